@@ -1,0 +1,17 @@
+// Benchmarks that report a figure next to its baseline as a ratio.
+//
+//   VQ_BENCH_RATIO("BM_StringMapLookup", "BM_UnorderedMapLookup", 1.5);
+//
+// declares that the first benchmark is compared with the second; the report ends
+// with one line per pair: the ratio of their real times (subject / baseline) and
+// the largest ratio the subject should show.
+#pragma once
+
+namespace vqbench {
+int RegisterRatio(const char* subject, const char* baseline, double target);
+}
+
+#define VQ_BENCH_CONCAT2(a, b) a##b
+#define VQ_BENCH_CONCAT(a, b) VQ_BENCH_CONCAT2(a, b)
+#define VQ_BENCH_RATIO(subject, baseline, target) \
+  static int VQ_BENCH_CONCAT(vq_bench_ratio_, __LINE__) = vqbench::RegisterRatio(subject, baseline, target)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a Debian 12 machine.
+# Idempotent: when every package is present it changes nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  g++-multilib gcc-multilib
+  qemu-user
+  libgtk2.0-dev libgtk2.0-dev:i386 libgtk2.0-doc
+  libgtest-dev libgtest-dev:i386 libgmock-dev libgmock-dev:i386
+  libbenchmark-dev libbenchmark-dev:i386
+  xvfb xauth xdotool x11-utils x11-apps imagemagick
+  unicode-data
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# A name without an architecture means the native one, or "all".
+installed() {
+  local q=$1
+  case $q in *:*) ;; *) q="$1:$(dpkg --print-architecture)" ;; esac
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$q" 2>/dev/null)" = installed ] ||
+    [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
+}
+
+missing=()
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+  need_update=1
+fi
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
+  echo "setup: installing ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The i386 pixbuf loader cache is written by an i386 program that this kernel
+# may not run directly; regenerate it through the emulator when it is empty.
+cache=/usr/lib/i386-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders.cache
+query=/usr/lib/i386-linux-gnu/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders
+if [ -x "$query" ] && ! grep -q pixbufloader "$cache" 2>/dev/null; then
+  as_root sh -c "qemu-i386 $query > $cache.tmp && mv $cache.tmp $cache" || true
+fi

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds both configurations and runs every test.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+scripts/build.sh native i386 || exit 1
+jobs=${VQ_JOBS:-$(nproc)}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+echo "== native (x86-64, ASan + UBSan)"
+(cd build/native && ctest --output-on-failure -j "$jobs") || status=1
+echo "== i386 (the product)"
+(cd build/i386 && ctest --output-on-failure -j "$jobs") || status=1
+exit $status

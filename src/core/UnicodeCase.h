@@ -1,0 +1,9 @@
+// Unicode case mapping by the fixed table of simple case-folding pairs.
+#pragma once
+
+#include <cstdint>
+
+// The code of the lowest pair whose folding is this code point, or the code point.
+uint32_t UnicodeCharToUpper(uint32_t codePoint);
+// The folding of the pair whose code is this code point, or the code point.
+uint32_t UnicodeCharToLower(uint32_t codePoint);

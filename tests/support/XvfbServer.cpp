@@ -1,0 +1,61 @@
+// Starts Xvfb with -displayfd so the server itself picks a free display number.
+#include "support/XvfbServer.h"
+
+#include <fcntl.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+void XvfbServer::Start() {
+  const char* current = getenv("DISPLAY");
+  if (current && *current) {
+    mDisplay = current;
+    return;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    int devnull = open("/dev/null", 0);
+    if (devnull >= 0) {
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+    }
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           (char*)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return;
+  }
+  mPid = pid;
+  char buf[32] = {};
+  ssize_t n = 0, got;
+  while (n < (ssize_t)sizeof buf - 1 && (got = read(fds[0], buf + n, sizeof buf - 1 - n)) > 0) {
+    n += got;
+    if (buf[n - 1] == '\n') break;
+  }
+  close(fds[0]);
+  if (n <= 0) {
+    Stop();
+    return;
+  }
+  mDisplay = ":" + std::to_string(atoi(buf));
+  setenv("DISPLAY", mDisplay.c_str(), 1);
+}
+
+void XvfbServer::Stop() {
+  if (mPid > 0) {
+    kill(mPid, SIGTERM);
+    waitpid(mPid, nullptr, 0);
+    mPid = 0;
+  }
+}

@@ -1,0 +1,18 @@
+// A private Xvfb server for tests that need a display.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+class XvfbServer {
+ public:
+  // Starts Xvfb on a free display and sets DISPLAY; does nothing when DISPLAY is set.
+  void Start();
+  void Stop();
+  ~XvfbServer() { Stop(); }
+  const std::string& display() const { return mDisplay; }
+
+ private:
+  pid_t mPid = 0;
+  std::string mDisplay;
+};
