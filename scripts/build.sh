@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds the named configurations (default: both).
+# Configures and builds the named configurations (default: both) under $VQ_BUILD_ROOT (build).
 #   i386    the product: host, libraries and tests for i386, run under qemu-i386 where needed
 #   native  the portable libraries and their tests for x86-64 with ASan and UBSan
 set -euo pipefail
@@ -8,14 +8,15 @@ configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(native i386)
 jobs=${VQ_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vq-ccache}
+root=${VQ_BUILD_ROOT:-build}
 for c in "${configs[@]}"; do
   case $c in
     i386)   args=(-DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake) ;;
     native) args=(-DVQ_SANITIZE=ON) ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;
   esac
-  if [ ! -f "build/$c/build.ninja" ]; then
-    cmake -S . -B "build/$c" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}"
+  if [ ! -f "$root/$c/build.ninja" ]; then
+    cmake -S . -B "$root/$c" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}"
   fi
-  cmake --build "build/$c" -j "$jobs"
+  cmake --build "$root/$c" -j "$jobs"
 done

@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh i386
-exec build/i386/run build/i386/src/host/vqhost "$@"
+exec build/i386/run build/i386/examples/demo/demo "$@"

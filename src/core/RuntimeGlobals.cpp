@@ -1,0 +1,4 @@
+// Process-wide runtime state.
+#include "core/RuntimeGlobals.h"
+
+RuntimeGlobals gRuntimeGlobals = {};
