@@ -26,7 +26,7 @@ const char* OrEmpty(const char* s) { return s ? s : ""; }
 
 }  // namespace
 
-extern "C" const char* RuntimeErrorName(short code) {
+extern "C" const char* RuntimeErrorName(short code) noexcept {
   if (code < 1 || code > short(sizeof kErrorNames / sizeof kErrorNames[0])) return nullptr;
   return kErrorNames[code - 1];
 }
@@ -53,7 +53,7 @@ RuntimeErrorAlertHook SetRuntimeErrorAlertHook(RuntimeErrorAlertHook hook) {
 }
 
 extern "C" void DisplayRuntimeErrorAlert(int alertId, short code, const char* sourceFile, int line,
-                                         const char* condition, const char* message) {
+                                         const char* condition, const char* message) noexcept {
   RuntimeErrorReport report{code, OrEmpty(sourceFile), line, OrEmpty(condition), OrEmpty(message),
                             FormatRuntimeErrorText(code, sourceFile, line, condition, message)};
   bool proceed;

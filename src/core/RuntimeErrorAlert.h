@@ -5,14 +5,16 @@
 
 #include <string>
 
+// Compiled code calls these: noexcept keeps an exception (memory running out
+// while formatting) from unwinding into it.
 extern "C" {
 
 // alertId is ignored (callers pass 131). code is a 16-bit error code; see RuntimeErrorName.
 void DisplayRuntimeErrorAlert(int alertId, short code, const char* sourceFile, int line,
-                              const char* condition, const char* message);
+                              const char* condition, const char* message) noexcept;
 
 // The name of an error code, or nil for a code without one.
-const char* RuntimeErrorName(short code);
+const char* RuntimeErrorName(short code) noexcept;
 }
 
 enum RuntimeErrorCode : short {

@@ -46,6 +46,39 @@ string gLastResult;
 
 uint32_t gSystemEncoding = kEncodingUnknown;
 
+// What an input byte that cannot be converted becomes: "?" in the target's own
+// code units, so that UTF-16 and UTF-32 text stays aligned and EBCDIC text gets
+// its question mark. A stateful target (ISO-2022-JP) first shifts back to its
+// initial ASCII state, or the "?" would be read as half of a two-byte character.
+struct Replacement {
+  const char* bytes;
+  size_t size;
+  bool shiftToInitial;
+};
+
+Replacement ReplacementFor(uint32_t to) {
+  if (IsUTF16Family(to)) return {"?\0", 2, false};
+  switch (to) {
+    case kEncodingUTF32: return {"?\0\0\0", 4, false};
+    case 0x0C01:
+    case 0x0C02: return {"\x6F", 1, false};
+    case 0x0820: return {"?", 1, true};
+    default: return {"?", 1, false};
+  }
+}
+
+// Whether ASCII text is written with the same bytes in the encoding. The UTF-16
+// family, UTF-32 and EBCDIC use other bytes for the same characters: relabelling
+// ASCII bytes as one of them, or joining them with ASCII bytes unchanged, would
+// change the text.
+bool IsASCIICompatible(uint32_t encoding) {
+  return !IsUTF16Family(encoding) && encoding != kEncodingUTF32 && encoding != 0x0C01 && encoding != 0x0C02;
+}
+
+// Whether 7-bit text in the encoding holds only ASCII characters. ISO-2022-JP
+// text is 7-bit throughout: its escape sequences switch to two-byte character sets.
+bool SevenBitTextIsASCII(uint32_t encoding) { return IsASCIICompatible(encoding) && encoding != 0x0820; }
+
 }  // namespace
 
 const char* IconvNameForEncoding(uint32_t encoding) {
@@ -62,11 +95,17 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
     stringStorage::AddReference(record);
     return record;
   }
-  iconv_t cd = iconv_open(toName, fromName);
+  // glibc's "UTF32" writes its byte-order mark only along with the first
+  // character it converts, so a text that starts with an invalid byte would get
+  // its "?" before the mark. Writing the mark here and converting to the
+  // little-endian form gives the same bytes on this little-endian host.
+  const bool utf32 = to == kEncodingUTF32;
+  iconv_t cd = iconv_open(utf32 ? "UTF-32LE" : toName, fromName);
   if (cd == iconv_t(-1)) {
     stringStorage::AddReference(record);
     return record;
   }
+  const Replacement replacement = ReplacementFor(to);
   size_t capacity = 4 * size_t(record->length) + 4;
   char* out = static_cast<char*>(malloc(capacity));
   char* in = record->buffer + 1;
@@ -74,25 +113,28 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
   char* cursor = out;
   size_t outLeft = capacity;
   bool complete = false;
+  if (out && utf32) {
+    memcpy(cursor, "\xFF\xFE\0\0", 4);
+    cursor += 4;
+    outLeft -= 4;
+  }
   while (out) {
     size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
-    if (rc != size_t(-1) || inLeft == 0) {
-      complete = true;
-      break;
-    }
-    if ((errno == EILSEQ || errno == EINVAL) && outLeft > 0) {
-      // An invalid or incomplete sequence: one byte becomes "?".
+    if (rc == size_t(-1) && inLeft > 0) {
+      if (errno != EILSEQ && errno != EINVAL) break;  // the output is full: give up
+      // An invalid or incomplete sequence: one input byte becomes "?".
+      if (replacement.shiftToInitial && iconv(cd, nullptr, nullptr, &cursor, &outLeft) == size_t(-1)) break;
+      if (outLeft < replacement.size) break;
+      memcpy(cursor, replacement.bytes, replacement.size);
+      cursor += replacement.size;
+      outLeft -= replacement.size;
       ++in;
       --inLeft;
-      *cursor++ = '?';
-      --outLeft;
-      if (inLeft == 0) {
-        complete = true;
-        break;
-      }
-      continue;
+      if (inLeft > 0) continue;
     }
-    break;  // the output is full: give up
+    // A stateful target (ISO-2022-JP) ends in its initial state.
+    complete = iconv(cd, nullptr, nullptr, &cursor, &outLeft) != size_t(-1);
+    break;
   }
   iconv_close(cd);
   if (!complete) {
@@ -114,8 +156,9 @@ string ConvertEncoding(const string& text, uint32_t target) {
   string result;
   if (target >= 0x0100 && target <= 0x0200) {
     result = string::Adopt(ConvertTextUnix(text.Storage(), from, target));
-  } else if (from == kEncodingASCII || text.ContainsOnlyASCII()) {
-    // 7-bit text needs no change of bytes for an ASCII-compatible target.
+  } else if (SevenBitTextIsASCII(from) && IsASCIICompatible(target) &&
+             (from == kEncodingASCII || text.ContainsOnlyASCII())) {
+    // 7-bit text needs no change of bytes between ASCII-compatible encodings.
     result = string(text.CString(), uint32_t(text.Length()), target);
   } else {
     result = string::Adopt(ConvertTextUnix(text.Storage(), from, target));
@@ -128,8 +171,8 @@ uint32_t CommonEncoding(uint32_t a, uint32_t b, bool allowFallback) {
   auto asciiOrUTF8 = [](uint32_t e) { return e == kEncodingASCII || e == kEncodingUTF8; };
   if (a == b) return a;
   if (asciiOrUTF8(a) && asciiOrUTF8(b)) return kEncodingUTF8;
-  if (a == kEncodingASCII && !IsUTF16Family(b)) return b;
-  if (b == kEncodingASCII && !IsUTF16Family(a)) return a;
+  if (a == kEncodingASCII && IsASCIICompatible(b)) return b;
+  if (b == kEncodingASCII && IsASCIICompatible(a)) return a;
   if (!allowFallback) return kEncodingUnknown;
   if ((a == kEncodingUTF16 || b == kEncodingUTF16) && a != kEncodingUTF8 && b != kEncodingUTF8)
     return kEncodingUTF16;

@@ -1,4 +1,5 @@
-// Unicode case mapping by the fixed table of simple case-folding pairs.
+// Unicode case mapping by the fixed table of simple case-folding pairs
+// (Unicode 3.2, code points below U+10000).
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,28 @@
-// The host's entry point. Until the image loader exists it shows what the core can do.
-#include <cstdio>
+// The host's entry point: GTK, the early initialisation, the executable's own
+// path, the quit signals, then the application image.
+#include <gtk/gtk.h>
 
-#include "core/StringStorage.h"
-#include "core/UStr.h"
+#include "core/ExecutablePath.h"
+#include "core/ImageLoader.h"
+#include "core/RuntimeGlobals.h"
+#include "host/Startup.h"
+#include "windows/GtkDefaults.h"
 
 int main(int argc, char** argv) {
-  string greeting = string("Hello from the ") + string("runtime core");
-  printf("%s (%d bytes, encoding 0x%X)\n", greeting.CString(), greeting.Length(), greeting.Encoding());
-  printf("64-bit minimum: %s\n", ulltoa(INT64_MIN).CString());
-  return 0;
+  gRuntimeGlobals.argumentCount = argc;
+  gRuntimeGlobals.argumentVector = argv;
+  gtk_set_locale();
+  // Without a display the host still runs: alerts then go to standard error.
+  int gtkArgc = argc;
+  char** gtkArgv = argv;
+  if (gtk_init_check(&gtkArgc, &gtkArgv)) InitGtkDefaults();
+  RuntimeEarlyInit(__builtin_frame_address(0));
+
+  static char executablePath[kExecutablePathSize];
+  ResolveExecutablePath(argv[0], executablePath);
+  gRuntimeGlobals.argumentVector[0] = executablePath;
+
+  InstallQuitSignalHandlers();
+  LoadApplicationImage(executablePath);
+  return RuntimeExit();
 }

@@ -20,7 +20,7 @@ typedef struct stringStorage stringStorage;
     unsigned encoding;                                                                            \
     unsigned char lengthByte;                                                                     \
     char bytes[sizeof(text)];                                                                     \
-  } __attribute__((aligned(4), section(".vqstrings"), used)) var = {                             \
+  } var __attribute__((aligned(4), section(".vqstrings"), used)) = {                             \
       1, 0, (int)sizeof(text) + 1, (int)sizeof(text) - 1, 0x08000100u,                           \
       (unsigned char)(sizeof(text) - 1 > 255 ? 255 : sizeof(text) - 1), text}
 

@@ -1,0 +1,100 @@
+# Turns the list of named entry points into C++: a weak reference and an
+# "unavailable" placeholder for every distinct function, and the entries in
+# table order.
+#   cmake -DLIST=<EntryPoints.list> -DOUTPUT=<EntryTable.cpp> -P GenerateEntryTable.cmake
+#
+# A line is "name" (binds the function of that name) or "name = function";
+# blank lines, '#' comments and '[group]' headers are skipped. Names that differ
+# only in case must bind one function: the index ignores case, so a group that
+# bound two would make a lookup depend on table order.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT LIST OR NOT OUTPUT)
+  message(FATAL_ERROR "GenerateEntryTable.cmake needs -DLIST=<list> -DOUTPUT=<source>")
+endif()
+
+# Read as text and split by hand: CMake lists treat '[' and ']' as brackets
+# that hide separators, and ';' as a separator. Neither has a place in an entry,
+# so both are replaced before the split; a header then starts with '<'.
+file(READ "${LIST}" _text)
+string(REPLACE "[" "<" _text "${_text}")
+string(REPLACE "]" ">" _text "${_text}")
+string(REPLACE ";" "," _text "${_text}")
+string(REPLACE "\r" "" _text "${_text}")
+string(REPLACE "\n" ";" _lines "${_text}")
+
+set(_identifier "[A-Za-z_][A-Za-z0-9_]*")
+set(_function_count 0)
+set(_entry_count 0)
+set(_weak_declarations "")
+set(_function_rows "")
+set(_entry_rows "")
+set(_entry_functions "")
+set(_line_number 0)
+
+foreach(_line IN LISTS _lines)
+  math(EXPR _line_number "${_line_number} + 1")
+  string(STRIP "${_line}" _line)
+  if(_line STREQUAL "" OR _line MATCHES "^#" OR _line MATCHES "^<")
+    continue()
+  endif()
+  if(_line MATCHES "^(${_identifier})[ \t]*=[ \t]*(${_identifier})$")
+    set(_name "${CMAKE_MATCH_1}")
+    set(_function "${CMAKE_MATCH_2}")
+  elseif(_line MATCHES "^(${_identifier})$")
+    set(_name "${CMAKE_MATCH_1}")
+    set(_function "${CMAKE_MATCH_1}")
+  else()
+    message(FATAL_ERROR "${LIST}:${_line_number}: not an entry: '${_line}'")
+  endif()
+
+  string(TOLOWER "${_name}" _folded)
+  if(DEFINED _case_group_${_folded})
+    if(NOT _case_group_${_folded} STREQUAL _function)
+      message(FATAL_ERROR "${LIST}:${_line_number}: '${_name}' binds ${_function} but a spelling "
+                          "differing only in case binds ${_case_group_${_folded}}")
+    endif()
+  else()
+    set(_case_group_${_folded} "${_function}")
+  endif()
+
+  if(NOT DEFINED _function_index_${_function})
+    set(_function_index_${_function} ${_function_count})
+    string(APPEND _weak_declarations "void ${_function}() __attribute__((weak));\n")
+    string(APPEND _function_rows
+           "    {\"${_function}\", &::${_function}, &UnavailableFunction<${_function_count}>},\n")
+    math(EXPR _function_count "${_function_count} + 1")
+  endif()
+  string(APPEND _entry_rows "    {\"${_name}\", nullptr, {0, 0}},\n")
+  string(APPEND _entry_functions "    ${_function_index_${_function}},\n")
+  math(EXPR _entry_count "${_entry_count} + 1")
+endforeach()
+
+if(_entry_count EQUAL 0)
+  message(FATAL_ERROR "${LIST}: no entries")
+endif()
+
+set(_source "// Generated from EntryPoints.list by cmake/GenerateEntryTable.cmake; do not edit.
+#include \"core/EntryTableSource.h\"
+
+extern \"C\" {
+${_weak_declarations}}
+
+namespace entry_table {
+
+const uint32_t kFunctionCount = ${_function_count};
+const uint32_t kEntryCount = ${_entry_count};
+
+const EntryFunction kFunctions[${_function_count}] = {
+${_function_rows}};
+
+RelocEntry gStaticEntries[${_entry_count}] = {
+${_entry_rows}};
+
+const uint32_t kEntryFunction[${_entry_count}] = {
+${_entry_functions}};
+
+}  // namespace entry_table
+")
+
+file(WRITE "${OUTPUT}" "${_source}")
