@@ -11,6 +11,7 @@
 #include "core/ImageLoader.h"
 #include "core/RelocTable.h"
 #include "core/RuntimeErrorAlert.h"
+#include "core/RuntimeExceptions.h"
 #include "core/UStr.h"
 #include "core/UnixHelper.h"
 
@@ -26,9 +27,14 @@ struct ImageLibrary {
 };
 ImageLibrary* gLibraries = nullptr;
 
-// Call sites bound to ImageFunctionNotFound, by the address of their fixup word.
-std::map<uintptr_t, std::string>& UnboundSites() {
-  static auto* sites = new std::map<uintptr_t, std::string>;
+// Call sites bound to ImageFunctionNotFound, by the address of their fixup word:
+// the function and where it was looked for.
+struct UnboundFunction {
+  std::string name;
+  std::string library;
+};
+std::map<uintptr_t, UnboundFunction>& UnboundSites() {
+  static auto* sites = new std::map<uintptr_t, UnboundFunction>;
   return *sites;
 }
 
@@ -89,7 +95,8 @@ class ImportPass {
   // Walks a fixup chain, patching each site with the target's address or its
   // displacement from the end of the site. The chain must stay inside the code
   // and end: a site met twice means a cycle.
-  bool PatchChain(uint32_t first, const void* target, bool relative, const std::string& name, bool unbound) {
+  bool PatchChain(uint32_t first, const void* target, bool relative, const std::string& name,
+                  const std::string* unboundLibrary) {
     m_visited.clear();
     for (uint32_t site = first; site != 0;) {
       if (!CodeWordAt(site)) return Fail("a call site of '" + name + "' lies outside the code");
@@ -98,7 +105,7 @@ class ImportPass {
       uint32_t value = Address32(target);
       if (relative) value -= Address32(m_parts.code + site) + 4;
       SetCodeWord(site, value);
-      if (unbound) UnboundSites()[reinterpret_cast<uintptr_t>(m_parts.code + site)] = name;
+      if (unboundLibrary) UnboundSites()[reinterpret_cast<uintptr_t>(m_parts.code + site)] = {name, *unboundLibrary};
       site = next;
     }
     return true;
@@ -115,8 +122,9 @@ class ImportPass {
       std::string message = "Function '" + name + "' was not exported";
       ReportFailedAssertion(kLoaderSource, 0, "foundFunction", message.c_str());
     }
+    static const std::string host = "the host";
     return PatchChain(first, target ? target : reinterpret_cast<void*>(&ImageFunctionNotFound), relativeFlag == 1,
-                      name, !target);
+                      name, target ? nullptr : &host);
   }
 
   bool Relocation(ByteReader& r, uint8_t kind) {
@@ -168,7 +176,7 @@ class ImportPass {
       ReportFailedAssertion(kLoaderSource, 0, "functionEntry", message.c_str());
     }
     return PatchChain(first, function ? function : reinterpret_cast<void*>(&ImageFunctionNotFound), true, symbol,
-                      !function);
+                      function ? nullptr : &library);
   }
 
   ImageParts& m_parts;
@@ -182,12 +190,16 @@ bool ApplyImageImports(ImageParts& parts, std::string& error) { return ImportPas
 
 const char* UnboundFunctionAt(uintptr_t returnAddress) {
   auto it = UnboundSites().find(returnAddress - 4);
-  return it == UnboundSites().end() ? nullptr : it->second.c_str();
+  return it == UnboundSites().end() ? nullptr : it->second.name.c_str();
 }
 
-extern "C" int ImageFunctionNotFound() {
-  const char* name = UnboundFunctionAt(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
-  std::string message = std::string("Function '") + (name ? name : "?") + "' is not available";
-  ReportFailedAssertion(kLoaderSource, 0, "0", message.c_str());
+// Raises FunctionNotFoundException on behalf of the method that made the call,
+// naming the function when the call was a direct one.
+extern "C" __attribute__((noinline)) int ImageFunctionNotFound() {
+  auto it = UnboundSites().find(reinterpret_cast<uintptr_t>(__builtin_return_address(0)) - 4);
+  bool known = it != UnboundSites().end();
+  string function(known ? it->second.name.c_str() : "an unbound function");
+  string library(known ? it->second.library.c_str() : "the image");
+  RuntimeRaiseFunctionNotFoundException(function.Storage(), library.Storage());
   return 0;
 }

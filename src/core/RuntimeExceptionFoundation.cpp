@@ -6,6 +6,7 @@
 
 #include "core/ImageLoader.h"
 #include "core/RuntimeErrorAlert.h"
+#include "core/RuntimeExceptionClasses.h"
 #include "core/RuntimeExceptions.h"
 #include "core/RuntimeThreadStack.h"
 
@@ -141,6 +142,17 @@ void RaiseExceptionOfClass(RuntimeClass* cls) {
   RuntimeUnlockObject(e);
 }
 
-extern "C" void RaiseNilObjectException() { RaiseExceptionOfClass(gNilObjectExceptionClass); }
-extern "C" void RaiseOutOfBoundsException() { RaiseExceptionOfClass(gOutOfBoundsExceptionClass); }
-void RaiseIllegalCastException() { RaiseExceptionOfClass(gIllegalCastExceptionClass); }
+// The fast raisers use the recorded classes; a definition getter records its
+// class on first use, so the first raise may have to ask for it.
+extern "C" void RaiseNilObjectException() {
+  if (!gNilObjectExceptionClass) GetNilObjectExceptionDefinition();
+  RaiseExceptionOfClass(gNilObjectExceptionClass);
+}
+extern "C" void RaiseOutOfBoundsException() {
+  if (!gOutOfBoundsExceptionClass) GetOutOfBoundsExceptionDefinition();
+  RaiseExceptionOfClass(gOutOfBoundsExceptionClass);
+}
+void RaiseIllegalCastException() {
+  if (!gIllegalCastExceptionClass) GetIllegalCastExceptionDefinition();
+  RaiseExceptionOfClass(gIllegalCastExceptionClass);
+}

@@ -1,18 +1,75 @@
-// What happens to an exception that no handler catches.
+// What happens to an exception that no handler catches: the application is
+// offered it, and otherwise the end-of-application alert is shown and the
+// application quits.
+#include <gtk/gtk.h>
+
 #include <cstdio>
+#include <string>
 
 #include "core/ExceptionTrampoline.h"
+#include "core/ObjectDefinition.h"
+#include "core/RuntimeExceptionClasses.h"
+#include "core/RuntimeExceptions.h"
+#include "windows/Windows.h"
 
 namespace {
+
 bool gQuitting = false;
+
+// Whether the exception's class is the named built-in class or derives from it.
+bool IsA(RuntimeObject* e, ObjectDefinition* (*definition)()) {
+  RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(definition());
+  return cls && RuntimeObjectIsa(e, cls);
 }
+
+std::string ClassName(RuntimeObject* e) {
+  return e && e->classPtr ? std::string(stringStorage::CString(e->classPtr->name)) : std::string();
+}
+
+// The application object's answer to its UnhandledException event; false when
+// it has none.
+bool FireUnhandledException(RuntimeObject* e) {
+  if (IsA(e, GetThreadEndExceptionDefinition)) return true;
+  return false;
+}
+
+}  // namespace
 
 bool IsQuitting() { return gQuitting; }
 void SetQuitting() { gQuitting = true; }
 
-extern "C" void HandleUnhandledException(RuntimeObject* exception) {
-  fprintf(stderr, "An exception was not handled.\n");
+void ShowUnhandledExceptionDialog(RuntimeObject* exception) {
+  if (IsA(exception, GetEndExceptionDefinition)) {
+    CloseAllWindows();
+    SetQuitting();
+    return;
+  }
+  std::string message = "An exception of class " + ClassName(exception) +
+                        " was not handled.  The application must shut down.";
+  std::string explanation;
+  auto* e = reinterpret_cast<RuntimeExceptionObject*>(exception);
+  if (stringStorage::Length(e->message) > 0)
+    explanation = std::string("Exception Message: ") + stringStorage::CString(e->message) + "\r";
+  if (e->errorNumber != 0) explanation += "Exception Error Number: " + std::to_string(e->errorNumber);
+
+  if (gdk_display_get_default()) {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                               message.c_str());
+    if (!explanation.empty())
+      gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", explanation.c_str());
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    while (gtk_events_pending()) gtk_main_iteration();
+  } else {
+    fprintf(stderr, "%s\n", message.c_str());
+    if (!explanation.empty()) fprintf(stderr, "%s\n", explanation.c_str());
+  }
   SetQuitting();
+}
+
+extern "C" void HandleUnhandledException(RuntimeObject* exception) {
+  if (FireUnhandledException(exception) || IsQuitting()) return;
+  ShowUnhandledExceptionDialog(exception);
 }
 
 void OnUnhandledException(RuntimeObject* exception) { HandleUnhandledException(exception); }

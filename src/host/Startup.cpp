@@ -6,6 +6,8 @@
 #include <initializer_list>
 
 #include "core/ExceptionTrampoline.h"
+#include "core/IntrinsicClassRegistry.h"
+#include "core/IntrinsicFunctions.h"
 #include "core/RuntimeExceptions.h"
 #include "core/RuntimeGlobals.h"
 #include "core/StackChecker.h"
@@ -35,7 +37,9 @@ bool gRunCalled = false;
 
 void RuntimeEarlyInit(void* mainFrame) {
   InitGraphicsDefaults();
+  SetUnhandledExceptionHook(OnUnhandledException);
   RegisterExceptionTrampoline();
+  VORNInitStackChecker(kMainStackSize, mainFrame);
   InitSocketLayer();
 }
 
@@ -52,7 +56,9 @@ void InstallQuitSignalHandlers() {
 extern "C" void RuntimeInit() {}
 
 extern "C" void RuntimeInitExternalClasses() {
+  InitIntrinsicClasses();
   RegisterControlClasses();
+  InitIntrinsicFunctions();
   InitPlugins();
 }
 

@@ -142,7 +142,7 @@ bool BuildImage(const ElfInput& elf, const Manifest& manifest, ImageParts& out, 
   std::map<uint32_t, std::string> functions;
   for (const auto& s : elf.symbols)
     if (s.type == kSTT_FUNC && s.section == elf.textIndex && !functions.count(s.value)) functions[s.value] = s.name;
-  if (!functions.empty()) {
+  if (manifest.symbols && !functions.empty()) {
     std::vector<uint8_t> names;
     PutU32(out.symbols, uint32_t(functions.size()));
     for (const auto& [offset, name] : functions) {

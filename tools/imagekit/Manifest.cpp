@@ -65,6 +65,8 @@ bool ParseManifest(const std::string& text, const std::string& baseDir, Manifest
     long long v;
     if (verb == "entry" && t.size() == 2) {
       out.entry = t[1];
+    } else if (verb == "symbols" && t.size() == 2 && t[1] == "none") {
+      out.symbols = false;
     } else if (verb == "library" && t.size() == 3) {
       out.libraries[t[1]] = t[2];
     } else if ((verb == "resource" || verb == "resource-text") && t.size() == 4) {

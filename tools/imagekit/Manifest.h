@@ -28,6 +28,7 @@ struct VersionInput {
 
 struct Manifest {
   std::string entry = "ImageMain";
+  bool symbols = true;  // false: an empty symbol part
   std::map<std::string, std::string> libraries;  // symbol -> library name
   std::vector<ResourceInput> resources;
   std::vector<IconInput> icons;
@@ -36,6 +37,7 @@ struct Manifest {
 
 // Lines (# starts a comment; "quoted" tokens may hold spaces):
 //   entry NAME
+//   symbols none                   (an empty symbol part)
 //   library SYMBOL LIBRARY
 //   resource TYPE ID FILE          (FILE relative to baseDir)
 //   resource-text TYPE ID "TEXT"

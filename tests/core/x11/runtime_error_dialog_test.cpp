@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 using xuser::Clock;
 
 // Under emulation GTK takes seconds to start; each wait is generous and polled.
-constexpr auto kAppearTimeout = std::chrono::milliseconds(120s);
+constexpr auto kAppearTimeout = std::chrono::milliseconds(20s);
 constexpr auto kDrawnTimeout = std::chrono::milliseconds(60s);
 // If the driver never answers, the dialog answers itself after this, so a broken
 // driver fails the test instead of hanging it.
@@ -166,7 +166,7 @@ class RuntimeErrorDialogContinues : public RuntimeErrorDialogTest,
 // that what the test checks has happened before the dialog goes away.
 std::string AnswerDialog(const ContinueCase& c, Observed* observed, const BusyTask* busy) {
   std::string window = xuser::WaitForWindow(kTitlePattern, kAppearTimeout);
-  if (window.empty()) return "no \"Runtime Error\" window appeared";
+  if (window.empty()) { { fprintf(stderr, "DIAGPID %d\n", getpid()); system("echo DIAGFAIL $DISPLAY; date; ls -la /tmp/.X11-unix/; ps -eo pid,ppid,etimes,args | grep [X]vfb; ss -xlp | grep X11; xdpyinfo | head -3"); } return "no \"Runtime Error\" window appeared"; }
   if (c.screenshot) {
     std::string problem = CheckDialogIsOnScreen(window);
     if (!problem.empty()) return problem;
@@ -238,10 +238,13 @@ TEST_F(RuntimeErrorDialogTest, CancelEndsTheProcessWithStatus1) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    system("xdpyinfo >/dev/null 2>&1 || { echo CHILDXDPYFAIL; ss -xlp | grep X11; }");
+    if (!gtk_init_check(nullptr, nullptr)) fprintf(stderr, "CHILDGTKFAIL %s\n", getenv("DISPLAY"));
     DisplayRuntimeErrorAlert(131, kErrorFailedAssertion, "../Universal/StringMap", 586, "newSize > 0", nullptr);
     _exit(kReturned);
   }
   std::string window = xuser::WaitForWindow(kTitlePattern, kAppearTimeout);
+  if (window.empty()) { fprintf(stderr, "DIAGPID %d\n", getpid()); system("echo DIAGFAIL $DISPLAY; date; ls -la /tmp/.X11-unix/; ps -eo pid,ppid,etimes,args | grep [X]vfb; ss -xlp | grep X11; xdpyinfo | head -3"); }
   bool pressed = !window.empty() && xuser::PressKeys(window, "alt+c");
   int status = WaitForExit(child, pressed ? kAppearTimeout : 0ms);
   ASSERT_FALSE(window.empty()) << "no \"Runtime Error\" window appeared";
