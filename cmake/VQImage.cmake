@@ -6,16 +6,19 @@ set(VQ_IMAGE_CFLAGS -m32 -O1 -ffreestanding -fno-pic -fno-pie -fno-omit-frame-po
     -fno-stack-protector -fno-builtin -fno-jump-tables -fno-asynchronous-unwind-tables
     -mpreferred-stack-boundary=2 -Wall -I${VQ_IMAGEKIT_DIR}/include)
 
-# vq_add_image(<name> SOURCES <files...> [MANIFEST <file>] [INCLUDES <dirs...>] [PARTS])
+# vq_add_image(<name> SOURCES <files...> [MANIFEST <file>] [INCLUDES <dirs...>] [DEFINES <names...>] [PARTS])
 # Makes <name>.vq (the section), the host copy <name> that carries it, and with
 # PARTS the six part files in the folder <name>.parts.
 function(vq_add_image name)
-  cmake_parse_arguments(I "PARTS" "MANIFEST" "SOURCES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(I "PARTS" "MANIFEST" "SOURCES;INCLUDES;DEFINES" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.dir)
   set(objects)
   set(includes)
   foreach(inc ${I_INCLUDES})
     list(APPEND includes -I${inc})
+  endforeach()
+  foreach(def ${I_DEFINES})
+    list(APPEND includes -D${def})
   endforeach()
   foreach(src ${I_SOURCES})
     get_filename_component(abs ${src} ABSOLUTE)

@@ -44,8 +44,8 @@ struct ClassCounts {
 // definition's own events on the way.
 ClassCounts CountEntries(ObjectDefinition* definition, const RuntimeClass* superClass) {
   ClassCounts n = {};
-  if (superClass) n = {superClass->interfaceCount, superClass->eventCount, superClass->namedMethodCount,
-                       superClass->propertyCount};
+  if (superClass)
+    n = {superClass->interfaceCount, superClass->eventCount, superClass->namedMethodCount, superClass->propertyCount};
   for (ImplementedInterface* i = definition->interfaces; i; i = i->next) ++n.interfaces;
   for (ObjectHook* h = definition->hooks; h; h = h->next) h->eventIndex = n.events++;
   for (ObjectMethod* m = definition->methods; m; m = m->next) {

@@ -2,6 +2,8 @@
 // class Object.
 #include "core/DefinitionDescriptors.h"
 
+#include "core/DefinitionLists.h"
+
 namespace {
 
 uint32_t AttributesFromDescriptor(uint32_t flags) {
@@ -9,26 +11,6 @@ uint32_t AttributesFromDescriptor(uint32_t flags) {
   if (flags & (kDescriptorPrivateBit | kDescriptorProtectedBit)) attributes |= kItemRestricted;
   if (flags & kDescriptorFurther) attributes |= kItemFurther;
   return attributes;
-}
-
-// Appends in constant time per item.
-template <typename Item>
-struct ListBuilder {
-  Item* head = nullptr;
-  Item** tail = &head;
-  void Append(Item* item) {
-    *tail = item;
-    tail = &item->next;
-  }
-};
-
-template <typename Item>
-void DeleteItems(Item* head) {
-  while (head) {
-    Item* next = head->next;
-    delete head;
-    head = next;
-  }
 }
 
 int32_t CountEvents(const ObjectDefinition* definition) {
@@ -43,7 +25,8 @@ string TextOrEmpty(const char* text) { return text ? string(text) : string(); }
 
 TargetFlags TargetFlagsFromDescriptor(uint32_t flags) {
   TargetFlags target = {};
-  bool consoleOnly = (flags & (kDescriptorConsole | kDescriptorConsoleOnly)) == (kDescriptorConsole | kDescriptorConsoleOnly);
+  bool consoleOnly =
+      (flags & (kDescriptorConsole | kDescriptorConsoleOnly)) == (kDescriptorConsole | kDescriptorConsoleOnly);
   target.console = (flags & kDescriptorConsole) ? 1 : 0;
   target.second = (flags & kDescriptorSecondTarget) ? 1 : 0;
   target.consoleOnly = consoleOnly ? 1 : 0;
@@ -51,7 +34,7 @@ TargetFlags TargetFlagsFromDescriptor(uint32_t flags) {
 }
 
 InstanceVariable* ConvertPropertyDescriptors(const PropertyDescriptor* descriptors, int32_t count) {
-  ListBuilder<InstanceVariable> list;
+  DefinitionListBuilder<InstanceVariable> list;
   for (int32_t i = 0; i < count; ++i) {
     const PropertyDescriptor& d = descriptors[i];
     auto* p = new InstanceVariable;
@@ -72,8 +55,8 @@ InstanceVariable* ConvertPropertyDescriptors(const PropertyDescriptor* descripto
 }
 
 void ConvertMethodDescriptors(ObjectDefinition* definition, const MethodDescriptor* descriptors, int32_t count) {
-  DeleteItems(definition->methods);
-  ListBuilder<ObjectMethod> list;
+  DeleteDefinitionList(definition->methods);
+  DefinitionListBuilder<ObjectMethod> list;
   for (int32_t i = 0; i < count; ++i) {
     const MethodDescriptor& d = descriptors[i];
     auto* m = new ObjectMethod;
@@ -91,8 +74,8 @@ void ConvertMethodDescriptors(ObjectDefinition* definition, const MethodDescript
 void ConvertEventDescriptors(ObjectDefinition* definition, EventDescriptor* descriptors, int32_t count) {
   int32_t index = 0;
   for (const ObjectDefinition* s = definition->super; s; s = s->super) index += CountEvents(s);
-  DeleteItems(definition->hooks);
-  ListBuilder<ObjectHook> list;
+  DeleteDefinitionList(definition->hooks);
+  DefinitionListBuilder<ObjectHook> list;
   for (int32_t i = 0; i < count; ++i) {
     EventDescriptor& d = descriptors[i];
     auto* h = new ObjectHook;

@@ -1,22 +1,25 @@
 // The start-up registration of the built-in classes, in their fixed order.
 // Each subsystem puts its getter or group registration at its place in the
 // order; a subsystem that is not part of the program yet has no step.
+#include "core/ApplicationObject.h"
 #include "core/IntrinsicClassRegistry.h"
 #include "core/ObjectCursor.h"
 #include "core/RuntimeDebug.h"
+#include "core/RuntimeExceptionClasses.h"
 
-// Defined with the exception classes, which are still being written.
-void RegisterExceptionClasses() __attribute__((weak));
+// Classes of other subsystems' libraries, registered when the program has them.
+ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
 
 namespace {
-
-void RegisterExceptionGroup() {
-  if (RegisterExceptionClasses) RegisterExceptionClasses();
-}
 
 template <ObjectDefinition* (*Getter)()>
 void Register() {
   RegisterIntrinsicClass(Getter());
+}
+
+template <ObjectDefinition* (*Getter)()>
+void RegisterIfPresent() {
+  if (Getter) RegisterIntrinsicClass(Getter());
 }
 
 // In order: the variant classes' start-up hook; NetworkInterface,
@@ -34,9 +37,11 @@ void Register() {
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
 void (*const kRegistrationSteps[])() = {
+    RegisterIfPresent<GetFolderItemDefinition>,
     Register<GetRuntimeDefinition>,
     Register<GetObjectCursorDefinition>,
-    RegisterExceptionGroup,
+    RegisterExceptionClasses,
+    Register<GetApplicationDefinition>,
 };
 
 }  // namespace

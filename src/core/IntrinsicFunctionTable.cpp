@@ -46,8 +46,15 @@ class TableBuilder {
       int32_t i = 0;
       for (const ParameterRecord& p : parameters) array[i++] = p;
     }
-    return Append({name, result, array, int32_t(parameters.size()), {CodeOf(entryName), entryName, 0, {0, 0, 0, 0}},
-                   {}, kExtendsNone, flags, 0});
+    FunctionRecord record = {};
+    record.name = name;
+    record.returnType = result;
+    record.parameters = array;
+    record.parameterCount = int32_t(parameters.size());
+    record.function = {CodeOf(entryName), entryName, 0, {0, 0, 0, 0}};
+    record.extendsMode = kExtendsNone;
+    record.flags = flags;
+    return Append(record);
   }
 
   // A record whose entry name has no code of its own: compiled code reaches the
@@ -155,8 +162,8 @@ void AddDesktopAndDebugFunctions(TableBuilder& b, const ClassTypes& c) {
         "getUniqueIDObjectDescriptor", kDesktop);
   b.Add("GetIndexedObjectDescriptor", spec, {P("DesiredClass", s), P("ObjectSpecifier", spec), P("Index", i4)},
         "getIndexedObjectDescriptor", kDesktop);
-  b.Add("GetPropertyObjectDescriptor", spec, {P("ObjectSpecifier", spec), P("Name", s)},
-        "getPropertyObjectDescriptor", kDesktop);
+  b.Add("GetPropertyObjectDescriptor", spec, {P("ObjectSpecifier", spec), P("Name", s)}, "getPropertyObjectDescriptor",
+        kDesktop);
   b.Add("GetOrdinalObjectDescriptor", spec, {P("DesiredClass", s), P("ObjectSpecifier", spec), P("OrdinalKey", s)},
         "getOrdinalObjectDescriptor", kDesktop);
   b.Add("GetStringComparisonObjectDescriptor", spec,
@@ -173,8 +180,7 @@ void AddDesktopAndDebugFunctions(TableBuilder& b, const ClassTypes& c) {
   b.Add("Font", s, {P("index", i4)}, "getFontName", kDesktop);
   b.Add("FontCount", i4, {}, "getFontCount", kDesktop);
   b.Add("NewPicture", c.picture, {P("width", i4), P("height", i4), P("depth", i4)}, "newPicture", kDesktop);
-  b.Add("NewAppleEvent", c.appleEvent, {P("eventClass", s), P("eventID", s), P("target", s)},
-        "newAppleEventObject");
+  b.Add("NewAppleEvent", c.appleEvent, {P("eventClass", s), P("eventID", s), P("target", s)}, "newAppleEventObject");
   b.Add("GetAppleEventTarget", c.appleEventTarget, {P("name", s)}, "getAppleEventTarget");
   b.Add("NewAppleEventTarget", c.appleEventTarget, {P("name", s)}, "newAppleEventTarget");
   b.Add("_RemoteDebuggerStartup", nullptr, {}, "RemoteDebuggerStartup");
@@ -201,21 +207,24 @@ void AddFolderAndColourFunctions(TableBuilder& b, const ClassTypes& c) {
   b.Add("DesktopFolder", c.folderItem, {}, "getDesktopFolder");
   b.Add("PreferencesFolder", c.folderItem, {}, "getPreferencesFolder");
   b.Add("Runtime", c.runtime, {}, "RuntimeDebugInstance");
-  const NameAndEntry folders[] = {
-      {"StartupItemsFolder", "getStartupItemsFolder"},   {"ShutdownItemsFolder", "getShutdownItemsFolder"},
-      {"ApplicationSupportFolder", "getApplicationSupportFolder"}, {"FontsFolder", "getFontsFolder"},
-      {"TrashFolder", "getTrashFolder"},                 {"SystemFolder", "getSystemFolder"},
-      {"TemporaryFolder", "getTemporaryItemsFolder"},    {"DocumentsFolder", "GetDocumentsFolder"}};
+  const NameAndEntry folders[] = {{"StartupItemsFolder", "getStartupItemsFolder"},
+                                  {"ShutdownItemsFolder", "getShutdownItemsFolder"},
+                                  {"ApplicationSupportFolder", "getApplicationSupportFolder"},
+                                  {"FontsFolder", "getFontsFolder"},
+                                  {"TrashFolder", "getTrashFolder"},
+                                  {"SystemFolder", "getSystemFolder"},
+                                  {"TemporaryFolder", "getTemporaryItemsFolder"},
+                                  {"DocumentsFolder", "GetDocumentsFolder"}};
   for (const NameAndEntry& f : folders) b.Add(f.name, c.folderItem, {}, f.entryName);
 
   b.Add("ShowURL", nullptr, {P("url", s)}, "GlobalShowURL", kDesktop);
   b.Add("UserCancelled", boolean, {}, "getUserCancelled");
 
   const NameAndEntry colours[] = {
-      {"FrameColor", "getFrameColor"},           {"FillColor", "getFillColor"},
-      {"TextColor", "getTextColor"},             {"LightTingeColor", "getLightTingeColor"},
-      {"DarkTingeColor", "getDarkTingeColor"},   {"LightBevelColor", "getLightBevelColor"},
-      {"DarkBevelColor", "getDarkBevelColor"},   {"DisabledTextColor", "GetDisabledTextColor"}};
+      {"FrameColor", "getFrameColor"},         {"FillColor", "getFillColor"},
+      {"TextColor", "getTextColor"},           {"LightTingeColor", "getLightTingeColor"},
+      {"DarkTingeColor", "getDarkTingeColor"}, {"LightBevelColor", "getLightBevelColor"},
+      {"DarkBevelColor", "getDarkBevelColor"}, {"DisabledTextColor", "GetDisabledTextColor"}};
   for (const NameAndEntry& f : colours) b.Add(f.name, color, {}, f.entryName, kDesktop);
 
   b.Add("WindowCount", i4, {}, "getWindowCount");
@@ -242,8 +251,7 @@ void AddFolderAndColourFunctions(TableBuilder& b, const ClassTypes& c) {
   b.Add("GetFolderItem", c.folderItem, {P("path", s), Optional("pathMode", i4)}, "RuntimeGetFolderItem");
   b.Add("GetTrueFolderItem", c.folderItem, {P("path", s), Optional("pathMode", i4)}, "RuntimeGetTrueFolderItem");
   b.Add("GetOpenFolderItem", c.folderItem, {P("filter", s)}, "RuntimeGetOpenFolderItem", kDesktop);
-  b.Add("GetSaveFolderItem", c.folderItem, {P("filter", s), P("defaultName", s)}, "RuntimeGetSaveFolderItem",
-        kDesktop);
+  b.Add("GetSaveFolderItem", c.folderItem, {P("filter", s), P("defaultName", s)}, "RuntimeGetSaveFolderItem", kDesktop);
   b.Add("SelectFolder", c.folderItem, {}, "RuntimeSelectFolder", kDesktop);
   b.Add("RGB", color, {P("red", i4), P("green", i4), P("blue", i4)}, "RuntimeRGB");
   const TypeReference* f8 = T(kTypeDouble);
@@ -293,23 +301,35 @@ void AddStringAndNumberFunctions(TableBuilder& b, const ClassTypes& c, PlainForm
   b.Add("Chr", s, {P("value", i4)}, "StringDBCSChr");
   *basic++ = b.Add("Val", f8, {P("source", s)}, "StringVal");
 
-  const NameAndEntry ofOne[] = {{"ACos", "RuntimeACos"}, {"ASin", "RuntimeASin"}, {"ATan", "RuntimeATan"}};
-  for (const NameAndEntry& f : ofOne) b.Add(f.name, f8, {P("value", f8)}, f.entryName);
-  b.Add("ATan2", f8, {P("y", f8), P("x", f8)}, "RuntimeATan2");
-  const NameAndEntry ofOneMore[] = {{"Cos", "RuntimeCos"}, {"Exp", "RuntimeExp"}, {"Log", "RuntimeLog"},
-                                    {"Sin", "RuntimeSin"}};
-  for (const NameAndEntry& f : ofOneMore) b.Add(f.name, f8, {P("value", f8)}, f.entryName);
-  b.Add("Pow", f8, {P("base", f8), P("exponent", f8)}, "RuntimePow");
-  const NameAndEntry ofOneLast[] = {{"Sqrt", "RuntimeSqrt"},   {"Tan", "RuntimeTan"},     {"Ceil", "RuntimeCeil"},
-                                    {"Floor", "RuntimeFloor"}, {"Round", "RuntimeRound"}, {"Abs", "RuntimeAbs"}};
-  for (const NameAndEntry& f : ofOneLast) b.Add(f.name, f8, {P("value", f8)}, f.entryName);
+  struct DoubleFunction {
+    const char* name;
+    const char* entryName;
+    const char* first;
+    const char* second;  // nil: one parameter
+  };
+  const DoubleFunction math[] = {
+      {"ACos", "RuntimeACos", "value", nullptr},   {"ASin", "RuntimeASin", "value", nullptr},
+      {"ATan", "RuntimeATan", "value", nullptr},   {"ATan2", "RuntimeATan2", "y", "x"},
+      {"Cos", "RuntimeCos", "value", nullptr},     {"Exp", "RuntimeExp", "value", nullptr},
+      {"Log", "RuntimeLog", "value", nullptr},     {"Sin", "RuntimeSin", "value", nullptr},
+      {"Pow", "RuntimePow", "base", "exponent"},   {"Sqrt", "RuntimeSqrt", "value", nullptr},
+      {"Tan", "RuntimeTan", "value", nullptr},     {"Ceil", "RuntimeCeil", "value", nullptr},
+      {"Floor", "RuntimeFloor", "value", nullptr}, {"Round", "RuntimeRound", "value", nullptr},
+      {"Abs", "RuntimeAbs", "value", nullptr}};
+  for (const DoubleFunction& f : math) {
+    if (f.second)
+      b.Add(f.name, f8, {P(f.first, f8), P(f.second, f8)}, f.entryName);
+    else
+      b.Add(f.name, f8, {P(f.first, f8)}, f.entryName);
+  }
   b.Add("Sign", i4, {P("value", f8)}, "RuntimeSign");
   b.Add("Max", f8, {P("value1", f8), P("value2", f8), ParamArray("moreValues", f8)}, "RuntimeMax");
   b.Add("Min", f8, {P("value1", f8), P("value2", f8), ParamArray("moreValues", f8)}, "RuntimeMin");
 
   // Hex, Oct and Bin, by parameter type.
-  const TypeReference* radixTypes[] = {T(kTypeInt8),  T(kTypeInt16),  i4,           T(kTypeInt64), T(kTypeUInt8), T(kTypeUInt16),
-                                       T(kTypeUInt32), u8,            T(kTypeSingle), f8,            c.variant};
+  const TypeReference* radixTypes[] = {T(kTypeInt8),   T(kTypeInt16),  i4, T(kTypeInt64),  T(kTypeUInt8),
+                                       T(kTypeUInt16), T(kTypeUInt32), u8, T(kTypeSingle), f8,
+                                       c.variant};
   const char* const radixEntries[3][11] = {
       {"RuntimeHexInt8", "RuntimeHexInt16", "RuntimeHex", "RuntimeHexInt64", "RuntimeHexUInt8", "RuntimeHexUInt16",
        "RuntimeHexUInt32", "RuntimeHexUInt64", "RuntimeHexSingle", "RuntimeHexDouble", "RuntimeHexVariant"},
@@ -326,22 +346,19 @@ void AddStringAndNumberFunctions(TableBuilder& b, const ClassTypes& c, PlainForm
                                     {"ReplaceB", "StringReplaceB"},
                                     {"ReplaceAllB", "StringReplaceAllB"}};
   for (int i = 0; i < 4; ++i)
-    plain.replace[i] = b.Add(replacing[i].name, s, {P("source", s), P("oldString", s), P("newString", s)},
-                             replacing[i].entryName);
+    plain.replace[i] =
+        b.Add(replacing[i].name, s, {P("source", s), P("oldString", s), P("newString", s)}, replacing[i].entryName);
   plain.cases[0] = b.Add("Uppercase", s, {P("source", s)}, "StringUCase");
   plain.cases[1] = b.Add("Lowercase", s, {P("source", s)}, "StringLCase");
   plain.cases[2] = b.Add("Titlecase", s, {P("source", s)}, "StringTitleCase");
   plain.encodings[0] = b.Add("Encoding", c.textEncoding, {P("Str", s)}, "StringGetEncoding");
-  plain.encodings[1] =
-      b.Add("DefineEncoding", s, {P("text", s), P("encoding", c.textEncoding)}, "StringSetEncoding");
+  plain.encodings[1] = b.Add("DefineEncoding", s, {P("text", s), P("encoding", c.textEncoding)}, "StringSetEncoding");
   plain.encodings[2] =
       b.Add("ConvertEncoding", s, {P("text", s), P("newEncoding", c.textEncoding)}, "StringConvertEncoding");
   plain.fields[0] = b.Add("CountFields", i4, {P("source", s), P("delimiter", s)}, "StringCountFields");
   plain.fields[1] = b.Add("CountFieldsB", i4, {P("source", s), P("delimiter", s)}, "StringCountFieldsB");
-  plain.fields[2] =
-      b.Add("NthField", s, {P("source", s), P("delimiter", s), P("fieldNumber", i4)}, "StringNthField");
-  plain.fields[3] =
-      b.Add("NthFieldB", s, {P("source", s), P("delimiter", s), P("fieldNumber", i4)}, "StringNthFieldB");
+  plain.fields[2] = b.Add("NthField", s, {P("source", s), P("delimiter", s), P("fieldNumber", i4)}, "StringNthField");
+  plain.fields[3] = b.Add("NthFieldB", s, {P("source", s), P("delimiter", s), P("fieldNumber", i4)}, "StringNthFieldB");
   // The delimiters' default, one space, is stored once the table is complete.
   plain.split = b.Add("Split", &kStringArrayType, {P("source", s), Optional("delimiter", s)}, "StringSplit");
   plain.splitB = b.Add("SplitB", &kStringArrayType, {P("source", s), Optional("delimiter", s)}, "StringSplitB");
@@ -351,7 +368,8 @@ void AddStringAndNumberFunctions(TableBuilder& b, const ClassTypes& c, PlainForm
 
   b.Add("NewMemoryBlock", c.memoryBlock, {P("bytes", i4)}, "newMemoryBlock");
   b.Add("Volume", c.folderItem, {P("index", i4)}, "getVolume");
-  const NameAndEntry bitwise[] = {{"BitwiseAnd", "BitwiseAnd"}, {"BitwiseOr", "BitwiseOr"}, {"BitwiseXor", "BitwiseXor"}};
+  const NameAndEntry bitwise[] = {
+      {"BitwiseAnd", "BitwiseAnd"}, {"BitwiseOr", "BitwiseOr"}, {"BitwiseXor", "BitwiseXor"}};
   for (const NameAndEntry& f : bitwise) b.Add(f.name, u8, {P("value", u8), P("value2", u8)}, f.entryName);
   b.Add("CStr", s, {P("value", c.variant)}, "runCStr");
   plain.cdbl = b.Add("CDbl", f8, {P("str", s)}, "runCDbl");
@@ -369,8 +387,8 @@ void AddStringAndNumberFunctions(TableBuilder& b, const ClassTypes& c, PlainForm
         "getTextEncoding");
   b.Add("GetInternetTextEncoding", c.textEncoding, {P("Str", s)}, "getInternetTextEncoding");
   b.Add("GetFontTextEncoding", c.textEncoding, {P("Str", s)}, "getFontTextEncoding");
-  b.Add("GetTextConverter", c.textConverter,
-        {P("inputEncoding", c.textEncoding), P("outputEncoding", c.textEncoding)}, "getTextConverter");
+  b.Add("GetTextConverter", c.textConverter, {P("inputEncoding", c.textEncoding), P("outputEncoding", c.textEncoding)},
+        "getTextConverter");
   b.Add("GuessJapaneseEncoding", c.textEncoding, {P("Str", s)}, "guessJapaneseEncoding");
   b.Add("NewVORNDatabaseOldFormat", c.database, {P("file", c.folderItem)}, "newVORNDatabase");
   b.Add("OpenVORNDatabaseOldFormat", c.database, {P("file", c.folderItem)}, "openVORNDatabase");
@@ -386,11 +404,18 @@ void AddStringAndNumberFunctions(TableBuilder& b, const ClassTypes& c, PlainForm
   b.Add("_StartParamScript", nullptr, {}, "RuntimeStartParamScript");
   b.Add("_CompleteParamScriptFunction", s, {P("script", s)}, "RuntimeCompleteParamScriptFunction");
 
-  const TypedEntry strForms[] = {
-      {f8, "StringStrDouble"},         {T(kTypeSingle), "StringStrSingle"}, {T(kTypeInt8), "StringStrInt8"},
-      {T(kTypeUInt8), "StringStrUInt8"}, {T(kTypeInt16), "StringStrInt16"}, {T(kTypeUInt16), "StringStrUInt16"},
-      {i4, "StringStrInt32"},          {T(kTypeUInt32), "StringStrUInt32"}, {T(kTypeInt64), "StringStrInt64"},
-      {u8, "StringStrUInt64"},         {c.variant, "StringStrVariant"},     {T(kTypeCurrency), "StringStrCurrency"}};
+  const TypedEntry strForms[] = {{f8, "StringStrDouble"},
+                                 {T(kTypeSingle), "StringStrSingle"},
+                                 {T(kTypeInt8), "StringStrInt8"},
+                                 {T(kTypeUInt8), "StringStrUInt8"},
+                                 {T(kTypeInt16), "StringStrInt16"},
+                                 {T(kTypeUInt16), "StringStrUInt16"},
+                                 {i4, "StringStrInt32"},
+                                 {T(kTypeUInt32), "StringStrUInt32"},
+                                 {T(kTypeInt64), "StringStrInt64"},
+                                 {u8, "StringStrUInt64"},
+                                 {c.variant, "StringStrVariant"},
+                                 {T(kTypeCurrency), "StringStrCurrency"}};
   for (const TypedEntry& f : strForms) b.Add("Str", s, {P("value", f.type)}, f.entryName);
 
   b.Add("InStr", i4, {Optional("start", i4), P("source", s), P("find", s)}, "StringInStr");
@@ -405,13 +430,12 @@ void AddCompilerFunctions(TableBuilder& b, const ClassTypes& c) {
   const TypeReference* s = T(kTypeString);
   b.Add("_SetProperties", nullptr, {P("Target", c.object), P("Values", s)}, "RuntimeMassPropertySetter");
   b.Add("_UnhandledException", T(kTypeBoolean), {P("error", c.runtimeException)}, "RuntimeUnhandledException");
-  b.Add("_InstallInstanceEventHandler", nullptr,
-        {P("target", c.object), P("eventName", s), P("handler", T(kTypePtr))}, "RuntimeInstallInstanceEventHandler");
+  b.Add("_InstallInstanceEventHandler", nullptr, {P("target", c.object), P("eventName", s), P("handler", T(kTypePtr))},
+        "RuntimeInstallInstanceEventHandler");
   b.Add("_RuntimeRun", nullptr, {}, "RuntimeRun");
   b.AddWithoutCode("_RuntimeRegisterAppObject", {P("app", c.application)}, "RuntimeRegisterAppObject", kDesktop);
-  b.AddWithoutCode("_RuntimeRegisterConsoleAppObject",
-                   {P("app", c.consoleApplication), P("service", T(kTypeBoolean))}, "RuntimeRegisterConsoleAppObject",
-                   kConsoleOnly);
+  b.AddWithoutCode("_RuntimeRegisterConsoleAppObject", {P("app", c.consoleApplication), P("service", T(kTypeBoolean))},
+                   "RuntimeRegisterConsoleAppObject", kConsoleOnly);
   b.AddWithoutCode("_InitPluginEntrypoints", {}, "_InitPluginEntrypoints", kConsole);
 }
 

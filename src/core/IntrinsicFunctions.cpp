@@ -1,7 +1,7 @@
 // Registration of the built-in global functions and access to their records.
 #include "core/IntrinsicFunctions.h"
 
-#include "core/RelocTable.h"
+#include "core/IntrinsicClassRegistry.h"
 #include "core/SimpleVector.h"
 
 namespace {
@@ -11,17 +11,13 @@ SimpleVector<FunctionRecord*>& Functions() {
   return *functions;
 }
 
-void AddEntryWhenSet(const FunctionRef& ref) {
-  if (ref.entryName && ref.toc) AddRelocEntry(ref.entryName, ref.toc);
-}
-
 }  // namespace
 
 void RegisterIntrinsicFunction(FunctionRecord* record) {
   if (!record) return;
   Functions().Append(record);
-  AddEntryWhenSet(record->function);
-  AddEntryWhenSet(record->setter);
+  RegisterEntryName(&record->function);
+  RegisterEntryName(&record->setter);
 }
 
 void RegisterIntrinsicFunctions(FunctionRecord* records, int32_t count) {

@@ -11,10 +11,8 @@ ObjectCursorObject* AsCursor(RuntimeObject* o) { return reinterpret_cast<ObjectC
 
 // The runtime fires only NextObject; the others are declared for subclasses.
 EventDescriptor gEvents[] = {
-    {0, "NextObject", nullptr, "Object", nullptr, 0},
-    {0, "Remove", nullptr, "Boolean", nullptr, 0},
-    {0, "PropertyCount", nullptr, "Integer", nullptr, 0},
-    {0, "PropertyName", nullptr, "String", nullptr, 0},
+    {0, "NextObject", nullptr, "Object", nullptr, 0},       {0, "Remove", nullptr, "Boolean", nullptr, 0},
+    {0, "PropertyCount", nullptr, "Integer", nullptr, 0},   {0, "PropertyName", nullptr, "String", nullptr, 0},
     {0, "GetPropertyValue", nullptr, "String", nullptr, 0},
 };
 
@@ -39,10 +37,24 @@ ObjectDefinition* GetObjectCursorDefinition() {
        "objectCursorCountGetter", nullptr, nullptr, 0, 0},
   };
   static MethodDescriptor methods[] = {
-      {"NextObject", element, nullptr, 0, VQ_FUNCTION_REF(objectCursorNextObject), {}, kExtendsNone,
-       kDescriptorConsole, 0},
-      {"GetItem", element, getItemParameters, CountOf(getItemParameters), VQ_FUNCTION_REF(objectCursorGetItem), {},
-       kExtendsNone, kDescriptorConsole, 0},
+      {"NextObject",
+       element,
+       nullptr,
+       0,
+       VQ_FUNCTION_REF(objectCursorNextObject),
+       {},
+       kExtendsNone,
+       kDescriptorConsole,
+       0},
+      {"GetItem",
+       element,
+       getItemParameters,
+       CountOf(getItemParameters),
+       VQ_FUNCTION_REF(objectCursorGetItem),
+       {},
+       kExtendsNone,
+       kDescriptorConsole,
+       0},
   };
   ObjectDefinition::SetInstanceVariables(&definition, ConvertPropertyDescriptors(properties, CountOf(properties)));
   ConvertMethodDescriptors(&definition, methods, CountOf(methods));

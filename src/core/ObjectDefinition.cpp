@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/DefinitionLists.h"
 #include "core/RuntimeErrorAlert.h"
 
 namespace {
@@ -14,20 +15,6 @@ ObjectDefinition* gDefinitions = nullptr;
 // Nothing changes the layout of the running program's definitions yet, so
 // every definition's interface codes are built once.
 int32_t gLayoutGeneration = 1;
-
-template <typename Item, typename Free>
-void DeleteList(Item* head, Free freeItem) {
-  while (head) {
-    Item* next = head->next;
-    freeItem(head);
-    head = next;
-  }
-}
-
-template <typename Item>
-void DeleteList(Item* head) {
-  DeleteList(head, [](Item* item) { delete item; });
-}
 
 // The first method of that name in the definition or its supers.
 const ObjectMethod* FindMethodInChain(const ObjectDefinition* definition, const string& name) {
@@ -52,24 +39,26 @@ ObjectDefinition::ObjectDefinition() : TypeReference{kClassTypeKind} {
 }
 
 ObjectDefinition::~ObjectDefinition() {
-  DeleteList(instanceVariables);
+  DeleteDefinitionList(instanceVariables);
   bool ownsParameters = !intrinsic;
-  DeleteList(methods, [ownsParameters](ObjectMethod* m) {
+  DeleteDefinitionList(methods, [ownsParameters](ObjectMethod* m) {
     if (ownsParameters && m->record.parameters) {
       for (int32_t i = 0; i < m->record.parameterCount; ++i) free(const_cast<char*>(m->record.parameters[i].name));
       delete[] m->record.parameters;
     }
     delete m;
   });
-  DeleteList(hooks);
-  DeleteList(hookInstances);
-  DeleteList(menuHandlers);
-  DeleteList(interfaces, [](ImplementedInterface* node) {
+  DeleteDefinitionList(hooks);
+  DeleteDefinitionList(hookInstances);
+  DeleteDefinitionList(menuHandlers);
+  DeleteDefinitionList(interfaces, [](ImplementedInterface* node) {
     delete[] node->codes;
     delete node;
   });
-  if (previousDefinition) previousDefinition->nextDefinition = nextDefinition;
-  else if (gDefinitions == this) gDefinitions = nextDefinition;
+  if (previousDefinition)
+    previousDefinition->nextDefinition = nextDefinition;
+  else if (gDefinitions == this)
+    gDefinitions = nextDefinition;
   if (nextDefinition) nextDefinition->previousDefinition = previousDefinition;
 }
 

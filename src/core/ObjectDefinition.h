@@ -33,7 +33,7 @@ struct FunctionRef {
 enum : uint32_t {
   kDescriptorProtected = 0x0001,
   kDescriptorPrivate = 0x0020,
-  kDescriptorConsole = 0x0004,      // usable in console applications
+  kDescriptorConsole = 0x0004,  // usable in console applications
   kDescriptorSecondTarget = 0x0008,
   kDescriptorConsoleOnly = 0x0800,  // with kDescriptorConsole: console applications only
   kDescriptorFurther = 0x2000,
@@ -85,7 +85,7 @@ typedef FunctionRecord MethodDescriptor;
 
 // Availability of a definition or an item.
 struct TargetFlags {
-  uint8_t console;      // usable in console applications
+  uint8_t console;  // usable in console applications
   uint8_t second;
   uint8_t consoleOnly;  // console applications only
 };
@@ -103,9 +103,9 @@ struct InstanceVariable {
   const char* getterName = nullptr;
   void* setter = nullptr;  // nil: read-only
   const char* setterName = nullptr;
-  int32_t parameter = 0;   // the field's byte offset, or a selector of a shared accessor
+  int32_t parameter = 0;  // the field's byte offset, or a selector of a shared accessor
   int32_t mPropertyTableIndex = -1;
-  int32_t kind = 0;        // kNotInPropertyTable: no entry in the class's property table
+  int32_t kind = 0;  // kNotInPropertyTable: no entry in the class's property table
 };
 constexpr int32_t kNotInPropertyTable = 3;
 

@@ -189,6 +189,10 @@ extern "C" RuntimeClass* RuntimeRegisterClass(RuntimeClass* cls) {
     ReportFailedAssertion(kSource, 0, "it");
     return previous;
   }
+  // A class already on the list (RuntimeNewClass pushes its classes) stays where
+  // it is: pushing it again would link it to itself.
+  for (RuntimeClass* c = gClassList; c; c = c->next)
+    if (c == cls) return previous;
   cls->next = gClassList;
   gClassList = cls;
   return previous;

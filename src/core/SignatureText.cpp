@@ -17,10 +17,10 @@ struct BuiltinCode {
 
 // Searched in order, ignoring case; the first match gives the code.
 constexpr BuiltinCode kBuiltinCodes[] = {
-    {"String", "s"},   {"Integer", "i4"}, {"Boolean", "b"},   {"Single", "f4"},   {"Double", "f8"}, {"Color", "c"},
-    {"Ptr", "p"},      {"CString", "z"},  {"PString", "l"},   {"WindowPtr", "w"}, {"Class", "x"},   {"Int32", "i4"},
-    {"UInt32", "u4"},  {"Int64", "i8"},   {"UInt64", "u8"},   {"Int16", "i2"},    {"UInt16", "u2"}, {"Int8", "i1"},
-    {"UInt8", "u1"},   {"Byte", "u1"},    {"Short", "i2"},    {"Currency", "e"},
+    {"String", "s"},  {"Integer", "i4"}, {"Boolean", "b"}, {"Single", "f4"},   {"Double", "f8"}, {"Color", "c"},
+    {"Ptr", "p"},     {"CString", "z"},  {"PString", "l"}, {"WindowPtr", "w"}, {"Class", "x"},   {"Int32", "i4"},
+    {"UInt32", "u4"}, {"Int64", "i8"},   {"UInt64", "u8"}, {"Int16", "i2"},    {"UInt16", "u2"}, {"Int8", "i1"},
+    {"UInt8", "u1"},  {"Byte", "u1"},    {"Short", "i2"},  {"Currency", "e"},
 };
 
 const BuiltinTypeDescriptor* AsBuiltin(const TypeReference* type) {

@@ -130,6 +130,7 @@ class string {
   int CompareWithCase(const char* text) const;
 
  private:
+  void AppendInPlace(const char* bytes, uint32_t n);
   stringStorage* mStorage;
 };
 

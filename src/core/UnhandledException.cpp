@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ApplicationObject.h"
 #include "core/ExceptionTrampoline.h"
 #include "core/ObjectDefinition.h"
 #include "core/RuntimeExceptionClasses.h"
@@ -24,13 +25,6 @@ bool IsA(RuntimeObject* e, ObjectDefinition* (*definition)()) {
 
 std::string ClassName(RuntimeObject* e) {
   return e && e->classPtr ? std::string(stringStorage::CString(e->classPtr->name)) : std::string();
-}
-
-// The application object's answer to its UnhandledException event; false when
-// it has none.
-bool FireUnhandledException(RuntimeObject* e) {
-  if (IsA(e, GetThreadEndExceptionDefinition)) return true;
-  return false;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // concatenation with the encoding rules, byte substrings, trims and comparison.
 #include "core/StringStorage.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -207,12 +209,37 @@ string string::GetUTF16String() const {
   return ConvertEncoding(*this, kEncodingUTF16);
 }
 
+// Appends bytes to a record that only this string holds, growing its block
+// geometrically: nobody else can see the record change, and a run of appends
+// costs linear time. The block's real size comes from the allocator, so the
+// record keeps its layout (buffer size = length + 2).
+void string::AppendInPlace(const char* bytes, uint32_t n) {
+  uint32_t length = uint32_t(mStorage->length);
+  size_t need = sizeof(stringStorage) + size_t(length) + n + 2;
+  if (malloc_usable_size(mStorage) < need) {
+    bool fromSelf = bytes >= mStorage->buffer && bytes < mStorage->buffer + length + 2;
+    size_t offset = fromSelf ? size_t(bytes - mStorage->buffer) : 0;
+    auto* grown = static_cast<stringStorage*>(realloc(mStorage, need + need / 2));
+    if (!grown) abort();  // an exhausted heap leaves nothing to report with
+    mStorage = grown;
+    mStorage->buffer = reinterpret_cast<char*>(mStorage + 1);
+    if (fromSelf) bytes = mStorage->buffer + offset;
+  }
+  memmove(mStorage->buffer + 1 + length, bytes, n);
+  length += n;
+  mStorage->length = int32_t(length);
+  mStorage->bufferSize = int32_t(length + 2);
+  mStorage->buffer[0] = char(length <= 255 ? length : 255);
+  mStorage->buffer[length + 1] = 0;
+}
+
 string& string::operator+=(const string& other) {
   if (!other.mStorage) return *this;
   if (!mStorage) {
     *this = CopyBytes(other.mStorage, 0, uint32_t(other.mStorage->length));
   } else if (mStorage->encoding == other.mStorage->encoding) {
-    *this = Adopt(Join(mStorage, other.mStorage, mStorage->encoding));
+    if (mStorage->refCount == 1) AppendInPlace(other.mStorage->buffer + 1, uint32_t(other.mStorage->length));
+    else *this = Adopt(Join(mStorage, other.mStorage, mStorage->encoding));
   } else {
     *this = *this + other;
   }
@@ -222,6 +249,10 @@ string& string::operator+=(const string& other) {
 string& string::operator+=(const char* text) {
   size_t n = text ? strlen(text) : 0;
   if (n == 0) return *this;
+  if (mStorage && mStorage->refCount == 1) {
+    AppendInPlace(text, uint32_t(n));
+    return *this;
+  }
   stringStorage tail{};
   tail.buffer = const_cast<char*>(text) - 1;
   tail.length = int32_t(n);

@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "core/ApplicationObject.h"
 #include "core/ExceptionTrampoline.h"
+#include "core/ObjectDefinition.h"
+#include "core/RuntimeObject.h"
+#include "files/FolderItem.h"
 #include "core/IntrinsicClassRegistry.h"
 #include "core/IntrinsicFunctions.h"
 #include "core/RuntimeExceptions.h"
@@ -24,13 +28,32 @@ constexpr uint32_t kMainStackSize = 0x40000;
 string gApplicationPath;
 bool gRunCalled = false;
 
-// Closes the windows, releases the application object, runs the shutdown tasks
-// and ends the process with status 0.
+// The orderly end on a quit signal: the application is asked to quit (not on
+// SIGHUP), the windows close, the application object goes, the shutdown tasks
+// run and the process ends with status 0.
 [[noreturn]] void ShutDownNow(int signal) {
-  (void)signal;
+  if (signal != SIGHUP) ApplicationQuit(nullptr, false);
   CloseAllWindows();
+  RuntimeUnlockObject(gRuntimeGlobals.gApplicationObject);
   RunShutdownTasks();
   exit(0);
+}
+
+// Fires Open, then NewDocument, or OpenDocument once per command-line argument.
+void OpenApplicationAndDocuments() {
+  if (auto open = reinterpret_cast<void (*)(RuntimeObject*)>(ApplicationEventHandler("Open")))
+    open(gRuntimeGlobals.gApplicationObject);
+  if (gRuntimeGlobals.argumentCount < 2) {
+    ApplicationNewDocument(gRuntimeGlobals.gApplicationObject);
+    return;
+  }
+  if (!ApplicationHandles("OpenDocument")) return;
+  for (int32_t i = 1; i < gRuntimeGlobals.argumentCount; ++i) {
+    const char* argument = gRuntimeGlobals.argumentVector[i];
+    RuntimeObject* item = NewFolderItem(string(argument ? argument : ""));
+    ApplicationOpenDocument(gRuntimeGlobals.gApplicationObject, item);
+    RuntimeUnlockObject(item);
+  }
 }
 
 }  // namespace
@@ -62,12 +85,20 @@ extern "C" void RuntimeInitExternalClasses() {
   InitPlugins();
 }
 
-extern "C" void RuntimeRegisterAppObject(RuntimeObject* app) { gRuntimeGlobals.gApplicationObject = app; }
+extern "C" void RuntimeRegisterAppObject(RuntimeObject* app) {
+  if (app) RuntimeLockObject(app);
+  else app = ObjectDefinition::NewInstance(GetApplicationDefinition());
+  gRuntimeGlobals.gApplicationObject = app;
+  OpenApplicationAndDocuments();
+}
 
 extern "C" int32_t RuntimeRun() {
   if (gRunCalled) return 0;
   gRunCalled = true;
   gRuntimeGlobals.running = 1;
+  // The main loop ends by closing the windows and releasing the application object.
+  CloseAllWindows();
+  RuntimeUnlockObject(gRuntimeGlobals.gApplicationObject);
   gRuntimeGlobals.running = 0;
   if (IsSocketLayerInitialized()) ShutdownSocketLayer();
   return 0;

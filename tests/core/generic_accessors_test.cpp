@@ -140,9 +140,9 @@ TEST(FloatToIntegerTest, TruncatesAndMapsOutOfRangeToTheMinimum) {
 }
 
 TEST(BuiltinTypeTest, TableHasTheTwentyTwoTypesInOrder) {
-  const char* const names[] = {"String", "Integer", "UInt32",  "Int64",   "UInt64",    "Int16",  "UInt16", "Int8",
-                               "UInt8",  "Boolean", "Single",  "Double",  "Currency",  "Form",   "Color",  "Ptr",
-                               "WindowPtr", "OSType", "CString", "PString", "Short", "Class"};
+  const char* const names[] = {"String",    "Integer", "UInt32",  "Int64",   "UInt64",   "Int16", "UInt16", "Int8",
+                               "UInt8",     "Boolean", "Single",  "Double",  "Currency", "Form",  "Color",  "Ptr",
+                               "WindowPtr", "OSType",  "CString", "PString", "Short",    "Class"};
   ASSERT_EQ(int(sizeof names / sizeof names[0]), int(kBuiltinTypeCount));
   for (int i = 0; i < kBuiltinTypeCount; ++i) {
     EXPECT_EQ(gBuiltinTypes[i].kind, kBuiltinTypeKind);
@@ -187,7 +187,7 @@ TEST(BuiltinTypeTest, BooleanReadsTrueInAnyCaseAndEverythingElseAsFalse) {
     const char* text;
     bool expected;
   };
-  const Case cases[] = {{"True", true}, {"tRUE", true}, {"true", true}, {"False", false},
+  const Case cases[] = {{"True", true},   {"tRUE", true}, {"true", true}, {"False", false},
                         {"Truth", false}, {"", false},    {"1", false}};
   for (const Case& c : cases) {
     bool value = !c.expected;

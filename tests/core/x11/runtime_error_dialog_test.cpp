@@ -195,6 +195,8 @@ TEST_P(RuntimeErrorDialogContinues, ReturnsToTheCaller) {
 
   std::string driverProblem;
   std::thread driver([&] { driverProblem = AnswerDialog(c, &observed, &busy); });
+  system("/tmp/alert_probe");
+  if (!gtk_init_check(nullptr, nullptr)) { fprintf(stderr, "GTKINITFAIL\n"); system("/tmp/alert_probe; echo after"); if (gtk_init_check(nullptr, nullptr)) fprintf(stderr, "GTKINIT2 ok\n"); }
   DisplayRuntimeErrorAlert(131, c.code, "../Universal/StringMap", 586, "newSize > 0", c.message);
   bool stillShown = !xuser::FindVisibleWindows(kTitlePattern).empty();
   driver.join();
@@ -238,7 +240,7 @@ TEST_F(RuntimeErrorDialogTest, CancelEndsTheProcessWithStatus1) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    system("xdpyinfo >/dev/null 2>&1 || { echo CHILDXDPYFAIL; ss -xlp | grep X11; }");
+    system("/tmp/alert_probe; xdpyinfo 2>&1 >/dev/null | sed s/^/CHILDXDPY:/");
     if (!gtk_init_check(nullptr, nullptr)) fprintf(stderr, "CHILDGTKFAIL %s\n", getenv("DISPLAY"));
     DisplayRuntimeErrorAlert(131, kErrorFailedAssertion, "../Universal/StringMap", 586, "newSize > 0", nullptr);
     _exit(kReturned);
