@@ -29,6 +29,49 @@ bool gFreeing = false;
 
 WeakRefObject* AsWeak(RuntimeObject* o) { return reinterpret_cast<WeakRefObject*>(o); }
 
+// Freed blocks of small objects, kept by size for the next object of that size:
+// creating and releasing objects is what compiled code does most. Sanitized
+// builds leave every block to the allocator so that stale uses are caught.
+struct FreeBlock {
+  FreeBlock* next;
+};
+constexpr size_t kBlockStep = 8, kLargestCachedBlock = 256, kBlocksPerSize = 64;
+FreeBlock* gFreeBlocks[kLargestCachedBlock / kBlockStep + 1];
+uint32_t gFreeBlockCounts[kLargestCachedBlock / kBlockStep + 1];
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCacheBlocks = false;
+#else
+constexpr bool kCacheBlocks = true;
+#endif
+
+size_t InstanceBytes(const RuntimeClass* cls) {
+  return cls->instanceSize > int32_t(sizeof(RuntimeObject)) ? size_t(cls->instanceSize) : sizeof(RuntimeObject);
+}
+
+void* AllocateObjectBlock(size_t size) {
+  size_t index = (size + kBlockStep - 1) / kBlockStep;
+  if (kCacheBlocks && size <= kLargestCachedBlock && gFreeBlocks[index]) {
+    FreeBlock* block = gFreeBlocks[index];
+    gFreeBlocks[index] = block->next;
+    --gFreeBlockCounts[index];
+    memset(block, 0, index * kBlockStep);
+    return block;
+  }
+  return calloc(1, size <= kLargestCachedBlock ? index * kBlockStep : size);
+}
+
+void FreeObjectBlock(void* p, size_t size) {
+  size_t index = (size + kBlockStep - 1) / kBlockStep;
+  if (kCacheBlocks && size <= kLargestCachedBlock && gFreeBlockCounts[index] < kBlocksPerSize) {
+    auto* block = static_cast<FreeBlock*>(p);
+    block->next = gFreeBlocks[index];
+    gFreeBlocks[index] = block;
+    ++gFreeBlockCounts[index];
+    return;
+  }
+  free(p);
+}
+
 void LinkLiveObject(RuntimeObject* o) {
   if (!o) {
     ReportFailedAssertion(kSource, 0, "objToAdd");
@@ -90,7 +133,7 @@ void FreeObject(RuntimeObject* o) {
   }
   if (o->classPtr && o->eventTable && o->eventTable != o->classPtr->eventTable) free(o->eventTable);
   UnlinkLiveObject(o);
-  free(o);
+  FreeObjectBlock(o, o->classPtr ? InstanceBytes(o->classPtr) : sizeof(RuntimeObject));
   --gLiveObjectCount;
 }
 
@@ -204,8 +247,7 @@ extern "C" RuntimeObject* RuntimeNewObject(RuntimeClass* cls) {
     return nullptr;
   }
   if (cls->isAnInterface) ReportFailedAssertion(kSource, 0, "!parent->isAnInterface");
-  size_t size = cls->instanceSize > int32_t(sizeof(RuntimeObject)) ? size_t(cls->instanceSize) : sizeof(RuntimeObject);
-  auto* o = static_cast<RuntimeObject*>(calloc(1, size));
+  auto* o = static_cast<RuntimeObject*>(AllocateObjectBlock(InstanceBytes(cls)));
   if (!o) {
     RaiseNilObjectException();
     return nullptr;

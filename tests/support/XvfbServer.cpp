@@ -27,8 +27,10 @@ void XvfbServer::Start() {
       dup2(devnull, 1);
       dup2(devnull, 2);
     }
+    // -noreset: by default the server resets when its last client leaves, and a
+    // client connecting meanwhile (a test's GTK while xdotool polls) is refused.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           (char*)nullptr);
+           "-noreset", (char*)nullptr);
     _exit(127);
   }
   close(fds[1]);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "core/RuntimeErrorAlert.h"
 #include "XUser.h"
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 using xuser::Clock;
 
 // Under emulation GTK takes seconds to start; each wait is generous and polled.
-constexpr auto kAppearTimeout = std::chrono::milliseconds(20s);
+constexpr auto kAppearTimeout = std::chrono::milliseconds(120s);
 constexpr auto kDrawnTimeout = std::chrono::milliseconds(60s);
 // If the driver never answers, the dialog answers itself after this, so a broken
 // driver fails the test instead of hanging it.
@@ -37,7 +38,7 @@ struct Observed {
   bool modal = false;
   bool hasParent = true;
   GtkMessageType messageType = GTK_MESSAGE_OTHER;
-  bool hasOK = false, hasCancel = false;
+  bool hasCancel = false;
   std::vector<std::string> labels;
   int okX = 0, okY = 0;  // the centre of OK on the screen
   bool watchdogFired = false;
@@ -89,7 +90,6 @@ gboolean ObserveDialog(gpointer data) {
   observed->modal = gtk_window_get_modal(GTK_WINDOW(dialog));
   observed->hasParent = gtk_window_get_transient_for(GTK_WINDOW(dialog)) != nullptr;
   g_object_get(dialog, "message-type", &observed->messageType, nullptr);
-  observed->hasOK = true;
   observed->hasCancel = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL) != nullptr;
   CollectLabels(dialog, &observed->labels);
   observed->found = true;
@@ -117,7 +117,7 @@ gboolean TickBusyTask(gpointer data) {
 class RuntimeErrorDialogTest : public testing::Test {
  protected:
   // The test main fails any report; these tests want the real dialog.
-  void SetUp() override { fprintf(stderr, "DIAG DISPLAY=%s\n", getenv("DISPLAY") ? getenv("DISPLAY") : "(none)"); mPreviousHook = SetRuntimeErrorAlertHook(nullptr); }
+  void SetUp() override { mPreviousHook = SetRuntimeErrorAlertHook(nullptr); }
   void TearDown() override { SetRuntimeErrorAlertHook(mPreviousHook); }
 
  private:
@@ -166,7 +166,7 @@ class RuntimeErrorDialogContinues : public RuntimeErrorDialogTest,
 // that what the test checks has happened before the dialog goes away.
 std::string AnswerDialog(const ContinueCase& c, Observed* observed, const BusyTask* busy) {
   std::string window = xuser::WaitForWindow(kTitlePattern, kAppearTimeout);
-  if (window.empty()) { { fprintf(stderr, "DIAGPID %d\n", getpid()); system("echo DIAGFAIL $DISPLAY; date; ls -la /tmp/.X11-unix/; ps -eo pid,ppid,etimes,args | grep [X]vfb; ss -xlp | grep X11; xdpyinfo | head -3"); } return "no \"Runtime Error\" window appeared"; }
+  if (window.empty()) return "no \"Runtime Error\" window appeared";
   if (c.screenshot) {
     std::string problem = CheckDialogIsOnScreen(window);
     if (!problem.empty()) return problem;
@@ -195,8 +195,6 @@ TEST_P(RuntimeErrorDialogContinues, ReturnsToTheCaller) {
 
   std::string driverProblem;
   std::thread driver([&] { driverProblem = AnswerDialog(c, &observed, &busy); });
-  system("/tmp/alert_probe");
-  if (!gtk_init_check(nullptr, nullptr)) { fprintf(stderr, "GTKINITFAIL\n"); system("/tmp/alert_probe; echo after"); if (gtk_init_check(nullptr, nullptr)) fprintf(stderr, "GTKINIT2 ok\n"); }
   DisplayRuntimeErrorAlert(131, c.code, "../Universal/StringMap", 586, "newSize > 0", c.message);
   bool stillShown = !xuser::FindVisibleWindows(kTitlePattern).empty();
   driver.join();
@@ -214,7 +212,7 @@ TEST_P(RuntimeErrorDialogContinues, ReturnsToTheCaller) {
   EXPECT_TRUE(observed.modal);
   EXPECT_FALSE(observed.hasParent);
   EXPECT_EQ(observed.messageType, GTK_MESSAGE_ERROR);
-  EXPECT_TRUE(observed.hasOK && observed.hasCancel);
+  EXPECT_TRUE(observed.hasCancel);
   std::string expected = FormatRuntimeErrorText(c.code, "../Universal/StringMap", 586, "newSize > 0", c.shownMessage);
   EXPECT_NE(std::find(observed.labels.begin(), observed.labels.end(), expected), observed.labels.end())
       << "no label shows:\n" << expected << "\nlabels:\n" << testing::PrintToString(observed.labels);
@@ -235,34 +233,22 @@ int WaitForExit(pid_t child, std::chrono::milliseconds timeout) {
 }
 
 TEST_F(RuntimeErrorDialogTest, CancelEndsTheProcessWithStatus1) {
-  constexpr int kReturned = 42;
+  constexpr int kReturned = 42;  // the child's status if the alert came back
   fflush(nullptr);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    system("/tmp/alert_probe; xdpyinfo 2>&1 >/dev/null | sed s/^/CHILDXDPY:/");
-    if (!gtk_init_check(nullptr, nullptr)) fprintf(stderr, "CHILDGTKFAIL %s\n", getenv("DISPLAY"));
     DisplayRuntimeErrorAlert(131, kErrorFailedAssertion, "../Universal/StringMap", 586, "newSize > 0", nullptr);
     _exit(kReturned);
   }
   std::string window = xuser::WaitForWindow(kTitlePattern, kAppearTimeout);
-  if (window.empty()) { fprintf(stderr, "DIAGPID %d\n", getpid()); system("echo DIAGFAIL $DISPLAY; date; ls -la /tmp/.X11-unix/; ps -eo pid,ppid,etimes,args | grep [X]vfb; ss -xlp | grep X11; xdpyinfo | head -3"); }
   bool pressed = !window.empty() && xuser::PressKeys(window, "alt+c");
   int status = WaitForExit(child, pressed ? kAppearTimeout : 0ms);
   ASSERT_FALSE(window.empty()) << "no \"Runtime Error\" window appeared";
   ASSERT_TRUE(pressed);
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_TRUE(xuser::FindVisibleWindows(kTitlePattern).empty());
 }
 
 }  // namespace
-TEST(DiagOpen, Open) {
-  const char* d = getenv("DISPLAY");
-  bool ok = gtk_init_check(nullptr, nullptr);
-  if (!ok) {
-    fprintf(stderr, "DIAGFAIL display %s\n", d ? d : "(none)");
-    system("ls -la /tmp/.X11-unix/ /tmp/.X*-lock; cat /tmp/.X*-lock; ps -eo pid,ppid,etimes,args | grep [X]vfb");
-  }
-  ASSERT_TRUE(ok);
-}
