@@ -140,7 +140,7 @@ void AddDesktopAndDebugFunctions(TableBuilder& b, const ClassTypes& c) {
   const TypeReference* f8 = T(kTypeDouble);
   const TypeReference* boolean = T(kTypeBoolean);
   const TypeReference* color = T(kTypeColor);
-  const TypeReference* spec = c.objectSpecifier;
+  const TypeReference* specifier = c.objectSpecifier;
 
   b.Add("OpenURLMovie", c.movie, {P("url", s)}, "openURLMovie", kDesktop);
   b.Add("Speak", nullptr, {P("phrase", c.variant), Optional("interrupt", boolean)}, "RuntimeSpeak", kDesktop);
@@ -156,23 +156,23 @@ void AddDesktopAndDebugFunctions(TableBuilder& b, const ClassTypes& c) {
         "RuntimeOpenPrinterDialog", kDesktop);
   b.Add("ScreenCount", i4, {}, "getScreenCount", kDesktop);
 
-  b.Add("GetNamedObjectDescriptor", spec, {P("DesiredClass", s), P("ObjectSpecifier", spec), P("Name", s)},
+  b.Add("GetNamedObjectDescriptor", specifier, {P("DesiredClass", s), P("ObjectSpecifier", specifier), P("Name", s)},
         "getNamedObjectDescriptor", kDesktop);
-  b.Add("GetUniqueIDObjectDescriptor", spec, {P("DesiredClass", s), P("ObjectSpecifier", spec), P("Name", s)},
+  b.Add("GetUniqueIDObjectDescriptor", specifier, {P("DesiredClass", s), P("ObjectSpecifier", specifier), P("Name", s)},
         "getUniqueIDObjectDescriptor", kDesktop);
-  b.Add("GetIndexedObjectDescriptor", spec, {P("DesiredClass", s), P("ObjectSpecifier", spec), P("Index", i4)},
+  b.Add("GetIndexedObjectDescriptor", specifier, {P("DesiredClass", s), P("ObjectSpecifier", specifier), P("Index", i4)},
         "getIndexedObjectDescriptor", kDesktop);
-  b.Add("GetPropertyObjectDescriptor", spec, {P("ObjectSpecifier", spec), P("Name", s)}, "getPropertyObjectDescriptor",
+  b.Add("GetPropertyObjectDescriptor", specifier, {P("ObjectSpecifier", specifier), P("Name", s)}, "getPropertyObjectDescriptor",
         kDesktop);
-  b.Add("GetOrdinalObjectDescriptor", spec, {P("DesiredClass", s), P("ObjectSpecifier", spec), P("OrdinalKey", s)},
+  b.Add("GetOrdinalObjectDescriptor", specifier, {P("DesiredClass", s), P("ObjectSpecifier", specifier), P("OrdinalKey", s)},
         "getOrdinalObjectDescriptor", kDesktop);
-  b.Add("GetStringComparisonObjectDescriptor", spec,
+  b.Add("GetStringComparisonObjectDescriptor", specifier,
         {P("comparisonKey", s), P("comparisonForm", s), P("field", s), P("value", s)},
         "getStringComparisonObjectDescriptor", kDesktop);
-  b.Add("GetTestObjectDescriptor", spec, {P("DesiredClass", s), P("ObjectSpecifier", spec), P("Comparison", spec)},
+  b.Add("GetTestObjectDescriptor", specifier, {P("DesiredClass", s), P("ObjectSpecifier", specifier), P("Comparison", specifier)},
         "getTestObjectDescriptor", kDesktop);
-  b.Add("GetRangeObjectDescriptor", spec,
-        {P("DesiredClass", s), P("ObjectSpecifier", spec), P("RangeStart", spec), P("RangeEnd", spec)},
+  b.Add("GetRangeObjectDescriptor", specifier,
+        {P("DesiredClass", s), P("ObjectSpecifier", specifier), P("RangeStart", specifier), P("RangeEnd", specifier)},
         "getRangeObjectDescriptor", kDesktop);
 
   b.Add("SelectColor", boolean, {ByRef("value", color), P("prompt", s)}, "selectColor", kDesktop);
