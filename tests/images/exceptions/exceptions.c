@@ -3,33 +3,8 @@
    cleanup markers, class tests in handlers, the Stack names, exceptions raised
    by runtime services on a method's behalf, stack overflow, 64-bit arithmetic,
    and an exception no handler catches. */
-#include "vqimage.h"
+#include "vqruntime.h"
 
-struct Class {
-  struct Class* super;
-  stringStorage* name;
-  struct Class* next;
-  int instanceSize;
-  int isAnInterface;
-  void* callbacks[3];
-  int methodCount;
-  void* methods;
-  int eventCount;
-  void* events;
-  int namedMethodCount;
-  void* namedMethods;
-  int propertyCount;
-  void* properties;
-  int interfaceCount;
-};
-struct Object {
-  void* methods;
-  struct Class* cls;
-  void* events;
-  int refCount;
-  void* newer;
-  void* older;
-};
 struct Exception {
   struct Object header;
   int errorNumber;
@@ -46,21 +21,9 @@ struct Array {
   struct ArrayOps* ops;
 };
 
-extern void RuntimeInit(void);
-extern void RuntimeInitExternalClasses(void);
-extern struct Class* RuntimeNewClass(struct Class* super, int methods, int interfaces, int events, int named,
-                                     int properties);
-extern struct Class* RuntimeLookupClass(stringStorage* name);
-extern struct Object* RuntimeNewObject(struct Class* cls);
-extern void RuntimeUnlockObject(struct Object* o);
-extern void RuntimeLockObject(struct Object* o);
 extern struct Array* RuntimeExceptionStack(struct Object* e);
 extern void RuntimeUnlockArray(struct Array* a);
-extern void RuntimeUnlockString(stringStorage* s);
-extern const char* StringToCString(stringStorage* s);
 extern struct Array* CreateArray(int dimensions, int kind, ...);
-extern void* RuntimeLookupInterfaceVtable(struct Object* o, struct Class* iface);
-extern struct Object* RuntimeCheckCast(struct Object* o, struct Class* cls);
 extern void NoSuchHostFunction(void);
 extern long long RuntimeCvtReal64ToCurrency(double x);
 extern long long RuntimeDivSInt64(long long a, long long b);
@@ -107,13 +70,6 @@ static void PrintStack(struct Object* e) {
   RuntimeUnlockArray(stack);
 }
 
-static struct Class* Subclass(struct Class* super, stringStorage* name) {
-  struct Class* c = RuntimeNewClass(super, super->methodCount, super->interfaceCount, super->eventCount,
-                                    super->namedMethodCount, super->propertyCount);
-  c->name = name;
-  c->instanceSize = super->instanceSize;
-  return c;
-}
 
 static void NilInterface(void) { RuntimeLookupInterfaceVtable(0, gHandledClass); }
 static void OutOfBounds(void) {
@@ -145,11 +101,9 @@ VQ_ENTRY int ImageMain(void) {
   RuntimeInit();
   RuntimeInitExternalClasses();
   struct Class* root = RuntimeLookupClass(VQ_STR(kRuntimeException));
-  struct Class* alpha = Subclass(root, VQ_STR(kAlpha));
-  struct Class* beta = Subclass(root, VQ_STR(kBeta));
-  gUnrelated = RuntimeNewClass(0, 0, 0, 0, 0, 0);
-  gUnrelated->name = VQ_STR(kUnrelated);
-  gUnrelated->instanceSize = 24;
+  struct Class* alpha = VQSubclass(root, VQ_STR(kAlpha));
+  struct Class* beta = VQSubclass(root, VQ_STR(kBeta));
+  gUnrelated = VQSubclass(0, VQ_STR(kUnrelated));
   gHandledClass = alpha;
   struct Object* e = RuntimeNewObject(alpha);
 

@@ -1,53 +1,18 @@
 /* Classes and objects made by compiled code: three levels of classes filled by
    offset, objects, events fired through the event table, type tests, interface
    tables, initializer and destructor order, resurrection and weak references. */
-#include "vqimage.h"
+#include "vqruntime.h"
 
-struct Method { void* code; stringStorage* signature; };
-struct Event { void* vector; stringStorage* name; };
-struct Interface { struct Class* interfaceClass; int methodCount; struct Method* methods; };
-struct Class {
-  struct Class* super;
-  stringStorage* name;
-  struct Class* next;
-  int instanceSize;
-  int isAnInterface;
-  void (*initializer)(struct Object*);
-  void (*lastRelease)(struct Object*);
-  void (*destructor)(struct Object*);
-  int methodCount;
-  struct Method* methods;
-  int eventCount;
-  struct Event* events;
-  int namedMethodCount;
-  struct Method* namedMethods;
-  int propertyCount;
-  void* properties;
-  int interfaceCount;
-  struct Interface interfaces[];
-};
-struct Object {
-  struct Method* methods;
-  struct Class* cls;
-  struct Event* events;
-  int refCount;
-  struct Object* newer;
-  struct Object* older;
+/* The instance fields of the test classes, after the object header. */
+struct Fields {
+  struct Object header;
   int field;
   struct Object* weakNext;
   struct Object* weakPrevious;
   struct Object* weakTarget;
 };
+#define FIELD(o) (((struct Fields*)(o))->field)
 
-extern struct Class* RuntimeNewClass(struct Class* super, int methods, int interfaces, int events, int named,
-                                     int properties);
-extern struct Method* RuntimeNewVtable(int n);
-extern struct Object* RuntimeNewObject(struct Class* cls);
-extern void RuntimeLockObject(struct Object* o);
-extern void RuntimeUnlockObject(struct Object* o);
-extern char RuntimeObjectIsa(struct Object* o, struct Class* cls);
-extern struct Object* RuntimeCheckCast(struct Object* o, struct Class* cls);
-extern struct Method* RuntimeLookupInterfaceVtable(struct Object* o, struct Class* iface);
 extern void RegisterWeakRef(struct Object* weak, struct Object* target);
 extern struct Object* ResolveWeakRef(struct Object* weak);
 extern int printf(const char* format, ...);
@@ -59,9 +24,9 @@ VQ_STRING(kShape, "Shape");
 VQ_STRING(kFired, "Fired");
 VQ_STRING(kChanged, "Changed");
 
-static void InitBase(struct Object* o) { printf("init Base\n"); o->field = 1; }
-static void InitMid(struct Object* o) { printf("init Mid (field %d)\n", o->field); o->field = 2; }
-static void InitLeaf(struct Object* o) { printf("init Leaf (field %d)\n", o->field); o->field = 3; }
+static void InitBase(struct Object* o) { printf("init Base\n"); FIELD(o) = 1; }
+static void InitMid(struct Object* o) { printf("init Mid (field %d)\n", FIELD(o)); FIELD(o) = 2; }
+static void InitLeaf(struct Object* o) { printf("init Leaf (field %d)\n", FIELD(o)); FIELD(o) = 3; }
 static void DestroyBase(struct Object* o) { printf("destroy Base\n"); }
 static void DestroyMid(struct Object* o) { printf("destroy Mid\n"); }
 static void DestroyLeaf(struct Object* o) { printf("destroy Leaf\n"); }
@@ -70,7 +35,7 @@ static int BaseOther(struct Object* o) { return 11; }
 static int MidOther(struct Object* o) { return 21; }
 static int MidNew(struct Object* o) { return 22; }
 static int ShapeArea(struct Object* o) { return 99; }
-static void OnFired(struct Object* o) { printf("Fired handled for an object of class %s\n", (char*)o->cls->name + 21); }
+static void OnFired(struct Object* o) { printf("Fired handled for an object of class %s\n", VQ_TEXT(o->cls->name)); }
 static void OnChanged(struct Object* o) { printf("Changed handled\n"); }
 
 static struct Object* gKept;
@@ -123,10 +88,10 @@ VQ_ENTRY int ImageMain(void) {
 
   printf("tables copied: %d %d %d; events named %s\n", ((int (*)(struct Object*))leaf->methods[0].code)(0),
          ((int (*)(struct Object*))leaf->methods[1].code)(0), ((int (*)(struct Object*))leaf->methods[2].code)(0),
-         (char*)leaf->events[0].name + 21);
+         VQ_TEXT(leaf->events[0].name));
 
   struct Object* o = RuntimeNewObject(leaf);
-  printf("new object: count %d, field %d\n", o->refCount, o->field);
+  printf("new object: count %d, field %d\n", o->refCount, FIELD(o));
   for (int i = 0; i < leaf->eventCount; ++i)
     if (o->events[i].vector) ((void (*)(struct Object*))o->events[i].vector)(o);
 
