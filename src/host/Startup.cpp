@@ -28,13 +28,21 @@ constexpr uint32_t kMainStackSize = 0x40000;
 string gApplicationPath;
 bool gRunCalled = false;
 
+// Releases the application object once: a quit signal after the end of the
+// main loop must not release it a second time.
+void ReleaseApplicationObject() {
+  RuntimeObject* app = gRuntimeGlobals.gApplicationObject;
+  gRuntimeGlobals.gApplicationObject = nullptr;
+  RuntimeUnlockObject(app);
+}
+
 // The orderly end on a quit signal: the application is asked to quit (not on
 // SIGHUP), the windows close, the application object goes, the shutdown tasks
 // run and the process ends with status 0.
 [[noreturn]] void ShutDownNow(int signal) {
   if (signal != SIGHUP) ApplicationQuit(nullptr, false);
   CloseAllWindows();
-  RuntimeUnlockObject(gRuntimeGlobals.gApplicationObject);
+  ReleaseApplicationObject();
   RunShutdownTasks();
   exit(0);
 }
@@ -98,7 +106,7 @@ extern "C" int32_t RuntimeRun() {
   gRuntimeGlobals.running = 1;
   // The main loop ends by closing the windows and releasing the application object.
   CloseAllWindows();
-  RuntimeUnlockObject(gRuntimeGlobals.gApplicationObject);
+  ReleaseApplicationObject();
   gRuntimeGlobals.running = 0;
   if (IsSocketLayerInitialized()) ShutdownSocketLayer();
   return 0;

@@ -1,6 +1,7 @@
 /* An application that reports the start-up and shutdown events it receives. Built
    twice: with an OpenDocument handler, and without one (NO_OPEN_DOCUMENT). With
-   the environment variable STARTUP_WAIT set, its Open handler waits for a signal. */
+   the environment variable STARTUP_WAIT set, its Open handler waits for a signal;
+   with STARTUP_WAIT_AFTER_RUN, it waits once RuntimeRun has returned. */
 #include "vqruntime.h"
 
 
@@ -16,6 +17,11 @@ VQ_STRING(kMyApp, "MyApp");
 enum { kOpen, kClose, kEnableMenuItems, kNewDocument, kOpenDocument, kHandleAppleEvent, kActivate, kDeactivate,
        kUnhandledException, kCancelClose };
 
+static int Set(const char* name) {
+  const char* value = getenv(name);
+  return value && *value;
+}
+
 static void Say(const char* what) {
   printf("%s\n", what);
   fflush(0);
@@ -23,7 +29,7 @@ static void Say(const char* what) {
 
 static void OnOpen(struct Object* app) {
   Say("Open");
-  if (getenv("STARTUP_WAIT")) {
+  if (Set("STARTUP_WAIT")) {
     Say("waiting");
     for (;;) pause();
   }
@@ -38,8 +44,8 @@ static void OnOpenDocument(struct Object* app, struct Object* item) {
 }
 #endif
 static char OnCancelClose(struct Object* app) {
-  Say(getenv("STARTUP_REFUSE") ? "CancelClose: refused" : "CancelClose");
-  return getenv("STARTUP_REFUSE") != 0;
+  Say(Set("STARTUP_REFUSE") ? "CancelClose: refused" : "CancelClose");
+  return Set("STARTUP_REFUSE");
 }
 static void OnClose(struct Object* app) { Say("Close"); }
 static void Released(struct Object* app) { Say("application released"); }
@@ -64,5 +70,9 @@ VQ_ENTRY int ImageMain(void) {
   RuntimeUnlockObject(app);
   RuntimeRun();
   Say("RuntimeRun returned");
+  if (Set("STARTUP_WAIT_AFTER_RUN")) {
+    Say("waiting");
+    for (;;) pause();
+  }
   return RuntimeExit();
 }

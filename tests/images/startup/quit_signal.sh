@@ -6,7 +6,7 @@ set -u
 program=$1 emulator=$2 signal=$3 expected=$4
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-STARTUP_WAIT=1 $emulator "$program" > "$out" 2>&1 &
+STARTUP_WAIT=${STARTUP_WAIT-1} $emulator "$program" > "$out" 2>&1 &
 pid=$!
 for _ in $(seq 1 600); do
   grep -q waiting "$out" && break
