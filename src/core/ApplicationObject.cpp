@@ -103,11 +103,8 @@ void ApplicationQuit(RuntimeObject*, bool raiseEnd) {
 }
 
 bool FireUnhandledException(RuntimeObject* exception) {
-  auto isA = [exception](ObjectDefinition* definition) {
-    return RuntimeObjectIsa(exception, ObjectDefinition::GetRuntimeClass(definition));
-  };
-  if (isA(GetThreadEndExceptionDefinition())) return true;
-  if (isA(GetEndExceptionDefinition())) return false;
+  if (ExceptionIsA(exception, GetThreadEndExceptionDefinition())) return true;
+  if (ExceptionIsA(exception, GetEndExceptionDefinition())) return false;
   gOfferingException = true;
   bool handled = false;
   if (auto handler = reinterpret_cast<bool (*)(RuntimeObject*, RuntimeObject*)>(Handler(kUnhandledException)))

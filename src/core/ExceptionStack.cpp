@@ -30,7 +30,8 @@ void AppendStackFrameName(FrameLink* frame, void* data) {
 }  // namespace
 
 void FillExceptionStack(RuntimeObject* exception, FrameLink* callerFrame) {
-  RuntimeArray* stack = reinterpret_cast<RuntimeExceptionObject*>(exception)->stack;
+  RuntimeExceptionObject* e = AsRuntimeException(exception);
+  RuntimeArray* stack = e ? e->stack : nullptr;
   if (!stack || !stack->ops) return;
   ArrayRedim(stack, -1);
   WalkStackFrames(callerFrame, CurrentStackBase(), AppendStackFrameName, stack);

@@ -1,6 +1,7 @@
 // The resource, option and symbol parts of an image.
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/ByteReader.h"

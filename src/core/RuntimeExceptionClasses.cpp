@@ -117,6 +117,15 @@ void RegisterExceptionClasses() {
   for (auto getter : kGetters) RegisterIntrinsicClass(getter());
 }
 
+bool ExceptionIsA(RuntimeObject* object, ObjectDefinition* definition) {
+  RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(definition);
+  return cls && RuntimeObjectIsa(object, cls);
+}
+
+RuntimeExceptionObject* AsRuntimeException(RuntimeObject* object) {
+  return ExceptionIsA(object, GetRuntimeExceptionDefinition()) ? AsException(object) : nullptr;
+}
+
 void RaiseNewException(ObjectDefinition* definition) {
   RaiseExceptionOfClass(ObjectDefinition::GetRuntimeClass(definition));
 }

@@ -47,6 +47,12 @@ ObjectDefinition* GetIllegalLockingExceptionDefinition();
 ObjectDefinition* GetThreadAlreadyRunningExceptionDefinition();
 ObjectDefinition* GetThreadEndExceptionDefinition();
 
+// Whether the object is an instance of the definition's class or of a subclass.
+bool ExceptionIsA(RuntimeObject* object, ObjectDefinition* definition);
+// The object's exception fields, or nil when it is not a RuntimeException: any
+// object can be raised, and only exceptions have these fields.
+RuntimeExceptionObject* AsRuntimeException(RuntimeObject* object);
+
 // Registers the twenty definitions as built-in classes, the root first.
 void RegisterExceptionClasses();
 

@@ -17,12 +17,6 @@ namespace {
 
 bool gQuitting = false;
 
-// Whether the exception's class is the named built-in class or derives from it.
-bool IsA(RuntimeObject* e, ObjectDefinition* (*definition)()) {
-  RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(definition());
-  return cls && RuntimeObjectIsa(e, cls);
-}
-
 std::string ClassName(RuntimeObject* e) {
   return e && e->classPtr ? std::string(stringStorage::CString(e->classPtr->name)) : std::string();
 }
@@ -33,7 +27,7 @@ bool IsQuitting() { return gQuitting; }
 void SetQuitting() { gQuitting = true; }
 
 void ShowUnhandledExceptionDialog(RuntimeObject* exception) {
-  if (IsA(exception, GetEndExceptionDefinition)) {
+  if (ExceptionIsA(exception, GetEndExceptionDefinition())) {
     CloseAllWindows();
     SetQuitting();
     return;
@@ -41,10 +35,11 @@ void ShowUnhandledExceptionDialog(RuntimeObject* exception) {
   std::string message = "An exception of class " + ClassName(exception) +
                         " was not handled.  The application must shut down.";
   std::string explanation;
-  auto* e = reinterpret_cast<RuntimeExceptionObject*>(exception);
-  if (stringStorage::Length(e->message) > 0)
-    explanation = std::string("Exception Message: ") + stringStorage::CString(e->message) + "\r";
-  if (e->errorNumber != 0) explanation += "Exception Error Number: " + std::to_string(e->errorNumber);
+  if (RuntimeExceptionObject* e = AsRuntimeException(exception)) {
+    if (stringStorage::Length(e->message) > 0)
+      explanation = std::string("Exception Message: ") + stringStorage::CString(e->message) + "\r";
+    if (e->errorNumber != 0) explanation += "Exception Error Number: " + std::to_string(e->errorNumber);
+  }
 
   if (gdk_display_get_default()) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
