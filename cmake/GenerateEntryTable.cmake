@@ -75,7 +75,7 @@ if(_entry_count EQUAL 0)
 endif()
 
 set(_source "// Generated from EntryPoints.list by cmake/GenerateEntryTable.cmake; do not edit.
-#include \"core/EntryTableSource.h\"
+#include \"runtime/image/EntryTableSource.h\"
 
 extern \"C\" {
 ${_weak_declarations}}

@@ -2,9 +2,9 @@
 // object owns its file-system item and tells its path.
 #include "files/FolderItem.h"
 
-#include "core/BuiltinTypes.h"
-#include "core/DefinitionDescriptors.h"
-#include "core/RuntimeExceptions.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/exceptions/RuntimeExceptions.h"
 
 extern "C" void FolderItemDestructor(RuntimeObject* item) {
   auto* f = reinterpret_cast<FolderItemObject*>(item);

@@ -1,7 +1,7 @@
 // The built-in class FolderItem: a language object that owns one file-system item.
 #pragma once
 
-#include "core/ObjectDefinition.h"
+#include "runtime/objects/ObjectDefinition.h"
 #include "files/FolderItemImp.h"
 
 struct FolderItemObject {

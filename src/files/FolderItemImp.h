@@ -1,7 +1,7 @@
 // The platform layer of a file-system item.
 #pragma once
 
-#include "core/StringStorage.h"
+#include "runtime/strings/StringStorage.h"
 
 class FolderItemImp {
  public:

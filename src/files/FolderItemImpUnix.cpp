@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/RuntimeGlobals.h"
+#include "runtime/app/RuntimeGlobals.h"
 
 string GetApplicationFolder() {
   std::string program = gRuntimeGlobals.argumentVector && gRuntimeGlobals.argumentVector[0]

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/StringStorage.h"
+#include "runtime/strings/StringStorage.h"
 
 struct TextStyle {
   string fontName;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/StringStorage.h"
+#include "runtime/strings/StringStorage.h"
 
 struct RuntimeObject;
 

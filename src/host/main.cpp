@@ -2,9 +2,9 @@
 // path, the quit signals, then the application image.
 #include <gtk/gtk.h>
 
-#include "core/ExecutablePath.h"
-#include "core/ImageLoader.h"
-#include "core/RuntimeGlobals.h"
+#include "runtime/image/ExecutablePath.h"
+#include "runtime/image/ImageLoader.h"
+#include "runtime/app/RuntimeGlobals.h"
 #include "host/Startup.h"
 #include "windows/GtkDefaults.h"
 

@@ -1,7 +1,7 @@
 // Start-up state taken from the desktop: the default UI font.
 #pragma once
 
-#include "core/StringStorage.h"
+#include "runtime/strings/StringStorage.h"
 
 extern string gDefaultUIFontFamily;
 extern double gDefaultUIFontSize;

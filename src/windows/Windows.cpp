@@ -2,6 +2,8 @@
 // so there is nothing to register and no window to close.
 #include "windows/Windows.h"
 
-void RegisterControlClasses() {}
+#include "runtime/app/WindowHooks.h"
+
+void RegisterControlClasses() { SetWindowHooks(WindowHooks{CloseAllWindows}); }
 
 bool CloseAllWindows() { return true; }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RuntimeErrorAlert.h"
+#include "runtime/app/RuntimeErrorAlert.h"
 
 class AlertCapture {
  public:

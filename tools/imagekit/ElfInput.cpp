@@ -1,7 +1,7 @@
 // Reads the sections, symbols and relocations of a linked ELF32 i386 file.
 #include "ElfInput.h"
 
-#include "core/ByteReader.h"
+#include "runtime/support/ByteReader.h"
 
 namespace imagekit {
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates src/core/UnicodeCasePairs.inc, the runtime's table of case pairs.
+"""Generates src/runtime/strings/UnicodeCasePairs.inc, the runtime's table of case pairs.
 
 The runtime's notion of case is frozen at the simple case folding of Unicode 3.2:
 every CaseFolding.txt line of status C or S whose code is below U+10000, taken as
@@ -134,7 +134,7 @@ def main():
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ucd", default="/usr/share/unicode", help="directory of the Unicode data files")
-    parser.add_argument("--output", default=os.path.join(root, "src", "core", "UnicodeCasePairs.inc"))
+    parser.add_argument("--output", default=os.path.join(root, "src", "runtime", "strings", "UnicodeCasePairs.inc"))
     args = parser.parse_args()
     pairs = derive(args.ucd)
     check(pairs)

@@ -1,4 +1,0 @@
-// Process-wide runtime state.
-#include "core/RuntimeGlobals.h"
-
-RuntimeGlobals gRuntimeGlobals = {};

@@ -1,0 +1,138 @@
+// The application object as start-up and shutdown need it: the Application
+// class with its fields and events, the document events, the quit protocol and
+// the offer of an unhandled exception to the application.
+#include "runtime/app/ApplicationObject.h"
+
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/exceptions/ExceptionTrampoline.h"
+#include "runtime/objects/ObjectDefinition.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/app/RuntimeGlobals.h"
+#include "runtime/support/StringMap.h"
+
+namespace {
+
+// The events in table order; compiled subclasses address them by index.
+EventDescriptor gEvents[] = {
+    {kDescriptorConsole, "Open", nullptr, nullptr, nullptr, 0},
+    {kDescriptorConsole, "Close", nullptr, nullptr, nullptr, 0},
+    {0, "EnableMenuItems", nullptr, nullptr, nullptr, 0},
+    {0, "NewDocument", nullptr, nullptr, nullptr, 0},
+    {0, "OpenDocument", "item As FolderItem", nullptr, nullptr, 0},
+    {0, "HandleAppleEvent", "theEvent As AppleEvent, eventClass As String, eventID As String", "Boolean", nullptr, 0},
+    {0, "Activate", nullptr, nullptr, nullptr, 0},
+    {0, "Deactivate", nullptr, nullptr, nullptr, 0},
+    {kDescriptorConsole, "UnhandledException", "error As RuntimeException", "Boolean", nullptr, 0},
+    {0, "CancelClose", nullptr, "Boolean", nullptr, 0},
+};
+enum ApplicationEvent { kOpen, kClose, kEnableMenuItems, kNewDocument, kOpenDocument, kHandleAppleEvent,
+                        kActivate, kDeactivate, kUnhandledException, kCancelClose };
+
+bool gOfferingException = false;
+
+ApplicationObject* AsApplication(RuntimeObject* o) { return reinterpret_cast<ApplicationObject*>(o); }
+
+// The application's handler of an event, or nil.
+void* Handler(ApplicationEvent event) {
+  GetApplicationDefinition();
+  return GetEventHandler(gRuntimeGlobals.gApplicationObject, gEvents[event].hook);
+}
+
+void Fire(ApplicationEvent event) {
+  if (auto handler = reinterpret_cast<void (*)(RuntimeObject*)>(Handler(event)))
+    handler(gRuntimeGlobals.gApplicationObject);
+}
+
+bool FireBoolean(ApplicationEvent event) {
+  auto handler = reinterpret_cast<bool (*)(RuntimeObject*)>(Handler(event));
+  return handler && handler(gRuntimeGlobals.gApplicationObject);
+}
+
+// Whether quitting may go on: the application may refuse; then it is closed.
+bool TryCloseApplication() {
+  RuntimeObject* app = gRuntimeGlobals.gApplicationObject;
+  if (!app) return true;
+  ApplicationObject* a = AsApplication(app);
+  if (a->quitting) return false;
+  a->quitting = 1;
+  if (FireBoolean(kCancelClose)) {
+    a->quitting = 0;
+    return false;
+  }
+  Fire(kClose);
+  a->quitting = 0;
+  return true;
+}
+
+}  // namespace
+
+extern "C" void ApplicationInitializer(RuntimeObject* app) { AsApplication(app)->autoQuit = 1; }
+
+extern "C" void ApplicationFinalizer(RuntimeObject* app) {
+  ApplicationObject* a = AsApplication(app);
+  RuntimeUnlockObject(a->mouseCursor);
+  RuntimeUnlockObject(a->mdiWindow);
+  RuntimeUnlockObject(a->menuBar);
+  a->mouseCursor = a->mdiWindow = a->menuBar = nullptr;
+  delete a->mMenuHandlers;
+  a->mMenuHandlers = nullptr;
+}
+
+extern "C" void ApplicationNewDocument(RuntimeObject*) { Fire(kNewDocument); }
+
+extern "C" void ApplicationOpenDocument(RuntimeObject*, RuntimeObject* item) {
+  if (auto handler = reinterpret_cast<void (*)(RuntimeObject*, RuntimeObject*)>(Handler(kOpenDocument)))
+    handler(gRuntimeGlobals.gApplicationObject, item);
+}
+
+void* ApplicationEventHandler(const char* eventName) {
+  for (size_t i = 0; i < sizeof gEvents / sizeof gEvents[0]; ++i)
+    if (string(eventName).Compare(string(gEvents[i].name)) == 0) return Handler(ApplicationEvent(i));
+  return nullptr;
+}
+
+bool ApplicationHandles(const char* eventName) { return ApplicationEventHandler(eventName) != nullptr; }
+
+void ApplicationQuit(RuntimeObject*, bool raiseEnd) {
+  if (!TryCloseApplication()) return;
+  if (raiseEnd && !gOfferingException) RaiseNewException(GetEndExceptionDefinition());
+  SetQuitting();
+}
+
+bool FireUnhandledException(RuntimeObject* exception) {
+  if (ExceptionIsA(exception, GetThreadEndExceptionDefinition())) return true;
+  if (ExceptionIsA(exception, GetEndExceptionDefinition())) return false;
+  gOfferingException = true;
+  bool handled = false;
+  if (auto handler = reinterpret_cast<bool (*)(RuntimeObject*, RuntimeObject*)>(Handler(kUnhandledException)))
+    handled = handler(gRuntimeGlobals.gApplicationObject, exception);
+  gOfferingException = false;
+  return handled;
+}
+
+ObjectDefinition* GetApplicationDefinition() {
+  static MethodDescriptor methods[] = {
+      {"NewDocument", nullptr, nullptr, 0, VQ_FUNCTION_REF(ApplicationNewDocument), FunctionRef(), kExtendsNone, 0, 0},
+      {"OpenDocument", nullptr, nullptr, 0, VQ_FUNCTION_REF(ApplicationOpenDocument), FunctionRef(), kExtendsNone, 0,
+       0},
+  };
+  static ParameterRecord openParameters[1];
+  static ObjectDefinition d;
+  if (d.className.IsEmpty()) {
+    openParameters[0] = ParameterRecord{"Item", ClassTypeNamed("FolderItem"), 0, 0, 0, 0};
+    methods[1].parameters = openParameters;
+    methods[1].parameterCount = 1;
+    d.initializer = VQ_FUNCTION_REF(ApplicationInitializer);
+    d.finalizer = VQ_FUNCTION_REF(ApplicationFinalizer);
+    d.objectSize = kApplicationInstanceSize;
+    d.intrinsic = true;
+    d.targetFlags.console = 1;
+    d.className = string("Application");
+    ConvertEventDescriptors(&d, gEvents, CountOf(gEvents));
+    ConvertMethodDescriptors(&d, methods, CountOf(methods));
+  }
+  return &d;
+}

@@ -1,0 +1,4 @@
+// Process-wide runtime state.
+#include "runtime/app/RuntimeGlobals.h"
+
+RuntimeGlobals gRuntimeGlobals = {};

@@ -1,0 +1,107 @@
+// Loading and running the application image, and the questions the rest of the
+// runtime asks about it afterwards (where its code lies, which function holds an address).
+#include "runtime/image/ImageLoader.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "runtime/support/ByteReader.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/app/ShutdownTasks.h"
+
+namespace {
+
+struct SymbolEntry {
+  int32_t offset;
+  string name;
+};
+
+ImageParts gImage;
+std::vector<SymbolEntry>* gSymbolCache = nullptr;
+
+[[noreturn]] void StopOnMalformedImage(const std::string& fault) {
+  fprintf(stderr, "Malformed application image: %s\n", fault.c_str());
+  exit(1);
+}
+
+const std::vector<SymbolEntry>& SymbolCache() {
+  if (!gSymbolCache) {
+    gSymbolCache = new std::vector<SymbolEntry>;
+    ByteReader r(gImage.symbols, gImage.symbolsSize);
+    uint32_t count = 0;
+    r.ReadU32(count);
+    size_t namesStart = 4 + size_t(count) * 8;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t offset = 0, name = 0;
+      if (!r.ReadU32(offset) || !r.ReadU32(name)) break;  // checked at load: never short
+      const char* text = reinterpret_cast<const char*>(gImage.symbols + namesStart + name);
+      gSymbolCache->push_back({int32_t(offset), string(text)});
+    }
+  }
+  return *gSymbolCache;
+}
+
+}  // namespace
+
+void SetRunningImage(const ImageParts& parts) {
+  gImage = parts;
+  delete gSymbolCache;
+  gSymbolCache = nullptr;
+}
+
+extern "C" uintptr_t ImageCodeBase() { return reinterpret_cast<uintptr_t>(gImage.code); }
+extern "C" uint32_t ImageCodeSize() { return gImage.codeSize; }
+extern "C" uintptr_t ImageDataBase() { return reinterpret_cast<uintptr_t>(gImage.data); }
+
+bool LookupCodeSymbol(uintptr_t address, string* name, int32_t* offset) {
+  *name = string();
+  *offset = 0;
+  if (!gImage.symbols || gImage.symbolsSize == 0) return false;
+  const auto& symbols = SymbolCache();
+  uintptr_t code = ImageCodeBase();
+  if (address < code || address >= code + gImage.codeSize || symbols.empty()) return false;
+  int32_t d = int32_t(address - code);
+  *offset = int32_t(gImage.codeSize);
+  // The last entry in table order that starts below the address wins.
+  for (const SymbolEntry& s : symbols) {
+    if (s.offset < d) {
+      *name = s.name;
+      *offset = d - s.offset;
+    }
+  }
+  return true;
+}
+
+void LoadApplicationImage(const char* path) {
+  ImageParts parts;
+  std::string error;
+  bool fromSection = false;
+  FILE* exe = path && *path ? fopen(path, "rb") : nullptr;
+  if (!exe) {
+    std::string message = std::string("Can't open executable ") + (path ? path : "");
+    ReportFailedAssertion("../Common/Linux/ImageLoader", 0, "exeFile", message.c_str());
+  } else {
+    struct stat st;
+    uint64_t fileSize = fstat(fileno(exe), &st) == 0 ? uint64_t(st.st_size) : 0;
+    uint32_t offset = 0, size = 0;
+    if (FindImageSection(exe, fileSize, offset, size, error)) {
+      if (!ReadImageFromSection(exe, fileSize, offset, size, parts, error)) StopOnMalformedImage(error);
+      fromSection = true;
+    } else if (!error.empty()) {
+      StopOnMalformedImage(error);
+    }
+    fclose(exe);
+  }
+  if (!fromSection && !ReadImageFromPartFiles(parts, error)) StopOnMalformedImage(error);
+  if (parts.codeSize == 0) StopOnMalformedImage("the image has no code");
+  if (!CheckImageSymbols(parts.symbols, parts.symbolsSize, error)) StopOnMalformedImage(error);
+  SetRunningImage(parts);
+  if (!ApplyImageImports(parts, error) || !RegisterImageResources(parts, error) || !ApplyImageOptions(parts, error))
+    StopOnMalformedImage(error);
+
+  auto entry = reinterpret_cast<int (*)()>(parts.code);
+  entry();
+  RunShutdownTasks();
+}

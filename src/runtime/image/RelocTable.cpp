@@ -1,0 +1,132 @@
+// The table of named entry points: binds the generated static entries on first
+// use, keeps the added entries and the name index.
+#include "runtime/image/RelocTable.h"
+
+#include <cstdio>
+#include <functional>
+#include <new>
+
+#include "runtime/image/EntryTableSource.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/support/SimpleVector.h"
+
+namespace {
+
+constexpr const char* kSource = "RelocTable.cpp";
+constexpr uint32_t kIndexBuckets = 256;
+
+// Each static entry gets its function when the program defines it, else the
+// function's placeholder. Done on the first use of the table rather than at
+// start-up: weak addresses are link-time constants but not constant
+// expressions, so the choice cannot be made in the table's initializer.
+bool gStaticEntriesBound = false;
+
+void BindStaticEntries() {
+  using namespace entry_table;
+  for (uint32_t i = 0; i < kEntryCount; ++i) {
+    const EntryFunction& f = kFunctions[kEntryFunction[i]];
+    gStaticEntries[i].code =
+        f.weak ? reinterpret_cast<void*>(f.weak) : reinterpret_cast<void*>(f.placeholder);
+  }
+  gStaticEntriesBound = true;
+}
+
+inline void EnsureStaticEntriesBound() {
+  if (!gStaticEntriesBound) BindStaticEntries();
+}
+
+// Made on first use; the item array is released at process exit, the entries
+// stay (the index still points at them).
+SimpleVector<RelocEntry*>& AddedEntries() {
+  static SimpleVector<RelocEntry*> added;
+  return added;
+}
+
+StringMap<RelocEntry*>* gIndex = nullptr;
+
+// The position of entry in the static table, or -1 for any other entry.
+int32_t StaticIndexOf(const RelocEntry* entry) {
+  const RelocEntry* first = entry_table::gStaticEntries;
+  const RelocEntry* end = first + entry_table::kEntryCount;
+  std::less<const RelocEntry*> before;
+  if (!entry || before(entry, first) || !before(entry, end)) return -1;
+  return int32_t(entry - first);
+}
+
+}  // namespace
+
+namespace entry_table {
+
+int64_t ReportUnavailableFunction(uint32_t function) noexcept {
+  char message[160];
+  snprintf(message, sizeof message, "Function '%s' is not available", kFunctions[function].name);
+  ReportFailedAssertion(kSource, __LINE__, "0", message);
+  return 0;
+}
+
+}  // namespace entry_table
+
+StringMap<RelocEntry*>* GetRelocEntryMap() {
+  if (gIndex) return gIndex;
+  EnsureStaticEntriesBound();
+  gIndex = new StringMap<RelocEntry*>(kIndexBuckets);
+  for (uint32_t i = 0; i < entry_table::kEntryCount; ++i) {
+    RelocEntry* entry = &entry_table::gStaticEntries[i];
+    if (entry->name) gIndex->AddEntry(string(entry->name), entry);
+  }
+  const SimpleVector<RelocEntry*>& added = AddedEntries();
+  for (uint32_t i = 0; i < added.size(); ++i) {
+    RelocEntry* entry = added.mItems[i];
+    if (entry->name) gIndex->AddEntry(string(entry->name), entry);
+  }
+  return gIndex;
+}
+
+RelocEntry* FindRelocEntry(const string& name) {
+  RelocEntry* entry = nullptr;
+  GetRelocEntryMap()->GetEntry(name, entry);
+  return entry;
+}
+
+int32_t GetRelocEntryCount() { return int32_t(entry_table::kEntryCount + AddedEntries().size()); }
+
+RelocEntry* GetRelocEntry(int32_t index) {
+  EnsureStaticEntriesBound();
+  if (index < 0) return nullptr;
+  uint32_t i = uint32_t(index);
+  if (i < entry_table::kEntryCount) return &entry_table::gStaticEntries[i];
+  i -= entry_table::kEntryCount;
+  const SimpleVector<RelocEntry*>& added = AddedEntries();
+  return i < added.size() ? added.mItems[i] : nullptr;
+}
+
+void AddRelocEntry(const char* name, void* code) {
+  if (!code) return;
+  if (RelocEntry* oldEntry = FindRelocEntry(string(name))) {
+    if (oldEntry->code != code) ReportFailedAssertion(kSource, __LINE__, "functionPtr == oldEntry->code");
+    return;
+  }
+  RelocEntry* newEntry = new (std::nothrow) RelocEntry{name, code, {0, 0}};
+  if (!newEntry) {
+    ReportFailedAssertion(kSource, __LINE__, "newEntry");
+    return;
+  }
+  AddedEntries().Append(newEntry);
+  if (name) GetRelocEntryMap()->AddEntry(string(name), newEntry);
+}
+
+int32_t CountPlaceholderEntries() {
+  EnsureStaticEntriesBound();
+  int32_t count = 0;
+  for (uint32_t i = 0; i < entry_table::kEntryCount; ++i)
+    if (IsPlaceholderEntry(&entry_table::gStaticEntries[i])) ++count;
+  return count;
+}
+
+bool IsPlaceholderEntry(const RelocEntry* entry) {
+  int32_t i = StaticIndexOf(entry);
+  if (i < 0) return false;
+  EnsureStaticEntriesBound();
+  const entry_table::EntryFunction& f = entry_table::kFunctions[entry_table::kEntryFunction[i]];
+  return entry->code == reinterpret_cast<void*>(f.placeholder);
+}

@@ -1,0 +1,44 @@
+// The table of named entry points: every service the host offers to compiled
+// code, plug-ins and the debugger, found by name. The static entries come from
+// EntryPoints.list in table order; built-in classes and plug-ins add more at run
+// time. Nothing is ever removed. Main thread only, no locks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/support/StringMap.h"
+#include "runtime/strings/StringStorage.h"
+
+struct RelocEntry {
+  const char* name;  // not copied: must outlive the entry
+  void* code;
+  uint32_t reserved[2];  // always 0
+};
+
+#if defined(__i386__)
+static_assert(sizeof(RelocEntry) == 16, "an entry is 16 bytes");
+static_assert(offsetof(RelocEntry, code) == 4, "code at 4");
+#endif
+
+// The name index, ignoring case: built on the first call from the static entries
+// in table order (a later duplicate replacing an earlier one), then the added ones.
+StringMap<RelocEntry*>* GetRelocEntryMap();
+
+// The entry of that name, ignoring case; nil when there is none.
+RelocEntry* FindRelocEntry(const string& name);
+
+// Static entries first, then added entries in the order of addition.
+int32_t GetRelocEntryCount();
+// Nil for an index outside 0 to GetRelocEntryCount() - 1.
+RelocEntry* GetRelocEntry(int32_t index);
+
+// Registers code under name. Nil code adds nothing; a name already present
+// keeps its first function (another function is reported). The caller keeps
+// name alive for the life of the process.
+void AddRelocEntry(const char* name, void* code);
+
+// How many static entries are bound to a placeholder because the program does
+// not define their function yet.
+int32_t CountPlaceholderEntries();
+bool IsPlaceholderEntry(const RelocEntry* entry);

@@ -1,0 +1,51 @@
+// The start-up registration of the built-in classes, in their fixed order.
+// Each subsystem puts its getter or group registration at its place in the
+// order; a subsystem that is not part of the program yet has no step.
+#include "runtime/app/ApplicationObject.h"
+#include "runtime/objects/IntrinsicClassRegistry.h"
+#include "runtime/objects/ObjectCursor.h"
+#include "runtime/objects/RuntimeDebug.h"
+#include "runtime/exceptions/RuntimeExceptionClasses.h"
+
+// Classes of other subsystems' libraries, registered when the program has them.
+ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
+
+namespace {
+
+template <ObjectDefinition* (*Getter)()>
+void Register() {
+  RegisterIntrinsicClass(Getter());
+}
+
+template <ObjectDefinition* (*Getter)()>
+void RegisterIfPresent() {
+  if (Getter) RegisterIntrinsicClass(Getter());
+}
+
+// In order: the variant classes' start-up hook; NetworkInterface,
+// _QuicktimeInstallStatus, _SystemClass; the interfaces Readable, Writeable,
+// _Pollable; ConsoleApplication, StandardInputStream, StandardOutputStream,
+// ServiceApplication; RegistryItem; Thread, Semaphore, CriticalSection, Mutex;
+// CollectionElement, Collection, Date; the database group; the binding group;
+// MemoryBlock, Variant, Dictionary, VirtualVolume; TextInputStream,
+// TextOutputStream, BinaryStream, ResourceFork; the module Bitwise; Random,
+// EndOfLine, _Keyboard, FolderItem, Permissions, TextEncoding, TextConverter,
+// _Encodings, then Runtime and ObjectCursor, then _Blowfish; the styled-text
+// group; the exception group; SpecialFolder, Network, OLEObject, OLEParameter;
+// the AppleEvent group; _Cursors; the shape group; QuitMenuItem, PrefsMenuItem,
+// AppleMenuItem; Clipboard, the dialog group, MDIWindow; the menu group and the
+// message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
+// Application, ToolItem, ToolButton.
+void (*const kRegistrationSteps[])() = {
+    RegisterIfPresent<GetFolderItemDefinition>,
+    Register<GetRuntimeDefinition>,
+    Register<GetObjectCursorDefinition>,
+    RegisterExceptionClasses,
+    Register<GetApplicationDefinition>,
+};
+
+}  // namespace
+
+void InitIntrinsicClasses() {
+  for (void (*step)() : kRegistrationSteps) step();
+}

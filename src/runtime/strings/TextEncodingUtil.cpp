@@ -1,0 +1,219 @@
+// Conversion of text between encodings through iconv, and the rules that bring
+// two texts to one encoding before they are joined or compared.
+#include "runtime/strings/TextEncodingUtil.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/app/RuntimeErrorAlert.h"
+
+namespace {
+
+struct IconvName {
+  uint32_t code;
+  const char* name;
+};
+
+// Every encoding code that can be converted, with its iconv name.
+const IconvName kIconvNames[] = {
+    {0x0000, "MAC"},        {0x0007, "MACCYRILLIC"}, {0x001D, "MACUK"},
+    {0x0100, "UTF16LE"},    {0x0201, "ISO_8859-1"},  {0x0202, "ISO_8859-2"},
+    {0x0203, "ISO_8859-3"}, {0x0204, "ISO_8859-4"},  {0x0205, "ISO_8859-5"},
+    {0x0206, "ISO_8859-6"}, {0x0207, "ISO_8859-7"},  {0x0208, "ISO_8859-8"},
+    {0x0209, "ISO_8859-9"}, {0x020F, "ISO_8859-15:1998"},
+    {0x0400, "CP437"},      {0x0405, "CP737"},       {0x0406, "CP775"},
+    {0x0410, "CP850"},      {0x0411, "CP851"},       {0x0412, "CP852"},
+    {0x0413, "CP855"},      {0x0414, "CP857"},       {0x0415, "CP860"},
+    {0x0416, "CP861"},      {0x0417, "CP862"},       {0x0418, "CP863"},
+    {0x0419, "CP864"},      {0x041A, "CP865"},       {0x041B, "CP866"},
+    {0x041C, "CP869"},      {0x041D, "CP874"},       {0x0420, "CP932"},
+    {0x0421, "CP936"},      {0x0422, "CP949"},       {0x0423, "CP950"},
+    {0x0500, "CP1252"},     {0x0501, "CP1250"},      {0x0502, "CP1251"},
+    {0x0503, "CP1253"},     {0x0504, "CP1254"},      {0x0505, "CP1255"},
+    {0x0506, "CP1256"},     {0x0507, "CP1257"},      {0x0508, "CP1258"},
+    {0x0510, "CP1361"},     {0x0600, "US-ASCII"},    {0x0631, "CP936"},
+    {0x0820, "ISO-2022-JP"}, {0x0920, "EUCJP"},      {0x0A01, "CP932"},
+    {0x0A02, "KOI8_R"},     {0x0C01, "CP037"},       {0x0C02, "CP037"},
+    {0x08000100, "UTF8"},   {0x0C000100, "UTF32"},
+};
+
+// The last conversion: converting the same record to the same target again is free.
+string gLastSource;
+string gLastResult;
+
+uint32_t gSystemEncoding = kEncodingUnknown;
+
+// What an input byte that cannot be converted becomes: "?" in the target's own
+// code units, so that UTF-16 and UTF-32 text stays aligned and EBCDIC text gets
+// its question mark. A stateful target (ISO-2022-JP) first shifts back to its
+// initial ASCII state, or the "?" would be read as half of a two-byte character.
+struct Replacement {
+  const char* bytes;
+  size_t size;
+  bool shiftToInitial;
+};
+
+Replacement ReplacementFor(uint32_t to) {
+  if (IsUTF16Family(to)) return {"?\0", 2, false};
+  switch (to) {
+    case kEncodingUTF32: return {"?\0\0\0", 4, false};
+    case 0x0C01:
+    case 0x0C02: return {"\x6F", 1, false};
+    case 0x0820: return {"?", 1, true};
+    default: return {"?", 1, false};
+  }
+}
+
+// Whether ASCII text is written with the same bytes in the encoding. The UTF-16
+// family, UTF-32 and EBCDIC use other bytes for the same characters: relabelling
+// ASCII bytes as one of them, or joining them with ASCII bytes unchanged, would
+// change the text.
+bool IsASCIICompatible(uint32_t encoding) {
+  return !IsUTF16Family(encoding) && encoding != kEncodingUTF32 && encoding != 0x0C01 && encoding != 0x0C02;
+}
+
+// Whether 7-bit text in the encoding holds only ASCII characters. ISO-2022-JP
+// text is 7-bit throughout: its escape sequences switch to two-byte character sets.
+bool SevenBitTextIsASCII(uint32_t encoding) { return IsASCIICompatible(encoding) && encoding != 0x0820; }
+
+}  // namespace
+
+const char* IconvNameForEncoding(uint32_t encoding) {
+  if (encoding == kEncodingUnknown) encoding = GetSystemEncoding();
+  for (const IconvName& row : kIconvNames)
+    if (row.code == encoding) return row.name;
+  return nullptr;
+}
+
+stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to) {
+  const char* fromName = IconvNameForEncoding(from);
+  const char* toName = IconvNameForEncoding(to);
+  if (!record || !fromName || !toName) {
+    stringStorage::AddReference(record);
+    return record;
+  }
+  // glibc's "UTF32" writes its byte-order mark only along with the first
+  // character it converts, so a text that starts with an invalid byte would get
+  // its "?" before the mark. Writing the mark here and converting to the
+  // little-endian form gives the same bytes on this little-endian host.
+  const bool utf32 = to == kEncodingUTF32;
+  iconv_t cd = iconv_open(utf32 ? "UTF-32LE" : toName, fromName);
+  if (cd == iconv_t(-1)) {
+    stringStorage::AddReference(record);
+    return record;
+  }
+  const Replacement replacement = ReplacementFor(to);
+  size_t capacity = 4 * size_t(record->length) + 4;
+  char* out = static_cast<char*>(malloc(capacity));
+  char* in = record->buffer + 1;
+  size_t inLeft = size_t(record->length);
+  char* cursor = out;
+  size_t outLeft = capacity;
+  bool complete = false;
+  if (out && utf32) {
+    memcpy(cursor, "\xFF\xFE\0\0", 4);
+    cursor += 4;
+    outLeft -= 4;
+  }
+  while (out) {
+    size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
+    if (rc == size_t(-1) && inLeft > 0) {
+      if (errno != EILSEQ && errno != EINVAL) break;  // the output is full: give up
+      // An invalid or incomplete sequence: one input byte becomes "?".
+      if (replacement.shiftToInitial && iconv(cd, nullptr, nullptr, &cursor, &outLeft) == size_t(-1)) break;
+      if (outLeft < replacement.size) break;
+      memcpy(cursor, replacement.bytes, replacement.size);
+      cursor += replacement.size;
+      outLeft -= replacement.size;
+      ++in;
+      --inLeft;
+      if (inLeft > 0) continue;
+    }
+    // A stateful target (ISO-2022-JP) ends in its initial state.
+    complete = iconv(cd, nullptr, nullptr, &cursor, &outLeft) != size_t(-1);
+    break;
+  }
+  iconv_close(cd);
+  if (!complete) {
+    free(out);
+    stringStorage::AddReference(record);
+    return record;
+  }
+  stringStorage* result = stringStorage::FromBytes(out, uint32_t(cursor - out), to);
+  free(out);
+  return result;
+}
+
+string ConvertEncoding(const string& text, uint32_t target) {
+  uint32_t from = text.Encoding();
+  if (target == kEncodingUnknown || text.IsEmpty() || from == kEncodingUnknown || from == target) return text;
+  if (text.Storage() == gLastSource.Storage() && !gLastResult.IsEmpty() && gLastResult.Encoding() == target)
+    return gLastResult;
+  gLastSource = text;
+  string result;
+  if (target >= 0x0100 && target <= 0x0200) {
+    result = string::Adopt(ConvertTextUnix(text.Storage(), from, target));
+  } else if (SevenBitTextIsASCII(from) && IsASCIICompatible(target) &&
+             (from == kEncodingASCII || text.ContainsOnlyASCII())) {
+    // 7-bit text needs no change of bytes between ASCII-compatible encodings.
+    result = string(text.CString(), uint32_t(text.Length()), target);
+  } else {
+    result = string::Adopt(ConvertTextUnix(text.Storage(), from, target));
+  }
+  gLastResult = result;
+  return result;
+}
+
+uint32_t CommonEncoding(uint32_t a, uint32_t b, bool allowFallback) {
+  auto asciiOrUTF8 = [](uint32_t e) { return e == kEncodingASCII || e == kEncodingUTF8; };
+  if (a == b) return a;
+  if (asciiOrUTF8(a) && asciiOrUTF8(b)) return kEncodingUTF8;
+  if (a == kEncodingASCII && IsASCIICompatible(b)) return b;
+  if (b == kEncodingASCII && IsASCIICompatible(a)) return a;
+  if (!allowFallback) return kEncodingUnknown;
+  if ((a == kEncodingUTF16 || b == kEncodingUTF16) && a != kEncodingUTF8 && b != kEncodingUTF8)
+    return kEncodingUTF16;
+  return kEncodingUTF8;
+}
+
+uint32_t ConvertToSameEncoding(string* s1, string* s2) {
+  if (!s1 || !s2) {
+    ReportFailedAssertion("../Universal/TextEncodingUtil", 1243, "s1 and s2");
+    return kEncodingUnknown;
+  }
+  if (s1->IsEmpty()) return s2->IsEmpty() ? uint32_t(kEncodingASCII) : s2->Encoding();
+  if (s2->IsEmpty()) return s1->Encoding();
+  uint32_t a = s1->Encoding(), b = s2->Encoding();
+  if (a == b) return a;
+  if (a == kEncodingUnknown || b == kEncodingUnknown) return kEncodingUnknown;
+  uint32_t common = CommonEncoding(a, b, false);
+  if (common != kEncodingUnknown) return common;
+  uint32_t target =
+      ((a == kEncodingUTF16 || b == kEncodingUTF16) && a != kEncodingUTF8 && b != kEncodingUTF8)
+          ? uint32_t(kEncodingUTF16)
+          : uint32_t(kEncodingUTF8);
+  for (string* s : {s1, s2}) {
+    if (s->Encoding() == target) continue;
+    string converted = ConvertEncoding(*s, target);
+    // A conversion that could not be made answers its text unchanged, still in
+    // its own encoding: joining that under the target's label would mix encodings.
+    if (converted.IsEmpty() || converted.Encoding() != target) return kEncodingUnknown;
+    *s = converted;
+  }
+  return target;
+}
+
+uint32_t GetEncodingFromFont(const char* fontName) { return kEncodingUTF8; }
+
+uint32_t GetSystemEncoding() {
+  if (gSystemEncoding == kEncodingUnknown) gSystemEncoding = GetEncodingFromFont("System");
+  return gSystemEncoding;
+}
+
+string ConvertToSystemEncoding(const string& text) {
+  static const uint32_t target = GetEncodingFromFont("System");
+  return ConvertEncoding(text, target);
+}

@@ -1,0 +1,29 @@
+// Conversion of text between encodings (through iconv, by name) and the rules by
+// which two texts of different encodings are brought together.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/strings/StringStorage.h"
+
+// The iconv name of an encoding code, or nil when the code cannot be converted.
+// 0xFFFF is taken as the system encoding.
+const char* IconvNameForEncoding(uint32_t encoding);
+
+// The record's bytes converted from one encoding to another, as a new reference.
+// When the conversion cannot be made the record itself comes back (one more reference).
+stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to);
+
+// The text in the target encoding; a failed conversion answers the text unchanged.
+string ConvertEncoding(const string& text, uint32_t target);
+
+// The encoding in which two texts of these encodings can be joined (0xFFFF: none
+// without conversion, unless allowFallback).
+uint32_t CommonEncoding(uint32_t a, uint32_t b, bool allowFallback);
+
+// Converts both strings in place to one encoding and answers it (0xFFFF on failure).
+uint32_t ConvertToSameEncoding(string* s1, string* s2);
+
+uint32_t GetEncodingFromFont(const char* fontName);
+uint32_t GetSystemEncoding();
+string ConvertToSystemEncoding(const string& text);

@@ -1,0 +1,37 @@
+// The runtime's own C-string, memory and number-to-text routines. Their nil
+// handling is relied on everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/strings/StringStorage.h"
+
+size_t ustrlen(const char* s);
+char* ustrcpy(char* destination, const char* source);
+int ustrcmp(const char* a, const char* b);
+int ustrcmp(const char* a, long lengthA, const char* b, long lengthB);
+int ustrcmpi(const char* a, const char* b);
+int ustrcmpi(const char* a, long lengthA, const char* b, long lengthB);
+void* umemcpy(void* destination, const void* source, size_t count);
+void* umemset(void* buffer, int byte, size_t count);
+void umemzero(void* buffer, size_t count);
+// Index of the first occurrence of the pattern in the buffer, -1 when none.
+long umemcmp(const void* buffer, const void* pattern, long patternLength, long bufferLength);
+int32_t uatol(const char* s);
+double uatod(const char* s);
+
+string ultoa(int32_t value);
+string ulltoa(int64_t value);
+string uulltoa(uint64_t value);
+string ultohexa(uint32_t value);
+string FourCharCodeToString(uint32_t code);
+string WriteShortAsBits(uint16_t value);
+string WriteLongAsBits(uint32_t value);
+uint16_t ReadShortAsBits(const void* bytes);
+uint32_t ReadLongAsBits(const void* bytes);
+
+// Sorts the items [lo, hi) with compare(i, j, data) and swap(i, j, data).
+typedef int (*OrderSorterCompare)(long i, long j, void* data);
+typedef void (*OrderSorterSwap)(long i, long j, void* data);
+void orderSorter(long lo, long hi, OrderSorterCompare compare, OrderSorterSwap swap, void* data);

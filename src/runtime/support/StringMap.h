@@ -1,0 +1,388 @@
+// The runtime's chained hash map from strings to values. Keys are stored in UTF-8
+// and compared without regard to case (string::Compare); iteration, by
+// StringMapIterator, follows insertion order. The bucket array is allocated on
+// the first insertion and doubles at a load of three quarters.
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/strings/StringStorage.h"
+
+namespace string_map_detail {
+
+constexpr const char* kSource = "../Universal/StringMap";
+constexpr int kClearLine = 520;
+constexpr int kRehashLine = 586;
+constexpr int kNewIteratorLine = 619;
+constexpr int kDeleteIteratorLine = 638;
+constexpr uint32_t kDefaultBucketCount = 256;
+
+// The folds of the 256 byte values in the current locale, rebuilt when the
+// locale's case table changes. string::Compare folds the bytes of two keys of
+// equal length with the C library's tolower, so the map folds with the same.
+struct KeyFold {
+  const void* source = nullptr;  // the locale table the folds were made from
+  unsigned char lower[256];      // tolower
+  signed char hashed[256];       // the upper case of the lower case, taken as signed
+};
+
+inline const void* LocaleCaseTable() {
+#if defined(__GLIBC__)
+  return *__ctype_tolower_loc();
+#else
+  static const char unobservable = 0;  // a change of locale cannot be seen: built once
+  return &unobservable;
+#endif
+}
+
+inline const KeyFold& CurrentKeyFold() {
+  static thread_local KeyFold fold;
+  const void* table = LocaleCaseTable();
+  if (fold.source != table) {
+    for (int c = 0; c < 256; ++c) {
+      unsigned char lower = static_cast<unsigned char>(tolower(c));
+      fold.lower[c] = lower;
+      fold.hashed[c] = static_cast<signed char>((lower >= 'a' && lower <= 'z') ? lower - 0x20 : lower);
+    }
+    fold.source = table;
+  }
+  return fold;
+}
+
+// Whether the key's bytes are already those of its UTF-8 form: UTF-8 and ASCII
+// text, and text of unknown encoding (which is never converted).
+inline bool IsInStoredForm(const string& key) {
+  uint32_t e = key.Encoding();
+  return key.IsEmpty() || e == kEncodingUTF8 || e == kEncodingASCII || e == kEncodingUnknown;
+}
+
+// h := h x 31 + c over the folded bytes. Keys equal under string::Compare fold
+// to the same bytes, so they land in the same chain.
+inline uint32_t HashFoldedKey(const string& key) {
+  const signed char* hashed = CurrentKeyFold().hashed;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(key.CString());
+  uint32_t h = 0;
+  for (int32_t i = 0, n = key.Length(); i < n; ++i) h = h * 31 + uint32_t(int32_t(hashed[p[i]]));
+  return h;
+}
+
+// string::Compare(a, b) == 0, without conversions or copies when the two byte
+// runs are compared as they are (equal encodings, an unknown one, or ASCII with
+// UTF-8, whose bytes agree).
+inline bool FoldedKeysEqual(const string& a, const string& b) {
+  if (a.Storage() == b.Storage()) return true;
+  uint32_t ea = a.IsEmpty() ? uint32_t(kEncodingASCII) : a.Encoding();
+  uint32_t eb = b.IsEmpty() ? uint32_t(kEncodingASCII) : b.Encoding();
+  auto asciiOrUTF8 = [](uint32_t e) { return e == kEncodingASCII || e == kEncodingUTF8; };
+  bool asTheyAre = ea == eb || ea == kEncodingUnknown || eb == kEncodingUnknown || (asciiOrUTF8(ea) && asciiOrUTF8(eb));
+  if (!asTheyAre) return a.Compare(b) == 0;
+  int32_t n = a.Length();
+  if (n != b.Length()) return false;
+  const unsigned char* lower = CurrentKeyFold().lower;
+  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a.CString());
+  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b.CString());
+  unsigned difference = 0;
+  for (int32_t i = 0; i < n; ++i) difference |= unsigned(lower[pa[i]] ^ lower[pb[i]]);
+  return difference == 0;
+}
+
+}  // namespace string_map_detail
+
+template <typename T>
+class StringMapIterator;
+
+template <typename T>
+class StringMap {
+ public:
+  // Answers true to go on; any other answer ends the walk.
+  typedef bool (*ForEachCallback)(const string& key, T value, void* data);
+
+  explicit StringMap(uint32_t bucketCount = string_map_detail::kDefaultBucketCount) { Init(bucketCount); }
+  // Destroys the iterators still registered, then the entries.
+  virtual ~StringMap() {
+    while (mIterators) delete mIterators;
+    FreeEntries();
+    delete[] mBuckets;
+  }
+  StringMap(const StringMap&) = delete;
+  StringMap& operator=(const StringMap&) = delete;
+
+  virtual uint32_t HashKey(const string& key) const {
+    uint32_t h = string_map_detail::HashFoldedKey(key);
+    return (mBucketCount & (mBucketCount - 1)) == 0 ? h & (mBucketCount - 1) : h % mBucketCount;
+  }
+  virtual bool KeysEqual(const string& a, const string& b) const { return string_map_detail::FoldedKeysEqual(a, b); }
+
+  // Adds the key (in its UTF-8 form) or replaces the value of an equal key,
+  // which keeps its original spelling.
+  void AddEntry(const string& key, const T& value) {
+    if (string_map_detail::IsInStoredForm(key))
+      AddInStoredForm(key, value);
+    else
+      AddInStoredForm(key.GetUTF8String(), value);
+  }
+
+  bool GetEntry(const string& key, T& out) const {
+    Entry* e = Find(key);
+    if (!e) return false;
+    out = e->value;
+    return true;
+  }
+
+  bool HasEntry(const string& key) const { return Find(key) != nullptr; }
+
+  // Removes the key if present. Iterators standing on its entry move to the
+  // entry after it, which their next Next answers.
+  void Remove(const string& key) {
+    if (!mBuckets) return;
+    if (string_map_detail::IsInStoredForm(key))
+      RemoveInStoredForm(key);
+    else
+      RemoveInStoredForm(key.GetUTF8String());
+  }
+
+  // Removes every key and keeps the bucket array. Live iterators are a misuse:
+  // they are reported and left past the end.
+  void Clear() {
+    if (!mBuckets) return;
+    if (mIterators) {
+      ReportFailedAssertion(string_map_detail::kSource, string_map_detail::kClearLine, "NULL == mIterators");
+      for (StringMapIterator<T>* it = mIterators; it; it = it->mNextIterator) it->MovePastEnd();
+    }
+    FreeEntries();
+    memset(mBuckets, 0, sizeof(Entry*) * mBucketCount);
+  }
+
+  // Rebuilds the chains for n buckets; the insertion order does not change.
+  void Rehash(uint32_t n) {
+    if (n == mBucketCount) return;
+    if (n == 0) {
+      ReportFailedAssertion(string_map_detail::kSource, string_map_detail::kRehashLine, "newSize > 0");
+      return;
+    }
+    mBucketCount = n;
+    if (!mBuckets) return;
+    delete[] mBuckets;
+    mBuckets = NewBuckets(n);
+    for (Entry* e = mFirst; e; e = e->orderNext) {
+      uint32_t bucket = HashKey(e->key);
+      e->chainNext = mBuckets[bucket];
+      mBuckets[bucket] = e;
+    }
+  }
+
+  // Calls callback(key, value, data) for every entry, chain by chain in bucket
+  // order; false when a callback stopped the walk.
+  bool ForEach(ForEachCallback callback, void* data) const {
+    if (!mBuckets) return true;
+    for (uint32_t b = 0; b < mBucketCount; ++b) {
+      for (Entry* e = mBuckets[b]; e;) {
+        Entry* next = e->chainNext;
+        string key = e->key;  // the callback's copy holds its own reference
+        if (!callback(key, e->value, data)) return false;
+        e = next;
+      }
+    }
+    return true;
+  }
+
+  uint32_t BucketCount() const { return mBucketCount; }
+  uint32_t EntryCount() const { return mEntryCount; }
+
+ private:
+  friend class StringMapIterator<T>;
+
+  struct Entry {
+    Entry* chainNext;
+    Entry* orderNext;
+    Entry* orderPrev;  // makes removal constant-time instead of a walk of the order
+    string key;
+    T value;
+  };
+
+  void Init(uint32_t bucketCount) {
+    if (bucketCount == 0) {
+      ReportFailedAssertion(string_map_detail::kSource, string_map_detail::kRehashLine, "newSize > 0");
+      bucketCount = string_map_detail::kDefaultBucketCount;
+    }
+    mBucketCount = bucketCount;
+    mEntryCount = 0;
+    mBuckets = nullptr;
+    mFirst = mLast = nullptr;
+    mIterators = nullptr;
+  }
+
+  static Entry** NewBuckets(uint32_t n) { return new Entry*[n](); }
+
+  // Keys are looked up in the form of the stored keys, UTF-8; a key whose bytes
+  // differ from that form is converted first.
+  Entry* Find(const string& key) const {
+    if (!mBuckets) return nullptr;
+    return string_map_detail::IsInStoredForm(key) ? FindInStoredForm(key) : FindInStoredForm(key.GetUTF8String());
+  }
+
+  Entry* FindInStoredForm(const string& k) const {
+    for (Entry* e = mBuckets[HashKey(k)]; e; e = e->chainNext)
+      if (KeysEqual(e->key, k)) return e;
+    return nullptr;
+  }
+
+  // The key as stored: its UTF-8 form. ASCII bytes are UTF-8 already and only
+  // take the UTF-8 label.
+  static string StoredKey(const string& k) {
+    if (k.Encoding() == kEncodingASCII) return string(k.CString(), uint32_t(k.Length()), kEncodingUTF8);
+    return k.GetUTF8String();
+  }
+
+  void AddInStoredForm(const string& k, const T& value) {
+    if (!mBuckets) mBuckets = NewBuckets(mBucketCount);
+    uint32_t bucket = HashKey(k);
+    for (Entry* e = mBuckets[bucket]; e; e = e->chainNext) {
+      if (KeysEqual(e->key, k)) {
+        e->value = value;
+        return;
+      }
+    }
+    Entry* e = new Entry{mBuckets[bucket], nullptr, mLast, StoredKey(k), value};
+    mBuckets[bucket] = e;
+    (mLast ? mLast->orderNext : mFirst) = e;
+    mLast = e;
+    ++mEntryCount;
+    if (mEntryCount > mBucketCount * 3 / 4) Rehash(mBucketCount * 2);
+  }
+
+  void RemoveInStoredForm(const string& k) {
+    for (Entry** link = &mBuckets[HashKey(k)]; *link; link = &(*link)->chainNext) {
+      Entry* e = *link;
+      if (!KeysEqual(e->key, k)) continue;
+      *link = e->chainNext;
+      for (StringMapIterator<T>* it = mIterators; it; it = it->mNextIterator) {
+        if (it->mCurrent != e) continue;
+        it->mCurrent = e->orderNext;
+        it->mStarted = false;
+      }
+      (e->orderPrev ? e->orderPrev->orderNext : mFirst) = e->orderNext;
+      (e->orderNext ? e->orderNext->orderPrev : mLast) = e->orderPrev;
+      delete e;
+      --mEntryCount;
+      return;
+    }
+  }
+
+  void FreeEntries() {
+    for (Entry* e = mFirst; e;) {
+      Entry* next = e->orderNext;
+      delete e;
+      e = next;
+    }
+    mFirst = mLast = nullptr;
+    mEntryCount = 0;
+  }
+
+  uint32_t mBucketCount;
+  uint32_t mEntryCount;
+  Entry** mBuckets;
+  Entry* mFirst;
+  Entry* mLast;
+  StringMapIterator<T>* mIterators;
+};
+
+template <typename T>
+StringMapIterator<T>* NewStringMapIterator(StringMap<T>* map);
+
+// A cursor over a map in insertion order, registered with the map so that
+// removals move it along. Made on the heap by NewStringMapIterator and deleted by
+// its user, or by the map when the map goes first.
+template <typename T>
+class StringMapIterator {
+ public:
+  virtual ~StringMapIterator() {
+    if (!mMap) {
+      ReportFailedAssertion(string_map_detail::kSource, string_map_detail::kDeleteIteratorLine, "map");
+      return;
+    }
+    for (StringMapIterator** link = &mMap->mIterators; *link; link = &(*link)->mNextIterator) {
+      if (*link == this) {
+        *link = mNextIterator;
+        break;
+      }
+    }
+  }
+  StringMapIterator(const StringMapIterator&) = delete;
+  StringMapIterator& operator=(const StringMapIterator&) = delete;
+
+  // The first call moves to the first entry, each later one to the next; false
+  // when there is none.
+  bool Next() {
+    if (!mStarted) {
+      mStarted = true;
+      // An iterator that has not moved yet starts at the map's first entry as
+      // it is now, which also covers keys added after it was made.
+      if (mUntouched) mCurrent = mMap ? mMap->mFirst : nullptr;
+      mUntouched = false;
+    } else if (mCurrent) {
+      mCurrent = mCurrent->orderNext;
+    }
+    return mCurrent != nullptr;
+  }
+
+  // Next, then the value of the entry it reached.
+  bool Next(T* value) {
+    if (!Next()) return false;
+    if (value) *value = mCurrent->value;
+    return true;
+  }
+
+  // The current key; empty before the first Next and past the end.
+  string Key() const { return OnEntry() ? mCurrent->key : string(); }
+
+  bool Value(T& out) const {
+    if (!OnEntry()) return false;
+    out = mCurrent->value;
+    return true;
+  }
+
+  // Removes the current entry; the following Next answers the entry after it.
+  void RemoveCurrent() {
+    if (!OnEntry() || !mMap) return;
+    string key = mCurrent->key;
+    mCurrent = mCurrent->orderNext;
+    mStarted = false;
+    mMap->Remove(key);
+  }
+
+ private:
+  friend class StringMap<T>;
+  friend StringMapIterator* NewStringMapIterator<T>(StringMap<T>* map);
+
+  explicit StringMapIterator(StringMap<T>* map)
+      : mMap(map), mStarted(false), mCurrent(map ? map->mFirst : nullptr), mNextIterator(nullptr) {
+    if (!map) return;
+    mNextIterator = map->mIterators;
+    map->mIterators = this;
+  }
+
+  bool OnEntry() const { return mStarted && mCurrent; }
+  void MovePastEnd() {
+    mStarted = true;
+    mUntouched = false;
+    mCurrent = nullptr;
+  }
+
+  StringMap<T>* mMap;
+  bool mStarted;
+  typename StringMap<T>::Entry* mCurrent;
+  StringMapIterator* mNextIterator;
+  bool mUntouched = true;  // no Next yet and not moved by a removal
+};
+
+// A new iterator over the map; a nil map is reported and gives an iterator that
+// answers nothing.
+template <typename T>
+StringMapIterator<T>* NewStringMapIterator(StringMap<T>* map) {
+  if (!map) ReportFailedAssertion(string_map_detail::kSource, string_map_detail::kNewIteratorLine, "p");
+  return new StringMapIterator<T>(map);
+}

@@ -1,0 +1,199 @@
+// The table of named entry points: the generated static table, its binding
+// through weak references, the name index and entries added at run time.
+// Linked with the whole core library, as the host is, so that every function
+// the core defines is there for the weak references to find.
+#include "runtime/image/RelocTable.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/exceptions/NumericConversions.h"
+#include "support/AlertCapture.h"
+
+namespace {
+
+constexpr int32_t kStaticEntries = 2497;
+
+std::string Folded(const char* name) {
+  std::string s(name);
+  for (char& c : s) c = char(tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The static entries grouped by their name ignoring case, in table order.
+std::map<std::string, std::vector<RelocEntry*>> StaticGroups() {
+  std::map<std::string, std::vector<RelocEntry*>> groups;
+  for (int32_t i = 0; i < kStaticEntries; ++i) groups[Folded(GetRelocEntry(i)->name)].push_back(GetRelocEntry(i));
+  return groups;
+}
+
+int FirstFunction() { return 1; }
+int SecondFunction() { return 2; }
+void* Code(int (*f)()) { return reinterpret_cast<void*>(f); }
+
+// Declared first: the count is checked before any test adds an entry.
+TEST(RelocTable, StaticTableHoldsEveryEntryInOrder) {
+  EXPECT_EQ(GetRelocEntryCount(), kStaticEntries);
+  std::set<std::string> spellings, folded;
+  for (int32_t i = 0; i < kStaticEntries; ++i) {
+    const RelocEntry* e = GetRelocEntry(i);
+    ASSERT_NE(e, nullptr) << i;
+    ASSERT_NE(e->name, nullptr) << i;
+    EXPECT_NE(e->code, nullptr) << e->name;
+    EXPECT_EQ(e->reserved[0] | e->reserved[1], 0u) << e->name;
+    spellings.insert(e->name);
+    folded.insert(Folded(e->name));
+  }
+  EXPECT_EQ(spellings.size(), 2472u);
+  EXPECT_EQ(folded.size(), 2468u);
+  EXPECT_STREQ(GetRelocEntry(0)->name, "AppAutoCloseGetter");
+  EXPECT_STREQ(GetRelocEntry(kStaticEntries - 1)->name, "stringInvalidateSetter");
+  EXPECT_EQ(GetRelocEntry(-1), nullptr);
+  EXPECT_EQ(GetRelocEntry(kStaticEntries), nullptr);
+}
+
+// Names that stand twice, as the same spelling or in another case, must give the
+// loader's scan (first match) and the index (last match) the same function.
+TEST(RelocTable, SpellingsOfOneNameShareOneFunction) {
+  int repeatedSpellings = 0, caseVariantGroups = 0;
+  for (const auto& [name, group] : StaticGroups()) {
+    std::set<std::string> spellings;
+    for (const RelocEntry* e : group) {
+      EXPECT_EQ(e->code, group.front()->code) << e->name;
+      spellings.insert(e->name);
+    }
+    repeatedSpellings += int(group.size() - spellings.size());
+    if (spellings.size() > 1) ++caseVariantGroups;
+    EXPECT_EQ(FindRelocEntry(string(group.front()->name)), group.back()) << name;
+  }
+  EXPECT_EQ(repeatedSpellings, 25);
+  EXPECT_EQ(caseVariantGroups, 4);
+  auto groups = StaticGroups();
+  for (const char* pair : {"stringtovariant", "booleantovariant", "colortovariant", "doubletovariant"})
+    EXPECT_EQ(groups[pair].size(), 2u) << pair;
+}
+
+TEST(RelocTable, FindIgnoresCase) {
+  RelocEntry* entry = FindRelocEntry(string("RuntimeInit"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_STREQ(entry->name, "RuntimeInit");
+  for (const char* spelling : {"runtimeinit", "RUNTIMEINIT", "rUnTiMeInIt", "Runtimeinit"})
+    EXPECT_EQ(FindRelocEntry(string(spelling)), entry) << spelling;
+  EXPECT_EQ(FindRelocEntry(string("RuntimeInit").GetUTF16String()), entry);
+  EXPECT_EQ(FindRelocEntry(string("RuntimeIni")), nullptr);
+  EXPECT_EQ(FindRelocEntry(string("RuntimeInitX")), nullptr);
+  EXPECT_EQ(FindRelocEntry(string()), nullptr);
+}
+
+TEST(RelocTable, DefinedFunctionsAreBoundThroughTheirWeakReference) {
+  RelocEntry* entry = FindRelocEntry(string("RuntimeCvtSInt32ToReal64"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->code, reinterpret_cast<void*>(&RuntimeCvtSInt32ToReal64));
+  EXPECT_FALSE(IsPlaceholderEntry(entry));
+
+  // A bound function must be the program's own, never a shared library's
+  // function that happens to have the same name.
+  Dl_info self{};
+  ASSERT_NE(dladdr(Code(&FirstFunction), &self), 0);
+  for (int32_t i = 0; i < kStaticEntries; ++i) {
+    const RelocEntry* e = GetRelocEntry(i);
+    if (IsPlaceholderEntry(e)) continue;
+    Dl_info info{};
+    ASSERT_NE(dladdr(e->code, &info), 0) << e->name;
+    EXPECT_EQ(info.dli_fbase, self.dli_fbase) << e->name;
+  }
+}
+
+TEST(RelocTable, MissingFunctionReportsWhenCalled) {
+  const RelocEntry* missing = nullptr;
+  for (const auto& [name, group] : StaticGroups()) {
+    // A name without other spellings is its own function's name.
+    if (group.size() == 1 && IsPlaceholderEntry(group.front())) {
+      missing = group.front();
+      break;
+    }
+  }
+  if (!missing) GTEST_SKIP() << "every function of the table is built";
+
+  AlertCapture capture;
+  // Compiled code calls with arguments and pops them itself; a 64-bit result
+  // must read as 0 in both halves.
+  auto call = reinterpret_cast<int64_t (*)(int32_t, int32_t, int32_t)>(missing->code);
+  EXPECT_EQ(call(1, 2, 3), 0);
+  ASSERT_EQ(capture.count(), 1u);
+  const RuntimeErrorReport& report = capture.reports()[0];
+  EXPECT_EQ(report.code, kErrorFailedAssertion);
+  EXPECT_EQ(report.condition, "0");
+  EXPECT_EQ(report.message, std::string("Function '") + missing->name + "' is not available");
+}
+
+TEST(RelocTable, PlaceholdersRemaining) {
+  int32_t remaining = CountPlaceholderEntries();
+  std::cout << "placeholders remaining: " << remaining << " of " << kStaticEntries << std::endl;
+  RecordProperty("placeholders_remaining", remaining);
+  EXPECT_LT(remaining, kStaticEntries);  // the core already defines some
+  EXPECT_FALSE(IsPlaceholderEntry(nullptr));
+}
+
+TEST(RelocTable, AddingNilCodeAddsNothing) {
+  int32_t before = GetRelocEntryCount();
+  AddRelocEntry("RelocTableTestNilCode", nullptr);
+  EXPECT_EQ(GetRelocEntryCount(), before);
+  EXPECT_EQ(FindRelocEntry(string("RelocTableTestNilCode")), nullptr);
+}
+
+// Declared before the other additions: in a fresh process this is the first one.
+TEST(RelocTable, AddedEntryIsNumberedAfterTheStaticTable) {
+  static const char kName[] = "RelocTableTestAdded";
+  ASSERT_EQ(GetRelocEntryCount(), kStaticEntries);
+  AddRelocEntry(kName, Code(&FirstFunction));
+  EXPECT_EQ(GetRelocEntryCount(), kStaticEntries + 1);
+  RelocEntry* added = GetRelocEntry(kStaticEntries);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->name, kName);
+  EXPECT_EQ(added->code, Code(&FirstFunction));
+  EXPECT_EQ(added->reserved[0] | added->reserved[1], 0u);
+  EXPECT_FALSE(IsPlaceholderEntry(added));
+  EXPECT_EQ(FindRelocEntry(string("relocTableTestADDED")), added);
+  EXPECT_EQ(GetRelocEntry(kStaticEntries + 1), nullptr);
+}
+
+TEST(RelocTable, FirstRegistrationOfANameStands) {
+  AddRelocEntry("RelocTableTestKept", Code(&FirstFunction));
+  int32_t count = GetRelocEntryCount();
+  RelocEntry* runtimeInit = FindRelocEntry(string("RuntimeInit"));
+  void* runtimeInitCode = runtimeInit->code;
+  struct Case {
+    const char* name;
+    void* code;
+    bool reported;
+  } cases[] = {
+      {"RelocTableTestKept", Code(&FirstFunction), false},
+      {"RELOCTABLETESTKEPT", Code(&FirstFunction), false},
+      {"RelocTableTestKept", Code(&SecondFunction), true},
+      {"relocTableTestKept", Code(&SecondFunction), true},
+      {"runtimeinit", Code(&SecondFunction), true},
+      {"RuntimeInit", runtimeInitCode, false},
+  };
+  for (const Case& c : cases) {
+    AlertCapture capture;
+    AddRelocEntry(c.name, c.code);
+    EXPECT_EQ(capture.conditions(),
+              c.reported ? std::vector<std::string>{"functionPtr == oldEntry->code"} : std::vector<std::string>{})
+        << c.name;
+    for (const RuntimeErrorReport& report : capture.reports()) EXPECT_EQ(report.code, kErrorFailedAssertion);
+  }
+  EXPECT_EQ(GetRelocEntryCount(), count);
+  EXPECT_EQ(FindRelocEntry(string("RelocTableTestKept"))->code, Code(&FirstFunction));
+  EXPECT_EQ(FindRelocEntry(string("RuntimeInit")), runtimeInit);
+  EXPECT_EQ(runtimeInit->code, runtimeInitCode);
+}
+
+}  // namespace
