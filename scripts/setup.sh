@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev libbenchmark-dev:i386
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   unicode-data
+  locales
 )
 
 as_root() {
@@ -39,6 +40,12 @@ if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
   echo "setup: installing ${missing[*]}"
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The number-format tests run under a locale whose decimal point is a comma.
+if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
+  as_root sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  as_root locale-gen
 fi
 
 # The i386 pixbuf loader cache is written by an i386 program that this kernel

@@ -6,6 +6,7 @@
 #include "runtime/objects/ObjectCursor.h"
 #include "runtime/objects/RuntimeDebug.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/text/EndOfLine.h"
 
 // Classes of other subsystems' libraries, registered when the program has them.
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
@@ -37,6 +38,7 @@ void RegisterIfPresent() {
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
 void (*const kRegistrationSteps[])() = {
+    Register<GetEndOfLineDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
     Register<GetRuntimeDefinition>,
     Register<GetObjectCursorDefinition>,

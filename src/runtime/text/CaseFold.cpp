@@ -1,0 +1,45 @@
+// Tables behind the case-blind searches. Upper-casing a code point through the
+// case maps costs a hash lookup; a search compares every candidate character, so
+// the answers for the basic plane are kept in one flat table.
+#include "runtime/text/CaseFold.h"
+
+#include <cctype>
+#include <memory>
+
+#include "runtime/strings/UnicodeCase.h"
+
+namespace {
+
+struct UpperTable {
+  std::unique_ptr<uint16_t[]> upper{new uint16_t[0x10000]};
+  UpperTable() {
+    for (uint32_t cp = 0; cp < 0x10000; ++cp) upper[cp] = uint16_t(UnicodeCharToUpper(cp));
+  }
+};
+
+struct ByteTables {
+  unsigned char upper[256];
+  unsigned char lower[256];
+  ByteTables() {
+    for (int b = 0; b < 256; ++b) {
+      upper[b] = static_cast<unsigned char>(toupper(b));
+      lower[b] = static_cast<unsigned char>(tolower(b));
+    }
+  }
+};
+
+const ByteTables& Bytes() {
+  static const ByteTables tables;
+  return tables;
+}
+
+}  // namespace
+
+uint32_t FoldUpper(uint32_t codePoint) {
+  if (codePoint > 0xFFFF) return codePoint;
+  static const UpperTable table;
+  return table.upper[codePoint];
+}
+
+const unsigned char* ByteUpperTable() { return Bytes().upper; }
+const unsigned char* ByteLowerTable() { return Bytes().lower; }

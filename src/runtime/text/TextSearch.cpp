@@ -1,0 +1,302 @@
+// Text search: the case-blind search of the character forms, the exact byte
+// search and the Boyer-Moore-Horspool pair behind long byte searches.
+//
+// Candidates are found with memchr, one stream per byte that can start a
+// match (both cases of a letter, and the lead bytes under which the decoder can
+// read the first character); each candidate is then compared character by
+// character. This keeps a search of long text close to the speed of memchr.
+#include "runtime/text/TextSearch.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/strings/UTF8.h"
+#include "runtime/strings/UnicodeCase.h"
+#include "runtime/text/CaseFold.h"
+
+namespace {
+
+using Byte = unsigned char;
+
+// ---- UTF-8 decoding bounded by the end of the text ----
+
+int SequenceLength(Byte b0) {
+  if (b0 < 0x80) return 1;
+  if ((b0 & 0xE0) == 0xC0) return 2;
+  if ((b0 & 0xF0) == 0xE0) return 3;
+  return 4;
+}
+
+// Decodes as UTF8Decode does (the lead byte chooses the length, continuation
+// bytes are not checked) but never reads at or past end: missing bytes count as
+// zero bits. Advances the cursor past what it read.
+uint32_t DecodeBounded(const Byte*& p, const Byte* end) {
+  static const Byte kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  int n = SequenceLength(*p);
+  uint32_t cp = *p++ & kLeadMask[n];
+  for (int i = 1; i < n; ++i) cp = cp << 6 | (p < end ? (*p++ & 0x3F) : 0);
+  return cp;
+}
+
+// ---- candidate streams ----
+
+// The bytes that can start a match, and the offsets where they occur in order.
+class CandidateScan {
+ public:
+  CandidateScan(const Byte* text, const Byte* end) : mText(text), mEnd(end) {}
+  void Add(Byte b) {
+    if (std::find(mBytes.begin(), mBytes.end(), b) == mBytes.end()) mBytes.push_back(b);
+  }
+  // Positions the streams at the first candidate at or after p.
+  void Start(const Byte* p) {
+    mNext.clear();
+    for (Byte b : mBytes) mNext.push_back(Find(b, p));
+  }
+  // The next candidate, nil when none is left; Skip moves past it.
+  const Byte* Next() const {
+    const Byte* best = nullptr;
+    for (const Byte* q : mNext)
+      if (q && (!best || q < best)) best = q;
+    return best;
+  }
+  void SkipTo(const Byte* p) {
+    for (size_t i = 0; i < mNext.size(); ++i)
+      if (mNext[i] && mNext[i] < p) mNext[i] = Find(mBytes[i], p);
+  }
+
+ private:
+  const Byte* Find(Byte b, const Byte* p) const {
+    return p < mEnd ? static_cast<const Byte*>(memchr(p, b, size_t(mEnd - p))) : nullptr;
+  }
+  const Byte* mText;
+  const Byte* mEnd;
+  std::vector<Byte> mBytes;
+  std::vector<const Byte*> mNext;
+};
+
+// The code points whose upper case is a given one, from a reverse index of the
+// upper-case table built once.
+struct UpperIndex {
+  std::vector<std::pair<uint16_t, uint16_t>> byUpper;  // (upper, code point), sorted
+  UpperIndex() {
+    for (uint32_t cp = 0; cp < 0x10000; ++cp) {
+      uint32_t upper = FoldUpper(cp);
+      if (upper != cp) byUpper.emplace_back(uint16_t(upper), uint16_t(cp));
+    }
+    std::sort(byUpper.begin(), byUpper.end());
+  }
+};
+
+template <typename F>
+void ForEachWithUpper(uint32_t upper, F f) {
+  if (FoldUpper(upper) == upper) f(upper);
+  if (upper > 0xFFFF) return;
+  static const UpperIndex index;
+  auto it = std::lower_bound(index.byUpper.begin(), index.byUpper.end(), std::make_pair(uint16_t(upper), uint16_t(0)));
+  for (; it != index.byUpper.end() && it->first == upper; ++it) f(it->second);
+}
+
+// Every lead byte under which the decoder can read cp: its own encoding and the
+// longer (overlong) forms, which decode to the same value.
+void AddLeadBytes(CandidateScan& scan, uint32_t cp) {
+  if (cp < 0x80) scan.Add(Byte(cp));
+  if (cp < 0x800) scan.Add(Byte(0xC0 | (cp >> 6)));
+  if (cp < 0x10000) scan.Add(Byte(0xE0 | (cp >> 12)));
+  if (cp < 0x200000) {
+    scan.Add(Byte(0xF0 | (cp >> 18)));
+    scan.Add(Byte(0xF8 | (cp >> 18)));
+  }
+}
+
+// The length of a case-blind UTF-8 match of find at p, or -1.
+int32_t MatchUTF8At(const Byte* p, const Byte* end, const Byte* f, const Byte* fEnd) {
+  const Byte* start = p;
+  while (f < fEnd) {
+    if (p >= end) return -1;
+    if (FoldUpper(DecodeBounded(p, end)) != FoldUpper(DecodeBounded(f, fEnd))) return -1;
+  }
+  return int32_t(p - start);
+}
+
+TextSpan FindUTF8(const Byte* text, int32_t n, const Byte* find, int32_t m, int32_t from) {
+  const Byte* end = text + n;
+  const Byte* fEnd = find + m;
+  // The first candidate is the start itself, whatever byte is there.
+  int32_t length = MatchUTF8At(text + from, end, find, fEnd);
+  if (length >= 0) return {from, length};
+  const Byte* f = find;
+  uint32_t first = FoldUpper(DecodeBounded(f, fEnd));
+  CandidateScan scan(text, end);
+  ForEachWithUpper(first, [&](uint32_t cp) { AddLeadBytes(scan, cp); });
+  // The rest are character starts; continuation bytes never start a candidate.
+  scan.Start(text + from + 1);
+  for (const Byte* c; (c = scan.Next()) != nullptr; scan.SkipTo(c + 1)) {
+    length = MatchUTF8At(c, end, find, fEnd);
+    if (length >= 0) return {int32_t(c - text), length};
+  }
+  return {-1, 0};
+}
+
+TextSpan FindBytesFolded(const Byte* text, int32_t n, const Byte* find, int32_t m, int32_t from) {
+  if (n - from - m < 0) return {-1, 0};
+  const Byte* upper = ByteUpperTable();
+  CandidateScan scan(text, text + n - m + 1);
+  for (int b = 0; b < 256; ++b)
+    if (upper[b] == upper[find[0]]) scan.Add(Byte(b));
+  scan.Start(text + from);
+  for (const Byte* c; (c = scan.Next()) != nullptr; scan.SkipTo(c + 1)) {
+    int32_t i = 1;
+    while (i < m && upper[c[i]] == upper[find[i]]) ++i;
+    if (i == m) return {int32_t(c - text), m};
+  }
+  return {-1, 0};
+}
+
+uint16_t Unit(const Byte* p) {
+  uint16_t u;
+  memcpy(&u, p, 2);
+  return u;
+}
+
+TextSpan FindUTF16(const Byte* text, int32_t n, const Byte* find, int32_t m, int32_t from) {
+  int32_t units = n / 2, findUnits = m / 2, s = from / 2;
+  if (findUnits == 0) return {-1, 0};
+  uint32_t first = FoldUpper(Unit(find));
+  for (int32_t i = s; i <= units - findUnits; ++i) {
+    if (FoldUpper(Unit(text + 2 * i)) != first) continue;
+    int32_t k = 1;
+    while (k < findUnits && FoldUpper(Unit(text + 2 * (i + k))) == FoldUpper(Unit(find + 2 * k))) ++k;
+    if (k == findUnits) return {2 * i, 2 * findUnits};
+  }
+  return {-1, 0};
+}
+
+const Byte* Bytes(const string& s) { return reinterpret_cast<const Byte*>(s.CString()); }
+
+int32_t gSkip[256];
+
+}  // namespace
+
+TextSpan FindTextSpan(const string& source, const string& find, uint32_t encoding, int32_t from) {
+  int32_t n = source.Length(), m = find.Length();
+  if (m == 0 || from < 0 || from >= n) return {-1, 0};
+  if (encoding == kEncodingUTF8) return FindUTF8(Bytes(source), n, Bytes(find), m, from);
+  if (encoding == kEncodingUTF16) return FindUTF16(Bytes(source), n, Bytes(find), m, from);
+  return FindBytesFolded(Bytes(source), n, Bytes(find), m, from);
+}
+
+TextSpan FindByteSpan(const string& source, const string& find, int32_t from) {
+  int32_t at = InternalInStrB(from, source, find);
+  return at < 0 || find.IsEmpty() ? TextSpan{-1, 0} : TextSpan{at, find.Length()};
+}
+
+int32_t InStrCore(int32_t start, const string& source, const string& find, bool byteMode) {
+  if (source.IsEmpty()) return 0;
+  string text = source, pattern = find;
+  if (!pattern.IsEmpty() && pattern.Encoding() != text.Encoding()) ConvertToSameEncoding(&text, &pattern);
+  if (pattern.IsEmpty()) return start;
+  uint32_t encoding = text.Encoding();
+  int32_t n = text.Length();
+  int32_t s = start > 1 ? start - 1 : 0;
+  // A case-blind UTF-8 match can be longer than the find text, so only the
+  // other encodings can tell from the lengths alone that nothing fits.
+  if (s >= n || (encoding != kEncodingUTF8 && n - s - pattern.Length() < 0)) return 0;
+  const char* bytes = text.CString();
+  int32_t from = s;
+  if (encoding == kEncodingUTF16) {
+    from = 2 * s;
+  } else if (encoding == kEncodingUTF8 && !byteMode) {
+    from = int32_t(AdvanceUTF8(bytes, bytes + n, s) - bytes);
+    if (from >= n) return 0;
+  }
+  TextSpan hit = FindTextSpan(text, pattern, encoding, from);
+  if (hit.offset < 0) return 0;
+  if (encoding == kEncodingUTF16) return hit.offset / 2 + 1;
+  if (encoding != kEncodingUTF8 || byteMode) return hit.offset + 1;
+  int32_t characters = 0;
+  for (int32_t i = 0; i <= hit.offset; ++i) characters += !IsUTF8Continuation(Byte(bytes[i]));
+  return characters;
+}
+
+int32_t InStrIndex(int32_t start, const string& source, const string& find, bool byteMode) {
+  return InStrCore(start < INT32_MAX ? start + 1 : start, source, find, byteMode) - 1;
+}
+
+int32_t InternalInStrB(int32_t start, const string& source, const string& find) {
+  int32_t n = source.Length(), m = find.Length();
+  if (n == 0) return -1;
+  if (m == 0) return start;
+  if (start < 0) start = 0;
+  if (start >= n) return -1;
+  int32_t candidates = n - start - m;
+  if (candidates < 0) return -1;
+  const Byte* text = Bytes(source) + start;
+  const Byte* pattern = Bytes(find);
+  if (m > 4 && candidates > 80) {
+    int32_t r = bmsearch(pattern, m, text, n - start);
+    return start + r < n ? start + r : -1;
+  }
+  const Byte* last = text + candidates;
+  for (const Byte* p = text; p <= last; ++p) {
+    p = static_cast<const Byte*>(memchr(p, pattern[0], size_t(last - p + 1)));
+    if (!p) break;
+    if (memcmp(p + 1, pattern + 1, size_t(m - 1)) == 0) return int32_t(p - Bytes(source));
+  }
+  return -1;
+}
+
+int32_t InStrBIndex(int32_t start, const string& source, const string& find) {
+  return InternalInStrB(start, source, find);
+}
+
+void initskip(const unsigned char* pattern, int32_t m) {
+  for (int32_t& s : gSkip) s = m;
+  for (int32_t i = 0; i < m; ++i) gSkip[pattern[i]] = m - i - 1;
+}
+
+const int32_t* BMSkipTable() { return gSkip; }
+
+// Compares from the right end of the pattern; on a mismatch the pattern moves by
+// the skip of the text byte or by the part already compared, whichever is more.
+int32_t bmsearch(const unsigned char* pattern, int32_t m, const unsigned char* text, int32_t n) {
+  initskip(pattern, m);
+  const Byte last = pattern[m - 1];
+  int32_t offset = m - 1;
+  while (offset < n) {
+    // The common case: the last byte differs; skip along without the full compare.
+    while (text[offset] != last) {
+      offset += std::max(gSkip[text[offset]], 1);
+      if (offset >= n) return n;
+    }
+    int32_t i = m - 1, at = offset;
+    while (i > 0 && text[at - 1] == pattern[i - 1]) {
+      --i;
+      --at;
+    }
+    if (i == 0) return at;
+    // Mismatch at pattern index i - 1 against text byte at - 1.
+    at -= 1;
+    offset = at + std::max(gSkip[text[at]], m - (i - 1));
+  }
+  return n;
+}
+
+bool SeparatorIsCaseless(const string& separator, uint32_t encoding) {
+  const Byte* p = Bytes(separator);
+  const Byte* end = p + separator.Length();
+  if (encoding == kEncodingUTF8) {
+    while (p < end) {
+      uint32_t cp = DecodeBounded(p, end);
+      if (FoldUpper(cp) != cp || UnicodeCharToLower(cp) != cp) return false;
+    }
+    return true;
+  }
+  const Byte* upper = ByteUpperTable();
+  const Byte* lower = ByteLowerTable();
+  for (; p < end; ++p)
+    if (upper[*p] != lower[*p]) return false;
+  return true;
+}

@@ -1,0 +1,156 @@
+// Number texts: the default text of numbers and the Format specifier engine on
+// the cases that pin their rules, generated values against printf, and the
+// locale's separators under a locale whose decimal point is a comma.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "runtime/text/NumberFormat.h"
+
+namespace {
+
+std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+
+struct DefaultCase {
+  double x;
+  int mode, precision;
+  const char* text;
+};
+
+TEST(NumberToString, DefaultTexts) {
+  const DefaultCase cases[] = {
+      {1234567, -1, 7, "1.234567e+6"}, {1000000, -1, 7, "1000000"}, {123.456, -1, 7, "123.456"},
+      {0.5, -1, 7, "0.5"},             {0.000001, -1, 7, "1.000000e-6"}, {-0.0, -1, 7, "0"},
+      {NAN, -1, 7, "NaN"},             {INFINITY, -1, 7, "inf"},     {12.5, 1, 15, "12.5"},
+      {-2.5, -1, 7, "-2.5"},           {100000, 1, 3, "100000"},        {1, 0, 17, "1.0000000000000000e+"},
+  };
+  for (const DefaultCase& c : cases) {
+    string s = NumberToString(c.x, c.mode, c.precision);
+    EXPECT_EQ(Text(s), c.text) << c.x << " mode " << c.mode << " precision " << c.precision;
+    EXPECT_EQ(s.Encoding(), kEncodingASCII);
+  }
+  EXPECT_EQ(Text(NumberToString(1e20, 1, 7)), "1" + std::string(20, '0')) << "an integer text keeps its zeros";
+}
+
+struct FormatCase {
+  double x;
+  const char* specifier;
+  const char* text;
+};
+
+TEST(FormatNumber, SpecifierTable) {
+  const FormatCase cases[] = {
+      {1234.5, "#,##0.00", "1,234.50"},
+      {12345, "#,##0", "12,345"},
+      {1234567, "#,##0", "1,234,567"},
+      {123456, "#,##0", "123,456"},
+      {5, "000", "005"},
+      {5, "0,000", "0,005"},
+      {5, "#.##", "5."},
+      {0.5, "0%", "50%"},
+      {-5, "#", "5"},
+      {-5, "-#", "-5"},
+      {5, "+#", "+5"},
+      {0, "+#", "0"},
+      {-5, "#;(#)", "(5)"},
+      {0, "#;(#);\\z\\e\\r\\o", "zero"},
+      {12345, "0.00E+00", "1.23E+4"},
+      {0.00012345, "0.00E-00", "1.23E-4"},
+      {12345, "0.00e-", "1.23e4"},
+      {12345, "Scientific", "1.234500E+4"},
+      {12345, "sCIENTIFIC", "1.234500E+4"},
+      {5, "$#", "5"},
+      {5, "\\$#", "$5"},
+      {5, "", ""},
+      {0, "#;(#);", ""},
+      {5, "#\\;#;x", ";5"},
+      {0.126, "0.00", "0.13"},
+      {2.5, "0", "2"},
+      {NAN, "0.0;x;\\N", "N"},
+      {1.5, "0.0.0", "1.50"},
+      {1, "0.00E+0", "1.00E+0"},
+  };
+  for (const FormatCase& c : cases) {
+    string s = FormatNumber(c.x, string(c.specifier));
+    EXPECT_EQ(Text(s), c.text) << c.x << " with '" << c.specifier << "'";
+    EXPECT_EQ(s.IsEmpty() ? kEncodingASCII : s.Encoding(), kEncodingASCII);
+  }
+  string utf8 = FormatNumber(5, string("\\\xE2\x82\xAC#", 5, kEncodingUTF8));
+  EXPECT_EQ(Text(utf8), "\xE2\x82\xAC" "5") << "an escape takes the whole next character";
+  EXPECT_EQ(utf8.Encoding(), kEncodingUTF8);
+}
+
+// Generated values against the digits printf gives for the same notation.
+TEST(FormatNumber, GeneratedValuesMatchPrintf) {
+  std::mt19937 random(99);
+  std::uniform_real_distribution<double> magnitude(-6, 9);
+  for (int round = 0; round < 500; ++round) {
+    double x = std::pow(10.0, magnitude(random)) * ((random() & 1) ? -1 : 1);
+    char expected[128];
+    snprintf(expected, sizeof expected, "%.3f", std::fabs(x));
+    EXPECT_EQ(Text(FormatNumber(x, string("0.000"))), expected) << x;
+    snprintf(expected, sizeof expected, "%s%.0f", x < 0 ? "-" : "", std::fabs(x));
+    EXPECT_EQ(Text(FormatNumber(x, string("-0"))), expected) << x;
+    snprintf(expected, sizeof expected, "%.6e", x);
+    std::string e = expected;
+    size_t at = e.find('e');
+    int exponent = atoi(e.c_str() + at + 1);
+    std::string mantissa = e.substr(0, at);
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+    EXPECT_EQ(Text(FormatNumber(x, string("-0.######e-"))), mantissa + (mantissa.find('.') == std::string::npos ? "." : "") +
+                                                             "e" + std::to_string(exponent))
+        << x;
+  }
+}
+
+// A locale whose monetary decimal point is a comma and thousands separator a full stop.
+class CommaLocale : public testing::Test {
+ protected:
+  void SetUp() override {
+    mSaved = setlocale(LC_ALL, nullptr);
+    if (!setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+  }
+  void TearDown() override { setlocale(LC_ALL, mSaved.c_str()); }
+  std::string mSaved;
+};
+
+TEST_F(CommaLocale, FormatUsesTheLocaleSeparatorsAndDefaultTextDoesNot) {
+  string thousands, decimal, date, time;
+  GetLocaleSeparators(&thousands, &decimal, &date, &time);
+  EXPECT_EQ(Text(decimal), ",");
+  EXPECT_EQ(Text(thousands), ".");
+  EXPECT_EQ(Text(date), "/");
+  EXPECT_EQ(Text(time), ":");
+  EXPECT_EQ(Text(FormatNumber(1.5, string("0.0"))), "1,5");
+  EXPECT_EQ(Text(FormatNumber(1234567.25, string("#,##0.00"))), "1.234.567,25");
+  EXPECT_EQ(Text(NumberToString(1.5, -1, 7)), "1.5");
+  EXPECT_EQ(Text(NumberToString(1234567, -1, 7)), "1.234567e+6");
+  EXPECT_EQ(Text(FormatDigits(-0.25, true, 2)), "-0.25");
+}
+
+TEST(FormatDigits, LocaleFreeDigits) {
+  EXPECT_EQ(Text(FormatDigits(1e7, false, 3)), "1.00e+7");
+  EXPECT_EQ(Text(FormatDigits(1, false, 3)), "1.00e+");
+  EXPECT_EQ(Text(FormatDigits(-0.0001, true, 2)), "0.00");
+  EXPECT_EQ(Text(FormatDigits(-NAN, true, 2)), "NaN");
+  EXPECT_EQ(Text(FormatDigits(-INFINITY, true, 2)), "-inf");
+  EXPECT_EQ(Text(FormatDigits(2.5, true, -4)), "2");
+}
+
+TEST(SelectFormatSection, SectionsBySign) {
+  string spec("a;b;c");
+  EXPECT_EQ(Text(SelectFormatSection(1, spec)), "a");
+  EXPECT_EQ(Text(SelectFormatSection(-1, spec)), "b");
+  EXPECT_EQ(Text(SelectFormatSection(0, spec)), "c");
+  EXPECT_EQ(Text(SelectFormatSection(0, string("a;b"))), "a");
+  EXPECT_EQ(Text(SelectFormatSection(-1, string("a"))), "a");
+  EXPECT_EQ(Text(SelectFormatSection(0, string("a;b;c;d"))), "c;d");
+  EXPECT_EQ(Text(SelectFormatSection(-1, string("a\\;b;c"))), "c");
+}
+
+}  // namespace
