@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -89,6 +90,8 @@ gboolean ObserveDialog(gpointer data) {
   for (const Button& b : buttons)
     if (b.x <= 0) return TRUE;  // not laid out yet
   if (buttons.empty()) return TRUE;
+  // Left to right, as the user sees them.
+  std::sort(buttons.begin(), buttons.end(), [](const Button& a, const Button& b) { return a.x < b.x; });
   observed->buttons = buttons;
   const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
   observed->title = title ? title : "";
@@ -181,8 +184,10 @@ TEST_P(MsgBoxOnScreen, ShowsTheTextAndAnswersTheButton) {
   EXPECT_FALSE(observed.watchdogFired) << "the dialog had to be closed by the watchdog";
   EXPECT_TRUE(FindMessageDialog() == nullptr) << "the dialog is gone when MsgBox returns";
   ASSERT_TRUE(observed.found);
-  if (c.buttons >= 0) EXPECT_EQ(result, c.result);
-  if (c.buttons >= 0) EXPECT_EQ(observed.title, kTitle);
+  if (c.buttons >= 0) {
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(observed.title, kTitle);
+  }
   EXPECT_EQ(observed.message, c.message);
   EXPECT_EQ(observed.explanation, c.explanation);
   EXPECT_EQ(observed.messageType, c.messageType);
