@@ -108,32 +108,32 @@ string ElementAt(RuntimeArray* array, int32_t i) {
 }  // namespace
 
 int32_t CountFieldsCore(const string& source, const string& separator) {
-  if (source.IsEmpty()) return 0;
-  if (separator.IsEmpty()) return 1;
+  if (source.Length() == 0) return 0;
+  if (separator.Length() == 0) return 1;
   return CountWith(TextSearchFor(source, separator));
 }
 
 string NthFieldCore(const string& source, const string& separator, int32_t n) {
-  if (source.IsEmpty() || n <= 0 || separator.IsEmpty()) return string();
+  if (source.Length() == 0 || n <= 0 || separator.Length() == 0) return string();
   return NthWith(TextSearchFor(source, separator), n);
 }
 
 int32_t CountFieldsBCore(const string& source, const string& separator) {
-  if (source.IsEmpty()) return 0;
-  if (separator.IsEmpty()) return 1;
+  if (source.Length() == 0) return 0;
+  if (separator.Length() == 0) return 1;
   return CountWith(ByteSearchFor(source, separator));
 }
 
 string NthFieldBCore(const string& source, const string& separator, int32_t n) {
-  if (source.IsEmpty() || n <= 0 || separator.IsEmpty()) return string();
+  if (source.Length() == 0 || n <= 0 || separator.Length() == 0) return string();
   return NthWith(ByteSearchFor(source, separator), n);
 }
 
 void SplitCore(const string& source, const string& separator, SimpleVector<string>& pieces, bool byteForm) {
   Clear(pieces);
-  if (source.IsEmpty()) return;
+  if (source.Length() == 0) return;
   uint32_t encoding = byteForm ? uint32_t(kEncodingUnknown) : source.Encoding();
-  if (separator.IsEmpty()) {
+  if (separator.Length() == 0) {
     SplitIntoCharacters(source, encoding, pieces);
     return;
   }
@@ -200,16 +200,16 @@ extern "C" stringStorage* StringJoin(RuntimeArray* array, stringStorage* separat
   if (upper < 0) return nullptr;
   if (upper == 0) return ElementAt(array, 0).ExtractStringStorage();
   string separator(separatorRecord);
-  uint32_t encoding = separator.IsEmpty() ? uint32_t(kEncodingASCII) : separator.Encoding();
+  uint32_t encoding = separator.Length() == 0 ? uint32_t(kEncodingASCII) : separator.Encoding();
   std::vector<string> elements(size_t(upper) + 1);
   for (int32_t i = 0; i <= upper; ++i) {
     elements[size_t(i)] = ElementAt(array, i);
-    if (elements[size_t(i)].IsEmpty()) continue;
+    if (elements[size_t(i)].Length() == 0) continue;
     encoding = i == 0 ? elements[0].Encoding() : CommonEncoding(encoding, elements[size_t(i)].Encoding(), true);
   }
   int64_t total = 0;
   for (string& e : elements) {
-    if (!e.IsEmpty() && e.Encoding() != encoding) e = ConvertEncoding(e, encoding);
+    if (e.Length() != 0 && e.Encoding() != encoding) e = ConvertEncoding(e, encoding);
     total += e.Length();
   }
   separator = ConvertEncoding(separator, encoding);

@@ -22,7 +22,7 @@ std::string Shown(const string& text) {
 }
 
 std::string Caption(const string& caption, const char* standard) {
-  return caption.IsEmpty() ? std::string(standard) : Shown(caption);
+  return caption.Length() == 0 ? std::string(standard) : Shown(caption);
 }
 
 GtkMessageType MessageType(int32_t icon) {
@@ -50,9 +50,9 @@ int32_t MessageDialog::Run() {
     ReportFailedAssertion("../Common/Linux/MessageDialogGTK", 120, "!mHasCancelButton && !mHasAlternateActionButton");
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageType(mIcon), GTK_BUTTONS_NONE, "%s",
                                              Shown(mMessage).c_str());
-  if (!mExplanation.IsEmpty())
+  if (mExplanation.Length() != 0)
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", Shown(mExplanation).c_str());
-  if (!mTitle.IsEmpty()) gtk_window_set_title(GTK_WINDOW(dialog), Shown(mTitle).c_str());
+  if (mTitle.Length() != 0) gtk_window_set_title(GTK_WINDOW(dialog), Shown(mTitle).c_str());
   GtkDialog* box = GTK_DIALOG(dialog);
   if (mPlatformMessageBox) {
     gtk_dialog_add_button(box, GTK_STOCK_OK, kResponseAction);

@@ -170,11 +170,11 @@ string SelectFormatSection(int sign, const string& specifier) {
     from = section == 0 ? 0 : cuts[section - 1] + 1;
     to = section < count ? cuts[section] : spec.size();
   }
-  return string(spec.c_str() + from, uint32_t(to - from), specifier.IsEmpty() ? kEncodingASCII : specifier.Encoding());
+  return string(spec.c_str() + from, uint32_t(to - from), specifier.Length() == 0 ? kEncodingASCII : specifier.Encoding());
 }
 
 string FormatNumber(double x, const string& specifier) {
-  uint32_t encoding = specifier.IsEmpty() ? uint32_t(kEncodingASCII) : specifier.Encoding();
+  uint32_t encoding = specifier.Length() == 0 ? uint32_t(kEncodingASCII) : specifier.Encoding();
   int sign = std::isnan(x) || x == 0 ? 0 : x < 0 ? -1 : 1;
   string sectionText = SelectFormatSection(sign, specifier);
   std::string section(sectionText.CString(), size_t(sectionText.Length()));

@@ -66,24 +66,24 @@ stringStorage* Out(const string& s) { return s.ExtractStringStorage(); }
 }  // namespace
 
 string ReplaceCore(const string& source, const string& find, const string& replacement) {
-  if (source.IsEmpty() || find.IsEmpty()) return source;
+  if (source.Length() == 0 || find.Length() == 0) return source;
   return ReplaceMatches(source, ConvertEncoding(find, source.Encoding()),
                         ConvertEncoding(replacement, source.Encoding()), TextFinder, false);
 }
 
 string ReplaceAllCore(const string& source, const string& find, const string& replacement) {
-  if (source.IsEmpty() || find.IsEmpty()) return source;
+  if (source.Length() == 0 || find.Length() == 0) return source;
   return ReplaceMatches(source, ConvertEncoding(find, source.Encoding()),
                         ConvertEncoding(replacement, source.Encoding()), TextFinder, true);
 }
 
 string ReplaceBCore(const string& source, const string& find, const string& replacement) {
-  if (source.IsEmpty() || find.IsEmpty()) return source;
+  if (source.Length() == 0 || find.Length() == 0) return source;
   return ReplaceMatches(source, find, replacement, ByteFinder, false);
 }
 
 string ReplaceAllBCore(const string& source, const string& find, const string& replacement) {
-  if (source.IsEmpty() || find.IsEmpty()) return source;
+  if (source.Length() == 0 || find.Length() == 0) return source;
   return ReplaceMatches(source, find, replacement, ByteFinder, true);
 }
 
@@ -101,7 +101,7 @@ extern "C" int32_t StringDBCSInStr(int32_t start, stringStorage* source, stringS
 
 extern "C" int32_t StringInStrB(int32_t start, stringStorage* source, stringStorage* find) {
   string s(source), f(find);
-  if (f.IsEmpty()) return s.IsEmpty() ? 0 : start;
+  if (f.Length() == 0) return s.Length() == 0 ? 0 : start;
   if (start <= 0) start = 1;
   return InternalInStrB(start - 1, s, f) + 1;
 }

@@ -52,14 +52,14 @@ extern "C" stringStorage* StringMid3(stringStorage* source, int32_t start, int32
 
 extern "C" stringStorage* StringDBCSLeft(stringStorage* source, int32_t n) {
   string s(source);
-  if (s.IsEmpty() || n <= 0) return nullptr;
+  if (s.Length() == 0 || n <= 0) return nullptr;
   if (IsUTF8(s)) return Out(left(s, UTF8Advance(s, 0, n)));
   return Out(left(s, IsUTF16(s) ? TwiceClamped(n) : n));
 }
 
 extern "C" stringStorage* StringDBCSRight(stringStorage* source, int32_t n) {
   string s(source);
-  if (s.IsEmpty() || n <= 0) return nullptr;
+  if (s.Length() == 0 || n <= 0) return nullptr;
   if (IsUTF8(s)) {
     const char* begin = s.CString();
     const char* end = begin + s.Length();
@@ -70,7 +70,7 @@ extern "C" stringStorage* StringDBCSRight(stringStorage* source, int32_t n) {
 
 extern "C" stringStorage* StringDBCSMid2(stringStorage* source, int32_t start) {
   string s(source);
-  if (s.IsEmpty()) return nullptr;
+  if (s.Length() == 0) return nullptr;
   if (IsUTF8(s)) return Out(mid(s, start > 0 ? UTF8Advance(s, 0, start - 1) : 0));
   // 1-based byte start 2·start - 1, that is byte offset 2·(start - 1).
   if (IsUTF16(s)) return Out(mid(s, start > 0 ? TwiceClamped(start - 1) : 0));
@@ -79,7 +79,7 @@ extern "C" stringStorage* StringDBCSMid2(stringStorage* source, int32_t start) {
 
 extern "C" stringStorage* StringDBCSMid3(stringStorage* source, int32_t start, int32_t length) {
   string s(source);
-  if (s.IsEmpty() || length <= 0) return nullptr;
+  if (s.Length() == 0 || length <= 0) return nullptr;
   if (start <= 0) {
     // Mid(s, 0, 3) gives two characters: the positions before 1 count too.
     int64_t shortened = int64_t(length) - (1 - int64_t(start));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -44,37 +45,65 @@ uint32_t DecodeBounded(const Byte*& p, const Byte* end) {
 // ---- candidate streams ----
 
 // The bytes that can start a match, and the offsets where they occur in order.
+// Each ASCII byte is a stream of its own, found with memchr; the bytes from 0x80
+// up share one stream that skips whole words of ASCII text at a time.
 class CandidateScan {
  public:
-  CandidateScan(const Byte* text, const Byte* end) : mText(text), mEnd(end) {}
+  explicit CandidateScan(const Byte* end) : mEnd(end) {}
   void Add(Byte b) {
-    if (std::find(mBytes.begin(), mBytes.end(), b) == mBytes.end()) mBytes.push_back(b);
+    if (b >= 0x80) {
+      mHigh[b] = true;
+      mHasHigh = true;
+    } else if (std::find(mLow.begin(), mLow.end(), b) == mLow.end()) {
+      mLow.push_back(b);
+    }
   }
   // Positions the streams at the first candidate at or after p.
   void Start(const Byte* p) {
     mNext.clear();
-    for (Byte b : mBytes) mNext.push_back(Find(b, p));
+    for (Byte b : mLow) mNext.push_back(FindLow(b, p));
+    mNextHigh = mHasHigh ? FindHigh(p) : nullptr;
   }
-  // The next candidate, nil when none is left; Skip moves past it.
+  // The next candidate, nil when none is left.
   const Byte* Next() const {
-    const Byte* best = nullptr;
+    const Byte* best = mNextHigh;
     for (const Byte* q : mNext)
       if (q && (!best || q < best)) best = q;
     return best;
   }
+  // Moves every stream to its first candidate at or after p.
   void SkipTo(const Byte* p) {
     for (size_t i = 0; i < mNext.size(); ++i)
-      if (mNext[i] && mNext[i] < p) mNext[i] = Find(mBytes[i], p);
+      if (mNext[i] && mNext[i] < p) mNext[i] = FindLow(mLow[i], p);
+    if (mNextHigh && mNextHigh < p) mNextHigh = FindHigh(p);
   }
 
  private:
-  const Byte* Find(Byte b, const Byte* p) const {
+  const Byte* FindLow(Byte b, const Byte* p) const {
     return p < mEnd ? static_cast<const Byte*>(memchr(p, b, size_t(mEnd - p))) : nullptr;
   }
-  const Byte* mText;
+  const Byte* FindHigh(const Byte* p) const {
+    using Word = uintptr_t;
+    const Word kTopBits = ~Word(0) / 0xFF * 0x80;
+    for (; p < mEnd && (reinterpret_cast<uintptr_t>(p) % sizeof(Word)) != 0; ++p)
+      if (mHigh[*p]) return p;
+    for (; mEnd - p >= ptrdiff_t(sizeof(Word)); p += sizeof(Word)) {
+      Word w;
+      memcpy(&w, p, sizeof w);
+      if (!(w & kTopBits)) continue;
+      for (size_t k = 0; k < sizeof(Word); ++k)
+        if (mHigh[p[k]]) return p + k;
+    }
+    for (; p < mEnd; ++p)
+      if (mHigh[*p]) return p;
+    return nullptr;
+  }
   const Byte* mEnd;
-  std::vector<Byte> mBytes;
+  std::vector<Byte> mLow;
   std::vector<const Byte*> mNext;
+  bool mHigh[256] = {};
+  bool mHasHigh = false;
+  const Byte* mNextHigh = nullptr;
 };
 
 // The code points whose upper case is a given one, from a reverse index of the
@@ -129,7 +158,7 @@ TextSpan FindUTF8(const Byte* text, int32_t n, const Byte* find, int32_t m, int3
   if (length >= 0) return {from, length};
   const Byte* f = find;
   uint32_t first = FoldUpper(DecodeBounded(f, fEnd));
-  CandidateScan scan(text, end);
+  CandidateScan scan(end);
   ForEachWithUpper(first, [&](uint32_t cp) { AddLeadBytes(scan, cp); });
   // The rest are character starts; continuation bytes never start a candidate.
   scan.Start(text + from + 1);
@@ -143,7 +172,7 @@ TextSpan FindUTF8(const Byte* text, int32_t n, const Byte* find, int32_t m, int3
 TextSpan FindBytesFolded(const Byte* text, int32_t n, const Byte* find, int32_t m, int32_t from) {
   if (n - from - m < 0) return {-1, 0};
   const Byte* upper = ByteUpperTable();
-  CandidateScan scan(text, text + n - m + 1);
+  CandidateScan scan(text + n - m + 1);
   for (int b = 0; b < 256; ++b)
     if (upper[b] == upper[find[0]]) scan.Add(Byte(b));
   scan.Start(text + from);
@@ -190,14 +219,14 @@ TextSpan FindTextSpan(const string& source, const string& find, uint32_t encodin
 
 TextSpan FindByteSpan(const string& source, const string& find, int32_t from) {
   int32_t at = InternalInStrB(from, source, find);
-  return at < 0 || find.IsEmpty() ? TextSpan{-1, 0} : TextSpan{at, find.Length()};
+  return at < 0 || find.Length() == 0 ? TextSpan{-1, 0} : TextSpan{at, find.Length()};
 }
 
 int32_t InStrCore(int32_t start, const string& source, const string& find, bool byteMode) {
-  if (source.IsEmpty()) return 0;
+  if (source.Length() == 0) return 0;
   string text = source, pattern = find;
-  if (!pattern.IsEmpty() && pattern.Encoding() != text.Encoding()) ConvertToSameEncoding(&text, &pattern);
-  if (pattern.IsEmpty()) return start;
+  if (pattern.Length() != 0 && pattern.Encoding() != text.Encoding()) ConvertToSameEncoding(&text, &pattern);
+  if (pattern.Length() == 0) return start;
   uint32_t encoding = text.Encoding();
   int32_t n = text.Length();
   int32_t s = start > 1 ? start - 1 : 0;
@@ -236,8 +265,10 @@ int32_t InternalInStrB(int32_t start, const string& source, const string& find) 
   const Byte* text = Bytes(source) + start;
   const Byte* pattern = Bytes(find);
   if (m > 4 && candidates > 80) {
-    int32_t r = bmsearch(pattern, m, text, n - start);
-    return start + r < n ? start + r : -1;
+    // Long searches go to the C library's search, a skip search on byte pairs
+    // that gives the same first match as bmsearch with longer skips.
+    const void* at = memmem(text, size_t(n - start), pattern, size_t(m));
+    return at ? int32_t(static_cast<const Byte*>(at) - Bytes(source)) : -1;
   }
   const Byte* last = text + candidates;
   for (const Byte* p = text; p <= last; ++p) {

@@ -33,9 +33,9 @@ int32_t InStrIndex(int32_t start, const string& source, const string& find, bool
 int32_t InternalInStrB(int32_t start, const string& source, const string& find);
 int32_t InStrBIndex(int32_t start, const string& source, const string& find);
 
-// The Boyer-Moore-Horspool pair over the one process-wide skip table: initskip
-// fills it for a pattern; bmsearch answers the offset of the first match in the
-// text, or n when there is none.
+// The Boyer-Moore-Horspool pair over the one process-wide skip table, for callers
+// that search raw bytes: initskip fills it for a pattern; bmsearch answers the
+// offset of the first match in the text, or n when there is none.
 void initskip(const unsigned char* pattern, int32_t m);
 int32_t bmsearch(const unsigned char* pattern, int32_t m, const unsigned char* text, int32_t n);
 // The skip table as the last initskip left it (256 entries).

@@ -135,7 +135,7 @@ TEST(Replace, ReplacesTheMatchedBytesNotTheFindLength) {
   EXPECT_EQ(Bytes(StringNthField(text.Storage(), A("a").Storage(), 2)), "y");
 }
 
-TEST(ByteSearch, LongPatternsTakeTheSkipSearchWithTheSameAnswers) {
+TEST(ByteSearch, LongPatternsAndTheSkipSearchGiveThePlainScansAnswers) {
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
     std::string text(100, ' '), pattern(5, ' ');
@@ -147,6 +147,11 @@ TEST(ByteSearch, LongPatternsTakeTheSkipSearchWithTheSameAnswers) {
       size_t expected = text.find(pattern, size_t(start));
       EXPECT_EQ(InternalInStrB(start, s, f), expected == std::string::npos ? -1 : int32_t(expected))
           << text << " / " << pattern << " from " << start;
+      int32_t n = 100 - start;
+      EXPECT_EQ(bmsearch(reinterpret_cast<const unsigned char*>(pattern.data()), 5,
+                         reinterpret_cast<const unsigned char*>(text.data()) + start, n),
+                expected == std::string::npos ? n : int32_t(expected) - start)
+          << "skip search: " << text << " / " << pattern << " from " << start;
     }
   }
   const unsigned char pattern[] = "abcab";
