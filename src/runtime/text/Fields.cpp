@@ -4,6 +4,7 @@
 #include "runtime/text/Fields.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -13,40 +14,45 @@
 
 namespace {
 
-// How the separator is looked for in one source: the text search in the
-// source's encoding, or the exact byte search.
-struct SeparatorSearch {
-  const string& source;
-  string separator;
-  uint32_t encoding;
-  bool exact;
-
-  TextSpan From(int32_t from) const {
-    if (exact) return FindByteSpan(source, separator, from);
-    return FindTextSpan(source, separator, encoding, from);
+// How the separator is looked for in one source: case-blind in the source's
+// encoding, or exact. Searches go left to right, each from the end of the last.
+class SeparatorSearch {
+ public:
+  SeparatorSearch(const string& source, const string& separator, uint32_t encoding, bool exact)
+      : source(source), mSeparator(separator), mExact(exact) {
+    if (!exact) mMatcher.reset(new TextMatcher(source, separator, encoding));
   }
+  TextSpan From(int32_t from) {
+    return mExact ? FindByteSpan(source, mSeparator, from) : mMatcher->Next(from);
+  }
+  const string& source;
+
+ private:
+  string mSeparator;
+  bool mExact;
+  std::unique_ptr<TextMatcher> mMatcher;
 };
 
 // The text form's search: the separator converted to the source's encoding;
 // exact when it has no cased characters (UTF-16 text always matches by units).
-SeparatorSearch TextSearchFor(const string& source, const string& separator) {
+std::unique_ptr<SeparatorSearch> TextSearchFor(const string& source, const string& separator) {
   uint32_t encoding = source.Encoding();
   string converted = ConvertEncoding(separator, encoding);
   bool exact = encoding != kEncodingUTF16 && SeparatorIsCaseless(converted, encoding);
-  return {source, converted, encoding, exact};
+  return std::unique_ptr<SeparatorSearch>(new SeparatorSearch(source, converted, encoding, exact));
 }
 
-SeparatorSearch ByteSearchFor(const string& source, const string& separator) {
-  return {source, separator, kEncodingUnknown, true};
+std::unique_ptr<SeparatorSearch> ByteSearchFor(const string& source, const string& separator) {
+  return std::unique_ptr<SeparatorSearch>(new SeparatorSearch(source, separator, kEncodingUnknown, true));
 }
 
-int32_t CountWith(const SeparatorSearch& search) {
+int32_t CountWith(SeparatorSearch& search) {
   int32_t count = 1;
   for (TextSpan hit = search.From(0); hit.offset >= 0; hit = search.From(hit.offset + hit.length)) ++count;
   return count;
 }
 
-string NthWith(const SeparatorSearch& search, int32_t n) {
+string NthWith(SeparatorSearch& search, int32_t n) {
   int32_t fieldStart = 0;
   for (int32_t i = 1;; ++i) {
     TextSpan hit = search.From(fieldStart);
@@ -74,7 +80,7 @@ void SplitIntoCharacters(const string& source, uint32_t encoding, SimpleVector<s
   }
 }
 
-void SplitWith(const SeparatorSearch& search, SimpleVector<string>& pieces) {
+void SplitWith(SeparatorSearch& search, SimpleVector<string>& pieces) {
   int32_t pieceStart = 0;
   for (TextSpan hit = search.From(0); hit.offset >= 0; hit = search.From(pieceStart)) {
     pieces.Append(string(search.source.CString() + pieceStart, uint32_t(hit.offset - pieceStart),
@@ -110,23 +116,23 @@ string ElementAt(RuntimeArray* array, int32_t i) {
 int32_t CountFieldsCore(const string& source, const string& separator) {
   if (source.Length() == 0) return 0;
   if (separator.Length() == 0) return 1;
-  return CountWith(TextSearchFor(source, separator));
+  return CountWith(*TextSearchFor(source, separator));
 }
 
 string NthFieldCore(const string& source, const string& separator, int32_t n) {
   if (source.Length() == 0 || n <= 0 || separator.Length() == 0) return string();
-  return NthWith(TextSearchFor(source, separator), n);
+  return NthWith(*TextSearchFor(source, separator), n);
 }
 
 int32_t CountFieldsBCore(const string& source, const string& separator) {
   if (source.Length() == 0) return 0;
   if (separator.Length() == 0) return 1;
-  return CountWith(ByteSearchFor(source, separator));
+  return CountWith(*ByteSearchFor(source, separator));
 }
 
 string NthFieldBCore(const string& source, const string& separator, int32_t n) {
   if (source.Length() == 0 || n <= 0 || separator.Length() == 0) return string();
-  return NthWith(ByteSearchFor(source, separator), n);
+  return NthWith(*ByteSearchFor(source, separator), n);
 }
 
 void SplitCore(const string& source, const string& separator, SimpleVector<string>& pieces, bool byteForm) {
@@ -138,17 +144,17 @@ void SplitCore(const string& source, const string& separator, SimpleVector<strin
     return;
   }
   if (byteForm) {
-    SplitWith(ByteSearchFor(source, separator), pieces);
+    SplitWith(*ByteSearchFor(source, separator), pieces);
     return;
   }
   if (encoding != kEncodingUTF16) {
-    SplitWith(TextSearchFor(source, separator), pieces);
+    SplitWith(*TextSearchFor(source, separator), pieces);
     return;
   }
   // UTF-16 text is split as UTF-8, and every piece converted back.
   string text = ConvertEncoding(source, kEncodingUTF8);
   SimpleVector<string> utf8;
-  SplitWith(TextSearchFor(text, separator), utf8);
+  SplitWith(*TextSearchFor(text, separator), utf8);
   for (uint32_t i = 0; i < utf8.size(); ++i) pieces.Append(ConvertEncoding(utf8[i], kEncodingUTF16));
 }
 

@@ -10,17 +10,6 @@
 
 namespace {
 
-// Finds successive, non-overlapping matches from a byte offset.
-using SpanFinder = TextSpan (*)(const string& source, const string& find, uint32_t encoding, int32_t from);
-
-TextSpan TextFinder(const string& source, const string& find, uint32_t encoding, int32_t from) {
-  return FindTextSpan(source, find, encoding, from);
-}
-
-TextSpan ByteFinder(const string& source, const string& find, uint32_t, int32_t from) {
-  return FindByteSpan(source, find, from);
-}
-
 // The source with the given matches replaced, in one record of the exact length,
 // marked with the source's encoding; the source itself when there are none.
 string Splice(const string& source, const std::vector<TextSpan>& matches, const string& replacement) {
@@ -46,12 +35,13 @@ string Splice(const string& source, const std::vector<TextSpan>& matches, const 
   return out;
 }
 
-string ReplaceMatches(const string& source, const string& find, const string& replacement, SpanFinder finder,
-                      bool all) {
+// Every match (or the first), left to right and never overlapping; exact bytes,
+// or case-blind in the source's encoding.
+string ReplaceMatches(const string& source, const string& find, const string& replacement, bool exact, bool all) {
   std::vector<TextSpan> matches;
-  uint32_t encoding = source.Encoding();
+  TextMatcher matcher(source, find, source.Encoding());
   for (int32_t from = 0;;) {
-    TextSpan hit = finder(source, find, encoding, from);
+    TextSpan hit = exact ? FindByteSpan(source, find, from) : matcher.Next(from);
     if (hit.offset < 0) break;
     matches.push_back(hit);
     if (!all) break;
@@ -68,23 +58,23 @@ stringStorage* Out(const string& s) { return s.ExtractStringStorage(); }
 string ReplaceCore(const string& source, const string& find, const string& replacement) {
   if (source.Length() == 0 || find.Length() == 0) return source;
   return ReplaceMatches(source, ConvertEncoding(find, source.Encoding()),
-                        ConvertEncoding(replacement, source.Encoding()), TextFinder, false);
+                        ConvertEncoding(replacement, source.Encoding()), false, false);
 }
 
 string ReplaceAllCore(const string& source, const string& find, const string& replacement) {
   if (source.Length() == 0 || find.Length() == 0) return source;
   return ReplaceMatches(source, ConvertEncoding(find, source.Encoding()),
-                        ConvertEncoding(replacement, source.Encoding()), TextFinder, true);
+                        ConvertEncoding(replacement, source.Encoding()), false, true);
 }
 
 string ReplaceBCore(const string& source, const string& find, const string& replacement) {
   if (source.Length() == 0 || find.Length() == 0) return source;
-  return ReplaceMatches(source, find, replacement, ByteFinder, false);
+  return ReplaceMatches(source, find, replacement, true, false);
 }
 
 string ReplaceAllBCore(const string& source, const string& find, const string& replacement) {
   if (source.Length() == 0 || find.Length() == 0) return source;
-  return ReplaceMatches(source, find, replacement, ByteFinder, true);
+  return ReplaceMatches(source, find, replacement, true, true);
 }
 
 extern "C" int32_t StringInStr(int32_t start, stringStorage* source, stringStorage* find) {

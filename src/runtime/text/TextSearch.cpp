@@ -42,6 +42,8 @@ uint32_t DecodeBounded(const Byte*& p, const Byte* end) {
   return cp;
 }
 
+}  // namespace
+
 // ---- candidate streams ----
 
 // The bytes that can start a match, and the offsets where they occur in order.
@@ -87,11 +89,13 @@ class CandidateScan {
     const Word kTopBits = ~Word(0) / 0xFF * 0x80;
     for (; p < mEnd && (reinterpret_cast<uintptr_t>(p) % sizeof(Word)) != 0; ++p)
       if (mHigh[*p]) return p;
-    for (; mEnd - p >= ptrdiff_t(sizeof(Word)); p += sizeof(Word)) {
-      Word w;
-      memcpy(&w, p, sizeof w);
-      if (!(w & kTopBits)) continue;
-      for (size_t k = 0; k < sizeof(Word); ++k)
+    // Four words at a time: ASCII text has no top bit set anywhere.
+    constexpr ptrdiff_t kBlock = 4 * sizeof(Word);
+    for (; mEnd - p >= kBlock; p += kBlock) {
+      Word w[4];
+      memcpy(w, p, sizeof w);
+      if (!((w[0] | w[1] | w[2] | w[3]) & kTopBits)) continue;
+      for (ptrdiff_t k = 0; k < kBlock; ++k)
         if (mHigh[p[k]]) return p + k;
     }
     for (; p < mEnd; ++p)
@@ -105,6 +109,8 @@ class CandidateScan {
   bool mHasHigh = false;
   const Byte* mNextHigh = nullptr;
 };
+
+namespace {
 
 // The code points whose upper case is a given one, from a reverse index of the
 // upper-case table built once.
@@ -140,48 +146,28 @@ void AddLeadBytes(CandidateScan& scan, uint32_t cp) {
   }
 }
 
-// The length of a case-blind UTF-8 match of find at p, or -1.
+// The upper case of the ASCII code points, from the same table.
+struct ASCIIUpper {
+  Byte upper[128];
+  ASCIIUpper() {
+    for (uint32_t c = 0; c < 128; ++c) upper[c] = Byte(FoldUpper(c));
+  }
+};
+
+// The length of a case-blind UTF-8 match of find at p, or -1. Pairs of ASCII
+// bytes, the common case, are compared without decoding.
 int32_t MatchUTF8At(const Byte* p, const Byte* end, const Byte* f, const Byte* fEnd) {
+  static const ASCIIUpper ascii;
   const Byte* start = p;
   while (f < fEnd) {
     if (p >= end) return -1;
-    if (FoldUpper(DecodeBounded(p, end)) != FoldUpper(DecodeBounded(f, fEnd))) return -1;
+    if ((*p | *f) < 0x80) {
+      if (ascii.upper[*p++] != ascii.upper[*f++]) return -1;
+    } else if (FoldUpper(DecodeBounded(p, end)) != FoldUpper(DecodeBounded(f, fEnd))) {
+      return -1;
+    }
   }
   return int32_t(p - start);
-}
-
-TextSpan FindUTF8(const Byte* text, int32_t n, const Byte* find, int32_t m, int32_t from) {
-  const Byte* end = text + n;
-  const Byte* fEnd = find + m;
-  // The first candidate is the start itself, whatever byte is there.
-  int32_t length = MatchUTF8At(text + from, end, find, fEnd);
-  if (length >= 0) return {from, length};
-  const Byte* f = find;
-  uint32_t first = FoldUpper(DecodeBounded(f, fEnd));
-  CandidateScan scan(end);
-  ForEachWithUpper(first, [&](uint32_t cp) { AddLeadBytes(scan, cp); });
-  // The rest are character starts; continuation bytes never start a candidate.
-  scan.Start(text + from + 1);
-  for (const Byte* c; (c = scan.Next()) != nullptr; scan.SkipTo(c + 1)) {
-    length = MatchUTF8At(c, end, find, fEnd);
-    if (length >= 0) return {int32_t(c - text), length};
-  }
-  return {-1, 0};
-}
-
-TextSpan FindBytesFolded(const Byte* text, int32_t n, const Byte* find, int32_t m, int32_t from) {
-  if (n - from - m < 0) return {-1, 0};
-  const Byte* upper = ByteUpperTable();
-  CandidateScan scan(text + n - m + 1);
-  for (int b = 0; b < 256; ++b)
-    if (upper[b] == upper[find[0]]) scan.Add(Byte(b));
-  scan.Start(text + from);
-  for (const Byte* c; (c = scan.Next()) != nullptr; scan.SkipTo(c + 1)) {
-    int32_t i = 1;
-    while (i < m && upper[c[i]] == upper[find[i]]) ++i;
-    if (i == m) return {int32_t(c - text), m};
-  }
-  return {-1, 0};
 }
 
 uint16_t Unit(const Byte* p) {
@@ -209,12 +195,72 @@ int32_t gSkip[256];
 
 }  // namespace
 
-TextSpan FindTextSpan(const string& source, const string& find, uint32_t encoding, int32_t from) {
-  int32_t n = source.Length(), m = find.Length();
+class TextMatcher::Scan : public CandidateScan {
+ public:
+  using CandidateScan::CandidateScan;
+};
+
+TextMatcher::TextMatcher(const string& source, const string& find, uint32_t encoding)
+    : mSource(source), mFind(find), mEncoding(encoding) {}
+
+TextMatcher::~TextMatcher() = default;
+
+// Positions the candidate streams at p: built on the first search, carried on after.
+CandidateScan& TextMatcher::ScanFrom(const unsigned char* p) {
+  if (mScan) {
+    mScan->SkipTo(p);
+    return *mScan;
+  }
+  const Byte* text = Bytes(mSource);
+  const Byte* find = Bytes(mFind);
+  int32_t n = mSource.Length(), m = mFind.Length();
+  if (mEncoding == kEncodingUTF8) {
+    mScan.reset(new Scan(text + n));
+    const Byte* f = find;
+    uint32_t first = FoldUpper(DecodeBounded(f, find + m));
+    ForEachWithUpper(first, [&](uint32_t cp) { AddLeadBytes(*mScan, cp); });
+  } else {
+    mScan.reset(new Scan(text + n - m + 1));
+    const Byte* upper = ByteUpperTable();
+    for (int b = 0; b < 256; ++b)
+      if (upper[b] == upper[find[0]]) mScan->Add(Byte(b));
+  }
+  mScan->Start(p);
+  return *mScan;
+}
+
+TextSpan TextMatcher::Next(int32_t from) {
+  int32_t n = mSource.Length(), m = mFind.Length();
   if (m == 0 || from < 0 || from >= n) return {-1, 0};
-  if (encoding == kEncodingUTF8) return FindUTF8(Bytes(source), n, Bytes(find), m, from);
-  if (encoding == kEncodingUTF16) return FindUTF16(Bytes(source), n, Bytes(find), m, from);
-  return FindBytesFolded(Bytes(source), n, Bytes(find), m, from);
+  const Byte* text = Bytes(mSource);
+  const Byte* find = Bytes(mFind);
+  if (mEncoding == kEncodingUTF16) return FindUTF16(text, n, find, m, from);
+  if (mEncoding == kEncodingUTF8) {
+    const Byte* end = text + n;
+    // The first candidate is the start itself, whatever byte is there; the rest
+    // are character starts, since continuation bytes never start a candidate.
+    int32_t length = MatchUTF8At(text + from, end, find, find + m);
+    if (length >= 0) return {from, length};
+    CandidateScan& scan = ScanFrom(text + from + 1);
+    for (const Byte* c; (c = scan.Next()) != nullptr; scan.SkipTo(c + 1)) {
+      length = MatchUTF8At(c, end, find, find + m);
+      if (length >= 0) return {int32_t(c - text), length};
+    }
+    return {-1, 0};
+  }
+  if (n - from - m < 0) return {-1, 0};
+  const Byte* upper = ByteUpperTable();
+  CandidateScan& scan = ScanFrom(text + from);
+  for (const Byte* c; (c = scan.Next()) != nullptr; scan.SkipTo(c + 1)) {
+    int32_t i = 1;
+    while (i < m && upper[c[i]] == upper[find[i]]) ++i;
+    if (i == m) return {int32_t(c - text), m};
+  }
+  return {-1, 0};
+}
+
+TextSpan FindTextSpan(const string& source, const string& find, uint32_t encoding, int32_t from) {
+  return TextMatcher(source, find, encoding).Next(from);
 }
 
 TextSpan FindByteSpan(const string& source, const string& find, int32_t from) {

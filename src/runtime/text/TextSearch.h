@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "runtime/strings/StringStorage.h"
 
@@ -20,6 +21,29 @@ struct TextSpan {
 // `encoding`: code points for UTF-8, 16-bit units for UTF-16 (from even), bytes
 // through the byte case tables otherwise. An empty find matches nothing.
 TextSpan FindTextSpan(const string& source, const string& find, uint32_t encoding, int32_t from);
+class CandidateScan;
+
+// Successive case-blind matches of one find text in one source, as replacing and
+// splitting ask for them: each search starts at or after the end of the previous
+// one, so the candidate streams carry on where they stopped and the whole walk
+// stays linear in the length of the source.
+class TextMatcher {
+ public:
+  TextMatcher(const string& source, const string& find, uint32_t encoding);
+  ~TextMatcher();
+  TextMatcher(const TextMatcher&) = delete;
+  TextMatcher& operator=(const TextMatcher&) = delete;
+  // As FindTextSpan; from never decreases from one call to the next.
+  TextSpan Next(int32_t from);
+
+ private:
+  class Scan;
+  CandidateScan& ScanFrom(const unsigned char* p);
+  string mSource, mFind;
+  uint32_t mEncoding;
+  std::unique_ptr<Scan> mScan;
+};
+
 // The first exact match of find at or after the byte offset `from`.
 TextSpan FindByteSpan(const string& source, const string& find, int32_t from);
 
