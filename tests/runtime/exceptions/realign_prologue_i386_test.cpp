@@ -31,18 +31,21 @@ TEST(RealignPrologue, ByteStrings) {
     EXPECT_EQ(RealignsThroughReturnAddressCopy(c.bytes.data(), c.bytes.size()), c.realigns) << c.name;
 }
 
-void* volatile gSink;
+// Called through a pointer the compiler cannot see through: the functions below
+// make a real call, as entry points do (a leaf realigns without the copy).
+void Keep(volatile void*) {}
+void (*volatile gKeep)(volatile void*) = &Keep;
 
 __attribute__((noinline)) int WithAlignedLocal(int x) {
   alignas(16) volatile char buffer[32];
   buffer[0] = char(x);
-  gSink = const_cast<char*>(buffer);
+  gKeep(buffer);
   return buffer[1];
 }
 
 __attribute__((noinline)) int WithoutAlignedLocal(int x) {
   volatile int local = x;
-  gSink = const_cast<int*>(&local);
+  gKeep(&local);
   return local;
 }
 
