@@ -11,6 +11,15 @@ extern unsigned shortGetter(struct Object* o, int offset);
 extern void shortSetter(struct Object* o, int offset, int value);
 extern int printf(const char* format, ...);
 
+/* Stores the value through the setter of the kind, then answers its getter. */
+static unsigned SetAndGet(struct Object* o, int kind, int offset, int value) {
+  switch (kind) {
+    case 0: boolSetter(o, offset, value); return boolGetter(o, offset);
+    case 1: byteSetter(o, offset, value); return byteGetter(o, offset);
+    default: shortSetter(o, offset, value); return shortGetter(o, offset);
+  }
+}
+
 VQ_STRING(kWide, "Wide");
 VQ_STRING(kOther, "Other");
 
@@ -25,18 +34,15 @@ VQ_ENTRY int ImageMain(void) {
   unsigned char* bytes = (unsigned char*)o;
   for (int i = 24; i < 320; ++i) bytes[i] = 0xA5;  /* every neighbour set */
 
-  boolSetter(o, 256, 0);
-  printf("bool False at 256: %08x\n", boolGetter(o, 256));
-  boolSetter(o, 300, 1);
-  printf("bool True at 300: %08x\n", boolGetter(o, 300));
-  byteSetter(o, 257, 0x80);
-  printf("byte 0x80 at 257: %08x\n", byteGetter(o, 257));
-  byteSetter(o, 258, 0);
-  printf("byte 0 at 258: %08x\n", byteGetter(o, 258));
-  shortSetter(o, 260, 0x8001);
-  printf("short 0x8001 at 260: %08x\n", shortGetter(o, 260));
-  shortSetter(o, 262, 0x7FFF);
-  printf("short 0x7FFF at 262: %08x\n", shortGetter(o, 262));
+  /* Offset and value of each case, by accessor: Boolean, byte, 16-bit. */
+  static const int kCases[][3] = {
+      {0, 256, 0}, {0, 300, 1}, {1, 257, 0x80}, {1, 258, 0}, {2, 260, 0x8001}, {2, 262, 0x7FFF},
+  };
+  for (unsigned i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+    int offset = kCases[i][1], value = kCases[i][2];
+    printf("%s %#x at %d: %08x\n", kCases[i][0] == 0 ? "bool" : kCases[i][0] == 1 ? "byte" : "short", value, offset,
+           SetAndGet(o, kCases[i][0], offset, value));
+  }
   printf("IsA own class: %08x, other class: %08x, nil: %08x\n", (unsigned)RuntimeObjectIsa(o, wide),
          (unsigned)RuntimeObjectIsa(o, other), (unsigned)RuntimeObjectIsa(0, wide));
   RuntimeUnlockObject(o);

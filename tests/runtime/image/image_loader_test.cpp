@@ -194,6 +194,15 @@ struct MalformedCase {
   const char* fault;  // a piece of the message
 };
 
+// A kind-5 relocation of the string constant "abc" at data offset 0 in 40 bytes
+// of data, its length word then changed: 18 bytes of text end exactly at the end.
+void StringClaimingLength(TestImage& i, uint32_t length) {
+  i.data.assign(40, 0);
+  PutStringRecord(i.data, 0, 0, "abc");
+  memcpy(i.data.data() + 12, &length, 4);
+  i.Relocation(5, 0, 0);
+}
+
 // An import record of the given kind whose name byte count says n but whose
 // name is followed by the given byte instead of its zero.
 void BadlyTerminatedName(TestImage& i, uint8_t kind, uint8_t after) {
@@ -223,29 +232,11 @@ const MalformedCase kMalformed[] = {
     {"relocation site outside the code", [](TestImage& i) { i.Relocation(3, 29, 0); }, "outside the code"},
     {"string record past the data", [](TestImage& i) { i.Relocation(5, 0, 4); }, "does not fit"},
     {"string record at a wild offset", [](TestImage& i) { i.Relocation(5, 0, 0xFFFFFFF0u); }, "does not fit"},
-    {"string text longer than the data",
-     [](TestImage& i) {
-       i.data.assign(40, 0);
-       PutStringRecord(i.data, 0, 0, "abc");
-       i.data[12] = 200;
-       i.Relocation(5, 0, 0);
-     },
+    {"string text longer than the data", [](TestImage& i) { StringClaimingLength(i, 200); },
      "runs past the end of the data"},
-    {"string length near the top of the range",
-     [](TestImage& i) {
-       i.data.assign(40, 0);
-       PutStringRecord(i.data, 0, 0, "abc");
-       memset(i.data.data() + 12, 0xFF, 4);
-       i.Relocation(5, 0, 0);
-     },
+    {"string length near the top of the range", [](TestImage& i) { StringClaimingLength(i, 0xFFFFFFFFu); },
      "runs past the end of the data"},
-    {"string terminator just past the data",
-     [](TestImage& i) {
-       i.data.assign(24, 0);
-       PutStringRecord(i.data, 0, 0, "");
-       i.data.resize(21);  // header and length byte, no terminator
-       i.Relocation(5, 0, 0);
-     },
+    {"string terminator one byte past the data", [](TestImage& i) { StringClaimingLength(i, 19); },
      "runs past the end of the data"},
     {"string buffer pointing elsewhere",
      [](TestImage& i) {
@@ -267,6 +258,14 @@ TEST(ImageImports, MalformedRecordsAreFaults) {
     EXPECT_FALSE(ApplyImageImports(image.Parts(), error)) << c.name;
     EXPECT_NE(error.find(c.fault), std::string::npos) << c.name << ": " << error;
   }
+}
+
+TEST(ImageImports, StringTextEndingAtTheEndOfTheDataIsAccepted) {
+  TestImage image;
+  image.code.assign(8, 0);
+  StringClaimingLength(image, 18);
+  std::string error;
+  EXPECT_TRUE(ApplyImageImports(image.Parts(), error)) << error;
 }
 
 TEST(ImageImports, RefusedStringRecordIsNotRelocated) {
