@@ -11,8 +11,8 @@ packages=(
   libgtest-dev libgtest-dev:i386 libgmock-dev libgmock-dev:i386
   libbenchmark-dev libbenchmark-dev:i386
   xvfb xauth xdotool x11-utils x11-apps imagemagick
-  unicode-data
-  locales
+  unicode-data locales
+  clang libclang-rt-14-dev
 )
 
 as_root() {
@@ -42,12 +42,6 @@ if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The number-format tests run under a locale whose decimal point is a comma.
-if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
-  as_root sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
-  as_root locale-gen
-fi
-
 # The i386 pixbuf loader cache is written by an i386 program that this kernel
 # may not run directly; regenerate it through the emulator when it is empty.
 cache=/usr/lib/i386-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders.cache
@@ -55,3 +49,14 @@ query=/usr/lib/i386-linux-gnu/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders
 if [ -x "$query" ] && ! grep -q pixbufloader "$cache" 2>/dev/null; then
   as_root sh -c "qemu-i386 $query > $cache.tmp && mv $cache.tmp $cache" || true
 fi
+
+# Locales the tests run under: the case-blind comparisons under Turkish, whose
+# "I" and "i" are not each other's case; number formatting under German, whose
+# decimal point is a comma.
+for name in tr_TR de_DE; do
+  if ! locale -a 2>/dev/null | grep -qix "$name.utf8"; then
+    as_root sed -i "s/^# *\($name.UTF-8 UTF-8\)\$/\1/" /etc/locale.gen
+    grep -qx "$name.UTF-8 UTF-8" /etc/locale.gen || as_root sh -c "echo '$name.UTF-8 UTF-8' >> /etc/locale.gen"
+    as_root locale-gen
+  fi
+done
