@@ -85,32 +85,26 @@ std::string FindLoopReplace(const std::string& text, const std::string& find, co
   return out;
 }
 
-void BM_ReplaceAll(benchmark::State& state) {
+// Replacing every "the" in prose: about one match in twenty bytes.
+template <stringStorage* (*Replace)(stringStorage*, stringStorage*, stringStorage*)>
+void ReplaceEveryMatch(benchmark::State& state) {
   const std::string prose = Prose(size_t(state.range(0)));
   string text(prose.data(), uint32_t(prose.size()), kEncodingUTF8);
   string find("the"), replacement("THE!");
   for (auto _ : state) {
-    stringStorage* out = StringReplaceAll(text.Storage(), find.Storage(), replacement.Storage());
+    stringStorage* out = Replace(text.Storage(), find.Storage(), replacement.Storage());
     benchmark::DoNotOptimize(out);
     RuntimeUnlockString(out);
   }
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
+
+void BM_ReplaceAll(benchmark::State& state) { ReplaceEveryMatch<StringReplaceAll>(state); }
 BENCHMARK(BM_ReplaceAll)->RangeMultiplier(2)->Range(1 << 20, 8 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAll)->Arg(kTextSize)->Unit(benchmark::kMillisecond);
 
-void BM_ReplaceAllB(benchmark::State& state) {
-  const std::string prose = Prose(size_t(state.range(0)));
-  string text(prose.data(), uint32_t(prose.size()), kEncodingUTF8);
-  string find("the"), replacement("THE!");
-  for (auto _ : state) {
-    stringStorage* out = StringReplaceAllB(text.Storage(), find.Storage(), replacement.Storage());
-    benchmark::DoNotOptimize(out);
-    RuntimeUnlockString(out);
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
-}
+void BM_ReplaceAllB(benchmark::State& state) { ReplaceEveryMatch<StringReplaceAllB>(state); }
 BENCHMARK(BM_ReplaceAllB)->Arg(kTextSize)->Unit(benchmark::kMillisecond);
 
 void BM_FindLoopReplace(benchmark::State& state) {

@@ -46,18 +46,29 @@ std::unique_ptr<SeparatorSearch> ByteSearchFor(const string& source, const strin
   return std::unique_ptr<SeparatorSearch>(new SeparatorSearch(source, separator, kEncodingUnknown, true));
 }
 
-int32_t CountWith(SeparatorSearch& search) {
+std::unique_ptr<SeparatorSearch> SearchFor(const string& source, const string& separator, bool byteForm) {
+  return byteForm ? ByteSearchFor(source, separator) : TextSearchFor(source, separator);
+}
+
+// The number of fields: 0 for an empty source, 1 for an empty separator.
+int32_t CountFieldsIn(const string& source, const string& separator, bool byteForm) {
+  if (source.Length() == 0) return 0;
+  if (separator.Length() == 0) return 1;
+  std::unique_ptr<SeparatorSearch> search = SearchFor(source, separator, byteForm);
   int32_t count = 1;
-  for (TextSpan hit = search.From(0); hit.offset >= 0; hit = search.From(hit.offset + hit.length)) ++count;
+  for (TextSpan hit = search->From(0); hit.offset >= 0; hit = search->From(hit.offset + hit.length)) ++count;
   return count;
 }
 
-string NthWith(SeparatorSearch& search, int32_t n) {
+// Field n (from 1); empty when there is none, for n <= 0 and for an empty separator.
+string NthFieldIn(const string& source, const string& separator, int32_t n, bool byteForm) {
+  if (source.Length() == 0 || n <= 0 || separator.Length() == 0) return string();
+  std::unique_ptr<SeparatorSearch> search = SearchFor(source, separator, byteForm);
   int32_t fieldStart = 0;
   for (int32_t i = 1;; ++i) {
-    TextSpan hit = search.From(fieldStart);
-    if (hit.offset < 0) return i == n ? mid(search.source, fieldStart) : string();
-    if (i == n) return mid(search.source, fieldStart, hit.offset - fieldStart);
+    TextSpan hit = search->From(fieldStart);
+    if (hit.offset < 0) return i == n ? mid(source, fieldStart) : string();
+    if (i == n) return mid(source, fieldStart, hit.offset - fieldStart);
     fieldStart = hit.offset + hit.length;
   }
 }
@@ -114,25 +125,19 @@ string ElementAt(RuntimeArray* array, int32_t i) {
 }  // namespace
 
 int32_t CountFieldsCore(const string& source, const string& separator) {
-  if (source.Length() == 0) return 0;
-  if (separator.Length() == 0) return 1;
-  return CountWith(*TextSearchFor(source, separator));
+  return CountFieldsIn(source, separator, false);
 }
 
 string NthFieldCore(const string& source, const string& separator, int32_t n) {
-  if (source.Length() == 0 || n <= 0 || separator.Length() == 0) return string();
-  return NthWith(*TextSearchFor(source, separator), n);
+  return NthFieldIn(source, separator, n, false);
 }
 
 int32_t CountFieldsBCore(const string& source, const string& separator) {
-  if (source.Length() == 0) return 0;
-  if (separator.Length() == 0) return 1;
-  return CountWith(*ByteSearchFor(source, separator));
+  return CountFieldsIn(source, separator, true);
 }
 
 string NthFieldBCore(const string& source, const string& separator, int32_t n) {
-  if (source.Length() == 0 || n <= 0 || separator.Length() == 0) return string();
-  return NthWith(*ByteSearchFor(source, separator), n);
+  return NthFieldIn(source, separator, n, true);
 }
 
 void SplitCore(const string& source, const string& separator, SimpleVector<string>& pieces, bool byteForm) {
