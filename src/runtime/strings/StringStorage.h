@@ -65,6 +65,9 @@ extern const wchar_t* const kNullWString;
 // The plug-in interface calls the same record by another name.
 typedef stringStorage VORNstringStruct;
 
+template <typename T>
+class SimpleVector;
+
 // A string value: one record pointer, reference counted by copy and assignment.
 class string {
  public:
@@ -124,6 +127,10 @@ class string {
   string& operator+=(const string& other);
 
   char* MutableChar(int pos);
+
+  // Appends the pieces between the occurrences of the separator (found case-blind
+  // in this string's encoding) to the vector (text/Fields.h).
+  void Split(const string& separator, SimpleVector<string>& pieces) const;
 
   int Compare(const string& other) const;
   int CompareWithCase(const string& other) const;

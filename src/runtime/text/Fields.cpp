@@ -163,6 +163,12 @@ void SplitCore(const string& source, const string& separator, SimpleVector<strin
   for (uint32_t i = 0; i < utf8.size(); ++i) pieces.Append(ConvertEncoding(utf8[i], kEncodingUTF16));
 }
 
+void string::Split(const string& separator, SimpleVector<string>& pieces) const {
+  SimpleVector<string> own;
+  SplitCore(*this, separator, own, false);
+  for (uint32_t i = 0; i < own.size(); ++i) pieces.Append(own[i]);
+}
+
 void SplitString(const string& text, uint32_t separator, SimpleVector<string>& pieces) {
   string utf8 = ConvertEncoding(text, kEncodingUTF8);
   Clear(pieces);

@@ -209,6 +209,17 @@ TEST(Split, PiecesAndEncodings) {
   RuntimeUnlockArray(a);
 }
 
+TEST(Split, StringMemberAppendsThePieces) {
+  SimpleVector<string> pieces;
+  pieces.Append(A("kept"));
+  U8("a\xC3\xA9" "b\xC3\x89" "c").Split(U8("\xC3\xA9"), pieces);
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_STREQ(pieces[0].CString(), "kept");
+  EXPECT_STREQ(pieces[1].CString(), "a");
+  EXPECT_STREQ(pieces[2].CString(), "b");
+  EXPECT_STREQ(pieces[3].CString(), "c");
+}
+
 RuntimeArray* ArrayOf(const std::vector<string>& items) {
   RuntimeArray* a = CreateArray(1, kArrayString, int32_t(items.size()) - 1);
   for (size_t i = 0; i < items.size(); ++i)
