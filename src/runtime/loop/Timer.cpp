@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/exceptions/ExceptionTrampoline.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionDescriptors.h"
@@ -18,6 +19,25 @@ TimerObject* AsTimer(RuntimeObject* o) { return reinterpret_cast<TimerObject*>(o
 EventDescriptor gEvents[] = {{kDescriptorConsole, "Action", nullptr, nullptr, nullptr, 0}};
 
 gboolean OnTimerTimeout(gpointer data);
+
+// The timer whose Action runs under the trampoline (the trampoline passes no argument).
+RuntimeObject* gFiringTimer = nullptr;
+
+intptr_t FireFiringTimer(void*) {
+  FireTimerAction(gFiringTimer);
+  return 0;
+}
+
+// GLib's dispatch frames between the loop's turn and this callback keep no frame
+// chain the exception dispatcher could climb, so the Action runs under a
+// trampoline of its own: an exception escaping it unwinds the handler and goes
+// to the unhandled-exception path.
+void FireUnderTrampoline(RuntimeObject* timer) {
+  RuntimeObject* outer = gFiringTimer;
+  gFiringTimer = timer;
+  CallWithExceptionTrampoline(FireFiringTimer);
+  gFiringTimer = outer;
+}
 
 void RemoveTimeout(TimerObject* t) {
   if (t->source) g_source_remove(t->source);
@@ -43,7 +63,7 @@ gboolean OnTimerTimeout(gpointer data) {
   RuntimeObject* timer = &t->header;
   RuntimeLockObject(timer);
   uint32_t source = t->source;
-  FireTimerAction(timer);
+  FireUnderTrampoline(timer);
   if (timer->refCount == 1) {
     // Only the firing lock holds it: the application let it go. Its timeouts end
     // here, before the unlock destroys it.
