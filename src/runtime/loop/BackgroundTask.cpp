@@ -38,11 +38,14 @@ BackgroundTask::~BackgroundTask() {
   }
 }
 
+// A negative period would wrap to an interval of weeks; it runs as often as allowed instead.
+uint32_t BackgroundTaskIntervalMilliseconds(int32_t period) {
+  return period > 0 ? uint32_t(int64_t(period) * 1000 / 60) : 0;
+}
+
 void BackgroundTask::StartTimer() {
   StopTimer();
-  // A negative period would wrap to an interval of weeks; it runs as often as allowed instead.
-  guint interval = mPeriod > 0 ? guint(int64_t(mPeriod) * 1000 / 60) : 0;
-  mSource = g_timeout_add(interval, BackgroundTaskTimerFired, this);
+  mSource = g_timeout_add(BackgroundTaskIntervalMilliseconds(mPeriod), BackgroundTaskTimerFired, this);
 }
 
 void BackgroundTask::StopTimer() {

@@ -35,6 +35,9 @@ void RunBackgroundTasks(bool onlyUntimed);
 bool AnyBackgroundTasks();
 bool AnyUntimedBackgroundTasks();
 
+// The GLib interval of a task's timeout: period × 1000 / 60 ms, truncated.
+uint32_t BackgroundTaskIntervalMilliseconds(int32_t period);
+
 // The tick clock that RunBackgroundTasks reads; tests replace it.
 void SetBackgroundTaskClock(uint32_t (*clock)());
 
