@@ -31,6 +31,13 @@ void Replace(RuntimeObject** field, RuntimeObject* value) {
   RuntimeUnlockObject(old);
 }
 
+// Kept out of the entry point: its locals would give the entry point the
+// realigning prologue that hides the return address from the exception dispatcher.
+__attribute__((noinline)) void AddMenuHandler(ApplicationObject* a, stringStorage* name, void* handler) {
+  if (!a->mMenuHandlers) a->mMenuHandlers = new StringMap<void*>(256);
+  a->mMenuHandlers->AddEntry(string(name), handler);
+}
+
 }  // namespace
 
 int32_t TicksFromEventTime(uint32_t milliseconds) { return int32_t(double(milliseconds) / 1000.0 * 60); }
@@ -101,8 +108,6 @@ void AppSleepCurrentThread(RuntimeObject* app, int32_t milliseconds) {
 
 void ApplicationAddMenuHandler(RuntimeObject* app, stringStorage* name, void* handler) {
   if (!Present(app, "self") || !Present(name, "name") || !handler) return;
-  ApplicationObject* a = AsApplication(app);
-  if (!a->mMenuHandlers) a->mMenuHandlers = new StringMap<void*>(256);
-  a->mMenuHandlers->AddEntry(string(name), handler);
+  AddMenuHandler(AsApplication(app), name, handler);
 }
 }

@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include "runtime/loop/Pollables.h"
 #include "runtime/support/SimpleVector.h"
 #include "runtime/support/VQToolbox.h"
 
@@ -81,4 +82,9 @@ void RunBackgroundTasks(bool onlyUntimed) {
 
 void SetBackgroundTaskClock(uint32_t (*clock)()) { gClock = clock ? clock : VQ::TickCount; }
 
-extern "C" void RuntimeBackgroundTask() { RunBackgroundTasks(true); }
+// Long-running compiled code calls it often: the due untimed tasks, and whether
+// the user holds Escape meanwhile.
+extern "C" void RuntimeBackgroundTask() {
+  RunBackgroundTasks(true);
+  UpdateUserCancelled();
+}
