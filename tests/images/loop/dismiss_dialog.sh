@@ -3,6 +3,7 @@
 # (Return) in it, and checks the output and the exit status 1.
 #   dismiss_dialog.sh <program> <emulator or ""> <expected output>
 set -u
+source "$(dirname "$0")/../expect_exit.sh"
 program=$1 emulator=$2 expected=$3
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -12,10 +13,4 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --class . 2>/dev/null | 
 [ -n "$window" ] || { echo "no dialog appeared" >&2; kill "$pid"; exit 1; }
 sleep 0.5
 xdotool windowfocus --sync "$window" key Return
-wait "$pid"
-status=$?
-if ! diff -u "$expected" "$out"; then
-  echo "output differs" >&2
-  exit 1
-fi
-[ "$status" -eq 1 ] || { echo "exit status $status, expected 1" >&2; exit 1; }
+expect_exit "$pid" "$expected" "$out" 1

@@ -4,6 +4,7 @@
 # reported and that it ended with status 0.
 #   quit_signal.sh <program> <emulator or ""> <signal> <expected output>
 set -u
+source "$(dirname "$0")/../expect_exit.sh"
 program=$1 emulator=$2 signal=$3 expected=$4
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -16,10 +17,4 @@ done
 # Long enough for the loop to be waiting in GTK when the signal lands.
 sleep 1
 kill -"$signal" "$pid"
-wait "$pid"
-status=$?
-if ! diff -u "$expected" "$out"; then
-  echo "output differs" >&2
-  exit 1
-fi
-[ "$status" -eq 0 ] || { echo "exit status $status, expected 0" >&2; exit 1; }
+expect_exit "$pid" "$expected" "$out" 0
