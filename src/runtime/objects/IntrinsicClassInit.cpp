@@ -38,6 +38,9 @@ void RegisterIfPresent() {
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
 void (*const kRegistrationSteps[])() = {
+    Register<GetReadableDefinition>,
+    Register<GetWriteableDefinition>,
+    Register<GetPollableDefinition>,
     Register<GetEndOfLineDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
     Register<GetRuntimeDefinition>,
