@@ -75,7 +75,7 @@ void MutexContructor(RuntimeObject* mutex, stringStorage* name) noexcept {
     string plain = string(name).GetUTF8String();
     if (!IsPlainName(plain)) {
       RaiseNewExceptionWithMessage(GetIllegalLockingExceptionDefinition(),
-                                   string("Illegal name for the Mutex: it must not contain \"/\"."), 0);
+                                   string("The name of a Mutex must be a file name without \"/\"."), 0);
       return;
     }
     path = string(kTemporaryFolder) + plain;
