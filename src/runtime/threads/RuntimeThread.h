@@ -28,6 +28,11 @@ enum : uint32_t {
 
 class RuntimeThreadImp : public RuntimeThread {
  public:
+  RuntimeThreadImp() { pthread_cond_init(&mTurn, nullptr); }
+  ~RuntimeThreadImp() override { pthread_cond_destroy(&mTurn); }
+  RuntimeThreadImp(const RuntimeThreadImp&) = delete;
+  RuntimeThreadImp& operator=(const RuntimeThreadImp&) = delete;
+
   uintptr_t GetStackTop() const override { return mStackTop; }
   uintptr_t GetStackBase() const override { return mStackBase; }
 
@@ -50,6 +55,8 @@ class RuntimeThreadImp : public RuntimeThread {
   uint8_t mGranted = 0;
   // Picked although every thread was blocked: its wait is given up.
   uint8_t mDeadlockWake = 0;
+  // Signalled when the thread is made current; it waits on it for its turn.
+  pthread_cond_t mTurn;
 };
 
 // How a yield ended for the yielding thread.

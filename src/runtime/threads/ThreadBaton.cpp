@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* kSource = "../Common/ClassLib/RuntimeThread";
 
+// How often a thread waiting for its turn yields the processor before it sleeps.
+constexpr int kBatonSpins = 64;
+
 // The main thread holds the baton from static initialisation on.
 const bool kMainThreadReady = (ThreadState::Get(), true);
 
@@ -22,10 +25,18 @@ void SleepMilliseconds(uint32_t ms) {
   }
 }
 
-bool EveryLiveThreadBlocked(const ThreadState& s) {
-  for (RuntimeThreadImp* t = s.live; t; t = t->mNext)
-    if (t->mBlockCount <= 0) return false;
-  return true;
+struct LiveThreadSurvey {
+  bool everyThreadBlocked = true;
+  bool sleepers = false;
+};
+
+LiveThreadSurvey SurveyLiveThreads(const ThreadState& s) {
+  LiveThreadSurvey survey;
+  for (RuntimeThreadImp* t = s.live; t; t = t->mNext) {
+    if (t->mBlockCount <= 0) survey.everyThreadBlocked = false;
+    if (t->mStateFlags & kThreadSleeping) survey.sleepers = true;
+  }
+  return survey;
 }
 
 }  // namespace
@@ -58,7 +69,8 @@ uint32_t GetMilliseconds() {
 RuntimeThreadImp* PickNextThread(bool wait) {
   ThreadState& s = ThreadState::Get();
   for (;;) {
-    if (EveryLiveThreadBlocked(s)) {
+    LiveThreadSurvey survey = SurveyLiveThreads(s);
+    if (survey.everyThreadBlocked) {
       if (!s.deadlockReported) {
         s.deadlockReported = true;
         ReportThreadFault(677, "false", kSchedulerDeadlockMessage);
@@ -70,7 +82,8 @@ RuntimeThreadImp* PickNextThread(bool wait) {
         if (uint32_t ms = MillisecondsToNextWake(s.live, nullptr, GetMilliseconds())) SleepMilliseconds(ms);
       return &s.main;
     }
-    if (RuntimeThreadImp* t = s.scheduler.Pick(GetMilliseconds())) return t;
+    // The clock is read only when someone sleeps: a plain switch needs no time.
+    if (RuntimeThreadImp* t = s.scheduler.Pick(survey.sleepers ? GetMilliseconds() : 0, survey.sleepers)) return t;
     if (!wait) return nullptr;
     if (uint32_t ms = MillisecondsToNextWake(s.live, nullptr, GetMilliseconds())) SleepMilliseconds(ms);
   }
@@ -83,12 +96,21 @@ RuntimeThreadImp* PickNextThreadOrKeep(RuntimeThreadImp* keep) {
   return keep;
 }
 
+void HandBatonTo(RuntimeThreadImp* next) {
+  ThreadState& s = ThreadState::Get();
+  s.current = next;
+  pthread_cond_signal(&next->mTurn);
+}
+
 void WaitForBaton(RuntimeThreadImp* self) {
   ThreadState& s = ThreadState::Get();
   while (s.current != self) {
+    // A turn usually comes back within a few switches: wait for it awake first,
+    // without the baton, then sleep until the thread that picks us wakes us.
     pthread_mutex_unlock(&s.baton);
-    sched_yield();
+    for (int i = 0; i < kBatonSpins && s.current.load(std::memory_order_acquire) != self; ++i) sched_yield();
     pthread_mutex_lock(&s.baton);
+    while (s.current != self) pthread_cond_wait(&self->mTurn, &s.baton);
   }
 }
 
@@ -117,7 +139,7 @@ __attribute__((noinline)) YieldResult YieldToScheduler() {
     return kYieldNormal;
   }
   self->mStackTop = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  s.current = PickNextThreadOrKeep(self);
+  HandBatonTo(PickNextThreadOrKeep(self));
   WaitForBaton(self);
   YieldResult result = kYieldNormal;
   if (self->mDeadlockWake) {

@@ -76,7 +76,7 @@ __attribute__((noinline)) void* ThreadMain(void* argument) {
   record->mStateFlags = kThreadEnded;
   if (!HasOtherRuntimeThreads()) StopThreadBackgroundTask();
 
-  s.current = PickNextThreadOrKeep(&s.main);
+  HandBatonTo(PickNextThreadOrKeep(&s.main));
   pthread_mutex_unlock(&s.baton);
   return nullptr;
 }
@@ -90,7 +90,7 @@ void StartThread(ThreadObject* thread) {
                                  string("You cannot call Run on a thread that is already running."), 0);
     return;
   }
-  s.current->mWakeTime = GetMilliseconds() - 1;
+  GetCurrentThreadImp()->mWakeTime = GetMilliseconds() - 1;
   // Without a stack checker set up, the main thread would own no entries and never run again.
   if (s.main.mTickets <= 0) s.scheduler.SetTickets(&s.main, kNormalThreadPriority);
 
@@ -176,5 +176,5 @@ void KillAllThreads() {
     RuntimeUnlockObject(threads[i]);
   }
   // The calling thread ends last, once the others are gone.
-  if (RuntimeObject* self = s.current->mThreadObject) KillThread(AsThread(self));
+  if (RuntimeObject* self = GetCurrentThreadImp()->mThreadObject) KillThread(AsThread(self));
 }

@@ -18,7 +18,7 @@ void ThreadScheduler::SetTickets(RuntimeThreadImp* thread, int32_t n) {
   }
 }
 
-RuntimeThreadImp* ThreadScheduler::Pick(uint32_t now) {
+RuntimeThreadImp* ThreadScheduler::Pick(uint32_t now, bool sleepers) {
   ThreadSchedulerEntry* chosen = nullptr;
   ThreadSchedulerEntry* fallback = nullptr;
   ThreadSchedulerEntry* early = nullptr;
@@ -26,7 +26,7 @@ RuntimeThreadImp* ThreadScheduler::Pick(uint32_t now) {
     ThreadSchedulerEntry& e = mRing[i];
     const RuntimeThreadImp* t = e.thread;
     if (t->mBlockCount > 0) continue;
-    if (IsAwake(t, now)) {
+    if (!sleepers || IsAwake(t, now)) {
       if (!e.ranThisRound) {
         chosen = &e;
         break;
@@ -44,7 +44,7 @@ RuntimeThreadImp* ThreadScheduler::Pick(uint32_t now) {
   }
   chosen->ranThisRound = 1;
   RuntimeThreadImp* t = chosen->thread;
-  if (!IsAwake(t, now)) {
+  if (sleepers && !IsAwake(t, now)) {
     // Woken early: the sleep is over, so the thread counts as awake from now on
     // (otherwise a round of sleepers would find nobody to run).
     t->mWakeTime = t->mSleepStart = now - 1;

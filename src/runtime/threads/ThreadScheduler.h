@@ -21,8 +21,9 @@ class ThreadScheduler {
   // The pick rule over the ring at time now: the first awake entry that has
   // not run this round, unless an earlier sleeper that may wake early has not
   // run either; failing both, a new round with the first awake entry that ran.
-  // Nil when no entry is awake. The chosen thread's flags are cleared.
-  RuntimeThreadImp* Pick(uint32_t now);
+  // Nil when no entry is awake. The chosen thread's flags are cleared. Without
+  // sleepers every thread counts as awake and now is not looked at.
+  RuntimeThreadImp* Pick(uint32_t now, bool sleepers = true);
   uint32_t EntryCount() const { return mRing.size(); }
   const ThreadSchedulerEntry& EntryAt(uint32_t i) const { return mRing[i]; }
 

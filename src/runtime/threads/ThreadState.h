@@ -3,12 +3,16 @@
 
 #include <pthread.h>
 
+#include <atomic>
+
 #include "runtime/threads/RuntimeThread.h"
 #include "runtime/threads/ThreadScheduler.h"
 
 struct ThreadState {
   RuntimeThreadImp main;                 // records pthread_self() of the first user
-  RuntimeThreadImp* current = nullptr;   // sCurrentThread: the thread that may run
+  // sCurrentThread: the thread that may run. Written by the baton holder only;
+  // a thread waiting for its turn also reads it without the baton.
+  std::atomic<RuntimeThreadImp*> current{nullptr};
   RuntimeThreadImp* live = nullptr;      // newest first; the main thread last
   RuntimeThreadImp* dead = nullptr;      // ended, freed by the next yield
   pthread_mutex_t baton = PTHREAD_MUTEX_INITIALIZER;
@@ -26,7 +30,9 @@ struct ThreadState {
 RuntimeThreadImp* PickNextThread(bool wait);
 // The same, but when every thread is blocked keep runs on, told so by its yield.
 RuntimeThreadImp* PickNextThreadOrKeep(RuntimeThreadImp* keep);
-// Loops on the baton until self is the current thread.
+// Makes next the current thread and wakes it; the caller still holds the baton.
+void HandBatonTo(RuntimeThreadImp* next);
+// Waits, giving up the baton, until self is the current thread and holds it again.
 void WaitForBaton(RuntimeThreadImp* self);
 void FreeDeadThreads();
 
