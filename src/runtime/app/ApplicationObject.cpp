@@ -11,6 +11,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/app/RuntimeGlobals.h"
+#include "runtime/threads/RuntimeThread.h"
 #include "runtime/support/StringMap.h"
 
 namespace {
@@ -98,7 +99,11 @@ bool ApplicationHandles(const char* eventName) { return ApplicationEventHandler(
 
 extern "C" void ApplicationQuit(RuntimeObject*, int32_t raiseEnd) {
   if (!TryCloseApplication()) return;
-  if (raiseEnd && !gOfferingException) RaiseNewException(GetEndExceptionDefinition());
+  if (raiseEnd && !gOfferingException) {
+    // No language thread outlives the quit.
+    KillAllThreads();
+    RaiseNewException(GetEndExceptionDefinition());
+  }
   SetQuitting();
 }
 

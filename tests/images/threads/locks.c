@@ -84,6 +84,12 @@ static void MutexEnterJob(void) {
   MutexUnlock(gShared);
 }
 
+static void TakeAndEnd(void) {
+  Semaphore_Signal(gShared);
+  ThreadSleep(VORNGetCurrentThread(), 100, 0);
+  printf("  worker ends holding the Semaphore\n");
+}
+
 static void NameMutex(struct Object* m) { MutexContructor(m, gShared ? (stringStorage*)gShared : 0); }
 
 static const char* Exists(const char* path) { return access(path, 0) == 0 ? "exists" : "missing"; }
@@ -154,6 +160,12 @@ VQ_ENTRY int ImageMain(void) {
   KitPrintCaught("  caught");
   semaphore_release(gShared);
   printf("  TrySignal after the release: %d\n", Semaphore_TrySignal(gShared));
+  semaphore_release(gShared);
+  printf("A thread that ends while main waits for what it holds:\n");
+  t = OnThread(TakeAndEnd);
+  printf("  main signals: %d\n", Guard(Semaphore_Signal, gShared));
+  KitPrintCaught("  caught");
+  Finish(t);
   RuntimeUnlockObject(gShared);
 
   printf("Mutex:\n");

@@ -4,6 +4,7 @@
 #include "threadkit.h"
 
 extern void RuntimeRaiseException(struct Object* e);
+extern void ApplicationQuit(struct Object* app, int raiseEnd);
 
 extern void SleepLong(struct Object* thread);
 extern int Recurse(int depth);
@@ -85,6 +86,9 @@ static struct Object* Start(struct Class* cls, int priority) {
   return t;
 }
 
+static struct Object* gApp;
+static void Quit(struct Object* app) { ApplicationQuit(app, 1); }
+
 static void RunThreadTwice(struct Object* t) { threadRun(t); }
 static void ResizeRunningThread(struct Object* t) { ThreadSetStackSize(t, 0, 1 << 20); }
 
@@ -97,6 +101,7 @@ VQ_ENTRY int ImageMain(void) {
   struct Object* appObject = RuntimeNewObject(app);
   RuntimeRegisterAppObject(appObject);
   RuntimeUnlockObject(appObject);
+  gApp = appObject;
 
   printf("priorities 5 and 10, each yielding on every turn:\n");
   struct Class* looper = KitSubclass(VQ_STR(kThread), VQ_STR(kLooper), Loop);
@@ -172,6 +177,16 @@ VQ_ENTRY int ImageMain(void) {
   RuntimeUnlockObject(d);
 
   printf("CurrentThread on the main thread: %s\n", VORNGetCurrentThread() ? "an object" : "nil");
+
+  printf("Quit with two sleeping threads:\n");
+  struct Class* killable = KitSubclass(VQ_STR(kThread), VQ_STR(kKillable), SleepLong);
+  struct Object* first = Start(killable, 0);
+  struct Object* second = Start(killable, 0);
+  printf("  Quit: %d\n", Guard(Quit, gApp));
+  KitPrintCaught("  caught");
+  printf("  States: %d %d\n", ThreadGetState(first, 0), ThreadGetState(second, 0));
+  RuntimeUnlockObject(first);
+  RuntimeUnlockObject(second);
   printf("done\n");
   return 0;
 }
