@@ -93,12 +93,7 @@ ObjectDefinition* GetCriticalSectionDefinition() {
        kDescriptorConsole, 0},
       {"Leave", nullptr, nullptr, 0, VQ_FUNCTION_REF(criticalsection_leave), {}, kExtendsNone, kDescriptorConsole, 0},
   };
-  d.objectSize = int32_t(sizeof(CriticalSectionObject));
-  d.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
-  d.initializer = VQ_FUNCTION_REF(CriticalSectionInitializer);
-  d.finalizer = VQ_FUNCTION_REF(CriticalSectionFinalizer);
-  d.intrinsic = true;
-  ConvertMethodDescriptors(&d, methods, CountOf(methods));
-  d.className = string("CriticalSection");
-  return &d;
+  return CompleteLockDefinition(d, "CriticalSection", nullptr, int32_t(sizeof(CriticalSectionObject)),
+                                VQ_FUNCTION_REF(CriticalSectionInitializer), VQ_FUNCTION_REF(CriticalSectionFinalizer),
+                                methods, CountOf(methods));
 }

@@ -55,6 +55,11 @@ int32_t MutexTryLock(RuntimeObject* mutex) noexcept;
 void MutexUnlock(RuntimeObject* mutex) noexcept;
 }
 
+// Fills a lock class's definition once: its size, initializer, finalizer and methods.
+ObjectDefinition* CompleteLockDefinition(ObjectDefinition& d, const char* name, ObjectDefinition* super,
+                                         int32_t size, FunctionRef initializer, FunctionRef finalizer,
+                                         const MethodDescriptor* methods, int32_t count);
+
 // Waits in the lock's queue holding a reference on the lock, so that the lock
 // outlives the wait.
 WaitResult WaitForLock(RuntimeObject* lock, ThreadWaitQueue* waiters);

@@ -143,13 +143,7 @@ ObjectDefinition* GetMutexDefinition() {
        kDescriptorConsole, 0},
       {"Leave", nullptr, nullptr, 0, VQ_FUNCTION_REF(MutexUnlock), {}, kExtendsNone, kDescriptorConsole, 0},
   };
-  d.super = GetCriticalSectionDefinition();
-  d.objectSize = int32_t(sizeof(MutexObject));
-  d.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
-  d.initializer = VQ_FUNCTION_REF(MutexInitializer);
-  d.finalizer = VQ_FUNCTION_REF(MutexFinalizer);
-  d.intrinsic = true;
-  ConvertMethodDescriptors(&d, methods, CountOf(methods));
-  d.className = string("Mutex");
-  return &d;
+  return CompleteLockDefinition(d, "Mutex", GetCriticalSectionDefinition(), int32_t(sizeof(MutexObject)),
+                                VQ_FUNCTION_REF(MutexInitializer), VQ_FUNCTION_REF(MutexFinalizer), methods,
+                                CountOf(methods));
 }

@@ -1,4 +1,5 @@
-// The Semaphore class: a count of permits, handed first in, first out.
+// The Semaphore class: a count of permits, handed first in, first out; and what
+// the three lock classes share: their definitions and waiting in their queues.
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/objects/BuiltinTypes.h"
@@ -8,6 +9,20 @@
 namespace {
 SemaphoreObject* AsSemaphore(RuntimeObject* o) { return reinterpret_cast<SemaphoreObject*>(o); }
 }  // namespace
+
+ObjectDefinition* CompleteLockDefinition(ObjectDefinition& d, const char* name, ObjectDefinition* super,
+                                         int32_t size, FunctionRef initializer, FunctionRef finalizer,
+                                         const MethodDescriptor* methods, int32_t count) {
+  d.super = super;
+  d.objectSize = size;
+  d.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
+  d.initializer = initializer;
+  d.finalizer = finalizer;
+  d.intrinsic = true;
+  ConvertMethodDescriptors(&d, methods, count);
+  d.className = string(name);
+  return &d;
+}
 
 WaitResult WaitForLock(RuntimeObject* lock, ThreadWaitQueue* waiters) {
   RuntimeLockObject(lock);
@@ -85,12 +100,7 @@ ObjectDefinition* GetSemaphoreDefinition() {
        kDescriptorConsole, 0},
       {"Release", nullptr, nullptr, 0, VQ_FUNCTION_REF(semaphore_release), {}, kExtendsNone, kDescriptorConsole, 0},
   };
-  d.objectSize = int32_t(sizeof(SemaphoreObject));
-  d.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
-  d.initializer = VQ_FUNCTION_REF(SemaphoreInitializer);
-  d.finalizer = VQ_FUNCTION_REF(SemaphoreFinalizer);
-  d.intrinsic = true;
-  ConvertMethodDescriptors(&d, methods, CountOf(methods));
-  d.className = string("Semaphore");
-  return &d;
+  return CompleteLockDefinition(d, "Semaphore", nullptr, int32_t(sizeof(SemaphoreObject)),
+                                VQ_FUNCTION_REF(SemaphoreInitializer), VQ_FUNCTION_REF(SemaphoreFinalizer), methods,
+                                CountOf(methods));
 }

@@ -1,22 +1,6 @@
 /* Methods in the compiled code's frame style for the thread test images. */
 #include "vqasm.h"
 
-/* Guard(method, argument): the method's result, or 9000 when an exception
-   escapes it; the caught exception goes to KeepCaught. */
-        VQ_METHOD Guard, 4
-        movl    $0, -16(%ebp)
-        pushl   12(%ebp)
-        movl    8(%ebp), %eax
-        VQ_CALL *%eax
-        movl    %eax, VQ_RESULT(%ebp)
-        VQ_MARKER VQ_KIND_HANDLER, -16, 1f
-        movl    VQ_SAVED_ESP(%ebp), %esp
-        movl    $9000, VQ_RESULT(%ebp)
-        pushl   -16(%ebp)
-        VQ_CALL KeepCaught
-1:
-        VQ_METHOD_END
-
 /* SleepLong(thread), a Run handler: sleeps for 100 s; a kill ends it at the
    call, skipping SleptToTheEnd; Unwound runs on both paths. */
         VQ_METHOD SleepLong

@@ -1,6 +1,6 @@
 /* What the thread test images share: the host's thread and lock entry points,
-   Thread subclasses with a Run handler, a clock, and Guard (threadkit.S), which
-   calls a method and catches what escapes it. */
+   Thread subclasses with a Run handler, a clock, and Guard (../support/guard.S),
+   which calls a method and catches what escapes it. */
 #ifndef THREADKIT_H
 #define THREADKIT_H
 
