@@ -11,17 +11,26 @@ namespace {
 CriticalSectionObject* AsSection(RuntimeObject* o) { return reinterpret_cast<CriticalSectionObject*>(o); }
 }  // namespace
 
+bool IsOwnedBy(const CriticalSectionObject* c, const RuntimeThreadImp* thread) {
+  return c->owner == thread && c->waiters->mOwnerSerial == thread->mSerial;
+}
+
+void SetOwner(CriticalSectionObject* c, RuntimeThreadImp* thread) {
+  c->owner = thread;
+  c->waiters->mOwnerSerial = thread ? thread->mSerial : 0;
+}
+
 bool OwnedByOtherThread(const CriticalSectionObject* c) {
-  return c->owner && c->count > 0 && c->owner != GetCurrentThreadImp();
+  return c->owner && c->count > 0 && !IsOwnedBy(c, GetCurrentThreadImp());
 }
 
 void TakeSection(CriticalSectionObject* c) {
-  c->owner = GetCurrentThreadImp();
+  SetOwner(c, GetCurrentThreadImp());
   ++c->count;
 }
 
 void LeaveSection(CriticalSectionObject* c, const LeaveRules& rules) {
-  if (c->owner != GetCurrentThreadImp()) {
+  if (!IsOwnedBy(c, GetCurrentThreadImp())) {
     RaiseNewExceptionWithMessage(GetIllegalLockingExceptionDefinition(), string(rules.wrongThreadMessage),
                                  rules.wrongThreadNumber);
     return;
@@ -34,12 +43,12 @@ void LeaveSection(CriticalSectionObject* c, const LeaveRules& rules) {
   }
   if (RuntimeThreadImp* next = c->waiters->GrantFirst()) {
     // Handed over whole: the next owner holds whatever the lock holds.
-    c->owner = next;
+    SetOwner(c, next);
     c->count = 1;
     YieldToScheduler();
     return;
   }
-  c->owner = nullptr;
+  SetOwner(c, nullptr);
   if (rules.released) rules.released(c);
 }
 

@@ -11,7 +11,11 @@ struct LeaveRules {
   void (*released)(CriticalSectionObject*);    // when nobody owns it any more; may be nil
 };
 
-// Owned, with a count above 0, by a thread other than the current one.
+// Whether the thread owns it: its record, and not one that took over a dead owner's address.
+bool IsOwnedBy(const CriticalSectionObject* c, const RuntimeThreadImp* thread);
+void SetOwner(CriticalSectionObject* c, RuntimeThreadImp* thread);
+// Owned, with a count above 0, by a thread other than the current one (a thread
+// that ended owning it keeps it owned).
 bool OwnedByOtherThread(const CriticalSectionObject* c);
 // The current thread owns it once more.
 void TakeSection(CriticalSectionObject* c);

@@ -92,7 +92,7 @@ void MutexLock(RuntimeObject* mutex) noexcept {
   if (!mutex) return RaiseNilObjectException();
   MutexObject* m = AsMutex(mutex);
   CriticalSectionObject* c = &m->section;
-  if (c->owner == GetCurrentThreadImp() && c->count > 0) {
+  if (IsOwnedBy(c, GetCurrentThreadImp()) && c->count > 0) {
     ++c->count;
     return;
   }
@@ -118,7 +118,7 @@ int32_t MutexTryLock(RuntimeObject* mutex) noexcept {
   MutexObject* m = AsMutex(mutex);
   CriticalSectionObject* c = &m->section;
   if (OwnedByOtherThread(c)) return 0;
-  if (c->owner != GetCurrentThreadImp() && !TakeFileLock(m)) return 0;
+  if (!IsOwnedBy(c, GetCurrentThreadImp()) && !TakeFileLock(m)) return 0;
   TakeSection(c);
   return 1;
 }

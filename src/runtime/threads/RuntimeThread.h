@@ -32,6 +32,10 @@ class RuntimeThreadImp : public RuntimeThread {
   ~RuntimeThreadImp() override { pthread_cond_destroy(&mTurn); }
   RuntimeThreadImp(const RuntimeThreadImp&) = delete;
   RuntimeThreadImp& operator=(const RuntimeThreadImp&) = delete;
+  static uint32_t NextSerial() {
+    static uint32_t last = 0;
+    return ++last;
+  }
 
   uintptr_t GetStackTop() const override { return mStackTop; }
   uintptr_t GetStackBase() const override { return mStackBase; }
@@ -55,6 +59,8 @@ class RuntimeThreadImp : public RuntimeThread {
   uint8_t mGranted = 0;
   // Picked although every thread was blocked: its wait is given up.
   uint8_t mDeadlockWake = 0;
+  // Never reused, unlike the record's address: what a lock remembers its owner by.
+  uint32_t mSerial = NextSerial();
   // Signalled when the thread is made current; it waits on it for its turn.
   pthread_cond_t mTurn;
 };

@@ -29,6 +29,9 @@ class ThreadWaitQueue {
   bool IsEmpty() const { return mThreads.size() == 0; }
   uint32_t Count() const { return mThreads.size(); }
 
+  // The serial number of the thread that owns the lock, for locks with an owner.
+  uint32_t mOwnerSerial = 0;
+
  private:
   SimpleVector<RuntimeThreadImp*> mThreads;
 };

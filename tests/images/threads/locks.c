@@ -65,6 +65,8 @@ static void TryEnterJob(void) {
   printf("  worker TryEnter: %d\n", entered);
   if (entered) criticalsection_leave(gShared);
 }
+static void EnterAndEndJob(void) { criticalsection_enter(gShared); }
+
 static void WrongLeaveJob(void) {
   Guard(criticalsection_leave, gShared);
   KitPrintCaught("  worker's Leave");
@@ -139,6 +141,10 @@ VQ_ENTRY int ImageMain(void) {
   Finish(t);
   printf("  main TryEnter: %d\n", CriticalSection_TryEnter(gShared));
   criticalsection_leave(gShared);
+  printf("  a worker ends inside it; the next worker and main try to enter:\n");
+  Finish(OnThread(EnterAndEndJob));
+  Finish(OnThread(TryEnterJob));
+  printf("  main TryEnter: %d\n", CriticalSection_TryEnter(gShared));
   RuntimeUnlockObject(gShared);
 
   printf("Kill of a thread waiting for a Semaphore:\n");
