@@ -2,21 +2,14 @@
 // application object.
 #include "runtime/console/ConsoleApplication.h"
 
+#include "runtime/app/ApplicationObject.h"
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/loop/MainLoop.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/threads/ThreadClass.h"
-
-// Members served by the main loop and the application object, bound when the program has them.
-extern "C" {
-void RuntimeDoEvents(int32_t milliseconds) __attribute__((weak));
-void ApplicationAddPollableObject(RuntimeObject* app, RuntimeObject* item) __attribute__((weak));
-void ApplicationRemovePollableObject(RuntimeObject* app, RuntimeObject* item) __attribute__((weak));
-void AppSleepCurrentThread(RuntimeObject* app, int32_t milliseconds) __attribute__((weak));
-RuntimeObject* AppFolderItemGetter(RuntimeObject* app, int32_t parameter) __attribute__((weak));
-}
 
 namespace {
 
@@ -118,7 +111,7 @@ ObjectDefinition* GetConsoleApplicationDefinition() {
        VQ_FUNCTION_REF(AppSleepCurrentThread), {}, kExtendsNone, kDescriptorConsole, 0},
   };
   static PropertyDescriptor properties[] = {
-      {kDescriptorConsole, "ExecutableFile", nullptr, reinterpret_cast<void*>(AppFolderItemGetter),
+      {kDescriptorConsole, "ExecutableFile", nullptr, reinterpret_cast<void*>(&AppFolderItemGetter),
        "AppFolderItemGetter", nullptr, nullptr, 0, 0},
       {kDescriptorConsole, "CurrentThread", nullptr, reinterpret_cast<void*>(&VORNGetCurrentThread),
        "VORNGetCurrentThread", nullptr, nullptr, 0, 0},

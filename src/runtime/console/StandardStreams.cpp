@@ -2,15 +2,12 @@
 // registered so that console images load and run, inert on the desktop.
 #include "runtime/console/StandardStreams.h"
 
+#include "runtime/app/ApplicationObject.h"
 #include "runtime/console/ConsoleApplication.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/strings/StringStorage.h"
-
-// The stream interfaces, implemented when the program defines them.
-ObjectDefinition* GetReadableDefinition() __attribute__((weak));
-ObjectDefinition* GetWriteableDefinition() __attribute__((weak));
 
 namespace {
 
@@ -23,7 +20,7 @@ void FillStreamDefinition(ObjectDefinition& d, const char* name, MethodDescripto
   d.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
   d.intrinsic = true;
   ConvertMethodDescriptors(&d, methods, count);
-  if (implemented) ObjectDefinition::AddInterface(&d, implemented());
+  ObjectDefinition::AddInterface(&d, implemented());
   d.className = string(name);
 }
 

@@ -102,7 +102,7 @@ void ThreadInitializer(RuntimeObject* thread) noexcept { AsThread(thread)->prior
 
 void YieldToNextThread() noexcept { YieldToScheduler(); }
 
-RuntimeObject* VORNGetCurrentThread() noexcept {
+RuntimeObject* VORNGetCurrentThread(RuntimeObject*, int32_t) noexcept {
   RuntimeObject* thread = GetCurrentThreadImp()->mThreadObject;
   RuntimeLockObject(thread);
   return thread;

@@ -45,7 +45,8 @@ void ThreadSetPriority(RuntimeObject* thread, int32_t parameter, int32_t value) 
 int32_t ThreadGetState(RuntimeObject* thread, int32_t parameter) noexcept;
 void ThreadInitializer(RuntimeObject* thread) noexcept;
 void YieldToNextThread() noexcept;
-RuntimeObject* VORNGetCurrentThread() noexcept;
+// Also the CurrentThread getter of the application classes, called (application, parameter).
+RuntimeObject* VORNGetCurrentThread(RuntimeObject* app = nullptr, int32_t parameter = 0) noexcept;
 int32_t DebuggerThreadCount() noexcept;
 RuntimeObject* DebuggerThreadLookup(int32_t n) noexcept;
 }

@@ -25,6 +25,11 @@ extern struct Object* RuntimeGetStdIn(void);
 extern struct Object* RuntimeGetStdOut(void);
 extern struct Object* RuntimeGetStdErr(void);
 extern void RuntimeRegisterConsoleAppObject(struct Object* app, int service);
+extern void RuntimeDoEvents(struct Object* app, int milliseconds);
+extern void ApplicationAddPollableObject(struct Object* app, struct Object* item);
+extern void ApplicationRemovePollableObject(struct Object* app, struct Object* item);
+extern void AppSleepCurrentThread(struct Object* app, int milliseconds);
+extern struct Object* AppFolderItemGetter(struct Object* app, int parameter);
 
 VQ_STRING(kConsoleApplication, "ConsoleApplication");
 VQ_STRING(kServiceApplication, "ServiceApplication");
@@ -45,11 +50,16 @@ struct Entry {
   const char* name;
 };
 /* Filled by code: an image's data holds no addresses. */
-static struct Entry gEntries[16];
+static struct Entry gEntries[24];
 static unsigned gEntryCount;
 #define ENTRY(f) (gEntries[gEntryCount].code = (void*)f, gEntries[gEntryCount++].name = #f)
 static void FillEntries(void) {
   ENTRY(DaemonizeApp);
+  ENTRY(RuntimeDoEvents);
+  ENTRY(ApplicationAddPollableObject);
+  ENTRY(ApplicationRemovePollableObject);
+  ENTRY(AppSleepCurrentThread);
+  ENTRY(AppFolderItemGetter);
   ENTRY(YieldToNextThread);
   ENTRY(VORNGetCurrentThread);
   ENTRY(RuntimeStdInputReadLine);
@@ -75,6 +85,7 @@ static void Describe(stringStorage* name) {
   struct Class* c = RuntimeLookupClass(name);
   printf("%s: super %s, instance %d bytes, %d interface(s)\n", VQ_TEXT(c->name),
          c->super ? VQ_TEXT(c->super->name) : "none", c->instanceSize, c->interfaceCount);
+  for (int i = 0; i < c->interfaceCount; ++i) printf("  implements %s\n", VQ_TEXT(c->interfaces[i].interfaceClass->name));
   for (int i = 0; i < c->eventCount; ++i) printf("  event %s\n", VQ_TEXT(c->events[i].name));
   for (int i = 0; i < c->namedMethodCount; ++i)
     printf("  method %s -> %s\n", VQ_TEXT(c->namedMethods[i].signature), EntryName(c->namedMethods[i].code));
