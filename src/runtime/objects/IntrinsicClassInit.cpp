@@ -6,6 +6,8 @@
 #include "runtime/objects/ObjectCursor.h"
 #include "runtime/objects/RuntimeDebug.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/text/TextEncodingObject.h"
+#include "runtime/text/TextEntryPoints.h"
 
 // Classes of other subsystems' libraries, registered when the program has them.
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
@@ -38,6 +40,9 @@ void RegisterIfPresent() {
 // Application, ToolItem, ToolButton.
 void (*const kRegistrationSteps[])() = {
     RegisterIfPresent<GetFolderItemDefinition>,
+    Register<GetTextEncodingDefinition>,
+    Register<GetTextConverterDefinition>,
+    Register<GetEncodingsDefinition>,
     Register<GetRuntimeDefinition>,
     Register<GetObjectCursorDefinition>,
     RegisterExceptionClasses,

@@ -9,36 +9,9 @@
 #include <cstring>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/strings/EncodingTable.h"
 
 namespace {
-
-struct IconvName {
-  uint32_t code;
-  const char* name;
-};
-
-// Every encoding code that can be converted, with its iconv name.
-const IconvName kIconvNames[] = {
-    {0x0000, "MAC"},        {0x0007, "MACCYRILLIC"}, {0x001D, "MACUK"},
-    {0x0100, "UTF16LE"},    {0x0201, "ISO_8859-1"},  {0x0202, "ISO_8859-2"},
-    {0x0203, "ISO_8859-3"}, {0x0204, "ISO_8859-4"},  {0x0205, "ISO_8859-5"},
-    {0x0206, "ISO_8859-6"}, {0x0207, "ISO_8859-7"},  {0x0208, "ISO_8859-8"},
-    {0x0209, "ISO_8859-9"}, {0x020F, "ISO_8859-15:1998"},
-    {0x0400, "CP437"},      {0x0405, "CP737"},       {0x0406, "CP775"},
-    {0x0410, "CP850"},      {0x0411, "CP851"},       {0x0412, "CP852"},
-    {0x0413, "CP855"},      {0x0414, "CP857"},       {0x0415, "CP860"},
-    {0x0416, "CP861"},      {0x0417, "CP862"},       {0x0418, "CP863"},
-    {0x0419, "CP864"},      {0x041A, "CP865"},       {0x041B, "CP866"},
-    {0x041C, "CP869"},      {0x041D, "CP874"},       {0x0420, "CP932"},
-    {0x0421, "CP936"},      {0x0422, "CP949"},       {0x0423, "CP950"},
-    {0x0500, "CP1252"},     {0x0501, "CP1250"},      {0x0502, "CP1251"},
-    {0x0503, "CP1253"},     {0x0504, "CP1254"},      {0x0505, "CP1255"},
-    {0x0506, "CP1256"},     {0x0507, "CP1257"},      {0x0508, "CP1258"},
-    {0x0510, "CP1361"},     {0x0600, "US-ASCII"},    {0x0631, "CP936"},
-    {0x0820, "ISO-2022-JP"}, {0x0920, "EUCJP"},      {0x0A01, "CP932"},
-    {0x0A02, "KOI8_R"},     {0x0C01, "CP037"},       {0x0C02, "CP037"},
-    {0x08000100, "UTF8"},   {0x0C000100, "UTF32"},
-};
 
 // The last conversion: converting the same record to the same target again is free.
 string gLastSource;
@@ -83,9 +56,7 @@ bool SevenBitTextIsASCII(uint32_t encoding) { return IsASCIICompatible(encoding)
 
 const char* IconvNameForEncoding(uint32_t encoding) {
   if (encoding == kEncodingUnknown) encoding = GetSystemEncoding();
-  for (const IconvName& row : kIconvNames)
-    if (row.code == encoding) return row.name;
-  return nullptr;
+  return IconvNameOfCode(encoding);
 }
 
 stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to) {

@@ -9,6 +9,9 @@
 int UTF8Encode(uint32_t codePoint, char* out);
 uint32_t UTF8Decode(const char* bytes);
 uint32_t UTF8DecodeAndAdvance(const char** cursor);
+// UTF8Decode of the sequence at cursor, reading no byte at or past end: the
+// bytes of a sequence cut short by the end count as zero bits. cursor < end.
+uint32_t UTF8DecodeWithin(const char* cursor, const char* end);
 const char* AdvanceUTF8(const char* cursor, const char* end, int n);
 const char* BackupUTF8(const char* cursor, const char* start, int n);
 
