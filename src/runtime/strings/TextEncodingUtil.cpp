@@ -21,22 +21,19 @@ uint32_t gSystemEncoding = kEncodingUnknown;
 
 // What an input byte that cannot be converted becomes: "?" in the target's own
 // code units, so that UTF-16 and UTF-32 text stays aligned and EBCDIC text gets
-// its question mark. A stateful target (ISO-2022-JP) first shifts back to its
-// initial ASCII state, or the "?" would be read as half of a two-byte character.
+// its question mark.
 struct Replacement {
   const char* bytes;
   size_t size;
-  bool shiftToInitial;
 };
 
 Replacement ReplacementFor(uint32_t to) {
-  if (IsUTF16Family(to)) return {"?\0", 2, false};
+  if (IsUTF16Family(to)) return {"?\0", 2};
   switch (to) {
-    case kEncodingUTF32: return {"?\0\0\0", 4, false};
+    case kEncodingUTF32: return {"?\0\0\0", 4};
     case 0x0C01:
-    case 0x0C02: return {"\x6F", 1, false};
-    case 0x0820: return {"?", 1, true};
-    default: return {"?", 1, false};
+    case 0x0C02: return {"\x6F", 1};
+    default: return {"?", 1};
   }
 }
 
@@ -93,8 +90,12 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
     size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
     if (rc == size_t(-1) && inLeft > 0) {
       if (errno != EILSEQ && errno != EINVAL) break;  // the output is full: give up
-      // An invalid or incomplete sequence: one input byte becomes "?".
-      if (replacement.shiftToInitial && iconv(cd, nullptr, nullptr, &cursor, &outLeft) == size_t(-1)) break;
+      // An invalid or incomplete sequence: one input byte becomes "?". The
+      // converter first writes out what it holds back and returns to its initial
+      // state: a combining decoder (CP1258) still holds the character before the
+      // bad byte, and a stateful target (ISO-2022-JP) must shift back to ASCII,
+      // or the "?" would come out of order or be read as half of a character.
+      if (iconv(cd, nullptr, nullptr, &cursor, &outLeft) == size_t(-1)) break;
       if (outLeft < replacement.size) break;
       memcpy(cursor, replacement.bytes, replacement.size);
       cursor += replacement.size;
