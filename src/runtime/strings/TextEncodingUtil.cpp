@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,6 +50,31 @@ bool IsASCIICompatible(uint32_t encoding) {
 // text is 7-bit throughout: its escape sequences switch to two-byte character sets.
 bool SevenBitTextIsASCII(uint32_t encoding) { return IsASCIICompatible(encoding) && encoding != 0x0820; }
 
+// Blocks up to this size live in the heap, where giving back their tail is a
+// cheap split; larger ones are mappings of their own whose tail, never written,
+// holds address space but no memory, and is kept rather than remapped.
+constexpr size_t kShrinkLimit = 1 << 20;
+
+// Ends a record of the given capacity after its first len bytes, marked with
+// an encoding; nil for 0 bytes.
+stringStorage* ShrinkRecord(stringStorage* s, size_t capacity, uint32_t len, uint32_t encoding) {
+  if (len == 0) {
+    stringStorage::RemoveReference(s);
+    return nullptr;
+  }
+  if (capacity <= kShrinkLimit) {
+    auto* shrunk = static_cast<stringStorage*>(realloc(s, sizeof(stringStorage) + size_t(len) + 2));
+    if (shrunk) s = shrunk;
+  }
+  s->buffer = reinterpret_cast<char*>(s + 1);
+  s->bufferSize = int32_t(len + 2);
+  s->length = int32_t(len);
+  s->encoding = encoding;
+  s->buffer[0] = char(len <= 255 ? len : 255);
+  s->buffer[len + 1] = 0;
+  return s;
+}
+
 }  // namespace
 
 const char* IconvNameForEncoding(uint32_t encoding) {
@@ -68,25 +94,32 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
   // its "?" before the mark. Writing the mark here and converting to the
   // little-endian form gives the same bytes on this little-endian host.
   const bool utf32 = to == kEncodingUTF32;
+  const size_t capacity = 4 * size_t(record->length) + 4;
+  if (capacity > size_t(INT32_MAX) - 64) {  // no record can hold the result
+    stringStorage::AddReference(record);
+    return record;
+  }
   iconv_t cd = iconv_open(utf32 ? "UTF-32LE" : toName, fromName);
   if (cd == iconv_t(-1)) {
     stringStorage::AddReference(record);
     return record;
   }
   const Replacement replacement = ReplacementFor(to);
-  size_t capacity = 4 * size_t(record->length) + 4;
-  char* out = static_cast<char*>(malloc(capacity));
+  // The result is converted straight into a record of the largest size it can
+  // take, whose unused tail then goes back to the allocator: no second copy.
+  stringStorage* converted = stringStorage::Allocate(uint32_t(capacity));
+  char* out = converted->Text();
   char* in = record->buffer + 1;
   size_t inLeft = size_t(record->length);
   char* cursor = out;
   size_t outLeft = capacity;
   bool complete = false;
-  if (out && utf32) {
+  if (utf32) {
     memcpy(cursor, "\xFF\xFE\0\0", 4);
     cursor += 4;
     outLeft -= 4;
   }
-  while (out) {
+  for (;;) {
     size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
     if (rc == size_t(-1) && inLeft > 0) {
       if (errno != EILSEQ && errno != EINVAL) break;  // the output is full: give up
@@ -110,13 +143,11 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
   }
   iconv_close(cd);
   if (!complete) {
-    free(out);
+    stringStorage::RemoveReference(converted);
     stringStorage::AddReference(record);
     return record;
   }
-  stringStorage* result = stringStorage::FromBytes(out, uint32_t(cursor - out), to);
-  free(out);
-  return result;
+  return ShrinkRecord(converted, capacity, uint32_t(cursor - out), to);
 }
 
 string ConvertEncoding(const string& text, uint32_t target) {
