@@ -65,16 +65,7 @@ void BM_TowupperLoop(benchmark::State& state) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
-      const unsigned char b = static_cast<unsigned char>(*p);
-      uint32_t c;
-      if (b < 0x80) {
-        c = b;
-        ++p;
-        while (p < end && IsUTF8Continuation(static_cast<unsigned char>(*p))) ++p;
-      } else {
-        c = UTF8DecodeWithin(p, end);
-        p = AdvanceUTF8(p, end, 1);
-      }
+      uint32_t c = UTF8DecodeStep(&p, end);
       c = uint32_t(towupper(wint_t(c)));
       if (c < 0x80) {
         out[written++] = char(c);

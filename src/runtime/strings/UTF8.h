@@ -16,3 +16,20 @@ const char* AdvanceUTF8(const char* cursor, const char* end, int n);
 const char* BackupUTF8(const char* cursor, const char* start, int n);
 
 inline bool IsUTF8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes the code point at *cursor (before end) as UTF8DecodeWithin does and
+// moves *cursor on by one code point as AdvanceUTF8 does; ASCII bytes take the
+// short way. How the run converters walk text.
+inline uint32_t UTF8DecodeStep(const char** cursor, const char* end) {
+  const char* p = *cursor;
+  const unsigned char b = static_cast<unsigned char>(*p);
+  if (b < 0x80) {
+    ++p;
+    while (p < end && IsUTF8Continuation(static_cast<unsigned char>(*p))) ++p;
+    *cursor = p;
+    return b;
+  }
+  const uint32_t c = UTF8DecodeWithin(p, end);
+  *cursor = AdvanceUTF8(p, end, 1);
+  return c;
+}

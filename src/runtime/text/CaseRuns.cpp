@@ -56,16 +56,7 @@ void ConvertUTF8Run(const char* bytes, long length, char** out, long* outLength)
   const char* p = bytes;
   const char* const end = bytes + (length > 0 ? length : 0);
   while (p < end) {
-    const unsigned char b = static_cast<unsigned char>(*p);
-    uint32_t c;
-    if (b < 0x80) {
-      c = b;
-      ++p;
-      while (p < end && IsUTF8Continuation(static_cast<unsigned char>(*p))) ++p;
-    } else {
-      c = UTF8DecodeWithin(p, end);
-      p = AdvanceUTF8(p, end, 1);
-    }
+    uint32_t c = UTF8DecodeStep(&p, end);
     c = MapCase<mode>(c, t, atWordStart);
     // A character may take more bytes mapped than it took in the input (a stray
     // lead byte decodes to a four-byte character): keep room for one more.
@@ -127,8 +118,8 @@ char* UCS2Capitalize(const char* units, long byteLength) {
 
 bool UTF8IsCaseless(const char* bytes, long length) {
   const char* const end = bytes + (length > 0 ? length : 0);
-  for (const char* p = bytes; p < end; p = AdvanceUTF8(p, end, 1)) {
-    const uint32_t c = UTF8DecodeWithin(p, end);
+  for (const char* p = bytes; p < end;) {
+    const uint32_t c = UTF8DecodeStep(&p, end);
     if (UnicodeCharToUpper(c) != c || UnicodeCharToLower(c) != c) return false;
   }
   return true;
@@ -138,10 +129,10 @@ int UTF8StringCompare(const char* a, long lengthA, const char* b, long lengthB, 
   const char* const endA = a + (lengthA > 0 ? lengthA : 0);
   const char* const endB = b + (lengthB > 0 ? lengthB : 0);
   while (a < endA && b < endB) {
-    const int order = UnicodeCharCompare(UTF8DecodeWithin(a, endA), UTF8DecodeWithin(b, endB), fold);
+    const uint32_t x = UTF8DecodeStep(&a, endA);
+    const uint32_t y = UTF8DecodeStep(&b, endB);
+    const int order = UnicodeCharCompare(x, y, fold);
     if (order != 0) return order;
-    a = AdvanceUTF8(a, endA, 1);
-    b = AdvanceUTF8(b, endB, 1);
   }
   return Sign(uint32_t(lengthA > 0 ? lengthA : 0), uint32_t(lengthB > 0 ? lengthB : 0));
 }

@@ -10,6 +10,7 @@
 #include "TextTestSupport.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/TextEncodingUtil.h"
+#include "support/IconvReference.h"
 
 namespace {
 
@@ -22,25 +23,6 @@ struct EncodedSample {
 #define S(literal) std::string(literal, sizeof(literal) - 1)
 #include "EncodingSamples.inc"
 #undef S
-
-// UTF-8 text converted by iconv directly under the code's name, ending in the
-// initial shift state; empty when iconv refuses.
-std::string IconvFromUTF8(uint32_t to, const std::string& utf8) {
-  iconv_t cd = iconv_open(IconvNameForEncoding(to), "UTF8");
-  if (cd == iconv_t(-1)) return "<cannot open>";
-  std::string out(4 * utf8.size() + 16, '\0');
-  std::string in = utf8;
-  char* inCursor = &in[0];
-  size_t inLeft = in.size();
-  char* outCursor = &out[0];
-  size_t outLeft = out.size();
-  const bool ok = iconv(cd, &inCursor, &inLeft, &outCursor, &outLeft) != size_t(-1) &&
-                  iconv(cd, nullptr, nullptr, &outCursor, &outLeft) != size_t(-1);
-  iconv_close(cd);
-  if (!ok) return "<iconv failed>";
-  out.resize(out.size() - outLeft);
-  return out;
-}
 
 const EncodedSample* SampleOf(uint32_t code) {
   for (const auto& s : kEncodedSamples)
@@ -71,7 +53,7 @@ TEST(EncodingDifferential, EveryRowOfTheEncodingsTable) {
     // CP851 has no independent codec here: a text of its Latin and Greek letters.
     const std::string utf8 = sample ? sample->utf8 : "Hello \xCE\xB1\xCE\xB2 \xC3\xA9";
     const string converted = ConvertEncoding(Text(utf8, kEncodingUTF8), row.code);
-    EXPECT_EQ(Bytes(converted), IconvFromUTF8(row.code, utf8));
+    EXPECT_EQ(Bytes(converted), IconvReference(kEncodingUTF8, row.code, utf8));
     if (sample) {
       EXPECT_EQ(Bytes(converted), sample->encoded);
     }
@@ -85,7 +67,7 @@ TEST(EncodingDifferential, EverySampleOfTheIndependentCodec) {
     SCOPED_TRACE(testing::Message() << std::hex << s.code);
     const string converted = ConvertEncoding(Text(s.utf8, kEncodingUTF8), s.code);
     EXPECT_EQ(Bytes(converted), s.encoded);
-    EXPECT_EQ(Bytes(converted), IconvFromUTF8(s.code, s.utf8));
+    EXPECT_EQ(Bytes(converted), IconvReference(kEncodingUTF8, s.code, s.utf8));
     EXPECT_EQ(ToUTF8(s.encoded, s.code), s.utf8);
   }
 }
