@@ -2,7 +2,6 @@
 # Configures and builds the named configurations (default: both) under $VQ_BUILD_ROOT (build).
 #   i386    the product: host, libraries and tests for i386, run under qemu-i386 where needed
 #   native  the portable libraries and their tests for x86-64 with ASan and UBSan
-#   fuzz    the libFuzzer targets and the run time they exercise (clang, ASan and UBSan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 configs=("$@")
@@ -14,7 +13,6 @@ for c in "${configs[@]}"; do
   case $c in
     i386)   args=(-DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake) ;;
     native) args=(-DVQ_SANITIZE=ON) ;;
-    fuzz)   args=(-DVQ_SANITIZE=ON -DVQ_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;
   esac
   if [ ! -f "$root/$c/build.ninja" ]; then

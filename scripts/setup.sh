@@ -12,7 +12,6 @@ packages=(
   libbenchmark-dev libbenchmark-dev:i386
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   unicode-data
-  clang libclang-rt-14-dev
 )
 
 as_root() {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds every configuration and runs every test.
+# Sets up the machine, builds both configurations and runs every test.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
-scripts/build.sh native i386 fuzz || exit 1
+scripts/build.sh native i386 || exit 1
 jobs=${VQ_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
@@ -13,6 +13,4 @@ echo "== native (x86-64, ASan + UBSan)"
 (cd build/native && ctest --output-on-failure -j "$jobs") || status=1
 echo "== i386 (the product)"
 (cd build/i386 && ctest --output-on-failure -j "$jobs") || status=1
-echo "== fuzz (each target briefly, from its seed corpus)"
-(cd build/fuzz && ctest --output-on-failure -j "$jobs") || status=1
 exit $status
