@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Runs a fuzz target for as long as asked:
+# Runs a fuzz target (VQ_FUZZ_TARGET: image_reader by default, or another of
+# cmake/FuzzTargets.cmake) for as long as asked:
 #   scripts/fuzz.sh [seconds (default 600)] [more libFuzzer options...]
-# VQ_FUZZ_TARGET names the target (fuzz/<name>_fuzzer.cpp, seeds in
-# fuzz/corpus/<name>; default image_reader). Builds the native configuration
-# first unless VQ_FUZZER names a built fuzzer.
+# Builds the native configuration first unless VQ_FUZZER names a built fuzzer.
 # New inputs are kept in <build root>/fuzz-corpus (VQ_FUZZ_KEEP=0: thrown away);
 # a crashing input is written to <build root>/fuzz-artifacts and fails the run.
 set -euo pipefail
@@ -11,18 +10,18 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 root=${VQ_BUILD_ROOT:-$PWD/build}
-name=${VQ_FUZZ_TARGET:-image_reader}
+target=${VQ_FUZZ_TARGET:-image_reader}
 fuzzer=${VQ_FUZZER:-}
 if [ -z "$fuzzer" ]; then
   scripts/build.sh native
-  fuzzer=$root/native/fuzz/fuzz/${name}_fuzzer
+  fuzzer=$root/native/fuzz/fuzz/${target}_fuzzer
 fi
-seeds=$PWD/fuzz/corpus/$name
+seeds=$PWD/fuzz/corpus/$target
 if [ "${VQ_FUZZ_KEEP:-1}" = 0 ]; then
   corpus=$(mktemp -d)
   trap 'rm -rf "$corpus"' EXIT
 else
-  corpus=$root/fuzz-corpus/$name
+  corpus=$root/fuzz-corpus/$target
   mkdir -p "$corpus"
 fi
 artifacts=$root/fuzz-artifacts
