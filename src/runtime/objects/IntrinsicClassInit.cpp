@@ -8,6 +8,8 @@
 #include "runtime/objects/RuntimeDebug.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/text/EndOfLine.h"
+#include "runtime/text/TextEncodingObject.h"
+#include "runtime/text/TextEntryPoints.h"
 #include "runtime/threads/ThreadClass.h"
 
 // Classes of other subsystems' libraries, registered when the program has them.
@@ -47,6 +49,9 @@ void (*const kRegistrationSteps[])() = {
     RegisterThreadClasses,
     Register<GetEndOfLineDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
+    Register<GetTextEncodingDefinition>,
+    Register<GetTextConverterDefinition>,
+    Register<GetEncodingsDefinition>,
     Register<GetRuntimeDefinition>,
     Register<GetObjectCursorDefinition>,
     RegisterExceptionClasses,
