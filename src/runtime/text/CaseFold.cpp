@@ -1,9 +1,8 @@
-// Tables behind the case-blind searches. Upper-casing a code point through the
-// case maps costs a hash lookup; a search compares every candidate character, so
-// the answers for the basic plane are kept in one flat table.
+// The upper-case table behind the case-blind searches. Upper-casing a code point
+// through the case maps costs a hash lookup; a search compares every candidate
+// character, so the answers for the basic plane are kept in one flat table.
 #include "runtime/text/CaseFold.h"
 
-#include <cctype>
 #include <memory>
 
 #include "runtime/strings/UnicodeCase.h"
@@ -17,22 +16,6 @@ struct UpperTable {
   }
 };
 
-struct ByteTables {
-  unsigned char upper[256];
-  unsigned char lower[256];
-  ByteTables() {
-    for (int b = 0; b < 256; ++b) {
-      upper[b] = static_cast<unsigned char>(toupper(b));
-      lower[b] = static_cast<unsigned char>(tolower(b));
-    }
-  }
-};
-
-const ByteTables& Bytes() {
-  static const ByteTables tables;
-  return tables;
-}
-
 }  // namespace
 
 uint32_t FoldUpper(uint32_t codePoint) {
@@ -40,6 +23,3 @@ uint32_t FoldUpper(uint32_t codePoint) {
   static const UpperTable table;
   return table.upper[codePoint];
 }
-
-const unsigned char* ByteUpperTable() { return Bytes().upper; }
-const unsigned char* ByteLowerTable() { return Bytes().lower; }

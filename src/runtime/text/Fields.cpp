@@ -178,8 +178,7 @@ void SplitString(const string& text, uint32_t separator, SimpleVector<string>& p
   const char* pieceStart = begin;
   for (const char* p = begin; p < end;) {
     const char* at = p;
-    uint32_t cp = UTF8DecodeAndAdvance(&p);
-    if (p > end) p = end;
+    uint32_t cp = UTF8DecodeStep(&p, end);
     if (cp != separator) continue;
     pieces.Append(string(pieceStart, uint32_t(at - pieceStart), kEncodingUTF8));
     pieceStart = p;

@@ -4,13 +4,14 @@
 #include "runtime/text/Substrings.h"
 
 #include "runtime/strings/UTF8.h"
+#include "runtime/text/CharacterModel.h"
 
 namespace {
 
 stringStorage* Out(const string& s) { return s.ExtractStringStorage(); }
 
-bool IsUTF8(const string& s) { return s.Encoding() == kEncodingUTF8; }
-bool IsUTF16(const string& s) { return s.Encoding() == kEncodingUTF16; }
+bool IsUTF8(const string& s) { return CharacterFormOf(s.Encoding()) == CharacterForm::kUTF8; }
+bool IsUTF16(const string& s) { return CharacterFormOf(s.Encoding()) == CharacterForm::kUTF16; }
 
 // The byte offset just past `count` characters from the start (UTF-8 only).
 int32_t UTF8Advance(const string& s, int32_t from, int32_t count) {

@@ -15,30 +15,20 @@
 
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UTF8.h"
-#include "runtime/strings/UnicodeCase.h"
 #include "runtime/text/CaseFold.h"
+#include "runtime/text/CaseRuns.h"
+#include "runtime/text/CharacterModel.h"
 
 namespace {
 
 using Byte = unsigned char;
 
-// ---- UTF-8 decoding bounded by the end of the text ----
-
-int SequenceLength(Byte b0) {
-  if (b0 < 0x80) return 1;
-  if ((b0 & 0xE0) == 0xC0) return 2;
-  if ((b0 & 0xF0) == 0xE0) return 3;
-  return 4;
-}
-
-// Decodes as UTF8Decode does (the lead byte chooses the length, continuation
-// bytes are not checked) but never reads at or past end: missing bytes count as
-// zero bits. Advances the cursor past what it read.
-uint32_t DecodeBounded(const Byte*& p, const Byte* end) {
-  static const Byte kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  int n = SequenceLength(*p);
-  uint32_t cp = *p++ & kLeadMask[n];
-  for (int i = 1; i < n; ++i) cp = cp << 6 | (p < end ? (*p++ & 0x3F) : 0);
+// Decodes the code point at p, never reading at or past end, and steps p over
+// it as the character model steps (UTF8DecodeStep).
+uint32_t DecodeStep(const Byte*& p, const Byte* end) {
+  const char* cursor = reinterpret_cast<const char*>(p);
+  uint32_t cp = UTF8DecodeStep(&cursor, reinterpret_cast<const char*>(end));
+  p = reinterpret_cast<const Byte*>(cursor);
   return cp;
 }
 
@@ -146,6 +136,11 @@ void AddLeadBytes(CandidateScan& scan, uint32_t cp) {
   }
 }
 
+const Byte* PastContinuations(const Byte* p, const Byte* end) {
+  while (p < end && IsUTF8Continuation(*p)) ++p;
+  return p;
+}
+
 // The upper case of the ASCII code points, from the same table.
 struct ASCIIUpper {
   Byte upper[128];
@@ -162,28 +157,26 @@ int32_t MatchUTF8At(const Byte* p, const Byte* end, const Byte* f, const Byte* f
   while (f < fEnd) {
     if (p >= end) return -1;
     if ((*p | *f) < 0x80) {
-      if (ascii.upper[*p++] != ascii.upper[*f++]) return -1;
-    } else if (FoldUpper(DecodeBounded(p, end)) != FoldUpper(DecodeBounded(f, fEnd))) {
+      if (ascii.upper[*p] != ascii.upper[*f]) return -1;
+      p = PastContinuations(p + 1, end);
+      f = PastContinuations(f + 1, fEnd);
+    } else if (FoldUpper(DecodeStep(p, end)) != FoldUpper(DecodeStep(f, fEnd))) {
       return -1;
     }
   }
   return int32_t(p - start);
 }
 
-uint16_t Unit(const Byte* p) {
-  uint16_t u;
-  memcpy(&u, p, 2);
-  return u;
-}
+uint16_t Unit16(const Byte* bytes, int32_t offset) { return UnitAt(reinterpret_cast<const char*>(bytes), offset); }
 
 TextSpan FindUTF16(const Byte* text, int32_t n, const Byte* find, int32_t m, int32_t from) {
   int32_t units = n / 2, findUnits = m / 2, s = from / 2;
   if (findUnits == 0) return {-1, 0};
-  uint32_t first = FoldUpper(Unit(find));
+  uint32_t first = FoldUpper(Unit16(find, 0));
   for (int32_t i = s; i <= units - findUnits; ++i) {
-    if (FoldUpper(Unit(text + 2 * i)) != first) continue;
+    if (FoldUpper(Unit16(text, 2 * i)) != first) continue;
     int32_t k = 1;
-    while (k < findUnits && FoldUpper(Unit(text + 2 * (i + k))) == FoldUpper(Unit(find + 2 * k))) ++k;
+    while (k < findUnits && FoldUpper(Unit16(text, 2 * (i + k))) == FoldUpper(Unit16(find, 2 * k))) ++k;
     if (k == findUnits) return {2 * i, 2 * findUnits};
   }
   return {-1, 0};
@@ -217,11 +210,11 @@ CandidateScan& TextMatcher::ScanFrom(const unsigned char* p) {
   if (mEncoding == kEncodingUTF8) {
     mScan.reset(new Scan(text + n));
     const Byte* f = find;
-    uint32_t first = FoldUpper(DecodeBounded(f, find + m));
+    uint32_t first = FoldUpper(DecodeStep(f, find + m));
     ForEachWithUpper(first, [&](uint32_t cp) { AddLeadBytes(*mScan, cp); });
   } else {
     mScan.reset(new Scan(text + n - m + 1));
-    const Byte* upper = ByteUpperTable();
+    const Byte* upper = GetByteCaseTables().upper;
     for (int b = 0; b < 256; ++b)
       if (upper[b] == upper[find[0]]) mScan->Add(Byte(b));
   }
@@ -249,7 +242,7 @@ TextSpan TextMatcher::Next(int32_t from) {
     return {-1, 0};
   }
   if (n - from - m < 0) return {-1, 0};
-  const Byte* upper = ByteUpperTable();
+  const Byte* upper = GetByteCaseTables().upper;
   CandidateScan& scan = ScanFrom(text + from);
   for (const Byte* c; (c = scan.Next()) != nullptr; scan.SkipTo(c + 1)) {
     int32_t i = 1;
@@ -362,17 +355,11 @@ int32_t bmsearch(const unsigned char* pattern, int32_t m, const unsigned char* t
 }
 
 bool SeparatorIsCaseless(const string& separator, uint32_t encoding) {
+  if (encoding == kEncodingUTF8) return UTF8IsCaseless(separator.CString(), separator.Length());
   const Byte* p = Bytes(separator);
   const Byte* end = p + separator.Length();
-  if (encoding == kEncodingUTF8) {
-    while (p < end) {
-      uint32_t cp = DecodeBounded(p, end);
-      if (FoldUpper(cp) != cp || UnicodeCharToLower(cp) != cp) return false;
-    }
-    return true;
-  }
-  const Byte* upper = ByteUpperTable();
-  const Byte* lower = ByteLowerTable();
+  const Byte* upper = GetByteCaseTables().upper;
+  const Byte* lower = GetByteCaseTables().lower;
   for (; p < end; ++p)
     if (upper[*p] != lower[*p]) return false;
   return true;
