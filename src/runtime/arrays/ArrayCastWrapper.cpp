@@ -64,25 +64,30 @@ int32_t IndexOf(RuntimeArrayCastWrapper* w, RuntimeObject* value, int32_t start)
 }
 
 // Object arrays have no sortWith; for any other wrapped array the further
-// arrays are handed on, up to eight of them.
-void SortWith(RuntimeArrayCastWrapper* w, ...) {
+// arrays are handed on, up to eight of them. The work is kept out of the entry
+// itself, whose frame must stay as compiled code made it.
+__attribute__((noinline)) void ForwardSortWith(RuntimeArrayCastWrapper* w, va_list* args) {
   using SortWithFn = void (*)(RuntimeArray*, ...);
   auto f = Target<SortWithFn>(w, &RuntimeArrayOps::sortWith);
   if (!f) return;
   RuntimeArray* further[9] = {};
-  va_list args;
-  va_start(args, w);
   int count = 0;
-  while (RuntimeArray* a = va_arg(args, RuntimeArray*)) {
+  while (RuntimeArray* a = va_arg(*args, RuntimeArray*)) {
     if (count == 8) {
       ReportFailedAssertion(kSource, kSortWidthLine, "0");
       break;
     }
     further[count++] = a;
   }
-  va_end(args);
   f(w->target, further[0], further[1], further[2], further[3], further[4], further[5], further[6], further[7],
     further[8]);
+}
+
+void SortWith(RuntimeArrayCastWrapper* w, ...) {
+  va_list args;
+  va_start(args, w);
+  ForwardSortWith(w, &args);
+  va_end(args);
 }
 
 int32_t UBound(RuntimeArray* a, int32_t dimension) {
@@ -103,7 +108,7 @@ void ReleaseTarget(RuntimeArray* a) {
   RuntimeUnlockArray(target);
 }
 
-RuntimeArrayOps MakeTable() {
+__attribute__((noinline)) RuntimeArrayOps MakeTable() {
   RuntimeArrayOps t{};
   t.get = reinterpret_cast<void*>(&Get<&RuntimeArrayOps::get>);
   t.getUnchecked = reinterpret_cast<void*>(&Get<&RuntimeArrayOps::getUnchecked>);
@@ -129,10 +134,11 @@ const RuntimeArrayOps* CastWrapperTable() {
   return &table;
 }
 
-extern "C" RuntimeArray* RuntimeCreateArrayCastWrapper(RuntimeArray* array, RuntimeClass* elementClass) {
-  if (!array) return nullptr;
-  RuntimeLockArray(array);
-  if (!elementClass || array->ops == CastWrapperTable()) return array;
+namespace {
+
+// A new wrapper taking over the caller's reference to the array; kept out of
+// the entry itself, whose frame must stay as compiled code made it.
+__attribute__((noinline)) RuntimeArray* Wrap(RuntimeArray* array, RuntimeClass* elementClass) {
   auto* w = static_cast<RuntimeArrayCastWrapper*>(calloc(1, sizeof(RuntimeArrayCastWrapper)));
   if (!w) {
     RuntimeUnlockArray(array);
@@ -145,4 +151,13 @@ extern "C" RuntimeArray* RuntimeCreateArrayCastWrapper(RuntimeArray* array, Runt
   w->target = array;
   w->elementClass = elementClass;
   return AsArray(w);
+}
+
+}  // namespace
+
+extern "C" RuntimeArray* RuntimeCreateArrayCastWrapper(RuntimeArray* array, RuntimeClass* elementClass) {
+  if (!array) return nullptr;
+  RuntimeLockArray(array);
+  if (!elementClass || array->ops == CastWrapperTable()) return array;
+  return Wrap(array, elementClass);
 }

@@ -95,7 +95,7 @@ enum TableShape { kOneDimension, kTwoDimensions, kAnyDimensions };
 // One table of a kind; the shape picks the element slots and whether the
 // one-dimensional operations are present.
 template <typename Kind, TableShape Shape>
-RuntimeArrayOps MakeTable() {
+__attribute__((noinline)) RuntimeArrayOps MakeTable() {
   using A = ElementAccess<Kind>;
   using O = KindOps<Kind>;
   constexpr bool one = Shape == kOneDimension;

@@ -81,7 +81,7 @@ int32_t UBound(RuntimeArray* array, int32_t dimension) {
 
 int32_t ElementSize(RuntimeArray* array) { return AsStructures(array)->elementSize; }
 
-RuntimeArrayOps MakeTable() {
+__attribute__((noinline)) RuntimeArrayOps MakeTable() {
   RuntimeArrayOps t{};
   t.get = t.getUnchecked = reinterpret_cast<void*>(&Get);
   t.set = t.setUnchecked = reinterpret_cast<void*>(&Set);
