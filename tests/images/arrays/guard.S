@@ -1,0 +1,37 @@
+/* Guard(method, argument), in the compiled code's frame style: answers the
+   method's result, or 9000 when an exception escapes it; the caught exception
+   goes to KeepCaught. */
+#include "vqasm.h"
+
+        VQ_METHOD Guard, 4
+        movl    $0, -16(%ebp)
+        pushl   12(%ebp)
+        movl    8(%ebp), %eax
+        VQ_CALL *%eax
+        movl    %eax, VQ_RESULT(%ebp)
+        VQ_MARKER VQ_KIND_HANDLER, -16, 1f
+        movl    VQ_SAVED_ESP(%ebp), %esp
+        movl    $9000, VQ_RESULT(%ebp)
+        pushl   -16(%ebp)
+        VQ_CALL KeepCaught
+1:
+        VQ_METHOD_END
+
+/* GetDouble0(array): element 0 of a Double array through its get slot, kept in
+   gDouble; answers 1. In assembler because C keeping a double realigns its frame. */
+        .text
+        .globl  GetDouble0
+GetDouble0:
+        pushl   %ebp
+        movl    %esp, %ebp
+        pushl   $0
+        pushl   8(%ebp)
+        movl    8(%ebp), %eax
+        movl    4(%eax), %eax
+        call    *(%eax)
+        fstpl   gDouble
+        movl    $1, %eax
+        leave
+        ret
+
+        .section .note.GNU-stack, "", @progbits
