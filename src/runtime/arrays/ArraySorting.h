@@ -51,11 +51,6 @@ void QuickSortRange(Sequence& s, int32_t lo, int32_t hi) {
   SimpleVector<Range> stack;
   stack.Append(Range{lo, hi});
   auto* items = s.items;
-  auto swap = [items](int32_t a, int32_t b) {
-    typename Sequence::Item t = items[a];
-    items[a] = items[b];
-    items[b] = t;
-  };
   while (stack.mQtyItems > 0) {
     Range r = stack.mItems[--stack.mQtyItems];
     if (r.lo >= r.hi) continue;
@@ -74,19 +69,29 @@ void QuickSortRange(Sequence& s, int32_t lo, int32_t hi) {
     if (s.after(s.Key(items[M]), s.Key(items[t]))) M = t;
     const typename Sequence::Item pivotItem = items[M];
     const auto pivot = s.Key(pivotItem);
-    int32_t below = r.lo, k = r.lo, j = r.hi;
+    // Elements above the pivot stay at the right; one at most equal to it is
+    // exchanged to position k, and one below it goes on to position `below`.
+    // Both exchanges are done as one rotation of three places.
+    using Item = typename Sequence::Item;
+    Item *below = items + r.lo, *k = below, *j = items + r.hi;
     while (k <= j) {
-      if (s.after(s.Key(items[j]), pivot)) {
+      const Item y = *j;
+      if (s.after(s.Key(y), pivot)) {
         --j;
         continue;
       }
-      swap(k, j);
-      if (s.after(pivot, s.Key(items[k]))) swap(below++, k);
+      *j = *k;
+      if (s.after(pivot, s.Key(y))) {
+        *k = *below;
+        *below++ = y;
+      } else {
+        *k = y;
+      }
       ++k;
     }
     // below..j equal the pivot and are final; the lower range is taken first.
-    stack.Append(Range{j + 1, r.hi});
-    stack.Append(Range{r.lo, below - 1});
+    stack.Append(Range{int32_t(j - items) + 1, r.hi});
+    stack.Append(Range{r.lo, int32_t(below - items) - 1});
   }
 }
 
