@@ -90,6 +90,18 @@ TEST(MultiDimensionalRedim, KeepsElementsByIndexAndRejectsBadBounds) {
   RuntimeUnlockArray(a);
 }
 
+TEST(OneDimensionalRedim, ASizePastThirtyTwoBitsRaisesOutOfMemoryAndChangesNothing) {
+  RaisedExceptions raised;
+  RuntimeArray* a = CreateArray(1, kArrayDouble, 2);
+  CallSlot<void>(a->ops->set, a, 1.5, 2);
+  CallSlot<void>(a->ops->redim, a, INT32_MAX / 8);
+  EXPECT_EQ(raised.Take(), Names{"OutOfMemoryException"});
+  EXPECT_EQ(RuntimeUBound(a), 2);
+  EXPECT_EQ(a->bufferLength, 24);
+  EXPECT_EQ(CallSlot<double>(a->ops->get, a, 2), 1.5);
+  RuntimeUnlockArray(a);
+}
+
 // An object whose destructor looks at the array it was released from.
 RuntimeArray* gWatched = nullptr;
 int32_t gBoundSeen = -2;
