@@ -63,8 +63,13 @@ int32_t IndexOfStart(RuntimeArray* array, int32_t start);
 int64_t LinearPosition(const SimpleVector<int32_t>& index, const int32_t* upperBounds, int32_t dimensions);
 bool IndexWithinBounds(const SimpleVector<int32_t>& index, const int32_t* upperBounds, int32_t dimensions);
 
-// Gathers `count` 32-bit arguments (bounds or indices) from a variable list.
-void CollectInt32Args(SimpleVector<int32_t>& into, int32_t count, va_list* args);
+// The redim of several dimensions from a variable list of one bound per dimension.
+template <typename Record>
+void RedimArrayFromArgs(Record* array, va_list* args);
+
+// A zeroed record whose bounds start at boundsOffset, with refCount 1 and one
+// bound per dimension read from args; nil after reporting "out".
+void* NewArrayRecord(size_t boundsOffset, int32_t dimensions, va_list* args);
 
 // The draw in [0, 1) that Shuffle uses: the language's shared generator.
 double ArrayShuffleFraction();

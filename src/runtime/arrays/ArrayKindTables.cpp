@@ -20,12 +20,10 @@ struct KindOps {
 
   static void Redim1(RuntimeArray* a, int32_t upperBound) { RedimArray(a, upperBound); }
   static void RedimN(RuntimeArray* a, ...) {
-    SimpleVector<int32_t> bounds;
     va_list args;
     va_start(args, a);
-    CollectInt32Args(bounds, a->dimensions > 0 ? a->dimensions : 0, &args);
+    RedimArrayFromArgs(a, &args);
     va_end(args);
-    RedimArrayDimensions(a, bounds);
   }
   static void Insert(RuntimeArray* a, int32_t index, V value) {
     E element = E(value);

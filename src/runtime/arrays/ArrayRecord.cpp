@@ -26,10 +26,6 @@ int32_t ArrayElementWidth(RuntimeArray* array, int line) {
   return array->ops->elementSize(array);
 }
 
-void CollectInt32Args(SimpleVector<int32_t>& into, int32_t count, va_list* args) {
-  for (int32_t k = 0; k < count; ++k) into.Append(va_arg(*args, int32_t));
-}
-
 int64_t ArrayElementCount(int32_t dimensions, const int32_t* upperBounds, int32_t elementSize) {
   int64_t count = 1;
   bool empty = false;
@@ -68,23 +64,30 @@ void EmptyBoundsAfterFailedAllocation(int32_t dimensions, int32_t* upperBounds) 
   RaiseArrayOutOfMemory();
 }
 
-extern "C" RuntimeArray* CreateArray(int32_t dimensions, int32_t kind, ...) {
+void* NewArrayRecord(size_t boundsOffset, int32_t dimensions, va_list* args) {
   int32_t n = dimensions > 0 ? dimensions : 0;
-  size_t size = offsetof(RuntimeArray, upperBounds) + sizeof(int32_t) * size_t(n > 0 ? n : 1);
-  auto* a = static_cast<RuntimeArray*>(calloc(1, size));
-  if (!a) {
+  auto* record = static_cast<char*>(calloc(1, boundsOffset + sizeof(int32_t) * size_t(n > 0 ? n : 1)));
+  if (!record) {
     ReportFailedAssertion(kSource, kCreateLine, "out");
     return nullptr;
   }
-  a->refCount = 1;
+  AsArray(record)->refCount = 1;
+  auto* bounds = reinterpret_cast<int32_t*>(record + boundsOffset);
+  for (int32_t d = 0; d < n; ++d) bounds[d] = va_arg(*args, int32_t);
+  return record;
+}
+
+extern "C" RuntimeArray* CreateArray(int32_t dimensions, int32_t kind, ...) {
+  va_list args;
+  va_start(args, kind);
+  auto* a = static_cast<RuntimeArray*>(NewArrayRecord(offsetof(RuntimeArray, upperBounds), dimensions, &args));
+  va_end(args);
+  if (!a) return nullptr;
   a->dimensions = dimensions;
   a->growth = 16;
   a->ops = ArrayOperationTable(dimensions, kind);
-  va_list args;
-  va_start(args, kind);
-  for (int32_t d = 0; d < n; ++d) a->upperBounds[d] = va_arg(args, int32_t);
-  va_end(args);
   if (!a->ops) return a;
+  int32_t n = dimensions > 0 ? dimensions : 0;
   if (!AllocateArrayStorage(&a->storage, &a->bufferLength, n, a->upperBounds, ElementSizeOfKind(kind)))
     EmptyBoundsAfterFailedAllocation(n, a->upperBounds);
   return a;

@@ -149,6 +149,13 @@ void RedimArrayDimensions(Record* a, const SimpleVector<int32_t>& bounds) {
 }
 
 template <typename Record>
+void RedimArrayFromArgs(Record* a, va_list* args) {
+  SimpleVector<int32_t> bounds;
+  for (int32_t d = 0; d < a->dimensions; ++d) bounds.Append(va_arg(*args, int32_t));
+  RedimArrayDimensions(a, bounds);
+}
+
+template <typename Record>
 void InsertArrayElement(Record* a, int32_t i, const void* value) {
   if (!a) {
     RaiseNilObjectException();
@@ -280,6 +287,8 @@ void ShuffleArray(Record* a) {
 
 template void RedimArrayDimensions(RuntimeArray*, const SimpleVector<int32_t>&);
 template void RedimArrayDimensions(RuntimeStructureArray*, const SimpleVector<int32_t>&);
+template void RedimArrayFromArgs(RuntimeArray*, va_list*);
+template void RedimArrayFromArgs(RuntimeStructureArray*, va_list*);
 template void InsertArrayElement(RuntimeArray*, int32_t, const void*);
 template void InsertArrayElement(RuntimeStructureArray*, int32_t, const void*);
 template void RemoveArrayElement(RuntimeArray*, int32_t);

@@ -52,12 +52,10 @@ void Set(RuntimeStructureArray* a, const void* source, ...) {
 }
 
 void Redim(RuntimeStructureArray* a, ...) {
-  SimpleVector<int32_t> bounds;
   va_list args;
   va_start(args, a);
-  CollectInt32Args(bounds, a->dimensions > 0 ? a->dimensions : 0, &args);
+  RedimArrayFromArgs(a, &args);
   va_end(args);
-  RedimArrayDimensions(a, bounds);
 }
 
 void Insert(RuntimeStructureArray* a, int32_t index, const void* source) {
@@ -103,22 +101,17 @@ const RuntimeArrayOps* StructureArrayTable() {
 }
 
 extern "C" RuntimeArray* RuntimeCreateStructureArray(int32_t dimensions, int32_t elementSize, ...) {
-  int32_t n = dimensions > 0 ? dimensions : 0;
-  size_t size = offsetof(RuntimeStructureArray, upperBounds) + sizeof(int32_t) * size_t(n > 0 ? n : 1);
-  auto* a = static_cast<RuntimeStructureArray*>(calloc(1, size));
-  if (!a) {
-    ReportFailedAssertion(kSource, kCreateLine, "out");
-    return nullptr;
-  }
-  a->refCount = 1;
+  va_list args;
+  va_start(args, elementSize);
+  auto* a = static_cast<RuntimeStructureArray*>(
+      NewArrayRecord(offsetof(RuntimeStructureArray, upperBounds), dimensions, &args));
+  va_end(args);
+  if (!a) return nullptr;
   a->ops = StructureArrayTable();
   a->dimensions = dimensions;
   a->elementSize = elementSize > 0 ? elementSize : 0;
   a->growth = 16;
-  va_list args;
-  va_start(args, elementSize);
-  for (int32_t d = 0; d < n; ++d) a->upperBounds[d] = va_arg(args, int32_t);
-  va_end(args);
+  int32_t n = dimensions > 0 ? dimensions : 0;
   if (!AllocateArrayStorage(&a->storage, &a->bufferLength, n, a->upperBounds, a->elementSize))
     EmptyBoundsAfterFailedAllocation(n, a->upperBounds);
   return AsArray(a);

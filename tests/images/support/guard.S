@@ -1,6 +1,6 @@
 /* Guard(method, argument), in the compiled code's frame style: answers the
    method's result, or 9000 when an exception escapes it; the caught exception
-   goes to KeepCaught. */
+   goes to KeepCaught, which each image that uses Guard defines. */
 #include "vqasm.h"
 
         VQ_METHOD Guard, 4
@@ -16,22 +16,5 @@
         VQ_CALL KeepCaught
 1:
         VQ_METHOD_END
-
-/* GetDouble0(array): element 0 of a Double array through its get slot, kept in
-   gDouble; answers 1. In assembler because C keeping a double realigns its frame. */
-        .text
-        .globl  GetDouble0
-GetDouble0:
-        pushl   %ebp
-        movl    %esp, %ebp
-        pushl   $0
-        pushl   8(%ebp)
-        movl    8(%ebp), %eax
-        movl    4(%eax), %eax
-        call    *(%eax)
-        fstpl   gDouble
-        movl    $1, %eax
-        leave
-        ret
 
         .section .note.GNU-stack, "", @progbits
