@@ -106,6 +106,13 @@ struct ElementAccess {
     va_end(args);
     return value;
   }
+  // The value keeps its own width at the boundary (a Single is one word), so
+  // the list starts after a parameter that a C caller would promote: the
+  // compilers place va_start by the frame, which is what these slots need.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
   static void SetN(RuntimeArray* a, V value, ...) {
     va_list args;
     va_start(args, value);
@@ -118,4 +125,7 @@ struct ElementAccess {
     SetAt(a, value, &args, false);
     va_end(args);
   }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 };

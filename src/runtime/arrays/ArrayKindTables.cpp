@@ -27,7 +27,7 @@ struct KindOps {
   }
   static void Insert(RuntimeArray* a, int32_t index, V value) {
     E element = E(value);
-    InsertArrayElement(a, index, &element);
+    InsertArrayElement<RuntimeArray, int32_t(sizeof(E))>(a, index, &element);
   }
   static void Remove(RuntimeArray* a, int32_t index) { RemoveArrayElement(a, index); }
   static int32_t IndexOf(RuntimeArray* a, V value, int32_t start) {

@@ -35,11 +35,13 @@ struct IndexSequence {
 
 template <typename Sequence>
 void InsertionSortRange(Sequence& s, int32_t lo, int32_t hi) {
-  for (int32_t i = lo + 1; i <= hi; ++i) {
-    typename Sequence::Item v = s.items[i];
-    int32_t j = i;
-    for (; j > lo && s.after(s.Key(s.items[j - 1]), s.Key(v)); --j) s.items[j] = s.items[j - 1];
-    s.items[j] = v;
+  using Item = typename Sequence::Item;
+  Item* first = s.items + lo;
+  for (Item* i = first + 1; i <= s.items + hi; ++i) {
+    const Item v = *i;
+    Item* j = i;
+    for (; j > first && s.after(s.Key(j[-1]), s.Key(v)); --j) *j = j[-1];
+    *j = v;
   }
 }
 
@@ -72,14 +74,14 @@ void QuickSortRange(Sequence& s, int32_t lo, int32_t hi) {
     // Elements above the pivot stay at the right; one at most equal to it is
     // exchanged to position k, and one below it goes on to position `below`.
     // Both exchanges are done as one rotation of three places.
+    // The right scan needs no bound: every place left of k holds an element
+    // that is not after the pivot, and while k is at lo the pivot itself stops it.
     using Item = typename Sequence::Item;
     Item *below = items + r.lo, *k = below, *j = items + r.hi;
-    while (k <= j) {
+    for (;;) {
+      while (s.after(s.Key(*j), pivot)) --j;
+      if (j < k) break;
       const Item y = *j;
-      if (s.after(s.Key(y), pivot)) {
-        --j;
-        continue;
-      }
       *j = *k;
       if (s.after(pivot, s.Key(y))) {
         *k = *below;

@@ -155,7 +155,7 @@ void RedimArrayFromArgs(Record* a, va_list* args) {
   RedimArrayDimensions(a, bounds);
 }
 
-template <typename Record>
+template <typename Record, int32_t kWidth>
 void InsertArrayElement(Record* a, int32_t i, const void* value) {
   if (!a) {
     RaiseNilObjectException();
@@ -170,7 +170,9 @@ void InsertArrayElement(Record* a, int32_t i, const void* value) {
     RaiseOutOfBoundsException();
     return;
   }
-  int32_t width = ArrayElementWidth(AsArray(a), kInsertWidthLine);
+  // A kind's width is known where it is instantiated, which lets the element
+  // moves below be inlined; structure arrays ask their table.
+  const int32_t width = kWidth ? kWidth : ArrayElementWidth(AsArray(a), kInsertWidthLine);
   // A structure's source may lie in this very block, which may move or shift.
   const char* source = static_cast<const char*>(value);
   char small[8];
@@ -289,8 +291,11 @@ template void RedimArrayDimensions(RuntimeArray*, const SimpleVector<int32_t>&);
 template void RedimArrayDimensions(RuntimeStructureArray*, const SimpleVector<int32_t>&);
 template void RedimArrayFromArgs(RuntimeArray*, va_list*);
 template void RedimArrayFromArgs(RuntimeStructureArray*, va_list*);
-template void InsertArrayElement(RuntimeArray*, int32_t, const void*);
-template void InsertArrayElement(RuntimeStructureArray*, int32_t, const void*);
+template void InsertArrayElement<RuntimeArray, 1>(RuntimeArray*, int32_t, const void*);
+template void InsertArrayElement<RuntimeArray, 2>(RuntimeArray*, int32_t, const void*);
+template void InsertArrayElement<RuntimeArray, 4>(RuntimeArray*, int32_t, const void*);
+template void InsertArrayElement<RuntimeArray, 8>(RuntimeArray*, int32_t, const void*);
+template void InsertArrayElement<RuntimeStructureArray, 0>(RuntimeStructureArray*, int32_t, const void*);
 template void RemoveArrayElement(RuntimeArray*, int32_t);
 template void RemoveArrayElement(RuntimeStructureArray*, int32_t);
 template void ShuffleArray(RuntimeArray*);

@@ -63,7 +63,7 @@ void Insert(RuntimeStructureArray* a, int32_t index, const void* source) {
     RaiseNilObjectException();
     return;
   }
-  InsertArrayElement(a, index, source);
+  InsertArrayElement<RuntimeStructureArray, 0>(a, index, source);
 }
 
 void Remove(RuntimeStructureArray* a, int32_t index) { RemoveArrayElement(a, index); }
