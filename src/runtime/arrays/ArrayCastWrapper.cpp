@@ -17,7 +17,8 @@ RuntimeArrayCastWrapper* AsWrapper(RuntimeArray* a) { return reinterpret_cast<Ru
 // The wrapped array's slot at the same place as `slot` in the wrapper's table, typed as F.
 template <typename F>
 F Target(RuntimeArrayCastWrapper* w, void* RuntimeArrayOps::*slot) {
-  return reinterpret_cast<F>(w->target->ops->*slot);
+  const RuntimeArrayOps* ops = w->target->ops;
+  return ops ? reinterpret_cast<F>(ops->*slot) : nullptr;
 }
 
 bool Admits(RuntimeArrayCastWrapper* w, RuntimeObject* value) {
@@ -92,12 +93,12 @@ void SortWith(RuntimeArrayCastWrapper* w, ...) {
 
 int32_t UBound(RuntimeArray* a, int32_t dimension) {
   RuntimeArray* target = AsWrapper(a)->target;
-  return target->ops->ubound ? target->ops->ubound(target, dimension) : -1;
+  return target->ops && target->ops->ubound ? target->ops->ubound(target, dimension) : -1;
 }
 
 int32_t ElementSize(RuntimeArray* a) {
   RuntimeArray* target = AsWrapper(a)->target;
-  return target->ops->elementSize ? target->ops->elementSize(target) : 0;
+  return target->ops && target->ops->elementSize ? target->ops->elementSize(target) : 0;
 }
 
 void ReleaseTarget(RuntimeArray* a) {

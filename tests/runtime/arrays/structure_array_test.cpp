@@ -7,6 +7,7 @@
 
 #include "array_test_support.h"
 #include "runtime/arrays/ArrayInternal.h"
+#include "support/AlertCapture.h"
 
 namespace {
 
@@ -191,6 +192,19 @@ TEST_F(CastWrapper, RefusesObjectsOfAnotherClassAndPassesTheRestThrough) {
   EXPECT_EQ(mArray->refCount, 2);
   RuntimeUnlockArray(plain);
   EXPECT_EQ(RuntimeCreateArrayCastWrapper(nullptr, mA), nullptr);
+}
+
+TEST_F(CastWrapper, AWrappedRecordWithoutATableAnswersNothing) {
+  AlertCapture alerts;
+  RuntimeArray* odd = CreateArray(1, 12, 1);
+  RuntimeArray* w = RuntimeCreateArrayCastWrapper(odd, mA);
+  EXPECT_EQ(CallSlot<RuntimeObject*>(w->ops->get, w, 0), nullptr);
+  CallSlot<void>(w->ops->insert, w, 0, mAnA);
+  EXPECT_EQ(w->ops->ubound(w, 1), -1);
+  EXPECT_EQ(mAnA->refCount, 2);
+  RuntimeUnlockArray(odd);
+  RuntimeUnlockArray(w);
+  EXPECT_EQ(alerts.conditions(), std::vector<std::string>{"0"});
 }
 
 }  // namespace
