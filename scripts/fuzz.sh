@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the image reader's fuzz target for as long as asked:
+# Runs a fuzz target (VQ_FUZZ_TARGET: image_reader by default, or resource_formats)
+# for as long as asked:
 #   scripts/fuzz.sh [seconds (default 600)] [more libFuzzer options...]
 # Builds the native configuration first unless VQ_FUZZER names a built fuzzer.
 # New inputs are kept in <build root>/fuzz-corpus (VQ_FUZZ_KEEP=0: thrown away);
@@ -9,17 +10,18 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 root=${VQ_BUILD_ROOT:-$PWD/build}
+target=${VQ_FUZZ_TARGET:-image_reader}
 fuzzer=${VQ_FUZZER:-}
 if [ -z "$fuzzer" ]; then
   scripts/build.sh native
-  fuzzer=$root/native/fuzz/fuzz/image_reader_fuzzer
+  fuzzer=$root/native/fuzz/fuzz/${target}_fuzzer
 fi
-seeds=$PWD/fuzz/corpus/image_reader
+seeds=$PWD/fuzz/corpus/$target
 if [ "${VQ_FUZZ_KEEP:-1}" = 0 ]; then
   corpus=$(mktemp -d)
   trap 'rm -rf "$corpus"' EXIT
 else
-  corpus=$root/fuzz-corpus/image_reader
+  corpus=$root/fuzz-corpus/$target
   mkdir -p "$corpus"
 fi
 artifacts=$root/fuzz-artifacts

@@ -37,6 +37,9 @@ void RegisterIfPresent() {
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
 void (*const kRegistrationSteps[])() = {
+    Register<GetReadableDefinition>,
+    Register<GetWriteableDefinition>,
+    Register<GetPollableDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
     Register<GetRuntimeDefinition>,
     Register<GetObjectCursorDefinition>,
