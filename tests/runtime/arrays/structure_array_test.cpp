@@ -31,6 +31,10 @@ TEST(StructureArray, ElementSlotsAddressRecordsAndAlwaysTestTheBounds) {
   EXPECT_EQ(raised.Take(), (Names{"OutOfBoundsException", "OutOfBoundsException"}));
   CallVariadic<void>(a->ops->set, a, record, 1);
   EXPECT_EQ(std::string(Bytes(a) + 12, 12), "abcdefghijkl");
+  CallVariadic<void>(a->ops->set, a, static_cast<const char*>(nullptr), 1);
+  CallSlot<void>(a->ops->insert, a, 0, static_cast<const void*>(nullptr));
+  EXPECT_EQ(raised.Take(), (Names{"NilObjectException", "NilObjectException"}));
+  EXPECT_EQ(RuntimeUBound(a), 2);
   EXPECT_EQ(std::string(Bytes(a), 12), std::string(12, '\0'));
   RuntimeUnlockArray(a);
 
