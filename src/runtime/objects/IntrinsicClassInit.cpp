@@ -2,10 +2,12 @@
 // Each subsystem puts its getter or group registration at its place in the
 // order; a subsystem that is not part of the program yet has no step.
 #include "runtime/app/ApplicationObject.h"
+#include "runtime/console/ConsoleApplication.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/objects/ObjectCursor.h"
 #include "runtime/objects/RuntimeDebug.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/threads/ThreadClass.h"
 
 // Classes of other subsystems' libraries, registered when the program has them.
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
@@ -40,6 +42,8 @@ void (*const kRegistrationSteps[])() = {
     Register<GetReadableDefinition>,
     Register<GetWriteableDefinition>,
     Register<GetPollableDefinition>,
+    RegisterConsoleClasses,
+    RegisterThreadClasses,
     RegisterIfPresent<GetFolderItemDefinition>,
     Register<GetRuntimeDefinition>,
     Register<GetObjectCursorDefinition>,

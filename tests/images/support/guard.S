@@ -1,6 +1,6 @@
-/* Guard(method, argument), in the compiled code's frame style: answers the
-   method's result, or 9000 when an exception escapes it; the caught exception
-   goes to KeepCaught, which each image that uses Guard defines. */
+/* Guard(method, argument), shared by the test images: answers the method's
+   result, or 9000 when an exception escapes it; the caught exception is handed
+   to the image's KeepCaught, which takes over its reference. */
 #include "vqasm.h"
 
         VQ_METHOD Guard, 4
@@ -17,4 +17,4 @@
 1:
         VQ_METHOD_END
 
-        .section .note.GNU-stack, "", @progbits
+        .section .note.GNU-stack,"",@progbits
