@@ -8,6 +8,7 @@
 #include "runtime/arrays/ArrayElementKinds.h"
 #include "runtime/arrays/ArrayInternal.h"
 #include "runtime/arrays/ArraySorting.h"
+#include "runtime/text/TextEntryPoints.h"
 
 using namespace array_detail;
 
@@ -155,10 +156,4 @@ const RuntimeArrayOps* ArrayOperationTable(int32_t dimensions, int32_t kind) {
   return &kTablesByKind[kind]()[shape];
 }
 
-int32_t CompareArrayStrings(stringStorage* a, stringStorage* b) {
-  if (a == b) return 0;
-  if (!a) return -1;
-  if (!b) return 1;
-  int c = string(a).Compare(string(b));
-  return c > 0 ? 1 : c < 0 ? -1 : 0;
-}
+int32_t CompareArrayStrings(stringStorage* a, stringStorage* b) { return RuntimeStringCompare(a, b); }
