@@ -2,6 +2,11 @@
 // Each subsystem puts its getter or group registration at its place in the
 // order; a subsystem that is not part of the program yet has no step.
 #include "runtime/app/ApplicationObject.h"
+#include "runtime/crypto/BlowfishClass.h"
+#include "runtime/dates/DateObject.h"
+#include "runtime/math/Bitwise.h"
+#include "runtime/math/RandomGenerators.h"
+#include "runtime/memory/MemoryBlock.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/objects/ObjectCursor.h"
 #include "runtime/objects/RuntimeDebug.h"
@@ -37,9 +42,14 @@ void RegisterIfPresent() {
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
 void (*const kRegistrationSteps[])() = {
+    Register<GetDateDefinition>,
+    Register<GetMemoryBlockDefinition>,
+    RegisterBitwiseModule,
+    Register<GetRandomDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
     Register<GetRuntimeDefinition>,
     Register<GetObjectCursorDefinition>,
+    Register<GetBlowfishDefinition>,
     RegisterExceptionClasses,
     Register<GetApplicationDefinition>,
 };
