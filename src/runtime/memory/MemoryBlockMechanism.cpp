@@ -37,7 +37,9 @@ bool MemoryBlockMechanism::Read(void* buffer, int32_t count, int32_t* got) {
   if (count == 0) return true;
   if (!mBlock || count < 0) return false;
   if (mBlock->owned) {
-    int32_t left = mPosition < mLength ? mLength - mPosition : 0;
+    // The block may have been made smaller behind the stream: its bytes bound the read too.
+    int32_t end = mLength < mBlock->size ? mLength : mBlock->size;
+    int32_t left = mPosition < end ? end - mPosition : 0;
     if (count > left) count = left;
   }
   if (count <= 0 || !mBlock->data) return false;
@@ -58,6 +60,8 @@ bool MemoryBlockMechanism::Write(const void* buffer, int32_t count) {
     if (step > kMaximumGrowth) step = kMaximumGrowth;
     int64_t size = mBlock->size + step;
     if (size < end) size = mBlock->size + step + count;
+    // A position past the block (after it was made smaller) needs room up to the end.
+    if (size < end) size = end + step;
     if (size > INT32_MAX) size = end;
     if (!Resize(mBlock, int32_t(size))) return false;
   }

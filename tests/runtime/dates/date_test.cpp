@@ -98,7 +98,9 @@ TEST_F(DateTest, TotalSecondsAgreeWithTheCLibrary) {
     ASSERT_EQ(dateFieldGetter(mDate, 5), g.tm_sec) << unix;
     ASSERT_EQ(dateFieldGetter(mDate, kDateDayOfWeek), g.tm_wday + 1) << unix;
     // 1582 lost ten days in October, which the proleptic calendar keeps.
-    if (g.tm_year + 1900 > 1582) ASSERT_EQ(dateFieldGetter(mDate, kDateDayOfYear), g.tm_yday + 1) << unix;
+    if (g.tm_year + 1900 > 1582) {
+      ASSERT_EQ(dateFieldGetter(mDate, kDateDayOfYear), g.tm_yday + 1) << unix;
+    }
     Set(g.tm_year + 1900, g.tm_mon + 1, g.tm_mday, g.tm_hour, g.tm_min, g.tm_sec);
     ASSERT_EQ(Seconds(), double(unix + k1904To1970));
   }
@@ -170,7 +172,9 @@ TEST_F(DateTest, DisplayStyles) {
   for (const Case& c : cases) {
     Set(2005, 3, 7, c.h, c.mi, c.s);
     stringStorage* text = dateStringGetter(mDate, c.style);
-    if (text) EXPECT_EQ(stringStorage::Encoding(text), kEncodingUTF8);
+    if (text) {
+      EXPECT_EQ(stringStorage::Encoding(text), kEncodingUTF8);
+    }
     EXPECT_EQ(Text(text), c.expected) << "style " << c.style;
   }
   Set(45, 12, 1);

@@ -85,6 +85,34 @@ TEST(MemoryBlockMechanism, ReadsStopAtTheLength) {
   RuntimeUnlockObject(block);
 }
 
+// A block made smaller behind the stream's position: reads stop at its bytes
+// and writes grow it far enough to hold them.
+TEST(MemoryBlockMechanism, ABlockMadeSmallerUnderTheStreamStaysInBounds) {
+  RuntimeObject* block = newMemoryBlock(0);
+  MemoryBlockMechanism stream;
+  stream.SetMemoryBlock(block);
+  std::vector<uint8_t> bytes(200, 7);
+  ASSERT_TRUE(stream.Write(bytes.data(), 200));
+  ASSERT_TRUE(stream.SetPosition(0));
+  memoryBlockSetSize(block, 0, 10);  // the language shrinks the block; the stream's length stays
+  uint8_t buffer[64];
+  int32_t got = 0;
+  EXPECT_TRUE(stream.Read(buffer, 64, &got));
+  EXPECT_EQ(got, 10);
+  ASSERT_TRUE(stream.SetPosition(150));
+  EXPECT_EQ(stream.Position(), 10);
+  ASSERT_TRUE(stream.SetLength(5));
+  EXPECT_TRUE(stream.Write(bytes.data(), 100));  // the position (10) lies past the 5 bytes
+  EXPECT_GE(memoryBlockGetSize(block, 0), 110);
+  EXPECT_EQ(memoryGetByte(block, 109), 7);
+  memoryBlockSetSize(block, 0, 8);  // now the position (110) lies far past the block
+  EXPECT_TRUE(stream.Write(bytes.data(), 1));
+  EXPECT_GE(memoryBlockGetSize(block, 0), 111);
+  EXPECT_EQ(memoryGetByte(block, 110), 7);
+  stream.Close();
+  RuntimeUnlockObject(block);
+}
+
 TEST(MemoryBlockMechanism, WithoutABlockAndOverPointerBlocks) {
   MemoryBlockMechanism stream;
   int32_t got;
