@@ -1,27 +1,32 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets natively with clang and runs each briefly over its
-# seed corpus (VQ_FUZZ_SECONDS each, default 15). New inputs go to a scratch
-# folder; the corpus in the project is only read. Fails when a target finds a crash.
+# Runs a fuzz target (VQ_FUZZ_NAME: image_reader, the default, or memory_block)
+# for as long as asked:
+#   scripts/fuzz.sh [seconds (default 600)] [more libFuzzer options...]
+# Builds the native configuration first unless VQ_FUZZER names a built fuzzer.
+# New inputs are kept in <build root>/fuzz-corpus (VQ_FUZZ_KEEP=0: thrown away);
+# a crashing input is written to <build root>/fuzz-artifacts and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=${VQ_BUILD_ROOT:-build}
-seconds=${VQ_FUZZ_SECONDS:-15}
-jobs=${VQ_JOBS:-$(nproc)}
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vq-ccache}
-if [ ! -f "$root/fuzz/build.ninja" ]; then
-  cmake -S . -B "$root/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVQ_FUZZ=ON
+seconds=${1:-600}
+shift || true
+root=${VQ_BUILD_ROOT:-$PWD/build}
+name=${VQ_FUZZ_NAME:-image_reader}
+fuzzer=${VQ_FUZZER:-}
+if [ -z "$fuzzer" ]; then
+  scripts/build.sh native
+  fuzzer=$root/native/fuzz/fuzz/${name}_fuzzer
 fi
-cmake --build "$root/fuzz" -j "$jobs" --target vq_fuzz_targets
-status=0
-for corpus in fuzz/corpus/*/; do
-  name=$(basename "$corpus")
-  target="$root/fuzz/fuzz/$name"
-  [ -x "$target" ] || { echo "fuzz: no target for corpus $name" >&2; status=1; continue; }
-  scratch=$(mktemp -d)
-  echo "== fuzz $name (${seconds}s)"
-  ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-    -artifact_prefix="$scratch/" "$scratch" "$corpus" || status=1
-  rm -rf "$scratch"
-done
-exit $status
+seeds=$PWD/fuzz/corpus/$name
+if [ "${VQ_FUZZ_KEEP:-1}" = 0 ]; then
+  corpus=$(mktemp -d)
+  trap 'rm -rf "$corpus"' EXIT
+else
+  corpus=$root/fuzz-corpus/$name
+  mkdir -p "$corpus"
+fi
+artifacts=$root/fuzz-artifacts
+mkdir -p "$artifacts"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$artifacts/" "$@" "$corpus" "$seeds"

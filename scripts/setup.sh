@@ -12,7 +12,8 @@ packages=(
   libgtest-dev libgtest-dev:i386 libgmock-dev libgmock-dev:i386
   libbenchmark-dev libbenchmark-dev:i386
   xvfb xauth xdotool x11-utils x11-apps imagemagick
-  unicode-data
+  unicode-data locales
+  clang libclang-rt-14-dev
 )
 
 as_root() {
@@ -48,4 +49,12 @@ cache=/usr/lib/i386-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders.cache
 query=/usr/lib/i386-linux-gnu/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders
 if [ -x "$query" ] && ! grep -q pixbufloader "$cache" 2>/dev/null; then
   as_root sh -c "qemu-i386 $query > $cache.tmp && mv $cache.tmp $cache" || true
+fi
+
+# The case-blind comparisons are tested under a Turkish locale, whose "I" and
+# "i" are not each other's case.
+if ! locale -a 2>/dev/null | grep -qix 'tr_TR.utf8'; then
+  as_root sed -i 's/^# *\(tr_TR.UTF-8 UTF-8\)$/\1/' /etc/locale.gen
+  grep -qx 'tr_TR.UTF-8 UTF-8' /etc/locale.gen || as_root sh -c "echo 'tr_TR.UTF-8 UTF-8' >> /etc/locale.gen"
+  as_root locale-gen
 fi

@@ -13,6 +13,4 @@ echo "== native (x86-64, ASan + UBSan)"
 (cd build/native && ctest --output-on-failure -j "$jobs") || status=1
 echo "== i386 (the product)"
 (cd build/i386 && ctest --output-on-failure -j "$jobs") || status=1
-echo "== fuzz targets (native, clang)"
-VQ_FUZZ_SECONDS=${VQ_FUZZ_SECONDS:-10} scripts/fuzz.sh || status=1
 exit $status

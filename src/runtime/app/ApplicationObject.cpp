@@ -96,7 +96,7 @@ void* ApplicationEventHandler(const char* eventName) {
 
 bool ApplicationHandles(const char* eventName) { return ApplicationEventHandler(eventName) != nullptr; }
 
-void ApplicationQuit(RuntimeObject*, bool raiseEnd) {
+extern "C" void ApplicationQuit(RuntimeObject*, int32_t raiseEnd) {
   if (!TryCloseApplication()) return;
   if (raiseEnd && !gOfferingException) RaiseNewException(GetEndExceptionDefinition());
   SetQuitting();

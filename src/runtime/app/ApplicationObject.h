@@ -39,8 +39,9 @@ void* ApplicationEventHandler(const char* eventName);
 bool ApplicationHandles(const char* eventName);
 
 // The quit protocol: the application's CancelClose may refuse; otherwise it is
-// closed and, with raiseEnd, an EndException unwinds the running code.
-void ApplicationQuit(RuntimeObject* app, bool raiseEnd);
+// closed and, with raiseEnd non-zero, an EndException unwinds the running code.
+// An entry point: C linkage, so that the table of named entry points binds it.
+extern "C" void ApplicationQuit(RuntimeObject* app, int32_t raiseEnd);
 
 // Offers an unhandled exception to the application: true when it handled it.
 bool FireUnhandledException(RuntimeObject* exception);

@@ -93,10 +93,43 @@ uint32_t RuntimeCvtCurrencyToUInt32(Currency value) noexcept { return uint32_t(u
 int64_t RuntimeCvtCurrencyToSInt64(Currency value) noexcept { return value / kCurrencyScale; }
 uint64_t RuntimeCvtCurrencyToUInt64(Currency value) noexcept { return uint64_t(value / kCurrencyScale); }
 
-double RuntimeCvtCurrencyToReal64(Currency value) noexcept {
-  // Exact in extended precision, divided there, then rounded to Double.
-  return double(static_cast<long double>(value) / kCurrencyScale);
+namespace {
+
+// The nearest Double to value / 10000, ties to even, in every rounding mode of
+// the caller: integer division gives the quotient's leading 55 bits and whether
+// anything is left, and the rounding to 53 bits is done here on integers.
+// Kept out of line: its Double work needs an aligned frame, which an entry
+// point must not set up (see RuntimeCvtCurrencyToReal64).
+__attribute__((noinline)) double NearestQuotientByCurrencyScale(Currency value) noexcept {
+  bool negative = value < 0;
+  uint64_t magnitude = negative ? 0 - uint64_t(value) : uint64_t(value);
+  if (magnitude == 0) return 0.0;
+  constexpr int kBits = 55;  // 53 kept, a rounding bit and one more
+  auto bitLength = [](uint64_t v) { return v ? 64 - __builtin_clzll(v) : 0; };
+  uint64_t significand = magnitude / uint64_t(kCurrencyScale);  // below 2^50
+  uint64_t rest = magnitude % uint64_t(kCurrencyScale);
+  int fractionBits = 0;
+  // Up to 32 more quotient bits at a time: rest < 10000, so rest << 32 fits.
+  while (bitLength(significand) < kBits) {
+    int step = significand ? kBits - bitLength(significand) : 32;
+    if (step > 32) step = 32;
+    uint64_t shifted = rest << step;
+    significand = significand << step | shifted / uint64_t(kCurrencyScale);
+    rest = shifted % uint64_t(kCurrencyScale);
+    fractionBits += step;
+  }
+  uint64_t kept = significand >> 2;
+  bool roundBit = (significand >> 1) & 1;
+  bool beyond = (significand & 1) || rest != 0;
+  if (roundBit && (beyond || (kept & 1))) ++kept;
+  // kept ≤ 2^53 converts exactly, and the scaling by a power of two is exact.
+  double result = ldexp(double(kept), 2 - fractionBits);
+  return negative ? -result : result;
 }
+
+}  // namespace
+
+double RuntimeCvtCurrencyToReal64(Currency value) noexcept { return NearestQuotientByCurrencyScale(value); }
 
 int64_t RuntimeMulSInt64(int64_t a, int64_t b) noexcept { return WrappingMultiply(a, b); }
 uint64_t RuntimeMulUInt64(uint64_t a, uint64_t b) noexcept { return a * b; }

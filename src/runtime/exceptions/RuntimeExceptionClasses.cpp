@@ -119,7 +119,7 @@ void RegisterExceptionClasses() {
 
 bool ExceptionIsA(RuntimeObject* object, ObjectDefinition* definition) {
   RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(definition);
-  return cls && RuntimeObjectIsa(object, cls);
+  return cls && RuntimeObjectIsa(object, cls) != 0;
 }
 
 RuntimeExceptionObject* AsRuntimeException(RuntimeObject* object) {

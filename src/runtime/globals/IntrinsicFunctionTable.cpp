@@ -227,7 +227,7 @@ void AddFolderAndColourFunctions(TableBuilder& b, const ClassTypes& c) {
       {"DarkBevelColor", "getDarkBevelColor"}, {"DisabledTextColor", "GetDisabledTextColor"}};
   for (const NameAndEntry& f : colours) b.Add(f.name, color, {}, f.entryName, kDesktop);
 
-  b.Add("WindowCount", i4, {}, "getWindowCount");
+  b.Add("WindowCount", i4, {}, "getWindowCount", kDesktop);
   b.Add("VolumeCount", i4, {}, "getVolumeCount");
   b.Add("IsCMMClick", boolean, {}, "IsCMMClick", kOldName);
   b.Add("IsContextualClick", boolean, {}, "IsCMMClick", kDesktop);

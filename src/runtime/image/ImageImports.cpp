@@ -26,6 +26,7 @@ struct ImageLibrary {
   void* handle;
 };
 ImageLibrary* gLibraries = nullptr;
+ImageLibraryLoader gLibraryLoader = &UnixHelper::LoadLibrary;
 
 // Call sites bound to ImageFunctionNotFound, by the address of their fixup word:
 // the function and where it was looked for.
@@ -77,6 +78,8 @@ class ImportPass {
     const uint8_t* bytes;
     uint8_t zero;
     if (!r.ReadU8(n) || !r.ReadSpan(n, bytes) || !r.ReadU8(zero)) return false;
+    // A wrong length would shift every later record: the terminator must be there.
+    if (zero != 0) return Fail("an import name is not followed by its zero byte");
     name.assign(reinterpret_cast<const char*>(bytes), n);
     return true;
   }
@@ -127,30 +130,38 @@ class ImportPass {
                       name, target ? nullptr : &host);
   }
 
+  // The word at a relocation site is an operand the compiler chose (a base plus a
+  // displacement): the part's address is added to it as it is. Only kind 5 reads
+  // what the word points at, so only there must it lie inside the data.
   bool Relocation(ByteReader& r, uint8_t kind) {
     uint32_t offset;
     if (!r.ReadU32(offset)) return false;
     if (!CodeWordAt(offset)) return Fail("a relocation lies outside the code");
     uint32_t word = GetCodeWord(offset);
-    if (kind == 3) {
-      if (word > m_parts.codeSize) return Fail("a code relocation points outside the code");
-      SetCodeWord(offset, word + Address32(m_parts.code));
-      return true;
-    }
-    // Kinds 2 and 5 point into the data; kind 5 at a string record whose buffer
-    // pointer becomes the address of its own inline bytes.
-    if (word > m_parts.dataSize) return Fail("a data relocation points outside the data");
-    SetCodeWord(offset, word + Address32(m_parts.data));
-    if (kind == 5) {
-      if (m_parts.dataSize - word < 20) return Fail("a string relocation points at a record that does not fit the data");
-      uint8_t* record = m_parts.data + word;
-      uint32_t buffer = uint32_t(record[4]) | uint32_t(record[5]) << 8 | uint32_t(record[6]) << 16 |
-                        uint32_t(record[7]) << 24;
-      if (buffer == 0) {
-        uint32_t inline_ = Address32(record + 20);
-        for (int i = 0; i < 4; ++i) record[4 + i] = uint8_t(inline_ >> (8 * i));
-      }
-    }
+    if (kind == 5 && !InlineStringRecord(word)) return false;
+    const uint8_t* base = kind == 3 ? m_parts.code : m_parts.data;
+    SetCodeWord(offset, word + Address32(base));
+    return true;
+  }
+
+  // A string constant at DATA + at: its header, inline text and terminator must lie
+  // inside the data, and its buffer pointer must be 0 (it then becomes the address
+  // of the inline bytes) or already that address.
+  bool InlineStringRecord(uint32_t at) {
+    ByteReader data(m_parts.data, m_parts.dataSize);
+    uint32_t buffer = 0, length = 0;
+    if (!data.Contains(at, 20) || !data.U32At(size_t(at) + 4, buffer) || !data.U32At(size_t(at) + 12, length))
+      return Fail("a string relocation points at a record that does not fit the data");
+    // The length byte, the text and the terminating zero follow the header
+    // (counted in 64 bits: a length near 2^32 must not wrap to a small size).
+    if (uint64_t(length) + 2 > uint64_t(m_parts.dataSize) - at - 20)
+      return Fail("the text of a string constant runs past the end of the data");
+    uint8_t* record = m_parts.data + at;
+    uint32_t inlineText = Address32(record + 20);
+    if (buffer != 0 && buffer != inlineText)
+      return Fail("a string constant's buffer points neither at its own text nor nowhere");
+    if (buffer == 0)
+      for (int i = 0; i < 4; ++i) record[4 + i] = uint8_t(inlineText >> (8 * i));
     return true;
   }
 
@@ -162,7 +173,7 @@ class ImportPass {
     while (lib && ustrcmpi(lib->libraryName.CString(), library.c_str()) != 0) lib = lib->next;
     if (!lib) {
       string name(library.c_str(), uint32_t(library.size()), kEncodingASCII);
-      void* handle = UnixHelper::LoadLibrary(name);
+      void* handle = gLibraryLoader(name);
       if (!handle) {
         std::string message = "Missing shared library " + library;
         ReportFailedAssertion(kLoaderSource, 0, "lib->mLibraryHandle", message.c_str());
@@ -187,6 +198,12 @@ class ImportPass {
 }  // namespace
 
 bool ApplyImageImports(ImageParts& parts, std::string& error) { return ImportPass(parts, error).Run(); }
+
+ImageLibraryLoader SetImageLibraryLoader(ImageLibraryLoader loader) {
+  ImageLibraryLoader previous = gLibraryLoader;
+  gLibraryLoader = loader ? loader : &UnixHelper::LoadLibrary;
+  return previous;
+}
 
 const char* UnboundFunctionAt(uintptr_t returnAddress) {
   auto it = UnboundSites().find(returnAddress - 4);

@@ -14,7 +14,7 @@
 namespace {
 
 struct SymbolEntry {
-  int32_t offset;
+  uint32_t offset;
   string name;
 };
 
@@ -37,7 +37,7 @@ const std::vector<SymbolEntry>& SymbolCache() {
       uint32_t offset = 0, name = 0;
       if (!r.ReadU32(offset) || !r.ReadU32(name)) break;  // checked at load: never short
       const char* text = reinterpret_cast<const char*>(gImage.symbols + namesStart + name);
-      gSymbolCache->push_back({int32_t(offset), string(text)});
+      gSymbolCache->push_back({offset, string(text)});
     }
   }
   return *gSymbolCache;
@@ -62,13 +62,15 @@ bool LookupCodeSymbol(uintptr_t address, string* name, int32_t* offset) {
   const auto& symbols = SymbolCache();
   uintptr_t code = ImageCodeBase();
   if (address < code || address >= code + gImage.codeSize || symbols.empty()) return false;
-  int32_t d = int32_t(address - code);
+  // Unsigned throughout: offsets and distances lie in 0 to the code length, which
+  // may exceed the range of a signed integer only in a damaged image.
+  uint32_t d = uint32_t(address - code);
   *offset = int32_t(gImage.codeSize);
   // The last entry in table order that starts below the address wins.
   for (const SymbolEntry& s : symbols) {
     if (s.offset < d) {
       *name = s.name;
-      *offset = d - s.offset;
+      *offset = int32_t(d - s.offset);
     }
   }
   return true;
@@ -96,7 +98,7 @@ void LoadApplicationImage(const char* path) {
   }
   if (!fromSection && !ReadImageFromPartFiles(parts, error)) StopOnMalformedImage(error);
   if (parts.codeSize == 0) StopOnMalformedImage("the image has no code");
-  if (!CheckImageSymbols(parts.symbols, parts.symbolsSize, error)) StopOnMalformedImage(error);
+  if (!CheckImageSymbols(parts.symbols, parts.symbolsSize, parts.codeSize, error)) StopOnMalformedImage(error);
   SetRunningImage(parts);
   if (!ApplyImageImports(parts, error) || !RegisterImageResources(parts, error) || !ApplyImageOptions(parts, error))
     StopOnMalformedImage(error);

@@ -49,7 +49,13 @@ uint8_t* ReadImagePartFile(const char* name, uint32_t* length);
 bool ApplyImageImports(ImageParts& parts, std::string& error);
 bool RegisterImageResources(const ImageParts& parts, std::string& error);
 bool ApplyImageOptions(const ImageParts& parts, std::string& error);
-bool CheckImageSymbols(const uint8_t* block, uint32_t length, std::string& error);
+// Every symbol's name must end inside the part and its offset lie inside the code.
+bool CheckImageSymbols(const uint8_t* block, uint32_t length, uint32_t codeSize, std::string& error);
+
+// How the import pass opens a shared library: UnixHelper::LoadLibrary unless
+// replaced. Answers the previous loader. The image reader's fuzz target opens none.
+using ImageLibraryLoader = void* (*)(const string& name);
+ImageLibraryLoader SetImageLibraryLoader(ImageLibraryLoader loader);
 
 // Makes the parts the running image (code, data and symbols as the runtime sees them).
 void SetRunningImage(const ImageParts& parts);

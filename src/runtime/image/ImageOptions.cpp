@@ -79,7 +79,7 @@ bool ApplyImageOptions(const ImageParts& parts, std::string& error) {
   return ok;
 }
 
-bool CheckImageSymbols(const uint8_t* block, uint32_t length, std::string& error) {
+bool CheckImageSymbols(const uint8_t* block, uint32_t length, uint32_t codeSize, std::string& error) {
   if (!block || length == 0) return true;
   ByteReader r(block, length);
   uint32_t count;
@@ -93,6 +93,9 @@ bool CheckImageSymbols(const uint8_t* block, uint32_t length, std::string& error
     size_t at = namesStart + name;
     if (name >= length || at >= length || !memchr(block + at, 0, length - at))
       return Fail(error, "the name of symbol " + std::to_string(i) + " lies outside its part");
+    if (offset >= codeSize)
+      return Fail(error, "symbol " + std::to_string(i) + " starts at " + std::to_string(offset) +
+                             ", outside the code (" + std::to_string(codeSize) + " bytes)");
   }
   return true;
 }

@@ -49,8 +49,8 @@ float singleGetter(RuntimeObject* o, int32_t offset) noexcept { return Load<floa
 void singleSetter(RuntimeObject* o, int32_t offset, float value) noexcept { Store(o, offset, value); }
 double doubleGetter(RuntimeObject* o, int32_t offset) noexcept { return Load<double>(o, offset); }
 void doubleSetter(RuntimeObject* o, int32_t offset, double value) noexcept { Store(o, offset, value); }
-bool boolGetter(RuntimeObject* o, int32_t offset) noexcept { return Load<uint8_t>(o, offset) != 0; }
-void boolSetter(RuntimeObject* o, int32_t offset, bool value) noexcept { Store(o, offset, uint8_t(value)); }
+int32_t boolGetter(RuntimeObject* o, int32_t offset) noexcept { return Load<uint8_t>(o, offset) != 0 ? 1 : 0; }
+void boolSetter(RuntimeObject* o, int32_t offset, int32_t value) noexcept { Store(o, offset, uint8_t(value != 0)); }
 
 stringStorage* stringGetter(RuntimeObject* o, int32_t offset) noexcept {
   stringStorage* s = Load<stringStorage*>(o, offset);

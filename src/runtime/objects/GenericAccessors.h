@@ -23,8 +23,10 @@ float singleGetter(RuntimeObject* object, int32_t offset) noexcept;
 void singleSetter(RuntimeObject* object, int32_t offset, float value) noexcept;
 double doubleGetter(RuntimeObject* object, int32_t offset) noexcept;
 void doubleSetter(RuntimeObject* object, int32_t offset, double value) noexcept;
-bool boolGetter(RuntimeObject* object, int32_t offset) noexcept;
-void boolSetter(RuntimeObject* object, int32_t offset, bool value) noexcept;
+// Booleans cross the boundary as 32-bit 0 or 1, never as a C++ bool whose upper
+// bits the compiler leaves undefined.
+int32_t boolGetter(RuntimeObject* object, int32_t offset) noexcept;
+void boolSetter(RuntimeObject* object, int32_t offset, int32_t value) noexcept;
 
 // String and object getters hand out one reference; setters take one on the new
 // value and release the one on the value they replace.

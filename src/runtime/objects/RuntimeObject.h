@@ -105,7 +105,7 @@ RuntimeObject* CreateInstance(RuntimeClass* cls);
 void RuntimeLockObject(RuntimeObject* object);
 void RuntimeUnlockObject(RuntimeObject* object);
 void RuntimeLockUnlockObjects(RuntimeObject* newObject, RuntimeObject* oldObject);
-bool RuntimeObjectIsa(RuntimeObject* object, RuntimeClass* cls);
+int32_t RuntimeObjectIsa(RuntimeObject* object, RuntimeClass* cls);  // 0 or 1
 RuntimeObject* RuntimeCheckCast(RuntimeObject* object, RuntimeClass* cls);
 MethodEntry* RuntimeLookupInterfaceVtable(RuntimeObject* object, RuntimeClass* interfaceClass);
 void RegisterWeakRef(RuntimeObject* weakRef, RuntimeObject* target);

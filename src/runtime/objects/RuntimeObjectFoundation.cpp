@@ -278,26 +278,26 @@ extern "C" void RuntimeLockUnlockObjects(RuntimeObject* newObject, RuntimeObject
   RuntimeUnlockObject(oldObject);
 }
 
-extern "C" bool RuntimeObjectIsa(RuntimeObject* object, RuntimeClass* cls) {
-  if (!object) return false;
-  if (!cls) return true;
+extern "C" int32_t RuntimeObjectIsa(RuntimeObject* object, RuntimeClass* cls) {
+  if (!object) return 0;
+  if (!cls) return 1;
   RuntimeClass* own = object->classPtr;
-  if (!own) return false;
+  if (!own) return 0;
   if (cls->isAnInterface) {
     const InterfaceEntry* entries = own->Interfaces();
     for (int32_t i = 0; i < own->interfaceCount; ++i)
-      if (entries[i].interfaceClass == cls) return true;
-    return false;
+      if (entries[i].interfaceClass == cls) return 1;
+    return 0;
   }
   for (RuntimeClass* c = own; c; c = c->super)
-    if (c == cls) return true;
-  return false;
+    if (c == cls) return 1;
+  return 0;
 }
 
 extern "C" RuntimeObject* RuntimeCheckCast(RuntimeObject* object, RuntimeClass* cls) {
   if (!object) return nullptr;
   if (!cls) return object;
-  bool ok = RuntimeObjectIsa(object, cls);
+  bool ok = RuntimeObjectIsa(object, cls) != 0;
   if (!ok && cls->super && object->classPtr) {
     string ole("OLEObject");
     ok = string(object->classPtr->name).Compare(ole) == 0 && string(cls->super->name).Compare(ole) == 0;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 size_t ustrlen(const char* s) { return strlen(s); }
 char* ustrcpy(char* destination, const char* source) { return strcpy(destination, source); }
@@ -28,7 +27,6 @@ int CompareRuns(const char* a, long lengthA, const char* b, long lengthB, Fold f
 
 unsigned char Same(unsigned char c) { return c; }
 unsigned char UpperAZ(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
-unsigned char LocaleLower(unsigned char c) { return static_cast<unsigned char>(tolower(c)); }
 
 int NilOrder(const char* a, const char* b) {
   if (!a && !b) return 0;
@@ -45,13 +43,19 @@ int ustrcmp(const char* a, long lengthA, const char* b, long lengthB) {
 
 int ustrcmpi(const char* a, const char* b) {
   if (!a || !b) return NilOrder(a, b);
-  return strcasecmp(a, b);
+  // As strcasecmp, with the locale-independent fold of ASCII letters.
+  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++pa, ++pb) {
+    int ca = FoldCaseBlindByte(*pa), cb = FoldCaseBlindByte(*pb);
+    if (ca != cb || ca == 0) return ca - cb;
+  }
 }
 
 int ustrcmpi(const char* a, long lengthA, const char* b, long lengthB) {
   if (lengthA == lengthB) {
     if (!a || !b) return NilOrder(a, b);
-    return CompareRuns(a, lengthA, b, lengthB, LocaleLower);
+    return CompareRuns(a, lengthA, b, lengthB, FoldCaseBlindByte);
   }
   return CompareRuns(a, lengthA, b, lengthB, UpperAZ);
 }

@@ -2,10 +2,20 @@
 // handling is relied on everywhere.
 #pragma once
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 
 #include "runtime/strings/StringStorage.h"
+
+// The case-blind fold of one byte, shared by every comparison that ignores case
+// (ustrcmpi, the string maps, the entry-point lookup): A-Z become a-z whatever the
+// locale (a Turkish locale would otherwise keep "I" apart from "i"), other ASCII
+// bytes stay, and only bytes from 0x80 up fold through the locale's tolower.
+inline unsigned char FoldCaseBlindByte(unsigned char c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
+  return static_cast<unsigned char>(tolower(c));
+}
 
 size_t ustrlen(const char* s);
 char* ustrcpy(char* destination, const char* source);

@@ -10,6 +10,7 @@
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/strings/StringStorage.h"
+#include "runtime/strings/UStr.h"
 
 namespace string_map_detail {
 
@@ -20,12 +21,13 @@ constexpr int kNewIteratorLine = 619;
 constexpr int kDeleteIteratorLine = 638;
 constexpr uint32_t kDefaultBucketCount = 256;
 
-// The folds of the 256 byte values in the current locale, rebuilt when the
-// locale's case table changes. string::Compare folds the bytes of two keys of
-// equal length with the C library's tolower, so the map folds with the same.
+// The folds of the 256 byte values, rebuilt when the locale's case table changes.
+// string::Compare folds the bytes of two keys of equal length with
+// FoldCaseBlindByte (ASCII letters always, bytes from 0x80 up by the locale), so
+// the map folds with the same.
 struct KeyFold {
   const void* source = nullptr;  // the locale table the folds were made from
-  unsigned char lower[256];      // tolower
+  unsigned char lower[256];      // FoldCaseBlindByte
   signed char hashed[256];       // the upper case of the lower case, taken as signed
 };
 
@@ -43,7 +45,7 @@ inline const KeyFold& CurrentKeyFold() {
   const void* table = LocaleCaseTable();
   if (fold.source != table) {
     for (int c = 0; c < 256; ++c) {
-      unsigned char lower = static_cast<unsigned char>(tolower(c));
+      unsigned char lower = FoldCaseBlindByte(static_cast<unsigned char>(c));
       fold.lower[c] = lower;
       fold.hashed[c] = static_cast<signed char>((lower >= 'a' && lower <= 'z') ? lower - 0x20 : lower);
     }

@@ -108,11 +108,34 @@ bool MakeFault(const std::string& fault, Bytes& section) {
     imports.push_back(11);
     for (char c : std::string("RuntimeInit")) imports.push_back(uint8_t(c));
     imports.push_back(0);
-  } else if (fault == "data-outside") {
-    uint32_t site = uint32_t(code.size()) - 4;
-    Put32(code, site, uint32_t(p.part[1].size()) + 4);
+  } else if (fault == "operand-past-data") {
+    // Not a fault: a site word is an operand, base plus displacement, and may
+    // point past the data. The site is a word added after the code's last byte.
+    uint32_t site = uint32_t(code.size());
+    Append32(code, uint32_t(p.part[1].size()) + 4096);
     imports.push_back(2);
     Append32(imports, site);
+  } else if (fault == "string-past-data") {
+    // A string constant whose length runs past the end of the data.
+    Bytes& data = p.part[1];
+    uint32_t record = uint32_t(data.size());
+    for (uint32_t word : {1u, 0u, 1002u, 1000u, 0x08000100u}) Append32(data, word);
+    data.push_back(0xFF);
+    uint32_t site = uint32_t(code.size());
+    Append32(code, record);
+    imports.push_back(5);
+    Append32(imports, site);
+  } else if (fault == "name-unterminated") {
+    // The name's count is one too long: the byte after it is the next record's kind.
+    imports.insert(imports.begin(), {1, 1, 0, 0, 0, 0, 3, 'a', 'b', 'c', 2});
+  } else if (fault == "symbol-past-code") {
+    Bytes& symbols = p.part[3];
+    symbols.clear();
+    Append32(symbols, 1);
+    Append32(symbols, uint32_t(code.size()) + 16);
+    Append32(symbols, 0);
+    symbols.push_back('f');
+    symbols.push_back(0);
   } else if (fault == "truncated-import") {
     imports.push_back(4);
     imports.push_back(1);

@@ -352,6 +352,72 @@ TEST(NumericConversions, CurrencyToDouble) {
   for (const Case& c : cases) EXPECT_EQ(RuntimeCvtCurrencyToReal64(c.value), c.real) << c.value;
 }
 
+// A 128-bit unsigned integer as two 64-bit halves, with what the model needs.
+struct U128 {
+  uint64_t high, low;
+  int BitLength() const {
+    if (high) return 128 - __builtin_clzll(high);
+    return low ? 64 - __builtin_clzll(low) : 0;
+  }
+  bool Bit(int i) const { return i >= 64 ? (high >> (i - 64)) & 1 : (low >> i) & 1; }
+  bool AnyBelow(int i) const {  // any of bits 0 to i - 1 set, for i below 128
+    if (i <= 0) return false;
+    if (i < 64) return (low & ((uint64_t(1) << i) - 1)) != 0;
+    return low != 0 || (high & ((uint64_t(1) << (i - 64)) - 1)) != 0;
+  }
+  uint64_t Bits(int from, int count) const {  // count ≤ 63 bits starting at bit from
+    uint64_t v = 0;
+    for (int i = count - 1; i >= 0; --i) v = v << 1 | uint64_t(Bit(from + i));
+    return v;
+  }
+};
+
+// Long division by a divisor below 2^32, limb by limb.
+U128 Divide(U128 n, uint32_t divisor, uint32_t& remainder) {
+  uint32_t limbs[4] = {uint32_t(n.high >> 32), uint32_t(n.high), uint32_t(n.low >> 32), uint32_t(n.low)};
+  uint64_t rest = 0;
+  for (uint32_t& limb : limbs) {
+    uint64_t current = rest << 32 | limb;
+    limb = uint32_t(current / divisor);
+    rest = current % divisor;
+  }
+  remainder = uint32_t(rest);
+  return {uint64_t(limbs[0]) << 32 | limbs[1], uint64_t(limbs[2]) << 32 | limbs[3]};
+}
+
+// The nearest double to v / 10000, ties to even, from integers alone: the
+// quotient of |v| · 2^s by 10000 with enough bits, rounded to 53 of them.
+double NearestDoubleToCurrency(Currency v) {
+  bool negative = v < 0;
+  uint64_t m = negative ? 0 - uint64_t(v) : uint64_t(v);
+  if (m == 0) return 0.0;
+  // |v| shifted up to bit 127: the quotient then has at least 113 bits.
+  int shift = 64 + __builtin_clzll(m);
+  uint32_t remainder;
+  U128 q = Divide(U128{m << (shift - 64), 0}, 10000, remainder);
+  int length = q.BitLength();
+  int drop = length - 53;
+  uint64_t kept = q.Bits(drop, 53);
+  bool roundBit = q.Bit(drop - 1);
+  bool sticky = q.AnyBelow(drop - 1) || remainder != 0;
+  if (roundBit && (sticky || (kept & 1))) ++kept;
+  double magnitude = ldexp(double(kept), drop - shift);
+  return negative ? -magnitude : magnitude;
+}
+
+TEST(NumericConversions, CurrencyToDoubleIsTheNearestDoubleUnderEveryRoundingMode) {
+  std::vector<Currency> values = {1, 3, 9999, 10001, 123456789, (Currency(1) << 53) + 1, kInt64Max, kInt64Min,
+                                  kInt64Max - 5000, -(Currency(1) << 62) - 7};
+  Random random{20261212};
+  for (int i = 0; i < 20000; ++i) values.push_back(Currency(random.Next() >> (i % 60)) * (i % 2 ? 1 : -1));
+  for (int mode : kRoundingModes) {
+    RoundingModeScope scope(mode);
+    for (Currency v : values) {
+      ASSERT_EQ(RuntimeCvtCurrencyToReal64(v), NearestDoubleToCurrency(v)) << v << " in rounding mode " << mode;
+    }
+  }
+}
+
 // ---- 64-bit and Currency arithmetic ----------------------------------------
 
 TEST(NumericConversions, Int64MultiplyKeepsTheLow64Bits) {

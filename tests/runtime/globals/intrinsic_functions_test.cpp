@@ -70,7 +70,8 @@ TEST(IntrinsicFunctionsTest, FlagsOfDesktopConsoleAndOldFunctions) {
       {"AppleMenuFolder", "getAppleMenuFolder", 0x8004},
       {"IsCMMClick", "IsCMMClick", 0x8000},
       {"IsContextualClick", "IsCMMClick", 0},
-      {"WindowCount", "getWindowCount", 0x4},
+      {"WindowCount", "getWindowCount", 0},  // desktop-only, unlike its neighbour
+      {"VolumeCount", "getVolumeCount", 0x4},
       {"_RuntimeRegisterConsoleAppObject", "RuntimeRegisterConsoleAppObject", 0x804},
   };
   for (const Case& c : cases) {

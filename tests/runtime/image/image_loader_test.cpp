@@ -55,10 +55,10 @@ struct TestImage {
     return parts;
   }
 
-  // A kind-1 record whose chain runs through the given sites.
-  void EntryChain(const std::string& name, bool relative, std::vector<uint32_t> sites) {
+  // A kind-1 record whose chain runs through the given sites; only flag 1 is relative.
+  void EntryChain(const std::string& name, uint8_t flag, std::vector<uint32_t> sites) {
     imports.push_back(1);
-    imports.push_back(relative ? 1 : 0);
+    imports.push_back(flag);
     PutU32(imports, sites.empty() ? 0 : sites[0]);
     PutName(imports, name);
     for (size_t i = 0; i < sites.size(); ++i) SetCode(sites[i], i + 1 < sites.size() ? sites[i + 1] : 0);
@@ -79,23 +79,24 @@ uint32_t Addr(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); 
 TEST(ImageImports, EntryPointChainsRelativeAndAbsolute) {
   TestImage image;
   image.code.assign(64, 0x90);
-  image.EntryChain("runtimeinit", true, {4, 20, 40});  // names match ignoring case
-  image.EntryChain("RuntimeInit", false, {12, 28});
+  image.EntryChain("runtimeinit", 1, {4, 20, 40});  // names match ignoring case
+  image.EntryChain("RuntimeInit", 0, {12, 28});
+  image.EntryChain("RUNTIMEINIT", 2, {32, 60});  // any flag but 1 is absolute; the last word of the code is a site
   ASSERT_TRUE(FindRelocEntry(string("RuntimeInit")));
   void* target = FindRelocEntry(string("RuntimeInit"))->code;
   std::string error;
   ImageParts& parts = image.Parts();
   ASSERT_TRUE(ApplyImageImports(parts, error)) << error;
   for (uint32_t site : {4u, 20u, 40u}) EXPECT_EQ(image.Code(site), Addr(target) - (Addr(parts.code + site) + 4)) << site;
-  for (uint32_t site : {12u, 28u}) EXPECT_EQ(image.Code(site), Addr(target)) << site;
+  for (uint32_t site : {12u, 28u, 32u, 60u}) EXPECT_EQ(image.Code(site), Addr(target)) << site;
 }
 
 TEST(ImageImports, UnknownNameIsReportedAndItsSitesGoToTheNotFoundFunction) {
   AlertCapture alerts;
   TestImage image;
   image.code.assign(32, 0);
-  image.EntryChain("NoSuchEntryPoint", true, {8});
-  image.EntryChain("NoSuchEntryPointEither", true, {});  // no sites: still reported
+  image.EntryChain("NoSuchEntryPoint", 1, {8});
+  image.EntryChain("NoSuchEntryPointEither", 1, {});  // no sites: still reported
   std::string error;
   ImageParts& parts = image.Parts();
   ASSERT_TRUE(ApplyImageImports(parts, error)) << error;
@@ -106,28 +107,56 @@ TEST(ImageImports, UnknownNameIsReportedAndItsSitesGoToTheNotFoundFunction) {
   EXPECT_STREQ(UnboundFunctionAt(reinterpret_cast<uintptr_t>(parts.code + 12)), "NoSuchEntryPoint");
 }
 
+// A string constant as the compiler lays it out at data + at: count 1, the given
+// buffer word, size, length, UTF-8, then the length byte, the text and a zero.
+void PutStringRecord(Bytes& data, uint32_t at, uint32_t buffer, const std::string& text) {
+  uint32_t header[5] = {1, buffer, uint32_t(text.size()) + 2, uint32_t(text.size()), 0x08000100};
+  memcpy(data.data() + at, header, sizeof header);
+  data[at + 20] = uint8_t(text.size());
+  memcpy(data.data() + at + 21, text.data(), text.size());
+  data[at + 21 + text.size()] = 0;
+}
+
 TEST(ImageImports, RelocationsAgainstDataAndCode) {
   TestImage image;
-  image.code.assign(32, 0);
+  image.code.assign(40, 0);
   image.data.assign(64, 0);
-  // A string record at data offset 8: count 1, buffer 0, size, length, encoding.
-  uint32_t record[5] = {1, 0, 5, 3, 0x08000100};
-  memcpy(image.data.data() + 8, record, sizeof record);
   image.Relocation(2, 0, 40);
   image.Relocation(3, 4, 16);
   image.imports.push_back(0);  // a lone zero byte between records is skipped
+  PutStringRecord(image.data, 8, 0, "abc");
   image.Relocation(5, 8, 8);
-  image.Relocation(5, 12, 8);  // the same record twice: its buffer is set once
+  // The site words are operands (base plus displacement): neither needs to lie
+  // inside its part, and each gets the part's address added as it is.
+  image.Relocation(2, 12, 0x10000);
+  image.Relocation(3, 16, 0xFFFFFFF0u);
+  image.Relocation(2, 36, 4);  // the last word of the code is a site like any other
   std::string error;
   ImageParts& parts = image.Parts();
   ASSERT_TRUE(ApplyImageImports(parts, error)) << error;
-  EXPECT_EQ(image.Code(0), Addr(parts.data + 40));
-  EXPECT_EQ(image.Code(4), Addr(parts.code + 16));
-  EXPECT_EQ(image.Code(8), Addr(parts.data + 8));
-  EXPECT_EQ(image.Code(12), Addr(parts.data + 8));
-  EXPECT_EQ(U32(parts.data + 12), Addr(parts.data + 8 + 20));
+  EXPECT_EQ(image.Code(0), Addr(parts.data) + 40);
+  EXPECT_EQ(image.Code(4), Addr(parts.code) + 16);
+  EXPECT_EQ(image.Code(8), Addr(parts.data) + 8);
+  EXPECT_EQ(U32(parts.data + 12), Addr(parts.data) + 8 + 20);
+  EXPECT_EQ(image.Code(12), Addr(parts.data) + 0x10000);
+  EXPECT_EQ(image.Code(16), Addr(parts.code) - 16);
+  EXPECT_EQ(image.Code(36), Addr(parts.data) + 4);
 }
 
+TEST(ImageImports, StringRecordAlreadyPointingAtItsTextIsLeftAlone) {
+  TestImage image;
+  image.code.assign(8, 0);
+  image.data.assign(32, 0);
+  uint32_t inlineText = Addr(image.data.data() + 4 + 20);
+  PutStringRecord(image.data, 4, inlineText, "x");
+  image.data[4 + 22] = 0x5A;  // a byte past the terminator must not matter
+  image.Relocation(5, 0, 4);
+  std::string error;
+  ImageParts& parts = image.Parts();
+  ASSERT_TRUE(ApplyImageImports(parts, error)) << error;
+  EXPECT_EQ(U32(parts.data + 8), inlineText);
+  EXPECT_EQ(image.Code(0), Addr(parts.data) + 4);
+}
 TEST(ImageImports, LibraryFunctions) {
   AlertCapture alerts;
   TestImage image;
@@ -165,11 +194,31 @@ struct MalformedCase {
   const char* fault;  // a piece of the message
 };
 
+// A kind-5 relocation of the string constant "abc" at data offset 0 in 40 bytes
+// of data, its length word then changed: 18 bytes of text end exactly at the end.
+void StringClaimingLength(TestImage& i, uint32_t length) {
+  i.data.assign(40, 0);
+  PutStringRecord(i.data, 0, 0, "abc");
+  memcpy(i.data.data() + 12, &length, 4);
+  i.Relocation(5, 0, 0);
+}
+
+// An import record of the given kind whose name byte count says n but whose
+// name is followed by the given byte instead of its zero.
+void BadlyTerminatedName(TestImage& i, uint8_t kind, uint8_t after) {
+  i.imports = {kind};
+  if (kind == 1) i.imports.push_back(1);
+  PutU32(i.imports, 0);
+  for (char c : std::string("\x0bRuntimeInit")) i.imports.push_back(uint8_t(c));
+  i.imports.push_back(after);
+  if (kind == 4) PutName(i.imports, "libm.so.6");
+}
+
 const MalformedCase kMalformed[] = {
-    {"site outside the code", [](TestImage& i) { i.EntryChain("RuntimeInit", true, {30}); }, "outside the code"},
+    {"site outside the code", [](TestImage& i) { i.EntryChain("RuntimeInit", 1, {30}); }, "outside the code"},
     {"chain cycle",
      [](TestImage& i) {
-       i.EntryChain("RuntimeInit", true, {4, 8});
+       i.EntryChain("RuntimeInit", 1, {4, 8});
        i.SetCode(8, 4);
      },
      "does not end"},
@@ -178,10 +227,24 @@ const MalformedCase kMalformed[] = {
        i.imports = {1, 1, 4, 0, 0, 0, 200, 'a'};
      },
      "past the end"},
+    {"entry-point name one byte too long", [](TestImage& i) { BadlyTerminatedName(i, 1, 2); }, "zero byte"},
+    {"library symbol not terminated", [](TestImage& i) { BadlyTerminatedName(i, 4, 'x'); }, "zero byte"},
     {"relocation site outside the code", [](TestImage& i) { i.Relocation(3, 29, 0); }, "outside the code"},
-    {"code relocation pointing outside the code", [](TestImage& i) { i.Relocation(3, 0, 33); }, "outside the code"},
-    {"data relocation outside the data", [](TestImage& i) { i.Relocation(2, 0, 17); }, "outside the data"},
     {"string record past the data", [](TestImage& i) { i.Relocation(5, 0, 4); }, "does not fit"},
+    {"string record at a wild offset", [](TestImage& i) { i.Relocation(5, 0, 0xFFFFFFF0u); }, "does not fit"},
+    {"string text longer than the data", [](TestImage& i) { StringClaimingLength(i, 200); },
+     "runs past the end of the data"},
+    {"string length near the top of the range", [](TestImage& i) { StringClaimingLength(i, 0xFFFFFFFFu); },
+     "runs past the end of the data"},
+    {"string terminator one byte past the data", [](TestImage& i) { StringClaimingLength(i, 19); },
+     "runs past the end of the data"},
+    {"string buffer pointing elsewhere",
+     [](TestImage& i) {
+       i.data.assign(40, 0);
+       PutStringRecord(i.data, 0, 0x12345678, "abc");
+       i.Relocation(5, 0, 0);
+     },
+     "buffer points"},
     {"truncated relocation", [](TestImage& i) { i.imports = {2, 0, 0}; }, "past the end"},
 };
 
@@ -195,6 +258,27 @@ TEST(ImageImports, MalformedRecordsAreFaults) {
     EXPECT_FALSE(ApplyImageImports(image.Parts(), error)) << c.name;
     EXPECT_NE(error.find(c.fault), std::string::npos) << c.name << ": " << error;
   }
+}
+
+TEST(ImageImports, StringTextEndingAtTheEndOfTheDataIsAccepted) {
+  TestImage image;
+  image.code.assign(8, 0);
+  StringClaimingLength(image, 18);
+  std::string error;
+  EXPECT_TRUE(ApplyImageImports(image.Parts(), error)) << error;
+}
+
+TEST(ImageImports, RefusedStringRecordIsNotRelocated) {
+  TestImage image;
+  image.code.assign(8, 0);
+  image.data.assign(40, 0);
+  PutStringRecord(image.data, 0, 0x12345678, "abc");
+  image.Relocation(5, 4, 0);
+  std::string error;
+  ImageParts& parts = image.Parts();
+  EXPECT_FALSE(ApplyImageImports(parts, error));
+  EXPECT_EQ(image.Code(4), 0u);
+  EXPECT_EQ(U32(parts.data + 4), 0x12345678u);
 }
 
 TEST(ImageResources, RecordsWithRepeatedIdsAndMinusOne) {
@@ -245,7 +329,9 @@ TEST(ImageSymbols, LookupCodeSymbol) {
   };
   symbols({{0, "First"}, {100, "Second"}});
   std::string error;
-  ASSERT_TRUE(CheckImageSymbols(image.symbols.data(), uint32_t(image.symbols.size()), error)) << error;
+  ASSERT_TRUE(CheckImageSymbols(image.symbols.data(), uint32_t(image.symbols.size()), 400, error)) << error;
+  EXPECT_FALSE(CheckImageSymbols(image.symbols.data(), uint32_t(image.symbols.size()), 100, error));
+  EXPECT_NE(error.find("outside the code"), std::string::npos) << error;
   SetRunningImage(image.Parts());
   uintptr_t code = ImageCodeBase();
   struct {
@@ -274,7 +360,7 @@ TEST(ImageSymbols, LookupCodeSymbol) {
 
   symbols({{0, "First"}});
   image.symbols.back() = 'x';  // the name is no longer terminated inside its part
-  EXPECT_FALSE(CheckImageSymbols(image.symbols.data(), uint32_t(image.symbols.size()), error));
+  EXPECT_FALSE(CheckImageSymbols(image.symbols.data(), uint32_t(image.symbols.size()), 400, error));
   SetRunningImage(ImageParts());
 }
 
@@ -325,7 +411,7 @@ TEST(ImageFuzz, DamagedImagesNeverEscapeTheirParts) {
   TestImage base;
   base.code.assign(48, 0);
   base.data.assign(48, 0);
-  base.EntryChain("RuntimeInit", true, {4, 16});
+  base.EntryChain("RuntimeInit", 1, {4, 16});
   base.Relocation(2, 24, 8);
   base.Relocation(5, 28, 0);
   base.options = {1, 1, 1, 1, 2, 3, 4};
@@ -364,7 +450,7 @@ TEST(ImageFuzz, DamagedImagesNeverEscapeTheirParts) {
       *block = blocks.back().get();
     }
     std::string error;
-    CheckImageSymbols(p.symbols, p.symbolsSize, error);
+    CheckImageSymbols(p.symbols, p.symbolsSize, p.codeSize, error);
     ApplyImageImports(p, error);
     RegisterImageResources(p, error);
     ApplyImageOptions(p, error);

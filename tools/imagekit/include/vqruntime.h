@@ -55,7 +55,7 @@ extern struct Method* RuntimeNewVtable(int n);
 extern struct Object* RuntimeNewObject(struct Class* cls);
 extern void RuntimeLockObject(struct Object* o);
 extern void RuntimeUnlockObject(struct Object* o);
-extern char RuntimeObjectIsa(struct Object* o, struct Class* cls);
+extern int RuntimeObjectIsa(struct Object* o, struct Class* cls); /* 0 or 1 in all 32 bits */
 extern struct Object* RuntimeCheckCast(struct Object* o, struct Class* cls);
 extern struct Method* RuntimeLookupInterfaceVtable(struct Object* o, struct Class* iface);
 

@@ -1,0 +1,34 @@
+# The fuzz targets (fuzz/) need clang's libFuzzer and a run time built by the same
+# compiler, so the native configuration builds them in a sub-build, <build>/fuzz,
+# and runs each briefly as a test. scripts/fuzz.sh runs them for longer.
+include(ExternalProject)
+find_program(VQ_CLANG clang)
+find_program(VQ_CLANGXX clang++)
+if(NOT VQ_CLANG OR NOT VQ_CLANGXX)
+  message(FATAL_ERROR "the fuzz targets need clang and clang++ (scripts/setup.sh installs them)")
+endif()
+set(VQ_FUZZ_JOBS $ENV{VQ_JOBS})
+if(NOT VQ_FUZZ_JOBS)
+  cmake_host_system_information(RESULT VQ_FUZZ_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
+set(VQ_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
+ExternalProject_Add(fuzz_targets
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${VQ_FUZZ_DIR}
+  CMAKE_GENERATOR Ninja
+  CMAKE_ARGS -DVQ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+             -DCMAKE_C_COMPILER=${VQ_CLANG} -DCMAKE_CXX_COMPILER=${VQ_CLANGXX}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build ${VQ_FUZZ_DIR} -j ${VQ_FUZZ_JOBS}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  USES_TERMINAL_BUILD ON)
+
+# A short smoke run of each target over its seed corpus.
+foreach(name image_reader memory_block)
+  add_test(NAME fuzz.${name}_smoke
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh 20
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(fuzz.${name}_smoke PROPERTIES
+    ENVIRONMENT "VQ_FUZZER=${VQ_FUZZ_DIR}/fuzz/${name}_fuzzer;VQ_FUZZ_NAME=${name};VQ_FUZZ_KEEP=0"
+    LABELS fuzz TIMEOUT 120)
+endforeach()
