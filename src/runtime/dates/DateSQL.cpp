@@ -89,12 +89,11 @@ extern "C" void dateSQLDateSetter(RuntimeObject* date, int32_t, stringStorage* t
   imp->SetField(kDateDay, IntegerOf(fields[2].substr(0, 2)));
 }
 
-extern "C" void dateSQLDateTimeSetter(RuntimeObject* date, int32_t, stringStorage* text) {
-  DateImpUnix* imp = ImpOf(date);
-  if (!imp) {
-    RaiseNilObjectException();
-    return;
-  }
+namespace {
+
+// Kept out of the entry point: its locals may need an aligned frame, which an
+// entry point must not set up.
+__attribute__((noinline)) void SetSQLDateTime(DateImpUnix* imp, stringStorage* text) {
   std::vector<std::string> parts = Fields(TextOf(text), ' ');
   std::vector<std::string> day = Fields(parts.size() > 0 ? parts[0] : std::string(), '-');
   std::string timePart = parts.size() > 1 ? parts[1] : std::string();
@@ -108,4 +107,15 @@ extern "C" void dateSQLDateTimeSetter(RuntimeObject* date, int32_t, stringStorag
                              time.empty() ? 0 : IntegerOf(time[2])};
   const DateField fields[6] = {kDateYear, kDateMonth, kDateDay, kDateHour, kDateMinute, kDateSecond};
   for (int i = 0; i < 6; ++i) imp->SetField(fields[i], values[i]);
+}
+
+}  // namespace
+
+extern "C" void dateSQLDateTimeSetter(RuntimeObject* date, int32_t, stringStorage* text) {
+  DateImpUnix* imp = ImpOf(date);
+  if (!imp) {
+    RaiseNilObjectException();
+    return;
+  }
+  SetSQLDateTime(imp, text);
 }

@@ -30,10 +30,9 @@ const ZigguratTables& Tables() {
   return tables;
 }
 
-}  // namespace
-
-extern "C" double RandomGaussian(RuntimeObject* random) {
-  if (!random) return 0;
+// Kept out of the entry point: its locals may need an aligned frame, which an
+// entry point must not set up.
+__attribute__((noinline)) double Draw(RuntimeObject* random) {
   const ZigguratTables& t = Tables();
   while (true) {
     double u = 2 * RandomNumber(random) - 1;
@@ -53,3 +52,7 @@ extern "C" double RandomGaussian(RuntimeObject* random) {
     if (e1 + RandomNumber(random) * (e0 - e1) < 1) return y;
   }
 }
+
+}  // namespace
+
+extern "C" double RandomGaussian(RuntimeObject* random) { return random ? Draw(random) : 0; }
