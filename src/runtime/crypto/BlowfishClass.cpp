@@ -8,7 +8,7 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/memory/MemoryBlock.h"
 #include "runtime/objects/BuiltinTypes.h"
-#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/BuiltinDefinition.h"
 
 namespace {
 
@@ -89,22 +89,13 @@ ObjectDefinition* GetBlowfishDefinition() {
   static ParameterRecord init[] = {{"init", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static ParameterRecord pair[] = {{"xl", integer, 1, 0, 0, 0}, {"xr", integer, 1, 0, 0, 0}};
   static ParameterRecord block[] = {{"block", GetMemoryBlockDefinition(), 0, 0, 0, 0}};
-  static MethodDescriptor methods[] = {
-      {"Constructor", nullptr, init, 1, VQ_FUNCTION_REF(BlowfishInitialize), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
-      {"Encipher", nullptr, pair, 2, VQ_FUNCTION_REF(BlowfishEncipher), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
-      {"Encipher", nullptr, block, 1, VQ_FUNCTION_REF(BlowfishEncipherByBlock), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
-      {"Decipher", nullptr, pair, 2, VQ_FUNCTION_REF(BlowfishDecipher), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
-      {"Decipher", nullptr, block, 1, VQ_FUNCTION_REF(BlowfishDecipherByBlock), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
+  static const MethodDescriptor methods[] = {
+      ConsoleMethod("Constructor", nullptr, init, 1, VQ_FUNCTION_REF(BlowfishInitialize)),
+      ConsoleMethod("Encipher", nullptr, pair, 2, VQ_FUNCTION_REF(BlowfishEncipher)),
+      ConsoleMethod("Encipher", nullptr, block, 1, VQ_FUNCTION_REF(BlowfishEncipherByBlock)),
+      ConsoleMethod("Decipher", nullptr, pair, 2, VQ_FUNCTION_REF(BlowfishDecipher)),
+      ConsoleMethod("Decipher", nullptr, block, 1, VQ_FUNCTION_REF(BlowfishDecipherByBlock)),
   };
-  d.objectSize = int32_t(sizeof(BlowfishObject));
-  d.intrinsic = true;
-  d.targetFlags.console = 1;
-  ConvertMethodDescriptors(&d, methods, CountOf(methods));
-  d.className = string("_Blowfish");
-  return &d;
+  return CompleteBuiltinDefinition(d, "_Blowfish",
+                                   {int32_t(sizeof(BlowfishObject)), {}, {}, nullptr, 0, methods, CountOf(methods)});
 }

@@ -5,7 +5,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/objects/BuiltinTypes.h"
-#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/BuiltinDefinition.h"
 
 namespace {
 
@@ -180,17 +180,11 @@ ObjectDefinition* GetDateDefinition() {
 #undef VQ_STYLE
 #undef VQ_ACCESSORS
   static ParameterRecord compare[] = {{"someDate", &d, 0, 0, 0, 0}};
-  static MethodDescriptor methods[] = {
-      {"Operator_Compare", i4, compare, 1, VQ_FUNCTION_REF(DateCompare), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
+  static const MethodDescriptor methods[] = {
+      ConsoleMethod("Operator_Compare", i4, compare, 1, VQ_FUNCTION_REF(DateCompare)),
   };
-  d.objectSize = int32_t(sizeof(DateObject));
-  d.intrinsic = true;
-  d.targetFlags.console = 1;
-  d.initializer = VQ_FUNCTION_REF(AutoInitDate);
-  d.finalizer = VQ_FUNCTION_REF(DateFinalizer);
-  ObjectDefinition::SetInstanceVariables(&d, ConvertPropertyDescriptors(properties, CountOf(properties)));
-  ConvertMethodDescriptors(&d, methods, CountOf(methods));
-  d.className = string("Date");
-  return &d;
+  return CompleteBuiltinDefinition(d, "Date",
+                                   {int32_t(sizeof(DateObject)), VQ_FUNCTION_REF(AutoInitDate),
+                                    VQ_FUNCTION_REF(DateFinalizer), properties, CountOf(properties), methods,
+                                    CountOf(methods)});
 }

@@ -8,7 +8,7 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/math/ParamArrayValues.h"
 #include "runtime/objects/BuiltinTypes.h"
-#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/strings/UStr.h"
 
@@ -77,23 +77,16 @@ ObjectDefinition* GetBitwiseDefinition() {
       {"Value1", u8, 0, 0, 0, 0}, {"Value2", u8, 0, 0, 0, 0}, {"MoreValues", u8, 0, 0, 0, 1}};
   static ParameterRecord shift[] = {{"Value", u8, 0, 0, 0, 0}, {"shift", i4, 0, 0, 0, 0}, {"numBits", i4, 0, 1, 32, 0}};
   static ParameterRecord single[] = {{"Value", u8, 0, 0, 0, 0}};
-  static MethodDescriptor methods[] = {
-      {"BitAnd", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseAnd), FunctionRef(), kExtendsNone, kDescriptorConsole, 0},
-      {"BitOr", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseOr), FunctionRef(), kExtendsNone, kDescriptorConsole, 0},
-      {"BitXor", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseXor), FunctionRef(), kExtendsNone, kDescriptorConsole, 0},
-      {"ShiftLeft", u8, shift, 3, VQ_FUNCTION_REF(RuntimeBitwiseShiftLeft), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
-      {"ShiftRight", u8, shift, 3, VQ_FUNCTION_REF(RuntimeBitwiseShiftRight), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
-      {"OnesComplement", u8, single, 1, VQ_FUNCTION_REF(RuntimeOnesCompliment), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
+  static const MethodDescriptor methods[] = {
+      ConsoleMethod("BitAnd", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseAnd)),
+      ConsoleMethod("BitOr", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseOr)),
+      ConsoleMethod("BitXor", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseXor)),
+      ConsoleMethod("ShiftLeft", u8, shift, 3, VQ_FUNCTION_REF(RuntimeBitwiseShiftLeft)),
+      ConsoleMethod("ShiftRight", u8, shift, 3, VQ_FUNCTION_REF(RuntimeBitwiseShiftRight)),
+      ConsoleMethod("OnesComplement", u8, single, 1, VQ_FUNCTION_REF(RuntimeOnesCompliment)),
   };
-  d.objectSize = 0;  // a module has no instances
-  d.intrinsic = true;
-  d.targetFlags.console = 1;
-  ConvertMethodDescriptors(&d, methods, CountOf(methods));
-  d.className = string("Bitwise");
-  return &d;
+  // A module has no instances: no size, no initializer or finalizer.
+  return CompleteBuiltinDefinition(d, "Bitwise", {0, {}, {}, nullptr, 0, methods, CountOf(methods)});
 }
 
 // Once per process: a module is registered under its name only once.

@@ -5,7 +5,7 @@
 
 #include "runtime/math/RandomGenerators.h"
 #include "runtime/objects/BuiltinTypes.h"
-#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/GenericAccessors.h"
 
 namespace {
@@ -85,23 +85,14 @@ ObjectDefinition* GetRandomDefinition() {
   };
   static ParameterRecord lessThan[] = {{"range", i4, 0, 0, 0, 0}};
   static ParameterRecord inRange[] = {{"minRange", i4, 0, 0, 0, 0}, {"maxRange", i4, 0, 0, 0, 0}};
-  static MethodDescriptor methods[] = {
-      {"Number", f8, nullptr, 0, VQ_FUNCTION_REF(RandomNumber), FunctionRef(), kExtendsNone, kDescriptorConsole, 0},
-      {"LessThan", i4, lessThan, 1, VQ_FUNCTION_REF(RandomNumberLessThan), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
-      {"InRange", i4, inRange, 2, VQ_FUNCTION_REF(RandomNumberInRangeMinMax), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
-      {"Gaussian", f8, nullptr, 0, VQ_FUNCTION_REF(RandomGaussian), FunctionRef(), kExtendsNone, kDescriptorConsole,
-       0},
-      {"RandomizeSeed", nullptr, nullptr, 0, VQ_FUNCTION_REF(RandomizeSeed), FunctionRef(), kExtendsNone,
-       kDescriptorConsole, 0},
+  static const MethodDescriptor methods[] = {
+      ConsoleMethod("Number", f8, nullptr, 0, VQ_FUNCTION_REF(RandomNumber)),
+      ConsoleMethod("LessThan", i4, lessThan, 1, VQ_FUNCTION_REF(RandomNumberLessThan)),
+      ConsoleMethod("InRange", i4, inRange, 2, VQ_FUNCTION_REF(RandomNumberInRangeMinMax)),
+      ConsoleMethod("Gaussian", f8, nullptr, 0, VQ_FUNCTION_REF(RandomGaussian)),
+      ConsoleMethod("RandomizeSeed", nullptr, nullptr, 0, VQ_FUNCTION_REF(RandomizeSeed)),
   };
-  d.objectSize = int32_t(sizeof(RandomObject));
-  d.intrinsic = true;
-  d.targetFlags.console = 1;
-  d.initializer = VQ_FUNCTION_REF(RandomConstructor);
-  ObjectDefinition::SetInstanceVariables(&d, ConvertPropertyDescriptors(properties, CountOf(properties)));
-  ConvertMethodDescriptors(&d, methods, CountOf(methods));
-  d.className = string("Random");
-  return &d;
+  return CompleteBuiltinDefinition(d, "Random",
+                                   {int32_t(sizeof(RandomObject)), VQ_FUNCTION_REF(RandomConstructor), {}, properties,
+                                    CountOf(properties), methods, CountOf(methods)});
 }

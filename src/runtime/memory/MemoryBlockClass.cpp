@@ -4,7 +4,7 @@
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassTypeStandIns.h"
-#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/GenericAccessors.h"
 
 namespace {
@@ -24,12 +24,6 @@ ParameterRecord gStringParameter[] = {{"value", BuiltinType(kTypeString), 0, 0, 
 ParameterRecord gPtrParameter[] = {{"value", BuiltinType(kTypePtr), 0, 0, 0, 0}};
 ParameterRecord gBlockParameter[] = {{"value", nullptr, 0, 0, 0, 0}};
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, FunctionRef setter = FunctionRef()) {
-  return {name, result, parameters, count, function, setter, setter.toc ? kAssignsLast : kExtendsNone,
-          kDescriptorConsole, 0};
-}
-
 }  // namespace
 
 ObjectDefinition* GetMemoryBlockDefinition() {
@@ -45,59 +39,54 @@ ObjectDefinition* GetMemoryBlockDefinition() {
        "memoryBlockGetSize", reinterpret_cast<void*>(&memoryBlockSetSize), "memoryBlockSetSize", 0, 0},
   };
   static MethodDescriptor methods[] = {
-      Method("Long", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetLong), VQ_FUNCTION_REF(memorySetLong)),
-      Method("Short", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetShort), VQ_FUNCTION_REF(memorySetShort)),
-      Method("UShort", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetUShort), VQ_FUNCTION_REF(memorySetShort)),
-      Method("Byte", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetByte), VQ_FUNCTION_REF(memorySetByte)),
-      Method("CurrecyValue", T(kTypeCurrency), gOffset, 1, VQ_FUNCTION_REF(memoryGetCurrency),
+      ConsoleMethod("Long", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetLong), VQ_FUNCTION_REF(memorySetLong)),
+      ConsoleMethod("Short", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetShort), VQ_FUNCTION_REF(memorySetShort)),
+      ConsoleMethod("UShort", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetUShort), VQ_FUNCTION_REF(memorySetShort)),
+      ConsoleMethod("Byte", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetByte), VQ_FUNCTION_REF(memorySetByte)),
+      ConsoleMethod("CurrecyValue", T(kTypeCurrency), gOffset, 1, VQ_FUNCTION_REF(memoryGetCurrency),
              VQ_FUNCTION_REF(memorySetCurrency)),
-      Method("Int64Value", T(kTypeInt64), gOffset, 1, VQ_FUNCTION_REF(memoryGetInt64), VQ_FUNCTION_REF(memorySetInt64)),
-      Method("UInt64Value", T(kTypeUInt64), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt64),
+      ConsoleMethod("Int64Value", T(kTypeInt64), gOffset, 1, VQ_FUNCTION_REF(memoryGetInt64), VQ_FUNCTION_REF(memorySetInt64)),
+      ConsoleMethod("UInt64Value", T(kTypeUInt64), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt64),
              VQ_FUNCTION_REF(memorySetUInt64)),
-      Method("Int32Value", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetLong), VQ_FUNCTION_REF(memorySetLong)),
-      Method("UInt32Value", T(kTypeUInt32), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt32),
+      ConsoleMethod("Int32Value", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetLong), VQ_FUNCTION_REF(memorySetLong)),
+      ConsoleMethod("UInt32Value", T(kTypeUInt32), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt32),
              VQ_FUNCTION_REF(memorySetUInt32)),
-      Method("Int16Value", T(kTypeInt16), gOffset, 1, VQ_FUNCTION_REF(memoryGetInt16), VQ_FUNCTION_REF(memorySetInt16)),
-      Method("UInt16Value", T(kTypeUInt16), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt16),
+      ConsoleMethod("Int16Value", T(kTypeInt16), gOffset, 1, VQ_FUNCTION_REF(memoryGetInt16), VQ_FUNCTION_REF(memorySetInt16)),
+      ConsoleMethod("UInt16Value", T(kTypeUInt16), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt16),
              VQ_FUNCTION_REF(memorySetUInt16)),
-      Method("Int8Value", T(kTypeInt8), gOffset, 1, VQ_FUNCTION_REF(memoryGetInt8), VQ_FUNCTION_REF(memorySetInt8)),
-      Method("UInt8Value", T(kTypeUInt8), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt8), VQ_FUNCTION_REF(memorySetUInt8)),
-      Method("Ptr", &d, gOffset, 1, VQ_FUNCTION_REF(memoryGetPtr), VQ_FUNCTION_REF(memorySetPtr)),
-      Method("PString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetPString),
+      ConsoleMethod("Int8Value", T(kTypeInt8), gOffset, 1, VQ_FUNCTION_REF(memoryGetInt8), VQ_FUNCTION_REF(memorySetInt8)),
+      ConsoleMethod("UInt8Value", T(kTypeUInt8), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt8), VQ_FUNCTION_REF(memorySetUInt8)),
+      ConsoleMethod("Ptr", &d, gOffset, 1, VQ_FUNCTION_REF(memoryGetPtr), VQ_FUNCTION_REF(memorySetPtr)),
+      ConsoleMethod("PString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetPString),
              VQ_FUNCTION_REF(memorySetPString)),
-      Method("CString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetCString),
+      ConsoleMethod("CString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetCString),
              VQ_FUNCTION_REF(memorySetCString)),
-      Method("WString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetWString),
+      ConsoleMethod("WString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetWString),
              VQ_FUNCTION_REF(memorySetWString)),
-      Method("SingleValue", T(kTypeDouble), gOffset, 1, VQ_FUNCTION_REF(memoryGetSingle),
+      ConsoleMethod("SingleValue", T(kTypeDouble), gOffset, 1, VQ_FUNCTION_REF(memoryGetSingle),
              VQ_FUNCTION_REF(memorySetSingle)),
-      Method("DoubleValue", T(kTypeDouble), gOffset, 1, VQ_FUNCTION_REF(memoryGetDouble),
+      ConsoleMethod("DoubleValue", T(kTypeDouble), gOffset, 1, VQ_FUNCTION_REF(memoryGetDouble),
              VQ_FUNCTION_REF(memorySetDouble)),
-      Method("StringValue", T(kTypeString), gOffsetLength, 2, FunctionRef(), VQ_FUNCTION_REF(memorySetString)),
-      Method("StringValue", T(kTypeString), gStringValue, 3, VQ_FUNCTION_REF(memoryGetString)),
-      Method("BooleanValue", T(kTypeBoolean), gOffset, 1, VQ_FUNCTION_REF(memoryGetBoolean),
+      ConsoleMethod("StringValue", T(kTypeString), gOffsetLength, 2, FunctionRef(), VQ_FUNCTION_REF(memorySetString)),
+      ConsoleMethod("StringValue", T(kTypeString), gStringValue, 3, VQ_FUNCTION_REF(memoryGetString)),
+      ConsoleMethod("BooleanValue", T(kTypeBoolean), gOffset, 1, VQ_FUNCTION_REF(memoryGetBoolean),
              VQ_FUNCTION_REF(memorySetBoolean)),
-      Method("ColorValue", T(kTypeColor), gColor, 2, VQ_FUNCTION_REF(memoryGetColor), VQ_FUNCTION_REF(memorySetColor)),
-      Method("MemoryBlock", nullptr, gBytes, 1, VQ_FUNCTION_REF(memoryBlockNewConstructor)),
-      Method("Operator_Convert", T(kTypeString), nullptr, 0, VQ_FUNCTION_REF(MemoryBlockToStringOperator)),
-      Method("Operator_Convert", nullptr, gStringParameter, 1, VQ_FUNCTION_REF(MemoryBlockFromStringOperator)),
-      Method("Operator_Add", &d, gBlockParameter, 1, VQ_FUNCTION_REF(MemoryBlockAddOperator)),
-      Method("Operator_Compare", T(kTypeInteger), gBlockParameter, 1, VQ_FUNCTION_REF(MemoryBlockCompareOperator)),
-      Method("Operator_Convert", T(kTypePtr), nullptr, 0, VQ_FUNCTION_REF(memoryBlockGetPtr)),
-      Method("Operator_Convert", nullptr, gPtrParameter, 1, VQ_FUNCTION_REF(ConvertPtrToMemoryBlock)),
-      Method("LeftB", &d, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockLeftB)),
-      Method("MidB", &d, gOffset, 1, VQ_FUNCTION_REF(MemoryBlockMidB2)),
-      Method("MidB", &d, gOffsetLength, 2, VQ_FUNCTION_REF(MemoryBlockMidB3)),
-      Method("RightB", &d, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockRightB)),
+      ConsoleMethod("ColorValue", T(kTypeColor), gColor, 2, VQ_FUNCTION_REF(memoryGetColor), VQ_FUNCTION_REF(memorySetColor)),
+      ConsoleMethod("MemoryBlock", nullptr, gBytes, 1, VQ_FUNCTION_REF(memoryBlockNewConstructor)),
+      ConsoleMethod("Operator_Convert", T(kTypeString), nullptr, 0, VQ_FUNCTION_REF(MemoryBlockToStringOperator)),
+      ConsoleMethod("Operator_Convert", nullptr, gStringParameter, 1, VQ_FUNCTION_REF(MemoryBlockFromStringOperator)),
+      ConsoleMethod("Operator_Add", &d, gBlockParameter, 1, VQ_FUNCTION_REF(MemoryBlockAddOperator)),
+      ConsoleMethod("Operator_Compare", T(kTypeInteger), gBlockParameter, 1, VQ_FUNCTION_REF(MemoryBlockCompareOperator)),
+      ConsoleMethod("Operator_Convert", T(kTypePtr), nullptr, 0, VQ_FUNCTION_REF(memoryBlockGetPtr)),
+      ConsoleMethod("Operator_Convert", nullptr, gPtrParameter, 1, VQ_FUNCTION_REF(ConvertPtrToMemoryBlock)),
+      ConsoleMethod("LeftB", &d, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockLeftB)),
+      ConsoleMethod("MidB", &d, gOffset, 1, VQ_FUNCTION_REF(MemoryBlockMidB2)),
+      ConsoleMethod("MidB", &d, gOffsetLength, 2, VQ_FUNCTION_REF(MemoryBlockMidB3)),
+      ConsoleMethod("RightB", &d, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockRightB)),
   };
-  d.objectSize = int32_t(sizeof(MemoryBlockObject));
-  d.intrinsic = true;
-  d.targetFlags.console = 1;
-  d.initializer = VQ_FUNCTION_REF(MemoryBlockInitializer);
-  d.finalizer = VQ_FUNCTION_REF(MemoryBlockFinalizer);
-  ObjectDefinition::SetInstanceVariables(&d, ConvertPropertyDescriptors(properties, CountOf(properties)));
   ConvertConstantDescriptors(&d, constants, CountOf(constants));
-  ConvertMethodDescriptors(&d, methods, CountOf(methods));
-  d.className = string("MemoryBlock");
-  return &d;
+  return CompleteBuiltinDefinition(d, "MemoryBlock",
+                                   {int32_t(sizeof(MemoryBlockObject)), VQ_FUNCTION_REF(MemoryBlockInitializer),
+                                    VQ_FUNCTION_REF(MemoryBlockFinalizer), properties, CountOf(properties), methods,
+                                    CountOf(methods)});
 }

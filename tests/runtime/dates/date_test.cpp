@@ -16,17 +16,12 @@
 #include "runtime/dates/DayNumber.h"
 #include "support/AlertCapture.h"
 #include "support/RaiseCapture.h"
+#include "support/StringText.h"
 
 namespace {
 
 // Seconds from 1904-01-01 to 1970-01-01.
 constexpr int64_t k1904To1970 = int64_t(24107) * 86400;
-
-std::string Text(stringStorage* s) {
-  std::string t(stringStorage::CString(s), size_t(stringStorage::Length(s)));
-  stringStorage::RemoveReference(s);
-  return t;
-}
 
 class DateTest : public ::testing::Test {
  protected:
@@ -175,10 +170,10 @@ TEST_F(DateTest, DisplayStyles) {
     if (text) {
       EXPECT_EQ(stringStorage::Encoding(text), kEncodingUTF8);
     }
-    EXPECT_EQ(Text(text), c.expected) << "style " << c.style;
+    EXPECT_EQ(TakeText(text), c.expected) << "style " << c.style;
   }
   Set(45, 12, 1);
-  EXPECT_EQ(Text(dateStringGetter(mDate, kShortDate)), "12/01/45");
+  EXPECT_EQ(TakeText(dateStringGetter(mDate, kShortDate)), "12/01/45");
 }
 
 TEST_F(DateTest, TimeSprintfStopsWhenTheBufferIsTooSmall) {
@@ -197,14 +192,14 @@ TEST_F(DateTest, TimeSprintfStopsWhenTheBufferIsTooSmall) {
 
 TEST_F(DateTest, SQLTextsRoundTrip) {
   Set(2005, 3, 7, 8, 9, 10);
-  EXPECT_EQ(Text(dateSQLDateGetter(mDate, 0)), "2005-03-07");
+  EXPECT_EQ(TakeText(dateSQLDateGetter(mDate, 0)), "2005-03-07");
   stringStorage* full = dateSQLDateTimeGetter(mDate, 0);
   EXPECT_EQ(stringStorage::Encoding(full), kEncodingASCII);
-  EXPECT_EQ(Text(full), "2005-03-07 08:09:10");
+  EXPECT_EQ(TakeText(full), "2005-03-07 08:09:10");
   for (const char* text : {"1999-12-31 23:59:58", "0033-01-02 03:04:05", "2100-02-28 00:00:00"}) {
     string s(text);
     dateSQLDateTimeSetter(mDate, 0, s.Storage());
-    EXPECT_EQ(Text(dateSQLDateTimeGetter(mDate, 0)), text);
+    EXPECT_EQ(TakeText(dateSQLDateTimeGetter(mDate, 0)), text);
   }
   string dateOnly("2005-03-07");
   dateSQLDateTimeSetter(mDate, 0, dateOnly.Storage());
@@ -291,12 +286,12 @@ TEST_F(DateTest, OffsetsComparisonAndNil) {
   EXPECT_EQ(DateCompare(nullptr, later), -1);
   EXPECT_EQ(DateCompare(later, nullptr), 1);
   EXPECT_EQ(DateCompare(nullptr, nullptr), 0);
-  EXPECT_EQ(Text(DateToSQLDateTime(later)), "2005-03-07 11:00:00");
+  EXPECT_EQ(TakeText(DateToSQLDateTime(later)), "2005-03-07 11:00:00");
   RuntimeUnlockObject(later);
 
   string sql("2010-01-02 03:04:05");
   RuntimeObject* fromSQL = NewDateFromSQLDateTime(sql.Storage());
-  EXPECT_EQ(Text(DateToSQLDateTime(fromSQL)), "2010-01-02 03:04:05");
+  EXPECT_EQ(TakeText(DateToSQLDateTime(fromSQL)), "2010-01-02 03:04:05");
   RuntimeUnlockObject(fromSQL);
 
   EXPECT_EQ(dateTotalSecondsGetter(nullptr, 0), 0);
@@ -313,8 +308,8 @@ TEST_F(DateTest, OffsetsComparisonAndNil) {
 }
 
 TEST_F(DateTest, TheDateProgramIsRunAndCollected) {
-  EXPECT_EQ(Text(ReadCommandOutput("echo first; echo second").ExtractStringStorage()), "first");
-  EXPECT_EQ(Text(ReadCommandOutput("echo to-error 1>&2").ExtractStringStorage()), "to-error");
+  EXPECT_EQ(TakeText(ReadCommandOutput("echo first; echo second").ExtractStringStorage()), "first");
+  EXPECT_EQ(TakeText(ReadCommandOutput("echo to-error 1>&2").ExtractStringStorage()), "to-error");
   EXPECT_TRUE(ReadCommandOutput("true").IsEmpty());
   for (int i = 0; i < 3; ++i) ReadCommandOutput("true");
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left behind

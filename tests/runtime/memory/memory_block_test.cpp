@@ -8,6 +8,7 @@
 #include "runtime/objects/DefinitionConverter.h"
 #include "support/AlertCapture.h"
 #include "support/RaiseCapture.h"
+#include "support/StringText.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ RuntimeObject* Block(std::vector<uint8_t> bytes, bool littleEndian = true) {
 std::vector<uint8_t> Bytes(RuntimeObject* b) {
   MemoryBlockObject* m = AsBlock(b);
   return std::vector<uint8_t>(m->data, m->data + m->size);
-}
-
-std::string Text(stringStorage* s) {
-  std::string t(stringStorage::CString(s), size_t(stringStorage::Length(s)));
-  stringStorage::RemoveReference(s);
-  return t;
 }
 
 class MemoryBlockTest : public ::testing::Test {
@@ -179,7 +174,7 @@ TEST_F(MemoryBlockTest, PtrReadsAndWritesAddresses) {
 }
 
 TEST_F(MemoryBlockTest, StringsWithLengthByteTerminatorAndRaw) {
-  EXPECT_EQ(Text(memoryGetPString(Keep(Block({3, 'A', 'B', 'C'})), 0)), "ABC");
+  EXPECT_EQ(TakeText(memoryGetPString(Keep(Block({3, 'A', 'B', 'C'})), 0)), "ABC");
   stringStorage* p = memoryGetPString(Keep(Block({3, 'A', 'B', 'C'})), 0);
   EXPECT_EQ(stringStorage::Encoding(p), kEncodingUnknown);
   stringStorage::RemoveReference(p);
@@ -194,9 +189,9 @@ TEST_F(MemoryBlockTest, StringsWithLengthByteTerminatorAndRaw) {
   EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{0xEE, 3, 'a', 'b', 'c', 0xEE, 0xEE, 0xEE}));
   memorySetCString(b, 4, abc.Storage());
   EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{0xEE, 3, 'a', 'b', 'a', 'b', 'c', 0}));
-  EXPECT_EQ(Text(memoryGetCString(b, 4)), "abc");
+  EXPECT_EQ(TakeText(memoryGetCString(b, 4)), "abc");
   // No terminator before the end: the read stops at the block's end.
-  EXPECT_EQ(Text(memoryGetCString(Keep(Block({'x', 'y', 'z'})), 1)), "yz");
+  EXPECT_EQ(TakeText(memoryGetCString(Keep(Block({'x', 'y', 'z'})), 1)), "yz");
 
   RuntimeObject* raw = Keep(Block(std::vector<uint8_t>(6, 0xEE)));
   string ab("ab");
@@ -205,7 +200,7 @@ TEST_F(MemoryBlockTest, StringsWithLengthByteTerminatorAndRaw) {
   string long7("abcdefg");
   memorySetString(raw, 1, 3, long7.Storage());
   EXPECT_EQ(Bytes(raw), (std::vector<uint8_t>{'a', 'a', 'b', 'c', 0, 0xEE}));
-  EXPECT_EQ(Text(memoryGetString(raw, 1, 3, nullptr)), "abc");
+  EXPECT_EQ(TakeText(memoryGetString(raw, 1, 3, nullptr)), "abc");
   EXPECT_EQ(memoryGetString(raw, 1, 0, nullptr), nullptr);
 }
 
