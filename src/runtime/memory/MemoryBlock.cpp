@@ -12,27 +12,15 @@ namespace memory_block {
 
 namespace {
 
-bool CheckBlock(MemoryBlockObject* b, bool inBounds) {
-  if (!b) {
-    RaiseNilObjectException();
-    return false;
-  }
-  if (!inBounds) RaiseOutOfBoundsException();
-  return inBounds;
-}
-
 MemoryBlockObject* NewBlockObject() {
   return AsBlock(ObjectDefinition::NewInstance(GetMemoryBlockDefinition()));
 }
 
 }  // namespace
 
-bool CheckRead(MemoryBlockObject* b, int64_t offset, int64_t width) {
-  return CheckBlock(b, b && ReadInBounds(b, offset, width));
-}
-
-bool CheckWrite(MemoryBlockObject* b, int64_t offset, int64_t width) {
-  return CheckBlock(b, b && WriteInBounds(b, offset, width));
+void RaiseAccessFailure(const MemoryBlockObject* b) {
+  if (b) RaiseOutOfBoundsException();
+  else RaiseNilObjectException();
 }
 
 void ReplaceBytes(MemoryBlockObject* b, uint8_t* data, int32_t size, bool owned) {

@@ -71,23 +71,50 @@ inline void Store(const MemoryBlockObject* b, uint8_t* p, T value) {
   }
 }
 
-// Raises NilObjectException for a nil block and OutOfBoundsException outside
-// it; answers whether the access may go ahead.
-bool CheckRead(MemoryBlockObject* b, int64_t offset, int64_t width);
-bool CheckWrite(MemoryBlockObject* b, int64_t offset, int64_t width);
+// Raises NilObjectException for a nil block, OutOfBoundsException otherwise.
+void RaiseAccessFailure(const MemoryBlockObject* b);
+
+// Whether the access may go ahead; when not, after raising. The test is inline
+// so that a typed access costs one comparison on its way to the bytes.
+inline bool CheckRead(MemoryBlockObject* b, int64_t offset, int64_t width) {
+  if (b && ReadInBounds(b, offset, width)) return true;
+  RaiseAccessFailure(b);
+  return false;
+}
+inline bool CheckWrite(MemoryBlockObject* b, int64_t offset, int64_t width) {
+  if (b && WriteInBounds(b, offset, width)) return true;
+  RaiseAccessFailure(b);
+  return false;
+}
+
+// The bound test of a value of fixed width, in 32-bit arithmetic: for a width of
+// 1 or more it is the test of both reads and writes (a size below the width,
+// 0 included, fails).
+template <int32_t Width>
+inline bool FixedInBounds(const MemoryBlockObject* b, int32_t offset) {
+  if (!b || !b->data) return false;
+  if (!b->owned) return true;
+  return offset >= 0 && b->size >= Width && offset <= b->size - Width;
+}
 
 // Typed access as the entry points do it: checked, then loaded or stored.
 template <typename T>
 inline T Get(RuntimeObject* object, int32_t offset) {
   MemoryBlockObject* b = AsBlock(object);
-  if (!CheckRead(b, offset, sizeof(T))) return T();
+  if (!FixedInBounds<int32_t(sizeof(T))>(b, offset)) {
+    RaiseAccessFailure(b);
+    return T();
+  }
   return Load<T>(b, b->data + offset);
 }
 
 template <typename T>
 inline void Set(RuntimeObject* object, int32_t offset, T value) {
   MemoryBlockObject* b = AsBlock(object);
-  if (!CheckWrite(b, offset, sizeof(T))) return;
+  if (!FixedInBounds<int32_t(sizeof(T))>(b, offset)) {
+    RaiseAccessFailure(b);
+    return;
+  }
   Store<T>(b, b->data + offset, value);
 }
 
