@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a fuzz target (VQ_FUZZ_NAME: image_reader, the default, or memory_block)
+# Runs a fuzz target (VQ_FUZZ_TARGET: image_reader by default, resource_formats or
+# memory_block)
 # for as long as asked:
 #   scripts/fuzz.sh [seconds (default 600)] [more libFuzzer options...]
 # Builds the native configuration first unless VQ_FUZZER names a built fuzzer.
@@ -10,18 +11,18 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 root=${VQ_BUILD_ROOT:-$PWD/build}
-name=${VQ_FUZZ_NAME:-image_reader}
+target=${VQ_FUZZ_TARGET:-image_reader}
 fuzzer=${VQ_FUZZER:-}
 if [ -z "$fuzzer" ]; then
   scripts/build.sh native
-  fuzzer=$root/native/fuzz/fuzz/${name}_fuzzer
+  fuzzer=$root/native/fuzz/fuzz/${target}_fuzzer
 fi
-seeds=$PWD/fuzz/corpus/$name
+seeds=$PWD/fuzz/corpus/$target
 if [ "${VQ_FUZZ_KEEP:-1}" = 0 ]; then
   corpus=$(mktemp -d)
   trap 'rm -rf "$corpus"' EXIT
 else
-  corpus=$root/fuzz-corpus/$name
+  corpus=$root/fuzz-corpus/$target
   mkdir -p "$corpus"
 fi
 artifacts=$root/fuzz-artifacts

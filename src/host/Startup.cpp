@@ -1,10 +1,6 @@
 // The life of the process from the early initialisation to the shutdown tasks.
 #include "host/Startup.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <initializer_list>
-
 #include "runtime/app/ApplicationObject.h"
 #include "runtime/exceptions/ExceptionTrampoline.h"
 #include "runtime/objects/ObjectDefinition.h"
@@ -15,7 +11,7 @@
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/exceptions/StackChecker.h"
-#include "runtime/app/ShutdownTasks.h"
+#include "runtime/loop/MainLoop.h"
 #include "graphics/GraphicsDefaults.h"
 #include "plugins/Plugins.h"
 #include "sockets/SocketLayer.h"
@@ -27,25 +23,6 @@ constexpr uint32_t kMainStackSize = 0x40000;
 
 string gApplicationPath;
 bool gRunCalled = false;
-
-// Releases the application object once: a quit signal after the end of the
-// main loop must not release it a second time.
-void ReleaseApplicationObject() {
-  RuntimeObject* app = gRuntimeGlobals.gApplicationObject;
-  gRuntimeGlobals.gApplicationObject = nullptr;
-  RuntimeUnlockObject(app);
-}
-
-// The orderly end on a quit signal: the application is asked to quit (not on
-// SIGHUP), the windows close, the application object goes, the shutdown tasks
-// run and the process ends with status 0.
-[[noreturn]] void ShutDownNow(int signal) {
-  if (signal != SIGHUP) ApplicationQuit(nullptr, false);
-  CloseAllWindows();
-  ReleaseApplicationObject();
-  RunShutdownTasks();
-  exit(0);
-}
 
 // Fires Open, then NewDocument, or OpenDocument once per command-line argument.
 void OpenApplicationAndDocuments() {
@@ -74,16 +51,6 @@ void RuntimeEarlyInit(void* mainFrame) {
   InitSocketLayer();
 }
 
-void OnQuitSignal(int signal) { ShutDownNow(signal); }
-
-void InstallQuitSignalHandlers() {
-  struct sigaction action = {};
-  action.sa_handler = OnQuitSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  for (int signal : {SIGTERM, SIGQUIT, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
 extern "C" void RuntimeInit() {}
 
 extern "C" void RuntimeInitExternalClasses() {
@@ -104,9 +71,8 @@ extern "C" int32_t RuntimeRun() {
   if (gRunCalled) return 0;
   gRunCalled = true;
   gRuntimeGlobals.running = 1;
-  // The main loop ends by closing the windows and releasing the application object.
-  CloseAllWindows();
-  ReleaseApplicationObject();
+  // The loop ends by closing the windows and releasing the application object.
+  RunEventLoop();
   gRuntimeGlobals.running = 0;
   if (IsSocketLayerInitialized()) ShutdownSocketLayer();
   return 0;

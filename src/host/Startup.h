@@ -1,5 +1,5 @@
-// Start-up and shutdown of the host: the early initialisation, the entry points the
-// image's start code calls, and the orderly end on a quit signal.
+// Start-up of the host: the early initialisation and the entry points the
+// image's start code calls.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,6 @@ struct RuntimeObject;
 
 // Early initialisation; the stack checker measures the main thread's stack down from mainFrame.
 void RuntimeEarlyInit(void* mainFrame);
-void InstallQuitSignalHandlers();
-void OnQuitSignal(int signal);
 
 extern "C" {
 void RuntimeInit();

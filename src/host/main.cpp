@@ -6,6 +6,8 @@
 #include "runtime/image/ImageLoader.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "host/Startup.h"
+#include "runtime/loop/MainLoop.h"
+#include "runtime/loop/QuitSignal.h"
 #include "windows/GtkDefaults.h"
 
 int main(int argc, char** argv) {
@@ -24,5 +26,7 @@ int main(int argc, char** argv) {
 
   InstallQuitSignalHandlers();
   LoadApplicationImage(executablePath);
-  return RuntimeExit();
+  // 1 when an unhandled exception ended the application, 0 otherwise.
+  int32_t status = RuntimeExit();
+  return status ? status : ApplicationExitStatus();
 }

@@ -11,6 +11,8 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/app/RuntimeGlobals.h"
+#include "runtime/app/WindowHooks.h"
+#include "runtime/loop/MainLoop.h"
 #include "runtime/support/StringMap.h"
 
 namespace {
@@ -28,6 +30,15 @@ EventDescriptor gEvents[] = {
     {kDescriptorConsole, "UnhandledException", "error As RuntimeException", "Boolean", nullptr, 0},
     {0, "CancelClose", nullptr, "Boolean", nullptr, 0},
 };
+}  // namespace
+
+EventDescriptor* ApplicationEventDescriptors(int32_t* count) {
+  *count = CountOf(gEvents);
+  return gEvents;
+}
+
+namespace {
+
 enum ApplicationEvent { kOpen, kClose, kEnableMenuItems, kNewDocument, kOpenDocument, kHandleAppleEvent,
                         kActivate, kDeactivate, kUnhandledException, kCancelClose };
 
@@ -51,7 +62,8 @@ bool FireBoolean(ApplicationEvent event) {
   return handler && handler(gRuntimeGlobals.gApplicationObject);
 }
 
-// Whether quitting may go on: the application may refuse; then it is closed.
+// Whether quitting may go on: the application and its windows may refuse; then
+// the application is closed.
 bool TryCloseApplication() {
   RuntimeObject* app = gRuntimeGlobals.gApplicationObject;
   if (!app) return true;
@@ -62,6 +74,11 @@ bool TryCloseApplication() {
     a->quitting = 0;
     return false;
   }
+  if (!RuntimeCloseWindowsForQuit()) {
+    a->quitting = 0;
+    return false;
+  }
+  RuntimeRemoveAllTrayItems();
   Fire(kClose);
   a->quitting = 0;
   return true;
@@ -69,16 +86,19 @@ bool TryCloseApplication() {
 
 }  // namespace
 
+// The MDIWindow class belongs to the window layer, which has none yet: the field stays nil.
 extern "C" void ApplicationInitializer(RuntimeObject* app) { AsApplication(app)->autoQuit = 1; }
 
 extern "C" void ApplicationFinalizer(RuntimeObject* app) {
   ApplicationObject* a = AsApplication(app);
+  RemoveAllPollableObjects();
   RuntimeUnlockObject(a->mouseCursor);
   RuntimeUnlockObject(a->mdiWindow);
   RuntimeUnlockObject(a->menuBar);
   a->mouseCursor = a->mdiWindow = a->menuBar = nullptr;
   delete a->mMenuHandlers;
   a->mMenuHandlers = nullptr;
+  if (gRuntimeGlobals.gApplicationObject == app) gRuntimeGlobals.gApplicationObject = nullptr;
 }
 
 extern "C" void ApplicationNewDocument(RuntimeObject*) { Fire(kNewDocument); }
@@ -102,6 +122,8 @@ extern "C" void ApplicationQuit(RuntimeObject*, int32_t raiseEnd) {
   SetQuitting();
 }
 
+extern "C" void VQ_ApplicationQuit(RuntimeObject* app) { ApplicationQuit(app, 1); }
+
 bool FireUnhandledException(RuntimeObject* exception) {
   if (ExceptionIsA(exception, GetThreadEndExceptionDefinition())) return true;
   if (ExceptionIsA(exception, GetEndExceptionDefinition())) return false;
@@ -111,28 +133,4 @@ bool FireUnhandledException(RuntimeObject* exception) {
     handled = handler(gRuntimeGlobals.gApplicationObject, exception);
   gOfferingException = false;
   return handled;
-}
-
-ObjectDefinition* GetApplicationDefinition() {
-  static MethodDescriptor methods[] = {
-      {"NewDocument", nullptr, nullptr, 0, VQ_FUNCTION_REF(ApplicationNewDocument), FunctionRef(), kExtendsNone, 0, 0},
-      {"OpenDocument", nullptr, nullptr, 0, VQ_FUNCTION_REF(ApplicationOpenDocument), FunctionRef(), kExtendsNone, 0,
-       0},
-  };
-  static ParameterRecord openParameters[1];
-  static ObjectDefinition d;
-  if (d.className.IsEmpty()) {
-    openParameters[0] = ParameterRecord{"Item", ClassTypeNamed("FolderItem"), 0, 0, 0, 0};
-    methods[1].parameters = openParameters;
-    methods[1].parameterCount = 1;
-    d.initializer = VQ_FUNCTION_REF(ApplicationInitializer);
-    d.finalizer = VQ_FUNCTION_REF(ApplicationFinalizer);
-    d.objectSize = kApplicationInstanceSize;
-    d.intrinsic = true;
-    d.targetFlags.console = 1;
-    d.className = string("Application");
-    ConvertEventDescriptors(&d, gEvents, CountOf(gEvents));
-    ConvertMethodDescriptors(&d, methods, CountOf(methods));
-  }
-  return &d;
 }

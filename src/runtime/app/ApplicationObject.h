@@ -26,22 +26,49 @@ static_assert(sizeof(ApplicationObject) <= size_t(kApplicationInstanceSize) || s
               "the application's fields fit its instance size");
 
 ObjectDefinition* GetApplicationDefinition();
+// The built-in interfaces Readable, Writeable and _Pollable.
+ObjectDefinition* GetReadableDefinition();
+ObjectDefinition* GetWriteableDefinition();
+ObjectDefinition* GetPollableDefinition();
 
 extern "C" {
 void ApplicationInitializer(RuntimeObject* app);
 void ApplicationFinalizer(RuntimeObject* app);
 void ApplicationNewDocument(RuntimeObject* app);
 void ApplicationOpenDocument(RuntimeObject* app, RuntimeObject* item);
+// The quit protocol: the application's CancelClose may refuse; otherwise it is
+// closed and, with raiseEnd, an EndException unwinds the running code. The quit
+// always concerns the application object, whatever app is.
+void ApplicationQuit(RuntimeObject* app, int32_t raiseEnd);
+void VQ_ApplicationQuit(RuntimeObject* app);
+
+int32_t AppAutoCloseGetter(RuntimeObject* app, int32_t parameter);
+void AppAutoCloseSetter(RuntimeObject* app, int32_t parameter, int32_t value);
+int32_t AppBalloonHelpVisibleGetter(RuntimeObject* app, int32_t parameter);
+void AppBalloonHelpVisibleSetter(RuntimeObject* app, int32_t parameter, int32_t value);
+int32_t AppIntegerVersionStuffGetter(RuntimeObject* app, int32_t index);
+stringStorage* AppStringVersionStuffGetter(RuntimeObject* app, int32_t index);
+RuntimeObject* AppMenuBarGetter(RuntimeObject* app, int32_t parameter);
+void AppMenuBarSetter(RuntimeObject* app, int32_t parameter, RuntimeObject* value);
+void appMouseCursorSetter(RuntimeObject* app, int32_t parameter, RuntimeObject* value);
+RuntimeObject* appResourceForkGetter(RuntimeObject* app, int32_t parameter);
+RuntimeObject* AppDockItemGetter(RuntimeObject* app, int32_t parameter);
+RuntimeObject* AppFolderItemGetter(RuntimeObject* app, int32_t parameter);
+int32_t AppGetCurrentEventTime(RuntimeObject* app, int32_t parameter);
+void AppSleepCurrentThread(RuntimeObject* app, int32_t milliseconds);
+void ApplicationAddMenuHandler(RuntimeObject* app, stringStorage* name, void* handler);
+void ApplicationAddPollableObject(RuntimeObject* app, RuntimeObject* object);
+void ApplicationRemovePollableObject(RuntimeObject* app, RuntimeObject* object);
 }
 
 // The application object's handler of the named event, or nil; whether it has one.
 void* ApplicationEventHandler(const char* eventName);
 bool ApplicationHandles(const char* eventName);
 
-// The quit protocol: the application's CancelClose may refuse; otherwise it is
-// closed and, with raiseEnd non-zero, an EndException unwinds the running code.
-// An entry point: C linkage, so that the table of named entry points binds it.
-extern "C" void ApplicationQuit(RuntimeObject* app, int32_t raiseEnd);
-
 // Offers an unhandled exception to the application: true when it handled it.
 bool FireUnhandledException(RuntimeObject* exception);
+
+// Unregisters and releases every pollable object the application added.
+void RemoveAllPollableObjects();
+// Milliseconds of a GTK event time stamp as ticks, truncated toward zero.
+int32_t TicksFromEventTime(uint32_t milliseconds);

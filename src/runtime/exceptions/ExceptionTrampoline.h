@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/objects/RuntimeObject.h"
 
@@ -19,9 +20,14 @@ void OnUnhandledException(RuntimeObject* exception);
 // The end-of-application alert: an EndException only closes the windows.
 void ShowUnhandledExceptionDialog(RuntimeObject* exception);
 
+// The texts of the end-of-application alert: the message names the class; the
+// explanation holds the exception's message and error number when they are set.
+struct UnhandledExceptionTexts {
+  std::string message;
+  std::string explanation;
+};
+UnhandledExceptionTexts MakeUnhandledExceptionTexts(const std::string& className, const std::string& message,
+                                                    int32_t errorNumber);
+
 // Makes the trampoline's own code a place where the dispatcher looks for markers.
 void RegisterExceptionTrampoline();
-
-// The quit flag of the main loop.
-bool IsQuitting();
-void SetQuitting();

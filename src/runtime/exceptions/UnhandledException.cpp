@@ -12,10 +12,9 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/app/WindowHooks.h"
+#include "runtime/loop/MainLoop.h"
 
 namespace {
-
-bool gQuitting = false;
 
 std::string ClassName(RuntimeObject* e) {
   return e && e->classPtr ? std::string(stringStorage::CString(e->classPtr->name)) : std::string();
@@ -23,8 +22,16 @@ std::string ClassName(RuntimeObject* e) {
 
 }  // namespace
 
-bool IsQuitting() { return gQuitting; }
-void SetQuitting() { gQuitting = true; }
+UnhandledExceptionTexts MakeUnhandledExceptionTexts(const std::string& className, const std::string& message,
+                                                    int32_t errorNumber) {
+  UnhandledExceptionTexts texts;
+  texts.message = "An exception of class %1 was not handled.  The application must shut down.";
+  for (size_t at = texts.message.find("%1"); at != std::string::npos; at = texts.message.find("%1", at + className.size()))
+    texts.message.replace(at, 2, className);
+  if (!message.empty()) texts.explanation = "Exception Message: " + message + "\r";
+  if (errorNumber != 0) texts.explanation += "Exception Error Number: " + std::to_string(errorNumber);
+  return texts;
+}
 
 void ShowUnhandledExceptionDialog(RuntimeObject* exception) {
   if (ExceptionIsA(exception, GetEndExceptionDefinition())) {
@@ -32,14 +39,16 @@ void ShowUnhandledExceptionDialog(RuntimeObject* exception) {
     SetQuitting();
     return;
   }
-  std::string message = "An exception of class " + ClassName(exception) +
-                        " was not handled.  The application must shut down.";
-  std::string explanation;
+  std::string exceptionMessage;
+  int32_t errorNumber = 0;
   if (RuntimeExceptionObject* e = AsRuntimeException(exception)) {
-    if (stringStorage::Length(e->message) > 0)
-      explanation = std::string("Exception Message: ") + stringStorage::CString(e->message) + "\r";
-    if (e->errorNumber != 0) explanation += "Exception Error Number: " + std::to_string(e->errorNumber);
+    exceptionMessage = stringStorage::CString(e->message);
+    errorNumber = e->errorNumber;
   }
+  UnhandledExceptionTexts texts = MakeUnhandledExceptionTexts(ClassName(exception), exceptionMessage, errorNumber);
+  const std::string& message = texts.message;
+  const std::string& explanation = texts.explanation;
+  SetExitStatusAfterUnhandledException();
 
   if (gdk_display_get_default()) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
@@ -48,7 +57,8 @@ void ShowUnhandledExceptionDialog(RuntimeObject* exception) {
       gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", explanation.c_str());
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
-    while (gtk_events_pending()) gtk_main_iteration();
+    // Flushed rather than run out: an always-ready source would keep the caller here.
+    gdk_flush();
   } else {
     fprintf(stderr, "%s\n", message.c_str());
     if (!explanation.empty()) fprintf(stderr, "%s\n", explanation.c_str());

@@ -37,4 +37,23 @@ constexpr uint32_t FourCharCode(const char (&s)[5]) {
          uint8_t(s[3]);
 }
 
-extern "C" stringStorage* RuntimeGetTextFileFromResourceManager(int32_t id);
+// The classes that resources become belong to the layers above the run time;
+// each layer registers its maker. Until one does, that kind of resource gives nil.
+struct RuntimeObject;
+struct ResourceObjectHooks {
+  RuntimeObject* (*newPicture)(const void* bmp, int32_t size);  // nil when it does not decode
+  RuntimeObject* (*newMouseCursor)(void* gdkCursor, int16_t id);  // takes the cursor's reference
+  RuntimeObject* (*newSound)(const char* path, int32_t offset);
+  RuntimeObject* (*newMovie)(const char* path);
+  RuntimeObject* (*openDatabase)(const string& name, const void* data, int32_t size);
+};
+void SetResourceObjectHooks(const ResourceObjectHooks& hooks);
+
+extern "C" {
+stringStorage* RuntimeGetTextFileFromResourceManager(int32_t id);
+RuntimeObject* RuntimeGetBitmapFromResourceManager(int32_t id);
+RuntimeObject* RuntimeGetCursorFromResourceManager(int32_t id);
+RuntimeObject* RuntimeGetSoundFromResourceManager(int32_t id);
+RuntimeObject* RuntimeGetMovieFromResource(int32_t id);
+RuntimeObject* RuntimeGetDatabaseFromResource(int32_t id);
+}

@@ -42,6 +42,9 @@ void RegisterIfPresent() {
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
 void (*const kRegistrationSteps[])() = {
+    Register<GetReadableDefinition>,
+    Register<GetWriteableDefinition>,
+    Register<GetPollableDefinition>,
     Register<GetDateDefinition>,
     Register<GetMemoryBlockDefinition>,
     RegisterBitwiseModule,

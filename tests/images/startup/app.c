@@ -1,7 +1,8 @@
 /* An application that reports the start-up and shutdown events it receives. Built
-   twice: with an OpenDocument handler, and without one (NO_OPEN_DOCUMENT). With
-   the environment variable STARTUP_WAIT set, its Open handler waits for a signal;
-   with STARTUP_WAIT_AFTER_RUN, it waits once RuntimeRun has returned. */
+   twice: with an OpenDocument handler, and without one (NO_OPEN_DOCUMENT). The
+   environment variable STARTUP_WAIT says where it waits for a signal: "open" in
+   its Open handler (until one arrives), "loop" in the main loop (AutoQuit off),
+   "after" once RuntimeRun has returned (until one arrives). */
 #include "vqruntime.h"
 
 
@@ -10,6 +11,8 @@ extern int printf(const char* format, ...);
 extern int fflush(void* stream);
 extern char* getenv(const char* name);
 extern int pause(void);
+extern int strcmp(const char* a, const char* b);
+extern void AppAutoCloseSetter(struct Object* app, int parameter, int value);
 
 VQ_STRING(kApplication, "Application");
 VQ_STRING(kMyApp, "MyApp");
@@ -27,11 +30,20 @@ static void Say(const char* what) {
   fflush(0);
 }
 
+static int WaitsIn(const char* place) {
+  const char* value = getenv("STARTUP_WAIT");
+  return value && strcmp(value, place) == 0;
+}
+
 static void OnOpen(struct Object* app) {
   Say("Open");
-  if (Set("STARTUP_WAIT")) {
+  if (WaitsIn("open")) {
     Say("waiting");
-    for (;;) pause();
+    pause();
+  }
+  if (WaitsIn("loop")) {
+    AppAutoCloseSetter(app, 0, 0);
+    Say("waiting");
   }
 }
 static void OnNewDocument(struct Object* app) { Say("NewDocument"); }
@@ -70,9 +82,9 @@ VQ_ENTRY int ImageMain(void) {
   RuntimeUnlockObject(app);
   RuntimeRun();
   Say("RuntimeRun returned");
-  if (Set("STARTUP_WAIT_AFTER_RUN")) {
+  if (WaitsIn("after")) {
     Say("waiting");
-    for (;;) pause();
+    pause();
   }
   return RuntimeExit();
 }

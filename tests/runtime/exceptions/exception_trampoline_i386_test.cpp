@@ -6,6 +6,7 @@
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
+#include "runtime/loop/MainLoop.h"
 
 namespace {
 

@@ -1,0 +1,44 @@
+// Background tasks: periodic work measured in ticks (1/60 s). A task runs from a
+// GLib timeout of its own, or, once it has stopped that timeout, from the main
+// loop's turn whenever it is due (the loop then no longer blocks while it exists).
+#pragma once
+
+#include <cstdint>
+
+class BackgroundTask {
+ public:
+  // Stores the period, starts the task's GLib timeout and appends the task to the registry.
+  explicit BackgroundTask(int32_t period);
+  virtual ~BackgroundTask();
+  BackgroundTask(const BackgroundTask&) = delete;
+  BackgroundTask& operator=(const BackgroundTask&) = delete;
+
+  virtual void Run() = 0;
+
+  // Replaces the task's GLib timeout by one of period × 1000 / 60 ms.
+  void StartTimer();
+  // Removes the task's GLib timeout, if any; the task becomes untimed.
+  void StopTimer();
+  bool HasTimer() const { return mSource != 0; }
+  int32_t Period() const { return mPeriod; }
+
+ private:
+  friend void RunBackgroundTasks(bool onlyUntimed);
+  uint32_t mSource = 0;
+  uint32_t mLastRun = 0;
+  int32_t mPeriod;
+};
+
+// Runs the due tasks, last registered first; with onlyUntimed, only those without
+// a GLib timeout. A task may delete itself or others while it runs.
+void RunBackgroundTasks(bool onlyUntimed);
+bool AnyBackgroundTasks();
+bool AnyUntimedBackgroundTasks();
+
+// The GLib interval of a task's timeout: period × 1000 / 60 ms, truncated.
+uint32_t BackgroundTaskIntervalMilliseconds(int32_t period);
+
+// The tick clock that RunBackgroundTasks reads; tests replace it.
+void SetBackgroundTaskClock(uint32_t (*clock)());
+
+extern "C" void RuntimeBackgroundTask();

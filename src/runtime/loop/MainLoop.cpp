@@ -1,0 +1,131 @@
+// The turn of the main loop, the loop itself, DoEvents and the input-routing panes.
+#include "runtime/loop/MainLoop.h"
+
+#include <gtk/gtk.h>
+
+#include "runtime/app/ApplicationObject.h"
+#include "runtime/app/RuntimeGlobals.h"
+#include "runtime/app/WindowHooks.h"
+#include "runtime/exceptions/ExceptionTrampoline.h"
+#include "runtime/loop/BackgroundTask.h"
+#include "runtime/loop/Pollables.h"
+#include "runtime/loop/QuitSignal.h"
+
+namespace {
+
+bool gQuitting = false;
+bool gMayBlock = true;
+int32_t gExitStatus = 0;
+SubPane* gFocusPane = nullptr;
+SubPane* gMouseTrackingPane = nullptr;
+DevicePollHooks gDevicePollHooks = {};
+
+// Quits through the application when no window is open and it asks for that.
+void AutoQuitWhenNoWindowIsOpen() {
+  RuntimeObject* app = gRuntimeGlobals.gApplicationObject;
+  if (gRuntimeGlobals.openWindows || gQuitting || !gRuntimeGlobals.running || !app) return;
+  if (!reinterpret_cast<ApplicationObject*>(app)->autoQuit) return;
+  ApplicationQuit(nullptr, true);
+}
+
+// Before the first turn blocks: a quit signal received while the application
+// opened, and AutoQuit for an application that opened no window (otherwise the
+// first turn would wait for an event that never comes).
+intptr_t StartLoop(void*) {
+  ActOnPendingQuitSignal();
+  AutoQuitWhenNoWindowIsOpen();
+  return 0;
+}
+
+gboolean EndDoEventsWait(gpointer expired) {
+  *static_cast<bool*>(expired) = true;
+  return FALSE;
+}
+
+}  // namespace
+
+bool IsQuitting() { return gQuitting; }
+void SetQuitting() { gQuitting = true; }
+
+int32_t ApplicationExitStatus() { return gExitStatus; }
+void SetExitStatusAfterUnhandledException() { gExitStatus = 1; }
+
+extern "C" intptr_t RunLoopIteration(void*) {
+  ActOnPendingQuitSignal();
+  RuntimeSyncAllWindows();
+  if (gMouseTrackingPane && RuntimeDragTrackingPane(gMouseTrackingPane)) gtk_main_iteration_do(FALSE);
+  else if (AnyUntimedBackgroundTasks()) gtk_main_iteration_do(FALSE);
+  else gtk_main_iteration_do(gMayBlock);
+  PollAllPollables();
+  if (gDevicePollHooks.serialPollAll) gDevicePollHooks.serialPollAll();
+  if (gDevicePollHooks.pollSockets) gDevicePollHooks.pollSockets(0);
+  ClearUserCancelled();
+  RunBackgroundTasks(true);
+  AutoQuitWhenNoWindowIsOpen();
+  return 0;
+}
+
+void RunEventLoop() {
+  if (!gQuitting) CallWithExceptionTrampoline(StartLoop);
+  while (!gQuitting) CallWithExceptionTrampoline(RunLoopIteration);
+  RuntimeCloseAllWindows();
+  ReleaseApplicationObject();
+}
+
+void ReleaseApplicationObject() {
+  RuntimeObject* app = gRuntimeGlobals.gApplicationObject;
+  gRuntimeGlobals.gApplicationObject = nullptr;
+  RuntimeUnlockObject(app);
+}
+
+void DoOneEvent(bool mayBlock) {
+  uint8_t contextualClick = gContextualClickFlag;
+  gContextualClickFlag = 0;
+  // Language threads do not exist yet: the main thread is always the running one.
+  gMayBlock = mayBlock;
+  CallWithExceptionTrampoline(RunLoopIteration);
+  gMayBlock = true;
+  gContextualClickFlag = contextualClick;
+}
+
+extern "C" void ApplicationDoSingleEvent(RuntimeObject*, int32_t mayBlock) { gtk_main_iteration_do(mayBlock != 0); }
+
+// A negative time: one turn that does not wait. Otherwise turns for up to that
+// many milliseconds, waiting for events meanwhile, until the time is up or the
+// application quits.
+extern "C" void RuntimeDoEvents(RuntimeObject*, int32_t milliseconds) {
+  if (milliseconds < 0) {
+    DoOneEvent(false);
+    return;
+  }
+  bool expired = false;
+  guint source = g_timeout_add(guint(milliseconds), EndDoEventsWait, &expired);
+  DoOneEvent(false);
+  while (!expired && !gQuitting) DoOneEvent(true);
+  if (!expired) g_source_remove(source);
+}
+
+extern "C" int32_t IsCancelKeyCombination() { return 0; }
+extern "C" void RefreshMouseCursor() {}
+
+SubPane* GetFocusPane() { return gFocusPane; }
+
+void SetFocusPane(SubPane* pane) {
+  if (pane) pane = RuntimeFocusTarget(pane);
+  if (pane == gFocusPane) return;
+  SubPane* old = gFocusPane;
+  gFocusPane = nullptr;
+  if (old) RuntimeLostFocus(old);
+  // The old pane's notice may have set another focus meanwhile; it stands.
+  if (!gFocusPane && pane) {
+    gFocusPane = pane;
+    RuntimeGotFocus(pane);
+  }
+  gRuntimeGlobals.focusChanged = 1;
+}
+
+SubPane* GetMouseTrackingPane() { return gMouseTrackingPane; }
+void SetMouseTrackingPane(SubPane* pane) { gMouseTrackingPane = pane; }
+void ClearMouseTrackingPane() { gMouseTrackingPane = nullptr; }
+
+void SetDevicePollHooks(const DevicePollHooks& hooks) { gDevicePollHooks = hooks; }
