@@ -6,6 +6,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/image/VersionResource.h"
+#include "runtime/threads/RuntimeThread.h"
 
 // The files layer makes FolderItem objects; a program without it has none.
 RuntimeObject* NewFolderItem(const string& path) __attribute__((weak));
@@ -101,9 +102,9 @@ int32_t AppGetCurrentEventTime(RuntimeObject* app, int32_t) {
   return TicksFromEventTime(gtk_get_current_event_time());
 }
 
-// Only the main thread runs language code here: it sleeps.
+// The running language thread sleeps; the others run meanwhile.
 void AppSleepCurrentThread(RuntimeObject* app, int32_t milliseconds) {
-  if (Present(app, "self") && milliseconds > 0) g_usleep(gulong(milliseconds) * 1000);
+  if (Present(app, "self") && milliseconds > 0) SleepThread(GetCurrentThreadImp(), uint32_t(milliseconds), false);
 }
 
 void ApplicationAddMenuHandler(RuntimeObject* app, stringStorage* name, void* handler) {

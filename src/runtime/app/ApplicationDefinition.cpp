@@ -9,14 +9,13 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/GenericAccessors.h"
+#include "runtime/threads/ThreadClass.h"
 
 EventDescriptor* ApplicationEventDescriptors(int32_t* count);
 
 // Entry points of subsystems not built yet; the methods bind to their names.
 extern "C" void AddTrayItem(RuntimeObject*, RuntimeObject*) __attribute__((weak));
 extern "C" void RemoveTrayItem(RuntimeObject*, RuntimeObject*) __attribute__((weak));
-extern "C" void YieldToNextThread() __attribute__((weak));
-extern "C" RuntimeObject* VORNGetCurrentThread(RuntimeObject*, int32_t) __attribute__((weak));
 
 namespace {
 
@@ -59,8 +58,7 @@ ObjectDefinition* GetApplicationDefinition() {
       {0, "AutoQuit", boolean, VQ_ACCESSOR(AppAutoCloseGetter), VQ_ACCESSOR(AppAutoCloseSetter), 0, 0},
       {kConsole, "ExecutableFile", ClassTypeNamed("FolderItem"), VQ_ACCESSOR(AppFolderItemGetter), VQ_NO_ACCESSOR, 0,
        0},
-      {kConsole, "CurrentThread", ClassTypeNamed("Thread"), reinterpret_cast<void*>(VORNGetCurrentThread),
-       "VORNGetCurrentThread", VQ_NO_ACCESSOR, 0, 0},
+      {kConsole, "CurrentThread", ClassTypeNamed("Thread"), VQ_ACCESSOR(VORNGetCurrentThread), VQ_NO_ACCESSOR, 0, 0},
       {0, "_CurrentEventTime", integer, VQ_ACCESSOR(AppGetCurrentEventTime), VQ_NO_ACCESSOR, 0, 0},
       {0, "__vqf_mMenuBar", integer, VQ_NO_ACCESSOR, VQ_NO_ACCESSOR, 0, 0},
       {0, "__vqf_mMenuHandlers", integer, VQ_NO_ACCESSOR, VQ_NO_ACCESSOR, 0, 0},
@@ -87,8 +85,7 @@ ObjectDefinition* GetApplicationDefinition() {
        kExtendsNone, 0, 0},
       {"RemoveTrayItem", nullptr, trayParameters, 1,
        WeakRef(reinterpret_cast<void*>(RemoveTrayItem), "RemoveTrayItem"), {}, kExtendsNone, 0, 0},
-      {"YieldToNextThread", nullptr, nullptr, 0,
-       WeakRef(reinterpret_cast<void*>(YieldToNextThread), "YieldToNextThread"), {}, kExtendsNone, kConsole, 0},
+      {"YieldToNextThread", nullptr, nullptr, 0, VQ_FUNCTION_REF(YieldToNextThread), {}, kExtendsNone, kConsole, 0},
       {"SleepCurrentThread", nullptr, sleepParameters, 1, VQ_FUNCTION_REF(AppSleepCurrentThread), {}, kExtendsNone,
        kConsole, 0},
       {"_DoSingleEvent", nullptr, blockParameters, 1, VQ_FUNCTION_REF(ApplicationDoSingleEvent), {}, kExtendsNone, 0,

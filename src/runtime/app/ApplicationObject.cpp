@@ -13,6 +13,7 @@
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/MainLoop.h"
+#include "runtime/threads/RuntimeThread.h"
 #include "runtime/support/StringMap.h"
 
 namespace {
@@ -118,7 +119,11 @@ bool ApplicationHandles(const char* eventName) { return ApplicationEventHandler(
 
 extern "C" void ApplicationQuit(RuntimeObject*, int32_t raiseEnd) {
   if (!TryCloseApplication()) return;
-  if (raiseEnd && !gOfferingException) RaiseNewException(GetEndExceptionDefinition());
+  if (raiseEnd && !gOfferingException) {
+    // No language thread outlives the quit.
+    KillAllThreads();
+    RaiseNewException(GetEndExceptionDefinition());
+  }
   SetQuitting();
 }
 

@@ -3,6 +3,7 @@
 
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeThreadStack.h"
+#include "runtime/threads/RuntimeThread.h"
 
 namespace {
 thread_local uintptr_t tStackLimit = 0;
@@ -16,6 +17,7 @@ extern "C" __attribute__((noinline)) void VORNInitStackChecker(uint32_t size, vo
   tStackLimit = limit;
   gStackLimit = limit;
   SetCurrentStackBase(top);
+  NoteCurrentThreadStack(limit, top);
 }
 
 extern "C" __attribute__((noinline)) void RuntimeStackCheck() {

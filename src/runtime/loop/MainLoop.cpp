@@ -10,6 +10,7 @@
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/loop/Pollables.h"
 #include "runtime/loop/QuitSignal.h"
+#include "runtime/threads/RuntimeThread.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ extern "C" intptr_t RunLoopIteration(void*) {
   ClearUserCancelled();
   RunBackgroundTasks(true);
   AutoQuitWhenNoWindowIsOpen();
+  OnEventLoopTurn();
   return 0;
 }
 
@@ -81,7 +83,11 @@ void ReleaseApplicationObject() {
 void DoOneEvent(bool mayBlock) {
   uint8_t contextualClick = gContextualClickFlag;
   gContextualClickFlag = 0;
-  // Language threads do not exist yet: the main thread is always the running one.
+  // Only the main thread runs GTK; another language thread lets the others run instead.
+  if (!IsMainThreadCurrent()) {
+    YieldToScheduler();
+    return;
+  }
   gMayBlock = mayBlock;
   CallWithExceptionTrampoline(RunLoopIteration);
   gMayBlock = true;
@@ -94,6 +100,11 @@ extern "C" void ApplicationDoSingleEvent(RuntimeObject*, int32_t mayBlock) { gtk
 // many milliseconds, waiting for events meanwhile, until the time is up or the
 // application quits.
 extern "C" void RuntimeDoEvents(RuntimeObject*, int32_t milliseconds) {
+  // A language thread other than the main one sleeps for the time instead.
+  if (!IsMainThreadCurrent() && milliseconds > 0) {
+    SleepThread(GetCurrentThreadImp(), uint32_t(milliseconds), false);
+    return;
+  }
   if (milliseconds < 0) {
     DoOneEvent(false);
     return;

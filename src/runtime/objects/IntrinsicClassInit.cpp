@@ -2,6 +2,7 @@
 // Each subsystem puts its getter or group registration at its place in the
 // order; a subsystem that is not part of the program yet has no step.
 #include "runtime/app/ApplicationObject.h"
+#include "runtime/console/ConsoleApplication.h"
 #include "runtime/crypto/BlowfishClass.h"
 #include "runtime/dates/DateObject.h"
 #include "runtime/math/Bitwise.h"
@@ -11,6 +12,7 @@
 #include "runtime/objects/ObjectCursor.h"
 #include "runtime/objects/RuntimeDebug.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/threads/ThreadClass.h"
 
 // Classes of other subsystems' libraries, registered when the program has them.
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
@@ -45,6 +47,8 @@ void (*const kRegistrationSteps[])() = {
     Register<GetReadableDefinition>,
     Register<GetWriteableDefinition>,
     Register<GetPollableDefinition>,
+    RegisterConsoleClasses,
+    RegisterThreadClasses,
     Register<GetDateDefinition>,
     Register<GetMemoryBlockDefinition>,
     RegisterBitwiseModule,

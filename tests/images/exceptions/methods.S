@@ -1,5 +1,6 @@
 /* Methods in the compiled code's frame style, for the exception tests. Each
-   answers a result code; Guard calls a method and catches what escapes it. */
+   answers a result code; Guard (../support/guard.S) calls a method and catches
+   what escapes it. */
 #include "vqasm.h"
 
 /* Raiser(exception): raises it; its end marker cleans up and re-raises. */
@@ -7,22 +8,6 @@
         pushl   8(%ebp)
         VQ_CALL RuntimeRaiseException
         movl    $1, VQ_RESULT(%ebp)
-        VQ_METHOD_END
-
-/* Guard(method, argument): answers the method's result, or 9000 when an
-   exception escapes it; the caught exception is kept in gLastCaught. */
-        VQ_METHOD Guard, 4
-        movl    $0, -16(%ebp)
-        pushl   12(%ebp)
-        movl    8(%ebp), %eax
-        VQ_CALL *%eax
-        movl    %eax, VQ_RESULT(%ebp)
-        VQ_MARKER VQ_KIND_HANDLER, -16, 1f
-        movl    VQ_SAVED_ESP(%ebp), %esp
-        movl    $9000, VQ_RESULT(%ebp)
-        pushl   -16(%ebp)
-        VQ_CALL KeepCaught
-1:
         VQ_METHOD_END
 
 /* A handler's answer: base + 1 when the catch variable holds the argument,

@@ -9,6 +9,7 @@
 #include "runtime/objects/ObjectCursor.h"
 #include "runtime/image/RelocTable.h"
 #include "runtime/objects/RuntimeDebug.h"
+#include "runtime/threads/ThreadClass.h"
 #include "definition_builder.h"
 #include "support/AlertCapture.h"
 
@@ -68,6 +69,8 @@ TEST(IntrinsicRegistryTest, EntryTableGrowsByTheNewNamesOnly) {
 }
 
 TEST(IntrinsicRegistryTest, StartUpRegistrationAddsNoConflictingEntries) {
+  // Building Thread adds its two debugger entries, which are no members.
+  GetThreadDefinition();
   int32_t before = GetRelocEntryCount();
   InitIntrinsicClasses();
   InitIntrinsicClasses();

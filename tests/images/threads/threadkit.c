@@ -1,0 +1,47 @@
+/* The thread test images' shared helpers. */
+#include "threadkit.h"
+
+extern int clock_gettime(int clock, int* ts);
+
+static struct Object* gCaught;
+
+void KeepCaught(struct Object* e) {
+  RuntimeUnlockObject(gCaught);
+  gCaught = e;
+}
+
+struct Exception* KitCaught(void) { return (struct Exception*)gCaught; }
+
+void KitPrintCaught(const char* what) {
+  struct Exception* e = KitCaught();
+  if (!e) {
+    printf("%s: nothing caught\n", what);
+    return;
+  }
+  printf("%s: %s (%d)%s%s\n", what, VQ_TEXT(e->header.cls->name), e->errorNumber, e->message ? ": " : "",
+         e->message ? StringToCString(e->message) : "");
+}
+
+struct Class* KitSubclass(stringStorage* super, stringStorage* name, void* run) {
+  struct Class* c = VQSubclass(RuntimeLookupClass(super), name);
+  if (run) c->events[0].vector = run;
+  return c;
+}
+
+struct Object* KitNew(struct Class* cls) { return RuntimeNewObject(cls); }
+
+int KitNow(void) {
+  int ts[2];
+  clock_gettime(1, ts);
+  return ts[0] * 1000 + ts[1] / 1000000;
+}
+
+void KitJoin(struct Object* thread) {
+  while (ThreadGetState(thread, 0) != 4) YieldToNextThread();
+}
+
+/* Shared by the Run handlers of threadkit.S. */
+struct Object* gShared;
+int gDepth;
+void SleptToTheEnd(void) { printf("  the wait ended normally\n"); }
+void Unwound(void) { printf("  unwound\n"); }
