@@ -24,11 +24,12 @@ ExternalProject_Add(fuzz_targets
   USES_TERMINAL_BUILD ON)
 
 # A short smoke run of each target over its seed corpus.
-foreach(target image_reader resource_formats memory_block)
-  add_test(NAME fuzz.${target}_smoke
+include(${PROJECT_SOURCE_DIR}/cmake/FuzzTargets.cmake)
+foreach(name ${VQ_FUZZ_TARGETS})
+  add_test(NAME fuzz.${name}_smoke
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh 20
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(fuzz.${target}_smoke PROPERTIES
-    ENVIRONMENT "VQ_FUZZER=${VQ_FUZZ_DIR}/fuzz/${target}_fuzzer;VQ_FUZZ_TARGET=${target};VQ_FUZZ_KEEP=0"
+  set_tests_properties(fuzz.${name}_smoke PROPERTIES
+    ENVIRONMENT "VQ_FUZZ_TARGET=${name};VQ_FUZZER=${VQ_FUZZ_DIR}/fuzz/${name}_fuzzer;VQ_FUZZ_KEEP=0"
     LABELS fuzz TIMEOUT 120)
 endforeach()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a fuzz target (VQ_FUZZ_TARGET: image_reader by default, resource_formats
-# or memory_block) for as long as asked:
+# Runs a fuzz target (VQ_FUZZ_TARGET: image_reader by default, or another of
+# cmake/FuzzTargets.cmake) for as long as asked:
 #   scripts/fuzz.sh [seconds (default 600)] [more libFuzzer options...]
 # Builds the native configuration first unless VQ_FUZZER names a built fuzzer.
 # New inputs are kept in <build root>/fuzz-corpus (VQ_FUZZ_KEEP=0: thrown away);

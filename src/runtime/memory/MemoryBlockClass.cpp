@@ -3,9 +3,9 @@
 #include "runtime/memory/MemoryBlock.h"
 
 #include "runtime/objects/BuiltinTypes.h"
-#include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/GenericAccessors.h"
+#include "runtime/text/TextEncodingObject.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ ParameterRecord gBlockParameter[] = {{"value", nullptr, 0, 0, 0, 0}};
 ObjectDefinition* GetMemoryBlockDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  gStringValue[2].parameterType = ClassTypeNamed("TextEncoding");
+  gStringValue[2].parameterType = GetTextEncodingDefinition();
   gBlockParameter[0].parameterType = &d;
   static const ConstantDescriptor constants[] = {{0, "SizeUnknown", 1, "-1"}};
   static PropertyDescriptor properties[] = {

@@ -6,6 +6,7 @@
 
 #include "runtime/memory/MemoryBlock.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
+#include "runtime/text/TextEncodingObject.h"
 
 using namespace memory_block;
 
@@ -19,16 +20,6 @@ int64_t ReadableFrom(const MemoryBlockObject* b, int32_t offset) {
 // The start test of the terminated reads: a nil block, no data, and for owned
 // blocks a negative offset, a size of 0 or an offset at or past the end.
 bool CheckTerminatedStart(MemoryBlockObject* b, int32_t offset) { return CheckRead(b, offset, 1); }
-
-// A TextEncoding object's code: its fifth field after the header.
-uint32_t EncodingCodeOf(RuntimeObject* encoding) {
-  struct TextEncodingFields {
-    RuntimeObject header;
-    int32_t base, variant, format, made;
-    uint32_t code;
-  };
-  return encoding ? reinterpret_cast<TextEncodingFields*>(encoding)->code : kEncodingUnknown;
-}
 
 }  // namespace
 
@@ -106,7 +97,7 @@ extern "C" stringStorage* memoryGetString(RuntimeObject* block, int32_t offset, 
   }
   if (length <= 0) return nullptr;
   if (!CheckRead(b, offset, length)) return nullptr;
-  return stringStorage::FromBytes(b->data + offset, uint32_t(length), EncodingCodeOf(encoding));
+  return stringStorage::FromBytes(b->data + offset, uint32_t(length), GetEncodingFromTEObject(encoding));
 }
 
 extern "C" void memorySetString(RuntimeObject* block, int32_t offset, int32_t length, stringStorage* text) {

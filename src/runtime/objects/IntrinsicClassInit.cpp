@@ -12,6 +12,8 @@
 #include "runtime/objects/ObjectCursor.h"
 #include "runtime/objects/RuntimeDebug.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/text/TextEncodingObject.h"
+#include "runtime/text/TextEntryPoints.h"
 #include "runtime/threads/ThreadClass.h"
 
 // Classes of other subsystems' libraries, registered when the program has them.
@@ -54,6 +56,9 @@ void (*const kRegistrationSteps[])() = {
     RegisterBitwiseModule,
     Register<GetRandomDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
+    Register<GetTextEncodingDefinition>,
+    Register<GetTextConverterDefinition>,
+    Register<GetEncodingsDefinition>,
     Register<GetRuntimeDefinition>,
     Register<GetObjectCursorDefinition>,
     Register<GetBlowfishDefinition>,

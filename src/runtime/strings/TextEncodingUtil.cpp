@@ -5,40 +5,14 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/strings/EncodingTable.h"
 
 namespace {
-
-struct IconvName {
-  uint32_t code;
-  const char* name;
-};
-
-// Every encoding code that can be converted, with its iconv name.
-const IconvName kIconvNames[] = {
-    {0x0000, "MAC"},        {0x0007, "MACCYRILLIC"}, {0x001D, "MACUK"},
-    {0x0100, "UTF16LE"},    {0x0201, "ISO_8859-1"},  {0x0202, "ISO_8859-2"},
-    {0x0203, "ISO_8859-3"}, {0x0204, "ISO_8859-4"},  {0x0205, "ISO_8859-5"},
-    {0x0206, "ISO_8859-6"}, {0x0207, "ISO_8859-7"},  {0x0208, "ISO_8859-8"},
-    {0x0209, "ISO_8859-9"}, {0x020F, "ISO_8859-15:1998"},
-    {0x0400, "CP437"},      {0x0405, "CP737"},       {0x0406, "CP775"},
-    {0x0410, "CP850"},      {0x0411, "CP851"},       {0x0412, "CP852"},
-    {0x0413, "CP855"},      {0x0414, "CP857"},       {0x0415, "CP860"},
-    {0x0416, "CP861"},      {0x0417, "CP862"},       {0x0418, "CP863"},
-    {0x0419, "CP864"},      {0x041A, "CP865"},       {0x041B, "CP866"},
-    {0x041C, "CP869"},      {0x041D, "CP874"},       {0x0420, "CP932"},
-    {0x0421, "CP936"},      {0x0422, "CP949"},       {0x0423, "CP950"},
-    {0x0500, "CP1252"},     {0x0501, "CP1250"},      {0x0502, "CP1251"},
-    {0x0503, "CP1253"},     {0x0504, "CP1254"},      {0x0505, "CP1255"},
-    {0x0506, "CP1256"},     {0x0507, "CP1257"},      {0x0508, "CP1258"},
-    {0x0510, "CP1361"},     {0x0600, "US-ASCII"},    {0x0631, "CP936"},
-    {0x0820, "ISO-2022-JP"}, {0x0920, "EUCJP"},      {0x0A01, "CP932"},
-    {0x0A02, "KOI8_R"},     {0x0C01, "CP037"},       {0x0C02, "CP037"},
-    {0x08000100, "UTF8"},   {0x0C000100, "UTF32"},
-};
 
 // The last conversion: converting the same record to the same target again is free.
 string gLastSource;
@@ -48,22 +22,19 @@ uint32_t gSystemEncoding = kEncodingUnknown;
 
 // What an input byte that cannot be converted becomes: "?" in the target's own
 // code units, so that UTF-16 and UTF-32 text stays aligned and EBCDIC text gets
-// its question mark. A stateful target (ISO-2022-JP) first shifts back to its
-// initial ASCII state, or the "?" would be read as half of a two-byte character.
+// its question mark.
 struct Replacement {
   const char* bytes;
   size_t size;
-  bool shiftToInitial;
 };
 
 Replacement ReplacementFor(uint32_t to) {
-  if (IsUTF16Family(to)) return {"?\0", 2, false};
+  if (IsUTF16Family(to)) return {"?\0", 2};
   switch (to) {
-    case kEncodingUTF32: return {"?\0\0\0", 4, false};
+    case kEncodingUTF32: return {"?\0\0\0", 4};
     case 0x0C01:
-    case 0x0C02: return {"\x6F", 1, false};
-    case 0x0820: return {"?", 1, true};
-    default: return {"?", 1, false};
+    case 0x0C02: return {"\x6F", 1};
+    default: return {"?", 1};
   }
 }
 
@@ -79,13 +50,36 @@ bool IsASCIICompatible(uint32_t encoding) {
 // text is 7-bit throughout: its escape sequences switch to two-byte character sets.
 bool SevenBitTextIsASCII(uint32_t encoding) { return IsASCIICompatible(encoding) && encoding != 0x0820; }
 
+// Blocks up to this size live in the heap, where giving back their tail is a
+// cheap split; larger ones are mappings of their own whose tail, never written,
+// holds address space but no memory, and is kept rather than remapped.
+constexpr size_t kShrinkLimit = 1 << 20;
+
+// Ends a record of the given capacity after its first len bytes, marked with
+// an encoding; nil for 0 bytes.
+stringStorage* ShrinkRecord(stringStorage* s, size_t capacity, uint32_t len, uint32_t encoding) {
+  if (len == 0) {
+    stringStorage::RemoveReference(s);
+    return nullptr;
+  }
+  if (capacity <= kShrinkLimit) {
+    auto* shrunk = static_cast<stringStorage*>(realloc(s, sizeof(stringStorage) + size_t(len) + 2));
+    if (shrunk) s = shrunk;
+  }
+  s->buffer = reinterpret_cast<char*>(s + 1);
+  s->bufferSize = int32_t(len + 2);
+  s->length = int32_t(len);
+  s->encoding = encoding;
+  s->buffer[0] = char(len <= 255 ? len : 255);
+  s->buffer[len + 1] = 0;
+  return s;
+}
+
 }  // namespace
 
 const char* IconvNameForEncoding(uint32_t encoding) {
   if (encoding == kEncodingUnknown) encoding = GetSystemEncoding();
-  for (const IconvName& row : kIconvNames)
-    if (row.code == encoding) return row.name;
-  return nullptr;
+  return IconvNameOfCode(encoding);
 }
 
 stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to) {
@@ -100,30 +94,41 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
   // its "?" before the mark. Writing the mark here and converting to the
   // little-endian form gives the same bytes on this little-endian host.
   const bool utf32 = to == kEncodingUTF32;
+  const size_t capacity = 4 * size_t(record->length) + 4;
+  if (capacity > size_t(INT32_MAX) - 64) {  // no record can hold the result
+    stringStorage::AddReference(record);
+    return record;
+  }
   iconv_t cd = iconv_open(utf32 ? "UTF-32LE" : toName, fromName);
   if (cd == iconv_t(-1)) {
     stringStorage::AddReference(record);
     return record;
   }
   const Replacement replacement = ReplacementFor(to);
-  size_t capacity = 4 * size_t(record->length) + 4;
-  char* out = static_cast<char*>(malloc(capacity));
+  // The result is converted straight into a record of the largest size it can
+  // take, whose unused tail then goes back to the allocator: no second copy.
+  stringStorage* converted = stringStorage::Allocate(uint32_t(capacity));
+  char* out = converted->Text();
   char* in = record->buffer + 1;
   size_t inLeft = size_t(record->length);
   char* cursor = out;
   size_t outLeft = capacity;
   bool complete = false;
-  if (out && utf32) {
+  if (utf32) {
     memcpy(cursor, "\xFF\xFE\0\0", 4);
     cursor += 4;
     outLeft -= 4;
   }
-  while (out) {
+  for (;;) {
     size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
     if (rc == size_t(-1) && inLeft > 0) {
       if (errno != EILSEQ && errno != EINVAL) break;  // the output is full: give up
-      // An invalid or incomplete sequence: one input byte becomes "?".
-      if (replacement.shiftToInitial && iconv(cd, nullptr, nullptr, &cursor, &outLeft) == size_t(-1)) break;
+      // An invalid or incomplete sequence: one input byte becomes "?". The
+      // converter first writes out what it holds back and returns to its initial
+      // state: a combining decoder (CP1258) still holds the character before the
+      // bad byte, and a stateful target (ISO-2022-JP) must shift back to ASCII,
+      // or the "?" would come out of order or be read as half of a character.
+      if (iconv(cd, nullptr, nullptr, &cursor, &outLeft) == size_t(-1)) break;
       if (outLeft < replacement.size) break;
       memcpy(cursor, replacement.bytes, replacement.size);
       cursor += replacement.size;
@@ -138,13 +143,11 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
   }
   iconv_close(cd);
   if (!complete) {
-    free(out);
+    stringStorage::RemoveReference(converted);
     stringStorage::AddReference(record);
     return record;
   }
-  stringStorage* result = stringStorage::FromBytes(out, uint32_t(cursor - out), to);
-  free(out);
-  return result;
+  return ShrinkRecord(converted, capacity, uint32_t(cursor - out), to);
 }
 
 string ConvertEncoding(const string& text, uint32_t target) {

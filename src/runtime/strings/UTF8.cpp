@@ -1,6 +1,8 @@
 // UTF-8 primitives: stepping, decoding without validation, encoding.
 #include "runtime/strings/UTF8.h"
 
+#include <cstddef>
+
 int UTF8Encode(uint32_t cp, char* out) {
   auto* o = reinterpret_cast<unsigned char*>(out);
   int n;
@@ -36,6 +38,9 @@ int SequenceLength(unsigned char b0) {
   if ((b0 & 0xF0) == 0xE0) return 3;
   return 4;
 }
+
+// The payload bits of a lead byte, by sequence length.
+const unsigned char kLeadMask[5] = {0, 0, 0x1F, 0x0F, 0x07};
 }  // namespace
 
 // The continuation bytes are not checked, but reading stops at a zero byte: every
@@ -44,13 +49,22 @@ uint32_t UTF8Decode(const char* bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes);
   int n = SequenceLength(b[0]);
   if (n == 1) return b[0];
-  static const unsigned char kLeadMask[5] = {0, 0, 0x1F, 0x0F, 0x07};
   uint32_t cp = b[0] & kLeadMask[n];
   bool ended = false;
   for (int i = 1; i < n; ++i) {
     ended = ended || b[i] == 0;
     cp = cp << 6 | (ended ? 0 : (b[i] & 0x3F));
   }
+  return cp;
+}
+
+uint32_t UTF8DecodeWithin(const char* cursor, const char* end) {
+  const auto* b = reinterpret_cast<const unsigned char*>(cursor);
+  const int n = SequenceLength(b[0]);
+  if (n == 1) return b[0];
+  const ptrdiff_t available = end - cursor;
+  uint32_t cp = b[0] & kLeadMask[n];
+  for (int i = 1; i < n; ++i) cp = cp << 6 | (i < available ? (b[i] & 0x3F) : 0);
   return cp;
 }
 

@@ -9,7 +9,27 @@
 int UTF8Encode(uint32_t codePoint, char* out);
 uint32_t UTF8Decode(const char* bytes);
 uint32_t UTF8DecodeAndAdvance(const char** cursor);
+// UTF8Decode of the sequence at cursor, reading no byte at or past end: the
+// bytes of a sequence cut short by the end count as zero bits. cursor < end.
+uint32_t UTF8DecodeWithin(const char* cursor, const char* end);
 const char* AdvanceUTF8(const char* cursor, const char* end, int n);
 const char* BackupUTF8(const char* cursor, const char* start, int n);
 
 inline bool IsUTF8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes the code point at *cursor (before end) as UTF8DecodeWithin does and
+// moves *cursor on by one code point as AdvanceUTF8 does; ASCII bytes take the
+// short way. How the run converters walk text.
+inline uint32_t UTF8DecodeStep(const char** cursor, const char* end) {
+  const char* p = *cursor;
+  const unsigned char b = static_cast<unsigned char>(*p);
+  if (b < 0x80) {
+    ++p;
+    while (p < end && IsUTF8Continuation(static_cast<unsigned char>(*p))) ++p;
+    *cursor = p;
+    return b;
+  }
+  const uint32_t c = UTF8DecodeWithin(p, end);
+  *cursor = AdvanceUTF8(p, end, 1);
+  return c;
+}

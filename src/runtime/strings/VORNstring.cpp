@@ -12,6 +12,7 @@
 #include "runtime/strings/UStr.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/strings/UnicodeCase.h"
+#include "runtime/strings/VectorStuff.h"
 
 namespace {
 
@@ -188,10 +189,7 @@ string::operator wchar_t*() const {
 bool string::ContainsOnlyASCII() const {
   if (!mStorage) return true;
   if (IsUTF16Family(mStorage->encoding)) return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(mStorage->buffer + 1);
-  for (int32_t i = 0; i < mStorage->length; ++i)
-    if (p[i] >= 0x80) return false;
-  return true;
+  return VectorStuff()->ContainsOnlyLowBytes(mStorage->buffer + 1, size_t(mStorage->length));
 }
 
 string string::GetUTF8String() const {

@@ -2,13 +2,13 @@
 // converted directly with iconv must come out of ConvertTextUnix and
 // ConvertEncoding, and the rules that bring two texts to one encoding.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
 #include "runtime/strings/StringStorage.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "support/AlertCapture.h"
+#include "support/IconvReference.h"
 
 namespace {
 
@@ -24,25 +24,6 @@ constexpr uint32_t kEBCDIC = 0x0C01;
 std::string Bytes(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
 string Text(const std::string& bytes, uint32_t encoding) {
   return string(bytes.data(), uint32_t(bytes.size()), encoding);
-}
-
-// The bytes converted directly by iconv under the names of the two codes,
-// including the return to the initial shift state that a complete conversion ends with.
-std::string Iconv(uint32_t from, uint32_t to, const std::string& bytes) {
-  iconv_t cd = iconv_open(IconvNameForEncoding(to), IconvNameForEncoding(from));
-  if (cd == iconv_t(-1)) return "<iconv cannot open>";
-  std::string out(4 * bytes.size() + 16, '\0');
-  std::string in = bytes;
-  char* inCursor = &in[0];
-  size_t inLeft = in.size();
-  char* outCursor = &out[0];
-  size_t outLeft = out.size();
-  bool ok = iconv(cd, &inCursor, &inLeft, &outCursor, &outLeft) != size_t(-1) &&
-            iconv(cd, nullptr, nullptr, &outCursor, &outLeft) != size_t(-1);
-  iconv_close(cd);
-  if (!ok) return "<iconv failed>";
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 string ConvertDirectly(const string& text, uint32_t from, uint32_t to) {
@@ -76,7 +57,7 @@ TEST(ConvertTextUnix, AgreesWithIconvOnValidText) {
   for (const auto& c : kValidText) {
     string source = Text(c.bytes, c.from);
     string converted = ConvertDirectly(source, c.from, c.to);
-    EXPECT_EQ(Bytes(converted), Iconv(c.from, c.to, c.bytes)) << c.what;
+    EXPECT_EQ(Bytes(converted), IconvReference(c.from, c.to, c.bytes)) << c.what;
     EXPECT_EQ(converted.Encoding(), c.to) << c.what;
     EXPECT_NE(converted.Storage(), source.Storage()) << c.what;
     EXPECT_EQ(source.Storage()->refCount, 1) << c.what;
@@ -113,7 +94,7 @@ const InvalidCase kInvalidText[] = {
 TEST(ConvertTextUnix, InvalidBytesBecomeQuestionMarks) {
   for (const auto& c : kInvalidText) {
     string converted = ConvertDirectly(Text(c.bytes, c.from), c.from, c.to);
-    EXPECT_EQ(Bytes(converted), Iconv(c.from, c.to, c.sameWithQuestionMarks)) << c.what;
+    EXPECT_EQ(Bytes(converted), IconvReference(c.from, c.to, c.sameWithQuestionMarks)) << c.what;
     EXPECT_EQ(converted.Encoding(), c.to) << c.what;
   }
   // A character the target lacks is skipped a byte at a time, like a bad sequence.
@@ -174,7 +155,7 @@ TEST(ConvertEncoding, SevenBitTextOfOtherByteFormsGoesThroughIconv) {
   };
   for (const auto& c : cases) {
     string converted = ConvertEncoding(Text(c.bytes, c.from), c.to);
-    EXPECT_EQ(Bytes(converted), Iconv(c.from, c.to, c.bytes)) << c.what;
+    EXPECT_EQ(Bytes(converted), IconvReference(c.from, c.to, c.bytes)) << c.what;
     EXPECT_EQ(converted.Encoding(), c.to) << c.what;
   }
 }
@@ -183,7 +164,7 @@ TEST(ConvertEncoding, AgreesWithIconvOnEightBitText) {
   for (const auto& c : kValidText) {
     if (c.from == kEncodingUnknown) continue;  // unknown text is never converted here
     string converted = ConvertEncoding(Text(c.bytes, c.from), c.to);
-    EXPECT_EQ(Bytes(converted), Iconv(c.from, c.to, c.bytes)) << c.what;
+    EXPECT_EQ(Bytes(converted), IconvReference(c.from, c.to, c.bytes)) << c.what;
     EXPECT_EQ(converted.Encoding(), c.to) << c.what;
   }
 }

@@ -1,0 +1,149 @@
+// Case conversion of runs: each code point mapped through dense tables made once
+// from the case pairs, so that a run costs one array read per character.
+#include "runtime/text/CaseRuns.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/strings/StringStorage.h"
+#include "runtime/strings/UTF8.h"
+#include "runtime/strings/UnicodeCase.h"
+#include "runtime/text/CharacterModel.h"
+
+namespace {
+
+// UnicodeCharToUpper and UnicodeCharToLower for every 16-bit code point; code
+// points above U+FFFF have no mapping.
+struct DenseCaseTables {
+  uint16_t upper[0x10000];
+  uint16_t lower[0x10000];
+  DenseCaseTables() {
+    for (uint32_t c = 0; c < 0x10000; ++c) {
+      upper[c] = uint16_t(UnicodeCharToUpper(c));
+      lower[c] = uint16_t(UnicodeCharToLower(c));
+    }
+  }
+};
+
+const DenseCaseTables& Dense() {
+  static const DenseCaseTables* const tables = new DenseCaseTables;
+  return *tables;
+}
+
+enum class CaseMode { kUpper, kLower, kCapitalize };
+
+// Maps one code point; for capitalizing, atWordStart says whether the previous
+// character was white space (or there was none) and is updated.
+template <CaseMode mode>
+inline uint32_t MapCase(uint32_t c, const DenseCaseTables& t, bool& atWordStart) {
+  if (c > 0xFFFF) return c;
+  if (mode == CaseMode::kUpper) return t.upper[c];
+  if (mode == CaseMode::kLower) return t.lower[c];
+  const uint32_t mapped = atWordStart ? t.upper[c] : t.lower[c];
+  atWordStart = IsUnicodeWhiteSpace(c);
+  return mapped;
+}
+
+template <CaseMode mode>
+void ConvertUTF8Run(const char* bytes, long length, char** out, long* outLength) {
+  if (!out && !outLength) return;
+  const DenseCaseTables& t = Dense();
+  size_t capacity = size_t(length > 0 ? length : 0) + 5;
+  char* buffer = static_cast<char*>(malloc(capacity));
+  if (!buffer) abort();  // an exhausted heap leaves nothing to report with
+  size_t written = 0;
+  bool atWordStart = true;
+  const char* p = bytes;
+  const char* const end = bytes + (length > 0 ? length : 0);
+  while (p < end) {
+    uint32_t c = UTF8DecodeStep(&p, end);
+    c = MapCase<mode>(c, t, atWordStart);
+    // A character may take more bytes mapped than it took in the input (a stray
+    // lead byte decodes to a four-byte character): keep room for one more.
+    if (written + 5 > capacity) {
+      capacity += capacity / 2 + 8;
+      buffer = static_cast<char*>(realloc(buffer, capacity));
+      if (!buffer) abort();
+    }
+    if (c < 0x80) {
+      buffer[written++] = char(c);
+    } else {
+      written += size_t(UTF8Encode(c, buffer + written));
+    }
+  }
+  buffer[written] = 0;
+  if (outLength) *outLength = long(written);
+  if (out) {
+    *out = buffer;
+  } else {
+    free(buffer);
+  }
+}
+
+template <CaseMode mode>
+char* ConvertUCS2Run(const char* units, long byteLength) {
+  const long count = byteLength > 0 ? byteLength / 2 : 0;
+  char* buffer = static_cast<char*>(malloc(size_t(count) * 2 + 2));
+  if (!buffer) abort();
+  const DenseCaseTables& t = Dense();
+  bool atWordStart = true;
+  for (long i = 0; i < count; ++i) {
+    const uint16_t mapped = uint16_t(MapCase<mode>(UnitAt(units, int32_t(2 * i)), t, atWordStart));
+    buffer[2 * i] = char(mapped & 0xFF);
+    buffer[2 * i + 1] = char(mapped >> 8);
+  }
+  buffer[2 * count] = buffer[2 * count + 1] = 0;
+  return buffer;
+}
+
+int Sign(uint32_t a, uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+}  // namespace
+
+void UTF8ToUpper(const char* bytes, long length, char** out, long* outLength) {
+  ConvertUTF8Run<CaseMode::kUpper>(bytes, length, out, outLength);
+}
+void UTF8ToLower(const char* bytes, long length, char** out, long* outLength) {
+  ConvertUTF8Run<CaseMode::kLower>(bytes, length, out, outLength);
+}
+void UTF8Capitalize(const char* bytes, long length, char** out, long* outLength) {
+  ConvertUTF8Run<CaseMode::kCapitalize>(bytes, length, out, outLength);
+}
+
+char* UCS2ToUpper(const char* units, long byteLength) { return ConvertUCS2Run<CaseMode::kUpper>(units, byteLength); }
+char* UCS2ToLower(const char* units, long byteLength) { return ConvertUCS2Run<CaseMode::kLower>(units, byteLength); }
+char* UCS2Capitalize(const char* units, long byteLength) {
+  return ConvertUCS2Run<CaseMode::kCapitalize>(units, byteLength);
+}
+
+bool UTF8IsCaseless(const char* bytes, long length) {
+  const char* const end = bytes + (length > 0 ? length : 0);
+  for (const char* p = bytes; p < end;) {
+    const uint32_t c = UTF8DecodeStep(&p, end);
+    if (UnicodeCharToUpper(c) != c || UnicodeCharToLower(c) != c) return false;
+  }
+  return true;
+}
+
+int UTF8StringCompare(const char* a, long lengthA, const char* b, long lengthB, bool fold) {
+  const char* const endA = a + (lengthA > 0 ? lengthA : 0);
+  const char* const endB = b + (lengthB > 0 ? lengthB : 0);
+  while (a < endA && b < endB) {
+    const uint32_t x = UTF8DecodeStep(&a, endA);
+    const uint32_t y = UTF8DecodeStep(&b, endB);
+    const int order = UnicodeCharCompare(x, y, fold);
+    if (order != 0) return order;
+  }
+  return Sign(uint32_t(lengthA > 0 ? lengthA : 0), uint32_t(lengthB > 0 ? lengthB : 0));
+}
+
+int UCS2StringCompare(const char* a, long byteLengthA, const char* b, long byteLengthB, bool fold) {
+  const long unitsA = byteLengthA > 0 ? byteLengthA / 2 : 0;
+  const long unitsB = byteLengthB > 0 ? byteLengthB / 2 : 0;
+  const long shorter = unitsA < unitsB ? unitsA : unitsB;
+  for (long i = 0; i < shorter; ++i) {
+    const int order = UnicodeCharCompare(UnitAt(a, int32_t(2 * i)), UnitAt(b, int32_t(2 * i)), fold);
+    if (order != 0) return order;
+  }
+  return Sign(uint32_t(unitsA), uint32_t(unitsB));
+}
