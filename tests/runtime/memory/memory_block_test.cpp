@@ -6,6 +6,7 @@
 
 #include "runtime/memory/MemoryBlock.h"
 #include "runtime/objects/DefinitionConverter.h"
+#include "runtime/text/TextEncodingObject.h"
 #include "support/AlertCapture.h"
 #include "support/RaiseCapture.h"
 #include "support/StringText.h"
@@ -202,6 +203,11 @@ TEST_F(MemoryBlockTest, StringsWithLengthByteTerminatorAndRaw) {
   EXPECT_EQ(Bytes(raw), (std::vector<uint8_t>{'a', 'a', 'b', 'c', 0, 0xEE}));
   EXPECT_EQ(TakeText(memoryGetString(raw, 1, 3, nullptr)), "abc");
   EXPECT_EQ(memoryGetString(raw, 1, 0, nullptr), nullptr);
+  RuntimeObject* utf8 = GetTextEncodingObject(kEncodingUTF8);
+  stringStorage* labelled = memoryGetString(raw, 1, 3, utf8);
+  EXPECT_EQ(stringStorage::Encoding(labelled), kEncodingUTF8);
+  stringStorage::RemoveReference(labelled);
+  RuntimeUnlockObject(utf8);
 }
 
 TEST_F(MemoryBlockTest, WideStringsAre32BitUnitsInTheBlocksOrder) {
