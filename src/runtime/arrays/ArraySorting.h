@@ -1,0 +1,113 @@
+// The sort engine shared by every element kind: a quicksort without recursion
+// (a growable stack of bound pairs), a median-of-three pivot, a three-way
+// partition that sets the elements equal to the pivot aside, and insertion sort
+// for ranges of 16 elements or fewer. The one test it makes is "a sorts after b".
+//
+// A sequence gives the engine its items and their keys: the elements
+// themselves (Sort) or an index array over a key block (SortWith).
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "runtime/support/SimpleVector.h"
+
+struct RuntimeArray;
+
+// The elements of a block are items and keys at once.
+template <typename Element, typename After>
+struct ElementSequence {
+  using Item = Element;
+  Element* items;
+  After after;
+  const Element& Key(const Element& item) const { return item; }
+};
+
+// Index entries are the items; their keys lie in a block the sort leaves alone.
+template <typename Element, typename After>
+struct IndexSequence {
+  using Item = int32_t;
+  const Element* keys;
+  int32_t* items;
+  After after;
+  const Element& Key(int32_t item) const { return keys[item]; }
+};
+
+template <typename Sequence>
+void InsertionSortRange(Sequence& s, int32_t lo, int32_t hi) {
+  using Item = typename Sequence::Item;
+  Item* first = s.items + lo;
+  for (Item* i = first + 1; i <= s.items + hi; ++i) {
+    const Item v = *i;
+    Item* j = i;
+    for (; j > first && s.after(s.Key(j[-1]), s.Key(v)); --j) *j = j[-1];
+    *j = v;
+  }
+}
+
+template <typename Sequence>
+void QuickSortRange(Sequence& s, int32_t lo, int32_t hi) {
+  struct Range {
+    int32_t lo, hi;
+  };
+  SimpleVector<Range> stack;
+  stack.Append(Range{lo, hi});
+  auto* items = s.items;
+  while (stack.mQtyItems > 0) {
+    Range r = stack.mItems[--stack.mQtyItems];
+    if (r.lo >= r.hi) continue;
+    if (r.hi - r.lo <= 15) {
+      InsertionSortRange(s, r.lo, r.hi);
+      continue;
+    }
+    int32_t mid = r.lo + (r.hi - r.lo) / 2;
+    int32_t m = r.lo, M = mid;
+    if (s.after(s.Key(items[r.lo]), s.Key(items[mid]))) {
+      m = mid;
+      M = r.lo;
+    }
+    int32_t t = r.hi;
+    if (s.after(s.Key(items[m]), s.Key(items[r.hi]))) t = m;
+    if (s.after(s.Key(items[M]), s.Key(items[t]))) M = t;
+    const typename Sequence::Item pivotItem = items[M];
+    const auto pivot = s.Key(pivotItem);
+    // Elements above the pivot stay at the right; one at most equal to it is
+    // exchanged to position k, and one below it goes on to position `below`.
+    // Both exchanges are done as one rotation of three places.
+    // The right scan needs no bound: every place left of k holds an element
+    // that is not after the pivot, and while k is at lo the pivot itself stops it.
+    using Item = typename Sequence::Item;
+    Item *below = items + r.lo, *k = below, *j = items + r.hi;
+    for (;;) {
+      while (s.after(s.Key(*j), pivot)) --j;
+      if (j < k) break;
+      const Item y = *j;
+      *j = *k;
+      if (s.after(pivot, s.Key(y))) {
+        *k = *below;
+        *below++ = y;
+      } else {
+        *k = y;
+      }
+      ++k;
+    }
+    // below..j equal the pivot and are final; the lower range is taken first.
+    stack.Append(Range{int32_t(j - items) + 1, r.hi});
+    stack.Append(Range{r.lo, int32_t(below - items) - 1});
+  }
+}
+
+// Element k of the block becomes the former element permutation[k]; each
+// element moves once, plus one saved copy per cycle.
+void ApplyPermutation(void* block, const int32_t* permutation, int32_t count, int32_t width);
+
+// Reorders each further array (a cast wrapper: the array it wraps) by the
+// sorted index array; a width other than 1, 2, 4 or 8 is reported and that
+// array keeps its order. An array met twice is reordered once.
+void PermuteFurtherArrays(const SimpleVector<RuntimeArray*>& further, const void* sortedBlock,
+                          const int32_t* permutation, int32_t count);
+
+// Collects the further arrays of a sortWith call (ended by nil) and checks that
+// each has one dimension and the array's upper bound: false, after raising
+// OutOfBoundsException for the first that does not, when nothing may be sorted.
+bool CollectFurtherArrays(SimpleVector<RuntimeArray*>& into, int32_t upperBound, va_list* args);

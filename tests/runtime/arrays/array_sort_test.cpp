@@ -1,0 +1,238 @@
+// Sort and SortWith: every sortable kind gives a sorted permutation in its own
+// order, SortWith carries further arrays along, strings follow the language's
+// case-insensitive comparison, and misshapen further arrays stop the sort.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <strings.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "array_test_support.h"
+#include "runtime/strings/RuntimeStringFoundation.h"
+#include "support/AlertCapture.h"
+
+namespace {
+
+template <typename E>
+std::vector<E> Contents(RuntimeArray* a) {
+  const E* e = static_cast<const E*>(a->storage);
+  return std::vector<E>(e, e + a->upperBounds[0] + 1);
+}
+
+template <typename E>
+RuntimeArray* Filled(int32_t kind, const std::vector<E>& values) {
+  RuntimeArray* a = CreateArray(1, kind, int32_t(values.size()) - 1);
+  std::copy(values.begin(), values.end(), static_cast<E*>(a->storage));
+  return a;
+}
+
+template <typename E, int32_t K>
+struct SortCase {
+  using Element = E;
+  static constexpr int32_t kKind = K;
+};
+using SortKinds = testing::Types<SortCase<int32_t, kArrayInt32>, SortCase<float, kArraySingle>,
+                                 SortCase<double, kArrayDouble>, SortCase<uint8_t, kArrayUInt8>,
+                                 SortCase<int8_t, kArrayInt8>, SortCase<uint16_t, kArrayUInt16>,
+                                 SortCase<int16_t, kArrayInt16>, SortCase<uint32_t, kArrayUInt32>,
+                                 SortCase<uint64_t, kArrayUInt64>, SortCase<int64_t, kArrayInt64>>;
+
+template <typename Case>
+class NumericSort : public testing::Test {};
+TYPED_TEST_SUITE(NumericSort, SortKinds);
+
+// Sizes around the insertion-sort cut-off and well past it; runs of equal
+// keys, sorted and reversed input, and the full range of each type.
+TYPED_TEST(NumericSort, GivesASortedPermutationAndSortWithCarriesACompanion) {
+  using E = typename TypeParam::Element;
+  std::mt19937_64 rng(7);
+  for (int32_t n : {0, 1, 2, 16, 17, 100, 5000}) {
+    for (int pattern = 0; pattern < 4; ++pattern) {
+      SCOPED_TRACE(testing::Message() << n << " elements, pattern " << pattern);
+      std::vector<E> values(static_cast<size_t>(n));
+      for (int32_t i = 0; i < n; ++i) {
+        uint64_t bits = pattern == 1 ? rng() % 3 : rng();
+        values[size_t(i)] = std::is_floating_point<E>::value ? E(int64_t(bits % 2001) - 1000) : E(bits);
+      }
+      if (pattern == 2) std::sort(values.begin(), values.end());
+      if (pattern == 3) std::sort(values.rbegin(), values.rend());
+      std::vector<E> expected = values;
+      std::sort(expected.begin(), expected.end());
+
+      RuntimeArray* a = Filled(TypeParam::kKind, values);
+      CallSlot<void>(a->ops->sort, a);
+      EXPECT_EQ(Contents<E>(a), expected);
+      RuntimeUnlockArray(a);
+
+      RuntimeArray* keys = Filled(TypeParam::kKind, values);
+      std::vector<int64_t> positions(static_cast<size_t>(n));
+      for (int32_t i = 0; i < n; ++i) positions[size_t(i)] = i;
+      RuntimeArray* rows = Filled(kArrayInt64, positions);
+      CallVariadic<void>(keys->ops->sortWith, keys, rows, static_cast<RuntimeArray*>(nullptr));
+      EXPECT_EQ(Contents<E>(keys), expected);
+      std::vector<int64_t> moved = Contents<int64_t>(rows);
+      for (int32_t i = 0; i < n; ++i) EXPECT_EQ(values[size_t(moved[size_t(i)])], expected[size_t(i)]);
+      std::sort(moved.begin(), moved.end());
+      EXPECT_EQ(moved, positions);
+      RuntimeUnlockArray(keys);
+      RuntimeUnlockArray(rows);
+    }
+  }
+}
+
+TEST(Sort, SignednessAndWidthDecideTheOrder) {
+  RuntimeArray* s8 = Filled<int8_t>(kArrayInt8, {0, -1, 5});
+  RuntimeArray* u8 = Filled<uint8_t>(kArrayUInt8, {255, 0, 5});
+  RuntimeArray* s64 = Filled<int64_t>(kArrayInt64, {int64_t(1) << 32, -1, (int64_t(1) << 32) - 1});
+  for (RuntimeArray* a : {s8, u8, s64}) CallSlot<void>(a->ops->sort, a);
+  EXPECT_EQ(Contents<int8_t>(s8), (std::vector<int8_t>{-1, 0, 5}));
+  EXPECT_EQ(Contents<uint8_t>(u8), (std::vector<uint8_t>{0, 5, 255}));
+  EXPECT_EQ(Contents<int64_t>(s64), (std::vector<int64_t>{-1, (int64_t(1) << 32) - 1, int64_t(1) << 32}));
+  for (RuntimeArray* a : {s8, u8, s64}) RuntimeUnlockArray(a);
+}
+
+TEST(Sort, ANaNKeepsEveryElement) {
+  std::vector<double> values;
+  for (int i = 0; i < 200; ++i) values.push_back(i % 17 == 0 ? std::nan("") : double((i * 37) % 101));
+  RuntimeArray* a = Filled(kArrayDouble, values);
+  CallSlot<void>(a->ops->sort, a);
+  std::vector<double> after = Contents<double>(a);
+  EXPECT_EQ(std::count_if(after.begin(), after.end(), [](double d) { return std::isnan(d); }), 12);
+  std::vector<double> numbers, expected;
+  for (double d : after) if (!std::isnan(d)) numbers.push_back(d);
+  for (double d : values) if (!std::isnan(d)) expected.push_back(d);
+  std::sort(numbers.begin(), numbers.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(numbers, expected);
+  RuntimeUnlockArray(a);
+}
+
+class StringArrays : public testing::Test {
+ protected:
+  RuntimeArray* Strings(std::initializer_list<const char*> texts) {
+    RuntimeArray* a = CreateArray(1, kArrayString, int32_t(texts.size()) - 1);
+    int32_t i = 0;
+    for (const char* t : texts) {
+      stringStorage* s = *t ? StringFromCString(t) : nullptr;
+      CallSlot<void>(a->ops->set, a, s, i++);
+      RuntimeUnlockString(s);
+    }
+    return a;
+  }
+  static std::vector<std::string> Texts(RuntimeArray* a) {
+    std::vector<std::string> texts;
+    for (stringStorage* s : Contents<stringStorage*>(a)) texts.push_back(stringStorage::CString(s));
+    return texts;
+  }
+};
+
+TEST_F(StringArrays, SortIgnoresCaseAndKeepsEqualStringsInOrderInShortArrays) {
+  RuntimeArray* a = Strings({"b", "A", "a", "", "ab"});
+  stringStorage* first = static_cast<stringStorage**>(a->storage)[1];
+  CallSlot<void>(a->ops->sort, a);
+  EXPECT_EQ(Texts(a), (std::vector<std::string>{"", "A", "a", "ab", "b"}));
+  EXPECT_EQ(first->refCount, 1);  // moved, not retained
+  RuntimeUnlockArray(a);
+}
+
+TEST_F(StringArrays, LongArraysSortCaselessly) {
+  std::mt19937 rng(3);
+  RuntimeArray* a = CreateArray(1, kArrayString, 999);
+  for (int32_t i = 0; i < 1000; ++i) {
+    std::string text;
+    for (int k = 0, len = 1 + int(rng() % 6); k < len; ++k) text += char((rng() % 2 ? 'a' : 'A') + rng() % 4);
+    stringStorage* s = StringFromCString(text.c_str());
+    CallSlot<void>(a->ops->set, a, s, i);
+    RuntimeUnlockString(s);
+  }
+  CallSlot<void>(a->ops->sort, a);
+  std::vector<stringStorage*> sorted = Contents<stringStorage*>(a);
+  for (size_t i = 1; i < sorted.size(); ++i) EXPECT_LE(strcasecmp(stringStorage::CString(sorted[i - 1]), stringStorage::CString(sorted[i])), 0);
+  RuntimeUnlockArray(a);
+}
+
+TEST_F(StringArrays, SortWithFollowsTheKeysAcrossKinds) {
+  RuntimeArray* keys = Filled<int32_t>(kArrayInt32, {3, 1, 2});
+  RuntimeArray* names = Strings({"c", "a", "b"});
+  RuntimeArray* bytes = Filled<uint8_t>(kArrayUInt8, {30, 10, 20});
+  CallVariadic<void>(keys->ops->sortWith, keys, names, bytes, static_cast<RuntimeArray*>(nullptr));
+  EXPECT_EQ(Contents<int32_t>(keys), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(Texts(names), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Contents<uint8_t>(bytes), (std::vector<uint8_t>{10, 20, 30}));
+
+  // String keys carry a numeric companion.
+  RuntimeArray* words = Strings({"pear", "Apple", "fig"});
+  CallVariadic<void>(words->ops->sortWith, words, keys, static_cast<RuntimeArray*>(nullptr));
+  EXPECT_EQ(Texts(words), (std::vector<std::string>{"Apple", "fig", "pear"}));
+  EXPECT_EQ(Contents<int32_t>(keys), (std::vector<int32_t>{2, 3, 1}));
+  for (RuntimeArray* a : {keys, names, bytes, words}) RuntimeUnlockArray(a);
+}
+
+// Eighteen keys with repeats: the first partition takes the pivot 3, and the
+// order the letters end in shows the exact partition steps.
+TEST_F(StringArrays, SortWithOfRepeatedKeysMovesCompanionsAsThePartitionDoes) {
+  RuntimeArray* keys = Filled<int32_t>(kArrayInt32, {4, 2, 4, 1, 3, 2, 4, 1, 3, 2, 4, 1, 3, 2, 4, 1, 3, 2});
+  RuntimeArray* letters =
+      Strings({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r"});
+  CallVariadic<void>(keys->ops->sortWith, keys, letters, static_cast<RuntimeArray*>(nullptr));
+  EXPECT_EQ(Contents<int32_t>(keys), (std::vector<int32_t>{1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4}));
+  EXPECT_EQ(Texts(letters), (std::vector<std::string>{"p", "d", "h", "l", "r", "b", "f", "n", "j", "i", "e", "m",
+                                                       "q", "k", "o", "g", "c", "a"}));
+  RuntimeUnlockArray(keys);
+  RuntimeUnlockArray(letters);
+}
+
+TEST_F(StringArrays, AFurtherArrayOfAnotherShapeStopsTheSort) {
+  RaisedExceptions raised;
+  RuntimeArray* keys = Filled<int32_t>(kArrayInt32, {3, 1, 2});
+  RuntimeArray* longer = Filled<int32_t>(kArrayInt32, {3, 1, 2, 0});
+  RuntimeArray* square = CreateArray(2, kArrayInt32, 2, 2);
+  RuntimeArray* names = Strings({"c", "a", "b"});
+  for (RuntimeArray* bad : {longer, square}) {
+    CallVariadic<void>(keys->ops->sortWith, keys, bad, static_cast<RuntimeArray*>(nullptr));
+    CallVariadic<void>(names->ops->sortWith, names, keys, bad, static_cast<RuntimeArray*>(nullptr));
+    EXPECT_EQ(raised.Take(), (Names{"OutOfBoundsException", "OutOfBoundsException"}));
+  }
+  EXPECT_EQ(Contents<int32_t>(keys), (std::vector<int32_t>{3, 1, 2}));
+  EXPECT_EQ(Contents<int32_t>(longer), (std::vector<int32_t>{3, 1, 2, 0}));
+  EXPECT_EQ(Texts(names), (std::vector<std::string>{"c", "a", "b"}));
+  for (RuntimeArray* a : {keys, longer, square, names}) RuntimeUnlockArray(a);
+}
+
+TEST_F(StringArrays, FurtherStructureArraysMoveWhenTheirRecordsHaveAWordWidth) {
+  AlertCapture alerts;
+  RuntimeArray* keys = Filled<int32_t>(kArrayInt32, {3, 1, 2});
+  RuntimeArray* wide = RuntimeCreateStructureArray(1, 12, 2);
+  RuntimeArray* pairs = RuntimeCreateStructureArray(1, 2, 2);
+  for (int i = 0; i < 3; ++i) {
+    memset(static_cast<char*>(wide->storage) + 12 * i, 'a' + i, 12);
+    memset(static_cast<char*>(pairs->storage) + 2 * i, 'a' + i, 2);
+  }
+  RuntimeArray* names = Strings({"c", "a", "b"});
+  CallVariadic<void>(keys->ops->sortWith, keys, wide, pairs, names, keys, static_cast<RuntimeArray*>(nullptr));
+  EXPECT_EQ(alerts.conditions(), std::vector<std::string>{"0"});
+  EXPECT_EQ(std::string(static_cast<char*>(wide->storage), 36), std::string(12, 'a') + std::string(12, 'b') +
+                                                                     std::string(12, 'c'));
+  EXPECT_EQ(std::string(static_cast<char*>(pairs->storage), 6), "bbccaa");
+  EXPECT_EQ(Texts(names), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Contents<int32_t>(keys), (std::vector<int32_t>{1, 2, 3}));  // named twice, moved once
+  for (RuntimeArray* a : {keys, wide, pairs, names}) RuntimeUnlockArray(a);
+}
+
+TEST(Sort, EmptyArraysAndArraysWithoutStorageStayAsTheyAre) {
+  RuntimeArray* empty = CreateArray(1, kArrayString, -1);
+  CallSlot<void>(empty->ops->sort, empty);
+  CallVariadic<void>(empty->ops->sortWith, empty, static_cast<RuntimeArray*>(nullptr));
+  RuntimeArray* one = Filled<int32_t>(kArrayInt32, {4});
+  CallSlot<void>(one->ops->sort, one);
+  EXPECT_EQ(Contents<int32_t>(one), std::vector<int32_t>{4});
+  RuntimeUnlockArray(empty);
+  RuntimeUnlockArray(one);
+}
+
+}  // namespace
