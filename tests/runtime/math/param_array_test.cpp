@@ -51,3 +51,24 @@ TEST(ParamArrays, MaxAndMinWalkTheFurtherValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same walks over arrays the array code makes.
+TEST(ParamArrays, RealArraysOfUInt64AndDouble) {
+  RuntimeArray* more = CreateArray(1, kArrayUInt64, 1);
+  auto setU = reinterpret_cast<void (*)(RuntimeArray*, uint64_t, int32_t)>(more->ops->set);
+  setU(more, 0x07, 0);  // set takes the value before the index
+  setU(more, 0x05, 1);
+  EXPECT_EQ(RuntimeBitwiseAnd(0xFF, 0x0F, more), 0x05u);
+  RuntimeUnlockArray(more);
+  RuntimeArray* doubles = CreateArray(1, kArrayDouble, 1);
+  auto setD = reinterpret_cast<void (*)(RuntimeArray*, double, int32_t)>(doubles->ops->set);
+  setD(doubles, 5, 0);
+  setD(doubles, 3, 1);
+  EXPECT_EQ(RuntimeMax(1, 2, doubles), 5);
+  EXPECT_EQ(RuntimeMin(1, 2, doubles), 1);
+  RuntimeUnlockArray(doubles);
+}
+
+}  // namespace
