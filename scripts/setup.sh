@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   g++-multilib gcc-multilib
   qemu-user
+  libssl-dev libssl-dev:i386
   libgtk2.0-dev libgtk2.0-dev:i386 libgtk2.0-doc
   libgtest-dev libgtest-dev:i386 libgmock-dev libgmock-dev:i386
   libbenchmark-dev libbenchmark-dev:i386

@@ -3,6 +3,11 @@
 // order; a subsystem that is not part of the program yet has no step.
 #include "runtime/app/ApplicationObject.h"
 #include "runtime/console/ConsoleApplication.h"
+#include "runtime/crypto/BlowfishClass.h"
+#include "runtime/dates/DateObject.h"
+#include "runtime/math/Bitwise.h"
+#include "runtime/math/RandomGenerators.h"
+#include "runtime/memory/MemoryBlock.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/objects/ObjectCursor.h"
 #include "runtime/objects/RuntimeDebug.h"
@@ -47,6 +52,10 @@ void (*const kRegistrationSteps[])() = {
     Register<GetPollableDefinition>,
     RegisterConsoleClasses,
     RegisterThreadClasses,
+    Register<GetDateDefinition>,
+    Register<GetMemoryBlockDefinition>,
+    RegisterBitwiseModule,
+    Register<GetRandomDefinition>,
     Register<GetEndOfLineDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
     Register<GetTextEncodingDefinition>,
@@ -54,6 +63,7 @@ void (*const kRegistrationSteps[])() = {
     Register<GetEncodingsDefinition>,
     Register<GetRuntimeDefinition>,
     Register<GetObjectCursorDefinition>,
+    Register<GetBlowfishDefinition>,
     RegisterExceptionClasses,
     Register<GetApplicationDefinition>,
 };

@@ -1,0 +1,92 @@
+// The MemoryBlock class definition: its constant, two properties and methods,
+// each method naming the entry points of its read and assignment forms.
+#include "runtime/memory/MemoryBlock.h"
+
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/BuiltinDefinition.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "runtime/text/TextEncodingObject.h"
+
+namespace {
+
+const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
+
+ParameterRecord gOffset[] = {{"offset", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
+ParameterRecord gBytes[] = {{"bytes", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
+ParameterRecord gOffsetLength[] = {{"offset", BuiltinType(kTypeInteger), 0, 0, 0, 0},
+                                   {"length", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
+ParameterRecord gColor[] = {{"offset", BuiltinType(kTypeInteger), 0, 0, 0, 0},
+                            {"bits", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
+ParameterRecord gStringValue[] = {{"offset", BuiltinType(kTypeInteger), 0, 0, 0, 0},
+                                  {"length", BuiltinType(kTypeInteger), 0, 0, 0, 0},
+                                  {"encoding", nullptr, 0, 1, 0, 0}};
+ParameterRecord gStringParameter[] = {{"value", BuiltinType(kTypeString), 0, 0, 0, 0}};
+ParameterRecord gPtrParameter[] = {{"value", BuiltinType(kTypePtr), 0, 0, 0, 0}};
+ParameterRecord gBlockParameter[] = {{"value", nullptr, 0, 0, 0, 0}};
+
+}  // namespace
+
+ObjectDefinition* GetMemoryBlockDefinition() {
+  static ObjectDefinition d;
+  if (!d.className.IsEmpty()) return &d;
+  gStringValue[2].parameterType = GetTextEncodingDefinition();
+  gBlockParameter[0].parameterType = &d;
+  static const ConstantDescriptor constants[] = {{0, "SizeUnknown", 1, "-1"}};
+  static PropertyDescriptor properties[] = {
+      {kDescriptorConsole, "LittleEndian", T(kTypeBoolean), reinterpret_cast<void*>(&boolGetter), "boolGetter",
+       reinterpret_cast<void*>(&boolSetter), "boolSetter", int32_t(offsetof(MemoryBlockObject, littleEndian)), 0},
+      {kDescriptorConsole, "Size", T(kTypeInteger), reinterpret_cast<void*>(&memoryBlockGetSize),
+       "memoryBlockGetSize", reinterpret_cast<void*>(&memoryBlockSetSize), "memoryBlockSetSize", 0, 0},
+  };
+  static MethodDescriptor methods[] = {
+      ConsoleMethod("Long", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetLong), VQ_FUNCTION_REF(memorySetLong)),
+      ConsoleMethod("Short", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetShort), VQ_FUNCTION_REF(memorySetShort)),
+      ConsoleMethod("UShort", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetUShort), VQ_FUNCTION_REF(memorySetShort)),
+      ConsoleMethod("Byte", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetByte), VQ_FUNCTION_REF(memorySetByte)),
+      ConsoleMethod("CurrecyValue", T(kTypeCurrency), gOffset, 1, VQ_FUNCTION_REF(memoryGetCurrency),
+             VQ_FUNCTION_REF(memorySetCurrency)),
+      ConsoleMethod("Int64Value", T(kTypeInt64), gOffset, 1, VQ_FUNCTION_REF(memoryGetInt64), VQ_FUNCTION_REF(memorySetInt64)),
+      ConsoleMethod("UInt64Value", T(kTypeUInt64), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt64),
+             VQ_FUNCTION_REF(memorySetUInt64)),
+      ConsoleMethod("Int32Value", T(kTypeInteger), gOffset, 1, VQ_FUNCTION_REF(memoryGetLong), VQ_FUNCTION_REF(memorySetLong)),
+      ConsoleMethod("UInt32Value", T(kTypeUInt32), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt32),
+             VQ_FUNCTION_REF(memorySetUInt32)),
+      ConsoleMethod("Int16Value", T(kTypeInt16), gOffset, 1, VQ_FUNCTION_REF(memoryGetInt16), VQ_FUNCTION_REF(memorySetInt16)),
+      ConsoleMethod("UInt16Value", T(kTypeUInt16), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt16),
+             VQ_FUNCTION_REF(memorySetUInt16)),
+      ConsoleMethod("Int8Value", T(kTypeInt8), gOffset, 1, VQ_FUNCTION_REF(memoryGetInt8), VQ_FUNCTION_REF(memorySetInt8)),
+      ConsoleMethod("UInt8Value", T(kTypeUInt8), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt8), VQ_FUNCTION_REF(memorySetUInt8)),
+      ConsoleMethod("Ptr", &d, gOffset, 1, VQ_FUNCTION_REF(memoryGetPtr), VQ_FUNCTION_REF(memorySetPtr)),
+      ConsoleMethod("PString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetPString),
+             VQ_FUNCTION_REF(memorySetPString)),
+      ConsoleMethod("CString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetCString),
+             VQ_FUNCTION_REF(memorySetCString)),
+      ConsoleMethod("WString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetWString),
+             VQ_FUNCTION_REF(memorySetWString)),
+      ConsoleMethod("SingleValue", T(kTypeDouble), gOffset, 1, VQ_FUNCTION_REF(memoryGetSingle),
+             VQ_FUNCTION_REF(memorySetSingle)),
+      ConsoleMethod("DoubleValue", T(kTypeDouble), gOffset, 1, VQ_FUNCTION_REF(memoryGetDouble),
+             VQ_FUNCTION_REF(memorySetDouble)),
+      ConsoleMethod("StringValue", T(kTypeString), gOffsetLength, 2, FunctionRef(), VQ_FUNCTION_REF(memorySetString)),
+      ConsoleMethod("StringValue", T(kTypeString), gStringValue, 3, VQ_FUNCTION_REF(memoryGetString)),
+      ConsoleMethod("BooleanValue", T(kTypeBoolean), gOffset, 1, VQ_FUNCTION_REF(memoryGetBoolean),
+             VQ_FUNCTION_REF(memorySetBoolean)),
+      ConsoleMethod("ColorValue", T(kTypeColor), gColor, 2, VQ_FUNCTION_REF(memoryGetColor), VQ_FUNCTION_REF(memorySetColor)),
+      ConsoleMethod("MemoryBlock", nullptr, gBytes, 1, VQ_FUNCTION_REF(memoryBlockNewConstructor)),
+      ConsoleMethod("Operator_Convert", T(kTypeString), nullptr, 0, VQ_FUNCTION_REF(MemoryBlockToStringOperator)),
+      ConsoleMethod("Operator_Convert", nullptr, gStringParameter, 1, VQ_FUNCTION_REF(MemoryBlockFromStringOperator)),
+      ConsoleMethod("Operator_Add", &d, gBlockParameter, 1, VQ_FUNCTION_REF(MemoryBlockAddOperator)),
+      ConsoleMethod("Operator_Compare", T(kTypeInteger), gBlockParameter, 1, VQ_FUNCTION_REF(MemoryBlockCompareOperator)),
+      ConsoleMethod("Operator_Convert", T(kTypePtr), nullptr, 0, VQ_FUNCTION_REF(memoryBlockGetPtr)),
+      ConsoleMethod("Operator_Convert", nullptr, gPtrParameter, 1, VQ_FUNCTION_REF(ConvertPtrToMemoryBlock)),
+      ConsoleMethod("LeftB", &d, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockLeftB)),
+      ConsoleMethod("MidB", &d, gOffset, 1, VQ_FUNCTION_REF(MemoryBlockMidB2)),
+      ConsoleMethod("MidB", &d, gOffsetLength, 2, VQ_FUNCTION_REF(MemoryBlockMidB3)),
+      ConsoleMethod("RightB", &d, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockRightB)),
+  };
+  ConvertConstantDescriptors(&d, constants, CountOf(constants));
+  return CompleteBuiltinDefinition(d, "MemoryBlock",
+                                   {int32_t(sizeof(MemoryBlockObject)), VQ_FUNCTION_REF(MemoryBlockInitializer),
+                                    VQ_FUNCTION_REF(MemoryBlockFinalizer), properties, CountOf(properties), methods,
+                                    CountOf(methods)});
+}

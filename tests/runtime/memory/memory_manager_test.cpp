@@ -1,0 +1,88 @@
+// The chunked byte buffer: chunk boundaries, reading with and without
+// consuming, over-consuming, and reuse of pooled chunks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/memory/MemoryManager.h"
+#include "support/AlertCapture.h"
+
+namespace {
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(i * 31 + i / 256);
+  return bytes;
+}
+
+TEST(MemoryManager, AppendAcrossChunksAndPeek) {
+  MemoryManager buffer;
+  std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize + 1);
+  buffer.Append(bytes.data(), uint32_t(bytes.size()));
+  EXPECT_EQ(buffer.Amount(), bytes.size());
+  uint32_t count = 0;
+  const uint8_t* head = buffer.PeekContiguous(&count);
+  EXPECT_EQ(count, MemoryManager::kChunkSize);
+  EXPECT_EQ(memcmp(head, bytes.data(), count), 0);
+  buffer.Consume(count);
+  head = buffer.PeekContiguous(&count);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(*head, bytes.back());
+  EXPECT_EQ(buffer.PooledChunks(), 1u);
+}
+
+TEST(MemoryManager, ReadWithAndWithoutConsuming) {
+  MemoryManager buffer;
+  std::vector<uint8_t> bytes = Pattern(3 * MemoryManager::kChunkSize / 2);
+  buffer.Append(bytes.data(), 1000);
+  buffer.Append(bytes.data() + 1000, uint32_t(bytes.size() - 1000));
+  std::vector<uint8_t> first(bytes.size()), second(bytes.size());
+  EXPECT_EQ(buffer.Read(first.data(), uint32_t(first.size()), false), bytes.size());
+  EXPECT_EQ(buffer.Amount(), bytes.size());
+  EXPECT_EQ(buffer.Read(second.data(), uint32_t(second.size()), true), bytes.size());
+  EXPECT_EQ(first, bytes);
+  EXPECT_EQ(second, bytes);
+  EXPECT_EQ(buffer.Amount(), 0u);
+  uint8_t more[4];
+  EXPECT_EQ(buffer.Read(more, 4, true), 0u);
+}
+
+TEST(MemoryManager, ConsumingMoreThanThereIsEmptiesTheBuffer) {
+  MemoryManager buffer;
+  buffer.Append("hello", 5);
+  buffer.Consume(2);
+  char rest[3];
+  EXPECT_EQ(buffer.Read(rest, 3, false), 3u);
+  EXPECT_EQ(std::string(rest, 3), "llo");
+  buffer.Consume(100);
+  EXPECT_EQ(buffer.Amount(), 0u);
+  uint32_t count = 7;
+  EXPECT_EQ(buffer.PeekContiguous(&count), nullptr);
+  EXPECT_EQ(count, 0u);
+  buffer.Append("x", 1);
+  EXPECT_EQ(buffer.Amount(), 1u);
+}
+
+TEST(MemoryManager, ClearPoolsChunksForReuse) {
+  MemoryManager buffer;
+  std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize * 2);
+  buffer.Append(bytes.data(), uint32_t(bytes.size()));
+  buffer.Clear();
+  EXPECT_EQ(buffer.Amount(), 0u);
+  EXPECT_EQ(buffer.PooledChunks(), 2u);
+  buffer.Append("again", 5);
+  EXPECT_EQ(buffer.PooledChunks(), 1u);  // one pooled chunk reused, none allocated
+  char text[5];
+  EXPECT_EQ(buffer.Read(text, 5, true), 5u);
+  EXPECT_EQ(std::string(text, 5), "again");
+}
+
+TEST(MemoryManager, PeekWithoutItsOutParameterIsReported) {
+  MemoryManager buffer;
+  AlertCapture alerts;
+  EXPECT_EQ(buffer.PeekContiguous(nullptr), nullptr);
+  EXPECT_EQ(alerts.conditions(), std::vector<std::string>{"amountOfData"});
+  EXPECT_EQ(alerts.reports()[0].line, 201);
+}
+
+}  // namespace
