@@ -2,6 +2,8 @@
 // Each subsystem puts its getter or group registration at its place in the
 // order; a subsystem that is not part of the program yet has no step.
 #include "runtime/app/ApplicationObject.h"
+#include "runtime/collections/Collection.h"
+#include "runtime/collections/Dictionary.h"
 #include "runtime/console/ConsoleApplication.h"
 #include "runtime/crypto/BlowfishClass.h"
 #include "runtime/dates/DateObject.h"
@@ -16,6 +18,7 @@
 #include "runtime/text/TextEncodingObject.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "runtime/threads/ThreadClass.h"
+#include "runtime/variants/Variant.h"
 
 // Classes of other subsystems' libraries, registered when the program has them.
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
@@ -47,13 +50,18 @@ void RegisterIfPresent() {
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
 void (*const kRegistrationSteps[])() = {
+    InitVariantClasses,
     Register<GetReadableDefinition>,
     Register<GetWriteableDefinition>,
     Register<GetPollableDefinition>,
     RegisterConsoleClasses,
     RegisterThreadClasses,
+    Register<GetCollectionElementDefinition>,
+    Register<GetCollectionDefinition>,
     Register<GetDateDefinition>,
     Register<GetMemoryBlockDefinition>,
+    Register<GetVariantDefinition>,
+    Register<GetDictionaryDefinition>,
     RegisterBitwiseModule,
     Register<GetRandomDefinition>,
     Register<GetEndOfLineDefinition>,

@@ -1,0 +1,268 @@
+// The Dictionary's table: find, assign, remove, clear and rehash.
+//
+// A release can run application code (destructors) that calls back into the
+// same dictionary. So no reference is released and no key is hashed or compared
+// while the table is being changed: every structural change runs with the busy
+// mark set and touches only the table, and the references it drops are released
+// after the mark is cleared. A change nested in a release therefore always finds
+// the table consistent, and iteration by position stays valid between calls.
+#include <new>
+
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/collections/Dictionary.h"
+#include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/exceptions/RuntimeExceptions.h"
+#include "runtime/variants/Variant.h"
+
+namespace {
+
+constexpr const char* kSource = "../Common/Dictionary";
+constexpr uint32_t kBinCounts[] = {61, 127, 251, 509, 1021, 2039, 4093, 8191, 16381, 32749, 65521};
+constexpr uint32_t kInitialBins = 61;
+constexpr uint32_t kMaximumGrowthStep = 1024;
+
+DictionaryObject* AsDictionary(RuntimeObject* d) { return reinterpret_cast<DictionaryObject*>(d); }
+
+// Keys are equal when they compare equal with a common type; keys without one
+// are different (no exception), so a collision never matches an unrelated key.
+bool KeysEqual(RuntimeObject* a, RuntimeObject* b) {
+  if (!a || !b) return a == b;
+  if (VariantCommonType(a, b) < 0) return false;
+  return VariantEqual(a, b) != 0;
+}
+
+void Initialize(DictionaryObject* d) {
+  d->mBinsFixed = 0;
+  d->mBinCount = kInitialBins;
+  d->mBins = new DictionaryNode*[kInitialBins]();
+  d->mOrder.mChunk = kInitialBins / 4;
+  d->mBusy = 0;
+}
+
+void FreeNode(DictionaryNode* node) {
+  RuntimeUnlockObject(node->key);
+  RuntimeUnlockObject(node->value);
+  delete node;
+}
+
+DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, uint32_t hash) {
+  if (!d->mBins) return nullptr;
+  for (DictionaryNode* node = d->mBins[hash % d->mBinCount]; node; node = node->next) {
+    if (node->hash == hash && KeysEqual(key, node->key)) return node;
+  }
+  return nullptr;
+}
+
+bool EnterBusy(DictionaryObject* d, int line) {
+  if (d->mBusy) {
+    ReportFailedAssertion(kSource, line, "!mBusy");
+    return false;
+  }
+  d->mBusy = 1;
+  return true;
+}
+
+uint32_t ChooseBinCount(uint32_t count) {
+  uint32_t wanted = count * 4 / 3;
+  for (uint32_t n : kBinCounts) {
+    if (n >= wanted) return n;
+  }
+  return kBinCounts[sizeof kBinCounts / sizeof kBinCounts[0] - 1];
+}
+
+bool Rehash(DictionaryObject* d, int32_t requested) {
+  uint32_t n = requested > 0 ? uint32_t(requested) : ChooseBinCount(d->mOrder.size());
+  if (n == d->mBinCount) return true;
+  DictionaryNode** bins = new (std::nothrow) DictionaryNode*[n]();
+  if (!bins) return false;
+  if (!EnterBusy(d, 0)) {
+    delete[] bins;
+    return false;
+  }
+  delete[] d->mBins;
+  d->mBins = bins;
+  d->mBinCount = n;
+  for (uint32_t i = 0; i < d->mOrder.size(); ++i) {
+    DictionaryNode* node = d->mOrder.mItems[i];
+    DictionaryNode*& head = bins[node->hash % n];
+    node->next = head;
+    head = node;
+  }
+  d->mOrder.mChunk = n / 4 < kMaximumGrowthStep ? n / 4 : kMaximumGrowthStep;
+  d->mBusy = 0;
+  return true;
+}
+
+// Takes the node off its chain and out of mOrder (the last entry fills its slot).
+bool Unlink(DictionaryObject* d, DictionaryNode* node) {
+  if (!EnterBusy(d, 0)) return false;
+  DictionaryNode** link = &d->mBins[node->hash % d->mBinCount];
+  while (*link && *link != node) link = &(*link)->next;
+  if (!*link) {
+    d->mBusy = 0;
+    ReportFailedAssertion(kSource, 547, "ok");
+    return false;
+  }
+  *link = node->next;
+  int32_t last = int32_t(d->mOrder.size()) - 1;
+  int32_t i = node->index;
+  if (i < 0 || i > last) {
+    d->mBusy = 0;
+    ReportFailedAssertion(kSource, 300, "index >= 0 and index <= lastIndex");
+    return false;
+  }
+  if (i < last) {
+    DictionaryNode* moved = d->mOrder.mItems[last];
+    d->mOrder.mItems[i] = moved;
+    moved->index = i;
+  }
+  d->mOrder.pop_back();
+  d->mBusy = 0;
+  return true;
+}
+
+// Detaches every entry, leaving an empty table; answers the entries to free.
+DictionaryNode* DetachAll(DictionaryObject* d) {
+  DictionaryNode* detached = nullptr;
+  for (uint32_t i = 0; i < d->mOrder.size(); ++i) {
+    DictionaryNode* node = d->mOrder.mItems[i];
+    node->next = detached;
+    detached = node;
+  }
+  delete[] d->mBins;
+  d->mBins = nullptr;
+  d->mBinCount = 0;
+  d->mOrder.resize(0);
+  return detached;
+}
+
+void FreeDetached(DictionaryNode* node) {
+  while (node) {
+    DictionaryNode* next = node->next;
+    FreeNode(node);
+    node = next;
+  }
+}
+
+RuntimeObject* Retained(RuntimeObject* object) {
+  RuntimeLockObject(object);
+  return object;
+}
+
+RuntimeObject* EntryAt(DictionaryObject* d, int32_t index, bool wantKey) {
+  if (uint32_t(index) >= d->mOrder.size()) {
+    RaiseOutOfBoundsException();
+    return nullptr;
+  }
+  DictionaryNode* node = d->mOrder.mItems[index];
+  return Retained(wantKey ? node->key : node->value);
+}
+
+RuntimeArray* EntriesArray(DictionaryObject* d, bool wantKeys) {
+  int32_t count = int32_t(d->mOrder.size());
+  RuntimeArray* array = CreateArray(1, kArrayObject, count - 1);
+  if (!array) return nullptr;
+  RuntimeObject** slots = static_cast<RuntimeObject**>(array->storage);
+  for (int32_t i = 0; slots && i < count; ++i) {
+    DictionaryNode* node = d->mOrder.mItems[i];
+    slots[i] = Retained(wantKeys ? node->key : node->value);
+  }
+  return array;
+}
+
+}  // namespace
+
+extern "C" {
+
+void dictionaryConstructor(RuntimeObject* object) {
+  DictionaryObject* d = AsDictionary(object);
+  new (&d->mOrder) SimpleVector<DictionaryNode*>(kInitialBins / 4);
+  Initialize(d);
+}
+
+void dictionaryDestructor(RuntimeObject* object) {
+  DictionaryObject* d = AsDictionary(object);
+  DictionaryNode* detached = DetachAll(d);
+  d->mOrder.~SimpleVector<DictionaryNode*>();
+  FreeDetached(detached);
+}
+
+int32_t dictionaryCount(RuntimeObject* d) { return int32_t(AsDictionary(d)->mOrder.size()); }
+int32_t dictionaryGetBins(RuntimeObject* d) { return int32_t(AsDictionary(d)->mBinCount); }
+
+void dictionarySetBins(RuntimeObject* object, int32_t, int32_t n) {
+  DictionaryObject* d = AsDictionary(object);
+  if (!Rehash(d, n)) {
+    RaiseNewException(GetOutOfMemoryExceptionDefinition());
+    return;
+  }
+  d->mBinsFixed = n > 0;
+}
+
+int32_t dictionaryHasKey(RuntimeObject* d, RuntimeObject* key) {
+  return Find(AsDictionary(d), key, uint32_t(VariantHash(key))) != nullptr;
+}
+
+RuntimeObject* dictionaryValueGetter(RuntimeObject* d, RuntimeObject* key) {
+  DictionaryNode* node = Find(AsDictionary(d), key, uint32_t(VariantHash(key)));
+  if (!node) {
+    RaiseNewException(GetKeyNotFoundExceptionDefinition());
+    return nullptr;
+  }
+  return Retained(node->value);
+}
+
+RuntimeObject* DictionaryLookup(RuntimeObject* d, RuntimeObject* key, RuntimeObject* defaultValue) {
+  DictionaryNode* node = Find(AsDictionary(d), key, uint32_t(VariantHash(key)));
+  return Retained(node ? node->value : defaultValue);
+}
+
+void dictionaryValueSetter(RuntimeObject* object, RuntimeObject* key, RuntimeObject* value) {
+  DictionaryObject* d = AsDictionary(object);
+  uint32_t hash = uint32_t(VariantHash(key));
+  RuntimeLockObject(value);
+  if (DictionaryNode* node = Find(d, key, hash)) {
+    RuntimeObject* old = node->value;
+    node->value = value;  // the entry keeps its first key and its position
+    RuntimeUnlockObject(old);
+    return;
+  }
+  if (!EnterBusy(d, 0)) {
+    RuntimeUnlockObject(value);
+    return;
+  }
+  DictionaryNode* node = new DictionaryNode{Retained(key), value, hash, int32_t(d->mOrder.size()), nullptr};
+  DictionaryNode*& head = d->mBins[hash % d->mBinCount];
+  node->next = head;
+  head = node;
+  d->mOrder.Append(node);
+  d->mBusy = 0;
+  if (!d->mBinsFixed && d->mOrder.size() > d->mBinCount * 3 / 4) Rehash(d, 0);
+}
+
+void dictionaryRemove(RuntimeObject* object, RuntimeObject* key) {
+  DictionaryObject* d = AsDictionary(object);
+  DictionaryNode* node = Find(d, key, uint32_t(VariantHash(key)));
+  if (!node) {
+    RaiseNewException(GetKeyNotFoundExceptionDefinition());
+    return;
+  }
+  if (Unlink(d, node)) FreeNode(node);
+}
+
+void dictionaryRemoveAll(RuntimeObject* object) {
+  DictionaryObject* d = AsDictionary(object);
+  if (!EnterBusy(d, 0)) return;
+  DictionaryNode* detached = DetachAll(d);
+  Initialize(d);
+  FreeDetached(detached);
+}
+
+RuntimeObject* dictionaryKey(RuntimeObject* d, int32_t index) { return EntryAt(AsDictionary(d), index, true); }
+RuntimeObject* dictionaryValueByIndex(RuntimeObject* d, int32_t index) {
+  return EntryAt(AsDictionary(d), index, false);
+}
+
+RuntimeArray* dictionaryKeys(RuntimeObject* d) { return EntriesArray(AsDictionary(d), true); }
+RuntimeArray* dictionaryValues(RuntimeObject* d) { return EntriesArray(AsDictionary(d), false); }
+}

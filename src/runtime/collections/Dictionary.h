@@ -1,0 +1,55 @@
+// The Dictionary class: variant keys to variant values in a chained hash over a
+// prime number of bins, with positional access in insertion order.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/arrays/RuntimeArray.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "runtime/support/SimpleVector.h"
+
+class ObjectDefinition;
+
+struct DictionaryNode {
+  RuntimeObject* key;    // one reference
+  RuntimeObject* value;  // one reference
+  uint32_t hash;         // VariantHash of the key
+  int32_t index;         // position in mOrder
+  DictionaryNode* next;  // next entry of the same chain
+};
+
+// Invariants: every entry is on the chain at its hash modulo mBinCount and in
+// the slot of mOrder at its index; Count is the count of mOrder.
+struct DictionaryObject {
+  RuntimeObject header;
+  uint8_t mBinsFixed;
+  SimpleVector<DictionaryNode*> mOrder;
+  uint32_t mBinCount;
+  DictionaryNode** mBins;
+  uint8_t mBusy;  // set while a structural change is under way
+};
+
+#if defined(__i386__)
+static_assert(sizeof(DictionaryObject) == 56, "a Dictionary instance is 56 bytes");
+#endif
+
+ObjectDefinition* GetDictionaryDefinition();
+
+extern "C" {
+void dictionaryConstructor(RuntimeObject* d);
+void dictionaryDestructor(RuntimeObject* d);
+int32_t dictionaryCount(RuntimeObject* d);
+int32_t dictionaryGetBins(RuntimeObject* d);
+void dictionarySetBins(RuntimeObject* d, int32_t parameter, int32_t n);
+int32_t dictionaryHasKey(RuntimeObject* d, RuntimeObject* key);
+RuntimeObject* dictionaryValueGetter(RuntimeObject* d, RuntimeObject* key);
+void dictionaryValueSetter(RuntimeObject* d, RuntimeObject* key, RuntimeObject* value);
+RuntimeObject* DictionaryLookup(RuntimeObject* d, RuntimeObject* key, RuntimeObject* defaultValue);
+void dictionaryRemove(RuntimeObject* d, RuntimeObject* key);
+void dictionaryRemoveAll(RuntimeObject* d);
+RuntimeObject* dictionaryKey(RuntimeObject* d, int32_t index);
+RuntimeObject* dictionaryValueByIndex(RuntimeObject* d, int32_t index);
+RuntimeArray* dictionaryKeys(RuntimeObject* d);
+RuntimeArray* dictionaryValues(RuntimeObject* d);
+RuntimeClass* RuntimeLookupDictionaryClass();
+}

@@ -1,0 +1,45 @@
+// The definition of the built-in class Dictionary.
+#include "runtime/collections/Dictionary.h"
+#include "runtime/image/RelocTable.h"
+#include "runtime/objects/BuiltinDefinition.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/variants/Variant.h"
+
+ObjectDefinition* GetDictionaryDefinition() {
+  static ObjectDefinition d;
+  if (!d.className.IsEmpty()) return &d;
+  const TypeReference* variant = GetVariantDefinition();
+  const TypeReference* i4 = BuiltinType(kTypeInteger);
+  static const ArrayTypeReference variantArray = {{kArrayTypeKind}, variant, 1};
+  static ParameterRecord key[] = {{"key", variant, 0, 0, 0, 0}};
+  static ParameterRecord keyAndDefault[] = {{"key", variant, 0, 0, 0, 0}, {"defaultValue", variant, 0, 0, 0, 0}};
+  static ParameterRecord index[] = {{"index", i4, 0, 0, 0, 0}};
+  static PropertyDescriptor properties[] = {
+      {kDescriptorConsole, "Count", i4, reinterpret_cast<void*>(&dictionaryCount), "dictionaryCount", nullptr, nullptr,
+       0, 0},
+      {kDescriptorConsole, "BinCount", i4, reinterpret_cast<void*>(&dictionaryGetBins), "dictionaryGetBins",
+       reinterpret_cast<void*>(&dictionarySetBins), "dictionarySetBins", 0, 0},
+  };
+  static const MethodDescriptor methods[] = {
+      ConsoleMethod("Clear", nullptr, nullptr, 0, VQ_FUNCTION_REF(dictionaryRemoveAll)),
+      ConsoleMethod("HasKey", BuiltinType(kTypeBoolean), key, 1, VQ_FUNCTION_REF(dictionaryHasKey)),
+      ConsoleMethod("Key", variant, index, 1, VQ_FUNCTION_REF(dictionaryKey)),
+      ConsoleMethod("Remove", nullptr, key, 1, VQ_FUNCTION_REF(dictionaryRemove)),
+      ConsoleMethod("Value", variant, key, 1, VQ_FUNCTION_REF(dictionaryValueGetter),
+                    VQ_FUNCTION_REF(dictionaryValueSetter)),
+      ConsoleMethod("Lookup", variant, keyAndDefault, 2, VQ_FUNCTION_REF(DictionaryLookup)),
+      ConsoleMethod("Values", &variantArray, nullptr, 0, VQ_FUNCTION_REF(dictionaryValues)),
+      ConsoleMethod("Keys", &variantArray, nullptr, 0, VQ_FUNCTION_REF(dictionaryKeys)),
+  };
+  d.classLookup = VQ_FUNCTION_REF(RuntimeLookupDictionaryClass);
+  AddRelocEntry("RuntimeLookupDictionaryClass", reinterpret_cast<void*>(&RuntimeLookupDictionaryClass));
+  AddRelocEntry("dictionaryValueByIndex", reinterpret_cast<void*>(&dictionaryValueByIndex));
+  return CompleteBuiltinDefinition(d, "Dictionary",
+                                   {int32_t(sizeof(DictionaryObject)), VQ_FUNCTION_REF(dictionaryConstructor),
+                                    VQ_FUNCTION_REF(dictionaryDestructor), properties, CountOf(properties), methods,
+                                    CountOf(methods)});
+}
+
+extern "C" RuntimeClass* RuntimeLookupDictionaryClass() {
+  return ObjectDefinition::GetRuntimeClass(GetDictionaryDefinition());
+}

@@ -1,0 +1,154 @@
+// Str, CStr, Format, Val, CDbl and CLong: the language's number texts. Only the
+// variant forms raise (through the variant conversions); malformed text gives
+// the value of its longest valid prefix.
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/numbers/NumberTexts.h"
+#include "runtime/text/DigitStrings.h"
+#include "runtime/text/NumberFormat.h"
+#include "runtime/text/SearchReplace.h"
+#include "runtime/variants/Variant.h"
+
+namespace {
+
+// Text in a Unicode encoding other than UTF-8 is read as UTF-8.
+string AsUTF8(const string& text) {
+  uint32_t encoding = text.Encoding();
+  if ((encoding & 0x100) && encoding != kEncodingUTF8) return text.GetUTF8String();
+  return text;
+}
+
+double PrefixedValue(const string& text, bool* invalid) {
+  const char* p = text.CString();
+  long count = text.Length() - 2;
+  switch (p[1]) {
+    case 'h': case 'H': return HexVal(p + 2, count, invalid);
+    case 'o': case 'O': return OctVal(p + 2, count, invalid);
+    case 'b': case 'B': return BinVal(p + 2, count, invalid);
+    default:
+      if (invalid) *invalid = true;
+      return 0;
+  }
+}
+
+stringStorage* Handed(const string& text) { return text.ExtractStringStorage(); }
+
+string LocaleDecimalPoint() {
+  const struct lconv* conventions = localeconv();
+  const char* point = conventions ? conventions->decimal_point : nullptr;
+  return string(point && *point ? point : ".");
+}
+
+}  // namespace
+
+double ValCore(const string& source, bool* invalid) {
+  if (invalid) *invalid = false;
+  if (source.IsEmpty()) {
+    if (invalid) *invalid = true;
+    return 0;
+  }
+  string text = AsUTF8(source);
+  const char* p = text.CString();
+  if (text.Length() >= 2 && p[0] == '&') return PrefixedValue(text, invalid);
+  if (invalid) *invalid = !IsWellFormedNumber(p, text.Length());
+  return std::strtod(p, nullptr);
+}
+
+int64_t CLongCore(const string& source) {
+  string text = AsUTF8(source);
+  const char* p = text.CString();
+  int32_t n = text.Length();
+  if (n == 0) return 0;
+  uint64_t base = 10;
+  int32_t i = 0;
+  bool negative = false;
+  if (p[0] == '&') {
+    if (n < 2) return 0;
+    switch (p[1]) {
+      case 'b': case 'B': base = 2; break;
+      case 'h': case 'H': base = 16; break;
+      case 'o': case 'O': base = 8; break;
+      default: return 0;
+    }
+    i = 2;
+  } else if (p[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  uint64_t value = 0;
+  for (; i < n; ++i) {
+    int digit = HexDigitValue(static_cast<unsigned char>(p[i]));
+    if (digit < 0 || uint64_t(digit) >= base) break;
+    value = value * base + uint64_t(digit);
+  }
+  return int64_t(negative ? 0 - value : value);
+}
+
+string UnsignedDecimalText(uint64_t value) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = char('0' + value % 10);
+    value /= 10;
+  } while (value);
+  return string(p, uint32_t(digits + sizeof digits - p), kEncodingASCII);
+}
+
+string DecimalText(int64_t value) {
+  if (value >= 0) return UnsignedDecimalText(uint64_t(value));
+  return string("-") + UnsignedDecimalText(0 - uint64_t(value));
+}
+
+string CurrencyText(Currency value) { return NumberToString(RuntimeCvtCurrencyToReal64(value), 1, 15); }
+
+extern "C" {
+
+stringStorage* StringStrDouble(double value) { return Handed(NumberToString(value, -1, 7)); }
+stringStorage* StringStrSingle(float value) { return StringStrDouble(double(value)); }
+stringStorage* StringStrInt8(int32_t value) { return Handed(DecimalText(int8_t(value))); }
+stringStorage* StringStrInt16(int32_t value) { return Handed(DecimalText(int16_t(value))); }
+stringStorage* StringStrInt32(int32_t value) { return Handed(DecimalText(value)); }
+stringStorage* StringStrUInt8(int32_t value) { return Handed(UnsignedDecimalText(uint8_t(value))); }
+stringStorage* StringStrUInt16(int32_t value) { return Handed(UnsignedDecimalText(uint16_t(value))); }
+stringStorage* StringStrUInt32(uint32_t value) { return Handed(UnsignedDecimalText(value)); }
+stringStorage* StringStrInt64(int64_t value) { return Handed(DecimalText(value)); }
+stringStorage* StringStrUInt64(uint64_t value) { return Handed(UnsignedDecimalText(value)); }
+stringStorage* StringStrCurrency(Currency value) { return Handed(CurrencyText(value)); }
+
+stringStorage* StringStrVariant(RuntimeObject* value) {
+  stringStorage* text = nullptr;
+  if (!value) return nullptr;
+  if (TryVariantToString(value, &text)) return text;
+  RaiseVariantTypeMismatch();
+  return nullptr;
+}
+
+stringStorage* runCStr(RuntimeObject* value) {
+  if (IsNull(value)) return nullptr;
+  int32_t type = VarType(value);
+  if (type != kVarSingle && type != kVarDouble) return VariantToString(value);
+  double x = 0;
+  if (!TryVariantToDouble(value, &x)) x = 0;
+  return Handed(ReplaceCore(NumberToString(x, -1, 7), string("."), LocaleDecimalPoint()));
+}
+
+stringStorage* StringFormat(double value, stringStorage* specification) {
+  return Handed(FormatNumber(value, string(specification)));
+}
+
+double StringVal(stringStorage* text) { return ValCore(string(text), nullptr); }
+
+double runCDbl(stringStorage* text) {
+  if (!text) return 0;
+  string thousands, decimal;
+  GetLocaleSeparators(&thousands, &decimal, nullptr, nullptr);
+  string plain = AsUTF8(string(text));
+  if (!thousands.IsEmpty()) plain = ReplaceAllCore(plain, thousands, string());
+  if (!decimal.IsEmpty()) plain = ReplaceAllCore(plain, decimal, string("."));
+  return ValCore(plain, nullptr);
+}
+
+int64_t runCLong(stringStorage* text) { return CLongCore(string(text)); }
+}

@@ -1,0 +1,43 @@
+// Numbers to text and text to numbers: Str of every number type, CStr, Format,
+// Val with the validity grammar behind IsNumeric, CDbl and CLong.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/exceptions/NumericConversions.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "runtime/strings/StringStorage.h"
+
+// Val: "&h", "&o" and "&b" integers, otherwise strtod in the process's numeric
+// locale. invalid (when given) is set when the text is not a well-formed number.
+double ValCore(const string& text, bool* invalid);
+// Whether the text follows the validity grammar of numbers (blanks, sign, digits
+// with "," anywhere, fraction, exponent marked "e" or "d").
+bool IsWellFormedNumber(const char* text, int32_t length);
+// CLong's digits: 64-bit wrapping, stopping at the first byte that is no digit.
+int64_t CLongCore(const string& text);
+// Decimal digits, "-" for negatives, marked ASCII.
+string DecimalText(int64_t value);
+string UnsignedDecimalText(uint64_t value);
+// A currency amount in fixed notation with 15 significant digits.
+string CurrencyText(Currency value);
+
+extern "C" {
+stringStorage* StringStrDouble(double value);
+stringStorage* StringStrSingle(float value);
+stringStorage* StringStrInt8(int32_t value);
+stringStorage* StringStrInt16(int32_t value);
+stringStorage* StringStrInt32(int32_t value);
+stringStorage* StringStrUInt8(int32_t value);
+stringStorage* StringStrUInt16(int32_t value);
+stringStorage* StringStrUInt32(uint32_t value);
+stringStorage* StringStrInt64(int64_t value);
+stringStorage* StringStrUInt64(uint64_t value);
+stringStorage* StringStrCurrency(Currency value);
+stringStorage* StringStrVariant(RuntimeObject* value);
+stringStorage* runCStr(RuntimeObject* value);
+stringStorage* StringFormat(double value, stringStorage* specification);
+double StringVal(stringStorage* text);
+double runCDbl(stringStorage* text);
+int64_t runCLong(stringStorage* text);
+}

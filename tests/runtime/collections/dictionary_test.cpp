@@ -1,0 +1,272 @@
+// The Dictionary: random operations against a reference map that uses the
+// language's key equality, growth of the bins, removal order, positional access,
+// the documented edges, and changes made by destructors that a release runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/collections/Dictionary.h"
+#include "runtime/objects/ObjectDefinition.h"
+#include "support/RaiseCapture.h"
+#include "../variants/variant_test_support.h"
+
+namespace {
+
+class DictionaryTest : public testing::Test {
+ protected:
+  DictionaryTest() : d(ObjectDefinition::NewInstance(GetDictionaryDefinition())) {}
+
+  void Set(RuntimeObject* key, RuntimeObject* value) { dictionaryValueSetter(d, key, value); }
+  void Set(const Owned& key, int32_t value) { Set(key.get(), Owned(Int32ToVariant(value))); }
+  int32_t Count() { return dictionaryCount(d); }
+  int32_t Bins() { return dictionaryGetBins(d); }
+  std::string KeyText(int32_t i) { return TextOf(Owned(dictionaryKey(d, i))); }
+
+  Owned d;
+};
+
+TEST_F(DictionaryTest, BinsGrowAtThreeQuartersAndCanBeFixed) {
+  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(Bins(), 61);
+  for (int32_t i = 0; i < 46; ++i) Set(Owned(Int32ToVariant(i)), i);
+  EXPECT_EQ(Bins(), 61);
+  Set(Owned(Int32ToVariant(46)), 46);
+  EXPECT_EQ(Bins(), 127);
+  for (int32_t i = 0; i < 47; ++i) EXPECT_EQ(VariantToInt32(Owned(dictionaryKey(d, i))), i) << "positions survive";
+
+  dictionarySetBins(d, 0, 10);
+  EXPECT_EQ(Bins(), 10);
+  for (int32_t i = 47; i < 100; ++i) Set(Owned(Int32ToVariant(i)), i);
+  EXPECT_EQ(Bins(), 10) << "a fixed count stops growth";
+  EXPECT_TRUE(dictionaryHasKey(d, Owned(Int32ToVariant(99))));
+  dictionarySetBins(d, 0, 0);
+  EXPECT_EQ(Bins(), 251) << "the prime for 100 keys";
+  Set(Owned(Int32ToVariant(1000)), 1);
+  dictionaryRemoveAll(d);
+  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(Bins(), 61);
+  for (int32_t i = 0; i < 47; ++i) Set(Owned(Int32ToVariant(i)), i);
+  EXPECT_EQ(Bins(), 127) << "growth is on again after Clear";
+}
+
+TEST_F(DictionaryTest, RemovalMovesTheLastKeyIntoTheGap) {
+  Set(BoxText("a"), 1);
+  Set(BoxText("b"), 2);
+  Set(BoxText("c"), 3);
+  dictionaryRemove(d, BoxText("a"));
+  ASSERT_EQ(Count(), 2);
+  EXPECT_EQ(KeyText(0), "c");
+  EXPECT_EQ(KeyText(1), "b");
+  RuntimeArray* keys = dictionaryKeys(d);
+  ASSERT_EQ(keys->upperBounds[0], 1);
+  EXPECT_EQ(TextOf(static_cast<RuntimeObject**>(keys->storage)[0]), "c");
+  RuntimeUnlockArray(keys);
+  RuntimeArray* values = dictionaryValues(d);
+  EXPECT_EQ(VariantToInt32(static_cast<RuntimeObject**>(values->storage)[1]), 2);
+  RuntimeUnlockArray(values);
+}
+
+TEST_F(DictionaryTest, KeysFollowTheLanguagesEquality) {
+  Set(BoxText("abc"), 1);
+  Set(BoxText("ABC"), 2);
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(KeyText(0), "abc") << "the first key object stays";
+  EXPECT_EQ(VariantToInt32(Owned(dictionaryValueGetter(d, BoxText("aBc")))), 2);
+
+  Set(Owned(Int32ToVariant(5)), 5);
+  EXPECT_TRUE(dictionaryHasKey(d, Owned(Int64ToVariant(5))));
+  Set(Owned(Int32ToVariant(1)), 10);
+  Set(BoxText("1"), 11);
+  EXPECT_EQ(Count(), 4) << "the number 1 and the text '1' are two keys";
+
+  Set(nullptr, Owned(Int32ToVariant(7)));
+  EXPECT_TRUE(dictionaryHasKey(d, nullptr));
+  EXPECT_EQ(VariantToInt32(Owned(dictionaryValueGetter(d, nullptr))), 7);
+
+  Owned object(ObjectDefinition::NewInstance(variant_test::PlainDefinition()));
+  Owned other(ObjectDefinition::NewInstance(variant_test::PlainDefinition()));
+  Set(object, 8);
+  EXPECT_TRUE(dictionaryHasKey(d, object));
+  EXPECT_FALSE(dictionaryHasKey(d, other)) << "objects are keys by identity";
+}
+
+TEST_F(DictionaryTest, MissingKeysAndBadIndexes) {
+  RaiseCapture raised;
+  Set(BoxText("present"), 1);
+  EXPECT_EQ(dictionaryValueGetter(d, BoxText("absent")), nullptr);
+  dictionaryRemove(d, BoxText("absent"));
+  EXPECT_EQ(raised.classNames(), std::vector<std::string>(2, "KeyNotFoundException"));
+  raised.clear();
+  Owned fallback(Int32ToVariant(42));
+  EXPECT_EQ(Owned(DictionaryLookup(d, BoxText("absent"), fallback)).get(), fallback.get());
+  EXPECT_EQ(DictionaryLookup(d, BoxText("absent"), nullptr), nullptr);
+  EXPECT_FALSE(dictionaryHasKey(d, BoxText("absent")));
+  EXPECT_EQ(raised.count(), 0u);
+  EXPECT_EQ(dictionaryKey(d, Count()), nullptr);
+  EXPECT_EQ(dictionaryKey(d, -1), nullptr);
+  EXPECT_EQ(dictionaryValueByIndex(d, 1), nullptr);
+  EXPECT_EQ(raised.classNames(), std::vector<std::string>(3, "OutOfBoundsException"));
+  dictionaryRemoveAll(d);
+  RuntimeArray* keys = dictionaryKeys(d);
+  EXPECT_EQ(keys->upperBounds[0], -1);
+  RuntimeUnlockArray(keys);
+}
+
+TEST_F(DictionaryTest, KeysWithoutACommonTypeNeverMatchOnACollision) {
+  // An object whose hash is that of the Int32 1 collides with it without being equal.
+  Owned convertible(ObjectDefinition::NewInstance(variant_test::ConvertibleDefinition()));
+  ASSERT_EQ(VariantHash(convertible), 5);
+  // The Int32 whose hash is 5: its bits rotated by 16 are 5.
+  Owned collider(Int32ToVariant(5 << 16));
+  ASSERT_EQ(VariantHash(collider), 5);
+  RaiseCapture raised;
+  Set(collider, 1);
+  Set(convertible, 2);
+  EXPECT_EQ(Count(), 2) << "the setter adds a key instead of overwriting another's value";
+  EXPECT_EQ(VariantToInt32(Owned(dictionaryValueGetter(d, collider))), 1);
+  EXPECT_EQ(raised.count(), 0u);
+}
+
+// A value whose destructor changes the dictionary that holds it.
+RuntimeObject* gTarget = nullptr;
+int gDestructions = 0;
+extern "C" void MutatingDestructor(RuntimeObject*) {
+  ++gDestructions;
+  Owned key(Int32ToVariant(1000 + gDestructions));
+  dictionaryValueSetter(gTarget, key, Owned(Int32ToVariant(gDestructions)));
+  Owned doomed(Int32ToVariant(3));
+  if (dictionaryHasKey(gTarget, doomed)) dictionaryRemove(gTarget, doomed);
+}
+
+ObjectDefinition* MutatingDefinition() {
+  static ObjectDefinition definition;
+  if (definition.className.IsEmpty()) {
+    definition.intrinsic = true;
+    definition.finalizer = FunctionRef{reinterpret_cast<void*>(&MutatingDestructor), nullptr, 0, {0, 0, 0, 0}};
+    definition.className = string("TestMutatingValue");
+  }
+  return &definition;
+}
+
+TEST_F(DictionaryTest, DestructorsMayChangeTheDictionaryDuringAChange) {
+  gTarget = d;
+  gDestructions = 0;
+  for (int32_t i = 0; i < 5; ++i) Set(Owned(Int32ToVariant(i)), i);
+  Set(Owned(Int32ToVariant(10)), Owned(ObjectDefinition::NewInstance(MutatingDefinition())));
+  Set(Owned(Int32ToVariant(10)), 0);  // releases the old value, which adds 1001 and removes 3
+  EXPECT_EQ(gDestructions, 1);
+  EXPECT_TRUE(dictionaryHasKey(d, Owned(Int32ToVariant(1001))));
+  EXPECT_FALSE(dictionaryHasKey(d, Owned(Int32ToVariant(3))));
+  EXPECT_EQ(VariantToInt32(Owned(dictionaryValueGetter(d, Owned(Int32ToVariant(10))))), 0);
+
+  for (int32_t i = 0; i < 3; ++i) Set(Owned(Int32ToVariant(20 + i)), Owned(ObjectDefinition::NewInstance(MutatingDefinition())));
+  dictionaryRemoveAll(d);  // each released value adds a key to the emptied dictionary
+  EXPECT_EQ(gDestructions, 4);
+  EXPECT_EQ(Count(), 3);
+  for (int32_t i = 0; i < Count(); ++i) {
+    Owned key(dictionaryKey(d, i));
+    EXPECT_TRUE(dictionaryHasKey(d, key));
+  }
+  gTarget = nullptr;
+}
+
+// The reference: keys normalised by the language's equality, in the
+// dictionary's position order (a removal moves the last key into the gap).
+struct Reference {
+  std::map<std::string, int32_t> values;
+  std::vector<std::string> order;
+
+  void Set(const std::string& key, int32_t value) {
+    if (!values.count(key)) order.push_back(key);
+    values[key] = value;
+  }
+  bool Remove(const std::string& key) {
+    if (!values.erase(key)) return false;
+    auto at = std::find(order.begin(), order.end(), key);
+    *at = order.back();
+    order.pop_back();
+    return true;
+  }
+};
+
+// Non-negative integers of either width, fractional doubles, texts in two casings, nil.
+struct RandomKey {
+  Owned variant;
+  std::string normalised;
+};
+
+RandomKey MakeKey(std::mt19937& random) {
+  int32_t n = int32_t(random() % 200);
+  switch (random() % 5) {
+    case 0: return {Owned(Int32ToVariant(n)), "n" + std::to_string(n)};
+    case 1: return {Owned(Int64ToVariant(n)), "n" + std::to_string(n)};
+    case 2: return {Owned(DoubleToVariant(n + 0.5)), "d" + std::to_string(n)};
+    case 3: {
+      std::string text = "Key" + std::to_string(n);
+      if (random() % 2) std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+      std::string lower = text;
+      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+      return {BoxText(text.c_str()), "s" + lower};
+    }
+    default: return {Owned(), "nil"};
+  }
+}
+
+std::string Normalised(RuntimeObject* key) {
+  switch (VarType(key)) {
+    case kVarNil: return "nil";
+    case kVarInteger: case kVarLong: return "n" + std::to_string(VariantToInt64(key));
+    case kVarDouble: return "d" + std::to_string(int64_t(VariantToDouble(key)));
+    default: {
+      std::string text = TextOf(key);
+      std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+      return "s" + text;
+    }
+  }
+}
+
+TEST_F(DictionaryTest, RandomOperationsAgreeWithTheReference) {
+  std::mt19937 random(1234);
+  Reference reference;
+  RaiseCapture raised;
+  for (int step = 0; step < 20000; ++step) {
+    RandomKey key = MakeKey(random);
+    uint32_t action = random() % 100;
+    if (action < 55) {
+      int32_t value = int32_t(random());
+      Set(key.variant, value);
+      reference.Set(key.normalised, value);
+    } else if (action < 80) {
+      raised.clear();
+      dictionaryRemove(d, key.variant);
+      bool present = reference.Remove(key.normalised);
+      ASSERT_EQ(raised.count(), present ? 0u : 1u) << key.normalised;
+    } else if (action < 99) {
+      auto found = reference.values.find(key.normalised);
+      Owned value(DictionaryLookup(d, key.variant, nullptr));
+      if (found == reference.values.end()) {
+        ASSERT_EQ(value.get(), nullptr) << key.normalised;
+      } else {
+        ASSERT_EQ(VariantToInt32(value), found->second) << key.normalised;
+      }
+    } else if (step % 7 == 0) {
+      dictionaryRemoveAll(d);
+      reference = Reference();
+    } else {
+      dictionarySetBins(d, 0, int32_t(random() % 3 == 0 ? 0 : random() % 500 + 1));
+    }
+    if (step % 500 == 0 || step == 19999) {
+      ASSERT_EQ(Count(), int32_t(reference.order.size()));
+      for (int32_t i = 0; i < Count(); ++i) {
+        ASSERT_EQ(Normalised(Owned(dictionaryKey(d, i))), reference.order[size_t(i)]) << "position " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
