@@ -128,6 +128,18 @@ RuntimeObject* Apply(Operator op, RuntimeObject* a, RuntimeObject* b) {
   return kArithmetic[op](VariantCommonType(a, b), a, b);
 }
 
+// By the operand's own type; kept out of the entry point, whose frame must not be
+// realigned for the Single and Double work.
+__attribute__((noinline)) RuntimeObject* Negate(RuntimeObject* a) {
+  switch (VarType(a)) {
+    case kVarInteger: return Int32ToVariant(WrappingSubtract<int32_t>(0, Int32(a)));
+    case kVarLong: return Int64ToVariant(WrappingSubtract<int64_t>(0, Int64(a)));
+    case kVarSingle: return SingleToVariant(-Single(a));
+    case kVarCurrency: return CurrencyToVariant(WrappingSubtract<Currency>(0, CurrencyOf(a)));
+    default: return DoubleToVariant(-Double(a));
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -145,15 +157,7 @@ RuntimeObject* VariantIntegerDivideRight(RuntimeObject* a, RuntimeObject* b) { r
 RuntimeObject* VariantModuloRight(RuntimeObject* a, RuntimeObject* b) { return Apply(kModulo, b, a); }
 RuntimeObject* VariantPowerRight(RuntimeObject* a, RuntimeObject* b) { return Apply(kPower, b, a); }
 
-RuntimeObject* VariantNegate(RuntimeObject* a) {
-  switch (VarType(a)) {
-    case kVarInteger: return Int32ToVariant(WrappingSubtract<int32_t>(0, Int32(a)));
-    case kVarLong: return Int64ToVariant(WrappingSubtract<int64_t>(0, Int64(a)));
-    case kVarSingle: return SingleToVariant(-Single(a));
-    case kVarCurrency: return CurrencyToVariant(WrappingSubtract<Currency>(0, CurrencyOf(a)));
-    default: return DoubleToVariant(-Double(a));
-  }
-}
+RuntimeObject* VariantNegate(RuntimeObject* a) { return Negate(a); }
 
 RuntimeObject* VariantAnd(RuntimeObject* a, RuntimeObject* b) {
   if (!VariantToBoolean(a)) return BooleanToVariant(0);
