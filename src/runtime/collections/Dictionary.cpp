@@ -17,9 +17,14 @@
 namespace {
 
 constexpr const char* kSource = "../Common/Dictionary";
-constexpr uint32_t kBinCounts[] = {61, 127, 251, 509, 1021, 2039, 4093, 8191, 16381, 32749, 65521};
+// The largest prime below each power of two from 2^6. Growth goes on past 65521
+// bins and the order vector grows by a quarter of the bin count, so that a large
+// dictionary keeps short chains and appends in amortized constant time.
+constexpr uint32_t kBinCounts[] = {61,       127,      251,       509,       1021,      2039,       4093,
+                                   8191,     16381,    32749,     65521,     131071,    262139,     524287,
+                                   1048573,  2097143,  4194301,   8388593,   16777213,  33554393,   67108859,
+                                   134217689, 268435399, 536870909, 1073741789};
 constexpr uint32_t kInitialBins = 61;
-constexpr uint32_t kMaximumGrowthStep = 1024;
 
 DictionaryObject* AsDictionary(RuntimeObject* d) { return reinterpret_cast<DictionaryObject*>(d); }
 
@@ -88,7 +93,7 @@ bool Rehash(DictionaryObject* d, int32_t requested) {
     node->next = head;
     head = node;
   }
-  d->mOrder.mChunk = n / 4 < kMaximumGrowthStep ? n / 4 : kMaximumGrowthStep;
+  d->mOrder.mChunk = n / 4;
   d->mBusy = 0;
   return true;
 }

@@ -54,6 +54,14 @@ TEST_F(DictionaryTest, BinsGrowAtThreeQuartersAndCanBeFixed) {
   EXPECT_EQ(Bins(), 127) << "growth is on again after Clear";
 }
 
+// Growth goes on past 65521 bins, so that large dictionaries keep short chains.
+TEST_F(DictionaryTest, LargeDictionariesKeepGrowing) {
+  for (int32_t i = 0; i < 49142; ++i) Set(Owned(Int32ToVariant(i)), i);
+  EXPECT_EQ(Bins(), 131071);
+  EXPECT_EQ(VariantToInt32(Owned(dictionaryKey(d, 49140))), 49140);
+  EXPECT_TRUE(dictionaryHasKey(d, Owned(Int64ToVariant(12345))));
+}
+
 TEST_F(DictionaryTest, RemovalMovesTheLastKeyIntoTheGap) {
   Set(BoxText("a"), 1);
   Set(BoxText("b"), 2);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "runtime/collections/Collection.h"
+#include "runtime/collections/Dictionary.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/objects/ObjectCursor.h"
@@ -69,8 +71,11 @@ TEST(IntrinsicRegistryTest, EntryTableGrowsByTheNewNamesOnly) {
 }
 
 TEST(IntrinsicRegistryTest, StartUpRegistrationAddsNoConflictingEntries) {
-  // Building Thread adds its two debugger entries, which are no members.
+  // Building Thread adds its two debugger entries, and Dictionary and Collection
+  // their class-lookup functions, which are no members.
   GetThreadDefinition();
+  GetDictionaryDefinition();
+  GetCollectionDefinition();
   int32_t before = GetRelocEntryCount();
   InitIntrinsicClasses();
   InitIntrinsicClasses();
