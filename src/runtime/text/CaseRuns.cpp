@@ -8,27 +8,10 @@
 #include "runtime/strings/StringStorage.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/strings/UnicodeCase.h"
+#include "runtime/text/CaseFold.h"
 #include "runtime/text/CharacterModel.h"
 
 namespace {
-
-// UnicodeCharToUpper and UnicodeCharToLower for every 16-bit code point; code
-// points above U+FFFF have no mapping.
-struct DenseCaseTables {
-  uint16_t upper[0x10000];
-  uint16_t lower[0x10000];
-  DenseCaseTables() {
-    for (uint32_t c = 0; c < 0x10000; ++c) {
-      upper[c] = uint16_t(UnicodeCharToUpper(c));
-      lower[c] = uint16_t(UnicodeCharToLower(c));
-    }
-  }
-};
-
-const DenseCaseTables& Dense() {
-  static const DenseCaseTables* const tables = new DenseCaseTables;
-  return *tables;
-}
 
 enum class CaseMode { kUpper, kLower, kCapitalize };
 
@@ -47,7 +30,7 @@ inline uint32_t MapCase(uint32_t c, const DenseCaseTables& t, bool& atWordStart)
 template <CaseMode mode>
 void ConvertUTF8Run(const char* bytes, long length, char** out, long* outLength) {
   if (!out && !outLength) return;
-  const DenseCaseTables& t = Dense();
+  const DenseCaseTables& t = DenseCaseData();
   size_t capacity = size_t(length > 0 ? length : 0) + 5;
   char* buffer = static_cast<char*>(malloc(capacity));
   if (!buffer) abort();  // an exhausted heap leaves nothing to report with
@@ -85,7 +68,7 @@ char* ConvertUCS2Run(const char* units, long byteLength) {
   const long count = byteLength > 0 ? byteLength / 2 : 0;
   char* buffer = static_cast<char*>(malloc(size_t(count) * 2 + 2));
   if (!buffer) abort();
-  const DenseCaseTables& t = Dense();
+  const DenseCaseTables& t = DenseCaseData();
   bool atWordStart = true;
   for (long i = 0; i < count; ++i) {
     const uint16_t mapped = uint16_t(MapCase<mode>(UnitAt(units, int32_t(2 * i)), t, atWordStart));
