@@ -117,13 +117,8 @@ stringStorage* StringStrInt64(int64_t value) { return Handed(DecimalText(value))
 stringStorage* StringStrUInt64(uint64_t value) { return Handed(UnsignedDecimalText(value)); }
 stringStorage* StringStrCurrency(Currency value) { return Handed(CurrencyText(value)); }
 
-stringStorage* StringStrVariant(RuntimeObject* value) {
-  stringStorage* text = nullptr;
-  if (!value) return nullptr;
-  if (TryVariantToString(value, &text)) return text;
-  RaiseVariantTypeMismatch();
-  return nullptr;
-}
+// Nil gives nil; a variant without a String conversion raises TypeMismatchException.
+stringStorage* StringStrVariant(RuntimeObject* value) { return VariantToString(value); }
 
 stringStorage* runCStr(RuntimeObject* value) {
   if (IsNull(value)) return nullptr;

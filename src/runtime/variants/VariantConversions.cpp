@@ -209,13 +209,7 @@ double VariantToDouble(RuntimeObject* v) { return ConvertOrRaise<double>(v, TryV
 stringStorage* VariantToString(RuntimeObject* v) { return ConvertOrRaise<stringStorage*>(v, TryVariantToString); }
 Currency VariantToCurrency(RuntimeObject* v) { return ConvertOrRaise<Currency>(v, TryVariantToCurrency); }
 
-RuntimeObject* VariantToDate(RuntimeObject* v) {
-  RuntimeObject* date = nullptr;
-  if (!v) return nullptr;
-  if (TryVariantToDate(v, &date)) return date;
-  RaiseVariantTypeMismatch();
-  return nullptr;
-}
+RuntimeObject* VariantToDate(RuntimeObject* v) { return ConvertOrRaise<RuntimeObject*>(v, TryVariantToDate); }
 
 RuntimeObject* VariantToObject(RuntimeObject* v) {
   RuntimeLockObject(v);
