@@ -1,7 +1,8 @@
 /* The demo application: starts as every compiled application does and shows
-   what the host offers so far: strings, resources, classes and objects, the
-   application's events, exceptions raised by the runtime and caught in
-   compiled code, and a Timer firing in the main loop until it quits. */
+   what the host offers so far: strings, resources, classes and objects, arrays,
+   dictionaries and dates, the application's events, exceptions raised by the
+   runtime and caught in compiled code, and a Timer firing in the main loop
+   until it quits. */
 #include "vqruntime.h"
 
 
@@ -11,6 +12,38 @@ extern void AppAutoCloseSetter(struct Object* app, int parameter, int value);
 extern void timerModeSetter(struct Object* timer, int parameter, int value);
 extern void timerPeriodSetter(struct Object* timer, int parameter, int value);
 extern void VQ_ApplicationQuit(struct Object* app);
+
+/* Arrays as compiled code sees them: the record's second word is the table of
+   operations; only the slots the demo calls are named. */
+struct Array;
+struct ArrayOps {
+  void* slots[7];
+  void (*sort)(struct Array* a);
+};
+struct Array {
+  int refCount;
+  struct ArrayOps* ops;
+};
+extern struct Array* StringSplit(stringStorage* source, stringStorage* separator);
+extern stringStorage* StringJoin(struct Array* array, stringStorage* separator);
+extern int RuntimeUBound(struct Array* a);
+extern void RuntimeUnlockArray(struct Array* a);
+extern stringStorage* StringUCase(stringStorage* s);
+extern stringStorage* StringNthField(stringStorage* source, stringStorage* separator, int n);
+extern int StringLen(stringStorage* s);
+
+typedef struct Object Variant;
+extern Variant* StringToVariant(stringStorage* value);
+extern Variant* Int32ToVariant(int value);
+extern stringStorage* VariantToString(Variant* v);
+extern void dictionaryValueSetter(struct Object* d, Variant* key, Variant* value);
+extern Variant* dictionaryValueGetter(struct Object* d, Variant* key);
+extern int dictionaryCount(struct Object* d);
+
+extern void dateSQLDateTimeSetter(struct Object* date, int parameter, stringStorage* text);
+extern stringStorage* dateSQLDateTimeGetter(struct Object* date, int parameter);
+extern int dateFieldGetter(struct Object* date, int field);
+extern void dateFieldSetter(struct Object* date, int field, int value);
 
 /* From demo.S: casts the object to the class and answers the name of the class
    of the exception it caught, or nil when the cast succeeded. */
@@ -24,6 +57,13 @@ VQ_STRING(kShape, "Shape");
 VQ_STRING(kCircle, "Circle");
 VQ_STRING(kTimer, "Timer");
 VQ_STRING(kTicker, "Ticker");
+VQ_STRING(kFruit, "pear,fig,apple,banana,cherry");
+VQ_STRING(kComma, ",");
+VQ_STRING(kCommaSpace, ", ");
+VQ_STRING(kFig, "FIG");
+VQ_STRING(kDictionary, "Dictionary");
+VQ_STRING(kDate, "Date");
+VQ_STRING(kFirstDay, "2026-12-12 09:30:00");
 
 static struct Object* gApplication;
 static struct Object* gTicker;
@@ -48,6 +88,52 @@ static void OnOpen(struct Object* app) {
   timerPeriodSetter(gTicker, 0, 200);
   timerModeSetter(gTicker, 0, 2);
 }
+/* Split a text into an array, sort it and join it again; count the letters of
+   each word in a Dictionary, whose string keys ignore case. */
+static void ShowArraysAndDictionaries(void) {
+  struct Array* words = StringSplit(VQ_STR(kFruit), VQ_STR(kComma));
+  words->ops->sort(words);
+  stringStorage* sorted = StringJoin(words, VQ_STR(kCommaSpace));
+  stringStorage* upper = StringUCase(sorted);
+  printf("%d words, sorted: %s; in capitals: %s\n", RuntimeUBound(words) + 1, StringToCString(sorted),
+         StringToCString(upper));
+  RuntimeUnlockString(upper);
+  RuntimeUnlockString(sorted);
+  RuntimeUnlockArray(words);
+
+  struct Object* lengths = RuntimeNewObject(RuntimeLookupClass(VQ_STR(kDictionary)));
+  for (int i = 1; i <= 5; ++i) {
+    stringStorage* word = StringNthField(VQ_STR(kFruit), VQ_STR(kComma), i);
+    Variant* key = StringToVariant(word);
+    Variant* value = Int32ToVariant(StringLen(word));
+    dictionaryValueSetter(lengths, key, value);
+    RuntimeUnlockObject(value);
+    RuntimeUnlockObject(key);
+    RuntimeUnlockString(word);
+  }
+  Variant* fig = StringToVariant(VQ_STR(kFig));
+  Variant* found = dictionaryValueGetter(lengths, fig);
+  stringStorage* text = VariantToString(found);
+  printf("A Dictionary of %d words: \"FIG\" finds \"fig\" with %s letters.\n", dictionaryCount(lengths),
+         StringToCString(text));
+  RuntimeUnlockString(text);
+  RuntimeUnlockObject(found);
+  RuntimeUnlockObject(fig);
+  RuntimeUnlockObject(lengths);
+}
+
+/* A Date set from its SQL text, moved on by thirty days: the fields normalise. */
+static void ShowDates(void) {
+  struct Object* date = RuntimeNewObject(RuntimeLookupClass(VQ_STR(kDate)));
+  dateSQLDateTimeSetter(date, 0, VQ_STR(kFirstDay));
+  dateFieldSetter(date, 2, dateFieldGetter(date, 2) + 30);
+  stringStorage* later = dateSQLDateTimeGetter(date, 0);
+  printf("Thirty days after %s comes %s, day %d of the week.\n", StringToCString(VQ_STR(kFirstDay)),
+         StringToCString(later), dateFieldGetter(date, 6));
+  RuntimeUnlockString(later);
+  RuntimeUnlockObject(date);
+}
+
 static void OnNewDocument(struct Object* app) { printf("No documents given: a new one.\n"); }
 static void OnClose(struct Object* app) { printf("The application closes.\n"); }
 
@@ -63,6 +149,9 @@ VQ_ENTRY int ImageMain(void) {
   stringStorage* text = RuntimeGetTextFileFromResourceManager(128);
   printf("Resource TEXT 128: %s\n", StringToCString(text));
   RuntimeUnlockString(text);
+
+  ShowArraysAndDictionaries();
+  ShowDates();
 
   struct Class* shape = VQSubclass(0, VQ_STR(kShape));
   struct Class* circle = VQSubclass(shape, VQ_STR(kCircle));
