@@ -129,8 +129,8 @@ stringStorage* runCStr(RuntimeObject* value) {
   return Handed(ReplaceCore(NumberToString(x, -1, 7), string("."), LocaleDecimalPoint()));
 }
 
-stringStorage* StringFormat(double value, stringStorage* specification) {
-  return Handed(FormatNumber(value, string(specification)));
+stringStorage* StringFormat(double value, stringStorage* format) {
+  return Handed(FormatNumber(value, string(format)));
 }
 
 double StringVal(stringStorage* text) { return ValCore(string(text), nullptr); }

@@ -36,7 +36,7 @@ stringStorage* StringStrUInt64(uint64_t value);
 stringStorage* StringStrCurrency(Currency value);
 stringStorage* StringStrVariant(RuntimeObject* value);
 stringStorage* runCStr(RuntimeObject* value);
-stringStorage* StringFormat(double value, stringStorage* specification);
+stringStorage* StringFormat(double value, stringStorage* format);
 double StringVal(stringStorage* text);
 double runCDbl(stringStorage* text);
 int64_t runCLong(stringStorage* text);
