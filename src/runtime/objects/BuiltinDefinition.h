@@ -3,7 +3,7 @@
 // that a set name means the definition is complete).
 #pragma once
 
-#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/ClassDescription.h"
 
 // A method usable in console applications; with a setter, also the assignment form.
 inline MethodDescriptor ConsoleMethod(const char* name, const TypeReference* result, ParameterRecord* parameters,
@@ -24,15 +24,15 @@ struct BuiltinDefinitionParts {
 
 inline ObjectDefinition* CompleteBuiltinDefinition(ObjectDefinition& d, const char* className,
                                                    const BuiltinDefinitionParts& parts) {
-  d.objectSize = parts.objectSize;
-  d.intrinsic = true;
-  d.targetFlags.console = 1;
-  d.initializer = parts.initializer;
-  d.finalizer = parts.finalizer;
-  if (parts.propertyCount > 0) {
-    ObjectDefinition::SetInstanceVariables(&d, ConvertPropertyDescriptors(parts.properties, parts.propertyCount));
-  }
-  ConvertMethodDescriptors(&d, parts.methods, parts.methodCount);
-  d.className = string(className);
-  return &d;
+  ClassDescription description = {};
+  description.className = className;
+  description.objectSize = parts.objectSize;
+  description.flags = kDescriptorConsole;
+  description.initializer = parts.initializer;
+  description.finalizer = parts.finalizer;
+  description.properties = parts.properties;
+  description.propertyCount = parts.propertyCount;
+  description.methods = parts.methods;
+  description.methodCount = parts.methodCount;
+  return DefineBuiltinClass(d, description);
 }
