@@ -112,20 +112,27 @@ void DefineRegisterConvert(int count) {
   for (ObjectDefinition* d : made) delete d;
 }
 
-void BM_RegisterAndConvertBatch(benchmark::State& state) {
+// Both start from the same state: the shared supers converted and one batch made
+// and dropped, so that neither pays alone for the allocator's first growth.
+void WarmUp() {
   ObjectDefinition::GetRuntimeClass(GetBenchRectDefinition());
+  DefineRegisterConvert(kBatch);
+}
+
+void BM_RegisterAndConvertBatch(benchmark::State& state) {
+  WarmUp();
   for (auto _ : state) DefineRegisterConvert(kBatch);
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
 void BM_RegisterAndConvertHalfBatch(benchmark::State& state) {
-  ObjectDefinition::GetRuntimeClass(GetBenchRectDefinition());
+  WarmUp();
   for (auto _ : state) DefineRegisterConvert(kBatch / 2);
   state.SetItemsProcessed(state.iterations() * kBatch / 2);
 }
 
 BENCHMARK(BM_RegisterAndConvertBatch)->Iterations(kIterations);
 BENCHMARK(BM_RegisterAndConvertHalfBatch)->Iterations(kIterations);
-VQ_BENCH_RATIO("BM_RegisterAndConvertBatch", "BM_RegisterAndConvertHalfBatch", 2.4);
+VQ_BENCH_RATIO("BM_RegisterAndConvertBatch/iterations:200", "BM_RegisterAndConvertHalfBatch/iterations:200", 2.4);
 
 }  // namespace
