@@ -12,27 +12,11 @@ inline MethodDescriptor ConsoleMethod(const char* name, const TypeReference* res
           kDescriptorConsole, 0};
 }
 
-struct BuiltinDefinitionParts {
-  int32_t objectSize;  // 0 for a module
-  FunctionRef initializer;
-  FunctionRef finalizer;
-  PropertyDescriptor* properties;
-  int32_t propertyCount;
-  const MethodDescriptor* methods;
-  int32_t methodCount;
-};
-
 inline ObjectDefinition* CompleteBuiltinDefinition(ObjectDefinition& d, const char* className,
                                                    const BuiltinDefinitionParts& parts) {
   ClassDescription description = {};
+  static_cast<BuiltinDefinitionParts&>(description) = parts;
   description.className = className;
-  description.objectSize = parts.objectSize;
   description.flags = kDescriptorConsole;
-  description.initializer = parts.initializer;
-  description.finalizer = parts.finalizer;
-  description.properties = parts.properties;
-  description.propertyCount = parts.propertyCount;
-  description.methods = parts.methods;
-  description.methodCount = parts.methodCount;
   return DefineBuiltinClass(d, description);
 }

@@ -8,18 +8,22 @@
 
 #include "runtime/objects/DefinitionDescriptors.h"
 
-struct ClassDescription {
-  const char* className;
-  ObjectDefinition* (*superGetter)();  // nil for a root class
-  int32_t objectSize;                  // instance size with the 24-byte object header; 0 for a module
-  uint32_t flags;                      // descriptor flags word of the class itself
-  bool isInterface;
+// The instance and the member tables of a built-in class.
+struct BuiltinDefinitionParts {
+  int32_t objectSize;  // instance size with the 24-byte object header; 0 for a module
   FunctionRef initializer;
   FunctionRef finalizer;
   PropertyDescriptor* properties;
   int32_t propertyCount;
   const MethodDescriptor* methods;
   int32_t methodCount;
+};
+
+struct ClassDescription : BuiltinDefinitionParts {
+  const char* className;
+  ObjectDefinition* (*superGetter)();  // nil for a root class
+  uint32_t flags;                      // descriptor flags word of the class itself
+  bool isInterface;
   EventDescriptor* events;  // their hooks are written back here
   int32_t eventCount;
   const ClassFunctionDescriptor* classFunctions;

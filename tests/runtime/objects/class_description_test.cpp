@@ -24,6 +24,15 @@ void* Code(int (*f)(RuntimeObject*)) { return reinterpret_cast<void*>(f); }
 void* IntGetter() { return reinterpret_cast<void*>(&intGetter); }
 void* IntSetter() { return reinterpret_cast<void*>(&intSetter); }
 
+// A description with its name, super and size; the tables are added by the caller.
+ClassDescription Describe(const char* name, ObjectDefinition* (*super)() = nullptr, int32_t objectSize = 24) {
+  ClassDescription c = {};
+  c.className = name;
+  c.superGetter = super;
+  c.objectSize = objectSize;
+  return c;
+}
+
 // One property, one method and one event per flags word, each with its own mask,
 // in one class built the way every getter builds.
 TEST(ClassDescriptionTest, EveryItemKindReadsTheFlagBitsAndCopiesTheMask) {
@@ -53,9 +62,7 @@ TEST(ClassDescriptionTest, EveryItemKindReadsTheFlagBitsAndCopiesTheMask) {
     events[i] = {cases[i].flags, names[size_t(i)].c_str(), nullptr, nullptr, nullptr, mask};
   }
   static ObjectDefinition d;
-  ClassDescription description = {};
-  description.className = "FlagBitsProbe";
-  description.objectSize = 28;
+  ClassDescription description = Describe("FlagBitsProbe", nullptr, 28);
   description.properties = properties;
   description.propertyCount = kCases;
   description.methods = methods;
@@ -101,9 +108,7 @@ TEST(ClassDescriptionTest, PlaceholdersKeepTheirIndexAndPropertiesFollowTheSuper
   static ObjectDefinition base;
   static ObjectDefinition derived;
   static auto getBase = [] {
-    ClassDescription c = {};
-    c.className = "PlaceholderBase";
-    c.objectSize = 32;
+    ClassDescription c = Describe("PlaceholderBase", nullptr, 32);
     c.properties = baseProperties;
     c.propertyCount = 2;
     return DefineBuiltinClass(base, c);
@@ -113,10 +118,7 @@ TEST(ClassDescriptionTest, PlaceholdersKeepTheirIndexAndPropertiesFollowTheSuper
       {0, "Count", BuiltinType(kTypeInteger), IntGetter(), "intGetter", nullptr, nullptr, 32, 0},
       {0, "Value", BuiltinType(kTypeInteger), IntGetter(), "intGetter", IntSetter(), "intSetter", 36, 0},
   };
-  ClassDescription c = {};
-  c.className = "PlaceholderDerived";
-  c.superGetter = [] { return getBase(); };
-  c.objectSize = 40;
+  ClassDescription c = Describe("PlaceholderDerived", [] { return getBase(); }, 40);
   c.properties = ownProperties;
   c.propertyCount = 3;
   DefineBuiltinClass(derived, c);
@@ -151,9 +153,7 @@ struct EventChain {
   static ObjectDefinition base, middle, leaf;
 
   static ObjectDefinition* Base() {
-    ClassDescription c = {};
-    c.className = "EventChainBase";
-    c.objectSize = 24;
+    ClassDescription c = Describe("EventChainBase");
     c.events = baseEvents;
     c.eventCount = 3;
     return DefineBuiltinClass(base, c);
@@ -161,10 +161,7 @@ struct EventChain {
   static ObjectDefinition* Middle() {
     static const ClassFunctionDescriptor handlers[] = {{"open", VQ_FUNCTION_REF(descriptionHandlerA)},
                                                        {"Close", VQ_FUNCTION_REF(descriptionHandlerB)}};
-    ClassDescription c = {};
-    c.className = "EventChainMiddle";
-    c.superGetter = Base;
-    c.objectSize = 24;
+    ClassDescription c = Describe("EventChainMiddle", Base);
     c.events = ownEvents;
     c.eventCount = kOwnEvents;
     c.classFunctions = handlers;
@@ -172,10 +169,7 @@ struct EventChain {
     return DefineBuiltinClass(middle, c);
   }
   static ObjectDefinition* Leaf() {
-    ClassDescription c = {};
-    c.className = "EventChainLeaf";
-    c.superGetter = Middle;
-    c.objectSize = 24;
+    ClassDescription c = Describe("EventChainLeaf", Middle);
     c.events = leafEvents;
     c.eventCount = 1;
     return DefineBuiltinClass(leaf, c);
@@ -245,9 +239,7 @@ ObjectDefinition* GetOnceProbeDefinition() {
         {0, "Value", BuiltinType(kTypeInteger), IntGetter(), "intGetter", IntSetter(), "intSetter", 24, 0}};
     return table;
   }();
-  ClassDescription c = {};
-  c.className = "OnceProbe";
-  c.objectSize = 28;
+  ClassDescription c = Describe("OnceProbe", nullptr, 28);
   c.properties = properties;
   c.propertyCount = 1;
   c.events = gOnceEvents;
