@@ -159,13 +159,17 @@ struct EventChain {
     return DefineBuiltinClass(base, c);
   }
   static ObjectDefinition* Middle() {
+    // The last two install nothing: E1 is the class's own event, and no
+    // ancestor declares Missing.
     static const ClassFunctionDescriptor handlers[] = {{"open", VQ_FUNCTION_REF(descriptionHandlerA)},
-                                                       {"Close", VQ_FUNCTION_REF(descriptionHandlerB)}};
+                                                       {"Close", VQ_FUNCTION_REF(descriptionHandlerB)},
+                                                       {"E1", VQ_FUNCTION_REF(descriptionHandlerA)},
+                                                       {"Missing", VQ_FUNCTION_REF(descriptionHandlerA)}};
     ClassDescription c = Describe("EventChainMiddle", Base);
     c.events = ownEvents;
     c.eventCount = kOwnEvents;
     c.classFunctions = handlers;
-    c.classFunctionCount = 2;
+    c.classFunctionCount = 4;
     return DefineBuiltinClass(middle, c);
   }
   static ObjectDefinition* Leaf() {
@@ -201,11 +205,9 @@ TEST(ClassDescriptionTest, EventsNumberAlongTheChainAndHandlersSitAtTheInherited
   EXPECT_EQ(Text(EventChain::ownEvents[10].hook->parameterText), "X As Integer, Y As Integer");
   EXPECT_EQ(Text(EventChain::ownEvents[10].hook->returnTypeText), "Boolean");
 
-  ASSERT_NE(middle->hookInstances, nullptr);
-  EXPECT_EQ(Text(middle->hookInstances->eventName), "Close");
-  ASSERT_NE(middle->hookInstances->next, nullptr);
-  EXPECT_EQ(Text(middle->hookInstances->next->eventName), "open");
-  EXPECT_EQ(middle->hookInstances->next->next, nullptr);
+  std::vector<std::string> handlerOrder;
+  for (const ObjectHookInstance* h = middle->hookInstances; h; h = h->next) handlerOrder.push_back(Text(h->eventName));
+  EXPECT_EQ(handlerOrder, (std::vector<std::string>{"Missing", "E1", "Close", "open"}));
 
   RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(leaf);
   ASSERT_NE(cls, nullptr);
@@ -217,7 +219,10 @@ TEST(ClassDescriptionTest, EventsNumberAlongTheChainAndHandlersSitAtTheInherited
   EXPECT_EQ(GetEventHandler(object, EventChain::baseEvents[0].hook), Code(descriptionHandlerA));
   EXPECT_EQ(GetEventHandler(object, EventChain::baseEvents[1].hook), nullptr);
   EXPECT_EQ(GetEventHandler(object, EventChain::baseEvents[2].hook), Code(descriptionHandlerB));
+  EXPECT_EQ(GetEventHandler(object, EventChain::ownEvents[0].hook), nullptr);
   EXPECT_EQ(GetEventHandler(object, EventChain::leafEvents[0].hook), nullptr);
+  for (int i = 0; i < cls->eventCount; ++i)
+    if (i != 0 && i != 2) EXPECT_EQ(cls->eventTable[i].vector, nullptr) << i;
   RuntimeUnlockObject(object);
   // The base itself has no handlers.
   RuntimeObject* plain = ObjectDefinition::NewInstance(EventChain::Base());
