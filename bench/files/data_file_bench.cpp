@@ -28,6 +28,12 @@ const std::string& SparseFile() {
     close(fd);
     static std::string made = pattern;
     atexit([] { unlink(made.c_str()); });
+    // One pass first, so that neither side pays for bringing the pages in.
+    FILE* warm = fopen(pattern, "r");
+    std::vector<char> buffer(kChunk);
+    while (warm && fread(buffer.data(), 1, kChunk, warm) > 0) {
+    }
+    if (warm) fclose(warm);
     return made;
   }();
   return path;
@@ -35,6 +41,7 @@ const std::string& SparseFile() {
 
 void BM_DataFileRead(benchmark::State& state) {
   std::vector<char> buffer(kChunk);
+  SparseFile();
   for (auto _ : state) {
     UnixDataFile file;
     if (!file.Open(SparseFile().c_str(), kDataFileReadOnly)) abort();
@@ -49,6 +56,7 @@ BENCHMARK(BM_DataFileRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StdioRead(benchmark::State& state) {
   std::vector<char> buffer(kChunk);
+  SparseFile();
   for (auto _ : state) {
     FILE* file = fopen(SparseFile().c_str(), "r");
     if (!file) abort();
@@ -90,7 +98,7 @@ void BM_StdioWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_StdioWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-VQ_BENCH_RATIO("BM_DataFileRead", "BM_StdioRead", 1.1);
-VQ_BENCH_RATIO("BM_DataFileWrite", "BM_StdioWrite", 1.1);
+VQ_BENCH_RATIO("BM_DataFileRead/iterations:3", "BM_StdioRead/iterations:3", 1.1);
+VQ_BENCH_RATIO("BM_DataFileWrite/iterations:3", "BM_StdioWrite/iterations:3", 1.1);
 
 }  // namespace

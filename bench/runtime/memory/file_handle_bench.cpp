@@ -37,6 +37,6 @@ void BM_VectorAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorAppend)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-VQ_BENCH_RATIO("BM_FileHandleAppend", "BM_VectorAppend", 2.0);
+VQ_BENCH_RATIO("BM_FileHandleAppend/iterations:3", "BM_VectorAppend/iterations:3", 2.0);
 
 }  // namespace

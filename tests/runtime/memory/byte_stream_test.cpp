@@ -325,7 +325,9 @@ TEST_F(FileHandleAllocation, ABlockThatCannotBeHadFailsTheStream) {
     RecordingAllocator::Failing() = false;
     FileHandle stream;
     std::vector<char> bytes(4096, 'x');
-    if (c.writtenFirst) ASSERT_TRUE(stream.Write(bytes.data(), c.writtenFirst));
+    if (c.writtenFirst) {
+      ASSERT_TRUE(stream.Write(bytes.data(), c.writtenFirst));
+    }
     RecordingAllocator::Failing() = true;
     EXPECT_FALSE(stream.Write(bytes.data(), 4096)) << c.what;
     EXPECT_TRUE(stream.WriteFailed()) << c.what;
