@@ -2,7 +2,7 @@
 #pragma once
 
 #include "runtime/objects/ObjectDefinition.h"
-#include "files/FolderItemImp.h"
+#include "files/FolderItemImpUnix.h"
 
 struct FolderItemObject {
   RuntimeObject header;
