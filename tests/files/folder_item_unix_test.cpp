@@ -19,7 +19,7 @@
 #include "files/FolderItemImpUnix.h"
 #include "runtime/image/ExecutablePath.h"
 #include "runtime/support/ChildProcess.h"
-#include "runtime/support/UnixHelper.h"
+#include "runtime/system/ShowURL.h"
 
 namespace {
 
@@ -153,6 +153,33 @@ TEST_F(UnixItems, LaunchRunsAScriptWithoutInterpreterLineAsTheShellWould) {
   missing->mLastError = 0;
   EXPECT_FALSE(missing->Launch(string(), true));
   EXPECT_EQ(missing->mLastError, ENOENT);
+}
+
+TEST_F(UnixItems, LaunchOpensDocumentsAndFoldersWithTheDesktop) {
+  std::string opener = Path("opener");
+  WriteFile(opener, kRecorder, 0755);
+  setenv("BROWSER", opener.c_str(), 1);
+  ForgetShowURLSettings();
+  mkdir(Path("a folder").c_str(), 0755);
+  struct Case {
+    std::string path;
+    const char* parameters;
+    std::string record;
+  } cases[] = {
+      {Path("doc $(touch pwned).txt"), "-x; y", Record({opener, Path("doc $(touch pwned).txt"), "-x; y"})},
+      {Path("a folder"), "", Record({opener, Path("a folder/")})},
+  };
+  WriteFile(cases[0].path, "not executable");
+  std::string record = Path("record");
+  setenv("VQ_RECORD", record.c_str(), 1);
+  for (const Case& c : cases) {
+    unlink(record.c_str());
+    EXPECT_TRUE(At(c.path)->Launch(Text(c.parameters), true));
+    EXPECT_EQ(AwaitRecord(record, 2), c.record);
+  }
+  ExpectNothingRan();
+  unsetenv("BROWSER");
+  ForgetShowURLSettings();
 }
 
 TEST_F(UnixItems, FailedCopiesLeaveAnErrorCode) {
