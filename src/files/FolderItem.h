@@ -17,4 +17,5 @@ RuntimeObject* NewFolderItem(const string& path);
 extern "C" {
 void FolderItemDestructor(RuntimeObject* item);
 stringStorage* fileAbsolutePathGetter(RuntimeObject* item, int32_t parameter);
+stringStorage* fileTypeGetter(RuntimeObject* item, int32_t parameter);
 }
