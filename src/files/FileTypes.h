@@ -8,7 +8,7 @@
 #include "runtime/strings/StringStorage.h"
 #include "runtime/support/SimpleVector.h"
 
-class RandomAccessMechanism;
+struct FileInputStream;
 
 // "????": any type.
 constexpr uint32_t kAnyFileType = 0x3F3F3F3F;
@@ -67,7 +67,7 @@ void AllExtensions(string* text, int32_t* count);
 // the name, creator, type and extensions, each a variable-length byte count and
 // the bytes. False (keeping the entries read so far) when the list is cut short
 // or a count is negative.
-bool ReadFileTypeList(RandomAccessMechanism* reader);
+bool ReadFileTypeList(FileInputStream* reader);
 
 // The first four bytes of the text in Mac Roman, first byte most significant (the
 // rest zero when shorter); "????" for the empty text.

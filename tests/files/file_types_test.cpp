@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "files/FileTypes.h"
+#include "runtime/memory/FileHandle.h"
+#include "runtime/support/FileStreams.h"
 
 namespace {
 
@@ -131,6 +133,40 @@ TEST_F(FileTypes, AllExtensionsJoinsEveryEntry) {
   AllExtensions(&text, &count);
   EXPECT_EQ(std::string(text.CString()), "x;.txt;.text;.png;");
   EXPECT_EQ(count, 3);
+}
+
+TEST_F(FileTypes, AStoredListIsAppended) {
+  Register({{"First", "", "", ".f"}});
+  FileHandle bytes;
+  FileOutputStream out{&bytes, kEncodingUTF8};
+  out.WriteVarInt(2);
+  for (const char* text : {"Text", "ttxt", "TEXT", ".txt", "Image", "????", "PNGf", ".png"}) out.WriteString(string(text));
+  bytes.SetPosition(0);
+  FileInputStream in(kEncodingUTF8);
+  in.mechanism = &bytes;
+  ASSERT_TRUE(ReadFileTypeList(&in));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"First", "Text", "Image"}));
+  EXPECT_EQ(TypeOf("a.png"), "Image");
+  EXPECT_EQ(FirstFileType()->next->TypeCode(), MacTypeCode(string("TEXT")));
+
+  // Cut short inside the second entry: the first stays registered.
+  FileHandle cut;
+  FileOutputStream partial{&cut, kEncodingUTF8};
+  partial.WriteVarInt(2);
+  for (const char* text : {"Cut", "", "", ".c", "Lost"}) partial.WriteString(string(text));
+  cut.SetPosition(0);
+  FileInputStream cutIn(kEncodingUTF8);
+  cutIn.mechanism = &cut;
+  EXPECT_FALSE(ReadFileTypeList(&cutIn));
+  EXPECT_EQ(Names().back(), "Cut");
+
+  FileHandle negative;
+  FileOutputStream minus{&negative, kEncodingUTF8};
+  minus.WriteVarInt(-1);
+  negative.SetPosition(0);
+  FileInputStream negativeIn(kEncodingUTF8);
+  negativeIn.mechanism = &negative;
+  EXPECT_FALSE(ReadFileTypeList(&negativeIn));
 }
 
 TEST(FileTypeLists, ItemsSplitAtSemicolons) {

@@ -58,13 +58,13 @@ class RecordingStream : public RandomAccessMechanism {
     return false;
   }
   bool AtEOF() override { return mPosition >= int64_t(Data().size()); }
-  bool SetPosition(int64_t position) override {
+  bool SetPosition(uint64_t position) override {
     mWorld->log.push_back("position " + std::to_string(position));
-    mPosition = position;
+    mPosition = int64_t(position);
     return true;
   }
   int64_t Length() override { return int64_t(Data().size()); }
-  bool SetLength(int64_t length) override { return false; }
+  bool SetLength(uint64_t length) override { return false; }
   int64_t Position() override { return mPosition; }
   void Flush() override {}
 

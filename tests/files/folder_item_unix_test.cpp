@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/FolderItemImpUnix.h"
+#include "runtime/support/RandomAccessMechanism.h"
 #include "runtime/image/ExecutablePath.h"
 #include "runtime/support/ChildProcess.h"
 #include "runtime/system/ShowURL.h"
@@ -391,6 +392,32 @@ TEST_F(UnixItems, DatesLengthsAndAccess) {
   EXPECT_TRUE(file->Delete());
   EXPECT_FALSE(file->Delete());
   EXPECT_EQ(file->mLastError, ENOENT);
+}
+
+TEST_F(UnixItems, DataStreamsAtTheItemsPath) {
+  ItemPtr item = At(Path("new/"));
+  std::unique_ptr<RandomAccessMechanism> created(item->CreateDataFile(Text("????")));
+  ASSERT_TRUE(created);
+  EXPECT_EQ(Bytes(item->AbsolutePath()), Path("new")) << "a file's path loses its slash";
+  EXPECT_TRUE(created->Write("abc", 3));
+  EXPECT_TRUE(created->Close());
+
+  std::unique_ptr<RandomAccessMechanism> reading(item->OpenDataFile(kDataFork, false));
+  ASSERT_TRUE(reading);
+  EXPECT_FALSE(reading->Write("x", 1)) << "opened for reading only";
+  reading->Close();
+  std::unique_ptr<RandomAccessMechanism> writing(item->OpenDataFile(kDataFork, true));
+  ASSERT_TRUE(writing);
+  EXPECT_TRUE(writing->Write("x", 1));
+  EXPECT_TRUE(writing->Close());
+  EXPECT_EQ(ReadFile(Path("new")), "xbc");
+
+  ItemPtr missing = At(Path("missing"));
+  EXPECT_EQ(missing->OpenDataFile(kDataFork, false), nullptr);
+  EXPECT_EQ(missing->mLastError, ENOENT);
+  ItemPtr underFile = At(Path("new/x"));
+  EXPECT_EQ(underFile->CreateDataFile(Text("")), nullptr);
+  EXPECT_EQ(underFile->mLastError, ENOTDIR);
 }
 
 TEST(UnixItemsNoFixture, ParentOfAMissingFolderIsFlagged) {
