@@ -158,7 +158,8 @@ FolderItemImpUnix::FolderItemImpUnix(const string& path, bool* parentMissing) {
     p = folder + "/" + p;
   }
   mPath = p;
-  if (!EndsWithSlash(mPath) && IsDirectory()) mPath += '/';
+  struct stat st;
+  if (!EndsWithSlash(mPath) && stat(mPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) mPath += '/';
   if (parentMissing) {
     std::unique_ptr<FolderItemImp> parent(Parent());
     if (parent && !parent->Exists()) *parentMissing = true;

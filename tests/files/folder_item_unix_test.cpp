@@ -276,6 +276,7 @@ TEST_F(UnixItems, NamesParentsAndTrailingSlashes) {
     ItemPtr parent(item->Parent());
     EXPECT_EQ(parent ? Bytes(parent->AbsolutePath()) : "nil", c.parent);
   }
+  EXPECT_EQ(At(Path("not yet"))->mLastError, 0) << "no error after construction";
   ItemPtr later = At(Path("later"));
   EXPECT_TRUE(later->CreateAsFolder());
   EXPECT_EQ(Bytes(later->AbsolutePath()), Path("later/"));
