@@ -90,8 +90,10 @@ uint32_t FileTypeEntry::TypeCode() const { return CodeOfBytes(macType, ' '); }
 
 FileTypeEntry* FirstFileType() { return gFirstFileType; }
 
-extern "C" void RuntimeRegisterFileType(stringStorage* name, stringStorage* macCreator, stringStorage* macType,
-                                        stringStorage* extensions) {
+// Kept out of the entry points: their locals may need an aligned frame, which an
+// entry point must not realign.
+static __attribute__((noinline)) void AppendFileType(stringStorage* name, stringStorage* macCreator, stringStorage* macType,
+                                              stringStorage* extensions) {
   auto* entry = new FileTypeEntry;
   entry->name = string(name);
   entry->macCreator = string(macCreator);
@@ -102,7 +104,7 @@ extern "C" void RuntimeRegisterFileType(stringStorage* name, stringStorage* macC
   *link = entry;
 }
 
-extern "C" void RuntimeDeregisterFileType(stringStorage* name) {
+static __attribute__((noinline)) void RemoveFileType(stringStorage* name) {
   string wanted(name);
   for (FileTypeEntry** link = &gFirstFileType; *link; link = &(*link)->next) {
     if ((*link)->name.Compare(wanted) != 0) continue;
@@ -112,6 +114,13 @@ extern "C" void RuntimeDeregisterFileType(stringStorage* name) {
     return;
   }
 }
+
+extern "C" void RuntimeRegisterFileType(stringStorage* name, stringStorage* macCreator, stringStorage* macType,
+                                        stringStorage* extensions) {
+  AppendFileType(name, macCreator, macType, extensions);
+}
+
+extern "C" void RuntimeDeregisterFileType(stringStorage* name) { RemoveFileType(name); }
 
 string FileTypeForName(const string& fileName) {
   const FileTypeEntry* best = nullptr;

@@ -21,6 +21,11 @@ extern "C" stringStorage* fileAbsolutePathGetter(RuntimeObject* item, int32_t) {
   return imp ? imp->AbsolutePath().ExtractStringStorage() : nullptr;
 }
 
+namespace {
+// Kept out of the entry point, whose frame must not be realigned.
+__attribute__((noinline)) stringStorage* TypeOf(FolderItemImp* imp) { return imp->Type().ExtractStringStorage(); }
+}  // namespace
+
 // The item's file type: the registered type whose extensions fit its name.
 extern "C" stringStorage* fileTypeGetter(RuntimeObject* item, int32_t) {
   if (!item) {
@@ -28,7 +33,7 @@ extern "C" stringStorage* fileTypeGetter(RuntimeObject* item, int32_t) {
     return nullptr;
   }
   FolderItemImp* imp = reinterpret_cast<FolderItemObject*>(item)->imp;
-  return imp ? imp->Type().ExtractStringStorage() : nullptr;
+  return imp ? TypeOf(imp) : nullptr;
 }
 
 ObjectDefinition* GetFolderItemDefinition() {

@@ -89,4 +89,9 @@ void ForgetShowURLSettings() {
   gSettings = Settings();
 }
 
-extern "C" void GlobalShowURL(stringStorage* url) { ShowURLCore(string(url)); }
+namespace {
+// Kept out of the entry point, whose frame must not be realigned.
+__attribute__((noinline)) void ShowURLOf(stringStorage* url) { ShowURLCore(string(url)); }
+}  // namespace
+
+extern "C" void GlobalShowURL(stringStorage* url) { ShowURLOf(url); }
