@@ -206,28 +206,23 @@ string FolderItemImpUnix::AbsolutePath() const { return Text(mPath); }
 
 FolderItemImp* FolderItemImpUnix::Clone() const { return new FolderItemImpUnix(Unprocessed(), mPath); }
 
-bool FolderItemImpUnix::Exists() {
-  if (access(mPath.c_str(), F_OK) == 0) return true;
+bool FolderItemImpUnix::StatPath(struct stat* st) { return stat(mPath.c_str(), st) == 0 || KeepError(); }
+
+bool FolderItemImpUnix::KeepError() {
   mLastError = errno;
   return false;
 }
 
+bool FolderItemImpUnix::Exists() { return access(mPath.c_str(), F_OK) == 0 || KeepError(); }
+
 bool FolderItemImpUnix::IsAlias() {
   struct stat st;
-  if (lstat(mPath.c_str(), &st) != 0) {
-    mLastError = errno;
-    return false;
-  }
-  return S_ISLNK(st.st_mode);
+  return (lstat(mPath.c_str(), &st) == 0 || KeepError()) && S_ISLNK(st.st_mode);
 }
 
 bool FolderItemImpUnix::IsDirectory() {
   struct stat st;
-  if (stat(mPath.c_str(), &st) != 0) {
-    mLastError = errno;
-    return false;
-  }
-  return S_ISDIR(st.st_mode);
+  return StatPath(&st) && S_ISDIR(st.st_mode);
 }
 
 string FolderItemImpUnix::Name() const {
@@ -244,10 +239,7 @@ std::string FolderItemImpUnix::PathWithoutName() const {
 
 bool FolderItemImpUnix::SetName(const string& name) {
   std::string renamed = PathWithoutName() + Bytes(name);
-  if (Exists() && rename(mPath.c_str(), renamed.c_str()) != 0) {
-    mLastError = errno;
-    return false;
-  }
+  if (Exists() && rename(mPath.c_str(), renamed.c_str()) != 0) return KeepError();
   mPath = renamed;
   return true;
 }
@@ -290,17 +282,13 @@ int32_t FolderItemImpUnix::Permissions() {
 }
 
 bool FolderItemImpUnix::SetPermissions(int32_t mode) {
-  if (chmod(mPath.c_str(), mode_t(mode & 0xFFFF)) == 0) return true;
-  mLastError = errno;
-  return false;
+  return chmod(mPath.c_str(), mode_t(mode & 0xFFFF)) == 0 || KeepError();
 }
 
 bool FolderItemImpUnix::SetOwner(const string& user) {
   struct passwd* pw = getpwnam(Bytes(user).c_str());
   if (!pw) return false;
-  if (chown(mPath.c_str(), pw->pw_uid, gid_t(-1)) == 0) return true;
-  mLastError = errno;
-  return false;
+  return chown(mPath.c_str(), pw->pw_uid, gid_t(-1)) == 0 || KeepError();
 }
 
 string FolderItemImpUnix::Owner() {
@@ -313,9 +301,7 @@ string FolderItemImpUnix::Owner() {
 bool FolderItemImpUnix::SetGroup(const string& group) {
   struct group* gr = getgrnam(Bytes(group).c_str());
   if (!gr) return false;
-  if (chown(mPath.c_str(), uid_t(-1), gr->gr_gid) == 0) return true;
-  mLastError = errno;
-  return false;
+  return chown(mPath.c_str(), uid_t(-1), gr->gr_gid) == 0 || KeepError();
 }
 
 string FolderItemImpUnix::Group() {
@@ -348,41 +334,24 @@ time_t TotalSecondsToFileTime(double seconds) {
 
 double FolderItemImpUnix::CreationDate() {
   struct stat st;
-  if (stat(mPath.c_str(), &st) != 0) {
-    mLastError = errno;
-    return 0;
-  }
-  return FileTimeToTotalSeconds(st.st_ctime);
+  return StatPath(&st) ? FileTimeToTotalSeconds(st.st_ctime) : 0;
 }
 
 double FolderItemImpUnix::ModificationDate() {
   struct stat st;
-  if (stat(mPath.c_str(), &st) != 0) {
-    mLastError = errno;
-    return 0;
-  }
-  return FileTimeToTotalSeconds(st.st_mtime);
+  return StatPath(&st) ? FileTimeToTotalSeconds(st.st_mtime) : 0;
 }
 
 bool FolderItemImpUnix::SetModificationDate(double seconds) {
   struct stat st;
-  if (stat(mPath.c_str(), &st) != 0) {
-    mLastError = errno;
-    return false;
-  }
+  if (!StatPath(&st)) return false;
   struct utimbuf times = {st.st_atime, TotalSecondsToFileTime(seconds)};
-  if (utime(mPath.c_str(), &times) == 0) return true;
-  mLastError = errno;
-  return false;
+  return utime(mPath.c_str(), &times) == 0 || KeepError();
 }
 
 uint64_t FolderItemImpUnix::Length() {
   struct stat st;
-  if (stat(mPath.c_str(), &st) != 0) {
-    mLastError = errno;
-    return 0;
-  }
-  return uint64_t(st.st_size);
+  return StatPath(&st) ? uint64_t(st.st_size) : 0;
 }
 
 bool FolderItemImpUnix::SetLength(uint64_t length) {
@@ -458,7 +427,7 @@ FolderItemImp* FolderItemImpUnix::ResolveAlias(int32_t) {
   if (!IsAlias()) return nullptr;
   char target[kLinkBufferSize] = {};
   if (readlink(mPath.c_str(), target, sizeof target - 1) < 0) {
-    mLastError = errno;
+    KeepError();
     return nullptr;
   }
   std::string resolved = target[0] == '/' ? std::string(target) : PathWithoutName() + target;
@@ -477,9 +446,7 @@ bool FolderItemImpUnix::CreateAsFolder() {
 
 bool FolderItemImpUnix::Delete() {
   int result = IsDirectory() ? rmdir(mPath.c_str()) : remove(mPath.c_str());
-  if (result == 0) return true;
-  mLastError = errno;
-  return false;
+  return result == 0 || KeepError();
 }
 
 bool FolderItemImpUnix::RunFileCommand(const char* program, const char* option, const FolderItemImp* destination) {

@@ -3,6 +3,8 @@
 // ends with "/". Programs (cp, mv, chmod, launched ones) run by argument vector.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "files/FolderItemImp.h"
@@ -80,6 +82,10 @@ class FolderItemImpUnix : public FolderItemImp {
   struct Unprocessed {};
   FolderItemImpUnix(Unprocessed, std::string path) : mPath(std::move(path)) {}
 
+  // stat of the path; false with errno kept on failure.
+  bool StatPath(struct stat* st);
+  // Keeps errno as the item's error code; answers false.
+  bool KeepError();
   // The path without its last component (and without the "/" before it).
   std::string PathWithoutName() const;
   // Runs program with the arguments and the item's path first; true on exit status 0.
