@@ -22,11 +22,13 @@ void Configure(RandomAccessMechanism& stream, uint8_t flags) {
   stream.mSwapDoubles = (flags & 2) != 0;
 }
 
-// Writes a value through the typed write, reads it back with the typed read and
-// aborts when the two differ.
+// Reads a value with a typed read; when that succeeds, writes it to a growable
+// stream with the same flags and aborts unless it reads back bit for bit.
 template <typename T>
-void CheckRoundTrip(uint8_t flags, T value, bool (RandomAccessMechanism::*write)(T),
-                    bool (RandomAccessMechanism::*read)(T*)) {
+void ReadAndCheck(RandomAccessMechanism& stream, uint8_t flags, bool (RandomAccessMechanism::*read)(T*),
+                  bool (RandomAccessMechanism::*write)(T)) {
+  T value{};
+  if (!(stream.*read)(&value)) return;
   FileHandle copy;
   Configure(copy, flags);
   if (!(copy.*write)(value)) abort();
@@ -54,39 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (stream.ReadByte(&code)) {
     int64_t before = stream.Position();
     switch (code % 6) {
-      case 0: {
-        int32_t v = 0;
-        if (stream.ReadVarInt(&v)) {
-          CheckRoundTrip<int32_t>(flags, v, &RandomAccessMechanism::WriteVarInt,
-                                  &RandomAccessMechanism::ReadVarInt);
-        }
+      case 0:
+        ReadAndCheck<int32_t>(stream, flags, &RandomAccessMechanism::ReadVarInt, &RandomAccessMechanism::WriteVarInt);
         if (stream.Position() - before > 5) abort();
         break;
-      }
-      case 1: {
-        int16_t v = 0;
-        if (stream.ReadShort(&v)) {
-          CheckRoundTrip<int16_t>(flags, v, &RandomAccessMechanism::WriteShort,
-                                  &RandomAccessMechanism::ReadShort);
-        }
+      case 1:
+        ReadAndCheck<int16_t>(stream, flags, &RandomAccessMechanism::ReadShort, &RandomAccessMechanism::WriteShort);
         break;
-      }
-      case 2: {
-        int32_t v = 0;
-        if (stream.ReadLong(&v)) {
-          CheckRoundTrip<int32_t>(flags, v, &RandomAccessMechanism::WriteLong,
-                                  &RandomAccessMechanism::ReadLong);
-        }
+      case 2:
+        ReadAndCheck<int32_t>(stream, flags, &RandomAccessMechanism::ReadLong, &RandomAccessMechanism::WriteLong);
         break;
-      }
-      case 3: {
-        double v = 0;
-        if (stream.ReadDouble(&v)) {
-          CheckRoundTrip<double>(flags, v, &RandomAccessMechanism::WriteDouble,
-                                 &RandomAccessMechanism::ReadDouble);
-        }
+      case 3:
+        ReadAndCheck<double>(stream, flags, &RandomAccessMechanism::ReadDouble, &RandomAccessMechanism::WriteDouble);
         break;
-      }
       case 4: {
         string text;
         if (stream.ReadPString(&text)) {

@@ -93,6 +93,25 @@ TEST(VarInt, MalformedBytesAnswerFalseWithinFiveBytes) {
   }
 }
 
+TEST(VarInt, RandomBytesReadAtMostFiveAndDecodeConsistently) {
+  // Under the sanitizers this also shows that no shift passes the width.
+  std::mt19937 random(9);
+  for (int i = 0; i < 20000; ++i) {
+    uint8_t bytes[6];
+    for (uint8_t& b : bytes) b = uint8_t(random() | ((i & 1) ? 0x80 : 0));
+    FilePtr stream;
+    stream.SetData(bytes, 6);
+    int32_t value = 0;
+    bool ok = stream.ReadVarInt(&value);
+    ASSERT_LE(stream.Position(), 5);
+    if (!ok) continue;
+    FileHandle copy;
+    int32_t back = 0;
+    ASSERT_TRUE(copy.WriteVarInt(value) && copy.SetPosition(0) && copy.ReadVarInt(&back));
+    ASSERT_EQ(back, value);
+  }
+}
+
 TEST(TypedOperations, SwapFlagsChooseTheByteOrderPerWidth) {
   struct Case {
     const char* what;
