@@ -18,7 +18,8 @@ namespace {
 
 constexpr uint32_t kEncodingMacRoman = 0;
 
-// The getter's answer: fn(imp), or the zero value without imp; a nil object raises.
+// The getter's answer: fn(imp), or the zero value without imp; a nil object raises
+// (Group and Owner report it instead).
 template <typename R, typename F>
 R Get(RuntimeObject* item, F fn) {
   if (!item) {
@@ -211,6 +212,7 @@ stringStorage* FileURLGetter(RuntimeObject* item, int32_t) {
   return Get<stringStorage*>(item, [](FolderItemImp* imp) { return Out(imp->URLPath()); });
 }
 stringStorage* FolderItemGroupGetter(RuntimeObject* item, int32_t) {
+  if (!item) return Do<stringStorage*>(item, __LINE__, [](FolderItemImp*) -> stringStorage* { return nullptr; });
   return Get<stringStorage*>(item, [](FolderItemImp* imp) { return Out(imp->Group()); });
 }
 void FolderItemGroupSetter(RuntimeObject* item, int32_t, stringStorage* group) {
@@ -219,6 +221,7 @@ void FolderItemGroupSetter(RuntimeObject* item, int32_t, stringStorage* group) {
   });
 }
 stringStorage* FolderItemOwnerGetter(RuntimeObject* item, int32_t) {
+  if (!item) return Do<stringStorage*>(item, __LINE__, [](FolderItemImp*) -> stringStorage* { return nullptr; });
   return Get<stringStorage*>(item, [](FolderItemImp* imp) { return Out(imp->Owner()); });
 }
 void FolderItemOwnerSetter(RuntimeObject* item, int32_t, stringStorage* owner) {

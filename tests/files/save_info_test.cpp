@@ -140,7 +140,8 @@ TEST(SaveInfoReader, TruncatedAndOverlongTextsNeverReadOutside) {
   }
   // No path recorded, or not a SaveInfo text at all.
   EXPECT_EQ(Read(kHeader + '\2' + kClosing, nullptr), nullptr);
-  EXPECT_EQ(Read(kHeader + '\7' + Record(1, "/x") + kClosing, nullptr), nullptr);
+  ItemPtr base(NewItemForExactPath("/tmp/"));
+  EXPECT_EQ(Read(kHeader + '\7' + Record(1, "/x") + kClosing, base.get()), nullptr);
   EXPECT_EQ(Read("/etc/passwd", nullptr), nullptr);
   EXPECT_EQ(Read(std::string("\x00\xF1\xD1", 3), nullptr), nullptr);
 }
