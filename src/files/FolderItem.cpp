@@ -39,7 +39,10 @@ bool UsableAsPath(const string& text) {
   return memchr(utf8.CString(), 0, size_t(utf8.Length())) == nullptr;
 }
 
-__attribute__((noinline)) RuntimeObject* GetFolderItemCore(const string& text, bool resolve, int32_t pathType) {
+// With raised, that flag is set when an exception was raised (the caller then
+// returns to compiled code at once, without raising another).
+__attribute__((noinline)) RuntimeObject* GetFolderItemCore(const string& text, bool resolve, int32_t pathType,
+                                                           bool* raised = nullptr) {
   FolderItemImp* imp = nullptr;
   switch (pathType) {
     case kPathAbsolute:
@@ -59,6 +62,7 @@ __attribute__((noinline)) RuntimeObject* GetFolderItemCore(const string& text, b
     case kPathShell:
       if (text.Length() == 0 || text.CString()[0] != '/') {
         RaiseNewExceptionWithMessage(GetUnsupportedFormatExceptionDefinition(), string(kShellPathMessage), 0);
+        if (raised) *raised = true;
         return nullptr;
       }
       imp = NewItemForPath(text);
@@ -75,7 +79,9 @@ __attribute__((noinline)) RuntimeObject* GetFolderItemCore(const string& text, b
 
 // Moves the made object's imp into the constructed one, or raises.
 __attribute__((noinline)) void ConstructFromPath(RuntimeObject* object, const string& path, int32_t pathMode) {
-  RuntimeObject* made = GetFolderItemCore(path, true, pathMode);
+  bool raised = false;
+  RuntimeObject* made = GetFolderItemCore(path, true, pathMode, &raised);
+  if (raised) return;
   if (!made) {
     RaiseNewExceptionWithMessage(GetUnsupportedFormatExceptionDefinition(), string(kInvalidPathMessage), 0);
     return;

@@ -5,11 +5,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "files/FolderItem.h"
@@ -20,7 +23,24 @@ namespace {
 
 constexpr char kTemplate[] = "/tmp/XXXXXXX";
 
-bool SystemNameMaker(char* nameTemplate) { return mktemp(nameTemplate) && nameTemplate[0] != 0; }
+constexpr int kNameAttempts = 1000;
+constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Replaces the trailing X's with random letters and digits until the name is free.
+bool SystemNameMaker(char* nameTemplate) {
+  size_t length = strlen(nameTemplate), xs = 0;
+  while (xs < length && nameTemplate[length - 1 - xs] == 'X') ++xs;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    uint8_t random[16];
+    if (xs > sizeof random || getrandom(random, xs, 0) != ssize_t(xs)) break;
+    for (size_t i = 0; i < xs; ++i)
+      nameTemplate[length - xs + i] = kNameCharacters[random[i] % (sizeof kNameCharacters - 1)];
+    struct stat st;
+    if (lstat(nameTemplate, &st) != 0 && errno == ENOENT) return true;
+  }
+  nameTemplate[0] = 0;
+  return false;
+}
 
 TemporaryNameMaker gNameMaker = SystemNameMaker;
 

@@ -72,8 +72,7 @@ TEST_F(FolderItemClass, PathConstructorAcceptsNewFilesAndRaisesForMissingFolders
   Held missing(Constructed("/no/such/dir/f"));
   Held shell(Constructed("tmp/x", 1));
   Held backslash(Constructed(Path("a\\ b"), 1));
-  // (Without compiled handlers to unwind to, the shell-path raise returns and the constructor raises too.)
-  ASSERT_GE(raises.count(), 2u);
+  ASSERT_EQ(raises.count(), 2u);
   EXPECT_EQ(raises.raised()[0].className, "UnsupportedFormatException");
   EXPECT_EQ(raises.raised()[0].message, "The path passed into new FolderItem was invalid");
   EXPECT_EQ(raises.raised()[1].message, "Passing non-absolute shell paths is not currently supported");

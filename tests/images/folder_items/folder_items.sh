@@ -5,8 +5,9 @@
 set -u
 app=$1 run=$2 expected=$3
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-HOME=/tmp $run "$app" > "$out"
+home=$(mktemp -d)
+trap 'rm -rf "$out" "$home"' EXIT
+HOME=$home $run "$app" > "$out"
 status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status" >&2; cat "$out" >&2; exit 1; }
 grep -v '^temporary: \|^outside: ' "$out" | diff -u "$expected" - || exit 1
