@@ -49,17 +49,14 @@ int HalfWidth(FixedWidthGraphics& g) {
 void BM_CharsThatFit(benchmark::State& state) {
   FixedWidthGraphics g;
   int width = HalfWidth(g);
-  int fit = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(fit = g.CharsThatFit(Line(), width));
+  for (auto _ : state) benchmark::DoNotOptimize(g.CharsThatFit(Line(), width));
   state.counters["measurements"] = double(g.measurements) / double(state.iterations());
-  state.counters["fit"] = fit;
 }
 BENCHMARK(BM_CharsThatFit)->Unit(benchmark::kMillisecond);
 
 void BM_LinearPrefixScan(benchmark::State& state) {
   FixedWidthGraphics g;
   int width = HalfWidth(g);
-  int fit = 0;
   const char* bytes = Line().CString();
   for (auto _ : state) {
     double sum = 0;
@@ -68,13 +65,12 @@ void BM_LinearPrefixScan(benchmark::State& state) {
       sum += g.StringWidth(string(bytes + n, 1, kEncodingASCII), false);
       if (sum >= width) break;
     }
-    benchmark::DoNotOptimize(fit = n);
+    benchmark::DoNotOptimize(n);
   }
   state.counters["measurements"] = double(g.measurements) / double(state.iterations());
-  state.counters["fit"] = fit;
 }
 BENCHMARK(BM_LinearPrefixScan)->Unit(benchmark::kMillisecond);
 
-VQ_BENCH_RATIO("BM_CharsThatFit", "BM_LinearPrefixScan", 1.0);
+VQ_BENCH_RATIO("BM_CharsThatFit", "BM_LinearPrefixScan", 0.6);
 
 }  // namespace
