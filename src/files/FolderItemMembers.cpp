@@ -88,6 +88,21 @@ RuntimeObject* StreamOf(RuntimeObject* item, int line, bool refuseLocked, Open o
   });
 }
 
+// Copies or moves the item to a destination, which must be an item with an imp.
+void TransferTo(RuntimeObject* item, RuntimeObject* destination, bool (FolderItemImp::*transfer)(FolderItemImp*),
+                int line) {
+  if (!destination) {
+    RaiseNilObjectException();
+    return;
+  }
+  Do(item, line, [&](FolderItemImp* imp) {
+    if (FolderItemImp* target = AsFolderItem(destination)->mImp)
+      (imp->*transfer)(target);
+    else
+      ReportFolderItemAssertion(line, "destination->mImp");
+  });
+}
+
 RuntimeObject* CreatedTextFile(FolderItemImp* imp) {
   return WrapTextOutputStream(imp->CreateDataFile(string("text")));
 }
@@ -340,28 +355,10 @@ void FolderItemLaunchWithParameters(RuntimeObject* item, stringStorage* paramete
   Do(item, __LINE__, [&](FolderItemImp* imp) { imp->Launch(string(parameters), activate != 0); });
 }
 void FolderItemCopyFileTo(RuntimeObject* item, RuntimeObject* destination) {
-  if (!destination) {
-    RaiseNilObjectException();
-    return;
-  }
-  Do(item, __LINE__, [&](FolderItemImp* imp) {
-    if (FolderItemImp* target = AsFolderItem(destination)->mImp)
-      imp->CopyFileTo(target);
-    else
-      ReportFolderItemAssertion(__LINE__, "destination->mImp");
-  });
+  TransferTo(item, destination, &FolderItemImp::CopyFileTo, __LINE__);
 }
 void FolderItemMoveFileTo(RuntimeObject* item, RuntimeObject* destination) {
-  if (!destination) {
-    RaiseNilObjectException();
-    return;
-  }
-  Do(item, __LINE__, [&](FolderItemImp* imp) {
-    if (FolderItemImp* target = AsFolderItem(destination)->mImp)
-      imp->MoveFileTo(target);
-    else
-      ReportFolderItemAssertion(__LINE__, "destination->mImp");
-  });
+  TransferTo(item, destination, &FolderItemImp::MoveFileTo, __LINE__);
 }
 stringStorage* FolderItemGetSaveInfo(RuntimeObject* item, RuntimeObject* relativeTo, int32_t mode) {
   return Do<stringStorage*>(item, __LINE__, [&](FolderItemImp* imp) {

@@ -11,6 +11,7 @@
 
 #include "files/FolderItem.h"
 #include "files/FolderItemEntries.h"
+#include "FolderItemTestSupport.h"
 #include "files/Permissions.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/support/ChildProcess.h"
@@ -21,21 +22,6 @@ namespace {
 
 string Text(const std::string& s) { return string(s.data(), uint32_t(s.size()), kEncodingUTF8); }
 
-// One reference held for the test's scope.
-struct Held {
-  explicit Held(RuntimeObject* o) : object(o) {}
-  ~Held() { RuntimeUnlockObject(object); }
-  Held(const Held&) = delete;
-  RuntimeObject* object;
-  operator RuntimeObject*() const { return object; }
-};
-
-std::string Adopted(stringStorage* s) {
-  std::string out(stringStorage::CString(s), size_t(stringStorage::Length(s)));
-  stringStorage::RemoveReference(s);
-  return out;
-}
-std::string PathOf(RuntimeObject* item) { return item ? Adopted(fileAbsolutePathGetter(item, 0)) : "(nil)"; }
 
 RuntimeObject* Constructed(const std::string& path, int32_t mode = 0) {
   RuntimeObject* item = ObjectDefinition::NewInstance(GetFolderItemDefinition());

@@ -15,6 +15,7 @@
 
 #include "files/FolderItem.h"
 #include "files/FolderItemEntries.h"
+#include "FolderItemTestSupport.h"
 #include "files/SpecialFolders.h"
 #include "files/TemporaryItems.h"
 #include "runtime/app/ShutdownTasks.h"
@@ -22,21 +23,6 @@
 
 namespace {
 
-struct Held {
-  explicit Held(RuntimeObject* o) : object(o) {}
-  ~Held() { RuntimeUnlockObject(object); }
-  Held(const Held&) = delete;
-  RuntimeObject* object;
-  operator RuntimeObject*() const { return object; }
-};
-
-std::string PathOf(RuntimeObject* item) {
-  if (!item) return "(nil)";
-  stringStorage* s = fileAbsolutePathGetter(item, 0);
-  std::string out(stringStorage::CString(s), size_t(stringStorage::Length(s)));
-  stringStorage::RemoveReference(s);
-  return out;
-}
 
 std::string WorkingDirectory() {
   char buffer[4096];
