@@ -76,6 +76,8 @@ class GraphicsGTK : public Graphics {
   void DrawLayout(int left, int top, const string& utf8, PangoAttrList* underline);
   // A filled or outlined GDK rectangle of the normalised r.
   void DrawRectangle(const VQ::Rect& r, bool filled);
+  // The arc of the normalised r, filled and outlined or outlined only.
+  void DrawOval(const VQ::Rect& r, bool filled);
 
   PangoFontDescription* mFontDescription = nullptr;
   VQ::Rect* mClip = nullptr;

@@ -59,20 +59,16 @@ void GraphicsGTK::EraseRect(const VQ::Rect& r) {
   SetForeColor(previous);
 }
 
-void GraphicsGTK::FrameOval(const VQ::Rect& r) {
-  GdkDrawable* drawable = Drawable();
-  GdkGC* gc = drawable ? ForeColorGC() : nullptr;
-  if (!gc) return;
-  Normalised n = Normalise(ToDrawableRect(this, r, false));
-  gdk_draw_arc(drawable, gc, FALSE, n.left, n.top, n.width - 1, n.height - 1, 0, kFullCircle);
-}
+void GraphicsGTK::FrameOval(const VQ::Rect& r) { DrawOval(r, false); }
+void GraphicsGTK::PaintOval(const VQ::Rect& r) { DrawOval(r, true); }
 
-void GraphicsGTK::PaintOval(const VQ::Rect& r) {
+void GraphicsGTK::DrawOval(const VQ::Rect& r, bool filled) {
   GdkDrawable* drawable = Drawable();
   GdkGC* gc = drawable ? ForeColorGC() : nullptr;
   if (!gc) return;
   Normalised n = Normalise(ToDrawableRect(this, r, false));
-  gdk_draw_arc(drawable, gc, TRUE, n.left, n.top, n.width - 1, n.height - 1, 0, kFullCircle);
+  // A painted oval gets its outline too, so it covers what the framed one does.
+  if (filled) gdk_draw_arc(drawable, gc, TRUE, n.left, n.top, n.width - 1, n.height - 1, 0, kFullCircle);
   gdk_draw_arc(drawable, gc, FALSE, n.left, n.top, n.width - 1, n.height - 1, 0, kFullCircle);
 }
 
