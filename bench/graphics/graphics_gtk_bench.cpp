@@ -64,6 +64,8 @@ void BM_DrawString(benchmark::State& state) {
   g->SetTextFont(string("DejaVu Sans"));
   g->SetTextSize(12);
   const std::vector<string>& texts = Texts();
+  // Both loops start warm: the font found, its glyphs cached.
+  for (const string& t : texts) g->DrawString(t, 0, 20, 0);
   int builds = 0;
   for (auto _ : state) {
     builds = g->LayoutBuilds();
@@ -89,6 +91,10 @@ void BM_BarePangoLoop(benchmark::State& state) {
   gdk_gc_set_rgb_fg_color(pane.GetGC(), &black);
   std::vector<std::string> texts;
   for (const string& t : Texts()) texts.push_back(t.CString());
+  for (const std::string& t : texts) {
+    pango_layout_set_text(layout, t.c_str(), -1);
+    gdk_draw_layout(pane.GetGdkWindow(), pane.GetGC(), 0, 8, layout);
+  }
   for (auto _ : state) {
     for (int i = 0; i < kTexts; ++i) {
       pango_layout_set_text(layout, texts[i % texts.size()].c_str(), -1);
