@@ -83,10 +83,10 @@ bool MemoryBlockMechanism::Close() {
 
 bool MemoryBlockMechanism::AtEOF() { return !mBlock || (mBlock->owned && mPosition >= mLength); }
 
-bool MemoryBlockMechanism::SetPosition(int64_t position) {
+bool MemoryBlockMechanism::SetPosition(uint64_t position) {
   if (!mBlock) return true;
-  if (mBlock->owned && position > mBlock->size) position = mBlock->size;
-  if (position > 0x7FFFFFFF || position < 0) return false;
+  if (mBlock->owned && position > uint64_t(mBlock->size)) position = uint64_t(mBlock->size);
+  if (position > 0x7FFFFFFF) return false;
   mPosition = int32_t(position);
   return true;
 }
@@ -96,9 +96,9 @@ int64_t MemoryBlockMechanism::Length() {
   return mBlock->owned ? mLength : 0xFFFFFFFF;
 }
 
-bool MemoryBlockMechanism::SetLength(int64_t length) {
+bool MemoryBlockMechanism::SetLength(uint64_t length) {
   if (!mBlock) return true;
-  if (length > 0x7FFFFFFF || length < 0) return false;
+  if (length > 0x7FFFFFFF) return false;
   if (!Resize(mBlock, int32_t(length))) return false;
   mLength = int32_t(length);
   return true;

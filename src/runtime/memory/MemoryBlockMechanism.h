@@ -15,9 +15,9 @@ class MemoryBlockMechanism : public RandomAccessMechanism {
   bool Write(const void* buffer, int32_t count) override;
   bool Close() override;
   bool AtEOF() override;
-  bool SetPosition(int64_t position) override;
+  bool SetPosition(uint64_t position) override;
   int64_t Length() override;
-  bool SetLength(int64_t length) override;
+  bool SetLength(uint64_t length) override;
   int64_t Position() override;
   void Flush() override;
 

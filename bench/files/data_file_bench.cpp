@@ -1,0 +1,104 @@
+// A data file against bare stdio on the same files: 1 GiB read from a sparse file
+// and 1 GiB written to /dev/null, in 64 KiB chunks. The stream adds one call and
+// its error bookkeeping per chunk, nothing per byte.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "files/DataFile.h"
+#include "support/BenchRatio.h"
+
+namespace {
+
+constexpr int64_t kTotal = int64_t(1) << 30;
+constexpr int32_t kChunk = 64 << 10;
+
+// A sparse file of 1 GiB, made once and removed at exit.
+const std::string& SparseFile() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/vq-bench-sparse-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd < 0 || ftruncate(fd, kTotal) != 0) abort();
+    close(fd);
+    static std::string made = pattern;
+    atexit([] { unlink(made.c_str()); });
+    // One pass first, so that neither side pays for bringing the pages in.
+    FILE* warm = fopen(pattern, "r");
+    std::vector<char> buffer(kChunk);
+    while (warm && fread(buffer.data(), 1, kChunk, warm) > 0) {
+    }
+    if (warm) fclose(warm);
+    return made;
+  }();
+  return path;
+}
+
+void BM_DataFileRead(benchmark::State& state) {
+  std::vector<char> buffer(kChunk);
+  SparseFile();
+  for (auto _ : state) {
+    UnixDataFile file;
+    if (!file.Open(SparseFile().c_str(), kDataFileReadOnly)) abort();
+    int32_t got = 0;
+    int64_t total = 0;
+    while (file.Read(buffer.data(), kChunk, &got)) total += got;
+    if (total != kTotal) abort();
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_DataFileRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StdioRead(benchmark::State& state) {
+  std::vector<char> buffer(kChunk);
+  SparseFile();
+  for (auto _ : state) {
+    FILE* file = fopen(SparseFile().c_str(), "r");
+    if (!file) abort();
+    int64_t total = 0;
+    size_t got;
+    while ((got = fread(buffer.data(), 1, kChunk, file)) > 0) total += int64_t(got);
+    fclose(file);
+    if (total != kTotal) abort();
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_StdioRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DataFileWrite(benchmark::State& state) {
+  std::vector<char> buffer(kChunk, 'x');
+  for (auto _ : state) {
+    UnixDataFile file;
+    if (!file.Open("/dev/null", kDataFileReadWrite)) abort();
+    for (int64_t done = 0; done < kTotal; done += kChunk) {
+      if (!file.Write(buffer.data(), kChunk)) abort();
+    }
+    file.Close();
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_DataFileWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StdioWrite(benchmark::State& state) {
+  std::vector<char> buffer(kChunk, 'x');
+  for (auto _ : state) {
+    FILE* file = fopen("/dev/null", "r+");
+    if (!file) abort();
+    for (int64_t done = 0; done < kTotal; done += kChunk) {
+      if (fwrite(buffer.data(), 1, kChunk, file) != size_t(kChunk)) abort();
+    }
+    fclose(file);
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_StdioWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+VQ_BENCH_RATIO("BM_DataFileRead/iterations:3", "BM_StdioRead/iterations:3", 1.1);
+VQ_BENCH_RATIO("BM_DataFileWrite/iterations:3", "BM_StdioWrite/iterations:3", 1.1);
+
+}  // namespace
