@@ -4,9 +4,11 @@
 
 #include <gdk/gdk.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/UIFont.h"
+#include "graphics/context/TextStyle.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 
 namespace {
@@ -87,11 +89,12 @@ string GetFontFamilyName(int32_t index) {
   return string(name, uint32_t(strlen(name)), kEncodingUTF8);
 }
 
-PangoFontDescription* MakePangoFontDescription(const string& fontName, int32_t size, bool bold, bool italic) {
+PangoFontDescription* TextStyle::MakePangoFontDescription() const {
   string family = fontName;
   ResolveFontName(family, true);
   string utf8 = family.GetUTF8String();
-  int32_t gtkSize = ConvertFontSize(size, true);
+  // Pango takes no size below 1: the language's sizes 1 and 2 are the smallest.
+  int32_t gtkSize = std::max(ConvertFontSize(size, true), 1);
   PangoFontDescription* desc = DescribeFirstFace(utf8.CString());
   if (desc) {
     pango_font_description_set_size(desc, gtkSize * PANGO_SCALE);

@@ -19,12 +19,6 @@ string GetFontFamilyName(int32_t index);
 // nil without a display. Owned here.
 PangoContext* FontPangoContext();
 
-// A description of the font (caller frees): the family the name stands for
-// (ResolveFontName) at the GTK size (ConvertFontSize), the first face of an
-// installed family of that name (any case) when there is one, and the interface
-// font when the font does not load; italic and weight 700 or 400 as asked.
-PangoFontDescription* MakePangoFontDescription(const string& fontName, int32_t size, bool bold, bool italic);
-
 // The language's global functions FontCount and Font(index).
 extern "C" {
 int32_t getFontCount();

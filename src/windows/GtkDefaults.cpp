@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 
 #include "graphics/UIFont.h"
+#include "graphics/gtk/GraphicsGTK.h"
+#include "graphics/panes/Pane.h"
 #include "windows/UIColours.h"
 #include "windows/keys/KeyCodes.h"
 
@@ -15,6 +17,7 @@ void InitGtkDefaults() {
     SetDefaultUIFont(fontName);
     g_free(fontName);
   }
+  SetNativeGraphicsMaker([](Pane* owner) -> Graphics* { return NewGraphicsGTK(owner); });
   static guint snooper = gtk_key_snooper_install(TrackPressedKeys, nullptr);
   (void)snooper;
   if (settings) CaptureStyleColours(gtk_rc_get_style_by_paths(settings, "GtkWidget", "GtkWidget", GTK_TYPE_WIDGET));

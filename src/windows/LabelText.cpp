@@ -31,3 +31,17 @@ void UnderlineLabel(GtkWidget* widget) {
   std::string pattern(text ? strlen(text) : 0, '_');
   gtk_label_set_pattern(GTK_LABEL(widget), pattern.c_str());
 }
+
+void SetLabelTextWithMnemonic(GtkLabel* label, const string& text, const TextStyle* style) {
+  if (!label) return;
+  gtk_label_set_text_with_mnemonic(label, ToMnemonicText(text).CString());
+  if (style && style->underline) UnderlineLabel(GTK_WIDGET(label));
+}
+
+void SetWidgetFontFromStyle(GtkWidget* widget, const TextStyle& style) {
+  if (!widget) return;
+  PangoFontDescription* desc = style.MakePangoFontDescription();
+  gtk_widget_modify_font(widget, desc);
+  pango_font_description_free(desc);
+  if (style.underline) UnderlineLabel(widget);
+}

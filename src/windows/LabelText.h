@@ -1,8 +1,9 @@
-// Label texts with mnemonics, and underlined labels.
+// Label texts with mnemonics, underlined labels, and widget fonts from text styles.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include "graphics/context/TextStyle.h"
 #include "runtime/strings/StringStorage.h"
 
 // The caption in GTK's mnemonic form, as UTF-8: "&&" gives "&", a single "&"
@@ -13,3 +14,10 @@ string ToMnemonicText(const string& text);
 // Underlines a GtkLabel's whole text (a pattern of one "_" per byte of the text);
 // other widgets are left alone.
 void UnderlineLabel(GtkWidget* widget);
+
+// Sets the label's text in mnemonic form; with a style that is underlined, the
+// whole label is underlined too.
+void SetLabelTextWithMnemonic(GtkLabel* label, const string& text, const TextStyle* style);
+
+// Gives the widget the style's font; an underlined style underlines a label.
+void SetWidgetFontFromStyle(GtkWidget* widget, const TextStyle& style);

@@ -107,24 +107,51 @@ TEST_F(GtkRcTest, InterfaceColoursComeFromTheWidgetStyleOnce) {
   EXPECT_EQ(0x1010, GetSystemColor(0).red);
 }
 
-TEST(UnderlineLabel, PatternCoversEveryByteOfALabel) {
+// The underline over a label's text, from the attributes of its layout: the
+// byte range it covers, or false without one.
+bool UnderlineRange(GtkWidget* label, guint* start, guint* end) {
+  PangoAttrList* attrs = pango_layout_get_attributes(gtk_label_get_layout(GTK_LABEL(label)));
+  if (!attrs) return false;
+  PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
+  PangoAttribute* underline = pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE);
+  if (underline) *start = underline->start_index, *end = underline->end_index;
+  pango_attr_iterator_destroy(it);
+  return underline != nullptr;
+}
+
+TEST(LabelText, UnderlinesAndMnemonicsReachTheLabel) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   GtkWidget* label = gtk_label_new("caf\xC3\xA9");
   g_object_ref_sink(label);
+  guint start = 99, end = 0;
   UnderlineLabel(label);
+  ASSERT_TRUE(UnderlineRange(label, &start, &end));
+  EXPECT_EQ(0u, start);
+  EXPECT_GE(end, 5u);  // every byte of the text
   GtkWidget* button = gtk_button_new();
   g_object_ref_sink(button);
   UnderlineLabel(button);  // not a label: left alone
   UnderlineLabel(nullptr);
-  // The pattern is kept as the label's attributes: an underline over the text.
-  PangoAttrList* attrs = gtk_label_get_layout(GTK_LABEL(label)) ? pango_layout_get_attributes(gtk_label_get_layout(GTK_LABEL(label))) : nullptr;
-  ASSERT_NE(nullptr, attrs);
-  PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
-  PangoAttribute* underline = pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE);
-  ASSERT_NE(nullptr, underline);
-  EXPECT_EQ(0u, underline->start_index);
-  EXPECT_GE(underline->end_index, 5u);
-  pango_attr_iterator_destroy(it);
+
+  TextStyle plain;
+  plain.fontName = string("System");
+  GtkWidget* second = gtk_label_new("");
+  g_object_ref_sink(second);
+  SetLabelTextWithMnemonic(GTK_LABEL(second), string("&Save && Quit"), &plain);
+  EXPECT_STREQ("Save & Quit", gtk_label_get_text(GTK_LABEL(second)));
+  EXPECT_EQ(guint('s'), gtk_label_get_mnemonic_keyval(GTK_LABEL(second)));
+  // Only the mnemonic is underlined.
+  EXPECT_TRUE(!UnderlineRange(second, &start, &end) || end <= 1);
+  TextStyle underlined = plain;
+  underlined.underline = 1;
+  underlined.size = 16;
+  SetWidgetFontFromStyle(second, underlined);
+  ASSERT_TRUE(UnderlineRange(second, &start, &end));
+  EXPECT_GE(end, 11u);
+  PangoFontDescription* font = gtk_widget_get_modifier_style(second)->font_desc;
+  ASSERT_NE(nullptr, font);
+  EXPECT_EQ(14 * PANGO_SCALE, pango_font_description_get_size(font));
+  g_object_unref(second);
   g_object_unref(label);
   g_object_unref(button);
 }

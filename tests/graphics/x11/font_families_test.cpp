@@ -7,6 +7,7 @@
 
 #include "graphics/FontFamilies.h"
 #include "graphics/UIFont.h"
+#include "graphics/context/TextStyle.h"
 
 namespace {
 
@@ -48,7 +49,12 @@ TEST_F(FontFamiliesTest, DescriptionsResolveFamilySizeAndStyle) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PangoFontDescription* desc = MakePangoFontDescription(string(c.name), c.size, c.bold, c.italic);
+    TextStyle style;
+    style.fontName = string(c.name);
+    style.size = int16_t(c.size);
+    style.bold = c.bold;
+    style.italic = c.italic;
+    PangoFontDescription* desc = style.MakePangoFontDescription();
     ASSERT_NE(nullptr, desc);
     EXPECT_STREQ(c.family, pango_font_description_get_family(desc));
     EXPECT_EQ(c.points * PANGO_SCALE, pango_font_description_get_size(desc));
