@@ -22,6 +22,9 @@
 
 // Classes of other subsystems' libraries, registered when the program has them.
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
+ObjectDefinition* GetTextInputStreamDefinition() __attribute__((weak));
+ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
+ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
 
 namespace {
 
@@ -62,6 +65,9 @@ void (*const kRegistrationSteps[])() = {
     Register<GetMemoryBlockDefinition>,
     Register<GetVariantDefinition>,
     Register<GetDictionaryDefinition>,
+    RegisterIfPresent<GetTextInputStreamDefinition>,
+    RegisterIfPresent<GetTextOutputStreamDefinition>,
+    RegisterIfPresent<GetBinaryStreamDefinition>,
     RegisterBitwiseModule,
     Register<GetRandomDefinition>,
     Register<GetEndOfLineDefinition>,
