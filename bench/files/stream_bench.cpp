@@ -2,7 +2,6 @@
 // ReadLine over 100 MB of 80-byte lines against std::getline, and ReadLong of
 // 10 million big-endian values against fread and a byte swap per value.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -4,7 +4,6 @@
 
 #include "files/BinaryStream.h"
 #include "files/StreamClasses.h"
-#include "runtime/app/ApplicationObject.h"
 #include "runtime/memory/MemoryBlock.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
@@ -104,11 +103,9 @@ ObjectDefinition* GetBinaryStreamDefinition() {
       ConsoleMethod("Constructor", nullptr, kHandleAndType, 2, VQ_FUNCTION_REF(BinaryStreamHandleCtor)),
       ConsoleMethod("Handle", T(kTypeInteger), kType, 1, VQ_FUNCTION_REF(BinaryStreamHandleGetter)),
   };
-  ConvertConstantDescriptors(&d, kHandleTypes, CountOf(kHandleTypes));
-  ObjectDefinition::AddInterface(&d, GetReadableDefinition());
-  ObjectDefinition::AddInterface(&d, GetWriteableDefinition());
-  return CompleteBuiltinDefinition(d, "BinaryStream",
-                                   {int32_t(sizeof(BinaryStreamObject)), VQ_FUNCTION_REF(BinaryStreamInitializer),
-                                    VQ_FUNCTION_REF(BinaryStreamDestructor), properties, CountOf(properties), methods,
-                                    CountOf(methods)});
+  return DefineStreamClass(
+      d, "BinaryStream",
+      {int32_t(sizeof(BinaryStreamObject)), VQ_FUNCTION_REF(BinaryStreamInitializer),
+       VQ_FUNCTION_REF(BinaryStreamDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      true, true);
 }

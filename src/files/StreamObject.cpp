@@ -17,8 +17,7 @@ RandomAccessMechanism* AttachHandle(int32_t handle, int32_t kind) {
   return nullptr;
 }
 
-string ReadGrowing(RandomAccessMechanism* m, const void* head, int32_t headLength, int32_t count,
-                   uint32_t encoding) {
+string ReadGrowing(RandomAccessMechanism* m, const void* head, int32_t headLength, int32_t count, uint32_t encoding) {
   // The first read asks for what a typical call wants; each further one for as
   // much again as arrived so far, until the count is reached or nothing arrives.
   constexpr int32_t kFirstChunk = 64 << 10;

@@ -48,8 +48,7 @@ RandomAccessMechanism* AttachHandle(int32_t handle, int32_t kind);
 // Up to count bytes: first the head bytes already read ahead, then what the byte
 // stream delivers. The result grows as bytes arrive, so a count far beyond what
 // the stream holds costs no more memory than what it holds. Labelled with encoding.
-string ReadGrowing(RandomAccessMechanism* m, const void* head, int32_t headLength, int32_t count,
-                   uint32_t encoding);
+string ReadGrowing(RandomAccessMechanism* m, const void* head, int32_t headLength, int32_t count, uint32_t encoding);
 
 // Reports an entry point called on a nil object (or one without the byte stream
 // it needs) through the runtime error alert.

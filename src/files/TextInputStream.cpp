@@ -24,9 +24,7 @@ uint32_t ChosenEncoding(const TextInputStreamObject* s, RuntimeObject* encoding)
   return GetEncodingFromTEObject(encoding ? encoding : s->encoding);
 }
 
-uint32_t UnitAt(const uint8_t* b, int32_t at, bool utf16) {
-  return utf16 ? uint32_t(b[at] | (b[at + 1] << 8)) : b[at];
-}
+uint32_t UnitAt(const uint8_t* b, int32_t at, bool utf16) { return utf16 ? uint32_t(b[at] | (b[at + 1] << 8)) : b[at]; }
 
 // The first CR or LF among the whole units of [from, fill); -1 when there is none.
 int32_t FindLineEnd(const uint8_t* b, int32_t from, int32_t fill, bool utf16) {
@@ -72,7 +70,7 @@ string ReadLine(TextInputStreamObject* s, uint32_t encoding) {
   if (!s->mechanism) return string();
   const bool utf16 = encoding == kEncodingUTF16;
   const int32_t unit = utf16 ? 2 : 1;
-  std::string head;  // the start of a line longer than the buffer
+  std::string head;      // the start of a line longer than the buffer
   int32_t searched = 0;  // bytes after the index known to hold no line end
   for (;;) {
     int32_t end = FindLineEnd(s->buffer, s->index + searched, s->fill, utf16);

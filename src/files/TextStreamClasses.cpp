@@ -4,7 +4,6 @@
 
 #include "files/StreamClasses.h"
 #include "files/TextStreams.h"
-#include "runtime/app/ApplicationObject.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -48,12 +47,11 @@ ObjectDefinition* GetTextInputStreamDefinition() {
       ConsoleMethod("Constructor", nullptr, kHandleAndType, 2, VQ_FUNCTION_REF(TextInputStreamHandleCtor)),
       ConsoleMethod("Handle", integer, kType, 1, VQ_FUNCTION_REF(TextInputStreamHandleGetter)),
   };
-  ConvertConstantDescriptors(&d, kHandleTypes, CountOf(kHandleTypes));
-  ObjectDefinition::AddInterface(&d, GetReadableDefinition());
-  return CompleteBuiltinDefinition(d, "TextInputStream",
-                                   {int32_t(sizeof(TextInputStreamObject)), VQ_FUNCTION_REF(TextInputStreamInitializer),
-                                    VQ_FUNCTION_REF(TextInputStreamDestructor), properties, CountOf(properties),
-                                    methods, CountOf(methods)});
+  return DefineStreamClass(
+      d, "TextInputStream",
+      {int32_t(sizeof(TextInputStreamObject)), VQ_FUNCTION_REF(TextInputStreamInitializer),
+       VQ_FUNCTION_REF(TextInputStreamDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      true, false);
 }
 
 ObjectDefinition* GetTextOutputStreamDefinition() {
@@ -64,8 +62,8 @@ ObjectDefinition* GetTextOutputStreamDefinition() {
   const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord lineParameter[] = {{"Line", text, 0, 1, 0, 0}};
   static PropertyDescriptor properties[] = {
-      {kDescriptorConsole, "Delimiter", text, Code(&stringGetter), "stringGetter", Code(&stringSetter),
-       "stringSetter", int32_t(offsetof(TextOutputStreamObject, delimiter)), 0},
+      {kDescriptorConsole, "Delimiter", text, Code(&stringGetter), "stringGetter", Code(&stringSetter), "stringSetter",
+       int32_t(offsetof(TextOutputStreamObject, delimiter)), 0},
       {kDescriptorConsole, "LastErrorCode", integer, Code(&TextOutputStreamLastErrorGetter),
        "TextOutputStreamLastErrorGetter", nullptr, nullptr, 0, 0},
   };
@@ -78,10 +76,9 @@ ObjectDefinition* GetTextOutputStreamDefinition() {
       ConsoleMethod("Constructor", nullptr, kHandleAndType, 2, VQ_FUNCTION_REF(TextOutputStreamHandleCtor)),
       ConsoleMethod("Handle", integer, kType, 1, VQ_FUNCTION_REF(TextOutputStreamHandleGetter)),
   };
-  ConvertConstantDescriptors(&d, kHandleTypes, CountOf(kHandleTypes));
-  ObjectDefinition::AddInterface(&d, GetWriteableDefinition());
-  return CompleteBuiltinDefinition(
+  return DefineStreamClass(
       d, "TextOutputStream",
       {int32_t(sizeof(TextOutputStreamObject)), VQ_FUNCTION_REF(TextOutputStreamInitializer),
-       VQ_FUNCTION_REF(TextOutputStreamDestructor), properties, CountOf(properties), methods, CountOf(methods)});
+       VQ_FUNCTION_REF(TextOutputStreamDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      false, true);
 }

@@ -101,16 +101,16 @@ TEST(BinaryStream, TypedWritesGiveTheirBytesInBothOrdersAndReadBack) {
        [](RuntimeObject* s) { return BinaryStreamReadInt8(s); }, -1},
       {"WriteUInt8(200)", [](RuntimeObject* s) { BinaryStreamWriteUInt8(s, 200); }, "\xc8",
        [](RuntimeObject* s) { return BinaryStreamReadUInt8(s); }, 200},
-      {"WriteUInt32(0xFFFFFFFE)", [](RuntimeObject* s) { BinaryStreamWriteUInt32(s, 0xFFFFFFFEu); },
-       "\xff\xff\xff\xfe", [](RuntimeObject* s) { return BinaryStreamReadUInt32(s); }, 4294967294.0},
+      {"WriteUInt32(0xFFFFFFFE)", [](RuntimeObject* s) { BinaryStreamWriteUInt32(s, 0xFFFFFFFEu); }, "\xff\xff\xff\xfe",
+       [](RuntimeObject* s) { return BinaryStreamReadUInt32(s); }, 4294967294.0},
       {"WriteBoolean(True)", [](RuntimeObject* s) { BinaryStreamWriteBoolean(s, 1); }, "\x01",
        [](RuntimeObject* s) { return BinaryStreamReadBoolean(s); }, 1},
       {"WriteBoolean(False)", [](RuntimeObject* s) { BinaryStreamWriteBoolean(s, 0); }, std::string(1, '\0'),
        [](RuntimeObject* s) { return BinaryStreamReadBoolean(s); }, 0},
       {"WriteSingle(1.5)", [](RuntimeObject* s) { BinaryStreamWriteFloat(s, 1.5); }, std::string("\x3f\xc0\x00\x00", 4),
        [](RuntimeObject* s) { return BinaryStreamReadFloat(s); }, 1.5},
-      {"WriteDouble(-2.25)", [](RuntimeObject* s) { BinaryStreamWriteDouble(s, -2.25); },
-       BigEndian(BitsOf(-2.25), 8), [](RuntimeObject* s) { return BinaryStreamReadDouble(s); }, -2.25},
+      {"WriteDouble(-2.25)", [](RuntimeObject* s) { BinaryStreamWriteDouble(s, -2.25); }, BigEndian(BitsOf(-2.25), 8),
+       [](RuntimeObject* s) { return BinaryStreamReadDouble(s); }, -2.25},
       {"WriteInt64(-3)", [](RuntimeObject* s) { BinaryStreamWriteInt64(s, -3); }, BigEndian(uint64_t(-3), 8),
        [](RuntimeObject* s) { return double(BinaryStreamReadInt64(s)); }, -3},
   };
@@ -144,8 +144,8 @@ TEST(BinaryStream, WideAndFloatingValuesMatchAnIndependentEncoder) {
       BinaryStreamWriteCurrency(out.stream, int64_t(wide));
       BinaryStreamWriteDouble(out.stream, real);
       BinaryStreamWriteFloat(out.stream, real);
-      std::string expected[] = {BigEndian(wide, 8), BigEndian(wide, 8), BigEndian(wide, 8),
-                                BigEndian(BitsOf(real), 8), BigEndian(BitsOf(single), 4)};
+      std::string expected[] = {BigEndian(wide, 8), BigEndian(wide, 8), BigEndian(wide, 8), BigEndian(BitsOf(real), 8),
+                                BigEndian(BitsOf(single), 4)};
       std::string all;
       for (std::string& e : expected) all += littleEndian ? Reversed(e) : e;
       std::string bytes = out.Written();
@@ -180,11 +180,15 @@ TEST(BinaryStream, ReadsOfTheSameBytesDifferBySignAndWidth) {
 }
 
 TEST(BinaryStream, StringsAreReadUpToTheEndAndCountedStringsUpToTheirLength) {
-  RuntimeObject* s = Over("\x0a" "abc");
+  RuntimeObject* s = Over(
+      "\x0a"
+      "abc");
   EXPECT_EQ(TakeText(BinaryStreamReadPString(s, nullptr)), "abc");
   EXPECT_EQ(BinaryStreamReadPString(s, nullptr), nullptr);
   BinaryStreamSetPosition(s, 0, 0);
-  EXPECT_EQ(TakeText(BinaryStreamRead(s, 10, nullptr)), "\x0a" "abc");
+  EXPECT_EQ(TakeText(BinaryStreamRead(s, 10, nullptr)),
+            "\x0a"
+            "abc");
   EXPECT_EQ(BinaryStreamRead(s, 10, nullptr), nullptr);
   EXPECT_TRUE(BinaryStreamEOF(s));
   BinaryStreamSetPosition(s, 0, 1);

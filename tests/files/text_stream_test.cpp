@@ -2,9 +2,8 @@
 // split of the read-ahead, UTF-16 lines, reads that mix with lines, positions,
 // the partial line of a stalled stream, delimiters in the line's encoding,
 // errors kept after Close (a full device) and the handle constructor.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -66,9 +65,10 @@ TEST(TextInputStream, LinesEndAtCrLfAndCrLfInEverySplitOfTheReadAhead) {
       {"empty lines only", "\n\n", false, {"", ""}},
       {"UTF-16 units", Utf16("a\r\nb\nc"), true, {Utf16("a"), Utf16("b"), Utf16("c")}},
       // 0D 0A inside one unit (U+0A0D) and across two units end nothing.
-      {"UTF-16 bytes that only look like line ends", std::string("\x0d\x0a", 2) + Utf16("q\n") +
-                                                         std::string("\x00\x0d\x00", 3),
-       true, {std::string("\x0d\x0a", 2) + Utf16("q"), std::string("\x00\x0d\x00", 3)}},
+      {"UTF-16 bytes that only look like line ends",
+       std::string("\x0d\x0a", 2) + Utf16("q\n") + std::string("\x00\x0d\x00", 3),
+       true,
+       {std::string("\x0d\x0a", 2) + Utf16("q"), std::string("\x00\x0d\x00", 3)}},
   };
   for (const Case& c : cases) {
     for (int32_t chunk : {1, 3, 1000, 1 << 20}) {
