@@ -25,6 +25,9 @@ ObjectDefinition* GetResourceForkDefinition() __attribute__((weak));
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
 ObjectDefinition* GetPermissionsDefinition() __attribute__((weak));
 ObjectDefinition* GetSpecialFolderDefinition() __attribute__((weak));
+ObjectDefinition* GetTextInputStreamDefinition() __attribute__((weak));
+ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
+ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
 
 namespace {
 
@@ -60,6 +63,9 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetMemoryBlockDefinition>,
     RegisterIntrinsicClassOf<GetVariantDefinition>,
     RegisterIntrinsicClassOf<GetDictionaryDefinition>,
+    RegisterIfPresent<GetTextInputStreamDefinition>,
+    RegisterIfPresent<GetTextOutputStreamDefinition>,
+    RegisterIfPresent<GetBinaryStreamDefinition>,
     RegisterIfPresent<GetResourceForkDefinition>,
     RegisterBitwiseModule,
     RegisterIntrinsicClassOf<GetRandomDefinition>,
