@@ -2,28 +2,18 @@
 // constructors over a byte stream.
 #include "files/FolderItemStreams.h"
 
+#include "files/BinaryStream.h"
+#include "files/TextStreams.h"
 #include "runtime/support/RandomAccessMechanism.h"
 
-// The stream classes' constructors; weak while they are not part of the program.
-RuntimeObject* NewTextInputStream(RandomAccessMechanism* mechanism) __attribute__((weak));
-RuntimeObject* NewTextOutputStream(RandomAccessMechanism* mechanism) __attribute__((weak));
-RuntimeObject* NewBinaryStream(RandomAccessMechanism* mechanism) __attribute__((weak));
-
-namespace {
-
-RuntimeObject* Wrap(RandomAccessMechanism* stream, RuntimeObject* (*make)(RandomAccessMechanism*)) {
-  if (!stream) return nullptr;
-  if (make) return make(stream);
-  stream->Close();
-  delete stream;
-  return nullptr;
+// A file that could not be opened gives no stream object at all.
+RuntimeObject* WrapTextInputStream(RandomAccessMechanism* stream) {
+  return stream ? NewTextInputStream(stream) : nullptr;
 }
-
-}  // namespace
-
-RuntimeObject* WrapTextInputStream(RandomAccessMechanism* stream) { return Wrap(stream, NewTextInputStream); }
-RuntimeObject* WrapTextOutputStream(RandomAccessMechanism* stream) { return Wrap(stream, NewTextOutputStream); }
-RuntimeObject* WrapBinaryStream(RandomAccessMechanism* stream) { return Wrap(stream, NewBinaryStream); }
+RuntimeObject* WrapTextOutputStream(RandomAccessMechanism* stream) {
+  return stream ? NewTextOutputStream(stream) : nullptr;
+}
+RuntimeObject* WrapBinaryStream(RandomAccessMechanism* stream) { return stream ? NewBinaryStream(stream) : nullptr; }
 
 void PositionAtEnd(RandomAccessMechanism* stream) {
   int64_t length = stream->Length();

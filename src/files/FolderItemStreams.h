@@ -1,6 +1,5 @@
 // The stream objects a FolderItem hands out around its byte streams. Each
-// wrapper takes the byte stream over (nil gives nil; a stream that cannot be
-// wrapped is closed and deleted).
+// wrapper takes the byte stream over; nil gives nil.
 #pragma once
 
 #include "runtime/objects/RuntimeObject.h"

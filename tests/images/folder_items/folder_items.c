@@ -44,6 +44,19 @@ extern void PermissionsCtor(struct Object* p, int mode);
 extern int PermissionsGetter(struct Object* p, int mask);
 extern void PermissionsSetter(struct Object* p, int mask, int value);
 
+extern struct Object* FolderItemCreateTextFile(struct Object* item);
+extern struct Object* FolderItemAppendTextFile(struct Object* item);
+extern struct Object* FolderItemOpenTextFile(struct Object* item);
+extern struct Object* FolderItemOpenBinaryFile(struct Object* item, int readWrite);
+extern void TextOutputStreamWriteLine(struct Object* stream, stringStorage* line);
+extern void TextOutputStreamClose(struct Object* stream);
+extern stringStorage* TextInputStreamReadLine(struct Object* stream, struct Object* encoding);
+extern stringStorage* TextInputStreamReadAll(struct Object* stream, struct Object* encoding);
+extern void TextInputStreamClose(struct Object* stream);
+extern void BinaryStreamWriteLong(struct Object* stream, int value);
+extern int BinaryStreamReadLong(struct Object* stream);
+extern void BinaryStreamClose(struct Object* stream);
+
 struct Property { stringStorage* name; int parameter; void* getter; void* setter; };
 struct StringRecord { int refCount; char* buffer; int bufferSize; int length; unsigned encoding; };
 
@@ -56,6 +69,9 @@ VQ_STRING(kShellRelative, "tmp/x");
 VQ_STRING(kA, "/a");
 VQ_STRING(kFirst, "first");
 VQ_STRING(kX, "x");
+VQ_STRING(kLine1, "first line");
+VQ_STRING(kLine2, "appended line");
+VQ_STRING(kBinaryType, "????");
 
 static struct Object* gCaught;
 static struct Class* gFolderItem;
@@ -184,6 +200,36 @@ VQ_ENTRY int ImageMain(void) {
   int codes[4] = {0x6465736B, 0x74727368, 0x656D7074, 0x74656D70};
   for (int i = 0; i < 4; ++i) printf(" %s", folderFindFolder(folder, codes[i]) ? "set" : "nil");
   printf("\n");
+
+  /* Text and binary files created, appended, opened and read back. */
+  struct Object* notes = Construct("notes", gFolderItem, Join(workPath, "notes.txt"), 0);
+  struct Object* out = FolderItemCreateTextFile(notes);
+  TextOutputStreamWriteLine(out, VQ_STR(kLine1));
+  TextOutputStreamClose(out);
+  RuntimeUnlockObject(out);
+  out = FolderItemAppendTextFile(notes);
+  TextOutputStreamWriteLine(out, VQ_STR(kLine2));
+  TextOutputStreamClose(out);
+  RuntimeUnlockObject(out);
+  struct Object* in = FolderItemOpenTextFile(notes);
+  printf("text file: first line \"%s\"", StringToCString(TextInputStreamReadLine(in, 0)));
+  printf(", the rest \"%s\"\n", StringToCString(TextInputStreamReadAll(in, 0)));
+  TextInputStreamClose(in);
+  RuntimeUnlockObject(in);
+  struct Object* numbers = Construct("numbers", gFolderItem, Join(workPath, "numbers.bin"), 0);
+  struct Object* bin = FolderItemCreateBinaryFile(numbers, VQ_STR(kBinaryType));
+  BinaryStreamWriteLong(bin, 0x01020304);
+  BinaryStreamWriteLong(bin, -2);
+  BinaryStreamClose(bin);
+  RuntimeUnlockObject(bin);
+  bin = FolderItemOpenBinaryFile(numbers, 0);
+  int firstLong = BinaryStreamReadLong(bin);
+  printf("binary file: %x %d\n", firstLong, BinaryStreamReadLong(bin));
+  BinaryStreamClose(bin);
+  RuntimeUnlockObject(bin);
+  struct Object* absent = Construct("absent", gFolderItem, Join(workPath, "absent.txt"), 0);
+  printf("opening a missing file: text %s, binary %s, LastErrorCode %d\n", FolderItemOpenTextFile(absent) ? "a stream" : "nil",
+         FolderItemOpenBinaryFile(absent, 1) ? "a stream" : "nil", FolderItemGetLastError(absent, 0));
 
   /* The SaveInfo of /a, absolute. */
   struct Object* a = Construct("/a", gFolderItem, VQ_STR(kA), 0);
