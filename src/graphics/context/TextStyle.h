@@ -6,6 +6,8 @@
 
 #include "runtime/strings/StringStorage.h"
 
+typedef struct _PangoFontDescription PangoFontDescription;
+
 // Style bits of a TextStyle and of a Graphics; only a Graphics knows condensed.
 enum : uint8_t {
   kStyleBold = 1,
@@ -27,4 +29,10 @@ struct TextStyle {
   uint8_t StyleBits() const;
   // Turns on the flags whose bits are set; never clears one.
   void SetStyleBits(uint8_t bits);
+
+  // A Pango description of the font (caller frees): the family the name stands
+  // for at the GTK size, the first face of an installed family of that name (any
+  // case) when there is one, the interface font when the font does not load;
+  // italic and weight 700 or 400 as the flags say (graphics/FontFamilies.cpp).
+  PangoFontDescription* MakePangoFontDescription() const;
 };
