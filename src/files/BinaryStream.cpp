@@ -58,13 +58,7 @@ void WriteValue(RuntimeObject* o, T value) {
 }  // namespace
 
 RuntimeObject* NewBinaryStream(RandomAccessMechanism* mechanism) {
-  RuntimeObject* o = ObjectDefinition::NewInstance(GetBinaryStreamDefinition());
-  if (o) {
-    AsBinary(o)->mechanism = mechanism;
-  } else {
-    delete mechanism;
-  }
-  return o;
+  return stream_object::NewOver<BinaryStreamObject>(GetBinaryStreamDefinition(), mechanism);
 }
 
 extern "C" {
@@ -101,7 +95,7 @@ void BinaryStringMemoryBlockCtor(RuntimeObject* o, RuntimeObject* block) {
 void BinaryStreamHandleCtor(RuntimeObject* o, int32_t handle, int32_t kind) {
   BinaryStreamObject* s = Stream(o);
   if (!s) return;
-  if (RandomAccessMechanism* m = stream_object::AttachHandle(handle, kind)) stream_object::Adopt(s, m);
+  stream_object::AttachTo(s, handle, kind);
 }
 
 int32_t BinaryStreamHandleGetter(RuntimeObject* o, int32_t kind) {

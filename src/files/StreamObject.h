@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "runtime/objects/ObjectDefinition.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/support/RandomAccessMechanism.h"
 
@@ -44,6 +45,28 @@ int32_t Handle(const Object* o, int32_t kind) {
 // A data file on an operating-system handle of a kind; nil, after raising
 // UnsupportedFormatException, when the handle cannot be wrapped.
 RandomAccessMechanism* AttachHandle(int32_t handle, int32_t kind);
+
+// The handle constructor: the object's byte stream becomes a data file on the
+// handle; false, after raising, when the handle cannot be wrapped.
+template <typename Object>
+bool AttachTo(Object* o, int32_t handle, int32_t kind) {
+  RandomAccessMechanism* m = AttachHandle(handle, kind);
+  if (m) Adopt(o, m);
+  return m != nullptr;
+}
+
+// A new object of the definition over a byte stream, which it owns from now on
+// (the stream is deleted when no object can be made).
+template <typename Object>
+RuntimeObject* NewOver(ObjectDefinition* definition, RandomAccessMechanism* m) {
+  RuntimeObject* o = ObjectDefinition::NewInstance(definition);
+  if (o) {
+    reinterpret_cast<Object*>(o)->mechanism = m;
+  } else {
+    delete m;
+  }
+  return o;
+}
 
 // Up to count bytes: first the head bytes already read ahead, then what the byte
 // stream delivers. The result grows as bytes arrive, so a count far beyond what

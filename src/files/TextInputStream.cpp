@@ -104,13 +104,7 @@ string ReadLine(TextInputStreamObject* s, uint32_t encoding) {
 }  // namespace
 
 RuntimeObject* NewTextInputStream(RandomAccessMechanism* mechanism) {
-  RuntimeObject* o = ObjectDefinition::NewInstance(GetTextInputStreamDefinition());
-  if (o) {
-    AsInput(o)->mechanism = mechanism;
-  } else {
-    delete mechanism;
-  }
-  return o;
+  return stream_object::NewOver<TextInputStreamObject>(GetTextInputStreamDefinition(), mechanism);
 }
 
 extern "C" {
@@ -193,10 +187,7 @@ void TextInputStreamClose(RuntimeObject* o) {
 void TextInputStreamHandleCtor(RuntimeObject* o, int32_t handle, int32_t kind) {
   TextInputStreamObject* s = Stream(o);
   if (!s) return;
-  if (RandomAccessMechanism* m = stream_object::AttachHandle(handle, kind)) {
-    stream_object::Adopt(s, m);
-    s->index = s->fill = 0;
-  }
+  if (stream_object::AttachTo(s, handle, kind)) s->index = s->fill = 0;
 }
 
 int32_t TextInputStreamHandleGetter(RuntimeObject* o, int32_t kind) {

@@ -47,19 +47,14 @@ string LineEnd(const TextOutputStreamObject* s, uint32_t encoding) {
     if (own == kEncodingUnknown || own == encoding) return delimiter;
     return ConvertedDelimiter(delimiter, encoding);
   }
-  return ConvertedDelimiter(string::Adopt(RuntimeEndOfLine(nullptr)), encoding);
+  static const string platformLineEnd = string::Adopt(RuntimeEndOfLine(nullptr));
+  return ConvertedDelimiter(platformLineEnd, encoding);
 }
 
 }  // namespace
 
 RuntimeObject* NewTextOutputStream(RandomAccessMechanism* mechanism) {
-  RuntimeObject* o = ObjectDefinition::NewInstance(GetTextOutputStreamDefinition());
-  if (o) {
-    AsOutput(o)->mechanism = mechanism;
-  } else {
-    delete mechanism;
-  }
-  return o;
+  return stream_object::NewOver<TextOutputStreamObject>(GetTextOutputStreamDefinition(), mechanism);
 }
 
 extern "C" {
@@ -113,7 +108,7 @@ int32_t TextOutputStreamLastErrorGetter(RuntimeObject* o, int32_t) {
 void TextOutputStreamHandleCtor(RuntimeObject* o, int32_t handle, int32_t kind) {
   TextOutputStreamObject* s = Stream(o);
   if (!s) return;
-  if (RandomAccessMechanism* m = stream_object::AttachHandle(handle, kind)) stream_object::Adopt(s, m);
+  stream_object::AttachTo(s, handle, kind);
 }
 
 int32_t TextOutputStreamHandleGetter(RuntimeObject* o, int32_t kind) {

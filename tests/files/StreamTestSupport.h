@@ -1,13 +1,8 @@
-// Fixtures of the stream tests: a folder of real files per test, and a byte
-// stream over memory whose reads deliver at most a set number of bytes and can
-// stall (deliver nothing before the end, as a failing device does).
+// A byte stream over memory for the stream tests whose reads deliver at most a
+// set number of bytes and can stall (deliver nothing before the end, as a
+// failing device does).
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "runtime/memory/FilePtr.h"
@@ -42,28 +37,4 @@ class ScriptedStream : public FilePtr {
   int32_t mChunk;
   int32_t mStallAt;
   int32_t mReads = 0;
-};
-
-// A fresh folder of its own for each test, removed with what it holds.
-class StreamFolderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vq-streams-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
-  }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf " + mFolder).c_str()), 0); }
-
-  std::string Path(const char* name) const { return mFolder + "/" + name; }
-  void WriteFile(const char* name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const char* name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
-  std::string mFolder;
 };

@@ -14,6 +14,7 @@
 #include "files/BinaryStream.h"
 #include "files/DataFile.h"
 #include "files/StreamTestSupport.h"
+#include "files/TempFolderTest.h"
 #include "runtime/memory/MemoryBlock.h"
 #include "runtime/memory/MemoryBlockMechanism.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -239,7 +240,7 @@ TEST(BinaryStream, AMemoryBlockGivesItsByteOrderAndANilBlockRaises) {
   RuntimeUnlockObject(s);
 }
 
-class BinaryFileTest : public StreamFolderTest {};
+class BinaryFileTest : public TempFolderTest {};
 
 TEST_F(BinaryFileTest, AClosedStreamIsAtItsEndAndKeepsTheError) {
   WriteFile("data", std::string("\x00\x00\x00\x05rest", 8));
@@ -250,7 +251,7 @@ TEST_F(BinaryFileTest, AClosedStreamIsAtItsEndAndKeepsTheError) {
   EXPECT_EQ(BinaryStreamReadLong(s), 5);
   BinaryStreamSetLength(s, 0, 6);
   BinaryStreamClose(s);
-  EXPECT_EQ(ReadFile("data"), std::string("\x00\x00\x00\x05re", 6));
+  EXPECT_EQ(ReadFile(Path("data")), std::string("\x00\x00\x00\x05re", 6));
   EXPECT_TRUE(BinaryStreamEOF(s));
   EXPECT_EQ(BinaryStreamReadLong(s), 0);
   EXPECT_EQ(BinaryStreamReadDouble(s), 0.0);

@@ -9,12 +9,13 @@
 
 #include "files/BinaryStream.h"
 #include "files/StreamTestSupport.h"
+#include "files/TempFolderTest.h"
 #include "files/TextStreams.h"
 #include "support/StringText.h"
 
 namespace {
 
-class StreamHandleTest : public StreamFolderTest {};
+class StreamHandleTest : public TempFolderTest {};
 
 TEST_F(StreamHandleTest, AFilePointerIsWrappedAndAnsweredBack) {
   WriteFile("in", std::string("line one\r\n\x00\x00\x00\x07", 14));

@@ -12,6 +12,7 @@
 
 #include "files/DataFile.h"
 #include "files/StreamTestSupport.h"
+#include "files/TempFolderTest.h"
 #include "files/TextStreams.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/strings/TextEncodingUtil.h"
@@ -134,7 +135,7 @@ TEST(TextInputStream, AStalledStreamEndsThePartialLine) {
   EXPECT_EQ(AllLines(in.object), (std::vector<std::string>{" world", "next"}));
 }
 
-class TextFileTest : public StreamFolderTest {};
+class TextFileTest : public TempFolderTest {};
 
 TEST_F(TextFileTest, WriteLineEndsLinesWithTheDelimiterInTheLinesEncoding) {
   const std::string utf16LineFeed = IconvReference(kEncodingASCII, kEncodingUTF16, "\n");
@@ -166,7 +167,7 @@ TEST_F(TextFileTest, WriteLineEndsLinesWithTheDelimiterInTheLinesEncoding) {
     string line(c.line.data(), uint32_t(c.line.size()), c.lineEncoding);
     TextOutputStreamWriteLine(out.object, line.Storage());
     TextOutputStreamClose(out.object);
-    EXPECT_EQ(ReadFile("out"), c.expected);
+    EXPECT_EQ(ReadFile(Path("out")), c.expected);
   }
 }
 
@@ -178,10 +179,10 @@ TEST_F(TextFileTest, WriteSendsBytesUnchangedAndAClosedStreamWritesNothing) {
   TextOutputStreamWrite(out.object, text.Storage());
   TextOutputStreamWrite(out.object, nullptr);
   TextOutputStreamFlush(out.object);
-  EXPECT_EQ(ReadFile("out"), std::string("\xff\x00z", 3));
+  EXPECT_EQ(ReadFile(Path("out")), std::string("\xff\x00z", 3));
   TextOutputStreamClose(out.object);
   TextOutputStreamWriteLine(out.object, text.Storage());
-  EXPECT_EQ(ReadFile("out"), std::string("\xff\x00z", 3));
+  EXPECT_EQ(ReadFile(Path("out")), std::string("\xff\x00z", 3));
   AlertCapture alerts;
   TextOutputStreamFlush(out.object);
   EXPECT_EQ(alerts.conditions(), (std::vector<std::string>{"obj->mechanism"}));
