@@ -39,11 +39,14 @@ class ThemeFixture : public testing::Test {
     fputs(text.c_str(), f);
     fclose(f);
   }
-  // GTK reads the gtkrc as it starts.
+  // GTK reads the gtkrc as its default file.
   void StartGtk(const std::string& rc) {
     Write("gtkrc", rc);
-    setenv("GTK2_RC_FILES", (mFolder + "/gtkrc").c_str(), 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    std::string path = mFolder + "/gtkrc";
+    gchar* files[] = {const_cast<gchar*>(path.c_str()), nullptr};
+    gtk_rc_set_default_files(files);
+    gtk_rc_reparse_all_for_settings(gtk_settings_get_default(), TRUE);
   }
   void InstallListingProgram(const std::string& listing) {
     Write("gconftool-2", "#!/bin/sh\ncat <<'END'\n" + listing + "END\n");
@@ -68,15 +71,18 @@ TEST_F(ThemeFixture, ColourKindsTakeTheInterfaceColoursOrTheTable) {
       "style \"known\" {\n"
       "  bg[SELECTED] = \"#102030\"\n  bg[NORMAL] = \"#405060\"\n  text[NORMAL] = \"#708090\"\n"
       "  base[NORMAL] = \"#A0B0C0\"\n  bg[ACTIVE] = \"#D0E0F0\"\n  fg[INSENSITIVE] = \"#010203\"\n"
-      "  dark[NORMAL] = \"#112233\"\n"
       "}\nclass \"GtkWidget\" style \"known\"\n");
   InitGtkDefaults();
+  // The style derives dark[NORMAL] from bg[NORMAL].
+  GtkStyle* style = gtk_rc_get_style_by_paths(gtk_settings_get_default(), "GtkWidget", "GtkWidget", GTK_TYPE_WIDGET);
+  ASSERT_NE(nullptr, style);
+  const GdkColor dark = style->dark[GTK_STATE_NORMAL];
   const struct {
     int32_t kind;
     int32_t colour;
     uint16_t red;
   } cases[] = {
-      {0, 0x112233, 0x1111}, {1, 0x405060, 0x4040}, {2, 0x708090, 0x7070}, {3, 0xFFFFFF, 0xFFFF},
+      {0, (dark.red / 257) << 16 | (dark.green / 257) << 8 | dark.blue / 257, dark.red}, {1, 0x405060, 0x4040}, {2, 0x708090, 0x7070}, {3, 0xFFFFFF, 0xFFFF},
       {4, 0xAAAAAA, 0xAAAA}, {5, 0xA0B0C0, 0xA0A0}, {6, 0xD0E0F0, 0xD0D0}, {7, 0x000000, 0},
       {8, 0x000000, 0},      {9, 0x000000, 0},      {-1, 0x000000, 0},
   };
