@@ -135,6 +135,7 @@ class Window : public ContainerPane {
   bool HasGdkWindow() const;
 
  private:
+  friend void HideWindow(Window* window);
   struct NamedValue {
     string name;
     int32_t value;
