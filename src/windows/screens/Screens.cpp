@@ -64,6 +64,15 @@ void FillScreen(ScreenObject* s) {
   }
 }
 
+// getScreen's work, kept out of the entry point: GDK's calls would give the entry
+// point a realigning prologue.
+__attribute__((noinline)) RuntimeObject* NewScreen(int32_t index) {
+  if (index != 0) return nullptr;
+  RuntimeObject* o = ObjectDefinition::NewInstance(GetScreenDefinition());
+  if (o) FillScreen(AsScreen(o));
+  return o;
+}
+
 int32_t ScreenField(RuntimeObject* o, int32_t ScreenObject::*field) { return o ? AsScreen(o)->*field : 0; }
 
 }  // namespace
@@ -105,12 +114,7 @@ extern "C" {
 
 int32_t getScreenCount() noexcept { return 1; }
 
-RuntimeObject* getScreen(int32_t index) noexcept {
-  if (index != 0) return nullptr;
-  RuntimeObject* o = ObjectDefinition::NewInstance(GetScreenDefinition());
-  if (o) FillScreen(AsScreen(o));
-  return o;
-}
+RuntimeObject* getScreen(int32_t index) noexcept { return NewScreen(index); }
 
 int32_t screenLeftGetter(RuntimeObject* o, int32_t) noexcept { return ScreenField(o, &ScreenObject::left); }
 int32_t screenTopGetter(RuntimeObject* o, int32_t) noexcept { return ScreenField(o, &ScreenObject::top); }
