@@ -2,7 +2,8 @@
    by the tests of the frame binding: it exports the seven functions the binding
    needs, loads any named theme, gives fixed borders that depend on the frame
    kind and the text height, and draws a flat fill. It does not check the
-   records the drawing call passes. */
+   records the drawing call passes. Built a second time without one function
+   (VQ_STANDIN_INCOMPLETE), which the binding must refuse. */
 #include <string.h>
 
 static int gTheme;
@@ -28,4 +29,6 @@ void meta_theme_get_frame_borders(void* theme, int frameKind, int textHeight, in
   }
 }
 void* meta_preview_get_mini_icon(void) { return 0; }
+#ifndef VQ_STANDIN_INCOMPLETE
 void* meta_preview_get_icon(void) { return 0; }
+#endif
