@@ -2,7 +2,6 @@
 #include "windows/screens/Screens.h"
 
 #include <gdk/gdk.h>
-#include <gdk/gdkx.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The native top-level window: a container pane that owns a GtkWindow and is the
+// The native top-level window: the window pane that owns a GtkWindow and is the
 // root of a pane tree. It decides how each kind of window is made, shows windows
 // and reports their moves and size changes from the main loop's turn, places new
 // windows on screen, and keeps named values and the list of tool bars.
@@ -13,7 +13,7 @@
 
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
-#include "windows/panes/SubPane.h"
+#include "windows/panes/WindowPane.h"
 
 class Graphics;
 
@@ -44,23 +44,21 @@ struct WindowSizeLimits {
   int16_t minHeight, minWidth, maxHeight, maxWidth;
 };
 
-class Window : public ContainerPane {
+class Window : public WindowPane {
  public:
   // topLeft and bottomRight: the content area in screen coordinates. The window
-  // is marked visible; the next turn of the main loop shows it.
+  // is marked visible; the next turn of the main loop shows it. Like every
+  // sub-pane it is never deleted directly: Close it, and its last Unlock deletes it.
   Window(const string& title, VQ::Point topLeft, VQ::Point bottomRight, int32_t kind, int32_t key, bool resizable,
          int32_t frameFlags);
-  ~Window() override;
 
   // Pane and sub-pane behaviour.
   void BecomeCurrent() override {}
   void ResignCurrent() override {}
   void Draw(Graphics* g) override;
-  bool IsWindow() override { return true; }
-  bool AcceptsFocus() override { return false; }
   void HandleExpose() override { Redraw(); }
+  // Hides the window, then closes it as a sub-pane.
   void Close() override;
-  void RemoveChild(SubPane* pane) override;
 
   // Window operations (overridable by the window view and dialogs).
   virtual bool HandleContextualClick(int h, int v) { return false; }
@@ -88,16 +86,11 @@ class Window : public ContainerPane {
   // Stores the title; the caller's string becomes its UTF-8 form, given to GTK.
   void SetTitle(string& title);
   const string& Title() const { return mTitle; }
-  void SetBackColor(uint32_t colour);
-  bool HasBackColor() const { return mHasBackColour; }
-  uint32_t BackColor() const { return mBackColour; }
   // Fills the bounds with the back colour, else theme colour kind 1; a nil
   // context is reported ("gfx").
   void PaintBackground(Graphics* g);
   void SetProperty(const string& name, int32_t value);
   bool GetProperty(const string& name, int32_t* value);
-  void AddToolbar(GtkWidget* toolbar);
-  void RemoveToolbar(GtkWidget* toolbar);
   void SetMinimized(bool minimized);
   void Restore();
   void WaitWhileVisible();
@@ -117,22 +110,17 @@ class Window : public ContainerPane {
   void SetOwnerCell(Window** cell) { mOwnerCell = cell; }
   // A locked language object, released when the window dies.
   void SetOwnerReference(RuntimeObject** reference) { mOwnerReference = reference; }
-  SubPane* RememberedFocus() const { return mRememberedFocus; }
-  void SetRememberedFocus(SubPane* pane) { mRememberedFocus = pane; }
   SubPane* ClickedPane() const { return mClickedPane; }
   void SetClickedPane(SubPane* pane) { mClickedPane = pane; }
-  const std::vector<SubPane*>& PaneList() const { return mPaneList; }
-  void AppendToPaneList(SubPane* pane) { mPaneList.push_back(pane); }
-
-  GtkWindow* GetGtkWindow() const { return mGtkWindow; }
   GtkWidget* OuterBox() const { return mOuterBox; }
-  GtkWidget* BarBox() const { return mBarBox; }
-  GtkWidget* MenuBarWidget() const { return mMenuBar; }
-  void SetMenuBarWidget(GtkWidget* menuBar) { mMenuBar = menuBar; }
-  const std::vector<GtkWidget*>& Toolbars() const { return mToolbars; }
   // Whether the GtkWindow is shown, and whether it has its GdkWindow.
   bool IsGtkShown() const;
   bool HasGdkWindow() const;
+
+ protected:
+  // Leaves the window order and the chain; clears the owner's cell and
+  // releases the owner's reference. The GtkWindow goes with the window pane.
+  ~Window() override;
 
  private:
   friend void HideWindow(Window* window);
@@ -152,23 +140,15 @@ class Window : public ContainerPane {
   int32_t mKind;
   bool mVisible = true;
   bool mResizable;
-  bool mHasBackColour = false;
-  uint32_t mBackColour = 0xFFFFFF;
   Window** mOwnerCell = nullptr;
   RuntimeObject** mOwnerReference = nullptr;
-  SubPane* mRememberedFocus = nullptr;
   std::vector<NamedValue> mProperties;
   string mTitle;
-  std::vector<SubPane*> mPaneList;
   SubPane* mClickedPane = nullptr;
   VQ::Rect mSavedFrame;
   bool mHasMenuBar = false;
   bool mHintsPending = true;
-  GtkWindow* mGtkWindow = nullptr;
   GtkWidget* mOuterBox = nullptr;
-  GtkWidget* mMenuBar = nullptr;
-  GtkWidget* mBarBox = nullptr;
-  std::vector<GtkWidget*> mToolbars;
 };
 
 // Hides a visible window and moves it to the back of the window order.
