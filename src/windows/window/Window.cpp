@@ -69,7 +69,6 @@ Window::Window(const string& title, VQ::Point topLeft, VQ::Point bottomRight, in
   gtk_window_move(GetGtkWindow(), topLeft.h, topLeft.v);
   gtk_window_resize(GetGtkWindow(), std::max(1, Width()), std::max(1, Height()));
   gtk_window_set_modal(GetGtkWindow(), modal);
-  gtk_window_set_resizable(GetGtkWindow(), mResizable);
   Window* front = GetFrontWindow();
   if ((modal || mKind == kWindowModelessDialog) && front && front != this) {
     gtk_window_set_transient_for(GetGtkWindow(), front->GetGtkWindow());

@@ -23,9 +23,10 @@ namespace {
 // Records its frame reports.
 class LoggingWindow : public Window {
  public:
-  LoggingWindow(const char* title, int left, int top, int right, int bottom, int32_t kind, int32_t frameFlags = 0)
-      : Window(string(title, uint32_t(strlen(title)), kEncodingUTF8), VQ::Point{top, left}, VQ::Point{bottom, right},
-               kind, 0, true, frameFlags) {}
+  LoggingWindow(const char* title, int left, int top, int right, int bottom, int32_t kind, int32_t frameFlags = 0,
+                uint32_t encoding = kEncodingUTF8)
+      : Window(string(title, uint32_t(strlen(title)), encoding), VQ::Point{top, left}, VQ::Point{bottom, right}, kind,
+               0, true, frameFlags) {}
   void Moved() override { log += "Moved "; }
   void Resized() override { log += "Resized "; }
   std::string log;
@@ -144,12 +145,15 @@ TEST_F(NativeWindowTest, HiddenWindowStaysAtTheBackOfTheOrder) {
   EXPECT_TRUE(ShowNow(b));
 }
 
+constexpr uint32_t kISOLatin1 = 0x0201;
+
 TEST_F(NativeWindowTest, TitlesReachTheDesktopInUtf8) {
-  LoggingWindow* w = new LoggingWindow("Grüße", 10, 60, 110, 160, kWindowDocument);
+  // Titles in other encodings are converted on their way to GTK, at construction too.
+  LoggingWindow* w = new LoggingWindow("Gr\xFC\xDF" "e", 10, 60, 110, 160, kWindowDocument, 0, kISOLatin1);
   ASSERT_TRUE(ShowNow(w));
   EXPECT_NE(std::string::npos, Property(w, "_NET_WM_NAME").find("\"Grüße\"")) << Property(w, "_NET_WM_NAME");
-  // A title in another encoding is converted on its way to GTK.
-  string latin1("Stra\xDF" "e", 6, 0x0201);
+  EXPECT_EQ(kISOLatin1, w->Title().Encoding());
+  string latin1("Stra\xDF" "e", 6, kISOLatin1);
   w->SetTitle(latin1);
   Pump();
   EXPECT_NE(std::string::npos, Property(w, "_NET_WM_NAME").find("\"Straße\"")) << Property(w, "_NET_WM_NAME");
