@@ -16,6 +16,7 @@
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/panes/Pane.h"
 #include "support/BenchRatio.h"
+#include "../../tests/graphics/x11/gdk_canvas.h"
 
 namespace {
 
@@ -27,23 +28,7 @@ bool HaveDisplay() {
   return display;
 }
 
-class PixmapPane : public Pane {
- public:
-  PixmapPane(int width, int height) : Pane(VQ::Point{0, 0}, VQ::Point{int32_t(height), int32_t(width)}) {
-    mPixmap = gdk_pixmap_new(gdk_get_default_root_window(), width, height, -1);
-    mGC = gdk_gc_new(mPixmap);
-  }
-  ~PixmapPane() override {
-    g_object_unref(mGC);
-    g_object_unref(mPixmap);
-  }
-  GdkGC* GetGC() override { return mGC; }
-  GdkDrawable* GetGdkWindow() override { return mPixmap; }
-
- private:
-  GdkPixmap* mPixmap;
-  GdkGC* mGC;
-};
+using canvas::PixmapPane;
 
 const std::vector<string>& Texts() {
   static const std::vector<string> texts = [] {

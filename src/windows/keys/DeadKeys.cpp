@@ -40,6 +40,7 @@ bool RowBefore(const ComposeRow& row, const std::array<uint16_t, kMaxKeys>& keys
 }  // namespace
 
 bool DeadKeyCompose(const GdkEventKey* event, uint32_t* code) {
+  if (!event || !code) return false;
   uint32_t keyval = event->keyval;
   size_t n = gCompose.pending;
   if (n == 0 && !StartsSequence(keyval)) {

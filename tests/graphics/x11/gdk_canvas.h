@@ -1,4 +1,4 @@
-// Panes for drawing tests: one over a GDK pixmap (an offscreen pane: not a
+// Panes for drawing tests and benchmarks: one over a GDK pixmap (an offscreen pane: not a
 // sub-pane, no widget) and one over the GdkWindow of a GtkFixed in a shown
 // window; both read their pixels back with gdk_pixbuf_get_from_drawable.
 #pragma once
@@ -57,11 +57,11 @@ inline void ClearWhite(GdkDrawable* drawable, GdkGC* gc) {
   gdk_draw_rectangle(drawable, gc, TRUE, 0, 0, w, h);
 }
 
-// An offscreen pane over a pixmap of kSize x kSize, cleared to white.
+// An offscreen pane over a pixmap, cleared to white.
 class PixmapPane : public Pane {
  public:
-  PixmapPane() : Pane(VQ::Point{0, 0}, VQ::Point{kSize, kSize}) {
-    mPixmap = gdk_pixmap_new(gdk_get_default_root_window(), kSize, kSize, -1);
+  explicit PixmapPane(int width = kSize, int height = kSize) : Pane(VQ::Point{0, 0}, VQ::Point{height, width}) {
+    mPixmap = gdk_pixmap_new(gdk_get_default_root_window(), width, height, -1);
     mGC = gdk_gc_new(mPixmap);
     ClearWhite(mPixmap, mGC);
   }
