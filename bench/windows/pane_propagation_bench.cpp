@@ -9,6 +9,8 @@
 
 #include "support/BenchRatio.h"
 #include "windows/panes/WindowPane.h"
+// The window of the sub-pane tests: a GtkWindow laid out as the native window's.
+#include "../../tests/windows/x11/pane_fixture.h"
 
 namespace {
 
@@ -16,20 +18,6 @@ bool HaveDisplay() {
   static bool display = gtk_init_check(nullptr, nullptr);
   return display;
 }
-
-class BenchWindow : public WindowPane {
- public:
-  BenchWindow() : WindowPane(VQ::Point{0, 0}, VQ::Point{400, 400}) {
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget* outer = gtk_vbox_new(FALSE, 0);
-    GtkWidget* bars = gtk_vbox_new(FALSE, 0);
-    GtkWidget* content = gtk_fixed_new();
-    gtk_container_add(GTK_CONTAINER(window), outer);
-    gtk_box_pack_start(GTK_BOX(outer), bars, FALSE, TRUE, 0);
-    gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
-    SetWindowWidgets(GTK_WINDOW(window), bars, content);
-  }
-};
 
 class BenchPane : public ContainerPane {
  public:
@@ -42,7 +30,7 @@ class BenchPane : public ContainerPane {
 // A tree of the given number of panes under one root, ten children a pane.
 void HideAndShowTree(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
-  auto* window = new BenchWindow;
+  auto* window = new panes::TestWindow(400, 400);
   std::vector<BenchPane*> panes;
   panes.push_back(new BenchPane(window));
   for (int64_t i = 1; i < state.range(0); ++i) panes.push_back(new BenchPane(panes[size_t((i - 1) / 10)]));
@@ -51,7 +39,7 @@ void HideAndShowTree(benchmark::State& state) {
     panes[0]->SetVisible(true);
   }
   state.counters["panes"] = double(panes.size());
-  window->Close();
+  window->Dispose();
 }
 
 void BM_ShowHideTree1000(benchmark::State& state) { HideAndShowTree(state); }

@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -34,6 +35,14 @@ bool PumpUntil(Condition condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+// A case's description as a test name: other characters than letters and digits become "_".
+inline std::string CaseName(const char* description) {
+  std::string name = description;
+  for (char& ch : name)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
 }
 
 inline VQ::Rect R(int top, int left, int bottom, int right) {

@@ -96,11 +96,6 @@ const RepaintCase kRepaintCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Panes, PaneRepaintTest, testing::ValuesIn(kRepaintCases),
-                         [](const testing::TestParamInfo<RepaintCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         [](const testing::TestParamInfo<RepaintCase>& info) { return CaseName(info.param.name); });
 
 }  // namespace

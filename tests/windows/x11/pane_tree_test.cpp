@@ -115,11 +115,7 @@ const PropagationCase kPropagationCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Trees, PropagationTest, testing::ValuesIn(kPropagationCases),
-                         [](const testing::TestParamInfo<PropagationCase>& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), ' ', '_');
-                           return name;
-                         });
+                         [](const testing::TestParamInfo<PropagationCase>& info) { return CaseName(info.param.name); });
 
 TEST_F(PaneTreeTest, EnablingPassesDownAndIsRefusedUnderADisabledParent) {
   TestPane* parent = Add("parent", mWindow, R(10, 10, 100, 100));
@@ -220,11 +216,7 @@ const LockCase kLockCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Locks, LockedLayoutTest, testing::ValuesIn(kLockCases),
-                         [](const testing::TestParamInfo<LockCase>& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), ' ', '_');
-                           return name;
-                         });
+                         [](const testing::TestParamInfo<LockCase>& info) { return CaseName(info.param.name); });
 
 // Lifetime: the pane stays alive while a callback holds it and its last unlock
 // deletes it. Run natively under ASan, a touch of a deleted pane fails.

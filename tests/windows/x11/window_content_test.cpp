@@ -172,11 +172,6 @@ TEST_P(DrawingPlacementTest, DrawingLandsWhereThePaneIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, DrawingPlacementTest, testing::ValuesIn(kDrawCases),
-                         [](const testing::TestParamInfo<DrawCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         [](const testing::TestParamInfo<DrawCase>& info) { return CaseName(info.param.name); });
 
 }  // namespace
