@@ -22,15 +22,23 @@ class WorkAreaDock {
     attributes.type_hint = GDK_WINDOW_TYPE_HINT_DOCK;
     mWindow = gdk_window_new(nullptr, &attributes, GDK_WA_TYPE_HINT);
     long strut[4] = {0, 0, top, 0};  // left, right, top, bottom
-    gdk_property_change(mWindow, gdk_atom_intern("_NET_WM_STRUT", FALSE), gdk_atom_intern("CARDINAL", FALSE), 32,
-                        GDK_PROP_MODE_REPLACE, reinterpret_cast<guchar*>(strut), 4);
+    auto setStrut = [&] {
+      gdk_property_change(mWindow, gdk_atom_intern("_NET_WM_STRUT", FALSE), gdk_atom_intern("CARDINAL", FALSE), 32,
+                          GDK_PROP_MODE_REPLACE, reinterpret_cast<guchar*>(strut), 4);
+      gdk_flush();
+    };
+    setStrut();
     gdk_window_show(mWindow);
     gdk_flush();
-    std::string expected = ", " + std::to_string(top) + ", ";
+    std::string expected = "= 0, " + std::to_string(top) + ", ";
+    // A manager still starting up may miss the first strut: it is set again
+    // until the work area shows it.
     return xuser::PollUntil(std::chrono::seconds(30), [&] {
       while (g_main_context_iteration(nullptr, FALSE)) {
       }
-      return xuser::Run("xprop -root _NET_WORKAREA").output.find("= 0" + expected) != std::string::npos;
+      if (xuser::Run("xprop -root _NET_WORKAREA").output.find(expected) != std::string::npos) return true;
+      setStrut();
+      return false;
     });
   }
   ~WorkAreaDock() {
