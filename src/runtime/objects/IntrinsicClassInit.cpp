@@ -21,7 +21,13 @@
 #include "runtime/variants/Variant.h"
 
 // Classes of other subsystems' libraries, registered when the program has them.
+ObjectDefinition* GetResourceForkDefinition() __attribute__((weak));
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
+ObjectDefinition* GetPermissionsDefinition() __attribute__((weak));
+ObjectDefinition* GetSpecialFolderDefinition() __attribute__((weak));
+ObjectDefinition* GetTextInputStreamDefinition() __attribute__((weak));
+ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
+ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
 
 namespace {
 
@@ -57,10 +63,15 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetMemoryBlockDefinition>,
     RegisterIntrinsicClassOf<GetVariantDefinition>,
     RegisterIntrinsicClassOf<GetDictionaryDefinition>,
+    RegisterIfPresent<GetTextInputStreamDefinition>,
+    RegisterIfPresent<GetTextOutputStreamDefinition>,
+    RegisterIfPresent<GetBinaryStreamDefinition>,
+    RegisterIfPresent<GetResourceForkDefinition>,
     RegisterBitwiseModule,
     RegisterIntrinsicClassOf<GetRandomDefinition>,
     RegisterIntrinsicClassOf<GetEndOfLineDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
+    RegisterIfPresent<GetPermissionsDefinition>,
     RegisterIntrinsicClassOf<GetTextEncodingDefinition>,
     RegisterIntrinsicClassOf<GetTextConverterDefinition>,
     RegisterIntrinsicClassOf<GetEncodingsDefinition>,
@@ -68,6 +79,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetObjectCursorDefinition>,
     RegisterIntrinsicClassOf<GetBlowfishDefinition>,
     RegisterExceptionClasses,
+    RegisterIfPresent<GetSpecialFolderDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
 
