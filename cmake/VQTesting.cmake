@@ -3,10 +3,10 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
-# vq_add_gtest(<target> SOURCES <files...> LIBS <libs...> [X11])
+# vq_add_gtest(<target> SOURCES <files...> LIBS <libs...> [X11] [ENVIRONMENT <VAR=value...>])
 # X11: the test binary starts its own Xvfb server when no display is set.
 function(vq_add_gtest target)
-  cmake_parse_arguments(T "X11" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "X11" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} vq_testsupport GTest::gtest GTest::gmock)
   if(T_X11)
@@ -16,10 +16,14 @@ function(vq_add_gtest target)
     target_link_libraries(${target} PRIVATE vq_testmain)
     set(_labels "unit")
   endif()
+  set(_properties LABELS "${_labels}" TIMEOUT 300)
+  if(T_ENVIRONMENT)
+    list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${_labels}" TIMEOUT 300)
+    PROPERTIES ${_properties})
 endfunction()
 
 # vq_add_benchmark(<target> SOURCES <files...> LIBS <libs...>)

@@ -8,6 +8,7 @@
 #include "graphics/panes/Pane.h"
 #include "windows/UIColours.h"
 #include "windows/keys/KeyCodes.h"
+#include "windows/panes/WindowPane.h"
 
 void InitGtkDefaults() {
   GtkSettings* settings = gtk_settings_get_default();
@@ -18,6 +19,7 @@ void InitGtkDefaults() {
     g_free(fontName);
   }
   SetNativeGraphicsMaker([](Pane* owner) -> Graphics* { return NewGraphicsGTK(owner); });
+  InstallSubPaneDrawing();
   static guint snooper = gtk_key_snooper_install(TrackPressedKeys, nullptr);
   (void)snooper;
   if (settings) CaptureStyleColours(gtk_rc_get_style_by_paths(settings, "GtkWidget", "GtkWidget", GTK_TYPE_WIDGET));

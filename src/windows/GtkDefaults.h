@@ -4,6 +4,6 @@
 #pragma once
 
 // Reads "gtk-font-name" into the default interface font, has panes draw
-// through GDK and Pango, installs the key snooper, and captures the colours of
+// through GDK and Pango (sub-panes placed in their windows), installs the key snooper, and captures the colours of
 // the rc style of "GtkWidget". Once, after gtk_init.
 void InitGtkDefaults();

@@ -1,12 +1,13 @@
 // Window services used at start-up and shutdown, and the fixed order in which
-// the control-related classes are registered. No window classes exist yet, so
-// there is no window to close.
+// the control-related classes are registered. No language window classes exist
+// yet, so there is no language window to close.
 #include "windows/Windows.h"
 
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/window/WindowServices.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void (*const kControlClassSteps[])() = {
 void RegisterControlClasses() {
   WindowHooks hooks = {};
   hooks.closeAllWindows = CloseAllWindows;
+  InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
   for (void (*step)() : kControlClassSteps) step();
 }

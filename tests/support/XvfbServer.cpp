@@ -16,6 +16,10 @@ void XvfbServer::Start() {
     mDisplay = current;
     return;
   }
+  StartOwn("1024x768x24");
+}
+
+void XvfbServer::StartOwn(const char* screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_t pid = fork();
@@ -29,7 +33,7 @@ void XvfbServer::Start() {
     }
     // -noreset: by default the server resets when its last client leaves, and a
     // client connecting meanwhile (a test's GTK while xdotool polls) is refused.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
            "-noreset", (char*)nullptr);
     _exit(127);
   }

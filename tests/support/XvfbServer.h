@@ -8,6 +8,9 @@ class XvfbServer {
  public:
   // Starts Xvfb on a free display and sets DISPLAY; does nothing when DISPLAY is set.
   void Start();
+  // Starts a server of its own with the screen geometry ("1280x800x24") whatever
+  // DISPLAY says, and points DISPLAY at it.
+  void StartOwn(const char* screen);
   void Stop();
   ~XvfbServer() { Stop(); }
   const std::string& display() const { return mDisplay; }

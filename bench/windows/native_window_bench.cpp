@@ -1,0 +1,122 @@
+// Native windows against bare GTK (scripts/bench.sh gives the run an X server):
+// - a turn of the window step with 50 shown windows and nothing changed, against
+//   50 bare gdk_window_get_origin calls with reads of the same allocations;
+// - creating and showing a window up to its first expose, against a bare
+//   GtkWindow with the same widget tree.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "support/BenchRatio.h"
+#include "windows/window/Window.h"
+#include "windows/window/WindowList.h"
+
+namespace {
+
+constexpr int kWindows = 50;
+
+bool HaveDisplay() {
+  static bool display = gtk_init_check(nullptr, nullptr);
+  return display;
+}
+
+void Pump() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+Window* NewWindow(int i) {
+  return new Window(string("bench"), VQ::Point{50 + i, 10 + i}, VQ::Point{250 + i, 310 + i}, kWindowDocument, 0,
+                    true, 0);
+}
+
+void BM_SyncAllWindows(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  std::vector<Window*> windows;
+  for (int i = 0; i < kWindows; ++i) windows.push_back(NewWindow(i));
+  SyncAllWindows();
+  Pump();
+  SyncAllWindows();
+  for (auto _ : state) SyncAllWindows();
+  for (Window* w : windows) w->Close();
+}
+BENCHMARK(BM_SyncAllWindows)->Unit(benchmark::kMicrosecond);
+
+void BM_BareOrigins(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  std::vector<GtkWidget*> windows;
+  for (int i = 0; i < kWindows; ++i) {
+    GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_resize(GTK_WINDOW(w), 300, 200);
+    gtk_widget_show(w);
+    windows.push_back(w);
+  }
+  Pump();
+  int64_t sum = 0;
+  for (auto _ : state) {
+    for (GtkWidget* w : windows) {
+      gint x = 0, y = 0;
+      gdk_window_get_origin(w->window, &x, &y);
+      sum += x + y + w->allocation.width + w->allocation.height + GTK_WIDGET_VISIBLE(w);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  for (GtkWidget* w : windows) gtk_widget_destroy(w);
+}
+BENCHMARK(BM_BareOrigins)->Unit(benchmark::kMicrosecond);
+
+VQ_BENCH_RATIO("BM_SyncAllWindows", "BM_BareOrigins", 2.0);
+
+// Turns the GTK loop until the content widget has been exposed once.
+gboolean Exposed(GtkWidget*, GdkEventExpose*, gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return FALSE;
+}
+
+void WaitForExpose(GtkWidget* content) {
+  bool exposed = false;
+  gulong id = g_signal_connect(content, "expose-event", G_CALLBACK(Exposed), &exposed);
+  while (!exposed) g_main_context_iteration(nullptr, TRUE);
+  g_signal_handler_disconnect(content, id);
+}
+
+void BM_CreateAndShowWindow(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  for (auto _ : state) {
+    Window* w = NewWindow(0);
+    GtkWidget* content = w->GetWidget();
+    SyncAllWindows();
+    WaitForExpose(content);
+    w->Close();
+    Pump();
+  }
+}
+BENCHMARK(BM_CreateAndShowWindow)->Unit(benchmark::kMillisecond);
+
+void BM_BareGtkWindow(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  for (auto _ : state) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* outer = gtk_vbox_new(FALSE, 0);
+    GtkWidget* bars = gtk_vbox_new(FALSE, 0);
+    GtkWidget* content = gtk_fixed_new();
+    gtk_box_pack_start(GTK_BOX(outer), bars, FALSE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), outer);
+    gtk_widget_show(bars);
+    gtk_widget_show(content);
+    gtk_widget_show(outer);
+    gtk_window_move(GTK_WINDOW(window), 10, 50);
+    gtk_window_resize(GTK_WINDOW(window), 300, 200);
+    gtk_widget_show(window);
+    WaitForExpose(content);
+    gtk_widget_destroy(window);
+    Pump();
+  }
+}
+BENCHMARK(BM_BareGtkWindow)->Unit(benchmark::kMillisecond);
+
+VQ_BENCH_RATIO("BM_CreateAndShowWindow", "BM_BareGtkWindow", 1.2);
+
+}  // namespace

@@ -1,0 +1,230 @@
+// Sub-panes: the panes that live inside a window and wrap one GTK widget each,
+// the base of every control and of the window itself. A sub-pane belongs to a
+// tree (its family parent and its children in creation order), has bounds in
+// its window's content coordinates that move its widget in the window's
+// GtkFixed, visible / panel-shown / enabled states that pass down the tree, a
+// lock count that keeps it alive while a callback into the application runs,
+// and orderly closing. ContainerPane is a sub-pane built to hold others.
+//
+// Lifetime: a sub-pane deletes itself when Unlock drops its count below 0.
+// Close marks it closing and unlocks once, so a pane nobody locked dies at
+// once, while a pane locked by a running callback (LockForCallback) stays
+// alive until that callback's UnlockAfterCallback, which answers true to say
+// the pane is gone. Never delete a sub-pane directly.
+//
+// Main thread only; no thread locks.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+
+#include "graphics/panes/Pane.h"
+#include "runtime/support/SimpleVector.h"
+
+class WindowPane;
+struct ControlObject;
+struct RuntimeObject;
+
+// A tree of panes has one of these per pane: its family parent and its
+// children, in creation order (not owned: children close and delete themselves).
+struct PaneFamily {
+  class SubPane* parent = nullptr;
+  SimpleVector<class SubPane*> children;
+};
+
+// The state changes that ApplyStateChange passes down a tree.
+enum PaneStateChange : int32_t {
+  kPaneEnable = 5,
+  kPaneDisable = 6,
+  kPaneShow = 7,
+  kPaneHide = 8,
+};
+
+class SubPane : public Pane {
+ public:
+  // Builds the pane inside its parent's window. With the window as parent the
+  // pane goes into the last pane of the window's pane list that encloses it on
+  // the same panel (or the window itself) and joins the window's pane list. A
+  // window is built with no parent and panel index -1. The subclass makes the
+  // widget (SetWidget) and attaches it (AttachWidgetToWindow).
+  SubPane(SubPane* parent, int32_t panelIndex, VQ::Point topLeft, VQ::Point bottomRight, bool container);
+
+  // Pane operations.
+  void BecomeCurrent() override;  // the delegate's, else the parent's
+  void ResignCurrent() override;  // the delegate's, else the parent's
+  bool IsSubPane() override { return true; }
+  // Draws the content with a new context when visible and panel-shown.
+  void Redraw() override;
+  void Validate() override;
+  // Removes the rectangle (content coordinates) from the widget's pending
+  // repaints; other pending areas stay pending.
+  void ValidateRect(const VQ::Rect& r) override;
+  GdkGC* GetGC() override;
+  void ReleaseGC() override;
+  GdkDrawable* GetGdkWindow() override;
+
+  // Locking around callbacks into the application: false when closing;
+  // otherwise the pane and every ancestor are locked.
+  virtual bool LockForCallback();
+  // Unlocks the pane and its ancestors; true when the pane was closing (the
+  // caller must not touch it any more).
+  virtual bool UnlockAfterCallback();
+  virtual void FinishInit();
+  // The pane that stands for this one in the tree and in focus handling.
+  virtual SubPane* GetFocusTarget();
+  // The pane that takes forwarded mouse-down, wheel and drawing calls.
+  virtual SubPane* GetEventTarget();
+  // The family parent of GetFocusTarget; reports "owner" for a pane without one.
+  virtual SubPane* GetParent();
+  // Whether the pane is a child (recursive: a descendant) of this one.
+  virtual bool HasChild(SubPane* pane, bool recursive);
+  // Whether this non-empty pane's bounds hold the other's (edges may touch),
+  // with the visibility and panel conditions asked for.
+  virtual bool Encloses(SubPane* other, bool requireVisible, bool samePanel);
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual bool IsWindow() { return false; }
+  virtual void LostFocus() {}
+  virtual void GotFocus() {}
+  // Moves the pane (and its widget, and its children by the same offset);
+  // nothing when the rectangle is the current bounds.
+  virtual void SetBounds(const VQ::Rect& r, bool invalidate);
+  // Codes 5 to 8 enable, disable, show or hide; every code reaches the children.
+  virtual void ApplyStateChange(int32_t code);
+  virtual void BoundsChanged() {}
+  virtual void HandleExpose();
+  virtual void Invalidate(bool erase = true);
+  virtual void EnableMenuItems();
+  virtual bool MenuItemAction(RuntimeObject* menuItem);
+  virtual void Close();
+  virtual bool GetTextBaseline(int32_t* baseline);
+  virtual void SetEnabled(bool enabled, bool redraw);
+  virtual void SetVisible(bool visible);
+  virtual void SetPanelShown(bool shown);
+  virtual void ShowWidget(bool shown);
+  virtual void SetBalloonHelp(const string&) {}
+  virtual void SetDisabledBalloonHelp(const string&) {}
+  // Calls the function on every leaf pane of the tree in order; false at the
+  // first false.
+  virtual bool ForEachLeafPane(bool (*function)(SubPane* pane, void* argument), void* argument);
+  // Widens the rectangle for panes that draw outside their bounds (focus rings).
+  virtual bool AdjustInvalidRect(VQ::Rect* r);
+  virtual void GetBounds(VQ::Rect* out);
+  // The bounds (widened) limited by every ancestor's; true when not empty.
+  virtual bool GetVisibleBounds(VQ::Rect* out);
+  // Draws the pane, then its visible children clipped to their bounds.
+  virtual void DrawAll(Graphics* g);
+  // Draws the subtree as if the pane were at (h, v) (printing, capturing).
+  virtual void DrawInto(Graphics* g, int h, int v);
+  virtual void Lock();
+  // Lowers the count; below 0 the children are closed, the pane leaves its
+  // parent and its window's pane list and deletes itself: true.
+  virtual bool Unlock();
+  virtual void SetHelpTag(const string& tag);
+  virtual bool AddChild(SubPane* pane);
+  virtual void RemoveChild(SubPane* pane);
+  // Moves the pane under the pane that encloses it (or the window).
+  virtual void ReparentToEnclosing(bool requireVisible, bool samePanel);
+  virtual void SetPanelIndex(int32_t index);
+  virtual bool IsPagePanel() { return false; }
+  virtual bool IsTabPanel() { return false; }
+  virtual bool IsInsideTabPanel();
+  // The page a tab or page panel shows, counted from 1. The panes of those
+  // controls answer it; other panes have no pages and answer 0.
+  virtual int32_t GetCurrentPage() { return 0; }
+  // SetBounds with invalidation, then the locked children follow.
+  virtual void Resize(const VQ::Rect& r, bool invalidate);
+  virtual void SetParent(SubPane* newParent);
+  // Draw when asked.
+  virtual void DrawContent(Graphics* g, bool draw);
+  virtual GtkWidget* GetWidget() { return mWidget; }
+  virtual bool PassesUnhandledClicks() { return false; }
+  // Copies the pixels of the rectangle (content coordinates) by (dh, dv) inside
+  // the widget's GdkWindow; pending repaints inside it move along, those
+  // outside stay. The caller redraws the uncovered strip.
+  virtual void ScrollContents(int left, int top, int right, int bottom, int dh, int dv);
+
+  // Binds the language control object once; a second binding is reported
+  // ("mRunControl == nil") and then replaces the first.
+  void SetRunControl(ControlObject* control);
+  ControlObject* RunControl() const { return mRunControl; }
+
+  // Places the widget in the window's GtkFixed at the pane's left and top with
+  // its size (negative sizes give 0); shows it when asked.
+  void AttachWidgetToWindow(bool show);
+  // Moves and sizes the widget in the window's GtkFixed to the bounds.
+  void MoveWidgetInWindow();
+  // Moves the children locked to the right or bottom by the change of size
+  // since the last layout, then remembers the bounds.
+  void LayoutLockedChildren(bool invalidate);
+  // Asks the widget's GdkWindow to repaint the rectangle (content coordinates).
+  void InvalidateRect(const VQ::Rect& r);
+  virtual void InvalidateAll();
+  // Offsets the bounds of the pane and every descendant (widgets stay).
+  void OffsetTree(int dh, int dv);
+
+  int32_t LockCount() const { return mLockCount; }
+  bool IsClosing() const { return mClosing; }
+  bool IsVisible() const { return mVisible; }
+  bool IsPanelShown() const { return mPanelShown; }
+  bool IsEnabled() const { return mEnabled; }
+  bool IsActive() const { return mActive; }
+  int32_t PanelIndex() const { return mPanelIndex; }
+  bool AutoDeactivate() const { return mAutoDeactivate; }
+  void SetAutoDeactivate(bool on) { mAutoDeactivate = on; }
+  RuntimeObject* MouseCursor() const { return mMouseCursor; }
+  void SetMouseCursor(RuntimeObject* cursor) { mMouseCursor = cursor; }
+  // The family parent (not the focus target's) and the children in creation order.
+  SubPane* FamilyParent() const { return mFamily->parent; }
+  const SimpleVector<SubPane*>& Children() const { return mFamily->children; }
+  uint32_t ChildCount() const { return mFamily->children.size(); }
+  SubPane* ChildAt(uint32_t index) const { return mFamily->children[index]; }
+  GtkTooltips* Tooltips() const { return mTooltips; }
+
+ protected:
+  // Deleted only by Unlock.
+  ~SubPane() override;
+  // The subclass's widget: the pane holds a reference and destroys it with
+  // itself. Replacing it drops the reference to the old one without destroying it.
+  void SetWidget(GtkWidget* widget);
+  void StoreActive(bool active) { mActive = active; }
+
+ private:
+  // The window's own GdkWindow takes the drawing of a widget without one.
+  bool DrawsIntoWindowGdkWindow();
+  void RemoveFromWindowPaneList();
+
+  int32_t mLockCount = 0;
+  ControlObject* mRunControl = nullptr;
+  bool mAcceptingDrag = false;
+  int32_t mPanelIndex;
+  bool mVisible = true;
+  bool mPanelShown = true;
+  bool mEnabled = true;
+  bool mActive = false;
+  bool mClosing = false;
+  bool mAutoDeactivate = true;
+  RuntimeObject* mMouseCursor = nullptr;
+  PaneFamily* mFamily;
+  GdkGC* mGC = nullptr;
+  GtkWidget* mWidget = nullptr;
+  GtkTooltips* mTooltips;
+};
+
+// A sub-pane made to hold other panes; most controls and the window derive from it.
+class ContainerPane : public SubPane {
+ public:
+  ContainerPane(SubPane* parent, int32_t panelIndex, VQ::Point topLeft, VQ::Point bottomRight)
+      : SubPane(parent, panelIndex, topLeft, bottomRight, true) {}
+
+ protected:
+  ~ContainerPane() override = default;
+};
+
+// The window at the top of the pane's tree, or nil (also for nil).
+WindowPane* GetPaneWindow(SubPane* pane);
+// InvalidateRect of the rectangle from its four edges.
+void InvalidatePaneRect(SubPane* pane, int left, int top, int right, int bottom);
+// No pane has the keyboard focus, and the front window's GTK focus is cleared.
+void ClearKeyboardFocus();

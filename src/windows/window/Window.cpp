@@ -1,0 +1,315 @@
+// The native window: construction by kind, showing and hiding, frame reading,
+// moving and resizing, named values, tool bars, minimizing, and destruction.
+#include "windows/window/Window.h"
+
+#include <algorithm>
+
+#include "graphics/context/Graphics.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/loop/MainLoop.h"
+#include "windows/UIColours.h"
+#include "windows/screens/ThemeColours.h"
+#include "windows/window/WindowList.h"
+
+namespace {
+
+constexpr const char* kSource = "../Common/ClassLib/window";
+constexpr int kGfxLine = 4228;
+
+bool IsModalKind(int32_t kind) {
+  return kind == kWindowModal || kind == kWindowMovableModal || kind == kWindowPlainBox ||
+         kind == kWindowShadowedBox || kind == kWindowSheet;
+}
+
+bool IsFixedSizeKind(int32_t kind) { return kind >= kWindowPlainBox && kind <= kWindowFixed; }
+
+int32_t StoredKind(int32_t kind) {
+  if (kind == kWindowDrawer) return kWindowFloating;
+  if (kind == kWindowMetal) return kWindowDocument;
+  return kind;
+}
+
+VQ::Rect RectOfCorners(VQ::Point topLeft, VQ::Point bottomRight) {
+  VQ::Rect r;
+  VQ::SetRect(&r, int16_t(topLeft.h), int16_t(topLeft.v), int16_t(bottomRight.h), int16_t(bottomRight.v));
+  return r;
+}
+
+}  // namespace
+
+Window::Window(const string& title, VQ::Point topLeft, VQ::Point bottomRight, int32_t kind, int32_t key,
+               bool resizable, int32_t frameFlags)
+    : WindowPane(topLeft, bottomRight),
+      mKey(key),
+      mKind(StoredKind(kind)),
+      mResizable(resizable && !IsFixedSizeKind(StoredKind(kind))),
+      mTitle(title),
+      mSavedFrame(RectOfCorners(topLeft, bottomRight)) {
+  ClearCurrentPane();
+  const bool modal = IsModalKind(mKind);
+  LinkWindow(this);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* gtkWindow = GTK_WINDOW(window);
+  CaptureStyleColours(gtk_widget_get_style(window));
+  mOuterBox = gtk_vbox_new(FALSE, 0);
+  GtkWidget* barBox = gtk_vbox_new(FALSE, 0);
+  GtkWidget* content = gtk_fixed_new();
+  gtk_box_pack_start(GTK_BOX(mOuterBox), barBox, FALSE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(mOuterBox), content, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), mOuterBox);
+  gtk_widget_show(barBox);
+  gtk_widget_show(content);
+  gtk_widget_show(mOuterBox);
+  SetWindowWidgets(gtkWindow, barBox, content);
+
+  gtk_window_set_gravity(GetGtkWindow(), GDK_GRAVITY_STATIC);
+  // GTK takes titles in UTF-8, whatever the string's own encoding.
+  gtk_window_set_title(GetGtkWindow(), mTitle.GetUTF8String().CString());
+  gtk_window_move(GetGtkWindow(), topLeft.h, topLeft.v);
+  gtk_window_resize(GetGtkWindow(), std::max(1, Width()), std::max(1, Height()));
+  gtk_window_set_modal(GetGtkWindow(), modal);
+  Window* front = GetFrontWindow();
+  if ((modal || mKind == kWindowModelessDialog) && front && front != this) {
+    gtk_window_set_transient_for(GetGtkWindow(), front->GetGtkWindow());
+  }
+  if (mKind == kWindowPlainBox || mKind == kWindowShadowedBox || frameFlags == kUndecoratedFrameFlags) {
+    gtk_window_set_decorated(GetGtkWindow(), FALSE);
+  } else if (mKind == kWindowFloating || mKind == kWindowGlobalFloating) {
+    gtk_window_set_type_hint(GetGtkWindow(), GDK_WINDOW_TYPE_HINT_UTILITY);
+  }
+  gtk_widget_add_events(window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  UpdateWindowOrder(this, kOrderInsertFront);
+}
+
+Window::~Window() {
+  UpdateWindowOrder(this, kOrderRemove);
+  mOuterBox = nullptr;
+  if (mOwnerCell) *mOwnerCell = nullptr;
+  if (mOwnerReference) {
+    RuntimeUnlockObject(*mOwnerReference);
+    *mOwnerReference = nullptr;
+  }
+  UnlinkWindow(this);
+}
+
+bool Window::IsGtkShown() const { return GetGtkWindow() && GTK_WIDGET_VISIBLE(GTK_WIDGET(GetGtkWindow())); }
+
+bool Window::HasGdkWindow() const { return GetGtkWindow() && GTK_WIDGET(GetGtkWindow())->window; }
+
+void Window::Draw(Graphics* g) {
+  if (HasBackColor() && g) {
+    VQ::Rect r;
+    VQ::SetRect(&r, 0, 0, int16_t(Width()), int16_t(Height()));
+    g->EraseRect(r);
+  }
+  Paint(g);
+  if (!IsClosing()) SubPane::Draw(g);
+}
+
+void Window::Close() {
+  HideWindow(this);
+  SubPane::Close();
+}
+
+bool Window::ApplyVisibility() {
+  mShowWithinParent = nullptr;
+  SyncAllWindows();
+  return true;
+}
+
+bool Window::IsModal() {
+  return mKind == kWindowModal || mKind == kWindowMovableModal || mKind == kWindowShadowedBox ||
+         mKind == kWindowSheet;
+}
+
+void Window::InsertInPaneList(SubPane* pane, SubPane* after) {
+  SimpleVector<SubPane*>& list = MutablePaneList();
+  uint32_t from = 0;
+  while (from < list.size() && list[from] != pane) ++from;
+  if (from == list.size()) return;
+  list.RemoveAt(from);
+  if (!after) {
+    list.InsertAt(0, pane);
+    return;
+  }
+  // A reference pane not in the list leaves the pane out of it.
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    if (list[i] == after) {
+      list.InsertAt(i + 1, pane);
+      return;
+    }
+  }
+}
+
+void Window::GetSizeLimits(WindowSizeLimits* limits) {
+  if (limits) *limits = WindowSizeLimits{0, 0, 0, 0};
+}
+
+void Window::Show() {
+  if (mVisible) {
+    if (!IsClosing() && IsGtkShown()) gtk_window_present(GetGtkWindow());
+    return;
+  }
+  mVisible = true;
+}
+
+bool Window::ShowWithin(Window* parent, int32_t value) {
+  mShowWithinParent = parent;
+  mShowWithinValue = value;
+  SyncAllWindows();
+  return true;
+}
+
+void Window::ReadFrameFromGtk(VQ::Rect* frame) {
+  GtkWidget* widget = GTK_WIDGET(GetGtkWindow());
+  gint x = 0, y = 0;
+  gdk_window_get_origin(widget->window, &x, &y);
+  const int contentTop = GetWindowContentTop(this);
+  VQ::SetRect(frame, int16_t(x), int16_t(y + contentTop), int16_t(x + widget->allocation.width),
+              int16_t(y + widget->allocation.height));
+}
+
+void Window::GetFrameBounds(VQ::Rect* frame) {
+  if (!frame) return;
+  if (IsGtkShown() && HasGdkWindow()) {
+    ReadFrameFromGtk(frame);
+  } else {
+    *frame = mSavedFrame;
+  }
+}
+
+void Window::ReportFrameChanges() {
+  VQ::Rect frame;
+  GetFrameBounds(&frame);
+  const bool moved = frame.left != mSavedFrame.left || frame.top != mSavedFrame.top;
+  const bool resized = frame.right - frame.left != mSavedFrame.right - mSavedFrame.left ||
+                       frame.bottom - frame.top != mSavedFrame.bottom - mSavedFrame.top;
+  if (!moved && !resized) return;
+  mSavedFrame = frame;
+  if (moved) Moved();
+  if (resized) Resized();
+}
+
+void Window::MoveTo(int left, int top, bool) {
+  const int contentTop = HasGdkWindow() ? GetWindowContentTop(this) : 0;
+  gtk_window_move(GetGtkWindow(), left, top - contentTop);
+  VQ::Rect frame;
+  if (IsGtkShown() && HasGdkWindow()) {
+    ReadFrameFromGtk(&frame);
+  } else {
+    VQ::SetRect(&frame, 0, 0, int16_t(Width()), int16_t(Height()));
+  }
+  VQ::SetRect(&mSavedFrame, int16_t(left), int16_t(top), int16_t(left + frame.right - frame.left),
+              int16_t(top + frame.bottom - frame.top));
+}
+
+void Window::ResizeTo(int width, int height, bool) {
+  mSavedFrame.right = int16_t(mSavedFrame.left + width);
+  mSavedFrame.bottom = int16_t(mSavedFrame.top + height);
+  if (HasGdkWindow()) {
+    const int contentTop = GetWindowContentTop(this);
+    gtk_window_resize(GetGtkWindow(), std::max(1, width), std::max(1, height + contentTop));
+    if (mResizable) {
+      mHintsPending = true;
+    } else {
+      GdkGeometry hints = {};
+      hints.min_width = hints.max_width = width;
+      hints.min_height = hints.max_height = height + contentTop;
+      gtk_window_set_geometry_hints(GetGtkWindow(), mOuterBox, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
+  }
+  VQ::Rect bounds;
+  VQ::SetRect(&bounds, 0, 0, int16_t(width), int16_t(height));
+  StoreBounds(bounds);
+  LayoutLockedChildren(false);
+}
+
+void Window::SetTitle(string& title) {
+  mTitle = title;
+  title = title.GetUTF8String();
+  if (GetGtkWindow()) gtk_window_set_title(GetGtkWindow(), title.CString());
+}
+
+void Window::PaintBackground(Graphics* g) {
+  if (!g) {
+    ReportFailedAssertion(kSource, kGfxLine, "gfx");
+    return;
+  }
+  RGBColor colour;
+  if (HasBackColor()) {
+    colour = RGBFromColor(BackColor());
+  } else {
+    UIColour theme;
+    GetThemeColor(1, &theme, nullptr);
+    colour = {theme.red, theme.green, theme.blue};
+  }
+  g->SetForeColor(colour);
+  VQ::Rect r;
+  VQ::SetRect(&r, 0, 0, int16_t(Width()), int16_t(Height()));
+  g->PaintRect(r);
+}
+
+void Window::SetProperty(const string& name, int32_t value) {
+  for (NamedValue& p : mProperties) {
+    if (p.name.Compare(name) == 0) {
+      p.value = value;
+      return;
+    }
+  }
+  mProperties.push_back(NamedValue{name, value});
+}
+
+bool Window::GetProperty(const string& name, int32_t* value) {
+  for (const NamedValue& p : mProperties) {
+    if (p.name.Compare(name) == 0) {
+      if (value) *value = p.value;
+      return true;
+    }
+  }
+  if (value) *value = 0;
+  return false;
+}
+
+void Window::SetMinimized(bool minimized) {
+  if (minimized == mMinimized) return;
+  if (minimized) {
+    gtk_window_iconify(GetGtkWindow());
+    mMinimized = true;
+  } else {
+    Restore();
+  }
+}
+
+void Window::Restore() {
+  if (mMaximized) {
+    gtk_window_unmaximize(GetGtkWindow());
+    mMaximized = false;
+  } else if (mMinimized) {
+    gtk_window_deiconify(GetGtkWindow());
+    mMinimized = false;
+  }
+}
+
+void Window::WaitWhileVisible() {
+  while (mVisible && !IsQuitting()) DoOneEvent(true);
+}
+
+void HideWindow(Window* window) {
+  if (!window || !window->IsVisible()) return;
+  window->mVisible = false;
+  UpdateWindowOrder(window, kOrderToBack);
+  if (window->GetGtkWindow()) gtk_widget_hide(GTK_WIDGET(window->GetGtkWindow()));
+}
+
+void SyncAllWindows() {
+  // A window's Moved or Resized may close windows: walk by index over the chain as it is now.
+  for (int32_t i = 0; i < GetWindowChainCount(); ++i) {
+    Window* window = GetWindowChainEntry(i);
+    window->ReportFrameChanges();
+    if (window != GetWindowChainEntry(i)) continue;
+    if (!window->IsGtkShown() && window->IsVisible() && !window->IsClosing() && window->GetGtkWindow()) {
+      gtk_widget_show(GTK_WIDGET(window->GetGtkWindow()));
+    }
+  }
+}
