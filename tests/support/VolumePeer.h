@@ -134,7 +134,7 @@ class Reader {
     if (item.type == kFold) {
       item.folder = true;
       uint32_t count = Get32(f, 256, big);
-      if (f.size() < 260 + 4 * size_t(count) || length != 4.0 + 4 * count) return std::nullopt;
+      if (f.size() < 260 + 4 * size_t(count) || !(length >= 4.0 + 4 * count)) return std::nullopt;
       for (uint32_t i = 0; i < count; i++) {
         uint32_t child = Get32(f, 260 + 4 * i, big);
         auto sub = ReadItem(child, depth + 1);

@@ -117,10 +117,15 @@ bool VFSVolume::ReadHeader(int64_t offset, BlockHeader* header) {
   uint8_t raw[kBlockHeaderSize];
   if (offset < kFirstBlockOffset || !ReadAt(offset, raw, kBlockHeaderSize)) return false;
   header->Decode(raw, mVersion != 1);
-  return header->mTag == kBlockStartTag &&
-         WholeIn(header->mBlockLength, kMinBlockLength, double(mDiskLength - offset)) &&
-         (header->mNextBlock == 0 ||
-          WholeIn(header->mNextBlock, kFirstBlockOffset, double(mDiskLength - kMinBlockLength)));
+  return header->mTag == kBlockStartTag && WholeIn(header->mBlockLength, kMinBlockLength, double(mDiskLength - offset));
+}
+
+bool VFSVolume::NextOffset(const BlockHeader& header, int64_t* next) const {
+  *next = 0;
+  if (header.mNextBlock == 0) return true;
+  if (!WholeIn(header.mNextBlock, kFirstBlockOffset, double(mDiskLength - kMinBlockLength))) return false;
+  *next = int64_t(header.mNextBlock);
+  return true;
 }
 
 bool VFSVolume::WriteHeader(int64_t offset, const BlockHeader& header) {
@@ -299,8 +304,7 @@ bool VFSVolume::DeleteFile(uint32_t id) {
   for (int64_t hops = 0; hops < MaxBlocks(); hops++) {
     if (!WriteAt(offset + 4, zero, 4)) return hops > 0;
     mMap.SetIdAtPosition(uint32_t(offset), 0, 0);
-    offset = int64_t(header.mNextBlock);
-    if (offset == 0 || !ReadHeader(offset, &header) || header.mFileID != id) break;
+    if (!NextOffset(header, &offset) || offset == 0 || !ReadHeader(offset, &header) || header.mFileID != id) break;
   }
   return true;
 }
@@ -348,11 +352,13 @@ bool VFSVolume::Fail(OpenFileInfo* info) {
 }
 
 bool VFSVolume::NextBlock(OpenFileInfo* info) {
-  int64_t next = int64_t(info->mBlockHeader.mNextBlock);
-  if (next == 0) return false;
+  int64_t next = 0;
+  if (info->mBlockHeader.mNextBlock == 0) return false;
   BlockHeader header;
-  // A chain longer than the number of blocks revisits one: damage.
-  if (++info->mHops > MaxBlocks() || !ReadHeader(next, &header) || header.mFileID != info->mBlockHeader.mFileID) {
+  // An offset outside the file, a block of another file, or a chain longer than
+  // the number of blocks (it revisits one) is damage.
+  if (!NextOffset(info->mBlockHeader, &next) || ++info->mHops > MaxBlocks() || !ReadHeader(next, &header) ||
+      header.mFileID != info->mBlockHeader.mFileID) {
     return Fail(info);
   }
   info->mFilePosition += int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize - info->mPosWithinBlock;

@@ -88,9 +88,12 @@ class VFSVolume {
   OpenFileInfo* Entry(int16_t index);
   bool ReadAt(int64_t offset, void* buffer, int32_t count);
   bool WriteAt(int64_t offset, const void* buffer, int32_t count);
-  // Reads a block header and checks it: the tag, a whole length of at least 32
-  // with the block inside the stream, a next offset of 0 or inside the stream.
+  // Reads a block header and checks it: the tag, and a whole length of at least 32
+  // with the block inside the stream.
   bool ReadHeader(int64_t offset, BlockHeader* header);
+  // The header's next offset: 0 at the end of the chain; false unless it is a
+  // whole number that leaves room for a block inside the stream.
+  bool NextOffset(const BlockHeader& header, int64_t* next) const;
   bool WriteHeader(int64_t offset, const BlockHeader& header);
   bool FindFirstBlock(uint32_t id, int64_t* offset, BlockHeader* header);
   enum class MapAnswer { kFound, kAbsent, kStale };

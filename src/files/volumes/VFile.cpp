@@ -32,8 +32,10 @@ bool VFile::Reposition() { return !mNeedsSeek || SetPosition(uint64_t(mPosition)
 
 bool VFile::Read(void* buffer, int32_t count, int32_t* got) {
   if (got) *got = 0;
-  if (!IsOpen() || count < 0 || !buffer) return Failed();
+  if (!IsOpen() || count < 0) return Failed();
   if (int64_t(mPosition) + count > mLength) count = mLength > mPosition ? mLength - mPosition : 0;
+  if (count == 0) return true;
+  if (!buffer) return Failed();
   if (!Reposition()) return false;
   int32_t arrived = count;
   bool ok = mVolume->ReadFile(mFileIndex, &arrived, buffer);

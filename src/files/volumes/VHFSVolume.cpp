@@ -144,14 +144,6 @@ bool VHFSVolume::WriteAt(uint32_t id, int64_t position, const void* bytes, int32
   return file.Write(position, bytes, count);
 }
 
-bool VHFSVolume::ReadLongAt(uint32_t id, int64_t position, uint32_t* value) {
-  uint8_t bytes[4];
-  NumberedFile file(mVolume, id);
-  if (!file.Read(position, bytes, 4)) return false;
-  *value = Load32(bytes, mVolume->BigEndianValues());
-  return true;
-}
-
 bool VHFSVolume::LoadEntry(CatalogEntry* entry) {
   if (!entry) {
     ReportFailedAssertion(kSource, __LINE__, "ioRef");
@@ -245,10 +237,14 @@ bool VHFSVolume::ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry
   std::vector<CatalogEntry> loaded;
   loaded.reserve(ids.size());
   for (uint32_t id : ids) {
-    // A folder that lists itself, or an id naming no item, is damage.
+    // A folder that lists itself, an id naming no item, or a child that names
+    // another parent is damage; so no walk down from the root meets a cycle.
+    Record record;
+    if (id == folder.id || !ReadRecord(id, &record) || record.type == 0 || record.parent != folder.id) return false;
     CatalogEntry child;
     child.id = id;
-    if (id == folder.id || !LoadEntry(&child) || child.type == 0) return false;
+    child.name = record.name;
+    child.type = record.type;
     loaded.push_back(child);
   }
   children->swap(loaded);
@@ -371,13 +367,17 @@ bool VHFSVolume::MoveItem(const CatalogEntry& entry, const CatalogEntry& newPare
   if (oldParent.id == target.id) return true;
   if (IsInside(target, entry.id)) return false;
   if (!RemoveChild(entry, oldParent.id)) return false;
-  if (!AddChild(entry, target)) {
-    AddChild(entry, oldParent);
-    return false;
-  }
-  uint8_t parentId[4];
-  Store32(parentId, target.id, mVolume->BigEndianValues());
-  return WriteAt(entry.id, kRecordParentAt, parentId, 4);
+  if (SetParentId(entry.id, target.id) && AddChild(entry, target)) return true;
+  // Put back where it was, so that the item stays listed.
+  SetParentId(entry.id, oldParent.id);
+  AddChild(entry, oldParent);
+  return false;
+}
+
+bool VHFSVolume::SetParentId(uint32_t id, uint32_t parentId) {
+  uint8_t bytes[4];
+  Store32(bytes, parentId, mVolume->BigEndianValues());
+  return WriteAt(id, kRecordParentAt, bytes, 4);
 }
 
 bool VHFSVolume::Rename(CatalogEntry* entry, const string& name) {

@@ -69,7 +69,7 @@ class VHFSVolume {
   bool ReadRecord(uint32_t id, Record* record);
   // Writes bytes at a position of an item's numbered file.
   bool WriteAt(uint32_t id, int64_t position, const void* bytes, int32_t count);
-  bool ReadLongAt(uint32_t id, int64_t position, uint32_t* value);
+  bool SetParentId(uint32_t id, uint32_t parentId);
   // The ids of a folder's child list, after checking its count against its length.
   bool ReadChildIds(const CatalogEntry& folder, std::vector<uint32_t>* ids);
   // Whether the folder is the item or lies inside it; true too when the walk up
