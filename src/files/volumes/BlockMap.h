@@ -1,14 +1,16 @@
 // The in-memory index of a volume's blocks: one record {offset, file id, sequence}
 // per block in insertion order, the count of free blocks (file id 0), and the
 // big-endian image kept in the block-map file. Lookups answer the first matching
-// record in insertion order, through indexes by offset and by (id, sequence).
+// record in insertion order, through indexes by offset, of the files' first
+// blocks and of the free records.
 #pragma once
 
 #include <cstdint>
 #include <cstddef>
 #include <set>
-#include <unordered_map>
 #include <vector>
+
+#include "files/volumes/FlatIndex.h"
 
 class BlockMap {
  public:
@@ -34,8 +36,8 @@ class BlockMap {
   void Clear();
 
   // The image: "BMap", the count n, then n records of offset, id and sequence;
-  // 8 + 12 * n bytes, big-endian.
-  std::vector<uint8_t> Serialize() const;
+  // 8 + 12 * n bytes, big-endian, after prefix bytes left for the caller.
+  std::vector<uint8_t> Serialize(size_t prefix = 0) const;
   // Replaces the records with the image's. False (and an empty map) when the image
   // is shorter than 8 bytes, its tag is not "BMap", its count does not match its
   // size, or a record names an offset that cannot hold a block of a volume of
@@ -49,16 +51,30 @@ class BlockMap {
   uint64_t Changes() const { return mChanges; }
 
  private:
-  static uint64_t Key(uint32_t id, uint32_t sequence) { return uint64_t(id) << 32 | sequence; }
-  void Unindex(uint32_t index);
-  void Index(uint32_t index);
+  // The index of the first record with that offset; -1 when none.
+  int32_t IndexOfOffset(uint32_t offset) const;
+  void IndexOffset(uint32_t index);
+  void IndexId(uint32_t index);
+  void UnindexId(uint32_t index);
+  // The first record from index start whose key passes the test; -1 when none.
+  template <typename Match>
+  int32_t Scan(uint32_t start, Match match) const;
   void Reindex();
   void Remove(uint32_t index);
 
   std::vector<Record> mRecords;
-  // The indexes of the records of each offset and of each (id, sequence), ascending.
-  std::unordered_map<uint32_t, std::set<uint32_t>> mByOffset;
-  std::unordered_map<uint64_t, std::set<uint32_t>> mByKey;
+  // The first record of each offset: the leading records whose offsets grow
+  // (blocks appended in order) are found by binary search, the others through
+  // mByOffset. The first record of each file's first block (sequence 0), the only
+  // ones looked up by id, through mFirstBlocks. Both keys are unique in a sound
+  // volume; mDuplicates counts the records that found their key taken, and only
+  // while it is not 0 do lookups past the first record scan.
+  size_t mSortedPrefix = 0;
+  FlatIndex mByOffset;
+  FlatIndex mFirstBlocks;
+  size_t mDuplicates = 0;
+  // The free records with sequence 0, which block allocation walks in order.
+  std::set<uint32_t> mFree;
   size_t mFreeCount = 0;
   uint64_t mChanges = 0;
 };

@@ -104,6 +104,9 @@ bool VFSVolume::ReadAt(int64_t offset, void* buffer, int32_t count) {
 
 bool VFSVolume::WriteAt(int64_t offset, const void* buffer, int32_t count) {
   if (offset < 0 || count < 0 || offset + count > kMaxVolumeLength) return false;
+  if (mTailOffset >= 0 && offset < mTailOffset + int64_t(mTail.size()) && offset + count > mTailOffset) {
+    mTailOffset = -1;
+  }
   if (mDisk->SetPosition(uint64_t(offset)) && mDisk->Write(buffer, count)) {
     mDiskLength = std::max(mDiskLength, offset + count);
     return true;
@@ -168,10 +171,8 @@ bool VFSVolume::SaveBlockMap() {
   // again until it describes them too.
   for (int attempt = 0; attempt < 4 && mMap.Changes() != mSavedChanges; attempt++) {
     uint64_t changes = mMap.Changes();
-    std::vector<uint8_t> image = mMap.Serialize();
-    std::vector<uint8_t> bytes(4 + image.size());
-    StoreBE32(bytes.data(), uint32_t(image.size()));
-    std::copy(image.begin(), image.end(), bytes.begin() + 4);
+    std::vector<uint8_t> bytes = mMap.Serialize(4);
+    StoreBE32(bytes.data(), uint32_t(bytes.size() - 4));
     int16_t index = OpenFile(kMapFileID);
     if (index < 0) return false;
     bool ok = SeekFile(index, 4) && WriteFile(index, bytes.data(), int32_t(bytes.size()));
@@ -234,17 +235,40 @@ bool VFSVolume::ReuseFreeBlock(uint32_t id, uint32_t sequence, int64_t* offset, 
   return false;
 }
 
-bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t* base,
-                             int64_t* blocks) {
+bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t lead,
+                             int64_t* base, int64_t* blocks, bool* linked) {
   int64_t length = mNewBlockLength;
   int64_t room = length - kMinBlockLength;
   *base = mDiskLength;
-  *blocks = std::max<int64_t>((count + room - 1) / room, 1);
-  int64_t total = *blocks * length;
-  if (*base + total > kMaxVolumeLength) return false;
-  std::vector<uint8_t> bytes(size_t(total), 0);
+  *blocks = std::max<int64_t>((count - lead + room - 1) / room, 1);
+  *linked = false;
+  // The block that ends the stream gets the lead bytes and its trailer; when its
+  // bytes are at hand it is written whole, with the link to the run in its header.
+  int64_t head = 0;
+  if (lead > 0) {
+    int64_t tail = int64_t(mTail.size());
+    *linked = mTailOffset >= 0 && mTailOffset + tail == *base && tail >= lead + kMinBlockLength;
+    head = *linked ? tail : lead + kBlockTrailerSize;
+  }
+  int64_t total = head + *blocks * length;
+  if (*base + total - head > kMaxVolumeLength) return false;
+  // Every byte of the scratch buffer is written below: headers, data, zeros, trailers.
+  if (mScratch.size() < size_t(total)) mScratch.resize(size_t(total));
+  if (lead > 0) {
+    if (*linked) {
+      std::copy(mTail.begin(), mTail.end(), mScratch.begin());
+      BlockHeader header;
+      header.Decode(mScratch.data(), mVersion != 1);
+      header.mNextBlock = double(*base);
+      header.Encode(mScratch.data(), mVersion != 1);
+    }
+    std::copy(data, data + lead, mScratch.data() + head - kBlockTrailerSize - lead);
+    StoreBE32(mScratch.data() + head - kBlockTrailerSize, kBlockEndTag);
+    data += lead;
+    count -= lead;
+  }
   for (int64_t i = 0; i < *blocks; i++) {
-    uint8_t* block = bytes.data() + i * length;
+    uint8_t* block = mScratch.data() + head + i * length;
     BlockHeader header;
     header.mTag = kBlockStartTag;
     header.mFileID = id;
@@ -252,16 +276,21 @@ bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data
     header.mBlockLength = double(length);
     header.mNextBlock = i + 1 < *blocks ? double(*base + (i + 1) * length) : 0;
     header.Encode(block, mVersion != 1);
-    int64_t part = std::min(room, count - i * room);
-    if (data && part > 0) std::copy(data + i * room, data + i * room + part, block + kBlockHeaderSize);
+    int64_t part = data ? std::max<int64_t>(0, std::min(room, count - i * room)) : 0;
+    if (part > 0) std::copy(data + i * room, data + i * room + part, block + kBlockHeaderSize);
+    std::fill(block + kBlockHeaderSize + part, block + length - kBlockTrailerSize, 0);
     StoreBE32(block + length - kBlockTrailerSize, kBlockEndTag);
   }
-  if (!WriteAt(*base, bytes.data(), int32_t(total))) {
+  if (!WriteAt(*base - head, mScratch.data(), int32_t(total))) {
     // Takes back a partly written run, so that the blocks still end at a boundary.
     if (mDisk->SetLength(uint64_t(*base))) mDiskLength = *base;
+    mTailOffset = -1;
     return false;
   }
   for (int64_t i = 0; i < *blocks; i++) mMap.Add(id, uint32_t(*base + i * length), sequence + uint32_t(i));
+  // Keeps the new last block, which the next run of a sequential write continues.
+  mTail.assign(mScratch.begin() + head + (*blocks - 1) * length, mScratch.begin() + total);
+  mTailOffset = *base + (*blocks - 1) * length;
   return true;
 }
 
@@ -270,7 +299,8 @@ int64_t VFSVolume::AllocateBlock(uint32_t id, uint32_t sequence, int64_t* length
   *length = 0;
   if (mMap.FreeCount() > 0 && ReuseFreeBlock(id, sequence, &offset, length)) return offset;
   int64_t blocks = 0;
-  if (!AppendBlocks(id, sequence, nullptr, 0, &offset, &blocks)) return -1;
+  bool linked = false;
+  if (!AppendBlocks(id, sequence, nullptr, 0, 0, &offset, &blocks, &linked)) return -1;
   *length = mNewBlockLength;
   return offset;
 }
@@ -433,19 +463,20 @@ bool VFSVolume::ReadFile(int16_t index, int32_t* count, void* buffer) {
   }
 }
 
-bool VFSVolume::AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count, int64_t* written) {
-  int64_t bytes = std::min(count, kRunBytes);
+bool VFSVolume::AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count, int64_t lead, int64_t* written) {
+  int64_t bytes = std::min(count, lead + kRunBytes);
   int64_t base = 0;
   int64_t blocks = 0;
   uint32_t sequence = info->mBlockHeader.mSequence + 1;
-  if (!AppendBlocks(info->mBlockHeader.mFileID, sequence, data, bytes, &base, &blocks)) return false;
+  bool linked = false;
+  if (!AppendBlocks(info->mBlockHeader.mFileID, sequence, data, bytes, lead, &base, &blocks, &linked)) return false;
   info->mBlockHeader.mNextBlock = double(base);
-  if (!WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
+  if (!linked && !WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
   int64_t room = mNewBlockLength - kMinBlockLength;
   info->mHops += blocks;
   info->mFilePosition += bytes;
   info->mBlockStart = base + (blocks - 1) * mNewBlockLength;
-  info->mPosWithinBlock = kBlockHeaderSize + bytes - (blocks - 1) * room;
+  info->mPosWithinBlock = kBlockHeaderSize + (bytes - lead) - (blocks - 1) * room;
   info->mBlockHeader.mSequence = sequence + uint32_t(blocks - 1);
   info->mBlockHeader.mBlockLength = double(mNewBlockLength);
   info->mBlockHeader.mNextBlock = 0;
@@ -461,7 +492,18 @@ bool VFSVolume::WriteFile(int16_t index, const void* buffer, int32_t count) {
   const uint8_t* in = static_cast<const uint8_t*>(buffer);
   int64_t done = 0;
   for (;;) {
-    int64_t room = int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize - info->mPosWithinBlock;
+    int64_t length = int64_t(info->mBlockHeader.mBlockLength);
+    int64_t room = length - kBlockTrailerSize - info->mPosWithinBlock;
+    int64_t written = 0;
+    // A write that outgrows the last block of the chain and of the stream, with no
+    // free block to reuse, fills that block and appends new ones in one write.
+    if (count - done > room && info->mBlockHeader.mNextBlock == 0 && mMap.FreeCount() == 0 &&
+        info->mBlockStart + length == mDiskLength) {
+      if (!AppendRun(info, in + done, count - done, room, &written)) return false;
+      done += written;
+      if (done == count) return true;
+      continue;
+    }
     int32_t n = int32_t(std::min<int64_t>(count - done, room));
     if (n > 0) {
       if (!WriteAt(info->mBlockStart + info->mPosWithinBlock, in + done, n)) return false;
@@ -472,14 +514,12 @@ bool VFSVolume::WriteFile(int16_t index, const void* buffer, int32_t count) {
     if (done == count) return true;
     if (info->mBlockHeader.mNextBlock == 0) {
       int64_t offset = 0;
-      int64_t length = 0;
       uint32_t sequence = info->mBlockHeader.mSequence + 1;
       if (mMap.FreeCount() > 0 && ReuseFreeBlock(info->mBlockHeader.mFileID, sequence, &offset, &length)) {
         info->mBlockHeader.mNextBlock = double(offset);
         if (!WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
       } else {
-        int64_t written = 0;
-        if (!AppendRun(info, in + done, count - done, &written)) return false;
+        if (!AppendRun(info, in + done, count - done, 0, &written)) return false;
         done += written;
         if (done == count) return true;
         continue;

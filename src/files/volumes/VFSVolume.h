@@ -106,13 +106,16 @@ class VFSVolume {
   // once and the search starts again.
   bool ReuseFreeBlock(uint32_t id, uint32_t sequence, int64_t* offset, int64_t* length);
   // Appends blocks holding data (count bytes at most, zero-padded) at the end of
-  // the stream in one write, each with the next one as its successor.
-  bool AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t* base,
-                    int64_t* blocks);
-  // Extends the entry's chain, whose last block is full, by blocks appended at the
-  // end of the stream holding the next bytes of a write; the entry moves to the
-  // last of them. written receives the bytes stored.
-  bool AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count, int64_t* written);
+  // the stream in one write, each with the next one as its successor. The first
+  // lead bytes instead fill the rest of the block that ends the stream.
+  // linked: the lead's block was written whole, its header linking to the run.
+  bool AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t lead,
+                    int64_t* base, int64_t* blocks, bool* linked);
+  // Extends the entry's chain at its last block by blocks appended at the end of
+  // the stream, holding the next bytes of a write; the first lead bytes fill the
+  // last block's room (it must end the stream). The entry moves to the last new
+  // block; written receives the bytes stored.
+  bool AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count, int64_t lead, int64_t* written);
   // Moves the entry to the next block of its chain; false at the end or on damage.
   bool NextBlock(OpenFileInfo* info);
   bool RestartAtFirstBlock(OpenFileInfo* info);
@@ -130,4 +133,9 @@ class VFSVolume {
   BlockMap mMap;
   uint64_t mSavedChanges = 0;  // the map's change count when it was last loaded or saved
   int32_t mVersion = kVolumeVersion;
+  std::vector<uint8_t> mScratch;  // the bytes of appended blocks
+  // The bytes of the last block appended by a run, at mTailOffset (-1: none);
+  // any other write to it forgets them.
+  std::vector<uint8_t> mTail;
+  int64_t mTailOffset = -1;
 };
