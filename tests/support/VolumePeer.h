@@ -73,7 +73,8 @@ class Reader {
       if (Get32(mBytes, at, true) != 0x426C6B53) return;
       double length = GetDouble(mBytes, at + 12, mVersion != 1);
       double next = GetDouble(mBytes, at + 20, mVersion != 1);
-      if (!(length >= 32) || length != std::floor(length) || at + size_t(length) > mBytes.size()) return;
+      if (!(length >= 32) || length != std::floor(length) || length > double(mBytes.size() - at)) return;
+      if (!(next >= 0) || next != std::floor(next) || next > double(mBytes.size())) return;
       if (Get32(mBytes, at + size_t(length) - 4, true) != 0x426C6B45) return;
       mBlocks[at] = {at, Get32(mBytes, at + 4, true), Get32(mBytes, at + 8, true), size_t(length), size_t(next)};
       at += size_t(length);
@@ -142,7 +143,7 @@ class Reader {
         item.children.push_back(*sub);
       }
     } else {
-      if (!(length >= 0) || 256 + size_t(length) > f.size()) return std::nullopt;
+      if (!(length >= 0) || length > double(f.size() - 256)) return std::nullopt;
       item.data.assign(f.begin() + 256, f.begin() + 256 + size_t(length));
     }
     return item;

@@ -61,6 +61,9 @@ class VHFSVolume {
   // must be closed or deleted before the catalogue.
   VFile* OpenFile(const CatalogEntry& entry);
 
+  // Whether the folder is the item or lies inside it; true too when the walk up
+  // from the folder meets damage.
+  bool IsInside(const CatalogEntry& folder, uint32_t itemId);
   // An upper bound of the number of items, which bounds every walk of the tree.
   int64_t MaxItems() const;
 
@@ -72,9 +75,6 @@ class VHFSVolume {
   bool SetParentId(uint32_t id, uint32_t parentId);
   // The ids of a folder's child list, after checking its count against its length.
   bool ReadChildIds(const CatalogEntry& folder, std::vector<uint32_t>* ids);
-  // Whether the folder is the item or lies inside it; true too when the walk up
-  // from the folder meets damage.
-  bool IsInside(const CatalogEntry& folder, uint32_t itemId);
 
   VFSVolume* mVolume = nullptr;
 };
