@@ -164,9 +164,10 @@ CatalogEntry VHFSVolume::Root() {
 }
 
 bool VHFSVolume::ParentOf(const CatalogEntry& entry, CatalogEntry* parent) {
+  uint32_t id = entry.id;  // parent may be entry itself
   *parent = CatalogEntry();
   Record record;
-  if (!ReadRecord(entry.id, &record) || record.parent == entry.id) return false;
+  if (!ReadRecord(id, &record) || record.parent == id) return false;
   if (record.parent == 0) return true;
   parent->id = record.parent;
   if (!LoadEntry(parent)) {

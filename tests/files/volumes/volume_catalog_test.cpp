@@ -146,6 +146,9 @@ TEST_F(VolumeCatalogTest, MovesKeepTheTreeATree) {
   EXPECT_EQ(Names(middle), std::vector<std::string>{});
   EXPECT_EQ(Names(inner), std::vector<std::string>{"file"});
   EXPECT_EQ(mCatalog->GetParent(file).id, inner.id);
+  CatalogEntry up = middle;
+  ASSERT_TRUE(mCatalog->ParentOf(up, &up)) << "the answer may overwrite the question";
+  EXPECT_EQ(up.id, outer.id);
 }
 
 TEST_F(VolumeCatalogTest, FileStreamsKeepTheirLengthInTheRecord) {
