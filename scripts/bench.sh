@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh i386
+# The drawing benchmarks need an X server: one of their own when none is set.
+xserver=()
+[ -n "${DISPLAY:-}" ] || xserver=(xvfb-run -a -s "-screen 0 1024x768x24")
 for b in build/i386/bench/*_bench; do
   echo "== $b"
-  build/i386/run "$b" "$@" || true
+  "${xserver[@]}" build/i386/run "$b" "$@" || true
 done

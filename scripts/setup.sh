@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgtest-dev:i386 libgmock-dev libgmock-dev:i386
   libbenchmark-dev libbenchmark-dev:i386
   xvfb xauth xdotool x11-utils x11-apps imagemagick
-  unicode-data locales
+  unicode-data locales libx11-data fonts-dejavu-core
   clang libclang-rt-14-dev
 )
 

@@ -1,12 +1,15 @@
 // Start-up defaults of the drawing code.
 #include "graphics/GraphicsDefaults.h"
 
-TextStyle gDefaultTextStyle{string(), 10, false, false, false};
+TextStyle gDefaultTextStyle;
 uint32_t gDefaultForeColor = 0x000000;
 uint32_t gDefaultBackColor = 0xFFFFFF;
 
 void InitGraphicsDefaults() {
-  gDefaultTextStyle = TextStyle{string("System"), 10, false, false, false};
+  TextStyle style;
+  style.fontName = string("System");
+  style.size = 10;
+  gDefaultTextStyle = style;
   gDefaultForeColor = 0x000000;
   gDefaultBackColor = 0xFFFFFF;
 }

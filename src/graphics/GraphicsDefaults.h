@@ -3,17 +3,12 @@
 
 #include <cstdint>
 
-#include "runtime/strings/StringStorage.h"
+#include "graphics/context/TextStyle.h"
 
-struct TextStyle {
-  string fontName;
-  double size;
-  bool bold, italic, underline;
-};
-
+// Empty until start-up fills it.
 extern TextStyle gDefaultTextStyle;
 extern uint32_t gDefaultForeColor;  // 0x00RRGGBB
 extern uint32_t gDefaultBackColor;
 
-// Sets the default UI colours and the default text style ("System", 10, plain).
+// Sets the default UI colours and the default text style ("System" as ASCII, 10, plain).
 void InitGraphicsDefaults();

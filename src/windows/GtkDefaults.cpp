@@ -1,25 +1,24 @@
-// The desktop's default UI font.
+// Start-up of the GTK layer.
 #include "windows/GtkDefaults.h"
 
 #include <gtk/gtk.h>
 
-string gDefaultUIFontFamily("Sans");
-double gDefaultUIFontSize = 10;
-
-void ParseFontName(const char* fontName, string* family, double* size) {
-  *family = string("Sans");
-  *size = 10;
-  if (!fontName || !*fontName) return;
-  PangoFontDescription* desc = pango_font_description_from_string(fontName);
-  if (const char* f = pango_font_description_get_family(desc)) *family = string(f);
-  int points = pango_font_description_get_size(desc);
-  if (points > 0) *size = double(points) / PANGO_SCALE;
-  pango_font_description_free(desc);
-}
+#include "graphics/UIFont.h"
+#include "graphics/gtk/GraphicsGTK.h"
+#include "graphics/panes/Pane.h"
+#include "windows/UIColours.h"
+#include "windows/keys/KeyCodes.h"
 
 void InitGtkDefaults() {
-  gchar* fontName = nullptr;
-  if (GtkSettings* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-font-name", &fontName, nullptr);
-  ParseFontName(fontName, &gDefaultUIFontFamily, &gDefaultUIFontSize);
-  g_free(fontName);
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings) {
+    gchar* fontName = nullptr;
+    g_object_get(settings, "gtk-font-name", &fontName, nullptr);
+    SetDefaultUIFont(fontName);
+    g_free(fontName);
+  }
+  SetNativeGraphicsMaker([](Pane* owner) -> Graphics* { return NewGraphicsGTK(owner); });
+  static guint snooper = gtk_key_snooper_install(TrackPressedKeys, nullptr);
+  (void)snooper;
+  if (settings) CaptureStyleColours(gtk_rc_get_style_by_paths(settings, "GtkWidget", "GtkWidget", GTK_TYPE_WIDGET));
 }

@@ -1,13 +1,9 @@
-// Start-up state taken from the desktop: the default UI font.
+// The start-up work of the GTK layer: the desktop's interface font, the native
+// drawing contexts of panes, the key snooper that tracks pressed keys, and the
+// interface colours of the GTK style.
 #pragma once
 
-#include "runtime/strings/StringStorage.h"
-
-extern string gDefaultUIFontFamily;
-extern double gDefaultUIFontSize;
-
-// Reads the GTK setting "gtk-font-name" into the default UI font (fallback "Sans", 10).
+// Reads "gtk-font-name" into the default interface font, has panes draw
+// through GDK and Pango, installs the key snooper, and captures the colours of
+// the rc style of "GtkWidget". Once, after gtk_init.
 void InitGtkDefaults();
-
-// Parses a Pango font description such as "DejaVu Sans Bold 11" into family and size.
-void ParseFontName(const char* fontName, string* family, double* size);

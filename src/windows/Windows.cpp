@@ -1,16 +1,39 @@
-// Window services used at start-up and shutdown. No window classes exist yet,
-// so there is no window to close; of the classes registered here only Timer is built.
+// Window services used at start-up and shutdown, and the fixed order in which
+// the control-related classes are registered. No window classes exist yet, so
+// there is no window to close.
 #include "windows/Windows.h"
 
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/Timer.h"
+#include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+
+namespace {
+
+// The order: SocketCore, TCPSocket, UDPSocket, Datagram, ServerSocket, Socket,
+// IPCSocket, Object, Timer, Serial, SerialPort, DatabaseQuery, RGBSurface; the
+// picture classes; Graphics, Control, RectControl, listSelectionProvider,
+// ListColumn, Listbox, OldListbox, Sys$ListboxAction, listColumnValueProvider,
+// Canvas, StaticText, ContextualMenu, ScrollBar, Slider, Window,
+// ContainerControl, EmbeddedWindowControl, GroupBox, Line, Oval,
+// RoundRectangle, Rectangle, EditField, PagePanel, OLEContainer,
+// sys$popupRowTag, ProgressBar, _PaneChild, PrinterSetup, Toolbar, MoviePlayer,
+// MoviePlayerAction, PushButton, CheckBox, RadioButton, PopupMenu, ComboBox,
+// NotePlayer, Movie, Sound, StyledTextPrinter, TabPanel, MouseCursor,
+// DataControlAction, DataControl, TrayItem. A class whose library is not part
+// of the program yet has no step; each takes its place in this order when it comes.
+void (*const kControlClassSteps[])() = {
+    RegisterIntrinsicClassOf<GetObjectDefinition>,
+    RegisterIntrinsicClassOf<GetTimerDefinition>,
+};
+
+}  // namespace
 
 void RegisterControlClasses() {
   WindowHooks hooks = {};
   hooks.closeAllWindows = CloseAllWindows;
   SetWindowHooks(hooks);
-  RegisterIntrinsicClass(GetTimerDefinition());
+  for (void (*step)() : kControlClassSteps) step();
 }
 
 bool CloseAllWindows() { return true; }

@@ -12,6 +12,13 @@ struct RuntimeGlobals {
   uint8_t running;                    // true while RuntimeRun runs the main loop
   void* openWindows;                  // head of the window layer's open-window list; nil when none
   uint8_t focusChanged;               // set by SetFocusPane
+  // The modifier keys of the last mouse or key event: Shift 0x200, Option 0x800,
+  // Control 0x1000 (Command 0x100 is tested but never set here).
+  int16_t modifiers;
+  uint8_t creatingControlPane;     // set while a control's pane is being made
+  uint8_t popupMenuActive;         // set while a pop-up menu runs
+  RuntimeObject* popupChoice;      // the menu item a pop-up menu answered; nil when none
+  void* temporaryFilesTask;        // the one shutdown task that removes temporary files
 };
 
 extern RuntimeGlobals gRuntimeGlobals;

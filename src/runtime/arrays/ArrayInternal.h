@@ -15,6 +15,7 @@ constexpr const char* kSource = "../Common/RuntimeArrayFoundation";
 constexpr int kCreateLine = 150;
 constexpr int kTableLine = 190;
 constexpr int kUBoundLine = 260;
+constexpr int kGetLine = 275;
 constexpr int kFreeLine = 300;
 constexpr int kSortDimensionsLine = 729;
 constexpr int kSortWidthLine = 783;

@@ -148,6 +148,18 @@ extern "C" int32_t RuntimeUBound2Param(RuntimeArray* array, int32_t dimension) {
   return UBoundThroughTable(array, dimension, -1);
 }
 
+extern "C" int32_t RuntimeDirectReadIntArray(RuntimeArray* array, int32_t index) {
+  if (!array) {
+    RaiseNilObjectException();
+    return 0;
+  }
+  if (!array->ops || !array->ops->get) {
+    ReportFailedAssertion(kSource, kGetLine, "fp");
+    return 0;
+  }
+  return reinterpret_cast<int32_t (*)(RuntimeArray*, int32_t)>(array->ops->get)(array, index);
+}
+
 extern "C" RuntimeArray* RuntimeLockArray(RuntimeArray* array) {
   if (array) ++array->refCount;
   return array;

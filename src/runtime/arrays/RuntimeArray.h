@@ -84,6 +84,10 @@ RuntimeArray* RuntimeCreateStructureArray(int32_t dimensions, int32_t elementSiz
 RuntimeArray* RuntimeCreateArrayCastWrapper(RuntimeArray* array, RuntimeClass* elementClass);
 int32_t RuntimeUBound(RuntimeArray* array);
 int32_t RuntimeUBound2Param(RuntimeArray* array, int32_t dimension);
+// Element index of a one-dimensional Int32 array, read through its table's get
+// slot (bounds tested: OutOfBoundsException and 0 outside; NilObjectException
+// and 0 for nil).
+int32_t RuntimeDirectReadIntArray(RuntimeArray* array, int32_t index);
 RuntimeArray* RuntimeLockArray(RuntimeArray* array);
 void RuntimeUnlockArray(RuntimeArray* array);
 void RuntimeLockUnlockArrays(RuntimeArray* newArray, RuntimeArray* oldArray);

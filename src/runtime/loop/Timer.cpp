@@ -9,7 +9,7 @@
 #include "runtime/exceptions/ExceptionTrampoline.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassTypeStandIns.h"
-#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/GenericAccessors.h"
 
 namespace {
@@ -83,11 +83,6 @@ gboolean OnTimerTimeout(gpointer data) {
 ObjectDefinition* GetTimerDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  definition.className = string("Timer");
-  definition.objectSize = std::max(kTimerInstanceSize, int32_t(sizeof(TimerObject)));
-  definition.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
-  definition.initializer = VQ_FUNCTION_REF(RuntimeTimerConstructor);
-  definition.finalizer = VQ_FUNCTION_REF(RuntimeTimerDestructor);
   const TypeReference* integer = BuiltinType(kTypeInteger);
   const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
@@ -110,12 +105,21 @@ ObjectDefinition* GetTimerDefinition() {
   };
   static ConstantDescriptor constants[] = {
       {0, "ModeOff", 1, "0"}, {0, "ModeSingle", 1, "1"}, {0, "ModeMultiple", 1, "2"}};
-  ObjectDefinition::SetInstanceVariables(&definition, ConvertPropertyDescriptors(properties, CountOf(properties)));
-  ConvertMethodDescriptors(&definition, methods, CountOf(methods));
-  ConvertEventDescriptors(&definition, gEvents, CountOf(gEvents));
-  ConvertConstantDescriptors(&definition, constants, CountOf(constants));
-  definition.intrinsic = true;
-  return &definition;
+  ClassDescription description = {};
+  description.className = "Timer";
+  description.objectSize = std::max(kTimerInstanceSize, int32_t(sizeof(TimerObject)));
+  description.flags = kDescriptorConsole;
+  description.initializer = VQ_FUNCTION_REF(RuntimeTimerConstructor);
+  description.finalizer = VQ_FUNCTION_REF(RuntimeTimerDestructor);
+  description.properties = properties;
+  description.propertyCount = CountOf(properties);
+  description.methods = methods;
+  description.methodCount = CountOf(methods);
+  description.events = gEvents;
+  description.eventCount = CountOf(gEvents);
+  description.constants = constants;
+  description.constantCount = CountOf(constants);
+  return DefineBuiltinClass(definition, description);
 }
 
 extern "C" {

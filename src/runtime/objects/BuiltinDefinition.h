@@ -3,7 +3,7 @@
 // that a set name means the definition is complete).
 #pragma once
 
-#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/ClassDescription.h"
 
 // A method usable in console applications; with a setter, also the assignment form.
 inline MethodDescriptor ConsoleMethod(const char* name, const TypeReference* result, ParameterRecord* parameters,
@@ -12,27 +12,11 @@ inline MethodDescriptor ConsoleMethod(const char* name, const TypeReference* res
           kDescriptorConsole, 0};
 }
 
-struct BuiltinDefinitionParts {
-  int32_t objectSize;  // 0 for a module
-  FunctionRef initializer;
-  FunctionRef finalizer;
-  PropertyDescriptor* properties;
-  int32_t propertyCount;
-  const MethodDescriptor* methods;
-  int32_t methodCount;
-};
-
 inline ObjectDefinition* CompleteBuiltinDefinition(ObjectDefinition& d, const char* className,
                                                    const BuiltinDefinitionParts& parts) {
-  d.objectSize = parts.objectSize;
-  d.intrinsic = true;
-  d.targetFlags.console = 1;
-  d.initializer = parts.initializer;
-  d.finalizer = parts.finalizer;
-  if (parts.propertyCount > 0) {
-    ObjectDefinition::SetInstanceVariables(&d, ConvertPropertyDescriptors(parts.properties, parts.propertyCount));
-  }
-  ConvertMethodDescriptors(&d, parts.methods, parts.methodCount);
-  d.className = string(className);
-  return &d;
+  ClassDescription description = {};
+  static_cast<BuiltinDefinitionParts&>(description) = parts;
+  description.className = className;
+  description.flags = kDescriptorConsole;
+  return DefineBuiltinClass(d, description);
 }

@@ -26,11 +26,6 @@ ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
 namespace {
 
 template <ObjectDefinition* (*Getter)()>
-void Register() {
-  RegisterIntrinsicClass(Getter());
-}
-
-template <ObjectDefinition* (*Getter)()>
 void RegisterIfPresent() {
   if (Getter) RegisterIntrinsicClass(Getter());
 }
@@ -51,29 +46,29 @@ void RegisterIfPresent() {
 // Application, ToolItem, ToolButton.
 void (*const kRegistrationSteps[])() = {
     InitVariantClasses,
-    Register<GetReadableDefinition>,
-    Register<GetWriteableDefinition>,
-    Register<GetPollableDefinition>,
+    RegisterIntrinsicClassOf<GetReadableDefinition>,
+    RegisterIntrinsicClassOf<GetWriteableDefinition>,
+    RegisterIntrinsicClassOf<GetPollableDefinition>,
     RegisterConsoleClasses,
     RegisterThreadClasses,
-    Register<GetCollectionElementDefinition>,
-    Register<GetCollectionDefinition>,
-    Register<GetDateDefinition>,
-    Register<GetMemoryBlockDefinition>,
-    Register<GetVariantDefinition>,
-    Register<GetDictionaryDefinition>,
+    RegisterIntrinsicClassOf<GetCollectionElementDefinition>,
+    RegisterIntrinsicClassOf<GetCollectionDefinition>,
+    RegisterIntrinsicClassOf<GetDateDefinition>,
+    RegisterIntrinsicClassOf<GetMemoryBlockDefinition>,
+    RegisterIntrinsicClassOf<GetVariantDefinition>,
+    RegisterIntrinsicClassOf<GetDictionaryDefinition>,
     RegisterBitwiseModule,
-    Register<GetRandomDefinition>,
-    Register<GetEndOfLineDefinition>,
+    RegisterIntrinsicClassOf<GetRandomDefinition>,
+    RegisterIntrinsicClassOf<GetEndOfLineDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
-    Register<GetTextEncodingDefinition>,
-    Register<GetTextConverterDefinition>,
-    Register<GetEncodingsDefinition>,
-    Register<GetRuntimeDefinition>,
-    Register<GetObjectCursorDefinition>,
-    Register<GetBlowfishDefinition>,
+    RegisterIntrinsicClassOf<GetTextEncodingDefinition>,
+    RegisterIntrinsicClassOf<GetTextConverterDefinition>,
+    RegisterIntrinsicClassOf<GetEncodingsDefinition>,
+    RegisterIntrinsicClassOf<GetRuntimeDefinition>,
+    RegisterIntrinsicClassOf<GetObjectCursorDefinition>,
+    RegisterIntrinsicClassOf<GetBlowfishDefinition>,
     RegisterExceptionClasses,
-    Register<GetApplicationDefinition>,
+    RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
 
 }  // namespace

@@ -47,6 +47,14 @@ void RegisterIntrinsicClass(ObjectDefinition* definition) {
   ObjectDefinition::RegisterEntryNames(definition);
 }
 
+void ForEachIntrinsicClass(void (*visit)(ObjectDefinition*, void*), void* data) {
+  if (!gClassMap || !visit) return;
+  StringMapIterator<ObjectDefinition*>* it = NewStringMapIterator(gClassMap);
+  ObjectDefinition* definition = nullptr;
+  while (it->Next(&definition)) visit(definition, data);
+  delete it;
+}
+
 ObjectDefinition* FindIntrinsicClass(const string& name) {
   ObjectDefinition* definition = nullptr;
   if (gClassMap) gClassMap->GetEntry(name, definition);

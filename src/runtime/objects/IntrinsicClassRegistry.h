@@ -15,5 +15,15 @@ void RegisterIntrinsicModule(ObjectDefinition* definition);
 // Adds the function under its entry name when both are set.
 void RegisterEntryName(const FunctionRef* function);
 
+// Registration of one class from its getter: the form of a step of the fixed
+// registration orders.
+template <ObjectDefinition* (*Getter)()>
+void RegisterIntrinsicClassOf() {
+  RegisterIntrinsicClass(Getter());
+}
+
+// Visits the registered classes in the order they were first registered.
+void ForEachIntrinsicClass(void (*visit)(ObjectDefinition* definition, void* data), void* data);
+
 // Builds and registers every built-in class, in the fixed order.
 void InitIntrinsicClasses();

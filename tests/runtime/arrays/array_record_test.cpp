@@ -142,3 +142,31 @@ TEST(ArrayReferences, CountingFreesOnceAndReleasesEachStringOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RuntimeDirectReadIntArray, ReadsInsideTheBoundsAndRaisesOutside) {
+  RuntimeArray* a = CreateArray(1, kArrayInt32, 2);
+  for (int32_t i = 0; i <= 2; ++i) CallSlot<void>(a->ops->set, a, 10 * i + 7, i);
+  struct Case {
+    int32_t index;
+    int32_t value;
+    Names raised;
+  };
+  const Case cases[] = {
+      {0, 7, {}},
+      {2, 27, {}},
+      {-1, 0, {"OutOfBoundsException"}},
+      {3, 0, {"OutOfBoundsException"}},
+  };
+  RaisedExceptions raised;
+  for (const Case& c : cases) {
+    EXPECT_EQ(RuntimeDirectReadIntArray(a, c.index), c.value) << c.index;
+    EXPECT_EQ(raised.Take(), c.raised) << c.index;
+  }
+  EXPECT_EQ(RuntimeDirectReadIntArray(nullptr, 0), 0);
+  EXPECT_EQ(raised.Take(), (Names{"NilObjectException"}));
+  RuntimeUnlockArray(a);
+}
+
+}  // namespace

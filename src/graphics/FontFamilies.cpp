@@ -1,0 +1,122 @@
+// The Pango font families, the descriptions made from the runtime's fonts, and
+// the FontCount and Font functions.
+#include "graphics/FontFamilies.h"
+
+#include <gdk/gdk.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/UIFont.h"
+#include "graphics/context/TextStyle.h"
+#include "runtime/exceptions/RuntimeExceptions.h"
+
+namespace {
+
+struct FamilyList {
+  PangoFontFamily** families = nullptr;
+  int count = 0;
+};
+
+const FamilyList& Families() {
+  static FamilyList list = [] {
+    FamilyList l;
+    if (PangoContext* context = FontPangoContext()) pango_context_list_families(context, &l.families, &l.count);
+    return l;
+  }();
+  return list;
+}
+
+bool SameName(const char* a, const char* b) {
+  if (g_ascii_strcasecmp(a, b) == 0) return true;
+  gchar* fa = g_utf8_casefold(a, -1);
+  gchar* fb = g_utf8_casefold(b, -1);
+  bool same = strcmp(fa, fb) == 0;
+  g_free(fa);
+  g_free(fb);
+  return same;
+}
+
+PangoFontFamily* FindFamily(const char* name) {
+  const FamilyList& list = Families();
+  for (int i = 0; i < list.count; ++i)
+    if (SameName(pango_font_family_get_name(list.families[i]), name)) return list.families[i];
+  return nullptr;
+}
+
+// The description of the first face of an installed family, or nil.
+PangoFontDescription* DescribeFirstFace(const char* family) {
+  PangoFontFamily* found = FindFamily(family);
+  if (!found) return nullptr;
+  PangoFontFace** faces = nullptr;
+  int count = 0;
+  pango_font_family_list_faces(found, &faces, &count);
+  PangoFontDescription* desc = count > 0 ? pango_font_face_describe(faces[0]) : nullptr;
+  g_free(faces);
+  return desc;
+}
+
+PangoFontDescription* Parse(const char* family, int32_t size) {
+  gchar* text = g_strdup_printf("%s %d", family, int(size));
+  PangoFontDescription* desc = pango_font_description_from_string(text);
+  g_free(text);
+  return desc;
+}
+
+bool Loads(const PangoFontDescription* desc) {
+  PangoContext* context = FontPangoContext();
+  if (!context) return true;  // nothing to try it on
+  PangoFont* font = pango_context_load_font(context, desc);
+  if (!font) return false;
+  g_object_unref(font);
+  return true;
+}
+
+}  // namespace
+
+PangoContext* FontPangoContext() {
+  static PangoContext* context = gdk_screen_get_default() ? gdk_pango_context_get() : nullptr;
+  return context;
+}
+
+int32_t CountFontFamilies() { return Families().count + 1; }
+
+string GetFontFamilyName(int32_t index) {
+  if (index == 0) return string("System");
+  const FamilyList& list = Families();
+  if (index < 0 || index > list.count) return string();
+  const char* name = pango_font_family_get_name(list.families[index - 1]);
+  return string(name, uint32_t(strlen(name)), kEncodingUTF8);
+}
+
+PangoFontDescription* TextStyle::MakePangoFontDescription() const {
+  string family = fontName;
+  ResolveFontName(family, true);
+  string utf8 = family.GetUTF8String();
+  // Pango takes no size below 1: the language's sizes 1 and 2 are the smallest.
+  int32_t gtkSize = std::max(ConvertFontSize(size, true), 1);
+  PangoFontDescription* desc = DescribeFirstFace(utf8.CString());
+  if (desc) {
+    pango_font_description_set_size(desc, gtkSize * PANGO_SCALE);
+  } else {
+    desc = Parse(utf8.CString(), gtkSize);
+    if (!desc) desc = Parse(gDefaultUIFontFamily.CString(), gtkSize);
+  }
+  if (!Loads(desc)) {
+    pango_font_description_free(desc);
+    desc = Parse(gDefaultUIFontFamily.CString(), gtkSize);
+  }
+  pango_font_description_set_style(desc, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_weight(desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  return desc;
+}
+
+extern "C" int32_t getFontCount() { return CountFontFamilies(); }
+
+extern "C" stringStorage* getFontName(int32_t index) {
+  if (index < 0 || index >= CountFontFamilies()) {
+    RaiseOutOfBoundsException();
+    return nullptr;
+  }
+  return GetFontFamilyName(index).ExtractStringStorage();
+}

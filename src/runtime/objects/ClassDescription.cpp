@@ -1,0 +1,21 @@
+// Building a built-in class's definition from its description.
+#include "runtime/objects/ClassDescription.h"
+
+ObjectDefinition* DefineBuiltinClass(ObjectDefinition& d, const ClassDescription& c) {
+  if (!d.className.IsEmpty()) return &d;
+  d.super = c.superGetter ? c.superGetter() : nullptr;
+  d.objectSize = c.objectSize;
+  d.targetFlags = TargetFlagsFromDescriptor(c.flags);
+  d.isInterface = c.isInterface;
+  d.initializer = c.initializer;
+  d.finalizer = c.finalizer;
+  d.intrinsic = true;
+  if (c.propertyCount > 0)
+    ObjectDefinition::SetInstanceVariables(&d, ConvertPropertyDescriptors(c.properties, c.propertyCount));
+  ConvertMethodDescriptors(&d, c.methods, c.methodCount);
+  if (c.eventCount > 0) ConvertEventDescriptors(&d, c.events, c.eventCount);
+  ConvertClassFunctionDescriptors(&d, c.classFunctions, c.classFunctionCount);
+  ConvertConstantDescriptors(&d, c.constants, c.constantCount);
+  d.className = string(c.className);
+  return &d;
+}

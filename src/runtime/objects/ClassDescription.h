@@ -1,0 +1,40 @@
+// A built-in class as data: every table and setting its definition getter
+// (Get<Class>Definition) fills in, and the one routine that builds the
+// definition from them. Every library that owns built-in classes defines them
+// this way, so that property order and event numbering come from the tables alone.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/objects/DefinitionDescriptors.h"
+
+// The instance and the member tables of a built-in class.
+struct BuiltinDefinitionParts {
+  int32_t objectSize;  // instance size with the 24-byte object header; 0 for a module
+  FunctionRef initializer;
+  FunctionRef finalizer;
+  PropertyDescriptor* properties;
+  int32_t propertyCount;
+  const MethodDescriptor* methods;
+  int32_t methodCount;
+};
+
+struct ClassDescription : BuiltinDefinitionParts {
+  const char* className;
+  ObjectDefinition* (*superGetter)();  // nil for a root class
+  uint32_t flags;                      // descriptor flags word of the class itself
+  bool isInterface;
+  EventDescriptor* events;  // their hooks are written back here
+  int32_t eventCount;
+  const ClassFunctionDescriptor* classFunctions;
+  int32_t classFunctionCount;
+  const ConstantDescriptor* constants;
+  int32_t constantCount;
+};
+
+// Builds the definition from the description unless it is complete already
+// (its class name is set last), and answers it: the super's getter runs first,
+// so events are numbered after every ancestor's. A second call changes nothing,
+// so the hooks written into the event descriptors stay valid. The descriptor
+// tables must be static: the definition keeps pointing into them.
+ObjectDefinition* DefineBuiltinClass(ObjectDefinition& definition, const ClassDescription& description);

@@ -1,0 +1,26 @@
+// GDK key values as the language's one-byte key codes, and the set of keys held
+// down, which the Keyboard class asks about by the language's virtual key codes.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+
+#include "runtime/support/SimpleVector.h"
+
+// The key code of a key value: Return 13, Enter 3, the arrows 28 to 31, Home 1,
+// End 4, Page Up 11, Page Down 12, Delete 127, the keypad's characters; any other
+// value its low byte (Tab 9, Escape 27, Latin-1 characters their own code).
+uint8_t KeysymToKeyCode(uint32_t keyval);
+
+// The key snooper: adds a pressed key's value to the set, removes a released one.
+// Never consumes the event.
+gint TrackPressedKeys(GtkWidget* widget, GdkEventKey* event, gpointer data);
+
+// Whether the key is held down. Codes below 128 are virtual key codes (0 the A
+// key, 56 the left Shift key ...); a letter key is found whatever its case. Codes
+// from 128 are key values.
+bool IsKeyCodeDown(int32_t code);
+
+// The key values held down, in the order pressed.
+const SimpleVector<uint32_t>& PressedKeys();
