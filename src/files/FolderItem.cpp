@@ -1,5 +1,5 @@
 // The FolderItem class, as far as documents opened at start-up need it: the
-// object owns its file-system item and tells its path.
+// object owns its file-system item and tells its path and file type.
 #include "files/FolderItem.h"
 
 #include "runtime/objects/BuiltinTypes.h"
@@ -19,6 +19,21 @@ extern "C" stringStorage* fileAbsolutePathGetter(RuntimeObject* item, int32_t) {
   }
   FolderItemImp* imp = reinterpret_cast<FolderItemObject*>(item)->imp;
   return imp ? imp->AbsolutePath().ExtractStringStorage() : nullptr;
+}
+
+namespace {
+// Kept out of the entry point, whose frame must not be realigned.
+__attribute__((noinline)) stringStorage* TypeOf(FolderItemImp* imp) { return imp->Type().ExtractStringStorage(); }
+}  // namespace
+
+// The item's file type: the registered type whose extensions fit its name.
+extern "C" stringStorage* fileTypeGetter(RuntimeObject* item, int32_t) {
+  if (!item) {
+    RaiseNilObjectException();
+    return nullptr;
+  }
+  FolderItemImp* imp = reinterpret_cast<FolderItemObject*>(item)->imp;
+  return imp ? TypeOf(imp) : nullptr;
 }
 
 ObjectDefinition* GetFolderItemDefinition() {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "runtime/objects/ObjectDefinition.h"
-#include "files/FolderItemImp.h"
+#include "files/FolderItemImpUnix.h"
 
 struct FolderItemObject {
   RuntimeObject header;
@@ -17,4 +17,5 @@ RuntimeObject* NewFolderItem(const string& path);
 extern "C" {
 void FolderItemDestructor(RuntimeObject* item);
 stringStorage* fileAbsolutePathGetter(RuntimeObject* item, int32_t parameter);
+stringStorage* fileTypeGetter(RuntimeObject* item, int32_t parameter);
 }

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   if (gtk_init_check(&gtkArgc, &gtkArgv)) InitGtkDefaults();
   RuntimeEarlyInit(__builtin_frame_address(0));
 
+  SetInvokedProgramName(argv[0]);
   static char executablePath[kExecutablePathSize];
   ResolveExecutablePath(argv[0], executablePath);
   gRuntimeGlobals.argumentVector[0] = executablePath;

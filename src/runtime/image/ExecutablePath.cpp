@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "runtime/support/ChildProcess.h"
+
 namespace {
+
+const char* gInvokedName = nullptr;
 
 void CopyBounded(char* out, const std::string& text) {
   size_t n = text.size() < kExecutablePathSize - 1 ? text.size() : kExecutablePathSize - 1;
@@ -16,31 +19,12 @@ void CopyBounded(char* out, const std::string& text) {
   out[n] = 0;
 }
 
-// The first executable file called name in the folders of PATH, as `which` finds it.
-std::string SearchPath(const char* name) {
-  const char* path = getenv("PATH");
-  if (!path || !*name) return std::string();
-  std::string folders = path;
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-    struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    start = end + 1;
-  }
-  return std::string();
-}
-
 }  // namespace
 
 void ResolveExecutablePath(const char* argv0, char* out) {
   memset(out, 0, kExecutablePathSize);
   if (!argv0) return;
-  CopyBounded(out, strchr(argv0, '/') ? std::string(argv0) : SearchPath(argv0));
+  CopyBounded(out, ChildProcess::FindProgram(argv0));
   for (int links = 0; links < kMaxLinks && out[0]; ++links) {
     struct stat st;
     if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) break;
@@ -55,3 +39,7 @@ void ResolveExecutablePath(const char* argv0, char* out) {
     CopyBounded(out, next);
   }
 }
+
+void SetInvokedProgramName(const char* argv0) { gInvokedName = argv0; }
+
+const char* InvokedProgramName() { return gInvokedName; }

@@ -12,3 +12,8 @@ constexpr size_t kExecutablePathSize = 2048;
 void ResolveExecutablePath(const char* argv0, char* out);
 
 constexpr int kMaxLinks = 40;
+
+// The name the program was started under (argv[0] as the process received it,
+// before it is resolved), kept by main; nil when none was kept.
+void SetInvokedProgramName(const char* argv0);
+const char* InvokedProgramName();

@@ -1,102 +1,23 @@
-// Child processes for shell commands and the linker cache, shell escaping, and the
-// library search. Every child is reaped; no child's work depends on the parent's
-// memory, so plain fork is used and the child calls only async-signal-safe functions.
+// Shell commands and the linker cache (child processes of ChildProcess), shell
+// escaping, and the library search.
 #include "runtime/support/UnixHelper.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/support/ChildProcess.h"
+
 namespace UnixHelper {
 
 namespace {
 
-constexpr size_t kReadPiece = 512;
 constexpr int kMaxLinks = 40;
 constexpr size_t kLinkBufferSize = 1024;
-
-// Between fork and exec: closes every descriptor from 3 up.
-void CloseDescriptorsFrom3(long maxDescriptors) {
-  if (close_range(3, ~0U, 0) == 0) return;
-  for (long fd = 3; fd < maxDescriptors; ++fd) close(int(fd));
-}
-
-// In a forked child: standard output and error go to outputFd (left alone when it
-// is negative), every other descriptor is closed and the program replaces the child.
-[[noreturn]] void ExecWithOutput(int outputFd, const char* path, char* const argv[],
-                                 long maxDescriptors) {
-  if (outputFd == STDOUT_FILENO) {
-    // The descriptor landed on a closed standard output: keep it across exec.
-    fcntl(STDOUT_FILENO, F_SETFD, 0);
-  } else if (outputFd >= 0) {
-    dup2(outputFd, STDOUT_FILENO);
-  }
-  if (outputFd >= 0) dup2(STDOUT_FILENO, STDERR_FILENO);
-  CloseDescriptorsFrom3(maxDescriptors);
-  execv(path, argv);
-  _exit(-1);
-}
-
-void Reap(pid_t pid) {
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
-// Runs the program with its output and errors into a pipe, reads the pipe to its
-// end and reaps the program. False when no pipe or process could be made.
-bool RunCollectingOutput(const char* path, char* const argv[], std::string* output) {
-  int fds[2];
-  // Close-on-exec keeps the pipe out of programs that other threads start, which
-  // would otherwise hold its write end open and delay the end of the output.
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  long maxDescriptors = sysconf(_SC_OPEN_MAX);
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return false;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    ExecWithOutput(fds[1], path, argv, maxDescriptors);
-  }
-  close(fds[1]);
-  char piece[kReadPiece];
-  for (;;) {
-    ssize_t n = read(fds[0], piece, sizeof piece);
-    if (n > 0) {
-      output->append(piece, size_t(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  close(fds[0]);
-  Reap(pid);
-  return true;
-}
-
-// Starts the program and returns at once. An intermediate child starts it and
-// exits, so the program is never this process's child and needs no reaping here.
-// Its output goes to /dev/null: nobody reads it, and a pipe without a reader
-// would end the program with SIGPIPE at its first write.
-void RunDetached(const char* path, char* const argv[]) {
-  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  long maxDescriptors = sysconf(_SC_OPEN_MAX);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (_Fork() == 0) ExecWithOutput(devNull, path, argv, maxDescriptors);
-    _exit(0);
-  }
-  if (devNull >= 0) close(devNull);
-  if (pid > 0) Reap(pid);
-}
 
 // ---------------------------------------------------------------------------
 // Library search
@@ -134,8 +55,8 @@ const std::string& LinkerCacheListing() {
   static std::string* listing = nullptr;
   if (!listing) {
     listing = new std::string;
-    char* const argv[] = {const_cast<char*>("/sbin/ldconfig"), const_cast<char*>("-p"), nullptr};
-    RunCollectingOutput("/sbin/ldconfig", argv, listing);
+    int error = 0;
+    ChildProcess::RunCollectingOutput({"/sbin/ldconfig", "-p"}, listing, &error);
   }
   return *listing;
 }
@@ -194,14 +115,14 @@ string EscapeString(string& source, const string& set) {
 }
 
 string ExecuteShell(const string& command, bool wantOutput) {
-  char* const argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"),
-                        const_cast<char*>(command.CString()), nullptr};
+  std::vector<std::string> arguments = {"/bin/bash", "-c", command.CString()};
+  int error = 0;
   if (!wantOutput) {
-    RunDetached("/bin/bash", argv);
+    ChildProcess::Start(arguments, ChildProcess::Output::kDiscard, &error);
     return string();
   }
   std::string output;
-  RunCollectingOutput("/bin/bash", argv, &output);
+  ChildProcess::RunCollectingOutput(arguments, &output, &error);
   return string(output.data(), uint32_t(output.size()), kEncodingUnknown);
 }
 
