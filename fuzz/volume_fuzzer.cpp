@@ -1,6 +1,6 @@
 // Virtual-volume files over hostile bytes: each input is opened as a volume on a
-// copy of its bytes, and one fixed script walks the tree, reads every file, then
-// writes and deletes. Runtime error reports (counts that do not fit a folder) are
+// copy of its bytes, and one fixed script walks the tree through the catalogue
+// and through the items, reads every file, then writes, moves and deletes. Runtime error reports (counts that do not fit a folder) are
 // recorded, not shown; nothing may crash, read outside its buffers or hang.
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)ready;
   auto bytes = std::make_shared<std::vector<uint8_t>>(data, data + size);
-  VHFSVolume catalog(new MemoryDisk(bytes), true);
-  volume_script::Run(catalog);
+  {
+    VHFSVolume catalog(new MemoryDisk(bytes), true);
+    volume_script::Run(catalog);
+  }
+  // The same bytes, changed by the first run, through the items of a volume object.
+  RuntimeObject* volume = NewVirtualVolume(new VHFSVolume(new MemoryDisk(bytes), true));
+  volume_script::RunItems(volume);
+  RuntimeUnlockObject(volume);
   return 0;
 }

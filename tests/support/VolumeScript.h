@@ -1,14 +1,18 @@
-// One fixed script over a virtual volume's catalogue, for the damage tests and
-// the fuzz target: walk the tree from the root (listing each folder, walking each
-// item's parents up to the root, reading every file to its end), then create,
-// write and delete a file. It must end on any volume; what it finds is not checked.
+// One fixed script over a virtual volume, for the damage tests and the fuzz
+// target: walk the tree from the root through the catalogue (listing each
+// folder, walking each item's parents up to the root, reading every file to its
+// end) and through the items (Count, Item, AbsolutePath), then create, write,
+// move and delete. It must end on any volume; what it finds is not checked.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "files/volumes/FolderItemImpVirtual.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VHFSVolume.h"
+#include "files/volumes/VirtualVolumeClass.h"
+#include "runtime/objects/RuntimeObject.h"
 
 namespace volume_script {
 
@@ -49,6 +53,44 @@ inline void Run(VHFSVolume& catalog) {
   catalog.MoveItem(folder, root);
   catalog.DeleteItem(folder);
   catalog.Flush();
+}
+
+// The same walk through the items of the volume object: Count, Item and
+// AbsolutePath on every folder, every file read to its end; then an item is
+// created, written and deleted. budget bounds the items visited.
+inline void WalkItems(FolderItemImp* folder, int depth, int* budget) {
+  int32_t count = folder->Count();
+  for (int32_t i = 0; i < count && --*budget > 0; i++) {
+    std::unique_ptr<FolderItemImp> item(folder->Item(i, 0));
+    if (!item) continue;
+    item->AbsolutePath();
+    item->Length();
+    if (item->IsDirectory()) {
+      if (depth < 64) WalkItems(item.get(), depth + 1, budget);
+    } else if (std::unique_ptr<RandomAccessMechanism> file{item->OpenDataFile(kDataFork, false)}) {
+      char buffer[4096];
+      int32_t got = 0;
+      while (file->Read(buffer, sizeof(buffer), &got) && got > 0) {
+      }
+    }
+  }
+}
+
+inline void RunItems(RuntimeObject* volume) {
+  VHFSVolume* catalog = VirtualVolumeCatalog(volume);
+  if (!catalog || !catalog->IsValid()) return;
+  FolderItemImpVirtual root(volume, catalog->Root());
+  int budget = 10000;
+  WalkItems(&root, 0, &budget);
+  std::unique_ptr<FolderItemImp> item(root.Child("script", 0));
+  if (!item) return;
+  if (std::unique_ptr<RandomAccessMechanism> file{item->CreateDataFile(string())}) {
+    std::vector<char> bytes(3000, 's');
+    file->Write(bytes.data(), int32_t(bytes.size()));
+  }
+  std::unique_ptr<FolderItemImp> parent(item->Parent());
+  item->MoveFileTo(parent.get());
+  item->Delete();
 }
 
 }  // namespace volume_script

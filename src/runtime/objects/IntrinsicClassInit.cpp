@@ -22,6 +22,7 @@
 
 // Classes of other subsystems' libraries, registered when the program has them.
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
+ObjectDefinition* GetVirtualVolumeDefinition() __attribute__((weak));
 
 namespace {
 
@@ -57,6 +58,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetMemoryBlockDefinition>,
     RegisterIntrinsicClassOf<GetVariantDefinition>,
     RegisterIntrinsicClassOf<GetDictionaryDefinition>,
+    RegisterIfPresent<GetVirtualVolumeDefinition>,
     RegisterBitwiseModule,
     RegisterIntrinsicClassOf<GetRandomDefinition>,
     RegisterIntrinsicClassOf<GetEndOfLineDefinition>,

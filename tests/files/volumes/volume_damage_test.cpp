@@ -102,9 +102,13 @@ const Damage kDamages[] = {
 // Opens the bytes and runs the script; answers whether the volume opened.
 bool OpenAndRun(const Bytes& damaged) {
   auto bytes = std::make_shared<Bytes>(damaged);
-  VHFSVolume catalog(new MemoryDisk(bytes), true);
-  volume_script::Run(catalog);
-  return catalog.IsValid();
+  RuntimeObject* volume = NewVirtualVolume(new VHFSVolume(new MemoryDisk(bytes), true));
+  volume_script::RunItems(volume);
+  VHFSVolume* catalog = VirtualVolumeCatalog(volume);
+  volume_script::Run(*catalog);
+  bool valid = catalog->IsValid();
+  RuntimeUnlockObject(volume);
+  return valid;
 }
 
 TEST(VolumeDamageTest, DamagedVolumesFailCleanly) {
