@@ -150,7 +150,8 @@ bool FolderItemImpVirtual::SetLength(uint64_t length) {
 
 uint64_t FolderItemImpVirtual::Length() {
   CatalogInfo info;
-  if (!FileInfo(&info) || !(info.length >= 0) || !std::isfinite(info.length)) return 0;
+  // A damaged record may hold any double: only lengths a file can have count.
+  if (!FileInfo(&info) || !(info.length >= 0 && info.length < 9223372036854775808.0)) return 0;
   return uint64_t(info.length);
 }
 

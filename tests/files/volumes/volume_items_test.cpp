@@ -132,6 +132,18 @@ TEST_F(VolumeItemsTest, TypesDatesAndLengthsBelongToFiles) {
   EXPECT_EQ(Child(mRoot.get(), "none")->CreationDate(), 0);
   ASSERT_TRUE(file->SetLength(2));
   EXPECT_EQ(ReadAll(file.get()), "ab");
+  // A damaged record's length that no file can have reads as 0.
+  VHFSVolume* catalog = VirtualVolumeCatalog(mVolume);
+  std::vector<CatalogEntry> children;
+  ASSERT_TRUE(catalog->ListFolder(catalog->Root(), &children));
+  for (double damaged : {3.3e299, -1.0}) {
+    CatalogInfo info;
+    ASSERT_TRUE(catalog->GetInfo(children[0], &info));
+    info.length = damaged;
+    ASSERT_TRUE(catalog->SetInfo(info));
+    EXPECT_EQ(file->Length(), 0u) << damaged;
+    EXPECT_EQ(file->OpenDataFile(kDataFork, true), nullptr) << damaged;
+  }
   EXPECT_EQ(folder->OpenDataFile(kDataFork, true), nullptr);
 }
 
