@@ -51,6 +51,7 @@ class FolderItemImpUnix : public FolderItemImp {
   bool SetVisible(bool visible) override;
   bool Locked() override { return !IsWriteable(); }
   string Type() override;
+  string GetSaveInfo(FolderItemImp* relativeTo, int32_t kind) override;
   string ShellPath() override;
   double CreationDate() override;
   bool SetCreationDate(double seconds) override { return false; }
@@ -79,6 +80,7 @@ class FolderItemImpUnix : public FolderItemImp {
 
  private:
   friend FolderItemImp* NewExecutableFileImp();
+  friend FolderItemImp* NewItemForExactPath(const std::string& path);
   struct Unprocessed {};
   FolderItemImpUnix(Unprocessed, std::string path) : mPath(std::move(path)) {}
 
@@ -96,6 +98,8 @@ class FolderItemImpUnix : public FolderItemImp {
 
 // A new item for the path (relative paths as the constructor takes them).
 FolderItemImp* NewItemForPath(const string& path);
+// A new item for exactly these path bytes, without the constructor's processing.
+FolderItemImp* NewItemForExactPath(const std::string& path);
 // A new item for the running program's own file, its path taken as it stands.
 FolderItemImp* NewExecutableFileImp();
 // The running program's path, or with folder set the path of the folder that holds

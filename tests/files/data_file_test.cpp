@@ -16,34 +16,12 @@
 
 #include "files/DataFile.h"
 #include "files/DataFileCleaner.h"
+#include "files/TempFolderTest.h"
 #include "support/AlertCapture.h"
 
 namespace {
 
-// A fresh folder of its own for each test, removed with what it holds.
-class DataFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vq-datafile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
-  }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf " + mFolder).c_str()), 0); }
-
-  std::string Path(const char* name) const { return mFolder + "/" + name; }
-
-  void WriteFile(const char* name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
-  std::string mFolder;
-};
+class DataFileTest : public TempFolderTest {};
 
 TEST_F(DataFileTest, OpeningAndItsErrors) {
   UnixDataFile file;

@@ -2,6 +2,7 @@
 #include "files/volumes/VirtualVolumeClass.h"
 
 #include "files/FolderItem.h"
+#include "files/FolderItemEntries.h"
 #include "files/volumes/FolderItemImpVirtual.h"
 #include "files/volumes/VHFSVolume.h"
 #include "runtime/objects/BuiltinTypes.h"
@@ -15,17 +16,9 @@ VirtualVolumeObject* AsVolume(RuntimeObject* volume) { return reinterpret_cast<V
 
 // The FolderItem object's platform layer, and a new FolderItem object that takes
 // one over.
-FolderItemImp* ImpOf(RuntimeObject* item) { return item ? reinterpret_cast<FolderItemObject*>(item)->imp : nullptr; }
+FolderItemImp* ImpOf(RuntimeObject* item) { return item ? reinterpret_cast<FolderItemObject*>(item)->mImp : nullptr; }
 
-RuntimeObject* NewItemObject(FolderItemImp* imp) {
-  RuntimeObject* item = ObjectDefinition::NewInstance(GetFolderItemDefinition());
-  if (!item) {
-    delete imp;
-    return nullptr;
-  }
-  reinterpret_cast<FolderItemObject*>(item)->imp = imp;
-  return item;
-}
+RuntimeObject* NewItemObject(FolderItemImp* imp) { return NewFolderItemWithImp(imp); }
 
 // Volumes are big-endian: the stream swaps everything it reads and writes.
 void SwapOn(RandomAccessMechanism* stream) {

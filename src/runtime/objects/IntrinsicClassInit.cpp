@@ -21,8 +21,14 @@
 #include "runtime/variants/Variant.h"
 
 // Classes of other subsystems' libraries, registered when the program has them.
+ObjectDefinition* GetResourceForkDefinition() __attribute__((weak));
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
 ObjectDefinition* GetVirtualVolumeDefinition() __attribute__((weak));
+ObjectDefinition* GetPermissionsDefinition() __attribute__((weak));
+ObjectDefinition* GetSpecialFolderDefinition() __attribute__((weak));
+ObjectDefinition* GetTextInputStreamDefinition() __attribute__((weak));
+ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
+ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
 
 namespace {
 
@@ -59,10 +65,15 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetVariantDefinition>,
     RegisterIntrinsicClassOf<GetDictionaryDefinition>,
     RegisterIfPresent<GetVirtualVolumeDefinition>,
+    RegisterIfPresent<GetTextInputStreamDefinition>,
+    RegisterIfPresent<GetTextOutputStreamDefinition>,
+    RegisterIfPresent<GetBinaryStreamDefinition>,
+    RegisterIfPresent<GetResourceForkDefinition>,
     RegisterBitwiseModule,
     RegisterIntrinsicClassOf<GetRandomDefinition>,
     RegisterIntrinsicClassOf<GetEndOfLineDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
+    RegisterIfPresent<GetPermissionsDefinition>,
     RegisterIntrinsicClassOf<GetTextEncodingDefinition>,
     RegisterIntrinsicClassOf<GetTextConverterDefinition>,
     RegisterIntrinsicClassOf<GetEncodingsDefinition>,
@@ -70,6 +81,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetObjectCursorDefinition>,
     RegisterIntrinsicClassOf<GetBlowfishDefinition>,
     RegisterExceptionClasses,
+    RegisterIfPresent<GetSpecialFolderDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
 

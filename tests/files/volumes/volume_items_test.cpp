@@ -219,11 +219,7 @@ TEST_F(VolumeItemsTest, OnlyTheRootEntryMakesAnItem) {
 }
 
 // A FolderItem object that owns the item.
-RuntimeObject* ItemObject(FolderItemImp* imp) {
-  RuntimeObject* item = ObjectDefinition::NewInstance(GetFolderItemDefinition());
-  reinterpret_cast<FolderItemObject*>(item)->imp = imp;
-  return item;
-}
+RuntimeObject* ItemObject(FolderItemImp* imp) { return NewFolderItemWithImp(imp); }
 
 TEST_F(VolumeItemsTest, VolumesInsideVolumesThroughTheFolderItemMembers) {
   RuntimeObject* holder = ItemObject(Child(mRoot.get(), "inner.vol").release());

@@ -1,0 +1,137 @@
+// The language's streams against the standard library on the same files:
+// ReadLine over 100 MB of 80-byte lines against std::getline, and ReadLong of
+// 10 million big-endian values against fread and a byte swap per value.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "files/BinaryStream.h"
+#include "files/DataFile.h"
+#include "files/TextStreams.h"
+#include "support/BenchRatio.h"
+
+namespace {
+
+constexpr int64_t kLineBytes = 80;
+constexpr int64_t kLines = (100 << 20) / kLineBytes;
+constexpr int64_t kValues = 10000000;
+
+// A file made once by fill, read once so that both sides find it cached, and
+// removed at exit.
+std::string MadeFile(const char* pattern, void (*fill)(FILE*)) {
+  std::string path = std::string("/tmp/") + pattern + "-XXXXXX";
+  int fd = mkstemp(&path[0]);
+  FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!file) abort();
+  fill(file);
+  fclose(file);
+  static std::string made[2];
+  static int count = 0;
+  made[count++] = path;
+  atexit([] {
+    for (const std::string& p : made)
+      if (!p.empty()) unlink(p.c_str());
+  });
+  std::ifstream warm(path, std::ios::binary);
+  char chunk[1 << 16];
+  while (warm.read(chunk, sizeof chunk)) {
+  }
+  return path;
+}
+
+const std::string& LinesFile() {
+  static const std::string path = MadeFile("vq-bench-lines", [](FILE* f) {
+    std::string line(kLineBytes - 1, 'l');
+    line += '\n';
+    for (int64_t i = 0; i < kLines; ++i) fwrite(line.data(), 1, line.size(), f);
+  });
+  return path;
+}
+
+const std::string& ValuesFile() {
+  static const std::string path = MadeFile("vq-bench-values", [](FILE* f) {
+    for (int64_t i = 0; i < kValues; ++i) {
+      uint32_t bigEndian = __builtin_bswap32(uint32_t(i));
+      fwrite(&bigEndian, 4, 1, f);
+    }
+  });
+  return path;
+}
+
+void BM_TextInputStreamReadLine(benchmark::State& state) {
+  LinesFile();
+  for (auto _ : state) {
+    DataFile* file = NewUnixDataFile();
+    if (!file->Open(LinesFile().c_str(), kDataFileReadOnly)) abort();
+    RuntimeObject* in = NewTextInputStream(file);
+    int64_t lines = 0, bytes = 0;
+    while (!TextInputStreamEOF(in)) {
+      stringStorage* line = TextInputStreamReadLine(in, nullptr);
+      bytes += stringStorage::Length(line);
+      stringStorage::RemoveReference(line);
+      ++lines;
+    }
+    RuntimeUnlockObject(in);
+    if (lines != kLines || bytes != kLines * (kLineBytes - 1)) abort();
+  }
+  state.SetBytesProcessed(state.iterations() * kLines * kLineBytes);
+}
+BENCHMARK(BM_TextInputStreamReadLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StdGetline(benchmark::State& state) {
+  LinesFile();
+  for (auto _ : state) {
+    std::ifstream in(LinesFile(), std::ios::binary);
+    std::string line;
+    int64_t lines = 0, bytes = 0;
+    while (std::getline(in, line)) {
+      bytes += int64_t(line.size());
+      ++lines;
+    }
+    if (lines != kLines || bytes != kLines * (kLineBytes - 1)) abort();
+  }
+  state.SetBytesProcessed(state.iterations() * kLines * kLineBytes);
+}
+BENCHMARK(BM_StdGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BinaryStreamReadLong(benchmark::State& state) {
+  ValuesFile();
+  for (auto _ : state) {
+    DataFile* file = NewUnixDataFile();
+    if (!file->Open(ValuesFile().c_str(), kDataFileReadOnly)) abort();
+    RuntimeObject* in = NewBinaryStream(file);
+    int64_t sum = 0;
+    for (int64_t i = 0; i < kValues; ++i) sum += BinaryStreamReadLong(in);
+    RuntimeUnlockObject(in);
+    if (sum != kValues * (kValues - 1) / 2) abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_BinaryStreamReadLong)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FreadByteSwap(benchmark::State& state) {
+  ValuesFile();
+  for (auto _ : state) {
+    FILE* in = fopen(ValuesFile().c_str(), "r");
+    if (!in) abort();
+    int64_t sum = 0;
+    for (int64_t i = 0; i < kValues; ++i) {
+      uint32_t value = 0;
+      if (fread(&value, 4, 1, in) != 1) abort();
+      sum += int32_t(__builtin_bswap32(value));
+    }
+    fclose(in);
+    if (sum != kValues * (kValues - 1) / 2) abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_FreadByteSwap)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+VQ_BENCH_RATIO("BM_TextInputStreamReadLine/iterations:3", "BM_StdGetline/iterations:3", 1.5);
+VQ_BENCH_RATIO("BM_BinaryStreamReadLong/iterations:3", "BM_FreadByteSwap/iterations:3", 2.0);
+
+}  // namespace
