@@ -23,6 +23,7 @@
 // Classes of other subsystems' libraries, registered when the program has them.
 ObjectDefinition* GetResourceForkDefinition() __attribute__((weak));
 ObjectDefinition* GetFolderItemDefinition() __attribute__((weak));
+ObjectDefinition* GetVirtualVolumeDefinition() __attribute__((weak));
 ObjectDefinition* GetPermissionsDefinition() __attribute__((weak));
 ObjectDefinition* GetSpecialFolderDefinition() __attribute__((weak));
 ObjectDefinition* GetTextInputStreamDefinition() __attribute__((weak));
@@ -63,6 +64,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetMemoryBlockDefinition>,
     RegisterIntrinsicClassOf<GetVariantDefinition>,
     RegisterIntrinsicClassOf<GetDictionaryDefinition>,
+    RegisterIfPresent<GetVirtualVolumeDefinition>,
     RegisterIfPresent<GetTextInputStreamDefinition>,
     RegisterIfPresent<GetTextOutputStreamDefinition>,
     RegisterIfPresent<GetBinaryStreamDefinition>,

@@ -1,0 +1,590 @@
+// The block layer of a virtual volume: blocks, chains, the block map and the
+// open-file entries over one byte stream.
+#include "files/volumes/VFSVolume.h"
+
+#include <algorithm>
+
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/support/RandomAccessMechanism.h"
+
+namespace {
+
+constexpr const char* kSource = "VFSVolume.cpp";
+// The most bytes AppendRun stores with one write.
+constexpr int64_t kRunBytes = int64_t(1) << 20;
+
+}  // namespace
+
+VFSVolume* VFSVolume::Create(RandomAccessMechanism* diskFile, bool ownsDisk) {
+  if (!diskFile) {
+    ReportFailedAssertion(kSource, __LINE__, "diskFile");
+    return nullptr;
+  }
+  VFSVolume* volume = new VFSVolume();
+  volume->mDisk = diskFile;
+  volume->mOwnsDisk = ownsDisk;
+  diskFile->mSwapBytes = 1;
+  diskFile->mSwapDoubles = 1;
+  diskFile->SetLength(0);
+  volume->mDiskLength = 0;
+
+  // The magic, the version and the block map's first block: the id counter (2)
+  // and the map size (0).
+  uint8_t bytes[kFirstBlockOffset + kMapFirstBlockLength] = {};
+  StoreBE32(bytes, kVolumeMagic);
+  StoreBE32(bytes + 4, uint32_t(kVolumeVersion));
+  BlockHeader first;
+  first.mTag = kBlockStartTag;
+  first.mFileID = kMapFileID;
+  first.mBlockLength = kMapFirstBlockLength;
+  first.Encode(bytes + kFirstBlockOffset, true);
+  StoreBE32(bytes + kIdCounterOffset, kRootFileID);
+  StoreBE32(bytes + sizeof(bytes) - kBlockTrailerSize, kBlockEndTag);
+  volume->mValid = volume->WriteAt(0, bytes, sizeof(bytes));
+  return volume;
+}
+
+VFSVolume::VFSVolume(RandomAccessMechanism* diskFile, bool ownsDisk) : mDisk(diskFile), mOwnsDisk(ownsDisk) {
+  if (!diskFile) {
+    ReportFailedAssertion(kSource, __LINE__, "diskFile");
+    return;
+  }
+  mDiskLength = std::max<int64_t>(diskFile->Length(), 0);
+  uint8_t start[8];
+  if (!ReadAt(0, start, 8) || LoadBE32(start) != kVolumeMagic) return;
+  int32_t version = int32_t(LoadBE32(start + 4));
+  if (version < 1 || version > kVolumeVersion) return;
+  mVersion = version;
+  diskFile->mSwapBytes = 1;
+  diskFile->mSwapDoubles = version != 1;
+
+  BlockHeader first;
+  if (!ReadHeader(kFirstBlockOffset, &first) || first.mFileID != kMapFileID ||
+      first.mBlockLength < kBlockHeaderSize + 8 + kBlockTrailerSize) {
+    return;
+  }
+  mValid = true;
+  if (!LoadMap()) {
+    RebuildBlockMap();
+    SaveBlockMap();
+  }
+  mSavedChanges = mMap.Changes();
+}
+
+VFSVolume::~VFSVolume() {
+  if (mValid) SaveBlockMap();
+  if (mDisk) {
+    mDisk->Close();
+    if (mOwnsDisk) delete mDisk;
+  }
+}
+
+int32_t VFSVolume::DiskError() const { return mDisk ? mDisk->mLastError : 0; }
+
+bool VFSVolume::Flush() {
+  if (!mValid) return false;
+  bool saved = SaveBlockMap();
+  mDisk->Flush();
+  return saved;
+}
+
+void VFSVolume::SetBlockSizes(int64_t smallest, int64_t newLength, int64_t largest) {
+  mSmallestReusable = smallest;
+  mNewBlockLength = std::max<int64_t>(newLength, kMinBlockLength + 1);
+  mLargestReusable = largest;
+}
+
+// ---- The byte stream ----
+
+bool VFSVolume::ReadAt(int64_t offset, void* buffer, int32_t count) {
+  if (offset < 0 || count < 0 || offset + count > mDiskLength) return false;
+  int32_t got = 0;
+  return mDisk->SetPosition(uint64_t(offset)) && mDisk->Read(buffer, count, &got) && got == count;
+}
+
+bool VFSVolume::WriteAt(int64_t offset, const void* buffer, int32_t count) {
+  if (offset < 0 || count < 0 || offset + count > kMaxVolumeLength) return false;
+  if (mTailOffset >= 0 && offset < mTailOffset + int64_t(mTail.size()) && offset + count > mTailOffset) {
+    mTailOffset = -1;
+  }
+  if (mDisk->SetPosition(uint64_t(offset)) && mDisk->Write(buffer, count)) {
+    mDiskLength = std::max(mDiskLength, offset + count);
+    return true;
+  }
+  // A failed write may still have stored some bytes.
+  mDiskLength = std::max<int64_t>(mDisk->Length(), 0);
+  return false;
+}
+
+bool VFSVolume::ReadHeader(int64_t offset, BlockHeader* header) {
+  uint8_t raw[kBlockHeaderSize];
+  if (offset < kFirstBlockOffset || !ReadAt(offset, raw, kBlockHeaderSize)) return false;
+  header->Decode(raw, mVersion != 1);
+  return header->mTag == kBlockStartTag && WholeIn(header->mBlockLength, kMinBlockLength, double(mDiskLength - offset));
+}
+
+bool VFSVolume::NextOffset(const BlockHeader& header, int64_t* next) const {
+  *next = 0;
+  if (header.mNextBlock == 0) return true;
+  if (!WholeIn(header.mNextBlock, kFirstBlockOffset, double(mDiskLength - kMinBlockLength))) return false;
+  *next = int64_t(header.mNextBlock);
+  return true;
+}
+
+bool VFSVolume::WriteHeader(int64_t offset, const BlockHeader& header) {
+  uint8_t raw[kBlockHeaderSize];
+  header.Encode(raw, mVersion != 1);
+  return WriteAt(offset, raw, kBlockHeaderSize);
+}
+
+// ---- The block map ----
+
+void VFSVolume::RebuildBlockMap() {
+  mMap.Clear();
+  BlockHeader header;
+  for (int64_t offset = kFirstBlockOffset; ReadHeader(offset, &header); offset += int64_t(header.mBlockLength)) {
+    mMap.Add(header.mFileID, uint32_t(offset), header.mFileID ? header.mSequence : 0);
+  }
+}
+
+bool VFSVolume::LoadMap() {
+  int16_t index = OpenFile(kMapFileID);
+  if (index < 0) return false;
+  uint8_t sizeWord[4];
+  int32_t count = 4;
+  bool ok = SeekFile(index, 4) && ReadFile(index, &count, sizeWord);
+  uint32_t size = ok ? LoadBE32(sizeWord) : 0;
+  ok = ok && size >= 8 && (size - 8) % 12 == 0 && int64_t(size) <= mDiskLength;
+  std::vector<uint8_t> image;
+  if (ok) {
+    image.resize(size);
+    count = int32_t(size);
+    ok = ReadFile(index, &count, image.data());
+  }
+  CloseFile(index);
+  return ok && mMap.Deserialize(image.data(), image.size(), mDiskLength);
+}
+
+bool VFSVolume::SaveBlockMap() {
+  if (!mValid) return false;
+  // Writing the image may add blocks to the map's own file; the image is written
+  // again until it describes them too.
+  for (int attempt = 0; attempt < 4 && mMap.Changes() != mSavedChanges; attempt++) {
+    uint64_t changes = mMap.Changes();
+    std::vector<uint8_t> bytes = mMap.Serialize(4);
+    StoreBE32(bytes.data(), uint32_t(bytes.size() - 4));
+    int16_t index = OpenFile(kMapFileID);
+    if (index < 0) return false;
+    bool ok = SeekFile(index, 4) && WriteFile(index, bytes.data(), int32_t(bytes.size()));
+    CloseFile(index);
+    if (!ok) return false;
+    mSavedChanges = changes;
+  }
+  return true;
+}
+
+// ---- Blocks ----
+
+VFSVolume::MapAnswer VFSVolume::FindFirstBlockInMap(uint32_t id, int64_t* offset, BlockHeader* header) {
+  if (mMap.Find(id, offset, 0, 0) < 0) return MapAnswer::kAbsent;
+  if (!ReadHeader(*offset, header) || header->mFileID != id || header->mSequence != 0) return MapAnswer::kStale;
+  return MapAnswer::kFound;
+}
+
+bool VFSVolume::FindFirstBlock(uint32_t id, int64_t* offset, BlockHeader* header) {
+  if (id == 0) return false;
+  if (id == kMapFileID) {
+    // The map's own file is found by walking the blocks from the first.
+    for (int64_t at = kFirstBlockOffset; ReadHeader(at, header); at += int64_t(header->mBlockLength)) {
+      if (header->mFileID == kMapFileID && header->mSequence == 0) {
+        *offset = at;
+        return true;
+      }
+    }
+    return false;
+  }
+  MapAnswer answer = FindFirstBlockInMap(id, offset, header);
+  if (answer == MapAnswer::kStale) {
+    RebuildBlockMap();
+    answer = FindFirstBlockInMap(id, offset, header);
+  }
+  return answer == MapAnswer::kFound;
+}
+
+bool VFSVolume::ReuseFreeBlock(uint32_t id, uint32_t sequence, int64_t* offset, int64_t* length) {
+  for (int pass = 0; pass < 2; pass++) {
+    bool stale = false;
+    BlockHeader header;
+    for (int32_t at = mMap.Find(0, offset, 0, 0); at >= 0; at = mMap.Find(0, offset, at + 1, 0)) {
+      if (!ReadHeader(*offset, &header) || header.mFileID != 0) {
+        stale = true;
+        break;
+      }
+      if (header.mBlockLength < mSmallestReusable || header.mBlockLength > mLargestReusable) continue;
+      header.mFileID = id;
+      header.mSequence = sequence;
+      header.mNextBlock = 0;
+      if (!WriteHeader(*offset, header)) return false;
+      mMap.SetIdAtPosition(uint32_t(*offset), id, sequence);
+      *length = int64_t(header.mBlockLength);
+      return true;
+    }
+    if (!stale) return false;
+    RebuildBlockMap();
+  }
+  return false;
+}
+
+bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t lead,
+                             int64_t* base, int64_t* blocks, bool* linked) {
+  int64_t length = mNewBlockLength;
+  int64_t room = length - kMinBlockLength;
+  *base = mDiskLength;
+  *blocks = std::max<int64_t>((count - lead + room - 1) / room, 1);
+  *linked = false;
+  // The block that ends the stream gets the lead bytes and its trailer; when its
+  // bytes are at hand it is written whole, with the link to the run in its header.
+  int64_t head = 0;
+  if (lead > 0) {
+    int64_t tail = int64_t(mTail.size());
+    *linked = mTailOffset >= 0 && mTailOffset + tail == *base && tail >= lead + kMinBlockLength;
+    head = *linked ? tail : lead + kBlockTrailerSize;
+  }
+  int64_t total = head + *blocks * length;
+  if (*base + total - head > kMaxVolumeLength) return false;
+  // Every byte of the scratch buffer is written below: headers, data, zeros, trailers.
+  if (mScratch.size() < size_t(total)) mScratch.resize(size_t(total));
+  if (lead > 0) {
+    if (*linked) {
+      std::copy(mTail.begin(), mTail.end(), mScratch.begin());
+      BlockHeader header;
+      header.Decode(mScratch.data(), mVersion != 1);
+      header.mNextBlock = double(*base);
+      header.Encode(mScratch.data(), mVersion != 1);
+    }
+    std::copy(data, data + lead, mScratch.data() + head - kBlockTrailerSize - lead);
+    StoreBE32(mScratch.data() + head - kBlockTrailerSize, kBlockEndTag);
+    data += lead;
+    count -= lead;
+  }
+  for (int64_t i = 0; i < *blocks; i++) {
+    uint8_t* block = mScratch.data() + head + i * length;
+    BlockHeader header;
+    header.mTag = kBlockStartTag;
+    header.mFileID = id;
+    header.mSequence = sequence + uint32_t(i);
+    header.mBlockLength = double(length);
+    header.mNextBlock = i + 1 < *blocks ? double(*base + (i + 1) * length) : 0;
+    header.Encode(block, mVersion != 1);
+    int64_t part = data ? std::max<int64_t>(0, std::min(room, count - i * room)) : 0;
+    if (part > 0) std::copy(data + i * room, data + i * room + part, block + kBlockHeaderSize);
+    std::fill(block + kBlockHeaderSize + part, block + length - kBlockTrailerSize, 0);
+    StoreBE32(block + length - kBlockTrailerSize, kBlockEndTag);
+  }
+  if (!WriteAt(*base - head, mScratch.data(), int32_t(total))) {
+    // Takes back a partly written run, so that the blocks still end at a boundary.
+    if (mDisk->SetLength(uint64_t(*base))) mDiskLength = *base;
+    mTailOffset = -1;
+    return false;
+  }
+  for (int64_t i = 0; i < *blocks; i++) mMap.Add(id, uint32_t(*base + i * length), sequence + uint32_t(i));
+  // Keeps the new last block, which the next run of a sequential write continues.
+  mTail.assign(mScratch.begin() + head + (*blocks - 1) * length, mScratch.begin() + total);
+  mTailOffset = *base + (*blocks - 1) * length;
+  return true;
+}
+
+int64_t VFSVolume::AllocateBlock(uint32_t id, uint32_t sequence, int64_t* length) {
+  int64_t offset = -1;
+  *length = 0;
+  if (mMap.FreeCount() > 0 && ReuseFreeBlock(id, sequence, &offset, length)) return offset;
+  int64_t blocks = 0;
+  bool linked = false;
+  if (!AppendBlocks(id, sequence, nullptr, 0, 0, &offset, &blocks, &linked)) return -1;
+  *length = mNewBlockLength;
+  return offset;
+}
+
+// ---- Numbered files ----
+
+uint32_t VFSVolume::CreateFile() {
+  if (!mValid) return 0;
+  uint8_t counter[4];
+  if (!ReadAt(kIdCounterOffset, counter, 4)) return 0;
+  uint32_t id = LoadBE32(counter);
+  // A damaged counter must not hand out the map's id, the free id or one in use.
+  int64_t used = -1;
+  if (id < kRootFileID || id == UINT32_MAX || mMap.Find(id, &used, 0, 0) >= 0) return 0;
+  StoreBE32(counter, id + 1);
+  if (!WriteAt(kIdCounterOffset, counter, 4)) return 0;
+  int64_t length = 0;
+  return AllocateBlock(id, 0, &length) < 0 ? 0 : id;
+}
+
+bool VFSVolume::DeleteFile(uint32_t id) {
+  if (!mValid || id == 0 || id == kMapFileID) return false;
+  for (const OpenFileInfo& info : mOpenFiles) {
+    if (info.mInUse && info.mBlockHeader.mFileID == id) return false;
+  }
+  int64_t offset = 0;
+  BlockHeader header;
+  if (!FindFirstBlock(id, &offset, &header)) return false;
+  uint8_t zero[4] = {};
+  // The walk frees the blocks of the chain and stops at the end or at damage.
+  for (int64_t hops = 0; hops < MaxBlocks(); hops++) {
+    if (!WriteAt(offset + 4, zero, 4)) return hops > 0;
+    mMap.SetIdAtPosition(uint32_t(offset), 0, 0);
+    if (!NextOffset(header, &offset) || offset == 0 || !ReadHeader(offset, &header) || header.mFileID != id) break;
+  }
+  return true;
+}
+
+int16_t VFSVolume::OpenFile(uint32_t id) {
+  if (!mValid || id == 0) return -1;
+  int64_t first = 0;
+  BlockHeader header;
+  if (!FindFirstBlock(id, &first, &header)) return -1;
+  // The highest free entry, else a new one.
+  size_t index = mOpenFiles.size();
+  for (size_t i = mOpenFiles.size(); i-- > 0;) {
+    if (!mOpenFiles[i].mInUse) {
+      index = i;
+      break;
+    }
+  }
+  if (index == mOpenFiles.size()) {
+    if (mOpenFiles.size() >= size_t(kMaxOpenFiles)) return -1;
+    mOpenFiles.emplace_back();
+  }
+  OpenFileInfo& info = mOpenFiles[index];
+  info = OpenFileInfo();
+  info.mBlockHeader = header;
+  info.mBlockStart = info.mFirstBlock = first;
+  info.mInUse = true;
+  return int16_t(index);
+}
+
+void VFSVolume::CloseFile(int16_t index) {
+  if (index < 0 || size_t(index) >= mOpenFiles.size()) return;
+  mOpenFiles[size_t(index)].mInUse = false;
+  while (!mOpenFiles.empty() && !mOpenFiles.back().mInUse) mOpenFiles.pop_back();
+}
+
+VFSVolume::OpenFileInfo* VFSVolume::Entry(int16_t index) {
+  if (!mValid || index < 0 || size_t(index) >= mOpenFiles.size()) return nullptr;
+  OpenFileInfo& info = mOpenFiles[size_t(index)];
+  return info.mInUse && info.mBlockHeader.mFileID != 0 ? &info : nullptr;
+}
+
+bool VFSVolume::Fail(OpenFileInfo* info) {
+  info->mBlockHeader.mFileID = 0;
+  return false;
+}
+
+bool VFSVolume::NextBlock(OpenFileInfo* info) {
+  int64_t next = 0;
+  if (info->mBlockHeader.mNextBlock == 0) return false;
+  BlockHeader header;
+  // An offset outside the file, a block of another file, or a chain longer than
+  // the number of blocks (it revisits one) is damage.
+  if (!NextOffset(info->mBlockHeader, &next) || ++info->mHops > MaxBlocks() || !ReadHeader(next, &header) ||
+      header.mFileID != info->mBlockHeader.mFileID) {
+    return Fail(info);
+  }
+  info->mFilePosition += int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize - info->mPosWithinBlock;
+  info->mBlockStart = next;
+  info->mPosWithinBlock = kBlockHeaderSize;
+  info->mBlockHeader = header;
+  return true;
+}
+
+bool VFSVolume::RestartAtFirstBlock(OpenFileInfo* info) {
+  BlockHeader header;
+  if (!ReadHeader(info->mFirstBlock, &header) || header.mFileID != info->mBlockHeader.mFileID) return Fail(info);
+  info->mBlockHeader = header;
+  info->mBlockStart = info->mFirstBlock;
+  info->mPosWithinBlock = kBlockHeaderSize;
+  info->mFilePosition = 0;
+  info->mHops = 0;
+  return true;
+}
+
+bool VFSVolume::SeekFile(int16_t index, int64_t target) {
+  OpenFileInfo* info = Entry(index);
+  if (!info) return false;
+  if (target == info->mFilePosition) return true;
+  if (target < 0) return false;
+  if (target < info->mFilePosition - info->mPosWithinBlock + kBlockHeaderSize && !RestartAtFirstBlock(info)) {
+    return false;
+  }
+  for (;;) {
+    int64_t end = info->mFilePosition + int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize -
+                  info->mPosWithinBlock;
+    if (target < end) break;
+    if (info->mBlockHeader.mNextBlock == 0) {
+      if (target != end) return false;
+      info->mFilePosition = target;
+      info->mPosWithinBlock = int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize;
+      return true;
+    }
+    if (!NextBlock(info)) return false;
+  }
+  info->mPosWithinBlock += target - info->mFilePosition;
+  info->mFilePosition = target;
+  return true;
+}
+
+bool VFSVolume::ReadFile(int16_t index, int32_t* count, void* buffer) {
+  if (!count) {
+    ReportFailedAssertion(kSource, __LINE__, "ioBytes");
+    return false;
+  }
+  if (!buffer) {
+    ReportFailedAssertion(kSource, __LINE__, "outBuffer");
+    return false;
+  }
+  OpenFileInfo* info = Entry(index);
+  if (!info) return false;
+  int32_t wanted = *count;
+  if (wanted <= 0) return true;
+  *count = 0;
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  for (;;) {
+    int64_t room = int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize - info->mPosWithinBlock;
+    int32_t n = int32_t(std::min<int64_t>(wanted - *count, room));
+    if (n > 0) {
+      if (!ReadAt(info->mBlockStart + info->mPosWithinBlock, out + *count, n)) return false;
+      *count += n;
+      info->mPosWithinBlock += n;
+      info->mFilePosition += n;
+      if (*count == wanted) return true;
+    }
+    if (!NextBlock(info)) return false;
+  }
+}
+
+bool VFSVolume::AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count, int64_t lead, int64_t* written) {
+  int64_t bytes = std::min(count, lead + kRunBytes);
+  int64_t base = 0;
+  int64_t blocks = 0;
+  uint32_t sequence = info->mBlockHeader.mSequence + 1;
+  bool linked = false;
+  if (!AppendBlocks(info->mBlockHeader.mFileID, sequence, data, bytes, lead, &base, &blocks, &linked)) return false;
+  info->mBlockHeader.mNextBlock = double(base);
+  if (!linked && !WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
+  int64_t room = mNewBlockLength - kMinBlockLength;
+  info->mHops += blocks;
+  info->mFilePosition += bytes;
+  info->mBlockStart = base + (blocks - 1) * mNewBlockLength;
+  info->mPosWithinBlock = kBlockHeaderSize + (bytes - lead) - (blocks - 1) * room;
+  info->mBlockHeader.mSequence = sequence + uint32_t(blocks - 1);
+  info->mBlockHeader.mBlockLength = double(mNewBlockLength);
+  info->mBlockHeader.mNextBlock = 0;
+  *written = bytes;
+  return true;
+}
+
+bool VFSVolume::WriteFile(int16_t index, const void* buffer, int32_t count) {
+  OpenFileInfo* info = Entry(index);
+  if (!info) return false;
+  if (count <= 0) return true;
+  if (!buffer) return false;
+  const uint8_t* in = static_cast<const uint8_t*>(buffer);
+  int64_t done = 0;
+  for (;;) {
+    int64_t length = int64_t(info->mBlockHeader.mBlockLength);
+    int64_t room = length - kBlockTrailerSize - info->mPosWithinBlock;
+    int64_t written = 0;
+    // A write that outgrows the last block of the chain and of the stream, with no
+    // free block to reuse, fills that block and appends new ones in one write.
+    if (count - done > room && info->mBlockHeader.mNextBlock == 0 && mMap.FreeCount() == 0 &&
+        info->mBlockStart + length == mDiskLength) {
+      if (!AppendRun(info, in + done, count - done, room, &written)) return false;
+      done += written;
+      if (done == count) return true;
+      continue;
+    }
+    int32_t n = int32_t(std::min<int64_t>(count - done, room));
+    if (n > 0) {
+      if (!WriteAt(info->mBlockStart + info->mPosWithinBlock, in + done, n)) return false;
+      done += n;
+      info->mPosWithinBlock += n;
+      info->mFilePosition += n;
+    }
+    if (done == count) return true;
+    if (info->mBlockHeader.mNextBlock == 0) {
+      int64_t offset = 0;
+      uint32_t sequence = info->mBlockHeader.mSequence + 1;
+      if (mMap.FreeCount() > 0 && ReuseFreeBlock(info->mBlockHeader.mFileID, sequence, &offset, &length)) {
+        info->mBlockHeader.mNextBlock = double(offset);
+        if (!WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
+      } else {
+        if (!AppendRun(info, in + done, count - done, 0, &written)) return false;
+        done += written;
+        if (done == count) return true;
+        continue;
+      }
+    }
+    if (!NextBlock(info)) return false;
+  }
+}
+
+// ---- Values inside numbered files ----
+
+namespace {
+
+template <size_t N>
+void StoreValue(uint8_t (&bytes)[N], uint64_t bits, bool bigEndian) {
+  for (size_t i = 0; i < N; i++) bytes[bigEndian ? i : N - 1 - i] = uint8_t(bits >> (8 * (N - 1 - i)));
+}
+
+template <size_t N>
+uint64_t LoadValue(const uint8_t (&bytes)[N], bool bigEndian) {
+  uint64_t bits = 0;
+  for (size_t i = 0; i < N; i++) bits |= uint64_t(bytes[bigEndian ? i : N - 1 - i]) << (8 * (N - 1 - i));
+  return bits;
+}
+
+}  // namespace
+
+bool VFSVolume::WriteFileLong(int16_t index, uint32_t value) {
+  uint8_t bytes[4];
+  StoreValue(bytes, value, BigEndianValues());
+  return WriteFile(index, bytes, 4);
+}
+
+bool VFSVolume::WriteFileShort(int16_t index, uint16_t value) {
+  uint8_t bytes[2];
+  StoreValue(bytes, value, BigEndianValues());
+  return WriteFile(index, bytes, 2);
+}
+
+bool VFSVolume::WriteFileDouble(int16_t index, double value) {
+  uint8_t bytes[8];
+  StoreDouble(bytes, value, BigEndianValues());
+  return WriteFile(index, bytes, 8);
+}
+
+bool VFSVolume::ReadFileLong(int16_t index, uint32_t* value) {
+  uint8_t bytes[4];
+  int32_t count = 4;
+  if (!ReadFile(index, &count, bytes)) return false;
+  *value = uint32_t(LoadValue(bytes, BigEndianValues()));
+  return true;
+}
+
+bool VFSVolume::ReadFileShort(int16_t index, uint16_t* value) {
+  uint8_t bytes[2];
+  int32_t count = 2;
+  if (!ReadFile(index, &count, bytes)) return false;
+  *value = uint16_t(LoadValue(bytes, BigEndianValues()));
+  return true;
+}
+
+bool VFSVolume::ReadFileDouble(int16_t index, double* value) {
+  uint8_t bytes[8];
+  int32_t count = 8;
+  if (!ReadFile(index, &count, bytes)) return false;
+  *value = LoadDouble(bytes, BigEndianValues());
+  return true;
+}

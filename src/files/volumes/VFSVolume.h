@@ -1,0 +1,141 @@
+// The block layer of a virtual volume: divides a byte stream into blocks, chains
+// blocks into numbered files, keeps the block map, and reads, writes and seeks
+// inside numbered files through open-file entries. Every value read from the
+// stream is checked before use: a damaged volume makes operations fail, and a
+// damaged or stale block map is rebuilt by scanning the blocks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "files/volumes/BlockMap.h"
+#include "files/volumes/VolumeFormat.h"
+
+class RandomAccessMechanism;
+
+class VFSVolume {
+ public:
+  // Formats a new volume on the stream (emptied first). Nil only for a nil stream
+  // (reported through the runtime error alert); otherwise a volume that is valid
+  // when every write succeeded.
+  static VFSVolume* Create(RandomAccessMechanism* diskFile, bool ownsDisk);
+  // Opens the volume on the stream; check IsValid. The volume keeps the stream
+  // (and deletes it when it owns it) whether or not it is valid.
+  VFSVolume(RandomAccessMechanism* diskFile, bool ownsDisk);
+  // Saves the block map, closes the stream, and deletes it when owned.
+  virtual ~VFSVolume();
+  VFSVolume(const VFSVolume&) = delete;
+  VFSVolume& operator=(const VFSVolume&) = delete;
+
+  bool IsValid() const { return mValid; }
+  int32_t Version() const { return mVersion; }
+  // The stream's last error; 0 when it has none.
+  int32_t DiskError() const;
+  // Saves the block map and flushes the stream; false when saving failed.
+  bool Flush();
+  void SetBlockSizes(int64_t smallest, int64_t newLength, int64_t largest);
+
+  // A new numbered file of one block: its id, 0 on failure.
+  uint32_t CreateFile();
+  // Frees every block of the file; fails while the file is open.
+  bool DeleteFile(uint32_t id);
+  // The index of a new open-file entry at the file's start, -1 on failure. Every
+  // entry must be closed with CloseFile.
+  int16_t OpenFile(uint32_t id);
+  void CloseFile(int16_t index);
+  // Positions are bytes of the file's data. A position beyond the end of the
+  // file's last block fails.
+  bool SeekFile(int16_t index, int64_t position);
+  // count: in, the bytes wanted; out, the bytes that arrived. True when all came.
+  bool ReadFile(int16_t index, int32_t* count, void* buffer);
+  // Writes at the position, adding blocks at the end of the chain as needed.
+  bool WriteFile(int16_t index, const void* buffer, int32_t count);
+  // One value at the position: big-endian in volumes of version 3, in the host's
+  // (little-endian) order in older ones.
+  bool WriteFileLong(int16_t index, uint32_t value);
+  bool WriteFileDouble(int16_t index, double value);
+  bool WriteFileShort(int16_t index, uint16_t value);
+  bool ReadFileLong(int16_t index, uint32_t* value);
+  bool ReadFileDouble(int16_t index, double* value);
+  bool ReadFileShort(int16_t index, uint16_t* value);
+
+  bool SaveBlockMap();
+  // Rebuilds the map from the blocks, from offset 8 up to the first block that
+  // cannot be.
+  void RebuildBlockMap();
+  const BlockMap& Map() const { return mMap; }
+  // Whether catalogue values are stored big-endian (version 3).
+  bool BigEndianValues() const { return mVersion > 2; }
+  // An upper bound of the number of blocks (each takes at least 32 bytes), which
+  // bounds every walk along a chain.
+  int64_t MaxBlocks() const { return mDiskLength / kMinBlockLength + 1; }
+
+  static constexpr int32_t kMaxOpenFiles = 32767;
+
+ private:
+  struct OpenFileInfo {
+    BlockHeader mBlockHeader;
+    int64_t mFilePosition = 0;
+    int64_t mBlockStart = 0;
+    int64_t mPosWithinBlock = kBlockHeaderSize;
+    int64_t mFirstBlock = 0;
+    int64_t mHops = 0;  // blocks followed from the first block
+    bool mInUse = false;
+  };
+
+  VFSVolume() = default;
+
+  OpenFileInfo* Entry(int16_t index);
+  bool ReadAt(int64_t offset, void* buffer, int32_t count);
+  bool WriteAt(int64_t offset, const void* buffer, int32_t count);
+  // Reads a block header and checks it: the tag, and a whole length of at least 32
+  // with the block inside the stream.
+  bool ReadHeader(int64_t offset, BlockHeader* header);
+  // The header's next offset: 0 at the end of the chain; false unless it is a
+  // whole number that leaves room for a block inside the stream.
+  bool NextOffset(const BlockHeader& header, int64_t* next) const;
+  bool WriteHeader(int64_t offset, const BlockHeader& header);
+  bool FindFirstBlock(uint32_t id, int64_t* offset, BlockHeader* header);
+  enum class MapAnswer { kFound, kAbsent, kStale };
+  MapAnswer FindFirstBlockInMap(uint32_t id, int64_t* offset, BlockHeader* header);
+  // A block for the file: a reusable free block, else one appended (zero-filled).
+  // Its header {id, sequence, its length, no next} is written. -1 on failure.
+  int64_t AllocateBlock(uint32_t id, uint32_t sequence, int64_t* length);
+  // The first free block of a reusable length, given to the file; false when none.
+  // A free record whose block is not free on disk shows a stale map: it is rebuilt
+  // once and the search starts again.
+  bool ReuseFreeBlock(uint32_t id, uint32_t sequence, int64_t* offset, int64_t* length);
+  // Appends blocks holding data (count bytes at most, zero-padded) at the end of
+  // the stream in one write, each with the next one as its successor. The first
+  // lead bytes instead fill the rest of the block that ends the stream.
+  // linked: the lead's block was written whole, its header linking to the run.
+  bool AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t lead,
+                    int64_t* base, int64_t* blocks, bool* linked);
+  // Extends the entry's chain at its last block by blocks appended at the end of
+  // the stream, holding the next bytes of a write; the first lead bytes fill the
+  // last block's room (it must end the stream). The entry moves to the last new
+  // block; written receives the bytes stored.
+  bool AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count, int64_t lead, int64_t* written);
+  // Moves the entry to the next block of its chain; false at the end or on damage.
+  bool NextBlock(OpenFileInfo* info);
+  bool RestartAtFirstBlock(OpenFileInfo* info);
+  bool LoadMap();
+  bool Fail(OpenFileInfo* info);
+
+  bool mValid = false;
+  RandomAccessMechanism* mDisk = nullptr;
+  bool mOwnsDisk = false;
+  int64_t mDiskLength = 0;
+  int64_t mSmallestReusable = 256;
+  int64_t mNewBlockLength = 1024;
+  int64_t mLargestReusable = 16384;
+  std::vector<OpenFileInfo> mOpenFiles;
+  BlockMap mMap;
+  uint64_t mSavedChanges = 0;  // the map's change count when it was last loaded or saved
+  int32_t mVersion = kVolumeVersion;
+  std::vector<uint8_t> mScratch;  // the bytes of appended blocks
+  // The bytes of the last block appended by a run, at mTailOffset (-1: none);
+  // any other write to it forgets them.
+  std::vector<uint8_t> mTail;
+  int64_t mTailOffset = -1;
+};

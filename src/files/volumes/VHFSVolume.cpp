@@ -1,0 +1,411 @@
+// The catalogue of a virtual volume over the block layer.
+#include "files/volumes/VHFSVolume.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "files/volumes/VFSVolume.h"
+#include "files/volumes/VFile.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/dates/DateImp.h"
+
+namespace {
+
+constexpr const char* kSource = "VHFSVolume.cpp";
+// Child ids are read this many at a time.
+constexpr int32_t kIdsPerRead = 1024;
+
+// An open-file entry of one numbered file, closed when it goes.
+class NumberedFile {
+ public:
+  NumberedFile(VFSVolume* volume, uint32_t id) : mVolume(volume), mIndex(volume->OpenFile(id)) {}
+  ~NumberedFile() {
+    if (mIndex >= 0) mVolume->CloseFile(mIndex);
+  }
+  NumberedFile(const NumberedFile&) = delete;
+  NumberedFile& operator=(const NumberedFile&) = delete;
+  bool IsOpen() const { return mIndex >= 0; }
+  bool Read(int64_t position, void* bytes, int32_t count) {
+    int32_t got = count;
+    return IsOpen() && mVolume->SeekFile(mIndex, position) && mVolume->ReadFile(mIndex, &got, bytes);
+  }
+  bool Write(int64_t position, const void* bytes, int32_t count) {
+    return IsOpen() && mVolume->SeekFile(mIndex, position) && mVolume->WriteFile(mIndex, bytes, count);
+  }
+  // Reads on from where the last transfer ended.
+  bool ReadNext(void* bytes, int32_t count) {
+    int32_t got = count;
+    return IsOpen() && mVolume->ReadFile(mIndex, &got, bytes);
+  }
+  // Hands the entry over to the caller.
+  int16_t Release() {
+    int16_t index = mIndex;
+    mIndex = -1;
+    return index;
+  }
+
+ private:
+  VFSVolume* mVolume;
+  int16_t mIndex;
+};
+
+double CurrentDate() {
+  DateImpUnix* now = NewDateImpUnix();
+  double seconds = now->GetTotalSeconds();
+  delete now;
+  return seconds;
+}
+
+// The name field: at most 223 bytes of the name, zero-filled.
+void StoreName(uint8_t* field, const string& name) {
+  std::fill(field, field + kNameFieldSize, 0);
+  int32_t length = std::min(name.Length(), kMaxNameBytes);
+  std::copy(name.CString(), name.CString() + length, field);
+}
+
+string FirstNameBytes(const string& name) {
+  return string(name.CString(), uint32_t(std::min(name.Length(), kMaxNameBytes)), kEncodingASCII);
+}
+
+}  // namespace
+
+// The decoded item record.
+struct VHFSVolume::Record {
+  double length = 0;
+  uint32_t type = 0;
+  uint32_t parent = 0;
+  double created = 0;
+  double modified = 0;
+  string name;
+};
+
+VHFSVolume* VHFSVolume::Create(RandomAccessMechanism* diskFile, bool ownsDisk) {
+  VHFSVolume* catalog = new VHFSVolume(nullptr, false);
+  catalog->mVolume = VFSVolume::Create(diskFile, ownsDisk);
+  if (!catalog->mVolume) {
+    delete catalog;
+    return nullptr;
+  }
+  uint32_t id = catalog->mVolume->CreateFile();
+  if (id != kRootFileID) {
+    if (catalog->mVolume->IsValid()) ReportFailedAssertion(kSource, __LINE__, "kRootDirectoryIDnum == idnum");
+    delete catalog;
+    return nullptr;
+  }
+  uint8_t record[kRecordSize + 4] = {};
+  bool big = catalog->mVolume->BigEndianValues();
+  double now = CurrentDate();
+  StoreDouble(record + kRecordLengthAt, 4.0, big);
+  Store32(record + kRecordTypeAt, kFolderType, big);
+  StoreDouble(record + kRecordCreatedAt, now, big);
+  StoreDouble(record + kRecordModifiedAt, now, big);
+  StoreName(record + kRecordNameAt, "/");
+  if (!catalog->WriteAt(kRootFileID, 0, record, sizeof(record))) {
+    delete catalog;
+    return nullptr;
+  }
+  return catalog;
+}
+
+VHFSVolume::VHFSVolume(RandomAccessMechanism* diskFile, bool ownsDisk) {
+  if (diskFile) mVolume = new VFSVolume(diskFile, ownsDisk);
+}
+
+VHFSVolume::~VHFSVolume() { delete mVolume; }
+
+bool VHFSVolume::IsValid() const { return mVolume && mVolume->IsValid(); }
+
+bool VHFSVolume::Flush() { return IsValid() && mVolume->Flush(); }
+
+int64_t VHFSVolume::MaxItems() const { return mVolume ? mVolume->MaxBlocks() : 0; }
+
+// ---- Records ----
+
+bool VHFSVolume::ReadRecord(uint32_t id, Record* record) {
+  if (!IsValid() || id == 0 || id == kMapFileID) return false;
+  uint8_t bytes[kRecordSize];
+  NumberedFile file(mVolume, id);
+  if (!file.Read(0, bytes, kRecordSize)) return false;
+  bool big = mVolume->BigEndianValues();
+  record->length = LoadDouble(bytes + kRecordLengthAt, big);
+  record->type = Load32(bytes + kRecordTypeAt, big);
+  record->parent = Load32(bytes + kRecordParentAt, big);
+  record->created = LoadDouble(bytes + kRecordCreatedAt, big);
+  record->modified = LoadDouble(bytes + kRecordModifiedAt, big);
+  const uint8_t* name = bytes + kRecordNameAt;
+  const uint8_t* end = std::find(name, name + kMaxNameBytes, 0);
+  record->name = string(reinterpret_cast<const char*>(name), uint32_t(end - name), kEncodingASCII);
+  return true;
+}
+
+bool VHFSVolume::WriteAt(uint32_t id, int64_t position, const void* bytes, int32_t count) {
+  if (!IsValid()) return false;
+  NumberedFile file(mVolume, id);
+  return file.Write(position, bytes, count);
+}
+
+bool VHFSVolume::LoadEntry(CatalogEntry* entry) {
+  if (!entry) {
+    ReportFailedAssertion(kSource, __LINE__, "ioRef");
+    return false;
+  }
+  Record record;
+  if (!ReadRecord(entry->id, &record)) return false;
+  entry->type = record.type;
+  entry->name = record.name;
+  return true;
+}
+
+CatalogEntry VHFSVolume::Root() {
+  CatalogEntry root;
+  root.id = kRootFileID;
+  if (!LoadEntry(&root)) return CatalogEntry();
+  return root;
+}
+
+bool VHFSVolume::ParentOf(const CatalogEntry& entry, CatalogEntry* parent) {
+  uint32_t id = entry.id;  // parent may be entry itself
+  *parent = CatalogEntry();
+  Record record;
+  if (!ReadRecord(id, &record) || record.parent == id) return false;
+  if (record.parent == 0) return true;
+  parent->id = record.parent;
+  if (!LoadEntry(parent)) {
+    *parent = CatalogEntry();
+    return false;
+  }
+  return true;
+}
+
+CatalogEntry VHFSVolume::GetParent(const CatalogEntry& entry) {
+  CatalogEntry parent;
+  ParentOf(entry, &parent);
+  return parent;
+}
+
+bool VHFSVolume::GetInfo(const CatalogEntry& entry, CatalogInfo* info) {
+  Record record;
+  if (!ReadRecord(entry.id, &record)) return false;
+  info->entry = entry;
+  info->length = record.length;
+  info->creationDate = record.created;
+  info->modificationDate = record.modified;
+  return true;
+}
+
+bool VHFSVolume::SetInfo(const CatalogInfo& info) {
+  if (info.entry.type == 0 || !IsValid()) return false;
+  bool big = mVolume->BigEndianValues();
+  uint8_t length[8];
+  uint8_t dates[16];
+  StoreDouble(length, info.length, big);
+  StoreDouble(dates, info.creationDate, big);
+  StoreDouble(dates + 8, info.modificationDate, big);
+  NumberedFile file(mVolume, info.entry.id);
+  return file.Write(kRecordLengthAt, length, 8) && file.Write(kRecordCreatedAt, dates, 16);
+}
+
+// ---- Folders ----
+
+bool VHFSVolume::ReadChildIds(const CatalogEntry& folder, std::vector<uint32_t>* ids) {
+  ids->clear();
+  Record record;
+  if (!folder.IsFolder() || !ReadRecord(folder.id, &record) || record.type != kFolderType) return false;
+  NumberedFile file(mVolume, folder.id);
+  uint8_t countBytes[4];
+  if (!file.Read(kChildCountAt, countBytes, 4)) return false;
+  bool big = mVolume->BigEndianValues();
+  uint32_t count = Load32(countBytes, big);
+  if (!std::isfinite(record.length) || double(count) > record.length / 4) {
+    ReportFailedAssertion(kSource, __LINE__, "0");
+    count = 0;
+  }
+  // Read in pieces, so that a count larger than the file costs nothing.
+  std::vector<uint8_t> bytes;
+  for (uint32_t done = 0; done < count;) {
+    uint32_t n = std::min<uint32_t>(count - done, kIdsPerRead);
+    bytes.resize(size_t(n) * 4);
+    if (!file.ReadNext(bytes.data(), int32_t(n * 4))) return false;
+    for (uint32_t i = 0; i < n; i++) ids->push_back(Load32(bytes.data() + 4 * i, big));
+    done += n;
+  }
+  return true;
+}
+
+bool VHFSVolume::ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry>* children) {
+  std::vector<uint32_t> ids;
+  if (!ReadChildIds(folder, &ids)) return false;
+  std::vector<CatalogEntry> loaded;
+  loaded.reserve(ids.size());
+  for (uint32_t id : ids) {
+    // A folder that lists itself, an id naming no item, or a child that names
+    // another parent is damage; so no walk down from the root meets a cycle.
+    Record record;
+    if (id == folder.id || !ReadRecord(id, &record) || record.type == 0 || record.parent != folder.id) return false;
+    CatalogEntry child;
+    child.id = id;
+    child.name = record.name;
+    child.type = record.type;
+    loaded.push_back(child);
+  }
+  children->swap(loaded);
+  return true;
+}
+
+bool VHFSVolume::AddChild(const CatalogEntry& child, const CatalogEntry& parent) {
+  if (child.type == 0 || !parent.IsFolder() || !IsValid()) return false;
+  NumberedFile file(mVolume, parent.id);
+  bool big = mVolume->BigEndianValues();
+  uint8_t bytes[4];
+  if (!file.Read(kChildCountAt, bytes, 4)) return false;
+  uint32_t count = Load32(bytes, big);
+  if (count >= UINT32_MAX / 4 - kRecordSize) return false;
+  // The id goes in before the count grows, so that a failed write leaves the list whole.
+  uint8_t id[4];
+  uint8_t newCount[4];
+  uint8_t length[8];
+  Store32(id, child.id, big);
+  Store32(newCount, count + 1, big);
+  StoreDouble(length, 4.0 * (count + 1) + 4, big);
+  return file.Write(kChildCountAt + 4 * int64_t(count + 1), id, 4) && file.Write(kChildCountAt, newCount, 4) &&
+         file.Write(kRecordLengthAt, length, 8);
+}
+
+bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId) {
+  CatalogEntry parent;
+  parent.id = parentId;
+  parent.type = kFolderType;
+  std::vector<uint32_t> ids;
+  if (!ReadChildIds(parent, &ids) || ids.empty()) return false;
+  uint32_t count = uint32_t(ids.size());
+  bool big = mVolume->BigEndianValues();
+  NumberedFile file(mVolume, parentId);
+  if (ids.back() != child.id) {
+    auto found = std::find(ids.begin(), ids.end() - 1, child.id);
+    if (found == ids.end() - 1) return true;
+    uint8_t last[4];
+    Store32(last, ids.back(), big);
+    if (!file.Write(kChildCountAt + 4 + 4 * int64_t(found - ids.begin()), last, 4)) return false;
+  }
+  uint8_t newCount[4];
+  Store32(newCount, count - 1, big);
+  return file.Write(kChildCountAt, newCount, 4);
+}
+
+// ---- Items ----
+
+CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& name, uint32_t type) {
+  Record parentRecord;
+  if (type == 0 || type == kFolderType || !IsValid() || !parent.IsFolder() || name.Length() == 0 ||
+      !ReadRecord(parent.id, &parentRecord) || parentRecord.type != kFolderType) {
+    return CatalogEntry();
+  }
+  uint32_t id = mVolume->CreateFile();
+  if (id == 0) return CatalogEntry();
+  bool big = mVolume->BigEndianValues();
+  uint8_t record[kRecordSize] = {};
+  double now = CurrentDate();
+  StoreDouble(record + kRecordLengthAt, 0.0, big);
+  Store32(record + kRecordTypeAt, type, big);
+  Store32(record + kRecordParentAt, parent.id, big);
+  StoreDouble(record + kRecordCreatedAt, now, big);
+  StoreDouble(record + kRecordModifiedAt, now, big);
+  StoreName(record + kRecordNameAt, name);
+  CatalogEntry entry;
+  entry.id = id;
+  // An item that cannot be recorded or listed is given back to the free blocks.
+  if (!WriteAt(id, 0, record, kRecordSize) || !LoadEntry(&entry) || !AddChild(entry, parent)) {
+    mVolume->DeleteFile(id);
+    return CatalogEntry();
+  }
+  return entry;
+}
+
+CatalogEntry VHFSVolume::CreateFolder(const CatalogEntry& parent, const string& name) {
+  CatalogEntry entry = CreateItem(parent, name, kTempType);
+  if (entry.IsEmpty()) return entry;
+  bool big = mVolume->BigEndianValues();
+  uint8_t head[12];
+  uint8_t count[4] = {};
+  StoreDouble(head + kRecordLengthAt, 4.0, big);
+  Store32(head + kRecordTypeAt, kFolderType, big);
+  NumberedFile file(mVolume, entry.id);
+  if (!file.Write(kChildCountAt, count, 4) || !file.Write(0, head, 12)) return CatalogEntry();
+  entry.type = kFolderType;
+  return entry;
+}
+
+bool VHFSVolume::DeleteItem(const CatalogEntry& given) {
+  CatalogEntry entry = given;
+  if (!IsValid() || !LoadEntry(&entry) || entry.id == kRootFileID) return false;
+  std::vector<uint32_t> ids;
+  if (entry.IsFolder() && (!ReadChildIds(entry, &ids) || !ids.empty())) return false;
+  CatalogEntry parent;
+  if (!ParentOf(entry, &parent) || !parent.IsFolder()) return false;
+  if (!mVolume->DeleteFile(entry.id)) return false;
+  return RemoveChild(entry, parent.id);
+}
+
+bool VHFSVolume::IsInside(const CatalogEntry& folder, uint32_t itemId) {
+  CatalogEntry at = folder;
+  for (int64_t steps = 0; steps <= MaxItems(); steps++) {
+    if (at.id == itemId) return true;
+    CatalogEntry up;
+    if (!ParentOf(at, &up)) return true;
+    if (up.IsEmpty()) return false;
+    at = up;
+  }
+  return true;
+}
+
+bool VHFSVolume::MoveItem(const CatalogEntry& entry, const CatalogEntry& newParent) {
+  if (entry.type == 0 || !newParent.IsFolder() || !IsValid() || entry.id == kRootFileID) return false;
+  CatalogEntry target = newParent;
+  CatalogEntry oldParent;
+  if (!LoadEntry(&target) || !target.IsFolder() || !ParentOf(entry, &oldParent) || oldParent.IsEmpty()) {
+    return false;
+  }
+  if (oldParent.id == target.id) return true;
+  if (IsInside(target, entry.id)) return false;
+  if (!RemoveChild(entry, oldParent.id)) return false;
+  if (SetParentId(entry.id, target.id) && AddChild(entry, target)) return true;
+  // Put back where it was, so that the item stays listed.
+  SetParentId(entry.id, oldParent.id);
+  AddChild(entry, oldParent);
+  return false;
+}
+
+bool VHFSVolume::SetParentId(uint32_t id, uint32_t parentId) {
+  uint8_t bytes[4];
+  Store32(bytes, parentId, mVolume->BigEndianValues());
+  return WriteAt(id, kRecordParentAt, bytes, 4);
+}
+
+bool VHFSVolume::Rename(CatalogEntry* entry, const string& name) {
+  if (!entry || entry->type == 0 || name.Length() == 0) return false;
+  uint8_t field[kNameFieldSize];
+  StoreName(field, name);
+  if (!WriteAt(entry->id, kRecordNameAt, field, kNameFieldSize)) return false;
+  entry->name = FirstNameBytes(name);
+  return true;
+}
+
+bool VHFSVolume::SetType(CatalogEntry* entry, uint32_t type) {
+  if (!entry || !entry->IsFile() || type == 0 || type == kFolderType || !IsValid()) return false;
+  uint8_t bytes[4];
+  Store32(bytes, type, mVolume->BigEndianValues());
+  if (!WriteAt(entry->id, kRecordTypeAt, bytes, 4)) return false;
+  entry->type = type;
+  return true;
+}
+
+VFile* VHFSVolume::OpenFile(const CatalogEntry& entry) {
+  Record record;
+  if (!entry.IsFile() || !ReadRecord(entry.id, &record) || record.type == 0 || record.type == kFolderType ||
+      !WholeIn(record.length, 0, double(INT32_MAX))) {
+    return nullptr;
+  }
+  NumberedFile file(mVolume, entry.id);
+  if (!file.IsOpen()) return nullptr;
+  return new VFile(mVolume, file.Release(), int32_t(record.length));
+}

@@ -1,0 +1,107 @@
+// The VirtualVolume class and the FolderItem members over volumes.
+#include "files/volumes/VirtualVolumeClass.h"
+
+#include "files/FolderItem.h"
+#include "files/FolderItemEntries.h"
+#include "files/volumes/FolderItemImpVirtual.h"
+#include "files/volumes/VHFSVolume.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/support/RandomAccessMechanism.h"
+
+namespace {
+
+VirtualVolumeObject* AsVolume(RuntimeObject* volume) { return reinterpret_cast<VirtualVolumeObject*>(volume); }
+
+// The FolderItem object's platform layer, and a new FolderItem object that takes
+// one over.
+FolderItemImp* ImpOf(RuntimeObject* item) { return item ? reinterpret_cast<FolderItemObject*>(item)->mImp : nullptr; }
+
+RuntimeObject* NewItemObject(FolderItemImp* imp) { return NewFolderItemWithImp(imp); }
+
+// Volumes are big-endian: the stream swaps everything it reads and writes.
+void SwapOn(RandomAccessMechanism* stream) {
+  stream->EnableByteSwap();
+  stream->mSwapDoubles = 1;
+}
+
+__attribute__((noinline)) RuntimeObject* CreateVolume(FolderItemImp* imp) {
+  if (!imp || imp->Locked()) return nullptr;
+  RandomAccessMechanism* stream = imp->CreateDataFile(imp->Type());
+  if (!stream) return nullptr;
+  SwapOn(stream);
+  VHFSVolume* catalog = VHFSVolume::Create(stream, true);
+  return catalog ? NewVirtualVolume(catalog) : nullptr;
+}
+
+__attribute__((noinline)) RuntimeObject* OpenVolume(FolderItemImp* imp) {
+  if (!imp) return nullptr;
+  RandomAccessMechanism* stream = imp->OpenDataFile(kDataFork, true);
+  if (!stream) stream = imp->OpenDataFile(kDataFork, false);
+  if (!stream) return nullptr;
+  SwapOn(stream);
+  auto* catalog = new VHFSVolume(stream, true);
+  if (catalog->IsValid()) return NewVirtualVolume(catalog);
+  delete catalog;  // closes and deletes the stream
+  return nullptr;
+}
+
+__attribute__((noinline)) RuntimeObject* RootOf(RuntimeObject* volume) {
+  VHFSVolume* catalog = VirtualVolumeCatalog(volume);
+  if (!catalog) return nullptr;
+  return NewItemObject(new FolderItemImpVirtual(volume, catalog->Root()));
+}
+
+}  // namespace
+
+ObjectDefinition* GetVirtualVolumeDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  definition.className = string("VirtualVolume");
+  definition.objectSize = int32_t(sizeof(VirtualVolumeObject));
+  definition.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
+  definition.finalizer = VQ_FUNCTION_REF(VirtVolDestructor);
+  static PropertyDescriptor properties[] = {
+      {kDescriptorConsole, "Root", ClassTypeNamed("FolderItem"), reinterpret_cast<void*>(&VirtVolRootGetter),
+       "VirtVolRootGetter", nullptr, nullptr, 0, 0},
+  };
+  ObjectDefinition::SetInstanceVariables(&definition, ConvertPropertyDescriptors(properties, CountOf(properties)));
+  definition.intrinsic = true;
+  return &definition;
+}
+
+RuntimeObject* NewVirtualVolume(VHFSVolume* catalog) {
+  RuntimeObject* volume = ObjectDefinition::NewInstance(GetVirtualVolumeDefinition());
+  if (!volume) {
+    delete catalog;
+    return nullptr;
+  }
+  AsVolume(volume)->mCatalog = catalog;
+  return volume;
+}
+
+VHFSVolume* VirtualVolumeCatalog(RuntimeObject* volume) { return volume ? AsVolume(volume)->mCatalog : nullptr; }
+
+extern "C" {
+
+RuntimeObject* VirtVolRootGetter(RuntimeObject* volume, int32_t parameter) { return RootOf(volume); }
+
+void VirtVolDestructor(RuntimeObject* volume) {
+  VHFSVolume* catalog = AsVolume(volume)->mCatalog;
+  AsVolume(volume)->mCatalog = nullptr;
+  delete catalog;
+}
+
+RuntimeObject* FolderItemCreateVirtualVolume(RuntimeObject* item) { return CreateVolume(ImpOf(item)); }
+
+RuntimeObject* FolderItemOpenAsVirtualVolume(RuntimeObject* item) { return OpenVolume(ImpOf(item)); }
+
+RuntimeObject* folderVirtVolGetter(RuntimeObject* item, int32_t parameter) {
+  FolderItemImp* imp = ImpOf(item);
+  if (!imp || !imp->IsVirtual()) return nullptr;
+  RuntimeObject* volume = static_cast<FolderItemImpVirtual*>(imp)->VolumeObject();
+  if (volume) RuntimeLockObject(volume);
+  return volume;
+}
+}

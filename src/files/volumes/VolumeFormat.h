@@ -1,0 +1,90 @@
+// The bytes of a virtual-volume file: its tags, fixed offsets and sizes, the block
+// header, and the big-endian encodings that the block layer and the catalogue share.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+constexpr uint32_t kVolumeMagic = 0x56465376;    // "VFSv"
+constexpr int32_t kVolumeVersion = 3;            // the only version written
+constexpr uint32_t kBlockStartTag = 0x426C6B53;  // "BlkS"
+constexpr uint32_t kBlockEndTag = 0x426C6B45;    // "BlkE"
+constexpr uint32_t kBlockMapTag = 0x424D6170;    // "BMap"
+
+constexpr int32_t kBlockHeaderSize = 28;
+constexpr int32_t kBlockTrailerSize = 4;
+constexpr int32_t kMinBlockLength = kBlockHeaderSize + kBlockTrailerSize;
+constexpr int64_t kFirstBlockOffset = 8;
+// The block map's first block holds the id counter and the map size: 8 data bytes.
+constexpr int32_t kMapFirstBlockLength = 40;
+constexpr int64_t kIdCounterOffset = kFirstBlockOffset + kBlockHeaderSize;
+// Block offsets are stored as 32-bit values, so a volume ends below 4 GiB.
+constexpr int64_t kMaxVolumeLength = int64_t(UINT32_MAX);
+
+constexpr uint32_t kMapFileID = 1;
+constexpr uint32_t kRootFileID = 2;
+
+inline uint32_t LoadBE32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+inline void StoreBE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+inline uint32_t LoadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void StoreLE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+inline uint32_t Load32(const uint8_t* p, bool bigEndian) { return bigEndian ? LoadBE32(p) : LoadLE32(p); }
+inline void Store32(uint8_t* p, uint32_t v, bool bigEndian) { bigEndian ? StoreBE32(p, v) : StoreLE32(p, v); }
+
+inline double LoadDouble(const uint8_t* p, bool bigEndian) {
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; i++) bits |= uint64_t(p[bigEndian ? i : 7 - i]) << (56 - 8 * i);
+  double value;
+  memcpy(&value, &bits, 8);
+  return value;
+}
+inline void StoreDouble(uint8_t* p, double value, bool bigEndian) {
+  uint64_t bits;
+  memcpy(&bits, &value, 8);
+  for (int i = 0; i < 8; i++) p[bigEndian ? i : 7 - i] = uint8_t(bits >> (56 - 8 * i));
+}
+
+// A double read from the file that must be a whole number in [low, high].
+inline bool WholeIn(double value, double low, double high) {
+  return std::isfinite(value) && value == std::floor(value) && value >= low && value <= high;
+}
+
+// The 28 bytes at the start of every block.
+struct BlockHeader {
+  uint32_t mTag = 0;
+  uint32_t mFileID = 0;
+  uint32_t mSequence = 0;
+  double mBlockLength = 0;  // the whole block, header and trailer included
+  double mNextBlock = 0;    // volume offset of the file's next block; 0 ends the chain
+
+  // Integers are big-endian in every version; the doubles too except in version 1.
+  void Encode(uint8_t* out, bool bigDoubles) const {
+    StoreBE32(out, mTag);
+    StoreBE32(out + 4, mFileID);
+    StoreBE32(out + 8, mSequence);
+    StoreDouble(out + 12, mBlockLength, bigDoubles);
+    StoreDouble(out + 20, mNextBlock, bigDoubles);
+  }
+  void Decode(const uint8_t* in, bool bigDoubles) {
+    mTag = LoadBE32(in);
+    mFileID = LoadBE32(in + 4);
+    mSequence = LoadBE32(in + 8);
+    mBlockLength = LoadDouble(in + 12, bigDoubles);
+    mNextBlock = LoadDouble(in + 20, bigDoubles);
+  }
+};

@@ -1,0 +1,199 @@
+// The block layer of virtual volumes over a memory stream: the bytes of a new
+// volume, numbered files and their chains, reuse of freed blocks, seeking, the
+// block map's rebuild, and the volumes that do not open.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "files/volumes/VFSVolume.h"
+#include "support/AlertCapture.h"
+#include "support/MemoryDisk.h"
+#include "support/VolumePeer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class VolumeBlocksTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<VFSVolume> Create() { return std::unique_ptr<VFSVolume>(VFSVolume::Create(Disk(), true)); }
+  std::unique_ptr<VFSVolume> Open() { return std::make_unique<VFSVolume>(Disk(), true); }
+  MemoryDisk* Disk() { return new MemoryDisk(mBytes); }
+
+  std::shared_ptr<Bytes> mBytes = std::make_shared<Bytes>();
+};
+
+TEST_F(VolumeBlocksTest, NewVolumeIsTheFortyEightBytes) {
+  auto volume = Create();
+  ASSERT_TRUE(volume->IsValid());
+  const Bytes expected = {0x56, 0x46, 0x53, 0x76, 0, 0, 0, 3,    0x42, 0x6C, 0x6B, 0x53, 0, 0, 0, 1,
+                          0,    0,    0,    0,    0x40, 0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                          0,    0,    0,    0,    0,    0,    0,    2,    0,    0,    0,    0,    0x42, 0x6C, 0x6B, 0x45};
+  EXPECT_EQ(*mBytes, expected);
+  volume.reset();
+  EXPECT_EQ(*mBytes, expected) << "closing an unchanged volume writes nothing";
+}
+
+TEST_F(VolumeBlocksTest, FilesGrowByAppendedBlocksInSequence) {
+  auto volume = Create();
+  EXPECT_EQ(volume->CreateFile(), 2u);
+  EXPECT_EQ(mBytes->size(), 48u + 1024);
+  EXPECT_EQ(volume->CreateFile(), 3u);
+  EXPECT_EQ(mBytes->size(), 48u + 2048);
+
+  Bytes data(2000);
+  for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i * 7);
+  int16_t index = volume->OpenFile(2);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(volume->WriteFile(index, data.data(), 2000));
+  volume->CloseFile(index);
+  volume.reset();
+
+  peer::Reader reader(*mBytes);
+  ASSERT_TRUE(reader.ok);
+  auto chain = reader.Chain(2);
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->size(), 3u);
+  for (uint32_t i = 0; i < 3; i++) {
+    EXPECT_EQ((*chain)[i].sequence, i);
+    EXPECT_EQ((*chain)[i].length, 1024u);
+  }
+  EXPECT_EQ((*chain)[0].offset, 48u) << "the first file's block follows the map's";
+  Bytes stored = *reader.File(2);
+  ASSERT_EQ(stored.size(), 3u * 992);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), stored.begin()));
+  EXPECT_EQ(stored[2000], 0) << "new blocks are zero-filled";
+}
+
+TEST_F(VolumeBlocksTest, DeletingFreesBlocksForReuseButNotWhileOpen) {
+  auto volume = Create();
+  uint32_t id = volume->CreateFile();
+  uint32_t other = volume->CreateFile();
+  int16_t index = volume->OpenFile(id);
+  Bytes data(2000, 0x5A);
+  ASSERT_TRUE(volume->WriteFile(index, data.data(), 2000));
+
+  Bytes before = *mBytes;
+  EXPECT_FALSE(volume->DeleteFile(id));
+  EXPECT_EQ(*mBytes, before);
+  volume->CloseFile(index);
+
+  ASSERT_TRUE(volume->DeleteFile(id));
+  EXPECT_LT(volume->OpenFile(id), 0);
+  size_t length = mBytes->size();
+  uint32_t reused = volume->CreateFile();
+  EXPECT_EQ(reused, other + 1);
+  EXPECT_EQ(mBytes->size(), length) << "a freed block is reused before the volume grows";
+  volume.reset();
+  peer::Reader reader(*mBytes);
+  ASSERT_TRUE(reader.ok);
+  EXPECT_EQ(reader.Chain(reused)->front().offset, 48u) << "the first free block of the map";
+}
+
+TEST_F(VolumeBlocksTest, SeekingStopsAtTheEndOfTheLastBlock) {
+  auto volume = Create();
+  uint32_t id = volume->CreateFile();
+  int16_t index = volume->OpenFile(id);
+  Bytes data(1500);
+  for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i);
+  ASSERT_TRUE(volume->WriteFile(index, data.data(), 1500));
+  const int64_t end = 2 * 992;
+  EXPECT_TRUE(volume->SeekFile(index, end));
+  EXPECT_FALSE(volume->SeekFile(index, end + 1));
+  EXPECT_FALSE(volume->SeekFile(index, -1));
+  struct Case {
+    int64_t position;
+    uint8_t expected;
+  };
+  for (Case c : {Case{1400, uint8_t(1400)}, Case{10, 10}, Case{991, uint8_t(991)}, Case{992, uint8_t(992)}, Case{0, 0}}) {
+    ASSERT_TRUE(volume->SeekFile(index, c.position)) << c.position;
+    uint8_t byte = 0;
+    int32_t count = 1;
+    ASSERT_TRUE(volume->ReadFile(index, &count, &byte));
+    EXPECT_EQ(byte, c.expected) << c.position;
+  }
+  // Reading across the chain's end delivers what there is and fails.
+  ASSERT_TRUE(volume->SeekFile(index, end - 4));
+  uint8_t tail[16];
+  int32_t count = 16;
+  EXPECT_FALSE(volume->ReadFile(index, &count, tail));
+  EXPECT_EQ(count, 4);
+  volume->CloseFile(index);
+}
+
+TEST_F(VolumeBlocksTest, DamagedMapIsRebuiltSavedAndKept) {
+  {
+    auto volume = Create();
+    for (int i = 0; i < 3; i++) {
+      uint32_t id = volume->CreateFile();
+      int16_t index = volume->OpenFile(id);
+      Bytes data(1200, uint8_t(i + 1));
+      ASSERT_TRUE(volume->WriteFile(index, data.data(), 1200));
+      volume->CloseFile(index);
+    }
+  }
+  peer::Reader written(*mBytes);
+  auto records = written.MapRecords();
+  ASSERT_TRUE(records);
+  EXPECT_EQ(records->size(), 6u + 1) << "the map's own second block is listed too";
+  // The image starts after the id counter and the size word, in the map's second block.
+  (*mBytes)[written.Chain(1)->at(1).offset + 28] ^= 0xFF;
+  {
+    auto volume = Open();
+    ASSERT_TRUE(volume->IsValid());
+    for (uint32_t id = 2; id <= 4; id++) {
+      int16_t index = volume->OpenFile(id);
+      ASSERT_GE(index, 0);
+      ASSERT_TRUE(volume->SeekFile(index, 1199));
+      uint8_t byte = 0;
+      int32_t count = 1;
+      ASSERT_TRUE(volume->ReadFile(index, &count, &byte));
+      EXPECT_EQ(byte, id - 1);
+      volume->CloseFile(index);
+    }
+  }
+  peer::Reader reader(*mBytes);
+  auto rebuilt = reader.MapRecords();
+  ASSERT_TRUE(rebuilt) << "the rebuilt map was saved";
+  for (const auto& r : *rebuilt) {
+    const peer::Block& block = reader.blocks().at(r[0]);
+    EXPECT_EQ(r[1], block.id);
+    EXPECT_EQ(r[2], block.sequence) << "each block's own sequence";
+  }
+  Bytes saved = *mBytes;
+  Open().reset();
+  EXPECT_EQ(*mBytes, saved) << "the saved map is read back as it is";
+}
+
+TEST_F(VolumeBlocksTest, ForeignOrBrokenStartsGiveInvalidVolumes) {
+  Create().reset();
+  const Bytes good = *mBytes;
+  struct Case {
+    const char* what;
+    size_t at;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"magic", 0, {'V', 'F', 'S', 'w'}},
+      {"version 4", 4, {0, 0, 0, 4}},
+      {"version 0", 4, {0, 0, 0, 0}},
+      {"first block of 35 bytes", 20, {0x40, 0x41, 0x80, 0, 0, 0, 0, 0}},
+      {"first block of another file", 12, {0, 0, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    *mBytes = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), mBytes->begin() + long(c.at));
+    auto volume = Open();
+    EXPECT_FALSE(volume->IsValid()) << c.what;
+    EXPECT_EQ(volume->CreateFile(), 0u) << c.what;
+    EXPECT_LT(volume->OpenFile(1), 0) << c.what;
+  }
+  *mBytes = Bytes(good.begin(), good.begin() + 30);
+  EXPECT_FALSE(Open()->IsValid()) << "cut inside the first block";
+  AlertCapture alerts;
+  EXPECT_EQ(VFSVolume::Create(nullptr, true), nullptr);
+  EXPECT_EQ(alerts.conditions(), std::vector<std::string>{"diskFile"});
+}
+
+}  // namespace
