@@ -239,7 +239,7 @@ TEST_F(VolumeItemsTest, VolumesInsideVolumesThroughTheFolderItemMembers) {
   ASSERT_TRUE(reopened);
   RuntimeObject* root = VirtVolRootGetter(reopened, 0);
   ASSERT_TRUE(root);
-  FolderItemImp* rootImp = reinterpret_cast<FolderItemObject*>(root)->imp;
+  FolderItemImp* rootImp = reinterpret_cast<FolderItemObject*>(root)->mImp;
   EXPECT_EQ(ReadAll(Item(rootImp->Child("deep", 0)).get()), "nested bytes");
   EXPECT_EQ(folderVirtVolGetter(root, 0), reopened);
   RuntimeUnlockObject(reopened);
