@@ -1,6 +1,6 @@
 /* The demo application: starts as every compiled application does and shows
    what the host offers so far: strings, resources, classes and objects, arrays,
-   dictionaries and dates, the application's events, exceptions raised by the
+   dictionaries and dates, a text file, the application's events, exceptions raised by the
    runtime and caught in compiled code, and a Timer firing in the main loop
    until it quits. */
 #include "vqruntime.h"
@@ -12,6 +12,13 @@ extern void AppAutoCloseSetter(struct Object* app, int parameter, int value);
 extern void timerModeSetter(struct Object* timer, int parameter, int value);
 extern void timerPeriodSetter(struct Object* timer, int parameter, int value);
 extern void VQ_ApplicationQuit(struct Object* app);
+extern struct Object* getTemporaryFolderItem(void);
+extern struct Object* FolderItemCreateTextFile(struct Object* item);
+extern struct Object* FolderItemOpenTextFile(struct Object* item);
+extern void TextOutputStreamWriteLine(struct Object* stream, stringStorage* line);
+extern void TextOutputStreamClose(struct Object* stream);
+extern stringStorage* TextInputStreamReadLine(struct Object* stream, struct Object* encoding);
+extern void TextInputStreamClose(struct Object* stream);
 
 /* Arrays as compiled code sees them: the record's second word is the table of
    operations; only the slots the demo calls are named. */
@@ -50,6 +57,8 @@ extern void dateFieldSetter(struct Object* date, int field, int value);
 extern stringStorage* TryCast(struct Object* o, struct Class* cls);
 
 VQ_STRING(kHello, "Hello from an application image, ");
+VQ_STRING(kFirstLine, "first line");
+VQ_STRING(kSecondLine, "second line");
 VQ_STRING(kHost, "bound to its host by name.");
 VQ_STRING(kApplication, "Application");
 VQ_STRING(kDemoApp, "DemoApp");
@@ -134,6 +143,27 @@ static void ShowDates(void) {
   RuntimeUnlockObject(date);
 }
 
+/* A temporary item, deleted when the application quits, written as a text file
+   through a FolderItem and read back line by line. */
+static void ShowTextFile(void) {
+  struct Object* item = getTemporaryFolderItem();
+  struct Object* out = FolderItemCreateTextFile(item);
+  TextOutputStreamWriteLine(out, VQ_STR(kFirstLine));
+  TextOutputStreamWriteLine(out, VQ_STR(kSecondLine));
+  TextOutputStreamClose(out);
+  RuntimeUnlockObject(out);
+  struct Object* in = FolderItemOpenTextFile(item);
+  stringStorage* first = TextInputStreamReadLine(in, 0);
+  stringStorage* second = TextInputStreamReadLine(in, 0);
+  printf("A temporary text file, written and read back: \"%s\", \"%s\".\n", StringToCString(first),
+         StringToCString(second));
+  RuntimeUnlockString(first);
+  RuntimeUnlockString(second);
+  TextInputStreamClose(in);
+  RuntimeUnlockObject(in);
+  RuntimeUnlockObject(item);
+}
+
 static void OnNewDocument(struct Object* app) { printf("No documents given: a new one.\n"); }
 static void OnClose(struct Object* app) { printf("The application closes.\n"); }
 
@@ -152,6 +182,7 @@ VQ_ENTRY int ImageMain(void) {
 
   ShowArraysAndDictionaries();
   ShowDates();
+  ShowTextFile();
 
   struct Class* shape = VQSubclass(0, VQ_STR(kShape));
   struct Class* circle = VQSubclass(shape, VQ_STR(kCircle));
