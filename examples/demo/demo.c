@@ -1,6 +1,7 @@
 /* The demo application: starts as every compiled application does and shows
    what the host offers so far: strings, resources, classes and objects, arrays,
-   dictionaries and dates, a text file, the application's events, exceptions raised by the
+   dictionaries and dates, a text file, a picture drawn through its Graphics,
+   the application's events, exceptions raised by the
    runtime and caught in compiled code, and a Timer firing in the main loop
    until it quits. */
 #include "vqruntime.h"
@@ -19,6 +20,13 @@ extern void TextOutputStreamWriteLine(struct Object* stream, stringStorage* line
 extern void TextOutputStreamClose(struct Object* stream);
 extern stringStorage* TextInputStreamReadLine(struct Object* stream, struct Object* encoding);
 extern void TextInputStreamClose(struct Object* stream);
+extern struct Object* newPicture(int width, int height, int depth);
+extern struct Object* pictureGraphicsGetter(struct Object* picture, int parameter);
+extern void graphicsForeColorSetter(struct Object* g, int parameter, unsigned colour);
+extern void RuntimeGraphicsFillOval(struct Object* g, int x, int y, int width, int height);
+extern void RuntimeGraphicsDrawPicture(struct Object* g, struct Object* picture, int x, int y, int w1, int h1,
+                                       int sx, int sy, int w2, int h2);
+extern unsigned graphicsPixelGetter(struct Object* g, int x, int y);
 
 /* Arrays as compiled code sees them: the record's second word is the table of
    operations; only the slots the demo calls are named. */
@@ -164,6 +172,24 @@ static void ShowTextFile(void) {
   RuntimeUnlockObject(item);
 }
 
+/* A picture with a red disc, drawn at twice its size into a second picture; the
+   pixels read back through the Graphics objects (black without a display). */
+static void ShowPicture(void) {
+  struct Object* disc = newPicture(20, 20, 32);
+  struct Object* g = pictureGraphicsGetter(disc, 0);
+  graphicsForeColorSetter(g, 0, 0xCC0000);
+  RuntimeGraphicsFillOval(g, 0, 0, 20, 20);
+  struct Object* large = newPicture(40, 40, 32);
+  struct Object* lg = pictureGraphicsGetter(large, 0);
+  RuntimeGraphicsDrawPicture(lg, disc, 0, 0, 40, 40, 0, 0, -10000, -10000);
+  printf("A disc drawn into a picture and that picture at twice its size: centre %06X, corner %06X.\n",
+         graphicsPixelGetter(lg, 20, 20), graphicsPixelGetter(lg, 1, 1));
+  RuntimeUnlockObject(lg);
+  RuntimeUnlockObject(large);
+  RuntimeUnlockObject(g);
+  RuntimeUnlockObject(disc);
+}
+
 static void OnNewDocument(struct Object* app) { printf("No documents given: a new one.\n"); }
 static void OnClose(struct Object* app) { printf("The application closes.\n"); }
 
@@ -183,6 +209,7 @@ VQ_ENTRY int ImageMain(void) {
   ShowArraysAndDictionaries();
   ShowDates();
   ShowTextFile();
+  ShowPicture();
 
   struct Class* shape = VQSubclass(0, VQ_STR(kShape));
   struct Class* circle = VQSubclass(shape, VQ_STR(kCircle));

@@ -3,10 +3,13 @@
 // yet, so there is no language window to close.
 #include "windows/Windows.h"
 
+#include "graphics/language/GraphicsObject.h"
+#include "graphics/pictures/Picture.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/tray/TrayItem.h"
 #include "windows/window/WindowServices.h"
 
 namespace {
@@ -26,6 +29,9 @@ namespace {
 void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetObjectDefinition>,
     RegisterIntrinsicClassOf<GetTimerDefinition>,
+    RegisterIntrinsicClassOf<GetPictureDefinition>,
+    RegisterIntrinsicClassOf<GetGraphicsDefinition>,
+    RegisterIntrinsicClassOf<GetTrayItemDefinition>,
 };
 
 }  // namespace
@@ -33,6 +39,7 @@ void (*const kControlClassSteps[])() = {
 void RegisterControlClasses() {
   WindowHooks hooks = {};
   hooks.closeAllWindows = CloseAllWindows;
+  hooks.removeAllTrayItems = RemoveAllTrayItems;
   InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
   for (void (*step)() : kControlClassSteps) step();

@@ -73,6 +73,9 @@ TEST(RegisteredClassesTest, IndexesOfEveryRegisteredClass) {
   EXPECT_GE(position("Application"), 0);
   EXPECT_GT(position("Object"), position("Application"));
   EXPECT_GT(position("Timer"), position("Object"));
+  EXPECT_GT(position("Picture"), position("Timer"));
+  EXPECT_GT(position("Graphics"), position("Picture"));
+  EXPECT_GT(position("TrayItem"), position("Graphics"));
 }
 
 }  // namespace

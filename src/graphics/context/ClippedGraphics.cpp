@@ -31,8 +31,9 @@ void ClippedGraphics::BeginDraw() {
   mClipSaver = new GraphicsClipSaver(mInner);
   mStateSaver = new GraphicsStateSaver(mInner);
   mStateSaver->Save();
-  int left = (mOwner ? mOwner->Left() : 0) + mClipX;
-  int top = (mOwner ? mOwner->Top() : 0) + mClipY;
+  Pane* owner = OwnerPane();
+  int left = (owner ? owner->Left() : 0) + mClipX;
+  int top = (owner ? owner->Top() : 0) + mClipY;
   mInner->SetClipRect(VQ::Rect{int16_t(top), int16_t(left), int16_t(top + mClipHeight), int16_t(left + mClipWidth)});
   mInner->SetForeColor(mForeColor);
   mInner->SetOrigin(mOriginX, mOriginY);
@@ -67,6 +68,8 @@ auto ClippedGraphics::Wrapped(Call call) -> decltype(call(*static_cast<Graphics*
     return result;
   }
 }
+
+Pane* ClippedGraphics::OwnerPane() const { return mInner ? mInner->OwnerPane() : nullptr; }
 
 bool ClippedGraphics::HasClip() { return mInner && mInner->HasClip(); }
 void ClippedGraphics::SetClipRect(const VQ::Rect& r) {

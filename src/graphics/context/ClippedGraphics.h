@@ -16,6 +16,9 @@ class ClippedGraphics : public Graphics {
   ~ClippedGraphics() override;
 
   Graphics* Inner() const { return mInner; }
+  // The inner context's owner, asked on every call, so that a detached inner
+  // context leaves this one without owner too.
+  Pane* OwnerPane() const override;
 
   bool HasClip() override;
   void SetClipRect(const VQ::Rect& r) override;

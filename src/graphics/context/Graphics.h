@@ -136,7 +136,10 @@ class Graphics {
   // text holds the drawn (shortened) text afterwards. Without owner nothing happens.
   void DrawStringCondensed(string& text, int x, int y, int width, const string& suffix, int flags);
 
-  Pane* OwnerPane() const { return mOwner; }
+  // The pane the context draws into; nil once detached.
+  virtual Pane* OwnerPane() const { return mOwner; }
+  // Forgets the owner pane (it is going away); the context then draws nothing.
+  void DetachOwner() { mOwner = nullptr; }
   bool Printing() const { return mPrinting; }
   void SetPrinting(bool printing) { mPrinting = printing; }
   bool OwnsPane() const { return mOwnsPane; }

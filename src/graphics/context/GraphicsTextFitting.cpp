@@ -128,7 +128,7 @@ int Graphics::CharsThatFit(const string& text, int width) {
 }
 
 void Graphics::DrawStringCondensed(string& text, int x, int y, int width, const string& suffix, int flags) {
-  if (!mOwner) return;
+  if (!OwnerPane()) return;
   const uint8_t remembered = StyleBits();
   PrepareDrawing();
   PrepareFont();

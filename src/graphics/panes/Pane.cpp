@@ -39,8 +39,9 @@ void Pane::SetDelegate(PaneDelegate* delegate) {
   mDelegate = delegate;
 }
 
-Graphics* Pane::NewGraphics() {
-  Graphics* g = gGraphicsMaker ? gGraphicsMaker(this) : nullptr;
+Graphics* Pane::NewGraphics() { return PrepareGraphics(gGraphicsMaker ? gGraphicsMaker(this) : nullptr); }
+
+Graphics* Pane::PrepareGraphics(Graphics* g) {
   if (!g) return nullptr;
   g->SetTextFont(mFontName);
   g->SetTextSize(mTextSize);

@@ -78,6 +78,9 @@ class Pane {
   void SetMouseInside(bool inside) { mMouseInside = inside; }
 
  protected:
+  // Gives a new context of this pane the pane's font, size, style bits and its
+  // bounds as clip; nil stays nil.
+  Graphics* PrepareGraphics(Graphics* g);
   // Sets bounds, width and height (sub-panes move and resize through it).
   void StoreBounds(const VQ::Rect& bounds);
   void StoreSavedBounds(const VQ::Rect& bounds) { mSavedBounds = bounds; }

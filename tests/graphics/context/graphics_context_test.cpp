@@ -267,6 +267,8 @@ TEST_F(Clipped, MovesPolygonPointsByTheClipOffset) {
 
 class RecordingDrawable : public Drawable {
  public:
+  void GetSize(int& width, int& height) override { width = height = 0; }
+  void Draw(Graphics*, const VQ::Rect&, bool) override {}
   void DrawPart(Graphics*, const VQ::Rect& src, const VQ::Rect& dst, bool intoSubPane, bool transparent) override {
     mSrc = src;
     mDst = dst;

@@ -131,6 +131,8 @@ TEST_F(ThemeFixture, WithoutTheFrameLibraryBordersAndMetricsStayZero) {
     EXPECT_EQ(0, t + l + b) << frameType;
   }
   EXPECT_EQ(nullptr, DrawMetacityWindowFrame("Title", 100, 80, 0, true, true, true, true, nullptr, false));
+  string title("Title");
+  EXPECT_EQ(nullptr, SystemDrawWindow(nullptr, title.Storage(), 100, 80, 0, 1, 1, 1, 1, nullptr, 0, 0));
 }
 
 }  // namespace

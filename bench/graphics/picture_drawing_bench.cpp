@@ -1,0 +1,160 @@
+// Pictures and the Graphics class against bare GDK, in pixmaps of the default
+// screen (scripts/bench.sh gives the run an X server):
+// - DrawPicture of a 1,000 x 1,000 picture at its own size, no mask, against
+//   gdk_draw_drawable of the same pixmap;
+// - the same picture with a mask drawn at twice its size, against the steps done
+//   by hand: image and mask read from their pixmaps, both scaled, the alpha
+//   pass, and the pixbuf rendered;
+// - one Graphics drawing call (origin, owner preparation, the native call)
+//   against the native call alone.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include "graphics/drawables/DrawablePane.h"
+#include "graphics/gtk/GraphicsGTK.h"
+#include "graphics/language/GraphicsObject.h"
+#include "graphics/pictures/Picture.h"
+#include "support/BenchRatio.h"
+
+namespace {
+
+constexpr int kSize = 1000;
+
+bool HaveDisplay() {
+  static bool display = gtk_init_check(nullptr, nullptr);
+  return display;
+}
+
+// A picture of the size with a pattern, and its Graphics.
+struct PictureAndGraphics {
+  explicit PictureAndGraphics(int size) {
+    picture = newPicture(size, size, 32);
+    graphics = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(graphics, 0, 0x336699);
+    RuntimeGraphicsFillOval(graphics, 0, 0, size, size);
+  }
+  ~PictureAndGraphics() {
+    RuntimeUnlockObject(graphics);
+    RuntimeUnlockObject(picture);
+  }
+  GdkPixmap* Pixmap() const { return PictureDrawable(picture)->GetPixmap(); }
+  RuntimeObject* picture;
+  RuntimeObject* graphics;
+};
+
+void BM_DrawPicture(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  PictureAndGraphics source(kSize), target(kSize);
+  for (auto _ : state) {
+    RuntimeGraphicsDrawPicture(target.graphics, source.picture, 0, 0, -10000, -10000, 0, 0, -10000, -10000);
+    gdk_flush();
+  }
+}
+BENCHMARK(BM_DrawPicture)->Unit(benchmark::kMillisecond);
+
+void BM_GdkDrawDrawable(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  PictureAndGraphics source(kSize), target(kSize);
+  GdkGC* gc = gdk_gc_new(target.Pixmap());
+  for (auto _ : state) {
+    gdk_draw_drawable(target.Pixmap(), gc, source.Pixmap(), 0, 0, 0, 0, kSize, kSize);
+    gdk_flush();
+  }
+  g_object_unref(gc);
+}
+BENCHMARK(BM_GdkDrawDrawable)->Unit(benchmark::kMillisecond);
+
+VQ_BENCH_RATIO("BM_DrawPicture", "BM_GdkDrawDrawable", 1.1);
+
+// The source with a mask whose left half is grey.
+struct MaskedSource : PictureAndGraphics {
+  MaskedSource() : PictureAndGraphics(kSize) {
+    mask = pictureMaskGetter(picture, 0);
+    RuntimeObject* g = pictureGraphicsGetter(mask, 0);
+    graphicsForeColorSetter(g, 0, 0x808080);
+    RuntimeGraphicsFillRect(g, 0, 0, kSize / 2, kSize);
+    RuntimeUnlockObject(g);
+  }
+  ~MaskedSource() { RuntimeUnlockObject(mask); }
+  GdkPixmap* MaskPixmap() const { return PictureDrawable(mask)->GetPixmap(); }
+  RuntimeObject* mask;
+};
+
+void BM_DrawPictureScaledWithMask(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  MaskedSource source;
+  PictureAndGraphics target(2 * kSize);
+  for (auto _ : state) {
+    RuntimeGraphicsDrawPicture(target.graphics, source.picture, 0, 0, 2 * kSize, 2 * kSize, 0, 0, -10000, -10000);
+    gdk_flush();
+  }
+}
+BENCHMARK(BM_DrawPictureScaledWithMask)->Unit(benchmark::kMillisecond);
+
+GdkPixbuf* Scaled(GdkPixmap* pixmap, int size) {
+  GdkPixbuf* part = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize);
+  gdk_pixbuf_get_from_drawable(part, pixmap, nullptr, 0, 0, 0, 0, kSize, kSize);
+  GdkPixbuf* scaled = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);
+  gdk_pixbuf_scale(part, scaled, 0, 0, size, size, 0, 0, double(size) / kSize, double(size) / kSize,
+                   GDK_INTERP_NEAREST);
+  g_object_unref(part);
+  return scaled;
+}
+
+void BM_ScaledWithMaskByHand(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  MaskedSource source;
+  PictureAndGraphics target(2 * kSize);
+  GdkGC* gc = gdk_gc_new(target.Pixmap());
+  const int size = 2 * kSize;
+  for (auto _ : state) {
+    GdkPixbuf* image = Scaled(source.Pixmap(), size);
+    GdkPixbuf* mask = Scaled(source.MaskPixmap(), size);
+    guchar* pixels = gdk_pixbuf_get_pixels(image);
+    const guchar* maskPixels = gdk_pixbuf_get_pixels(mask);
+    int stride = gdk_pixbuf_get_rowstride(image), maskStride = gdk_pixbuf_get_rowstride(mask);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const guchar* m = maskPixels + y * maskStride + x * 4;
+        pixels[y * stride + x * 4 + 3] = guchar(255 - (m[0] + m[1] + m[2]) / 3);
+      }
+    gdk_pixbuf_render_to_drawable(image, target.Pixmap(), gc, 0, 0, 0, 0, size, size, GDK_RGB_DITHER_NONE, 0, 0);
+    g_object_unref(mask);
+    g_object_unref(image);
+    gdk_flush();
+  }
+  g_object_unref(gc);
+}
+BENCHMARK(BM_ScaledWithMaskByHand)->Unit(benchmark::kMillisecond);
+
+VQ_BENCH_RATIO("BM_DrawPictureScaledWithMask", "BM_ScaledWithMaskByHand", 1.3);
+
+constexpr int kCalls = 10000;
+
+void BM_GraphicsFillRect(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  PictureAndGraphics target(100);
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) RuntimeGraphicsFillRect(target.graphics, i % 90, i % 80, 4, 4);
+    gdk_flush();
+  }
+}
+BENCHMARK(BM_GraphicsFillRect)->Unit(benchmark::kMillisecond);
+
+void BM_NativePaintRect(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  PictureAndGraphics target(100);
+  Graphics* g = GraphicsContextOf(target.graphics);
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      int x = i % 90, y = i % 80;
+      g->PaintRect(VQ::Rect{int16_t(y), int16_t(x), int16_t(y + 4), int16_t(x + 4)});
+    }
+    gdk_flush();
+  }
+}
+BENCHMARK(BM_NativePaintRect)->Unit(benchmark::kMillisecond);
+
+VQ_BENCH_RATIO("BM_GraphicsFillRect", "BM_NativePaintRect", 1.5);
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The offscreen pane's life, its pixmap, its cached pixbuf and its descriptions.
+#include "graphics/drawables/DrawablePane.h"
+
+#include <algorithm>
+
+#include "graphics/gtk/GraphicsGTK.h"
+
+DrawablePane::DrawablePane(const VQ::Rect& r, int32_t depth)
+    : Drawable(depth),
+      Pane(VQ::Point{r.top, r.left}, VQ::Point{r.bottom, r.right}),
+      mWidth(int32_t(r.right) - r.left),
+      mHeight(int32_t(r.bottom) - r.top) {
+  GdkWindow* root = gdk_get_default_root_window();
+  if (!root) return;
+  mPixmap = gdk_pixmap_new(root, std::max(mWidth, 1), std::max(mHeight, 1), -1);
+  gdk_drawable_set_colormap(mPixmap, gdk_drawable_get_colormap(root));
+  mGC = gdk_gc_new(mPixmap);
+  GdkColor white = {0, 0xFFFF, 0xFFFF, 0xFFFF};
+  gdk_colormap_alloc_color(gdk_drawable_get_colormap(mPixmap), &white, FALSE, TRUE);
+  gdk_gc_set_foreground(mGC, &white);
+  gdk_draw_rectangle(mPixmap, mGC, TRUE, 0, 0, std::max(mWidth, 1), std::max(mHeight, 1));
+}
+
+DrawablePane::~DrawablePane() {
+  if (mPixmap) g_object_unref(mPixmap);
+  if (mGC) g_object_unref(mGC);
+  InvalidateCache();
+}
+
+void DrawablePane::LockDescription(PictureDescription& out) {
+  Retain();
+  out.kind = kPictureDescriptionPixmap;
+  out.data = mPixmap;
+  GetSize(out.width, out.height);
+}
+
+bool DrawablePane::LockDescriptionOfKind(PictureDescription& out, int32_t kind) {
+  if (kind != kPictureDescriptionPixmap) return false;
+  LockDescription(out);
+  return true;
+}
+
+void DrawablePane::WillDelete() {
+  if (currentPane == this) ClearCurrentPane();
+}
+
+void DrawablePane::InvalidateCache() {
+  if (mPixbuf) g_object_unref(mPixbuf);
+  mPixbuf = nullptr;
+}
+
+GdkPixbuf* DrawablePane::GetPixbuf() {
+  if (mPixbuf || !mPixmap) return mPixbuf;
+  int width = std::max(mWidth, 1), height = std::max(mHeight, 1);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+  if (pixbuf && !gdk_pixbuf_get_from_drawable(pixbuf, mPixmap, nullptr, 0, 0, 0, 0, width, height)) {
+    g_object_unref(pixbuf);
+    pixbuf = nullptr;
+  }
+  mPixbuf = pixbuf;
+  return mPixbuf;
+}
+
+void DrawablePane::GetSize(int& width, int& height) {
+  width = mWidth;
+  height = mHeight;
+}
+
+void DrawablePane::Draw(Graphics* g, const VQ::Rect& dst, bool transparent) {
+  DrawPart(g, VQ::Rect{0, 0, int16_t(mHeight), int16_t(mWidth)}, dst, false, transparent);
+}
+
+Graphics* DrawablePane::NewGraphics() { return PrepareGraphics(NewGraphicsGTK(this)); }

@@ -1,0 +1,59 @@
+// The offscreen pane over a GDK pixmap: at once a Drawable (the pixels of a
+// picture, a mask, a decoded bitmap) and a Pane, so that the native context that
+// draws into windows draws into it too. Never current, never a sub-pane.
+#pragma once
+
+#include <gdk/gdk.h>
+
+#include "graphics/drawables/Drawable.h"
+#include "graphics/panes/Pane.h"
+
+class DrawablePane : public Drawable, public Pane {
+ public:
+  // A pixmap of the rectangle's size (each side at least 1) in the screen's
+  // depth, filled white; the depth is only recorded. Without a display there is
+  // no pixmap and nothing is drawn.
+  DrawablePane(const VQ::Rect& r, int32_t depth);
+  ~DrawablePane() override;
+
+  // Drawable.
+  void LockDescription(PictureDescription& out) override;
+  bool LockDescriptionOfKind(PictureDescription& out, int32_t kind) override;
+  void WillDelete() override;
+  void InvalidateCache() override;
+  // The cached copy of the whole pixmap, every pixel opaque at first.
+  GdkPixbuf* GetPixbuf() override;
+  GdkPixmap* GetPixmap() override { return mPixmap; }
+  bool LockPixels(int& depth, void*& base, int& rowBytes) override { return true; }
+  // The recorded size (not clamped).
+  void GetSize(int& width, int& height) override;
+  void Draw(Graphics* g, const VQ::Rect& dst, bool transparent) override;
+  void DrawPart(Graphics* g, const VQ::Rect& src, const VQ::Rect& dst, bool intoSubPane,
+                bool transparent) override;
+  Graphics* NewGraphics() override;
+
+  // Pane.
+  using Pane::Draw;
+  void BecomeCurrent() override {}
+  void ResignCurrent() override {}
+  bool IsDrawablePane() override { return true; }
+  void Validate() override {}
+  void ValidateRect(const VQ::Rect&) override {}
+  GdkGC* GetGC() override { return mGC; }
+  void ReleaseGC() override {}
+  GdkDrawable* GetGdkWindow() override { return mPixmap; }
+
+  bool HasPixmap() const { return mPixmap != nullptr; }
+  bool HasCachedPixbuf() const { return mPixbuf != nullptr; }
+
+ private:
+  GdkGC* mGC = nullptr;
+  GdkPixmap* mPixmap = nullptr;
+  GdkPixbuf* mPixbuf = nullptr;
+  int32_t mWidth, mHeight;
+};
+
+// The drawable behind an offscreen pane (nil for other panes).
+inline Drawable* DrawableOfPane(Pane* pane) {
+  return pane && pane->IsDrawablePane() ? static_cast<DrawablePane*>(pane) : nullptr;
+}

@@ -1,0 +1,233 @@
+// The Graphics class's road to the native context, its shapes, pixels, icons,
+// polygons, clip objects and the object's life.
+#include "graphics/language/GraphicsRoad.h"
+
+#include <algorithm>
+
+#include "graphics/context/ClippedGraphics.h"
+#include "graphics/drawables/DrawablePane.h"
+#include "graphics/panes/Pane.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/arrays/RuntimeArray.h"
+#include "runtime/objects/ObjectDefinition.h"
+
+using namespace graphicsroad;
+
+namespace {
+
+constexpr const char* kSource = "../Common/Graphics2D/RuntimeGraphics";
+constexpr int kPaneLine = 88;
+constexpr int kHandleLine = 1012;
+
+enum : int32_t { kIconStop = 0, kIconNote = 1, kIconCaution = 2, kIconSize = 32 };
+
+enum class Shape { kClear, kFrame, kPaint, kFrameOval, kPaintOval, kFocusRing };
+
+__attribute__((noinline)) void DrawShape(RuntimeObject* o, Shape shape, int32_t x, int32_t y, int32_t width,
+                                         int32_t height) {
+  Graphics* g = Begin(o);
+  if (!g) return;
+  VQ::Rect r = MovedRect(OriginOf(o), x, y, width, height);
+  switch (shape) {
+    case Shape::kClear: g->EraseRect(r); break;
+    case Shape::kFrame: g->FrameRect(r); break;
+    case Shape::kPaint: g->PaintRect(r); break;
+    case Shape::kFrameOval: g->FrameOval(r); break;
+    case Shape::kPaintOval: g->PaintOval(r); break;
+    case Shape::kFocusRing: g->DrawFocusRing(r); break;
+  }
+}
+
+__attribute__((noinline)) void DrawRoundRect(RuntimeObject* o, bool fill, int32_t x, int32_t y, int32_t width,
+                                             int32_t height, int32_t arcWidth, int32_t arcHeight) {
+  Graphics* g = Begin(o);
+  if (!g) return;
+  VQ::Rect r = MovedRect(OriginOf(o), x, y, width, height);
+  if (fill) g->PaintRoundRect(r, arcWidth, arcHeight);
+  else g->FrameRoundRect(r, arcWidth, arcHeight);
+}
+
+__attribute__((noinline)) void DrawLine(RuntimeObject* o, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Graphics* g = Begin(o);
+  if (!g) return;
+  Origin origin = OriginOf(o);
+  g->MoveTo(x1 + origin.x, y1 + origin.y);
+  g->LineTo(x2 + origin.x, y2 + origin.y);
+}
+
+__attribute__((noinline)) void DrawIcon(RuntimeObject* o, int32_t kind, int32_t x, int32_t y) {
+  Graphics* g = Begin(o);
+  if (!g) return;
+  Origin origin = OriginOf(o);
+  g->DrawSystemIcon(kind, x + origin.x, y + origin.y, kIconSize, kIconSize);
+}
+
+__attribute__((noinline)) uint32_t GetPixel(RuntimeObject* o, int32_t x, int32_t y) {
+  if (Skipped(o)) return 0;
+  Graphics* g = AsGraphics(o)->context;
+  Origin origin = OriginOf(o);
+  RGBColor colour{0, 0, 0};
+  g->GetPixel(x + origin.x, y + origin.y, colour);
+  return ColorFromRGB(colour);
+}
+
+__attribute__((noinline)) void SetPixel(RuntimeObject* o, int32_t x, int32_t y, uint32_t rgb) {
+  Graphics* g = Begin(o);
+  if (!g) return;
+  Origin origin = OriginOf(o);
+  g->SetPixel(x + origin.x, y + origin.y, RGBFromColor(rgb));
+}
+
+__attribute__((noinline)) void DrawPolygon(RuntimeObject* o, RuntimeArray* points, bool fill) {
+  Graphics* g = Begin(o);
+  if (!g || !points || RuntimeUBound(points) <= 0) return;
+  g->DrawPolygon(points, fill);
+}
+
+// Nothing at all once the owner pane is gone.
+__attribute__((noinline)) void NextPage(RuntimeObject* o) {
+  if (Skipped(o)) return;
+  Pane* owner = AsGraphics(o)->context->OwnerPane();
+  if (!owner) return;
+  if (Drawable* drawable = DrawableOfPane(owner)) drawable->InvalidateCache();
+  owner->Erase();
+}
+
+__attribute__((noinline)) RuntimeObject* Clip(RuntimeObject* o, int32_t x, int32_t y, int32_t width,
+                                              int32_t height) {
+  if (Skipped(o)) return nullptr;
+  GraphicsObject* parent = AsGraphics(o);
+  int32_t parentWidth = graphicsWidthGetter(o, 0), parentHeight = graphicsHeightGetter(o, 0);
+  RuntimeObject* clip = NewGraphicsObject(new ClippedGraphics(parent->context, x, y, width, height));
+  if (!clip) return nullptr;
+  GraphicsObject* c = AsGraphics(clip);
+  RuntimeLockObject(o);
+  c->parent = o;
+  c->offsetX = x + parent->offsetX;
+  c->offsetY = y + parent->offsetY;
+  c->clipWidth = std::min(width, parentWidth - x);
+  c->clipHeight = std::min(height, parentHeight - y);
+  return clip;
+}
+
+__attribute__((noinline)) void Destroy(RuntimeObject* o) {
+  GraphicsObject* g = AsGraphics(o);
+  // The clip's context draws through the parent's, so it goes first.
+  DeleteGraphics(g->context);
+  g->context = nullptr;
+  if (RuntimeObject* parent = g->parent) {
+    g->parent = nullptr;
+    RuntimeUnlockObject(parent);
+  }
+}
+
+__attribute__((noinline)) void* Handle(RuntimeObject* o, int32_t type) {
+  if (!o) {
+    ReportFailedAssertion(kSource, kHandleLine, "obj");
+    return nullptr;
+  }
+  if (Skipped(o)) return nullptr;
+  return AsGraphics(o)->context->Handle(type);
+}
+
+// The owner pane's size, or a clip object's; 0 once the pane is gone.
+__attribute__((noinline)) int32_t Extent(RuntimeObject* o, bool height) {
+  if (Skipped(o)) return 0;
+  GraphicsObject* g = AsGraphics(o);
+  Pane* owner = g->context->OwnerPane();
+  if (!owner) return 0;
+  if (g->parent) return height ? g->clipHeight : g->clipWidth;
+  return height ? owner->Height() : owner->Width();
+}
+
+}  // namespace
+
+namespace graphicsroad {
+
+bool Skipped(RuntimeObject* o) {
+  GraphicsObject* g = AsGraphics(o);
+  return !g || !g->context;
+}
+
+Graphics* Begin(RuntimeObject* o) {
+  if (Skipped(o)) return nullptr;
+  Graphics* g = AsGraphics(o)->context;
+  Pane* owner = g->OwnerPane();
+  if (!owner) ReportFailedAssertion(kSource, kPaneLine, "thePane");
+  else if (Drawable* drawable = DrawableOfPane(owner)) drawable->InvalidateCache();
+  return g;
+}
+
+VQ::Rect MovedRect(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height) {
+  int32_t left = x + origin.x, top = y + origin.y;
+  return VQ::Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+}
+
+}  // namespace graphicsroad
+
+RuntimeObject* NewGraphicsObject(Graphics* context) {
+  if (!context) return nullptr;
+  RuntimeObject* o = ObjectDefinition::NewInstance(GetGraphicsDefinition());
+  if (!o) {
+    DeleteGraphics(context);
+    return nullptr;
+  }
+  AsGraphics(o)->context = context;
+  return o;
+}
+
+Graphics* GraphicsContextOf(RuntimeObject* o) { return o ? AsGraphics(o)->context : nullptr; }
+
+void DetachGraphicsObject(RuntimeObject* o) {
+  if (Graphics* g = GraphicsContextOf(o)) g->DetachOwner();
+}
+
+extern "C" {
+
+void RuntimeGraphicsDestructor(RuntimeObject* g) { Destroy(g); }
+
+void RuntimeGraphicsClearRect(RuntimeObject* g, int32_t x, int32_t y, int32_t width, int32_t height) {
+  DrawShape(g, Shape::kClear, x, y, width, height);
+}
+void RuntimeGraphicsDrawRect(RuntimeObject* g, int32_t x, int32_t y, int32_t width, int32_t height) {
+  DrawShape(g, Shape::kFrame, x, y, width, height);
+}
+void RuntimeGraphicsFillRect(RuntimeObject* g, int32_t x, int32_t y, int32_t width, int32_t height) {
+  DrawShape(g, Shape::kPaint, x, y, width, height);
+}
+void RuntimeGraphicsDrawOval(RuntimeObject* g, int32_t x, int32_t y, int32_t width, int32_t height) {
+  DrawShape(g, Shape::kFrameOval, x, y, width, height);
+}
+void RuntimeGraphicsFillOval(RuntimeObject* g, int32_t x, int32_t y, int32_t width, int32_t height) {
+  DrawShape(g, Shape::kPaintOval, x, y, width, height);
+}
+void RuntimeGraphicsDrawFocusRing(RuntimeObject* g, int32_t x, int32_t y, int32_t width, int32_t height) {
+  DrawShape(g, Shape::kFocusRing, x, y, width, height);
+}
+void RuntimeGraphicsDrawRoundRect(RuntimeObject* g, int32_t x, int32_t y, int32_t width, int32_t height,
+                                  int32_t arcWidth, int32_t arcHeight) {
+  DrawRoundRect(g, false, x, y, width, height, arcWidth, arcHeight);
+}
+void RuntimeGraphicsFillRoundRect(RuntimeObject* g, int32_t x, int32_t y, int32_t width, int32_t height,
+                                  int32_t arcWidth, int32_t arcHeight) {
+  DrawRoundRect(g, true, x, y, width, height, arcWidth, arcHeight);
+}
+void RuntimeGraphicsDrawLine(RuntimeObject* g, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  DrawLine(g, x1, y1, x2, y2);
+}
+void graphicsDrawStopIcon(RuntimeObject* g, int32_t x, int32_t y) { DrawIcon(g, kIconStop, x, y); }
+void graphicsDrawNoteIcon(RuntimeObject* g, int32_t x, int32_t y) { DrawIcon(g, kIconNote, x, y); }
+void graphicsDrawCautionIcon(RuntimeObject* g, int32_t x, int32_t y) { DrawIcon(g, kIconCaution, x, y); }
+uint32_t graphicsPixelGetter(RuntimeObject* g, int32_t x, int32_t y) { return GetPixel(g, x, y); }
+void graphicsPixelSetter(RuntimeObject* g, int32_t x, int32_t y, uint32_t colour) { SetPixel(g, x, y, colour); }
+void graphicsDrawPolygon(RuntimeObject* g, RuntimeArray* points) { DrawPolygon(g, points, false); }
+void graphicsFillPolygon(RuntimeObject* g, RuntimeArray* points) { DrawPolygon(g, points, true); }
+void RuntimeGraphicsNextPage(RuntimeObject* g) { NextPage(g); }
+RuntimeObject* RuntimeGraphicsClip(RuntimeObject* g, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return Clip(g, x, y, width, height);
+}
+void* RuntimeGraphicsHandleGetter(RuntimeObject* g, int32_t type) { return Handle(g, type); }
+int32_t graphicsWidthGetter(RuntimeObject* g, int32_t) { return Extent(g, false); }
+int32_t graphicsHeightGetter(RuntimeObject* g, int32_t) { return Extent(g, true); }
+
+}  // extern "C"

@@ -1,0 +1,33 @@
+// The road every drawing entry point of the Graphics class takes, shared by the
+// files of the class.
+#pragma once
+
+#include "graphics/context/Graphics.h"
+#include "graphics/language/GraphicsObject.h"
+
+namespace graphicsroad {
+
+inline GraphicsObject* AsGraphics(RuntimeObject* o) { return reinterpret_cast<GraphicsObject*>(o); }
+
+// The skip test: a printing context asks its print pane, which answers no, and
+// nothing is skipped otherwise; an object without context skips everything.
+bool Skipped(RuntimeObject* o);
+
+// The skip test and the owner pane's preparation: the context to draw with, nil
+// when the call is skipped. A missing owner pane is reported ("thePane") and the
+// call goes on with a context that draws nothing.
+Graphics* Begin(RuntimeObject* o);
+
+struct Origin {
+  int32_t x, y;
+};
+inline Origin OriginOf(RuntimeObject* o) {
+  Origin origin;
+  GraphicsGetOrigin(o, &origin.x, &origin.y);
+  return origin;
+}
+
+// The rectangle (x, y, width, height) moved by the origin, in 16-bit coordinates.
+VQ::Rect MovedRect(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height);
+
+}  // namespace graphicsroad

@@ -1,0 +1,151 @@
+// The Graphics class's text: drawing (one line, wrapped or condensed), measuring,
+// and the text and pen properties.
+#include <cmath>
+
+#include "graphics/language/GraphicsRoad.h"
+#include "runtime/support/VQToolbox.h"
+
+using namespace graphicsroad;
+
+namespace {
+
+enum : uint8_t { kBold = 1, kItalic = 2, kUnderline = 4 };
+constexpr int16_t kNoBottom = 0x7FFF;
+
+__attribute__((noinline)) void DrawText(RuntimeObject* o, stringStorage* text, int32_t x, int32_t y, int32_t width,
+                                        bool condense) {
+  Graphics* g = Begin(o);
+  if (!g) return;
+  Origin origin = OriginOf(o);
+  if (!text) return;
+  string s(text);
+  x += origin.x, y += origin.y;
+  if (condense && width > 0) {
+    g->DrawStringCondensed(s, x, y, width, string("..."), 0);
+  } else if (width == 0) {
+    g->DrawString(s, x, y, 0);
+  } else {
+    VQ::Rect r{int16_t(y - g->TextAscent()), int16_t(x), kNoBottom, int16_t(x + width)};
+    g->DrawStringWrapped(s, r, 0);
+  }
+}
+
+__attribute__((noinline)) double Width(RuntimeObject* o, stringStorage* text) {
+  if (Skipped(o) || !text) return 0.0;
+  return AsGraphics(o)->context->StringWidth(string(text), true);
+}
+
+__attribute__((noinline)) int32_t Height(RuntimeObject* o, stringStorage* text, int32_t wrapWidth) {
+  if (Skipped(o) || !text) return 0;
+  return AsGraphics(o)->context->StringHeight(string(text), wrapWidth);
+}
+
+__attribute__((noinline)) int32_t Direction(RuntimeObject* o, stringStorage* text) {
+  if (Skipped(o)) return 0;
+  Graphics* g = AsGraphics(o)->context;
+  return text ? g->StringDirection(string(text)) : g->DefaultDirection();
+}
+
+enum class Metric { kHeight, kAscent, kSize, kPenWidth, kPenHeight };
+
+__attribute__((noinline)) int32_t Measure(RuntimeObject* o, Metric metric) {
+  if (Skipped(o)) return 0;
+  Graphics* g = AsGraphics(o)->context;
+  switch (metric) {
+    case Metric::kHeight: return g->TextHeight();
+    case Metric::kAscent: return g->TextAscent();
+    case Metric::kSize: return g->TextSize();
+    case Metric::kPenWidth: return g->PenWidth();
+    case Metric::kPenHeight: return g->PenHeight();
+  }
+  return 0;
+}
+
+__attribute__((noinline)) int32_t StyleBit(RuntimeObject* o, uint8_t bit) {
+  if (Skipped(o)) return 0;
+  return (AsGraphics(o)->context->StyleBits() & bit) ? 1 : 0;
+}
+
+__attribute__((noinline)) void SetStyleBit(RuntimeObject* o, uint8_t bit, int32_t on) {
+  Graphics* g = Begin(o);
+  if (!g) return;
+  g->SetStyleBits(on ? uint8_t(g->StyleBits() | bit) : uint8_t(g->StyleBits() & ~bit));
+}
+
+// One side of the pen; the other stays.
+__attribute__((noinline)) void SetPen(RuntimeObject* o, bool height, int32_t value) {
+  Graphics* g = Begin(o);
+  if (!g) return;
+  if (height) g->SetPenSize(g->PenWidth(), value);
+  else g->SetPenSize(value, g->PenHeight());
+}
+
+__attribute__((noinline)) void SetTextSize(RuntimeObject* o, int32_t size) {
+  if (Graphics* g = Begin(o)) g->SetTextSize(size);
+}
+
+__attribute__((noinline)) stringStorage* TextFont(RuntimeObject* o) {
+  if (Skipped(o)) return nullptr;
+  return AsGraphics(o)->context->TextFont().ExtractStringStorage();
+}
+
+__attribute__((noinline)) void SetTextFont(RuntimeObject* o, stringStorage* name) {
+  if (Graphics* g = Begin(o)) g->SetTextFont(string(name));
+}
+
+__attribute__((noinline)) uint32_t ForeColor(RuntimeObject* o) {
+  if (Skipped(o)) return 0;
+  return ColorFromRGB(AsGraphics(o)->context->ForeColor());
+}
+
+__attribute__((noinline)) void SetForeColor(RuntimeObject* o, uint32_t rgb) {
+  Graphics* g = Begin(o);
+  if (!g) return;
+  g->SetForeColor(RGBFromColor(rgb));
+}
+
+int32_t Field(RuntimeObject* o, int32_t GraphicsObject::*field) { return o ? AsGraphics(o)->*field : 0; }
+
+}  // namespace
+
+extern "C" {
+
+void RuntimeGraphicsDrawString(RuntimeObject* g, stringStorage* text, int32_t x, int32_t y, int32_t width) {
+  DrawText(g, text, x, y, width, false);
+}
+void RuntimeGraphicsDrawStringCondensed(RuntimeObject* g, stringStorage* text, int32_t x, int32_t y,
+                                        int32_t width, int32_t condense) {
+  DrawText(g, text, x, y, width, condense != 0);
+}
+int32_t RuntimeGraphicsStringWidth(RuntimeObject* g, stringStorage* text) { return int32_t(Width(g, text)); }
+double RuntimeGraphicsStringWidthPrecise(RuntimeObject* g, stringStorage* text) { return Width(g, text); }
+int32_t RuntimeGraphicsStringHeight(RuntimeObject* g, stringStorage* text, int32_t wrapWidth) {
+  return Height(g, text, wrapWidth);
+}
+int32_t RuntimeGraphicsStringDirection(RuntimeObject* g, stringStorage* text) { return Direction(g, text); }
+int32_t RuntimeGraphicsTextHeight(RuntimeObject* g) { return Measure(g, Metric::kHeight); }
+int32_t RuntimeGraphicsTextAscent(RuntimeObject* g) { return Measure(g, Metric::kAscent); }
+
+uint32_t graphicsForeColorGetter(RuntimeObject* g, int32_t) { return ForeColor(g); }
+void graphicsForeColorSetter(RuntimeObject* g, int32_t, uint32_t colour) { SetForeColor(g, colour); }
+stringStorage* graphicsTextFontGetter(RuntimeObject* g, int32_t) { return TextFont(g); }
+void graphicsTextFontSetter(RuntimeObject* g, int32_t, stringStorage* name) { SetTextFont(g, name); }
+int32_t graphicsTextSizeGetter(RuntimeObject* g, int32_t) { return Measure(g, Metric::kSize); }
+void graphicsTextSizeSetter(RuntimeObject* g, int32_t, int32_t size) { SetTextSize(g, size); }
+int32_t graphicsCopiesGetter(RuntimeObject* g, int32_t) { return Field(g, &GraphicsObject::copies); }
+int32_t graphicsFirstPageGetter(RuntimeObject* g, int32_t) { return Field(g, &GraphicsObject::firstPage); }
+int32_t graphicsLastPageGetter(RuntimeObject* g, int32_t) { return Field(g, &GraphicsObject::lastPage); }
+int32_t graphicsBoldGetter(RuntimeObject* g, int32_t) { return StyleBit(g, kBold); }
+void graphicsBoldSetter(RuntimeObject* g, int32_t, int32_t on) { SetStyleBit(g, kBold, on); }
+int32_t graphicsItalicGetter(RuntimeObject* g, int32_t) { return StyleBit(g, kItalic); }
+void graphicsItalicSetter(RuntimeObject* g, int32_t, int32_t on) { SetStyleBit(g, kItalic, on); }
+int32_t graphicsUnderlineGetter(RuntimeObject* g, int32_t) { return StyleBit(g, kUnderline); }
+void graphicsUnderlineSetter(RuntimeObject* g, int32_t, int32_t on) { SetStyleBit(g, kUnderline, on); }
+int32_t graphicsPenWidthGetter(RuntimeObject* g, int32_t) { return Measure(g, Metric::kPenWidth); }
+void graphicsPenWidthSetter(RuntimeObject* g, int32_t, int32_t width) { SetPen(g, false, width); }
+int32_t graphicsPenHeightGetter(RuntimeObject* g, int32_t) { return Measure(g, Metric::kPenHeight); }
+void graphicsPenHeightSetter(RuntimeObject* g, int32_t, int32_t height) { SetPen(g, true, height); }
+int32_t graphicsUseOldRendererGetter(RuntimeObject*, int32_t) { return 0; }
+void graphicsUseOldRendererSetter(RuntimeObject* g, int32_t, int32_t) { Skipped(g); }
+
+}  // extern "C"

@@ -1,0 +1,202 @@
+// The Graphics class through its entry points, on pictures and on panes placed in
+// a window's coordinates: the origin of panes and clip objects, a clip's size,
+// text drawn on its baseline, wrapped and condensed, and Graphics objects that
+// outlive their picture (and clips made from them), released in every order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/UIFont.h"
+#include "graphics/drawables/DrawablePane.h"
+#include "graphics/gtk/GraphicsGTK.h"
+#include "graphics/language/GraphicsObject.h"
+#include "graphics/pictures/Picture.h"
+#include "graphics/x11/gdk_canvas.h"
+#include "support/AlertCapture.h"
+
+namespace {
+
+constexpr int32_t kHandleTypeHDC = 1, kHandleTypeGdkDrawablePtr = 3;
+
+struct Origin {
+  int32_t x, y;
+  bool operator==(const Origin& o) const { return x == o.x && y == o.y; }
+};
+Origin OriginOf(RuntimeObject* g) {
+  Origin o{-1, -1};
+  GraphicsGetOrigin(g, &o.x, &o.y);
+  return o;
+}
+
+// An offscreen pane placed at (left, top) of a window's coordinates.
+class PlacedPane : public DrawablePane {
+ public:
+  PlacedPane(int left, int top) : DrawablePane(VQ::Rect{int16_t(top), int16_t(left), int16_t(top + 40),
+                                                        int16_t(left + 40)}, 32) {}
+};
+
+class GraphicsClass : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    SetDefaultUIFont("DejaVu Sans 10");
+  }
+};
+
+TEST_F(GraphicsClass, OriginOfPanesAndClipObjects) {
+  PlacedPane pane(10, 20);
+  RuntimeObject* placed = NewGraphicsObject(pane.NewGraphics());
+  RuntimeObject* clip = RuntimeGraphicsClip(placed, 5, 7, 20, 20);
+  RuntimeObject* clipOfClip = RuntimeGraphicsClip(clip, 2, 3, 10, 10);
+  RuntimeObject* ownerless = NewGraphicsObject(new GraphicsGTK(nullptr));
+  const struct {
+    const char* what;
+    RuntimeObject* graphics;
+    Origin origin;
+  } cases[] = {
+      {"pane at (10, 20)", placed, {10, 20}},
+      {"clip at (5, 7)", clip, {15, 27}},
+      {"clip of the clip at (2, 3): the accumulated offset once", clipOfClip, {17, 30}},
+      {"no owner pane, not a clip", ownerless, {0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(OriginOf(c.graphics) == c.origin) << c.what;
+
+  // Drawing lands at the origin: (0, 0) of the clip at (5, 7) is the pane's (5, 7).
+  RuntimeGraphicsFillRect(clip, 0, 0, 1, 1);
+  EXPECT_EQ(0x000000u, graphicsPixelGetter(placed, 5, 7));
+  EXPECT_EQ(0xFFFFFFu, graphicsPixelGetter(placed, 4, 7));
+  EXPECT_EQ(0x000000u, graphicsPixelGetter(clip, 0, 0));
+  for (RuntimeObject* g : {clipOfClip, clip, placed, ownerless}) RuntimeUnlockObject(g);
+}
+
+TEST_F(GraphicsClass, ClipSizeIsCutToItsGraphics) {
+  RuntimeObject* picture = newPicture(40, 40, 32);
+  RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+  EXPECT_EQ(40, graphicsWidthGetter(g, 0));
+  RuntimeObject* clip = RuntimeGraphicsClip(g, 10, 10, 50, 50);
+  EXPECT_EQ(30, graphicsWidthGetter(clip, 0));
+  EXPECT_EQ(30, graphicsHeightGetter(clip, 0));
+  RuntimeObject* small = RuntimeGraphicsClip(g, 10, 10, 5, 6);
+  EXPECT_EQ(5, graphicsWidthGetter(small, 0));
+  EXPECT_EQ(6, graphicsHeightGetter(small, 0));
+  EXPECT_EQ(nullptr, RuntimeGraphicsHandleGetter(g, kHandleTypeHDC));
+  EXPECT_EQ(PictureDrawable(picture)->GetPixmap(), RuntimeGraphicsHandleGetter(g, kHandleTypeGdkDrawablePtr));
+  for (RuntimeObject* o : {small, clip, g, picture}) RuntimeUnlockObject(o);
+}
+
+// The objects an application may hold of one picture, released in every order:
+// the picture, its Graphics, a clip of that Graphics, and a locked description
+// of the drawable (as a plug-in holds it). Whatever remains draws safely.
+TEST_F(GraphicsClass, PictureGraphicsClipAndDrawableReleasedInAnyOrder) {
+  enum Holder { kPicture, kGraphics, kClip, kDescription };
+  std::vector<int> order = {kPicture, kGraphics, kClip, kDescription};
+  do {
+    SCOPED_TRACE(testing::PrintToString(order));
+    AlertCapture alerts;
+    RuntimeObject* picture = newPicture(20, 20, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    RuntimeObject* clip = RuntimeGraphicsClip(g, 2, 2, 10, 10);
+    Drawable* drawable = PictureDrawable(picture);
+    PictureDescription description;
+    ASSERT_TRUE(drawable->LockDescriptionOfKind(description, kPictureDescriptionPixmap));
+    bool pictureGone = false, graphicsGone = false, clipGone = false;
+    for (int holder : order) {
+      switch (holder) {
+        case kPicture: RuntimeUnlockObject(picture), pictureGone = true; break;
+        case kGraphics: RuntimeUnlockObject(g), graphicsGone = true; break;
+        case kClip: RuntimeUnlockObject(clip), clipGone = true; break;
+        case kDescription: drawable->UnlockDescription(); break;
+      }
+      for (auto [held, gone] : {std::pair{g, graphicsGone}, std::pair{clip, clipGone}}) {
+        if (gone) continue;
+        alerts.clear();
+        RuntimeGraphicsFillRect(held, 0, 0, 5, 5);
+        RuntimeGraphicsDrawString(held, string("x").Storage(), 1, 10, 0);
+        RuntimeGraphicsNextPage(held);
+        if (pictureGone) {
+          EXPECT_EQ(0u, graphicsPixelGetter(held, 0, 0));
+          EXPECT_EQ(0, graphicsWidthGetter(held, 0));
+          EXPECT_EQ(0, graphicsHeightGetter(held, 0));
+          EXPECT_EQ(std::vector<std::string>({"thePane", "thePane"}), alerts.conditions());
+        } else {
+          EXPECT_EQ(0u, alerts.count());
+        }
+      }
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+class GraphicsText : public GraphicsClass {
+ protected:
+  void SetUp() override {
+    mPicture = newPicture(300, 120, 32);
+    mGraphics = pictureGraphicsGetter(mPicture, 0);
+    graphicsTextFontSetter(mGraphics, 0, string("DejaVu Sans").Storage());
+    graphicsTextSizeSetter(mGraphics, 0, 14);
+  }
+  void TearDown() override {
+    RuntimeUnlockObject(mGraphics);
+    RuntimeUnlockObject(mPicture);
+  }
+  void Read(canvas::Pixels* pixels) {
+    gdk_flush();
+    canvas::Read(PictureDrawable(mPicture)->GetPixmap(), pixels);
+  }
+  void Clear() { RuntimeGraphicsClearRect(mGraphics, 0, 0, 300, 120); }
+  RuntimeObject* mPicture = nullptr;
+  RuntimeObject* mGraphics = nullptr;
+};
+
+TEST_F(GraphicsText, OneLineOnTheBaseline) {
+  EXPECT_EQ(0, RuntimeGraphicsStringWidth(mGraphics, nullptr));
+  EXPECT_EQ(0, RuntimeGraphicsStringWidth(mGraphics, string("").Storage()));
+  RuntimeGraphicsDrawStringCondensed(mGraphics, string("HHHH HHHH HHHH").Storage(), 10, 40, 0, 0);
+  canvas::Pixels pixels;
+  Read(&pixels);
+  int left, top, right, bottom;
+  ASSERT_TRUE(pixels.InkBox(0, 0, 300, 120, &left, &top, &right, &bottom));
+  EXPECT_EQ(39, bottom);  // capitals stand on the baseline
+  EXPECT_NEAR(10, left, 2);
+  EXPECT_NEAR(10 + RuntimeGraphicsStringWidth(mGraphics, string("HHHH HHHH HHHH").Storage()), right, 3);
+}
+
+TEST_F(GraphicsText, WrappedAtTheWidthWithTheFirstBaselineAtY) {
+  RuntimeGraphicsDrawString(mGraphics, string("HHHH HHHH HHHH HHHH").Storage(), 10, 40, 100);
+  canvas::Pixels pixels;
+  Read(&pixels);
+  int left, top, right, bottom;
+  ASSERT_TRUE(pixels.InkBox(0, 0, 300, 41, &left, &top, &right, &bottom));
+  EXPECT_EQ(39, bottom);
+  EXPECT_LE(right, 110);
+  ASSERT_TRUE(pixels.InkBox(0, 41, 300, 120, &left, &top, &right, &bottom));  // more lines below
+  EXPECT_GE(top, 41 + 2);
+}
+
+// The condensed text is some leading part of the text followed by "...": its
+// pixels are those of such a text drawn on its own.
+TEST_F(GraphicsText, CondensedTooWideTextEndsInDots) {
+  const std::string text = "HHHHHHHHHHHHHHHHHHHHHHHH";
+  RuntimeGraphicsDrawStringCondensed(mGraphics, string(text.c_str()).Storage(), 10, 40, 90, 1);
+  canvas::Pixels condensed;
+  Read(&condensed);
+  int left, top, right, bottom;
+  ASSERT_TRUE(condensed.InkBox(0, 0, 300, 120, &left, &top, &right, &bottom));
+  EXPECT_LE(right, 100);
+  bool matched = false;
+  for (size_t n = 0; n < text.size() && !matched; ++n) {
+    Clear();
+    std::string candidate = text.substr(0, n) + "...";
+    RuntimeGraphicsDrawString(mGraphics, string(candidate.c_str()).Storage(), 10, 40, 0);
+    canvas::Pixels drawn;
+    Read(&drawn);
+    matched = true;
+    for (int y = 0; y < 120 && matched; ++y)
+      for (int x = 0; x < 300 && matched; ++x) matched = drawn.At(x, y) == condensed.At(x, y);
+  }
+  EXPECT_TRUE(matched);
+}
+
+}  // namespace
