@@ -20,10 +20,12 @@ __attribute__((noinline)) void DrawPicture(RuntimeObject* o, RuntimeObject* pict
   Origin origin = OriginOf(o);
   int pw = 0, ph = 0;
   drawable->GetSize(pw, ph);
+  // A source not given is the whole picture, so that a destination size alone
+  // scales the whole picture into it.
   if (c.w1 == kNotGiven) c.w1 = pw;
   if (c.h1 == kNotGiven) c.h1 = ph;
-  if (c.w2 == kNotGiven) c.w2 = c.w1;
-  if (c.h2 == kNotGiven) c.h2 = c.h1;
+  if (c.w2 == kNotGiven) c.w2 = pw;
+  if (c.h2 == kNotGiven) c.h2 = ph;
   if (c.w1 <= 0 || c.h1 <= 0 || c.w2 <= 0 || c.h2 <= 0) return;
   ClipSourceToImage(c, pw, ph);
   g->DrawDrawable(c.x + origin.x, c.y + origin.y, c.w1, c.h1, drawable, c.sx, c.sy, c.w2, c.h2,
