@@ -61,6 +61,7 @@ extern int BinaryStreamEOF(struct Object* stream);
 extern void BinaryStreamClose(struct Object* stream);
 
 VQ_STRING(kFolderItem, "FolderItem");
+VQ_STRING(kVirtualVolume, "VirtualVolume");
 VQ_STRING(kEmpty, "");
 VQ_STRING(kA, "a");
 VQ_STRING(kData, "Data");
@@ -84,6 +85,8 @@ VQ_STRING(kLine3, "appended line");
 VQ_STRING(kNested, "kept two volumes deep");
 VQ_STRING(kPascal, "pascal");
 VQ_STRING(kPlainLine, "not a volume");
+
+struct Property { stringStorage* name; int parameter; void* getter; void* setter; };
 
 static struct Class* gFolderItem;
 
@@ -327,6 +330,13 @@ VQ_ENTRY int ImageMain(void) {
   struct Object* disk = OnDisk(workPath, "main.vv");
   struct Object* volume = FolderItemCreateVirtualVolume(disk);
   struct Object* root = VirtVolRootGetter(volume, 0);
+  /* The class registered at start-up, and its one property. */
+  struct Class* cls = volume->cls;
+  struct Property* property = (struct Property*)cls->properties;
+  struct Object* viaTable = ((struct Object * (*)(struct Object*, int)) property->getter)(volume, property->parameter);
+  printf("the volume: class %s (registered %d), %d property %s giving %s\n", VQ_TEXT(cls->name),
+         cls == RuntimeLookupClass(VQ_STR(kVirtualVolume)), cls->propertyCount, VQ_TEXT(property->name), Path(viaTable));
+  Release(viaTable);
   struct Object* rootParent = folderParentGetter(root, 0);
   printf("root: Name \"%s\", Parent %s, AbsolutePath \"%s\", Directory %d, Count %d\n", Name(root), Answer(rootParent),
          Path(root), fileDirectoryGetter(root, 0), fileCountGetter(root, 0));
