@@ -33,6 +33,15 @@ ObjectDefinition* GetGraphicsDefinition();
 
 // A new Graphics object that owns the context; nil for a nil context.
 RuntimeObject* NewGraphicsObject(Graphics* context);
+// A Graphics object over a context someone else owns, for the length of one
+// call into the application (a Paint event); end it with EndBorrowedGraphics,
+// after which an object the application kept draws nothing.
+RuntimeObject* NewBorrowedGraphicsObject(Graphics* context);
+// Forgets the borrowed context without deleting it and gives up the reference.
+void EndBorrowedGraphics(RuntimeObject* graphics);
+// The context to draw into directly, its owner pane prepared (an offscreen pane
+// forgets its cached pixels); nil without object, context or owner pane.
+Graphics* GraphicsContextForDrawing(RuntimeObject* graphics);
 // The object's native context; nil for nil.
 Graphics* GraphicsContextOf(RuntimeObject* graphics);
 // Makes the object's context forget its owner pane, which is going away: the

@@ -146,7 +146,8 @@ namespace graphicsroad {
 
 bool Skipped(RuntimeObject* o) {
   GraphicsObject* g = AsGraphics(o);
-  return !g || !g->context;
+  // A clip draws through its parent's context, which a borrowed Graphics gives back.
+  return !g || !g->context || (g->parent && Skipped(g->parent));
 }
 
 Graphics* Begin(RuntimeObject* o) {
@@ -174,6 +175,28 @@ RuntimeObject* NewGraphicsObject(Graphics* context) {
   }
   AsGraphics(o)->context = context;
   return o;
+}
+
+RuntimeObject* NewBorrowedGraphicsObject(Graphics* context) {
+  if (!context) return nullptr;
+  RuntimeObject* o = ObjectDefinition::NewInstance(GetGraphicsDefinition());
+  if (o) AsGraphics(o)->context = context;
+  return o;
+}
+
+void EndBorrowedGraphics(RuntimeObject* o) {
+  if (!o) return;
+  AsGraphics(o)->context = nullptr;
+  RuntimeUnlockObject(o);
+}
+
+Graphics* GraphicsContextForDrawing(RuntimeObject* o) {
+  if (Skipped(o)) return nullptr;
+  Graphics* g = AsGraphics(o)->context;
+  Pane* owner = g->OwnerPane();
+  if (!owner) return nullptr;
+  if (Drawable* drawable = DrawableOfPane(owner)) drawable->InvalidateCache();
+  return g;
 }
 
 Graphics* GraphicsContextOf(RuntimeObject* o) { return o ? AsGraphics(o)->context : nullptr; }

@@ -10,7 +10,8 @@ namespace graphicsroad {
 inline GraphicsObject* AsGraphics(RuntimeObject* o) { return reinterpret_cast<GraphicsObject*>(o); }
 
 // The skip test: a printing context asks its print pane, which answers no, and
-// nothing is skipped otherwise; an object without context skips everything.
+// nothing is skipped otherwise; an object without context (a borrowed one given
+// back), or a clip of such an object, skips everything.
 bool Skipped(RuntimeObject* o);
 
 // The skip test and the owner pane's preparation: the context to draw with, nil
