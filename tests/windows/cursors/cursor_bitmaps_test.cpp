@@ -53,8 +53,9 @@ TEST(CursorBitmapRecords, OneTableOfRecordsWithTheirHotSpots) {
     // hands', which lie on the palm.
     uint16_t hotBit = uint16_t(0x8000u >> c.column);
     EXPECT_TRUE(Word(record + 32 + 2 * c.row) & hotBit);
-    if (c.which != CursorBitmap::kHandOpen && c.which != CursorBitmap::kHandClosed)
+    if (c.which != CursorBitmap::kHandOpen && c.which != CursorBitmap::kHandClosed) {
       EXPECT_TRUE(Word(record + 2 * c.row) & hotBit);
+    }
   }
 }
 
