@@ -1,7 +1,7 @@
 // The _Cursors module and the table of standard cursor kinds.
 #include "windows/cursors/CursorsModule.h"
 
-#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "windows/cursors/CursorBitmaps.h"
 #include "windows/cursors/MouseCursorClass.h"
@@ -107,15 +107,9 @@ ObjectDefinition* GetCursorsDefinition() {
       {"Show", nullptr, nullptr, 0, VQ_FUNCTION_REF(ShowMouseCursor), {}, kExtendsNone, kDescriptorConsole, 0},
       {"Hide", nullptr, nullptr, 0, VQ_FUNCTION_REF(HideMouseCursor), {}, kExtendsNone, kDescriptorConsole, 0},
   };
-  ClassDescription description = {};
-  description.className = "_Cursors";
-  description.flags = kDescriptorConsole;
-  description.objectSize = int32_t(sizeof(RuntimeObject));
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  return DefineBuiltinClass(definition, description);
+  return CompleteBuiltinDefinition(definition, "_Cursors",
+                                   {int32_t(sizeof(RuntimeObject)), {}, {}, properties, CountOf(properties), methods,
+                                    CountOf(methods)});
 }
 
 #undef CURSOR

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "runtime/image/ResourceManager.h"
-#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/ObjectDefinition.h"
 
 namespace {
@@ -33,12 +33,9 @@ RuntimeObject* NewResourceCursor(void* gdkCursor, int16_t) {
 ObjectDefinition* GetMouseCursorDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  ClassDescription description = {};
-  description.className = "MouseCursor";
-  description.flags = kDescriptorConsole;
-  description.objectSize = std::max(kMouseCursorInstanceSize, int32_t(sizeof(MouseCursorObject)));
-  description.finalizer = VQ_FUNCTION_REF(mouseCursorDestructor);
-  return DefineBuiltinClass(definition, description);
+  return CompleteBuiltinDefinition(definition, "MouseCursor",
+                                   {std::max(kMouseCursorInstanceSize, int32_t(sizeof(MouseCursorObject))), {},
+                                    VQ_FUNCTION_REF(mouseCursorDestructor), nullptr, 0, nullptr, 0});
 }
 
 RuntimeObject* NewMouseCursorObject(NativeCursor* native) {

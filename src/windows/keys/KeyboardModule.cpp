@@ -8,7 +8,7 @@
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/objects/BuiltinTypes.h"
-#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/strings/UStr.h"
 #include "windows/keys/KeyCodes.h"
@@ -117,15 +117,9 @@ ObjectDefinition* GetKeyboardDefinition() {
       {"KeyName", BuiltinType(kTypeString), keyCode, CountOf(keyCode), VQ_FUNCTION_REF(keyboardKeyName), {},
        kExtendsNone, kDescriptorConsole, 0},
   };
-  ClassDescription description = {};
-  description.className = "_Keyboard";
-  description.flags = kDescriptorConsole;
-  description.objectSize = int32_t(sizeof(RuntimeObject));
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  return DefineBuiltinClass(definition, description);
+  return CompleteBuiltinDefinition(definition, "_Keyboard",
+                                   {int32_t(sizeof(RuntimeObject)), {}, {}, properties, CountOf(properties), methods,
+                                    CountOf(methods)});
 }
 
 #undef MODIFIER
