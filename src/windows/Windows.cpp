@@ -7,6 +7,7 @@
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/cursors/MouseCursorClass.h"
 #include "windows/window/WindowServices.h"
 
 namespace {
@@ -26,6 +27,7 @@ namespace {
 void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetObjectDefinition>,
     RegisterIntrinsicClassOf<GetTimerDefinition>,
+    RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
 };
 
 }  // namespace
@@ -35,6 +37,7 @@ void RegisterControlClasses() {
   hooks.closeAllWindows = CloseAllWindows;
   InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
+  InstallCursorResourceHook();
   for (void (*step)() : kControlClassSteps) step();
 }
 
