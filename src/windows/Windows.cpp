@@ -9,6 +9,7 @@
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/cursors/MouseCursorClass.h"
 #include "windows/tray/TrayItem.h"
 #include "windows/window/WindowServices.h"
 
@@ -31,6 +32,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetTimerDefinition>,
     RegisterIntrinsicClassOf<GetPictureDefinition>,
     RegisterIntrinsicClassOf<GetGraphicsDefinition>,
+    RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
 };
 
@@ -42,6 +44,7 @@ void RegisterControlClasses() {
   hooks.removeAllTrayItems = RemoveAllTrayItems;
   InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
+  InstallCursorResourceHook();
   for (void (*step)() : kControlClassSteps) step();
 }
 
