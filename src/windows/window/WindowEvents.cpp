@@ -176,7 +176,10 @@ gboolean PaneButtonReleased(GtkWidget*, GdkEventButton*, gpointer data) {
 
 void PaneGrabbedFocus(GtkWidget* widget, gpointer data) {
   if (!GTK_WIDGET_CAN_FOCUS(widget)) return;
-  SetFocusPane(static_cast<SubPane*>(data));
+  SubPane* pane = static_cast<SubPane*>(data);
+  // The window gives the focus back to this pane when it is activated again.
+  if (WindowPane* window = GetPaneWindow(pane)) window->RememberFocusPane(pane);
+  SetFocusPane(pane);
 }
 
 gboolean PaneExposed(GtkWidget*, GdkEventExpose*, gpointer data) {
