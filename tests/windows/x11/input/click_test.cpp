@@ -74,7 +74,7 @@ class ClickTest : public InputTest, public testing::WithParamInterface<ClickCase
 
 TEST_P(ClickTest, LogsThePaneCalls) {
   const ClickCase& c = GetParam();
-  Log log;
+  Log& log = mLog;
   LogWindow* w = new LogWindow(&log, "clicks", 100, 100, 300, 220);
   bool windowGone = false;
   for (const char* line : c.panes) {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ClickTest, testing::ValuesIn(kClickCases),
 // the pane closes the window in its MouseDown; then true, without reading the
 // deleted window.
 TEST_F(InputTest, TheClickHandlerAnswersTrueWhenTheWindowClosed) {
-  Log log;
+  Log& log = mLog;
   LogWindow* w = new LogWindow(&log, "answers", 100, 100, 300, 200);
   LogPane* a = new LogPane(&log, "a", w, 10, 10, 110, 110);
   a->answer = false;
@@ -156,7 +156,7 @@ TEST_F(InputTest, TheClickHandlerAnswersTrueWhenTheWindowClosed) {
 }
 
 TEST_F(InputTest, WaitForDragStartAnswersAtOnceWithTheButtonUp) {
-  Log log;
+  Log& log = mLog;
   LogWindow* w = new LogWindow(&log, "drag", 100, 100, 300, 200);
   LogPane* a = new LogPane(&log, "a", w, 10, 10, 110, 110);
   ASSERT_TRUE(Show(w));

@@ -46,7 +46,7 @@ class CursorTest : public InputTest {
 };
 
 TEST_F(CursorTest, EachCursorIsSetOnceWhileThePointerMoves) {
-  Log log;
+  Log& log = mLog;
   FakeMouseCursor watch(kGdkCursorWatch), xterm(kGdkCursorXterm), fleur(kGdkCursorFleur);
   LogWindow* w = new LogWindow(&log, "cursors", 100, 100, 300, 200);
   LogPane* a = new LogPane(&log, "a", w, 10, 10, 110, 110);

@@ -9,7 +9,7 @@ namespace {
 using FocusTest = InputTest;
 
 TEST_F(FocusTest, PanesThatCannotTakeTheFocusAreNotEvenRemembered) {
-  Log log;
+  Log& log = mLog;
   LogWindow* w = new LogWindow(&log, "focus", 100, 100, 300, 200);
   LogPane* disabled = new LogPane(&log, "disabled", w, 10, 10, 60, 30, Widget::kFocusable);
   LogPane* hidden = new LogPane(&log, "hidden", w, 10, 40, 60, 60, Widget::kFocusable);
@@ -30,7 +30,7 @@ TEST_F(FocusTest, PanesThatCannotTakeTheFocusAreNotEvenRemembered) {
 }
 
 TEST_F(FocusTest, AnInactiveWindowGivesTheRememberedPaneTheFocusWhenActivated) {
-  Log log;
+  Log& log = mLog;
   LogWindow* first = new LogWindow(&log, "first", 50, 50, 250, 150);
   LogPane* a = new LogPane(&log, "a", first, 10, 10, 60, 30, Widget::kFocusable);
   LogWindow* second = new LogWindow(&log, "second", 400, 50, 250, 150);
@@ -56,7 +56,7 @@ TEST_F(FocusTest, FloatingKindsTakeNoInitialFocus) {
   } cases[] = {{kWindowFloating, false}, {kWindowFixed, false}, {kWindowDocument, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    Log log;
+    Log& log = mLog;
     ClearKeyboardFocus();
     LogWindow* w = new LogWindow(&log, "kind", 100, 100, 200, 100, c.kind);
     LogPane* pane = new LogPane(&log, "pane", w, 10, 10, 60, 30, Widget::kFocusable);
@@ -73,7 +73,7 @@ TEST_F(FocusTest, FloatingKindsTakeNoInitialFocus) {
 }
 
 TEST_F(FocusTest, AClickIntoAnEntryMakesItTheFocusPane) {
-  Log log;
+  Log& log = mLog;
   LogWindow* w = new LogWindow(&log, "entry", 100, 100, 300, 200);
   LogPane* plain = new LogPane(&log, "plain", w, 10, 10, 60, 30, Widget::kFocusable);
   LogPane* entry = new LogPane(&log, "entry", w, 10, 60, 200, 85, Widget::kEntry);

@@ -274,6 +274,9 @@ class InputTest : public testing::Test {
   }
 
   Desktop mDesktop;
+  // What the panes and windows log; it outlives them, since the windows left
+  // open are closed after the test body.
+  Log mLog;
 };
 
 }  // namespace input

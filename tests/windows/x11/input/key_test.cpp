@@ -2,9 +2,12 @@
 // panes sit over an entry, a text view and a plain focusable widget, with
 // default and cancel buttons; each scenario's log of pane, delegate, window
 // and menu-shortcut calls is compared with the expected one.
+#include <gdk/gdkkeysyms.h>
+
 #include "input_fixture.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "windows/window/WindowEventSeams.h"
+#include "support/SpareKeys.h"
 
 namespace input {
 namespace {
@@ -83,7 +86,8 @@ class KeyTest : public InputTest, public testing::WithParamInterface<KeyCase> {
     SetWindowEventSeams(WindowEventSeams{});
     InputTest::TearDown();
   }
-  Log mLog;
+  // Outlive the panes, which tell them of their closing at the end.
+  LogDelegate mEntryDelegate{&mLog, "entry"}, mPlainDelegate{&mLog, "plain"}, mTextDelegate{&mLog, "text"};
 };
 
 TEST_P(KeyTest, LogsTheKeyRoad) {
@@ -100,11 +104,19 @@ TEST_P(KeyTest, LogsTheKeyRoad) {
   cancel->isCancel = true;
   if (options == "ok1 off") ok1->SetEnabled(false, false);
   entry->SetAcceptTabs(options == "tabs");
-  LogDelegate entryDelegate(&mLog, "entry"), plainDelegate(&mLog, "plain"), textDelegate(&mLog, "text");
-  entry->SetDelegate(&entryDelegate);
-  plain->SetDelegate(&plainDelegate);
-  text->SetDelegate(&textDelegate);
-  if (options == "closes") plainDelegate.onKey = [plain] { plain->Close(); };
+  entry->SetDelegate(&mEntryDelegate);
+  plain->SetDelegate(&mPlainDelegate);
+  text->SetDelegate(&mTextDelegate);
+  if (options == "closes") mPlainDelegate.onKey = [plain] { plain->Close(); };
+  // The keyboard map gains e acute and dead acute, and GDK takes the new map in.
+  ASSERT_TRUE(sparekeys::Map({GDK_eacute, GDK_dead_acute}));
+  ASSERT_TRUE(TurnUntil([] {
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    bool found = gdk_keymap_get_entries_for_keyval(nullptr, GDK_dead_acute, &keys, &n) && n > 0;
+    g_free(keys);
+    return found;
+  }));
   ASSERT_TRUE(ShowAndFocus(w));
   LogPane* focus = std::string(c.focus) == "entry" ? entry : std::string(c.focus) == "text" ? text : plain;
   RequestPaneFocus(focus);
@@ -127,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, KeyTest, testing::ValuesIn(kKeyCases),
                          });
 
 TEST_F(InputTest, AltAloneSetsOptionAndGivesNoKey) {
-  Log log;
+  Log& log = mLog;
   LogWindow* w = new LogWindow(&log, "alt", 100, 100, 200, 100);
   ASSERT_TRUE(ShowAndFocus(w));
   gRuntimeGlobals.modifiers = 0;

@@ -10,7 +10,7 @@ namespace {
 using WindowEventsTest = InputTest;
 
 TEST_F(WindowEventsTest, AltF4AsksTheWindowWhetherItMayClose) {
-  Log log;
+  Log& log = mLog;
   LogWindow* w = new LogWindow(&log, "closing", 100, 100, 200, 120);
   ASSERT_TRUE(ShowAndFocus(w));
   Xdo(w, "key alt+F4");
@@ -23,7 +23,7 @@ TEST_F(WindowEventsTest, AltF4AsksTheWindowWhetherItMayClose) {
 }
 
 TEST_F(WindowEventsTest, MinimizeMaximizeAndRestore) {
-  Log log;
+  Log& log = mLog;
   LogWindow* w = new LogWindow(&log, "states", 100, 100, 200, 120);
   ASSERT_TRUE(ShowAndFocus(w));
   log.clear();
