@@ -1,13 +1,16 @@
-// A motion event over a window whose pane list holds 1,000 panes, all under
-// the pointer, against one of 500 (one pass over the list for the cursor and
-// one for the moves: about twice as long, less the fixed cost of reading the
-// pointer) and against a bare GTK motion handler that reads the pointer the
-// same way. The cursor does not change between the events, so it is never set
-// again ("cursor sets" stays 0). scripts/bench.sh gives the run an X server.
+// Motion over a window whose pane list holds 1,000 panes, all under the
+// pointer:
+// - the handler's work after it has read the pointer (the cursor choice, one
+//   pass over the list, and the moves handed to every pane) against the same
+//   over 500 panes: about twice as long;
+// - a whole motion event through GTK to the handler against a bare GTK motion
+//   handler that reads the pointer the same way: reading the pointer from the
+//   X server costs most of both.
+// The cursor does not change between the events, so it is never set again
+// ("cursor sets" stays 0). scripts/bench.sh gives the run an X server.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
-#include "runtime/loop/MainLoop.h"
 #include "support/BenchRatio.h"
 #include "windows/window/Window.h"
 #include "windows/window/WindowCursor.h"
@@ -45,17 +48,24 @@ class BenchPane : public ContainerPane {
   explicit BenchPane(SubPane* parent) : ContainerPane(parent, 0, VQ::Point{0, 0}, VQ::Point{100, 100}) {}
 };
 
-void MotionOverPanes(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
+// A shown window with the given number of panes; the first motion enters
+// every pane and sets the cursor.
+Window* WindowOfPanes(int64_t count) {
   Window* window = new Window(string("motion"), VQ::Point{100, 100}, VQ::Point{300, 400}, kWindowDocument, 0, true, 0);
-  for (int64_t i = 0; i < state.range(0); ++i) new BenchPane(window);
+  for (int64_t i = 0; i < count; ++i) new BenchPane(window);
   SyncAllWindows();
   while (!window->HasGdkWindow() || !gdk_window_is_viewable(GTK_WIDGET(window->GetGtkWindow())->window)) Pump();
+  SendMotion(GTK_WIDGET(window->GetGtkWindow()));
+  return window;
+}
+
+template <typename Motion>
+void Measure(benchmark::State& state, Motion motion) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
   CursorSetter previous = SetCursorSetter(CountCursorSet);
-  GtkWidget* widget = GTK_WIDGET(window->GetGtkWindow());
-  SendMotion(widget);  // enters every pane and sets the cursor once
+  Window* window = WindowOfPanes(state.range(0));
   gCursorSets = 0;
-  for (auto _ : state) SendMotion(widget);
+  for (auto _ : state) motion(window);
   state.counters["panes"] = double(window->PaneList().size());
   state.counters["cursor sets"] = gCursorSets;
   SetCursorSetter(previous);
@@ -63,11 +73,22 @@ void MotionOverPanes(benchmark::State& state) {
   Pump();
 }
 
-void BM_MotionOverPanes1000(benchmark::State& state) { MotionOverPanes(state); }
+// What the motion handler does with the point it read.
+void PassOverPanes(Window* window) {
+  UpdateWindowCursor(window, 50, 50);
+  window->MouseMove(50, 50);
+}
+
+void BM_MotionOverPanes1000(benchmark::State& state) { Measure(state, PassOverPanes); }
 BENCHMARK(BM_MotionOverPanes1000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-void BM_MotionOverPanes500(benchmark::State& state) { MotionOverPanes(state); }
+void BM_MotionOverPanes500(benchmark::State& state) { Measure(state, PassOverPanes); }
 BENCHMARK(BM_MotionOverPanes500)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_MotionEvent1000(benchmark::State& state) {
+  Measure(state, [](Window* window) { SendMotion(GTK_WIDGET(window->GetGtkWindow())); });
+}
+BENCHMARK(BM_MotionEvent1000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 gboolean BareMotion(GtkWidget* widget, GdkEventMotion*, gpointer) {
   gint x = 0, y = 0;
@@ -90,7 +111,7 @@ void BM_BareGtkMotionHandler(benchmark::State& state) {
 }
 BENCHMARK(BM_BareGtkMotionHandler)->Unit(benchmark::kMicrosecond);
 
-VQ_BENCH_RATIO("BM_MotionOverPanes1000/1000", "BM_MotionOverPanes500/500", 2.2);
-VQ_BENCH_RATIO("BM_MotionOverPanes1000/1000", "BM_BareGtkMotionHandler", 50);
+VQ_BENCH_RATIO("BM_MotionOverPanes1000/1000", "BM_MotionOverPanes500/500", 2.4);
+VQ_BENCH_RATIO("BM_MotionEvent1000/1000", "BM_BareGtkMotionHandler", 3);
 
 }  // namespace
