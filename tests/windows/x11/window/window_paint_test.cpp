@@ -40,20 +40,12 @@ void OnPaint(RuntimeObject*, RuntimeObject* g) {
   RuntimeUnlockObject(clip);
 }
 
-// Exposes reach the window as the window event layer hands them on.
-gboolean OnExpose(GtkWidget*, GdkEventExpose*, gpointer window) {
-  static_cast<Window*>(window)->HandleExpose();
-  return FALSE;
-}
-
 class PaintedWindow : public Window {
  public:
   PaintedWindow(RuntimeObject* object, RuntimeObject* backdrop)
       : Window(string("painted"), VQ::Point{0, 0}, VQ::Point{120, 160}, kWindowDocument, 0, true, 0),
         mObject(object),
-        mBackdrop(backdrop) {
-    g_signal_connect_after(GetGtkWindow(), "expose-event", G_CALLBACK(OnExpose), this);
-  }
+        mBackdrop(backdrop) {}
   void Paint(Graphics* g) override { PaintWindowObject(g, mObject, mBackdrop, OnPaint); }
 
  private:
