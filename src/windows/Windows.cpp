@@ -1,15 +1,22 @@
 // Window services used at start-up and shutdown, and the fixed order in which
-// the control-related classes are registered. No language window classes exist
-// yet, so there is no language window to close.
+// the control-related classes are registered.
 #include "windows/Windows.h"
 
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/controls/ControlClasses.h"
 #include "windows/window/WindowServices.h"
 
+// Classes that only the test builds of the program define, registered last.
+void RegisterTestClasses() __attribute__((weak));
+
 namespace {
+
+void RegisterTestClassesIfPresent() {
+  if (RegisterTestClasses) RegisterTestClasses();
+}
 
 // The order: SocketCore, TCPSocket, UDPSocket, Datagram, ServerSocket, Socket,
 // IPCSocket, Object, Timer, Serial, SerialPort, DatabaseQuery, RGBSurface; the
@@ -26,6 +33,10 @@ namespace {
 void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetObjectDefinition>,
     RegisterIntrinsicClassOf<GetTimerDefinition>,
+    RegisterIntrinsicClassOf<GetControlDefinition>,
+    RegisterIntrinsicClassOf<GetRectControlDefinition>,
+    RegisterIntrinsicClassOf<GetPaneChildDefinition>,
+    RegisterTestClassesIfPresent,
 };
 
 }  // namespace
@@ -37,5 +48,3 @@ void RegisterControlClasses() {
   SetWindowHooks(hooks);
   for (void (*step)() : kControlClassSteps) step();
 }
-
-bool CloseAllWindows() { return true; }
