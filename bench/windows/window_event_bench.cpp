@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "runtime/objects/ClassDescription.h"
 #include "support/BenchRatio.h"
 #include "windows/views/RuntimeViewWindow.h"
-#include "windows/views/WindowEvents.h"
+#include "windows/views/WindowObjectEvents.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ RuntimeClass* BenchWindowClass() {
     static ObjectDefinition definition;
     ClassDescription description = {};
     description.className = "BenchWindow";
-    description.objectSize = kWindowInstanceSize;
+    description.objectSize = std::max(kWindowInstanceSize, int32_t(sizeof(WindowObject)));
     description.events = WindowEventDescriptors();
     description.eventCount = kWindowEventCount;
     RuntimeClass* c = ObjectDefinition::GetRuntimeClass(DefineBuiltinClass(definition, description));

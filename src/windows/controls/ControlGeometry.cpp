@@ -132,7 +132,7 @@ __attribute__((noinline)) void RuntimeControlMoveWork(RuntimeObject* o, int32_t 
     c->pane->Resize(c->bounds, false);
 }
 
-__attribute__((noinline)) RuntimeObject* ControlParentGetterWork(RuntimeObject* o, int32_t unused0) {
+__attribute__((noinline)) RuntimeObject* ControlParentGetterWork(RuntimeObject* o) {
   if (!o || !AsControl(o)->pane) return nullptr;
   ControlObject* c = AsControl(o);
   for (ControlObject* p : ControlsOfMap(ControlMapOf(c)))
@@ -143,7 +143,7 @@ __attribute__((noinline)) RuntimeObject* ControlParentGetterWork(RuntimeObject* 
   return nullptr;
 }
 
-__attribute__((noinline)) void ControlParentSetterWork(RuntimeObject* o, int32_t unused0, RuntimeObject* parent) {
+__attribute__((noinline)) void ControlParentSetterWork(RuntimeObject* o, RuntimeObject* parent) {
   if (!o || !AsControl(o)->pane) return;
   ControlObject* c = AsControl(o);
   ControlObject* p = parent ? AsControl(parent) : nullptr;
@@ -163,7 +163,7 @@ __attribute__((noinline)) void ControlParentSetterWork(RuntimeObject* o, int32_t
   if (c->visible) c->pane->ApplyStateChange(kPaneShow);
 }
 
-__attribute__((noinline)) void ControlInitialParentSetterWork(RuntimeObject* o, int32_t unused0, stringStorage* name) {
+__attribute__((noinline)) void ControlInitialParentSetterWork(RuntimeObject* o, stringStorage* name) {
   if (!o || !name) return;
   ControlObject* c = AsControl(o);
   string wanted(name);
@@ -184,11 +184,11 @@ void ctlPosSetter(RuntimeObject* o, int32_t selector, int32_t value) { ctlPosSet
 
 void RuntimeControlMove(RuntimeObject* o, int32_t left, int32_t top, int32_t width, int32_t height) { RuntimeControlMoveWork(o, left, top, width, height); }
 
-RuntimeObject* ControlParentGetter(RuntimeObject* o, int32_t unused0) { return ControlParentGetterWork(o, unused0); }
+RuntimeObject* ControlParentGetter(RuntimeObject* o, int32_t) { return ControlParentGetterWork(o); }
 
-void ControlParentSetter(RuntimeObject* o, int32_t unused0, RuntimeObject* parent) { ControlParentSetterWork(o, unused0, parent); }
+void ControlParentSetter(RuntimeObject* o, int32_t, RuntimeObject* parent) { ControlParentSetterWork(o, parent); }
 
-void ControlInitialParentSetter(RuntimeObject* o, int32_t unused0, stringStorage* name) { ControlInitialParentSetterWork(o, unused0, name); }
+void ControlInitialParentSetter(RuntimeObject* o, int32_t, stringStorage* name) { ControlInitialParentSetterWork(o, name); }
 
 void RuntimeControlRefresh(RuntimeObject* o, int32_t eraseBackground) {
   if (o) Refresh(AsControl(o), eraseBackground != 0);

@@ -50,7 +50,7 @@ __attribute__((noinline)) int32_t MouseCoordinate(RuntimeObject* o, bool horizon
 
 namespace {
 
-__attribute__((noinline)) void ControlTabPanelIndexSetterWork(RuntimeObject* o, int32_t unused0, int32_t value) {
+__attribute__((noinline)) void ControlTabPanelIndexSetterWork(RuntimeObject* o, int32_t value) {
   if (!o) return;
   ControlObject* c = AsControl(o);
   c->tabPanelIndex = value;
@@ -58,25 +58,25 @@ __attribute__((noinline)) void ControlTabPanelIndexSetterWork(RuntimeObject* o, 
   if (c->pane) c->pane->SetPanelIndex(value);
 }
 
-__attribute__((noinline)) void ControlVisibleSetterWork(RuntimeObject* o, int32_t unused0, int32_t value) {
+__attribute__((noinline)) void ControlVisibleSetterWork(RuntimeObject* o, int32_t value) {
   if (!o) return;
   SetByteField(o, &ControlObject::visible, value);
   PassState(AsControl(o), value != 0, &ControlObject::visible, kPaneShow, kPaneHide);
 }
 
-__attribute__((noinline)) void controlEnabledSetterWork(RuntimeObject* o, int32_t unused0, int32_t value) {
+__attribute__((noinline)) void controlEnabledSetterWork(RuntimeObject* o, int32_t value) {
   if (!o) return;
   SetByteField(o, &ControlObject::enabled, value);
   PassState(AsControl(o), value != 0, &ControlObject::enabled, kPaneEnable, kPaneDisable);
 }
 
-__attribute__((noinline)) void controlAutoDeactivateSetterWork(RuntimeObject* o, int32_t unused0, int32_t value) {
+__attribute__((noinline)) void controlAutoDeactivateSetterWork(RuntimeObject* o, int32_t value) {
   if (!o) return;
   SetByteField(o, &ControlObject::autoDeactivate, value);
   if (AsControl(o)->pane) AsControl(o)->pane->SetAutoDeactivate(value != 0);
 }
 
-__attribute__((noinline)) void controlMouseCursorSetterWork(RuntimeObject* o, int32_t unused0, RuntimeObject* cursor) {
+__attribute__((noinline)) void controlMouseCursorSetterWork(RuntimeObject* o, RuntimeObject* cursor) {
   if (!o) return;
   ControlObject* c = AsControl(o);
   RuntimeLockUnlockObjects(cursor, c->mouseCursor);
@@ -88,7 +88,7 @@ __attribute__((noinline)) void controlMouseCursorSetterWork(RuntimeObject* o, in
 
 extern "C" {
 
-void ControlTabPanelIndexSetter(RuntimeObject* o, int32_t unused0, int32_t value) { ControlTabPanelIndexSetterWork(o, unused0, value); }
+void ControlTabPanelIndexSetter(RuntimeObject* o, int32_t, int32_t value) { ControlTabPanelIndexSetterWork(o, value); }
 
 int32_t ControlPanelIndexGetter(RuntimeObject* o, int32_t) { return o ? AsControl(o)->tabPanelIndex - 1 : 0; }
 
@@ -96,11 +96,11 @@ void ControlPanelIndexSetter(RuntimeObject* o, int32_t, int32_t value) { Control
 
 int32_t controlVisibleGetter(RuntimeObject* o, int32_t) { return ByteField(o, &ControlObject::visible); }
 
-void ControlVisibleSetter(RuntimeObject* o, int32_t unused0, int32_t value) { ControlVisibleSetterWork(o, unused0, value); }
+void ControlVisibleSetter(RuntimeObject* o, int32_t, int32_t value) { ControlVisibleSetterWork(o, value); }
 
 int32_t controlEnabledGetter(RuntimeObject* o, int32_t) { return ByteField(o, &ControlObject::enabled); }
 
-void controlEnabledSetter(RuntimeObject* o, int32_t unused0, int32_t value) { controlEnabledSetterWork(o, unused0, value); }
+void controlEnabledSetter(RuntimeObject* o, int32_t, int32_t value) { controlEnabledSetterWork(o, value); }
 
 int32_t controlActiveGetter(RuntimeObject* o, int32_t) {
   return o && AsControl(o)->pane && AsControl(o)->pane->IsActive() ? 1 : 0;
@@ -108,7 +108,7 @@ int32_t controlActiveGetter(RuntimeObject* o, int32_t) {
 
 int32_t controlAutoDeactivateGetter(RuntimeObject* o, int32_t) { return ByteField(o, &ControlObject::autoDeactivate); }
 
-void controlAutoDeactivateSetter(RuntimeObject* o, int32_t unused0, int32_t value) { controlAutoDeactivateSetterWork(o, unused0, value); }
+void controlAutoDeactivateSetter(RuntimeObject* o, int32_t, int32_t value) { controlAutoDeactivateSetterWork(o, value); }
 
 int32_t controlLockLeftGetter(RuntimeObject* o, int32_t) { return ByteField(o, &ControlObject::lockLeft); }
 void controlLockLeftSetter(RuntimeObject* o, int32_t, int32_t v) { SetByteField(o, &ControlObject::lockLeft, v); }
@@ -131,7 +131,7 @@ void controlDisabledBalloonHelpSetter(RuntimeObject* o, int32_t, stringStorage* 
   SetHelpText(o, &ControlObject::disabledBalloonHelp, value, &SubPane::SetDisabledBalloonHelp);
 }
 
-void controlMouseCursorSetter(RuntimeObject* o, int32_t unused0, RuntimeObject* cursor) { controlMouseCursorSetterWork(o, unused0, cursor); }
+void controlMouseCursorSetter(RuntimeObject* o, int32_t, RuntimeObject* cursor) { controlMouseCursorSetterWork(o, cursor); }
 
 int32_t controlMouseXGetter(RuntimeObject* o, int32_t) { return MouseCoordinate(o, true); }
 int32_t controlMouseYGetter(RuntimeObject* o, int32_t) { return MouseCoordinate(o, false); }

@@ -5,34 +5,23 @@
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/GenericAccessors.h"
+#include "runtime/support/ByteReader.h"
 
 namespace {
 
 constexpr const char* kSource = "../Common/runctl";
 constexpr intptr_t kGenericSetter = 1;
 
-// A bounds-checked cursor over the block's bytes.
-class BlockReader {
- public:
-  BlockReader(const uint8_t* p, size_t length) : mNext(p), mEnd(p + length) {}
-  bool AtEnd() const { return mNext >= mEnd; }
-  bool Has(size_t n) const { return size_t(mEnd - mNext) >= n; }
-  // Big-endian unsigned value of n bytes (n <= 8); the caller checked Has(n).
-  uint64_t Take(size_t n) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v = (v << 8) | *mNext++;
-    return v;
-  }
-  const uint8_t* TakeBytes(size_t n) {
-    const uint8_t* p = mNext;
-    mNext += n;
-    return p;
-  }
-
- private:
-  const uint8_t* mNext;
-  const uint8_t* mEnd;
-};
+// The next n bytes (n <= 8) as a big-endian unsigned value; false when the
+// block ends first.
+bool TakeBigEndian(ByteReader& r, size_t n, uint64_t* value) {
+  const uint8_t* p = nullptr;
+  if (!r.ReadSpan(n, p)) return false;
+  uint64_t v = 0;
+  for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+  *value = v;
+  return true;
+}
 
 template <typename T>
 void CallSetter(void* setter, RuntimeObject* o, int32_t parameter, T value) {
@@ -48,15 +37,17 @@ void ReportTruncated() { ReportFailedAssertion(kSource, 2160, "p + size <= end")
 
 // Reads one value of the letter and calls the setter with it; false (reported)
 // when the value runs past the block or the letter is not one of the table's.
-bool ApplyEntry(BlockReader& r, char letter, const RuntimeProperty& entry, RuntimeObject* o) {
-  static const size_t kSizes[] = {1, 3, 8, 4, 4, 4};  // b c d f i s (the length word)
-  const char* letters = "bcdfis";
-  const char* at = letter ? strchr(letters, letter) : nullptr;
+bool ApplyEntry(ByteReader& r, char letter, const RuntimeProperty& entry, RuntimeObject* o) {
+  static const char kLetters[] = "bcdfis";
+  static const size_t kSizes[] = {1, 3, 8, 4, 4, 4};  // for s: the length word
+  const char* at = letter ? strchr(kLetters, letter) : nullptr;
   if (!at) {
     ReportFailedAssertion(kSource, 2160, "0", "Illegal type in mass property input.");
     return false;
   }
-  if (!r.Has(kSizes[at - letters])) {
+  uint64_t v = 0;
+  const uint8_t* text = nullptr;
+  if (!TakeBigEndian(r, kSizes[at - kLetters], &v) || (letter == 's' && !r.ReadSpan(size_t(v), text))) {
     ReportTruncated();
     return false;
   }
@@ -64,34 +55,28 @@ bool ApplyEntry(BlockReader& r, char letter, const RuntimeProperty& entry, Runti
   int32_t parameter = entry.parameter;
   switch (letter) {
     case 'b':
-      CallSetter<int32_t>(Generic(setter, boolSetter), o, parameter, r.Take(1) ? 1 : 0);
+      CallSetter<int32_t>(Generic(setter, boolSetter), o, parameter, v ? 1 : 0);
       break;
     case 'c':
     case 'i':
-      CallSetter<int32_t>(Generic(setter, intSetter), o, parameter, int32_t(uint32_t(r.Take(letter == 'c' ? 3 : 4))));
+      CallSetter<int32_t>(Generic(setter, intSetter), o, parameter, int32_t(uint32_t(v)));
       break;
     case 'd': {
-      uint64_t bits = r.Take(8);
       double d;
-      memcpy(&d, &bits, sizeof d);
+      memcpy(&d, &v, sizeof d);
       CallSetter<double>(Generic(setter, doubleSetter), o, parameter, d);
       break;
     }
     case 'f': {
-      uint32_t bits = uint32_t(r.Take(4));
+      uint32_t bits = uint32_t(v);
       float f;
       memcpy(&f, &bits, sizeof f);
       CallSetter<float>(Generic(setter, singleSetter), o, parameter, f);
       break;
     }
     case 's': {
-      uint32_t n = uint32_t(r.Take(4));
-      if (!r.Has(n)) {
-        ReportTruncated();
-        return false;
-      }
-      string text(reinterpret_cast<const char*>(r.TakeBytes(n)), n, kEncodingUTF8);
-      CallSetter<stringStorage*>(Generic(setter, stringSetter), o, parameter, text.Storage());
+      string value(reinterpret_cast<const char*>(text), uint32_t(v), kEncodingUTF8);
+      CallSetter<stringStorage*>(Generic(setter, stringSetter), o, parameter, value.Storage());
       break;
     }
   }
@@ -109,13 +94,13 @@ char MassPropertyLetter(const stringStorage* key) {
 __attribute__((noinline)) void ApplyMassPropertyBlock(RuntimeObject* o, const uint8_t* block, size_t length) {
   if (!o || !o->classPtr || !block) return;
   const RuntimeClass* cls = o->classPtr;
-  BlockReader r(block, length);
+  ByteReader r(block, length);
   while (!r.AtEnd()) {
-    if (!r.Has(2)) {
+    uint64_t index = 0;
+    if (!TakeBigEndian(r, 2, &index)) {
       ReportTruncated();
       return;
     }
-    uint32_t index = uint32_t(r.Take(2));
     if (int64_t(index) >= cls->propertyCount) {
       ReportFailedAssertion(kSource, 2027, "destIndex < propTableCount");
       return;

@@ -7,7 +7,7 @@
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlTree.h"
 #include "windows/views/MenuBarSeams.h"
-#include "windows/views/WindowEvents.h"
+#include "windows/views/WindowObjectEvents.h"
 
 namespace {
 
@@ -185,9 +185,9 @@ bool RuntimeViewWindow::MouseWheel(int h, int v, int dx, int dy) {
   return answer;
 }
 
-bool RuntimeViewWindow::KeyDown(int character, int modifiers, int keyCode) {
+bool RuntimeViewWindow::KeyDown(int character, int key, int modifiers) {
   // The key's character is its code point (Latin-1), handed on as UTF-8 text.
-  string key = UnicodeChar(static_cast<unsigned char>(character), kEncodingUTF8);
+  string text = UnicodeChar(static_cast<unsigned char>(character), kEncodingUTF8);
   std::vector<RuntimeObject*> windows;
   CollectVisibleWindows(mObject, &windows);
   for (RuntimeObject* w : windows) RuntimeLockObject(w);
@@ -196,18 +196,18 @@ bool RuntimeViewWindow::KeyDown(int character, int modifiers, int keyCode) {
     RuntimeObject* w = windows[i];
     if (!AsWindowObject(w)->keyAndMenu) continue;
     bool answer = false;
-    if (!Locked([&] { answer = FireWindowEvent<int32_t>(w, kWindowKeyDown, key.Storage()) != 0; }) || answer)
+    if (!Locked([&] { answer = FireWindowEvent<int32_t>(w, kWindowKeyDown, text.Storage()) != 0; }) || answer)
       handled = true;
   }
   for (RuntimeObject* w : windows) RuntimeUnlockObject(w);
   return handled;
 }
 
-bool RuntimeViewWindow::KeyDownCodePoint(uint32_t codePoint, int modifiers, int keyCode) {
-  if (codePoint < 128) return KeyDown(int(codePoint), modifiers, keyCode);
-  string key = UnicodeChar(codePoint, kEncodingUTF8);
+bool RuntimeViewWindow::KeyDownCodePoint(uint32_t codePoint, int key, int modifiers) {
+  if (codePoint < 128) return KeyDown(int(codePoint), key & 0xFF, modifiers);
+  string text = UnicodeChar(codePoint, kEncodingUTF8);
   bool answer = false;
-  if (!Locked([&] { answer = FireWindowEvent<int32_t>(mObject, kWindowKeyDown, key.Storage()) != 0; }) || answer)
+  if (!Locked([&] { answer = FireWindowEvent<int32_t>(mObject, kWindowKeyDown, text.Storage()) != 0; }) || answer)
     return true;
   return false;
 }

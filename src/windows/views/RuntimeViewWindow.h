@@ -57,8 +57,8 @@ class RuntimeViewWindow : public RuntimeWindow {
   void Restored() override;
 
   // Pane input and drag operations of the window.
-  bool KeyDown(int character, int modifiers, int keyCode);
-  bool KeyDownCodePoint(uint32_t codePoint, int modifiers, int keyCode);
+  bool KeyDown(int character, int key, int modifiers);
+  bool KeyDownCodePoint(uint32_t codePoint, int key, int modifiers);
   bool MouseWheel(int h, int v, int dx, int dy);
   void MouseEntered();
   void MouseExited();

@@ -9,7 +9,7 @@
 #include "windows/controls/ControlTree.h"
 #include "windows/views/MenuBarSeams.h"
 #include "windows/views/RuntimeViewWindow.h"
-#include "windows/views/WindowEvents.h"
+#include "windows/views/WindowObjectEvents.h"
 
 // The socket classes, when the program has them.
 ObjectDefinition* GetSocketCoreDefinition() __attribute__((weak));

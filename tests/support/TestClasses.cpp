@@ -9,7 +9,10 @@
 //                close.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstddef>
+
+#include "support/TestClasses.h"
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
@@ -20,17 +23,9 @@
 #include "windows/controls/ControlTree.h"
 #include "windows/panes/SubPane.h"
 #include "windows/views/RuntimeViewWindow.h"
-#include "windows/views/WindowEvents.h"
+#include "windows/views/WindowObjectEvents.h"
 
 namespace {
-
-struct TestControlObject {
-  ControlObject control;
-  int32_t widgetKind;   // 0 drawing area, 1 button, 2 an empty GtkFixed
-  int32_t exposes;      // expose events of the pane's widget
-  int32_t paneMoves;    // SetBounds and Resize calls that reached the pane
-  stringStorage* text;  // the object's copy of a pane-backed text
-};
 
 TestControlObject* AsTest(RuntimeObject* o) { return reinterpret_cast<TestControlObject*>(o); }
 
@@ -219,7 +214,7 @@ ObjectDefinition* GetTestWindowDefinition() {
   };
   ClassDescription description = {};
   description.className = "TestWindow";
-  description.objectSize = kWindowInstanceSize;
+  description.objectSize = std::max(kWindowInstanceSize, int32_t(sizeof(WindowObject)));
   description.initializer = VQ_FUNCTION_REF(TestWindowInitializer);
   description.finalizer = VQ_FUNCTION_REF(TestWindowFinalizer);
   description.methods = methods;

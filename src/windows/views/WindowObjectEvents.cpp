@@ -1,4 +1,4 @@
-#include "windows/views/WindowEvents.h"
+#include "windows/views/WindowObjectEvents.h"
 
 namespace {
 
