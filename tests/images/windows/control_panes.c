@@ -155,6 +155,24 @@ VQ_ENTRY int ImageMain(void) {
   cancelled = Ask(w, "Close");
   printf("Close cancelled: %d, window open %d\n", cancelled, Ask(w, "IsOpen"));
   printf("C keeps no pane: %d\n", Get(c, "HasPane"));
+
+  /* A sheet (Frame 8) without a Placement goes over its parent, the front
+     window of the modal kinds: centred across it, 30 below its top. */
+  struct Object* parent = RuntimeNewObject(gWindowClass);
+  FIELD(parent, 104, int) = 1;
+  SetWindowBounds(parent, 0, 0, 400, 300);
+  Call(parent, "Show");
+  struct Object* sheet = RuntimeNewObject(gWindowClass);
+  FIELD(sheet, 104, int) = 8;
+  SetWindowBounds(sheet, 0, 0, 200, 100);
+  Call(sheet, "Show");
+  printf("sheet: %d right of the parent's centre line, %d below its top, %d wide\n",
+         FIELD(sheet, 70, short) + 100 - (FIELD(parent, 70, short) + 200), FIELD(sheet, 68, short) - FIELD(parent, 68, short),
+         FIELD(sheet, 74, short) - FIELD(sheet, 70, short));
+  Ask(sheet, "Close");
+  Ask(parent, "Close");
+  RuntimeUnlockObject(sheet);
+  RuntimeUnlockObject(parent);
   fflush(0);
   for (int i = 0; i < 3; ++i) RuntimeUnlockObject(items[i]);
   RuntimeUnlockObject(a);
