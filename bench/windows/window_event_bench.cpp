@@ -55,9 +55,10 @@ BENCHMARK(BM_MouseDragThroughWindowView);
 
 void BM_MouseDragHandlerDirectly(benchmark::State& state) {
   RuntimeObject* window = RuntimeNewObject(BenchWindowClass());
-  auto handler = reinterpret_cast<void (*)(RuntimeObject*, int32_t, int32_t)>(
-      BenchWindowClass()->eventTable[kWindowMouseDrag].vector);
-  benchmark::DoNotOptimize(handler);
+  // Read through a volatile pointer, so the call stays an indirect call as on the road.
+  void (*volatile handler)(RuntimeObject*, int32_t, int32_t) =
+      reinterpret_cast<void (*)(RuntimeObject*, int32_t, int32_t)>(
+          BenchWindowClass()->eventTable[kWindowMouseDrag].vector);
   int h = 0;
   for (auto _ : state) handler(window, ++h & 255, 7);
   RuntimeUnlockObject(window);
