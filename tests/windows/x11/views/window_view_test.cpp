@@ -9,14 +9,7 @@
 #include <vector>
 
 #include "runtime/loop/MainLoop.h"
-#include "runtime/objects/GenericAccessors.h"
-#include "support/AlertCapture.h"
-#include "support/TestClasses.h"
-#include "windows/controls/ControlClasses.h"
-#include "windows/controls/ControlInstanceServices.h"
-#include "windows/views/RuntimeViewWindow.h"
-#include "windows/views/WindowObjectEvents.h"
-#include "windows/x11/pane_fixture.h"
+#include "windows/x11/views/view_fixture.h"
 
 namespace {
 
@@ -24,54 +17,12 @@ std::vector<std::string> gLog;
 
 std::string NameOf(RuntimeObject* o) { return stringStorage::CString(AsControl(o)->name); }
 
-void Install(RuntimeObject* o, const char* event, void* handler) {
-  string name(event);
-  RuntimeInstallInstanceEventHandler(o, name.Storage(), handler);
-}
-
-class WindowViewTest : public testing::Test {
+class WindowViewTest : public views::ViewFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    views::ViewFixture::SetUp();
     gLog.clear();
   }
-  void TearDown() override {
-    for (RuntimeObject* w : mWindows) {
-      if (AsWindowObject(w)->imp) TryCloseWindow(w, false);
-      RuntimeUnlockObject(w);
-    }
-    for (RuntimeObject* c : mControls) RuntimeUnlockObject(c);
-    panes::Pump();
-  }
-
-  RuntimeObject* NewWindow(int left, int top, int width, int height, int32_t frame = 0) {
-    RuntimeObject* w = ObjectDefinition::NewInstance(GetTestWindowDefinition());
-    VQ::SetRect(&AsWindowObject(w)->bounds, int16_t(left), int16_t(top), int16_t(left + width),
-                int16_t(top + height));
-    AsWindowObject(w)->frame = frame;
-    mWindows.push_back(w);
-    return w;
-  }
-  RuntimeObject* AddControl(RuntimeObject* w, const char* name, int left, int top, int width, int height) {
-    RuntimeObject* c = ObjectDefinition::NewInstance(GetTestControlDefinition());
-    string n(name);
-    stringSetter(c, int32_t(offsetof(ControlObject, name)), n.Storage());
-    AsControl(c)->visible = AsControl(c)->enabled = 1;
-    VQ::SetRect(&AsControl(c)->bounds, int16_t(left), int16_t(top), int16_t(left + width), int16_t(top + height));
-    TestWindowAddControl(w, c);
-    mControls.push_back(c);
-    return c;
-  }
-  RuntimeViewWindow* Show(RuntimeObject* w) {
-    CreateWindowImp(w);
-    RuntimeViewWindow* view = AsWindowObject(w)->imp;
-    SyncAllWindows();
-    panes::PumpUntil([&] { return view->GetGdkWindow() != nullptr; });
-    return view;
-  }
-
-  std::vector<RuntimeObject*> mWindows;
-  std::vector<RuntimeObject*> mControls;
 };
 
 TEST_F(WindowViewTest, MovingIntoAnOverlappingControlEntersItWhileTheOuterStaysInside) {
@@ -84,9 +35,9 @@ TEST_F(WindowViewTest, MovingIntoAnOverlappingControlEntersItWhileTheOuterStaysI
     gLog.push_back("move " + NameOf(c) + " " + std::to_string(x) + "," + std::to_string(y));
   };
   for (RuntimeObject* c : {a, b}) {
-    Install(c, "MouseEnter", reinterpret_cast<void*>(+enter));
-    Install(c, "MouseExit", reinterpret_cast<void*>(+exit));
-    Install(c, "MouseMove", reinterpret_cast<void*>(+move));
+    views::Install(c, "MouseEnter", reinterpret_cast<void*>(+enter));
+    views::Install(c, "MouseExit", reinterpret_cast<void*>(+exit));
+    views::Install(c, "MouseMove", reinterpret_cast<void*>(+move));
   }
   RuntimeViewWindow* view = Show(w);
   view->MouseMove(20, 20);
@@ -110,9 +61,9 @@ TEST_F(WindowViewTest, AMouseDownAnsweringTrueTracksTheMouseForDragAndUp) {
   };
   auto drag = [](RuntimeObject*, int32_t x, int32_t y) { gLog.push_back("drag " + std::to_string(x)); };
   auto up = [](RuntimeObject*, int32_t x, int32_t y) { gLog.push_back("up " + std::to_string(x)); };
-  Install(w, "MouseDown", reinterpret_cast<void*>(+down));
-  Install(w, "MouseDrag", reinterpret_cast<void*>(+drag));
-  Install(w, "MouseUp", reinterpret_cast<void*>(+up));
+  views::Install(w, "MouseDown", reinterpret_cast<void*>(+down));
+  views::Install(w, "MouseDrag", reinterpret_cast<void*>(+drag));
+  views::Install(w, "MouseUp", reinterpret_cast<void*>(+up));
   RuntimeViewWindow* view = Show(w);
   EXPECT_TRUE(view->MouseDown(30, 40, 0));
   EXPECT_EQ(GetMouseTrackingPane(), view);
@@ -129,7 +80,7 @@ TEST_F(WindowViewTest, KeysArriveAsUTF8AndAHandlerClosingTheWindowEndsTheKey) {
     if (gLog.back() == "q") TryCloseWindow(window, false);
     return 0;
   };
-  Install(w, "KeyDown", reinterpret_cast<void*>(+key));
+  views::Install(w, "KeyDown", reinterpret_cast<void*>(+key));
   RuntimeViewWindow* view = Show(w);
   EXPECT_FALSE(view->KeyDown('a', 'a', 0));
   EXPECT_FALSE(view->KeyDownCodePoint(0xE9, 0xE9, 0));
@@ -151,8 +102,8 @@ TEST_F(WindowViewTest, AWindowWithoutDragOverAcceptsWhileAControlWithoutOneRefus
   ASSERT_NE(delegate, nullptr);
   EXPECT_FALSE(delegate->DragOver(5, 5, nullptr));
   auto refuse = [](RuntimeObject*, int32_t, int32_t, RuntimeObject*, int32_t) -> int32_t { return 1; };
-  Install(w, "DragOver", reinterpret_cast<void*>(+refuse));
-  Install(c, "DragOver", reinterpret_cast<void*>(+refuse));
+  views::Install(w, "DragOver", reinterpret_cast<void*>(+refuse));
+  views::Install(c, "DragOver", reinterpret_cast<void*>(+refuse));
   EXPECT_FALSE(view->HandleDragOver(5, 5, nullptr, 0));
   EXPECT_TRUE(delegate->DragOver(5, 5, nullptr));
 }
@@ -167,9 +118,9 @@ TEST_F(WindowViewTest, CancelCloseKeepsEverythingOpenOtherwiseControlsCloseBefor
   };
   auto controlClose = [](RuntimeObject* o) { gLog.push_back("Close " + NameOf(o)); };
   auto windowClose = [](RuntimeObject*) { gLog.push_back("Close window"); };
-  Install(w, "CancelClose", reinterpret_cast<void*>(+cancelClose));
-  Install(w, "Close", reinterpret_cast<void*>(+windowClose));
-  Install(c, "Close", reinterpret_cast<void*>(+controlClose));
+  views::Install(w, "CancelClose", reinterpret_cast<void*>(+cancelClose));
+  views::Install(w, "Close", reinterpret_cast<void*>(+windowClose));
+  views::Install(c, "Close", reinterpret_cast<void*>(+controlClose));
   RuntimeViewWindow* view = Show(w);
   EXPECT_TRUE(view->CloseRequested());
   EXPECT_EQ(gLog, (std::vector<std::string>{"CancelClose 0"}));
@@ -190,8 +141,8 @@ TEST_F(WindowViewTest, ResizedUpdatesTheBoundsAndMovesControlsLockedRight) {
   static int resized = 0, resizing = 0;
   auto onResized = [](RuntimeObject*) { ++resized; };
   auto onResizing = [](RuntimeObject*) { ++resizing; };
-  Install(w, "Resized", reinterpret_cast<void*>(+onResized));
-  Install(w, "Resizing", reinterpret_cast<void*>(+onResizing));
+  views::Install(w, "Resized", reinterpret_cast<void*>(+onResized));
+  views::Install(w, "Resizing", reinterpret_cast<void*>(+onResizing));
   RuntimeViewWindow* view = Show(w);
   panes::PumpUntil([&] {
     SyncAllWindows();
