@@ -7,6 +7,7 @@
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/controls/ControlClasses.h"
+#include "windows/cursors/MouseCursorClass.h"
 #include "windows/window/WindowServices.h"
 
 // Classes that only the test builds of the program define, registered last.
@@ -36,6 +37,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
+    RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterTestClassesIfPresent,
 };
 
@@ -46,5 +48,6 @@ void RegisterControlClasses() {
   hooks.closeAllWindows = CloseAllWindows;
   InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
+  InstallCursorResourceHook();
   for (void (*step)() : kControlClassSteps) step();
 }

@@ -48,6 +48,8 @@ struct ResourceObjectHooks {
   RuntimeObject* (*openDatabase)(const string& name, const void* data, int32_t size);
 };
 void SetResourceObjectHooks(const ResourceObjectHooks& hooks);
+// The hooks registered so far, so that a layer sets its own members only.
+ResourceObjectHooks GetResourceObjectHooks();
 
 extern "C" {
 stringStorage* RuntimeGetTextFileFromResourceManager(int32_t id);

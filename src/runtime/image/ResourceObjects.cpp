@@ -34,6 +34,8 @@ GdkCursor* MakeCursor(const CursorBits& bits) {
 
 void SetResourceObjectHooks(const ResourceObjectHooks& hooks) { gHooks = hooks; }
 
+ResourceObjectHooks GetResourceObjectHooks() { return gHooks; }
+
 extern "C" RuntimeObject* RuntimeGetBitmapFromResourceManager(int32_t id) {
   ResourceEntry e = Find("BMP ", id);
   if (!e.data || !gHooks.newPicture) return nullptr;

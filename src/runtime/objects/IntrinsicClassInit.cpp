@@ -29,6 +29,8 @@ ObjectDefinition* GetSpecialFolderDefinition() __attribute__((weak));
 ObjectDefinition* GetTextInputStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
+ObjectDefinition* GetKeyboardDefinition() __attribute__((weak));
+ObjectDefinition* GetCursorsDefinition() __attribute__((weak));
 
 namespace {
 
@@ -72,6 +74,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterBitwiseModule,
     RegisterIntrinsicClassOf<GetRandomDefinition>,
     RegisterIntrinsicClassOf<GetEndOfLineDefinition>,
+    RegisterIfPresent<GetKeyboardDefinition>,
     RegisterIfPresent<GetFolderItemDefinition>,
     RegisterIfPresent<GetPermissionsDefinition>,
     RegisterIntrinsicClassOf<GetTextEncodingDefinition>,
@@ -82,6 +85,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetBlowfishDefinition>,
     RegisterExceptionClasses,
     RegisterIfPresent<GetSpecialFolderDefinition>,
+    RegisterIfPresent<GetCursorsDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
 

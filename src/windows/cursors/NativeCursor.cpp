@@ -17,6 +17,10 @@ NativeCursor* NewGdkNativeCursor(int32_t type) {
   return NewNativeCursor(gdk_cursor_new(GdkCursorType(type)), nullptr);
 }
 
+NativeCursor* AdoptGdkNativeCursor(GdkCursor* cursor, const uint8_t* source) {
+  return NewNativeCursor(cursor, source);
+}
+
 NativeCursor* NewBuiltInNativeCursor(int32_t id) {
   switch (id) {
     case 6601: return NewGdkNativeCursor(kGdkCursorHorizontalDoubleArrow);

@@ -49,8 +49,11 @@ NativeCursor* NewGdkNativeCursor(int32_t type);
 // The listbox header's cursors: 6601 horizontal resize, 6602 left edge,
 // 6603 right edge; nil for any other id.
 NativeCursor* NewBuiltInNativeCursor(int32_t id);
-// A cursor made from a 96-byte cursor bitmap record, which stays its source.
+// A cursor made from a 96-byte cursor bitmap record, which stays its source
+// (CursorBitmaps.cpp).
 NativeCursor* NewBitmapNativeCursor(const uint8_t* record);
+// A cursor that takes over one reference of the GDK cursor (nil: the default arrow).
+NativeCursor* AdoptGdkNativeCursor(GdkCursor* cursor, const uint8_t* source = nullptr);
 // Unrefs the GDK cursor and frees the record; nothing for nil.
 void DeleteNativeCursor(NativeCursor* cursor);
 

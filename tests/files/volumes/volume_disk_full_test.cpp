@@ -37,7 +37,9 @@ Stage RunScenario(const std::shared_ptr<Bytes>& bytes, int64_t budget) {
   Stage stage = kCreated;
   bool failed = false;
   auto step = [&](bool ok) {
-    if (!ok) EXPECT_NE(file->mLastError, 0);
+    if (!ok) {
+      EXPECT_NE(file->mLastError, 0);
+    }
     failed = failed || !ok;
     return ok;
   };
@@ -50,7 +52,9 @@ Stage RunScenario(const std::shared_ptr<Bytes>& bytes, int64_t budget) {
     if (step(file->mLastError == 0) && step(file->Close())) stage = kAllFlushed;
   }
   file.reset();
-  if (stage == kAllFlushed) EXPECT_TRUE(catalog->Flush());
+  if (stage == kAllFlushed) {
+    EXPECT_TRUE(catalog->Flush());
+  }
   return stage;
 }
 

@@ -1,7 +1,8 @@
 /* An application that fetches its resources by type and id and reads its
-   version record through the application object. Pictures, cursors and sounds
+   version record through the application object. A cursor becomes a
+   MouseCursor object holding its native cursor at byte 28; pictures and sounds
    need classes of layers above the run time; until those exist, the fetches
-   answer nil, also for a malformed cursor and for ids that are not there. */
+   answer nil, as they do for a malformed cursor and for ids that are not there. */
 #include "vqruntime.h"
 
 extern int printf(const char* format, ...);
@@ -31,7 +32,9 @@ static void Text(int id) {
 }
 
 static void Object(const char* type, int id, struct Object* o) {
-  printf("%s %d: %s\n", type, id, o ? "object" : "nil");
+  printf("%s %d: %s", type, id, o ? StringToCString(o->cls->name) : "nil");
+  if (o && o->cls->instanceSize == 32) printf(" with%s a native cursor", *(void**)((char*)o + 28) ? "" : "out");
+  printf("\n");
   RuntimeUnlockObject(o);
 }
 
