@@ -42,6 +42,8 @@ SubPane::~SubPane() {
   gtk_object_destroy(GTK_OBJECT(mTooltips));
   g_object_unref(mTooltips);
   if (mWidget) {
+    // The widget's handlers must not reach this pane while it is destroyed.
+    g_signal_handlers_disconnect_matched(mWidget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     // Destroying twice is harmless (the window may have destroyed it already).
     gtk_widget_destroy(mWidget);
     g_object_unref(mWidget);

@@ -87,6 +87,44 @@ class SubPane : public Pane {
   virtual bool IsWindow() { return false; }
   virtual void LostFocus() {}
   virtual void GotFocus() {}
+
+  // Input. Points are (h, v) in window content coordinates unless said
+  // otherwise; modifiers as the runtime globals keep them.
+  // Forwarded to the event target when that is another pane; else false.
+  bool MouseDown(int h, int v, int modifiers) override;
+  // Offered to the children, topmost first, that are shown and hit.
+  bool ContextualMouseDown(int h, int v, int modifiers) override;
+  // A window gets content coordinates, any other pane coordinates relative to
+  // its own top-left. Exits every child the point left, then enters and moves
+  // every shown child it is over (with the point relative to its hit rectangle).
+  void MouseMove(int h, int v) override;
+  // Forwarded to the event target when that is another pane; else false.
+  virtual bool MouseWheel(int h, int v, int dx, int dy);
+  // A widget that can take the GTK focus, enabled, visible and panel-shown.
+  virtual bool AcceptsFocus();
+  // Whether the pane (unless excepted) or a descendant accepts the focus.
+  virtual bool HasFocusableDescendant(SubPane* except);
+  // Asks the children hit, topmost first; else makes the pane's own cursor
+  // the current cursor. True when a cursor was chosen.
+  virtual bool AdjustCursor(int h, int v);
+  // The character as a one-byte string in the system encoding to the
+  // delegate; true when it answered true or the pane closed meanwhile.
+  virtual bool KeyDown(int character, int key, int modifiers);
+  // Below 128 KeyDown; otherwise the character as UTF-8 text to the delegate.
+  virtual bool KeyDownCodePoint(uint32_t codePoint, int key, int modifiers);
+  // Handed up to the parent (the window decides); false without one.
+  virtual bool KeyDownInParent(int character, int key, int modifiers);
+  // The first enabled, shown default (cancel) button among the children's
+  // answers, in creation order; nil when none. Push buttons answer themselves.
+  virtual SubPane* GetDefaultButton();
+  virtual SubPane* GetCancelButton();
+  // Performs a click (push buttons); nothing in the base.
+  virtual void Press() {}
+  // Told before Tab gives the pane the focus; nothing in the base.
+  virtual void TabFocus() {}
+  // After a press: waits up to half a second, running GTK, while the first
+  // button stays down and the pointer stays put; whether it is still down.
+  virtual bool WaitForDragStart();
   // Moves the pane (and its widget, and its children by the same offset);
   // nothing when the rectangle is the current bounds.
   virtual void SetBounds(const VQ::Rect& r, bool invalidate);
@@ -227,6 +265,18 @@ class ContainerPane : public SubPane {
 
 // The window at the top of the pane's tree, or nil (also for nil).
 WindowPane* GetPaneWindow(SubPane* pane);
+// The bounds as the pane's delegate adjusts them for hit tests.
+VQ::Rect PaneHitRect(SubPane* pane);
+// Whether the pane is visible and panel-shown and its hit rectangle holds the point.
+bool PaneIsHit(SubPane* pane, int h, int v);
+// Nothing for a pane without window or that does not accept the focus;
+// otherwise its window remembers it, and it takes the focus when the window
+// is active (an inactive window gives it the focus when activated).
+void RequestPaneFocus(SubPane* pane);
+// Whether the first mouse button is down, read from the pane's GtkWindow.
+bool IsMouseButtonDown(SubPane* pane);
+// The pointer in the content coordinates of the pane's window.
+VQ::Point GetPaneMousePosition(SubPane* pane);
 // InvalidateRect of the rectangle from its four edges.
 void InvalidatePaneRect(SubPane* pane, int left, int top, int right, int bottom);
 // No pane has the keyboard focus, and the front window's GTK focus is cleared.

@@ -9,12 +9,15 @@
 #include "runtime/loop/MainLoop.h"
 #include "windows/UIColours.h"
 #include "windows/screens/ThemeColours.h"
+#include "windows/window/WindowEvents.h"
 #include "windows/window/WindowList.h"
 
 namespace {
 
 constexpr const char* kSource = "../Common/ClassLib/window";
 constexpr int kGfxLine = 4228;
+// A maximum size of 32000 in both directions means no maximum.
+constexpr int16_t kNoMaximum = 32000;
 
 bool IsModalKind(int32_t kind) {
   return kind == kWindowModal || kind == kWindowMovableModal || kind == kWindowPlainBox ||
@@ -79,10 +82,17 @@ Window::Window(const string& title, VQ::Point topLeft, VQ::Point bottomRight, in
     gtk_window_set_type_hint(GetGtkWindow(), GDK_WINDOW_TYPE_HINT_UTILITY);
   }
   gtk_widget_add_events(window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  ConnectWindowSignals(this);
   UpdateWindowOrder(this, kOrderInsertFront);
 }
 
 Window::~Window() {
+  // Destroying the GtkWindow sends signals (focus, crossing) that must no
+  // longer reach this window.
+  if (GetGtkWindow()) {
+    g_signal_handlers_disconnect_matched(GetGtkWindow(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+    g_signal_handlers_disconnect_matched(GetWidget(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  }
   UpdateWindowOrder(this, kOrderRemove);
   mOuterBox = nullptr;
   if (mOwnerCell) *mOwnerCell = nullptr;
@@ -223,6 +233,32 @@ void Window::ResizeTo(int width, int height, bool) {
   VQ::SetRect(&bounds, 0, 0, int16_t(width), int16_t(height));
   StoreBounds(bounds);
   LayoutLockedChildren(false);
+}
+
+void Window::ApplySizeLimitHints() {
+  WindowSizeLimits limits = {0, 0, 0, 0};
+  GetSizeLimits(&limits);
+  if (limits.minHeight == 0 && limits.minWidth == 0 && limits.maxHeight == 0 && limits.maxWidth == 0) return;
+  GdkGeometry hints = {};
+  int mask = GDK_HINT_MIN_SIZE;
+  if (mResizable) {
+    hints.min_width = limits.minWidth;
+    hints.min_height = limits.minHeight;
+    if (limits.maxHeight != kNoMaximum || limits.maxWidth != kNoMaximum) {
+      hints.max_width = limits.maxWidth;
+      hints.max_height = limits.maxHeight;
+      mask |= GDK_HINT_MAX_SIZE;
+    }
+  } else {
+    hints.min_width = hints.max_width = Width();
+    hints.min_height = hints.max_height = Height();
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  const int contentTop = GetWindowContentTop(this);
+  hints.min_height += contentTop;
+  hints.max_height += contentTop;
+  mHintsPending = false;
+  gtk_window_set_geometry_hints(GetGtkWindow(), mOuterBox, &hints, GdkWindowHints(mask));
 }
 
 void Window::SetTitle(string& title) {

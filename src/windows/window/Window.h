@@ -60,6 +60,23 @@ class Window : public WindowPane {
   // Hides the window, then closes it as a sub-pane.
   void Close() override;
 
+  // Input (the GTK handlers of the window call these).
+  // The hit test: the panes, topmost first, that are shown and hit are given
+  // the click with the window and the pane locked around the call.
+  bool MouseDown(int h, int v, int modifiers) override;
+  // The panes, topmost first, that are shown and hit are offered the wheel.
+  bool MouseWheel(int h, int v, int dx, int dy) override;
+  // The window view fires the window's own key events; the base takes none.
+  bool KeyDown(int character, int key, int modifiers) override { return false; }
+  // The cancel key combination presses the cancel button.
+  bool KeyDownInParent(int character, int key, int modifiers) override;
+  bool AcceptsFocus() override { return false; }
+  // Activates the panes; then, except for floating kinds 1 and 7, the initial
+  // focus pane is asked to take the focus.
+  void Activate() override;
+  // Clears the keyboard focus when it lies in this window; deactivates the panes.
+  void Deactivate() override;
+
   // Window operations (overridable by the window view and dialogs).
   virtual bool HandleContextualClick(int h, int v) { return false; }
   virtual void Paint(Graphics* g) {}
@@ -77,6 +94,19 @@ class Window : public WindowPane {
   virtual void Minimized() { mMinimized = true; }
   virtual void Maximized() { mMaximized = true; }
   virtual void Restored() { mMinimized = mMaximized = false; }
+  // The pointer entered or left the window (not for crossings into its children).
+  virtual void MouseEntered() {}
+  virtual void MouseExited() {}
+  // The remembered focus pane while shown, else the first pane that accepts
+  // the focus, else the window itself.
+  virtual SubPane* GetInitialFocus();
+  // The focusable pane before (after) the pane's focus target in the pane
+  // list, wrapping around; nil when none.
+  virtual SubPane* FindPreviousFocusable(SubPane* pane);
+  virtual SubPane* FindNextFocusable(SubPane* pane);
+  // Tab and Shift+Tab move the focus over the pane list; Return and Enter
+  // press the default button, Escape the cancel button. True when used.
+  virtual bool HandleNavigationKey(int character, int key, int modifiers);
 
   void Show();
   bool IsVisible() const { return mVisible; }
@@ -96,6 +126,11 @@ class Window : public WindowPane {
   void WaitWhileVisible();
   // Compares the frame with the saved one and reports Moved, then Resized.
   void ReportFrameChanges();
+  // The geometry hints from the size limits (fixed-size windows: the current
+  // size); clears hints pending. Nothing when every limit is 0.
+  void ApplySizeLimitHints();
+  // The content area in screen coordinates as last saved.
+  const VQ::Rect& SavedFrame() const { return mSavedFrame; }
 
   int32_t Kind() const { return mKind; }
   int32_t Key() const { return mKey; }

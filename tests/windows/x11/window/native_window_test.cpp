@@ -131,7 +131,12 @@ TEST_F(NativeWindowTest, HiddenWindowStaysAtTheBackOfTheOrder) {
   LoggingWindow* b = new LoggingWindow("b", 30, 80, 130, 180, kWindowDocument);
   ASSERT_TRUE(ShowNow(a));
   ASSERT_TRUE(ShowNow(b));
-  EXPECT_EQ(b, GetFrontWindow());
+  // A window the user activates comes to the front of the order.
+  xuser::Run("xdotool windowactivate --sync " + Xid(b));
+  EXPECT_TRUE(xuser::PollUntil(std::chrono::seconds(30), [&] {
+    Pump();
+    return b->IsActive() && GetFrontWindow() == b;
+  }));
   HideWindow(b);
   EXPECT_FALSE(b->IsVisible());
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(GTK_WIDGET(b->GetGtkWindow())));

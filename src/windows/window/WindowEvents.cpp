@@ -1,0 +1,214 @@
+// The GTK signal handlers of windows and the shared handlers of control
+// widgets: clicks, releases, motion, showing, geometry hints, closing,
+// crossing, focus, the wheel and the window state. Keys are in WindowKeys.
+#include "windows/window/WindowEvents.h"
+
+#include "runtime/app/RuntimeGlobals.h"
+#include "runtime/loop/MainLoop.h"
+#include "windows/window/Window.h"
+#include "windows/window/WindowCursor.h"
+#include "windows/window/WindowEventSeams.h"
+#include "windows/window/WindowList.h"
+
+gboolean WindowKeyPressed(GtkWidget* widget, GdkEventKey* event, gpointer window);
+
+namespace {
+
+constexpr int kWheelStep = 3;
+
+// The time of the last press handled: GTK reports a double or triple click as
+// an extra press with the time of the press before it.
+guint32 gLastPressTime = 0;
+
+Window* WindowOf(gpointer data) { return static_cast<Window*>(data); }
+
+// The pointer in the window's content coordinates.
+void PointerIn(WindowPane* window, int* h, int* v) { GetMouseInWindowContent(window, v, h); }
+
+gboolean WindowButtonReleased(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  if (SubPane* tracking = GetMouseTrackingPane()) PaneButtonReleased(widget, event, tracking);
+  EndInternalDrag();
+  return TRUE;
+}
+
+gboolean WindowMotion(GtkWidget*, GdkEventMotion*, gpointer data) {
+  if (IsInternalDragActive()) {
+    TrackInternalDrag();
+    return FALSE;
+  }
+  Window* window = WindowOf(data);
+  int h = 0, v = 0;
+  PointerIn(window, &h, &v);
+  UpdateWindowCursor(window, h, v);
+  if (!GetMouseTrackingPane() && !window->IsClosing()) {
+    window->Lock();
+    window->MouseMove(h, v);
+    window->Unlock();
+  }
+  return FALSE;
+}
+
+void WindowShown(GtkWidget*, gpointer data) {
+  Window* window = WindowOf(data);
+  if (window->HasMenuBar()) EnableMenuItemsFor(false, window);
+  window->ResizeTo(window->Width(), window->Height(), false);
+  const VQ::Rect& frame = window->SavedFrame();
+  if (frame.left != 0 && frame.top != 0) {
+    window->MoveTo(frame.left, frame.top, false);
+    gtk_window_present(window->GetGtkWindow());
+  }
+  if (!GetFocusPane()) {
+    const SimpleVector<SubPane*>& panes = window->PaneList();
+    for (uint32_t i = 0; i < panes.size(); ++i)
+      if (panes[i]->AcceptsFocus()) {
+        RequestPaneFocus(panes[i]);
+        break;
+      }
+  }
+}
+
+gboolean WindowConfigured(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  Window* window = WindowOf(data);
+  if (event->type == GDK_CONFIGURE && window->HintsPending()) window->ApplySizeLimitHints();
+  return FALSE;
+}
+
+gboolean WindowDeleteRequested(GtkWidget*, GdkEvent*, gpointer data) {
+  return WindowOf(data)->CloseRequested() ? TRUE : FALSE;
+}
+
+gboolean WindowEntered(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  if (event->detail != GDK_NOTIFY_INFERIOR) WindowOf(data)->MouseEntered();
+  return FALSE;
+}
+
+gboolean WindowLeft(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  if (event->detail != GDK_NOTIFY_INFERIOR) WindowOf(data)->MouseExited();
+  return FALSE;
+}
+
+gboolean WindowFocusedIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+  Window* window = WindowOf(data);
+  UpdateWindowOrder(window, kOrderToFront);
+  window->Activate();
+  return FALSE;
+}
+
+gboolean WindowFocusedOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+  WindowOf(data)->Deactivate();
+  return FALSE;
+}
+
+gboolean WindowScrolled(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  if (event->type != GDK_SCROLL) return FALSE;
+  int dx = 0, dy = 0;
+  switch (event->direction) {
+    case GDK_SCROLL_UP: dy = -kWheelStep; break;
+    case GDK_SCROLL_DOWN: dy = kWheelStep; break;
+    case GDK_SCROLL_LEFT: dx = -kWheelStep; break;
+    case GDK_SCROLL_RIGHT: dx = kWheelStep; break;
+  }
+  Window* window = WindowOf(data);
+  int h = 0, v = 0;
+  PointerIn(window, &h, &v);
+  window->Lock();
+  window->MouseWheel(h, v, dx, dy);
+  window->Unlock();
+  return FALSE;
+}
+
+gboolean WindowStateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  Window* window = WindowOf(data);
+  window->Lock();
+  if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+    if (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) window->Minimized();
+    else window->Restored();
+  }
+  if (!window->IsClosing() && (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED)) {
+    if (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) window->Maximized();
+    else window->Restored();
+  }
+  window->Unlock();
+  return FALSE;
+}
+
+gboolean ContentExposed(GtkWidget*, GdkEventExpose*, gpointer data) {
+  WindowOf(data)->HandleExpose();
+  return FALSE;
+}
+
+}  // namespace
+
+int16_t ModifiersOfState(guint state) {
+  int16_t modifiers = 0;
+  if (state & GDK_SHIFT_MASK) modifiers |= 0x200;
+  if (state & GDK_CONTROL_MASK) modifiers |= 0x1000;
+  if (state & GDK_MOD1_MASK) modifiers |= 0x800;
+  return modifiers;
+}
+
+gboolean PaneButtonPressed(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->time == gLastPressTime) return FALSE;
+  gRuntimeGlobals.modifiers = ModifiersOfState(event->state);
+  gLastPressTime = event->time;
+  Window* window = static_cast<Window*>(GetPaneWindow(static_cast<SubPane*>(data)));
+  if (!window || window->IsClosing()) return FALSE;
+  int h = 0, v = 0;
+  PointerIn(window, &h, &v);
+  // The handler's own lock: a window closed during the call is deleted only
+  // by the unlock below, and then nothing more is read of it.
+  window->Lock();
+  bool handled = event->button == 3 ? window->ContextualMouseDown(h, v, gRuntimeGlobals.modifiers)
+                                    : window->MouseDown(h, v, gRuntimeGlobals.modifiers);
+  if (window->Unlock()) return TRUE;
+  return handled && !window->ClickedPane();
+}
+
+gboolean PaneButtonReleased(GtkWidget*, GdkEventButton*, gpointer data) {
+  SubPane* pane = static_cast<SubPane*>(data);
+  if (pane != GetMouseTrackingPane()) return FALSE;
+  ClearMouseTrackingPane();
+  int h = 0, v = 0;
+  PointerIn(GetPaneWindow(pane), &h, &v);
+  pane->MouseUp(h, v);
+  return FALSE;
+}
+
+void PaneGrabbedFocus(GtkWidget* widget, gpointer data) {
+  if (!GTK_WIDGET_CAN_FOCUS(widget)) return;
+  SubPane* pane = static_cast<SubPane*>(data);
+  // The window gives the focus back to this pane when it is activated again.
+  if (WindowPane* window = GetPaneWindow(pane)) window->RememberFocusPane(pane);
+  SetFocusPane(pane);
+}
+
+gboolean PaneExposed(GtkWidget*, GdkEventExpose*, gpointer data) {
+  static_cast<SubPane*>(data)->HandleExpose();
+  return FALSE;
+}
+
+void ConnectControlSignals(SubPane* pane, GtkWidget* widget) {
+  gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(widget, "button-press-event", G_CALLBACK(PaneButtonPressed), pane);
+  g_signal_connect(widget, "button-release-event", G_CALLBACK(PaneButtonReleased), pane);
+  g_signal_connect(widget, "grab-focus", G_CALLBACK(PaneGrabbedFocus), pane);
+  g_signal_connect(widget, "expose-event", G_CALLBACK(PaneExposed), pane);
+}
+
+void ConnectWindowSignals(Window* window) {
+  GtkWidget* w = GTK_WIDGET(window->GetGtkWindow());
+  g_signal_connect(window->GetWidget(), "expose-event", G_CALLBACK(ContentExposed), window);
+  g_signal_connect(w, "motion-notify-event", G_CALLBACK(WindowMotion), window);
+  g_signal_connect(w, "show", G_CALLBACK(WindowShown), window);
+  g_signal_connect(w, "configure-event", G_CALLBACK(WindowConfigured), window);
+  g_signal_connect(w, "delete-event", G_CALLBACK(WindowDeleteRequested), window);
+  g_signal_connect(w, "key-press-event", G_CALLBACK(WindowKeyPressed), window);
+  g_signal_connect(w, "button-press-event", G_CALLBACK(PaneButtonPressed), window);
+  g_signal_connect(w, "button-release-event", G_CALLBACK(WindowButtonReleased), window);
+  g_signal_connect(w, "enter-notify-event", G_CALLBACK(WindowEntered), window);
+  g_signal_connect(w, "leave-notify-event", G_CALLBACK(WindowLeft), window);
+  g_signal_connect(w, "focus-in-event", G_CALLBACK(WindowFocusedIn), window);
+  g_signal_connect(w, "focus-out-event", G_CALLBACK(WindowFocusedOut), window);
+  g_signal_connect(w, "scroll-event", G_CALLBACK(WindowScrolled), window);
+  g_signal_connect(w, "window-state-event", G_CALLBACK(WindowStateChanged), window);
+}
