@@ -10,9 +10,6 @@
 #include "windows/panes/WindowPane.h"
 #include "windows/views/WindowObject.h"
 
-// The pane input services give a pane the keyboard focus.
-void RequestPaneFocus(SubPane* pane) __attribute__((weak));
-
 namespace {
 
 enum PositionSelector : int32_t { kLeft, kTop, kWidth, kHeight };
@@ -207,7 +204,7 @@ void RuntimeControlInvalidateRect(RuntimeObject* o, int32_t x, int32_t y, int32_
 }
 
 void RuntimeSetFocus(RuntimeObject* o) {
-  if (o && AsControl(o)->pane && RequestPaneFocus) RequestPaneFocus(AsControl(o)->pane);
+  if (o && AsControl(o)->pane) RequestPaneFocus(AsControl(o)->pane);
 }
 
 int32_t RuntimeControlDefaultHeight(RuntimeObject* o) { return o ? DefaultHeight(AsControl(o)) : 0; }

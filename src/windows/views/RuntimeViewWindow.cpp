@@ -14,14 +14,7 @@ namespace {
 VQ::Point TopLeft(const VQ::Rect& r) { return VQ::Point{r.top, r.left}; }
 VQ::Point BottomRight(const VQ::Rect& r) { return VQ::Point{r.bottom, r.right}; }
 
-// The pane's hit rectangle: its bounds as its delegate adjusts them.
-bool PaneHit(SubPane* pane, int h, int v) {
-  if (!pane || !pane->IsVisible() || !pane->IsPanelShown()) return false;
-  VQ::Rect r = pane->Bounds();
-  if (PaneDelegate* d = pane->Delegate()) d->AdjustHitRect(pane, r);
-  VQ::Point p{int16_t(v), int16_t(h)};
-  return VQ::PtInRect(p, &r);
-}
+bool PaneHit(SubPane* pane, int h, int v) { return pane && PaneIsHit(pane, h, v); }
 
 // Keeps the controls alive while their handlers run.
 struct LockedControls {
@@ -177,6 +170,7 @@ bool RuntimeViewWindow::MouseWheel(int h, int v, int dx, int dy) {
     if (ControlObject* c = pane->RunControl(); c && !Closing())
       answer = FireControlEvent<int32_t>(c, kControlMouseWheel, h - c->bounds.left, v - c->bounds.top, dx, dy) != 0;
     if (pane->UnlockAfterCallback() || Closing() || answer) return true;
+    if (pane->MouseWheel(h, v, dx, dy)) return true;
     if (i >= panes.size()) i = panes.size();  // a handler changed the list
   }
   bool answer = false;
@@ -209,7 +203,7 @@ bool RuntimeViewWindow::KeyDownCodePoint(uint32_t codePoint, int key, int modifi
   bool answer = false;
   if (!Locked([&] { answer = FireWindowEvent<int32_t>(mObject, kWindowKeyDown, text.Storage()) != 0; }) || answer)
     return true;
-  return false;
+  return SubPane::KeyDownCodePoint(codePoint, key, modifiers);
 }
 
 void RuntimeViewWindow::Activate() {

@@ -56,12 +56,13 @@ class RuntimeViewWindow : public RuntimeWindow {
   void Maximized() override;
   void Restored() override;
 
-  // Pane input and drag operations of the window.
-  bool KeyDown(int character, int key, int modifiers);
-  bool KeyDownCodePoint(uint32_t codePoint, int key, int modifiers);
-  bool MouseWheel(int h, int v, int dx, int dy);
-  void MouseEntered();
-  void MouseExited();
+  bool KeyDown(int character, int key, int modifiers) override;
+  bool KeyDownCodePoint(uint32_t codePoint, int key, int modifiers) override;
+  bool MouseWheel(int h, int v, int dx, int dy) override;
+  void MouseEntered() override;
+  void MouseExited() override;
+
+  // Drag operations of the window.
   bool HandleDragEnter(RuntimeObject* item, int32_t action);
   void HandleDragExit(RuntimeObject* item, int32_t action);
   // True to accept.
