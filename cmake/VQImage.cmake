@@ -6,11 +6,15 @@ set(VQ_IMAGE_CFLAGS -m32 -O1 -ffreestanding -fno-pic -fno-pie -fno-omit-frame-po
     -fno-stack-protector -fno-builtin -fno-jump-tables -fno-asynchronous-unwind-tables
     -mpreferred-stack-boundary=2 -Wall -I${VQ_IMAGEKIT_DIR}/include)
 
-# vq_add_image(<name> SOURCES <files...> [MANIFEST <file>] [INCLUDES <dirs...>] [DEFINES <names...>] [PARTS])
-# Makes <name>.vq (the section), the host copy <name> that carries it, and with
-# PARTS the six part files in the folder <name>.parts.
+# vq_add_image(<name> SOURCES <files...> [MANIFEST <file>] [INCLUDES <dirs...>] [DEFINES <names...>] [PARTS]
+#              [HOST <target>])
+# Makes <name>.vq (the section), the host copy <name> that carries it (a copy of
+# vqhost, or of the HOST target), and with PARTS the six part files in the folder <name>.parts.
 function(vq_add_image name)
-  cmake_parse_arguments(I "PARTS" "MANIFEST" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+  cmake_parse_arguments(I "PARTS" "MANIFEST;HOST" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+  if(NOT I_HOST)
+    set(I_HOST vqhost)
+  endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.dir)
   set(objects)
   set(includes)
@@ -59,8 +63,8 @@ function(vq_add_image name)
     COMMENT "Making image ${name}" VERBATIM)
   set(host ${CMAKE_CURRENT_BINARY_DIR}/${name})
   add_custom_command(OUTPUT ${host}
-    COMMAND ${CMAKE_OBJCOPY} --add-section .vq=${section} $<TARGET_FILE:vqhost> ${host}
-    DEPENDS vqhost ${section}
+    COMMAND ${CMAKE_OBJCOPY} --add-section .vq=${section} $<TARGET_FILE:${I_HOST}> ${host}
+    DEPENDS ${I_HOST} ${section}
     COMMENT "Embedding image ${name}" VERBATIM)
   add_custom_target(${name}_image ALL DEPENDS ${host} ${outputs})
 endfunction()

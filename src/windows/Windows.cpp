@@ -1,6 +1,5 @@
 // Window services used at start-up and shutdown, and the fixed order in which
-// the control-related classes are registered. No language window classes exist
-// yet, so there is no language window to close.
+// the control-related classes are registered.
 #include "windows/Windows.h"
 
 #include "graphics/language/GraphicsObject.h"
@@ -9,11 +8,19 @@
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
 #include "windows/tray/TrayItem.h"
 #include "windows/window/WindowServices.h"
 
+// Classes that only the test builds of the program define, registered last.
+void RegisterTestClasses() __attribute__((weak));
+
 namespace {
+
+void RegisterTestClassesIfPresent() {
+  if (RegisterTestClasses) RegisterTestClasses();
+}
 
 // The order: SocketCore, TCPSocket, UDPSocket, Datagram, ServerSocket, Socket,
 // IPCSocket, Object, Timer, Serial, SerialPort, DatabaseQuery, RGBSurface; the
@@ -32,8 +39,12 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetTimerDefinition>,
     RegisterIntrinsicClassOf<GetPictureDefinition>,
     RegisterIntrinsicClassOf<GetGraphicsDefinition>,
+    RegisterIntrinsicClassOf<GetControlDefinition>,
+    RegisterIntrinsicClassOf<GetRectControlDefinition>,
+    RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
+    RegisterTestClassesIfPresent,
 };
 
 }  // namespace
@@ -47,5 +58,3 @@ void RegisterControlClasses() {
   InstallCursorResourceHook();
   for (void (*step)() : kControlClassSteps) step();
 }
-
-bool CloseAllWindows() { return true; }

@@ -62,6 +62,8 @@ class Pane {
   // ("not mDelegate") and then replaces the first.
   void SetDelegate(PaneDelegate* delegate);
   PaneDelegate* Delegate() const { return mDelegate; }
+  // The pane has no delegate any more (the delegate goes when its pane closes).
+  void ForgetDelegate() { mDelegate = nullptr; }
 
   const VQ::Rect& Bounds() const { return mBounds; }
   const VQ::Rect& SavedBounds() const { return mSavedBounds; }

@@ -28,21 +28,40 @@ struct ControlObject {
   uint8_t unused77;
   uint8_t lockLeft, lockTop, lockRight, lockBottom;
   VQ::Rect bounds;               // in the outermost window's content coordinates
-  void* nativeWindow;
+  void* nativeWindow;            // the RuntimeViewWindow that shows the control
   RuntimeObject* window;
   RuntimeObject* mouseCursor;
   stringStorage* balloonHelp;
   stringStorage* disabledBalloonHelp;
   stringStorage* helpTag;
-  void* menuHandlers;
-  RuntimeObject* referencedControl;
+  void* menuHandlers;            // StringMap<void*>* from menu-item name to handler code
+  RuntimeObject* referencedControl;  // not counted
 };
 
+// Index of a control outside a control array.
+constexpr int32_t kNoControlIndex = int32_t(0x80000000u);
+
+inline ControlObject* AsControl(RuntimeObject* o) { return reinterpret_cast<ControlObject*>(o); }
+
 #if defined(__i386__)
+static_assert(offsetof(ControlObject, initialParent) == 48, "control initial parent field");
 static_assert(offsetof(ControlObject, pane) == 56, "control pane field");
+static_assert(offsetof(ControlObject, name) == 60 && offsetof(ControlObject, index) == 64, "control Name and Index");
 static_assert(offsetof(ControlObject, tabPanelIndex) == 68, "control TabPanelIndex field");
-static_assert(offsetof(ControlObject, lockLeft) == 78, "control lock fields");
+static_assert(offsetof(ControlObject, visible) == 72 && offsetof(ControlObject, enabled) == 73 &&
+                  offsetof(ControlObject, autoDeactivate) == 74 && offsetof(ControlObject, mouseInside) == 75 &&
+                  offsetof(ControlObject, madeByNew) == 76,
+              "control flag bytes");
+static_assert(offsetof(ControlObject, lockLeft) == 78 && offsetof(ControlObject, lockBottom) == 81,
+              "control lock fields");
 static_assert(offsetof(ControlObject, bounds) == 82, "control bounds field");
 static_assert(offsetof(ControlObject, nativeWindow) == 92, "control native window field");
+static_assert(offsetof(ControlObject, window) == 96 && offsetof(ControlObject, mouseCursor) == 100,
+              "control window and cursor fields");
+static_assert(offsetof(ControlObject, balloonHelp) == 104 && offsetof(ControlObject, disabledBalloonHelp) == 108 &&
+                  offsetof(ControlObject, helpTag) == 112,
+              "control help texts");
+static_assert(offsetof(ControlObject, menuHandlers) == 116 && offsetof(ControlObject, referencedControl) == 120,
+              "control menu handlers and referenced control");
 static_assert(sizeof(ControlObject) == 124, "control object size");
 #endif

@@ -182,6 +182,9 @@ class SubPane : public Pane {
   // the widget's GdkWindow; pending repaints inside it move along, those
   // outside stay. The caller redraws the uncovered strip.
   virtual void ScrollContents(int left, int top, int right, int bottom, int dh, int dv);
+  // Hands the pane's children on before its control lets it go; panes that keep
+  // other controls' panes inside them override it.
+  virtual void ReleaseChildren() {}
 
   // Binds the language control object once; a second binding is reported
   // ("mRunControl == nil") and then replaces the first.

@@ -1,0 +1,220 @@
+// The definitions of Control, RectControl and _PaneChild, built from their
+// descriptor tables. The order of every table is part of the interface with
+// compiled code: mass-property blocks address properties by index, and events
+// are fired by their number.
+#include "windows/controls/ControlClasses.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "windows/controls/ControlInstanceServices.h"
+
+// Members whose services come with later parts of the program (drag and drop,
+// drawing through a Graphics object): until then their entry points are
+// reported as unavailable.
+extern "C" {
+void controlAcceptTextDrop(RuntimeObject*) __attribute__((weak));
+void controlAcceptPictureDrop(RuntimeObject*) __attribute__((weak));
+void controlAcceptFileDrop(RuntimeObject*, stringStorage*) __attribute__((weak));
+void controlAcceptMacDataDrop(RuntimeObject*, stringStorage*) __attribute__((weak));
+RuntimeObject* controlNewDragItem(RuntimeObject*, int32_t, int32_t, int32_t, int32_t) __attribute__((weak));
+void RuntimeControlDrawInto(RuntimeObject*, RuntimeObject*, int32_t, int32_t) __attribute__((weak));
+}
+
+namespace {
+
+constexpr int32_t kControlInstanceSize = 124;
+
+#define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+#define NO_ACCESSOR nullptr, nullptr
+#define FIELD(name) int32_t(offsetof(ControlObject, name))
+
+EventDescriptor gControlEvents[] = {
+    {0, "CreatePane", nullptr, nullptr, nullptr, 0},
+    {0, "Open", nullptr, nullptr, nullptr, 0},
+    {0, "Close", nullptr, nullptr, nullptr, 0},
+};
+
+EventDescriptor gRectControlEvents[] = {
+    {0, "MouseMove", "X As Integer, Y As Integer", nullptr, nullptr, 0},
+    {0, "MouseEnter", nullptr, nullptr, nullptr, 0},
+    {0, "MouseExit", nullptr, nullptr, nullptr, 0},
+    {0, "DropObject", "obj As DragItem, action As Integer", nullptr, nullptr, 0},
+    {0, "MouseWheel", "X As Integer, Y As Integer, deltaX as Integer, deltaY as Integer", "Boolean", nullptr, 0},
+    {0, "ConstructContextualMenu", "base as MenuItem, x as Integer, y as Integer", "Boolean", nullptr, 0},
+    {0, "ContextualMenuAction", "hitItem as MenuItem", "Boolean", nullptr, 0},
+    {0, "DragEnter", "obj As DragItem, action As Integer", "Boolean", nullptr, 0},
+    {0, "DragExit", "obj As DragItem, action As Integer", nullptr, nullptr, 0},
+    {0, "DragOver", "x As Integer, y As Integer, obj As DragItem, action As Integer", "Boolean", nullptr, 0},
+    {0, "KeyDown", "Key As String", "Boolean", nullptr, 0},
+};
+
+static_assert(CountOf(gControlEvents) + CountOf(gRectControlEvents) == kControlEventCount, "control events");
+
+MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
+                        FunctionRef function, uint32_t flags = 0) {
+  return {name, result, parameters, count, function, FunctionRef(), kExtendsNone, flags, 0};
+}
+
+}  // namespace
+
+ObjectDefinition* GetControlDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* text = BuiltinType(kTypeString);
+  static PropertyDescriptor properties[] = {
+      {0x84, "Name", text, ACCESSOR(stringGetter), ACCESSOR(stringSetter), FIELD(name), 0},
+      {0x84, "Index", integer, ACCESSOR(intGetter), ACCESSOR(intSetter), FIELD(index), 0},
+      {0x41, "TabPanelIndex", integer, ACCESSOR(intGetter), ACCESSOR(ControlTabPanelIndexSetter), FIELD(tabPanelIndex),
+       0},
+      {0, "PanelIndex", integer, ACCESSOR(ControlPanelIndexGetter), ACCESSOR(ControlPanelIndexSetter), 0, 0},
+      {0, "MouseX", integer, ACCESSOR(controlMouseXGetter), NO_ACCESSOR, 0, 0},
+      {0, "MouseY", integer, ACCESSOR(controlMouseYGetter), NO_ACCESSOR, 0, 0},
+      {0, "Window", ClassTypeNamed("Window"), ACCESSOR(controlWindowGetter), NO_ACCESSOR, 0, 0},
+      {0, "Handle", integer, ACCESSOR(controlMacControlHandleGetter), NO_ACCESSOR, 0, 0},
+      {0, "__vqf_mImp", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {0, "__vqf_mIndex", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {0, "__vqf_mInitialParent", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {0, "__vqf_mName", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {0, "__vqf_mPanelIndex", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {0, "__vqf_mWindow", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+  };
+  static MethodDescriptor methods[] = {Method("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(ControlClose))};
+  ClassDescription description = {};
+  description.className = "Control";
+  description.objectSize = std::max(kControlInstanceSize, int32_t(sizeof(ControlObject)));
+  description.initializer = VQ_FUNCTION_REF(RuntimeControlInitializer);
+  description.finalizer = VQ_FUNCTION_REF(RuntimeControlFinalizer);
+  description.properties = properties;
+  description.propertyCount = CountOf(properties);
+  description.methods = methods;
+  description.methodCount = CountOf(methods);
+  description.events = gControlEvents;
+  description.eventCount = CountOf(gControlEvents);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetRectControlDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* text = BuiltinType(kTypeString);
+  static PropertyDescriptor properties[] = {
+      {0, "HelpTag", text, ACCESSOR(stringGetter), ACCESSOR(controlHelpTagSetter), FIELD(helpTag), 0},
+      {0, "BalloonHelp", text, ACCESSOR(stringGetter), ACCESSOR(controlBalloonHelpSetter), FIELD(balloonHelp), 0},
+      {0, "DisabledBalloonHelp", text, ACCESSOR(stringGetter), ACCESSOR(controlDisabledBalloonHelpSetter),
+       FIELD(disabledBalloonHelp), 0},
+      {0, "MouseCursor", ClassTypeNamed("MouseCursor"), ACCESSOR(objGetter), ACCESSOR(controlMouseCursorSetter),
+       FIELD(mouseCursor), 0},
+      {0, "Visible", boolean, ACCESSOR(controlVisibleGetter), ACCESSOR(ControlVisibleSetter), 0, 0},
+      {0, "Left", integer, ACCESSOR(ctlPosGetter), ACCESSOR(ctlPosSetter), 0, 0},
+      {0, "Top", integer, ACCESSOR(ctlPosGetter), ACCESSOR(ctlPosSetter), 1, 0},
+      {0, "Width", integer, ACCESSOR(ctlPosGetter), ACCESSOR(ctlPosSetter), 2, 0},
+      {0, "Height", integer, ACCESSOR(ctlPosGetter), ACCESSOR(ctlPosSetter), 3, 0},
+      {0, "Enabled", boolean, ACCESSOR(controlEnabledGetter), ACCESSOR(controlEnabledSetter), 0, 0},
+      {0, "Active", boolean, ACCESSOR(controlActiveGetter), NO_ACCESSOR, 0, 0},
+      {0, "AutoDeactivate", boolean, ACCESSOR(controlAutoDeactivateGetter), ACCESSOR(controlAutoDeactivateSetter), 0,
+       0},
+      {0, "LockLeft", boolean, ACCESSOR(controlLockLeftGetter), ACCESSOR(controlLockLeftSetter), 0, 0},
+      {0, "LockTop", boolean, ACCESSOR(controlLockTopGetter), ACCESSOR(controlLockTopSetter), 0, 0},
+      {0, "LockRight", boolean, ACCESSOR(controlLockRightGetter), ACCESSOR(controlLockRightSetter), 0, 0},
+      {0, "LockBottom", boolean, ACCESSOR(controlLockBottomGetter), ACCESSOR(controlLockBottomSetter), 0, 0},
+      {0, "Parent", ClassTypeNamed("RectControl"), ACCESSOR(ControlParentGetter), ACCESSOR(ControlParentSetter), 0,
+       0},
+      {0x40, "InitialParent", text, NO_ACCESSOR, ACCESSOR(ControlInitialParentSetter), 0, 0},
+  };
+  const TypeReference* graphics = ClassTypeNamed("Graphics");
+  static ParameterRecord drawInto[] = {
+      {"graphics", graphics, 0, 0, 0, 0}, {"left", integer, 0, 0, 0, 0}, {"top", integer, 0, 0, 0, 0}};
+  static ParameterRecord erase[] = {{"eraseBackground", boolean, 0, 1, 1, 0}};
+  static ParameterRecord eraseRect[] = {{"x", integer, 0, 0, 0, 0},      {"y", integer, 0, 0, 0, 0},
+                                        {"width", integer, 0, 0, 0, 0},  {"height", integer, 0, 0, 0, 0},
+                                        {"eraseBackground", boolean, 0, 1, 1, 0}};
+  static ParameterRecord type[] = {{"type", text, 0, 0, 0, 0}};
+  static ParameterRecord rect[] = {{"x", integer, 0, 0, 0, 0},
+                                   {"y", integer, 0, 0, 0, 0},
+                                   {"width", integer, 0, 0, 0, 0},
+                                   {"height", integer, 0, 0, 0, 0}};
+  static ParameterRecord menuHandler[] = {{"name", text, 0, 0, 0, 0}, {"handler", BuiltinType(kTypePtr), 0, 0, 0, 0}};
+  static ParameterRecord move[] = {{"left", integer, 0, 0, 0, 0},
+                                   {"top", integer, 0, 0, 0, 0},
+                                   {"width", integer, 0, 0, 0, 0},
+                                   {"height", integer, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      Method("DrawInto", nullptr, drawInto, 3, VQ_FUNCTION_REF(RuntimeControlDrawInto)),
+      Method("Refresh", nullptr, erase, 1, VQ_FUNCTION_REF(RuntimeControlRefresh)),
+      Method("RefreshRect", nullptr, eraseRect, 5, VQ_FUNCTION_REF(RuntimeControlRefreshRect)),
+      Method("Invalidate", nullptr, erase, 1, VQ_FUNCTION_REF(RuntimeControlInvalidate)),
+      Method("InvalidateRect", nullptr, eraseRect, 5, VQ_FUNCTION_REF(RuntimeControlInvalidateRect)),
+      Method("SetFocus", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeSetFocus)),
+      Method("AcceptTextDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(controlAcceptTextDrop)),
+      Method("AcceptPictureDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(controlAcceptPictureDrop)),
+      Method("AcceptFileDrop", nullptr, type, 1, VQ_FUNCTION_REF(controlAcceptFileDrop)),
+      Method("AcceptMacDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(controlAcceptMacDataDrop)),
+      Method("AcceptRawDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(controlAcceptMacDataDrop)),
+      Method("NewDragItem", ClassTypeNamed("DragItem"), rect, 4, VQ_FUNCTION_REF(controlNewDragItem)),
+      Method("_AddMenuHandler", nullptr, menuHandler, 2, VQ_FUNCTION_REF(ControlAddMenuHandler)),
+      Method("RectControl", nullptr, nullptr, 0, VQ_FUNCTION_REF(RectControlDefaultConstructor)),
+      Method("_Move", nullptr, move, 4, VQ_FUNCTION_REF(RuntimeControlMove)),
+      Method("_DefaultHeight", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeControlDefaultHeight)),
+  };
+  ClassDescription description = {};
+  description.className = "RectControl";
+  description.superGetter = GetControlDefinition;
+  description.objectSize = std::max(kControlInstanceSize, int32_t(sizeof(ControlObject)));
+  description.properties = properties;
+  description.propertyCount = CountOf(properties);
+  description.methods = methods;
+  description.methodCount = CountOf(methods);
+  description.events = gRectControlEvents;
+  description.eventCount = CountOf(gRectControlEvents);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetPaneChildDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* window = ClassTypeNamed("Window");
+  static ParameterRecord owner[] = {{"owner", window, 0, 0, 0, 0}};
+  static ParameterRecord index[] = {{"index", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      Method("_SetWindow", nullptr, owner, 1, FunctionRef()),
+      Method("Window", window, nullptr, 0, FunctionRef()),
+      Method("_Index", BuiltinType(kTypeInteger), nullptr, 0, FunctionRef()),
+      Method("_SetIndex", nullptr, index, 1, FunctionRef()),
+  };
+  ClassDescription description = {};
+  description.className = "_PaneChild";
+  description.isInterface = true;
+  description.methods = methods;
+  description.methodCount = CountOf(methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+#undef ACCESSOR
+#undef NO_ACCESSOR
+#undef FIELD
+
+const ObjectHook* ControlEventHook(ControlEvent event) {
+  if (event < CountOf(gControlEvents)) {
+    GetControlDefinition();
+    return gControlEvents[event].hook;
+  }
+  GetRectControlDefinition();
+  return gRectControlEvents[event - CountOf(gControlEvents)].hook;
+}
+
+void* ControlEventHandler(RuntimeObject* control, ControlEvent event) {
+  return GetEventHandler(control, ControlEventHook(event));
+}
+
+bool IsControlObject(RuntimeObject* o) {
+  static RuntimeClass* control = ObjectDefinition::GetRuntimeClass(GetControlDefinition());
+  return o && RuntimeObjectIsa(o, control);
+}

@@ -1,0 +1,3 @@
+#include "windows/controls/ControlPages.h"
+
+void ApplyPanelPageVisibility(RuntimeViewWindow*) {}

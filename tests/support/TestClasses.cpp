@@ -1,0 +1,232 @@
+// Classes that only the test host registers, so that images can place controls
+// on windows before the real control and window classes exist:
+//   TestControl  a RectControl whose CreatePane makes a pane over a
+//                GtkDrawingArea (WidgetKind 0), a GtkButton (WidgetKind 1) or
+//                an empty GtkFixed, which asks for no size (WidgetKind 2),
+//                and that counts what reaches its pane;
+//   TestWindow   a class whose objects are window records, with the window
+//                events in their order and methods to add controls, show and
+//                close.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "support/TestClasses.h"
+
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/controls/ControlClasses.h"
+#include "windows/controls/ControlTree.h"
+#include "windows/panes/SubPane.h"
+#include "windows/views/RuntimeViewWindow.h"
+#include "windows/views/WindowObjectEvents.h"
+
+namespace {
+
+TestControlObject* AsTest(RuntimeObject* o) { return reinterpret_cast<TestControlObject*>(o); }
+
+class TestControlPane : public ContainerPane {
+ public:
+  TestControlPane(TestControlObject* owner, SubPane* parent, const VQ::Rect& r)
+      : ContainerPane(parent, owner->control.tabPanelIndex, VQ::Point{r.top, r.left}, VQ::Point{r.bottom, r.right}),
+        mOwner(owner) {
+    GtkWidget* widget = owner->widgetKind == 1   ? gtk_button_new_with_label("Test")
+                        : owner->widgetKind == 2 ? gtk_fixed_new()
+                                                 : gtk_drawing_area_new();
+    g_signal_connect(widget, "expose-event", G_CALLBACK(OnExpose), this);
+    SetWidget(widget);
+    AttachWidgetToWindow(true);
+    if (owner->widgetKind == 2) gtk_widget_set_size_request(widget, -1, -1);
+    mText = string("pane text").ExtractStringStorage();
+  }
+  // The byte offset of the pane's copy of the text, for pane-backed accessors.
+  static int32_t TextOffset(TestControlPane* pane) {
+    return int32_t(reinterpret_cast<char*>(&pane->mText) - reinterpret_cast<char*>(pane));
+  }
+  // A resize moves through SetBounds: one call each.
+  void SetBounds(const VQ::Rect& r, bool invalidate) override {
+    if (!mResizing) Count();
+    ContainerPane::SetBounds(r, invalidate);
+  }
+  void Resize(const VQ::Rect& r, bool invalidate) override {
+    Count();
+    mResizing = true;
+    ContainerPane::Resize(r, invalidate);
+    mResizing = false;
+  }
+
+ private:
+  void Count() {
+    if (mOwner->control.pane == this) ++mOwner->paneMoves;
+  }
+  static gboolean OnExpose(GtkWidget*, GdkEventExpose*, gpointer data) {
+    TestControlPane* pane = static_cast<TestControlPane*>(data);
+    if (pane->mOwner->control.pane == pane) ++pane->mOwner->exposes;
+    return FALSE;
+  }
+  ~TestControlPane() override { stringStorage::RemoveReference(mText); }
+  TestControlObject* mOwner;
+  stringStorage* mText;
+  bool mResizing = false;
+};
+
+int32_t PaneFlag(RuntimeObject* o, bool (SubPane::*flag)() const) {
+  SubPane* pane = o ? AsControl(o)->pane : nullptr;
+  return pane && (pane->*flag)() ? 1 : 0;
+}
+
+// Registers the control with the window under its key, as the window class's
+// _AddControl does, and gives it a pane when the window has its native window.
+void AddControl(RuntimeObject* window, RuntimeObject* control) {
+  ControlMap* map = WindowControlMap(window);
+  if (!map || !control) return;
+  ControlObject* c = AsControl(control);
+  RuntimeLockObject(control);
+  c->window = window;
+  map->AddEntry(ControlKey(string(c->name), c->index), control);
+  if (RuntimeViewWindow* view = AsWindowObject(window)->imp) {
+    c->nativeWindow = view;
+    CreateControlPane(view, c);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void TestControlCreatePane(RuntimeObject* o) {
+  TestControlObject* t = AsTest(o);
+  ControlObject* c = &t->control;
+  RuntimeViewWindow* window = static_cast<RuntimeViewWindow*>(c->nativeWindow);
+  if (!window) return;
+  c->pane = new TestControlPane(t, window, c->bounds);
+  if (c->initialParent && AsControl(c->initialParent)->pane) c->pane->SetParent(AsControl(c->initialParent)->pane);
+}
+
+void TestControlFinalizer(RuntimeObject* o) {
+  stringStorage::RemoveReference(AsTest(o)->text);
+  AsTest(o)->text = nullptr;
+}
+
+int32_t TestControlPaneVisibleGetter(RuntimeObject* o, int32_t) { return PaneFlag(o, &SubPane::IsVisible); }
+int32_t TestControlPaneEnabledGetter(RuntimeObject* o, int32_t) { return PaneFlag(o, &SubPane::IsEnabled); }
+int32_t TestControlPaneTextOffsetGetter(RuntimeObject* o, int32_t) {
+  SubPane* pane = o ? AsControl(o)->pane : nullptr;
+  return pane ? TestControlPane::TextOffset(static_cast<TestControlPane*>(pane)) : 0;
+}
+int32_t TestControlHasPaneGetter(RuntimeObject* o, int32_t) { return o && AsControl(o)->pane ? 1 : 0; }
+
+void TestWindowInitializer(RuntimeObject* o) {
+  WindowObject* w = AsWindowObject(o);
+  w->visible = 1;
+  w->resizeable = 1;
+  w->controls = new ControlMap(256);
+  w->menuHandlers = new StringMap<void*>(256);
+}
+
+void TestWindowFinalizer(RuntimeObject* o) {
+  WindowObject* w = AsWindowObject(o);
+  if (ControlMap* map = w->controls) {
+    w->controls = nullptr;
+    StringMapIterator<RuntimeObject*>* it = NewStringMapIterator(map);
+    RuntimeObject* c = nullptr;
+    while (it->Next(&c)) {
+      if (IsControlObject(c) && AsControl(c)->window == o) AsControl(c)->window = nullptr;
+      RuntimeUnlockObject(c);
+    }
+    delete it;
+    delete map;
+  }
+  delete w->menuHandlers;
+  w->menuHandlers = nullptr;
+  stringStorage::RemoveReference(w->title);
+  w->title = nullptr;
+}
+
+void TestWindowAddControl(RuntimeObject* window, RuntimeObject* control) { AddControl(window, control); }
+void TestWindowShow(RuntimeObject* window) { CreateWindowImp(window); }
+int32_t TestWindowClose(RuntimeObject* window) { return TryCloseWindow(window, false) ? 1 : 0; }
+// The keys of the window's control map, in order, separated by commas.
+stringStorage* TestWindowControlKeys(RuntimeObject* window) {
+  ControlMap* map = WindowControlMap(window);
+  if (!map) return nullptr;
+  string keys;
+  StringMapIterator<RuntimeObject*>* it = NewStringMapIterator(map);
+  while (it->Next()) {
+    if (!keys.IsEmpty()) keys += ",";
+    keys += it->Key();
+  }
+  delete it;
+  return keys.ExtractStringStorage();
+}
+int32_t TestWindowIsOpen(RuntimeObject* window) { return window && AsWindowObject(window)->imp ? 1 : 0; }
+
+}  // extern "C"
+
+#define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+
+ObjectDefinition* GetTestControlDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  static PropertyDescriptor properties[] = {
+      {0, "WidgetKind", integer, ACCESSOR(intGetter), ACCESSOR(intSetter),
+       int32_t(offsetof(TestControlObject, widgetKind)), 0},
+      {0, "Exposes", integer, ACCESSOR(intGetter), nullptr, nullptr, int32_t(offsetof(TestControlObject, exposes)), 0},
+      {0, "Text", BuiltinType(kTypeString), ACCESSOR(stringGetter), ACCESSOR(stringSetter),
+       int32_t(offsetof(TestControlObject, text)), 0},
+      {0, "PaneMoves", integer, ACCESSOR(intGetter), nullptr, nullptr, int32_t(offsetof(TestControlObject, paneMoves)),
+       0},
+      {0, "PaneVisible", boolean, ACCESSOR(TestControlPaneVisibleGetter), nullptr, nullptr, 0, 0},
+      {0, "PaneEnabled", boolean, ACCESSOR(TestControlPaneEnabledGetter), nullptr, nullptr, 0, 0},
+      {0, "HasPane", boolean, ACCESSOR(TestControlHasPaneGetter), nullptr, nullptr, 0, 0},
+      {0, "PaneTextOffset", integer, ACCESSOR(TestControlPaneTextOffsetGetter), nullptr, nullptr, 0, 0},
+  };
+  static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(TestControlCreatePane)}};
+  ClassDescription description = {};
+  description.className = "TestControl";
+  description.superGetter = GetRectControlDefinition;
+  description.objectSize = int32_t(sizeof(TestControlObject));
+  description.finalizer = VQ_FUNCTION_REF(TestControlFinalizer);
+  description.properties = properties;
+  description.propertyCount = CountOf(properties);
+  description.classFunctions = handlers;
+  description.classFunctionCount = CountOf(handlers);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetTestWindowDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  static ParameterRecord control[] = {{"control", ClassTypeNamed("RectControl"), 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      {"AddControl", nullptr, control, 1, VQ_FUNCTION_REF(TestWindowAddControl), {}, kExtendsNone, 0, 0},
+      {"Show", nullptr, nullptr, 0, VQ_FUNCTION_REF(TestWindowShow), {}, kExtendsNone, 0, 0},
+      {"Close", BuiltinType(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(TestWindowClose), {}, kExtendsNone, 0, 0},
+      {"ControlKeys", BuiltinType(kTypeString), nullptr, 0, VQ_FUNCTION_REF(TestWindowControlKeys), {}, kExtendsNone, 0,
+       0},
+      {"IsOpen", BuiltinType(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(TestWindowIsOpen), {}, kExtendsNone, 0, 0},
+  };
+  ClassDescription description = {};
+  description.className = "TestWindow";
+  description.objectSize = std::max(kWindowInstanceSize, int32_t(sizeof(WindowObject)));
+  description.initializer = VQ_FUNCTION_REF(TestWindowInitializer);
+  description.finalizer = VQ_FUNCTION_REF(TestWindowFinalizer);
+  description.methods = methods;
+  description.methodCount = CountOf(methods);
+  description.events = WindowEventDescriptors();
+  description.eventCount = kWindowEventCount;
+  return DefineBuiltinClass(definition, description);
+}
+
+#undef ACCESSOR
+
+void RegisterTestClasses() {
+  RegisterIntrinsicClass(GetTestControlDefinition());
+  RegisterIntrinsicClass(GetTestWindowDefinition());
+}
