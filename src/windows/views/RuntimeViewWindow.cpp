@@ -8,6 +8,7 @@
 #include "windows/controls/ControlTree.h"
 #include "windows/views/MenuBarSeams.h"
 #include "windows/views/WindowObjectEvents.h"
+#include "windows/views/WindowPaint.h"
 
 namespace {
 
@@ -216,6 +217,13 @@ void RuntimeViewWindow::Deactivate() {
   if (Closing()) return;
   if (SubPane* focus = GetFocusPane(); focus && GetPaneWindow(focus) == this) ClearKeyboardFocus();
   SubPane::Deactivate();
+}
+
+void RuntimeViewWindow::Paint(Graphics* g) {
+  if (!mObject) return;
+  RuntimeObject* backdrop = AsWindowObject(mObject)->backdrop;
+  auto paint = reinterpret_cast<PaintHandler>(WindowEventHandler(mObject, kWindowPaint));
+  Locked([&] { PaintWindowObject(g, mObject, backdrop, paint); });
 }
 
 void RuntimeViewWindow::Moved() {

@@ -61,6 +61,8 @@ class RuntimeViewWindow : public RuntimeWindow {
   bool MouseWheel(int h, int v, int dx, int dy) override;
   void MouseEntered() override;
   void MouseExited() override;
+  // The backdrop, then the Paint event with a Graphics that lives for the call.
+  void Paint(Graphics* g) override;
 
   // Drag operations of the window.
   bool HandleDragEnter(RuntimeObject* item, int32_t action);
