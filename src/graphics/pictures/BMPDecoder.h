@@ -1,0 +1,36 @@
+// The bitmap (BMP) decoder's core: a whole BMP file in memory becomes a flat
+// 24-bit RGB buffer, or failure. It touches no toolkit, so the picture classes
+// wrap it and the fuzz target runs it alone. The file is hostile: every size and
+// offset it declares is checked through ByteReader before use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Largest side and area a bitmap may declare: room for real photographs
+// (a 50-megapixel frame is 8,688 x 5,792), while a forged header cannot make the
+// decoder allocate without bound.
+constexpr int32_t kBMPMaxSide = 30000;
+constexpr int64_t kBMPMaxPixels = int64_t(64) << 20;
+
+// The largest BMP file the decoder can take: the file header, the largest
+// header read (a version-5 info header), a full colour table and the rows of the
+// largest area at 32 bits per pixel. Callers refuse bigger files before reading them.
+constexpr int64_t kBMPMaxFileSize = 14 + 124 + 1024 + kBMPMaxPixels * 4;
+
+struct BMPPixels {
+  int32_t width = 0;
+  int32_t height = 0;
+  // width x height x 3 bytes, red, green, blue; top row first, rows not padded.
+  std::vector<uint8_t> rgb;
+};
+
+// Decodes the file's bytes into `out`. Fails (false, `out` cleared) when a size or
+// offset reaches outside the buffer, when the header is neither a core header (12
+// bytes) nor an info header (40 bytes or more), or when the width or height is 0
+// or beyond the limits above. A negative height is a top-down bitmap. Compressed
+// pixels (RLE), bit counts other than 1, 4, 8, 24 and 32, and bit-field masks other
+// than the plain ones of 24-bit colour in 32-bit pixels are not converted: such a
+// file gives a white picture of its declared size.
+bool DecodeBMPPixels(const uint8_t* file, size_t size, BMPPixels& out);

@@ -1,0 +1,216 @@
+// The bitmap decoder's core over fixtures written by the tests' own BMP writer:
+// each valid fixture of a form the decoder converts is also decoded by
+// gdk-pixbuf's BMP loader and the pixels must agree; malformed files fail
+// without reading outside their buffer (the native build's address sanitizer
+// watches) and without an alert.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graphics/pictures/BMPDecoder.h"
+#include "support/BMPFixture.h"
+
+namespace {
+
+using Pixels = std::vector<uint32_t>;  // 0xRRGGBB, top row first
+
+Pixels Unpack(const BMPPixels& p) {
+  Pixels out;
+  for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) out.push_back(uint32_t(p.rgb[i]) << 16 | p.rgb[i + 1] << 8 | p.rgb[i + 2]);
+  return out;
+}
+
+// gdk-pixbuf's own reading of the same bytes.
+bool PixbufDecode(const std::vector<uint8_t>& file, int& width, int& height, Pixels& out) {
+  GError* error = nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("bmp", &error);
+  if (!loader) return false;
+  bool ok = gdk_pixbuf_loader_write(loader, file.data(), file.size(), &error);
+  ok = gdk_pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;
+  GdkPixbuf* p = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (p) {
+    width = gdk_pixbuf_get_width(p), height = gdk_pixbuf_get_height(p);
+    const int channels = gdk_pixbuf_get_n_channels(p), stride = gdk_pixbuf_get_rowstride(p);
+    const guchar* px = gdk_pixbuf_get_pixels(p);
+    out.clear();
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) {
+        const guchar* c = px + y * stride + x * channels;
+        out.push_back(uint32_t(c[0]) << 16 | c[1] << 8 | c[2]);
+      }
+  }
+  if (error) g_error_free(error);
+  g_object_unref(loader);
+  return p != nullptr;
+}
+
+enum Peer { kComparedWithPixbuf, kNotCompared };
+
+struct DecodeCase {
+  const char* name;
+  BMPFixture fixture;
+  int32_t width, height;
+  Pixels expected;
+  Peer peer;
+};
+
+const std::array<uint8_t, 3> kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0},
+    kWhite{255, 255, 255};
+
+BMPFixture Fixture(int32_t width, int32_t height, uint16_t bits, std::vector<std::vector<uint8_t>> rows,
+                   std::vector<std::array<uint8_t, 3>> table = {}) {
+  BMPFixture f;
+  f.width = width, f.height = height, f.bitCount = bits, f.rows = std::move(rows), f.table = std::move(table);
+  return f;
+}
+
+std::vector<DecodeCase> DecodeCases() {
+  std::vector<DecodeCase> cases;
+  cases.push_back({"1x1 24-bit, row padded from 3 to 4 bytes", Fixture(1, 1, 24, {{0x30, 0x20, 0x10}}), 1, 1,
+                   {0x102030}, kComparedWithPixbuf});
+  cases.push_back({"3 wide 8-bit skips one padding byte per row",
+                   Fixture(3, 2, 8, {{0, 1, 2}, {2, 1, 0}}, {kRed, kGreen, kBlue}), 3, 2,
+                   {0x0000FF, 0x00FF00, 0xFF0000, 0xFF0000, 0x00FF00, 0x0000FF}, kComparedWithPixbuf});
+  cases.push_back({"1-bit with a normal table", Fixture(3, 1, 1, {{0xA0}}, {kBlack, kWhite}), 3, 1,
+                   {0xFFFFFF, 0x000000, 0xFFFFFF}, kComparedWithPixbuf});
+  cases.push_back({"1-bit with an inverted table", Fixture(3, 1, 1, {{0xA0}}, {kWhite, kBlack}), 3, 1,
+                   {0x000000, 0xFFFFFF, 0x000000}, kComparedWithPixbuf});
+  cases.push_back({"1-bit with a coloured table", Fixture(9, 1, 1, {{0xFF, 0x00}}, {kRed, kBlue}), 9, 1,
+                   {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000},
+                   kComparedWithPixbuf});
+  // gdk-pixbuf needs a table for indexed pixels, so this one has no peer.
+  cases.push_back({"1-bit without a table: set bits white", Fixture(3, 1, 1, {{0xA0}}), 3, 1,
+                   {0xFFFFFF, 0x000000, 0xFFFFFF}, kNotCompared});
+  cases.push_back({"odd-width 4-bit reads the final high nibble",
+                   Fixture(3, 1, 4, {{0x12, 0x0F}}, std::vector<std::array<uint8_t, 3>>(16, kWhite)), 3, 1,
+                   {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, kComparedWithPixbuf});
+  {
+    std::vector<std::array<uint8_t, 3>> table(16, kBlack);
+    table[1] = kRed, table[2] = kGreen, table[3] = kBlue;
+    cases.push_back({"odd-width 4-bit, indices", Fixture(3, 1, 4, {{0x12, 0x3F}}, table), 3, 1,
+                     {0xFF0000, 0x00FF00, 0x0000FF}, kComparedWithPixbuf});
+  }
+  {
+    BMPFixture f = Fixture(2, 1, 1, {{0x40}}, {{{1, 2, 3}}, {{4, 5, 6}}});
+    f.core = true;
+    cases.push_back({"core header with a 2-entry table", f, 2, 1, {0x010203, 0x040506}, kComparedWithPixbuf});
+  }
+  cases.push_back({"32-bit ignores the fourth byte", Fixture(2, 1, 32, {{1, 2, 3, 0x00, 4, 5, 6, 0x80}}), 2, 1,
+                   {0x030201, 0x060504}, kComparedWithPixbuf});
+  cases.push_back({"top-down rows", Fixture(1, -2, 24, {{0, 0, 0xFF}, {0xFF, 0, 0}}), 1, 2, {0xFF0000, 0x0000FF},
+                   kComparedWithPixbuf});
+  cases.push_back({"bottom-up rows", Fixture(1, 2, 24, {{0, 0, 0xFF}, {0xFF, 0, 0}}), 1, 2, {0x0000FF, 0xFF0000},
+                   kComparedWithPixbuf});
+  {
+    BMPFixture f = Fixture(2, 1, 32, {{1, 2, 3, 9, 4, 5, 6, 9}});
+    f.compression = 3, f.masks = {0xFF0000, 0xFF00, 0xFF};
+    cases.push_back({"bit fields with the plain masks", f, 2, 1, {0x030201, 0x060504}, kComparedWithPixbuf});
+  }
+  {
+    BMPFixture f = Fixture(2, 1, 32, {{1, 2, 3, 9, 4, 5, 6, 9}});
+    f.compression = 3, f.masks = {0xFF, 0xFF00, 0xFF0000};
+    cases.push_back({"bit fields with other masks: white", f, 2, 1, {0xFFFFFF, 0xFFFFFF}, kNotCompared});
+  }
+  {
+    BMPFixture f = Fixture(2, 2, 8, {{0x02, 0x00, 0x01, 0x01}, {0x00, 0x01}}, {kRed, kGreen});
+    f.compression = 1;  // RLE8: never read as raw rows
+    cases.push_back({"RLE8: white of its size", f, 2, 2, Pixels(4, 0xFFFFFF), kNotCompared});
+  }
+  cases.push_back({"16-bit: white of its size", Fixture(2, 1, 16, {{0x1F, 0x00, 0xE0, 0x03}}), 2, 1,
+                   Pixels(2, 0xFFFFFF), kNotCompared});
+  cases.push_back({"2-bit: white of its size", Fixture(2, 1, 2, {{0x50}}, {kRed, kGreen, kBlue, kBlack}), 2, 1,
+                   Pixels(2, 0xFFFFFF), kNotCompared});
+  {
+    BMPFixture f = Fixture(3, 1, 8, {{0, 1, 2}}, {kRed, kGreen});
+    f.colorsUsed = 256;  // declares a table that would run past the pixel offset
+    cases.push_back({"table slots the file does not fill are black", f, 3, 1, {0xFF0000, 0x00FF00, 0x000000},
+                     kNotCompared});
+  }
+  return cases;
+}
+
+TEST(BMPDecoder, DecodesTheFixtureTableLikeGdkPixbuf) {
+  for (const DecodeCase& c : DecodeCases()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> file = c.fixture.Bytes();
+    BMPPixels p;
+    ASSERT_TRUE(DecodeBMPPixels(file.data(), file.size(), p));
+    EXPECT_EQ(c.width, p.width);
+    EXPECT_EQ(c.height, p.height);
+    EXPECT_EQ(c.expected, Unpack(p));
+    if (c.peer == kComparedWithPixbuf) {
+      int w = 0, h = 0;
+      Pixels peer;
+      ASSERT_TRUE(PixbufDecode(file, w, h, peer));
+      EXPECT_EQ(p.width, w);
+      EXPECT_EQ(p.height, h);
+      EXPECT_EQ(peer, Unpack(p));
+    }
+  }
+}
+
+TEST(BMPDecoder, DeclaredSizeOfAnUnconvertedFileIsCapped) {
+  BMPFixture f = Fixture(1000, 2000, 8, {}, {kRed});
+  f.compression = 1;
+  std::vector<uint8_t> file = f.Bytes();
+  BMPPixels p;
+  ASSERT_TRUE(DecodeBMPPixels(file.data(), file.size(), p));
+  EXPECT_EQ(1000, p.width);
+  EXPECT_EQ(2000, p.height);
+  EXPECT_EQ(size_t(1000 * 2000 * 3), p.rgb.size());
+  PokeU32(file, 18, 100000), PokeU32(file, 22, 100000);
+  EXPECT_FALSE(DecodeBMPPixels(file.data(), file.size(), p));
+  PokeU32(file, 18, 20000), PokeU32(file, 22, 20000);  // each side allowed, the area not
+  EXPECT_FALSE(DecodeBMPPixels(file.data(), file.size(), p));
+  EXPECT_EQ(0, p.width);
+  EXPECT_TRUE(p.rgb.empty());
+}
+
+TEST(BMPDecoder, EveryTruncationFails) {
+  for (const BMPFixture& f : {Fixture(2, 2, 24, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}),
+                              Fixture(3, 1, 8, {{0, 1, 1}}, {kRed, kBlue})}) {
+    const std::vector<uint8_t> file = f.Bytes();
+    BMPPixels p;
+    ASSERT_TRUE(DecodeBMPPixels(file.data(), file.size(), p));
+    for (size_t n = 0; n < file.size(); n++) {
+      // An exact-size copy, so that any read past its end is the sanitizer's to see.
+      std::vector<uint8_t> cut(file.begin(), file.begin() + n);
+      EXPECT_FALSE(DecodeBMPPixels(cut.data(), cut.size(), p)) << "cut at " << n;
+    }
+  }
+}
+
+struct MalformedCase {
+  const char* name;
+  std::vector<std::pair<size_t, uint32_t>> fields;  // offset, forged value
+};
+
+TEST(BMPDecoder, MalformedHeadersFail) {
+  const BMPFixture base = Fixture(2, 2, 8, {{0, 1}, {1, 0}}, {kRed, kBlue});
+  const MalformedCase cases[] = {
+      {"pixel offset beyond the end", {{10, 100000}}},
+      {"pixel offset inside the header", {{10, 30}}},
+      {"pixel data one byte short", {{10, 14 + 40 + 8 + 1}}},
+      {"header size 20", {{14, 20}}},
+      {"header size 0", {{14, 0}}},
+      {"header size beyond the file", {{14, 0xFFFFFFF0}}},
+      {"zero width", {{18, 0}}},
+      {"negative width", {{18, uint32_t(-2)}}},
+      {"zero height", {{22, 0}}},
+      {"most negative height", {{22, 0x80000000}}},
+      {"100,000 x 100,000", {{18, 100000}, {22, 100000}}},
+      {"rows beyond the end", {{22, 3}}},
+  };
+  for (const MalformedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> file = base.Bytes();
+    for (const auto& field : c.fields) PokeU32(file, field.first, field.second);
+    BMPPixels p;
+    EXPECT_FALSE(DecodeBMPPixels(file.data(), file.size(), p));
+  }
+  BMPPixels p;
+  EXPECT_FALSE(DecodeBMPPixels(nullptr, 100, p));
+}
+
+}  // namespace
