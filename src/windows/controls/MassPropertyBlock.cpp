@@ -96,13 +96,16 @@ __attribute__((always_inline)) inline bool ApplyEntry(ByteReader& r, char letter
 const char* LettersOf(const RuntimeClass* cls) {
   static const RuntimeClass* last = nullptr;
   static const std::string* lastLetters = nullptr;
-  if (cls == last) return lastLetters->data();
+  const size_t count = size_t(cls->propertyCount > 0 ? cls->propertyCount : 0);
+  if (cls == last && lastLetters->size() == count) return lastLetters->data();
   static std::unordered_map<const RuntimeClass*, std::string> cache;
   auto it = cache.find(cls);
-  if (it == cache.end()) {
-    std::string letters(size_t(cls->propertyCount > 0 ? cls->propertyCount : 0), '\0');
-    for (size_t i = 0; i < letters.size(); ++i) letters[i] = MassPropertyLetter(cls->properties[i].name);
-    it = cache.emplace(cls, std::move(letters)).first;
+  // A table that grew since it was read is read again, so every index below
+  // the count has its letter.
+  if (it == cache.end() || it->second.size() != count) {
+    std::string letters(count, '\0');
+    for (size_t i = 0; i < count; ++i) letters[i] = MassPropertyLetter(cls->properties[i].name);
+    it = cache.insert_or_assign(cls, std::move(letters)).first;
   }
   last = cls;
   lastLetters = &it->second;
