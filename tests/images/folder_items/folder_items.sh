@@ -23,6 +23,10 @@ locked=$(mktemp -d)
 chmod 755 "$locked"
 echo data > "$locked/readonly"
 chmod 444 "$locked/readonly"
+# The unprivileged user runs a copy when the build folder is closed to it.
+if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -r "$app"; then
+  cp "$app" "$locked/app" && chmod 755 "$locked/app" && app=$locked/app
+fi
 answer=$(FOLDER_ITEMS_LOCKED=$locked/readonly HOME=/tmp setpriv --reuid=65534 --regid=65534 --clear-groups $run "$app")
 [ "$answer" = "read-only file: Locked 1, CreateBinaryFile nil" ] || { echo "read-only file: $answer" >&2; fail=1; }
 [ "$(cat "$locked/readonly")" = data ] || { echo "the read-only file changed" >&2; fail=1; }

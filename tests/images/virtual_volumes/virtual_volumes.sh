@@ -20,6 +20,10 @@ work=$(sed -n 's/^temporary: //p' "$out")
 chmod 755 "$locked"
 echo data > "$locked/readonly"
 chmod 444 "$locked/readonly"
+# The unprivileged user runs a copy when the build folder is closed to it.
+if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -r "$app"; then
+  cp "$app" "$locked/app" && chmod 755 "$locked/app" && app=$locked/app
+fi
 mkdir "$locked/closed"
 chmod 555 "$locked/closed"
 unprivileged() {
