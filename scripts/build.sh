@@ -8,6 +8,8 @@ configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(native i386)
 jobs=${VQ_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vq-ccache}
+# Paths relative to the checkout, so every clone and worktree shares the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 root=${VQ_BUILD_ROOT:-build}
 for c in "${configs[@]}"; do
   case $c in
