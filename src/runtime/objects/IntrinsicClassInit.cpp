@@ -31,6 +31,8 @@ ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetKeyboardDefinition() __attribute__((weak));
 ObjectDefinition* GetCursorsDefinition() __attribute__((weak));
+ObjectDefinition* GetMDIWindowDefinition() __attribute__((weak));
+ObjectDefinition* GetDockItemDefinition() __attribute__((weak));
 
 namespace {
 
@@ -86,6 +88,8 @@ void (*const kRegistrationSteps[])() = {
     RegisterExceptionClasses,
     RegisterIfPresent<GetSpecialFolderDefinition>,
     RegisterIfPresent<GetCursorsDefinition>,
+    RegisterIfPresent<GetMDIWindowDefinition>,
+    RegisterIfPresent<GetDockItemDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
 
