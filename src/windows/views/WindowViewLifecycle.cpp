@@ -134,7 +134,11 @@ SubPane* CreateControlPane(RuntimeViewWindow* window, ControlObject* c) {
   pane->SetPanelIndex(c->tabPanelIndex);
   if (!c->visible) pane->ApplyStateChange(kPaneHide);
   if (!c->enabled) pane->ApplyStateChange(kPaneDisable);
-  for (ControlObject* p : ControlsOfMap(ControlMapOf(c))) {
+  // Only a pane placed inside another takes that one's hidden or disabled state.
+  SubPane* parent = pane->GetParent();
+  std::vector<ControlObject*> enclosing;
+  if (parent && !parent->IsWindow()) enclosing = ControlsOfMap(ControlMapOf(c));
+  for (ControlObject* p : enclosing) {
     if (p == c || !p->pane || !p->pane->HasChild(pane, true)) continue;
     if (!p->enabled && c->enabled) pane->ApplyStateChange(kPaneDisable);
     if (!p->visible && c->visible) pane->ApplyStateChange(kPaneHide);
