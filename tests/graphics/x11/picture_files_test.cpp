@@ -25,6 +25,7 @@
 #include "graphics/pictures/Picture.h"
 #include "graphics/pictures/PictureFileCodecs.h"
 #include "graphics/x11/gdk_canvas.h"
+#include "runtime/image/ResourceManager.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "support/BMPFixture.h"
 #include "support/PixbufPeer.h"
@@ -224,6 +225,20 @@ TEST_F(PictureFiles, FilesWithoutEndingAreReadWhenTheyStartWithBM) {
   std::ofstream(Path("huge"), std::ios::binary) << "BM";
   ASSERT_EQ(0, truncate(Path("huge").c_str(), off_t(kBMPMaxFileSize + 1)));
   EXPECT_EQ(nullptr, Open(Path("huge")));
+}
+
+TEST_F(PictureFiles, BitmapResourcesBecomePictures) {
+  BMPFixture f;
+  f.width = 1, f.height = 2, f.rows = {{0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}};
+  static const std::vector<uint8_t> bmp = f.Bytes();
+  static const uint8_t broken[] = {'B', 'M', 0, 0};
+  TheResourceManager().AddResource(FourCharCode("BMP "), 2801, bmp.data(), int32_t(bmp.size()), 0);
+  TheResourceManager().AddResource(FourCharCode("BMP "), 2802, broken, int32_t(sizeof broken), 0);
+  PictureRef picture(RuntimeGetBitmapFromResourceManager(2801));
+  ASSERT_NE(nullptr, picture.o);
+  EXPECT_EQ((PeerPixels{0x00FF00, 0x0000FF}), PicturePixels(picture.o));
+  EXPECT_EQ(nullptr, RuntimeGetBitmapFromResourceManager(2802));
+  EXPECT_EQ(nullptr, RuntimeGetBitmapFromResourceManager(2803));
 }
 
 TEST_F(PictureFiles, VectorPicturesAreNotRead) {
