@@ -168,6 +168,21 @@ void ShapePlotter::PaneOffset(int* left, int* top) {
 
 void ShapePlotter::FillPoints(const Outline& points, bool rounded) { DrawPolygonOf(mGraphics, points, rounded); }
 
+void ShapePlotter::FillOutline(const Object2DRecord* s, const Outline& outline) {
+  if (!Qualifies(s->fill)) return;
+  SetOpacity(s->fill);
+  SetColour(s->fillColor);
+  FillPoints(outline, true);
+}
+
+bool ShapePlotter::BeginBorder(const Object2DRecord* s, double* width) {
+  if (!Qualifies(s->border) || !(s->borderWidth > 0)) return false;
+  SetOpacity(s->border);
+  SetColour(s->borderColor);
+  *width = s->scale * s->borderWidth;
+  return true;
+}
+
 void ShapePlotter::Plot(RuntimeObject* object, int depth) {
   if (!object) return;
   GraphicsStateSaver saver(mGraphics);
@@ -236,15 +251,9 @@ void ShapePlotter::PlotPolygon(RuntimeObject* shape, const Outline& outline) {
   const Object2DRecord* s = AsShape(shape);
   const size_t n = outline.size();
   if (n == 0) return;
-  if (Qualifies(s->fill)) {
-    SetOpacity(s->fill);
-    SetColour(s->fillColor);
-    FillPoints(outline, true);
-  }
-  if (!Qualifies(s->border) || !(s->borderWidth > 0)) return;
-  SetOpacity(s->border);
-  SetColour(s->borderColor);
-  const double w = s->scale * s->borderWidth;
+  FillOutline(s, outline);
+  double w;
+  if (!BeginBorder(s, &w)) return;
   if (w >= 1.5) {
     const Outline outer = OffsetClosedOutline(outline, w / 2), inner = OffsetClosedOutline(outline, -w / 2);
     Outline band(inner);
@@ -275,15 +284,9 @@ void ShapePlotter::PlotPath(RuntimeObject* shape) {
   }
   const size_t n = outline.size();
   if (n < 2) return;
-  if (Qualifies(s->fill)) {
-    SetOpacity(s->fill);
-    SetColour(s->fillColor);
-    FillPoints(outline, true);
-  }
-  if (!Qualifies(s->border) || !(s->borderWidth > 0)) return;
-  SetOpacity(s->border);
-  SetColour(s->borderColor);
-  const double w = s->scale * s->borderWidth;
+  FillOutline(s, outline);
+  double w;
+  if (!BeginBorder(s, &w)) return;
   if (w >= 1.5) {
     const bool arc = s->tag == kTagArc;
     const Outline outer = arc ? OffsetArcOutline(outline, w / 2) : OffsetOpenOutline(outline, w / 2);
@@ -322,10 +325,9 @@ void ShapePlotter::PlotOval(RuntimeObject* shape) {
     SetColour(s->fillColor);
     mGraphics->PaintOval(r);
   }
-  if (!Qualifies(s->border) || !(s->borderWidth > 0)) return;
-  SetOpacity(s->border);
-  SetColour(s->borderColor);
-  int p = Truncated(s->scale * s->borderWidth);
+  double w;
+  if (!BeginBorder(s, &w)) return;
+  int p = Truncated(w);
   if (p > 1) VQ::InsetRect(&r, int16_t(-(p / 2)), int16_t(-(p / 2)));
   else p = 1;
   mGraphics->SetPenSize(p, p);

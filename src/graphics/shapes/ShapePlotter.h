@@ -37,6 +37,10 @@ class ShapePlotter {
   void PaneOffset(int* left, int* top);
   // A filled polygon of the points, rounded (trunc(v + 0.5)) or truncated.
   void FillPoints(const Outline& points, bool rounded);
+  // The outline filled in the fill colour when the fill qualifies.
+  void FillOutline(const Object2DRecord* s, const Outline& outline);
+  // When the border qualifies: its opacity and colour set, and its scaled width.
+  bool BeginBorder(const Object2DRecord* s, double* width);
   void ApplyStringStyle(const StringShapeRecord* s);
   void PlotRotatedString(StringShapeRecord* s, double r, int width);
   void PlotRotatedPixmap(PixmapShapeRecord* p, Drawable* image, RuntimeObject* picture, int left, int top, int w,

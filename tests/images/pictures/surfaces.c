@@ -7,6 +7,7 @@
 #include "vqruntime.h"
 
 extern int printf(const char* format, ...);
+extern int fflush(void* stream);
 extern int Guard(void* method, void* argument);
 extern struct Array* CreateArray(int dimensions, int kind, ...);
 extern void RuntimeUnlockArray(struct Array* a);
@@ -243,10 +244,16 @@ static void Nested(int levels) {
 }
 
 VQ_ENTRY int ImageMain(void) {
+  RuntimeInit();
+  RuntimeInitExternalClasses();
   VectorPictureAndPacking();
+  fflush(0);
   Surfaces();
+  fflush(0);
   CombFill();
+  fflush(0);
   Shapes();
+  fflush(0);
   Nested(128);
   Nested(129);
   RuntimeUnlockObject(gCaught);
