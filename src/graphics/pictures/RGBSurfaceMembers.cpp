@@ -44,12 +44,13 @@ GdkPixbuf* Pixels(RuntimeObject* surface, DrawablePane* pane) {
   return pixbuf;
 }
 
-// Draws the pixbuf's colour bytes back into the pane's pixmap and drops the cache.
+// Draws the pixbuf's colour bytes back into the pane's pixmap. On a pixmap of 24
+// bits or more that copy is exact, so the cache stays valid; otherwise it is dropped.
 void Upload(DrawablePane* pane, GdkPixbuf* pixbuf) {
   gdk_draw_rgb_32_image(pane->GetPixmap(), pane->GetGC(), 0, 0, gdk_pixbuf_get_width(pixbuf),
                         gdk_pixbuf_get_height(pixbuf), GDK_RGB_DITHER_NONE, gdk_pixbuf_get_pixels(pixbuf),
                         gdk_pixbuf_get_rowstride(pixbuf));
-  pane->InvalidateCache();
+  if (gdk_drawable_get_depth(pane->GetPixmap()) < 24) pane->InvalidateCache();
 }
 
 __attribute__((noinline)) RuntimeObject* MakeSurface(RuntimeObject* picture) {
