@@ -75,6 +75,8 @@ class FolderItemImpUnix : public FolderItemImp {
   bool CopyFileTo(FolderItemImp* destination) override;
   bool MoveFileTo(FolderItemImp* destination) override;
   bool Launch(const string& parameters, bool activate) override;
+  RuntimeObject* OpenAsPicture(int32_t format) override;
+  bool SaveAsPicture(RuntimeObject* picture, int32_t format) override;
 
   const std::string& Path() const { return mPath; }
 

@@ -4,6 +4,7 @@
 
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/pictures/Picture.h"
+#include "graphics/pictures/RGBSurface.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
@@ -39,7 +40,8 @@ void RegisterTestClassesIfPresent() {
 void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetObjectDefinition>,
     RegisterIntrinsicClassOf<GetTimerDefinition>,
-    RegisterIntrinsicClassOf<GetPictureDefinition>,
+    RegisterIntrinsicClassOf<GetRGBSurfaceDefinition>,
+    RegisterPictureClasses,
     RegisterIntrinsicClassOf<GetGraphicsDefinition>,
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,

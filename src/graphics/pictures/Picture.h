@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "runtime/objects/RuntimeObject.h"
+#include "runtime/strings/StringStorage.h"
 
 class Drawable;
 class ObjectDefinition;
@@ -25,6 +26,9 @@ struct PictureObject {
 constexpr int32_t kPictureInstanceSize = 56;
 
 ObjectDefinition* GetPictureDefinition();
+// Registers the picture classes in their place of the fixed order and installs
+// the picture makers of files and resources.
+void RegisterPictureClasses();
 
 // A new Picture object that takes over one reference to the drawable; nil for nil.
 RuntimeObject* NewPictureOfDrawable(Drawable* drawable);
@@ -32,6 +36,8 @@ RuntimeObject* NewPictureOfDrawable(Drawable* drawable);
 Drawable* PictureDrawable(RuntimeObject* picture);
 // The Mask picture once the Mask property made it (no reference given); nil before.
 RuntimeObject* PictureKeptMask(RuntimeObject* picture);
+// The picture's Objects group (no reference given); nil for nil or none.
+RuntimeObject* PictureObjects(RuntimeObject* picture);
 // The picture's Transparent property; 0 for nil.
 int32_t PictureTransparent(RuntimeObject* picture);
 
@@ -53,10 +59,9 @@ int32_t PictureHResGetter(RuntimeObject* picture, int32_t parameter);
 void PictureHResSetter(RuntimeObject* picture, int32_t parameter, int32_t dpi);
 int32_t PictureVResGetter(RuntimeObject* picture, int32_t parameter);
 void PictureVResSetter(RuntimeObject* picture, int32_t parameter, int32_t dpi);
-
-// The vector contents, the pixel surface and the picture's export come with
-// their classes and dialogs.
-RuntimeObject* pictureGroup2DGetter(RuntimeObject* picture, int32_t parameter) __attribute__((weak));
-void pictureGroup2DSetter(RuntimeObject* picture, int32_t parameter, RuntimeObject* group) __attribute__((weak));
-RuntimeObject* pictureRGBSurfaceGetter(RuntimeObject* picture, int32_t parameter) __attribute__((weak));
+RuntimeObject* pictureGroup2DGetter(RuntimeObject* picture, int32_t parameter);
+void pictureGroup2DSetter(RuntimeObject* picture, int32_t parameter, RuntimeObject* group);
+RuntimeObject* pictureRGBSurfaceGetter(RuntimeObject* picture, int32_t parameter);
+// The picture's pixels as one string: width, height, then 0x00RRGGBB per pixel.
+stringStorage* PicturePacker(RuntimeObject* picture);
 }

@@ -5,6 +5,7 @@
 #include "graphics/drawables/DrawablePane.h"
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/panes/Pane.h"
+#include "graphics/shapes/Shapes.h"
 #include "runtime/objects/ObjectDefinition.h"
 
 namespace {
@@ -18,8 +19,8 @@ __attribute__((noinline)) void Construct(RuntimeObject* o, int32_t width, int32_
   PictureObject* p = AsPicture(o);
   p->width = width;
   p->height = height;
-  // A vector picture's shapes come with the shape classes; until then it has none.
   if (depth > 0) p->drawable = new DrawablePane(VQ::Rect{0, 0, int16_t(height), int16_t(width)}, depth);
+  else p->objects = ObjectDefinition::NewInstance(GetGroup2DDefinition());
 }
 
 __attribute__((noinline)) RuntimeObject* NewPicture(int32_t width, int32_t height, int32_t depth) {
@@ -114,6 +115,20 @@ __attribute__((noinline)) int32_t Read(RuntimeObject* o, Reading reading) {
   return 0;
 }
 
+__attribute__((noinline)) RuntimeObject* ObjectsOf(RuntimeObject* o) {
+  RuntimeObject* objects = o ? AsPicture(o)->objects : nullptr;
+  if (objects) RuntimeLockObject(objects);
+  return objects;
+}
+
+__attribute__((noinline)) void SetObjects(RuntimeObject* o, RuntimeObject* group) {
+  if (!o) return;
+  if (group) RuntimeLockObject(group);
+  RuntimeObject* old = AsPicture(o)->objects;
+  AsPicture(o)->objects = group;
+  if (old) RuntimeUnlockObject(old);
+}
+
 __attribute__((noinline)) void SetResolution(RuntimeObject* o, bool vertical, int32_t dpi) {
   Drawable* d = PictureDrawable(o);
   if (!d) return;
@@ -137,6 +152,7 @@ RuntimeObject* NewPictureOfDrawable(Drawable* drawable) {
 }
 
 Drawable* PictureDrawable(RuntimeObject* picture) { return picture ? AsPicture(picture)->drawable : nullptr; }
+RuntimeObject* PictureObjects(RuntimeObject* picture) { return picture ? AsPicture(picture)->objects : nullptr; }
 RuntimeObject* PictureKeptMask(RuntimeObject* picture) { return picture ? AsPicture(picture)->mask : nullptr; }
 int32_t PictureTransparent(RuntimeObject* picture) { return picture ? AsPicture(picture)->transparent : 0; }
 
@@ -163,5 +179,7 @@ int32_t PictureHResGetter(RuntimeObject* picture, int32_t) { return Read(picture
 void PictureHResSetter(RuntimeObject* picture, int32_t, int32_t dpi) { SetResolution(picture, false, dpi); }
 int32_t PictureVResGetter(RuntimeObject* picture, int32_t) { return Read(picture, Reading::kVertical); }
 void PictureVResSetter(RuntimeObject* picture, int32_t, int32_t dpi) { SetResolution(picture, true, dpi); }
+RuntimeObject* pictureGroup2DGetter(RuntimeObject* picture, int32_t) { return ObjectsOf(picture); }
+void pictureGroup2DSetter(RuntimeObject* picture, int32_t, RuntimeObject* group) { SetObjects(picture, group); }
 
 }  // extern "C"

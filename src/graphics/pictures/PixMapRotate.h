@@ -14,6 +14,15 @@ enum PixMapRotateFlags : int {
 
 constexpr uint32_t kRotateWhite = 0x00FFFFFF;
 
+class Drawable;
+
+// Rotates the pixels of src into dst (two different drawables of the same size)
+// through their cached pixbufs, then draws the result into dst's pixmap; the
+// fourth byte of each word is not drawn. Both cached pixbufs are dropped
+// afterwards: src's served as scratch space, so later reads see its real pixels.
+// Anything else is reported as an internal failure and draws nothing.
+void RotatePixMap(Drawable* src, Drawable* dst, double angle, int32_t flags);
+
 // Rotates src by angle (radians) into dst, both width x height; src is scratch
 // space and is left changed. Answers 0.
 int32_t RotatePixels(uint32_t* src, int32_t srcStride, uint32_t* dst, int32_t dstStride, int32_t width,

@@ -10,39 +10,16 @@
 
 #include "graphics/pictures/BMPDecoder.h"
 #include "support/BMPFixture.h"
+#include "support/PixbufPeer.h"
 
 namespace {
 
-using Pixels = std::vector<uint32_t>;  // 0xRRGGBB, top row first
+using Pixels = PeerPixels;
 
 Pixels Unpack(const BMPPixels& p) {
   Pixels out;
   for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) out.push_back(uint32_t(p.rgb[i]) << 16 | p.rgb[i + 1] << 8 | p.rgb[i + 2]);
   return out;
-}
-
-// gdk-pixbuf's own reading of the same bytes.
-bool PixbufDecode(const std::vector<uint8_t>& file, int& width, int& height, Pixels& out) {
-  GError* error = nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("bmp", &error);
-  if (!loader) return false;
-  bool ok = gdk_pixbuf_loader_write(loader, file.data(), file.size(), &error);
-  ok = gdk_pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;
-  GdkPixbuf* p = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  if (p) {
-    width = gdk_pixbuf_get_width(p), height = gdk_pixbuf_get_height(p);
-    const int channels = gdk_pixbuf_get_n_channels(p), stride = gdk_pixbuf_get_rowstride(p);
-    const guchar* px = gdk_pixbuf_get_pixels(p);
-    out.clear();
-    for (int y = 0; y < height; y++)
-      for (int x = 0; x < width; x++) {
-        const guchar* c = px + y * stride + x * channels;
-        out.push_back(uint32_t(c[0]) << 16 | c[1] << 8 | c[2]);
-      }
-  }
-  if (error) g_error_free(error);
-  g_object_unref(loader);
-  return p != nullptr;
 }
 
 enum Peer { kComparedWithPixbuf, kNotCompared };

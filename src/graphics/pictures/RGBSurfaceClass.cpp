@@ -1,0 +1,40 @@
+// The RGBSurface class's definition: four methods, no properties.
+#include <algorithm>
+
+#include "graphics/pictures/RGBSurface.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+
+namespace {
+
+ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
+
+}  // namespace
+
+ObjectDefinition* GetRGBSurfaceDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* color = BuiltinType(kTypeColor);
+  static const ArrayTypeReference integerArray = {{kArrayTypeKind}, BuiltinType(kTypeInteger), 1};
+
+  static ParameterRecord point[] = {P("x", integer), P("y", integer)};
+  static ParameterRecord fill[] = {P("x", integer), P("y", integer), P("fillColor", color)};
+  static ParameterRecord map[] = {P("map", &integerArray)};
+  static ParameterRecord maps[] = {P("redMap", &integerArray), P("greenMap", &integerArray),
+                                   P("blueMap", &integerArray)};
+  static MethodDescriptor methods[] = {
+      {"Pixel", color, point, 2, VQ_FUNCTION_REF(rgbSurfaceGetPixel), VQ_FUNCTION_REF(rgbSurfaceSetPixel),
+       kAssignsLast, 0, 0},
+      {"FloodFill", nullptr, fill, 3, VQ_FUNCTION_REF(rgbSurfaceSeedFill), {}, kExtendsNone, 0, 0},
+      {"Transform", nullptr, map, 1, VQ_FUNCTION_REF(rgbSurfaceTransform), {}, kExtendsNone, 0, 0},
+      {"Transform", nullptr, maps, 3, VQ_FUNCTION_REF(rgbSurfaceTransformRGB), {}, kExtendsNone, 0, 0},
+  };
+  ClassDescription description = {};
+  description.className = "RGBSurface";
+  description.objectSize = std::max(kRGBSurfaceInstanceSize, int32_t(sizeof(RGBSurfaceObject)));
+  description.finalizer = VQ_FUNCTION_REF(RGBSurfaceDestructor);
+  description.methods = methods;
+  description.methodCount = CountOf(methods);
+  return DefineBuiltinClass(definition, description);
+}

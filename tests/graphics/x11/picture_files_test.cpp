@@ -1,0 +1,329 @@
+// Pictures read from and written to files through POSIX items: SaveAsPicture's
+// BMP files read back by the own decoder and by gdk-pixbuf, its formats and its
+// failures (a full disk answers false with the error kept); OpenAsPicture's
+// choice of reader by ending and first bytes, over fixtures made by the test
+// (gdk-pixbuf's savers, XPM and XBM text, GIF bytes, BMP files of the tests' own
+// writer), its size cap, and the PICT conversion by a recording `convert` first
+// on PATH.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/FolderItemImpUnix.h"
+#include "files/TempFolderTest.h"
+#include "graphics/context/Graphics.h"
+#include "graphics/drawables/DrawablePane.h"
+#include "graphics/pictures/BMPDecoder.h"
+#include "graphics/pictures/Picture.h"
+#include "graphics/pictures/PictureFileCodecs.h"
+#include "graphics/x11/gdk_canvas.h"
+#include "runtime/image/ResourceManager.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "support/BMPFixture.h"
+#include "support/PixbufPeer.h"
+#include "support/RaiseCapture.h"
+
+namespace {
+
+string Text(const std::string& s) { return string(s.data(), uint32_t(s.size()), kEncodingUTF8); }
+
+struct PictureRef {
+  RuntimeObject* o;
+  explicit PictureRef(RuntimeObject* picture) : o(picture) {}
+  ~PictureRef() {
+    if (o) RuntimeUnlockObject(o);
+  }
+  PictureRef(const PictureRef&) = delete;
+  PictureRef& operator=(const PictureRef&) = delete;
+};
+
+// The picture's pixels as gdk-pixbuf reads them from its pixmap.
+PeerPixels PicturePixels(RuntimeObject* picture) {
+  canvas::Pixels pixels;
+  canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+  PeerPixels out;
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x) out.push_back(pixels.At(x, y));
+  return out;
+}
+
+// A picture of width x height whose pixel (x, y) is 0xRRGGBB of a pattern.
+RuntimeObject* PatternPicture(int width, int height) {
+  RuntimeObject* picture = newPicture(width, height, 32);
+  std::unique_ptr<Graphics> g(PictureDrawable(picture)->NewGraphics());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      g->SetForeColor(RGBFromColor(uint32_t(40 * x) << 16 | uint32_t(90 * y) << 8 | uint32_t(20 + 50 * x)));
+      g->PaintRect(VQ::Rect{int16_t(y), int16_t(x), int16_t(y + 1), int16_t(x + 1)});
+    }
+  PictureDrawable(picture)->InvalidateCache();
+  return picture;
+}
+
+class PictureFiles : public TempFolderTest {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    InstallPictureFileHooks();
+  }
+  std::unique_ptr<FolderItemImpUnix> Item(const std::string& path) {
+    return std::make_unique<FolderItemImpUnix>(Text(path));
+  }
+  RuntimeObject* Open(const std::string& path) { return Item(path)->OpenAsPicture(0); }
+  std::vector<uint8_t> Bytes(const std::string& path) {
+    std::string s = ReadFile(path);
+    return std::vector<uint8_t>(s.begin(), s.end());
+  }
+};
+
+TEST_F(PictureFiles, SavedBMPReadsBackIdenticallyByTheDecoderAndGdkPixbuf) {
+  PictureRef picture(PatternPicture(3, 2));
+  std::unique_ptr<FolderItemImpUnix> item = Item(Path("saved.bmp"));
+  ASSERT_TRUE(item->SaveAsPicture(picture.o, 0));
+  std::vector<uint8_t> file = Bytes(Path("saved.bmp"));
+  ASSERT_EQ(12u * 2 + 54, file.size());
+  EXPECT_EQ(2834, file[38] | file[39] << 8);
+  EXPECT_EQ(2834, file[42] | file[43] << 8);
+  const PeerPixels expected = PicturePixels(picture.o);
+  BMPPixels own;
+  ASSERT_TRUE(DecodeBMPPixels(file.data(), file.size(), own));
+  PeerPixels ownPixels;
+  for (size_t i = 0; i + 2 < own.rgb.size(); i += 3)
+    ownPixels.push_back(uint32_t(own.rgb[i]) << 16 | own.rgb[i + 1] << 8 | own.rgb[i + 2]);
+  EXPECT_EQ(expected, ownPixels);
+  int w = 0, h = 0;
+  PeerPixels peer;
+  ASSERT_TRUE(PixbufDecode(file, w, h, peer));
+  EXPECT_EQ(expected, peer);
+  // And the own reader of files gives the same picture back.
+  PictureRef reopened(Open(Path("saved.bmp")));
+  ASSERT_NE(nullptr, reopened.o);
+  EXPECT_EQ(expected, PicturePixels(reopened.o));
+}
+
+TEST_F(PictureFiles, SaveFormats) {
+  PictureRef picture(PatternPicture(2, 2));
+  struct Case {
+    int32_t format;
+    bool writes;
+  };
+  for (const Case& c : {Case{0, true}, Case{4, true}, Case{350, true}, Case{2, false}, Case{1, false}}) {
+    SCOPED_TRACE(c.format);
+    const std::string path = Path(("format" + std::to_string(c.format) + ".bmp").c_str());
+    RaiseCapture raised;
+    EXPECT_EQ(c.writes, Item(path)->SaveAsPicture(picture.o, c.format));
+    struct stat st;
+    EXPECT_EQ(c.writes, stat(path.c_str(), &st) == 0);
+    if (c.writes) {
+      EXPECT_EQ(0u, raised.count());
+    } else {
+      ASSERT_EQ(1u, raised.count());
+      EXPECT_EQ("UnsupportedFormatException", raised.raised()[0].className);
+      EXPECT_EQ("SaveAsPicture doesn't support format " + std::to_string(c.format) + " in Linux.",
+                raised.raised()[0].message);
+    }
+  }
+}
+
+TEST_F(PictureFiles, SaveRefusesNilAndVectorPictures) {
+  RaiseCapture raised;
+  EXPECT_FALSE(Item(Path("nil.bmp"))->SaveAsPicture(nullptr, 0));
+  EXPECT_EQ(std::vector<std::string>{"NilObjectException"}, raised.classNames());
+  PictureRef vector(newPicture(10, 20, 0));
+  EXPECT_FALSE(Item(Path("vector.bmp"))->SaveAsPicture(vector.o, 0));
+  EXPECT_NE(0, access(Path("vector.bmp").c_str(), F_OK));
+}
+
+TEST_F(PictureFiles, AFullDiskAnswersFalseWithItsError) {
+  PictureRef picture(PatternPicture(64, 64));
+  std::unique_ptr<FolderItemImpUnix> full = Item("/dev/full");
+  EXPECT_FALSE(full->SaveAsPicture(picture.o, 0));
+  EXPECT_EQ(ENOSPC, full->mLastError);
+}
+
+// Fixtures in the formats gdk-pixbuf saves: read back through OpenAsPicture, the
+// pixels must equal gdk-pixbuf's own reading of the same file.
+TEST_F(PictureFiles, OpensWhatGdkPixbufReads) {
+  GdkPixbuf* source = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 5, 4);
+  guchar* px = gdk_pixbuf_get_pixels(source);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) {
+      guchar* p = px + y * gdk_pixbuf_get_rowstride(source) + 3 * x;
+      p[0] = guchar(60 * x), p[1] = guchar(80 * y), p[2] = guchar(255 - 30 * x);
+    }
+  struct Case {
+    const char* name;
+    const char* type;
+  };
+  for (const Case& c : {Case{"fixture.png", "png"}, Case{"photo.JPG", "jpeg"}, Case{"fixture.jpeg", "jpeg"},
+                        Case{"fixture.tif", "tiff"}, Case{"fixture.TIFF", "tiff"}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(gdk_pixbuf_save(source, Path(c.name).c_str(), c.type, nullptr, nullptr));
+    GdkPixbuf* peer = gdk_pixbuf_new_from_file(Path(c.name).c_str(), nullptr);
+    ASSERT_NE(nullptr, peer);
+    PictureRef picture(Open(Path(c.name)));
+    ASSERT_NE(nullptr, picture.o);
+    EXPECT_EQ(5, pictureWidthGetter(picture.o, 0));
+    EXPECT_EQ(4, pictureHeightGetter(picture.o, 0));
+    EXPECT_EQ(24, PictureDepthGetter(picture.o, 0));
+    EXPECT_EQ(PixbufPixels(peer), PicturePixels(picture.o));
+    g_object_unref(peer);
+  }
+  g_object_unref(source);
+}
+
+TEST_F(PictureFiles, OpensTextAndByteFixtures) {
+  WriteFile("two.xpm",
+            "/* XPM */\nstatic char *two[] = {\n\"2 1 2 1\",\n\"r c #FF0000\",\n\"b c #0000FF\",\n\"rb\"\n};\n");
+  WriteFile("bits.xbm", "#define bits_width 3\n#define bits_height 1\nstatic char bits_bits[] = {\n   0x05};\n");
+  // A 1 x 1 GIF: a two-colour table (red, black) and one pixel of index 0.
+  WriteFile("one.gif", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+                                   ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                   35));
+  struct Case {
+    const char* name;
+    PeerPixels expected;
+  };
+  for (const Case& c : {Case{"two.xpm", {0xFF0000, 0x0000FF}}, Case{"bits.xbm", {0x000000, 0xFFFFFF, 0x000000}},
+                        Case{"one.gif", {0xFF0000}}}) {
+    SCOPED_TRACE(c.name);
+    PictureRef picture(Open(Path(c.name)));
+    ASSERT_NE(nullptr, picture.o);
+    EXPECT_EQ(c.expected, PicturePixels(picture.o));
+    if (std::string(c.name) != "two.xpm") {
+      GdkPixbuf* peer = gdk_pixbuf_new_from_file(Path(c.name).c_str(), nullptr);
+      ASSERT_NE(nullptr, peer);
+      EXPECT_EQ(PixbufPixels(peer), PicturePixels(picture.o));
+      g_object_unref(peer);
+    }
+  }
+}
+
+TEST_F(PictureFiles, FilesWithoutEndingAreReadWhenTheyStartWithBM) {
+  BMPFixture f;
+  f.width = 2, f.height = 1, f.rows = {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}};
+  std::vector<uint8_t> bmp = f.Bytes();
+  WriteFile("image", std::string(bmp.begin(), bmp.end()));
+  PictureRef picture(Open(Path("image")));
+  ASSERT_NE(nullptr, picture.o);
+  EXPECT_EQ((PeerPixels{0xFF0000, 0x0000FF}), PicturePixels(picture.o));
+
+  WriteFile("notbmp", "MB" + std::string(bmp.begin() + 2, bmp.end()));
+  EXPECT_EQ(nullptr, Open(Path("notbmp")));
+  WriteFile("bad.bmp", "BM");
+  EXPECT_EQ(nullptr, Open(Path("bad.bmp")));
+  EXPECT_EQ(nullptr, Open(Path("missing")));
+  // A file beyond the decoder's cap is refused from its length (sparse, never read).
+  std::ofstream(Path("huge"), std::ios::binary) << "BM";
+  ASSERT_EQ(0, truncate(Path("huge").c_str(), off_t(kBMPMaxFileSize + 1)));
+  EXPECT_EQ(nullptr, Open(Path("huge")));
+}
+
+TEST_F(PictureFiles, BitmapResourcesBecomePictures) {
+  BMPFixture f;
+  f.width = 1, f.height = 2, f.rows = {{0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}};
+  static const std::vector<uint8_t> bmp = f.Bytes();
+  static const uint8_t broken[] = {'B', 'M', 0, 0};
+  TheResourceManager().AddResource(FourCharCode("BMP "), 2801, bmp.data(), int32_t(bmp.size()), 0);
+  TheResourceManager().AddResource(FourCharCode("BMP "), 2802, broken, int32_t(sizeof broken), 0);
+  PictureRef picture(RuntimeGetBitmapFromResourceManager(2801));
+  ASSERT_NE(nullptr, picture.o);
+  EXPECT_EQ((PeerPixels{0x00FF00, 0x0000FF}), PicturePixels(picture.o));
+  EXPECT_EQ(nullptr, RuntimeGetBitmapFromResourceManager(2802));
+  EXPECT_EQ(nullptr, RuntimeGetBitmapFromResourceManager(2803));
+}
+
+TEST_F(PictureFiles, VectorPicturesAreNotRead) {
+  RaiseCapture raised;
+  EXPECT_EQ(nullptr, Item(Path("x.png"))->OpenAsPicture(1));
+  ASSERT_EQ(1u, raised.count());
+  EXPECT_EQ("UnsupportedFormatException", raised.raised()[0].className);
+  EXPECT_EQ("OpenAsPicture doesn't support format 1 in Linux", raised.raised()[0].message);
+}
+
+std::vector<std::string> TmpEntries() {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir("/tmp")) {
+    while (dirent* e = readdir(dir))
+      if (std::string(e->d_name).rfind("vqpicture-", 0) == 0) names.push_back(e->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+// `convert` as a recording script first on PATH: it keeps its arguments, one per
+// line, and copies a BMP fixture to the output it is given (after its "BMP3:").
+class PictConversion : public PictureFiles {
+ protected:
+  void SetUp() override {
+    PictureFiles::SetUp();
+    mOldPath = getenv("PATH") ? getenv("PATH") : "";
+    mkdir(Path("bin").c_str(), 0700);
+    const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + Path("args") +
+                               "\nout=\"$2\"\ncp " + Path("fixture.bmp") + " \"${out#BMP3:}\" 2>/dev/null\n";
+    WriteFile("bin/convert", script);
+    chmod(Path("bin/convert").c_str(), 0700);
+    setenv("PATH", (Path("bin") + ":" + mOldPath).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", mOldPath.c_str(), 1);
+    PictureFiles::TearDown();
+  }
+  std::string mOldPath;
+};
+
+TEST_F(PictConversion, ConvertGetsThePathAsOneLiteralPictArgumentAndLeavesNothingBehind) {
+  BMPFixture f;
+  f.width = 1, f.height = 1, f.rows = {{0x10, 0x20, 0x30}};
+  std::vector<uint8_t> bmp = f.Bytes();
+  WriteFile("fixture.bmp", std::string(bmp.begin(), bmp.end()));
+  const char* name = "a b;$(touch pwned)'`x`.PICT";
+  WriteFile(name, "not really a PICT");
+  const std::vector<std::string> before = TmpEntries();
+  PictureRef picture(Open(Path(name)));
+  ASSERT_NE(nullptr, picture.o);
+  EXPECT_EQ(PeerPixels{0x302010}, PicturePixels(picture.o));
+  std::string args = ReadFile(Path("args"));
+  ASSERT_EQ(0u, args.find("pict:" + Path(name) + "\nBMP3:")) << args;
+  EXPECT_NE(0, access(Path("pwned").c_str(), F_OK));
+  EXPECT_NE(0, access("pwned", F_OK));
+  EXPECT_EQ(before, TmpEntries());
+  EXPECT_NE(0, access("/tmp/ConvertedImage.bmp", F_OK));
+}
+
+TEST_F(PictConversion, NoOutputAnswersNil) {
+  // Without the fixture the copy fails: no converted file appears.
+  WriteFile("x.pct", "data");
+  const std::vector<std::string> before = TmpEntries();
+  EXPECT_EQ(nullptr, Open(Path("x.pct")));
+  EXPECT_EQ(before, TmpEntries());
+}
+
+// A real conversion needs ImageMagick, which is not part of the machine's set-up.
+TEST_F(PictureFiles, RealConversionWhereImageMagickIsInstalled) {
+  std::string version;
+  FILE* p = popen("convert -version 2>/dev/null", "r");
+  char buffer[256];
+  while (p && fgets(buffer, sizeof buffer, p)) version += buffer;
+  if (p) pclose(p);
+  if (version.find("ImageMagick") == std::string::npos || access("/usr/bin/convert", X_OK) != 0)
+    GTEST_SKIP() << "ImageMagick is not installed";
+  GdkPixbuf* source = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4, 3);
+  gdk_pixbuf_fill(source, 0xFF000000);
+  ASSERT_TRUE(gdk_pixbuf_save(source, Path("red.png").c_str(), "png", nullptr, nullptr));
+  g_object_unref(source);
+  ASSERT_EQ(0, system(("convert " + Path("red.png") + " pict:" + Path("red.pict")).c_str()));
+  PictureRef picture(Open(Path("red.pict")));
+  ASSERT_NE(nullptr, picture.o);
+  EXPECT_EQ(PeerPixels(12, 0xFF0000), PicturePixels(picture.o));
+}
+
+}  // namespace
