@@ -10,6 +10,8 @@
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
+#include "windows/menus/ContextualMenu.h"
+#include "windows/menus/MenuServices.h"
 #include "windows/tray/TrayItem.h"
 #include "windows/window/WindowServices.h"
 
@@ -41,6 +43,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetGraphicsDefinition>,
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
+    RegisterIntrinsicClassOf<GetContextualMenuDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
@@ -56,5 +59,6 @@ void RegisterControlClasses() {
   InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
   InstallCursorResourceHook();
+  InstallMenuSeams();
   for (void (*step)() : kControlClassSteps) step();
 }
