@@ -144,6 +144,8 @@ void TestWindowFinalizer(RuntimeObject* o) {
   }
   delete w->menuHandlers;
   w->menuHandlers = nullptr;
+  RuntimeUnlockObject(w->menuBar);
+  w->menuBar = nullptr;
   stringStorage::RemoveReference(w->title);
   w->title = nullptr;
 }

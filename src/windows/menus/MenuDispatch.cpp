@@ -110,8 +110,27 @@ Window* GetFrontRuntimeWindow() {
 
 bool DispatchMenuItemAction(RuntimeObject* item, Window* window) { return Dispatch(item, window); }
 
+namespace {
+
+// The accelerator group is shared by every window with a menu bar: a key
+// pressed in another window must not run an item of this window's bar.
+bool ActivatedFromAnotherWindow(XMenuGTK* item) {
+  Window* installed = item->TopItem()->GetInstalledWindow();
+  GdkEvent* event = installed ? gtk_get_current_event() : nullptr;
+  if (!event) return false;
+  bool other = false;
+  if (event->type == GDK_KEY_PRESS && event->key.window) {
+    GtkWidget* own = GTK_WIDGET(installed->GetGtkWindow());
+    other = !own || gdk_window_get_toplevel(event->key.window) != own->window;
+  }
+  gdk_event_free(event);
+  return other;
+}
+
+}  // namespace
+
 void ActivateNativeMenuItem(XMenuGTK* item) {
-  if (item->HasSubmenu() || !item->IsEnabled()) return;
+  if (item->HasSubmenu() || !item->IsEnabled() || ActivatedFromAnotherWindow(item)) return;
   for (XMenuGTK* m = item; m; m = m->GetParentItem())
     if (MenuActionHandler handler = m->GetActionHandler()) {
       handler(item);

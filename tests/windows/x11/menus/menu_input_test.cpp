@@ -89,6 +89,7 @@ class MenuInputTest : public MenuFixture {
     mWindows.push_back(w);
     VQ::SetRect(&AsWindowObject(w)->bounds, int16_t(left), 100, int16_t(left + 300), 300);
     AsWindowObject(w)->title = string(title).ExtractStringStorage();
+    AsWindowObject(w)->menuBarVisible = 1;
     if (bar) {
       RuntimeLockObject(bar);
       AsWindowObject(w)->menuBar = bar;
@@ -219,10 +220,13 @@ TEST_F(MenuInputTest, PopUpAnswersTheChosenItem) {
   RuntimeUnlockObject(chosen);
 
   // An item with any handler is answered as nil, whatever the handler said.
-  RuntimeInstallInstanceEventHandler(deep, string("Action").Storage(), reinterpret_cast<void*>(ChosenFalse));
-  PopUpDriver again{"Down Down Right Return"};
+  RuntimeObject* other = Item("Other");
+  RuntimeObject* handled = Item("Deep");
+  M(other)->AppendChild(handled);
+  RuntimeInstallInstanceEventHandler(handled, string("Action").Storage(), reinterpret_cast<void*>(ChosenFalse));
+  PopUpDriver again{"Down Return"};
   g_timeout_add(800, PopUpDriver::Tick, &again);
-  EXPECT_EQ(RuntimeMenuItemPopUp(root, 200, 200), nullptr);
+  EXPECT_EQ(RuntimeMenuItemPopUp(other, 200, 200), nullptr);
   EXPECT_EQ(gLog, (Log{"Action answers False Deep"}));
 
   // Without children: an empty menu, and nil.
