@@ -179,18 +179,20 @@ VQ_ENTRY int ImageMain(void) {
   enableMenuItems();
   Enabled("Manual with EnableMenu", manual);
   Handle(itemClass, "EnableMenu", 0);
-  struct Object* found = RuntimeMenuReference(VQ_STR(kAppOnly));
-  printf("reference in front window: %s\n", found == appOnly ? "AppOnly" : "other");
-  RuntimeUnlockObject(found);
+  struct Object* reference = RuntimeMenuReference(VQ_STR(kAppOnly));
+  printf("reference in front window: %s\n", reference == appOnly ? "AppOnly" : "other");
+  RuntimeUnlockObject(reference);
 
   Say("-- Ctl: the focused control first, with the Index");
   printf("found: %d\n", Dispatch(w, ctl));
   Say("-- Both: the window answers True");
   gEnablePasses = 0;
-  printf("found: %d, enabling passes: %d\n", Dispatch(w, both), gEnablePasses);
+  int found = Dispatch(w, both);
+  printf("found: %d, enabling passes: %d\n", found, gEnablePasses);
   Say("-- ActionOnly: Action answers False, nothing else");
   gEnablePasses = 0;
-  printf("found: %d, enabling passes: %d\n", Dispatch(w, actionOnly), gEnablePasses);
+  found = Dispatch(w, actionOnly);
+  printf("found: %d, enabling passes: %d\n", found, gEnablePasses);
   Say("-- AppOnly");
   printf("found: %d\n", Dispatch(w, appOnly));
   Say("-- Manual: no handler anywhere");
@@ -199,6 +201,6 @@ VQ_ENTRY int ImageMain(void) {
   printf("found: %d\n", Dispatch(w, stay));
   Say("quitting");
   Dispatch(w, quit);
-  Say("still running after Quit");
+  printf("window open after Quit: %d\n", ((int (*)(struct Object*))MethodCode(gWindowClass, "IsOpen"))(w));
   return RuntimeExit();
 }
