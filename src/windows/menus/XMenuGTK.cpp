@@ -243,6 +243,10 @@ void XMenuGTK::ApplyItemStyle() {
   if (mIsSeparator) return;
   GtkWidget* label = gtk_bin_get_child(GTK_BIN(mItemWidget));
   if (!label) return;
+  // A new label already shows the plain style.
+  const bool plain = !mBold && !mItalic && !mUnderline;
+  if (plain && !mStyledLabel) return;
+  mStyledLabel = !plain;
   TextStyle style = gDefaultTextStyle;
   style.bold = mBold, style.italic = mItalic, style.underline = mUnderline;
   SetWidgetFontFromStyle(label, style);
@@ -250,6 +254,7 @@ void XMenuGTK::ApplyItemStyle() {
 
 void XMenuGTK::UpdateItemLabel(const string& oldKey) {
   const bool separator = mText.CompareWithCase("-") == 0;
+  bool newWidget = false;
   if (separator || mIsSeparator) {
     if (separator && mIsSeparator) return;
     // The new kind of widget takes the old one's place in the parent's menu.
@@ -258,6 +263,9 @@ void XMenuGTK::UpdateItemLabel(const string& oldKey) {
     if (mItemWidget && !mIsSeparator) gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), nullptr);
     DestroyOwned(&mItemWidget);
     MakeItemWidget(separator);
+    mStyledLabel = false;
+    mHasShortcutEntry = false;
+    newWidget = true;
     if (!separator && mHasSubmenu && !mIsMenuBar)
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), mMenuWidget);
     if (!mEnabled && !separator && !IsMenuTitle()) gtk_widget_set_sensitive(mItemWidget, FALSE);
@@ -273,14 +281,17 @@ void XMenuGTK::UpdateItemLabel(const string& oldKey) {
   GtkWidget* label = gtk_bin_get_child(GTK_BIN(mItemWidget));
   if (label) gtk_label_set_text_with_mnemonic(GTK_LABEL(label), mnemonic.CString());
   ApplyItemStyle();
+  // The entry and the accelerator stay while the shortcut text is unchanged.
+  if (mHasShortcutEntry && !newWidget && oldKey.CompareWithCase(mCommandKey) == 0) return;
   RemoveShortcutEntry(this);
-  if (uint32_t oldValue = ShortcutKeyValue(oldKey))
+  if (uint32_t oldValue = newWidget ? 0 : ShortcutKeyValue(oldKey))
     gtk_widget_remove_accelerator(mItemWidget, SharedMenuAccelGroup(), oldValue,
                                   GdkModifierType(ShortcutModifiers(oldKey)));
   if (uint32_t value = ShortcutKeyValue(mCommandKey))
     gtk_widget_add_accelerator(mItemWidget, "activate", SharedMenuAccelGroup(), value,
                                GdkModifierType(ShortcutModifiers(mCommandKey)), GTK_ACCEL_VISIBLE);
   AddShortcutEntry(this, CanonicalShortcutKey(mCommandKey), ShortcutModifiers(mCommandKey));
+  mHasShortcutEntry = true;
 }
 
 XMenuGTK* XMenuGTK::Clone() {

@@ -101,6 +101,8 @@ class XMenuGTK : public Menu {
   XMenuGTK* mParent = nullptr;
   bool mHasSubmenu = false;
   bool mIsSeparator = false;
+  bool mHasShortcutEntry = false;
+  bool mStyledLabel = false;  // the label carries a style other than the plain one
   XMenuGTK* mMaster;
   SimpleVector<XMenuGTK*> mClones;
   SimpleVector<XMenuGTK*> mNativeChildren;
