@@ -2,8 +2,8 @@
    what the host offers so far: strings, resources, classes and objects, arrays,
    dictionaries and dates, a text file, a picture drawn through its Graphics,
    the application's events, exceptions raised by the
-   runtime and caught in compiled code, and a Timer firing in the main loop
-   until it quits. */
+   runtime and caught in compiled code, a designed window with two canvases
+   that opens and closes, and a Timer firing in the main loop until it quits. */
 #include "vqruntime.h"
 
 
@@ -27,6 +27,14 @@ extern void RuntimeGraphicsFillOval(struct Object* g, int x, int y, int width, i
 extern void RuntimeGraphicsDrawPicture(struct Object* g, struct Object* picture, int x, int y, int w1, int h1,
                                        int sx, int sy, int w2, int h2);
 extern unsigned graphicsPixelGetter(struct Object* g, int x, int y);
+extern void stringSetter(struct Object* o, int offset, stringStorage* value);
+extern void ctlPosSetter(struct Object* control, int selector, int value);
+extern void WindowAddControl(struct Object* w, stringStorage* name, struct Object* o);
+extern void WindowDefaultConstructor(struct Object* w);
+extern void RuntimeCloseWindow(struct Object* w);
+extern int windowControlCountGetter(struct Object* w, int parameter);
+extern void windowTitleSetter(struct Object* w, int parameter, stringStorage* title);
+extern void windowPosSetter(struct Object* w, int selector, int value);
 
 /* Arrays as compiled code sees them: the record's second word is the table of
    operations; only the slots the demo calls are named. */
@@ -73,6 +81,13 @@ VQ_STRING(kDemoApp, "DemoApp");
 VQ_STRING(kShape, "Shape");
 VQ_STRING(kCircle, "Circle");
 VQ_STRING(kTimer, "Timer");
+VQ_STRING(kWindow, "Window");
+VQ_STRING(kCanvas, "Canvas");
+VQ_STRING(kDemoWindow, "DemoWindow");
+VQ_STRING(kSwatch, "Swatch");
+VQ_STRING(kRed, "Red");
+VQ_STRING(kBlue, "Blue");
+VQ_STRING(kWindowTitle, "Demo window");
 VQ_STRING(kTicker, "Ticker");
 VQ_STRING(kFruit, "pear,fig,apple,banana,cherry");
 VQ_STRING(kComma, ",");
@@ -84,26 +99,81 @@ VQ_STRING(kFirstDay, "2026-12-12 09:30:00");
 
 static struct Object* gApplication;
 static struct Object* gTicker;
+static struct Object* gWindow;
 static int gTicks;
 
-/* The Timer's Action: three ticks 200 ms apart, then Quit. */
+/* The designed window: its Layout places it, its CreateControls registers two
+   canvases that paint themselves, and its events report what happens. */
+static struct Class* gSwatch;
+static void OnSwatchOpen(struct Object* c) { printf("Canvas %s opens.\n", VQ_TEXT(*(stringStorage**)((char*)c + 60))); }
+static void OnSwatchClose(struct Object* c) { printf("Canvas %s closes.\n", VQ_TEXT(*(stringStorage**)((char*)c + 60))); }
+static void OnSwatchPaint(struct Object* c, struct Object* g) {
+  graphicsForeColorSetter(g, 0, *(stringStorage**)((char*)c + 60) == (stringStorage*)&kRed ? 0xCC0000 : 0x0000CC);
+  RuntimeGraphicsFillOval(g, 0, 0, 60, 60);
+}
+static void OnWindowLayout(struct Object* w) {
+  windowTitleSetter(w, 0, VQ_STR(kWindowTitle));
+  windowPosSetter(w, 2, 200);
+  windowPosSetter(w, 3, 100);
+  *((char*)w + 52) = 1; /* Visible */
+}
+static void AddSwatch(struct Object* w, stringStorage* name, int left) {
+  struct Object* c = RuntimeNewObject(gSwatch);
+  stringSetter(c, 60, name);
+  *((char*)c + 72) = 1; /* Visible */
+  *((char*)c + 73) = 1; /* Enabled */
+  ctlPosSetter(c, 0, left);
+  ctlPosSetter(c, 1, 20);
+  ctlPosSetter(c, 2, 60);
+  ctlPosSetter(c, 3, 60);
+  WindowAddControl(w, name, c);
+  RuntimeUnlockObject(c);
+}
+static void OnWindowCreateControls(struct Object* w) {
+  AddSwatch(w, VQ_STR(kRed), 20);
+  AddSwatch(w, VQ_STR(kBlue), 110);
+}
+static void OnWindowOpen(struct Object* w) {
+  printf("The window \"Demo window\" opened with %d controls.\n", windowControlCountGetter(w, 0));
+}
+static void OnWindowClose(struct Object* w) { printf("The window closes.\n"); }
+
+static void OpenWindow(void) {
+  struct Class* window = VQSubclass(RuntimeLookupClass(VQ_STR(kWindow)), VQ_STR(kDemoWindow));
+  window->events[0].vector = OnWindowLayout;
+  window->events[1].vector = OnWindowCreateControls;
+  window->events[4].vector = OnWindowOpen;
+  window->events[5].vector = OnWindowClose;
+  gSwatch = VQSubclass(RuntimeLookupClass(VQ_STR(kCanvas)), VQ_STR(kSwatch));
+  /* Control events first (CreatePane, Open, Close), then RectControl's eleven, then Paint. */
+  gSwatch->events[1].vector = OnSwatchOpen;
+  gSwatch->events[2].vector = OnSwatchClose;
+  gSwatch->events[14].vector = OnSwatchPaint;
+  gWindow = RuntimeNewObject(window);
+  WindowDefaultConstructor(gWindow);
+}
+
+/* The Timer's Action: three ticks 200 ms apart, then Quit; the window closes
+   after the second. */
 static void OnTick(struct Object* timer) {
   ++gTicks;
   printf("Tick %d from a Timer of 200 ms in the main loop.\n", gTicks);
   fflush(0);
+  if (gTicks == 2) RuntimeCloseWindow(gWindow);
   if (gTicks == 3) VQ_ApplicationQuit(gApplication);
 }
 
 static void OnOpen(struct Object* app) {
   printf("The application opened (class %s).\n", VQ_TEXT(app->cls->name));
   gApplication = app;
-  /* No window will open: without this the application would quit at once. */
+  /* The application goes on after its window closes, until the Timer quits. */
   AppAutoCloseSetter(app, 0, 0);
   struct Class* ticker = VQSubclass(RuntimeLookupClass(VQ_STR(kTimer)), VQ_STR(kTicker));
   ticker->events[0].vector = OnTick;
   gTicker = RuntimeNewObject(ticker);
   timerPeriodSetter(gTicker, 0, 200);
   timerModeSetter(gTicker, 0, 2);
+  OpenWindow();
 }
 /* Split a text into an array, sort it and join it again; count the letters of
    each word in a Dictionary, whose string keys ignore case. */
@@ -227,6 +297,7 @@ VQ_ENTRY int ImageMain(void) {
   RuntimeRegisterAppObject(application);
   RuntimeUnlockObject(application);
   RuntimeRun();
+  RuntimeUnlockObject(gWindow);
   RuntimeUnlockObject(gTicker);
   return RuntimeExit();
 }

@@ -8,11 +8,13 @@
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
 #include "windows/menus/ContextualMenu.h"
 #include "windows/menus/MenuServices.h"
 #include "windows/tray/TrayItem.h"
+#include "windows/views/WindowClass.h"
 #include "windows/window/WindowServices.h"
 
 // Classes that only the test builds of the program define, registered last.
@@ -43,7 +45,11 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetGraphicsDefinition>,
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
+    RegisterIntrinsicClassOf<GetCanvasDefinition>,
     RegisterIntrinsicClassOf<GetContextualMenuDefinition>,
+    RegisterIntrinsicClassOf<GetWindowDefinition>,
+    RegisterIntrinsicClassOf<GetContainerControlDefinition>,
+    RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,

@@ -6,7 +6,10 @@
 //                and that counts what reaches its pane;
 //   TestWindow   a class whose objects are window records, with the window
 //                events in their order and methods to add controls, show and
-//                close.
+//                close;
+//   PagePanel    a stand-in for the page panel of the controls: a RectControl
+//                without pane whose Value (the current page, 0-based) lies
+//                at byte 128, where the window layer reads it.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -242,9 +245,26 @@ ObjectDefinition* GetTestWindowDefinition() {
   return DefineBuiltinClass(definition, description);
 }
 
+ObjectDefinition* GetPagePanelDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  static PropertyDescriptor properties[] = {
+      {0, "Value", BuiltinType(kTypeInteger), ACCESSOR(intGetter), ACCESSOR(intSetter),
+       int32_t(offsetof(PagePanelStandIn, currentPage)), 0},
+  };
+  ClassDescription description = {};
+  description.className = "PagePanel";
+  description.superGetter = GetRectControlDefinition;
+  description.objectSize = int32_t(sizeof(PagePanelStandIn));
+  description.properties = properties;
+  description.propertyCount = CountOf(properties);
+  return DefineBuiltinClass(definition, description);
+}
+
 #undef ACCESSOR
 
 void RegisterTestClasses() {
   RegisterIntrinsicClass(GetTestControlDefinition());
   RegisterIntrinsicClass(GetTestWindowDefinition());
+  RegisterIntrinsicClass(GetPagePanelDefinition());
 }

@@ -19,8 +19,16 @@ struct TestControlObject {
   stringStorage* text;  // the object's copy of a pane-backed text
 };
 
+// PagePanel stand-in: the current page (0-based) at byte 128 in the i386 program.
+struct PagePanelStandIn {
+  ControlObject control;
+  int32_t unused124;
+  int32_t currentPage;
+};
+
 ObjectDefinition* GetTestControlDefinition();
 ObjectDefinition* GetTestWindowDefinition();
+ObjectDefinition* GetPagePanelDefinition();
 void RegisterTestClasses();
 
 extern "C" {

@@ -87,8 +87,20 @@ bool TryCloseApplication() {
 
 }  // namespace
 
-// The MDIWindow class belongs to the window layer, which has none yet: the field stays nil.
-extern "C" void ApplicationInitializer(RuntimeObject* app) { AsApplication(app)->autoQuit = 1; }
+// The MDIWindow class of the window layer, when the program has it.
+ObjectDefinition* GetMDIWindowDefinition() __attribute__((weak));
+
+namespace {
+
+__attribute__((noinline)) void InitializeApplication(RuntimeObject* app) {
+  AsApplication(app)->autoQuit = 1;
+  if (GetMDIWindowDefinition)
+    AsApplication(app)->mdiWindow = RuntimeNewObject(ObjectDefinition::GetRuntimeClass(GetMDIWindowDefinition()));
+}
+
+}  // namespace
+
+extern "C" void ApplicationInitializer(RuntimeObject* app) { InitializeApplication(app); }
 
 extern "C" void ApplicationFinalizer(RuntimeObject* app) {
   ApplicationObject* a = AsApplication(app);

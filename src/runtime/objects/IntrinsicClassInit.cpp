@@ -35,6 +35,8 @@ ObjectDefinition* GetQuitMenuItemDefinition() __attribute__((weak));
 ObjectDefinition* GetPrefsMenuItemDefinition() __attribute__((weak));
 ObjectDefinition* GetAppleMenuItemDefinition() __attribute__((weak));
 void RegisterMenuClasses() __attribute__((weak));
+ObjectDefinition* GetMDIWindowDefinition() __attribute__((weak));
+ObjectDefinition* GetDockItemDefinition() __attribute__((weak));
 
 namespace {
 
@@ -97,7 +99,9 @@ void (*const kRegistrationSteps[])() = {
     RegisterIfPresent<GetQuitMenuItemDefinition>,
     RegisterIfPresent<GetPrefsMenuItemDefinition>,
     RegisterIfPresent<GetAppleMenuItemDefinition>,
+    RegisterIfPresent<GetMDIWindowDefinition>,
     RegisterMenuClassesIfPresent,
+    RegisterIfPresent<GetDockItemDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
 

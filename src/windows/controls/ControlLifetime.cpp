@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/loop/MainLoop.h"
+#include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlTree.h"
 #include "windows/panes/SubPane.h"
@@ -12,11 +13,16 @@ namespace {
 
 // The control and, before the containers holding them, every control whose
 // pane lies in its pane: closing from the back closes contents first.
+// An embedding control holds the controls of the window it embeds as well.
 void CollectForClose(ControlObject* c, std::vector<ControlObject*>* list) {
   if (!c->pane) return;
   list->push_back(c);
-  ControlMap* map = ControlMapOf(c);
-  for (ControlObject* d : ControlsOfMap(map))
+  std::vector<ControlObject*> candidates = ControlsOfMap(ControlMapOf(c));
+  if (RuntimeObject* embedded = EmbeddedWindowOf(&c->header)) {
+    std::vector<ControlObject*> inner = ControlsOfMap(WindowControlMap(embedded));
+    candidates.insert(candidates.end(), inner.begin(), inner.end());
+  }
+  for (ControlObject* d : candidates)
     if (d != c && d->pane && c->pane->HasChild(d->pane, false)) CollectForClose(d, list);
 }
 

@@ -1,7 +1,5 @@
 // A window's menu bar: the window's own copy of its MenuBar's widgets,
 // installed at the top of the native window.
-#include "runtime/app/RuntimeErrorAlert.h"
-#include "runtime/app/RuntimeGlobals.h"
 #include "windows/menus/MenuEnabling.h"
 #include "windows/menus/XMenuGTK.h"
 #include "windows/views/MenuBarSeams.h"
@@ -75,37 +73,12 @@ void InstallWindowMenuBar(RuntimeObject* window) {
 
 void DetachMenuBarClone(WindowObject* w) {
   if (!w) return;
-  if (w->imp && w->imp->MenuBarWidget()) TakeOutMenuBarWidget(w->imp);
+  if (RuntimeViewWindow* view = w->imp) {
+    if (view->MenuBarWidget()) {
+      if (!view->Closing()) view->ResizeTo(view->Width(), view->Height(), false);
+      TakeOutMenuBarWidget(view);
+    }
+    view->SetHasMenuBar(false);
+  }
   DeleteClone(w);
-}
-
-namespace {
-
-__attribute__((noinline)) void SetMenuBar(RuntimeObject* window, RuntimeObject* menuBar) {
-  if (!window) {
-    ReportFailedAssertion("../Common/runwindow", 1052, "window");
-    return;
-  }
-  if (!gRuntimeGlobals.gApplicationObject) {
-    ReportFailedAssertion("../Common/runwindow", 1053, "gApplicationObject",
-                          "You don't have an application object and we're expecting one");
-    return;
-  }
-  WindowObject* w = AsWindowObject(window);
-  RuntimeLockUnlockObjects(menuBar, w->menuBar);
-  w->menuBar = menuBar;
-  InstallWindowMenuBar(window);
-}
-
-__attribute__((noinline)) RuntimeObject* GetMenuBar(RuntimeObject* window) {
-  RuntimeObject* bar = window ? AsWindowObject(window)->menuBar : nullptr;
-  RuntimeLockObject(bar);
-  return bar;
-}
-
-}  // namespace
-
-extern "C" {
-RuntimeObject* WindowMenuBarGetter(RuntimeObject* window, int32_t) { return GetMenuBar(window); }
-void WindowMenuBarSetter(RuntimeObject* window, int32_t, RuntimeObject* menuBar) { SetMenuBar(window, menuBar); }
 }

@@ -53,6 +53,7 @@ class WindowPane : public ContainerPane {
   bool HasBackColor() const { return mHasBackColor; }
   uint32_t BackColor() const { return mBackColor; }
   void SetBackColor(uint32_t colour) { mBackColor = colour, mHasBackColor = true; }
+  void ClearBackColor() { mHasBackColor = false; }
 
  protected:
   // Destroys the GtkWindow, and with it every widget in it.

@@ -6,7 +6,9 @@
 #include "runtime/loop/MainLoop.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlTree.h"
+#include "windows/views/EmbeddedWindows.h"
 #include "windows/views/MenuBarSeams.h"
+#include "windows/views/WindowClass.h"
 #include "windows/views/WindowObjectEvents.h"
 #include "windows/views/WindowPaint.h"
 
@@ -53,15 +55,42 @@ RuntimeViewWindow::RuntimeViewWindow(RuntimeObject* window, int32_t kind)
     w->initialControlsCreated = 1;
   }
   FireWindowEvent<void>(window, kWindowAddMenuHandlers, window);
-  for (ControlObject* c : ControlsOfMap(w->controls)) {
-    if (c->pane || w->imp != this) continue;
-    c->nativeWindow = this;
-    CreateControlPane(this, c);
-  }
+  CreateContentPanes(window);
   if (w->imp != this) return;
   if (w->hasBackColor) SetBackColor(w->backColor);
   SetBalloonHelp(string(w->balloonHelp));
   FireWindowEvent<void>(window, kWindowSetupBindings);
+}
+
+// Every control without a pane gets one; every container not embedded yet is
+// embedded at the place its embedding control was given, after which the walk
+// starts over.
+void RuntimeViewWindow::CreateContentPanes(RuntimeObject* window) {
+  WindowObject* w = AsWindowObject(window);
+  for (bool again = true; again && w->imp == this;) {
+    again = false;
+    std::vector<RuntimeObject*> entries;
+    if (ControlMap* map = w->controls) {
+      StringMapIterator<RuntimeObject*>* it = NewStringMapIterator(map);
+      RuntimeObject* o = nullptr;
+      while (it->Next(&o)) entries.push_back(o);
+      delete it;
+    }
+    for (RuntimeObject* o : entries) {
+      if (w->imp != this) break;
+      if (IsControlObject(o)) {
+        ControlObject* c = AsControl(o);
+        if (c->pane) continue;
+        c->nativeWindow = this;
+        CreateControlPane(this, c);
+      } else if (IsContainerControl(o) && !AsWindowObject(o)->embeddingWindow &&
+                 AsWindowObject(o)->embeddedWindowControl) {
+        EmbedContainer(o, window, 0, 0, -1, -1, true);
+        again = true;
+        break;
+      }
+    }
+  }
 }
 
 RuntimeViewWindow::~RuntimeViewWindow() {

@@ -80,6 +80,7 @@ class RuntimeViewWindow : public RuntimeWindow {
   ~RuntimeViewWindow() override;
 
  private:
+  void CreateContentPanes(RuntimeObject* window);
   // Runs the call with the window's panes locked; false when the window is
   // closing or went away meanwhile.
   template <typename Call>

@@ -3,12 +3,14 @@
 // Close events, the window's Close, and letting the object go.
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/loop/MainLoop.h"
+#include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlPages.h"
 #include "windows/Windows.h"
 #include "windows/controls/ControlTree.h"
 #include "windows/views/MenuBarSeams.h"
 #include "windows/views/RuntimeViewWindow.h"
+#include "windows/views/WindowClass.h"
 #include "windows/views/WindowObjectEvents.h"
 
 // The socket classes, when the program has them.
@@ -53,9 +55,28 @@ void CloseSockets(const std::vector<RuntimeObject*>& windows) {
   }
 }
 
+// The windows embedded in the window through the embedding controls of its map.
+std::vector<RuntimeObject*> EmbeddedWindows(RuntimeObject* window) {
+  std::vector<RuntimeObject*> embedded;
+  for (ControlObject* c : ControlsOfMap(WindowControlMap(window)))
+    if (RuntimeObject* t = EmbeddedWindowOf(&c->header)) embedded.push_back(t);
+  return embedded;
+}
+
 // The window and the windows embedded in it, each before those it embeds.
 void CollectWindows(RuntimeObject* window, std::vector<RuntimeObject*>* out) {
-  if (window) out->push_back(window);
+  if (!window) return;
+  out->push_back(window);
+  for (RuntimeObject* t : EmbeddedWindows(window)) CollectWindows(t, out);
+}
+
+// The native window that shows the object: its own, or for an embedded
+// container the one its embedding control is shown in.
+RuntimeViewWindow* ShowingWindow(RuntimeObject* window) {
+  WindowObject* w = AsWindowObject(window);
+  if (w->imp) return w->imp;
+  return w->embeddedWindowControl ? static_cast<RuntimeViewWindow*>(AsControl(w->embeddedWindowControl)->nativeWindow)
+                                  : nullptr;
 }
 
 // Lets go of the map's references: a control that the program still holds
@@ -92,6 +113,11 @@ void CreateWindowImp(RuntimeObject* window) {
   if (w->imp == view) {
     view->SetPlacementMode(w->placement == 1 ? -1 : w->placement == 2 ? -3 : -2);
     ApplyPanelPageVisibility(view);
+    if (w->fullScreenWish) {
+      w->fullScreenWish = 0;
+      windowFullScreenSetter(window, 0, 1);
+    }
+    if (w->imp == view && IsContainerControl(window)) FireWindowOpenEvents(window);
   }
   RuntimeUnlockObject(window);
 }
@@ -108,7 +134,11 @@ SubPane* CreateControlPane(RuntimeViewWindow* window, ControlObject* c) {
   pane->SetPanelIndex(c->tabPanelIndex);
   if (!c->visible) pane->ApplyStateChange(kPaneHide);
   if (!c->enabled) pane->ApplyStateChange(kPaneDisable);
-  for (ControlObject* p : ControlsOfMap(ControlMapOf(c))) {
+  // Only a pane placed inside another takes that one's hidden or disabled state.
+  SubPane* parent = pane->GetParent();
+  std::vector<ControlObject*> enclosing;
+  if (parent && !parent->IsWindow()) enclosing = ControlsOfMap(ControlMapOf(c));
+  for (ControlObject* p : enclosing) {
     if (p == c || !p->pane || !p->pane->HasChild(pane, true)) continue;
     if (!p->enabled && c->enabled) pane->ApplyStateChange(kPaneDisable);
     if (!p->visible && c->visible) pane->ApplyStateChange(kPaneHide);
@@ -123,7 +153,10 @@ SubPane* CreateControlPane(RuntimeViewWindow* window, ControlObject* c) {
 }
 
 void CollectVisibleWindows(RuntimeObject* window, std::vector<RuntimeObject*>* out) {
-  if (window && AsWindowObject(window)->visible) out->push_back(window);
+  if (!window) return;
+  if (AsWindowObject(window)->visible) out->push_back(window);
+  for (RuntimeObject* t : EmbeddedWindows(window))
+    if (AsWindowObject(t)->keyAndMenu) CollectVisibleWindows(t, out);
 }
 
 std::vector<ControlObject*> CollectControls(RuntimeObject* window) {
@@ -142,22 +175,29 @@ void RuntimeViewWindow::Close() {
   mClosing = true;
   Lock();
   if (RuntimeObject* object = mObject) {
-    std::vector<ControlObject*> controls = CollectControls(object);
+    // The embedded windows' controls close first, innermost window first;
+    // each window's in the order they were added.
+    std::vector<RuntimeObject*> windows;
+    CollectWindows(object, &windows);
+    std::vector<ControlObject*> controls;
+    for (size_t i = windows.size(); i-- > 0;) {
+      std::vector<ControlObject*> own = ControlsOfMap(WindowControlMap(windows[i]));
+      controls.insert(controls.end(), own.begin(), own.end());
+    }
     for (ControlObject* c : controls) RuntimeLockObject(&c->header);
-    for (size_t i = controls.size(); i-- > 0;) {
-      ControlObject* c = controls[i];
+    for (ControlObject* c : controls) {
       if (c->pane && GetFocusPane() == c->pane) ClearKeyboardFocus();
       FireControlEvent<void>(c, kControlClose);
     }
     for (ControlObject* c : controls) RuntimeUnlockObject(&c->header);
     FireWindowEvent<void>(object, kWindowClose);
-    std::vector<RuntimeObject*> windows;
-    CollectWindows(object, &windows);
     CloseSockets(windows);
   }
   if (Unlock()) return;
   if (RuntimeObject* object = mObject) {
     WindowObject* w = AsWindowObject(object);
+    ForgetImplicitWindow(object);
+    ReleaseWindowGraphics(w);
     ReleaseControlMap(w);
     delete w->menuHandlers;
     w->menuHandlers = nullptr;
@@ -171,27 +211,45 @@ void RuntimeViewWindow::Close() {
 
 bool TryCloseWindow(RuntimeObject* window, bool quitting) {
   if (!window) return false;
-  RuntimeViewWindow* view = AsWindowObject(window)->imp;
-  if (!view) return false;
-  view->Lock();
+  WindowObject* w = AsWindowObject(window);
+  RuntimeViewWindow* view = w->imp;
+  RuntimeObject* embedding = view ? nullptr : w->embeddedWindowControl;
+  SubPane* pane = view ? view : embedding ? AsControl(embedding)->pane : nullptr;
+  if (!pane) return false;
+  pane->Lock();
   std::vector<RuntimeObject*> windows;
   CollectWindows(window, &windows);
   for (size_t i = windows.size(); i-- > 0;) {
-    RuntimeViewWindow* imp = AsWindowObject(windows[i])->imp;
-    if (!imp || imp->Closing()) continue;
+    RuntimeViewWindow* showing = ShowingWindow(windows[i]);
+    if (!showing || showing->Closing()) continue;
     if (FireWindowEvent<int32_t>(windows[i], kWindowCancelClose, int32_t(quitting))) {
-      view->Unlock();
+      pane->Unlock();
       return true;
     }
   }
   RuntimeLockObject(window);
-  if (!view->Unlock()) view->Close();
-  RuntimeViewWindow* front = FirstRuntimeViewWindow();
-  if (!front || !front->Object() || AsWindowObject(front->Object())->menuBarVisible)
-    ShowMenuBar();
-  else
-    HideMenuBar();
-  AsWindowObject(window)->imp = nullptr;
+  if (!pane->Unlock()) {
+    if (view)
+      view->Close();
+    else
+      ControlClose(embedding);
+  }
+  if (view) {
+    RuntimeViewWindow* front = FirstRuntimeViewWindow();
+    if (!front || !front->Object() || AsWindowObject(front->Object())->menuBarVisible)
+      ShowMenuBar();
+    else
+      HideMenuBar();
+  }
+  w->imp = nullptr;
+  if (embedding && w->embeddedWindowControl == embedding) {
+    // The container lets go of its embedding control and of the reference it
+    // counted on itself when it was made.
+    w->embeddedWindowControl = nullptr;
+    ForgetEmbeddedWindow(embedding);
+    RuntimeUnlockObject(embedding);
+    RuntimeUnlockObject(window);
+  }
   RuntimeUnlockObject(window);
   return false;
 }

@@ -317,6 +317,12 @@ void Window::SetMinimized(bool minimized) {
   }
 }
 
+void Window::Maximize() {
+  if (mMaximized) return;
+  mMaximized = true;
+  gtk_window_maximize(GetGtkWindow());
+}
+
 void Window::Restore() {
   if (mMaximized) {
     gtk_window_unmaximize(GetGtkWindow());

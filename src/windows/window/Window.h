@@ -122,6 +122,8 @@ class Window : public WindowPane {
   void SetProperty(const string& name, int32_t value);
   bool GetProperty(const string& name, int32_t* value);
   void SetMinimized(bool minimized);
+  // Asks the window manager to maximize a window not marked maximized, and marks it.
+  void Maximize();
   void Restore();
   void WaitWhileVisible();
   // Compares the frame with the saved one and reports Moved, then Resized.

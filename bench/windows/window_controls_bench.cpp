@@ -1,0 +1,169 @@
+// Windows of the language and their controls (scripts/bench.sh gives the run an
+// X server):
+// - opening a window whose design holds 200 canvases, from the creation of the
+//   object to the first expose of its content, against the same 200 widgets
+//   made in a bare GtkFixed;
+// - 1,000 controls added while the program runs under one name, against 500:
+//   the search for the lowest free index keeps each addition at worst linear,
+//   so the whole stays within four times.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include "runtime/objects/RuntimeObject.h"
+#include "support/BenchRatio.h"
+#include "windows/controls/CanvasClasses.h"
+#include "windows/controls/ControlClasses.h"
+#include "windows/views/WindowClass.h"
+#include "windows/views/RuntimeViewWindow.h"
+#include "windows/window/Window.h"
+
+namespace {
+
+constexpr int kDesignControls = 200;
+
+bool HaveDisplay() {
+  static bool display = gtk_init_check(nullptr, nullptr);
+  return display;
+}
+
+void Pump() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+gboolean Exposed(GtkWidget*, GdkEventExpose*, gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return FALSE;
+}
+
+void WaitForExpose(GtkWidget* content) {
+  bool exposed = false;
+  gulong id = g_signal_connect(content, "expose-event", G_CALLBACK(Exposed), &exposed);
+  while (!exposed) g_main_context_iteration(nullptr, TRUE);
+  g_signal_handler_disconnect(content, id);
+}
+
+// A compiled subclass as the image makes one: room for all of the super's entries.
+RuntimeClass* Subclass(ObjectDefinition* super, const char* name) {
+  RuntimeClass* s = ObjectDefinition::GetRuntimeClass(super);
+  RuntimeClass* c = RuntimeNewClass(s, s->methodCount, s->interfaceCount, s->eventCount, s->namedMethodCount,
+                                    s->propertyCount);
+  c->name = string(name).ExtractStringStorage();
+  c->instanceSize = s->instanceSize;
+  return c;
+}
+
+void DesignLayout(RuntimeObject* window) {
+  WindowObject* w = AsWindowObject(window);
+  VQ::SetRect(&w->bounds, 40, 40, 640, 480);
+  w->visible = 1;
+}
+
+// Twenty rows of ten canvases, 50 x 20 each.
+void DesignCreateControls(RuntimeObject* window) {
+  static RuntimeClass* canvas = ObjectDefinition::GetRuntimeClass(GetCanvasDefinition());
+  string name("Cell");
+  for (int i = 0; i < kDesignControls; ++i) {
+    RuntimeObject* o = RuntimeNewObject(canvas);
+    ControlObject* c = AsControl(o);
+    c->index = i;
+    c->visible = c->enabled = 1;
+    VQ::SetRect(&c->bounds, int16_t(5 + 60 * (i % 10)), int16_t(5 + 22 * (i / 10)), int16_t(55 + 60 * (i % 10)),
+                int16_t(25 + 22 * (i / 10)));
+    WindowAddControl(window, name.Storage(), o);
+    RuntimeUnlockObject(o);
+  }
+}
+
+RuntimeClass* DesignClass() {
+  static RuntimeClass* design = [] {
+    RuntimeClass* c = Subclass(GetWindowDefinition(), "BenchDesign");
+    c->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&DesignLayout);
+    c->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&DesignCreateControls);
+    return c;
+  }();
+  return design;
+}
+
+void BM_OpenDesignedWindow(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  RuntimeClass* design = DesignClass();
+  for (auto _ : state) {
+    RuntimeObject* window = RuntimeNewObject(design);
+    WindowDefaultConstructor(window);
+    RuntimeViewWindow* view = AsWindowObject(window)->imp;
+    SyncAllWindows();
+    WaitForExpose(view->GetWidget());
+    TryCloseWindow(window, false);
+    RuntimeUnlockObject(window);
+    Pump();
+  }
+}
+BENCHMARK(BM_OpenDesignedWindow)->Unit(benchmark::kMillisecond);
+
+void BM_BareFixedWithWidgets(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  for (auto _ : state) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* outer = gtk_vbox_new(FALSE, 0);
+    GtkWidget* content = gtk_fixed_new();
+    gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), outer);
+    for (int i = 0; i < kDesignControls; ++i) {
+      GtkWidget* cell = gtk_fixed_new();
+      gtk_fixed_set_has_window(GTK_FIXED(cell), TRUE);
+      gtk_widget_set_size_request(cell, 50, 20);
+      gtk_fixed_put(GTK_FIXED(content), cell, 5 + 60 * (i % 10), 5 + 22 * (i / 10));
+      gtk_widget_show(cell);
+    }
+    gtk_widget_show(content);
+    gtk_widget_show(outer);
+    gtk_window_move(GTK_WINDOW(window), 40, 40);
+    gtk_window_resize(GTK_WINDOW(window), 600, 440);
+    gtk_widget_show(window);
+    WaitForExpose(content);
+    gtk_widget_destroy(window);
+    Pump();
+  }
+}
+BENCHMARK(BM_BareFixedWithWidgets)->Unit(benchmark::kMillisecond);
+
+VQ_BENCH_RATIO("BM_OpenDesignedWindow", "BM_BareFixedWithWidgets", 1.5);
+
+// A window whose native window closed: it keeps its control map and the flag
+// that its design's controls exist, so controls added now get the lowest free
+// index but no pane, and only the registration is measured.
+RuntimeObject* ClosedWindow() {
+  static RuntimeClass* plain = Subclass(GetWindowDefinition(), "BenchPlain");
+  RuntimeObject* window = RuntimeNewObject(plain);
+  TryCloseWindow(window, false);
+  Pump();
+  return window;
+}
+
+void AddUnderOneName(benchmark::State& state, int count) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  static RuntimeClass* control = ObjectDefinition::GetRuntimeClass(GetRectControlDefinition());
+  string name("Row");
+  for (auto _ : state) {
+    state.PauseTiming();
+    RuntimeObject* window = ClosedWindow();
+    state.ResumeTiming();
+    for (int i = 0; i < count; ++i) {
+      RuntimeObject* o = RuntimeNewObject(control);
+      WindowAddControl(window, name.Storage(), o);
+      RuntimeUnlockObject(o);
+    }
+    RuntimeUnlockObject(window);
+  }
+}
+
+void BM_AddThousandControls(benchmark::State& state) { AddUnderOneName(state, 1000); }
+BENCHMARK(BM_AddThousandControls)->Unit(benchmark::kMillisecond);
+
+void BM_AddFiveHundredControls(benchmark::State& state) { AddUnderOneName(state, 500); }
+BENCHMARK(BM_AddFiveHundredControls)->Unit(benchmark::kMillisecond);
+
+VQ_BENCH_RATIO("BM_AddThousandControls", "BM_AddFiveHundredControls", 4.0);
+
+}  // namespace

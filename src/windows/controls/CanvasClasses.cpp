@@ -1,0 +1,225 @@
+// The Canvas and EmbeddedWindowControl stand-ins: a canvas's pane is a
+// container over a GtkFixed that draws the Backdrop and fires Paint; an
+// embedded window control's pane holds the panes of its container's controls.
+#include "windows/controls/CanvasClasses.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "graphics/context/Graphics.h"
+#include "graphics/language/GraphicsObject.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "windows/controls/ControlClasses.h"
+#include "windows/panes/SubPane.h"
+#include "windows/views/WindowPaint.h"
+#include "windows/window/WindowEvents.h"
+
+namespace {
+
+CanvasObject* AsCanvas(RuntimeObject* o) { return reinterpret_cast<CanvasObject*>(o); }
+EmbeddedWindowControlObject* AsEmbedding(RuntimeObject* o) {
+  return reinterpret_cast<EmbeddedWindowControlObject*>(o);
+}
+
+EventDescriptor gCanvasEvents[] = {
+    {0, "Paint", "g As Graphics", nullptr, nullptr, 0},
+    {0, "GotFocus", nullptr, nullptr, nullptr, 0},
+    {0, "LostFocus", nullptr, nullptr, nullptr, 0},
+    {0, "MouseDown", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
+    {0, "MouseDrag", "X As Integer, Y As Integer", nullptr, nullptr, 0},
+    {0, "MouseUp", "X As Integer, Y As Integer", nullptr, nullptr, 0},
+    {0, "EnableMenuItems", nullptr, nullptr, nullptr, 0},
+};
+
+class CanvasPane : public ContainerPane {
+ public:
+  CanvasPane(CanvasObject* owner, SubPane* window, const VQ::Rect& r)
+      : ContainerPane(window, owner->control.tabPanelIndex, VQ::Point{r.top, r.left}, VQ::Point{r.bottom, r.right}),
+        mOwner(owner) {
+    GtkWidget* widget = gtk_fixed_new();
+    gtk_fixed_set_has_window(GTK_FIXED(widget), TRUE);
+    SetWidget(widget);
+    AttachWidgetToWindow(true);
+    ConnectControlSignals(this, widget);
+  }
+
+  void Draw(Graphics* g) override {
+    if (!IsVisible() || !IsPanelShown() || !g) return;
+    auto paint = reinterpret_cast<PaintHandler>(GetEventHandler(&mOwner->control.header, gCanvasEvents[0].hook));
+    PaintWindowObject(g, &mOwner->control.header, mOwner->backdrop, paint);
+  }
+  bool PassesUnhandledClicks() override { return true; }
+
+ private:
+  ~CanvasPane() override = default;
+  CanvasObject* mOwner;
+};
+
+__attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
+  ControlObject* c = AsControl(o);
+  SubPane* window = static_cast<SubPane*>(c->nativeWindow);
+  if (!window) return;
+  c->pane = new CanvasPane(AsCanvas(o), window, c->bounds);
+  if (c->initialParent && AsControl(c->initialParent)->pane) c->pane->SetParent(AsControl(c->initialParent)->pane);
+}
+
+__attribute__((noinline)) void BackdropWork(RuntimeObject* o, RuntimeObject* picture) {
+  if (!o) return;
+  RuntimeLockUnlockObjects(picture, AsCanvas(o)->backdrop);
+  AsCanvas(o)->backdrop = picture;
+  if (SubPane* pane = AsControl(o)->pane) pane->Invalidate(true);
+}
+
+__attribute__((noinline)) RuntimeObject* GraphicsWork(RuntimeObject* o) {
+  SubPane* pane = o ? AsControl(o)->pane : nullptr;
+  if (!pane) return nullptr;
+  CanvasObject* canvas = AsCanvas(o);
+  if (!canvas->graphics) canvas->graphics = NewGraphicsObject(pane->NewGraphics());
+  if (Graphics* g = GraphicsContextOf(canvas->graphics)) g->SetClipRect(pane->Bounds());
+  RuntimeLockObject(canvas->graphics);
+  return canvas->graphics;
+}
+
+__attribute__((noinline)) void ScrollWork(RuntimeObject* o, int32_t dx, int32_t dy, int32_t x, int32_t y,
+                                          int32_t width, int32_t height, int32_t moveControls) {
+  if (!o || (dx == 0 && dy == 0)) return;
+  ControlObject* c = AsControl(o);
+  const VQ::Rect& b = c->bounds;
+  if (width == -10000) width = b.right - b.left;
+  if (height == -10000) height = b.bottom - b.top;
+  SubPane* pane = c->pane;
+  if (!pane) return;
+  int left = b.left + x, top = b.top + y;
+  pane->ScrollContents(left, top, left + width, top + height, dx, dy);
+  // The strip the copy uncovered is drawn again.
+  VQ::Rect strip = {int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+  if (dx > 0) strip.right = int16_t(std::min(left + dx, left + width));
+  if (dx < 0) strip.left = int16_t(std::max(left + width + dx, left));
+  if (dy > 0) strip.bottom = int16_t(std::min(top + dy, top + height));
+  if (dy < 0) strip.top = int16_t(std::max(top + height + dy, top));
+  pane->InvalidateRect(dx && dy ? VQ::Rect{int16_t(top), int16_t(left), int16_t(top + height),
+                                           int16_t(left + width)}
+                                : strip);
+  if (!moveControls) return;
+  for (uint32_t i = 0; i < pane->ChildCount(); ++i) {
+    SubPane* child = pane->ChildAt(i);
+    VQ::Rect r = child->Bounds();
+    VQ::OffsetRect(&r, int16_t(dx), int16_t(dy));
+    child->SetBounds(r, false);
+  }
+}
+
+__attribute__((noinline)) void CanvasFinalizerWork(RuntimeObject* o) {
+  CanvasObject* canvas = AsCanvas(o);
+  RuntimeUnlockObject(canvas->graphics);
+  RuntimeUnlockObject(canvas->backdrop);
+  canvas->graphics = canvas->backdrop = nullptr;
+}
+
+#define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+#define NO_ACCESSOR nullptr, nullptr
+
+}  // namespace
+
+ObjectDefinition* GetCanvasDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  static PropertyDescriptor properties[] = {
+      {0, "Graphics", ClassTypeNamed("Graphics"), ACCESSOR(canvasGraphicsGetter), NO_ACCESSOR, 0, 0},
+      {0, "Backdrop", ClassTypeNamed("Picture"), ACCESSOR(objGetter), ACCESSOR(canvasBackdropSetter),
+       int32_t(offsetof(CanvasObject, backdrop)), 0},
+      {0, "AcceptFocus", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter), int32_t(offsetof(CanvasObject, acceptFocus)),
+       0},
+      {0, "AcceptTabs", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter), int32_t(offsetof(CanvasObject, acceptTabs)),
+       0},
+      {0, "UseFocusRing", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter),
+       int32_t(offsetof(CanvasObject, useFocusRing)), 0},
+      {0, "EraseBackground", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter),
+       int32_t(offsetof(CanvasObject, eraseBackground)), 0},
+  };
+  static ParameterRecord scroll[] = {{"dx", integer, 0, 0, 0, 0},           {"dy", integer, 0, 0, 0, 0},
+                                     {"x", integer, 0, 1, 0, 0},            {"y", integer, 0, 1, 0, 0},
+                                     {"width", integer, 0, 1, -10000, 0},   {"height", integer, 0, 1, -10000, 0},
+                                     {"moveControls", boolean, 0, 1, 1, 0}};
+  static MethodDescriptor methods[] = {
+      {"Scroll", nullptr, scroll, 7, VQ_FUNCTION_REF(canvasScroll), FunctionRef(), kExtendsNone, 0, 0}};
+  static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(CanvasCreatePane)}};
+  ClassDescription description = {};
+  description.className = "Canvas";
+  description.superGetter = GetRectControlDefinition;
+  description.objectSize = std::max(kCanvasInstanceSize, int32_t(sizeof(CanvasObject)));
+  description.finalizer = VQ_FUNCTION_REF(RuntimeCanvasDestructor);
+  description.properties = properties;
+  description.propertyCount = CountOf(properties);
+  description.methods = methods;
+  description.methodCount = CountOf(methods);
+  description.events = gCanvasEvents;
+  description.eventCount = CountOf(gCanvasEvents);
+  description.classFunctions = handlers;
+  description.classFunctionCount = CountOf(handlers);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetEmbeddedWindowControlDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  ClassDescription description = {};
+  description.className = "EmbeddedWindowControl";
+  description.superGetter = GetCanvasDefinition;
+  description.objectSize = std::max(kEmbeddedWindowControlInstanceSize, int32_t(sizeof(EmbeddedWindowControlObject)));
+  description.initializer = VQ_FUNCTION_REF(EmbeddedWindowControlInitializer);
+  description.finalizer = VQ_FUNCTION_REF(EmbeddedWindowControlFinalizer);
+  return DefineBuiltinClass(definition, description);
+}
+
+#undef ACCESSOR
+#undef NO_ACCESSOR
+
+bool IsEmbeddedWindowControl(RuntimeObject* o) {
+  static RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(GetEmbeddedWindowControlDefinition());
+  return o && RuntimeObjectIsa(o, cls);
+}
+
+RuntimeObject* NewEmbeddedWindowControl(RuntimeObject* container) {
+  RuntimeObject* o = RuntimeNewObject(ObjectDefinition::GetRuntimeClass(GetEmbeddedWindowControlDefinition()));
+  if (o) AsEmbedding(o)->embeddedWindow = container;
+  return o;
+}
+
+RuntimeObject* EmbeddedWindowOf(RuntimeObject* control) {
+  return IsEmbeddedWindowControl(control) ? AsEmbedding(control)->embeddedWindow : nullptr;
+}
+
+void ForgetEmbeddedWindow(RuntimeObject* control) {
+  if (IsEmbeddedWindowControl(control)) AsEmbedding(control)->embeddedWindow = nullptr;
+}
+
+extern "C" {
+
+void CanvasCreatePane(RuntimeObject* canvas) { CreatePaneWork(canvas); }
+void RuntimeCanvasDestructor(RuntimeObject* canvas) { CanvasFinalizerWork(canvas); }
+void canvasBackdropSetter(RuntimeObject* canvas, int32_t, RuntimeObject* picture) { BackdropWork(canvas, picture); }
+RuntimeObject* canvasGraphicsGetter(RuntimeObject* canvas, int32_t) { return GraphicsWork(canvas); }
+void canvasScroll(RuntimeObject* canvas, int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t width,
+                  int32_t height, int32_t scrollControls) {
+  ScrollWork(canvas, dx, dy, left, top, width, height, scrollControls);
+}
+
+// A new embedding control is shown and enabled, and fills its container's place.
+void EmbeddedWindowControlInitializer(RuntimeObject* control) {
+  if (!control) return;
+  AsControl(control)->visible = 1;
+  AsControl(control)->enabled = 1;
+}
+
+void EmbeddedWindowControlFinalizer(RuntimeObject* control) {
+  if (control) AsEmbedding(control)->embeddedWindow = nullptr;
+}
+
+}  // extern "C"

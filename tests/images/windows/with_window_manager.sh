@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs an image on the X server of xvfb-run with a window manager (openbox) on
+# it, so that full screen, maximizing and transient windows reach a real one;
+# compares the whole output.
+#   with_window_manager.sh <program> <emulator or ""> <expected output>
+set -u
+program=$1 emulator=$2 expected=$3
+out=$(mktemp)
+openbox --sm-disable > /dev/null 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null; rm -f "$out"' EXIT
+for _ in $(seq 300); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+$emulator "$program" > "$out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { echo "exit status $status" >&2; cat "$out" >&2; exit 1; }
+diff -u "$expected" "$out"
