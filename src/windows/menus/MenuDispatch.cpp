@@ -102,11 +102,6 @@ RuntimeObject* WindowObjectOf(Window* window) {
   return static_cast<RuntimeViewWindow*>(window)->Object();
 }
 
-Window* GetFrontRuntimeWindow() {
-  Window* front = GetFrontWindow();
-  int32_t marked = 0;
-  return front && front->GetProperty(string("RuntimeViewWindow"), &marked) ? front : nullptr;
-}
 
 bool DispatchMenuItemAction(RuntimeObject* item, Window* window) { return Dispatch(item, window); }
 

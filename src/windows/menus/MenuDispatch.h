@@ -20,5 +20,3 @@ void ActivateNativeMenuItem(XMenuGTK* item);
 
 // The language window object of a native window made for one; nil otherwise.
 RuntimeObject* WindowObjectOf(Window* window);
-// The front window when it belongs to a language window object; nil otherwise.
-Window* GetFrontRuntimeWindow();

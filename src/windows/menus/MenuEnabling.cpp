@@ -11,6 +11,7 @@
 #include "windows/menus/MenuDispatch.h"
 #include "windows/menus/MenuItemClass.h"
 #include "windows/menus/XMenuGTK.h"
+#include "windows/views/ModalLoop.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowObjectEvents.h"
 
