@@ -8,6 +8,7 @@
 #include "runtime/exceptions/ExceptionTrampoline.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/loop/MainLoop.h"
+#include "windows/controls/CanvasClasses.h"
 #include "windows/menus/MenuEnabling.h"
 #include "windows/menus/MenuItemClass.h"
 #include "windows/menus/XMenuGTK.h"
@@ -61,7 +62,14 @@ __attribute__((noinline)) bool Dispatch(RuntimeObject* item, Window* window) {
       focus->Lock();
       if (ControlObject* c = focus->RunControl()) {
         RuntimeLockObject(&c->header);
-        stop = Offer(static_cast<StringMap<void*>*>(c->menuHandlers), &c->header, key, index, &found);
+        if (IsEmbeddedWindowControl(&c->header)) {
+          // The windows embedded behind the control that do not take their
+          // own keys and menus, innermost first.
+          RuntimeObject* embedded = reinterpret_cast<EmbeddedWindowControlObject*>(c)->embeddedWindow;
+          if (embedded && !AsWindowObject(embedded)->keyAndMenu) stop = OfferToWindows(embedded, key, index, &found);
+        } else {
+          stop = Offer(static_cast<StringMap<void*>*>(c->menuHandlers), &c->header, key, index, &found);
+        }
         RuntimeUnlockObject(&c->header);
       }
       if (!stop && focus->MenuItemAction(item)) found = stop = true;
