@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/pictures/Picture.h"
 #include "windows/menus/MenuShortcuts.h"
 #include "windows/views/MenuBarSeams.h"
 #include "windows/x11/menus/menu_fixture.h"
@@ -142,6 +143,20 @@ TEST_F(GtkMenusTest, CheckedItemReservesATransparentImage) {
   EXPECT_EQ(opaque, 0);
   RuntimeMenuItemCheckedSetter(wrap, 0, 0);
   EXPECT_EQ(gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(FileItem(a, 0))), nullptr);
+
+  // With an icon the item shows the icon, checked or not.
+  RuntimeObject* picture = newPicture(20, 12, 32);
+  ASSERT_NE(picture, nullptr);
+  RuntimeMenuItemEnabledIconSetter(wrap, 0, picture);
+  RuntimeMenuItemCheckedSetter(wrap, 0, 1);
+  image = gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(FileItem(a, 0)));
+  ASSERT_TRUE(image && GTK_IS_IMAGE(image));
+  GdkPixbuf* icon = gtk_image_get_pixbuf(GTK_IMAGE(image));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 20);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon), 12);
+  RuntimeMenuItemEnabledIconSetter(wrap, 0, nullptr);
+  RuntimeUnlockObject(picture);
 }
 
 TEST_F(GtkMenusTest, SeparatorsKeepTheirPlaceAndNeverActivate) {
