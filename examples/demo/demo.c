@@ -35,6 +35,13 @@ extern void RuntimeCloseWindow(struct Object* w);
 extern int windowControlCountGetter(struct Object* w, int parameter);
 extern void windowTitleSetter(struct Object* w, int parameter, stringStorage* title);
 extern void windowPosSetter(struct Object* w, int selector, int value);
+extern void WindowMenuBarSetter(struct Object* w, int parameter, struct Object* menuBar);
+extern void RuntimeMenuItemTextSetter(struct Object* item, int parameter, stringStorage* text);
+extern void RuntimeMenuItemNameSetter(struct Object* item, int parameter, stringStorage* name);
+extern void RuntimeMenuItemCommandKeySetter(struct Object* item, int parameter, stringStorage* key);
+extern stringStorage* RuntimeMenuItemCommandKeyGetter(struct Object* item, int parameter);
+extern void RuntimeMenuItemAppend(struct Object* item, struct Object* child);
+extern struct Object* RuntimeMenuReference(stringStorage* name);
 
 /* Arrays as compiled code sees them: the record's second word is the table of
    operations; only the slots the demo calls are named. */
@@ -88,6 +95,15 @@ VQ_STRING(kSwatch, "Swatch");
 VQ_STRING(kRed, "Red");
 VQ_STRING(kBlue, "Blue");
 VQ_STRING(kWindowTitle, "Demo window");
+VQ_STRING(kMenuBarClass, "MenuBar");
+VQ_STRING(kMenuItemClass, "MenuItem");
+VQ_STRING(kQuitMenuItemClass, "QuitMenuItem");
+VQ_STRING(kFileMenu, "&File");
+VQ_STRING(kNewItem, "New");
+VQ_STRING(kQuitItem, "Quit");
+VQ_STRING(kSeparator, "-");
+VQ_STRING(kCtrlN, "Ctrl+N");
+VQ_STRING(kCtrlQ, "Ctrl+Q");
 VQ_STRING(kTicker, "Ticker");
 VQ_STRING(kFruit, "pear,fig,apple,banana,cherry");
 VQ_STRING(kComma, ",");
@@ -111,11 +127,36 @@ static void OnSwatchPaint(struct Object* c, struct Object* g) {
   graphicsForeColorSetter(g, 0, *(stringStorage**)((char*)c + 60) == (stringStorage*)&kRed ? 0xCC0000 : 0x0000CC);
   RuntimeGraphicsFillOval(g, 0, 0, 60, 60);
 }
+/* The window's menu bar: File with New (Ctrl+N), a separator and Quit (Ctrl+Q),
+   the standard item that quits the application. */
+static struct Object* NewMenuItem(stringStorage* className, stringStorage* text, stringStorage* key, struct Object* parent) {
+  struct Object* item = RuntimeNewObject(RuntimeLookupClass(className));
+  RuntimeMenuItemTextSetter(item, 0, text);
+  RuntimeMenuItemNameSetter(item, 0, text);
+  if (key) RuntimeMenuItemCommandKeySetter(item, 0, key);
+  if (parent) {
+    RuntimeMenuItemAppend(parent, item);
+    RuntimeUnlockObject(item);
+  }
+  return item;
+}
+static void AddMenuBar(struct Object* w) {
+  struct Object* bar = NewMenuItem(VQ_STR(kMenuBarClass), 0, 0, 0);
+  struct Object* file = NewMenuItem(VQ_STR(kMenuItemClass), VQ_STR(kFileMenu), 0, 0);
+  NewMenuItem(VQ_STR(kMenuItemClass), VQ_STR(kNewItem), VQ_STR(kCtrlN), file);
+  NewMenuItem(VQ_STR(kMenuItemClass), VQ_STR(kSeparator), 0, file);
+  NewMenuItem(VQ_STR(kQuitMenuItemClass), VQ_STR(kQuitItem), VQ_STR(kCtrlQ), file);
+  RuntimeMenuItemAppend(bar, file);
+  RuntimeUnlockObject(file);
+  WindowMenuBarSetter(w, 0, bar);
+  RuntimeUnlockObject(bar);
+}
 static void OnWindowLayout(struct Object* w) {
   windowTitleSetter(w, 0, VQ_STR(kWindowTitle));
   windowPosSetter(w, 2, 200);
   windowPosSetter(w, 3, 100);
   *((char*)w + 52) = 1; /* Visible */
+  AddMenuBar(w);
 }
 static void AddSwatch(struct Object* w, stringStorage* name, int left) {
   struct Object* c = RuntimeNewObject(gSwatch);
@@ -159,6 +200,13 @@ static void OnTick(struct Object* timer) {
   ++gTicks;
   printf("Tick %d from a Timer of 200 ms in the main loop.\n", gTicks);
   fflush(0);
+  if (gTicks == 1) {
+    struct Object* item = RuntimeMenuReference(VQ_STR(kNewItem));
+    stringStorage* key = item ? RuntimeMenuItemCommandKeyGetter(item, 0) : 0;
+    printf("The front window's menu bar has New (%s).\n", key ? StringToCString(key) : "missing");
+    RuntimeUnlockString(key);
+    if (item) RuntimeUnlockObject(item);
+  }
   if (gTicks == 2) RuntimeCloseWindow(gWindow);
   if (gTicks == 3) VQ_ApplicationQuit(gApplication);
 }

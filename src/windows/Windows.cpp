@@ -12,6 +12,8 @@
 #include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
+#include "windows/menus/ContextualMenu.h"
+#include "windows/menus/MenuServices.h"
 #include "windows/tray/TrayItem.h"
 #include "windows/views/WindowClass.h"
 #include "windows/window/WindowServices.h"
@@ -46,6 +48,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
     RegisterIntrinsicClassOf<GetCanvasDefinition>,
+    RegisterIntrinsicClassOf<GetContextualMenuDefinition>,
     RegisterIntrinsicClassOf<GetWindowDefinition>,
     RegisterIntrinsicClassOf<GetContainerControlDefinition>,
     RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,
@@ -64,5 +67,6 @@ void RegisterControlClasses() {
   InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
   InstallCursorResourceHook();
+  InstallMenuSeams();
   for (void (*step)() : kControlClassSteps) step();
 }

@@ -24,6 +24,7 @@
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlTree.h"
+#include "windows/menus/MenuDispatch.h"
 #include "windows/panes/SubPane.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowObjectEvents.h"
@@ -146,6 +147,8 @@ void TestWindowFinalizer(RuntimeObject* o) {
   }
   delete w->menuHandlers;
   w->menuHandlers = nullptr;
+  RuntimeUnlockObject(w->menuBar);
+  w->menuBar = nullptr;
   stringStorage::RemoveReference(w->title);
   w->title = nullptr;
 }
@@ -167,6 +170,15 @@ stringStorage* TestWindowControlKeys(RuntimeObject* window) {
   return keys.ExtractStringStorage();
 }
 int32_t TestWindowIsOpen(RuntimeObject* window) { return window && AsWindowObject(window)->imp ? 1 : 0; }
+// Stores the handler under the menu-item name, as the window class's _AddMenuHandler does.
+void TestWindowAddMenuHandler(RuntimeObject* window, stringStorage* name, void* handler) {
+  if (window && name && handler) AsWindowObject(window)->menuHandlers->AddEntry(string(name), handler);
+}
+// Runs the menu item through the dispatcher as if chosen in this window.
+int32_t TestWindowDispatchMenuItem(RuntimeObject* window, RuntimeObject* item) {
+  RuntimeViewWindow* view = window ? AsWindowObject(window)->imp : nullptr;
+  return DispatchMenuItemAction(item, view) ? 1 : 0;
+}
 
 }  // extern "C"
 
@@ -207,6 +219,9 @@ ObjectDefinition* GetTestWindowDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   static ParameterRecord control[] = {{"control", ClassTypeNamed("RectControl"), 0, 0, 0, 0}};
+  static ParameterRecord menuHandler[] = {{"name", BuiltinType(kTypeString), 0, 0, 0, 0},
+                                          {"handler", BuiltinType(kTypePtr), 0, 0, 0, 0}};
+  static ParameterRecord menuItem[] = {{"item", ClassTypeNamed("MenuItem"), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       {"AddControl", nullptr, control, 1, VQ_FUNCTION_REF(TestWindowAddControl), {}, kExtendsNone, 0, 0},
       {"Show", nullptr, nullptr, 0, VQ_FUNCTION_REF(TestWindowShow), {}, kExtendsNone, 0, 0},
@@ -214,6 +229,9 @@ ObjectDefinition* GetTestWindowDefinition() {
       {"ControlKeys", BuiltinType(kTypeString), nullptr, 0, VQ_FUNCTION_REF(TestWindowControlKeys), {}, kExtendsNone, 0,
        0},
       {"IsOpen", BuiltinType(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(TestWindowIsOpen), {}, kExtendsNone, 0, 0},
+      {"AddMenuHandler", nullptr, menuHandler, 2, VQ_FUNCTION_REF(TestWindowAddMenuHandler), {}, kExtendsNone, 0, 0},
+      {"DispatchMenuItem", BuiltinType(kTypeBoolean), menuItem, 1, VQ_FUNCTION_REF(TestWindowDispatchMenuItem), {},
+       kExtendsNone, 0, 0},
   };
   ClassDescription description = {};
   description.className = "TestWindow";

@@ -35,4 +35,6 @@ extern "C" {
 // Registers the control with the window under its key and gives it a pane when
 // the window has its native window.
 void TestWindowAddControl(RuntimeObject* window, RuntimeObject* control);
+void TestWindowAddMenuHandler(RuntimeObject* window, stringStorage* name, void* handler);
+int32_t TestWindowDispatchMenuItem(RuntimeObject* window, RuntimeObject* item);
 }

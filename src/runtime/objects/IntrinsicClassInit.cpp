@@ -31,6 +31,10 @@ ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetKeyboardDefinition() __attribute__((weak));
 ObjectDefinition* GetCursorsDefinition() __attribute__((weak));
+ObjectDefinition* GetQuitMenuItemDefinition() __attribute__((weak));
+ObjectDefinition* GetPrefsMenuItemDefinition() __attribute__((weak));
+ObjectDefinition* GetAppleMenuItemDefinition() __attribute__((weak));
+void RegisterMenuClasses() __attribute__((weak));
 ObjectDefinition* GetMDIWindowDefinition() __attribute__((weak));
 ObjectDefinition* GetDockItemDefinition() __attribute__((weak));
 
@@ -55,6 +59,10 @@ void RegisterIfPresent() {
 // AppleMenuItem; Clipboard, the dialog group, MDIWindow; the menu group and the
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
+void RegisterMenuClassesIfPresent() {
+  if (RegisterMenuClasses) RegisterMenuClasses();
+}
+
 void (*const kRegistrationSteps[])() = {
     InitVariantClasses,
     RegisterIntrinsicClassOf<GetReadableDefinition>,
@@ -88,7 +96,11 @@ void (*const kRegistrationSteps[])() = {
     RegisterExceptionClasses,
     RegisterIfPresent<GetSpecialFolderDefinition>,
     RegisterIfPresent<GetCursorsDefinition>,
+    RegisterIfPresent<GetQuitMenuItemDefinition>,
+    RegisterIfPresent<GetPrefsMenuItemDefinition>,
+    RegisterIfPresent<GetAppleMenuItemDefinition>,
     RegisterIfPresent<GetMDIWindowDefinition>,
+    RegisterMenuClassesIfPresent,
     RegisterIfPresent<GetDockItemDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };

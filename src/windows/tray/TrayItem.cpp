@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "graphics/drawables/Drawable.h"
-#include "graphics/pictures/Picture.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/ExceptionTrampoline.h"
 #include "runtime/objects/BuiltinTypes.h"
@@ -17,7 +15,7 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/GtkLookup.h"
-#include "windows/PixbufAlpha.h"
+#include "windows/PictureIcon.h"
 
 namespace {
 
@@ -90,30 +88,9 @@ void SetTooltip(TrayItemObject* t) {
   Functions().setTooltip(t->mStatusIcon, utf8.CString());
 }
 
-// The picture's pixels with its mask's alpha, or white transparent when its
-// Transparent flag is set; nil without pixmap.
-GdkPixbuf* IconPixbuf(RuntimeObject* picture) {
-  Drawable* drawable = PictureDrawable(picture);
-  GdkPixmap* pixmap = drawable ? drawable->GetPixmap() : nullptr;
-  if (!pixmap) return nullptr;
-  int width = 0, height = 0;
-  drawable->GetSize(width, height);
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, std::max(width, 1), std::max(height, 1));
-  if (!pixbuf) return nullptr;
-  if (!gdk_pixbuf_get_from_drawable(pixbuf, pixmap, nullptr, 0, 0, 0, 0, gdk_pixbuf_get_width(pixbuf),
-                                    gdk_pixbuf_get_height(pixbuf))) {
-    g_object_unref(pixbuf);
-    return nullptr;
-  }
-  RuntimeObject* maskPicture = PictureKeptMask(picture);
-  if (Drawable* mask = PictureDrawable(maskPicture)) SetAlphaFromMask(pixbuf, mask->GetPixbuf());
-  else if (PictureTransparent(picture)) MakeWhitePixelsTransparent(pixbuf);
-  return pixbuf;
-}
-
 void ShowIcon(TrayItemObject* t) {
   if (!t->mStatusIcon || !t->icon) return;
-  if (GdkPixbuf* pixbuf = IconPixbuf(t->icon)) {
+  if (GdkPixbuf* pixbuf = PictureIconPixbuf(t->icon)) {
     Functions().setFromPixbuf(t->mStatusIcon, pixbuf);
     g_object_unref(pixbuf);
   }

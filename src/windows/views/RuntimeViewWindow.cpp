@@ -127,8 +127,7 @@ bool RuntimeViewWindow::ContextualMouseDown(int h, int v, int modifiers) {
   return HandleContextualClick(h, v) || down;
 }
 
-// Contextual menus come with the menus.
-bool RuntimeViewWindow::HandleContextualClick(int, int) { return false; }
+// HandleContextualClick: the contextual-menu chain (menus/ContextualClick.cpp).
 
 void RuntimeViewWindow::MouseDrag(int h, int v) {
   Locked([&] { FireWindowEvent<void>(mObject, kWindowMouseDrag, h, v); });

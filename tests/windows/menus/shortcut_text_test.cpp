@@ -1,0 +1,54 @@
+// The shortcut grammar of menu items: modifiers, canonical key names and GDK
+// key values, and the mapping of the runtime's modifier word.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "windows/menus/ShortcutText.h"
+
+namespace {
+
+struct Case {
+  const char* text;
+  uint32_t mask;
+  const char* keyName;
+  uint32_t keyValue;
+};
+
+TEST(ShortcutText, ModifiersKeyNamesAndValues) {
+  const Case cases[] = {
+      {"Ctrl+Shift+F5", 5, "F5", 0xFFC2},
+      {"N", 4, "N", 0x4E},
+      {"shift-delete", 1, "Del", 0xFFFF},
+      {"Alt-Backspace", 8, "Bksp", 0xFF08},
+      {"Command+PgDn", 4, "Page Down", 0xFF56},
+      {"cmd-left arrow", 4, "Left Arrow", 0xFF51},
+      {"Control+Option+Return", 12, "Enter", 0xFF0D},
+      {"Ctrl+F12", 4, "F12", 0xFFC9},
+      {"Ctrl+-", 4, "-", 0x2D},
+      {"Ctrl+q", 4, "q", 0x71},
+      {"", 0, "", 0},
+      // Key parts that name no key install no accelerator.
+      {"Insert", 0, "Insert", 0},
+      {"Ctrl+", 4, "Ctrl+", 0},
+      {"Ctrl+Home", 4, "Home", 0},
+      {"Ctrl+Fx", 4, "Fx", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    string text(c.text);
+    EXPECT_EQ(ShortcutModifiers(text), c.mask);
+    EXPECT_STREQ(CanonicalShortcutKey(text).CString(), c.keyName);
+    EXPECT_EQ(ShortcutKeyValue(text), c.keyValue);
+  }
+}
+
+TEST(ShortcutText, ModifierWordMapsToGdkMask) {
+  EXPECT_EQ(ShortcutMaskOfModifiers(0), 0u);
+  EXPECT_EQ(ShortcutMaskOfModifiers(0x1000), 4u);
+  EXPECT_EQ(ShortcutMaskOfModifiers(0x200 | 0x1000), 5u);
+  EXPECT_EQ(ShortcutMaskOfModifiers(0x800), 8u);
+  EXPECT_EQ(ShortcutMaskOfModifiers(0x100), 0u);  // Command is never a modifier here
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The GTK menus of language windows: one bar shown in two windows stays equal
+// to the language tree through appends, removals and property changes; titles,
+// check marks, separators and the shortcut table.
+#include <string>
+#include <vector>
+
+#include "graphics/pictures/Picture.h"
+#include "windows/menus/MenuShortcuts.h"
+#include "windows/views/MenuBarSeams.h"
+#include "windows/x11/menus/menu_fixture.h"
+#include "windows/x11/views/view_fixture.h"
+
+namespace menus {
+namespace {
+
+int gActions = 0;
+int32_t CountAction(RuntimeObject*) {
+  ++gActions;
+  return 1;
+}
+
+class GtkMenusTest : public views::ViewFixture {
+ protected:
+  void SetUp() override {
+    views::ViewFixture::SetUp();
+    gActions = 0;
+  }
+  void TearDown() override {
+    views::ViewFixture::TearDown();
+    for (size_t i = mItems.size(); i-- > 0;) RuntimeUnlockObject(mItems[i]);
+  }
+  RuntimeObject* Item(const char* text, bool bar = false) {
+    RuntimeObject* item = ObjectDefinition::NewInstance(bar ? GetMenuBarDefinition() : GetMenuItemDefinition());
+    MenuOf(item)->SetText(string(text));
+    MenuOf(item)->SetName(string(text));
+    mItems.push_back(item);
+    return item;
+  }
+  // A bar with one menu "&File" holding the items.
+  RuntimeObject* FileBar(std::initializer_list<const char*> items) {
+    RuntimeObject* bar = Item("", true);
+    mFile = Item("&File");
+    MenuOf(bar)->AppendChild(mFile);
+    for (const char* text : items) MenuOf(mFile)->AppendChild(Item(text));
+    return bar;
+  }
+  RuntimeViewWindow* ShowWithBar(RuntimeObject* bar, int left) {
+    RuntimeObject* w = NewWindow(left, 100, 200, 120);
+    RuntimeLockObject(bar);
+    AsWindowObject(w)->menuBar = bar;
+    return Show(w);
+  }
+  static std::vector<GtkWidget*> Children(GtkWidget* container) {
+    std::vector<GtkWidget*> out;
+    GList* list = gtk_container_get_children(GTK_CONTAINER(container));
+    for (GList* l = list; l; l = l->next) out.push_back(GTK_WIDGET(l->data));
+    g_list_free(list);
+    return out;
+  }
+  // The labels of the window's first menu; "-" for a separator.
+  static std::string FileLabels(RuntimeViewWindow* view) {
+    std::vector<GtkWidget*> titles = Children(view->MenuBarWidget());
+    if (titles.empty()) return "no title";
+    std::string labels;
+    for (GtkWidget* w : Children(gtk_menu_item_get_submenu(GTK_MENU_ITEM(titles[0])))) {
+      if (!labels.empty()) labels += ",";
+      labels += GTK_IS_SEPARATOR_MENU_ITEM(w) ? "-" : gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(w))));
+    }
+    return labels;
+  }
+  static GtkWidget* FileItem(RuntimeViewWindow* view, size_t index) {
+    GtkWidget* title = Children(view->MenuBarWidget())[0];
+    return Children(gtk_menu_item_get_submenu(GTK_MENU_ITEM(title)))[index];
+  }
+  static GtkWidget* Title(RuntimeViewWindow* view) { return Children(view->MenuBarWidget())[0]; }
+
+  std::vector<RuntimeObject*> mItems;
+  RuntimeObject* mFile = nullptr;
+};
+
+TEST_F(GtkMenusTest, ChangesReachTheBarOfEveryWindow) {
+  RuntimeObject* bar = FileBar({"Open", "Close"});
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  RuntimeViewWindow* b = ShowWithBar(bar, 400);
+  ASSERT_TRUE(GTK_IS_MENU_BAR(a->MenuBarWidget()));
+  EXPECT_EQ(FileLabels(a), "Open,Close");
+  EXPECT_EQ(XMenuOf(mFile)->CloneCount(), 3);  // in the bar's own menu and in each window
+
+  RuntimeObject* save = Item("Save");
+  RuntimeMenuItemInsert(mFile, 1, save);
+  EXPECT_EQ(FileLabels(a), "Open,Save,Close");
+  EXPECT_EQ(FileLabels(b), "Open,Save,Close");
+  RuntimeMenuItemTextSetter(save, 0, string("Save &As").Storage());
+  EXPECT_EQ(FileLabels(b), "Open,Save As,Close");
+  RuntimeMenuItemRemoveItem(mFile, save);
+  EXPECT_EQ(FileLabels(a), "Open,Close");
+  EXPECT_EQ(FileLabels(b), "Open,Close");
+  // The removed item's clones left its clone list with their widgets.
+  EXPECT_EQ(XMenuOf(save)->CloneCount(), 0);
+
+  RuntimeMenuItemVisibleSetter(MenuOf(mFile)->ChildAt(0), 0, 0);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(FileItem(a, 0)));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(FileItem(b, 0)));
+  // A window's copy goes with its window.
+  TryCloseWindow(b->Object(), false);
+  panes::Pump();
+  EXPECT_EQ(XMenuOf(mFile)->CloneCount(), 2);
+}
+
+TEST_F(GtkMenusTest, TitlesStaySensitiveAndEnablingAnItemEnablesItsTitle) {
+  RuntimeObject* bar = FileBar({"Open"});
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  RuntimeObject* open = MenuOf(mFile)->ChildAt(0);
+  RuntimeMenuItemEnabledSetter(mFile, 0, 0);
+  RuntimeMenuItemEnabledSetter(open, 0, 0);
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(Title(a)));
+  EXPECT_FALSE(GTK_WIDGET_SENSITIVE(FileItem(a, 0)));
+  EXPECT_FALSE(MenuOf(mFile)->IsEnabled());
+  RuntimeMenuItemEnabledSetter(open, 0, 1);
+  EXPECT_TRUE(GTK_WIDGET_SENSITIVE(FileItem(a, 0)));
+  EXPECT_TRUE(MenuOf(mFile)->IsEnabled());
+  // A submenu holder has no shortcut.
+  RuntimeMenuItemCommandKeySetter(mFile, 0, string("Ctrl+F").Storage());
+  MenuOf(mFile)->AppendChild(Item("More"));
+  EXPECT_TRUE(MenuOf(mFile)->CommandKey().IsEmpty());
+}
+
+TEST_F(GtkMenusTest, CheckedItemReservesATransparentImage) {
+  RuntimeObject* bar = FileBar({"Wrap"});
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  RuntimeObject* wrap = MenuOf(mFile)->ChildAt(0);
+  RuntimeMenuItemCheckedSetter(wrap, 0, 1);
+  GtkWidget* image = gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(FileItem(a, 0)));
+  ASSERT_TRUE(image && GTK_IS_IMAGE(image));
+  GdkPixbuf* spacer = gtk_image_get_pixbuf(GTK_IMAGE(image));
+  ASSERT_NE(spacer, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(spacer), 16);
+  EXPECT_EQ(gdk_pixbuf_get_height(spacer), 16);
+  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(spacer));
+  const guchar* pixels = gdk_pixbuf_get_pixels(spacer);
+  int opaque = 0;
+  for (int i = 0; i < 16 * gdk_pixbuf_get_rowstride(spacer); ++i) opaque += pixels[i] != 0;
+  EXPECT_EQ(opaque, 0);
+  RuntimeMenuItemCheckedSetter(wrap, 0, 0);
+  EXPECT_EQ(gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(FileItem(a, 0))), nullptr);
+
+  // With an icon the item shows the icon, checked or not.
+  RuntimeObject* picture = newPicture(20, 12, 32);
+  ASSERT_NE(picture, nullptr);
+  RuntimeMenuItemEnabledIconSetter(wrap, 0, picture);
+  RuntimeMenuItemCheckedSetter(wrap, 0, 1);
+  image = gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(FileItem(a, 0)));
+  ASSERT_TRUE(image && GTK_IS_IMAGE(image));
+  GdkPixbuf* icon = gtk_image_get_pixbuf(GTK_IMAGE(image));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 20);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon), 12);
+  RuntimeMenuItemEnabledIconSetter(wrap, 0, nullptr);
+  RuntimeUnlockObject(picture);
+}
+
+TEST_F(GtkMenusTest, SeparatorsKeepTheirPlaceAndNeverActivate) {
+  RuntimeObject* bar = FileBar({"A", "B", "C"});
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  RuntimeObject* b = MenuOf(mFile)->ChildAt(1);
+  RuntimeMenuItemTextSetter(b, 0, string("-").Storage());
+  EXPECT_EQ(FileLabels(a), "A,-,C");
+  RuntimeMenuItemTextSetter(b, 0, string("B2").Storage());
+  EXPECT_EQ(FileLabels(a), "A,B2,C");
+
+  RuntimeObject* late = ObjectDefinition::NewInstance(GetMenuItemDefinition());
+  mItems.push_back(late);
+  RuntimeMenuItemTextSetter(late, 0, string("-").Storage());
+  views::Install(late, "Action", reinterpret_cast<void*>(CountAction));
+  RuntimeMenuItemAppend(mFile, late);
+  EXPECT_EQ(FileLabels(a), "A,B2,C,-");
+  gtk_menu_item_activate(GTK_MENU_ITEM(FileItem(a, 3)));
+  gtk_menu_item_activate(GTK_MENU_ITEM(FileItem(a, 2)));
+  EXPECT_EQ(gActions, 0);
+}
+
+TEST_F(GtkMenusTest, ShortcutsAnswerOnlyInTheirWindow) {
+  RuntimeObject* bar = FileBar({"New"});
+  RuntimeObject* other = Item("", true);
+  MenuOf(other)->AppendChild(Item("Edit"));
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  RuntimeViewWindow* b = ShowWithBar(other, 400);
+  RuntimeObject* item = MenuOf(mFile)->ChildAt(0);
+  views::Install(item, "Action", reinterpret_cast<void*>(CountAction));
+  RuntimeMenuItemCommandKeySetter(item, 0, string("Ctrl+N").Storage());
+  bool handled = true;
+  EXPECT_FALSE(FindMenuShortcutInWindow(string("n"), 0x1000, b, &handled));
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(gActions, 0);
+  EXPECT_FALSE(FindMenuShortcutInWindow(string("n"), 0, a, &handled));
+  EXPECT_TRUE(FindMenuShortcutInWindow(string("n"), 0x1000, a, &handled));
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(gActions, 1);
+  // The table holds one entry per node; a removed item's go with it.
+  const int32_t entries = ShortcutEntryCount();
+  RuntimeMenuItemRemoveIndex(mFile, 0);
+  EXPECT_EQ(ShortcutEntryCount(), entries - 3);
+}
+
+}  // namespace
+}  // namespace menus
