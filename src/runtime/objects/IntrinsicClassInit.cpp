@@ -31,6 +31,8 @@ ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetKeyboardDefinition() __attribute__((weak));
 ObjectDefinition* GetCursorsDefinition() __attribute__((weak));
+ObjectDefinition* GetClipboardDefinition() __attribute__((weak));
+ObjectDefinition* GetDragItemDefinition() __attribute__((weak));
 
 namespace {
 
@@ -86,6 +88,8 @@ void (*const kRegistrationSteps[])() = {
     RegisterExceptionClasses,
     RegisterIfPresent<GetSpecialFolderDefinition>,
     RegisterIfPresent<GetCursorsDefinition>,
+    RegisterIfPresent<GetClipboardDefinition>,
+    RegisterIfPresent<GetDragItemDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
 
