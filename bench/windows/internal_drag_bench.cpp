@@ -1,0 +1,67 @@
+// The processor time of an internal drag held still for two seconds (the first
+// button held down through XTest, nothing moving) against a loop of
+// non-blocking GTK iterations for the same two seconds: the drag waits for
+// events and looks at the pointer a few times a second, so it uses at most
+// 1/100 of the spinning loop's time. The figures are processor seconds.
+// scripts/bench.sh gives the run an X server; xdotool holds the button.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "support/BenchRatio.h"
+#include "windows/drag/DragAndDrop.h"
+#include "windows/drag/DragItem.h"
+
+namespace {
+
+constexpr guint kHeldMs = 2000;
+
+bool HaveDisplay() {
+  static bool display = gtk_init_check(nullptr, nullptr);
+  return display;
+}
+
+double ProcessorSeconds() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+gboolean EndDrag(gpointer) {
+  StopInternalDrag();
+  return FALSE;
+}
+
+void BM_InternalDragHeldStill(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  if (system("xdotool mousemove --sync 5 5 mousedown 1") != 0) return state.SkipWithError("no xdotool");
+  RuntimeObject* item = CreateDragItemForRect(0, 0, 10, 10);
+  for (auto _ : state) {
+    double start = ProcessorSeconds();
+    g_timeout_add(kHeldMs, EndDrag, nullptr);
+    RunInternalDrag(item);
+    state.SetIterationTime(ProcessorSeconds() - start);
+  }
+  RuntimeUnlockObject(item);
+  if (system("xdotool mouseup 1") != 0) state.SkipWithError("button stays down");
+}
+BENCHMARK(BM_InternalDragHeldStill)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SpinningIterations(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  for (auto _ : state) {
+    double start = ProcessorSeconds();
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHeldMs);
+    while (std::chrono::steady_clock::now() < end) gtk_main_iteration_do(FALSE);
+    state.SetIterationTime(ProcessorSeconds() - start);
+  }
+}
+BENCHMARK(BM_SpinningIterations)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+VQ_BENCH_RATIO("BM_InternalDragHeldStill", "BM_SpinningIterations", 0.01);
+
+}  // namespace
