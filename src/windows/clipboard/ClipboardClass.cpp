@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/drawables/DrawablePane.h"
@@ -94,9 +95,18 @@ __attribute__((noinline)) void AddRawData(RuntimeObject* clipboard, stringStorag
   OfferRawDataRecord(named, record);
 }
 
+// The selection atom of a named clipboard that exists.
+GdkAtom NamedSelection(const char* name) { return gdk_atom_intern((std::string("_") + name).c_str(), FALSE); }
+
 bool ReadRawData(stringStorage* type, RawDataRecord* record) {
-  GtkClipboard* named = GetNamedClipboard(stringStorage::CString(type), false);
-  return named && ReadRawDataRecord(named, record);
+  const char* name = stringStorage::CString(type);
+  GtkClipboard* named = GetNamedClipboard(name, false);
+  return named && ReadRawDataRecord(named, NamedSelection(name), record);
+}
+
+bool ReadPicture(PictureRecord* record) {
+  GtkClipboard* named = GetNamedClipboard(kPictureClipboard, false);
+  return named && ReadPictureRecord(named, NamedSelection(kPictureClipboard), record);
 }
 
 __attribute__((noinline)) stringStorage* GetRawData(stringStorage* type) {
@@ -186,9 +196,8 @@ __attribute__((noinline)) RuntimeObject* GetPicture() {
     g_object_unref(pixbuf);
     return picture;
   }
-  GtkClipboard* named = GetNamedClipboard(kPictureClipboard, false);
   PictureRecord record;
-  if (!named || !ReadPictureRecord(named, &record)) return nullptr;
+  if (!ReadPicture(&record)) return nullptr;
   if (record.width <= 0 || record.height <= 0 || record.rowStride < record.width * 3) return nullptr;
   return NewPicture(record.width, record.height, [&](GdkPixmap* pixmap, GdkGC* gc) {
     gdk_draw_rgb_image(pixmap, gc, 0, 0, record.width, record.height, GDK_RGB_DITHER_MAX, record.pixels,
@@ -202,9 +211,8 @@ __attribute__((noinline)) int32_t PictureAvailable() {
     GtkClipboard* main = GetClipboard();
     return main && images.waitIsImageAvailable(main) ? 1 : 0;
   }
-  GtkClipboard* named = GetNamedClipboard(kPictureClipboard, false);
   PictureRecord record;
-  return named && ReadPictureRecord(named, &record) && record.pixels ? 1 : 0;
+  return ReadPicture(&record) && record.pixels ? 1 : 0;
 }
 
 __attribute__((noinline)) int32_t TextAvailable() {

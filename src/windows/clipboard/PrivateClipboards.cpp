@@ -72,17 +72,14 @@ void Received(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
   request->copied = true;
 }
 
-// Whether the selection of the clipboard belongs to a window of this process.
-bool OwnedHere(GtkClipboard* clipboard) {
-  GdkAtom selection = GDK_NONE;
-  g_object_get(clipboard, "selection", &selection, nullptr);
-  if (selection == GDK_NONE) return false;
+// Whether the selection belongs to a window of this process.
+bool OwnedHere(GtkClipboard* clipboard, GdkAtom selection) {
   return gdk_selection_owner_get_for_display(gtk_clipboard_get_display(clipboard), selection) != nullptr;
 }
 
 template <typename Record>
-bool Read(GtkClipboard* clipboard, Record* out) {
-  if (!clipboard || !OwnedHere(clipboard)) return false;
+bool Read(GtkClipboard* clipboard, GdkAtom selection, Record* out) {
+  if (!clipboard || !OwnedHere(clipboard, selection)) return false;
   Request* request = new Request;
   request->size = sizeof(Record);
   gtk_clipboard_request_contents(clipboard, Format<Record>::Target(), Received, request);
@@ -103,5 +100,9 @@ bool Read(GtkClipboard* clipboard, Record* out) {
 
 bool OfferRawDataRecord(GtkClipboard* clipboard, RawDataRecord* record) { return Offer(clipboard, record); }
 bool OfferPictureRecord(GtkClipboard* clipboard, PictureRecord* record) { return Offer(clipboard, record); }
-bool ReadRawDataRecord(GtkClipboard* clipboard, RawDataRecord* out) { return Read(clipboard, out); }
-bool ReadPictureRecord(GtkClipboard* clipboard, PictureRecord* out) { return Read(clipboard, out); }
+bool ReadRawDataRecord(GtkClipboard* clipboard, GdkAtom selection, RawDataRecord* out) {
+  return Read(clipboard, selection, out);
+}
+bool ReadPictureRecord(GtkClipboard* clipboard, GdkAtom selection, PictureRecord* out) {
+  return Read(clipboard, selection, out);
+}

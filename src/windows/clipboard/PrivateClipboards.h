@@ -31,8 +31,8 @@ struct PictureRecord {
 bool OfferRawDataRecord(GtkClipboard* clipboard, RawDataRecord* record);
 bool OfferPictureRecord(GtkClipboard* clipboard, PictureRecord* record);
 
-// Copies this process's live record of the clipboard; false when another
-// client owns the selection, nothing arrives, or what arrives is not exactly
+// Copies this process's live record of the clipboard of the selection; false
+// when another client owns the selection, nothing arrives, or what arrives is not exactly
 // one of our records.
-bool ReadRawDataRecord(GtkClipboard* clipboard, RawDataRecord* out);
-bool ReadPictureRecord(GtkClipboard* clipboard, PictureRecord* out);
+bool ReadRawDataRecord(GtkClipboard* clipboard, GdkAtom selection, RawDataRecord* out);
+bool ReadPictureRecord(GtkClipboard* clipboard, GdkAtom selection, PictureRecord* out);

@@ -153,26 +153,29 @@ void OffsetDragItemRects(RuntimeObject* item, int dh, int dv) {
   for (DragItemRecord* r = AsDragItem(item)->items; r; r = r->next) VQ::OffsetRect(&r->rect, int16_t(dh), int16_t(dv));
 }
 
-extern "C" {
+namespace {
 
-RuntimeObject* CreateDragItemForRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+__attribute__((noinline)) RuntimeObject* CreateDragItemForRectOf(int32_t left, int32_t top, int32_t width,
+                                                                 int32_t height) {
   return CreateDragItem(nullptr, left, top, width, height);
 }
 
-RuntimeObject* formNewDragItem(RuntimeObject* window, int32_t left, int32_t top, int32_t width, int32_t height) {
+__attribute__((noinline)) RuntimeObject* formNewDragItemOf(RuntimeObject* window, int32_t left, int32_t top,
+                                                           int32_t width, int32_t height) {
   return CreateDragItem(window, left, top, width, height);
 }
 
-RuntimeObject* controlNewDragItem(RuntimeObject* control, int32_t left, int32_t top, int32_t width, int32_t height) {
+__attribute__((noinline)) RuntimeObject* controlNewDragItemOf(RuntimeObject* control, int32_t left, int32_t top,
+                                                              int32_t width, int32_t height) {
   return CreateDragItem(control ? AsControl(control)->window : nullptr, left, top, width, height);
 }
 
-void DragItemInitializer(RuntimeObject* item) {
+__attribute__((noinline)) void DragItemInitializerOf(RuntimeObject* item) {
   DragItemObject* d = AsDragItem(item);
   d->itemCount = 1;
 }
 
-void DragItemFinalizer(RuntimeObject* item) {
+__attribute__((noinline)) void DragItemFinalizerOf(RuntimeObject* item) {
   DragItemObject* d = AsDragItem(item);
   if (RuntimeObject* cursor = d->cursor) {
     d->cursor = nullptr;
@@ -195,62 +198,62 @@ void DragItemFinalizer(RuntimeObject* item) {
   }
 }
 
-stringStorage* dragItemTextGetter(RuntimeObject* item, int32_t) {
+__attribute__((noinline)) stringStorage* dragItemTextGetterOf(RuntimeObject* item, int32_t) {
   DragFlavorRecord* f = item ? FindFlavor(AsDragItem(item), kFlavorText, false) : nullptr;
   if (!f) return nullptr;
   stringStorage::AddReference(f->text);
   return f->text;
 }
 
-void dragItemTextSetter(RuntimeObject* item, int32_t, stringStorage* text) {
+__attribute__((noinline)) void dragItemTextSetterOf(RuntimeObject* item, int32_t, stringStorage* text) {
   if (item) StoreText(FindFlavor(AsDragItem(item), kFlavorText, true), text);
 }
 
-RuntimeObject* dragItemPictureGetter(RuntimeObject* item, int32_t) {
+__attribute__((noinline)) RuntimeObject* dragItemPictureGetterOf(RuntimeObject* item, int32_t) {
   DragFlavorRecord* f = item ? FindFlavor(AsDragItem(item), kFlavorPicture, false) : nullptr;
   if (!f || !f->picture) return nullptr;
   RuntimeLockObject(f->picture);
   return f->picture;
 }
 
-void dragItemPictureSetter(RuntimeObject* item, int32_t, RuntimeObject* picture) {
+__attribute__((noinline)) void dragItemPictureSetterOf(RuntimeObject* item, int32_t, RuntimeObject* picture) {
   if (!item || !picture || !PictureDrawable(picture)) return;
   DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorPicture, true);
   RuntimeLockUnlockObjects(picture, f->picture);
   f->picture = picture;
 }
 
-RuntimeObject* dragItemFolderItemGetter(RuntimeObject* item, int32_t) {
+__attribute__((noinline)) RuntimeObject* dragItemFolderItemGetterOf(RuntimeObject* item, int32_t) {
   DragFlavorRecord* f = item ? FindFlavor(AsDragItem(item), kFlavorFolder, false) : nullptr;
   if (!f || !f->folderItem) return nullptr;
   RuntimeLockObject(f->folderItem);
   return f->folderItem;
 }
 
-void dragItemFolderItemSetter(RuntimeObject* item, int32_t, RuntimeObject* folderItem) {
+__attribute__((noinline)) void dragItemFolderItemSetterOf(RuntimeObject* item, int32_t, RuntimeObject* folderItem) {
   if (!item) return;
   DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorFolder, true);
   RuntimeLockUnlockObjects(folderItem, f->folderItem);
   f->folderItem = folderItem;
 }
 
-int32_t dragItemDropLeft(RuntimeObject* item, int32_t) {
+__attribute__((noinline)) int32_t dragItemDropLeftOf(RuntimeObject* item, int32_t) {
   return DropValue(item, [](DragItemObject* d, const VQ::Rect& r) { return r.left + d->dropOffsetX; });
 }
 
-int32_t dragItemDropTop(RuntimeObject* item, int32_t) {
+__attribute__((noinline)) int32_t dragItemDropTopOf(RuntimeObject* item, int32_t) {
   return DropValue(item, [](DragItemObject* d, const VQ::Rect& r) { return r.top + d->dropOffsetY; });
 }
 
-int32_t dragItemDropWidth(RuntimeObject* item, int32_t) {
+__attribute__((noinline)) int32_t dragItemDropWidthOf(RuntimeObject* item, int32_t) {
   return DropValue(item, [](DragItemObject*, const VQ::Rect& r) { return NonNegative(r.right - r.left); });
 }
 
-int32_t dragItemDropHeight(RuntimeObject* item, int32_t) {
+__attribute__((noinline)) int32_t dragItemDropHeightOf(RuntimeObject* item, int32_t) {
   return DropValue(item, [](DragItemObject*, const VQ::Rect& r) { return NonNegative(r.bottom - r.top); });
 }
 
-void DragItemDropLeftSetter(RuntimeObject* item, int32_t, int32_t value) {
+__attribute__((noinline)) void DragItemDropLeftSetterOf(RuntimeObject* item, int32_t, int32_t value) {
   ChangeCurrentRects(item, [value](DragItemObject* d, VQ::Rect& r) {
     int16_t width = int16_t(r.right - r.left);
     r.left = int16_t(value - d->dropOffsetX);
@@ -258,7 +261,7 @@ void DragItemDropLeftSetter(RuntimeObject* item, int32_t, int32_t value) {
   });
 }
 
-void DragItemDropTopSetter(RuntimeObject* item, int32_t, int32_t value) {
+__attribute__((noinline)) void DragItemDropTopSetterOf(RuntimeObject* item, int32_t, int32_t value) {
   ChangeCurrentRects(item, [value](DragItemObject* d, VQ::Rect& r) {
     int16_t height = int16_t(r.bottom - r.top);
     r.top = int16_t(value - d->dropOffsetY);
@@ -266,36 +269,36 @@ void DragItemDropTopSetter(RuntimeObject* item, int32_t, int32_t value) {
   });
 }
 
-void DragItemDropWidthSetter(RuntimeObject* item, int32_t, int32_t value) {
+__attribute__((noinline)) void DragItemDropWidthSetterOf(RuntimeObject* item, int32_t, int32_t value) {
   ChangeCurrentRects(item, [value](DragItemObject*, VQ::Rect& r) { r.right = int16_t(r.left + value); });
 }
 
-void DragItemDropHeightSetter(RuntimeObject* item, int32_t, int32_t value) {
+__attribute__((noinline)) void DragItemDropHeightSetterOf(RuntimeObject* item, int32_t, int32_t value) {
   ChangeCurrentRects(item, [value](DragItemObject*, VQ::Rect& r) { r.bottom = int16_t(r.top + value); });
 }
 
-int32_t dragItemGetHandle(RuntimeObject* item, int32_t) {
+__attribute__((noinline)) int32_t dragItemGetHandleOf(RuntimeObject* item, int32_t) {
   if (!item) ReportFailedAssertion("../Common/DragItem", 1151, "obj");
   return 0;
 }
 
-int32_t DragItemTextAvailable(RuntimeObject* item) {
+__attribute__((noinline)) int32_t DragItemTextAvailableOf(RuntimeObject* item) {
   return item && FindFlavor(AsDragItem(item), kFlavorText, false) ? 1 : 0;
 }
 
-int32_t DragItemPictureAvailable(RuntimeObject* item) {
+__attribute__((noinline)) int32_t DragItemPictureAvailableOf(RuntimeObject* item) {
   return item && FindFlavor(AsDragItem(item), kFlavorPicture, false) ? 1 : 0;
 }
 
-int32_t DragItemFolderItemAvailable(RuntimeObject* item) {
+__attribute__((noinline)) int32_t DragItemFolderItemAvailableOf(RuntimeObject* item) {
   return item && FindFlavor(AsDragItem(item), kFlavorFolder, false) ? 1 : 0;
 }
 
-int32_t DragItemMacDataAvailable(RuntimeObject* item, stringStorage* type) {
+__attribute__((noinline)) int32_t DragItemMacDataAvailableOf(RuntimeObject* item, stringStorage* type) {
   return item && FindFlavor(AsDragItem(item), kFlavorRawData, false, string(type)) ? 1 : 0;
 }
 
-stringStorage* DragItemGetMacData(RuntimeObject* item, stringStorage* type) {
+__attribute__((noinline)) stringStorage* DragItemGetMacDataOf(RuntimeObject* item, stringStorage* type) {
   if (!item) return nullptr;
   string typeText(type);
   DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorRawData, false, typeText);
@@ -306,13 +309,16 @@ stringStorage* DragItemGetMacData(RuntimeObject* item, stringStorage* type) {
   return data.ExtractStringStorage();
 }
 
-void DragItemSetMacData(RuntimeObject* item, stringStorage* type, stringStorage* data) { SetRawData(item, type, data); }
-
-void DragItemSetPrivateMacData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
+__attribute__((noinline)) void DragItemSetMacDataOf(RuntimeObject* item, stringStorage* type, stringStorage* data) {
   SetRawData(item, type, data);
 }
 
-int32_t DragItemNextItem(RuntimeObject* item) {
+__attribute__((noinline)) void DragItemSetPrivateMacDataOf(RuntimeObject* item, stringStorage* type,
+                                                           stringStorage* data) {
+  SetRawData(item, type, data);
+}
+
+__attribute__((noinline)) int32_t DragItemNextItemOf(RuntimeObject* item) {
   if (!item) return 0;
   DragItemObject* d = AsDragItem(item);
   if (d->currentItem + 1 >= d->itemCount) return 0;
@@ -320,14 +326,77 @@ int32_t DragItemNextItem(RuntimeObject* item) {
   return 1;
 }
 
-void DragItemAddItem(RuntimeObject* item, int32_t left, int32_t top, int32_t width, int32_t height) {
+__attribute__((noinline)) void DragItemAddItemOf(RuntimeObject* item, int32_t left, int32_t top, int32_t width,
+                                                 int32_t height) {
   if (!item) return;
   DragItemObject* d = AsDragItem(item);
   AddItem(d, RectOf(left + d->dropOffsetX, top + d->dropOffsetY, width, height));
 }
 
-void DragItemDrag(RuntimeObject* item) {
+__attribute__((noinline)) void DragItemDragOf(RuntimeObject* item) {
   if (item) RunInternalDrag(item);
 }
+
+}  // namespace
+
+// The entry points only hand on: their own frames stay plain.
+extern "C" {
+
+RuntimeObject* CreateDragItemForRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return CreateDragItemForRectOf(left, top, width, height);
+}
+RuntimeObject* formNewDragItem(RuntimeObject* window, int32_t left, int32_t top, int32_t width, int32_t height) {
+  return formNewDragItemOf(window, left, top, width, height);
+}
+RuntimeObject* controlNewDragItem(RuntimeObject* control, int32_t left, int32_t top, int32_t width, int32_t height) {
+  return controlNewDragItemOf(control, left, top, width, height);
+}
+void DragItemInitializer(RuntimeObject* item) { DragItemInitializerOf(item); }
+void DragItemFinalizer(RuntimeObject* item) { DragItemFinalizerOf(item); }
+stringStorage* dragItemTextGetter(RuntimeObject* item, int32_t p1) { return dragItemTextGetterOf(item, p1); }
+void dragItemTextSetter(RuntimeObject* item, int32_t p1, stringStorage* text) { dragItemTextSetterOf(item, p1, text); }
+RuntimeObject* dragItemPictureGetter(RuntimeObject* item, int32_t p1) { return dragItemPictureGetterOf(item, p1); }
+void dragItemPictureSetter(RuntimeObject* item, int32_t p1, RuntimeObject* picture) {
+  dragItemPictureSetterOf(item, p1, picture);
+}
+RuntimeObject* dragItemFolderItemGetter(RuntimeObject* item, int32_t p1) {
+  return dragItemFolderItemGetterOf(item, p1);
+}
+void dragItemFolderItemSetter(RuntimeObject* item, int32_t p1, RuntimeObject* folderItem) {
+  dragItemFolderItemSetterOf(item, p1, folderItem);
+}
+int32_t dragItemDropLeft(RuntimeObject* item, int32_t p1) { return dragItemDropLeftOf(item, p1); }
+int32_t dragItemDropTop(RuntimeObject* item, int32_t p1) { return dragItemDropTopOf(item, p1); }
+int32_t dragItemDropWidth(RuntimeObject* item, int32_t p1) { return dragItemDropWidthOf(item, p1); }
+int32_t dragItemDropHeight(RuntimeObject* item, int32_t p1) { return dragItemDropHeightOf(item, p1); }
+void DragItemDropLeftSetter(RuntimeObject* item, int32_t p1, int32_t value) {
+  DragItemDropLeftSetterOf(item, p1, value);
+}
+void DragItemDropTopSetter(RuntimeObject* item, int32_t p1, int32_t value) { DragItemDropTopSetterOf(item, p1, value); }
+void DragItemDropWidthSetter(RuntimeObject* item, int32_t p1, int32_t value) {
+  DragItemDropWidthSetterOf(item, p1, value);
+}
+void DragItemDropHeightSetter(RuntimeObject* item, int32_t p1, int32_t value) {
+  DragItemDropHeightSetterOf(item, p1, value);
+}
+int32_t dragItemGetHandle(RuntimeObject* item, int32_t p1) { return dragItemGetHandleOf(item, p1); }
+int32_t DragItemTextAvailable(RuntimeObject* item) { return DragItemTextAvailableOf(item); }
+int32_t DragItemPictureAvailable(RuntimeObject* item) { return DragItemPictureAvailableOf(item); }
+int32_t DragItemFolderItemAvailable(RuntimeObject* item) { return DragItemFolderItemAvailableOf(item); }
+int32_t DragItemMacDataAvailable(RuntimeObject* item, stringStorage* type) {
+  return DragItemMacDataAvailableOf(item, type);
+}
+stringStorage* DragItemGetMacData(RuntimeObject* item, stringStorage* type) { return DragItemGetMacDataOf(item, type); }
+void DragItemSetMacData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
+  DragItemSetMacDataOf(item, type, data);
+}
+void DragItemSetPrivateMacData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
+  DragItemSetPrivateMacDataOf(item, type, data);
+}
+int32_t DragItemNextItem(RuntimeObject* item) { return DragItemNextItemOf(item); }
+void DragItemAddItem(RuntimeObject* item, int32_t left, int32_t top, int32_t width, int32_t height) {
+  DragItemAddItemOf(item, left, top, width, height);
+}
+void DragItemDrag(RuntimeObject* item) { DragItemDragOf(item); }
 
 }  // extern "C"

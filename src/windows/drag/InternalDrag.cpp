@@ -195,6 +195,8 @@ void Track() {
     }
     MoveOutlines(h, v);
   } else {
+    // Off every window the pointer has left the target too: it is not left highlighted.
+    LeaveTarget();
     MoveOutlines(gDrag.lastH, gDrag.lastV);
   }
 }
@@ -221,10 +223,11 @@ gboolean CheckPointer(gpointer) {
 void Drop() {
   Window* window = WindowUnderPointer();
   gDrag.dragWindow = window;
-  if (!window) return;
   int h = 0, v = 0;
-  GetMouseInWindowContent(window, &v, &h);
-  SubPane* target = window->FindDropTarget(h, v, gDrag.item);
+  if (window) GetMouseInWindowContent(window, &v, &h);
+  SubPane* target = window ? window->FindDropTarget(h, v, gDrag.item) : nullptr;
+  // A pane entered but not dropped on is left, not kept highlighted.
+  if (target != gDrag.target) LeaveTarget();
   if (!target) return;
   PlaceItemOnTarget(target);
   target->Lock();

@@ -166,6 +166,8 @@ bool HideImageClipboard(const char* name) {
          strstr(name, "gtk_clipboard_set_can_store") != nullptr;
 }
 
+// The image functions are looked up once per process, on the first picture
+// operation: this test needs a process of its own, as ctest gives every test.
 TEST_F(ClipboardTest, WithoutTheImageClipboardPicturesUseThePrivateRecord) {
   GtkFunctionFilter previous = SetGtkFunctionFilter(HideImageClipboard);
   EXPECT_EQ(0, clipboardPictureAvailable(NewClipboard()));

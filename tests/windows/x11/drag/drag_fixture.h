@@ -4,6 +4,7 @@
 // (a drag holds the loop inside the pane's mouse-down).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "files/FolderItem.h"
@@ -45,6 +46,7 @@ class DragLog : public PaneDelegate {
   }
   bool DragEnter(DragItem*) override {
     mLog->push_back(mName + " DragEnter");
+    if (onDragEnter) onDragEnter();
     return refuses;
   }
   void DragExit(DragItem*) override { mLog->push_back(mName + " DragExit"); }
@@ -54,6 +56,7 @@ class DragLog : public PaneDelegate {
     return false;
   }
   bool refuses = false;
+  std::function<void()> onDragEnter;
   std::function<void()> onDragOver;
 
  private:
@@ -71,7 +74,8 @@ class DragTest : public input::InputTest {
   input::LogPane* AddPane(Window* window, const char* name, int left, int top, int right, int bottom,
                           DragLog** delegate = nullptr) {
     auto* pane = new input::LogPane(&mLog, name, window, left, top, right, bottom, input::Widget::kFocusable);
-    auto* log = new DragLog(&mLog, name);
+    mDelegates.push_back(std::make_unique<DragLog>(&mLog, name));
+    DragLog* log = mDelegates.back().get();
     pane->SetDelegate(log);
     if (delegate) *delegate = log;
     return pane;
@@ -93,6 +97,9 @@ class DragTest : public input::InputTest {
         lines.push_back(line);
     return lines;
   }
+  // The panes' delegates, kept until the windows are gone.
+  std::vector<std::unique_ptr<DragLog>> mDelegates;
+
   static std::string Root(Window* w, int h, int v) {
     int x = 0, y = 0;
     ContentToRoot(w, h, v, &x, &y);

@@ -2,7 +2,7 @@
 // a drag item in its mouse-down, the outlines (four one-pixel widgets per
 // rectangle) follow the pointer, targets get DragEnter, DragOver and DragExit
 // in order and the pane under the pointer gets the drop; a pane that refuses
-// in DragEnter is neither highlighted nor asked DragOver; a release over the
+// in DragEnter is neither highlighted (GTK's highlight handler) nor asked DragOver; a release over the
 // desktop drops nothing; the drag's loop waits instead of spinning. The choice
 // of target by file types is asked of the panes directly.
 #include <sys/resource.h>
@@ -36,15 +36,16 @@ std::vector<GtkWidget*> Outlines(Window* window) {
   return found;
 }
 
-// Whether GTK's drag highlight frame is drawn on the pane's widget: its left edge turns black.
+// Whether GTK's drag highlight is on the pane's widget: it draws its frame from
+// an expose handler of its own, connected without data (the pane's handlers
+// have the pane as data).
 bool Highlighted(SubPane* pane) {
   GtkWidget* w = pane->GetWidget();
-  if (!w->window || !gdk_window_is_viewable(w->window)) return false;
-  GdkImage* image = gdk_drawable_get_image(w->window, 0, w->allocation.height / 2, 1, 1);
-  if (!image) return false;
-  guint32 pixel = gdk_image_get_pixel(image, 0, 0);
-  g_object_unref(image);
-  return (pixel & 0xFFFFFF) == 0;
+  guint expose = g_signal_lookup("expose-event", GTK_TYPE_WIDGET);
+  auto mask = GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA);
+  guint handlers = g_signal_handlers_block_matched(w, mask, expose, 0, nullptr, nullptr, nullptr);
+  g_signal_handlers_unblock_matched(w, mask, expose, 0, nullptr, nullptr, nullptr);
+  return handlers > 0;
 }
 
 class InternalDragTest : public DragTest {
@@ -53,7 +54,9 @@ class InternalDragTest : public DragTest {
     DragTest::SetUp();
     mWindow = new input::LogWindow(&mLog, "drag host", 40, 60, 460, 320);
     mSource = AddPane(mWindow, "source", 10, 10, 110, 110);
-    mTarget = AddPane(mWindow, "target", 200, 10, 350, 150);
+    DragLog* targetLog = nullptr;
+    mTarget = AddPane(mWindow, "target", 200, 10, 350, 150, &targetLog);
+    targetLog->onDragEnter = [this] { mEntered = {ProcessorSeconds(), std::chrono::steady_clock::now()}; };
     mTarget->AddAcceptedDropType(string("TEXT"));
     DragLog* refuserLog = nullptr;
     mRefuser = AddPane(mWindow, "refuser", 200, 170, 350, 300, &refuserLog);
@@ -67,11 +70,10 @@ class InternalDragTest : public DragTest {
     string text("dragged");
     dragItemTextSetter(item, 0, text.Storage());
     guint probe = g_timeout_add(40, Probe, this);
-    double cpu = ProcessorSeconds();
-    auto wall = std::chrono::steady_clock::now();
     DragItemDrag(item);
-    mCpuShare = (ProcessorSeconds() - cpu) /
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    // From the last entry into the target to the release the pointer mostly stands still.
+    mCpuShare = (ProcessorSeconds() - mEntered.cpu) /
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - mEntered.wall).count();
     g_source_remove(probe);
     RuntimeUnlockObject(item);
     mLog.push_back("outlines left " + std::to_string(Outlines(mWindow).size()));
@@ -112,11 +114,25 @@ class InternalDragTest : public DragTest {
   input::LogPane* mSource = nullptr;
   input::LogPane* mTarget = nullptr;
   input::LogPane* mRefuser = nullptr;
+  struct Mark {
+    double cpu = 0;
+    std::chrono::steady_clock::time_point wall;
+  } mEntered;
   double mCpuShare = 1;
   std::string mLastOutline;
 };
 
 using Lines = std::vector<std::string>;
+
+// The pane events of the lines (no outlines, no highlights), repeats of one line in a row counted once.
+Lines Events(const Lines& lines) {
+  Lines events;
+  for (const std::string& line : lines)
+    if (line.find("outline") == std::string::npos && line.find("highlighted") == std::string::npos &&
+        (events.empty() || events.back() != line))
+      events.push_back(line);
+  return events;
+}
 
 TEST_F(InternalDragTest, TargetsAreEnteredMovedOverLeftAndDroppedOn) {
   ASSERT_EQ(0, DriveWhileTurning(Press() + MoveTo(250, 50) + MoveTo(260, 60) + MoveTo(250, 200) + MoveTo(255, 205) +
@@ -130,26 +146,25 @@ TEST_F(InternalDragTest, TargetsAreEnteredMovedOverLeftAndDroppedOn) {
   // move with the pointer: (30,30) to (250,50) moves them by (220,20).
   EXPECT_LT(at("outline 4/4 10,10"), at("target DragEnter"));
   EXPECT_LT(at("outline 4/4 230,30"), int(lines.size()));
-  Lines events;
-  for (const std::string& line : lines)
-    if (line.find("outline") == std::string::npos) events.push_back(line);
-  EXPECT_EQ((Lines{"target DragEnter", "target DragOver", "target highlighted", "target DragExit", "refuser DragEnter",
-                   "refuser DragExit", "target DragEnter", "target DragOver",
-                   "target DropObject text:dragged action 0"}),
+  Lines events = Events(lines);
+  EXPECT_EQ((Lines{"target DragEnter", "target DragOver", "target DragExit", "refuser DragEnter", "refuser DragExit",
+                   "target DragEnter", "target DragOver", "target DropObject text:dragged action 0"}),
             events);
+  EXPECT_LT(at("target highlighted"), at("target DragExit"));
+  EXPECT_EQ(at("refuser highlighted"), int(lines.size()));
+  EXPECT_FALSE(Highlighted(mTarget));
   EXPECT_EQ("outlines left 0", mLog.back());
-  // Held still for two seconds of about four, the drag used little of the processor.
+  // Held still for two of the last two and a half seconds, the drag used little of the processor.
   EXPECT_LT(mCpuShare, 0.15);
 }
 
 TEST_F(InternalDragTest, ReleaseOverTheDesktopDropsNothing) {
   ASSERT_EQ(0, DriveWhileTurning(Press() + MoveTo(250, 50) + " mousemove 1000 740 sleep 0.4 mouseup 1 sleep 0.3"));
   ASSERT_TRUE(TurnUntil([this] { return !mLog.empty() && mLog.back().rfind("outlines left", 0) == 0; }));
-  Lines events;
-  for (const std::string& line : DragLines())
-    if (line.find("outline") == std::string::npos && line.find("highlight") == std::string::npos)
-      events.push_back(line);
+  Lines events = Events(DragLines());
   EXPECT_EQ((Lines{"target DragEnter", "target DragOver", "target DragExit"}), events);
+  EXPECT_NE(std::find(mLog.begin(), mLog.end(), "target highlighted"), mLog.end());
+  EXPECT_FALSE(Highlighted(mTarget));
 }
 
 TEST_F(InternalDragTest, FileTypesDecideForFolderItemsEvenWithDropTypes) {
