@@ -25,6 +25,11 @@ class GtkPeer {
     while (command >> word) mArguments.push_back(word);
     for (std::string& a : arguments) mArguments.push_back(a);
   }
+  // Any other program with its whole argument vector.
+  struct Program {
+    std::vector<std::string> arguments;
+  };
+  explicit GtkPeer(Program program) : mArguments(std::move(program.arguments)) {}
   ~GtkPeer() { Stop(); }
 
   bool Start() {
@@ -99,42 +104,11 @@ class GtkPeer {
 };
 
 // A shell command run in the background while the caller's loop turns; its
-// standard output and exit status once it ended.
+// standard output and exit status (-1 when it did not end within 30 s).
 inline int RunWhileTurning(const std::string& command, const std::function<void()>& turn, std::string* output) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    execl("/bin/sh", "sh", "-c", command.c_str(), (char*)nullptr);
-    _exit(127);
-  }
-  close(fds[1]);
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int status = -1;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-      if (output) output->append(buffer, size_t(n));
-    int s = 0;
-    if (waitpid(pid, &s, WNOHANG) == pid) {
-      while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        if (output) output->append(buffer, size_t(n));
-      status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      break;
-    }
-    turn();
-    usleep(5000);
-  }
-  close(fds[0]);
+  GtkPeer shell(GtkPeer::Program{{"/bin/sh", "-c", command}});
+  if (!shell.Start()) return -1;
+  int status = shell.WaitExit(turn);
+  if (output) *output = shell.Output();
   return status;
 }
