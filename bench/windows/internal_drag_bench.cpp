@@ -1,5 +1,6 @@
-// The processor time of an internal drag held still for two seconds (the first
-// button held down through XTest, nothing moving) against a loop of
+// The processor time of an internal drag held still for two seconds (started
+// in a window's button press, the first button held down through XTest,
+// nothing moving) against a loop of
 // non-blocking GTK iterations for the same two seconds: the drag waits for
 // events and looks at the pointer a few times a second, so it uses at most
 // 1/100 of the spinning loop's time. The figures are processor seconds.
@@ -36,18 +37,37 @@ gboolean EndDrag(gpointer) {
   return FALSE;
 }
 
+double gDragSeconds = 0;
+
+// As a pane's mouse-down does: the drag starts inside the button press.
+gboolean Pressed(GtkWidget*, GdkEventButton*, gpointer item) {
+  double start = ProcessorSeconds();
+  g_timeout_add(kHeldMs, EndDrag, nullptr);
+  RunInternalDrag(static_cast<RuntimeObject*>(item));
+  gDragSeconds = ProcessorSeconds() - start;
+  return TRUE;
+}
+
 void BM_InternalDragHeldStill(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
-  if (system("xdotool mousemove --sync 5 5 mousedown 1") != 0) return state.SkipWithError("no xdotool");
   RuntimeObject* item = CreateDragItemForRect(0, 0, 10, 10);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
+  gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(window, "button-press-event", G_CALLBACK(Pressed), item);
+  gtk_widget_show(window);
+  while (!window->window || !gdk_window_is_viewable(window->window) || gtk_events_pending()) gtk_main_iteration();
+  gdk_display_sync(gdk_display_get_default());
   for (auto _ : state) {
-    double start = ProcessorSeconds();
-    g_timeout_add(kHeldMs, EndDrag, nullptr);
-    RunInternalDrag(item);
-    state.SetIterationTime(ProcessorSeconds() - start);
+    gDragSeconds = -1;
+    if (system("xdotool mousemove --sync 50 50 mousedown 1") != 0) return state.SkipWithError("no xdotool");
+    while (gDragSeconds < 0) gtk_main_iteration();
+    if (system("xdotool mouseup 1") != 0) state.SkipWithError("button stays down");
+    state.SetIterationTime(gDragSeconds);
   }
+  gtk_widget_destroy(window);
   RuntimeUnlockObject(item);
-  if (system("xdotool mouseup 1") != 0) state.SkipWithError("button stays down");
 }
 BENCHMARK(BM_InternalDragHeldStill)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -62,6 +82,7 @@ void BM_SpinningIterations(benchmark::State& state) {
 }
 BENCHMARK(BM_SpinningIterations)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-VQ_BENCH_RATIO("BM_InternalDragHeldStill", "BM_SpinningIterations", 0.01);
+VQ_BENCH_RATIO("BM_InternalDragHeldStill/iterations:1/manual_time", "BM_SpinningIterations/iterations:1/manual_time",
+               0.01);
 
 }  // namespace

@@ -17,9 +17,14 @@ namespace {
 
 enum Side : int { kLeft, kTop, kRight, kBottom, kSideCount };
 
-// How often the drag looks at the pointer when no event comes: motion inside
-// a pane whose widget selects no motion events, or a release seen by no window.
+// The drag grabs the pointer for the start window, so that every motion and
+// the release reach that window's handlers wherever the pointer is; it still
+// looks at the pointer now and then, in case the grab is broken. Without a
+// grab (no button press started the drag, or another client holds the
+// pointer) it looks often.
 constexpr guint kPointerCheckMs = 30;
+constexpr guint kGrabbedPointerCheckMs = 500;
+constexpr GdkEventMask kGrabEvents = GdkEventMask(GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
 
 struct WindowOutlines {
   Window* window;
@@ -253,10 +258,16 @@ void RunInternalDrag(RuntimeObject* item) {
   gDrag.positionKnown = false;
   gdk_window_get_pointer(gdk_get_default_root_window(), &gDrag.checkedX, &gDrag.checkedY, nullptr);
   Track();
-  gDrag.checkSource = g_timeout_add(kPointerCheckMs, CheckPointer, nullptr);
+  NativeCursor* cursor = NativeCursorOf(AsDragItem(item)->cursor);
+  bool grabbed = startWindow && gdk_pointer_grab(gdk_window_get_toplevel(startWindow), FALSE, kGrabEvents, nullptr,
+                                                 cursor ? cursor->cursor : nullptr,
+                                                 gdk_event_get_time(event)) == GDK_GRAB_SUCCESS;
+  gDrag.checkSource = g_timeout_add(grabbed ? kGrabbedPointerCheckMs : kPointerCheckMs, CheckPointer, nullptr);
+  // Waits for each event: nothing runs while the pointer is held still.
   while (gDrag.active) gtk_main_iteration_do(TRUE);
   if (gDrag.checkSource) g_source_remove(gDrag.checkSource);
   gDrag.checkSource = 0;
+  if (grabbed) gdk_display_pointer_ungrab(gdk_drawable_get_display(startWindow), GDK_CURRENT_TIME);
   DestroyOutlines();
   Drop();
   gDrag.target = nullptr;
