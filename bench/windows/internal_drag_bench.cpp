@@ -32,19 +32,29 @@ double ProcessorSeconds() {
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+constexpr guint kSettleMs = 100;
+
+// Processor seconds at the start of the still period, and spent in it.
+double gStillStart = 0;
+double gDragSeconds = 0;
+
+gboolean StartStill(gpointer) {
+  gStillStart = ProcessorSeconds();
+  return FALSE;
+}
+
 gboolean EndDrag(gpointer) {
+  gDragSeconds = ProcessorSeconds() - gStillStart;
   StopInternalDrag();
   return FALSE;
 }
 
-double gDragSeconds = 0;
-
-// As a pane's mouse-down does: the drag starts inside the button press.
+// As a pane's mouse-down does: the drag starts inside the button press; the
+// figure is the time after the drag has settled.
 gboolean Pressed(GtkWidget*, GdkEventButton*, gpointer item) {
-  double start = ProcessorSeconds();
-  g_timeout_add(kHeldMs, EndDrag, nullptr);
+  g_timeout_add(kSettleMs, StartStill, nullptr);
+  g_timeout_add(kSettleMs + kHeldMs, EndDrag, nullptr);
   RunInternalDrag(static_cast<RuntimeObject*>(item));
-  gDragSeconds = ProcessorSeconds() - start;
   return TRUE;
 }
 
