@@ -17,12 +17,9 @@ namespace {
 
 enum Side : int { kLeft, kTop, kRight, kBottom, kSideCount };
 
-// The drag grabs the pointer for the start window, so that every motion and
-// the release reach that window's handlers wherever the pointer is; a broken
-// grab ends the drag. Without a grab (no button press started the drag, or
-// another client holds the pointer) it looks at the pointer this often.
+// How often the drag looks at the pointer when no event comes: motion inside
+// a pane whose widget selects no motion events, or a release seen by no window.
 constexpr guint kPointerCheckMs = 30;
-constexpr GdkEventMask kGrabEvents = GdkEventMask(GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
 
 struct WindowOutlines {
   Window* window;
@@ -223,27 +220,6 @@ gboolean CheckPointer(gpointer) {
   return gDrag.active ? TRUE : FALSE;
 }
 
-gboolean GrabBroken(GtkWidget*, GdkEvent*, gpointer) {
-  gDrag.active = false;
-  return FALSE;
-}
-
-// Grabs the pointer for the start window's toplevel and ends the drag when
-// the grab breaks; the widget told of that (weakly held), or nil without grab.
-GtkWidget* GrabPointer(GdkWindow* startWindow, GdkEvent* event, RuntimeObject* item, gulong* brokenHandler) {
-  if (!startWindow) return nullptr;
-  GdkWindow* toplevel = gdk_window_get_toplevel(startWindow);
-  NativeCursor* cursor = NativeCursorOf(AsDragItem(item)->cursor);
-  if (gdk_pointer_grab(toplevel, FALSE, kGrabEvents, nullptr, cursor ? cursor->cursor : nullptr,
-                       gdk_event_get_time(event)) != GDK_GRAB_SUCCESS)
-    return nullptr;
-  gpointer widget = nullptr;
-  gdk_window_get_user_data(toplevel, &widget);
-  if (!GTK_IS_WIDGET(widget)) return nullptr;
-  *brokenHandler = g_signal_connect(widget, "grab-broken-event", G_CALLBACK(GrabBroken), nullptr);
-  return GTK_WIDGET(widget);
-}
-
 void Drop() {
   Window* window = WindowUnderPointer();
   gDrag.dragWindow = window;
@@ -277,21 +253,10 @@ void RunInternalDrag(RuntimeObject* item) {
   gDrag.positionKnown = false;
   gdk_window_get_pointer(gdk_get_default_root_window(), &gDrag.checkedX, &gDrag.checkedY, nullptr);
   Track();
-  gulong brokenHandler = 0;
-  GtkWidget* grabWidget = GrabPointer(startWindow, event, item, &brokenHandler);
-  if (grabWidget)
-    g_object_add_weak_pointer(G_OBJECT(grabWidget), reinterpret_cast<gpointer*>(&grabWidget));
-  else
-    gDrag.checkSource = g_timeout_add(kPointerCheckMs, CheckPointer, nullptr);
-  // Waits for each event: nothing runs while the pointer is held still.
+  gDrag.checkSource = g_timeout_add(kPointerCheckMs, CheckPointer, nullptr);
   while (gDrag.active) gtk_main_iteration_do(TRUE);
   if (gDrag.checkSource) g_source_remove(gDrag.checkSource);
   gDrag.checkSource = 0;
-  if (grabWidget) {
-    g_signal_handler_disconnect(grabWidget, brokenHandler);
-    g_object_remove_weak_pointer(G_OBJECT(grabWidget), reinterpret_cast<gpointer*>(&grabWidget));
-  }
-  if (startWindow) gdk_display_pointer_ungrab(gdk_drawable_get_display(startWindow), GDK_CURRENT_TIME);
   DestroyOutlines();
   Drop();
   gDrag.target = nullptr;

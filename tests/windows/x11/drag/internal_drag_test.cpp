@@ -56,7 +56,12 @@ class InternalDragTest : public DragTest {
     mSource = AddPane(mWindow, "source", 10, 10, 110, 110);
     DragLog* targetLog = nullptr;
     mTarget = AddPane(mWindow, "target", 200, 10, 350, 150, &targetLog);
-    targetLog->onDragEnter = [this] { mEntered = {ProcessorSeconds(), std::chrono::steady_clock::now()}; };
+    targetLog->onDragEnter = [this] {
+      mEntered = {ProcessorSeconds(), std::chrono::steady_clock::now()};
+      Probe(this);
+    };
+    // Before the outlines follow a motion the target is asked: each probe sees them where the last motion put them.
+    targetLog->onDragOver = [this] { Probe(this); };
     mTarget->AddAcceptedDropType(string("TEXT"));
     DragLog* refuserLog = nullptr;
     mRefuser = AddPane(mWindow, "refuser", 200, 170, 350, 300, &refuserLog);
@@ -105,6 +110,10 @@ class InternalDragTest : public DragTest {
       }
     return TRUE;
   }
+  // Whether the drag has returned (crossing events may be logged after it).
+  bool DragEnded() const {
+    return std::any_of(mLog.begin(), mLog.end(), [](const std::string& l) { return l.rfind("outlines left", 0) == 0; });
+  }
   std::string Press() { return "xdotool mousemove --sync " + Root(mWindow, 30, 30) + " mousedown 1 sleep 0.3"; }
   std::string MoveTo(int h, int v, double pause = 0.4) {
     return " mousemove " + Root(mWindow, h, v) + " sleep " + std::to_string(pause);
@@ -137,14 +146,14 @@ Lines Events(const Lines& lines) {
 TEST_F(InternalDragTest, TargetsAreEnteredMovedOverLeftAndDroppedOn) {
   ASSERT_EQ(0, DriveWhileTurning(Press() + MoveTo(250, 50) + MoveTo(260, 60) + MoveTo(250, 200) + MoveTo(255, 205) +
                                  MoveTo(270, 70, 2.0) + MoveTo(272, 72) + " mouseup 1 sleep 0.3"));
-  ASSERT_TRUE(TurnUntil([this] { return !mLog.empty() && mLog.back().rfind("outlines left", 0) == 0; }));
+  ASSERT_TRUE(TurnUntil([this] { return DragEnded(); }));
   Lines lines = DragLines();
   auto at = [&](const std::string& line) {
     return int(std::find(lines.begin(), lines.end(), line) - lines.begin());
   };
   // Outlines start shown in the start window at the item's rectangle, then
   // move with the pointer: (30,30) to (250,50) moves them by (220,20).
-  EXPECT_LT(at("outline 4/4 10,10"), at("target DragEnter"));
+  EXPECT_LT(at("outline 4/4 10,10"), at("target DragOver"));
   EXPECT_LT(at("outline 4/4 230,30"), int(lines.size()));
   Lines events = Events(lines);
   EXPECT_EQ((Lines{"target DragEnter", "target DragOver", "target DragExit", "refuser DragEnter", "refuser DragExit",
@@ -153,14 +162,14 @@ TEST_F(InternalDragTest, TargetsAreEnteredMovedOverLeftAndDroppedOn) {
   EXPECT_LT(at("target highlighted"), at("target DragExit"));
   EXPECT_EQ(at("refuser highlighted"), int(lines.size()));
   EXPECT_FALSE(Highlighted(mTarget));
-  EXPECT_EQ("outlines left 0", mLog.back());
+  EXPECT_NE(std::find(mLog.begin(), mLog.end(), "outlines left 0"), mLog.end());
   // Held still for two of the last two and a half seconds, the drag used little of the processor.
   EXPECT_LT(mCpuShare, 0.15);
 }
 
 TEST_F(InternalDragTest, ReleaseOverTheDesktopDropsNothing) {
   ASSERT_EQ(0, DriveWhileTurning(Press() + MoveTo(250, 50) + " mousemove 1000 740 sleep 0.4 mouseup 1 sleep 0.3"));
-  ASSERT_TRUE(TurnUntil([this] { return !mLog.empty() && mLog.back().rfind("outlines left", 0) == 0; }));
+  ASSERT_TRUE(TurnUntil([this] { return DragEnded(); }));
   Lines events = Events(DragLines());
   EXPECT_EQ((Lines{"target DragEnter", "target DragOver", "target DragExit"}), events);
   EXPECT_NE(std::find(mLog.begin(), mLog.end(), "target highlighted"), mLog.end());
