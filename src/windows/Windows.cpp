@@ -14,6 +14,7 @@
 #include "windows/cursors/MouseCursorClass.h"
 #include "windows/menus/ContextualMenu.h"
 #include "windows/menus/MenuServices.h"
+#include "windows/drag/DragAndDrop.h"
 #include "windows/tray/TrayItem.h"
 #include "windows/views/WindowClass.h"
 #include "windows/window/WindowServices.h"
@@ -68,5 +69,6 @@ void RegisterControlClasses() {
   SetWindowHooks(hooks);
   InstallCursorResourceHook();
   InstallMenuSeams();
+  InstallInternalDragSeams();
   for (void (*step)() : kControlClassSteps) step();
 }

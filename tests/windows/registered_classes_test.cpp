@@ -11,6 +11,8 @@
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "windows/Windows.h"
+#include "windows/clipboard/ClipboardClass.h"
+#include "windows/drag/DragItem.h"
 
 namespace {
 
@@ -35,6 +37,9 @@ void PrintClass(ObjectDefinition* d) {
 }
 
 TEST(RegisteredClassesTest, IndexesOfEveryRegisteredClass) {
+  // The classes the start-up order names by weak reference are part of this program.
+  ASSERT_NE(GetClipboardDefinition(), nullptr);
+  ASSERT_NE(GetDragItemDefinition(), nullptr);
   InitIntrinsicClasses();
   RegisterControlClasses();
   std::vector<ObjectDefinition*> classes = RegisteredClasses();
@@ -71,6 +76,9 @@ TEST(RegisteredClassesTest, IndexesOfEveryRegisteredClass) {
     return -1;
   };
   EXPECT_GE(position("Application"), 0);
+  EXPECT_GT(position("DragItem"), position("Clipboard"));
+  EXPECT_GT(position("Application"), position("DragItem"));
+  EXPECT_GE(position("Clipboard"), 0);
   EXPECT_GT(position("Object"), position("Application"));
   EXPECT_GT(position("Timer"), position("Object"));
   EXPECT_GT(position("Picture"), position("Timer"));

@@ -37,6 +37,8 @@ ObjectDefinition* GetAppleMenuItemDefinition() __attribute__((weak));
 void RegisterMenuClasses() __attribute__((weak));
 ObjectDefinition* GetMDIWindowDefinition() __attribute__((weak));
 ObjectDefinition* GetDockItemDefinition() __attribute__((weak));
+ObjectDefinition* GetClipboardDefinition() __attribute__((weak));
+ObjectDefinition* GetDragItemDefinition() __attribute__((weak));
 
 namespace {
 
@@ -99,9 +101,11 @@ void (*const kRegistrationSteps[])() = {
     RegisterIfPresent<GetQuitMenuItemDefinition>,
     RegisterIfPresent<GetPrefsMenuItemDefinition>,
     RegisterIfPresent<GetAppleMenuItemDefinition>,
+    RegisterIfPresent<GetClipboardDefinition>,
     RegisterIfPresent<GetMDIWindowDefinition>,
     RegisterMenuClassesIfPresent,
     RegisterIfPresent<GetDockItemDefinition>,
+    RegisterIfPresent<GetDragItemDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
 

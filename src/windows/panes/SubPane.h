@@ -186,6 +186,26 @@ class SubPane : public Pane {
   // other controls' panes inside them override it.
   virtual void ReleaseChildren() {}
 
+  // Drag and drop (SubPaneDrop.cpp). Drop types are flavour names ("TEXT",
+  // "utxt", "PICT", raw-data types), file types names of the file-type
+  // registry; both lists keep the newest first and ignore a name already there
+  // (without case). "TEXT" and every file type renew the widget's registration
+  // as a GTK drop destination; other flavours only join the list.
+  void AddAcceptedDropType(const string& name);
+  void AddAcceptedFileType(const string& name);
+  bool IsAcceptingDrag() const { return mAcceptingDrag; }
+  void SetAcceptingDrag(bool accepting) { mAcceptingDrag = accepting; }
+  // The shown child (last to first) whose bounds hold the point and that finds
+  // a target, else this pane when it accepts the drag item; nil when none.
+  virtual SubPane* FindDropTarget(int h, int v, RuntimeObject* item);
+  // The delegate's DropObject with the current drag item; nothing without one.
+  virtual void HandleDrop(int h, int v);
+  // The delegate's DragEnter: true when the pane refuses the drag.
+  virtual bool HandleDragEnter(RuntimeObject* item);
+  virtual void HandleDragExit(RuntimeObject* item);
+  // True when the drag is accepted (the delegate's DragOver did not refuse it).
+  virtual bool HandleDragOver(int h, int v, RuntimeObject* item);
+
   // Binds the language control object once; a second binding is reported
   // ("mRunControl == nil") and then replaces the first.
   void SetRunControl(ControlObject* control);

@@ -1,0 +1,295 @@
+// The Clipboard class: clearing once per object, text, raw data and pictures.
+#include "windows/clipboard/ClipboardClass.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/drawables/DrawablePane.h"
+#include "graphics/pictures/Picture.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/Clipboards.h"
+#include "windows/GtkLookup.h"
+#include "windows/clipboard/PrivateClipboards.h"
+
+namespace {
+
+constexpr int32_t kGtkLibrary = 0;
+constexpr char kPictureClipboard[] = "PictureClipboard";
+
+ClipboardObject* AsClipboard(RuntimeObject* o) { return reinterpret_cast<ClipboardObject*>(o); }
+
+// Every named clipboard written, once per write.
+std::vector<GtkClipboard*>& UsedClipboards() {
+  static std::vector<GtkClipboard*> used;
+  return used;
+}
+
+struct ImageFunctions {
+  GdkPixbuf* (*waitForImage)(GtkClipboard*) = nullptr;
+  gboolean (*waitIsImageAvailable)(GtkClipboard*) = nullptr;
+  void (*store)(GtkClipboard*) = nullptr;
+  void (*setCanStore)(GtkClipboard*, const GtkTargetEntry*, gint) = nullptr;
+  void (*setImage)(GtkClipboard*, GdkPixbuf*) = nullptr;
+};
+
+const ImageFunctions& Images() {
+  static ImageFunctions f;
+  static bool looked = false;
+  if (looked) return f;
+  looked = true;
+  f.waitForImage = reinterpret_cast<GdkPixbuf* (*)(GtkClipboard*)>(
+      LookupGtkFunction(kGtkLibrary, "gtk_clipboard_wait_for_image"));
+  f.waitIsImageAvailable = reinterpret_cast<gboolean (*)(GtkClipboard*)>(
+      LookupGtkFunction(kGtkLibrary, "gtk_clipboard_wait_is_image_available"));
+  f.store = reinterpret_cast<void (*)(GtkClipboard*)>(LookupGtkFunction(kGtkLibrary, "gtk_clipboard_store"));
+  f.setCanStore = reinterpret_cast<void (*)(GtkClipboard*, const GtkTargetEntry*, gint)>(
+      LookupGtkFunction(kGtkLibrary, "gtk_clipboard_set_can_store"));
+  f.setImage =
+      reinterpret_cast<void (*)(GtkClipboard*, GdkPixbuf*)>(LookupGtkFunction(kGtkLibrary, "gtk_clipboard_set_image"));
+  return f;
+}
+
+void ClearClipboardsOnce(RuntimeObject* clipboard) {
+  if (!clipboard || AsClipboard(clipboard)->cleared) return;
+  AsClipboard(clipboard)->cleared = 1;
+  for (GtkClipboard* used : UsedClipboards()) gtk_clipboard_clear(used);
+  if (GtkClipboard* main = GetClipboard()) gtk_clipboard_clear(main);
+}
+
+__attribute__((noinline)) void SetText(RuntimeObject* clipboard, stringStorage* text) {
+  ClearClipboardsOnce(clipboard);
+  GtkClipboard* main = GetClipboard();
+  if (!main) return;
+  string utf8 = string(text).GetUTF8String();
+  gtk_clipboard_set_text(main, utf8.CString(), utf8.Length());
+}
+
+__attribute__((noinline)) stringStorage* GetText() {
+  GtkClipboard* main = GetClipboard();
+  gchar* text = main ? gtk_clipboard_wait_for_text(main) : nullptr;
+  if (!text) return nullptr;
+  string result(text, uint32_t(strlen(text)), kEncodingUTF8);
+  g_free(text);
+  return result.ExtractStringStorage();
+}
+
+__attribute__((noinline)) void AddRawData(RuntimeObject* clipboard, stringStorage* data, stringStorage* type) {
+  ClearClipboardsOnce(clipboard);
+  GtkClipboard* named = GetNamedClipboard(stringStorage::CString(type), true);
+  if (!named) return;
+  UsedClipboards().push_back(named);
+  uint32_t length = uint32_t(stringStorage::Length(data));
+  RawDataRecord* record = static_cast<RawDataRecord*>(malloc(sizeof(RawDataRecord)));
+  record->encoding = stringStorage::Encoding(data);
+  record->length = length;
+  record->bytes = static_cast<char*>(malloc(length + 1));
+  memcpy(record->bytes, stringStorage::CString(data), length);
+  OfferRawDataRecord(named, record);
+}
+
+// The selection atom of a named clipboard that exists.
+GdkAtom NamedSelection(const char* name) { return gdk_atom_intern((std::string("_") + name).c_str(), FALSE); }
+
+bool ReadRawData(stringStorage* type, RawDataRecord* record) {
+  const char* name = stringStorage::CString(type);
+  GtkClipboard* named = GetNamedClipboard(name, false);
+  return named && ReadRawDataRecord(named, NamedSelection(name), record);
+}
+
+bool ReadPicture(PictureRecord* record) {
+  GtkClipboard* named = GetNamedClipboard(kPictureClipboard, false);
+  return named && ReadPictureRecord(named, NamedSelection(kPictureClipboard), record);
+}
+
+__attribute__((noinline)) stringStorage* GetRawData(stringStorage* type) {
+  RawDataRecord record;
+  if (!ReadRawData(type, &record)) return nullptr;
+  string result(record.bytes, record.length, record.encoding);
+  return result.ExtractStringStorage();
+}
+
+__attribute__((noinline)) int32_t RawDataAvailable(stringStorage* type) {
+  RawDataRecord record;
+  return ReadRawData(type, &record) ? 1 : 0;
+}
+
+// The picture's pixels as an RGB pixbuf without alpha; nil without pixels.
+GdkPixbuf* PixbufOfPicture(RuntimeObject* picture) {
+  Drawable* drawable = PictureDrawable(picture);
+  GdkPixmap* pixmap = drawable ? drawable->GetPixmap() : nullptr;
+  if (!pixmap) return nullptr;
+  int width = 0, height = 0;
+  drawable->GetSize(width, height);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, std::max(width, 1), std::max(height, 1));
+  if (pixbuf && !gdk_pixbuf_get_from_drawable(pixbuf, pixmap, nullptr, 0, 0, 0, 0, gdk_pixbuf_get_width(pixbuf),
+                                              gdk_pixbuf_get_height(pixbuf))) {
+    g_object_unref(pixbuf);
+    return nullptr;
+  }
+  return pixbuf;
+}
+
+void OfferPrivatePicture(GdkPixbuf* pixbuf) {
+  GtkClipboard* named = GetNamedClipboard(kPictureClipboard, true);
+  if (!named) return;
+  UsedClipboards().push_back(named);
+  int32_t stride = gdk_pixbuf_get_rowstride(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+  size_t size = size_t(stride) * size_t(height);
+  PictureRecord* record = static_cast<PictureRecord*>(malloc(sizeof(PictureRecord)));
+  record->rowStride = stride;
+  record->height = height;
+  record->width = gdk_pixbuf_get_width(pixbuf);
+  record->pixels = static_cast<uint8_t*>(malloc(size + 16));
+  memcpy(record->pixels, gdk_pixbuf_get_pixels(pixbuf), size);
+  OfferPictureRecord(named, record);
+}
+
+__attribute__((noinline)) void SetPicture(RuntimeObject* clipboard, RuntimeObject* picture) {
+  const ImageFunctions& images = Images();
+  ClearClipboardsOnce(clipboard);
+  GdkPixbuf* pixbuf = picture ? PixbufOfPicture(picture) : nullptr;
+  if (!pixbuf) return;
+  GtkClipboard* main = GetClipboard();
+  if (images.setImage) {
+    if (main) {
+      images.setImage(main, pixbuf);
+      if (images.setCanStore) images.setCanStore(main, nullptr, 0);
+      if (images.store) images.store(main);
+    }
+  } else {
+    OfferPrivatePicture(pixbuf);
+  }
+  g_object_unref(pixbuf);
+}
+
+// A picture of the size whose pixels the drawing function fills.
+template <typename Fill>
+RuntimeObject* NewPicture(int width, int height, Fill fill) {
+  DrawablePane* pane = new DrawablePane(VQ::Rect{0, 0, int16_t(height), int16_t(width)}, 24);
+  if (GdkPixmap* pixmap = pane->GetPixmap()) {
+    GdkGC* gc = gdk_gc_new(pixmap);
+    fill(pixmap, gc);
+    g_object_unref(gc);
+    pane->InvalidateCache();
+  }
+  return NewPictureOfDrawable(pane);
+}
+
+__attribute__((noinline)) RuntimeObject* GetPicture() {
+  const ImageFunctions& images = Images();
+  if (images.waitForImage) {
+    GtkClipboard* main = GetClipboard();
+    GdkPixbuf* pixbuf = main ? images.waitForImage(main) : nullptr;
+    if (!pixbuf) return nullptr;
+    int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+    RuntimeObject* picture = NewPicture(width, height, [&](GdkPixmap* pixmap, GdkGC* gc) {
+      gdk_draw_pixbuf(pixmap, gc, pixbuf, 0, 0, 0, 0, width, height, GDK_RGB_DITHER_MAX, 0, 0);
+    });
+    g_object_unref(pixbuf);
+    return picture;
+  }
+  PictureRecord record;
+  if (!ReadPicture(&record)) return nullptr;
+  if (record.width <= 0 || record.height <= 0 || record.rowStride < record.width * 3) return nullptr;
+  return NewPicture(record.width, record.height, [&](GdkPixmap* pixmap, GdkGC* gc) {
+    gdk_draw_rgb_image(pixmap, gc, 0, 0, record.width, record.height, GDK_RGB_DITHER_MAX, record.pixels,
+                       record.rowStride);
+  });
+}
+
+__attribute__((noinline)) int32_t PictureAvailable() {
+  const ImageFunctions& images = Images();
+  if (images.waitIsImageAvailable) {
+    GtkClipboard* main = GetClipboard();
+    return main && images.waitIsImageAvailable(main) ? 1 : 0;
+  }
+  PictureRecord record;
+  return ReadPicture(&record) && record.pixels ? 1 : 0;
+}
+
+__attribute__((noinline)) int32_t TextAvailable() {
+  GtkClipboard* main = GetClipboard();
+  return main && gtk_clipboard_wait_is_text_available(main) ? 1 : 0;
+}
+
+#define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+
+constexpr uint32_t kMacMask = 0x8000;
+
+MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
+                        FunctionRef function, uint32_t mask = 0) {
+  return {name, result, parameters, count, function, FunctionRef(), kExtendsNone, 0, mask};
+}
+
+}  // namespace
+
+ObjectDefinition* GetClipboardDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* text = BuiltinType(kTypeString);
+  static PropertyDescriptor properties[] = {
+      {0, "Text", text, VQ_ACCESSOR(clipboardTextGetter), VQ_ACCESSOR(clipboardTextSetter), 0, 0},
+      {0, "Picture", ClassTypeNamed("Picture"), VQ_ACCESSOR(clipboardPictureGetter),
+       VQ_ACCESSOR(clipboardPictureSetter), 0, 0},
+  };
+  static ParameterRecord textParameter[] = {{"text", text, 0, 0, 0, 0}};
+  static ParameterRecord macType[] = {{"macType", text, 0, 0, 0, 0}};
+  static ParameterRecord dataAndType[] = {{"data", text, 0, 0, 0, 0}, {"macType", text, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      Method("SetText", nullptr, textParameter, 1, VQ_FUNCTION_REF(clipboardSetText)),
+      Method("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(clipboardClose)),
+      Method("TextAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardTextAvailable)),
+      Method("PictureAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardPictureAvailable)),
+      Method("MacDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable), kMacMask),
+      Method("RawDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable)),
+      Method("MacData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData), kMacMask),
+      Method("RawData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData)),
+      Method("AddMacData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData), kMacMask),
+      Method("AddRawData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData)),
+  };
+  ClassDescription description = {};
+  description.className = "Clipboard";
+  description.objectSize = std::max(kClipboardInstanceSize, int32_t(sizeof(ClipboardObject)));
+  description.initializer = VQ_FUNCTION_REF(ClipboardInitializer);
+  description.finalizer = VQ_FUNCTION_REF(ClipboardFinalizer);
+  description.properties = properties;
+  description.propertyCount = CountOf(properties);
+  description.methods = methods;
+  description.methodCount = CountOf(methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+#undef VQ_ACCESSOR
+
+void RegisterClipboardClass() { RegisterIntrinsicClass(GetClipboardDefinition()); }
+
+extern "C" {
+
+void ClipboardInitializer(RuntimeObject* clipboard) { AsClipboard(clipboard)->cleared = 0; }
+void ClipboardFinalizer(RuntimeObject* clipboard) { clipboardClose(clipboard); }
+void clipboardClose(RuntimeObject*) {}
+void clipboardSetText(RuntimeObject* clipboard, stringStorage* text) { SetText(clipboard, text); }
+void clipboardTextSetter(RuntimeObject* clipboard, int32_t, stringStorage* text) { SetText(clipboard, text); }
+stringStorage* clipboardTextGetter(RuntimeObject*, int32_t) { return GetText(); }
+int32_t clipboardTextAvailable(RuntimeObject*) { return TextAvailable(); }
+void clipboardPictureSetter(RuntimeObject* clipboard, int32_t, RuntimeObject* picture) {
+  SetPicture(clipboard, picture);
+}
+RuntimeObject* clipboardPictureGetter(RuntimeObject*, int32_t) { return GetPicture(); }
+int32_t clipboardPictureAvailable(RuntimeObject*) { return PictureAvailable(); }
+void clipboardAddMacData(RuntimeObject* clipboard, stringStorage* data, stringStorage* type) {
+  AddRawData(clipboard, data, type);
+}
+stringStorage* clipboardMacData(RuntimeObject*, stringStorage* type) { return GetRawData(type); }
+int32_t clipboardMacDataAvailable(RuntimeObject*, stringStorage* type) { return RawDataAvailable(type); }
+
+}  // extern "C"

@@ -1,0 +1,402 @@
+// Drag items: their item records and rectangles, their flavours, and the entry
+// points of the DragItem class.
+#include "windows/drag/DragItem.h"
+
+#include <cstring>
+
+#include "graphics/pictures/Picture.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/objects/ObjectDefinition.h"
+#include "windows/drag/DragAndDrop.h"
+#include "windows/panes/ControlObject.h"
+#include "windows/views/WindowObject.h"
+
+namespace {
+
+constexpr int kRawTypeLength = 4;
+
+VQ::Rect RectOf(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return VQ::Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+}
+
+// The first four bytes of the stored raw data name its type (compared case-blind).
+bool RawTypeMatches(const stringStorage* text, const string& type) {
+  if (stringStorage::Length(text) < kRawTypeLength) return false;
+  string prefix(stringStorage::CString(text), kRawTypeLength, stringStorage::Encoding(text));
+  return prefix.Compare(type) == 0;
+}
+
+DragFlavorRecord* FindFlavor(DragItemObject* d, uint32_t type, bool create, const string& rawType = string()) {
+  for (DragFlavorRecord* f = d->flavors; f; f = f->next) {
+    if (f->number != d->currentItem || f->type != type) continue;
+    if (type == kFlavorRawData && !rawType.IsEmpty() && !RawTypeMatches(f->text, rawType)) continue;
+    return f;
+  }
+  if (!create) return nullptr;
+  DragFlavorRecord* f = new DragFlavorRecord{};
+  f->number = d->currentItem;
+  f->type = type;
+  f->next = d->flavors;
+  d->flavors = f;
+  return f;
+}
+
+void StoreText(DragFlavorRecord* f, stringStorage* text) {
+  stringStorage::AddReference(text);
+  stringStorage::RemoveReference(f->text);
+  f->text = text;
+  f->kind = 4;
+}
+
+DragItemRecord* CurrentRecord(DragItemObject* d) {
+  for (DragItemRecord* r = d->items; r; r = r->next)
+    if (r->number == d->currentItem) return r;
+  return nullptr;
+}
+
+// The drop rectangle's values answer 0 before the drop side placed the item.
+template <typename Value>
+int32_t DropValue(RuntimeObject* item, Value value) {
+  if (!item || !AsDragItem(item)->dropPositionSet) return 0;
+  DragItemObject* d = AsDragItem(item);
+  DragItemRecord* r = CurrentRecord(d);
+  return r ? value(d, r->rect) : 0;
+}
+
+template <typename Change>
+void ChangeCurrentRects(RuntimeObject* item, Change change) {
+  if (!item) return;
+  DragItemObject* d = AsDragItem(item);
+  for (DragItemRecord* r = d->items; r; r = r->next)
+    if (r->number == d->currentItem) change(d, r->rect);
+}
+
+int32_t NonNegative(int32_t difference) {
+  int16_t d = int16_t(difference);
+  return d < 0 ? 0 : d;
+}
+
+void SetRawData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
+  if (!item) return;
+  string typeText(type);
+  DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorRawData, true, typeText);
+  string stored(typeText.CString(), uint32_t(typeText.Length()), stringStorage::Encoding(data));
+  stored += string(data);
+  stored.SetEncoding(stringStorage::Encoding(data));
+  StoreText(f, stored.Storage());
+}
+
+void AddItem(DragItemObject* d, const VQ::Rect& rect) {
+  DragItemRecord* r = new DragItemRecord{nullptr, d->currentItem + 1, rect, d->lastRect};
+  DragItemRecord** tail = &d->items;
+  while (*tail) tail = &(*tail)->next;
+  *tail = r;
+  d->currentItem += 1;
+  d->itemCount += 1;
+  d->lastRect = d->lastRectCopy = rect;
+}
+
+}  // namespace
+
+RuntimeObject* CreateDragItem(RuntimeObject* window, int32_t left, int32_t top, int32_t width, int32_t height) {
+  RuntimeObject* item = ObjectDefinition::NewInstance(GetDragItemDefinition());
+  if (!item) return nullptr;
+  DragItemObject* d = AsDragItem(item);
+  d->currentItem = 0;
+  d->itemCount = 1;
+  VQ::Rect rect = RectOf(left, top, width, height);
+  int dh = 0, dv = 0;
+  for (WindowObject* w = AsWindowObject(window); w && w->embeddingWindow; w = AsWindowObject(w->embeddingWindow)) {
+    dh += w->bounds.left;
+    dv += w->bounds.top;
+  }
+  VQ::OffsetRect(&rect, int16_t(dh), int16_t(dv));
+  d->items = new DragItemRecord{nullptr, 0, rect, rect};
+  d->lastRect = d->lastRectCopy = rect;
+  return item;
+}
+
+void SetDragItemCurrent(RuntimeObject* item, int32_t number) {
+  if (item) AsDragItem(item)->currentItem = number;
+}
+
+void SetDragItemDropOffset(RuntimeObject* item, int32_t x, int32_t y) {
+  if (!item) return;
+  DragItemObject* d = AsDragItem(item);
+  d->dropOffsetX = x;
+  d->dropOffsetY = y;
+  d->dropPositionSet = 1;
+}
+
+void SetDragItemAction(RuntimeObject* item, int32_t action) {
+  if (item) AsDragItem(item)->action = action;
+}
+
+int32_t DragItemAction(RuntimeObject* item) { return item ? AsDragItem(item)->action : 0; }
+
+RuntimeObject* DragItemFolderItemOf(RuntimeObject* item, int32_t number) {
+  if (!item) return nullptr;
+  for (DragFlavorRecord* f = AsDragItem(item)->flavors; f; f = f->next)
+    if (f->number == number && f->type == kFlavorFolder && f->folderItem) return f->folderItem;
+  return nullptr;
+}
+
+bool DragItemHasOtherFlavor(RuntimeObject* item, int32_t number) {
+  if (!item) return false;
+  for (DragFlavorRecord* f = AsDragItem(item)->flavors; f; f = f->next)
+    if (f->number == number && f->type != kFlavorFolder) return true;
+  return false;
+}
+
+void OffsetDragItemRects(RuntimeObject* item, int dh, int dv) {
+  if (!item) return;
+  for (DragItemRecord* r = AsDragItem(item)->items; r; r = r->next) VQ::OffsetRect(&r->rect, int16_t(dh), int16_t(dv));
+}
+
+namespace {
+
+__attribute__((noinline)) RuntimeObject* CreateDragItemForRectOf(int32_t left, int32_t top, int32_t width,
+                                                                 int32_t height) {
+  return CreateDragItem(nullptr, left, top, width, height);
+}
+
+__attribute__((noinline)) RuntimeObject* formNewDragItemOf(RuntimeObject* window, int32_t left, int32_t top,
+                                                           int32_t width, int32_t height) {
+  return CreateDragItem(window, left, top, width, height);
+}
+
+__attribute__((noinline)) RuntimeObject* controlNewDragItemOf(RuntimeObject* control, int32_t left, int32_t top,
+                                                              int32_t width, int32_t height) {
+  return CreateDragItem(control ? AsControl(control)->window : nullptr, left, top, width, height);
+}
+
+__attribute__((noinline)) void DragItemInitializerOf(RuntimeObject* item) {
+  DragItemObject* d = AsDragItem(item);
+  d->itemCount = 1;
+}
+
+__attribute__((noinline)) void DragItemFinalizerOf(RuntimeObject* item) {
+  DragItemObject* d = AsDragItem(item);
+  if (RuntimeObject* cursor = d->cursor) {
+    d->cursor = nullptr;
+    RuntimeUnlockObject(cursor);
+  }
+  if (RuntimeObject* destination = d->destination) {
+    d->destination = nullptr;
+    RuntimeUnlockObject(destination);
+  }
+  while (DragItemRecord* r = d->items) {
+    d->items = r->next;
+    delete r;
+  }
+  while (DragFlavorRecord* f = d->flavors) {
+    d->flavors = f->next;
+    stringStorage::RemoveReference(f->text);
+    if (f->picture) RuntimeUnlockObject(f->picture);
+    if (f->folderItem) RuntimeUnlockObject(f->folderItem);
+    delete f;
+  }
+}
+
+__attribute__((noinline)) stringStorage* dragItemTextGetterOf(RuntimeObject* item, int32_t) {
+  DragFlavorRecord* f = item ? FindFlavor(AsDragItem(item), kFlavorText, false) : nullptr;
+  if (!f) return nullptr;
+  stringStorage::AddReference(f->text);
+  return f->text;
+}
+
+__attribute__((noinline)) void dragItemTextSetterOf(RuntimeObject* item, int32_t, stringStorage* text) {
+  if (item) StoreText(FindFlavor(AsDragItem(item), kFlavorText, true), text);
+}
+
+__attribute__((noinline)) RuntimeObject* dragItemPictureGetterOf(RuntimeObject* item, int32_t) {
+  DragFlavorRecord* f = item ? FindFlavor(AsDragItem(item), kFlavorPicture, false) : nullptr;
+  if (!f || !f->picture) return nullptr;
+  RuntimeLockObject(f->picture);
+  return f->picture;
+}
+
+__attribute__((noinline)) void dragItemPictureSetterOf(RuntimeObject* item, int32_t, RuntimeObject* picture) {
+  if (!item || !picture || !PictureDrawable(picture)) return;
+  DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorPicture, true);
+  RuntimeLockUnlockObjects(picture, f->picture);
+  f->picture = picture;
+}
+
+__attribute__((noinline)) RuntimeObject* dragItemFolderItemGetterOf(RuntimeObject* item, int32_t) {
+  DragFlavorRecord* f = item ? FindFlavor(AsDragItem(item), kFlavorFolder, false) : nullptr;
+  if (!f || !f->folderItem) return nullptr;
+  RuntimeLockObject(f->folderItem);
+  return f->folderItem;
+}
+
+__attribute__((noinline)) void dragItemFolderItemSetterOf(RuntimeObject* item, int32_t, RuntimeObject* folderItem) {
+  if (!item) return;
+  DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorFolder, true);
+  RuntimeLockUnlockObjects(folderItem, f->folderItem);
+  f->folderItem = folderItem;
+}
+
+__attribute__((noinline)) int32_t dragItemDropLeftOf(RuntimeObject* item, int32_t) {
+  return DropValue(item, [](DragItemObject* d, const VQ::Rect& r) { return r.left + d->dropOffsetX; });
+}
+
+__attribute__((noinline)) int32_t dragItemDropTopOf(RuntimeObject* item, int32_t) {
+  return DropValue(item, [](DragItemObject* d, const VQ::Rect& r) { return r.top + d->dropOffsetY; });
+}
+
+__attribute__((noinline)) int32_t dragItemDropWidthOf(RuntimeObject* item, int32_t) {
+  return DropValue(item, [](DragItemObject*, const VQ::Rect& r) { return NonNegative(r.right - r.left); });
+}
+
+__attribute__((noinline)) int32_t dragItemDropHeightOf(RuntimeObject* item, int32_t) {
+  return DropValue(item, [](DragItemObject*, const VQ::Rect& r) { return NonNegative(r.bottom - r.top); });
+}
+
+__attribute__((noinline)) void DragItemDropLeftSetterOf(RuntimeObject* item, int32_t, int32_t value) {
+  ChangeCurrentRects(item, [value](DragItemObject* d, VQ::Rect& r) {
+    int16_t width = int16_t(r.right - r.left);
+    r.left = int16_t(value - d->dropOffsetX);
+    r.right = int16_t(r.left + width);
+  });
+}
+
+__attribute__((noinline)) void DragItemDropTopSetterOf(RuntimeObject* item, int32_t, int32_t value) {
+  ChangeCurrentRects(item, [value](DragItemObject* d, VQ::Rect& r) {
+    int16_t height = int16_t(r.bottom - r.top);
+    r.top = int16_t(value - d->dropOffsetY);
+    r.bottom = int16_t(r.top + height);
+  });
+}
+
+__attribute__((noinline)) void DragItemDropWidthSetterOf(RuntimeObject* item, int32_t, int32_t value) {
+  ChangeCurrentRects(item, [value](DragItemObject*, VQ::Rect& r) { r.right = int16_t(r.left + value); });
+}
+
+__attribute__((noinline)) void DragItemDropHeightSetterOf(RuntimeObject* item, int32_t, int32_t value) {
+  ChangeCurrentRects(item, [value](DragItemObject*, VQ::Rect& r) { r.bottom = int16_t(r.top + value); });
+}
+
+__attribute__((noinline)) int32_t dragItemGetHandleOf(RuntimeObject* item, int32_t) {
+  if (!item) ReportFailedAssertion("../Common/DragItem", 1151, "obj");
+  return 0;
+}
+
+__attribute__((noinline)) int32_t DragItemTextAvailableOf(RuntimeObject* item) {
+  return item && FindFlavor(AsDragItem(item), kFlavorText, false) ? 1 : 0;
+}
+
+__attribute__((noinline)) int32_t DragItemPictureAvailableOf(RuntimeObject* item) {
+  return item && FindFlavor(AsDragItem(item), kFlavorPicture, false) ? 1 : 0;
+}
+
+__attribute__((noinline)) int32_t DragItemFolderItemAvailableOf(RuntimeObject* item) {
+  return item && FindFlavor(AsDragItem(item), kFlavorFolder, false) ? 1 : 0;
+}
+
+__attribute__((noinline)) int32_t DragItemMacDataAvailableOf(RuntimeObject* item, stringStorage* type) {
+  return item && FindFlavor(AsDragItem(item), kFlavorRawData, false, string(type)) ? 1 : 0;
+}
+
+__attribute__((noinline)) stringStorage* DragItemGetMacDataOf(RuntimeObject* item, stringStorage* type) {
+  if (!item) return nullptr;
+  string typeText(type);
+  DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorRawData, false, typeText);
+  if (!f || !RawTypeMatches(f->text, typeText) || typeText.Length() != kRawTypeLength) return nullptr;
+  int32_t length = stringStorage::Length(f->text) - kRawTypeLength;
+  if (length <= 0) return nullptr;
+  string data(stringStorage::CString(f->text) + kRawTypeLength, uint32_t(length), stringStorage::Encoding(f->text));
+  return data.ExtractStringStorage();
+}
+
+__attribute__((noinline)) void DragItemSetMacDataOf(RuntimeObject* item, stringStorage* type, stringStorage* data) {
+  SetRawData(item, type, data);
+}
+
+__attribute__((noinline)) void DragItemSetPrivateMacDataOf(RuntimeObject* item, stringStorage* type,
+                                                           stringStorage* data) {
+  SetRawData(item, type, data);
+}
+
+__attribute__((noinline)) int32_t DragItemNextItemOf(RuntimeObject* item) {
+  if (!item) return 0;
+  DragItemObject* d = AsDragItem(item);
+  if (d->currentItem + 1 >= d->itemCount) return 0;
+  d->currentItem += 1;
+  return 1;
+}
+
+__attribute__((noinline)) void DragItemAddItemOf(RuntimeObject* item, int32_t left, int32_t top, int32_t width,
+                                                 int32_t height) {
+  if (!item) return;
+  DragItemObject* d = AsDragItem(item);
+  AddItem(d, RectOf(left + d->dropOffsetX, top + d->dropOffsetY, width, height));
+}
+
+__attribute__((noinline)) void DragItemDragOf(RuntimeObject* item) {
+  if (item) RunInternalDrag(item);
+}
+
+}  // namespace
+
+// The entry points only hand on: their own frames stay plain.
+extern "C" {
+
+RuntimeObject* CreateDragItemForRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return CreateDragItemForRectOf(left, top, width, height);
+}
+RuntimeObject* formNewDragItem(RuntimeObject* window, int32_t left, int32_t top, int32_t width, int32_t height) {
+  return formNewDragItemOf(window, left, top, width, height);
+}
+RuntimeObject* controlNewDragItem(RuntimeObject* control, int32_t left, int32_t top, int32_t width, int32_t height) {
+  return controlNewDragItemOf(control, left, top, width, height);
+}
+void DragItemInitializer(RuntimeObject* item) { DragItemInitializerOf(item); }
+void DragItemFinalizer(RuntimeObject* item) { DragItemFinalizerOf(item); }
+stringStorage* dragItemTextGetter(RuntimeObject* item, int32_t p1) { return dragItemTextGetterOf(item, p1); }
+void dragItemTextSetter(RuntimeObject* item, int32_t p1, stringStorage* text) { dragItemTextSetterOf(item, p1, text); }
+RuntimeObject* dragItemPictureGetter(RuntimeObject* item, int32_t p1) { return dragItemPictureGetterOf(item, p1); }
+void dragItemPictureSetter(RuntimeObject* item, int32_t p1, RuntimeObject* picture) {
+  dragItemPictureSetterOf(item, p1, picture);
+}
+RuntimeObject* dragItemFolderItemGetter(RuntimeObject* item, int32_t p1) {
+  return dragItemFolderItemGetterOf(item, p1);
+}
+void dragItemFolderItemSetter(RuntimeObject* item, int32_t p1, RuntimeObject* folderItem) {
+  dragItemFolderItemSetterOf(item, p1, folderItem);
+}
+int32_t dragItemDropLeft(RuntimeObject* item, int32_t p1) { return dragItemDropLeftOf(item, p1); }
+int32_t dragItemDropTop(RuntimeObject* item, int32_t p1) { return dragItemDropTopOf(item, p1); }
+int32_t dragItemDropWidth(RuntimeObject* item, int32_t p1) { return dragItemDropWidthOf(item, p1); }
+int32_t dragItemDropHeight(RuntimeObject* item, int32_t p1) { return dragItemDropHeightOf(item, p1); }
+void DragItemDropLeftSetter(RuntimeObject* item, int32_t p1, int32_t value) {
+  DragItemDropLeftSetterOf(item, p1, value);
+}
+void DragItemDropTopSetter(RuntimeObject* item, int32_t p1, int32_t value) { DragItemDropTopSetterOf(item, p1, value); }
+void DragItemDropWidthSetter(RuntimeObject* item, int32_t p1, int32_t value) {
+  DragItemDropWidthSetterOf(item, p1, value);
+}
+void DragItemDropHeightSetter(RuntimeObject* item, int32_t p1, int32_t value) {
+  DragItemDropHeightSetterOf(item, p1, value);
+}
+int32_t dragItemGetHandle(RuntimeObject* item, int32_t p1) { return dragItemGetHandleOf(item, p1); }
+int32_t DragItemTextAvailable(RuntimeObject* item) { return DragItemTextAvailableOf(item); }
+int32_t DragItemPictureAvailable(RuntimeObject* item) { return DragItemPictureAvailableOf(item); }
+int32_t DragItemFolderItemAvailable(RuntimeObject* item) { return DragItemFolderItemAvailableOf(item); }
+int32_t DragItemMacDataAvailable(RuntimeObject* item, stringStorage* type) {
+  return DragItemMacDataAvailableOf(item, type);
+}
+stringStorage* DragItemGetMacData(RuntimeObject* item, stringStorage* type) { return DragItemGetMacDataOf(item, type); }
+void DragItemSetMacData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
+  DragItemSetMacDataOf(item, type, data);
+}
+void DragItemSetPrivateMacData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
+  DragItemSetPrivateMacDataOf(item, type, data);
+}
+int32_t DragItemNextItem(RuntimeObject* item) { return DragItemNextItemOf(item); }
+void DragItemAddItem(RuntimeObject* item, int32_t left, int32_t top, int32_t width, int32_t height) {
+  DragItemAddItemOf(item, left, top, width, height);
+}
+void DragItemDrag(RuntimeObject* item) { DragItemDragOf(item); }
+
+}  // extern "C"

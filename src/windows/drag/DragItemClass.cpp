@@ -1,0 +1,90 @@
+// The definition of the DragItem class, built from its descriptor tables; the
+// order of the property table is part of the interface with compiled code.
+#include <algorithm>
+#include <cstddef>
+
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "windows/drag/DragItem.h"
+
+#define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+#define VQ_NO_ACCESSOR nullptr, nullptr
+
+namespace {
+
+constexpr uint32_t kMacMask = 0x8000;
+
+MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
+                        FunctionRef function, FunctionRef setter = FunctionRef(), uint32_t mask = 0) {
+  return {name, result, parameters, count, function, setter, kExtendsNone, 0, mask};
+}
+
+}  // namespace
+
+ObjectDefinition* GetDragItemDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* text = BuiltinType(kTypeString);
+  static PropertyDescriptor properties[] = {
+      {0, "Text", text, VQ_ACCESSOR(dragItemTextGetter), VQ_ACCESSOR(dragItemTextSetter), 0, 0},
+      {0, "Picture", ClassTypeNamed("Picture"), VQ_ACCESSOR(dragItemPictureGetter), VQ_ACCESSOR(dragItemPictureSetter),
+       0, 0},
+      {0, "FolderItem", ClassTypeNamed("FolderItem"), VQ_ACCESSOR(dragItemFolderItemGetter),
+       VQ_ACCESSOR(dragItemFolderItemSetter), 0, 0},
+      {0, "MouseCursor", ClassTypeNamed("MouseCursor"), VQ_ACCESSOR(objGetter), VQ_ACCESSOR(objSetter),
+       int32_t(offsetof(DragItemObject, cursor)), 0},
+      {0, "DropLeft", integer, VQ_ACCESSOR(dragItemDropLeft), VQ_ACCESSOR(DragItemDropLeftSetter), 0, 0},
+      {0, "DropTop", integer, VQ_ACCESSOR(dragItemDropTop), VQ_ACCESSOR(DragItemDropTopSetter), 0, 0},
+      {0, "DropWidth", integer, VQ_ACCESSOR(dragItemDropWidth), VQ_ACCESSOR(DragItemDropWidthSetter), 0, 0},
+      {0, "DropHeight", integer, VQ_ACCESSOR(dragItemDropHeight), VQ_ACCESSOR(DragItemDropHeightSetter), 0, 0},
+      {0, "Destination", ClassTypeNamed("Object"), VQ_ACCESSOR(objGetter), VQ_NO_ACCESSOR,
+       int32_t(offsetof(DragItemObject, destination)), 0},
+      {0, "Handle", integer, VQ_ACCESSOR(dragItemGetHandle), VQ_NO_ACCESSOR, 0, 0},
+  };
+  static ParameterRecord macType[] = {{"macType", text, 0, 0, 0, 0}};
+  static ParameterRecord rect[] = {{"left", integer, 0, 0, 0, 0},
+                                   {"top", integer, 0, 0, 0, 0},
+                                   {"width", integer, 0, 0, 0, 0},
+                                   {"height", integer, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      Method("TextAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemTextAvailable)),
+      Method("PictureAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemPictureAvailable)),
+      Method("Drag", nullptr, nullptr, 0, VQ_FUNCTION_REF(DragItemDrag)),
+      Method("FolderItemAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemFolderItemAvailable)),
+      Method("MacDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(DragItemMacDataAvailable), FunctionRef(),
+             kMacMask),
+      Method("RawDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(DragItemMacDataAvailable)),
+      Method("MacData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData), VQ_FUNCTION_REF(DragItemSetMacData),
+             kMacMask),
+      Method("RawData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData), VQ_FUNCTION_REF(DragItemSetMacData)),
+      Method("PrivateMacData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData),
+             VQ_FUNCTION_REF(DragItemSetPrivateMacData), kMacMask),
+      Method("PrivateRawData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData),
+             VQ_FUNCTION_REF(DragItemSetPrivateMacData)),
+      Method("NextItem", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemNextItem)),
+      Method("AddItem", nullptr, rect, 4, VQ_FUNCTION_REF(DragItemAddItem)),
+  };
+  static ConstantDescriptor constants[] = {{0, "DragActionDefault", 1, "0"},
+                                           {0, "DragActionCopy", 1, "1"},
+                                           {0, "DragActionMove", 1, "2"},
+                                           {0, "DragActionLink", 1, "3"}};
+  ClassDescription description = {};
+  description.className = "DragItem";
+  description.objectSize = std::max(kDragItemInstanceSize, int32_t(sizeof(DragItemObject)));
+  description.initializer = VQ_FUNCTION_REF(DragItemInitializer);
+  description.finalizer = VQ_FUNCTION_REF(DragItemFinalizer);
+  description.properties = properties;
+  description.propertyCount = CountOf(properties);
+  description.methods = methods;
+  description.methodCount = CountOf(methods);
+  description.constants = constants;
+  description.constantCount = CountOf(constants);
+  return DefineBuiltinClass(definition, description);
+}
+
+#undef VQ_ACCESSOR
+#undef VQ_NO_ACCESSOR

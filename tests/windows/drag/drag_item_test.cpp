@@ -1,0 +1,136 @@
+// Drag items: items and their rectangles, flavours per item, raw data under a
+// type, the drop rectangle, and the offset of items made in embedded windows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "windows/drag/DragItem.h"
+#include "windows/panes/ControlObject.h"
+#include "windows/views/WindowObject.h"
+
+namespace {
+
+std::string Text(stringStorage* s) {
+  std::string out(stringStorage::CString(s), size_t(stringStorage::Length(s)));
+  stringStorage::RemoveReference(s);
+  return out;
+}
+
+class DragItemTest : public testing::Test {
+ protected:
+  void SetUp() override { mItem = CreateDragItemForRect(10, 20, 30, 40); }
+  void TearDown() override { RuntimeUnlockObject(mItem); }
+  RuntimeObject* mItem = nullptr;
+};
+
+TEST_F(DragItemTest, NewItemHasOneEntryAndNoDropPosition) {
+  EXPECT_EQ(0, DragItemNextItem(mItem));
+  EXPECT_EQ(0, AsDragItem(mItem)->currentItem);
+  EXPECT_EQ(1, AsDragItem(mItem)->itemCount);
+  // Item 0 has its rectangle, but the drop values wait for the drop side.
+  EXPECT_EQ(10, AsDragItem(mItem)->items->rect.left);
+  EXPECT_EQ(0, dragItemDropLeft(mItem, 0));
+  EXPECT_EQ(0, dragItemDropWidth(mItem, 0));
+  SetDragItemDropOffset(mItem, -4, -5);
+  EXPECT_EQ(6, dragItemDropLeft(mItem, 0));
+  EXPECT_EQ(15, dragItemDropTop(mItem, 0));
+  EXPECT_EQ(30, dragItemDropWidth(mItem, 0));
+  EXPECT_EQ(40, dragItemDropHeight(mItem, 0));
+}
+
+TEST_F(DragItemTest, AddedItemsTakeTheFollowingFlavours) {
+  string first("first");
+  dragItemTextSetter(mItem, 0, first.Storage());
+  DragItemAddItem(mItem, 0, 0, 5, 5);
+  DragItemAddItem(mItem, 1, 1, 5, 5);
+  EXPECT_EQ(2, AsDragItem(mItem)->currentItem);
+  EXPECT_EQ(3, AsDragItem(mItem)->itemCount);
+  EXPECT_EQ(0, DragItemTextAvailable(mItem));
+  string second("second");
+  dragItemTextSetter(mItem, 0, second.Storage());
+  EXPECT_EQ("second", Text(dragItemTextGetter(mItem, 0)));
+  // Walking the items from the first: only item 2 has the second text.
+  const char* expected[] = {"first", "", "second"};
+  SetDragItemCurrent(mItem, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(expected[i], Text(dragItemTextGetter(mItem, 0))) << "item " << i;
+    EXPECT_EQ(i < 2 ? 1 : 0, DragItemNextItem(mItem));
+  }
+}
+
+TEST_F(DragItemTest, RawDataIsStoredAfterItsType) {
+  string type("ABCD"), data("abc");
+  DragItemSetMacData(mItem, type.Storage(), data.Storage());
+  DragFlavorRecord* f = AsDragItem(mItem)->flavors;
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(kFlavorRawData, f->type);
+  EXPECT_EQ("ABCDabc", std::string(stringStorage::CString(f->text)));
+  const struct {
+    const char* type;
+    const char* data;
+    int32_t available;
+  } reads[] = {{"abcd", "abc", 1}, {"ABCD", "abc", 1}, {"WXYZ", "", 0}, {"ABC", "", 0}, {"ABCDE", "", 0}};
+  for (const auto& r : reads) {
+    string t(r.type);
+    EXPECT_EQ(r.data, Text(DragItemGetMacData(mItem, t.Storage()))) << r.type;
+    EXPECT_EQ(r.available, DragItemMacDataAvailable(mItem, t.Storage())) << r.type;
+  }
+  // Assigning again under the same type (any case) replaces the data.
+  string lower("abcd"), other("xyz");
+  DragItemSetPrivateMacData(mItem, lower.Storage(), other.Storage());
+  EXPECT_EQ("xyz", Text(DragItemGetMacData(mItem, type.Storage())));
+  EXPECT_EQ(nullptr, AsDragItem(mItem)->flavors->next);
+}
+
+TEST_F(DragItemTest, DropRectangleSetters) {
+  SetDragItemDropOffset(mItem, 3, 4);
+  DragItemDropLeftSetter(mItem, 0, 100);
+  DragItemDropTopSetter(mItem, 0, 200);
+  EXPECT_EQ(100, dragItemDropLeft(mItem, 0));
+  EXPECT_EQ(200, dragItemDropTop(mItem, 0));
+  EXPECT_EQ(30, dragItemDropWidth(mItem, 0));
+  // A right edge left of the left edge gives a width of 0.
+  DragItemDropWidthSetter(mItem, 0, -7);
+  DragItemDropHeightSetter(mItem, 0, 9);
+  EXPECT_EQ(0, dragItemDropWidth(mItem, 0));
+  EXPECT_EQ(9, dragItemDropHeight(mItem, 0));
+  // With the flag clear the setters still act; the getters answer 0.
+  AsDragItem(mItem)->dropPositionSet = 0;
+  DragItemDropLeftSetter(mItem, 0, 50);
+  EXPECT_EQ(0, dragItemDropLeft(mItem, 0));
+  EXPECT_EQ(47, AsDragItem(mItem)->items->rect.left);
+}
+
+TEST_F(DragItemTest, FolderItemsAndPicturesNeedAnObject) {
+  EXPECT_EQ(0, DragItemFolderItemAvailable(mItem));
+  dragItemFolderItemSetter(mItem, 0, nullptr);
+  EXPECT_EQ(1, DragItemFolderItemAvailable(mItem));
+  EXPECT_EQ(nullptr, dragItemFolderItemGetter(mItem, 0));
+  dragItemPictureSetter(mItem, 0, nullptr);
+  EXPECT_EQ(0, DragItemPictureAvailable(mItem));
+  EXPECT_EQ(0, dragItemGetHandle(mItem, 0));
+}
+
+TEST(CreateDragItem, ItemsOfEmbeddedWindowsAreInOutermostCoordinates) {
+  WindowObject top = {}, outer = {}, inner = {};
+  outer.bounds = VQ::Rect{5, 5, 100, 100};
+  outer.embeddingWindow = &top.header;
+  inner.bounds = VQ::Rect{20, 10, 60, 60};
+  inner.embeddingWindow = &outer.header;
+  ControlObject control = {};
+  control.window = &inner.header;
+  RuntimeObject* item = controlNewDragItem(&control.header, 1, 2, 30, 40);
+  const VQ::Rect& r = AsDragItem(item)->items->rect;
+  EXPECT_EQ(1 + 15, r.left);
+  EXPECT_EQ(2 + 25, r.top);
+  EXPECT_EQ(1 + 15 + 30, r.right);
+  EXPECT_EQ(2 + 25 + 40, r.bottom);
+  RuntimeUnlockObject(item);
+  // A top window adds nothing.
+  item = formNewDragItem(&top.header, 1, 2, 3, 4);
+  EXPECT_EQ(1, AsDragItem(item)->items->rect.left);
+  RuntimeUnlockObject(item);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Dropped URI lists: file URLs become paths, other texts stay text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "windows/drag/UriList.h"
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+TEST(ParseFileUriList, FileUrlsBecomePaths) {
+  const struct {
+    const char* description;
+    std::string text;
+    bool files;
+    Paths paths;
+  } cases[] = {
+      {"escaped space", "file:///tmp/a%20b", true, {"/tmp/a b"}},
+      {"one slash", "file:/tmp/x", true, {"/tmp/x"}},
+      {"three files in order", "file:///a\r\nfile:///b\r\nfile:///c\r\n", true, {"/a", "/b", "/c"}},
+      {"scheme without case", "FILE:///Up", true, {"/Up"}},
+      {"empty lines skipped", "file:///a\r\n\r\n\r\nfile:///b", true, {"/a", "/b"}},
+      {"zero byte skipped", std::string("file:///a%00b\r\nfile:///c"), true, {"/c"}},
+      {"empty path skipped", "file:\r\nfile:///d", true, {"/d"}},
+      {"other scheme is text", "http://host/x", false, {}},
+      {"short text is text", "file", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    Paths paths;
+    EXPECT_EQ(c.files, ParseFileUriList(c.text, &paths));
+    EXPECT_EQ(c.paths, paths);
+  }
+}
+
+TEST(DecodePercentEscapes, TwoHexDigitsMakeAByte) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"a%20b", "a b"},     {"%41%4a%4A", "AJJ"}, {"100%", "100%"}, {"%4", "%4"},
+      {"%zz%2", "%zz%2"},   {"%%41", "%A"},       {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.out, DecodePercentEscapes(c.in)) << c.in;
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Drag-and-drop tests over the input tests' real windows: panes whose delegate
+// logs the drag events and describes the drag item it is given, and xdotool
+// scripts run in the background while this process keeps turning its loop
+// (a drag holds the loop inside the pane's mouse-down).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "files/FolderItem.h"
+#include "support/GtkPeer.h"
+#include "windows/drag/DragAndDrop.h"
+#include "windows/drag/DragItem.h"
+#include "windows/x11/input/input_fixture.h"
+
+namespace drag {
+
+using input::Log;
+
+// The entries of the drag item from its current one on, as the application
+// reads them: "text:..." or "file:<path>", joined by " | ".
+inline std::string Describe(RuntimeObject* item) {
+  std::string out;
+  if (!item) return "nil";
+  do {
+    if (!out.empty()) out += " | ";
+    if (RuntimeObject* folder = dragItemFolderItemGetter(item, 0)) {
+      FolderItemImp* imp = FolderItemGetImp(folder);
+      out += "file:" + std::string(imp ? imp->AbsolutePath().CString() : "?");
+      RuntimeUnlockObject(folder);
+    } else {
+      stringStorage* text = dragItemTextGetter(item, 0);
+      out += "text:" + std::string(stringStorage::CString(text), size_t(stringStorage::Length(text)));
+      stringStorage::RemoveReference(text);
+    }
+  } while (DragItemNextItem(item));
+  return out;
+}
+
+class DragLog : public PaneDelegate {
+ public:
+  DragLog(Log* log, const char* name) : mLog(log), mName(name) {}
+  void DropObject(Pane*, int h, int v) override {
+    RuntimeObject* item = GetCurrentDragItem();
+    mLog->push_back(mName + " DropObject " + Describe(item) + " action " + std::to_string(DragItemAction(item)));
+  }
+  bool DragEnter(DragItem*) override {
+    mLog->push_back(mName + " DragEnter");
+    if (onDragEnter) onDragEnter();
+    return refuses;
+  }
+  void DragExit(DragItem*) override { mLog->push_back(mName + " DragExit"); }
+  bool DragOver(int, int, DragItem*) override {
+    if (mLog->empty() || mLog->back() != mName + " DragOver") mLog->push_back(mName + " DragOver");
+    if (onDragOver) onDragOver();
+    return false;
+  }
+  bool refuses = false;
+  std::function<void()> onDragEnter;
+  std::function<void()> onDragOver;
+
+ private:
+  Log* mLog;
+  std::string mName;
+};
+
+class DragTest : public input::InputTest {
+ protected:
+  void SetUp() override {
+    input::InputTest::SetUp();
+    InstallInternalDragSeams();
+  }
+  // A pane over a drawing area (a GdkWindow of its own) with a logging delegate.
+  input::LogPane* AddPane(Window* window, const char* name, int left, int top, int right, int bottom,
+                          DragLog** delegate = nullptr) {
+    auto* pane = new input::LogPane(&mLog, name, window, left, top, right, bottom, input::Widget::kFocusable);
+    mDelegates.push_back(std::make_unique<DragLog>(&mLog, name));
+    DragLog* log = mDelegates.back().get();
+    pane->SetDelegate(log);
+    if (delegate) *delegate = log;
+    return pane;
+  }
+  static void TurnOnce() {
+    while (gtk_events_pending()) gtk_main_iteration();
+  }
+  // Runs the xdotool commands (joined by " && ") in the background while turning.
+  static int DriveWhileTurning(const std::string& commands) {
+    std::string output;
+    return RunWhileTurning(commands, TurnOnce, &output);
+  }
+  // The log lines that mention drags and drops, in order.
+  std::vector<std::string> DragLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : mLog)
+      if (line.find("Drag") != std::string::npos || line.find("Drop") != std::string::npos ||
+          line.find("outline") != std::string::npos || line.find("highlight") != std::string::npos)
+        lines.push_back(line);
+    return lines;
+  }
+  // The panes' delegates, kept until the windows are gone.
+  std::vector<std::unique_ptr<DragLog>> mDelegates;
+
+  static std::string Root(Window* w, int h, int v) {
+    int x = 0, y = 0;
+    ContentToRoot(w, h, v, &x, &y);
+    return std::to_string(x) + " " + std::to_string(y);
+  }
+};
+
+}  // namespace drag

@@ -1,0 +1,121 @@
+// Drops from another application: the project's GTK peer drags a URI list or
+// text onto the host's panes with xdotool, through GTK's real drag protocol.
+// File URLs become folder items (escapes decoded, entries in order, a "%00"
+// entry skipped), other URI lists and texts become text, and a pane
+// registered only for "utxt" is no drop destination at all. A received-data
+// call with an info value outside the target table finishes the drop with
+// failure.
+#include "windows/x11/drag/drag_fixture.h"
+
+namespace drag {
+namespace {
+
+class DropTest : public DragTest {
+ protected:
+  void SetUp() override {
+    DragTest::SetUp();
+    mWindow = new input::LogWindow(&mLog, "drop host", 40, 60, 420, 300);
+    input::LogPane* files = AddPane(mWindow, "files", 10, 10, 200, 140);
+    files->AddAcceptedFileType(string("????"));
+    input::LogPane* text = AddPane(mWindow, "text", 210, 10, 410, 140);
+    text->AddAcceptedDropType(string("TEXT"));
+    input::LogPane* utxt = AddPane(mWindow, "utxt", 10, 150, 200, 290);
+    utxt->AddAcceptedDropType(string("utxt"));
+    ASSERT_TRUE(Show(mWindow));
+  }
+
+  // The peer drags the data under the targets onto the content point; the
+  // drop lines logged, once one came or after the drag ended.
+  std::vector<std::string> DragFromPeer(const char* targets, const std::string& data, int h, int v) {
+    mLog.clear();
+    GtkPeer peer({"drag-source", targets, data});
+    EXPECT_TRUE(peer.Start());
+    EXPECT_TRUE(peer.WaitReady(TurnOnce));
+    std::string id = xuser::WaitForWindow("^peer source$", std::chrono::seconds(20));
+    xuser::Rect source;
+    EXPECT_TRUE(xuser::WindowGeometry(id, &source));
+    std::string from = std::to_string(source.x + 60) + " " + std::to_string(source.y + 60);
+    std::string near = std::to_string(source.x + 70) + " " + std::to_string(source.y + 75);
+    std::string to = Root(mWindow, h, v), past = Root(mWindow, h + 3, v + 3);
+    EXPECT_EQ(0, DriveWhileTurning("xdotool mousemove --sync " + from + " mousedown 1 sleep 0.3 mousemove " + near +
+                                   " sleep 0.3 mousemove " + to + " sleep 0.4 mousemove " + past +
+                                   " sleep 0.6 mouseup 1 sleep 0.5"));
+    TurnUntil([this] { return !DropLines().empty(); });
+    for (int i = 0; i < 20; ++i) TurnOnce(), g_usleep(20000);
+    return DropLines();
+  }
+  std::vector<std::string> DropLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : mLog)
+      if (line.find("DropObject") != std::string::npos) lines.push_back(line);
+    return lines;
+  }
+
+  input::LogWindow* mWindow = nullptr;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(DropTest, UriListsBecomeFolderItemsOrText) {
+  const struct {
+    const char* description;
+    std::string list;
+    Lines drops;
+  } cases[] = {
+      {"escaped space", "file:///tmp/a%20b\r\n", {"files DropObject file:/tmp/a b action 1"}},
+      {"one slash", "file:/tmp/x", {"files DropObject file:/tmp/x action 1"}},
+      {"three files",
+       "file:///tmp/one\r\nfile:///tmp/two\r\nfile:///tmp/three\r\n",
+       {"files DropObject file:/tmp/one | file:/tmp/two | file:/tmp/three action 1"}},
+      {"zero byte skipped", "file:///tmp/ok\r\nfile:///tmp/bad%00x\r\n", {"files DropObject file:/tmp/ok action 1"}},
+      {"not files", "http://example.invalid/page", {"files DropObject text:http://example.invalid/page action 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(c.drops, DragFromPeer("text/uri-list", c.list, 60, 60));
+  }
+}
+
+TEST_F(DropTest, TextNeedsTheTextRegistration) {
+  const struct {
+    const char* target;
+    int h, v;
+    Lines drops;
+  } cases[] = {
+      {"text/plain", 300, 60, {"text DropObject text:dropped text action 1"}},
+      {"STRING", 300, 60, {"text DropObject text:dropped text action 1"}},
+      {"text/plain", 60, 220, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " at " + std::to_string(c.h) + "," + std::to_string(c.v));
+    EXPECT_EQ(c.drops, DragFromPeer(c.target, "dropped text", c.h, c.v));
+  }
+}
+
+std::vector<std::string> gFinishes;
+
+void CountFinish(GdkDragContext*, gboolean success, gboolean del, guint32) {
+  gFinishes.push_back(std::string(success ? "success" : "failure") + (del ? " delete" : ""));
+}
+
+TEST_F(DropTest, InfoOutsideTheTargetTableFinishesWithFailure) {
+  DragFinisher previous = SetDragFinisher(CountFinish);
+  SubPane* text = mWindow->ChildAt(1);
+  GtkSelectionData selection = {};
+  const char bytes[] = "direct";
+  selection.data = reinterpret_cast<guchar*>(const_cast<char*>(bytes));
+  selection.length = 6;
+  selection.format = 8;
+  mLog.clear();
+  PaneDragDataReceived(text->GetWidget(), nullptr, 5, 6, &selection, 3, 0, text);
+  EXPECT_EQ(Lines{"failure"}, gFinishes);
+  EXPECT_EQ(Lines{}, DropLines());
+  PaneDragDataReceived(text->GetWidget(), nullptr, 5, 6, &selection, 1, 0, text);
+  EXPECT_EQ((Lines{"failure", "success"}), gFinishes);
+  EXPECT_EQ(Lines{"text DropObject text:direct action 0"}, DropLines());
+  EXPECT_EQ(nullptr, GetCurrentDragItem());
+  SetDragFinisher(previous);
+}
+
+}  // namespace
+}  // namespace drag
