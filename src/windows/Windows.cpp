@@ -4,6 +4,7 @@
 
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/pictures/Picture.h"
+#include "graphics/printing/PrinterSetup.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
@@ -42,6 +43,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
+    RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
     RegisterTestClassesIfPresent,
