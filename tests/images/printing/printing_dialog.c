@@ -9,13 +9,15 @@ static void Open(int step, const char* press) {
   fflush(0);
   struct Object* g = RuntimeOpenPrinterDialog(0, 0);
   PrintGraphics("  answer", g);
-  PrintLog();
   if (g) RuntimeUnlockObject(g);
+  PrintLog();
   printf("done %d\n", step);
   fflush(0);
 }
 
 VQ_ENTRY int ImageMain(void) {
+  RuntimeInit();
+  RuntimeInitExternalClasses();
   vq_standin_print_set("Settings.Output.Media.PhysicalSize.Width", "144 pt");
   vq_standin_print_set("Settings.Output.Media.PhysicalSize.Height", "108 pt");
   vq_standin_print_set("Settings.Output.Job.NumCopies", "2");

@@ -16,7 +16,8 @@ extern void RuntimeGraphicsFillRect(struct Object* g, int x, int y, int w, int h
 extern void RuntimeGraphicsFillOval(struct Object* g, int x, int y, int w, int h);
 extern void RuntimeGraphicsDrawLine(struct Object* g, int x1, int y1, int x2, int y2);
 
-static const char* const kInfoNames[] = {
+/* Arrays of characters: images relocate no addresses in data. */
+static const char kInfoNames[12][24] = {
     "VerticalResolution", "HorizontalResolution", "Left",      "Top",
     "Width",              "Height",               "PageLeft",  "PageTop",
     "PageWidth",          "PageHeight",           "MaxVerticalResolution", "MaxHorizontalResolution"};
@@ -96,6 +97,7 @@ static void Caps(void) {
   struct Object* g = RuntimeOpenPrinter(setup);
   PrintSetup("maxima -1, opened", setup);
   RuntimeUnlockObject(g);
+  PrintLog();
 
   vq_standin_print_set("Settings.Document.Page.Margins.Left", "10 mm");
   vq_standin_print_set("Settings.Document.Page.Margins.Right", "0.5 in");
@@ -149,6 +151,8 @@ static void Settings(void) {
 }
 
 VQ_ENTRY int ImageMain(void) {
+  RuntimeInit();
+  RuntimeInitExternalClasses();
   SmallPage();
   OnePage();
   FourPages();
