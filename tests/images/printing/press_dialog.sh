@@ -22,9 +22,11 @@ await() {
   fail "no \"$1\""
 }
 previous=
-# Waits for a print dialog other than the last one answered and presses the keys.
+# Waits for a print dialog other than the last one answered and presses the keys
+# until the application says the dialog is done (a key sent before the window
+# manager has given the dialog the focus is lost).
 answer() {
-  local window=
+  local window= keys=$1 done=$2
   for _ in $(seq 600); do
     window=$(xdotool search --onlyvisible --name '^Print Dialog$' 2>/dev/null | grep -vx "${previous:-none}" | head -1)
     [ -n "$window" ] && break
@@ -32,22 +34,22 @@ answer() {
   done
   [ -n "$window" ] || fail "no print dialog appeared"
   previous=$window
-  xdotool windowactivate --sync "$window"
-  sleep 0.3
-  xdotool key --clearmodifiers "$1"
+  for _ in $(seq 10); do
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    sleep 0.3
+    xdotool key --clearmodifiers "$keys"
+    for _ in $(seq 50); do grep -qF -- "$done" "$out" && return 0; sleep 0.1; done
+  done
+  fail "no \"$done\""
 }
 await "dialog 1"
-answer alt+p
-await "done 1"
+answer alt+p "done 1"
 await "dialog 2"
-answer alt+p
-await "done 2"
+answer alt+p "done 2"
 await "dialog 3"
-answer alt+c
-await "done 3"
+answer alt+c "done 3"
 await "dialog 4"
-answer alt+F4
-await "done 4"
+answer alt+F4 "done 4"
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
