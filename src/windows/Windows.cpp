@@ -5,6 +5,7 @@
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/pictures/Picture.h"
 #include "graphics/pictures/RGBSurface.h"
+#include "graphics/printing/PrinterSetup.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
@@ -54,6 +55,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetContainerControlDefinition>,
     RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
+    RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
     RegisterTestClassesIfPresent,

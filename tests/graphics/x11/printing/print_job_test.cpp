@@ -1,0 +1,107 @@
+// Print jobs against the stand-in print library, which this test binary alone
+// finds on its library path: a job's whole life (pages, closing, printing) and
+// the release of everything it held, a second job refused while a setup is busy,
+// and the reports of a print pane without its job or its Graphics.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "graphics/language/GraphicsObject.h"
+#include "graphics/printing/GTKPrintHelper.h"
+#include "graphics/printing/PrintPane.h"
+#include "graphics/printing/PrinterSetup.h"
+#include "runtime/objects/ObjectDefinition.h"
+#include "support/AlertCapture.h"
+
+namespace {
+
+struct StandIn {
+  const char* (*takeLog)();
+  int (*liveObjects)();
+  void (*set)(const char*, const char*);
+};
+
+StandIn& Library() {
+  static StandIn s = [] {
+    void* handle = dlopen("libgnomeprintui-2-2.so", RTLD_NOW);
+    StandIn f{};
+    if (!handle) return f;
+    f.takeLog = reinterpret_cast<const char* (*)()>(dlsym(handle, "vq_standin_print_take_log"));
+    f.liveObjects = reinterpret_cast<int (*)()>(dlsym(handle, "vq_standin_print_live_objects"));
+    f.set = reinterpret_cast<void (*)(const char*, const char*)>(dlsym(handle, "vq_standin_print_set"));
+    return f;
+  }();
+  return s;
+}
+
+class PrintJob : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
+  void SetUp() override {
+    ASSERT_NE(Library().takeLog, nullptr);
+    Library().takeLog();
+  }
+};
+
+TEST_F(PrintJob, AJobSendsEveryPageThenClosesPrintsAndLetsGoOfEverything) {
+  int32_t live = GetLiveObjectCount();
+  RuntimeObject* g = RuntimeOpenPrinter(nullptr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_NE(ActivePrintObject(), nullptr);
+  RuntimeGraphicsNextPage(g);
+  RuntimeUnlockObject(g);
+  std::string log = Library().takeLog();
+  // Two pages, each begun, drawn and shown, then the job closed and printed.
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("beginpage"), 2u) << log;
+  EXPECT_EQ(count("rgbimage 540 x 720"), 2u) << log;
+  EXPECT_EQ(count("showpage"), 2u) << log;
+  EXPECT_NE(log.find("close\nprint\n"), std::string::npos) << log;
+  EXPECT_EQ(ActivePrintObject(), nullptr);
+  EXPECT_EQ(GetLiveObjectCount(), live);
+  EXPECT_EQ(Library().liveObjects(), 0);
+}
+
+TEST_F(PrintJob, ASecondJobOnABusySetupAnswersNil) {
+  RuntimeObject* setup = ObjectDefinition::NewInstance(GetPrinterSetupDefinition());
+  RuntimeObject* first = RuntimeOpenPrinter(setup);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(RuntimeOpenPrinter(setup), nullptr);
+  EXPECT_EQ(setup->refCount, 2);
+  RuntimeUnlockObject(first);
+  EXPECT_EQ(setup->refCount, 1);
+  RuntimeObject* again = RuntimeOpenPrinter(setup);
+  EXPECT_NE(again, nullptr);
+  RuntimeUnlockObject(again);
+  RuntimeUnlockObject(setup);
+  EXPECT_EQ(Library().liveObjects(), 0);
+}
+
+TEST_F(PrintJob, APrintPaneWithoutJobOrGraphicsIsReported) {
+  AlertCapture alerts;
+  {
+    PrintPane pane(VQ::Rect{0, 0, 10, 10});
+    pane.NextPage();
+  }
+  RuntimeObject* g = RuntimeOpenPrinter(nullptr);
+  PrintPane* pane = PrintPaneOfGraphics(g);
+  ASSERT_NE(pane, nullptr);
+  pane->SetGraphics(nullptr);
+  RuntimeGraphicsNextPage(g);
+  pane->SetGraphics(GraphicsContextOf(g));
+  RuntimeUnlockObject(g);
+  EXPECT_EQ(alerts.conditions(), (std::vector<std::string>{"mHelper", "gfx", "gfx"}));
+  ASSERT_EQ(alerts.count(), 3u);
+  EXPECT_EQ(alerts.reports()[1].line, 931);
+  EXPECT_EQ(alerts.reports()[2].line, 913);
+  EXPECT_EQ(alerts.reports()[2].sourceFile, "../Common/Linux/GTKPrintHelper");
+}
+
+}  // namespace
