@@ -10,6 +10,7 @@
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
+#include "windows/dialogs/MessageDialogImp.h"
 #include "windows/tray/TrayItem.h"
 #include "windows/window/WindowServices.h"
 
@@ -56,5 +57,6 @@ void RegisterControlClasses() {
   InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
   InstallCursorResourceHook();
+  SetMessageDialogRunner(RunMessageDialog);
   for (void (*step)() : kControlClassSteps) step();
 }

@@ -15,6 +15,7 @@
 #include "runtime/objects/RuntimeDebug.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/text/EndOfLine.h"
+#include "runtime/text/MessageDialog.h"
 #include "runtime/text/TextEncodingObject.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "runtime/threads/ThreadClass.h"
@@ -31,12 +32,17 @@ ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetKeyboardDefinition() __attribute__((weak));
 ObjectDefinition* GetCursorsDefinition() __attribute__((weak));
+void RegisterFolderItemDialogClasses() __attribute__((weak));
 
 namespace {
 
 template <ObjectDefinition* (*Getter)()>
 void RegisterIfPresent() {
   if (Getter) RegisterIntrinsicClass(Getter());
+}
+
+void RegisterFolderItemDialogsIfPresent() {
+  if (RegisterFolderItemDialogClasses) RegisterFolderItemDialogClasses();
 }
 
 // In order: the variant classes' start-up hook; NetworkInterface,
@@ -86,6 +92,8 @@ void (*const kRegistrationSteps[])() = {
     RegisterExceptionClasses,
     RegisterIfPresent<GetSpecialFolderDefinition>,
     RegisterIfPresent<GetCursorsDefinition>,
+    RegisterFolderItemDialogsIfPresent,
+    RegisterMessageDialogClasses,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
 
