@@ -27,6 +27,8 @@ PushButtonGTK::PushButtonGTK(PushButtonDelegate* delegate, const TextStyle& styl
     gtk_widget_modify_font(label, font);
     pango_font_description_free(font);
   }
+  // The default button stays marked while another button has the focus.
+  GTK_WIDGET_UNSET_FLAGS(button, GTK_RECEIVES_DEFAULT);
   g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), this);
   g_signal_connect(button, "button-press-event", G_CALLBACK(OnPress), this);
   g_signal_connect(button, "button-release-event", G_CALLBACK(OnRelease), this);
@@ -52,11 +54,13 @@ void PushButtonGTK::Press() {
 }
 
 void PushButtonGTK::GotFocus() {
+  if (!mDelegate) return;
   PushButtonGTK* self = this;
   Notify(this, [self] { self->mDelegate->GotFocus(self); });
 }
 
 void PushButtonGTK::LostFocus() {
+  if (!mDelegate) return;
   PushButtonGTK* self = this;
   Notify(this, [self] { self->mDelegate->LostFocus(self); });
 }

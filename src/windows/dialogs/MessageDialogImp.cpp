@@ -90,9 +90,10 @@ MessageDialog::Imp::Imp(MessageDialog* record, const VQ::Rect& bounds)
   int messageHeight = 0, explanationHeight = 0;
   if (g) {
     g->SetTextStyle(mMessageStyle);
-    messageHeight = g->StringHeight(d.mMessage, width - kIconSize - 36);
+    // An empty text takes no room (Pango would measure one empty line).
+    if (d.mMessage.Length() != 0) messageHeight = g->StringHeight(d.mMessage, width - kIconSize - 36);
     g->SetTextStyle(mExplanationStyle);
-    explanationHeight = g->StringHeight(d.mExplanation, width - kIconSize - 36);
+    if (d.mExplanation.Length() != 0) explanationHeight = g->StringHeight(d.mExplanation, width - kIconSize - 36);
     DeleteGraphics(g);
   }
   int height = messageHeight;
