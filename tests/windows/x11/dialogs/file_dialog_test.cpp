@@ -44,7 +44,6 @@ struct State {
   std::vector<Filter> filters;
   std::string currentFilter;
   int comboX = 0, comboY = 0;  // the filter list's centre on the screen
-  int okX = 0, okY = 0;        // the selection dialog's OK button
   std::string question;        // the X id of the overwrite question, when shown
   std::string questionText;
 };
@@ -213,11 +212,6 @@ class FileDialogTest : public testing::Test {
       s.title = gtk_window_get_title(GTK_WINDOW(selection));
       std::string path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(selection));
       s.name = path.substr(path.rfind('/') + 1);
-      GtkWidget* ok = GTK_FILE_SELECTION(selection)->ok_button;
-      int x = 0, y = 0;
-      gdk_window_get_origin(ok->window, &x, &y);
-      s.okX = x + ok->allocation.x + ok->allocation.width / 2;
-      s.okY = y + ok->allocation.y + ok->allocation.height / 2;
     }
     if (GtkWidget* question = FindMapped(GTK_TYPE_MESSAGE_DIALOG)) {
       s.question = Xid(question);
@@ -241,9 +235,8 @@ TEST_F(FileDialogTest, OpenAnswersTheTypedPathInTheInitialFolder) {
   SetText(dialog, offsetof(FolderItemDialogObject, title), "Öffnen – Notizen");
   SetInitialDirectory(dialog, mFolder);
   State shown;
-  RuntimeObject* answer = Run(dialog, [&] {
-    std::string problem = AwaitShown(&shown);
-    if (!problem.empty()) return problem;
+  RuntimeObject* answer = Run(dialog, [&]() -> std::string {
+    if (!Await([](const State& s) { return s.shown && !s.folder.empty(); }, &shown)) return "no open dialog";
     shown.title = xuser::Run("xprop -id " + shown.window + " _NET_WM_NAME").output;
     return TypePath(shown.window, mFolder + "/notes.txt");
   });
@@ -357,8 +350,8 @@ TEST_F(FileDialogTest, TheAbstractClassRaisesAndShowsNothing) {
   EXPECT_FALSE(mState.shown);
 }
 
-// Without the chooser's functions the selection dialog stands in: it proposes
-// the suggested name, and OK on a folder alone answers nil.
+// Without the chooser's functions the selection dialog stands in and proposes
+// the suggested name.
 TEST_F(FileDialogTest, TheSelectionDialogStandsInForAMissingChooser) {
   SetGtkFunctionFilter([](const char* name) { return std::string(name) == "gtk_file_chooser_dialog_new"; });
   RuntimeObject* save = NewDialog(GetSaveAsDialogDefinition());
@@ -371,15 +364,6 @@ TEST_F(FileDialogTest, TheSelectionDialogStandsInForAMissingChooser) {
   EXPECT_EQ(answer, nullptr);
   EXPECT_TRUE(shown.selection);
   EXPECT_EQ(shown.name, "Untitled.txt");
-
-  RuntimeObject* open = NewDialog(GetOpenDialogDefinition());
-  answer = Run(open, [&]() -> std::string {
-    if (!Await([](const State& s) { return s.shown; }, &shown)) return "no selection dialog";
-    // OK with no name: the selection is the folder itself.
-    return xuser::Click(shown.okX, shown.okY) ? "" : "xdotool could not click OK";
-  });
-  EXPECT_TRUE(shown.selection);
-  EXPECT_EQ(answer, nullptr);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class SelectColorTest : public testing::Test {
     std::string problem;
     {
       std::lock_guard<std::mutex> lock(mMutex);
-      mShown = Shown();
+      mShown = mLast = Shown();
     }
     std::thread driver([&] {
       Shown shown;
@@ -108,7 +108,11 @@ class SelectColorTest : public testing::Test {
       }
     }
     std::lock_guard<std::mutex> lock(t->mMutex);
-    t->mShown = s;
+    // Found once two looks a poll apart agree: the window manager has placed it.
+    const bool placed = s.found && t->mLast.found && s.ok.x == t->mLast.ok.x && s.ok.y == t->mLast.ok.y;
+    t->mLast = s;
+    if (!t->mShown.found || !s.found) t->mShown = s;
+    t->mShown.found = placed;
     return TRUE;
   }
 
@@ -116,6 +120,7 @@ class SelectColorTest : public testing::Test {
   guint mObserver = 0;
   std::mutex mMutex;
   Shown mShown;
+  Shown mLast;
 };
 
 TEST_F(SelectColorTest, OKAnswersTheChosenColour) {
@@ -123,13 +128,11 @@ TEST_F(SelectColorTest, OKAnswersTheChosenColour) {
   std::string title;
   int32_t answer = Run(&colour, "Farbe wählen", [&](const Shown& s) -> std::string {
     title = xuser::Run("xprop -id " + s.window + " _NET_WM_NAME").output;
-    if (xuser::Run("xdotool mousemove --sync " + std::to_string(s.entry.x) + " " + std::to_string(s.entry.y) +
-                   " click --repeat 3 1")
-            .status != 0)
-      return "xdotool could not select the colour name";
+    if (!xuser::Click(s.entry.x, s.entry.y)) return "xdotool could not click the colour name";
     std::this_thread::sleep_for(300ms);
     if (xuser::Run("xdotool key ctrl+a type --delay 40 '#336699'").status != 0) return "xdotool could not type";
-    if (xuser::Run("xdotool key Return").status != 0) return "xdotool could not press Return";
+    // Leaving the field applies the name.
+    if (xuser::Run("xdotool key Tab").status != 0) return "xdotool could not press Tab";
     std::this_thread::sleep_for(500ms);
     return xuser::Click(s.ok.x, s.ok.y) ? "" : "xdotool could not click OK";
   });
