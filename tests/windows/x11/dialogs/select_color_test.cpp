@@ -36,18 +36,19 @@ Centre CentreOf(GtkWidget* w) {
   return {x + w->allocation.x + w->allocation.width / 2, y + w->allocation.y + w->allocation.height / 2};
 }
 
-// The colour name entry: the one plain entry of the colour selection.
-void FindNameEntry(GtkWidget* widget, gpointer data) {
+// The hue ring and triangle of the colour selection.
+void FindWheel(GtkWidget* widget, gpointer data) {
   auto* found = static_cast<GtkWidget**>(data);
   if (*found) return;
-  if (GTK_IS_ENTRY(widget) && !GTK_IS_SPIN_BUTTON(widget)) *found = widget;
-  else if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), FindNameEntry, data);
+  if (GTK_IS_HSV(widget)) *found = widget;
+  else if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), FindWheel, data);
 }
 
 struct Shown {
   bool found = false;
   std::string window;
-  Centre entry, ok, cancel;
+  Centre wheel, ok, cancel;
+  uint32_t current = 0;  // the selection's colour, as 8-bit channels
 };
 
 class SelectColorTest : public testing::Test {
@@ -84,6 +85,11 @@ class SelectColorTest : public testing::Test {
     return answer;
   }
 
+  Shown LastShown() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mFinal;
+  }
+
  private:
   static gboolean Observe(gpointer data) {
     SelectColorTest* t = static_cast<SelectColorTest*>(data);
@@ -96,13 +102,16 @@ class SelectColorTest : public testing::Test {
     g_list_free(toplevels);
     Shown s;
     if (dialog) {
-      GtkWidget* entry = nullptr;
-      FindNameEntry(dialog, &entry);
+      GtkWidget* wheel = nullptr;
+      FindWheel(dialog, &wheel);
       GtkColorSelectionDialog* d = GTK_COLOR_SELECTION_DIALOG(dialog);
-      if (entry && gtk_widget_get_mapped(entry) && gtk_widget_get_mapped(d->ok_button)) {
+      if (wheel && gtk_widget_get_mapped(wheel) && gtk_widget_get_mapped(d->ok_button)) {
         s.found = true;
         s.window = std::to_string(gdk_x11_drawable_get_xid(dialog->window));
-        s.entry = CentreOf(entry);
+        s.wheel = CentreOf(wheel);
+        GdkColor c = {};
+        gtk_color_selection_get_current_color(GTK_COLOR_SELECTION(d->colorsel), &c);
+        s.current = uint32_t(c.red / 257) << 16 | uint32_t(c.green / 257) << 8 | uint32_t(c.blue / 257);
         s.ok = CentreOf(d->ok_button);
         s.cancel = CentreOf(d->cancel_button);
       }
@@ -111,6 +120,7 @@ class SelectColorTest : public testing::Test {
     // Found once two looks a poll apart agree: the window manager has placed it.
     const bool placed = s.found && t->mLast.found && s.ok.x == t->mLast.ok.x && s.ok.y == t->mLast.ok.y;
     t->mLast = s;
+    if (s.found) t->mFinal = s;
     if (!t->mShown.found || !s.found) t->mShown = s;
     t->mShown.found = placed;
     return TRUE;
@@ -121,23 +131,24 @@ class SelectColorTest : public testing::Test {
   std::mutex mMutex;
   Shown mShown;
   Shown mLast;
+  Shown mFinal;  // the last look at a dialog before it went
 };
 
+// The user clicks into the colour triangle and confirms: the colour the
+// selection shows comes back.
 TEST_F(SelectColorTest, OKAnswersTheChosenColour) {
   uint32_t colour = 0x123456;
   std::string title;
   int32_t answer = Run(&colour, "Farbe wählen", [&](const Shown& s) -> std::string {
     title = xuser::Run("xprop -id " + s.window + " _NET_WM_NAME").output;
-    if (!xuser::Click(s.entry.x, s.entry.y)) return "xdotool could not click the colour name";
-    std::this_thread::sleep_for(300ms);
-    if (xuser::Run("xdotool key ctrl+a type --delay 40 '#336699'").status != 0) return "xdotool could not type";
-    // Leaving the field applies the name.
-    if (xuser::Run("xdotool key Tab").status != 0) return "xdotool could not press Tab";
+    if (!xuser::Click(s.wheel.x, s.wheel.y)) return "xdotool could not click the colour triangle";
     std::this_thread::sleep_for(500ms);
     return xuser::Click(s.ok.x, s.ok.y) ? "" : "xdotool could not click OK";
   });
   EXPECT_EQ(answer, 1);
-  EXPECT_EQ(colour, 0x336699u);
+  EXPECT_NE(colour, 0x123456u);
+  EXPECT_NE(colour, 0xFFFFFFu) << "the click chose a colour";
+  EXPECT_EQ(colour, LastShown().current);
   EXPECT_NE(title.find("\"Farbe wählen\""), std::string::npos) << title;
 }
 
