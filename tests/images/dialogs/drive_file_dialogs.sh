@@ -29,13 +29,14 @@ chooser() {
     sleep 0.1
   done
   [ -n "$window" ] || fail "no dialog appeared"
-  sleep 1
+  # Under emulation the chooser takes seconds to fill in.
+  sleep 5
 }
 location() {
   xdotool windowfocus --sync "$window" key ctrl+l
-  sleep 0.3
-  xdotool type --delay 40 "$1"
-  sleep 0.3
+  sleep 2
+  xdotool type --delay 80 "$1"
+  sleep 2
   xdotool key Return
 }
 await open

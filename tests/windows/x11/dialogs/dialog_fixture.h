@@ -170,14 +170,19 @@ class DialogTest : public testing::Test {
       return mFound;
     });
     if (!ready) return "no message dialog appeared";
-    // Painted by now: the dialog was viewable and laid out a poll ago.
-    std::this_thread::sleep_for(300ms);
     Shown shown;
     {
       std::lock_guard<std::mutex> lock(mMutex);
       shown = mShown;
     }
-    if (!xuser::TakeScreenshot(&shown.screenshot)) return "no screenshot";
+    // Under emulation painting lags: shots until the message shows, or the last.
+    const xuser::Rect message = OnScreen(shown, shown.message.left, shown.message.top, shown.message.right,
+                                         shown.message.bottom);
+    for (int shot = 0; shot < 60; ++shot) {
+      std::this_thread::sleep_for(300ms);
+      if (!xuser::TakeScreenshot(&shown.screenshot)) return "no screenshot";
+      if (shown.screenshot.ColoursIn(message) > 1) break;
+    }
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mShown.screenshot = shown.screenshot;
