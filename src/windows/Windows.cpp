@@ -16,6 +16,7 @@
 #include "windows/menus/ContextualMenu.h"
 #include "windows/menus/MenuServices.h"
 #include "windows/drag/DragAndDrop.h"
+#include "windows/dialogs/MessageDialogImp.h"
 #include "windows/tray/TrayItem.h"
 #include "windows/views/WindowClass.h"
 #include "windows/window/WindowServices.h"
@@ -72,5 +73,6 @@ void RegisterControlClasses() {
   InstallCursorResourceHook();
   InstallMenuSeams();
   InstallInternalDragSeams();
+  SetMessageDialogRunner(RunMessageDialog);
   for (void (*step)() : kControlClassSteps) step();
 }

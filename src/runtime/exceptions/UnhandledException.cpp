@@ -1,7 +1,7 @@
 // What happens to an exception that no handler catches: the application is
 // offered it, and otherwise the end-of-application alert is shown and the
 // application quits.
-#include <gtk/gtk.h>
+#include <gdk/gdk.h>
 
 #include <cstdio>
 #include <string>
@@ -13,6 +13,7 @@
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/MainLoop.h"
+#include "runtime/text/MessageDialog.h"
 
 namespace {
 
@@ -51,14 +52,11 @@ void ShowUnhandledExceptionDialog(RuntimeObject* exception) {
   SetExitStatusAfterUnhandledException();
 
   if (gdk_display_get_default()) {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
-                                               message.c_str());
-    if (!explanation.empty())
-      gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", explanation.c_str());
-    gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-    // Flushed rather than run out: an always-ready source would keep the caller here.
-    gdk_flush();
+    MessageDialog dialog;
+    dialog.mIcon = kMessageIconStop;
+    dialog.mMessage = string(message.data(), uint32_t(message.size()), kEncodingUTF8);
+    dialog.mExplanation = string(explanation.data(), uint32_t(explanation.size()), kEncodingUTF8);
+    dialog.Run();
   } else {
     fprintf(stderr, "%s\n", message.c_str());
     if (!explanation.empty()) fprintf(stderr, "%s\n", explanation.c_str());

@@ -15,6 +15,7 @@
 #include "runtime/objects/RuntimeDebug.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/text/EndOfLine.h"
+#include "runtime/text/MessageDialog.h"
 #include "runtime/text/TextEncodingObject.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "runtime/threads/ThreadClass.h"
@@ -39,12 +40,17 @@ ObjectDefinition* GetMDIWindowDefinition() __attribute__((weak));
 ObjectDefinition* GetDockItemDefinition() __attribute__((weak));
 ObjectDefinition* GetClipboardDefinition() __attribute__((weak));
 ObjectDefinition* GetDragItemDefinition() __attribute__((weak));
+void RegisterFolderItemDialogClasses() __attribute__((weak));
 
 namespace {
 
 template <ObjectDefinition* (*Getter)()>
 void RegisterIfPresent() {
   if (Getter) RegisterIntrinsicClass(Getter());
+}
+
+void RegisterFolderItemDialogsIfPresent() {
+  if (RegisterFolderItemDialogClasses) RegisterFolderItemDialogClasses();
 }
 
 // In order: the variant classes' start-up hook; NetworkInterface,
@@ -102,8 +108,10 @@ void (*const kRegistrationSteps[])() = {
     RegisterIfPresent<GetPrefsMenuItemDefinition>,
     RegisterIfPresent<GetAppleMenuItemDefinition>,
     RegisterIfPresent<GetClipboardDefinition>,
+    RegisterFolderItemDialogsIfPresent,
     RegisterIfPresent<GetMDIWindowDefinition>,
     RegisterMenuClassesIfPresent,
+    RegisterMessageDialogClasses,
     RegisterIfPresent<GetDockItemDefinition>,
     RegisterIfPresent<GetDragItemDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,

@@ -53,8 +53,8 @@ const ButtonLayout kOtherLayout = {nullptr, 1, nullptr, 2, false, nullptr, 5, fa
 // The icon for the bits 0x70: none, stop, question, caution, information; the
 // rest keep the dialog's initial icon.
 const int32_t kIcons[8] = {kMessageIconNone,        kMessageIconStop,        kMessageIconQuestion,
-                           kMessageIconCaution,     kMessageIconInformation, kMessageIconInformation,
-                           kMessageIconInformation, kMessageIconInformation};
+                           kMessageIconCaution,     kMessageIconNote, kMessageIconNote,
+                           kMessageIconNote, kMessageIconNote};
 
 string Text(const char* caption) { return caption ? string(caption) : string(); }
 
@@ -62,7 +62,7 @@ string Text(const char* caption) { return caption ? string(caption) : string(); 
 
 extern "C" void RuntimeMsgBox(stringStorage* text) {
   MessageDialog dialog;
-  dialog.mPlatformMessageBox = true;
+  dialog.mUseGtkDialog = 1;
   SplitMessage(string(text), dialog);
   dialog.Run();
 }
@@ -76,8 +76,8 @@ extern "C" int32_t VB_RuntimeMsgBox(stringStorage* text, int32_t buttons, string
   dialog.mActionCaption = Text(layout.action);
   dialog.mCancelCaption = Text(layout.cancel);
   dialog.mAlternateCaption = Text(layout.alternate);
-  dialog.mHasCancelButton = layout.hasCancel;
-  dialog.mHasAlternateActionButton = layout.hasAlternate;
+  dialog.mHasCancelButton = layout.hasCancel ? 1 : 0;
+  dialog.mHasAlternateActionButton = layout.hasAlternate ? 1 : 0;
   dialog.mDefaultButton = layout.defaults[(buttons >> 8) & 3];
   dialog.mIcon = kIcons[(buttons >> 4) & 7];
   switch (dialog.Run()) {

@@ -1,0 +1,13 @@
+// The reference operations of the plug-in interface on objects and strings: one
+// reference more or one less; nil is ignored.
+#pragma once
+
+#include "runtime/objects/RuntimeObject.h"
+#include "runtime/strings/StringStorage.h"
+
+extern "C" {
+void VORNLockObject(RuntimeObject* object);
+void VORNUnlockObject(RuntimeObject* object);
+void VORNLockString(stringStorage* text);
+void VORNUnlockString(stringStorage* text);
+}

@@ -1,0 +1,369 @@
+// The file dialogs answered as a user answers them: a path typed into the
+// chooser, a folder chosen, the question before overwriting a file, the filter
+// switched in a save dialog, cancelling; what the chooser shows is read from
+// inside its modal loop (folder, proposed name, filters, title) and the answer
+// is the FolderItem the dialog gives back. Without the chooser's functions the
+// older file selection dialog stands in.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "files/FileTypes.h"
+#include "files/FolderItem.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "runtime/objects/ObjectDefinition.h"
+#include "support/Desktop.h"
+#include "support/RaiseCapture.h"
+#include "support/XUser.h"
+#include "windows/GtkLookup.h"
+#include "windows/dialogs/FolderItemDialog.h"
+
+extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable* drawable);
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kTimeout = std::chrono::milliseconds(120s);
+
+struct Filter {
+  std::string name;
+  std::vector<std::string> accepted;  // of the probe names below
+};
+const char* const kProbeNames[] = {"a.txt", "a.text", "a.doc", "a.TXT"};
+
+// What the chooser (or the selection dialog) shows at the moment.
+struct State {
+  bool shown = false;
+  bool selection = false;  // the older file selection dialog
+  std::string window, title, folder, name;
+  std::vector<Filter> filters;
+  std::string currentFilter;
+  int comboX = 0, comboY = 0;  // the filter list's centre on the screen
+  std::string question;        // the X id of the overwrite question, when shown
+  std::string questionText;
+};
+
+std::string Xid(GtkWidget* w) { return std::to_string(gdk_x11_drawable_get_xid(w->window)); }
+
+GtkWidget* FindMapped(GType type) {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = toplevels; l && !found; l = l->next)
+    if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, type) && gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
+        GTK_WIDGET(l->data)->window && gdk_window_is_viewable(GTK_WIDGET(l->data)->window))
+      found = GTK_WIDGET(l->data);
+  g_list_free(toplevels);
+  return found;
+}
+
+std::string Text(gchar* owned) {
+  std::string s = owned ? owned : "";
+  g_free(owned);
+  return s;
+}
+
+void FindFilterCombo(GtkWidget* widget, gpointer data) {
+  auto* found = static_cast<GtkWidget**>(data);
+  if (*found) return;
+  if (GTK_IS_COMBO_BOX(widget) && gtk_widget_get_mapped(widget) && !GTK_IS_FILE_CHOOSER_BUTTON(gtk_widget_get_parent(widget))) {
+    *found = widget;
+    return;
+  }
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), FindFilterCombo, data);
+}
+
+void ReadChooser(GtkWidget* dialog, State* s) {
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  s->folder = Text(gtk_file_chooser_get_current_folder(chooser));
+  std::string path = Text(gtk_file_chooser_get_filename(chooser));
+  s->name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  s->filters.clear();
+  GSList* filters = gtk_file_chooser_list_filters(chooser);
+  for (GSList* l = filters; l; l = l->next) {
+    GtkFileFilter* filter = GTK_FILE_FILTER(l->data);
+    Filter f;
+    f.name = gtk_file_filter_get_name(filter) ? gtk_file_filter_get_name(filter) : "";
+    for (const char* probe : kProbeNames) {
+      GtkFileFilterInfo info = {};
+      info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+      info.display_name = probe;
+      if (gtk_file_filter_filter(filter, &info)) f.accepted.push_back(probe);
+    }
+    s->filters.push_back(f);
+  }
+  g_slist_free(filters);
+  GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+  s->currentFilter = current && gtk_file_filter_get_name(current) ? gtk_file_filter_get_name(current) : "";
+  GtkWidget* combo = nullptr;
+  FindFilterCombo(dialog, &combo);
+  if (combo) {
+    int x = 0, y = 0;
+    gdk_window_get_origin(combo->window, &x, &y);
+    s->comboX = x + combo->allocation.x + combo->allocation.width / 2;
+    s->comboY = y + combo->allocation.y + combo->allocation.height / 2;
+  }
+}
+
+class FileDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mDesktop.Start("1024x768x24"));
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    char pattern[] = "/tmp/vq-dialog-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mFolder = pattern;
+    mObserver = g_timeout_add(50, Observe, this);
+  }
+  void TearDown() override {
+    g_source_remove(mObserver);
+    for (RuntimeObject* o : mObjects) RuntimeUnlockObject(o);
+    while (FileTypeEntry* e = FirstFileType()) RuntimeDeregisterFileType(e->name.Storage());
+    SetGtkFunctionFilter(nullptr);
+    ASSERT_EQ(system(("rm -rf " + mFolder).c_str()), 0);
+  }
+
+  RuntimeObject* NewDialog(ObjectDefinition* definition) {
+    mObjects.push_back(ObjectDefinition::NewInstance(definition));
+    return mObjects.back();
+  }
+  void SetText(RuntimeObject* dialog, size_t field, const std::string& text) {
+    string value(text.data(), uint32_t(text.size()), kEncodingUTF8);
+    stringSetter(dialog, int32_t(field), value.Storage());
+  }
+  void SetInitialDirectory(RuntimeObject* dialog, const std::string& path) {
+    RuntimeObject* folder = NewFolderItem(string(path.c_str()));
+    objSetter(dialog, int32_t(offsetof(FolderItemDialogObject, initialDirectory)), folder);
+    RuntimeUnlockObject(folder);
+  }
+  void Touch(const char* name) { ASSERT_EQ(system(("touch " + mFolder + "/" + name).c_str()), 0); }
+  static void Register(const char* name, const char* extensions) {
+    RuntimeRegisterFileType(string(name).Storage(), string("").Storage(), string("").Storage(),
+                            string(extensions).Storage());
+  }
+
+  // Runs the dialog here while user() answers it from another thread.
+  RuntimeObject* Run(RuntimeObject* dialog, std::function<std::string()> user) {
+    std::string problem;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mState = State();
+    }
+    std::thread driver([&] { problem = user(); });
+    RuntimeObject* answer = FolderItemDialogShowModal(dialog);
+    driver.join();
+    EXPECT_EQ(problem, "");
+    if (answer) mObjects.push_back(answer);
+    return answer;
+  }
+
+  // Waits until the state satisfies the condition; a copy of it then.
+  template <typename Condition>
+  bool Await(Condition condition, State* out = nullptr) {
+    return xuser::PollUntil(kTimeout, [&] {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (!condition(mState)) return false;
+      if (out) *out = mState;
+      return true;
+    });
+  }
+  std::string AwaitShown(State* out) {
+    return Await([](const State& s) { return s.shown; }, out) ? "" : "no file dialog appeared";
+  }
+  std::string Keys(const std::string& window, const std::string& keys) {
+    return xuser::PressKeys(window, keys) ? "" : "xdotool could not press " + keys;
+  }
+  // Types a path into the chooser's location field and accepts it.
+  std::string TypePath(const std::string& window, const std::string& path) {
+    if (!xuser::PressKeys(window, "ctrl+l")) return "no location field";
+    std::this_thread::sleep_for(300ms);
+    if (xuser::Run("xdotool type --delay 40 '" + path + "'").status != 0) return "xdotool could not type";
+    std::this_thread::sleep_for(300ms);
+    return Keys(window, "Return");
+  }
+  static std::string PathOf(RuntimeObject* item) {
+    FolderItemImp* imp = FolderItemGetImp(item);
+    return imp ? imp->AbsolutePath().CString() : "";
+  }
+  static RuntimeObject* ResultOf(RuntimeObject* dialog) {
+    return reinterpret_cast<FolderItemDialogObject*>(dialog)->result;
+  }
+
+  std::string mFolder;
+  std::mutex mMutex;
+  State mState;
+
+ private:
+  static gboolean Observe(gpointer data) {
+    FileDialogTest* t = static_cast<FileDialogTest*>(data);
+    State s;
+    if (GtkWidget* chooser = FindMapped(GTK_TYPE_FILE_CHOOSER_DIALOG)) {
+      s.shown = true;
+      s.window = Xid(chooser);
+      s.title = gtk_window_get_title(GTK_WINDOW(chooser));
+      ReadChooser(chooser, &s);
+    } else if (GtkWidget* selection = FindMapped(GTK_TYPE_FILE_SELECTION)) {
+      s.shown = s.selection = true;
+      s.window = Xid(selection);
+      s.title = gtk_window_get_title(GTK_WINDOW(selection));
+      std::string path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(selection));
+      s.name = path.substr(path.rfind('/') + 1);
+    }
+    if (GtkWidget* question = FindMapped(GTK_TYPE_MESSAGE_DIALOG)) {
+      s.question = Xid(question);
+      gchar* text = nullptr;
+      g_object_get(question, "text", &text, nullptr);
+      s.questionText = Text(text);
+    }
+    std::lock_guard<std::mutex> lock(t->mMutex);
+    t->mState = s;
+    return TRUE;
+  }
+
+  Desktop mDesktop;
+  guint mObserver = 0;
+  std::vector<RuntimeObject*> mObjects;
+};
+
+TEST_F(FileDialogTest, OpenAnswersTheTypedPathInTheInitialFolder) {
+  Touch("notes.txt");
+  RuntimeObject* dialog = NewDialog(GetOpenDialogDefinition());
+  SetText(dialog, offsetof(FolderItemDialogObject, title), "Öffnen – Notizen");
+  SetInitialDirectory(dialog, mFolder);
+  State shown;
+  RuntimeObject* answer = Run(dialog, [&]() -> std::string {
+    if (!Await([](const State& s) { return s.shown && !s.folder.empty(); }, &shown)) return "no open dialog";
+    shown.title = xuser::Run("xprop -id " + shown.window + " _NET_WM_NAME").output;
+    return TypePath(shown.window, mFolder + "/notes.txt");
+  });
+  EXPECT_EQ(shown.folder, mFolder);
+  EXPECT_NE(shown.title.find("\"Öffnen – Notizen\""), std::string::npos) << shown.title;
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(PathOf(answer), mFolder + "/notes.txt");
+  EXPECT_EQ(ResultOf(dialog), answer);
+}
+
+TEST_F(FileDialogTest, SelectFolderAnswersTheFolderWithItsSlash) {
+  ASSERT_EQ(mkdir((mFolder + "/pictures").c_str(), 0755), 0);
+  RuntimeObject* dialog = NewDialog(GetSelectFolderDialogDefinition());
+  SetInitialDirectory(dialog, mFolder);
+  RuntimeObject* answer = Run(dialog, [&] {
+    State shown;
+    std::string problem = AwaitShown(&shown);
+    return problem.empty() ? TypePath(shown.window, mFolder + "/pictures") : problem;
+  });
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(PathOf(answer), mFolder + "/pictures/");
+}
+
+TEST_F(FileDialogTest, CancelAnswersNilAndLeavesResultNil) {
+  RuntimeObject* dialog = NewDialog(GetOpenDialogDefinition());
+  RuntimeObject* answer = Run(dialog, [&] {
+    State shown;
+    std::string problem = AwaitShown(&shown);
+    return problem.empty() ? Keys(shown.window, "Escape") : problem;
+  });
+  EXPECT_EQ(answer, nullptr);
+  EXPECT_EQ(ResultOf(dialog), nullptr);
+}
+
+// An existing file: No shows the chooser again as it was, Yes answers the file.
+TEST_F(FileDialogTest, SaveAsAsksBeforeOverwriting) {
+  Touch("report.doc");
+  RuntimeObject* dialog = NewDialog(GetSaveAsDialogDefinition());
+  SetText(dialog, offsetof(FolderItemDialogObject, suggestedFileName), "report.doc");
+  SetInitialDirectory(dialog, mFolder);
+  State first, again, question;
+  RuntimeObject* answer = Run(dialog, [&]() -> std::string {
+    if (!Await([](const State& s) { return s.shown && !s.name.empty(); }, &first)) return "no save dialog";
+    std::string problem = Keys(first.window, "Return");
+    if (!problem.empty()) return problem;
+    if (!Await([](const State& s) { return !s.question.empty(); }, &question)) return "no question";
+    if (!(problem = Keys(question.question, "alt+n")).empty()) return problem;
+    if (!Await([](const State& s) { return s.shown && s.question.empty(); }, &again)) return "the chooser went away";
+    if (!(problem = Keys(again.window, "Return")).empty()) return problem;
+    State second;
+    if (!Await([](const State& s) { return !s.question.empty(); }, &second)) return "no second question";
+    return Keys(second.question, "alt+y");
+  });
+  EXPECT_EQ(question.questionText, "'" + mFolder + "/report.doc' already exists.\nOverwrite it?");
+  EXPECT_EQ(again.folder, first.folder);
+  EXPECT_EQ(again.name, "report.doc");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(PathOf(answer), mFolder + "/report.doc");
+}
+
+// Filters by the file types of Filter; choosing another changes the proposed
+// name's extension to the type's first one, unless it already has it.
+TEST_F(FileDialogTest, SwitchingTheFilterRenamesTheProposedFile) {
+  Register("Word", ".doc");
+  Register("Text", ".txt;text");
+  Register("Unused", ".png");
+  const struct {
+    const char* suggested;
+    const char* filter;
+    const char* renamed;
+  } cases[] = {{"report.doc", "Word;Text", "report.txt"}, {"report.txt", "Word;text", "report.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suggested);
+    RuntimeObject* dialog = NewDialog(GetSaveAsDialogDefinition());
+    SetText(dialog, offsetof(FolderItemDialogObject, suggestedFileName), c.suggested);
+    SetText(dialog, offsetof(FolderItemDialogObject, filter), c.filter);
+    SetInitialDirectory(dialog, mFolder);
+    State shown, switched;
+    RuntimeObject* answer = Run(dialog, [&]() -> std::string {
+      if (!Await([](const State& s) { return s.shown && s.comboX > 0 && !s.name.empty(); }, &shown))
+        return "no save dialog with filters";
+      if (!xuser::Click(shown.comboX, shown.comboY)) return "xdotool could not click the filter list";
+      std::this_thread::sleep_for(700ms);
+      xuser::Run("xdotool key Down");
+      std::this_thread::sleep_for(200ms);
+      xuser::Run("xdotool key Return");
+      if (!Await([](const State& s) { return s.currentFilter == "Text"; }, &switched)) return "the filter did not change";
+      return Keys(switched.window, "Escape");
+    });
+    EXPECT_EQ(answer, nullptr);
+    ASSERT_EQ(shown.filters.size(), 2u);
+    EXPECT_EQ(shown.filters[0].name, "Word");
+    EXPECT_EQ(shown.filters[0].accepted, (std::vector<std::string>{"a.doc"}));
+    EXPECT_EQ(shown.filters[1].name, "Text");
+    EXPECT_EQ(shown.filters[1].accepted, (std::vector<std::string>{"a.txt", "a.text"}));
+    EXPECT_EQ(shown.name, c.suggested);
+    EXPECT_EQ(switched.name, c.renamed);
+  }
+}
+
+TEST_F(FileDialogTest, TheAbstractClassRaisesAndShowsNothing) {
+  RuntimeObject* dialog = NewDialog(GetFolderItemDialogDefinition());
+  RaiseCapture raises;
+  EXPECT_EQ(FolderItemDialogShowModal(dialog), nullptr);
+  ASSERT_EQ(raises.count(), 1u);
+  EXPECT_EQ(raises.raised()[0].className, "UnsupportedFormatException");
+  EXPECT_EQ(raises.raised()[0].message,
+            "It looks like you're trying to use the abstract FolderItemDialog class instead of a concrete class");
+  for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+  std::lock_guard<std::mutex> lock(mMutex);
+  EXPECT_FALSE(mState.shown);
+}
+
+// Without the chooser's functions the selection dialog stands in and proposes
+// the suggested name.
+TEST_F(FileDialogTest, TheSelectionDialogStandsInForAMissingChooser) {
+  SetGtkFunctionFilter([](const char* name) { return std::string(name) == "gtk_file_chooser_dialog_new"; });
+  RuntimeObject* save = NewDialog(GetSaveAsDialogDefinition());
+  SetText(save, offsetof(FolderItemDialogObject, suggestedFileName), "Untitled.txt");
+  State shown;
+  RuntimeObject* answer = Run(save, [&]() -> std::string {
+    if (!Await([](const State& s) { return s.shown; }, &shown)) return "no selection dialog";
+    return Keys(shown.window, "Escape");
+  });
+  EXPECT_EQ(answer, nullptr);
+  EXPECT_TRUE(shown.selection);
+  EXPECT_EQ(shown.name, "Untitled.txt");
+}
+
+}  // namespace
