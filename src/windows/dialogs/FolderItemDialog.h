@@ -1,7 +1,7 @@
 // The file dialogs: the abstract FolderItemDialog class and its OpenDialog,
 // SaveAsDialog and SelectFolderDialog, run as GTK's file chooser (looked up by
 // name, since older GTK 2 libraries lack it) or, without it, the older file
-// selection dialog; and the three functions that make and run one in a call.
+// selection dialog; and the functions that make and run one in a call.
 #pragma once
 
 #include <cstddef>
@@ -71,4 +71,7 @@ RuntimeObject* FolderItemDialogShowWithin(RuntimeObject* dialog, RuntimeObject* 
 RuntimeObject* RuntimeGetOpenFolderItem(stringStorage* filter);
 RuntimeObject* RuntimeGetSaveFolderItem(stringStorage* filter, stringStorage* defaultName);
 RuntimeObject* RuntimeSelectFolder();
+// ExportPicture: asks for a file in a save dialog and writes the picture there as
+// a BMP file; true when it was written.
+int32_t exportPicture(RuntimeObject* picture);
 }

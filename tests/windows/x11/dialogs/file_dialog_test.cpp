@@ -3,10 +3,14 @@
 // switched in a save dialog, cancelling; what the chooser shows is read from
 // inside its modal loop (folder, proposed name, filters, title) and the answer
 // is the FolderItem the dialog gives back. Without the chooser's functions the
-// older file selection dialog stands in.
+// older file selection dialog stands in. ExportPicture writes the picture where
+// its save dialog was answered.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -15,9 +19,15 @@
 
 #include "files/FileTypes.h"
 #include "files/FolderItem.h"
+#include "files/PictureFiles.h"
+#include "graphics/context/Graphics.h"
+#include "graphics/drawables/DrawablePane.h"
+#include "graphics/pictures/Picture.h"
+#include "graphics/pictures/PictureFileCodecs.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "support/Desktop.h"
+#include "support/PixbufPeer.h"
 #include "support/RaiseCapture.h"
 #include "support/XUser.h"
 #include "windows/GtkLookup.h"
@@ -146,17 +156,21 @@ class FileDialogTest : public testing::Test {
                             string(extensions).Storage());
   }
 
-  // Runs the dialog here while user() answers it from another thread.
-  RuntimeObject* Run(RuntimeObject* dialog, std::function<std::string()> user) {
+  // Calls run() here while user() answers its dialog from another thread.
+  void WithUser(const std::function<void()>& run, const std::function<std::string()>& user) {
     std::string problem;
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mState = State();
     }
     std::thread driver([&] { problem = user(); });
-    RuntimeObject* answer = FolderItemDialogShowModal(dialog);
+    run();
     driver.join();
     EXPECT_EQ(problem, "");
+  }
+  RuntimeObject* Run(RuntimeObject* dialog, std::function<std::string()> user) {
+    RuntimeObject* answer = nullptr;
+    WithUser([&] { answer = FolderItemDialogShowModal(dialog); }, user);
     if (answer) mObjects.push_back(answer);
     return answer;
   }
@@ -364,6 +378,86 @@ TEST_F(FileDialogTest, TheSelectionDialogStandsInForAMissingChooser) {
   EXPECT_EQ(answer, nullptr);
   EXPECT_TRUE(shown.selection);
   EXPECT_EQ(shown.name, "Untitled.txt");
+}
+
+// ExportPicture over a 3 x 2 picture of six colours: the file is written only
+// where the user answered, as a BMP file with the picture's pixels.
+class ExportPictureTest : public FileDialogTest {
+ protected:
+  void SetUp() override {
+    FileDialogTest::SetUp();
+    mHooks = GetPictureFileHooks();
+    InstallPictureFileHooks();
+    mPicture = newPicture(3, 2, 32);
+    std::unique_ptr<Graphics> g(PictureDrawable(mPicture)->NewGraphics());
+    for (int i = 0; i < 6; ++i) {
+      const int16_t x = int16_t(i % 3), y = int16_t(i / 3);
+      g->SetForeColor(RGBFromColor(kPixels[i]));
+      g->PaintRect(VQ::Rect{y, x, int16_t(y + 1), int16_t(x + 1)});
+    }
+    PictureDrawable(mPicture)->InvalidateCache();
+  }
+  void TearDown() override {
+    RuntimeUnlockObject(mPicture);
+    SetPictureFileHooks(mHooks);
+    FileDialogTest::TearDown();
+  }
+  // Runs ExportPicture while user(shown) answers its dialog.
+  int32_t Export(const std::function<std::string(const State&)>& user) {
+    int32_t answer = -1;
+    WithUser([&] { answer = exportPicture(mPicture); }, [&]() -> std::string {
+      if (!Await([](const State& s) { return s.shown; }, &mShown)) return "no export dialog";
+      return user(mShown);
+    });
+    return answer;
+  }
+  std::vector<std::string> FolderEntries() {
+    std::vector<std::string> names;
+    if (GDir* dir = g_dir_open(mFolder.c_str(), 0, nullptr)) {
+      while (const gchar* name = g_dir_read_name(dir)) names.push_back(name);
+      g_dir_close(dir);
+    }
+    return names;
+  }
+
+  static constexpr uint32_t kPixels[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0x102030, 0xFFFFFF, 0x000000};
+  RuntimeObject* mPicture = nullptr;
+  State mShown;
+
+ private:
+  PictureFileHooks mHooks = {};
+};
+
+TEST_F(ExportPictureTest, NilRaisesAndShowsNothing) {
+  RaiseCapture raises;
+  EXPECT_EQ(exportPicture(nullptr), 0);
+  EXPECT_EQ(raises.classNames(), std::vector<std::string>{"NilObjectException"});
+  for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+  std::lock_guard<std::mutex> lock(mMutex);
+  EXPECT_FALSE(mState.shown);
+}
+
+TEST_F(ExportPictureTest, CancellingAnswersFalseAndWritesNothing) {
+  EXPECT_EQ(Export([&](const State& shown) { return Keys(shown.window, "Escape"); }), 0);
+  EXPECT_EQ(mShown.title, "Export Image As:");
+  EXPECT_EQ(mShown.name, "Untitled Image.bmp");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+}
+
+TEST_F(ExportPictureTest, TheTypedPathGetsTheBMPFile) {
+  const std::string path = mFolder + "/exported.bmp";
+  EXPECT_EQ(Export([&](const State& shown) { return TypePath(shown.window, path); }), 1);
+  gchar* bytes = nullptr;
+  gsize size = 0;
+  ASSERT_TRUE(g_file_get_contents(path.c_str(), &bytes, &size, nullptr)) << path;
+  std::vector<uint8_t> file(bytes, bytes + size);
+  g_free(bytes);
+  int width = 0, height = 0;
+  PeerPixels pixels;
+  ASSERT_TRUE(PixbufDecode(file, width, height, pixels));
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 2);
+  EXPECT_EQ(pixels, PeerPixels(std::begin(kPixels), std::end(kPixels)));
 }
 
 }  // namespace
