@@ -4,12 +4,14 @@
 
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/pictures/Picture.h"
+#include "graphics/sound/SoundClass.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
+#include "windows/movies/MovieClasses.h"
 #include "windows/tray/TrayItem.h"
 #include "windows/window/WindowServices.h"
 
@@ -42,6 +44,10 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
+    RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
+    RegisterIntrinsicClassOf<GetMoviePlayerActionDefinition>,
+    RegisterIntrinsicClassOf<GetMovieDefinition>,
+    RegisterIntrinsicClassOf<GetSoundDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
     RegisterTestClassesIfPresent,
@@ -56,5 +62,7 @@ void RegisterControlClasses() {
   InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
   InstallCursorResourceHook();
+  InstallSoundHooks();
+  InstallMovieHooks();
   for (void (*step)() : kControlClassSteps) step();
 }

@@ -31,6 +31,7 @@ ObjectDefinition* GetTextOutputStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetBinaryStreamDefinition() __attribute__((weak));
 ObjectDefinition* GetKeyboardDefinition() __attribute__((weak));
 ObjectDefinition* GetCursorsDefinition() __attribute__((weak));
+ObjectDefinition* GetOLEObjectDefinition() __attribute__((weak));
 
 namespace {
 
@@ -85,6 +86,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetBlowfishDefinition>,
     RegisterExceptionClasses,
     RegisterIfPresent<GetSpecialFolderDefinition>,
+    RegisterIfPresent<GetOLEObjectDefinition>,
     RegisterIfPresent<GetCursorsDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
 };
