@@ -80,7 +80,7 @@ void BM_LoopTurnsWithSound(benchmark::State& state) { RunLoop(state, true); }
 void BM_LoopTurnsWithoutSound(benchmark::State& state) { RunLoop(state, false); }
 BENCHMARK(BM_LoopTurnsWithSound)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoopTurnsWithoutSound)->Unit(benchmark::kMillisecond)->Iterations(5);
-VQ_BENCH_RATIO("BM_LoopTurnsWithSound", "BM_LoopTurnsWithoutSound", 1.2);
+VQ_BENCH_RATIO("BM_LoopTurnsWithSound/iterations:5", "BM_LoopTurnsWithoutSound/iterations:5", 1.2);
 
 // Ten minutes of 8 kHz mono float samples.
 const std::string& LongFloatFile() {
@@ -128,6 +128,6 @@ void BM_ReadTenMinutesOfFloatsOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayTenMinutesOfFloats)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadTenMinutesOfFloatsOnce)->Unit(benchmark::kMillisecond);
-VQ_BENCH_RATIO("BM_PlayTenMinutesOfFloats", "BM_ReadTenMinutesOfFloatsOnce", 400);
+VQ_BENCH_RATIO("BM_PlayTenMinutesOfFloats/iterations:1", "BM_ReadTenMinutesOfFloatsOnce", 400);
 
 }  // namespace
