@@ -57,13 +57,10 @@ bool Bind(void* library, XineFunctions* f) {
 void Decide() {
   gBinding = Binding{};
   gBinding.generation = MediaLibraryGeneration();
-  // xine's threads may call back while GDK is in use: GDK's lock must exist
-  // first. GLib's own threads are ready from its start on this GLib.
-  static bool threadsReady = false;
-  if (!threadsReady) {
-    threadsReady = true;
-    gdk_threads_init();
-  }
+  // GDK's lock is left uninitialised: xine's threads draw on the player's own
+  // display connection and never call into GDK, and with the lock in place every
+  // event dispatch holds it, so a nested loop run from an event handler (a modal
+  // window, a message box, DoEvents) would wait on it for ever.
   void* library = OpenMediaLibrary("libxine");
   gBinding.available = library && Bind(library, &gBinding.functions);
 }
