@@ -62,6 +62,8 @@ class FolderItemImpUnix : public FolderItemImp {
   uint64_t Length() override;
   bool SetLength(uint64_t length) override;
   RandomAccessMechanism* OpenDataFile(int32_t fork, bool readWrite) override;
+  RuntimeObject* OpenAsMovie() override;
+  RuntimeObject* OpenAsSound() override;
   FolderItemImp* Parent() override;
   FolderItemImp* FindFolder(int32_t code) override;
   int32_t Count() override;

@@ -6,6 +6,7 @@
 #include "graphics/pictures/Picture.h"
 #include "graphics/pictures/RGBSurface.h"
 #include "graphics/printing/PrinterSetup.h"
+#include "graphics/sound/SoundClass.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
@@ -17,6 +18,7 @@
 #include "windows/menus/MenuServices.h"
 #include "windows/drag/DragAndDrop.h"
 #include "windows/dialogs/MessageDialogImp.h"
+#include "windows/movies/MovieClasses.h"
 #include "windows/tray/TrayItem.h"
 #include "windows/views/WindowClass.h"
 #include "windows/window/WindowServices.h"
@@ -57,6 +59,10 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
+    RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
+    RegisterIntrinsicClassOf<GetMoviePlayerActionDefinition>,
+    RegisterIntrinsicClassOf<GetMovieDefinition>,
+    RegisterIntrinsicClassOf<GetSoundDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
     RegisterTestClassesIfPresent,
@@ -74,5 +80,7 @@ void RegisterControlClasses() {
   InstallMenuSeams();
   InstallInternalDragSeams();
   SetMessageDialogRunner(RunMessageDialog);
+  InstallSoundHooks();
+  InstallMovieHooks();
   for (void (*step)() : kControlClassSteps) step();
 }

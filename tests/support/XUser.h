@@ -95,8 +95,14 @@ inline bool Click(int rootX, int rootY) {
 }
 
 // Gives the window the keyboard focus, then presses the keys (xdotool key names, such as "alt+o").
+// A window that is mapped but not yet viewable refuses the focus (BadMatch) and
+// xdotool stops before pressing anything: it is tried again for a few seconds.
 inline bool PressKeys(const std::string& window, const std::string& keys) {
-  return Run("xdotool windowfocus --sync " + window + " key " + keys).status == 0;
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    if (Run("xdotool windowfocus --sync " + window + " key " + keys).status == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 // A screenshot of the whole screen as packed RGB rows (8 bits a channel).

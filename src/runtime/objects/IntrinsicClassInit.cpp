@@ -41,6 +41,7 @@ ObjectDefinition* GetDockItemDefinition() __attribute__((weak));
 ObjectDefinition* GetClipboardDefinition() __attribute__((weak));
 ObjectDefinition* GetDragItemDefinition() __attribute__((weak));
 void RegisterFolderItemDialogClasses() __attribute__((weak));
+ObjectDefinition* GetOLEObjectDefinition() __attribute__((weak));
 
 namespace {
 
@@ -103,6 +104,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetBlowfishDefinition>,
     RegisterExceptionClasses,
     RegisterIfPresent<GetSpecialFolderDefinition>,
+    RegisterIfPresent<GetOLEObjectDefinition>,
     RegisterIfPresent<GetCursorsDefinition>,
     RegisterIfPresent<GetQuitMenuItemDefinition>,
     RegisterIfPresent<GetPrefsMenuItemDefinition>,

@@ -249,11 +249,13 @@ TEST_F(PictureFiles, VectorPicturesAreNotRead) {
   EXPECT_EQ("OpenAsPicture doesn't support format 1 in Linux", raised.raised()[0].message);
 }
 
-std::vector<std::string> TmpEntries() {
+// What a conversion left in the temporary folder, which the fixture makes the
+// test's own (tests running at the same time convert too).
+std::vector<std::string> EntriesOf(const std::string& folder) {
   std::vector<std::string> names;
-  if (DIR* dir = opendir("/tmp")) {
+  if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* e = readdir(dir))
-      if (std::string(e->d_name).rfind("vqpicture-", 0) == 0) names.push_back(e->d_name);
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
     closedir(dir);
   }
   return names;
@@ -272,12 +274,19 @@ class PictConversion : public PictureFiles {
     WriteFile("bin/convert", script);
     chmod(Path("bin/convert").c_str(), 0700);
     setenv("PATH", (Path("bin") + ":" + mOldPath).c_str(), 1);
+    mkdir(Path("tmp").c_str(), 0700);
+    mHadTmpDir = getenv("TMPDIR") != nullptr;
+    if (mHadTmpDir) mOldTmpDir = getenv("TMPDIR");
+    setenv("TMPDIR", Path("tmp").c_str(), 1);
   }
   void TearDown() override {
     setenv("PATH", mOldPath.c_str(), 1);
+    if (mHadTmpDir) setenv("TMPDIR", mOldTmpDir.c_str(), 1); else unsetenv("TMPDIR");
     PictureFiles::TearDown();
   }
-  std::string mOldPath;
+  std::vector<std::string> TmpEntries() { return EntriesOf(Path("tmp")); }
+  std::string mOldPath, mOldTmpDir;
+  bool mHadTmpDir = false;
 };
 
 TEST_F(PictConversion, ConvertGetsThePathAsOneLiteralPictArgumentAndLeavesNothingBehind) {

@@ -1,0 +1,91 @@
+// The movie pane, its delegate and the choice of its back-end.
+#include "windows/movies/RuntimeMedia.h"
+
+#include <gtk/gtk.h>
+
+#include "graphics/context/Graphics.h"
+#include "graphics/media/GStreamerLibrary.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "windows/movies/GStreamerMediaPlayer.h"
+#include "windows/movies/MovieClasses.h"
+#include "windows/movies/XineMediaPlayer.h"
+#include "windows/window/WindowEvents.h"
+
+MediaPlayer* NewMediaPlayer(MediaPlayerDelegate* delegate, RuntimeMedia* pane) {
+  if (LoadGStreamer()) return new GStreamerMediaPlayer(delegate, pane);
+  return new XineMediaPlayer(delegate, pane);
+}
+
+void RuntimeMediaPlayerDelegate::PlayStarted() { FireMoviePlayerEvent(mControl, kMoviePlayerPlayEvent); }
+void RuntimeMediaPlayerDelegate::Stopped() { FireMoviePlayerEvent(mControl, kMoviePlayerStopEvent); }
+
+RuntimeMedia::RuntimeMedia(MoviePlayerObject* control, SubPane* parent)
+    : SubPane(parent, control->control.tabPanelIndex, VQ::Point{control->control.bounds.top, control->control.bounds.left},
+              VQ::Point{control->control.bounds.bottom, control->control.bounds.right}, false),
+      mVisible(control->control.visible != 0),
+      mControl(control) {
+  GtkWidget* area = gtk_drawing_area_new();
+  SetWidget(area);
+  ConnectControlSignals(this, area);
+  AttachWidgetToWindow(true);
+  gtk_widget_realize(area);
+  control->control.bounds = Bounds();
+  LoadMovie();
+}
+
+RuntimeMedia::~RuntimeMedia() {
+  delete mPlayer;
+  mPlayer = nullptr;
+  delete mDelegate;
+}
+
+void RuntimeMedia::LoadMovie() {
+  if (!mPlayer) {
+    mDelegate = new RuntimeMediaPlayerDelegate(mControl);
+    mPlayer = NewMediaPlayer(mDelegate, this);
+    if (mControl->controller >= 0 && mControl->controller <= 2) mPlayer->SetController(mControl->controller);
+  }
+  mPlayer->Open(MoviePath(mControl->movie), mControl->autoPlay != 0);
+}
+
+void RuntimeMedia::Draw(Graphics* g) {
+  // The placeholder is the background under the video.
+  if (!g || (mPlayer && mPlayer->Draw(g))) return;
+  RGBColor previous = g->ForeColor();
+  g->SetForeColor(RGBColor{kMoviePlaceholderRed, kMoviePlaceholderGreen, kMoviePlaceholderBlue});
+  g->PaintRect(Bounds());
+  g->SetForeColor(RGBColor{0, 0, 0});
+  g->FrameRect(Bounds());
+  g->SetForeColor(previous);
+}
+
+void RuntimeMedia::DrawAll(Graphics* g) {
+  if (!g) {
+    ReportFailedAssertion("RuntimeMedia", __LINE__, "context");
+    return;
+  }
+  SubPane::DrawAll(g);
+}
+
+bool RuntimeMedia::MouseDown(int, int, int) {
+  RequestPaneFocus(this);
+  SetCurrentPane(this);
+  return true;
+}
+
+bool RuntimeMedia::AcceptsFocus() { return mVisible && IsPanelShown(); }
+
+void RuntimeMedia::ApplyStateChange(int32_t code) {
+  if (code == kPaneShow || code == kPaneHide) {
+    mVisible = code == kPaneShow;
+    Invalidate();
+  }
+  SubPane::ApplyStateChange(code);
+}
+
+void RuntimeMedia::Invalidate(bool) {
+  SetCurrentPane(this);
+  VQ::Rect r = Bounds();
+  if (mControl->border) r = VQ::Rect{int16_t(r.top - 1), int16_t(r.left - 1), int16_t(r.bottom + 1), int16_t(r.right + 1)};
+  InvalidateRect(r);
+}

@@ -1,0 +1,136 @@
+// The xine movie back-end on the real library (installed for i386) in a real
+// window: playback waits until the window is shown and laid out, the finished
+// movie's Stop reaches the delegate on the main thread about a second after
+// its end, volume scales to xine's amplification, later plays replace the
+// stream, and a missing HOME loads no settings.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "graphics/media/MediaLibraries.h"
+#include "graphics/media/XineLibrary.h"
+#include "support/WaveFile.h"
+#include "windows/GtkDefaults.h"
+#include "windows/movies/MovieClasses.h"
+#include "windows/movies/RuntimeMedia.h"
+#include "windows/movies/XineMediaPlayer.h"
+#include "windows/x11/pane_fixture.h"
+
+namespace {
+
+using namespace panes;
+
+struct MainThreadDelegate : MediaPlayerDelegate {
+  void PlayStarted() override {}
+  void Stopped() override {
+    ++stopped;
+    onMainThread = std::this_thread::get_id() == mainThread;
+    when = std::chrono::steady_clock::now();
+  }
+  int stopped = 0;
+  bool onMainThread = false;
+  std::thread::id mainThread = std::this_thread::get_id();
+  std::chrono::steady_clock::time_point when;
+};
+
+class XineMovieTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // ALSA's null device takes the sound.
+    if (const char* home = getenv("HOME")) sOldHome = home;
+    char pattern[] = "/tmp/vq-xine-movie-XXXXXX";
+    sHome = mkdtemp(pattern);
+    std::ofstream(sHome + "/.asoundrc") << "pcm.!default {\n  type null\n}\n";
+    setenv("HOME", sHome.c_str(), 1);
+    std::vector<int16_t> tone(8000 / 2);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(9000 * std::sin(double(i) * 0.3));
+    sClip = sHome + "/clip.wav";
+    std::ofstream(sClip, std::ios::binary) << wave::Pcm16(1, 8000, tone);
+  }
+  static void TearDownTestSuite() {
+    (void)system(("rm -rf " + sHome).c_str());
+    if (sOldHome.empty()) unsetenv("HOME");
+    else setenv("HOME", sOldHome.c_str(), 1);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    static bool defaults = (InitGtkDefaults(), true);
+    (void)defaults;
+    ASSERT_TRUE(LoadXine());
+    memset(&control, 0, sizeof control);
+    control.control.visible = 1;
+    control.control.bounds = R(10, 10, 90, 130);
+    window = new TestWindow(200, 150);
+    pane = new RuntimeMedia(&control, window);
+    player = new XineMediaPlayer(&delegate, pane);
+  }
+  void TearDown() override {
+    delete player;
+    window->Dispose();
+    Pump();
+  }
+  static void Wait(double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  static inline std::string sHome, sClip, sOldHome;
+  MoviePlayerObject control;
+  MainThreadDelegate delegate;
+  TestWindow* window = nullptr;
+  RuntimeMedia* pane = nullptr;
+  XineMediaPlayer* player = nullptr;
+};
+
+TEST_F(XineMovieTest, PlaybackWaitsForTheWindowAndStopArrivesOnTheMainThread) {
+  player->Open(string(sClip.c_str()), true);
+  Wait(1.0);
+  EXPECT_FALSE(player->ShowsVideo());
+  EXPECT_EQ(player->Stream(), nullptr);
+  gtk_widget_show(GTK_WIDGET(window->GetGtkWindow()));
+  ASSERT_TRUE(PumpUntil([&] { return player->ShowsVideo(); }));
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PumpUntil([&] { return delegate.stopped > 0; }));
+  EXPECT_EQ(delegate.stopped, 1);
+  EXPECT_TRUE(delegate.onMainThread);
+  // A half-second clip, the audio output's start (about a second under the
+  // emulator) and at most one second of the listener's period.
+  EXPECT_LT(std::chrono::duration<double>(delegate.when - started).count(), 0.5 + 1.5 + 1.2);
+}
+
+TEST_F(XineMovieTest, VolumeScalesTo200AndLaterPlaysReplaceTheStream) {
+  gtk_widget_show(GTK_WIDGET(window->GetGtkWindow()));
+  Pump();
+  player->Open(string(sClip.c_str()), true);
+  ASSERT_TRUE(PumpUntil([&] { return player->Stream() != nullptr; }));
+  struct Case {
+    int32_t set, written, read;
+  } cases[] = {{256, 200, 256}, {128, 100, 128}};
+  for (const Case& c : cases) {
+    player->SetVolume(c.set);
+    EXPECT_EQ(Xine().getParam(player->Stream(), kXineParamAmplification), c.written);
+    EXPECT_EQ(player->Volume(), c.read);
+  }
+  for (int i = 0; i < 10; ++i) player->Play();
+  EXPECT_NE(player->Stream(), nullptr);
+  player->Stop();
+}
+
+TEST(XineMovieWithoutHome, MakesItsEngineWithoutSettings) {
+  std::string home = getenv("HOME") ? getenv("HOME") : "";
+  unsetenv("HOME");
+  ASSERT_TRUE(LoadXine());
+  XineEngine engine = NewXineEngine();
+  EXPECT_NE(engine, nullptr);
+  if (engine) Xine().exit(engine);
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
+}
+
+}  // namespace
