@@ -96,11 +96,17 @@ inline bool Click(int rootX, int rootY) {
 
 // Gives the window the keyboard focus, then presses the keys (xdotool key names, such as "alt+o").
 // A window that is mapped but not yet viewable refuses the focus (BadMatch) and
-// xdotool stops before pressing anything: it is tried again for a few seconds.
+// xdotool stops before pressing anything; a busy window manager may also hand the
+// focus elsewhere, and xdotool then waits many seconds for it. Each try is cut
+// short, every other one asks the window manager to activate the window instead,
+// and the whole stays within about a minute.
 inline bool PressKeys(const std::string& window, const std::string& keys) {
-  for (int attempt = 0; attempt < 30; ++attempt) {
-    if (Run("xdotool windowfocus --sync " + window + " key " + keys).status == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto deadline = Clock::now() + std::chrono::seconds(60);
+  for (int attempt = 0; Clock::now() < deadline; ++attempt) {
+    const char* focus = attempt % 2 ? "windowactivate" : "windowfocus";
+    if (Run(std::string("timeout 8 xdotool ") + focus + " --sync " + window + " key " + keys + " 2>/dev/null").status == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return false;
 }

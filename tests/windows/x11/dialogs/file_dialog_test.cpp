@@ -27,6 +27,7 @@
 #include "graphics/pictures/PictureFileCodecs.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/ObjectDefinition.h"
+#include "support/AnsweredDialog.h"
 #include "support/Desktop.h"
 #include "support/PixbufPeer.h"
 #include "support/RaiseCapture.h"
@@ -159,15 +160,11 @@ class FileDialogTest : public testing::Test {
 
   // Calls run() here while user() answers its dialog from another thread.
   void WithUser(const std::function<void()>& run, const std::function<std::string()>& user) {
-    std::string problem;
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mState = State();
     }
-    std::thread driver([&] { problem = user(); });
-    run();
-    driver.join();
-    EXPECT_EQ(problem, "");
+    EXPECT_EQ(xuser::RunAnswered(run, user, kTimeout), "");
   }
   RuntimeObject* Run(RuntimeObject* dialog, std::function<std::string()> user) {
     RuntimeObject* answer = nullptr;

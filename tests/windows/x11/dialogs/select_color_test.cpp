@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "support/AnsweredDialog.h"
 #include "support/Desktop.h"
 #include "support/XUser.h"
 #include "windows/dialogs/SelectColor.h"
@@ -62,26 +63,23 @@ class SelectColorTest : public testing::Test {
 
   // Runs SelectColor here while user() answers it from another thread.
   int32_t Run(uint32_t* colour, const char* prompt, std::function<std::string(const Shown&)> user) {
-    std::string problem;
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mShown = mLast = Shown();
     }
-    std::thread driver([&] {
+    auto answerShown = [&]() -> std::string {
       Shown shown;
       if (!xuser::PollUntil(std::chrono::milliseconds(120s), [&] {
             std::lock_guard<std::mutex> lock(mMutex);
             shown = mShown;
             return shown.found;
           }))
-        problem = "no colour dialog appeared";
-      else
-        problem = user(shown);
-    });
+        return "no colour dialog appeared";
+      return user(shown);
+    };
     string text(prompt, uint32_t(strlen(prompt)), kEncodingUTF8);
-    int32_t answer = selectColor(colour, text.Storage());
-    driver.join();
-    EXPECT_EQ(problem, "");
+    int32_t answer = 0;
+    EXPECT_EQ(xuser::RunAnswered([&] { answer = selectColor(colour, text.Storage()); }, answerShown, 120s), "");
     return answer;
   }
 
