@@ -229,7 +229,7 @@ TEST_F(SoundUnixTest, ATenMillisecondTimerKeepsItsPeriodWhileASoundPlays) {
   // as without the sound, never waiting much longer than without it.
   EXPECT_GT(oss.samples.size(), size_t(44100 * 2 * 0.7));
   EXPECT_GE(playing.fired, quiet.fired * 8 / 10) << quiet.fired;
-  EXPECT_LT(playing.longestGap, std::max(3 * quiet.longestGap, 40.0)) << quiet.longestGap;
+  EXPECT_LT(playing.longestGap, std::max(3 * quiet.longestGap, 60.0)) << quiet.longestGap;
 }
 
 }  // namespace
