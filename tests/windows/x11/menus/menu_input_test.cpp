@@ -297,6 +297,48 @@ TEST_F(MenuInputTest, ContextualClickBuildsAndOffersTheMenu) {
   EXPECT_EQ(gLog[1], "ContextualMenuAction Cut");
 }
 
+// The item's rectangle on the screen, or its part from the fraction of its
+// width given on, in root coordinates.
+xuser::Rect OnScreen(GtkWidget* item, double from = 0, double to = 1) {
+  gint x = 0, y = 0;
+  gdk_window_get_origin(item->window, &x, &y);
+  const GtkAllocation& a = item->allocation;
+  const int left = a.x + int(a.width * from);
+  return xuser::Rect{x + left, y + a.y, a.x + int(a.width * to) - left, a.height};
+}
+
+TEST_F(MenuInputTest, CheckMarkIsDrawnWhereTheItemIs) {
+  RuntimeObject* bar = FileBar({"Wrap", "Plain, with a text that widens the menu"});
+  RuntimeViewWindow* view = ShowWindow(bar, "Checks", 100);
+  RuntimeMenuItemCheckedSetter(M(mFile)->ChildAt(0), 0, 1);
+  GtkWidget* title = Title(view);
+  ClickWidget(title);
+  GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+  ASSERT_TRUE(TurnUntil([&] { return GTK_WIDGET_MAPPED(menu); }));
+  Turns(10);
+  GtkWidget* wrap = SubmenuItem(title, 0);
+  GtkWidget* plain = SubmenuItem(title, 1);
+  // The check box's column: the style's thickness, 2 pixels, a box half the item's height.
+  const double column = double(wrap->style->xthickness + 4 + wrap->allocation.height / 2) / wrap->allocation.width;
+  xuser::Screenshot shot;
+  ASSERT_TRUE(xuser::TakeScreenshot(&shot));
+  EXPECT_GT(shot.ColoursIn(OnScreen(wrap, 0, column)), shot.ColoursIn(OnScreen(plain, 0, column)));
+  const size_t blank = shot.ColoursIn(OnScreen(wrap, 0.6));  // past the item's short text
+
+  // Drawing only the right part of the item again draws no check there: the
+  // box belongs to the item's left edge, whatever part is exposed.
+  GdkRectangle right = {wrap->allocation.x + wrap->allocation.width * 6 / 10, wrap->allocation.y,
+                        wrap->allocation.width * 4 / 10, wrap->allocation.height};
+  gdk_window_invalidate_rect(wrap->window, &right, TRUE);
+  gdk_window_process_all_updates();
+  Turns(5);
+  ASSERT_TRUE(xuser::TakeScreenshot(&shot));
+  EXPECT_EQ(shot.ColoursIn(OnScreen(wrap, 0.6)), blank);
+  EXPECT_GT(shot.ColoursIn(OnScreen(wrap, 0, column)), shot.ColoursIn(OnScreen(plain, 0, column)));
+  Keys(view, "Escape");
+  EXPECT_TRUE(TurnUntil([&] { return !GTK_WIDGET_MAPPED(menu); }));
+}
+
 TEST_F(MenuInputTest, HidingTheMenuBar) {
   // Without a front window only the state is recorded.
   HideMenuBar();
