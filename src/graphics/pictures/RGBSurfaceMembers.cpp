@@ -5,7 +5,6 @@
 
 #include "graphics/drawables/DrawablePane.h"
 #include "graphics/pictures/Picture.h"
-#include "graphics/pictures/PixelUpload.h"
 #include "graphics/pictures/RGBSurface.h"
 #include "graphics/pictures/SeedFill.h"
 #include "runtime/arrays/RuntimeArray.h"
@@ -49,8 +48,10 @@ GdkPixbuf* Pixels(RuntimeObject* surface, DrawablePane* pane) {
 // pixmap. On a pixmap of 24 bits or more that copy is exact, so the cache stays
 // valid; otherwise it is dropped.
 void Upload(DrawablePane* pane, GdkPixbuf* pixbuf, const FillBounds& box) {
-  UploadPixbufRect(pane->GetPixmap(), pane->GetGC(), pixbuf, box.left, box.top, box.right - box.left + 1,
-                   box.bottom - box.top + 1);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  gdk_draw_rgb_32_image(pane->GetPixmap(), pane->GetGC(), box.left, box.top, box.right - box.left + 1,
+                        box.bottom - box.top + 1, GDK_RGB_DITHER_NONE,
+                        gdk_pixbuf_get_pixels(pixbuf) + box.top * stride + box.left * 4, stride);
   if (gdk_drawable_get_depth(pane->GetPixmap()) < 24) pane->InvalidateCache();
 }
 void Upload(DrawablePane* pane, GdkPixbuf* pixbuf) {
