@@ -1,8 +1,9 @@
 // Flood fill of a 2,000 x 2,000 region through RGBSurface (the picture's pixels
-// read into a pixbuf, filled there and uploaded once) against a plain scan-line
-// fill of a byte buffer of the same size; and the fill on pixel words alone at
-// two sizes, whose ratio shows that the work grows with the region's area
-// (scripts/bench.sh gives the run an X server).
+// taken into a pixbuf, filled there, and the changed rectangle, here all of it,
+// uploaded after every fill) against a plain scan-line fill of a byte buffer of
+// the same size; and the fill on pixel words alone at two sizes, whose ratio
+// shows that the work grows with the region's area (scripts/bench.sh gives the
+// run an X server).
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 

@@ -30,7 +30,7 @@ DrawablePane::~DrawablePane() {
 void DrawablePane::LockDescription(PictureDescription& out) {
   Retain();
   out.kind = kPictureDescriptionPixmap;
-  out.data = mPixmap;
+  out.data = HandOut();
   GetSize(out.width, out.height);
 }
 
@@ -53,7 +53,9 @@ GdkPixbuf* DrawablePane::GetPixbuf() {
   if (mPixbuf || !mPixmap) return mPixbuf;
   int width = std::max(mWidth, 1), height = std::max(mHeight, 1);
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-  if (pixbuf && !gdk_pixbuf_get_from_drawable(pixbuf, mPixmap, nullptr, 0, 0, 0, 0, width, height)) {
+  if (pixbuf && mKnownWhite) {
+    gdk_pixbuf_fill(pixbuf, 0xFFFFFFFF);
+  } else if (pixbuf && !gdk_pixbuf_get_from_drawable(pixbuf, mPixmap, nullptr, 0, 0, 0, 0, width, height)) {
     g_object_unref(pixbuf);
     pixbuf = nullptr;
   }

@@ -21,9 +21,11 @@ class DrawablePane : public Drawable, public Pane {
   bool LockDescriptionOfKind(PictureDescription& out, int32_t kind) override;
   void WillDelete() override;
   void InvalidateCache() override;
-  // The cached copy of the whole pixmap, every pixel opaque at first.
+  // The cached copy of the whole pixmap, every pixel opaque at first. While
+  // the pixmap has not been handed out since it was filled white, the copy is
+  // made white without reading it from the X server.
   GdkPixbuf* GetPixbuf() override;
-  GdkPixmap* GetPixmap() override { return mPixmap; }
+  GdkPixmap* GetPixmap() override { return HandOut(); }
   bool LockPixels(int& depth, void*& base, int& rowBytes) override { return true; }
   // The recorded size (not clamped).
   void GetSize(int& width, int& height) override;
@@ -41,12 +43,19 @@ class DrawablePane : public Drawable, public Pane {
   void ValidateRect(const VQ::Rect&) override {}
   GdkGC* GetGC() override { return mGC; }
   void ReleaseGC() override {}
-  GdkDrawable* GetGdkWindow() override { return mPixmap; }
+  GdkDrawable* GetGdkWindow() override { return HandOut(); }
 
   bool HasPixmap() const { return mPixmap != nullptr; }
   bool HasCachedPixbuf() const { return mPixbuf != nullptr; }
 
  private:
+  // Whoever is given the pixmap may draw into it.
+  GdkPixmap* HandOut() {
+    mKnownWhite = false;
+    return mPixmap;
+  }
+
+  bool mKnownWhite = true;
   GdkGC* mGC = nullptr;
   GdkPixmap* mPixmap = nullptr;
   GdkPixbuf* mPixbuf = nullptr;

@@ -114,8 +114,7 @@ void graphicsPenHeightSetter(RuntimeObject* g, int32_t parameter, int32_t height
 int32_t graphicsUseOldRendererGetter(RuntimeObject* g, int32_t parameter);
 void graphicsUseOldRendererSetter(RuntimeObject* g, int32_t parameter, int32_t on);
 
-// Drawn by the vector shapes, which are not part of the program yet.
-void RuntimeGraphicsDrawObject(RuntimeObject* g, RuntimeObject* object2D) __attribute__((weak));
-void RuntimeGraphicsDrawObjectXY(RuntimeObject* g, RuntimeObject* object2D, int32_t deltaX, int32_t deltaY)
-    __attribute__((weak));
+// Drawn by the shape plotter.
+void RuntimeGraphicsDrawObject(RuntimeObject* g, RuntimeObject* object2D);
+void RuntimeGraphicsDrawObjectXY(RuntimeObject* g, RuntimeObject* object2D, int32_t deltaX, int32_t deltaY);
 }

@@ -1,7 +1,13 @@
 // DrawPicture: a picture's pixels into a Graphics object, at full size, scaled,
-// or a part of them, with the source cut to the picture.
+// or a part of them, with the source cut to the picture; then its vector
+// contents, clipped to the destination.
+#include <algorithm>
+#include <limits>
+
+#include "graphics/context/GraphicsSavers.h"
 #include "graphics/drawables/Drawable.h"
 #include "graphics/language/GraphicsRoad.h"
+#include "graphics/panes/Pane.h"
 #include "graphics/pictures/Picture.h"
 
 using namespace graphicsroad;
@@ -10,26 +16,50 @@ namespace {
 
 constexpr int32_t kNotGiven = -10000;
 
+// The group's offset along one axis: the destination position brought back to
+// the source's scale, less the source's start (w1 > 0).
+int32_t GroupOffset(int32_t at, int32_t w2, int32_t w1, int32_t source) {
+  const int64_t v = int64_t(at) * w2 / w1 - source;
+  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// The picture's Objects group drawn inside the destination rectangle, which is
+// given in the owner pane's coordinates without the origin.
+void DrawObjects(RuntimeObject* o, Graphics* g, RuntimeObject* picture, ScaledCopy c) {
+  RuntimeObject* group = PictureObjects(picture);
+  if (!group) return;
+  if (c.w1 == kNotGiven) c.w1 = pictureWidthGetter(picture, 0);
+  if (c.h1 == kNotGiven) c.h1 = pictureHeightGetter(picture, 0);
+  if (c.w2 == kNotGiven) c.w2 = c.w1;
+  if (c.h2 == kNotGiven) c.h2 = c.h1;
+  if (c.w1 <= 0 || c.h1 <= 0) return;
+  GraphicsClipSaver keep(g);
+  Pane* owner = g->OwnerPane();
+  g->SetClipRect(MovedRect(Origin{owner ? owner->Left() : 0, owner ? owner->Top() : 0}, c.x, c.y, c.w1, c.h1));
+  RuntimeGraphicsDrawObjectXY(o, group, GroupOffset(c.x, c.w2, c.w1, c.sx), GroupOffset(c.y, c.h2, c.h1, c.sy));
+}
+
 __attribute__((noinline)) void DrawPicture(RuntimeObject* o, RuntimeObject* picture, int32_t x, int32_t y,
                                            int32_t w1, int32_t h1, int32_t sx, int32_t sy, int32_t w2, int32_t h2) {
   ScaledCopy c{x, y, w1, h1, sx, sy, w2, h2};
   if (Skipped(o) || !picture) return;
   Graphics* g = Begin(o);
-  Drawable* drawable = PictureDrawable(picture);
-  if (!drawable) return;
-  Origin origin = OriginOf(o);
-  int pw = 0, ph = 0;
-  drawable->GetSize(pw, ph);
-  // A source not given is the whole picture, so that a destination size alone
-  // scales the whole picture into it.
-  if (c.w1 == kNotGiven) c.w1 = pw;
-  if (c.h1 == kNotGiven) c.h1 = ph;
-  if (c.w2 == kNotGiven) c.w2 = pw;
-  if (c.h2 == kNotGiven) c.h2 = ph;
-  if (c.w1 <= 0 || c.h1 <= 0 || c.w2 <= 0 || c.h2 <= 0) return;
-  ClipSourceToImage(c, pw, ph);
-  g->DrawDrawable(c.x + origin.x, c.y + origin.y, c.w1, c.h1, drawable, c.sx, c.sy, c.w2, c.h2,
-                  PictureTransparent(picture) != 0);
+  if (Drawable* drawable = PictureDrawable(picture)) {
+    Origin origin = OriginOf(o);
+    int pw = 0, ph = 0;
+    drawable->GetSize(pw, ph);
+    // A source not given is the whole picture, so that a destination size alone
+    // scales the whole picture into it.
+    if (c.w1 == kNotGiven) c.w1 = pw;
+    if (c.h1 == kNotGiven) c.h1 = ph;
+    if (c.w2 == kNotGiven) c.w2 = pw;
+    if (c.h2 == kNotGiven) c.h2 = ph;
+    if (c.w1 <= 0 || c.h1 <= 0 || c.w2 <= 0 || c.h2 <= 0) return;
+    ClipSourceToImage(c, pw, ph);
+    g->DrawDrawable(c.x + origin.x, c.y + origin.y, c.w1, c.h1, drawable, c.sx, c.sy, c.w2, c.h2,
+                    PictureTransparent(picture) != 0);
+  }
+  DrawObjects(o, g, picture, c);
 }
 
 }  // namespace

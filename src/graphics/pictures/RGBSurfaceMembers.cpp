@@ -44,13 +44,18 @@ GdkPixbuf* Pixels(RuntimeObject* surface, DrawablePane* pane) {
   return pixbuf;
 }
 
-// Draws the pixbuf's colour bytes back into the pane's pixmap. On a pixmap of 24
-// bits or more that copy is exact, so the cache stays valid; otherwise it is dropped.
-void Upload(DrawablePane* pane, GdkPixbuf* pixbuf) {
-  gdk_draw_rgb_32_image(pane->GetPixmap(), pane->GetGC(), 0, 0, gdk_pixbuf_get_width(pixbuf),
-                        gdk_pixbuf_get_height(pixbuf), GDK_RGB_DITHER_NONE, gdk_pixbuf_get_pixels(pixbuf),
-                        gdk_pixbuf_get_rowstride(pixbuf));
+// Draws the colour bytes of a rectangle of the pixbuf back into the pane's
+// pixmap. On a pixmap of 24 bits or more that copy is exact, so the cache stays
+// valid; otherwise it is dropped.
+void Upload(DrawablePane* pane, GdkPixbuf* pixbuf, const FillBounds& box) {
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  gdk_draw_rgb_32_image(pane->GetPixmap(), pane->GetGC(), box.left, box.top, box.right - box.left + 1,
+                        box.bottom - box.top + 1, GDK_RGB_DITHER_NONE,
+                        gdk_pixbuf_get_pixels(pixbuf) + box.top * stride + box.left * 4, stride);
   if (gdk_drawable_get_depth(pane->GetPixmap()) < 24) pane->InvalidateCache();
+}
+void Upload(DrawablePane* pane, GdkPixbuf* pixbuf) {
+  Upload(pane, pixbuf, FillBounds{0, 0, gdk_pixbuf_get_width(pixbuf) - 1, gdk_pixbuf_get_height(pixbuf) - 1});
 }
 
 __attribute__((noinline)) RuntimeObject* MakeSurface(RuntimeObject* picture) {
@@ -105,7 +110,8 @@ __attribute__((noinline)) void SetPixel(RuntimeObject* surface, int32_t x, int32
   gdk_draw_point(pane->GetPixmap(), pane->GetGC(), x, y);
 }
 
-// One pass over a pixel buffer, uploaded once at the end.
+// One pass over a pixel buffer; the rectangle of the changed pixels is uploaded
+// once at the end.
 __attribute__((noinline)) void FloodFill(RuntimeObject* surface, int32_t x, int32_t y, uint32_t colour) {
   if (!surface) return;
   if (!Inside(surface, x, y)) {
@@ -117,9 +123,10 @@ __attribute__((noinline)) void FloodFill(RuntimeObject* surface, int32_t x, int3
   if (!pixbuf || !pane->HasPixmap()) return;
   const RGBSurfaceObject* s = AsSurface(surface);
   uint32_t* words = reinterpret_cast<uint32_t*>(gdk_pixbuf_get_pixels(pixbuf));
+  FillBounds changed;
   if (SeedFill(words, gdk_pixbuf_get_rowstride(pixbuf) / 4, s->width, s->height, x, y, WordOf(colour & 0xFFFFFF),
-               kColourBytes) > 0)
-    Upload(pane, pixbuf);
+               kColourBytes, &changed) > 0)
+    Upload(pane, pixbuf, changed);
 }
 
 int32_t UpperBound(RuntimeArray* map) { return map ? RuntimeUBound(map) : -1; }

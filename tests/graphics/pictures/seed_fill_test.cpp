@@ -3,6 +3,7 @@
 // mask left as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <vector>
@@ -42,8 +43,18 @@ TEST(SeedFill, MatchesABreadthFirstFillOnRandomMazes) {
       for (uint32_t& w : words) w = (random() % 100 < unsigned(density) ? 0x000000u : 0xFFFFFFu) | (random() << 24);
       const int x = int(random() % unsigned(width)), y = int(random() % unsigned(height));
       std::vector<uint32_t> filled = words;
-      SeedFill(filled.data(), width, width, height, x, y, 0x123456, kMask);
-      ASSERT_EQ(Reference(words, width, height, x, y, 0x123456), filled)
+      FillBounds bounds{-7, -7, -7, -7};
+      const int64_t changed = SeedFill(filled.data(), width, width, height, x, y, 0x123456, kMask, &bounds);
+      const std::vector<uint32_t> expected = Reference(words, width, height, x, y, 0x123456);
+      ASSERT_EQ(expected, filled) << density << "% walls, " << width << " x " << height << " from " << x << "," << y;
+      // The bounds are exactly the box of the changed pixels (untouched when none changed).
+      std::vector<int> box{width, height, -1, -1};
+      for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+          if (expected[size_t(py * width + px)] != words[size_t(py * width + px)])
+            box = {std::min(box[0], px), std::min(box[1], py), std::max(box[2], px), std::max(box[3], py)};
+      if (changed == 0) box = {-7, -7, -7, -7};
+      EXPECT_EQ(box, (std::vector<int>{bounds.left, bounds.top, bounds.right, bounds.bottom}))
           << density << "% walls, " << width << " x " << height << " from " << x << "," << y;
     }
   }

@@ -82,6 +82,38 @@ TEST_F(DrawablePanes, MakesOneWhiteMaskAndStartsWhite) {
   pane->Release();
 }
 
+TEST_F(DrawablePanes, CachedPixelsAreWhiteOnlyUntilThePixmapIsHandedOut) {
+  // The cache of a new pane is white and opaque; pixels drawn through the
+  // pixmap, the pane's window or a description before any cache was made are
+  // read from the server.
+  const struct {
+    const char* what;
+    GdkDrawable* (*target)(DrawablePane*);
+  } roads[] = {
+      {"the pixmap", [](DrawablePane* p) -> GdkDrawable* { return p->GetPixmap(); }},
+      {"the pane's window", [](DrawablePane* p) -> GdkDrawable* { return p->GetGdkWindow(); }},
+      {"a description", [](DrawablePane* p) -> GdkDrawable* {
+         PictureDescription out = {};
+         p->LockDescription(out);
+         p->UnlockDescription();
+         return static_cast<GdkDrawable*>(out.data);
+       }},
+  };
+  for (const auto& road : roads) {
+    DrawablePane* pane = NewPane(3, 2);
+    EXPECT_EQ(0xFFFFFFu, CachedPixel(pane, 2, 1)) << road.what;
+    EXPECT_EQ(255, CachedAlpha(pane, 2, 1)) << road.what;
+    pane->InvalidateCache();
+    GdkDrawable* target = road.target(pane);
+    GdkColor red = {0, 0xFFFF, 0, 0};
+    gdk_gc_set_rgb_fg_color(pane->GetGC(), &red);
+    gdk_draw_point(target, pane->GetGC(), 2, 1);
+    EXPECT_EQ(0xFF0000u, CachedPixel(pane, 2, 1)) << road.what;
+    EXPECT_EQ(0xFFFFFFu, CachedPixel(pane, 1, 1)) << road.what;
+    pane->Release();
+  }
+}
+
 TEST_F(DrawablePanes, EmptyRectangleHasAOnePixelPixmapAndReportsZero) {
   DrawablePane* pane = NewPane(0, 0);
   ASSERT_TRUE(pane->HasPixmap());

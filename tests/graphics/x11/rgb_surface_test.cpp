@@ -46,6 +46,24 @@ std::vector<uint32_t> SurfacePixels(RuntimeObject* surface, int width, int heigh
   return out;
 }
 
+// The picture's pixels as the X server holds them, read past the surface's cache.
+std::vector<uint32_t> ServerPixels(RuntimeObject* picture) {
+  DrawablePane* pane = dynamic_cast<DrawablePane*>(PictureDrawable(picture));
+  int width = 0, height = 0;
+  gdk_drawable_get_size(pane->GetPixmap(), &width, &height);
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_drawable(nullptr, pane->GetPixmap(), gdk_colormap_get_system(), 0, 0, 0, 0,
+                                                   width, height);
+  std::vector<uint32_t> out;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
+                        x * gdk_pixbuf_get_n_channels(pixbuf);
+      out.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  g_object_unref(pixbuf);
+  return out;
+}
+
 // The 4-connected region of the seed, breadth first.
 std::vector<uint32_t> ReferenceFill(std::vector<uint32_t> pixels, int width, int height, int x, int y,
                                     uint32_t fill) {
@@ -142,10 +160,39 @@ TEST_F(PictureSurfaces, FloodFills) {
   EXPECT_EQ(comb, SurfacePixels(surface.o, width, height));
   rgbSurfaceSeedFill(surface.o, 6, 2, int32_t(kPaint));
   EXPECT_EQ(ReferenceFill(comb, width, height, 6, 2, kPaint), SurfacePixels(surface.o, width, height));
+  EXPECT_EQ(ReferenceFill(comb, width, height, 6, 2, kPaint), ServerPixels(picture.o));
   EXPECT_EQ(0u, raised.count());
   rgbSurfaceSeedFill(surface.o, width, 0, int32_t(kPaint));
   rgbSurfaceSeedFill(surface.o, 0, -1, int32_t(kPaint));
   EXPECT_EQ((std::vector<std::string>{"OutOfBoundsException", "OutOfBoundsException"}), raised.classNames());
+}
+
+TEST_F(PictureSurfaces, FillsReachTheServerExactly) {
+  // Two rooms in a 40 x 30 picture of assorted colours: each fill changes one
+  // room only, and what the server holds afterwards is the reference picture,
+  // also after a pixel written in between.
+  const uint32_t kWall = 0x000000, kRoom = 0xFEFDFC;
+  std::vector<uint32_t> pixels(40 * 30);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+  const auto room = [&](int left, int top, int right, int bottom) {
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x)
+        pixels[size_t(y * 40 + x)] = (x == left || x == right || y == top || y == bottom) ? kWall : kRoom;
+  };
+  room(2, 3, 12, 9);
+  room(20, 10, 37, 27);
+  Ref picture(PictureOf(40, 30, pixels));
+  Ref surface(pictureRGBSurfaceGetter(picture.o, 0));
+  ASSERT_NE(nullptr, surface.o);
+  std::vector<uint32_t> expected = ReferenceFill(pixels, 40, 30, 5, 5, 0x01FF80);
+  rgbSurfaceSeedFill(surface.o, 5, 5, 0x01FF80);
+  EXPECT_EQ(expected, ServerPixels(picture.o));
+  rgbSurfaceSetPixel(surface.o, 25, 15, int32_t(kWall));
+  expected[size_t(15 * 40 + 25)] = kWall;
+  expected = ReferenceFill(expected, 40, 30, 30, 20, 0x7F0080);
+  rgbSurfaceSeedFill(surface.o, 30, 20, 0x7F0080);
+  EXPECT_EQ(expected, ServerPixels(picture.o));
+  EXPECT_EQ(expected, SurfacePixels(surface.o, 40, 30));
 }
 
 TEST_F(PictureSurfaces, ColourMaps) {
@@ -172,6 +219,7 @@ TEST_F(PictureSurfaces, ColourMaps) {
   EXPECT_EQ((std::vector<uint32_t>{0xFFFFFF, 0xEDCBA9, 0x000000, 0x7F00FE}), SurfacePixels(surface.o, 2, 2));
   rgbSurfaceTransformRGB(surface.o, invert, identity, identity);
   EXPECT_EQ((std::vector<uint32_t>{0x00FFFF, 0x12CBA9, 0xFF0000, 0x8000FE}), SurfacePixels(surface.o, 2, 2));
+  EXPECT_EQ((std::vector<uint32_t>{0x00FFFF, 0x12CBA9, 0xFF0000, 0x8000FE}), ServerPixels(picture.o));
   RuntimeUnlockArray(identity);
   RuntimeUnlockArray(invert);
   EXPECT_EQ(0u, raised.count());

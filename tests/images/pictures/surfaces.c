@@ -2,8 +2,9 @@
    picture's Objects group, PicturePacker's bytes, RGBSurface pixels outside the
    picture, flood fills (the own colour, a comb whose 12,000 teeth need more
    pending segments than a fixed stack of 10,000 held), colour maps and their
-   exceptions, group geometry, refused self-containing groups, curve orders, and
-   DrawObject of shapes nested 128 and 129 groups deep. */
+   exceptions, group geometry, refused self-containing groups, curve orders,
+   DrawObject of shapes nested 128 and 129 groups deep, and DrawPicture of a
+   vector picture. */
 #include "vqruntime.h"
 
 extern int printf(const char* format, ...);
@@ -23,6 +24,9 @@ extern void graphicsForeColorSetter(struct Object* g, int parameter, unsigned co
 extern unsigned graphicsPixelGetter(struct Object* g, int x, int y);
 extern void RuntimeGraphicsFillRect(struct Object* g, int x, int y, int w, int h);
 extern void RuntimeGraphicsDrawObject(struct Object* g, struct Object* shape);
+extern void RuntimeGraphicsDrawPicture(struct Object* g, struct Object* p, int x, int y, int w1, int h1, int sx,
+                                       int sy, int w2, int h2);
+extern void pictureGroup2DSetter(struct Object* p, int parameter, struct Object* group);
 extern int rgbSurfaceGetPixel(struct Object* s, int x, int y);
 extern void rgbSurfaceSetPixel(struct Object* s, int x, int y, int colour);
 extern void rgbSurfaceSeedFill(struct Object* s, int x, int y, int colour);
@@ -243,6 +247,32 @@ static void Nested(int levels) {
   RuntimeUnlockObject(p);
 }
 
+/* A 10 x 10 vector picture holding a red square from (3, 3) to (7, 7), its
+   edges inked, drawn into a white 20 x 20 picture; row 5 printed, one letter a
+   pixel. */
+static void DrawnVectorPicture(const char* what, int x, int w1, int sx, int w2, int withObjects) {
+  struct Object* p = newPicture(10, 10, 0);
+  struct Object* group = pictureGroup2DGetter(p, 0);
+  struct Object* rect = New(VQ_STR(kRectShape));
+  ((struct RectShape*)rect)->width = ((struct RectShape*)rect)->height = 4;
+  ((struct Object2D*)rect)->fillColor = 0xFF0000;
+  Object2DDoubleSetter(rect, FIELD(Object2D, x), 5);
+  Object2DDoubleSetter(rect, FIELD(Object2D, y), 5);
+  Group2DAppend(group, rect);
+  if (!withObjects) pictureGroup2DSetter(p, 0, 0);
+  struct Object* target = newPicture(20, 20, 32);
+  struct Object* g = pictureGraphicsGetter(target, 0);
+  RuntimeGraphicsDrawPicture(g, p, x, 0, w1, 10, sx, 0, w2, 10);
+  printf("DrawPicture of a vector picture, %s:", what);
+  for (int i = 0; i < 20; ++i) printf("%c", graphicsPixelGetter(g, i, 5) == 0xFF0000 ? 'R' : '.');
+  printf("\n");
+  RuntimeUnlockObject(g);
+  RuntimeUnlockObject(target);
+  RuntimeUnlockObject(rect);
+  RuntimeUnlockObject(group);
+  RuntimeUnlockObject(p);
+}
+
 VQ_ENTRY int ImageMain(void) {
   RuntimeInit();
   RuntimeInitExternalClasses();
@@ -256,6 +286,10 @@ VQ_ENTRY int ImageMain(void) {
   fflush(0);
   Nested(128);
   Nested(129);
+  DrawnVectorPicture("at x 8", 8, 10, 0, 10, 1);
+  DrawnVectorPicture("at x 8 from source x 4", 8, 10, 4, 10, 1);
+  DrawnVectorPicture("at x 8 without Objects", 8, 10, 0, 10, 0);
+  DrawnVectorPicture("at x 8, w1 0", 8, 0, 0, 10, 1);
   RuntimeUnlockObject(gCaught);
   return 0;
 }
