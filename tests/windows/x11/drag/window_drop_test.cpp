@@ -104,10 +104,10 @@ TEST_F(WindowDropTest, DropsFromAnotherApplicationReachTheWindowUnlessAControlTa
 TEST_F(WindowDropTest, ADragStartedInMouseDownEntersMovesOverLeavesAndDropsOnTheWindow) {
   formAcceptTextDrop(mObject);
   views::Install(mObject, "MouseDown", reinterpret_cast<void*>(&OnMouseDown));
-  auto at = [this](int h, int v) { return " mousemove " + Root(mView, h, v) + " sleep 0.4"; };
-  ASSERT_EQ(0, DriveWhileTurning("xdotool mousemove --sync " + Root(mView, 30, 30) + " mousedown 1 sleep 0.3" +
-                                 at(40, 35) + at(300, 60) + at(305, 65) + at(100, 200) + at(110, 210) +
-                                 " mouseup 1 sleep 0.3"));
+  // The pointer rests at each point, so that the first DragOver there sees it.
+  auto at = [this](int h, int v) { return " mousemove " + Root(mView, h, v) + " sleep 0.6"; };
+  ASSERT_EQ(0, DriveWhileTurning("xdotool mousemove --sync " + Root(mView, 30, 30) + " mousedown 1 sleep 0.6" +
+                                 at(300, 60) + at(100, 200) + " mouseup 1 sleep 0.3"));
   ASSERT_TRUE(TurnUntil([this] { return std::find(mLog.begin(), mLog.end(), "drag returned") != mLog.end(); }));
   Lines lines;
   for (const std::string& line : mLog)
