@@ -70,6 +70,7 @@ class WindowDropTest : public DragTest, protected views::WindowObjects {
     Release();
     DragTest::TearDown();
   }
+
   RuntimeObject* mObject = nullptr;
   RuntimeObject* mTaker = nullptr;
   RuntimeObject* mBystander = nullptr;
