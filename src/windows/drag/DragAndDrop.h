@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "runtime/objects/RuntimeObject.h"
+#include "runtime/strings/StringStorage.h"
 
 class SubPane;
 
@@ -45,3 +46,18 @@ int32_t DragActionOfContext(GdkDragContext* context);
 // previous one; nil restores the default.
 using DragFinisher = void (*)(GdkDragContext* context, gboolean success, gboolean del, guint32 time);
 DragFinisher SetDragFinisher(DragFinisher finisher);
+
+// The Accept...Drop members of controls and windows: text registers the drop
+// types "utxt" and "TEXT", pictures "PICT", files the file type, raw data the
+// type. A window registers on its native window (nothing before it has one);
+// a container without one on the control that embeds it.
+extern "C" {
+void controlAcceptTextDrop(RuntimeObject* control);
+void controlAcceptPictureDrop(RuntimeObject* control);
+void controlAcceptFileDrop(RuntimeObject* control, stringStorage* type);
+void controlAcceptMacDataDrop(RuntimeObject* control, stringStorage* type);
+void formAcceptTextDrop(RuntimeObject* window);
+void formAcceptPictureDrop(RuntimeObject* window);
+void formAcceptFileDrop(RuntimeObject* window, stringStorage* type);
+void formAcceptMacDataDrop(RuntimeObject* window, stringStorage* type);
+}

@@ -3,17 +3,12 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/panes/SubPane.h"
+#include "windows/views/DragServices.h"
 #include "windows/views/RuntimeViewWindow.h"
-
-// The drag-and-drop services: the drag item being delivered to a pane and the
-// action of a drag item.
-RuntimeObject* CurrentPaneDragItem(SubPane* pane) __attribute__((weak));
-int32_t DragItemAction(RuntimeObject* item) __attribute__((weak));
 
 namespace {
 
 RuntimeObject* ItemObject(DragItem* item) { return reinterpret_cast<RuntimeObject*>(item); }
-int32_t ActionOf(RuntimeObject* item) { return item && DragItemAction ? DragItemAction(item) : 0; }
 
 }  // namespace
 
@@ -35,8 +30,8 @@ void RuntimePaneDelegate::PaneClosed(Pane* pane) {
 }
 
 void RuntimePaneDelegate::DropObject(Pane* pane, int, int) {
-  RuntimeObject* item = CurrentPaneDragItem ? CurrentPaneDragItem(static_cast<SubPane*>(pane)) : nullptr;
-  if (item) FireControlEvent<void>(mControl, kControlDropObject, item, ActionOf(item));
+  RuntimeObject* item = DeliveredDragItem(static_cast<SubPane*>(pane));
+  if (item) FireControlEvent<void>(mControl, kControlDropObject, item, DragActionOf(item));
 }
 
 bool RuntimePaneDelegate::BecomeCurrent() {
@@ -63,15 +58,16 @@ void RuntimePaneDelegate::AdjustHitRect(Pane*, VQ::Rect& rect) {
 }
 
 bool RuntimePaneDelegate::DragEnter(DragItem* item) {
-  return FireControlEvent<int32_t>(mControl, kControlDragEnter, ItemObject(item), ActionOf(ItemObject(item))) != 0;
+  return FireControlEvent<int32_t>(mControl, kControlDragEnter, ItemObject(item), DragActionOf(ItemObject(item))) != 0;
 }
 
 void RuntimePaneDelegate::DragExit(DragItem* item) {
-  FireControlEvent<void>(mControl, kControlDragExit, ItemObject(item), ActionOf(ItemObject(item)));
+  FireControlEvent<void>(mControl, kControlDragExit, ItemObject(item), DragActionOf(ItemObject(item)));
 }
 
 bool RuntimePaneDelegate::DragOver(int h, int v, DragItem* item) {
-  return FireControlEvent<int32_t>(mControl, kControlDragOver, h, v, ItemObject(item), ActionOf(ItemObject(item))) != 0;
+  RuntimeObject* o = ItemObject(item);
+  return FireControlEvent<int32_t>(mControl, kControlDragOver, h, v, o, DragActionOf(o)) != 0;
 }
 
 bool RuntimePaneDelegate::KeyDown(const string& key) {

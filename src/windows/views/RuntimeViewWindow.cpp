@@ -6,6 +6,7 @@
 #include "runtime/loop/MainLoop.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlTree.h"
+#include "windows/views/DragServices.h"
 #include "windows/views/EmbeddedWindows.h"
 #include "windows/views/MenuBarSeams.h"
 #include "windows/views/WindowClass.h"
@@ -306,25 +307,26 @@ void RuntimeViewWindow::Restored() {
   if (mRestoreHandler && mObject) reinterpret_cast<void (*)(RuntimeObject*)>(mRestoreHandler)(mObject);
 }
 
-bool RuntimeViewWindow::HandleDragEnter(RuntimeObject* item, int32_t action) {
-  bool answer = false;
-  Locked([&] { answer = FireWindowEvent<int32_t>(mObject, kWindowDragEnter, item, action) != 0; });
-  return answer;
-}
-
-void RuntimeViewWindow::HandleDragExit(RuntimeObject* item, int32_t action) {
-  Locked([&] { FireWindowEvent<void>(mObject, kWindowDragExit, item, action); });
-}
-
-bool RuntimeViewWindow::HandleDragOver(int h, int v, RuntimeObject* item, int32_t action) {
+bool RuntimeViewWindow::HandleDragEnter(RuntimeObject* item) {
   bool refused = false;
-  Locked([&] { refused = FireWindowEvent<int32_t>(mObject, kWindowDragOver, h, v, item, action) != 0; });
+  Locked([&] { refused = FireWindowEvent<int32_t>(mObject, kWindowDragEnter, item, DragActionOf(item)) != 0; });
+  return refused;
+}
+
+void RuntimeViewWindow::HandleDragExit(RuntimeObject* item) {
+  Locked([&] { FireWindowEvent<void>(mObject, kWindowDragExit, item, DragActionOf(item)); });
+}
+
+bool RuntimeViewWindow::HandleDragOver(int h, int v, RuntimeObject* item) {
+  bool refused = false;
+  Locked([&] { refused = FireWindowEvent<int32_t>(mObject, kWindowDragOver, h, v, item, DragActionOf(item)) != 0; });
   return !refused;
 }
 
-void RuntimeViewWindow::HandleDrop(RuntimeObject* item, int32_t action) {
+void RuntimeViewWindow::HandleDrop(int, int) {
+  RuntimeObject* item = DeliveredDragItem(this);
   if (!item) return;
-  Locked([&] { FireWindowEvent<void>(mObject, kWindowDropObject, item, action); });
+  Locked([&] { FireWindowEvent<void>(mObject, kWindowDropObject, item, DragActionOf(item)); });
 }
 
 void FireWindowActivateEvent(RuntimeObject* window) {

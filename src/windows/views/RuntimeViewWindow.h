@@ -64,12 +64,14 @@ class RuntimeViewWindow : public RuntimeWindow {
   // The backdrop, then the Paint event with a Graphics that lives for the call.
   void Paint(Graphics* g) override;
 
-  // Drag operations of the window.
-  bool HandleDragEnter(RuntimeObject* item, int32_t action);
-  void HandleDragExit(RuntimeObject* item, int32_t action);
-  // True to accept.
-  bool HandleDragOver(int h, int v, RuntimeObject* item, int32_t action);
-  void HandleDrop(RuntimeObject* item, int32_t action);
+  // The window's drag events, with the drag item's action: DragEnter (true
+  // when the window refuses the drag), DragExit, DragOver (true to accept:
+  // without a handler, or when it answers False) and DropObject with the
+  // current drag item.
+  bool HandleDragEnter(RuntimeObject* item) override;
+  void HandleDragExit(RuntimeObject* item) override;
+  bool HandleDragOver(int h, int v, RuntimeObject* item) override;
+  void HandleDrop(int h, int v) override;
 
   RuntimeObject* Object() const { return mObject; }
   // The view's own closing flag or the pane's.

@@ -12,8 +12,8 @@
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/views/WindowObjectEvents.h"
 
-// Members whose services come with later parts of the program (drag and drop):
-// until then their entry points are reported as unavailable.
+// The drag-and-drop members (windows/drag/), bound weakly: a program linked
+// without those services reports their entry points as unavailable.
 extern "C" {
 RuntimeObject* formNewDragItem(RuntimeObject*, int32_t, int32_t, int32_t, int32_t) __attribute__((weak));
 void formAcceptTextDrop(RuntimeObject*) __attribute__((weak));

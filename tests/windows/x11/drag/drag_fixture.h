@@ -97,6 +97,32 @@ class DragTest : public input::InputTest {
         lines.push_back(line);
     return lines;
   }
+  // The peer drags the data under the targets onto the content point; the
+  // drop lines logged, once one came or after the drag ended.
+  std::vector<std::string> DragFromPeer(Window* window, const char* targets, const std::string& data, int h, int v) {
+    mLog.clear();
+    GtkPeer peer({"drag-source", targets, data});
+    EXPECT_TRUE(peer.Start());
+    EXPECT_TRUE(peer.WaitReady(TurnOnce));
+    std::string id = xuser::WaitForWindow("^peer source$", std::chrono::seconds(20));
+    xuser::Rect source;
+    EXPECT_TRUE(xuser::WindowGeometry(id, &source));
+    std::string from = std::to_string(source.x + 60) + " " + std::to_string(source.y + 60);
+    std::string near = std::to_string(source.x + 70) + " " + std::to_string(source.y + 75);
+    std::string to = Root(window, h, v), past = Root(window, h + 3, v + 3);
+    EXPECT_EQ(0, DriveWhileTurning("xdotool mousemove --sync " + from + " mousedown 1 sleep 0.3 mousemove " + near +
+                                   " sleep 0.3 mousemove " + to + " sleep 0.4 mousemove " + past +
+                                   " sleep 0.6 mouseup 1 sleep 0.5"));
+    TurnUntil([this] { return !DropLines().empty(); });
+    for (int i = 0; i < 20; ++i) TurnOnce(), g_usleep(20000);
+    return DropLines();
+  }
+  std::vector<std::string> DropLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : mLog)
+      if (line.find("DropObject") != std::string::npos) lines.push_back(line);
+    return lines;
+  }
   // The panes' delegates, kept until the windows are gone.
   std::vector<std::unique_ptr<DragLog>> mDelegates;
 

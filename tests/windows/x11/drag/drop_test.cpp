@@ -24,33 +24,6 @@ class DropTest : public DragTest {
     ASSERT_TRUE(Show(mWindow));
   }
 
-  // The peer drags the data under the targets onto the content point; the
-  // drop lines logged, once one came or after the drag ended.
-  std::vector<std::string> DragFromPeer(const char* targets, const std::string& data, int h, int v) {
-    mLog.clear();
-    GtkPeer peer({"drag-source", targets, data});
-    EXPECT_TRUE(peer.Start());
-    EXPECT_TRUE(peer.WaitReady(TurnOnce));
-    std::string id = xuser::WaitForWindow("^peer source$", std::chrono::seconds(20));
-    xuser::Rect source;
-    EXPECT_TRUE(xuser::WindowGeometry(id, &source));
-    std::string from = std::to_string(source.x + 60) + " " + std::to_string(source.y + 60);
-    std::string near = std::to_string(source.x + 70) + " " + std::to_string(source.y + 75);
-    std::string to = Root(mWindow, h, v), past = Root(mWindow, h + 3, v + 3);
-    EXPECT_EQ(0, DriveWhileTurning("xdotool mousemove --sync " + from + " mousedown 1 sleep 0.3 mousemove " + near +
-                                   " sleep 0.3 mousemove " + to + " sleep 0.4 mousemove " + past +
-                                   " sleep 0.6 mouseup 1 sleep 0.5"));
-    TurnUntil([this] { return !DropLines().empty(); });
-    for (int i = 0; i < 20; ++i) TurnOnce(), g_usleep(20000);
-    return DropLines();
-  }
-  std::vector<std::string> DropLines() const {
-    std::vector<std::string> lines;
-    for (const std::string& line : mLog)
-      if (line.find("DropObject") != std::string::npos) lines.push_back(line);
-    return lines;
-  }
-
   input::LogWindow* mWindow = nullptr;
 };
 
@@ -72,7 +45,7 @@ TEST_F(DropTest, UriListsBecomeFolderItemsOrText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
-    EXPECT_EQ(c.drops, DragFromPeer("text/uri-list", c.list, 60, 60));
+    EXPECT_EQ(c.drops, DragFromPeer(mWindow, "text/uri-list", c.list, 60, 60));
   }
 }
 
@@ -88,7 +61,7 @@ TEST_F(DropTest, TextNeedsTheTextRegistration) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " at " + std::to_string(c.h) + "," + std::to_string(c.v));
-    EXPECT_EQ(c.drops, DragFromPeer(c.target, "dropped text", c.h, c.v));
+    EXPECT_EQ(c.drops, DragFromPeer(mWindow, c.target, "dropped text", c.h, c.v));
   }
 }
 

@@ -24,16 +24,18 @@ inline void Install(RuntimeObject* o, const char* event, void* handler) {
   RuntimeInstallInstanceEventHandler(o, name.Storage(), handler);
 }
 
-class ViewFixture : public testing::Test {
+// Window objects of the test window class and test controls made by a test,
+// closed and released by Release.
+class WindowObjects {
  protected:
-  void SetUp() override { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
-  void TearDown() override {
+  void Release() {
     for (RuntimeObject* w : mWindows) {
       if (AsWindowObject(w)->imp) TryCloseWindow(w, false);
       RuntimeUnlockObject(w);
     }
     for (RuntimeObject* c : mControls) RuntimeUnlockObject(c);
-    panes::Pump();
+    mWindows.clear();
+    mControls.clear();
   }
 
   // A window object (not shown yet) with its content at (left, top).
@@ -56,6 +58,19 @@ class ViewFixture : public testing::Test {
     mControls.push_back(c);
     return c;
   }
+
+  std::vector<RuntimeObject*> mWindows;
+  std::vector<RuntimeObject*> mControls;
+};
+
+class ViewFixture : public testing::Test, protected WindowObjects {
+ protected:
+  void SetUp() override { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
+  void TearDown() override {
+    Release();
+    panes::Pump();
+  }
+
   // Makes the native window and waits until GTK has shown it.
   RuntimeViewWindow* Show(RuntimeObject* w) {
     CreateWindowImp(w);
@@ -64,9 +79,6 @@ class ViewFixture : public testing::Test {
     panes::PumpUntil([&] { return view->GetGdkWindow() != nullptr; });
     return view;
   }
-
-  std::vector<RuntimeObject*> mWindows;
-  std::vector<RuntimeObject*> mControls;
 };
 
 }  // namespace views

@@ -97,14 +97,14 @@ TEST_F(WindowViewTest, AWindowWithoutDragOverAcceptsWhileAControlWithoutOneRefus
   RuntimeObject* w = NewWindow(100, 100, 300, 200);
   RuntimeObject* c = AddControl(w, "C", 10, 10, 50, 50);
   RuntimeViewWindow* view = Show(w);
-  EXPECT_TRUE(view->HandleDragOver(5, 5, nullptr, 0));
+  EXPECT_TRUE(view->HandleDragOver(5, 5, nullptr));
   PaneDelegate* delegate = AsControl(c)->pane->Delegate();
   ASSERT_NE(delegate, nullptr);
   EXPECT_FALSE(delegate->DragOver(5, 5, nullptr));
   auto refuse = [](RuntimeObject*, int32_t, int32_t, RuntimeObject*, int32_t) -> int32_t { return 1; };
   views::Install(w, "DragOver", reinterpret_cast<void*>(+refuse));
   views::Install(c, "DragOver", reinterpret_cast<void*>(+refuse));
-  EXPECT_FALSE(view->HandleDragOver(5, 5, nullptr, 0));
+  EXPECT_FALSE(view->HandleDragOver(5, 5, nullptr));
   EXPECT_TRUE(delegate->DragOver(5, 5, nullptr));
 }
 
