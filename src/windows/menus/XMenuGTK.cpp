@@ -54,10 +54,12 @@ gboolean OnMenuItemExpose(GtkWidget* widget, GdkEventExpose* event, gpointer dat
   XMenuGTK* item = static_cast<XMenuGTK*>(data);
   if (!item->IsChecked() || item->HasSubmenu() || item->IsSeparator()) return FALSE;
   GTK_WIDGET_GET_CLASS(widget)->expose_event(widget, event);
-  const GdkRectangle& area = event->area;
-  const int size = area.height / 2;
+  // The box sits at the item's left edge, clipped to the exposed part: an
+  // exposure of part of the item must not draw a box where that part starts.
+  const GtkAllocation& box = widget->allocation;
+  const int size = box.height / 2;
   gtk_paint_check(widget->style, widget->window, GtkStateType(GTK_WIDGET_STATE(widget)), GTK_SHADOW_IN, &event->area, widget,
-                  "check", area.x + widget->style->xthickness + 2, area.y + (area.height - size) / 2, size, size);
+                  "check", box.x + widget->style->xthickness + 2, box.y + (box.height - size) / 2, size, size);
   return TRUE;
 }
 

@@ -36,3 +36,7 @@ class MediaPlayer {
 // The first back-end whose library loads: GStreamer, else xine (which stays
 // inert when xine is missing too).
 MediaPlayer* NewMediaPlayer(MediaPlayerDelegate* delegate, RuntimeMedia* pane);
+// Makes every later pane's back-end instead of the choice above (nil: the
+// choice again); answers the previous maker. Tests put a recording one here.
+using MediaPlayerMaker = MediaPlayer* (*)(MediaPlayerDelegate* delegate, RuntimeMedia* pane);
+MediaPlayerMaker SetMediaPlayerMaker(MediaPlayerMaker maker);

@@ -3,15 +3,29 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include "graphics/context/Graphics.h"
 #include "graphics/media/GStreamerLibrary.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "windows/movies/GStreamerMediaPlayer.h"
 #include "windows/movies/MovieClasses.h"
 #include "windows/movies/XineMediaPlayer.h"
+#include "windows/panes/WindowPane.h"
 #include "windows/window/WindowEvents.h"
 
+namespace {
+MediaPlayerMaker gMaker = nullptr;
+}  // namespace
+
+MediaPlayerMaker SetMediaPlayerMaker(MediaPlayerMaker maker) {
+  MediaPlayerMaker previous = gMaker;
+  gMaker = maker;
+  return previous;
+}
+
 MediaPlayer* NewMediaPlayer(MediaPlayerDelegate* delegate, RuntimeMedia* pane) {
+  if (gMaker) return gMaker(delegate, pane);
   if (LoadGStreamer()) return new GStreamerMediaPlayer(delegate, pane);
   return new XineMediaPlayer(delegate, pane);
 }
@@ -88,4 +102,27 @@ void RuntimeMedia::Invalidate(bool) {
   VQ::Rect r = Bounds();
   if (mControl->border) r = VQ::Rect{int16_t(r.top - 1), int16_t(r.left - 1), int16_t(r.bottom + 1), int16_t(r.right + 1)};
   InvalidateRect(r);
+}
+
+void RuntimeMedia::ReleaseChildren() {
+  // Out of the window's list while the children look for their enclosing pane,
+  // which would otherwise be this one.
+  WindowPane* window = GetPaneWindow(this);
+  uint32_t place = 0;
+  bool listed = false;
+  if (window) {
+    SimpleVector<SubPane*>& list = window->MutablePaneList();
+    while (place < list.size() && list[place] != this) ++place;
+    listed = place < list.size();
+    if (listed) list.RemoveAt(place);
+  }
+  std::vector<SubPane*> children;
+  for (uint32_t i = 0; i < ChildCount(); ++i) children.push_back(ChildAt(i));
+  SubPane* own = GetEventTarget();
+  for (SubPane* child : children) {
+    if (child == own) continue;
+    child->ReparentToEnclosing(false, true);
+    RemoveChild(child);
+  }
+  if (listed) window->MutablePaneList().InsertAt(place, this);
 }

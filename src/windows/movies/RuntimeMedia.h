@@ -34,6 +34,9 @@ class RuntimeMedia : public SubPane {
   bool AdjustCursor(int, int) override { return true; }
   void Invalidate(bool erase = true) override;
   void DrawAll(Graphics* g) override;
+  // Hands every child but the event target to the pane that encloses it (the
+  // movie pane itself left out of the search), keeping the window's pane order.
+  void ReleaseChildren() override;
 
  protected:
   ~RuntimeMedia() override;

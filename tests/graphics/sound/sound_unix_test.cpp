@@ -1,8 +1,13 @@
 // The /dev/dsp sound back-end against a recording device: the samples written,
 // offsets, loops, float scaling, differing rates, a device that takes part of a
-// write, the mixer levels, and a destroyed back-end's playing sound.
+// write, the mixer levels, a destroyed back-end's playing sound, and a timer of
+// the main loop that keeps its period while a sound plays on a device that
+// plays in real time.
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -181,6 +186,57 @@ TEST_F(SoundUnixTest, CloneKeepsTheFileOffsetVolumeAndPanButNotThePlaying) {
   copy->Play();
   for (int i = 0; i < 10 && copy->IsPlaying(); ++i) Turn();
   EXPECT_EQ(oss.samples, ramp);
+}
+
+// Turns the main loop for the time with a 10 ms timer; the number of times it
+// fired and the longest gap between two firings (milliseconds).
+struct TimerRun {
+  int fired = 0;
+  double longestGap = 0;
+};
+TimerRun RunTimer(double seconds) {
+  using Clock = std::chrono::steady_clock;
+  struct State {
+    TimerRun run;
+    Clock::time_point last = Clock::now();
+  } state;
+  guint timer = g_timeout_add(10, [](gpointer data) -> gboolean {
+    State* s = static_cast<State*>(data);
+    Clock::time_point now = Clock::now();
+    s->run.longestGap = std::max(s->run.longestGap, std::chrono::duration<double, std::milli>(now - s->last).count());
+    s->last = now;
+    ++s->run.fired;
+    return TRUE;
+  }, &state);
+  Clock::time_point end = Clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000));
+  while (Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(timer);
+  return state.run;
+}
+
+TEST_F(SoundUnixTest, ATenMillisecondTimerKeepsItsPeriodWhileASoundPlays) {
+  SetBackgroundTaskClock(nullptr);  // the sound's task runs from its own timeout, in real time
+  oss.bytesPerSecond = 44100 * 2 * 2;
+  std::vector<int16_t> samples(44100 * 2 / 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(8000 * std::sin(double(i) * 0.03));
+  auto sound = Loaded("loop.wav", wave::Pcm16(2, 44100, samples));
+  // The timer fires about as often as without the sound and never waits much
+  // longer than without it. A busy machine may stall one measurement; a sound
+  // that blocks the loop stalls every one.
+  TimerRun quiet, playing;
+  bool kept = false;
+  for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
+    quiet = RunTimer(1.0);
+    oss.samples.clear();
+    sound->PlayLooping();
+    playing = RunTimer(1.0);
+    EXPECT_TRUE(sound->IsPlaying());
+    sound->Stop();
+    EXPECT_GT(oss.samples.size(), size_t(44100 * 2 / 4)) << "a quarter of the second played";
+    kept = playing.fired >= quiet.fired * 8 / 10 && playing.longestGap < std::max(3 * quiet.longestGap, 60.0);
+  }
+  EXPECT_TRUE(kept) << "fired " << playing.fired << " times against " << quiet.fired << ", longest gap "
+                    << playing.longestGap << " ms against " << quiet.longestGap << " ms";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // desktop drops nothing; the drag's loop waits instead of spinning. The choice
 // of target by file types is asked of the panes directly.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -70,7 +71,12 @@ class InternalDragTest : public DragTest {
     mSource->onMouseDown = [this] { StartDrag(); };
     ASSERT_TRUE(Show(mWindow));
   }
+  void TearDown() override {
+    unlink(mStarted.c_str());
+    input::InputTest::TearDown();
+  }
   void StartDrag() {
+    if (FILE* f = fopen(mStarted.c_str(), "w")) fclose(f);
     RuntimeObject* item = CreateDragItemForRect(10, 10, 50, 40);
     string text("dragged");
     dragItemTextSetter(item, 0, text.Storage());
@@ -114,11 +120,18 @@ class InternalDragTest : public DragTest {
   bool DragEnded() const {
     return std::any_of(mLog.begin(), mLog.end(), [](const std::string& l) { return l.rfind("outlines left", 0) == 0; });
   }
-  std::string Press() { return "xdotool mousemove --sync " + Root(mWindow, 30, 30) + " mousedown 1 sleep 0.3"; }
+  // Presses in the source and waits until the drag has begun there before the
+  // pointer moves on: a loaded machine may take the press late, and the pane
+  // under the pointer when it is taken gets it.
+  std::string Press() {
+    return "xdotool mousemove --sync " + Root(mWindow, 30, 30) + " mousedown 1 && timeout 30 sh -c 'until [ -e " +
+           mStarted + " ]; do sleep 0.05; done' && xdotool sleep 0.3";
+  }
   std::string MoveTo(int h, int v, double pause = 0.4) {
     return " mousemove " + Root(mWindow, h, v) + " sleep " + std::to_string(pause);
   }
 
+  std::string mStarted = "/tmp/vq-drag-started-" + std::to_string(getpid());
   input::LogWindow* mWindow = nullptr;
   input::LogPane* mSource = nullptr;
   input::LogPane* mTarget = nullptr;
@@ -133,6 +146,12 @@ class InternalDragTest : public DragTest {
 
 using Lines = std::vector<std::string>;
 
+std::string Joined(const Lines& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
 // The pane events of the lines (no outlines, no highlights), repeats of one line in a row counted once.
 Lines Events(const Lines& lines) {
   Lines events;
@@ -146,7 +165,7 @@ Lines Events(const Lines& lines) {
 TEST_F(InternalDragTest, TargetsAreEnteredMovedOverLeftAndDroppedOn) {
   ASSERT_EQ(0, DriveWhileTurning(Press() + MoveTo(250, 50) + MoveTo(260, 60) + MoveTo(250, 200) + MoveTo(255, 205) +
                                  MoveTo(270, 70, 2.0) + MoveTo(272, 72) + " mouseup 1 sleep 0.3"));
-  ASSERT_TRUE(TurnUntil([this] { return DragEnded(); }));
+  ASSERT_TRUE(TurnUntil([this] { return DragEnded(); })) << Joined(mLog);
   Lines lines = DragLines();
   auto at = [&](const std::string& line) {
     return int(std::find(lines.begin(), lines.end(), line) - lines.begin());
@@ -169,7 +188,7 @@ TEST_F(InternalDragTest, TargetsAreEnteredMovedOverLeftAndDroppedOn) {
 
 TEST_F(InternalDragTest, ReleaseOverTheDesktopDropsNothing) {
   ASSERT_EQ(0, DriveWhileTurning(Press() + MoveTo(250, 50) + " mousemove 1000 740 sleep 0.4 mouseup 1 sleep 0.3"));
-  ASSERT_TRUE(TurnUntil([this] { return DragEnded(); }));
+  ASSERT_TRUE(TurnUntil([this] { return DragEnded(); })) << Joined(mLog);
   Lines events = Events(DragLines());
   EXPECT_EQ((Lines{"target DragEnter", "target DragOver", "target DragExit"}), events);
   EXPECT_NE(std::find(mLog.begin(), mLog.end(), "target highlighted"), mLog.end());

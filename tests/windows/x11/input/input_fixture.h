@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -238,9 +239,21 @@ class InputTest : public testing::Test {
       return condition();
     });
   }
-  // Shows the window from the main loop's turn.
+  // Shows the window from the main loop's turn. The window manager may still
+  // frame or move a window that is already viewable, so it waits until the
+  // content's place on the screen and its size held for a few checks: points
+  // computed from them then stay where the test aims.
   static bool Show(Window* w) {
-    return TurnUntil([&] { return w->HasGdkWindow() && gdk_window_is_viewable(GTK_WIDGET(w->GetGtkWindow())->window); });
+    if (!TurnUntil([&] { return w->HasGdkWindow() && gdk_window_is_viewable(GTK_WIDGET(w->GetGtkWindow())->window); }))
+      return false;
+    int last[4] = {-1, -1, -1, -1}, steady = 0;
+    return TurnUntil([&] {
+      int now[4] = {0, 0, w->GetWidget()->allocation.width, w->GetWidget()->allocation.height};
+      ContentToRoot(w, 0, 0, &now[0], &now[1]);
+      steady = std::equal(now, now + 4, last) ? steady + 1 : 0;
+      std::copy(now, now + 4, last);
+      return steady >= 2;
+    });
   }
   // Shows the window and waits until it has the keyboard focus of the window manager.
   static bool ShowAndFocus(Window* w) {

@@ -1,12 +1,14 @@
 // Menus driven as a user would under a window manager: shortcuts through the
 // shortcut table, clicks through the widgets, mnemonics, pop-up menus and
 // contextual menus, and hiding the menu bar.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "runtime/app/ShutdownTasks.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/MainLoop.h"
+#include "runtime/objects/GenericAccessors.h"
 #include "support/Desktop.h"
 #include "support/TestClasses.h"
 #include "support/XUser.h"
@@ -16,6 +18,7 @@
 #include "windows/menus/PopUpMenus.h"
 #include "windows/views/MenuBarSeams.h"
 #include "windows/views/RuntimeViewWindow.h"
+#include "windows/views/WindowClass.h"
 #include "windows/window/WindowList.h"
 #include "windows/window/WindowServices.h"
 #include "windows/x11/menus/menu_fixture.h"
@@ -126,11 +129,18 @@ class MenuInputTest : public MenuFixture {
     g_list_free(items);
     return item;
   }
-  RuntimeObject* AddControl(RuntimeObject* w) {
+  RuntimeObject* AddControl(RuntimeObject* w, int16_t left = 10, int16_t top = 10, int16_t width = 100,
+                            int16_t height = 30) {
     RuntimeObject* c = ObjectDefinition::NewInstance(GetTestControlDefinition());
     AsControl(c)->visible = AsControl(c)->enabled = 1;
     AsTestControl(c)->widgetKind = 1;
-    VQ::SetRect(&AsControl(c)->bounds, 10, 10, 110, 40);
+    VQ::SetRect(&AsControl(c)->bounds, left, top, int16_t(left + width), int16_t(top + height));
+    if (IsContainerControl(w)) {
+      // The container's map keeps it; the container lets go of it when it closes.
+      WindowAddControl(w, string("Label").Storage(), c);
+      RuntimeUnlockObject(c);
+      return c;
+    }
     TestWindowAddControl(w, c);
     mControls.push_back(c);
     return c;
@@ -295,6 +305,113 @@ TEST_F(MenuInputTest, ContextualClickBuildsAndOffersTheMenu) {
   ASSERT_EQ(gLog.size(), 2u);
   EXPECT_EQ(gLog[0].rfind("ConstructContextualMenu ", 0), 0u);
   EXPECT_EQ(gLog[1], "ContextualMenuAction Cut");
+}
+
+// Each object of a contextual walk logs under its name and adds its item and a
+// separator; it answers True to ConstructContextualMenu when named in
+// gStopBuilding, and to ContextualMenuAction for its own item.
+std::map<RuntimeObject*, std::string> gNames;
+std::string gStopBuilding;
+int32_t Build(RuntimeObject* o, RuntimeObject* base, int32_t x, int32_t y) {
+  const std::string& name = gNames[o];
+  gLog.push_back(name + " builds at " + std::to_string(x) + "," + std::to_string(y));
+  for (const std::string& text : {name, std::string("-")}) {
+    RuntimeObject* item = NewMenuItemWithText(string(text.c_str()));
+    MenuOf(base)->AppendChild(item);
+    RuntimeUnlockObject(item);
+  }
+  return name == gStopBuilding;
+}
+int32_t Take(RuntimeObject* o, RuntimeObject* item) {
+  const std::string& name = gNames[o];
+  gLog.push_back(name + " offered " + MenuOf(item)->Text().CString());
+  return name == MenuOf(item)->Text().CString();
+}
+
+TEST_F(MenuInputTest, ContextualChainCrossesEmbeddedContainers) {
+  RuntimeViewWindow* view = ShowWindow(nullptr, "Embedded", 100);
+  RuntimeObject* w = view->Object();
+  RuntimeObject* frame = AddControl(w, 10, 10, 250, 150);
+  stringSetter(frame, int32_t(offsetof(ControlObject, name)), string("Frame").Storage());
+  RuntimeObject* card = ObjectDefinition::NewInstance(GetContainerControlDefinition());
+  mWindows.push_back(card);
+  VQ::SetRect(&AsWindowObject(card)->bounds, 0, 0, 150, 100);
+  RuntimeObject* label = AddControl(card, 10, 10, 60, 20);
+  EmbedWithinControl(card, frame, 20, 20, -1, -1);  // the Card at (30, 30), its Label at (40, 40)
+  ASSERT_NE(AsControl(label)->pane, nullptr);
+  gNames = {{w, "Window"}, {frame, "Frame"}, {card, "Card"}, {label, "Label"}};
+  for (RuntimeObject* o : {w, frame, card, label}) {
+    RuntimeInstallInstanceEventHandler(o, string("ConstructContextualMenu").Storage(), reinterpret_cast<void*>(Build));
+    RuntimeInstallInstanceEventHandler(o, string("ContextualMenuAction").Storage(), reinterpret_cast<void*>(Take));
+  }
+
+  // From the Label through the Card and the Frame to the window; the Frame's item is the third.
+  PopUpDriver frameItem{"Down Down Down Return"};
+  g_timeout_add(800, PopUpDriver::Tick, &frameItem);
+  EXPECT_TRUE(view->HandleContextualClick(45, 42));
+  EXPECT_EQ(gLog, (Log{"Label builds at 5,2", "Card builds at 15,12", "Frame builds at 35,32",
+                       "Window builds at 45,42", "Label offered Frame", "Card offered Frame", "Frame offered Frame"}));
+
+  // The Card stops the building; nothing past it is offered its items either.
+  gLog.clear();
+  gStopBuilding = "Card";
+  PopUpDriver cardItem{"Down Down Return"};
+  g_timeout_add(800, PopUpDriver::Tick, &cardItem);
+  EXPECT_TRUE(view->HandleContextualClick(45, 42));
+  EXPECT_EQ(gLog, (Log{"Label builds at 5,2", "Card builds at 15,12", "Label offered Card", "Card offered Card"}));
+
+  // The Card's own area starts at the Card; an item nobody takes goes up to the window.
+  gLog.clear();
+  gStopBuilding.clear();
+  PopUpDriver none{"Escape"};
+  g_timeout_add(800, PopUpDriver::Tick, &none);
+  EXPECT_FALSE(view->HandleContextualClick(150, 100));
+  EXPECT_EQ(gLog, (Log{"Card builds at 120,70", "Frame builds at 140,90", "Window builds at 150,100"}));
+  gNames.clear();
+  // The container lets go of what it holds when it is closed itself.
+  TryCloseWindow(card, false);
+}
+
+// The item's rectangle on the screen, or its part from the fraction of its
+// width given on, in root coordinates.
+xuser::Rect OnScreen(GtkWidget* item, double from = 0, double to = 1) {
+  gint x = 0, y = 0;
+  gdk_window_get_origin(item->window, &x, &y);
+  const GtkAllocation& a = item->allocation;
+  const int left = a.x + int(a.width * from);
+  return xuser::Rect{x + left, y + a.y, a.x + int(a.width * to) - left, a.height};
+}
+
+TEST_F(MenuInputTest, CheckMarkIsDrawnWhereTheItemIs) {
+  RuntimeObject* bar = FileBar({"Wrap", "Plain, with a text that widens the menu"});
+  RuntimeViewWindow* view = ShowWindow(bar, "Checks", 100);
+  RuntimeMenuItemCheckedSetter(M(mFile)->ChildAt(0), 0, 1);
+  GtkWidget* title = Title(view);
+  ClickWidget(title);
+  GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+  ASSERT_TRUE(TurnUntil([&] { return GTK_WIDGET_MAPPED(menu); }));
+  Turns(10);
+  GtkWidget* wrap = SubmenuItem(title, 0);
+  GtkWidget* plain = SubmenuItem(title, 1);
+  // The check box's column: the style's thickness, 2 pixels, a box half the item's height.
+  const double column = double(wrap->style->xthickness + 4 + wrap->allocation.height / 2) / wrap->allocation.width;
+  xuser::Screenshot shot;
+  ASSERT_TRUE(xuser::TakeScreenshot(&shot));
+  EXPECT_GT(shot.ColoursIn(OnScreen(wrap, 0, column)), shot.ColoursIn(OnScreen(plain, 0, column)));
+  const size_t blank = shot.ColoursIn(OnScreen(wrap, 0.6));  // past the item's short text
+
+  // Drawing only the right part of the item again draws no check there: the
+  // box belongs to the item's left edge, whatever part is exposed.
+  GdkRectangle right = {wrap->allocation.x + wrap->allocation.width * 6 / 10, wrap->allocation.y,
+                        wrap->allocation.width * 4 / 10, wrap->allocation.height};
+  gdk_window_invalidate_rect(wrap->window, &right, TRUE);
+  gdk_window_process_all_updates();
+  Turns(5);
+  ASSERT_TRUE(xuser::TakeScreenshot(&shot));
+  EXPECT_EQ(shot.ColoursIn(OnScreen(wrap, 0.6)), blank);
+  EXPECT_GT(shot.ColoursIn(OnScreen(wrap, 0, column)), shot.ColoursIn(OnScreen(plain, 0, column)));
+  Keys(view, "Escape");
+  EXPECT_TRUE(TurnUntil([&] { return !GTK_WIDGET_MAPPED(menu); }));
 }
 
 TEST_F(MenuInputTest, HidingTheMenuBar) {

@@ -2,7 +2,8 @@
 // window: playback waits until the window is shown and laid out, the finished
 // movie's Stop reaches the delegate on the main thread about a second after
 // its end, volume scales to xine's amplification, later plays replace the
-// stream, and a missing HOME loads no settings.
+// stream (one stream and one event queue live, none after the player), and a
+// missing HOME loads no settings.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,7 +106,7 @@ TEST_F(XineMovieTest, PlaybackWaitsForTheWindowAndStopArrivesOnTheMainThread) {
   EXPECT_LT(std::chrono::duration<double>(delegate.when - started).count(), 0.5 + 1.5 + 1.2);
 }
 
-TEST_F(XineMovieTest, VolumeScalesTo200AndLaterPlaysReplaceTheStream) {
+TEST_F(XineMovieTest, VolumeScalesTo200) {
   gtk_widget_show(GTK_WIDGET(window->GetGtkWindow()));
   Pump();
   player->Open(string(sClip.c_str()), true);
@@ -118,9 +119,60 @@ TEST_F(XineMovieTest, VolumeScalesTo200AndLaterPlaysReplaceTheStream) {
     EXPECT_EQ(Xine().getParam(player->Stream(), kXineParamAmplification), c.written);
     EXPECT_EQ(player->Volume(), c.read);
   }
-  for (int i = 0; i < 10; ++i) player->Play();
-  EXPECT_NE(player->Stream(), nullptr);
   player->Stop();
+}
+
+// Counts the streams and event queues made and not yet disposed, through the
+// bound functions, for as long as it lives.
+class LiveXineHandles {
+ public:
+  LiveXineHandles() : mSaved(Xine()) {
+    sSaved = &mSaved;
+    sStreams = sQueues = 0;
+    XineFunctions& x = const_cast<XineFunctions&>(Xine());
+    x.streamNew = [](XineEngine e, XineAudioPort a, XineVideoPort v) {
+      XineStream s = sSaved->streamNew(e, a, v);
+      if (s) ++sStreams;
+      return s;
+    };
+    x.dispose = [](XineStream s) {
+      --sStreams;
+      sSaved->dispose(s);
+    };
+    x.eventNewQueue = [](XineStream s) {
+      XineEventQueue q = sSaved->eventNewQueue(s);
+      if (q) ++sQueues;
+      return q;
+    };
+    x.eventDisposeQueue = [](XineEventQueue q) {
+      --sQueues;
+      sSaved->eventDisposeQueue(q);
+    };
+  }
+  ~LiveXineHandles() { const_cast<XineFunctions&>(Xine()) = mSaved; }
+  int Streams() const { return sStreams; }
+  int Queues() const { return sQueues; }
+
+ private:
+  XineFunctions mSaved;
+  static inline const XineFunctions* sSaved = nullptr;
+  static inline int sStreams = 0, sQueues = 0;
+};
+
+TEST_F(XineMovieTest, TenPlaysLeaveOneStreamAndDestroyingThePlayerNone) {
+  LiveXineHandles live;
+  gtk_widget_show(GTK_WIDGET(window->GetGtkWindow()));
+  Pump();
+  player->Open(string(sClip.c_str()), true);
+  ASSERT_TRUE(PumpUntil([&] { return player->Stream() != nullptr; }));
+  for (int i = 0; i < 10; ++i) player->Play();
+  EXPECT_EQ(live.Streams(), 1);
+  EXPECT_EQ(live.Queues(), 1);
+  player->Stop();
+  delete player;
+  player = nullptr;
+  EXPECT_EQ(live.Streams(), 0);
+  EXPECT_EQ(live.Queues(), 0);
 }
 
 TEST(XineMovieWithoutHome, MakesItsEngineWithoutSettings) {
