@@ -30,9 +30,9 @@ function(vq_add_image name)
     set(obj ${dir}/${base}.o)
     add_custom_command(OUTPUT ${obj}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-      COMMAND ${CMAKE_C_COMPILER} ${VQ_IMAGE_CFLAGS} ${includes} -c ${abs} -o ${obj}
+      COMMAND ${CMAKE_C_COMPILER} ${VQ_IMAGE_CFLAGS} ${includes} -MD -MF ${obj}.d -c ${abs} -o ${obj}
       DEPENDS ${abs} ${VQ_IMAGEKIT_DIR}/include/vqimage.h
-      IMPLICIT_DEPENDS C ${abs}
+      DEPFILE ${obj}.d
       COMMENT "Compiling image source ${base}" VERBATIM)
     list(APPEND objects ${obj})
   endforeach()

@@ -12,16 +12,14 @@
 #include "graphics/pictures/Picture.h"
 #include "graphics/pictures/RGBSurface.h"
 #include "graphics/pictures/SeedFill.h"
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 
 namespace {
 
 constexpr int kSide = 2000;
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
+using vqbench::HaveDisplay;
 
 void BM_SurfaceFloodFill(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");

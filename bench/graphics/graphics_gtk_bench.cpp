@@ -15,6 +15,7 @@
 #include "graphics/UIFont.h"
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/panes/Pane.h"
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "../../tests/graphics/x11/gdk_canvas.h"
 
@@ -23,10 +24,7 @@ namespace {
 constexpr int kTexts = 10000;
 constexpr int kLineLength = 1000;
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
+using vqbench::HaveDisplay;
 
 using canvas::PixmapPane;
 

@@ -14,16 +14,14 @@
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/pictures/Picture.h"
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 
 namespace {
 
 constexpr int kSize = 1000;
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
+using vqbench::HaveDisplay;
 
 // A picture of the size with a pattern, and its Graphics.
 struct PictureAndGraphics {

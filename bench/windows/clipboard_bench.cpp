@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/objects/ObjectDefinition.h"
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/Clipboards.h"
 #include "windows/clipboard/ClipboardClass.h"
@@ -17,10 +18,7 @@ namespace {
 
 constexpr size_t kTextBytes = 10 * 1024 * 1024;
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
+using vqbench::HaveDisplay;
 
 const std::string& Text() {
   static std::string text = [] {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/drag/DragAndDrop.h"
 #include "windows/drag/DragItem.h"
@@ -20,10 +21,7 @@ namespace {
 
 constexpr guint kHeldMs = 2000;
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
+using vqbench::HaveDisplay;
 
 double ProcessorSeconds() {
   rusage usage = {};

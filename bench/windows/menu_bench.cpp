@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/menus/MenuEnabling.h"
 #include "windows/menus/MenuItemClass.h"
@@ -21,10 +22,7 @@ namespace {
 
 constexpr int kPlaces = 10;
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
+using vqbench::HaveDisplay;
 
 RuntimeObject* NewItem(const std::string& text, bool bar = false) {
   RuntimeObject* item = ObjectDefinition::NewInstance(bar ? GetMenuBarDefinition() : GetMenuItemDefinition());

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/window/Window.h"
 #include "windows/window/WindowList.h"
@@ -16,15 +17,8 @@ namespace {
 
 constexpr int kWindows = 50;
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
-
-void Pump() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
+using vqbench::HaveDisplay;
+using vqbench::Pump;
 
 Window* NewWindow(int i) {
   return new Window(string("bench"), VQ::Point{50 + i, 10 + i}, VQ::Point{250 + i, 310 + i}, kWindowDocument, 0,
@@ -68,18 +62,7 @@ BENCHMARK(BM_BareOrigins)->Unit(benchmark::kMicrosecond);
 
 VQ_BENCH_RATIO("BM_SyncAllWindows", "BM_BareOrigins", 2.0);
 
-// Turns the GTK loop until the content widget has been exposed once.
-gboolean Exposed(GtkWidget*, GdkEventExpose*, gpointer flag) {
-  *static_cast<bool*>(flag) = true;
-  return FALSE;
-}
-
-void WaitForExpose(GtkWidget* content) {
-  bool exposed = false;
-  gulong id = g_signal_connect(content, "expose-event", G_CALLBACK(Exposed), &exposed);
-  while (!exposed) g_main_context_iteration(nullptr, TRUE);
-  g_signal_handler_disconnect(content, id);
-}
+using vqbench::WaitForExpose;
 
 void BM_CreateAndShowWindow(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/panes/WindowPane.h"
 // The window of the sub-pane tests: a GtkWindow laid out as the native window's.
@@ -14,10 +15,7 @@
 
 namespace {
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
+using vqbench::HaveDisplay;
 
 class BenchPane : public ContainerPane {
  public:

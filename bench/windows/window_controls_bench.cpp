@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include "runtime/objects/RuntimeObject.h"
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
@@ -21,27 +22,9 @@ namespace {
 
 constexpr int kDesignControls = 200;
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
-
-void Pump() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
-
-gboolean Exposed(GtkWidget*, GdkEventExpose*, gpointer flag) {
-  *static_cast<bool*>(flag) = true;
-  return FALSE;
-}
-
-void WaitForExpose(GtkWidget* content) {
-  bool exposed = false;
-  gulong id = g_signal_connect(content, "expose-event", G_CALLBACK(Exposed), &exposed);
-  while (!exposed) g_main_context_iteration(nullptr, TRUE);
-  g_signal_handler_disconnect(content, id);
-}
+using vqbench::HaveDisplay;
+using vqbench::Pump;
+using vqbench::WaitForExpose;
 
 // A compiled subclass as the image makes one: room for all of the super's entries.
 RuntimeClass* Subclass(ObjectDefinition* super, const char* name) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "runtime/objects/ClassDescription.h"
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowObjectEvents.h"
@@ -18,10 +19,7 @@ int64_t gDrags = 0;
 
 extern "C" void BenchMouseDrag(RuntimeObject*, int32_t h, int32_t v) { gDrags += h + v; }
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
+using vqbench::HaveDisplay;
 
 RuntimeClass* BenchWindowClass() {
   static RuntimeClass* cls = [] {

@@ -11,16 +11,14 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/window/Window.h"
 #include "windows/window/WindowCursor.h"
 
 namespace {
 
-bool HaveDisplay() {
-  static bool display = gtk_init_check(nullptr, nullptr);
-  return display;
-}
+using vqbench::HaveDisplay;
 
 int gCursorSets = 0;
 void CountCursorSet(GdkWindow* window, GdkCursor* cursor) {
@@ -28,9 +26,7 @@ void CountCursorSet(GdkWindow* window, GdkCursor* cursor) {
   gdk_window_set_cursor(window, cursor);
 }
 
-void Pump() {
-  while (gtk_events_pending()) gtk_main_iteration();
-}
+using vqbench::Pump;
 
 // A motion event at (50, 50) of the widget's GdkWindow, delivered as GTK delivers one.
 void SendMotion(GtkWidget* widget) {

@@ -111,12 +111,7 @@ ObjectDefinition* GetGraphicsDefinition() {
   description.className = "Graphics";
   description.objectSize = std::max(kGraphicsInstanceSize, int32_t(sizeof(GraphicsObject)));
   description.finalizer = VQ_FUNCTION_REF(RuntimeGraphicsDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.constants = constants;
-  description.constantCount = CountOf(constants);
+  SetMemberTables(description, properties, methods, constants);
   return DefineBuiltinClass(definition, description);
 }
 

@@ -49,12 +49,7 @@ ObjectDefinition* GetPictureDefinition() {
   description.className = "Picture";
   description.objectSize = std::max(kPictureInstanceSize, int32_t(sizeof(PictureObject)));
   description.finalizer = VQ_FUNCTION_REF(RuntimePictureDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.constants = constants;
-  description.constantCount = CountOf(constants);
+  SetMemberTables(description, properties, methods, constants);
   return DefineBuiltinClass(definition, description);
 }
 

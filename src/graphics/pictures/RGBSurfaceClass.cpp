@@ -34,7 +34,6 @@ ObjectDefinition* GetRGBSurfaceDefinition() {
   description.className = "RGBSurface";
   description.objectSize = std::max(kRGBSurfaceInstanceSize, int32_t(sizeof(RGBSurfaceObject)));
   description.finalizer = VQ_FUNCTION_REF(RGBSurfaceDestructor);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, methods);
   return DefineBuiltinClass(definition, description);
 }

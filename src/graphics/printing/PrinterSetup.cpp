@@ -149,10 +149,7 @@ ObjectDefinition* GetPrinterSetupDefinition() {
   description.objectSize = std::max(kPrinterSetupInstanceSize, int32_t(sizeof(PrinterSetupObject)));
   description.initializer = VQ_FUNCTION_REF(PrinterSetupConstructor);
   description.finalizer = VQ_FUNCTION_REF(PrinterSetupDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, properties, methods);
   return DefineBuiltinClass(definition, description);
 }
 

@@ -83,10 +83,7 @@ ObjectDefinition* GetSoundDefinition() {
   description.objectSize = std::max(kSoundInstanceSize, int32_t(sizeof(SoundObject)));
   description.initializer = VQ_FUNCTION_REF(RuntimeSoundConstructor);
   description.finalizer = VQ_FUNCTION_REF(RuntimeSoundDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, properties, methods);
   return DefineBuiltinClass(definition, description);
 }
 

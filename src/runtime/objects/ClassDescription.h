@@ -38,3 +38,32 @@ struct ClassDescription : BuiltinDefinitionParts {
 // so the hooks written into the event descriptors stay valid. The descriptor
 // tables must be static: the definition keeps pointing into them.
 ObjectDefinition* DefineBuiltinClass(ObjectDefinition& definition, const ClassDescription& description);
+
+// The member tables of a description taken from static arrays, each count from
+// its array's size; the kind of each table comes from its element type:
+//
+//   SetMemberTables(description, properties, methods, gEvents, constants);
+inline void SetMemberTable(ClassDescription& d, PropertyDescriptor* table, int32_t count) {
+  d.properties = table;
+  d.propertyCount = count;
+}
+inline void SetMemberTable(ClassDescription& d, const MethodDescriptor* table, int32_t count) {
+  d.methods = table;
+  d.methodCount = count;
+}
+inline void SetMemberTable(ClassDescription& d, EventDescriptor* table, int32_t count) {
+  d.events = table;
+  d.eventCount = count;
+}
+inline void SetMemberTable(ClassDescription& d, const ClassFunctionDescriptor* table, int32_t count) {
+  d.classFunctions = table;
+  d.classFunctionCount = count;
+}
+inline void SetMemberTable(ClassDescription& d, const ConstantDescriptor* table, int32_t count) {
+  d.constants = table;
+  d.constantCount = count;
+}
+template <typename... Tables>
+void SetMemberTables(ClassDescription& d, Tables&... tables) {
+  (SetMemberTable(d, tables, CountOf(tables)), ...);
+}

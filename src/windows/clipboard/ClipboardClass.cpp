@@ -261,10 +261,7 @@ ObjectDefinition* GetClipboardDefinition() {
   description.objectSize = std::max(kClipboardInstanceSize, int32_t(sizeof(ClipboardObject)));
   description.initializer = VQ_FUNCTION_REF(ClipboardInitializer);
   description.finalizer = VQ_FUNCTION_REF(ClipboardFinalizer);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, properties, methods);
   return DefineBuiltinClass(definition, description);
 }
 

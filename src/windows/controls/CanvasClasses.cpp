@@ -155,14 +155,7 @@ ObjectDefinition* GetCanvasDefinition() {
   description.superGetter = GetRectControlDefinition;
   description.objectSize = std::max(kCanvasInstanceSize, int32_t(sizeof(CanvasObject)));
   description.finalizer = VQ_FUNCTION_REF(RuntimeCanvasDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.events = gCanvasEvents;
-  description.eventCount = CountOf(gCanvasEvents);
-  description.classFunctions = handlers;
-  description.classFunctionCount = CountOf(handlers);
+  SetMemberTables(description, properties, methods, gCanvasEvents, handlers);
   return DefineBuiltinClass(definition, description);
 }
 

@@ -90,12 +90,7 @@ ObjectDefinition* GetControlDefinition() {
   description.objectSize = std::max(kControlInstanceSize, int32_t(sizeof(ControlObject)));
   description.initializer = VQ_FUNCTION_REF(RuntimeControlInitializer);
   description.finalizer = VQ_FUNCTION_REF(RuntimeControlFinalizer);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.events = gControlEvents;
-  description.eventCount = CountOf(gControlEvents);
+  SetMemberTables(description, properties, methods, gControlEvents);
   return DefineBuiltinClass(definition, description);
 }
 
@@ -168,12 +163,7 @@ ObjectDefinition* GetRectControlDefinition() {
   description.className = "RectControl";
   description.superGetter = GetControlDefinition;
   description.objectSize = std::max(kControlInstanceSize, int32_t(sizeof(ControlObject)));
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.events = gRectControlEvents;
-  description.eventCount = CountOf(gRectControlEvents);
+  SetMemberTables(description, properties, methods, gRectControlEvents);
   return DefineBuiltinClass(definition, description);
 }
 
@@ -192,8 +182,7 @@ ObjectDefinition* GetPaneChildDefinition() {
   ClassDescription description = {};
   description.className = "_PaneChild";
   description.isInterface = true;
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, methods);
   return DefineBuiltinClass(definition, description);
 }
 

@@ -111,10 +111,7 @@ ObjectDefinition* GetFolderItemDialogDefinition() {
   description.objectSize = InstanceSize();
   description.initializer = VQ_FUNCTION_REF(FolderItemDialogInitializer);
   description.finalizer = VQ_FUNCTION_REF(FolderItemDialogFinalizer);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, properties, methods);
   return DefineBuiltinClass(definition, description);
 }
 

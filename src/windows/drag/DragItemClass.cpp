@@ -77,12 +77,7 @@ ObjectDefinition* GetDragItemDefinition() {
   description.objectSize = std::max(kDragItemInstanceSize, int32_t(sizeof(DragItemObject)));
   description.initializer = VQ_FUNCTION_REF(DragItemInitializer);
   description.finalizer = VQ_FUNCTION_REF(DragItemFinalizer);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.constants = constants;
-  description.constantCount = CountOf(constants);
+  SetMemberTables(description, properties, methods, constants);
   return DefineBuiltinClass(definition, description);
 }
 

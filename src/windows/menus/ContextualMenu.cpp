@@ -146,14 +146,7 @@ ObjectDefinition* GetContextualMenuDefinition() {
   description.superGetter = GetControlDefinition;
   description.objectSize = std::max(int32_t(132), int32_t(sizeof(ContextualMenuObject)));
   description.finalizer = VQ_FUNCTION_REF(RuntimeContextualMenuDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.events = gEvents;
-  description.eventCount = CountOf(gEvents);
-  description.classFunctions = handlers;
-  description.classFunctionCount = CountOf(handlers);
+  SetMemberTables(description, properties, methods, gEvents, handlers);
   return DefineBuiltinClass(definition, description);
 }
 

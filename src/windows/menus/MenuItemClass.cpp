@@ -140,14 +140,7 @@ ObjectDefinition* GetMenuItemDefinition() {
   description.objectSize = MenuItemSize();
   description.initializer = VQ_FUNCTION_REF(MenuItemInitializer);
   description.finalizer = VQ_FUNCTION_REF(MenuItemFinalizer);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.events = gMenuItemEvents;
-  description.eventCount = CountOf(gMenuItemEvents);
-  description.constants = constants;
-  description.constantCount = CountOf(constants);
+  SetMemberTables(description, properties, methods, gMenuItemEvents, constants);
   return DefineBuiltinClass(definition, description);
 }
 
@@ -162,8 +155,7 @@ ObjectDefinition* GetMenuBarDefinition() {
   description.superGetter = GetMenuItemDefinition;
   description.objectSize = MenuItemSize();
   description.initializer = VQ_FUNCTION_REF(MenuBarInitializer);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, methods);
   return DefineBuiltinClass(definition, description);
 }
 
@@ -176,8 +168,7 @@ ObjectDefinition* GetMenuBarInstallerDefinition() {
   description.className = "_MenuBarInstaller";
   description.isInterface = true;
   description.objectSize = kMenuBarInstallerInstanceSize;
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, methods);
   return DefineBuiltinClass(definition, description);
 }
 

@@ -63,8 +63,7 @@ ObjectDefinition* GetMovieDefinition() {
   description.className = "Movie";
   description.objectSize = std::max(kMovieInstanceSize, int32_t(sizeof(MovieObject)));
   description.finalizer = VQ_FUNCTION_REF(RuntimeMovieDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
+  SetMemberTables(description, properties);
   return DefineBuiltinClass(definition, description);
 }
 

@@ -117,14 +117,7 @@ ObjectDefinition* GetMoviePlayerDefinition() {
   description.superGetter = GetRectControlDefinition;
   description.objectSize = std::max(kMoviePlayerInstanceSize, int32_t(sizeof(MoviePlayerObject)));
   description.finalizer = VQ_FUNCTION_REF(RuntimeMediaDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.events = gEvents;
-  description.eventCount = CountOf(gEvents);
-  description.classFunctions = handlers;
-  description.classFunctionCount = CountOf(handlers);
+  SetMemberTables(description, properties, methods, gEvents, handlers);
   DefineBuiltinClass(definition, description);
   ObjectDefinition::AddInterface(&definition, GetBindingPartInterfaceDefinition());
   return &definition;
@@ -142,8 +135,7 @@ ObjectDefinition* GetMoviePlayerActionDefinition() {
   description.className = "MoviePlayerAction";
   description.objectSize = int32_t(sizeof(MoviePlayerActionObject));
   description.finalizer = VQ_FUNCTION_REF(mediaActionDestructor);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, methods);
   DefineBuiltinClass(definition, description);
   ObjectDefinition::AddInterface(&definition, GetActionNotificationReceiverDefinition());
   return &definition;

@@ -102,8 +102,7 @@ ObjectDefinition* GetScreenDefinition() {
   ClassDescription description = {};
   description.className = "Screen";
   description.objectSize = std::max(kScreenInstanceSize, int32_t(sizeof(ScreenObject)));
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
+  SetMemberTables(description, properties);
   return DefineBuiltinClass(definition, description);
 }
 

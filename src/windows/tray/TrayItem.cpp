@@ -188,12 +188,7 @@ ObjectDefinition* GetTrayItemDefinition() {
   description.objectSize = std::max(kTrayItemInstanceSize, int32_t(sizeof(TrayItemObject)));
   description.initializer = VQ_FUNCTION_REF(TrayItemInitializer);
   description.finalizer = VQ_FUNCTION_REF(TrayItemFinalizer);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.events = gEvents;
-  description.eventCount = CountOf(gEvents);
-  description.constants = constants;
-  description.constantCount = CountOf(constants);
+  SetMemberTables(description, properties, gEvents, constants);
   return DefineBuiltinClass(definition, description);
 }
 

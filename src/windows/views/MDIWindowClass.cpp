@@ -52,12 +52,7 @@ ObjectDefinition* GetMDIWindowDefinition() {
   description.objectSize = std::max(kMDIWindowInstanceSize, int32_t(sizeof(MDIWindowObject)));
   description.initializer = VQ_FUNCTION_REF(MDIWindowConstructor);
   description.finalizer = VQ_FUNCTION_REF(MDIWindowDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.events = gEvents;
-  description.eventCount = CountOf(gEvents);
+  SetMemberTables(description, properties, methods, gEvents);
   return DefineBuiltinClass(definition, description);
 }
 

@@ -183,14 +183,9 @@ ObjectDefinition* GetWindowDefinition() {
   description.objectSize = std::max(kWindowInstanceSize, int32_t(sizeof(WindowObject)));
   description.initializer = VQ_FUNCTION_REF(RuntimeCreateWindow);
   description.finalizer = VQ_FUNCTION_REF(RuntimeViewDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  SetMemberTables(description, properties, methods, constants);
   description.events = WindowEventDescriptors();
   description.eventCount = kWindowEventCount;
-  description.constants = constants;
-  description.constantCount = CountOf(constants);
   return DefineBuiltinClass(definition, description);
 }
 
@@ -287,12 +282,7 @@ ObjectDefinition* GetContainerControlDefinition() {
   description.superGetter = GetWindowDefinition;
   description.flags = kDescriptorConsole | kDescriptorSecondTarget;
   description.objectSize = std::max(kWindowInstanceSize, int32_t(sizeof(WindowObject)));
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.events = gContainerEvents;
-  description.eventCount = CountOf(gContainerEvents);
+  SetMemberTables(description, properties, methods, gContainerEvents);
   return DefineBuiltinClass(definition, description);
 }
 

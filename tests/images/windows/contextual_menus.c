@@ -9,8 +9,6 @@
    A key q closes the window and the application quits. */
 #include "windows_image.h"
 
-extern void stringSetter(struct Object* o, int offset, stringStorage* value);
-extern void WindowDefaultConstructor(struct Object* w);
 extern void WindowAddControl(struct Object* w, stringStorage* name, struct Object* o);
 extern struct Object* WindowGetObject(struct Object* w, int index);
 extern void EmbedWithin(struct Object* t, struct Object* w, int left, int top, int width, int height);
@@ -42,13 +40,8 @@ static struct Object* gBase;   /* the base menu of the click being built */
 static int gLabelClicks;       /* clicks whose walk started at a Label */
 static int gMenuPrinted;
 
-static void Say(const char* text) {
-  printf("%s\n", text);
-  fflush(0);
-}
-
-static stringStorage* ClassOf(struct Object* o) { return o->cls->name; }
-static stringStorage* NameOf(struct Object* c) { return FIELD(c, 60, stringStorage*); }
+static stringStorage* ClassString(struct Object* o) { return o->cls->name; }
+static stringStorage* NameString(struct Object* c) { return FIELD(c, 60, stringStorage*); }
 
 static void Append(struct Object* base, stringStorage* text) {
   struct Object* item = RuntimeNewObject(gMenuItem);
@@ -94,34 +87,26 @@ static int Offered(stringStorage* whoString, struct Object* item) {
 }
 
 static int ControlConstruct(struct Object* c, struct Object* base, int x, int y) {
-  if (VQ_TEXT(NameOf(c))[0] == 'L') ++gLabelClicks;
-  Fill(NameOf(c), base, x, y);
+  if (VQ_TEXT(NameString(c))[0] == 'L') ++gLabelClicks;
+  Fill(NameString(c), base, x, y);
   return 0;
 }
-static int ControlAction(struct Object* c, struct Object* item) { return Offered(NameOf(c), item); }
+static int ControlAction(struct Object* c, struct Object* item) { return Offered(NameString(c), item); }
 
 /* The Card's handler answers True on the second click on its Label: the walk stops there. */
 static int WindowConstruct(struct Object* w, struct Object* base, int x, int y) {
-  Fill(ClassOf(w), base, x, y);
-  return VQ_TEXT(ClassOf(w))[0] == 'C' && gLabelClicks == 2;
+  Fill(ClassString(w), base, x, y);
+  return VQ_TEXT(ClassString(w))[0] == 'C' && gLabelClicks == 2;
 }
-static int WindowAction(struct Object* w, struct Object* item) { return Offered(ClassOf(w), item); }
+static int WindowAction(struct Object* w, struct Object* item) { return Offered(ClassString(w), item); }
 
 static int OnKeyDown(struct Object* w, stringStorage* key) {
-  if (VQ_TEXT(key)[0] == 'q') ((int (*)(struct Object*))MethodCode(gHostClass, "Close"))(w);
+  if (VQ_TEXT(key)[0] == 'q') CallMethod(w, "Close");
   return 1;
 }
 
 static struct Object* NewProbe(stringStorage* name, int left, int top, int width, int height) {
-  struct Object* o = RuntimeNewObject(gProbe);
-  stringSetter(o, 60, name);
-  Set(o, "Visible", 1);
-  Set(o, "Enabled", 1);
-  Set(o, "Left", left);
-  Set(o, "Top", top);
-  Set(o, "Width", width);
-  Set(o, "Height", height);
-  return o;
+  return NewControl(gProbe, name, left, top, width, height);
 }
 
 /* The window 500 x 300 with the Frame at (20, 20). */
@@ -171,8 +156,7 @@ VQ_ENTRY int ImageMain(void) {
   struct Class* card = ContainerClass(container, VQ_STR(kCard));
   struct Class* side = ContainerClass(container, VQ_STR(kSide));
 
-  struct Object* w = RuntimeNewObject(gHostClass);
-  WindowDefaultConstructor(w);
+  struct Object* w = NewDesigned(gHostClass);
   struct Object* frame = WindowGetObject(w, 0);
   /* The Card at (40, 40) in the window, its Label at (50, 50); the Side at (300, 40). */
   struct Object* c = RuntimeNewObject(card);

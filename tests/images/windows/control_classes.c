@@ -10,7 +10,6 @@ extern void RuntimeExchangeSelfAndMeClass(struct Object** selfVar, struct Object
 extern void RuntimeExchangeSelfAndMeObj(struct Object** selfVar, struct Object** meVar, struct Object* o);
 extern int ControlPanelIndexGetter(struct Object* o, int parameter);
 extern void ControlTabPanelIndexSetter(struct Object* o, int parameter, int value);
-extern void stringSetter(struct Object* o, int offset, stringStorage* value);
 
 VQ_STRING(kTestControl, "TestControl");
 VQ_STRING(kRectControl, "RectControl");

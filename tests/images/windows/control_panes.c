@@ -5,13 +5,11 @@
    without CancelClose. */
 #include "windows_image.h"
 
-extern void RuntimeDoEvents(struct Object* app, int milliseconds);
 extern void ControlClose(struct Object* control);
 extern void RuntimeControlRefresh(struct Object* control, int erase);
 extern void RuntimeControlRefreshRect(struct Object* control, int x, int y, int width, int height, int erase);
 extern int RuntimeControlDefaultHeight(struct Object* control);
 extern stringStorage* paneStringGetter(struct Object* o, int packed);
-extern void stringSetter(struct Object* o, int offset, stringStorage* value);
 
 VQ_STRING(kTestControl, "TestControl");
 VQ_STRING(kTestWindow, "TestWindow");
@@ -32,9 +30,9 @@ static int gCancel;
 static void OnControlClose(struct Object* c) {
   int index = FIELD(c, 64, int);
   if (index == (int)0x80000000)
-    printf("Close %s\n", VQ_TEXT(FIELD(c, 60, stringStorage*)));
+    printf("Close %s\n", NameOf(c));
   else
-    printf("Close %s(%d)\n", VQ_TEXT(FIELD(c, 60, stringStorage*)), index);
+    printf("Close %s(%d)\n", NameOf(c), index);
 }
 static void OnWindowClose(struct Object* w) { printf("Close window\n"); }
 static int OnCancelClose(struct Object* w, int quitting) {
@@ -42,14 +40,6 @@ static int OnCancelClose(struct Object* w, int quitting) {
   return gCancel;
 }
 
-static void Pump(int turns) {
-  for (int i = 0; i < turns; ++i) RuntimeDoEvents(0, 10);
-}
-
-static void Call(struct Object* w, const char* method) { ((void (*)(struct Object*))MethodCode(gWindowClass, method))(w); }
-static int Ask(struct Object* w, const char* method) {
-  return ((int (*)(struct Object*))MethodCode(gWindowClass, method))(w);
-}
 static void PrintKeys(struct Object* w) {
   stringStorage* keys = ((stringStorage * (*)(struct Object*)) MethodCode(gWindowClass, "ControlKeys"))(w);
   printf("controls: %s\n", keys ? VQ_TEXT(keys) : "");
@@ -58,16 +48,9 @@ static void PrintKeys(struct Object* w) {
 
 static struct Object* NewProbe(struct Class* cls, struct Object* w, stringStorage* name, int index, int left, int top,
                                int width, int height) {
-  struct Object* o = RuntimeNewObject(cls);
-  stringSetter(o, 60, name);
+  struct Object* o = NewControl(cls, name, left, top, width, height);
   if (index >= 0) Set(o, "Index", index);
-  Set(o, "Visible", 1);
-  Set(o, "Enabled", 1);
-  Set(o, "Left", left);
-  Set(o, "Top", top);
-  Set(o, "Width", width);
-  Set(o, "Height", height);
-  ((void (*)(struct Object*, struct Object*))MethodCode(gWindowClass, "AddControl"))(w, o);
+  AddControl(w, o);
   return o;
 }
 
@@ -85,9 +68,7 @@ VQ_ENTRY int ImageMain(void) {
   Handle(gWindowClass, "Close", OnWindowClose);
   Handle(gWindowClass, "CancelClose", OnCancelClose);
 
-  struct Object* w = RuntimeNewObject(gWindowClass);
-  SetWindowBounds(w, 100, 100, 420, 300);
-  stringSetter(w, 92, VQ_STR(kTitle));
+  struct Object* w = NewTestWindow(gWindowClass, VQ_STR(kTitle), 100, 100, 420, 300);
   struct Object* g = NewProbe(probe, w, VQ_STR(kGroup), -1, 10, 10, 200, 150);
   struct Object* a = NewProbe(probe, w, VQ_STR(kA), -1, 20, 20, 50, 30);
   struct Object* b = NewProbe(probe, w, VQ_STR(kB), -1, 80, 20, 50, 30);
@@ -99,17 +80,17 @@ VQ_ENTRY int ImageMain(void) {
   stringSetter(flat, 60, VQ_STR(kFlat));
   Set(flat, "Visible", 1);
   Set(flat, "Enabled", 1);
-  ((void (*)(struct Object*, struct Object*))MethodCode(gWindowClass, "AddControl"))(w, flat);
+  AddControl(w, flat);
   stringSetter(c, PropertyOf(probe, "Text")->parameter, VQ_STR(kObjectText));
   int textField = PropertyOf(probe, "Text")->parameter;
   stringStorage* before = paneStringGetter(c, textField);
   printf("pane-backed text before the pane: %s\n", VQ_TEXT(before));
   RuntimeUnlockString(before);
 
-  Call(w, "Show");
-  for (int i = 0; i < 400 && Get(c, "Exposes") == 0; ++i) Pump(1);
+  CallMethod(w, "Show");
+  for (int i = 0; i < 400 && Get(c, "Exposes") == 0; ++i) DoEvents(1);
   printf("panes made: %d %d %d, window open %d\n", Get(g, "HasPane"), Get(a, "HasPane"), Get(c, "HasPane"),
-         Ask(w, "IsOpen"));
+         CallMethod(w, "IsOpen"));
   stringStorage* after = paneStringGetter(c, textField | (Get(c, "PaneTextOffset") << 20));
   printf("pane-backed text with the pane: %s\n", VQ_TEXT(after));
   RuntimeUnlockString(after);
@@ -149,11 +130,11 @@ VQ_ENTRY int ImageMain(void) {
   PrintKeys(w);
 
   gCancel = 1;
-  int cancelled = Ask(w, "Close");
-  printf("Close cancelled: %d, window open %d\n", cancelled, Ask(w, "IsOpen"));
+  int cancelled = CallMethod(w, "Close");
+  printf("Close cancelled: %d, window open %d\n", cancelled, CallMethod(w, "IsOpen"));
   gCancel = 0;
-  cancelled = Ask(w, "Close");
-  printf("Close cancelled: %d, window open %d\n", cancelled, Ask(w, "IsOpen"));
+  cancelled = CallMethod(w, "Close");
+  printf("Close cancelled: %d, window open %d\n", cancelled, CallMethod(w, "IsOpen"));
   printf("C keeps no pane: %d\n", Get(c, "HasPane"));
 
   /* A sheet (Frame 8) without a Placement goes over its parent, the front
@@ -161,16 +142,16 @@ VQ_ENTRY int ImageMain(void) {
   struct Object* parent = RuntimeNewObject(gWindowClass);
   FIELD(parent, 104, int) = 1;
   SetWindowBounds(parent, 0, 0, 400, 300);
-  Call(parent, "Show");
+  CallMethod(parent, "Show");
   struct Object* sheet = RuntimeNewObject(gWindowClass);
   FIELD(sheet, 104, int) = 8;
   SetWindowBounds(sheet, 0, 0, 200, 100);
-  Call(sheet, "Show");
+  CallMethod(sheet, "Show");
   printf("sheet: %d right of the parent's centre line, %d below its top, %d wide\n",
          FIELD(sheet, 70, short) + 100 - (FIELD(parent, 70, short) + 200), FIELD(sheet, 68, short) - FIELD(parent, 68, short),
          FIELD(sheet, 74, short) - FIELD(sheet, 70, short));
-  Ask(sheet, "Close");
-  Ask(parent, "Close");
+  CallMethod(sheet, "Close");
+  CallMethod(parent, "Close");
   RuntimeUnlockObject(sheet);
   RuntimeUnlockObject(parent);
   fflush(0);

@@ -5,14 +5,9 @@
    properties that pass through to it, and closing the host. */
 #include "windows_image.h"
 
-extern void RuntimeDoEvents(struct Object* app, int milliseconds);
-extern void stringSetter(struct Object* o, int offset, stringStorage* value);
-extern void WindowDefaultConstructor(struct Object* w);
 extern void WindowAddControl(struct Object* w, stringStorage* name, struct Object* o);
 extern void RuntimeCloseWindow(struct Object* w);
-extern int WindowGetObjectCount(struct Object* w);
 extern struct Object* WindowGetObject(struct Object* w, int index);
-extern stringStorage* WindowGetObjectName(struct Object* w, int index);
 extern void EmbedWithin(struct Object* t, struct Object* w, int left, int top, int width, int height);
 extern void EmbedWithinPanel(struct Object* t, struct Object* panel, int page, int left, int top, int width,
                              int height);
@@ -32,22 +27,12 @@ VQ_STRING(kNested, "Nested");
 static struct Class* gProbe;
 static struct Class* gCard;
 
-static const char* ClassOf(struct Object* o) { return VQ_TEXT(o->cls->name); }
-
 static struct Object* NewProbe(stringStorage* name, int left, int top, int width, int height) {
-  struct Object* o = RuntimeNewObject(gProbe);
-  stringSetter(o, 60, name);
-  Set(o, "Visible", 1);
-  Set(o, "Enabled", 1);
-  Set(o, "Left", left);
-  Set(o, "Top", top);
-  Set(o, "Width", width);
-  Set(o, "Height", height);
-  return o;
+  return NewControl(gProbe, name, left, top, width, height);
 }
 
-static void OnControlOpen(struct Object* c) { printf("Open %s\n", VQ_TEXT(FIELD(c, 60, stringStorage*))); }
-static void OnControlClose(struct Object* c) { printf("Close %s\n", VQ_TEXT(FIELD(c, 60, stringStorage*))); }
+static void OnControlOpen(struct Object* c) { printf("Open %s\n", NameOf(c)); }
+static void OnControlClose(struct Object* c) { printf("Close %s\n", NameOf(c)); }
 static void OnOpen(struct Object* w) { printf("%s Open\n", ClassOf(w)); }
 static void OnClose(struct Object* w) { printf("%s Close\n", ClassOf(w)); }
 static int OnCancelClose(struct Object* w, int quitting) {
@@ -94,16 +79,6 @@ static void PrintLabelOf(const char* what, struct Object* card) {
   RuntimeUnlockObject(label);
 }
 
-static void PrintKeys(struct Object* w) {
-  printf("host keys:");
-  for (int i = 0; i < WindowGetObjectCount(w); ++i) {
-    stringStorage* key = WindowGetObjectName(w, i);
-    printf(" %s", VQ_TEXT(key));
-    RuntimeUnlockString(key);
-  }
-  printf("\n");
-}
-
 VQ_ENTRY int ImageMain(void) {
   RuntimeInit();
   RuntimeInitExternalClasses();
@@ -131,8 +106,7 @@ VQ_ENTRY int ImageMain(void) {
   Handle(shell, "Open", OnOpen);
   Handle(shell, "CancelClose", OnCancelClose);
 
-  struct Object* w = RuntimeNewObject(host);
-  WindowDefaultConstructor(w);
+  struct Object* w = NewDesigned(host);
   struct Object* panel = WindowGetObject(w, 0);
 
   printf("-- a page panel's pages\n");
@@ -145,7 +119,7 @@ VQ_ENTRY int ImageMain(void) {
   struct Object* current = RuntimeNewObject(gCard);
   EmbedWithinPanel(current, panel, -1, 0, 0, 120, -1);
   printf("page index -1 on page 2: TabPanelIndex %d, Width %d\n", Get(current, "TabPanelIndex"), Get(current, "Width"));
-  PrintKeys(w);
+  PrintControlKeys("host keys", w);
 
   printf("-- nested offsets\n");
   struct Object* outer = RuntimeNewObject(gCard);

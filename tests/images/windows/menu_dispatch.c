@@ -5,8 +5,6 @@
    RuntimeMenuReference, and the standard Quit item with and without an Action. */
 #include "windows_image.h"
 
-extern void RuntimeDoEvents(struct Object* app, int milliseconds);
-extern void stringSetter(struct Object* o, int offset, stringStorage* value);
 extern void ApplicationAddMenuHandler(struct Object* app, stringStorage* name, void* handler);
 extern void AppMenuBarSetter(struct Object* app, int parameter, struct Object* value);
 extern void ControlAddMenuHandler(struct Object* control, stringStorage* name, void* handler);
@@ -45,11 +43,6 @@ VQ_STRING(kField, "Field");
 static struct Class* gWindowClass;
 static struct Object* gApp;
 static int gEnablePasses;
-
-static void Say(const char* text) {
-  printf("%s\n", text);
-  fflush(0);
-}
 
 static struct Object* NewItem(struct Class* cls, stringStorage* name, struct Object* parent) {
   struct Object* item = RuntimeNewObject(cls);
@@ -144,9 +137,7 @@ VQ_ENTRY int ImageMain(void) {
   Enabled("AppOnly", appOnly);
   Enabled("Ctl", ctl);
 
-  struct Object* w = RuntimeNewObject(gWindowClass);
-  SetWindowBounds(w, 100, 100, 300, 200);
-  stringSetter(w, 92, VQ_STR(kTitle));
+  struct Object* w = NewTestWindow(gWindowClass, VQ_STR(kTitle), 100, 100, 300, 200);
   FIELD(w, 148, struct Object*) = bar;
   RuntimeLockObject(bar);
   struct Object* field = RuntimeNewObject(RuntimeLookupClass(VQ_STR(kTestControl)));
@@ -156,16 +147,16 @@ VQ_ENTRY int ImageMain(void) {
   Set(field, "WidgetKind", 1);
   Set(field, "Width", 80);
   Set(field, "Height", 30);
-  ((void (*)(struct Object*, struct Object*))MethodCode(gWindowClass, "AddControl"))(w, field);
+  AddControl(w, field);
   ((void (*)(struct Object*, stringStorage*, void*))MethodCode(gWindowClass, "AddMenuHandler"))(w, VQ_STR(kCtl),
                                                                                               WindowCtl);
   ((void (*)(struct Object*, stringStorage*, void*))MethodCode(gWindowClass, "AddMenuHandler"))(w, VQ_STR(kBoth),
                                                                                               WindowBoth);
   ControlAddMenuHandler(field, VQ_STR(kCtl), ControlCtl);
-  ((void (*)(struct Object*))MethodCode(gWindowClass, "Show"))(w);
-  for (int i = 0; i < 20; ++i) RuntimeDoEvents(0, 10);
+  CallMethod(w, "Show");
+  DoEvents(20);
   RuntimeSetFocus(field);
-  for (int i = 0; i < 5; ++i) RuntimeDoEvents(0, 10);
+  DoEvents(5);
 
   Say("-- the enabling pass with the window in front");
   gEnablePasses = 0;
@@ -201,6 +192,6 @@ VQ_ENTRY int ImageMain(void) {
   printf("found: %d\n", Dispatch(w, stay));
   Say("quitting");
   Dispatch(w, quit);
-  printf("window open after Quit: %d\n", ((int (*)(struct Object*))MethodCode(gWindowClass, "IsOpen"))(w));
+  printf("window open after Quit: %d\n", CallMethod(w, "IsOpen"));
   return RuntimeExit();
 }

@@ -6,9 +6,6 @@
    points, DrawInto, the Graphics kept across a close, and MDIWindow. */
 #include "windows_image.h"
 
-extern void RuntimeDoEvents(struct Object* app, int milliseconds);
-extern void stringSetter(struct Object* o, int offset, stringStorage* value);
-extern void WindowDefaultConstructor(struct Object* w);
 extern void WindowAddControl(struct Object* w, stringStorage* name, struct Object* o);
 extern struct Object* RuntimeGetImplicitWindow(stringStorage* name);
 extern void RuntimeShowWindow(struct Object* w);
@@ -18,8 +15,6 @@ extern void RuntimeCloseWindow(struct Object* w);
 extern void RuntimeShowModal(struct Object* w);
 extern void RuntimeShowModalWithinWindow(struct Object* w, struct Object* parent);
 extern struct Object* windowControl(struct Object* w, int index);
-extern int WindowGetObjectCount(struct Object* w);
-extern stringStorage* WindowGetObjectName(struct Object* w, int index);
 extern struct Object* WindowDockItemGetter(struct Object* w, int parameter);
 extern struct Object* windowGraphicsGetter(struct Object* w, int parameter);
 extern void formDrawInto(struct Object* w, struct Object* g, int x, int y, int asActive);
@@ -73,23 +68,13 @@ void KeepCaught(struct Object* e) {
   gCaught = e;
 }
 
-static const char* NameOf(struct Object* c) { return VQ_TEXT(FIELD(c, 60, stringStorage*)); }
-static const char* ClassOf(struct Object* o) { return VQ_TEXT(o->cls->name); }
 static void Log(const char* what, struct Object* o) {
   printf("%s %s\n", ClassOf(o), what);
   fflush(0);
 }
 
 static struct Object* NewProbe(stringStorage* name, int left, int top, int width, int height) {
-  struct Object* o = RuntimeNewObject(gProbe);
-  stringSetter(o, 60, name);
-  Set(o, "Visible", 1);
-  Set(o, "Enabled", 1);
-  Set(o, "Left", left);
-  Set(o, "Top", top);
-  Set(o, "Width", width);
-  Set(o, "Height", height);
-  return o;
+  return NewControl(gProbe, name, left, top, width, height);
 }
 
 /* Events of the controls. */
@@ -147,37 +132,17 @@ static int OnPaneCancelClose(struct Object* p, int quitting) {
   return gPaneCancel;
 }
 
-static void PrintKeys(struct Object* w) {
-  printf("keys:");
-  for (int i = 0; i < WindowGetObjectCount(w); ++i) {
-    stringStorage* key = WindowGetObjectName(w, i);
-    printf(" %s", VQ_TEXT(key));
-    RuntimeUnlockString(key);
-  }
-  printf("\n");
-}
-
 static int ControlPastTheEnd(struct Object* w) {
   struct Object* c = windowControl(w, Get(w, "ControlCount"));
   RuntimeUnlockObject(c);
   return 0;
 }
 
-static void Pump(int turns) {
-  for (int i = 0; i < turns; ++i) RuntimeDoEvents(0, 10);
-}
-
-static struct Object* NewDesigned(struct Class* cls) {
-  struct Object* w = RuntimeNewObject(cls);
-  WindowDefaultConstructor(w);
-  return w;
-}
-
 static void CreationAndClosing(struct Class* designed) {
   printf("-- creation\n");
   struct Object* w = NewDesigned(designed);
   printf("-- registered\n");
-  PrintKeys(w);
+  PrintControlKeys("keys", w);
   printf("ControlCount %d, Control(0) %s, Control(3) %s\n", Get(w, "ControlCount"), NameOf(windowControl(w, 0)),
          NameOf(windowControl(w, 3)));
   int result = Guard(ControlPastTheEnd, w);
@@ -201,7 +166,7 @@ static void CreationAndClosing(struct Class* designed) {
   printf("Child made inside Group: its parent now %s\n", parent ? NameOf(parent) : "none");
   RuntimeUnlockObject(parent);
   RuntimeUnlockObject(group);
-  PrintKeys(w);
+  PrintControlKeys("keys", w);
 
   printf("-- closing\n");
   gCancel = 0;
@@ -224,8 +189,7 @@ static void ImplicitInstances(struct Class* implicit) {
   printf("-- implicit instances\n");
   struct Object* none = RuntimeGetImplicitWindow(VQ_STR(kImplicit));
   printf("first use: %s\n", none ? "an object" : "nil");
-  struct Object* w = RuntimeNewObject(implicit);
-  WindowDefaultConstructor(w);
+  struct Object* w = NewDesigned(implicit);
   struct Object* found = RuntimeGetImplicitWindow(VQ_STR(kImplicitLower));
   printf("after creation: %s\n", found == w ? "the new object" : "something else");
   RuntimeUnlockObject(found);
@@ -287,7 +251,7 @@ static void ModalRuns(struct Class* modal) {
   struct Object* nested = RuntimeNewObject(nestedTicker);
   timerPeriodSetter(nested, 0, 50);
   timerModeSetter(nested, 0, 1);
-  for (int i = 0; i < 1000 && !gNestedDone; ++i) RuntimeDoEvents(0, 10);
+  for (int i = 0; i < 1000 && !gNestedDone; ++i) DoEvents(1);
   printf("nested run over: %d\n", gNestedDone);
   RuntimeUnlockObject(nested);
 
@@ -347,7 +311,7 @@ static void Drawing(struct Class* early) {
   struct Object* w = NewDesigned(early);
   printf("after creation: Handle set %d\n", Get(w, "Handle") != 0);
   fflush(0);
-  for (int i = 0; i < 50; ++i) Pump(1);
+  for (int i = 0; i < 50; ++i) DoEvents(1);
   printf("-- DrawInto\n");
   fflush(0);
   struct Object* picture = newPicture(100, 100, 32);

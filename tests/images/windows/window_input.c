@@ -5,7 +5,6 @@
    after which the application quits by itself. Each event is printed once. */
 #include "windows_image.h"
 
-extern void stringSetter(struct Object* o, int offset, stringStorage* value);
 extern int ctlPosGetter(struct Object* control, int selector);
 
 VQ_STRING(kTestControl, "TestControl");
@@ -21,12 +20,6 @@ static struct Class* gWindowClass;
 static struct Object* gA;
 static struct Object* gR;
 static int gDragged, gResized;
-
-static const char* NameOf(struct Object* c) { return VQ_TEXT(FIELD(c, 60, stringStorage*)); }
-static void Say(const char* text) {
-  printf("%s\n", text);
-  fflush(0);
-}
 
 static void OnEnter(struct Object* c) {
   printf("MouseEnter %s (A inside: %d)\n", NameOf(c), FIELD(gA, 75, unsigned char));
@@ -52,22 +45,15 @@ static int OnKeyDown(struct Object* w, stringStorage* key) {
   for (int i = 0; k[i]; ++i) printf(" %02X", k[i]);
   printf("\n");
   fflush(0);
-  if (k[0] == 'q') ((int (*)(struct Object*))MethodCode(gWindowClass, "Close"))(w);
+  if (k[0] == 'q') CallMethod(w, "Close");
   return 0;
 }
 static void OnClose(struct Object* w) { Say("window Close"); }
 
 static struct Object* NewProbe(struct Class* cls, struct Object* w, stringStorage* name, int left, int top, int width,
                                int height) {
-  struct Object* o = RuntimeNewObject(cls);
-  stringSetter(o, 60, name);
-  Set(o, "Visible", 1);
-  Set(o, "Enabled", 1);
-  Set(o, "Left", left);
-  Set(o, "Top", top);
-  Set(o, "Width", width);
-  Set(o, "Height", height);
-  ((void (*)(struct Object*, struct Object*))MethodCode(gWindowClass, "AddControl"))(w, o);
+  struct Object* o = NewControl(cls, name, left, top, width, height);
+  AddControl(w, o);
   return o;
 }
 
@@ -86,14 +72,12 @@ VQ_ENTRY int ImageMain(void) {
   Handle(gWindowClass, "Close", OnClose);
   RuntimeRegisterAppObject(0);
 
-  struct Object* w = RuntimeNewObject(gWindowClass);
-  SetWindowBounds(w, 100, 100, 300, 200);
-  stringSetter(w, 92, VQ_STR(kTitle));
+  struct Object* w = NewTestWindow(gWindowClass, VQ_STR(kTitle), 100, 100, 300, 200);
   gA = NewProbe(probe, w, VQ_STR(kA), 10, 10, 200, 150);
   struct Object* b = NewProbe(probe, w, VQ_STR(kB), 50, 50, 60, 40);
   gR = NewProbe(probe, w, VQ_STR(kR), 250, 10, 40, 20);
   Set(gR, "LockRight", 1);
-  ((void (*)(struct Object*))MethodCode(gWindowClass, "Show"))(w);
+  CallMethod(w, "Show");
   Say("shown");
   RuntimeRun();
   Say("quit");

@@ -6,9 +6,6 @@
 #include "windows_image.h"
 
 extern int system(const char* command);
-extern void RuntimeDoEvents(struct Object* app, int milliseconds);
-extern void stringSetter(struct Object* o, int offset, stringStorage* value);
-extern void WindowDefaultConstructor(struct Object* w);
 extern void RuntimeCloseWindow(struct Object* w);
 extern void WindowMaximize(struct Object* w);
 extern void WindowMinimize(struct Object* w);
@@ -31,10 +28,6 @@ static void OnLayout(struct Object* w) {
   stringSetter(w, 92, gTitle);
 }
 
-static void Pump(int turns) {
-  for (int i = 0; i < turns; ++i) RuntimeDoEvents(0, 10);
-}
-
 /* Whether xprop shows the text in the property of the window with the title. */
 static int Shows(const char* title, const char* property, const char* text) {
   char command[256];
@@ -50,7 +43,7 @@ static int Shows(const char* title, const char* property, const char* text) {
 static int AwaitState(const char* title, const char* property, const char* text, int wanted) {
   for (int i = 0; i < 100; ++i) {
     if (Shows(title, property, text) == wanted) return 1;
-    Pump(5);
+    DoEvents(5);
   }
   return 0;
 }
@@ -58,10 +51,9 @@ static int AwaitState(const char* title, const char* property, const char* text,
 static struct Object* Open(struct Class* cls, int frame, stringStorage* title) {
   gFrame = frame;
   gTitle = title;
-  struct Object* w = RuntimeNewObject(cls);
-  WindowDefaultConstructor(w);
+  struct Object* w = NewDesigned(cls);
   AwaitState(VQ_TEXT(title), "WM_STATE", "Normal", 1);
-  Pump(20);
+  DoEvents(20);
   return w;
 }
 
@@ -78,14 +70,14 @@ VQ_ENTRY int ImageMain(void) {
   Set(w, "FullScreen", 1);
   printf("FullScreen: _NET_WM_STATE_FULLSCREEN %d\n",
          AwaitState("WM Full", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", 1));
-  Pump(20);
+  DoEvents(20);
   int fullLeft = Get(w, "Left");
   Set(w, "Left", fullLeft + 40);
   Set(w, "Width", 50);
   printf("setters while full screen: Left moved %d, Width %d\n", Get(w, "Left") - fullLeft, Get(w, "Width"));
   Set(w, "FullScreen", 0);
   int left_state = AwaitState("WM Full", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", 0);
-  for (int i = 0; i < 100 && Get(w, "Width") != width; ++i) Pump(5);
+  for (int i = 0; i < 100 && Get(w, "Width") != width; ++i) DoEvents(5);
   printf("left full screen: state gone %d, Width %d Height %d, Left back %d\n", left_state, Get(w, "Width"),
          Get(w, "Height"), Get(w, "Left") == left);
 

@@ -70,4 +70,78 @@ static inline void SetWindowBounds(struct Object* w, short left, short top, shor
   FIELD(w, 74, short) = left + width;
 }
 
+extern void RuntimeDoEvents(struct Object* app, int milliseconds);
+extern void stringSetter(struct Object* o, int offset, stringStorage* value);
+extern void WindowDefaultConstructor(struct Object* w);
+
+/* Turns of the host's loop, each waiting at most 10 ms for an event. */
+static inline void DoEvents(int turns) {
+  for (int i = 0; i < turns; ++i) RuntimeDoEvents(0, 10);
+}
+
+/* A line of output, flushed at once so that it keeps its place among the host's. */
+static inline void Say(const char* text) {
+  printf("%s\n", text);
+  fflush(0);
+}
+
+static inline const char* ClassOf(struct Object* o) { return VQ_TEXT(o->cls->name); }
+/* A control's Name, at 60. */
+static inline const char* NameOf(struct Object* control) { return VQ_TEXT(FIELD(control, 60, stringStorage*)); }
+
+/* A control of the class, named, placed and sized, visible and enabled, in no window yet. */
+static inline struct Object* NewControl(struct Class* cls, stringStorage* name, int left, int top, int width,
+                                        int height) {
+  struct Object* o = RuntimeNewObject(cls);
+  stringSetter(o, 60, name);
+  Set(o, "Visible", 1);
+  Set(o, "Enabled", 1);
+  Set(o, "Left", left);
+  Set(o, "Top", top);
+  Set(o, "Width", width);
+  Set(o, "Height", height);
+  return o;
+}
+
+/* A window of a designed class, made as the language makes one: its Layout and
+   CreateControls run, and it opens when its design makes it visible. */
+static inline struct Object* NewDesigned(struct Class* cls) {
+  struct Object* w = RuntimeNewObject(cls);
+  WindowDefaultConstructor(w);
+  return w;
+}
+
+/* A member function without parameters of the object's class, found by name
+   (TestWindow's Show, IsOpen, Close). */
+static inline int CallMethod(struct Object* o, const char* name) {
+  return ((int (*)(struct Object*))MethodCode(o->cls, name))(o);
+}
+
+/* A window of the class (TestWindow's or a subclass) with its bounds and Title, not shown yet. */
+static inline struct Object* NewTestWindow(struct Class* cls, stringStorage* title, short left, short top,
+                                           short width, short height) {
+  struct Object* w = RuntimeNewObject(cls);
+  SetWindowBounds(w, left, top, width, height);
+  stringSetter(w, 92, title);
+  return w;
+}
+
+/* The keys of a window's control map in their order, after the label. */
+extern int WindowGetObjectCount(struct Object* w);
+extern stringStorage* WindowGetObjectName(struct Object* w, int index);
+static inline void PrintControlKeys(const char* label, struct Object* w) {
+  printf("%s:", label);
+  for (int i = 0; i < WindowGetObjectCount(w); ++i) {
+    stringStorage* key = WindowGetObjectName(w, i);
+    printf(" %s", VQ_TEXT(key));
+    RuntimeUnlockString(key);
+  }
+  printf("\n");
+}
+
+/* TestWindow's AddControl. */
+static inline void AddControl(struct Object* w, struct Object* control) {
+  ((void (*)(struct Object*, struct Object*))MethodCode(w->cls, "AddControl"))(w, control);
+}
+
 #endif

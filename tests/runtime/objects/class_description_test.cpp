@@ -63,12 +63,7 @@ TEST(ClassDescriptionTest, EveryItemKindReadsTheFlagBitsAndCopiesTheMask) {
   }
   static ObjectDefinition d;
   ClassDescription description = Describe("FlagBitsProbe", nullptr, 28);
-  description.properties = properties;
-  description.propertyCount = kCases;
-  description.methods = methods;
-  description.methodCount = kCases;
-  description.events = events;
-  description.eventCount = kCases;
+  SetMemberTables(description, properties, methods, events);
   DefineBuiltinClass(d, description);
 
   auto expectTarget = [](const TargetFlags& got, const TargetFlags& want, const char* kind, int i) {
