@@ -30,21 +30,18 @@ static struct Class* gShelf;
 static struct Object* gWindow;
 static int gDrops;
 
-static void Say(const char* text) {
-  printf("%s\n", text);
-  fflush(0);
-}
-static const char* NameOf(struct Object* o) {
+/* Which of the two drop targets the object is. */
+static const char* TargetOf(struct Object* o) {
   return strncmp(VQ_TEXT(o->cls->name), "Embedded", 8) == 0 ? "shelf" : "window";
 }
 
 static int OnDragEnter(struct Object* o, struct Object* item, int action) {
-  printf("%s DragEnter action %d\n", NameOf(o), action);
+  printf("%s DragEnter action %d\n", TargetOf(o), action);
   fflush(0);
   return 0;
 }
 static void OnDragExit(struct Object* o, struct Object* item, int action) {
-  printf("%s DragExit\n", NameOf(o));
+  printf("%s DragExit\n", TargetOf(o));
   fflush(0);
 }
 /* The first DragOver after each entry, with its point. */
@@ -52,7 +49,7 @@ static struct Object* gOver;
 static int OnDragOver(struct Object* o, int x, int y, struct Object* item, int action) {
   if (gOver == o) return 0;
   gOver = o;
-  printf("%s DragOver %d,%d\n", NameOf(o), x, y);
+  printf("%s DragOver %d,%d\n", TargetOf(o), x, y);
   fflush(0);
   return 0;
 }
@@ -60,7 +57,7 @@ static void OnDropObject(struct Object* o, struct Object* item, int action) {
   gOver = 0;
   struct Object* folder = dragItemFolderItemGetter(item, 0);
   stringStorage* text = folder ? fileAbsolutePathGetter(folder, 0) : dragItemTextGetter(item, 0);
-  printf("%s DropObject %s %s action %d\n", NameOf(o), folder ? "file" : "text", VQ_TEXT(text), action);
+  printf("%s DropObject %s %s action %d\n", TargetOf(o), folder ? "file" : "text", VQ_TEXT(text), action);
   fflush(0);
   RuntimeUnlockString(text);
   if (folder) RuntimeUnlockObject(folder);
