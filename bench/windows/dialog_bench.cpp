@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
+
 #include "runtime/app/WindowHooks.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "support/BenchRatio.h"
@@ -47,27 +49,60 @@ gboolean CancelDialog(gpointer) {
 }
 
 bool gWaitingForExpose = false;
+bool gTimedOut = false;
+std::chrono::steady_clock::time_point gExposed;
 
 gboolean OnExpose(GSignalInvocationHint*, guint, const GValue*, gpointer) {
   if (gWaitingForExpose) {
+    gExposed = std::chrono::steady_clock::now();
     gWaitingForExpose = false;
     g_idle_add(CancelDialog, nullptr);
   }
   return TRUE;
 }
 
+// A dialog that is never exposed is cancelled all the same, and the run fails.
+gboolean GiveUp(gpointer) {
+  if (gWaitingForExpose) {
+    gWaitingForExpose = false;
+    gTimedOut = true;
+    CancelDialog(nullptr);
+  }
+  return FALSE;
+}
+
+// Shows the dialog until its first expose; the time from the call to the
+// expose, or a negative time when it was not exposed.
+template <typename Show>
+double ShowOnce(Show& show) {
+  gWaitingForExpose = true;
+  guint watchdog = g_timeout_add_seconds(20, GiveUp, nullptr);
+  const auto called = std::chrono::steady_clock::now();
+  show();
+  if (!gTimedOut) g_source_remove(watchdog);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  const bool exposed = !gTimedOut;
+  gTimedOut = false;
+  return exposed ? std::chrono::duration<double>(gExposed - called).count() : -1;
+}
+
 // Runs show() once per iteration, the dialog ending at its first expose.
 template <typename Show>
 void Measure(benchmark::State& state, Show show) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
-  static gulong hook = g_signal_add_emission_hook(g_signal_lookup("expose-event", GTK_TYPE_WIDGET), 0, OnExpose,
-                                                  nullptr, nullptr);
+  // The signal is found once the widget class exists.
+  static gulong hook = g_signal_add_emission_hook(
+      g_signal_lookup("expose-event", G_TYPE_FROM_CLASS(g_type_class_ref(GTK_TYPE_WIDGET))), 0, OnExpose, nullptr,
+      nullptr);
   (void)hook;
+  // One run before the timed ones, so what the first dialog of a kind loads
+  // once (icons, the file system's modules) counts for neither side.
+  if (ShowOnce(show) < 0) return state.SkipWithError("the dialog was not exposed within 20 seconds");
   for (auto _ : state) {
-    gWaitingForExpose = true;
-    show();
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    const double seconds = ShowOnce(show);
+    if (seconds < 0) return state.SkipWithError("the dialog was not exposed within 20 seconds");
+    state.SetIterationTime(seconds);
   }
 }
 
@@ -78,7 +113,7 @@ void BM_OpenDialog(benchmark::State& state) {
     RuntimeUnlockObject(dialog);
   });
 }
-BENCHMARK(BM_OpenDialog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_BareFileChooser(benchmark::State& state) {
   Measure(state, [] {
@@ -88,7 +123,7 @@ void BM_BareFileChooser(benchmark::State& state) {
     gtk_widget_destroy(dialog);
   });
 }
-BENCHMARK(BM_BareFileChooser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFileChooser)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SelectColor(benchmark::State& state) {
   Measure(state, [] {
@@ -97,7 +132,7 @@ void BM_SelectColor(benchmark::State& state) {
     benchmark::DoNotOptimize(selectColor(&colour, prompt.Storage()));
   });
 }
-BENCHMARK(BM_SelectColor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectColor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_BareColorSelection(benchmark::State& state) {
   Measure(state, [] {
@@ -106,7 +141,7 @@ void BM_BareColorSelection(benchmark::State& state) {
     gtk_widget_destroy(dialog);
   });
 }
-BENCHMARK(BM_BareColorSelection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareColorSelection)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_MessageDialog(benchmark::State& state) {
   Measure(state, [] {
@@ -117,7 +152,7 @@ void BM_MessageDialog(benchmark::State& state) {
     benchmark::DoNotOptimize(record.Run());
   });
 }
-BENCHMARK(BM_MessageDialog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_BareGtkDialog(benchmark::State& state) {
   Measure(state, [] {
@@ -136,10 +171,10 @@ void BM_BareGtkDialog(benchmark::State& state) {
     gtk_widget_destroy(dialog);
   });
 }
-BENCHMARK(BM_BareGtkDialog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGtkDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
-VQ_BENCH_RATIO("BM_OpenDialog", "BM_BareFileChooser", 1.2);
-VQ_BENCH_RATIO("BM_SelectColor", "BM_BareColorSelection", 1.1);
-VQ_BENCH_RATIO("BM_MessageDialog", "BM_BareGtkDialog", 1.5);
+VQ_BENCH_RATIO("BM_OpenDialog/min_time:2.000/manual_time", "BM_BareFileChooser/min_time:2.000/manual_time", 1.2);
+VQ_BENCH_RATIO("BM_SelectColor/min_time:2.000/manual_time", "BM_BareColorSelection/min_time:2.000/manual_time", 1.1);
+VQ_BENCH_RATIO("BM_MessageDialog/min_time:2.000/manual_time", "BM_BareGtkDialog/min_time:2.000/manual_time", 1.5);
 
 }  // namespace

@@ -272,6 +272,41 @@ TEST_F(FileDialogTest, SelectFolderAnswersTheFolderWithItsSlash) {
   EXPECT_EQ(PathOf(answer), mFolder + "/pictures/");
 }
 
+// A folder picked in an open dialog never becomes its answer. The chooser
+// opens a folder typed into its location field and goes on asking (the folder
+// is empty: the location field would complete the path to its only file); the
+// selection dialog, standing in for a missing chooser, hands the folder's name
+// over with its "/", which is dropped.
+class PickedFolderTest : public FileDialogTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(PickedFolderTest, AnOpenDialogAnswersNil) {
+  const bool selection = GetParam();
+  if (selection)
+    SetGtkFunctionFilter([](const char* name) { return std::string(name) == "gtk_file_chooser_dialog_new"; });
+  ASSERT_EQ(mkdir((mFolder + "/pictures").c_str(), 0755), 0);
+  RuntimeObject* dialog = NewDialog(GetOpenDialogDefinition());
+  SetInitialDirectory(dialog, mFolder);
+  State shown, opened;
+  RuntimeObject* answer = Run(dialog, [&]() -> std::string {
+    if (!Await([](const State& s) { return s.shown; }, &shown)) return "no open dialog";
+    if (selection) {
+      if (xuser::Run("xdotool type --delay 40 '" + mFolder + "/pictures/'").status != 0) return "xdotool could not type";
+      std::this_thread::sleep_for(300ms);
+      return Keys(shown.window, "Return");
+    }
+    std::string problem = TypePath(shown.window, mFolder + "/pictures");
+    if (!problem.empty()) return problem;
+    if (!Await([&](const State& s) { return s.shown && s.folder == mFolder + "/pictures"; }, &opened))
+      return "the chooser did not open the folder";
+    return Keys(opened.window, "Escape");
+  });
+  EXPECT_EQ(shown.selection, selection);
+  EXPECT_EQ(answer, nullptr) << PathOf(answer);
+  EXPECT_EQ(ResultOf(dialog), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChooserAndSelectionDialog, PickedFolderTest, testing::Bool());
+
 TEST_F(FileDialogTest, CancelAnswersNilAndLeavesResultNil) {
   RuntimeObject* dialog = NewDialog(GetOpenDialogDefinition());
   RuntimeObject* answer = Run(dialog, [&] {
