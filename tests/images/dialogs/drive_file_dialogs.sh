@@ -33,12 +33,15 @@ await() {
   for _ in $(seq 600); do grep -qxF -- "$1" "$out" && return 0; sleep 0.1; done
   fail "no \"$1\""
 }
-# Presses the keys in the window once the window manager has made it active.
+# Presses the keys in the window once the window manager has made it active
+# (every other try gives it the focus directly).
 press() {
-  local window=$1
+  local window=$1 focus
   shift
-  for _ in $(seq 8); do
-    timeout 8 xdotool windowactivate --sync "$window" key --clearmodifiers "$@" 2>/dev/null && return 0
+  for try in $(seq 8); do
+    focus=windowactivate
+    [ $((try % 2)) -eq 0 ] && focus=windowfocus
+    timeout 8 xdotool $focus --sync "$window" key --clearmodifiers "$@" 2>/dev/null && return 0
     sleep 0.3
   done
   fail "could not press $* in window $window"
@@ -55,7 +58,8 @@ answer() {
   local what=$1 keys=$2 text=${3:-} window= attempt
   await "$what"
   for _ in $(seq 600); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$previous" | head -1)
+    # A titled window: pop-ups of the program (such as a completion list) have no title.
+    window=$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | grep -vx "$previous" | head -1)
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -69,7 +73,7 @@ answer() {
       xdotool key Return
     fi
     for _ in $(seq 300); do grep -qF -- "$what: " "$out" && return 0; sleep 0.1; done
-    for other in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window"); do
+    for other in $(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | grep -vx "$window"); do
       press "$other" Return
     done
     [ -n "$text" ] && keys=ctrl+a
