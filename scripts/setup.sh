@@ -11,7 +11,7 @@ packages=(
   libgtk2.0-dev libgtk2.0-dev:i386 libgtk2.0-doc
   libgtest-dev libgtest-dev:i386 libgmock-dev libgmock-dev:i386
   libbenchmark-dev libbenchmark-dev:i386
-  xvfb xauth xdotool xclip x11-utils x11-apps imagemagick libxfixes-dev libxfixes-dev:i386
+  xvfb xauth xdotool xclip x11-utils x11-xserver-utils x11-apps imagemagick libxfixes-dev libxfixes-dev:i386
   openbox trayer dbus dbus-x11 gconf2 gconf-service libgconf-2-4 libgconf-2-4:i386
   unicode-data locales libx11-data fonts-dejavu-core
   clang libclang-rt-14-dev

@@ -36,9 +36,16 @@ xdotool mousemove --window "$window" 240 185
 await "window MouseDrag"
 xdotool mouseup 1
 await "window MouseUp"
+# é goes on a spare key of the map first, as a user adds a key with a keymap
+# tool: xdotool then presses a key the map holds, instead of remapping a key
+# while it types, which a busy application may only see after the mapping is
+# undone.
+spare=$(xmodmap -pke | awk 'NF == 3 { code = $2 } END { print code }')
+[ -n "$spare" ] || fail "no spare key code"
+xmodmap -e "keycode $spare = eacute"
 xdotool windowfocus --sync "$window"
 sleep 0.5
-xdotool type --delay 100 'é'
+xdotool key eacute
 await "window KeyDown: C3 A9"
 xdotool windowsize --sync "$window" 400 200
 await "window Resized"
