@@ -50,25 +50,6 @@ void ReapplyPanelShown(SubPane* pane) {
   if (pane) pane->SetPanelShown(pane->IsPanelShown());
 }
 
-// The entries of the container's map, each counted until the caller lets go.
-std::vector<RuntimeObject*> LockedEntries(RuntimeObject* window) {
-  std::vector<RuntimeObject*> entries;
-  ControlMap* map = WindowControlMap(window);
-  if (!map) return entries;
-  StringMapIterator<RuntimeObject*>* it = NewStringMapIterator(map);
-  RuntimeObject* o = nullptr;
-  while (it->Next(&o)) {
-    RuntimeLockObject(o);
-    entries.push_back(o);
-  }
-  delete it;
-  return entries;
-}
-
-void UnlockAll(const std::vector<RuntimeObject*>& entries) {
-  for (RuntimeObject* o : entries) RuntimeUnlockObject(o);
-}
-
 // Gives the container's controls their panes inside the embedding control;
 // the containers among them are embedded in turn (nested), after which the
 // walk starts over, since their contents joined the host.

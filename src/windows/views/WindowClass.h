@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/objects/ObjectDefinition.h"
 #include "windows/views/WindowObject.h"
@@ -21,6 +22,9 @@ bool IsContainerControl(RuntimeObject* o);
 // no native window of its own; nil otherwise (and for nil).
 RuntimeObject* EmbeddingControlOf(RuntimeObject* window);
 
+// The entries of the window's control map, each counted until UnlockAll.
+std::vector<RuntimeObject*> LockedEntries(RuntimeObject* window);
+void UnlockAll(const std::vector<RuntimeObject*>& entries);
 // Fires Open for the window's contents in insertion order (a container's
 // contents, recursively, before the container's following siblings), then the
 // window's own Open.

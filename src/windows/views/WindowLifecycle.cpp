@@ -106,19 +106,28 @@ __attribute__((noinline)) void DefaultConstructorWork(RuntimeObject* window) {
 
 }  // namespace
 
+std::vector<RuntimeObject*> LockedEntries(RuntimeObject* window) {
+  std::vector<RuntimeObject*> entries;
+  ControlMap* map = WindowControlMap(window);
+  if (!map) return entries;
+  StringMapIterator<RuntimeObject*>* it = NewStringMapIterator(map);
+  RuntimeObject* o = nullptr;
+  while (it->Next(&o)) {
+    RuntimeLockObject(o);
+    entries.push_back(o);
+  }
+  delete it;
+  return entries;
+}
+
+void UnlockAll(const std::vector<RuntimeObject*>& entries) {
+  for (RuntimeObject* o : entries) RuntimeUnlockObject(o);
+}
+
 void FireWindowOpenEvents(RuntimeObject* window) {
   if (!window) return;
   RuntimeLockObject(window);
-  std::vector<RuntimeObject*> entries;
-  if (ControlMap* map = WindowControlMap(window)) {
-    StringMapIterator<RuntimeObject*>* it = NewStringMapIterator(map);
-    RuntimeObject* o = nullptr;
-    while (it->Next(&o)) {
-      RuntimeLockObject(o);
-      entries.push_back(o);
-    }
-    delete it;
-  }
+  std::vector<RuntimeObject*> entries = LockedEntries(window);
   for (RuntimeObject* o : entries) {
     if (IsContainerControl(o)) {
       FireWindowOpenEvents(o);
@@ -127,7 +136,7 @@ void FireWindowOpenEvents(RuntimeObject* window) {
       FireControlEvent<void>(AsControl(o), kControlOpen);
     }
   }
-  for (RuntimeObject* o : entries) RuntimeUnlockObject(o);
+  UnlockAll(entries);
   FireWindowEvent<void>(window, kWindowOpen);
   RuntimeUnlockObject(window);
 }

@@ -20,6 +20,7 @@
 #include "runtime/loop/MainLoop.h"
 #include "support/Desktop.h"
 #include "support/XUser.h"
+#include "windows/x11/input/turns.h"
 #include "windows/edit/EditControl.h"
 #include "windows/window/Window.h"
 #include "windows/window/WindowEvents.h"
@@ -222,22 +223,10 @@ class InputTest : public testing::Test {
     SetWindowHooks(WindowHooks{});
   }
 
-  // Turns of the main loop while events are pending, then a few more.
-  static void Turns(int extra = 3) {
-    gdk_display_sync(gdk_display_get_default());
-    while (gtk_events_pending()) DoOneEvent(false);
-    for (int i = 0; i < extra; ++i) {
-      g_usleep(10000);
-      while (gtk_events_pending()) DoOneEvent(false);
-    }
-  }
-  // Turns of the main loop until the condition holds (30 s at most).
+  static void Turns(int extra = 3) { input::Turns(extra); }
   template <typename Condition>
   static bool TurnUntil(Condition condition) {
-    return xuser::PollUntil(std::chrono::seconds(30), [&] {
-      for (int i = 0; i < 20; ++i) DoOneEvent(false);
-      return condition();
-    });
+    return input::TurnUntil(condition);
   }
   // Shows the window from the main loop's turn. The window manager may still
   // frame or move a window that is already viewable, so it waits until the

@@ -21,12 +21,16 @@
 #include "windows/views/WindowClass.h"
 #include "windows/window/WindowList.h"
 #include "windows/window/WindowServices.h"
+#include "windows/x11/input/turns.h"
 #include "windows/x11/menus/menu_fixture.h"
 
 extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable* drawable);
 
 namespace menus {
 namespace {
+
+using input::Turns;
+using input::TurnUntil;
 
 std::vector<std::string> gLog;
 
@@ -59,21 +63,6 @@ class MenuInputTest : public MenuFixture {
     Turns();
     SetWindowHooks(WindowHooks{});
     MenuFixture::TearDown();
-  }
-  static void Turns(int extra = 3) {
-    gdk_display_sync(gdk_display_get_default());
-    while (gtk_events_pending()) DoOneEvent(false);
-    for (int i = 0; i < extra; ++i) {
-      g_usleep(10000);
-      while (gtk_events_pending()) DoOneEvent(false);
-    }
-  }
-  template <typename Condition>
-  static bool TurnUntil(Condition condition) {
-    return xuser::PollUntil(std::chrono::seconds(30), [&] {
-      for (int i = 0; i < 20; ++i) DoOneEvent(false);
-      return condition();
-    });
   }
   // A bar "&File" menu with the items, each answering its Action.
   RuntimeObject* FileBar(std::initializer_list<const char*> items) {
