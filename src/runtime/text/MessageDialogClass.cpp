@@ -107,12 +107,7 @@ ObjectDefinition* GetMessageDialogDefinition() {
   description.objectSize = std::max(kMessageDialogInstanceSize, int32_t(sizeof(MessageDialog)));
   description.initializer = VQ_FUNCTION_REF(MessageDialogInitializer);
   description.finalizer = VQ_FUNCTION_REF(MessageDialogFinalizer);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.constants = constants;
-  description.constantCount = CountOf(constants);
+  SetMemberTables(description, properties, methods, constants);
   return DefineBuiltinClass(definition, description);
 }
 
