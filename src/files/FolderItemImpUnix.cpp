@@ -3,6 +3,7 @@
 #include "files/FolderItemImpUnix.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <utime.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,6 +44,21 @@ string Text(const std::string& bytes) {
 }
 
 bool EndsWithSlash(const std::string& path) { return !path.empty() && path.back() == '/'; }
+
+bool IsDiskItem(const FolderItemImp* item) { return dynamic_cast<const FolderItemImpUnix*>(item) != nullptr; }
+
+// rename that never replaces an existing entry (EEXIST instead). A file system
+// without the flag gets a check first.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
+}
 
 // The length of the last component: the text after the last "/" before the final byte.
 size_t NameLength(const std::string& path) {
@@ -215,9 +232,13 @@ bool FolderItemImpUnix::KeepError() {
 
 bool FolderItemImpUnix::Exists() { return access(mPath.c_str(), F_OK) == 0 || KeepError(); }
 
+std::string FolderItemImpUnix::EntryPath() const {
+  return EndsWithSlash(mPath) && mPath.size() > 1 ? mPath.substr(0, mPath.size() - 1) : mPath;
+}
+
 bool FolderItemImpUnix::IsAlias() {
   struct stat st;
-  return (lstat(mPath.c_str(), &st) == 0 || KeepError()) && S_ISLNK(st.st_mode);
+  return (lstat(EntryPath().c_str(), &st) == 0 || KeepError()) && S_ISLNK(st.st_mode);
 }
 
 bool FolderItemImpUnix::IsDirectory() {
@@ -238,8 +259,14 @@ std::string FolderItemImpUnix::PathWithoutName() const {
 }
 
 bool FolderItemImpUnix::SetName(const string& name) {
-  std::string renamed = PathWithoutName() + Bytes(name);
-  if (Exists() && rename(mPath.c_str(), renamed.c_str()) != 0) return KeepError();
+  // A name names an entry of the item's folder: it never moves the item elsewhere.
+  std::string bytes = Bytes(name);
+  if (bytes.find('/') != std::string::npos) {
+    mLastError = EINVAL;
+    return false;
+  }
+  std::string renamed = PathWithoutName() + bytes;
+  if (Exists() && !RenameWithoutReplacing(EntryPath(), renamed)) return KeepError();
   mPath = renamed;
   return true;
 }
@@ -426,7 +453,7 @@ FolderItemImp* FolderItemImpUnix::Child(const string& name, int32_t) {
 FolderItemImp* FolderItemImpUnix::ResolveAlias(int32_t) {
   if (!IsAlias()) return nullptr;
   char target[kLinkBufferSize] = {};
-  if (readlink(mPath.c_str(), target, sizeof target - 1) < 0) {
+  if (readlink(EntryPath().c_str(), target, sizeof target - 1) < 0) {
     KeepError();
     return nullptr;
   }
@@ -445,6 +472,8 @@ bool FolderItemImpUnix::CreateAsFolder() {
 }
 
 bool FolderItemImpUnix::Delete() {
+  // A link goes as a link, whatever it points to.
+  if (IsAlias()) return unlink(EntryPath().c_str()) == 0 || KeepError();
   int result = IsDirectory() ? rmdir(mPath.c_str()) : remove(mPath.c_str());
   return result == 0 || KeepError();
 }
@@ -471,6 +500,9 @@ bool FolderItemImpUnix::CopyFileTo(FolderItemImp* destination) {
     ReportFailedAssertion(kSource, 597, "destination");
     return false;
   }
+  // cp reaches only items of the disk; any other destination (an item inside a
+  // volume, whose path means nothing to the disk) gets the stream copy.
+  if (!IsDiskItem(destination)) return FolderItemImp::CopyFileTo(destination);
   return RunFileCommand("cp", nullptr, destination);
 }
 
@@ -479,6 +511,8 @@ bool FolderItemImpUnix::MoveFileTo(FolderItemImp* destination) {
     ReportFailedAssertion(kSource, 1726, "destination");
     return false;
   }
+  // The source is deleted only after the stream copy succeeded.
+  if (!IsDiskItem(destination)) return FolderItemImp::MoveFileTo(destination);
   return RunFileCommand("mv", "-f", destination);
 }
 
@@ -492,8 +526,11 @@ void FolderItemImpUnix::MakeExecutable() {
 bool FolderItemImpUnix::Launch(const string& parameters, bool) {
   struct stat st;
   if (stat(mPath.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0111) == 0)) {
-    ShowURLCore(AbsolutePath(), parameters);
-    return true;
+    // No opener that started is a failure, as for a program that cannot start.
+    int32_t error = ShowURLCore(AbsolutePath(), parameters);
+    if (error == 0) return true;
+    mLastError = error;
+    return false;
   }
   std::vector<std::string> arguments = {mPath};
   if (!parameters.IsEmpty()) arguments.push_back(Bytes(parameters));

@@ -94,6 +94,9 @@ class FolderItemImpUnix : public FolderItemImp {
   bool KeepError();
   // The path without its last component (and without the "/" before it).
   std::string PathWithoutName() const;
+  // The path without the "/" the constructor adds to folders: the entry itself,
+  // never what a link at it points to.
+  std::string EntryPath() const;
   // Runs program with the arguments and the item's path first; true on exit status 0.
   bool RunFileCommand(const char* program, const char* option, const FolderItemImp* destination);
 

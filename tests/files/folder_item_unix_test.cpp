@@ -317,10 +317,72 @@ TEST_F(UnixItems, VisibilityRenames) {
   ItemPtr ghost = At(Path("ghost"));
   EXPECT_TRUE(ghost->SetName(Text("other"))) << "a missing item only changes the name it stands for";
   EXPECT_EQ(Bytes(ghost->AbsolutePath()), Path("other"));
-  ItemPtr blocked = At(Path("notes.txt"));
-  EXPECT_FALSE(blocked->SetName(Text("no/such/folder")));
-  EXPECT_EQ(blocked->mLastError, ENOENT);
-  EXPECT_EQ(Bytes(blocked->AbsolutePath()), Path("notes.txt"));
+}
+
+TEST_F(UnixItems, SetNameNamesAnEntryAndNeverReplacesOne) {
+  mkdir(Path("a").c_str(), 0755);
+  mkdir(Path("a/empty").c_str(), 0755);
+  mkdir(Path("a/d").c_str(), 0755);
+  mkdir(Path("b").c_str(), 0755);
+  WriteFile(Path("a/f"), "f's text");
+  WriteFile(Path("a/g"), "g's text");
+  struct Case {
+    const char* item;
+    const char* name;
+    int error;
+  } cases[] = {
+      {"a/f", "g", EEXIST},             // another file's name
+      {"a/d", "empty", EEXIST},         // an empty folder's name
+      {"a/f", "../b/g", EINVAL},        // a path, not a name
+      {"a/f", "no/such/folder", EINVAL},
+      {"a/d", "../b/d", EINVAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " to " + c.name);
+    ItemPtr item = At(Path(c.item));
+    std::string before = Bytes(item->AbsolutePath());
+    EXPECT_FALSE(item->SetName(Text(c.name)));
+    EXPECT_EQ(item->mLastError, c.error);
+    EXPECT_EQ(Bytes(item->AbsolutePath()), before);
+  }
+  EXPECT_EQ(ReadFile(Path("a/f")), "f's text");
+  EXPECT_EQ(ReadFile(Path("a/g")), "g's text");
+  EXPECT_TRUE(PathExists(Path("a/d")));
+  EXPECT_TRUE(PathExists(Path("a/empty")));
+  EXPECT_EQ(ItemPtr(At(Path("b"))->Item(0, 0)), nullptr) << "nothing moved into b";
+
+  ItemPtr folder = At(Path("a/d"));
+  EXPECT_TRUE(folder->SetName(Text("renamed")));
+  EXPECT_TRUE(folder->IsDirectory());
+  EXPECT_FALSE(PathExists(Path("a/d")));
+}
+
+TEST_F(UnixItems, ALinkToAFolderIsAnAliasAndDeletedAsALink) {
+  mkdir(Path("target").c_str(), 0755);
+  WriteFile(Path("target/inside"), "kept");
+  ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
+  ItemPtr link = At(Path("link"));
+  EXPECT_TRUE(link->IsAlias());
+  ItemPtr resolved(link->ResolveAlias(kResolveAliasFlag));
+  ASSERT_TRUE(resolved);
+  EXPECT_EQ(Bytes(resolved->AbsolutePath()), Path("target/"));
+  EXPECT_TRUE(link->Delete());
+  EXPECT_FALSE(PathExists(Path("link")));
+  EXPECT_EQ(ReadFile(Path("target/inside")), "kept");
+  EXPECT_FALSE(At(Path("target"))->IsAlias());
+}
+
+TEST_F(UnixItems, LaunchingADocumentWithNoOpenerFails) {
+  std::string browser = getenv("BROWSER") ? getenv("BROWSER") : "";
+  unsetenv("BROWSER");
+  setenv("PATH", Path("nowhere").c_str(), 1);
+  ForgetShowURLSettings();
+  WriteFile(Path("doc.txt"), "not executable");
+  ItemPtr doc = At(Path("doc.txt"));
+  EXPECT_FALSE(doc->Launch(Text(""), true));
+  EXPECT_EQ(doc->mLastError, ENOENT);
+  if (!browser.empty()) setenv("BROWSER", browser.c_str(), 1);
+  ForgetShowURLSettings();
 }
 
 TEST_F(UnixItems, FindFolder) {

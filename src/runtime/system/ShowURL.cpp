@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -67,21 +68,22 @@ std::string FirstOpenerOnPath() {
 
 }  // namespace
 
-void ShowURLCore(const string& target, const string& parameters) {
+int32_t ShowURLCore(const string& target, const string& parameters) {
   std::string text = target.GetUTF8String().CString();
   std::string program = Browser();
   if (program.empty()) {
     if (URLShowFunction urlShow = LibraryURLShow()) {
       void* error = nullptr;
-      if (urlShow(text.c_str(), &error)) return;
+      if (urlShow(text.c_str(), &error)) return 0;
     }
     program = FirstOpenerOnPath();
   }
-  if (program.empty()) return;
+  if (program.empty()) return ENOENT;
   std::vector<std::string> arguments = {program, text};
   if (!parameters.IsEmpty()) arguments.push_back(parameters.GetUTF8String().CString());
   int error = 0;
-  ChildProcess::Start(arguments, ChildProcess::Output::kDiscard, &error);
+  if (ChildProcess::Start(arguments, ChildProcess::Output::kDiscard, &error)) return 0;
+  return error != 0 ? error : ENOENT;
 }
 
 void ForgetShowURLSettings() {
