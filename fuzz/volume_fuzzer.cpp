@@ -1,7 +1,10 @@
 // Virtual-volume files over hostile bytes: each input is opened as a volume on a
 // copy of its bytes, and one fixed script walks the tree through the catalogue
-// and through the items, reads every file, then writes, moves and deletes. Runtime error reports (counts that do not fit a folder) are
-// recorded, not shown; nothing may crash, read outside its buffers or hang.
+// and through the items, reads every file, then writes, moves and deletes. The
+// items' script also runs on a fresh copy of the input, so its writes meet the
+// hostile bytes as they came. Runtime error reports (counts that do not fit a
+// folder) are recorded, not shown; nothing may crash, read outside its buffers
+// or hang.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The same bytes, changed by the first run, through the items of a volume object.
   RuntimeObject* volume = NewVirtualVolume(new VHFSVolume(new MemoryDisk(bytes), true));
+  volume_script::RunItems(volume);
+  RuntimeUnlockObject(volume);
+  auto fresh = std::make_shared<std::vector<uint8_t>>(data, data + size);
+  volume = NewVirtualVolume(new VHFSVolume(new MemoryDisk(fresh), true));
   volume_script::RunItems(volume);
   RuntimeUnlockObject(volume);
   return 0;

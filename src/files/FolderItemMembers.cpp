@@ -1,6 +1,7 @@
 // The FolderItem class's properties and methods: each forwards to one operation
 // of the object's imp. Getters answer the zero value without imp; setters and
 // methods report the missing imp and do nothing.
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "runtime/dates/DateObject.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/support/RandomAccessMechanism.h"
 
 namespace {
 
@@ -274,7 +276,13 @@ RuntimeObject* FolderItemAppendTextFile(RuntimeObject* item) {
   return StreamOf(item, __LINE__, true, [](FolderItemImp* imp) {
     RandomAccessMechanism* file = imp->OpenDataFile(kDataFork, true);
     if (!file) return CreatedTextFile(imp);
-    PositionAtEnd(file);
+    // Writing from anywhere but the end would overwrite the file's text.
+    if (!PositionAtEnd(file)) {
+      imp->mLastError = file->mLastError != 0 ? file->mLastError : EIO;
+      file->Close();
+      delete file;
+      return static_cast<RuntimeObject*>(nullptr);
+    }
     return WrapTextOutputStream(file);
   });
 }

@@ -15,7 +15,7 @@ RuntimeObject* WrapTextOutputStream(RandomAccessMechanism* stream) {
 }
 RuntimeObject* WrapBinaryStream(RandomAccessMechanism* stream) { return stream ? NewBinaryStream(stream) : nullptr; }
 
-void PositionAtEnd(RandomAccessMechanism* stream) {
+bool PositionAtEnd(RandomAccessMechanism* stream) {
   int64_t length = stream->Length();
-  stream->SetPosition(length > 0 ? uint64_t(length) : 0);
+  return length >= 0 && stream->SetPosition(uint64_t(length));
 }

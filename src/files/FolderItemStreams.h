@@ -9,5 +9,5 @@ class RandomAccessMechanism;
 RuntimeObject* WrapTextInputStream(RandomAccessMechanism* stream);
 RuntimeObject* WrapTextOutputStream(RandomAccessMechanism* stream);
 RuntimeObject* WrapBinaryStream(RandomAccessMechanism* stream);
-// Moves the stream's position to its end (for appending).
-void PositionAtEnd(RandomAccessMechanism* stream);
+// Moves the stream's position to its end (for appending); false when it could not.
+bool PositionAtEnd(RandomAccessMechanism* stream);

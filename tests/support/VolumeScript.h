@@ -87,6 +87,9 @@ inline void RunItems(RuntimeObject* volume) {
   if (std::unique_ptr<RandomAccessMechanism> file{item->CreateDataFile(string())}) {
     std::vector<char> bytes(3000, 's');
     file->Write(bytes.data(), int32_t(bytes.size()));
+    // A length past the blocks, then an append at the end.
+    file->SetLength(5000);
+    if (file->SetPosition(uint64_t(file->Length()))) file->Write(bytes.data(), 100);
   }
   std::unique_ptr<FolderItemImp> parent(item->Parent());
   item->MoveFileTo(parent.get());

@@ -2,6 +2,7 @@
 #include "files/volumes/BlockMap.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "files/volumes/VolumeFormat.h"
 
@@ -153,6 +154,12 @@ void BlockMap::Clear() {
   mRecords.clear();
   Reindex();
   mChanges++;
+}
+
+void BlockMap::Replace(BlockMap&& other) {
+  uint64_t changes = mChanges + 1;
+  *this = std::move(other);
+  mChanges = changes;
 }
 
 std::vector<uint8_t> BlockMap::Serialize(size_t prefix) const {

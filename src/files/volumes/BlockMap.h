@@ -34,6 +34,8 @@ class BlockMap {
   // The first record with that id gets the offset and the sequence.
   void SetPositionForId(uint32_t id, uint32_t offset, uint32_t sequence);
   void Clear();
+  // Takes the other map's records; counts as one change.
+  void Replace(BlockMap&& other);
 
   // The image: "BMap", the count n, then n records of offset, id and sequence;
   // 8 + 12 * n bytes, big-endian, after prefix bytes left for the caller.

@@ -3,6 +3,8 @@
 #include "files/volumes/VFSVolume.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/support/RandomAccessMechanism.h"
@@ -12,6 +14,9 @@ namespace {
 constexpr const char* kSource = "VFSVolume.cpp";
 // The most bytes AppendRun stores with one write.
 constexpr int64_t kRunBytes = int64_t(1) << 20;
+// The largest block-map image read, whatever the volume's length: 8 + 12 bytes per
+// block of the largest volume's smallest blocks, far inside the address space.
+constexpr int64_t kMaxMapImage = 8 + 12 * (kMaxVolumeLength / kMinBlockLength);
 
 }  // namespace
 
@@ -52,20 +57,24 @@ VFSVolume::VFSVolume(RandomAccessMechanism* diskFile, bool ownsDisk) : mDisk(dis
   mDiskLength = std::max<int64_t>(diskFile->Length(), 0);
   uint8_t start[8];
   if (!ReadAt(0, start, 8) || LoadBE32(start) != kVolumeMagic) return;
+  // Every version up to the current one opens, as the format says; the ones
+  // before 3 differ only in the byte order of their values.
   int32_t version = int32_t(LoadBE32(start + 4));
-  if (version < 1 || version > kVolumeVersion) return;
+  if (version > kVolumeVersion) return;
   mVersion = version;
   diskFile->mSwapBytes = 1;
   diskFile->mSwapDoubles = version != 1;
 
   BlockHeader first;
   if (!ReadHeader(kFirstBlockOffset, &first) || first.mFileID != kMapFileID ||
-      first.mBlockLength < kBlockHeaderSize + 8 + kBlockTrailerSize) {
+      first.mBlockLength < kBlockHeaderSize + 4 + kBlockTrailerSize) {
     return;
   }
   mValid = true;
   if (!LoadMap()) {
-    RebuildBlockMap();
+    // A volume whose blocks cannot all be read stays closed: an incomplete map
+    // saved over the old one would lose the files it left out.
+    mValid = RebuildBlockMap();
     SaveBlockMap();
   }
   mSavedChanges = mMap.Changes();
@@ -84,8 +93,17 @@ int32_t VFSVolume::DiskError() const { return mDisk ? mDisk->mLastError : 0; }
 bool VFSVolume::Flush() {
   if (!mValid) return false;
   bool saved = SaveBlockMap();
+  return FlushDisk() && saved;
+}
+
+bool VFSVolume::FlushDisk() {
+  // The stream's Flush answers nothing: a failure shows as an error it stores.
+  int32_t earlier = mDisk->mLastError;
+  mDisk->mLastError = 0;
   mDisk->Flush();
-  return saved;
+  if (mDisk->mLastError != 0) return false;
+  mDisk->mLastError = earlier;
+  return true;
 }
 
 void VFSVolume::SetBlockSizes(int64_t smallest, int64_t newLength, int64_t largest) {
@@ -99,7 +117,11 @@ void VFSVolume::SetBlockSizes(int64_t smallest, int64_t newLength, int64_t large
 bool VFSVolume::ReadAt(int64_t offset, void* buffer, int32_t count) {
   if (offset < 0 || count < 0 || offset + count > mDiskLength) return false;
   int32_t got = 0;
-  return mDisk->SetPosition(uint64_t(offset)) && mDisk->Read(buffer, count, &got) && got == count;
+  if (mDisk->SetPosition(uint64_t(offset)) && mDisk->Read(buffer, count, &got) && got == count) return true;
+  // Bytes inside the known length that cannot be read are a failure of the
+  // stream, not damage: nothing may be rebuilt from what was not read.
+  mReadFailed = true;
+  return false;
 }
 
 bool VFSVolume::WriteAt(int64_t offset, const void* buffer, int32_t count) {
@@ -107,7 +129,9 @@ bool VFSVolume::WriteAt(int64_t offset, const void* buffer, int32_t count) {
   if (mTailOffset >= 0 && offset < mTailOffset + int64_t(mTail.size()) && offset + count > mTailOffset) {
     mTailOffset = -1;
   }
-  if (mDisk->SetPosition(uint64_t(offset)) && mDisk->Write(buffer, count)) {
+  // A buffered write succeeds before its bytes reach the file; flushed here, a
+  // full disk fails this write and not some later read or seek.
+  if (mDisk->SetPosition(uint64_t(offset)) && mDisk->Write(buffer, count) && FlushDisk()) {
     mDiskLength = std::max(mDiskLength, offset + count);
     return true;
   }
@@ -139,12 +163,17 @@ bool VFSVolume::WriteHeader(int64_t offset, const BlockHeader& header) {
 
 // ---- The block map ----
 
-void VFSVolume::RebuildBlockMap() {
-  mMap.Clear();
+bool VFSVolume::RebuildBlockMap() {
+  BlockMap rebuilt;
   BlockHeader header;
+  mReadFailed = false;
   for (int64_t offset = kFirstBlockOffset; ReadHeader(offset, &header); offset += int64_t(header.mBlockLength)) {
-    mMap.Add(header.mFileID, uint32_t(offset), header.mFileID ? header.mSequence : 0);
+    rebuilt.Add(header.mFileID, uint32_t(offset), header.mFileID ? header.mSequence : 0);
   }
+  // A scan cut short by a failed read would forget every block after it.
+  if (mReadFailed) return false;
+  mMap.Replace(std::move(rebuilt));
+  return true;
 }
 
 bool VFSVolume::LoadMap() {
@@ -154,10 +183,20 @@ bool VFSVolume::LoadMap() {
   int32_t count = 4;
   bool ok = SeekFile(index, 4) && ReadFile(index, &count, sizeWord);
   uint32_t size = ok ? LoadBE32(sizeWord) : 0;
-  ok = ok && size >= 8 && (size - 8) % 12 == 0 && int64_t(size) <= mDiskLength;
+  // The image holds one record per block, and every block takes at least 32
+  // bytes of the file: a larger size word is damage, not a size to allocate.
+  int64_t mostRecords = mDiskLength / kMinBlockLength;
+  ok = ok && size >= 8 && (size - 8) % 12 == 0 && int64_t(size) <= 8 + 12 * mostRecords &&
+       int64_t(size) <= kMaxMapImage;
   std::vector<uint8_t> image;
   if (ok) {
-    image.resize(size);
+    try {
+      image.resize(size);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  if (ok) {
     count = int32_t(size);
     ok = ReadFile(index, &count, image.data());
   }
@@ -203,9 +242,9 @@ bool VFSVolume::FindFirstBlock(uint32_t id, int64_t* offset, BlockHeader* header
     }
     return false;
   }
+  mReadFailed = false;
   MapAnswer answer = FindFirstBlockInMap(id, offset, header);
-  if (answer == MapAnswer::kStale) {
-    RebuildBlockMap();
+  if (answer == MapAnswer::kStale && !mReadFailed && RebuildBlockMap()) {
     answer = FindFirstBlockInMap(id, offset, header);
   }
   return answer == MapAnswer::kFound;
@@ -216,7 +255,9 @@ bool VFSVolume::ReuseFreeBlock(uint32_t id, uint32_t sequence, int64_t* offset, 
     bool stale = false;
     BlockHeader header;
     for (int32_t at = mMap.Find(0, offset, 0, 0); at >= 0; at = mMap.Find(0, offset, at + 1, 0)) {
+      mReadFailed = false;
       if (!ReadHeader(*offset, &header) || header.mFileID != 0) {
+        if (mReadFailed) return false;
         stale = true;
         break;
       }
@@ -229,14 +270,13 @@ bool VFSVolume::ReuseFreeBlock(uint32_t id, uint32_t sequence, int64_t* offset, 
       *length = int64_t(header.mBlockLength);
       return true;
     }
-    if (!stale) return false;
-    RebuildBlockMap();
+    if (!stale || !RebuildBlockMap()) return false;
   }
   return false;
 }
 
 bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t lead,
-                             int64_t* base, int64_t* blocks, bool* linked) {
+                             int64_t writerBlock, int64_t* base, int64_t* blocks, bool* linked) {
   int64_t length = mNewBlockLength;
   int64_t room = length - kMinBlockLength;
   *base = mDiskLength;
@@ -246,8 +286,11 @@ bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data
   // bytes are at hand it is written whole, with the link to the run in its header.
   int64_t head = 0;
   if (lead > 0) {
+    // The kept bytes stand for the writer's block only when they are that block:
+    // in a damaged volume another file's chain can end at the same place.
     int64_t tail = int64_t(mTail.size());
-    *linked = mTailOffset >= 0 && mTailOffset + tail == *base && tail >= lead + kMinBlockLength;
+    *linked = mTailOffset >= 0 && mTailOffset == writerBlock && mTailOffset + tail == *base &&
+              tail >= lead + kMinBlockLength;
     head = *linked ? tail : lead + kBlockTrailerSize;
   }
   int64_t total = head + *blocks * length;
@@ -300,7 +343,7 @@ int64_t VFSVolume::AllocateBlock(uint32_t id, uint32_t sequence, int64_t* length
   if (mMap.FreeCount() > 0 && ReuseFreeBlock(id, sequence, &offset, length)) return offset;
   int64_t blocks = 0;
   bool linked = false;
-  if (!AppendBlocks(id, sequence, nullptr, 0, 0, &offset, &blocks, &linked)) return -1;
+  if (!AppendBlocks(id, sequence, nullptr, 0, 0, -1, &offset, &blocks, &linked)) return -1;
   *length = mNewBlockLength;
   return offset;
 }
@@ -469,7 +512,10 @@ bool VFSVolume::AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count
   int64_t blocks = 0;
   uint32_t sequence = info->mBlockHeader.mSequence + 1;
   bool linked = false;
-  if (!AppendBlocks(info->mBlockHeader.mFileID, sequence, data, bytes, lead, &base, &blocks, &linked)) return false;
+  if (!AppendBlocks(info->mBlockHeader.mFileID, sequence, data, bytes, lead, info->mBlockStart, &base, &blocks,
+                    &linked)) {
+    return false;
+  }
   info->mBlockHeader.mNextBlock = double(base);
   if (!linked && !WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
   int64_t room = mNewBlockLength - kMinBlockLength;

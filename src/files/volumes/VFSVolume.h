@@ -31,7 +31,8 @@ class VFSVolume {
   int32_t Version() const { return mVersion; }
   // The stream's last error; 0 when it has none.
   int32_t DiskError() const;
-  // Saves the block map and flushes the stream; false when saving failed.
+  // Saves the block map and flushes the stream; false when saving or the
+  // stream's flush failed (the stream keeps the error).
   bool Flush();
   void SetBlockSizes(int64_t smallest, int64_t newLength, int64_t largest);
 
@@ -61,8 +62,8 @@ class VFSVolume {
 
   bool SaveBlockMap();
   // Rebuilds the map from the blocks, from offset 8 up to the first block that
-  // cannot be.
-  void RebuildBlockMap();
+  // cannot be. False, with the map kept, when a read of the stream failed.
+  bool RebuildBlockMap();
   const BlockMap& Map() const { return mMap; }
   // Whether catalogue values are stored big-endian (version 3).
   bool BigEndianValues() const { return mVersion > 2; }
@@ -86,8 +87,12 @@ class VFSVolume {
   VFSVolume() = default;
 
   OpenFileInfo* Entry(int16_t index);
+  // A read inside the known length that fails sets mReadFailed.
   bool ReadAt(int64_t offset, void* buffer, int32_t count);
+  // True only when the bytes reached the stream's file (the stream is flushed).
   bool WriteAt(int64_t offset, const void* buffer, int32_t count);
+  // Flushes the stream: false when its flush stored an error.
+  bool FlushDisk();
   // Reads a block header and checks it: the tag, and a whole length of at least 32
   // with the block inside the stream.
   bool ReadHeader(int64_t offset, BlockHeader* header);
@@ -108,9 +113,10 @@ class VFSVolume {
   // Appends blocks holding data (count bytes at most, zero-padded) at the end of
   // the stream in one write, each with the next one as its successor. The first
   // lead bytes instead fill the rest of the block that ends the stream.
+  // writerBlock: the offset of the block the lead bytes go to (-1: none).
   // linked: the lead's block was written whole, its header linking to the run.
   bool AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t lead,
-                    int64_t* base, int64_t* blocks, bool* linked);
+                    int64_t writerBlock, int64_t* base, int64_t* blocks, bool* linked);
   // Extends the entry's chain at its last block by blocks appended at the end of
   // the stream, holding the next bytes of a write; the first lead bytes fill the
   // last block's room (it must end the stream). The entry moves to the last new
@@ -138,4 +144,6 @@ class VFSVolume {
   // any other write to it forgets them.
   std::vector<uint8_t> mTail;
   int64_t mTailOffset = -1;
+  // Set by a read of the stream that failed; tells a failed read from damage.
+  bool mReadFailed = false;
 };

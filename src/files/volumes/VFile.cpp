@@ -1,6 +1,7 @@
 // The byte stream over a file item of a virtual volume.
 #include "files/volumes/VFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -71,7 +72,23 @@ bool VFile::SetPosition(uint64_t position) {
 
 bool VFile::SetLength(uint64_t length) {
   if (!IsOpen() || length > uint64_t(INT32_MAX)) return Failed();
+  // A file made longer reads zeros in its new bytes, as a disk file does; they
+  // are written, so the file's blocks reach its length and reads and appends
+  // work up to it.
+  if (int64_t(length) > mLength && !WriteZeros(mLength, int32_t(length))) return false;
   mLength = int32_t(length);
+  return true;
+}
+
+bool VFile::WriteZeros(int32_t from, int32_t to) {
+  static const uint8_t kZeros[4096] = {};
+  mNeedsSeek = true;
+  if (!mVolume->SeekFile(mFileIndex, kRecordSize + int64_t(from))) return Failed();
+  for (int32_t at = from; at < to;) {
+    int32_t n = std::min<int32_t>(to - at, int32_t(sizeof kZeros));
+    if (!mVolume->WriteFile(mFileIndex, kZeros, n)) return Failed();
+    at += n;
+  }
   return true;
 }
 

@@ -24,7 +24,8 @@ class VFile : public RandomAccessMechanism {
   // Fails beyond the capacity of the file's chain of blocks.
   bool SetPosition(uint64_t position) override;
   int64_t Length() override { return mLength; }
-  // Changes the recorded length only; lengths beyond 2 GiB are refused.
+  // A shorter length changes the recorded length only; a longer one writes zeros
+  // from the old length to the new. Lengths beyond 2 GiB are refused.
   bool SetLength(uint64_t length) override;
   int64_t Position() override { return mPosition; }
   void Flush() override;
@@ -36,6 +37,8 @@ class VFile : public RandomAccessMechanism {
  private:
   bool Failed();
   bool Reposition();
+  // Writes zeros over the file's bytes from one position up to another.
+  bool WriteZeros(int32_t from, int32_t to);
   // Writes the length into the record when it differs from the stored one.
   bool StoreLength();
 

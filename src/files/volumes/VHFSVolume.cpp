@@ -239,9 +239,10 @@ bool VHFSVolume::ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry
   loaded.reserve(ids.size());
   for (uint32_t id : ids) {
     // A folder that lists itself, an id naming no item, or a child that names
-    // another parent is damage; so no walk down from the root meets a cycle.
+    // another parent is damage; so no walk down from the root meets a cycle. The
+    // damaged entry is left out and its sound siblings are listed.
     Record record;
-    if (id == folder.id || !ReadRecord(id, &record) || record.type == 0 || record.parent != folder.id) return false;
+    if (id == folder.id || !ReadRecord(id, &record) || record.type == 0 || record.parent != folder.id) continue;
     CatalogEntry child;
     child.id = id;
     child.name = record.name;

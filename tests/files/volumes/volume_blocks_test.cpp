@@ -177,7 +177,6 @@ TEST_F(VolumeBlocksTest, ForeignOrBrokenStartsGiveInvalidVolumes) {
   const Case cases[] = {
       {"magic", 0, {'V', 'F', 'S', 'w'}},
       {"version 4", 4, {0, 0, 0, 4}},
-      {"version 0", 4, {0, 0, 0, 0}},
       {"first block of 35 bytes", 20, {0x40, 0x41, 0x80, 0, 0, 0, 0, 0}},
       {"first block of another file", 12, {0, 0, 0, 2}},
   };
@@ -194,6 +193,43 @@ TEST_F(VolumeBlocksTest, ForeignOrBrokenStartsGiveInvalidVolumes) {
   AlertCapture alerts;
   EXPECT_EQ(VFSVolume::Create(nullptr, true), nullptr);
   EXPECT_EQ(alerts.conditions(), std::vector<std::string>{"diskFile"});
+}
+
+TEST_F(VolumeBlocksTest, EveryStartTheFormatAllowsOpensAndTakesFiles) {
+  Create().reset();
+  const Bytes good = *mBytes;
+  Bytes version0 = good;
+  version0[7] = 0;
+  // A first block of 36 bytes holds the id counter only: the map's size word and
+  // image go to blocks its chain gains.
+  Bytes shortFirst(good.begin(), good.begin() + 40);
+  peer::PutDouble(shortFirst, 20, 36.0, true);
+  shortFirst.insert(shortFirst.end(), {0x42, 0x6C, 0x6B, 0x45});
+  Bytes data(2000);
+  for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i * 5 + 1);
+  for (const auto& [what, start] : {std::pair{"version 0", version0}, std::pair{"first block of 36 bytes", shortFirst}}) {
+    SCOPED_TRACE(what);
+    *mBytes = start;
+    {
+      auto volume = Open();
+      ASSERT_TRUE(volume->IsValid());
+      ASSERT_EQ(volume->CreateFile(), 2u);
+      int16_t index = volume->OpenFile(2);
+      ASSERT_GE(index, 0);
+      ASSERT_TRUE(volume->WriteFile(index, data.data(), int32_t(data.size())));
+      volume->CloseFile(index);
+    }
+    auto reopened = Open();
+    ASSERT_TRUE(reopened->IsValid());
+    int16_t index = reopened->OpenFile(2);
+    ASSERT_GE(index, 0);
+    Bytes back(data.size());
+    int32_t count = int32_t(back.size());
+    ASSERT_TRUE(reopened->ReadFile(index, &count, back.data()));
+    EXPECT_EQ(back, data);
+    reopened->CloseFile(index);
+    EXPECT_EQ(reopened->CreateFile(), 3u);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // script of walks, reads, writes and deletions ends on it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -9,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "files/DataFile.h"
+#include "files/volumes/VFSVolume.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VHFSVolume.h"
 #include "support/AlertCapture.h"
@@ -125,15 +129,23 @@ TEST(VolumeDamageTest, DamagedVolumesFailCleanly) {
   }
 }
 
-TEST(VolumeDamageTest, ParentCyclesAndSelfListingFoldersAreRefused) {
+TEST(VolumeDamageTest, DamagedChildrenAreLeftOutAndTheirSiblingsListed) {
   const Bytes base = BaseVolume();
   const peer::Reader reader(base);
   AlertCapture alerts;
   struct Case {
     size_t damage;
-    uint32_t folder;  // the folder whose listing fails
+    uint32_t folder;
+    std::vector<uint32_t> listed;  // the sound children that stay listed
   };
-  for (Case c : {Case{16, 2}, Case{18, 4}, Case{19, 5}, Case{20, 2}, Case{21, 2}}) {
+  const Case cases[] = {
+      {16, 2, {3}},  // f names g as its parent
+      {18, 4, {}},   // f lists itself
+      {19, 5, {}},   // g lists the root
+      {20, 2, {3}},  // the root's second id names no item
+      {21, 2, {4}},  // the root's first id names the map
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(kDamages[c.damage].what);
     auto bytes = std::make_shared<Bytes>(base);
     kDamages[c.damage].apply(*bytes, reader);
@@ -141,7 +153,10 @@ TEST(VolumeDamageTest, ParentCyclesAndSelfListingFoldersAreRefused) {
     ASSERT_TRUE(catalog.IsValid());
     CatalogEntry folder{c.folder, string(), kFolderType};
     std::vector<CatalogEntry> children;
-    EXPECT_FALSE(catalog.ListFolder(folder, &children));
+    ASSERT_TRUE(catalog.ListFolder(folder, &children));
+    std::vector<uint32_t> ids;
+    for (const CatalogEntry& child : children) ids.push_back(child.id);
+    EXPECT_EQ(ids, c.listed);
   }
   // With f's parent g, moving anything into g or f is refused: their walk up never
   // reaches the root.
@@ -166,6 +181,65 @@ TEST(VolumeDamageTest, CutFilesOpenInvalidOrRebuilt) {
     bool opened = OpenAndRun(Bytes(base.begin(), base.begin() + long(cut)));
     EXPECT_EQ(opened, cut >= 48);
   }
+}
+
+// A file whose only block reaches the end of the stream through the block that
+// was appended last: a write that outgrows it must extend its own chain, not the
+// appended block's.
+TEST(VolumeDamageTest, AWriteIntoOverlappingBlocksExtendsTheWritersChain) {
+  auto bytes = std::make_shared<Bytes>();
+  {
+    std::unique_ptr<VFSVolume> volume(VFSVolume::Create(new MemoryDisk(bytes), true));
+    ASSERT_EQ(volume->CreateFile(), 2u);
+  }
+  // File 2's block at 48 is stretched to the end of the block the next session appends.
+  const size_t sessionStart = bytes->size();
+  const double stretched = double(sessionStart + 1024 - 48);
+  peer::PutDouble(*bytes, 48 + 12, stretched, true);
+  VFSVolume volume(new MemoryDisk(bytes), true);
+  ASSERT_TRUE(volume.IsValid());
+  ASSERT_EQ(volume.CreateFile(), 3u);
+  int16_t index = volume.OpenFile(2);
+  ASSERT_GE(index, 0);
+  const int64_t at = int64_t(stretched) - 32 - 968;
+  Bytes data(2000);
+  for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i * 3 + 7);
+  ASSERT_TRUE(volume.SeekFile(index, at));
+  ASSERT_TRUE(volume.WriteFile(index, data.data(), int32_t(data.size())));
+  ASSERT_TRUE(volume.SeekFile(index, at));
+  Bytes back(data.size());
+  int32_t count = int32_t(back.size());
+  EXPECT_TRUE(volume.ReadFile(index, &count, back.data()));
+  EXPECT_EQ(count, 2000);
+  EXPECT_EQ(back, data);
+  volume.CloseFile(index);
+}
+
+// A map size word far beyond anything the volume could hold, in a sparse file of
+// 3.1 GB: damage, so the map is rebuilt; nothing is allocated for it.
+TEST(VolumeDamageTest, AHugeMapSizeWordIsRebuiltNotAllocated) {
+  char pattern[] = "/tmp/vq-volume-map-XXXXXX";
+  int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  Bytes base = BaseVolume();
+  peer::Put32(base, 40, 3000000008u, true);
+  ASSERT_EQ(write(fd, base.data(), base.size()), ssize_t(base.size()));
+  ASSERT_EQ(ftruncate(fd, off_t(3100000000LL)), 0);
+  close(fd);
+  {
+    auto* disk = static_cast<UnixDataFile*>(NewUnixDataFile());
+    ASSERT_TRUE(disk->Open(pattern, kDataFileReadWrite));
+    VHFSVolume catalog(disk, true);
+    ASSERT_TRUE(catalog.IsValid());
+    std::vector<CatalogEntry> children;
+    ASSERT_TRUE(catalog.ListFolder(catalog.Root(), &children));
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0].id, 3u);
+    EXPECT_EQ(children[1].id, 4u);
+    AlertCapture alerts;
+    volume_script::Run(catalog);
+  }
+  unlink(pattern);
 }
 
 }  // namespace

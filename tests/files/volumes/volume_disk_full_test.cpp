@@ -4,9 +4,11 @@
 // valid and holds what was flushed before the first failure.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
+#include "files/volumes/VFSVolume.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VHFSVolume.h"
 #include "support/AlertCapture.h"
@@ -90,6 +92,43 @@ TEST(VolumeDiskFullTest, EveryFailureIsReportedAndFlushedDataSurvives) {
     EXPECT_EQ(back, expected);
   }
   for (int s = kNothing; s <= kAllFlushed; s++) EXPECT_GT(stages[s], 0) << "stage " << s;
+}
+
+// A stream whose writes succeed but whose flush fails, as a buffered file on a
+// full disk does.
+class FlushFailingDisk : public MemoryDisk {
+ public:
+  using MemoryDisk::MemoryDisk;
+  void Flush() override {
+    if (failing) mLastError = ENOSPC;
+  }
+  bool failing = false;
+};
+
+TEST(VolumeDiskFullTest, AFailedStreamFlushReachesTheCaller) {
+  auto bytes = std::make_shared<Bytes>();
+  auto* disk = new FlushFailingDisk(bytes);
+  std::unique_ptr<VHFSVolume> catalog(VHFSVolume::Create(disk, true));
+  ASSERT_TRUE(catalog);
+  CatalogEntry item = catalog->CreateItem(catalog->Root(), "data", kAnyType);
+  ASSERT_FALSE(item.IsEmpty());
+  std::unique_ptr<VFile> file(catalog->OpenFile(item));
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(catalog->Flush());
+  disk->failing = true;
+  EXPECT_FALSE(catalog->Flush());
+  EXPECT_EQ(catalog->Volume()->DiskError(), ENOSPC);
+  const Bytes data = Pattern(100, 3);
+  EXPECT_FALSE(file->Write(data.data(), int32_t(data.size()))) << "the bytes did not reach the file";
+  EXPECT_EQ(file->mLastError, ENOSPC);
+  file->mLastError = 0;
+  file->Flush();
+  EXPECT_EQ(file->mLastError, ENOSPC);
+  disk->failing = false;
+  file->mLastError = 0;
+  EXPECT_TRUE(file->Write(data.data(), int32_t(data.size())));
+  file->Flush();
+  EXPECT_EQ(file->mLastError, 0);
 }
 
 }  // namespace

@@ -4,11 +4,18 @@
 // volume kept inside another volume.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/FolderItem.h"
+#include "files/FolderItemEntries.h"
+#include "files/FolderItemImpUnix.h"
+#include "files/TextStreams.h"
 #include "files/volumes/FolderItemImpVirtual.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VHFSVolume.h"
@@ -273,6 +280,94 @@ class StubItem : public FolderItemImp {
  private:
   bool mLocked;
 };
+
+// The names a real folder holds.
+std::vector<std::string> DiskNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  return names;
+}
+
+TEST_F(VolumeItemsTest, DiskFilesCopiedOrMovedIntoTheVolumeStayInside) {
+  char pattern[] = "/tmp/vq-volume-items-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern));
+  const std::string real = pattern;
+  const std::string outside = real + "/outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+  // Folders inside the volume whose path is the real folder's: a copy made by
+  // the path would land there.
+  Item tmp = Child(mRoot.get(), "tmp");
+  ASSERT_TRUE(tmp->CreateAsFolder());
+  Item mirror = Child(tmp.get(), real.substr(5).c_str());
+  ASSERT_TRUE(mirror->CreateAsFolder());
+  Item inner = Child(mirror.get(), "outside");
+  ASSERT_TRUE(inner->CreateAsFolder());
+  {
+    std::unique_ptr<FolderItemImp> source(NewItemForPath((real + "/source.txt").c_str()));
+    WriteAll(source->CreateDataFile(string()), "copied bytes");
+    Item copy = Child(inner.get(), "copy.txt");
+    EXPECT_TRUE(source->CopyFileTo(copy.get()));
+    EXPECT_EQ(ReadAll(copy.get()), "copied bytes");
+    EXPECT_TRUE(source->CopyFileTo(inner.get())) << "into the folder, under the source's name";
+    EXPECT_EQ(ReadAll(Child(inner.get(), "source.txt").get()), "copied bytes");
+    Item moved = Child(inner.get(), "moved.txt");
+    EXPECT_TRUE(source->MoveFileTo(moved.get()));
+    EXPECT_EQ(ReadAll(moved.get()), "copied bytes");
+    EXPECT_FALSE(source->Exists()) << "a move takes the source away once copied";
+  }
+  EXPECT_EQ(Names(inner.get()), (std::vector<std::string>{"copy.txt", "source.txt", "moved.txt"}));
+  EXPECT_TRUE(DiskNames(outside).empty()) << "nothing was written outside the volume";
+  // A move whose copy fails keeps its source.
+  {
+    std::unique_ptr<FolderItemImp> source(NewItemForPath((real + "/kept.txt").c_str()));
+    WriteAll(source->CreateDataFile(string()), "kept");
+    StubItem unwritable(false);
+    EXPECT_FALSE(source->MoveFileTo(&unwritable));
+    EXPECT_TRUE(source->Exists());
+  }
+  ASSERT_EQ(system(("rm -rf " + real).c_str()), 0);
+}
+
+TEST_F(VolumeItemsTest, AppendingKeepsTheTextWhenTheLengthPassedTheBlocks) {
+  Item file = File("log.txt", "FIRST LINE KEPT\n");
+  {
+    std::unique_ptr<RandomAccessMechanism> stream(file->OpenDataFile(kDataFork, true));
+    ASSERT_TRUE(stream->SetLength(5000));
+    ASSERT_TRUE(stream->Close());
+  }
+  RuntimeObject* object = ItemObject(file->Clone());
+  RuntimeObject* out = FolderItemAppendTextFile(object);
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(reinterpret_cast<TextOutputStreamObject*>(out)->mechanism->Write("appended\n", 9));
+  TextOutputStreamClose(out);
+  RuntimeUnlockObject(out);
+  std::string all = ReadAll(file.get());
+  ASSERT_EQ(all.size(), 5009u);
+  EXPECT_EQ(all.substr(0, 16), "FIRST LINE KEPT\n");
+  EXPECT_EQ(all.substr(16, 4984), std::string(4984, '\0')) << "the new bytes read as zeros";
+  EXPECT_EQ(all.substr(5000), "appended\n");
+
+  // A record whose length lies beyond the blocks: the append cannot reach the
+  // end, so it answers nil and writes nothing.
+  VHFSVolume* catalog = VirtualVolumeCatalog(mVolume);
+  std::vector<CatalogEntry> children;
+  ASSERT_TRUE(catalog->ListFolder(catalog->Root(), &children));
+  ASSERT_EQ(children.size(), 1u);
+  CatalogInfo info;
+  ASSERT_TRUE(catalog->GetInfo(children[0], &info));
+  info.length = 1e6;
+  ASSERT_TRUE(catalog->SetInfo(info));
+  EXPECT_EQ(FolderItemAppendTextFile(object), nullptr);
+  EXPECT_NE(reinterpret_cast<FolderItemObject*>(object)->mImp->mLastError, 0);
+  EXPECT_EQ(ReadAll(file.get()).substr(0, 16), "FIRST LINE KEPT\n");
+  RuntimeUnlockObject(object);
+}
 
 TEST(VolumeMembersTest, LockedOrUnwritableItemsMakeNoVolume) {
   for (bool locked : {true, false}) {

@@ -1,0 +1,194 @@
+// Volumes over real files that fill up: a small tmpfs mounted by the test, and
+// byte-exact file-size limits. The stdio stream buffers, so a full disk shows only
+// when the bytes go out; whatever the volume answered success for must be there
+// after closing and reopening, and whatever failed must say so.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../TempFolderTest.h"
+#include "files/DataFile.h"
+#include "files/volumes/VFile.h"
+#include "files/volumes/VFSVolume.h"
+#include "files/volumes/VHFSVolume.h"
+#include "support/AlertCapture.h"
+
+namespace volume_real_disk_test {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Pattern(size_t size, int seed) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; i++) b[i] = uint8_t(seed * 7 + i * 13);
+  return b;
+}
+
+// What the scenario was told had succeeded: folders made and files written,
+// flushed and closed, each followed by a successful flush of the volume.
+struct Made {
+  std::vector<std::string> folders;
+  struct File {
+    std::string folder;  // empty: in the root
+    std::string name;
+    Bytes bytes;
+  };
+  std::vector<File> files;
+  int failures = 0;
+};
+
+// Steps until the first failure, checking that the failure carries an error code.
+void Fill(const std::string& path, size_t fileSize, int steps, Made* made) {
+  auto* disk = static_cast<UnixDataFile*>(NewUnixDataFile());
+  if (!disk->Create(path.c_str())) {
+    delete disk;
+    made->failures++;
+    return;
+  }
+  std::unique_ptr<VHFSVolume> catalog(VHFSVolume::Create(disk, true));
+  if (!catalog) {
+    made->failures++;
+    return;
+  }
+  auto failed = [&](int32_t error, const char* what) {
+    EXPECT_NE(error, 0) << what << " failed without an error code";
+    made->failures++;
+  };
+  if (!catalog->Flush()) return failed(catalog->Volume()->DiskError(), "the first flush");
+  CatalogEntry root = catalog->Root();
+  for (int i = 0; i < steps; i++) {
+    std::string folderName = "folder " + std::to_string(i);
+    CatalogEntry folder = catalog->CreateFolder(root, folderName.c_str());
+    if (folder.IsEmpty()) return failed(catalog->Volume()->DiskError(), "CreateFolder");
+    if (!catalog->Flush()) return failed(catalog->Volume()->DiskError(), "flushing a folder");
+    made->folders.push_back(folderName);
+    std::string name = "file " + std::to_string(i);
+    CatalogEntry item = catalog->CreateItem(i % 2 ? folder : root, name.c_str(), kAnyType);
+    if (item.IsEmpty()) return failed(catalog->Volume()->DiskError(), "CreateItem");
+    std::unique_ptr<VFile> file(catalog->OpenFile(item));
+    if (!file) return failed(catalog->Volume()->DiskError(), "OpenFile");
+    Bytes bytes = Pattern(fileSize + size_t(i) * 97, i);
+    if (!file->Write(bytes.data(), int32_t(bytes.size()))) return failed(file->mLastError, "Write");
+    file->Flush();
+    if (file->mLastError != 0) return failed(file->mLastError, "VFile::Flush");
+    if (!file->Close()) return failed(file->mLastError, "VFile::Close");
+    if (!catalog->Flush()) return failed(catalog->Volume()->DiskError(), "VHFSVolume::Flush");
+    made->files.push_back({i % 2 ? folderName : std::string(), name, bytes});
+  }
+}
+
+std::string NameOf(const CatalogEntry& e) { return std::string(e.name.CString(), size_t(e.name.Length())); }
+
+// Reopens the volume: every folder and file made is listed, every file reads back.
+void CheckReopened(const std::string& path, const Made& made) {
+  if (made.folders.empty()) return;
+  auto* disk = static_cast<UnixDataFile*>(NewUnixDataFile());
+  ASSERT_TRUE(disk->Open(path.c_str(), kDataFileReadWrite));
+  VHFSVolume catalog(disk, true);
+  ASSERT_TRUE(catalog.IsValid());
+  std::vector<CatalogEntry> top;
+  ASSERT_TRUE(catalog.ListFolder(catalog.Root(), &top));
+  auto find = [&](const std::vector<CatalogEntry>& list, const std::string& name) {
+    for (const CatalogEntry& e : list) {
+      if (NameOf(e) == name) return e;
+    }
+    return CatalogEntry();
+  };
+  for (const std::string& folder : made.folders) EXPECT_FALSE(find(top, folder).IsEmpty()) << folder;
+  for (const Made::File& f : made.files) {
+    SCOPED_TRACE(f.name);
+    std::vector<CatalogEntry> list = top;
+    if (!f.folder.empty()) {
+      ASSERT_TRUE(catalog.ListFolder(find(top, f.folder), &list));
+    }
+    CatalogEntry item = find(list, f.name);
+    ASSERT_FALSE(item.IsEmpty());
+    std::unique_ptr<VFile> file(catalog.OpenFile(item));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->Length(), int64_t(f.bytes.size()));
+    Bytes back(f.bytes.size());
+    int32_t got = 0;
+    ASSERT_TRUE(file->Read(back.data(), int32_t(back.size()), &got));
+    EXPECT_TRUE(back == f.bytes);
+  }
+}
+
+class VolumeRealDiskTest : public TempFolderTest {
+ protected:
+  void TearDown() override {
+    if (mMounted) umount2(mFolder.c_str(), MNT_DETACH);
+    TempFolderTest::TearDown();
+  }
+  // A tmpfs of the size on the test's folder; false when this process may not mount.
+  bool MountSmallDisk(const char* size, std::string* why) {
+    std::string options = std::string("size=") + size;
+    if (mount("tmpfs", mFolder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      *why = strerror(errno);
+      return false;
+    }
+    mMounted = true;
+    return true;
+  }
+  bool mMounted = false;
+};
+
+TEST_F(VolumeRealDiskTest, AFullTmpfsFailsTheWriteAndKeepsWhatWasFlushed) {
+  std::string why;
+  if (!MountSmallDisk("128k", &why)) GTEST_SKIP() << "cannot mount a tmpfs here (" << why << ")";
+  AlertCapture alerts;
+  // Files of several sizes, so that the disk fills at different steps.
+  for (size_t fileSize : {700, 3000, 9000}) {
+    SCOPED_TRACE("files of " + std::to_string(fileSize) + " bytes");
+    std::string path = Path(("volume" + std::to_string(fileSize)).c_str());
+    Made made;
+    Fill(path, fileSize, 1000, &made);
+    EXPECT_EQ(made.failures, 1) << "the disk never filled";
+    CheckReopened(path, made);
+    unlink(path.c_str());
+  }
+}
+
+TEST_F(VolumeRealDiskTest, FileSizeLimitsFailTheWriteAndKeepWhatWasFlushed) {
+  // Past the limit a write fails with EFBIG instead of stopping the process.
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit saved = {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  AlertCapture alerts;
+  // The whole script's file, to choose limits across it.
+  Made whole;
+  Fill(Path("whole"), 1500, 4, &whole);
+  ASSERT_EQ(whole.failures, 0);
+  const off_t total = [&] {
+    struct stat st = {};
+    stat(Path("whole").c_str(), &st);
+    return st.st_size;
+  }();
+  for (off_t limit = 0; limit <= total + 64; limit += 53) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    std::string path = Path("limited");
+    unlink(path.c_str());
+    Made made;
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(limit);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Fill(path, 1500, 4, &made);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(made.failures, limit < total ? 1 : 0);
+    CheckReopened(path, made);
+    if (HasFatalFailure()) break;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+}
+
+}  // namespace volume_real_disk_test
