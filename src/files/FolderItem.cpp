@@ -65,6 +65,8 @@ __attribute__((noinline)) RuntimeObject* GetFolderItemCore(const string& text, b
         if (raised) *raised = true;
         return nullptr;
       }
+      // A zero byte would end the path early: the item would act on another file.
+      if (!UsableAsPath(text)) return nullptr;
       imp = NewItemForPath(text);
       break;
     case kPathURL:

@@ -78,7 +78,33 @@ void DeleteFile(const std::string& path) {
   unlink(path.c_str());
 }
 
-void DeleteFolder(const std::string& path) {
+// Where an entry lives: its device, and its mount when the system tells it (a
+// folder bind-mounted from the same device differs only in that).
+struct Place {
+  dev_t device = 0;
+  uint64_t mount = 0;
+  bool mountKnown = false;
+  bool operator!=(const Place& other) const {
+    return device != other.device || (mountKnown && other.mountKnown && mount != other.mount);
+  }
+};
+
+// lstat, and the entry's place.
+bool Look(const std::string& path, struct stat* st, Place* place) {
+  if (lstat(path.c_str(), st) != 0) return false;
+  place->device = st->st_dev;
+  struct statx sx;
+  place->mountKnown = statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) == 0 &&
+                      (sx.stx_mask & STATX_MNT_ID) != 0;
+  place->mount = place->mountKnown ? sx.stx_mnt_id : 0;
+  return true;
+}
+
+void DeleteEntry(const std::string& path, const Place& home);
+
+// The folder's entries, then the folder. Only entries in the temporary item's own
+// file system go: whatever is mounted inside it is not part of it.
+void DeleteFolder(const std::string& path, const Place& home) {
   std::vector<std::string> entries;
   if (DIR* dir = opendir(path.c_str())) {
     while (dirent* entry = readdir(dir)) {
@@ -87,8 +113,20 @@ void DeleteFolder(const std::string& path) {
     }
     closedir(dir);
   }
-  for (const std::string& name : entries) DeleteTemporaryPath(path + "/" + name);
+  for (const std::string& name : entries) DeleteEntry(path + "/" + name, home);
   rmdir(path.c_str());
+}
+
+void DeleteEntry(const std::string& path, const Place& home) {
+  struct stat st;
+  Place place;
+  if (!Look(path, &st, &place) || place != home) return;
+  if (S_ISDIR(st.st_mode))
+    DeleteFolder(path, home);
+  else if (S_ISREG(st.st_mode))
+    DeleteFile(path);
+  else
+    unlink(path.c_str());  // a link is removed as a link; its target stays
 }
 
 }  // namespace
@@ -100,13 +138,8 @@ void DeleteTemporaryPath(const std::string& named) {
   std::string path = named;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode))
-    DeleteFolder(path);
-  else if (S_ISREG(st.st_mode))
-    DeleteFile(path);
-  else
-    unlink(path.c_str());  // a link is removed as a link; its target stays
+  Place home;
+  if (Look(path, &st, &home)) DeleteEntry(path, home);
 }
 
 void AddTemporaryItem(const FolderItemImp& item) {

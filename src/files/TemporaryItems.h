@@ -17,7 +17,8 @@ void SetTemporaryNameMaker(TemporaryNameMaker maker);
 void AddTemporaryItem(const FolderItemImp& item);
 
 // Deletes the path without following symbolic links: a folder with everything in
-// it, each entry visited once; a file that another process holds locked stays.
+// it, each entry visited once; a file that another process holds locked stays,
+// and so does whatever lies on another device (a file system mounted inside).
 void DeleteTemporaryPath(const std::string& path);
 
 extern "C" RuntimeObject* getTemporaryFolderItem();

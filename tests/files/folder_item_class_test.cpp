@@ -138,6 +138,35 @@ TEST(FolderItemCodes, ShortTextsArePaddedWithSpaces) {
   EXPECT_EQ(Adopted(fileMacTypeGetter(item, 0)), "TEXT");
 }
 
+// A zero byte would end the path early, so the item would act on another file than
+// the one it names: no path type gives an item for such a text.
+TEST_F(FolderItemClass, AZeroByteInAPathGivesNoItem) {
+  Touch("victim");
+  const std::string zero(1, '\0');
+  struct Case {
+    int32_t type;
+    std::string text;
+  } cases[] = {
+      {0, Path("victim") + zero + "/other.txt"},
+      {1, Path("victim") + zero + "/other.txt"},
+      {2, "file://" + Path("victim") + zero + "/other.txt"},
+      {1, Path("victim") + zero},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("path type " + std::to_string(c.type));
+    string text = Text(c.text);
+    for (auto get : {RuntimeGetFolderItem, RuntimeGetTrueFolderItem}) {
+      RuntimeObject* item = get(text.Storage(), c.type);
+      EXPECT_EQ(item, nullptr);
+      if (item) {
+        FolderItemDelete(item);
+        RuntimeUnlockObject(item);
+      }
+    }
+  }
+  EXPECT_EQ(access(Path("victim").c_str(), F_OK), 0);
+}
+
 TEST_F(FolderItemClass, SaveInfoThroughTheClassHasNoEncodingAndReadsBack) {
   Touch("doc");
   Held doc(Constructed(Path("doc"))), base(Constructed(mDir));

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -179,6 +182,41 @@ TEST_F(Places, TemporaryItemsAreDeletedAtShutdownWithoutFollowingLinks) {
   close(ready[1]);
   DeleteTemporaryPath(pa);
   EXPECT_FALSE(PathExists(pa));
+}
+
+// A file system mounted inside a temporary folder is not part of it: its files
+// stay when the folder is deleted at shutdown.
+TEST_F(Places, TemporaryDeletionStopsAtMountedFileSystems) {
+  mkdir(Path("shared").c_str(), 0755);
+  Write("shared/keep", "x");
+  struct Case {
+    const char* what;
+    bool bind;
+  };
+  for (const Case c : {Case{"a folder bind-mounted from the same disk", true}, Case{"a tmpfs", false}}) {
+    SCOPED_TRACE(c.what);
+    Held temporary(getTemporaryFolderItem());
+    std::string folder = PathOf(temporary);
+    std::string mountPoint = folder + "/mounted";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
+    std::ofstream(folder + "/own") << "x";
+    int mounted = c.bind ? mount(Path("shared").c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr)
+                         : mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k");
+    if (mounted != 0) {
+      int error = errno;
+      DeleteTemporaryPath(folder);
+      GTEST_SKIP() << "cannot mount here (" << strerror(error) << ")";
+    }
+    if (!c.bind) std::ofstream(mountPoint + "/keep") << "x";
+    RunShutdownTasks();
+    EXPECT_TRUE(PathExists(mountPoint + "/keep"));
+    EXPECT_FALSE(PathExists(folder + "/own")) << "the folder's own files go";
+    umount2(mountPoint.c_str(), MNT_DETACH);
+    DeleteTemporaryPath(folder);
+    EXPECT_FALSE(PathExists(folder));
+  }
+  EXPECT_TRUE(PathExists(Path("shared/keep")));
 }
 
 TEST_F(Places, NoUniqueNameGivesNoItem) {
