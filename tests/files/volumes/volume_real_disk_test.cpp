@@ -4,10 +4,13 @@
 // after closing and reopening, and whatever failed must say so.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -140,19 +143,45 @@ class VolumeRealDiskTest : public TempFolderTest {
   bool mMounted = false;
 };
 
+// Fills the disk's free space but for the given number of bytes.
+void LeaveRoom(const std::string& path, int64_t room) {
+  struct statvfs fs = {};
+  ASSERT_EQ(statvfs(path.substr(0, path.rfind('/')).c_str(), &fs), 0);
+  int64_t fill = int64_t(fs.f_bavail) * int64_t(fs.f_bsize) - room;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  std::vector<char> chunk(4096, 'f');
+  while (fill > 0) {
+    ssize_t n = write(fd, chunk.data(), size_t(std::min<int64_t>(fill, int64_t(chunk.size()))));
+    if (n <= 0) break;
+    fill -= n;
+  }
+  close(fd);
+}
+
 TEST_F(VolumeRealDiskTest, AFullTmpfsFailsTheWriteAndKeepsWhatWasFlushed) {
   std::string why;
   if (!MountSmallDisk("128k", &why)) GTEST_SKIP() << "cannot mount a tmpfs here (" << why << ")";
   AlertCapture alerts;
-  // Files of several sizes, so that the disk fills at different steps.
-  for (size_t fileSize : {700, 3000, 9000}) {
-    SCOPED_TRACE("files of " + std::to_string(fileSize) + " bytes");
-    std::string path = Path(("volume" + std::to_string(fileSize)).c_str());
+  // Files of several sizes in the whole disk, and small files in what another
+  // file leaves free: small writes wait in the stream's buffer, large ones go out
+  // at once, so the disk fills at different steps and inside different writes.
+  struct Case {
+    size_t fileSize;
+    int64_t room;  // -1: the whole disk
+  };
+  const Case cases[] = {{700, -1}, {3000, -1}, {9000, -1}, {100, 4096}, {100, 8192}, {100, 12288}, {300, 20480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("files of " + std::to_string(c.fileSize) + " bytes, room " + std::to_string(c.room));
+    std::string filler = Path("filler");
+    if (c.room >= 0) LeaveRoom(filler, c.room);
+    std::string path = Path("volume");
     Made made;
-    Fill(path, fileSize, 1000, &made);
+    Fill(path, c.fileSize, 1000, &made);
     EXPECT_EQ(made.failures, 1) << "the disk never filled";
     CheckReopened(path, made);
     unlink(path.c_str());
+    unlink(filler.c_str());
   }
 }
 
