@@ -29,6 +29,7 @@ extern struct Object* FolderChild(struct Object* item, stringStorage* name);
 extern void FolderItemDelete(struct Object* item);
 extern void FolderItemCreateAsFolder(struct Object* item);
 extern void FolderItemMoveFileTo(struct Object* item, struct Object* destination);
+extern void FolderItemCopyFileTo(struct Object* item, struct Object* destination);
 
 extern struct Object* FolderItemCreateVirtualVolume(struct Object* item);
 extern struct Object* FolderItemOpenAsVirtualVolume(struct Object* item);
@@ -57,6 +58,7 @@ extern stringStorage* BinaryStreamRead(struct Object* stream, int count, struct 
 extern stringStorage* BinaryStreamReadPString(struct Object* stream, struct Object* encoding);
 extern unsigned long long BinaryStreamGetLength(struct Object* stream, int parameter);
 extern void BinaryStreamSetPosition(struct Object* stream, int parameter, unsigned long long position);
+extern void BinaryStreamSetLength(struct Object* stream, int parameter, unsigned long long length);
 extern int BinaryStreamEOF(struct Object* stream);
 extern void BinaryStreamClose(struct Object* stream);
 
@@ -85,6 +87,12 @@ VQ_STRING(kLine3, "appended line");
 VQ_STRING(kNested, "kept two volumes deep");
 VQ_STRING(kPascal, "pascal");
 VQ_STRING(kPlainLine, "not a volume");
+VQ_STRING(kTmp, "tmp");
+VQ_STRING(kCopy, "copy.txt");
+VQ_STRING(kMoved, "moved.txt");
+VQ_STRING(kSourceBytes, "from the disk");
+VQ_STRING(kKeptLine, "FIRST LINE KEPT");
+VQ_STRING(kLog, "log.txt");
 
 struct Property { stringStorage* name; int parameter; void* getter; void* setter; };
 
@@ -261,6 +269,70 @@ static void Streams(struct Object* folder) {
   Release(numbers);
 }
 
+/* A disk file copied and moved onto items of folders whose path inside the
+   volume is the workspace's own path on disk: the copies land inside the volume
+   and the workspace gains nothing; the move takes the disk file away. Then a
+   text file made longer than its blocks through a binary stream, and appended
+   to: the earlier text stays and the line goes at the end. The items made here
+   are deleted again. */
+static void Inside(struct Object* root, struct Object* work, const char* workPath) {
+  struct Object* tmp = Child(root, VQ_STR(kTmp));
+  FolderItemCreateAsFolder(tmp);
+  struct Object* mirror = FolderChild(tmp, fileNameGetter(work, 0));
+  FolderItemCreateAsFolder(mirror);
+  struct Object* source = OnDisk(workPath, "source.txt");
+  WriteBytes(source, VQ_STR(kSourceBytes));
+  struct Object* copy = Child(mirror, VQ_STR(kCopy));
+  struct Object* moved = Child(mirror, VQ_STR(kMoved));
+  FolderItemCopyFileTo(source, copy);
+  FolderItemMoveFileTo(source, moved);
+  struct Object* copyOnDisk = OnDisk(workPath, "copy.txt");
+  struct Object* movedOnDisk = OnDisk(workPath, "moved.txt");
+  printf("copied and moved in: \"%s\", \"%s\", the disk file Exists %d, on disk copy.txt %d moved.txt %d\n",
+         ReadBytes(copy), ReadBytes(moved), fileExistsGetter(source, 0), fileExistsGetter(copyOnDisk, 0),
+         fileExistsGetter(movedOnDisk, 0));
+  FolderItemDelete(copy);
+  FolderItemDelete(moved);
+  FolderItemDelete(mirror);
+  FolderItemDelete(tmp);
+  Release(copyOnDisk);
+  Release(movedOnDisk);
+  Release(copy);
+  Release(moved);
+  Release(source);
+  Release(mirror);
+  Release(tmp);
+
+  struct Object* log = Child(root, VQ_STR(kLog));
+  struct Object* out = FolderItemCreateTextFile(log);
+  TextOutputStreamWriteLine(out, VQ_STR(kKeptLine));
+  TextOutputStreamClose(out);
+  Release(out);
+  struct Object* bin = FolderItemOpenBinaryFile(log, 1);
+  BinaryStreamSetLength(bin, 0, 5000);
+  BinaryStreamClose(bin);
+  Release(bin);
+  out = FolderItemAppendTextFile(log);
+  TextOutputStreamWriteLine(out, VQ_STR(kLine3));
+  TextOutputStreamClose(out);
+  Release(out);
+  struct Object* in = FolderItemOpenTextFile(log);
+  const char* first = Take(TextInputStreamReadLine(in, 0));
+  TextInputStreamClose(in);
+  Release(in);
+  bin = FolderItemOpenBinaryFile(log, 0);
+  int zero = BinaryStreamReadUInt8(bin);
+  BinaryStreamSetPosition(bin, 0, 4999);
+  int lastZero = BinaryStreamReadUInt8(bin);
+  const char* end = Take(BinaryStreamRead(bin, 100, 0));
+  printf("appended past a longer length: %u bytes, first line \"%s\", byte 4999 %d, then \"%s\" (byte 0 %d)\n",
+         (unsigned)BinaryStreamGetLength(bin, 0), first, lastZero, end, zero);
+  BinaryStreamClose(bin);
+  Release(bin);
+  FolderItemDelete(log);
+  Release(log);
+}
+
 /* A volume made as a file inside another volume, filled, closed and reopened. */
 static void Nested(struct Object* outerVolume, struct Object* folder) {
   struct Object* holder = Child(folder, VQ_STR(kInner));
@@ -414,6 +486,7 @@ VQ_ENTRY int ImageMain(void) {
 
   Streams(a);
   Nested(volume, a);
+  Inside(root, work, workPath);
 
   /* Files that are not volumes: inside a volume and on disk, left closed. */
   struct Object* notes = Child(a, VQ_STR(kNotes));
