@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/objects/ObjectDefinition.h"
 
@@ -10,6 +11,10 @@ ObjectDefinition* GetSpecialFolderDefinition();
 
 // The mount table read by the volume functions ("/etc/mtab"); tests point it elsewhere.
 void SetMountTablePath(const char* path);
+
+// A mount point as the mount tables write it, where a space, tab, line feed and
+// backslash are "\" and three octal digits.
+std::string DecodeMountPoint(const std::string& field);
 
 extern "C" {
 RuntimeObject* getVolume(int32_t index);

@@ -13,9 +13,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "files/FolderItem.h"
+#include "files/SpecialFolders.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/app/ShutdownTasks.h"
 
@@ -78,33 +82,36 @@ void DeleteFile(const std::string& path) {
   unlink(path.c_str());
 }
 
-// Where an entry lives: its device, and its mount when the system tells it (a
-// folder bind-mounted from the same device differs only in that).
-struct Place {
+// What the deletion stays in: the device of the temporary item, and no mount
+// point (a folder bind-mounted from the same device has the same device).
+struct Home {
   dev_t device = 0;
-  uint64_t mount = 0;
-  bool mountKnown = false;
-  bool operator!=(const Place& other) const {
-    return device != other.device || (mountKnown && other.mountKnown && mount != other.mount);
-  }
+  std::set<std::string> mountPoints;  // from the process's mount table, when readable
 };
 
-// lstat, and the entry's place.
-bool Look(const std::string& path, struct stat* st, Place* place) {
-  if (lstat(path.c_str(), st) != 0) return false;
-  place->device = st->st_dev;
-  struct statx sx;
-  place->mountKnown = statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) == 0 &&
-                      (sx.stx_mask & STATX_MNT_ID) != 0;
-  place->mount = place->mountKnown ? sx.stx_mnt_id : 0;
-  return true;
+std::set<std::string> MountPoints() {
+  std::set<std::string> points;
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(table, line)) {
+    // The fifth field, split at single spaces, is the mount point.
+    size_t at = 0;
+    for (int field = 0; field < 4 && at != std::string::npos; ++field) {
+      at = line.find(' ', at);
+      if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) continue;
+    size_t end = line.find(' ', at);
+    points.insert(DecodeMountPoint(line.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+  }
+  return points;
 }
 
-void DeleteEntry(const std::string& path, const Place& home);
+void DeleteEntry(const std::string& path, const Home& home);
 
 // The folder's entries, then the folder. Only entries in the temporary item's own
 // file system go: whatever is mounted inside it is not part of it.
-void DeleteFolder(const std::string& path, const Place& home) {
+void DeleteFolder(const std::string& path, const Home& home) {
   std::vector<std::string> entries;
   if (DIR* dir = opendir(path.c_str())) {
     while (dirent* entry = readdir(dir)) {
@@ -117,10 +124,9 @@ void DeleteFolder(const std::string& path, const Place& home) {
   rmdir(path.c_str());
 }
 
-void DeleteEntry(const std::string& path, const Place& home) {
+void DeleteEntry(const std::string& path, const Home& home) {
   struct stat st;
-  Place place;
-  if (!Look(path, &st, &place) || place != home) return;
+  if (lstat(path.c_str(), &st) != 0 || st.st_dev != home.device || home.mountPoints.count(path) != 0) return;
   if (S_ISDIR(st.st_mode))
     DeleteFolder(path, home);
   else if (S_ISREG(st.st_mode))
@@ -138,8 +144,18 @@ void DeleteTemporaryPath(const std::string& named) {
   std::string path = named;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st;
-  Place home;
-  if (Look(path, &st, &home)) DeleteEntry(path, home);
+  if (lstat(path.c_str(), &st) != 0) return;
+  Home home;
+  home.device = st.st_dev;
+  // Mount points are named by the table in their real path.
+  if (S_ISDIR(st.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      path = real;
+      free(real);
+    }
+    home.mountPoints = MountPoints();
+  }
+  DeleteEntry(path, home);
 }
 
 void AddTemporaryItem(const FolderItemImp& item) {

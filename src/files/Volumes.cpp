@@ -40,9 +40,18 @@ bool DeviceLines(int line, std::vector<std::string>* lines) {
   return true;
 }
 
+// The second field of the line split at single spaces.
+std::string SecondField(const std::string& line) {
+  size_t first = line.find(' ');
+  if (first == std::string::npos) return std::string();
+  size_t second = line.find(' ', first + 1);
+  return line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
-// The table writes a space, tab, line feed and backslash in a mount point as "\" and three octal digits.
+}  // namespace
+
 std::string DecodeMountPoint(const std::string& field) {
   std::string out;
   for (size_t i = 0; i < field.size(); ++i) {
@@ -56,16 +65,6 @@ std::string DecodeMountPoint(const std::string& field) {
   }
   return out;
 }
-
-// The second field of the line split at single spaces.
-std::string SecondField(const std::string& line) {
-  size_t first = line.find(' ');
-  if (first == std::string::npos) return std::string();
-  size_t second = line.find(' ', first + 1);
-  return line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-}
-
-}  // namespace
 
 void SetMountTablePath(const char* path) { gMountTablePath = path ? path : "/etc/mtab"; }
 
