@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "files/FileTypes.h"
+#include "files/types/FileTypes.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/memory/FilePtr.h"
 #include "runtime/support/FileStreams.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "files/FolderItemImpUnix.h"
-#include "files/SaveInfo.h"
+#include "files/posix/FolderItemImpUnix.h"
+#include "files/items/SaveInfo.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 
 namespace {

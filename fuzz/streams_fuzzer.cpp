@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "files/BinaryStream.h"
-#include "files/TextStreams.h"
+#include "files/streams/BinaryStream.h"
+#include "files/streams/TextStreams.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/memory/FilePtr.h"
 #include "runtime/text/TextEncodingObject.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "files/DataFile.h"
+#include "files/streams/DataFile.h"
 #include "support/BenchRatio.h"
 
 namespace {

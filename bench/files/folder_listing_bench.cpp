@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "files/FolderItemImpUnix.h"
+#include "files/posix/FolderItemImpUnix.h"
 #include "runtime/support/ChildProcess.h"
 #include "support/BenchRatio.h"
 

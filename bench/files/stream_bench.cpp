@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "files/BinaryStream.h"
-#include "files/DataFile.h"
-#include "files/TextStreams.h"
+#include "files/streams/BinaryStream.h"
+#include "files/streams/DataFile.h"
+#include "files/streams/TextStreams.h"
 #include "support/BenchRatio.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <memory>
 
-#include "files/FolderItemImpUnix.h"
+#include "files/posix/FolderItemImpUnix.h"
 #include "graphics/sound/SoundImpUnix.h"
 #include "support/BenchRatio.h"
 #include "support/RecordingOss.h"

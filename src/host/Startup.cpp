@@ -5,7 +5,7 @@
 #include "runtime/exceptions/ExceptionTrampoline.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/objects/RuntimeObject.h"
-#include "files/FolderItem.h"
+#include "files/items/FolderItem.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/globals/IntrinsicFunctions.h"
 #include "runtime/exceptions/RuntimeExceptions.h"

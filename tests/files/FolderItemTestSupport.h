@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "files/FolderItemEntries.h"
+#include "files/items/FolderItemEntries.h"
 
 // One reference held for the test's scope.
 struct Held {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "files/FileTypes.h"
+#include "files/types/FileTypes.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VolumeFormat.h"
 #include "files/volumes/VHFSVolume.h"

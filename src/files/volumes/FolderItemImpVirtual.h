@@ -5,7 +5,7 @@
 // holds a reference to the VirtualVolume object whose catalogue it lives in.
 #pragma once
 
-#include "files/FolderItemImp.h"
+#include "files/items/FolderItemImp.h"
 #include "files/volumes/Catalog.h"
 
 class VHFSVolume;

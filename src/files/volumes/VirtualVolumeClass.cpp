@@ -1,8 +1,8 @@
 // The VirtualVolume class and the FolderItem members over volumes.
 #include "files/volumes/VirtualVolumeClass.h"
 
-#include "files/FolderItem.h"
-#include "files/FolderItemEntries.h"
+#include "files/items/FolderItem.h"
+#include "files/items/FolderItemEntries.h"
 #include "files/volumes/FolderItemImpVirtual.h"
 #include "files/volumes/VHFSVolume.h"
 #include "runtime/objects/BuiltinTypes.h"

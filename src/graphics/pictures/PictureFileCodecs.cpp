@@ -3,7 +3,7 @@
 
 #include <gdk/gdk.h>
 
-#include "files/PictureFiles.h"
+#include "files/items/PictureFiles.h"
 #include "graphics/drawables/DrawablePane.h"
 #include "graphics/pictures/BMPDecoder.h"
 #include "graphics/pictures/BMPEncoder.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "files/FolderItemImpUnix.h"
-#include "files/MediaFileHooks.h"
+#include "files/posix/FolderItemImpUnix.h"
+#include "files/items/MediaFileHooks.h"
 #include "graphics/sound/SoundImp.h"
 #include "runtime/image/ResourceManager.h"
 #include "runtime/objects/BuiltinTypes.h"

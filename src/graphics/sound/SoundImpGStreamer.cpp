@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "files/FolderItemImp.h"
+#include "files/items/FolderItemImp.h"
 #include "graphics/sound/OssDevice.h"
 
 GStreamerSoundPlayback::GStreamerSoundPlayback(GstElementRef pipeline, bool looping)

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/FolderItemImp.h"
+#include "files/items/FolderItemImp.h"
 #include "graphics/sound/OssDevice.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "files/FolderItemImp.h"
+#include "files/items/FolderItemImp.h"
 #include "graphics/sound/OssDevice.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 

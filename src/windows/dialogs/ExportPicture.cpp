@@ -1,6 +1,6 @@
 // ExportPicture: a save dialog asks where, and the chosen item writes the
 // picture there as a BMP file.
-#include "files/FolderItem.h"
+#include "files/items/FolderItem.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/objects/PluginReferences.h"

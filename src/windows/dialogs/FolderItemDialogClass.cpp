@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <cstdlib>
 
-#include "files/FileTypes.h"
+#include "files/types/FileTypes.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/ClassTypeStandIns.h"

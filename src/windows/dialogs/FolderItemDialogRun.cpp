@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "files/FileTypes.h"
-#include "files/FolderItem.h"
+#include "files/types/FileTypes.h"
+#include "files/items/FolderItem.h"
 #include "graphics/panes/Pane.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "files/FileTypes.h"
-#include "files/FolderItem.h"
+#include "files/types/FileTypes.h"
+#include "files/items/FolderItem.h"
 #include "graphics/panes/PaneDelegate.h"
 #include "windows/drag/DragAndDrop.h"
 #include "windows/drag/DragItem.h"

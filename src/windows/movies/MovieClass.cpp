@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "files/FolderItemImp.h"
-#include "files/FolderItemImpUnix.h"
-#include "files/MediaFileHooks.h"
+#include "files/items/FolderItemImp.h"
+#include "files/posix/FolderItemImpUnix.h"
+#include "files/items/MediaFileHooks.h"
 #include "runtime/image/ResourceManager.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "files/FolderItemImp.h"
+#include "files/items/FolderItemImp.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/ClassTypeStandIns.h"

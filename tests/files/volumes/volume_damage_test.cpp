@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "files/DataFile.h"
+#include "files/streams/DataFile.h"
 #include "files/volumes/VFSVolume.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VHFSVolume.h"

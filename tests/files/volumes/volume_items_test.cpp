@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "files/FolderItem.h"
-#include "files/FolderItemEntries.h"
-#include "files/FolderItemImpUnix.h"
-#include "files/TextStreams.h"
+#include "files/items/FolderItem.h"
+#include "files/items/FolderItemEntries.h"
+#include "files/posix/FolderItemImpUnix.h"
+#include "files/streams/TextStreams.h"
 #include "files/volumes/FolderItemImpVirtual.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VHFSVolume.h"

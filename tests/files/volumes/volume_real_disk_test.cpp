@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "../TempFolderTest.h"
-#include "files/DataFile.h"
+#include "files/TempFolderTest.h"
+#include "files/streams/DataFile.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VFSVolume.h"
 #include "files/volumes/VHFSVolume.h"

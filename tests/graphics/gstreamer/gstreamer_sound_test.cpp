@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "files/FolderItemImpUnix.h"
+#include "files/posix/FolderItemImpUnix.h"
 #include "graphics/media/GStreamerLibrary.h"
 #include "graphics/sound/SoundImpGStreamer.h"
 #include "support/StandInGStreamer.h"

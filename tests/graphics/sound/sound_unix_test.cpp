@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 
-#include "files/FolderItemImpUnix.h"
+#include "files/posix/FolderItemImpUnix.h"
 #include "files/TempFolderTest.h"
 #include "graphics/media/SndfileLibrary.h"
 #include "graphics/sound/SoundImpUnix.h"

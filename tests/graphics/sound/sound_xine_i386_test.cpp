@@ -12,7 +12,7 @@
 #include <fstream>
 #include <memory>
 
-#include "files/FolderItemImpUnix.h"
+#include "files/posix/FolderItemImpUnix.h"
 #include "files/TempFolderTest.h"
 #include "graphics/media/MediaLibraries.h"
 #include "graphics/media/XineLibrary.h"

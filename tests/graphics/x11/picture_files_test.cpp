@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "files/FolderItemImpUnix.h"
+#include "files/posix/FolderItemImpUnix.h"
 #include "files/TempFolderTest.h"
 #include "graphics/context/Graphics.h"
 #include "graphics/drawables/DrawablePane.h"

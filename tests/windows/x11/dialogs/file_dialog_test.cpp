@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "files/FileTypes.h"
-#include "files/FolderItem.h"
-#include "files/PictureFiles.h"
+#include "files/types/FileTypes.h"
+#include "files/items/FolderItem.h"
+#include "files/items/PictureFiles.h"
 #include "graphics/context/Graphics.h"
 #include "graphics/drawables/DrawablePane.h"
 #include "graphics/pictures/Picture.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "files/FolderItem.h"
+#include "files/items/FolderItem.h"
 #include "support/GtkPeer.h"
 #include "windows/drag/DragAndDrop.h"
 #include "windows/drag/DragItem.h"

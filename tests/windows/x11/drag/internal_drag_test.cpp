@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-#include "files/FileTypes.h"
+#include "files/types/FileTypes.h"
 #include "windows/x11/drag/drag_fixture.h"
 
 namespace drag {

@@ -1,4 +1,0 @@
-// The data-file interface's own bodies.
-#include "files/DataFile.h"
-
-bool DataFile::AtEOF() { return uint64_t(Position()) >= uint64_t(Length()); }

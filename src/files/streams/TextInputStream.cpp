@@ -1,0 +1,198 @@
+// TextInputStream: reads through a 1024-byte read-ahead, splits lines at CR, LF
+// and CR LF (in 16-bit units for UTF-16 text) and labels what it returns with
+// the encoding asked for or the stream's own.
+#include <cstring>
+#include <string>
+
+#include "files/streams/StreamObject.h"
+#include "files/streams/TextStreams.h"
+#include "runtime/text/TextEncodingObject.h"
+
+namespace {
+
+const char kSource[] = "../Universal/FileIO/TextInputStream";
+
+TextInputStreamObject* AsInput(RuntimeObject* o) { return reinterpret_cast<TextInputStreamObject*>(o); }
+
+// The stream of an entry point; nil, reported, for a nil object.
+TextInputStreamObject* Stream(RuntimeObject* o) {
+  if (!o) stream_object::ReportMissing(kSource, "obj");
+  return AsInput(o);
+}
+
+uint32_t ChosenEncoding(const TextInputStreamObject* s, RuntimeObject* encoding) {
+  return GetEncodingFromTEObject(encoding ? encoding : s->encoding);
+}
+
+uint32_t UnitAt(const uint8_t* b, int32_t at, bool utf16) { return utf16 ? uint32_t(b[at] | (b[at + 1] << 8)) : b[at]; }
+
+// The first CR or LF among the whole units of [from, fill); -1 when there is none.
+int32_t FindLineEnd(const uint8_t* b, int32_t from, int32_t fill, bool utf16) {
+  if (!utf16) {
+    const uint8_t* p = b + from;
+    size_t n = size_t(fill - from);
+    auto* lf = static_cast<const uint8_t*>(memchr(p, '\n', n));
+    // A CR can only end the line before the first LF.
+    auto* cr = static_cast<const uint8_t*>(memchr(p, '\r', lf ? size_t(lf - p) : n));
+    if (cr) return int32_t(cr - b);
+    return lf ? int32_t(lf - b) : -1;
+  }
+  for (int32_t i = from; i + 1 < fill; i += 2) {
+    uint32_t unit = UnitAt(b, i, true);
+    if (unit == '\r' || unit == '\n') return i;
+  }
+  return -1;
+}
+
+string Line(const std::string& head, const uint8_t* bytes, int32_t count, uint32_t encoding) {
+  if (head.empty()) return string(reinterpret_cast<const char*>(bytes), uint32_t(count), encoding);
+  std::string all = head;
+  all.append(reinterpret_cast<const char*>(bytes), size_t(count));
+  return string(all.data(), uint32_t(all.size()), encoding);
+}
+
+// Moves the unread bytes to the front of the buffer and reads more after them
+// (a line shorter than the buffer thus stays in one piece); answers how many arrived.
+int32_t ReadMore(TextInputStreamObject* s) {
+  int32_t kept = s->fill - s->index;
+  if (s->index > 0 && kept > 0) memmove(s->buffer, s->buffer + s->index, size_t(kept));
+  s->index = 0;
+  s->fill = kept;
+  int32_t room = kTextInputBufferSize - kept;
+  int32_t got = 0;
+  s->mechanism->Read(s->buffer + kept, room, &got);
+  got = got < 0 ? 0 : got > room ? room : got;
+  s->fill += got;
+  return got;
+}
+
+string ReadLine(TextInputStreamObject* s, uint32_t encoding) {
+  if (!s->mechanism) return string();
+  const bool utf16 = encoding == kEncodingUTF16;
+  const int32_t unit = utf16 ? 2 : 1;
+  std::string head;      // the start of a line longer than the buffer
+  int32_t searched = 0;  // bytes after the index known to hold no line end
+  for (;;) {
+    int32_t end = FindLineEnd(s->buffer, s->index + searched, s->fill, utf16);
+    if (end >= 0) {
+      string line = Line(head, s->buffer + s->index, end - s->index, encoding);
+      bool cr = UnitAt(s->buffer, end, utf16) == '\r';
+      s->index = end + unit;
+      if (cr) {
+        // The LF of a CR LF may wait in the next block.
+        while (s->index + unit > s->fill && ReadMore(s) > 0) {
+        }
+        if (s->index + unit <= s->fill && UnitAt(s->buffer, s->index, utf16) == '\n') s->index += unit;
+      }
+      return line;
+    }
+    if (s->fill - s->index == kTextInputBufferSize) {
+      head.append(reinterpret_cast<const char*>(s->buffer), size_t(kTextInputBufferSize));
+      s->index = s->fill;
+    }
+    searched = s->fill - s->index;
+    if (utf16) searched &= ~1;
+    if (ReadMore(s) == 0) {
+      // The end of the stream, or a read that delivered nothing: the line ends here.
+      string line = Line(head, s->buffer + s->index, s->fill - s->index, encoding);
+      s->index = s->fill;
+      return line;
+    }
+  }
+}
+
+}  // namespace
+
+RuntimeObject* NewTextInputStream(RandomAccessMechanism* mechanism) {
+  return stream_object::NewOver<TextInputStreamObject>(GetTextInputStreamDefinition(), mechanism);
+}
+
+extern "C" {
+
+void TextInputStreamInitializer(RuntimeObject* o) {
+  TextInputStreamObject* s = AsInput(o);
+  s->closedError = 0;
+  s->encoding = GetTextEncodingObject(kEncodingUTF8);
+}
+
+void TextInputStreamDestructor(RuntimeObject* o) {
+  TextInputStreamObject* s = AsInput(o);
+  stream_object::Close(s);
+  RuntimeUnlockObject(s->encoding);
+  s->encoding = nullptr;
+}
+
+stringStorage* TextInputStreamRead(RuntimeObject* o, int32_t count, RuntimeObject* encoding) {
+  TextInputStreamObject* s = Stream(o);
+  if (!s || !s->mechanism || count <= 0) return nullptr;
+  uint32_t label = ChosenEncoding(s, encoding);
+  int32_t available = s->fill - s->index;
+  if (count <= available) {
+    string bytes(reinterpret_cast<const char*>(s->buffer + s->index), uint32_t(count), label);
+    s->index += count;
+    return bytes.ExtractStringStorage();
+  }
+  string bytes = stream_object::ReadGrowing(s->mechanism, s->buffer + s->index, available, count, label);
+  s->index = s->fill = 0;
+  return bytes.ExtractStringStorage();
+}
+
+stringStorage* TextInputStreamReadLine(RuntimeObject* o, RuntimeObject* encoding) {
+  TextInputStreamObject* s = Stream(o);
+  if (!s) return nullptr;
+  return ReadLine(s, ChosenEncoding(s, encoding)).ExtractStringStorage();
+}
+
+stringStorage* TextInputStreamReadAll(RuntimeObject* o, RuntimeObject* encoding) {
+  TextInputStreamObject* s = Stream(o);
+  if (!s || !s->mechanism) return nullptr;
+  int64_t left = s->mechanism->Length() - int64_t(TextInputStreamGetPosition(o, 0));
+  if (left > INT32_MAX) left = INT32_MAX;
+  return TextInputStreamRead(o, int32_t(left), encoding);
+}
+
+int32_t TextInputStreamEOF(RuntimeObject* o) {
+  TextInputStreamObject* s = Stream(o);
+  if (!s || !s->mechanism) return 0;
+  return s->index >= s->fill && s->mechanism->AtEOF();
+}
+
+int32_t TextInputStreamLastErrorGetter(RuntimeObject* o, int32_t) {
+  TextInputStreamObject* s = Stream(o);
+  return s ? stream_object::LastError(s) : 0;
+}
+
+uint64_t TextInputStreamGetPosition(RuntimeObject* o, int32_t) {
+  TextInputStreamObject* s = Stream(o);
+  if (!s || !s->mechanism) return 0;
+  int64_t position = s->mechanism->Position() - s->fill + s->index;
+  return position < 0 ? 0 : uint64_t(position);
+}
+
+void TextInputStreamSetPosition(RuntimeObject* o, int32_t, uint64_t position) {
+  TextInputStreamObject* s = Stream(o);
+  if (!s || !s->mechanism) return;
+  s->mechanism->SetPosition(position);
+  s->index = s->fill = 0;
+  ReadMore(s);
+}
+
+void TextInputStreamClose(RuntimeObject* o) {
+  TextInputStreamObject* s = Stream(o);
+  if (!s) return;
+  stream_object::Close(s);
+  s->index = s->fill = 0;
+}
+
+void TextInputStreamHandleCtor(RuntimeObject* o, int32_t handle, int32_t kind) {
+  TextInputStreamObject* s = Stream(o);
+  if (!s) return;
+  if (stream_object::AttachTo(s, handle, kind)) s->index = s->fill = 0;
+}
+
+int32_t TextInputStreamHandleGetter(RuntimeObject* o, int32_t kind) {
+  TextInputStreamObject* s = Stream(o);
+  return s ? stream_object::Handle(s, kind) : 0;
+}
+
+}  // extern "C"

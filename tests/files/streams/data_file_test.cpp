@@ -1,0 +1,232 @@
+// Data files on real files: opening and its errors, the per-call error rule, a
+// full device, truncation of buffered writes, closing once, 64-bit positions on a
+// sparse file beyond 2 GiB, named temporary files and the shutdown cleaner.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/streams/DataFile.h"
+#include "files/streams/DataFileCleaner.h"
+#include "files/TempFolderTest.h"
+#include "support/AlertCapture.h"
+
+namespace {
+
+class DataFileTest : public TempFolderTest {};
+
+TEST_F(DataFileTest, OpeningAndItsErrors) {
+  UnixDataFile file;
+  {
+    AlertCapture alerts;
+    EXPECT_FALSE(file.Open(Path("missing").c_str(), 2));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.reports()[0].message, "Invalid permissions passed in to UnixDataFile::Open");
+    EXPECT_EQ(file.NativeHandle(kDataFileHandleStdio), 0);
+  }
+  EXPECT_FALSE(file.Open(Path("missing").c_str(), kDataFileReadOnly));
+  EXPECT_EQ(file.mLastError, ENOENT);
+
+  WriteFile("four", "abcd");
+  ASSERT_TRUE(file.Open(Path("four").c_str(), kDataFileReadOnly));
+  EXPECT_EQ(file.NativeHandle(kDataFileHandleDescriptor), fileno(file.mFile));
+  EXPECT_EQ(file.NativeHandle(kDataFileHandleStdio), reinterpret_cast<intptr_t>(file.mFile));
+  EXPECT_EQ(file.NativeHandle(1), -1);
+
+  char buffer[10] = {};
+  int32_t got = -1;
+  ASSERT_TRUE(file.SetPosition(1));
+  EXPECT_EQ(file.Length(), 4);
+  EXPECT_EQ(file.Position(), 1);  // Length keeps the position
+  ASSERT_TRUE(file.SetPosition(0));
+  EXPECT_TRUE(file.Read(buffer, 10, &got));
+  EXPECT_EQ(got, 4);
+  EXPECT_TRUE(file.AtEOF());
+  EXPECT_FALSE(file.Read(buffer, 10, &got));  // the end is no error
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(file.mLastError, ENOENT);  // never reset by a later call
+
+  EXPECT_TRUE(file.Close());
+  EXPECT_FALSE(file.Close());
+}
+
+TEST_F(DataFileTest, AttachingHandles) {
+  WriteFile("four", "abcd");
+  struct Case {
+    const char* what;
+    int32_t kind;
+    bool attaches;
+  } cases[] = {{"FILE*", kDataFileHandleStdio, true},
+               {"descriptor", kDataFileHandleDescriptor, true},
+               {"kind 1", 1, false},
+               {"kind 4", 4, false}};
+  for (const Case& c : cases) {
+    int fd = open(Path("four").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    FILE* stdio = c.kind == kDataFileHandleStdio ? fdopen(fd, "r+") : nullptr;
+    intptr_t handle = stdio ? reinterpret_cast<intptr_t>(stdio) : fd;
+    UnixDataFile file;
+    EXPECT_EQ(file.Attach(handle, c.kind), c.attaches) << c.what;
+    if (!c.attaches) {
+      close(fd);
+      continue;
+    }
+    char buffer[4] = {};
+    EXPECT_TRUE(file.Read(buffer, 4, nullptr)) << c.what;
+    EXPECT_EQ(std::string(buffer, 4), "abcd") << c.what;
+    EXPECT_TRUE(file.Close()) << c.what;
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1) << c.what;  // the handle was closed with the file
+  }
+}
+
+TEST_F(DataFileTest, EachCallReportsItsOwnResult) {
+  WriteFile("text", "read me");
+  UnixDataFile file;
+  ASSERT_TRUE(file.Open(Path("text").c_str(), kDataFileReadOnly));
+  EXPECT_FALSE(file.Write("x", 1));
+  EXPECT_FALSE(file.Write(std::string(8192, 'x').data(), 8192));
+  EXPECT_EQ(file.mLastError, EBADF);
+  ASSERT_TRUE(file.SetPosition(0));
+  char buffer[7] = {};
+  EXPECT_TRUE(file.Read(buffer, 7, nullptr));
+  EXPECT_EQ(std::string(buffer, 7), "read me");
+}
+
+TEST_F(DataFileTest, AFailedLastFlushFailsTheClose) {
+  UnixDataFile file;
+  ASSERT_TRUE(file.Open("/dev/full", kDataFileReadWrite));
+  EXPECT_TRUE(file.Write("0123456789", 10));  // buffered
+  EXPECT_FALSE(file.Close());
+  EXPECT_EQ(file.mLastError, ENOSPC);
+}
+
+TEST_F(DataFileTest, SetLengthCutsBufferedWritesToo) {
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += char('a' + i % 26);
+  UnixDataFile file;
+  ASSERT_TRUE(file.Create(Path("cut").c_str()));
+  ASSERT_TRUE(file.Write(bytes.data(), int32_t(bytes.size())));
+  EXPECT_TRUE(file.SetLength(100));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(ReadFile(Path("cut")), bytes.substr(0, 100));
+}
+
+TEST_F(DataFileTest, CloseHandleForgetsTheFileSoItClosesOnce) {
+  auto* file = new UnixDataFile;
+  ASSERT_TRUE(file->Create(Path("once").c_str()));
+  int fd = int(file->NativeHandle(kDataFileHandleDescriptor));
+  file->CloseHandle();
+  EXPECT_EQ(file->NativeHandle(kDataFileHandleStdio), 0);
+  // The next file takes the same descriptor; deleting the first must not close it.
+  FILE* other = fopen(Path("other").c_str(), "w");
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(fileno(other), fd);
+  delete file;
+  EXPECT_NE(fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(fclose(other), 0);
+}
+
+TEST_F(DataFileTest, PositionsBeyondTwoGigabytesOfASparseFile) {
+  const uint64_t threeGiB = uint64_t(3) << 30;
+  const std::string path = Path("sparse");
+  {
+    UnixDataFile file;
+    ASSERT_TRUE(file.Create(path.c_str()));
+    ASSERT_TRUE(file.SetLength(threeGiB));
+    EXPECT_EQ(file.Length(), int64_t(threeGiB));
+    ASSERT_TRUE(file.SetPosition(threeGiB - 1));
+    EXPECT_EQ(file.Position(), int64_t(threeGiB - 1));
+    EXPECT_TRUE(file.WriteByte(0x5A));
+    EXPECT_TRUE(file.Close());
+  }
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  unsigned char byte = 0;
+  EXPECT_EQ(pread(fd, &byte, 1, off_t(threeGiB - 1)), 1);
+  EXPECT_EQ(byte, 0x5A);
+  close(fd);
+
+  UnixDataFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), kDataFileReadOnly));
+  EXPECT_EQ(file.Length(), int64_t(threeGiB));
+  ASSERT_TRUE(file.SetPosition(threeGiB - 1));
+  uint8_t back = 0;
+  EXPECT_TRUE(file.ReadByte(&back));
+  EXPECT_EQ(back, 0x5A);
+  EXPECT_TRUE(file.AtEOF());
+}
+
+TEST_F(DataFileTest, NamedTemporaryFiles) {
+  // A name of this test's own, so that runs side by side do not meet.
+  const std::string name = "vq-temporary-" + std::to_string(getpid());
+  const std::string path = "/tmp/" + name;
+  unlink(path.c_str());
+  {
+    UnixDataFile file;
+    ASSERT_TRUE(file.OpenTemporary(name.c_str()));
+    EXPECT_TRUE(file.Write("temp", 4));
+    EXPECT_TRUE(file.Close());
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFile(path), "temp");
+  }
+  {
+    UnixDataFile file;
+    EXPECT_FALSE(file.OpenTemporary("a/b"));
+    EXPECT_NE(file.mLastError, 0);
+    EXPECT_FALSE(file.OpenTemporary("../etc/passwd"));
+  }
+  {
+    // A symbolic link planted at the name is not followed.
+    unlink(path.c_str());
+    WriteFile("target", "keep");
+    ASSERT_EQ(symlink(Path("target").c_str(), path.c_str()), 0);
+    UnixDataFile file;
+    EXPECT_FALSE(file.OpenTemporary(name.c_str()));
+    EXPECT_EQ(file.mLastError, ELOOP);
+    EXPECT_EQ(ReadFile(Path("target")), "keep");
+    unlink(path.c_str());
+  }
+  {
+    UnixDataFile file;
+    ASSERT_TRUE(file.OpenTemporary(""));
+    EXPECT_TRUE(file.Write("anonymous", 9));
+    ASSERT_TRUE(file.SetPosition(0));
+    char buffer[9] = {};
+    EXPECT_TRUE(file.Read(buffer, 9, nullptr));
+    EXPECT_EQ(std::string(buffer, 9), "anonymous");
+  }
+}
+
+TEST_F(DataFileTest, TheCleanerClosesItsFileAtShutdown) {
+  auto* file = new UnixDataFile;
+  ASSERT_TRUE(file->Create(Path("log").c_str()));
+  new DataFileCleaner(file);
+  ASSERT_NE(file->mCleaner, nullptr);
+  EXPECT_TRUE(file->Write("logged", 6));
+  RunShutdownTasks();
+  EXPECT_EQ(file->mCleaner, nullptr);
+  EXPECT_EQ(file->NativeHandle(kDataFileHandleStdio), 0);
+  EXPECT_EQ(ReadFile(Path("log")), "logged");
+  delete file;
+
+  // Closing first takes the cleaner away with it: shutdown finds nothing to do.
+  file = new UnixDataFile;
+  ASSERT_TRUE(file->Create(Path("log").c_str()));
+  new DataFileCleaner(file);
+  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(file->mCleaner, nullptr);
+  delete file;
+  RunShutdownTasks();
+}
+
+}  // namespace
