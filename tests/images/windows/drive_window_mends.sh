@@ -18,7 +18,7 @@ done
 $emulator "$program" > "$out" 2>&1 &
 pid=$!
 fail() { echo "$1" >&2; cat "$out" >&2; exit 1; }
-for _ in $(seq 600); do grep -qxF asking "$out" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -qxF asking "$out" && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 grep -qxF asking "$out" || fail "the program never asked"
 dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Mends dialog$' | head -1)
 [ -n "$dialog" ] || fail "no dialog appeared"
