@@ -1,8 +1,12 @@
 // Checks the host's entry points against the list of named entry points:
-//   vqentrycheck <host ELF32> <EntryPoints.list>
+//   vqentrycheck <host ELF32> <EntryPoints.list> [<pending subsystems>]
 // Fails when a listed function exists in the host only as a C++ symbol (the
 // table's weak reference by its plain name then misses it) or starts with the
 // prologue that realigns the stack through a copy of the return address.
+// With the file of pending subsystems (their "[Name]" headers, one a line), it
+// also fails when a name of any other subsystem has no function in the host,
+// so that compiled code calling it would reach the placeholder; the names of
+// the pending subsystems left without one are counted, per subsystem.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +101,51 @@ std::set<std::string> ListedFunctions(const char* path) {
   return functions;
 }
 
+struct ListedEntry {
+  std::string subsystem;  // the header above it, "[Name]"
+  std::string name;
+  std::string function;  // the name, or the function it is aliased to
+};
+
+std::string Trimmed(const std::string& text) {
+  size_t a = text.find_first_not_of(" \t\r"), b = text.find_last_not_of(" \t\r");
+  return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+}
+
+// The entries in list order; a name listed again (the table's repeated
+// entries) belongs to the subsystem that listed it first.
+std::vector<ListedEntry> ListedEntries(const char* path) {
+  std::vector<ListedEntry> entries;
+  std::map<std::string, std::string> firstSubsystem;
+  std::ifstream f(path);
+  std::string line, subsystem;
+  while (std::getline(f, line)) {
+    line = Trimmed(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      subsystem = line;
+      continue;
+    }
+    size_t equals = line.find('=');
+    std::string name = Trimmed(line.substr(0, equals));
+    std::string function = equals == std::string::npos ? name : Trimmed(line.substr(equals + 1));
+    entries.push_back(ListedEntry{firstSubsystem.emplace(name, subsystem).first->second, name, function});
+  }
+  return entries;
+}
+
+// The "[Name]" headers of the pending file; false when it cannot be read.
+bool PendingSubsystems(const char* path, std::set<std::string>* pending) {
+  std::ifstream f(path);
+  if (!f) return false;
+  std::string line;
+  while (std::getline(f, line)) {
+    line = Trimmed(line);
+    if (!line.empty() && line[0] == '[') pending->insert(line);
+  }
+  return true;
+}
+
 // A function at global scope with C++ linkage mangles as _Z<length><name><parameters>.
 bool HasCppSymbol(const ElfFile& elf, const std::string& name) {
   std::string prefix = "_Z" + std::to_string(name.size()) + name;
@@ -107,8 +156,8 @@ bool HasCppSymbol(const ElfFile& elf, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: vqentrycheck <host> <EntryPoints.list>\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: vqentrycheck <host> <EntryPoints.list> [<pending subsystems>]\n");
     return 2;
   }
   ElfFile elf;
@@ -142,6 +191,30 @@ int main(int argc, char** argv) {
                       "move its aligned locals into an inner function\n", name.c_str());
       ++faults;
     }
+  }
+  if (argc == 4) {
+    std::set<std::string> pending;
+    if (!PendingSubsystems(argv[3], &pending)) {
+      fprintf(stderr, "vqentrycheck: cannot read %s\n", argv[3]);
+      return 2;
+    }
+    std::map<std::string, int> unbuilt;  // per pending subsystem, the names without a function
+    for (const ListedEntry& e : ListedEntries(argv[2])) {
+      if (elf.functions.count(e.function)) continue;
+      if (pending.count(e.subsystem)) {
+        ++unbuilt[e.subsystem];
+        continue;
+      }
+      if (e.function == e.name)
+        fprintf(stderr, "entry point %s of %s has no function: compiled code calling it reaches the placeholder\n",
+                e.name.c_str(), e.subsystem.c_str());
+      else
+        fprintf(stderr, "entry point %s of %s is aliased to %s, which the host does not define\n", e.name.c_str(),
+                e.subsystem.c_str(), e.function.c_str());
+      ++faults;
+    }
+    for (const auto& [subsystem, count] : unbuilt)
+      printf("%s not built yet: %d names on the placeholder\n", subsystem.c_str(), count);
   }
   if (faults) return 1;
   printf("%d bound entry points checked\n", checked);

@@ -151,3 +151,7 @@ bool FireUnhandledException(RuntimeObject* exception) {
   gOfferingException = false;
   return handled;
 }
+
+extern "C" int32_t RuntimeUnhandledException(RuntimeObject* exception) {
+  return FireUnhandledException(exception) ? 1 : 0;
+}

@@ -59,6 +59,8 @@ void AppSleepCurrentThread(RuntimeObject* app, int32_t milliseconds);
 void ApplicationAddMenuHandler(RuntimeObject* app, stringStorage* name, void* handler);
 void ApplicationAddPollableObject(RuntimeObject* app, RuntimeObject* object);
 void ApplicationRemovePollableObject(RuntimeObject* app, RuntimeObject* object);
+// The compiler's _UnhandledException: FireUnhandledException, widened to 32 bits.
+int32_t RuntimeUnhandledException(RuntimeObject* exception);
 }
 
 // The application object's handler of the named event, or nil; whether it has one.

@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* kSource = "../Common/runctl";
 constexpr intptr_t kGenericSetter = 1;
+// The internal letter of a Double property ("f8"): it reads a single, as
+// letter f does, and hands it on widened, in the property's own type.
+constexpr char kWidenedSingle = 'F';
 
 uint32_t BigEndian16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t BigEndian24(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
@@ -33,6 +36,13 @@ void CallSetter(void* setter, void (*generic)(RuntimeObject*, int32_t, T) noexce
     generic(o, parameter, value);
   else
     reinterpret_cast<void (*)(RuntimeObject*, int32_t, T)>(setter)(o, parameter, value);
+}
+
+// Whether the key's type code is "f8", a Double's.
+bool IsDoubleCode(const stringStorage* key) {
+  const char* text = stringStorage::CString(key);
+  while (*text && *text != '%') ++text;
+  return *text && strncmp(text + 1, "f8%", 3) == 0;
 }
 
 bool ReportTruncated() {
@@ -65,6 +75,14 @@ __attribute__((always_inline)) inline bool ApplyEntry(ByteReader& r, char letter
       float f;
       memcpy(&f, &bits, sizeof f);
       CallSetter<float>(setter, singleSetter, o, parameter, f);
+      return true;
+    }
+    case kWidenedSingle: {
+      if (!r.ReadSpan(4, p)) return ReportTruncated();
+      uint32_t bits = BigEndian32(p);
+      float f;
+      memcpy(&f, &bits, sizeof f);
+      CallSetter<double>(setter, doubleSetter, o, parameter, double(f));
       return true;
     }
     case 'd': {
@@ -104,7 +122,10 @@ const char* LettersOf(const RuntimeClass* cls) {
   // the count has its letter.
   if (it == cache.end() || it->second.size() != count) {
     std::string letters(count, '\0');
-    for (size_t i = 0; i < count; ++i) letters[i] = MassPropertyLetter(cls->properties[i].name);
+    for (size_t i = 0; i < count; ++i) {
+      letters[i] = MassPropertyLetter(cls->properties[i].name);
+      if (letters[i] == 'f' && IsDoubleCode(cls->properties[i].name)) letters[i] = kWidenedSingle;
+    }
     it = cache.insert_or_assign(cls, std::move(letters)).first;
   }
   last = cls;

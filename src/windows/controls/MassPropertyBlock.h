@@ -6,7 +6,8 @@
 //   b  1 byte, 0 False, else True        c  3 bytes red, green, blue
 //   d  8-byte big-endian IEEE double     f  4-byte big-endian IEEE single
 //   i  4-byte big-endian signed integer  s  4-byte big-endian length n, n bytes (UTF-8)
-// A Double property's code is "f8", so it reads a single. A table setter of 1
+// A Double property's code is "f8", so it reads a single, which its setter
+// gets widened to a double (doubleSetter for the generic one). A table setter of 1
 // stands for the generic setter of the letter, which stores at the offset the
 // table entry gives.
 //

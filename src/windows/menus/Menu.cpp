@@ -2,6 +2,7 @@
 #include "windows/menus/Menu.h"
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 
 namespace {
@@ -38,7 +39,27 @@ bool Menu::AcceptsChild(RuntimeObject* item, int line) const {
     ReportFailedAssertion(kSource, line + 1, "kid->mImp");
     return false;
   }
+  // An item placed into itself or its own subtree would make every copy of
+  // the menu copy that subtree again without end: it is no fit parent.
+  if (InSubtreeOf(item)) {
+    RaiseNewException(GetInvalidParentExceptionDefinition());
+    return false;
+  }
   return true;
+}
+
+bool Menu::InSubtreeOf(RuntimeObject* item) const {
+  SimpleVector<Menu*> pending;
+  pending.Append(MenuOf(item));
+  while (pending.size() > 0) {
+    Menu* node = pending[pending.size() - 1];
+    pending.RemoveAt(pending.size() - 1);
+    if (!node) continue;
+    if (node == this) return true;
+    for (int32_t i = 0; i < node->ChildCount(); ++i)
+      if (Menu* child = MenuOf(node->ChildAt(i))) pending.Append(child);
+  }
+  return false;
 }
 
 void Menu::StoreChildAt(RuntimeObject* item, int32_t index) {

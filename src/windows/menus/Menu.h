@@ -58,6 +58,8 @@ class Menu {
   int32_t ChildCount() const { return int32_t(mChildren.size()); }
   // The child without a reference added; nil outside the children.
   RuntimeObject* ChildAt(int32_t index) const;
+  // Whether this node is the item's node or lies anywhere below it.
+  bool InSubtreeOf(RuntimeObject* item) const;
 
   int32_t Index() const { return mIndex; }
   const string& Text() const { return mText; }
@@ -78,6 +80,8 @@ class Menu {
 
  protected:
   // The store of the children's base operations, without the widgets.
+  // The item must be a menu item with its node (else a report) and must not
+  // hold this node in its own subtree (else InvalidParentException).
   bool AcceptsChild(RuntimeObject* item, int line) const;
   void StoreChildAt(RuntimeObject* item, int32_t index);
   void ReleaseChildAt(int32_t index);

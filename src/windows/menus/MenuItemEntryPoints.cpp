@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "windows/menus/MenuItemClass.h"
 #include "windows/menus/XMenuGTK.h"
@@ -96,6 +97,11 @@ __attribute__((noinline)) void Swap(RuntimeObject* item, stringStorage* name, Ru
   if (!menu) return;
   int32_t position = Position(menu, string(name));
   if (position < 0) return;
+  // Refused before the removal, so that a refused swap leaves the menu as it was.
+  if (swapWith && MenuOf(swapWith) && menu->InSubtreeOf(swapWith)) {
+    RaiseNewException(GetInvalidParentExceptionDefinition());
+    return;
+  }
   menu->RemoveChildAt(position);
   if (swapWith) menu->InsertChild(swapWith, position);
 }

@@ -9,8 +9,12 @@ namespace {
 
 gboolean MenuBarButtonPressed(GtkWidget*, GdkEventButton*, gpointer data) {
   Window* window = static_cast<Window*>(data);
+  if (window->IsClosing()) return TRUE;
+  // The pass runs the application's handlers, which may close the window.
+  window->Lock();
   EnableMenuItemsForWindow(window->IsModal(), window);
-  return FALSE;
+  const bool gone = window->Unlock() || window->IsClosing();
+  return gone ? TRUE : FALSE;
 }
 
 // Keeps the content area's size below a bar that appeared.

@@ -181,7 +181,7 @@ void XMenuGTK::ApplyCheck() {
 void XMenuGTK::SetVisible(bool visible) {
   ForMasterAndClones([&](XMenuGTK* m) {
     m->mVisible = visible;
-    if (visible || m->IsMenuTitle())
+    if (visible)
       gtk_widget_show(m->mItemWidget);
     else
       gtk_widget_hide(m->mItemWidget);
@@ -329,9 +329,10 @@ void XMenuGTK::CloneChildrenInto(XMenuGTK* clone) {
 void XMenuGTK::PutChildWidget(XMenuGTK* child, int32_t index) {
   GtkWidget* shell = mIsMenuBar ? mMenuBarWidget : mMenuWidget;
   gtk_menu_shell_insert(GTK_MENU_SHELL(shell), child->mItemWidget, index);
-  // Titles in a menu bar are shown, and never insensitive.
+  // Titles in a menu bar are never insensitive. Like any item they show only
+  // when visible: a title hidden before a window opens stays hidden in its bar.
   if (mIsMenuBar && !child->mIsSeparator) gtk_widget_set_sensitive(child->mItemWidget, TRUE);
-  if (mIsMenuBar || child->mVisible) gtk_widget_show(child->mItemWidget);
+  if (child->mVisible) gtk_widget_show(child->mItemWidget);
 }
 
 void XMenuGTK::AttachNativeChild(XMenuGTK* child, int32_t index) {

@@ -170,20 +170,30 @@ std::vector<ControlObject*> CollectControls(RuntimeObject* window) {
   return controls;
 }
 
+namespace {
+
+void CollectClosingOrder(RuntimeObject* window, std::vector<ControlObject*>* out) {
+  std::vector<ControlObject*> own = ControlsOfMap(WindowControlMap(window));
+  for (size_t i = own.size(); i-- > 0;) {
+    if (RuntimeObject* embedded = EmbeddedWindowOf(&own[i]->header)) CollectClosingOrder(embedded, out);
+    out->push_back(own[i]);
+  }
+}
+
+}  // namespace
+
 void RuntimeViewWindow::Close() {
   if (mClosing) return;
   mClosing = true;
   Lock();
   if (RuntimeObject* object = mObject) {
-    // The embedded windows' controls close first, innermost window first;
-    // each window's in the order they were added.
+    // The controls close in the reverse of the order they opened: the last
+    // added first, and an embedded window's controls before the control that
+    // embeds it.
     std::vector<RuntimeObject*> windows;
     CollectWindows(object, &windows);
     std::vector<ControlObject*> controls;
-    for (size_t i = windows.size(); i-- > 0;) {
-      std::vector<ControlObject*> own = ControlsOfMap(WindowControlMap(windows[i]));
-      controls.insert(controls.end(), own.begin(), own.end());
-    }
+    CollectClosingOrder(object, &controls);
     for (ControlObject* c : controls) RuntimeLockObject(&c->header);
     for (ControlObject* c : controls) {
       if (c->pane && GetFocusPane() == c->pane) ClearKeyboardFocus();

@@ -351,7 +351,11 @@ void SyncAllWindows() {
     window->ReportFrameChanges();
     if (window != GetWindowChainEntry(i)) continue;
     if (!window->IsGtkShown() && window->IsVisible() && !window->IsClosing() && window->GetGtkWindow()) {
+      // Showing runs the window's show handler, which runs the application's
+      // menu-enabling handlers: they may close this window.
+      window->Lock();
       gtk_widget_show(GTK_WIDGET(window->GetGtkWindow()));
+      window->Unlock();
     }
   }
 }

@@ -48,23 +48,49 @@ gboolean WindowMotion(GtkWidget*, GdkEventMotion*, gpointer data) {
   return FALSE;
 }
 
+// Runs the call with the window locked, as every call that can reach the
+// application's code must: a handler that closes the window leaves it alive
+// until the unlock. False when the window closed during the call; the caller
+// must then not touch it again.
+template <typename Call>
+bool WhileLocked(Window* window, Call call) {
+  window->Lock();
+  call();
+  return !window->Unlock() && !window->IsClosing();
+}
+
 void WindowShown(GtkWidget*, gpointer data) {
   Window* window = WindowOf(data);
-  if (window->HasMenuBar()) EnableMenuItemsFor(false, window);
-  window->ResizeTo(window->Width(), window->Height(), false);
-  const VQ::Rect& frame = window->SavedFrame();
-  if (frame.left != 0 && frame.top != 0) {
-    window->MoveTo(frame.left, frame.top, false);
-    gtk_window_present(window->GetGtkWindow());
-  }
-  if (!GetFocusPane()) {
-    const SimpleVector<SubPane*>& panes = window->PaneList();
-    for (uint32_t i = 0; i < panes.size(); ++i)
-      if (panes[i]->AcceptsFocus()) {
-        RequestPaneFocus(panes[i]);
-        break;
+  if (window->IsClosing()) return;
+  // The menu-enabling pass runs EnableMenuItems and EnableMenu; the moves,
+  // the layout and the focus may run more of the application's handlers.
+  WhileLocked(window, [&] {
+    if (window->HasMenuBar()) EnableMenuItemsFor(false, window);
+    if (window->IsClosing()) return;
+    window->ResizeTo(window->Width(), window->Height(), false);
+    if (window->IsClosing()) return;
+    const VQ::Rect frame = window->SavedFrame();
+    if (frame.left != 0 && frame.top != 0) {
+      window->MoveTo(frame.left, frame.top, false);
+      if (window->IsClosing()) return;
+      gtk_window_present(window->GetGtkWindow());
+    }
+    if (!GetFocusPane()) {
+      // A pane given the focus before the window showed (a dialog's default
+      // button) keeps it; otherwise the first pane that takes the focus.
+      SubPane* remembered = window->RememberedFocusPane();
+      if (remembered && remembered->AcceptsFocus()) {
+        RequestPaneFocus(remembered);
+        return;
       }
-  }
+      const SimpleVector<SubPane*>& panes = window->PaneList();
+      for (uint32_t i = 0; i < panes.size(); ++i)
+        if (panes[i]->AcceptsFocus()) {
+          RequestPaneFocus(panes[i]);
+          break;
+        }
+    }
+  });
 }
 
 gboolean WindowConfigured(GtkWidget*, GdkEventConfigure* event, gpointer data) {
@@ -74,28 +100,39 @@ gboolean WindowConfigured(GtkWidget*, GdkEventConfigure* event, gpointer data) {
 }
 
 gboolean WindowDeleteRequested(GtkWidget*, GdkEvent*, gpointer data) {
-  return WindowOf(data)->CloseRequested() ? TRUE : FALSE;
+  Window* window = WindowOf(data);
+  if (window->IsClosing()) return TRUE;
+  bool keepOpen = false;
+  // A window the application closed while asked is gone: GTK must not destroy it again.
+  if (!WhileLocked(window, [&] { keepOpen = window->CloseRequested(); })) return TRUE;
+  return keepOpen ? TRUE : FALSE;
 }
 
 gboolean WindowEntered(GtkWidget*, GdkEventCrossing* event, gpointer data) {
-  if (event->detail != GDK_NOTIFY_INFERIOR) WindowOf(data)->MouseEntered();
+  Window* window = WindowOf(data);
+  if (event->detail != GDK_NOTIFY_INFERIOR && !window->IsClosing())
+    WhileLocked(window, [&] { window->MouseEntered(); });
   return FALSE;
 }
 
 gboolean WindowLeft(GtkWidget*, GdkEventCrossing* event, gpointer data) {
-  if (event->detail != GDK_NOTIFY_INFERIOR) WindowOf(data)->MouseExited();
+  Window* window = WindowOf(data);
+  if (event->detail != GDK_NOTIFY_INFERIOR && !window->IsClosing())
+    WhileLocked(window, [&] { window->MouseExited(); });
   return FALSE;
 }
 
 gboolean WindowFocusedIn(GtkWidget*, GdkEventFocus*, gpointer data) {
   Window* window = WindowOf(data);
+  if (window->IsClosing()) return FALSE;
   UpdateWindowOrder(window, kOrderToFront);
-  window->Activate();
+  WhileLocked(window, [&] { window->Activate(); });
   return FALSE;
 }
 
 gboolean WindowFocusedOut(GtkWidget*, GdkEventFocus*, gpointer data) {
-  WindowOf(data)->Deactivate();
+  Window* window = WindowOf(data);
+  if (!window->IsClosing()) WhileLocked(window, [&] { window->Deactivate(); });
   return FALSE;
 }
 
@@ -109,11 +146,10 @@ gboolean WindowScrolled(GtkWidget*, GdkEventScroll* event, gpointer data) {
     case GDK_SCROLL_RIGHT: dx = kWheelStep; break;
   }
   Window* window = WindowOf(data);
+  if (window->IsClosing()) return FALSE;
   int h = 0, v = 0;
   PointerIn(window, &h, &v);
-  window->Lock();
-  window->MouseWheel(h, v, dx, dy);
-  window->Unlock();
+  WhileLocked(window, [&] { window->MouseWheel(h, v, dx, dy); });
   return FALSE;
 }
 
@@ -133,7 +169,8 @@ gboolean WindowStateChanged(GtkWidget*, GdkEventWindowState* event, gpointer dat
 }
 
 gboolean ContentExposed(GtkWidget*, GdkEventExpose*, gpointer data) {
-  WindowOf(data)->HandleExpose();
+  Window* window = WindowOf(data);
+  if (!window->IsClosing()) WhileLocked(window, [&] { window->HandleExpose(); });
   return FALSE;
 }
 
@@ -170,7 +207,11 @@ gboolean PaneButtonReleased(GtkWidget*, GdkEventButton*, gpointer data) {
   ClearMouseTrackingPane();
   int h = 0, v = 0;
   PointerIn(GetPaneWindow(pane), &h, &v);
-  pane->MouseUp(h, v);
+  // The pane and its window stay alive while MouseUp runs the application's handler.
+  if (pane->LockForCallback()) {
+    pane->MouseUp(h, v);
+    pane->UnlockAfterCallback();
+  }
   return FALSE;
 }
 
@@ -183,7 +224,11 @@ void PaneGrabbedFocus(GtkWidget* widget, gpointer data) {
 }
 
 gboolean PaneExposed(GtkWidget*, GdkEventExpose*, gpointer data) {
-  static_cast<SubPane*>(data)->HandleExpose();
+  SubPane* pane = static_cast<SubPane*>(data);
+  if (pane->LockForCallback()) {
+    pane->HandleExpose();
+    pane->UnlockAfterCallback();
+  }
   return FALSE;
 }
 

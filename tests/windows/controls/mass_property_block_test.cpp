@@ -25,10 +25,16 @@ struct Every {
   double dbl;     // a Double property, whose code "f8" reads a single
   int32_t logged;  // the value the typed setter was given
   int32_t loggedParameter;
+  double loggedDouble;  // the value the Double property's typed setter was given
 };
 
 void LogSetter(RuntimeObject* o, int32_t parameter, int32_t value) {
   reinterpret_cast<Every*>(o)->logged = value;
+  reinterpret_cast<Every*>(o)->loggedParameter = parameter;
+}
+
+void LogDoubleSetter(RuntimeObject* o, int32_t parameter, double value) {
+  reinterpret_cast<Every*>(o)->loggedDouble = value;
   reinterpret_cast<Every*>(o)->loggedParameter = parameter;
 }
 
@@ -52,6 +58,7 @@ RuntimeClass* EveryClass() {
         {"Active%b%", 0, nullptr},
         {"X%x%", 0, kGeneric},
         {"Log%i4%", 77, reinterpret_cast<void*>(&LogSetter)},
+        {"DblLog%f8%", 78, reinterpret_cast<void*>(&LogDoubleSetter)},
     };
     RuntimeClass* c = RuntimeNewClass(nullptr, 0, 0, 0, 0, int32_t(sizeof rows / sizeof rows[0]));
     c->name = string("Every").ExtractStringStorage();
@@ -64,7 +71,7 @@ RuntimeClass* EveryClass() {
   return cls;
 }
 
-enum Index : uint8_t { kB, kC, kD, kF, kI, kS, kDbl, kReadOnly, kIllegal, kLog };
+enum Index : uint8_t { kB, kC, kD, kF, kI, kS, kDbl, kReadOnly, kIllegal, kLog, kDblLog };
 
 std::string S(Every* e) { return stringStorage::CString(e->s); }
 
@@ -93,12 +100,6 @@ TEST_P(MassPropertyBlockTest, AppliesEntriesAndStopsAtTheFirstBadOne) {
   RuntimeUnlockObject(o);
 }
 
-float AsFloat(double stored) {
-  float f;
-  memcpy(&f, &stored, sizeof f);
-  return f;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Blocks, MassPropertyBlockTest,
     testing::Values(
@@ -125,12 +126,19 @@ INSTANTIATE_TEST_SUITE_P(
              {0, kD, 0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18},
              {},
              [](Every* e) { EXPECT_DOUBLE_EQ(e->d, 3.141592653589793); }},
-        Case{"a Double property reads a single of four bytes",
+        Case{"a Double property reads a single of four bytes and stores it as a double",
              {0, kDbl, 0x40, 0x20, 0, 0, 0, kI, 0, 0, 0, 1},
              {},
              [](Every* e) {
-               EXPECT_EQ(AsFloat(e->dbl), 2.5f);
+               EXPECT_EQ(e->dbl, 2.5);
                EXPECT_EQ(e->i, 1);
+             }},
+        Case{"a Double property's typed setter gets a double",
+             {0, kDblLog, 0x3F, 0xC0, 0, 0},
+             {},
+             [](Every* e) {
+               EXPECT_EQ(e->loggedDouble, 1.5);
+               EXPECT_EQ(e->loggedParameter, 78);
              }},
         Case{"a typed setter gets the object, its parameter and the value",
              {0, kLog, 0, 0, 1, 0},
@@ -151,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                EXPECT_EQ(e->b, 0);
              }},
         Case{"an index beyond the table stops the block",
-             {0, kI, 0, 0, 0, 7, 0, 10, 1, 0, kB, 1},
+             {0, kI, 0, 0, 0, 7, 0, 11, 1, 0, kB, 1},
              {"destIndex < propTableCount"},
              [](Every* e) {
                EXPECT_EQ(e->i, 7);

@@ -47,6 +47,9 @@ const MsgBoxCase kCases[] = {
      "The disk did not answer.", {"Retry", "Ignore", "Abort"}, "Retry", kMessageIconStop},
     {"AbortRetryIgnoreEscape", "Disk error", 0x12, Keys("Escape"), 3, "Disk error", "", {"Retry", "Ignore", "Abort"},
      "Abort", kMessageIconStop},
+    // Space presses the button with the keyboard focus: the default button has it.
+    {"YesNoCancelSecondDefaultSpace", "Save?", 0x123, Keys("space"), 7, "Save?", "", {"Yes", "No", "Cancel"}, "No",
+     kMessageIconQuestion},
     {"YesNoCancelThirdDefault", "Save?", 0x203, Keys("Return"), 2, "Save?", "", {"Yes", "No", "Cancel"}, "Cancel",
      kMessageIconNone},
     {"UnknownButtonsCodeIsOK", "Note", 9, Click("OK"), 1, "Note", "", {"OK"}, "OK", kMessageIconNone},

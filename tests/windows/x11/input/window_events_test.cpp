@@ -3,6 +3,7 @@
 // hints that fixed-size kinds and size limits give.
 #include "input_fixture.h"
 #include "support/NetWmState.h"
+#include "windows/window/WindowEventSeams.h"
 
 namespace input {
 namespace {
@@ -42,6 +43,23 @@ TEST_F(WindowEventsTest, MinimizeMaximizeAndRestore) {
   Turns(10);
   EXPECT_EQ((Log{"window Minimized", "window Restored", "window Maximized", "window Restored"}), log);
   EXPECT_FALSE(w->IsMaximizedFlag());
+}
+
+// The application's EnableMenuItems, run by the menu-enabling pass as a window
+// with a menu bar shows, closes that window: the show handler must stop
+// touching it (under the sanitizer a use after free fails here).
+void WindowEventsCloseWhileEnabling(bool, Window* window) { window->Close(); }
+
+TEST_F(WindowEventsTest, MenuEnablingThatClosesTheWindowAsItShows) {
+  WindowEventSeams seams = {};
+  seams.enableMenuItemsFor = WindowEventsCloseWhileEnabling;
+  WindowEventSeams previous = SetWindowEventSeams(seams);
+  LogWindow* w = new LogWindow(&mLog, "closing as it shows", 100, 100, 200, 120);
+  w->SetHasMenuBar(true);
+  const bool gone = TurnUntil([&] { return GetWindowChainCount() == 0; });
+  SetWindowEventSeams(previous);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(Log{"window deleted"}, mLog);
 }
 
 TEST_F(WindowEventsTest, BoundsGivenBeforeTheFirstTurnAreWhereItShows) {

@@ -125,6 +125,21 @@ TEST_F(GtkMenusTest, TitlesStaySensitiveAndEnablingAnItemEnablesItsTitle) {
   EXPECT_TRUE(MenuOf(mFile)->CommandKey().IsEmpty());
 }
 
+// A menu title follows its Visible flag in every window's bar, and a window
+// that opens while it is hidden does not show it either.
+TEST_F(GtkMenusTest, TitlesFollowTheirVisibleFlagInEveryBar) {
+  RuntimeObject* bar = FileBar({"Open"});
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  RuntimeViewWindow* b = ShowWithBar(bar, 400);
+  RuntimeMenuItemVisibleSetter(mFile, 0, 0);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(Title(a)));
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(Title(b)));
+  RuntimeViewWindow* c = ShowWithBar(bar, 700);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(Title(c)));
+  RuntimeMenuItemVisibleSetter(mFile, 0, 1);
+  for (RuntimeViewWindow* view : {a, b, c}) EXPECT_TRUE(GTK_WIDGET_VISIBLE(Title(view)));
+}
+
 TEST_F(GtkMenusTest, CheckedItemReservesATransparentImage) {
   RuntimeObject* bar = FileBar({"Wrap"});
   RuntimeViewWindow* a = ShowWithBar(bar, 100);

@@ -137,5 +137,56 @@ TEST_F(MenuTreeTest, InstallCloneJoinsTheArrayAfterItsLastMember) {
   EXPECT_EQ(M(file)->ChildCount(), 4);
 }
 
+// An item put into itself or anywhere below itself would make every copy of
+// the menu copy that subtree again without end: each way of asking for it is
+// refused with InvalidParentException, leaving the counts as they were.
+TEST_F(MenuTreeTest, AnItemIsNoChildOfItsOwnSubtree) {
+  const struct {
+    const char* name;
+    void (*put)(RuntimeObject* top, RuntimeObject* middle, RuntimeObject* bottom);
+  } cases[] = {
+      {"Append into itself", [](RuntimeObject* top, RuntimeObject*, RuntimeObject*) { RuntimeMenuItemAppend(top, top); }},
+      {"Insert into itself",
+       [](RuntimeObject* top, RuntimeObject*, RuntimeObject*) { RuntimeMenuItemInsert(top, 0, top); }},
+      {"Append into its child",
+       [](RuntimeObject* top, RuntimeObject* middle, RuntimeObject*) { RuntimeMenuItemAppend(middle, top); }},
+      {"Insert into a grandchild",
+       [](RuntimeObject* top, RuntimeObject*, RuntimeObject* bottom) { RuntimeMenuItemInsert(bottom, 0, top); }},
+      {"Swap into its child",
+       [](RuntimeObject*, RuntimeObject* middle, RuntimeObject* bottom) {
+         RuntimeMenuItemSwap(bottom, string("Leaf").Storage(), middle);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuntimeObject* top = Item("Top");
+    RuntimeObject* middle = Item("Middle");
+    RuntimeObject* bottom = Item("Bottom");
+    M(top)->AppendChild(middle);
+    M(middle)->AppendChild(bottom);
+    M(bottom)->AppendChild(Item("Leaf"));
+    const int32_t counts[] = {top->refCount, middle->refCount, bottom->refCount};
+    RaisedExceptions raised;
+    c.put(top, middle, bottom);
+    EXPECT_EQ(raised.Take(), (Names{"InvalidParentException"}));
+    EXPECT_EQ(ChildNames(top), "Middle");
+    EXPECT_EQ(ChildNames(middle), "Bottom");
+    EXPECT_EQ(ChildNames(bottom), "Leaf");
+    EXPECT_EQ(top->refCount, counts[0]);
+    EXPECT_EQ(middle->refCount, counts[1]);
+    EXPECT_EQ(bottom->refCount, counts[2]);
+  }
+  // One item under two parents is no cycle.
+  RuntimeObject* shared = Item("Shared");
+  RuntimeObject* left = Item("Left");
+  RuntimeObject* right = Item("Right");
+  RaisedExceptions raised;
+  RuntimeMenuItemAppend(left, shared);
+  RuntimeMenuItemAppend(right, shared);
+  RuntimeMenuItemAppend(left, right);
+  EXPECT_EQ(raised.Take(), Names{});
+  EXPECT_EQ(ChildNames(left), "Shared,Right");
+}
+
 }  // namespace
 }  // namespace menus
