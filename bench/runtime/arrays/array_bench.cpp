@@ -1,6 +1,7 @@
 // Arrays: appending through the insert slot (amortised linear, next to
-// std::vector), and sorting one million Int32 and 100,000 strings through the
-// sort slot next to std::sort with the same comparison on the same data.
+// std::vector), and sorting one million Int32 (random, rising then falling,
+// and sawtooth) and 100,000 strings through the sort slot next to std::sort
+// with the same comparison on the same data.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,8 +59,29 @@ const std::vector<int32_t>& RandomInts() {
   return values;
 }
 
+// Orders shaped against a median-of-three pivot: rising then falling, and
+// rising runs of 1,000.
+const std::vector<int32_t>& OrganPipeInts() {
+  static const std::vector<int32_t> values = [] {
+    std::vector<int32_t> v(kIntCount);
+    for (int32_t i = 0; i < kIntCount; ++i) v[size_t(i)] = i < kIntCount / 2 ? i : kIntCount - i;
+    return v;
+  }();
+  return values;
+}
+
+const std::vector<int32_t>& SawtoothInts() {
+  static const std::vector<int32_t> values = [] {
+    std::vector<int32_t> v(kIntCount);
+    for (int32_t i = 0; i < kIntCount; ++i) v[size_t(i)] = i % 1000;
+    return v;
+  }();
+  return values;
+}
+
+template <const std::vector<int32_t>& (*Values)()>
 void BM_ArraySortInt32(benchmark::State& state) {
-  const std::vector<int32_t>& values = RandomInts();
+  const std::vector<int32_t>& values = Values();
   RuntimeArray* a = CreateArray(1, kArrayInt32, kIntCount - 1);
   auto sort = reinterpret_cast<SortSlot>(a->ops->sort);
   for (auto _ : state) {
@@ -70,10 +92,13 @@ void BM_ArraySortInt32(benchmark::State& state) {
   RuntimeUnlockArray(a);
   state.SetItemsProcessed(state.iterations() * kIntCount);
 }
-BENCHMARK(BM_ArraySortInt32)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ArraySortInt32, RandomInts)->Name("BM_ArraySortInt32")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ArraySortInt32, OrganPipeInts)->Name("BM_ArraySortOrganPipeInt32")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ArraySortInt32, SawtoothInts)->Name("BM_ArraySortSawtoothInt32")->Unit(benchmark::kMillisecond);
 
+template <const std::vector<int32_t>& (*Values)()>
 void BM_StdSortInt32(benchmark::State& state) {
-  const std::vector<int32_t>& values = RandomInts();
+  const std::vector<int32_t>& values = Values();
   std::vector<int32_t> v(values.size());
   for (auto _ : state) {
     memcpy(v.data(), values.data(), values.size() * sizeof(int32_t));
@@ -82,7 +107,9 @@ void BM_StdSortInt32(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kIntCount);
 }
-BENCHMARK(BM_StdSortInt32)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_StdSortInt32, RandomInts)->Name("BM_StdSortInt32")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_StdSortInt32, OrganPipeInts)->Name("BM_StdSortOrganPipeInt32")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_StdSortInt32, SawtoothInts)->Name("BM_StdSortSawtoothInt32")->Unit(benchmark::kMillisecond);
 
 // Words of mixed case, so that the comparison folds; each iteration starts from
 // the same order (the array keeps its one reference per slot throughout).
@@ -129,9 +156,12 @@ void BM_StdSortStrings(benchmark::State& state) {
 BENCHMARK(BM_StdSortStrings)->Unit(benchmark::kMillisecond);
 
 // Appends cost a few times a vector's (one indirect call and a bounds read each);
-// the sorts are within 1.3 times std::sort with the same comparison.
+// the sorts are within 1.3 times std::sort with the same comparison, and the
+// shaped orders within a few times (std::sort is quicker still on them).
 VQ_BENCH_RATIO("BM_ArrayAppendInt32/1048576", "BM_VectorAppendInt32/1048576", 4);
 VQ_BENCH_RATIO("BM_ArraySortInt32", "BM_StdSortInt32", 1.3);
+VQ_BENCH_RATIO("BM_ArraySortOrganPipeInt32", "BM_StdSortOrganPipeInt32", 4);
+VQ_BENCH_RATIO("BM_ArraySortSawtoothInt32", "BM_StdSortSawtoothInt32", 4);
 VQ_BENCH_RATIO("BM_ArraySortStrings", "BM_StdSortStrings", 1.3);
 
 }  // namespace

@@ -2,6 +2,9 @@
 // (a growable stack of bound pairs), a median-of-three pivot, a three-way
 // partition that sets the elements equal to the pivot aside, and insertion sort
 // for ranges of 16 elements or fewer. The one test it makes is "a sorts after b".
+// Partitioning that goes deeper than twice the logarithm of the length (input
+// shaped against the median of three, such as rising then falling values)
+// finishes its range with heap sort, so every input is sorted in n log n.
 //
 // A sequence gives the engine its items and their keys: the elements
 // themselves (Sort) or an index array over a key block (SortWith).
@@ -46,18 +49,49 @@ void InsertionSortRange(Sequence& s, int32_t lo, int32_t hi) {
 }
 
 template <typename Sequence>
+void HeapSortRange(Sequence& s, int32_t lo, int32_t hi) {
+  using Item = typename Sequence::Item;
+  Item* heap = s.items + lo;
+  const int64_t n = int64_t(hi) - lo + 1;
+  // The item at root goes down below every child that sorts after it.
+  auto siftDown = [&](int64_t root, int64_t end) {
+    const Item v = heap[root];
+    for (int64_t child = 2 * root + 1; child < end; child = 2 * root + 1) {
+      if (child + 1 < end && s.after(s.Key(heap[child + 1]), s.Key(heap[child]))) ++child;
+      if (!s.after(s.Key(heap[child]), s.Key(v))) break;
+      heap[root] = heap[child];
+      root = child;
+    }
+    heap[root] = v;
+  };
+  for (int64_t i = n / 2 - 1; i >= 0; --i) siftDown(i, n);
+  for (int64_t end = n - 1; end > 0; --end) {
+    const Item top = heap[0];
+    heap[0] = heap[end];
+    heap[end] = top;
+    siftDown(0, end);
+  }
+}
+
+template <typename Sequence>
 void QuickSortRange(Sequence& s, int32_t lo, int32_t hi) {
   struct Range {
-    int32_t lo, hi;
+    int32_t lo, hi, depth;
   };
+  int32_t depthLimit = 0;
+  for (int64_t n = int64_t(hi) - lo + 1; n > 1; n >>= 1) depthLimit += 2;
   SimpleVector<Range> stack;
-  stack.Append(Range{lo, hi});
+  stack.Append(Range{lo, hi, 0});
   auto* items = s.items;
   while (stack.mQtyItems > 0) {
     Range r = stack.mItems[--stack.mQtyItems];
     if (r.lo >= r.hi) continue;
     if (r.hi - r.lo <= 15) {
       InsertionSortRange(s, r.lo, r.hi);
+      continue;
+    }
+    if (r.depth > depthLimit) {
+      HeapSortRange(s, r.lo, r.hi);
       continue;
     }
     int32_t mid = r.lo + (r.hi - r.lo) / 2;
@@ -92,8 +126,8 @@ void QuickSortRange(Sequence& s, int32_t lo, int32_t hi) {
       ++k;
     }
     // below..j equal the pivot and are final; the lower range is taken first.
-    stack.Append(Range{int32_t(j - items) + 1, r.hi});
-    stack.Append(Range{r.lo, int32_t(below - items) - 1});
+    stack.Append(Range{int32_t(j - items) + 1, r.hi, r.depth + 1});
+    stack.Append(Range{r.lo, int32_t(below - items) - 1, r.depth + 1});
   }
 }
 

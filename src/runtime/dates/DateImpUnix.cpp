@@ -13,8 +13,10 @@ namespace {
 constexpr const char* kSource = "../Universal/DateImp/DateImpUnix";
 constexpr double kSecondsPerDay = 86400;
 // Dates are kept within some 700,000 years either side of 1904 so that day
-// numbers and years stay in 32 bits.
-constexpr double kDayLimit = double(1 << 28);
+// numbers and years stay in 32 bits: setting TotalSeconds clamps to these days,
+// and so do field writes, within years and months that cover them.
+constexpr int64_t kDayLimit = int64_t(1) << 28;
+constexpr int64_t kYearLimit = kDayLimit / 365 + 1;
 
 // The patterns of ParseDate, in the order they are tried.
 const char* const kParsePatterns[] = {
@@ -23,7 +25,10 @@ const char* const kParsePatterns[] = {
     "%b %d %C%y", "%b %d %y",   "%a, %b %d, %C%y", "%a, %b %d, %y", "%a %b %d %C%y", "%a %b %d %y",
 };
 
-int32_t DayNumberOf(const struct tm& t) { return DayNumber(t.tm_year, t.tm_mon + 1, t.tm_mday); }
+int64_t DayNumberOf(const struct tm& t) { return DayNumber(t.tm_year, t.tm_mon + 1, t.tm_mday); }
+
+// A field value taken into -limit..limit.
+int32_t Bounded(int64_t value, int64_t limit) { return int32_t(value < -limit ? -limit : value > limit ? limit : value); }
 
 }  // namespace
 
@@ -70,6 +75,15 @@ void DateImpUnix::Normalize() {
       changed = true;
     }
   }
+  // Carried writes may still pass the last day that TotalSeconds reaches (years
+  // of 0 or less all have the first); such a date becomes that day.
+  if (DayNumberOf(t) - kDayNumberOf1904 > kDayLimit) {
+    int32_t year, month, day;
+    DayNumberToDate(int32_t(kDayNumberOf1904 + kDayLimit), &year, &month, &day);
+    t.tm_year = year;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+  }
   mNeedsNormalization = 0;
 }
 
@@ -77,14 +91,14 @@ void DateImpUnix::SetField(int32_t index, int32_t value) {
   Initialize();
   mNeedsNormalization = 1;
   switch (index) {
-    case kDateYear: mTime.tm_year = value; break;
-    case kDateMonth: mTime.tm_mon = value - 1; break;
-    case kDateDay: mTime.tm_mday = value; break;
+    case kDateYear: mTime.tm_year = 1904 + Bounded(int64_t(value) - 1904, kYearLimit); break;
+    case kDateMonth: mTime.tm_mon = Bounded(int64_t(value) - 1, 12 * kYearLimit); break;
+    case kDateDay: mTime.tm_mday = Bounded(value, kDayLimit); break;
     case kDateHour: mTime.tm_hour = value; break;
     case kDateMinute: mTime.tm_min = value; break;
     case kDateSecond: mTime.tm_sec = value; break;
-    case kDateDayOfWeek: mTime.tm_wday = value - 1; break;
-    case kDateDayOfYear: mTime.tm_yday = value - 1; break;
+    case kDateDayOfWeek: mTime.tm_wday = Bounded(int64_t(value) - 1, INT32_MAX); break;
+    case kDateDayOfYear: mTime.tm_yday = Bounded(int64_t(value) - 1, INT32_MAX); break;
     default: ReportFailedAssertion(kSource, 137, "0");
   }
 }
@@ -92,9 +106,9 @@ void DateImpUnix::SetField(int32_t index, int32_t value) {
 int32_t DateImpUnix::GetField(int32_t index) {
   Initialize();
   Normalize();
-  int32_t dayNumber = DayNumberOf(mTime);
+  int64_t dayNumber = DayNumberOf(mTime);
   // Years of 0 or less lie outside the calendar: their derived fields are fixed.
-  int32_t dayOfYear = dayNumber < 0 ? -1 : dayNumber - DayNumber(mTime.tm_year, 1, 1) + 1;
+  int32_t dayOfYear = dayNumber < 0 ? -1 : int32_t(dayNumber - DayNumber(mTime.tm_year, 1, 1) + 1);
   switch (index) {
     case kDateYear: return mTime.tm_year;
     case kDateMonth: return mTime.tm_mon + 1;
@@ -102,7 +116,7 @@ int32_t DateImpUnix::GetField(int32_t index) {
     case kDateHour: return mTime.tm_hour;
     case kDateMinute: return mTime.tm_min;
     case kDateSecond: return mTime.tm_sec;
-    case kDateDayOfWeek: return dayNumber < 0 ? 0 : ((dayNumber % 7) + 5) % 7 + 1;
+    case kDateDayOfWeek: return dayNumber < 0 ? 0 : int32_t(((dayNumber % 7) + 5) % 7 + 1);
     case kDateDayOfYear: return dayOfYear;
     case kDateWeekOfYear: return (dayOfYear + 1) / 7 + 1;
     default: ReportFailedAssertion(kSource, 96, "0"); return 0;
@@ -119,8 +133,8 @@ double DateImpUnix::GetTotalSeconds() {
 void DateImpUnix::SetTotalSeconds(double seconds) {
   if (std::isnan(seconds)) seconds = 0;
   double days = std::floor(seconds / kSecondsPerDay);
-  if (days > kDayLimit) days = kDayLimit;
-  if (days < -kDayLimit) days = -kDayLimit;
+  if (days > double(kDayLimit)) days = double(kDayLimit);
+  if (days < -double(kDayLimit)) days = -double(kDayLimit);
   double rest = seconds - days * kSecondsPerDay;
   if (!(rest >= 0)) rest = 0;
   if (rest >= kSecondsPerDay) rest = kSecondsPerDay - 1;
@@ -133,10 +147,10 @@ void DateImpUnix::SetTotalSeconds(double seconds) {
   mTime.tm_hour = within / 3600;
   mTime.tm_min = within / 60 % 60;
   mTime.tm_sec = within % 60;
-  int32_t dayNumber = DayNumberOf(mTime);
+  int64_t dayNumber = DayNumberOf(mTime);
   if (dayNumber > 0) {
-    mTime.tm_wday = ((dayNumber % 7) + 5) % 7;
-    mTime.tm_yday = dayNumber - DayNumber(year, 1, 1);
+    mTime.tm_wday = int32_t(((dayNumber % 7) + 5) % 7);
+    mTime.tm_yday = int32_t(dayNumber - DayNumber(year, 1, 1));
   }
   mValid = 1;
   mNeedsNormalization = 0;
@@ -155,8 +169,8 @@ string DateImpUnix::GetString(int32_t index) {
     default: return string();
   }
   struct tm t = mTime;
-  int32_t dayNumber = DayNumberOf(t);
-  t.tm_wday = dayNumber < 0 ? 0 : ((dayNumber % 7) + 5) % 7;
+  int64_t dayNumber = DayNumberOf(t);
+  t.tm_wday = dayNumber < 0 ? 0 : int32_t(((dayNumber % 7) + 5) % 7);
   char text[1024];
   int32_t length = TimeSprintf(text, int32_t(sizeof text), pattern, t);
   return string(text, uint32_t(length), GetSystemEncoding());

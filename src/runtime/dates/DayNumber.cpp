@@ -16,10 +16,10 @@ int32_t MonthLength(int32_t year, int32_t month) {
   return month == 2 && IsLeapYear(year) ? 29 : kMonthLengths[month - 1];
 }
 
-int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
+int64_t DayNumber(int32_t year, int32_t month, int32_t day) {
   if (year <= 0) return -1;
-  int32_t c = year - 1;
-  int32_t n = 365 * c + c / 4;
+  int64_t c = int64_t(year) - 1;
+  int64_t n = 365 * c + c / 4;
   if (c > 1582) n += c / 400 - c / 100 + 12;
   for (int32_t m = 1; m < month && m <= 12; ++m) n += MonthLength(year, m);
   n += day;

@@ -4,10 +4,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 #include "runtime/numbers/NumberTexts.h"
 #include "runtime/text/DigitStrings.h"
 #include "runtime/text/NumberFormat.h"
+#include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/text/SearchReplace.h"
 #include "runtime/variants/Variant.h"
 
@@ -35,15 +37,15 @@ double PrefixedValue(const string& text, bool* invalid) {
 
 stringStorage* Handed(const string& text) { return text.ExtractStringStorage(); }
 
-string LocaleDecimalPoint() {
-  const struct lconv* conventions = localeconv();
-  const char* point = conventions ? conventions->decimal_point : nullptr;
-  return string(point && *point ? point : ".");
+// strtod with "." as the decimal point whatever the numeric locale: CDbl has
+// already put "." where the locale's decimal separator stood.
+double PointDecimalStrtod(const char* text) {
+  static locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+  return c ? strtod_l(text, nullptr, c) : std::strtod(text, nullptr);
 }
 
-}  // namespace
-
-double ValCore(const string& source, bool* invalid) {
+// Val's reading of a text, with the decimal reader given.
+double ValueOfText(const string& source, bool* invalid, double (*read)(const char*)) {
   if (invalid) *invalid = false;
   if (source.IsEmpty()) {
     if (invalid) *invalid = true;
@@ -53,11 +55,26 @@ double ValCore(const string& source, bool* invalid) {
   const char* p = text.CString();
   if (text.Length() >= 2 && p[0] == '&') return PrefixedValue(text, invalid);
   if (invalid) *invalid = !IsWellFormedNumber(p, text.Length());
-  return std::strtod(p, nullptr);
+  return read(p);
 }
 
+double LocaleStrtod(const char* text) { return std::strtod(text, nullptr); }
+
+string LocaleDecimalPoint() {
+  const struct lconv* conventions = localeconv();
+  const char* point = conventions ? conventions->decimal_point : nullptr;
+  return string(point && *point ? point : ".");
+}
+
+}  // namespace
+
+double ValCore(const string& source, bool* invalid) { return ValueOfText(source, invalid, LocaleStrtod); }
+
 int64_t CLongCore(const string& source) {
-  string text = AsUTF8(source);
+  // Digits are read as ASCII bytes: text whose encoding writes them otherwise
+  // (UTF-16, UTF-32, EBCDIC) is converted first.
+  uint32_t encoding = source.Encoding();
+  string text = encoding == kEncodingUnknown || IsASCIICompatible(encoding) ? source : ConvertEncoding(source, kEncodingASCII);
   const char* p = text.CString();
   int32_t n = text.Length();
   if (n == 0) return 0;
@@ -142,7 +159,9 @@ double runCDbl(stringStorage* text) {
   string plain = AsUTF8(string(text));
   if (!thousands.IsEmpty()) plain = ReplaceAllCore(plain, thousands, string());
   if (!decimal.IsEmpty()) plain = ReplaceAllCore(plain, decimal, string("."));
-  return ValCore(plain, nullptr);
+  // The text now has "." for its decimal point, which the numeric locale's
+  // reader would not take where the locale's point is a comma.
+  return ValueOfText(plain, nullptr, PointDecimalStrtod);
 }
 
 int64_t runCLong(stringStorage* text) { return CLongCore(string(text)); }

@@ -38,14 +38,6 @@ Replacement ReplacementFor(uint32_t to) {
   }
 }
 
-// Whether ASCII text is written with the same bytes in the encoding. The UTF-16
-// family, UTF-32 and EBCDIC use other bytes for the same characters: relabelling
-// ASCII bytes as one of them, or joining them with ASCII bytes unchanged, would
-// change the text.
-bool IsASCIICompatible(uint32_t encoding) {
-  return !IsUTF16Family(encoding) && encoding != kEncodingUTF32 && encoding != 0x0C01 && encoding != 0x0C02;
-}
-
 // Whether 7-bit text in the encoding holds only ASCII characters. ISO-2022-JP
 // text is 7-bit throughout: its escape sequences switch to two-byte character sets.
 bool SevenBitTextIsASCII(uint32_t encoding) { return IsASCIICompatible(encoding) && encoding != 0x0820; }
@@ -76,6 +68,10 @@ stringStorage* ShrinkRecord(stringStorage* s, size_t capacity, uint32_t len, uin
 }
 
 }  // namespace
+
+bool IsASCIICompatible(uint32_t encoding) {
+  return !IsUTF16Family(encoding) && encoding != kEncodingUTF32 && encoding != 0x0C01 && encoding != 0x0C02;
+}
 
 const char* IconvNameForEncoding(uint32_t encoding) {
   if (encoding == kEncodingUnknown) encoding = GetSystemEncoding();

@@ -6,6 +6,12 @@
 
 #include "runtime/strings/StringStorage.h"
 
+// Whether ASCII text is written with the same bytes in the encoding. The UTF-16
+// family, UTF-32 and EBCDIC use other bytes for the same characters: relabelling
+// ASCII bytes as one of them, or joining them with ASCII bytes unchanged, would
+// change the text.
+bool IsASCIICompatible(uint32_t encoding);
+
 // The iconv name of an encoding code, or nil when the code cannot be converted.
 // 0xFFFF is taken as the system encoding.
 const char* IconvNameForEncoding(uint32_t encoding);

@@ -75,12 +75,14 @@ uint32_t ShortcutKeyValue(const string& text) {
   string key = CanonicalShortcutKey(text);
   if (key.IsEmpty()) return 0;
   const char* k = key.CString();
-  if (key.Length() == 1) return uint32_t(int32_t(static_cast<signed char>(k[0])));
-  for (const NamedKey& named : kNamedKeys)
-    if (strcasecmp(k, named.name) == 0) return named.value;
-  if (k[0] == 'F' && std::strspn(k + 1, "0123456789") == strlen(k + 1) && key.Length() <= 4)
-    return kFunctionKeyBase + uint32_t(atoi(k + 1));
-  return 0;
+  if (key.Length() > 1) {
+    for (const NamedKey& named : kNamedKeys)
+      if (strcasecmp(k, named.name) == 0) return named.value;
+    if (k[0] == 'F' && std::strspn(k + 1, "0123456789") == strlen(k + 1) && key.Length() <= 4)
+      return kFunctionKeyBase + uint32_t(atoi(k + 1));
+  }
+  // Any other key is its first character: "Insert" alone is the letter I.
+  return uint32_t(int32_t(static_cast<signed char>(k[0])));
 }
 
 uint32_t ShortcutMaskOfModifiers(int32_t modifiers) {

@@ -91,6 +91,34 @@ TEST_F(VolumeBlocksTest, DeletingFreesBlocksForReuseButNotWhileOpen) {
   EXPECT_EQ(reader.Chain(reused)->front().offset, 48u) << "the first free block of the map";
 }
 
+// A freed block is reused when its length lies between the smallest and the
+// largest reusable length (256 and 16384 by default), both included; otherwise
+// the next file gets an appended block.
+TEST_F(VolumeBlocksTest, FreedBlocksAreReusedByLengthBothBoundsIncluded) {
+  const struct {
+    int64_t length;
+    bool reused;
+  } cases[] = {{256, true}, {16384, true}, {255, false}, {16385, false}, {1024, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    mBytes = std::make_shared<Bytes>();
+    auto volume = Create();
+    volume->SetBlockSizes(256, c.length, 16384);
+    uint32_t freed = volume->CreateFile();
+    volume->CreateFile();
+    ASSERT_TRUE(volume->DeleteFile(freed));
+    volume->SetBlockSizes(256, 1024, 16384);
+    size_t length = mBytes->size();
+    uint32_t next = volume->CreateFile();
+    ASSERT_NE(next, 0u);
+    EXPECT_EQ(mBytes->size(), c.reused ? length : length + 1024);
+    volume.reset();
+    peer::Reader reader(*mBytes);
+    ASSERT_TRUE(reader.ok);
+    EXPECT_EQ(reader.Chain(next)->front().offset == 48u, c.reused) << "the freed block follows the map's";
+  }
+}
+
 TEST_F(VolumeBlocksTest, SeekingStopsAtTheEndOfTheLastBlock) {
   auto volume = Create();
   uint32_t id = volume->CreateFile();

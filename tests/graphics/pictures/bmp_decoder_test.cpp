@@ -56,6 +56,10 @@ std::vector<DecodeCase> DecodeCases() {
   cases.push_back({"1-bit with a coloured table", Fixture(9, 1, 1, {{0xFF, 0x00}}, {kRed, kBlue}), 9, 1,
                    {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000},
                    kComparedWithPixbuf});
+  // A 1-bit row of 3 pixels takes one byte, padded to 4: the second row starts
+  // 4 bytes after the first.
+  cases.push_back({"1-bit, 3 wide and 2 rows that differ", Fixture(3, 2, 1, {{0xA0}, {0x40}}, {kBlack, kWhite}), 3, 2,
+                   {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF}, kComparedWithPixbuf});
   // gdk-pixbuf needs a table for indexed pixels, so this one has no peer.
   cases.push_back({"1-bit without a table: set bits white", Fixture(3, 1, 1, {{0xA0}}), 3, 1,
                    {0xFFFFFF, 0x000000, 0xFFFFFF}, kNotCompared});

@@ -14,6 +14,7 @@
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/pictures/Picture.h"
+#include "graphics/shapes/ShapePlotter.h"
 #include "graphics/x11/gdk_canvas.h"
 #include "support/AlertCapture.h"
 
@@ -85,6 +86,65 @@ TEST_F(GraphicsClass, ClipSizeIsCutToItsGraphics) {
   EXPECT_EQ(nullptr, RuntimeGraphicsHandleGetter(g, kHandleTypeHDC));
   EXPECT_EQ(PictureDrawable(picture)->GetPixmap(), RuntimeGraphicsHandleGetter(g, kHandleTypeGdkDrawablePtr));
   for (RuntimeObject* o : {small, clip, g, picture}) RuntimeUnlockObject(o);
+
+  // The width is cut by the x offset and the width, the height by the y offset
+  // and the height, on a graphics that is not square.
+  RuntimeObject* wide = newPicture(100, 60, 32);
+  RuntimeObject* wg = pictureGraphicsGetter(wide, 0);
+  RuntimeObject* low = RuntimeGraphicsClip(wg, 10, 30, 50, 50);
+  EXPECT_EQ(50, graphicsWidthGetter(low, 0));
+  EXPECT_EQ(30, graphicsHeightGetter(low, 0));
+  RuntimeObject* right = RuntimeGraphicsClip(wg, 70, 5, 50, 50);
+  EXPECT_EQ(30, graphicsWidthGetter(right, 0));
+  EXPECT_EQ(50, graphicsHeightGetter(right, 0));
+  for (RuntimeObject* o : {right, low, wg, wide}) RuntimeUnlockObject(o);
+}
+
+// A nil Graphics draws and measures nothing and never crashes; asking it for a
+// handle is the one call that reports it ("obj").
+TEST_F(GraphicsClass, ANilGraphicsDrawsNothing) {
+  AlertCapture alerts;
+  RuntimeGraphicsFillRect(nullptr, 0, 0, 5, 5);
+  RuntimeGraphicsFillRoundRect(nullptr, 0, 0, 5, 5, 2, 2);
+  RuntimeGraphicsDrawLine(nullptr, 0, 0, 5, 5);
+  RuntimeGraphicsDrawString(nullptr, string("x").Storage(), 1, 10, 0);
+  graphicsPixelSetter(nullptr, 1, 1, 0xFF0000);
+  EXPECT_EQ(0u, graphicsPixelGetter(nullptr, 1, 1));
+  EXPECT_EQ(0, graphicsWidthGetter(nullptr, 0));
+  EXPECT_EQ(nullptr, RuntimeGraphicsClip(nullptr, 0, 0, 5, 5));
+  EXPECT_EQ(0u, alerts.count());
+  EXPECT_EQ(nullptr, RuntimeGraphicsHandleGetter(nullptr, kHandleTypeGdkDrawablePtr));
+  EXPECT_EQ(std::vector<std::string>({"obj"}), alerts.conditions());
+}
+
+// A rounded rectangle's corners are quarter ellipses of the arc width across
+// and the arc height down: with arcs 40 by 10 the corner cuts 20 pixels along
+// the top edge and only 5 down the side. Pixels well inside and well outside
+// each corner's curve, away from its edge.
+TEST_F(GraphicsClass, RoundRectCornersFollowTheArcWidthAndHeight) {
+  InstallRoundRectPlotter();  // as registering the picture classes does
+  RuntimeObject* picture = newPicture(120, 80, 32);
+  RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+  graphicsForeColorSetter(g, 0, 0xFFFFFF);
+  RuntimeGraphicsFillRect(g, 0, 0, 120, 80);
+  graphicsForeColorSetter(g, 0, 0x000000);
+  RuntimeGraphicsFillRoundRect(g, 10, 10, 100, 60, 40, 10);
+  const struct {
+    int32_t x, y;
+    bool painted;
+  } probes[] = {
+      {60, 40, true},    // the middle
+      {35, 10, true},    // top edge past the corner
+      {16, 10, false},   // top edge, within the top-left corner's 20 pixels
+      {102, 10, false},  // the same at the top right
+      {16, 68, false},   // bottom edge, within the bottom-left corner
+      {10, 16, true},    // left edge below the corner's 5 pixels
+      {108, 16, true},   // the same at the right
+  };
+  for (const auto& p : probes)
+    EXPECT_EQ(graphicsPixelGetter(g, p.x, p.y), p.painted ? 0x000000u : 0xFFFFFFu) << p.x << ", " << p.y;
+  RuntimeUnlockObject(g);
+  RuntimeUnlockObject(picture);
 }
 
 // The objects an application may hold of one picture, released in every order:

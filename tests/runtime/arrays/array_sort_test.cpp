@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <strings.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -222,6 +223,46 @@ TEST_F(StringArrays, FurtherStructureArraysMoveWhenTheirRecordsHaveAWordWidth) {
   EXPECT_EQ(Texts(names), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(Contents<int32_t>(keys), (std::vector<int32_t>{1, 2, 3}));  // named twice, moved once
   for (RuntimeArray* a : {keys, wide, pairs, names}) RuntimeUnlockArray(a);
+}
+
+// Input shaped against the median of three: values rising then falling (an
+// organ pipe) and repeated rising runs (a sawtooth). Each is sorted, alone and
+// with SortWith, in about the time random input takes, and correctly.
+TEST(Sort, AdversarialOrdersTakeAboutAsLongAsRandomOnes) {
+  constexpr int32_t n = 200000;
+  std::mt19937 rng(3);
+  std::vector<int32_t> random(n), organPipe(n), sawtooth(n);
+  for (int32_t i = 0; i < n; ++i) {
+    random[size_t(i)] = int32_t(rng());
+    organPipe[size_t(i)] = i < n / 2 ? i : n - i;
+    sawtooth[size_t(i)] = i % 1000;
+  }
+  // The shorter of two runs, so that a busy machine does not decide.
+  auto seconds = [](const std::vector<int32_t>& values, bool with) {
+    double best = 1e9;
+    for (int run = 0; run < 2; ++run) {
+      RuntimeArray* a = Filled(kArrayInt32, values);
+      RuntimeArray* rows = Filled(kArrayInt32, values);
+      auto start = std::chrono::steady_clock::now();
+      if (with) CallVariadic<void>(a->ops->sortWith, a, rows, static_cast<RuntimeArray*>(nullptr));
+      else CallSlot<void>(a->ops->sort, a);
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      std::vector<int32_t> expected = values;
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(Contents<int32_t>(a), expected);
+      if (with) {
+        EXPECT_EQ(Contents<int32_t>(rows), expected);
+      }
+      RuntimeUnlockArray(a);
+      RuntimeUnlockArray(rows);
+    }
+    return best;
+  };
+  for (bool with : {false, true}) {
+    const double baseline = seconds(random, with);
+    EXPECT_LT(seconds(organPipe, with), 10 * baseline) << (with ? "SortWith" : "Sort") << ", organ pipe";
+    EXPECT_LT(seconds(sawtooth, with), 10 * baseline) << (with ? "SortWith" : "Sort") << ", sawtooth";
+  }
 }
 
 TEST(Sort, EmptyArraysAndArraysWithoutStorageStayAsTheyAre) {

@@ -126,6 +126,48 @@ TEST_F(DateTest, NormalizationCarriesMonthsAndDays) {
   EXPECT_EQ(Seconds(), double(DayNumber(2005, 1, 1) - kDayNumberOf1904) * 86400 + 25 * 3600);
 }
 
+// Writes far outside the calendar: the date goes to the end of the range that
+// setting TotalSeconds keeps to (2^28 days either side of 1904), so it still
+// sorts after (or before) every date within it, and no arithmetic overflows.
+TEST_F(DateTest, FarFieldWritesKeepTheDateInOrder) {
+  const double limit = double(int64_t(1) << 28) * 86400;
+  Set(700000, 1, 1);
+  const double farButInRange = Seconds();
+  Set(1, 1, 1);
+  const double firstDay = Seconds();
+  struct Case {
+    int32_t field, value;
+    bool later;
+  };
+  const Case cases[] = {
+      {kDateYear, 5883516, true},
+      {kDateYear, 100000000, true},
+      {kDateDay, 2147483647, true},
+      {kDateMonth, -2147483647 - 1, false},
+      {kDateYear, -2147483647 - 1, false},
+      {kDateMonth, 2147483647, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "field " << c.field << " = " << c.value);
+    Set(2000, 1, 1);
+    dateFieldSetter(mDate, c.field, c.value);
+    const double seconds = Seconds();
+    if (c.later) {
+      EXPECT_GT(seconds, farButInRange);
+      EXPECT_LE(seconds, limit);
+    } else {
+      EXPECT_LT(seconds, firstDay);
+      EXPECT_GE(seconds, -limit);
+    }
+    dateFieldGetter(mDate, kDateDayOfWeek);
+    dateFieldGetter(mDate, kDateDayOfYear);
+    // Reading the fields back and writing them gives the same instant.
+    const int32_t y = dateFieldGetter(mDate, 0), mo = dateFieldGetter(mDate, 1), d = dateFieldGetter(mDate, 2);
+    Set(y, mo, d);
+    EXPECT_EQ(Seconds(), seconds);
+  }
+}
+
 TEST_F(DateTest, CalendarFacts) {
   Set(1582, 10, 15);
   double after = Seconds();

@@ -3,11 +3,13 @@
 // CLong's digit reading.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "runtime/numbers/NumberTexts.h"
+#include "runtime/variants/Variant.h"
 #include "support/StringText.h"
 
 namespace {
@@ -115,10 +117,69 @@ TEST(CLong, DigitsUntilTheFirstError) {
   EXPECT_EQ(runCLong(nullptr), 0);
 }
 
+// Digits written with other bytes than ASCII's are read as the characters they are.
+TEST(CLong, TextOfEveryEncodingIsReadAsItsCharacters) {
+  struct Case {
+    const char* bytes;
+    uint32_t length;
+    uint32_t encoding;
+  };
+  const Case cases[] = {
+      {"\xF1\xF2", 2, 0x0C01},                  // EBCDIC
+      {"1\0" "2\0", 4, kEncodingUTF16},          // UTF-16, little-endian
+      {"1\0\0\0" "2\0\0\0", 8, kEncodingUTF32},
+      {"12", 2, kEncodingUTF8},
+  };
+  for (const Case& c : cases) {
+    stringStorage* record = stringStorage::FromBytes(c.bytes, c.length, c.encoding);
+    EXPECT_EQ(runCLong(record), 12) << std::hex << c.encoding;
+    stringStorage::RemoveReference(record);
+  }
+}
+
 TEST(CDbl, MonetarySeparatorsOfTheDefaultLocale) {
   EXPECT_EQ(WithText("1,234.5", runCDbl), 1234.5);
   EXPECT_EQ(WithText("-1,000,000", runCDbl), -1000000);
   EXPECT_EQ(runCDbl(nullptr), 0);
 }
+
+// Locales whose decimal point is a comma (German groups with ".", French with a
+// narrow no-break space): CStr writes their point and CDbl reads it back, with
+// the locale's grouping, whatever the numeric locale's own reader would take.
+class CommaDecimalLocale : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    mSaved = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, GetParam()), nullptr) << GetParam() << " is not installed (scripts/setup.sh makes it)";
+  }
+  void TearDown() override { setlocale(LC_ALL, mSaved.c_str()); }
+  static std::string CStr(double x) {
+    RuntimeObject* v = DoubleToVariant(x);
+    std::string text = TakeText(runCStr(v));
+    RuntimeUnlockObject(v);
+    return text;
+  }
+  static double CDbl(const std::string& text) {
+    stringStorage* record = stringStorage::FromBytes(text.data(), uint32_t(text.size()), kEncodingUTF8);
+    double x = runCDbl(record);
+    stringStorage::RemoveReference(record);
+    return x;
+  }
+  std::string mSaved;
+};
+
+TEST_P(CommaDecimalLocale, CDblReadsWhatCStrWrites) {
+  EXPECT_EQ(CStr(1.5), "1,5");
+  for (double x : {1.5, -2.25, 1234.5, 0.001, 1234567.0, 2.5e-7, 123456.7}) {
+    std::string text = CStr(x);
+    EXPECT_EQ(CDbl(text), x) << text;
+  }
+  const struct lconv* lc = localeconv();
+  std::string grouped = std::string("1") + lc->mon_thousands_sep + "234" + lc->mon_decimal_point + "5";
+  EXPECT_EQ(CDbl(grouped), 1234.5) << grouped;
+  EXPECT_EQ(CDbl("-0,25"), -0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(GermanAndFrench, CommaDecimalLocale, testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"));
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
+#include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/text/NumberFormat.h"
 
 namespace {
@@ -82,6 +84,26 @@ TEST(FormatNumber, SpecifierTable) {
   string utf8 = FormatNumber(5, string("\\\xE2\x82\xAC#", 5, kEncodingUTF8));
   EXPECT_EQ(Text(utf8), "\xE2\x82\xAC" "5") << "an escape takes the whole next character";
   EXPECT_EQ(utf8.Encoding(), kEncodingUTF8);
+}
+
+// A specifier in UTF-16 or UTF-32 is read character by character, and the text
+// comes back in the specifier's own encoding.
+TEST(FormatNumber, UnicodeSpecifiersGiveTextInTheirEncoding) {
+  const FormatCase cases[] = {
+      {1234.5, "#,##0.00", "1,234.50"},
+      {-5, "#;(#)", "(5)"},
+      {5, "\\\xE2\x82\xAC#", "\xE2\x82\xAC" "5"},
+      {0.25, "0.0%", "25.0%"},
+  };
+  for (uint32_t encoding : {uint32_t(kEncodingUTF16), uint32_t(kEncodingUTF32)}) {
+    for (const FormatCase& c : cases) {
+      string specifier = ConvertEncoding(string(c.specifier, uint32_t(strlen(c.specifier)), kEncodingUTF8), encoding);
+      ASSERT_EQ(specifier.Encoding(), encoding);
+      string s = FormatNumber(c.x, specifier);
+      EXPECT_EQ(s.Encoding(), encoding) << c.specifier;
+      EXPECT_EQ(Text(s.GetUTF8String()), c.text) << c.x << " with '" << c.specifier << "' in " << std::hex << encoding;
+    }
+  }
 }
 
 // Generated values against the digits printf gives for the same notation.

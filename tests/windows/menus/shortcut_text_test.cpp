@@ -28,11 +28,19 @@ TEST(ShortcutText, ModifiersKeyNamesAndValues) {
       {"Ctrl+-", 4, "-", 0x2D},
       {"Ctrl+q", 4, "q", 0x71},
       {"", 0, "", 0},
-      // Key parts that name no key install no accelerator.
-      {"Insert", 0, "Insert", 0},
-      {"Ctrl+", 4, "Ctrl+", 0},
-      {"Ctrl+Home", 4, "Home", 0},
-      {"Ctrl+Fx", 4, "Fx", 0},
+      // A key part that names no key is the key of its first character.
+      {"Insert", 0, "Insert", 0x49},
+      {"Ctrl+", 4, "Ctrl+", 0x43},
+      {"Ctrl+Home", 4, "Home", 0x48},
+      {"Ctrl+Fx", 4, "Fx", 0x46},
+      // A separator is looked for from the second character to the last but
+      // one: a leading or trailing one belongs to the key.
+      {"-", 4, "-", 0x2D},
+      {"-5", 0, "-5", 0x2D},
+      {"+Del", 0, "+Del", 0x2B},
+      {"+-", 0, "+-", 0x2B},
+      {"A--", 0, "-", 0x2D},
+      {"Ctrl++", 4, "+", 0x2B},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -109,6 +109,15 @@ const Case kCases[] = {
      },
      [](const Shown& s) { return dialogs::Keys(s, "Return"); }, kAlternate, {"OK", "Alternate Action", "Cancel"},
      "Alternate Action", "OK", true},
+    // A cancel index of 3 (set by compiled code into the record) stands for the
+    // cancel button, as 0 does.
+    {"CancelIndexThreeEscape",
+     [](Dialog& d) {
+       ShowBoth(d);
+       d.Record()->mCancelButtonIndex = 3;
+     },
+     [](const Shown& s) { return dialogs::Keys(s, "Escape"); }, kCancelButton, {"OK", "Alternate Action", "Cancel"},
+     "OK", "Cancel", true},
     {"AmpersandsAreNotShown",
      [](Dialog& d) {
        ShowBoth(d);

@@ -15,7 +15,7 @@ struct ClickCase {
   // One pane a line: name, left, top, right, bottom, then flags: "false" (its
   // MouseDown answers false), "passes" (passes unhandled clicks), "tracks",
   // "waits" (waits for a drag start), "button" (over a GtkButton), "closes"
-  // (closes the window in MouseDown).
+  // (closes the window in MouseDown), "closesitself" (closes the pane in MouseDown).
   std::vector<const char*> panes;
   std::vector<const char*> steps;  // xdotool commands; "@h,v" is a content point
   Log expected;
@@ -68,6 +68,13 @@ const ClickCase kClickCases[] = {
      {"mousemove --sync @50,50", "click 1"},
      {"a MouseEnter", "a MouseDown 50 50", "b deleted", "a deleted", "window deleted"},
      nullptr},
+    // The click's lock keeps the pane until its MouseDown has returned; the
+    // unlock after it deletes the pane and ends the click.
+    {"a pane closing itself in MouseDown is deleted after it and ends the click",
+     {"b 10 10 110 110", "a 10 10 110 110 false closesitself"},
+     {"mousemove --sync @50,50", "click 1"},
+     {"b MouseEnter", "a MouseEnter", "a MouseDown 50 50", "a deleted"},
+     ""},
 };
 
 class ClickTest : public InputTest, public testing::WithParamInterface<ClickCase> {};
@@ -92,6 +99,7 @@ TEST_P(ClickTest, LogsThePaneCalls) {
     pane->tracks = has("tracks");
     pane->waitsForDrag = has("waits");
     if (has("closes")) pane->onMouseDown = [w, &windowGone] { w->Close(), windowGone = true; };
+    if (has("closesitself")) pane->onMouseDown = [pane] { pane->Close(); };
   }
   ASSERT_TRUE(ShowAndFocus(w));
   log.clear();  // the focus the window gave on its activation

@@ -5,10 +5,12 @@
 // that closes its window, drags, resizing with locked controls, placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "runtime/loop/MainLoop.h"
+#include "windows/views/WindowClass.h"
 #include "windows/x11/views/view_fixture.h"
 
 namespace {
@@ -132,6 +134,28 @@ TEST_F(WindowViewTest, CancelCloseKeepsEverythingOpenOtherwiseControlsCloseBefor
   EXPECT_EQ(AsWindowObject(w)->imp, nullptr);
   // The control outlives its pane and no longer points at it.
   EXPECT_EQ(AsControl(c)->pane, nullptr);
+}
+
+// Opening a window: every control's Open runs before the window's own, so the
+// window's Open finds its controls ready.
+TEST_F(WindowViewTest, EveryControlOpensBeforeTheWindow) {
+  RuntimeObject* w = NewWindow(100, 100, 300, 200);
+  std::vector<std::string> expected;
+  auto controlOpen = [](RuntimeObject* o) { gLog.push_back("Open " + NameOf(o)); };
+  auto windowOpen = [](RuntimeObject*) { gLog.push_back("Open window"); };
+  for (const char* name : {"A", "B", "C"}) {
+    RuntimeObject* c = AddControl(w, name, 10, 10, 50, 50);
+    views::Install(c, "Open", reinterpret_cast<void*>(+controlOpen));
+    expected.push_back(std::string("Open ") + name);
+  }
+  views::Install(w, "Open", reinterpret_cast<void*>(+windowOpen));
+  Show(w);
+  FireWindowOpenEvents(w);
+  ASSERT_EQ(gLog.size(), 4u);
+  EXPECT_EQ(gLog.back(), "Open window");
+  std::vector<std::string> controls(gLog.begin(), gLog.end() - 1);
+  std::sort(controls.begin(), controls.end());  // the controls come in the order of their map
+  EXPECT_EQ(controls, expected);
 }
 
 TEST_F(WindowViewTest, ResizedUpdatesTheBoundsAndMovesControlsLockedRight) {
