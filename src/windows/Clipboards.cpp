@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "graphics/gtk/XErrorTrap.h"
+
 GtkClipboard* GetClipboard() {
   static GtkClipboard* clipboard = gtk_clipboard_get(gdk_atom_intern("CLIPBOARD", FALSE));
   return clipboard;
@@ -13,10 +15,14 @@ GtkClipboard* GetClipboard() {
 
 GtkClipboard* GetNamedClipboard(const char* name, bool create) {
   std::string atomName = std::string("_") + (name ? name : "");
-  // GDK makes every atom it is asked for, so whether one exists is asked of the server.
-  if (!create) {
-    Display* display = gdk_x11_get_default_xdisplay();
-    if (!display || XInternAtom(display, atomName.c_str(), True) == None) return nullptr;
-  }
+  if (atomName.size() > kMaxAtomNameLength) return nullptr;
+  // GDK makes every atom it is asked for, so whether one exists is asked of the
+  // server; the name comes from the application, so the server may refuse it.
+  Display* display = gdk_x11_get_default_xdisplay();
+  if (!display) return nullptr;
+  Atom atom = None;
+  if (!RunTrappingXErrors([&] { atom = XInternAtom(display, atomName.c_str(), create ? False : True); }) ||
+      atom == None)
+    return nullptr;
   return gtk_clipboard_get(gdk_atom_intern(atomName.c_str(), FALSE));
 }

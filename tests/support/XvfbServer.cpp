@@ -11,6 +11,12 @@
 #include <unistd.h>
 
 void XvfbServer::Start() {
+  // Binaries that need a server short of memory (one that really refuses large
+  // pixmaps) name its address space in megabytes.
+  if (const char* limit = getenv("VQ_XVFB_ADDRESS_SPACE_MB")) {
+    StartOwn("1024x768x24", strtoul(limit, nullptr, 10));
+    return;
+  }
   const char* current = getenv("DISPLAY");
   if (current && *current) {
     mDisplay = current;
@@ -19,7 +25,7 @@ void XvfbServer::Start() {
   StartOwn("1024x768x24");
 }
 
-void XvfbServer::StartOwn(const char* screen) {
+void XvfbServer::StartOwn(const char* screen, unsigned long addressSpaceMB) {
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_t pid = fork();
@@ -33,6 +39,14 @@ void XvfbServer::StartOwn(const char* screen) {
     }
     // -noreset: by default the server resets when its last client leaves, and a
     // client connecting meanwhile (a test's GTK while xdotool polls) is refused.
+    if (addressSpaceMB) {
+      // Through prlimit: an emulated i386 test binary cannot limit its child
+      // itself (the emulator keeps address-space limits to itself).
+      std::string limit = "--as=" + std::to_string((unsigned long long)addressSpaceMB << 20);
+      execlp("prlimit", "prlimit", limit.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen,
+             "-nolisten", "tcp", "-noreset", (char*)nullptr);
+      _exit(127);
+    }
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
            "-noreset", (char*)nullptr);
     _exit(127);

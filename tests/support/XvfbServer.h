@@ -6,11 +6,13 @@
 
 class XvfbServer {
  public:
-  // Starts Xvfb on a free display and sets DISPLAY; does nothing when DISPLAY is set.
+  // Starts Xvfb on a free display and sets DISPLAY; does nothing when DISPLAY is
+  // set, unless VQ_XVFB_ADDRESS_SPACE_MB asks for a server of limited memory.
   void Start();
   // Starts a server of its own with the screen geometry ("1280x800x24") whatever
-  // DISPLAY says, and points DISPLAY at it.
-  void StartOwn(const char* screen);
+  // DISPLAY says, and points DISPLAY at it; with an address space limit (in
+  // megabytes) the server refuses what would pass it.
+  void StartOwn(const char* screen, unsigned long addressSpaceMB = 0);
   void Stop();
   ~XvfbServer() { Stop(); }
   const std::string& display() const { return mDisplay; }

@@ -48,7 +48,7 @@ void Drawable::MakeMask() {
   if (mMask) return;
   int width = 0, height = 0;
   GetSize(width, height);
-  mMask = new DrawablePane(VQ::Rect{0, 0, int16_t(height), int16_t(width)}, 32);
+  mMask = NewDrawablePane(width, height, 32);
 }
 
 Drawable* Drawable::IndexedImage(int32_t) {

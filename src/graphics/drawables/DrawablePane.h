@@ -12,7 +12,9 @@ class DrawablePane : public Drawable, public Pane {
  public:
   // A pixmap of the rectangle's size (each side at least 1) in the screen's
   // depth, filled white; the depth is only recorded. Without a display there is
-  // no pixmap and nothing is drawn.
+  // no pixmap and nothing is drawn. When the server refuses the pixmap there is
+  // none either, and Refused() says so. Sizes from outside go through
+  // NewDrawablePane, which checks them first.
   DrawablePane(const VQ::Rect& r, int32_t depth);
   ~DrawablePane() override;
 
@@ -46,6 +48,7 @@ class DrawablePane : public Drawable, public Pane {
   GdkDrawable* GetGdkWindow() override { return HandOut(); }
 
   bool HasPixmap() const { return mPixmap != nullptr; }
+  bool Refused() const { return mRefused; }
   bool HasCachedPixbuf() const { return mPixbuf != nullptr; }
 
  private:
@@ -56,11 +59,17 @@ class DrawablePane : public Drawable, public Pane {
   }
 
   bool mKnownWhite = true;
+  bool mRefused = false;
   GdkGC* mGC = nullptr;
   GdkPixmap* mPixmap = nullptr;
   GdkPixbuf* mPixbuf = nullptr;
   int32_t mWidth, mHeight;
 };
+
+// A white offscreen pane of width x height (one reference), or nil when the
+// size breaks the picture limits (PixelLimits.h) or the X server refuses the
+// pixmap. Without a display the pane is made, without a pixmap, as above.
+DrawablePane* NewDrawablePane(int64_t width, int64_t height, int32_t depth);
 
 // The drawable behind an offscreen pane (nil for other panes).
 inline Drawable* DrawableOfPane(Pane* pane) {

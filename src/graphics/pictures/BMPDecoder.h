@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-// Largest side and area a bitmap may declare: room for real photographs
-// (a 50-megapixel frame is 8,688 x 5,792), while a forged header cannot make the
-// decoder allocate without bound.
-constexpr int32_t kBMPMaxSide = 30000;
-constexpr int64_t kBMPMaxPixels = int64_t(64) << 20;
+#include "graphics/drawables/PixelLimits.h"
+
+// Largest side and area a bitmap may declare: those of every picture, so a
+// forged header cannot make the decoder allocate without bound.
+constexpr int32_t kBMPMaxSide = pixels::kMaxSide;
+constexpr int64_t kBMPMaxPixels = pixels::kMaxPixels;
 
 // The largest BMP file the decoder can take: the file header, the largest
 // header read (a version-5 info header), a full colour table and the rows of the

@@ -5,6 +5,7 @@
 
 #include "files/items/PictureFiles.h"
 #include "graphics/drawables/DrawablePane.h"
+#include "graphics/gtk/XErrorTrap.h"
 #include "graphics/pictures/BMPDecoder.h"
 #include "graphics/pictures/BMPEncoder.h"
 #include "graphics/pictures/Picture.h"
@@ -12,11 +13,10 @@
 
 namespace {
 
-constexpr int kMaxPaneSide = 32767;  // a pane's rectangle has 16-bit sides
-
+// Nil for an empty picture and for one beyond the picture limits or refused by the server.
 DrawablePane* NewPane(int width, int height) {
-  if (width < 1 || height < 1 || width > kMaxPaneSide || height > kMaxPaneSide) return nullptr;
-  return new DrawablePane(VQ::Rect{0, 0, int16_t(height), int16_t(width)}, 24);
+  if (width < 1 || height < 1) return nullptr;
+  return NewDrawablePane(width, height, 24);
 }
 
 RuntimeObject* NewResourcePicture(const void* bmp, int32_t size) {
@@ -73,8 +73,15 @@ RuntimeObject* LoadXPMPicture(const char* path) {
   // GDK's XPM loader wants a drawable for the visual: a 1 x 1 offscreen picture.
   DrawablePane* scratch = NewPane(1, 1);
   GdkPixmap* xpm = nullptr;
-  if (scratch && scratch->HasPixmap()) xpm = gdk_pixmap_create_from_xpm(scratch->GetPixmap(), nullptr, nullptr, path);
+  // The file declares the pixmap's size: a pixmap the server refuses is no picture.
+  bool made = RunTrappingXErrors([&] {
+    if (scratch && scratch->HasPixmap()) xpm = gdk_pixmap_create_from_xpm(scratch->GetPixmap(), nullptr, nullptr, path);
+  });
   if (scratch) scratch->Release();
+  if (xpm && !made) {
+    RunTrappingXErrors([&] { g_object_unref(xpm); });
+    return nullptr;
+  }
   if (!xpm) return nullptr;
   int width = 0, height = 0;
   gdk_drawable_get_size(xpm, &width, &height);

@@ -14,18 +14,25 @@ constexpr int32_t kDefaultResolution = 72;
 
 PictureObject* AsPicture(RuntimeObject* o) { return reinterpret_cast<PictureObject*>(o); }
 
+// A pixel picture whose pixels cannot be made (a size beyond the picture
+// limits, a pixmap the X server refuses) is left without a drawable.
 __attribute__((noinline)) void Construct(RuntimeObject* o, int32_t width, int32_t height, int32_t depth) {
   if (!o) return;
   PictureObject* p = AsPicture(o);
   p->width = width;
   p->height = height;
-  if (depth > 0) p->drawable = new DrawablePane(VQ::Rect{0, 0, int16_t(height), int16_t(width)}, depth);
+  if (depth > 0) p->drawable = NewDrawablePane(width, height, depth);
   else p->objects = ObjectDefinition::NewInstance(GetGroup2DDefinition());
 }
 
+// Nil for a pixel picture that cannot be made.
 __attribute__((noinline)) RuntimeObject* NewPicture(int32_t width, int32_t height, int32_t depth) {
   RuntimeObject* o = ObjectDefinition::NewInstance(GetPictureDefinition());
   Construct(o, width, height, depth);
+  if (o && depth > 0 && !AsPicture(o)->drawable) {
+    RuntimeUnlockObject(o);
+    return nullptr;
+  }
   return o;
 }
 
@@ -82,6 +89,7 @@ __attribute__((noinline)) RuntimeObject* MaskOf(RuntimeObject* o) {
   if (!p->mask) {
     p->drawable->MakeMask();
     Drawable* mask = p->drawable->GetMask();
+    if (!mask) return nullptr;  // the server refused the mask's pixmap
     mask->Retain();
     p->mask = NewPictureOfDrawable(mask);
     int width = 0, height = 0;

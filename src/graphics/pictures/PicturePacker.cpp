@@ -2,6 +2,7 @@
 // integers (host order), then one 0x00RRGGBB word per pixel, rows top to bottom.
 #include <cstring>
 
+#include "graphics/drawables/PixelLimits.h"
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/pictures/Picture.h"
 #include "graphics/pictures/RGBSurface.h"
@@ -38,8 +39,9 @@ RuntimeObject* SurfaceToPack(RuntimeObject* picture, int32_t w, int32_t h, Runti
 __attribute__((noinline)) stringStorage* Pack(RuntimeObject* picture) {
   if (!picture) return nullptr;
   const int32_t w = pictureWidthGetter(picture, 0), h = pictureHeightGetter(picture, 0);
-  const int64_t bytes = int64_t(w) * h * 4 + 8;
-  if (w < 0 || h < 0 || bytes > kMaxPackedBytes) return nullptr;
+  // A vector picture's size is whatever the application gave: checked in 64 bits.
+  int64_t bytes = 0;
+  if (!pixels::BufferBytes(w, h, 4, 8, &bytes) || bytes > kMaxPackedBytes) return nullptr;
   stringStorage* packed = stringStorage::Allocate(uint32_t(bytes));
   if (!packed) return nullptr;
   char* out = packed->Text();

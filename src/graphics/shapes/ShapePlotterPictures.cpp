@@ -1,6 +1,8 @@
 // The shape plotter's text and pictures: drawn directly when unrotated, else
 // rendered into offscreen pictures, rotated pixel by pixel with a rotated mask,
 // and drawn through that mask.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -19,10 +21,13 @@ constexpr int kDefaultTextSize = 12;
 
 int Truncated(double v) { return int(std::trunc(v)); }
 
-DrawablePane* NewSquare(int side) {
-  if (side < 1 || side > 32767) return nullptr;
-  DrawablePane* pane = new DrawablePane(VQ::Rect{0, 0, int16_t(side), int16_t(side)}, 32);
-  if (pane->HasPixmap()) return pane;
+// An offscreen square for a rotated drawing, or nil when it cannot be made (a
+// side beyond the picture limits, a pixmap the server refuses, no display):
+// the rotated drawing is then skipped.
+DrawablePane* NewSquare(int64_t side) {
+  if (side < 1) return nullptr;
+  DrawablePane* pane = NewDrawablePane(side, side, 32);
+  if (!pane || pane->HasPixmap()) return pane;
   pane->Release();
   return nullptr;
 }
@@ -51,16 +56,21 @@ VQ::Rect Box(int left, int top, int width, int height) {
   return VQ::Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
 }
 
-// The source rectangle cut to the picture, the destination shrinking in proportion.
+int32_t Clamped(int64_t v) { return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); }
+
+// The source rectangle cut to the picture, the destination shrinking in
+// proportion; in 64 bits, since the application sets every one of the values.
 void ClipAxis(int* s, int* extent, int picture, int* dst, int* dstExtent) {
-  if (*s < 0) {
-    const int cut = (-*s * *dstExtent) / *extent;
-    *dstExtent -= cut, *dst += cut, *extent += *s, *s = 0;
+  int64_t source = *s, length = *extent, at = *dst, size = *dstExtent;
+  if (source < 0) {
+    const int64_t cut = (-source * size) / length;
+    size -= cut, at += cut, length += source, source = 0;
   }
-  if (*extent > 0 && *s + *extent > picture) {
-    *dstExtent = ((picture - *s) * *dstExtent) / *extent;
-    *extent = picture - *s;
+  if (length > 0 && source + length > picture) {
+    size = ((picture - source) * size) / length;
+    length = picture - source;
   }
+  *s = Clamped(source), *extent = Clamped(length), *dst = Clamped(at), *dstExtent = Clamped(size);
 }
 
 }  // namespace
@@ -90,7 +100,7 @@ void ShapePlotter::PlotString(RuntimeObject* shape) {
 
 void ShapePlotter::PlotRotatedString(StringShapeRecord* s, double r, int w) {
   const int a = mGraphics->TextAscent();
-  int side = 2 * a + w + 4;
+  int64_t side = 2 * int64_t(a) + w + 4;
   if (side % 2) ++side;
   const int x0 = Truncated((side - w) * 0.5);
   const string text = TextOf(s->text);
@@ -98,7 +108,7 @@ void ShapePlotter::PlotRotatedString(StringShapeRecord* s, double r, int w) {
   if (!colour) return;
   if (GraphicsPtr g = GraphicsOf(colour)) {
     ApplyStyle(g.get(), s);
-    g->FillRect(Box(0, 0, side, side));
+    g->FillRect(Box(0, 0, int(side), int(side)));
   }
   colour->MakeMask();
   Drawable* mask = colour->GetMask();
@@ -161,7 +171,7 @@ void ShapePlotter::PlotPixmap(RuntimeObject* shape) {
 
 void ShapePlotter::PlotRotatedPixmap(PixmapShapeRecord* p, Drawable* image, RuntimeObject*, int, int, int w, int h,
                                      int sl, int st, int sw, int sh) {
-  int side = w + h;
+  int64_t side = int64_t(w) + h;
   if (side % 2) ++side;
   const int x0 = Truncated((side - w) * 0.5), y0 = Truncated((side - h) * 0.5);
   DrawablePane* a = NewSquare(side);
@@ -180,9 +190,8 @@ void ShapePlotter::PlotRotatedPixmap(PixmapShapeRecord* p, Drawable* image, Runt
     b->MakeMask();
     Drawable* aMask = a->GetMask();
     Drawable* bMask = b->GetMask();
-    if (!aMask || !bMask) {
-      ReportFailedAssertion(kSource, __LINE__, "srcMask and dstMask");
-    } else {
+    // Masks the server refused skip the drawing, as the squares would.
+    if (aMask && bMask) {
       if (GraphicsPtr g = GraphicsOf(aMask)) {
         if (Drawable* imageMask = image->GetMask()) g->DrawDrawable(x0, y0, w, h, imageMask, sl, st, sw, sh, false);
         else g->FillRect(Box(x0, y0, w, h));

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "graphics/drawables/DrawablePane.h"
+#include "graphics/drawables/PixelLimits.h"
+#include "graphics/gtk/XErrorTrap.h"
 #include "graphics/pictures/Picture.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
@@ -129,8 +131,14 @@ GdkPixbuf* PixbufOfPicture(RuntimeObject* picture) {
   int width = 0, height = 0;
   drawable->GetSize(width, height);
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, std::max(width, 1), std::max(height, 1));
-  if (pixbuf && !gdk_pixbuf_get_from_drawable(pixbuf, pixmap, nullptr, 0, 0, 0, 0, gdk_pixbuf_get_width(pixbuf),
-                                              gdk_pixbuf_get_height(pixbuf))) {
+  bool read = false;
+  // Reading a large picture back needs memory in the server as well.
+  if (pixbuf && (!RunTrappingXErrors([&] {
+                  read = gdk_pixbuf_get_from_drawable(pixbuf, pixmap, nullptr, 0, 0, 0, 0,
+                                                      gdk_pixbuf_get_width(pixbuf),
+                                                      gdk_pixbuf_get_height(pixbuf)) != nullptr;
+                }) ||
+                 !read)) {
     g_object_unref(pixbuf);
     return nullptr;
   }
@@ -170,10 +178,12 @@ __attribute__((noinline)) void SetPicture(RuntimeObject* clipboard, RuntimeObjec
   g_object_unref(pixbuf);
 }
 
-// A picture of the size whose pixels the drawing function fills.
+// A picture of the size whose pixels the drawing function fills; nil when
+// another program offers one beyond the picture limits or the server refuses it.
 template <typename Fill>
 RuntimeObject* NewPicture(int width, int height, Fill fill) {
-  DrawablePane* pane = new DrawablePane(VQ::Rect{0, 0, int16_t(height), int16_t(width)}, 24);
+  DrawablePane* pane = NewDrawablePane(width, height, 24);
+  if (!pane) return nullptr;
   if (GdkPixmap* pixmap = pane->GetPixmap()) {
     GdkGC* gc = gdk_gc_new(pixmap);
     fill(pixmap, gc);
@@ -183,11 +193,42 @@ RuntimeObject* NewPicture(int width, int height, Fill fill) {
   return NewPictureOfDrawable(pane);
 }
 
+// Refuses, before any pixels are allocated, an image beyond the picture
+// limits: a size of 0 makes the loader give up.
+void RefuseOversizedImage(GdkPixbufLoader* loader, gint width, gint height, gpointer) {
+  if (!pixels::SizeAllowed(width, height)) gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+GdkPixbuf* DecodeImageWithinLimits(const GtkSelectionData* data) {
+  if (!data || !data->data || data->length <= 0) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(RefuseOversizedImage), nullptr);
+  bool written = gdk_pixbuf_loader_write(loader, data->data, gsize(data->length), nullptr);
+  bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (pixbuf) g_object_ref(pixbuf);
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+// As GTK's own image read, in its order of formats, but the size another
+// program's image declares is checked before it is decoded.
+GdkPixbuf* WaitForImageWithinLimits(GtkClipboard* clipboard) {
+  static const char* const kFormats[] = {"image/png", "image/tiff", "image/jpeg", "image/gif", "image/bmp"};
+  for (const char* format : kFormats) {
+    GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(format, FALSE));
+    GdkPixbuf* pixbuf = DecodeImageWithinLimits(data);
+    if (data) gtk_selection_data_free(data);
+    if (pixbuf) return pixbuf;
+  }
+  return nullptr;
+}
+
 __attribute__((noinline)) RuntimeObject* GetPicture() {
   const ImageFunctions& images = Images();
   if (images.waitForImage) {
     GtkClipboard* main = GetClipboard();
-    GdkPixbuf* pixbuf = main ? images.waitForImage(main) : nullptr;
+    GdkPixbuf* pixbuf = main ? WaitForImageWithinLimits(main) : nullptr;
     if (!pixbuf) return nullptr;
     int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
     RuntimeObject* picture = NewPicture(width, height, [&](GdkPixmap* pixmap, GdkGC* gc) {

@@ -35,8 +35,10 @@ void FollowInternalDrag();
 void InstallInternalDragSeams();
 
 // The "drag-data-received" handler that panes connect, with the pane as data.
-// Info values are those of the GTK target table: 0 "text/uri-list", 1
-// "text/plain", 2 "STRING"; any other finishes the drop with failure.
+// Info values are those of the GTK target table: 0 "text/uri-list", 1 UTF-8
+// text ("UTF8_STRING", "text/plain;charset=utf-8", "text/plain"; bytes that are
+// not UTF-8 read as Latin-1), 2 "STRING" (Latin-1); any other finishes the drop
+// with failure.
 void PaneDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection,
                           guint info, guint time, gpointer pane);
 // The DragAction of the context's suggested action.

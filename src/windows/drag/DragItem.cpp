@@ -3,6 +3,9 @@
 #include "windows/drag/DragItem.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "graphics/pictures/Picture.h"
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -11,33 +14,69 @@
 #include "windows/panes/ControlObject.h"
 #include "windows/views/WindowObject.h"
 
+struct DragItemIndex {
+  DragItemRecord* tail = nullptr;
+  std::unordered_map<int32_t, DragItemRecord*> firstItems;
+  std::unordered_map<uint64_t, std::vector<DragFlavorRecord*>> flavors;  // oldest first
+};
+
 namespace {
 
 constexpr int kRawTypeLength = 4;
+
+uint64_t FlavorKey(int32_t number, uint32_t type) { return uint64_t(uint32_t(number)) << 32 | type; }
+
+void IndexItem(DragItemIndex* index, DragItemRecord* r) {
+  index->firstItems.emplace(r->number, r);
+  index->tail = r;
+}
+
+DragItemIndex* IndexOf(DragItemObject* d) {
+  if (d->index) return d->index;
+  DragItemIndex* index = new DragItemIndex;
+  for (DragItemRecord* r = d->items; r; r = r->next) IndexItem(index, r);
+  std::vector<DragFlavorRecord*> newestFirst;
+  for (DragFlavorRecord* f = d->flavors; f; f = f->next) newestFirst.push_back(f);
+  for (auto f = newestFirst.rbegin(); f != newestFirst.rend(); ++f)
+    index->flavors[FlavorKey((*f)->number, (*f)->type)].push_back(*f);
+  d->index = index;
+  return index;
+}
+
+// The flavours of the item numbered of the type, oldest first (nil for none).
+const std::vector<DragFlavorRecord*>* FlavorsOf(DragItemObject* d, int32_t number, uint32_t type) {
+  DragItemIndex* index = IndexOf(d);
+  auto found = index->flavors.find(FlavorKey(number, type));
+  return found == index->flavors.end() ? nullptr : &found->second;
+}
 
 VQ::Rect RectOf(int32_t left, int32_t top, int32_t width, int32_t height) {
   return VQ::Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
 }
 
-// The first four bytes of the stored raw data name its type (compared case-blind).
+// The first four bytes of the stored raw data name its type (compared
+// case-blind). They are the type's UTF-8 bytes, whatever the data's encoding,
+// which labels the whole record.
 bool RawTypeMatches(const stringStorage* text, const string& type) {
   if (stringStorage::Length(text) < kRawTypeLength) return false;
-  string prefix(stringStorage::CString(text), kRawTypeLength, stringStorage::Encoding(text));
+  string prefix(stringStorage::CString(text), kRawTypeLength, kEncodingUTF8);
   return prefix.Compare(type) == 0;
 }
 
+// The newest flavour of the current item of the type (for raw data, of the raw type).
 DragFlavorRecord* FindFlavor(DragItemObject* d, uint32_t type, bool create, const string& rawType = string()) {
-  for (DragFlavorRecord* f = d->flavors; f; f = f->next) {
-    if (f->number != d->currentItem || f->type != type) continue;
-    if (type == kFlavorRawData && !rawType.IsEmpty() && !RawTypeMatches(f->text, rawType)) continue;
-    return f;
-  }
+  if (const std::vector<DragFlavorRecord*>* flavors = FlavorsOf(d, d->currentItem, type))
+    for (auto f = flavors->rbegin(); f != flavors->rend(); ++f) {
+      if (type == kFlavorRawData && !rawType.IsEmpty() && !RawTypeMatches((*f)->text, rawType)) continue;
+      return *f;
+    }
   if (!create) return nullptr;
   DragFlavorRecord* f = new DragFlavorRecord{};
   f->number = d->currentItem;
   f->type = type;
   f->next = d->flavors;
   d->flavors = f;
+  IndexOf(d)->flavors[FlavorKey(f->number, type)].push_back(f);
   return f;
 }
 
@@ -49,9 +88,9 @@ void StoreText(DragFlavorRecord* f, stringStorage* text) {
 }
 
 DragItemRecord* CurrentRecord(DragItemObject* d) {
-  for (DragItemRecord* r = d->items; r; r = r->next)
-    if (r->number == d->currentItem) return r;
-  return nullptr;
+  DragItemIndex* index = IndexOf(d);
+  auto found = index->firstItems.find(d->currentItem);
+  return found == index->firstItems.end() ? nullptr : found->second;
 }
 
 // The drop rectangle's values answer 0 before the drop side placed the item.
@@ -76,21 +115,25 @@ int32_t NonNegative(int32_t difference) {
   return d < 0 ? 0 : d;
 }
 
+// Stored as the type's UTF-8 bytes followed by the data's own bytes, labelled
+// with the data's encoding: the type matches whatever that encoding is, and the
+// data comes back unchanged.
 void SetRawData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
   if (!item) return;
   string typeText(type);
   DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorRawData, true, typeText);
-  string stored(typeText.CString(), uint32_t(typeText.Length()), stringStorage::Encoding(data));
-  stored += string(data);
-  stored.SetEncoding(stringStorage::Encoding(data));
+  const string typeBytes = typeText.GetUTF8String();
+  std::string bytes(typeBytes.CString(), size_t(typeBytes.Length()));
+  bytes.append(stringStorage::CString(data), size_t(stringStorage::Length(data)));
+  string stored(bytes.data(), uint32_t(bytes.size()), stringStorage::Encoding(data));
   StoreText(f, stored.Storage());
 }
 
 void AddItem(DragItemObject* d, const VQ::Rect& rect) {
   DragItemRecord* r = new DragItemRecord{nullptr, d->currentItem + 1, rect, d->lastRect};
-  DragItemRecord** tail = &d->items;
-  while (*tail) tail = &(*tail)->next;
-  *tail = r;
+  DragItemIndex* index = IndexOf(d);
+  (index->tail ? index->tail->next : d->items) = r;
+  IndexItem(index, r);
   d->currentItem += 1;
   d->itemCount += 1;
   d->lastRect = d->lastRectCopy = rect;
@@ -135,16 +178,17 @@ void SetDragItemAction(RuntimeObject* item, int32_t action) {
 int32_t DragItemAction(RuntimeObject* item) { return item ? AsDragItem(item)->action : 0; }
 
 RuntimeObject* DragItemFolderItemOf(RuntimeObject* item, int32_t number) {
-  if (!item) return nullptr;
-  for (DragFlavorRecord* f = AsDragItem(item)->flavors; f; f = f->next)
-    if (f->number == number && f->type == kFlavorFolder && f->folderItem) return f->folderItem;
+  const std::vector<DragFlavorRecord*>* flavors = item ? FlavorsOf(AsDragItem(item), number, kFlavorFolder) : nullptr;
+  if (flavors)
+    for (auto f = flavors->rbegin(); f != flavors->rend(); ++f)
+      if ((*f)->folderItem) return (*f)->folderItem;
   return nullptr;
 }
 
 bool DragItemHasOtherFlavor(RuntimeObject* item, int32_t number) {
   if (!item) return false;
-  for (DragFlavorRecord* f = AsDragItem(item)->flavors; f; f = f->next)
-    if (f->number == number && f->type != kFlavorFolder) return true;
+  for (uint32_t type : {kFlavorText, kFlavorPicture, kFlavorRawData})
+    if (FlavorsOf(AsDragItem(item), number, type)) return true;
   return false;
 }
 
@@ -185,6 +229,8 @@ __attribute__((noinline)) void DragItemFinalizerOf(RuntimeObject* item) {
     d->destination = nullptr;
     RuntimeUnlockObject(destination);
   }
+  delete d->index;
+  d->index = nullptr;
   while (DragItemRecord* r = d->items) {
     d->items = r->next;
     delete r;

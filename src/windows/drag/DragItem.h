@@ -32,6 +32,8 @@ struct DragFlavorRecord {
   RuntimeObject* folderItem;  // 'FOLD'; one reference
 };
 
+struct DragItemIndex;
+
 struct DragItemObject {
   RuntimeObject header;
   RuntimeObject* cursor;  // MouseCursor; one reference
@@ -45,6 +47,10 @@ struct DragItemObject {
   VQ::Rect lastRectCopy;
   RuntimeObject* destination;  // one reference
   int32_t action;
+  // Lookups over the two lists (made on first use): the last item, the first
+  // item of each number and the flavours of each item and type, so that an item
+  // of n entries is built and read in linear time.
+  DragItemIndex* index;
 };
 
 constexpr int32_t kDragItemInstanceSize = 100;

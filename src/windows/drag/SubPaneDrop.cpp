@@ -20,12 +20,18 @@ constexpr GtkDestDefaults kDestDefaults = GTK_DEST_DEFAULT_ALL;
 constexpr GdkDragAction kDestActions = GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK);
 enum : guint { kInfoUriList = 0, kInfoText = 1, kInfoString = 2 };
 
-// The target table; the order is the info value GTK reports.
+// The target table: URI lists first, then text, asked for in this order, so
+// UTF-8 comes before plain text (which GTK sources give as ASCII with escapes)
+// and before STRING, which X defines as Latin-1. The info value says how the
+// bytes read.
 GtkTargetEntry gTargets[] = {
     {const_cast<gchar*>("text/uri-list"), 0, kInfoUriList},
+    {const_cast<gchar*>("UTF8_STRING"), 0, kInfoText},
+    {const_cast<gchar*>("text/plain;charset=utf-8"), 0, kInfoText},
     {const_cast<gchar*>("text/plain"), 0, kInfoText},
     {const_cast<gchar*>("STRING"), 0, kInfoString},
 };
+constexpr gint kTargetCount = gint(sizeof gTargets / sizeof gTargets[0]);
 
 struct PaneDropTargets {
   std::vector<string> dropTypes;  // newest first
@@ -79,8 +85,8 @@ void RenewRegistration(SubPane* pane, PaneDropTargets& targets) {
   }
   bool files = !targets.fileTypes.empty(), flavours = !targets.dropTypes.empty();
   if (!files && !flavours) return;
-  GtkTargetEntry* first = files ? &gTargets[kInfoUriList] : &gTargets[kInfoText];
-  gint count = files && flavours ? 3 : files ? 1 : 2;
+  GtkTargetEntry* first = files ? &gTargets[0] : &gTargets[1];
+  gint count = files && flavours ? kTargetCount : files ? 1 : kTargetCount - 1;
   gtk_drag_dest_set(widget, kDestDefaults, first, count, kDestActions);
   targets.receivedHandler = g_signal_connect(widget, "drag-data-received", G_CALLBACK(PaneDragDataReceived), pane);
 }
@@ -95,8 +101,28 @@ void Deliver(SubPane* pane, RuntimeObject* item, int x, int y) {
 
 RuntimeObject* NewDropItem() { return CreateDragItem(nullptr, 0, 0, 0, 0); }
 
-void SetItemText(RuntimeObject* item, const char* bytes, size_t length) {
-  string text(bytes, uint32_t(length), kEncodingUTF8);
+// Latin-1 bytes as UTF-8: each byte is the code point of the same value.
+std::string Latin1AsUTF8(const char* bytes, size_t length) {
+  std::string out;
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The received text as UTF-8: STRING is Latin-1, and so are the bytes of a
+// text target that are not UTF-8 (an older program's plain text).
+void SetItemText(RuntimeObject* item, const char* bytes, size_t length, bool latin1) {
+  std::string utf8 = latin1 || !g_utf8_validate(bytes, gssize(length), nullptr) ? Latin1AsUTF8(bytes, length)
+                                                                                 : std::string(bytes, length);
+  string text(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8);
   dragItemTextSetter(item, 0, text.Storage());
 }
 
@@ -105,7 +131,7 @@ RuntimeObject* ItemOfUriList(const std::string& text) {
   RuntimeObject* item = NewDropItem();
   std::vector<std::string> paths;
   if (!ParseFileUriList(text, &paths)) {
-    SetItemText(item, text.data(), text.size());
+    SetItemText(item, text.data(), text.size(), false);
     return item;
   }
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -185,7 +211,7 @@ void PaneDragDataReceived(GtkWidget*, GdkDragContext* context, gint x, gint y, G
     SetDragItemAction(gCurrentDragItem, action);
   } else {
     RuntimeObject* item = info == kInfoUriList ? ItemOfUriList(std::string(bytes, length)) : NewDropItem();
-    if (info != kInfoUriList) SetItemText(item, bytes, length);
+    if (info != kInfoUriList) SetItemText(item, bytes, length, info == kInfoString);
     SetDragItemAction(item, action);
     SetDragItemCurrent(item, 0);
     pane->Lock();

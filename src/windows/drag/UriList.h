@@ -10,8 +10,9 @@
 // is copied unchanged.
 std::string DecodePercentEscapes(const std::string& text);
 
-// False when the text does not begin with "file:" (without case): it is text.
-// Otherwise the lines (separated by CR LF) give the paths: each begins at the
-// last slash of the run after "file:", its escapes decoded. Empty lines, empty
-// paths and paths holding a zero byte are skipped.
+// False when the first line that is not empty or a comment ("#...") does not
+// begin with "file:" (without case): the text is text. Otherwise each line (ended
+// by CR LF, or by LF alone) that begins with "file:" gives a path: from the last
+// slash of the run after the scheme, its escapes decoded. Comments, lines of
+// other schemes, empty paths and paths holding a zero byte are skipped.
 bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths);

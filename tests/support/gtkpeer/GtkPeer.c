@@ -8,7 +8,9 @@
      clip-get-image                prints "W H RRGGBB" of the image's first pixel
      own-private NAME              owns "_NAME" offering a 12-byte record of its own
      drag-source TARGETS DATA      a window "peer source" that drags DATA under
-                                   the comma-separated targets */
+                                   the comma-separated targets, or as text
+                                   under GTK's text targets when TARGETS is
+                                   "gtk-text" (GTK converts it per target) */
 #include <gtk/gtk.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -16,6 +18,7 @@
 #include <string.h>
 
 static const char* gData = "";
+static gboolean gAsText = FALSE;
 
 static void Ready(void) {
   printf("ready\n");
@@ -32,7 +35,10 @@ static void ClearNothing(GtkClipboard* clipboard, gpointer data) {}
 
 static void GetDragData(GtkWidget* widget, GdkDragContext* context, GtkSelectionData* selection, guint info,
                         guint time, gpointer data) {
-  gtk_selection_data_set(selection, selection->target, 8, (const guchar*)gData, (gint)strlen(gData));
+  if (gAsText)
+    gtk_selection_data_set_text(selection, gData, -1);
+  else
+    gtk_selection_data_set(selection, selection->target, 8, (const guchar*)gData, (gint)strlen(gData));
 }
 
 static gboolean Mapped(GtkWidget* widget, GdkEvent* event, gpointer data) {
@@ -42,14 +48,22 @@ static gboolean Mapped(GtkWidget* widget, GdkEvent* event, gpointer data) {
 
 static int DragSource(const char* targets, const char* text) {
   gData = text;
-  GtkTargetEntry entries[8];
+  GtkTargetEntry named[8];
+  GtkTargetEntry* entries = named;
   int count = 0;
-  char* list = g_strdup(targets);
-  for (char* name = strtok(list, ","); name && count < 8; name = strtok(NULL, ",")) {
-    entries[count].target = name;
-    entries[count].flags = 0;
-    entries[count].info = (guint)count;
-    ++count;
+  if (!strcmp(targets, "gtk-text")) {
+    GtkTargetList* list = gtk_target_list_new(NULL, 0);
+    gtk_target_list_add_text_targets(list, 0);
+    entries = gtk_target_table_new_from_list(list, &count);
+    gAsText = TRUE;
+  } else {
+    char* list = g_strdup(targets);
+    for (char* name = strtok(list, ","); name && count < 8; name = strtok(NULL, ",")) {
+      named[count].target = name;
+      named[count].flags = 0;
+      named[count].info = (guint)count;
+      ++count;
+    }
   }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "peer source");

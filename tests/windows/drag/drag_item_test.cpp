@@ -83,6 +83,66 @@ TEST_F(DragItemTest, RawDataIsStoredAfterItsType) {
   EXPECT_EQ(nullptr, AsDragItem(mItem)->flavors->next);
 }
 
+// The type is its four bytes whatever the data's encoding, and the data comes
+// back with its own bytes and encoding.
+TEST(DragItemRawData, KeepsTheDataInItsOwnEncoding) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    uint32_t encoding;
+  } cases[] = {
+      {"UTF-16", std::string("\0h\0i", 4), kEncodingUTF16},
+      {"UTF-8", "caf\xC3\xA9", kEncodingUTF8},
+      {"Latin-1", "caf\xE9", 0x0201},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuntimeObject* item = CreateDragItemForRect(0, 0, 1, 1);
+    string type("ABCD"), lower("abcd"), other("WXYZ");
+    string data(c.bytes.data(), uint32_t(c.bytes.size()), c.encoding);
+    DragItemSetMacData(item, type.Storage(), data.Storage());
+    EXPECT_EQ(1, DragItemMacDataAvailable(item, type.Storage()));
+    EXPECT_EQ(1, DragItemMacDataAvailable(item, lower.Storage()));
+    EXPECT_EQ(0, DragItemMacDataAvailable(item, other.Storage()));
+    stringStorage* read = DragItemGetMacData(item, lower.Storage());
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(c.encoding, stringStorage::Encoding(read));
+    EXPECT_EQ(c.bytes, Text(read));
+    RuntimeUnlockObject(item);
+  }
+}
+
+// Items added after the drop side made the item current at 0 again, and reads
+// of items far apart, find the same records as walking the lists would.
+TEST(DragItemLookups, ManyItemsKeepTheirFlavours) {
+  RuntimeObject* item = CreateDragItemForRect(0, 0, 1, 1);
+  constexpr int kCount = 500;
+  for (int i = 0; i < kCount; ++i) {
+    if (i > 0) DragItemAddItem(item, i, 0, 1, 1);
+    std::string text = "item " + std::to_string(i);
+    string s(text.c_str());
+    dragItemTextSetter(item, 0, s.Storage());
+  }
+  int count = 0;
+  DragItemRecord* last = nullptr;
+  for (DragItemRecord* r = AsDragItem(item)->items; r; r = r->next, ++count) last = r;
+  EXPECT_EQ(kCount, count);
+  ASSERT_NE(nullptr, last);
+  EXPECT_EQ(kCount - 1, last->number);
+  SetDragItemCurrent(item, 0);
+  for (int i = 0; i < kCount; ++i) {
+    EXPECT_EQ("item " + std::to_string(i), Text(dragItemTextGetter(item, 0)));
+    EXPECT_EQ(i + 1 < kCount ? 1 : 0, DragItemNextItem(item));
+  }
+  SetDragItemCurrent(item, 0);
+  string again("again");
+  dragItemTextSetter(item, 0, again.Storage());
+  EXPECT_EQ("again", Text(dragItemTextGetter(item, 0)));
+  SetDragItemCurrent(item, kCount / 2);
+  EXPECT_EQ("item " + std::to_string(kCount / 2), Text(dragItemTextGetter(item, 0)));
+  RuntimeUnlockObject(item);
+}
+
 TEST_F(DragItemTest, DropRectangleSetters) {
   SetDragItemDropOffset(mItem, 3, 4);
   DragItemDropLeftSetter(mItem, 0, 100);

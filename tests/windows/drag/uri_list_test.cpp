@@ -24,7 +24,13 @@ TEST(ParseFileUriList, FileUrlsBecomePaths) {
       {"empty lines skipped", "file:///a\r\n\r\n\r\nfile:///b", true, {"/a", "/b"}},
       {"zero byte skipped", std::string("file:///a%00b\r\nfile:///c"), true, {"/c"}},
       {"empty path skipped", "file:\r\nfile:///d", true, {"/d"}},
+      {"comments skipped", "# from a file manager\r\nfile:///a\r\n#file:///not\r\nfile:///b", true, {"/a", "/b"}},
+      {"lines of other schemes name no file", "file:///a\r\nhttp://host/x\r\nrelative/name\r\nfile:///b", true,
+       {"/a", "/b"}},
+      {"lines ended by LF alone", "file:///a\nfile:///b\n", true, {"/a", "/b"}},
+      {"only comments is text", "# nothing\r\n", false, {}},
       {"other scheme is text", "http://host/x", false, {}},
+      {"other scheme first is text", "http://host/x\r\nfile:///a", false, {}},
       {"short text is text", "file", false, {}},
   };
   for (const auto& c : cases) {

@@ -4,7 +4,7 @@
 // entry skipped), other URI lists and texts become text, and a pane
 // registered only for "utxt" is no drop destination at all. A received-data
 // call with an info value outside the target table finishes the drop with
-// failure.
+// failure. Text arrives as UTF-8 whatever target the source offers it under.
 #include "windows/x11/drag/drag_fixture.h"
 
 namespace drag {
@@ -62,6 +62,26 @@ TEST_F(DropTest, TextNeedsTheTextRegistration) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " at " + std::to_string(c.h) + "," + std::to_string(c.v));
     EXPECT_EQ(c.drops, DragFromPeer(mWindow, c.target, "dropped text", c.h, c.v));
+  }
+}
+
+// X defines STRING as Latin-1, and GTK sources offer UTF8_STRING, STRING and
+// plain text (ASCII with escapes) alike: every drop reads as the same text.
+TEST_F(DropTest, ForeignTextArrivesAsUtf8) {
+  const struct {
+    const char* description;
+    const char* targets;
+    std::string data;
+  } cases[] = {
+      {"Latin-1 STRING", "STRING", "caf\xE9"},
+      {"UTF8_STRING", "UTF8_STRING", "caf\xC3\xA9"},
+      {"GTK's text targets", "gtk-text", "caf\xC3\xA9"},
+      {"plain text in UTF-8", "text/plain", "caf\xC3\xA9"},
+      {"plain text of an older program, Latin-1", "text/plain", "caf\xE9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(Lines{"text DropObject text:caf\xC3\xA9 action 1"}, DragFromPeer(mWindow, c.targets, c.data, 300, 60));
   }
 }
 

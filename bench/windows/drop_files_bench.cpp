@@ -1,0 +1,53 @@
+// A drop of many files, as the drop side makes it: the URI list parsed, one
+// drag item entry with its folder item per file, then the whole item read back
+// entry by entry as an application's DropObject does. Building and reading are
+// linear: 80,000 files take at most 4 times as long as 20,000.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "files/FolderItem.h"
+#include "files/FolderItemImpUnix.h"
+#include "support/BenchRatio.h"
+#include "windows/drag/DragItem.h"
+#include "windows/drag/UriList.h"
+
+namespace drop_files_bench {
+
+std::string UriList(int files) {
+  std::string list;
+  for (int i = 0; i < files; ++i) list += "file:///tmp/dropped/file%20" + std::to_string(i) + "\r\n";
+  return list;
+}
+
+void BM_DropOfFiles(benchmark::State& state) {
+  const std::string list = UriList(int(state.range(0)));
+  for (auto _ : state) {
+    std::vector<std::string> paths;
+    ParseFileUriList(list, &paths);
+    RuntimeObject* item = CreateDragItemForRect(0, 0, 0, 0);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      if (i > 0) DragItemAddItem(item, 0, 0, 0, 0);
+      RuntimeObject* folder =
+          NewFolderItemWithImp(new FolderItemImpUnix(string(paths[i].data(), uint32_t(paths[i].size()), kEncodingUTF8)));
+      dragItemFolderItemSetter(item, 0, folder);
+      RuntimeUnlockObject(folder);
+    }
+    SetDragItemCurrent(item, 0);
+    int read = 0;
+    do {
+      if (RuntimeObject* folder = dragItemFolderItemGetter(item, 0)) {
+        ++read;
+        RuntimeUnlockObject(folder);
+      }
+    } while (DragItemNextItem(item));
+    benchmark::DoNotOptimize(read);
+    RuntimeUnlockObject(item);
+  }
+}
+BENCHMARK(BM_DropOfFiles)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+VQ_BENCH_RATIO("BM_DropOfFiles/80000", "BM_DropOfFiles/20000", 4.0);
+
+}  // namespace drop_files_bench

@@ -1,0 +1,155 @@
+// What other programs put on the clipboard, through xclip: text of any target
+// reads as UTF-8 (STRING is Latin-1), a raw-data type longer than an atom name
+// is absent instead of ending the process, and an image beyond the picture
+// limits is refused before it is decoded or reaches the X server.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "graphics/pictures/Picture.h"
+#include "runtime/objects/ObjectDefinition.h"
+#include "support/GtkPeer.h"
+#include "windows/Clipboards.h"
+#include "windows/clipboard/ClipboardClass.h"
+
+namespace foreign_clipboard_test {
+
+void Turn() {
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+std::string Take(stringStorage* s) {
+  if (!s) return "(nil)";
+  std::string out(stringStorage::CString(s), size_t(stringStorage::Length(s)));
+  stringStorage::RemoveReference(s);
+  return out;
+}
+
+void PutBigEndian(std::string* out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) *out += char((v >> shift) & 0xFF);
+}
+
+void PutChunk(std::string* png, const char* type, const std::string& data) {
+  PutBigEndian(png, uint32_t(data.size()));
+  std::string body = std::string(type, 4) + data;
+  *png += body;
+  PutBigEndian(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// A white PNG of one bit per pixel: a few kilobytes however large it claims to be.
+std::string WhitePng(uint32_t width, uint32_t height) {
+  std::string rows;
+  const std::string row = std::string(1, '\0') + std::string((width + 7) / 8, '\xFF');
+  rows.reserve(row.size() * height);
+  for (uint32_t y = 0; y < height; ++y) rows += row;
+  std::vector<Bytef> packed(compressBound(uLong(rows.size())));
+  uLongf packedSize = uLongf(packed.size());
+  compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), 9);
+  std::string header;
+  PutBigEndian(&header, width);
+  PutBigEndian(&header, height);
+  header += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  PutChunk(&png, "IHDR", header);
+  PutChunk(&png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
+  PutChunk(&png, "IEND", "");
+  return png;
+}
+
+class ForeignClipboard : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    char folder[] = "/tmp/vq-foreign-clipboard-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    mFolder = folder;
+  }
+  void TearDown() override {
+    for (RuntimeObject* o : mObjects) RuntimeUnlockObject(o);
+    for (const std::string& file : mFiles) remove(file.c_str());
+    rmdir(mFolder.c_str());
+  }
+  RuntimeObject* NewClipboard() {
+    mObjects.push_back(ObjectDefinition::NewInstance(GetClipboardDefinition()));
+    return mObjects.back();
+  }
+  int Run(const std::string& command) {
+    std::string output;
+    return RunWhileTurning(command, Turn, &output);
+  }
+  // xclip owns CLIPBOARD with the file's bytes under the target.
+  void Offer(const std::string& target, const std::string& bytes) {
+    std::string path = mFolder + "/offer" + std::to_string(mFiles.size());
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
+    ASSERT_EQ(0, fclose(f));
+    mFiles.push_back(path);
+    ASSERT_EQ(0, Run("xclip -i -selection clipboard -t '" + target + "' " + path));
+  }
+  std::string mFolder;
+  std::vector<std::string> mFiles;
+  std::vector<RuntimeObject*> mObjects;
+};
+
+TEST_F(ForeignClipboard, TextOfEveryTargetArrivesAsUtf8) {
+  const struct {
+    const char* target;
+    std::string bytes;
+  } cases[] = {
+      {"STRING", "caf\xE9"},
+      {"UTF8_STRING", "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Offer(c.target, c.bytes);
+    EXPECT_EQ(1, clipboardTextAvailable(NewClipboard()));
+    EXPECT_EQ("caf\xC3\xA9", Take(clipboardTextGetter(NewClipboard(), 0)));
+  }
+}
+
+TEST_F(ForeignClipboard, TypesLongerThanAnAtomNameAreAbsent) {
+  const std::string tooLong(70000, 'T');
+  string type(tooLong.data(), uint32_t(tooLong.size()), kEncodingUTF8), data("raw");
+  EXPECT_EQ(0, clipboardMacDataAvailable(NewClipboard(), type.Storage()));
+  EXPECT_EQ("(nil)", Take(clipboardMacData(NewClipboard(), type.Storage())));
+  clipboardAddMacData(NewClipboard(), data.Storage(), type.Storage());
+  EXPECT_EQ(0, clipboardMacDataAvailable(NewClipboard(), type.Storage()));
+
+  // The longest type that, after its "_", an atom can name still holds data.
+  const std::string longest(kMaxAtomNameLength - 1, 'L');
+  string fits(longest.data(), uint32_t(longest.size()), kEncodingUTF8);
+  clipboardAddMacData(NewClipboard(), data.Storage(), fits.Storage());
+  EXPECT_EQ(1, clipboardMacDataAvailable(NewClipboard(), fits.Storage()));
+  EXPECT_EQ("raw", Take(clipboardMacData(NewClipboard(), fits.Storage())));
+}
+
+TEST_F(ForeignClipboard, ImagesBeyondThePictureLimitsAreRefused) {
+  const struct {
+    uint32_t width, height;
+    bool made;
+  } cases[] = {
+      {40000, 1, false},
+      {12000, 12000, false},
+      {3, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    Offer("image/png", WhitePng(c.width, c.height));
+    RuntimeObject* picture = clipboardPictureGetter(NewClipboard(), 0);
+    EXPECT_EQ(c.made, picture != nullptr);
+    if (picture) {
+      EXPECT_EQ(int32_t(c.width), pictureWidthGetter(picture, 0));
+      EXPECT_EQ(int32_t(c.height), pictureHeightGetter(picture, 0));
+      RuntimeUnlockObject(picture);
+    }
+  }
+}
+
+}  // namespace foreign_clipboard_test
