@@ -9,6 +9,11 @@ function(vq_add_gtest target)
   cmake_parse_arguments(T "X11" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} vq_testsupport GTest::gtest GTest::gmock)
+  # The native tests run under the sanitizers, which need no optimisation to
+  # find their faults; the libraries under test keep their flags.
+  if(VQ_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(T_X11)
     target_link_libraries(${target} PRIVATE vq_testmain_x11)
     set(_labels "x11")
