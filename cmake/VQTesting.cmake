@@ -59,9 +59,10 @@ function(vq_add_gtest target)
     set(_labels "unit")
   endif()
   set(_properties LABELS "${_labels}" TIMEOUT 300)
-  if(T_ENVIRONMENT)
-    list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
-  endif()
+  # The sound libraries' JACK output must not try to start a JACK server (there
+  # is none): it would poll for seconds before the next output is tried.
+  list(PREPEND T_ENVIRONMENT JACK_NO_START_SERVER=1)
+  list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
