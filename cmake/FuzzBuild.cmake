@@ -23,11 +23,12 @@ ExternalProject_Add(fuzz_targets
   INSTALL_COMMAND ""
   USES_TERMINAL_BUILD ON)
 
-# A short smoke run of each target over its seed corpus.
+# A short smoke run of each target over its seed corpus (scripts/fuzz.sh runs
+# them for as long as asked).
 include(${PROJECT_SOURCE_DIR}/cmake/FuzzTargets.cmake)
 foreach(name ${VQ_FUZZ_TARGETS})
   add_test(NAME fuzz.${name}_smoke
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh 20
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh 5
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(fuzz.${name}_smoke PROPERTIES
     ENVIRONMENT "VQ_FUZZ_TARGET=${name};VQ_FUZZER=${VQ_FUZZ_DIR}/fuzz/${name}_fuzzer;VQ_FUZZ_KEEP=0"

@@ -3,12 +3,54 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
+# Test files of one folder compile together, a few to a unit: most of a test
+# file's compile time goes to the gtest and library headers it shares with its
+# neighbours. So every name a test file defines at file scope, static or in an
+# anonymous namespace included, must differ from its folder neighbours' (put
+# them in a namespace named after the file). The files listed in
+# VQ_TEST_UNITY_APART (paths under tests/, set in tests/CMakeLists.txt) and those
+# with SKIP_UNITY_BUILD_INCLUSION compile on their own.
+set(VQ_TEST_UNITY_SIZE 8 CACHE STRING "Test files of one folder compiled as one unit (1: no unity builds)")
+
+function(_vq_test_unity target sources)
+  if(VQ_TEST_UNITY_SIZE LESS 2)
+    return()
+  endif()
+  foreach(src ${sources})
+    get_filename_component(abs ${src} ABSOLUTE)
+    if(NOT abs MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(skip ${abs} SKIP_UNITY_BUILD_INCLUSION)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${abs})
+    if(skip OR rel IN_LIST VQ_TEST_UNITY_APART)
+      continue()
+    endif()
+    get_filename_component(dir ${abs} DIRECTORY)
+    file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+    string(MAKE_C_IDENTIFIER "${dir}" key)
+    if(NOT DEFINED _n_${key})
+      set(_n_${key} 0)
+    endif()
+    math(EXPR chunk "${_n_${key}} / ${VQ_TEST_UNITY_SIZE}")
+    math(EXPR _n_${key} "${_n_${key}} + 1")
+    set_source_files_properties(${abs} PROPERTIES UNITY_GROUP ${key}_${chunk})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # vq_add_gtest(<target> SOURCES <files...> LIBS <libs...> [X11] [ENVIRONMENT <VAR=value...>])
 # X11: the test binary starts its own Xvfb server when no display is set.
 function(vq_add_gtest target)
   cmake_parse_arguments(T "X11" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} vq_testsupport GTest::gtest GTest::gmock)
+  _vq_test_unity(${target} "${T_SOURCES}")
+  # The native tests run under the sanitizers, which need no optimisation to
+  # find their faults; the libraries under test keep their flags.
+  if(VQ_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(T_X11)
     target_link_libraries(${target} PRIVATE vq_testmain_x11)
     set(_labels "x11")
@@ -17,9 +59,10 @@ function(vq_add_gtest target)
     set(_labels "unit")
   endif()
   set(_properties LABELS "${_labels}" TIMEOUT 300)
-  if(T_ENVIRONMENT)
-    list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
-  endif()
+  # The sound libraries' JACK output must not try to start a JACK server (there
+  # is none): it would poll for seconds before the next output is tried.
+  list(PREPEND T_ENVIRONMENT JACK_NO_START_SERVER=1)
+  list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
