@@ -88,7 +88,7 @@ bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
 }
 
 bool CheckCatalogRecord(const uint8_t* entry, size_t length, uint32_t pageCount, std::string& why) {
-  uint32_t root, nameLength;
+  uint32_t root = 0, nameLength = 0;
   ByteReader r(entry, length);
   if (length < 18 || !r.U32BEAt(10, root) || !r.U32BEAt(14, nameLength) || nameLength != length - 18) {
     why = "a catalog record's name length does not match its length";
@@ -102,7 +102,7 @@ bool CheckCatalogRecord(const uint8_t* entry, size_t length, uint32_t pageCount,
 }
 
 bool CheckBranchEntry(const uint8_t* entry, size_t length, uint32_t pageCount, std::string& why) {
-  uint32_t child;
+  uint32_t child = 0;
   if (length < 12 || !ByteReader(entry, length).U32BEAt(8, child)) {
     why = "a branch entry is shorter than its child number";
     return false;
@@ -118,8 +118,8 @@ bool CheckBranchEntry(const uint8_t* entry, size_t length, uint32_t pageCount, s
 
 bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why) {
   ByteReader page(image, kPageSize);
-  uint32_t type;
-  uint16_t used;
+  uint32_t type = 0;
+  uint16_t used = 0;
   page.U32BEAt(kPageType, type);
   page.U16BEAt(kPageUsed, used);
   if (type != kBranchPage && type != kCatalogLeaf && type != kDataLeaf) {

@@ -246,7 +246,7 @@ struct PageBuilder {
 Bytes DataRecord(uint32_t rowID, Bytes columns = {}) {
   Bytes e = {0, uint8_t(10 + columns.size()), 'A', 0, 0, 1, 0, 0, 0, 0};
   PutU32(e.data() + 6, rowID);
-  e.insert(e.end(), columns.begin(), columns.end());
+  for (uint8_t b : columns) e.push_back(b);
   return e;
 }
 

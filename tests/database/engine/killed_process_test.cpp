@@ -38,8 +38,8 @@ struct RowTag {
 
 RowTag ParseTag(const std::string& payload) {
   RowTag tag;
-  char kind[8] = {};
-  sscanf(payload.c_str(), "%ld/%ld/%7s", &tag.tx, &tag.count, kind);
+  char kind[32] = {};
+  sscanf(payload.c_str(), "%ld/%ld/%31s", &tag.tx, &tag.count, kind);
   if (kind[0] == 'd') tag.deletes = atol(kind + 1);
   tag.rolledBack = kind[0] == 'r';
   return tag;
@@ -115,6 +115,54 @@ RowTag ParseTag(const std::string& payload) {
 
 // A killed process loses nothing the kernel holds, so syncs add nothing here but
 // time: the files go to memory (/dev/shm) where the machine has it.
+// Starts a child on path; answers its pid and the read end of its reports once
+// it has opened the database (its first report, 0).
+pid_t StartChild(const std::string& path, long firstTx, uint32_t seed, int& reports) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    RunChild(path, firstTx, seed, fds[1]);
+  }
+  close(fds[1]);
+  reports = fds[0];
+  pollfd ready{fds[0], POLLIN, 0};
+  long tx = -1;
+  if (child < 0 || poll(&ready, 1, 30000) != 1 || read(fds[0], &tx, sizeof tx) != sizeof tx || tx != 0) {
+    if (child > 0) kill(child, SIGKILL);
+    return -1;
+  }
+  return child;
+}
+
+// How long a transaction takes here (a loaded machine, the emulator): a child's
+// first commits are timed.
+double MicrosecondsPerCommit(const std::string& path) {
+  {
+    vqdbError error;
+    auto db = page_tables::CreateDatabase(path, vqdbPosixFileSystem(), error);
+    if (!db || !db->Close()) return 0;
+  }
+  int reports;
+  pid_t child = StartChild(path, 1, 1, reports);
+  if (child < 0) return 0;
+  auto start = std::chrono::steady_clock::now();
+  long tx;
+  int commits = 0;
+  pollfd more{reports, POLLIN, 0};
+  double first = 0;
+  while (commits < 8 && poll(&more, 1, 30000) == 1 && read(reports, &tx, sizeof tx) == sizeof tx) {
+    if (++commits == 1) first = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  }
+  double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(reports);
+  // The first commit of a run counts most: a run is killed within a few.
+  return commits ? std::max(first, micros / commits) : 0;
+}
+
 class KilledProcessTest : public database_test_support::DatabaseFolderTest {
  protected:
   void SetUp() override {
@@ -131,6 +179,9 @@ TEST_F(KilledProcessTest, EveryReportedCommitSurvivesAndNoTransactionIsThereInPa
   uint32_t seed = uint32_t(std::chrono::system_clock::now().time_since_epoch().count() % 1000000);
   std::cout << "killed-process seed " << seed << std::endl;
   std::mt19937 rng(seed);
+  double perCommit = MicrosecondsPerCommit(path);
+  ASSERT_GT(perCommit, 0) << "a child that never commits";
+  std::cout << "a transaction takes " << perCommit << " us" << std::endl;
   std::set<long> reported;
   long nextTx = 1;
   size_t totalReported = 0;
@@ -151,32 +202,22 @@ TEST_F(KilledProcessTest, EveryReportedCommitSurvivesAndNoTransactionIsThereInPa
       ASSERT_TRUE(db->Close());
       reported.clear();
     }
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    uint32_t childSeed = uint32_t(rng());
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
-      RunChild(path, nextTx, childSeed, fds[1]);
-    }
-    close(fds[1]);
-    pollfd ready{fds[0], POLLIN, 0};
-    ASSERT_EQ(poll(&ready, 1, 30000), 1) << "the child never opened the database";
-    long tx;
-    ASSERT_EQ(read(fds[0], &tx, sizeof tx), long(sizeof tx));
-    ASSERT_EQ(tx, 0);
-    usleep(useconds_t(rng() % 4000));
+    int reports;
+    pid_t child = StartChild(path, nextTx, uint32_t(rng()), reports);
+    ASSERT_GT(child, 0) << "the child never opened the database";
+    // Killed anywhere within the first transaction or two.
+    usleep(useconds_t(rng() % uint32_t(1.5 * perCommit + 1)));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with status " << WEXITSTATUS(status);
-    while (read(fds[0], &tx, sizeof tx) == sizeof tx) {
+    long tx;
+    while (read(reports, &tx, sizeof tx) == sizeof tx) {
       reported.insert(tx);
       ++totalReported;
       nextTx = std::max(nextTx, tx + 1);
     }
-    close(fds[0]);
+    close(reports);
     nextTx += 1000;  // transactions after the last report may have started; never reuse their numbers
 
     vqdbError error;
