@@ -84,14 +84,30 @@ vqdbRecordTracking* vqdbFile::Cache(uint32_t number) {
 }
 
 void vqdbFile::Evict() {
+  if (m_cached <= m_cacheBound) return;
+  // Dirty pages leave together: one journal sync for the whole batch.
+  bool spilled = false;
+  size_t budget = 2 * m_cached;
   vqdbRecordTracking* page = m_oldest;
-  while (m_cached > m_cacheBound && page) {
-    vqdbRecordTracking* newer = page->m_newer;
-    if (page->m_pins == 0 && !page->m_keep) {
-      if (page->m_dirty && !WritePage(page)) return;
+  while (m_cached > m_cacheBound && page && budget--) {
+    vqdbRecordTracking* next = page->m_newer;
+    if (page->m_pins || page->m_keep) {
+      // in use
+    } else if (page->m_referenced) {
+      page->m_referenced = false;
+      Unlink(page);
+      Link(page);
+      if (!next) next = page;
+    } else if (page->m_dirty && !spilled) {
+      // Only unpinned pages: a pinned one may be in the middle of a change.
+      spilled = true;
+      for (vqdbRecordTracking* other : m_pages)
+        if (other && other->m_dirty && !other->m_pins && !WritePage(other)) return;
+      continue;  // the same page, clean now
+    } else if (!page->m_dirty) {
       Free(page);
     }
-    page = newer;
+    page = next;
   }
 }
 
@@ -125,17 +141,7 @@ bool vqdbFile::ReadPage(uint32_t number, uint8_t* image) {
   return true;
 }
 
-vqdbRecordTracking* vqdbFile::GetPage(uint32_t number) {
-  if (number < m_pages.size()) {
-    if (vqdbRecordTracking* page = m_pages[number]) {
-      ++page->m_pins;
-      if (page != m_newest) {
-        Unlink(page);
-        Link(page);
-      }
-      return page;
-    }
-  }
+vqdbRecordTracking* vqdbFile::LoadPage(uint32_t number) {
   if (number >= m_pageCount) {
     Corrupt("page " + std::to_string(number) + " lies past the end of the file");
     return nullptr;
@@ -178,13 +184,10 @@ void vqdbFile::RemoveOldDeleted(vqdbRecordTracking* page) {
   PutU16(page->m_image + kPageUsed, uint16_t(used));
 }
 
-void vqdbFile::ReleasePage(vqdbRecordTracking* page) {
-  if (!page || page->m_pins == 0) return;
-  if (--page->m_pins == 0 && page->m_orphan) {
-    Unlink(page);
-    --m_cached;
-    delete page;
-  }
+void vqdbFile::FreeOrphan(vqdbRecordTracking* page) {
+  Unlink(page);
+  --m_cached;
+  delete page;
 }
 
 vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber) {

@@ -46,6 +46,7 @@ class vqdbRecordTracking {
   uint32_t m_pins = 0;
   bool m_dirty = false;
   bool m_keep = false;     // a recovery overlay of a read-only file: never evicted
+  bool m_referenced = false;  // got since the eviction sweep last passed it
   bool m_orphan = false;   // dropped by a rollback while pinned: freed at release
   vqdbRecordTracking* m_older = nullptr;
   vqdbRecordTracking* m_newer = nullptr;
@@ -74,8 +75,19 @@ class vqdbFile {
 
   // A pinned page, or nil (error set) when it lies past the end, cannot be read
   // or fails its checks.
-  vqdbRecordTracking* GetPage(uint32_t number);
-  void ReleasePage(vqdbRecordTracking* page);
+  vqdbRecordTracking* GetPage(uint32_t number) {
+    if (number < m_pages.size()) {
+      if (vqdbRecordTracking* page = m_pages[number]) {
+        ++page->m_pins;
+        page->m_referenced = true;
+        return page;
+      }
+    }
+    return LoadPage(number);
+  }
+  void ReleasePage(vqdbRecordTracking* page) {
+    if (page && page->m_pins && --page->m_pins == 0 && page->m_orphan) FreeOrphan(page);
+  }
   // A new pinned page at the end of the file, already dirty; nil on failure.
   vqdbRecordTracking* NewPage(uint32_t pageType, uint32_t treeNumber);
   // A new page whose tree number is its own number; kNoPage on failure.
@@ -125,6 +137,8 @@ class vqdbFile {
   bool WritePage(vqdbRecordTracking* page);
 
   bool ReadPage(uint32_t number, uint8_t* image);
+  vqdbRecordTracking* LoadPage(uint32_t number);
+  void FreeOrphan(vqdbRecordTracking* page);
   vqdbRecordTracking* Cache(uint32_t number);
   void Link(vqdbRecordTracking* page);
   void Unlink(vqdbRecordTracking* page);
@@ -154,7 +168,8 @@ class vqdbFile {
   uint32_t m_pageCount = 0;
   uint32_t m_chainHead = vqdb::kNoPage;
 
-  // The cache: pages by number, and a list from least to most recently used.
+  // The cache: pages by number, and the eviction sweep's list (oldest first; a
+  // page got since the sweep last passed it gets a second chance).
   std::vector<vqdbRecordTracking*> m_pages;
   vqdbRecordTracking* m_oldest = nullptr;
   vqdbRecordTracking* m_newest = nullptr;
