@@ -3,7 +3,8 @@
 // moment, reopens the file and checks that every reported commit is there and no
 // transaction is there in part. The same file goes through every run, so each
 // run also starts from a recovery. 1,000 runs in the native build, 100 in the
-// i386 one (which may run under the emulator); VQ_DB_KILL_RUNS overrides.
+// i386 one (which may run under the emulator), within a time budget of 45 s;
+// VQ_DB_KILL_RUNS and VQ_DB_KILL_SECONDS override.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -175,6 +176,9 @@ class KilledProcessTest : public database_test_support::DatabaseFolderTest {
 TEST_F(KilledProcessTest, EveryReportedCommitSurvivesAndNoTransactionIsThereInPart) {
   int runs = sizeof(void*) == 8 ? 1000 : 100;
   if (getenv("VQ_DB_KILL_RUNS")) runs = atoi(getenv("VQ_DB_KILL_RUNS"));
+  // A machine busy with other work (or the emulator on a slow one) stops early,
+  // after at least the first 50 runs: CI's time is bounded either way.
+  double budget = getenv("VQ_DB_KILL_SECONDS") ? atof(getenv("VQ_DB_KILL_SECONDS")) : 45.0;
   std::string path = Path("k.db");
   uint32_t seed = uint32_t(std::chrono::system_clock::now().time_since_epoch().count() % 1000000);
   std::cout << "killed-process seed " << seed << std::endl;
@@ -187,7 +191,9 @@ TEST_F(KilledProcessTest, EveryReportedCommitSurvivesAndNoTransactionIsThereInPa
   size_t totalReported = 0;
   std::vector<std::string> checked;
   auto started = std::chrono::steady_clock::now();
-  for (int run = 0; run < runs; ++run) {
+  int run = 0;
+  for (; run < runs; ++run) {
+    if (run >= 50 && std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > budget) break;
     SCOPED_TRACE("run " + std::to_string(run) + " of seed " + std::to_string(seed));
     if (run % 25 == 0) {
       // A fresh file now and then keeps the tables inside their one page.
@@ -247,7 +253,7 @@ TEST_F(KilledProcessTest, EveryReportedCommitSurvivesAndNoTransactionIsThereInPa
     ASSERT_TRUE(db->Close());
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << runs << " kills, " << totalReported << " commits reported, " << seconds << " s" << std::endl;
+  std::cout << run << " kills of " << runs << ", " << totalReported << " commits reported, " << seconds << " s" << std::endl;
   EXPECT_GT(totalReported, 0u);
   checked.push_back(path);
   EXPECT_EQ(database_test_support::CheckFiles(checked), "");

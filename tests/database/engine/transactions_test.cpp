@@ -256,6 +256,7 @@ TEST_F(TransactionsTest, AStaleJournalIsRemovedUnapplied) {
   EXPECT_FALSE(JournalExists());
   ASSERT_TRUE(db->Close());
   EXPECT_EQ(ReadWhole(Db()), start);
+  EXPECT_EQ(CheckFiles({Db()}), "");
 }
 
 TEST_F(TransactionsTest, CreatingAFileRemovesAJournalLyingThere) {
@@ -312,7 +313,10 @@ TEST_F(TransactionsTest, ASecondWriterFindsTheLockEvenAfterTheHolderClosedAnothe
   ASSERT_TRUE(db->Close());
   db.reset();
   db = Open();
-  EXPECT_TRUE(db);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(page_tables::InsertRow(*db, m_table, db->NextRowID(), "after the lock"));
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({Db()}), "");
 }
 
 TEST_F(TransactionsTest, AForeignFileLeftInsideATransactionIsRecoveredWithoutAJournal) {
