@@ -1,4 +1,5 @@
-// A bounds-checked little-endian reader over a byte buffer. Every parser of
+// A bounds-checked reader over a byte buffer, little-endian unless a read says
+// big-endian (BE). Every parser of
 // untrusted input (images, files, protocol lines) reads through it: a read past
 // the end fails and leaves the reader where it was, so lengths taken from the
 // input are never used to index the buffer unchecked.
@@ -45,6 +46,18 @@ class ByteReader {
     v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     return true;
   }
+  bool ReadU16BE(uint16_t& v) {
+    uint8_t b[2];
+    if (!Read(b, 2)) return false;
+    v = uint16_t(b[0] << 8 | b[1]);
+    return true;
+  }
+  bool ReadU32BE(uint32_t& v) {
+    uint8_t b[4];
+    if (!Read(b, 4)) return false;
+    v = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+    return true;
+  }
   // A pointer to the next n bytes, which are then skipped.
   bool ReadSpan(size_t n, const uint8_t*& out) {
     if (n > Remaining()) return false;
@@ -67,6 +80,14 @@ class ByteReader {
   bool U16At(size_t pos, uint16_t& v) const {
     ByteReader r(*this);
     return r.Seek(pos) && r.ReadU16(v);
+  }
+  bool U32BEAt(size_t pos, uint32_t& v) const {
+    ByteReader r(*this);
+    return r.Seek(pos) && r.ReadU32BE(v);
+  }
+  bool U16BEAt(size_t pos, uint16_t& v) const {
+    ByteReader r(*this);
+    return r.Seek(pos) && r.ReadU16BE(v);
   }
   // Whether [pos, pos + n) lies inside the buffer.
   bool Contains(size_t pos, size_t n) const { return pos <= m_size && n <= m_size - pos; }

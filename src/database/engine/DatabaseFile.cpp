@@ -1,0 +1,460 @@
+// The page cache and transactions of a database file.
+#include "database/engine/DatabaseFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+using namespace vqdb;
+
+vqdbFile::vqdbFile(vqdbFileSystem& fs, std::string path) : m_fs(fs), m_path(std::move(path)) {}
+
+vqdbFile::~vqdbFile() {
+  for (vqdbRecordTracking* page : m_pages) delete page;
+}
+
+bool vqdbFile::Fail(int err, const char* call, const std::string& what) {
+  m_error.code = kvqdbInternalError;
+  m_error.message = std::string(call) + (what.empty() ? "" : " (" + what + ")") + " failed: " + strerror(err);
+  if (m_inTransaction) m_failed = true;
+  return false;
+}
+
+bool vqdbFile::Corrupt(const std::string& why) {
+  m_error.code = kvqdbInternalError;
+  m_error.message = "the database is damaged: " + why;
+  return false;
+}
+
+bool vqdbFile::WriteAt(uint64_t offset, const void* bytes, size_t n, const char* what) {
+  if (int rc = m_file->Write(offset, bytes, n)) return Fail(rc, "write", what);
+  return true;
+}
+
+bool vqdbFile::SyncFile(const char* what) {
+  if (int rc = m_file->Sync()) return Fail(rc, "sync", what);
+  return true;
+}
+
+bool vqdbFile::WriteHeaderWords(uint32_t generation, uint32_t flag, bool withRowAndRoot) {
+  uint8_t words[16];
+  PutU32(words, generation);
+  PutU32(words + 4, flag);
+  PutU32(words + 8, m_nextRowID);
+  PutU32(words + 12, m_catalogRoot);
+  if (!WriteAt(kHeaderGeneration, words, withRowAndRoot ? 16 : 8, "header")) return false;
+  if (withRowAndRoot) m_savedNextRowID = m_nextRowID;
+  return true;
+}
+
+// ---- The cache ----
+
+void vqdbFile::Link(vqdbRecordTracking* page) {
+  page->m_older = m_newest;
+  page->m_newer = nullptr;
+  if (m_newest) m_newest->m_newer = page;
+  else m_oldest = page;
+  m_newest = page;
+}
+
+void vqdbFile::Unlink(vqdbRecordTracking* page) {
+  if (page->m_older) page->m_older->m_newer = page->m_newer;
+  else m_oldest = page->m_newer;
+  if (page->m_newer) page->m_newer->m_older = page->m_older;
+  else m_newest = page->m_older;
+  page->m_older = page->m_newer = nullptr;
+}
+
+void vqdbFile::Free(vqdbRecordTracking* page) {
+  Unlink(page);
+  if (page->m_number < m_pages.size() && m_pages[page->m_number] == page) m_pages[page->m_number] = nullptr;
+  --m_cached;
+  delete page;
+}
+
+vqdbRecordTracking* vqdbFile::Cache(uint32_t number) {
+  auto* page = new vqdbRecordTracking();
+  page->m_number = number;
+  page->m_pins = 1;
+  if (m_pages.size() <= number) m_pages.resize(size_t(number) + 1, nullptr);
+  m_pages[number] = page;
+  Link(page);
+  ++m_cached;
+  return page;
+}
+
+void vqdbFile::Evict() {
+  if (m_cached <= m_cacheBound) return;
+  // Dirty pages leave together: one journal sync for the whole batch.
+  bool spilled = false;
+  size_t budget = 2 * m_cached;
+  vqdbRecordTracking* page = m_oldest;
+  while (m_cached > m_cacheBound && page && budget--) {
+    vqdbRecordTracking* next = page->m_newer;
+    if (page->m_pins || page->m_keep) {
+      // in use
+    } else if (page->m_referenced) {
+      page->m_referenced = false;
+      Unlink(page);
+      Link(page);
+      if (!next) next = page;
+    } else if (page->m_dirty && !spilled) {
+      // Only unpinned pages: a pinned one may be in the middle of a change.
+      spilled = true;
+      for (vqdbRecordTracking* other : m_pages)
+        if (other && other->m_dirty && !other->m_pins && !WritePage(other)) return;
+      continue;  // the same page, clean now
+    } else if (!page->m_dirty) {
+      Free(page);
+    }
+    page = next;
+  }
+}
+
+// Drops every page; a pinned one stays with its holder until released.
+void vqdbFile::DropCache() {
+  for (vqdbRecordTracking*& slot : m_pages) {
+    vqdbRecordTracking* page = slot;
+    if (!page) continue;
+    if (page->m_pins) {
+      slot = nullptr;
+      page->m_orphan = true;
+      page->m_dirty = false;
+    } else {
+      Free(page);
+    }
+  }
+  m_chainHead = kNoPage;
+}
+
+bool vqdbFile::ReadPage(uint32_t number, uint8_t* image) {
+  size_t got;
+  if (int rc = m_file->Read(kHeaderSize + uint64_t(number) * kPageSize, image, kPageSize, got)) {
+    bool failed = m_failed;  // a failed read leaves the transaction's data as it was
+    Fail(rc, "read", "page " + std::to_string(number));
+    m_failed = failed;
+    return false;
+  }
+  if (got < kPageSize) return Corrupt("page " + std::to_string(number) + " is incomplete");
+  std::string why;
+  if (!CheckPage(image, m_pageCount, why)) return Corrupt("page " + std::to_string(number) + ": " + why);
+  return true;
+}
+
+vqdbRecordTracking* vqdbFile::LoadPage(uint32_t number) {
+  if (number >= m_pageCount) {
+    Corrupt("page " + std::to_string(number) + " lies past the end of the file");
+    return nullptr;
+  }
+  auto image = std::make_unique<uint8_t[]>(kPageSize);
+  if (!ReadPage(number, image.get())) return nullptr;
+  Evict();
+  vqdbRecordTracking* page = Cache(number);
+  memcpy(page->m_image, image.get(), kPageSize);
+  if (m_inTransaction && !m_failed && GetU32(page->m_image + kPageType) == kDataLeaf) RemoveOldDeleted(page);
+  return page;
+}
+
+// A data leaf loaded inside a transaction sheds the deleted records of earlier
+// transactions; a pure read changes nothing. Stamps keep the generation's low 24
+// bits and are compared by equality only.
+void vqdbFile::RemoveOldDeleted(vqdbRecordTracking* page) {
+  uint32_t stamp = m_generation & 0xFFFFFF;
+  bool any = false;
+  for (EntryWalk walk(page->m_image); !walk.AtEnd(); walk.Next()) {
+    if (walk.Entry()[2] == kDeleted && GetU24(walk.Entry() + 3) != stamp) {
+      any = true;
+      break;
+    }
+  }
+  if (!any || !MarkDirty(page)) return;
+  uint8_t* data = page->m_image + kPageHeaderSize;
+  size_t used = GetU16(page->m_image + kPageUsed);
+  size_t offset = 0;
+  while (offset < used) {
+    size_t length = GetU16(data + offset);
+    if (data[offset + 2] == kDeleted && GetU24(data + offset + 3) != stamp) {
+      memmove(data + offset, data + offset + length, used - offset - length);
+      used -= length;
+      memset(data + used, 0, length);
+    } else {
+      offset += length;
+    }
+  }
+  PutU16(page->m_image + kPageUsed, uint16_t(used));
+}
+
+void vqdbFile::FreeOrphan(vqdbRecordTracking* page) {
+  Unlink(page);
+  --m_cached;
+  delete page;
+}
+
+vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber) {
+  if (m_failed) {
+    Fail(EIO, "new page", "an earlier write of this transaction failed");
+    return nullptr;
+  }
+  if (!BeginTransaction() || !MakeJournalDurable()) return nullptr;
+  Evict();
+  if (m_failed) return nullptr;
+  uint32_t number = m_pageCount;
+  if (int rc = m_file->Truncate(kHeaderSize + uint64_t(number + 1) * kPageSize)) {
+    Fail(rc, "truncate", "extending the file");
+    return nullptr;
+  }
+  m_pageCount = number + 1;
+  vqdbRecordTracking* page = Cache(number);
+  PutU32(page->m_image + kPageType, pageType);
+  PutU32(page->m_image + kPageTree, treeNumber);
+  MarkDirty(page);  // a new page needs no before-image: this cannot fail
+  return page;
+}
+
+uint32_t vqdbFile::NewRootPage(uint32_t pageType) {
+  vqdbRecordTracking* page = NewPage(pageType, m_pageCount);
+  if (!page) return kNoPage;
+  uint32_t number = page->m_number;
+  ReleasePage(page);
+  return number;
+}
+
+bool vqdbFile::MarkDirty(vqdbRecordTracking* page) {
+  if (page->m_dirty) return true;
+  if (m_failed) return Fail(EIO, "change", "an earlier write of this transaction failed");
+  if (!BeginTransaction()) return false;
+  uint32_t number = page->m_number;
+  if (number < m_startPageCount && !m_journaled[number]) {
+    if (int rc = m_journal->Append(number, page->m_image)) return Fail(rc, "write", "journal");
+    m_journaled[number] = 1;
+  }
+  page->m_dirty = true;
+  if (GetU32(page->m_image + kPageGeneration) != m_generation) {
+    PutU32(page->m_image + kPageGeneration, m_generation);
+    PutU32(page->m_image + kPageLink, m_chainHead);
+    m_chainHead = number;
+  }
+  return true;
+}
+
+// ---- Transactions ----
+
+bool vqdbFile::BeginTransaction() {
+  if (m_inTransaction) return true;
+  if (m_readOnly) {
+    m_error = {kvqdbInternalError, "the database is open read-only"};
+    return false;
+  }
+  uint64_t length;
+  if (int rc = m_file->Length(length)) return Fail(rc, "length");
+  JournalHeader header;
+  header.generation = m_generation;
+  header.databaseLength = length;
+  size_t got;
+  if (int rc = m_file->Read(0, header.databaseHeader, kHeaderSize, got)) return Fail(rc, "read", "header");
+  auto journal = std::make_unique<JournalWriter>(m_fs, m_path + "-journal");
+  if (int rc = journal->Create(header)) return Fail(rc, "create", "journal " + journal->Path());
+  m_journal = std::move(journal);
+  m_inTransaction = true;
+  m_failed = false;
+  m_durable = false;
+  m_startPageCount = m_pageCount;
+  m_startLength = length;
+  memcpy(m_startHeader, header.databaseHeader, kHeaderSize);
+  m_journaled.assign(m_pageCount, 0);
+  return WriteHeaderWords(m_generation, 1, true);
+}
+
+bool vqdbFile::MakeJournalDurable() {
+  if (!m_durable) {
+    if (int rc = m_journal->Sync()) return Fail(rc, "sync", "journal");
+    if (!SyncFile("database header")) return false;
+    m_durable = true;
+  } else if (m_journal->NeedsSync()) {
+    if (int rc = m_journal->Sync()) return Fail(rc, "sync", "journal");
+  }
+  return true;
+}
+
+bool vqdbFile::WritePage(vqdbRecordTracking* page) {
+  if (!MakeJournalDurable()) return false;
+  if (!WriteAt(kHeaderSize + uint64_t(page->m_number) * kPageSize, page->m_image, kPageSize, "page")) return false;
+  page->m_dirty = false;
+  return true;
+}
+
+bool vqdbFile::FlushPages() {
+  std::vector<vqdbRecordTracking*> dirty;
+  for (vqdbRecordTracking* page : m_pages)
+    if (page && page->m_dirty) dirty.push_back(page);
+  for (vqdbRecordTracking* page : dirty)
+    if (!WritePage(page)) return false;
+  return true;
+}
+
+bool vqdbFile::EndTransaction() {
+  m_journal.reset();
+  m_journaled.clear();
+  m_inTransaction = false;
+  m_failed = false;
+  m_chainHead = kNoPage;
+  ++m_generation;
+  return true;
+}
+
+bool vqdbFile::Commit() {
+  if (!m_inTransaction) return true;
+  if (m_failed) {
+    m_error = {kvqdbInternalError, "the transaction cannot commit: an earlier write failed; roll it back"};
+    return false;
+  }
+  if (!FlushPages()) return false;
+  if (!MakeJournalDurable()) return false;
+  if (!WriteHeaderWords(m_generation, 0, true) || !SyncFile("database")) return false;
+  if (int rc = m_journal->Invalidate()) return Fail(rc, "invalidate", "journal");  // the commit point
+  m_journal->Remove();
+  return EndTransaction();
+}
+
+bool vqdbFile::Rollback() {
+  if (!m_inTransaction) {
+    uint8_t zero[4] = {};
+    if (!m_readOnly && !WriteAt(kHeaderFlag, zero, 4, "header")) return false;
+    ++m_generation;
+    return true;
+  }
+  std::unique_ptr<vqdbFileHandle> journal;
+  if (int rc = m_fs.Open(m_journal->Path(), vqdbOpenMode::kReadOnly, journal)) return Fail(rc, "open", "journal");
+  JournalHeader header;
+  header.generation = m_generation;
+  header.databaseLength = m_startLength;
+  memcpy(header.databaseHeader, m_startHeader, kHeaderSize);
+  if (!RollBackFromJournal(*journal, header, true)) return false;
+  journal.reset();
+  // Applying the journal again would give the same file: a failure here loses nothing.
+  if (int rc = m_journal->Invalidate()) return Fail(rc, "invalidate", "journal");
+  m_journal->Remove();
+  DropCache();
+  m_pageCount = m_startPageCount;
+  m_catalogRoot = GetU32(m_startHeader + kHeaderCatalogRoot);
+  return EndTransaction();
+}
+
+// Writes the before-images back, restores the length and the header (with the
+// rolled-back generation, flag 0 and the current next row id), and syncs. Read-only
+// (write false): the images become kept pages of the cache instead.
+bool vqdbFile::RollBackFromJournal(vqdbFileHandle& journal, const JournalHeader& header, bool write) {
+  JournalReader reader(journal);
+  reader.SetGeneration(header.generation);
+  uint32_t pagesAtStart = uint32_t((header.databaseLength - std::min<uint64_t>(header.databaseLength, kHeaderSize)) / kPageSize);
+  int rc = reader.ForEachRecord([&](uint32_t number, const uint8_t* image) -> int {
+    if (number >= pagesAtStart) return 0;  // cannot come from this journal's writer; ignore it
+    if (write) return m_file->Write(kHeaderSize + uint64_t(number) * kPageSize, image, kPageSize);
+    if (number < m_pages.size() && m_pages[number]) return 0;  // the first image of a page counts
+    vqdbRecordTracking* page = Cache(number);
+    memcpy(page->m_image, image, kPageSize);
+    page->m_pins = 0;
+    page->m_keep = true;
+    return 0;
+  });
+  if (rc) return Fail(rc, write ? "write" : "read", "rolling back from the journal");
+  Header start;
+  std::string why;
+  if (!ParseHeader(header.databaseHeader, kHeaderSize, start, why)) return Corrupt("journal: " + why);
+  m_nextRowID = std::max(m_nextRowID, start.nextRowID);
+  m_catalogRoot = start.catalogRoot;
+  m_pageCount = pagesAtStart;
+  if (!write) return true;
+  uint8_t bytes[kHeaderSize];
+  memcpy(bytes, header.databaseHeader, kHeaderSize);
+  PutU32(bytes + kHeaderGeneration, header.generation);
+  PutU32(bytes + kHeaderFlag, 0);
+  PutU32(bytes + kHeaderNextRowID, m_nextRowID);
+  if (int rc2 = m_file->Truncate(header.databaseLength)) return Fail(rc2, "truncate", "rolling back");
+  if (!WriteAt(0, bytes, kHeaderSize, "header") || !SyncFile("database")) return false;
+  m_savedNextRowID = m_nextRowID;
+  return true;
+}
+
+bool vqdbFile::Close() {
+  bool ok = true;
+  if (m_file && !m_readOnly) {
+    if (m_inTransaction) ok = m_failed ? Rollback() : Commit();
+    if (ok && m_headerValid && m_nextRowID != m_savedNextRowID) {
+      uint8_t word[4];
+      PutU32(word, m_nextRowID);
+      ok = WriteAt(kHeaderNextRowID, word, 4, "header") && SyncFile("database");
+    }
+  }
+  for (vqdbRecordTracking*& page : m_pages) {
+    delete page;
+    page = nullptr;
+  }
+  m_oldest = m_newest = nullptr;
+  m_cached = 0;
+  m_journal.reset();
+  m_file.reset();
+  return ok;
+}
+
+// ---- Open and create ----
+
+std::unique_ptr<vqdbFile> vqdbFile::Open(const std::string& path, vqdbError& error, vqdbFileSystem& fs) {
+  std::unique_ptr<vqdbFile> db(new vqdbFile(fs, path));
+  int rc = fs.Open(path, vqdbOpenMode::kReadWrite, db->m_file);
+  if (rc == EACCES || rc == EROFS || rc == EPERM) {
+    db->m_readOnly = true;
+    rc = fs.Open(path, vqdbOpenMode::kReadOnly, db->m_file);
+  }
+  if (rc) {
+    error = {kvqdbInternalError, "cannot open " + path + ": " + strerror(rc)};
+    return nullptr;
+  }
+  rc = db->m_file->Lock(!db->m_readOnly);
+  if (rc) {
+    error = {kvqdbInternalError, rc == EWOULDBLOCK ? "the database is open for writing in another process"
+                                                   : std::string("lock failed: ") + strerror(rc)};
+    return nullptr;
+  }
+  if (!db->ReadHeaderAndRecover()) {
+    error = db->m_error;
+    return nullptr;
+  }
+  return db;
+}
+
+std::unique_ptr<vqdbFile> vqdbFile::Create(const std::string& path, vqdbError& error, vqdbFileSystem& fs) {
+  std::unique_ptr<vqdbFile> db(new vqdbFile(fs, path));
+  int rc = fs.Open(path, vqdbOpenMode::kReadWrite, db->m_file);
+  if (rc == ENOENT) rc = fs.Open(path, vqdbOpenMode::kCreate, db->m_file);
+  if (!rc) rc = db->m_file->Lock(true);
+  if (rc) {
+    error = {kvqdbInternalError, rc == EWOULDBLOCK ? "the database is open for writing in another process"
+                                                   : "cannot create " + path + ": " + strerror(rc)};
+    return nullptr;
+  }
+  // A journal beside a file being replaced belongs to the old file.
+  int removed = fs.Remove(path + "-journal");
+  if (!removed) removed = fs.SyncFolderOf(path);
+  if (removed && removed != ENOENT) {
+    error = {kvqdbInternalError, "cannot remove the old journal: " + std::string(strerror(removed))};
+    return nullptr;
+  }
+  uint8_t header[kHeaderSize];
+  EncodeHeader(Header(), header);
+  if ((rc = db->m_file->Truncate(0)) || (rc = db->m_file->Write(0, header, kHeaderSize))) {
+    error = {kvqdbInternalError, "cannot create " + path + ": " + strerror(rc)};
+    return nullptr;
+  }
+  db->m_headerValid = true;
+  db->m_generation = 1;
+  db->m_nextRowID = db->m_savedNextRowID = 1;
+  db->m_catalogRoot = 0;
+  vqdbRecordTracking* root = db->NewPage(kCatalogLeaf, 0);
+  if (!root) {
+    error = db->m_error;
+    return nullptr;
+  }
+  db->ReleasePage(root);
+  return db;
+}

@@ -1,0 +1,188 @@
+// One open database file: its page cache with pins, the transaction over it kept
+// safe by a rollback journal, and recovery at open. The trees above reach the
+// file only through this interface: GetPage/NewPage hand out pinned page images,
+// MarkDirty must come before any change of an image, Commit and Rollback end the
+// transaction that the first change began.
+//
+// Durability: a page that existed when the transaction began is overwritten only
+// after its before-image is in the journal on stable storage; commit writes the
+// pages and the header, syncs, then removes the journal (the commit point).
+// Recovery at open rolls back from a journal of the header's generation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/engine/FileLayer.h"
+#include "database/engine/Format.h"
+#include "database/engine/Journal.h"
+
+// The engine's error: 0, or a code with a message. I/O failures and damaged
+// pages are 2001.
+struct vqdbError {
+  int code = 0;
+  std::string message;
+  explicit operator bool() const { return code != 0; }
+};
+constexpr int kvqdbInternalError = 2001;
+
+class vqdbFile;
+
+// One cached page.
+class vqdbRecordTracking {
+ public:
+  uint8_t* Image() { return m_image; }
+  const uint8_t* Image() const { return m_image; }
+  uint32_t Number() const { return m_number; }
+  bool Dirty() const { return m_dirty; }
+  uint32_t Pins() const { return m_pins; }
+
+ private:
+  friend class vqdbFile;
+  alignas(8) uint8_t m_image[vqdb::kPageSize];
+  uint32_t m_number = 0;
+  uint32_t m_pins = 0;
+  bool m_dirty = false;
+  bool m_keep = false;     // a recovery overlay of a read-only file: never evicted
+  bool m_referenced = false;  // got since the eviction sweep last passed it
+  bool m_orphan = false;   // dropped by a rollback while pinned: freed at release
+  vqdbRecordTracking* m_older = nullptr;
+  vqdbRecordTracking* m_newer = nullptr;
+};
+
+class vqdbFile {
+ public:
+  // Opens a database for reading and writing, or read-only when that is all the
+  // file allows; recovers an interrupted transaction first. Nil with the error when
+  // the file cannot be opened, is locked by a writer, or is refused.
+  static std::unique_ptr<vqdbFile> Open(const std::string& path, vqdbError& error,
+                                        vqdbFileSystem& fs = vqdbPosixFileSystem());
+  // Creates a new file (replacing one of that name and removing any journal
+  // beside it): the header, then page 0 as the catalog leaf, in a transaction
+  // left open.
+  static std::unique_ptr<vqdbFile> Create(const std::string& path, vqdbError& error,
+                                          vqdbFileSystem& fs = vqdbPosixFileSystem());
+  // Without Close the file is left as a crash leaves it (the journal recovers it).
+  ~vqdbFile();
+  vqdbFile(const vqdbFile&) = delete;
+  vqdbFile& operator=(const vqdbFile&) = delete;
+
+  // Commits an open transaction (rolls back one that failed), writes the next row
+  // id and releases the file. The object is spent afterwards whatever the result.
+  bool Close();
+
+  // A pinned page, or nil (error set) when it lies past the end, cannot be read
+  // or fails its checks.
+  vqdbRecordTracking* GetPage(uint32_t number) {
+    if (number < m_pages.size()) {
+      if (vqdbRecordTracking* page = m_pages[number]) {
+        ++page->m_pins;
+        page->m_referenced = true;
+        return page;
+      }
+    }
+    return LoadPage(number);
+  }
+  void ReleasePage(vqdbRecordTracking* page) {
+    if (page && page->m_pins && --page->m_pins == 0 && page->m_orphan) FreeOrphan(page);
+  }
+  // A new pinned page at the end of the file, already dirty; nil on failure.
+  vqdbRecordTracking* NewPage(uint32_t pageType, uint32_t treeNumber);
+  // A new page whose tree number is its own number; kNoPage on failure.
+  uint32_t NewRootPage(uint32_t pageType);
+  // Must precede every change of a page image; false (error set) when the
+  // transaction could not begin or the page's before-image not be saved: the
+  // caller then leaves the page unchanged.
+  bool MarkDirty(vqdbRecordTracking* page);
+
+  uint32_t NextRowID() { return m_nextRowID++; }
+  uint32_t PeekNextRowID() const { return m_nextRowID; }
+  uint32_t Generation() const { return m_generation; }
+  uint32_t CatalogRoot() const { return m_catalogRoot; }
+  // The catalog tree got a new root: kept with the header at commit. Call inside
+  // a transaction (after MarkDirty of the new root).
+  void SetCatalogRoot(uint32_t root) { m_catalogRoot = root; }
+  uint32_t PageCount() const { return m_pageCount; }
+  bool InTransaction() const { return m_inTransaction; }
+  bool ReadOnly() const { return m_readOnly; }
+
+  bool BeginTransaction();
+  bool Commit();
+  bool Rollback();
+  // Writes every dirty page back (inside a transaction, after the journal rule).
+  bool FlushPages();
+
+  const vqdbError& LastError() const { return m_error; }
+  void ClearError() { m_error = vqdbError(); }
+
+  // The most clean pages the cache keeps; past it the least recently used
+  // unpinned pages leave (dirty ones written back under the journal rule).
+  void SetCacheBound(size_t pages) { m_cacheBound = pages; }
+  size_t CachedPages() const { return m_cached; }
+  static constexpr size_t kDefaultCacheBound = 2048;
+
+ private:
+  vqdbFile(vqdbFileSystem& fs, std::string path);
+
+  bool Fail(int err, const char* call, const std::string& what = std::string());
+  bool Corrupt(const std::string& why);
+  bool WriteAt(uint64_t offset, const void* bytes, size_t n, const char* what);
+  bool SyncFile(const char* what);
+  bool WriteHeaderWords(uint32_t generation, uint32_t flag, bool withRowAndRoot);
+  // Before any write to the file other than the header words: the journal and the
+  // header showing the transaction are durable.
+  bool MakeJournalDurable();
+  bool WritePage(vqdbRecordTracking* page);
+
+  bool ReadPage(uint32_t number, uint8_t* image);
+  vqdbRecordTracking* LoadPage(uint32_t number);
+  void FreeOrphan(vqdbRecordTracking* page);
+  vqdbRecordTracking* Cache(uint32_t number);
+  void Link(vqdbRecordTracking* page);
+  void Unlink(vqdbRecordTracking* page);
+  void Free(vqdbRecordTracking* page);
+  void Evict();
+  void DropCache();
+  void RemoveOldDeleted(vqdbRecordTracking* page);
+  bool EndTransaction();
+
+  // Recovery at open (in Recovery.cpp).
+  bool ReadHeaderAndRecover();
+  bool RollBackFromJournal(vqdbFileHandle& journal, const vqdb::JournalHeader& header, bool write);
+  bool RollBackStamps(uint32_t generation);
+  bool ValidateTrees();
+
+  vqdbFileSystem& m_fs;
+  std::string m_path;
+  std::unique_ptr<vqdbFileHandle> m_file;
+  bool m_readOnly = false;
+  bool m_headerValid = false;
+  vqdbError m_error;
+
+  uint32_t m_nextRowID = 1;
+  uint32_t m_savedNextRowID = 1;
+  uint32_t m_catalogRoot = 0;
+  uint32_t m_generation = 1;
+  uint32_t m_pageCount = 0;
+  uint32_t m_chainHead = vqdb::kNoPage;
+
+  // The cache: pages by number, and the eviction sweep's list (oldest first; a
+  // page got since the sweep last passed it gets a second chance).
+  std::vector<vqdbRecordTracking*> m_pages;
+  vqdbRecordTracking* m_oldest = nullptr;
+  vqdbRecordTracking* m_newest = nullptr;
+  size_t m_cached = 0;
+  size_t m_cacheBound = kDefaultCacheBound;
+
+  // The open transaction.
+  bool m_inTransaction = false;
+  bool m_failed = false;    // a write failed: only a rollback ends it
+  bool m_durable = false;   // journal and header synced since it began
+  uint32_t m_startPageCount = 0;
+  uint64_t m_startLength = 0;
+  uint8_t m_startHeader[vqdb::kHeaderSize] = {};
+  std::vector<uint8_t> m_journaled;  // per page existing at the start: before-image saved
+  std::unique_ptr<vqdb::JournalWriter> m_journal;
+};

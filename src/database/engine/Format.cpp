@@ -1,0 +1,155 @@
+// Header parsing and page checks: every length and offset taken from the file is
+// read through the bounds-checked reader and checked before the engine uses it.
+#include "database/engine/Format.h"
+
+#include <cstring>
+
+#include "runtime/support/ByteReader.h"
+
+namespace vqdb {
+
+bool ParseHeader(const uint8_t* bytes, size_t n, Header& out, std::string& why) {
+  ByteReader r(bytes, n);
+  if (!r.ReadU32BE(out.magic) || !r.ReadU32BE(out.version) || !r.ReadU32BE(out.generation) ||
+      !r.ReadU32BE(out.flag) || !r.ReadU32BE(out.nextRowID) || !r.ReadU32BE(out.catalogRoot) ||
+      n < kHeaderSize) {
+    why = "the file is shorter than its header";
+    return false;
+  }
+  if (out.magic != kMagic) {
+    why = "the file is not a database (bad magic)";
+    return false;
+  }
+  if (out.version != kVersion) {
+    why = "the database has an unknown version";
+    return false;
+  }
+  return true;
+}
+
+void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]) {
+  memset(out, 0, kHeaderSize);
+  PutU32(out + kHeaderMagic, header.magic);
+  PutU32(out + kHeaderVersion, header.version);
+  PutU32(out + kHeaderGeneration, header.generation);
+  PutU32(out + kHeaderFlag, header.flag);
+  PutU32(out + kHeaderNextRowID, header.nextRowID);
+  PutU32(out + kHeaderCatalogRoot, header.catalogRoot);
+}
+
+long ColumnValueSize(uint8_t type, const uint8_t* value, size_t available) {
+  size_t size;
+  switch (type) {
+    case kTypeShort: size = 2; break;
+    case kTypeLong:
+    case kTypeSingle:
+    case kTypeLongText:
+    case kTypeLongBinary: size = 4; break;
+    case kTypeDouble: size = 8; break;
+    case kTypeDate:
+    case kTypeTime: size = 6; break;
+    case kTypeBoolean: size = 1; break;
+    case kTypeText:
+    case kTypeBinary: {
+      uint32_t length;
+      if (!ByteReader(value, available).ReadU32BE(length)) return -1;
+      if (length > available - 4) return -1;
+      size = 4 + size_t(length);
+      break;
+    }
+    default: return -1;
+  }
+  return size <= available ? long(size) : -1;
+}
+
+namespace {
+
+bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
+  if (length < 10) {
+    why = "a data record is shorter than its row id";
+    return false;
+  }
+  ByteReader r(entry, length);
+  r.Seek(10);
+  while (!r.AtEnd()) {
+    uint8_t id, type;
+    if (!r.ReadU8(id) || !r.ReadU8(type)) {
+      why = "a data record ends inside a column";
+      return false;
+    }
+    long size = ColumnValueSize(type, r.Data() + r.Position(), r.Remaining());
+    if (size < 0) {
+      why = "a data record holds a column of an unknown type or running past its end";
+      return false;
+    }
+    r.Skip(size_t(size));
+  }
+  return true;
+}
+
+bool CheckCatalogRecord(const uint8_t* entry, size_t length, uint32_t pageCount, std::string& why) {
+  uint32_t root = 0, nameLength = 0;
+  ByteReader r(entry, length);
+  if (length < 18 || !r.U32BEAt(10, root) || !r.U32BEAt(14, nameLength) || nameLength != length - 18) {
+    why = "a catalog record's name length does not match its length";
+    return false;
+  }
+  if (root >= pageCount) {
+    why = "a catalog record's root lies past the end of the file";
+    return false;
+  }
+  return true;
+}
+
+bool CheckBranchEntry(const uint8_t* entry, size_t length, uint32_t pageCount, std::string& why) {
+  uint32_t child = 0;
+  if (length < 12 || !ByteReader(entry, length).U32BEAt(8, child)) {
+    why = "a branch entry is shorter than its child number";
+    return false;
+  }
+  if (child >= pageCount) {
+    why = "a branch entry's child lies past the end of the file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why) {
+  ByteReader page(image, kPageSize);
+  uint32_t type = 0;
+  uint16_t used = 0;
+  page.U32BEAt(kPageType, type);
+  page.U16BEAt(kPageUsed, used);
+  if (type != kBranchPage && type != kCatalogLeaf && type != kDataLeaf) {
+    why = "unknown page type";
+    return false;
+  }
+  if (used > maxRecordBlockLength) {
+    why = "the page's used bytes exceed its data area";
+    return false;
+  }
+  ByteReader data(image + kPageHeaderSize, used);
+  while (!data.AtEnd()) {
+    uint16_t length;
+    size_t start = data.Position();
+    if (!data.ReadU16BE(length) || length < kEntryHeadSize || !data.Contains(start, length)) {
+      why = "an entry is shorter than its head or runs past the used bytes";
+      return false;
+    }
+    const uint8_t* entry = data.Data() + start;
+    if (entry[2] != kLive && entry[2] != kDeleted) {
+      why = "an entry has an unknown status";
+      return false;
+    }
+    bool ok = type == kDataLeaf      ? CheckDataRecord(entry, length, why)
+              : type == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
+                                     : CheckBranchEntry(entry, length, pageCount, why);
+    if (!ok) return false;
+    data.Seek(start + length);
+  }
+  return true;
+}
+
+}  // namespace vqdb

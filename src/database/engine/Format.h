@@ -1,0 +1,131 @@
+// The built-in database's file format: a 64-byte header, then 8192-byte pages of
+// an 18-byte page header and an 8174-byte data area of entries laid back to back.
+// Every number is big-endian. These are the layout constants, the big-endian
+// accessors and the checks every header and page passes before the engine uses it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vqdb {
+
+constexpr uint32_t kMagic = 0xFEEDDBDB;
+constexpr uint32_t kVersion = 1;
+constexpr size_t kHeaderSize = 64;
+constexpr size_t kPageSize = 8192;
+constexpr size_t kPageHeaderSize = 18;
+constexpr size_t maxRecordBlockLength = kPageSize - kPageHeaderSize;  // 8174
+constexpr size_t kEntryHeadSize = 6;
+constexpr uint32_t kNoPage = 0xFFFFFFFF;
+
+// Page types.
+constexpr uint32_t kBranchPage = 0x0001BEEF;
+constexpr uint32_t kCatalogLeaf = 0xBEEF0002;
+constexpr uint32_t kDataLeaf = 0xBEEF0003;
+
+// Entry status bytes.
+constexpr uint8_t kLive = 'A';
+constexpr uint8_t kDeleted = 'D';
+
+// Header field offsets.
+enum : size_t {
+  kHeaderMagic = 0,
+  kHeaderVersion = 4,
+  kHeaderGeneration = 8,
+  kHeaderFlag = 12,
+  kHeaderNextRowID = 16,
+  kHeaderCatalogRoot = 20,
+};
+
+// Page header field offsets.
+enum : size_t {
+  kPageType = 0,
+  kPageTree = 4,
+  kPageGeneration = 8,
+  kPageLink = 12,
+  kPageUsed = 16,
+};
+
+// Column type codes stored in records.
+enum : uint8_t {
+  kTypeShort = 2,
+  kTypeLong = 3,
+  kTypeText = 5,
+  kTypeSingle = 6,
+  kTypeDouble = 7,
+  kTypeDate = 8,
+  kTypeTime = 9,
+  kTypeBoolean = 12,
+  kTypeBinary = 14,
+  kTypeLongText = 15,
+  kTypeLongBinary = 16,
+};
+
+inline uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+inline uint32_t GetU24(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
+inline uint32_t GetU32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+inline void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
+inline void PutU24(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 16);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v);
+}
+inline void PutU32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+// The file header's fields.
+struct Header {
+  uint32_t magic = kMagic;
+  uint32_t version = kVersion;
+  uint32_t generation = 0;
+  uint32_t flag = 0;
+  uint32_t nextRowID = 0;
+  uint32_t catalogRoot = 0;
+};
+
+// Reads the header's fields from n bytes; false (with the reason) when they are
+// too few or the magic or version is wrong. The flag is the caller's to judge.
+bool ParseHeader(const uint8_t* bytes, size_t n, Header& out, std::string& why);
+// The 64 bytes of a header: its fields, then zeros.
+void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]);
+
+// The number of value bytes of a column of the given type that follow the type
+// byte at value (for text and binary, the 4-byte length and the bytes), or -1 when
+// the type is unknown or the value does not fit in the `available` bytes.
+long ColumnValueSize(uint8_t type, const uint8_t* value, size_t available);
+
+// Checks a page image before the engine uses it: a known page type, `used` at
+// most 8174, entries that tile the used bytes exactly, each at least its head and
+// of a known status, and each entry's own layout (a catalog record's name length,
+// a branch entry's child inside the file, a data record's columns ending exactly
+// at its end). pageCount bounds child page numbers. False with the reason otherwise.
+bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why);
+
+// The entries of a checked page, in order.
+class EntryWalk {
+ public:
+  explicit EntryWalk(const uint8_t* image)
+      : m_data(image + kPageHeaderSize), m_used(GetU16(image + kPageUsed)) {}
+  bool AtEnd() const { return m_offset >= m_used; }
+  const uint8_t* Entry() const { return m_data + m_offset; }
+  size_t Offset() const { return m_offset; }
+  uint16_t Length() const { return GetU16(Entry()); }
+  void Next() { m_offset += Length(); }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_used;
+  size_t m_offset = 0;
+};
+
+}  // namespace vqdb

@@ -1,0 +1,119 @@
+// Writing and reading the rollback journal.
+#include "database/engine/Journal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace vqdb {
+
+namespace {
+
+const char kJournalMagic[8] = {'V', 'Q', 'D', 'B', 'J', 'R', 'N', '1'};
+
+// FNV-1a over the bytes, seeded with the generation.
+uint32_t Checksum(uint32_t generation, const uint8_t* a, size_t an, const uint8_t* b = nullptr, size_t bn = 0) {
+  uint32_t h = 2166136261u ^ generation;
+  h *= 16777619u;
+  for (size_t i = 0; i < an; ++i) h = (h ^ a[i]) * 16777619u;
+  for (size_t i = 0; i < bn; ++i) h = (h ^ b[i]) * 16777619u;
+  return h;
+}
+
+void EncodeJournalHeader(const JournalHeader& h, uint8_t out[kJournalHeaderSize]) {
+  memcpy(out, kJournalMagic, 8);
+  PutU32(out + 8, h.generation);
+  PutU32(out + 12, uint32_t(kPageSize));
+  PutU32(out + 16, uint32_t(h.databaseLength >> 32));
+  PutU32(out + 20, uint32_t(h.databaseLength));
+  memcpy(out + 24, h.databaseHeader, kHeaderSize);
+  PutU32(out + 88, Checksum(h.generation, out, 88));
+}
+
+}  // namespace
+
+int JournalWriter::Create(const JournalHeader& header) {
+  m_folderSynced = false;
+  int rc = m_fs.Open(m_path, vqdbOpenMode::kCreate, m_file);
+  if (rc) return rc;
+  EncodeJournalHeader(header, m_header);
+  rc = m_file->Write(0, m_header, sizeof m_header);
+  if (rc) {
+    m_file.reset();
+    m_fs.Remove(m_path);
+    return rc;
+  }
+  m_generation = header.generation;
+  m_end = kJournalHeaderSize;
+  m_unsynced = true;
+  return 0;
+}
+
+int JournalWriter::Append(uint32_t pageNumber, const uint8_t* image) {
+  std::vector<uint8_t> record(kJournalRecordSize);
+  PutU32(record.data(), pageNumber);
+  PutU32(record.data() + 4, Checksum(m_generation, record.data(), 4, image, kPageSize));
+  memcpy(record.data() + 8, image, kPageSize);
+  // A failed append leaves m_end where it was: the next one writes over its remains.
+  int rc = m_file->Write(m_end, record.data(), record.size());
+  if (rc) return rc;
+  m_end += kJournalRecordSize;
+  m_unsynced = true;
+  return 0;
+}
+
+int JournalWriter::Sync() {
+  if (m_unsynced) {
+    if (int rc = m_file->Sync()) return rc;
+    m_unsynced = false;
+  }
+  if (!m_folderSynced) {
+    if (int rc = m_fs.SyncFolderOf(m_path)) return rc;
+    m_folderSynced = true;
+  }
+  return 0;
+}
+
+int JournalWriter::Invalidate() {
+  if (int rc = Sync()) return rc;  // the folder entry too: its removal below may be lost
+  uint8_t zeros[kJournalHeaderSize] = {};
+  int rc = m_file->Write(0, zeros, sizeof zeros);
+  if (!rc) rc = m_file->Sync();
+  if (rc && !m_file->Write(0, m_header, sizeof m_header)) m_file->Sync();
+  return rc;
+}
+
+void JournalWriter::Remove() {
+  m_file.reset();
+  m_fs.Remove(m_path);
+}
+
+int JournalReader::ReadHeader(JournalHeader& out, bool& valid) {
+  valid = false;
+  uint8_t bytes[kJournalHeaderSize];
+  size_t got;
+  if (int rc = m_file.Read(0, bytes, sizeof bytes, got)) return rc;
+  if (got < sizeof bytes || memcmp(bytes, kJournalMagic, 8) != 0 || GetU32(bytes + 12) != kPageSize) return 0;
+  uint32_t generation = GetU32(bytes + 8);
+  if (GetU32(bytes + 88) != Checksum(generation, bytes, 88)) return 0;
+  out.generation = generation;
+  out.databaseLength = uint64_t(GetU32(bytes + 16)) << 32 | GetU32(bytes + 20);
+  memcpy(out.databaseHeader, bytes + 24, kHeaderSize);
+  m_generation = generation;
+  valid = true;
+  return 0;
+}
+
+int JournalReader::ForEachRecord(const std::function<int(uint32_t, const uint8_t*)>& visit) {
+  std::vector<uint8_t> record(kJournalRecordSize);
+  for (uint64_t offset = kJournalHeaderSize;; offset += kJournalRecordSize) {
+    size_t got;
+    if (int rc = m_file.Read(offset, record.data(), record.size(), got)) return rc;
+    if (got < record.size()) return 0;
+    const uint8_t* image = record.data() + 8;
+    if (GetU32(record.data() + 4) != Checksum(m_generation, record.data(), 4, image, kPageSize)) return 0;
+    if (int rc = visit(GetU32(record.data()), image)) return rc;
+  }
+}
+
+}  // namespace vqdb

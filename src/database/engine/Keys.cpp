@@ -1,0 +1,155 @@
+// Building and comparing keys.
+#include "database/engine/Keys.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "database/engine/Format.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+
+namespace vqdb {
+
+namespace {
+
+void AppendText(Key& key, const uint8_t* bytes, size_t length) {
+  key.push_back(0x01);
+  for (size_t i = 0; i < length; ++i) key.push_back(kCollation[bytes[i]]);
+  key.push_back(0x00);
+}
+
+// Big-endian bytes with the top bit inverted: signed numbers in unsigned order.
+void AppendSigned(Key& key, const uint8_t* bigEndian, size_t n) {
+  key.push_back(0x01);
+  key.push_back(bigEndian[0] ^ 0x80);
+  key.insert(key.end(), bigEndian + 1, bigEndian + n);
+}
+
+// IEEE bytes: a negative number's bytes all inverted, a positive one's top bit.
+void AppendFloat(Key& key, const uint8_t* bigEndian, size_t n) {
+  key.push_back(0x01);
+  bool negative = bigEndian[0] & 0x80;
+  for (size_t i = 0; i < n; ++i) key.push_back(negative ? uint8_t(~bigEndian[i]) : i == 0 ? bigEndian[0] ^ 0x80 : bigEndian[i]);
+}
+
+// One key part from a column's stored bytes (type 0: NULL).
+void AppendPart(Key& key, uint8_t type, const uint8_t* stored, uint32_t length) {
+  switch (type) {
+    case 0: key.push_back(0x00); break;
+    case kTypeShort: AppendSigned(key, stored, 2); break;
+    case kTypeLong:
+    case kTypeLongText:
+    case kTypeLongBinary: AppendSigned(key, stored, 4); break;
+    case kTypeText:
+    case kTypeBinary: AppendText(key, stored, length); break;
+    case kTypeSingle: AppendFloat(key, stored, 4); break;
+    case kTypeDouble: AppendFloat(key, stored, 8); break;
+    case kTypeDate:
+    case kTypeTime:
+      key.push_back(0x01);
+      key.insert(key.end(), stored, stored + 6);
+      break;
+    case kTypeBoolean:
+      key.push_back(0x01);
+      key.push_back(stored[0]);
+      break;
+    default: ReportFailedAssertion("Common/vqdbThumb", __LINE__, "0"); break;
+  }
+}
+
+// A value's stored (big-endian) bytes, as a record would hold them.
+void StoreValue(uint8_t type, const Value& v, uint8_t out[8]) {
+  switch (type) {
+    case kTypeShort: PutU16(out, uint16_t(v.i16)); break;
+    case kTypeLong: PutU32(out, uint32_t(v.i32)); break;
+    case kTypeLongText:
+    case kTypeLongBinary: PutU32(out, v.blobID); break;
+    case kTypeSingle: {
+      uint32_t bits;
+      memcpy(&bits, &v.single, 4);
+      PutU32(out, bits);
+      break;
+    }
+    case kTypeDouble: {
+      uint64_t bits;
+      memcpy(&bits, &v.dbl, 8);
+      PutU32(out, uint32_t(bits >> 32));
+      PutU32(out + 4, uint32_t(bits));
+      break;
+    }
+    case kTypeDate:
+    case kTypeTime:
+      for (int i = 0; i < 3; ++i) PutU16(out + 2 * i, v.dateTime[i]);
+      break;
+    case kTypeBoolean: out[0] = v.boolean ? 1 : 0; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+Key CatalogKey(const uint8_t* name, size_t length) {
+  Key key;
+  key.reserve(length + 3);
+  key.push_back(0x01);
+  AppendText(key, name, length);
+  return key;
+}
+
+Key RowIDKey(uint32_t rowID) {
+  return Key{uint8_t(rowID), uint8_t(rowID >> 8), uint8_t(rowID >> 16), uint8_t(rowID >> 24)};
+}
+
+Key RecordKey(const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount) {
+  Key key;
+  for (size_t i = 0; i < keyCount; ++i) {
+    FoundColumn column;
+    vqdbFindColumn(record, length, keyColumns[i], column);
+    AppendPart(key, column.type, column.value, column.length);
+  }
+  return key;
+}
+
+Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns, size_t keyCount) {
+  switch (pageType) {
+    case kBranchPage: return Key(entry + 12, entry + length);
+    case kCatalogLeaf: return CatalogKey(entry + 18, length - 18);
+    case kDataLeaf: return keyCount ? RecordKey(entry, length, keyColumns, keyCount) : RowIDKey(GetU32(entry + 6));
+    default: ReportFailedAssertion("Common/vqdbThumb", __LINE__, "0"); return Key();
+  }
+}
+
+Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, size_t fieldCount,
+                       const uint8_t* keyColumns, size_t n) {
+  Key key;
+  for (size_t i = 0; i < n; ++i) {
+    const vqdbFieldDescriptor* field = nullptr;
+    for (size_t f = 0; f < fieldCount && !field; ++f)
+      if (fields[f].columnID == keyColumns[i]) field = &fields[f];
+    if (!field) {
+      key.push_back(0x00);
+      continue;
+    }
+    const Value& v = values[field->valueIndex];
+    uint8_t stored[8] = {};
+    StoreValue(field->type, v, stored);
+    bool text = field->type == kTypeText || field->type == kTypeBinary;
+    AppendPart(key, field->type, text ? v.bytes : stored, v.length);
+  }
+  return key;
+}
+
+int vqdbCompareKeys(const Key& a, const Key& b) {
+  size_t n = std::min(a.size(), b.size());
+  int c = n ? memcmp(a.data(), b.data(), n) : 0;
+  if (c) return c < 0 ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int vqdbCompareKeyPrefix(const Key& key, const Key& filter) {
+  size_t n = std::min(key.size(), filter.size());
+  int c = n ? memcmp(key.data(), filter.data(), n) : 0;
+  if (c) return c < 0 ? -1 : 1;
+  return key.size() >= filter.size() ? 0 : -1;
+}
+
+}  // namespace vqdb

@@ -1,0 +1,39 @@
+// The order-preserving keys every tree is sorted by, the collation table for text,
+// and key comparison. Keys compare bytewise, unsigned; a prefix sorts first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/engine/Records.h"
+
+namespace vqdb {
+
+// Maps a text byte to the byte that stands for it in keys (dictionary order).
+extern const uint8_t kCollation[256];
+
+using Key = std::vector<uint8_t>;
+
+// 0x01, 0x01, the name through the collation table, 0x00.
+Key CatalogKey(const uint8_t* name, size_t length);
+// A keyless table's key: the row id's bytes, least significant first.
+Key RowIDKey(uint32_t rowID);
+// The key of a data record of a table with key columns (column ids in key order).
+Key RecordKey(const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount);
+// The key of any checked entry of a page of the given type: a branch entry's
+// separator, a catalog record's name key, a data record's key (a keyless table's
+// row id when keyCount is 0).
+Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns, size_t keyCount);
+// The key parts of the first n key columns straight from values; a key column
+// without a descriptor contributes 0x00 (NULL).
+Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, size_t fieldCount,
+                       const uint8_t* keyColumns, size_t n);
+
+// -1, 0 or 1.
+int vqdbCompareKeys(const Key& a, const Key& b);
+// 0 when key begins with filter, else the order of key against filter.
+int vqdbCompareKeyPrefix(const Key& key, const Key& filter);
+
+}  // namespace vqdb

@@ -1,0 +1,105 @@
+// The file layer over POSIX calls: pread/pwrite, fsync, ftruncate, flock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "database/engine/FileLayer.h"
+
+namespace {
+
+class PosixHandle final : public vqdbFileHandle {
+ public:
+  explicit PosixHandle(int fd) : m_fd(fd) {}
+  ~PosixHandle() override { close(m_fd); }
+
+  int Read(uint64_t offset, void* buffer, size_t n, size_t& got) override {
+    got = 0;
+    while (got < n) {
+      ssize_t r = pread(m_fd, static_cast<char*>(buffer) + got, n - got, off_t(offset + got));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (r == 0) break;
+      got += size_t(r);
+    }
+    return 0;
+  }
+  int Write(uint64_t offset, const void* buffer, size_t n) override {
+    size_t done = 0;
+    while (done < n) {
+      ssize_t r = pwrite(m_fd, static_cast<const char*>(buffer) + done, n - done, off_t(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (r == 0) return EIO;
+      done += size_t(r);
+    }
+    return 0;
+  }
+  int Sync() override { return fsync(m_fd) == 0 ? 0 : errno; }
+  int Truncate(uint64_t length) override { return ftruncate(m_fd, off_t(length)) == 0 ? 0 : errno; }
+  int Length(uint64_t& length) override {
+    struct stat st;
+    if (fstat(m_fd, &st) != 0) return errno;
+    length = uint64_t(st.st_size);
+    return 0;
+  }
+  int Lock(bool exclusive) override {
+    while (flock(m_fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
+  }
+
+ private:
+  int m_fd;
+};
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+class PosixFileSystem final : public vqdbFileSystem {
+ public:
+  int Open(const std::string& path, vqdbOpenMode mode, std::unique_ptr<vqdbFileHandle>& out) override {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case vqdbOpenMode::kReadWrite: flags |= O_RDWR; break;
+      case vqdbOpenMode::kReadOnly: flags |= O_RDONLY; break;
+      case vqdbOpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    int fd;
+    do fd = open(path.c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    out.reset(new PosixHandle(fd));
+    return 0;
+  }
+  int Exists(const std::string& path) override {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? 0 : errno;
+  }
+  int Remove(const std::string& path) override { return unlink(path.c_str()) == 0 ? 0 : errno; }
+  int SyncFolderOf(const std::string& path) override {
+    int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int rc = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return rc;
+  }
+};
+
+}  // namespace
+
+vqdbFileSystem& vqdbPosixFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}

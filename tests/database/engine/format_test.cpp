@@ -1,0 +1,304 @@
+// The file format: golden bytes of a new file, keys and records by type, and the
+// page checks that keep damaged pages out of the engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "database/engine/DatabaseFile.h"
+#include "database/engine/Format.h"
+#include "database/engine/Keys.h"
+#include "database/engine/Records.h"
+#include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/PageTables.h"
+
+namespace format_test {
+
+using namespace vqdb;
+using database_test_support::CheckFiles;
+using database_test_support::ReadWhole;
+using Bytes = std::vector<uint8_t>;
+
+class FormatFileTest : public database_test_support::DatabaseFolderTest {};
+
+const uint8_t kNewHeader[24] = {0xFE, 0xED, 0xDB, 0xDB, 0, 0, 0, 1, 0, 0, 0, 1,
+                                0,    0,    0,    1,    0, 0, 0, 1, 0, 0, 0, 0};
+
+TEST_F(FormatFileTest, LowLevelCreateWritesTheHeaderOfAnOpenFirstTransaction) {
+  vqdbError error;
+  auto db = vqdbFile::Create(Path("new.db"), error);
+  ASSERT_TRUE(db) << error.message;
+  std::string bytes = ReadWhole(Path("new.db"));
+  ASSERT_EQ(bytes.size(), kHeaderSize + kPageSize);
+  EXPECT_EQ(memcmp(bytes.data(), kNewHeader, 24), 0);
+  EXPECT_EQ(bytes.substr(24, 40), std::string(40, '\0'));
+  EXPECT_EQ(bytes.substr(kHeaderSize), std::string(kPageSize, '\0')) << "the page is written at commit";
+
+  ASSERT_TRUE(db->Commit()) << db->LastError().message;
+  bytes = ReadWhole(Path("new.db"));
+  EXPECT_EQ(bytes[15], 0) << "flag 0 after commit";
+  const uint8_t page0[18] = {0xBE, 0xEF, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+  EXPECT_EQ(memcmp(bytes.data() + kHeaderSize, page0, 18), 0);
+  EXPECT_EQ(CheckFiles({Path("new.db")}), "");
+  EXPECT_TRUE(db->Close());
+}
+
+TEST_F(FormatFileTest, EngineCreateMakesTheCatalogAndThreeSystemLeaves) {
+  vqdbError error;
+  auto db = page_tables::CreateDatabase(Path("engine.db"), vqdbPosixFileSystem(), error);
+  ASSERT_TRUE(db) << error.message;
+  ASSERT_TRUE(db->Close());
+  std::string bytes = ReadWhole(Path("engine.db"));
+  ASSERT_EQ(bytes.size(), kHeaderSize + 4 * kPageSize);
+  auto at = [&](size_t offset) { return GetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset); };
+  EXPECT_EQ(at(kHeaderFlag), 0u);
+  EXPECT_EQ(at(kHeaderNextRowID), 4u) << "three catalog records took row ids 1 to 3";
+  const uint32_t types[4] = {kCatalogLeaf, kDataLeaf, kDataLeaf, kDataLeaf};
+  for (uint32_t n = 0; n < 4; ++n) {
+    EXPECT_EQ(at(kHeaderSize + n * kPageSize + kPageType), types[n]) << n;
+    EXPECT_EQ(at(kHeaderSize + n * kPageSize + kPageTree), n) << "each page is its tree's root";
+  }
+  // The catalog leaf holds the three records in key order: blob, fields, tables.
+  const char* order[3] = {"sys$blob", "sys$fields", "sys$tables"};
+  const uint32_t roots[3] = {3, 2, 1};
+  size_t offset = kHeaderSize + kPageHeaderSize;
+  for (int i = 0; i < 3; ++i) {
+    size_t length = size_t(uint8_t(bytes[offset])) << 8 | uint8_t(bytes[offset + 1]);
+    EXPECT_EQ(bytes.substr(offset + 18, length - 18), order[i]);
+    EXPECT_EQ(bytes[offset + 2], 'A');
+    EXPECT_EQ(at(offset + 10), roots[i]);
+    offset += length;
+  }
+  EXPECT_EQ(CheckFiles({Path("engine.db")}), "");
+}
+
+// ---- Keys ----
+
+Bytes KeyOf(uint8_t type, const Value& v) {
+  vqdbFieldDescriptor field{7, type, 0};
+  Bytes record = vqdbBuildRecord(&field, 1, &v);
+  uint8_t column = 7;
+  return RecordKey(record.data(), record.size(), &column, 1);
+}
+
+Value Short(int16_t n) {
+  Value v;
+  v.i16 = n;
+  return v;
+}
+Value Single(float f) {
+  Value v;
+  v.single = f;
+  return v;
+}
+Value Double(double d) {
+  Value v;
+  v.dbl = d;
+  return v;
+}
+Value Text(const char* s) {
+  Value v;
+  v.bytes = reinterpret_cast<const uint8_t*>(s);
+  v.length = uint32_t(strlen(s));
+  return v;
+}
+
+TEST(FormatKeysTest, ShortsEncodeWithTheTopBitInverted) {
+  EXPECT_EQ(KeyOf(kTypeShort, Short(-1)), (Bytes{0x01, 0x7F, 0xFF}));
+  EXPECT_EQ(KeyOf(kTypeShort, Short(0)), (Bytes{0x01, 0x80, 0x00}));
+  EXPECT_EQ(KeyOf(kTypeShort, Short(1)), (Bytes{0x01, 0x80, 0x01}));
+}
+
+TEST(FormatKeysTest, ValuesOfEachTypeSortBytewiseInTheirNaturalOrder) {
+  struct Case {
+    const char* what;
+    uint8_t type;
+    std::vector<Value> ascending;
+  };
+  Value minLong, maxLong, date1, date2, no, yes;
+  minLong.i32 = INT32_MIN;
+  maxLong.i32 = INT32_MAX;
+  date1.dateTime[0] = 1999, date1.dateTime[1] = 12, date1.dateTime[2] = 31;
+  date2.dateTime[0] = 2000, date2.dateTime[1] = 1, date2.dateTime[2] = 1;
+  no.boolean = 0;
+  yes.boolean = 1;
+  const Case cases[] = {
+      {"shorts", kTypeShort, {Short(-32768), Short(-1), Short(0), Short(1), Short(32767)}},
+      {"longs", kTypeLong, {minLong, Short(0) /* i32 0 */, maxLong}},
+      {"singles", kTypeSingle, {Single(-2.0f), Single(-1.0f), Single(-0.5f), Single(0.0f), Single(1.0f), Single(3e30f)}},
+      {"doubles", kTypeDouble, {Double(-1e300), Double(-2.0), Double(-1.0), Double(0.0), Double(1.0), Double(INFINITY)}},
+      {"text through the collation table", kTypeText, {Text(""), Text("A"), Text("\x80"), Text("a"), Text("B"), Text("b")}},
+      {"a prefix first", kTypeText, {Text("ab"), Text("abc"), Text("abd")}},
+      {"dates", kTypeDate, {date1, date2}},
+      {"booleans", kTypeBoolean, {no, yes}},
+  };
+  for (const Case& c : cases) {
+    Bytes nullKey = Bytes{0x00};
+    Bytes previous;
+    for (size_t i = 0; i < c.ascending.size(); ++i) {
+      Bytes key = KeyOf(c.type, c.ascending[i]);
+      EXPECT_LT(vqdbCompareKeys(nullKey, key), 0) << c.what << ": NULL sorts first";
+      if (i) {
+        EXPECT_LT(vqdbCompareKeys(previous, key), 0) << c.what << " at " << i;
+      }
+      previous = key;
+    }
+  }
+}
+
+TEST(FormatKeysTest, KeylessRowIDsSortByTheirReversedBytes) {
+  std::vector<Bytes> keys = {RowIDKey(1), RowIDKey(2), RowIDKey(256)};
+  std::sort(keys.begin(), keys.end(), [](const Bytes& a, const Bytes& b) { return vqdbCompareKeys(a, b) < 0; });
+  EXPECT_EQ(keys, (std::vector<Bytes>{RowIDKey(256), RowIDKey(1), RowIDKey(2)}));
+  EXPECT_EQ(RowIDKey(0x01020304), (Bytes{4, 3, 2, 1}));
+}
+
+TEST(FormatKeysTest, CatalogKeysAndPrefixes) {
+  const char name[] = "Ab";
+  EXPECT_EQ(CatalogKey(reinterpret_cast<const uint8_t*>(name), 2), (Bytes{0x01, 0x01, 0x48, 0x59, 0x00}));
+  EXPECT_EQ(vqdbCompareKeyPrefix(Bytes{1, 2, 3}, Bytes{1, 2}), 0);
+  EXPECT_EQ(vqdbCompareKeyPrefix(Bytes{1, 2}, Bytes{1, 2, 3}), -1);
+  EXPECT_EQ(vqdbCompareKeyPrefix(Bytes{1, 3}, Bytes{1, 2, 3}), 1);
+  EXPECT_EQ(vqdbCompareKeys(Bytes{1, 2}, Bytes{1, 2}), 0);
+}
+
+TEST(FormatKeysTest, KeyPrefixFromValuesMatchesTheRecordsKey) {
+  Value values[2] = {Text("Zed"), Short(-5)};
+  vqdbFieldDescriptor fields[2] = {{3, kTypeText, 0}, {4, kTypeShort, 1}};
+  Bytes record = vqdbBuildRecord(fields, 2, values);
+  const uint8_t keyColumns[3] = {4, 3, 9};
+  EXPECT_EQ(vqdbBuildKeyPrefix(values, fields, 2, keyColumns, 3), RecordKey(record.data(), record.size(), keyColumns, 3));
+  EXPECT_EQ(vqdbBuildKeyPrefix(values, fields, 2, keyColumns, 3).back(), 0x00) << "column 9 is NULL";
+}
+
+// ---- Records ----
+
+TEST(FormatRecordsTest, EveryTypeStoresItsBytes) {
+  Value date;
+  date.dateTime[0] = 2024, date.dateTime[1] = 2, date.dateTime[2] = 29;
+  Value yes;
+  yes.boolean = 1;
+  Value blob;
+  blob.blobID = 0x01020304;
+  Value big;
+  big.i32 = -2;
+  struct Case {
+    uint8_t type;
+    Value value;
+    Bytes stored;  // after the id and type bytes
+  };
+  const Case cases[] = {
+      {kTypeShort, Short(-2), {0xFF, 0xFE}},
+      {kTypeLong, big, {0xFF, 0xFF, 0xFF, 0xFE}},
+      {kTypeText, Text("hi"), {0, 0, 0, 2, 'h', 'i'}},
+      {kTypeSingle, Single(1.0f), {0x3F, 0x80, 0, 0}},
+      {kTypeDouble, Double(-2.0), {0xC0, 0, 0, 0, 0, 0, 0, 0}},
+      {kTypeDate, date, {0x07, 0xE8, 0, 2, 0, 29}},
+      {kTypeTime, date, {0x07, 0xE8, 0, 2, 0, 29}},
+      {kTypeBoolean, yes, {1}},
+      {kTypeBinary, Text(""), {0, 0, 0, 0}},
+      {kTypeLongText, blob, {1, 2, 3, 4}},
+      {kTypeLongBinary, blob, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    vqdbFieldDescriptor field{9, c.type, 0};
+    Bytes record = vqdbBuildRecord(&field, 1, &c.value);
+    Bytes expected = {0, uint8_t(12 + c.stored.size()), 0, 0, 0, 0, 0, 0, 0, 0, 9, c.type};
+    expected.insert(expected.end(), c.stored.begin(), c.stored.end());
+    EXPECT_EQ(record, expected) << "type " << int(c.type);
+
+    FoundColumn found;
+    ASSERT_TRUE(vqdbFindColumn(record.data(), record.size(), 9, found));
+    EXPECT_EQ(found.type, c.type);
+    Value back = ColumnValue(found);
+    EXPECT_EQ(KeyOf(c.type, back), KeyOf(c.type, c.value)) << "type " << int(c.type) << " reads back";
+  }
+}
+
+TEST(FormatRecordsTest, NullColumnsAreAbsent) {
+  Value values[2];
+  vqdbFieldDescriptor unstorable[2] = {{1, 10, 0}, {2, 19, 1}};  // timestamp and 64-bit: not storable here
+  Bytes record = vqdbBuildRecord(unstorable, 2, values);
+  EXPECT_EQ(record.size(), 10u);
+  EXPECT_EQ(record[1], 10);
+  FoundColumn found;
+  ASSERT_TRUE(vqdbFindColumn(record.data(), record.size(), 1, found));
+  EXPECT_EQ(found.type, 0);
+}
+
+// ---- Page checks ----
+
+struct PageBuilder {
+  Bytes image = Bytes(kPageSize, 0);
+  explicit PageBuilder(uint32_t type) { PutU32(image.data(), type); }
+  PageBuilder& Add(Bytes entry) {
+    size_t used = GetU16(image.data() + kPageUsed);
+    memcpy(image.data() + kPageHeaderSize + used, entry.data(), entry.size());
+    PutU16(image.data() + kPageUsed, uint16_t(used + entry.size()));
+    return *this;
+  }
+  PageBuilder& Used(uint16_t used) {
+    PutU16(image.data() + kPageUsed, used);
+    return *this;
+  }
+};
+
+Bytes DataRecord(uint32_t rowID, Bytes columns = {}) {
+  Bytes e = {0, uint8_t(10 + columns.size()), 'A', 0, 0, 1, 0, 0, 0, 0};
+  PutU32(e.data() + 6, rowID);
+  for (uint8_t b : columns) e.push_back(b);
+  return e;
+}
+
+TEST(FormatPagesTest, DamagedPagesAreRefused) {
+  struct Case {
+    const char* what;
+    PageBuilder page;
+    bool valid;
+  };
+  Bytes catalogEntry = {0, 20, 'A', 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 'x', 'y'};
+  Bytes badName = catalogEntry;
+  badName[17] = 3;
+  Bytes branch = {0, 12, 'A', 0, 0, 1, 0, 0, 0, 0, 0, 1};
+  Bytes branchPast = branch;
+  branchPast[11] = 9;
+  Bytes shortEntry = {0, 4, 'A', 0};
+  Bytes statusX = DataRecord(1);
+  statusX[2] = 'X';
+  Case cases[] = {
+      {"an empty data leaf", PageBuilder(kDataLeaf), true},
+      {"records with columns", PageBuilder(kDataLeaf).Add(DataRecord(1, {1, 2, 0, 5})).Add(DataRecord(2)), true},
+      {"a catalog record", PageBuilder(kCatalogLeaf).Add(catalogEntry), true},
+      {"a branch entry", PageBuilder(kBranchPage).Add(branch), true},
+      {"an unknown page type", PageBuilder(0), false},
+      {"used past the data area", PageBuilder(kDataLeaf).Used(8175), false},
+      {"an entry shorter than its head", PageBuilder(kDataLeaf).Add(shortEntry), false},
+      {"a zero-length entry", PageBuilder(kDataLeaf).Used(6), false},
+      {"an entry running past used", PageBuilder(kDataLeaf).Add(DataRecord(1)).Used(9), false},
+      {"an unknown status", PageBuilder(kDataLeaf).Add(statusX), false},
+      {"a column of an unknown type", PageBuilder(kDataLeaf).Add(DataRecord(1, {1, 4, 0, 0})), false},
+      {"a column running past its record", PageBuilder(kDataLeaf).Add(DataRecord(1, {1, 5, 0, 0, 0, 9, 'a'})), false},
+      {"a catalog name length that does not add up", PageBuilder(kCatalogLeaf).Add(badName), false},
+      {"a branch child past the end", PageBuilder(kBranchPage).Add(branchPast), false},
+  };
+  for (Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(CheckPage(c.page.image.data(), 4, why), c.valid) << c.what << ": " << why;
+  }
+}
+
+TEST(FormatPagesTest, HeadersAreCheckedBeforeUse) {
+  uint8_t header[kHeaderSize];
+  EncodeHeader(Header(), header);
+  Header parsed;
+  std::string why;
+  EXPECT_TRUE(ParseHeader(header, kHeaderSize, parsed, why));
+  EXPECT_FALSE(ParseHeader(header, 63, parsed, why));
+  header[3] = 0;
+  EXPECT_FALSE(ParseHeader(header, kHeaderSize, parsed, why));
+  EncodeHeader(Header(), header);
+  header[7] = 2;
+  EXPECT_FALSE(ParseHeader(header, kHeaderSize, parsed, why));
+}
+
+}  // namespace format_test
