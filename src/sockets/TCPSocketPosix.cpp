@@ -258,6 +258,9 @@ void TCPSocketPosix::Poll() {
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
   PollDescriptor();
+  // A handler that answered at once has its reply sent now rather than a turn
+  // later; the send does not wait, and its progress event comes with the next poll.
+  if (mDescriptor >= 0 && mConnected && mWantWrite && !(mEvents & kSocketEventError)) SendFromBuffer();
   UpdateWatch();
   if (owner) RuntimeUnlockObject(owner);
 }
