@@ -77,7 +77,7 @@ bool HasGetAddrInfo() { return BoundSocketFunctions().getaddrinfo && BoundSocket
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
-// Splits text at a separator string into pieces, empty pieces included.
+// The number of pieces text splits into at a separator string, empty pieces included.
 int32_t CountPieces(const char* text, const char* separator) {
   int32_t count = 1;
   size_t length = strlen(separator);
