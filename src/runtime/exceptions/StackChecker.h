@@ -11,3 +11,8 @@ void RuntimeStackCheck();
 }
 
 uintptr_t CurrentStackLimit();
+
+// The checker's size in bytes (262,144 until a thread sets its checker up); a
+// new size applies to the running thread's later checks and to the debugger's view.
+uint32_t GetStackLimit();
+void SetStackLimit(uint32_t bytes);

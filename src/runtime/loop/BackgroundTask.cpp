@@ -49,6 +49,11 @@ void BackgroundTask::StartTimer() {
   mSource = g_timeout_add(BackgroundTaskIntervalMilliseconds(mPeriod), BackgroundTaskTimerFired, this);
 }
 
+void BackgroundTask::SetPeriod(int32_t period) {
+  mPeriod = period;
+  if (mSource) StartTimer();
+}
+
 void BackgroundTask::StopTimer() {
   if (!mSource) return;
   g_source_remove(mSource);

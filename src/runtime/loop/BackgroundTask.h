@@ -21,6 +21,8 @@ class BackgroundTask {
   void StopTimer();
   bool HasTimer() const { return mSource != 0; }
   int32_t Period() const { return mPeriod; }
+  // A new period; a task with a GLib timeout gets a timeout of the new interval.
+  void SetPeriod(int32_t period);
 
  private:
   friend void RunBackgroundTasks(bool onlyUntimed);

@@ -140,3 +140,4 @@ void SetMouseTrackingPane(SubPane* pane) { gMouseTrackingPane = pane; }
 void ClearMouseTrackingPane() { gMouseTrackingPane = nullptr; }
 
 void SetDevicePollHooks(const DevicePollHooks& hooks) { gDevicePollHooks = hooks; }
+const DevicePollHooks& GetDevicePollHooks() { return gDevicePollHooks; }

@@ -39,6 +39,7 @@ struct DevicePollHooks {
   void (*pollSockets)(int32_t which);  // 0: all sockets
 };
 void SetDevicePollHooks(const DevicePollHooks& hooks);
+const DevicePollHooks& GetDevicePollHooks();
 
 extern "C" {
 intptr_t RunLoopIteration(void* unused);

@@ -19,6 +19,7 @@ TimerObject* AsTimer(RuntimeObject* o) { return reinterpret_cast<TimerObject*>(o
 EventDescriptor gEvents[] = {{kDescriptorConsole, "Action", nullptr, nullptr, nullptr, 0}};
 
 gboolean OnTimerTimeout(gpointer data);
+bool gTimerPollingDisabled = false;
 
 // The timer whose Action runs under the trampoline (the trampoline passes no argument).
 RuntimeObject* gFiringTimer = nullptr;
@@ -54,7 +55,9 @@ void Restart(TimerObject* t, bool onlyWhenEnabled) {
 
 gboolean OnTimerTimeout(gpointer data) {
   TimerObject* t = static_cast<TimerObject*>(data);
-  if (!t->enabled) return TRUE;
+  // While timer polling is off (the debugger holds the program) a due timer
+  // keeps its timeout and fires at its first expiry after polling resumes.
+  if (!t->enabled || gTimerPollingDisabled) return TRUE;
   // A single-shot timer turns itself off before it fires.
   if (t->mode != kTimerModeMultiple) {
     t->source = 0;
@@ -199,3 +202,7 @@ void FireTimerAction(RuntimeObject* timer) {
   RuntimeUnlockObject(timer);
 }
 }
+
+void DisableTimerPolling() { gTimerPollingDisabled = true; }
+void EnableTimerPolling() { gTimerPollingDisabled = false; }
+bool TimerPollingDisabled() { return gTimerPollingDisabled; }

@@ -43,3 +43,9 @@ void TimerAddActionNotificationReceiver(RuntimeObject* timer, RuntimeObject* rec
 void TimerRemoveActionNotificationReceiver(RuntimeObject* timer, RuntimeObject* receiver);
 void FireTimerAction(RuntimeObject* timer);
 }
+
+// Stops and restarts the firing of every timer (the debugger's break loop holds
+// them while it has the program); a timer keeps its timeout meanwhile.
+void DisableTimerPolling();
+void EnableTimerPolling();
+bool TimerPollingDisabled();

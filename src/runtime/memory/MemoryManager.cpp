@@ -18,15 +18,26 @@ MemoryManager::~MemoryManager() {
   }
 }
 
-MemoryManager::Chunk* MemoryManager::TakeChunk() {
-  Chunk* chunk;
-  if (mPool.size() > 0) {
-    chunk = mPool.peek_back();
+MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {
+  // Twice the newest chunk, at least what is wanted, within the two bounds.
+  uint32_t size = kSmallestChunkSize;
+  uint32_t goal = mTail && mTail->mCapacity * 2 > wanted ? mTail->mCapacity * 2 : wanted;
+  while (size < goal && size < kChunkSize) size *= 2;
+  Chunk* chunk = nullptr;
+  while (mPool.size() > 0 && !chunk) {
+    Chunk* pooled = mPool.peek_back();
     mPool.pop_back();
-  } else {
+    if (pooled->mCapacity >= size) {
+      chunk = pooled;
+    } else {
+      free(pooled->mData);
+      delete pooled;
+    }
+  }
+  if (!chunk) {
     chunk = new Chunk;
-    chunk->mData = static_cast<uint8_t*>(malloc(mChunkSize));
-    chunk->mCapacity = mChunkSize;
+    chunk->mData = static_cast<uint8_t*>(malloc(size));
+    chunk->mCapacity = size;
   }
   chunk->mReadOffset = chunk->mWriteOffset = 0;
   chunk->mNext = chunk->mPrev = nullptr;
@@ -40,7 +51,7 @@ void MemoryManager::Append(const void* bytes, uint32_t count) {
   const uint8_t* source = static_cast<const uint8_t*>(bytes);
   if (!mTail) {
     if (mHead) ReportFailedAssertion(kSource, 150, "not mHead");
-    mHead = mTail = TakeChunk();
+    mHead = mTail = TakeChunk(count);
     if (mTail->mNext) ReportFailedAssertion(kSource, 151, "not mTail->mNext");
     if (mTail->mPrev) ReportFailedAssertion(kSource, 152, "not mTail->mPrev");
   }
@@ -57,7 +68,7 @@ void MemoryManager::Append(const void* bytes, uint32_t count) {
     source += n;
     left -= n;
     if (left == 0) break;
-    Chunk* newNode = TakeChunk();
+    Chunk* newNode = TakeChunk(left);
     if (newNode->mNext) ReportFailedAssertion(kSource, 171, "not newNode->mNext");
     if (newNode->mPrev) ReportFailedAssertion(kSource, 172, "not newNode->mPrev");
     newNode->mPrev = mTail;

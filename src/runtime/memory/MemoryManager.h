@@ -1,6 +1,8 @@
-// A first-in first-out byte buffer of 1 MiB chunks, with a pool of emptied
-// chunks for reuse: bytes are appended at the tail and taken from the head, and
-// a busy buffer allocates nothing once its chunks are pooled.
+// A first-in first-out byte buffer of chunks of up to 1 MiB, with a pool of
+// emptied chunks for reuse: bytes are appended at the tail and taken from the
+// head, and a busy buffer allocates nothing once its chunks are pooled. Chunks
+// are sized to what they hold, doubling with each new chunk up to 1 MiB, so
+// that a buffer that only ever held a few bytes costs about a kilobyte.
 #pragma once
 
 #include <cstdint>
@@ -37,14 +39,16 @@ class MemoryManager {
   uint32_t PooledChunks() const { return mPool.size(); }
 
   static constexpr uint32_t kChunkSize = 0x100000;
+  static constexpr uint32_t kSmallestChunkSize = 1024;
 
  private:
-  Chunk* TakeChunk();
+  // A chunk of at least the size the next bytes ask for: a pooled one when it
+  // is big enough (smaller pooled ones are freed), else a new one.
+  Chunk* TakeChunk(uint32_t wanted);
   void PoolChunk(Chunk* chunk);
 
   Chunk* mHead = nullptr;
   Chunk* mTail = nullptr;
-  uint32_t mChunkSize = kChunkSize;
   uint32_t mAmount = 0;
   SimpleVector<Chunk*> mPool;
 };

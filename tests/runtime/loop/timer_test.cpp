@@ -117,6 +117,18 @@ TEST_F(TimerTest, DisabledTimerKeepsItsTimeoutButNeverFires) {
   EXPECT_EQ(T(timer)->source, 0u);  // disabling removed the timeout
 }
 
+TEST_F(TimerTest, DisabledTimerPollingHoldsTheActionUntilEnabled) {
+  timerPeriodSetter(timer, 0, 5);
+  DisableTimerPolling();
+  timerModeSetter(timer, 0, kTimerModeSingle);
+  RunFor(60);
+  EXPECT_EQ(gActions, 0);
+  EXPECT_NE(T(timer)->source, 0u);  // still waiting, not spent
+  EnableTimerPolling();
+  RunFor(60);
+  EXPECT_EQ(gActions, 1);
+}
+
 TEST_F(TimerTest, NewPeriodInsideActionReplacesTheTimeout) {
   uint32_t first = 0;
   gOnAction = [&](RuntimeObject* t) {

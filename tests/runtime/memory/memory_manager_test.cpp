@@ -2,6 +2,8 @@
 // consuming, over-consuming, and reuse of pooled chunks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "runtime/memory/MemoryManager.h"
@@ -75,6 +77,28 @@ TEST(MemoryManager, ClearPoolsChunksForReuse) {
   char text[5];
   EXPECT_EQ(buffer.Read(text, 5, true), 5u);
   EXPECT_EQ(std::string(text, 5), "again");
+}
+
+// A buffer that held a few bytes costs a small chunk; each new chunk doubles
+// the last, up to the full size, so streaming soon uses full chunks.
+TEST(MemoryManager, ChunksStartSmallAndDoubleUpToTheFullSize) {
+  MemoryManager buffer;
+  std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize * 3);
+  for (size_t offset = 0; offset < bytes.size(); offset += 1000)
+    buffer.Append(bytes.data() + offset, uint32_t(std::min<size_t>(1000, bytes.size() - offset)));
+  std::vector<uint32_t> sizes;
+  size_t offset = 0;
+  uint32_t count = 0;
+  while (const uint8_t* head = buffer.PeekContiguous(&count)) {
+    ASSERT_EQ(memcmp(head, bytes.data() + offset, count), 0);
+    sizes.push_back(count);
+    offset += count;
+    buffer.Consume(count);
+  }
+  EXPECT_EQ(offset, bytes.size());
+  ASSERT_GE(sizes.size(), 12u);
+  for (uint32_t i = 0; i < 11; ++i) EXPECT_EQ(sizes[i], MemoryManager::kSmallestChunkSize << i) << i;
+  EXPECT_EQ(sizes[11], MemoryManager::kChunkSize);
 }
 
 TEST(MemoryManager, PeekWithoutItsOutParameterIsReported) {

@@ -1,0 +1,178 @@
+// The socket base class, the poll list and its pass, the live count and the
+// polling task.
+#include "sockets/SocketCore.h"
+
+#include "runtime/loop/BackgroundTask.h"
+#include "runtime/loop/MainLoop.h"
+#include "runtime/loop/Pollables.h"
+#include "sockets/SocketLayer.h"
+#include "sockets/SocketWatch.h"
+
+namespace {
+
+constexpr int32_t kPollingPeriod = 100;
+constexpr int32_t kIdlePeriod = 0x7FFFFFFF;
+
+// Keeps the sockets serviced while the loop waits inside GTK (a modal dialog,
+// a menu being tracked): the same polls as a turn of the loop.
+class PollingTask : public BackgroundTask {
+ public:
+  PollingTask() : BackgroundTask(kPollingPeriod) {}
+  void Run() override {
+    PollAllPollables();
+    PollSockets(false);
+    if (GetDevicePollHooks().serialPollAll) GetDevicePollHooks().serialPollAll();
+  }
+};
+
+int32_t gLiveSocketCount = 0;
+PollingTask* gPollingTask = nullptr;
+int32_t gSocketEventSuspendCount = 0;
+bool gSocketsHadWork = false;
+SocketOwnerHooks gOwnerHooks = {};
+
+}  // namespace
+
+SimpleVector<SocketCore*>& SocketPollList() {
+  static SimpleVector<SocketCore*> list;
+  return list;
+}
+
+void SetSocketOwnerHooks(const SocketOwnerHooks& hooks) { gOwnerHooks = hooks; }
+const SocketOwnerHooks& GetSocketOwnerHooks() { return gOwnerHooks; }
+
+SocketCore::SocketCore(RuntimeObject* owner) : mOwner(owner) {
+  InitSocketLayer();
+  SocketCore::Reset(true);
+  AddLiveSocket();
+}
+
+SocketCore::~SocketCore() {
+  SocketCore::Close(true);
+  delete mWatch;
+  RemoveLiveSocket();
+}
+
+void SocketCore::Register() { SocketPollList().Append(this); }
+
+void SocketCore::Listen(int32_t port) {
+  if (mOwner && gOwnerHooks.isTCPSocket && gOwnerHooks.isTCPSocket(mOwner)) {
+    RuntimeLockObject(mOwner);
+    mOwnerLocked = 1;
+  }
+  Register();
+  mPort = port;
+}
+
+void SocketCore::Close(bool fromDestructor) {
+  SimpleVector<SocketCore*>& list = SocketPollList();
+  for (uint32_t i = list.size(); i-- > 0;) {
+    if (list[i] == this) {
+      list.RemoveAt(i);
+      break;
+    }
+  }
+  if (mWatch) mWatch->Set(-1, false, false);
+  // The destructor never touches the owner: the owner is what is being destroyed.
+  if (!fromDestructor && mOwnerLocked) {
+    mOwnerLocked = 0;
+    RuntimeUnlockObject(mOwner);
+  }
+}
+
+void SocketCore::Reset(bool full) {
+  mConnected = 0;
+  mOwnerLocked = 0;
+  mConnectedPending = 0;
+  mSendCompletePending = 0;
+  mErrorPending = 0;
+  mRefillPending = 0;
+  mProgressPending = 0;
+  mLastError = 0;
+  mEvents = 0;
+  mPort = 0;
+  mBytesSent = 0;
+  if (full) mDataPending = 0;
+}
+
+void SocketCore::HandleEvents() {
+  if (!(mEvents & kSocketEventError)) return;
+  bool ownerSurvives = mOwner && mOwner->refCount > 1;
+  Close(false);
+  // Otherwise Close gave back the owner's last reference, and the owner's
+  // destruction destroyed this socket.
+  if (ownerSurvives) Reset(false);
+}
+
+int32_t SocketCore::WatchedDescriptor(bool* read, bool* write) {
+  *read = *write = false;
+  return -1;
+}
+
+void SocketCore::UpdateWatch() {
+  bool read = false, write = false;
+  int32_t descriptor = WatchedDescriptor(&read, &write);
+  if (descriptor < 0 && !mWatch) return;
+  if (!mWatch) mWatch = new SocketWatch;
+  mWatch->Set(descriptor, read, write);
+}
+
+void AddLiveSocket() {
+  ++gLiveSocketCount;
+  if (!gPollingTask) gPollingTask = new PollingTask;
+  // A socket made after the last one died must be serviced as promptly as the first.
+  else if (gPollingTask->Period() != kPollingPeriod) gPollingTask->SetPeriod(kPollingPeriod);
+}
+
+void RemoveLiveSocket() {
+  --gLiveSocketCount;
+  if (gPollingTask && gLiveSocketCount <= 0) gPollingTask->SetPeriod(kIdlePeriod);
+}
+
+int32_t LiveSocketCount() { return gLiveSocketCount; }
+int32_t PollingTaskPeriod() { return gPollingTask ? gPollingTask->Period() : 0; }
+
+void SuspendSocketEvents() { ++gSocketEventSuspendCount; }
+void ResumeSocketEvents() { --gSocketEventSuspendCount; }
+bool SocketEventsSuspended() { return gSocketEventSuspendCount > 0; }
+
+bool PollSocketsOnce(bool skipOwned) {
+  static uint32_t passNumber = 0;
+  uint32_t pass = ++passNumber;
+  bool hadWork = false;
+  SimpleVector<SocketCore*>& list = SocketPollList();
+  // Downward, reading the length again after every poll: a poll runs
+  // application code, which may open, close or poll sockets. Closing a socket
+  // below the current one moves the ones above down; the pass stamp keeps
+  // those from being polled twice.
+  for (uint32_t i = list.size(); i-- > 0;) {
+    if (i >= list.size()) {
+      i = list.size();
+      continue;
+    }
+    SocketCore* socket = list[i];
+    if (socket->mPassStamp == pass) continue;
+    socket->mPassStamp = pass;
+    if (skipOwned && socket->mOwner) continue;
+    socket->Poll();
+    if (i < list.size()) {
+      SocketCore* now = list[i];
+      if (now->HasDataToSend() || now->HasDataWaiting()) hadWork = true;
+    }
+  }
+  gSocketsHadWork = hadWork;
+  return hadWork;
+}
+
+bool PollSockets(bool skipOwned) {
+  if (!IsSocketLayerInitialized()) return false;
+  return PollSocketsOnce(skipOwned);
+}
+
+bool SocketsHadWork() { return gSocketsHadWork; }
+
+void RegisterSocketPolling() {
+  DevicePollHooks hooks = GetDevicePollHooks();
+  hooks.pollSockets = [](int32_t which) { PollSockets(which != 0); };
+  SetDevicePollHooks(hooks);
+}

@@ -1,0 +1,126 @@
+// The native base of every socket and the process-wide machinery around it:
+// the count of live sockets, the poll list of the sockets that listen, connect
+// or are connected, the pass that polls them, the background task that keeps
+// them serviced while the loop waits inside GTK, the counter that holds back
+// the application's socket events, and the hooks through which the language
+// classes receive their sockets' events.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/objects/RuntimeObject.h"
+#include "runtime/support/SimpleVector.h"
+
+class SocketWatch;
+
+class SocketCore {
+ public:
+  explicit SocketCore(RuntimeObject* owner);
+  virtual ~SocketCore();
+  SocketCore(const SocketCore&) = delete;
+  SocketCore& operator=(const SocketCore&) = delete;
+
+  // Lists the socket for polling (locking an owner of the TCPSocket class) and stores the port.
+  virtual void Listen(int32_t port);
+  virtual void Poll() {}
+  // Closes the socket after an error event; see SocketCore.cpp.
+  virtual void HandleEvents();
+  virtual bool HasDataToSend() { return false; }
+  virtual bool HasDataWaiting() { return false; }
+  virtual void ClearReceiveBuffer() {}
+  virtual void ClearSendBuffer() {}
+  virtual int32_t LocalPort() { return -1; }
+  virtual int32_t Handle() { return 0; }
+  // Leaves the poll list; unless called from the destructor, gives the owner back.
+  virtual void Close(bool fromDestructor);
+  // Clears the state; a partial reset keeps an unannounced data event.
+  virtual void Reset(bool full);
+
+  // What the main context should wake the loop for: the descriptor (-1 for
+  // none) and whether reading or writing can make progress now.
+  virtual int32_t WatchedDescriptor(bool* read, bool* write);
+  // Brings the main-context registration in line with WatchedDescriptor.
+  void UpdateWatch();
+
+  RuntimeObject* mOwner;
+  uint32_t mBytesSent = 0;
+  int32_t mPort = 0;
+  uint8_t mConnectedPending = 0;
+  uint8_t mDataPending = 0;
+  uint8_t mSendCompletePending = 0;
+  uint8_t mErrorPending = 0;
+  uint8_t mRefillPending = 0;
+  uint8_t mProgressPending = 0;
+  int32_t mLastError = 0;
+  uint32_t mEvents = 0;
+  uint8_t mConnected = 0;
+  uint8_t mOwnerLocked = 0;
+  // The number of the last poll pass that reached this socket.
+  uint32_t mPassStamp = 0;
+
+ protected:
+  // Appends the socket to the poll list.
+  void Register();
+
+ private:
+  SocketWatch* mWatch = nullptr;
+};
+
+// The bits of mEvents: every event fired since the last reset.
+enum : uint32_t {
+  kSocketEventConnected = 0x1,
+  kSocketEventError = 0x2,
+  kSocketEventDataAvailable = 0x4,
+  kSocketEventSendComplete = 0x8,
+  kSocketEventPoolRefill = 0x10,
+  kSocketEventSendProgress = 0x20,
+};
+
+// How the socket layer reaches the language objects that own sockets; the
+// language classes register it. Without it owners are opaque: their sockets'
+// events wait, and an owner counts as of no particular class.
+struct SocketOwnerHooks {
+  int32_t (*isTCPSocket)(RuntimeObject* owner);
+  int32_t (*isServerSocket)(RuntimeObject* owner);
+  void (*fireConnected)(RuntimeObject* owner);
+  void (*fireDataAvailable)(RuntimeObject* owner);
+  void (*fireSendComplete)(RuntimeObject* owner, int32_t userAborted);
+  int32_t (*fireSendProgress)(RuntimeObject* owner, int32_t bytesSent, int32_t bytesLeft);  // true: abort
+  void (*fireError)(RuntimeObject* owner);
+  void (*fireServerSocketError)(RuntimeObject* server, int32_t code);
+  // A new language TCPSocket for a ServerSocket's pool, with one reference; nil when none.
+  RuntimeObject* (*fireAddSocket)(RuntimeObject* server);
+  int32_t (*minimumSocketsAvailable)(RuntimeObject* server);
+  int32_t (*maximumSocketsConnected)(RuntimeObject* server);
+  void (*setLastErrorCode)(RuntimeObject* owner, int32_t code);
+  // The owner's NetworkInterface as an interface index; false when it holds none.
+  int32_t (*networkInterface)(RuntimeObject* owner, int32_t* index);
+  // The native socket of a language socket object.
+  SocketCore* (*nativeSocket)(RuntimeObject* owner);
+};
+void SetSocketOwnerHooks(const SocketOwnerHooks& hooks);
+const SocketOwnerHooks& GetSocketOwnerHooks();
+
+// The poll list, last registered at the end.
+SimpleVector<SocketCore*>& SocketPollList();
+
+void AddLiveSocket();
+void RemoveLiveSocket();
+int32_t LiveSocketCount();
+// The polling task's period in ticks; 0 before the first socket made it.
+int32_t PollingTaskPeriod();
+
+void SuspendSocketEvents();
+void ResumeSocketEvents();
+bool SocketEventsSuspended();
+
+// One pass over the poll list, from the last entry down; with skipOwned only
+// the sockets without an owner (the debugger's connection) are polled. Answers
+// whether a socket has data to send or waiting to be read.
+bool PollSocketsOnce(bool skipOwned);
+// False at once while the layer is not ready, else PollSocketsOnce.
+bool PollSockets(bool skipOwned);
+bool SocketsHadWork();
+
+// Hands PollSockets to the main loop's turn; the layer's start-up calls it.
+void RegisterSocketPolling();

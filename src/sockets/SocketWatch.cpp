@@ -1,0 +1,54 @@
+// Socket descriptors in the GLib main context.
+#include "sockets/SocketWatch.h"
+
+#include <glib.h>
+
+#include "sockets/SocketCore.h"
+
+namespace {
+
+uint32_t gWakeCount = 0;
+
+// A ready descriptor runs the socket pass at once: GLib dispatches the source
+// when one of its descriptors reports what it was added for. A handler that
+// turns the loop from inside the pass is safe: GLib does not dispatch a source
+// again while its dispatch runs, and the pass allows nesting.
+gboolean Dispatch(GSource*, GSourceFunc, gpointer) {
+  ++gWakeCount;
+  PollSockets(false);
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs gFuncs = {nullptr, nullptr, Dispatch, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+SocketWatch::SocketWatch() : mSource(g_source_new(&gFuncs, sizeof(GSource))) {
+  g_source_attach(mSource, nullptr);
+}
+
+SocketWatch::~SocketWatch() {
+  g_source_destroy(mSource);
+  g_source_unref(mSource);
+}
+
+void SocketWatch::Set(int32_t descriptor, bool read, bool write) {
+  uint32_t condition = (read ? G_IO_IN : 0) | (write ? G_IO_OUT : 0);
+  if (descriptor < 0 || condition == 0) {
+    if (mTag) g_source_remove_unix_fd(mSource, mTag);
+    mTag = nullptr;
+    mDescriptor = -1;
+    mCondition = 0;
+    return;
+  }
+  if (mTag && descriptor == mDescriptor) {
+    if (condition != mCondition) g_source_modify_unix_fd(mSource, mTag, GIOCondition(condition));
+  } else {
+    if (mTag) g_source_remove_unix_fd(mSource, mTag);
+    mTag = g_source_add_unix_fd(mSource, descriptor, GIOCondition(condition));
+  }
+  mDescriptor = descriptor;
+  mCondition = condition;
+}
+
+uint32_t SocketWatchWakeCount() { return gWakeCount; }

@@ -1,0 +1,31 @@
+// A socket descriptor registered with the GLib main context, so that a loop
+// waiting inside GTK wakes as soon as the socket can make progress instead of
+// at the polling task's next run. Waking runs the socket pass; events still
+// come only from the sockets' polls, in their order.
+#pragma once
+
+#include <cstdint>
+
+struct _GSource;
+
+class SocketWatch {
+ public:
+  SocketWatch();
+  ~SocketWatch();
+  SocketWatch(const SocketWatch&) = delete;
+  SocketWatch& operator=(const SocketWatch&) = delete;
+
+  // Watches the descriptor for the given readiness; a descriptor of -1 or no
+  // wanted readiness watches nothing (not even hang-ups, which would wake the
+  // loop again and again for a socket that reads nothing now).
+  void Set(int32_t descriptor, bool read, bool write);
+
+ private:
+  _GSource* mSource;
+  void* mTag = nullptr;
+  int32_t mDescriptor = -1;
+  uint32_t mCondition = 0;
+};
+
+// How many times a watched descriptor woke the loop; for tests.
+uint32_t SocketWatchWakeCount();

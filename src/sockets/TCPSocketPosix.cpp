@@ -1,0 +1,523 @@
+// Stream sockets over the C library's non-blocking BSD sockets.
+#include "sockets/TCPSocketPosix.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/un.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "sockets/NetworkUtilities.h"
+#include "sockets/SocketLayer.h"
+
+namespace {
+
+constexpr int32_t kFirstBufferSize = 1048576;
+constexpr int32_t kSmallestBufferSize = 8192;
+constexpr int32_t kBacklogCap = 8192;
+
+// One receive area for all sockets: it holds bytes only between a recv and
+// the append that copies them out.
+uint8_t* ReceiveScratch() {
+  static uint8_t* scratch = static_cast<uint8_t*>(malloc(kFirstBufferSize));
+  return scratch;
+}
+
+string BytesToString(MemoryManager* bytes, uint32_t count, bool consume) {
+  if (!bytes || count == 0) return string();
+  string result;
+  result.AllocateBuffer(count);
+  bytes->Read(const_cast<char*>(result.CString()), count, consume);
+  return result;
+}
+
+}  // namespace
+
+bool IsWouldBlockErrno() {
+  int error = GetErrno();
+  return error == EAGAIN || error == EALREADY || error == EINPROGRESS;
+}
+
+int32_t MapSocketErrno(int32_t error) {
+  switch (error) {
+    case EPERM:
+    case EACCES:
+      return kSocketInvalidPortError;
+    case ENOENT:
+    case ENETUNREACH:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case ECONNREFUSED:
+      return kSocketNameResolutionError;
+    case ENOMEM:
+    case ENFILE:
+    case ENOBUFS:
+      return kSocketOutOfMemoryError;
+    case EPIPE:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET:
+      return kSocketLostConnection;
+    case EADDRINUSE:
+      return kSocketAddressInUseError;
+    default:
+      return error;
+  }
+}
+
+bool ResolveIPv4Address(const char* text, in_addr_t* address) {
+  const SocketFunctionTable& f = BoundSocketFunctions();
+  in_addr_t value = f.inet_addr(text);
+  if (value != INADDR_NONE) {
+    *address = value;
+    return true;
+  }
+  struct hostent* host = f.gethostbyname(text);
+  if (!host || host->h_addrtype != AF_INET || !host->h_addr_list || !host->h_addr_list[0]) return false;
+  memcpy(address, host->h_addr_list[0], sizeof(in_addr_t));
+  return true;
+}
+
+int32_t HashNameToPort(const string& name) {
+  uint32_t h = 0;
+  const char* bytes = name.CString();
+  for (int32_t i = 0; i < name.Length(); ++i) {
+    int32_t c = int8_t(bytes[i]);
+    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    h = h * 31 + uint32_t(c);
+  }
+  int32_t r = int32_t(h) % 64510;
+  return (r + 1025) & 0xFFFF;
+}
+
+TCPSocketPosix* NewTCPSocketPosix(RuntimeObject* owner, TCPSocketDelegate* delegate) {
+  TCPSocketPosix* socket = new TCPSocketPosix(owner);
+  socket->mDelegate = delegate;
+  return socket;
+}
+
+TCPSocketPosix::TCPSocketPosix(RuntimeObject* owner)
+    : TCPSocket(owner), mReceiveBytes(new MemoryManager), mSendBytes(new MemoryManager) {
+  TCPSocketPosix::Reset(true);
+}
+
+TCPSocketPosix::~TCPSocketPosix() {
+  TCPSocketPosix::Close(true);
+  mPath = string();
+}
+
+void TCPSocketPosix::SetLocalPath(const string& path) {
+  mLocalMode = 1;
+  mPath = path;
+}
+
+void TCPSocketPosix::SetBlocking(bool blocking) {
+  const SocketFunctionTable& f = gSocketFunctions;
+  int flags = f.fcntl(mDescriptor, F_GETFL, 0);
+  if (flags < 0) return;
+  flags = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+  f.fcntl(mDescriptor, F_SETFL, flags);
+}
+
+void TCPSocketPosix::SetBufferSizes(int32_t size) {
+  // The sizes tried run 1048576, 786432, … 10508, each three quarters of the last.
+  while (size > kSmallestBufferSize) {
+    const SocketFunctionTable& f = gSocketFunctions;
+    if (f.setsockopt(mDescriptor, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) == 0) {
+      f.setsockopt(mDescriptor, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+      mChunkSize = size;
+      return;
+    }
+    size = size * 3 / 4;
+  }
+}
+
+void TCPSocketPosix::CreateSocket() {
+  // Close-on-exec: a program the application starts must not keep its connections open.
+  mDescriptor = gSocketFunctions.socket(mLocalMode ? AF_UNIX : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (mDescriptor < 0) {
+    mDescriptor = -1;
+    SetError(GetErrno());
+    return;
+  }
+  SetBufferSizes(kFirstBufferSize);
+  SetBlocking(false);
+}
+
+bool TCPSocketPosix::LocalAddress(struct sockaddr_storage* address, socklen_t* length) {
+  auto* local = reinterpret_cast<struct sockaddr_un*>(address);
+  size_t pathLength = strlen(mPath.CString());
+  // The path and its terminating zero must fit the address's path field.
+  if (pathLength >= sizeof local->sun_path) {
+    SetError(ENAMETOOLONG);
+    return false;
+  }
+  memset(address, 0, sizeof *address);
+  local->sun_family = AF_UNIX;
+  memcpy(local->sun_path, mPath.CString(), pathLength + 1);
+  *length = socklen_t(offsetof(struct sockaddr_un, sun_path) + pathLength);
+  return true;
+}
+
+void TCPSocketPosix::Connect(const string& address, int32_t port) {
+  const SocketFunctionTable& f = gSocketFunctions;
+  Reset(true);
+  TCPSocket::Connect(address, port);
+  CreateSocket();
+  if (mDescriptor < 0) return;
+  struct sockaddr_storage target;
+  socklen_t length = 0;
+  if (mLocalMode) {
+    if (!LocalAddress(&target, &length)) return;
+  } else {
+    in_addr_t resolved;
+    if (!ResolveIPv4Address(address.CString(), &resolved)) {
+      ReportError(kSocketNameResolutionError);
+      return;
+    }
+    const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+    int32_t index = 0;
+    if (mOwner && hooks.networkInterface && hooks.networkInterface(mOwner, &index)) {
+      struct sockaddr_in local = {};
+      local.sin_family = AF_INET;
+      local.sin_addr.s_addr = GetInterfaceAddress(index);
+      if (f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&local), sizeof local) < 0) {
+        SetError(GetErrno());
+        return;
+      }
+    }
+    memset(&target, 0, sizeof target);
+    auto* inet = reinterpret_cast<struct sockaddr_in*>(&target);
+    inet->sin_family = AF_INET;
+    inet->sin_port = (f.htons)(uint16_t(port));
+    inet->sin_addr.s_addr = resolved;
+    length = sizeof(struct sockaddr_in);
+  }
+  if (f.connect(mDescriptor, reinterpret_cast<struct sockaddr*>(&target), length) == 0) {
+    mConnected = 1;
+    mConnectedPending = 1;
+    HandleEvents();
+  } else if (!IsWouldBlockErrno()) {
+    SetError(GetErrno());
+    return;
+  }
+  UpdateWatch();
+}
+
+void TCPSocketPosix::Listen(int32_t port) {
+  const SocketFunctionTable& f = gSocketFunctions;
+  Reset(true);
+  TCPSocket::Listen(port);
+  CreateSocket();
+  if (mDescriptor < 0) return;
+  int one = 1;
+  if (f.setsockopt(mDescriptor, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) < 0) {
+    SetError(GetErrno());
+    return;
+  }
+  struct sockaddr_storage address;
+  socklen_t length = 0;
+  if (mLocalMode) {
+    if (!LocalAddress(&address, &length)) return;
+  } else {
+    memset(&address, 0, sizeof address);
+    auto* inet = reinterpret_cast<struct sockaddr_in*>(&address);
+    inet->sin_family = AF_INET;
+    inet->sin_port = (f.htons)(uint16_t(port));
+    const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+    int32_t index = 0;
+    if (mOwner && hooks.networkInterface && hooks.networkInterface(mOwner, &index))
+      inet->sin_addr.s_addr = GetInterfaceAddress(index);
+    length = sizeof(struct sockaddr_in);
+  }
+  if (f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), length) < 0) {
+    SetError(GetErrno());
+    return;
+  }
+  if (mLocalMode) mBoundPath = 1;
+  mPassive = 1;
+  int backlog = 1;
+  if (mPool) backlog = mPool->mMinimum < kBacklogCap ? mPool->mMinimum : kBacklogCap;
+  if (f.listen(mDescriptor, backlog) == 0) {
+    if (mPool) mIsListening = 1;
+  } else {
+    SetError(GetErrno());
+    return;
+  }
+  UpdateWatch();
+}
+
+// The owner is held for the whole poll and given back last: an event handler
+// may drop the application's last reference, and the owner's destruction
+// destroys this socket.
+void TCPSocketPosix::Poll() {
+  if (mDescriptor < 0) return;
+  RuntimeObject* owner = mOwner;
+  if (owner) RuntimeLockObject(owner);
+  PollDescriptor();
+  // A handler that answered at once has its reply sent now rather than a turn
+  // later; the send does not wait, and its progress event comes with the next poll.
+  if (mDescriptor >= 0 && mConnected && mWantWrite && !(mEvents & kSocketEventError)) SendFromBuffer();
+  UpdateWatch();
+  if (owner) RuntimeUnlockObject(owner);
+}
+
+void TCPSocketPosix::PollDescriptor() {
+  bool bounded = mConnected && mReceiveBytes->Amount() >= kReceiveBound;
+  bool wantRead = mConnected || mPassive;
+  bool wantWrite = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
+  if (!wantRead && !wantWrite) return;
+  // poll on the one descriptor, with select's meaning: an error or a hang-up
+  // counts as readable and writable, urgent data as the exceptional condition.
+  struct pollfd ready = {mDescriptor, short(POLLPRI), 0};
+  if (wantRead && !bounded) ready.events |= POLLIN;
+  if (wantWrite) ready.events |= POLLOUT;
+  int result = gSocketFunctions.poll(&ready, 1, 0);
+  if (result == 0) {
+    HandleEvents();
+    return;
+  }
+  if (result < 0) {
+    SetError(GetErrno());
+    return;
+  }
+  bool broken = ready.revents & (POLLERR | POLLHUP | POLLNVAL);
+  bool readable = (ready.events & POLLIN) && ((ready.revents & POLLIN) || broken);
+  bool writable = (ready.events & POLLOUT) && ((ready.revents & POLLOUT) || broken);
+  bool exceptional = ready.revents & POLLPRI;
+
+  if (readable && mDescriptor >= 0) {
+    if (mPassive) DoAccept();
+    else if (mConnected) {
+      if (!RecvToBuffer()) return;
+    } else if (!FinishConnect()) {
+      return;
+    }
+  }
+  if (writable && mDescriptor >= 0) {
+    if (mConnected || (mEvents & kSocketEventError)) {
+      mWantWrite = 0;
+      SendFromBuffer();
+    } else if (!FinishConnect()) {
+      return;
+    }
+  }
+  if (exceptional && mDescriptor >= 0 && !(mEvents & kSocketEventError)) {
+    ReportError(mConnected ? kSocketLostConnection : kSocketNameResolutionError);
+    return;
+  }
+  HandleEvents();
+}
+
+// A refused connection is both readable and writable; the pending socket
+// error decides, so that a failed attempt never announces a connection.
+bool TCPSocketPosix::FinishConnect() {
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (gSocketFunctions.getsockopt(mDescriptor, SOL_SOCKET, SO_ERROR, &error, &length) < 0) error = GetErrno();
+  if (error) {
+    SetError(error);
+    return false;
+  }
+  mConnected = 1;
+  mConnectedPending = 1;
+  return true;
+}
+
+void TCPSocketPosix::SendFromBuffer() {
+  uint32_t amount = 0;
+  const uint8_t* bytes = mSendBytes->PeekContiguous(&amount);
+  if (amount == 0) return;
+  bool cut = amount > kMaxSend;
+  uint32_t count = cut ? kMaxSend : amount;
+  // MSG_NOSIGNAL: a peer that went away is an error event, not a SIGPIPE that ends the process.
+  ssize_t sent = gSocketFunctions.send(mDescriptor, bytes, count, MSG_NOSIGNAL);
+  if (sent >= 0) {
+    mSendBytes->Consume(uint32_t(sent));
+    mWantWrite = uint32_t(sent) != count || cut;
+    mBytesSent += uint32_t(sent);
+    mProgressPending = 1;
+  } else if (IsWouldBlockErrno()) {
+    mWantWrite = 1;
+  } else {
+    SetError(GetErrno());
+  }
+}
+
+bool TCPSocketPosix::RecvToBuffer() {
+  ssize_t received = gSocketFunctions.recv(mDescriptor, ReceiveScratch(), size_t(mChunkSize), 0);
+  if (received > 0) {
+    mReceiveBytes->Append(ReceiveScratch(), uint32_t(received));
+    mDataPending = 1;
+    return true;
+  }
+  if (received == 0) {
+    ReportError(kSocketLostConnection);
+    return false;
+  }
+  if (IsWouldBlockErrno()) return true;
+  SetError(GetErrno());
+  return false;
+}
+
+void TCPSocketPosix::DoAccept() {
+  const SocketFunctionTable& f = gSocketFunctions;
+  int descriptor = f.accept(mDescriptor, nullptr, nullptr);
+  if (descriptor < 0) {
+    // Another accept took the connection first; the listener stays.
+    if (!IsWouldBlockErrno()) SetError(GetErrno());
+    return;
+  }
+  // A send on the new connection must not hold up the loop either.
+  int flags = f.fcntl(descriptor, F_GETFL, 0);
+  if (flags >= 0) f.fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+  f.fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+  if (mPool) {
+    const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+    if (mPool->mAvailable.size() == 0 || mPool->mAllowance == 0 || !hooks.nativeSocket) {
+      f.close(descriptor);
+      return;
+    }
+    RuntimeObject* object = mPool->mAvailable.peek_back();
+    TCPSocketPosix* pooled = dynamic_cast<TCPSocketPosix*>(hooks.nativeSocket(object));
+    if (!pooled) {
+      f.close(descriptor);
+      return;
+    }
+    mPool->mAvailable.pop_back();
+    mPool->mActive.Append(object);
+    pooled->mListener = this;
+    pooled->mDescriptor = descriptor;
+    pooled->mConnected = 1;
+    mPool->mAllowance -= 1;
+    mRefillPending = 1;
+    pooled->mConnectedPending = 1;
+    RuntimeLockObject(object);
+    pooled->HandleEvents();
+    pooled->UpdateWatch();
+    RuntimeUnlockObject(object);
+    return;
+  }
+  // Without a pool the listening socket becomes the connection.
+  f.close(mDescriptor);
+  mDescriptor = descriptor;
+  mConnected = 1;
+  mConnectedPending = 1;
+  mPassive = 0;
+}
+
+int32_t TCPSocketPosix::ReportError(int32_t code) {
+  TCPSocket::SetError(code);
+  if (code == 0) return 0;
+  mErrorPending = 1;
+  const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+  if (mOwner && hooks.setLastErrorCode) hooks.setLastErrorCode(mOwner, mLastError);
+  HandleEvents();
+  return 1;
+}
+
+int32_t TCPSocketPosix::SetError(int32_t code) { return ReportError(code ? MapSocketErrno(code) : 0); }
+
+void TCPSocketPosix::Reset(bool full) {
+  TCPSocket::Reset(full);
+  mPassive = 0;
+  mWantWrite = 0;
+  mDescriptor = -1;
+  if (full && mReceiveBytes) {
+    delete mReceiveBytes;
+    delete mSendBytes;
+    mReceiveBytes = new MemoryManager;
+    mSendBytes = new MemoryManager;
+  }
+}
+
+void TCPSocketPosix::Close(bool fromDestructor) {
+  const SocketFunctionTable& f = gSocketFunctions;
+  if (mLocalMode && mBoundPath && f.unlink && !mPath.IsEmpty()) f.unlink(mPath.CString());
+  mBoundPath = 0;
+  if (mDescriptor >= 0) {
+    f.close(mDescriptor);
+    mDescriptor = -1;
+    mPath = string();
+  }
+  if (fromDestructor) {
+    delete mReceiveBytes;
+    delete mSendBytes;
+    mReceiveBytes = mSendBytes = nullptr;
+  }
+  TCPSocket::Close(fromDestructor);
+}
+
+bool TCPSocketPosix::HasDataWaiting() {
+  if (mDescriptor < 0) return false;
+  int count = 0;
+  return gSocketFunctions.ioctl(mDescriptor, FIONREAD, &count) == 0 && count != 0;
+}
+
+void TCPSocketPosix::ClearReceiveBuffer() {
+  if (mReceiveBytes) mReceiveBytes->Clear();
+  TCPSocket::ClearReceiveBuffer();
+  UpdateWatch();
+}
+
+void TCPSocketPosix::ClearSendBuffer() {
+  if (mSendBytes) mSendBytes->Clear();
+  TCPSocket::ClearSendBuffer();
+  UpdateWatch();
+}
+
+int32_t TCPSocketPosix::LocalPort() {
+  struct sockaddr_in address = {};
+  socklen_t length = sizeof address;
+  if (mDescriptor < 0 ||
+      gSocketFunctions.getsockname(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), &length) < 0)
+    return -1;
+  return ntohs(address.sin_port);
+}
+
+void TCPSocketPosix::Write(const string& data) {
+  if (!mSendBytes) return;
+  mSendBytes->Append(data.CString(), uint32_t(data.Length()));
+  mWantWrite = 1;
+  UpdateWatch();
+}
+
+string TCPSocketPosix::Read(int32_t count) {
+  if (count <= 0 || !mReceiveBytes) return string();
+  uint32_t n = uint32_t(count) < mReceiveBytes->Amount() ? uint32_t(count) : mReceiveBytes->Amount();
+  string result = BytesToString(mReceiveBytes, n, true);
+  UpdateWatch();
+  return result;
+}
+
+string TCPSocketPosix::ReadAll() {
+  string result = BytesToString(mReceiveBytes, BytesAvailable(), true);
+  UpdateWatch();
+  return result;
+}
+
+string TCPSocketPosix::Lookahead() { return BytesToString(mReceiveBytes, BytesAvailable(), false); }
+
+string TCPSocketPosix::RemoteAddress() {
+  if (mDescriptor < 0) return string();
+  if (mLocalMode) return mPath;
+  struct sockaddr_in address = {};
+  socklen_t length = sizeof address;
+  if (gSocketFunctions.getpeername(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), &length) < 0) {
+    if (!(mEvents & kSocketEventError) && GetErrno() != ENOTCONN) SetError(GetErrno());
+    return string();
+  }
+  return string(gSocketFunctions.inet_ntoa(address.sin_addr));
+}
+
+int32_t TCPSocketPosix::WatchedDescriptor(bool* read, bool* write) {
+  *read = *write = false;
+  if (mDescriptor < 0) return -1;
+  bool bounded = mConnected && mReceiveBytes && mReceiveBytes->Amount() >= kReceiveBound;
+  *read = (mConnected || mPassive) && !bounded;
+  *write = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
+  return mDescriptor;
+}

@@ -1,0 +1,195 @@
+// The limits that keep a busy application sound: a peer that never stops
+// sending is held back, idle connections cost little memory, descriptors above
+// 1023 are polled like any other, and a waiting loop wakes for a socket at once.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <memory>
+
+#include "SocketTestSupport.h"
+#include "runtime/loop/MainLoop.h"
+#include "sockets/SocketWatch.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own allocator keeps the heap; it answers how much is in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace tcp_socket_limits_test {
+
+using namespace socket_test_support;
+
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// Sends without end; prints its port.
+constexpr const char* kFloodServer = R"(
+import socket
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); print(s.getsockname()[1])
+c, _ = s.accept(); block = b'x' * (1 << 20)
+while True:
+    c.sendall(block)
+)";
+
+// Echoes any number of connections from one thread; prints its port.
+constexpr const char* kManyEchoServer = R"(
+import resource, selectors, socket
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('127.0.0.1', 0)); s.listen(4096); s.setblocking(False); print(s.getsockname()[1])
+sel = selectors.DefaultSelector(); sel.register(s, selectors.EVENT_READ)
+while True:
+    for key, _ in sel.select():
+        if key.fileobj is s:
+            c, _ = s.accept(); c.setblocking(False); sel.register(c, selectors.EVENT_READ)
+        else:
+            try:
+                d = key.fileobj.recv(65536)
+            except BlockingIOError:
+                continue
+            if d:
+                key.fileobj.sendall(d)
+            else:
+                sel.unregister(key.fileobj); key.fileobj.close()
+)";
+
+TEST(TCPSocketLimits, PeerThatNeverStopsSendingIsHeldBackUntilTheApplicationReads) {
+  PythonPeer flood(kFloodServer);
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> socket(NewTCPSocketPosix(nullptr, &delegate));
+  socket->Connect("127.0.0.1", flood.Port());
+  const uint32_t bound = TCPSocketPosix::kReceiveBound + uint32_t(socket->mChunkSize);
+  ASSERT_TRUE(PollUntil([&] { return uint32_t(socket->BytesAvailable()) >= TCPSocketPosix::kReceiveBound; }, 20000));
+  size_t heapHeld = HeapInUse();
+  for (int i = 0; i < 300; ++i) {
+    PollSockets(false);
+    usleep(1000);
+  }
+  EXPECT_LE(uint32_t(socket->BytesAvailable()), bound);
+  EXPECT_LT(HeapInUse(), heapHeld + 2 * 1024 * 1024);
+  bool read = false, write = false;
+  socket->WatchedDescriptor(&read, &write);
+  EXPECT_FALSE(read);  // the loop is not woken for bytes it will not read
+  // Reading makes room, and the socket reads again.
+  int32_t before = socket->BytesAvailable();
+  EXPECT_EQ(socket->ReadAll().Length(), before);
+  ASSERT_TRUE(PollUntil([&] { return socket->BytesAvailable() > 0; }));
+  EXPECT_FALSE(delegate.Saw("E102"));
+}
+
+// Many connections to one echo peer, with the descriptor limit raised.
+class ManyConnectionsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    struct rlimit limit;
+    getrlimit(RLIMIT_NOFILE, &limit);
+    savedLimit = limit;
+    if (limit.rlim_max < 4096) limit.rlim_max = 4096;
+    limit.rlim_cur = limit.rlim_max;
+    raised = setrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= 2400;
+    echo = new PythonPeer(kManyEchoServer);
+  }
+  static void TearDownTestSuite() {
+    delete echo;
+    echo = nullptr;
+    setrlimit(RLIMIT_NOFILE, &savedLimit);
+  }
+
+  struct Connection {
+    RecordingDelegate delegate;
+    std::unique_ptr<TCPSocketPosix> socket;
+  };
+
+  // Opens connections up to the count; each says a few bytes and gets them back.
+  void OpenAndExchange(std::vector<std::unique_ptr<Connection>>& all, size_t count) {
+    size_t first = all.size();
+    while (all.size() < count) {
+      all.emplace_back(new Connection);
+      all.back()->socket.reset(NewTCPSocketPosix(nullptr, &all.back()->delegate));
+      all.back()->socket->Connect("127.0.0.1", echo->Port());
+    }
+    ASSERT_TRUE(PollUntil([&] {
+      for (size_t i = first; i < all.size(); ++i)
+        if (!all[i]->delegate.Saw("C")) return false;
+      return true;
+    }, 60000));
+    for (size_t i = first; i < all.size(); ++i) all[i]->socket->Write(string("hello"));
+    ASSERT_TRUE(PollUntil([&] {
+      for (size_t i = first; i < all.size(); ++i)
+        if (all[i]->socket->BytesAvailable() < 5) return false;
+      return true;
+    }, 60000));
+    for (size_t i = first; i < all.size(); ++i) {
+      EXPECT_EQ(Text(all[i]->socket->ReadAll()), "hello");
+      EXPECT_FALSE(all[i]->delegate.Saw("E102"));
+    }
+  }
+
+  static struct rlimit savedLimit;
+  static bool raised;
+  static PythonPeer* echo;
+};
+struct rlimit ManyConnectionsTest::savedLimit;
+bool ManyConnectionsTest::raised = false;
+PythonPeer* ManyConnectionsTest::echo = nullptr;
+
+TEST_F(ManyConnectionsTest, ConnectionsAboveDescriptor1023ExchangeThroughThePollPass) {
+  if (!raised) GTEST_SKIP() << "the descriptor limit cannot be raised here";
+  std::vector<std::unique_ptr<Connection>> all;
+  OpenAndExchange(all, 1100);
+  int highest = 0;
+  for (auto& c : all) highest = std::max(highest, c->socket->Handle());
+  EXPECT_GT(highest, 1023);
+}
+
+TEST_F(ManyConnectionsTest, AThousandUsedConnectionsCostAFewKilobytesEach) {
+  if (!raised) GTEST_SKIP() << "the descriptor limit cannot be raised here";
+  std::vector<std::unique_ptr<Connection>> all;
+  OpenAndExchange(all, 10);
+  size_t heapOfTen = HeapInUse();
+  OpenAndExchange(all, 1000);
+  size_t perConnection = (HeapInUse() - heapOfTen) / 990;
+  EXPECT_LT(perConnection, 8u * 1024) << perConnection << " bytes per connection";
+}
+
+// A request to an application whose loop waits inside GTK is answered at
+// once: the socket's descriptor wakes the loop, no polling task needed.
+TEST(SocketWaking, RequestToAnIdleLoopIsAnsweredWithoutWaitingForThePollingTask) {
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> server(NewTCPSocketPosix(nullptr, &delegate));
+  delegate.onData = [](TCPSocket* s) { s->Write(s->ReadAll()); };
+  server->Listen(0);
+  PythonPeer client(R"(
+import socket, sys, time
+c = socket.create_connection(('127.0.0.1', int(sys.argv[1]))); print('ready')
+time.sleep(0.3); worst = 0
+for i in range(5):
+    t = time.monotonic(); c.sendall(b'ping'); got = b''
+    while len(got) < 4: got += c.recv(4)
+    worst = max(worst, time.monotonic() - t); time.sleep(0.1)
+print(int(worst * 1000))
+)", {std::to_string(server->LocalPort())});
+  ASSERT_EQ(client.FirstLine(), "ready");
+  // The peer's output wakes the loop too, so that the test sees its answer.
+  std::string answer;
+  auto end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  uint32_t wakes = SocketWatchWakeCount();
+  while (answer.empty() && g_get_monotonic_time() < end) {
+    DoOneEvent(true);
+    answer = client.ReadLine(0);
+  }
+  ASSERT_FALSE(answer.empty());
+  EXPECT_LT(atoi(answer.c_str()), 500) << "the worst round trip took " << answer << " ms";
+  EXPECT_GT(SocketWatchWakeCount(), wakes);
+}
+
+}  // namespace tcp_socket_limits_test

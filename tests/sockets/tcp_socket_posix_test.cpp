@@ -1,0 +1,244 @@
+// Stream sockets against real peers on 127.0.0.1 and on Unix-domain paths:
+// connecting, echoing, refused and lost connections, ports in use, large
+// writes leaving in bounded sends, the listener that becomes the connection,
+// local-path mode and the buffer sizes asked of the system.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <memory>
+
+#include "SocketTestSupport.h"
+
+namespace tcp_socket_posix_test {
+
+using namespace socket_test_support;
+
+struct Client {
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> socket{NewTCPSocketPosix(nullptr, &delegate)};
+};
+
+TEST(TCPSocketPosix, ConnectsWritesAndReadsTheEchoBack) {
+  PythonPeer echo(kEchoServer);
+  ASSERT_GT(echo.Port(), 0);
+  Client c;
+  c.socket->Connect("127.0.0.1", echo.Port());
+  ASSERT_TRUE(PollUntil([&] { return c.delegate.Saw("C"); }));
+  EXPECT_EQ(Text(c.socket->RemoteAddress()), "127.0.0.1");
+  EXPECT_GT(c.socket->LocalPort(), 0);
+  c.socket->Write(string("ping"));
+  ASSERT_TRUE(PollUntil([&] { return c.socket->BytesAvailable() == 4; }));
+  EXPECT_EQ(Text(c.socket->Lookahead()), "ping");
+  EXPECT_EQ(Text(c.socket->Read(2)), "pi");
+  EXPECT_EQ(Text(c.socket->Read(0)), "");
+  EXPECT_EQ(Text(c.socket->Read(-5)), "");
+  EXPECT_EQ(Text(c.socket->ReadAll()), "ng");
+  EXPECT_TRUE(c.delegate.Saw("D"));
+  EXPECT_FALSE(c.delegate.Saw("E102"));
+  // The accepted descriptor and the connecting one never block the loop.
+  EXPECT_TRUE(fcntl(c.socket->Handle(), F_GETFL) & O_NONBLOCK);
+}
+
+TEST(TCPSocketPosix, ClosedPortGivesNameResolutionErrorAndNeverConnected) {
+  Client c;
+  c.socket->Connect("127.0.0.1", ClosedPort());
+  ASSERT_TRUE(PollUntil([&] { return !c.delegate.events.empty(); }));
+  EXPECT_EQ(c.delegate.Joined(), "E103");
+  EXPECT_EQ(c.socket->mLastError, 103);
+  EXPECT_EQ(c.socket->Handle(), -1);  // closed after the error
+  EXPECT_EQ(SocketPollList().size(), 0u);
+}
+
+TEST(TCPSocketPosix, PeerThatClosesGivesLostConnectionWithItsBytesStillReadable) {
+  PythonPeer peer(kSayAndCloseServer, {"hello"});
+  Client c;
+  std::string readInError;
+  c.delegate.onError = [&](TCPSocket* s) { readInError = Text(s->ReadAll()); };
+  c.socket->Connect("127.0.0.1", peer.Port());
+  ASSERT_TRUE(PollUntil([&] { return c.delegate.Saw("E102"); }));
+  EXPECT_EQ(readInError, "hello");
+  EXPECT_EQ(c.delegate.events.front(), "C");
+  EXPECT_EQ(c.delegate.events.back(), "E102");
+}
+
+TEST(TCPSocketPosix, SecondListenerOnAUsedPortGivesAddressInUse) {
+  RecordingDelegate first, second;
+  std::unique_ptr<TCPSocketPosix> a(NewTCPSocketPosix(nullptr, &first));
+  a->Listen(0);
+  int port = a->LocalPort();
+  ASSERT_GT(port, 0);
+  std::unique_ptr<TCPSocketPosix> b(NewTCPSocketPosix(nullptr, &second));
+  b->Listen(port);
+  EXPECT_EQ(second.Joined(), "E105");
+  EXPECT_TRUE(first.events.empty());
+}
+
+// The send calls as they reach the system.
+std::vector<size_t> gSendCounts;
+ssize_t RecordingSend(int fd, const void* bytes, size_t count, int flags) {
+  gSendCounts.push_back(count);
+  return send(fd, bytes, count, flags);
+}
+
+TEST(TCPSocketPosix, LargeWriteLeavesInBoundedSendsWithProgressAndOneSendComplete) {
+  TableGuard guard;
+  gSendCounts.clear();
+  gSocketFunctions.send = RecordingSend;
+  PythonPeer sink(kSinkServer);
+  Client c;
+  c.socket->Connect("127.0.0.1", sink.Port());
+  ASSERT_TRUE(PollUntil([&] { return c.delegate.Saw("C"); }));
+  std::string bytes(200000, '\0');
+  uint32_t sum = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) sum += uint8_t(bytes[i] = char(i * 7 + i / 300));
+  c.socket->Write(string(bytes.data(), uint32_t(bytes.size()), 0));
+  ASSERT_TRUE(PollUntil([&] { return c.delegate.Saw("S"); }));
+  for (int i = 0; i < 20; ++i) PollSockets(false);  // no second send-complete follows
+  EXPECT_GE(gSendCounts.size(), 4u);
+  for (size_t n : gSendCounts) EXPECT_LE(n, 65536u);
+  EXPECT_EQ(c.delegate.progressTotal, 200000);
+  int completes = 0;
+  for (const std::string& e : c.delegate.events) completes += e == "S";
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(c.delegate.events.back(), "S");
+  c.socket->Close(false);
+  EXPECT_EQ(sink.ReadLine(5000), "200000 " + std::to_string(sum));
+}
+
+TEST(TCPSocketPosix, ListenerWithoutPoolBecomesTheConnection) {
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> server(NewTCPSocketPosix(nullptr, &delegate));
+  server->Listen(0);
+  int port = server->LocalPort();
+  PythonPeer client(R"(
+import socket, sys, time
+c = socket.create_connection(('127.0.0.1', int(sys.argv[1]))); print('ready')
+c.sendall(b'abc'); print(c.recv(10).decode())
+try:
+    socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=2); print('second accepted')
+except OSError:
+    print('second refused')
+time.sleep(30)
+)", {std::to_string(port)});
+  ASSERT_EQ(client.FirstLine(), "ready");
+  ASSERT_TRUE(PollUntil([&] { return server->BytesAvailable() == 3; }));
+  EXPECT_EQ(delegate.events.front(), "C");
+  EXPECT_EQ(server->mPassive, 0);
+  EXPECT_TRUE(fcntl(server->Handle(), F_GETFL) & O_NONBLOCK);
+  server->Write(server->ReadAll());
+  PollUntil([&] { return server->BytesLeftToSend() == 0; });
+  EXPECT_EQ(client.ReadLine(5000), "abc");
+  EXPECT_EQ(client.ReadLine(5000), "second refused");
+}
+
+// Local-path mode against a Python peer on a temporary path.
+class LocalModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vqsockXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    path = folder + "/s";
+  }
+  void TearDown() override {
+    unlink(path.c_str());
+    rmdir(folder.c_str());
+  }
+  static bool Exists(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+  }
+  std::string folder, path;
+};
+
+TEST_F(LocalModeTest, ClientExchangesBothWaysAndItsCloseLeavesTheServersFile) {
+  PythonPeer server(R"(
+import socket, sys
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print('ready')
+c, _ = s.accept(); c.sendall(b'from peer'); print(c.recv(100).decode())
+import time; time.sleep(30)
+)", {path});
+  ASSERT_EQ(server.FirstLine(), "ready");
+  Client c;
+  c.socket->SetLocalPath(string(path.c_str()));
+  c.socket->Connect(string(), 0);
+  ASSERT_TRUE(PollUntil([&] { return c.socket->BytesAvailable() == 9; }));
+  EXPECT_EQ(Text(c.socket->RemoteAddress()), path);
+  EXPECT_EQ(Text(c.socket->ReadAll()), "from peer");
+  c.socket->Write(string("from host"));
+  EXPECT_EQ(server.ReadLineWhilePolling(5000), "from host");
+  c.socket->Close(false);
+  EXPECT_TRUE(Exists(path));
+}
+
+TEST_F(LocalModeTest, ServerExchangesAndItsCloseRemovesItsFile) {
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> server(NewTCPSocketPosix(nullptr, &delegate));
+  server->SetLocalPath(string(path.c_str()));
+  server->Listen(0);
+  ASSERT_TRUE(Exists(path));
+  PythonPeer client(R"(
+import socket, sys
+c = socket.socket(socket.AF_UNIX); c.connect(sys.argv[1]); print('ready')
+c.sendall(b'question'); print(c.recv(100).decode())
+import time; time.sleep(30)
+)", {path});
+  ASSERT_EQ(client.FirstLine(), "ready");
+  ASSERT_TRUE(PollUntil([&] { return server->BytesAvailable() == 8; }));
+  server->Write(string("answer"));
+  EXPECT_EQ(client.ReadLineWhilePolling(5000), "answer");
+  server->Close(false);
+  EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(LocalModeTest, PathTooLongForTheAddressIsRefused) {
+  struct sockaddr_un address;
+  const size_t field = sizeof address.sun_path;
+  for (size_t length : {field - 1, field}) {
+    std::string longPath = folder + "/" + std::string(length - folder.size() - 1, 'p');
+    ASSERT_EQ(longPath.size(), length);
+    RecordingDelegate delegate;
+    std::unique_ptr<TCPSocketPosix> server(NewTCPSocketPosix(nullptr, &delegate));
+    server->SetLocalPath(string(longPath.c_str()));
+    server->Listen(0);
+    if (length < field) {
+      EXPECT_TRUE(delegate.events.empty()) << delegate.Joined();
+      EXPECT_TRUE(Exists(longPath));
+      server->Close(false);
+      EXPECT_FALSE(Exists(longPath));
+    } else {
+      EXPECT_EQ(delegate.Joined(), "E36");  // ENAMETOOLONG, as the system names it
+      EXPECT_FALSE(Exists(longPath));
+    }
+  }
+}
+
+// setsockopt that grants no buffer above 100,000 bytes, recording the sizes asked.
+std::vector<int> gBufferSizesAsked;
+int RefusingSetsockopt(int fd, int level, int name, const void* value, socklen_t length) {
+  if (level == SOL_SOCKET && (name == SO_SNDBUF || name == SO_RCVBUF)) {
+    int size = *static_cast<const int*>(value);
+    if (name == SO_SNDBUF) gBufferSizesAsked.push_back(size);
+    if (size > 100000) {
+      errno = ENOBUFS;
+      return -1;
+    }
+  }
+  return setsockopt(fd, level, name, value, length);
+}
+
+TEST(TCPSocketPosix, BufferSizesStepDownByQuartersUntilGranted) {
+  TableGuard guard;
+  gSocketFunctions.setsockopt = RefusingSetsockopt;
+  gBufferSizesAsked.clear();
+  PythonPeer echo(kEchoServer);
+  Client c;
+  c.socket->Connect("127.0.0.1", echo.Port());
+  EXPECT_EQ(gBufferSizesAsked, (std::vector<int>{1048576, 786432, 589824, 442368, 331776, 248832, 186624, 139968,
+                                                 104976, 78732}));
+  EXPECT_EQ(c.socket->mChunkSize, 78732);
+}
+
+}  // namespace tcp_socket_posix_test
