@@ -177,9 +177,14 @@ string FormatNumber(double x, const string& specifier) {
   uint32_t encoding = specifier.Length() == 0 ? uint32_t(kEncodingASCII) : specifier.Encoding();
   // The scan below reads bytes: a specifier in UTF-16 or UTF-32 is read as
   // UTF-8, and the text it gives goes back into the specifier's encoding.
-  if ((encoding & 0x100) && encoding != kEncodingUTF8) {
-    string text = FormatNumber(x, specifier.GetUTF8String());
-    return text.IsEmpty() ? text : ConvertEncoding(text, encoding);
+  // Bytes that do not convert stay as they are, read byte by byte.
+  auto isWide = [](uint32_t e) { return (e & 0x100) && e != kEncodingUTF8; };
+  if (isWide(encoding)) {
+    string utf8 = specifier.GetUTF8String();
+    if (!isWide(utf8.Encoding())) {
+      string text = FormatNumber(x, utf8);
+      return text.IsEmpty() ? text : ConvertEncoding(text, encoding);
+    }
   }
   int sign = std::isnan(x) || x == 0 ? 0 : x < 0 ? -1 : 1;
   string sectionText = SelectFormatSection(sign, specifier);

@@ -73,31 +73,31 @@ TEST_F(GraphicsClass, OriginOfPanesAndClipObjects) {
   for (RuntimeObject* g : {clipOfClip, clip, placed, ownerless}) RuntimeUnlockObject(g);
 }
 
+// A clip's width is cut by its x offset and the graphics' width, its height by
+// its y offset and the graphics' height.
 TEST_F(GraphicsClass, ClipSizeIsCutToItsGraphics) {
-  RuntimeObject* picture = newPicture(40, 40, 32);
-  RuntimeObject* g = pictureGraphicsGetter(picture, 0);
-  EXPECT_EQ(40, graphicsWidthGetter(g, 0));
-  RuntimeObject* clip = RuntimeGraphicsClip(g, 10, 10, 50, 50);
-  EXPECT_EQ(30, graphicsWidthGetter(clip, 0));
-  EXPECT_EQ(30, graphicsHeightGetter(clip, 0));
-  RuntimeObject* small = RuntimeGraphicsClip(g, 10, 10, 5, 6);
-  EXPECT_EQ(5, graphicsWidthGetter(small, 0));
-  EXPECT_EQ(6, graphicsHeightGetter(small, 0));
-  EXPECT_EQ(nullptr, RuntimeGraphicsHandleGetter(g, kHandleTypeHDC));
-  EXPECT_EQ(PictureDrawable(picture)->GetPixmap(), RuntimeGraphicsHandleGetter(g, kHandleTypeGdkDrawablePtr));
-  for (RuntimeObject* o : {small, clip, g, picture}) RuntimeUnlockObject(o);
-
-  // The width is cut by the x offset and the width, the height by the y offset
-  // and the height, on a graphics that is not square.
-  RuntimeObject* wide = newPicture(100, 60, 32);
-  RuntimeObject* wg = pictureGraphicsGetter(wide, 0);
-  RuntimeObject* low = RuntimeGraphicsClip(wg, 10, 30, 50, 50);
-  EXPECT_EQ(50, graphicsWidthGetter(low, 0));
-  EXPECT_EQ(30, graphicsHeightGetter(low, 0));
-  RuntimeObject* right = RuntimeGraphicsClip(wg, 70, 5, 50, 50);
-  EXPECT_EQ(30, graphicsWidthGetter(right, 0));
-  EXPECT_EQ(50, graphicsHeightGetter(right, 0));
-  for (RuntimeObject* o : {right, low, wg, wide}) RuntimeUnlockObject(o);
+  const struct {
+    int32_t width, height;  // of the picture
+    int32_t x, y, w, h;     // the clip
+    int32_t clipWidth, clipHeight;
+  } cases[] = {
+      {40, 40, 10, 10, 50, 50, 30, 30},
+      {40, 40, 10, 10, 5, 6, 5, 6},
+      {100, 60, 10, 30, 50, 50, 50, 30},
+      {100, 60, 70, 5, 50, 50, 30, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " clipped at " << c.x << ", " << c.y);
+    RuntimeObject* picture = newPicture(c.width, c.height, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    EXPECT_EQ(c.width, graphicsWidthGetter(g, 0));
+    RuntimeObject* clip = RuntimeGraphicsClip(g, c.x, c.y, c.w, c.h);
+    EXPECT_EQ(c.clipWidth, graphicsWidthGetter(clip, 0));
+    EXPECT_EQ(c.clipHeight, graphicsHeightGetter(clip, 0));
+    EXPECT_EQ(nullptr, RuntimeGraphicsHandleGetter(g, kHandleTypeHDC));
+    EXPECT_EQ(PictureDrawable(picture)->GetPixmap(), RuntimeGraphicsHandleGetter(g, kHandleTypeGdkDrawablePtr));
+    for (RuntimeObject* o : {clip, g, picture}) RuntimeUnlockObject(o);
+  }
 }
 
 // A nil Graphics draws and measures nothing and never crashes; asking it for a
