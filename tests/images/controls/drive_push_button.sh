@@ -32,7 +32,10 @@ await "Action C #3"
 # Pressed on C, released outside it: nothing.
 xdotool mousemove --window "$window" 60 35 mousedown 1
 xdotool mousemove --window "$window" 380 230 mouseup 1
-click 30 75
+# M's MouseDown answers True: released elsewhere, it gets MouseUp there, at button coordinates.
+xdotool mousemove --window "$window" 30 75 mousedown 1
+await "MouseDown M"
+xdotool mousemove --window "$window" 60 85 mouseup 1
 await "MouseUp M"
 keys Return
 await "Action D1"

@@ -44,13 +44,15 @@ extern "C" void ReceiverTestPerformAction(RuntimeObject* self) { Told("action ",
 extern "C" void ReceiverTestDataChanged(RuntimeObject* self) { Told("data ", self); }
 extern "C" void ReceiverTestFreed(RuntimeObject* self) { gLog.push_back("freed " + std::to_string(IdOf(self))); }
 
-// A class implementing the interface with one method of the given name, or
-// (without interface) a plain class with a method of the same name.
-ObjectDefinition* ReceiverClass(ObjectDefinition& d, const char* name, const char* method, void (*code)(RuntimeObject*),
+// One method of that name (a static table: the definition keeps pointing at it).
+#define RECEIVER_METHOD(name, code) \
+  {name, nullptr, nullptr, 0, {reinterpret_cast<void*>(&code), #code, 0, {}}, {}, kExtendsNone, 0, 0}
+
+// A class implementing the interface with its one method, or (without
+// interface) a plain class with a method of the same name.
+ObjectDefinition* ReceiverClass(ObjectDefinition& d, const char* name, MethodDescriptor* methods,
                                 ObjectDefinition* (*const* interfaces)(), int32_t interfaceCount) {
   if (!d.className.IsEmpty()) return &d;
-  auto* methods = new MethodDescriptor[1]{
-      {method, nullptr, nullptr, 0, {reinterpret_cast<void*>(code), method, 0, {}}, {}, kExtendsNone, 0, 0}};
   ClassDescription c = {};
   c.className = name;
   c.objectSize = int32_t(sizeof(ReceiverObject));
@@ -75,21 +77,22 @@ RuntimeObject* NewReceiver(ObjectDefinition* d, int32_t id) {
 
 RuntimeObject* NewActionReceiver(int32_t id) {
   static ObjectDefinition d;
-  return NewReceiver(ReceiverClass(d, "TestActionReceiver", "PerformAction", ReceiverTestPerformAction,
-                                   kActionReceiver, 1),
-                     id);
+  static MethodDescriptor methods[] = {RECEIVER_METHOD("PerformAction", ReceiverTestPerformAction)};
+  return NewReceiver(ReceiverClass(d, "TestActionReceiver", methods, kActionReceiver, 1), id);
 }
 
 // Declares dataChanged; the notification asks for "DataChanged".
 RuntimeObject* NewDataReceiver(int32_t id) {
   static ObjectDefinition d;
-  return NewReceiver(ReceiverClass(d, "TestDataReceiver", "dataChanged", ReceiverTestDataChanged, kDataReceiver, 1), id);
+  static MethodDescriptor methods[] = {RECEIVER_METHOD("dataChanged", ReceiverTestDataChanged)};
+  return NewReceiver(ReceiverClass(d, "TestDataReceiver", methods, kDataReceiver, 1), id);
 }
 
 // Has a PerformAction method but does not implement the interface.
 RuntimeObject* NewForeignReceiver(int32_t id) {
   static ObjectDefinition d;
-  return NewReceiver(ReceiverClass(d, "TestForeignReceiver", "PerformAction", ReceiverTestPerformAction, nullptr, 0), id);
+  static MethodDescriptor methods[] = {RECEIVER_METHOD("PerformAction", ReceiverTestPerformAction)};
+  return NewReceiver(ReceiverClass(d, "TestForeignReceiver", methods, nullptr, 0), id);
 }
 
 class NotificationReceivers : public ::testing::Test {

@@ -3,6 +3,7 @@
 // Push on a disabled button, the caption's mnemonic, the style on the label,
 // delegates that close the window from inside a callback, and the button drawn
 // into a picture with its caption centred.
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -136,15 +137,16 @@ TEST_F(PushButtonPane, CaptionMnemonicAndStyleReachTheLabel) {
   button->SetTextStyle(Style("Serif", 14, true));
   GtkLabel* label = GTK_LABEL(gtk_bin_get_child(GTK_BIN(button->GetWidget())));
   EXPECT_STREQ(gtk_label_get_text(label), "&Save As");
-  EXPECT_EQ(gtk_label_get_mnemonic_keyval(label), guint(GDK_a));
+  EXPECT_EQ(gtk_label_get_mnemonic_keyval(label), guint(GDK_KEY_a));
   EXPECT_STREQ(button->Caption().CString(), "&&Save &As");
-  PangoFontDescription* font = gtk_widget_get_style(GTK_WIDGET(label))->font_desc;
-  EXPECT_EQ(pango_font_description_get_weight(font), PANGO_WEIGHT_BOLD);
+  // The label's own font, as the style gave it.
+  auto weight = [label] { return pango_font_description_get_weight(gtk_widget_get_modifier_style(GTK_WIDGET(label))->font_desc); };
+  EXPECT_EQ(weight(), PANGO_WEIGHT_BOLD);
   // A caption set later keeps the style.
   button->SetCaption(string("&Go"));
   EXPECT_STREQ(gtk_label_get_text(label), "Go");
-  EXPECT_EQ(gtk_label_get_mnemonic_keyval(label), guint(GDK_g));
-  EXPECT_EQ(pango_font_description_get_weight(gtk_widget_get_style(GTK_WIDGET(label))->font_desc), PANGO_WEIGHT_BOLD);
+  EXPECT_EQ(gtk_label_get_mnemonic_keyval(label), guint(GDK_KEY_g));
+  EXPECT_EQ(weight(), PANGO_WEIGHT_BOLD);
 }
 
 // The delegate closes the window from inside each kind of callback: the pane
