@@ -57,7 +57,5 @@ ObjectDefinition* GetPushButtonDefinition() {
   return DefineBuiltinClass(definition, description);
 }
 
-const EventDescriptor& PushButtonEventDescriptor(PushButtonEvent event) {
-  GetPushButtonDefinition();
-  return gPushButtonEvents[event];
-}
+// A router exists only for an object of the class, so the hooks are written by then.
+const EventDescriptor& PushButtonEventDescriptor(PushButtonEvent event) { return gPushButtonEvents[event]; }

@@ -52,7 +52,7 @@ enum PushButtonEvent : int32_t {
 };
 
 ObjectDefinition* GetPushButtonDefinition();
-// The event's descriptor, whose hook the router fires (the class is built on first use).
+// The event's descriptor, whose hook the router fires; its hook is set once the class is built.
 const EventDescriptor& PushButtonEventDescriptor(PushButtonEvent event);
 
 extern "C" {
