@@ -25,8 +25,15 @@
 
 // Classes that only the test builds of the program define, registered last.
 void RegisterTestClasses() __attribute__((weak));
+// Classes of the libraries above this one, registered when the program has them.
+ObjectDefinition* GetPushButtonDefinition() __attribute__((weak));
 
 namespace {
+
+template <ObjectDefinition* (*Getter)()>
+void RegisterIfPresent() {
+  if (Getter) RegisterIntrinsicClass(Getter());
+}
 
 void RegisterTestClassesIfPresent() {
   if (RegisterTestClasses) RegisterTestClasses();
@@ -61,6 +68,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerActionDefinition>,
+    RegisterIfPresent<GetPushButtonDefinition>,
     RegisterIntrinsicClassOf<GetMovieDefinition>,
     RegisterIntrinsicClassOf<GetSoundDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,

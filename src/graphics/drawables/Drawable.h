@@ -62,6 +62,8 @@ class Drawable : public purgableObject {
   virtual int32_t VerticalResolution() { return mVerticalResolution; }
   virtual void SetHorizontalResolution(int32_t dpi) { mHorizontalResolution = dpi; }
   virtual void SetVerticalResolution(int32_t dpi) { mVerticalResolution = dpi; }
+  // A value that changes when the image's pixels are replaced; 0 for a plain drawable.
+  virtual int32_t GetStamp() { return 0; }
 
   void Retain() { ++mRefCount; }
   // The last reference tells WillDelete and deletes the drawable.

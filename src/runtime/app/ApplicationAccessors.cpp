@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "runtime/app/ApplicationObject.h"
+#include "runtime/app/CurrentEvent.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/image/VersionResource.h"
@@ -99,7 +100,7 @@ RuntimeObject* AppFolderItemGetter(RuntimeObject*, int32_t) {
 
 int32_t AppGetCurrentEventTime(RuntimeObject* app, int32_t) {
   if (!Present(app, "self")) return 0;
-  return TicksFromEventTime(gtk_get_current_event_time());
+  return GetCurrentEventTicks();
 }
 
 // The running language thread sleeps; the others run meanwhile.

@@ -148,16 +148,30 @@ extern "C" int32_t RuntimeUBound2Param(RuntimeArray* array, int32_t dimension) {
   return UBoundThroughTable(array, dimension, -1);
 }
 
-extern "C" int32_t RuntimeDirectReadIntArray(RuntimeArray* array, int32_t index) {
+namespace {
+
+// An element read through the array's get slot (strings with one more reference).
+template <typename T>
+__attribute__((noinline)) T DirectRead(RuntimeArray* array, int32_t index) {
   if (!array) {
     RaiseNilObjectException();
-    return 0;
+    return T();
   }
   if (!array->ops || !array->ops->get) {
     ReportFailedAssertion(kSource, kGetLine, "fp");
-    return 0;
+    return T();
   }
-  return reinterpret_cast<int32_t (*)(RuntimeArray*, int32_t)>(array->ops->get)(array, index);
+  return reinterpret_cast<T (*)(RuntimeArray*, int32_t)>(array->ops->get)(array, index);
+}
+
+}  // namespace
+
+extern "C" int32_t RuntimeDirectReadIntArray(RuntimeArray* array, int32_t index) {
+  return DirectRead<int32_t>(array, index);
+}
+
+extern "C" stringStorage* RuntimeDirectReadStringArray(RuntimeArray* array, int32_t index) {
+  return DirectRead<stringStorage*>(array, index);
 }
 
 extern "C" RuntimeArray* RuntimeLockArray(RuntimeArray* array) {
@@ -198,6 +212,10 @@ void* ArrayGetPointer(RuntimeArray* array, int32_t index) {
 
 void ArrayInsertPointer(RuntimeArray* array, int32_t index, void* value) {
   reinterpret_cast<void (*)(RuntimeArray*, int32_t, void*)>(array->ops->insert)(array, index, value);
+}
+
+void ArrayAppendElement(RuntimeArray* array, void* value) {
+  if (array) ArrayInsertPointer(array, ArrayUBound(array, 1) + 1, value);
 }
 
 void ArrayRedim(RuntimeArray* array, int32_t upperBound) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/strings/StringStorage.h"
+
 struct RuntimeArrayOps;
 struct RuntimeClass;
 
@@ -88,6 +90,8 @@ int32_t RuntimeUBound2Param(RuntimeArray* array, int32_t dimension);
 // slot (bounds tested: OutOfBoundsException and 0 outside; NilObjectException
 // and 0 for nil).
 int32_t RuntimeDirectReadIntArray(RuntimeArray* array, int32_t index);
+// The same for a String array: the element with one reference added.
+stringStorage* RuntimeDirectReadStringArray(RuntimeArray* array, int32_t index);
 RuntimeArray* RuntimeLockArray(RuntimeArray* array);
 void RuntimeUnlockArray(RuntimeArray* array);
 void RuntimeLockUnlockArrays(RuntimeArray* newArray, RuntimeArray* oldArray);
@@ -123,3 +127,5 @@ void ArrayReleaseStorage(RuntimeArray* array);
 void* ArrayGetPointer(RuntimeArray* array, int32_t index);  // with one more reference
 void ArrayInsertPointer(RuntimeArray* array, int32_t index, void* value);
 void ArrayRedim(RuntimeArray* array, int32_t upperBound);
+// Inserts the value after the last element of a one-dimensional array.
+void ArrayAppendElement(RuntimeArray* array, void* value);

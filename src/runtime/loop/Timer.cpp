@@ -7,8 +7,8 @@
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/ExceptionTrampoline.h"
+#include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
-#include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/GenericAccessors.h"
 
@@ -98,7 +98,7 @@ ObjectDefinition* GetTimerDefinition() {
       {kDescriptorConsole, "__vqf_mImp", integer, nullptr, nullptr, nullptr, nullptr, 0, 0},
   };
   static ParameterRecord receiverParameter[] = {
-      {"receiver", ClassTypeNamed("actionNotificationReceiver"), 0, 0, 0, 0}};
+      {"receiver", GetActionNotificationReceiverDefinition(), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       {"Reset", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeTimerReset), {}, kExtendsNone, kDescriptorConsole, 0},
       {"addActionNotificationReceiver", nullptr, receiverParameter, 1,
@@ -122,6 +122,8 @@ ObjectDefinition* GetTimerDefinition() {
   description.eventCount = CountOf(gEvents);
   description.constants = constants;
   description.constantCount = CountOf(constants);
+  static ObjectDefinition* (*const interfaces[])() = {GetActionSourceDefinition};
+  SetMemberTable(description, interfaces, CountOf(interfaces));
   return DefineBuiltinClass(definition, description);
 }
 
@@ -137,11 +139,7 @@ void RuntimeTimerConstructor(RuntimeObject* timer) {
 void RuntimeTimerDestructor(RuntimeObject* timer) {
   TimerObject* t = AsTimer(timer);
   RemoveTimeout(t);
-  while (TimerReceiver* node = t->receivers) {
-    t->receivers = node->next;
-    RuntimeUnlockObject(node->receiver);
-    delete node;
-  }
+  ClearNotificationReceivers(&t->receivers);
 }
 
 // Only records the reset: the running period is not restarted.
@@ -170,22 +168,11 @@ void timerPeriodSetter(RuntimeObject* timer, int32_t, int32_t value) {
 }
 
 void TimerAddActionNotificationReceiver(RuntimeObject* timer, RuntimeObject* receiver) {
-  if (!timer || !receiver) return;
-  RuntimeLockObject(receiver);
-  AsTimer(timer)->receivers = new TimerReceiver{AsTimer(timer)->receivers, receiver};
+  if (timer) AddNotificationReceiver(&AsTimer(timer)->receivers, receiver);
 }
 
 void TimerRemoveActionNotificationReceiver(RuntimeObject* timer, RuntimeObject* receiver) {
-  if (!timer) return;
-  for (TimerReceiver** link = &AsTimer(timer)->receivers; *link; link = &(*link)->next) {
-    if ((*link)->receiver == receiver) {
-      TimerReceiver* node = *link;
-      *link = node->next;
-      RuntimeUnlockObject(node->receiver);
-      delete node;
-      return;
-    }
-  }
+  if (timer) RemoveNotificationReceiver(&AsTimer(timer)->receivers, receiver);
 }
 
 void FireTimerAction(RuntimeObject* timer) {
@@ -194,9 +181,7 @@ void FireTimerAction(RuntimeObject* timer) {
     return;
   }
   RuntimeLockObject(timer);
-  if (NotifyPerformAction)
-    for (TimerReceiver* node = AsTimer(timer)->receivers; node; node = node->next)
-      NotifyPerformAction(node->receiver, timer);
+  NotifyPerformAction(AsTimer(timer)->receivers);
   if (auto action = reinterpret_cast<void (*)(RuntimeObject*)>(GetEventHandler(timer, gEvents[0].hook)))
     action(timer);
   RuntimeUnlockObject(timer);

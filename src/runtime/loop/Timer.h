@@ -4,14 +4,10 @@
 
 #include <cstdint>
 
+#include "runtime/binding/NotificationReceivers.h"
 #include "runtime/objects/RuntimeObject.h"
 
 class ObjectDefinition;
-
-struct TimerReceiver {
-  TimerReceiver* next;
-  RuntimeObject* receiver;  // locked
-};
 
 struct TimerObject {
   RuntimeObject header;
@@ -19,7 +15,7 @@ struct TimerObject {
   int32_t period;   // milliseconds, at least 1
   int32_t enabled;  // 0 or 1
   uint32_t source;  // the GLib timeout; 0 when none
-  TimerReceiver* receivers;
+  NotificationReceiverNode* receivers;  // the action receivers, told before Action
 };
 
 enum : int32_t { kTimerModeOff = 0, kTimerModeSingle = 1, kTimerModeMultiple = 2 };
@@ -28,9 +24,6 @@ enum : int32_t { kTimerModeOff = 0, kTimerModeSingle = 1, kTimerModeMultiple = 2
 constexpr int32_t kTimerInstanceSize = 64;
 
 ObjectDefinition* GetTimerDefinition();
-
-// Told before the Action event; the actions layer supplies it.
-void NotifyPerformAction(RuntimeObject* receiver, RuntimeObject* source) __attribute__((weak));
 
 extern "C" {
 void RuntimeTimerConstructor(RuntimeObject* timer);

@@ -16,6 +16,7 @@ ObjectDefinition* DefineBuiltinClass(ObjectDefinition& d, const ClassDescription
   if (c.eventCount > 0) ConvertEventDescriptors(&d, c.events, c.eventCount);
   ConvertClassFunctionDescriptors(&d, c.classFunctions, c.classFunctionCount);
   ConvertConstantDescriptors(&d, c.constants, c.constantCount);
+  for (int32_t i = 0; i < c.interfaceCount; ++i) ObjectDefinition::AddInterface(&d, c.interfaces[i]());
   d.className = string(c.className);
   return &d;
 }

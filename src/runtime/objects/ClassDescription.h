@@ -30,6 +30,9 @@ struct ClassDescription : BuiltinDefinitionParts {
   int32_t classFunctionCount;
   const ConstantDescriptor* constants;
   int32_t constantCount;
+  // The getters of the interfaces the class implements, added in this order.
+  ObjectDefinition* (*const* interfaces)();
+  int32_t interfaceCount;
 };
 
 // Builds the definition from the description unless it is complete already
@@ -40,7 +43,8 @@ struct ClassDescription : BuiltinDefinitionParts {
 ObjectDefinition* DefineBuiltinClass(ObjectDefinition& definition, const ClassDescription& description);
 
 // The member tables of a description taken from static arrays, each count from
-// its array's size; the kind of each table comes from its element type:
+// its array's size; the kind of each table comes from its element type (an
+// array of definition getters lists the implemented interfaces):
 //
 //   SetMemberTables(description, properties, methods, gEvents, constants);
 inline void SetMemberTable(ClassDescription& d, PropertyDescriptor* table, int32_t count) {
@@ -62,6 +66,10 @@ inline void SetMemberTable(ClassDescription& d, const ClassFunctionDescriptor* t
 inline void SetMemberTable(ClassDescription& d, const ConstantDescriptor* table, int32_t count) {
   d.constants = table;
   d.constantCount = count;
+}
+inline void SetMemberTable(ClassDescription& d, ObjectDefinition* (*const* table)(), int32_t count) {
+  d.interfaces = table;
+  d.interfaceCount = count;
 }
 template <typename... Tables>
 void SetMemberTables(ClassDescription& d, Tables&... tables) {

@@ -2,6 +2,7 @@
 // Each subsystem puts its getter or group registration at its place in the
 // order; a subsystem that is not part of the program yet has no step.
 #include "runtime/app/ApplicationObject.h"
+#include "runtime/binding/BindingInterfaces.h"
 #include "runtime/collections/Collection.h"
 #include "runtime/collections/Dictionary.h"
 #include "runtime/console/ConsoleApplication.h"
@@ -82,6 +83,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetCollectionElementDefinition>,
     RegisterIntrinsicClassOf<GetCollectionDefinition>,
     RegisterIntrinsicClassOf<GetDateDefinition>,
+    RegisterBindingClasses,
     RegisterIntrinsicClassOf<GetMemoryBlockDefinition>,
     RegisterIntrinsicClassOf<GetVariantDefinition>,
     RegisterIntrinsicClassOf<GetDictionaryDefinition>,

@@ -62,3 +62,5 @@ string OctToString(const void* value, int32_t kind) { return DigitsOf(value, kin
 int32_t HexVal(const char* characters, long count, bool* error) { return ReadDigits(characters, count, error, 16); }
 int32_t OctVal(const char* characters, long count, bool* error) { return ReadDigits(characters, count, error, 8); }
 int32_t BinVal(const char* characters, long count, bool* error) { return ReadDigits(characters, count, error, 2); }
+
+extern "C" stringStorage* RuntimeHex(int32_t value) { return HexToString(value).ExtractStringStorage(); }

@@ -36,3 +36,8 @@ inline int HexDigitValue(unsigned char c) {
 }
 
 extern const char kUpperHexDigits[17];
+
+extern "C" {
+// The upper-case hexadecimal digits of the 32-bit value, as a new string.
+stringStorage* RuntimeHex(int32_t value);
+}

@@ -1,21 +1,10 @@
-// Small shared services: whether an object is an instance of a built-in class,
-// the code with which an object's class implements an interface method (how the
-// runtime calls into language objects that implement its notification and
-// binding interfaces), and the plain-text clipboard shortcuts of text controls.
+// The plain-text clipboard shortcuts of text controls (and, for their callers,
+// the instance test and the interface-method lookup of the run time).
 #pragma once
 
 #include <cstdint>
 
-#include "runtime/objects/ObjectDefinition.h"
-
-// True when the object's class is the definition's class or a subclass, or
-// implements it when it is an interface; false for nil.
-bool ObjectIsInstanceOf(RuntimeObject* object, ObjectDefinition* definition);
-
-// The code of the method named (without case) of the interface as the object's
-// class implements it; nil when the class does not implement the interface or
-// has no such method.
-void* FindInterfaceMethod(RuntimeObject* object, ObjectDefinition* interfaceDefinition, const string& methodName);
+#include "runtime/binding/InterfaceMethods.h"
 
 // Whether the clipboard offers text.
 bool ClipboardHasText();

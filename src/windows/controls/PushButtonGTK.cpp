@@ -1,39 +1,40 @@
-// The push-button pane over a GtkButton.
+// The push-button pane over a GtkButton. Clicks take the windows' common road
+// (the shared press callback, the window's hit test, this pane's MouseDown and
+// the mouse tracking to MouseUp); keyboard activation comes from GTK's
+// "activate"; Return and Escape reach Press through the window.
 #include "windows/controls/PushButtonGTK.h"
 
 #include <pango/pango.h>
 
-namespace {
-
-// Calls the delegate with the pane locked, so a handler that closes the
-// window does not delete the button under the call.
-template <typename Call>
-void Notify(PushButtonGTK* pane, Call call) {
-  if (!pane->LockForCallback()) return;
-  call();
-  pane->UnlockAfterCallback();
-}
-
-}  // namespace
+#include "graphics/context/Graphics.h"
+#include "graphics/gtk/GraphicsGTK.h"
+#include "runtime/loop/MainLoop.h"
+#include "runtime/text/Mnemonics.h"
+#include "windows/LabelText.h"
+#include "windows/window/WindowEvents.h"
 
 PushButtonGTK::PushButtonGTK(PushButtonDelegate* delegate, const TextStyle& style, SubPane* parent,
                              int32_t panelIndex, const VQ::Rect& r, const string& caption)
-    : SubPane(parent, panelIndex, VQ::Point{r.top, r.left}, VQ::Point{r.bottom, r.right}, false),
-      mDelegate(delegate) {
-  string utf8 = caption.GetUTF8String();
-  GtkWidget* button = gtk_button_new_with_label(utf8.CString());
-  if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(button))) {
-    PangoFontDescription* font = style.MakePangoFontDescription();
-    gtk_widget_modify_font(label, font);
-    pango_font_description_free(font);
-  }
+    : PushButton(parent, panelIndex, VQ::Point{r.top, r.left}, VQ::Point{r.bottom, r.right}), mDelegate(delegate) {
+  GtkWidget* button = gtk_button_new_with_label("");
   // The default button stays marked while another button has the focus.
   GTK_WIDGET_UNSET_FLAGS(button, GTK_RECEIVES_DEFAULT);
-  g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), this);
-  g_signal_connect(button, "button-press-event", G_CALLBACK(OnPress), this);
-  g_signal_connect(button, "button-release-event", G_CALLBACK(OnRelease), this);
   SetWidget(button);
   AttachWidgetToWindow(true);
+  SetTextStyle(style);
+  SetCaption(caption);
+  // Connected last: the stored values above reach the widget without telling anyone.
+  g_signal_connect(button, "activate", G_CALLBACK(OnActivate), this);
+  g_signal_connect(button, "button-press-event", G_CALLBACK(PaneButtonPressed), this);
+  g_signal_connect(button, "button-release-event", G_CALLBACK(PaneButtonReleased), this);
+  g_signal_connect(button, "grab-focus", G_CALLBACK(PaneGrabbedFocus), this);
+}
+
+template <typename Call>
+bool PushButtonGTK::CallDelegate(Call call) {
+  if (!LockForCallback()) return false;
+  call();
+  return !UnlockAfterCallback();
 }
 
 void PushButtonGTK::SetDefault(bool isDefault) {
@@ -43,43 +44,97 @@ void PushButtonGTK::SetDefault(bool isDefault) {
   if (isDefault) {
     GTK_WIDGET_SET_FLAGS(button, GTK_CAN_DEFAULT);
     gtk_widget_grab_default(button);
-  } else if (gtk_widget_has_default(button)) {
-    GtkWidget* top = gtk_widget_get_toplevel(button);
-    if (GTK_IS_WINDOW(top)) gtk_window_set_default(GTK_WINDOW(top), nullptr);
+  } else {
+    // A window whose default this was shows none any more.
+    if (gtk_widget_has_default(button)) {
+      GtkWidget* top = gtk_widget_get_toplevel(button);
+      if (GTK_IS_WINDOW(top)) gtk_window_set_default(GTK_WINDOW(top), nullptr);
+    }
+    GTK_WIDGET_UNSET_FLAGS(button, GTK_CAN_DEFAULT);
   }
 }
 
-void PushButtonGTK::Press() {
-  if (GtkWidget* button = GetWidget()) gtk_button_clicked(GTK_BUTTON(button));
+void PushButtonGTK::Push() {
+  if (mDelegate) CallDelegate([this] { mDelegate->Action(this); });
+}
+
+void PushButtonGTK::SetCaption(const string& caption) {
+  if (GtkWidget* button = GetWidget())
+    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(button)))
+      if (GTK_IS_LABEL(label)) SetLabelTextWithMnemonic(GTK_LABEL(label), caption, &mTextStyle);
+  mCaption = caption;
+}
+
+void PushButtonGTK::SetTextStyle(const TextStyle& style) {
+  mTextStyle = style;
+  if (GtkWidget* button = GetWidget())
+    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(button))) SetWidgetFontFromStyle(label, mTextStyle);
+}
+
+SubPane* PushButtonGTK::AnswerIfMarked(bool marked) {
+  return marked && IsVisible() && IsPanelShown() && IsEnabled() ? this : nullptr;
+}
+
+SubPane* PushButtonGTK::GetDefaultButton() { return AnswerIfMarked(mIsDefault); }
+SubPane* PushButtonGTK::GetCancelButton() { return AnswerIfMarked(mIsCancel); }
+
+bool PushButtonGTK::MouseDown(int h, int v, int) {
+  if (!IsEnabled() || !mDelegate) return false;
+  bool answer = false;
+  int32_t x = h - Left(), y = v - Top();
+  if (!CallDelegate([&] { answer = mDelegate->MouseDown(this, x, y); })) return true;
+  mMouseDownAnswer = answer;
+  SetMouseTrackingPane(this);
+  return mMouseDownAnswer;
+}
+
+void PushButtonGTK::MouseUp(int h, int v) {
+  bool consumed = mMouseDownAnswer;
+  mMouseDownAnswer = false;
+  if (!mDelegate) return;
+  bool inside = h >= Left() && h < Bounds().right && v >= Top() && v < Bounds().bottom;
+  int32_t x = h - Left(), y = v - Top();
+  CallDelegate([&] {
+    if (consumed) mDelegate->MouseUp(this, x, y);
+    else if (inside) mDelegate->Action(this);
+  });
 }
 
 void PushButtonGTK::GotFocus() {
-  if (!mDelegate) return;
-  PushButtonGTK* self = this;
-  Notify(this, [self] { self->mDelegate->GotFocus(self); });
+  if (mDelegate && !IsClosing()) CallDelegate([this] { mDelegate->GotFocus(this); });
 }
 
 void PushButtonGTK::LostFocus() {
-  if (!mDelegate) return;
-  PushButtonGTK* self = this;
-  Notify(this, [self] { self->mDelegate->LostFocus(self); });
+  if (mDelegate && !IsClosing()) CallDelegate([this] { mDelegate->LostFocus(this); });
 }
 
-void PushButtonGTK::OnClicked(GtkButton*, gpointer data) {
+void PushButtonGTK::OnActivate(GtkButton*, gpointer data) {
   PushButtonGTK* pane = static_cast<PushButtonGTK*>(data);
-  if (pane->mDelegate) Notify(pane, [pane] { pane->mDelegate->Action(pane); });
+  if (pane->mDelegate) pane->CallDelegate([pane] { pane->mDelegate->Action(pane); });
 }
 
-gboolean PushButtonGTK::OnPress(GtkWidget*, GdkEventButton* event, gpointer data) {
-  PushButtonGTK* pane = static_cast<PushButtonGTK*>(data);
-  if (event->button == 1 && pane->mDelegate) Notify(pane, [pane] { pane->mDelegate->MouseDown(pane); });
-  return FALSE;
-}
-
-gboolean PushButtonGTK::OnRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
-  PushButtonGTK* pane = static_cast<PushButtonGTK*>(data);
-  if (event->button == 1 && pane->mDelegate) Notify(pane, [pane] { pane->mDelegate->MouseUp(pane); });
-  return FALSE;
+void PushButtonGTK::DrawAll(Graphics* g) {
+  GtkWidget* button = GetWidget();
+  GdkDrawable* drawable = g ? GraphicsGdkDrawable(g) : nullptr;
+  if (!button || !drawable) return;
+  GdkRectangle r = {Left() - g->OriginX(), Top() - g->OriginY(), Width(), Height()};
+  if (!button->window) gtk_widget_realize(button);
+  GtkStyle* style = gtk_widget_get_style(button);
+  GtkStateType state = GtkStateType(GTK_WIDGET_STATE(button));
+  gtk_paint_box(style, drawable, state, GTK_SHADOW_OUT, &r, button, mIsDefault ? "buttondefault" : "button", r.x, r.y,
+                r.width, r.height);
+  g->SetTextStyle(mTextStyle);
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+  if (label && GTK_IS_LABEL(label)) {
+    if (!label->window) gtk_widget_realize(label);
+    int textWidth = int(g->StringWidth(StripAmpersands(mCaption), false));
+    int dx = int((Width() - textWidth) * 0.5);
+    if (dx < 0) dx = 0;
+    int dy = (Height() - g->TextHeight()) / 2;
+    gtk_paint_layout(style, drawable, state, FALSE, &r, label, "label", r.x + dx, r.y + dy,
+                     gtk_label_get_layout(GTK_LABEL(label)));
+  }
+  SubPane::DrawAll(g);
 }
 
 PushButtonGTK* NewPushButtonGTK(PushButtonDelegate* delegate, const TextStyle& style, SubPane* parent,

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "files/items/FolderItemImp.h"
+#include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/ClassTypeStandIns.h"

@@ -39,8 +39,6 @@ enum MoviePlayerEvent : int32_t { kMoviePlayerPlayEvent, kMoviePlayerStopEvent, 
 ObjectDefinition* GetMovieDefinition();
 ObjectDefinition* GetMoviePlayerDefinition();
 ObjectDefinition* GetMoviePlayerActionDefinition();
-ObjectDefinition* GetActionNotificationReceiverDefinition();
-ObjectDefinition* GetBindingPartInterfaceDefinition();
 ObjectDefinition* GetOLEObjectDefinition();
 
 // The movie's file path: its item's absolute path, else its path text; empty for nil.

@@ -53,7 +53,9 @@ VQ_ENTRY int ImageMain(void) {
     printf("Timer property %d %s%s\n", i, VQ_TEXT(properties[i].name), properties[i].setter ? "" : " (no setter)");
   for (int i = 0; i < timer->eventCount; ++i) printf("Timer event %d %s\n", i, VQ_TEXT(timer->events[i].name));
 
-  struct Class* ticker = RuntimeNewClass(timer, timer->methodCount, 0, timer->eventCount + 1, timer->namedMethodCount,
+  /* Room for every table of the super, its implemented interface (actionSource) included. */
+  struct Class* ticker = RuntimeNewClass(timer, timer->methodCount, timer->interfaceCount, timer->eventCount + 1,
+                                         timer->namedMethodCount,
                                          timer->propertyCount);
   ticker->name = VQ_STR(kTicker);
   ticker->instanceSize = timer->instanceSize;

@@ -129,7 +129,8 @@ class DialogTest : public testing::Test {
       GtkWidget* w = pane->GetWidget();
       if (!gtk_widget_get_mapped(w) || w->allocation.width <= 1) return false;
       ShownButton b;
-      b.caption = gtk_button_get_label(GTK_BUTTON(w));
+      // The text the button's label shows (mnemonic marks removed).
+      b.caption = gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(w))));
       b.left = w->allocation.x - content->allocation.x;
       b.width = w->allocation.width;
       b.x = originX + w->allocation.x + w->allocation.width / 2;

@@ -1,0 +1,61 @@
+// The PushButton class definition: its tables, in the order that fixes event
+// indexes, property indexes and method order for compiled code.
+#include <algorithm>
+
+#include "controls/buttons/PushButtonObject.h"
+#include "runtime/binding/BindingInterfaces.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "windows/controls/ControlClasses.h"
+
+namespace {
+
+EventDescriptor gPushButtonEvents[kPushButtonEventCount] = {
+    {0, "Action", nullptr, nullptr, nullptr, 0},
+    {0, "MouseDown", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
+    {0, "MouseUp", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
+    {0, "GotFocus", nullptr, nullptr, nullptr, 0},
+    {0, "LostFocus", nullptr, nullptr, nullptr, 0},
+};
+
+#define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+
+}  // namespace
+
+ObjectDefinition* GetPushButtonDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* text = BuiltinType(kTypeString);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  static PropertyDescriptor properties[] = {
+      {0, "Caption", text, ACCESSOR(pushButtonTitleGetter), ACCESSOR(pushButtonTitleSetter), 0, 0},
+      {0, "Default", boolean, ACCESSOR(pushButtonDefaultGetter), ACCESSOR(pushButtonDefaultSetter), 0, 0},
+      {0, "Cancel", boolean, ACCESSOR(pushButtonCancelGetter), ACCESSOR(pushButtonCancelSetter), 0, 0},
+      {0, "TextFont", text, ACCESSOR(pushButtonTextFontGetter), ACCESSOR(pushButtonTextFontSetter), 0, 0},
+      {0, "TextSize", integer, ACCESSOR(pushButtonTextSizeGetter), ACCESSOR(pushButtonTextSizeSetter), 0, 0},
+      {0, "Bold", boolean, ACCESSOR(pushButtonBoldGetter), ACCESSOR(pushButtonBoldSetter), 0, 0},
+      {0, "Italic", boolean, ACCESSOR(pushButtonItalicGetter), ACCESSOR(pushButtonItalicSetter), 0, 0},
+      {0, "Underline", boolean, ACCESSOR(pushButtonUnderlineGetter), ACCESSOR(pushButtonUnderlineSetter), 0, 0},
+  };
+  static ParameterRecord receiver[] = {{"receiver", GetActionNotificationReceiverDefinition(), 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      {"addActionNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(pbAddActionNotificationReceiver), {},
+       kExtendsNone, 0, 0},
+      {"removeActionNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(pbRemoveActionNotificationReceiver),
+       {}, kExtendsNone, 0, 0},
+      {"Push", nullptr, nullptr, 0, VQ_FUNCTION_REF(pushButtonPush), {}, kExtendsNone, 0, 0},
+  };
+  static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(PushButtonCreatePane)}};
+  static ObjectDefinition* (*const interfaces[])() = {GetActionSourceDefinition};
+  ClassDescription description = {};
+  description.className = "PushButton";
+  description.superGetter = GetRectControlDefinition;
+  description.objectSize = std::max(kPushButtonInstanceSize, int32_t(sizeof(PushButtonObject)));
+  description.finalizer = VQ_FUNCTION_REF(PushButtonDestructor);
+  SetMemberTables(description, gPushButtonEvents, handlers, properties, methods, interfaces);
+  return DefineBuiltinClass(definition, description);
+}
+
+// A router exists only for an object of the class, so the hooks are written by then.
+const EventDescriptor& PushButtonEventDescriptor(PushButtonEvent event) { return gPushButtonEvents[event]; }
