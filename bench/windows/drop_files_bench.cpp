@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/FolderItem.h"
-#include "files/FolderItemImpUnix.h"
+#include "files/items/FolderItem.h"
+#include "files/posix/FolderItemImpUnix.h"
 #include "support/BenchRatio.h"
 #include "windows/drag/DragItem.h"
 #include "windows/drag/UriList.h"
