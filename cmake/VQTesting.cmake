@@ -69,10 +69,9 @@ function(vq_add_gtest target)
   if(T_DESKTOP)
     list(APPEND _properties RESOURCE_GROUPS desktops:1)
   endif()
-  # The sound libraries' JACK output must not try to start a JACK server (there
-  # is none): it would poll for seconds before the next output is tried.
-  list(PREPEND T_ENVIRONMENT JACK_NO_START_SERVER=1)
-  list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
+  if(T_ENVIRONMENT)
+    list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
