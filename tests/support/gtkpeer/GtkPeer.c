@@ -8,8 +8,7 @@
      clip-get-image                prints "W H RRGGBB" of the image's first pixel
      own-private NAME              owns "_NAME" offering a 12-byte record of its own
      drag-source TARGETS DATA      a window "peer source" that drags DATA under
-                                   the comma-separated targets; prints
-                                   "drag-end" once a drag is over, dropped or not */
+                                   the comma-separated targets */
 #include <gtk/gtk.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -36,11 +35,6 @@ static void GetDragData(GtkWidget* widget, GdkDragContext* context, GtkSelection
   gtk_selection_data_set(selection, selection->target, 8, (const guchar*)gData, (gint)strlen(gData));
 }
 
-static void DragEnded(GtkWidget* widget, GdkDragContext* context, gpointer data) {
-  printf("drag-end\n");
-  fflush(stdout);
-}
-
 static gboolean Mapped(GtkWidget* widget, GdkEvent* event, gpointer data) {
   Ready();
   return FALSE;
@@ -65,7 +59,6 @@ static int DragSource(const char* targets, const char* text) {
   gtk_container_add(GTK_CONTAINER(window), box);
   gtk_drag_source_set(box, GDK_BUTTON1_MASK, entries, count, GDK_ACTION_COPY);
   g_signal_connect(box, "drag-data-get", G_CALLBACK(GetDragData), NULL);
-  g_signal_connect(box, "drag-end", G_CALLBACK(DragEnded), NULL);
   g_signal_connect(window, "map-event", G_CALLBACK(Mapped), NULL);
   gtk_widget_show_all(window);
   gtk_main();
