@@ -39,10 +39,17 @@ function(_vq_test_unity target sources)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# vq_add_gtest(<target> SOURCES <files...> LIBS <libs...> [X11] [ENVIRONMENT <VAR=value...>])
+# vq_add_gtest(<target> SOURCES <files...> LIBS <libs...> [X11 | DESKTOP] [ENVIRONMENT <VAR=value...>])
 # X11: the test binary starts its own Xvfb server when no display is set.
+# DESKTOP: as X11, for tests that also start a window manager and drive windows
+# through it with synthetic input. Their events come late on a loaded machine,
+# so each takes one of the "desktops" slots, which scripts/test.sh sizes to the
+# cores (ctest RESOURCE_GROUPS); the other tests run beside them.
 function(vq_add_gtest target)
-  cmake_parse_arguments(T "X11" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "X11;DESKTOP" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  if(T_DESKTOP)
+    set(T_X11 ON)
+  endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} vq_testsupport GTest::gtest GTest::gmock)
   _vq_test_unity(${target} "${T_SOURCES}")
@@ -59,10 +66,12 @@ function(vq_add_gtest target)
     set(_labels "unit")
   endif()
   set(_properties LABELS "${_labels}" TIMEOUT 300)
-  # The sound libraries' JACK output must not try to start a JACK server (there
-  # is none): it would poll for seconds before the next output is tried.
-  list(PREPEND T_ENVIRONMENT JACK_NO_START_SERVER=1)
-  list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
+  if(T_DESKTOP)
+    list(APPEND _properties RESOURCE_GROUPS desktops:1)
+  endif()
+  if(T_ENVIRONMENT)
+    list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(native i386)
-jobs=${VQ_JOBS:-$(nproc)}
+# nproc counts the cores this process may use (taskset included); the native
+# configuration's fuzz sub-build takes its job count from VQ_JOBS too.
+export VQ_JOBS=${VQ_JOBS:-$(nproc)}
+jobs=$VQ_JOBS
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vq-ccache}
 # Paths relative to the checkout, so every clone and worktree shares the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}

@@ -4,7 +4,17 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
 scripts/build.sh native i386 || exit 1
+# nproc counts the cores this process may use (taskset included).
 jobs=${VQ_JOBS:-$(nproc)}
+# Most tests wait (on X servers, window managers, peers, timers) more than they
+# compute, so the tests run with more jobs than cores; the desktop tests, which
+# drive a window manager with synthetic input, run no more at once than there
+# are cores (vq_add_gtest's DESKTOP).
+test_jobs=${VQ_TEST_JOBS:-$((jobs * 2))}
+resources=$(mktemp)
+trap 'rm -f "$resources"' EXIT
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [{"id": "0", "slots": %d}]}]}\n' \
+  "$jobs" > "$resources"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -14,7 +24,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 repeat=(--repeat until-pass:2)
 status=0
 echo "== native (x86-64, ASan + UBSan)"
-(cd build/native && ctest --output-on-failure "${repeat[@]}" -j "$jobs") || status=1
+(cd build/native && ctest --output-on-failure "${repeat[@]}" -j "$test_jobs" --resource-spec-file "$resources") || status=1
 echo "== i386 (the product)"
-(cd build/i386 && ctest --output-on-failure "${repeat[@]}" -j "$jobs") || status=1
+(cd build/i386 && ctest --output-on-failure "${repeat[@]}" -j "$test_jobs" --resource-spec-file "$resources") || status=1
 exit $status

@@ -10,9 +10,7 @@
      drag-source TARGETS DATA      a window "peer source" that drags DATA under
                                    the comma-separated targets, or as text
                                    under GTK's text targets when TARGETS is
-                                   "gtk-text" (GTK converts it per target);
-                                   prints "drag-end" once a drag is over,
-                                   dropped or not */
+                                   "gtk-text" (GTK converts it per target) */
 #include <gtk/gtk.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -41,11 +39,6 @@ static void GetDragData(GtkWidget* widget, GdkDragContext* context, GtkSelection
     gtk_selection_data_set_text(selection, gData, -1);
   else
     gtk_selection_data_set(selection, selection->target, 8, (const guchar*)gData, (gint)strlen(gData));
-}
-
-static void DragEnded(GtkWidget* widget, GdkDragContext* context, gpointer data) {
-  printf("drag-end\n");
-  fflush(stdout);
 }
 
 static gboolean Mapped(GtkWidget* widget, GdkEvent* event, gpointer data) {
@@ -80,7 +73,6 @@ static int DragSource(const char* targets, const char* text) {
   gtk_container_add(GTK_CONTAINER(window), box);
   gtk_drag_source_set(box, GDK_BUTTON1_MASK, entries, count, GDK_ACTION_COPY);
   g_signal_connect(box, "drag-data-get", G_CALLBACK(GetDragData), NULL);
-  g_signal_connect(box, "drag-end", G_CALLBACK(DragEnded), NULL);
   g_signal_connect(window, "map-event", G_CALLBACK(Mapped), NULL);
   gtk_widget_show_all(window);
   gtk_main();

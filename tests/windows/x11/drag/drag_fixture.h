@@ -98,8 +98,7 @@ class DragTest : public input::InputTest {
     return lines;
   }
   // The peer drags the data under the targets onto the content point; the
-  // drop lines logged, once one came or once the peer's drag ended (a drop the
-  // window takes reaches it before the peer hears that it is finished).
+  // drop lines logged, once one came or after the drag ended.
   std::vector<std::string> DragFromPeer(Window* window, const char* targets, const std::string& data, int h, int v) {
     mLog.clear();
     GtkPeer peer({"drag-source", targets, data});
@@ -114,10 +113,7 @@ class DragTest : public input::InputTest {
     EXPECT_EQ(0, DriveWhileTurning("xdotool mousemove --sync " + from + " mousedown 1 sleep 0.3 mousemove " + near +
                                    " sleep 0.3 mousemove " + to + " sleep 0.4 mousemove " + past +
                                    " sleep 0.6 mouseup 1 sleep 0.5"));
-    TurnUntil([&] {
-      peer.Poll();
-      return !DropLines().empty() || peer.Output().find("drag-end\n") != std::string::npos;
-    });
+    TurnUntil([this] { return !DropLines().empty(); });
     for (int i = 0; i < 20; ++i) TurnOnce(), g_usleep(20000);
     return DropLines();
   }
