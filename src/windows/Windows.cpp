@@ -11,6 +11,7 @@
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "sockets/SocketClasses.h"
 #include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
@@ -45,6 +46,10 @@ void RegisterTestClassesIfPresent() {
 // DataControlAction, DataControl, TrayItem. A class whose library is not part
 // of the program yet has no step; each takes its place in this order when it comes.
 void (*const kControlClassSteps[])() = {
+    RegisterIntrinsicClassOf<GetSocketCoreDefinition>,
+    RegisterIntrinsicClassOf<GetTCPSocketDefinition>,
+    RegisterIntrinsicClassOf<GetServerSocketDefinition>,
+    RegisterIntrinsicClassOf<GetSocketDefinition>,
     RegisterIntrinsicClassOf<GetObjectDefinition>,
     RegisterIntrinsicClassOf<GetTimerDefinition>,
     RegisterIntrinsicClassOf<GetRGBSurfaceDefinition>,
