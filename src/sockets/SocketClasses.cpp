@@ -79,11 +79,14 @@ int32_t HookIsServerSocket(RuntimeObject* o) { return IsServerSocketObject(o) ? 
 int32_t HookMinimum(RuntimeObject* s) { return Server(s)->minimumSocketsAvailable; }
 int32_t HookMaximum(RuntimeObject* s) { return Server(s)->maximumSocketsConnected; }
 void HookSetLastErrorCode(RuntimeObject* o, int32_t code) {
-  if (!IsServerSocketObject(o)) Core(o)->lastErrorCode = code;
+  if (IsTCPSocketObject(o)) Core(o)->lastErrorCode = code;
 }
 // The language NetworkInterface class is not part of the program: no object names an interface.
 int32_t HookNetworkInterface(RuntimeObject*, int32_t*) { return 0; }
-SocketCore* HookNativeSocket(RuntimeObject* o) { return Native(o); }
+// Other classes (the local sockets) own their native sockets in fields of their own.
+SocketCore* HookNativeSocket(RuntimeObject* o) {
+  return IsTCPSocketObject(o) || IsServerSocketObject(o) ? Native(o) : nullptr;
+}
 RuntimeObject* HookAddSocket(RuntimeObject* server) { return FireServerSocketAddSocket(server); }
 
 string DottedAddress(uint32_t networkOrder) {

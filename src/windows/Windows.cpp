@@ -11,6 +11,7 @@
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "sockets/IPCSocketClass.h"
 #include "sockets/SocketClasses.h"
 #include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
@@ -50,6 +51,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetTCPSocketDefinition>,
     RegisterIntrinsicClassOf<GetServerSocketDefinition>,
     RegisterIntrinsicClassOf<GetSocketDefinition>,
+    RegisterIntrinsicClassOf<GetIPCSocketDefinition>,
     RegisterIntrinsicClassOf<GetObjectDefinition>,
     RegisterIntrinsicClassOf<GetTimerDefinition>,
     RegisterIntrinsicClassOf<GetRGBSurfaceDefinition>,
