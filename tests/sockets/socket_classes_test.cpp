@@ -400,6 +400,46 @@ TEST_F(ServerSocketClassTest, ConnectionsBeyondTheMaximumAreClosedAtOnce) {
   EXPECT_EQ(ClientRead(clients[2]), "re:x") << "the allowance came back with the close";
 }
 
+// Opens the given number of connections to the port at once, sends each its
+// index, and prints how many got "re:" and the index back.
+constexpr const char* kManyClients = R"(
+import resource, selectors, socket, sys
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+print('ready')
+port, count = int(sys.argv[1]), int(sys.argv[2])
+sel = selectors.DefaultSelector(); got = {}
+for i in range(count):
+    c = socket.socket(); c.connect(('127.0.0.1', port)); c.sendall(str(i).encode())
+    c.setblocking(False); sel.register(c, selectors.EVENT_READ, i); got[i] = b''
+served = 0
+while served < count:
+    events = sel.select(30)
+    if not events: break
+    for key, _ in events:
+        d = key.fileobj.recv(100)
+        got[key.data] += d
+        if got[key.data] == ('re:%d' % key.data).encode() or not d:
+            served += 1 if d else 0
+            sel.unregister(key.fileobj); key.fileobj.close()
+print(served)
+)";
+
+TEST_F(ServerSocketClassTest, ThousandConcurrentConnectionsAreAllServed) {
+  struct rlimit saved;
+  getrlimit(RLIMIT_NOFILE, &saved);
+  struct rlimit raised = saved;
+  if (raised.rlim_max < 4096) raised.rlim_max = 4096;
+  raised.rlim_cur = raised.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &raised) != 0 || raised.rlim_cur < 2400) GTEST_SKIP() << "descriptor limit";
+  const int count = 1000;
+  MakeServer(count, count);
+  PythonPeer many(kManyClients, {std::to_string(port), std::to_string(count)});
+  EXPECT_EQ(many.ReadLineWhilePolling(120000), std::to_string(count));
+  ServerSocketClose(server);
+  setrlimit(RLIMIT_NOFILE, &saved);
+}
+
 TEST_F(ServerSocketClassTest, AddSocketWithoutHandlerRaisesNilObjectException) {
   RaiseCapture capture;
   server = ObjectDefinition::NewInstance(GetServerSocketDefinition());
