@@ -377,6 +377,9 @@ void TCPSocketPosix::DoAccept() {
   f.fcntl(descriptor, F_SETFD, FD_CLOEXEC);
   if (mPool) {
     const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+    // A client that comes before the first fill (or while the pool is empty
+    // but the limit allows more) is served from a fill made now, not refused.
+    if (mPool->mAvailable.size() == 0 && mPool->mAllowance > 0) mPool->Refill();
     if (mPool->mAvailable.size() == 0 || mPool->mAllowance == 0 || !hooks.nativeSocket) {
       f.close(descriptor);
       return;

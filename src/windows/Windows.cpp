@@ -11,6 +11,8 @@
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "sockets/IPCSocketClass.h"
+#include "sockets/SocketClasses.h"
 #include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
@@ -52,6 +54,11 @@ void RegisterTestClassesIfPresent() {
 // DataControlAction, DataControl, TrayItem. A class whose library is not part
 // of the program yet has no step; each takes its place in this order when it comes.
 void (*const kControlClassSteps[])() = {
+    RegisterIntrinsicClassOf<GetSocketCoreDefinition>,
+    RegisterIntrinsicClassOf<GetTCPSocketDefinition>,
+    RegisterIntrinsicClassOf<GetServerSocketDefinition>,
+    RegisterIntrinsicClassOf<GetSocketDefinition>,
+    RegisterIntrinsicClassOf<GetIPCSocketDefinition>,
     RegisterIntrinsicClassOf<GetObjectDefinition>,
     RegisterIntrinsicClassOf<GetTimerDefinition>,
     RegisterIntrinsicClassOf<GetRGBSurfaceDefinition>,

@@ -1,0 +1,236 @@
+// The language IPCSocket against Python AF_UNIX peers on temporary paths: data
+// both ways with its events, the missing path, which side removes the file,
+// Flush delivering everything (and ending when the peer goes), and a handler
+// that lets the object go under the poll.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../runtime/objects/definition_builder.h"
+#include "SocketTestSupport.h"
+#include "sockets/IPCSocketClass.h"
+#include "runtime/objects/GenericAccessors.h"
+
+namespace ipc_socket_class_test {
+
+using namespace socket_test_support;
+
+std::vector<std::string> gIpcLog;
+RuntimeObject* gDropOnData = nullptr;
+
+void IpcConnected(RuntimeObject*) { gIpcLog.push_back("Connected"); }
+void IpcError(RuntimeObject* o) { gIpcLog.push_back("Error " + std::to_string(IPCSocketLastErrorGetter(o, 0))); }
+void IpcData(RuntimeObject* o) {
+  gIpcLog.push_back("DataAvailable");
+  if (gDropOnData == o) {
+    gDropOnData = nullptr;
+    RuntimeUnlockObject(o);  // the application's last reference
+  }
+}
+
+// Answers what it reads with "re:" before it.
+void IpcServeData(RuntimeObject* o) {
+  string got = string::Adopt(IPCSocketReadAll(o, nullptr));
+  std::string reply = "re:" + (got.IsEmpty() ? std::string() : Text(got));
+  string text(reply.c_str(), uint32_t(reply.size()), kEncodingASCII);
+  IPCSocketWrite(o, text.Storage());
+}
+
+ObjectDefinition* IpcDefinition(const char* name, void* onData) {
+  ObjectDefinition* definition = test_definitions::NewDefinition(name, GetIPCSocketDefinition());
+  definition->objectSize = GetIPCSocketDefinition()->objectSize;
+  test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&IpcConnected));
+  test_definitions::AddHandler(definition, "DataAvailable", onData);
+  test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&IpcError));
+  return definition;
+}
+
+ObjectDefinition* IpcClientDefinition() {
+  static ObjectDefinition* d = IpcDefinition("IPCSocketClassTestClient", reinterpret_cast<void*>(&IpcData));
+  return d;
+}
+
+ObjectDefinition* IpcServerDefinition() {
+  static ObjectDefinition* d = IpcDefinition("IPCSocketClassTestServer", reinterpret_cast<void*>(&IpcServeData));
+  return d;
+}
+
+bool IpcLogged(const std::string& entry) {
+  for (const std::string& e : gIpcLog)
+    if (e == entry) return true;
+  return false;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Echoes one connection at the path given; prints "ready" once listening.
+constexpr const char* kUnixEcho = R"(
+import socket, sys
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print('ready')
+c, _ = s.accept()
+while True:
+    d = c.recv(65536)
+    if not d: break
+    c.sendall(d)
+print('closed')
+import time; time.sleep(30)
+)";
+
+// Connects to the path, sends "hi", prints what comes back, then closes.
+constexpr const char* kUnixClient = R"(
+import socket, sys
+print('ready')
+c = socket.socket(socket.AF_UNIX); c.connect(sys.argv[1]); c.sendall(b'hi')
+print(c.recv(100).decode()); c.close()
+import time; time.sleep(30)
+)";
+
+// Reads slowly until the end, then prints the count.
+constexpr const char* kUnixSlowReader = R"(
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print('ready')
+c, _ = s.accept(); n = 0
+while True:
+    d = c.recv(16384)
+    if not d: break
+    n += len(d); time.sleep(0.002)
+print(n)
+)";
+
+// Accepts, then closes without reading.
+constexpr const char* kUnixCloser = R"(
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print('ready')
+c, _ = s.accept(); time.sleep(0.3); c.close(); print('closed')
+time.sleep(30)
+)";
+
+class IPCSocketClassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitSocketLayer();
+    gIpcLog.clear();
+    gDropOnData = nullptr;
+    char pattern[] = "/tmp/ipc_socket_class_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+    path = directory + "/s";
+  }
+  void TearDown() override {
+    unlink(path.c_str());
+    rmdir(directory.c_str());
+  }
+  RuntimeObject* NewSocket(ObjectDefinition* definition) {
+    RuntimeObject* o = ObjectDefinition::NewInstance(definition);
+    string p(path.c_str());
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), p.Storage());
+    return o;
+  }
+  std::string directory;
+  std::string path;
+};
+
+TEST_F(IPCSocketClassTest, ClientExchangesDataAndItsCloseLeavesTheServersFile) {
+  PythonPeer echo(kUnixEcho, {path});
+  ASSERT_EQ(echo.FirstLine(), "ready");
+  RuntimeObject* client = NewSocket(IpcClientDefinition());
+  IPCSocketConnect(client);
+  ASSERT_TRUE(PollUntil([&] { return IpcLogged("Connected"); }));
+  EXPECT_EQ(IPCSocketIsConnected(client, 0), 1);
+  EXPECT_EQ(IPCSocketEOF(client), 0);
+  string ping("ping");
+  IPCSocketWrite(client, ping.Storage());
+  ASSERT_TRUE(PollUntil([&] { return IPCSocketBytesAvailable(client, 0) == 4; }));
+  EXPECT_TRUE(IpcLogged("DataAvailable"));
+  string got = string::Adopt(IPCSocketReadAll(client, nullptr));
+  EXPECT_EQ(Text(got), "ping");
+  IPCSocketClose(client);
+  EXPECT_EQ(echo.ReadLine(5000), "closed");
+  EXPECT_TRUE(PathExists(path)) << "the client did not bind the path";
+  RuntimeUnlockObject(client);
+}
+
+TEST_F(IPCSocketClassTest, ListenerBecomesTheConnectionAndItsCloseRemovesTheFile) {
+  RuntimeObject* server = NewSocket(IpcServerDefinition());
+  IPCSocketListen(server);
+  ASSERT_TRUE(PathExists(path));
+  PythonPeer client(kUnixClient, {path});
+  EXPECT_EQ(client.ReadLineWhilePolling(10000), "re:hi");
+  EXPECT_TRUE(IpcLogged("Connected"));
+  IPCSocketClose(server);
+  EXPECT_FALSE(PathExists(path)) << "the side that bound the path removes it";
+  RuntimeUnlockObject(server);
+}
+
+TEST_F(IPCSocketClassTest, EmptyPathFiresError106AndMakesNoSocket) {
+  for (bool listen : {false, true}) {
+    gIpcLog.clear();
+    RuntimeObject* o = ObjectDefinition::NewInstance(IpcClientDefinition());
+    if (listen) IPCSocketListen(o);
+    else IPCSocketConnect(o);
+    EXPECT_EQ(gIpcLog, std::vector<std::string>{"Error 106"}) << listen;
+    EXPECT_EQ(IPCSocketLastErrorGetter(o, 0), 106);
+    EXPECT_EQ(IPCSocketHadError(o), 1);
+    EXPECT_EQ(IPCSocketGetHandle(o, 0), -1) << "no descriptor was made";
+    RuntimeUnlockObject(o);
+  }
+}
+
+TEST_F(IPCSocketClassTest, FlushDeliversEverythingAndEndsWhenThePeerGoes) {
+  {
+    PythonPeer reader(kUnixSlowReader, {path});
+    RuntimeObject* client = NewSocket(IpcClientDefinition());
+    IPCSocketConnect(client);
+    ASSERT_TRUE(PollUntil([&] { return IpcLogged("Connected"); }));
+    const size_t size = 1 << 20;
+    std::string big(size, 'q');
+    string data(big.data(), uint32_t(big.size()), kEncodingASCII);
+    IPCSocketWrite(client, data.Storage());
+    IPCSocketFlush(client);
+    EXPECT_EQ(IPCSocketBytesLeftToSend(client, 0), 0);
+    IPCSocketClose(client);
+    EXPECT_EQ(reader.ReadLine(20000), std::to_string(size)) << "every byte arrived";
+    RuntimeUnlockObject(client);
+  }
+  unlink(path.c_str());
+  gIpcLog.clear();
+  PythonPeer closer(kUnixCloser, {path});
+  RuntimeObject* client = NewSocket(IpcClientDefinition());
+  IPCSocketConnect(client);
+  ASSERT_TRUE(PollUntil([&] { return IpcLogged("Connected"); }));
+  std::string big(8 << 20, 'r');
+  string data(big.data(), uint32_t(big.size()), kEncodingASCII);
+  IPCSocketWrite(client, data.Storage());
+  IPCSocketFlush(client);  // returns once the peer has gone
+  EXPECT_EQ(IPCSocketIsConnected(client, 0), 0);
+  EXPECT_TRUE(IpcLogged("Error 102"));
+  RuntimeUnlockObject(client);
+}
+
+// A connecting socket's listing holds the object, so the handler's drop leaves
+// it alive until the connection ends; then the error close frees it inside the
+// poll, with nothing touched after.
+TEST_F(IPCSocketClassTest, DataHandlerDroppingTheLastReferenceIsSafe) {
+  auto echo = std::make_unique<PythonPeer>(kUnixEcho, std::vector<std::string>{path});
+  RuntimeObject* client = NewSocket(IpcClientDefinition());
+  IPCSocketConnect(client);
+  ASSERT_TRUE(PollUntil([&] { return IpcLogged("Connected"); }));
+  int32_t before = LiveSocketCount();
+  gDropOnData = client;
+  string ping("ping");
+  IPCSocketWrite(client, ping.Storage());
+  ASSERT_TRUE(PollUntil([&] { return gDropOnData == nullptr; }));
+  echo.reset();
+  ASSERT_TRUE(PollUntil([&] { return LiveSocketCount() == before - 1; }))
+      << "the object and its socket are freed when the connection ends";
+  EXPECT_TRUE(IpcLogged("Error 102"));
+}
+
+}  // namespace ipc_socket_class_test

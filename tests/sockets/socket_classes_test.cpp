@@ -1,0 +1,452 @@
+// The language stream socket classes against real peers on loopback: layouts,
+// TCPSocket entry points and events through the object's event table,
+// Disconnect, Flush without spinning, SendProgress aborting, and the
+// ServerSocket pool (refills, the connection limit, ActiveConnections, an
+// AddSocket without a handler).
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../runtime/objects/definition_builder.h"
+#include "../support/RaiseCapture.h"
+#include "SocketTestSupport.h"
+#include "runtime/app/ApplicationObject.h"
+#include "runtime/arrays/RuntimeArray.h"
+#include "runtime/variants/Variant.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "sockets/SocketClasses.h"
+
+namespace socket_classes_test {
+
+using namespace socket_test_support;
+
+std::vector<std::string> gLog;
+std::vector<RuntimeObject*> gConnectedOrder;
+bool gAbortProgress = false;
+int gAddSocketCalls = 0;
+
+std::string Taken(stringStorage* s) {
+  string held = string::Adopt(s);
+  return held.IsEmpty() ? std::string() : Text(held);
+}
+
+void OnConnected(RuntimeObject* o) {
+  gLog.push_back("Connected");
+  gConnectedOrder.push_back(o);
+}
+void OnDataAvailable(RuntimeObject*) { gLog.push_back("DataAvailable"); }
+void OnError(RuntimeObject* o) { gLog.push_back("Error " + std::to_string(socketLastErrorCode(o, 0))); }
+void OnSendComplete(RuntimeObject*, int32_t aborted) { gLog.push_back("SendComplete " + std::to_string(aborted)); }
+int32_t OnSendProgress(RuntimeObject*, int32_t, int32_t) { return gAbortProgress ? 1 : 0; }
+
+// A handed-over connection answers what it reads with "re:" before it.
+void OnServedData(RuntimeObject* o) {
+  std::string got = Taken(pluginSocketReadAll(o));
+  std::string reply = "re:" + got;
+  string text(reply.c_str(), uint32_t(reply.size()), kEncodingASCII);
+  SocketWrite(o, text.Storage());
+}
+
+ObjectDefinition* ClientDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("SocketClassesTestClient", GetTCPSocketDefinition());
+    definition->objectSize = GetTCPSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnConnected));
+    test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&OnDataAvailable));
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnError));
+    test_definitions::AddHandler(definition, "SendComplete", reinterpret_cast<void*>(&OnSendComplete));
+    test_definitions::AddHandler(definition, "SendProgress", reinterpret_cast<void*>(&OnSendProgress));
+    return definition;
+  }();
+  return d;
+}
+
+ObjectDefinition* ServedDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("SocketClassesTestServed", GetTCPSocketDefinition());
+    definition->objectSize = GetTCPSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnConnected));
+    test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&OnServedData));
+    return definition;
+  }();
+  return d;
+}
+
+RuntimeObject* OnAddSocket(RuntimeObject*) {
+  ++gAddSocketCalls;
+  return ObjectDefinition::NewInstance(ServedDefinition());
+}
+
+ObjectDefinition* ServerDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("SocketClassesTestServer", GetServerSocketDefinition());
+    definition->objectSize = GetServerSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "AddSocket", reinterpret_cast<void*>(&OnAddSocket));
+    return definition;
+  }();
+  return d;
+}
+
+bool Logged(const std::string& entry) {
+  for (const std::string& e : gLog)
+    if (e == entry) return true;
+  return false;
+}
+
+void SetAddress(RuntimeObject* o, const char* text) {
+  string s(text);
+  stringSetter(o, int32_t(offsetof(TCPSocketObject, address)), s.Storage());
+}
+
+// A blocking loopback client of the port.
+int ConnectClient(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(uint16_t(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What the client reads while the sockets are polled: the bytes, or "EOF".
+std::string ClientRead(int fd, int milliseconds = 5000) {
+  std::string got;
+  bool eof = false;
+  PollUntil(
+      [&] {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
+        char buffer[256];
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+          eof = true;
+          return true;
+        }
+        got.append(buffer, size_t(n));
+        return true;
+      },
+      milliseconds);
+  return eof ? "EOF" : got;
+}
+
+class SocketClassesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitSocketLayer();
+    InstallSocketClassHooks();
+    gLog.clear();
+    gConnectedOrder.clear();
+    gAbortProgress = false;
+    gAddSocketCalls = 0;
+  }
+};
+
+TEST_F(SocketClassesTest, DefinitionsHaveTheContractSizesAndSupers) {
+  struct Case {
+    ObjectDefinition* definition;
+    const char* name;
+    int32_t size;
+    ObjectDefinition* super;
+  };
+  const Case cases[] = {
+      {GetSocketCoreDefinition(), "SocketCore", 40, nullptr},
+      {GetTCPSocketDefinition(), "TCPSocket", 44, GetSocketCoreDefinition()},
+      {GetSocketDefinition(), "Socket", 44, GetTCPSocketDefinition()},
+      {GetServerSocketDefinition(), "ServerSocket", 52, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(c.definition->className.CString(), c.name);
+    EXPECT_EQ(c.definition->super, c.super) << c.name;
+    if (sizeof(void*) == 4) {
+      EXPECT_EQ(c.definition->objectSize, c.size) << c.name;
+    }
+  }
+  RuntimeObject* socket = ObjectDefinition::NewInstance(GetSocketDefinition());
+  ASSERT_NE(socket, nullptr);
+  EXPECT_TRUE(ObjectIsA(socket, GetReadableDefinition()));
+  EXPECT_TRUE(ObjectIsA(socket, GetWriteableDefinition()));
+  EXPECT_TRUE(ObjectIsA(socket, GetSocketCoreDefinition()));
+  EXPECT_FALSE(ObjectIsA(socket, GetServerSocketDefinition()));
+  RuntimeUnlockObject(socket);
+}
+
+TEST_F(SocketClassesTest, TCPSocketTalksToAnEchoPeer) {
+  PythonPeer echo(kEchoServer);
+  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
+  ASSERT_NE(client, nullptr);
+  SetAddress(client, "LOCALHOST");
+  SocketPortSetter(client, 0, echo.Port());
+  SocketConnect(client);
+  ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
+  EXPECT_EQ(SocketIsConnected(client, 0), 1);
+  EXPECT_EQ(Taken(socketRemoteAddressGetter(client, 0)), "127.0.0.1");
+  EXPECT_EQ(TCPSocketEof(client), 0) << "connected, nothing waiting";
+  EXPECT_NE(socketGetEvents(client) & kSocketEventConnected, 0);
+  EXPECT_EQ(socketGetEvents(client), 0) << "the second call finds the events cleared";
+
+  string abc("abc");
+  SocketWrite(client, abc.Storage());
+  ASSERT_TRUE(PollUntil([&] { return SocketBytesAvailable(client, 0) == 3; }));
+  EXPECT_TRUE(Logged("DataAvailable"));
+  EXPECT_EQ(Taken(pluginSocketLookahead(client)), "abc");
+  EXPECT_EQ(Taken(socketRead(client, 5, nullptr)), "abc") << "five asked, three waiting";
+  EXPECT_EQ(SocketBytesAvailable(client, 0), 0);
+
+  SocketDisconnect(client);
+  EXPECT_EQ(gLog.back(), "Error 102");
+  EXPECT_EQ(socketLastErrorCode(client, 0), 102);
+  EXPECT_EQ(SocketIsConnected(client, 0), 0);
+  size_t logged = gLog.size();
+  SocketDisconnect(client);
+  EXPECT_EQ(gLog.size(), logged) << "Disconnect of a closed socket does nothing";
+  EXPECT_EQ(TCPSocketEof(client), 1);
+  RuntimeUnlockObject(client);
+}
+
+TEST_F(SocketClassesTest, PluginEntryPointsConnectAndReadLikeTheLanguageOnes) {
+  PythonPeer echo(kEchoServer);
+  RuntimeObject* client = ObjectDefinition::NewInstance(GetSocketDefinition());
+  string host("127.0.0.1");
+  socketDirectConnect(client, host.Storage(), echo.Port());
+  EXPECT_EQ(Taken(stringGetter(client, int32_t(offsetof(TCPSocketObject, address)))), "127.0.0.1");
+  ASSERT_TRUE(PollUntil([&] { return SocketIsConnected(client, 0) == 1; }));
+  string hello("hello");
+  SocketWrite(client, hello.Storage());
+  ASSERT_TRUE(PollUntil([&] { return SocketBytesAvailable(client, 0) == 5; }));
+  EXPECT_EQ(Taken(pluginSocketRead(client, 2)), "he");
+  EXPECT_EQ(Taken(pluginSocketReadAll(client)), "llo");
+  socketClose(client);
+  EXPECT_EQ(SocketGetHandle(client, 0), -1);
+  RuntimeUnlockObject(client);
+}
+
+TEST_F(SocketClassesTest, AnObjectLetGoWhileConnectingStaysUntilItsSocketCloses) {
+  PythonPeer greet(kSayAndCloseServer, {"bye"});
+  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
+  SetAddress(client, "127.0.0.1");
+  SocketPortSetter(client, 0, greet.Port());
+  SocketConnect(client);
+  RuntimeUnlockObject(client);  // only the poll list holds it now
+  ASSERT_TRUE(PollUntil([&] { return Logged("Error 102"); }));
+  EXPECT_TRUE(Logged("Connected"));
+  EXPECT_TRUE(Logged("DataAvailable"));
+}
+
+// Answering true to SendProgress drops the rest and SendComplete reports it.
+TEST_F(SocketClassesTest, SendProgressAnsweringTrueEndsWithAbortedSendComplete) {
+  PythonPeer sink(kSinkServer);
+  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
+  SetAddress(client, "127.0.0.1");
+  SocketPortSetter(client, 0, sink.Port());
+  SocketConnect(client);
+  ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
+  gAbortProgress = true;
+  std::string big(4 << 20, 'x');
+  string data(big.data(), uint32_t(big.size()), kEncodingASCII);
+  SocketWrite(client, data.Storage());
+  ASSERT_TRUE(PollUntil([&] { return Logged("SendComplete 1"); }));
+  EXPECT_FALSE(Logged("SendComplete 0"));
+  EXPECT_EQ(TCPSocketBytesLeftToSend(client, 0), 0);
+  socketClose(client);
+  RuntimeUnlockObject(client);
+}
+
+// Reads 16 KiB at a time with a pause between, then prints the count.
+constexpr const char* kSlowReader = R"(
+import socket, time
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); print(s.getsockname()[1])
+c, _ = s.accept(); n = 0
+while True:
+    d = c.recv(16384)
+    if not d: break
+    n += len(d); time.sleep(0.004)
+print(n)
+)";
+
+// Accepts, waits, and resets the connection without reading.
+constexpr const char* kResettingServer = R"(
+import socket, struct, time
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); print(s.getsockname()[1])
+c, _ = s.accept(); c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+time.sleep(0.5)
+c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0)); c.close()
+time.sleep(30)
+)";
+
+TEST_F(SocketClassesTest, FlushWaitsForASlowReaderWithoutSpinning) {
+  PythonPeer reader(kSlowReader);
+  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
+  SetAddress(client, "127.0.0.1");
+  SocketPortSetter(client, 0, reader.Port());
+  SocketConnect(client);
+  ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
+  const size_t size = 3 << 20;
+  std::string big(size, 'y');
+  string data(big.data(), uint32_t(big.size()), kEncodingASCII);
+  SocketWrite(client, data.Storage());
+  clock_t cpu = clock();
+  auto wall = std::chrono::steady_clock::now();
+  TCPSocketFlush(client);
+  double cpuSeconds = double(clock() - cpu) / CLOCKS_PER_SEC;
+  double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+  EXPECT_EQ(TCPSocketBytesLeftToSend(client, 0), 0);
+  EXPECT_LT(cpuSeconds, wallSeconds / 2) << "cpu " << cpuSeconds << " s, wall " << wallSeconds << " s";
+  socketClose(client);
+  EXPECT_EQ(reader.ReadLine(20000), std::to_string(size));
+  RuntimeUnlockObject(client);
+}
+
+TEST_F(SocketClassesTest, FlushReturnsWhenThePeerResetsAndErrorFires) {
+  PythonPeer resetter(kResettingServer);
+  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
+  SetAddress(client, "127.0.0.1");
+  SocketPortSetter(client, 0, resetter.Port());
+  SocketConnect(client);
+  ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
+  std::string big(16 << 20, 'z');
+  string data(big.data(), uint32_t(big.size()), kEncodingASCII);
+  SocketWrite(client, data.Storage());
+  TCPSocketFlush(client);
+  EXPECT_TRUE(Logged("Error 102")) << "log size " << gLog.size();
+  EXPECT_EQ(SocketIsConnected(client, 0), 0);
+  EXPECT_EQ(TCPSocketBytesLeftToSend(client, 0), 0);
+  RuntimeUnlockObject(client);
+}
+
+class ServerSocketClassTest : public SocketClassesTest {
+ protected:
+  void TearDown() override {
+    for (int fd : clients)
+      if (fd >= 0) close(fd);
+    if (server) {
+      ServerSocketClose(server);
+      RuntimeUnlockObject(server);
+    }
+  }
+  void MakeServer(int32_t minimum, int32_t maximum) {
+    server = ObjectDefinition::NewInstance(ServerDefinition());
+    ServerSocketSetMinSockets(server, 0, minimum);
+    ServerSocketSetMaxSockets(server, 0, maximum);
+    ServerSocketPortSetter(server, 0, 0);
+    ServerSocketClose(server);  // the pool takes the limits at its reset
+    ServerSocketListen(server);
+    port = ServerSocketPortGetter(server, 0);
+  }
+  RuntimeObject* server = nullptr;
+  int port = 0;
+  std::vector<int> clients;
+};
+
+TEST_F(ServerSocketClassTest, NewServerSocketLimitsBecomeOne) {
+  server = ObjectDefinition::NewInstance(GetServerSocketDefinition());
+  EXPECT_EQ(intGetter(server, int32_t(offsetof(ServerSocketObject, minimumSocketsAvailable))), 1);
+  EXPECT_EQ(intGetter(server, int32_t(offsetof(ServerSocketObject, maximumSocketsConnected))), 1);
+  EXPECT_EQ(serverSocketIsListening(server, 0), 0);
+}
+
+TEST_F(ServerSocketClassTest, PoolRefillsServesInOrderAndListsActiveConnections) {
+  MakeServer(2, 20);
+  EXPECT_EQ(serverSocketIsListening(server, 0), 1);
+  EXPECT_GT(port, 0) << "Port after Listen on 0 answers the chosen port";
+  ASSERT_TRUE(PollUntil([&] { return gAddSocketCalls >= 12; }));
+  EXPECT_EQ(gAddSocketCalls, 12) << "the first refill makes minimum + 10";
+
+  for (int i = 0; i < 11; ++i) {
+    clients.push_back(ConnectClient(port));
+    ASSERT_GE(clients.back(), 0);
+    ASSERT_TRUE(PollUntil([&] { return int(gConnectedOrder.size()) == i + 1; })) << i;
+  }
+  ASSERT_TRUE(PollUntil([&] { return gAddSocketCalls == 22; }));
+
+  RuntimeArray* active = ServerSocketGetActiveSockets(server);
+  ASSERT_NE(active, nullptr);
+  ASSERT_EQ(RuntimeUBound(active), 10);
+  RuntimeObject** slots = static_cast<RuntimeObject**>(active->storage);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(slots[i], gConnectedOrder[size_t(i)]) << i;
+  RuntimeUnlockArray(active);
+
+  const char ping[] = "ping";
+  send(clients[3], ping, 4, 0);
+  EXPECT_EQ(ClientRead(clients[3]), "re:ping");
+}
+
+TEST_F(ServerSocketClassTest, ConnectionsBeyondTheMaximumAreClosedAtOnce) {
+  MakeServer(1, 1);
+  clients.push_back(ConnectClient(port));
+  ASSERT_TRUE(PollUntil([&] { return gConnectedOrder.size() == 1; }));
+  clients.push_back(ConnectClient(port));
+  EXPECT_EQ(ClientRead(clients[1]), "EOF") << "the second simultaneous client is refused";
+
+  close(clients[0]);
+  clients[0] = -1;
+  ASSERT_TRUE(PollUntil([&] {
+    RuntimeArray* active = ServerSocketGetActiveSockets(server);
+    bool empty = RuntimeUBound(active) == -1;
+    RuntimeUnlockArray(active);
+    return empty;
+  }));
+  clients.push_back(ConnectClient(port));
+  send(clients[2], "x", 1, 0);
+  EXPECT_EQ(ClientRead(clients[2]), "re:x") << "the allowance came back with the close";
+}
+
+// Opens the given number of connections to the port at once, sends each its
+// index, and prints how many got "re:" and the index back.
+constexpr const char* kManyClients = R"(
+import resource, selectors, socket, sys
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+print('ready')
+port, count = int(sys.argv[1]), int(sys.argv[2])
+sel = selectors.DefaultSelector(); got = {}
+for i in range(count):
+    c = socket.socket(); c.connect(('127.0.0.1', port)); c.sendall(str(i).encode())
+    c.setblocking(False); sel.register(c, selectors.EVENT_READ, i); got[i] = b''
+served = 0
+while served < count:
+    events = sel.select(30)
+    if not events: break
+    for key, _ in events:
+        d = key.fileobj.recv(100)
+        got[key.data] += d
+        if got[key.data] == ('re:%d' % key.data).encode() or not d:
+            served += 1 if d else 0
+            sel.unregister(key.fileobj); key.fileobj.close()
+print(served)
+)";
+
+TEST_F(ServerSocketClassTest, ThousandConcurrentConnectionsAreAllServed) {
+  struct rlimit saved;
+  getrlimit(RLIMIT_NOFILE, &saved);
+  struct rlimit raised = saved;
+  if (raised.rlim_max < 4096) raised.rlim_max = 4096;
+  raised.rlim_cur = raised.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &raised) != 0 || raised.rlim_cur < 2400) GTEST_SKIP() << "descriptor limit";
+  const int count = 1000;
+  MakeServer(count, count);
+  PythonPeer many(kManyClients, {std::to_string(port), std::to_string(count)});
+  EXPECT_EQ(many.ReadLineWhilePolling(120000), std::to_string(count));
+  ServerSocketClose(server);
+  setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST_F(ServerSocketClassTest, AddSocketWithoutHandlerRaisesNilObjectException) {
+  RaiseCapture capture;
+  server = ObjectDefinition::NewInstance(GetServerSocketDefinition());
+  ServerSocketListen(server);
+  PollSocketsOnce(false);
+  ASSERT_GT(capture.count(), 0u);
+  for (const std::string& name : capture.classNames()) EXPECT_EQ(name, "NilObjectException");
+}
+
+}  // namespace socket_classes_test
