@@ -216,6 +216,7 @@ bool vqdbTableCursor::Reset() {
   ClearPath();
   m_fresh = true;
   m_failed = false;
+  m_entered = 0;
   uint32_t root = RootPage();
   if (root == kNoPage) return Fail("a table without a root");
   return Push(root, 0);
@@ -289,7 +290,9 @@ bool vqdbTableCursor::Next() {
     }
     if (m_head->Type() != kBranchPage) return true;
     // Branch entries are followed whatever their status: their children hold
-    // live entries too.
+    // live entries too. A walk enters each page at most once; more means a cycle,
+    // which bounding the depth alone would let grow exponentially.
+    if (++m_entered > m_file.PageCount()) return Fail("a walk that reaches a page twice (a cycle between pages?)");
     if (!Push(GetU32(m_head->Entry() + 8), 0)) return false;
   }
 }

@@ -155,6 +155,7 @@ class vqdbTableCursor {
   size_t m_depth = 0;
   bool m_fresh = true;
   bool m_failed = false;
+  uint32_t m_entered = 0;  // pages Next entered since the last Reset
   std::vector<uint8_t> m_keyColumns;
   std::unique_ptr<vqdbTableCursor> m_parent;
   const vqdbKeyFilter* m_filter = nullptr;
