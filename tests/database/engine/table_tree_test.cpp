@@ -236,6 +236,7 @@ TEST_F(TableTreeTest, SeeksAtTheEdgesAndOnSeparators) {
   ASSERT_TRUE(cursor->Seek(IntKey(-100)));
   EXPECT_TRUE(cursor->HasEntry());
   EXPECT_EQ(int32_t(GetU32(cursor->GetColumn(0).value)), 0);
+  cursor.reset();  // cursors pin pages: they end before the file closes
   ASSERT_TRUE(db->Close());
   ExpectChecked();
 }
