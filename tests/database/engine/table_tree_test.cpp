@@ -376,6 +376,54 @@ TEST_F(TableTreeTest, ReplacementsKeepTheScanAndChangedKeysWaitForTheCursorsEnd)
   ExpectChecked();
 }
 
+TEST_F(TableTreeTest, ACrashAfterSplitsWrittenBackLeavesTheCommittedTree) {
+  auto db = Make();
+  ASSERT_TRUE(db);
+  std::mt19937 rng(11);
+  std::vector<int32_t> committed;
+  // 20 rows: the root is still a leaf.
+  for (int i = 0; i < 20; ++i) {
+    int32_t k = int32_t(rng() % 100000);
+    if (Add(*db, k, 300)) committed.push_back(k);
+  }
+  std::vector<uint8_t> value(9000, 0x5A);
+  uint32_t blob;
+  ASSERT_TRUE(db->WriteBlob(value.data(), value.size(), blob));
+  ASSERT_TRUE(db->Commit());
+  uint32_t root = RootOf(*db, "57");
+  // Random inserts split leaves and the root again; the split pages reach the file
+  // before the process dies inside the transaction.
+  for (int i = 0; i < 400; ++i) Add(*db, int32_t(rng() % 100000), 300);
+  uint32_t other;
+  ASSERT_TRUE(db->WriteBlob(value.data(), value.size(), other));
+  ASSERT_TRUE(vqdbDeleteBlob(*db, blob));
+  ASSERT_TRUE(db->FlushPages());
+  ASSERT_NE(RootOf(*db, "57"), root) << "the root split in the lost transaction";
+  db.reset();  // no Close: as a crash leaves it
+
+  vqdbError error;
+  db = vqdbFile::Open(Db(), error);
+  ASSERT_TRUE(db) << error.message;
+  std::sort(committed.begin(), committed.end());
+  EXPECT_EQ(Scan(*db), committed);
+  EXPECT_EQ(RootOf(*db, "57"), root);
+  for (int32_t k : committed) {
+    auto cursor = db->OpenTableCursor("57", nullptr, kIntKey, 1);
+    bool exact = false;
+    ASSERT_TRUE(cursor->Seek(IntKey(k), &exact));
+    if (!exact) {
+      ASSERT_TRUE(cursor->NextMatch()) << k;
+      EXPECT_EQ(cursor->CurrentKey(), IntKey(k));
+    }
+  }
+  auto read = vqdbReadBlob(*db, blob);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(*read == value);
+  EXPECT_FALSE(vqdbReadBlob(*db, other));
+  ASSERT_TRUE(db->Close());
+  ExpectChecked();
+}
+
 // ---- model-based random run ----
 
 struct ModelRow {
