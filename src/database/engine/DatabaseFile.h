@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ struct vqdbError {
 constexpr int kvqdbInternalError = 2001;
 
 class vqdbFile;
+class vqdbTableCursor;
+struct vqdbKeyFilter;
+namespace vqdb {
+struct Value;
+struct vqdbFieldDescriptor;
+}  // namespace vqdb
 
 // One cached page.
 class vqdbRecordTracking {
@@ -114,7 +121,33 @@ class vqdbFile {
   // Writes every dirty page back (inside a transaction, after the journal rule).
   bool FlushPages();
 
+  // Stored tables (in TableTree.cpp and Blobs.cpp). A cursor on the table found
+  // in the catalog whatever the case of its name, or nil.
+  std::unique_ptr<vqdbTableCursor> OpenTableCursor(const std::string& name, const vqdbKeyFilter* filter,
+                                                   const uint8_t* keyColumns, size_t n);
+  // A new table: a data leaf as its root and its catalog record (names are not
+  // checked for duplicates here).
+  bool CreateTable(const std::string& name);
+  bool AddCatalogRecord(uint32_t root, const std::string& name);
+  bool InsertCatalogRecord(std::vector<uint8_t> record);
+  // Calls back with the decoded values of every live record whose first n key
+  // columns equal the prefix, in key order. False when the table cannot be opened
+  // or the walk fails.
+  bool ScanMatching(const std::string& name, const std::vector<uint8_t>& prefix, vqdb::Value* values,
+                    const vqdb::vqdbFieldDescriptor* slots, size_t count,
+                    const std::function<void(const vqdb::Value*)>& callback, const uint8_t* keyColumns, size_t n);
+  // Blob values of "sys$blob": chunks of at most 4000 bytes, lists of at most 500.
+  bool WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID);
+  bool WriteBlobChunk(const uint8_t* bytes, size_t length, uint32_t& id);
+  bool WriteBlobList(const uint8_t* items, size_t count, uint32_t& id);
+
   const vqdbError& LastError() const { return m_error; }
+  // An error of the layers above (key violations, damaged trees); returns false.
+  bool SetError(int code, const std::string& message) {
+    m_error.code = code;
+    m_error.message = message;
+    return false;
+  }
   void ClearError() { m_error = vqdbError(); }
 
   // The most clean pages the cache keeps; past it the least recently used

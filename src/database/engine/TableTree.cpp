@@ -1,0 +1,599 @@
+// The table cursor: search, steps, insertion with splits, deletion, replacement.
+#include "database/engine/TableTree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/text/CaseRuns.h"
+
+using namespace vqdb;
+
+namespace {
+
+constexpr size_t kBranchHead = 12;
+
+void Stamp(vqdbFile& file, uint8_t* entry, uint8_t status) {
+  entry[2] = status;
+  PutU24(entry + 3, file.Generation() & 0xFFFFFF);
+}
+
+// The subtree count of entries laid back to back: 1 per leaf entry, the stored
+// count of each branch entry.
+uint16_t CountEntries(uint32_t pageType, const uint8_t* bytes, size_t n) {
+  uint32_t count = 0;
+  for (size_t at = 0; at + kEntryHeadSize <= n;) {
+    size_t length = GetU16(bytes + at);
+    if (length == 0) break;
+    count += pageType == kBranchPage && length >= kBranchHead ? GetU16(bytes + at + 6) : 1;
+    at += length;
+  }
+  return uint16_t(std::min<uint32_t>(count, 0xFFFF));
+}
+
+std::vector<uint8_t> BuildBranchEntry(vqdbFile& file, uint16_t count, uint32_t child, const Key& key) {
+  std::vector<uint8_t> entry(kBranchHead + key.size());
+  PutU16(entry.data(), uint16_t(entry.size()));
+  Stamp(file, entry.data(), kLive);
+  PutU16(entry.data() + 6, count);
+  PutU32(entry.data() + 8, child);
+  if (!key.empty()) memcpy(entry.data() + kBranchHead, key.data(), key.size());
+  return entry;
+}
+
+}  // namespace
+
+// ---- path elements ----
+
+bool vqdbPathElement::Point(uint32_t number, size_t at) {
+  if (number != pageNumber || !page) {
+    vqdbRecordTracking* next = file->GetPage(number);
+    if (!next) return false;
+    file->ReleasePage(page);
+    page = next;
+    pageNumber = number;
+  }
+  offset = at;
+  return true;
+}
+
+bool vqdbPathElement::MarkDeleted() {
+  if (!HasEntry() || !file->MarkDirty(page)) return false;
+  Stamp(*file, Data() + offset, kDeleted);
+  return true;
+}
+
+bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
+  size_t used = Used();
+  if (at > used || n < kEntryHeadSize) return owner->Fail("an insert outside its page");
+  if (n > maxRecordBlockLength) return file->SetError(kvqdbDataTooLong, "Insert failed: data too long");
+  if (used + n <= maxRecordBlockLength) {
+    if (!file->MarkDirty(page)) return false;
+    uint8_t* data = Data();
+    memmove(data + at + n, data + at, used - at);
+    memcpy(data + at, bytes, n);
+    PutU16(page->Image() + kPageUsed, uint16_t(used + n));
+    if (offset >= at) offset += n;
+    m_landedPage = pageNumber;
+    m_landedOffset = at;
+    return true;
+  }
+
+  // A split at the insertion point. The new pages are filled and the separators
+  // placed before this page changes, so a failure part way leaves the tree whole
+  // (an unreferenced new page at worst).
+  vqdbPathElement* up = owner->EnsureParent(this);
+  if (!up) return false;
+  const uint32_t type = Type();
+  const uint32_t tree = GetU32(page->Image() + kPageTree);
+  const size_t tail = used - at;
+  const bool moveHere = offset == at;
+  uint8_t* data = Data();
+
+  auto fillPage = [&](std::initializer_list<std::pair<const uint8_t*, size_t>> parts, uint32_t& number) {
+    vqdbRecordTracking* fresh = file->NewPage(type, tree);
+    if (!fresh) return false;
+    number = fresh->Number();
+    size_t filled = 0;
+    for (auto& part : parts) {
+      memcpy(fresh->Image() + kPageHeaderSize + filled, part.first, part.second);
+      filled += part.second;
+    }
+    PutU16(fresh->Image() + kPageUsed, uint16_t(filled));
+    file->ReleasePage(fresh);
+    return true;
+  };
+  auto separator = [&](const uint8_t* first, size_t firstLength, uint16_t count, uint32_t child) {
+    return BuildBranchEntry(*file, count, child, owner->KeyOf(type, first, firstLength));
+  };
+  auto truncate = [&](size_t keep) {
+    memset(data + keep, 0, used - keep);
+    PutU16(page->Image() + kPageUsed, uint16_t(keep));
+  };
+
+  if (at + n > maxRecordBlockLength && n + tail <= maxRecordBlockLength) {
+    // One new page: the new bytes, then the tail.
+    uint32_t number;
+    if (!fillPage({{bytes, n}, {data + at, tail}}, number)) return false;
+    std::vector<uint8_t> sep =
+        separator(bytes, n, uint16_t(std::min<uint32_t>(CountEntries(type, bytes, n) + CountEntries(type, data + at, tail), 0xFFFF)), number);
+    if (!file->MarkDirty(page) || !up->InsertAfter(sep.data(), sep.size())) return false;
+    truncate(at);
+    m_landedPage = number;
+    m_landedOffset = 0;
+    if (moveHere) owner->Relocate(this, number, 0);
+    return true;
+  }
+  if (at + n > maxRecordBlockLength) {
+    // Two new pages: the new bytes alone, the tail alone. The tail's separator goes
+    // in first; the new bytes' separator, also right after the parent's current
+    // entry, then lies before it.
+    uint32_t first, second;
+    if (!fillPage({{bytes, n}}, first) || !fillPage({{data + at, tail}}, second)) return false;
+    std::vector<uint8_t> sepTail = separator(data + at, GetU16(data + at), CountEntries(type, data + at, tail), second);
+    std::vector<uint8_t> sepNew = separator(bytes, n, CountEntries(type, bytes, n), first);
+    if (!file->MarkDirty(page) || !up->InsertAfter(sepTail.data(), sepTail.size()) ||
+        !up->InsertAfter(sepNew.data(), sepNew.size()))
+      return false;
+    truncate(at);
+    m_landedPage = first;
+    m_landedOffset = 0;
+    if (moveHere) owner->Relocate(this, first, 0);
+    return true;
+  }
+  // The new bytes fit once the tail has moved to a new page.
+  uint32_t number;
+  if (!fillPage({{data + at, tail}}, number)) return false;
+  std::vector<uint8_t> sep = separator(data + at, GetU16(data + at), CountEntries(type, data + at, tail), number);
+  if (!file->MarkDirty(page) || !up->InsertAfter(sep.data(), sep.size())) return false;
+  truncate(at);
+  memcpy(data + at, bytes, n);
+  PutU16(page->Image() + kPageUsed, uint16_t(at + n));
+  m_landedPage = pageNumber;
+  m_landedOffset = at;
+  return true;
+}
+
+// ---- the cursor ----
+
+vqdbTableCursor::vqdbTableCursor(vqdbFile& file, std::unique_ptr<vqdbTableCursor> parent,
+                                 const vqdbKeyFilter* filter, const uint8_t* keyColumns, size_t n)
+    : m_file(file), m_keyColumns(keyColumns, keyColumns + n), m_parent(std::move(parent)), m_filter(filter) {
+  Reset();
+}
+
+vqdbTableCursor::~vqdbTableCursor() {
+  Finish();
+  ClearPath();
+}
+
+void vqdbTableCursor::ClearPath() {
+  while (m_head) Pop();
+}
+
+void vqdbTableCursor::Pop() {
+  vqdbPathElement* up = m_head->parent;
+  m_file.ReleasePage(m_head->page);
+  delete m_head;
+  m_head = up;
+  if (m_depth) --m_depth;
+}
+
+bool vqdbTableCursor::Push(uint32_t number, size_t at) {
+  if (m_depth >= kMaxDepth) return Fail("a tree deeper than any real one (a cycle between pages?)");
+  vqdbRecordTracking* page = m_file.GetPage(number);
+  if (!page) return Fail("page " + std::to_string(number) + " cannot be read");
+  uint32_t type = GetU32(page->Image() + kPageType);
+  uint32_t leaf = m_parent ? kDataLeaf : kCatalogLeaf;
+  if (type != kBranchPage && type != leaf) {
+    m_file.ReleasePage(page);
+    return Fail("page " + std::to_string(number) + " is of the wrong kind for its tree");
+  }
+  auto* element = new vqdbPathElement;
+  element->file = &m_file;
+  element->owner = this;
+  element->page = page;
+  element->pageNumber = number;
+  element->offset = at;
+  element->parent = m_head;
+  m_head = element;
+  ++m_depth;
+  return true;
+}
+
+bool vqdbTableCursor::Fail(const std::string& why) {
+  m_failed = true;
+  if (!m_file.LastError()) m_file.SetError(kvqdbInternalError, "the database is damaged: " + why);
+  return false;
+}
+
+uint32_t vqdbTableCursor::RootPage() {
+  if (!m_parent) return m_file.CatalogRoot();
+  const uint8_t* record = m_parent->CurrentEntry();
+  return record && m_parent->CurrentLength() >= 18 ? GetU32(record + 10) : kNoPage;
+}
+
+bool vqdbTableCursor::Reset() {
+  ClearPath();
+  m_fresh = true;
+  m_failed = false;
+  m_entered = 0;
+  uint32_t root = RootPage();
+  if (root == kNoPage) return Fail("a table without a root");
+  return Push(root, 0);
+}
+
+Key vqdbTableCursor::KeyOf(uint32_t pageType, const uint8_t* entry, size_t length) const {
+  return EntryKey(pageType, entry, length, m_keyColumns.data(), m_keyColumns.size());
+}
+
+Key vqdbTableCursor::CurrentKey() {
+  return HasEntry() ? KeyOf(m_head->Type(), m_head->Entry(), m_head->EntryLength()) : Key();
+}
+
+// In a leaf the walk stops at the first entry of any status whose key is not less
+// than the sought key: deleted entries keep their place in key order (a rollback
+// may make them live again), so a new entry must not go in front of a deleted one
+// of a greater key. The match is exact when the first live entry from there has
+// the sought key.
+bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
+  if (exact) *exact = false;
+  if (!m_head) return false;
+  for (;;) {
+    vqdbPathElement* head = m_head;
+    const uint32_t type = head->Type();
+    const bool leaf = type != kBranchPage;
+    const size_t used = head->Used();
+    const uint8_t* data = head->Data();
+    long last = -1;
+    size_t at = head->offset;
+    bool stopped = false;
+    while (at < used) {
+      size_t length = GetU16(data + at);
+      if (length < kEntryHeadSize || at + length > used) return Fail("an entry of length " + std::to_string(length));
+      if (leaf || data[at + 2] == kLive) {
+        int c = vqdbCompareKeys(key, KeyOf(type, data + at, length));
+        if (c <= 0) {
+          stopped = true;
+          break;
+        }
+        last = long(at);
+      }
+      at += length;
+    }
+    head->offset = at;
+    if (leaf) {
+      for (size_t live = at; exact && live < used; live += GetU16(data + live)) {
+        if (data[live + 2] != kLive) continue;
+        *exact = vqdbCompareKeys(key, KeyOf(type, data + live, GetU16(data + live))) == 0;
+        break;
+      }
+      return true;
+    }
+    if (last >= 0) {
+      head->offset = size_t(last);
+    } else if (!stopped) {
+      return Fail("a branch page without a live entry");
+    }
+    if (!Push(GetU32(data + head->offset + 8), 0)) return false;
+  }
+}
+
+bool vqdbTableCursor::Next() {
+  if (!m_head) return false;
+  if (m_head->HasEntry() && !m_fresh) m_head->offset += m_head->EntryLength();
+  m_fresh = false;
+  for (;;) {
+    while (!m_head->HasEntry()) {
+      if (!m_head->parent) return false;
+      Pop();
+      if (m_head->HasEntry()) m_head->offset += m_head->EntryLength();
+    }
+    if (m_head->Type() != kBranchPage) return true;
+    // Branch entries are followed whatever their status: their children hold
+    // live entries too. A walk enters each page at most once; more means a cycle,
+    // which bounding the depth alone would let grow exponentially.
+    if (++m_entered > m_file.PageCount()) return Fail("a walk that reaches a page twice (a cycle between pages?)");
+    if (!Push(GetU32(m_head->Entry() + 8), 0)) return false;
+  }
+}
+
+bool vqdbTableCursor::IsMatch() {
+  const uint8_t* entry = CurrentEntry();
+  if (!entry || entry[2] != kLive) return false;
+  if (!m_filter) return true;
+  if (m_filter->op != 0) return false;
+  return vqdbCompareKeyPrefix(CurrentKey(), m_filter->bytes) == 0;
+}
+
+bool vqdbTableCursor::NextMatch() {
+  while (Next())
+    if (IsMatch()) return true;
+  return false;
+}
+
+FoundColumn vqdbTableCursor::GetColumn(uint8_t columnID) {
+  FoundColumn column;
+  if (HasEntry() && m_head->Type() == kDataLeaf) vqdbFindColumn(m_head->Entry(), m_head->EntryLength(), columnID, column);
+  return column;
+}
+
+bool vqdbTableCursor::DeleteCurrent() {
+  return m_head && m_head->MarkDeleted();
+}
+
+vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
+  if (element->parent) return element->parent;
+  // The element is the root: a new branch root above it, whose one entry (count
+  // 0, empty key) leads to the old root.
+  uint32_t number = m_file.NewRootPage(kBranchPage);
+  if (number == kNoPage) return nullptr;
+  vqdbRecordTracking* root = m_file.GetPage(number);
+  if (!root) return nullptr;
+  if (!m_file.MarkDirty(root)) {
+    m_file.ReleasePage(root);
+    return nullptr;
+  }
+  std::vector<uint8_t> first = BuildBranchEntry(m_file, 0, element->pageNumber, Key());
+  memcpy(root->Image() + kPageHeaderSize, first.data(), first.size());
+  PutU16(root->Image() + kPageUsed, uint16_t(first.size()));
+  if (m_parent) {
+    if (!m_parent->HasEntry() || !m_parent->MarkCurrentPageDirty()) {
+      m_file.ReleasePage(root);
+      return nullptr;
+    }
+    PutU32(m_parent->m_head->Data() + m_parent->m_head->offset + 10, number);
+  } else {
+    m_file.SetCatalogRoot(number);
+  }
+  auto* up = new vqdbPathElement;
+  up->file = &m_file;
+  up->owner = this;
+  up->page = root;
+  up->pageNumber = number;
+  up->offset = 0;
+  element->parent = up;
+  ++m_depth;
+  return up;
+}
+
+void vqdbTableCursor::Relocate(vqdbPathElement* element, uint32_t number, size_t at) {
+  // Each parent's last insert placed the separator for the page below; where that
+  // separator itself went to a new page, the walk goes on upward.
+  for (;;) {
+    bool samePage = element->pageNumber == number;
+    if (!element->Point(number, at)) {
+      Fail("a page moved to by a split cannot be read");
+      return;
+    }
+    vqdbPathElement* up = element->parent;
+    if (samePage || !up) return;
+    number = up->m_landedPage;
+    at = up->m_landedOffset;
+    if (number == up->pageNumber) {
+      up->offset = at;
+      return;
+    }
+    element = up;
+  }
+}
+
+bool vqdbTableCursor::NextLiveKey(Key& out) {
+  // A walk of its own over copies of the path's positions, so the cursor stays
+  // where the insert must go.
+  struct Level {
+    uint32_t page;
+    size_t offset;
+  };
+  std::vector<Level> levels;
+  for (vqdbPathElement* e = m_head; e; e = e->parent) levels.insert(levels.begin(), Level{e->pageNumber, e->offset});
+  const uint32_t leafType = m_parent ? kDataLeaf : kCatalogLeaf;
+  size_t visited = 0;
+  while (!levels.empty()) {
+    if (++visited > m_file.PageCount() * 2 + 16) return Fail("a walk that does not end");
+    Level& level = levels.back();
+    vqdbRecordTracking* page = m_file.GetPage(level.page);
+    if (!page) return Fail("page " + std::to_string(level.page) + " cannot be read");
+    const uint8_t* image = page->Image();
+    uint32_t type = GetU32(image + kPageType);
+    size_t used = GetU16(image + kPageUsed);
+    const uint8_t* data = image + kPageHeaderSize;
+    if (type != kBranchPage && type != leafType) {
+      m_file.ReleasePage(page);
+      return Fail("a page of the wrong kind for its tree");
+    }
+    if (level.offset >= used) {
+      m_file.ReleasePage(page);
+      levels.pop_back();
+      if (!levels.empty()) {
+        vqdbRecordTracking* up = m_file.GetPage(levels.back().page);
+        if (!up) return Fail("a page cannot be read");
+        levels.back().offset += GetU16(up->Image() + kPageHeaderSize + levels.back().offset);
+        m_file.ReleasePage(up);
+      }
+      continue;
+    }
+    if (type == kBranchPage) {
+      uint32_t child = GetU32(data + level.offset + 8);
+      m_file.ReleasePage(page);
+      if (levels.size() >= kMaxDepth) return Fail("a tree deeper than any real one (a cycle between pages?)");
+      levels.push_back(Level{child, 0});
+      continue;
+    }
+    for (size_t at = level.offset; at < used; at += GetU16(data + at)) {
+      if (data[at + 2] == kLive) {
+        out = KeyOf(type, data + at, GetU16(data + at));
+        m_file.ReleasePage(page);
+        return true;
+      }
+    }
+    level.offset = used;
+    m_file.ReleasePage(page);
+  }
+  return false;
+}
+
+bool vqdbTableCursor::InsertChecked(std::vector<uint8_t>& record, const Key& key, bool checkKey) {
+  if (!Reset()) return false;
+  bool exact = false;
+  if (!Seek(key, &exact)) return false;
+  if (checkKey && !exact) {
+    // The search descends left of a separator equal to the key, so the live twin
+    // may lie a leaf further on, past leaves of deleted entries.
+    Key next;
+    if (NextLiveKey(next)) {
+      exact = vqdbCompareKeys(next, key) == 0;
+    } else if (m_failed) {
+      return false;
+    }
+  }
+  if (checkKey && exact) return m_file.SetError(kvqdbKeyViolation, "Insert failed: primary key violation");
+  if (record.size() > maxRecordBlockLength) return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
+  return Insert(record.data(), record.size());
+}
+
+bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const Key& newKey) {
+  const uint8_t* old = CurrentEntry();
+  if (!old || old[2] != kLive || m_head->Type() == kBranchPage) return false;
+  if (length > maxRecordBlockLength) return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
+  if (length < 10) return false;
+  std::vector<uint8_t> fresh(record, record + length);
+  PutU16(fresh.data(), uint16_t(length));
+  Stamp(m_file, fresh.data(), kLive);
+  PutU32(fresh.data() + 6, m_file.NextRowID());
+  Key oldKey = CurrentKey();
+  uint32_t oldRowID = GetU32(old + 6);
+  if (!DeleteCurrent()) return false;
+  if (vqdbCompareKeys(oldKey, newKey) == 0) return Insert(fresh.data(), fresh.size());
+  m_deferred.push_back(Deferred{std::move(fresh), oldRowID, std::move(oldKey)});
+  return true;
+}
+
+bool vqdbTableCursor::Restore(const Key& key, uint32_t rowID) {
+  if (!Reset() || !Seek(key)) return false;
+  while (Next()) {
+    const uint8_t* entry = CurrentEntry();
+    if (GetU32(entry + 6) == rowID && entry[2] == kDeleted) {
+      if (!MarkCurrentPageDirty()) return false;
+      Stamp(m_file, m_head->Data() + m_head->offset, kLive);
+      return true;
+    }
+    if (vqdbCompareKeys(CurrentKey(), key) > 0) break;
+  }
+  return false;
+}
+
+bool vqdbTableCursor::Finish() {
+  if (m_deferred.empty()) return true;
+  std::vector<Deferred> pending;
+  pending.swap(m_deferred);
+  bool ok = true;
+  int code = 0;
+  std::string message;
+  for (Deferred& d : pending) {
+    Key key = KeyOf(kDataLeaf, d.record.data(), d.record.size());
+    if (InsertChecked(d.record, key, !m_keyColumns.empty())) continue;
+    ok = false;
+    if (!code) {
+      code = m_file.LastError().code;
+      message = m_file.LastError().message;
+    }
+    // The row keeps its old version rather than losing both.
+    Restore(d.oldKey, d.oldRowID);
+  }
+  if (!ok) m_file.SetError(code, message);
+  return ok;
+}
+
+// ---- stored tables ----
+
+std::unique_ptr<vqdbTableCursor> vqdbFile::OpenTableCursor(const std::string& name, const vqdbKeyFilter* filter,
+                                                           const uint8_t* keyColumns, size_t n) {
+  auto catalog = std::make_unique<vqdbTableCursor>(*this, nullptr, nullptr, nullptr, 0);
+  while (catalog->Next()) {
+    const uint8_t* record = catalog->CurrentEntry();
+    size_t length = catalog->CurrentLength();
+    if (record[2] != kLive || length < 18) continue;
+    std::string stored(reinterpret_cast<const char*>(record + 18), length - 18);
+    if (UTF8StringCompare(stored.data(), long(stored.size()), name.data(), long(name.size()), true) != 0) continue;
+    return std::make_unique<vqdbTableCursor>(*this, std::move(catalog), filter, keyColumns, n);
+  }
+  return nullptr;
+}
+
+bool vqdbFile::CreateTable(const std::string& name) {
+  uint32_t root = NewRootPage(kDataLeaf);
+  return root != kNoPage && AddCatalogRecord(root, name);
+}
+
+bool vqdbFile::AddCatalogRecord(uint32_t root, const std::string& name) {
+  std::vector<uint8_t> record(18 + name.size());
+  PutU16(record.data(), uint16_t(record.size()));
+  Stamp(*this, record.data(), kLive);
+  PutU32(record.data() + 6, NextRowID());
+  PutU32(record.data() + 10, root);
+  PutU32(record.data() + 14, uint32_t(name.size()));
+  memcpy(record.data() + 18, name.data(), name.size());
+  return InsertCatalogRecord(std::move(record));
+}
+
+bool vqdbFile::InsertCatalogRecord(std::vector<uint8_t> record) {
+  if (record.size() < 18 || record.size() > maxRecordBlockLength) return false;
+  vqdbTableCursor catalog(*this, nullptr, nullptr, nullptr, 0);
+  return catalog.Seek(CatalogKey(record.data() + 18, record.size() - 18)) &&
+         catalog.Insert(record.data(), record.size());
+}
+
+bool vqdbInsertRecord(vqdbFile& file, const std::string& table, std::vector<uint8_t> record,
+                      const uint8_t* keyColumns, size_t n, bool checkKey) {
+  std::unique_ptr<vqdbTableCursor> cursor = file.OpenTableCursor(table, nullptr, keyColumns, n);
+  if (!cursor || record.size() < 10) return false;
+  if (record.size() <= 0xFFFF) PutU16(record.data(), uint16_t(record.size()));
+  Stamp(file, record.data(), kLive);
+  PutU32(record.data() + 6, file.NextRowID());
+  Key key = cursor->KeyOf(kDataLeaf, record.data(), record.size());
+  return cursor->InsertChecked(record, key, checkKey);
+}
+
+bool vqdbFile::ScanMatching(const std::string& name, const std::vector<uint8_t>& prefix, Value* values,
+                            const vqdbFieldDescriptor* slots, size_t count,
+                            const std::function<void(const Value*)>& callback, const uint8_t* keyColumns, size_t n) {
+  std::unique_ptr<vqdbTableCursor> cursor = OpenTableCursor(name, nullptr, keyColumns, n);
+  if (!cursor || !cursor->Seek(prefix)) return false;
+  std::vector<std::vector<uint8_t>> texts(count);
+  while (cursor->Next()) {
+    if (!cursor->IsMatch()) continue;
+    int c = vqdbCompareKeyPrefix(cursor->CurrentKey(), prefix);
+    if (c > 0) break;
+    if (c < 0) continue;
+    for (size_t i = 0; i < count; ++i) {
+      FoundColumn column = cursor->GetColumn(slots[i].columnID);
+      Value& v = values[slots[i].valueIndex];
+      v = Value();
+      switch (slots[i].type) {
+        case kTypeLong:
+          v.i32 = column.type == kTypeShort  ? int16_t(GetU16(column.value))
+                  : column.type == kTypeLong ? int32_t(GetU32(column.value))
+                                             : 0;
+          break;
+        case kTypeShort:
+          v.i16 = column.type == kTypeShort  ? int16_t(GetU16(column.value))
+                  : column.type == kTypeLong ? int16_t(GetU32(column.value) & 0xFFFF)
+                                             : 0;
+          break;
+        case kTypeText:
+        case kTypeBinary:
+          // Copied out: the callback may change the table under the page.
+          if (column.type == kTypeText || column.type == kTypeBinary)
+            texts[i].assign(column.value, column.value + column.length);
+          else
+            texts[i].clear();
+          v.bytes = texts[i].data();
+          v.length = uint32_t(texts[i].size());
+          break;
+        default: break;
+      }
+    }
+    callback(values);
+  }
+  return !cursor->Failed();
+}

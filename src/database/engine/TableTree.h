@@ -1,0 +1,186 @@
+// Table trees: the cursor that walks a tree of pages (branch pages above leaves,
+// one root), the search for a key, insertion with page and root splits, deletion
+// and replacement of records, and the stored-table operations built on them.
+//
+// A cursor keeps a path from the root to its current position. Every element of
+// the path keeps its page pinned while it is on the path, so a page cannot be
+// evicted and reloaded (and compacted) under an offset the cursor holds.
+//
+// Everything read from a page was checked when the page was loaded (entry lengths
+// tile the used bytes, branch children lie inside the file); walks bound their
+// depth, so a cycle between pages ends in an engine error instead of a hang.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/engine/DatabaseFile.h"
+#include "database/engine/Keys.h"
+#include "database/engine/Records.h"
+
+constexpr int kvqdbKeyViolation = 2005;
+constexpr int kvqdbDataTooLong = 2006;
+
+// A filter on entry keys: operator 0 accepts keys that begin with the bytes; any
+// other operator accepts nothing. The child links belong to the filter.
+struct vqdbKeyFilter {
+  vqdbKeyFilter* left = nullptr;
+  vqdbKeyFilter* right = nullptr;
+  int op = 0;
+  vqdb::Key bytes;
+  ~vqdbKeyFilter() {
+    delete left;
+    delete right;
+  }
+};
+
+class vqdbTableCursor;
+
+// One level of a cursor's path: a pinned page and the offset of the current entry
+// in its data area (`used` means past the last entry).
+class vqdbPathElement {
+ public:
+  vqdbFile* file = nullptr;
+  size_t offset = 0;
+  vqdbTableCursor* owner = nullptr;
+  vqdbRecordTracking* page = nullptr;
+  vqdbPathElement* parent = nullptr;
+  uint32_t pageNumber = vqdb::kNoPage;
+
+  uint8_t* Data() { return page->Image() + vqdb::kPageHeaderSize; }
+  size_t Used() const { return vqdb::GetU16(page->Image() + vqdb::kPageUsed); }
+  uint32_t Type() const { return vqdb::GetU32(page->Image() + vqdb::kPageType); }
+  bool HasEntry() const { return page && offset < Used(); }
+  const uint8_t* Entry() { return Data() + offset; }
+  size_t EntryLength() { return vqdb::GetU16(Entry()); }
+
+  // Insert bytes at an offset of this page, splitting it when they do not fit.
+  bool InsertAt(size_t at, const uint8_t* bytes, size_t n);
+  bool InsertHere(const uint8_t* bytes, size_t n) { return InsertAt(offset, bytes, n); }
+  bool InsertAfter(const uint8_t* bytes, size_t n) { return HasEntry() && InsertAt(offset + EntryLength(), bytes, n); }
+  // Stamps the current entry deleted by the current transaction.
+  bool MarkDeleted();
+
+ private:
+  friend class vqdbTableCursor;
+  bool Point(uint32_t number, size_t at);
+  // Where the bytes of the last InsertAt landed (a split may put them on a new page).
+  uint32_t m_landedPage = vqdb::kNoPage;
+  size_t m_landedOffset = 0;
+};
+
+class vqdbTableCursor {
+ public:
+  // A cursor at the root of the tree: the catalog's (no parent cursor) or the table
+  // whose catalog record the parent cursor stands on (the parent then belongs to
+  // this cursor). The filter is not owned.
+  vqdbTableCursor(vqdbFile& file, std::unique_ptr<vqdbTableCursor> parent, const vqdbKeyFilter* filter,
+                  const uint8_t* keyColumns, size_t n);
+  // Inserts the deferred records (Finish) and releases the path.
+  ~vqdbTableCursor();
+  vqdbTableCursor(const vqdbTableCursor&) = delete;
+  vqdbTableCursor& operator=(const vqdbTableCursor&) = delete;
+
+  // Back to the root, offset 0, fresh. False when the root cannot be got.
+  bool Reset();
+  // Positions on the first entry, live or deleted, not less than the key (or past
+  // the last entry of the leaf the search reached); exact when the first live
+  // entry from there in that leaf has the key.
+  bool Seek(const vqdb::Key& key, bool* exact = nullptr);
+  // Steps to the next leaf entry, live or deleted; false at the end or on failure
+  // (Failed() tells them apart).
+  bool Next();
+  // Steps until an entry IsMatch accepts.
+  bool NextMatch();
+  bool IsMatch();
+  bool Failed() const { return m_failed; }
+
+  bool HasEntry() const { return m_head && m_head->HasEntry(); }
+  // The current leaf entry, or nil. Its page stays pinned while the cursor is on it.
+  const uint8_t* CurrentEntry() { return HasEntry() ? m_head->Entry() : nullptr; }
+  size_t CurrentLength() { return HasEntry() ? m_head->EntryLength() : 0; }
+  void Unpin() {}
+  bool MarkCurrentPageDirty() { return m_head && m_file.MarkDirty(m_head->page); }
+  // A column of the current entry; type 0 without one.
+  vqdb::FoundColumn GetColumn(uint8_t columnID);
+  // The key of the current entry as this cursor builds keys.
+  vqdb::Key CurrentKey();
+
+  // Resets, seeks the key and inserts the stamped record there; with key checking
+  // a live record of an equal key refuses it with 2005 (see vqdbInsertRecord).
+  bool InsertChecked(std::vector<uint8_t>& record, const vqdb::Key& key, bool checkKey);
+  bool Insert(const uint8_t* record, size_t length) { return m_head && m_head->InsertHere(record, length); }
+  bool DeleteCurrent();
+  // Replaces the current live record: the new version gets a new row id and the
+  // old one is stamped deleted. With an unchanged key it is inserted here; with a
+  // changed key it waits for the cursor's end (Finish), so a scan on this cursor
+  // never meets it.
+  bool UpdateCurrent(const uint8_t* record, size_t length, const vqdb::Key& newKey);
+  // Inserts the deferred records, each with its key checked: on a duplicate the
+  // old row is made live again and 2005 is the file's last error. False when any
+  // deferred record was not inserted.
+  bool Finish();
+
+  // The parent element of an element, making a new root above the root when needed.
+  vqdbPathElement* EnsureParent(vqdbPathElement* element);
+  vqdbFile& File() { return m_file; }
+  // The key of an entry of a page of the given type, as this cursor builds keys.
+  vqdb::Key KeyOf(uint32_t pageType, const uint8_t* entry, size_t length) const;
+
+  // The deepest path a real tree reaches (a page holds at least two entries, so
+  // even 2^40 rows stay far below it).
+  static constexpr size_t kMaxDepth = 40;
+
+ private:
+  friend class vqdbPathElement;
+  uint32_t RootPage();
+  bool Push(uint32_t number, size_t at);
+  void Pop();
+  void ClearPath();
+  bool Fail(const std::string& why);
+  // After a split moved the head's bytes to another page: the head goes to where
+  // they landed, and each parent onto the separator that leads there.
+  void Relocate(vqdbPathElement* element, uint32_t number, size_t at);
+  // The key of the next live entry in key order from the current position, which
+  // may lie leaves further on; false when there is none.
+  bool NextLiveKey(vqdb::Key& out);
+  bool Restore(const vqdb::Key& key, uint32_t rowID);
+
+  vqdbFile& m_file;
+  vqdbPathElement* m_head = nullptr;
+  size_t m_depth = 0;
+  bool m_fresh = true;
+  bool m_failed = false;
+  uint32_t m_entered = 0;  // pages Next entered since the last Reset
+  std::vector<uint8_t> m_keyColumns;
+  std::unique_ptr<vqdbTableCursor> m_parent;
+  const vqdbKeyFilter* m_filter = nullptr;
+  // Deferred records: [4-byte length][record], then the old row's id and key.
+  struct Deferred {
+    std::vector<uint8_t> record;
+    uint32_t oldRowID;
+    vqdb::Key oldKey;
+  };
+  std::vector<Deferred> m_deferred;
+};
+
+// One slot of ScanMatching's values: column id, slot type (3: 32-bit integer,
+// 2: 16-bit integer, 5 or 14: text) and the index into the values buffer.
+using vqdbScanCallback = std::function<void(const vqdb::Value* values)>;
+
+// Inserts a record into a stored table: stamps it with a new row id (used up even
+// when the insert fails), seeks its key and inserts it there. With key checking,
+// a live record of the same key (the next live one in key order, wherever it
+// lies) refuses it with 2005; a record longer than a page's data area is refused
+// with 2006. The errors are the file's last error.
+bool vqdbInsertRecord(vqdbFile& file, const std::string& table, std::vector<uint8_t> record,
+                      const uint8_t* keyColumns, size_t n, bool checkKey);
+
+// The blob value of an id as a new buffer, or nil when it is missing or damaged.
+std::unique_ptr<std::vector<uint8_t>> vqdbReadBlob(vqdbFile& file, uint32_t blobID);
+// Deletes a blob's rows; true when its first row was found and deleted.
+bool vqdbDeleteBlob(vqdbFile& file, uint32_t blobID);

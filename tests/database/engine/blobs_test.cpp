@@ -1,0 +1,232 @@
+// Blobs: values at the chunk and list boundaries written, read back and deleted,
+// the chunk-list layout, and damaged files (lists naming themselves or one
+// sub-list many times, trees with cycles or children past the end) that must end
+// each operation with an engine error instead of a hang or a crash.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/TreeTables.h"
+
+namespace blobs_test {
+
+using namespace vqdb;
+using namespace tree_tables;
+using database_test_support::CheckFiles;
+using database_test_support::ReadWhole;
+using database_test_support::WriteWhole;
+
+class BlobsTest : public database_test_support::DatabaseFolderTest {
+ protected:
+  std::unique_ptr<vqdbFile> Make(const std::string& name) {
+    vqdbError error;
+    auto db = page_tables::CreateDatabase(Path(name), vqdbPosixFileSystem(), error);
+    EXPECT_TRUE(db) << error.message;
+    return db;
+  }
+  std::unique_ptr<vqdbFile> Open(const std::string& name) {
+    vqdbError error;
+    auto db = vqdbFile::Open(Path(name), error);
+    EXPECT_TRUE(db) << error.message;
+    return db;
+  }
+};
+
+// The kind and payload of a live "sys$blob" row.
+bool BlobRow(vqdbFile& db, uint32_t id, uint32_t& kind, std::vector<uint8_t>& payload) {
+  auto cursor = db.OpenTableCursor("sys$blob", nullptr, nullptr, 0);
+  if (!cursor || !cursor->Seek(RowIDKey(id))) return false;
+  while (cursor->NextMatch()) {
+    if (GetU32(cursor->CurrentEntry() + 6) != id) continue;
+    kind = GetU32(cursor->CurrentEntry() + 16);
+    payload.assign(cursor->CurrentEntry() + 20, cursor->CurrentEntry() + cursor->CurrentLength());
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> Items(const std::vector<uint8_t>& payload) {
+  std::vector<std::pair<uint32_t, uint32_t>> items;
+  for (size_t at = 0; at + 8 <= payload.size(); at += 8) items.emplace_back(GetU32(&payload[at]), GetU32(&payload[at + 4]));
+  return items;
+}
+
+TEST_F(BlobsTest, ValuesAtTheChunkAndListBoundariesRoundTrip) {
+  auto db = Make("blobs.db");
+  ASSERT_TRUE(db);
+  std::mt19937 rng(7);
+  const size_t sizes[] = {0, 1, 4000, 4001, 2000000, 2000001};
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> written;
+  for (size_t size : sizes) {
+    std::vector<uint8_t> value(size);
+    for (uint8_t& b : value) b = uint8_t(rng());
+    uint32_t id = 0;
+    ASSERT_TRUE(db->WriteBlob(value.data(), value.size(), id)) << size << ": " << db->LastError().message;
+    written.emplace_back(id, std::move(value));
+  }
+  ASSERT_TRUE(db->Commit());
+
+  uint32_t kind;
+  std::vector<uint8_t> payload;
+  // Up to 4000 bytes: one data chunk, whose id is the blob's.
+  for (size_t i : {0, 1, 2}) {
+    ASSERT_TRUE(BlobRow(*db, written[i].first, kind, payload));
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(payload, written[i].second);
+  }
+  // 4001 bytes: a list of a 4000-byte chunk and a 1-byte chunk.
+  ASSERT_TRUE(BlobRow(*db, written[3].first, kind, payload));
+  EXPECT_EQ(kind, 1u);
+  auto items = Items(payload);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].second, 4000u);
+  EXPECT_EQ(items[1].second, 1u);
+  // 500 × 4000 bytes: one full list.
+  ASSERT_TRUE(BlobRow(*db, written[4].first, kind, payload));
+  EXPECT_EQ(Items(payload).size(), 500u);
+  // One byte more: a final list naming the first full list (length 0) and a 1-byte chunk.
+  ASSERT_TRUE(BlobRow(*db, written[5].first, kind, payload));
+  EXPECT_EQ(kind, 1u);
+  items = Items(payload);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].second, 0u);
+  EXPECT_EQ(items[1].second, 1u);
+  ASSERT_TRUE(BlobRow(*db, items[0].first, kind, payload));
+  EXPECT_EQ(kind, 1u);
+  EXPECT_EQ(Items(payload).size(), 500u);
+
+  ASSERT_TRUE(db->Close());
+  db = Open("blobs.db");
+  for (auto& [id, value] : written) {
+    auto read = vqdbReadBlob(*db, id);
+    ASSERT_TRUE(read) << value.size();
+    EXPECT_TRUE(*read == value) << value.size();
+  }
+  EXPECT_FALSE(vqdbReadBlob(*db, 999999)) << "an id not in sys$blob";
+  // Deleting a list deletes its chunks: none of them is readable afterwards.
+  ASSERT_TRUE(BlobRow(*db, written[5].first, kind, payload));
+  auto last = Items(payload);
+  for (auto& [id, value] : written) EXPECT_TRUE(vqdbDeleteBlob(*db, id)) << value.size();
+  for (auto& [id, value] : written) EXPECT_FALSE(vqdbReadBlob(*db, id)) << value.size();
+  for (auto& item : last) EXPECT_FALSE(vqdbReadBlob(*db, item.first));
+  EXPECT_FALSE(vqdbDeleteBlob(*db, written[0].first)) << "already gone";
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({Path("blobs.db")}), "");
+}
+
+TEST_F(BlobsTest, DamagedChunkListsFailAtOnce) {
+  auto db = Make("lists.db");
+  ASSERT_TRUE(db);
+  uint8_t chunk[100] = {1, 2, 3};
+  uint32_t chunkID, subList, wide, self;
+  ASSERT_TRUE(db->WriteBlobChunk(chunk, sizeof chunk, chunkID));
+  // A list of 500 items naming the chunk: named twice within itself already.
+  std::vector<uint8_t> items(500 * 8);
+  for (size_t i = 0; i < 500; ++i) {
+    PutU32(&items[i * 8], chunkID);
+    PutU32(&items[i * 8 + 4], 100);
+  }
+  ASSERT_TRUE(db->WriteBlobList(items.data(), 1, subList));
+  // One sub-list named 500 times: without a visit bound this is 500^depth reads.
+  for (size_t i = 0; i < 500; ++i) {
+    PutU32(&items[i * 8], subList);
+    PutU32(&items[i * 8 + 4], 0);
+  }
+  ASSERT_TRUE(db->WriteBlobList(items.data(), 500, wide));
+  // A list naming itself.
+  uint8_t own[8];
+  PutU32(own, db->PeekNextRowID());
+  PutU32(own + 4, 0);
+  ASSERT_TRUE(db->WriteBlobList(own, 1, self));
+  ASSERT_EQ(GetU32(own), self);
+  ASSERT_TRUE(db->Commit());
+
+  ASSERT_TRUE(vqdbReadBlob(*db, subList));
+  for (uint32_t id : {wide, self}) {
+    SCOPED_TRACE(id);
+    db->ClearError();
+    EXPECT_FALSE(vqdbReadBlob(*db, id));
+    EXPECT_EQ(db->LastError().code, kvqdbInternalError);
+    EXPECT_TRUE(vqdbDeleteBlob(*db, id)) << "the first row is found and deleted";
+  }
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({Path("lists.db")}), "");
+}
+
+// A table of 2000-byte text keys: four records a leaf and four separators a
+// branch page, so a few dozen rows make a tree of three levels.
+class DamagedTreeTest : public BlobsTest {
+ protected:
+  const uint8_t kTextKey[1] = {1};
+  std::vector<uint8_t> TextRow(int i) {
+    std::string text = std::to_string(1000 + i) + std::string(2000, 't');
+    Value values[2];
+    values[0].i32 = i;
+    values[1].bytes = reinterpret_cast<const uint8_t*>(text.data());
+    values[1].length = uint32_t(text.size());
+    vqdbFieldDescriptor fields[] = {{0, kTypeLong, 0}, {1, kTypeText, 1}};
+    return vqdbBuildRecord(fields, 2, values);
+  }
+  // The file with the tree; root and the branch pages below it in `inner`.
+  void MakeTree(const std::string& name, uint32_t& root, std::vector<uint32_t>& inner) {
+    auto db = Make(name);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(CreateUserTable(*db, 61, {kTypeLong, kTypeText}, 2));
+    const uint8_t keys[] = {1};
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(vqdbInsertRecord(*db, "61", TextRow(i), keys, 1, true));
+    root = RootOf(*db, "61");
+    PageView top = ViewPage(*db, root);
+    ASSERT_EQ(top.type, kBranchPage);
+    for (uint32_t child : top.children)
+      if (ViewPage(*db, child).type == kBranchPage) inner.push_back(child);
+    ASSERT_FALSE(inner.empty()) << "a tree of three levels";
+    ASSERT_TRUE(db->Close());
+  }
+  // Sets the child of the last entry of a branch page in the file.
+  void PatchLastChild(const std::string& name, uint32_t page, uint32_t child) {
+    std::string bytes = ReadWhole(Path(name));
+    size_t base = kHeaderSize + size_t(page) * kPageSize;
+    auto* image = reinterpret_cast<uint8_t*>(&bytes[base]);
+    size_t last = 0;
+    for (EntryWalk walk(image); !walk.AtEnd(); walk.Next()) last = walk.Offset();
+    PutU32(image + kPageHeaderSize + last + 8, child);
+    WriteWhole(Path(name), bytes);
+  }
+  // Every operation over the table ends with an engine error, none hangs.
+  void ExpectOperationsFail(const std::string& name) {
+    auto db = Open(name);
+    ASSERT_TRUE(db);
+    const uint8_t keys[] = {1};
+    auto scan = db->OpenTableCursor("61", nullptr, keys, 1);
+    ASSERT_TRUE(scan);
+    size_t rows = 0;
+    while (scan->Next()) ASSERT_LT(++rows, 1000u);
+    EXPECT_TRUE(scan->Failed());
+    scan.reset();
+    db->ClearError();
+    EXPECT_FALSE(vqdbInsertRecord(*db, "61", TextRow(100), keys, 1, true));
+    EXPECT_EQ(db->LastError().code, kvqdbInternalError);
+    db->Close();
+  }
+};
+
+TEST_F(DamagedTreeTest, CyclesAndChildrenPastTheEndEndWithAnError) {
+  struct Case {
+    const char* name;
+    int target;  // -1: past the end, 0: the root, 1: the branch page itself
+  };
+  for (Case c : {Case{"past-end.db", -1}, Case{"two-page-cycle.db", 0}, Case{"self-cycle.db", 1}}) {
+    SCOPED_TRACE(c.name);
+    uint32_t root;
+    std::vector<uint32_t> inner;
+    MakeTree(c.name, root, inner);
+    uint32_t branch = inner.back();
+    uint32_t pages = uint32_t((ReadWhole(Path(c.name)).size() - kHeaderSize) / kPageSize);
+    PatchLastChild(c.name, branch, c.target < 0 ? pages + 5 : c.target == 0 ? root : branch);
+    ExpectOperationsFail(c.name);
+  }
+}
+
+}  // namespace blobs_test
