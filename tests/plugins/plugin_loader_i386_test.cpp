@@ -17,6 +17,8 @@
 #include "plugins/PluginCopies.h"
 #include "plugins/PluginLoader.h"
 #include "plugins/PluginResource.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/image/ResourceManager.h"
 
 namespace plugin_loader_i386_test {
 
@@ -209,6 +211,32 @@ TEST_F(PluginLoaderTest, ReportsALibraryThatCannotBeLoaded) {
   EXPECT_GE(copies.size(), 2u);
   ClosePluginLibraries();
   for (const std::string& copy : copies) EXPECT_NE(access(copy.c_str(), F_OK), 0) << copy;
+}
+
+bool PrintAlert(const RuntimeErrorReport& report) {
+  fprintf(stderr, "alert: %s", report.message.c_str());
+  return true;
+}
+
+// The second of three image plug-ins failing: the process ends with status 1
+// and the first one's copy, with the folder made for it, is removed.
+TEST_F(PluginLoaderTest, AFailingImagePluginEndsTheProcess) {
+  std::vector<uint8_t> first = ResourceFor("probe.so", VQ_PROBE_PLUGIN);
+  std::vector<uint8_t> second = ResourceFor("nomain.so", VQ_NO_MAIN_PLUGIN);
+  std::vector<uint8_t> third = ResourceFor("probe.so", VQ_PROBE_PLUGIN);
+  EXPECT_EXIT(
+      {
+        SetRuntimeErrorAlertHook(PrintAlert);
+        ResourceManager& resources = TheResourceManager();
+        resources.AddResource(FourCharCode("VQPl"), 128, first.data(), int32_t(first.size()), 0);
+        resources.AddResource(FourCharCode("TEXT"), 128, "x", 1, 0);
+        resources.AddResource(FourCharCode("VQPl"), 129, second.data(), int32_t(second.size()), 0);
+        resources.AddResource(FourCharCode("VQPl"), 130, third.data(), int32_t(third.size()), 0);
+        LoadPlugins();
+        exit(0);
+      },
+      ::testing::ExitedWithCode(1), "cannot be installed.*VORNPluginMain");
+  EXPECT_NE(access((home + "/.tmpAppData").c_str(), F_OK), 0);
 }
 
 }  // namespace plugin_loader_i386_test
