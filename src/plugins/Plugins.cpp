@@ -1,5 +1,7 @@
-// Plug-in start. Plug-in loading is not built yet: images that carry plug-in
-// libraries run without them.
+// Plug-in start: the libraries the image carries are loaded before the
+// application's code runs.
 #include "plugins/Plugins.h"
 
-void InitPlugins() {}
+#include "plugins/PluginLoader.h"
+
+void InitPlugins() { LoadPlugins(); }

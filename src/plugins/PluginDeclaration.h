@@ -1,0 +1,23 @@
+// Reading the declaration strings by which plug-ins describe their methods and
+// events, such as "LoadPage(source As String, baseFile As FolderItem)".
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/objects/ObjectDefinition.h"
+
+struct ParsedPluginDeclaration {
+  string name;
+  string parameterText;  // from just after "(" to the end of the last parameter
+  string returnText;     // the return type as written, "()" added for an array
+  const TypeReference* returnType = nullptr;
+  int32_t parameterCount = 0;
+  ParameterDescriptor* parameters = nullptr;  // calloc'd, nil without parameters
+  bool extends = false;  // the first parameter was marked Extends
+  bool assigns = false;  // the last parameter was marked Assigns
+  bool super = false;    // "Super." came before the name
+};
+
+// True when the declaration parses; the caller then owns the parameter array
+// and the names in it. Main thread only: the tokenizer is shared.
+bool ParsePluginDeclaration(const char* declaration, ParsedPluginDeclaration& out);
