@@ -1,10 +1,12 @@
-// Virtual volumes on a real file against standard tools on the same bytes:
-// 100 MB written into one file of a volume in 64 KiB chunks against dd writing
-// 100 MB to a plain file in 64 KiB blocks; 10,000 small files created in a volume
-// and then each opened by id and read, against tar packing 10,000 small files
-// into one archive.
+// Virtual volumes on a real file against the plain file system doing the same
+// work in the same process: 100 MB written into one file of a volume in 64 KiB
+// chunks against the same chunks written to a plain file with write; 10,000
+// small files created in a volume and then each opened by id and read, against
+// the same 10,000 files created in a folder and then each opened and read.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +27,9 @@ constexpr int32_t kChunk = 64 << 10;
 constexpr int32_t kChunks = 1600;  // 100 MiB
 constexpr int32_t kSmallFiles = 10000;
 constexpr int32_t kSmallSize = 100;
+// Enough turns for a figure that holds from run to run on a busy machine.
+constexpr int kBigIterations = 10;
+constexpr int kSmallIterations = 20;
 
 // A folder of its own for the run, removed at exit.
 const std::string& Folder() {
@@ -61,17 +66,22 @@ void BM_VolumeWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kChunk) * kChunks);
 }
-BENCHMARK(BM_VolumeWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VolumeWrite)->Unit(benchmark::kMillisecond)->Iterations(kBigIterations);
 
-void BM_DdWrite(benchmark::State& state) {
-  std::string command = "dd if=/dev/zero of=" + Folder() + "/big.plain bs=64k count=" + std::to_string(kChunks) +
-                        " status=none";
+void BM_PlainWrite(benchmark::State& state) {
+  std::vector<char> chunk(kChunk, 0);
+  std::string path = Folder() + "/big.plain";
   for (auto _ : state) {
-    if (system(command.c_str()) != 0) abort();
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) abort();
+    for (int32_t i = 0; i < kChunks; i++) {
+      if (write(fd, chunk.data(), kChunk) != kChunk) abort();
+    }
+    if (close(fd) != 0) abort();
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kChunk) * kChunks);
 }
-BENCHMARK(BM_DdWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(kBigIterations);
 
 void BM_VolumeSmallFiles(benchmark::State& state) {
   std::vector<char> data(kSmallSize, 's');
@@ -95,28 +105,34 @@ void BM_VolumeSmallFiles(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_VolumeSmallFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VolumeSmallFiles)->Unit(benchmark::kMillisecond)->Iterations(kSmallIterations);
 
-void BM_TarSmallFiles(benchmark::State& state) {
-  static const std::string files = [] {
-    std::string folder = Folder() + "/small";
-    if (system(("mkdir -p " + folder).c_str()) != 0) abort();
-    std::vector<char> data(kSmallSize, 's');
-    for (int32_t i = 0; i < kSmallFiles; i++) {
-      FILE* f = fopen((folder + "/" + std::to_string(i)).c_str(), "w");
-      if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) abort();
-      fclose(f);
-    }
-    return folder;
-  }();
-  std::string command = "tar cf " + Folder() + "/small.tar -C " + files + " .";
+void BM_PlainSmallFiles(benchmark::State& state) {
+  std::vector<char> data(kSmallSize, 's');
+  std::string folder = Folder() + "/small";
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < kSmallFiles; i++) names.push_back(folder + "/" + std::to_string(i));
   for (auto _ : state) {
-    if (system(command.c_str()) != 0) abort();
+    if (mkdir(folder.c_str(), 0755) != 0) abort();
+    for (const std::string& name : names) {
+      int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0 || write(fd, data.data(), kSmallSize) != kSmallSize || close(fd) != 0) abort();
+    }
+    for (const std::string& name : names) {
+      int fd = open(name.c_str(), O_RDONLY);
+      if (fd < 0 || read(fd, data.data(), kSmallSize) != kSmallSize || close(fd) != 0) abort();
+    }
+    // The volume side starts each turn from a new volume file: this side from an empty folder.
+    state.PauseTiming();
+    for (const std::string& name : names)
+      if (unlink(name.c_str()) != 0) abort();
+    if (rmdir(folder.c_str()) != 0) abort();
+    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_TarSmallFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainSmallFiles)->Unit(benchmark::kMillisecond)->Iterations(kSmallIterations);
 
-VQ_BENCH_RATIO("BM_VolumeWrite/iterations:3", "BM_DdWrite/iterations:3", 2.0);
-VQ_BENCH_RATIO("BM_VolumeSmallFiles/iterations:3", "BM_TarSmallFiles/iterations:3", 2.0);
+VQ_BENCH_RATIO("BM_VolumeWrite/iterations:10", "BM_PlainWrite/iterations:10", 2.0);
+VQ_BENCH_RATIO("BM_VolumeSmallFiles/iterations:20", "BM_PlainSmallFiles/iterations:20", 2.0);
 
 }  // namespace

@@ -5,8 +5,8 @@
 // - the same picture with a mask drawn at twice its size, against the steps done
 //   by hand: image and mask read from their pixmaps, both scaled, the alpha
 //   pass, and the pixbuf rendered;
-// - one Graphics drawing call (origin, owner preparation, the native call)
-//   against the native call alone.
+// - 10,000 FillRect calls of the Graphics class (origin, owner preparation,
+//   the drawing) against the same rectangles drawn with gdk_draw_rectangle.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -139,20 +139,21 @@ void BM_GraphicsFillRect(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphicsFillRect)->Unit(benchmark::kMillisecond);
 
-void BM_NativePaintRect(benchmark::State& state) {
+// The same rectangles drawn with the plain GDK call, in the same colour.
+void BM_BareGdkFillRect(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
   PictureAndGraphics target(100);
-  Graphics* g = GraphicsContextOf(target.graphics);
+  GdkGC* gc = gdk_gc_new(target.Pixmap());
+  GdkColor black = {0, 0, 0, 0};
+  gdk_gc_set_rgb_fg_color(gc, &black);
   for (auto _ : state) {
-    for (int i = 0; i < kCalls; ++i) {
-      int x = i % 90, y = i % 80;
-      g->PaintRect(VQ::Rect{int16_t(y), int16_t(x), int16_t(y + 4), int16_t(x + 4)});
-    }
+    for (int i = 0; i < kCalls; ++i) gdk_draw_rectangle(target.Pixmap(), gc, TRUE, i % 90, i % 80, 4, 4);
     gdk_flush();
   }
+  g_object_unref(gc);
 }
-BENCHMARK(BM_NativePaintRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGdkFillRect)->Unit(benchmark::kMillisecond);
 
-VQ_BENCH_RATIO("BM_GraphicsFillRect", "BM_NativePaintRect", 1.5);
+VQ_BENCH_RATIO("BM_GraphicsFillRect", "BM_BareGdkFillRect", 1.5);
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -87,7 +88,10 @@ const std::string& LongFloatFile() {
   static const std::string path = [] {
     std::vector<float> samples(size_t(8000) * 600);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = float(0.5 * std::sin(double(i) * 0.01));
-    return WriteFile("long.wav", wave::Float32(1, 8000, samples));
+    static std::string made = WriteFile("long.wav", wave::Float32(1, 8000, samples));
+    // 19 MB: gone with the run, not left in the temporary folder.
+    atexit([] { unlink(made.c_str()); });
+    return made;
   }();
   return path;
 }

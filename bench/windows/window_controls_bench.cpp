@@ -4,8 +4,9 @@
 //   object to the first expose of its content, against the same 200 widgets
 //   made in a bare GtkFixed;
 // - 1,000 controls added while the program runs under one name, against 500:
-//   the search for the lowest free index keeps each addition at worst linear,
-//   so the whole stays within four times.
+//   the window remembers how far each name's indexes are taken, so each
+//   addition costs a constant and the whole grows with the count (2.2 leaves
+//   room for the map's rehashing and the allocator).
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -147,6 +148,6 @@ BENCHMARK(BM_AddThousandControls)->Unit(benchmark::kMillisecond);
 void BM_AddFiveHundredControls(benchmark::State& state) { AddUnderOneName(state, 500); }
 BENCHMARK(BM_AddFiveHundredControls)->Unit(benchmark::kMillisecond);
 
-VQ_BENCH_RATIO("BM_AddThousandControls", "BM_AddFiveHundredControls", 4.0);
+VQ_BENCH_RATIO("BM_AddThousandControls", "BM_AddFiveHundredControls", 2.2);
 
 }  // namespace

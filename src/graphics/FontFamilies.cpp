@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "graphics/UIFont.h"
 #include "graphics/context/TextStyle.h"
@@ -27,21 +29,24 @@ const FamilyList& Families() {
   return list;
 }
 
-bool SameName(const char* a, const char* b) {
-  if (g_ascii_strcasecmp(a, b) == 0) return true;
-  gchar* fa = g_utf8_casefold(a, -1);
-  gchar* fb = g_utf8_casefold(b, -1);
-  bool same = strcmp(fa, fb) == 0;
-  g_free(fa);
-  g_free(fb);
-  return same;
+std::string Folded(const char* name) {
+  gchar* folded = g_utf8_casefold(name, -1);
+  std::string key(folded);
+  g_free(folded);
+  return key;
 }
 
+// The families by case-folded name, the first of the list winning among names
+// that fold alike: one fold of the name asked for, not two per family listed.
 PangoFontFamily* FindFamily(const char* name) {
-  const FamilyList& list = Families();
-  for (int i = 0; i < list.count; ++i)
-    if (SameName(pango_font_family_get_name(list.families[i]), name)) return list.families[i];
-  return nullptr;
+  static const std::unordered_map<std::string, PangoFontFamily*> byName = [] {
+    std::unordered_map<std::string, PangoFontFamily*> m;
+    const FamilyList& list = Families();
+    for (int i = 0; i < list.count; ++i) m.emplace(Folded(pango_font_family_get_name(list.families[i])), list.families[i]);
+    return m;
+  }();
+  auto found = byName.find(Folded(name));
+  return found == byName.end() ? nullptr : found->second;
 }
 
 // The description of the first face of an installed family, or nil.

@@ -13,8 +13,6 @@ constexpr const char* kSource = "../Common/SubPane";
 
 SubPane::SubPane(SubPane* parent, int32_t panelIndex, VQ::Point topLeft, VQ::Point bottomRight, bool)
     : Pane(topLeft, bottomRight), mPanelIndex(panelIndex), mFamily(new PaneFamily) {
-  mTooltips = gtk_tooltips_new();
-  g_object_ref_sink(mTooltips);
   if (!parent) return;
   WindowPane* window = GetPaneWindow(parent);
   SubPane* container = parent;
@@ -39,8 +37,10 @@ SubPane::~SubPane() {
   if (mLockCount > 0) ReportFailedAssertion(kSource, 826, "mLockCount <= 0");
   delete mFamily;
   ReleaseGC();
-  gtk_object_destroy(GTK_OBJECT(mTooltips));
-  g_object_unref(mTooltips);
+  if (mTooltips) {
+    gtk_object_destroy(GTK_OBJECT(mTooltips));
+    g_object_unref(mTooltips);
+  }
   if (mWidget) {
     // The widget's handlers must not reach this pane while it is destroyed.
     g_signal_handlers_disconnect_matched(mWidget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
@@ -97,9 +97,14 @@ bool SubPane::GetTextBaseline(int32_t*) { return false; }
 
 void SubPane::SetHelpTag(const string& tag) {
   if (tag.Length() > 0) {
+    // Made with the first tip: most panes never have one.
+    if (!mTooltips) {
+      mTooltips = gtk_tooltips_new();
+      g_object_ref_sink(mTooltips);
+    }
     if (mWidget) gtk_tooltips_set_tip(mTooltips, mWidget, tag.CString(), nullptr);
     gtk_tooltips_enable(mTooltips);
-  } else {
+  } else if (mTooltips) {
     gtk_tooltips_disable(mTooltips);
   }
 }

@@ -241,7 +241,7 @@ class SubPane : public Pane {
   const SimpleVector<SubPane*>& Children() const { return mFamily->children; }
   uint32_t ChildCount() const { return mFamily->children.size(); }
   SubPane* ChildAt(uint32_t index) const { return mFamily->children[index]; }
-  GtkTooltips* Tooltips() const { return mTooltips; }
+  GtkTooltips* Tooltips() const { return mTooltips; }  // nil until a tip was set
 
  protected:
   // Deleted only by Unlock.
@@ -270,7 +270,7 @@ class SubPane : public Pane {
   PaneFamily* mFamily;
   GdkGC* mGC = nullptr;
   GtkWidget* mWidget = nullptr;
-  GtkTooltips* mTooltips;
+  GtkTooltips* mTooltips = nullptr;  // made when the first tip is set
 };
 
 // A sub-pane made to hold other panes; most controls and the window derive from it.

@@ -49,10 +49,68 @@ void* PaneChildCode(MethodEntry* table, PaneChildMethod method, int line, const 
   return code;
 }
 
-// The lowest n >= 0 under which name$n is free.
+// For a few control maps, per name, a count n such that name$0 ... name$(n-1)
+// are all taken, so controls added one after another under one name cost a
+// constant each instead of a walk from 0. Additions only fill indexes; a key
+// leaving the map may free one. Keys come into a control map only here and,
+// while a closed member's followers move down, one fewer than go out; so while
+// the map holds the number of entries last seen here, nothing left it, and the
+// counts are still true. Any other number drops them.
+struct TakenIndexes {
+  const ControlMap* map = nullptr;
+  uint32_t entries = 0;  // the map's entry count when the counts were last true
+  uint32_t lastUse = 0;
+  StringMap<int32_t>* taken = nullptr;
+
+  void Forget(uint32_t entryCount) {
+    if (taken) taken->Clear();
+    entries = entryCount;
+  }
+};
+
+TakenIndexes gTakenIndexes[8];
+uint32_t gTakenIndexesClock = 0;
+
+TakenIndexes* FindTakenIndexes(const ControlMap* map) {
+  for (TakenIndexes& s : gTakenIndexes)
+    if (s.map == map) return &s;
+  return nullptr;
+}
+
+// The map's counts, dropped when something left the map since they were true.
+StringMap<int32_t>* TakenIndexesOf(const ControlMap* map) {
+  TakenIndexes* slot = FindTakenIndexes(map);
+  if (!slot) {
+    slot = &gTakenIndexes[0];
+    for (TakenIndexes& s : gTakenIndexes)
+      if (s.lastUse < slot->lastUse) slot = &s;
+    slot->map = map;
+    slot->Forget(map->EntryCount());
+  } else if (slot->entries != map->EntryCount()) {
+    slot->Forget(map->EntryCount());
+  }
+  if (!slot->taken) slot->taken = new StringMap<int32_t>(16);
+  slot->lastUse = ++gTakenIndexesClock;
+  return slot->taken;
+}
+
+// After a key went into the map, which held entriesBefore entries just before.
+void NoteControlKeyAdded(const ControlMap* map, uint32_t entriesBefore) {
+  TakenIndexes* slot = FindTakenIndexes(map);
+  if (!slot) return;
+  if (slot->entries == entriesBefore)
+    slot->entries = map->EntryCount();
+  else
+    slot->Forget(map->EntryCount());
+}
+
+// The lowest n >= 0 under which name$n is free; the caller fills it at once.
 int32_t LowestFreeIndex(ControlMap* map, const string& name) {
+  StringMap<int32_t>* taken = TakenIndexesOf(map);
   int32_t n = 0;
+  taken->GetEntry(name, n);
   while (map->HasEntry(ControlKey(name, n))) ++n;
+  taken->AddEntry(name, n + 1);
   return n;
 }
 
@@ -120,7 +178,9 @@ __attribute__((noinline)) void AddControlWork(RuntimeObject* window, stringStora
   RuntimeLockObject(obj);
   RuntimeObject* previous = nullptr;
   if (map->GetEntry(key, previous) && previous == obj) previous = nullptr;
+  const uint32_t entriesBefore = map->EntryCount();
   map->AddEntry(key, obj);
+  NoteControlKeyAdded(map, entriesBefore);
   RuntimeUnlockObject(previous);
   if (w->initialControlsCreated && c && c->nativeWindow && !IsEmbeddedWindowControl(obj)) OpenAddedControl(map, c);
 }

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <gtk/gtk.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -102,6 +103,40 @@ TEST_F(PrintJob, APrintPaneWithoutJobOrGraphicsIsReported) {
   EXPECT_EQ(alerts.reports()[1].line, 931);
   EXPECT_EQ(alerts.reports()[2].line, 913);
   EXPECT_EQ(alerts.reports()[2].sourceFile, "../Common/Linux/GTKPrintHelper");
+}
+
+double PrintJobProcessorSeconds() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Once a job has printed, nothing of it may stay ready in the loop: an idle
+// application blocks in the loop and costs no processor time.
+TEST_F(PrintJob, AfterAJobTheIdleLoopBlocks) {
+  RuntimeObject* g = RuntimeOpenPrinter(nullptr);
+  ASSERT_NE(g, nullptr);
+  RuntimeUnlockObject(g);
+  // What the job left to do is done first (bounded: a source that stays ready
+  // must fail below, not hang here).
+  for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
+  bool over = false;
+  guint deadline = g_timeout_add(
+      300, [](gpointer flag) -> gboolean { return *static_cast<bool*>(flag) = true, FALSE; }, &over);
+  double cpu = PrintJobProcessorSeconds();
+  int turns = 0;
+  while (!over && turns < 100000) {
+    g_main_context_iteration(nullptr, TRUE);
+    ++turns;
+  }
+  cpu = PrintJobProcessorSeconds() - cpu;
+  if (!over) g_source_remove(deadline);
+  // A blocking loop turns a few times in 300 ms (the deadline, an X event);
+  // one that does not block turns thousands of times and runs the processor.
+  EXPECT_LT(turns, 20);
+  EXPECT_LT(cpu, 0.1);
 }
 
 }  // namespace
