@@ -7,6 +7,7 @@
 #include "windows/cursors/NativeCursor.h"
 #include "windows/panes/SubPane.h"
 #include "windows/panes/WindowPane.h"
+#include "windows/window/WindowEvents.h"
 
 namespace {
 
@@ -64,7 +65,19 @@ void RequestPaneFocus(SubPane* pane) {
   WindowPane* window = GetPaneWindow(pane);
   if (!window || !pane->AcceptsFocus()) return;
   window->RememberFocusPane(pane);
-  if (window->IsActive()) SetFocusPane(pane);
+  if (window->IsActive()) {
+    SetFocusPane(pane);
+    return;
+  }
+  // GTK gives a window that shows without a focus widget its first focusable
+  // widget, and that grab would replace the pane chosen here. The pane's widget
+  // becomes the window's focus widget now, quietly: the pane gets the focus
+  // itself when the window is activated.
+  GtkWidget* widget = pane->GetWidget();
+  if (!widget || !GTK_WIDGET_CAN_FOCUS(widget)) return;
+  g_signal_handlers_block_by_func(widget, reinterpret_cast<gpointer>(PaneGrabbedFocus), pane);
+  gtk_widget_grab_focus(widget);
+  g_signal_handlers_unblock_by_func(widget, reinterpret_cast<gpointer>(PaneGrabbedFocus), pane);
 }
 
 bool SubPane::MouseDown(int h, int v, int modifiers) {
