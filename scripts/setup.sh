@@ -16,6 +16,7 @@ packages=(
   unicode-data locales libx11-data fonts-dejavu-core
   clang libclang-rt-14-dev
   python3
+  libsqlite3-dev libsqlite3-dev:i386
   libxine2-bin:i386 libxine2-misc-plugins:i386 libxine2-x:i386 libsndfile1 libsndfile1:i386
 )
 

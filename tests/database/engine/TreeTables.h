@@ -45,16 +45,19 @@ inline bool CreateUserTable(vqdbFile& db, int32_t id, const std::vector<uint8_t>
   return true;
 }
 
-// A record of key column 0 (a 32-bit integer) and binary column 1 of the given
-// length: 22 + payload bytes in all.
-inline std::vector<uint8_t> Row(int32_t key, size_t payload, char fill = 'x') {
-  std::string bytes(payload, fill);
+// A record of key column 0 (a 32-bit integer) and binary column 1: 22 + payload
+// bytes in all.
+inline std::vector<uint8_t> Row(int32_t key, const std::string& bytes) {
   Value values[2];
   values[0].i32 = key;
   values[1].bytes = reinterpret_cast<const uint8_t*>(bytes.data());
   values[1].length = uint32_t(bytes.size());
   vqdbFieldDescriptor fields[] = {{0, kTypeLong, 0}, {1, kTypeBinary, 1}};
   return vqdbBuildRecord(fields, 2, values);
+}
+
+inline std::vector<uint8_t> Row(int32_t key, size_t payload, char fill = 'x') {
+  return Row(key, std::string(payload, fill));
 }
 
 inline Key IntKey(int32_t key) {

@@ -6,10 +6,6 @@
 // i386 one (which may run under the emulator), within a time budget of 45 s;
 // VQ_DB_KILL_RUNS and VQ_DB_KILL_SECONDS override.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +17,7 @@
 
 #include "database/engine/DatabaseFile.h"
 #include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/KillHarness.h"
 #include "database/engine/PageTables.h"
 
 namespace killed_process_test {
@@ -114,64 +111,14 @@ RowTag ParseTag(const std::string& payload) {
   }
 }
 
-// A killed process loses nothing the kernel holds, so syncs add nothing here but
-// time: the files go to memory (/dev/shm) where the machine has it.
-// Starts a child on path; answers its pid and the read end of its reports once
-// it has opened the database (its first report, 0).
-pid_t StartChild(const std::string& path, long firstTx, uint32_t seed, int& reports) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    RunChild(path, firstTx, seed, fds[1]);
-  }
-  close(fds[1]);
-  reports = fds[0];
-  pollfd ready{fds[0], POLLIN, 0};
-  long tx = -1;
-  if (child < 0 || poll(&ready, 1, 30000) != 1 || read(fds[0], &tx, sizeof tx) != sizeof tx || tx != 0) {
-    if (child > 0) kill(child, SIGKILL);
-    return -1;
-  }
-  return child;
-}
-
-// How long a transaction takes here (a loaded machine, the emulator): a child's
-// first commits are timed.
 double MicrosecondsPerCommit(const std::string& path) {
-  {
-    vqdbError error;
-    auto db = page_tables::CreateDatabase(path, vqdbPosixFileSystem(), error);
-    if (!db || !db->Close()) return 0;
-  }
-  int reports;
-  pid_t child = StartChild(path, 1, 1, reports);
-  if (child < 0) return 0;
-  auto start = std::chrono::steady_clock::now();
-  long tx;
-  int commits = 0;
-  pollfd more{reports, POLLIN, 0};
-  double first = 0;
-  while (commits < 8 && poll(&more, 1, 30000) == 1 && read(reports, &tx, sizeof tx) == sizeof tx) {
-    if (++commits == 1) first = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-  }
-  double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(reports);
-  // The first commit of a run counts most: a run is killed within a few.
-  return commits ? std::max(first, micros / commits) : 0;
+  vqdbError error;
+  auto db = page_tables::CreateDatabase(path, vqdbPosixFileSystem(), error);
+  if (!db || !db->Close()) return 0;
+  return kill_harness::MicrosecondsPerCommit(RunChild, path);
 }
 
-class KilledProcessTest : public database_test_support::DatabaseFolderTest {
- protected:
-  void SetUp() override {
-    char pattern[] = "/dev/shm/vq-database-kill-XXXXXX";
-    if (mkdtemp(pattern)) m_folder = pattern;
-    else DatabaseFolderTest::SetUp();
-  }
-};
+class KilledProcessTest : public kill_harness::KilledProcessFolderTest {};
 
 TEST_F(KilledProcessTest, EveryReportedCommitSurvivesAndNoTransactionIsThereInPart) {
   int runs = sizeof(void*) == 8 ? 1000 : 100;
@@ -208,22 +155,16 @@ TEST_F(KilledProcessTest, EveryReportedCommitSurvivesAndNoTransactionIsThereInPa
       ASSERT_TRUE(db->Close());
       reported.clear();
     }
-    int reports;
-    pid_t child = StartChild(path, nextTx, uint32_t(rng()), reports);
+    int reports = -1;
+    pid_t child = kill_harness::StartChild(RunChild, path, nextTx, uint32_t(rng()), reports);
     ASSERT_GT(child, 0) << "the child never opened the database";
     // Killed anywhere within the first transaction or two.
     usleep(useconds_t(rng() % uint32_t(1.5 * perCommit + 1)));
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with status " << WEXITSTATUS(status);
-    long tx;
-    while (read(reports, &tx, sizeof tx) == sizeof tx) {
+    ASSERT_TRUE(kill_harness::KillAndCollect(child, reports, [&](long tx) {
       reported.insert(tx);
       ++totalReported;
       nextTx = std::max(nextTx, tx + 1);
-    }
-    close(reports);
+    })) << "the child stopped by itself";
     nextTx += 1000;  // transactions after the last report may have started; never reuse their numbers
 
     vqdbError error;
