@@ -195,7 +195,10 @@ vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber) {
     Fail(EIO, "new page", "an earlier write of this transaction failed");
     return nullptr;
   }
-  if (!BeginTransaction() || !MakeJournalDurable()) return nullptr;
+  // Growing the file overwrites nothing a before-image holds: only the journal's
+  // header (the length to cut back to) must be durable first, not the images
+  // appended since, which are synced before their pages are written.
+  if (!BeginTransaction() || !MakeJournalDurable(false)) return nullptr;
   Evict();
   if (m_failed) return nullptr;
   uint32_t number = m_pageCount;
@@ -265,12 +268,12 @@ bool vqdbFile::BeginTransaction() {
   return WriteHeaderWords(m_generation, 1, true);
 }
 
-bool vqdbFile::MakeJournalDurable() {
+bool vqdbFile::MakeJournalDurable(bool images) {
   if (!m_durable) {
     if (int rc = m_journal->Sync()) return Fail(rc, "sync", "journal");
     if (!SyncFile("database header")) return false;
     m_durable = true;
-  } else if (m_journal->NeedsSync()) {
+  } else if (images && m_journal->NeedsSync()) {
     if (int rc = m_journal->Sync()) return Fail(rc, "sync", "journal");
   }
   return true;

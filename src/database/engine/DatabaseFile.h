@@ -165,8 +165,9 @@ class vqdbFile {
   bool SyncFile(const char* what);
   bool WriteHeaderWords(uint32_t generation, uint32_t flag, bool withRowAndRoot);
   // Before any write to the file other than the header words: the journal and the
-  // header showing the transaction are durable.
-  bool MakeJournalDurable();
+  // header showing the transaction are durable; with images false, only the
+  // journal's header and the file's (before the file grows).
+  bool MakeJournalDurable(bool images = true);
   bool WritePage(vqdbRecordTracking* page);
 
   bool ReadPage(uint32_t number, uint8_t* image);

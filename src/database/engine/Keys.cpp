@@ -99,23 +99,49 @@ Key RowIDKey(uint32_t rowID) {
   return Key{uint8_t(rowID), uint8_t(rowID >> 8), uint8_t(rowID >> 16), uint8_t(rowID >> 24)};
 }
 
-Key RecordKey(const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount) {
-  Key key;
+namespace {
+
+void AppendRecordKey(Key& key, const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount) {
   for (size_t i = 0; i < keyCount; ++i) {
     FoundColumn column;
     vqdbFindColumn(record, length, keyColumns[i], column);
     AppendPart(key, column.type, column.value, column.length);
   }
+}
+
+}  // namespace
+
+Key RecordKey(const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount) {
+  Key key;
+  AppendRecordKey(key, record, length, keyColumns, keyCount);
   return key;
 }
 
-Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns, size_t keyCount) {
+void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                  size_t keyCount) {
+  out.clear();
   switch (pageType) {
-    case kBranchPage: return Key(entry + 12, entry + length);
-    case kCatalogLeaf: return CatalogKey(entry + 18, length - 18);
-    case kDataLeaf: return keyCount ? RecordKey(entry, length, keyColumns, keyCount) : RowIDKey(GetU32(entry + 6));
-    default: ReportFailedAssertion("Common/vqdbThumb", __LINE__, "0"); return Key();
+    case kBranchPage: out.assign(entry + 12, entry + length); break;
+    case kCatalogLeaf:
+      out.push_back(0x01);
+      AppendText(out, entry + 18, length - 18);
+      break;
+    case kDataLeaf:
+      if (keyCount) {
+        AppendRecordKey(out, entry, length, keyColumns, keyCount);
+      } else {
+        uint32_t rowID = GetU32(entry + 6);
+        for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(rowID >> shift));
+      }
+      break;
+    default: ReportFailedAssertion("Common/vqdbThumb", __LINE__, "0"); break;
   }
+}
+
+Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns, size_t keyCount) {
+  Key key;
+  EntryKeyInto(key, pageType, entry, length, keyColumns, keyCount);
+  return key;
 }
 
 Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, size_t fieldCount,
@@ -138,12 +164,14 @@ Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, s
   return key;
 }
 
-int vqdbCompareKeys(const Key& a, const Key& b) {
-  size_t n = std::min(a.size(), b.size());
-  int c = n ? memcmp(a.data(), b.data(), n) : 0;
+int vqdbCompareKeys(const uint8_t* a, size_t aLength, const uint8_t* b, size_t bLength) {
+  size_t n = std::min(aLength, bLength);
+  int c = n ? memcmp(a, b, n) : 0;
   if (c) return c < 0 ? -1 : 1;
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
 }
+
+int vqdbCompareKeys(const Key& a, const Key& b) { return vqdbCompareKeys(a.data(), a.size(), b.data(), b.size()); }
 
 int vqdbCompareKeyPrefix(const Key& key, const Key& filter) {
   size_t n = std::min(key.size(), filter.size());

@@ -26,6 +26,9 @@ Key RecordKey(const uint8_t* record, size_t length, const uint8_t* keyColumns, s
 // separator, a catalog record's name key, a data record's key (a keyless table's
 // row id when keyCount is 0).
 Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns, size_t keyCount);
+// The same into a key the caller keeps, so walks over many entries reuse its room.
+void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                  size_t keyCount);
 // The key parts of the first n key columns straight from values; a key column
 // without a descriptor contributes 0x00 (NULL).
 Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, size_t fieldCount,
@@ -33,6 +36,7 @@ Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, s
 
 // -1, 0 or 1.
 int vqdbCompareKeys(const Key& a, const Key& b);
+int vqdbCompareKeys(const uint8_t* a, size_t aLength, const uint8_t* b, size_t bLength);
 // 0 when key begins with filter, else the order of key against filter.
 int vqdbCompareKeyPrefix(const Key& key, const Key& filter);
 

@@ -230,11 +230,23 @@ Key vqdbTableCursor::CurrentKey() {
   return HasEntry() ? KeyOf(m_head->Type(), m_head->Entry(), m_head->EntryLength()) : Key();
 }
 
-// In a leaf the walk stops at the first entry of any status whose key is not less
-// than the sought key: deleted entries keep their place in key order (a rollback
-// may make them live again), so a new entry must not go in front of a deleted one
-// of a greater key. The match is exact when the first live entry from there has
-// the sought key.
+int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8_t* entry, size_t length) {
+  // A separator is the key's bytes as stored; other keys are built from the entry.
+  if (type == kBranchPage) return vqdbCompareKeys(key.data(), key.size(), entry + 12, length - 12);
+  EntryKeyInto(m_scratchKey, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
+  return vqdbCompareKeys(key, m_scratchKey);
+}
+
+// In a leaf the search stops at the first entry of any status whose key is not
+// less than the sought key: deleted entries keep their place in key order (a
+// rollback may make them live again), so a new entry must not go in front of a
+// deleted one of a greater key. The match is exact when the first live entry from
+// there has the sought key. In a branch it descends into the last live entry
+// whose key is less than the sought one.
+//
+// Entries of every status lie in key order, so each page is searched by halving
+// over its entries' offsets (a walk over their lengths only), building a few keys
+// instead of one per entry.
 bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
   if (exact) *exact = false;
   if (!m_head) return false;
@@ -244,36 +256,42 @@ bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
     const bool leaf = type != kBranchPage;
     const size_t used = head->Used();
     const uint8_t* data = head->Data();
-    long last = -1;
-    size_t at = head->offset;
-    bool stopped = false;
-    while (at < used) {
+    m_offsets.clear();
+    for (size_t at = head->offset; at < used;) {
       size_t length = GetU16(data + at);
       if (length < kEntryHeadSize || at + length > used) return Fail("an entry of length " + std::to_string(length));
-      if (leaf || data[at + 2] == kLive) {
-        int c = vqdbCompareKeys(key, KeyOf(type, data + at, length));
-        if (c <= 0) {
-          stopped = true;
-          break;
-        }
-        last = long(at);
-      }
+      m_offsets.push_back(at);
       at += length;
     }
-    head->offset = at;
+    size_t low = 0, high = m_offsets.size();
+    while (low < high) {
+      size_t middle = low + (high - low) / 2;
+      const uint8_t* entry = data + m_offsets[middle];
+      if (CompareWithEntry(key, type, entry, GetU16(entry)) > 0) low = middle + 1;
+      else high = middle;
+    }
+    head->offset = low < m_offsets.size() ? m_offsets[low] : used;
     if (leaf) {
-      for (size_t live = at; exact && live < used; live += GetU16(data + live)) {
-        if (data[live + 2] != kLive) continue;
-        *exact = vqdbCompareKeys(key, KeyOf(type, data + live, GetU16(data + live))) == 0;
+      for (size_t i = low; exact && i < m_offsets.size(); ++i) {
+        const uint8_t* entry = data + m_offsets[i];
+        if (entry[2] != kLive) continue;
+        *exact = CompareWithEntry(key, type, entry, GetU16(entry)) == 0;
         break;
       }
       return true;
     }
-    if (last >= 0) {
-      head->offset = size_t(last);
-    } else if (!stopped) {
-      return Fail("a branch page without a live entry");
-    }
+    size_t chosen = m_offsets.size();
+    for (size_t i = low; i-- > 0;)
+      if (data[m_offsets[i] + 2] == kLive) {
+        chosen = i;
+        break;
+      }
+    // A key below every live separator (only a damaged page has no empty first
+    // one) goes into the first live entry.
+    for (size_t i = low; chosen == m_offsets.size() && i < m_offsets.size(); ++i)
+      if (data[m_offsets[i] + 2] == kLive) chosen = i;
+    if (chosen == m_offsets.size()) return Fail("a branch page without a live entry");
+    head->offset = m_offsets[chosen];
     if (!Push(GetU32(data + head->offset + 8), 0)) return false;
   }
 }

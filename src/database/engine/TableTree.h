@@ -149,6 +149,8 @@ class vqdbTableCursor {
   // may lie leaves further on; false when there is none.
   bool NextLiveKey(vqdb::Key& out);
   bool Restore(const vqdb::Key& key, uint32_t rowID);
+  // The order of the key against an entry's key (-1, 0, 1).
+  int CompareWithEntry(const vqdb::Key& key, uint32_t type, const uint8_t* entry, size_t length);
 
   vqdbFile& m_file;
   vqdbPathElement* m_head = nullptr;
@@ -166,6 +168,9 @@ class vqdbTableCursor {
     vqdb::Key oldKey;
   };
   std::vector<Deferred> m_deferred;
+  // Room Seek reuses: the offsets of a page's entries and an entry's key.
+  std::vector<size_t> m_offsets;
+  vqdb::Key m_scratchKey;
 };
 
 // One slot of ScanMatching's values: column id, slot type (3: 32-bit integer,
