@@ -160,10 +160,13 @@ TEST_F(TreeKilledProcessTest, EveryReportedCommitIsFoundWithItsBlobAndNoneIsTher
     if (run >= 15 && std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > budget) break;
     SCOPED_TRACE("run " + std::to_string(run) + " of seed " + std::to_string(seed));
     if (run % 20 == 0) {
-      if (run) rootSplits += RootSplit(path);
-      // The file so far is kept for the checker, which runs once at the end.
-      checked.push_back(Path("t" + std::to_string(run) + ".db"));
-      ASSERT_EQ(rename(path.c_str(), checked.back().c_str()), 0);
+      // The file so far, reopened after its last kill, is kept for the checker,
+      // which runs once at the end; the timing run's file was never reopened.
+      if (run) {
+        rootSplits += RootSplit(path);
+        checked.push_back(Path("t" + std::to_string(run) + ".db"));
+        ASSERT_EQ(rename(path.c_str(), checked.back().c_str()), 0);
+      }
       ASSERT_TRUE(MakeTreeKillFile(path));
       reported.clear();
     }
