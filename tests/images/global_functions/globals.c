@@ -66,7 +66,23 @@ VQ_STRING(kNoLibrary, "libno-such-library-anywhere");
 VQ_STRING(kLibraryA, "./libdeclared_a.so");
 VQ_STRING(kLibraryB, "./libdeclared_b.so");
 
-static const char* gNumericTexts[] = {"123", "2147483648", "1.5", ".5", "1e3", "&H1F", "&B", "&HG", "-1", "12a", "."};
+/* A table in code: an image's data holds no addresses. */
+static const char* NumericTextAt(unsigned i) {
+  switch (i) {
+    case 0: return "123";
+    case 1: return "2147483648";
+    case 2: return "1.5";
+    case 3: return ".5";
+    case 4: return "1e3";
+    case 5: return "&H1F";
+    case 6: return "&B";
+    case 7: return "&HG";
+    case 8: return "-1";
+    case 9: return "12a";
+    case 10: return ".";
+    default: return 0;
+  }
+}
 
 static void Show(const char* what, stringStorage* s) {
   printf("%s: %s\n", what, s ? VQ_TEXT(s) : "(nil)");
@@ -91,9 +107,9 @@ static void Numbers(void) {
   Show("BinVariant(4096.75)", RuntimeBinVariant(real));
   RuntimeUnlockObject(real);
   printf("TypeOfNumeric:");
-  for (unsigned i = 0; i < sizeof gNumericTexts / sizeof gNumericTexts[0]; ++i) {
-    stringStorage* text = StringFromCString(gNumericTexts[i]);
-    printf(" %s=%d", gNumericTexts[i], RuntimeTypeOfNumeric(text));
+  for (unsigned i = 0; NumericTextAt(i); ++i) {
+    stringStorage* text = StringFromCString(NumericTextAt(i));
+    printf(" %s=%d", NumericTextAt(i), RuntimeTypeOfNumeric(text));
     RuntimeUnlockString(text);
   }
   printf("\n");

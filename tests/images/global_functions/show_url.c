@@ -19,22 +19,29 @@ extern void FolderItemLaunchWithParameters(struct Object* item, stringStorage* p
 
 enum { kOpenWrite = 01 | 0100 | 01000 /* O_WRONLY | O_CREAT | O_TRUNC */ };
 
-static const char* gURLs[] = {
-    "http://example.invalid/a?b=1&c=2&touch=pwned0",
-    "http://example.invalid/$(touch pwned1)",
-    "http://example.invalid/`touch pwned2`",
-    "http://example.invalid/;touch pwned3",
-    "http://example.invalid/a b'c\"d",
-    "http://example.invalid/line\nend|touch pwned4",
-    "'; touch pwned5; echo '",
-    "http://example.invalid/\\$HOME > pwned6 2>&1 &",
-};
+/* A table in code: an image's data holds no addresses. */
+static const char* URLAt(unsigned i) {
+  switch (i) {
+    case 0: return "http://example.invalid/a?b=1&c=2&touch=pwned0";
+    case 1: return "http://example.invalid/$(touch pwned1)";
+    case 2: return "http://example.invalid/`touch pwned2`";
+    case 3: return "http://example.invalid/;touch pwned3";
+    case 4: return "http://example.invalid/a b'c\"d";
+    case 5: return "http://example.invalid/line\nend|touch pwned4";
+    case 6: return "'; touch pwned5; echo '";
+    case 7: return "http://example.invalid/\\$HOME > pwned6 2>&1 &";
+    default: return 0;
+  }
+}
 
-static const char* gFileNames[] = {
-    "doc;touch pwned7.txt",
-    "doc $(touch pwned8).txt",
-    "doc`touch pwned9`&.txt",
-};
+static const char* FileNameAt(unsigned i) {
+  switch (i) {
+    case 0: return "doc;touch pwned7.txt";
+    case 1: return "doc $(touch pwned8).txt";
+    case 2: return "doc`touch pwned9`&.txt";
+    default: return 0;
+  }
+}
 
 static const char kParameters[] = "--flag; touch pwned10 \"quoted\" $HOME";
 
@@ -64,14 +71,14 @@ VQ_ENTRY int ImageMain(void) {
   gExpected = open(Join(records, "expected"), kOpenWrite, 0644);
   if (gExpected < 0) return 3;
   unsigned calls = 0;
-  for (unsigned i = 0; i < sizeof gURLs / sizeof gURLs[0]; ++i, ++calls) {
-    Expect(gURLs[i], 1);
-    stringStorage* url = StringFromCString(gURLs[i]);
+  for (unsigned i = 0; URLAt(i); ++i, ++calls) {
+    Expect(URLAt(i), 1);
+    stringStorage* url = StringFromCString(URLAt(i));
     GlobalShowURL(url);
     RuntimeUnlockString(url);
   }
-  for (unsigned i = 0; i < sizeof gFileNames / sizeof gFileNames[0]; ++i, ++calls) {
-    const char* path = Join(documents, gFileNames[i]);
+  for (unsigned i = 0; FileNameAt(i); ++i, ++calls) {
+    const char* path = Join(documents, FileNameAt(i));
     int fd = open(path, kOpenWrite, 0644);
     if (fd >= 0) close(fd);
     stringStorage* text = StringFromCString(path);

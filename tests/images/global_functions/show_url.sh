@@ -7,7 +7,7 @@
 # command line would.
 #   show_url.sh <application> <emulator or ""> [strace]
 set -u
-app=$1 run=$2 mode=${3:-}
+app=$(realpath "$1") run=$2 mode=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/records" "$work/documents" "$work/cwd"
