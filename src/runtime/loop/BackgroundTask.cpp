@@ -87,3 +87,5 @@ void RunBackgroundTasks(bool onlyUntimed) {
 void SetBackgroundTaskClock(uint32_t (*clock)()) { gClock = clock ? clock : VQ::TickCount; }
 
 uint32_t BackgroundTaskClock() { return gClock(); }
+
+bool BackgroundTaskClockIsSystem() { return gClock == VQ::TickCount; }
