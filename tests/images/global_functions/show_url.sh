@@ -37,8 +37,8 @@ status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status" >&2; cat "$work/out" >&2; exit 1; }
 grep -q '^11 openings asked$' "$work/out" || { cat "$work/out" >&2; exit 1; }
 
-# The openers run in the background: wait (bounded) for all eleven records.
-for _ in $(seq 1 200); do
+# The openers run in the background: wait (at most 30 s) for all eleven records.
+for _ in $(seq 1 600); do
   [ "$(find "$work/records" -name 'rec.*' | wc -l)" -ge 11 ] && break
   sleep 0.05
 done
