@@ -19,6 +19,7 @@ struct RuntimeGlobals {
   uint8_t popupMenuActive;         // set while a pop-up menu runs
   RuntimeObject* popupChoice;      // the menu item a pop-up menu answered; nil when none
   void* temporaryFilesTask;        // the one shutdown task that removes temporary files
+  uint8_t inDebugMode;             // set only when a program compiled for debugging starts debugging
 };
 
 extern RuntimeGlobals gRuntimeGlobals;

@@ -174,6 +174,22 @@ extern "C" stringStorage* RuntimeDirectReadStringArray(RuntimeArray* array, int3
   return DirectRead<stringStorage*>(array, index);
 }
 
+extern "C" RuntimeObject* RuntimeDirectReadObjectArray(RuntimeArray* array, int32_t index) {
+  return DirectRead<RuntimeObject*>(array, index);
+}
+
+// The structure slot answers the element's address (nil after an out-of-bounds
+// exception); its bytes are copied out.
+extern "C" void RuntimeDirectReadStructureArray(RuntimeArray* array, int32_t index, void* destination) {
+  if (!destination) {
+    ReportFailedAssertion(kSource, kGetLine, "structure");
+    return;
+  }
+  void* element = DirectRead<void*>(array, index);
+  if (!element || !array->ops->elementSize) return;
+  memmove(destination, element, size_t(array->ops->elementSize(array)));
+}
+
 extern "C" RuntimeArray* RuntimeLockArray(RuntimeArray* array) {
   if (array) ++array->refCount;
   return array;
@@ -216,6 +232,10 @@ void ArrayInsertPointer(RuntimeArray* array, int32_t index, void* value) {
 
 void ArrayAppendElement(RuntimeArray* array, void* value) {
   if (array) ArrayInsertPointer(array, ArrayUBound(array, 1) + 1, value);
+}
+
+void ArraySetElement(RuntimeArray* array, int32_t index, void* value) {
+  if (array) reinterpret_cast<void (*)(RuntimeArray*, void*, int32_t)>(array->ops->set)(array, value, index);
 }
 
 void ArrayRedim(RuntimeArray* array, int32_t upperBound) {

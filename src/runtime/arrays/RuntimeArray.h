@@ -11,6 +11,7 @@
 
 struct RuntimeArrayOps;
 struct RuntimeClass;
+struct RuntimeObject;
 
 struct RuntimeArray {
   int32_t refCount;
@@ -92,6 +93,11 @@ int32_t RuntimeUBound2Param(RuntimeArray* array, int32_t dimension);
 int32_t RuntimeDirectReadIntArray(RuntimeArray* array, int32_t index);
 // The same for a String array: the element with one reference added.
 stringStorage* RuntimeDirectReadStringArray(RuntimeArray* array, int32_t index);
+// The same for an object array: the element with one reference added.
+RuntimeObject* RuntimeDirectReadObjectArray(RuntimeArray* array, int32_t index);
+// Copies the element's bytes (the array's element size) into destination; a nil
+// destination is reported with the condition "structure".
+void RuntimeDirectReadStructureArray(RuntimeArray* array, int32_t index, void* destination);
 RuntimeArray* RuntimeLockArray(RuntimeArray* array);
 void RuntimeUnlockArray(RuntimeArray* array);
 void RuntimeLockUnlockArrays(RuntimeArray* newArray, RuntimeArray* oldArray);
@@ -129,3 +135,5 @@ void ArrayInsertPointer(RuntimeArray* array, int32_t index, void* value);
 void ArrayRedim(RuntimeArray* array, int32_t upperBound);
 // Inserts the value after the last element of a one-dimensional array.
 void ArrayAppendElement(RuntimeArray* array, void* value);
+// Stores the value at the index through the checked set slot of a one-dimensional pointer array.
+void ArraySetElement(RuntimeArray* array, int32_t index, void* value);

@@ -3,7 +3,6 @@
 
 #include <glib.h>
 
-#include "runtime/loop/Pollables.h"
 #include "runtime/support/SimpleVector.h"
 #include "runtime/support/VQToolbox.h"
 
@@ -87,9 +86,6 @@ void RunBackgroundTasks(bool onlyUntimed) {
 
 void SetBackgroundTaskClock(uint32_t (*clock)()) { gClock = clock ? clock : VQ::TickCount; }
 
-// Long-running compiled code calls it often: the due untimed tasks, and whether
-// the user holds Escape meanwhile.
-extern "C" void RuntimeBackgroundTask() {
-  RunBackgroundTasks(true);
-  UpdateUserCancelled();
-}
+uint32_t BackgroundTaskClock() { return gClock(); }
+
+bool BackgroundTaskClockIsSystem() { return gClock == VQ::TickCount; }

@@ -42,5 +42,14 @@ uint32_t BackgroundTaskIntervalMilliseconds(int32_t period);
 
 // The tick clock that RunBackgroundTasks reads; tests replace it.
 void SetBackgroundTaskClock(uint32_t (*clock)());
+uint32_t BackgroundTaskClock();
+// False while a test has replaced the clock.
+bool BackgroundTaskClockIsSystem();
 
+// Compiled loops call it often. Every 50th call, when the tick count has moved
+// since the last pass: the due untimed tasks, the Escape sample (at most once a
+// second), and under the remote debugger the owner-less sockets and the
+// pollables. The other calls only count.
 extern "C" void RuntimeBackgroundTask();
+// Clears its call counter and remembered tick counts (tests start over with it).
+void ResetRuntimeBackgroundTask();

@@ -68,7 +68,8 @@ TEST_F(MainLoopTest, DoOneEventWithoutBlockingReturnsAtOnce) {
 
 TEST_F(MainLoopTest, BackgroundTaskEntrySamplesEscapeAndTheTurnClearsIt) {
   gEscapeDown = true;
-  RuntimeBackgroundTask();
+  ResetRuntimeBackgroundTask();
+  for (int i = 0; i < 50; ++i) RuntimeBackgroundTask();
   EXPECT_TRUE(UserCancelled());
   gEscapeDown = false;
   DoOneEvent(false);

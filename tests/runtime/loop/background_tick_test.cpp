@@ -1,0 +1,121 @@
+// RuntimeBackgroundTask as compiled loops call it: 49 of 50 calls only count; the
+// 50th runs the untimed tasks when the tick count moved; the Escape sample; and,
+// under the remote debugger, the owner-less sockets and the pollables.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "runtime/app/RuntimeGlobals.h"
+#include "runtime/app/WindowHooks.h"
+#include "runtime/loop/BackgroundTask.h"
+#include "runtime/loop/MainLoop.h"
+#include "runtime/loop/Pollables.h"
+
+namespace background_tick_test {
+
+uint32_t gTickNow = 1000;
+uint32_t TickClock() { return gTickNow; }
+std::string gTickLog;
+
+class CountingTask : public BackgroundTask {
+ public:
+  CountingTask() : BackgroundTask(0) { StopTimer(); }
+  void Run() override { gTickLog += 'T'; }
+};
+
+class CountingPollable : public Pollable {
+ public:
+  void Poll() override { gTickLog += 'P'; }
+};
+
+void PollSocketsHook(int32_t which) { gTickLog += which ? 'o' : 'a'; }
+
+class BackgroundTickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gTickNow = 1000;
+    gTickLog.clear();
+    mHooks = GetDevicePollHooks();
+    SetDevicePollHooks({nullptr, PollSocketsHook});
+    SetBackgroundTaskClock(TickClock);
+    ResetRuntimeBackgroundTask();
+  }
+  void TearDown() override {
+    SetBackgroundTaskClock(nullptr);
+    SetDevicePollHooks(mHooks);
+    gRuntimeGlobals.inDebugMode = 0;
+  }
+  // Calls it n times; answers what ran.
+  static std::string Call(int n) {
+    gTickLog.clear();
+    for (int i = 0; i < n; ++i) RuntimeBackgroundTask();
+    return gTickLog;
+  }
+  DevicePollHooks mHooks;
+};
+
+TEST_F(BackgroundTickTest, EveryFiftiethCallRunsUntimedTasksWhenTheTicksMoved) {
+  CountingTask task;
+  EXPECT_EQ(Call(49), "") << "49 calls only count";
+  EXPECT_EQ(Call(1), "T");
+  EXPECT_EQ(Call(50), "") << "the ticks have not moved since the last pass";
+  gTickNow += 1;
+  EXPECT_EQ(Call(49), "");
+  EXPECT_EQ(Call(1), "T");
+  for (int pass = 0; pass < 3; ++pass) {
+    gTickNow += 1;
+    EXPECT_EQ(Call(50), "T") << "on every 50th call while the clock moves";
+  }
+}
+
+TEST_F(BackgroundTickTest, DebugModePollsOwnerlessSocketsAndPollables) {
+  CountingPollable pollable;
+  RegisterPollable(&pollable);
+  EXPECT_EQ(Call(50), "") << "not under the debugger";
+  gRuntimeGlobals.inDebugMode = 1;
+  gTickNow += 1;
+  EXPECT_EQ(Call(50), "oP") << "only the sockets without an owner";
+  UnregisterPollable(&pollable);
+}
+
+bool gTickEscapeDown = false;
+
+TEST_F(BackgroundTickTest, EscapeIsSampledAtMostOnceASecond) {
+  WindowHooks hooks = {};
+  hooks.isKeyCodeDown = [](int32_t key) { return key == 53 && gTickEscapeDown; };
+  SetWindowHooks(hooks);
+  gTickEscapeDown = true;
+  Call(50);
+  EXPECT_TRUE(UserCancelled()) << "the first pass samples";
+  gTickEscapeDown = false;
+  gTickNow += 30;
+  Call(50);
+  EXPECT_TRUE(UserCancelled()) << "no new sample within a second";
+  gTickNow += 31;
+  Call(50);
+  EXPECT_FALSE(UserCancelled()) << "61 ticks after the last sample";
+  gTickEscapeDown = true;
+  gTickNow -= 500;
+  Call(50);
+  EXPECT_TRUE(UserCancelled()) << "a clock that went back samples at once";
+  ClearUserCancelled();
+  SetWindowHooks(WindowHooks{});
+}
+
+TEST_F(BackgroundTickTest, DoEventsWithANegativeTimeRunsOneTurnWithoutSleeping) {
+  SetBackgroundTaskClock(nullptr);
+  CountingTask task;
+  auto start = std::chrono::steady_clock::now();
+  RuntimeDoEvents(nullptr, -1);
+  auto spent = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(gTickLog, "aT") << "one turn: every socket polled, the untimed task run, once";
+  EXPECT_LT(spent, std::chrono::milliseconds(500));
+  gTickLog.clear();
+  start = std::chrono::steady_clock::now();
+  RuntimeDoEvents(nullptr, 40);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40)) << "a time is waited out";
+  EXPECT_FALSE(gTickLog.empty());
+}
+
+}  // namespace background_tick_test
