@@ -53,11 +53,11 @@ function(vq_add_gtest target)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} vq_testsupport GTest::gtest GTest::gmock)
   _vq_test_unity(${target} "${T_SOURCES}")
-  # The native tests run under the sanitizers, which need no optimisation to
-  # find their faults; the libraries under test keep their flags.
-  if(VQ_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  # Test code is compiled without optimisation in both configurations: it
+  # drives the code under test rather than being it, the sanitizers need no
+  # optimisation to find their faults, and it compiles in a third of the time.
+  # The libraries under test keep their flags.
+  target_compile_options(${target} PRIVATE -O0)
   if(T_X11)
     target_link_libraries(${target} PRIVATE vq_testmain_x11)
     set(_labels "x11")

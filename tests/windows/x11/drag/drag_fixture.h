@@ -97,10 +97,23 @@ class DragTest : public input::InputTest {
         lines.push_back(line);
     return lines;
   }
+  // Counts the ends of drags over this process's windows, whatever GTK then
+  // makes of them: a source whose drag no place here accepts leaves at the
+  // button's release instead of dropping, and a drop onto a place that is no
+  // destination logs nothing; either end is the sign that nothing will come.
+  static inline int sDragEnds = 0;
+  static void CountDragEnds(GdkEvent* event, gpointer) {
+    if (event->type == GDK_DROP_START || event->type == GDK_DRAG_LEAVE) ++sDragEnds;
+    gtk_main_do_event(event);
+  }
   // The peer drags the data under the targets onto the content point; the
-  // drop lines logged, once one came or after the drag ended.
-  std::vector<std::string> DragFromPeer(Window* window, const char* targets, const std::string& data, int h, int v) {
+  // drop lines logged, once the expected one came, or once the drop reached
+  // this process where none is expected.
+  std::vector<std::string> DragFromPeer(Window* window, const char* targets, const std::string& data, int h, int v,
+                                        bool dropExpected = true) {
     mLog.clear();
+    sDragEnds = 0;
+    gdk_event_handler_set(CountDragEnds, nullptr, nullptr);
     GtkPeer peer({"drag-source", targets, data});
     EXPECT_TRUE(peer.Start());
     EXPECT_TRUE(peer.WaitReady(TurnOnce));
@@ -113,8 +126,9 @@ class DragTest : public input::InputTest {
     EXPECT_EQ(0, DriveWhileTurning("xdotool mousemove --sync " + from + " mousedown 1 sleep 0.3 mousemove " + near +
                                    " sleep 0.3 mousemove " + to + " sleep 0.4 mousemove " + past +
                                    " sleep 0.6 mouseup 1 sleep 0.5"));
-    TurnUntil([this] { return !DropLines().empty(); });
+    EXPECT_TRUE(TurnUntil([&] { return dropExpected ? !DropLines().empty() : sDragEnds > 0; }));
     for (int i = 0; i < 20; ++i) TurnOnce(), g_usleep(20000);
+    gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
     return DropLines();
   }
   std::vector<std::string> DropLines() const {

@@ -61,7 +61,7 @@ TEST_F(DropTest, TextNeedsTheTextRegistration) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " at " + std::to_string(c.h) + "," + std::to_string(c.v));
-    EXPECT_EQ(c.drops, DragFromPeer(mWindow, c.target, "dropped text", c.h, c.v));
+    EXPECT_EQ(c.drops, DragFromPeer(mWindow, c.target, "dropped text", c.h, c.v, !c.drops.empty()));
   }
 }
 
