@@ -206,13 +206,21 @@ extern "C" int32_t StyledTextParagraphCountGetter(RuntimeObject* object) {
   return store ? ParagraphsOf(store).Count() : 0;
 }
 
-extern "C" RuntimeObject* StyledTextParagraphGetter(RuntimeObject* object, int32_t index) {
-  StyledTextDelegate* store = object ? AsStyledText(object)->store : nullptr;
-  if (!store) return nullptr;
+namespace {
+
+// Out of line: its locals would give the entry point a realigning prologue.
+__attribute__((noinline)) RuntimeObject* ParagraphOf(StyledTextDelegate* store, int32_t index) {
   const ParagraphTable& table = ParagraphsOf(store);
   if (table.Count() == 0) return nullptr;
   ParagraphBounds p = table.At(index);
   return NewParagraph(p.start, p.length, store->GetParagraphAlignment(p.start, p.length));
+}
+
+}  // namespace
+
+extern "C" RuntimeObject* StyledTextParagraphGetter(RuntimeObject* object, int32_t index) {
+  StyledTextDelegate* store = object ? AsStyledText(object)->store : nullptr;
+  return store ? ParagraphOf(store, index) : nullptr;
 }
 
 extern "C" void StyledTextSetAlignment(RuntimeObject* object, int32_t index, int32_t alignment) {
