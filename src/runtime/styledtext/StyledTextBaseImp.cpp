@@ -156,20 +156,33 @@ void StyledTextBaseImp::Normalize() {
 
 // A start on the boundary between two runs selects the later one unless the
 // whole range ends there; a range past the last run answers the record count.
+// As a walk from the first record: the start's record is the last one with
+// s <= start <= s + l met before the walk stops, the end's the first one with
+// s <= end <= s + l, and the walk stops at the end's. The records are ordered
+// and contiguous, so both are found by binary search.
 StyledTextBaseImp::RunRange StyledTextBaseImp::FindRunRange(int32_t start, int32_t length) const {
   if (start < 0 || length < 0) return {0, -1};
-  int32_t first = -1, last = -1;
   int64_t end = int64_t(start) + length;
   int32_t count = int32_t(mRecords.size());
-  for (int32_t i = 0; i < count; ++i) {
-    int64_t s = mRecords[uint32_t(i)].start, e = s + mRecords[uint32_t(i)].length;
-    if (s <= start && start <= e) first = i;
-    if (s <= end && end <= e) last = i;
-    if (first >= 0 && last >= 0) break;
+  const RunRecord* records = mRecords.mItems;
+  // endIndex: the first record ending at or after the end (count when none).
+  int32_t low = 0, high = count;
+  while (low < high) {
+    int32_t middle = low + (high - low) / 2;
+    if (int64_t(records[middle].start) + records[middle].length >= end) high = middle;
+    else low = middle + 1;
   }
-  if (first < 0) first = 0;
-  if (last < 0) last = count;
-  return {first, last};
+  int32_t endIndex = low;
+  if (count == 0 || start > TextLength()) return {0, endIndex};
+  // startIndex: the last record starting at or before the start.
+  low = 0, high = count;
+  while (low < high) {
+    int32_t middle = low + (high - low) / 2;
+    if (records[middle].start <= start) low = middle + 1;
+    else high = middle;
+  }
+  int32_t startIndex = low - 1;
+  return {endIndex < count && endIndex < startIndex ? endIndex : startIndex, endIndex};
 }
 
 // The range is clamped to the text first: a change never makes a run whose
