@@ -11,6 +11,7 @@
 #include "runtime/loop/Timer.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "runtime/styledtext/StyledTextObjects.h"
 #include "sockets/IPCSocketClass.h"
 #include "sockets/SocketClasses.h"
 #include "windows/controls/CanvasClasses.h"
@@ -78,6 +79,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIfPresent<GetPushButtonDefinition>,
     RegisterIntrinsicClassOf<GetMovieDefinition>,
     RegisterIntrinsicClassOf<GetSoundDefinition>,
+    RegisterIntrinsicClassOf<GetStyledTextPrinterDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
     RegisterTestClassesIfPresent,

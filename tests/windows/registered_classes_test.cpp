@@ -84,6 +84,8 @@ TEST(RegisteredClassesTest, IndexesOfEveryRegisteredClass) {
   EXPECT_GT(position("Picture"), position("Timer"));
   EXPECT_GT(position("Graphics"), position("Picture"));
   EXPECT_GT(position("TrayItem"), position("Graphics"));
+  EXPECT_EQ(position("StyledTextPrinter"), position("Sound") + 1);
+  EXPECT_GT(position("MouseCursor"), position("StyledTextPrinter"));
 }
 
 }  // namespace

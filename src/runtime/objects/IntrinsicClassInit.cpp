@@ -15,6 +15,7 @@
 #include "runtime/objects/ObjectCursor.h"
 #include "runtime/objects/RuntimeDebug.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/styledtext/StyledTextObjects.h"
 #include "runtime/text/EndOfLine.h"
 #include "runtime/text/MessageDialog.h"
 #include "runtime/text/TextEncodingObject.h"
@@ -104,6 +105,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetRuntimeDefinition>,
     RegisterIntrinsicClassOf<GetObjectCursorDefinition>,
     RegisterIntrinsicClassOf<GetBlowfishDefinition>,
+    RegisterStyledTextClasses,
     RegisterExceptionClasses,
     RegisterIfPresent<GetSpecialFolderDefinition>,
     RegisterIfPresent<GetOLEObjectDefinition>,

@@ -1,0 +1,148 @@
+// The run store and the paragraph table at scale: 10,000 random style changes
+// on a 100,000-character text against the same changes on an array of one
+// attribute record per character; and walking every paragraph of a 1 MB text
+// (count, then each Paragraph(i)) against splitting it once with std::string::find.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/objects/ObjectDefinition.h"
+#include "runtime/styledtext/StyledTextBaseImp.h"
+#include "runtime/styledtext/StyledTextObjects.h"
+#include "support/BenchRatio.h"
+
+namespace {
+
+constexpr int32_t kTextLength = 100000;
+constexpr int kChanges = 10000;
+
+struct Change {
+  int32_t start, length;
+  int kind;  // 0 bold, 1 italic, 2 size, 3 colour
+  int32_t value;
+};
+
+const std::vector<Change>& Changes() {
+  static const std::vector<Change> changes = [] {
+    std::mt19937 random(99);
+    std::vector<Change> out;
+    for (int i = 0; i < kChanges; ++i) {
+      int32_t start = int32_t(random() % kTextLength);
+      out.push_back({start, int32_t(1 + random() % 40), int(random() % 4), int32_t(random() % 3)});
+    }
+    return out;
+  }();
+  return changes;
+}
+
+RuntimeObject* PlainRun(const std::string& text) {
+  RuntimeObject* run = NewStyleRun();
+  stringStorage* s = stringStorage::FromBytes(text.data(), uint32_t(text.size()), kEncodingUTF8);
+  StyleRunVQConstructor(run, s);
+  stringStorage::RemoveReference(s);
+  return run;
+}
+
+void BM_RunStoreStyleChanges(benchmark::State& state) {
+  RuntimeObject* run = PlainRun(std::string(kTextLength, 'x'));
+  for (auto _ : state) {
+    StyledTextBaseImp store;
+    store.AppendRun(run);
+    for (const Change& c : Changes()) {
+      switch (c.kind) {
+        case 0: store.SetStyleBold(c.start, c.length, uint8_t(c.value & 1)); break;
+        case 1: store.SetStyleItalic(c.start, c.length, uint8_t(c.value & 1)); break;
+        case 2: store.SetStyleSize(c.start, c.length, c.value * 2); break;
+        default: store.SetStyleColor(c.start, c.length, uint32_t(c.value) * 0x10101u); break;
+      }
+    }
+    benchmark::DoNotOptimize(store.GetRunCount());
+  }
+  RuntimeUnlockObject(run);
+}
+BENCHMARK(BM_RunStoreStyleChanges)->Unit(benchmark::kMillisecond);
+
+struct CharacterAttributes {
+  bool bold, italic;
+  int32_t size;
+  uint32_t color;
+};
+
+void BM_CharacterArrayStyleChanges(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<CharacterAttributes> chars(kTextLength, CharacterAttributes{false, false, 0, 0});
+    for (const Change& c : Changes()) {
+      int32_t end = std::min(c.start + c.length, kTextLength);
+      for (int32_t i = c.start; i < end; ++i) {
+        switch (c.kind) {
+          case 0: chars[size_t(i)].bold = c.value & 1; break;
+          case 1: chars[size_t(i)].italic = c.value & 1; break;
+          case 2: chars[size_t(i)].size = c.value * 2; break;
+          default: chars[size_t(i)].color = uint32_t(c.value) * 0x10101u; break;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(chars.data());
+  }
+}
+BENCHMARK(BM_CharacterArrayStyleChanges)->Unit(benchmark::kMillisecond);
+// A change finds its runs by binary search, then a split moves the later
+// records (as many as twice the changes so far) by one; the array touches only
+// the characters of the range. Linear in the runs per change, never in the text.
+VQ_BENCH_RATIO("BM_RunStoreStyleChanges", "BM_CharacterArrayStyleChanges", 40.0);
+
+// About 1 MB in paragraphs of 20 to 100 characters, with all three line ends.
+const std::string& MegabyteText() {
+  static const std::string text = [] {
+    std::mt19937 random(5);
+    const char* ends[] = {"\r", "\n", "\r\n"};
+    std::string t;
+    while (t.size() < 1000000) {
+      t.append(size_t(20 + random() % 80), char('a' + random() % 26));
+      t += ends[random() % 3];
+    }
+    return t;
+  }();
+  return text;
+}
+
+void BM_WalkParagraphs(benchmark::State& state) {
+  RuntimeObject* styled = ObjectDefinition::NewInstance(GetStyledTextDefinition());
+  stringStorage* text =
+      stringStorage::FromBytes(MegabyteText().data(), uint32_t(MegabyteText().size()), kEncodingUTF8);
+  int64_t paragraphs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    StyledTextSetter(styled, text);  // a new text: the table is built again
+    state.ResumeTiming();
+    int32_t count = StyledTextParagraphCountGetter(styled);
+    for (int32_t i = 0; i < count; ++i) RuntimeUnlockObject(StyledTextParagraphGetter(styled, i));
+    paragraphs += count;
+  }
+  state.counters["paragraphs"] = double(paragraphs) / double(state.iterations());
+  stringStorage::RemoveReference(text);
+  RuntimeUnlockObject(styled);
+}
+BENCHMARK(BM_WalkParagraphs)->Unit(benchmark::kMillisecond);
+
+void BM_SplitWithFind(benchmark::State& state) {
+  const std::string& text = MegabyteText();
+  for (auto _ : state) {
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t end = text.find_first_of("\r\n", from);
+      if (end == std::string::npos) end = text.size();
+      pieces.push_back(text.substr(from, end - from));
+      from = text.find_first_not_of("\r\n", end);
+      if (from == std::string::npos) break;
+    }
+    benchmark::DoNotOptimize(pieces.data());
+  }
+}
+BENCHMARK(BM_SplitWithFind)->Unit(benchmark::kMillisecond);
+VQ_BENCH_RATIO("BM_WalkParagraphs", "BM_SplitWithFind", 2.0);
+
+}  // namespace

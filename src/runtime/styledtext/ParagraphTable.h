@@ -1,0 +1,39 @@
+// The paragraphs of a styled text: every line end taken as CR, a paragraph being
+// the stretch between runs of CRs (a run of several CRs separates once). The
+// table keeps the first and last character position of each run of CRs in the
+// normalised text, so that the count and every paragraph answer in constant time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/strings/StringStorage.h"
+
+struct ParagraphBounds {
+  int32_t start;
+  int32_t length;
+};
+
+class ParagraphTable {
+ public:
+  // True when the table was built for the text of this stamp.
+  bool IsFor(uint32_t stamp) const { return mBuilt && mStamp == stamp; }
+  // Rebuilds the table from the text (any line ends) and keys it to the stamp.
+  void Build(const string& text, uint32_t stamp);
+
+  // 0 for an empty text.
+  int32_t Count() const;
+  // The paragraph at the index; an index at or past the count answers the last
+  // one, and a text that starts with CR has that CR alone as paragraph 0.
+  ParagraphBounds At(int32_t index) const;
+
+ private:
+  struct CRRun {
+    int32_t first;
+    int32_t last;
+  };
+  bool mBuilt = false;
+  uint32_t mStamp = 0;
+  int32_t mLength = 0;  // characters of the normalised text
+  std::vector<CRRun> mRuns;
+};

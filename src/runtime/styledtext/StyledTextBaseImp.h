@@ -1,0 +1,90 @@
+// The run store: the text of an application's StyledText kept as an ordered
+// list of style runs, each a private StyleRun with its start, length and
+// paragraph alignment. Style changes split runs at the range's edges; reads
+// first merge equal neighbours and drop empty runs (except a last one).
+//
+// Invariants after every operation: the records are in text order, the first
+// starts at 0 and each starts where the previous one ends, and each record's
+// length is the character count of its run's text.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/styledtext/StyledTextDelegate.h"
+#include "runtime/styledtext/StyledTextObjects.h"
+#include "runtime/support/SimpleVector.h"
+
+class StyledTextBaseImp : public StyledTextDelegate {
+ public:
+  struct RunRecord {
+    RuntimeObject* run = nullptr;  // counted
+    int32_t start = -1;
+    int32_t length = 0;
+    int32_t alignment = 0;
+  };
+
+  // The attribute kinds of the setter and the readers.
+  enum AttributeKind : int32_t { kBold, kItalic, kUnderline, kColor, kFont, kSize, kText };
+
+  // One empty run.
+  StyledTextBaseImp();
+  ~StyledTextBaseImp() override;
+
+  void SetStyleBold(int32_t start, int32_t length, uint8_t flag) override;
+  void SetStyleItalic(int32_t start, int32_t length, uint8_t flag) override;
+  void SetStyleUnderline(int32_t start, int32_t length, uint8_t flag) override;
+  void SetStyleFont(int32_t start, int32_t length, const string& name) override;
+  void SetStyleSize(int32_t start, int32_t length, int32_t size) override;
+  void SetStyleColor(int32_t start, int32_t length, uint32_t color) override;
+  bool GetStyleBold(int32_t start, int32_t length, uint8_t* mixed) override;
+  bool GetStyleItalic(int32_t start, int32_t length, uint8_t* mixed) override;
+  bool GetStyleUnderline(int32_t start, int32_t length, uint8_t* mixed) override;
+  string GetStyleFont(int32_t start, int32_t length, uint8_t* mixed) override;
+  int32_t GetStyleSize(int32_t start, int32_t length, uint8_t* mixed) override;
+  uint32_t GetStyleColor(int32_t start, int32_t length, uint8_t* mixed) override;
+  int32_t GetRunCount() override;
+  RuntimeObject* GetRun(int32_t index) override;
+  void InsertRun(RuntimeObject* run, int32_t index) override;
+  void AppendRun(RuntimeObject* run) override;
+  void RemoveRun(int32_t index) override;
+  RuntimeObject* GetRunRange(int32_t index) override;
+  int32_t GetParagraphAlignment(int32_t start, int32_t length) override;
+  void SetParagraphAlignment(int32_t start, int32_t length, int32_t alignment) override;
+
+  // The records as they stand, without normalising (tests read the invariants).
+  const SimpleVector<RunRecord>& Records() const { return mRecords; }
+
+ private:
+  struct Value {
+    bool flag;
+    uint32_t word;
+    string text;
+  };
+  struct RunRange {
+    int32_t first;
+    int32_t last;
+  };
+
+  void Normalize();
+  RunRange FindRunRange(int32_t start, int32_t length) const;
+  int32_t TextLength() const;
+  void SetAttribute(AttributeKind kind, int32_t start, int32_t length, const Value& value);
+  bool ReadBoolean(AttributeKind kind, int32_t start, int32_t length, uint8_t* mixed);
+  uint32_t ReadWord(AttributeKind kind, int32_t start, int32_t length, uint8_t* mixed);
+  string ReadString(AttributeKind kind, int32_t start, int32_t length, uint8_t* mixed);
+  // The records from first to last of the range, kept within the records.
+  RunRange ReadRange(int32_t start, int32_t length);
+  void RestartFrom(int32_t index, int32_t start);
+  void Changed(bool text);
+
+  SimpleVector<RunRecord> mRecords;
+  bool mNormal = false;  // true while normalising would change nothing
+};
+
+// The copies of a run the store makes: the whole text, its first or its last n
+// characters; the style is always copied whole.
+enum class RunCopyMode { kWhole, kLeft, kRight };
+RuntimeObject* CopyStyleRun(const RuntimeObject* source, RunCopyMode mode, int32_t n = 0);
+// Same bold, italic and underline, size, colour, and font names equal without
+// regard to case; text and alignment are not compared.
+bool SameStyle(const RuntimeObject* a, const RuntimeObject* b);

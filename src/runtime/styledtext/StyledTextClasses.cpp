@@ -1,0 +1,170 @@
+// The class definitions of StyledText, StyleRun, Range, Paragraph and the inert
+// StyledTextPrinter, in the member order compiled code relies on.
+#include <algorithm>
+#include <cstddef>
+
+#include "runtime/objects/BuiltinDefinition.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "runtime/objects/IntrinsicClassRegistry.h"
+#include "runtime/styledtext/StyledTextObjects.h"
+
+namespace {
+
+constexpr uint32_t kFlags = kDescriptorConsole;
+
+#define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+#define VQ_NO_ACCESSOR nullptr, nullptr
+
+template <typename T>
+int32_t InstanceSize(int32_t size) {
+  return std::max(size, int32_t(sizeof(T)));
+}
+
+ClassDescription Describe(const char* name, int32_t size) {
+  ClassDescription d = {};
+  d.className = name;
+  d.flags = kFlags;
+  d.objectSize = size;
+  return d;
+}
+
+}  // namespace
+
+ObjectDefinition* GetStyledTextDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* text = BuiltinType(kTypeString);
+  // Start, and Length defaulting to one character.
+  static ParameterRecord span[] = {{"Start", integer, 0, 0, 0, 0}, {"Length", integer, 0, 1, 1, 0}};
+  static ParameterRecord index[] = {{"Index", integer, 0, 0, 0, 0}};
+  static ParameterRecord insert[] = {{"Run", GetStyleRunDefinition(), 0, 0, 0, 0}, {"Index", integer, 0, 0, 0, 0}};
+  static ParameterRecord append[] = {{"Run", GetStyleRunDefinition(), 0, 0, 0, 0}};
+  static const MethodDescriptor methods[] = {
+      ConsoleMethod("Text", text, nullptr, 0, VQ_FUNCTION_REF(StyledTextGetter), VQ_FUNCTION_REF(StyledTextSetter)),
+      ConsoleMethod("Bold", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetBold),
+                    VQ_FUNCTION_REF(StyledTextSetBold)),
+      ConsoleMethod("Italic", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetItalic),
+                    VQ_FUNCTION_REF(StyledTextSetItalic)),
+      ConsoleMethod("Underline", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetUnderline),
+                    VQ_FUNCTION_REF(StyledTextSetUnderline)),
+      ConsoleMethod("Font", text, span, 2, VQ_FUNCTION_REF(StyledTextGetFont), VQ_FUNCTION_REF(StyledTextSetFont)),
+      ConsoleMethod("Size", integer, span, 2, VQ_FUNCTION_REF(StyledTextGetSize), VQ_FUNCTION_REF(StyledTextSetSize)),
+      ConsoleMethod("TextColor", BuiltinType(kTypeColor), span, 2, VQ_FUNCTION_REF(StyledTextGetColor),
+                    VQ_FUNCTION_REF(StyledTextSetColor)),
+      ConsoleMethod("StyleRunCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextRunCountGetter)),
+      ConsoleMethod("StyleRun", GetStyleRunDefinition(), index, 1, VQ_FUNCTION_REF(StyledTextRunGetter)),
+      ConsoleMethod("StyleRunRange", GetRangeDefinition(), index, 1, VQ_FUNCTION_REF(TextRangeGetter)),
+      ConsoleMethod("InsertStyleRun", nullptr, insert, 2, VQ_FUNCTION_REF(InsertStyledTextRun)),
+      ConsoleMethod("AppendStyleRun", nullptr, append, 1, VQ_FUNCTION_REF(AppendStyledTextRun)),
+      ConsoleMethod("RemoveStyleRun", nullptr, index, 1, VQ_FUNCTION_REF(RemoveStyledTextRun)),
+      ConsoleMethod("ParagraphCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextParagraphCountGetter)),
+      ConsoleMethod("Paragraph", GetParagraphDefinition(), index, 1, VQ_FUNCTION_REF(StyledTextParagraphGetter)),
+      ConsoleMethod("ParagraphAlignment", integer, index, 1, FunctionRef(), VQ_FUNCTION_REF(StyledTextSetAlignment)),
+  };
+  ClassDescription description =
+      Describe("StyledText", InstanceSize<StyledTextObject>(kStyledTextInstanceSize));
+  description.initializer = VQ_FUNCTION_REF(StyledTextClassInitializer);
+  description.finalizer = VQ_FUNCTION_REF(StyledTextClassFinalizer);
+  SetMemberTables(description, methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetStyleRunDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* text = BuiltinType(kTypeString);
+  static PropertyDescriptor properties[] = {
+      {kFlags, "Bold", boolean, VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter),
+       int32_t(offsetof(StyleRunObject, bold)), 0},
+      {kFlags, "Italic", boolean, VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter),
+       int32_t(offsetof(StyleRunObject, italic)), 0},
+      {kFlags, "Underline", boolean, VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter),
+       int32_t(offsetof(StyleRunObject, underline)), 0},
+      {kFlags, "TextColor", BuiltinType(kTypeColor), VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter),
+       int32_t(offsetof(StyleRunObject, textColor)), 0},
+      {kFlags, "Size", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter),
+       int32_t(offsetof(StyleRunObject, size)), 0},
+      {kFlags, "Font", text, VQ_ACCESSOR(stringGetter), VQ_ACCESSOR(stringSetter),
+       int32_t(offsetof(StyleRunObject, font)), 0},
+      {kFlags, "Text", text, VQ_ACCESSOR(stringGetter), VQ_ACCESSOR(stringSetter),
+       int32_t(offsetof(StyleRunObject, text)), 0},
+  };
+  static ParameterRecord value[] = {{"v", text, 0, 0, 0, 0}};
+  static const MethodDescriptor methods[] = {
+      ConsoleMethod("Constructor", nullptr, value, 1, VQ_FUNCTION_REF(StyleRunVQConstructor)),
+  };
+  ClassDescription description = Describe("StyleRun", InstanceSize<StyleRunObject>(kStyleRunInstanceSize));
+  description.finalizer = VQ_FUNCTION_REF(StyleRunFinalizer);
+  SetMemberTables(description, properties, methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetRangeDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  static PropertyDescriptor properties[] = {
+      {kFlags, "StartPos", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter),
+       int32_t(offsetof(RangeObject, startPos)), 0},
+      {kFlags, "EndPos", integer, VQ_ACCESSOR(RangeEndPosGetter), VQ_NO_ACCESSOR, 0, 0},
+      {kFlags, "Length", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter),
+       int32_t(offsetof(RangeObject, length)), 0},
+  };
+  ClassDescription description = Describe("Range", InstanceSize<RangeObject>(kRangeInstanceSize));
+  SetMemberTables(description, properties);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetParagraphDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  static PropertyDescriptor properties[] = {
+      {kFlags, "Alignment", BuiltinType(kTypeInteger), VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter),
+       int32_t(offsetof(ParagraphObject, alignment)), 0},
+  };
+  static ConstantDescriptor constants[] = {{0, "AlignDefault", 1, "0"},
+                                           {0, "AlignLeft", 1, "1"},
+                                           {0, "AlignCenter", 1, "2"},
+                                           {0, "AlignRight", 1, "3"}};
+  ClassDescription description = Describe("Paragraph", InstanceSize<ParagraphObject>(kParagraphInstanceSize));
+  description.superGetter = GetRangeDefinition;
+  SetMemberTables(description, properties, constants);
+  return DefineBuiltinClass(definition, description);
+}
+
+// Declared for compiled code; nothing on this platform makes one.
+ObjectDefinition* GetStyledTextPrinterDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  static PropertyDescriptor properties[] = {
+      {0, "EOF", BuiltinType(kTypeBoolean), VQ_ACCESSOR(styledPrinterEOF), VQ_NO_ACCESSOR, 0, 0},
+      {0, "Width", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(styledPrinterWidthSetter),
+       int32_t(offsetof(StyledTextPrinterObject, width)), 0},
+  };
+  static ParameterRecord block[] = {
+      {"x", integer, 0, 0, 0, 0}, {"y", integer, 0, 0, 0, 0}, {"height", integer, 0, 0, 0, 0}};
+  static const MethodDescriptor methods[] = {
+      {"DrawBlock", nullptr, block, 3, VQ_FUNCTION_REF(styledPrinterDrawBlock), {}, kExtendsNone, 0, 0},
+  };
+  ClassDescription description = {};
+  description.className = "StyledTextPrinter";
+  description.objectSize = InstanceSize<StyledTextPrinterObject>(kStyledTextPrinterInstanceSize);
+  description.finalizer = VQ_FUNCTION_REF(StyledTextDestructor);
+  SetMemberTables(description, properties, methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+void RegisterStyledTextClasses() {
+  RegisterIntrinsicClass(GetStyledTextDefinition());
+  RegisterIntrinsicClass(GetStyleRunDefinition());
+  RegisterIntrinsicClass(GetParagraphDefinition());
+  RegisterIntrinsicClass(GetRangeDefinition());
+}
+
+#undef VQ_ACCESSOR
+#undef VQ_NO_ACCESSOR

@@ -1,0 +1,414 @@
+// The run store: its documented edge cases as one table (splits, merges, the
+// readers' mixed flags, and the mended cases: changes past the end clamped,
+// alignment kept by splits, a store without records), then a long random
+// sequence checked after every step against a per-character model.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../../support/RaiseCapture.h"
+#include "styled_text_support.h"
+
+namespace run_store_test {
+
+using namespace styled_text_support;
+using Store = StyledTextBaseImp;
+
+// The records as "text@start" with B for bold, sN for a size, f<font>, aN for an alignment.
+std::string Describe(const Store& store) {
+  std::string out;
+  const SimpleVector<Store::RunRecord>& records = store.Records();
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    const StyleRunObject* run = AsStyleRun(records[i].run);
+    if (i) out += "|";
+    out += Text(run->text) + "@" + std::to_string(records[i].start);
+    if (run->bold) out += "B";
+    if (run->size) out += "s" + std::to_string(run->size);
+    if (run->font) out += "f" + Text(run->font);
+    if (records[i].alignment) out += "a" + std::to_string(records[i].alignment);
+  }
+  return out;
+}
+
+void Append(Store& store, const std::string& text, bool bold = false, int32_t size = 0, const std::string& font = "") {
+  Held run(MakeRun(text, bold, size, font));
+  store.AppendRun(run);
+}
+
+struct EdgeCase {
+  const char* name;
+  std::function<void(Store&)> act;
+  const char* raw;         // the records right after the steps
+  const char* normalised;  // after GetRunCount
+};
+
+TEST(RunStore, EdgeCases) {
+  const EdgeCase cases[] = {
+      {"a new store has one empty run", [](Store&) {}, "@0", "@0"},
+      {"ab and cd merge into abcd, the empty first run dropped",
+       [](Store& s) { Append(s, "ab"), Append(s, "cd"); }, "@0|ab@0|cd@2", "abcd@0"},
+      {"bold over (1, 2) of abcd gives three runs",
+       [](Store& s) { Append(s, "abcd"), s.GetRunCount(), s.SetStyleBold(1, 2, 1); }, "a@0|bc@1B|d@3",
+       "a@0|bc@1B|d@3"},
+      {"bold past the end is clamped to the text",
+       [](Store& s) { Append(s, "abcd"), s.GetRunCount(), s.SetStyleBold(2, 10, 1); }, "ab@0|cd@2B", "ab@0|cd@2B"},
+      {"a change starting at the end asks for no character",
+       [](Store& s) { Append(s, "ab"), s.GetRunCount(), s.SetStyleBold(2, 5, 1), s.SetStyleBold(7, 1, 1); }, "ab@0",
+       "ab@0"},
+      {"an empty range asked for at the end marks the position",
+       [](Store& s) { Append(s, "ab"), s.GetRunCount(), s.SetStyleBold(2, 0, 1); }, "ab@0|@2B", "ab@0|@2B"},
+      {"an empty range inside a run splits it, and reading joins it again",
+       [](Store& s) { Append(s, "abcd"), s.GetRunCount(), s.SetStyleBold(2, 0, 1); }, "ab@0|@2B|cd@2", "abcd@0"},
+      {"splitting keeps the paragraph alignment on every piece",
+       [](Store& s) {
+         Append(s, "abcd"), s.SetParagraphAlignment(0, 4, 2), s.SetStyleSize(1, 2, 12);
+       },
+       "a@0a2|bc@1s12a2|d@3a2", "a@0a2|bc@1s12a2|d@3a2"},
+      {"merged runs keep the first one's alignment",
+       [](Store& s) {
+         Append(s, "ab"), Append(s, "cd", true), s.SetParagraphAlignment(0, 1, 3), s.SetStyleBold(2, 2, 0);
+       },
+       "ab@0a3|cd@2", "abcd@0a3"},
+      {"fonts differing only in case are one style",
+       [](Store& s) { Append(s, "ab", false, 0, "Geneva"), Append(s, "cd", false, 0, "geneva"); },
+       "@0|ab@0fGeneva|cd@2fgeneva", "abcd@0fGeneva"},
+      {"removing run 0 of ab|cd leaves cd at 0",
+       [](Store& s) { Append(s, "ab"), Append(s, "cd", true), s.GetRunCount(), s.RemoveRun(0); }, "cd@0B", "cd@0B"},
+      {"a style change on a store without records changes nothing",
+       [](Store& s) { s.RemoveRun(0), s.SetStyleBold(0, 3, 1), s.SetStyleSize(0, 0, 9); }, "", ""},
+      {"an insert past the records appends, one before them inserts first",
+       [](Store& s) {
+         Append(s, "ab"), Append(s, "cd", true), s.GetRunCount();
+         Held x(MakeRun("X", false, 7)), y(MakeRun("Y", false, 8));
+         s.InsertRun(x, 9), s.InsertRun(y, -1);
+       },
+       "Y@0s8|ab@1|cd@3B|X@5s7", "Y@0s8|ab@1|cd@3B|X@5s7"},
+      {"an insert in the middle moves the later starts",
+       [](Store& s) {
+         Append(s, "ab"), Append(s, "cd", true), s.GetRunCount();
+         Held x(MakeRun("xyz", false, 7));
+         s.InsertRun(x, 1);
+       },
+       "ab@0|xyz@2s7|cd@5B", "ab@0|xyz@2s7|cd@5B"},
+      {"positions count characters, not bytes",
+       [](Store& s) { Append(s, "\xC3\xA9t\xC3\xA9"), s.GetRunCount(), s.SetStyleBold(1, 1, 1); },
+       "\xC3\xA9@0|t@1B|\xC3\xA9@2", "\xC3\xA9@0|t@1B|\xC3\xA9@2"},
+  };
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store;
+    c.act(store);
+    EXPECT_EQ(Describe(store), c.raw);
+    store.GetRunCount();
+    EXPECT_EQ(Describe(store), c.normalised);
+  }
+}
+
+struct Reading {
+  int32_t start, length;
+  bool bold;
+  int32_t size;
+  std::string font;
+  bool mixedBold, mixedSize, mixedFont;
+};
+
+// Runs a (plain, size 12, Geneva) | bc (bold, size 14, geneva) | d (plain, size 14, Times).
+TEST(RunStore, ReadersAnswerTheCommonValueOrTheMixedMark) {
+  Store store;
+  Append(store, "a", false, 12, "Geneva");
+  Append(store, "bc", true, 14, "geneva");
+  Append(store, "d", false, 14, "Times");
+  const Reading readings[] = {
+      {0, 4, true, -1, "", true, true, true},
+      {1, 2, true, 14, "geneva", false, false, false},
+      {0, 1, false, 12, "Geneva", false, false, false},
+      {0, 3, true, -1, "Geneva", true, true, false},  // fonts differing in case agree
+      {1, 0, false, 12, "Geneva", false, false, false},  // a start on a boundary with no length: the earlier run
+      {3, 5, false, 14, "Times", false, false, false},  // past the end: up to the last run
+      {-1, 2, false, 0, "", false, false, false},      // a negative start reads nothing
+  };
+  for (const Reading& r : readings) {
+    SCOPED_TRACE(std::to_string(r.start) + "," + std::to_string(r.length));
+    uint8_t mixed = 7;
+    EXPECT_EQ(store.GetStyleBold(r.start, r.length, &mixed), r.bold);
+    EXPECT_EQ(mixed, r.mixedBold);
+    EXPECT_EQ(store.GetStyleSize(r.start, r.length, &mixed), r.size);
+    EXPECT_EQ(mixed, r.mixedSize);
+    EXPECT_EQ(store.GetStyleFont(r.start, r.length, &mixed).CString(), r.font);
+    EXPECT_EQ(mixed, r.mixedFont);
+  }
+}
+
+TEST(RunStore, IndexesOutsideTheRecordsRaiseAndChangeNothing) {
+  Store store;
+  Append(store, "ab"), Append(store, "cd", true);
+  ASSERT_EQ(store.GetRunCount(), 2);
+  RaiseCapture raised;
+  EXPECT_EQ(store.GetRun(-1), nullptr);
+  EXPECT_EQ(store.GetRun(2), nullptr);
+  EXPECT_EQ(store.GetRunRange(9), nullptr);
+  store.RemoveRun(5);
+  store.RemoveRun(-1);
+  EXPECT_EQ(raised.classNames(), std::vector<std::string>(5, "OutOfBoundsException"));
+  EXPECT_EQ(Describe(store), "ab@0|cd@2B");
+}
+
+// Runs handed out and taken in are copies: neither side sees the other's changes.
+TEST(RunStore, RunsAreCopiedInAndOut) {
+  Store store;
+  Held run(MakeRun("ab", true));
+  store.AppendRun(run);
+  AsStyleRun(run)->bold = 0;
+  StyleRunVQConstructor(run, nullptr);
+  EXPECT_EQ(Describe(store), "@0|ab@0B");
+  Held out(store.GetRun(0));
+  AsStyleRun(out)->size = 40;
+  EXPECT_EQ(Describe(store), "ab@0B");
+  Held range(store.GetRunRange(0));
+  const RangeObject* r = reinterpret_cast<const RangeObject*>(range.get());
+  EXPECT_EQ(r->startPos, 0);
+  EXPECT_EQ(r->endPos, 2);
+  EXPECT_EQ(r->length, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Random sequences against a model that keeps one style per character.
+
+struct CharStyle {
+  bool flags[3] = {false, false, false};
+  uint32_t color = 0;
+  int32_t size = 0;
+  std::string font;
+};
+
+std::string Folded(std::string s) {
+  for (char& c : s) c = char(tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool SameFont(const std::string& a, const std::string& b) { return Folded(a) == Folded(b); }
+
+struct Model {
+  std::vector<std::string> chars;  // one UTF-8 character each
+  std::vector<CharStyle> styles;
+  int32_t size() const { return int32_t(chars.size()); }
+};
+
+CharStyle StyleOf(const StyleRunObject* run) {
+  CharStyle s;
+  s.flags[0] = run->bold, s.flags[1] = run->italic, s.flags[2] = run->underline;
+  s.color = run->textColor, s.size = run->size, s.font = Text(run->font);
+  return s;
+}
+
+bool SameStyleAs(const CharStyle& a, const CharStyle& b) {
+  return a.flags[0] == b.flags[0] && a.flags[1] == b.flags[1] && a.flags[2] == b.flags[2] && a.color == b.color &&
+         a.size == b.size && SameFont(a.font, b.font);
+}
+
+std::vector<std::string> SplitCharacters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// The records against the model: contiguous starts from 0, each length its
+// text's character count, every character's text and style the model's.
+void CheckRecords(const Store& store, const Model& model) {
+  const SimpleVector<Store::RunRecord>& records = store.Records();
+  int32_t position = 0;
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    const StyleRunObject* run = AsStyleRun(records[i].run);
+    ASSERT_EQ(records[i].start, position) << "record " << i;
+    std::vector<std::string> chars = SplitCharacters(Text(run->text));
+    ASSERT_EQ(records[i].length, int32_t(chars.size())) << "record " << i;
+    CharStyle style = StyleOf(run);
+    for (size_t k = 0; k < chars.size(); ++k) {
+      ASSERT_LT(position, model.size());
+      ASSERT_EQ(chars[k], model.chars[size_t(position)]) << "character " << position;
+      ASSERT_TRUE(SameStyleAs(style, model.styles[size_t(position)])) << "style of character " << position;
+      ++position;
+    }
+  }
+  ASSERT_EQ(position, model.size());
+}
+
+void CheckNormalised(const Store& store) {
+  const SimpleVector<Store::RunRecord>& records = store.Records();
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    if (i + 1 < records.size()) ASSERT_GT(records[i].length, 0) << "an empty run before the last";
+    if (i > 0) ASSERT_FALSE(SameStyle(records[i - 1].run, records[i].run)) << "equal neighbours at " << i;
+  }
+}
+
+// What a reader over (start, length) must see: the characters whose runs the
+// range selects, as the comments of the store describe them. An empty last run
+// (a run inserted before the empty run of a fresh text leaves one) stands at
+// the end of the text and is selected by ranges that reach past it.
+std::vector<CharStyle> SelectedStyles(const Model& model, const CharStyle* tail, int32_t start, int32_t length) {
+  int32_t n = model.size();
+  std::vector<CharStyle> out;
+  if (start < 0 || length < 0 || n == 0) return out;
+  int32_t from = start, to = start + length;
+  bool withTail = tail && (start > n || int64_t(start) + length > n);
+  if (start > n) from = 0, to = n;
+  else if (start == n && length > 0 && tail) from = to = n;
+  else if (length == 0 || start == n) from = start > 0 ? start - 1 : 0, to = from + 1;
+  else if (to > n) to = n;
+  for (int32_t i = from; i < to; ++i) out.push_back(model.styles[size_t(i)]);
+  if (withTail) out.push_back(*tail);
+  return out;
+}
+
+void CheckReaders(Store& store, const Model& model, std::mt19937& random) {
+  int32_t n = model.size();
+  for (int k = 0; k < 4; ++k) {
+    int32_t start = int32_t(random() % uint32_t(n + 5)) - 2;
+    int32_t length = int32_t(random() % uint32_t(n + 5)) - 1;
+    SCOPED_TRACE("reading " + std::to_string(start) + "," + std::to_string(length));
+    const SimpleVector<Store::RunRecord>& records = store.Records();
+    CharStyle tailStyle;
+    bool hasTail = records.size() > 1 && records[records.size() - 1].length == 0;
+    if (hasTail) tailStyle = StyleOf(AsStyleRun(records[records.size() - 1].run));
+    std::vector<CharStyle> chars = SelectedStyles(model, hasTail ? &tailStyle : nullptr, start, length);
+    CharStyle first = chars.empty() ? CharStyle() : chars[0];
+    for (int kind = 0; kind < 3; ++kind) {
+      bool mixedExpected = false;
+      for (const CharStyle& c : chars) mixedExpected |= c.flags[kind] != first.flags[kind];
+      uint8_t mixed = 9;
+      bool value = kind == 0 ? store.GetStyleBold(start, length, &mixed)
+                   : kind == 1 ? store.GetStyleItalic(start, length, &mixed)
+                               : store.GetStyleUnderline(start, length, &mixed);
+      ASSERT_EQ(mixed, mixedExpected) << "flag " << kind;
+      ASSERT_EQ(value, mixedExpected || first.flags[kind]) << "flag " << kind;
+    }
+    bool sizeMixed = false, colorMixed = false, fontMixed = false;
+    for (const CharStyle& c : chars) {
+      sizeMixed |= c.size != first.size;
+      colorMixed |= c.color != first.color;
+      fontMixed |= !SameFont(c.font, first.font);
+    }
+    uint8_t mixed = 9;
+    ASSERT_EQ(store.GetStyleSize(start, length, &mixed), sizeMixed ? -1 : first.size);
+    ASSERT_EQ(mixed, sizeMixed);
+    ASSERT_EQ(store.GetStyleColor(start, length, &mixed), colorMixed ? 0xFFFFFFFFu : first.color);
+    ASSERT_EQ(mixed, colorMixed);
+    std::string font = store.GetStyleFont(start, length, &mixed).CString();
+    ASSERT_EQ(mixed, fontMixed);
+    ASSERT_TRUE(fontMixed ? font.empty() : SameFont(font, first.font)) << font;
+  }
+}
+
+const char* const kFonts[] = {"", "Geneva", "geneva", "Times"};
+const char* const kPieces[] = {"a", "b", "c", "\xC3\xA9", "\xE2\x82\xAC", "x"};
+
+std::string RandomText(std::mt19937& random, int32_t most) {
+  std::string text;
+  int32_t n = 1 + int32_t(random() % uint32_t(most));
+  for (int32_t i = 0; i < n; ++i) text += kPieces[random() % 6];
+  return text;
+}
+
+RuntimeObject* RandomRun(std::mt19937& random, CharStyle* style) {
+  RuntimeObject* run = MakeRun(RandomText(random, 4), random() % 2, int32_t(random() % 3) * 2,
+                               kFonts[random() % 4]);
+  AsStyleRun(run)->underline = random() % 2;
+  *style = StyleOf(AsStyleRun(run));
+  return run;
+}
+
+void InsertIntoModel(Model& model, int32_t position, RuntimeObject* run, const CharStyle& style) {
+  std::vector<std::string> chars = SplitCharacters(Text(AsStyleRun(run)->text));
+  model.chars.insert(model.chars.begin() + position, chars.begin(), chars.end());
+  model.styles.insert(model.styles.begin() + position, chars.size(), style);
+}
+
+TEST(RunStore, RandomSequencesMatchAPerCharacterModel) {
+  std::mt19937 random(12345);
+  for (int round = 0; round < 20; ++round) {
+    Store store;
+    Model model;
+    for (int step = 0; step < 300; ++step) {
+      SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
+      int32_t n = model.size();
+      int32_t count = int32_t(store.Records().size());
+      uint32_t op = random() % 20;
+      if (op < 11) {
+        // A style change inside, across or past the text; empty ranges only where a character follows.
+        int32_t start = int32_t(random() % uint32_t(n + 4)) - 1;
+        int32_t length = int32_t(random() % uint32_t(n + 4));
+        if (length == 0 && start >= n) continue;
+        int kind = int(random() % 6);
+        uint32_t value = random() % 3;
+        int32_t from = std::max(start, 0), to = std::min(start + length, n);
+        bool applies = start >= 0 && start < n;
+        const char* font = kFonts[random() % 4];
+        switch (kind) {
+          case 0: store.SetStyleBold(start, length, uint8_t(value ? 1 : 0)); break;
+          case 1: store.SetStyleItalic(start, length, uint8_t(value ? 1 : 0)); break;
+          case 2: store.SetStyleUnderline(start, length, uint8_t(value ? 2 : 0)); break;
+          case 3: store.SetStyleColor(start, length, value * 0x102030u); break;
+          case 4: store.SetStyleSize(start, length, int32_t(value) * 2); break;
+          default: store.SetStyleFont(start, length, string(font)); break;
+        }
+        for (int32_t i = from; applies && i < to; ++i) {
+          CharStyle& c = model.styles[size_t(i)];
+          if (kind < 3) c.flags[kind] = value != 0;
+          else if (kind == 3) c.color = value * 0x102030u;
+          else if (kind == 4) c.size = int32_t(value) * 2;
+          else if (!SameFont(c.font, font)) c.font = font;
+        }
+      } else if (op < 12) {
+        std::string text = random() % 5 ? RandomText(random, 12) : "";
+        // Text assignment as StyledText does it, on this store.
+        for (int32_t i = store.GetRunCount(); i-- > 0;) store.RemoveRun(i);
+        Held run(MakeRun(text));
+        store.AppendRun(run);
+        model.chars = SplitCharacters(text);
+        model.styles.assign(model.chars.size(), CharStyle());
+      } else if (op < 15) {
+        CharStyle style;
+        Held run(RandomRun(random, &style));
+        int32_t index = int32_t(random() % uint32_t(count + 3)) - 1;
+        int32_t clamped = std::min(std::max(index, 0), count);
+        int32_t position = clamped < count ? store.Records()[uint32_t(clamped)].start : n;
+        store.InsertRun(run, index);
+        InsertIntoModel(model, position, run, style);
+      } else if (op < 17) {
+        CharStyle style;
+        Held run(RandomRun(random, &style));
+        store.AppendRun(run);
+        InsertIntoModel(model, n, run, style);
+      } else if (op < 19) {
+        int32_t index = int32_t(random() % uint32_t(count + 2)) - 1;
+        RaiseCapture raised;
+        if (index >= 0 && index < count) {
+          const Store::RunRecord& r = store.Records()[uint32_t(index)];
+          model.chars.erase(model.chars.begin() + r.start, model.chars.begin() + r.start + r.length);
+          model.styles.erase(model.styles.begin() + r.start, model.styles.begin() + r.start + r.length);
+        }
+        store.RemoveRun(index);
+        ASSERT_EQ(raised.count(), index >= 0 && index < count ? 0u : 1u);
+      } else {
+        int32_t alignment = int32_t(random() % 4);
+        store.SetParagraphAlignment(0, n, alignment);
+        if (store.Records().size() > 0) ASSERT_EQ(store.GetParagraphAlignment(0, n), alignment);
+      }
+      ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
+      store.GetRunCount();
+      ASSERT_NO_FATAL_FAILURE(CheckNormalised(store));
+      ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
+      ASSERT_NO_FATAL_FAILURE(CheckReaders(store, model, random));
+    }
+  }
+}
+
+}  // namespace run_store_test
