@@ -61,13 +61,18 @@ int32_t Scroller::GetValue() {
   return widget ? Whole(gtk_range_get_value(GTK_RANGE(widget))) : mRange.Value();
 }
 
+// GTK defers a change made from inside a value-changed emission until that
+// emission ends; the program's own changes are therefore reported here, at
+// once, and the deferred emission finds nothing new.
 void Scroller::SetValue(int32_t value) {
   mRange.SetValue(value);
   if (GtkWidget* widget = GetWidget()) gtk_range_set_value(GTK_RANGE(widget), value);
+  ReportValue();
 }
 
 void Scroller::ApplyRange() {
   if (GtkWidget* widget = GetWidget()) gtk_range_set_range(GTK_RANGE(widget), mRange.Lower(), mRange.Upper());
+  ReportValue();
 }
 
 void Scroller::ApplyEnabled() { SubPane::SetEnabled(mRange.IsEnabled(), true); }
@@ -127,16 +132,17 @@ void Scroller::SetEnabled(bool enabled, bool redraw) {
   SubPane::SetEnabled(mRange.IsEnabled(), redraw);
 }
 
-void Scroller::OnValueChanged(GtkRange*, gpointer data) {
-  Scroller* pane = static_cast<Scroller*>(data);
-  const int32_t value = pane->GetValue();
-  pane->mRange.SetValue(value);
-  if (value == pane->mLastValue) return;
-  const int32_t old = pane->mLastValue;
-  pane->mLastValue = value;
-  if (!pane->mDelegate || !pane->LockForCallback()) return;
-  pane->mDelegate->ValueChanged(pane, old, value);
-  pane->UnlockAfterCallback();
+void Scroller::OnValueChanged(GtkRange*, gpointer data) { static_cast<Scroller*>(data)->ReportValue(); }
+
+void Scroller::ReportValue() {
+  const int32_t value = GetValue();
+  mRange.SetValue(value);
+  if (value == mLastValue) return;
+  const int32_t old = mLastValue;
+  mLastValue = value;
+  if (!mDelegate || !LockForCallback()) return;
+  mDelegate->ValueChanged(this, old, value);
+  UnlockAfterCallback();
 }
 
 // Calls the object's handler of the event with pane-relative coordinates,

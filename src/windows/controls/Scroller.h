@@ -88,6 +88,8 @@ class Scroller : public ContainerPane {
 
  private:
   static void OnValueChanged(GtkRange* widget, gpointer pane);
+  // A change of the whole-number value since the last report goes to the delegate.
+  void ReportValue();
   GtkAdjustment* Adjustment(int line);
   void ApplyRange();
   void ApplyEnabled();
