@@ -30,6 +30,8 @@
 void RegisterTestClasses() __attribute__((weak));
 // Classes of the libraries above this one, registered when the program has them.
 ObjectDefinition* GetPushButtonDefinition() __attribute__((weak));
+ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
+ObjectDefinition* GetSliderDefinition() __attribute__((weak));
 
 namespace {
 
@@ -69,6 +71,8 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
     RegisterIntrinsicClassOf<GetCanvasDefinition>,
     RegisterIntrinsicClassOf<GetContextualMenuDefinition>,
+    RegisterIfPresent<GetScrollBarDefinition>,
+    RegisterIfPresent<GetSliderDefinition>,
     RegisterIntrinsicClassOf<GetWindowDefinition>,
     RegisterIntrinsicClassOf<GetContainerControlDefinition>,
     RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,

@@ -136,8 +136,8 @@ gboolean WindowFocusedOut(GtkWidget*, GdkEventFocus*, gpointer data) {
   return FALSE;
 }
 
-gboolean WindowScrolled(GtkWidget*, GdkEventScroll* event, gpointer data) {
-  if (event->type != GDK_SCROLL) return FALSE;
+// The window's wheel road: the deltas of one notch at the pointer.
+void ScrollWindow(Window* window, GdkEventScroll* event) {
   int dx = 0, dy = 0;
   switch (event->direction) {
     case GDK_SCROLL_UP: dy = -kWheelStep; break;
@@ -145,11 +145,14 @@ gboolean WindowScrolled(GtkWidget*, GdkEventScroll* event, gpointer data) {
     case GDK_SCROLL_LEFT: dx = -kWheelStep; break;
     case GDK_SCROLL_RIGHT: dx = kWheelStep; break;
   }
-  Window* window = WindowOf(data);
-  if (window->IsClosing()) return FALSE;
+  if (window->IsClosing()) return;
   int h = 0, v = 0;
   PointerIn(window, &h, &v);
   WhileLocked(window, [&] { window->MouseWheel(h, v, dx, dy); });
+}
+
+gboolean WindowScrolled(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  if (event->type == GDK_SCROLL) ScrollWindow(WindowOf(data), event);
   return FALSE;
 }
 
@@ -221,6 +224,12 @@ void PaneGrabbedFocus(GtkWidget* widget, gpointer data) {
   // The window gives the focus back to this pane when it is activated again.
   if (WindowPane* window = GetPaneWindow(pane)) window->RememberFocusPane(pane);
   SetFocusPane(pane);
+}
+
+gboolean PaneScrolled(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  Window* window = static_cast<Window*>(GetPaneWindow(static_cast<SubPane*>(data)));
+  if (window && event->type == GDK_SCROLL) ScrollWindow(window, event);
+  return TRUE;
 }
 
 gboolean PaneExposed(GtkWidget*, GdkEventExpose*, gpointer data) {

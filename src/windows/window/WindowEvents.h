@@ -23,6 +23,9 @@ gboolean PaneButtonPressed(GtkWidget* widget, GdkEventButton* event, gpointer pa
 gboolean PaneButtonReleased(GtkWidget* widget, GdkEventButton* event, gpointer pane);
 // The widget took the GTK focus: the pane becomes the focus pane.
 void PaneGrabbedFocus(GtkWidget* widget, gpointer pane);
+// The wheel over a control's widget: the window's wheel road; true, so the
+// widget does not scroll by itself as well.
+gboolean PaneScrolled(GtkWidget* widget, GdkEventScroll* event, gpointer pane);
 // The pane's HandleExpose; false.
 gboolean PaneExposed(GtkWidget* widget, GdkEventExpose* event, gpointer pane);
 // Connects the four shared handlers on a control's widget.
