@@ -13,6 +13,7 @@
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "sockets/IPCSocketClass.h"
 #include "sockets/SocketClasses.h"
+#include "sockets/UDPSocketClass.h"
 #include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
@@ -56,6 +57,8 @@ void RegisterTestClassesIfPresent() {
 void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetSocketCoreDefinition>,
     RegisterIntrinsicClassOf<GetTCPSocketDefinition>,
+    RegisterIntrinsicClassOf<GetUDPSocketDefinition>,
+    RegisterIntrinsicClassOf<GetDatagramDefinition>,
     RegisterIntrinsicClassOf<GetServerSocketDefinition>,
     RegisterIntrinsicClassOf<GetSocketDefinition>,
     RegisterIntrinsicClassOf<GetIPCSocketDefinition>,
