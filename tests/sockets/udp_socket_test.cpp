@@ -61,18 +61,7 @@ std::string TextOf(stringStorage* s) {
   return held.IsEmpty() ? std::string() : Text(held);
 }
 
-// A free UDP port on 127.0.0.1 (bound and released).
-int FreeUdpPort() {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  struct sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  close(fd);
-  return ntohs(a.sin_port);
-}
+int FreeUdpPort() { return FreePort(SOCK_DGRAM); }
 
 UDPSocketPosix* NativeOf(RuntimeObject* o) { return dynamic_cast<UDPSocketPosix*>(reinterpret_cast<SocketCoreObject*>(o)->socket); }
 
