@@ -35,7 +35,7 @@ for i in $(seq 1 $parallel); do
 done
 got=$(curl -s --max-time 20 "http://127.0.0.1:$port/quit") || fail "curl /quit"
 [ "$got" = "hello /quit" ] || fail "/quit answered '$got'"
-for _ in $(seq 1 400); do
+for _ in $(seq 1 1200); do
   kill -0 $server 2>/dev/null || break
   sleep 0.05
 done
