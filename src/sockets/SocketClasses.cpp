@@ -12,6 +12,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/arrays/RuntimeArray.h"
+#include "runtime/console/StandardStreams.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/ClassDescription.h"
@@ -22,6 +23,7 @@
 #include "sockets/SocketCore.h"
 #include "sockets/SocketLayer.h"
 #include "sockets/TCPSocketPosix.h"
+#include "sockets/UDPSocketClass.h"
 
 namespace {
 
@@ -49,8 +51,10 @@ SocketCoreObject* Core(RuntimeObject* o) { return reinterpret_cast<SocketCoreObj
 TCPSocketObject* Tcp(RuntimeObject* o) { return reinterpret_cast<TCPSocketObject*>(o); }
 ServerSocketObject* Server(RuntimeObject* o) { return reinterpret_cast<ServerSocketObject*>(o); }
 
-// Both layouts keep the native socket at the same offset.
-TCPSocketPosix* Native(RuntimeObject* o) { return o ? Core(o)->socket : nullptr; }
+// Every layout keeps the native socket at the same offset.
+SocketCore* CoreNative(RuntimeObject* o) { return o ? Core(o)->socket : nullptr; }
+// The native stream socket; nil for an object whose socket is a datagram one.
+TCPSocketPosix* Native(RuntimeObject* o) { return dynamic_cast<TCPSocketPosix*>(CoreNative(o)); }
 
 bool IsTCPSocketObject(RuntimeObject* o) { return ObjectIsA(o, GetTCPSocketDefinition()); }
 bool IsServerSocketObject(RuntimeObject* o) { return ObjectIsA(o, GetServerSocketDefinition()); }
@@ -79,13 +83,13 @@ int32_t HookIsServerSocket(RuntimeObject* o) { return IsServerSocketObject(o) ? 
 int32_t HookMinimum(RuntimeObject* s) { return Server(s)->minimumSocketsAvailable; }
 int32_t HookMaximum(RuntimeObject* s) { return Server(s)->maximumSocketsConnected; }
 void HookSetLastErrorCode(RuntimeObject* o, int32_t code) {
-  if (IsTCPSocketObject(o)) Core(o)->lastErrorCode = code;
+  if (IsTCPSocketObject(o) || IsUDPSocketObject(o)) Core(o)->lastErrorCode = code;
 }
 // The language NetworkInterface class is not part of the program: no object names an interface.
 int32_t HookNetworkInterface(RuntimeObject*, int32_t*) { return 0; }
 // Other classes (the local sockets) own their native sockets in fields of their own.
 SocketCore* HookNativeSocket(RuntimeObject* o) {
-  return IsTCPSocketObject(o) || IsServerSocketObject(o) ? Native(o) : nullptr;
+  return IsTCPSocketObject(o) || IsServerSocketObject(o) || IsUDPSocketObject(o) ? CoreNative(o) : nullptr;
 }
 RuntimeObject* HookAddSocket(RuntimeObject* server) { return FireServerSocketAddSocket(server); }
 
@@ -115,6 +119,7 @@ void InstallSocketClassHooks() {
   hooks.networkInterface = HookNetworkInterface;
   hooks.nativeSocket = HookNativeSocket;
   SetSocketOwnerHooks(hooks);
+  SetStandardStreamSocketClass(GetTCPSocketDefinition);
 }
 
 ObjectDefinition* GetSocketCoreDefinition() {
@@ -164,7 +169,8 @@ ObjectDefinition* GetTCPSocketDefinition() {
   const TypeReference* integer = BuiltinType(kTypeInteger);
   const TypeReference* boolean = BuiltinType(kTypeBoolean);
   const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* encoding = ClassTypeNamed("TextEncoding");
+  // Not looked up by name: the standard streams may build this class before TextEncoding is registered.
+  const TypeReference* encoding = GetTextEncodingDefinition();
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Address", text, reinterpret_cast<void*>(&stringGetter), "stringGetter",
        reinterpret_cast<void*>(&stringSetter), "stringSetter", int32_t(offsetof(TCPSocketObject, address)), 0},
@@ -281,7 +287,7 @@ int32_t FireSocketSendProgress(RuntimeObject* object, int32_t bytesSent, int32_t
 
 void FireSocketError(RuntimeObject* object) {
   if (!object) return;
-  if (TCPSocketPosix* native = Native(object)) Core(object)->lastErrorCode = native->mLastError;
+  if (SocketCore* native = CoreNative(object)) Core(object)->lastErrorCode = native->mLastError;
   if (auto handler = HandlerOf<void (*)(RuntimeObject*)>(object, gCoreEvents[kCoreError])) handler(object);
 }
 
@@ -310,7 +316,7 @@ int32_t SocketPortGetter(RuntimeObject* object, int32_t) {
     ReportFailedAssertion(kSource, __LINE__, "ctl");
     return 0;
   }
-  TCPSocketPosix* native = Native(object);
+  SocketCore* native = CoreNative(object);
   if (!native) {
     ReportFailedAssertion(kSource, __LINE__, "ctl->socket");
     return 0;
@@ -337,31 +343,35 @@ stringStorage* socketLocalAddressGetter(RuntimeObject* object, int32_t) {
 int32_t socketLastErrorCode(RuntimeObject* object, int32_t) { return object ? Core(object)->lastErrorCode : 0; }
 
 int32_t SocketIsConnected(RuntimeObject* object, int32_t) {
-  TCPSocketPosix* native = Native(object);
+  SocketCore* native = CoreNative(object);
   return native && native->mConnected ? 1 : 0;
 }
 
 int32_t SocketGetHandle(RuntimeObject* object, int32_t) {
-  TCPSocketPosix* native = Native(object);
+  SocketCore* native = CoreNative(object);
   return native ? native->Handle() : -1;
 }
 
 void socketClose(RuntimeObject* object) {
-  if (TCPSocketPosix* native = Native(object)) {
+  if (SocketCore* native = CoreNative(object)) {
     native->Close(false);
     native->Reset(true);
   }
 }
 
 void socketPoll(RuntimeObject* object) {
-  if (TCPSocketPosix* native = Native(object)) native->Poll();
+  if (SocketCore* native = CoreNative(object)) native->Poll();
 }
 
 void SocketPurge(RuntimeObject* object) {
-  if (TCPSocketPosix* native = Native(object)) native->ClearReceiveBuffer();
+  if (SocketCore* native = CoreNative(object)) native->ClearReceiveBuffer();
 }
 
 void SocketConnect(RuntimeObject* object) {
+  if (IsUDPSocketObject(object)) {
+    BindUDPSocketObject(object);
+    return;
+  }
   TCPSocketPosix* native = Native(object);
   if (!native || !IsTCPSocketObject(object)) return;
   RuntimeLockObject(object);
@@ -384,7 +394,7 @@ void RuntimeSocketDestructor(RuntimeObject* object) {
   if (!object) return;
   stringStorage::RemoveReference(Tcp(object)->address);
   Tcp(object)->address = nullptr;
-  TCPSocketPosix* native = Core(object)->socket;
+  SocketCore* native = Core(object)->socket;
   Core(object)->socket = nullptr;
   delete native;
 }
@@ -599,7 +609,7 @@ stringStorage* pluginSocketReadAll(RuntimeObject* object) { return SocketReadAll
 stringStorage* pluginSocketLookahead(RuntimeObject* object) { return socketLookahead(object, nullptr); }
 
 int32_t socketGetEvents(RuntimeObject* object) {
-  TCPSocketPosix* native = Native(object);
+  SocketCore* native = CoreNative(object);
   if (!native) return 0;
   int32_t events = int32_t(native->mEvents);
   native->mEvents = 0;

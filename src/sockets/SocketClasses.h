@@ -10,12 +10,14 @@
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/strings/StringStorage.h"
 
+class SocketCore;
 class TCPSocketPosix;
 
 // The fields compiled code and the generic accessors read, at fixed offsets.
+// The native socket is a stream socket or, in a UDPSocket, a datagram socket.
 struct SocketCoreObject {
   RuntimeObject header;
-  TCPSocketPosix* socket;
+  SocketCore* socket;
   int32_t port;
   int32_t lastErrorCode;
   RuntimeObject* networkInterface;

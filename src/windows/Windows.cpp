@@ -14,6 +14,7 @@
 #include "runtime/styledtext/StyledTextObjects.h"
 #include "sockets/IPCSocketClass.h"
 #include "sockets/SocketClasses.h"
+#include "sockets/UDPSocketClass.h"
 #include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/cursors/MouseCursorClass.h"
@@ -59,6 +60,8 @@ void RegisterTestClassesIfPresent() {
 void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetSocketCoreDefinition>,
     RegisterIntrinsicClassOf<GetTCPSocketDefinition>,
+    RegisterIntrinsicClassOf<GetUDPSocketDefinition>,
+    RegisterIntrinsicClassOf<GetDatagramDefinition>,
     RegisterIntrinsicClassOf<GetServerSocketDefinition>,
     RegisterIntrinsicClassOf<GetSocketDefinition>,
     RegisterIntrinsicClassOf<GetIPCSocketDefinition>,

@@ -234,17 +234,25 @@ class TableGuard {
 // The text of a runtime string's bytes.
 inline std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
 
-// A port on 127.0.0.1 that nothing listens on.
-inline int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+// A socket of the type bound to a port of 127.0.0.1 chosen by the system; the port in *port.
+inline int BoundLoopbackSocket(int type, int* port) {
+  int fd = socket(AF_INET, type, 0);
   struct sockaddr_in a = {};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof a;
   bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  close(fd);
-  return ntohs(a.sin_port);
+  *port = ntohs(a.sin_port);
+  return fd;
 }
+
+// A port of the type on 127.0.0.1 that nothing is bound to.
+inline int FreePort(int type = SOCK_STREAM) {
+  int port = 0;
+  close(BoundLoopbackSocket(type, &port));
+  return port;
+}
+inline int ClosedPort() { return FreePort(SOCK_STREAM); }
 
 }  // namespace socket_test_support

@@ -10,6 +10,7 @@
 
 #include "SocketTestSupport.h"
 #include "sockets/NetworkUtilities.h"
+#include "sockets/UDPSocketPosix.h"
 
 namespace network_namespace_test {
 
@@ -83,6 +84,62 @@ TEST(NetworkNamespace, WakeOnLANAddressesTheBroadcastOrNothing) {
   EXPECT_FALSE(SendWakeOnLANPacket(string("no-such-host.invalid"), string("00:1a:2b:3c:4d:5e")));
   EXPECT_FALSE(SendWakeOnLANPacket(string("192.0.2.7"), string("001A2B3C4D5")));
   EXPECT_TRUE(gSentTo.empty());
+}
+
+int gDatagramsSent = 0;
+
+ssize_t CountingSendTo(int fd, const void* d, size_t n, int flags, const struct sockaddr* a, socklen_t l) {
+  ++gDatagramsSent;
+  return sendto(fd, d, n, flags, a, l);
+}
+
+// Sends one datagram of "x" to the address and port from a bound socket; answers its error code.
+int32_t SendOneDatagram(UDPSocketPosix* socket, const char* address, int32_t port) {
+  DatagramRecord record = {const_cast<char*>(address), port, const_cast<char*>("x"), 1};
+  socket->SendDatagram(record);
+  return socket->mLastError;
+}
+
+TEST(NetworkNamespace, DatagramToANameThatDoesNotResolveGives103WithoutASend) {
+  REQUIRE_PHASE("loopback");
+  TableGuard guard;
+  gSocketFunctions.sendto = CountingSendTo;
+  gDatagramsSent = 0;
+  std::unique_ptr<UDPSocketPosix> receiver(NewUDPSocketPosix(nullptr));
+  receiver->Bind(0);
+  std::unique_ptr<UDPSocketPosix> sender(NewUDPSocketPosix(nullptr));
+  sender->Bind(0);
+  EXPECT_EQ(SendOneDatagram(sender.get(), "dual.test", receiver->LocalPort()), 0) << "a name of the hosts file";
+  EXPECT_EQ(gDatagramsSent, 1);
+  EXPECT_TRUE(PollUntil([&] { return receiver->PacketsAvailable() == 1; }));
+  for (const char* address : {"no-such-host.invalid", "10.0.0.5:9000", "::1"}) {
+    sender->Bind(0);
+    EXPECT_EQ(SendOneDatagram(sender.get(), address, 9), 103) << address;
+  }
+  EXPECT_EQ(gDatagramsSent, 1) << "nothing went to the broadcast address instead";
+}
+
+TEST(NetworkNamespace, MulticastGroupJoinedOnLoopbackHearsItsOwnDatagram) {
+  REQUIRE_PHASE("loopback");
+  std::unique_ptr<UDPSocketPosix> socket(NewUDPSocketPosix(nullptr));
+  socket->Bind(0);
+  ASSERT_TRUE(socket->JoinMulticastGroup("239.1.2.3"));
+  socket->SetLoopback(true);
+  EXPECT_EQ(SendOneDatagram(socket.get(), "239.1.2.3", socket->LocalPort()), 0);
+  EXPECT_TRUE(PollUntil([&] { return socket->PacketsAvailable() == 1; }));
+  socket->LeaveMulticastGroup("239.1.2.3");
+  EXPECT_EQ(socket->mLastError, 0);
+}
+
+TEST(NetworkNamespace, BroadcastDatagramLeavesThroughTheInterface) {
+  REQUIRE_PHASE("veth");
+  std::unique_ptr<UDPSocketPosix> socket(NewUDPSocketPosix(nullptr));
+  socket->Bind(0);
+  std::string broadcast = Text(socket->BroadcastAddress());
+  EXPECT_EQ(broadcast, "192.0.2.255");
+  // Without the socket's broadcast permission the kernel refuses this (EACCES, 107).
+  EXPECT_EQ(SendOneDatagram(socket.get(), broadcast.c_str(), 9), 0);
+  EXPECT_EQ(socket->PacketsLeftToSend(), 0);
 }
 
 }  // namespace network_namespace_test

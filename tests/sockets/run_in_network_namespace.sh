@@ -14,13 +14,17 @@ exec unshare -n -m sh -c '
   set -e
   runner=$1 binary=$2
   ip link set lo up
+  # Multicast on loopback: the datagram tests join a group and hear themselves.
+  ip link set lo multicast on
+  ip route add 224.0.0.0/4 dev lo
   hosts=$(mktemp)
   printf "127.0.0.1 localhost\n::1 dual.test\n127.0.0.1 dual.test\n" > "$hosts"
   mount --bind "$hosts" /etc/hosts
   VQ_SOCKETS_NETNS=loopback "$runner" "$binary" --gtest_filter="NetworkNamespace*"
   ip link add vq0 type veth peer name vq1
-  ip addr add 192.0.2.1/24 dev vq0
+  ip addr add 192.0.2.1/24 brd + dev vq0
   ip link set vq0 up
+  ip link set vq1 up
   mac=$(ip -o link show vq0 | sed -n "s/.*link\/ether \([0-9a-f:]*\).*/\1/p")
   VQ_SOCKETS_NETNS=veth VQ_VETH_MAC=$mac "$runner" "$binary" --gtest_filter="NetworkNamespace*"
   rm -f "$hosts"

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "SocketTestSupport.h"
 #include "runtime/app/ApplicationObject.h"
 #include "runtime/arrays/RuntimeArray.h"
+#include "runtime/console/ConsoleApplication.h"
 #include "runtime/variants/Variant.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "sockets/SocketClasses.h"
@@ -178,6 +180,17 @@ TEST_F(SocketClassesTest, DefinitionsHaveTheContractSizesAndSupers) {
   EXPECT_TRUE(ObjectIsA(socket, GetSocketCoreDefinition()));
   EXPECT_FALSE(ObjectIsA(socket, GetServerSocketDefinition()));
   RuntimeUnlockObject(socket);
+}
+
+// The run time names the socket class through the hook the sockets register,
+// not through a stand-in of the same name.
+TEST_F(SocketClassesTest, StandardStreamsConvertToTheTCPSocketClass) {
+  for (ObjectDefinition* stream : {GetStandardInputStreamDefinition(), GetStandardOutputStreamDefinition()}) {
+    const ObjectMethod* convert = stream->methods;
+    while (convert && strcmp(convert->name.CString(), "Operator_Convert") != 0) convert = convert->next;
+    ASSERT_NE(convert, nullptr) << stream->className.CString();
+    EXPECT_EQ(convert->record.returnType, GetTCPSocketDefinition()) << stream->className.CString();
+  }
 }
 
 TEST_F(SocketClassesTest, TCPSocketTalksToAnEchoPeer) {

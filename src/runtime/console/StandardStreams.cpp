@@ -24,7 +24,16 @@ void FillStreamDefinition(ObjectDefinition& d, const char* name, MethodDescripto
   d.className = string(name);
 }
 
+ObjectDefinition* (*gStreamSocketClass)() = nullptr;
+
+const TypeReference* StreamSocketType() {
+  if (gStreamSocketClass) return gStreamSocketClass();
+  return ClassTypeNamed("TCPSocket");
+}
+
 }  // namespace
+
+void SetStandardStreamSocketClass(ObjectDefinition* (*getter)()) { gStreamSocketClass = getter; }
 
 extern "C" {
 
@@ -74,9 +83,10 @@ ObjectDefinition* GetStandardInputStreamDefinition() {
       {"EOF", boolean, nullptr, 0, VQ_FUNCTION_REF(RuntimeStdInputEof), {}, kExtendsNone, kDescriptorConsole, 0},
       {"ReadError", boolean, nullptr, 0, VQ_FUNCTION_REF(RuntimeStdInputError), {}, kExtendsNone, kDescriptorConsole,
        0},
-      {"Operator_Convert", ClassTypeNamed("TCPSocket"), nullptr, 0, VQ_FUNCTION_REF(RuntimeStdInputAsSocket), {},
+      {"Operator_Convert", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeStdInputAsSocket), {},
        kExtendsNone, kDescriptorConsole, 0},
   };
+  methods[CountOf(methods) - 1].returnType = StreamSocketType();
   FillStreamDefinition(d, "StandardInputStream", methods, CountOf(methods), GetReadableDefinition);
   return &d;
 }
@@ -93,9 +103,10 @@ ObjectDefinition* GetStandardOutputStreamDefinition() {
       {"Flush", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeStdOutFlush), {}, kExtendsNone, kDescriptorConsole, 0},
       {"WriteError", BuiltinType(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(RuntimeStdOutputError), {}, kExtendsNone,
        kDescriptorConsole, 0},
-      {"Operator_Convert", ClassTypeNamed("TCPSocket"), nullptr, 0, VQ_FUNCTION_REF(RuntimeStdOutputAsSocket), {},
+      {"Operator_Convert", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeStdOutputAsSocket), {},
        kExtendsNone, kDescriptorConsole, 0},
   };
+  methods[CountOf(methods) - 1].returnType = StreamSocketType();
   FillStreamDefinition(d, "StandardOutputStream", methods, CountOf(methods), GetWriteableDefinition);
   return &d;
 }

@@ -11,6 +11,14 @@ struct StandardStreamObject {
   int32_t word;  // an output stream with it set prints through RuntimeConsolePrint
 };
 
+struct ObjectDefinition;
+
+// The class of the streams' Operator_Convert result. The run time sits below
+// the sockets, so the sockets library registers its TCPSocket class here at
+// start-up, before the classes are registered; without it the result is a
+// stand-in class type named "TCPSocket".
+void SetStandardStreamSocketClass(ObjectDefinition* (*getter)());
+
 extern "C" {
 stringStorage* RuntimeStdInputReadLine(RuntimeObject* stream) noexcept;
 stringStorage* RuntimeStdInputRead(RuntimeObject* stream, int32_t count, RuntimeObject* encoding) noexcept;

@@ -1,0 +1,448 @@
+// The datagram socket and the UDPSocket and Datagram classes against Python
+// datagram peers on 127.0.0.1: one datagram per poll, empty datagrams, the
+// "host:port" split, the socket options on the descriptor, a full send buffer
+// keeping the datagram, the bound on unread datagrams, and the error codes.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../runtime/objects/definition_builder.h"
+#include "SocketTestSupport.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "runtime/variants/Variant.h"
+#include "sockets/SocketClasses.h"
+#include "sockets/UDPSocketClass.h"
+#include "sockets/UDPSocketPosix.h"
+
+namespace udp_socket_test {
+
+using namespace socket_test_support;
+
+std::vector<std::string> gUdpLog;
+bool gUdpDropInHandler = false;
+
+void OnUdpData(RuntimeObject* o) {
+  gUdpLog.push_back("DataAvailable");
+  if (gUdpDropInHandler) {
+    gUdpDropInHandler = false;
+    RuntimeUnlockObject(o);
+  }
+}
+void OnUdpError(RuntimeObject* o) { gUdpLog.push_back("Error " + std::to_string(socketLastErrorCode(o, 0))); }
+void OnUdpSendComplete(RuntimeObject*, int32_t) { gUdpLog.push_back("SendComplete"); }
+
+ObjectDefinition* UdpTestDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("UDPSocketTestSocket", GetUDPSocketDefinition());
+    definition->objectSize = GetUDPSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&OnUdpData));
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnUdpError));
+    test_definitions::AddHandler(definition, "SendComplete", reinterpret_cast<void*>(&OnUdpSendComplete));
+    return definition;
+  }();
+  return d;
+}
+
+int Count(const std::string& entry) {
+  int n = 0;
+  for (const std::string& e : gUdpLog) n += e == entry;
+  return n;
+}
+
+std::string TextOf(stringStorage* s) {
+  string held(s);
+  return held.IsEmpty() ? std::string() : Text(held);
+}
+
+int FreeUdpPort() { return FreePort(SOCK_DGRAM); }
+
+UDPSocketPosix* NativeOf(RuntimeObject* o) { return dynamic_cast<UDPSocketPosix*>(reinterpret_cast<SocketCoreObject*>(o)->socket); }
+
+void Write(RuntimeObject* o, const std::string& address, const std::string& data) {
+  string a(address.data(), uint32_t(address.size()), kEncodingASCII);
+  string d(data.data(), uint32_t(data.size()), kEncodingASCII);
+  UDPSocketWrite(o, a.Storage(), d.Storage());
+}
+
+void WriteDatagram(RuntimeObject* o, const std::string& address, int32_t port, const std::string& data) {
+  RuntimeObject* datagram = ObjectDefinition::NewInstance(GetDatagramDefinition());
+  string a(address.data(), uint32_t(address.size()), kEncodingASCII);
+  string d(data.data(), uint32_t(data.size()), kEncodingASCII);
+  stringSetter(datagram, int32_t(offsetof(DatagramObject, address)), a.Storage());
+  stringSetter(datagram, int32_t(offsetof(DatagramObject, data)), d.Storage());
+  intSetter(datagram, int32_t(offsetof(DatagramObject, port)), port);
+  UDPSocketWriteDatagram(o, datagram);
+  RuntimeUnlockObject(datagram);
+}
+
+struct Received {
+  std::string data, address;
+  int32_t port;
+};
+
+// Reads one datagram through the language entry point; nullopt-like empty address when none.
+bool ReadOne(RuntimeObject* o, Received* out) {
+  RuntimeObject* datagram = UDPReadDatagram(o, nullptr);
+  if (!datagram) return false;
+  auto* d = reinterpret_cast<DatagramObject*>(datagram);
+  out->data = TextOf(d->data);
+  out->address = TextOf(d->address);
+  out->port = d->port;
+  RuntimeUnlockObject(datagram);
+  return true;
+}
+
+// Sends the datagrams given on the command line (after the target port) from
+// one socket, prints its port, then prints each datagram it receives.
+constexpr const char* kDatagramPeer = R"(
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(('127.0.0.1', 0))
+target = int(sys.argv[1])
+for d in sys.argv[2:]:
+    s.sendto(d.encode() if d != '-' else b'', ('127.0.0.1', target))
+print(s.getsockname()[1])
+while True:
+    d, a = s.recvfrom(65536); print(d.decode() + ' ' + str(a[1]))
+)";
+
+class UDPSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitSocketLayer();
+    InstallSocketClassHooks();
+    gUdpLog.clear();
+    gUdpDropInHandler = false;
+  }
+  // A socket bound to a port of its own.
+  RuntimeObject* Bound(int port = 0) {
+    RuntimeObject* o = ObjectDefinition::NewInstance(UdpTestDefinition());
+    SocketPortSetter(o, 0, port);
+    SocketConnect(o);
+    return o;
+  }
+};
+
+TEST_F(UDPSocketTest, DefinitionsLayoutsAndNilObjects) {
+  EXPECT_STREQ(GetUDPSocketDefinition()->className.CString(), "UDPSocket");
+  EXPECT_EQ(GetUDPSocketDefinition()->super, GetSocketCoreDefinition());
+  EXPECT_STREQ(GetDatagramDefinition()->className.CString(), "Datagram");
+  EXPECT_EQ(GetDatagramDefinition()->super, nullptr);
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(GetUDPSocketDefinition()->objectSize, 88);
+    EXPECT_EQ(GetDatagramDefinition()->objectSize, 36);
+  }
+  RuntimeObject* o = ObjectDefinition::NewInstance(UdpTestDefinition());
+  EXPECT_EQ(intGetter(o, int32_t(offsetof(UDPSocketObject, routerHops))), 1);
+  EXPECT_EQ(boolGetter(o, int32_t(offsetof(UDPSocketObject, sendToSelf))), 1);
+  EXPECT_FALSE(ObjectIsA(o, GetTCPSocketDefinition()));
+  EXPECT_EQ(UDPReadDatagram(o, nullptr), nullptr) << "nothing waiting";
+  EXPECT_EQ(SocketIsConnected(o, 0), 0);
+  EXPECT_EQ(PacketsAvailableGetter(nullptr, 0), 0);
+  EXPECT_EQ(UDPReadDatagram(nullptr, nullptr), nullptr);
+  EXPECT_EQ(SocketJoinMulticastGroup(nullptr, nullptr), 0);
+
+  Write(o, "127.0.0.1:9", "x");
+  EXPECT_EQ(gUdpLog, std::vector<std::string>{"Error 106"}) << "a socket that is not bound sends nothing";
+  EXPECT_EQ(UDPSocketPacketsLeftToSend(o, 0), 0);
+  RuntimeUnlockObject(o);
+}
+
+TEST_F(UDPSocketTest, DatagramsArriveOnePerPollEmptyOnesIncluded) {
+  RuntimeObject* o = Bound();
+  ASSERT_EQ(SocketIsConnected(o, 0), 1);
+  int port = SocketPortGetter(o, 0);
+  ASSERT_GT(port, 0);
+  PythonPeer peer(kDatagramPeer, {std::to_string(port), "one", "-", "three"});
+  ASSERT_GT(peer.Port(), 0);
+  struct pollfd ready = {SocketGetHandle(o, 0), POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 5000), 1);
+
+  socketPoll(o);
+  EXPECT_EQ(PacketsAvailableGetter(o, 0), 1) << "one datagram per poll";
+  EXPECT_EQ(Count("DataAvailable"), 1);
+  ASSERT_TRUE(PollUntil([&] { return PacketsAvailableGetter(o, 0) == 3; }));
+  EXPECT_EQ(Count("DataAvailable"), 3);
+
+  std::vector<std::string> data;
+  Received r;
+  while (ReadOne(o, &r)) {
+    data.push_back(r.data);
+    EXPECT_EQ(r.address, "127.0.0.1");
+    EXPECT_EQ(r.port, peer.Port());
+  }
+  EXPECT_EQ(data, (std::vector<std::string>{"one", "", "three"})) << "the empty one does not hold up the next";
+  EXPECT_EQ(PacketsAvailableGetter(o, 0), 0);
+  RuntimeUnlockObject(o);
+}
+
+TEST_F(UDPSocketTest, WriteSplitsHostAndPortOrUsesTheSocketsPort) {
+  int own = FreeUdpPort();
+  RuntimeObject* o = Bound(own);
+  ASSERT_EQ(SocketPortGetter(o, 0), own);
+  PythonPeer peer(kDatagramPeer, {"0"});
+  Write(o, "127.0.0.1:" + std::to_string(peer.Port()), "to-peer");
+  EXPECT_EQ(peer.ReadLineWhilePolling(5000), "to-peer " + std::to_string(own));
+  EXPECT_EQ(Count("SendComplete"), 1);
+
+  Write(o, "127.0.0.1", "to-self");
+  Received r;
+  ASSERT_TRUE(PollUntil([&] { return PacketsAvailableGetter(o, 0) == 1; }));
+  ASSERT_TRUE(ReadOne(o, &r));
+  EXPECT_EQ(r.data, "to-self") << "without a port part the datagram goes to the socket's own Port";
+  EXPECT_EQ(r.port, own);
+
+  WriteDatagram(o, "127.0.0.1", peer.Port(), "by-datagram");
+  EXPECT_EQ(peer.ReadLineWhilePolling(5000), "by-datagram " + std::to_string(own));
+  RuntimeUnlockObject(o);
+}
+
+// The destinations the socket handed to sendto, and the names it looked up.
+std::vector<std::string> gSendTo;
+int gSendAgainCount = 0;
+std::vector<std::string> gLookups;
+
+ssize_t RecordingSendTo(int fd, const void* data, size_t length, int flags, const struct sockaddr* a, socklen_t l) {
+  if (gSendAgainCount > 0) {
+    --gSendAgainCount;
+    errno = EAGAIN;
+    return -1;
+  }
+  auto* in = reinterpret_cast<const struct sockaddr_in*>(a);
+  char text[INET_ADDRSTRLEN];
+  inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+  gSendTo.push_back(std::string(text) + ":" + std::to_string(ntohs(in->sin_port)) + " " +
+                    std::string(static_cast<const char*>(data), length));
+  return sendto(fd, data, length, flags, a, l);
+}
+
+struct hostent* NoLookup(const char* name) {
+  gLookups.push_back(name);
+  return nullptr;
+}
+
+TEST_F(UDPSocketTest, DestinationsOfAddressesPortsAndNames) {
+  TableGuard guard;
+  gSocketFunctions.sendto = RecordingSendTo;
+  gSocketFunctions.gethostbyname = NoLookup;
+  gSendTo.clear();
+  gLookups.clear();
+  int own = FreeUdpPort();
+  RuntimeObject* o = Bound(own);
+  // Nothing listens at these ports on 127.0.0.1; the datagrams are dropped there.
+  struct Case {
+    const char* address;
+    int32_t port;
+    std::string sentTo;  // empty: nothing sent, error 103
+  } cases[] = {
+      {"127.0.0.1:9000", 0, "127.0.0.1:9000"},
+      {"127.0.0.1", 0, "127.0.0.1:" + std::to_string(own)},
+      {"127.0.0.1:9000", 7, ""},       // not split: a name that does not resolve
+      {"::1", 0, ""},                  // more than two fields: the socket's port, no IPv4 address
+      {"peer.invalid:9001", 0, ""},    // a name that does not resolve
+      {"127.0.0.1:abc", 0, "127.0.0.1:0"},
+  };
+  for (const Case& c : cases) {
+    socketPoll(o);  // the last case's SendComplete
+    gSendTo.clear();
+    gUdpLog.clear();
+    WriteDatagram(o, c.address, c.port, "x");
+    if (c.sentTo.empty()) {
+      EXPECT_TRUE(gSendTo.empty()) << c.address;
+      EXPECT_EQ(gUdpLog, std::vector<std::string>{"Error 103"}) << c.address;
+      BindUDPSocketObject(o);  // an error leaves the socket closed for sending
+    } else {
+      EXPECT_EQ(gSendTo, std::vector<std::string>{c.sentTo + " x"}) << c.address;
+    }
+  }
+  EXPECT_EQ(gLookups, (std::vector<std::string>{"127.0.0.1:9000", "::1", "peer.invalid"}));
+  RuntimeUnlockObject(o);
+}
+
+TEST_F(UDPSocketTest, AFullSendBufferKeepsTheDatagramForALaterPoll) {
+  TableGuard guard;
+  gSocketFunctions.sendto = RecordingSendTo;
+  gSendTo.clear();
+  RuntimeObject* o = Bound();
+  PythonPeer peer(kDatagramPeer, {"0"});
+  gSendAgainCount = 1;
+  {
+    // The caller's strings are gone before the datagram leaves.
+    Write(o, "127.0.0.1:" + std::to_string(peer.Port()), "kept");
+  }
+  EXPECT_TRUE(gSendTo.empty());
+  EXPECT_EQ(UDPSocketPacketsLeftToSend(o, 0), 1);
+  EXPECT_EQ(Count("SendComplete"), 0);
+  socketPoll(o);
+  EXPECT_EQ(UDPSocketPacketsLeftToSend(o, 0), 0);
+  EXPECT_EQ(gSendTo, std::vector<std::string>{"127.0.0.1:" + std::to_string(peer.Port()) + " kept"});
+  EXPECT_EQ(Count("SendComplete"), 1);
+  EXPECT_EQ(peer.ReadLineWhilePolling(5000).substr(0, 5), "kept ");
+  RuntimeUnlockObject(o);
+}
+
+// The options set on descriptors: "level/option=value" (membership: the group).
+std::vector<std::string> gOptions;
+int gMembershipErrno = 0;
+
+int RecordingSetSockOpt(int fd, int level, int option, const void* value, socklen_t length) {
+  if (level == IPPROTO_IP && (option == IP_ADD_MEMBERSHIP || option == IP_DROP_MEMBERSHIP)) {
+    auto* request = static_cast<const struct ip_mreq*>(value);
+    gOptions.push_back(std::string(option == IP_ADD_MEMBERSHIP ? "join " : "leave ") + inet_ntoa(request->imr_multiaddr));
+    // Whether this machine routes multicast does not matter here.
+    if (gMembershipErrno) {
+      errno = gMembershipErrno;
+      return -1;
+    }
+    return 0;
+  }
+  if (level == IPPROTO_IP) {
+    const char* name = option == IP_TTL ? "ttl" : option == IP_MULTICAST_TTL ? "multicast-ttl"
+                                        : option == IP_MULTICAST_LOOP ? "loop" : "other";
+    gOptions.push_back(std::string(name) + "=" + std::to_string(*static_cast<const int*>(value)));
+  }
+  return setsockopt(fd, level, option, value, length);
+}
+
+int IpOption(RuntimeObject* o, int option) {
+  int value = -1;
+  socklen_t length = sizeof value;
+  getsockopt(SocketGetHandle(o, 0), IPPROTO_IP, option, &value, &length);
+  return value & (option == IP_MULTICAST_LOOP ? 0xFF : -1);
+}
+
+TEST_F(UDPSocketTest, OptionsReachTheDescriptorAndMembershipIsReported) {
+  TableGuard guard;
+  gSocketFunctions.setsockopt = RecordingSetSockOpt;
+  gOptions.clear();
+  gMembershipErrno = 0;
+  RuntimeObject* o = ObjectDefinition::NewInstance(UdpTestDefinition());
+  UDPSocketRouterHops(o, 0, 4);
+  UDPSocketSetLoopback(o, 0, 0);
+  EXPECT_TRUE(gOptions.empty()) << "nothing is applied to a socket that is not bound";
+  EXPECT_TRUE(gUdpLog.empty());
+  EXPECT_EQ(SocketJoinMulticastGroup(o, string("239.1.2.3").Storage()), 0);
+  EXPECT_EQ(gUdpLog, std::vector<std::string>{"Error 106"});
+  gUdpLog.clear();
+
+  SocketConnect(o);
+  EXPECT_EQ(gOptions, (std::vector<std::string>{"loop=0", "ttl=4", "multicast-ttl=4"})) << "applied by Connect";
+  EXPECT_EQ(IpOption(o, IP_TTL), 4);
+  EXPECT_EQ(IpOption(o, IP_MULTICAST_TTL), 4);
+  EXPECT_EQ(IpOption(o, IP_MULTICAST_LOOP), 0);
+  UDPSocketRouterHops(o, 0, 9);
+  UDPSocketSetLoopback(o, 0, 1);
+  EXPECT_EQ(IpOption(o, IP_TTL), 9);
+  EXPECT_EQ(IpOption(o, IP_MULTICAST_TTL), 9);
+  EXPECT_EQ(IpOption(o, IP_MULTICAST_LOOP), 1);
+
+  gOptions.clear();
+  EXPECT_EQ(SocketJoinMulticastGroup(o, string("239.1.2.3").Storage()), 1);
+  SocketLeaveMulticastGroup(o, string("239.1.2.3").Storage());
+  EXPECT_EQ(gOptions, (std::vector<std::string>{"join 239.1.2.3", "leave 239.1.2.3"}));
+  EXPECT_TRUE(gUdpLog.empty());
+
+  gMembershipErrno = EADDRNOTAVAIL;
+  EXPECT_EQ(SocketJoinMulticastGroup(o, string("239.1.2.3").Storage()), 0);
+  EXPECT_EQ(gUdpLog, std::vector<std::string>{"Error 107"});
+  EXPECT_EQ(SocketIsConnected(o, 0), 0) << "a delivered error leaves the socket closed for sending";
+  RuntimeUnlockObject(o);
+}
+
+TEST_F(UDPSocketTest, ErrnoValuesMapByTheDatagramTable) {
+  const struct {
+    int error;
+    int32_t code;
+  } cases[] = {
+      {EPERM, 107},      {EACCES, 107},    {EADDRNOTAVAIL, 107}, {ENOMEM, 108},       {ENFILE, 108},
+      {ENOBUFS, 108},    {EPIPE, 102},     {ECONNABORTED, 102},  {EADDRINUSE, 105},   {ENETUNREACH, 103},
+      {ENOTCONN, 103},   {ETIMEDOUT, 103}, {ECONNREFUSED, 103},  {ECONNRESET, ECONNRESET}, {ENOENT, ENOENT},
+      {100, 100},        {106, 106},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MapDatagramErrno(c.error), c.code) << c.error;
+
+  // A port taken by another socket: 105 through the Error event.
+  RuntimeObject* first = Bound();
+  RuntimeObject* second = Bound(SocketPortGetter(first, 0));
+  EXPECT_EQ(gUdpLog, std::vector<std::string>{"Error 105"});
+  EXPECT_EQ(SocketIsConnected(second, 0), 0);
+  RuntimeUnlockObject(second);
+  RuntimeUnlockObject(first);
+}
+
+// A descriptor that always has a 100-byte datagram waiting.
+int gReceives = 0;
+int AlwaysReadable(struct pollfd* p, nfds_t, int) {
+  p->revents = p->events & POLLIN;
+  return p->revents ? 1 : 0;
+}
+int HundredWaiting(int, unsigned long request, ...) {
+  if (request != FIONREAD) return -1;
+  va_list arguments;
+  va_start(arguments, request);
+  *va_arg(arguments, int*) = 100;
+  va_end(arguments);
+  return 0;
+}
+ssize_t HundredBytes(int, void* buffer, size_t length, int, struct sockaddr* a, socklen_t* l) {
+  ++gReceives;
+  memset(buffer, 'u', length);
+  memset(a, 0, *l);
+  reinterpret_cast<struct sockaddr_in*>(a)->sin_family = AF_INET;
+  return ssize_t(length);
+}
+
+TEST_F(UDPSocketTest, UnreadDatagramsAreBoundedAndReadingResumesWhenTaken) {
+  RuntimeObject* o = Bound();
+  {
+    TableGuard guard;
+    gSocketFunctions.poll = AlwaysReadable;
+    gSocketFunctions.ioctl = HundredWaiting;
+    gSocketFunctions.recvfrom = HundredBytes;
+    gReceives = 0;
+    const int polls = int(UDPSocket::kIncomingCountBound) + 500;
+    for (int i = 0; i < polls; ++i) socketPoll(o);
+    EXPECT_EQ(PacketsAvailableGetter(o, 0), int32_t(UDPSocket::kIncomingCountBound));
+    EXPECT_EQ(gReceives, int(UDPSocket::kIncomingCountBound)) << "a full queue stops the reads";
+    Received r;
+    ASSERT_TRUE(ReadOne(o, &r));
+    socketPoll(o);
+    EXPECT_EQ(gReceives, int(UDPSocket::kIncomingCountBound) + 1);
+  }
+  SocketPurge(o);
+  EXPECT_EQ(PacketsAvailableGetter(o, 0), 0);
+
+  // 100,000 real datagrams never read: the queue stays within its bound.
+  PythonPeer flood(R"(
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+for i in range(100000): s.sendto(b'f' * 100, ('127.0.0.1', int(sys.argv[1])))
+print('done')
+)",
+                   {std::to_string(SocketPortGetter(o, 0))});
+  ASSERT_EQ(flood.FirstLine(), "done");
+  for (int i = 0; i < 2 * int(UDPSocket::kIncomingCountBound) && PollSocketsOnce(false); ++i) {
+  }
+  EXPECT_GT(PacketsAvailableGetter(o, 0), 0);
+  EXPECT_LE(PacketsAvailableGetter(o, 0), int32_t(UDPSocket::kIncomingCountBound));
+  EXPECT_LE(NativeOf(o)->mIncomingBytes, UDPSocket::kIncomingByteBound);
+  RuntimeUnlockObject(o);
+}
+
+TEST_F(UDPSocketTest, HandlerDroppingTheLastReferenceFreesTheObjectAfterThePoll) {
+  int own = FreeUdpPort();
+  RuntimeObject* o = Bound(own);
+  int32_t live = LiveSocketCount();
+  Write(o, "127.0.0.1", "self");
+  gUdpDropInHandler = true;
+  ASSERT_TRUE(PollUntil([&] { return Count("DataAvailable") == 1; }));
+  EXPECT_EQ(LiveSocketCount(), live - 1) << "freed once the poll let go of it, not during its handler";
+}
+
+}  // namespace udp_socket_test
