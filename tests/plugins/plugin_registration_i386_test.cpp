@@ -227,8 +227,10 @@ TEST_F(PluginRegistrationTest, ControlsModulesGlobalsAndServices) {
   EXPECT_STREQ(PluginModules()->definition.className.CString(), "PlugModule");
   EXPECT_EQ(PluginModules()->definition.objectSize, 0);
   EXPECT_NE(Method(&PluginModules()->definition, "Add"), nullptr);
-  ASSERT_NE(PluginGlobalMethods(), nullptr);
-  EXPECT_STREQ(PluginGlobalMethods()->record->declaration, "PlugGlobal(x As Integer) As Integer");
+  // Global methods, newest first.
+  ASSERT_TRUE(PluginGlobalMethods() && PluginGlobalMethods()->next);
+  EXPECT_STREQ(PluginGlobalMethods()->record->declaration, "PlugTaskRuns() As Integer");
+  EXPECT_STREQ(PluginGlobalMethods()->next->record->declaration, "PlugGlobal(x As Integer) As Integer");
   // A "SystemClass" extension is renamed "_SystemClass".
   bool renamed = false;
   for (PluginClassExtension* e = PluginClassExtensions(); e; e = e->next)
