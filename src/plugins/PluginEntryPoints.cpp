@@ -117,7 +117,8 @@ namespace {
 __attribute__((noinline)) PluginEntryCode LookupEntry(stringStorage* name) {
   StringMap<PluginEntryCode>& table = PluginEntryTable();
   string key(name);
-  if (key.Compare(string("_")) == 0) return nullptr;
+  // "_" stands for no entry; checked without making a string on every look-up.
+  if (key.Length() == 1 && key.CString()[0] == '_') return nullptr;
   PluginEntryCode code = nullptr;
   if (table.GetEntry(key, code)) return code;
   std::string message = std::string("can't find plugin method ") + key.GetUTF8String().CString();
