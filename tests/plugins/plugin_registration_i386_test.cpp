@@ -1,5 +1,6 @@
 // Registration by real i386 plug-ins (libraries/registry_first.c, then
-// libraries/registry_later.c, loaded in that order as an image carries them):
+// libraries/registry_later.c and libraries/registry_old_layout.c, loaded in that
+// order as an image carries them):
 // class completion across plug-ins, the member conversions, the entry names
 // compiled code binds, and the services plug-ins call.
 #include <dlfcn.h>
@@ -17,6 +18,7 @@
 #include "plugins/PluginRegistration.h"
 #include "plugins/PluginServices.h"
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/app/RuntimeGlobals.h"
 #include "runtime/objects/DefinitionConverter.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -47,6 +49,7 @@ std::vector<uint8_t> RecordFor(const std::string& path) {
 
 void* gFirst = nullptr;  // the libraries, kept mapped whatever other tests close
 void* gLater = nullptr;
+void* gOldLayout = nullptr;
 std::vector<RuntimeErrorReport> gLoadReports;
 
 ObjectDefinition* Class(const char* name) { return FindRegisteredPluginClass(string(name)); }
@@ -76,23 +79,26 @@ class PluginRegistrationTest : public ::testing::Test {
     InitIntrinsicClasses();
     RegisterIntrinsicClassOf<GetTimerDefinition>();
     std::string first = VQ_REGISTRY_FIRST_PLUGIN, later = VQ_REGISTRY_LATER_PLUGIN;
-    std::vector<uint8_t> a = RecordFor(first), b = RecordFor(later);
-    PluginSource sources[] = {{a.data(), a.size()}, {b.data(), b.size()}};
+    std::string oldLayout = VQ_REGISTRY_OLD_LAYOUT_PLUGIN;
+    std::vector<uint8_t> a = RecordFor(first), b = RecordFor(later), c = RecordFor(oldLayout);
+    PluginSource sources[] = {{a.data(), a.size()}, {b.data(), b.size()}, {c.data(), c.size()}};
     std::string error;
     RuntimeErrorAlertHook previous = SetRuntimeErrorAlertHook(Capture);
     // Both lie in the folder given as the program's: loaded there, not copied.
-    ASSERT_TRUE(LoadPluginLibraries(sources, 2, first.substr(0, first.rfind('/')), error)) << error;
+    ASSERT_TRUE(LoadPluginLibraries(sources, 3, first.substr(0, first.rfind('/')), error)) << error;
     CompletePendingPluginClasses();
     SetRuntimeErrorAlertHook(previous);
     gLoadReports = Reports();
     Reports().clear();
     gFirst = dlopen(first.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     gLater = dlopen(later.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    gOldLayout = dlopen(oldLayout.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     SetPluginDefinitionFinder(FindRegisteredPluginClass);
   }
   void SetUp() override {
     ASSERT_NE(gFirst, nullptr);
     ASSERT_NE(gLater, nullptr);
+    ASSERT_NE(gOldLayout, nullptr);
     Reports().clear();
     previous = SetRuntimeErrorAlertHook(Capture);
   }
@@ -228,9 +234,10 @@ TEST_F(PluginRegistrationTest, ControlsModulesGlobalsAndServices) {
   EXPECT_EQ(PluginModules()->definition.objectSize, 0);
   EXPECT_NE(Method(&PluginModules()->definition, "Add"), nullptr);
   // Global methods, newest first.
-  ASSERT_TRUE(PluginGlobalMethods() && PluginGlobalMethods()->next);
-  EXPECT_STREQ(PluginGlobalMethods()->record->declaration, "PlugTaskRuns() As Integer");
-  EXPECT_STREQ(PluginGlobalMethods()->next->record->declaration, "PlugGlobal(x As Integer) As Integer");
+  std::vector<std::string> globals;
+  for (PluginGlobalMethod* g = PluginGlobalMethods(); g; g = g->next) globals.push_back(g->record->declaration);
+  EXPECT_EQ(globals, (std::vector<std::string>{"OldGlobal(x As Integer) As Integer", "PlugTaskRuns() As Integer",
+                                               "PlugGlobal(x As Integer) As Integer"}));
   // A "SystemClass" extension is renamed "_SystemClass".
   bool renamed = false;
   for (PluginClassExtension* e = PluginClassExtensions(); e; e = e->next)
@@ -243,6 +250,45 @@ TEST_F(PluginRegistrationTest, ControlsModulesGlobalsAndServices) {
   EXPECT_STREQ(font.CString(), "System");
   EXPECT_EQ(PluginDefaultControlFontSize(), 12);
   EXPECT_EQ(Symbol<int (*)()>(gFirst, "registry_task_id")(), 1);
+}
+
+TEST_F(PluginRegistrationTest, ConvertsTheFirstLayouts) {
+  // A control of the first layout: all three methods by their exports, the
+  // properties with default accessors from byte 128, the data offset written back.
+  ObjectDefinition* control = FindPluginControl(string("OldControl"));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->super, GetRectControlDefinition());
+  EXPECT_EQ(control->objectSize, 8 + 128);
+  EXPECT_EQ(Symbol<int32_t*>(gOldLayout, "registry_old_control")[13], 128);
+  const char* names[] = {"One", "Two", "Three"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const ObjectMethod* m = Method(control, names[i]);
+    ASSERT_NE(m, nullptr) << names[i];
+    EXPECT_EQ(reinterpret_cast<int32_t (*)(void*, int32_t)>(m->record.function.toc)(nullptr, 10), 11 + i);
+  }
+  const InstanceVariable* width = Property(control, "Width");
+  const InstanceVariable* caption = Property(control, "Caption");
+  ASSERT_TRUE(width && caption);
+  EXPECT_EQ(width->parameter, 128);
+  EXPECT_EQ(width->getter, reinterpret_cast<void*>(&intGetter));
+  EXPECT_EQ(caption->parameter, 132);
+  EXPECT_EQ(caption->setter, reinterpret_cast<void*>(&stringInvalidateSetter));  // flag 0x1
+  // A version-1 global method through the exports table; what version 1 may not register is ignored.
+  PluginEntryCode global = RuntimeLookupPluginEntrypoint(string("OldGlobal(x As Integer) As Integer").Storage());
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(reinterpret_cast<int32_t (*)(int32_t)>(global)(1), 101);
+  EXPECT_EQ(FindPluginControl(string("VersionTwoControl")), nullptr);
+  EXPECT_EQ(Class("IgnoredClass"), nullptr);
+  EXPECT_EQ(Symbol<VORNclassDefinition*>(gOldLayout, "registry_ignored_class")->dataOffset, 0);
+}
+
+TEST_F(PluginRegistrationTest, GivesPlugInsTheArgumentVector) {
+  char program[] = "/opt/app/program";
+  char* arguments[] = {program, nullptr};
+  char** before = gRuntimeGlobals.argumentVector;
+  gRuntimeGlobals.argumentVector = arguments;
+  EXPECT_EQ(VORNGetCommandLineForUnix(), arguments);
+  gRuntimeGlobals.argumentVector = before;
 }
 
 typedef int32_t (*IntFunction)(int32_t);
