@@ -6,6 +6,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <unordered_set>
+
 #include "plugins/PluginControls.h"
 #include "plugins/PluginDeclaration.h"
 #include "plugins/PluginTypeClasses.h"
@@ -101,22 +103,35 @@ int32_t EventCountOfSupers(const ObjectDefinition* definition) {
   return count;
 }
 
+// The classes being completed: a chain of super classes that comes back to one
+// of them ends there, so that completion always ends and no class becomes its
+// own ancestor.
+std::unordered_set<const LoadedClass*>& ClassesInCompletion() {
+  static auto* classes = new std::unordered_set<const LoadedClass*>;
+  return *classes;
+}
+
 void CompletePluginClass(LoadedClass* loaded) {
   VORNclassDefinition* record = loaded->record;
   ObjectDefinition* definition = &loaded->definition;
   ObjectDefinition* super = nullptr;
+  ClassesInCompletion().insert(loaded);
   if (record->superName && *record->superName) {
     super = FindPluginTypeClass(Ascii(record->superName));
     LoadedClass* superClass = nullptr;
     if (super && ClassMap().GetEntry(super->className, superClass) && &superClass->definition == super &&
-        superClass->record->dataOffset == 0 && superClass != loaded) {
-      LoadedPlugin* plugin = LoadingPlugin();
-      SetLoadingPlugin(superClass->plugin);
-      CompletePluginClass(superClass);
-      SetLoadingPlugin(plugin);
+        superClass->record->dataOffset == 0) {
+      if (ClassesInCompletion().count(superClass)) {
+        super = nullptr;
+      } else {
+        LoadedPlugin* plugin = LoadingPlugin();
+        SetLoadingPlugin(superClass->plugin);
+        CompletePluginClass(superClass);
+        SetLoadingPlugin(plugin);
+      }
     }
   }
-  if (super == definition) super = nullptr;
+  ClassesInCompletion().erase(loaded);
   if (super) {
     definition->super = super;
     definition->objectSize = super->objectSize + record->dataSize;

@@ -127,6 +127,13 @@ TEST_F(PluginRegistrationTest, CompletesClassesWhoseSuperAPluginLoadedLaterRegis
   for (LoadedClass* loaded = PluginClasses(); loaded; loaded = loaded->next)
     EXPECT_NE(loaded->record, timer);
 
+  // Two classes naming each other as super class: completion ends, and the one
+  // completed inside the other's completion has none.
+  ObjectDefinition* cycleA = Class("CycleA");
+  ObjectDefinition* cycleB = Class("CycleB");
+  ASSERT_TRUE(cycleA && cycleB);
+  EXPECT_TRUE((cycleA->super == cycleB && !cycleB->super) || (cycleB->super == cycleA && !cycleA->super));
+
   // The class list is newest first; the runtime finds the classes by name after the built-in ones.
   RuntimeClass* runtimeB = RuntimeLookupClass(string("PlugB").Storage());
   ASSERT_NE(runtimeB, nullptr);

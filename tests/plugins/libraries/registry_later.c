@@ -1,6 +1,7 @@
 /* The second registering plug-in: PlugC, the super class the first one named,
    with an event its subclass handles and, in record version 9, shared members;
-   PlugNine9 and PlugEight show that version 8 carries no shared members. */
+   PlugEight shows that version 8 carries no shared members; CycleA and CycleB
+   name each other as super class. */
 #include "plugin_records.h"
 
 typedef void (*RegisterRecord)(void* record);
@@ -17,8 +18,13 @@ struct ClassRecord registry_c = {9, "PlugC", 0, 12, 0, 0, 0, cProperties, 1, 0, 
 struct ClassRecord registry_eight = {8, "PlugEight", 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0},
                                      sharedProperties, 1, sharedMethods, 1};
 
+struct ClassRecord registry_cycle_a = {7, "CycleA", "CycleB", 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0}, 0, 0, 0, 0};
+struct ClassRecord registry_cycle_b = {7, "CycleB", "CycleA", 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0}, 0, 0, 0, 0};
+
 void VORNPluginMain(Resolver resolve) {
   ((void (*)(int))resolve("RegisterPluginVersion"))(4);
   ((RegisterRecord)resolve("PluginRegisterClass"))(&registry_c);
   ((RegisterRecord)resolve("PluginRegisterClass"))(&registry_eight);
+  ((RegisterRecord)resolve("PluginRegisterClass"))(&registry_cycle_a);
+  ((RegisterRecord)resolve("PluginRegisterClass"))(&registry_cycle_b);
 }
