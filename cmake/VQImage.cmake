@@ -7,11 +7,11 @@ set(VQ_IMAGE_CFLAGS -m32 -O1 -ffreestanding -fno-pic -fno-pie -fno-omit-frame-po
     -mpreferred-stack-boundary=2 -Wall -I${VQ_IMAGEKIT_DIR}/include)
 
 # vq_add_image(<name> SOURCES <files...> [MANIFEST <file>] [INCLUDES <dirs...>] [DEFINES <names...>] [PARTS]
-#              [HOST <target>])
+#              [HOST <target>] [DEPENDS <files or targets the manifest names...>])
 # Makes <name>.vq (the section), the host copy <name> that carries it (a copy of
 # vqhost, or of the HOST target), and with PARTS the six part files in the folder <name>.parts.
 function(vq_add_image name)
-  cmake_parse_arguments(I "PARTS" "MANIFEST;HOST" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+  cmake_parse_arguments(I "PARTS" "MANIFEST;HOST" "SOURCES;INCLUDES;DEFINES;DEPENDS" ${ARGN})
   if(NOT I_HOST)
     set(I_HOST vqhost)
   endif()
@@ -47,7 +47,7 @@ function(vq_add_image name)
   if(I_MANIFEST)
     get_filename_component(m ${I_MANIFEST} ABSOLUTE)
     set(manifest_args --manifest ${m})
-    set(manifest_deps ${m})
+    set(manifest_deps ${m} ${I_DEPENDS})
   endif()
   set(section ${CMAKE_CURRENT_BINARY_DIR}/${name}.vq)
   set(outputs ${section})

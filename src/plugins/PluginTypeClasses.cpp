@@ -16,11 +16,16 @@ const struct {
     {"WordApplication", "OldWordApplication"},
 };
 
+ObjectDefinition* (*gRegisteredFinder)(const string& name) = nullptr;
+
 }  // namespace
+
+void SetRegisteredPluginClassFinder(ObjectDefinition* (*finder)(const string& name)) { gRegisteredFinder = finder; }
 
 ObjectDefinition* FindPluginTypeClass(const string& name) {
   string current = name;
   for (const auto& alias : kClassAliases)
     if (name.Compare(string(alias.former)) == 0) current = string(alias.current);
-  return FindIntrinsicClass(current);
+  if (ObjectDefinition* builtin = FindIntrinsicClass(current)) return builtin;
+  return gRegisteredFinder ? gRegisteredFinder(current) : nullptr;
 }

@@ -5,5 +5,10 @@
 
 // The definition of the class a plug-in names as a type, super class, interface
 // or extension target: the name taken through the table of former class names,
-// then the built-in classes, then the classes plug-ins registered; nil when none.
+// then the built-in classes, then the classes and controls plug-ins registered;
+// nil when none.
 ObjectDefinition* FindPluginTypeClass(const string& name);
+
+// How the registered classes are searched: set by the registration itself, so
+// that reading declarations needs nothing of the layers plug-in controls use.
+void SetRegisteredPluginClassFinder(ObjectDefinition* (*finder)(const string& name));

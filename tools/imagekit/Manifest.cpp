@@ -82,6 +82,22 @@ bool ParseManifest(const std::string& text, const std::string& baseDir, Manifest
         r.data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
       }
       out.resources.push_back(std::move(r));
+    } else if (verb == "plugin" && t.size() == 4) {
+      // A plug-in library as the host loads it: the file name's length in one
+      // byte, the name, then the library's bytes.
+      ResourceInput r;
+      FourCharCode("VQPl", r.type);
+      if (!Number(t[1], -32768, 32767, v)) return fail("bad resource id");
+      r.id = int16_t(v);
+      const std::string& name = t[2];
+      if (name.empty() || name.size() > 127) return fail("a plug-in file name has 1 to 127 bytes");
+      std::string path = t[3][0] == '/' ? t[3] : baseDir + "/" + t[3];
+      std::ifstream f(path, std::ios::binary);
+      if (!f) return fail("cannot read " + t[3]);
+      r.data.push_back(uint8_t(name.size()));
+      r.data.insert(r.data.end(), name.begin(), name.end());
+      r.data.insert(r.data.end(), std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+      out.resources.push_back(std::move(r));
     } else if (verb == "icon" && t.size() == 4) {
       long long w, h;
       if (!Number(t[1], 1, 255, w) || !Number(t[2], 1, 255, h)) return fail("icon sizes are 1 to 255");

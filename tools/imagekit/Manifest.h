@@ -41,6 +41,8 @@ struct Manifest {
 //   library SYMBOL LIBRARY
 //   resource TYPE ID FILE          (FILE relative to baseDir)
 //   resource-text TYPE ID "TEXT"
+//   plugin ID NAME LIBRARY         (a VQPl resource: the plug-in library LIBRARY,
+//                                  absolute or relative to baseDir, extracted as NAME)
 //   icon WIDTH HEIGHT RRGGBBAA     (a solid icon)
 //   version N1 N2 N3 N4 N5 N6 "S1" "S2" "S3"
 bool ParseManifest(const std::string& text, const std::string& baseDir, Manifest& out, std::string& error);
