@@ -16,7 +16,13 @@
 #include "controls/display/GroupBoxObject.h"
 #include "controls/display/ProgressBarObject.h"
 #include "controls/fields/EditFieldObject.h"
+#include "controls/buttons/PushButtonObject.h"
 #include "controls/panels/TabPanelObject.h"
+#include "runtime/objects/IntrinsicClassRegistry.h"
+#include "windows/Windows.h"
+#include "windows/controls/ControlClasses.h"
+#include "windows/views/WindowClass.h"
+#include "windows/views/WindowObject.h"
 
 namespace shared_accessors_test {
 
@@ -280,6 +286,55 @@ TEST_F(SharedAccessors, EditFieldFlagsAndProgressBarValuesAreTheirFields) {
   p->maximum = -1;
   EXPECT_EQ(progressValueGetter(bar.Object(), 0), 40);
   EXPECT_EQ(progressMaximumGetter(bar.Object(), 0), -1);
+}
+
+// The window and control accessors built with the windows keep the same rules:
+// Booleans stored as 0 or 1 whatever the low byte, integers as they are, and
+// the Backdrop getter handing out one reference per call.
+TEST_F(SharedAccessors, WindowAndControlAccessorsFollowTheSameRules) {
+  InitIntrinsicClasses();
+  RegisterControlClasses();
+  ObjectRecord windowRecord(sizeof(WindowObject));
+  RuntimeObject* window = windowRecord.Object();
+  struct Case {
+    const char* name;
+    void (*set)(RuntimeObject*, int32_t, int32_t);
+    int32_t (*get)(RuntimeObject*, int32_t);
+    bool boolean;
+  };
+  const Case windowCases[] = {
+      {"CloseBox", windowCloseBoxSetter, windowCloseBoxGetter, true},
+      {"GrowIcon", windowGrowIconSetter, windowGrowIconGetter, true},
+      {"ZoomIcon", windowZoomIconSetter, windowZoomIconGetter, true},
+      {"Placement", windowPlacementSetter, windowPlacementGetter, false},
+      {"Frame", windowFrameSetter, windowFrameGetter, false},
+  };
+  const Case controlCases[] = {
+      {"LockLeft", controlLockLeftSetter, controlLockLeftGetter, true},
+      {"LockTop", controlLockTopSetter, controlLockTopGetter, true},
+      {"LockRight", controlLockRightSetter, controlLockRightGetter, true},
+      {"LockBottom", controlLockBottomSetter, controlLockBottomGetter, true},
+  };
+  ObjectRecord controlRecord(sizeof(ControlObject));
+  auto check = [](RuntimeObject* object, const Case& c) {
+    for (int32_t value : {256, -1, 0, 7}) {
+      c.set(object, 0, value);
+      EXPECT_EQ(c.get(object, 0), c.boolean ? (value ? 1 : 0) : value) << c.name << " " << value;
+    }
+  };
+  for (const Case& c : windowCases) check(window, c);
+  for (const Case& c : controlCases) check(controlRecord.Object(), c);
+
+  RuntimeObject* picture = ObjectDefinition::NewInstance(GetPushButtonDefinition());
+  EXPECT_EQ(windowBackdropGetter(window, 0), nullptr);
+  AsWindowObject(window)->backdrop = picture;  // the window's own reference
+  RuntimeLockObject(picture);
+  int32_t held = picture->refCount;
+  EXPECT_EQ(windowBackdropGetter(window, 0), picture);
+  EXPECT_EQ(windowBackdropGetter(window, 0), picture);
+  EXPECT_EQ(picture->refCount, held + 2) << "one reference per call, for the caller to release";
+  AsWindowObject(window)->backdrop = nullptr;
+  for (int i = 0; i < 4; ++i) RuntimeUnlockObject(picture);  // the calls', the window's and our own
 }
 
 }  // namespace shared_accessors_test
