@@ -1,6 +1,7 @@
 // The PushButton entry points: its router, the making of its pane from the
 // stored values, the destructor, and the accessors that store first and
 // forward to the pane only when it exists.
+#include "controls/FieldAccessors.h"
 #include "controls/TextStyleAccessors.h"
 #include "controls/buttons/PushButtonObject.h"
 #include "controls/buttons/RuntimeButtonRouter.h"
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr const char* kSource = "PushButton.cpp";
+
+using PushButtonFields = ObjectFields<PushButtonObject>;
 
 PushButton* PaneOf(RuntimeObject* o) { return o ? dynamic_cast<PushButton*>(AsControl(o)->pane) : nullptr; }
 
@@ -51,12 +54,6 @@ __attribute__((noinline)) void DestructorWork(RuntimeObject* o) {
   b->router = nullptr;
 }
 
-__attribute__((noinline)) stringStorage* CaptionWork(RuntimeObject* o) {
-  if (!o) return nullptr;
-  stringStorage::AddReference(AsPushButton(o)->caption);
-  return AsPushButton(o)->caption;
-}
-
 __attribute__((noinline)) void SetCaptionWork(RuntimeObject* o, stringStorage* caption) {
   if (!o) return;
   PushButtonObject* b = AsPushButton(o);
@@ -91,14 +88,20 @@ extern "C" {
 void PushButtonCreatePane(RuntimeObject* button) { CreatePaneWork(button); }
 void PushButtonDestructor(RuntimeObject* button) { DestructorWork(button); }
 
-stringStorage* pushButtonTitleGetter(RuntimeObject* button, int32_t) { return CaptionWork(button); }
+stringStorage* pushButtonTitleGetter(RuntimeObject* button, int32_t) {
+  return PushButtonFields::String<&PushButtonObject::caption>(button);
+}
 void pushButtonTitleSetter(RuntimeObject* button, int32_t, stringStorage* caption) { SetCaptionWork(button, caption); }
 
-int32_t pushButtonDefaultGetter(RuntimeObject* button, int32_t) { return button ? AsPushButton(button)->isDefault : 0; }
+int32_t pushButtonDefaultGetter(RuntimeObject* button, int32_t) {
+  return PushButtonFields::Boolean<&PushButtonObject::isDefault>(button);
+}
 void pushButtonDefaultSetter(RuntimeObject* button, int32_t, int32_t value) {
   SetMarkWork(button, &PushButtonObject::isDefault, &PushButton::SetDefault, value);
 }
-int32_t pushButtonCancelGetter(RuntimeObject* button, int32_t) { return button ? AsPushButton(button)->isCancel : 0; }
+int32_t pushButtonCancelGetter(RuntimeObject* button, int32_t) {
+  return PushButtonFields::Boolean<&PushButtonObject::isCancel>(button);
+}
 void pushButtonCancelSetter(RuntimeObject* button, int32_t, int32_t value) {
   SetMarkWork(button, &PushButtonObject::isCancel, &PushButton::SetCancel, value);
 }

@@ -119,6 +119,10 @@ void Window::Draw(Graphics* g) {
 
 void Window::Close() {
   HideWindow(this);
+  // The panes below are about to destroy their widgets one by one: taking all
+  // the window's widgets off the display in one pass first spares each of them
+  // its own unrealizing, which made up most of closing a window of many controls.
+  if (GtkWindow* window = GetGtkWindow()) gtk_widget_unrealize(GTK_WIDGET(window));
   SubPane::Close();
 }
 
