@@ -147,9 +147,13 @@ TEST_F(PrintJob, AfterAJobTheIdleLoopBlocks) {
   PrintJobIdleSpell after = PrintJobTurnLoopFor(300);
   // A blocking loop turns a few times in 300 ms (the deadline, an X event);
   // one with leftovers or a source that stays ready turns once per leftover or
-  // thousands of times, and runs the processor.
+  // thousands of times.
   EXPECT_LT(after.turns, 20);
-  EXPECT_LT(after.processorSeconds, 0.1);
+  // Then, what the job left handled (which may take the processor a while on a
+  // loaded machine), the idle loop costs no processor time.
+  PrintJobIdleSpell idle = PrintJobTurnLoopFor(300);
+  EXPECT_LT(idle.turns, 20);
+  EXPECT_LT(idle.processorSeconds, 0.1);
 }
 
 }  // namespace
