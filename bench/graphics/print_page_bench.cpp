@@ -70,6 +70,10 @@ void BM_PixbufFromDrawableLetter300(benchmark::State& state) {
     g_object_unref(pixels);
   }
   g_object_unref(page);
+  // GDK's tiled copy leaves an X event per tile: handled here, outside the
+  // timing, so the loop benchmarks after this one start idle.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
 }
 BENCHMARK(BM_PixbufFromDrawableLetter300)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "graphics/drawables/Drawable.h"
+#include "graphics/gtk/DrawablePixels.h"
 #include "graphics/pictures/Picture.h"
 #include "windows/PixbufAlpha.h"
 
@@ -22,7 +23,7 @@ GdkPixbuf* PictureIconPixbuf(RuntimeObject* picture) {
   drawable->GetSize(width, height);
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, std::max(width, 1), std::max(height, 1));
   if (!pixbuf) return nullptr;
-  if (!gdk_pixbuf_get_from_drawable(pixbuf, pixmap, nullptr, 0, 0, 0, 0, gdk_pixbuf_get_width(pixbuf),
+  if (!CopyDrawablePixels(pixbuf, pixmap, nullptr, 0, 0, 0, 0, gdk_pixbuf_get_width(pixbuf),
                                     gdk_pixbuf_get_height(pixbuf))) {
     g_object_unref(pixbuf);
     return nullptr;

@@ -86,6 +86,7 @@ void BlockMap::SetIdAtPosition(uint32_t offset, uint32_t id, int64_t sequence) {
   UnindexId(uint32_t(index));
   mRecords[size_t(index)].id = id;
   if (sequence != -1) mRecords[size_t(index)].sequence = uint32_t(sequence);
+  NoteChangeAt(size_t(index));
   IndexId(uint32_t(index));
   mChanges++;
 }
@@ -119,6 +120,7 @@ int64_t BlockMap::IdAtPosition(uint32_t offset) const {
 
 void BlockMap::Remove(uint32_t index) {
   mRecords.erase(mRecords.begin() + index);
+  NoteChangeAt(index);
   // Shrinks the array when fewer than half of its slots are used.
   if (mRecords.size() < mRecords.capacity() / 2) {
     std::vector<Record> shrunk;
@@ -146,12 +148,14 @@ void BlockMap::SetPositionForId(uint32_t id, uint32_t offset, uint32_t sequence)
   if (index < 0) return;
   mRecords[size_t(index)].offset = offset;
   mRecords[size_t(index)].sequence = sequence;
+  NoteChangeAt(size_t(index));
   Reindex();
   mChanges++;
 }
 
 void BlockMap::Clear() {
   mRecords.clear();
+  NoteChangeAt(0);
   Reindex();
   mChanges++;
 }
@@ -160,6 +164,7 @@ void BlockMap::Replace(BlockMap&& other) {
   uint64_t changes = mChanges + 1;
   *this = std::move(other);
   mChanges = changes;
+  NoteChangeAt(0);
 }
 
 std::vector<uint8_t> BlockMap::Serialize(size_t prefix) const {
@@ -177,6 +182,24 @@ std::vector<uint8_t> BlockMap::Serialize(size_t prefix) const {
   return bytes;
 }
 
+size_t BlockMap::UpdateImage(std::vector<uint8_t>& image, size_t prefix) {
+  size_t kept = 0;
+  if (image.size() >= prefix + 8 && (image.size() - prefix - 8) % 12 == 0)
+    kept = std::min({mFirstChanged, (image.size() - prefix - 8) / 12, mRecords.size()});
+  image.resize(prefix + 8 + 12 * mRecords.size());
+  uint8_t* head = image.data() + prefix;
+  StoreBE32(head, kBlockMapTag);
+  StoreBE32(head + 4, uint32_t(mRecords.size()));
+  uint8_t* p = head + 8 + 12 * kept;
+  for (size_t i = kept; i < mRecords.size(); i++, p += 12) {
+    StoreBE32(p, mRecords[i].offset);
+    StoreBE32(p + 4, mRecords[i].id);
+    StoreBE32(p + 8, mRecords[i].sequence);
+  }
+  mFirstChanged = mRecords.size();
+  return prefix + 8 + 12 * kept;
+}
+
 bool BlockMap::Deserialize(const uint8_t* image, size_t size, int64_t diskLength) {
   Clear();
   if (!image || size < 8 || LoadBE32(image) != kBlockMapTag) return false;
@@ -192,5 +215,7 @@ bool BlockMap::Deserialize(const uint8_t* image, size_t size, int64_t diskLength
     }
     Add(LoadBE32(p + 4), offset, LoadBE32(p + 8));
   }
+  // The image read is this map's image.
+  mFirstChanged = mRecords.size();
   return true;
 }

@@ -5,6 +5,7 @@
 // blocks and of the free records.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstddef>
 #include <set>
@@ -45,6 +46,12 @@ class BlockMap {
   // size, or a record names an offset that cannot hold a block of a volume of
   // diskLength bytes or repeats an offset.
   bool Deserialize(const uint8_t* image, size_t size, int64_t diskLength);
+  // Brings an image made by Serialize or by an earlier call (or any other bytes,
+  // which are all replaced) up to date with the records, rewriting only the
+  // records changed since the last call or Deserialize; answers the offset of
+  // the first byte after the tag and count that may differ from before. One
+  // image at a time is kept up to date this way.
+  size_t UpdateImage(std::vector<uint8_t>& image, size_t prefix);
 
   size_t Count() const { return mRecords.size(); }
   size_t FreeCount() const { return mFreeCount; }
@@ -79,4 +86,8 @@ class BlockMap {
   std::set<uint32_t> mFree;
   size_t mFreeCount = 0;
   uint64_t mChanges = 0;
+  // The records before this index are unchanged since the last UpdateImage or
+  // Deserialize.
+  size_t mFirstChanged = 0;
+  void NoteChangeAt(size_t index) { mFirstChanged = std::min(mFirstChanged, index); }
 };

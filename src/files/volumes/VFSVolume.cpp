@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kSource = "VFSVolume.cpp";
 // The most bytes AppendRun stores with one write.
 constexpr int64_t kRunBytes = int64_t(1) << 20;
+// The size word, the tag and the count that lead the saved map image.
+constexpr size_t kMapImageHead = 12;
 // The largest block-map image read, whatever the volume's length: 8 + 12 bytes per
 // block of the largest volume's smallest blocks, far inside the address space.
 constexpr int64_t kMaxMapImage = 8 + 12 * (kMaxVolumeLength / kMinBlockLength);
@@ -201,25 +203,43 @@ bool VFSVolume::LoadMap() {
     ok = ReadFile(index, &count, image.data());
   }
   CloseFile(index);
-  return ok && mMap.Deserialize(image.data(), image.size(), mDiskLength);
+  if (!ok || !mMap.Deserialize(image.data(), image.size(), mDiskLength)) return false;
+  mSavedImage.assign(sizeWord, sizeWord + 4);
+  mSavedImage.insert(mSavedImage.end(), image.begin(), image.end());
+  return true;
 }
 
 bool VFSVolume::SaveBlockMap() {
   if (!mValid) return false;
+  if (mMap.Changes() == mSavedChanges) return true;
+  int16_t index = OpenFile(kMapFileID);
+  if (index < 0) return false;
+  bool ok = true;
   // Writing the image may add blocks to the map's own file; the image is written
-  // again until it describes them too.
-  for (int attempt = 0; attempt < 4 && mMap.Changes() != mSavedChanges; attempt++) {
+  // again until it describes them too. Records are kept in the order they were
+  // added, so a new image mostly differs from the one in the file in its size,
+  // its count and its end: the records from the first that changed are written
+  // (all of them when the file's bytes are unknown), then the size word, tag and
+  // count once the image holds.
+  for (int attempt = 0; ok && attempt < 4 && mMap.Changes() != mSavedChanges; attempt++) {
     uint64_t changes = mMap.Changes();
-    std::vector<uint8_t> bytes = mMap.Serialize(4);
-    StoreBE32(bytes.data(), uint32_t(bytes.size() - 4));
-    int16_t index = OpenFile(kMapFileID);
-    if (index < 0) return false;
-    bool ok = SeekFile(index, 4) && WriteFile(index, bytes.data(), int32_t(bytes.size()));
-    CloseFile(index);
-    if (!ok) return false;
-    mSavedChanges = changes;
+    size_t from = mMap.UpdateImage(mSavedImage, 4);
+    StoreBE32(mSavedImage.data(), uint32_t(mSavedImage.size() - 4));
+    const uint8_t* bytes = mSavedImage.data();
+    int32_t size = int32_t(mSavedImage.size());
+    // The file's position is mostly where the last image ended: no walk of the chain.
+    if (from == kMapImageHead) {
+      ok = SeekFile(index, 4) && WriteFile(index, bytes, size);
+    } else if (int32_t(from) < size) {
+      ok = SeekFile(index, 4 + int64_t(from)) && WriteFile(index, bytes + from, size - int32_t(from));
+    }
+    if (ok) mSavedChanges = changes;
   }
-  return true;
+  ok = ok && SeekFile(index, 4) && WriteFile(index, mSavedImage.data(), int32_t(kMapImageHead));
+  // Bytes the file may not hold are written whole next time.
+  if (!ok) mSavedImage.clear();
+  CloseFile(index);
+  return ok;
 }
 
 // ---- Blocks ----

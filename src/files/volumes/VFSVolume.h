@@ -138,6 +138,9 @@ class VFSVolume {
   std::vector<OpenFileInfo> mOpenFiles;
   BlockMap mMap;
   uint64_t mSavedChanges = 0;  // the map's change count when it was last loaded or saved
+  // The size word and the image the map's file holds from its byte 4, as last
+  // loaded or saved; empty when unknown (a save failed part way).
+  std::vector<uint8_t> mSavedImage;
   int32_t mVersion = kVolumeVersion;
   std::vector<uint8_t> mScratch;  // the bytes of appended blocks
   // The bytes of the last block appended by a run, at mTailOffset (-1: none);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "graphics/drawables/PixelLimits.h"
+#include "graphics/gtk/DrawablePixels.h"
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/gtk/XErrorTrap.h"
 
@@ -80,7 +81,7 @@ GdkPixbuf* DrawablePane::GetPixbuf() {
     // Reading a large pixmap back needs memory in the server as well.
     bool read = false;
     if (!RunTrappingXErrors([&] {
-          read = gdk_pixbuf_get_from_drawable(pixbuf, mPixmap, nullptr, 0, 0, 0, 0, width, height) != nullptr;
+          read = CopyDrawablePixels(pixbuf, mPixmap, nullptr, 0, 0, 0, 0, width, height) != nullptr;
         }) ||
         !read) {
       g_object_unref(pixbuf);

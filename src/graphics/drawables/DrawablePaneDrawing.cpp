@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "graphics/drawables/DrawablePane.h"
+#include "graphics/gtk/DrawablePixels.h"
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/gtk/SubPaneDrawing.h"
 
@@ -23,7 +24,7 @@ GdkPixbuf* ScaledPart(GdkPixmap* pixmap, int left, int top, int sw, int sh, int 
   if (left < 0 || top < 0 || left + sw > pw || top + sh > ph) return nullptr;
   GdkPixbuf* part = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, sw, sh);
   if (!part) return nullptr;
-  if (!gdk_pixbuf_get_from_drawable(part, pixmap, nullptr, left, top, 0, 0, sw, sh)) {
+  if (!CopyDrawablePixels(part, pixmap, nullptr, left, top, 0, 0, sw, sh)) {
     g_object_unref(part);
     return nullptr;
   }

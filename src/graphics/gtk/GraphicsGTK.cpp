@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "graphics/FontFamilies.h"
+#include "graphics/gtk/DrawablePixels.h"
 #include "graphics/gtk/SubPaneDrawing.h"
 #include "graphics/panes/Pane.h"
 
@@ -110,7 +111,7 @@ void GraphicsGTK::GetPixel(int x, int y, RGBColor& out) {
   VQ::Rect d = ToDrawableRect(this, VQ::Rect{int16_t(y), int16_t(x), 0, 0}, false);
   GdkPixbuf* pixel = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 1, 1);
   GdkColormap* colormap = gdk_drawable_get_colormap(drawable) ? nullptr : gdk_colormap_get_system();
-  if (pixel && gdk_pixbuf_get_from_drawable(pixel, drawable, colormap, d.left, d.top, 0, 0, 1, 1)) {
+  if (pixel && CopyDrawablePixels(pixel, drawable, colormap, d.left, d.top, 0, 0, 1, 1)) {
     const guchar* p = gdk_pixbuf_get_pixels(pixel);
     out = RGBColor{uint16_t(p[0] * 257), uint16_t(p[1] * 257), uint16_t(p[2] * 257)};
   }

@@ -5,6 +5,7 @@
 
 #include "files/items/PictureFiles.h"
 #include "graphics/drawables/DrawablePane.h"
+#include "graphics/gtk/DrawablePixels.h"
 #include "graphics/gtk/XErrorTrap.h"
 #include "graphics/pictures/BMPDecoder.h"
 #include "graphics/pictures/BMPEncoder.h"
@@ -49,7 +50,7 @@ bool EncodePictureAsBMP(RuntimeObject* picture, std::vector<uint8_t>* file) {
   if (width < 1 || height < 1) return false;
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
   if (!pixbuf) return false;
-  bool copied = gdk_pixbuf_get_from_drawable(pixbuf, pixmap, nullptr, 0, 0, 0, 0, width, height) != nullptr;
+  bool copied = CopyDrawablePixels(pixbuf, pixmap, nullptr, 0, 0, 0, 0, width, height) != nullptr;
   if (copied)
     *file = EncodeBMP(gdk_pixbuf_get_pixels(pixbuf), gdk_pixbuf_get_rowstride(pixbuf), width, height,
                       drawable->HorizontalResolution(), drawable->VerticalResolution());

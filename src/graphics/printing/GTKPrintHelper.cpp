@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "graphics/context/Graphics.h"
+#include "graphics/gtk/DrawablePixels.h"
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/printing/GnomePrint.h"
 #include "graphics/printing/PrintPane.h"
@@ -210,7 +211,7 @@ void GTKPrintHelper::EndPage() {
   GdkPixbuf* pixbuf = nullptr;
   if (GdkPixmap* pixmap = mPrintPane->GetPixmap(); pixmap && w > 0 && h > 0) {
     pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
-    if (pixbuf && !gdk_pixbuf_get_from_drawable(pixbuf, pixmap, nullptr, 0, 0, 0, 0, w, h)) {
+    if (pixbuf && !CopyDrawablePixels(pixbuf, pixmap, nullptr, 0, 0, 0, 0, w, h)) {
       g_object_unref(pixbuf);
       pixbuf = nullptr;
     }

@@ -11,6 +11,7 @@
 
 #include "graphics/drawables/DrawablePane.h"
 #include "graphics/drawables/PixelLimits.h"
+#include "graphics/gtk/DrawablePixels.h"
 #include "graphics/gtk/XErrorTrap.h"
 #include "graphics/pictures/Picture.h"
 #include "runtime/objects/BuiltinTypes.h"
@@ -134,7 +135,7 @@ GdkPixbuf* PixbufOfPicture(RuntimeObject* picture) {
   bool read = false;
   // Reading a large picture back needs memory in the server as well.
   if (pixbuf && (!RunTrappingXErrors([&] {
-                  read = gdk_pixbuf_get_from_drawable(pixbuf, pixmap, nullptr, 0, 0, 0, 0,
+                  read = CopyDrawablePixels(pixbuf, pixmap, nullptr, 0, 0, 0, 0,
                                                       gdk_pixbuf_get_width(pixbuf),
                                                       gdk_pixbuf_get_height(pixbuf)) != nullptr;
                 }) ||

@@ -3,6 +3,8 @@
 // block map's rebuild, and the volumes that do not open.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -192,6 +194,62 @@ TEST_F(VolumeBlocksTest, DamagedMapIsRebuiltSavedAndKept) {
   Bytes saved = *mBytes;
   Open().reset();
   EXPECT_EQ(*mBytes, saved) << "the saved map is read back as it is";
+}
+
+// The map is saved by rewriting only what changed since the last save: after
+// every kind of change, saved, the map's file holds exactly the map's records, in
+// their order, and a reopened volume continues from the image it read.
+TEST_F(VolumeBlocksTest, EverySavedMapHoldsTheRecordsInOrder) {
+  auto records = [](const BlockMap& map) {
+    std::vector<std::array<uint32_t, 3>> out;
+    for (size_t i = 0; i < map.Count(); i++) out.push_back({map.At(i).offset, map.At(i).id, map.At(i).sequence});
+    return out;
+  };
+  auto write = [](VFSVolume& volume, uint32_t id, size_t bytes, uint8_t value) {
+    int16_t index = volume.OpenFile(id);
+    Bytes data(bytes, value);
+    bool ok = index >= 0 && volume.SeekFile(index, 0) && volume.WriteFile(index, data.data(), int32_t(bytes));
+    volume.CloseFile(index);
+    return ok;
+  };
+  std::unique_ptr<VFSVolume> volume = Create();
+  uint32_t first = 0, second = 0, third = 0;
+  struct Step {
+    const char* what;
+    std::function<bool()> change;
+  };
+  const std::vector<Step> steps = {
+      {"files appended", [&] {
+         first = volume->CreateFile(), second = volume->CreateFile(), third = volume->CreateFile();
+         return write(*volume, first, 5000, 1) && write(*volume, second, 3000, 2) && write(*volume, third, 4000, 3);
+       }},
+      {"a file in the middle freed", [&] { return volume->DeleteFile(second); }},
+      {"its blocks reused", [&] { return write(*volume, volume->CreateFile(), 2500, 4); }},
+      {"enough blocks for the map's file to grow by many", [&] { return write(*volume, first, 200000, 5); }},
+      {"the map rebuilt", [&] { return volume->RebuildBlockMap(); }},
+      {"the first file freed after the rebuild", [&] { return volume->DeleteFile(first); }},
+      {"reopened, then a file appended", [&] {
+         volume.reset();
+         volume = Open();
+         return volume->IsValid() && write(*volume, volume->CreateFile(), 3000, 6);
+       }},
+      {"reopened, then the first records changed", [&] {
+         volume.reset();
+         volume = Open();
+         return volume->IsValid() && volume->DeleteFile(third);
+       }},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.change()) << step.what;
+    ASSERT_TRUE(volume->Flush()) << step.what;
+    auto saved = peer::Reader(*mBytes).MapRecords();
+    ASSERT_TRUE(saved) << step.what;
+    EXPECT_EQ(*saved, records(volume->Map())) << step.what;
+  }
+  auto before = records(volume->Map());
+  volume.reset();
+  volume = Open();
+  EXPECT_EQ(records(volume->Map()), before);
 }
 
 TEST_F(VolumeBlocksTest, ForeignOrBrokenStartsGiveInvalidVolumes) {

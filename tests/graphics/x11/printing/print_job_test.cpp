@@ -112,31 +112,48 @@ double PrintJobProcessorSeconds() {
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+struct PrintJobIdleSpell {
+  int turns = 0;
+  double processorSeconds = 0;
+};
+
+// Turns the loop, blocking, until a deadline of the given length has passed.
+PrintJobIdleSpell PrintJobTurnLoopFor(guint milliseconds) {
+  bool over = false;
+  guint deadline = g_timeout_add(
+      milliseconds, [](gpointer flag) -> gboolean { return *static_cast<bool*>(flag) = true, FALSE; }, &over);
+  PrintJobIdleSpell spell;
+  double cpu = PrintJobProcessorSeconds();
+  while (!over && spell.turns < 100000) {
+    g_main_context_iteration(nullptr, TRUE);
+    ++spell.turns;
+  }
+  spell.processorSeconds = PrintJobProcessorSeconds() - cpu;
+  if (!over) g_source_remove(deadline);
+  return spell;
+}
+
 // Once a job has printed, nothing of it may stay ready in the loop: an idle
 // application blocks in the loop and costs no processor time.
 TEST_F(PrintJob, AfterAJobTheIdleLoopBlocks) {
+  // The loop idles before the job (which also readies its code under an emulator).
+  PrintJobTurnLoopFor(100);
   RuntimeObject* g = RuntimeOpenPrinter(nullptr);
   ASSERT_NE(g, nullptr);
+  RuntimeGraphicsFillRect(g, 10, 10, 200, 100);
   RuntimeUnlockObject(g);
-  // What the job left to do is done first (bounded: a source that stays ready
-  // must fail below, not hang here).
-  for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
-  }
-  bool over = false;
-  guint deadline = g_timeout_add(
-      300, [](gpointer flag) -> gboolean { return *static_cast<bool*>(flag) = true, FALSE; }, &over);
-  double cpu = PrintJobProcessorSeconds();
-  int turns = 0;
-  while (!over && turns < 100000) {
-    g_main_context_iteration(nullptr, TRUE);
-    ++turns;
-  }
-  cpu = PrintJobProcessorSeconds() - cpu;
-  if (!over) g_source_remove(deadline);
+  // Nothing is drained first: reading the page back (36 tiles of GDK's copy
+  // here) once left one X event per tile, each costing a turn that did not block.
+  PrintJobIdleSpell after = PrintJobTurnLoopFor(300);
   // A blocking loop turns a few times in 300 ms (the deadline, an X event);
-  // one that does not block turns thousands of times and runs the processor.
-  EXPECT_LT(turns, 20);
-  EXPECT_LT(cpu, 0.1);
+  // one with leftovers or a source that stays ready turns once per leftover or
+  // thousands of times.
+  EXPECT_LT(after.turns, 20);
+  // Then, what the job left handled (which may take the processor a while on a
+  // loaded machine), the idle loop costs no processor time.
+  PrintJobIdleSpell idle = PrintJobTurnLoopFor(300);
+  EXPECT_LT(idle.turns, 20);
+  EXPECT_LT(idle.processorSeconds, 0.1);
 }
 
 }  // namespace
