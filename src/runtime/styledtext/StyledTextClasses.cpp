@@ -98,7 +98,9 @@ ObjectDefinition* GetStyleRunDefinition() {
       ConsoleMethod("Constructor", nullptr, value, 1, VQ_FUNCTION_REF(StyleRunVQConstructor)),
   };
   ClassDescription description = Describe("StyleRun", InstanceSize<StyleRunObject>(kStyleRunInstanceSize));
-  description.finalizer = VQ_FUNCTION_REF(StyleRunFinalizer);
+  // The host's own finalizer (a run holds its Font and Text): no image binds
+  // it by name, so it goes in without one and adds no entry to the table.
+  description.finalizer = FunctionRef{reinterpret_cast<void*>(&StyleRunFinalizer), nullptr, 0, {0, 0, 0, 0}};
   SetMemberTables(description, properties, methods);
   return DefineBuiltinClass(definition, description);
 }
