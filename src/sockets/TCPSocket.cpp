@@ -197,13 +197,15 @@ void TCPSocket::DeliverEvents() {
     else if (hooks.fireDataAvailable) hooks.fireDataAvailable(owner);
   }
 
-  if (mSendCompletePending && (mDelegate || deliverable())) {
+  auto deliverSendComplete = [&] {
+    if (!mSendCompletePending || !(mDelegate || deliverable())) return;
     mEvents |= kSocketEventSendComplete;
     mSendCompletePending = 0;
     if (mDelegate) mDelegate->SendComplete(this);
     else if (hooks.fireSendComplete) hooks.fireSendComplete(owner, gSocketUserAborted);
     gSocketUserAborted = false;
-  }
+  };
+  deliverSendComplete();
 
   if (mRefillPending) {
     // A refill asked for from inside a refill (an AddSocket handler that polls) waits.
@@ -253,6 +255,12 @@ void TCPSocket::DeliverEvents() {
       }
     }
   }
+
+  // A send completed by the progress above normally completes with the next
+  // delivery; but an error delivered now closes the socket and none would come.
+  // A peer that reads the reply and closes at once brings both in one poll: the
+  // reply did leave, so its SendComplete comes first, then the error.
+  if (mErrorPending && (mDelegate || !SocketEventsSuspended())) deliverSendComplete();
 
   if (mErrorPending && (mDelegate || !SocketEventsSuspended())) {
     mEvents |= kSocketEventError;

@@ -137,9 +137,10 @@ TEST_F(DeliveryTest, PendingEventsWaitWhileSuspendedAndArriveInOrderAfter) {
   EXPECT_EQ(SocketPollList().size(), 1u);
   ResumeSocketEvents();
   socket->HandleEvents();
-  // Send progress raises the send-complete event, which the next delivery brings.
-  EXPECT_EQ(gFired, "Connected DataAvailable SendProgress(10,0) Error");
-  EXPECT_EQ(socket->mSendCompletePending, 0);  // a partial reset followed the error close
+  // Send progress raises the send-complete event; the error closes the socket,
+  // so no later delivery would bring it: it comes before the error.
+  EXPECT_EQ(gFired, "Connected DataAvailable SendProgress(10,0) SendComplete Error");
+  EXPECT_EQ(socket->mSendCompletePending, 0);
   EXPECT_EQ(SocketPollList().size(), 0u);
   EXPECT_EQ(freed, 0);
   RuntimeUnlockObject(&owner->header);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "SocketTestSupport.h"
@@ -61,6 +62,41 @@ TEST(TCPSocketPosix, PeerThatClosesGivesLostConnectionWithItsBytesStillReadable)
   EXPECT_EQ(readInError, "hello");
   EXPECT_EQ(c.delegate.events.front(), "C");
   EXPECT_EQ(c.delegate.events.back(), "E102");
+}
+
+// The reply written from DataAvailable leaves at the end of that poll; the peer
+// reads it and closes before the next one, so that poll finds the send's
+// progress and the peer's close together. The reply was delivered, so its
+// SendComplete must come, and before the error that closes the socket.
+TEST(TCPSocketPosix, ReplyReadByAPeerThatClosesAtOnceCompletesBeforeTheLostConnection) {
+  PythonPeer peer(R"(
+import socket
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); print(s.getsockname()[1])
+c, _ = s.accept(); c.sendall(b'ping'); d = b''
+while len(d) < 4:
+    r = c.recv(4 - len(d))
+    if not r: break
+    d += r
+c.close(); print(d.decode())
+import time; time.sleep(30)
+)");
+  ASSERT_GT(peer.Port(), 0);
+  Client c;
+  c.delegate.onData = [](TCPSocket* s) {
+    s->ReadAll();
+    s->Write(string("pong"));
+  };
+  c.socket->Connect("127.0.0.1", peer.Port());
+  ASSERT_TRUE(PollUntil([&] { return c.delegate.Saw("D"); }));
+  ASSERT_EQ(peer.ReadLine(5000), "pong");
+  // No poll until the close has reached the socket: the next poll must see both.
+  struct pollfd closed = {c.socket->Handle(), short(POLLIN | POLLRDHUP), 0};
+  ASSERT_EQ(poll(&closed, 1, 5000), 1);
+  PollSockets(false);
+  std::vector<std::string> tail(std::find(c.delegate.events.begin(), c.delegate.events.end(), "D") + 1,
+                                c.delegate.events.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"P4/0", "S", "E102"})) << c.delegate.Joined();
+  EXPECT_EQ(c.socket->Handle(), -1);
 }
 
 TEST(TCPSocketPosix, SecondListenerOnAUsedPortGivesAddressInUse) {

@@ -72,23 +72,14 @@ static void OnData(struct Object* connection) {
   if (strncmp(path, "/quit", 6) == 0 && !gQuitting) gQuitting = 1;
 }
 
-/* After /quit's reply: once the connection ends, whichever event tells first. */
-static void QuitIfAsked(void) {
+static void OnSendComplete(struct Object* connection, int aborted) {
+  socketClose(connection);
   if (gQuitting != 1) return;
   gQuitting = 2;
   printf("served %d, AddSocket calls %d\n", gServed, gAddSocketCalls);
   fflush(0);
   VQ_ApplicationQuit(gApp);
 }
-
-static void OnSendComplete(struct Object* connection, int aborted) {
-  socketClose(connection);
-  QuitIfAsked();
-}
-
-/* A client that closes as soon as it has the reply may end the connection
-   before the reply's SendComplete comes. */
-static void OnConnectionError(struct Object* connection) { QuitIfAsked(); }
 
 static struct Object* OnAddSocket(struct Object* server) {
   ++gAddSocketCalls;
@@ -106,7 +97,6 @@ static void OnOpen(struct Object* app) {
   gConnection = VQSubclass(RuntimeLookupClass(VQ_STR(kTCPSocket)), VQ_STR(kHttpConnection));
   gConnection->events[kDataAvailable].vector = OnData;
   gConnection->events[kSendComplete].vector = OnSendComplete;
-  gConnection->events[kError].vector = OnConnectionError;
   struct Class* server = VQSubclass(RuntimeLookupClass(VQ_STR(kServerSocket)), VQ_STR(kHttpServer));
   server->events[kAddSocket].vector = OnAddSocket;
   server->events[kServerError].vector = OnServerError;
