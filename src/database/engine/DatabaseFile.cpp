@@ -223,6 +223,7 @@ uint32_t vqdbFile::NewRootPage(uint32_t pageType) {
 }
 
 bool vqdbFile::MarkDirty(vqdbRecordTracking* page) {
+  page->m_offsetsKept = false;
   if (page->m_dirty) return true;
   if (m_failed) return Fail(EIO, "change", "an earlier write of this transaction failed");
   if (!BeginTransaction()) return false;

@@ -46,9 +46,23 @@ class vqdbRecordTracking {
   bool Dirty() const { return m_dirty; }
   uint32_t Pins() const { return m_pins; }
 
+  // The offsets of the entries, kept by the trees' search so that a seek through a
+  // cached page halves over them instead of walking every entry's length first.
+  // Only the cache holds them, never the file. They are kept for clean pages only
+  // and dropped by MarkDirty, which precedes every change of the image; a page
+  // read or restored is a new object without them.
+  const std::vector<uint16_t>* EntryOffsets() const { return m_offsetsKept && !m_dirty ? &m_offsets : nullptr; }
+  void KeepEntryOffsets(const std::vector<uint16_t>& offsets) {
+    if (m_dirty) return;
+    m_offsets = offsets;
+    m_offsetsKept = true;
+  }
+
  private:
   friend class vqdbFile;
   alignas(8) uint8_t m_image[vqdb::kPageSize];
+  std::vector<uint16_t> m_offsets;
+  bool m_offsetsKept = false;
   uint32_t m_number = 0;
   uint32_t m_pins = 0;
   bool m_dirty = false;

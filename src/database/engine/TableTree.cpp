@@ -256,42 +256,60 @@ bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
     const bool leaf = type != kBranchPage;
     const size_t used = head->Used();
     const uint8_t* data = head->Data();
-    m_offsets.clear();
-    for (size_t at = head->offset; at < used;) {
-      size_t length = GetU16(data + at);
-      if (length < kEntryHeadSize || at + length > used) return Fail("an entry of length " + std::to_string(length));
-      m_offsets.push_back(at);
-      at += length;
+    // The entries from the path's offset on: a clean page's offsets come from the
+    // cache once one search has walked it whole.
+    const uint16_t* offsets;
+    size_t count;
+    const std::vector<uint16_t>* kept = head->page->EntryOffsets();
+    if (kept && (head->offset == 0 || std::binary_search(kept->begin(), kept->end(), head->offset))) {
+      offsets = kept->data();
+      count = kept->size();
+      if (head->offset != 0) {
+        size_t skip = std::lower_bound(kept->begin(), kept->end(), head->offset) - kept->begin();
+        offsets += skip;
+        count -= skip;
+      }
+    } else {
+      m_offsets.clear();
+      for (size_t at = head->offset; at < used;) {
+        size_t length = GetU16(data + at);
+        if (length < kEntryHeadSize || at + length > used) return Fail("an entry of length " + std::to_string(length));
+        m_offsets.push_back(uint16_t(at));
+        at += length;
+      }
+      if (head->offset == 0) head->page->KeepEntryOffsets(m_offsets);
+      offsets = m_offsets.data();
+      count = m_offsets.size();
     }
-    size_t low = 0, high = m_offsets.size();
+    size_t low = 0, high = count;
     while (low < high) {
       size_t middle = low + (high - low) / 2;
-      const uint8_t* entry = data + m_offsets[middle];
+      const uint8_t* entry = data + offsets[middle];
       if (CompareWithEntry(key, type, entry, GetU16(entry)) > 0) low = middle + 1;
       else high = middle;
     }
-    head->offset = low < m_offsets.size() ? m_offsets[low] : used;
+    head->offset = low < count ? offsets[low] : used;
     if (leaf) {
-      for (size_t i = low; exact && i < m_offsets.size(); ++i) {
-        const uint8_t* entry = data + m_offsets[i];
+      for (size_t i = low; exact && i < count; ++i) {
+        const uint8_t* entry = data + offsets[i];
         if (entry[2] != kLive) continue;
         *exact = CompareWithEntry(key, type, entry, GetU16(entry)) == 0;
         break;
       }
       return true;
     }
-    size_t chosen = m_offsets.size();
+    size_t chosen = count;
     for (size_t i = low; i-- > 0;)
-      if (data[m_offsets[i] + 2] == kLive) {
+      if (data[offsets[i] + 2] == kLive) {
         chosen = i;
         break;
       }
     // A key below every live separator (only a damaged page has no empty first
     // one) goes into the first live entry.
-    for (size_t i = low; chosen == m_offsets.size() && i < m_offsets.size(); ++i)
-      if (data[m_offsets[i] + 2] == kLive) chosen = i;
-    if (chosen == m_offsets.size()) return Fail("a branch page without a live entry");
-    head->offset = m_offsets[chosen];
+    for (size_t i = low; chosen == count && i < count; ++i)
+      if (data[offsets[i] + 2] == kLive) chosen = i;
+    if (chosen == count) return Fail("a branch page without a live entry");
+    head->offset = offsets[chosen];
     if (!Push(GetU32(data + head->offset + 8), 0)) return false;
   }
 }

@@ -169,7 +169,7 @@ class vqdbTableCursor {
   };
   std::vector<Deferred> m_deferred;
   // Room Seek reuses: the offsets of a page's entries and an entry's key.
-  std::vector<size_t> m_offsets;
+  std::vector<uint16_t> m_offsets;
   vqdb::Key m_scratchKey;
 };
 
