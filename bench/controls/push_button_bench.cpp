@@ -11,6 +11,7 @@
 #include "controls/buttons/PushButtonObject.h"
 #include "controls/buttons/RuntimeButtonRouter.h"
 #include "runtime/objects/RuntimeObject.h"
+#include "support/BenchClasses.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/controls/PushButtonGTK.h"
@@ -23,17 +24,9 @@ namespace {
 constexpr int kButtons = 500;
 
 using vqbench::HaveDisplay;
+using vqbench::Subclass;
 using vqbench::Pump;
 using vqbench::WaitForExpose;
-
-RuntimeClass* Subclass(ObjectDefinition* super, const char* name) {
-  RuntimeClass* s = ObjectDefinition::GetRuntimeClass(super);
-  RuntimeClass* c = RuntimeNewClass(s, s->methodCount, s->interfaceCount, s->eventCount, s->namedMethodCount,
-                                    s->propertyCount);
-  c->name = string(name).ExtractStringStorage();
-  c->instanceSize = s->instanceSize;
-  return c;
-}
 
 void DesignLayout(RuntimeObject* window) {
   WindowObject* w = AsWindowObject(window);

@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include "runtime/objects/RuntimeObject.h"
+#include "support/BenchClasses.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "windows/controls/CanvasClasses.h"
@@ -24,18 +25,9 @@ namespace {
 constexpr int kDesignControls = 200;
 
 using vqbench::HaveDisplay;
+using vqbench::Subclass;
 using vqbench::Pump;
 using vqbench::WaitForExpose;
-
-// A compiled subclass as the image makes one: room for all of the super's entries.
-RuntimeClass* Subclass(ObjectDefinition* super, const char* name) {
-  RuntimeClass* s = ObjectDefinition::GetRuntimeClass(super);
-  RuntimeClass* c = RuntimeNewClass(s, s->methodCount, s->interfaceCount, s->eventCount, s->namedMethodCount,
-                                    s->propertyCount);
-  c->name = string(name).ExtractStringStorage();
-  c->instanceSize = s->instanceSize;
-  return c;
-}
 
 void DesignLayout(RuntimeObject* window) {
   WindowObject* w = AsWindowObject(window);
