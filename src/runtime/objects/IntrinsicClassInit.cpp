@@ -44,6 +44,7 @@ ObjectDefinition* GetClipboardDefinition() __attribute__((weak));
 ObjectDefinition* GetDragItemDefinition() __attribute__((weak));
 void RegisterFolderItemDialogClasses() __attribute__((weak));
 ObjectDefinition* GetOLEObjectDefinition() __attribute__((weak));
+void RegisterDatabaseClasses() __attribute__((weak));
 
 namespace {
 
@@ -70,6 +71,10 @@ void RegisterFolderItemDialogsIfPresent() {
 // AppleMenuItem; Clipboard, the dialog group, MDIWindow; the menu group and the
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
+void RegisterDatabaseClassesIfPresent() {
+  if (RegisterDatabaseClasses) RegisterDatabaseClasses();
+}
+
 void RegisterMenuClassesIfPresent() {
   if (RegisterMenuClasses) RegisterMenuClasses();
 }
@@ -84,6 +89,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterIntrinsicClassOf<GetCollectionElementDefinition>,
     RegisterIntrinsicClassOf<GetCollectionDefinition>,
     RegisterIntrinsicClassOf<GetDateDefinition>,
+    RegisterDatabaseClassesIfPresent,
     RegisterBindingClasses,
     RegisterIntrinsicClassOf<GetMemoryBlockDefinition>,
     RegisterIntrinsicClassOf<GetVariantDefinition>,

@@ -1,0 +1,208 @@
+// The DatabaseCursor class and its subclass RecordSet: a set of result rows
+// walked one at a time through the engine's cursor definition. After Close no
+// slot is called again: every operation answers its empty result.
+#include <algorithm>
+#include <string>
+
+#include "database/classes/DatabaseEntryPoints.h"
+#include "database/classes/DatabaseObjects.h"
+#include "database/interface/ShutdownContext.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/objects/BuiltinDefinition.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+
+namespace {
+
+// The fields end with the SQL text at 48: 52 bytes on i386.
+constexpr int32_t kRecordSetInstanceSize = 52;
+
+// The set's cursor definition while its handle is open; nil otherwise.
+const VORNdbCursorDefinition* Open(RuntimeObject* set) {
+  return set && AsRecordSet(set)->handle ? AsRecordSet(set)->cursor : nullptr;
+}
+
+void Move(RuntimeObject* set, void (*VORNdbCursorDefinition::*slot)(dbCursor)) {
+  if (!set) return;
+  DiscardEdits(AsRecordSet(set));
+  const VORNdbCursorDefinition* cursor = Open(set);
+  if (cursor && cursor->*slot) (cursor->*slot)(AsRecordSet(set)->handle);
+}
+
+int32_t ColumnCount(RuntimeObject* set) {
+  const VORNdbCursorDefinition* cursor = Open(set);
+  return cursor && cursor->columnCount ? cursor->columnCount(AsRecordSet(set)->handle) : 0;
+}
+
+RuntimeObject* NewField(RuntimeObject* set, int32_t column) {
+  RuntimeObject* field = ObjectDefinition::NewInstance(GetDatabaseFieldDefinition());
+  if (!field) return nullptr;
+  RuntimeLockObject(set);
+  AsField(field)->recordSet = set;
+  AsField(field)->column = column;
+  return field;
+}
+
+}  // namespace
+
+void DiscardEdits(RecordSetObject* set) {
+  dbEditNode* node = set->edits;
+  set->edits = nullptr;
+  while (node) {
+    dbEditNode* next = node->next;
+    stringStorage::RemoveReference(node->value);
+    delete node;
+    node = next;
+  }
+}
+
+// The name of a column: the engine's, else "field" and the 1-based number.
+stringStorage* ColumnNameOf(RuntimeObject* set, int32_t column) {
+  const VORNdbCursorDefinition* cursor = Open(set);
+  if (cursor && cursor->columnName) return cursor->columnName(AsRecordSet(set)->handle, column);
+  std::string name = "field" + std::to_string(column + 1);
+  return stringStorage::FromBytes(name.data(), uint32_t(name.size()), kEncodingASCII);
+}
+
+extern "C" {
+
+void databaseCursorDestructor(RuntimeObject* set) noexcept { cursorClose(set); }
+
+void cursorClose(RuntimeObject* set) noexcept {
+  if (!set) return;
+  RecordSetObject* s = AsRecordSet(set);
+  DiscardEdits(s);
+  if (dbCursor handle = s->handle) {
+    RemoveCursorFromShutdown(set);
+    s->handle = nullptr;
+    if (s->cursor && s->cursor->close) s->cursor->close(handle);
+    stringStorage::RemoveReference(s->sqlText);
+    s->sqlText = nullptr;
+  }
+  if (RuntimeObject* db = s->database) {
+    s->database = nullptr;
+    RuntimeUnlockObject(db);
+  }
+}
+
+void cursorMoveNext(RuntimeObject* set) noexcept {
+  if (!set) return;
+  RecordSetObject* s = AsRecordSet(set);
+  DiscardEdits(s);
+  const VORNdbCursorDefinition* cursor = Open(set);
+  s->eof = cursor && cursor->nextRow && cursor->nextRow(s->handle) != 0 ? 0 : 1;
+  ++s->rowNumber;
+}
+
+void CursorMovePrev(RuntimeObject* set) noexcept { Move(set, &VORNdbCursorDefinition::prevRow); }
+void CursorMoveFirst(RuntimeObject* set) noexcept { Move(set, &VORNdbCursorDefinition::firstRow); }
+void CursorMoveLast(RuntimeObject* set) noexcept { Move(set, &VORNdbCursorDefinition::lastRow); }
+
+int32_t cursorBOFGetter(RuntimeObject* set, int32_t) noexcept { return set && AsRecordSet(set)->bof ? 1 : 0; }
+int32_t cursorEOFGetter(RuntimeObject* set, int32_t) noexcept { return set && AsRecordSet(set)->eof ? 1 : 0; }
+
+int32_t cursorFieldCount(RuntimeObject* set, int32_t) noexcept {
+  if (set && !AsRecordSet(set)->cursor) {
+    DisplayRuntimeErrorAlert(131, kErrorFailedAssertion, "Common/dbInterface", 560, "obj and obj->defn",
+                             "Subclassing recordset is not allowed.");
+    return 0;
+  }
+  return ColumnCount(set);
+}
+
+RuntimeObject* cursorGetFieldByName(RuntimeObject* set, stringStorage* name) noexcept {
+  int32_t count = ColumnCount(set);
+  for (int32_t column = 0; column < count; ++column) {
+    if (string::Adopt(ColumnNameOf(set, column)).Compare(string(name)) == 0) return NewField(set, column);
+  }
+  return nullptr;
+}
+
+RuntimeObject* cursorGetFieldByIndex(RuntimeObject* set, int32_t index) noexcept {
+  const VORNdbCursorDefinition* cursor = Open(set);
+  if (!cursor || !cursor->columnCount || index < 1 || index > ColumnCount(set)) return nullptr;
+  return NewField(set, index - 1);
+}
+
+void cursorDeleteRecord(RuntimeObject* set) noexcept {
+  const VORNdbCursorDefinition* cursor = Open(set);
+  if (cursor && !AsRecordSet(set)->eof && cursor->deleteRow) cursor->deleteRow(AsRecordSet(set)->handle);
+}
+
+void cursorEdit(RuntimeObject* set) noexcept {
+  if (!set) return;
+  AsRecordSet(set)->editing = 1;
+  const VORNdbCursorDefinition* cursor = Open(set);
+  if (cursor && cursor->edit) cursor->edit(AsRecordSet(set)->handle);
+}
+
+int32_t RecordSetRecordCount(RuntimeObject* set) noexcept {
+  const VORNdbCursorDefinition* cursor = Open(set);
+  return cursor && cursor->rowCount ? cursor->rowCount(AsRecordSet(set)->handle) : -1;
+}
+
+int32_t RecordSetColumnType(RuntimeObject* set, int32_t index) noexcept {
+  const VORNdbCursorDefinition* cursor = Open(set);
+  if (index < 0 || !cursor || !cursor->columnType) return -1;
+  return cursor->columnType(AsRecordSet(set)->handle, index);
+}
+
+uint8_t GetColumnUpdateKey(RuntimeObject* set, int32_t column, const char** name, int32_t* nameLength,
+                           const char** condition, int32_t* conditionLength) noexcept {
+  const VORNdbCursorDefinition* cursor = Open(set);
+  if (!cursor || !cursor->updateKey) return 0;
+  return cursor->updateKey(AsRecordSet(set)->handle, column - 1, name, nameLength, condition, conditionLength);
+}
+
+}  // extern "C"
+
+ObjectDefinition* GetDatabaseCursorDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* field = ClassTypeNamed("DatabaseField");
+  static ParameterRecord nameParameter[] = {{"Name", BuiltinType(kTypeString), 0, 0, 0, 0}};
+  static ParameterRecord indexParameter[] = {{"Index", integer, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      ConsoleMethod("MoveNext", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorMoveNext)),
+      ConsoleMethod("Field", field, nameParameter, 1, VQ_FUNCTION_REF(cursorGetFieldByName)),
+      ConsoleMethod("IdxField", field, indexParameter, 1, VQ_FUNCTION_REF(cursorGetFieldByIndex)),
+      ConsoleMethod("DeleteRecord", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorDeleteRecord)),
+      ConsoleMethod("Edit", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorEdit)),
+      ConsoleMethod("Update", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorUpdate)),
+      ConsoleMethod("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorClose)),
+      ConsoleMethod("MovePrevious", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorMovePrev)),
+      ConsoleMethod("MoveFirst", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorMoveFirst)),
+      ConsoleMethod("MoveLast", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorMoveLast)),
+      ConsoleMethod("RecordCount", integer, nullptr, 0, VQ_FUNCTION_REF(RecordSetRecordCount)),
+      ConsoleMethod("ColumnType", integer, indexParameter, 1, VQ_FUNCTION_REF(RecordSetColumnType)),
+  };
+  static PropertyDescriptor properties[] = {
+      {kDescriptorConsole, "BOF", boolean, reinterpret_cast<void*>(&cursorBOFGetter), "cursorBOFGetter", nullptr,
+       nullptr, 0, 0},
+      {kDescriptorConsole, "EOF", boolean, reinterpret_cast<void*>(&cursorEOFGetter), "cursorEOFGetter", nullptr,
+       nullptr, 0, 0},
+      {kDescriptorConsole, "FieldCount", integer, reinterpret_cast<void*>(&cursorFieldCount), "cursorFieldCount",
+       nullptr, nullptr, 0, 0},
+  };
+  ClassDescription description = {};
+  description.className = "DatabaseCursor";
+  description.objectSize = std::max(kRecordSetInstanceSize, int32_t(sizeof(RecordSetObject)));
+  description.flags = kDescriptorConsole;
+  description.finalizer = VQ_FUNCTION_REF(databaseCursorDestructor);
+  SetMemberTables(description, properties, methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetRecordSetDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  ClassDescription description = {};
+  description.className = "RecordSet";
+  description.superGetter = GetDatabaseCursorDefinition;
+  description.objectSize = std::max(kRecordSetInstanceSize, int32_t(sizeof(RecordSetObject)));
+  description.flags = kDescriptorConsole;
+  return DefineBuiltinClass(definition, description);
+}
