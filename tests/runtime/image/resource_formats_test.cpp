@@ -50,6 +50,10 @@ TEST(DatabaseResource, LengthsMustFitTheResource) {
   ASSERT_TRUE(ParseDatabaseResource(good.data(), good.size(), &db));
   EXPECT_EQ(std::string(db.name, db.nameLength), "main");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(db.data), db.size), "abc");
+  std::vector<uint8_t> empty = {0, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(ParseDatabaseResource(empty.data(), empty.size(), &db)) << "zero lengths are read; no engine has that name";
+  EXPECT_EQ(db.nameLength, 0u);
+  EXPECT_EQ(db.size, 0u);
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -57,6 +61,8 @@ TEST(DatabaseResource, LengthsMustFitTheResource) {
       {"database shorter than its size", {4, 0, 0, 0, 'm', 'a', 'i', 'n', 4, 0, 0, 0, 'a', 'b', 'c'}},
       {"name longer than the resource", {0xFF, 0xFF, 0xFF, 0xFF, 'm'}},
       {"no size word", {1, 0, 0, 0, 'm', 2, 0}},
+      {"size that wraps past the end", {1, 0, 0, 0, 'm', 0xFF, 0xFF, 0xFF, 0xFF, 'a'}},
+      {"name that ends one byte past the resource", {6, 0, 0, 0, 'V', 'O', 'R', 'N', 'D'}},
       {"empty", {}},
   };
   for (const auto& c : bad) EXPECT_FALSE(ParseDatabaseResource(c.bytes.data(), c.bytes.size(), &db)) << c.what;

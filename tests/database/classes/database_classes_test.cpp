@@ -1,0 +1,268 @@
+// The database classes against a recording engine: value conversions by type
+// code, UPDATE texts, the shutdown context's order, and databases held as data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/classes/DatabaseEntryPoints.h"
+#include "database/classes/DatabaseObjects.h"
+#include "database/classes/FieldValues.h"
+#include "database/interface/ShutdownContext.h"
+#include "runtime/variants/Variant.h"
+
+namespace database_classes_test {
+
+std::vector<std::string> gCalls;
+
+std::string Text(stringStorage* s) { return std::string(stringStorage::CString(s), size_t(stringStorage::Length(s))); }
+std::string Taken(stringStorage* s) {
+  std::string text = Text(s);
+  stringStorage::RemoveReference(s);
+  return text;
+}
+string Str(const char* text) { return string(text, uint32_t(strlen(text)), kEncodingASCII); }
+
+// A cursor over one row whose update keys name the table "t" and the condition "k = 1".
+struct FakeCursor {
+  int id;
+  bool atRow = false;
+  std::string key;
+};
+void CursorClose(dbCursor c) {
+  gCalls.push_back("close cursor " + std::to_string(static_cast<FakeCursor*>(c)->id));
+  delete static_cast<FakeCursor*>(c);
+}
+uint8_t NextRow(dbCursor c) {
+  bool first = !static_cast<FakeCursor*>(c)->atRow;
+  static_cast<FakeCursor*>(c)->atRow = true;
+  return first;
+}
+uint8_t UpdateKey(dbCursor c, int32_t column, const char** name, int32_t* nameLength, const char** condition,
+                  int32_t* conditionLength) {
+  static const char* const kKeys[] = {"t!a", "T!b", "u!c", "t!a]b", "t]!c"};
+  auto* cursor = static_cast<FakeCursor*>(c);
+  cursor->key = kKeys[column];
+  *name = cursor->key.data();
+  *nameLength = int32_t(cursor->key.size());
+  *condition = "k = 1";
+  *conditionLength = 5;
+  return 1;
+}
+VORNdbCursorDefinition gCursor = {4, 0, CursorClose, nullptr, nullptr, nullptr, nullptr, nullptr, NextRow,
+                                   nullptr, nullptr, UpdateKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+void DatabaseClose(dbDatabase d) { gCalls.push_back("close database " + std::to_string(intptr_t(d))); }
+void Execute(dbDatabase, stringStorage* sql) { gCalls.push_back(Text(sql)); }
+VORNdbEngineDefinition gEngine = {4, 0, {}, DatabaseClose, nullptr, nullptr, nullptr, Execute, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr};
+
+int gLastCursor = 0;
+RuntimeObject* NewSet(RuntimeObject* db) {
+  RuntimeObject* set = VORNdbCursorFromDBCursor(new FakeCursor{++gLastCursor, false, {}}, &gCursor);
+  if (db) {
+    RuntimeLockObject(db);
+    AsRecordSet(set)->database = db;
+  }
+  return set;
+}
+
+class DatabaseClassesTest : public testing::Test {
+ protected:
+  void SetUp() override { gCalls.clear(); }
+  void TearDown() override { delete GetDBShutdownContext(); }
+};
+
+FieldValue Value(uint8_t type, const std::vector<uint8_t>& bytes) {
+  return FieldValue{bytes.empty() ? nullptr : bytes.data(), type, int32_t(bytes.size())};
+}
+
+template <typename T>
+std::vector<uint8_t> Bytes(T value) {
+  std::vector<uint8_t> bytes(sizeof value);
+  memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
+
+TEST(FieldValuesTest, ConvertEachTypeCodeWithoutWritingTheEnginesBytes) {
+  struct Case {
+    uint8_t type;
+    std::vector<uint8_t> bytes;
+    std::string text;
+    double number;
+    int64_t int64;
+    bool boolean;
+  };
+  const Case cases[] = {
+      {kColumnInt16, Bytes(int16_t(-2)), "-2", -2, -2, true},
+      {kColumnInt32, Bytes(int32_t(70000)), "70000", 70000, 70000, true},
+      {kColumnText, {'T', 'x'}, "Tx", 0, 0, true},
+      {kColumnBlob, {'4', '2', 0, 'z'}, std::string("42\0z", 4), 42, 42, false},
+      {kColumnSingle, Bytes(0.5f), "0.5", 0.5, 0, true},
+      {kColumnDouble, Bytes(2.25), "2.25", 2.25, 2, true},
+      {kColumnDate, {0x07, 0xD8, 0x00, 0x02, 0x00, 0x1D}, "2008-02-29", 0, 0, false},
+      {kColumnTime, {0x00, 0x07, 0x00, 0x05, 0x00, 0x00}, "07:05:00", 0, 0, false},
+      {kColumnTimestamp, {0x07, 0xD8, 0, 2, 0, 9, 0, 13, 0, 4, 0, 59}, "2008-02-09 13:04:59", 0, 0, false},
+      {kColumnCurrency, Bytes(int64_t(125000)), "12.5", 12.5, 12, true},
+      {kColumnCurrency, Bytes(int64_t(-125000)), "-12.5", -12.5, -12, true},
+      {kColumnBoolean, {2}, "true", 1, 1, true},
+      {kColumnInt64, Bytes(int64_t(9007199254740993)), "9007199254740993", 9007199254740992.0, 9007199254740993,
+       true},
+      {kColumnNull, {}, "", 0, 0, false},
+      // Shorter than the layout: nothing is read past the length.
+      {kColumnInt32, {1, 2}, "0", 0, 0, false},
+      {kColumnDate, {0x07, 0xD8, 0x00}, "", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " " << c.text.size() << " bytes of text");
+    std::vector<uint8_t> before = c.bytes;
+    FieldValue v = Value(c.type, c.bytes);
+    string text = FieldText(v);
+    EXPECT_EQ(std::string(text.CString(), size_t(text.Length())), c.text);
+    EXPECT_EQ(FieldDouble(v), c.number);
+    EXPECT_EQ(FieldInt64(v), c.int64);
+    EXPECT_EQ(FieldBoolean(v), c.boolean);
+    EXPECT_EQ(c.bytes, before);
+  }
+  EXPECT_TRUE(std::isnan(FieldDouble(Value(13, {1, 2, 3, 4}))));
+  EXPECT_EQ(FieldCurrency(Value(kColumnCurrency, Bytes(int64_t(125000)))), 125000);
+  EXPECT_EQ(FieldCurrency(Value(kColumnText, {'1', '2'})), 120000);
+}
+
+TEST(FieldValuesTest, PendingAndQueuedTexts) {
+  struct Case {
+    const char* pending;
+    bool boolean;
+  };
+  for (const Case& c : {Case{"TRUE", true}, Case{"t", true}, Case{"1", true}, Case{"-3", true},
+                        Case{"false", false}, Case{"0", false}, Case{"0.5", false}, Case{"", false}}) {
+    string text = Str(c.pending);
+    EXPECT_EQ(PendingBoolean(text.Storage()), c.boolean) << c.pending;
+  }
+  EXPECT_EQ(PendingCurrency(Str("12").Storage()), 120000);
+  EXPECT_EQ(std::string(QueuedCurrency(125000).CString()), "12.5");
+  EXPECT_EQ(std::string(QueuedBoolean(false).CString()), "false");
+  EXPECT_TRUE(QueuedVariant(nullptr).IsEmpty()) << "a nil variant is NULL";
+  RuntimeObject* empty = StringToVariant(nullptr);
+  string zero = QueuedVariant(empty);
+  EXPECT_EQ(std::string(zero.CString(), size_t(zero.Length())), std::string(1, '\0')) << "an empty text is not NULL";
+  RuntimeUnlockObject(empty);
+  RuntimeObject* integer = Int32ToVariant(-7);
+  EXPECT_EQ(std::string(QueuedVariant(integer).CString()), "-7");
+  RuntimeUnlockObject(integer);
+  RuntimeObject* single = SingleToVariant(0);
+  EXPECT_FALSE(QueuedVariant(single).IsEmpty());
+  RuntimeUnlockObject(single);
+}
+
+TEST_F(DatabaseClassesTest, UpdateGroupsAssignmentsByTableAndConditionAndQuotesValues) {
+  RuntimeObject* db = VORNdbDatabaseFromDBDatabase(reinterpret_cast<dbDatabase>(1), &gEngine);
+  RuntimeObject* set = NewSet(db);
+  RuntimeObject* fields[3];
+  for (int i = 0; i < 3; ++i) fields[i] = cursorGetFieldByIndex(set, i + 1);
+  EXPECT_EQ(fields[0], nullptr) << "a cursor without columnCount has no columns";
+  for (int i = 0; i < 3; ++i) {
+    fields[i] = ObjectDefinition::NewInstance(GetDatabaseFieldDefinition());
+    RuntimeLockObject(set);
+    AsField(fields[i])->recordSet = set;
+    AsField(fields[i])->column = i;
+  }
+  databaseCursorFieldSetString(fields[0], Str("ignored").Storage());
+  cursorUpdate(set);
+  EXPECT_TRUE(gCalls.empty()) << "no Edit: nothing queued, nothing sent";
+
+  cursorEdit(set);
+  databaseCursorFieldSetString(fields[0], Str("O'Hara").Storage());
+  databaseCursorFieldSetString(fields[2], Str("x").Storage());
+  databaseCursorFieldSetString(fields[1], nullptr);
+  databaseCursorFieldSetString(fields[0], Str("O'Neil's").Storage());
+  cursorUpdate(set);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"UPDATE [u] SET [c] = 'x' WHERE k = 1",
+                                              "UPDATE [t] SET [a] = 'O''Neil''s', [b] = NULL WHERE k = 1"}));
+  EXPECT_EQ(databaseErrorCodeGetter(db, 0), 0);
+
+  for (int i = 0; i < 3; ++i) RuntimeUnlockObject(fields[i]);
+  cursorClose(set);
+  RuntimeUnlockObject(set);
+  databaseClose(db);
+  RuntimeUnlockObject(db);
+}
+
+TEST_F(DatabaseClassesTest, NameThatAnUpdateTextCannotHoldSendsNothing) {
+  RuntimeObject* db = VORNdbDatabaseFromDBDatabase(reinterpret_cast<dbDatabase>(2), &gEngine);
+  for (int32_t column : {3, 4}) {
+    SCOPED_TRACE(column);
+    gCalls.clear();
+    RuntimeObject* set = NewSet(db);
+    const char *name, *condition;
+    int32_t nameLength, conditionLength;
+    ASSERT_EQ(GetColumnUpdateKey(set, 1, &name, &nameLength, &condition, &conditionLength), 1);
+    dbUpdateItem second = {nullptr, nullptr, 0, "k = 1", 5, nullptr};
+    UpdateKey(AsRecordSet(set)->handle, column, &second.name, &second.nameLength, &condition, &conditionLength);
+    dbUpdateItem first = {&second, name, nameLength, "k = 1", 5, nullptr};
+    UpdateDatabaseFields(db, &first);
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_EQ(databaseErrorCodeGetter(db, 0), 201);
+    EXPECT_NE(Taken(databaseErrorStringGetter(db, 0)).find(column == 3 ? "\"a]b\"" : "\"t]\""), std::string::npos);
+    cursorClose(set);
+    RuntimeUnlockObject(set);
+  }
+  databaseClose(db);
+  RuntimeUnlockObject(db);
+}
+
+TEST_F(DatabaseClassesTest, ShutdownClosesCursorsBeforeDatabasesEachOnce) {
+  RuntimeObject* first = VORNdbDatabaseFromDBDatabase(reinterpret_cast<dbDatabase>(1), &gEngine);
+  RuntimeObject* second = VORNdbDatabaseFromDBDatabase(reinterpret_cast<dbDatabase>(2), &gEngine);
+  gLastCursor = 0;
+  RuntimeObject* sets[] = {NewSet(first), NewSet(second), NewSet(first), NewSet(nullptr)};
+  EXPECT_EQ(AsRecordSet(sets[0])->bof, 0);
+
+  databaseClose(first);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"close cursor 3", "close cursor 1", "close database 1"}))
+      << "the first database's sets only, then itself";
+  gCalls.clear();
+  databaseClose(first);
+  cursorClose(sets[0]);
+  EXPECT_TRUE(gCalls.empty()) << "closed handles are not closed again";
+
+  delete GetDBShutdownContext();  // what the end of the application does
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"close cursor 4", "close cursor 2", "close database 2"}));
+  gCalls.clear();
+  for (RuntimeObject* set : sets) RuntimeUnlockObject(set);
+  RuntimeUnlockObject(first);
+  RuntimeUnlockObject(second);
+  EXPECT_TRUE(gCalls.empty()) << "destruction after the end closes nothing";
+}
+
+RuntimeObject* OpenFromData(const char* engine, const void* data, int32_t length) {
+  gCalls.push_back(std::string("open ") + engine + " " + std::string(static_cast<const char*>(data), size_t(length)));
+  return VORNdbDatabaseFromDBDatabase(reinterpret_cast<dbDatabase>(7), &gEngine);
+}
+
+TEST_F(DatabaseClassesTest, DatabaseHeldAsDataConnectsOnFirstUse) {
+  SetDataSourceOpener(OpenFromData);
+  EXPECT_EQ(OpenDatabaseFromData("VorNDB", "bytes", 5), nullptr) << "the built-in engine holds none in memory";
+  EXPECT_TRUE(gCalls.empty());
+
+  RuntimeObject* db = ObjectDefinition::NewInstance(GetDatabaseDefinition());
+  databaseSQLExecute(db, Str("one").Storage());
+  EXPECT_TRUE(gCalls.empty()) << "no handle and no data: nothing to connect";
+  DatabaseObject* d = AsDatabase(db);
+  d->dataEngineName = Str("Other").ExtractStringStorage();
+  d->data = "bytes";
+  d->dataLength = 5;
+  databaseSQLExecute(db, Str("two").Storage());
+  databaseSQLExecute(db, Str("three").Storage());
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"open Other bytes", "two", "three"}));
+  EXPECT_EQ(d->connected, 1);
+  gCalls.clear();
+  RuntimeUnlockObject(db);
+  EXPECT_EQ(gCalls, std::vector<std::string>{"close database 7"}) << "the handle taken over is closed once";
+  SetDataSourceOpener(nullptr);
+}
+
+}  // namespace database_classes_test
