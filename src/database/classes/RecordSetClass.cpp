@@ -90,8 +90,9 @@ void cursorMoveNext(RuntimeObject* set) noexcept {
   if (!set) return;
   RecordSetObject* s = AsRecordSet(set);
   DiscardEdits(s);
-  const VORNdbCursorDefinition* cursor = Open(set);
-  s->eof = cursor && cursor->nextRow && cursor->nextRow(s->handle) != 0 ? 0 : 1;
+  // A closed set keeps its EOF.
+  if (!s->handle) return;
+  s->eof = s->cursor && s->cursor->nextRow && s->cursor->nextRow(s->handle) != 0 ? 0 : 1;
   ++s->rowNumber;
 }
 

@@ -12,6 +12,7 @@
 #include "database/classes/FieldValues.h"
 #include "database/interface/ShutdownContext.h"
 #include "runtime/variants/Variant.h"
+#include "support/AlertCapture.h"
 
 namespace database_classes_test {
 
@@ -236,6 +237,23 @@ TEST_F(DatabaseClassesTest, ShutdownClosesCursorsBeforeDatabasesEachOnce) {
   RuntimeUnlockObject(first);
   RuntimeUnlockObject(second);
   EXPECT_TRUE(gCalls.empty()) << "destruction after the end closes nothing";
+}
+
+TEST_F(DatabaseClassesTest, ClosedSetKeepsItsStateAndASetNoEngineMadeIsReported) {
+  RuntimeObject* set = NewSet(nullptr);
+  cursorClose(set);
+  cursorMoveNext(set);
+  EXPECT_EQ(cursorEOFGetter(set, 0), 0) << "a closed set keeps its EOF";
+  EXPECT_EQ(RecordSetRecordCount(set), -1);
+  RuntimeUnlockObject(set);
+
+  RuntimeObject* subclassed = ObjectDefinition::NewInstance(GetRecordSetDefinition());
+  AlertCapture alerts;
+  EXPECT_EQ(cursorFieldCount(subclassed, 0), 0);
+  ASSERT_EQ(alerts.conditions(), std::vector<std::string>{"obj and obj->defn"});
+  EXPECT_EQ(alerts.reports()[0].message, "Subclassing recordset is not allowed.");
+  EXPECT_EQ(alerts.reports()[0].line, 560);
+  RuntimeUnlockObject(subclassed);
 }
 
 RuntimeObject* OpenFromData(const char* engine, const void* data, int32_t length) {
