@@ -348,7 +348,6 @@ void CloseAllSerials() {
 void SerialDeviceOpened(RuntimeObject* object) {
   SerialObject* s = AsSerial(object);
   if (!s->device) return;
-  AddPolledDevice();
   s->device->watch = new SocketWatch(SerialReady, s);
   UpdateSerialWatch(object);
 }
@@ -358,14 +357,24 @@ void SerialDeviceClosing(RuntimeObject* object) {
   if (!s->device || !s->device->watch) return;
   delete s->device->watch;
   s->device->watch = nullptr;
-  RemovePolledDevice();
+  if (s->device->holdsPollingTask) RemovePolledDevice();
+  s->device->holdsPollingTask = 0;
 }
 
+// Bytes arriving and room to send wake the loop through the descriptor; the
+// polling task is kept running only for the work no readiness announces, so
+// an idle open port costs an idle loop nothing.
 void UpdateSerialWatch(RuntimeObject* object) {
   SerialObject* s = AsSerial(object);
   if (!s->open || !s->device || !s->device->watch) return;
-  bool watching = gSuspendCount == 0 && !s->device->hungUp;
-  s->device->watch->Set(s->descriptor, watching, watching && s->sendBuffer->Amount() != 0);
+  SerialDeviceState* device = s->device;
+  bool watching = gSuspendCount == 0 && !device->hungUp;
+  device->watch->Set(s->descriptor, watching, watching && s->sendBuffer->Amount() != 0);
+  bool needsPolls = s->watchedLines != 0 || s->breakFlag || device->hungUp;
+  if (needsPolls == (device->holdsPollingTask != 0)) return;
+  device->holdsPollingTask = needsPolls ? 1 : 0;
+  if (needsPolls) AddPolledDevice();
+  else RemovePolledDevice();
 }
 
 extern "C" {
@@ -535,6 +544,7 @@ void SerialWatchLines(RuntimeObject* object, RuntimeArray* lines) {
   s->watchedLines = mask;
   for (int32_t i = 0; i < kLineCount; ++i)
     if (mask & (1u << i)) s->lineMemory->AddEntry(i, uint8_t(LineStateGetter(object, 1 << i)));
+  UpdateSerialWatch(object);
 }
 
 int32_t GetWin32DriverHandle(RuntimeObject* object, int32_t) {

@@ -23,6 +23,9 @@ struct SerialDeviceState {
   // The device reported a hang-up: its descriptor no longer wakes the loop,
   // which would otherwise wake again and again.
   uint8_t hungUp;
+  // The port keeps the polling task running: it has work that no readiness of
+  // its descriptor announces (watched lines, a break on every poll, a hang-up).
+  uint8_t holdsPollingTask;
 };
 
 struct SerialObject {

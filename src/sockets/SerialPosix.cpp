@@ -352,6 +352,7 @@ void serialSetBreak(RuntimeObject* object) {
     return;
   }
   AsSerial(object)->breakFlag = 1;
+  UpdateSerialWatch(object);
 }
 
 void serialClearBreak(RuntimeObject* object) {
@@ -360,6 +361,7 @@ void serialClearBreak(RuntimeObject* object) {
     return;
   }
   AsSerial(object)->breakFlag = 0;
+  UpdateSerialWatch(object);
 }
 
 int32_t LineStateGetter(RuntimeObject* object, int32_t line) {

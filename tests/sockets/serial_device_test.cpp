@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SerialTestSupport.h"
+#include "sockets/SocketCore.h"
 #include "support/RaiseCapture.h"
 
 namespace serial_device_test {
@@ -270,6 +271,27 @@ TEST_F(SerialDeviceTest, RefusedWritesKeepTheBytesAndOnlyRealFailuresAreReported
   serialXmitWait(serial);
   EXPECT_EQ(Fake().written, "hello");
   EXPECT_EQ(SerialBytesLeftToSend(serial, 0), 0);
+  RuntimeUnlockObject(serial);
+}
+
+// Bytes wake the loop through the descriptor; only work that no readiness
+// announces keeps the polling task running, so an idle open port costs nothing.
+TEST_F(SerialDeviceTest, OnlyWatchedLinesOrABreakKeepThePollingTaskRunning) {
+  ASSERT_EQ(LiveSocketCount(), 0);
+  RuntimeObject* serial = OpenPort();
+  EXPECT_NE(PollingTaskPeriod(), 100);
+  RuntimeArray* watch = CreateArray(1, kArrayInt32, 0);
+  static_cast<int32_t*>(watch->storage)[0] = 4;
+  SerialWatchLines(serial, watch);
+  EXPECT_EQ(PollingTaskPeriod(), 100);
+  static_cast<int32_t*>(watch->storage)[0] = -1;
+  SerialWatchLines(serial, watch);
+  EXPECT_NE(PollingTaskPeriod(), 100);
+  serialSetBreak(serial);
+  EXPECT_EQ(PollingTaskPeriod(), 100);
+  serialClose(serial);
+  EXPECT_NE(PollingTaskPeriod(), 100);
+  RuntimeUnlockArray(watch);
   RuntimeUnlockObject(serial);
 }
 
