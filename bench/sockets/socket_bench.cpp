@@ -6,7 +6,6 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,11 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "IdleLoopCPU.h"
 #include "runtime/loop/MainLoop.h"
 #include "sockets/TCPSocketPosix.h"
 #include "support/BenchRatio.h"
 
 namespace {
+
+using idle_loop_cpu::IdleLoopCPUSeconds;
 
 constexpr int64_t kTotal = int64_t(256) << 20;
 constexpr int32_t kPiece = 64 << 10;
@@ -174,23 +176,6 @@ void BM_MainLoopRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_MainLoopRoundTrip)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Within twice the latency of blocking calls.
 VQ_BENCH_RATIO("BM_MainLoopRoundTrip/iterations:3", "BM_BlockingRoundTrip/iterations:3", 2.0);
-
-double ProcessCPUSeconds() {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Turns an idle loop for ten seconds (a GLib timeout ends the wait); the
-// figure is the process's CPU time meanwhile.
-double IdleLoopCPUSeconds() {
-  bool expired = false;
-  g_timeout_add(10000, [](gpointer e) -> gboolean { return *static_cast<bool*>(e) = true, FALSE; }, &expired);
-  double before = ProcessCPUSeconds();
-  while (!expired) DoOneEvent(true);
-  return ProcessCPUSeconds() - before;
-}
 
 void BM_IdleLoop(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(IdleLoopCPUSeconds() + 1e-3);

@@ -26,6 +26,7 @@ class PollingTask : public BackgroundTask {
 };
 
 int32_t gLiveSocketCount = 0;
+int32_t gPolledDeviceCount = 0;
 PollingTask* gPollingTask = nullptr;
 int32_t gSocketEventSuspendCount = 0;
 bool gSocketsHadWork = false;
@@ -117,16 +118,38 @@ void SocketCore::UpdateWatch() {
   mWatch->Set(descriptor, read, write);
 }
 
+namespace {
+
+void KeepPolling() {
+  if (!gPollingTask) gPollingTask = new PollingTask;
+  // A device that comes after the last one went must be serviced as promptly as the first.
+  else if (gPollingTask->Period() != kPollingPeriod) gPollingTask->SetPeriod(kPollingPeriod);
+}
+
+void IdleWhenNothingIsPolled() {
+  if (gPollingTask && gLiveSocketCount <= 0 && gPolledDeviceCount <= 0) gPollingTask->SetPeriod(kIdlePeriod);
+}
+
+}  // namespace
+
 void AddLiveSocket() {
   ++gLiveSocketCount;
-  if (!gPollingTask) gPollingTask = new PollingTask;
-  // A socket made after the last one died must be serviced as promptly as the first.
-  else if (gPollingTask->Period() != kPollingPeriod) gPollingTask->SetPeriod(kPollingPeriod);
+  KeepPolling();
 }
 
 void RemoveLiveSocket() {
   --gLiveSocketCount;
-  if (gPollingTask && gLiveSocketCount <= 0) gPollingTask->SetPeriod(kIdlePeriod);
+  IdleWhenNothingIsPolled();
+}
+
+void AddPolledDevice() {
+  ++gPolledDeviceCount;
+  KeepPolling();
+}
+
+void RemovePolledDevice() {
+  --gPolledDeviceCount;
+  IdleWhenNothingIsPolled();
 }
 
 int32_t LiveSocketCount() { return gLiveSocketCount; }

@@ -107,6 +107,9 @@ SimpleVector<SocketCore*>& SocketPollList();
 void AddLiveSocket();
 void RemoveLiveSocket();
 int32_t LiveSocketCount();
+// An open serial port keeps the polling task running as a live socket does.
+void AddPolledDevice();
+void RemovePolledDevice();
 // The polling task's period in ticks; 0 before the first socket made it.
 int32_t PollingTaskPeriod();
 

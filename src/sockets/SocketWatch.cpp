@@ -1,4 +1,4 @@
-// Socket descriptors in the GLib main context.
+// Device descriptors in the GLib main context.
 #include "sockets/SocketWatch.h"
 
 #include <glib.h>
@@ -9,13 +9,19 @@ namespace {
 
 uint32_t gWakeCount = 0;
 
+// The source with the watch that owns it, so that dispatching reaches its function.
+struct WatchSource {
+  GSource base;
+  SocketWatch* watch;
+};
+
 // A ready descriptor runs the socket pass at once: GLib dispatches the source
 // when one of its descriptors reports what it was added for. A handler that
 // turns the loop from inside the pass is safe: GLib does not dispatch a source
 // again while its dispatch runs, and the pass allows nesting.
-gboolean Dispatch(GSource*, GSourceFunc, gpointer) {
+gboolean Dispatch(GSource* source, GSourceFunc, gpointer) {
   ++gWakeCount;
-  PollSockets(false);
+  reinterpret_cast<WatchSource*>(source)->watch->Ready();
   return G_SOURCE_CONTINUE;
 }
 
@@ -23,8 +29,18 @@ GSourceFuncs gFuncs = {nullptr, nullptr, Dispatch, nullptr, nullptr, nullptr};
 
 }  // namespace
 
-SocketWatch::SocketWatch() : mSource(g_source_new(&gFuncs, sizeof(GSource))) {
+SocketWatch::SocketWatch(WatchReadyFunction ready, void* context)
+    : mSource(g_source_new(&gFuncs, sizeof(WatchSource))), mReady(ready), mContext(context) {
+  reinterpret_cast<WatchSource*>(mSource)->watch = this;
   g_source_attach(mSource, nullptr);
+}
+
+void SocketWatch::Ready() {
+  if (!mReady) {
+    PollSockets(false);
+    return;
+  }
+  mReady(mContext, mTag ? uint32_t(g_source_query_unix_fd(mSource, mTag)) : 0);
 }
 
 SocketWatch::~SocketWatch() {

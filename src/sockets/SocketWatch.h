@@ -1,16 +1,22 @@
-// A socket descriptor registered with the GLib main context, so that a loop
-// waiting inside GTK wakes as soon as the socket can make progress instead of
-// at the polling task's next run. Waking runs the socket pass; events still
-// come only from the sockets' polls, in their order.
+// A device descriptor (a socket's or a serial port's) registered with the GLib
+// main context, so that a loop waiting inside GTK wakes as soon as the device
+// can make progress instead of at the polling task's next run. Waking runs the
+// socket pass, or the function the watch was made with; events still come only
+// from the devices' polls, in their order.
 #pragma once
 
 #include <cstdint>
 
 struct _GSource;
 
+// Called when the watched descriptor is ready, with the readiness GLib saw
+// (GIOCondition bits: hang-ups and errors included).
+typedef void (*WatchReadyFunction)(void* context, uint32_t readiness);
+
 class SocketWatch {
  public:
-  SocketWatch();
+  // Without a function, readiness runs the socket pass.
+  explicit SocketWatch(WatchReadyFunction ready = nullptr, void* context = nullptr);
   ~SocketWatch();
   SocketWatch(const SocketWatch&) = delete;
   SocketWatch& operator=(const SocketWatch&) = delete;
@@ -19,9 +25,13 @@ class SocketWatch {
   // wanted readiness watches nothing (not even hang-ups, which would wake the
   // loop again and again for a socket that reads nothing now).
   void Set(int32_t descriptor, bool read, bool write);
+  // What a dispatch of the source runs.
+  void Ready();
 
  private:
   _GSource* mSource;
+  WatchReadyFunction mReady;
+  void* mContext;
   void* mTag = nullptr;
   int32_t mDescriptor = -1;
   uint32_t mCondition = 0;

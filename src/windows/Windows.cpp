@@ -13,6 +13,7 @@
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/styledtext/StyledTextObjects.h"
 #include "sockets/IPCSocketClass.h"
+#include "sockets/SerialClasses.h"
 #include "sockets/SocketClasses.h"
 #include "sockets/UDPSocketClass.h"
 #include "windows/controls/CanvasClasses.h"
@@ -67,6 +68,8 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetIPCSocketDefinition>,
     RegisterIntrinsicClassOf<GetObjectDefinition>,
     RegisterIntrinsicClassOf<GetTimerDefinition>,
+    RegisterIntrinsicClassOf<GetSerialDefinition>,
+    RegisterIntrinsicClassOf<GetSerialPortDefinition>,
     RegisterIntrinsicClassOf<GetRGBSurfaceDefinition>,
     RegisterPictureClasses,
     RegisterIntrinsicClassOf<GetGraphicsDefinition>,

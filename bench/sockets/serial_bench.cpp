@@ -1,0 +1,139 @@
+// A Serial served by the real main loop against a plain blocking read loop on
+// the same pseudo-terminal in the same run: 10 MB from a Python writer on the
+// master side. And the CPU time of an idle loop with an open port against the
+// idle loop without one (socket_bench.cpp's BM_IdleLoop).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "IdleLoopCPU.h"
+#include "runtime/loop/MainLoop.h"
+#include "runtime/objects/definition_builder.h"
+#include "sockets/SerialClasses.h"
+#include "sockets/SerialObjects.h"
+#include "sockets/SerialPosix.h"
+#include "support/BenchRatio.h"
+
+namespace {
+
+constexpr int64_t kTotal = 10 << 20;
+
+// A pseudo-terminal pair; the slave's path.
+struct PtyPair {
+  PtyPair() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    path = ptsname(master);
+  }
+  ~PtyPair() { close(master); }
+  int master = -1;
+  std::string path;
+};
+
+// python3 writing kTotal bytes to the master (its standard input) in 64 KiB pieces.
+pid_t StartWriter(int master) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(master, 0);
+    std::string script = "import os\nb = b'\\x55' * 65536\nn = " + std::to_string(kTotal) +
+                         "\nwhile n > 0:\n    n -= os.write(0, b[:min(n, 65536)])\n";
+    execlp("python3", "python3", "-S", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+void StopWriter(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+void BM_BlockingPtyRead(benchmark::State& state) {
+  for (auto _ : state) {
+    PtyPair pair;
+    int slave = open(pair.path.c_str(), O_RDWR | O_NOCTTY);
+    struct termios raw;
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    pid_t writer = StartWriter(pair.master);
+    int64_t got = 0;
+    static char buffer[65536];
+    while (got < kTotal) {
+      ssize_t n = read(slave, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got += n;
+    }
+    StopWriter(writer);
+    close(slave);
+    if (got != kTotal) state.SkipWithError("bytes lost");
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_BlockingPtyRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int64_t gSerialReceived = 0;
+
+void CountBytes(RuntimeObject* serial) {
+  stringStorage* all = serialReadAll(serial, nullptr);
+  gSerialReceived += stringStorage::Length(all);
+  stringStorage::RemoveReference(all);
+}
+
+ObjectDefinition* CountingSerialDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("BenchCountingSerial", GetSerialDefinition());
+    definition->objectSize = GetSerialDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&CountBytes));
+    return definition;
+  }();
+  return d;
+}
+
+RuntimeObject* OpenSerialOn(const std::string& path) {
+  RuntimeObject* serial = ObjectDefinition::NewInstance(CountingSerialDefinition());
+  string text(path.c_str());
+  RuntimeObject* port = getSerialPortByPath(text.Storage());
+  AsSerial(serial)->serialPort = port;
+  AsSerial(serial)->baud = 115200;
+  serialOpen(serial);
+  return serial;
+}
+
+void BM_SerialMainLoopRead(benchmark::State& state) {
+  for (auto _ : state) {
+    PtyPair pair;
+    gSerialReceived = 0;
+    RuntimeObject* serial = OpenSerialOn(pair.path);
+    pid_t writer = StartWriter(pair.master);
+    while (gSerialReceived < kTotal && AsSerial(serial)->lastErrorCode == 0) DoOneEvent(true);
+    StopWriter(writer);
+    RuntimeUnlockObject(serial);
+    if (gSerialReceived != kTotal) state.SkipWithError("bytes lost");
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_SerialMainLoopRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// At least half the throughput of the blocking loop.
+VQ_BENCH_RATIO("BM_SerialMainLoopRead/iterations:1/real_time", "BM_BlockingPtyRead/iterations:1/real_time", 2.0);
+
+void BM_IdleLoopWithOpenSerialPort(benchmark::State& state) {
+  PtyPair pair;
+  RuntimeObject* serial = OpenSerialOn(pair.path);
+  // The first spell of the loop sets up the toolkit; that is not the port's cost.
+  RuntimeDoEvents(nullptr, 1000);
+  for (auto _ : state) state.SetIterationTime(idle_loop_cpu::IdleLoopCPUSeconds() + 1e-3);
+  RuntimeUnlockObject(serial);
+}
+BENCHMARK(BM_IdleLoopWithOpenSerialPort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// CPU seconds (plus one millisecond, so that an idle baseline is not 0).
+VQ_BENCH_RATIO("BM_IdleLoopWithOpenSerialPort/iterations:1/manual_time", "BM_IdleLoop/iterations:1/manual_time", 1.2);
+
+}  // namespace

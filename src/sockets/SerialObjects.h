@@ -1,0 +1,89 @@
+// The instance layouts of the language's Serial and SerialPort objects, which
+// compiled code and the generic accessors read at fixed offsets, and the
+// device state an open port owns.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/objects/RuntimeObject.h"
+#include "runtime/strings/StringStorage.h"
+#include "runtime/support/IntMap.h"
+
+class MemoryManager;
+class SocketWatch;
+
+// What an open port owns besides its descriptor: the settings it found, which
+// Close restores, and its registration with the main context.
+struct SerialDeviceState {
+  struct termios saved;
+  SocketWatch* watch;
+  // The device reported a hang-up: its descriptor no longer wakes the loop,
+  // which would otherwise wake again and again.
+  uint8_t hungUp;
+  // The port keeps the polling task running: it has work that no readiness of
+  // its descriptor announces (watched lines, a break on every poll, a hang-up).
+  uint8_t holdsPollingTask;
+};
+
+struct SerialObject {
+  RuntimeObject header;
+  int16_t bits;
+  int16_t stop;
+  int16_t parity;
+  int16_t port;
+  int32_t baud;
+  uint8_t dtrLine;  // wanted state of the DTR line
+  uint8_t rtsLine;  // wanted state of the RTS line
+  uint8_t dtr;      // flow control by DTR (not supported on this platform)
+  uint8_t cts;
+  uint8_t xon;
+  uint8_t open;
+  uint8_t leaveDTROnClose;
+  RuntimeObject* serialPort;
+  int32_t lastErrorCode;
+  IntMap<uint8_t>* lineMemory;
+  uint32_t watchedLines;
+  int32_t descriptor;
+  SerialDeviceState* device;  // while open
+  uint8_t dataArrived;
+  MemoryManager* sendBuffer;
+  MemoryManager* receiveBuffer;
+  SerialObject* next;  // the list of live objects
+  uint8_t breakFlag;
+};
+
+struct SerialPortObject {
+  RuntimeObject header;
+  stringStorage* name;
+  stringStorage* inputDriverName;
+  stringStorage* outputDriverName;
+  int32_t ratedSpeed;
+  int32_t maximumSpeed;
+};
+
+constexpr int32_t kSerialInstanceSize = 88;
+constexpr int32_t kSerialPortInstanceSize = 44;
+
+#if defined(__i386__)
+static_assert(offsetof(SerialObject, bits) == 24 && offsetof(SerialObject, port) == 30 &&
+                  offsetof(SerialObject, baud) == 32 && offsetof(SerialObject, dtrLine) == 36 &&
+                  offsetof(SerialObject, leaveDTROnClose) == 42 && offsetof(SerialObject, serialPort) == 44 &&
+                  offsetof(SerialObject, lastErrorCode) == 48 && offsetof(SerialObject, descriptor) == 60 &&
+                  offsetof(SerialObject, dataArrived) == 68 && offsetof(SerialObject, next) == 80 &&
+                  offsetof(SerialObject, breakFlag) == 84 && sizeof(SerialObject) == kSerialInstanceSize,
+              "Serial fields in their order from 24; 88 bytes");
+static_assert(offsetof(SerialPortObject, name) == 24 && offsetof(SerialPortObject, maximumSpeed) == 40 &&
+                  sizeof(SerialPortObject) == kSerialPortInstanceSize,
+              "SerialPort fields from 24; 44 bytes");
+#endif
+
+inline SerialObject* AsSerial(RuntimeObject* o) { return reinterpret_cast<SerialObject*>(o); }
+inline SerialPortObject* AsSerialPort(RuntimeObject* o) { return reinterpret_cast<SerialPortObject*>(o); }
+
+// Sets LastErrorCode from the errno value and fires the object's Error event.
+void ReportSerialError(RuntimeObject* object, int32_t error);
+// Fires Error with LastErrorCode as it is.
+void FireSerialError(RuntimeObject* object);

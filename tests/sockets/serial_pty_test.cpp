@@ -1,0 +1,115 @@
+// Serial ports over a pseudo-terminal pair: the Serial object opens the slave
+// side, the test holds the master. Every byte value crosses unchanged both
+// ways, DataAvailable fires once per poll that read something, the receive
+// buffer's reads, and bytes written while closed.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <string>
+
+#include "SerialTestSupport.h"
+
+namespace serial_pty_test {
+
+using namespace serial_test_support;
+
+class SerialPtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SerialEvents().clear();
+    OnSerialData() = nullptr;
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    slavePath = ptsname(master);
+    serial = NewSerialOn(slavePath);
+  }
+  void TearDown() override {
+    RuntimeUnlockObject(serial);
+    close(master);
+  }
+  // Writes the bytes into the master and polls until the port holds them all.
+  void Arrive(const std::string& bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    int32_t want = SerialBytesAvailable(serial, 0) + int32_t(bytes.size());
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (SerialBytesAvailable(serial, 0) < want && std::chrono::steady_clock::now() < end) {
+      struct pollfd p = {AsSerial(serial)->descriptor, POLLIN, 0};
+      poll(&p, 1, 20);
+      serialTick(serial);
+    }
+    ASSERT_EQ(SerialBytesAvailable(serial, 0), want);
+  }
+  // Reads count bytes from the master within a bounded wait.
+  std::string FromMaster(size_t count) {
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got.size() < count && std::chrono::steady_clock::now() < end) {
+      struct pollfd p = {master, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) got.append(buffer, size_t(n));
+    }
+    return got;
+  }
+  int master = -1;
+  std::string slavePath;
+  RuntimeObject* serial = nullptr;
+};
+
+TEST_F(SerialPtyTest, EveryByteValueCrossesUnchangedBothWays) {
+  ASSERT_EQ(serialOpen(serial), 1);
+  EXPECT_EQ(AsSerial(serial)->lastErrorCode, 0);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += char(b);
+  string text(all.data(), uint32_t(all.size()), kEncodingUnknown);
+  serialWrite(serial, text.Storage());
+  serialXmitWait(serial);
+  EXPECT_EQ(SerialBytesLeftToSend(serial, 0), 0);
+  EXPECT_EQ(FromMaster(all.size()), all);
+  Arrive(all);
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), all);
+  EXPECT_TRUE(SerialEvents().size() >= 1 && SerialEvents().front() == "D");
+}
+
+TEST_F(SerialPtyTest, DataAvailableFiresOncePerPollThatReadSomething) {
+  ASSERT_EQ(serialOpen(serial), 1);
+  for (const char* chunk : {"a", "bc", "def"}) Arrive(chunk);
+  serialTick(serial);
+  EXPECT_EQ(Joined(SerialEvents()), "D D D");
+  EXPECT_EQ(Bytes(serialLookahead(serial, nullptr)), "abcdef");
+}
+
+TEST_F(SerialPtyTest, ReadTakesWhatIsThereAndLookAheadTakesNothing) {
+  ASSERT_EQ(serialOpen(serial), 1);
+  Arrive("xyz");
+  EXPECT_EQ(Bytes(serialLookahead(serial, nullptr)), "xyz");
+  EXPECT_EQ(Bytes(serialLookahead(serial, nullptr)), "xyz");
+  EXPECT_EQ(SerialBytesAvailable(serial, 0), 3);
+  EXPECT_EQ(SerialEof(serial), 0);
+  EXPECT_EQ(Bytes(serialRead(serial, 5, nullptr)), "xyz");
+  EXPECT_EQ(SerialBytesAvailable(serial, 0), 0);
+  EXPECT_EQ(SerialEof(serial), 1);
+  Arrive("12345");
+  EXPECT_EQ(Bytes(serialRead(serial, 2, nullptr)), "12");
+  serialFlush(serial);
+  EXPECT_EQ(SerialEof(serial), 1);
+}
+
+TEST_F(SerialPtyTest, BytesWrittenWhileClosedGoOutAfterOpen) {
+  string text("early");
+  serialWrite(serial, text.Storage());
+  EXPECT_EQ(SerialBytesLeftToSend(serial, 0), 5);
+  ASSERT_EQ(serialOpen(serial), 1);
+  serialTick(serial);
+  EXPECT_EQ(SerialBytesLeftToSend(serial, 0), 0);
+  EXPECT_EQ(FromMaster(5), "early");
+  serialClose(serial);
+  EXPECT_EQ(AsSerial(serial)->descriptor, -1);
+}
+
+}  // namespace serial_pty_test
