@@ -66,12 +66,26 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
   size_t used = Used();
   if (at > used || n < kEntryHeadSize) return owner->Fail("an insert outside its page");
   if (n > maxRecordBlockLength) return file->SetError(kvqdbDataTooLong, "Insert failed: data too long");
+  // The page's kept entry offsets follow the change (MarkDirty drops them) when
+  // the bytes go at an entry's start or the end.
+  std::vector<uint16_t> kept;
+  std::vector<uint16_t>::iterator from;
+  bool keep = page->TakeEntryOffsets(kept);
+  if (keep) {
+    from = std::lower_bound(kept.begin(), kept.end(), uint16_t(at));
+    keep = from == kept.end() ? at == used : *from == at;
+  }
   if (used + n <= maxRecordBlockLength) {
     if (!file->MarkDirty(page)) return false;
     uint8_t* data = Data();
     memmove(data + at + n, data + at, used - at);
     memcpy(data + at, bytes, n);
     PutU16(page->Image() + kPageUsed, uint16_t(used + n));
+    if (keep) {
+      for (auto later = from; later != kept.end(); ++later) *later = uint16_t(*later + n);
+      kept.insert(from, uint16_t(at));
+      page->KeepEntryOffsets(std::move(kept));
+    }
     if (offset >= at) offset += n;
     m_landedPage = pageNumber;
     m_landedOffset = at;
@@ -105,9 +119,11 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
   auto separator = [&](const uint8_t* first, size_t firstLength, uint16_t count, uint32_t child) {
     return BuildBranchEntry(*file, count, child, owner->KeyOf(type, first, firstLength));
   };
-  auto truncate = [&](size_t keep) {
-    memset(data + keep, 0, used - keep);
-    PutU16(page->Image() + kPageUsed, uint16_t(keep));
+  // The page keeps the entries in front of the insertion point, and their offsets.
+  auto truncate = [&](size_t keepBytes) {
+    memset(data + keepBytes, 0, used - keepBytes);
+    PutU16(page->Image() + kPageUsed, uint16_t(keepBytes));
+    if (keep) kept.erase(from, kept.end());
   };
 
   if (at + n > maxRecordBlockLength && n + tail <= maxRecordBlockLength) {
@@ -118,6 +134,7 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
         separator(bytes, n, uint16_t(std::min<uint32_t>(CountEntries(type, bytes, n) + CountEntries(type, data + at, tail), 0xFFFF)), number);
     if (!file->MarkDirty(page) || !up->InsertAfter(sep.data(), sep.size())) return false;
     truncate(at);
+    if (keep) page->KeepEntryOffsets(std::move(kept));
     m_landedPage = number;
     m_landedOffset = 0;
     if (moveHere) owner->Relocate(this, number, 0);
@@ -135,6 +152,7 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
         !up->InsertAfter(sepNew.data(), sepNew.size()))
       return false;
     truncate(at);
+    if (keep) page->KeepEntryOffsets(std::move(kept));
     m_landedPage = first;
     m_landedOffset = 0;
     if (moveHere) owner->Relocate(this, first, 0);
@@ -148,6 +166,10 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
   truncate(at);
   memcpy(data + at, bytes, n);
   PutU16(page->Image() + kPageUsed, uint16_t(at + n));
+  if (keep) {
+    kept.push_back(uint16_t(at));
+    page->KeepEntryOffsets(std::move(kept));
+  }
   m_landedPage = pageNumber;
   m_landedOffset = at;
   return true;
@@ -256,8 +278,8 @@ bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
     const bool leaf = type != kBranchPage;
     const size_t used = head->Used();
     const uint8_t* data = head->Data();
-    // The entries from the path's offset on: a clean page's offsets come from the
-    // cache once one search has walked it whole.
+    // The entries from the path's offset on: a page's offsets come from the
+    // cache once one search has walked it whole (insertions keep them up to date).
     const uint16_t* offsets;
     size_t count;
     const std::vector<uint16_t>* kept = head->page->EntryOffsets();
