@@ -186,6 +186,29 @@ vqdbTableCursor::vqdbTableCursor(vqdbFile& file, std::unique_ptr<vqdbTableCursor
 vqdbTableCursor::~vqdbTableCursor() {
   Finish();
   ClearPath();
+  while (m_spare) {
+    vqdbPathElement* next = m_spare->parent;
+    delete m_spare;
+    m_spare = next;
+  }
+}
+
+// Elements left the path go to a spare list: every search pushes a level per page
+// it passes, and allocating each anew costs more than the search.
+vqdbPathElement* vqdbTableCursor::NewElement(vqdbRecordTracking* page, uint32_t number, size_t at) {
+  vqdbPathElement* element = m_spare;
+  if (element) {
+    m_spare = element->parent;
+    *element = vqdbPathElement();
+  } else {
+    element = new vqdbPathElement;
+  }
+  element->file = &m_file;
+  element->owner = this;
+  element->page = page;
+  element->pageNumber = number;
+  element->offset = at;
+  return element;
 }
 
 void vqdbTableCursor::ClearPath() {
@@ -195,7 +218,8 @@ void vqdbTableCursor::ClearPath() {
 void vqdbTableCursor::Pop() {
   vqdbPathElement* up = m_head->parent;
   m_file.ReleasePage(m_head->page);
-  delete m_head;
+  m_head->parent = m_spare;
+  m_spare = m_head;
   m_head = up;
   if (m_depth) --m_depth;
 }
@@ -210,12 +234,7 @@ bool vqdbTableCursor::Push(uint32_t number, size_t at) {
     m_file.ReleasePage(page);
     return Fail("page " + std::to_string(number) + " is of the wrong kind for its tree");
   }
-  auto* element = new vqdbPathElement;
-  element->file = &m_file;
-  element->owner = this;
-  element->page = page;
-  element->pageNumber = number;
-  element->offset = at;
+  vqdbPathElement* element = NewElement(page, number, at);
   element->parent = m_head;
   m_head = element;
   ++m_depth;
@@ -403,12 +422,7 @@ vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
   } else {
     m_file.SetCatalogRoot(number);
   }
-  auto* up = new vqdbPathElement;
-  up->file = &m_file;
-  up->owner = this;
-  up->page = root;
-  up->pageNumber = number;
-  up->offset = 0;
+  vqdbPathElement* up = NewElement(root, number, 0);
   element->parent = up;
   ++m_depth;
   return up;
@@ -442,6 +456,12 @@ bool vqdbTableCursor::NextLiveKey(Key& out) {
     uint32_t page;
     size_t offset;
   };
+  // Past the end of the rightmost leaf (each level above on its last entry) no key
+  // follows: where every ascending insert lands.
+  bool rightEdge = m_head && !m_head->HasEntry();
+  for (vqdbPathElement* e = m_head ? m_head->parent : nullptr; rightEdge && e; e = e->parent)
+    rightEdge = e->HasEntry() && e->offset + e->EntryLength() >= e->Used();
+  if (rightEdge) return false;
   std::vector<Level> levels;
   for (vqdbPathElement* e = m_head; e; e = e->parent) levels.insert(levels.begin(), Level{e->pageNumber, e->offset});
   const uint32_t leafType = m_parent ? kDataLeaf : kCatalogLeaf;
