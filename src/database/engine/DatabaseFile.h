@@ -196,10 +196,13 @@ class vqdbFile {
   bool MakeJournalDurable(bool images = true);
   bool WritePage(vqdbRecordTracking* page);
 
-  bool ReadPage(uint32_t number, uint8_t* image);
+  bool ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* offsets = nullptr);
   vqdbRecordTracking* LoadPage(uint32_t number);
   void FreeOrphan(vqdbRecordTracking* page);
-  vqdbRecordTracking* Cache(uint32_t number);
+  // Caches a page object (a zeroed one when nil) under a number, pinned once.
+  vqdbRecordTracking* Cache(uint32_t number, vqdbRecordTracking* page = nullptr);
+  vqdbRecordTracking* Recycled();
+  void Retire(vqdbRecordTracking* page);
   void Link(vqdbRecordTracking* page);
   void Unlink(vqdbRecordTracking* page);
   void Free(vqdbRecordTracking* page);
@@ -235,6 +238,8 @@ class vqdbFile {
   vqdbRecordTracking* m_newest = nullptr;
   size_t m_cached = 0;
   size_t m_cacheBound = kDefaultCacheBound;
+  std::vector<vqdbRecordTracking*> m_spare;  // freed page objects kept for reuse
+  static constexpr size_t kSparePages = 8;
 
   // The open transaction.
   bool m_inTransaction = false;
