@@ -300,6 +300,7 @@ const std::vector<uint8_t>& BlobValue() {
 // a blob written next to others scatters its chunks over their leaves (reported
 // by the insert benchmarks' random case instead).
 void BM_EngineBlobWriteRead(benchmark::State& state) {
+  BlobValue();  // made before the clock runs, as for SQLite below
   for (auto _ : state) {
     state.PauseTiming();
     auto db = EngineDatabase("blob.db");
