@@ -32,17 +32,21 @@ std::unique_ptr<vqdbTableCursor> OpenBlobTable(vqdbFile& file) {
 // from the root, which it reads from the table's catalog record.
 bool WriteRow(vqdbTableCursor& cursor, uint32_t kind, const uint8_t* payload, size_t length, uint32_t& id) {
   vqdbFile& file = cursor.File();
-  std::vector<uint8_t> row(kRowHead + length);
   id = file.NextRowID();
-  PutU16(row.data(), uint16_t(row.size()));
-  row[2] = kLive;
-  PutU24(row.data() + 3, file.Generation() & 0xFFFFFF);
-  PutU32(row.data() + 6, id);
-  row[10] = 1;
-  row[11] = kTypeBinary;
-  PutU32(row.data() + 12, uint32_t(length + 4));
-  PutU32(row.data() + 16, kind);
-  if (length) memcpy(row.data() + kRowHead, payload, length);
+  uint8_t head[kRowHead];
+  PutU16(head, uint16_t(kRowHead + length));
+  head[2] = kLive;
+  PutU24(head + 3, file.Generation() & 0xFFFFFF);
+  PutU32(head + 6, id);
+  head[10] = 1;
+  head[11] = kTypeBinary;
+  PutU32(head + 12, uint32_t(length + 4));
+  PutU32(head + 16, kind);
+  // Built without zeroing first: a value's bytes pass through here once per chunk.
+  std::vector<uint8_t> row;
+  row.reserve(kRowHead + length);
+  row.insert(row.end(), head, head + kRowHead);
+  row.insert(row.end(), payload, payload + length);
   return cursor.InsertChecked(row, RowIDKey(id), false);
 }
 
