@@ -591,8 +591,9 @@ std::unique_ptr<vqdbTableCursor> vqdbFile::OpenTableCursor(const std::string& na
     const uint8_t* record = catalog->CurrentEntry();
     size_t length = catalog->CurrentLength();
     if (record[2] != kLive || length < 18) continue;
-    std::string stored(reinterpret_cast<const char*>(record + 18), length - 18);
-    if (UTF8StringCompare(stored.data(), long(stored.size()), name.data(), long(name.size()), true) != 0) continue;
+    if (UTF8StringCompare(reinterpret_cast<const char*>(record + 18), long(length - 18), name.data(),
+                          long(name.size()), true) != 0)
+      continue;
     return std::make_unique<vqdbTableCursor>(*this, std::move(catalog), filter, keyColumns, n);
   }
   return nullptr;
