@@ -291,6 +291,10 @@ int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8
 bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
   if (exact) *exact = false;
   if (!m_head) return false;
+  // On the tree's right-hand edge (the root, then each last entry's child) a key
+  // above the page's last entry goes past it after one comparison: where
+  // ascending inserts land, page after page. Elsewhere it would only add one.
+  bool rightEdge = !m_head->parent && m_head->offset == 0;
   for (;;) {
     vqdbPathElement* head = m_head;
     const uint32_t type = head->Type();
@@ -323,6 +327,10 @@ bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
       count = m_offsets.size();
     }
     size_t low = 0, high = count;
+    if (rightEdge && count) {
+      const uint8_t* last = data + offsets[count - 1];
+      if (CompareWithEntry(key, type, last, GetU16(last)) > 0) low = high = count;
+    }
     while (low < high) {
       size_t middle = low + (high - low) / 2;
       const uint8_t* entry = data + offsets[middle];
@@ -350,6 +358,7 @@ bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
     for (size_t i = low; chosen == count && i < count; ++i)
       if (data[offsets[i] + 2] == kLive) chosen = i;
     if (chosen == count) return Fail("a branch page without a live entry");
+    rightEdge = rightEdge && chosen == count - 1;
     head->offset = offsets[chosen];
     if (!Push(GetU32(data + head->offset + 8), 0)) return false;
   }
