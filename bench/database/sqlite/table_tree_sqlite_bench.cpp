@@ -300,6 +300,7 @@ const std::vector<uint8_t>& BlobValue() {
 // a blob written next to others scatters its chunks over their leaves (reported
 // by the insert benchmarks' random case instead).
 void BM_EngineBlobWriteRead(benchmark::State& state) {
+  BlobValue();  // made before the clock runs, as for SQLite below
   for (auto _ : state) {
     state.PauseTiming();
     auto db = EngineDatabase("blob.db");
@@ -316,7 +317,6 @@ void BM_EngineBlobWriteRead(benchmark::State& state) {
 BENCHMARK(BM_EngineBlobWriteRead)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SqliteBlobWriteRead(benchmark::State& state) {
-  std::vector<uint8_t> back(kBlobBytes);
   for (auto _ : state) {
     state.PauseTiming();
     sqlite3* db = SqliteDatabase("blob.sqlite");
@@ -331,6 +331,9 @@ void BM_SqliteBlobWriteRead(benchmark::State& state) {
       abort();
     sqlite3_blob_close(blob);
     Exec(db, "COMMIT");
+    // The value read back goes into new memory, as the engine's read returns it:
+    // under the emulator, touching 2 MB of fresh pages costs more than the read.
+    std::vector<uint8_t> back(kBlobBytes);
     if (sqlite3_blob_open(db, "main", "t", "v", 1, 0, &blob) != SQLITE_OK ||
         sqlite3_blob_read(blob, back.data(), int(kBlobBytes), 0) != SQLITE_OK || back != BlobValue())
       abort();

@@ -2,6 +2,7 @@
 // at most 500 items [blob id][length] chained through their first item. Reads and
 // deletes visit each row at most once and bound the chain's depth, so a damaged
 // list (naming itself, or one sub-list many times) fails instead of running away.
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -31,23 +32,28 @@ std::unique_ptr<vqdbTableCursor> OpenBlobTable(vqdbFile& file) {
 // from the root, which it reads from the table's catalog record.
 bool WriteRow(vqdbTableCursor& cursor, uint32_t kind, const uint8_t* payload, size_t length, uint32_t& id) {
   vqdbFile& file = cursor.File();
-  std::vector<uint8_t> row(kRowHead + length);
   id = file.NextRowID();
-  PutU16(row.data(), uint16_t(row.size()));
-  row[2] = kLive;
-  PutU24(row.data() + 3, file.Generation() & 0xFFFFFF);
-  PutU32(row.data() + 6, id);
-  row[10] = 1;
-  row[11] = kTypeBinary;
-  PutU32(row.data() + 12, uint32_t(length + 4));
-  PutU32(row.data() + 16, kind);
-  if (length) memcpy(row.data() + kRowHead, payload, length);
+  uint8_t head[kRowHead];
+  PutU16(head, uint16_t(kRowHead + length));
+  head[2] = kLive;
+  PutU24(head + 3, file.Generation() & 0xFFFFFF);
+  PutU32(head + 6, id);
+  head[10] = 1;
+  head[11] = kTypeBinary;
+  PutU32(head + 12, uint32_t(length + 4));
+  PutU32(head + 16, kind);
+  // Built without zeroing first: a value's bytes pass through here once per chunk.
+  std::vector<uint8_t> row;
+  row.reserve(kRowHead + length);
+  row.insert(row.end(), head, head + kRowHead);
+  row.insert(row.end(), payload, payload + length);
   return cursor.InsertChecked(row, RowIDKey(id), false);
 }
 
-// The live row of an id: its kind and payload copied out. False when missing or
-// not a well-formed blob row.
-bool FindRow(vqdbTableCursor& cursor, uint32_t id, uint32_t& kind, std::vector<uint8_t>& payload, bool remove) {
+// The live row of an id: its kind and payload copied out (a chunk's appended to
+// chunks instead, when given). False when missing or not a well-formed blob row.
+bool FindRow(vqdbTableCursor& cursor, uint32_t id, uint32_t& kind, std::vector<uint8_t>& payload, bool remove,
+             std::vector<uint8_t>* chunks = nullptr) {
   vqdbFile& file = cursor.File();
   Key key = RowIDKey(id);
   if (!cursor.Reset() || !cursor.Seek(key)) return false;
@@ -60,7 +66,9 @@ bool FindRow(vqdbTableCursor& cursor, uint32_t id, uint32_t& kind, std::vector<u
       if (length < kRowHead || row[10] != 1 || row[11] != kTypeBinary || GetU32(row + 12) != length - 16)
         return file.SetError(kvqdbInternalError, "the database is damaged: a malformed blob row");
       kind = GetU32(row + 16);
-      payload.assign(row + kRowHead, row + length);
+      std::vector<uint8_t>& to = chunks && kind == kChunkKind ? *chunks : payload;
+      if (&to == &payload) to.clear();
+      to.insert(to.end(), row + kRowHead, row + length);
       return !remove || cursor.DeleteCurrent();
     }
     if (vqdbCompareKeys(cursor.CurrentKey(), key) > 0) break;
@@ -75,12 +83,15 @@ bool ReadInto(vqdbTableCursor& cursor, uint32_t id, std::vector<uint8_t>& out, s
     return file.SetError(kvqdbInternalError, "the database is damaged: a blob list names a row twice");
   uint32_t kind;
   std::vector<uint8_t> payload;
-  if (!FindRow(cursor, id, kind, payload, false)) return false;
-  if (kind == kChunkKind) {
-    out.insert(out.end(), payload.begin(), payload.end());
-    return true;
-  }
+  if (!FindRow(cursor, id, kind, payload, false, &out)) return false;
+  if (kind == kChunkKind) return true;
   if (kind != kListKind || payload.size() % 8 || payload.size() / 8 > kListItems) return false;
+  // Room for the chunks the list names (a nested list's item carries no size; a
+  // chunk holds at most 4000 bytes whatever a damaged item claims), growing by at
+  // least half so that nested lists do not copy the value often.
+  size_t named = 0;
+  for (size_t at = 0; at < payload.size(); at += 8) named += std::min<size_t>(GetU32(payload.data() + at + 4), kChunkBytes);
+  if (out.size() + named > out.capacity()) out.reserve(std::max(out.size() + named, out.capacity() + out.capacity() / 2));
   for (size_t at = 0; at < payload.size(); at += 8)
     if (!ReadInto(cursor, GetU32(payload.data() + at), out, seen, depth + 1)) return false;
   return true;

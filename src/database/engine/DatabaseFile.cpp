@@ -11,6 +11,7 @@ vqdbFile::vqdbFile(vqdbFileSystem& fs, std::string path) : m_fs(fs), m_path(std:
 
 vqdbFile::~vqdbFile() {
   for (vqdbRecordTracking* page : m_pages) delete page;
+  for (vqdbRecordTracking* page : m_spare) delete page;
 }
 
 bool vqdbFile::Fail(int err, const char* call, const std::string& what) {
@@ -69,11 +70,35 @@ void vqdbFile::Free(vqdbRecordTracking* page) {
   Unlink(page);
   if (page->m_number < m_pages.size() && m_pages[page->m_number] == page) m_pages[page->m_number] = nullptr;
   --m_cached;
-  delete page;
+  Retire(page);
 }
 
-vqdbRecordTracking* vqdbFile::Cache(uint32_t number) {
-  auto* page = new vqdbRecordTracking();
+// A page object for another page: one evicted before, when there is one, since a
+// search that misses the cache loads a page for each one it evicts. Its image is
+// whatever the last page left there.
+vqdbRecordTracking* vqdbFile::Recycled() {
+  if (m_spare.empty()) return new vqdbRecordTracking;
+  vqdbRecordTracking* page = m_spare.back();
+  m_spare.pop_back();
+  page->m_offsets.clear();
+  page->m_offsetsKept = false;
+  page->m_number = 0;
+  page->m_pins = 0;
+  page->m_dirty = page->m_keep = page->m_referenced = page->m_orphan = false;
+  page->m_older = page->m_newer = nullptr;
+  return page;
+}
+
+void vqdbFile::Retire(vqdbRecordTracking* page) {
+  if (m_spare.size() < kSparePages) m_spare.push_back(page);
+  else delete page;
+}
+
+vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page) {
+  if (!page) {
+    page = Recycled();
+    memset(page->m_image, 0, kPageSize);
+  }
   page->m_number = number;
   page->m_pins = 1;
   if (m_pages.size() <= number) m_pages.resize(size_t(number) + 1, nullptr);
@@ -127,7 +152,7 @@ void vqdbFile::DropCache() {
   m_chainHead = kNoPage;
 }
 
-bool vqdbFile::ReadPage(uint32_t number, uint8_t* image) {
+bool vqdbFile::ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* offsets) {
   size_t got;
   if (int rc = m_file->Read(kHeaderSize + uint64_t(number) * kPageSize, image, kPageSize, got)) {
     bool failed = m_failed;  // a failed read leaves the transaction's data as it was
@@ -137,7 +162,7 @@ bool vqdbFile::ReadPage(uint32_t number, uint8_t* image) {
   }
   if (got < kPageSize) return Corrupt("page " + std::to_string(number) + " is incomplete");
   std::string why;
-  if (!CheckPage(image, m_pageCount, why)) return Corrupt("page " + std::to_string(number) + ": " + why);
+  if (!CheckPage(image, m_pageCount, why, offsets)) return Corrupt("page " + std::to_string(number) + ": " + why);
   return true;
 }
 
@@ -146,11 +171,16 @@ vqdbRecordTracking* vqdbFile::LoadPage(uint32_t number) {
     Corrupt("page " + std::to_string(number) + " lies past the end of the file");
     return nullptr;
   }
-  auto image = std::make_unique<uint8_t[]>(kPageSize);
-  if (!ReadPage(number, image.get())) return nullptr;
+  // Read straight into the page object; the check leaves the entries' offsets,
+  // which the trees' searches then halve over.
+  vqdbRecordTracking* page = Recycled();
+  if (!ReadPage(number, page->m_image, &page->m_offsets)) {
+    Retire(page);
+    return nullptr;
+  }
+  page->m_offsetsKept = true;
   Evict();
-  vqdbRecordTracking* page = Cache(number);
-  memcpy(page->m_image, image.get(), kPageSize);
+  Cache(number, page);
   if (m_inTransaction && !m_failed && GetU32(page->m_image + kPageType) == kDataLeaf) RemoveOldDeleted(page);
   return page;
 }
@@ -187,7 +217,7 @@ void vqdbFile::RemoveOldDeleted(vqdbRecordTracking* page) {
 void vqdbFile::FreeOrphan(vqdbRecordTracking* page) {
   Unlink(page);
   --m_cached;
-  delete page;
+  Retire(page);
 }
 
 vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber) {

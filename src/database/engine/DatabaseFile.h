@@ -48,14 +48,26 @@ class vqdbRecordTracking {
 
   // The offsets of the entries, kept by the trees' search so that a seek through a
   // cached page halves over them instead of walking every entry's length first.
-  // Only the cache holds them, never the file. They are kept for clean pages only
-  // and dropped by MarkDirty, which precedes every change of the image; a page
-  // read or restored is a new object without them.
-  const std::vector<uint16_t>* EntryOffsets() const { return m_offsetsKept && !m_dirty ? &m_offsets : nullptr; }
+  // Only the cache holds them, never the file. MarkDirty, which precedes every
+  // change of the image, drops them; a change that moves entries keeps them only
+  // by taking them before and handing them back adjusted after (an insertion).
+  // A page read or restored is a new object without them.
+  const std::vector<uint16_t>* EntryOffsets() const { return m_offsetsKept ? &m_offsets : nullptr; }
   void KeepEntryOffsets(const std::vector<uint16_t>& offsets) {
-    if (m_dirty) return;
     m_offsets = offsets;
     m_offsetsKept = true;
+  }
+  void KeepEntryOffsets(std::vector<uint16_t>&& offsets) {
+    m_offsets = std::move(offsets);
+    m_offsetsKept = true;
+  }
+  // Moves the kept offsets out (false without them); the page has none afterwards.
+  bool TakeEntryOffsets(std::vector<uint16_t>& out) {
+    if (!m_offsetsKept) return false;
+    out = std::move(m_offsets);
+    m_offsets.clear();
+    m_offsetsKept = false;
+    return true;
   }
 
  private:
@@ -184,10 +196,13 @@ class vqdbFile {
   bool MakeJournalDurable(bool images = true);
   bool WritePage(vqdbRecordTracking* page);
 
-  bool ReadPage(uint32_t number, uint8_t* image);
+  bool ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* offsets = nullptr);
   vqdbRecordTracking* LoadPage(uint32_t number);
   void FreeOrphan(vqdbRecordTracking* page);
-  vqdbRecordTracking* Cache(uint32_t number);
+  // Caches a page object (a zeroed one when nil) under a number, pinned once.
+  vqdbRecordTracking* Cache(uint32_t number, vqdbRecordTracking* page = nullptr);
+  vqdbRecordTracking* Recycled();
+  void Retire(vqdbRecordTracking* page);
   void Link(vqdbRecordTracking* page);
   void Unlink(vqdbRecordTracking* page);
   void Free(vqdbRecordTracking* page);
@@ -223,6 +238,8 @@ class vqdbFile {
   vqdbRecordTracking* m_newest = nullptr;
   size_t m_cached = 0;
   size_t m_cacheBound = kDefaultCacheBound;
+  std::vector<vqdbRecordTracking*> m_spare;  // freed page objects kept for reuse
+  static constexpr size_t kSparePages = 8;
 
   // The open transaction.
   bool m_inTransaction = false;

@@ -116,7 +116,7 @@ bool CheckBranchEntry(const uint8_t* entry, size_t length, uint32_t pageCount, s
 
 }  // namespace
 
-bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why) {
+bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why, std::vector<uint16_t>* offsets) {
   ByteReader page(image, kPageSize);
   uint32_t type = 0;
   uint16_t used = 0;
@@ -131,6 +131,7 @@ bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why) {
     return false;
   }
   ByteReader data(image + kPageHeaderSize, used);
+  if (offsets) offsets->clear();
   while (!data.AtEnd()) {
     uint16_t length;
     size_t start = data.Position();
@@ -147,6 +148,7 @@ bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why) {
               : type == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
                                      : CheckBranchEntry(entry, length, pageCount, why);
     if (!ok) return false;
+    if (offsets) offsets->push_back(uint16_t(start));
     data.Seek(start + length);
   }
   return true;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vqdb {
 
@@ -109,7 +110,10 @@ long ColumnValueSize(uint8_t type, const uint8_t* value, size_t available);
 // of a known status, and each entry's own layout (a catalog record's name length,
 // a branch entry's child inside the file, a data record's columns ending exactly
 // at its end). pageCount bounds child page numbers. False with the reason otherwise.
-bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why);
+// With offsets, a page that passes leaves there the offset of each entry in its
+// data area, in order.
+bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why,
+               std::vector<uint16_t>* offsets = nullptr);
 
 // The entries of a checked page, in order.
 class EntryWalk {

@@ -11,6 +11,10 @@ namespace vqdb {
 
 namespace {
 
+// Room a new key starts with: most keys fit, so building one allocates once
+// instead of growing byte by byte.
+constexpr size_t kKeyRoom = 32;
+
 void AppendText(Key& key, const uint8_t* bytes, size_t length) {
   key.push_back(0x01);
   for (size_t i = 0; i < length; ++i) key.push_back(kCollation[bytes[i]]);
@@ -113,6 +117,7 @@ void AppendRecordKey(Key& key, const uint8_t* record, size_t length, const uint8
 
 Key RecordKey(const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount) {
   Key key;
+  key.reserve(kKeyRoom);
   AppendRecordKey(key, record, length, keyColumns, keyCount);
   return key;
 }
@@ -140,6 +145,7 @@ void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t leng
 
 Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns, size_t keyCount) {
   Key key;
+  key.reserve(kKeyRoom);
   EntryKeyInto(key, pageType, entry, length, keyColumns, keyCount);
   return key;
 }
@@ -147,6 +153,7 @@ Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8
 Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, size_t fieldCount,
                        const uint8_t* keyColumns, size_t n) {
   Key key;
+  key.reserve(kKeyRoom);
   for (size_t i = 0; i < n; ++i) {
     const vqdbFieldDescriptor* field = nullptr;
     for (size_t f = 0; f < fieldCount && !field; ++f)

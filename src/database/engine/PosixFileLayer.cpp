@@ -41,7 +41,9 @@ class PosixHandle final : public vqdbFileHandle {
     }
     return 0;
   }
-  int Sync() override { return fsync(m_fd) == 0 ? 0 : errno; }
+  // The data and what reading it back needs (the length among it); times and the
+  // like may wait. A new file's folder entry is synced on its own (SyncFolderOf).
+  int Sync() override { return fdatasync(m_fd) == 0 ? 0 : errno; }
   int Truncate(uint64_t length) override { return ftruncate(m_fd, off_t(length)) == 0 ? 0 : errno; }
   int Length(uint64_t& length) override {
     struct stat st;

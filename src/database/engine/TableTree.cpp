@@ -66,12 +66,26 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
   size_t used = Used();
   if (at > used || n < kEntryHeadSize) return owner->Fail("an insert outside its page");
   if (n > maxRecordBlockLength) return file->SetError(kvqdbDataTooLong, "Insert failed: data too long");
+  // The page's kept entry offsets follow the change (MarkDirty drops them) when
+  // the bytes go at an entry's start or the end.
+  std::vector<uint16_t> kept;
+  std::vector<uint16_t>::iterator from;
+  bool keep = page->TakeEntryOffsets(kept);
+  if (keep) {
+    from = std::lower_bound(kept.begin(), kept.end(), uint16_t(at));
+    keep = from == kept.end() ? at == used : *from == at;
+  }
   if (used + n <= maxRecordBlockLength) {
     if (!file->MarkDirty(page)) return false;
     uint8_t* data = Data();
     memmove(data + at + n, data + at, used - at);
     memcpy(data + at, bytes, n);
     PutU16(page->Image() + kPageUsed, uint16_t(used + n));
+    if (keep) {
+      for (auto later = from; later != kept.end(); ++later) *later = uint16_t(*later + n);
+      kept.insert(from, uint16_t(at));
+      page->KeepEntryOffsets(std::move(kept));
+    }
     if (offset >= at) offset += n;
     m_landedPage = pageNumber;
     m_landedOffset = at;
@@ -105,9 +119,11 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
   auto separator = [&](const uint8_t* first, size_t firstLength, uint16_t count, uint32_t child) {
     return BuildBranchEntry(*file, count, child, owner->KeyOf(type, first, firstLength));
   };
-  auto truncate = [&](size_t keep) {
-    memset(data + keep, 0, used - keep);
-    PutU16(page->Image() + kPageUsed, uint16_t(keep));
+  // The page keeps the entries in front of the insertion point, and their offsets.
+  auto truncate = [&](size_t keepBytes) {
+    memset(data + keepBytes, 0, used - keepBytes);
+    PutU16(page->Image() + kPageUsed, uint16_t(keepBytes));
+    if (keep) kept.erase(from, kept.end());
   };
 
   if (at + n > maxRecordBlockLength && n + tail <= maxRecordBlockLength) {
@@ -118,6 +134,7 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
         separator(bytes, n, uint16_t(std::min<uint32_t>(CountEntries(type, bytes, n) + CountEntries(type, data + at, tail), 0xFFFF)), number);
     if (!file->MarkDirty(page) || !up->InsertAfter(sep.data(), sep.size())) return false;
     truncate(at);
+    if (keep) page->KeepEntryOffsets(std::move(kept));
     m_landedPage = number;
     m_landedOffset = 0;
     if (moveHere) owner->Relocate(this, number, 0);
@@ -135,6 +152,7 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
         !up->InsertAfter(sepNew.data(), sepNew.size()))
       return false;
     truncate(at);
+    if (keep) page->KeepEntryOffsets(std::move(kept));
     m_landedPage = first;
     m_landedOffset = 0;
     if (moveHere) owner->Relocate(this, first, 0);
@@ -148,6 +166,10 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
   truncate(at);
   memcpy(data + at, bytes, n);
   PutU16(page->Image() + kPageUsed, uint16_t(at + n));
+  if (keep) {
+    kept.push_back(uint16_t(at));
+    page->KeepEntryOffsets(std::move(kept));
+  }
   m_landedPage = pageNumber;
   m_landedOffset = at;
   return true;
@@ -164,6 +186,29 @@ vqdbTableCursor::vqdbTableCursor(vqdbFile& file, std::unique_ptr<vqdbTableCursor
 vqdbTableCursor::~vqdbTableCursor() {
   Finish();
   ClearPath();
+  while (m_spare) {
+    vqdbPathElement* next = m_spare->parent;
+    delete m_spare;
+    m_spare = next;
+  }
+}
+
+// Elements left the path go to a spare list: every search pushes a level per page
+// it passes, and allocating each anew costs more than the search.
+vqdbPathElement* vqdbTableCursor::NewElement(vqdbRecordTracking* page, uint32_t number, size_t at) {
+  vqdbPathElement* element = m_spare;
+  if (element) {
+    m_spare = element->parent;
+    *element = vqdbPathElement();
+  } else {
+    element = new vqdbPathElement;
+  }
+  element->file = &m_file;
+  element->owner = this;
+  element->page = page;
+  element->pageNumber = number;
+  element->offset = at;
+  return element;
 }
 
 void vqdbTableCursor::ClearPath() {
@@ -173,7 +218,8 @@ void vqdbTableCursor::ClearPath() {
 void vqdbTableCursor::Pop() {
   vqdbPathElement* up = m_head->parent;
   m_file.ReleasePage(m_head->page);
-  delete m_head;
+  m_head->parent = m_spare;
+  m_spare = m_head;
   m_head = up;
   if (m_depth) --m_depth;
 }
@@ -188,12 +234,7 @@ bool vqdbTableCursor::Push(uint32_t number, size_t at) {
     m_file.ReleasePage(page);
     return Fail("page " + std::to_string(number) + " is of the wrong kind for its tree");
   }
-  auto* element = new vqdbPathElement;
-  element->file = &m_file;
-  element->owner = this;
-  element->page = page;
-  element->pageNumber = number;
-  element->offset = at;
+  vqdbPathElement* element = NewElement(page, number, at);
   element->parent = m_head;
   m_head = element;
   ++m_depth;
@@ -250,14 +291,18 @@ int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8
 bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
   if (exact) *exact = false;
   if (!m_head) return false;
+  // On the tree's right-hand edge (the root, then each last entry's child) a key
+  // above the page's last entry goes past it after one comparison: where
+  // ascending inserts land, page after page. Elsewhere it would only add one.
+  bool rightEdge = !m_head->parent && m_head->offset == 0;
   for (;;) {
     vqdbPathElement* head = m_head;
     const uint32_t type = head->Type();
     const bool leaf = type != kBranchPage;
     const size_t used = head->Used();
     const uint8_t* data = head->Data();
-    // The entries from the path's offset on: a clean page's offsets come from the
-    // cache once one search has walked it whole.
+    // The entries from the path's offset on: a page's offsets come from the
+    // cache once one search has walked it whole (insertions keep them up to date).
     const uint16_t* offsets;
     size_t count;
     const std::vector<uint16_t>* kept = head->page->EntryOffsets();
@@ -282,6 +327,10 @@ bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
       count = m_offsets.size();
     }
     size_t low = 0, high = count;
+    if (rightEdge && count) {
+      const uint8_t* last = data + offsets[count - 1];
+      if (CompareWithEntry(key, type, last, GetU16(last)) > 0) low = high = count;
+    }
     while (low < high) {
       size_t middle = low + (high - low) / 2;
       const uint8_t* entry = data + offsets[middle];
@@ -309,6 +358,7 @@ bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
     for (size_t i = low; chosen == count && i < count; ++i)
       if (data[offsets[i] + 2] == kLive) chosen = i;
     if (chosen == count) return Fail("a branch page without a live entry");
+    rightEdge = rightEdge && chosen == count - 1;
     head->offset = offsets[chosen];
     if (!Push(GetU32(data + head->offset + 8), 0)) return false;
   }
@@ -381,12 +431,7 @@ vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
   } else {
     m_file.SetCatalogRoot(number);
   }
-  auto* up = new vqdbPathElement;
-  up->file = &m_file;
-  up->owner = this;
-  up->page = root;
-  up->pageNumber = number;
-  up->offset = 0;
+  vqdbPathElement* up = NewElement(root, number, 0);
   element->parent = up;
   ++m_depth;
   return up;
@@ -420,6 +465,12 @@ bool vqdbTableCursor::NextLiveKey(Key& out) {
     uint32_t page;
     size_t offset;
   };
+  // Past the end of the rightmost leaf (each level above on its last entry) no key
+  // follows: where every ascending insert lands.
+  bool rightEdge = m_head && !m_head->HasEntry();
+  for (vqdbPathElement* e = m_head ? m_head->parent : nullptr; rightEdge && e; e = e->parent)
+    rightEdge = e->HasEntry() && e->offset + e->EntryLength() >= e->Used();
+  if (rightEdge) return false;
   std::vector<Level> levels;
   for (vqdbPathElement* e = m_head; e; e = e->parent) levels.insert(levels.begin(), Level{e->pageNumber, e->offset});
   const uint32_t leafType = m_parent ? kDataLeaf : kCatalogLeaf;
@@ -549,8 +600,9 @@ std::unique_ptr<vqdbTableCursor> vqdbFile::OpenTableCursor(const std::string& na
     const uint8_t* record = catalog->CurrentEntry();
     size_t length = catalog->CurrentLength();
     if (record[2] != kLive || length < 18) continue;
-    std::string stored(reinterpret_cast<const char*>(record + 18), length - 18);
-    if (UTF8StringCompare(stored.data(), long(stored.size()), name.data(), long(name.size()), true) != 0) continue;
+    if (UTF8StringCompare(reinterpret_cast<const char*>(record + 18), long(length - 18), name.data(),
+                          long(name.size()), true) != 0)
+      continue;
     return std::make_unique<vqdbTableCursor>(*this, std::move(catalog), filter, keyColumns, n);
   }
   return nullptr;

@@ -140,6 +140,7 @@ class vqdbTableCursor {
   uint32_t RootPage();
   bool Push(uint32_t number, size_t at);
   void Pop();
+  vqdbPathElement* NewElement(vqdbRecordTracking* page, uint32_t number, size_t at);
   void ClearPath();
   bool Fail(const std::string& why);
   // After a split moved the head's bytes to another page: the head goes to where
@@ -154,6 +155,7 @@ class vqdbTableCursor {
 
   vqdbFile& m_file;
   vqdbPathElement* m_head = nullptr;
+  vqdbPathElement* m_spare = nullptr;  // elements off the path, chained by parent
   size_t m_depth = 0;
   bool m_fresh = true;
   bool m_failed = false;
