@@ -2,6 +2,10 @@
 // polling task.
 #include "sockets/SocketCore.h"
 
+#include <poll.h>
+
+#include <vector>
+
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/loop/Pollables.h"
@@ -29,6 +33,8 @@ int32_t gLiveSocketCount = 0;
 PollingTask* gPollingTask = nullptr;
 int32_t gSocketEventSuspendCount = 0;
 bool gSocketsHadWork = false;
+// The pass whose one poll the sockets' readiness came from; 0 outside a pass.
+uint32_t gReadinessPass = 0;
 SocketOwnerHooks gOwnerHooks = {};
 
 }  // namespace
@@ -117,6 +123,22 @@ void SocketCore::UpdateWatch() {
   mWatch->Set(descriptor, read, write);
 }
 
+bool SocketCore::TakePassReadiness(int32_t descriptor, short events, short* revents) {
+  if (gReadinessPass == 0 || mReadinessPass != gReadinessPass || mReadinessDescriptor != descriptor ||
+      (events & ~mReadinessEvents) != 0)
+    return false;
+  mReadinessPass = 0;
+  *revents = short(mReadinessRevents & (events | POLLERR | POLLHUP | POLLNVAL));
+  return true;
+}
+
+void SocketCore::SetPassReadiness(uint32_t pass, int32_t descriptor, short events, short revents) {
+  mReadinessPass = pass;
+  mReadinessDescriptor = descriptor;
+  mReadinessEvents = events;
+  mReadinessRevents = revents;
+}
+
 void AddLiveSocket() {
   ++gLiveSocketCount;
   if (!gPollingTask) gPollingTask = new PollingTask;
@@ -136,11 +158,42 @@ void SuspendSocketEvents() { ++gSocketEventSuspendCount; }
 void ResumeSocketEvents() { --gSocketEventSuspendCount; }
 bool SocketEventsSuspended() { return gSocketEventSuspendCount > 0; }
 
+namespace {
+
+// One poll for every descriptor the pass will reach, instead of one per
+// socket: each socket takes its answer when its turn comes. The buffers are
+// kept from pass to pass.
+void PollListedDescriptors(uint32_t pass, bool skipOwned) {
+  static std::vector<struct pollfd> ready;
+  static std::vector<SocketCore*> sockets;
+  ready.clear();
+  sockets.clear();
+  SimpleVector<SocketCore*>& list = SocketPollList();
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    SocketCore* socket = list[i];
+    if (skipOwned && socket->mOwner) continue;
+    bool read = false, write = false;
+    int32_t descriptor = socket->WatchedDescriptor(&read, &write);
+    if (descriptor < 0) continue;
+    short events = short(POLLPRI | (read ? POLLIN : 0) | (write ? POLLOUT : 0));
+    ready.push_back({descriptor, events, 0});
+    sockets.push_back(socket);
+  }
+  if (ready.empty() || gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), 0) < 0) return;
+  for (size_t i = 0; i < ready.size(); ++i)
+    sockets[i]->SetPassReadiness(pass, ready[i].fd, ready[i].events, ready[i].revents);
+  gReadinessPass = pass;
+}
+
+}  // namespace
+
 bool PollSocketsOnce(bool skipOwned) {
   static uint32_t passNumber = 0;
   uint32_t pass = ++passNumber;
   bool hadWork = false;
   SimpleVector<SocketCore*>& list = SocketPollList();
+  gReadinessPass = 0;
+  PollListedDescriptors(pass, skipOwned);
   // Downward, reading the length again after every poll: a poll runs
   // application code, which may open, close or poll sockets. Closing a socket
   // below the current one moves the ones above down; the pass stamp keeps
@@ -160,6 +213,9 @@ bool PollSocketsOnce(bool skipOwned) {
       if (now->HasDataToSend() || now->HasDataWaiting()) hadWork = true;
     }
   }
+  // A nested pass (a handler that polls) ended the readiness of this one; the
+  // sockets after it polled their own descriptors.
+  gReadinessPass = 0;
   gSocketsHadWork = hadWork;
   return hadWork;
 }
@@ -175,4 +231,5 @@ void RegisterSocketPolling() {
   DevicePollHooks hooks = GetDevicePollHooks();
   hooks.pollSockets = [](int32_t which) { PollSockets(which != 0); };
   SetDevicePollHooks(hooks);
+  WatchPendingSocketEvents();
 }

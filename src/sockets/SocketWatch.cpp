@@ -21,6 +21,22 @@ gboolean Dispatch(GSource*, GSourceFunc, gpointer) {
 
 GSourceFuncs gFuncs = {nullptr, nullptr, Dispatch, nullptr, nullptr, nullptr};
 
+bool AnyDeliverableEvents() {
+  SimpleVector<SocketCore*>& list = SocketPollList();
+  for (uint32_t i = 0; i < list.size(); ++i)
+    if (list[i]->HasDeliverableEvents()) return true;
+  return false;
+}
+
+gboolean PreparePending(GSource*, gint* timeout) {
+  *timeout = -1;
+  return AnyDeliverableEvents();
+}
+
+gboolean CheckPending(GSource*) { return AnyDeliverableEvents(); }
+
+GSourceFuncs gPendingFuncs = {PreparePending, CheckPending, Dispatch, nullptr, nullptr, nullptr};
+
 }  // namespace
 
 SocketWatch::SocketWatch() : mSource(g_source_new(&gFuncs, sizeof(GSource))) {
@@ -52,3 +68,10 @@ void SocketWatch::Set(int32_t descriptor, bool read, bool write) {
 }
 
 uint32_t SocketWatchWakeCount() { return gWakeCount; }
+
+void WatchPendingSocketEvents() {
+  static GSource* source = nullptr;
+  if (source) return;
+  source = g_source_new(&gPendingFuncs, sizeof(GSource));
+  g_source_attach(source, nullptr);
+}

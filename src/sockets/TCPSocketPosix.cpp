@@ -257,10 +257,12 @@ void TCPSocketPosix::Poll() {
   if (mDescriptor < 0) return;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
+  mPolling = 1;
   PollDescriptor();
   // A handler that answered at once has its reply sent now rather than a turn
   // later; the send does not wait, and its progress event comes with the next poll.
   if (mDescriptor >= 0 && mConnected && mWantWrite && !(mEvents & kSocketEventError)) SendFromBuffer();
+  mPolling = 0;
   UpdateWatch();
   if (owner) RuntimeUnlockObject(owner);
 }
@@ -275,7 +277,15 @@ void TCPSocketPosix::PollDescriptor() {
   struct pollfd ready = {mDescriptor, short(POLLPRI), 0};
   if (wantRead && !bounded) ready.events |= POLLIN;
   if (wantWrite) ready.events |= POLLOUT;
-  int result = gSocketFunctions.poll(&ready, 1, 0);
+  short revents = 0;
+  int result = 0;
+  if (TakePassReadiness(mDescriptor, ready.events, &revents)) {
+    ready.revents = revents;
+    result = revents ? 1 : 0;
+  } else {
+    result = gSocketFunctions.poll(&ready, 1, 0);
+  }
+  mLastPollReadable = result > 0 && (ready.revents & POLLIN);
   if (result == 0) {
     HandleEvents();
     return;
@@ -428,6 +438,7 @@ void TCPSocketPosix::Reset(bool full) {
   TCPSocket::Reset(full);
   mPassive = 0;
   mWantWrite = 0;
+  mLastPollReadable = 0;
   mDescriptor = -1;
   if (full && mReceiveBytes) {
     delete mReceiveBytes;
@@ -454,11 +465,18 @@ void TCPSocketPosix::Close(bool fromDestructor) {
   TCPSocket::Close(fromDestructor);
 }
 
-bool TCPSocketPosix::HasDataWaiting() {
+// Every flag below is cleared by a delivery that can happen now, so a socket
+// never answers true poll after poll.
+bool TCPSocketPosix::HasDeliverableEvents() {
   if (mDescriptor < 0) return false;
-  int count = 0;
-  return gSocketFunctions.ioctl(mDescriptor, FIONREAD, &count) == 0 && count != 0;
+  if (!(mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
+        mProgressPending))
+    return false;
+  return mDelegate || (mOwner && !SocketEventsSuspended());
 }
+
+// No system call: what the last poll of the descriptor found.
+bool TCPSocketPosix::HasDataWaiting() { return mDescriptor >= 0 && mLastPollReadable; }
 
 void TCPSocketPosix::ClearReceiveBuffer() {
   if (mReceiveBytes) mReceiveBytes->Clear();
@@ -485,7 +503,10 @@ void TCPSocketPosix::Write(const string& data) {
   if (!mSendBytes) return;
   mSendBytes->Append(data.CString(), uint32_t(data.Length()));
   mWantWrite = 1;
-  UpdateWatch();
+  // A handler answering from inside this socket's poll: the poll sends the
+  // reply at once and then sets the watch; setting it now as well would wake
+  // the main loop for nothing.
+  if (!mPolling) UpdateWatch();
 }
 
 string TCPSocketPosix::Read(int32_t count) {

@@ -18,6 +18,7 @@ class TCPSocketPosix : public TCPSocket {
   void Poll() override;
   bool HasDataToSend() override { return BytesLeftToSend() != 0; }
   bool HasDataWaiting() override;
+  bool HasDeliverableEvents() override;
   void ClearReceiveBuffer() override;
   void ClearSendBuffer() override;
   int32_t LocalPort() override;
@@ -51,6 +52,10 @@ class TCPSocketPosix : public TCPSocket {
   MemoryManager* mSendBytes = nullptr;
   uint8_t mPassive = 0;
   uint8_t mWantWrite = 0;
+  // The last poll found the descriptor readable.
+  uint8_t mLastPollReadable = 0;
+  // Inside this socket's own Poll.
+  uint8_t mPolling = 0;
   // This socket bound mPath: only the socket that made the file removes it.
   uint8_t mBoundPath = 0;
 

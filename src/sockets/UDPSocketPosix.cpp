@@ -2,6 +2,7 @@
 #include "sockets/UDPSocketPosix.h"
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -127,7 +128,10 @@ void UDPSocketPosix::Poll() {
   if (mDescriptor < 0) return;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
-  bool received = mConnected && !IncomingFull() && ReceiveDatagram();
+  // The pass's one poll may already say that nothing is waiting.
+  short revents = 0;
+  bool mayReceive = !TakePassReadiness(mDescriptor, POLLIN, &revents) || (revents & (POLLIN | POLLERR));
+  bool received = mayReceive && mConnected && !IncomingFull() && ReceiveDatagram();
   mMayHaveMore = received;
   bool sending = mDescriptor >= 0 && mConnected && HasDataToSend();
   if (sending) SendOneDatagram();
@@ -299,6 +303,11 @@ int32_t UDPSocketPosix::LocalPort() {
       gSocketFunctions.getsockname(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), &length) < 0)
     return -1;
   return ntohs(address.sin_port);
+}
+
+bool UDPSocketPosix::HasDeliverableEvents() {
+  constexpr uint32_t kDelivered = kSocketEventDataAvailable | kSocketEventError | kSocketEventSendComplete;
+  return mDescriptor >= 0 && (mEvents & kDelivered) && !SocketEventsSuspended();
 }
 
 // No system call: a poll that received a datagram may have left more behind,

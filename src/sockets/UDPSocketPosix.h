@@ -13,6 +13,7 @@ class UDPSocketPosix : public UDPSocket {
 
   void Poll() override;
   bool HasDataWaiting() override;
+  bool HasDeliverableEvents() override;
   int32_t LocalPort() override;
   int32_t Handle() override { return mDescriptor; }
   void Close(bool fromDestructor) override;
