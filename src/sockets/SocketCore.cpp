@@ -119,7 +119,7 @@ void SocketCore::UpdateWatch() {
   bool read = false, write = false;
   int32_t descriptor = WatchedDescriptor(&read, &write);
   if (descriptor < 0 && !mWatch) return;
-  if (!mWatch) mWatch = new SocketWatch;
+  if (!mWatch) mWatch = new SocketWatch(this);
   mWatch->Set(descriptor, read, write);
 }
 

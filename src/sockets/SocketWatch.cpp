@@ -4,22 +4,39 @@
 #include <glib.h>
 
 #include "sockets/SocketCore.h"
+#include "sockets/SocketLayer.h"
 
 namespace {
 
 uint32_t gWakeCount = 0;
 
-// A ready descriptor runs the socket pass at once: GLib dispatches the source
-// when one of its descriptors reports what it was added for. A handler that
-// turns the loop from inside the pass is safe: GLib does not dispatch a source
-// again while its dispatch runs, and the pass allows nesting.
+// The watch's source: GLib hands Dispatch the source, which leads to its socket.
+struct WatchSource {
+  GSource source;
+  SocketCore* socket;
+};
+
+// A ready descriptor polls its socket at once. Only that socket: a pass over
+// every socket for each ready one would poll the whole list as many times as
+// descriptors came ready in one turn (and the turn's own pass follows anyway).
+// The poll holds the socket's owner, so the socket outlives its own poll; a
+// handler that turns the loop from inside is safe: GLib does not dispatch a
+// source again while its dispatch runs.
+gboolean DispatchWatch(GSource* source, GSourceFunc, gpointer) {
+  ++gWakeCount;
+  if (!IsSocketLayerInitialized()) return G_SOURCE_CONTINUE;
+  reinterpret_cast<WatchSource*>(source)->socket->Poll();
+  return G_SOURCE_CONTINUE;
+}
+
+// Pending events may belong to any socket: a pass delivers them all.
 gboolean Dispatch(GSource*, GSourceFunc, gpointer) {
   ++gWakeCount;
   PollSockets(false);
   return G_SOURCE_CONTINUE;
 }
 
-GSourceFuncs gFuncs = {nullptr, nullptr, Dispatch, nullptr, nullptr, nullptr};
+GSourceFuncs gFuncs = {nullptr, nullptr, DispatchWatch, nullptr, nullptr, nullptr};
 
 bool AnyDeliverableEvents() {
   SimpleVector<SocketCore*>& list = SocketPollList();
@@ -39,7 +56,8 @@ GSourceFuncs gPendingFuncs = {PreparePending, CheckPending, Dispatch, nullptr, n
 
 }  // namespace
 
-SocketWatch::SocketWatch() : mSource(g_source_new(&gFuncs, sizeof(GSource))) {
+SocketWatch::SocketWatch(SocketCore* socket) : mSource(g_source_new(&gFuncs, sizeof(WatchSource))) {
+  reinterpret_cast<WatchSource*>(mSource)->socket = socket;
   g_source_attach(mSource, nullptr);
 }
 

@@ -1,16 +1,17 @@
 // A socket descriptor registered with the GLib main context, so that a loop
 // waiting inside GTK wakes as soon as the socket can make progress instead of
-// at the polling task's next run. Waking runs the socket pass; events still
-// come only from the sockets' polls, in their order.
+// at the polling task's next run. Waking polls that socket; events still come
+// only from the sockets' polls.
 #pragma once
 
 #include <cstdint>
 
 struct _GSource;
+class SocketCore;
 
 class SocketWatch {
  public:
-  SocketWatch();
+  explicit SocketWatch(SocketCore* socket);
   ~SocketWatch();
   SocketWatch(const SocketWatch&) = delete;
   SocketWatch& operator=(const SocketWatch&) = delete;
