@@ -466,9 +466,11 @@ void TCPSocketPosix::Close(bool fromDestructor) {
 }
 
 // Every flag below is cleared by a delivery that can happen now, so a socket
-// never answers true poll after poll.
+// never answers true poll after poll. A refill asked for while an AddSocket
+// handler runs (and turns the loop) holds back this socket's delivery until
+// the handler returns.
 bool TCPSocketPosix::HasDeliverableEvents() {
-  if (mDescriptor < 0) return false;
+  if (mDescriptor < 0 || (mRefillPending && PoolRefillUnderWay())) return false;
   if (!(mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
         mProgressPending))
     return false;
