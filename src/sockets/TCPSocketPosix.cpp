@@ -300,7 +300,13 @@ void TCPSocketPosix::PollDescriptor() {
   bool exceptional = ready.revents & POLLPRI;
 
   if (readable && mDescriptor >= 0) {
-    if (mPassive) DoAccept();
+    if (mPassive) {
+      // Clients that came together are taken together, not one per turn of
+      // the loop; a handler may end the listening meanwhile.
+      for (int32_t taken = 0; taken < kAcceptsPerPoll && mPassive && mPool && mDescriptor >= 0; ++taken)
+        if (!DoAccept()) break;
+      if (mPassive && !mPool && mDescriptor >= 0) DoAccept();
+    }
     else if (mConnected) {
       if (!RecvToBuffer()) return;
     } else if (!FinishConnect()) {
@@ -373,13 +379,13 @@ bool TCPSocketPosix::RecvToBuffer() {
   return false;
 }
 
-void TCPSocketPosix::DoAccept() {
+bool TCPSocketPosix::DoAccept() {
   const SocketFunctionTable& f = gSocketFunctions;
   int descriptor = f.accept(mDescriptor, nullptr, nullptr);
   if (descriptor < 0) {
     // Another accept took the connection first; the listener stays.
     if (!IsWouldBlockErrno()) SetError(GetErrno());
-    return;
+    return false;
   }
   // A send on the new connection must not hold up the loop either.
   int flags = f.fcntl(descriptor, F_GETFL, 0);
@@ -392,13 +398,13 @@ void TCPSocketPosix::DoAccept() {
     if (mPool->mAvailable.size() == 0 && mPool->mAllowance > 0) mPool->Refill();
     if (mPool->mAvailable.size() == 0 || mPool->mAllowance == 0 || !hooks.nativeSocket) {
       f.close(descriptor);
-      return;
+      return true;
     }
     RuntimeObject* object = mPool->mAvailable.peek_back();
     TCPSocketPosix* pooled = dynamic_cast<TCPSocketPosix*>(hooks.nativeSocket(object));
     if (!pooled) {
       f.close(descriptor);
-      return;
+      return true;
     }
     mPool->mAvailable.pop_back();
     mPool->mActive.Append(object);
@@ -412,7 +418,7 @@ void TCPSocketPosix::DoAccept() {
     pooled->HandleEvents();
     pooled->UpdateWatch();
     RuntimeUnlockObject(object);
-    return;
+    return true;
   }
   // Without a pool the listening socket becomes the connection.
   f.close(mDescriptor);
@@ -420,6 +426,7 @@ void TCPSocketPosix::DoAccept() {
   mConnected = 1;
   mConnectedPending = 1;
   mPassive = 0;
+  return false;
 }
 
 int32_t TCPSocketPosix::ReportError(int32_t code) {

@@ -66,13 +66,17 @@ class TCPSocketPosix : public TCPSocket {
   // reads: a peer that never stops sending is held back by TCP instead of
   // filling the address space.
   static constexpr uint32_t kReceiveBound = 4 * 1024 * 1024;
+  // A pool's listener takes at most this many waiting connections per poll.
+  static constexpr int32_t kAcceptsPerPoll = 16;
 
  private:
   void PollDescriptor();
   void CreateSocket();
   bool RecvToBuffer();
   void SendFromBuffer();
-  void DoAccept();
+  // Answers whether a connection was taken from the queue for the pool
+  // (handed over or refused); false when none waited or the listener became it.
+  bool DoAccept();
   // A connection attempt that became ready: connected, or its error delivered (false).
   bool FinishConnect();
   // Delivers an error event with a socket code stored as it is.
