@@ -447,11 +447,11 @@ void TCPSocketPosix::Reset(bool full) {
   mWantWrite = 0;
   mLastPollReadable = 0;
   mDescriptor = -1;
+  // Emptied, not replaced: every new socket passes through here, and the
+  // buffers it was just given are already empty.
   if (full && mReceiveBytes) {
-    delete mReceiveBytes;
-    delete mSendBytes;
-    mReceiveBytes = new MemoryManager;
-    mSendBytes = new MemoryManager;
+    mReceiveBytes->Clear();
+    mSendBytes->Clear();
   }
 }
 
