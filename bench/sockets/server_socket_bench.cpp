@@ -4,6 +4,7 @@
 // epoll server doing the same work, under the same load in the same run:
 // 10,000 requests from 50 concurrent clients, a connection each.
 #include <benchmark/benchmark.h>
+#include <glib.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -161,7 +162,11 @@ void BM_ServerSocketHttpServer(benchmark::State& state) {
     ServerSocketListen(server);
     int port = ServerSocketPortGetter(server, 0);
     std::atomic<int> complete(-1);
-    std::thread load([&] { complete = RunLoad(port); });
+    // The end of the load must wake the loop, or the last turn sleeps until a timer.
+    std::thread load([&] {
+      complete = RunLoad(port);
+      g_main_context_wakeup(nullptr);
+    });
     while (complete < 0) DoOneEvent(true);
     load.join();
     ServerSocketClose(server);

@@ -3,6 +3,7 @@
 // plain recvfrom/sendto echo loop in the same run. A client thread keeps 16
 // datagrams in flight until 20,000 have come back.
 #include <benchmark/benchmark.h>
+#include <glib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -102,7 +103,11 @@ void BM_UDPSocketDatagramEcho(benchmark::State& state) {
     SocketConnect(echo);
     int port = SocketPortGetter(echo, 0);
     std::atomic<int> received(-1);
-    std::thread client([&] { received = RunClient(port); });
+    // The end of the load must wake the loop, or the last turn sleeps until a timer.
+    std::thread client([&] {
+      received = RunClient(port);
+      g_main_context_wakeup(nullptr);
+    });
     while (received < 0) DoOneEvent(true);
     client.join();
     socketClose(echo);

@@ -2,6 +2,10 @@
 // polling task.
 #include "sockets/SocketCore.h"
 
+#include <poll.h>
+
+#include <vector>
+
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/loop/Pollables.h"
@@ -30,7 +34,19 @@ int32_t gPolledDeviceCount = 0;
 PollingTask* gPollingTask = nullptr;
 int32_t gSocketEventSuspendCount = 0;
 bool gSocketsHadWork = false;
+// The pass whose one poll the sockets' readiness came from; 0 outside a pass.
+uint32_t gReadinessPass = 0;
 SocketOwnerHooks gOwnerHooks = {};
+
+// A socket's ready descriptor polls that socket at once. Only that socket: a
+// pass over every socket for each ready one would poll the whole list as many
+// times as descriptors came ready in one turn (and the turn's own pass follows
+// anyway). The poll holds the socket's owner, so the socket outlives its own
+// poll.
+void PollReadySocket(void* socket, uint32_t) {
+  if (!IsSocketLayerInitialized()) return;
+  static_cast<SocketCore*>(socket)->Poll();
+}
 
 }  // namespace
 
@@ -114,7 +130,7 @@ void SocketCore::UpdateWatch() {
   bool read = false, write = false;
   int32_t descriptor = WatchedDescriptor(&read, &write);
   if (descriptor < 0 && !mWatch) return;
-  if (!mWatch) mWatch = new SocketWatch;
+  if (!mWatch) mWatch = new SocketWatch(PollReadySocket, this);
   mWatch->Set(descriptor, read, write);
 }
 
@@ -131,6 +147,23 @@ void IdleWhenNothingIsPolled() {
 }
 
 }  // namespace
+
+
+bool SocketCore::TakePassReadiness(int32_t descriptor, short events, short* revents) {
+  if (gReadinessPass == 0 || mReadinessPass != gReadinessPass || mReadinessDescriptor != descriptor ||
+      (events & ~mReadinessEvents) != 0)
+    return false;
+  mReadinessPass = 0;
+  *revents = short(mReadinessRevents & (events | POLLERR | POLLHUP | POLLNVAL));
+  return true;
+}
+
+void SocketCore::SetPassReadiness(uint32_t pass, int32_t descriptor, short events, short revents) {
+  mReadinessPass = pass;
+  mReadinessDescriptor = descriptor;
+  mReadinessEvents = events;
+  mReadinessRevents = revents;
+}
 
 void AddLiveSocket() {
   ++gLiveSocketCount;
@@ -159,11 +192,42 @@ void SuspendSocketEvents() { ++gSocketEventSuspendCount; }
 void ResumeSocketEvents() { --gSocketEventSuspendCount; }
 bool SocketEventsSuspended() { return gSocketEventSuspendCount > 0; }
 
+namespace {
+
+// One poll for every descriptor the pass will reach, instead of one per
+// socket: each socket takes its answer when its turn comes. The buffers are
+// kept from pass to pass.
+void PollListedDescriptors(uint32_t pass, bool skipOwned) {
+  static std::vector<struct pollfd> ready;
+  static std::vector<SocketCore*> sockets;
+  ready.clear();
+  sockets.clear();
+  SimpleVector<SocketCore*>& list = SocketPollList();
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    SocketCore* socket = list[i];
+    if (skipOwned && socket->mOwner) continue;
+    bool read = false, write = false;
+    int32_t descriptor = socket->WatchedDescriptor(&read, &write);
+    if (descriptor < 0) continue;
+    short events = short(POLLPRI | (read ? POLLIN : 0) | (write ? POLLOUT : 0));
+    ready.push_back({descriptor, events, 0});
+    sockets.push_back(socket);
+  }
+  if (ready.empty() || gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), 0) < 0) return;
+  for (size_t i = 0; i < ready.size(); ++i)
+    sockets[i]->SetPassReadiness(pass, ready[i].fd, ready[i].events, ready[i].revents);
+  gReadinessPass = pass;
+}
+
+}  // namespace
+
 bool PollSocketsOnce(bool skipOwned) {
   static uint32_t passNumber = 0;
   uint32_t pass = ++passNumber;
   bool hadWork = false;
   SimpleVector<SocketCore*>& list = SocketPollList();
+  gReadinessPass = 0;
+  PollListedDescriptors(pass, skipOwned);
   // Downward, reading the length again after every poll: a poll runs
   // application code, which may open, close or poll sockets. Closing a socket
   // below the current one moves the ones above down; the pass stamp keeps
@@ -183,6 +247,9 @@ bool PollSocketsOnce(bool skipOwned) {
       if (now->HasDataToSend() || now->HasDataWaiting()) hadWork = true;
     }
   }
+  // A nested pass (a handler that polls) ended the readiness of this one; the
+  // sockets after it polled their own descriptors.
+  gReadinessPass = 0;
   gSocketsHadWork = hadWork;
   return hadWork;
 }
@@ -198,4 +265,5 @@ void RegisterSocketPolling() {
   DevicePollHooks hooks = GetDevicePollHooks();
   hooks.pollSockets = [](int32_t which) { PollSockets(which != 0); };
   SetDevicePollHooks(hooks);
+  WatchPendingSocketEvents();
 }

@@ -27,6 +27,8 @@ class SocketCore {
   virtual void HandleEvents();
   virtual bool HasDataToSend() { return false; }
   virtual bool HasDataWaiting() { return false; }
+  // An event is pending that this socket's next Poll would deliver.
+  virtual bool HasDeliverableEvents() { return false; }
   virtual void ClearReceiveBuffer() {}
   virtual void ClearSendBuffer() {}
   virtual int32_t LocalPort() { return -1; }
@@ -41,6 +43,14 @@ class SocketCore {
   virtual int32_t WatchedDescriptor(bool* read, bool* write);
   // Brings the main-context registration in line with WatchedDescriptor.
   void UpdateWatch();
+
+  // A pass asks the kernel about every listed descriptor with one poll and
+  // leaves each socket its answer. Answers it (once) when it was for this
+  // descriptor and covers these events; otherwise, for a socket polled outside
+  // a pass, after a nested pass, or one whose descriptor or interest changed
+  // since, answers false and the socket polls its descriptor itself.
+  bool TakePassReadiness(int32_t descriptor, short events, short* revents);
+  void SetPassReadiness(uint32_t pass, int32_t descriptor, short events, short revents);
 
   RuntimeObject* mOwner;
   uint32_t mBytesSent = 0;
@@ -57,6 +67,11 @@ class SocketCore {
   uint8_t mOwnerLocked = 0;
   // The number of the last poll pass that reached this socket.
   uint32_t mPassStamp = 0;
+  // What the pass's poll found: for which pass, descriptor and events.
+  uint32_t mReadinessPass = 0;
+  int32_t mReadinessDescriptor = -1;
+  short mReadinessEvents = 0;
+  short mReadinessRevents = 0;
 
  protected:
   // Appends the socket to the poll list.

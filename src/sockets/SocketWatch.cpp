@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include "sockets/SocketCore.h"
+#include "sockets/SocketLayer.h"
 
 namespace {
 
@@ -15,10 +16,10 @@ struct WatchSource {
   SocketWatch* watch;
 };
 
-// A ready descriptor runs the socket pass at once: GLib dispatches the source
-// when one of its descriptors reports what it was added for. A handler that
-// turns the loop from inside the pass is safe: GLib does not dispatch a source
-// again while its dispatch runs, and the pass allows nesting.
+// A ready descriptor runs the watch's function (or the socket pass) at once:
+// GLib dispatches the source when one of its descriptors reports what it was
+// added for. A handler that turns the loop from inside is safe: GLib does not
+// dispatch a source again while its dispatch runs, and the pass allows nesting.
 gboolean Dispatch(GSource* source, GSourceFunc, gpointer) {
   ++gWakeCount;
   reinterpret_cast<WatchSource*>(source)->watch->Ready();
@@ -26,6 +27,29 @@ gboolean Dispatch(GSource* source, GSourceFunc, gpointer) {
 }
 
 GSourceFuncs gFuncs = {nullptr, nullptr, Dispatch, nullptr, nullptr, nullptr};
+
+bool AnyDeliverableEvents() {
+  SimpleVector<SocketCore*>& list = SocketPollList();
+  for (uint32_t i = 0; i < list.size(); ++i)
+    if (list[i]->HasDeliverableEvents()) return true;
+  return false;
+}
+
+gboolean PreparePending(GSource*, gint* timeout) {
+  *timeout = -1;
+  return AnyDeliverableEvents();
+}
+
+gboolean CheckPending(GSource*) { return AnyDeliverableEvents(); }
+
+// Pending events may belong to any socket: a pass delivers them all.
+gboolean DispatchPending(GSource*, GSourceFunc, gpointer) {
+  ++gWakeCount;
+  PollSockets(false);
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs gPendingFuncs = {PreparePending, CheckPending, DispatchPending, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -68,3 +92,10 @@ void SocketWatch::Set(int32_t descriptor, bool read, bool write) {
 }
 
 uint32_t SocketWatchWakeCount() { return gWakeCount; }
+
+void WatchPendingSocketEvents() {
+  static GSource* source = nullptr;
+  if (source) return;
+  source = g_source_new(&gPendingFuncs, sizeof(GSource));
+  g_source_attach(source, nullptr);
+}

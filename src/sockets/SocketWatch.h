@@ -39,3 +39,9 @@ class SocketWatch {
 
 // How many times a watched descriptor woke the loop; for tests.
 uint32_t SocketWatchWakeCount();
+
+// Keeps the loop from waiting while a listed socket holds an event it can
+// deliver now (a SendComplete raised by the send of the last poll, a refill):
+// no descriptor would wake the loop for it, and it would wait for the polling
+// task. Made once; the socket layer's start-up calls it.
+void WatchPendingSocketEvents();

@@ -16,6 +16,8 @@ constexpr int32_t kRefillStep = 10;
 
 }  // namespace
 
+bool PoolRefillUnderWay() { return gInPoolRefill; }
+
 void ServerSocketPool::AddSocket() {
   const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
   if (!hooks.fireAddSocket || !hooks.nativeSocket) return;

@@ -78,5 +78,8 @@ class TCPSocket : public SocketCore {
   void FreePool(bool fromDestructor);
 };
 
+// An AddSocket handler is running; a refill asked for meanwhile waits for it.
+bool PoolRefillUnderWay();
+
 // The answer of the last SendProgress handler, consumed by the next SendComplete.
 extern bool gSocketUserAborted;

@@ -257,10 +257,12 @@ void TCPSocketPosix::Poll() {
   if (mDescriptor < 0) return;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
+  mPolling = 1;
   PollDescriptor();
   // A handler that answered at once has its reply sent now rather than a turn
   // later; the send does not wait, and its progress event comes with the next poll.
   if (mDescriptor >= 0 && mConnected && mWantWrite && !(mEvents & kSocketEventError)) SendFromBuffer();
+  mPolling = 0;
   UpdateWatch();
   if (owner) RuntimeUnlockObject(owner);
 }
@@ -275,7 +277,15 @@ void TCPSocketPosix::PollDescriptor() {
   struct pollfd ready = {mDescriptor, short(POLLPRI), 0};
   if (wantRead && !bounded) ready.events |= POLLIN;
   if (wantWrite) ready.events |= POLLOUT;
-  int result = gSocketFunctions.poll(&ready, 1, 0);
+  short revents = 0;
+  int result = 0;
+  if (TakePassReadiness(mDescriptor, ready.events, &revents)) {
+    ready.revents = revents;
+    result = revents ? 1 : 0;
+  } else {
+    result = gSocketFunctions.poll(&ready, 1, 0);
+  }
+  mLastPollReadable = result > 0 && (ready.revents & POLLIN);
   if (result == 0) {
     HandleEvents();
     return;
@@ -290,7 +300,13 @@ void TCPSocketPosix::PollDescriptor() {
   bool exceptional = ready.revents & POLLPRI;
 
   if (readable && mDescriptor >= 0) {
-    if (mPassive) DoAccept();
+    if (mPassive) {
+      // Clients that came together are taken together, not one per turn of
+      // the loop; a handler may end the listening meanwhile.
+      for (int32_t taken = 0; taken < kAcceptsPerPoll && mPassive && mPool && mDescriptor >= 0; ++taken)
+        if (!DoAccept()) break;
+      if (mPassive && !mPool && mDescriptor >= 0) DoAccept();
+    }
     else if (mConnected) {
       if (!RecvToBuffer()) return;
     } else if (!FinishConnect()) {
@@ -363,13 +379,13 @@ bool TCPSocketPosix::RecvToBuffer() {
   return false;
 }
 
-void TCPSocketPosix::DoAccept() {
+bool TCPSocketPosix::DoAccept() {
   const SocketFunctionTable& f = gSocketFunctions;
   int descriptor = f.accept(mDescriptor, nullptr, nullptr);
   if (descriptor < 0) {
     // Another accept took the connection first; the listener stays.
     if (!IsWouldBlockErrno()) SetError(GetErrno());
-    return;
+    return false;
   }
   // A send on the new connection must not hold up the loop either.
   int flags = f.fcntl(descriptor, F_GETFL, 0);
@@ -382,13 +398,13 @@ void TCPSocketPosix::DoAccept() {
     if (mPool->mAvailable.size() == 0 && mPool->mAllowance > 0) mPool->Refill();
     if (mPool->mAvailable.size() == 0 || mPool->mAllowance == 0 || !hooks.nativeSocket) {
       f.close(descriptor);
-      return;
+      return true;
     }
     RuntimeObject* object = mPool->mAvailable.peek_back();
     TCPSocketPosix* pooled = dynamic_cast<TCPSocketPosix*>(hooks.nativeSocket(object));
     if (!pooled) {
       f.close(descriptor);
-      return;
+      return true;
     }
     mPool->mAvailable.pop_back();
     mPool->mActive.Append(object);
@@ -402,7 +418,7 @@ void TCPSocketPosix::DoAccept() {
     pooled->HandleEvents();
     pooled->UpdateWatch();
     RuntimeUnlockObject(object);
-    return;
+    return true;
   }
   // Without a pool the listening socket becomes the connection.
   f.close(mDescriptor);
@@ -410,6 +426,7 @@ void TCPSocketPosix::DoAccept() {
   mConnected = 1;
   mConnectedPending = 1;
   mPassive = 0;
+  return false;
 }
 
 int32_t TCPSocketPosix::ReportError(int32_t code) {
@@ -428,12 +445,13 @@ void TCPSocketPosix::Reset(bool full) {
   TCPSocket::Reset(full);
   mPassive = 0;
   mWantWrite = 0;
+  mLastPollReadable = 0;
   mDescriptor = -1;
+  // Emptied, not replaced: every new socket passes through here, and the
+  // buffers it was just given are already empty.
   if (full && mReceiveBytes) {
-    delete mReceiveBytes;
-    delete mSendBytes;
-    mReceiveBytes = new MemoryManager;
-    mSendBytes = new MemoryManager;
+    mReceiveBytes->Clear();
+    mSendBytes->Clear();
   }
 }
 
@@ -454,11 +472,20 @@ void TCPSocketPosix::Close(bool fromDestructor) {
   TCPSocket::Close(fromDestructor);
 }
 
-bool TCPSocketPosix::HasDataWaiting() {
-  if (mDescriptor < 0) return false;
-  int count = 0;
-  return gSocketFunctions.ioctl(mDescriptor, FIONREAD, &count) == 0 && count != 0;
+// Every flag below is cleared by a delivery that can happen now, so a socket
+// never answers true poll after poll. A refill asked for while an AddSocket
+// handler runs (and turns the loop) holds back this socket's delivery until
+// the handler returns.
+bool TCPSocketPosix::HasDeliverableEvents() {
+  if (mDescriptor < 0 || (mRefillPending && PoolRefillUnderWay())) return false;
+  if (!(mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
+        mProgressPending))
+    return false;
+  return mDelegate || (mOwner && !SocketEventsSuspended());
 }
+
+// No system call: what the last poll of the descriptor found.
+bool TCPSocketPosix::HasDataWaiting() { return mDescriptor >= 0 && mLastPollReadable; }
 
 void TCPSocketPosix::ClearReceiveBuffer() {
   if (mReceiveBytes) mReceiveBytes->Clear();
@@ -485,7 +512,10 @@ void TCPSocketPosix::Write(const string& data) {
   if (!mSendBytes) return;
   mSendBytes->Append(data.CString(), uint32_t(data.Length()));
   mWantWrite = 1;
-  UpdateWatch();
+  // A handler answering from inside this socket's poll: the poll sends the
+  // reply at once and then sets the watch; setting it now as well would wake
+  // the main loop for nothing.
+  if (!mPolling) UpdateWatch();
 }
 
 string TCPSocketPosix::Read(int32_t count) {

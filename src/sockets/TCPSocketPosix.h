@@ -18,6 +18,7 @@ class TCPSocketPosix : public TCPSocket {
   void Poll() override;
   bool HasDataToSend() override { return BytesLeftToSend() != 0; }
   bool HasDataWaiting() override;
+  bool HasDeliverableEvents() override;
   void ClearReceiveBuffer() override;
   void ClearSendBuffer() override;
   int32_t LocalPort() override;
@@ -51,6 +52,10 @@ class TCPSocketPosix : public TCPSocket {
   MemoryManager* mSendBytes = nullptr;
   uint8_t mPassive = 0;
   uint8_t mWantWrite = 0;
+  // The last poll found the descriptor readable.
+  uint8_t mLastPollReadable = 0;
+  // Inside this socket's own Poll.
+  uint8_t mPolling = 0;
   // This socket bound mPath: only the socket that made the file removes it.
   uint8_t mBoundPath = 0;
 
@@ -61,13 +66,17 @@ class TCPSocketPosix : public TCPSocket {
   // reads: a peer that never stops sending is held back by TCP instead of
   // filling the address space.
   static constexpr uint32_t kReceiveBound = 4 * 1024 * 1024;
+  // A pool's listener takes at most this many waiting connections per poll.
+  static constexpr int32_t kAcceptsPerPoll = 16;
 
  private:
   void PollDescriptor();
   void CreateSocket();
   bool RecvToBuffer();
   void SendFromBuffer();
-  void DoAccept();
+  // Answers whether a connection was taken from the queue for the pool
+  // (handed over or refused); false when none waited or the listener became it.
+  bool DoAccept();
   // A connection attempt that became ready: connected, or its error delivered (false).
   bool FinishConnect();
   // Delivers an error event with a socket code stored as it is.

@@ -10,19 +10,19 @@ constexpr size_t kAddressBufferSize = 16;
 
 }  // namespace
 
+// One block per record: the header, the address buffer, then the data and
+// its zero. A queue holds thousands of records; one allocation each, not three.
 DatagramRecord* NewDatagramRecord(const char* address, int32_t port, const char* data, int32_t length) {
   if (length < 0) length = 0;
-  auto* record = static_cast<DatagramRecord*>(calloc(1, sizeof(DatagramRecord)));
-  if (!record) return nullptr;
   // A host name may be longer than a dotted address; the buffer is never smaller than 16 bytes.
   size_t addressLength = address ? strlen(address) : 0;
-  record->address = static_cast<char*>(calloc(1, addressLength + 1 > kAddressBufferSize ? addressLength + 1
-                                                                                          : kAddressBufferSize));
-  record->data = static_cast<char*>(malloc(size_t(length) + 1));
-  if (!record->address || !record->data) {
-    FreeDatagramRecord(record);
-    return nullptr;
-  }
+  size_t addressSize = addressLength + 1 > kAddressBufferSize ? addressLength + 1 : kAddressBufferSize;
+  auto* block = static_cast<char*>(malloc(sizeof(DatagramRecord) + addressSize + size_t(length) + 1));
+  if (!block) return nullptr;
+  auto* record = reinterpret_cast<DatagramRecord*>(block);
+  record->address = block + sizeof(DatagramRecord);
+  record->data = record->address + addressSize;
+  memset(record->address, 0, addressSize);
   if (addressLength) memcpy(record->address, address, addressLength);
   if (length && data) memcpy(record->data, data, size_t(length));
   record->data[length] = 0;
@@ -31,12 +31,7 @@ DatagramRecord* NewDatagramRecord(const char* address, int32_t port, const char*
   return record;
 }
 
-void FreeDatagramRecord(DatagramRecord* record) {
-  if (!record) return;
-  free(record->address);
-  free(record->data);
-  free(record);
-}
+void FreeDatagramRecord(DatagramRecord* record) { free(record); }
 
 UDPSocket::UDPSocket(RuntimeObject* owner) : SocketCore(owner) { UDPSocket::Reset(true); }
 

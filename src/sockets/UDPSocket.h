@@ -10,8 +10,9 @@
 #include "runtime/strings/StringStorage.h"
 #include "sockets/SocketCore.h"
 
-// One queued datagram. Every record in a queue owns its blocks: a 16-byte
-// address buffer and a data block of length + 1 bytes ending in a zero.
+// One queued datagram. A record made by NewDatagramRecord owns its address
+// buffer (at least 16 bytes) and its data (length + 1 bytes ending in a zero),
+// both in the record's own block.
 struct DatagramRecord {
   char* address;
   int32_t port;

@@ -2,10 +2,11 @@
 #include "sockets/UDPSocketPosix.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
+#include <poll.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sockets/NetworkUtilities.h"
@@ -62,6 +63,7 @@ UDPSocketPosix::~UDPSocketPosix() { UDPSocketPosix::Close(true); }
 
 void UDPSocketPosix::Reset(bool full) {
   mDescriptor = -1;
+  mMayHaveMore = false;
   UDPSocket::Reset(full);
 }
 
@@ -126,47 +128,60 @@ void UDPSocketPosix::Poll() {
   if (mDescriptor < 0) return;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
-  bool readable = false;
-  if (mConnected && !IncomingFull()) {
-    struct pollfd ready = {mDescriptor, POLLIN, 0};
-    readable = gSocketFunctions.poll(&ready, 1, 0) > 0 && (ready.revents & (POLLIN | POLLERR));
-  }
-  bool sending = mConnected && HasDataToSend();
-  if (readable) ReceiveDatagram();
-  if (sending && mDescriptor >= 0 && mConnected) SendOneDatagram();
+  // The pass's one poll may already say that nothing is waiting.
+  short revents = 0;
+  bool mayReceive = !TakePassReadiness(mDescriptor, POLLIN, &revents) || (revents & (POLLIN | POLLERR));
+  bool received = mayReceive && mConnected && !IncomingFull() && ReceiveDatagram();
+  mMayHaveMore = received;
+  bool sending = mDescriptor >= 0 && mConnected && HasDataToSend();
+  if (sending) SendOneDatagram();
   // Events held back while events were suspended come out with the next poll.
-  if (readable || sending || mEvents != 0) HandleEvents();
+  if (received || sending || mEvents != 0) HandleEvents();
   UpdateWatch();
   if (owner) RuntimeUnlockObject(owner);
 }
 
-// Readiness, not the size of the next datagram, says one is waiting: an empty
-// datagram has size 0 and would otherwise block every datagram behind it.
-void UDPSocketPosix::ReceiveDatagram() {
+namespace {
+
+// The largest datagram IPv4 carries, and a zero after it.
+constexpr size_t kLargestDatagram = 65536;
+
+// One receive area for all datagram sockets: it holds a datagram only between
+// the recvfrom and the copy into its record.
+char* DatagramScratch() {
+  static char* scratch = static_cast<char*>(malloc(kLargestDatagram));
+  return scratch;
+}
+
+}  // namespace
+
+// One non-blocking recvfrom both asks whether a datagram is waiting and takes
+// it: an empty datagram is received as one of size 0, not mistaken for none.
+bool UDPSocketPosix::ReceiveDatagram() {
   const SocketFunctionTable& f = gSocketFunctions;
-  int size = 0;
-  if (f.ioctl(mDescriptor, FIONREAD, &size) != 0 || size < 0) size = 0;
-  DatagramRecord* record = NewDatagramRecord(nullptr, 0, nullptr, size);
-  if (!record) {
+  char* scratch = DatagramScratch();
+  if (!scratch) {
     SetError(ENOMEM);
-    return;
+    return false;
   }
   struct sockaddr_in source = {};
   socklen_t length = sizeof source;
   ssize_t received =
-      f.recvfrom(mDescriptor, record->data, size_t(size), 0, reinterpret_cast<struct sockaddr*>(&source), &length);
+      f.recvfrom(mDescriptor, scratch, kLargestDatagram, 0, reinterpret_cast<struct sockaddr*>(&source), &length);
   if (received < 0) {
     int error = GetErrno();
-    FreeDatagramRecord(record);
     if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR) SetError(error);
-    return;
+    return false;
   }
-  record->data[received] = 0;
-  record->length = int32_t(received);
-  record->port = ntohs(source.sin_port);
-  snprintf(record->address, 16, "%s", f.inet_ntoa(source.sin_addr));
+  DatagramRecord* record = NewDatagramRecord(nullptr, ntohs(source.sin_port), scratch, int32_t(received));
+  if (!record) {
+    SetError(ENOMEM);
+    return false;
+  }
+  if (!f.inet_ntop(AF_INET, &source.sin_addr, record->address, 16)) record->address[0] = 0;
   AppendIncoming(record);
   mEvents |= kSocketEventDataAvailable;
+  return true;
 }
 
 void UDPSocketPosix::SendDatagram(const DatagramRecord& record) {
@@ -174,40 +189,56 @@ void UDPSocketPosix::SendDatagram(const DatagramRecord& record) {
     SetError(kSocketInvalidStateError);
     return;
   }
-  UDPSocket::SendDatagram(record);
-  SendOneDatagram();
+  // With nothing queued ahead of it the datagram goes out from the caller's
+  // record; only one the kernel cannot take now is copied into the queue.
+  if (mOutgoing.empty() && mDescriptor >= 0) {
+    int32_t error = 0;
+    SendResult result = SendRecord(record, &error);
+    if (result != kSendLater) {
+      FinishSend(result, error);
+      return;
+    }
+    UDPSocket::SendDatagram(record);
+  } else {
+    UDPSocket::SendDatagram(record);
+    SendOneDatagram();
+  }
   UpdateWatch();
 }
 
 void UDPSocketPosix::SendOneDatagram() {
-  const SocketFunctionTable& f = gSocketFunctions;
   if (mDescriptor < 0 || mOutgoing.empty() || !mConnected) return;
   DatagramRecord* record = mOutgoing.front();
-  in_addr_t address;
-  if (!DestinationAddress(record->address, &address)) {
-    mOutgoing.pop_front();
-    FreeDatagramRecord(record);
-    ReportError(kSocketNameResolutionError, kSocketNameResolutionError);
-    return;
-  }
-  struct sockaddr_in destination = {};
-  destination.sin_family = AF_INET;
-  destination.sin_port = (f.htons)(uint16_t(record->port));
-  destination.sin_addr.s_addr = address;
-  ssize_t sent = f.sendto(mDescriptor, record->data, size_t(record->length), 0,
-                          reinterpret_cast<struct sockaddr*>(&destination), sizeof destination);
-  if (sent < 0) {
-    int error = GetErrno();
-    // The kernel cannot take it now: it stays first in the queue for a later poll.
-    if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return;
-    mOutgoing.pop_front();
-    FreeDatagramRecord(record);
-    SetError(error);
-    return;
-  }
+  int32_t error = 0;
+  SendResult result = SendRecord(*record, &error);
+  if (result == kSendLater) return;
+  // Off the queue before any event: an Error handler may purge or write.
   mOutgoing.pop_front();
   FreeDatagramRecord(record);
-  mEvents |= kSocketEventSendComplete;
+  FinishSend(result, error);
+}
+
+UDPSocketPosix::SendResult UDPSocketPosix::SendRecord(const DatagramRecord& record, int32_t* error) {
+  const SocketFunctionTable& f = gSocketFunctions;
+  in_addr_t address;
+  if (!DestinationAddress(record.address, &address)) return kSendUnresolved;
+  struct sockaddr_in destination = {};
+  destination.sin_family = AF_INET;
+  destination.sin_port = (f.htons)(uint16_t(record.port));
+  destination.sin_addr.s_addr = address;
+  ssize_t sent = f.sendto(mDescriptor, record.data, size_t(record.length), 0,
+                          reinterpret_cast<struct sockaddr*>(&destination), sizeof destination);
+  if (sent >= 0) return kSendDone;
+  *error = GetErrno();
+  // The kernel cannot take it now: it stays first in the queue for a later poll.
+  if (*error == EAGAIN || *error == EWOULDBLOCK || *error == EINTR) return kSendLater;
+  return kSendFailed;
+}
+
+void UDPSocketPosix::FinishSend(SendResult result, int32_t error) {
+  if (result == kSendDone) mEvents |= kSocketEventSendComplete;
+  else if (result == kSendUnresolved) ReportError(kSocketNameResolutionError, kSocketNameResolutionError);
+  else if (result == kSendFailed) SetError(error);
 }
 
 bool UDPSocketPosix::ChangeMembership(const char* group, int option) {
@@ -274,11 +305,16 @@ int32_t UDPSocketPosix::LocalPort() {
   return ntohs(address.sin_port);
 }
 
+bool UDPSocketPosix::HasDeliverableEvents() {
+  constexpr uint32_t kDelivered = kSocketEventDataAvailable | kSocketEventError | kSocketEventSendComplete;
+  return mDescriptor >= 0 && (mEvents & kDelivered) && !SocketEventsSuspended();
+}
+
+// No system call: a poll that received a datagram may have left more behind,
+// and the main context's watch reports any that arrive later.
 bool UDPSocketPosix::HasDataWaiting() {
   if (mEvents & kSocketEventDataAvailable) return true;
-  if (mDescriptor < 0 || !mConnected || IncomingFull()) return false;
-  struct pollfd ready = {mDescriptor, POLLIN, 0};
-  return gSocketFunctions.poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN);
+  return mDescriptor >= 0 && mConnected && !IncomingFull() && mMayHaveMore;
 }
 
 int32_t UDPSocketPosix::WatchedDescriptor(bool* read, bool* write) {

@@ -3,6 +3,7 @@
 // Disconnect, Flush without spinning, SendProgress aborting, and the
 // ServerSocket pool (refills, the connection limit, ActiveConnections, an
 // AddSocket without a handler).
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -270,6 +271,26 @@ TEST_F(SocketClassesTest, SendProgressAnsweringTrueEndsWithAbortedSendComplete) 
   ASSERT_TRUE(PollUntil([&] { return Logged("SendComplete 1"); }));
   EXPECT_FALSE(Logged("SendComplete 0"));
   EXPECT_EQ(TCPSocketBytesLeftToSend(client, 0), 0);
+  socketClose(client);
+  RuntimeUnlockObject(client);
+}
+
+// A SendComplete raised by the poll that sent comes out with a following turn
+// of the main loop although no descriptor is ready then: it does not wait for
+// the polling task (about 1.7 s), which a server closing in SendComplete would
+// make its client wait for.
+TEST_F(SocketClassesTest, PendingSendCompleteDoesNotWaitForThePollingTask) {
+  PythonPeer sink(kSinkServer);
+  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
+  SetAddress(client, "127.0.0.1");
+  SocketPortSetter(client, 0, sink.Port());
+  SocketConnect(client);
+  ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
+  string x("x");
+  SocketWrite(client, x.Storage());
+  // Turns that never wait: only what is ready now, or pending, runs.
+  for (int turn = 0; turn < 20 && !Logged("SendComplete 0"); ++turn) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_TRUE(Logged("SendComplete 0"));
   socketClose(client);
   RuntimeUnlockObject(client);
 }

@@ -4,11 +4,9 @@
 // keeping the datagram, the bound on unread datagrams, and the error codes.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -378,32 +376,19 @@ TEST_F(UDPSocketTest, ErrnoValuesMapByTheDatagramTable) {
 
 // A descriptor that always has a 100-byte datagram waiting.
 int gReceives = 0;
-int AlwaysReadable(struct pollfd* p, nfds_t, int) {
-  p->revents = p->events & POLLIN;
-  return p->revents ? 1 : 0;
-}
-int HundredWaiting(int, unsigned long request, ...) {
-  if (request != FIONREAD) return -1;
-  va_list arguments;
-  va_start(arguments, request);
-  *va_arg(arguments, int*) = 100;
-  va_end(arguments);
-  return 0;
-}
 ssize_t HundredBytes(int, void* buffer, size_t length, int, struct sockaddr* a, socklen_t* l) {
   ++gReceives;
-  memset(buffer, 'u', length);
+  size_t size = length < 100 ? length : 100;
+  memset(buffer, 'u', size);
   memset(a, 0, *l);
   reinterpret_cast<struct sockaddr_in*>(a)->sin_family = AF_INET;
-  return ssize_t(length);
+  return ssize_t(size);
 }
 
 TEST_F(UDPSocketTest, UnreadDatagramsAreBoundedAndReadingResumesWhenTaken) {
   RuntimeObject* o = Bound();
   {
     TableGuard guard;
-    gSocketFunctions.poll = AlwaysReadable;
-    gSocketFunctions.ioctl = HundredWaiting;
     gSocketFunctions.recvfrom = HundredBytes;
     gReceives = 0;
     const int polls = int(UDPSocket::kIncomingCountBound) + 500;
