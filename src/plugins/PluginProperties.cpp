@@ -85,15 +85,22 @@ PropertyInfo* SearchProperties(RuntimeClass* cls, const char* name) {
   return nullptr;
 }
 
-// The property of that name of the object's class, or nil; asked once per class and name.
-const PropertyInfo* FindProperty(RuntimeObject* object, const char* name) {
-  if (!object || !object->classPtr || !name) return nullptr;
-  RuntimeClass* cls = object->classPtr;
-  // A plug-in reads the same property in a loop: its last answer is checked first.
-  static RuntimeClass* lastClass = nullptr;
-  static const PropertyInfo* lastInfo = nullptr;
-  static std::string lastName;
-  if (cls == lastClass && lastInfo && strcmp(name, lastName.c_str()) == 0) return lastInfo;
+// The last property found: a plug-in reads the same property in a loop, and
+// this answer is checked before any table. The name is copied, as the caller's
+// text may change between calls.
+struct LastProperty {
+  RuntimeClass* cls = nullptr;
+  const PropertyInfo* info = nullptr;
+  char name[64] = {};
+};
+LastProperty gLast;
+
+inline bool SameText(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+const PropertyInfo* FindPropertyInTables(RuntimeClass* cls, const char* name) {
   CaseBlindTable<PropertyInfo*>* table = nullptr;
   if (!PropertyCache().GetEntry(IntMapKey(cls), table)) {
     table = new CaseBlindTable<PropertyInfo*>;
@@ -107,12 +114,20 @@ const PropertyInfo* FindProperty(RuntimeObject* object, const char* name) {
     table->Add(name, found);
     info = found;
   }
-  if (info) {
-    lastClass = cls;
-    lastInfo = info;
-    lastName = name;
+  if (info && strlen(name) < sizeof gLast.name) {
+    gLast.cls = cls;
+    gLast.info = info;
+    strcpy(gLast.name, name);
   }
   return info;
+}
+
+// The property of that name of the object's class, or nil; asked once per class and name.
+inline const PropertyInfo* FindProperty(RuntimeObject* object, const char* name) {
+  if (!object || !object->classPtr || !name) return nullptr;
+  RuntimeClass* cls = object->classPtr;
+  if (cls == gLast.cls && SameText(name, gLast.name)) return gLast.info;
+  return FindPropertyInTables(cls, name);
 }
 
 // A number as an accessor or a caller hands it over.
@@ -223,6 +238,10 @@ int32_t GetNumber(RuntimeObject* object, const char* name, T* out, const MethodF
                   const ValueName<T> (&values)[V], bool acceptBoolean) {
   if (!out || !object || !name) return 0;
   if (const PropertyInfo* info = FindProperty(object, name); info && info->getter) {
+    if (info->kind == kInt32) {  // the common case, without the general conversion
+      *out = T(Fetch<int32_t>(info->getter, object, info->parameter, true));
+      return 1;
+    }
     if (!IsNumeric(info->kind) || (info->kind == kBoolean && !acceptBoolean)) return 0;
     *out = NumberTo<T>(ReadNumber(info->getter, info->kind, object, info->parameter, true));
     return 1;
