@@ -56,8 +56,23 @@ static void (*StripAmpersands)(VORNstring**);
 static int (*RegisterTask)(void (*)(void*), int, void*);
 static void (*UnregisterTask)(int);
 
+static void PrintValues(void);
+static void PrintMembers(VORNobject* object);
+
+/* What an application calls: the plug-in prints its tables on standard output. */
+static struct {
+  void (*function)(void);
+  void* setter;
+  const char* declaration;
+  int unused;
+} printValues = {(void (*)(void))PrintValues, (void*)-1, "CallbacksPrintValues()", 0},
+  printMembers = {(void (*)(void))PrintMembers, (void*)-1, "CallbacksPrintMembers(o As Object)", 0};
+
 void VORNPluginMain(void* (*resolver)(const char* name)) {
   resolve = resolver;
+  ((void (*)(int))Need("RegisterPluginVersion"))(4);
+  ((void (*)(void*))Need("PluginRegisterMethod"))(&printValues);
+  ((void (*)(void*))Need("PluginRegisterMethod"))(&printMembers);
   StringGetCString = Need("StringGetCString");
   StringGetPString = Need("StringGetPString");
   BuildString = Need("VORNBuildString");
@@ -458,3 +473,33 @@ void callbacks_ledger_round(VORNobject* object, VORNstring* text) {
 }
 
 int callbacks_get_int(VORNobject* object, const char* name, int* out) { return GetPropInt(object, name, out); }
+
+/* ---- Printed for an application that carries the plug-in ---- */
+
+static void Print(const char* text) {
+  fputs(text, stdout);
+  fflush(stdout);
+}
+
+static void PrintValues(void) {
+  Print(callbacks_missing());
+  Print(callbacks_resolve_members());
+  Print(callbacks_string_table());
+  Print(callbacks_state_table());
+}
+
+/* An object of the application's class Meter: Width (i4) and a method Count. */
+static void PrintMembers(VORNobject* meter) {
+  Begin();
+  int ok = SetPropInt(meter, "width", 300), width = -1, count = -1;
+  GetPropInt(meter, "WIDTH", &width);
+  GetPropInt(meter, "Count", &count);
+  Say("width set %d, read %d; count %d\n", ok, width, count);
+  int (*method)(VORNobject*) = LoadObjectMethod(meter, "Count() As Integer");
+  int (*len)(VORNstring*) = LoadGlobalMethod("", "Len(s As String) As Integer");
+  VORNstring* word = BuildString("meter", 5);
+  Say("method %d, len %d\n", method ? method(meter) : -1, len ? len(word) : -1);
+  UnlockString(word);
+  Print(report);
+  Print(callbacks_reflection(((VORNclass**)meter)[1]));
+}
