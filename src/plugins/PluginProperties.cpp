@@ -420,6 +420,12 @@ int32_t VORNGetPropValueObject(RuntimeObject* object, const char* name, RuntimeO
     return 1;
   }
   if (strcasecmp(name, "DateValue") == 0) {
+    // The date conversion raises for the kinds it has no date for: a callback
+    // must not raise into the plug-in, so those are a plain failure here.
+    switch (VarType(object)) {
+      case kVarInteger: case kVarBoolean: case kVarColor: case kVarDouble: case kVarDate: case kVarString: break;
+      default: return 0;
+    }
     RuntimeObject* date = nullptr;
     if (!TryVariantToDate(object, &date)) return 0;
     *out = date;

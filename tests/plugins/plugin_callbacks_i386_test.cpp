@@ -313,6 +313,7 @@ TEST_F(PluginCallbacksTest, PropertiesByName) {
             "string into width: 0\n"
             "shape: square 1, read 1 square, unrelated 0 (still square), nil 1 (nil)\n"
             "width as object: 0\n"
+            "date of a gauge: 0 untouched\n"  // no date conversion: false, nothing raised
             "variant value: 1 2.50, type 1 5, gauge type 1 9, gauge value 0 -1\n"
             "nothing: 0 0, left -1; no out 0; nil object 0\n");
   EXPECT_EQ(square->refCount, 1);

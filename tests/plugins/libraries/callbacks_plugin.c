@@ -329,6 +329,9 @@ const char* callbacks_property_table(VORNobject* gauge, VORNobject* square, VORN
   ok = GetPropObject(gauge, "Width", &got);
   Say("width as object: %d\n", ok);
 
+  got = unrelated;
+  ok = GetPropObject(gauge, "DateValue", &got);
+  Say("date of a gauge: %d %s\n", ok, got == unrelated ? "untouched" : "WRONG");
   d = -1;
   ok = GetPropDouble(variant, "Value", &d);
   Say("variant value: %d %.2f", ok, d);
