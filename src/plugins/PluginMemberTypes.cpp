@@ -86,7 +86,7 @@ size_t ReadPluginTypeCode(const char* text, size_t length, PluginTypeCode& out) 
   if (c == 'o' || c == 't') {
     const void* close = memchr(text, '>', length);
     size_t end = close ? size_t(static_cast<const char*>(close) - text) : length;
-    if (end >= 2 && text[1] == '<') out.name.assign(text + 2, end - 2);
+    if (close && end >= 2 && text[1] == '<') out.name.assign(text + 2, end - 2);  // unclosed: no name
     if (c == 'o') {
       out.genericGetter = Code(reinterpret_cast<const void*>(objGetter));
       out.genericSetter = Code(reinterpret_cast<const void*>(objSetter));
