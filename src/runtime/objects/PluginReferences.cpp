@@ -11,7 +11,10 @@ void VORNUnlockObject(RuntimeObject* object) {
   if (object) RuntimeUnlockObject(object);
 }
 
-void VORNLockString(stringStorage* text) { stringStorage::AddReference(text); }
+stringStorage* VORNLockString(stringStorage* text) {
+  stringStorage::AddReference(text);
+  return text;
+}
 
 void VORNUnlockString(stringStorage* text) { stringStorage::RemoveReference(text); }
 

@@ -8,6 +8,7 @@
 extern "C" {
 void VORNLockObject(RuntimeObject* object);
 void VORNUnlockObject(RuntimeObject* object);
-void VORNLockString(stringStorage* text);
+// Answers the string it was given.
+stringStorage* VORNLockString(stringStorage* text);
 void VORNUnlockString(stringStorage* text);
 }

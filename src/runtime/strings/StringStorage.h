@@ -58,6 +58,10 @@ static_assert(offsetof(stringStorage, length) == 12, "length at 12");
 static_assert(offsetof(stringStorage, encoding) == 16, "encoding at 16");
 #endif
 
+// How many string records are allocated and not yet freed: the ledger by which
+// tests see that every reference handed out came back.
+int32_t LiveStringRecordCount();
+
 // The views of the empty string: 256 zero bytes, followed by one zero wide character.
 extern const unsigned char kNullPString[];
 extern const wchar_t* const kNullWString;

@@ -17,6 +17,7 @@ namespace {
 // The last conversion: converting the same record to the same target again is free.
 string gLastSource;
 string gLastResult;
+uint32_t gLastSourceEncoding = 0;
 
 uint32_t gSystemEncoding = kEncodingUnknown;
 
@@ -146,24 +147,28 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
   return ShrinkRecord(converted, capacity, uint32_t(cursor - out), to);
 }
 
+string ConvertEncodingUncached(const string& text, uint32_t target) {
+  uint32_t from = text.Encoding();
+  if (target == kEncodingUnknown || text.IsEmpty() || from == kEncodingUnknown || from == target) return text;
+  if (target >= 0x0100 && target <= 0x0200) return string::Adopt(ConvertTextUnix(text.Storage(), from, target));
+  // 7-bit text needs no change of bytes between ASCII-compatible encodings.
+  if (SevenBitTextIsASCII(from) && IsASCIICompatible(target) && (from == kEncodingASCII || text.ContainsOnlyASCII()))
+    return string(text.CString(), uint32_t(text.Length()), target);
+  return string::Adopt(ConvertTextUnix(text.Storage(), from, target));
+}
+
 string ConvertEncoding(const string& text, uint32_t target) {
   uint32_t from = text.Encoding();
   if (target == kEncodingUnknown || text.IsEmpty() || from == kEncodingUnknown || from == target) return text;
-  if (text.Storage() == gLastSource.Storage() && !gLastResult.IsEmpty() && gLastResult.Encoding() == target)
+  // A record can be relabelled in place: the remembered source counts only
+  // while it still carries the encoding it was converted from.
+  if (text.Storage() == gLastSource.Storage() && from == gLastSourceEncoding && !gLastResult.IsEmpty() &&
+      gLastResult.Encoding() == target)
     return gLastResult;
   gLastSource = text;
-  string result;
-  if (target >= 0x0100 && target <= 0x0200) {
-    result = string::Adopt(ConvertTextUnix(text.Storage(), from, target));
-  } else if (SevenBitTextIsASCII(from) && IsASCIICompatible(target) &&
-             (from == kEncodingASCII || text.ContainsOnlyASCII())) {
-    // 7-bit text needs no change of bytes between ASCII-compatible encodings.
-    result = string(text.CString(), uint32_t(text.Length()), target);
-  } else {
-    result = string::Adopt(ConvertTextUnix(text.Storage(), from, target));
-  }
-  gLastResult = result;
-  return result;
+  gLastSourceEncoding = from;
+  gLastResult = ConvertEncodingUncached(text, target);
+  return gLastResult;
 }
 
 uint32_t CommonEncoding(uint32_t a, uint32_t b, bool allowFallback) {

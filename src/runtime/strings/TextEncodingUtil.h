@@ -21,7 +21,10 @@ const char* IconvNameForEncoding(uint32_t encoding);
 stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to);
 
 // The text in the target encoding; a failed conversion answers the text unchanged.
+// The last conversion is remembered (both texts held) and answered again for the same record.
 string ConvertEncoding(const string& text, uint32_t target);
+// The same conversion without the remembered one: nothing keeps a reference to either text.
+string ConvertEncodingUncached(const string& text, uint32_t target);
 
 // The encoding in which two texts of these encodings can be joined (0xFFFF: none
 // without conversion, unless allowFallback).

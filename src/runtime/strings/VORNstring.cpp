@@ -25,6 +25,9 @@ struct NullViews {
 };
 const NullViews gNullViews = {};
 
+// Records are made and freed on the thread holding the runtime's baton only.
+int32_t gLiveStringRecords = 0;
+
 }  // namespace
 
 const unsigned char kNullPString[256] = {};
@@ -36,8 +39,13 @@ extern "C" bool UseUTF32ForWideStrings() { return false; }
 // Record
 
 void stringStorage::RemoveReference(stringStorage* s) {
-  if (s && --s->refCount == 0) free(s);
+  if (s && --s->refCount == 0) {
+    --gLiveStringRecords;
+    free(s);
+  }
 }
+
+int32_t LiveStringRecordCount() { return gLiveStringRecords; }
 
 const unsigned char* stringStorage::PString(const stringStorage* s) {
   return s ? reinterpret_cast<const unsigned char*>(s->buffer) : kNullPString;
@@ -47,6 +55,7 @@ stringStorage* stringStorage::Allocate(uint32_t len) {
   if (len == 0) return nullptr;
   auto* s = static_cast<stringStorage*>(malloc(sizeof(stringStorage) + size_t(len) + 2));
   if (!s) abort();  // an exhausted heap leaves nothing to report with
+  ++gLiveStringRecords;
   s->refCount = 1;
   s->buffer = reinterpret_cast<char*>(s + 1);
   s->bufferSize = int32_t(len + 2);

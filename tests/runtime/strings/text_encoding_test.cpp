@@ -201,6 +201,19 @@ TEST(ConvertEncoding, TheLastConversionIsKeptByRecordIdentity) {
   string noName = ConvertEncoding(source, kMacRomanLatin1);
   EXPECT_EQ(noName.Storage(), source.Storage());
   EXPECT_EQ(ConvertEncoding(source, kMacRomanLatin1).Encoding(), kEncodingUTF8);
+
+  // A record relabelled in place since is converted from its new encoding.
+  string relabelled = Text("\xE9t\xE9", kLatin1);
+  EXPECT_EQ(Bytes(ConvertEncoding(relabelled, kEncodingUTF8)), "\xC3\xA9t\xC3\xA9");
+  relabelled.SetEncoding(0x0205);  // ISO Latin/Cyrillic: 0xE9 is U+0449
+  EXPECT_EQ(Bytes(ConvertEncoding(relabelled, kEncodingUTF8)), "\xD1\x89t\xD1\x89");
+
+  // The form without the kept pair holds no reference to either text.
+  string plain = Text("caf\xC3\xA9", kEncodingUTF8);
+  string converted = ConvertEncodingUncached(plain, kLatin1);
+  EXPECT_EQ(Bytes(converted), "caf\xE9");
+  EXPECT_EQ(plain.Storage()->refCount, 1);
+  EXPECT_EQ(converted.Storage()->refCount, 1);
 }
 
 struct CommonCase {
