@@ -116,7 +116,7 @@ void RowEngine::ScrollerValueChanged(bool vertical, int32_t oldValue, int32_t ne
 }
 
 bool RowEngine::MouseWheelVertical(int32_t dy) {
-  if (!mHost->IsEnabled()) return true;
+  if (!mHost->ListEnabled()) return true;
   int32_t target = std::min(mTopRow + dy, mRowCount - mHost->VisibleRowCount());
   ScrollTo(std::max(target, 0));
   return true;
@@ -235,7 +235,7 @@ void RowEngine::SelectAll() {
 
 bool RowEngine::MouseDown(int32_t x, int32_t y, int32_t modifiers, bool contextual) {
   VQ::Rect list = mHost->ListRect();
-  if (!mHost->IsEnabled()) return true;
+  if (!mHost->ListEnabled()) return true;
   mClicks.Record(x, y, mHost->Ticks(), contextual, modifiers, mHost->DoubleClickTicks());
   mDragDeselects = false;
   if (x < list.left || x >= list.right || y < list.top || y >= list.bottom) {

@@ -38,7 +38,7 @@ class RowEngineHost {
   virtual int32_t RowHeight(int32_t row) = 0;
   virtual int32_t VisibleRowCount() = 0;
   virtual bool IsShown() = 0;  // visible and shown on its panel
-  virtual bool IsEnabled() = 0;
+  virtual bool ListEnabled() = 0;
   // The vertical bar: SetVerticalBarValue reports a change back through
   // RowEngine::ScrollerValueChanged, as the bar's delegate does.
   virtual bool HasVerticalBar() = 0;

@@ -39,7 +39,7 @@ class FakeHost : public RowEngineHost {
   int32_t RowHeight(int32_t) override { return kRowHeight; }
   int32_t VisibleRowCount() override { return geometry.VisibleRowCount(kRowHeight); }
   bool IsShown() override { return true; }
-  bool IsEnabled() override { return enabled; }
+  bool ListEnabled() override { return enabled; }
   bool HasVerticalBar() override { return mWithBar; }
   int32_t VerticalBarValue() override { return bar.Value(); }
   int32_t VerticalBarMaximum() override { return bar.Maximum(); }
