@@ -93,6 +93,15 @@ class NumberedListbox : public NuListbox, public NuListboxProvider, public NuLis
 
 class ListboxPane : public input::InputTest {
  protected:
+  // Whether the pixel at the content point is near black (the arrow's ink).
+  static bool Dark(input::LogWindow* w, int h, int v) {
+    GtkWidget* content = w->GetWidget();
+    GdkImage* image = gdk_drawable_get_image(content->window, content->allocation.x + h, content->allocation.y + v, 1, 1);
+    if (!image) return false;
+    guint32 pixel = gdk_image_get_pixel(image, 0, 0);
+    g_object_unref(image);
+    return ((pixel >> 16) & 0xFF) < 0x50 && ((pixel >> 8) & 0xFF) < 0x50 && (pixel & 0xFF) < 0x50;
+  }
   void SetUp() override {
     input::InputTest::SetUp();
     // Panes draw and measure through GTK graphics.
@@ -204,10 +213,18 @@ TEST_F(ListboxPane, HeaderPressesSortArrowsAndDividerDrags) {
   EXPECT_EQ((Log{"HeaderPressed 0"}), log);
   EXPECT_EQ(1, name->GetValue());
   EXPECT_EQ(1, name->SortDirection());
-  // A second click on the pressed header reverses its arrow.
+  // The arrow is drawn at the right of the face: its wide side at the bottom
+  // while ascending, at the top once a second click reversed it.
+  int xR = name->Left() + name->Width() - 5, xL = xR - 10;
+  int yT = name->Top() + (name->Height() - 5) / 2, yB = yT + 5;
+  Turns(5);
+  EXPECT_TRUE(Dark(w, xL + 2, yB - 1));
+  EXPECT_FALSE(Dark(w, xL + 2, yT + 1));
   Steps(w, {"click 1"});
   EXPECT_EQ(-1, name->SortDirection());
   EXPECT_EQ(-1, list->Columns().SortDirection(0));
+  EXPECT_TRUE(Dark(w, xL + 2, yT + 1));
+  EXPECT_FALSE(Dark(w, xL + 2, yB - 1));
 
   // Over the divider the horizontal double arrow shows; dragged past the
   // list's right edge the divider stops there and the side arrow shows.
