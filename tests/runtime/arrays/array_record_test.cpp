@@ -108,6 +108,12 @@ TEST(UBound, AnswersBoundsAndDimensionCountAndRaisesOutside) {
   EXPECT_EQ(RuntimeUBound2Param(nullptr, 1), -1);
   EXPECT_EQ(raised.Take(), (Names{"NilObjectException", "NilObjectException"}));
   RuntimeUnlockArray(a);
+  // The empty one-dimensional integer array the controls build polygons in.
+  RuntimeArray* empty = CreateArray(1, kArrayInt32, -1);
+  EXPECT_EQ(RuntimeUBound(empty), -1);
+  EXPECT_EQ(empty->refCount, 1);
+  EXPECT_TRUE(raised.Take().empty());
+  RuntimeUnlockArray(empty);
 }
 
 void* gFreed = nullptr;

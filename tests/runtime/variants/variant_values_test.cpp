@@ -139,7 +139,8 @@ TEST(Conversions, MissingConversionsRaiseTypeMismatch) {
   EXPECT_EQ(VariantToColor(Owned(CurrencyToVariant(10000))), 0u);
   Owned plain(ObjectDefinition::NewInstance(PlainDefinition()));
   EXPECT_EQ(VariantToInt32(plain), 0);
-  EXPECT_EQ(raised.classNames(), std::vector<std::string>(4, "TypeMismatchException"));
+  EXPECT_EQ(VariantToString(plain), nullptr) << "an object without a text form has no text";
+  EXPECT_EQ(raised.classNames(), std::vector<std::string>(5, "TypeMismatchException"));
   Currency out = 0;
   raised.clear();
   EXPECT_FALSE(TryVariantToCurrency(Owned(BooleanToVariant(1)), &out)) << "the Try form raises nothing";

@@ -1,0 +1,462 @@
+// The row engine of a listbox: rows, scrolling, selection and input.
+#include "controls/listbox/RowEngine.h"
+
+#include <algorithm>
+
+RowEngine::RowEngine(RowEngineHost* host, bool constantRowHeight, int32_t selectionType)
+    : selectionType(selectionType), mHost(host), mConstantRowHeight(constantRowHeight) {}
+
+// ---- Geometry and scrolling ----
+
+bool RowEngine::HitTestRow(int32_t x, int32_t y, int32_t* row, int32_t* xInRow, int32_t* yInRow) {
+  VQ::Rect list = mHost->ListRect();
+  int32_t top = list.top;
+  for (int32_t r = mTopRow; r < mRowCount && top < list.bottom; r++) {
+    int32_t bottom = std::min<int32_t>(top + mHost->RowHeight(mConstantRowHeight ? -1 : r), list.bottom);
+    if (x >= list.left && x < list.right && y >= top && y < bottom) {
+      *row = r;
+      *xInRow = x - list.left;
+      *yInRow = y - top;
+      return true;
+    }
+    top = bottom;
+  }
+  return false;
+}
+
+bool RowEngine::GetRowsRect(int32_t first, int32_t count, int32_t paneBottom, VQ::Rect* rows, VQ::Rect* visible) {
+  if (!mHost->IsShown() || first < mTopRow) return false;
+  VQ::Rect list = mHost->ListRect();
+  int32_t top = list.top, unionTop = 0, unionBottom = 0;
+  bool reached = false;
+  int32_t end = first + std::max(count, 0);
+  for (int32_t r = mTopRow; r < mRowCount && r < end && top < paneBottom; r++) {
+    int32_t bottom = top + mHost->RowHeight(mConstantRowHeight ? -1 : r);
+    if (r >= first) {
+      if (!reached) unionTop = top;
+      unionBottom = bottom;
+      reached = true;
+    }
+    top = bottom;
+  }
+  if (!reached) return false;
+  rows->left = list.left;
+  rows->right = list.right;
+  rows->top = int16_t(unionTop);
+  rows->bottom = int16_t(unionBottom);
+  return VQ::SectRect(rows, &list, visible);
+}
+
+int32_t RowEngine::LastFullyVisibleRow() {
+  if (!mConstantRowHeight) mHost->ReportInternalError("mConstantRowHeight");
+  VQ::Rect inset = mHost->InsetBounds();
+  int32_t height = mHost->RowHeight(-1);
+  if (height <= 0) height = 1;
+  return (inset.bottom - inset.top) / height + mTopRow - 1;
+}
+
+void RowEngine::InvalidateList() {
+  mFullRedrawPending = true;
+  mHost->InvalidateListArea();
+}
+
+void RowEngine::SetTopRow(int32_t oldTop, int32_t newTop) {
+  mTopRow = newTop;
+  if (mConstantRowHeight) {
+    if (!mFullRedrawPending) InvalidateList();
+    mHost->Scrolled((oldTop - newTop) * mHost->RowHeight(-1));
+  } else {
+    InvalidateList();
+  }
+  mHost->MarkVerticalRangeStale();
+}
+
+void RowEngine::ScrollTo(int32_t row) {
+  if (mHost->HasVerticalBar()) {
+    mHost->UpdateVerticalScrollBar();
+    mHost->SetVerticalBarValue(row);
+  } else {
+    SetTopRow(mTopRow, std::max(row, 0));
+  }
+}
+
+void RowEngine::MakeRowVisible(int32_t row) {
+  mHost->UpdateVerticalScrollBar();
+  int32_t newTop;
+  if (row < mTopRow) {
+    newTop = row;
+  } else {
+    VQ::Rect list = mHost->ListRect();
+    int32_t room = list.bottom - list.top;
+    newTop = row;
+    for (int32_t n = row; n >= 0; n--) {
+      int32_t height = mHost->RowHeight(mConstantRowHeight ? -1 : n);
+      if (height > room) break;
+      room -= height;
+      newTop = n;
+    }
+    if (newTop <= mTopRow) return;
+  }
+  if (mHost->HasVerticalBar())
+    mHost->SetVerticalBarValue(newTop);
+  else
+    ScrollTo(newTop);
+}
+
+void RowEngine::ScrollerValueChanged(bool vertical, int32_t oldValue, int32_t newValue) {
+  if (oldValue == newValue) return;
+  int32_t cursor = mCursorRow;
+  mCursorRow = -1;
+  if (vertical)
+    SetTopRow(oldValue, newValue);
+  else
+    mHost->HorizontalScrollChanged(newValue);
+  mCursorRow = cursor;
+  mHost->UpdateNow();
+}
+
+bool RowEngine::MouseWheelVertical(int32_t dy) {
+  if (!mHost->ListEnabled()) return true;
+  int32_t target = std::min(mTopRow + dy, mRowCount - mHost->VisibleRowCount());
+  ScrollTo(std::max(target, 0));
+  return true;
+}
+
+// ---- Rows added and removed ----
+
+void RowEngine::InsertRows(int32_t at, int32_t count) {
+  if (count <= 0) return;
+  mRowCount += count;
+  mSelection.InsertRows(at, count);
+  mHost->MarkVerticalRangeStale();
+  mHost->RowsChanged(at);
+}
+
+void RowEngine::RemoveRows(int32_t first, int32_t count) {
+  if (count <= 0) return;
+  // Inside a bracket the notifications wait for it to close, as for every
+  // other change: a removal must not unbalance the pair the bracket sends.
+  bool removedSelected = false;
+  for (size_t i = 0; i < mSelection.RangeCount() && !removedSelected; i++) {
+    const SelectionRange& range = mSelection.RangeAt(i);
+    removedSelected = range.first < first + count && range.first + range.count > first;
+  }
+  if (removedSelected) NotifyChanging();
+  mSelection.RemoveRows(first, count);
+  mRowCount = std::max(mRowCount - count, 0);
+  if (removedSelected) NotifyChanged();
+  mHost->MarkVerticalRangeStale();
+  mHost->RowsChanged(first);
+}
+
+// ---- Selection ----
+
+void RowEngine::NotifyChanging() {
+  if (mDepth == 0) mHost->SelectionChanging();
+}
+
+void RowEngine::NotifyChanged() {
+  if (mDepth == 0) mHost->SelectionChanged();
+}
+
+void RowEngine::OpenBracket() {
+  if (mDepth == 0) mHost->SelectionChanging();
+  mDepth++;
+}
+
+void RowEngine::CloseBracket() {
+  if (mDepth > 0) mDepth--;
+  if (mDepth == 0) mHost->SelectionChanged();
+}
+
+void RowEngine::ClearSelectionQuietly() {
+  if (redrawSuppression <= 0) {
+    for (size_t i = 0; i < mSelection.RangeCount(); i++) {
+      const SelectionRange& range = mSelection.RangeAt(i);
+      // Only rows that can be on screen need repainting.
+      int32_t from = std::max(range.first, mTopRow);
+      int32_t to = std::min(range.Last(), mTopRow + mHost->VisibleRowCount());
+      for (int32_t r = from; r <= to; r++) mHost->RedrawRow(r);
+    }
+  }
+  mSelection.Clear();
+}
+
+void RowEngine::SelectOnlyRow(int32_t row, bool scrollIntoView) {
+  if (!IsRow(row)) row = -1;
+  NotifyChanging();
+  ClearSelectionQuietly();
+  if (row != -1) {
+    mSelection.Push(row, 1);
+    if (redrawSuppression <= 0) {
+      mHost->RedrawRow(row);
+      if (scrollIntoView) MakeRowVisible(row);
+    }
+  }
+  NotifyChanged();
+}
+
+void RowEngine::SetRowSelected(int32_t row, bool selected) {
+  if (!IsRow(row) || IsRowSelected(row) == selected) return;
+  NotifyChanging();
+  if (selected)
+    mSelection.Add(row);
+  else
+    mSelection.Remove(row);
+  mHost->RedrawRow(row);
+  NotifyChanged();
+}
+
+void RowEngine::SelectRange(int32_t a, int32_t b) {
+  if (!IsRow(a)) {
+    SetRowSelected(b, true);
+  } else if (!IsRow(b)) {
+    SetRowSelected(a, true);
+  } else {
+    for (int32_t r = std::min(a, b); r <= std::max(a, b); r++) SetRowSelected(r, true);
+  }
+}
+
+void RowEngine::SelectAll() {
+  if (selectionType == 0) return;
+  if (mSelection.RangeCount() > 0) {
+    const SelectionRange& head = mSelection.RangeAt(0);
+    if (head.first == 0 && head.count == mRowCount) return;
+  }
+  NotifyChanging();
+  ClearSelectionQuietly();
+  // An empty list has nothing to select.
+  if (mRowCount > 0) mSelection.Push(0, mRowCount);
+  mHost->RedrawRows(-1, -1);
+  NotifyChanged();
+}
+
+// ---- Mouse ----
+
+bool RowEngine::MouseDown(int32_t x, int32_t y, int32_t modifiers, bool contextual) {
+  VQ::Rect list = mHost->ListRect();
+  if (!mHost->ListEnabled()) return true;
+  mClicks.Record(x, y, mHost->Ticks(), contextual, modifiers, mHost->DoubleClickTicks());
+  mDragDeselects = false;
+  if (x < list.left || x >= list.right || y < list.top || y >= list.bottom) {
+    if (y < list.top && x <= list.right) {
+      mHost->MouseDownAt(x, y, modifiers);
+      return true;
+    }
+    return false;
+  }
+  if (mHost->PaneMouseDown(x, y, modifiers)) return true;
+  mHost->RequestFocus();
+
+  int32_t row, xInRow, yInRow;
+  if (HitTestRow(x, y, &row, &xInRow, &yInRow)) {
+    bool sameRow = row == mLastClickedRow;
+    if (mHost->ClickRow(row, xInRow, yInRow, modifiers)) return true;
+    if (mClicks.isDouble && sameRow && !mPressLeftRow) {
+      mHost->DoubleClick();
+      return true;
+    }
+    OpenBracket();
+    mPressBracketOpen = true;
+    bool modifiersCount = selectionType != 0 && !mSelection.IsEmpty();
+    bool shift = modifiersCount && (modifiers & kListShift);
+    bool control = modifiersCount && (modifiers & kListControl);
+    if (shift && control) {
+      SelectRange(mLastClickedRow, row);
+    } else if (control) {
+      bool select = (requiresSelection && SelectedCount() <= 1) || !IsRowSelected(row);
+      mDragDeselects = !select;
+      SetRowSelected(row, select);
+    } else if (shift) {
+      ClearSelectionQuietly();
+      SelectRange(mAnchorRow, row);
+    } else {
+      mAnchorRow = row;
+      SelectOnlyRow(row, false);
+    }
+    if (!(shift && control)) mCursorRow = row;
+    mLastClickedRow = row;
+  } else {
+    // A press below the rows clears the selection, unless one is required;
+    // either way the press brackets its (possibly empty) change, so the
+    // delegate always sees a Changing before a Changed.
+    OpenBracket();
+    mPressBracketOpen = true;
+    if (!requiresSelection) {
+      mLastClickedRow = -1;
+      SelectOnlyRow(-1, false);
+    }
+  }
+  if (mHost->IsMouseButtonDown() && !contextual) {
+    mHost->TrackMouse();
+  } else {
+    mPressBracketOpen = false;
+    CloseBracket();
+  }
+  mPressLeftRow = false;
+  return true;
+}
+
+void RowEngine::DragToRow(int32_t target) {
+  if (target != mLastClickedRow) mPressLeftRow = true;
+  if (selectionType != 0) {
+    if (target == mLastClickedRow && IsRowSelected(target) == !mDragDeselects) return;
+    int32_t from = std::max(std::min(mLastClickedRow, target), 0);
+    int32_t to = std::max(mLastClickedRow, target);
+    for (int32_t r = from; r <= to; r++) SetRowSelected(r, !mDragDeselects);
+    mLastClickedRow = target;
+    mCursorRow = target;
+  } else if (target != FirstSelectedRow()) {
+    SelectOnlyRow(target, false);
+    mCursorRow = target;
+  }
+}
+
+void RowEngine::MouseDrag(int32_t x, int32_t y) {
+  VQ::Rect area = mHost->DragArea();
+  if (mHost->HasVerticalBar()) {
+    if (y < area.top) {
+      int32_t value = mHost->VerticalBarValue();
+      if (value > 0) {
+        mHost->SetVerticalBarValue(value - 1);
+        if (FirstSelectedRow() != mTopRow) DragToRow(mTopRow);
+      } else if (selectionType != 0) {
+        // Nothing above row 0 to select.
+      } else if (requiresSelection) {
+        SelectOnlyRow(0, true);
+      } else if (!(mCursorRow == 0 && mSelection.IsEmpty())) {
+        SelectOnlyRow(-1, true);
+        mCursorRow = 0;
+      }
+      return;
+    }
+    if (y >= area.bottom) {
+      int32_t value = mHost->VerticalBarValue();
+      if (value < mHost->VerticalBarMaximum()) mHost->SetVerticalBarValue(value + 1);
+    }
+  }
+  int32_t row, xInRow, yInRow;
+  if (HitTestRow(x, y, &row, &xInRow, &yInRow)) {
+    DragToRow(row);
+    return;
+  }
+  if (selectionType != 0) return;
+  if (requiresSelection) {
+    SelectOnlyRow(std::min(mRowCount - 1, LastFullyVisibleRow()), true);
+  } else if (!mSelection.IsEmpty()) {
+    int32_t next = LastFullyVisibleRow() + 1;
+    SelectOnlyRow(next < mRowCount ? next : -1, true);
+    mCursorRow = mRowCount > 0 ? mRowCount - 1 : 0;
+  }
+}
+
+void RowEngine::MouseUp() {
+  if (!mPressBracketOpen) return;
+  mPressBracketOpen = false;
+  CloseBracket();
+}
+
+// ---- Keys ----
+
+void RowEngine::ScrollToTop() {
+  if (mHost->HasVerticalBar())
+    mHost->SetVerticalBarValue(0);
+  else
+    ScrollTo(0);
+}
+
+void RowEngine::ScrollToEnd() {
+  if (mHost->HasVerticalBar()) {
+    mHost->UpdateVerticalScrollBar();
+    mHost->SetVerticalBarValue(mHost->VerticalBarMaximum());
+  } else {
+    ScrollTo(std::max(0, mRowCount - mHost->VisibleRowCount()));
+  }
+}
+
+bool RowEngine::KeyDown(int32_t key, int32_t modifiers) {
+  if (modifiers & kListCommand) return false;
+  int64_t n = SelectedCount();
+  int32_t first = FirstSelectedRow(), last = LastSelectedRow();
+  bool multi = selectionType != 0, shift = (modifiers & kListShift) != 0;
+  auto selectVisible = [this](int32_t row) {
+    MakeRowVisible(row);
+    SelectOnlyRow(row, true);
+    mCursorRow = row;
+  };
+  switch (key) {
+    case kListKeyDown:
+      if (multi && shift) {
+        if (n > 0 && IsRow(last + 1)) {
+          MakeRowVisible(last + 1);
+          SetRowSelected(last + 1, true);
+          mCursorRow = last + 1;
+        }
+      } else if (n > 1) {
+        selectVisible(last);
+      } else if (n == 1) {
+        if (IsRow(last + 1)) selectVisible(last + 1);
+      } else if (mRowCount > 0) {
+        selectVisible(0);
+      }
+      return true;
+    case kListKeyUp:
+      if (multi && shift) {
+        if (n > 0 && first > 0) {
+          MakeRowVisible(first - 1);
+          SetRowSelected(first - 1, true);
+          mCursorRow = first - 1;
+        }
+      } else if (n > 1) {
+        selectVisible(first);
+      } else if (n == 1) {
+        if (first > 0) selectVisible(first - 1);
+      } else if (mRowCount > 0) {
+        selectVisible(0);
+      }
+      return true;
+    case kListKeyPageUp: {
+      int32_t scroll = ScrollRow();
+      if (mCursorRow > scroll) {
+        SelectOnlyRow(scroll, false);
+        mCursorRow = scroll;
+      } else {
+        int32_t t = std::max(0, scroll - mHost->VisibleRowCount() + 1);
+        ScrollTo(t);
+        SelectOnlyRow(t, true);
+        mCursorRow = t;
+      }
+      return true;
+    }
+    case kListKeyPageDown: {
+      int32_t bottom = ScrollRow() + mHost->VisibleRowCount() - 1;
+      if (mCursorRow < bottom) {
+        int32_t r = std::min(mRowCount - 1, bottom);
+        SelectOnlyRow(r, false);
+        mCursorRow = r;
+      } else {
+        int32_t t = std::min(mRowCount - 1, bottom);
+        ScrollTo(t);
+        int32_t r = std::min(mRowCount - 1, t + mHost->VisibleRowCount() - 1);
+        SelectOnlyRow(r, true);
+        mCursorRow = r;
+      }
+      return true;
+    }
+    case kListKeyHome:
+      ScrollToTop();
+      SelectOnlyRow(0, false);
+      mCursorRow = 0;
+      return true;
+    case kListKeyEnd:
+      ScrollToEnd();
+      SelectOnlyRow(mRowCount - 1, false);
+      mCursorRow = mRowCount - 1;
+      return true;
+    case kListKeyLeft:
+    case kListKeyRight:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,25 @@
+// Column width expressions of the listbox: pixels ("80"), a percentage of the
+// width being shared ("25%") or a star weight ("2*", "*", and the empty text,
+// which is weight 1). The number is what Val reads from the start of the text,
+// negatives taken as 0; the last character decides the kind.
+#pragma once
+
+#include "runtime/strings/StringStorage.h"
+
+enum class WidthKind { kPixels, kPercent, kStar, kUnrecognized };
+
+// The largest number an expression gives (pixels, percent or weight).
+constexpr double kMaxWidthValue = 100000;
+
+struct WidthExpression {
+  WidthKind kind;
+  double value;  // pixels, percent or weight; 0 when unrecognized
+};
+
+WidthExpression ParseWidthExpression(const string& text);
+
+// The message of the exception an unrecognized text raises.
+string UnrecognizedWidthMessage(const string& text);
+// The messages a star minimum or maximum raises.
+extern const char kMinWidthStarMessage[];
+extern const char kMaxWidthStarMessage[];
