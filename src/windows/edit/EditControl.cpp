@@ -29,8 +29,6 @@ int32_t EditControl::TextLength() {
   return StringDBCSLen(text.Storage());
 }
 
-bool EditControl::AcceptsFocus() { return IsVisible() && IsEnabled() && IsPanelShown(); }
-
 void EditControl::Close() {
   if (mControl && gStyledTextLookup) {
     if (RuntimeObject* styled = gStyledTextLookup(mControl)) AsStyledText(styled)->store = nullptr;

@@ -116,8 +116,6 @@ class EditControl : public ContainerPane, public DataAwareClass, public StyledTe
   virtual int32_t PrintStyledText() { return 0; }
   virtual bool GetAcceptTabs() { return mAcceptTabs; }
 
-  // Visible, enabled and shown on its panel (the widget's focus flag aside).
-  bool AcceptsFocus() override;
   // Detaches the control's StyledText from the pane, then closes.
   void Close() override;
 

@@ -70,6 +70,9 @@ EditControlGTK::EditControlGTK(EditControlDelegate* delegate, SubPane* parent, i
   g_signal_connect(mChangedSource, "changed", G_CALLBACK(OnTextStamp), this);
   mChangedHandler = g_signal_connect(mChangedSource, "changed", G_CALLBACK(OnChanged), this);
   g_signal_connect(input, "grab-focus", G_CALLBACK(PaneGrabbedFocus), this);
+  // An entry selects its text when it takes the focus, after the handler
+  // above made it the focus pane: that is no selection the user made either.
+  g_signal_connect_after(input, "grab-focus", G_CALLBACK(OnFocusGrabbed), this);
   g_signal_connect(input, "button-press-event", G_CALLBACK(PaneButtonPressed), this);
   g_signal_connect(input, "button-release-event", G_CALLBACK(OnButtonReleased), this);
   g_signal_connect(input, "key-release-event", G_CALLBACK(OnKeyReleased), this);
@@ -85,6 +88,12 @@ void EditControlGTK::OnTextStamp(gpointer, gpointer data) {
   EditControlGTK* pane = static_cast<EditControlGTK*>(data);
   pane->mStylesDirty = true;
   pane->BumpTextStamp();
+}
+
+void EditControlGTK::OnFocusGrabbed(GtkWidget*, gpointer data) {
+  EditControlGTK* pane = static_cast<EditControlGTK*>(data);
+  pane->mLastSelStart = pane->GetSelStart();
+  pane->mLastSelLength = pane->GetSelLength();
 }
 
 void EditControlGTK::OnChanged(gpointer, gpointer data) {

@@ -72,6 +72,8 @@ class EditControlGTK : public EditControl {
   bool KeyDown(int character, int key, int modifiers) override;
   // Every character reaches the filter, those from 128 up included.
   bool KeyDownCodePoint(uint32_t codePoint, int key, int modifiers) override;
+  // Visible, enabled and shown on its panel (the widget's focus flag aside).
+  bool AcceptsFocus() override { return IsVisible() && IsEnabled() && IsPanelShown(); }
   void GotFocus() override;
   void LostFocus() override;
   bool MouseDown(int h, int v, int modifiers) override;
@@ -151,6 +153,7 @@ class EditControlGTK : public EditControl {
   friend class ProgrammaticChange;
   static void OnTextStamp(gpointer widget, gpointer pane);
   static void OnChanged(gpointer widget, gpointer pane);
+  static void OnFocusGrabbed(GtkWidget* widget, gpointer pane);
   static gboolean OnButtonReleased(GtkWidget* widget, GdkEventButton* event, gpointer pane);
   static gboolean OnKeyReleased(GtkWidget* widget, GdkEventKey* event, gpointer pane);
 
