@@ -115,6 +115,11 @@ string EditControlGTK::GetText(uint32_t encoding) {
   return FromUTF8(utf8, encoding);
 }
 
+int32_t EditControlGTK::TextLength() {
+  if (mTextBuffer) return gtk_text_buffer_get_char_count(mTextBuffer);
+  return int32_t(g_utf8_strlen(gtk_entry_get_text(GTK_ENTRY(GetWidget())), -1));
+}
+
 void EditControlGTK::SetText(const string& text) {
   mStylesDirty = true;
   string utf8 = text.GetUTF8String();

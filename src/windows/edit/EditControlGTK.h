@@ -31,6 +31,8 @@ class EditControlGTK : public EditControl {
 
   // Text and field properties.
   string GetText(uint32_t encoding) override;
+  // The same count as the base's, read from GTK without copying the text.
+  int32_t TextLength() override;
   void SetText(const string& text) override;
   void GetTextStyle(TextStyle* out) override { *out = mTextStyle; }
   void SetTextStyle(const TextStyle& style) override;
@@ -192,7 +194,9 @@ class EditControlGTK : public EditControl {
   // Walks the text once, from tag toggle to tag toggle, telling each stretch
   // of characters [start, end) with one style, as the selection getters would
   // answer it for each of its characters.
-  void ForEachStyleSegment(const std::function<void(int32_t start, int32_t end, const CharStyle& style)>& visit);
+  // The iterators are the stretch's bounds on a multi-line pane, nil otherwise.
+  void ForEachStyleSegment(const std::function<void(int32_t start, int32_t end, const CharStyle& style,
+                                                    const GtkTextIter* from, const GtkTextIter* to)>& visit);
   std::string DefaultFontValue();
   std::string DefaultSizeValue();
 

@@ -41,7 +41,9 @@ struct OpenRun {
 
 string EditControlGTK::GetTextStyleData() {
   StyleRecordWriter writer;
-  ForEachStyleSegment([&](int32_t start, int32_t end, const CharStyle& style) { writer.AppendRepeated(style, end - start); });
+  ForEachStyleSegment([&](int32_t start, int32_t end, const CharStyle& style, const GtkTextIter*, const GtkTextIter*) {
+    writer.AppendRepeated(style, end - start);
+  });
   const std::string& bytes = writer.Bytes();
   return string(bytes.data(), uint32_t(bytes.size()), kEncodingUnknown);
 }
@@ -159,8 +161,11 @@ void EditControlGTK::RebuildRuns() {
     return;
   }
   CharStyle current;
-  std::string text;
-  bool open = false;
+  GtkTextIter runStart, runEnd;
+  gtk_text_buffer_get_start_iter(mTextBuffer, &runStart);
+  runEnd = runStart;
+  stringStorage* lastFont = nullptr;
+  // The run's text is read once, from its first stretch to its last.
   auto close = [&] {
     RuntimeObject* run = NewStyleRun();
     if (!run) return;
@@ -168,19 +173,27 @@ void EditControlGTK::RebuildRuns() {
     r->bold = current.bold, r->italic = current.italic, r->underline = current.underline;
     r->textColor = uint32_t(current.red / 257) << 16 | uint32_t(current.green / 257) << 8 | (current.blue / 257);
     r->size = current.size;
-    SetRunString(&r->font, current.font);
-    if (!text.empty()) SetRunString(&r->text, text);
+    // Neighbouring runs mostly share a font: they share its string too.
+    if (!lastFont || current.font != stringStorage::CString(lastFont)) {
+      SetRunString(&r->font, current.font);
+      lastFont = r->font;
+    } else {
+      stringStorage::AddReference(lastFont);
+      r->font = lastFont;
+    }
+    gchar* text = gtk_text_buffer_get_text(mTextBuffer, &runStart, &runEnd, FALSE);
+    if (*text) SetRunString(&r->text, text);
+    g_free(text);
     mRuns.Append(run);
   };
-  ForEachStyleSegment([&](int32_t start, int32_t end, const CharStyle& style) {
+  bool open = false;
+  ForEachStyleSegment([&](int32_t, int32_t, const CharStyle& style, const GtkTextIter* from, const GtkTextIter* to) {
     if (open && !SameRunStyle(style, current)) {
       close();
-      text.clear();
       open = false;
     }
-    if (!open) current = style, open = true;
-    string piece = CharText(start, end - start);
-    text.append(piece.CString(), size_t(piece.Length()));
+    if (!open) current = style, open = true, runStart = *from;
+    runEnd = *to;
   });
   close();
 }

@@ -125,7 +125,11 @@ void EditControlGTK::SetSelText(const string& text) {
 void EditControlGTK::ScrollToInsertion() {
   if (!mTextView) return;
   GtkTextIter s, e;
-  gtk_text_buffer_get_selection_bounds(mTextBuffer, &s, &e);
+  // Without a selection the start is the caret, whose own mark serves.
+  if (!gtk_text_buffer_get_selection_bounds(mTextBuffer, &s, &e)) {
+    gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(mTextView), gtk_text_buffer_get_insert(mTextBuffer));
+    return;
+  }
   ScrollIterIntoView(GTK_TEXT_VIEW(mTextView), mTextBuffer, &s);
 }
 

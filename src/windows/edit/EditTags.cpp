@@ -374,8 +374,8 @@ int32_t EditControlGTK::GetSelAlignment() {
   return 1;
 }
 
-void EditControlGTK::ForEachStyleSegment(
-    const std::function<void(int32_t start, int32_t end, const CharStyle& style)>& visit) {
+void EditControlGTK::ForEachStyleSegment(const std::function<void(int32_t start, int32_t end, const CharStyle& style,
+                                                                  const GtkTextIter* from, const GtkTextIter* to)>& visit) {
   CharStyle base;
   {
     string name = DefaultFontValue().c_str();
@@ -384,31 +384,41 @@ void EditControlGTK::ForEachStyleSegment(
   }
   if (!mTextBuffer) {
     int32_t n = TextLength();
-    if (n > 0) visit(0, n, base);
+    if (n > 0) visit(0, n, base, nullptr, nullptr);
     return;
   }
   GtkTextIter at;
   gtk_text_buffer_get_start_iter(mTextBuffer, &at);
+  const size_t fontLength = strlen(kFontPrefix), sizeLength = strlen(kSizePrefix), colorLength = strlen(kColorPrefix);
   while (!gtk_text_iter_is_end(&at)) {
     int32_t start = gtk_text_iter_get_offset(&at);
     CharStyle style = base;
-    if (IsStyled()) {
-      style.bold = gtk_text_iter_has_tag(&at, mBoldTag);
-      style.italic = gtk_text_iter_has_tag(&at, mItalicTag);
-      style.underline = gtk_text_iter_has_tag(&at, mUnderlineTag);
+    // One look at the stretch's tags tells every attribute.
+    bool font = false, size = false, color = false;
+    GSList* tags = gtk_text_iter_get_tags(&at);
+    for (GSList* t = tags; t; t = t->next) {
+      GtkTextTag* tag = GTK_TEXT_TAG(t->data);
+      if (!IsStyled()) break;
+      if (tag == mBoldTag) style.bold = true;
+      else if (tag == mItalicTag) style.italic = true;
+      else if (tag == mUnderlineTag) style.underline = true;
+      else if (!font && HasPrefix(tag->name, kFontPrefix)) {
+        font = true;
+        string name(tag->name + fontLength, uint32_t(strlen(tag->name + fontLength)), kEncodingUTF8);
+        style.font = ResolveFontName(name, false).CString();
+      } else if (!size && HasPrefix(tag->name, kSizePrefix)) {
+        size = true;
+        style.size = ConvertFontSize(int32_t(strtoul(tag->name + sizeLength, nullptr, 10)), false);
+      } else if (!color && HasPrefix(tag->name, kColorPrefix)) {
+        color = true;
+        RGBColor c = ParseColorValue(tag->name + colorLength);
+        style.red = c.red, style.green = c.green, style.blue = c.blue;
+      }
     }
-    std::string value;
-    if (ValueAt(&at, kFontPrefix, &value)) {
-      string name(value.c_str(), uint32_t(value.size()), kEncodingUTF8);
-      style.font = ResolveFontName(name, false).CString();
-    }
-    if (ValueAt(&at, kSizePrefix, &value)) style.size = ConvertFontSize(int32_t(strtoul(value.c_str(), nullptr, 10)), false);
-    if (ValueAt(&at, kColorPrefix, &value)) {
-      RGBColor c = ParseColorValue(value);
-      style.red = c.red, style.green = c.green, style.blue = c.blue;
-    }
+    g_slist_free(tags);
     // The next toggle of any tag, or the end: it always lies ahead.
+    GtkTextIter from = at;
     gtk_text_iter_forward_to_tag_toggle(&at, nullptr);
-    visit(start, gtk_text_iter_get_offset(&at), style);
+    visit(start, gtk_text_iter_get_offset(&at), style, &from, &at);
   }
 }

@@ -440,6 +440,8 @@ class StyledTextOnPane : public EditPane {
     EditPane::SetUp();
     mPane = NewStyled();
     mStyled = ObjectDefinition::NewInstance(GetStyledTextDefinition());
+    // In place of the run store it made for itself, as a styled field's StyledText has.
+    if (AsStyledText(mStyled)->ownsStore) delete AsStyledText(mStyled)->store;
     AsStyledText(mStyled)->store = mPane;
     AsStyledText(mStyled)->ownsStore = 0;
   }
