@@ -1,28 +1,142 @@
-// The native pane of an edit field as far as the window's key handling reads
-// it: whether it holds several lines, whether it is read-only and whether Tab
-// goes into the text. The edit field (over a GtkEntry, or a GtkTextView in a
-// GtkScrolledWindow) derives from it and keeps the flags current.
+// The native pane of every editable text area (the edit field, the listbox's
+// cell editor): what an edit pane can do, with positions and lengths counted
+// in characters from 0, and the one delegate that hears what the user did.
+// It is also a StyledTextDelegate, so a styled field's StyledText keeps its
+// text in the pane. The operations a concrete pane serves answer nothing here
+// (0, false, empty), so that test panes need override only what they use; the
+// window's key handling reads IsMultiline, IsReadOnly and GetAcceptTabs.
 #pragma once
 
+#include <cstdint>
+
+#include "graphics/context/RGBColor.h"
+#include "graphics/context/TextStyle.h"
+#include "runtime/styledtext/StyledTextDelegate.h"
+#include "windows/edit/EditControlDelegate.h"
 #include "windows/panes/SubPane.h"
 
-class EditControl : public ContainerPane {
+class FolderItemImp;
+
+// The data-binding part of the data-aware panes.
+class DataAwareClass {
+ public:
+  virtual ~DataAwareClass() = default;
+  virtual void Bind() {}
+  virtual void Unbind() {}
+
+  string mDataSource;                      // the data control's name, empty at first
+  RuntimeObject* mDataControl = nullptr;  // found by binding, not counted
+};
+
+class EditControl : public ContainerPane, public DataAwareClass, public StyledTextDelegate {
  public:
   EditControl(SubPane* parent, int32_t panelIndex, VQ::Point topLeft, VQ::Point bottomRight)
       : ContainerPane(parent, panelIndex, topLeft, bottomRight) {}
 
-  virtual bool IsMultiLine() { return mMultiLine; }
+  virtual string GetText(uint32_t encoding) { return string(); }
+  // Characters of the text in UTF-8.
+  virtual int32_t TextLength();
+  virtual string GetTextStyleData() { return string(); }
+  virtual void SetText(const string& text) {}
+  virtual void SetTextAndStyle(const string& text, const string& styleData) {}
+  virtual void SetSelection(int32_t start, int32_t end) {}
+  virtual bool HasSelection() { return false; }
+  virtual void Cut() {}
+  virtual void Copy() {}
+  virtual void Paste() {}
+  virtual void Clear() {}
+  virtual int32_t GetSelStart() { return 0; }
+  virtual void SetSelStart(int32_t position) {}
+  virtual int32_t GetSelEnd() { return 0; }
+  virtual int32_t GetSelLength() { return 0; }
+  virtual bool IsMultiline() { return mMultiline; }
+  virtual void SetSelLength(int32_t length) {}
+  virtual string GetSelText(uint32_t encoding) { return string(); }
+  virtual void SetSelText(const string& text) {}
+  virtual void SetEditDelegate(EditControlDelegate* delegate) {}
+  virtual EditControlDelegate* GetEditDelegate() { return nullptr; }
   virtual bool IsReadOnly() { return mReadOnly; }
-  virtual bool AcceptsTabs() { return mAcceptTabs; }
-  void SetMultiLine(bool on) { mMultiLine = on; }
-  void SetReadOnly(bool on) { mReadOnly = on; }
-  void SetAcceptTabs(bool on) { mAcceptTabs = on; }
+  virtual void SetReadOnly(bool readOnly) { mReadOnly = readOnly; }
+  virtual void GetTextStyle(TextStyle* out) {}
+  virtual void SetTextStyle(const TextStyle& style) {}
+  // Stores the flag only; the widget is not rebuilt.
+  virtual void SetMultilineFlag(bool multiline) { mMultiline = multiline; }
+  virtual void SetPassword(bool password) {}
+  virtual void SetLimitText(int32_t limit) {}
+  virtual void SetAcceptTabs(bool accept) { mAcceptTabs = accept; }
+  virtual void ReservedSetter() {}
+  virtual bool ReservedQuery() { return false; }
+  virtual void SetTextColor(const RGBColor& color) {}
+  virtual void SetBackColor(const RGBColor& color) {}
+  virtual void SetSelBold(bool on) {}
+  virtual void SetSelUnderline(bool on) {}
+  virtual void SetSelItalic(bool on) {}
+  virtual void SetSelOutline(bool on) {}
+  virtual void SetSelShadow(bool on) {}
+  virtual void SetSelCondense(bool on) {}
+  virtual void SetSelExtend(bool on) {}
+  virtual void SetSelPlain() {}
+  virtual void SetSelTextFont(const string& name) {}
+  virtual void SetSelTextSize(int32_t size) {}
+  virtual void SetSelTextColor(const RGBColor& color) {}
+  virtual int32_t GetScrollPosition() { return 0; }
+  virtual void SetScrollPosition(int32_t line) {}
+  virtual int32_t GetScrollPositionX() { return 0; }
+  virtual void SetScrollPositionX(int32_t pixels) {}
+  virtual int32_t LineNumAtCharPos(int32_t position) { return 0; }
+  virtual int32_t CharPosAtLineNum(int32_t line) { return 0; }
+  virtual int32_t CharPosAtXY(int32_t x, int32_t y) { return 0; }
+  virtual int32_t InsertionPosAtXY(int32_t x, int32_t y) { return 0; }
+  virtual bool GetSelBold() { return false; }
+  virtual bool GetSelUnderline() { return false; }
+  virtual bool GetSelItalic() { return false; }
+  virtual bool GetSelOutline() { return false; }
+  virtual bool GetSelShadow() { return false; }
+  virtual bool GetSelCondense() { return false; }
+  virtual bool GetSelExtend() { return false; }
+  virtual bool GetSelPlain() { return false; }
+  virtual string GetSelTextFont() { return string(); }
+  virtual int32_t GetSelTextSize() { return 0; }
+  virtual void GetSelTextColor(RGBColor* out) { *out = RGBColor{}; }
+  virtual void ToggleSelBold() {}
+  virtual void ToggleSelUnderline() {}
+  virtual void ToggleSelItalic() {}
+  virtual void ToggleSelShadow() {}
+  virtual void ToggleSelOutline() {}
+  virtual void ToggleSelCondense() {}
+  virtual void ToggleSelExtend() {}
+  virtual void SetAlignment(int32_t kind) {}
+  virtual void SetSelAlignment(int32_t kind) {}
+  virtual int32_t GetSelAlignment() { return 0; }
+  // The range operations, run operations and paragraph alignment are the
+  // StyledTextDelegate's (nothing, 0 or nil there).
+  virtual void LoadFromFile(FolderItemImp* item) {}
+  virtual void SaveToFile(FolderItemImp* item) {}
+  // No printer object: styled text is not printed on this platform.
+  virtual int32_t PrintStyledText() { return 0; }
+  virtual bool GetAcceptTabs() { return mAcceptTabs; }
+
+  // Detaches the control's StyledText from the pane, then closes.
+  void Close() override;
+
+  // The language control the pane belongs to, or nil; not counted.
+  void SetControl(RuntimeObject* control) { mControl = control; }
+  RuntimeObject* Control() const { return mControl; }
 
  protected:
-  ~EditControl() override = default;
+  ~EditControl() override;
+  // Tells StyledText and the paragraph table that the text changed.
+  void BumpTextStamp() { StyledTextDelegate::TextChanged(); }
+
+  bool mMultiline = false;
+  bool mAcceptTabs = false;
 
  private:
-  bool mMultiLine = false;
-  bool mReadOnly = false;
-  bool mAcceptTabs = false;
+  RuntimeObject* mControl = nullptr;
+  bool mReadOnly = false;  // only for panes without an editable widget
 };
+
+// The StyledText object of a control (nil when none): the edit field's
+// library installs the lookup, since the control's layout is its own.
+using EditControlStyledTextLookup = RuntimeObject* (*)(RuntimeObject* control);
+EditControlStyledTextLookup SetEditControlStyledTextLookup(EditControlStyledTextLookup lookup);

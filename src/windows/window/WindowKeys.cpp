@@ -92,10 +92,10 @@ bool WidgetKeepsKey(SubPane* focus, Window* window, int character) {
   if (IsComboWidget(widget)) return true;
   if (!IsTextWidget(widget)) return false;
   EditControl* edit = dynamic_cast<EditControl*>(focus);
-  const bool multiLine = edit ? edit->IsMultiLine() : !GTK_IS_ENTRY(widget);
+  const bool multiLine = edit ? edit->IsMultiline() : !GTK_IS_ENTRY(widget);
   if (edit && edit->IsReadOnly()) return false;
   switch (character) {
-    case kTab: return edit && edit->AcceptsTabs();
+    case kTab: return edit && edit->GetAcceptTabs();
     case kReturn: return !(window->GetDefaultButton() && !multiLine);
     case kEnter: return !window->GetDefaultButton();
     case kEscape: return !window->GetCancelButton();

@@ -110,7 +110,7 @@ class LogPane : public EditControl {
         mTextView = gtk_text_view_new();
         gtk_container_add(GTK_CONTAINER(w), mTextView);
         gtk_widget_show(mTextView);
-        SetMultiLine(true);
+        SetMultilineFlag(true);
         break;
       }
     }

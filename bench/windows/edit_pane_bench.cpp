@@ -1,0 +1,141 @@
+// The styled edit pane (scripts/bench.sh gives the run an X server):
+// - the style record string and the run list of 100,000 styled characters,
+//   each against one walk of the same buffer's tag toggles with GtkTextIter
+//   (both come from such a walk, so they stay linear in the text);
+// - appending 1 MB in 1 KB pieces to a multi-line pane against the same
+//   insertions into a bare GtkTextBuffer.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "support/BenchDisplay.h"
+#include "support/BenchRatio.h"
+#include "windows/edit/EditControlGTK.h"
+#include "windows/x11/pane_fixture.h"
+
+namespace {
+
+constexpr int kStyledCharacters = 100000;
+constexpr int kPiece = 1024, kPieces = 1024;
+
+using vqbench::HaveDisplay;
+
+TextStyle PlainStyle() {
+  TextStyle s;
+  s.fontName = string("System");
+  s.size = 12;
+  return s;
+}
+
+// A window holding one styled multi-line pane of 100,000 characters whose
+// styles change every seven characters.
+struct StyledFixture {
+  StyledFixture() {
+    window = new panes::TestWindow(400, 300);
+    pane = new EditControlGTK(nullptr, window, 0, VQ::Point{10, 10}, VQ::Point{200, 300}, true, PlainStyle(), true,
+                              true, true, false);
+    std::string text;
+    // Paragraphs of 64 characters, the last one a line end.
+    for (int i = 0; i < kStyledCharacters; ++i) text += i % 64 == 63 ? '\n' : char('a' + i % 26);
+    pane->SetText(string(text.data(), uint32_t(text.size()), kEncodingUTF8));
+    for (int i = 0; i < kStyledCharacters; i += 7) {
+      switch (i / 7 % 4) {
+        case 0: pane->SetStyleBold(i, 7, true); break;
+        case 1: pane->SetStyleSize(i, 7, 14 + i / 7 % 3); break;
+        case 2: pane->SetStyleColor(i, 7, 0xFF0000); break;
+        default: break;
+      }
+    }
+  }
+  ~StyledFixture() { window->Dispose(); }
+  panes::TestWindow* window;
+  EditControlGTK* pane;
+};
+
+StyledFixture& Styled() {
+  static StyledFixture* fixture = new StyledFixture;
+  return *fixture;
+}
+
+void BM_EditTextStyleData(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  EditControlGTK* pane = Styled().pane;
+  for (auto _ : state) benchmark::DoNotOptimize(pane->GetTextStyleData());
+}
+BENCHMARK(BM_EditTextStyleData)->Unit(benchmark::kMillisecond);
+
+void BM_EditRunListRebuild(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  EditControlGTK* pane = Styled().pane;
+  for (auto _ : state) {
+    pane->SetStyleBold(0, 0, true);  // changes nothing but marks the list stale
+    benchmark::DoNotOptimize(pane->GetRunCount());
+  }
+}
+BENCHMARK(BM_EditRunListRebuild)->Unit(benchmark::kMillisecond);
+
+// The baseline: one walk over the tag toggles, reading the tags at each.
+void BM_TagToggleWalk(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  GtkTextBuffer* buffer = Styled().pane->TextBuffer();
+  for (auto _ : state) {
+    GtkTextIter at;
+    gtk_text_buffer_get_start_iter(buffer, &at);
+    int tags = 0;
+    while (!gtk_text_iter_is_end(&at)) {
+      GSList* list = gtk_text_iter_get_tags(&at);
+      tags += int(g_slist_length(list));
+      g_slist_free(list);
+      gtk_text_iter_forward_to_tag_toggle(&at, nullptr);
+    }
+    benchmark::DoNotOptimize(tags);
+  }
+}
+BENCHMARK(BM_TagToggleWalk)->Unit(benchmark::kMillisecond);
+VQ_BENCH_RATIO("BM_EditTextStyleData", "BM_TagToggleWalk", 3.0);
+VQ_BENCH_RATIO("BM_EditRunListRebuild", "BM_TagToggleWalk", 3.0);
+
+const std::string& Piece() {
+  static const std::string piece = [] {
+    std::string p(kPiece, 'x');
+    for (int i = 63; i < kPiece; i += 64) p[size_t(i)] = '\n';
+    return p;
+  }();
+  return piece;
+}
+
+void BM_EditAppendMegabyte(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  panes::TestWindow* window = new panes::TestWindow(400, 300);
+  EditControlGTK* pane = new EditControlGTK(nullptr, window, 0, VQ::Point{10, 10}, VQ::Point{200, 300}, true,
+                                            PlainStyle(), true, false, true, false);
+  const string piece(Piece().data(), uint32_t(kPiece), kEncodingUTF8);
+  for (auto _ : state) {
+    pane->SetText(string());
+    for (int i = 0; i < kPieces; ++i) {
+      pane->SetSelStart(pane->TextLength());
+      pane->SetSelText(piece);
+    }
+  }
+  window->Dispose();
+}
+BENCHMARK(BM_EditAppendMegabyte)->Unit(benchmark::kMillisecond);
+
+void BM_BareBufferAppendMegabyte(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  GtkTextBuffer* buffer = gtk_text_buffer_new(nullptr);
+  for (auto _ : state) {
+    gtk_text_buffer_set_text(buffer, "", 0);
+    for (int i = 0; i < kPieces; ++i) {
+      GtkTextIter end;
+      gtk_text_buffer_get_end_iter(buffer, &end);
+      gtk_text_buffer_insert(buffer, &end, Piece().data(), kPiece);
+    }
+  }
+  g_object_unref(buffer);
+}
+BENCHMARK(BM_BareBufferAppendMegabyte)->Unit(benchmark::kMillisecond);
+VQ_BENCH_RATIO("BM_EditAppendMegabyte", "BM_BareBufferAppendMegabyte", 1.2);
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Keys, clipboard, focus and mouse of the GTK edit pane: what happens in the
+// widget becomes calls of the delegate, in a fixed order, and the
+// delegate's answers decide whether GTK goes on. Every key that edits,
+// Tab and Return included, is first offered to the delegate's filter.
+#include "runtime/loop/MainLoop.h"
+#include "windows/Clipboards.h"
+#include "windows/edit/EditInternals.h"
+#include "windows/panes/WindowPane.h"
+
+namespace {
+
+constexpr uint32_t kBackspace = 8, kTab = 9, kLineFeed = 10, kReturn = 13, kDelete = 127;
+
+bool WindowClosing(SubPane* pane) {
+  WindowPane* window = GetPaneWindow(pane);
+  return window && window->IsClosing();
+}
+
+}  // namespace
+
+void EditControlGTK::Cut() {
+  mStylesDirty = true;
+  if (mTextBuffer) gtk_text_buffer_cut_clipboard(mTextBuffer, GetClipboard(), TRUE);
+  else gtk_editable_cut_clipboard(GTK_EDITABLE(GetWidget()));
+}
+
+void EditControlGTK::Copy() {
+  if (mTextBuffer) gtk_text_buffer_copy_clipboard(mTextBuffer, GetClipboard());
+  else gtk_editable_copy_clipboard(GTK_EDITABLE(GetWidget()));
+}
+
+void EditControlGTK::Paste() {
+  mStylesDirty = true;
+  if (mTextBuffer) gtk_text_buffer_paste_clipboard(mTextBuffer, GetClipboard(), nullptr, TRUE);
+  else gtk_editable_paste_clipboard(GTK_EDITABLE(GetWidget()));
+}
+
+void EditControlGTK::Clear() {
+  mStylesDirty = true;
+  if (mTextBuffer) gtk_text_buffer_delete_selection(mTextBuffer, FALSE, TRUE);
+  else gtk_editable_delete_selection(GTK_EDITABLE(GetWidget()));
+}
+
+void EditControlGTK::CheckSelectionChanged() {
+  if (!mEditDelegate) return;
+  int32_t start = GetSelStart(), length = GetSelLength();
+  if (start == mLastSelStart && length == mLastSelLength) return;
+  mLastSelStart = start;
+  mLastSelLength = length;
+  CallDelegate([this] {
+    mEditDelegate->EnableMenuItems(this);
+    if (!IsClosing()) mEditDelegate->SelectionChanged(this);
+  });
+}
+
+bool EditControlGTK::KeyDown(int character, int, int modifiers) { return HandleKey(uint32_t(character) & 0xFF, modifiers); }
+
+bool EditControlGTK::KeyDownCodePoint(uint32_t codePoint, int key, int modifiers) {
+  if (codePoint < 128) return KeyDown(int(codePoint), key, modifiers);
+  return HandleKey(codePoint, modifiers);
+}
+
+void EditControlGTK::InsertAtCursor(const char* utf8, int bytes) {
+  Clear();
+  if (mTextBuffer) {
+    gtk_text_buffer_insert_at_cursor(mTextBuffer, utf8, bytes);
+    ScrollToInsertion();
+    return;
+  }
+  GtkEditable* editable = GTK_EDITABLE(GetWidget());
+  gint position = gtk_editable_get_position(editable);
+  gtk_editable_insert_text(editable, utf8, bytes, &position);
+  gtk_editable_set_position(editable, position);
+}
+
+bool EditControlGTK::HandleKey(uint32_t character, int modifiers) {
+  mStylesDirty = true;
+  if (mEditDelegate) {
+    bool consumed = false;
+    bool alive = CallDelegate([&] {
+      if (character < 128) {
+        consumed = mEditDelegate->KeyDownChar(this, uint8_t(character), uint8_t(modifiers), 0);
+      } else {
+        consumed = mEditDelegate->KeyDown(this, UnicodeChar(character, kEncodingUTF8), modifiers, 0);
+      }
+    });
+    if (!alive || consumed) return true;
+    if (WindowClosing(this)) return true;
+    CheckSelectionChanged();
+    if (IsClosing()) return true;
+  }
+  if (WindowClosing(this)) return true;
+
+  // Tab (when tabs go into the text) and Return (several lines) are inserted
+  // by the pane itself, once the filter let them through; a read-only field
+  // leaves them to the window, and a full entry takes no tab.
+  const bool paneInserts = (character == kTab && mAcceptTabs) || (character == kReturn && mMultiline);
+  if (paneInserts && IsReadOnly()) return false;
+  if (paneInserts && !mTextBuffer) {
+    gint limit = gtk_entry_get_max_length(GTK_ENTRY(GetWidget()));
+    if (limit > 0 && !HasSelection() && TextLength() >= limit) {
+      gtk_widget_error_bell(GetWidget());
+      return true;
+    }
+  }
+  if (!mEditDelegate) {
+    if (!paneInserts) return false;
+    const char text[2] = {char(character == kReturn ? kLineFeed : kTab), 0};
+    InsertAtCursor(text, 1);
+    return true;
+  }
+
+  int32_t start = GetSelStart(), length = GetSelLength();
+  string text;
+  if (character == kBackspace) {
+    if (length == 0 && start > 0) start -= 1, length = 1;
+  } else if (character == kDelete) {
+    if (length == 0) length = 1;
+  } else if (paneInserts) {
+    text = UnicodeChar(character == kReturn ? kLineFeed : kTab, kEncodingUTF8);
+  } else if (character > 31) {
+    text = UnicodeChar(character, kEncodingUTF8);
+  } else {
+    return false;
+  }
+  bool filtered = false;
+  if (!CallDelegate([&] { filtered = mEditDelegate->FilterTextInput(this, start, length, start, text, false, int32_t(character)); }))
+    return true;
+  if (filtered || !paneInserts) return filtered;
+  string utf8 = text.GetUTF8String();
+  InsertAtCursor(utf8.CString(), utf8.Length());
+  return true;
+}
+
+void EditControlGTK::GotFocus() {
+  if (mTextView && !GTK_WIDGET_HAS_FOCUS(mTextView)) gtk_widget_grab_focus(mTextView);
+  if (mEditDelegate && !IsClosing() && !CallDelegate([this] { mEditDelegate->GotFocus(this); })) return;
+  mLastSelStart = GetSelStart();
+  mLastSelLength = GetSelLength();
+}
+
+void EditControlGTK::LostFocus() {
+  if (mEditDelegate && !IsClosing()) CallDelegate([this] { mEditDelegate->LostFocus(this); });
+}
+
+bool EditControlGTK::MouseDown(int h, int v, int) {
+  if (!mEditDelegate) return false;
+  bool consumed = false;
+  int32_t x = h - Left(), y = v - Top();
+  if (!CallDelegate([&] { consumed = mEditDelegate->MouseDown(this, x, y); })) return true;
+  if (!consumed) return false;
+  SetMouseTrackingPane(this);
+  return true;
+}
+
+void EditControlGTK::MouseUp(int h, int v) {
+  if (!mEditDelegate) return;
+  int32_t x = h - Left(), y = v - Top();
+  CallDelegate([&] { mEditDelegate->MouseUp(this, x, y); });
+}
+
+void EditControlGTK::EnableMenuItems() {
+  if (mEditDelegate && !CallDelegate([this] { mEditDelegate->EnableMenuItems(this); })) return;
+  SubPane::EnableMenuItems();
+}
+
+bool EditControlGTK::MenuItemAction(RuntimeObject* item) {
+  bool handled = false;
+  if (mEditDelegate && !CallDelegate([&] { handled = mEditDelegate->MenuCommand(this, item); })) return true;
+  return handled || SubPane::MenuItemAction(item);
+}
+
+gboolean EditControlGTK::OnButtonReleased(GtkWidget*, GdkEventButton*, gpointer data) {
+  EditControlGTK* pane = static_cast<EditControlGTK*>(data);
+  pane->Lock();
+  pane->CheckSelectionChanged();
+  if (!pane->IsClosing() && GetMouseTrackingPane() == pane) {
+    ClearMouseTrackingPane();
+    VQ::Point at = GetPaneMousePosition(pane);
+    pane->MouseUp(at.h, at.v);
+  }
+  pane->Unlock();
+  return FALSE;
+}
+
+gboolean EditControlGTK::OnKeyReleased(GtkWidget*, GdkEventKey*, gpointer data) {
+  static_cast<EditControlGTK*>(data)->CheckSelectionChanged();
+  return FALSE;
+}

@@ -1,0 +1,304 @@
+// The styles of a styled edit pane as a whole: the style record string, the
+// cached list of StyleRun objects with its run editing, and loading and
+// saving the text. Both the string and the run list come from one walk over
+// the buffer's tag toggles, so they cost time linear in the text.
+#include <climits>
+#include <string>
+
+#include "files/items/FolderItemImp.h"
+#include "runtime/exceptions/RuntimeExceptions.h"
+#include "runtime/styledtext/StyledTextObjects.h"
+#include "runtime/support/RandomAccessMechanism.h"
+#include "runtime/text/TextEntryPoints.h"
+#include "windows/edit/EditInternals.h"
+#include "windows/edit/Utf8Sanitiser.h"
+
+namespace {
+
+int32_t CharCount(stringStorage* text) { return StringDBCSLen(text); }
+
+void SetRunString(stringStorage** field, const std::string& value) {
+  string text(value.data(), uint32_t(value.size()), kEncodingUTF8);
+  stringStorage* old = *field;
+  *field = text.ExtractStringStorage();
+  stringStorage::RemoveReference(old);
+}
+
+bool SameRunStyle(const CharStyle& a, const CharStyle& b) {
+  return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && SameFontName(a.font, b.font) &&
+         a.size == b.size && a.red / 257 == b.red / 257 && a.green / 257 == b.green / 257 && a.blue / 257 == b.blue / 257;
+}
+
+// A run of characters with one value of one attribute, opened at a position.
+template <typename T>
+struct OpenRun {
+  int32_t start = -1;
+  T value{};
+  bool IsOpen() const { return start >= 0; }
+};
+
+}  // namespace
+
+string EditControlGTK::GetTextStyleData() {
+  StyleRecordWriter writer;
+  ForEachStyleSegment([&](int32_t start, int32_t end, const CharStyle& style, const GtkTextIter*, const GtkTextIter*) {
+    writer.AppendRepeated(style, end - start);
+  });
+  const std::string& bytes = writer.Bytes();
+  return string(bytes.data(), uint32_t(bytes.size()), kEncodingUnknown);
+}
+
+void EditControlGTK::SetTextAndStyle(const string& text, const string& styleData) {
+  mStylesDirty = true;
+  SetText(text);
+  if (!IsStyled()) return;
+  const int32_t count = TextLength();
+  StyleRecordReader reader(styleData.CString(), size_t(styleData.Length()));
+  OpenRun<bool> flags[3];
+  GtkTextTag* flagTags[3] = {mBoldTag, mItalicTag, mUnderlineTag};
+  OpenRun<std::string> font;
+  OpenRun<RGBColor> color;
+  OpenRun<int32_t> size;
+  GtkTextIter s, e;
+  auto range = [&](int32_t start, int32_t end) { GetRangeIters(start, end - start, &s, &e); };
+  auto closeFont = [&](int32_t c) {
+    if (!font.IsOpen()) return;
+    range(font.start, c);
+    SetFontOver(string(font.value.c_str(), uint32_t(font.value.size()), kEncodingUTF8), &s, &e);
+    font.start = -1;
+  };
+  auto closeColor = [&](int32_t c) {
+    if (!color.IsOpen()) return;
+    range(color.start, c);
+    SetColorOver(color.value, &s, &e);
+    color.start = -1;
+  };
+  auto closeSize = [&](int32_t c) {
+    if (!size.IsOpen()) return;
+    range(size.start, c);
+    SetSizeOver(size.value, &s, &e);
+    size.start = -1;
+  };
+  int32_t c = 0;
+  StyleRecord record;
+  for (; c < count && reader.Next(&record); ++c) {
+    for (int i = 0; i < 3; ++i) {
+      const bool on = record.flags & (1 << i);
+      if (on && !flags[i].IsOpen()) flags[i].start = c;
+      if (!on && flags[i].IsOpen()) {
+        range(flags[i].start, c);
+        SetFlagTag(flagTags[i], true, &s, &e);
+        flags[i].start = -1;
+      }
+    }
+    if (record.flags & kRecordFont) {
+      closeFont(c);
+      // GTK takes family names in UTF-8 only.
+      font.value = SanitiseUTF8(record.font.data(), record.font.size());
+      font.start = c;
+    }
+    if (record.hasColor) {
+      RGBColor value{record.red, record.green, record.blue};
+      if (!color.IsOpen() || color.value != value) {
+        closeColor(c);
+        color.value = value;
+        color.start = c;
+      }
+    } else {
+      closeColor(c);
+    }
+    if (!size.IsOpen() || size.value != record.size) {
+      closeSize(c);
+      size.value = record.size;
+      size.start = c;
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    if (flags[i].IsOpen()) {
+      range(flags[i].start, c);
+      SetFlagTag(flagTags[i], true, &s, &e);
+    }
+  closeFont(c);
+  closeColor(c);
+  closeSize(c);
+  SetSelStart(c);
+}
+
+string EditControlGTK::CharText(int32_t start, int32_t length) {
+  if (!IsStyled()) return string();
+  GtkTextIter s, e;
+  GetRangeIters(start, length, &s, &e);
+  gchar* text = gtk_text_buffer_get_text(mTextBuffer, &s, &e, FALSE);
+  string out(text, uint32_t(strlen(text)), kEncodingUTF8);
+  g_free(text);
+  return out;
+}
+
+void EditControlGTK::ReplaceRange(int32_t start, int32_t length, const string& text) {
+  if (!IsStyled()) return;
+  mStylesDirty = true;
+  ProgrammaticChange change(this);
+  GtkTextIter s, e;
+  GetRangeIters(start, length, &s, &e);
+  gtk_text_buffer_delete(mTextBuffer, &s, &e);
+  string utf8 = text.GetUTF8String();
+  gtk_text_buffer_get_iter_at_offset(mTextBuffer, &s, start);
+  gtk_text_buffer_insert(mTextBuffer, &s, utf8.CString(), utf8.Length());
+}
+
+void EditControlGTK::ReleaseRuns() {
+  for (uint32_t i = 0; i < mRuns.size(); ++i) RuntimeUnlockObject(mRuns[i]);
+  mRuns.resize(0);
+}
+
+void EditControlGTK::RebuildRuns() {
+  if (!mStylesDirty) return;
+  ReleaseRuns();
+  mStylesDirty = false;
+  if (!IsStyled()) {
+    // Without styles the whole text is one run that reads as no text.
+    if (RuntimeObject* run = NewStyleRun()) mRuns.Append(run);
+    return;
+  }
+  CharStyle current;
+  GtkTextIter runStart, runEnd;
+  gtk_text_buffer_get_start_iter(mTextBuffer, &runStart);
+  runEnd = runStart;
+  stringStorage* lastFont = nullptr;
+  // The run's text is read once, from its first stretch to its last.
+  auto close = [&] {
+    RuntimeObject* run = NewStyleRun();
+    if (!run) return;
+    StyleRunObject* r = AsStyleRun(run);
+    r->bold = current.bold, r->italic = current.italic, r->underline = current.underline;
+    r->textColor = uint32_t(current.red / 257) << 16 | uint32_t(current.green / 257) << 8 | (current.blue / 257);
+    r->size = current.size;
+    // Neighbouring runs mostly share a font: they share its string too.
+    if (!lastFont || current.font != stringStorage::CString(lastFont)) {
+      SetRunString(&r->font, current.font);
+      lastFont = r->font;
+    } else {
+      stringStorage::AddReference(lastFont);
+      r->font = lastFont;
+    }
+    gchar* text = gtk_text_buffer_get_text(mTextBuffer, &runStart, &runEnd, FALSE);
+    if (*text) SetRunString(&r->text, text);
+    g_free(text);
+    mRuns.Append(run);
+  };
+  bool open = false;
+  ForEachStyleSegment([&](int32_t, int32_t, const CharStyle& style, const GtkTextIter* from, const GtkTextIter* to) {
+    if (open && !SameRunStyle(style, current)) {
+      close();
+      open = false;
+    }
+    if (!open) current = style, open = true, runStart = *from;
+    runEnd = *to;
+  });
+  close();
+}
+
+int32_t EditControlGTK::RunStart(int32_t index) {
+  int32_t start = 0;
+  for (uint32_t i = 0; i < mRuns.size() && int32_t(i) < index; ++i) start += CharCount(AsStyleRun(mRuns[i])->text);
+  return start;
+}
+
+bool EditControlGTK::CheckRunIndex(int32_t index) {
+  if (index >= 0 && index < int32_t(mRuns.size())) return true;
+  RaiseOutOfBoundsException();
+  return false;
+}
+
+int32_t EditControlGTK::GetRunCount() {
+  RebuildRuns();
+  return int32_t(mRuns.size());
+}
+
+RuntimeObject* EditControlGTK::GetRun(int32_t index) {
+  RebuildRuns();
+  if (!CheckRunIndex(index)) return nullptr;
+  RuntimeObject* run = mRuns[uint32_t(index)];
+  RuntimeLockObject(run);
+  return run;
+}
+
+void EditControlGTK::ApplyRunStyles(RuntimeObject* object, int32_t point) {
+  StyleRunObject* run = AsStyleRun(object);
+  int32_t length = CharCount(run->text);
+  SetStyleBold(point, length, run->bold);
+  SetStyleItalic(point, length, run->italic);
+  SetStyleUnderline(point, length, run->underline);
+  SetStyleFont(point, length, string(run->font));
+  SetStyleSize(point, length, run->size);
+  SetStyleColor(point, length, run->textColor);
+}
+
+void EditControlGTK::InsertRun(RuntimeObject* run, int32_t index) {
+  if (!run) {
+    RaiseNilObjectException();
+    return;
+  }
+  RebuildRuns();
+  mStylesDirty = true;
+  int32_t point = RunStart(index);
+  ReplaceRange(point, 0, string(AsStyleRun(run)->text));
+  ApplyRunStyles(run, point);
+}
+
+void EditControlGTK::AppendRun(RuntimeObject* run) {
+  if (!run) {
+    RaiseNilObjectException();
+    return;
+  }
+  mStylesDirty = true;
+  int32_t point = TextLength();
+  ReplaceRange(point, 0, string(AsStyleRun(run)->text));
+  ApplyRunStyles(run, point);
+}
+
+void EditControlGTK::RemoveRun(int32_t index) {
+  RebuildRuns();
+  if (!CheckRunIndex(index)) return;
+  int32_t start = RunStart(index), length = CharCount(AsStyleRun(mRuns[uint32_t(index)])->text);
+  mStylesDirty = true;
+  ReplaceRange(start, length, string());
+}
+
+RuntimeObject* EditControlGTK::GetRunRange(int32_t index) {
+  RebuildRuns();
+  if (!CheckRunIndex(index)) return nullptr;
+  RuntimeObject* range = NewRange(RunStart(index), CharCount(AsStyleRun(mRuns[uint32_t(index)])->text));
+  if (!range) ReportFailedAssertion("Common/Linux/EditControlGTK", 2768, "td");
+  return range;
+}
+
+void EditControlGTK::LoadFromFile(FolderItemImp* item) {
+  if (!item) return;
+  RandomAccessMechanism* stream = item->OpenDataFile(kDataFork, false);
+  if (!stream) return;
+  int64_t length = stream->Length();
+  if (length >= 0 && length <= INT32_MAX) {
+    std::string bytes(size_t(length), '\0');
+    int32_t got = 0;
+    if (stream->Read(&bytes[0], int32_t(length), &got) && got >= 0) {
+      std::string text = SanitiseUTF8(bytes.data(), size_t(got));
+      mStylesDirty = true;
+      ProgrammaticChange change(this);
+      if (mTextBuffer) gtk_text_buffer_set_text(mTextBuffer, text.data(), int(text.size()));
+      else gtk_entry_set_text(GTK_ENTRY(GetWidget()), text.c_str());
+    }
+  }
+  stream->Close();
+  delete stream;
+}
+
+void EditControlGTK::SaveToFile(FolderItemImp* item) {
+  if (!item) return;
+  RandomAccessMechanism* stream = item->CreateDataFile(string("text"));
+  if (!stream) return;
+  string text = GetText(kEncodingUTF8);
+  stream->Write(text.CString(), text.Length());
+  stream->Close();
+  delete stream;
+}
