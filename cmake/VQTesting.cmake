@@ -1,5 +1,6 @@
 # Helpers to declare unit tests and benchmarks.
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/GTestSuites.cmake)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
@@ -72,10 +73,17 @@ function(vq_add_gtest target)
   if(T_ENVIRONMENT)
     list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ${_properties})
+  if(T_X11)
+    # Each X test starts its own X server and runs in a process of its own.
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES ${_properties})
+  else()
+    # A suite of unit tests shares one process (see GTestSuites.cmake); its
+    # timeout covers all of its tests.
+    vq_add_gtest_suites(${target} LABELS ${_labels} TIMEOUT 900 ENVIRONMENT ${T_ENVIRONMENT})
+  endif()
 endfunction()
 
 # vq_add_benchmark(<target> SOURCES <files...> LIBS <libs...>)
