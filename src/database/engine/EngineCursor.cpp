@@ -30,13 +30,33 @@ bool Resolve(const vqdbTableInfo* info, vqdbConditionNode* node, std::string& un
 
 }  // namespace
 
-vqdbCursor::~vqdbCursor() {
-  if (table) {
-    if (!table->Finish() && database) database->SetFileError();
-    table.reset();
+void vqdbDetachCursor(vqdbCursor& cursor) {
+  if (cursor.table) {
+    if (!cursor.table->Finish() && cursor.database) cursor.database->SetFileError();
+    cursor.table.reset();
   }
+  cursor.blob.reset();
+  cursor.database = nullptr;
+}
+
+vqdbCursor::~vqdbCursor() {
+  vqdbDatabase* owner = database;
+  vqdbDetachCursor(*this);
+  if (owner) owner->UnregisterCursor(this);
   if (info) info->Release();
 }
+
+namespace {
+
+std::unique_ptr<vqdbCursor> NewCursor(vqdbDatabase& db, const std::string& tableName) {
+  auto cursor = std::make_unique<vqdbCursor>();
+  cursor->database = &db;
+  cursor->tableName = tableName;
+  db.RegisterCursor(cursor.get());
+  return cursor;
+}
+
+}  // namespace
 
 std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::string& table,
                                                 const std::vector<std::string>& columns,
@@ -48,9 +68,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     db.SetError(kvqdbUnknownName, "Unknown table " + table);
     return nullptr;
   }
-  auto cursor = std::make_unique<vqdbCursor>();
-  cursor->database = &db;
-  cursor->tableName = table;
+  auto cursor = NewCursor(db, table);
   cursor->info = info;
   for (const std::string& name : columns) {
     if (name == "*") {
@@ -80,9 +98,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
 
 std::unique_ptr<vqdbCursor> vqdbOpenTableSchema(vqdbDatabase& db) {
   db.ClearError();
-  auto cursor = std::make_unique<vqdbCursor>();
-  cursor->database = &db;
-  cursor->tableName = "sys$tables";
+  auto cursor = NewCursor(db, "sys$tables");
   cursor->columns.push_back({"TableName", 1, kTypeText});
   cursor->table = db.File()->OpenTableCursor("sys$tables", nullptr, kTablesKey, 1);
   if (!cursor->table) return db.SetFileError(), nullptr;
@@ -93,9 +109,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::str
   db.ClearError();
   int32_t id = db.FindTableID(table);
   if (id == -1) return nullptr;
-  auto cursor = std::make_unique<vqdbCursor>();
-  cursor->database = &db;
-  cursor->tableName = "sys$fields";
+  auto cursor = NewCursor(db, "sys$fields");
   cursor->fieldSchema = true;
   cursor->columns = {{"ColumnName", 2, kTypeText},
                      {"FieldType", 4, kTypeShort},

@@ -63,6 +63,9 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
 std::unique_ptr<vqdbCursor> vqdbOpenTableSchema(vqdbDatabase& db);
 std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::string& table);
 
+// Ends the cursor's walk (its deferred rows go in) and forgets its database.
+void vqdbDetachCursor(vqdbCursor& cursor);
+
 bool vqdbCursorStep(vqdbCursor& cursor);
 // The value of result column i: type 0 for NULL or no current row.
 void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* type, int32_t* length);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "database/engine/EngineCursor.h"
 #include "database/engine/Keys.h"
 #include "database/engine/Records.h"
 #include "database/engine/TableTree.h"
@@ -102,12 +103,29 @@ bool vqdbDatabase::LoadTables() {
   return true;
 }
 
-bool vqdbDatabase::Close() {
+bool vqdbDatabase::ReloadTables() {
+  ReleaseTables();
+  return LoadTables();
+}
+
+void vqdbDatabase::ReleaseTables() {
   for (vqdbTableInfo* info : m_tables) {
     info->listed = false;
     info->Release();
   }
   m_tables.clear();
+}
+
+void vqdbDatabase::UnregisterCursor(vqdbCursor* cursor) {
+  m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
+}
+
+bool vqdbDatabase::Close() {
+  // Each cursor ends while the file is still open: its deferred rows go in first.
+  std::vector<vqdbCursor*> cursors;
+  cursors.swap(m_cursors);
+  for (vqdbCursor* cursor : cursors) vqdbDetachCursor(*cursor);
+  ReleaseTables();
   if (!m_file) return true;
   bool closed = m_file->Close();
   if (!closed) SetFileError();

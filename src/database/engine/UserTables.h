@@ -11,6 +11,8 @@
 
 #include "database/engine/DatabaseFile.h"
 
+struct vqdbCursor;
+
 // Error codes of the user-table operations (the file's own are 2001, 2005, 2006).
 constexpr int kvqdbTableExists = 2000;
 constexpr int kvqdbUnsupportedType = 2002;
@@ -57,6 +59,8 @@ class vqdbDatabase {
   // Loads the descriptions of every table of "sys$tables"; false (error set) when
   // the catalog cannot be read.
   bool LoadTables();
+  // Forgets the descriptions (open cursors keep theirs) and loads them again.
+  bool ReloadTables();
   // Frees the descriptions and closes the file (committing an open transaction).
   // True when there was nothing to close or the close succeeded.
   bool Close();
@@ -88,9 +92,16 @@ class vqdbDatabase {
 
   static bool AcceptedColumnType(int32_t type);
 
+  // Open cursors, which the close of the database ends (their rows then read as
+  // exhausted), so that none outlives the file it walks.
+  void RegisterCursor(vqdbCursor* cursor) { m_cursors.push_back(cursor); }
+  void UnregisterCursor(vqdbCursor* cursor);
+
  private:
+  void ReleaseTables();
   std::unique_ptr<vqdbFile> m_file;
   std::vector<vqdbTableInfo*> m_tables;  // newest first
+  std::vector<vqdbCursor*> m_cursors;
   int32_t m_errorCode = 0;
   std::string m_errorText;
 };

@@ -105,6 +105,7 @@ void vqdbAddRecord(vqdbDatabase& db, const std::string& table, const std::vector
 }
 
 bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
+  if (!cursor.database) return false;
   vqdbDatabase& db = *cursor.database;
   db.ClearError();
   if (!cursor.table || !cursor.info || !cursor.table->HasEntry()) return false;
