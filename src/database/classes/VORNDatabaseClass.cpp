@@ -40,6 +40,8 @@ int32_t TakeOver(RuntimeObject* self, RuntimeObject* made) {
   m->connected = 0;
   RuntimeUnlockObject(made);
   GetDBShutdownContext()->AddDatabase(self);
+  // A connection that worked is no longer described by an earlier "no file".
+  VORNDatabaseSetError(self, 0, nullptr);
   return 1;
 }
 
