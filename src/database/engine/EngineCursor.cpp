@@ -1,6 +1,7 @@
 // Opening and stepping the built-in engine's cursors and handing out their values.
 #include "database/engine/EngineCursor.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "database/engine/Keys.h"
@@ -26,6 +27,35 @@ bool Resolve(const vqdbTableInfo* info, vqdbConditionNode* node, std::string& un
     node->columnType = column->type;
   }
   return Resolve(info, node->left.get(), unknown) && Resolve(info, node->right.get(), unknown);
+}
+
+// An equality on the first key column, when it holds integers, found through
+// AND nodes only (so every row the condition accepts satisfies it). Floats and
+// texts never narrow: their comparisons differ from their keys' order.
+const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbConditionNode* node) {
+  if (!node || info->key.empty()) return nullptr;
+  if (node->op == 64) {
+    const vqdbConditionNode* left = KeyEquality(info, node->left.get());
+    return left ? left : KeyEquality(info, node->right.get());
+  }
+  if (node->op != 0 || node->columnIndex != info->key[0]) return nullptr;
+  return node->columnType == kTypeShort || node->columnType == kTypeLong ? node : nullptr;
+}
+
+// The key part of the equality's integer, or nil when the walk cannot be narrowed.
+// A value outside a 16-bit column's range is met by no row: an empty run.
+std::unique_ptr<Key> KeyRun(const vqdbTableInfo* info, const vqdbConditionNode* node) {
+  int64_t given = vqdbDecimalInteger(node->text);
+  const bool shortColumn = node->columnType == kTypeShort;
+  if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX))
+    return std::make_unique<Key>();
+  Value value;
+  if (shortColumn)
+    value.i16 = int16_t(given);
+  else
+    value.i32 = int32_t(given);
+  vqdbFieldDescriptor field = {info->key[0], node->columnType, 0};
+  return std::make_unique<Key>(vqdbBuildKeyPrefix(&value, &field, 1, info->key.data(), 1));
 }
 
 }  // namespace
@@ -93,6 +123,15 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     db.SetFileError();
     return nullptr;
   }
+  if (const vqdbConditionNode* equality = KeyEquality(info, cursor->condition.get())) {
+    cursor->run = KeyRun(info, equality);
+    if (cursor->run->empty()) {
+      cursor->table.reset();  // no row can match
+    } else if (!cursor->table->Seek(*cursor->run)) {
+      db.SetFileError();
+      return nullptr;
+    }
+  }
   return cursor;
 }
 
@@ -137,8 +176,10 @@ std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::str
 bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
-  while (cursor.table->NextMatch())
+  while (cursor.table->NextMatch()) {
+    if (cursor.run && vqdbCompareKeyPrefix(cursor.table->CurrentKey(), *cursor.run) > 0) break;
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
+  }
   bool failed = cursor.table->Failed();
   // The rows are exhausted: the records whose key changed go in now.
   if (!cursor.table->Finish() || failed) cursor.database->SetFileError();

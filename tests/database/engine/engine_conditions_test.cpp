@@ -148,6 +148,44 @@ TEST_F(EngineConditionsTest, ResultColumnsAndUnknownNames) {
   EXPECT_EQ(vqdbCursorType(*cursor, 0), 0);
 }
 
+// An equality on the first integer key column starts the walk at its key; the
+// rows and their order must be those of the full walk (an OR never narrows).
+TEST_F(EngineConditionsTest, NarrowedWalksGiveTheRowsOfTheFullWalk) {
+  m_db->CreateTable("k", {{"a", kTypeShort}, {"b", kTypeLong}, {"c", kTypeText}}, {0, 1});
+  m_db->CreateTable("one", {{"a", kTypeLong}, {"c", kTypeText}}, {0});
+  for (int a = -3; a <= 3; ++a)
+    for (int b = 0; b < 40; ++b) {
+      Insert(*m_db, "k", {{"a", std::to_string(a)}, {"b", std::to_string(b * 7 % 40)}, {"c", "r"}});
+      if (b == 0) Insert(*m_db, "one", {{"a", std::to_string(a * 1000)}, {"c", std::to_string(a)}});
+    }
+  Insert(*m_db, "k", {{"b", "5"}, {"c", "null key"}});
+  struct Case {
+    const char* table;
+    const char* column;
+    const char* text;
+    size_t rows;
+  };
+  const Case cases[] = {{"k", "a", "2", 40},       {"k", "a", " -3", 40},  {"k", "a", "+0", 40},
+                        {"k", "a", "4", 0},        {"k", "a", "70000", 0}, {"k", "a", "-32768", 0},
+                        {"k", "a", "1x", 40},      {"k", "a", "", 40},     {"one", "a", "-2000", 1},
+                        {"one", "a", "5000000000", 0}, {"one", "a", "3000", 1}};
+  for (const Case& c : cases) {
+    std::vector<std::string> narrowed = Select(*m_db, c.table, {"*"}, Leaf(0, c.column, c.text));
+    std::vector<std::string> full =
+        Select(*m_db, c.table, {"*"}, Join(65, Leaf(0, c.column, c.text), Leaf(0, c.column, c.text)));
+    EXPECT_EQ(narrowed, full) << c.table << " " << c.column << " = '" << c.text << "'";
+    EXPECT_EQ(narrowed.size(), c.rows) << c.table << " " << c.column << " = '" << c.text << "'";
+  }
+  EXPECT_TRUE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "a", "2"))->run);
+  EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "b", "2"))->run);
+  EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Join(65, Leaf(0, "a", "2"), Leaf(0, "a", "2")))->run);
+  // With more conditions beside it, under AND only.
+  auto both = [] { return Join(64, Leaf(2, "b", "30"), Leaf(0, "a", "1")); };
+  EXPECT_EQ(Select(*m_db, "k", {"a", "b"}, both()),
+            Select(*m_db, "k", {"a", "b"}, Join(65, both(), both())));
+  EXPECT_EQ(Select(*m_db, "k", {"a", "b"}, both()).size(), 9u);
+}
+
 TEST(EngineMatchLike, PatternsAndPathologicalInput) {
   struct Case {
     const char* value;
