@@ -1,0 +1,163 @@
+// The built-in engine's table cursors next to SQLite in the same run, on the same
+// table (an integer primary key, an integer and a short text) with the same page
+// size (8192), page cache (2048 pages), full syncs and a rollback journal:
+// - point queries by primary key through a cursor with an equality condition
+//   (a seek, as SQLite's "WHERE id = ?");
+// - a full scan with a condition on a column outside the key.
+// VQ_DB_BENCH_ROWS sets the row count (default 1,000,000).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/engine/EngineCursor.h"
+#include "support/BenchRatio.h"
+
+namespace engine_cursor_bench {
+
+size_t RowCount() {
+  static size_t rows = getenv("VQ_DB_BENCH_ROWS") ? size_t(atol(getenv("VQ_DB_BENCH_ROWS"))) : 1000000;
+  return rows;
+}
+
+std::string Folder() {
+  static std::string folder = [] {
+    char pattern[] = "/tmp/vq-cursor-bench-XXXXXX";
+    if (!mkdtemp(pattern)) abort();
+    static std::string made = pattern;
+    atexit([] { (void)!system(("rm -rf " + made).c_str()); });
+    return made;
+  }();
+  return folder;
+}
+
+// Every 1000th row has n = 7: the scan's condition meets a thousandth of the table.
+int32_t NOf(size_t id) { return id % 1000 == 0 ? 7 : int32_t(id % 997) + 10; }
+
+vqdbDatabase& Engine() {
+  static std::unique_ptr<vqdbDatabase> db = [] {
+    vqdbError error;
+    auto made = vqdbCreateDatabase(Folder() + "/engine.vdb", error);
+    if (!made) abort();
+    made->CreateTable("t", {{"id", vqdb::kTypeLong, false}, {"n", vqdb::kTypeLong}, {"s", vqdb::kTypeText}}, {0});
+    for (size_t id = 0; id < RowCount(); ++id) {
+      vqdbAddRecord(*made, "t", {{"id", std::to_string(id)}, {"n", std::to_string(NOf(id))}, {"s", "row"}});
+      if (made->LastErrorCode()) abort();
+    }
+    if (!made->File()->Commit()) abort();
+    return made;
+  }();
+  return *db;
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) abort();
+}
+
+sqlite3* Sqlite() {
+  static sqlite3* db = [] {
+    sqlite3* made = nullptr;
+    if (sqlite3_open((Folder() + "/sqlite.db").c_str(), &made) != SQLITE_OK) abort();
+    Exec(made,
+         "PRAGMA page_size=8192; PRAGMA cache_size=2048; PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE;"
+         "CREATE TABLE t (id INTEGER PRIMARY KEY, n INTEGER, s TEXT); BEGIN;");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(made, "INSERT INTO t VALUES (?, ?, 'row')", -1, &insert, nullptr);
+    for (size_t id = 0; id < RowCount(); ++id) {
+      sqlite3_bind_int(insert, 1, int(id));
+      sqlite3_bind_int(insert, 2, NOf(id));
+      if (sqlite3_step(insert) != SQLITE_DONE) abort();
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Exec(made, "COMMIT;");
+    return made;
+  }();
+  return db;
+}
+
+constexpr size_t kLookups = 20000;
+
+std::vector<size_t> LookupKeys() {
+  std::mt19937 random(11);
+  std::vector<size_t> keys(kLookups);
+  for (size_t& k : keys) k = random() % RowCount();
+  return keys;
+}
+
+void BM_EnginePointQueries(benchmark::State& state) {
+  vqdbDatabase& db = Engine();
+  std::vector<size_t> keys = LookupKeys();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (size_t key : keys) {
+      auto condition = std::make_unique<vqdbConditionNode>();
+      condition->column = "id";
+      condition->text = std::to_string(key);
+      std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(db, "t", {"n"}, std::move(condition));
+      if (!cursor || !vqdbCursorStep(*cursor)) abort();
+      const void* data;
+      uint8_t type;
+      int32_t length;
+      vqdbCursorValue(*cursor, 0, &data, &type, &length);
+      sum += *static_cast<const int32_t*>(data);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_EnginePointQueries)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SqlitePointQueries(benchmark::State& state) {
+  sqlite3* db = Sqlite();
+  std::vector<size_t> keys = LookupKeys();
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT n FROM t WHERE id = ?", -1, &select, nullptr);
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (size_t key : keys) {
+      sqlite3_bind_int(select, 1, int(key));
+      if (sqlite3_step(select) != SQLITE_ROW) abort();
+      sum += sqlite3_column_int(select, 0);
+      sqlite3_reset(select);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(select);
+}
+BENCHMARK(BM_SqlitePointQueries)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+VQ_BENCH_RATIO("BM_EnginePointQueries/iterations:1/real_time", "BM_SqlitePointQueries/iterations:1/real_time", 1.0);
+
+void BM_EngineScan(benchmark::State& state) {
+  vqdbDatabase& db = Engine();
+  for (auto _ : state) {
+    auto condition = std::make_unique<vqdbConditionNode>();
+    condition->column = "n";
+    condition->text = "7";
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(db, "t", {"id"}, std::move(condition));
+    size_t rows = 0;
+    while (cursor && vqdbCursorStep(*cursor)) ++rows;
+    if (rows != (RowCount() + 999) / 1000) abort();
+  }
+}
+BENCHMARK(BM_EngineScan)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SqliteScan(benchmark::State& state) {
+  sqlite3* db = Sqlite();
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT id FROM t WHERE n = 7", -1, &select, nullptr);
+  for (auto _ : state) {
+    size_t rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) ++rows;
+    sqlite3_reset(select);
+    if (rows != (RowCount() + 999) / 1000) abort();
+  }
+  sqlite3_finalize(select);
+}
+BENCHMARK(BM_SqliteScan)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+VQ_BENCH_RATIO("BM_EngineScan/iterations:3/real_time", "BM_SqliteScan/iterations:3/real_time", 1.5);
+
+}  // namespace engine_cursor_bench

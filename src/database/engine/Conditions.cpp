@@ -1,0 +1,212 @@
+// Conditions of the built-in engine, evaluated on a cursor's current record with
+// the comparison of each stored type; LIKE; and the date, time and integer texts
+// that conditions and written values share.
+#include <cmath>
+#include <cstring>
+
+#include "database/engine/EngineCursor.h"
+#include "database/engine/Records.h"
+#include "runtime/numbers/NumberTexts.h"
+#include "runtime/text/TextEntryPoints.h"
+
+using namespace vqdb;
+
+int64_t vqdbDecimalInteger(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  uint64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + uint64_t(text[i] - '0');
+  return int64_t(negative ? 0 - value : value);
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return std::string();
+  size_t end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
+// The fields of a text split at a separator (an empty text is one empty field).
+std::vector<std::string> Fields(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t at = text.find(separator, start);
+    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+}  // namespace
+
+bool vqdbParseDate(const std::string& text, uint16_t out[3]) {
+  std::string word = Fields(Trimmed(text), ' ')[0];
+  std::vector<std::string> parts = Fields(word, '-');
+  if (parts.size() != 3) return false;
+  for (int i = 0; i < 3; ++i) out[i] = uint16_t(vqdbDecimalInteger(parts[size_t(i)]));
+  return true;
+}
+
+bool vqdbParseTime(const std::string& text, uint16_t out[3]) {
+  std::vector<std::string> words = Fields(Trimmed(text), ' ');
+  std::vector<std::string> parts = Fields(words.size() > 1 ? words[1] : words[0], ':');
+  if (parts.size() != 2 && parts.size() != 3) return false;
+  for (size_t i = 0; i < 3; ++i) out[i] = i < parts.size() ? uint16_t(vqdbDecimalInteger(parts[i])) : 0;
+  return true;
+}
+
+// Greedy matching with one backtrack point: the latest "%" takes one more byte
+// whenever the rest fails. A later "%" makes any earlier split final, so the
+// walk is linear in value times pattern instead of trying every split.
+bool vqdbMatchLike(const uint8_t* value, size_t n, const uint8_t* pattern, size_t m) {
+  size_t v = 0, p = 0;
+  size_t starPattern = SIZE_MAX, starValue = 0;
+  while (v < n) {
+    if (p < m && pattern[p] == '%') {
+      starPattern = ++p;
+      starValue = v;
+    } else if (p < m && (pattern[p] == '_' || pattern[p] == value[v])) {
+      ++p;
+      ++v;
+    } else if (starPattern != SIZE_MAX) {
+      p = starPattern;
+      v = ++starValue;
+    } else {
+      return false;
+    }
+  }
+  while (p < m && pattern[p] == '%') ++p;
+  return p == m;
+}
+
+namespace {
+
+template <typename T>
+int Order(T a, T b) {
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+bool Holds(int32_t op, int order) {
+  switch (op) {
+    case 0: return order == 0;
+    case 1: return order < 0;
+    case 2: return order > 0;
+    case 3: return order <= 0;
+    case 4: return order >= 0;
+    case 5: return order != 0;
+    default: return false;
+  }
+}
+
+int CompareBytes(const uint8_t* a, size_t an, const uint8_t* b, size_t bn) {
+  int c = memcmp(a, b, an < bn ? an : bn);
+  if (c) return c < 0 ? -1 : 1;
+  return Order(an, bn);
+}
+
+string Text(const uint8_t* bytes, size_t n) { return string(reinterpret_cast<const char*>(bytes), uint32_t(n), kEncodingASCII); }
+string Converted(const string& s, int32_t function) {
+  return string::Adopt(function == 3 ? StringLCase(s.Storage()) : StringUCase(s.Storage()));
+}
+const uint8_t* Bytes(const string& s) { return reinterpret_cast<const uint8_t*>(s.CString()); }
+
+// Texts and blobs: by the node's function (0 exact, 1 ignoring case, 2 the value in
+// upper case, 3 in lower case); any other function is false.
+bool CompareText(const vqdbConditionNode& node, const uint8_t* bytes, size_t n) {
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(node.text.data());
+  const size_t textLength = node.text.size();
+  if (node.function < 0 || node.function > 3) return false;
+  if (node.op == 6 || node.op == 7) {
+    bool match;
+    if (node.function == 0) {
+      match = vqdbMatchLike(bytes, n, text, textLength);
+    } else {
+      string value = Converted(Text(bytes, n), node.function == 1 ? 2 : node.function);
+      string pattern = node.function == 1 ? Converted(Text(text, textLength), 2) : Text(text, textLength);
+      match = vqdbMatchLike(Bytes(value), size_t(value.Length()), Bytes(pattern), size_t(pattern.Length()));
+    }
+    return node.op == 6 ? match : !match;
+  }
+  int order;
+  if (node.function == 0) {
+    order = CompareBytes(bytes, n, text, textLength);
+  } else if (node.function == 1) {
+    order = RuntimeStringCompare(Text(bytes, n).Storage(), Text(text, textLength).Storage());
+  } else {
+    string value = Converted(Text(bytes, n), node.function);
+    order = CompareBytes(Bytes(value), size_t(value.Length()), text, textLength);
+  }
+  return Holds(node.op, order);
+}
+
+int CompareDateTime(const uint8_t* stored, const uint16_t given[3]) {
+  for (int i = 0; i < 3; ++i) {
+    int c = Order(GetU16(stored + 2 * i), given[i]);
+    if (c) return c;
+  }
+  return 0;
+}
+
+bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
+  FoundColumn column = cursor.table->GetColumn(uint8_t(node.columnIndex));
+  if (node.op == 8) return column.type == 0;
+  if (node.op == 9) return column.type != 0;
+  if (node.op > 7) return false;
+  const bool like = node.op == 6 || node.op == 7;
+  switch (column.type) {
+    case kTypeShort:
+    case kTypeLong: {
+      if (like) return false;
+      int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
+      return Holds(node.op, Order(stored, vqdbDecimalInteger(node.text)));
+    }
+    case kTypeSingle:
+    case kTypeDouble: {
+      if (like) return false;
+      Value stored = ColumnValue(column);
+      double given = ValCore(string(node.text.data(), uint32_t(node.text.size()), kEncodingASCII), nullptr);
+      // A single column compares in single precision, so the text that wrote a
+      // value finds it again.
+      if (column.type == kTypeSingle) return Holds(node.op, Order(stored.single, float(given)));
+      return Holds(node.op, Order(stored.dbl, given));
+    }
+    case kTypeDate:
+    case kTypeTime: {
+      if (like) return false;
+      uint16_t given[3] = {0, 0, 0};
+      if (column.type == kTypeDate ? !vqdbParseDate(node.text, given) : !vqdbParseTime(node.text, given))
+        given[0] = given[1] = given[2] = 0;
+      return Holds(node.op, CompareDateTime(column.value, given));
+    }
+    case kTypeBoolean: {
+      if (like) return false;
+      const uint8_t given = vqdbSameName(node.text, "true") ? 1 : 0;
+      return Holds(node.op, Order(uint8_t(*column.value ? 1 : 0), given));
+    }
+    case kTypeText:
+    case kTypeBinary: return CompareText(node, column.value, column.length);
+    case kTypeLongText:
+    case kTypeLongBinary: {
+      std::unique_ptr<std::vector<uint8_t>> blob = vqdbReadBlob(*cursor.database->File(), GetU32(column.value));
+      static const uint8_t kNone = 0;
+      return blob ? CompareText(node, blob->data(), blob->size()) : CompareText(node, &kNone, 0);
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool vqdbEvaluateCondition(vqdbCursor& cursor, const vqdbConditionNode* node) {
+  if (!node) return true;
+  switch (node->op) {
+    case 64: return vqdbEvaluateCondition(cursor, node->left.get()) && vqdbEvaluateCondition(cursor, node->right.get());
+    case 65: return vqdbEvaluateCondition(cursor, node->left.get()) || vqdbEvaluateCondition(cursor, node->right.get());
+    default: return node->op >= 0 && node->op <= 9 && Compare(cursor, *node);
+  }
+}

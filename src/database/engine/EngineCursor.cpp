@@ -1,0 +1,289 @@
+// Opening and stepping the built-in engine's cursors and handing out their values.
+#include "database/engine/EngineCursor.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "database/engine/Keys.h"
+#include "database/engine/Records.h"
+
+using namespace vqdb;
+
+namespace {
+
+const uint8_t kTablesKey[] = {1};
+const uint8_t kFieldsKey[] = {0, 2};
+
+// Resolves the column of every comparison node; false names the first unknown one.
+bool Resolve(const vqdbTableInfo* info, vqdbConditionNode* node, std::string& unknown) {
+  if (!node) return true;
+  if (node->op >= 0 && node->op <= 9) {
+    const vqdbColumnInfo* column = info ? info->Column(node->column) : nullptr;
+    if (!column) {
+      unknown = node->column;
+      return false;
+    }
+    node->columnIndex = column->index;
+    node->columnType = column->type;
+  }
+  return Resolve(info, node->left.get(), unknown) && Resolve(info, node->right.get(), unknown);
+}
+
+// An equality on the first key column, when it holds integers, found through
+// AND nodes only (so every row the condition accepts satisfies it). Floats and
+// texts never narrow: their comparisons differ from their keys' order.
+const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbConditionNode* node) {
+  if (!node || info->key.empty()) return nullptr;
+  if (node->op == 64) {
+    const vqdbConditionNode* left = KeyEquality(info, node->left.get());
+    return left ? left : KeyEquality(info, node->right.get());
+  }
+  if (node->op != 0 || node->columnIndex != info->key[0]) return nullptr;
+  return node->columnType == kTypeShort || node->columnType == kTypeLong ? node : nullptr;
+}
+
+// The key part of the equality's integer, or nil when the walk cannot be narrowed.
+// A value outside a 16-bit column's range is met by no row: an empty run.
+std::unique_ptr<Key> KeyRun(const vqdbTableInfo* info, const vqdbConditionNode* node) {
+  int64_t given = vqdbDecimalInteger(node->text);
+  const bool shortColumn = node->columnType == kTypeShort;
+  if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX))
+    return std::make_unique<Key>();
+  Value value;
+  if (shortColumn)
+    value.i16 = int16_t(given);
+  else
+    value.i32 = int32_t(given);
+  vqdbFieldDescriptor field = {info->key[0], node->columnType, 0};
+  return std::make_unique<Key>(vqdbBuildKeyPrefix(&value, &field, 1, info->key.data(), 1));
+}
+
+}  // namespace
+
+void vqdbDetachCursor(vqdbCursor& cursor) {
+  if (cursor.table) {
+    if (!cursor.table->Finish() && cursor.database) cursor.database->SetFileError();
+    cursor.table.reset();
+  }
+  cursor.blob.reset();
+  cursor.database = nullptr;
+}
+
+vqdbCursor::~vqdbCursor() {
+  vqdbDatabase* owner = database;
+  vqdbDetachCursor(*this);
+  if (owner) owner->UnregisterCursor(this);
+  if (info) info->Release();
+}
+
+namespace {
+
+std::unique_ptr<vqdbCursor> NewCursor(vqdbDatabase& db, const std::string& tableName) {
+  auto cursor = std::make_unique<vqdbCursor>();
+  cursor->database = &db;
+  cursor->tableName = tableName;
+  db.RegisterCursor(cursor.get());
+  return cursor;
+}
+
+}  // namespace
+
+std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::string& table,
+                                                const std::vector<std::string>& columns,
+                                                std::unique_ptr<vqdbConditionNode> condition) {
+  db.ClearError();
+  int32_t id = db.FindTableID(table);
+  vqdbTableInfo* info = id == -1 ? nullptr : db.AcquireTableInfo(id);
+  if (!info) {
+    db.SetError(kvqdbUnknownName, "Unknown table " + table);
+    return nullptr;
+  }
+  auto cursor = NewCursor(db, table);
+  cursor->info = info;
+  for (const std::string& name : columns) {
+    if (name == "*") {
+      for (const vqdbColumnInfo& c : info->columns) cursor->columns.push_back({c.name, c.index, c.type});
+      continue;
+    }
+    const vqdbColumnInfo* c = info->Column(name);
+    if (!c) {
+      db.SetError(kvqdbUnknownName, "Unknown column " + name);
+      return nullptr;
+    }
+    cursor->columns.push_back({name, c->index, c->type});
+  }
+  std::string unknown;
+  if (!Resolve(info, condition.get(), unknown)) {
+    db.SetError(kvqdbUnknownName, "Unknown column " + unknown);
+    return nullptr;
+  }
+  cursor->condition = std::move(condition);
+  cursor->table = db.File()->OpenTableCursor(std::to_string(id), nullptr, info->key.data(), info->key.size());
+  if (!cursor->table) {
+    db.SetFileError();
+    return nullptr;
+  }
+  if (const vqdbConditionNode* equality = KeyEquality(info, cursor->condition.get())) {
+    cursor->run = KeyRun(info, equality);
+    if (cursor->run->empty()) {
+      cursor->table.reset();  // no row can match
+    } else if (!cursor->table->Seek(*cursor->run)) {
+      db.SetFileError();
+      return nullptr;
+    }
+  }
+  return cursor;
+}
+
+std::unique_ptr<vqdbCursor> vqdbOpenTableSchema(vqdbDatabase& db) {
+  db.ClearError();
+  auto cursor = NewCursor(db, "sys$tables");
+  cursor->columns.push_back({"TableName", 1, kTypeText});
+  cursor->table = db.File()->OpenTableCursor("sys$tables", nullptr, kTablesKey, 1);
+  if (!cursor->table) return db.SetFileError(), nullptr;
+  return cursor;
+}
+
+std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::string& table) {
+  db.ClearError();
+  int32_t id = db.FindTableID(table);
+  if (id == -1) return nullptr;
+  auto cursor = NewCursor(db, "sys$fields");
+  cursor->fieldSchema = true;
+  cursor->columns = {{"ColumnName", 2, kTypeText},
+                     {"FieldType", 4, kTypeShort},
+                     {"IsPrimary", 5, kTypeShort},
+                     {"NotNull", 3, kTypeShort},
+                     {"Length", 6, kTypeLong}};
+  Value value;
+  value.i32 = id;
+  vqdbFieldDescriptor field = {0, kTypeLong, 0};
+  cursor->filter = std::make_unique<vqdbKeyFilter>();
+  cursor->filter->bytes = vqdbBuildKeyPrefix(&value, &field, 1, kFieldsKey, 1);
+  cursor->condition = std::make_unique<vqdbConditionNode>();
+  cursor->condition->op = 0;
+  cursor->condition->column = "TableID";
+  cursor->condition->columnIndex = 0;
+  cursor->condition->columnType = kTypeLong;
+  cursor->condition->text = std::to_string(id);
+  cursor->table = db.File()->OpenTableCursor("sys$fields", cursor->filter.get(), kFieldsKey, 2);
+  if (!cursor->table) return db.SetFileError(), nullptr;
+  // The table's rows are one run in key order: start the walk where it begins.
+  if (!cursor->table->Seek(cursor->filter->bytes)) return db.SetFileError(), nullptr;
+  return cursor;
+}
+
+bool vqdbCursorStep(vqdbCursor& cursor) {
+  if (!cursor.table) return false;
+  vqdbCursorRelease(cursor);
+  while (cursor.table->NextMatch()) {
+    if (cursor.run && vqdbCompareKeyPrefix(cursor.table->CurrentKey(), *cursor.run) > 0) break;
+    if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
+  }
+  bool failed = cursor.table->Failed();
+  // The rows are exhausted: the records whose key changed go in now.
+  if (!cursor.table->Finish() || failed) cursor.database->SetFileError();
+  cursor.table.reset();
+  return false;
+}
+
+void vqdbCursorRelease(vqdbCursor& cursor) { cursor.blob.reset(); }
+
+int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i) {
+  if (!cursor.table || i < 0 || size_t(i) >= cursor.columns.size() || !cursor.table->HasEntry()) return 0;
+  return cursor.table->GetColumn(uint8_t(cursor.columns[size_t(i)].index)).type;
+}
+
+namespace {
+
+void SchemaValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* type, int32_t* length) {
+  vqdbTableCursor& table = *cursor.table;
+  FoundColumn column = table.GetColumn(uint8_t(cursor.columns[size_t(i)].index));
+  switch (i) {
+    case 0:
+      if (column.type != kTypeText) return;
+      *data = column.value;
+      *type = kTypeText;
+      *length = int32_t(column.length);
+      return;
+    case 1:
+      cursor.scratch.i16 = column.type == kTypeShort ? int16_t(GetU16(column.value)) : 255;
+      *data = &cursor.scratch.i16;
+      *type = kTypeShort;
+      *length = 2;
+      return;
+    case 2:
+    case 3: {
+      bool present = column.type == kTypeShort && GetU16(column.value) != 0;
+      cursor.scratch.byte = i == 2 ? present : !present;
+      *data = &cursor.scratch.byte;
+      *type = kTypeBoolean;
+      *length = 1;
+      return;
+    }
+    default:
+      cursor.scratch.i32 = 0;
+      *data = &cursor.scratch.i32;
+      *type = kTypeLong;
+      *length = 4;
+      return;
+  }
+}
+
+}  // namespace
+
+void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* type, int32_t* length) {
+  *data = nullptr;
+  *type = 0;
+  *length = 0;
+  if (!cursor.table || !cursor.table->HasEntry() || i < 0 || size_t(i) >= cursor.columns.size()) return;
+  if (cursor.fieldSchema) return SchemaValue(cursor, i, data, type, length);
+  FoundColumn column = cursor.table->GetColumn(uint8_t(cursor.columns[size_t(i)].index));
+  Value value = ColumnValue(column);
+  switch (column.type) {
+    case kTypeShort:
+      cursor.scratch.i16 = value.i16;
+      *data = &cursor.scratch.i16;
+      *length = 2;
+      break;
+    case kTypeLong:
+      cursor.scratch.i32 = value.i32;
+      *data = &cursor.scratch.i32;
+      *length = 4;
+      break;
+    case kTypeSingle:
+      cursor.scratch.single = value.single;
+      *data = &cursor.scratch.single;
+      *length = 4;
+      break;
+    case kTypeDouble:
+      cursor.scratch.dbl = value.dbl;
+      *data = &cursor.scratch.dbl;
+      *length = 8;
+      break;
+    case kTypeText:
+    case kTypeBinary:  // kept inline in the record
+      *data = column.value;
+      *length = int32_t(column.length);
+      break;
+    case kTypeDate:
+    case kTypeTime:
+      *data = column.value;
+      *length = 6;
+      break;
+    case kTypeBoolean:
+      *data = column.value;
+      *length = 1;
+      break;
+    case kTypeLongText:
+    case kTypeLongBinary:
+      cursor.blob = vqdbReadBlob(*cursor.database->File(), GetU32(column.value));
+      if (cursor.blob) {
+        *data = cursor.blob->data();
+        *length = int32_t(cursor.blob->size());
+      }
+      break;
+    default: return;
+  }
+  *type = column.type;
+}

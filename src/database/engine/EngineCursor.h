@@ -1,0 +1,104 @@
+// Cursors of the built-in engine over user tables and the schema tables: the
+// result columns, the condition tree evaluated row by row with the comparison of
+// each stored type, the values handed out (texts, dates and times as pointers into
+// the pinned page), and the writing of rows through a cursor or a table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/engine/TableTree.h"
+#include "database/engine/UserTables.h"
+
+// One node of a condition: operators and functions are the interface's codes
+// (0..9 compare a column, 64 AND, 65 OR).
+struct vqdbConditionNode {
+  std::unique_ptr<vqdbConditionNode> left;
+  std::unique_ptr<vqdbConditionNode> right;
+  int32_t op = 0;
+  int32_t function = 0;
+  std::string column;
+  int32_t columnIndex = -1;
+  uint8_t columnType = 0;
+  std::string text;
+};
+
+struct vqdbResultColumn {
+  std::string name;
+  uint16_t index = 0;
+  uint16_t type = 0;
+};
+
+struct vqdbCursor {
+  vqdbDatabase* database = nullptr;
+  std::string tableName;
+  vqdbTableInfo* info = nullptr;  // nil for the schema cursors
+  bool fieldSchema = false;
+  std::unique_ptr<std::vector<uint8_t>> blob;  // the last blob value handed out
+  std::unique_ptr<vqdbTableCursor> table;      // nil once the rows are exhausted
+  std::vector<vqdbResultColumn> columns;
+  std::unique_ptr<vqdbKeyFilter> filter;
+  std::unique_ptr<vqdbConditionNode> condition;
+  // When the condition fixes the first key column to one integer, the walk
+  // starts at that key and ends past it (nil: the whole table is walked).
+  std::unique_ptr<vqdb::Key> run;
+  std::string tableAndColumn, rowText;  // the texts of the last updateKey
+  union {
+    int16_t i16;
+    int32_t i32;
+    float single;
+    double dbl;
+    uint8_t byte;
+  } scratch;  // a value in host order, valid until the next column read
+
+  ~vqdbCursor();
+};
+
+// A request for one result column ("*" stands for every column of the table).
+// Opens a cursor positioned before its first row; nil with the database's error
+// (2003 "Unknown table " / "Unknown column " + the name) when a name is unknown.
+std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::string& table,
+                                                const std::vector<std::string>& columns,
+                                                std::unique_ptr<vqdbConditionNode> condition);
+// The table list ("TableName") and the field schema of a table (nil for an unknown one).
+std::unique_ptr<vqdbCursor> vqdbOpenTableSchema(vqdbDatabase& db);
+std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::string& table);
+
+// Ends the cursor's walk (its deferred rows go in) and forgets its database.
+void vqdbDetachCursor(vqdbCursor& cursor);
+
+bool vqdbCursorStep(vqdbCursor& cursor);
+// The value of result column i: type 0 for NULL or no current row.
+void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* type, int32_t* length);
+int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i);
+void vqdbCursorRelease(vqdbCursor& cursor);
+
+bool vqdbEvaluateCondition(vqdbCursor& cursor, const vqdbConditionNode* node);
+// LIKE over bytes: "%" any run, "_" one byte. Linear in value times pattern.
+bool vqdbMatchLike(const uint8_t* value, size_t n, const uint8_t* pattern, size_t m);
+
+// Dates "y-m-d" (the first word) and times "h:m[:s]" (the second word, or the
+// whole text); false when the text does not split as they need.
+bool vqdbParseDate(const std::string& text, uint16_t out[3]);
+bool vqdbParseTime(const std::string& text, uint16_t out[3]);
+// The decimal integer of a text: leading blanks, optional sign, digits.
+int64_t vqdbDecimalInteger(const std::string& text);
+
+// Writing rows. A value is text, or absent (NULL).
+struct vqdbTextValue {
+  std::string name;
+  std::string text;
+  bool null = false;
+};
+void vqdbAddRecord(vqdbDatabase& db, const std::string& table, const std::vector<vqdbTextValue>& values);
+// Edits name result columns; false (error set) when the update was refused.
+struct vqdbEdit {
+  int32_t column;
+  std::string text;
+  bool null = false;
+};
+bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits);
+bool vqdbDeleteRow(vqdbCursor& cursor);
+bool vqdbUpdateKey(vqdbCursor& cursor, int32_t column);

@@ -1,0 +1,121 @@
+// User tables of the built-in engine: the engine's database record with its last
+// error, the cached descriptions of the user tables ("sys$tables" and
+// "sys$fields"), and the operations that create tables and columns. The cursors
+// and the writing of rows (EngineCursor.h) build on these descriptions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/engine/DatabaseFile.h"
+
+struct vqdbCursor;
+
+// Error codes of the user-table operations (the file's own are 2001, 2005, 2006).
+constexpr int kvqdbTableExists = 2000;
+constexpr int kvqdbUnsupportedType = 2002;
+constexpr int kvqdbUnknownName = 2003;
+constexpr int kvqdbBlobWriteError = 2004;
+
+struct vqdbColumnInfo {
+  uint16_t index = 0;
+  std::string name;
+  uint8_t allowsNull = 1;
+  uint8_t type = 0;
+};
+
+// One user table. The database's list holds one reference, each open cursor one
+// more; the last Release frees it.
+struct vqdbTableInfo {
+  int32_t refCount = 1;
+  bool listed = false;
+  std::string name;
+  int32_t id = 0;
+  std::vector<vqdbColumnInfo> columns;  // in "sys$fields" order: by collated name
+  std::vector<uint8_t> key;             // column indexes in key order
+  void Release() {
+    if (--refCount == 0) delete this;
+  }
+  const vqdbColumnInfo* Column(const std::string& columnName) const;
+  const vqdbColumnInfo* ColumnByIndex(uint16_t index) const;
+};
+
+// A column of a new table or a new column: name, type code, NULL allowed.
+struct vqdbNewColumn {
+  std::string name;
+  int32_t type = 0;
+  bool nullable = true;
+};
+
+class vqdbDatabase {
+ public:
+  explicit vqdbDatabase(std::unique_ptr<vqdbFile> file) : m_file(std::move(file)) {}
+  ~vqdbDatabase() { Close(); }
+  vqdbDatabase(const vqdbDatabase&) = delete;
+  vqdbDatabase& operator=(const vqdbDatabase&) = delete;
+
+  // Loads the descriptions of every table of "sys$tables"; false (error set) when
+  // the catalog cannot be read.
+  bool LoadTables();
+  // Forgets the descriptions (open cursors keep theirs) and loads them again.
+  bool ReloadTables();
+  // Frees the descriptions and closes the file (committing an open transaction).
+  // True when there was nothing to close or the close succeeded.
+  bool Close();
+
+  vqdbFile* File() { return m_file.get(); }
+  int32_t FindTableID(const std::string& name) const;
+  vqdbTableInfo* AcquireTableInfo(int32_t id);
+  vqdbTableInfo* AddTableInfo(int32_t id, const std::string& name);
+  bool ReloadColumns(vqdbTableInfo* info);
+
+  // The engine's operations; each clears the last error first.
+  void CreateTable(const std::string& name, const std::vector<vqdbNewColumn>& fields,
+                   const std::vector<uint8_t>& keyNumbers);
+  void AddTableColumn(const std::string& table, const vqdbNewColumn& field);
+
+  int32_t LastErrorCode() const { return m_errorCode; }
+  const std::string& LastErrorText() const { return m_errorText; }
+  void ClearError() {
+    m_errorCode = 0;
+    m_errorText.clear();
+    if (m_file) m_file->ClearError();
+  }
+  void SetError(int32_t code, const std::string& text) {
+    m_errorCode = code;
+    m_errorText = text;
+  }
+  // Takes the file's last error (or 2001 when it has none).
+  void SetFileError();
+
+  static bool AcceptedColumnType(int32_t type);
+
+  // Open cursors, which the close of the database ends (their rows then read as
+  // exhausted), so that none outlives the file it walks.
+  void RegisterCursor(vqdbCursor* cursor) { m_cursors.push_back(cursor); }
+  void UnregisterCursor(vqdbCursor* cursor);
+
+ private:
+  void ReleaseTables();
+  std::unique_ptr<vqdbFile> m_file;
+  std::vector<vqdbTableInfo*> m_tables;  // newest first
+  std::vector<vqdbCursor*> m_cursors;
+  int32_t m_errorCode = 0;
+  std::string m_errorText;
+};
+
+// Builds a record of the values and inserts it into a stored table (the file's
+// last error tells why it was refused).
+bool vqdbInsertRow(vqdbFile& file, const std::string& table, const vqdb::Value* values,
+                   const vqdb::vqdbFieldDescriptor* fields, size_t count, const uint8_t* keyColumns, size_t keyCount,
+                   bool checkKey);
+
+// Names of tables and columns compare ignoring ASCII case.
+bool vqdbSameName(const std::string& a, const std::string& b);
+
+// A new database file holding the three system tables, committed; or an existing
+// one with its tables described. Nil with the error otherwise.
+std::unique_ptr<vqdbDatabase> vqdbCreateDatabase(const std::string& path, vqdbError& error);
+std::unique_ptr<vqdbDatabase> vqdbOpenDatabase(const std::string& path, vqdbError& error);

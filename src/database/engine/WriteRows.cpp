@@ -1,0 +1,210 @@
+// Writing rows through the built-in engine: texts converted by column type into
+// records, NOT NULL and key checks, long values as blobs, rows replaced and deleted
+// through a cursor, and the texts that identify a cursor's row for UPDATE.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "database/engine/EngineCursor.h"
+#include "database/engine/Keys.h"
+#include "database/engine/Records.h"
+#include "runtime/numbers/NumberTexts.h"
+
+using namespace vqdb;
+
+namespace {
+
+double TextVal(const std::string& text) {
+  return ValCore(string(text.data(), uint32_t(text.size()), kEncodingASCII), nullptr);
+}
+
+// Converts a text into a value of the column type; false with the database's
+// error when a date or time does not parse or a blob cannot be written.
+bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out) {
+  out = Value();
+  switch (type) {
+    case kTypeShort: out.i16 = int16_t(vqdbDecimalInteger(text)); return true;
+    case kTypeLong: out.i32 = int32_t(vqdbDecimalInteger(text)); return true;
+    case kTypeText:
+    case kTypeBinary:  // binary values stay inline, as records keep them
+      out.bytes = reinterpret_cast<const uint8_t*>(text.data());
+      out.length = uint32_t(text.size());
+      return true;
+    case kTypeSingle: out.single = float(TextVal(text)); return true;
+    case kTypeDouble: out.dbl = TextVal(text); return true;
+    case kTypeDate:
+      if (vqdbParseDate(text, out.dateTime)) return true;
+      db.SetError(kvqdbUnknownName, "Invalid date format");
+      return false;
+    case kTypeTime:
+      if (vqdbParseTime(text, out.dateTime)) return true;
+      db.SetError(kvqdbUnknownName, "Invalid time format");
+      return false;
+    case kTypeBoolean: out.boolean = vqdbSameName(text, "true") ? 1 : 0; return true;
+    case kTypeLongText:
+    case kTypeLongBinary:
+      if (db.File()->WriteBlob(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out.blobID)) return true;
+      db.SetError(kvqdbBlobWriteError, "Error writing BLOB");
+      return false;
+    default: return true;
+  }
+}
+
+// The shortest decimal text that reads back as the same float or double.
+template <typename T>
+std::string ShortestText(T value, int from, int to) {
+  char buffer[64];
+  for (int precision = from; precision <= to; ++precision) {
+    snprintf(buffer, sizeof buffer, "%.*g", precision, double(value));
+    if (T(strtod(buffer, nullptr)) == value) break;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+void vqdbAddRecord(vqdbDatabase& db, const std::string& table, const std::vector<vqdbTextValue>& values) {
+  db.ClearError();
+  int32_t id = db.FindTableID(table);
+  vqdbTableInfo* info = id == -1 ? nullptr : db.AcquireTableInfo(id);
+  if (!info) return db.SetError(kvqdbUnknownName, "Unknown table " + table);
+  std::vector<vqdbFieldDescriptor> fields(values.size(), vqdbFieldDescriptor{0, 255, 0});
+  std::vector<bool> known(values.size(), false);
+  bool notNullViolated = false;
+  for (const vqdbColumnInfo& column : info->columns) {
+    bool supplied = false;
+    for (size_t i = 0; i < values.size(); ++i)
+      if (vqdbSameName(values[i].name, column.name)) {
+        fields[i] = {uint8_t(column.index), column.type, uint32_t(i)};
+        known[i] = true;
+        supplied = true;
+      }
+    if (!column.allowsNull && !supplied) notNullViolated = true;
+  }
+  std::vector<Value> slots(values.size());
+  bool ok = true;
+  if (notNullViolated) {
+    db.SetError(kvqdbUnknownName, "NotNull column violation");
+    ok = false;
+  }
+  for (size_t i = 0; ok && i < values.size(); ++i)
+    if (!known[i]) {
+      db.SetError(kvqdbUnknownName, "Unknown column " + values[i].name);
+      ok = false;
+    }
+  for (size_t i = 0; ok && i < values.size(); ++i) {
+    if (values[i].null)
+      fields[i].type = 0;  // absent from the record
+    else
+      ok = Convert(db, fields[i].type, values[i].text, slots[i]);
+  }
+  if (ok && !vqdbInsertRow(*db.File(), std::to_string(id), slots.data(), fields.data(), fields.size(),
+                           info->key.data(), info->key.size(), !info->key.empty()))
+    db.SetFileError();
+  info->Release();
+}
+
+bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
+  if (!cursor.database) return false;
+  vqdbDatabase& db = *cursor.database;
+  db.ClearError();
+  if (!cursor.table || !cursor.info || !cursor.table->HasEntry()) return false;
+  const std::vector<vqdbColumnInfo>& columns = cursor.info->columns;
+  std::vector<Value> slots(columns.size());
+  std::vector<vqdbFieldDescriptor> fields(columns.size());
+  std::vector<std::string> copies(columns.size());
+  std::vector<uint32_t> replacedBlobs;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const vqdbColumnInfo& column = columns[i];
+    fields[i] = {uint8_t(column.index), column.type, uint32_t(i)};
+    const vqdbEdit* edit = nullptr;
+    for (const vqdbEdit& e : edits)
+      if (e.column >= 0 && size_t(e.column) < cursor.columns.size() && cursor.columns[size_t(e.column)].index == column.index)
+        edit = &e;
+    FoundColumn current = cursor.table->GetColumn(uint8_t(column.index));
+    const bool blobColumn = column.type == kTypeLongText || column.type == kTypeLongBinary;
+    if (edit) {
+      if (edit->null) {
+        fields[i].type = 0;
+      } else {
+        copies[i] = edit->text;
+        if (!Convert(db, column.type, copies[i], slots[i])) return false;
+      }
+      // The old blob goes only once the new record is in place.
+      if (blobColumn && current.type == column.type) replacedBlobs.push_back(GetU32(current.value));
+      continue;
+    }
+    if (current.type == 0) {
+      fields[i].type = 0;
+      continue;
+    }
+    if (current.type != column.type) continue;  // a value of another type is not carried over
+    slots[i] = ColumnValue(current);
+    if (current.type == kTypeText || current.type == kTypeBinary) {
+      copies[i].assign(reinterpret_cast<const char*>(current.value), current.length);
+      slots[i].bytes = reinterpret_cast<const uint8_t*>(copies[i].data());
+    } else if (blobColumn) {
+      slots[i].blobID = GetU32(current.value);
+    }
+  }
+  std::vector<uint8_t> record = vqdbBuildRecord(fields.data(), fields.size(), slots.data());
+  Key key = RecordKey(record.data(), record.size(), cursor.info->key.data(), cursor.info->key.size());
+  if (!cursor.table->UpdateCurrent(record.data(), record.size(), key)) {
+    db.SetFileError();
+    return false;
+  }
+  for (uint32_t blob : replacedBlobs) vqdbDeleteBlob(*db.File(), blob);
+  return true;
+}
+
+bool vqdbDeleteRow(vqdbCursor& cursor) {
+  if (!cursor.table || !cursor.info || !cursor.table->IsMatch()) return false;
+  return cursor.table->DeleteCurrent();
+}
+
+bool vqdbUpdateKey(vqdbCursor& cursor, int32_t column) {
+  if (column < 0 || size_t(column) >= cursor.columns.size() || !cursor.table || !cursor.info ||
+      !cursor.table->HasEntry())
+    return false;
+  std::string row;
+  for (uint8_t index : cursor.info->key) {
+    const vqdbColumnInfo* info = cursor.info->ColumnByIndex(index);
+    if (!info) return false;
+    FoundColumn value = cursor.table->GetColumn(index);
+    if (!row.empty()) row += " and ";
+    row += info->name;
+    if (value.type == 0) {
+      // "=" with nothing after it would find no row: NULL is matched as such.
+      row += " IS NULL";
+      continue;
+    }
+    row += "=";
+    Value v = ColumnValue(value);
+    switch (value.type) {
+      case kTypeShort: row += std::to_string(v.i16); break;
+      case kTypeLong: row += std::to_string(v.i32); break;
+      case kTypeText:
+        row += "'";
+        for (uint32_t i = 0; i < value.length; ++i) {
+          char c = char(value.value[i]);
+          row += c;
+          if (c == '\'') row += '\'';
+        }
+        row += "'";
+        break;
+      case kTypeSingle: row += ShortestText(v.single, 6, 9); break;
+      case kTypeDouble: row += ShortestText(v.dbl, 15, 17); break;
+      case kTypeDate:
+      case kTypeTime: {
+        const char* separator = value.type == kTypeDate ? "-" : ":";
+        row += "'" + std::to_string(v.dateTime[0]) + separator + std::to_string(v.dateTime[1]) + separator +
+               std::to_string(v.dateTime[2]) + "'";
+        break;
+      }
+      default: return false;
+    }
+  }
+  cursor.tableAndColumn = cursor.tableName + "!" + cursor.columns[size_t(column)].name;
+  cursor.rowText = row;
+  return true;
+}

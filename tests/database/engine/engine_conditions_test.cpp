@@ -1,0 +1,223 @@
+// Conditions of the built-in engine on a table of every stored type: the
+// comparison of each type, functions of text comparisons, NULL, AND and OR, LIKE
+// (linear on pathological patterns), unknown names, and reads past the last row.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/EngineTables.h"
+
+namespace engine_conditions_test {
+
+using namespace engine_tables;
+
+class EngineConditionsTest : public database_test_support::DatabaseFolderTest {
+ protected:
+  void SetUp() override {
+    DatabaseFolderTest::SetUp();
+    vqdbError error;
+    m_db = vqdbCreateDatabase(Path("c.vdb"), error);
+    ASSERT_TRUE(m_db) << error.message;
+    m_db->CreateTable("t",
+                      {{"id", kTypeLong, false},
+                       {"n", kTypeShort, true},
+                       {"s", kTypeText, true},
+                       {"f", kTypeSingle, true},
+                       {"d", kTypeDouble, true},
+                       {"day", kTypeDate, true},
+                       {"at", kTypeTime, true},
+                       {"active", kTypeBoolean, true},
+                       {"memo", kTypeLongText, true}},
+                      {0});
+    ASSERT_EQ(m_db->LastErrorCode(), 0);
+    Insert(*m_db, "t", {{"id", "1"}, {"n", "9"}, {"s", "abc"}, {"f", "0.1"}, {"d", "2.5"}, {"day", "2008-02-29"},
+                        {"at", "07:05:00"}, {"active", "TRUE"}, {"memo", "long abc"}});
+    Insert(*m_db, "t", {{"id", "2"}, {"n", "10"}, {"s", "Abc"}, {"f", "1.5"}, {"d", "-1"}, {"day", "2008-03-01"},
+                        {"at", "23:59"}, {"active", "false"}, {"memo", "Long"}});
+    Insert(*m_db, "t", {{"id", "3"}, {"n", "-4"}, {"s", "9"}, {"f", "-0.25"}, {"d", "100"}, {"day", "1999-12-31"},
+                        {"at", "00:00:01"}, {"active", "1"}});
+    Insert(*m_db, "t", {{"id", "4"}, {"s", "10"}});  // NULL in every other column
+  }
+
+  std::string Ids(std::unique_ptr<vqdbConditionNode> condition) {
+    std::string ids;
+    for (const std::string& row : Select(*m_db, "t", {"id"}, std::move(condition))) ids += row;
+    return ids;
+  }
+
+  std::unique_ptr<vqdbDatabase> m_db;
+};
+
+TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
+  struct Case {
+    int op;
+    const char* column;
+    const char* text;
+    int function;
+    const char* ids;
+  };
+  const Case cases[] = {
+      // Integers numerically, texts bytewise ("9" > "10").
+      {2, "n", "10", 0, ""},
+      {2, "n", " +9", 0, "2"},
+      {3, "n", "-4", 0, "3"},
+      {2, "s", "10", 0, "123"},
+      {0, "s", "9", 0, "3"},
+      {5, "s", "abc", 0, "234"},
+      // Functions: exact, ignoring case, the value upper or lower cased.
+      {0, "s", "ABC", 1, "12"},
+      {0, "s", "ABC", 2, "12"},
+      {0, "s", "abc", 3, "12"},
+      {0, "s", "abc", 2, ""},
+      {0, "s", "abc", 7, ""},
+      {6, "s", "a%", 0, "1"},
+      {6, "s", "a%", 1, "12"},
+      {6, "s", "A_C", 2, "12"},
+      {7, "s", "a%", 0, "234"},
+      {7, "s", "a%", 1, "34"},
+      {6, "n", "1%", 0, ""},
+      // Floats: a single column in single precision, so 0.1 is found again.
+      {0, "f", "0.1", 0, "1"},
+      {1, "f", "0", 0, "3"},
+      {0, "d", "2.5", 0, "1"},
+      {4, "d", "2.5", 0, "13"},
+      // Dates and times parsed; a date followed by a time uses the date.
+      {0, "day", "2008-02-29 13:00:00", 0, "1"},
+      {2, "day", "2008-2-29", 0, "2"},
+      {1, "day", "garbage", 0, ""},
+      {0, "at", "23:59:00", 0, "2"},
+      {0, "at", "2000-01-01 7:5", 0, "1"},
+      // Booleans: only "true" in any case is true.
+      {0, "active", "TRUE", 0, "1"},
+      {5, "active", "true", 0, "23"},
+      {0, "active", "1", 0, "23"},
+      {6, "active", "%", 0, ""},
+      // Blobs: by their bytes.
+      {6, "memo", "%abc", 0, "1"},
+      {0, "memo", "LONG", 1, "2"},
+      // NULL: every comparison false, IS NULL true.
+      {8, "n", "", 0, "4"},
+      {9, "n", "", 0, "123"},
+      {8, "memo", "", 0, "34"},
+      {7, "memo", "x", 0, "12"},
+      {99, "n", "", 0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Ids(Leaf(c.op, c.column, c.text, c.function)), c.ids)
+        << "op " << c.op << " " << c.column << " '" << c.text << "' function " << c.function;
+
+  EXPECT_EQ(Ids(Join(64, Leaf(2, "id", "1"), Leaf(1, "n", "10"))), "3");
+  EXPECT_EQ(Ids(Join(65, Leaf(0, "s", "abc"), Leaf(8, "f"))), "14");
+  EXPECT_EQ(Ids(Join(64, nullptr, Leaf(0, "id", "2"))), "2");
+  EXPECT_EQ(Ids(Join(65, Leaf(0, "id", "3"), Join(64, Leaf(9, "memo"), Leaf(2, "d", "0")))), "13");
+}
+
+TEST_F(EngineConditionsTest, ResultColumnsAndUnknownNames) {
+  EXPECT_EQ(Select(*m_db, "t", {"*", "ID"}, Leaf(0, "id", "2")),
+            std::vector<std::string>{"false|23:59:0|-1|2008-3-1|1.5|2|Long|10|Abc|2"});
+  struct Case {
+    const char* table;
+    std::vector<std::string> columns;
+    const char* conditionColumn;
+    const char* text;
+  };
+  const Case unknown[] = {{"nothing", {"*"}, "id", "Unknown table nothing"},
+                          {"T", {"id", "missing"}, "id", "Unknown column missing"},
+                          {"t", {"id"}, "gone", "Unknown column gone"}};
+  for (const Case& c : unknown) {
+    EXPECT_FALSE(vqdbOpenTableCursor(*m_db, c.table, c.columns, Leaf(0, c.conditionColumn, "1")));
+    EXPECT_EQ(m_db->LastErrorCode(), 2003);
+    EXPECT_EQ(m_db->LastErrorText(), c.text);
+  }
+  // Past the last row every column reads as NULL and the cursor stays at the end.
+  std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"s"}, Leaf(0, "id", "4"));
+  ASSERT_TRUE(cursor);
+  ASSERT_TRUE(vqdbCursorStep(*cursor));
+  EXPECT_EQ(vqdbCursorType(*cursor, 0), kTypeText);
+  EXPECT_FALSE(vqdbCursorStep(*cursor));
+  EXPECT_FALSE(vqdbCursorStep(*cursor));
+  const void* data = &cursor;
+  uint8_t type = 99;
+  int32_t length = 99;
+  vqdbCursorValue(*cursor, 0, &data, &type, &length);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(vqdbCursorType(*cursor, 0), 0);
+}
+
+// An equality on the first integer key column starts the walk at its key; the
+// rows and their order must be those of the full walk (an OR never narrows).
+TEST_F(EngineConditionsTest, NarrowedWalksGiveTheRowsOfTheFullWalk) {
+  m_db->CreateTable("k", {{"a", kTypeShort}, {"b", kTypeLong}, {"c", kTypeText}}, {0, 1});
+  m_db->CreateTable("one", {{"a", kTypeLong}, {"c", kTypeText}}, {0});
+  for (int a = -3; a <= 3; ++a)
+    for (int b = 0; b < 40; ++b) {
+      Insert(*m_db, "k", {{"a", std::to_string(a)}, {"b", std::to_string(b * 7 % 40)}, {"c", "r"}});
+      if (b == 0) Insert(*m_db, "one", {{"a", std::to_string(a * 1000)}, {"c", std::to_string(a)}});
+    }
+  Insert(*m_db, "k", {{"b", "5"}, {"c", "null key"}});
+  struct Case {
+    const char* table;
+    const char* column;
+    const char* text;
+    size_t rows;
+  };
+  const Case cases[] = {{"k", "a", "2", 40},       {"k", "a", " -3", 40},  {"k", "a", "+0", 40},
+                        {"k", "a", "4", 0},        {"k", "a", "70000", 0}, {"k", "a", "-32768", 0},
+                        {"k", "a", "1x", 40},      {"k", "a", "", 40},     {"one", "a", "-2000", 1},
+                        {"one", "a", "5000000000", 0}, {"one", "a", "3000", 1}};
+  for (const Case& c : cases) {
+    std::vector<std::string> narrowed = Select(*m_db, c.table, {"*"}, Leaf(0, c.column, c.text));
+    std::vector<std::string> full =
+        Select(*m_db, c.table, {"*"}, Join(65, Leaf(0, c.column, c.text), Leaf(0, c.column, c.text)));
+    EXPECT_EQ(narrowed, full) << c.table << " " << c.column << " = '" << c.text << "'";
+    EXPECT_EQ(narrowed.size(), c.rows) << c.table << " " << c.column << " = '" << c.text << "'";
+  }
+  EXPECT_TRUE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "a", "2"))->run);
+  EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "b", "2"))->run);
+  EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Join(65, Leaf(0, "a", "2"), Leaf(0, "a", "2")))->run);
+  // With more conditions beside it, under AND only.
+  auto both = [] { return Join(64, Leaf(2, "b", "30"), Leaf(0, "a", "1")); };
+  EXPECT_EQ(Select(*m_db, "k", {"a", "b"}, both()),
+            Select(*m_db, "k", {"a", "b"}, Join(65, both(), both())));
+  EXPECT_EQ(Select(*m_db, "k", {"a", "b"}, both()).size(), 9u);
+}
+
+TEST(EngineMatchLike, PatternsAndPathologicalInput) {
+  struct Case {
+    const char* value;
+    const char* pattern;
+    bool match;
+  };
+  const Case cases[] = {
+      {"", "", true},        {"", "%", true},         {"", "_", false},       {"a", "", false},
+      {"abc", "a%", true},   {"abc", "%c", true},     {"abc", "%b%", true},   {"abc", "a_c", true},
+      {"abc", "a_", false},  {"abc", "%%%", true},    {"abc", "abcd", false}, {"abc", "ab", false},
+      {"aab", "%ab", true},  {"abab", "%ab%b", true}, {"mississippi", "%iss%pi", true},
+      {"mississippi", "m%ss_ss%p", false},            {"ab%", "ab%", true},   {"a_x", "a%x_", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(vqdbMatchLike(reinterpret_cast<const uint8_t*>(c.value), strlen(c.value),
+                            reinterpret_cast<const uint8_t*>(c.pattern), strlen(c.pattern)),
+              c.match)
+        << c.value << " LIKE " << c.pattern;
+
+  // Many "%" over a long value that never matches: every split tried would take
+  // for ever; one backtrack point keeps it to value times pattern.
+  std::string value(10000, 'a');
+  std::string pattern;
+  for (int i = 0; i < 30; ++i) pattern += "%a";
+  pattern += "%b";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(vqdbMatchLike(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
+                             reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size()));
+  value += "b";
+  EXPECT_TRUE(vqdbMatchLike(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
+                            reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace engine_conditions_test
