@@ -15,7 +15,6 @@
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/loop/Pollables.h"
 #include "runtime/loop/Timer.h"
-#include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/threads/RuntimeThread.h"
 #include "sockets/DebuggerWire.h"
 #include "sockets/SerialClasses.h"
@@ -245,11 +244,4 @@ __attribute__((noinline)) void RuntimeDebuggerBreak() {
   SendToDebugger("BREAK", string());
   DebuggerBreakLoop();
   gState.guard = 0;
-}
-
-void RegisterDebuggerEntryNames() {
-  static const FunctionRef entries[] = {VQ_FUNCTION_REF(DebugRuntimeInit), VQ_FUNCTION_REF(RemoteDebuggerStartup),
-                                        VQ_FUNCTION_REF(RuntimeDebuggerEntry), VQ_FUNCTION_REF(DebuggerHook),
-                                        VQ_FUNCTION_REF(RuntimeDebuggerBreak)};
-  for (const FunctionRef& entry : entries) RegisterEntryName(&entry);
 }

@@ -43,9 +43,7 @@ void DebuggerRequestBreak();
 // Closes and releases the connection, then ends the process with status 1.
 [[noreturn]] void DebuggerQuit();
 
-// The entry names of the debugging entry points in the table of named entry points.
-void RegisterDebuggerEntryNames();
-
+// Compiled code binds these by their plain names (the table of named entry points).
 extern "C" {
 void DebugRuntimeInit();
 void RemoteDebuggerStartup(stringStorage* host);

@@ -187,6 +187,69 @@ TEST_F(DebuggerBreakLoopTest, StopsServesCommandsInOrderAndGoesOnWhenTold) {
   EXPECT_EQ(Transcript(peer), expected);
 }
 
+// Three levels of compiled methods with line hooks; the counter keeps each
+// hook call a real call, not a jump that would drop the method's frame.
+volatile int gStepSink = 0;
+__attribute__((noinline)) void StepInner() {
+  RuntimeDebuggerEntry(30);
+  gStepSink = gStepSink + 1;
+}
+__attribute__((noinline)) void StepMiddle() {
+  RuntimeDebuggerEntry(20);
+  StepInner();
+  RuntimeDebuggerEntry(21);
+  gStepSink = gStepSink + 1;
+}
+__attribute__((noinline)) void StepOuter() {
+  StepMiddle();
+  RuntimeDebuggerEntry(10);
+  gStepSink = gStepSink + 1;
+}
+
+TEST_F(DebuggerBreakLoopTest, StepOverStaysOutOfCalleesAndStepOutStopsInTheCaller) {
+  PythonPeer peer(kDevelopmentSide, {mPath, "BRLA 00000040|BR 00000014|RUN|", "STEPOVER|", "STEPOUT|", "RUN|"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  ImageParts parts;
+  parts.code = LowPages(4096, PROT_READ);
+  parts.codeSize = 4096;
+  EXPECT_EQ(RunChild([&] {
+              SetRunningImage(parts);
+              RuntimeDebuggerEntry(1);
+              StepOuter();
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001", "got:BREAK 00000014",
+                                                        "got:BREAK 00000015", "got:BREAK 0000000A"}));
+}
+
+TEST_F(DebuggerBreakLoopTest, AWatchedObjectIsReportedOnceWhenFreed) {
+  OwnerObject* watched = NewOwner();
+  OwnerObject* unwatched = NewOwner();
+  if (uint64_t(uintptr_t(watched)) > 0xFFFFFFFFull || uint64_t(uintptr_t(unwatched)) > 0xFFFFFFFFull) {
+    RuntimeUnlockObject(&watched->header);
+    RuntimeUnlockObject(&unwatched->header);
+    GTEST_SKIP() << "objects lie above the 32-bit addresses of the wire";
+  }
+  const std::string w = Hex32(uintptr_t(watched)), u = Hex32(uintptr_t(unwatched));
+  PythonPeer peer(kDevelopmentSide, {mPath, "OWLS " + w + "|OWLS " + w + "|OWLS " + u + "|OWLR " + u + "|RUN|", "-", "RUN|"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  EXPECT_EQ(RunChild([&] {
+              RuntimeDebuggerEntry(1);
+              DebugRuntimeInit();
+              RuntimeUnlockObject(&unwatched->header);
+              RuntimeUnlockObject(&watched->header);
+              RuntimeDebuggerBreak();
+              return 0;
+            }),
+            0);
+  char hex[16];
+  snprintf(hex, sizeof hex, "%lX", static_cast<unsigned long>(uintptr_t(watched)));
+  EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001", std::string("got:ODN ") + hex, "got:BREAK "}));
+  RuntimeUnlockObject(&watched->header);
+  RuntimeUnlockObject(&unwatched->header);
+}
+
 TEST_F(DebuggerBreakLoopTest, ADevelopmentSideThatGoesAwayEndsTheProgram) {
   PythonPeer peer(kDevelopmentSide, {mPath, "CLOSE"});
   ASSERT_EQ(peer.FirstLine(), "ready");
