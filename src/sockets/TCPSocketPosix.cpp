@@ -231,6 +231,7 @@ void TCPSocketPosix::Listen(int32_t port) {
     int32_t index = 0;
     if (mOwner && hooks.networkInterface && hooks.networkInterface(mOwner, &index))
       inet->sin_addr.s_addr = GetInterfaceAddress(index);
+    if (mLoopbackOnly) inet->sin_addr.s_addr = (f.htonl)(INADDR_LOOPBACK);
     length = sizeof(struct sockaddr_in);
   }
   if (f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), length) < 0) {

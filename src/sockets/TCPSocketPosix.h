@@ -58,6 +58,8 @@ class TCPSocketPosix : public TCPSocket {
   uint8_t mPolling = 0;
   // This socket bound mPath: only the socket that made the file removes it.
   uint8_t mBoundPath = 0;
+  // A TCP listener that takes connections from this machine only.
+  uint8_t mLoopbackOnly = 0;
 
   static constexpr int32_t kInitialChunkSize = 8192;
   // One send moves at most this much, so that one poll never holds the loop long.

@@ -1,0 +1,247 @@
+// The debugging hooks, the connection to the development side and the break loop.
+#include "sockets/DebuggerSupport.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/app/RuntimeGlobals.h"
+#include "runtime/arrays/RuntimeArray.h"
+#include "runtime/exceptions/RuntimeExceptions.h"
+#include "runtime/globals/TimeFunctions.h"
+#include "runtime/image/ImageLoader.h"
+#include "runtime/loop/BackgroundTask.h"
+#include "runtime/loop/Pollables.h"
+#include "runtime/loop/Timer.h"
+#include "runtime/threads/RuntimeThread.h"
+#include "sockets/DebuggerWire.h"
+#include "sockets/SerialClasses.h"
+#include "sockets/SocketCore.h"
+
+namespace {
+
+const char kSupportSource[] = "../Common/DebuggerSupport";
+constexpr uint32_t kConnectTicks = 300;
+
+DebuggerState gState;
+
+class DebuggerDelegate : public DebuggerConnectionDelegate {
+ public:
+  void HandleMessage(const string& kind, const string& payload) override {
+    gState.resume = DispatchDebuggerCommand(kind, payload);
+  }
+  void Connected() override { gState.connected = 1; }
+  void Disconnected() override {
+    gState.connected = 0;
+    DebuggerQuit();
+  }
+};
+DebuggerDelegate gDelegate;
+
+// A break asked for while the program idles in the main loop stops here.
+class DebuggerPoller : public Pollable {
+ public:
+  void Poll() override {
+    if (gState.breakRequested) RuntimeDebuggerBreak();
+  }
+};
+DebuggerPoller gPoller;
+
+// Entering answers whether this caller now holds the guard.
+bool EnterGuard() {
+  if (gState.guard) return false;
+  gState.guard = 1;
+  return true;
+}
+
+// The frame reference of a stop: the compiled method's frame pointer, saved in
+// the hook's own frame (the stack grows down: a deeper call is smaller).
+void RecordFrame(void* hookFrame) {
+  intptr_t methodFrame = *static_cast<intptr_t*>(hookFrame);
+  gState.currentFrame = methodFrame;
+  SetCurrentThreadStackTop(uintptr_t(methodFrame));
+}
+
+bool SteppingStops() {
+  switch (gState.stepMode) {
+    case 1:
+      return true;
+    case 2:
+      return gState.currentFrame >= gState.stepFrame;
+    case 3:
+      return gState.currentFrame > gState.stepFrame;
+    default:
+      return false;
+  }
+}
+
+string LineField(int32_t line) { return HexFromBytes(&line, 4); }
+
+string AddressText(uintptr_t address) {
+  char text[24];
+  snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(address));
+  return string(text);
+}
+
+void ObjectFreedNotice(RuntimeObject* object) {
+  SimpleVector<uintptr_t>& watch = gState.objectWatch;
+  for (uint32_t i = 0; i < watch.size(); i++) {
+    if (watch[i] != uintptr_t(object)) continue;
+    watch.RemoveAt(i);
+    SendToDebugger("ODN", AddressText(uintptr_t(object)));
+    return;
+  }
+}
+
+void ArrayFreedNotice(void* record) {
+  SimpleVector<uintptr_t>& watch = gState.arrayWatch;
+  for (uint32_t i = 0; i < watch.size(); i++)
+    if (watch[i] == uintptr_t(record)) SendToDebugger("ADN", AddressText(uintptr_t(record)));
+}
+
+void DebuggerBreakLoop();
+
+__attribute__((noinline)) void ExceptionTrap(RuntimeObject* exception) {
+  if (!gState.trapExceptions) return;
+  string name;
+  if (exception && exception->classPtr) name = string(exception->classPtr->name);
+  if (name.CompareWithCase("EndException") == 0 || name.CompareWithCase("ThreadEndException") == 0) return;
+  if (!EnterGuard()) return;
+  RecordFrame(__builtin_frame_address(0));
+  SendToDebugger("TRAP", name);
+  DebuggerBreakLoop();
+  gState.guard = 0;
+}
+
+void ConnectToDebugger() {
+  gState.connection = NewDebuggerConnection(gState.host.IsEmpty() ? string("127.0.0.1") : gState.host);
+  gState.connection->AddDelegate(&gDelegate);
+  gState.connection->Connect();
+  const uint32_t start = RuntimeTicks();
+  while (!gState.connected) {
+    if (RuntimeTicks() - start > kConnectTicks) {
+      DisplayRuntimeErrorAlert(131, kErrorCannotConnectToDebugger, "DebuggerSupport", 0,
+                               "Could not locate the target IDE for debugging.",
+                               "Since we could not locate the target IDE to start a debug session, this "
+                               "application will now exit.");
+      exit(1);
+    }
+    DebuggerIdle();
+  }
+}
+
+void StartDebugging() {
+  ConnectToDebugger();
+  SetObjectFreedHook(ObjectFreedNotice);
+  SetExceptionRaisedHook(ExceptionTrap);
+  SetArrayFreedHook(ArrayFreedNotice);
+  RegisterPollable(&gPoller);
+  gState.dataBase = ImageDataBase();
+  gState.codeBase = ImageCodeBase();
+  gState.codeLength = int32_t(ImageCodeSize());
+  // Allocated once, never resized: one bit for every 4 bytes of code.
+  delete[] gState.breakpointBits;
+  gState.breakpointBits = new uint8_t[size_t(gState.codeLength + 31) / 32 + 1]();
+}
+
+void DebuggerBreakLoop() {
+  gState.breakRequested = 0;
+  SuspendThreadYielding();
+  DisableTimerPolling();
+  SuspendSerialPolling();
+  SuspendSocketEvents();
+  gState.resume = 0;
+  if (!gState.connection) {
+    ReportFailedAssertion(kSupportSource, 412, "sDebugClientSocket");
+  } else {
+    while (gState.resume == 0) DebuggerIdle();
+  }
+  ResumeThreadYielding();
+  EnableTimerPolling();
+  ResumeSerialPolling();
+  ResumeSocketEvents();
+}
+
+}  // namespace
+
+DebuggerState& GetDebuggerState() { return gState; }
+
+void SendToDebugger(const char* kind, const string& payload) {
+  if (gState.connection) gState.connection->Send(string(kind), payload);
+}
+
+void DebuggerIdle() {
+  PollAllPollables();
+  PollSockets(true);
+  RunBackgroundTasks(false);
+  CollectReleasedDebuggerConnections();
+  // The program stands still: wait a little instead of spinning a core.
+  usleep(1000);
+}
+
+void DebuggerRequestBreak() {
+  gState.stepMode = 1;
+  gState.stepFrame = 0;
+  gState.breakRequested = 1;
+}
+
+void DebuggerQuit() {
+  if (gState.connection) {
+    gState.connection->Close();
+    gState.connection.Release();
+  }
+  exit(1);
+}
+
+void DebugRuntimeInit() { gRuntimeGlobals.inDebugMode = 1; }
+
+void RemoteDebuggerStartup(stringStorage* host) { gState.host = string(host); }
+
+__attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
+  if (!EnterGuard()) return;
+  RecordFrame(__builtin_frame_address(0));
+  if (gState.connection) {
+    bool stop = SteppingStops();
+    if (!stop && gState.lineBreakpoints && line >= 0 && line < gState.lineBreakpointCount)
+      stop = gState.lineBreakpoints[line] != 0;
+    if (stop) {
+      gState.stepMode = 0;
+      SendToDebugger("BREAK", LineField(line));
+      DebuggerBreakLoop();
+    }
+  } else {
+    StartDebugging();
+    SendToDebugger("BREAK", LineField(line));
+    DebuggerBreakLoop();
+  }
+  gState.guard = 0;
+}
+
+__attribute__((noinline)) void DebuggerHook() {
+  if (!EnterGuard()) return;
+  void* frame = __builtin_frame_address(0);
+  RecordFrame(frame);
+  const uintptr_t callSite = uintptr_t(__builtin_return_address(0)) - 5;
+  bool stop = SteppingStops();
+  const intptr_t offset = intptr_t(callSite - gState.codeBase);
+  if (!stop && gState.breakpointBits && offset >= 0 && offset < gState.codeLength)
+    stop = (gState.breakpointBits[offset >> 5] >> ((offset >> 2) & 7)) & 1;
+  if (stop && gState.connection) {
+    gState.stepMode = 0;
+    SendToDebugger("BREAK", string());
+    DebuggerBreakLoop();
+  }
+  gState.guard = 0;
+}
+
+__attribute__((noinline)) void RuntimeDebuggerBreak() {
+  if (!gRuntimeGlobals.inDebugMode) return;
+  if (!EnterGuard()) return;
+  RecordFrame(__builtin_frame_address(0));
+  if (!gState.connection) StartDebugging();
+  SendToDebugger("BREAK", string());
+  DebuggerBreakLoop();
+  gState.guard = 0;
+}

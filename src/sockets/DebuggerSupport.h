@@ -1,0 +1,53 @@
+// The debugging hooks that code compiled for debugging calls, the debugging
+// state they keep and the break loop that holds the program while the
+// development side inspects it. Nothing else starts debugging.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/objects/RuntimeObject.h"
+#include "runtime/support/SimpleVector.h"
+#include "sockets/DebuggerConnection.h"
+
+struct DebuggerState {
+  DebuggerConnectionRef connection;  // held while the debugger is connected
+  string host;                       // from RemoteDebuggerStartup; empty: the local socket
+  uint8_t* breakpointBits = nullptr;  // one bit per 4 bytes of code
+  uint8_t* lineBreakpoints = nullptr;  // one byte per line index
+  int32_t lineBreakpointCount = 0;
+  int32_t stepMode = 0;  // 0 run, 1 step, 2 step over, 3 step out
+  intptr_t stepFrame = 0;
+  intptr_t currentFrame = 0;  // the frame reference of the latest hook call
+  uintptr_t dataBase = 0;
+  uintptr_t codeBase = 0;
+  int32_t codeLength = 0;
+  uint8_t trapExceptions = 0;
+  uint8_t breakRequested = 0;
+  SimpleVector<uintptr_t> objectWatch;
+  SimpleVector<uintptr_t> arrayWatch;
+  int32_t resume = 0;    // the result of the last command
+  uint8_t connected = 0;
+  uint8_t guard = 0;
+};
+
+DebuggerState& GetDebuggerState();
+
+// Sends one line when connected; nothing otherwise.
+void SendToDebugger(const char* kind, const string& payload);
+// One turn while the program stands still or waits for the connection.
+void DebuggerIdle();
+// Runs a command line; 1 for the commands that let the program go on.
+int32_t DispatchDebuggerCommand(const string& kind, const string& payload);
+// "BREAK": stop at the next hook, or through the poller when idle.
+void DebuggerRequestBreak();
+// Closes and releases the connection, then ends the process with status 1.
+[[noreturn]] void DebuggerQuit();
+
+// Compiled code binds these by their plain names (the table of named entry points).
+extern "C" {
+void DebugRuntimeInit();
+void RemoteDebuggerStartup(stringStorage* host);
+void RuntimeDebuggerEntry(int32_t line);
+void DebuggerHook();
+void RuntimeDebuggerBreak();
+}

@@ -1,0 +1,298 @@
+// The debugging hooks and the break loop against a Python development side on
+// a private local path, each session in a child process of its own (the
+// debugging state is the process's, and a session may end it): the first
+// line hook connects and stops, commands are served in arrival order and only
+// the last one decides whether the program goes on, line and code-offset
+// breakpoints stop where set, reads and stores at bad addresses are dropped,
+// and a missing or vanishing development side ends the program with status 1.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "SocketTestSupport.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/image/ImageLoader.h"
+#include "sockets/DebuggerSupport.h"
+#include "sockets/DebuggerWire.h"
+
+namespace debugger_break_loop_test {
+
+using namespace socket_test_support;
+
+// Listens on argv[1]; after the i-th received line sends argv[2 + i] (with
+// "|" standing for a carriage return, "-" for nothing); prints every line as
+// "got:" and the line, then "eof" when the program goes away.
+constexpr const char* kDevelopmentSide = R"(
+import socket, sys, os
+path = sys.argv[1]; answers = sys.argv[2:]
+s = socket.socket(socket.AF_UNIX); s.bind(path); s.listen(1); print("ready")
+c, _ = s.accept(); buf = b""; n = 0
+while True:
+    d = c.recv(65536)
+    if not d: break
+    buf += d
+    while b"\r" in buf:
+        line, buf = buf.split(b"\r", 1)
+        print("got:" + line.decode("utf-8", "replace"))
+        if n < len(answers):
+            if answers[n] == "CLOSE":
+                c.close(); print("eof"); sys.exit(0)
+            if answers[n] != "-": c.sendall(answers[n].replace("|", "\r").encode())
+        n += 1
+print("eof")
+)";
+
+// Memory the 32-bit address fields can name on either build.
+uint8_t* LowPages(size_t size, int protection) {
+#ifdef __x86_64__
+  const int low = MAP_32BIT;
+#else
+  const int low = 0;
+#endif
+  void* p = mmap(nullptr, size, protection, MAP_PRIVATE | MAP_ANONYMOUS | low, -1, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
+
+std::string Hex32(uintptr_t value) {
+  uint32_t v = uint32_t(value);
+  return Text(HexFromBytes(&v, 4));
+}
+
+// A page of code: a function whose 5-byte call to DebuggerHook sits at offset
+// 0x40 (through a jump at 0x80, so the call is relative and short).
+uint8_t* HookPage() {
+  uint8_t* page = LowPages(4096, PROT_READ | PROT_WRITE | PROT_EXEC);
+  memset(page, 0x90, 4096);
+#ifdef __x86_64__
+  const uint8_t prologue[] = {0x55, 0x48, 0x89, 0xE5};  // push rbp; mov rbp, rsp
+#else
+  const uint8_t prologue[] = {0x55, 0x89, 0xE5, 0x90};  // push ebp; mov ebp, esp
+#endif
+  memcpy(page, prologue, sizeof prologue);
+  page[0x40] = 0xE8;
+  int32_t rel = 0x80 - 0x45;
+  memcpy(page + 0x41, &rel, 4);
+  page[0x45] = 0x5D;  // pop
+  page[0x46] = 0xC3;  // ret
+  uintptr_t hook = reinterpret_cast<uintptr_t>(&DebuggerHook);
+#ifdef __x86_64__
+  page[0x80] = 0x48;
+  page[0x81] = 0xB8;  // movabs rax, hook
+  memcpy(page + 0x82, &hook, 8);
+  page[0x8A] = 0xFF;
+  page[0x8B] = 0xE0;  // jmp rax
+#else
+  page[0x80] = 0xB8;  // mov eax, hook
+  memcpy(page + 0x81, &hook, 4);
+  page[0x85] = 0xFF;
+  page[0x86] = 0xE0;  // jmp eax
+#endif
+  return page;
+}
+
+std::string gAlertCondition;
+bool NoteAlert(const RuntimeErrorReport& report) {
+  gAlertCondition = report.condition;
+  return true;
+}
+
+class DebuggerBreakLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/vqdbgloopXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    mFolder = folder;
+    mPath = mFolder + "/debug";
+  }
+  void TearDown() override {
+    unlink(mPath.c_str());
+    rmdir(mFolder.c_str());
+  }
+
+  // Runs the session in a child; answers its exit status.
+  int RunChild(const std::function<int()>& session) {
+    pid_t child = fork();
+    if (child == 0) {
+      InitSocketLayer();
+      SetRuntimeErrorAlertHook(NoteAlert);  // internal reports go on, as OK does
+      SetDebuggerEndpoint(string(mPath.c_str()), FreePort());
+      _exit(session());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  // The peer's lines up to "eof".
+  static std::vector<std::string> Transcript(PythonPeer& peer) {
+    std::vector<std::string> lines;
+    for (;;) {
+      std::string line = peer.ReadLine(10000);
+      if (line.empty() || line == "eof") break;
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::string mFolder;
+  std::string mPath;
+};
+
+TEST_F(DebuggerBreakLoopTest, StopsServesCommandsInOrderAndGoesOnWhenTold) {
+  uint8_t* data = LowPages(4096, PROT_READ | PROT_WRITE);
+  uint8_t* readOnly = LowPages(4096, PROT_READ);
+  uint8_t* code = HookPage();
+  ASSERT_TRUE(data && readOnly && code);
+  const uint32_t known = 0x11223344;
+  memcpy(data, &known, 4);
+  const std::string a = Hex32(uintptr_t(data)), b = Hex32(uintptr_t(data + 8));
+  const std::string ro = Hex32(uintptr_t(readOnly));
+  PythonPeer peer(kDevelopmentSide,
+                  {mPath,
+                   // "RUN" then "DW" in one read: the last result (0) keeps it stopped.
+                   "RUN|DW " + a + "|",
+                   "BRLA 00000010|BR 00000003|BR 00000010|BRLA FFFFFFFF|BPS 00001000|SB " + b +
+                       " 000000FF|SW " + ro + " 12345678|DW 00000000|GAD 00000001 00000010|DSS 00000001 FFFFFFFF|DCFS 0|dw " + a + "|",
+                   "-", "RUN|", "BPS 00000040|RUN|", "TOC|PID|RUN|"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  int status = RunChild([&] {
+    ImageParts parts;
+    parts.code = code;
+    parts.codeSize = 4096;
+    parts.data = data;
+    parts.dataSize = 4096;
+    SetRunningImage(parts);
+    RuntimeDebuggerEntry(12);
+    if (data[8] != 0xFF || readOnly[0] != 0) return 3;
+    RuntimeDebuggerEntry(2);   // no breakpoint: passes
+    RuntimeDebuggerEntry(3);   // stops
+    RuntimeDebuggerEntry(15);  // no breakpoint ("BR" of line 16 was outside the array): passes
+    reinterpret_cast<void (*)()>(code)();
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> expected = {
+      "got:BREAK 0000000C",
+      "got:VAL32 " + a + " 11223344",
+      "got:VALCFS 0 00000600:",
+      "got:VAL32 " + a + " 11223344",
+      "got:BREAK 00000003",
+      "got:BREAK ",
+      "got:TOC " + Hex32(uintptr_t(data)),
+      "got:PID ",
+  };
+  EXPECT_EQ(Transcript(peer), expected);
+}
+
+// Three levels of compiled methods with line hooks; the counter keeps each
+// hook call a real call, not a jump that would drop the method's frame.
+volatile int gStepSink = 0;
+__attribute__((noinline)) void StepInner() {
+  RuntimeDebuggerEntry(30);
+  gStepSink = gStepSink + 1;
+}
+__attribute__((noinline)) void StepMiddle() {
+  RuntimeDebuggerEntry(20);
+  StepInner();
+  RuntimeDebuggerEntry(21);
+  gStepSink = gStepSink + 1;
+}
+__attribute__((noinline)) void StepOuter() {
+  StepMiddle();
+  RuntimeDebuggerEntry(10);
+  gStepSink = gStepSink + 1;
+}
+
+TEST_F(DebuggerBreakLoopTest, StepOverStaysOutOfCalleesAndStepOutStopsInTheCaller) {
+  PythonPeer peer(kDevelopmentSide, {mPath, "BRLA 00000040|BR 00000014|RUN|", "STEPOVER|", "STEPOUT|", "RUN|"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  ImageParts parts;
+  parts.code = LowPages(4096, PROT_READ);
+  parts.codeSize = 4096;
+  EXPECT_EQ(RunChild([&] {
+              SetRunningImage(parts);
+              RuntimeDebuggerEntry(1);
+              StepOuter();
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001", "got:BREAK 00000014",
+                                                        "got:BREAK 00000015", "got:BREAK 0000000A"}));
+}
+
+TEST_F(DebuggerBreakLoopTest, AWatchedObjectIsReportedOnceWhenFreed) {
+  OwnerObject* watched = NewOwner();
+  OwnerObject* unwatched = NewOwner();
+  if (uint64_t(uintptr_t(watched)) > 0xFFFFFFFFull || uint64_t(uintptr_t(unwatched)) > 0xFFFFFFFFull) {
+    RuntimeUnlockObject(&watched->header);
+    RuntimeUnlockObject(&unwatched->header);
+    GTEST_SKIP() << "objects lie above the 32-bit addresses of the wire";
+  }
+  const std::string w = Hex32(uintptr_t(watched)), u = Hex32(uintptr_t(unwatched));
+  PythonPeer peer(kDevelopmentSide, {mPath, "OWLS " + w + "|OWLS " + w + "|OWLS " + u + "|OWLR " + u + "|RUN|", "-", "RUN|"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  EXPECT_EQ(RunChild([&] {
+              RuntimeDebuggerEntry(1);
+              DebugRuntimeInit();
+              RuntimeUnlockObject(&unwatched->header);
+              RuntimeUnlockObject(&watched->header);
+              RuntimeDebuggerBreak();
+              return 0;
+            }),
+            0);
+  char hex[16];
+  snprintf(hex, sizeof hex, "%lX", static_cast<unsigned long>(uintptr_t(watched)));
+  EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001", std::string("got:ODN ") + hex, "got:BREAK "}));
+  RuntimeUnlockObject(&watched->header);
+  RuntimeUnlockObject(&unwatched->header);
+}
+
+TEST_F(DebuggerBreakLoopTest, ADevelopmentSideThatGoesAwayEndsTheProgram) {
+  PythonPeer peer(kDevelopmentSide, {mPath, "CLOSE"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  int status = RunChild([] {
+    RuntimeDebuggerEntry(1);
+    return 0;
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Transcript(peer), std::vector<std::string>{"got:BREAK 00000001"});
+}
+
+TEST_F(DebuggerBreakLoopTest, QuitEndsTheProgram) {
+  PythonPeer peer(kDevelopmentSide, {mPath, "quit|"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  EXPECT_EQ(RunChild([] {
+              RuntimeDebuggerEntry(1);
+              return 0;
+            }),
+            1);
+}
+
+TEST_F(DebuggerBreakLoopTest, WithoutADevelopmentSideTheProgramReportsAndEnds) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  int status = RunChild([&] {
+    // The report reaches the parent through the pipe as the child exits.
+    RuntimeDebuggerBreak();  // not in debug mode: nothing
+    DebugRuntimeInit();
+    on_exit(
+        [](int, void* fd) {
+          ssize_t w = write(int(intptr_t(fd)), gAlertCondition.data(), gAlertCondition.size());
+          (void)w;
+        },
+        reinterpret_cast<void*>(intptr_t(pipeFds[1])));
+    RuntimeDebuggerBreak();
+    return 0;
+  });
+  close(pipeFds[1]);
+  char text[128] = {};
+  ssize_t got = read(pipeFds[0], text, sizeof text - 1);
+  close(pipeFds[0]);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(std::string(text, got > 0 ? size_t(got) : 0), "Could not locate the target IDE for debugging.");
+}
+
+}  // namespace debugger_break_loop_test
