@@ -100,7 +100,7 @@ ObjectDefinition* CountingSerialDefinition() {
 RuntimeObject* OpenSerialOn(const std::string& path) {
   RuntimeObject* serial = ObjectDefinition::NewInstance(CountingSerialDefinition());
   string text(path.c_str());
-  RuntimeObject* port = getSerialPortByPath(text.Storage());
+  RuntimeObject* port = getSerialPortByPath(nullptr, text.Storage());
   AsSerial(serial)->serialPort = port;
   AsSerial(serial)->baud = 115200;
   serialOpen(serial);

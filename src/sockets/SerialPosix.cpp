@@ -277,7 +277,7 @@ extern "C" {
 
 int32_t getSerialPortCount() { return CountSerialPorts(); }
 
-RuntimeObject* getSerialPort(int32_t index) {
+RuntimeObject* getSerialPort(RuntimeObject*, int32_t index) {
   if (!SerialLayerAvailable()) return nullptr;
   if (index < 0 || index >= CountSerialPorts()) {
     RaiseOutOfBoundsException();
@@ -286,7 +286,7 @@ RuntimeObject* getSerialPort(int32_t index) {
   return NewSerialPortObject(SerialPortPath(index));
 }
 
-RuntimeObject* getSerialPortByPath(stringStorage* path) {
+RuntimeObject* getSerialPortByPath(RuntimeObject*, stringStorage* path) {
   if (stringStorage::Length(path) <= 0) return nullptr;
   return NewSerialPortObject(string(path));
 }

@@ -29,8 +29,9 @@ int32_t SerialModemBitOfLine(int32_t line);
 
 extern "C" {
 int32_t getSerialPortCount();
-RuntimeObject* getSerialPort(int32_t index);
-RuntimeObject* getSerialPortByPath(stringStorage* path);
+// Members of the System object: the object comes first and is not used.
+RuntimeObject* getSerialPort(RuntimeObject* system, int32_t index);
+RuntimeObject* getSerialPortByPath(RuntimeObject* system, stringStorage* path);
 int32_t serialOpen(RuntimeObject* object);
 void serialReset(RuntimeObject* object);
 void serialLeaveDTROnClose(RuntimeObject* object);

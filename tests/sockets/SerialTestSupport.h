@@ -234,7 +234,7 @@ inline ObjectDefinition* RecordingSerialDefinition() {
 inline RuntimeObject* NewSerialOn(const std::string& path) {
   RuntimeObject* serial = ObjectDefinition::NewInstance(RecordingSerialDefinition());
   string text(path.c_str());
-  RuntimeObject* port = getSerialPortByPath(text.Storage());
+  RuntimeObject* port = getSerialPortByPath(nullptr, text.Storage());
   objSetter(serial, int32_t(offsetof(SerialObject, serialPort)), port);
   RuntimeUnlockObject(port);
   return serial;

@@ -57,7 +57,7 @@ TEST_F(SerialDeviceTest, PortsAreCountedUpToTheFirstMissingNumber) {
 
 TEST_F(SerialDeviceTest, PortLookupGivesTheDevicesPathAndRefusesIndexesOutsideTheCount) {
   Fake().paths = {"/dev/ttyS0", "/dev/ttyS1"};
-  RuntimeObject* port = getSerialPort(1);
+  RuntimeObject* port = getSerialPort(nullptr, 1);
   ASSERT_NE(port, nullptr);
   SerialPortObject* p = AsSerialPort(port);
   for (stringStorage* name : {p->name, p->inputDriverName, p->outputDriverName})
@@ -67,10 +67,10 @@ TEST_F(SerialDeviceTest, PortLookupGivesTheDevicesPathAndRefusesIndexesOutsideTh
   RuntimeUnlockObject(port);
 
   RaiseCapture raises;
-  EXPECT_EQ(getSerialPort(-1), nullptr);
-  EXPECT_EQ(getSerialPort(2), nullptr);
+  EXPECT_EQ(getSerialPort(nullptr, -1), nullptr);
+  EXPECT_EQ(getSerialPort(nullptr, 2), nullptr);
   EXPECT_EQ(raises.classNames(), (std::vector<std::string>{"OutOfBoundsException", "OutOfBoundsException"}));
-  EXPECT_EQ(getSerialPortByPath(nullptr), nullptr);
+  EXPECT_EQ(getSerialPortByPath(nullptr, nullptr), nullptr);
 }
 
 TEST_F(SerialDeviceTest, OpenFailuresGiveTheirCodeAndOneErrorEvent) {

@@ -45,6 +45,13 @@ ObjectDefinition* GetDragItemDefinition() __attribute__((weak));
 void RegisterFolderItemDialogClasses() __attribute__((weak));
 ObjectDefinition* GetOLEObjectDefinition() __attribute__((weak));
 void RegisterDatabaseClasses() __attribute__((weak));
+ObjectDefinition* GetNetworkInterfaceDefinition() __attribute__((weak));
+ObjectDefinition* GetQuicktimeInstallStatusDefinition() __attribute__((weak));
+ObjectDefinition* GetSystemClassDefinition() __attribute__((weak));
+ObjectDefinition* GetNetworkDefinition() __attribute__((weak));
+ObjectDefinition* GetRegistryItemDefinition() __attribute__((weak));
+ObjectDefinition* GetKeyChainDefinition() __attribute__((weak));
+ObjectDefinition* GetKeyChainItemDefinition() __attribute__((weak));
 
 namespace {
 
@@ -81,10 +88,14 @@ void RegisterMenuClassesIfPresent() {
 
 void (*const kRegistrationSteps[])() = {
     InitVariantClasses,
+    RegisterIfPresent<GetNetworkInterfaceDefinition>,
+    RegisterIfPresent<GetQuicktimeInstallStatusDefinition>,
+    RegisterIfPresent<GetSystemClassDefinition>,
     RegisterIntrinsicClassOf<GetReadableDefinition>,
     RegisterIntrinsicClassOf<GetWriteableDefinition>,
     RegisterIntrinsicClassOf<GetPollableDefinition>,
     RegisterConsoleClasses,
+    RegisterIfPresent<GetRegistryItemDefinition>,
     RegisterThreadClasses,
     RegisterIntrinsicClassOf<GetCollectionElementDefinition>,
     RegisterIntrinsicClassOf<GetCollectionDefinition>,
@@ -114,6 +125,7 @@ void (*const kRegistrationSteps[])() = {
     RegisterStyledTextClasses,
     RegisterExceptionClasses,
     RegisterIfPresent<GetSpecialFolderDefinition>,
+    RegisterIfPresent<GetNetworkDefinition>,
     RegisterIfPresent<GetOLEObjectDefinition>,
     RegisterIfPresent<GetCursorsDefinition>,
     RegisterIfPresent<GetQuitMenuItemDefinition>,
@@ -124,6 +136,8 @@ void (*const kRegistrationSteps[])() = {
     RegisterIfPresent<GetMDIWindowDefinition>,
     RegisterMenuClassesIfPresent,
     RegisterMessageDialogClasses,
+    RegisterIfPresent<GetKeyChainDefinition>,
+    RegisterIfPresent<GetKeyChainItemDefinition>,
     RegisterIfPresent<GetDockItemDefinition>,
     RegisterIfPresent<GetDragItemDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,

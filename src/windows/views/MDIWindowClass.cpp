@@ -5,6 +5,8 @@
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/GenericAccessors.h"
 
 namespace {
@@ -56,12 +58,56 @@ ObjectDefinition* GetMDIWindowDefinition() {
   return DefineBuiltinClass(definition, description);
 }
 
+// The dock icon of another platform: its icon has no Graphics here and
+// resetting or updating it does nothing.
+struct DockItemObject {
+  RuntimeObject header;
+  int32_t word;
+  RuntimeObject* icon;  // counted
+};
+
+extern "C" {
+
+void DockItemInitializer(RuntimeObject* item) {
+  if (!item) return;
+  reinterpret_cast<DockItemObject*>(item)->word = 0;
+  reinterpret_cast<DockItemObject*>(item)->icon = nullptr;
+}
+
+void DockItemFinalizer(RuntimeObject* item) {
+  if (!item) return;
+  RuntimeObject*& icon = reinterpret_cast<DockItemObject*>(item)->icon;
+  if (icon) RuntimeUnlockObject(icon);
+  icon = nullptr;
+}
+
+RuntimeObject* DockItemIconGraphicsGetter(RuntimeObject* item, int32_t) {
+  if (!item) ReportFailedAssertion("DockItem", __LINE__, "dockItem");
+  return nullptr;
+}
+
+void DockItemResetIcon(RuntimeObject*) {}
+void DockItemIconUpdate(RuntimeObject*) {}
+
+}  // extern "C"
+
 ObjectDefinition* GetDockItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
+  static PropertyDescriptor properties[] = {
+      {0, "Graphics", ClassTypeNamed("Graphics"), reinterpret_cast<void*>(&DockItemIconGraphicsGetter),
+       "DockItemIconGraphicsGetter", nullptr, nullptr, 0, 0},
+  };
+  static MethodDescriptor methods[] = {
+      {"ResetIcon", nullptr, nullptr, 0, VQ_FUNCTION_REF(DockItemResetIcon), {}, kExtendsNone, 0, 0},
+      {"UpdateNow", nullptr, nullptr, 0, VQ_FUNCTION_REF(DockItemIconUpdate), {}, kExtendsNone, 0, 0},
+  };
   ClassDescription description = {};
   description.className = "DockItem";
-  description.objectSize = 24;
+  description.objectSize = int32_t(sizeof(DockItemObject));
+  description.initializer = VQ_FUNCTION_REF(DockItemInitializer);
+  description.finalizer = VQ_FUNCTION_REF(DockItemFinalizer);
+  SetMemberTables(description, properties, methods);
   return DefineBuiltinClass(definition, description);
 }
 

@@ -1,6 +1,6 @@
 // MDIWindow, the frame window of multiple-document platforms: none exists on
 // this desktop, so the class keeps what it is given and does nothing else; and
-// DockItem, the inert type of the Window's and the application's DockItem.
+// DockItem, the inert dock icon of another platform, the type of the Window's and the application's DockItem.
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@ extern stringStorage* StringFromCString(const char* text);
 extern stringStorage* RuntimeGetStructureString(void* storage, int offset, int size);
 extern int Guard(void* method, void* argument);
 
-extern struct Object* getSerialPortByPath(stringStorage* path);
+extern struct Object* getSerialPortByPath(struct Object* system, stringStorage* path);
 extern void objSetter(struct Object* o, int offset, struct Object* value);
 extern int intGetter(struct Object* o, int offset);
 extern void intSetter(struct Object* o, int offset, int value);
@@ -233,7 +233,7 @@ static void OnOpen(struct Object* app) {
          *((unsigned char*)gSerial + kRTSLine), *((unsigned char*)gSerial + kDTRLine),
          LineStateGetter(gSerial, 1), LineStateGetter(gSerial, 2));
   stringStorage* path = StringFromCString(getenv("VQ_SERIAL_PATH"));
-  struct Object* port = getSerialPortByPath(path);
+  struct Object* port = getSerialPortByPath(0, path);
   RuntimeUnlockString(path);
   objSetter(gSerial, kSerialPort, port);
   RuntimeUnlockObject(port);

@@ -1,0 +1,252 @@
+// The catalogue reader against msgfmt's output in both byte orders and the
+// reference reader's view of the same files; the language folders LANG selects;
+// damaged catalogues, which load their good entries and are never read past their end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "system/LocalizedCatalogue.h"
+
+namespace localized_catalogue_test {
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+  return out;
+}
+
+std::string Unhex(const std::string& hex) {
+  if (hex == "-") return std::string();
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+std::string Bytes(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+
+std::string TempFolder() {
+  char pattern[] = "/tmp/vq_catalogue_XXXXXX";
+  return std::string(mkdtemp(pattern));
+}
+
+std::string CompileFixture(const std::string& folder, const char* endianness) {
+  std::string out = folder + "/catalogue-" + endianness + ".mo";
+  std::string command = std::string("msgfmt --endianness=") + endianness + " -o " + out + " " VQ_SOURCE_DIR
+                        "/tests/system/fixtures/catalogue.po";
+  EXPECT_EQ(system(command.c_str()), 0) << command;
+  return out;
+}
+
+// The reference reader's entries: "S key value" and "P singular index form".
+std::vector<std::vector<std::string>> ReferenceEntries(const std::string& mo) {
+  std::string command = "python3 " VQ_SOURCE_DIR "/tests/system/fixtures/dump_catalogue.py " + mo;
+  FILE* pipe = popen(command.c_str(), "r");
+  std::vector<std::vector<std::string>> entries;
+  char line[4096];
+  while (pipe && fgets(line, sizeof(line), pipe)) {
+    std::istringstream fields(line);
+    std::vector<std::string> entry;
+    for (std::string f; fields >> f;) entry.push_back(f);
+    entries.push_back(entry);
+  }
+  if (pipe) {
+    EXPECT_EQ(pclose(pipe), 0);
+  }
+  return entries;
+}
+
+TEST(LocalizedCatalogue, BothByteOrdersReadAsTheReferenceReaderDoes) {
+  std::string folder = TempFolder();
+  for (const char* endianness : {"little", "big"}) {
+    SCOPED_TRACE(endianness);
+    std::string mo = CompileFixture(folder, endianness);
+    LocalizedCatalogue catalogue;
+    ASSERT_TRUE(catalogue.LoadFile(mo.c_str()));
+    auto entries = ReferenceEntries(mo);
+    ASSERT_GE(entries.size(), 6u);
+    std::vector<std::string> pluralForms;
+    for (const auto& e : entries) {
+      ASSERT_EQ(e.size(), e[0] == "S" ? 3u : 4u);
+      if (e[0] == "P") {
+        // The plural entry is kept whole: singular, zero byte, plural.
+        EXPECT_EQ(e[1], Hex("file"));
+        pluralForms.push_back(Unhex(e[3]));
+        continue;
+      }
+      string found;
+      std::string key = Unhex(e[1]);
+      ASSERT_TRUE(catalogue.Find(string(key.data(), uint32_t(key.size()), kEncodingUTF8), found)) << key;
+      EXPECT_EQ(Hex(Bytes(found)), e[2] == "-" ? "" : e[2]) << key;
+    }
+    string plural;
+    ASSERT_TRUE(catalogue.Find(string("file\0files", 10, kEncodingUTF8), plural));
+    EXPECT_EQ(Bytes(plural), pluralForms.at(0) + std::string(1, '\0') + pluralForms.at(1));
+    EXPECT_FALSE(catalogue.Find(string("file"), plural));
+    // The context entry is under context, 0x04 and the text.
+    string closed;
+    EXPECT_TRUE(catalogue.Find(string("menu\x04" "Close"), closed));
+    EXPECT_FALSE(catalogue.Find(string("Close"), closed));
+  }
+  system(("rm -rf " + folder).c_str());
+}
+
+TEST(LocalizedCatalogue, KeysAreFoundWithoutRegardToCaseAndTheHeaderUnderTheEmptyName) {
+  std::string folder = TempFolder();
+  LocalizedCatalogue catalogue;
+  ASSERT_TRUE(catalogue.LoadFile(CompileFixture(folder, "little").c_str()));
+  const struct {
+    const char* name;
+    const char* translation;
+  } cases[] = {{"Open", "Öffnen"}, {"open", "Öffnen"}, {"QUIT", "Beenden"}, {"save as…", "Speichern unter…"}};
+  for (const auto& c : cases) {
+    string found;
+    ASSERT_TRUE(catalogue.Find(string(c.name, uint32_t(strlen(c.name)), kEncodingUTF8), found)) << c.name;
+    EXPECT_EQ(Bytes(found), c.translation);
+    EXPECT_EQ(found.Encoding(), uint32_t(kEncodingUTF8));
+  }
+  string header;
+  ASSERT_TRUE(catalogue.Find(string(), header));
+  EXPECT_NE(Bytes(header).find("Project-Id-Version: catalogue fixture"), std::string::npos);
+  string missing;
+  EXPECT_FALSE(catalogue.Find(string("Open file"), missing));
+  system(("rm -rf " + folder).c_str());
+}
+
+TEST(LocalizedCatalogue, LanguageFoldersFollowLang) {
+  const struct {
+    const char* lang;
+    std::vector<std::string> folders;
+  } cases[] = {
+      {nullptr, {".UTF-8"}},
+      {"de_DE", {"de_DE.UTF-8", "de.UTF-8"}},
+      {"de_DE.utf-8", {"de_DE.utf-8", "de.UTF-8"}},
+      {"de_DE.utf8", {"de_DE.utf8.UTF-8", "de.UTF-8"}},
+      {"C", {"C.UTF-8"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LanguageFolderNames(c.lang), c.folders) << (c.lang ? c.lang : "(unset)");
+}
+
+void MakeCatalogueIn(const std::string& resources, const std::string& language) {
+  std::string folder = resources + "/" + language + "/LC_MESSAGES";
+  ASSERT_EQ(system(("mkdir -p '" + folder + "' && touch '" + folder + "/localizable.mo'").c_str()), 0);
+}
+
+TEST(LocalizedCatalogue, TheCatalogueIsFoundInTheFirstLanguageFolderThatExists) {
+  const struct {
+    std::vector<std::string> present;
+    const char* lang;
+    const char* expected;  // the language folder found, or "" for none
+  } cases[] = {
+      {{"de_DE.UTF-8", "de.UTF-8"}, "de_DE", "de_DE.UTF-8"},
+      {{"de.UTF-8"}, "de_DE", "de.UTF-8"},
+      {{"de.UTF-8"}, "de_DE.utf8", "de.UTF-8"},
+      {{"de_DE.utf-8"}, "de_DE.utf-8", "de_DE.utf-8"},
+      {{".UTF-8"}, nullptr, ".UTF-8"},
+      {{"de.UTF-8"}, "C", ""},
+      {{}, "de_DE", ""},
+  };
+  for (const auto& c : cases) {
+    std::string folder = TempFolder();
+    for (const std::string& language : c.present) MakeCatalogueIn(folder + "/Resources", language);
+    std::string expected =
+        *c.expected ? folder + "/Resources/" + c.expected + "/LC_MESSAGES/localizable.mo" : std::string();
+    EXPECT_EQ(FindCatalogueFile(folder + "/app", c.lang), expected) << (c.lang ? c.lang : "(unset)");
+    system(("rm -rf " + folder).c_str());
+  }
+}
+
+// A little-endian catalogue of the pairs, laid out as msgfmt does: header,
+// key table, translation table, then the strings.
+std::vector<uint8_t> BuildCatalogue(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  uint32_t n = uint32_t(pairs.size());
+  uint32_t keys = 28, translations = keys + 8 * n, strings = translations + 8 * n;
+  std::vector<uint8_t> out(strings);
+  auto put = [&out](size_t at, uint32_t v) { memcpy(&out[at], &v, 4); };
+  put(0, 0x950412DE), put(4, 0), put(8, n), put(12, keys), put(16, translations), put(20, 0), put(24, 0);
+  for (uint32_t i = 0; i < n; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const std::string& text = side == 0 ? pairs[i].first : pairs[i].second;
+      put((side == 0 ? keys : translations) + 8 * i, uint32_t(text.size()));
+      put((side == 0 ? keys : translations) + 8 * i + 4, uint32_t(out.size()));
+      out.insert(out.end(), text.begin(), text.end());
+      out.push_back(0);
+    }
+  }
+  return out;
+}
+
+// Loads from a heap copy of exactly the file's size, so a read past its end is caught.
+std::unique_ptr<LocalizedCatalogue> LoadExact(const std::vector<uint8_t>& bytes, bool* loaded) {
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() ? bytes.size() : 1]);
+  if (!bytes.empty()) memcpy(copy.get(), bytes.data(), bytes.size());
+  auto catalogue = std::make_unique<LocalizedCatalogue>();
+  *loaded = catalogue->Load(copy.get(), bytes.size());
+  return catalogue;
+}
+
+TEST(LocalizedCatalogue, DamagedCataloguesLoadTheirGoodEntriesAndNeverReadPastTheEnd) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"One", "Eins"}, {"Two", "Zwei"}, {"Three", "Drei"}};
+  auto put = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); };
+  const struct {
+    const char* name;
+    void (*damage)(std::vector<uint8_t>&, decltype(put)&);
+    bool loads;
+    std::vector<const char*> found;
+    std::vector<const char*> missing;
+  } cases[] = {
+      {"intact", [](std::vector<uint8_t>&, decltype(put)&) {}, true, {"One", "Two", "Three"}, {}},
+      {"count larger than the file", [](std::vector<uint8_t>& b, decltype(put)& p) { p(b, 8, 0x7FFFFFFF); }, true,
+       {"One", "Two", "Three"}, {}},
+      {"key table past the end", [](std::vector<uint8_t>& b, decltype(put)& p) { p(b, 12, uint32_t(b.size())); },
+       true, {}, {"One", "Two", "Three"}},
+      {"second key's offset past the end",
+       [](std::vector<uint8_t>& b, decltype(put)& p) { p(b, 28 + 8 + 4, uint32_t(b.size()) + 100); }, true,
+       {"One", "Three"}, {"Two"}},
+      {"third translation's length past the end",
+       [](std::vector<uint8_t>& b, decltype(put)& p) { p(b, 28 + 24 + 16, 0xFFFFFFF0); }, true, {"One", "Two"},
+       {"Three"}},
+      {"file cut inside the strings", [](std::vector<uint8_t>& b, decltype(put)&) { b.resize(b.size() - 3); }, true,
+       {"One", "Two"}, {"Three"}},
+      {"file of 10 bytes", [](std::vector<uint8_t>& b, decltype(put)&) { b.resize(10); }, false, {},
+       {"One", "Two", "Three"}},
+      {"empty file", [](std::vector<uint8_t>& b, decltype(put)&) { b.clear(); }, false, {}, {"One"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = BuildCatalogue(pairs);
+    c.damage(bytes, put);
+    bool loaded = false;
+    auto catalogue = LoadExact(bytes, &loaded);
+    EXPECT_EQ(loaded, c.loads);
+    for (const char* name : c.found) {
+      string found;
+      EXPECT_TRUE(catalogue->Find(string(name), found)) << name;
+    }
+    for (const char* name : c.missing) {
+      string found;
+      EXPECT_FALSE(catalogue->Find(string(name), found)) << name;
+    }
+  }
+}
+
+TEST(LocalizedCatalogue, ALaterEqualKeyReplacesTheEarlierTranslation) {
+  bool loaded = false;
+  auto catalogue = LoadExact(BuildCatalogue({{"Open", "first"}, {"OPEN", "second"}}), &loaded);
+  ASSERT_TRUE(loaded);
+  string found;
+  ASSERT_TRUE(catalogue->Find(string("open"), found));
+  EXPECT_EQ(Bytes(found), "second");
+  EXPECT_EQ(catalogue->EntryCount(), 1u);
+}
+
+}  // namespace localized_catalogue_test
