@@ -99,16 +99,21 @@ static int Reset(struct Object* serial) {
   return 1;
 }
 
-static void CheckFormats(void) {
+static void CheckIllegalFormats(void) {
   /* A rate the port runs at, so that the legal formats are applied. */
   intSetter(gSerial, kBaud, 115200);
   static const int illegal[][2] = {{0, 2}, {1, 1}, {2, 1}, {3, 1}};
-  static const int legal[][2] = {{0, 0}, {0, 1}, {1, 2}, {3, 0}, {3, 2}};
   for (int i = 0; i < 4; ++i) {
     shortSetter(gSerial, kBits, illegal[i][0]);
     shortSetter(gSerial, kStop, illegal[i][1]);
     printf("illegal %d %d %d\n", illegal[i][0], illegal[i][1], Guard(Reset, gSerial));
   }
+  fflush(0);
+}
+
+/* After the script has read the settings the illegal formats left alone. */
+static void CheckLegalFormats(void) {
+  static const int legal[][2] = {{0, 0}, {0, 1}, {1, 2}, {3, 0}, {3, 2}};
   for (int i = 0; i < 5; ++i) {
     shortSetter(gSerial, kBits, legal[i][0]);
     shortSetter(gSerial, kStop, legal[i][1]);
@@ -156,7 +161,14 @@ static void OnData(struct Object* serial) {
       ApplyRow(gRow);
       return;
     }
-    CheckFormats();
+    CheckIllegalFormats();
+    gStep = 6;
+    return;
+  }
+  if (gStep == 6) {
+    /* The script has read the settings back: on to the legal formats. */
+    RuntimeUnlockString(serialReadAll(serial, 0));
+    CheckLegalFormats();
     gStep = 2;
     Say("bytes");
     return;

@@ -110,6 +110,7 @@ for i, (baud, stop, parity, xon, cts, leave_row, dtr) in enumerate(ROWS):
 for bits, stop in ((0, 2), (1, 1), (2, 1), (3, 1)):
     expect('illegal %d %d 9000' % (bits, stop))
 check(termios.tcgetattr(slave) == settings[-1], 'an illegal combination changed the settings')
+os.write(master, b'n')
 # A pseudo-terminal keeps only eight data bits: fewer may be reported as
 # EINVAL (102), which is no exception.
 for bits, stop in ((0, 0), (0, 1), (1, 2), (3, 0), (3, 2)):
