@@ -4,6 +4,7 @@
 // the file as the engine does. Every reported table must be there with exactly its
 // final rows, and every table there must be complete (none in part).
 // VQ_DB_ENGINE_KILL_RUNS (default 8) bounds the runs.
+#include <poll.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -64,7 +65,15 @@ TEST_F(EngineKilledProcessTest, EveryReportedCommitReopensWithAllItsRows) {
     int reports = -1;
     pid_t child = kill_harness::StartChild(EngineChild, path, next, 0, reports);
     ASSERT_GT(child, 0) << "run " << run;
-    usleep(useconds_t(random() % uint32_t(micros * 4)));
+    const useconds_t delay = useconds_t(random() % uint32_t(micros * 4));
+    if (run == runs - 1 && reported.empty()) {
+      // Every earlier kill came before a commit (a slow machine): this one
+      // waits for the first report, which stays in the pipe for the collection.
+      pollfd first{reports, POLLIN, 0};
+      poll(&first, 1, 30000);
+    } else {
+      usleep(delay);
+    }
     ASSERT_TRUE(kill_harness::KillAndCollect(child, reports, [&](long tx) {
       if (tx > 0) reported.insert(tx);
     })) << "the child stopped by itself in run " << run;
