@@ -22,6 +22,7 @@
 #include "windows/menus/ContextualMenu.h"
 #include "windows/menus/MenuServices.h"
 #include "windows/drag/DragAndDrop.h"
+#include "windows/edit/EditFieldFiles.h"
 #include "windows/dialogs/MessageDialogImp.h"
 #include "windows/movies/MovieClasses.h"
 #include "windows/tray/TrayItem.h"
@@ -32,6 +33,7 @@
 void RegisterTestClasses() __attribute__((weak));
 // Classes of the libraries above this one, registered when the program has them.
 ObjectDefinition* GetPushButtonDefinition() __attribute__((weak));
+ObjectDefinition* GetEditFieldDefinition() __attribute__((weak));
 ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
 ObjectDefinition* GetSliderDefinition() __attribute__((weak));
 
@@ -82,6 +84,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetWindowDefinition>,
     RegisterIntrinsicClassOf<GetContainerControlDefinition>,
     RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,
+    RegisterIfPresent<GetEditFieldDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
@@ -109,5 +112,6 @@ void RegisterControlClasses() {
   SetMessageDialogRunner(RunMessageDialog);
   InstallSoundHooks();
   InstallMovieHooks();
+  InstallEditFieldFileHooks();
   for (void (*step)() : kControlClassSteps) step();
 }

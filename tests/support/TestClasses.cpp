@@ -9,7 +9,9 @@
 //                close;
 //   PagePanel    a stand-in for the page panel of the controls: a RectControl
 //                without pane whose Value (the current page, 0-based) lies
-//                at byte 128, where the window layer reads it.
+//                at byte 128, where the window layer reads it;
+//   TestDataControl  a stand-in for the data control, keeping the list of
+//                controls bound to it (see TestClasses.h).
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -17,17 +19,25 @@
 
 #include "support/TestClasses.h"
 
+#include "controls/DataBoundControls.h"
+#include "runtime/binding/BindingInterfaces.h"
+#include "runtime/binding/InterfaceMethods.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "runtime/variants/Variant.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlTree.h"
 #include "windows/menus/MenuDispatch.h"
 #include "windows/panes/SubPane.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowObjectEvents.h"
+
+// The bound-control lists of the controls library, where the program has it.
+void SetDataControlHooks(const DataControlHooks& hooks) __attribute__((weak));
+void ClearDataBoundControls(BoundControlEntry** list) __attribute__((weak));
 
 namespace {
 
@@ -261,10 +271,60 @@ ObjectDefinition* GetPagePanelDefinition() {
   return DefineBuiltinClass(definition, description);
 }
 
+namespace {
+
+TestDataControlObject* AsTestDataControl(RuntimeObject* o) { return reinterpret_cast<TestDataControlObject*>(o); }
+
+BoundControlEntry** TestDataControlBoundList(RuntimeObject* o) {
+  return ObjectIsA(o, GetTestDataControlDefinition()) ? &AsTestDataControl(o)->bound : nullptr;
+}
+
+void TestDataControlLoad(RuntimeObject* o) {
+  TestDataControlObject* d = AsTestDataControl(o);
+  d->loads += 1;
+  for (BoundControlEntry* e = d->bound; e; e = e->next) {
+    void* setString = FindInterfaceMethod(e->control, GetStringInterfaceDefinition(), string("setString"));
+    if (setString) reinterpret_cast<void (*)(RuntimeObject*, stringStorage*)>(setString)(e->control, d->value);
+  }
+}
+
+void TestDataControlFinalizer(RuntimeObject* o) {
+  if (ClearDataBoundControls) ClearDataBoundControls(&AsTestDataControl(o)->bound);
+  stringStorage::RemoveReference(AsTestDataControl(o)->value);
+  AsTestDataControl(o)->value = nullptr;
+}
+
+}  // namespace
+
+ObjectDefinition* GetTestDataControlDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  static PropertyDescriptor properties[] = {
+      {0, "Value", BuiltinType(kTypeString), ACCESSOR(stringGetter), ACCESSOR(stringSetter),
+       int32_t(offsetof(TestDataControlObject, value)), 0},
+      {0, "Loads", BuiltinType(kTypeInteger), ACCESSOR(intGetter), nullptr, nullptr,
+       int32_t(offsetof(TestDataControlObject, loads)), 0},
+  };
+  ClassDescription description = {};
+  description.className = "TestDataControl";
+  description.superGetter = GetRectControlDefinition;
+  description.objectSize = int32_t(sizeof(TestDataControlObject));
+  description.finalizer = VQ_FUNCTION_REF(TestDataControlFinalizer);
+  description.properties = properties;
+  description.propertyCount = CountOf(properties);
+  return DefineBuiltinClass(definition, description);
+}
+
+void InstallTestDataControlHooks() {
+  if (SetDataControlHooks) SetDataControlHooks(DataControlHooks{TestDataControlBoundList, TestDataControlLoad});
+}
+
 #undef ACCESSOR
 
 void RegisterTestClasses() {
   RegisterIntrinsicClass(GetTestControlDefinition());
   RegisterIntrinsicClass(GetTestWindowDefinition());
   RegisterIntrinsicClass(GetPagePanelDefinition());
+  RegisterIntrinsicClass(GetTestDataControlDefinition());
+  InstallTestDataControlHooks();
 }

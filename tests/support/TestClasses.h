@@ -26,7 +26,22 @@ struct PagePanelStandIn {
   int32_t currentPage;
 };
 
+// TestDataControl: a stand-in for the data control until the database classes
+// have one: a RectControl without pane that keeps the list of controls bound to
+// it and, when asked to load, gives each bound control its Value through the
+// control's StringInterface (setString). Its hooks are installed only where the
+// program has the controls library.
+struct TestDataControlObject {
+  ControlObject control;
+  struct BoundControlEntry* bound;
+  stringStorage* value;
+  int32_t loads;  // how often it loaded its bound controls
+};
+
 ObjectDefinition* GetTestControlDefinition();
+ObjectDefinition* GetTestDataControlDefinition();
+// Makes the stand-in the data control of the bound-control lists (again).
+void InstallTestDataControlHooks();
 ObjectDefinition* GetTestWindowDefinition();
 ObjectDefinition* GetPagePanelDefinition();
 void RegisterTestClasses();

@@ -64,6 +64,10 @@ class FolderItemImpUnix : public FolderItemImp {
   RandomAccessMechanism* OpenDataFile(int32_t fork, bool readWrite) override;
   RuntimeObject* OpenAsMovie() override;
   RuntimeObject* OpenAsSound() override;
+  // Through the edit pane's hooks; false when the file cannot be opened or
+  // created, or is not read or written whole.
+  bool OpenStyledEditField(RuntimeObject* editField) override;
+  bool SaveStyledEditField(RuntimeObject* editField) override;
   FolderItemImp* Parent() override;
   FolderItemImp* FindFolder(int32_t code) override;
   int32_t Count() override;

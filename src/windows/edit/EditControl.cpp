@@ -8,6 +8,17 @@
 
 namespace {
 EditControlStyledTextLookup gStyledTextLookup = nullptr;
+EditControlBinding gBinding = {};
+}
+
+void SetEditControlBinding(const EditControlBinding& binding) { gBinding = binding; }
+
+void EditControl::Bind() {
+  if (gBinding.bind) gBinding.bind(this);
+}
+
+void EditControl::Unbind() {
+  if (gBinding.unbind) gBinding.unbind(this);
 }
 
 EditControlStyledTextLookup SetEditControlStyledTextLookup(EditControlStyledTextLookup lookup) {
@@ -32,7 +43,10 @@ int32_t EditControl::TextLength() {
 void EditControl::Close() {
   if (mControl && gStyledTextLookup) {
     if (RuntimeObject* styled = gStyledTextLookup(mControl)) AsStyledText(styled)->store = nullptr;
-    mControl = nullptr;
   }
+  // The data control's list may hold the last reference to the control: it
+  // goes last, and the pane forgets the control with it.
+  Unbind();
+  mControl = nullptr;
   ContainerPane::Close();
 }

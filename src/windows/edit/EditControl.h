@@ -110,13 +110,20 @@ class EditControl : public ContainerPane, public DataAwareClass, public StyledTe
   virtual int32_t GetSelAlignment() { return 0; }
   // The range operations, run operations and paragraph alignment are the
   // StyledTextDelegate's (nothing, 0 or nil there).
-  virtual void LoadFromFile(FolderItemImp* item) {}
-  virtual void SaveToFile(FolderItemImp* item) {}
+  // False when the file cannot be opened or read whole (the text stays as it
+  // was), or cannot be created or written whole, flushed and closed.
+  virtual bool LoadFromFile(FolderItemImp* item) { return false; }
+  virtual bool SaveToFile(FolderItemImp* item) { return false; }
   // No printer object: styled text is not printed on this platform.
   virtual int32_t PrintStyledText() { return 0; }
   virtual bool GetAcceptTabs() { return mAcceptTabs; }
 
-  // Detaches the control's StyledText from the pane, then closes.
+  // Binding works on the control's language object, which the control's
+  // library knows: it installs the two operations (SetEditControlBinding).
+  void Bind() override;
+  void Unbind() override;
+
+  // Detaches the control's StyledText from the pane, unbinds, then closes.
   void Close() override;
 
   // The language control the pane belongs to, or nil; not counted.
@@ -140,3 +147,10 @@ class EditControl : public ContainerPane, public DataAwareClass, public StyledTe
 // library installs the lookup, since the control's layout is its own.
 using EditControlStyledTextLookup = RuntimeObject* (*)(RuntimeObject* control);
 EditControlStyledTextLookup SetEditControlStyledTextLookup(EditControlStyledTextLookup lookup);
+
+// The data binding of edit panes: the edit field's library installs it.
+struct EditControlBinding {
+  void (*bind)(EditControl* pane);
+  void (*unbind)(EditControl* pane);
+};
+void SetEditControlBinding(const EditControlBinding& binding);

@@ -128,8 +128,8 @@ class EditControlGTK : public EditControl {
   void AppendRun(RuntimeObject* run) override;
   void RemoveRun(int32_t index) override;
   RuntimeObject* GetRunRange(int32_t index) override;
-  void LoadFromFile(FolderItemImp* item) override;
-  void SaveToFile(FolderItemImp* item) override;
+  bool LoadFromFile(FolderItemImp* item) override;
+  bool SaveToFile(FolderItemImp* item) override;
 
   void DrawAll(Graphics* g) override;
 

@@ -273,32 +273,38 @@ RuntimeObject* EditControlGTK::GetRunRange(int32_t index) {
   return range;
 }
 
-void EditControlGTK::LoadFromFile(FolderItemImp* item) {
-  if (!item) return;
+bool EditControlGTK::LoadFromFile(FolderItemImp* item) {
+  if (!item) return false;
   RandomAccessMechanism* stream = item->OpenDataFile(kDataFork, false);
-  if (!stream) return;
+  if (!stream) return false;
+  bool loaded = false;
   int64_t length = stream->Length();
   if (length >= 0 && length <= INT32_MAX) {
     std::string bytes(size_t(length), '\0');
     int32_t got = 0;
-    if (stream->Read(&bytes[0], int32_t(length), &got) && got >= 0) {
+    // A short read leaves the text as it was: half a file is not the file.
+    if (stream->Read(&bytes[0], int32_t(length), &got) && got == int32_t(length)) {
       std::string text = SanitiseUTF8(bytes.data(), size_t(got));
       mStylesDirty = true;
       ProgrammaticChange change(this);
       if (mTextBuffer) gtk_text_buffer_set_text(mTextBuffer, text.data(), int(text.size()));
       else gtk_entry_set_text(GTK_ENTRY(GetWidget()), text.c_str());
+      loaded = true;
     }
   }
   stream->Close();
   delete stream;
+  return loaded;
 }
 
-void EditControlGTK::SaveToFile(FolderItemImp* item) {
-  if (!item) return;
+bool EditControlGTK::SaveToFile(FolderItemImp* item) {
+  if (!item) return false;
   RandomAccessMechanism* stream = item->CreateDataFile(string("text"));
-  if (!stream) return;
+  if (!stream) return false;
   string text = GetText(kEncodingUTF8);
-  stream->Write(text.CString(), text.Length());
-  stream->Close();
+  bool written = text.Length() == 0 || stream->Write(text.CString(), text.Length());
+  // A full disk may only show when the buffered bytes go out at the close.
+  bool closed = stream->Close();
   delete stream;
+  return written && closed;
 }
