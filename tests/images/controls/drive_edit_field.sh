@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Drives edit_field as a user: types into the masked field (a wrong key too),
+# types a number into the formatted field, selects two characters, leaves it
+# and comes back, types a key the KeyDown handler keeps, then q; each step once
+# the application has printed the line the previous one leads to; compares the
+# whole output.
+#   drive_edit_field.sh <program> <emulator or ""> <expected output>
+set -u
+program=$1 emulator=$2 expected=$3
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+# The pinned theme and fonts of the control images.
+export GTK2_RC_FILES=$(dirname "$0")/controls.gtkrc
+$emulator "$program" > "$out" 2>&1 &
+pid=$!
+fail() { echo "$1" >&2; cat "$out" >&2; kill "$pid" 2>/dev/null; exit 1; }
+# Waits until the output has the line.
+await() {
+  for _ in $(seq 600); do grep -qF -- "$1" "$out" && return 0; sleep 0.1; done
+  fail "no \"$1\""
+}
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+keys() {
+  xdotool windowfocus --sync "$window"
+  for k in "$@"; do xdotool key --window "$window" "$k"; done
+}
+await shown
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Fields$' | head -1)
+[ -n "$window" ] || fail "no window appeared"
+click 100 32
+keys 5 5 5
+await 'TextChange M Text="555-"'
+keys 1 x
+await 'ValidationError M'
+click 100 72
+await 'F got the focus'
+keys 1 2 3 4 period 5
+await 'TextChange F Text="1234.5"'
+keys shift+Left shift+Left
+click 100 112
+await 'K got the focus, F shows'
+keys a x b
+await 'TextChange K Text="ab"'
+click 100 72
+await 'F got the focus: Text="1234.5"'
+click 100 112
+await 'K got the focus, F shows: Text="1,234.50"'
+keys q
+await "quit"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+diff -u "$expected" "$out" || fail "output differs"
