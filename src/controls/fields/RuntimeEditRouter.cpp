@@ -30,10 +30,12 @@ class GuardScope {
   bool mWasSet;
 };
 
-void EnableItemNamed(const char* name) {
+// Enables the item of the front window's menu bar when there is one and the
+// condition (asked only then) holds.
+void EnableItemNamed(const char* name, bool (*condition)() = nullptr) {
   string itemName(name);
   if (RuntimeObject* item = RuntimeMenuReference(itemName.Storage())) {
-    RuntimeEnableMenu(item);
+    if (!condition || condition()) RuntimeEnableMenu(item);
     RuntimeUnlockObject(item);
   }
 }
@@ -136,7 +138,8 @@ void RuntimeEditRouter::EnableEditMenuItems(EditControl* pane) {
     }
     if (!readOnly) EnableItemNamed("EditClear");
   }
-  if (!readOnly && ClipboardHasText()) EnableItemNamed("EditPaste");
+  // The clipboard is asked (a round trip to the X server) only when there is a Paste item.
+  if (!readOnly) EnableItemNamed("EditPaste", ClipboardHasText);
   EnableItemNamed("EditSelectAll");
 }
 
