@@ -2,8 +2,9 @@
 # Drives edit_field as a user: types into the masked field (a wrong key too),
 # types a number into the formatted field, selects two characters, leaves it
 # and comes back, types a key the KeyDown handler keeps, then q; each step once
-# the application has printed the line the previous one leads to; compares the
-# whole output.
+# the application has printed the line the previous one leads to; then the
+# edit menu: Copy of a selection read back with xclip, Paste of what xclip
+# offers, and a password field; compares the whole output.
 #   drive_edit_field.sh <program> <emulator or ""> <expected output>
 set -u
 program=$1 emulator=$2 expected=$3
@@ -45,6 +46,14 @@ click 100 72
 await 'F got the focus: Text="1234.5"'
 click 100 112
 await 'K got the focus, F shows: Text="1,234.50"'
+keys c
+await copied
+[ "$(xclip -o -selection clipboard)" = "a" ] || fail "the clipboard holds \"$(xclip -o -selection clipboard)\""
+printf 'xy' | xclip -i -selection clipboard
+keys p
+await 'item 2 chosen'
+keys w
+await 'item 4 chosen'
 keys q
 await "quit"
 wait "$pid"
