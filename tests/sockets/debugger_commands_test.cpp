@@ -123,14 +123,18 @@ CrawlImage MakeCrawlImage() {
   return image;
 }
 
-// Listens on argv[1]; each further argument is "prefix=>answer": the answer
+// Listens on argv[1] (or, for "tcp", on a free port of 127.0.0.1, printed
+// instead of "ready"); each further argument is "prefix=>answer": the answer
 // ("|" standing for a carriage return) goes out when a line starting with the
 // prefix arrives, one argument after the other. Prints every line as "got:"
 // and the line, then "eof" when the program goes away.
 constexpr const char* kTriggeredSide = R"(
 import socket, sys
 path = sys.argv[1]; answers = [a.split("=>", 1) for a in sys.argv[2:]]
-s = socket.socket(socket.AF_UNIX); s.bind(path); s.listen(1); print("ready")
+if path == "tcp":
+    s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1); print(s.getsockname()[1])
+else:
+    s = socket.socket(socket.AF_UNIX); s.bind(path); s.listen(1); print("ready")
 c, _ = s.accept(); buf = b""; n = 0
 while True:
     d = c.recv(65536)
@@ -382,6 +386,27 @@ TEST_F(DebuggerCommandsTest, ShutdownClosesTheConnectionAndAnswersTheHostsExit) 
             }),
             10);
   EXPECT_EQ(Transcript(peer), std::vector<std::string>{"got:BREAK 00000001"});
+}
+
+// Any host other than "127.0.0.1" goes over TCP, here a name of the private
+// hosts file that run_in_network_namespace.sh mounts; nothing listens on the
+// local path, so only TCP can reach the development side.
+class NetworkNamespaceDebugger : public DebuggerSessionTest {};
+
+TEST_F(NetworkNamespaceDebugger, AHostOtherThanLoopbackConnectsOverTCP) {
+  const char* phase = getenv("VQ_SOCKETS_NETNS");
+  if (!phase || std::string(phase) != "loopback") GTEST_SKIP() << "runs in a private network namespace (loopback)";
+  PythonPeer peer(kTriggeredSide, {"tcp", "BREAK=>RUN|"});
+  const int port = peer.Port();
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(RunChild([&] {
+              SetDebuggerEndpoint(string(mPath.c_str()), port);
+              RemoteDebuggerStartup(string("dual.test").Storage());
+              RuntimeDebuggerEntry(7);
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(Transcript(peer), std::vector<std::string>{"got:BREAK 00000007"});
 }
 
 TEST(DebuggerObjectDump, ListsTheLiveObjectsUnderTwoHeaderLines) {
