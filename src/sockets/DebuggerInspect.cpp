@@ -59,6 +59,8 @@ string ObjectText(RuntimeObject* object) {
 bool StringRecordAt(uintptr_t address, bool forStore, stringStorage** out) {
   *out = nullptr;
   if (address == 0) return true;
+  // The runtime's records are allocated aligned; anything else is none.
+  if (address % alignof(stringStorage) != 0) return false;
   const bool headerOK = forStore ? DebuggerMemoryWritable(address, sizeof(stringStorage))
                                  : DebuggerMemoryReadable(address, sizeof(stringStorage));
   if (!headerOK) return false;
@@ -114,8 +116,12 @@ bool PointerString(uintptr_t pointer, DebuggerPointerString form, string* out) {
       if (!TerminatedLength(pointer, 4, &length)) return false;
       const size_t units = length / 4;
       uint16_t* narrowed = new uint16_t[units];
-      const uint32_t* wide = reinterpret_cast<const uint32_t*>(pointer);
-      for (size_t i = 0; i < units; i++) narrowed[i] = uint16_t(wide[i]);
+      // The pointer may not be aligned: each unit is copied out, not loaded in place.
+      for (size_t i = 0; i < units; i++) {
+        uint32_t unit;
+        memcpy(&unit, reinterpret_cast<const void*>(pointer + 4 * i), 4);
+        narrowed[i] = uint16_t(unit);
+      }
       *out = string(reinterpret_cast<const char*>(narrowed), uint32_t(units * 2), kEncodingUTF16);
       delete[] narrowed;
       return true;
@@ -190,14 +196,13 @@ bool ClassHasGetter(RuntimeObject* object, const void* code) {
 bool FieldReadable(RuntimeObject* object, int32_t offset, const FieldGetter& getter) {
   const uintptr_t field = uintptr_t(object) + uintptr_t(intptr_t(offset));
   if (!DebuggerMemoryReadable(field, getter.width)) return false;
+  uintptr_t held = 0;
+  if (getter.kinds & (Bit(kPropertyString) | Bit(kPropertyObject))) memcpy(&held, reinterpret_cast<const void*>(field), sizeof held);
   if (getter.kinds & Bit(kPropertyString)) {
     stringStorage* s;
-    return StringRecordAt(*reinterpret_cast<const uintptr_t*>(field), true, &s);
+    return StringRecordAt(held, true, &s);
   }
-  if (getter.kinds & Bit(kPropertyObject)) {
-    const uintptr_t held = *reinterpret_cast<const uintptr_t*>(field);
-    return held == 0 || DebuggerObjectIsLive(held);
-  }
+  if (getter.kinds & Bit(kPropertyObject)) return held == 0 || DebuggerObjectIsLive(held);
   return true;
 }
 
@@ -310,21 +315,18 @@ void DebuggerDumpPointerString(const char* reply, const string& payload, Debugge
   SendToDebugger(reply, DebuggerReply(payload, EncodeDebugString(text)));
 }
 
-void DebuggerDumpObject(const string& payload) {
+// "DO" and "DV": the object a variable holds, nil or live, dumped as the command asks.
+static void DumpHeldObject(const char* reply, const string& payload, string (*dump)(RuntimeObject*)) {
   const uintptr_t address = DebuggerFields(payload).Number(1);
   uintptr_t held = 0;
   if (address == 0 || !ReadWord(address, &held)) return;
   if (held && !DebuggerObjectIsLive(held)) return;
-  SendToDebugger("VALO", DebuggerReply(payload, ObjectText(reinterpret_cast<RuntimeObject*>(held))));
+  SendToDebugger(reply, DebuggerReply(payload, dump(reinterpret_cast<RuntimeObject*>(held))));
 }
 
-void DebuggerDumpVariant(const string& payload) {
-  const uintptr_t address = DebuggerFields(payload).Number(1);
-  uintptr_t held = 0;
-  if (address == 0 || !ReadWord(address, &held)) return;
-  if (held && !DebuggerObjectIsLive(held)) return;
-  SendToDebugger("VALV", DebuggerReply(payload, DebuggerVariantDump(reinterpret_cast<RuntimeObject*>(held))));
-}
+void DebuggerDumpObject(const string& payload) { DumpHeldObject("VALO", payload, ObjectText); }
+
+void DebuggerDumpVariant(const string& payload) { DumpHeldObject("VALV", payload, DebuggerVariantDump); }
 
 void DebuggerDumpObjectClass(const string& payload) {
   RuntimeObject* object = LiveObject(DebuggerFields(payload).Number(1));
@@ -339,7 +341,7 @@ void DebuggerStoreString(const string& payload) {
   if (!ReadWord(address, &held) || !DebuggerMemoryWritable(address, sizeof held) || !StringRecordAt(held, true, &old))
     return;
   stringStorage* text = f.Text(2).ExtractStringStorage();
-  *reinterpret_cast<stringStorage**>(address) = text;
+  memcpy(reinterpret_cast<void*>(address), &text, sizeof text);
   stringStorage::RemoveReference(old);
 }
 
@@ -383,7 +385,9 @@ void DebuggerListThreads() {
 
 void DebuggerDumpArrayBounds(const string& payload) {
   const uintptr_t address = DebuggerFields(payload).Number(1);
-  if (address == 0 || !DebuggerMemoryReadable(address, offsetof(RuntimeArray, upperBounds))) return;
+  if (address == 0 || address % alignof(RuntimeArray) != 0 ||
+      !DebuggerMemoryReadable(address, offsetof(RuntimeArray, upperBounds)))
+    return;
   auto* array = reinterpret_cast<RuntimeArray*>(address);
   if (!KnownArrayTable(array->ops)) return;
   int32_t dimensions = array->dimensions;

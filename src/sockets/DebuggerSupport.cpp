@@ -61,11 +61,13 @@ bool EnterGuard() {
 // The frame reference of a stop: the compiled method's frame pointer, saved in
 // the hook's own frame (the stack grows down: a deeper call is smaller). The
 // stack crawl starts at the hook's own frame, whose link leads into the
-// stopped method, so the method itself is the first frame it reports.
+// stopped method, so the method itself is the first frame it reports; the
+// thread layer hears of it only when the hook stops, which keeps the hooks
+// that pass cheap.
+uintptr_t gHookFrame = 0;
 void RecordFrame(void* hookFrame) {
-  intptr_t methodFrame = *static_cast<intptr_t*>(hookFrame);
-  gState.currentFrame = methodFrame;
-  SetCurrentThreadStackTop(uintptr_t(hookFrame));
+  gHookFrame = uintptr_t(hookFrame);
+  gState.currentFrame = *static_cast<intptr_t*>(hookFrame);
 }
 
 bool SteppingStops() {
@@ -151,6 +153,7 @@ void StartDebugging() {
 }
 
 void DebuggerBreakLoop() {
+  SetCurrentThreadStackTop(gHookFrame);
   gState.breakRequested = 0;
   SuspendThreadYielding();
   DisableTimerPolling();

@@ -4,6 +4,7 @@
 // image with symbols and the thread list; a hostile development side whose
 // reads and stores name memory that is not what they say; exception traps,
 // freed-array notices, the shutdown and the object dump.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -14,6 +15,9 @@
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/image/ImageLoader.h"
+#include "runtime/loop/Pollables.h"
+#include "runtime/loop/Timer.h"
+#include "runtime/objects/definition_builder.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/threads/RuntimeThread.h"
 #include "runtime/variants/Variant.h"
@@ -126,10 +130,11 @@ CrawlImage MakeCrawlImage() {
 // Listens on argv[1] (or, for "tcp", on a free port of 127.0.0.1, printed
 // instead of "ready"); each further argument is "prefix=>answer": the answer
 // ("|" standing for a carriage return) goes out when a line starting with the
-// prefix arrives, one argument after the other. Prints every line as "got:"
+// prefix arrives, one argument after the other; an answer that begins with
+// "~" goes out 600 ms later. Prints every line as "got:"
 // and the line, then "eof" when the program goes away.
 constexpr const char* kTriggeredSide = R"(
-import socket, sys
+import socket, sys, time
 path = sys.argv[1]; answers = [a.split("=>", 1) for a in sys.argv[2:]]
 if path == "tcp":
     s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1); print(s.getsockname()[1])
@@ -145,7 +150,9 @@ while True:
         text = line.decode("utf-8", "replace")
         print("got:" + text)
         if n < len(answers) and text.startswith(answers[n][0]):
-            c.sendall(answers[n][1].replace("|", "\r").encode()); n += 1
+            answer = answers[n][1]
+            if answer.startswith("~"): time.sleep(0.6); answer = answer[1:]
+            c.sendall(answer.replace("|", "\r").encode()); n += 1
 print("eof")
 )";
 
@@ -386,6 +393,62 @@ TEST_F(DebuggerCommandsTest, ShutdownClosesTheConnectionAndAnswersTheHostsExit) 
             }),
             10);
   EXPECT_EQ(Transcript(peer), std::vector<std::string>{"got:BREAK 00000001"});
+}
+
+// Inside a stop, a pollable pumps GLib and polls every socket, as an event
+// pump run by a pollable or a background task would: a timer's action and a
+// language socket's events must still wait for the program to go on.
+struct StopPump : Pollable {
+  void Poll() override {
+    g_main_context_iteration(nullptr, FALSE);
+    PollSockets(false);
+    ++pumped;
+  }
+  int pumped = 0;
+};
+
+int gStopTicks = 0;
+void CountStopTick(RuntimeObject*) { ++gStopTicks; }
+
+TEST_F(DebuggerCommandsTest, WhileStoppedATimerAndASocketsEventsWaitAndComeAfter) {
+  // Greets 200 ms after the connection, then closes: both come during the stop.
+  PythonPeer greeter(R"(
+import socket, time
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); print(s.getsockname()[1])
+c, _ = s.accept(); time.sleep(0.2); c.sendall(b'hello'); c.close(); time.sleep(30)
+)");
+  PythonPeer peer(kTriggeredSide, {mPath, "BREAK 00000001=>RUN|", "BREAK =>~RUN|"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  EXPECT_EQ(RunChild([&] {
+              // Connected first: the wait for the connection turns the pollables too.
+              RuntimeDebuggerEntry(1);
+              ObjectDefinition* ticker = test_definitions::NewDefinition("StopTicker", GetTimerDefinition());
+              ticker->objectSize = GetTimerDefinition()->objectSize;
+              test_definitions::AddHandler(ticker, "Action", reinterpret_cast<void*>(&CountStopTick));
+              RuntimeObject* timer = ObjectDefinition::NewInstance(ticker);
+              timerPeriodSetter(timer, 0, 50);
+              timerModeSetter(timer, 0, kTimerModeMultiple);
+              // A language socket: its events go to its owner, which a stop holds back.
+              OwnerObject* owner = NewOwner();
+              TCPSocketPosix* socket = NewTCPSocketPosix(&owner->header, nullptr);
+              owner->native = socket;
+              socket->Connect("127.0.0.1", greeter.Port());
+              if (!PollUntil([&] { return socket->mConnected != 0; })) return 2;
+              StopPump pump;
+              RegisterPollable(&pump);
+              DebugRuntimeInit();
+              RuntimeDebuggerBreak();
+              UnregisterPollable(&pump);
+              if (pump.pumped < 100) return 3;  // the stop lasted
+              if (gStopTicks != 0) return 4;
+              if (!socket->mDataPending) return 6;  // the greeting came and waits
+              const bool cameAfter = PollUntil([&] {
+                g_main_context_iteration(nullptr, FALSE);
+                return gStopTicks > 0 && !socket->mDataPending;
+              });
+              return cameAfter ? 0 : 5;
+            }),
+            0);
 }
 
 // Any host other than "127.0.0.1" goes over TCP, here a name of the private
