@@ -14,6 +14,7 @@
 #include "runtime/loop/MainLoop.h"
 #include "graphics/GraphicsDefaults.h"
 #include "plugins/Plugins.h"
+#include "sockets/DebuggerSupport.h"
 #include "sockets/SocketClasses.h"
 #include "sockets/SocketLayer.h"
 #include "windows/Windows.h"
@@ -50,6 +51,7 @@ void RuntimeEarlyInit(void* mainFrame) {
   RegisterExceptionTrampoline();
   VORNInitStackChecker(kMainStackSize, mainFrame);
   InitSocketLayer();
+  SetDebuggerRuntimeExitHook(RuntimeExit);
   // Before the classes are registered: the standard streams name the socket class.
   InstallSocketClassHooks();
 }

@@ -8,6 +8,8 @@
 #include <initializer_list>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "sockets/DebuggerFields.h"
+#include "sockets/DebuggerInspect.h"
 #include "sockets/DebuggerMemory.h"
 #include "sockets/DebuggerSupport.h"
 #include "sockets/DebuggerWire.h"
@@ -18,50 +20,8 @@ const char kSupportSource[] = "../Common/DebuggerSupport";
 // The most a single string read or copy moves.
 constexpr uint32_t kMaxTransfer = 1024 * 1024;
 
-// The payload's space-separated fields, counted from 1; a missing one is empty.
-class Fields {
- public:
-  explicit Fields(const string& payload) : mText(payload.CString()), mLength(size_t(payload.Length())) {}
+using Fields = DebuggerFields;
 
-  void Field(int index, const char** start, size_t* length) const {
-    size_t at = 0;
-    for (int i = 1; i < index; i++) {
-      const void* space = memchr(mText + at, ' ', mLength - at);
-      if (!space) {
-        *start = mText + mLength;
-        *length = 0;
-        return;
-      }
-      at = size_t(static_cast<const char*>(space) - mText) + 1;
-    }
-    const void* space = memchr(mText + at, ' ', mLength - at);
-    *start = mText + at;
-    *length = space ? size_t(static_cast<const char*>(space) - mText) - at : mLength - at;
-  }
-  uint32_t Number(int index) const {
-    uint32_t value = 0;
-    NumberInto(index, &value, 4);
-    return value;
-  }
-  void NumberInto(int index, void* out, int32_t n) const {
-    const char* start;
-    size_t length;
-    Field(index, &start, &length);
-    BytesFromHexText(start, length, out, n);
-  }
-  string Text(int index) const {
-    const char* start;
-    size_t length;
-    Field(index, &start, &length);
-    return DecodeDebugText(start, length);
-  }
-
- private:
-  const char* mText;
-  size_t mLength;
-};
-
-string Reply(const string& payload, const string& value) { return payload + ' ' + value; }
 
 void SetBreakpointBit(const Fields& f, bool set) {
   DebuggerState& s = GetDebuggerState();
@@ -104,7 +64,7 @@ void Step(int32_t mode) {
 void ReadNumber(const char* reply, const string& payload, int32_t n) {
   uint64_t value = 0;
   if (!DebuggerReadMemory(uintptr_t(Fields(payload).Number(1)), &value, size_t(n))) return;
-  SendToDebugger(reply, Reply(payload, HexFromBytes(&value, n)));
+  SendToDebugger(reply, DebuggerReply(payload, HexFromBytes(&value, n)));
 }
 
 void StoreNumber(const string& payload, int32_t n) {
@@ -132,7 +92,7 @@ void ReadByteString(const char* reply, const string& payload, bool anyAddress) {
   if (address == 0 && !anyAddress) return;
   string bytes;
   if (!ReadBytes(address, f.Number(2), &bytes)) return;
-  SendToDebugger(reply, Reply(payload, EncodeDebugString(bytes)));
+  SendToDebugger(reply, DebuggerReply(payload, EncodeDebugString(bytes)));
 }
 
 void CopyText(const string& payload) {
@@ -164,6 +124,7 @@ struct Command {
 const Command kCommands[] = {
     {"RUN",
      [](const string&) {
+       DebuggerShowFrontWindow();
        DebuggerState& s = GetDebuggerState();
        s.stepMode = 0;
        s.breakRequested = 0;
@@ -183,7 +144,14 @@ const Command kCommands[] = {
     {"DH", [](const string& p) { return ReadNumber("VAL16", p, 2), 0; }},
     {"DW", [](const string& p) { return ReadNumber("VAL32", p, 4), 0; }},
     {"DL", [](const string& p) { return ReadNumber("VAL64", p, 8), 0; }},
-    {"DCFS", [](const string& p) { return SendToDebugger("VALCFS", Reply(p, EncodeDebugString(string()))), 0; }},
+    {"DS", [](const string& p) { return DebuggerDumpString(p), 0; }},
+    {"DCS", [](const string& p) { return DebuggerDumpPointerString("VALCS", p, kZeroTerminatedBytes), 0; }},
+    {"DCFS", [](const string& p) { return SendToDebugger("VALCFS", DebuggerReply(p, EncodeDebugString(string()))), 0; }},
+    {"DPS", [](const string& p) { return DebuggerDumpPointerString("VALPS", p, kLengthPrefixedBytes), 0; }},
+    {"DWS", [](const string& p) { return DebuggerDumpPointerString("VALWS", p, kZeroTerminatedWide), 0; }},
+    {"DO", [](const string& p) { return DebuggerDumpObject(p), 0; }},
+    {"DV", [](const string& p) { return DebuggerDumpVariant(p), 0; }},
+    {"DOC", [](const string& p) { return DebuggerDumpObjectClass(p), 0; }},
     {"DSS", [](const string& p) { return ReadByteString("VALSS", p, false), 0; }},
     {"SB", [](const string& p) { return StoreNumber(p, 1), 0; }},
     {"SH", [](const string& p) { return StoreNumber(p, 2), 0; }},
@@ -191,6 +159,7 @@ const Command kCommands[] = {
     {"SL", [](const string& p) { return StoreNumber(p, 8), 0; }},
     {"SLW", [](const string& p) { return StoreNumber(p, 8), 0; }},
     {"SF", [](const string& p) { return StoreNumber(p, 4), 0; }},
+    {"SS", [](const string& p) { return DebuggerStoreString(p), 0; }},
     {"SSS", [](const string& p) { return CopyText(p), 0; }},
     {"PID", [](const string&) { return SendToDebugger("PID", string()), 0; }},
     {"TOC",
@@ -198,11 +167,23 @@ const Command kCommands[] = {
        uint32_t base = uint32_t(GetDebuggerState().dataBase);
        return SendToDebugger("TOC", HexFromBytes(&base, 4)), 0;
      }},
+    {"SC", [](const string& p) { return DebuggerStackCrawl(p), 0; }},
     {"GAD", [](const string& p) { return ReadByteString("VALAD", p, true), 0; }},
+    {"LTI", [](const string&) { return DebuggerListThreads(), 0; }},
     {"OWLS", [](const string& p) { return WatchAdd(GetDebuggerState().objectWatch, Fields(p).Number(1)), 0; }},
     {"OWLR", [](const string& p) { return WatchRemove(GetDebuggerState().objectWatch, Fields(p).Number(1)), 0; }},
+    {"DABB", [](const string& p) { return DebuggerDumpArrayBounds(p), 0; }},
     {"AWLS", [](const string& p) { return WatchAdd(GetDebuggerState().arrayWatch, Fields(p).Number(1)), 0; }},
     {"AWLR", [](const string& p) { return WatchRemove(GetDebuggerState().arrayWatch, Fields(p).Number(1)), 0; }},
+    {"DPVB", [](const string& p) { return DebuggerReadProperty("VALPVB", p, kPropertyByte), 0; }},
+    {"DPVH", [](const string& p) { return DebuggerReadProperty("VALPVH", p, kPropertyShort), 0; }},
+    {"DPVI", [](const string& p) { return DebuggerReadProperty("VALPVI", p, kPropertyInt), 0; }},
+    {"DPVL", [](const string& p) { return DebuggerReadProperty("VALPVL", p, kPropertyLong), 0; }},
+    {"DPVF", [](const string& p) { return DebuggerReadProperty("VALPVF", p, kPropertySingle), 0; }},
+    {"DPVD", [](const string& p) { return DebuggerReadProperty("VALPVD", p, kPropertyDouble), 0; }},
+    {"DPVO", [](const string& p) { return DebuggerReadProperty("VALPVO", p, kPropertyObject), 0; }},
+    {"DPVV", [](const string& p) { return DebuggerReadProperty("VALPVV", p, kPropertyVariant), 0; }},
+    {"DPVS", [](const string& p) { return DebuggerReadProperty("VALPVS", p, kPropertyString), 0; }},
     {"SwitchToDebugger", [](const string&) { return 0; }},
     {"GetHWND", [](const string&) { return 0; }},
     {"TRAP",

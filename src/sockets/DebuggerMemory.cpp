@@ -11,6 +11,8 @@ namespace {
 // One pipe for the life of the process; a chunk at a time so it never fills.
 constexpr size_t kChunk = 4096;
 int gProbe[2] = {-1, -1};
+uintptr_t gWindowLow = 0;
+uintptr_t gWindowHigh = 0;
 
 bool ProbeReady() {
   if (gProbe[0] >= 0) return true;
@@ -28,7 +30,7 @@ void DrainProbe() {
 }
 
 // Pushes n (at most kChunk) bytes from the address through the pipe; with
-// into set, reads them back to that address (the write check), else drops them.
+// writeBack set, reads them back to that address (the write check), else drops them.
 bool PassChunk(uintptr_t address, size_t n, bool writeBack) {
   ssize_t written = write(gProbe[1], reinterpret_cast<const void*>(address), n);
   if (written != ssize_t(n)) {
@@ -50,6 +52,7 @@ bool PassChunk(uintptr_t address, size_t n, bool writeBack) {
 bool PassRange(uintptr_t address, size_t n, bool writeBack) {
   if (n == 0) return true;
   if (address == 0 || address + n < address || !ProbeReady()) return false;
+  if (gWindowHigh && (address < gWindowLow || address + n > gWindowHigh)) return false;
   for (size_t done = 0; done < n; done += kChunk) {
     size_t part = n - done < kChunk ? n - done : kChunk;
     if (!PassChunk(address + done, part, writeBack)) return false;
@@ -60,6 +63,13 @@ bool PassRange(uintptr_t address, size_t n, bool writeBack) {
 }  // namespace
 
 bool DebuggerMemoryReadable(uintptr_t address, size_t n) { return PassRange(address, n, false); }
+
+bool DebuggerMemoryWritable(uintptr_t address, size_t n) { return PassRange(address, n, true); }
+
+void SetDebuggerMemoryWindow(uintptr_t low, uintptr_t high) {
+  gWindowLow = low;
+  gWindowHigh = high;
+}
 
 bool DebuggerReadMemory(uintptr_t address, void* out, size_t n) {
   if (!DebuggerMemoryReadable(address, n)) return false;

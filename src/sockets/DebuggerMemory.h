@@ -13,6 +13,12 @@
 bool DebuggerReadMemory(uintptr_t address, void* out, size_t n);
 // Whether n bytes at the address can be read.
 bool DebuggerMemoryReadable(uintptr_t address, size_t n);
+// Whether n bytes at the address can be written (their own bytes are passed
+// through the pipe and put back).
+bool DebuggerMemoryWritable(uintptr_t address, size_t n);
 // Stores n bytes at the address; false, with nothing stored, when any of them
 // cannot be written.
 bool DebuggerWriteMemory(uintptr_t address, const void* bytes, size_t n);
+
+// Confines every access to [low, high) (the fuzz target's arena); 0, 0 lifts it.
+void SetDebuggerMemoryWindow(uintptr_t low, uintptr_t high);

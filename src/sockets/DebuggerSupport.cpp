@@ -15,7 +15,9 @@
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/loop/Pollables.h"
 #include "runtime/loop/Timer.h"
+#include "runtime/objects/RuntimeDebug.h"
 #include "runtime/threads/RuntimeThread.h"
+#include "sockets/DebuggerInspect.h"
 #include "sockets/DebuggerWire.h"
 #include "sockets/SerialClasses.h"
 #include "sockets/SocketCore.h"
@@ -57,11 +59,15 @@ bool EnterGuard() {
 }
 
 // The frame reference of a stop: the compiled method's frame pointer, saved in
-// the hook's own frame (the stack grows down: a deeper call is smaller).
+// the hook's own frame (the stack grows down: a deeper call is smaller). The
+// stack crawl starts at the hook's own frame, whose link leads into the
+// stopped method, so the method itself is the first frame it reports; the
+// thread layer hears of it only when the hook stops, which keeps the hooks
+// that pass cheap.
+uintptr_t gHookFrame = 0;
 void RecordFrame(void* hookFrame) {
-  intptr_t methodFrame = *static_cast<intptr_t*>(hookFrame);
-  gState.currentFrame = methodFrame;
-  SetCurrentThreadStackTop(uintptr_t(methodFrame));
+  gHookFrame = uintptr_t(hookFrame);
+  gState.currentFrame = *static_cast<intptr_t*>(hookFrame);
 }
 
 bool SteppingStops() {
@@ -107,7 +113,7 @@ __attribute__((noinline)) void ExceptionTrap(RuntimeObject* exception) {
   if (!gState.trapExceptions) return;
   string name;
   if (exception && exception->classPtr) name = string(exception->classPtr->name);
-  if (name.CompareWithCase("EndException") == 0 || name.CompareWithCase("ThreadEndException") == 0) return;
+  if (name.Compare(string("EndException")) == 0 || name.Compare(string("ThreadEndException")) == 0) return;
   if (!EnterGuard()) return;
   RecordFrame(__builtin_frame_address(0));
   SendToDebugger("TRAP", name);
@@ -147,6 +153,7 @@ void StartDebugging() {
 }
 
 void DebuggerBreakLoop() {
+  SetCurrentThreadStackTop(gHookFrame);
   gState.breakRequested = 0;
   SuspendThreadYielding();
   DisableTimerPolling();
@@ -162,7 +169,11 @@ void DebuggerBreakLoop() {
   EnableTimerPolling();
   ResumeSerialPolling();
   ResumeSocketEvents();
+  DebuggerReleaseKeptObjects();
 }
+
+void (*gShowFrontWindow)() = nullptr;
+int32_t (*gRuntimeExit)() = nullptr;
 
 }  // namespace
 
@@ -193,6 +204,13 @@ void DebuggerQuit() {
     gState.connection.Release();
   }
   exit(1);
+}
+
+void SetDebuggerShowFrontWindowHook(void (*hook)()) { gShowFrontWindow = hook; }
+void SetDebuggerRuntimeExitHook(int32_t (*hook)()) { gRuntimeExit = hook; }
+
+void DebuggerShowFrontWindow() {
+  if (gShowFrontWindow) gShowFrontWindow();
 }
 
 void DebugRuntimeInit() { gRuntimeGlobals.inDebugMode = 1; }
@@ -244,4 +262,38 @@ __attribute__((noinline)) void RuntimeDebuggerBreak() {
   SendToDebugger("BREAK", string());
   DebuggerBreakLoop();
   gState.guard = 0;
+}
+
+int32_t RuntimeDebuggerShutdown() {
+  if (gState.connection) {
+    // The program ends by its own choice: closing is no lost development side.
+    gState.connection->RemoveDelegate(&gDelegate);
+    gState.connection->Close();
+    gState.connection.Release();
+  }
+  return gRuntimeExit ? gRuntimeExit() : 0;
+}
+
+void debugDumpObjects(stringStorage* path) {
+  const string where = string(path).GetUTF8String();
+  FILE* file = fopen(where.CString(), "w");
+  if (!file) {
+    DisplayRuntimeErrorAlert(131, kErrorUnableToWriteToHandle, "DebuggerSupport", 0, "DebugDumpObjects",
+                             where.CString());
+    return;
+  }
+  RuntimeObject* runtime = RuntimeDebugInstance();
+  const int32_t count = RuntimeDebugObjectCount(runtime, 0);
+  fprintf(file, "%d used in heap1\n%d objects\n", RuntimeDebugMemoryUsed(runtime, 0), count);
+  for (int32_t n = 0; n < count; n++) {
+    const string name = string::Adopt(RuntimeDebugObjectClass(runtime, n));
+    fwrite(name.CString(), 1, size_t(name.Length()), file);
+    fputc('\n', file);
+  }
+  RuntimeUnlockObject(runtime);
+  // A write that failed on the way (a full disk) shows only here.
+  const bool written = !ferror(file);
+  if (fclose(file) != 0 || !written)
+    DisplayRuntimeErrorAlert(131, kErrorUnableToWriteToHandle, "DebuggerSupport", 0, "DebugDumpObjects",
+                             where.CString());
 }

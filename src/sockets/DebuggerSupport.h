@@ -25,6 +25,7 @@ struct DebuggerState {
   uint8_t breakRequested = 0;
   SimpleVector<uintptr_t> objectWatch;
   SimpleVector<uintptr_t> arrayWatch;
+  SimpleVector<RuntimeObject*> keptObjects;  // locked by property reads until the program goes on
   int32_t resume = 0;    // the result of the last command
   uint8_t connected = 0;
   uint8_t guard = 0;
@@ -43,6 +44,15 @@ void DebuggerRequestBreak();
 // Closes and releases the connection, then ends the process with status 1.
 [[noreturn]] void DebuggerQuit();
 
+// The layers above register what the debugger asks of them: the window layer
+// brings its frontmost window forward when the program goes on, the host ends
+// the program when debugging shuts down. Without them nothing is shown and the
+// shutdown answers 0.
+void SetDebuggerShowFrontWindowHook(void (*hook)());
+void SetDebuggerRuntimeExitHook(int32_t (*hook)());
+// The "RUN" command's window step.
+void DebuggerShowFrontWindow();
+
 // Compiled code binds these by their plain names (the table of named entry points).
 extern "C" {
 void DebugRuntimeInit();
@@ -50,4 +60,7 @@ void RemoteDebuggerStartup(stringStorage* host);
 void RuntimeDebuggerEntry(int32_t line);
 void DebuggerHook();
 void RuntimeDebuggerBreak();
+int32_t RuntimeDebuggerShutdown();
+// The language's DebugDumpObjects(path).
+void debugDumpObjects(stringStorage* path);
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "SocketTestSupport.h"
+#include "DebuggerTestSupport.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/image/ImageLoader.h"
 #include "sockets/DebuggerSupport.h"
@@ -21,46 +21,7 @@
 
 namespace debugger_break_loop_test {
 
-using namespace socket_test_support;
-
-// Listens on argv[1]; after the i-th received line sends argv[2 + i] (with
-// "|" standing for a carriage return, "-" for nothing); prints every line as
-// "got:" and the line, then "eof" when the program goes away.
-constexpr const char* kDevelopmentSide = R"(
-import socket, sys, os
-path = sys.argv[1]; answers = sys.argv[2:]
-s = socket.socket(socket.AF_UNIX); s.bind(path); s.listen(1); print("ready")
-c, _ = s.accept(); buf = b""; n = 0
-while True:
-    d = c.recv(65536)
-    if not d: break
-    buf += d
-    while b"\r" in buf:
-        line, buf = buf.split(b"\r", 1)
-        print("got:" + line.decode("utf-8", "replace"))
-        if n < len(answers):
-            if answers[n] == "CLOSE":
-                c.close(); print("eof"); sys.exit(0)
-            if answers[n] != "-": c.sendall(answers[n].replace("|", "\r").encode())
-        n += 1
-print("eof")
-)";
-
-// Memory the 32-bit address fields can name on either build.
-uint8_t* LowPages(size_t size, int protection) {
-#ifdef __x86_64__
-  const int low = MAP_32BIT;
-#else
-  const int low = 0;
-#endif
-  void* p = mmap(nullptr, size, protection, MAP_PRIVATE | MAP_ANONYMOUS | low, -1, 0);
-  return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
-}
-
-std::string Hex32(uintptr_t value) {
-  uint32_t v = uint32_t(value);
-  return Text(HexFromBytes(&v, 4));
-}
+using namespace debugger_test_support;
 
 // A page of code: a function whose 5-byte call to DebuggerHook sits at offset
 // 0x40 (through a jump at 0x80, so the call is relative and short).
@@ -94,52 +55,7 @@ uint8_t* HookPage() {
   return page;
 }
 
-std::string gAlertCondition;
-bool NoteAlert(const RuntimeErrorReport& report) {
-  gAlertCondition = report.condition;
-  return true;
-}
-
-class DebuggerBreakLoopTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char folder[] = "/tmp/vqdbgloopXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    mFolder = folder;
-    mPath = mFolder + "/debug";
-  }
-  void TearDown() override {
-    unlink(mPath.c_str());
-    rmdir(mFolder.c_str());
-  }
-
-  // Runs the session in a child; answers its exit status.
-  int RunChild(const std::function<int()>& session) {
-    pid_t child = fork();
-    if (child == 0) {
-      InitSocketLayer();
-      SetRuntimeErrorAlertHook(NoteAlert);  // internal reports go on, as OK does
-      SetDebuggerEndpoint(string(mPath.c_str()), FreePort());
-      _exit(session());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  // The peer's lines up to "eof".
-  static std::vector<std::string> Transcript(PythonPeer& peer) {
-    std::vector<std::string> lines;
-    for (;;) {
-      std::string line = peer.ReadLine(10000);
-      if (line.empty() || line == "eof") break;
-      lines.push_back(line);
-    }
-    return lines;
-  }
-
-  std::string mFolder;
-  std::string mPath;
-};
+class DebuggerBreakLoopTest : public debugger_test_support::DebuggerSessionTest {};
 
 TEST_F(DebuggerBreakLoopTest, StopsServesCommandsInOrderAndGoesOnWhenTold) {
   uint8_t* data = LowPages(4096, PROT_READ | PROT_WRITE);

@@ -3,6 +3,7 @@
 
 #include "graphics/context/Graphics.h"
 #include "runtime/app/WindowHooks.h"
+#include "sockets/DebuggerSupport.h"
 #include "windows/screens/FrameTheme.h"
 #include "windows/window/Window.h"
 #include "windows/window/WindowList.h"
@@ -20,6 +21,13 @@ int32_t FrontWindowTextHeight() {
   int32_t height = g->TextHeight();
   DeleteGraphics(g);
   return height;
+}
+
+// The debugger lets the program go on: its frontmost window comes forward
+// again when it is shown.
+void ShowFrontWindowForDebugger() {
+  Window* front = GetFrontWindow();
+  if (front && front->IsVisible()) front->Show();
 }
 
 SubPane* FocusTargetOf(SubPane* pane) { return pane->GetFocusTarget(); }
@@ -60,4 +68,5 @@ void InstallWindowServices(WindowHooks* hooks) {
   hooks->dragTrackingPane = DragTrackingPane;
   SetFrontWindowQuery(FrontWindowAsPane);
   SetFrontWindowMeasure(FrontWindowTextHeight);
+  SetDebuggerShowFrontWindowHook(ShowFrontWindowForDebugger);
 }
