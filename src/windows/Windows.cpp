@@ -34,6 +34,7 @@ void RegisterTestClasses() __attribute__((weak));
 ObjectDefinition* GetPushButtonDefinition() __attribute__((weak));
 ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
 ObjectDefinition* GetSliderDefinition() __attribute__((weak));
+ObjectDefinition* GetNotePlayerDefinition() __attribute__((weak));
 
 namespace {
 
@@ -87,6 +88,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerActionDefinition>,
     RegisterIfPresent<GetPushButtonDefinition>,
+    RegisterIfPresent<GetNotePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMovieDefinition>,
     RegisterIntrinsicClassOf<GetSoundDefinition>,
     RegisterIntrinsicClassOf<GetStyledTextPrinterDefinition>,
