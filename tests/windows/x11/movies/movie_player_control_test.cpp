@@ -92,6 +92,10 @@ TEST_F(MoviePlayerControlTest, AMovieNoBackEndTakesIsReportedRefused) {
   Show(w);
   auto* pane = static_cast<RuntimeMedia*>(AsControl(p)->pane);
   ASSERT_NE(pane, nullptr);
+  RuntimeObject* movie = ObjectDefinition::NewInstance(GetMovieDefinition());
+  reinterpret_cast<MovieObject*>(movie)->path = string("/tmp/clip.mov").ExtractStringStorage();
+  mediaMovieSetter(p, 0, movie);
+  RuntimeUnlockObject(movie);
   for (bool takes : {true, false}) {
     players.takesMovies = takes;
     players.calls.clear();
@@ -99,7 +103,7 @@ TEST_F(MoviePlayerControlTest, AMovieNoBackEndTakesIsReportedRefused) {
     EXPECT_FALSE(pane->OnPlatformService());
     RuntimeMediaPlay(p);
     RuntimeMediaStop(p);
-    EXPECT_EQ(players.calls, (Calls{"Open \"\" paused", "Play", "Stop"})) << takes;
+    EXPECT_EQ(players.calls, (Calls{"Open \"/tmp/clip.mov\" paused", "Play", "Stop"})) << takes;
     EXPECT_EQ(mediaMovieControllerGetter(p, 0), 0);
   }
 }
