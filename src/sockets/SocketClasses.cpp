@@ -111,6 +111,12 @@ string DottedAddress(uint32_t networkOrder) {
 
 void SetNetworkInterfaceIndexReader(NetworkInterfaceIndexReader reader) { gInterfaceIndexReader = reader; }
 
+void ReleaseNetworkInterface(RuntimeObject** field) {
+  RuntimeObject* networkInterface = *field;
+  *field = nullptr;
+  RuntimeUnlockObject(networkInterface);
+}
+
 void InstallSocketClassHooks() {
   SocketOwnerHooks hooks = {};
   hooks.isTCPSocket = HookIsTCPSocket;
@@ -406,6 +412,7 @@ void RuntimeSocketDestructor(RuntimeObject* object) {
   SocketCore* native = Core(object)->socket;
   Core(object)->socket = nullptr;
   delete native;
+  ReleaseNetworkInterface(&Core(object)->networkInterface);
 }
 
 stringStorage* socketRemoteAddressGetter(RuntimeObject* object, int32_t) {
@@ -521,6 +528,7 @@ void RuntimeServerSocketDestructor(RuntimeObject* server) {
   TCPSocketPosix* native = Server(server)->socket;
   Server(server)->socket = nullptr;
   delete native;
+  ReleaseNetworkInterface(&Server(server)->networkInterface);
 }
 
 int32_t ServerSocketPortGetter(RuntimeObject* server, int32_t) {

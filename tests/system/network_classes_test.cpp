@@ -10,7 +10,9 @@
 
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/objects/RuntimeObject.h"
+#include "runtime/objects/GenericAccessors.h"
 #include "sockets/SocketClasses.h"
+#include "sockets/UDPSocketClass.h"
 #include "support/RaiseCapture.h"
 #include "system/NetworkClasses.h"
 #include "system/SystemClass.h"
@@ -82,11 +84,37 @@ TEST(NetworkNamespaceSystem, VethInterfaceGivesItsAddressMaskAndHardwareAddress)
   RuntimeUnlockObject(system);
 }
 
+// A socket holds its NetworkInterface from the property's setter until it is
+// finalized, whatever the socket class.
+TEST(NetworkClasses, ASocketReleasesItsNetworkInterfaceWhenItGoes) {
+  RuntimeObject* system = getSystemObject();
+  RuntimeObject* item = GetNetworkInterfaceObject(system, -1);
+  ASSERT_NE(item, nullptr);
+  const struct {
+    const char* name;
+    ObjectDefinition* (*definition)();
+    int32_t field;
+  } classes[] = {{"TCPSocket", GetTCPSocketDefinition, int32_t(offsetof(SocketCoreObject, networkInterface))},
+                 {"UDPSocket", GetUDPSocketDefinition, int32_t(offsetof(SocketCoreObject, networkInterface))},
+                 {"ServerSocket", GetServerSocketDefinition, int32_t(offsetof(ServerSocketObject, networkInterface))}};
+  for (const auto& c : classes) {
+    int32_t references = item->refCount;
+    RuntimeObject* socket = ObjectDefinition::NewInstance(c.definition());
+    ASSERT_NE(socket, nullptr) << c.name;
+    objSetter(socket, c.field, item);
+    EXPECT_EQ(item->refCount, references + 1) << c.name;
+    RuntimeUnlockObject(socket);
+    EXPECT_EQ(item->refCount, references) << c.name;
+  }
+  RuntimeUnlockObject(item);
+  RuntimeUnlockObject(system);
+}
+
 // The address a listening TCPSocket is bound to, with its NetworkInterface
 // property holding the given object (nil: none).
 std::string ListeningAddress(RuntimeObject* networkInterface) {
   RuntimeObject* socket = ObjectDefinition::NewInstance(GetTCPSocketDefinition());
-  reinterpret_cast<SocketCoreObject*>(socket)->networkInterface = networkInterface;
+  objSetter(socket, int32_t(offsetof(SocketCoreObject, networkInterface)), networkInterface);
   SocketPortSetter(socket, 0, 0);
   SocketListen(socket);
   std::string bound = "not listening";
@@ -96,7 +124,6 @@ std::string ListeningAddress(RuntimeObject* networkInterface) {
   if (descriptor >= 0 && getsockname(descriptor, reinterpret_cast<struct sockaddr*>(&address), &length) == 0)
     bound = inet_ntoa(address.sin_addr);
   socketClose(socket);
-  reinterpret_cast<SocketCoreObject*>(socket)->networkInterface = nullptr;
   RuntimeUnlockObject(socket);
   return bound;
 }
