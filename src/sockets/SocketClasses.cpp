@@ -85,8 +85,15 @@ int32_t HookMaximum(RuntimeObject* s) { return Server(s)->maximumSocketsConnecte
 void HookSetLastErrorCode(RuntimeObject* o, int32_t code) {
   if (IsTCPSocketObject(o) || IsUDPSocketObject(o)) Core(o)->lastErrorCode = code;
 }
-// The language NetworkInterface class is not part of the program: no object names an interface.
-int32_t HookNetworkInterface(RuntimeObject*, int32_t*) { return 0; }
+NetworkInterfaceIndexReader gInterfaceIndexReader = nullptr;
+
+// The socket's NetworkInterface property as an interface index.
+int32_t HookNetworkInterface(RuntimeObject* o, int32_t* index) {
+  RuntimeObject* networkInterface = nullptr;
+  if (IsTCPSocketObject(o) || IsUDPSocketObject(o)) networkInterface = Core(o)->networkInterface;
+  else if (IsServerSocketObject(o)) networkInterface = Server(o)->networkInterface;
+  return networkInterface && gInterfaceIndexReader && gInterfaceIndexReader(networkInterface, index) ? 1 : 0;
+}
 // Other classes (the local sockets) own their native sockets in fields of their own.
 SocketCore* HookNativeSocket(RuntimeObject* o) {
   return IsTCPSocketObject(o) || IsServerSocketObject(o) || IsUDPSocketObject(o) ? CoreNative(o) : nullptr;
@@ -101,6 +108,14 @@ string DottedAddress(uint32_t networkOrder) {
 }
 
 }  // namespace
+
+void SetNetworkInterfaceIndexReader(NetworkInterfaceIndexReader reader) { gInterfaceIndexReader = reader; }
+
+void ReleaseNetworkInterface(RuntimeObject** field) {
+  RuntimeObject* networkInterface = *field;
+  *field = nullptr;
+  RuntimeUnlockObject(networkInterface);
+}
 
 void InstallSocketClassHooks() {
   SocketOwnerHooks hooks = {};
@@ -397,6 +412,7 @@ void RuntimeSocketDestructor(RuntimeObject* object) {
   SocketCore* native = Core(object)->socket;
   Core(object)->socket = nullptr;
   delete native;
+  ReleaseNetworkInterface(&Core(object)->networkInterface);
 }
 
 stringStorage* socketRemoteAddressGetter(RuntimeObject* object, int32_t) {
@@ -512,6 +528,7 @@ void RuntimeServerSocketDestructor(RuntimeObject* server) {
   TCPSocketPosix* native = Server(server)->socket;
   Server(server)->socket = nullptr;
   delete native;
+  ReleaseNetworkInterface(&Server(server)->networkInterface);
 }
 
 int32_t ServerSocketPortGetter(RuntimeObject* server, int32_t) {

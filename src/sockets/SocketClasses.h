@@ -70,6 +70,15 @@ ObjectDefinition* GetServerSocketDefinition();
 // (the definition getters call it; calling it again changes nothing).
 void InstallSocketClassHooks();
 
+// The interface index a language NetworkInterface object designates; false
+// when the object is not one. Its class lives in a library above this one,
+// which hands the reader here; without one no socket binds to an interface.
+using NetworkInterfaceIndexReader = int32_t (*)(RuntimeObject* networkInterface, int32_t* index);
+void SetNetworkInterfaceIndexReader(NetworkInterfaceIndexReader reader);
+// Drops a socket's reference to its NetworkInterface (the property's setter
+// took one) as the socket is finalized.
+void ReleaseNetworkInterface(RuntimeObject** field);
+
 // Event firing: each does nothing for a nil object or a missing handler.
 void FireSocketConnected(RuntimeObject* object);
 void FireSocketDataAvailable(RuntimeObject* object);

@@ -170,6 +170,7 @@ void RuntimeUDPSocketDestructor(RuntimeObject* object) {
   SocketCore* native = Udp(object)->core.socket;
   Udp(object)->core.socket = nullptr;
   delete native;
+  ReleaseNetworkInterface(&Udp(object)->core.networkInterface);
 }
 
 void UDPSocketRouterHops(RuntimeObject* object, int32_t, int32_t value) {

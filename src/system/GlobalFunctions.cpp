@@ -22,15 +22,10 @@ struct OpenWindowWalk {
   RuntimeObject* found;
 };
 
-RuntimeViewWindow* LanguageWindowOf(Window* window) {
-  for (RuntimeViewWindow* v = FirstRuntimeViewWindow(); v; v = v->Next())
-    if (static_cast<Window*>(v) == window) return v;
-  return nullptr;
-}
-
 bool VisitOpenWindow(Window* window, void* argument) {
   OpenWindowWalk& walk = *static_cast<OpenWindowWalk*>(argument);
-  RuntimeViewWindow* view = LanguageWindowOf(window);
+  // Only the native windows of language windows count (not dialogs or menus).
+  RuntimeViewWindow* view = dynamic_cast<RuntimeViewWindow*>(window);
   if (!view || view->Closing()) return true;
   if (walk.count == walk.wanted) {
     walk.found = view->Object();

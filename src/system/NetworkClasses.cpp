@@ -11,7 +11,9 @@
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/variants/Variant.h"
 #include "sockets/NetworkUtilities.h"
+#include "sockets/SocketClasses.h"
 
 namespace {
 
@@ -35,6 +37,14 @@ stringStorage* DottedOf(RuntimeObject* object, uint32_t (*read)(int32_t)) {
   int32_t index;
   if (!InterfaceIndex(object, index)) return nullptr;
   return DottedIPv4Text(read(index)).ExtractStringStorage();
+}
+
+// A socket's NetworkInterface as the index it designates; -1 designates the
+// same interface as 0, and the sockets take a negative index for none.
+int32_t InterfaceIndexOf(RuntimeObject* object, int32_t* index) {
+  if (!ObjectIsA(object, GetNetworkInterfaceDefinition())) return 0;
+  *index = std::max(AsInterface(object)->index, 0);
+  return 1;
 }
 
 }  // namespace
@@ -85,6 +95,7 @@ ObjectDefinition* GetNetworkInterfaceDefinition() {
       {"Constructor", nullptr, nullptr, 0, VQ_FUNCTION_REF(NetworkInterfaceCtor), {}, kExtendsNone, 0, 0},
   };
   ClassDescription description = {};
+  SetNetworkInterfaceIndexReader(InterfaceIndexOf);
   description.className = "NetworkInterface";
   description.objectSize = int32_t(sizeof(NetworkInterfaceObject));
   description.flags = kDescriptorConsole;

@@ -236,6 +236,9 @@ stringStorage* SystemGetCommandLine(RuntimeObject*) {
 }
 
 int32_t systemPixel(RuntimeObject*, int32_t x, int32_t y) {
+  // GDK reads nothing left of or above the screen either, but complains on
+  // standard error when asked to.
+  if (x < 0 || y < 0) return 0;
   GdkWindow* root = gdk_get_default_root_window();
   if (!root) return 0;
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 1, 1);

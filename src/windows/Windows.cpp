@@ -36,6 +36,7 @@ ObjectDefinition* GetPushButtonDefinition() __attribute__((weak));
 ObjectDefinition* GetEditFieldDefinition() __attribute__((weak));
 ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
 ObjectDefinition* GetSliderDefinition() __attribute__((weak));
+ObjectDefinition* GetNotePlayerDefinition() __attribute__((weak));
 
 namespace {
 
@@ -90,6 +91,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerActionDefinition>,
     RegisterIfPresent<GetPushButtonDefinition>,
+    RegisterIfPresent<GetNotePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMovieDefinition>,
     RegisterIntrinsicClassOf<GetSoundDefinition>,
     RegisterIntrinsicClassOf<GetStyledTextPrinterDefinition>,

@@ -20,13 +20,15 @@ class RecordingMediaPlayers {
   }
   std::vector<std::string> calls;
   int made = 0;
+  bool takesMovies = true;  // what Open answers
 
  private:
   class Player : public MediaPlayer {
    public:
     bool Draw(Graphics*) override { return false; }
     bool Open(const string& path, bool play) override {
-      return Note("Open \"" + std::string(string(path).GetUTF8String().CString()) + "\" " + (play ? "play" : "paused"));
+      Note("Open \"" + std::string(string(path).GetUTF8String().CString()) + "\" " + (play ? "play" : "paused"));
+      return !sCurrent || sCurrent->takesMovies;
     }
     void Stop() override { Note("Stop"); }
     void Play() override { Note("Play"); }

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/objects/ObjectDefinition.h"
 #include "runtime/objects/RuntimeObject.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "sockets/SocketClasses.h"
+#include "sockets/UDPSocketClass.h"
 #include "support/RaiseCapture.h"
 #include "system/NetworkClasses.h"
 #include "system/SystemClass.h"
@@ -77,6 +81,63 @@ TEST(NetworkNamespaceSystem, VethInterfaceGivesItsAddressMaskAndHardwareAddress)
   RuntimeObject* network = SystemGetNetwork(system, 0);
   EXPECT_EQ(NetworkSafeToConnect(network), 0);
   RuntimeUnlockObject(network);
+  RuntimeUnlockObject(system);
+}
+
+// A socket holds its NetworkInterface from the property's setter until it is
+// finalized, whatever the socket class.
+TEST(NetworkClasses, ASocketReleasesItsNetworkInterfaceWhenItGoes) {
+  RuntimeObject* system = getSystemObject();
+  RuntimeObject* item = GetNetworkInterfaceObject(system, -1);
+  ASSERT_NE(item, nullptr);
+  const struct {
+    const char* name;
+    ObjectDefinition* (*definition)();
+    int32_t field;
+  } classes[] = {{"TCPSocket", GetTCPSocketDefinition, int32_t(offsetof(SocketCoreObject, networkInterface))},
+                 {"UDPSocket", GetUDPSocketDefinition, int32_t(offsetof(SocketCoreObject, networkInterface))},
+                 {"ServerSocket", GetServerSocketDefinition, int32_t(offsetof(ServerSocketObject, networkInterface))}};
+  for (const auto& c : classes) {
+    int32_t references = item->refCount;
+    RuntimeObject* socket = ObjectDefinition::NewInstance(c.definition());
+    ASSERT_NE(socket, nullptr) << c.name;
+    objSetter(socket, c.field, item);
+    EXPECT_EQ(item->refCount, references + 1) << c.name;
+    RuntimeUnlockObject(socket);
+    EXPECT_EQ(item->refCount, references) << c.name;
+  }
+  RuntimeUnlockObject(item);
+  RuntimeUnlockObject(system);
+}
+
+// The address a listening TCPSocket is bound to, with its NetworkInterface
+// property holding the given object (nil: none).
+std::string ListeningAddress(RuntimeObject* networkInterface) {
+  RuntimeObject* socket = ObjectDefinition::NewInstance(GetTCPSocketDefinition());
+  objSetter(socket, int32_t(offsetof(SocketCoreObject, networkInterface)), networkInterface);
+  SocketPortSetter(socket, 0, 0);
+  SocketListen(socket);
+  std::string bound = "not listening";
+  struct sockaddr_in address = {};
+  socklen_t length = sizeof address;
+  int descriptor = SocketGetHandle(socket, 0);
+  if (descriptor >= 0 && getsockname(descriptor, reinterpret_cast<struct sockaddr*>(&address), &length) == 0)
+    bound = inet_ntoa(address.sin_addr);
+  socketClose(socket);
+  RuntimeUnlockObject(socket);
+  return bound;
+}
+
+TEST(NetworkNamespaceSystem, ASocketsNetworkInterfaceIsTheInterfaceItBindsTo) {
+  if (Phase() != "veth") GTEST_SKIP() << "runs in a private network namespace (veth)";
+  RuntimeObject* system = getSystemObject();
+  EXPECT_EQ(ListeningAddress(nullptr), "0.0.0.0");
+  for (int32_t index : {-1, 0}) {
+    RuntimeObject* item = GetNetworkInterfaceObject(system, index);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ListeningAddress(item), "192.0.2.1") << index;
+    RuntimeUnlockObject(item);
+  }
   RuntimeUnlockObject(system);
 }
 

@@ -11,16 +11,19 @@
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/variants/Variant.h"
 #include "support/RaiseCapture.h"
+#include "system/NotePlayerClass.h"
 #include "system/OtherPlatformClasses.h"
 #include "system/SystemClass.h"
 #include "windows/InertServices.h"
+#include "windows/controls/ControlClasses.h"
 #include "windows/views/MDIWindowClass.h"
 
 namespace other_platform_classes_test {
 
 TEST(OtherPlatformClasses, EveryEntryNameBindsOnceTheClassesAreRegistered) {
   for (ObjectDefinition* (*getter)() : {GetRegistryItemDefinition, GetKeyChainDefinition, GetKeyChainItemDefinition,
-                                        GetQuicktimeInstallStatusDefinition, GetDockItemDefinition})
+                                        GetQuicktimeInstallStatusDefinition, GetDockItemDefinition,
+                                        GetNotePlayerDefinition})
     RegisterIntrinsicClass(getter());
   const char* names[] = {"RegistryItemPathCtor",         "RegistryItemCopyCtor",          "RegistryItemDestructor",
                          "RegistryParentGetter",         "RegistryItemKeyCountGetter",    "RegistryItemFolderCountGetter",
@@ -33,7 +36,8 @@ TEST(OtherPlatformClasses, EveryEntryNameBindsOnceTheClassesAreRegistered) {
                          "KeyChainItemConstructor",      "KeyChainItemDestructor",        "KeyChainItemAttributeGetter",
                          "KeyChainItemAttributeSetter",  "KeyChainItemDelete",            "QTInstalledGetter",
                          "DockItemInitializer",          "DockItemFinalizer",             "DockItemIconGraphicsGetter",
-                         "DockItemResetIcon",            "DockItemIconUpdate"};
+                         "DockItemResetIcon",            "DockItemIconUpdate",            "RuntimeNotePlayerConstructor",
+                         "RuntimeNotePlayerDestructor",  "notePlayerInstrumentSetter",    "notePlayerPlayNote"};
   for (const char* name : names) {
     RelocEntry* entry = FindRelocEntry(string(name));
     ASSERT_NE(entry, nullptr) << name;
@@ -75,6 +79,24 @@ TEST(OtherPlatformClasses, KeyChainsRevealNothingAndLeaveTheirArguments) {
   EXPECT_EQ(KeyChainItemAttributeGetter(item, 0), nullptr);
   RuntimeUnlockObject(item);
   RuntimeUnlockObject(chain);
+}
+
+TEST(OtherPlatformClasses, NotePlayerIsAPanelessControlThatKeepsItsInstrument) {
+  ObjectDefinition* definition = GetNotePlayerDefinition();
+  int32_t live = LiveNotePlayerCount();
+  RuntimeObject* player = ObjectDefinition::NewInstance(definition);
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(LiveNotePlayerCount(), live + 1);
+  EXPECT_TRUE(ObjectIsA(player, GetControlDefinition()));
+  auto* fields = reinterpret_cast<NotePlayerObject*>(player);
+  EXPECT_EQ(fields->instrument, 0);
+  for (int32_t instrument : {19, 19, -1, 0}) {
+    notePlayerInstrumentSetter(player, 0, instrument);
+    EXPECT_EQ(fields->instrument, instrument);
+  }
+  notePlayerPlayNote(player, 60, 127);
+  RuntimeUnlockObject(player);
+  EXPECT_EQ(LiveNotePlayerCount(), live);
 }
 
 TEST(OtherPlatformClasses, SpeechAndTheMovieServiceDoNothing) {

@@ -4,6 +4,7 @@
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/objects/PluginReferences.h"
+#include "windows/InertServices.h"
 #include "windows/dialogs/FolderItemDialog.h"
 
 namespace {
@@ -21,6 +22,8 @@ __attribute__((noinline)) int32_t Export(RuntimeObject* picture) {
     RaiseNilObjectException();
     return 0;
   }
+  // A platform exporter that takes the picture does the whole export.
+  if (CanExportPictures(picture)) return 1;
   RuntimeObject* dialog = ObjectDefinition::NewInstance(GetSaveAsDialogDefinition());
   if (!dialog) return 0;
   FolderItemDialogObject* d = reinterpret_cast<FolderItemDialogObject*>(dialog);

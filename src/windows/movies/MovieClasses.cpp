@@ -154,10 +154,14 @@ void RuntimeMediaDestructor(RuntimeObject* control) {
   RuntimeUnlockObject(movie);
 }
 void RuntimeMediaPlay(RuntimeObject* control) {
-  if (MediaPlayer* p = PlayerOf(control)) p->Play();
+  RuntimeMedia* pane = PaneOf(control);
+  if (pane && pane->OnPlatformService()) QuickTimeMoviePlay(control);
+  else if (MediaPlayer* p = PlayerOf(control)) p->Play();
 }
 void RuntimeMediaStop(RuntimeObject* control) {
-  if (MediaPlayer* p = PlayerOf(control)) p->Stop();
+  RuntimeMedia* pane = PaneOf(control);
+  if (pane && pane->OnPlatformService()) QuickTimeMovieStop(control);
+  else if (MediaPlayer* p = PlayerOf(control)) p->Stop();
 }
 void MediaControllerSetter(RuntimeObject* control, int32_t, int32_t value) {
   AsPlayer(control)->controller = value;

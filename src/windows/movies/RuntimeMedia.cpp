@@ -8,6 +8,7 @@
 #include "graphics/context/Graphics.h"
 #include "graphics/media/GStreamerLibrary.h"
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "windows/InertServices.h"
 #include "windows/movies/GStreamerMediaPlayer.h"
 #include "windows/movies/MovieClasses.h"
 #include "windows/movies/XineMediaPlayer.h"
@@ -53,13 +54,22 @@ RuntimeMedia::~RuntimeMedia() {
   delete mDelegate;
 }
 
-void RuntimeMedia::LoadMovie() {
+bool RuntimeMedia::LoadMovie() {
   if (!mPlayer) {
     mDelegate = new RuntimeMediaPlayerDelegate(mControl);
     mPlayer = NewMediaPlayer(mDelegate, this);
     if (mControl->controller >= 0 && mControl->controller <= 2) mPlayer->SetController(mControl->controller);
   }
-  mPlayer->Open(MoviePath(mControl->movie), mControl->autoPlay != 0);
+  mOnPlatformService = false;
+  if (mPlayer->Open(MoviePath(mControl->movie), mControl->autoPlay != 0)) return true;
+  RuntimeObject* control = reinterpret_cast<RuntimeObject*>(mControl);
+  mOnPlatformService = QuickTimeAttachMovie(control, mControl->movie);
+  return mOnPlatformService;
+}
+
+void RuntimeMedia::SetBounds(const VQ::Rect& r, bool invalidate) {
+  SubPane::SetBounds(r, invalidate);
+  if (mOnPlatformService) QuickTimeMoviePaneResized(reinterpret_cast<RuntimeObject*>(mControl));
 }
 
 void RuntimeMedia::Draw(Graphics* g) {

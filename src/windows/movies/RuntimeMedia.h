@@ -23,13 +23,19 @@ class RuntimeMediaPlayerDelegate : public MediaPlayerDelegate {
 class RuntimeMedia : public SubPane {
  public:
   RuntimeMedia(MoviePlayerObject* control, SubPane* parent);
-  // Makes the back-end once, then opens the control's movie with it.
-  void LoadMovie();
+  // Makes the back-end once, then opens the control's movie with it; a movie
+  // the back-end refuses is offered to the platform movie service. True when
+  // one of them took the movie.
+  bool LoadMovie();
   MediaPlayer* Player() const { return mPlayer; }
+  // Whether the platform movie service, not the back-end, holds the movie:
+  // playing, stopping and resizing then go to the service.
+  bool OnPlatformService() const { return mOnPlatformService; }
 
   void Draw(Graphics* g) override;
   bool MouseDown(int h, int v, int modifiers) override;
   bool AcceptsFocus() override;
+  void SetBounds(const VQ::Rect& r, bool invalidate) override;
   void ApplyStateChange(int32_t code) override;
   bool AdjustCursor(int, int) override { return true; }
   void Invalidate(bool erase = true) override;
@@ -46,6 +52,7 @@ class RuntimeMedia : public SubPane {
   MoviePlayerObject* mControl;
   RuntimeMediaPlayerDelegate* mDelegate = nullptr;
   MediaPlayer* mPlayer = nullptr;
+  bool mOnPlatformService = false;
 };
 
 // The placeholder's colour under the video (16-bit components).

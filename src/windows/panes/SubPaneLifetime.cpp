@@ -2,6 +2,7 @@
 // application, closing, and the deletion by the last unlock.
 #include "graphics/panes/PaneDelegate.h"
 #include "runtime/loop/MainLoop.h"
+#include "windows/InertServices.h"
 #include "windows/panes/SubPane.h"
 #include "windows/panes/WindowPane.h"
 
@@ -52,5 +53,6 @@ void SubPane::Close() {
   if (currentPane == this) ClearCurrentPane();
   if (WindowPane* window = GetPaneWindow(this)) window->ForgetFocusPane(this);
   if (Delegate()) Delegate()->PaneClosed(this);
+  QuickTimePaneClosed(this);
   Unlock();
 }

@@ -7,6 +7,7 @@
 #include "graphics/context/Graphics.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/loop/MainLoop.h"
+#include "windows/InertServices.h"
 #include "windows/UIColours.h"
 #include "windows/screens/ThemeColours.h"
 #include "windows/window/WindowEvents.h"
@@ -123,6 +124,7 @@ void Window::Close() {
   // the window's widgets off the display in one pass first spares each of them
   // its own unrealizing, which made up most of closing a window of many controls.
   if (GtkWindow* window = GetGtkWindow()) gtk_widget_unrealize(GTK_WIDGET(window));
+  QuickTimeWindowClosed(this);
   SubPane::Close();
 }
 

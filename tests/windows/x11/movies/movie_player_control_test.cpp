@@ -8,6 +8,7 @@
 
 #include "support/RecordingMediaPlayer.h"
 #include "windows/movies/MovieClasses.h"
+#include "windows/movies/RuntimeMedia.h"
 #include "windows/x11/views/view_fixture.h"
 
 namespace {
@@ -79,6 +80,31 @@ TEST_F(MoviePlayerControlTest, BoundActionsPlayAndStopTheMovie) {
     mediaActionPerformAction(part);
     EXPECT_EQ(players.calls, (Calls{c.call})) << c.name;
     RuntimeUnlockObject(part);
+  }
+}
+
+// A movie the back-end refuses goes to the platform movie service, which is
+// never installed here: the player reports False, keeps no controller, and
+// playing and stopping still reach the back-end.
+TEST_F(MoviePlayerControlTest, AMovieNoBackEndTakesIsReportedRefused) {
+  RuntimeObject* w = NewWindow(100, 100, 200, 150);
+  RuntimeObject* p = AddPlayer(w, 0);
+  Show(w);
+  auto* pane = static_cast<RuntimeMedia*>(AsControl(p)->pane);
+  ASSERT_NE(pane, nullptr);
+  RuntimeObject* movie = ObjectDefinition::NewInstance(GetMovieDefinition());
+  reinterpret_cast<MovieObject*>(movie)->path = string("/tmp/clip.mov").ExtractStringStorage();
+  mediaMovieSetter(p, 0, movie);
+  RuntimeUnlockObject(movie);
+  for (bool takes : {true, false}) {
+    players.takesMovies = takes;
+    players.calls.clear();
+    EXPECT_EQ(pane->LoadMovie(), takes);
+    EXPECT_FALSE(pane->OnPlatformService());
+    RuntimeMediaPlay(p);
+    RuntimeMediaStop(p);
+    EXPECT_EQ(players.calls, (Calls{"Open \"/tmp/clip.mov\" paused", "Play", "Stop"})) << takes;
+    EXPECT_EQ(mediaMovieControllerGetter(p, 0), 0);
   }
 }
 
