@@ -69,7 +69,10 @@ function(vq_add_gtest target)
   endif()
   set(_properties LABELS "${_labels}" TIMEOUT 300)
   if(T_DESKTOP)
-    list(APPEND _properties RESOURCE_GROUPS desktops:1)
+    # The desktop tests run at most a slot's worth at a time and mostly wait, so
+    # they start first (CTest runs higher costs first until it has measured
+    # times): left to the end, they would run alone, a slot's worth at a time.
+    list(APPEND _properties RESOURCE_GROUPS desktops:1 COST 1000)
   endif()
   if(T_ENVIRONMENT)
     list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
