@@ -1,7 +1,8 @@
-# Registers a unit-test binary with CTest one test suite per process instead of
-# one test per process: a sanitized test binary spends about a second starting
+# Registers a test binary with CTest one test suite per process instead of one
+# test per process: a sanitized test binary spends about a second starting
 # (loading, relocating and registering tens of megabytes of instrumented code),
-# far more than most of its tests take, and under qemu-i386 more again.
+# far more than most of its tests take, and under qemu-i386 more again; an X
+# test binary starts an X server too, and GTK on it.
 #
 # The suites are listed when CTest starts (as gtest_discover_tests' PRE_TEST
 # mode does), again only after the binary has changed. Each becomes the CTest

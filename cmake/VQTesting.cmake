@@ -41,7 +41,8 @@ function(_vq_test_unity target sources)
 endfunction()
 
 # vq_add_gtest(<target> SOURCES <files...> LIBS <libs...> [X11 | DESKTOP] [ENVIRONMENT <VAR=value...>])
-# X11: the test binary starts its own Xvfb server when no display is set.
+# X11: the test binary starts its own Xvfb server when no display is set; the
+# tests of a suite share that server.
 # DESKTOP: as X11, for tests that also start a window manager and drive windows
 # through it with synthetic input. Their events come late on a loaded machine,
 # so each takes one of the "desktops" slots, which scripts/test.sh sizes to the
@@ -68,20 +69,26 @@ function(vq_add_gtest target)
   endif()
   set(_properties LABELS "${_labels}" TIMEOUT 300)
   if(T_DESKTOP)
-    list(APPEND _properties RESOURCE_GROUPS desktops:1)
+    # The desktop tests run at most a slot's worth at a time and mostly wait, so
+    # they start first (CTest runs higher costs first until it has measured
+    # times): left to the end, they would run alone, a slot's worth at a time.
+    list(APPEND _properties RESOURCE_GROUPS desktops:1 COST 1000)
   endif()
   if(T_ENVIRONMENT)
     list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
-  if(T_X11)
-    # Each X test starts its own X server and runs in a process of its own.
+  if(T_DESKTOP)
+    # A desktop test drives a window manager of its own: one process, one X
+    # server and one window manager per test.
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       PROPERTIES ${_properties})
   else()
-    # A suite of unit tests shares one process (see GTestSuites.cmake); its
-    # timeout covers all of its tests.
+    # A suite shares one process (see GTestSuites.cmake), and an X suite the
+    # one X server its test main starts: starting a server (and GTK on it) costs
+    # seconds, several times what most X tests take. The timeout covers all of
+    # the suite's tests.
     vq_add_gtest_suites(${target} LABELS ${_labels} TIMEOUT 900 ENVIRONMENT ${T_ENVIRONMENT})
   endif()
 endfunction()
