@@ -2,6 +2,8 @@
 // their properties. The panes that run a control's behaviour are built elsewhere.
 #include "plugins/PluginControls.h"
 
+#include <link.h>
+
 #include <cstring>
 
 #include "plugins/PluginRegistration.h"
@@ -118,9 +120,42 @@ ObjectDefinition* FindPluginControl(const string& name) {
   return ControlMap().GetEntry(name, loaded) ? &loaded->definition : nullptr;
 }
 
+namespace {
+
+// The bytes from address on that the loaded segment holding address has left;
+// 0 when no loaded object holds it.
+struct SegmentProbe {
+  uintptr_t address;
+  uint64_t left;
+};
+
+int ProbeSegments(dl_phdr_info* info, size_t, void* data) {
+  auto* probe = static_cast<SegmentProbe*>(data);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& header = info->dlpi_phdr[i];
+    if (header.p_type != PT_LOAD) continue;
+    uintptr_t start = uintptr_t(info->dlpi_addr + header.p_vaddr);
+    if (probe->address < start || probe->address - start >= header.p_memsz) continue;
+    probe->left = uint64_t(header.p_memsz) - (probe->address - start);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 VORNproc PluginExportedFunction(const LoadedPlugin* plugin, intptr_t index) {
   auto* table = static_cast<VORNproc*>(plugin ? plugin->exportsTable : nullptr);
-  return table && index >= 0 ? table[index * 3 + 1] : nullptr;
+  if (!table || index < 0) return nullptr;
+  // The table is the plug-in's static data and carries no count: an index is
+  // good only while its entry lies in the segment that holds the table. A word
+  // that is no index (the code address of a record in a later layout) lands far
+  // outside it and is refused instead of being read.
+  SegmentProbe probe{reinterpret_cast<uintptr_t>(table), 0};
+  dl_iterate_phdr(ProbeSegments, &probe);
+  constexpr uint64_t kEntrySize = 3 * sizeof(VORNproc);
+  if (uint64_t(index) + 1 > probe.left / kEntrySize) return nullptr;
+  return table[index * 3 + 1];
 }
 
 namespace {

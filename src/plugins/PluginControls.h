@@ -55,7 +55,8 @@ LoadedControl* PluginControls();
 ObjectDefinition* FindPluginControl(const string& name);
 
 // The function of entry index of the plug-in's exports table (12-byte entries,
-// the function in the second word); nil without a table.
+// the function in the second word); nil without a table, and for an index whose
+// entry lies outside the loaded segment that holds the table.
 VORNproc PluginExportedFunction(const LoadedPlugin* plugin, intptr_t index);
 
 extern "C" {

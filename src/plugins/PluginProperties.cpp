@@ -12,6 +12,7 @@
 #include "plugins/PluginMemberTypes.h"
 #include "plugins/PluginReflection.h"
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/objects/GenericAccessors.h"
 #include "runtime/support/IntMap.h"
 #include "runtime/variants/Variant.h"
 
@@ -33,10 +34,18 @@ struct PropertyInfo {
   std::string typeName;
   Kind kind;
   bool shortName;  // declared "Short" or "Byte": readable as a number, not writable so
+  bool int32Field;  // read by the runtime's Int32 getter: the four bytes at parameter
   void* getter;
   void* setter;
   int32_t parameter;
 };
+
+// The field behind a plain Int32 property, read as intGetter reads it.
+inline int32_t ReadInt32Field(RuntimeObject* object, const PropertyInfo* info) {
+  int32_t value;
+  memcpy(&value, reinterpret_cast<const char*>(object) + info->parameter, sizeof value);
+  return value;
+}
 
 Kind KindOfTypeName(const std::string& name, bool& shortName) {
   static const struct {
@@ -80,6 +89,7 @@ PropertyInfo* SearchProperties(RuntimeClass* cls, const char* name) {
     }
     info->typeName = PluginTypeCodeName(type);
     info->kind = KindOfTypeName(info->typeName, info->shortName);
+    info->int32Field = info->kind == kInt32 && info->getter == reinterpret_cast<void*>(&intGetter);
     return info;
   }
   return nullptr;
@@ -238,7 +248,11 @@ int32_t GetNumber(RuntimeObject* object, const char* name, T* out, const MethodF
                   const ValueName<T> (&values)[V], bool acceptBoolean) {
   if (!out || !object || !name) return 0;
   if (const PropertyInfo* info = FindProperty(object, name); info && info->getter) {
-    if (info->kind == kInt32) {  // the common case, without the general conversion
+    if (info->int32Field) {  // the commonest case: a plain field, without the accessor's call
+      *out = T(ReadInt32Field(object, info));
+      return 1;
+    }
+    if (info->kind == kInt32) {  // without the general conversion
       *out = T(Fetch<int32_t>(info->getter, object, info->parameter, true));
       return 1;
     }
@@ -321,6 +335,12 @@ bool ValueFitsDeclaredType(RuntimeObject* value, const std::string& typeName) {
 extern "C" {
 
 int32_t VORNGetPropValueInt(RuntimeObject* object, const char* name, int32_t* out) noexcept {
+  // A loop reading one plain Int32 field: the last property found, without the general road.
+  if (object && out && name && object->classPtr == gLast.cls && gLast.info && gLast.info->int32Field &&
+      SameText(name, gLast.name)) {
+    *out = ReadInt32Field(object, gLast.info);
+    return 1;
+  }
   static const MethodForm kMethods[] = {{"() as Integer", kInt32}, {"() as Int32", kInt32}};
   static const ValueName<int32_t> kValues[] = {
       {"Value", TryVariantToInt32}, {"IntegerValue", TryVariantToInt32}, {"ColorValue", ColorValue}, {"Type", TypeValue}};

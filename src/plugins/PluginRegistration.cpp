@@ -361,10 +361,18 @@ __attribute__((noinline)) void RegisterMethod(const void* record) {
   LoadedPlugin* plugin = LoadingPlugin();
   if (!record || !plugin) return;
   if (plugin->version == 1) {
+    // Two words: an index into the exports table, the declaration. A plug-in
+    // that never set its version may still hand over a record of the later
+    // layout (code, setter, declaration): its first word indexes no entry, and
+    // the record is ignored like every record its version may not offer,
+    // before the second word (a setter, often -1) is taken for text.
     const auto* old = static_cast<void* const*>(record);
+    VORNproc function = PluginExportedFunction(plugin, intptr_t(old[0]));
+    const char* declaration = static_cast<const char*>(old[1]);
+    if (!function || !declaration || declaration == reinterpret_cast<const char*>(VORNnoImplementation)) return;
     auto* copy = new VORNmethodDefinition();
-    copy->function = PluginExportedFunction(plugin, intptr_t(old[0]));
-    copy->declaration = static_cast<const char*>(old[1]);
+    copy->function = function;
+    copy->declaration = declaration;
     gGlobalMethods = new PluginGlobalMethod{gGlobalMethods, plugin, copy};
     return;
   }

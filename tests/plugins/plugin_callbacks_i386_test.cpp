@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -322,6 +323,42 @@ TEST_F(PluginCallbacksTest, PropertiesByName) {
   RuntimeUnlockObject(unrelated);
   RuntimeUnlockObject(square);
   RuntimeUnlockObject(gauge);
+}
+
+// Reads in a loop take the last property found first: each read still answers
+// for the object, the text in the caller's buffer (rewritten in place) and the
+// field's value at that moment.
+TEST_F(PluginCallbacksTest, RepeatedReadsFollowTheObjectTextAndValue) {
+  const CallbacksClasses& c = ImageClasses();
+  RuntimeObject* first = RuntimeNewObject(c.gauge);
+  RuntimeObject* second = RuntimeNewObject(c.gauge);
+  RuntimeObject* square = RuntimeNewObject(c.square);
+  intSetter(first, 24, 640);
+  intSetter(second, 24, -5);
+  byteSetter(first, 36, 200);
+  const struct {
+    RuntimeObject* object;
+    const char* text;
+    int32_t field;  // written to the first gauge's Width before the read, when not 0
+    int32_t found;
+    int32_t value;  // -1: left untouched
+  } steps[] = {
+      {first, "Width", 0, 1, 640},  {first, "Width", 641, 1, 641}, {second, "Width", 0, 1, -5},
+      {first, "WIDTH", 0, 1, 641},  {first, "Widt", 0, 0, -1},     {first, "Widths", 0, 0, -1},
+      {first, "Width", 0, 1, 641},  {first, "Level", 0, 1, 200},   {first, "Count", 0, 1, 7},
+      {square, "Width", 0, 0, -1},  {first, "Width", 7, 1, 7},
+  };
+  char buffer[16];
+  for (const auto& step : steps) {
+    snprintf(buffer, sizeof buffer, "%s", step.text);
+    if (step.field) intSetter(first, 24, step.field);
+    int32_t value = -1;
+    EXPECT_EQ(VORNGetPropValueInt(step.object, buffer, &value), step.found) << step.text;
+    EXPECT_EQ(value, step.value) << step.text;
+  }
+  RuntimeUnlockObject(square);
+  RuntimeUnlockObject(second);
+  RuntimeUnlockObject(first);
 }
 
 // A name the class does not have, asked again, and a prototype it has no

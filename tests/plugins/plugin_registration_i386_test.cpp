@@ -51,6 +51,10 @@ void* gFirst = nullptr;  // the libraries, kept mapped whatever other tests clos
 void* gLater = nullptr;
 void* gOldLayout = nullptr;
 std::vector<RuntimeErrorReport> gLoadReports;
+// What other plug-ins of the process registered before these were loaded: the
+// global-method list is process-wide and task ids are taken from one counter.
+PluginGlobalMethod* gGlobalsBefore = nullptr;
+int32_t gLastTaskIdBefore = 0;
 
 ObjectDefinition* Class(const char* name) { return FindRegisteredPluginClass(string(name)); }
 
@@ -83,6 +87,9 @@ class PluginRegistrationTest : public ::testing::Test {
     std::vector<uint8_t> a = RecordFor(first), b = RecordFor(later), c = RecordFor(oldLayout);
     PluginSource sources[] = {{a.data(), a.size()}, {b.data(), b.size()}, {c.data(), c.size()}};
     std::string error;
+    gGlobalsBefore = PluginGlobalMethods();
+    gLastTaskIdBefore = PluginRegisterBackgroundTask(nullptr, 60, nullptr);
+    PluginUnregisterBackgroundTask(gLastTaskIdBefore);
     RuntimeErrorAlertHook previous = SetRuntimeErrorAlertHook(Capture);
     // Both lie in the folder given as the program's: loaded there, not copied.
     ASSERT_TRUE(LoadPluginLibraries(sources, 3, first.substr(0, first.rfind('/')), error)) << error;
@@ -240,9 +247,10 @@ TEST_F(PluginRegistrationTest, ControlsModulesGlobalsAndServices) {
   EXPECT_STREQ(PluginModules()->definition.className.CString(), "PlugModule");
   EXPECT_EQ(PluginModules()->definition.objectSize, 0);
   EXPECT_NE(Method(&PluginModules()->definition, "Add"), nullptr);
-  // Global methods, newest first.
+  // Global methods, newest first, down to those registered before these plug-ins.
   std::vector<std::string> globals;
-  for (PluginGlobalMethod* g = PluginGlobalMethods(); g; g = g->next) globals.push_back(g->record->declaration);
+  for (PluginGlobalMethod* g = PluginGlobalMethods(); g && g != gGlobalsBefore; g = g->next)
+    globals.push_back(g->record->declaration);
   EXPECT_EQ(globals, (std::vector<std::string>{"OldGlobal(x As Integer) As Integer", "PlugTaskRuns() As Integer",
                                                "PlugGlobal(x As Integer) As Integer"}));
   // A "SystemClass" extension is renamed "_SystemClass".
@@ -256,7 +264,8 @@ TEST_F(PluginRegistrationTest, ControlsModulesGlobalsAndServices) {
   string font = string::Adopt(PluginDefaultControlFont());
   EXPECT_STREQ(font.CString(), "System");
   EXPECT_EQ(PluginDefaultControlFontSize(), 12);
-  EXPECT_EQ(Symbol<int (*)()>(gFirst, "registry_task_id")(), 1);
+  // The task took the next id after those handed out before it.
+  EXPECT_EQ(Symbol<int (*)()>(gFirst, "registry_task_id")(), gLastTaskIdBefore + 1);
 }
 
 TEST_F(PluginRegistrationTest, ConvertsTheFirstLayouts) {
@@ -284,6 +293,11 @@ TEST_F(PluginRegistrationTest, ConvertsTheFirstLayouts) {
   PluginEntryCode global = RuntimeLookupPluginEntrypoint(string("OldGlobal(x As Integer) As Integer").Storage());
   ASSERT_NE(global, nullptr);
   EXPECT_EQ(reinterpret_cast<int32_t (*)(int32_t)>(global)(1), 101);
+  // Global-method records version 1 cannot offer (the later layout, an index
+  // past the table) are ignored, not read as an index and a declaration.
+  for (const char* ignored : {"LaterDefault(x As Integer) As Integer", "LaterNone(x As Integer) As Integer",
+                              "FarIndex(x As Integer) As Integer"})
+    EXPECT_EQ(RuntimeLookupPluginEntrypoint(string(ignored).Storage()), nullptr) << ignored;
   EXPECT_EQ(FindPluginControl(string("VersionTwoControl")), nullptr);
   EXPECT_EQ(Class("IgnoredClass"), nullptr);
   EXPECT_EQ(Symbol<VORNclassDefinition*>(gOldLayout, "registry_ignored_class")->dataOffset, 0);

@@ -26,16 +26,28 @@ uint32_t ChosenEncoding(const TextInputStreamObject* s, RuntimeObject* encoding)
 
 uint32_t UnitAt(const uint8_t* b, int32_t at, bool utf16) { return utf16 ? uint32_t(b[at] | (b[at + 1] << 8)) : b[at]; }
 
+// Whether one of the four bytes of the word is a CR or an LF (a byte after a
+// true one may show as one too: the caller looks at the bytes in order).
+inline bool MayHoldLineEnd(uint32_t word) {
+  constexpr uint32_t kOnes = 0x01010101u, kHighs = 0x80808080u;
+  uint32_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+  return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+}
+
 // The first CR or LF among the whole units of [from, fill); -1 when there is none.
 int32_t FindLineEnd(const uint8_t* b, int32_t from, int32_t fill, bool utf16) {
   if (!utf16) {
-    const uint8_t* p = b + from;
-    size_t n = size_t(fill - from);
-    auto* lf = static_cast<const uint8_t*>(memchr(p, '\n', n));
-    // A CR can only end the line before the first LF.
-    auto* cr = static_cast<const uint8_t*>(memchr(p, '\r', lf ? size_t(lf - p) : n));
-    if (cr) return int32_t(cr - b);
-    return lf ? int32_t(lf - b) : -1;
+    // One pass for both ends, four bytes a step: two library searches (LF,
+    // then CR before it) read every byte of a line twice.
+    int32_t i = from;
+    for (; i + 4 <= fill; i += 4) {
+      uint32_t word;
+      memcpy(&word, b + i, sizeof word);
+      if (MayHoldLineEnd(word)) break;
+    }
+    for (; i < fill; ++i)
+      if (b[i] == '\r' || b[i] == '\n') return i;
+    return -1;
   }
   for (int32_t i = from; i + 1 < fill; i += 2) {
     uint32_t unit = UnitAt(b, i, true);

@@ -52,6 +52,17 @@ struct {
   int dataOffset;
 } registry_old_control = {1, "OldControl", 8, 0, {0, 0}, oldProperties, 2, oldMethods, 3, 0, 0, 0, 0};
 
+/* Global methods this version may not offer: records of the later layout (code
+   first, then a setter of -1 or 0), and an index far past the exports table. */
+static int LaterLayoutGlobal(int x) { return x + 200; }
+static struct Method16 laterLayoutGlobals[] = {
+    {(proc)LaterLayoutGlobal, DEFAULT_ACCESSOR, "LaterDefault(x As Integer) As Integer", 0},
+    {(proc)LaterLayoutGlobal, 0, "LaterNone(x As Integer) As Integer", 0}};
+static struct {
+  int exportIndex;
+  const char* declaration;
+} farIndexGlobal = {1 << 24, "FarIndex(x As Integer) As Integer"};
+
 static struct ControlRecord versionTwo = {2, "VersionTwoControl", 4, 0, {0}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 struct ClassRecord registry_ignored_class = {7, "IgnoredClass", 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0},
                                              0, 0, 0, 0};
@@ -59,6 +70,9 @@ struct ClassRecord registry_ignored_class = {7, "IgnoredClass", 0, 4, 0, 0, 0, 0
 void VORNPluginMain(Resolver resolve) {
   ((void (*)(void*))resolve("RegisterPluginExports"))(exports);
   ((RegisterRecord)resolve("PluginRegisterMethod"))(&globalMethod);
+  ((RegisterRecord)resolve("PluginRegisterMethod"))(&laterLayoutGlobals[0]);
+  ((RegisterRecord)resolve("PluginRegisterMethod"))(&laterLayoutGlobals[1]);
+  ((RegisterRecord)resolve("PluginRegisterMethod"))(&farIndexGlobal);
   ((RegisterRecord)resolve("PluginRegisterControl"))(&registry_old_control);
   ((RegisterRecord)resolve("PluginRegisterControl"))(&versionTwo);
   ((RegisterRecord)resolve("PluginRegisterClass"))(&registry_ignored_class);
