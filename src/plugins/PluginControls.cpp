@@ -58,6 +58,10 @@ struct OldControl {
 static_assert(sizeof(VORNcontrol) == 76, "control record");
 static_assert(offsetof(VORNcontrol, behaviour) == 56 && offsetof(VORNcontrol, dataOffset) == 60, "control words");
 static_assert(sizeof(OldControl) == 56 && sizeof(OldProperty) == 20, "first control layout");
+static_assert(sizeof(VORNcontrolBehaviour) == 104 && offsetof(VORNcontrolBehaviour, mouseEnter) == 64 &&
+                  offsetof(VORNcontrolBehaviour, widget) == 84,
+              "behaviour slots");
+static_assert(kPluginControlWordOffset == 124 && kPluginControlDataOffset == 128, "plug-in control instance");
 #endif
 
 VORNcontrol* ConvertOldControl(const OldControl* old, LoadedPlugin* plugin) {
@@ -99,6 +103,12 @@ void BuildLoadedControl(VORNcontrol* ctl, LoadedPlugin* plugin) {
   definition.super = (ctl->flags & kPluginControlBelowControl) ? GetControlDefinition() : GetRectControlDefinition();
   definition.markers[0] = 1;
   definition.objectSize = ctl->dataSize + kPluginControlDataOffset;
+  definition.initializer = VQ_FUNCTION_REF(CustomControlConstructor);
+  definition.finalizer = VQ_FUNCTION_REF(CustomControlDestructor);
+  auto* createPane = new ObjectHookInstance;
+  createPane->eventName = string("CreatePane");
+  createPane->handler = VQ_FUNCTION_REF(CustomControlCreatePane);
+  definition.hookInstances = createPane;
   ctl->dataOffset = kPluginControlDataOffset;
   AddPluginProperties(&definition, ctl->properties, ctl->propertyCount, kPluginControlDataOffset, true);
   AddPluginMethods(&definition, ctl->methods, ctl->methodCount, ctl->version, false);
@@ -118,6 +128,14 @@ LoadedControl* PluginControls() { return gControls; }
 ObjectDefinition* FindPluginControl(const string& name) {
   LoadedControl* loaded = nullptr;
   return ControlMap().GetEntry(name, loaded) ? &loaded->definition : nullptr;
+}
+
+LoadedControl* FindLoadedControlOf(RuntimeObject* control) {
+  for (RuntimeClass* c = control ? control->classPtr : nullptr; c; c = c->super) {
+    LoadedControl* loaded = nullptr;
+    if (c->name && ControlMap().GetEntry(string(c->name), loaded)) return loaded;
+  }
+  return nullptr;
 }
 
 namespace {

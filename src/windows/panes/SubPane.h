@@ -250,6 +250,11 @@ class SubPane : public Pane {
   // itself. Replacing it drops the reference to the old one without destroying it.
   void SetWidget(GtkWidget* widget);
   void StoreActive(bool active) { mActive = active; }
+  // Close in two halves, for panes that tell their owner between them: marking
+  // (later callbacks are refused), then the steps after it (notices, focus,
+  // tracking and current pane cleared, the delegate told, the final unlock).
+  void MarkClosing() { mClosing = true; }
+  void FinishClose();
 
  private:
   // The window's own GdkWindow takes the drawing of a widget without one.

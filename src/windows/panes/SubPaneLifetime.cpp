@@ -47,6 +47,10 @@ void SubPane::Close() {
   // holds it) would unlock it under the running callback.
   if (mClosing) return;
   mClosing = true;
+  FinishClose();
+}
+
+void SubPane::FinishClose() {
   NotifyPaneDeath(this);
   if (GetMouseTrackingPane() == this) ClearMouseTrackingPane();
   if (GetFocusPane() == this) ClearKeyboardFocus();
