@@ -34,6 +34,7 @@ void RegisterTestClasses() __attribute__((weak));
 ObjectDefinition* GetPushButtonDefinition() __attribute__((weak));
 ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
 ObjectDefinition* GetSliderDefinition() __attribute__((weak));
+ObjectDefinition* GetOLEContainerDefinition() __attribute__((weak));
 
 namespace {
 
@@ -82,6 +83,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetWindowDefinition>,
     RegisterIntrinsicClassOf<GetContainerControlDefinition>,
     RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,
+    RegisterIfPresent<GetOLEContainerDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
