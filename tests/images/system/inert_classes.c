@@ -5,7 +5,8 @@
    is new on each read and empty, the object-descriptor functions answer nil,
    automation calls raise OLEException (1, the message), an OLEContainer with a
    ProgramID creates nothing, and an OLEParameter tells whether its array or
-   its value is to be passed. */
+   its value is to be passed. Win32InstallPlugins, kept for images built for
+   another platform, is called with them. */
 #include "vqruntime.h"
 
 extern int printf(const char* format, ...);
@@ -58,7 +59,7 @@ extern struct Object* Int32ToVariant(int value);
   X(resourceForkSetLocked) X(resourceForkSetProtected) X(resourceForkSetPreload) X(resourceForkSetPurgeable)    \
   X(resourceForkSetSysHeap) X(ResourceForkDestructor) X(OLEObjectConstructor) X(OLEObjectDestructor)            \
   X(OLEObjectProgramIDConstructor) X(OLEObjectNewInstanceConstructor) X(OLEContainerShowPropertyPages)          \
-  X(OLEContainerShow)
+  X(OLEContainerShow) X(Win32InstallPlugins)
 
 #define DECLARE_WORD(name) extern int name(struct Object*, stringStorage*, int, stringStorage*);
 #define DECLARE_REAL(name) extern double name(struct Object*, stringStorage*, int, stringStorage*);
