@@ -8,9 +8,11 @@
 #include "host/Startup.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/loop/QuitSignal.h"
+#include "runtime/strings/StringCriticalSection.h"
 #include "windows/GtkDefaults.h"
 
 int main(int argc, char** argv) {
+  InitializeStringCriticalSection();
   gRuntimeGlobals.argumentCount = argc;
   gRuntimeGlobals.argumentVector = argv;
   gtk_set_locale();

@@ -37,6 +37,7 @@ ObjectDefinition* GetEditFieldDefinition() __attribute__((weak));
 ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
 ObjectDefinition* GetSliderDefinition() __attribute__((weak));
 ObjectDefinition* GetNotePlayerDefinition() __attribute__((weak));
+ObjectDefinition* GetOLEContainerDefinition() __attribute__((weak));
 
 namespace {
 
@@ -86,6 +87,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetContainerControlDefinition>,
     RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,
     RegisterIfPresent<GetEditFieldDefinition>,
+    RegisterIfPresent<GetOLEContainerDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,

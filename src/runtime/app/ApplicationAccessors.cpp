@@ -7,6 +7,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/image/VersionResource.h"
+#include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/threads/RuntimeThread.h"
 
 // The files layer makes FolderItem objects; a program without it has none.
@@ -87,8 +88,13 @@ void appMouseCursorSetter(RuntimeObject* app, int32_t, RuntimeObject* value) {
   if (app) Replace(&AsApplication(app)->mouseCursor, value);
 }
 
-// The resource-fork and dock-item classes are inert on this platform and not built.
-RuntimeObject* appResourceForkGetter(RuntimeObject*, int32_t) { return nullptr; }
+// A new, inert ResourceFork on each read (the class belongs to the files
+// library, found by name); the dock item is not built on this platform.
+RuntimeObject* appResourceForkGetter(RuntimeObject* app, int32_t) {
+  if (!Present(app, "app")) return nullptr;
+  ObjectDefinition* resourceFork = FindIntrinsicClass(string("ResourceFork"));
+  return resourceFork ? ObjectDefinition::NewInstance(resourceFork) : nullptr;
+}
 RuntimeObject* AppDockItemGetter(RuntimeObject*, int32_t) { return nullptr; }
 
 RuntimeObject* AppFolderItemGetter(RuntimeObject*, int32_t) {

@@ -44,6 +44,8 @@ ObjectDefinition* GetClipboardDefinition() __attribute__((weak));
 ObjectDefinition* GetDragItemDefinition() __attribute__((weak));
 void RegisterFolderItemDialogClasses() __attribute__((weak));
 ObjectDefinition* GetOLEObjectDefinition() __attribute__((weak));
+ObjectDefinition* GetOLEParameterDefinition() __attribute__((weak));
+void RegisterAppleEventClasses() __attribute__((weak));
 void RegisterDatabaseClasses() __attribute__((weak));
 ObjectDefinition* GetNetworkInterfaceDefinition() __attribute__((weak));
 ObjectDefinition* GetQuicktimeInstallStatusDefinition() __attribute__((weak));
@@ -80,6 +82,10 @@ void RegisterFolderItemDialogsIfPresent() {
 // Application, ToolItem, ToolButton.
 void RegisterDatabaseClassesIfPresent() {
   if (RegisterDatabaseClasses) RegisterDatabaseClasses();
+}
+
+void RegisterAppleEventClassesIfPresent() {
+  if (RegisterAppleEventClasses) RegisterAppleEventClasses();
 }
 
 void RegisterMenuClassesIfPresent() {
@@ -127,6 +133,8 @@ void (*const kRegistrationSteps[])() = {
     RegisterIfPresent<GetSpecialFolderDefinition>,
     RegisterIfPresent<GetNetworkDefinition>,
     RegisterIfPresent<GetOLEObjectDefinition>,
+    RegisterIfPresent<GetOLEParameterDefinition>,
+    RegisterAppleEventClassesIfPresent,
     RegisterIfPresent<GetCursorsDefinition>,
     RegisterIfPresent<GetQuitMenuItemDefinition>,
     RegisterIfPresent<GetPrefsMenuItemDefinition>,

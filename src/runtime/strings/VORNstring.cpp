@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/strings/StringCriticalSection.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UStr.h"
 #include "runtime/strings/UTF8.h"
@@ -34,6 +35,9 @@ const unsigned char kNullPString[256] = {};
 const wchar_t* const kNullWString = gNullViews.wstring;
 
 extern "C" bool UseUTF32ForWideStrings() { return false; }
+
+void InitializeStringCriticalSection() {}
+void deleteStringCriticalSection() {}
 
 // ---------------------------------------------------------------------------
 // Record

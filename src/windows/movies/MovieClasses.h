@@ -1,6 +1,6 @@
-// The Movie, MoviePlayer and MoviePlayerAction classes, the two data-binding
-// interfaces MoviePlayer implements and uses, and the inert OLEObject class
-// (the type of MoviePlayer's MovieController).
+// The Movie, MoviePlayer and MoviePlayerAction classes and the two data-binding
+// interfaces MoviePlayer implements and uses. MoviePlayer's MovieController is
+// typed by name as an OLEObject (the system library's class) and is always nil.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +39,6 @@ enum MoviePlayerEvent : int32_t { kMoviePlayerPlayEvent, kMoviePlayerStopEvent, 
 ObjectDefinition* GetMovieDefinition();
 ObjectDefinition* GetMoviePlayerDefinition();
 ObjectDefinition* GetMoviePlayerActionDefinition();
-ObjectDefinition* GetOLEObjectDefinition();
 
 // The movie's file path: its item's absolute path, else its path text; empty for nil.
 string MoviePath(RuntimeObject* movie);

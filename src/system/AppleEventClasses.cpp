@@ -1,0 +1,233 @@
+// The inert inter-application event classes: member tables over the entry
+// points of VQ_APPLE_EVENT_ENTRIES, and the one stored field, Timeout.
+#include "system/AppleEventClasses.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "runtime/objects/BuiltinDefinition.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "runtime/objects/IntrinsicClassRegistry.h"
+
+VQ_APPLE_EVENT_ENTRIES(VQ_DEFINE_INERT_ENTRY)
+
+namespace {
+
+// The selectors of the shared four-character-code accessors: the codes 'enum'
+// and 'type' as big-endian 32-bit values.
+constexpr int32_t kEnumSelector = 0x656E756D;
+constexpr int32_t kTypeSelector = 0x74797065;
+
+constexpr uint32_t kConsole = kDescriptorConsole;
+
+const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
+
+ParameterRecord* Keyword() {
+  static ParameterRecord keyword[] = {{"Keyword", T(kTypeString), 0, 0, 0, 0}};
+  return keyword;
+}
+
+ParameterRecord* Index() {
+  static ParameterRecord index[] = {{"Index", T(kTypeInteger), 0, 0, 0, 0}};
+  return index;
+}
+
+// The thirteen parameter methods and Send, shared by AppleEvent and (without
+// Send) AppleEventRecord. The first eleven are assignable.
+const MethodDescriptor* AppleEventMethods(int32_t* count) {
+  const TypeReference* text = T(kTypeString);
+  const TypeReference* descList = ClassTypeNamed("AppleEventDescList");
+  static ParameterRecord templateParameter[] = {{"Template", ClassTypeNamed("AppleEventTemplate"), 0, 0, 0, 0}};
+  static const MethodDescriptor methods[] = {
+      ConsoleMethod("IntegerParam", T(kTypeInteger), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetIntParam),
+                    VQ_FUNCTION_REF(appleEventSetIntParam)),
+      ConsoleMethod("SingleParam", T(kTypeSingle), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetSingleParam),
+                    VQ_FUNCTION_REF(appleEventSetSingleParam)),
+      ConsoleMethod("DoubleParam", T(kTypeDouble), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDoubleParam),
+                    VQ_FUNCTION_REF(appleEventSetDoubleParam)),
+      ConsoleMethod("BooleanParam", T(kTypeBoolean), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetBooleanParam),
+                    VQ_FUNCTION_REF(appleEventSetBooleanParam)),
+      ConsoleMethod("StringParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetStringParam),
+                    VQ_FUNCTION_REF(appleEventSetStringParam)),
+      ConsoleMethod("MacTypeParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetMacTypeParam),
+                    VQ_FUNCTION_REF(appleEventSetMacTypeParam)),
+      ConsoleMethod("EnumeratedParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetEnumeratedParam),
+                    VQ_FUNCTION_REF(appleEventSetEnumeratedParam)),
+      ConsoleMethod("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1,
+                    VQ_FUNCTION_REF(appleEventGetFolderItemParam), VQ_FUNCTION_REF(appleEventSetFolderItemParam)),
+      ConsoleMethod("DescListParam", descList, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDescListParam),
+                    VQ_FUNCTION_REF(appleEventSetDescParam)),
+      ConsoleMethod("ObjectSpecifierParam", ClassTypeNamed("AppleEventObjectSpecifier"), Keyword(), 1,
+                    VQ_FUNCTION_REF(appleEventGetDescParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
+      ConsoleMethod("RecordParam", ClassTypeNamed("AppleEventRecord"), Keyword(), 1,
+                    VQ_FUNCTION_REF(appleEventGetRecordParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
+      ConsoleMethod("SetNullParam", nullptr, Keyword(), 1, VQ_FUNCTION_REF(appleEventSetNullParam)),
+      ConsoleMethod("Send", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(appleEventSend)),
+      ConsoleMethod("LoadFromTemplate", nullptr, templateParameter, 1, VQ_FUNCTION_REF(appleEventLoadFromTemplate)),
+  };
+  *count = CountOf(methods);
+  return methods;
+}
+
+ClassDescription Describe(const char* name, int32_t objectSize = int32_t(sizeof(RuntimeObject))) {
+  ClassDescription description = {};
+  description.className = name;
+  description.objectSize = objectSize;
+  description.flags = kConsole;
+  return description;
+}
+
+}  // namespace
+
+ObjectDefinition* GetAppleEventDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* text = T(kTypeString);
+  const TypeReference* integer = T(kTypeInteger);
+  const TypeReference* objectSpecifier = ClassTypeNamed("AppleEventObjectSpecifier");
+  static PropertyDescriptor properties[] = {
+      {kConsole, "ReplyString", text, VQ_INERT_ACCESSOR(appleEventReplyStringGetter),
+       VQ_INERT_ACCESSOR(appleEventReplyStringSetter), 0, 0},
+      {kConsole, "ReplyBoolean", T(kTypeBoolean), VQ_INERT_ACCESSOR(appleEventReplyBooleanGetter),
+       VQ_INERT_ACCESSOR(appleEventReplyBooleanSetter), 0, 0},
+      {kConsole, "ReplyInteger", integer, VQ_INERT_ACCESSOR(appleEventReplyIntegerGetter),
+       VQ_INERT_ACCESSOR(appleEventReplyIntegerSetter), 0, 0},
+      {kConsole, "ReplyEnumerated", text, VQ_INERT_ACCESSOR(appleEventReply4CharCodeGetter),
+       VQ_INERT_ACCESSOR(appleEventReply4CharCodeSetter), kEnumSelector, 0},
+      {kConsole, "ReplyMacType", text, VQ_INERT_ACCESSOR(appleEventReply4CharCodeGetter),
+       VQ_INERT_ACCESSOR(appleEventReply4CharCodeSetter), kTypeSelector, 0},
+      {kConsole, "ReplySingle", T(kTypeSingle), VQ_INERT_ACCESSOR(appleEventReplySingleGetter),
+       VQ_INERT_ACCESSOR(appleEventReplySingleSetter), 0, 0},
+      {kConsole, "ReplyDouble", T(kTypeDouble), VQ_INERT_ACCESSOR(appleEventReplyDoubleGetter),
+       VQ_INERT_ACCESSOR(appleEventReplyDoubleSetter), 0, 0},
+      {kConsole, "ReplyFolderItem", ClassTypeNamed("FolderItem"), VQ_INERT_ACCESSOR(appleEventReplyFolderItemGetter),
+       VQ_INERT_ACCESSOR(appleEventReplyFolderItemSetter), 0, 0},
+      {kConsole, "ReplyObjectSpecifier", objectSpecifier, VQ_INERT_ACCESSOR(appleEventReplyObjSpecGetter),
+       VQ_INERT_ACCESSOR(appleEventReplyObjSpecSetter), 0, 0},
+      {kConsole, "ReplyDescList", ClassTypeNamed("AppleEventDescList"),
+       VQ_INERT_ACCESSOR(appleEventReplyDescListGetter), VQ_INERT_ACCESSOR(appleEventReplyObjSpecSetter), 0, 0},
+      {kConsole, "ReplyRecord", ClassTypeNamed("AppleEventRecord"), VQ_INERT_ACCESSOR(appleEventReplyRecordGetter),
+       VQ_INERT_ACCESSOR(appleEventReplyObjSpecSetter), 0, 0},
+      {kConsole, "Timeout", integer, VQ_INERT_ACCESSOR(intGetter), VQ_INERT_ACCESSOR(intSetter),
+       int32_t(offsetof(AppleEventObject, timeout)), 0},
+      {kConsole, "Ptr", integer, VQ_INERT_ACCESSOR(appleEventPtrGetter), nullptr, nullptr, 0, 0},
+      {kConsole, "ReplyPtr", integer, VQ_INERT_ACCESSOR(appleEventPtrGetter), nullptr, nullptr, 1, 0},
+  };
+  ClassDescription description = Describe("AppleEvent", int32_t(sizeof(AppleEventObject)));
+  description.finalizer = VQ_FUNCTION_REF(appleEventDestructor);
+  SetMemberTables(description, properties);
+  description.methods = AppleEventMethods(&description.methodCount);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetAppleEventRecordDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  int32_t count = 0;
+  const MethodDescriptor* all = AppleEventMethods(&count);
+  static MethodDescriptor methods[13];
+  std::copy_if(all, all + count, methods,
+               [](const MethodDescriptor& m) { return std::strcmp(m.name, "Send") != 0; });
+  ClassDescription description = Describe("AppleEventRecord");
+  description.initializer = VQ_FUNCTION_REF(appleEventRecordConstructor);
+  description.finalizer = VQ_FUNCTION_REF(appleEventDestructor);
+  SetMemberTables(description, methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetAppleEventDescListDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = T(kTypeInteger);
+  const TypeReference* text = T(kTypeString);
+  const TypeReference* boolean = T(kTypeBoolean);
+  const TypeReference* folderItem = ClassTypeNamed("FolderItem");
+  const TypeReference* record = ClassTypeNamed("AppleEventRecord");
+  const TypeReference* descList = ClassTypeNamed("AppleEventDescList");
+  const TypeReference* objectSpecifier = ClassTypeNamed("AppleEventObjectSpecifier");
+  static PropertyDescriptor properties[] = {
+      {kConsole, "Count", integer, VQ_INERT_ACCESSOR(appleEventDescListCount), nullptr, nullptr, 0, 0},
+  };
+  static ParameterRecord integerValue[] = {{"Value", integer, 0, 0, 0, 0}};
+  static ParameterRecord textValue[] = {{"Value", text, 0, 0, 0, 0}};
+  static ParameterRecord folderItemValue[] = {{"Value", folderItem, 0, 0, 0, 0}};
+  static ParameterRecord recordValue[] = {{"Value", record, 0, 0, 0, 0}};
+  static ParameterRecord booleanValue[] = {{"b", boolean, 0, 0, 0, 0}};
+  static ParameterRecord descListValue[] = {{"Value", descList, 0, 0, 0, 0}};
+  static ParameterRecord objectSpecifierValue[] = {{"Value", objectSpecifier, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      ConsoleMethod("IntegerItem", integer, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetIntItem)),
+      ConsoleMethod("StringItem", text, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetStrItem)),
+      ConsoleMethod("FolderItemItem", folderItem, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetFolderItemItem)),
+      ConsoleMethod("RecordItem", record, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetRecordItem)),
+      ConsoleMethod("BooleanItem", boolean, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetBooleanItem)),
+      ConsoleMethod("DescListItem", descList, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetDescListItem)),
+      ConsoleMethod("ObjectSpecifierItem", objectSpecifier, Index(), 1,
+                    VQ_FUNCTION_REF(appleEventDescListGetObjSpecItem)),
+      ConsoleMethod("AppendInteger", nullptr, integerValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendInteger)),
+      ConsoleMethod("AppendString", nullptr, textValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendString)),
+      ConsoleMethod("AppendFolderItem", nullptr, folderItemValue, 1,
+                    VQ_FUNCTION_REF(appleEventDescListAppendFolderItem)),
+      ConsoleMethod("AppendRecord", nullptr, recordValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
+      ConsoleMethod("AppendBoolean", nullptr, booleanValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendBoolean)),
+      ConsoleMethod("AppendDescList", nullptr, descListValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
+      ConsoleMethod("AppendObjectSpecifier", nullptr, objectSpecifierValue, 1,
+                    VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
+  };
+  ClassDescription description = Describe("AppleEventDescList");
+  description.initializer = VQ_FUNCTION_REF(appleEventDescListConstructor);
+  description.finalizer = VQ_FUNCTION_REF(appleEventItemDestructor);
+  SetMemberTables(description, properties, methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetAppleEventObjectSpecifierDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  ClassDescription description = Describe("AppleEventObjectSpecifier");
+  description.finalizer = VQ_FUNCTION_REF(appleEventItemDestructor);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetAppleEventTemplateDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  static MethodDescriptor methods[] = {
+      ConsoleMethod("IntegerParam", T(kTypeInteger), Keyword(), 1, FunctionRef(),
+                    VQ_FUNCTION_REF(aeTemplateSetIntParam)),
+      ConsoleMethod("StringParam", T(kTypeString), Keyword(), 1, FunctionRef(),
+                    VQ_FUNCTION_REF(aeTemplateSetStringParam)),
+      ConsoleMethod("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1, FunctionRef(),
+                    VQ_FUNCTION_REF(aeTemplateSetFolderItemParam)),
+  };
+  ClassDescription description = Describe("AppleEventTemplate");
+  description.finalizer = VQ_FUNCTION_REF(appleEventTemplateDestructor);
+  SetMemberTables(description, methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetAppleEventTargetDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* text = T(kTypeString);
+  static PropertyDescriptor properties[] = {
+      {kConsole, "Remote", T(kTypeBoolean), VQ_INERT_ACCESSOR(aeTargetRemoteGetter), nullptr, nullptr, 0, 0},
+      {kConsole, "Name", text, VQ_INERT_ACCESSOR(aeTargetNameGetter), nullptr, nullptr, 0, 0},
+      {kConsole, "Zone", text, VQ_INERT_ACCESSOR(aeTargetZoneGetter), nullptr, nullptr, 0, 0},
+      {kConsole, "Computer", text, VQ_INERT_ACCESSOR(aeTargetComputerGetter), nullptr, nullptr, 0, 0},
+      {kConsole, "PortType", text, VQ_INERT_ACCESSOR(aeTargetPortTypeGetter), nullptr, nullptr, 0, 0},
+  };
+  ClassDescription description = Describe("AppleEventTarget");
+  SetMemberTables(description, properties);
+  return DefineBuiltinClass(definition, description);
+}
+
+void RegisterAppleEventClasses() {
+  for (ObjectDefinition* (*getter)() :
+       {GetAppleEventDefinition, GetAppleEventRecordDefinition, GetAppleEventDescListDefinition,
+        GetAppleEventObjectSpecifierDefinition, GetAppleEventTemplateDefinition, GetAppleEventTargetDefinition})
+    RegisterIntrinsicClass(getter());
+}

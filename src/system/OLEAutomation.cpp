@@ -1,0 +1,220 @@
+// OLEObject and OLEParameter: the member tables and the entry points.
+#include "system/OLEAutomation.h"
+
+#include "runtime/exceptions/RuntimeExceptionClasses.h"
+#include "runtime/objects/BuiltinDefinition.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "runtime/variants/Variant.h"
+
+const char kOLENotSupported[] = "OLE not supported on this platform.";
+
+VQ_OLE_INERT_ENTRIES(VQ_DEFINE_INERT_ENTRY)
+
+namespace {
+
+OLEObjectRecord* AsOLEObject(RuntimeObject* o) { return reinterpret_cast<OLEObjectRecord*>(o); }
+OLEParameterRecord* AsOLEParameter(RuntimeObject* o) { return reinterpret_cast<OLEParameterRecord*>(o); }
+
+// The value an OLEObject holds; nil when it holds none (always, here) or for nil.
+RuntimeObject* HeldValue(RuntimeObject* o) { return o && AsOLEObject(o)->holdsValue ? AsOLEObject(o)->value : nullptr; }
+
+// Kept out of the entry points so that none of them needs an aligned frame.
+__attribute__((noinline)) void RaiseNotSupported() {
+  RaiseNewExceptionWithMessage(GetOLEExceptionDefinition(), string(kOLENotSupported), 1);
+}
+
+__attribute__((noinline)) RuntimeArray* NewEmptyObjectArray() { return CreateArray(1, kArrayObject, -1); }
+
+enum OperandOrder { Held, Argument };
+
+template <RuntimeObject* (*Operation)(RuntimeObject*, RuntimeObject*), OperandOrder left>
+RuntimeObject* Operate(RuntimeObject* object, RuntimeObject* operand) {
+  return left == Held ? Operation(HeldValue(object), operand) : Operation(operand, HeldValue(object));
+}
+
+constexpr uint32_t kConsole = kDescriptorConsole;
+
+EventDescriptor gOLEObjectEvents[] = {
+    {kConsole, "EventTriggered", "eventName as string, parameters() as variant", "variant", nullptr, 0},
+};
+
+}  // namespace
+
+#define VQ_OLE_RAISING_ANSWER_Nil nullptr
+#define VQ_OLE_RAISING_ANSWER_Nothing
+#define VQ_OLE_RAISING_ANSWER_Array NewEmptyObjectArray()
+#define VQ_DEFINE_OLE_RAISING_ENTRY(name, answer) \
+  extern "C" VQ_OLE_RAISING_TYPE_##answer name() {  \
+    RaiseNotSupported();                           \
+    return VQ_OLE_RAISING_ANSWER_##answer;         \
+  }
+VQ_OLE_RAISING_ENTRIES(VQ_DEFINE_OLE_RAISING_ENTRY)
+
+#define VQ_DEFINE_OLE_OPERATOR_ENTRY(name, operation, left)                     \
+  extern "C" RuntimeObject* name(RuntimeObject* object, RuntimeObject* operand) { \
+    return Operate<operation, left>(object, operand);                           \
+  }
+VQ_OLE_OPERATOR_ENTRIES(VQ_DEFINE_OLE_OPERATOR_ENTRY)
+
+extern "C" {
+
+RuntimeObject* OLEObjectOperatorConvert(RuntimeObject* object) {
+  RuntimeObject* value = HeldValue(object) ? HeldValue(object) : object;
+  RuntimeLockObject(value);
+  return value;
+}
+
+int32_t OLEObjectOperatorCompare(RuntimeObject* object, RuntimeObject* operand) {
+  return VariantCompare(HeldValue(object) ? HeldValue(object) : object, operand);
+}
+
+RuntimeObject* OLEObjectOperatorNegate(RuntimeObject* object) { return VariantNegate(HeldValue(object)); }
+RuntimeObject* OLEObjectOperatorNot(RuntimeObject* object) { return VariantNot(HeldValue(object)); }
+
+RuntimeObject* OLEParameterValueGetter(RuntimeObject* parameter) {
+  if (!parameter) return nullptr;
+  RuntimeObject* value = AsOLEParameter(parameter)->value;
+  RuntimeLockObject(value);
+  return value;
+}
+
+void OLEParameterValueSetter(RuntimeObject* parameter, RuntimeObject* value) {
+  if (!parameter) return;
+  OLEParameterRecord* p = AsOLEParameter(parameter);
+  p->isArray = 0;
+  RuntimeLockUnlockObjects(value, p->value);
+  p->value = value;
+}
+
+void OLEParameterValueArraySetter(RuntimeObject* parameter, RuntimeArray* array) {
+  if (!parameter) return;
+  OLEParameterRecord* p = AsOLEParameter(parameter);
+  p->isArray = 1;
+  RuntimeLockUnlockArrays(array, p->array);
+  p->array = array;
+}
+
+void OLEParameterDestructor(RuntimeObject* parameter) {
+  if (!parameter) return;
+  OLEParameterRecord* p = AsOLEParameter(parameter);
+  RuntimeUnlockObject(p->value);
+  RuntimeUnlockArray(p->array);
+  p->value = nullptr;
+  p->array = nullptr;
+}
+
+}  // extern "C"
+
+ObjectDefinition* GetOLEObjectDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* text = BuiltinType(kTypeString);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* variant = ClassTypeNamed("Variant");
+  const TypeReference* self = ClassTypeNamed("OLEObject");
+  static const ArrayTypeReference variants = {{kArrayTypeKind}, variant, 1};
+  static ParameterRecord programID[] = {{"programID", text, 0, 0, 0, 0}};
+  static ParameterRecord newInstance[] = {{"programID", text, 0, 0, 0, 0}, {"newInstance", boolean, 0, 0, 0, 0}};
+  static ParameterRecord name[] = {{"name", text, 0, 0, 0, 0}};
+  static ParameterRecord functionAndParameters[] = {{"nameOfFunction", text, 0, 0, 0, 0},
+                                                    {"parameters", &variants, 0, 0, 0, 0}};
+  static ParameterRecord nameByValue[] = {{"name", text, 0, 0, 0, 0}, {"byvalue", boolean, 0, 0, 0, 0}};
+  static ParameterRecord nameAndParameters[] = {{"name", text, 0, 0, 0, 0}, {"parameters", &variants, 0, 0, 0, 0}};
+  static ParameterRecord lookup[] = {{"memberName", text, 0, 0, 0, 0}, {"params", variant, 0, 0, 0, 1}};
+  static ParameterRecord operand[] = {{"variant", variant, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      ConsoleMethod("Constructor", nullptr, programID, 1, VQ_FUNCTION_REF(OLEObjectProgramIDConstructor)),
+      ConsoleMethod("Constructor", nullptr, newInstance, 2, VQ_FUNCTION_REF(OLEObjectNewInstanceConstructor)),
+      ConsoleMethod("Invoke", variant, name, 1, VQ_FUNCTION_REF(OLEObjectInvoke)),
+      ConsoleMethod("Invoke", nullptr, name, 1, VQ_FUNCTION_REF(OLEObjectInvokeNoReturnValue)),
+      ConsoleMethod("Invoke", variant, functionAndParameters, 2, VQ_FUNCTION_REF(OLEObjectInvokeWithParams)),
+      ConsoleMethod("Invoke", nullptr, functionAndParameters, 2,
+                    VQ_FUNCTION_REF(OLEObjectInvokeWithParamsNoReturnValue)),
+      ConsoleMethod("Value", variant, name, 1, VQ_FUNCTION_REF(OLEObjectPropertyGetter),
+                    VQ_FUNCTION_REF(OLEObjectPropertySetter)),
+      ConsoleMethod("Value", variant, nameByValue, 2, FunctionRef(),
+                    VQ_FUNCTION_REF(OLEObjectPropertySetterWithValue)),
+      ConsoleMethod("Value", variant, nameAndParameters, 2, FunctionRef(),
+                    VQ_FUNCTION_REF(OLEObjectPropertySetterWithParameters)),
+      ConsoleMethod("ValueArray", &variants, name, 1, VQ_FUNCTION_REF(OLEObjectPropertyArrayGetter)),
+      ConsoleMethod("ValueArray", &variants, nameAndParameters, 2,
+                    VQ_FUNCTION_REF(OLEObjectPropertyArrayWithParametersGetter)),
+      ConsoleMethod("Operator_Lookup", nullptr, lookup, 2, VQ_FUNCTION_REF(OLEObjectNoReturnOperatorLookup)),
+      ConsoleMethod("Operator_Lookup", self, lookup, 2, VQ_FUNCTION_REF(OLEObjectOperatorLookup)),
+      ConsoleMethod("Operator_Lookup", variant, lookup, 2, FunctionRef(),
+                    VQ_FUNCTION_REF(OLEObjectOperatorLookupSetterWithParameters)),
+      ConsoleMethod("Operator_Convert", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorConvert)),
+      ConsoleMethod("Operator_Compare", BuiltinType(kTypeInteger), operand, 1,
+                    VQ_FUNCTION_REF(OLEObjectOperatorCompare)),
+      ConsoleMethod("Operator_Add", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAdd)),
+      ConsoleMethod("Operator_Subtract", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorSubtract)),
+      ConsoleMethod("Operator_Multiply", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorMultiply)),
+      ConsoleMethod("Operator_Divide", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorDivide)),
+      ConsoleMethod("Operator_IntegerDivide", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorIntegerDivide)),
+      ConsoleMethod("Operator_Modulo", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorModulo)),
+      ConsoleMethod("Operator_And", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAnd)),
+      ConsoleMethod("Operator_Or", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorOr)),
+      ConsoleMethod("Operator_AddRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAddRight)),
+      ConsoleMethod("Operator_SubtractRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorSubtractRight)),
+      ConsoleMethod("Operator_MultiplyRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorMultiplyRight)),
+      ConsoleMethod("Operator_DivideRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorDivideRight)),
+      ConsoleMethod("Operator_IntegerDivideRight", variant, operand, 1,
+                    VQ_FUNCTION_REF(OLEObjectOperatorIntegerDivideRight)),
+      ConsoleMethod("Operator_ModuloRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorModuloRight)),
+      ConsoleMethod("Operator_AndRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAnd)),
+      ConsoleMethod("Operator_OrRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorOr)),
+      ConsoleMethod("Operator_Negate", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorNegate)),
+      ConsoleMethod("Operator_Not", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorNot)),
+      ConsoleMethod("TypeName", text, nullptr, 0, VQ_FUNCTION_REF(OLEObjectTypeName)),
+  };
+  ClassDescription description = {};
+  description.className = "OLEObject";
+  description.objectSize = int32_t(sizeof(OLEObjectRecord));
+  description.flags = kConsole;
+  description.initializer = VQ_FUNCTION_REF(OLEObjectConstructor);
+  description.finalizer = VQ_FUNCTION_REF(OLEObjectDestructor);
+  SetMemberTables(description, methods, gOLEObjectEvents);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetOLEParameterDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* variant = ClassTypeNamed("Variant");
+  static const ArrayTypeReference variants = {{kArrayTypeKind}, variant, 1};
+  static const ArrayTypeReference variants2D = {{kArrayTypeKind}, variant, 2};
+  static PropertyDescriptor properties[] = {
+      {kConsole, "PassByref", BuiltinType(kTypeBoolean), VQ_INERT_ACCESSOR(boolGetter), VQ_INERT_ACCESSOR(boolSetter),
+       int32_t(offsetof(OLEParameterRecord, passByRef)), 0},
+      {kConsole, "Position", integer, VQ_INERT_ACCESSOR(intGetter), VQ_INERT_ACCESSOR(intSetter),
+       int32_t(offsetof(OLEParameterRecord, position)), 0},
+      {kConsole, "Type", integer, VQ_INERT_ACCESSOR(intGetter), VQ_INERT_ACCESSOR(intSetter),
+       int32_t(offsetof(OLEParameterRecord, type)), 0},
+  };
+  static MethodDescriptor methods[] = {
+      ConsoleMethod("Value", variant, nullptr, 0, VQ_FUNCTION_REF(OLEParameterValueGetter),
+                    VQ_FUNCTION_REF(OLEParameterValueSetter)),
+      ConsoleMethod("ValueArray", &variants, nullptr, 0, FunctionRef(), VQ_FUNCTION_REF(OLEParameterValueArraySetter)),
+      ConsoleMethod("ValueArray", &variants2D, nullptr, 0, FunctionRef(),
+                    VQ_FUNCTION_REF(OLEParameterValueArraySetter)),
+  };
+  static const ConstantDescriptor constants[] = {
+      {0, "ParamTypeNull", 1, "1"},           {0, "ParamTypeSignedChar", 1, "16"},
+      {0, "ParamTypeChar", 1, "17"},          {0, "ParamTypeSignedShort", 1, "2"},
+      {0, "ParamTypeUnsignedShort", 1, "18"}, {0, "ParamTypeSignedLong", 1, "3"},
+      {0, "ParamTypeUnsignedLong", 1, "19"},  {0, "ParamTypeSingle", 1, "4"},
+      {0, "ParamTypeDouble", 1, "5"},         {0, "ParamTypeSigned64bit", 1, "20"},
+      {0, "ParamTypeUnsigned64bit", 1, "21"}, {0, "ParamTypeBoolean", 1, "11"},
+      {0, "ParamTypeString", 1, "8"},
+  };
+  ClassDescription description = {};
+  description.className = "OLEParameter";
+  description.objectSize = int32_t(sizeof(OLEParameterRecord));
+  description.flags = kConsole;
+  description.finalizer = VQ_FUNCTION_REF(OLEParameterDestructor);
+  SetMemberTables(description, properties, methods, constants);
+  return DefineBuiltinClass(definition, description);
+}
