@@ -163,10 +163,14 @@ bool RowMeetsCondition(JoinState& join) {
 bool AdvanceJoin(JoinState& join, int32_t t) {
   if (t >= int32_t(join.tables.size())) return false;
   const bool last = t + 1 == int32_t(join.tables.size());
+  // Set when the inner tables just came up empty for this row: they are not
+  // opened a second time for it.
+  bool innerDone = false;
   for (;;) {
     SQLTableEntry& entry = join.tables[size_t(t)];
     if (entry.cursor) {
-      if (!last && AdvanceJoin(join, t + 1)) return true;
+      if (!last && !innerDone && AdvanceJoin(join, t + 1)) return true;
+      innerDone = false;
       cursorMoveNext(entry.cursor);
     } else if (!OpenTable(join, t)) {
       return false;
@@ -180,6 +184,7 @@ bool AdvanceJoin(JoinState& join, int32_t t) {
       continue;
     }
     if (AdvanceJoin(join, t + 1)) return true;
+    innerDone = true;
   }
 }
 
