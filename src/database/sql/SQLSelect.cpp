@@ -591,8 +591,9 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
       source = NewSortedCursor(join, keys, 0);
       Release(join);
     }
+    // The grouping cursor reads its source as it goes and holds its own reference.
     if (source) result = NewGroupCursor(source, items, p.grouped, keys, hiddenCount, database, sql);
-    Release(source);
+    if (source) RuntimeUnlockObject(source);
   } else if (!keys.empty()) {
     RuntimeObject* join = NewJoinCursor(p, true, database, sql);
     result = NewSortedCursor(join, keys, hiddenCount);

@@ -327,12 +327,14 @@ bool ExecuteInsert(Statement& s) {
   }
   if (values.size() != names.size()) return s.error.Set(208, "Mismatched INSERT columns");
   if (!s.db->engine->addTableRecord) return true;
-  std::vector<dbRecordColumn> columns(names.size());
+  // A NULL value is a column left out: an empty text would be the nil record,
+  // which engines read as the empty value of the column's type.
+  std::vector<dbRecordColumn> columns;
   for (size_t i = 0; i < names.size(); ++i)
-    columns[i] = {i + 1 < names.size() ? &columns[i + 1] : nullptr, Storage(names[i]),
-                  values[i].isNull ? nullptr : Storage(values[i].text), kColumnText};
+    if (!values[i].isNull) columns.push_back({nullptr, Storage(names[i]), Storage(values[i].text), kColumnText});
+  for (size_t i = 0; i + 1 < columns.size(); ++i) columns[i].next = &columns[i + 1];
   OwnedText name(table);
-  s.db->engine->addTableRecord(s.db->handle, name.storage, columns.data());
+  s.db->engine->addTableRecord(s.db->handle, name.storage, columns.empty() ? nullptr : columns.data());
   for (dbRecordColumn& c : columns) {
     stringStorage::RemoveReference(c.name);
     stringStorage::RemoveReference(c.value);

@@ -226,7 +226,7 @@ TEST_F(SQLRecordingEngineTest, StatementsReachTheirSlots) {
       {"ALTER TABLE t ADD COLUMN note long varchar", {"addTableColumn t note:15:1"}},
       {"alter table t add n integer not null;;", {"addTableColumn t n:3:0"}},
       {"INSERT INTO t (id, name) VALUES (4, 'O''Hara')", {"addTableRecord t id=4 name=O'Hara"}},
-      {"INSERT INTO t (id, name) VALUES (5, NULL)", {"addTableRecord t id=5 name=NULL"}},
+      {"INSERT INTO t (id, name) VALUES (5, NULL)", {"addTableRecord t id=5"}},
       {"INSERT INTO t (id, name) VALUES (6, 'NULL')", {"addTableRecord t id=6 name=NULL"}},
       {"COMMIT", {"commit"}},
       {"rollback;", {"rollback"}},
