@@ -70,6 +70,12 @@ struct JoinState {
   }
 };
 
+void Release(RuntimeObject* set) {
+  if (!set) return;
+  cursorClose(set);
+  RuntimeUnlockObject(set);
+}
+
 // ---------------------------------------------------------------------------
 // The condition of one table.
 
@@ -476,21 +482,24 @@ bool ValidateSQLSelect(SelectParse& p) {
     RuntimeObject* schema = databaseFieldSchema(p.database, name);
     stringStorage::RemoveReference(name);
     if (!schema) return p.error.Set(202, "Invalid table " + table.tableName);
+    std::vector<std::string> columns;
     bool ok = true;
-    for (; ok && !cursorEOFGetter(schema, 0); cursorMoveNext(schema)) {
+    for (; !cursorEOFGetter(schema, 0); cursorMoveNext(schema)) {
       if (cursorFieldCount(schema, 0) < 1) {
         ok = p.error.Set(203, "Internal validation error");
         break;
       }
       CopiedValue v = ReadSetColumn(schema, 0);
       string text = FieldText(v.View());
-      std::string column(text.CString(), size_t(text.Length()));
-      ok = ResolveItem(p, p.items, table, column) && ResolveItem(p, p.hidden, table, column) &&
-           ResolveConditionColumns(p.condition.get(), table.name, column, p.error);
+      columns.emplace_back(text.CString(), size_t(text.Length()));
     }
     cursorClose(schema);
     RuntimeUnlockObject(schema);
     if (!ok) return false;
+    for (const std::string& column : columns)
+      if (!ResolveItem(p, p.items, table, column) || !ResolveItem(p, p.hidden, table, column) ||
+          !ResolveConditionColumns(p.condition.get(), table.name, column, p.error))
+        return false;
   }
   for (std::vector<SQLSelectItem>* list : {&p.items, &p.hidden}) {
     list->erase(std::remove_if(list->begin(), list->end(), [](const SQLSelectItem& i) { return i.column == "*"; }),
@@ -536,12 +545,6 @@ void KeepStatement(RuntimeObject* result, RuntimeObject* database, stringStorage
   RuntimeLockObject(database);
   if (set->database) RuntimeUnlockObject(set->database);
   set->database = database;
-}
-
-void Release(RuntimeObject* set) {
-  if (!set) return;
-  cursorClose(set);
-  RuntimeUnlockObject(set);
 }
 
 }  // namespace
