@@ -18,6 +18,7 @@ import re
 import sqlite3
 import struct
 import subprocess
+import tempfile
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -275,10 +276,22 @@ class Generator:
         return steps
 
 
-def parse_ours(token):
+class Shown:
+    """A value as an image prints it: its text."""
+
+    def __init__(self, text):
+        self.text = text
+
+    def __repr__(self):
+        return repr(self.text)
+
+
+def parse_ours(token, image=False):
     tag, rest = token[0], token[1:]
     if tag == 'N':
         return None
+    if image and tag == 'S':
+        return Shown(rest.replace('\\t', '\t').replace('\\n', '\n').replace('\\\\', '\\'))
     if tag == 'I':
         return int(rest)
     if tag in 'DF':
@@ -289,6 +302,17 @@ def parse_ours(token):
 
 
 def same_value(ours, theirs):
+    if isinstance(ours, Shown):
+        # An image prints StringValue: decimal integers, numbers to 10 (single:
+        # 7) digits, texts as they are; the empty text is NULL here.
+        if theirs is None or isinstance(theirs, str):
+            return ours.text == (theirs or '')
+        if isinstance(theirs, int):
+            return ours.text == str(theirs)
+        try:
+            return math.isclose(float(ours.text), theirs, rel_tol=1e-8, abs_tol=1e-9)
+        except ValueError:
+            return False
     if isinstance(ours, tuple):
         kind, value = ours
         if not isinstance(theirs, (int, float)):
@@ -306,6 +330,11 @@ def sort_key(row):
     for v in row:
         if isinstance(v, tuple):
             v = v[1]
+        if isinstance(v, Shown):
+            try:
+                v = float(v.text)
+            except ValueError:
+                v = v.text
         key.append((0, 0) if v is None else (1, float(v)) if isinstance(v, (int, float)) else (2, str(v)))
     return key
 
@@ -315,7 +344,7 @@ def same_rows(ours, theirs):
         len(a) == len(b) and all(same_value(x, y) for x, y in zip(a, b)) for a, b in zip(ours, theirs))
 
 
-def run(seed, count, driver, corpus):
+def run(seed, count, driver, corpus, image):
     steps = Generator(seed).statements(count)
     # Every modifying statement is followed by a dump of its table.
     program = []
@@ -332,14 +361,24 @@ def run(seed, count, driver, corpus):
             with open(os.path.join(corpus, 'seed%d-%03d.sql' % (seed, i)), 'w') as f:
                 f.write(ours)
     text = ''.join('%s %s\n' % (kind, ours) for kind, ours, _, _ in program)
-    out = subprocess.run(driver, input=text.encode('latin-1'), stdout=subprocess.PIPE, check=True).stdout.decode('latin-1')
+    if image:
+        # The image reads its statements from a file and prints values as texts.
+        with tempfile.NamedTemporaryFile('wb', suffix='.sql') as statements:
+            statements.write(text.encode('latin-1'))
+            statements.flush()
+            env = dict(os.environ, VQ_SQL_STATEMENTS=statements.name)
+            out = subprocess.run(driver, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=env,
+                                 check=True).stdout.decode('latin-1')
+    else:
+        out = subprocess.run(driver, input=text.encode('latin-1'), stdout=subprocess.PIPE,
+                             check=True).stdout.decode('latin-1')
     results, current = [], None
     for line in out.splitlines():
         if line.startswith('#'):
             current = [int(line.split()[1]), []]
             results.append(current)
         elif line.startswith('R'):
-            current[1].append([parse_ours(v) for v in line[2:].split('\t')] if len(line) > 1 else [])
+            current[1].append([parse_ours(v, image) for v in line[2:].split('\t')] if len(line) > 1 else [])
     if len(results) != len(program):
         return ['seed %d: the driver answered %d of %d statements' % (seed, len(results), len(program))]
     db = sqlite3.connect(':memory:')
@@ -381,12 +420,13 @@ def main():
     parser.add_argument('--seeds', type=int, nargs='+', default=[1, 2, 3])
     parser.add_argument('--statements', type=int, default=800)
     parser.add_argument('--corpus', help='write a sample of the statements here as fuzz seeds')
+    parser.add_argument('--image', action='store_true', help='the command is an image that prints texts')
     parser.add_argument('driver', nargs=argparse.REMAINDER)
     args = parser.parse_args()
     driver = [a for a in args.driver if a != '--']
     failures = []
     for seed in args.seeds:
-        failures += run(seed, args.statements, driver, args.corpus)
+        failures += run(seed, args.statements, driver, args.corpus, args.image)
     for f in failures[:20]:
         print(f)
     print('%d seeds, %d failures' % (len(args.seeds), len(failures)))
