@@ -143,7 +143,8 @@ bool OpenTable(JoinState& join, int32_t t) {
   std::vector<std::string> names = SetColumnNames(entry.cursor);
   for (size_t i = 0; i < names.size(); ++i)
     for (SQLSelectItem& item : join.items)
-      if (SameName(item.column, names[i]) &&
+      // COUNT reads no value: its column only tied it to a table in validation.
+      if (item.kind != kSQLCount && SameName(item.column, names[i]) &&
           SameName(item.qualifier.empty() ? item.resolvedTable : item.qualifier, entry.name)) {
         item.sourceTable = t;
         item.sourceColumn = int32_t(i);
