@@ -105,8 +105,9 @@ const SQLRow* SQLRowStore::Row(int32_t i) {
   if (i < 0 || i >= m_count) return nullptr;
   if (!m_list) return &m_memory[size_t(i)];
   if (m_cachedIndex == i) return &m_cached;
+  // Walking forwards reads on from where the last record ended.
+  DataFile* file = m_cachedIndex >= 0 && i == m_cachedIndex + 1 ? NextRecord(m_list) : SeekRecord(m_list, i);
   m_cachedIndex = -1;
-  DataFile* file = SeekRecord(m_list, i);
   // Every record of a result has the first record's column count.
   if (!file || !ReadRow(file, int32_t(m_columns), m_cached)) return nullptr;
   m_cachedIndex = i;

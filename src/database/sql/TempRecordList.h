@@ -11,6 +11,9 @@ struct TempRecordList {
   int32_t count = 0;
   DataFile* index = nullptr;
   DataFile* data = nullptr;
+  // Set while both files stand at their ends after an append: the next append
+  // writes on without a seek (a seek flushes the file's buffer).
+  bool appending = false;
 };
 
 // Nil when either file cannot be opened.
@@ -19,5 +22,8 @@ TempRecordList* NewTempRecordList();
 DataFile* AppendRecord(TempRecordList* list);
 // The data file placed at record i; nil outside the list or on a failed read.
 DataFile* SeekRecord(TempRecordList* list, int32_t i);
+// Records lie back to back: after reading record i whole, the data file stands
+// at record i + 1. Answers the data file when the list is not being appended to.
+DataFile* NextRecord(TempRecordList* list);
 int32_t RecordCount(const TempRecordList* list);
 void FreeTempRecordList(TempRecordList* list);
