@@ -73,32 +73,71 @@ size_t RowBytes(const SQLRow& row) {
   return n;
 }
 
-bool WriteRow(TempRecordList* list, const SQLRow& row) {
+// A record is built whole and written in one call: per value a 16-bit type
+// code, a 32-bit length (host order, as the data file's WriteShort and
+// WriteLong write them) and the bytes.
+bool WriteRow(TempRecordList* list, const SQLRow& row, std::string& scratch) {
   DataFile* file = AppendRecord(list);
   if (!file) return false;
+  scratch.clear();
   for (const CopiedValue& v : row) {
-    if (!file->WriteShort(int16_t(v.type)) || !file->WriteLong(int32_t(v.bytes.size()))) return false;
-    if (!v.bytes.empty() && !file->Write(v.bytes.data(), int32_t(v.bytes.size()))) return false;
+    const int16_t type = int16_t(v.type);
+    const int32_t length = int32_t(v.bytes.size());
+    scratch.append(reinterpret_cast<const char*>(&type), 2);
+    scratch.append(reinterpret_cast<const char*>(&length), 4);
+    scratch += v.bytes;
   }
-  return true;
-}
-
-// Reads the record the file is placed at (its column count is the record's own).
-bool ReadRow(DataFile* file, int32_t columns, SQLRow& row) {
-  row.resize(size_t(columns));
-  for (CopiedValue& v : row) {
-    int16_t type = 0;
-    int32_t length = 0, got = 0;
-    if (!file->ReadShort(&type) || !file->ReadLong(&length) || length < 0) return false;
-    v.type = uint8_t(type);
-    v.bytes.resize(size_t(length));
-    if (length > 0 && (!file->Read(&v.bytes[0], length, &got) || got != length)) return false;
-  }
-  return true;
+  return file->Write(scratch.data(), int32_t(scratch.size()));
 }
 
 }  // namespace
 
+// Reads records in order from where the data file stands, a large block at a time.
+class SQLRecordReader {
+ public:
+  void Start(DataFile* file) {
+    m_file = file;
+    m_begin = m_end = 0;
+  }
+  bool ReadRow(size_t columns, SQLRow& row) {
+    row.resize(columns);
+    for (CopiedValue& v : row) {
+      int16_t type = 0;
+      int32_t length = 0;
+      if (!Take(&type, 2) || !Take(&length, 4) || length < 0) return false;
+      v.type = uint8_t(type);
+      v.bytes.resize(size_t(length));
+      if (length > 0 && !Take(&v.bytes[0], size_t(length))) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool Take(void* out, size_t n) {
+    char* to = static_cast<char*>(out);
+    while (n > 0) {
+      if (m_begin == m_end) {
+        int32_t got = 0;
+        if (!m_file || (!m_file->Read(m_buffer.data(), int32_t(m_buffer.size()), &got) && got <= 0) || got <= 0)
+          return false;
+        m_begin = 0;
+        m_end = size_t(got);
+      }
+      size_t step = std::min(n, m_end - m_begin);
+      memcpy(to, m_buffer.data() + m_begin, step);
+      m_begin += step;
+      to += step;
+      n -= step;
+    }
+    return true;
+  }
+
+  DataFile* m_file = nullptr;
+  std::vector<char> m_buffer = std::vector<char>(65536);
+  size_t m_begin = 0, m_end = 0;
+};
+
+SQLRowStore::SQLRowStore() : m_reader(std::make_unique<SQLRecordReader>()) {}
 SQLRowStore::~SQLRowStore() { FreeTempRecordList(m_list); }
 
 const SQLRow* SQLRowStore::Row(int32_t i) {
@@ -106,10 +145,14 @@ const SQLRow* SQLRowStore::Row(int32_t i) {
   if (!m_list) return &m_memory[size_t(i)];
   if (m_cachedIndex == i) return &m_cached;
   // Walking forwards reads on from where the last record ended.
-  DataFile* file = m_cachedIndex >= 0 && i == m_cachedIndex + 1 ? NextRecord(m_list) : SeekRecord(m_list, i);
+  if (m_cachedIndex < 0 || i != m_cachedIndex + 1) {
+    DataFile* file = SeekRecord(m_list, i);
+    if (!file) return nullptr;
+    m_reader->Start(file);
+  }
   m_cachedIndex = -1;
   // Every record of a result has the first record's column count.
-  if (!file || !ReadRow(file, int32_t(m_columns), m_cached)) return nullptr;
+  if (!m_reader->ReadRow(m_columns, m_cached)) return nullptr;
   m_cachedIndex = i;
   return &m_cached;
 }
@@ -140,8 +183,9 @@ bool SQLRowSorter::FlushBatch() {
   TempRecordList* run = NewTempRecordList();
   if (!run) return !(m_failed = true);
   m_runs.push_back(run);
+  std::string scratch;
   for (const SQLRow& row : m_batch)
-    if (!WriteRow(run, row)) return !(m_failed = true);
+    if (!WriteRow(run, row, scratch)) return !(m_failed = true);
   run->data->Flush();
   m_batch.clear();
   m_batchBytes = 0;
@@ -165,6 +209,7 @@ std::unique_ptr<SQLRowStore> SQLRowSorter::Finish() {
     SQLRow row;
     size_t run;
     int32_t next;
+    SQLRecordReader reader;
   };
   std::vector<Head> heads(m_runs.size());
   auto later = [this](const Head* a, const Head* b) {
@@ -176,20 +221,22 @@ std::unique_ptr<SQLRowStore> SQLRowSorter::Finish() {
     heads[r].run = r;
     heads[r].next = 1;
     DataFile* file = SeekRecord(m_runs[r], 0);
-    if (!file || !ReadRow(file, int32_t(m_columns), heads[r].row)) return nullptr;
+    if (!file) return nullptr;
+    heads[r].reader.Start(file);
+    if (!heads[r].reader.ReadRow(m_columns, heads[r].row)) return nullptr;
     queue.push(&heads[r]);
   }
   TempRecordList* merged = NewTempRecordList();
   if (!merged) return nullptr;
   store->m_list = merged;
+  std::string scratch;
   while (!queue.empty()) {
     Head* head = queue.top();
     queue.pop();
-    if (!WriteRow(merged, head->row)) return nullptr;
+    if (!WriteRow(merged, head->row, scratch)) return nullptr;
     TempRecordList* run = m_runs[head->run];
     if (head->next < RecordCount(run)) {
-      // Records of a run are back to back: the file is already at the next one.
-      if (!ReadRow(run->data, int32_t(m_columns), head->row)) return nullptr;
+      if (!head->reader.ReadRow(m_columns, head->row)) return nullptr;
       ++head->next;
       queue.push(head);
     }

@@ -28,8 +28,10 @@ int CompareSQLRows(const SQLRow& a, const SQLRow& b, const std::vector<SQLSortKe
 constexpr size_t kSortMemoryBudget = 640000;
 
 // Rows in their final order: in memory, or in a record list on disk.
+class SQLRecordReader;
 class SQLRowStore {
  public:
+  SQLRowStore();
   ~SQLRowStore();
   int32_t Count() const { return m_count; }
   // The row, or nil outside the store or on a failed read.
@@ -43,6 +45,7 @@ class SQLRowStore {
   size_t m_columns = 0;
   int32_t m_cachedIndex = -1;
   SQLRow m_cached;
+  std::unique_ptr<SQLRecordReader> m_reader;
 };
 
 // Collects rows and hands them back sorted by the keys and then every column;

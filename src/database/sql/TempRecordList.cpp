@@ -53,8 +53,6 @@ DataFile* SeekRecord(TempRecordList* list, int32_t i) {
   return list->data->SetPosition(uint64_t(uint32_t(offset))) ? list->data : nullptr;
 }
 
-DataFile* NextRecord(TempRecordList* list) { return list && !list->appending ? list->data : nullptr; }
-
 int32_t RecordCount(const TempRecordList* list) { return list ? list->count : 0; }
 
 void FreeTempRecordList(TempRecordList* list) {

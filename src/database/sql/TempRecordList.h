@@ -22,8 +22,5 @@ TempRecordList* NewTempRecordList();
 DataFile* AppendRecord(TempRecordList* list);
 // The data file placed at record i; nil outside the list or on a failed read.
 DataFile* SeekRecord(TempRecordList* list, int32_t i);
-// Records lie back to back: after reading record i whole, the data file stands
-// at record i + 1. Answers the data file when the list is not being appended to.
-DataFile* NextRecord(TempRecordList* list);
 int32_t RecordCount(const TempRecordList* list);
 void FreeTempRecordList(TempRecordList* list);
