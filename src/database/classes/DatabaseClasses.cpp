@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "database/classes/DatabaseObjects.h"
+#include "database/sql/SQLInterpreter.h"
 #include "runtime/image/ResourceManager.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 
@@ -30,6 +31,7 @@ void RegisterDatabaseClasses() {
   for (ObjectDefinition* (*getter)() :
        {GetDatabaseRecordDefinition, GetScrollableCursorDefinition, GetVORNDatabaseOldFormatDefinition})
     if (getter) RegisterIntrinsicClass(getter());
+  InstallSQLInterpreter();
   ResourceObjectHooks hooks = GetResourceObjectHooks();
   hooks.openDatabase = OpenDatabaseResource;
   SetResourceObjectHooks(hooks);

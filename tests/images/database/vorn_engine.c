@@ -1,6 +1,6 @@
 /* An application that uses the built-in engine through the VORNDatabaseOldFormat
    class: Connect and CreateDatabaseFile on files in a fresh folder, then tables
-   and rows through the engine's slots (as the SQL interpreter will call them)
+   and rows through the engine's slots (as the SQL interpreter calls them)
    and through RecordSet, errors through the Database, rollback right after a
    creation, and Connect again while a set is open. */
 #include "vqruntime.h"
@@ -192,7 +192,7 @@ static void OnOpen(struct Object* app) {
   engine->addTableRecord(Handle(db), S("people"), &only);
   Errors("an insert without the NOT NULL id", db);
   Rows("field schema", databaseFieldSchema(db, S("PEOPLE")));
-  Rows("SQLSelect without the interpreter", databaseSQLSelect(db, S("SELECT * FROM people")));
+  Rows("SQLSelect through the interpreter", databaseSQLSelect(db, S("SELECT * FROM people")));
 
   struct Condition like = {0, 0, 6, 0, S("name"), S("B%")};
   struct Object* rs = Select(db, &like);

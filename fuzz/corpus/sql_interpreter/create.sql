@@ -1,0 +1,1 @@
+CREATE TABLE x (a integer NOT NULL, b char(3), PRIMARY KEY (a), c long varbinary)

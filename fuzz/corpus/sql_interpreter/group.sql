@@ -1,0 +1,1 @@
+SELECT c1, count(*), avg(c0) FROM t0 WHERE c0 > 1 OR c1 LIKE 'v%' GROUP BY c1

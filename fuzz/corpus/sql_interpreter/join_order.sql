@@ -1,0 +1,1 @@
+SELECT a.id, b.c1 FROM t0 a, t1 b WHERE a.c0 = b.c2 AND b.c1 = c3 ORDER BY c3 DESC, 2

@@ -1,0 +1,1 @@
+CREATE TABLE t0 (id integer NOT NULL, c0 integer, c1 float, c2 integer, c3 varchar(20), PRIMARY KEY (id))

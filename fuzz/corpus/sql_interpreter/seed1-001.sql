@@ -1,0 +1,1 @@
+SELECT a.c2, a.id, b.c0, b.c2 FROM t1 a, t0 b WHERE a.id >= b.c2 AND b.c1 >= 51.75

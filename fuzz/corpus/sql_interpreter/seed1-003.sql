@@ -1,0 +1,1 @@
+INSERT INTO t2 (id, c2, c3) VALUES (20, 3, 8)

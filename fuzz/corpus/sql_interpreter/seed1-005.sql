@@ -1,0 +1,1 @@
+INSERT INTO t0 (id, c0, c2, c3) VALUES (25, -1, NULL, 'a b')

@@ -1,0 +1,1 @@
+INSERT INTO t1 (id, c1, c2, c3) VALUES (5, -98.25, '2008-09-21', 75.5)

@@ -1,0 +1,1 @@
+SELECT id, count(*), max(c3), sum(c3) FROM t1 WHERE c3 > 60.75 GROUP BY id

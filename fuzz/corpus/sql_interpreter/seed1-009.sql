@@ -1,0 +1,1 @@
+DELETE FROM t2 WHERE c1 <= 58.5 AND c3 >= id OR c2 <= 16

@@ -1,0 +1,1 @@
+SELECT count(*), avg(c2), sum(c2) FROM t2 WHERE c0 <> '2008-06-20'

@@ -1,0 +1,1 @@
+INSERT INTO t1 (id, c2) VALUES (1, '2000-11-02')

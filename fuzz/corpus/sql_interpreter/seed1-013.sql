@@ -1,0 +1,1 @@
+INSERT INTO t0 (id, c0) VALUES (3, 27)

@@ -1,0 +1,1 @@
+INSERT INTO t1 (id, c0, c1, c2) VALUES (50, 6, 10.5, NULL)

@@ -1,0 +1,1 @@
+UPDATE t2 SET c2 = 27, c1 = -64.25 WHERE c1 <= 88.25

@@ -1,0 +1,1 @@
+SELECT count(*), avg(c1), max(c1) FROM t0 WHERE c0 < 0

@@ -1,0 +1,1 @@
+INSERT INTO t2 (id, c0, c1, c2, c3) VALUES (59, '2024-03-10', 84.0, 17, 6)

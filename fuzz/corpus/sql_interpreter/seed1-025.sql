@@ -1,0 +1,1 @@
+SELECT id, count(*), avg(c3), sum(c3) FROM t1 WHERE c3 >= 35.5 OR id > c0 AND c1 = 63.0 GROUP BY id

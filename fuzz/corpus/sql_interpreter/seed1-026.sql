@@ -1,0 +1,1 @@
+SELECT a.c2, a.c0, b.c3, b.c2 FROM t1 a, t0 b WHERE a.c3 >= b.c1 OR a.c3 <= 54.5 OR b.c1 >= -23.0

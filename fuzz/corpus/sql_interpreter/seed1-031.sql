@@ -1,0 +1,1 @@
+INSERT INTO t1 (id, c0, c1, c2, c3) VALUES (16, 15, NULL, NULL, 90.5)

@@ -1,0 +1,1 @@
+SELECT count(*), avg(c1), min(c1) FROM t0 WHERE c3 <> '9a' OR c1 > 1.5

@@ -1,0 +1,1 @@
+DELETE FROM t2 WHERE c3 > id AND c0 <= '2024-01-21'

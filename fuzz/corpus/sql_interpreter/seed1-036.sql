@@ -1,0 +1,1 @@
+SELECT count(*), avg(id), max(id) FROM t0 WHERE c1 > 49.75

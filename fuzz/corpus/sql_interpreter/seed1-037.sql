@@ -1,0 +1,1 @@
+INSERT INTO t0 (id, c0, c1, c2, c3) VALUES (19, -3, -92.75, 25, 'B')

@@ -1,0 +1,1 @@
+SELECT c2, c1, c3, id, c0 FROM t1 WHERE id > -2

@@ -1,0 +1,1 @@
+UPDATE t1 SET c2 = '1999-01-28', c1 = NULL WHERE id > c0 AND c1 <> -71.75

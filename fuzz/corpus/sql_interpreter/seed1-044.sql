@@ -1,0 +1,1 @@
+SELECT a.c1, a.id, b.c1, b.id FROM t0 a, t1 b WHERE a.c0 < b.id OR a.c0 > 23

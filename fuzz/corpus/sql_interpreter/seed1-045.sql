@@ -1,0 +1,1 @@
+INSERT INTO t2 (id, c0, c1, c2, c3) VALUES (26, '2008-06-23', 1.75, 13, 29)

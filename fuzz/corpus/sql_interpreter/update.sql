@@ -1,0 +1,1 @@
+UPDATE t2 SET c1 = 'it''s', c3 = NULL WHERE c0 = c2 AND upper(c1) NOT LIKE 'X_%';

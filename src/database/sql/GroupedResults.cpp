@@ -1,0 +1,182 @@
+// The grouping cursor: folds runs of equal group values of its (sorted) source
+// into one row, with COUNT, AVG, SUM, MIN and MAX over each run.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "database/classes/DatabaseEntryPoints.h"
+#include "database/classes/DatabaseObjects.h"
+#include "database/sql/SQLSelect.h"
+#include "database/sql/SortedResults.h"
+
+namespace {
+
+struct GroupNode {
+  int32_t position = 0;  // in the select list and the source
+  int32_t kind = kSQLPlain;
+  int32_t rows = 0;     // COUNT
+  int32_t numbers = 0;  // the rows that had a number
+  double accumulator = 0;
+  CopiedValue saved;  // plain items: the group's first row
+};
+
+struct GroupState {
+  int32_t visible = 0;
+  RuntimeObject* source = nullptr;  // one reference
+  std::vector<GroupNode> nodes;     // one per visible item, in select order
+  int32_t groupColumn = -1;
+  int32_t delivered = 0;  // groups handed out so far
+  bool ended = false;
+  SQLRewind rewind;
+  const CopiedValue* out = nullptr;
+  CopiedValue scratch;
+};
+
+GroupState* Group(dbCursor c) { return static_cast<GroupState*>(c); }
+
+void ReleaseSource(GroupState* g) {
+  if (RuntimeObject* source = g->source) {
+    g->source = nullptr;
+    cursorClose(source);
+    RuntimeUnlockObject(source);
+  }
+}
+
+bool IsNumber(uint8_t t) {
+  return t == kColumnInt16 || t == kColumnInt32 || t == kColumnInt64 || t == kColumnSingle || t == kColumnDouble;
+}
+
+void Accumulate(GroupNode& node, const CopiedValue& v) {
+  ++node.rows;
+  if (node.kind == kSQLCount || !IsNumber(v.type)) return;
+  const double a = FieldDouble(v.View());
+  const bool first = node.numbers == 0;
+  ++node.numbers;
+  switch (node.kind) {
+    case kSQLSum: node.accumulator += a; break;
+    // The running mean over the rows that had a number: a row without one
+    // neither counts nor moves it.
+    case kSQLAvg: node.accumulator += (a - node.accumulator) / node.numbers; break;
+    case kSQLMin:
+      if (first || a < node.accumulator) node.accumulator = a;
+      break;
+    case kSQLMax:
+      if (first || a > node.accumulator) node.accumulator = a;
+      break;
+    default: break;
+  }
+}
+
+bool SameGroupValue(const CopiedValue& a, const CopiedValue& b) { return a.type == b.type && a.bytes == b.bytes; }
+
+uint8_t GroupNextRow(dbCursor c) {
+  GroupState* g = Group(c);
+  if (g->rewind.Active()) return g->rewind.Next() ? 1 : 0;
+  if (!g->source) return 0;
+  for (GroupNode& node : g->nodes) {
+    node.rows = node.numbers = 0;
+    node.accumulator = 0;
+    node.saved = CopiedValue();
+  }
+  if (cursorEOFGetter(g->source, 0)) {
+    ReleaseSource(g);
+    g->ended = true;
+    return 0;
+  }
+  for (GroupNode& node : g->nodes)
+    if (node.kind == kSQLPlain) node.saved = ReadSetColumn(g->source, node.position);
+  CopiedValue groupValue;
+  if (g->groupColumn >= 0) groupValue = ReadSetColumn(g->source, g->groupColumn);
+  for (; !cursorEOFGetter(g->source, 0); cursorMoveNext(g->source)) {
+    if (g->groupColumn >= 0 && !SameGroupValue(ReadSetColumn(g->source, g->groupColumn), groupValue)) break;
+    for (GroupNode& node : g->nodes) {
+      if (node.kind == kSQLPlain) continue;
+      Accumulate(node, node.kind == kSQLCount ? CopiedValue() : ReadSetColumn(g->source, node.position));
+    }
+  }
+  ++g->delivered;
+  return 1;
+}
+
+void GroupClose(dbCursor c) {
+  ReleaseSource(Group(c));
+  delete Group(c);
+}
+int32_t GroupColumnCount(dbCursor c) { return Group(c)->visible; }
+stringStorage* GroupColumnName(dbCursor c, int32_t i) {
+  // Grouped columns have empty names; an empty text is the nil string.
+  (void)c;
+  (void)i;
+  return nullptr;
+}
+
+void GroupColumnValue(dbCursor c, int32_t i, const void** data, uint8_t* type, int32_t* length) {
+  GroupState* g = Group(c);
+  *data = nullptr, *type = kColumnNull, *length = 0;
+  if (i < 0 || i >= g->visible) return;
+  if (g->rewind.Active()) {
+    if (const CopiedValue* v = g->rewind.Value(i)) *data = v->bytes.data(), *type = v->type, *length = int32_t(v->bytes.size());
+    return;
+  }
+  if (g->ended || g->delivered == 0) return;
+  const GroupNode& node = g->nodes[size_t(i)];
+  CopiedValue& out = g->scratch;
+  if (node.kind == kSQLPlain) {
+    out = node.saved;
+  } else if (node.kind == kSQLCount) {
+    out.type = kColumnInt32;
+    out.bytes.assign(reinterpret_cast<const char*>(&node.rows), 4);
+  } else {
+    out.type = kColumnDouble;
+    out.bytes.assign(reinterpret_cast<const char*>(&node.accumulator), 8);
+  }
+  *data = out.bytes.data(), *type = out.type, *length = int32_t(out.bytes.size());
+}
+void GroupReleaseValue(dbCursor) {}
+
+// The first backward move keeps the result's rows; the current group stays current.
+void StartRewind(GroupState* g) {
+  if (g->rewind.Active()) return;
+  g->rewind.position = g->ended ? INT32_MAX : g->delivered - 1;
+  if (g->rewind.Ensure()) {
+    g->rewind.position = std::min(g->rewind.position, g->rewind.rows->Count());
+    ReleaseSource(g);
+  }
+}
+void GroupPrevRow(dbCursor c) {
+  StartRewind(Group(c));
+  Group(c)->rewind.Previous();
+}
+void GroupFirstRow(dbCursor c) {
+  StartRewind(Group(c));
+  Group(c)->rewind.First();
+}
+void GroupLastRow(dbCursor c) {
+  StartRewind(Group(c));
+  Group(c)->rewind.Last();
+}
+
+const VORNdbCursorDefinition kGroupCursor = {
+    4,       0,       GroupClose,    GroupColumnCount, GroupColumnName, nullptr,
+    GroupColumnValue, GroupReleaseValue, GroupNextRow, nullptr, nullptr, nullptr,
+    nullptr, nullptr, GroupPrevRow, GroupFirstRow, GroupLastRow, nullptr};
+
+}  // namespace
+
+RuntimeObject* NewGroupCursor(RuntimeObject* source, const std::vector<SQLSelectItem>& items, bool grouped,
+                              const std::vector<SQLSortKey>& keys, int32_t hiddenCount, RuntimeObject* database,
+                              stringStorage* sql) {
+  auto* g = new GroupState;
+  g->visible = int32_t(items.size()) - hiddenCount;
+  g->source = source;
+  RuntimeLockObject(source);
+  for (int32_t i = 0; i < g->visible; ++i) {
+    GroupNode node;
+    node.position = i;
+    node.kind = items[size_t(i)].kind;
+    g->nodes.push_back(node);
+  }
+  g->groupColumn = grouped && !keys.empty() ? keys[0].column : -1;
+  g->rewind.Set(database, sql);
+  return VORNdbCursorFromDBCursor(g, &kGroupCursor);
+}

@@ -1,0 +1,71 @@
+// WHERE clauses: parsed into a tree of comparisons joined by AND and OR (equal
+// precedence, grouped to the right), resolved against the tables of a
+// statement, turned into the engine's condition trees, and evaluated here only
+// where the engine cannot decide a leaf (a column compared with another column).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "database/classes/FieldValues.h"
+#include "database/interface/EngineInterface.h"
+#include "database/sql/SQLTokenizer.h"
+
+// The first error of a statement: its code and text, set on the database.
+struct SQLError {
+  int32_t code = 0;
+  std::string message;
+  bool Set(int32_t c, const std::string& m) {
+    code = c;
+    message = m;
+    return false;
+  }
+};
+void SetSQLError(RuntimeObject* database, const SQLError& error);
+
+enum SQLValueKind : int32_t { kSQLLiteral = 0, kSQLColumnReference = 1 };
+
+struct SQLConditionNode {
+  std::unique_ptr<SQLConditionNode> left, right;  // AND and OR only
+  int32_t op = 0;                                 // a ConditionOperator
+  int32_t function = 0;                           // a ConditionFunction
+  std::string column;
+  int32_t valueKind = kSQLLiteral;
+  std::string value;           // the literal without quotes, or the right-hand column
+  std::string leftQualifier;   // as written
+  std::string leftTable;       // found by resolution
+  std::string rightQualifier;  // as written
+  std::string rightTable;      // found by resolution (or the qualifier)
+  bool resolved = false;
+  bool rightResolved = false;
+  bool IsLeaf() const { return op != kConditionAnd && op != kConditionOr; }
+};
+
+bool ParseSQLPredicate(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQLError& error);
+bool ParseSQLCondition(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQLError& error);
+
+// Marks the leaves whose left column is this column of this table (205 when an
+// unqualified one is already someone else's), and the right-hand identifiers that
+// name it.
+bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, const std::string& column,
+                             SQLError& error);
+// 206 for a left column no table has, or a qualified right-hand column no table
+// has; an unqualified right-hand identifier that names no column becomes a literal.
+bool CheckConditionResolved(SQLConditionNode* node, SQLError& error);
+
+// The engine's tree for UPDATE and DELETE: column references (to columns of the
+// same table, decided by the interpreter) become nil, which the engine takes as met.
+dbConditionNode* CopyConditionForEngine(const SQLConditionNode* node);
+dbConditionNode* NewEngineLeaf(int32_t op, int32_t function, const std::string& column, const std::string* value);
+// A tree no row meets: the column both NULL and not NULL.
+dbConditionNode* NewNeverMetCondition(const std::string& column);
+void FreeConditionTree(dbConditionNode* tree);
+int32_t MirrorComparison(int32_t op);
+bool HasColumnReference(const SQLConditionNode* node);
+bool HasOr(const SQLConditionNode* node);
+
+// One leaf decided with the engine's comparison rules: the stored value by its
+// type code against a text (nil when the other side is NULL, which meets nothing
+// but IS NOT NULL's own checks).
+bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t function, const std::string* text);

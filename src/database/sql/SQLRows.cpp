@@ -1,0 +1,54 @@
+// Current rows of record sets, and conditions decided on them.
+#include "database/sql/SQLRows.h"
+
+#include <strings.h>
+
+#include "database/classes/DatabaseEntryPoints.h"
+#include "database/classes/DatabaseObjects.h"
+
+CopiedValue ReadSetColumn(RuntimeObject* set, int32_t column) {
+  CopiedValue out;
+  if (column < 0) return out;
+  RecordSetObject* s = set ? AsRecordSet(set) : nullptr;
+  if (!s || !s->handle || !s->cursor || !s->cursor->columnValue || s->eof) return out;
+  const void* data = nullptr;
+  uint8_t type = 0;
+  int32_t length = 0;
+  s->cursor->columnValue(s->handle, column, &data, &type, &length);
+  out.type = type;
+  if (data && length > 0) out.bytes.assign(static_cast<const char*>(data), size_t(length));
+  if (s->cursor->releaseValue) s->cursor->releaseValue(s->handle);
+  return out;
+}
+
+std::vector<std::string> SetColumnNames(RuntimeObject* set) {
+  std::vector<std::string> names;
+  int32_t count = cursorFieldCount(set, 0);
+  for (int32_t i = 0; i < count; ++i) {
+    string name = string::Adopt(ColumnNameOf(set, i));
+    names.emplace_back(name.CString(), size_t(name.Length()));
+  }
+  return names;
+}
+
+int32_t FindSetColumn(RuntimeObject* set, const std::string& name) {
+  std::vector<std::string> names = SetColumnNames(set);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (strcasecmp(names[i].c_str(), name.c_str()) == 0) return int32_t(i);
+  return -1;
+}
+
+bool EvaluateSQLCondition(const SQLConditionNode* node, const SQLRowSource& rows) {
+  if (!node) return true;
+  if (node->op == kConditionAnd) return EvaluateSQLCondition(node->left.get(), rows) && EvaluateSQLCondition(node->right.get(), rows);
+  if (node->op == kConditionOr) return EvaluateSQLCondition(node->left.get(), rows) || EvaluateSQLCondition(node->right.get(), rows);
+  RuntimeObject* leftSet = rows(node->leftTable);
+  CopiedValue left = ReadSetColumn(leftSet, FindSetColumn(leftSet, node->column));
+  if (node->valueKind == kSQLLiteral) return EvaluateSQLComparison(left.View(), node->op, node->function, &node->value);
+  RuntimeObject* rightSet = rows(node->rightTable);
+  CopiedValue right = ReadSetColumn(rightSet, FindSetColumn(rightSet, node->value));
+  if (right.type == kColumnNull) return EvaluateSQLComparison(left.View(), node->op, node->function, nullptr);
+  string text = FieldText(right.View());
+  std::string given(text.CString(), size_t(text.Length()));
+  return EvaluateSQLComparison(left.View(), node->op, node->function, &given);
+}

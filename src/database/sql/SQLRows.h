@@ -1,0 +1,29 @@
+// Reading the current row of a RecordSet by column, and deciding a whole
+// condition on current rows: the interpreter's part of WHERE, used only where a
+// leaf compares two columns or an OR spans tables.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/sql/SQLConditions.h"
+
+// A value copied out of an engine (the engine's bytes are not kept past releaseValue).
+struct CopiedValue {
+  uint8_t type = kColumnNull;
+  std::string bytes;
+  FieldValue View() const {
+    return FieldValue{reinterpret_cast<const uint8_t*>(bytes.data()), type, int32_t(bytes.size())};
+  }
+};
+
+CopiedValue ReadSetColumn(RuntimeObject* set, int32_t column);
+// The 0-based column of that name (ignoring case), -1 when there is none.
+int32_t FindSetColumn(RuntimeObject* set, const std::string& name);
+// The column names of a set, in order.
+std::vector<std::string> SetColumnNames(RuntimeObject* set);
+
+// The set whose current row holds a table's columns (nil when none).
+using SQLRowSource = std::function<RuntimeObject*(const std::string& table)>;
+bool EvaluateSQLCondition(const SQLConditionNode* node, const SQLRowSource& rows);

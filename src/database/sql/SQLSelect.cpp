@@ -1,0 +1,610 @@
+// SELECT: the parser, validation against each table's field schema, and the join
+// cursor, a nested loop that asks the engine for one table cursor per table and
+// outer row with the part of the condition that the table can decide. ORDER BY
+// and GROUP BY put the sorted and grouped results on top.
+#include "database/sql/SQLSelect.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/classes/DatabaseEntryPoints.h"
+#include "database/classes/DatabaseObjects.h"
+#include "database/sql/SQLConditions.h"
+#include "database/sql/SQLInterpreter.h"
+#include "database/sql/SQLRows.h"
+#include "database/sql/SortedResults.h"
+
+namespace {
+
+// A statement holds at most this many sort keys.
+constexpr size_t kMaxSortKeys = 32;
+
+bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+stringStorage* Storage(const std::string& s) {
+  return stringStorage::FromBytes(s.data(), uint32_t(s.size()), kEncodingASCII);
+}
+
+struct SQLTableEntry {
+  std::string name;  // the alias, else the table name
+  std::string tableName;
+  RuntimeObject* cursor = nullptr;    // the engine's set for the current outer rows
+  RuntimeObject* database = nullptr;  // one reference
+};
+
+// A key names a select position, or (pending) a hidden item still to be numbered.
+struct PendingKey {
+  SQLSortKey key;
+  int32_t position = -1;  // 1-based select position as written; -1 for a hidden item
+  int32_t hidden = -1;    // index among the hidden items
+};
+
+struct JoinState {
+  std::vector<SQLSelectItem> items;
+  std::vector<SQLTableEntry> tables;
+  std::unique_ptr<SQLConditionNode> condition;
+  int32_t hiddenCount = 0;
+  bool checkRows = false;  // some leaf only the interpreter can decide
+  int32_t valueTable = -1;
+  int32_t delivered = 0;
+  bool ended = false;
+  SQLRewind rewind;
+  ~JoinState() {
+    for (SQLTableEntry& t : tables) {
+      if (t.cursor) {
+        cursorClose(t.cursor);
+        RuntimeUnlockObject(t.cursor);
+      }
+      if (t.database) RuntimeUnlockObject(t.database);
+    }
+  }
+  int32_t TableIndex(const std::string& name) const {
+    for (size_t i = 0; i < tables.size(); ++i)
+      if (SameName(tables[i].name, name)) return int32_t(i);
+    return -1;
+  }
+};
+
+void Release(RuntimeObject* set) {
+  if (!set) return;
+  cursorClose(set);
+  RuntimeUnlockObject(set);
+}
+
+// ---------------------------------------------------------------------------
+// The condition of one table.
+
+const std::string& LeftTableOf(const SQLConditionNode* n) {
+  return n->leftQualifier.empty() ? n->leftTable : n->leftQualifier;
+}
+const std::string& RightTableOf(const SQLConditionNode* n) {
+  return n->rightQualifier.empty() ? n->rightTable : n->rightQualifier;
+}
+
+// The text of a column of an earlier table's current row; false when it is NULL
+// or the table has no such column.
+bool CurrentText(JoinState& join, int32_t table, const std::string& column, std::string& text, bool& isNull) {
+  RuntimeObject* set = join.tables[size_t(table)].cursor;
+  int32_t at = FindSetColumn(set, column);
+  if (at < 0) return false;
+  CopiedValue v = ReadSetColumn(set, at);
+  isNull = v.type == kColumnNull;
+  string s = FieldText(v.View());
+  text.assign(s.CString(), size_t(s.Length()));
+  return true;
+}
+
+dbConditionNode* BuildTableCondition(JoinState& join, int32_t t, const SQLConditionNode* w) {
+  if (!w) return nullptr;
+  if (!w->IsLeaf())
+    return new dbConditionNode{BuildTableCondition(join, t, w->left.get()), BuildTableCondition(join, t, w->right.get()),
+                               w->op, w->function, nullptr, nullptr};
+  const int32_t left = join.TableIndex(LeftTableOf(w));
+  const int32_t right = w->valueKind == kSQLColumnReference ? join.TableIndex(RightTableOf(w)) : -1;
+  std::string text;
+  bool isNull = false;
+  if (left == t) {
+    if (w->valueKind == kSQLLiteral) return NewEngineLeaf(w->op, w->function, w->column, &w->value);
+    if (right < 0 || right >= t || !CurrentText(join, right, w->value, text, isNull)) return nullptr;
+    // Compared with NULL, no row is met.
+    if (isNull) return NewNeverMetCondition(w->column);
+    return NewEngineLeaf(w->op, w->function, w->column, &text);
+  }
+  if (w->valueKind == kSQLColumnReference && right == t && left >= 0 && left < t) {
+    if (!CurrentText(join, left, w->column, text, isNull)) return nullptr;
+    if (isNull) return NewNeverMetCondition(w->value);
+    return NewEngineLeaf(MirrorComparison(w->op), w->function, w->value, &text);
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The join.
+
+bool OpenTable(JoinState& join, int32_t t) {
+  SQLTableEntry& entry = join.tables[size_t(t)];
+  DatabaseObject* db = AsDatabase(entry.database);
+  if (!db->engine || !db->engine->getTableCursor) return false;
+  dbConditionNode* tree = BuildTableCondition(join, t, join.condition.get());
+  stringStorage* name = Storage(entry.tableName);
+  stringStorage* star = Storage("*");
+  dbColumnListItem item = {nullptr, star};
+  dbColumnListItem* list = &item;
+  entry.cursor = db->engine->getTableCursor(db->handle, name, &list, tree);
+  FreeConditionTree(tree);
+  stringStorage::RemoveReference(name);
+  stringStorage::RemoveReference(star);
+  if (!entry.cursor) return false;
+  std::vector<std::string> names = SetColumnNames(entry.cursor);
+  for (size_t i = 0; i < names.size(); ++i)
+    for (SQLSelectItem& item : join.items)
+      // COUNT reads no value: its column only tied it to a table in validation.
+      if (item.kind != kSQLCount && SameName(item.column, names[i]) &&
+          SameName(item.qualifier.empty() ? item.resolvedTable : item.qualifier, entry.name)) {
+        item.sourceTable = t;
+        item.sourceColumn = int32_t(i);
+      }
+  return true;
+}
+
+void CloseTable(JoinState& join, int32_t t) {
+  RuntimeObject* cursor = join.tables[size_t(t)].cursor;
+  join.tables[size_t(t)].cursor = nullptr;
+  cursorClose(cursor);
+  RuntimeUnlockObject(cursor);
+}
+
+bool RowMeetsCondition(JoinState& join) {
+  if (!join.checkRows) return true;
+  return EvaluateSQLCondition(join.condition.get(), [&join](const std::string& table) -> RuntimeObject* {
+    int32_t t = join.TableIndex(table);
+    return t >= 0 ? join.tables[size_t(t)].cursor : nullptr;
+  });
+}
+
+bool AdvanceJoin(JoinState& join, int32_t t) {
+  if (t >= int32_t(join.tables.size())) return false;
+  const bool last = t + 1 == int32_t(join.tables.size());
+  // Set when the inner tables just came up empty for this row: they are not
+  // opened a second time for it.
+  bool innerDone = false;
+  for (;;) {
+    SQLTableEntry& entry = join.tables[size_t(t)];
+    if (entry.cursor) {
+      if (!last && !innerDone && AdvanceJoin(join, t + 1)) return true;
+      innerDone = false;
+      cursorMoveNext(entry.cursor);
+    } else if (!OpenTable(join, t)) {
+      return false;
+    }
+    if (cursorEOFGetter(join.tables[size_t(t)].cursor, 0)) {
+      CloseTable(join, t);
+      return false;
+    }
+    if (last) {
+      if (RowMeetsCondition(join)) return true;
+      continue;
+    }
+    if (AdvanceJoin(join, t + 1)) return true;
+    innerDone = true;
+  }
+}
+
+JoinState* Join(dbCursor c) { return static_cast<JoinState*>(c); }
+
+void JoinClose(dbCursor c) { delete Join(c); }
+int32_t JoinColumnCount(dbCursor c) { return int32_t(Join(c)->items.size()) - Join(c)->hiddenCount; }
+stringStorage* JoinColumnName(dbCursor c, int32_t i) {
+  JoinState* j = Join(c);
+  if (i < 0 || i >= JoinColumnCount(c)) return nullptr;
+  const SQLSelectItem& item = j->items[size_t(i)];
+  return Storage(item.qualifier.empty() ? item.column : item.qualifier + "." + item.column);
+}
+int32_t JoinRowCount(dbCursor c) {
+  RuntimeObject* first = Join(c)->tables.empty() ? nullptr : Join(c)->tables[0].cursor;
+  return first ? RecordSetRecordCount(first) : 0;
+}
+void JoinColumnValue(dbCursor c, int32_t i, const void** data, uint8_t* type, int32_t* length) {
+  JoinState* j = Join(c);
+  *data = nullptr, *type = kColumnNull, *length = 0;
+  j->valueTable = -1;
+  if (i < 0 || i >= int32_t(j->items.size())) return;
+  if (j->rewind.Active()) {
+    if (const CopiedValue* v = j->rewind.Value(i)) *data = v->bytes.data(), *type = v->type, *length = int32_t(v->bytes.size());
+    return;
+  }
+  const SQLSelectItem& item = j->items[size_t(i)];
+  if (item.sourceTable < 0) return;
+  RuntimeObject* set = j->tables[size_t(item.sourceTable)].cursor;
+  RecordSetObject* s = set ? AsRecordSet(set) : nullptr;
+  if (!s || !s->handle || !s->cursor->columnValue) return;
+  s->cursor->columnValue(s->handle, item.sourceColumn, data, type, length);
+  j->valueTable = item.sourceTable;
+}
+void JoinReleaseValue(dbCursor c) {
+  JoinState* j = Join(c);
+  if (j->valueTable < 0) return;
+  RuntimeObject* set = j->tables[size_t(j->valueTable)].cursor;
+  j->valueTable = -1;
+  if (set && AsRecordSet(set)->handle && AsRecordSet(set)->cursor->releaseValue)
+    AsRecordSet(set)->cursor->releaseValue(AsRecordSet(set)->handle);
+}
+uint8_t JoinNextRow(dbCursor c) {
+  JoinState* j = Join(c);
+  if (j->rewind.Active()) return j->rewind.Next() ? 1 : 0;
+  if (j->ended) return 0;
+  if (AdvanceJoin(*j, 0)) {
+    ++j->delivered;
+    return 1;
+  }
+  j->ended = true;
+  return 0;
+}
+// Edits reach the table of a single-table result; a join's rows are not the engine's.
+RuntimeObject* SingleTable(dbCursor c) {
+  JoinState* j = Join(c);
+  return j->tables.size() == 1 && !j->rewind.Active() ? j->tables[0].cursor : nullptr;
+}
+void JoinDeleteRow(dbCursor c) {
+  if (RuntimeObject* set = SingleTable(c)) cursorDeleteRecord(set);
+}
+uint8_t JoinUpdateKey(dbCursor c, int32_t i, const char** name, int32_t* nameLength, const char** condition,
+                      int32_t* conditionLength) {
+  JoinState* j = Join(c);
+  if (j->rewind.Active() || i < 0 || i >= int32_t(j->items.size())) return 0;
+  const SQLSelectItem& item = j->items[size_t(i)];
+  if (item.sourceTable < 0 || !j->tables[size_t(item.sourceTable)].cursor) return 0;
+  return GetColumnUpdateKey(j->tables[size_t(item.sourceTable)].cursor, item.sourceColumn + 1, name, nameLength,
+                            condition, conditionLength);
+}
+void JoinUpdateRow(dbCursor c, dbEditNode* edits) {
+  RuntimeObject* set = SingleTable(c);
+  RecordSetObject* s = set ? AsRecordSet(set) : nullptr;
+  if (!s || !s->handle || !s->cursor->updateRow) return;
+  JoinState* j = Join(c);
+  std::vector<dbEditNode> copies;
+  for (dbEditNode* e = edits; e; e = e->next)
+    if (e->column >= 0 && e->column < int32_t(j->items.size()) && j->items[size_t(e->column)].sourceColumn >= 0)
+      copies.push_back(dbEditNode{nullptr, j->items[size_t(e->column)].sourceColumn, e->value});
+  for (size_t i = 0; i + 1 < copies.size(); ++i) copies[i].next = &copies[i + 1];
+  s->cursor->updateRow(s->handle, copies.empty() ? nullptr : copies.data());
+}
+void JoinEdit(dbCursor c) {
+  RuntimeObject* first = Join(c)->tables.empty() ? nullptr : Join(c)->tables[0].cursor;
+  if (first) cursorEdit(first);
+}
+// The first backward move keeps the result's own rows; the current row stays current.
+void StartRewind(JoinState* j) {
+  if (j->rewind.Active()) return;
+  j->rewind.position = j->ended ? INT32_MAX : j->delivered - 1;
+  if (!j->rewind.Ensure()) return;
+  j->rewind.position = std::min(j->rewind.position, j->rewind.rows->Count());
+  for (size_t t = 0; t < j->tables.size(); ++t)
+    if (j->tables[t].cursor) CloseTable(*j, int32_t(t));
+}
+void JoinPrevRow(dbCursor c) {
+  StartRewind(Join(c));
+  Join(c)->rewind.Previous();
+}
+void JoinFirstRow(dbCursor c) {
+  StartRewind(Join(c));
+  Join(c)->rewind.First();
+}
+void JoinLastRow(dbCursor c) {
+  StartRewind(Join(c));
+  Join(c)->rewind.Last();
+}
+int32_t JoinColumnType(dbCursor c, int32_t i) {
+  JoinState* j = Join(c);
+  if (i < 0 || i >= int32_t(j->items.size())) return -1;
+  const SQLSelectItem& item = j->items[size_t(i)];
+  if (item.sourceTable < 0) return -1;
+  RuntimeObject* set = j->tables[size_t(item.sourceTable)].cursor;
+  return set ? RecordSetColumnType(set, item.sourceColumn) : -1;
+}
+
+const VORNdbCursorDefinition kJoinCursor = {
+    4,           0,           JoinClose,   JoinColumnCount, JoinColumnName, JoinRowCount,
+    JoinColumnValue, JoinReleaseValue, JoinNextRow, JoinDeleteRow, nullptr, JoinUpdateKey,
+    JoinUpdateRow, JoinEdit,  JoinPrevRow, JoinFirstRow,   JoinLastRow,    JoinColumnType};
+
+// ---------------------------------------------------------------------------
+// Parsing.
+
+struct SelectParse {
+  RuntimeObject* database;
+  SQLText text;
+  SQLError error;
+  std::vector<SQLSelectItem> items;
+  std::vector<SQLSelectItem> hidden;
+  std::vector<SQLTableEntry> tables;
+  std::unique_ptr<SQLConditionNode> condition;
+  std::vector<PendingKey> keys;
+  bool aggregate = false;
+  bool grouped = false;
+  std::string Next() { return NextSQLToken(text); }
+};
+
+// [qualifier "."] column, as a select item, an aggregate's argument or a key.
+bool ReadColumn(SelectParse& p, SQLSelectItem& item, const std::string& first, bool allowStar, const char* firstError) {
+  if (!(allowStar && first == "*") && !IsSQLIdentifier(first)) return p.error.Set(201, firstError);
+  item.column = first;
+  if (p.Next() == ".") {
+    item.qualifier = first;
+    item.column = p.Next();
+    if (!(allowStar && item.column == "*") && !IsSQLIdentifier(item.column))
+      return p.error.Set(201, "Invalid column name");
+  } else {
+    PutBackSQLToken(p.text);
+  }
+  return true;
+}
+
+struct FunctionWord {
+  const char* word;
+  int32_t kind;
+};
+constexpr FunctionWord kFunctions[] = {{"min", kSQLMin}, {"max", kSQLMax}, {"sum", kSQLSum}, {"avg", kSQLAvg}};
+
+bool ReadSelectList(SelectParse& p) {
+  for (;;) {
+    SQLSelectItem item;
+    std::string t = p.Next();
+    if (t != "*" && !IsSQLIdentifier(t)) return p.error.Set(201, "Invalid column/table name");
+    std::string k = p.Next();
+    if (k == "(") {
+      if (SameSQLWord(t, "count")) {
+        if (p.Next() != "*") return p.error.Set(201, "Only COUNT(*) supported");
+        item.kind = kSQLCount;
+        item.column = "*";
+      } else {
+        for (const FunctionWord& f : kFunctions)
+          if (SameSQLWord(t, f.word)) item.kind = f.kind;
+        if (item.kind == kSQLPlain) return p.error.Set(201, "Unsupported SELECT function");
+        if (!ReadColumn(p, item, p.Next(), false, "Invalid column/table name")) return false;
+      }
+      if (p.Next() != ")") return p.error.Set(200, "Expected ')'");
+      p.aggregate = true;
+    } else {
+      PutBackSQLToken(p.text);
+      if (!ReadColumn(p, item, t, true, "Invalid column/table name")) return false;
+    }
+    p.items.push_back(item);
+    std::string next = p.Next();
+    if (SameSQLWord(next, "from")) return true;
+    if (next != ",") return p.error.Set(200, "Expecting ','");
+  }
+}
+
+bool EndsFromList(const std::string& k) {
+  return k.empty() || SameSQLWord(k, "where") || SameSQLWord(k, "order") || SameSQLWord(k, "group");
+}
+
+bool ReadFromList(SelectParse& p, std::string& k) {
+  for (;;) {
+    SQLTableEntry entry;
+    entry.tableName = entry.name = p.Next();
+    k = p.Next();
+    if (!EndsFromList(k) && k != ",") {
+      if (!IsSQLIdentifier(k)) return p.error.Set(201, "Invalid table name");
+      entry.name = k;
+      k = p.Next();
+      if (!EndsFromList(k) && k != ",") return p.error.Set(200, "Expecting ','");
+    }
+    p.tables.push_back(entry);
+    if (k != ",") return true;
+  }
+}
+
+bool AddKey(SelectParse& p, PendingKey key) {
+  if (p.keys.size() >= kMaxSortKeys) return p.error.Set(201, "Too many sort keys");
+  p.keys.push_back(key);
+  return true;
+}
+
+bool ReadOrderBy(SelectParse& p, std::string& k) {
+  if (!SameSQLWord(p.Next(), "by")) return p.error.Set(200, "Expecting 'BY'");
+  for (;;) {
+    PendingKey key;
+    std::string t = p.Next();
+    if (IsSQLNumber(t)) {
+      key.position = t.size() > 9 ? INT32_MAX : std::stoi(t);
+    } else {
+      SQLSelectItem item;
+      if (!ReadColumn(p, item, t, false, p.keys.empty() ? "Invalid ORDER BY column" : "Invalid column index"))
+        return false;
+      key.hidden = int32_t(p.hidden.size());
+      p.hidden.push_back(item);
+    }
+    k = p.Next();
+    if (SameSQLWord(k, "asc")) {
+      k = p.Next();
+    } else if (SameSQLWord(k, "desc")) {
+      key.key.descending = true;
+      k = p.Next();
+    }
+    if (!AddKey(p, key)) return false;
+    if (k != ",") return true;
+  }
+}
+
+bool ReadGroupBy(SelectParse& p) {
+  if (!p.keys.empty()) return p.error.Set(201, "ORDER BY can't be used in conjunction with GROUP BY");
+  if (!SameSQLWord(p.Next(), "by")) return p.error.Set(200, "Expecting 'BY'");
+  SQLSelectItem item;
+  if (!ReadColumn(p, item, p.Next(), false, "Invalid GROUP BY column")) return false;
+  if (p.Next() == ",") return p.error.Set(201, "Only single GROUP BY columns currently supported");
+  PendingKey key;
+  key.hidden = int32_t(p.hidden.size());
+  p.hidden.push_back(item);
+  p.grouped = true;
+  return AddKey(p, key);
+}
+
+// ---------------------------------------------------------------------------
+// Validation.
+
+bool ResolveItem(SelectParse& p, std::vector<SQLSelectItem>& items, const SQLTableEntry& table,
+                 const std::string& column) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    SQLSelectItem& item = items[i];
+    if (!item.qualifier.empty() && !SameName(item.qualifier, table.name)) continue;
+    if (item.column == "*" && item.kind == kSQLPlain) {
+      SQLSelectItem expanded;
+      expanded.column = column;
+      expanded.qualifier = item.qualifier;
+      if (item.qualifier.empty()) expanded.resolvedTable = table.name;
+      expanded.resolved = true;
+      items.insert(items.begin() + long(i), expanded);
+      ++i;
+      continue;
+    }
+    if (item.column == "*" && item.kind == kSQLCount) {
+      item.column = column;
+    } else if (!SameName(item.column, column)) {
+      continue;
+    } else if (item.qualifier.empty() && !item.resolvedTable.empty()) {
+      return p.error.Set(205, "Ambiguous column reference: " + item.column);
+    }
+    item.resolved = true;
+    if (item.qualifier.empty()) item.resolvedTable = table.name;
+  }
+  return true;
+}
+
+bool ValidateSQLSelect(SelectParse& p) {
+  for (const SQLTableEntry& table : p.tables) {
+    stringStorage* name = Storage(table.tableName);
+    RuntimeObject* schema = databaseFieldSchema(p.database, name);
+    stringStorage::RemoveReference(name);
+    if (!schema) return p.error.Set(202, "Invalid table " + table.tableName);
+    std::vector<std::string> columns;
+    bool ok = true;
+    for (; !cursorEOFGetter(schema, 0); cursorMoveNext(schema)) {
+      if (cursorFieldCount(schema, 0) < 1) {
+        ok = p.error.Set(203, "Internal validation error");
+        break;
+      }
+      CopiedValue v = ReadSetColumn(schema, 0);
+      string text = FieldText(v.View());
+      columns.emplace_back(text.CString(), size_t(text.Length()));
+    }
+    cursorClose(schema);
+    RuntimeUnlockObject(schema);
+    if (!ok) return false;
+    for (const std::string& column : columns)
+      if (!ResolveItem(p, p.items, table, column) || !ResolveItem(p, p.hidden, table, column) ||
+          !ResolveConditionColumns(p.condition.get(), table.name, column, p.error))
+        return false;
+  }
+  for (std::vector<SQLSelectItem>* list : {&p.items, &p.hidden}) {
+    list->erase(std::remove_if(list->begin(), list->end(), [](const SQLSelectItem& i) { return i.column == "*"; }),
+                list->end());
+    for (const SQLSelectItem& item : *list)
+      if (!item.resolved) return p.error.Set(206, "Unknown column: " + item.column);
+  }
+  return CheckConditionResolved(p.condition.get(), p.error);
+}
+
+// Whether some leaf cannot be decided by the engine table by table: a column
+// compared with a column of its own table, or an OR over several tables.
+bool NeedsRowCheck(const SQLConditionNode* node, bool severalTables) {
+  if (!node) return false;
+  if (!node->IsLeaf()) {
+    if (node->op == kConditionOr && severalTables) return true;
+    return NeedsRowCheck(node->left.get(), severalTables) || NeedsRowCheck(node->right.get(), severalTables);
+  }
+  return node->valueKind == kSQLColumnReference && SameName(LeftTableOf(node), RightTableOf(node));
+}
+
+RuntimeObject* NewJoinCursor(SelectParse& p, bool showHidden, RuntimeObject* database, stringStorage* sql) {
+  auto* join = new JoinState;
+  join->items = p.items;
+  join->items.insert(join->items.end(), p.hidden.begin(), p.hidden.end());
+  join->hiddenCount = showHidden ? 0 : int32_t(p.hidden.size());
+  join->tables = p.tables;
+  for (SQLTableEntry& t : join->tables) {
+    t.database = database;
+    RuntimeLockObject(database);
+  }
+  join->condition = std::move(p.condition);
+  join->checkRows = NeedsRowCheck(join->condition.get(), join->tables.size() > 1);
+  join->rewind.Set(database, sql);
+  return VORNdbCursorFromDBCursor(join, &kJoinCursor);
+}
+
+void KeepStatement(RuntimeObject* result, RuntimeObject* database, stringStorage* sql) {
+  RecordSetObject* set = AsRecordSet(result);
+  stringStorage::AddReference(sql);
+  stringStorage::RemoveReference(set->sqlText);
+  set->sqlText = sql;
+  RuntimeLockObject(database);
+  if (set->database) RuntimeUnlockObject(set->database);
+  set->database = database;
+}
+
+}  // namespace
+
+RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
+  if (!database) return nullptr;
+  SelectParse p{database, {SQLStatementText(sql)}, {}, {}, {}, {}, {}, {}, false, false};
+  auto fail = [&]() -> RuntimeObject* {
+    SetSQLError(database, p.error);
+    return nullptr;
+  };
+  if (!SameSQLWord(p.Next(), "select")) return p.error.Set(200, "Expected 'SELECT'"), fail();
+  if (!ReadSelectList(p)) return fail();
+  std::string k;
+  if (!ReadFromList(p, k)) return fail();
+  if (SameSQLWord(k, "where")) {
+    if (!ParseSQLCondition(p.text, p.condition, p.error)) return fail();
+    k = p.Next();
+  }
+  if (SameSQLWord(k, "order")) {
+    if (!ReadOrderBy(p, k)) return fail();
+  }
+  if (SameSQLWord(k, "group")) {
+    if (!ReadGroupBy(p)) return fail();
+  }
+  if (!ValidateSQLSelect(p)) return fail();
+  const int32_t visible = int32_t(p.items.size());
+  std::vector<SQLSortKey> keys;
+  for (const PendingKey& key : p.keys) {
+    SQLSortKey sort = key.key;
+    if (key.hidden >= 0) {
+      sort.column = visible + key.hidden;
+    } else {
+      if (key.position < 1 || key.position > visible) return p.error.Set(201, "Invalid column index"), fail();
+      sort.column = key.position - 1;
+    }
+    keys.push_back(sort);
+  }
+  const int32_t hiddenCount = int32_t(p.hidden.size());
+  std::vector<SQLSelectItem> items = p.items;
+  items.insert(items.end(), p.hidden.begin(), p.hidden.end());
+  RuntimeObject* result = nullptr;
+  if (p.grouped || p.aggregate) {
+    RuntimeObject* join = NewJoinCursor(p, true, database, sql);
+    RuntimeObject* source = join;
+    if (p.grouped) {
+      source = NewSortedCursor(join, keys, 0);
+      Release(join);
+    }
+    // The grouping cursor reads its source as it goes and holds its own reference.
+    if (source) result = NewGroupCursor(source, items, p.grouped, keys, hiddenCount, database, sql);
+    if (source) RuntimeUnlockObject(source);
+  } else if (!keys.empty()) {
+    RuntimeObject* join = NewJoinCursor(p, true, database, sql);
+    result = NewSortedCursor(join, keys, hiddenCount);
+    Release(join);
+  } else {
+    result = NewJoinCursor(p, false, database, sql);
+  }
+  if (result) KeepStatement(result, database, sql);
+  return result;
+}

@@ -1,0 +1,101 @@
+// The SQL tokenizer. White space is every byte up to 0x20; bytes from 0x80 up
+// belong to words and identifiers, so UTF-8 names stay whole.
+#include "database/sql/SQLTokenizer.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace {
+
+bool EndsWord(unsigned char c) { return c <= 0x20 || strchr("(),<>=.", c) != nullptr; }
+bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string NextSQLToken(SQLText& t) {
+  const std::string& s = t.text;
+  size_t& i = t.position;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
+  t.lastStart = i;
+  if (i >= s.size()) return std::string();
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const size_t begin = i;
+  switch (c) {
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case '=': ++i; return std::string(1, char(c));
+    case '<':
+      ++i;
+      if (i < s.size() && (s[i] == '=' || s[i] == '>')) return std::string(1, '<') + s[i++];
+      return "<";
+    case '>':
+      ++i;
+      if (i < s.size() && s[i] == '=') return ++i, ">=";
+      return ">";
+    case '[': {
+      size_t close = s.find(']', i + 1);
+      std::string name = s.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+      i = close == std::string::npos ? s.size() : close + 1;
+      return name;
+    }
+    case '\'':
+    case '"': {
+      std::string token(1, char(c));
+      ++i;
+      while (i < s.size()) {
+        if (s[i] == char(c)) {
+          if (i + 1 < s.size() && s[i + 1] == char(c)) {
+            token += char(c);
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        token += s[i++];
+      }
+      return token + char(c);
+    }
+    default: break;
+  }
+  ++i;
+  if (c == '-' || IsDigit(c)) {
+    while (i < s.size() && (IsDigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+  } else {
+    while (i < s.size() && !EndsWord(static_cast<unsigned char>(s[i]))) ++i;
+  }
+  return s.substr(begin, i - begin);
+}
+
+void PutBackSQLToken(SQLText& t) { t.position = t.lastStart; }
+
+bool IsSQLIdentifier(const std::string& token) {
+  if (token.empty()) return false;
+  const unsigned char first = static_cast<unsigned char>(token[0]);
+  if (!IsLetter(first) && first < 0x80) return false;
+  for (size_t i = 1; i < token.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(token[i]);
+    if (!IsLetter(c) && !IsDigit(c) && c != '_' && c != ' ' && c != '#' && c < 0x80) return false;
+  }
+  return true;
+}
+
+bool IsSQLNumber(const std::string& token) {
+  if (token.empty()) return false;
+  for (unsigned char c : token)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
+bool SameSQLWord(const std::string& token, const char* word) { return strcasecmp(token.c_str(), word) == 0; }
+
+bool IsSQLQuoted(const std::string& token) { return !token.empty() && (token[0] == '\'' || token[0] == '"'); }
+
+std::string SQLUnquoted(const std::string& token) {
+  if (!IsSQLQuoted(token)) return token;
+  return token.size() >= 2 ? token.substr(1, token.size() - 2) : std::string();
+}

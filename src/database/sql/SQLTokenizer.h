@@ -1,0 +1,29 @@
+// The SQL interpreter's tokenizer: statements are read one token at a time from
+// the front of the text. Keywords compare ignoring ASCII case.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The statement being read and the position of its next token. Putting a token
+// back returns to where it began, so it is read again exactly as written.
+struct SQLText {
+  std::string text;
+  size_t position = 0;
+  size_t lastStart = 0;
+};
+
+// The next token, the empty string at the end. A bracketed name is its content,
+// a quoted literal keeps its quotes with doubled quotes made single.
+std::string NextSQLToken(SQLText& text);
+void PutBackSQLToken(SQLText& text);
+// The rest of the text after a token: the bytes not yet read.
+inline bool AtSQLEnd(const SQLText& t) { return t.position >= t.text.size(); }
+
+bool IsSQLIdentifier(const std::string& token);
+bool IsSQLNumber(const std::string& token);
+bool SameSQLWord(const std::string& token, const char* word);
+// A token that begins with a quote character is a literal.
+bool IsSQLQuoted(const std::string& token);
+// A literal without its quotes; any other token unchanged.
+std::string SQLUnquoted(const std::string& token);

@@ -1,0 +1,228 @@
+// SQL on the built-in engine: ORDER BY in memory and on disk, ties, NULLs and
+// mixed kinds, the aggregates, a key moved onto another one, and moving
+// backwards over joins and grouped results.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/EngineSlots.h"
+#include "database/interface/ShutdownContext.h"
+#include "database/sql/SQLInterpreter.h"
+#include "database/sql/SortedResults.h"
+#include "database/sql/SQLTestSupport.h"
+#include "files/items/FolderItem.h"
+
+namespace sql_builtin_engine_test {
+
+using namespace sql_test_support;
+using Rows_ = std::vector<std::string>;
+
+class SQLBuiltInEngineTest : public database_test_support::DatabaseFolderTest {
+ protected:
+  void SetUp() override {
+    DatabaseFolderTest::SetUp();
+    InstallSQLInterpreter();
+    RuntimeObject* item = NewFolderItem(string(Path("sql.vdb").c_str()));
+    m_db = newVORNDatabase(item);
+    RuntimeUnlockObject(item);
+    ASSERT_NE(m_db, nullptr);
+  }
+  void TearDown() override {
+    databaseClose(m_db);
+    RuntimeUnlockObject(m_db);
+    delete GetDBShutdownContext();
+    DatabaseFolderTest::TearDown();
+  }
+  void Run(const std::string& sql) {
+    Execute(m_db, sql);
+    ASSERT_EQ(ErrorCode(m_db), 0) << sql << ": " << ErrorText(m_db);
+  }
+  Rows_ Sel(const std::string& sql) {
+    Rows_ rows = Select(m_db, sql);
+    EXPECT_EQ(ErrorCode(m_db), 0) << sql << ": " << ErrorText(m_db);
+    return rows;
+  }
+
+  RuntimeObject* m_db = nullptr;
+};
+
+std::string Word(unsigned n) {
+  // Mixed case on purpose: the collation puts each capital just before its small letter.
+  static const char* const kSyllables[] = {"ka", "Ko", "mi", "Ma", "zu", "be", "Bo", "lu"};
+  std::string w;
+  for (int i = 0; i < 3; ++i, n /= 8) w += kSyllables[n % 8];
+  return w;
+}
+
+TEST_F(SQLBuiltInEngineTest, OrderByOnDiskGivesTheOrderOfMemory) {
+  Run("CREATE TABLE t (id integer, name varchar, pad long varchar)");
+  // 900 rows with 1000 bytes each exceed the sort budget; the names repeat.
+  for (unsigned i = 0; i < 900; ++i)
+    Run("INSERT INTO t (id, name, pad) VALUES (" + std::to_string(i) + ", '" + Word(i * 7919u % 97u) + "', '" +
+        std::string(1000, char('a' + i % 26)) + "')");
+  Rows_ small = Sel("SELECT name, id FROM t ORDER BY name DESC, id");
+  Rows_ large = Sel("SELECT name, id FROM t ORDER BY name DESC, pad, id");
+  ASSERT_EQ(small.size(), 900u);
+  // By name descending, then (for the first) by id: the text order of the collation.
+  Rows_ expected = small;
+  std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    CopiedValue x{kColumnText, a.substr(0, a.find('|'))}, y{kColumnText, b.substr(0, b.find('|'))};
+    return CompareSQLValues(x, y) > 0;
+  });
+  EXPECT_EQ(small, expected);
+  // The disk sort orders equal names by pad then id; the memory order by id.
+  // With pad a function of id, the order of both name runs agrees once pads are compared.
+  Rows_ viaPad = small;
+  std::stable_sort(viaPad.begin(), viaPad.end(), [](const std::string& a, const std::string& b) {
+    std::string na = a.substr(0, a.find('|')), nb = b.substr(0, b.find('|'));
+    if (na != nb) return CompareSQLValues({kColumnText, na}, {kColumnText, nb}) > 0;
+    int ia = std::stoi(a.substr(a.find('|') + 1)), ib = std::stoi(b.substr(b.find('|') + 1));
+    return ia % 26 != ib % 26 ? ia % 26 < ib % 26 : ia < ib;
+  });
+  EXPECT_EQ(large, viaPad);
+}
+
+TEST_F(SQLBuiltInEngineTest, AOneMegabyteValueSortsWithItsRow) {
+  Run("CREATE TABLE t (k integer, v long varchar)");
+  Run("INSERT INTO t (k, v) VALUES (2, 'small')");
+  Run("INSERT INTO t (k, v) VALUES (1, '" + std::string(1 << 20, 'x') + "')");
+  Run("INSERT INTO t (k, v) VALUES (3, 'tiny')");
+  RuntimeObject* set = Query(m_db, "SELECT k, v FROM t ORDER BY k DESC");
+  Rows_ keys;
+  std::vector<size_t> lengths;
+  for (; !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
+    std::string row = CurrentRow(set);
+    keys.push_back(row.substr(0, row.find('|')));
+    lengths.push_back(row.size() - row.find('|') - 1);
+  }
+  RuntimeUnlockObject(set);
+  EXPECT_EQ(keys, (Rows_{"3", "2", "1"}));
+  EXPECT_EQ(lengths, (std::vector<size_t>{4, 5, 1u << 20}));
+}
+
+TEST_F(SQLBuiltInEngineTest, TiesAreBrokenByEveryColumnAndNullsComeFirst) {
+  Run("CREATE TABLE t (a integer, b varchar, c double)");
+  for (const char* values : {"(1, 'b', 2.5)", "(1, 'a', 9)", "(NULL, 'z', 1)", "(1, 'a', -1)", "(0, NULL, 0)"})
+    Run(std::string("INSERT INTO t (a, b, c) VALUES ") + values);
+  EXPECT_EQ(Sel("SELECT a, b, c FROM t ORDER BY a"), (Rows_{"|z|1", "0||0", "1|a|-1", "1|a|9", "1|b|2.5"}));
+  EXPECT_EQ(Sel("SELECT b FROM t ORDER BY a DESC"), (Rows_{"a", "a", "b", "", "z"}));
+  // A hidden key: c orders the rows but is not shown.
+  EXPECT_EQ(Sel("SELECT b FROM t ORDER BY c"), (Rows_{"a", "", "z", "b", "a"}));
+}
+
+TEST(SQLSortingTest, MixedKindsSortTheSameInMemoryAndOnDisk) {
+  auto value = [](uint8_t type, std::string bytes) { return CopiedValue{type, std::move(bytes)}; };
+  int32_t five = 5, big = 70000;
+  double half = 0.5;
+  const std::vector<CopiedValue> kinds = {
+      value(kColumnText, "b"),
+      value(kColumnInt32, std::string(reinterpret_cast<char*>(&five), 4)),
+      value(kColumnBoolean, "\x01"),
+      value(kColumnNull, ""),
+      value(kColumnDate, std::string("\x07\xD8\x00\x02\x00\x1D", 6)),
+      value(kColumnDouble, std::string(reinterpret_cast<char*>(&half), 8)),
+      value(kColumnText, "B"),
+      value(kColumnInt32, std::string(reinterpret_cast<char*>(&big), 4)),
+      value(kColumnBoolean, std::string(1, '\0')),
+      value(kColumnDate, std::string("\x07\xD0\x00\x0C\x00\x1F", 6)),
+  };
+  std::vector<SQLRow> rows;
+  for (int i = 0; i < 400; ++i) {
+    // A second column of 2000 bytes sends 400 rows to disk in several runs.
+    rows.push_back({kinds[size_t(i * 7 % 10)], value(kColumnText, std::string(2000, char('a' + i % 3)))});
+  }
+  std::vector<SQLRow> expected = rows;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const SQLRow& a, const SQLRow& b) { return CompareSQLRows(a, b, {{0, false}}) < 0; });
+  SQLRowSorter sorter({{0, false}}, false);
+  for (SQLRow row : rows) ASSERT_TRUE(sorter.Add(std::move(row)));
+  std::unique_ptr<SQLRowStore> store = sorter.Finish();
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->Count(), 400);
+  for (int32_t i = 0; i < 400; ++i) {
+    const SQLRow* row = store->Row(i);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ((*row)[0].type, expected[size_t(i)][0].type) << i;
+    EXPECT_EQ((*row)[0].bytes, expected[size_t(i)][0].bytes) << i;
+    EXPECT_EQ((*row)[1].bytes, expected[size_t(i)][1].bytes) << i;
+  }
+  // NULL first, numbers by value, texts by the collation, then the rest by kind and bytes.
+  std::vector<uint8_t> order;
+  for (int32_t i = 0; i < 400; i += 40) order.push_back((*store->Row(i))[0].type);
+  EXPECT_EQ(order, (std::vector<uint8_t>{kColumnNull, kColumnDouble, kColumnInt32, kColumnInt32, kColumnText,
+                                         kColumnText, kColumnDate, kColumnDate, kColumnBoolean, kColumnBoolean}));
+  EXPECT_EQ((*store->Row(120))[0].bytes, std::string(reinterpret_cast<char*>(&big), 4));
+  EXPECT_EQ((*store->Row(160))[0].bytes, "B");
+  EXPECT_EQ((*store->Row(240))[0].bytes, std::string("\x07\xD0\x00\x0C\x00\x1F", 6));
+}
+
+TEST_F(SQLBuiltInEngineTest, Aggregates) {
+  Run("CREATE TABLE p (g varchar, price integer, note varchar)");
+  for (const char* values : {"('a', 1, 'x')", "('a', 2, NULL)", "('a', 6, 'y')", "('b', NULL, 'z')", "('b', 5, 'z')",
+                             "('b', 3, 'z')", "('c', 1, NULL)", "('c', NULL, NULL)", "('c', 3, NULL)"})
+    Run(std::string("INSERT INTO p (g, price, note) VALUES ") + values);
+  EXPECT_EQ(Sel("SELECT g, avg(price), min(price), max(price), sum(price), count(*) FROM p GROUP BY g"),
+            (Rows_{"a|3|1|6|9|3", "b|4|3|5|8|3", "c|2|1|3|4|3"}));
+  EXPECT_EQ(Sel("SELECT count(*), avg(price) FROM p WHERE g = 'b'"), (Rows_{"3|4"}));
+  // MIN and MAX of a group without any number are 0; count(*) of nothing is no row.
+  EXPECT_EQ(Sel("SELECT min(note), max(note) FROM p"), (Rows_{"0|0"}));
+  EXPECT_EQ(Sel("SELECT count(*) FROM p WHERE g = 'none'"), Rows_{});
+  // Every column of a grouped result has the empty name; IdxField reaches them.
+  RuntimeObject* set = Query(m_db, "SELECT g, count(*) FROM p GROUP BY g");
+  RuntimeObject* field = cursorGetFieldByIndex(set, 2);
+  EXPECT_EQ(Taken(cursorFieldNameGetter(field, 0)), "");
+  EXPECT_EQ(cursorFieldIntegerValueGetter(field, 0), 3);
+  RuntimeUnlockObject(field);
+  RuntimeUnlockObject(set);
+}
+
+TEST_F(SQLBuiltInEngineTest, AKeyMovedOntoAnotherLeavesBothRows) {
+  Run("CREATE TABLE k (id integer NOT NULL, name varchar, PRIMARY KEY (id))");
+  Run("INSERT INTO k (id, name) VALUES (1, 'one')");
+  Run("INSERT INTO k (id, name) VALUES (2, 'two')");
+  Execute(m_db, "UPDATE k SET id = 2 WHERE id = 1");
+  EXPECT_EQ(ErrorCode(m_db), 2005);
+  EXPECT_EQ(Sel("SELECT * FROM k"), (Rows_{"1|one", "2|two"}));
+}
+
+TEST_F(SQLBuiltInEngineTest, ResultsOfJoinsAndGroupsMoveBackwards) {
+  Run("CREATE TABLE a (x integer)");
+  Run("CREATE TABLE b (y integer)");
+  Run("CREATE TABLE c (z integer)");
+  for (int i = 1; i <= 2; ++i) {
+    Run("INSERT INTO a (x) VALUES (" + std::to_string(i) + ")");
+    Run("INSERT INTO b (y) VALUES (" + std::to_string(i * 10) + ")");
+    Run("INSERT INTO c (z) VALUES (" + std::to_string(i * 100) + ")");
+  }
+  struct Case {
+    const char* sql;
+    Rows_ rows;
+  };
+  const Case cases[] = {
+      {"SELECT x, y, z FROM a, b, c WHERE z > 100",
+       {"1|10|200", "1|20|200", "2|10|200", "2|20|200"}},
+      {"SELECT x, count(*) FROM a, b GROUP BY x", {"1|2", "2|2"}},
+  };
+  for (const Case& c : cases) {
+    RuntimeObject* set = Query(m_db, c.sql);
+    ASSERT_NE(set, nullptr);
+    cursorMoveNext(set);  // on the second row
+    EXPECT_EQ(CurrentRow(set), c.rows[1]) << c.sql;
+    CursorMovePrev(set);
+    EXPECT_EQ(CurrentRow(set), c.rows[0]) << c.sql;
+    CursorMoveLast(set);
+    Rows_ backwards;
+    for (size_t i = 0; i < c.rows.size(); ++i, CursorMovePrev(set)) backwards.push_back(CurrentRow(set));
+    EXPECT_EQ(backwards, Rows_(c.rows.rbegin(), c.rows.rend())) << c.sql;
+    CursorMoveFirst(set);
+    EXPECT_EQ(CurrentRow(set), c.rows[0]) << c.sql;
+    cursorMoveNext(set);
+    EXPECT_EQ(CurrentRow(set), c.rows[1]) << c.sql;
+    RuntimeUnlockObject(set);
+  }
+}
+
+}  // namespace sql_builtin_engine_test
