@@ -46,10 +46,26 @@ bool IsNumber(uint8_t t) {
   return t == kColumnInt16 || t == kColumnInt32 || t == kColumnInt64 || t == kColumnSingle || t == kColumnDouble;
 }
 
-void Accumulate(GroupNode& node, const CopiedValue& v) {
+// The source's value of a column, read in place: the bytes stay the cursor's
+// until releaseValue.
+struct PeekedValue {
+  explicit PeekedValue(RuntimeObject* set, int32_t column) : s(AsRecordSet(set)) {
+    s->cursor->columnValue(s->handle, column, &data, &value.type, &value.length);
+    value.data = static_cast<const uint8_t*>(data);
+    if (!value.data) value.length = 0;
+  }
+  ~PeekedValue() {
+    if (s->cursor->releaseValue) s->cursor->releaseValue(s->handle);
+  }
+  RecordSetObject* s;
+  const void* data = nullptr;
+  FieldValue value{nullptr, 0, 0};
+};
+
+void Accumulate(GroupNode& node, const FieldValue& v) {
   ++node.rows;
   if (node.kind == kSQLCount || !IsNumber(v.type)) return;
-  const double a = FieldDouble(v.View());
+  const double a = FieldDouble(v);
   const bool first = node.numbers == 0;
   ++node.numbers;
   switch (node.kind) {
@@ -67,7 +83,9 @@ void Accumulate(GroupNode& node, const CopiedValue& v) {
   }
 }
 
-bool SameGroupValue(const CopiedValue& a, const CopiedValue& b) { return a.type == b.type && a.bytes == b.bytes; }
+bool SameGroupValue(const FieldValue& a, const CopiedValue& b) {
+  return a.type == b.type && size_t(a.length) == b.bytes.size() && (a.length == 0 || memcmp(a.data, b.bytes.data(), b.bytes.size()) == 0);
+}
 
 uint8_t GroupNextRow(dbCursor c) {
   GroupState* g = Group(c);
@@ -87,11 +105,17 @@ uint8_t GroupNextRow(dbCursor c) {
     if (node.kind == kSQLPlain) node.saved = ReadSetColumn(g->source, node.position);
   CopiedValue groupValue;
   if (g->groupColumn >= 0) groupValue = ReadSetColumn(g->source, g->groupColumn);
+  const FieldValue none{nullptr, kColumnNull, 0};
   for (; !cursorEOFGetter(g->source, 0); cursorMoveNext(g->source)) {
-    if (g->groupColumn >= 0 && !SameGroupValue(ReadSetColumn(g->source, g->groupColumn), groupValue)) break;
+    if (g->groupColumn >= 0 && !SameGroupValue(PeekedValue(g->source, g->groupColumn).value, groupValue)) break;
     for (GroupNode& node : g->nodes) {
       if (node.kind == kSQLPlain) continue;
-      Accumulate(node, node.kind == kSQLCount ? CopiedValue() : ReadSetColumn(g->source, node.position));
+      if (node.kind == kSQLCount) {
+        Accumulate(node, none);
+        continue;
+      }
+      PeekedValue v(g->source, node.position);
+      Accumulate(node, v.value);
     }
   }
   ++g->delivered;

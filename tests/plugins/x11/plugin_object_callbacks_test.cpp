@@ -15,6 +15,7 @@
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/pictures/Picture.h"
 #include "plugins/PluginControlCallbacks.h"
+#include "runtime/binding/BindingInterfaces.h"
 #include "plugins/PluginControls.h"
 #include "plugins/PluginDatabaseCallbacks.h"
 #include "plugins/PluginGraphicsCallbacks.h"
@@ -194,6 +195,7 @@ ObjectDefinition* RegisterUnmadeControl() {
 }
 
 int32_t OnOpen(RuntimeObject*) { return 0; }
+void PerformAction(RuntimeObject*) {}
 
 TEST_F(PluginObjectCallbacks, ObjectsByClassNameAndTheHandlersOfTheirClass) {
   // A class of the application's, and a definition never made into a class.
@@ -228,6 +230,23 @@ TEST_F(PluginObjectCallbacks, ObjectsByClassNameAndTheHandlersOfTheirClass) {
   EXPECT_EQ(nullptr, GetEventInstance(o, ControlEventHook(kControlClose)));
   EXPECT_EQ(nullptr, GetEventInstance(o, nullptr));
   EXPECT_EQ(nullptr, GetInterfaceRoutine(o, "NoSuchInterface", "Run"));
+
+  // A class of the application's implementing a built-in interface.
+  if (!FindIntrinsicClass(string("actionNotificationReceiver")))
+    RegisterIntrinsicClass(GetActionNotificationReceiverDefinition());
+  RuntimeClass* receiver = RuntimeNewClass(nullptr, 0, 1, 0, 0, 0);
+  receiver->instanceSize = int32_t(sizeof(RuntimeObject));
+  MethodEntry* methods = RuntimeNewVtable(1);
+  methods[0].code = reinterpret_cast<void*>(PerformAction);
+  methods[0].signature = string("actionNotificationReceiver.PerformAction%%").ExtractStringStorage();
+  receiver->Interfaces()[0] = {ObjectDefinition::GetRuntimeClass(GetActionNotificationReceiverDefinition()), 1,
+                               methods};
+  receiver->interfaceCount = 1;
+  RuntimeObject* r = RuntimeNewObject(receiver);
+  EXPECT_EQ(reinterpret_cast<void*>(PerformAction), GetInterfaceRoutine(r, "actionNotificationReceiver", "performaction"));
+  EXPECT_EQ(nullptr, GetInterfaceRoutine(r, "actionNotificationReceiver", "Perform"));
+  EXPECT_EQ(nullptr, GetInterfaceRoutine(o, "actionNotificationReceiver", "PerformAction"));
+  RuntimeUnlockObject(r);
   for (RuntimeObject* x : {set, same, o}) RuntimeUnlockObject(x);
 }
 
