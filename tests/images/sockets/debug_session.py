@@ -19,7 +19,15 @@ if os.environ.get("VQ_DEBUG_SESSION_NS") != "1":
     env = dict(os.environ, VQ_DEBUG_SESSION_NS="1")
     os.execvpe("unshare", ["unshare", "-m", sys.executable] + sys.argv, env)
 
+# The images may themselves lie under /tmp (a build folder there), which the
+# private /tmp hides: keep their bytes and put them back inside it.
+images = [open(path, "rb").read() for path in (debug_image, plain_image)]
 subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/tmp"], check=True)
+debug_image, plain_image = "/tmp/debug_session", "/tmp/debug_session_plain"
+for path, data in zip((debug_image, plain_image), images):
+    with open(path, "wb") as f:
+        f.write(data)
+    os.chmod(path, 0o755)
 # Without a display the runtime's alert goes to standard error.
 env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
 failures = []
