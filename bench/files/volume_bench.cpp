@@ -20,6 +20,7 @@
 #include "files/volumes/VFile.h"
 #include "files/volumes/VHFSVolume.h"
 #include "support/BenchRatio.h"
+#include "support/BenchScratch.h"
 
 namespace {
 
@@ -33,16 +34,7 @@ constexpr int kSmallIterations = 20;
 
 // A folder of its own for the run, removed at exit.
 const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/vq-bench-volume-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    static std::string made = pattern;
-    atexit([] {
-      if (system(("rm -rf " + made).c_str()) != 0) fprintf(stderr, "could not remove %s\n", made.c_str());
-    });
-    return made;
-  }();
-  return folder;
+  return vqbench::ScratchFolder("volume");
 }
 
 UnixDataFile* NewDisk(const std::string& path) {

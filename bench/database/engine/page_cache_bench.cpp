@@ -14,6 +14,7 @@
 
 #include "database/engine/DatabaseFile.h"
 #include "support/BenchRatio.h"
+#include "support/BenchScratch.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ using namespace vqdb;
 constexpr uint32_t kPages = 10000;
 
 std::string BenchPath() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/vq-db-bench-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    static std::string made = pattern;
-    atexit([] { (void)!system(("rm -rf " + made).c_str()); });
-    return made;
-  }();
-  return folder + "/b.db";
+  return vqbench::ScratchFolder("db") + "/b.db";
 }
 
 std::unique_ptr<vqdbFile> FreshDatabase() {

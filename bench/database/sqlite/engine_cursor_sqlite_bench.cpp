@@ -16,6 +16,7 @@
 
 #include "database/engine/EngineCursor.h"
 #include "support/BenchRatio.h"
+#include "support/BenchScratch.h"
 
 namespace engine_cursor_bench {
 
@@ -25,14 +26,7 @@ size_t RowCount() {
 }
 
 std::string Folder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/vq-cursor-bench-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    static std::string made = pattern;
-    atexit([] { (void)!system(("rm -rf " + made).c_str()); });
-    return made;
-  }();
-  return folder;
+  return vqbench::ScratchFolder("cursor");
 }
 
 // Every 1000th row has n = 7: the scan's condition meets a thousandth of the table.

@@ -22,6 +22,7 @@
 #include "database/sql/SQLInterpreter.h"
 #include "files/items/FolderItem.h"
 #include "support/BenchRatio.h"
+#include "support/BenchScratch.h"
 
 namespace sql_interpreter_bench {
 
@@ -33,14 +34,7 @@ size_t BigRows() {
 }
 
 std::string Folder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/vq-sql-bench-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    static std::string made = pattern;
-    atexit([] { (void)!system(("rm -rf " + made).c_str()); });
-    return made;
-  }();
-  return folder;
+  return vqbench::ScratchFolder("sql");
 }
 
 int32_t NOf(size_t id) { return id % 1000 == 0 ? 7 : int32_t(id * 7919 % 997) + 10; }

@@ -25,6 +25,7 @@
 #include "database/engine/DatabaseFile.h"
 #include "database/engine/TableTree.h"
 #include "support/BenchRatio.h"
+#include "support/BenchScratch.h"
 
 namespace {
 long gSyncs = 0;
@@ -56,14 +57,7 @@ size_t Rows() {
 }
 
 std::string BenchFolder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/vq-tree-bench-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    static std::string made = pattern;
-    atexit([] { (void)!system(("rm -rf " + made).c_str()); });
-    return made;
-  }();
-  return folder;
+  return vqbench::ScratchFolder("tree");
 }
 
 // The keys of a table of Rows() rows: ascending, or a seeded permutation.

@@ -8,19 +8,7 @@
 #   drive_edit_field.sh <program> <emulator or ""> <expected output>
 set -u
 program=$1 emulator=$2 expected=$3
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-# The pinned theme and fonts of the control images.
-export GTK2_RC_FILES=$(dirname "$0")/controls.gtkrc
-$emulator "$program" > "$out" 2>&1 &
-pid=$!
-fail() { echo "$1" >&2; cat "$out" >&2; kill "$pid" 2>/dev/null; exit 1; }
-# Waits until the output has the line.
-await() {
-  for _ in $(seq 600); do grep -qF -- "$1" "$out" && return 0; sleep 0.1; done
-  fail "no \"$1\""
-}
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+source "$(dirname "$0")/drive_common.sh"
 keys() {
   xdotool windowfocus --sync "$window"
   for k in "$@"; do xdotool key --window "$window" "$k"; done

@@ -7,18 +7,7 @@
 #   drive_range_controls.sh <program> <emulator or "">
 set -u
 program=$1 emulator=$2
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-# The pinned theme and fonts of the control images.
-export GTK2_RC_FILES=$(dirname "$0")/controls.gtkrc
-$emulator "$program" > "$out" 2>&1 &
-pid=$!
-fail() { echo "$1" >&2; cat "$out" >&2; kill "$pid" 2>/dev/null; exit 1; }
-# Waits until the output has the line.
-await() {
-  for _ in $(seq 600); do grep -qF -- "$1" "$out" && return 0; sleep 0.1; done
-  fail "no \"$1\""
-}
+source "$(dirname "$0")/drive_common.sh"
 count() { grep -c -- "^$1\$" "$out"; }
 # The number of ValueChanged lines of the control, and its last reported value.
 changes() { grep -c "^ValueChanged $1 " "$out"; }
