@@ -1,0 +1,474 @@
+// The listbox's rows and cells: records, hierarchy, texts and borders.
+#include "controls/listbox/ListRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Cells are numbered 0..255; pieces of a text from 255 on are dropped.
+constexpr int32_t kLastCellColumn = 255;
+constexpr int32_t kLastPiece = 254;
+constexpr char kEndOfLine = '\n';
+
+string TextOf(const char* begin, const char* end) {
+  return begin == end ? string() : string(begin, uint32_t(end - begin), kEncodingUTF8);
+}
+
+}  // namespace
+
+// ---- Records ----
+
+CellEntry::~CellEntry() {
+  if (mPicture) RuntimeUnlockObject(mPicture);
+  if (mTag) RuntimeUnlockObject(mTag);
+}
+
+void CellEntry::SetPicture(RuntimeObject* picture) {
+  if (picture) RuntimeLockObject(picture);
+  if (mPicture) RuntimeUnlockObject(mPicture);
+  mPicture = picture;
+}
+
+void CellEntry::SetTag(RuntimeObject* tag) {
+  if (tag) RuntimeLockObject(tag);
+  if (mTag) RuntimeUnlockObject(mTag);
+  mTag = tag;
+}
+
+int32_t& CellEntry::Border(int32_t side) {
+  switch (side) {
+    case kSideTop: return mBorderTop;
+    case kSideLeft: return mBorderLeft;
+    case kSideBottom: return mBorderBottom;
+    default: return mBorderRight;
+  }
+}
+
+RowEntry::~RowEntry() {
+  for (CellEntry* cell = mCells; cell;) {
+    CellEntry* next = cell->mNext;
+    delete cell;
+    cell = next;
+  }
+}
+
+std::vector<RowEntry*>& ListRows::CondemnedRows() {
+  static std::vector<RowEntry*> condemned;
+  return condemned;
+}
+
+// ---- Row records ----
+
+int32_t ListRows::RowCount() { return mHost->ProviderMode() ? mHost->ProviderRowCount() : mRows.Count(); }
+
+void ListRows::SwapRowBlocks(int32_t first, int32_t firstCount, int32_t second, int32_t secondCount) {
+  mRows.SwapBlocks(first, firstCount, second, secondCount);
+}
+
+void ListRows::InsertEntry(int32_t index, RowEntry* entry) {
+  mRows.Insert(index, GrowableArray::Element(entry));
+  mHost->RowsInserted(index, 1);
+}
+
+int32_t ListRows::AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folderState) {
+  return InsertRowEntry(mRows.Count(), cells, depth, folderState);
+}
+
+int32_t ListRows::InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth, int16_t folderState) {
+  if (mHost->ProviderMode()) {
+    delete new RowEntry(cells);  // the chain was handed over: let it go
+    return -1;
+  }
+  mHost->CommitCellEdit();
+  index = std::max(0, std::min(index, mRows.Count()));
+  InsertEntry(index, new RowEntry(cells, depth, folderState));
+  return index;
+}
+
+int32_t ListRows::AddRow(const string& text, int16_t folderState) {
+  if (mHost->ProviderMode()) return -1;
+  CellEntry* cell = new CellEntry(0);
+  cell->mText = text.GetUTF8String();
+  if (mExpandingDepth > 0 && mExpandingRow >= 0 && mExpandingRow < mRows.Count())
+    return InsertRowEntry(SubtreeEnd(mExpandingRow), cell, int16_t(RowDepth(mExpandingRow) + 1), folderState);
+  return AppendRowEntry(cell, 0, folderState);
+}
+
+void ListRows::RemoveRow(int32_t row) {
+  if (mHost->ProviderMode() || row < 0 || row >= mRows.Count()) return;
+  RowEntry* entry = GetRowEntry(row);
+  std::vector<RowEntry*>& condemned = CondemnedRows();
+  if (std::find(condemned.begin(), condemned.end(), entry) != condemned.end()) return;
+  if (condemned.size() == condemned.capacity()) condemned.reserve(condemned.size() + 16);
+  condemned.push_back(entry);
+  mHost->RowsRemoving(row, 1);
+  // The events fired meanwhile may have moved the row.
+  if (row < mRows.Count() && GetRowEntry(row) == entry) {
+    mRows.Remove(row);
+  } else {
+    for (int32_t i = 0; i < mRows.Count(); i++)
+      if (GetRowEntry(i) == entry) {
+        mRows.Remove(i);
+        break;
+      }
+  }
+  mHost->SetEngineRowCount(mRows.Count());
+  delete entry;
+  if (condemned.empty()) {
+    mHost->ReportInternalError(__LINE__, "sCondemnedRows.size() > 0");
+    return;
+  }
+  if (condemned.back() != entry) mHost->ReportInternalError(__LINE__, "sCondemnedRows.peek_back() == p");
+  condemned.pop_back();
+}
+
+void ListRows::RemoveAllRows() {
+  mHost->RowsRemoving(0, RowCount());
+  if (mHost->ProviderMode()) return;
+  const std::vector<RowEntry*>& condemned = CondemnedRows();
+  for (int32_t i = 0; i < mRows.Count(); i++) {
+    RowEntry* entry = GetRowEntry(i);
+    if (std::find(condemned.begin(), condemned.end(), entry) == condemned.end()) delete entry;
+  }
+  mRows.SetCount(0);
+  mHost->SetEngineRowCount(0);
+}
+
+void ListRows::DestroyAll() {
+  for (int32_t i = 0; i < mRows.Count(); i++) delete GetRowEntry(i);
+  mRows.SetCount(0);
+}
+
+// ---- Lookups ----
+
+RowEntry* ListRows::GetRowEntry(int32_t row) {
+  if (mHost->ProviderMode()) return nullptr;
+  return reinterpret_cast<RowEntry*>(mRows.Get(row));
+}
+
+CellEntry* ListRows::GetRowCells(int32_t row) {
+  RowEntry* entry = GetRowEntry(row);
+  return entry ? entry->mCells : nullptr;
+}
+
+CellEntry* ListRows::FindCell(int32_t row, int32_t column, bool create) {
+  if (mHost->ProviderMode() || row < 0 || row >= mRows.Count() || column < 0 || column > kLastCellColumn)
+    return nullptr;
+  RowEntry* entry = GetRowEntry(row);
+  CellEntry** link = &entry->mCells;
+  for (; *link; link = &(*link)->mNext)
+    if ((*link)->mColumn == column) return *link;
+  if (!create) return nullptr;
+  *link = new CellEntry(uint8_t(column));
+  return *link;
+}
+
+int32_t ListRows::RowDepth(int32_t row) {
+  RowEntry* entry = row >= 0 && row < mRows.Count() ? GetRowEntry(row) : nullptr;
+  return entry ? entry->mDepth : 0;
+}
+
+int32_t ListRows::SubtreeEnd(int32_t row) {
+  if (mHost->ProviderMode()) return row + 1;
+  const int32_t depth = RowDepth(row);
+  int32_t end = row + 1;
+  while (end < mRows.Count() && RowDepth(end) > depth) end++;
+  return end;
+}
+
+bool ListRows::IsRowExpanded(int32_t row) {
+  RowEntry* entry = row >= 0 && row < mRows.Count() ? GetRowEntry(row) : nullptr;
+  return entry && entry->mFolderState == 1;
+}
+
+bool ListRows::IsFolder(int32_t row) {
+  RowEntry* entry = row >= 0 && row < mRows.Count() ? GetRowEntry(row) : nullptr;
+  return entry && entry->mFolderState >= 0;
+}
+
+uint8_t ListRows::EffectiveCellType(int32_t row, int32_t column) {
+  if (column < 0 || column >= kListboxStoredColumns) return kTypeDefault;
+  CellEntry* cell = FindCell(row, column, false);
+  if (cell && cell->mType != kTypeDefault) return cell->mType;
+  return mHost->ColumnType(column);
+}
+
+int32_t ListRows::EffectiveCellAlignment(int32_t row, int32_t column) {
+  if (column < 0 || column >= kListboxStoredColumns) return kAlignDefault;
+  CellEntry* cell = FindCell(row, column, false);
+  if (cell && cell->mAlignment != kAlignDefault) return cell->mAlignment;
+  return mHost->ColumnAlignment(column);
+}
+
+int32_t ListRows::EffectiveAlignmentOffset(int32_t row, int32_t column) {
+  if (column < 0 || column >= kListboxStoredColumns) return 0;
+  CellEntry* cell = FindCell(row, column, false);
+  if (cell && (cell->mAlignment != kAlignDefault || cell->mAlignmentOffset != 0)) return cell->mAlignmentOffset;
+  return mHost->ColumnAlignmentOffset(column);
+}
+
+int32_t ListRows::GetCellBorder(int32_t side, int32_t row, int32_t column, bool merged) {
+  if (!merged) {
+    if (row < 0 || row >= mRows.Count() || column < 0 || column >= kListboxStoredColumns) return kBorderDefault;
+    CellEntry* cell = FindCell(row, column, false);
+    return cell ? cell->Border(side) : kBorderDefault;
+  }
+  int32_t kind = GetCellBorder(side, row, column, false);
+  switch (side) {
+    case kSideTop: kind = std::max(kind, GetCellBorder(kSideBottom, row - 1, column, false)); break;
+    case kSideLeft: kind = std::max(kind, GetCellBorder(kSideRight, row, column - 1, false)); break;
+    case kSideBottom: kind = std::max(kind, GetCellBorder(kSideTop, row + 1, column, false)); break;
+    default: kind = std::max(kind, GetCellBorder(kSideLeft, row, column + 1, false)); break;
+  }
+  if (kind != kBorderDefault) return kind;
+  return side == kSideTop || side == kSideBottom ? mHorizontalGridLines : mVerticalGridLines;
+}
+
+int32_t ListRows::BorderThickness(int32_t side, int32_t row, int32_t column) {
+  switch (GetCellBorder(side, row, column, true)) {
+    case kBorderThinDotted:
+    case kBorderThinSolid: return 1;
+    case kBorderThickSolid: return 2;
+    case kBorderDoubleThinSolid: return 3;
+    default: return 0;
+  }
+}
+
+RuntimeObject* ListRows::GetCellPicture(int32_t row, int32_t column) {
+  CellEntry* cell = FindCell(row, column, false);
+  return cell ? cell->mPicture : nullptr;
+}
+
+// ---- Changes ----
+
+void ListRows::SetCellPicture(int32_t row, int32_t column, RuntimeObject* picture) {
+  CellEntry* cell = FindCell(row, column, false);
+  if (cell && cell->mPicture == picture) return;
+  if (!cell) cell = FindCell(row, column, true);
+  if (!cell) return;
+  cell->SetPicture(picture);
+  mHost->InvalidateCell(row, column);
+}
+
+void ListRows::SetCellBorder(int32_t side, int32_t row, int32_t column, int32_t kind) {
+  if (mHost->ProviderMode() || row < 0 || column < 0) return;
+  CellEntry* cell = FindCell(row, column, true);
+  if (!cell) return;
+  cell->Border(side) = kind;
+  mHost->InvalidateCell(row, column);
+  int32_t r = row, c = column;
+  switch (side) {
+    case kSideTop: r--; break;
+    case kSideLeft: c--; break;
+    case kSideBottom: r++; break;
+    default: c++; break;
+  }
+  if (r >= 0 && c >= 0) mHost->InvalidateCell(r, c);
+}
+
+void ListRows::SetCellText(int32_t row, int32_t column, const string& text, bool heading) {
+  if (mHost->ProviderMode()) return;
+  const bool rowOk = column == -1 ? row >= -1 : row >= -1 && row < mRows.Count();
+  if (!rowOk || column < -1 || column > kLastCellColumn) {
+    mHost->RaiseOutOfBounds();
+    return;
+  }
+  const string utf8 = text.GetUTF8String();
+  if (row >= 0 && column >= 0) {
+    FindCell(row, column, true)->mText = utf8;
+    mHost->InvalidateCell(row, column);
+  } else if (row >= 0) {
+    SetRowText(row, utf8);
+  } else if (column >= 0) {
+    SetColumnText(column, utf8);
+  } else {
+    SetListText(utf8, heading);
+  }
+}
+
+void ListRows::CutAtTabs(const char* begin, const char* end, std::vector<string>* pieces) {
+  pieces->clear();
+  for (const char* p = begin;; p++) {
+    if (p == end || *p == '\t') {
+      pieces->push_back(TextOf(begin, p));
+      if (p == end) return;
+      begin = p + 1;
+    }
+  }
+}
+
+void ListRows::SetRowText(int32_t row, const string& text) {
+  if (text.IsEmpty()) return;
+  if (row < 0) return mHost->ReportInternalError(__LINE__, "row >= 0");
+  if (mHost->ProviderMode()) return mHost->ReportInternalError(__LINE__, "not mOwner->mBoundData");
+  const char* begin = text.CString();
+  const char* end = begin + text.Length();
+  if (const char* lineEnd = static_cast<const char*>(memchr(begin, kEndOfLine, size_t(end - begin)))) end = lineEnd;
+  std::vector<string> pieces;
+  CutAtTabs(begin, end, &pieces);
+  while (mRows.Count() <= row)
+    if (AddRow(string(), -1) < 0) return;
+  const int32_t n = int32_t(pieces.size());
+  for (int32_t k = 0; k < n && k <= kLastPiece; k++) FindCell(row, k, true)->mText = pieces[size_t(k)];
+  mHost->SetColumnCount(std::min(std::max(mHost->ColumnCount(), n), kListboxStoredColumns));
+  mHost->InvalidateCell(row, -1);
+}
+
+void ListRows::SetColumnText(int32_t column, const string& text) {
+  if (text.IsEmpty()) return;
+  if (column < 0) return mHost->ReportInternalError(__LINE__, "column >= 0");
+  if (mHost->ProviderMode()) return mHost->ReportInternalError(__LINE__, "not mOwner->mBoundData");
+  const char* p = text.CString();
+  const char* end = p + text.Length();
+  std::vector<string> pieces;
+  for (int32_t line = 0; p < end; line++) {
+    const char* lineEnd = static_cast<const char*>(memchr(p, kEndOfLine, size_t(end - p)));
+    if (!lineEnd) lineEnd = end;
+    CutAtTabs(p, lineEnd, &pieces);
+    if (line >= mRows.Count() && AddRow(string(), -1) < 0) return;
+    if (column <= kLastPiece && size_t(column) < pieces.size()) FindCell(line, column, true)->mText = pieces[size_t(column)];
+    p = lineEnd == end ? end : lineEnd + 1;
+  }
+  if (mHost->ColumnCount() < column + 1) mHost->SetColumnCount(std::min(column + 1, kListboxStoredColumns));
+  mHost->InvalidateCell(-1, column);
+}
+
+void ListRows::SetListText(const string& text, bool heading) {
+  if (mHost->ProviderMode()) return mHost->ReportInternalError(__LINE__, "not mOwner->mBoundData");
+  RemoveAllRows();
+  if (text.IsEmpty()) return;
+  const char* p = text.CString();
+  const char* end = p + text.Length();
+  auto nextLine = [&](const char** lineEnd) {
+    *lineEnd = static_cast<const char*>(memchr(p, kEndOfLine, size_t(end - p)));
+    if (!*lineEnd) *lineEnd = end;
+  };
+  const char* lineEnd;
+  if (heading && mHost->HasHeading()) {
+    nextLine(&lineEnd);
+    mHost->SetHeadings(TextOf(p, lineEnd));
+    p = lineEnd == end ? end : lineEnd + 1;
+  }
+  std::vector<string> pieces;
+  int32_t widest = 0;
+  while (p < end) {
+    nextLine(&lineEnd);
+    CutAtTabs(p, lineEnd, &pieces);
+    const int32_t row = AddRow(pieces[0], -1);
+    if (row < 0) return;
+    for (size_t k = 1; k < pieces.size() && k <= size_t(kLastPiece); k++)
+      FindCell(row, int32_t(k), true)->mText = pieces[k];
+    widest = std::max(widest, int32_t(pieces.size()));
+    p = lineEnd == end ? end : lineEnd + 1;
+  }
+  if (!heading) mHost->SetColumnCount(std::min(widest, kListboxStoredColumns));
+  mHost->InvalidateCell(-1, -1);
+}
+
+// A row's cells in column order, from column 0 to the last one the row has,
+// an empty field for each column without a cell: the text goes back into the
+// same columns when it is given to the row again.
+string ListRows::RowText(int32_t row, int32_t column) {
+  string edited;
+  if (column >= 0) {
+    if (mHost->EditedCellText(row, column, &edited)) return edited;
+    CellEntry* cell = FindCell(row, column, false);
+    return cell ? cell->mText : string();
+  }
+  int32_t last = -1;
+  for (CellEntry* cell = GetRowCells(row); cell; cell = cell->mNext) last = std::max(last, int32_t(cell->mColumn));
+  string text;
+  for (int32_t c = 0; c <= last; c++) {
+    if (c > 0) text += "\t";
+    text += RowText(row, c);
+  }
+  return text;
+}
+
+string ListRows::GetCellText(bool selectedOnly, int32_t row, int32_t column, const std::vector<int32_t>* selected) {
+  const int32_t count = RowCount();
+  if (!selectedOnly && (row < -1 || row >= count || column < -1 || column > kLastCellColumn)) {
+    mHost->RaiseOutOfBounds();
+    return string();
+  }
+  std::vector<int32_t> rows;
+  if (selectedOnly) {
+    if (selected) rows = *selected;
+    column = -1;
+  } else if (row == -1) {
+    for (int32_t r = 0; r < count; r++) rows.push_back(r);
+  } else {
+    rows.push_back(row);
+  }
+  string text;
+  std::vector<string> fields;
+  for (int32_t r : rows) {
+    string one;
+    if (mHost->ProviderMode()) {
+      if (!mHost->ProviderFields(r, &fields)) fields.clear();
+      if (column >= 0) {
+        if (size_t(column) >= fields.size()) {
+          mHost->RaiseOutOfBounds();
+          return string();
+        }
+        one = fields[size_t(column)];
+      } else {
+        for (size_t f = 0; f < fields.size(); f++) {
+          if (f > 0) one += "\t";
+          one += fields[f];
+        }
+      }
+    } else {
+      one = RowText(r, column);
+    }
+    if (!text.IsEmpty()) text += "\n";
+    text += one;
+  }
+  return text;
+}
+
+// ---- Hierarchy ----
+
+void ListRows::FireExpandRow(int32_t row) {
+  const int32_t outer = mExpandingRow;
+  mExpandingDepth++;
+  mExpandingRow = row;
+  mHost->FireExpandRow(row);
+  mExpandingDepth--;
+  mExpandingRow = outer;
+}
+
+bool ListRows::ExpandRow(int32_t row) {
+  if (mHost->ProviderMode() || row < 0 || row >= mRows.Count()) return false;
+  RowEntry* entry = GetRowEntry(row);
+  if (!entry || entry->mFolderState != 0) return false;
+  entry->mFolderState = 1;
+  FireExpandRow(row);
+  mHost->InvalidateFrom(row);
+  return true;
+}
+
+bool ListRows::CollapseRow(int32_t row) {
+  if (mHost->ProviderMode() || row < 0 || row >= mRows.Count()) return false;
+  RowEntry* entry = GetRowEntry(row);
+  if (!entry || entry->mFolderState != 1) return false;
+  mHost->FireCollapseRow(row);
+  // The handler may have removed or moved the row.
+  if (row >= mRows.Count() || GetRowEntry(row) != entry) return true;
+  entry->mFolderState = 0;
+  RemoveDescendants(row);
+  mHost->InvalidateFrom(row);
+  return true;
+}
+
+void ListRows::RemoveDescendants(int32_t row) {
+  if (mHost->ProviderMode() || !mHierarchical || row < 0) return;
+  const int32_t depth = RowDepth(row);
+  while (row + 1 < mRows.Count() && RowDepth(row + 1) > depth) {
+    const int32_t before = mRows.Count();
+    RemoveRow(row + 1);
+    // A child whose removal is already under way stays; stop rather than spin.
+    if (mRows.Count() == before) break;
+  }
+}

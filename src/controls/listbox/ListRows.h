@@ -1,0 +1,175 @@
+// The content of a listbox apart from any pane: one RowEntry per row with its
+// depth, folder state and chain of CellEntry records; the hierarchy (nothing
+// but the sequence of depths), the expansion context that places rows added
+// by an ExpandRow handler, removal guarded against re-entry, cell texts and
+// the row, column and list texts cut at tabs and line ends, and merged cell
+// borders. What it needs of the pane (the engine's row count, events,
+// invalidation, the columns, a data provider) comes through ListRowsHost.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "controls/listbox/ListboxObject.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "runtime/strings/StringStorage.h"
+#include "runtime/support/GrowableArray.h"
+#include "runtime/support/VQToolbox.h"
+
+// One (row, column) that has been given any property.
+class CellEntry {
+ public:
+  explicit CellEntry(uint8_t column = 0) : mColumn(column) {}
+  virtual ~CellEntry();
+  CellEntry(const CellEntry&) = delete;
+  CellEntry& operator=(const CellEntry&) = delete;
+
+  // Takes one reference to the new object and lets the old one go.
+  void SetPicture(RuntimeObject* picture);
+  void SetTag(RuntimeObject* tag);
+
+  CellEntry* mNext = nullptr;  // in order of creation, not of column
+  uint8_t mStyle = 0;          // 1 bold, 2 italic, 4 underline, added to the list's
+  string mText;                // UTF-8
+  RuntimeObject* mPicture = nullptr;
+  uint8_t mColumn;
+  uint8_t mType = kTypeDefault;
+  uint8_t mChecked = 0;
+  int32_t mAlignment = kAlignDefault;
+  int32_t mAlignmentOffset = 0;
+  VQ::Rect mTextRect = {-1, -1, -1, -1};
+  RuntimeObject* mTag = nullptr;
+  int32_t mBorderTop = kBorderDefault;
+  int32_t mBorderLeft = kBorderDefault;
+  int32_t mBorderBottom = kBorderDefault;
+  int32_t mBorderRight = kBorderDefault;
+
+  int32_t& Border(int32_t side);
+};
+
+class RowEntry {
+ public:
+  RowEntry(CellEntry* cells = nullptr, int16_t depth = 0, int16_t folderState = -1)
+      : mFolderState(folderState), mDepth(depth), mCells(cells) {}
+  // Destroys the whole chain.
+  virtual ~RowEntry();
+  RowEntry(const RowEntry&) = delete;
+  RowEntry& operator=(const RowEntry&) = delete;
+
+  int16_t mFolderState;  // -1 a row, 0 a collapsed folder, 1 an expanded one
+  int16_t mDepth;
+  CellEntry* mCells;
+};
+
+class ListRowsHost {
+ public:
+  virtual ~ListRowsHost() = default;
+  // The rows come from a data provider: no row records, setters inert.
+  virtual bool ProviderMode() = 0;
+  virtual int32_t ProviderRowCount() = 0;
+  // The fields of the provider's row (fieldCount of them); false without a row object.
+  virtual bool ProviderFields(int32_t row, std::vector<string>* fields) = 0;
+  // A running cell edit is committed before rows are added.
+  virtual void CommitCellEdit() {}
+  // The text of the cell being edited, when (row, column) is it.
+  virtual bool EditedCellText(int32_t /*row*/, int32_t /*column*/, string* /*text*/) { return false; }
+  // The engine: rows inserted, rows about to go (selection, scrolling), the count.
+  virtual void RowsInserted(int32_t at, int32_t count) = 0;
+  virtual void RowsRemoving(int32_t first, int32_t count) = 0;
+  virtual void SetEngineRowCount(int32_t count) = 0;
+  // The application's handlers (nothing when it has none).
+  virtual void FireExpandRow(int32_t row) = 0;
+  virtual void FireCollapseRow(int32_t row) = 0;
+  // Repainting: a cell (-1 for every row or column), everything from a row down.
+  virtual void InvalidateCell(int32_t row, int32_t column) = 0;
+  virtual void InvalidateFrom(int32_t row) = 0;
+  // The columns.
+  virtual int32_t ColumnCount() = 0;
+  // Sets the count and lays the columns out again.
+  virtual void SetColumnCount(int32_t count) = 0;
+  virtual void SetHeadings(const string& line) = 0;
+  virtual bool HasHeading() = 0;
+  virtual uint8_t ColumnType(int32_t column) = 0;
+  virtual int32_t ColumnAlignment(int32_t column) = 0;
+  virtual int32_t ColumnAlignmentOffset(int32_t column) = 0;
+  // Failures the application can handle, and internal ones.
+  virtual void RaiseOutOfBounds() = 0;
+  virtual void ReportInternalError(int line, const char* condition) = 0;
+};
+
+class ListRows {
+ public:
+  explicit ListRows(ListRowsHost* host) : mHost(host) {}
+  ~ListRows() { DestroyAll(); }
+  ListRows(const ListRows&) = delete;
+  ListRows& operator=(const ListRows&) = delete;
+
+  bool mHierarchical = false;
+  int32_t mHorizontalGridLines = kBorderDefault;
+  int32_t mVerticalGridLines = kBorderDefault;
+
+  int32_t Count() const { return mRows.Count(); }
+  // The engine's count: the provider's in data-provider mode.
+  int32_t RowCount();
+
+  // Row records.
+  void SwapRowBlocks(int32_t first, int32_t firstCount, int32_t second, int32_t secondCount);
+  int32_t AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folderState);
+  int32_t InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth, int16_t folderState);
+  void RemoveRow(int32_t row);
+  void RemoveAllRows();
+  // Destroys every record without telling anyone (the pane closing).
+  void DestroyAll();
+  // AddRow and AddFolder: appended at depth 0, or, inside an ExpandRow
+  // handler, at the end of the expanding row's subtree one level deeper.
+  int32_t AddRow(const string& text, int16_t folderState);
+
+  // Lookups.
+  RowEntry* GetRowEntry(int32_t row);
+  CellEntry* GetRowCells(int32_t row);
+  CellEntry* FindCell(int32_t row, int32_t column, bool create);
+  int32_t RowDepth(int32_t row);
+  int32_t SubtreeEnd(int32_t row);
+  bool IsRowExpanded(int32_t row);
+  bool IsFolder(int32_t row);
+  uint8_t EffectiveCellType(int32_t row, int32_t column);
+  int32_t EffectiveCellAlignment(int32_t row, int32_t column);
+  int32_t EffectiveAlignmentOffset(int32_t row, int32_t column);
+  int32_t GetCellBorder(int32_t side, int32_t row, int32_t column, bool merged);
+  int32_t BorderThickness(int32_t side, int32_t row, int32_t column);
+  RuntimeObject* GetCellPicture(int32_t row, int32_t column);
+  RuntimeObject* GetRowPicture(int32_t row) { return GetCellPicture(row, 0); }
+
+  // Changes.
+  void SetCellPicture(int32_t row, int32_t column, RuntimeObject* picture);
+  void SetRowPicture(int32_t row, RuntimeObject* picture) { SetCellPicture(row, 0, picture); }
+  void SetCellBorder(int32_t side, int32_t row, int32_t column, int32_t kind);
+  void SetCellText(int32_t row, int32_t column, const string& text, bool heading);
+  void SetRowText(int32_t row, const string& text);
+  void SetColumnText(int32_t column, const string& text);
+  void SetListText(const string& text, bool heading);
+  string GetCellText(bool selectedOnly, int32_t row, int32_t column, const std::vector<int32_t>* selected = nullptr);
+
+  // Hierarchy.
+  bool ExpandRow(int32_t row);
+  bool CollapseRow(int32_t row);
+  void RemoveDescendants(int32_t row);
+  // The expansion context.
+  uint8_t ExpandingDepth() const { return mExpandingDepth; }
+  int32_t ExpandingRow() const { return mExpandingRow; }
+
+  // The removals under way, shared by every list.
+  static std::vector<RowEntry*>& CondemnedRows();
+
+ private:
+  void InsertEntry(int32_t index, RowEntry* entry);
+  void FireExpandRow(int32_t row);
+  string RowText(int32_t row, int32_t column);
+  // Pieces of one line cut at tabs.
+  static void CutAtTabs(const char* begin, const char* end, std::vector<string>* pieces);
+
+  ListRowsHost* mHost;
+  GrowableArray mRows;  // RowEntry*
+  uint8_t mExpandingDepth = 0;
+  int32_t mExpandingRow = 0;
+};
