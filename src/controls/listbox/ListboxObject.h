@@ -116,3 +116,16 @@ enum ListBorder : int32_t {
 };
 // Sides of a cell, as the border operations number them.
 enum ListSide : int32_t { kSideTop = 0, kSideLeft = 1, kSideBottom = 2, kSideRight = 3 };
+
+struct EventDescriptor;
+class ObjectDefinition;
+
+ObjectDefinition* GetListboxDefinition();
+// The event's descriptor, whose hook the pane fires; set once the class is built.
+const EventDescriptor& ListboxEventDescriptor(ListboxEvent event);
+
+extern "C" {
+void listboxConstructor(RuntimeObject* list);
+void listboxDestructor(RuntimeObject* list);
+void ListboxCreatePane(RuntimeObject* list);
+}

@@ -98,6 +98,8 @@ class RowEngine {
   bool FullRedrawPending() const { return mFullRedrawPending; }
   void ClearFullRedrawPending() { mFullRedrawPending = false; }
   int16_t NotificationDepth() const { return mDepth; }
+  // Set by the owner around changes it makes while the pane is built, which notify no one.
+  void SetNotificationDepth(int16_t depth) { mDepth = depth; }
   int16_t redrawSuppression = 0;
 
   // Geometry.

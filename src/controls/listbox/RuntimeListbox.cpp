@@ -1,0 +1,412 @@
+// The Listbox pane: construction from its object, the events it fires, the
+// content operations held against closing, focus, binding and closing.
+#include "controls/listbox/RuntimeListbox.h"
+
+#include <algorithm>
+
+#include "controls/DataBoundControls.h"
+#include "graphics/context/Graphics.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/binding/BindingInterfaces.h"
+#include "runtime/binding/InterfaceMethods.h"
+#include "runtime/exceptions/RuntimeExceptions.h"
+#include "runtime/objects/ObjectDefinition.h"
+#include "runtime/variants/Variant.h"
+#include "windows/controls/ControlClasses.h"
+#include "windows/controls/ControlTree.h"
+#include "windows/window/WindowEvents.h"
+
+namespace {
+
+const char kSource[] = "Common/runListbox";
+
+// Interface methods of the objects the list talks to; nil when not implemented.
+void* MethodOf(RuntimeObject* object, ObjectDefinition* (*interfaceGetter)(), const char* name) {
+  return object ? FindInterfaceMethod(object, interfaceGetter(), string(name)) : nullptr;
+}
+
+}  // namespace
+
+// ---- The parts that forward to the pane ----
+
+RuntimeListbox* ListboxDelegatePart::ListPane() { return static_cast<RuntimeListbox*>(this); }
+void ListboxDelegatePart::DoubleClick(NuListbox*) { ListPane()->FireDoubleClick(); }
+void ListboxDelegatePart::SelectionChanging(NuListbox*) { ListPane()->NotifySelectionChanging(); }
+void ListboxDelegatePart::SelectionChanged(NuListbox*) { ListPane()->NotifySelectionChanged(); }
+void ListboxDelegatePart::Scrolled(NuListbox*, int32_t pixelDelta) { ListPane()->RepositionCellEditor(pixelDelta); }
+bool ListboxDelegatePart::DragReorderRows(NuListbox*, int32_t newPosition, int32_t parentRow) {
+  return ListPane()->FireDragReorderRows(newPosition, parentRow);
+}
+
+RuntimeListbox* ListboxProviderPart::ListPane() { return static_cast<RuntimeListbox*>(this); }
+void ListboxProviderPart::DrawRow(Graphics* g, int32_t row, const VQ::Rect& rowRect, int32_t flag) {
+  ListPane()->DrawRow(g, row, rowRect, flag != 0);
+}
+void ListboxProviderPart::DrawRowBuffered(Graphics* g, int32_t row, int32_t, int32_t flags) {
+  RuntimeListbox* pane = ListPane();
+  g->SetTextFont(pane->FontName());
+  g->SetTextSize(pane->TextSize());
+  VQ::Rect r = pane->GetListRect();
+  r.bottom = int16_t(r.top + pane->RowHeight(row));
+  pane->DrawRow(g, row, r, flags != 0);
+}
+void ListboxProviderPart::MouseDownAt(int32_t x, int32_t y, int32_t modifiers) {
+  ListPane()->HeaderMouseDown(x, y, modifiers);
+}
+bool ListboxProviderPart::ClickRow(int32_t, int32_t, int32_t, int32_t) { return false; }
+
+RuntimeListbox* ListboxPaneDelegatePart::ListPane() { return static_cast<RuntimeListbox*>(this); }
+::Pane* ListboxPaneDelegatePart::GetPreferredParent(::Pane* pane) { return ListPane()->PreferredParentOf(pane); }
+
+// ---- Construction and end ----
+
+RuntimeListbox::RuntimeListbox(RuntimeObject* owner, SubPane* parent, int32_t panelIndex, VQ::Point topLeft,
+                               VQ::Point bottomRight)
+    : NuListbox(this, this, parent, panelIndex, topLeft, bottomRight, true, owner ? AsListbox(owner)->selectionType : 0),
+      RuntimeEditRouter(nullptr),
+      mOwner(owner),
+      mRows(this) {
+  if (mOwner) RuntimeLockObject(mOwner);
+  SetSortedColumn(-1);
+  CommonListbox::SetColumnCount(1);
+  if (mOwner) SetGridLines(OwnerFields()->gridLinesHorizontal, OwnerFields()->gridLinesVertical);
+  GtkWidget* fixed = gtk_fixed_new();
+  SetWidget(fixed);
+  AttachWidgetToWindow(true);
+  gtk_widget_add_events(fixed, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(fixed, "expose-event", G_CALLBACK(PaneExposed), static_cast<SubPane*>(this));
+  g_signal_connect(fixed, "button-press-event", G_CALLBACK(PaneButtonPressed), static_cast<SubPane*>(this));
+}
+
+RuntimeListbox::~RuntimeListbox() {
+  Unbind();
+  for (RuntimeObject* receiver : mSelectionReceivers) RuntimeUnlockObject(receiver);
+  mSelectionReceivers.clear();
+  mRows.DestroyAll();
+  if (mOwner) RuntimeUnlockObject(mOwner);
+}
+
+void RuntimeListbox::Close() {
+  if (ListboxObject* o = mOwner ? OwnerFields() : nullptr) {
+    ClearNotificationReceivers(&o->gotFocusReceivers);
+    ClearNotificationReceivers(&o->lostFocusReceivers);
+    if (RuntimeObject* provider = o->boundData) {
+      if (void* remove = MethodOf(provider, GetListDataNotifierDefinition, "removeListDataNotificationReceiver"))
+        reinterpret_cast<void (*)(RuntimeObject*, RuntimeObject*)>(remove)(provider, mOwner);
+      o->boundData = nullptr;
+      RuntimeUnlockObject(provider);
+    }
+  }
+  mRows.DestroyAll();
+  Engine().ResetRowCount(0);
+  for (RuntimeObject* receiver : mSelectionReceivers) RuntimeUnlockObject(receiver);
+  mSelectionReceivers.clear();
+  NuListbox::Close();
+}
+
+// ---- Events ----
+
+void* RuntimeListbox::Handler(ListboxEvent event) {
+  return mOwner ? GetEventHandler(mOwner, ListboxEventDescriptor(event).hook) : nullptr;
+}
+
+namespace {
+
+// A Boolean event's answer: the low byte of the handler's result.
+template <typename... Args>
+bool CallBoolean(void* code, RuntimeObject* o, Args... args) {
+  return (reinterpret_cast<int32_t (*)(RuntimeObject*, Args...)>(code)(o, args...) & 0xFF) != 0;
+}
+template <typename... Args>
+void CallPlain(void* code, RuntimeObject* o, Args... args) {
+  reinterpret_cast<void (*)(RuntimeObject*, Args...)>(code)(o, args...);
+}
+
+}  // namespace
+
+void RuntimeListbox::FireDoubleClick() {
+  if (void* code = Handler(kListDoubleClick)) CallApplication([&] { CallPlain(code, mOwner); });
+}
+
+void RuntimeListbox::FireExpandRow(int32_t row) {
+  if (void* code = Handler(kListExpandRow)) CallApplication([&] { CallPlain(code, mOwner, row); });
+}
+
+void RuntimeListbox::FireCollapseRow(int32_t row) {
+  if (void* code = Handler(kListCollapseRow)) CallApplication([&] { CallPlain(code, mOwner, row); });
+}
+
+bool RuntimeListbox::FireDragRow(RuntimeObject* dragItem, int32_t row) {
+  bool answer = false;
+  if (void* code = Handler(kListDragRow)) CallApplication([&] { answer = CallBoolean(code, mOwner, dragItem, row); });
+  return answer;
+}
+
+bool RuntimeListbox::FireDragReorderRows(int32_t newPosition, int32_t parentRow) {
+  bool answer = false;
+  if (void* code = Handler(kListDragReorderRows))
+    CallApplication([&] { answer = CallBoolean(code, mOwner, newPosition, parentRow); });
+  return answer;
+}
+
+void RuntimeListbox::RepositionCellEditor(int32_t) {}
+
+// A Change handler that changes the selection fires no nested Change, and the
+// receivers hear nothing of that nested change either.
+void RuntimeListbox::NotifySelectionChanged() {
+  if (!mOwner || OwnerFields()->changeRunning) return;
+  RuntimeObject* owner = mOwner;
+  RuntimeLockObject(owner);
+  AsListbox(owner)->changeRunning = 1;
+  bool alive = true;
+  if (void* code = Handler(kListChange)) alive = CallApplication([&] { CallPlain(code, owner); });
+  AsListbox(owner)->changeRunning = 0;
+  if (alive) {
+    std::vector<RuntimeObject*> receivers = mSelectionReceivers;
+    for (RuntimeObject* r : receivers) RuntimeLockObject(r);
+    for (RuntimeObject* r : receivers)
+      if (void* code = MethodOf(r, GetListSelectionNotificationReceiverDefinition, "selectionChanged"))
+        reinterpret_cast<void (*)(RuntimeObject*)>(code)(r);
+    for (RuntimeObject* r : receivers) RuntimeUnlockObject(r);
+  }
+  RuntimeUnlockObject(owner);
+}
+
+void RuntimeListbox::NotifySelectionChanging() {
+  std::vector<RuntimeObject*> receivers = mSelectionReceivers;
+  for (RuntimeObject* r : receivers) RuntimeLockObject(r);
+  for (RuntimeObject* r : receivers)
+    if (void* code = MethodOf(r, GetListSelectionNotificationReceiverDefinition, "selectionChanging"))
+      reinterpret_cast<void (*)(RuntimeObject*)>(code)(r);
+  for (RuntimeObject* r : receivers) RuntimeUnlockObject(r);
+}
+
+void RuntimeListbox::AddSelectionReceiver(RuntimeObject* receiver) {
+  if (!receiver) return;
+  RuntimeLockObject(receiver);
+  mSelectionReceivers.push_back(receiver);
+}
+
+void RuntimeListbox::RemoveSelectionReceiver(RuntimeObject* receiver) {
+  auto it = std::find(mSelectionReceivers.begin(), mSelectionReceivers.end(), receiver);
+  if (it == mSelectionReceivers.end()) return;
+  mSelectionReceivers.erase(it);
+  RuntimeUnlockObject(receiver);
+}
+
+// ---- Content ----
+
+namespace {
+
+// Raised once the pane is let go: the raise leaves the entry point at once.
+void RaiseIf(bool pending) {
+  if (pending) RaiseOutOfBoundsException();
+}
+
+}  // namespace
+
+void RuntimeListbox::RaiseOutOfBounds() { mRaisePending = true; }
+
+void RuntimeListbox::ReportInternalError(int line, const char* condition) {
+  ReportFailedAssertion(kSource, line, condition);
+}
+
+int32_t RuntimeListbox::AddRow(const string& text, bool folder) {
+  if (!LockForCallback()) return -1;
+  const int32_t row = mRows.AddRow(text, folder ? 0 : -1);
+  UnlockAfterCallback();
+  return row;
+}
+
+int32_t RuntimeListbox::InsertRow(int32_t row, const string& text, int32_t depth, bool folder) {
+  if (ProviderMode() || !LockForCallback()) return -1;
+  CellEntry* cell = new CellEntry(0);
+  cell->mText = text.GetUTF8String();
+  const int32_t at = mRows.InsertRowEntry(row, cell, int16_t(depth), folder ? 0 : -1);
+  UnlockAfterCallback();
+  return at;
+}
+
+void RuntimeListbox::RemoveRow(int32_t row) {
+  if (!LockForCallback()) return;
+  mRows.RemoveRow(row);
+  UnlockAfterCallback();
+}
+
+void RuntimeListbox::RemoveAllRows() {
+  if (!LockForCallback()) return;
+  mRows.RemoveAllRows();
+  UnlockAfterCallback();
+}
+
+bool RuntimeListbox::ExpandRow(int32_t row) {
+  if (!LockForCallback()) return false;
+  const bool done = mRows.ExpandRow(row);
+  UnlockAfterCallback();
+  return done;
+}
+
+bool RuntimeListbox::CollapseRow(int32_t row) {
+  if (!LockForCallback()) return false;
+  const bool done = mRows.CollapseRow(row);
+  UnlockAfterCallback();
+  return done;
+}
+
+void RuntimeListbox::SetCellText(int32_t row, int32_t column, const string& text, bool heading) {
+  if (!LockForCallback()) return;
+  mRaisePending = false;
+  mRows.SetCellText(row, column, text, heading);
+  const bool raise = mRaisePending;
+  UnlockAfterCallback();
+  RaiseIf(raise);
+}
+
+string RuntimeListbox::GetCellText(bool selectedOnly, int32_t row, int32_t column) {
+  if (!LockForCallback()) return string();
+  mRaisePending = false;
+  std::vector<int32_t> selected;
+  if (selectedOnly)
+    for (int32_t r = 0; r < Engine().RowCount(); r++)
+      if (Engine().IsRowSelected(r)) selected.push_back(r);
+  string text = mRows.GetCellText(selectedOnly, row, column, &selected);
+  const bool raise = mRaisePending;
+  UnlockAfterCallback();
+  RaiseIf(raise);
+  return text;
+}
+
+void RuntimeListbox::ApplyInitialValue() {
+  if (!mOwner) return;
+  const string value(OwnerFields()->initialValue);
+  // Every line ending (CR LF, CR or LF) becomes the platform's.
+  std::string text;
+  const char* p = value.CString();
+  for (int32_t i = 0; i < value.Length(); i++) {
+    if (p[i] == '\r') {
+      text += '\n';
+      if (i + 1 < value.Length() && p[i + 1] == '\n') i++;
+    } else {
+      text += p[i];
+    }
+  }
+  SetCellText(-1, -1, text.empty() ? string() : string(text.data(), uint32_t(text.size()), value.Encoding()), true);
+}
+
+void RuntimeListbox::SetHierarchical(bool on) {
+  mRows.mHierarchical = on;
+  ForgetRowHeight();
+  InvalidateWhole();
+}
+
+void RuntimeListbox::SetGridLines(int32_t horizontal, int32_t vertical) {
+  mRows.mHorizontalGridLines = horizontal;
+  mRows.mVerticalGridLines = vertical;
+  InvalidateWhole();
+}
+
+void RuntimeListbox::SetColumnCount(int32_t count) {
+  CommonListbox::SetColumnCount(count);
+  LayoutColumns();
+}
+
+uint8_t RuntimeListbox::ColumnType(int32_t column) {
+  if (!mOwner || column < 0 || column >= kListboxStoredColumns) return kTypeDefault;
+  return OwnerFields()->columnTypes[column];
+}
+
+void RuntimeListbox::RemoveRows(int32_t first, int32_t count) { NuListbox::RemoveRows(first, count); }
+
+// ---- The data provider ----
+
+bool RuntimeListbox::ProviderMode() { return mOwner && OwnerFields()->boundData; }
+
+int32_t RuntimeListbox::ProviderRowCount() {
+  RuntimeObject* provider = mOwner ? OwnerFields()->boundData : nullptr;
+  void* code = MethodOf(provider, GetListDataProviderDefinition, "GetCount");
+  if (!code) return 0;
+  int32_t count = 0;
+  RuntimeLockObject(provider);
+  CallApplication([&] { count = reinterpret_cast<int32_t (*)(RuntimeObject*)>(code)(provider); });
+  RuntimeUnlockObject(provider);
+  return std::max(count, 0);
+}
+
+bool RuntimeListbox::ProviderFields(int32_t row, std::vector<string>* fields) {
+  fields->clear();
+  RuntimeObject* provider = mOwner ? OwnerFields()->boundData : nullptr;
+  void* getRow = MethodOf(provider, GetListDataProviderDefinition, "GetRow");
+  if (!getRow) return false;
+  RuntimeLockObject(provider);
+  RuntimeObject* tuple = nullptr;
+  CallApplication([&] { tuple = reinterpret_cast<RuntimeObject* (*)(RuntimeObject*, int32_t)>(getRow)(provider, row + 1); });
+  RuntimeUnlockObject(provider);
+  if (!tuple) return false;
+  void* fieldCount = MethodOf(tuple, GetTupleInterfaceDefinition, "FieldCount");
+  void* indString = MethodOf(tuple, GetTupleInterfaceDefinition, "getIndString");
+  if (fieldCount && indString) {
+    CallApplication([&] {
+      const int32_t n = reinterpret_cast<int32_t (*)(RuntimeObject*)>(fieldCount)(tuple);
+      for (int32_t f = 1; f <= n; f++)
+        fields->push_back(string::Adopt(reinterpret_cast<stringStorage* (*)(RuntimeObject*, int32_t)>(indString)(tuple, f)));
+    });
+  }
+  RuntimeUnlockObject(tuple);
+  return true;
+}
+
+// ---- Focus ----
+
+bool RuntimeListbox::ListHasFocus() { return HasFocus(); }
+
+void RuntimeListbox::GotFocus() {
+  const int32_t first = Engine().FirstSelectedRow();
+  if (Engine().selectionType != 0 && Engine().SelectedCount() != 1) InvalidateCell(-1, -1);
+  else if (first >= 0) InvalidateRow(first);
+  if (GtkWidget* widget = GetWidget()) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (GTK_IS_WINDOW(top)) gtk_window_set_focus(GTK_WINDOW(top), nullptr);
+  }
+  NuListbox::GotFocus();
+  if (!mOwner) return;
+  RuntimeObject* owner = mOwner;
+  if (void* code = Handler(kListGotFocus))
+    if (!CallApplication([&] { CallPlain(code, owner); })) return;
+  CallApplication([&] { NotifyPerformAction(AsListbox(owner)->gotFocusReceivers); });
+}
+
+void RuntimeListbox::LostFocus() {
+  NuListbox::LostFocus();
+  if (!mOwner) return;
+  RuntimeObject* owner = mOwner;
+  if (void* code = Handler(kListLostFocus))
+    if (!CallApplication([&] { CallPlain(code, owner); })) return;
+  CallApplication([&] { NotifyPerformAction(AsListbox(owner)->lostFocusReceivers); });
+}
+
+// ---- Binding ----
+
+void RuntimeListbox::Bind() {
+  if (mDataSource.Length() == 0) {
+    Unbind();
+    return;
+  }
+  RuntimeObject* window = mOwner ? AsControl(mOwner)->window : nullptr;
+  if (!window) return;
+  for (ControlObject* c : ControlsOfMap(WindowControlMap(window))) {
+    RuntimeObject* candidate = &c->header;
+    if (!ObjectIsA(candidate, GetControlDefinition())) continue;
+    if (string(c->name).Compare(mDataSource) != 0) continue;
+    mDataControl = candidate;
+    AddDataBoundControl(candidate, mOwner, kBoundListbox);
+    RefreshDataBoundControls(candidate);
+    return;
+  }
+}
+
+void RuntimeListbox::Unbind() {
+  if (mDataControl && mOwner) RemoveDataBoundControl(mDataControl, mOwner, kBoundListbox);
+  mDataControl = nullptr;
+}
+
+::Pane* RuntimeListbox::PreferredParentOf(::Pane*) { return nullptr; }

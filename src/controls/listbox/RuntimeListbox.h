@@ -1,0 +1,199 @@
+// The Listbox control's pane: the row engine completed by the content (the
+// rows and cells of ListRows), its drawing, and the events it fires into the
+// application. The pane is its own router: it fires the Listbox object's
+// events itself, looking each handler up when it fires, with the pane locked.
+#pragma once
+
+#include <vector>
+
+#include "controls/fields/RuntimeEditRouter.h"
+#include "controls/listbox/ListRows.h"
+#include "controls/listbox/ListboxObject.h"
+#include "controls/listbox/NuListbox.h"
+#include "graphics/panes/PaneDelegate.h"
+#include "windows/edit/EditControl.h"
+
+class RuntimeListbox;
+
+// The engine's delegate: each notification goes to the pane's own operation.
+class ListboxDelegatePart : public NuListboxDelegate {
+ public:
+  void DoubleClick(NuListbox*) override;
+  void SelectionChanging(NuListbox*) override;
+  void SelectionChanged(NuListbox*) override;
+  void Scrolled(NuListbox*, int32_t pixelDelta) override;
+  bool DragReorderRows(NuListbox*, int32_t newPosition, int32_t parentRow) override;
+
+ private:
+  RuntimeListbox* ListPane();
+};
+
+// The engine's provider: the rows are drawn by the pane's drawing pass.
+class ListboxProviderPart : public NuListboxProvider {
+ public:
+  void PrepareRow(void*, int32_t) override {}
+  void DrawRow(Graphics* g, int32_t row, const VQ::Rect& rowRect, int32_t flag) override;
+  void DrawRowBuffered(Graphics* g, int32_t row, int32_t, int32_t flags) override;
+  void MouseDownAt(int32_t x, int32_t y, int32_t modifiers) override;
+  bool ClickRow(int32_t row, int32_t x, int32_t y, int32_t modifiers) override;
+
+ private:
+  RuntimeListbox* ListPane();
+};
+
+// The cell editor's pane delegate: it places the editor in the list.
+class ListboxPaneDelegatePart : public PaneDelegate {
+ public:
+  ::Pane* GetPreferredParent(::Pane* pane) override;
+
+ private:
+  RuntimeListbox* ListPane();
+};
+
+class RuntimeListbox : public NuListbox,
+                       public ListboxDelegatePart,
+                       public ListboxProviderPart,
+                       public RuntimeEditRouter,
+                       public ListboxPaneDelegatePart,
+                       public DataAwareClass,
+                       private ListRowsHost {
+ public:
+  RuntimeListbox(RuntimeObject* owner, SubPane* parent, int32_t panelIndex, VQ::Point topLeft,
+                 VQ::Point bottomRight);
+
+  RuntimeObject* Owner() const { return mOwner; }
+  ListboxObject* OwnerFields() const { return AsListbox(mOwner); }
+  ListRows& Rows() { return mRows; }
+
+  // Selection notifications and events.
+  virtual void FireDoubleClick();
+  virtual void NotifySelectionChanging();
+  virtual void NotifySelectionChanged();
+  virtual bool FireDragReorderRows(int32_t newPosition, int32_t parentRow);
+  virtual bool FireDragRow(RuntimeObject* dragItem, int32_t row);
+  virtual void FireExpandRow(int32_t row) override;
+  virtual void FireCollapseRow(int32_t row) override;
+  virtual void RepositionCellEditor(int32_t pixelDelta);
+  void AddSelectionReceiver(RuntimeObject* receiver);
+  void RemoveSelectionReceiver(RuntimeObject* receiver);
+
+  // Content operations that may fire events: each holds the pane meanwhile.
+  int32_t AddRow(const string& text, bool folder);
+  int32_t InsertRow(int32_t row, const string& text, int32_t depth, bool folder);
+  virtual void RemoveRow(int32_t row);
+  virtual void RemoveAllRows();
+  bool ExpandRow(int32_t row);
+  bool CollapseRow(int32_t row);
+  void SetCellText(int32_t row, int32_t column, const string& text, bool heading);
+  string GetCellText(bool selectedOnly, int32_t row, int32_t column);
+  // The object's InitialValue, its line ends made the platform's, with its
+  // heading line given to the headings.
+  void ApplyInitialValue();
+  void SetHierarchical(bool on);
+  void SetGridLines(int32_t horizontal, int32_t vertical);
+
+  // Drawing.
+  void Draw(Graphics* g) override;
+  void DrawContent(Graphics* g, bool draw) override;
+  virtual void DrawRow(Graphics* g, int32_t row, const VQ::Rect& rowRect, bool selected);
+  virtual void EraseRowArea(Graphics* g, const VQ::Rect& r);
+  virtual void DrawFrame(Graphics* g);
+  void DrawFocusRing(Graphics* g) override;
+  int32_t RowHeight(int32_t row) override;
+  void ForgetRowHeight() override;
+  int32_t TotalColumnWidth() override;
+  void InvalidateCell(int32_t row, int32_t column) override;
+  void InvalidateRow(int32_t row) { InvalidateCell(row, -1); }
+  void InvalidateColumn(int32_t column) { InvalidateCell(-1, column); }
+  void RedrawRows(int32_t row, int32_t column) override { InvalidateCell(row, column); }
+  void RedrawRow(int32_t row) override { InvalidateRow(row); }
+  void ColumnAlignmentChanged(int32_t column) override { InvalidateColumn(column); }
+  void RowsChanged(int32_t) override { InvalidateWhole(); }
+  void ColumnWidthChanged(int32_t) override { InvalidateWhole(); }
+  void Invalidate(bool erase = true) override;
+  void RemoveRows(int32_t first, int32_t count) override;
+
+  // Focus.
+  void GotFocus() override;
+  void LostFocus() override;
+  // Whether the pane (or its cell editor) has the keyboard focus.
+  bool ListHasFocus();
+
+  // Data binding (the data control of the window named by mDataSource).
+  virtual void Bind() override;
+  virtual void Unbind() override;
+  virtual ::Pane* PreferredParentOf(::Pane* pane);
+
+  void Close() override;
+
+  // The Graphics object lent to a running paint event; nil between events.
+  RuntimeObject* mPaintGraphics = nullptr;
+
+ protected:
+  ~RuntimeListbox() override;
+
+ private:
+  // ListRowsHost.
+  bool ProviderMode() override;
+  int32_t ProviderRowCount() override;
+  bool ProviderFields(int32_t row, std::vector<string>* fields) override;
+  void RowsInserted(int32_t at, int32_t count) override { InsertRows(at, count); }
+  void RowsRemoving(int32_t first, int32_t count) override { RemoveRows(first, count); }
+  void SetEngineRowCount(int32_t count) override { Engine().ResetRowCount(count); }
+  void InvalidateFrom(int32_t) override { InvalidateWhole(); }
+  int32_t ColumnCount() override { return CommonListbox::ColumnCount(); }
+  void SetColumnCount(int32_t count) override;
+  void SetHeadings(const string& line) override { SetHeading(-1, line); }
+  bool HasHeading() override { return OwnerFields()->hasHeading != 0; }
+  uint8_t ColumnType(int32_t column) override;
+  int32_t ColumnAlignment(int32_t column) override { return Columns().Column(column).alignment; }
+  int32_t ColumnAlignmentOffset(int32_t column) override { return Columns().Column(column).alignmentOffset; }
+  void RaiseOutOfBounds() override;
+  void ReportInternalError(int line, const char* condition) override;
+  using NuListbox::ReportInternalError;
+
+  // Calls into the application with the pane locked; false when the pane was
+  // closing or closed meanwhile (nothing more may be done with it).
+  template <typename Call>
+  bool CallApplication(Call call) {
+    if (!LockForCallback()) return false;
+    call();
+    return !UnlockAfterCallback();
+  }
+  // The handler of the event, looked up now; nil when the application has none.
+  void* Handler(ListboxEvent event);
+  void InvalidateWhole();
+
+  // Drawing (RuntimeListboxDrawing.cpp).
+  void DrawEmptyCell(Graphics* g, const VQ::Rect& r, int32_t row, int32_t column, bool selected);
+  bool DrawCell(Graphics* g, const VQ::Rect& r, RowEntry* entry, CellEntry* cell, int32_t row, int32_t column,
+                bool selected);
+  // Background and CellBackgroundPaint; *painted when the application painted it.
+  bool PaintCellBackground(Graphics* g, const VQ::Rect& r, int32_t row, int32_t column, bool selected,
+                           bool* painted);
+  bool DrawCellText(Graphics* g, const VQ::Rect& area, CellEntry* cell, int32_t row, int32_t column, bool selected,
+                    bool themed);
+  int32_t LayoutCellText(Graphics* g, const VQ::Rect& area, const string& text, int32_t row, int32_t column);
+  void DrawCellBorders(Graphics* g, const VQ::Rect& r, int32_t row, int32_t column);
+  void DrawDisclosureTriangle(Graphics* g, const VQ::Rect& square, bool expanded);
+  void DrawCheckBox(Graphics* g, const VQ::Rect& box, bool checked);
+  void DrawCellPicture(Graphics* g, RuntimeObject* picture, int32_t centreX, const VQ::Rect& cell);
+  // Calls a paint handler with a Graphics object whose origin is the area's top left.
+  template <typename Call>
+  bool WithPaintGraphics(Graphics* g, const VQ::Rect& area, Call call);
+  RGBColor SelectionBackground();
+  RGBColor SelectedTextColor();
+  VQ::Rect mContentRect = {0, 0, 0, 0};  // of the drawing pass under way
+  // The provider's cell, refilled for every cell drawn.
+  static CellEntry& ProviderCell();
+
+  RuntimeObject* mOwner;
+  ListRows mRows;
+  std::vector<RuntimeObject*> mSelectionReceivers;  // each locked
+  bool mRowHeightCached = false;
+  int32_t mCachedRowHeight = 0;
+  bool mStopDrawing = false;  // a paint handler closed the pane
+  bool mRaisePending = false;  // raised once the pane is let go
+  int32_t mEditRow = -1;
+  int32_t mEditColumn = -1;
+};
