@@ -136,7 +136,8 @@ void ListRows::RemoveAllRows() {
 }
 
 void ListRows::DestroyAll() {
-  for (int32_t i = 0; i < mRows.Count(); i++) delete GetRowEntry(i);
+  // No question to the host: this also runs while the pane is destroyed.
+  for (int32_t i = 0; i < mRows.Count(); i++) delete reinterpret_cast<RowEntry*>(mRows.Get(i));
   mRows.SetCount(0);
 }
 

@@ -100,6 +100,8 @@ static struct Object* gLog;    /* the list whose paint events print */
 static int gRedRow = -1;       /* the row whose background the handler paints red */
 static int gWidthsOf[26][4];   /* column widths seen in row 0's background events, per list */
 #define WIDTHS(list) gWidthsOf[NameOf(list)[0] - 'A']
+static int gHeightOf[26];
+#define HEIGHT(list) gHeightOf[NameOf(list)[0] - 'A']
 static int gAreaWidth[8][4];   /* text-area widths seen per row and column */
 static int gRowHeight;
 
@@ -125,6 +127,7 @@ static int OnBackground(struct Object* o, struct Object* g, int row, int column)
   if (o == gLog) printf("  background %s %d,%d %dx%d\n", NameOf(o), row, column, w, h);
   if (row == 0 && column < 4) WIDTHS(o)[column] = w;
   gRowHeight = h;
+  HEIGHT(o) = h;
   if (row == gRedRow) {
     graphicsForeColorSetter(g, 0, 0xFF0000);
     RuntimeGraphicsFillRect(g, 0, 0, w, h);
@@ -369,6 +372,14 @@ VQ_ENTRY int ImageMain(void) {
   gLog = p;
   Redraw(p);
   gLog = 0;
+  FIELD(p, kDefaultRowHeight, int) = 30;
+  Redraw(p);
+  printf("P rows with DefaultRowHeight 30: %d pixels high;", HEIGHT(p));
+  FIELD(p, kDefaultRowHeight, int) = -1;
+  Redraw(p);
+  printf(" with -1: %d\n", HEIGHT(p));
+  FIELD(p, kDefaultRowHeight, int) = 20;
+  Redraw(p);
   fflush(0);
 
   Say("-- borders");
