@@ -139,12 +139,13 @@ void RuntimeListbox::Draw(Graphics* g) {
   g->SetStyleBits(uint8_t(TextStyleBits()));
   EraseRowArea(g, content);
   const int32_t height = RowHeight(-1);
-  const int32_t count = Engine().RowCount();
   const bool emptyCells = mOwner && OwnerFields()->paneBuilt;
   {
     GraphicsClipSaver keepClip(g);
     for (int32_t row = Engine().TopRow(), top = content.top; height > 0 && top < content.bottom && !mStopDrawing;
          row++, top += height) {
+      // A paint handler may add or remove rows: the count is read for each row.
+      const int32_t count = Engine().RowCount();
       if (row >= count && !emptyCells) break;
       const VQ::Rect rowRect = MakeRect(content.left, top, content.right, top + height);
       VQ::Rect clip;
@@ -206,7 +207,8 @@ void RuntimeListbox::DrawRow(Graphics* g, int32_t row, const VQ::Rect& rowRect, 
     } else {
       cell = mRows.FindCell(row, c, false);
     }
-    DrawCell(g, cellRect, provider ? nullptr : mRows.GetRowEntry(row), cell, row, c, selected);
+    RowEntry* entry = !provider && row < mRows.Count() ? mRows.GetRowEntry(row) : nullptr;
+    DrawCell(g, cellRect, entry, cell, row, c, selected);
   }
 }
 
