@@ -317,6 +317,24 @@ uint8_t RuntimeListbox::ColumnType(int32_t column) {
 
 void RuntimeListbox::RemoveRows(int32_t first, int32_t count) { NuListbox::RemoveRows(first, count); }
 
+void RuntimeListbox::HorizontalScrollChanged(int32_t offset) {
+  Columns().SetHorizontalOffset(offset);
+  ComputeColumnEdges();
+  if (CommonListbox::HasHeading()) RebuildHeader();
+  InvalidateWhole();
+}
+
+void RuntimeListbox::ScrollHorizontallyTo(int32_t offset) {
+  // The bar's ValueChanged comes back through HorizontalScrollChanged.
+  if (Scroller* bar = HorizontalBar()) bar->SetValue(offset);
+  else HorizontalScrollChanged(offset);
+}
+
+void RuntimeListbox::ApplyHeaderTextStyle(const TextStyle& style) {
+  for (CommonListboxHeader* node : HeaderNodes())
+    if (node->button) node->button->SetTextStyle(style);
+}
+
 // ---- The data provider ----
 
 bool RuntimeListbox::ProviderMode() { return mOwner && OwnerFields()->boundData; }

@@ -113,6 +113,12 @@ class RuntimeListbox : public NuListbox,
   void Invalidate(bool erase = true) override;
   void RemoveRows(int32_t first, int32_t count) override;
 
+  // Horizontal scrolling moves the columns (and the header with them).
+  void HorizontalScrollChanged(int32_t offset) override;
+  void ScrollHorizontallyTo(int32_t offset) override;
+  // The Listbox's font, size and style setters give the header the new style.
+  void ApplyHeaderTextStyle(const TextStyle& style);
+
   // Focus.
   void GotFocus() override;
   void LostFocus() override;

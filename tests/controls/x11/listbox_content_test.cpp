@@ -128,6 +128,22 @@ TEST_F(ListboxContentTest, PaintEventsGoToDrawnCellsOnly) {
   EXPECT_EQ(gPaintLog, expected);
 }
 
+TEST_F(ListboxContentTest, ScrollingHorizontallyDrawsTheColumnsInViewOnly) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 200);
+  RuntimeObject* o = NewList(w);
+  Show(w);
+  RuntimeListbox* pane = PaneOf(o);
+  AddRows(o, 1);
+  for (int32_t col = 0; col < 3; col++) pane->SetWidthExpression(col, string("100"));
+  // Column 0 (now -150 to -50) is out of view; the column after the last fills the rest.
+  pane->ScrollHorizontallyTo(150);
+  EXPECT_EQ(pane->Columns().HorizontalOffset(), 150);
+  DrawNow(o);
+  const Log expected = {"bg 0,1", "bg 0,2", "bg 0,3", "bg 1,1", "bg 1,2", "bg 1,3",
+                        "bg 2,1", "bg 2,2", "bg 2,3", "bg 3,1", "bg 3,2", "bg 3,3"};
+  EXPECT_EQ(gPaintLog, expected);
+}
+
 TEST_F(ListboxContentTest, ABackgroundHandlerRemovingARowMidPassLeavesTheRestDrawnSafely) {
   RuntimeObject* w = NewWindow(100, 100, 400, 200);
   RuntimeObject* o = NewList(w);
