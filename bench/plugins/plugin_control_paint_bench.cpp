@@ -110,6 +110,7 @@ void BM_DrawingAreaPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawingAreaPaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-VQ_BENCH_RATIO("BM_PluginControlPaint", "BM_DrawingAreaPaint", 1.2);
+// UseRealTime gives the runs these names.
+VQ_BENCH_RATIO("BM_PluginControlPaint/real_time", "BM_DrawingAreaPaint/real_time", 1.2);
 
 }  // namespace plugin_control_paint_bench
