@@ -2,6 +2,7 @@
 #include "sockets/SocketWatch.h"
 
 #include <glib.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -54,20 +55,37 @@ bool IsRunning(SocketWatch* watch) {
   return false;
 }
 
+// Counts the batches taken from the set; a batch that sees the count move
+// knows a function of it turned the loop and a batch inside took readiness.
+uint32_t gBatches = 0;
+
+// Whether the descriptor is still ready for what it is watched for (its
+// readiness updated): a batch taken inside may have answered it already.
+bool StillReady(int32_t descriptor, uint32_t condition, uint32_t* events) {
+  struct pollfd now = {descriptor, short((condition & EPOLLIN ? POLLIN : 0) | (condition & EPOLLOUT ? POLLOUT : 0)), 0};
+  if (poll(&now, 1, 0) <= 0) return false;
+  *events = (now.revents & POLLIN ? EPOLLIN : 0) | (now.revents & POLLOUT ? EPOLLOUT : 0) |
+            (now.revents & POLLERR ? EPOLLERR : 0) | (now.revents & POLLHUP ? EPOLLHUP : 0);
+  return *events != 0;
+}
+
 // A function may close any device, its own or others of this batch, and open
 // new ones on the same numbers: each entry is looked up again before it runs.
 gboolean DispatchReady(GSource*, GSourceFunc, gpointer) {
   WatchSet& set = Watches();
   struct epoll_event ready[kReadyPerDispatch];
   int n = epoll_wait(set.epoll, ready, kReadyPerDispatch, 0);
+  uint32_t batch = ++gBatches;
   for (int i = 0; i < n; ++i) {
     auto found = set.owners.find(ready[i].data.fd);
     if (found == set.owners.end() || IsRunning(found->second)) continue;
     SocketWatch* watch = found->second;
+    uint32_t events = ready[i].events;
+    if (gBatches != batch && !StillReady(ready[i].data.fd, watch->Condition(), &events)) continue;
     ++gWakeCount;
     size_t depth = Running().size();
     Running().push_back(watch);
-    watch->Ready(ReadinessOf(ready[i].events));
+    watch->Ready(ReadinessOf(events));
     Running().resize(depth);
   }
   return G_SOURCE_CONTINUE;

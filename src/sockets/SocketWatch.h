@@ -25,6 +25,8 @@ class SocketWatch {
   void Set(int32_t descriptor, bool read, bool write);
   // What readiness of the descriptor runs (GIOCondition bits).
   void Ready(uint32_t readiness);
+  // The readiness the descriptor is watched for (epoll bits); 0 when none.
+  uint32_t Condition() const { return mCondition; }
 
  private:
   // Leaves the set, unless the descriptor's number now belongs to another watch.
