@@ -261,8 +261,15 @@ void TCPSocketPosix::Poll() {
   mPolling = 1;
   PollDescriptor();
   // A handler that answered at once has its reply sent now rather than a turn
-  // later; the send does not wait, and its progress event comes with the next poll.
-  if (mDescriptor >= 0 && mConnected && mWantWrite && !(mEvents & kSocketEventError)) SendFromBuffer();
+  // later, and the send's events come now too: the progress, and the
+  // completion when everything left (a server that closes in SendComplete
+  // closes while its peer still reads the reply, not after the peer went back
+  // to waiting). Each delivery may close the socket; the owner is held.
+  if (mDescriptor >= 0 && mConnected && mWantWrite && !(mEvents & kSocketEventError)) {
+    SendFromBuffer();
+    if (mProgressPending) HandleEvents();
+    if (mSendCompletePending && mDescriptor >= 0) HandleEvents();
+  }
   mPolling = 0;
   UpdateWatch();
   if (owner) RuntimeUnlockObject(owner);
