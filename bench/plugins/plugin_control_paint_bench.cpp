@@ -93,7 +93,7 @@ void BM_PluginControlPaint(benchmark::State& state) {
   vqbench::Pump();
   RuntimeUnlockObject(o);
 }
-BENCHMARK(BM_PluginControlPaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PluginControlPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
 void BM_DrawingAreaPaint(benchmark::State& state) {
   if (!vqbench::HaveDisplay()) return state.SkipWithError("no X display");
@@ -108,8 +108,9 @@ void BM_DrawingAreaPaint(benchmark::State& state) {
   gtk_widget_destroy(window);
   vqbench::Pump();
 }
-BENCHMARK(BM_DrawingAreaPaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawingAreaPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
-VQ_BENCH_RATIO("BM_PluginControlPaint", "BM_DrawingAreaPaint", 1.2);
+// Repetitions and UseRealTime give the runs these names; the ratio is of their medians.
+VQ_BENCH_RATIO("BM_PluginControlPaint/repeats:5/real_time", "BM_DrawingAreaPaint/repeats:5/real_time", 1.2);
 
 }  // namespace plugin_control_paint_bench

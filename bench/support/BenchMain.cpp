@@ -1,7 +1,10 @@
 // The main of every benchmark program: runs the benchmarks, then prints each
-// declared pair as a ratio against its baseline. Never fails on a ratio.
+// declared pair as a ratio against its baseline. Never fails on a ratio. A
+// benchmark run several times (repetitions) counts with the median of its
+// runs, so that one run slowed by a busy machine does not decide the ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,10 +30,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        mTimes[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> mTimes;
+  // The median real time of the benchmark's runs; 0 when it did not run.
+  double Median(const std::string& name) const {
+    auto found = mTimes.find(name);
+    if (found == mTimes.end() || found->second.empty()) return 0;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  }
+  std::map<std::string, std::vector<double>> mTimes;
 };
 
 }  // namespace
@@ -49,9 +61,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (!vqbench::Ratios().empty()) printf("\n%-44s %-36s %8s %8s\n", "benchmark", "baseline", "ratio", "at most");
   for (const auto& r : vqbench::Ratios()) {
-    auto s = reporter.mTimes.find(r.subject), b = reporter.mTimes.find(r.baseline);
-    if (s == reporter.mTimes.end() || b == reporter.mTimes.end() || b->second <= 0) continue;
-    double ratio = s->second / b->second;
+    double subject = reporter.Median(r.subject), baseline = reporter.Median(r.baseline);
+    if (subject <= 0 || baseline <= 0) continue;
+    double ratio = subject / baseline;
     printf("%-44s %-36s %8.3f %8.3f %s\n", r.subject.c_str(), r.baseline.c_str(), ratio, r.target,
            ratio <= r.target ? "ok" : "over target");
   }

@@ -241,7 +241,7 @@ bool PollSocketsOnce(bool skipOwned) {
     if (socket->mPassStamp == pass) continue;
     socket->mPassStamp = pass;
     if (skipOwned && socket->mOwner) continue;
-    socket->Poll();
+    if (!socket->QuietThisPass(pass)) socket->Poll();
     if (i < list.size()) {
       SocketCore* now = list[i];
       if (now->HasDataToSend() || now->HasDataWaiting()) hadWork = true;

@@ -50,6 +50,11 @@ class SocketCore {
   // a pass, after a nested pass, or one whose descriptor or interest changed
   // since, answers false and the socket polls its descriptor itself.
   bool TakePassReadiness(int32_t descriptor, short events, short* revents);
+  // The pass's poll found nothing for this socket and it holds nothing its
+  // Poll could act on, so a Poll now would change nothing: the pass leaves it
+  // out (taking the readiness as a Poll would). Most connections of a busy
+  // server are quiet in any one pass. A socket that cannot tell answers false.
+  virtual bool QuietThisPass(uint32_t pass) { return false; }
   void SetPassReadiness(uint32_t pass, int32_t descriptor, short events, short revents);
 
   RuntimeObject* mOwner;

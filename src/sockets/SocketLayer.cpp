@@ -76,7 +76,7 @@ bool BindSocketFunctions() {
       ::select,     ::close,         Fcntl,        ::send,        ::recv,             ::accept,
       ::recvfrom,   ::sendto,        ::getsockname, ::getsockopt, ::setsockopt,       Ioctl,
       ::unlink,     ::getifaddrs,    ::freeifaddrs, ::getaddrinfo, ::freeaddrinfo,    ::inet_ntop,
-      ::poll};
+      ::poll,       ::accept4};
   gBindingSucceeded = RequiredEntriesPresent(gSocketFunctions);
   return gBindingSucceeded;
 }

@@ -48,6 +48,9 @@ struct SocketFunctionTable {
   // Readiness of one descriptor: select's descriptor sets cannot hold numbers
   // above 1023, and a busy application holds more.
   int (*poll)(struct pollfd*, nfds_t, int);
+  // A connection taken with its flags set in the same call (non-blocking,
+  // close-on-exec), where accept needs three fcntl calls more.
+  int (*accept4)(int, struct sockaddr*, socklen_t*, int);  // optional
 };
 
 // The bound table; every call of the layer goes through it.

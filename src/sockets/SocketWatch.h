@@ -1,13 +1,11 @@
 // A device descriptor (a socket's or a serial port's) registered with the GLib
-// main context, so that a loop waiting inside GTK wakes as soon as the device
+// main context (through one epoll set that the context watches), so that a loop waiting inside GTK wakes as soon as the device
 // can make progress instead of at the polling task's next run. Waking runs the
 // socket pass, or the function the watch was made with; events still come only
 // from the devices' polls, in their order.
 #pragma once
 
 #include <cstdint>
-
-struct _GSource;
 
 // Called when the watched descriptor is ready, with the readiness GLib saw
 // (GIOCondition bits: hang-ups and errors included).
@@ -25,14 +23,17 @@ class SocketWatch {
   // wanted readiness watches nothing (not even hang-ups, which would wake the
   // loop again and again for a socket that reads nothing now).
   void Set(int32_t descriptor, bool read, bool write);
-  // What a dispatch of the source runs.
-  void Ready();
+  // What readiness of the descriptor runs (GIOCondition bits).
+  void Ready(uint32_t readiness);
+  // The readiness the descriptor is watched for (epoll bits); 0 when none.
+  uint32_t Condition() const { return mCondition; }
 
  private:
-  _GSource* mSource;
+  // Leaves the set, unless the descriptor's number now belongs to another watch.
+  void Forget();
+
   WatchReadyFunction mReady;
   void* mContext;
-  void* mTag = nullptr;
   int32_t mDescriptor = -1;
   uint32_t mCondition = 0;
 };

@@ -261,8 +261,15 @@ void TCPSocketPosix::Poll() {
   mPolling = 1;
   PollDescriptor();
   // A handler that answered at once has its reply sent now rather than a turn
-  // later; the send does not wait, and its progress event comes with the next poll.
-  if (mDescriptor >= 0 && mConnected && mWantWrite && !(mEvents & kSocketEventError)) SendFromBuffer();
+  // later, and the send's events come now too: the progress, and the
+  // completion when everything left (a server that closes in SendComplete
+  // closes while its peer still reads the reply, not after the peer went back
+  // to waiting). Each delivery may close the socket; the owner is held.
+  if (mDescriptor >= 0 && mConnected && mWantWrite && !(mEvents & kSocketEventError)) {
+    SendFromBuffer();
+    if (mProgressPending) HandleEvents();
+    if (mSendCompletePending && mDescriptor >= 0) HandleEvents();
+  }
   mPolling = 0;
   UpdateWatch();
   if (owner) RuntimeUnlockObject(owner);
@@ -382,16 +389,20 @@ bool TCPSocketPosix::RecvToBuffer() {
 
 bool TCPSocketPosix::DoAccept() {
   const SocketFunctionTable& f = gSocketFunctions;
-  int descriptor = f.accept(mDescriptor, nullptr, nullptr);
+  // A send on the new connection must not hold up the loop either, and a
+  // program the application starts must not keep it open.
+  int descriptor = f.accept4 ? f.accept4(mDescriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)
+                             : f.accept(mDescriptor, nullptr, nullptr);
   if (descriptor < 0) {
     // Another accept took the connection first; the listener stays.
     if (!IsWouldBlockErrno()) SetError(GetErrno());
     return false;
   }
-  // A send on the new connection must not hold up the loop either.
-  int flags = f.fcntl(descriptor, F_GETFL, 0);
-  if (flags >= 0) f.fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
-  f.fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+  if (!f.accept4) {
+    int flags = f.fcntl(descriptor, F_GETFL, 0);
+    if (flags >= 0) f.fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+    f.fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+  }
   if (mPool) {
     const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
     // A client that comes before the first fill (or while the pool is empty
@@ -483,6 +494,25 @@ bool TCPSocketPosix::HasDeliverableEvents() {
         mProgressPending))
     return false;
   return mDelegate || (mOwner && !SocketEventsSuspended());
+}
+
+// Quiet: no descriptor (Poll returns at once), or the pass polled the
+// descriptor for everything it wants now and found nothing, no event waits
+// (delivered or held back), no reply waits to be sent and no error to be
+// closed after.
+bool TCPSocketPosix::QuietThisPass(uint32_t pass) {
+  if (mDescriptor < 0) return true;
+  if (mReadinessPass != pass || mReadinessDescriptor != mDescriptor || mReadinessRevents != 0) return false;
+  if (mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
+      mProgressPending || (mEvents & kSocketEventError) || (mConnected && mWantWrite))
+    return false;
+  bool read = false, write = false;
+  WatchedDescriptor(&read, &write);
+  short wanted = short(POLLPRI | (read ? POLLIN : 0) | (write ? POLLOUT : 0));
+  if (wanted & ~mReadinessEvents) return false;
+  mReadinessPass = 0;
+  mLastPollReadable = 0;
+  return true;
 }
 
 // No system call: what the last poll of the descriptor found.

@@ -19,6 +19,7 @@ class TCPSocketPosix : public TCPSocket {
   bool HasDataToSend() override { return BytesLeftToSend() != 0; }
   bool HasDataWaiting() override;
   bool HasDeliverableEvents() override;
+  bool QuietThisPass(uint32_t pass) override;
   void ClearReceiveBuffer() override;
   void ClearSendBuffer() override;
   int32_t LocalPort() override;

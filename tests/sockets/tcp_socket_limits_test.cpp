@@ -6,7 +6,11 @@
 #include <glib.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "SocketTestSupport.h"
@@ -190,6 +194,93 @@ print(int(worst * 1000))
   ASSERT_FALSE(answer.empty());
   EXPECT_LT(atoi(answer.c_str()), 500) << "the worst round trip took " << answer << " ms";
   EXPECT_GT(SocketWatchWakeCount(), wakes);
+}
+
+// A descriptor watched by a probe: each readiness counts, reads one byte and
+// may run something first (a turn of the loop) while the byte is still unread.
+struct WatchProbe {
+  int fd = -1;
+  int calls = 0;
+  int depth = 0;
+  int deepest = 0;
+  int otherCallsInside = 0;
+  std::function<void()> inside;
+  static void Ready(void* context, uint32_t) {
+    auto* p = static_cast<WatchProbe*>(context);
+    ++p->calls;
+    p->deepest = std::max(p->deepest, ++p->depth);
+    if (p->inside) {
+      auto run = std::move(p->inside);
+      p->inside = nullptr;
+      run();
+    }
+    char byte;
+    (void)!read(p->fd, &byte, 1);
+    --p->depth;
+  }
+};
+
+// Turns the loop without waiting until the condition holds (two seconds at most).
+bool TurnUntil(const std::function<bool()>& done) {
+  auto end = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
+  return done();
+}
+
+TEST(SocketWaking, AWatchWhoseNumberCameBackForAnotherDeviceLeavesTheNewOneWatched) {
+  int first[2], second[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, first));
+  WatchProbe stale, fresh;
+  SocketWatch staleWatch(WatchProbe::Ready, &stale), freshWatch(WatchProbe::Ready, &fresh);
+  int number = first[0];
+  staleWatch.Set(number, true, false);
+  close(first[0]);
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, second));
+  ASSERT_EQ(number, dup2(second[0], number));
+  if (second[0] != number) close(second[0]);
+  fresh.fd = number;
+  freshWatch.Set(number, true, false);
+  // The closed device's watch lets go of its number only now.
+  staleWatch.Set(-1, false, false);
+  ASSERT_EQ(1, write(second[1], "x", 1));
+  EXPECT_TRUE(TurnUntil([&] { return fresh.calls > 0; }));
+  EXPECT_EQ(0, stale.calls);
+  freshWatch.Set(-1, false, false);
+  for (int fd : {number, first[1], second[1]}) close(fd);
+}
+
+TEST(SocketWaking, AWatchThatTurnsTheLoopLetsOthersRunButIsNotRunAgainFromInside) {
+  int pairs[3][2];
+  for (auto& pair : pairs) ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair));
+  // outer turns the loop while its own byte is still unread; early's byte came
+  // with outer's (in the same batch), late's comes only inside.
+  WatchProbe outer, early, late;
+  WatchProbe* probes[3] = {&outer, &early, &late};
+  std::unique_ptr<SocketWatch> watches[3];
+  for (int i = 0; i < 3; ++i) {
+    probes[i]->fd = pairs[i][0];
+    watches[i].reset(new SocketWatch(WatchProbe::Ready, probes[i]));
+    watches[i]->Set(pairs[i][0], true, false);
+  }
+  int earlyInside = 0, lateInside = 0;
+  outer.inside = [&] {
+    ASSERT_EQ(1, write(pairs[2][1], "z", 1));
+    TurnUntil([&] { return early.calls > 0 && late.calls > 0; });
+    earlyInside = early.calls;
+    lateInside = late.calls;
+  };
+  ASSERT_EQ(1, write(pairs[0][1], "x", 1));
+  ASSERT_EQ(1, write(pairs[1][1], "y", 1));
+  ASSERT_TRUE(TurnUntil([&] { return outer.calls > 0; }));
+  for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(1, earlyInside);
+  EXPECT_EQ(1, lateInside);
+  EXPECT_EQ(1, outer.deepest);
+  // Each byte answered once: the batch outside does not run early again on
+  // the readiness the turns inside already answered.
+  for (WatchProbe* probe : probes) EXPECT_EQ(1, probe->calls);
+  for (auto& watch : watches) watch->Set(-1, false, false);
+  for (auto& pair : pairs) close(pair[0]), close(pair[1]);
 }
 
 }  // namespace tcp_socket_limits_test

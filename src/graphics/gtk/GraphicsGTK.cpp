@@ -23,13 +23,10 @@ GdkColor Allocated(GdkDrawable* drawable, const RGBColor& c) {
 
 }  // namespace
 
-GraphicsGTK::GraphicsGTK(Pane* owner) : Graphics(owner) {
-  if (gdk_screen_get_default()) {
-    mPangoContext = gdk_pango_context_get();
-    mLayout = pango_layout_new(mPangoContext);
-    mLayoutBuilds = 1;
-  }
-}
+// The Pango context and layout come with the first text (PrepareFont): a
+// context per expose of a pane that draws no text would cost more than the
+// drawing itself.
+GraphicsGTK::GraphicsGTK(Pane* owner) : Graphics(owner) {}
 
 GraphicsGTK::~GraphicsGTK() {
   if (mFontDescription) pango_font_description_free(mFontDescription);

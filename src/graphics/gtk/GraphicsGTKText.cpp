@@ -45,7 +45,9 @@ PangoAlignment AlignmentOf(int alignment) {
 }  // namespace
 
 void GraphicsGTK::PrepareFont() {
-  if (!mOwner || !mPangoContext) return;
+  if (!mOwner) return;
+  if (!mPangoContext && gdk_screen_get_default()) mPangoContext = gdk_pango_context_get();
+  if (!mPangoContext) return;
   if (mFontCurrent && mFontDescription) return;
   TextStyle style;
   style.fontName = mFontName;
