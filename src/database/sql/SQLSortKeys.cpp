@@ -103,26 +103,43 @@ char* PutValue(char* out, const FieldValue& v) {
   }
 }
 
-void AppendValue(const FieldValue& v, bool descending, std::string& out) {
-  const size_t start = out.size();
-  out.resize(start + MostBytes(v));
-  char* end = PutValue(&out[start], v);
-  out.resize(size_t(end - &out[0]));
+char* PutKeyValue(char* out, const FieldValue& v, bool descending) {
+  char* end = PutValue(out, v);
   if (descending)
-    for (size_t i = start; i < out.size(); ++i) out[i] = char(~uint8_t(out[i]));
+    for (char* p = out; p < end; ++p) *p = char(~uint8_t(*p));
+  return end;
+}
+
+bool AlsoAKey(size_t column, const std::vector<SQLSortKey>& keys) {
+  for (const SQLSortKey& key : keys)
+    if (key.column >= 0 && size_t(key.column) == column) return true;
+  return false;
 }
 
 }  // namespace
 
-void AppendSQLSortKey(const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys, std::string& out) {
+size_t SQLSortKeyBound(const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys) {
+  size_t bound = 0;
   for (const SQLSortKey& key : keys)
-    if (key.column >= 0 && size_t(key.column) < count) AppendValue(values[size_t(key.column)], key.descending, out);
+    if (key.column >= 0 && size_t(key.column) < count) bound += MostBytes(values[size_t(key.column)]);
+  for (size_t i = 0; i < count; ++i) bound += MostBytes(values[i]);
+  return bound;
+}
+
+char* PutSQLSortKey(char* out, const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys) {
+  for (const SQLSortKey& key : keys)
+    if (key.column >= 0 && size_t(key.column) < count) out = PutKeyValue(out, values[size_t(key.column)], key.descending);
   // A column that is also a key is equal by the time the columns are compared.
-  for (size_t i = 0; i < count; ++i) {
-    bool isKey = false;
-    for (const SQLSortKey& key : keys) isKey = isKey || size_t(key.column) == i;
-    if (!isKey) AppendValue(values[i], false, out);
-  }
+  for (size_t i = 0; i < count; ++i)
+    if (!AlsoAKey(i, keys)) out = PutKeyValue(out, values[i], false);
+  return out;
+}
+
+void AppendSQLSortKey(const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + SQLSortKeyBound(values, count, keys));
+  char* end = PutSQLSortKey(&out[start], values, count, keys);
+  out.resize(size_t(end - &out[0]));
 }
 
 int CompareSQLSortKeys(const std::string& a, const std::string& b) {

@@ -78,16 +78,38 @@ int CompareSQLRows(const SQLRow& a, const SQLRow& b, const std::vector<SQLSortKe
   return 0;
 }
 
+void SQLBytes::Reserve(size_t capacity) {
+  if (capacity <= m_capacity) return;
+  const size_t grown = std::max(capacity, m_capacity * 2 + 4096);
+  std::unique_ptr<char[]> data(new char[grown]);
+  if (m_size) memcpy(data.get(), m_data.get(), m_size);
+  m_data = std::move(data);
+  m_capacity = grown;
+}
+
+void SQLBytes::DropFront(size_t n) {
+  n = std::min(n, m_size);
+  memmove(m_data.get(), m_data.get() + n, m_size - n);
+  m_size -= n;
+}
+
 namespace {
 
 // A record holds a row's values back to back: per value a 16-bit type code, a
 // 32-bit length (host order, as the data file's WriteShort and WriteLong write
 // them) and the bytes. Runs and merged lists store records as they are built.
-void AppendToRecord(std::string& record, uint8_t type, const void* data, int32_t length) {
+constexpr size_t kValueHeader = 6;
+
+char* PutValueHeader(char* at, uint8_t type, int32_t length) {
   const int16_t code = int16_t(type);
-  record.append(reinterpret_cast<const char*>(&code), 2);
-  record.append(reinterpret_cast<const char*>(&length), 4);
-  if (length > 0) record.append(static_cast<const char*>(data), size_t(length));
+  memcpy(at, &code, 2);
+  memcpy(at + 2, &length, 4);
+  return at + kValueHeader;
+}
+
+void AppendToRecord(SQLBytes& record, uint8_t type, const void* data, int32_t length) {
+  char* at = PutValueHeader(record.Extend(kValueHeader + size_t(length)), type, length);
+  if (length > 0) memcpy(at, data, size_t(length));
 }
 
 // The first columns values of a record, pointing into it; false when it is short.
@@ -97,10 +119,10 @@ bool ParseRecord(const char* record, size_t size, size_t columns, std::vector<Fi
   for (FieldValue& v : values) {
     int16_t type = 0;
     int32_t length = 0;
-    if (size - at < 6) return false;
+    if (size - at < kValueHeader) return false;
     memcpy(&type, record + at, 2);
     memcpy(&length, record + at + 2, 4);
-    at += 6;
+    at += kValueHeader;
     if (length < 0 || size_t(length) > size - at) return false;
     v = FieldValue{reinterpret_cast<const uint8_t*>(record + at), uint8_t(type), length};
     at += size_t(length);
@@ -114,10 +136,26 @@ uint64_t KeyHead(const char* key, size_t size) {
   return head;
 }
 
-bool KeyLess(const char* a, size_t sizeA, const char* b, size_t sizeB) {
-  const int c = memcmp(a, b, std::min(sizeA, sizeB));
-  return c != 0 ? c < 0 : sizeA < sizeB;
+// memcmp's order, then the shorter first. Keys differ within a few words, and
+// a loop here is cheaper than a library call per comparison.
+int CompareKeys(const char* a, size_t sizeA, const char* b, size_t sizeB) {
+  const size_t n = std::min(sizeA, sizeB);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t x, y;
+    memcpy(&x, a + i, 4);
+    memcpy(&y, b + i, 4);
+    if (x != y) return __builtin_bswap32(x) < __builtin_bswap32(y) ? -1 : 1;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return uint8_t(a[i]) < uint8_t(b[i]) ? -1 : 1;
+  return sizeA < sizeB ? -1 : sizeA > sizeB ? 1 : 0;
 }
+
+bool KeyLess(const char* a, size_t sizeA, const char* b, size_t sizeB) { return CompareKeys(a, sizeA, b, sizeB) < 0; }
+
+// Records are written to a file a large block at a time.
+constexpr size_t kFileBlock = 65536;
 
 }  // namespace
 
@@ -128,26 +166,61 @@ class SQLRecordReader {
     m_file = file;
     m_begin = m_end = 0;
   }
-  // The raw record of columns values, as it was written; *last is where its
-  // last value's header starts.
-  bool ReadRecord(size_t columns, std::string& record, size_t* last) {
-    record.clear();
-    for (size_t i = 0; i < columns; ++i) {
-      char header[6];
-      int32_t length = 0;
-      if (!Take(header, 6)) return false;
-      memcpy(&length, header + 2, 4);
-      if (length < 0) return false;
-      *last = record.size();
-      record.append(header, 6);
-      const size_t at = record.size();
-      record.resize(at + size_t(length));
-      if (length > 0 && !Take(&record[at], size_t(length))) return false;
+  // The next record of columns values, valid until the next read; *size is its
+  // length and *last where its last value's header starts. Nil at the end of
+  // the file or on a damaged record.
+  const char* Next(size_t columns, size_t* size, size_t* last) {
+    // Most records lie whole in the block: they are used where they lie.
+    if (Whole(columns, size, last) || (Refill() && Whole(columns, size, last))) {
+      const char* record = m_buffer.data() + m_begin;
+      m_begin += *size;
+      return record;
     }
-    return true;
+    // A record larger than the block is gathered piece by piece.
+    m_large.clear();
+    for (size_t i = 0; i < columns; ++i) {
+      char header[kValueHeader];
+      int32_t length = 0;
+      if (!Take(header, kValueHeader)) return nullptr;
+      memcpy(&length, header + 2, 4);
+      if (length < 0) return nullptr;
+      *last = m_large.size();
+      m_large.append(header, kValueHeader);
+      const size_t at = m_large.size();
+      m_large.resize(at + size_t(length));
+      if (length > 0 && !Take(&m_large[at], size_t(length))) return nullptr;
+    }
+    *size = m_large.size();
+    return m_large.data();
   }
 
  private:
+  bool Whole(size_t columns, size_t* size, size_t* last) const {
+    size_t at = m_begin;
+    for (size_t i = 0; i < columns; ++i) {
+      int32_t length = 0;
+      if (m_end - at < kValueHeader) return false;
+      memcpy(&length, m_buffer.data() + at + 2, 4);
+      if (length < 0 || size_t(length) > m_end - at - kValueHeader) return false;
+      *last = at - m_begin;
+      at += kValueHeader + size_t(length);
+    }
+    *size = at - m_begin;
+    return true;
+  }
+  // Moves what is left to the front of the block and reads on behind it.
+  bool Refill() {
+    if (!m_file) return false;
+    memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+    int32_t got = 0;
+    if (m_end == m_buffer.size()) return false;
+    m_file->Read(m_buffer.data() + m_end, int32_t(m_buffer.size() - m_end), &got);
+    if (got <= 0) return false;
+    m_end += size_t(got);
+    return true;
+  }
   bool Take(void* out, size_t n) {
     char* to = static_cast<char*>(out);
     while (n > 0) {
@@ -168,8 +241,9 @@ class SQLRecordReader {
   }
 
   DataFile* m_file = nullptr;
-  std::vector<char> m_buffer = std::vector<char>(65536);
+  std::vector<char> m_buffer = std::vector<char>(kFileBlock);
   size_t m_begin = 0, m_end = 0;
+  std::string m_large;
 };
 
 // The k-way merge of sorted runs, one record at a time: the smallest key of all
@@ -177,12 +251,12 @@ class SQLRecordReader {
 // batches. Keyed runs carry each record's key after it as one more value.
 class SQLRunMerger {
  public:
-  SQLRunMerger(std::vector<TempRecordList*> runs, size_t columns, bool keyed)
+  SQLRunMerger(std::vector<SQLRun> runs, size_t columns, bool keyed)
       : m_runs(std::move(runs)), m_columns(columns), m_keyed(keyed), m_heads(m_runs.size()) {
-    for (TempRecordList* run : m_runs) m_count += RecordCount(run);
+    for (const SQLRun& run : m_runs) m_count += run.count;
   }
   ~SQLRunMerger() {
-    for (TempRecordList* run : m_runs) FreeTempRecordList(run);
+    for (const SQLRun& run : m_runs) CloseTemporaryDataFile(run.file);
   }
   int32_t Count() const { return m_count; }
 
@@ -194,9 +268,8 @@ class SQLRunMerger {
       Head& head = m_heads[r];
       head.run = r;
       head.next = 0;
-      DataFile* file = SeekRecord(m_runs[r], 0);
-      if (!file) return false;
-      head.reader.Start(file);
+      if (!m_runs[r].file->SetPosition(0)) return false;
+      head.reader.Start(m_runs[r].file);
       if (!Load(head)) return false;
       m_queue.push(&head);
     }
@@ -209,7 +282,7 @@ class SQLRunMerger {
     if (m_current) {
       Head* done = m_current;
       m_current = nullptr;
-      if (done->next < RecordCount(m_runs[done->run])) {
+      if (done->next < m_runs[done->run].count) {
         if (!Load(*done)) return nullptr;
         m_queue.push(done);
       }
@@ -218,40 +291,40 @@ class SQLRunMerger {
     m_current = m_queue.top();
     m_queue.pop();
     *bytes = m_current->bytes;
-    return m_current->record.data();
+    return m_current->record;
   }
 
  private:
   struct Head {
-    std::string record;  // the record, then its key as a value
-    size_t bytes = 0;    // the record's own bytes
+    const char* record = nullptr;  // in the reader's block
+    size_t bytes = 0;              // the record's own bytes
+    const char* key = nullptr;
+    size_t keyBytes = 0;
     size_t run = 0;
     int32_t next = 0;
     SQLRecordReader reader;
-    const char* Key() const { return record.data() + bytes + 6; }
-    size_t KeyBytes() const { return record.size() - bytes - 6; }
   };
   struct Later {
     bool operator()(const Head* a, const Head* b) const {
-      const int c = memcmp(a->Key(), b->Key(), std::min(a->KeyBytes(), b->KeyBytes()));
-      if (c != 0) return c > 0;
-      if (a->KeyBytes() != b->KeyBytes()) return a->KeyBytes() > b->KeyBytes();
-      return a->run > b->run;
+      const int c = CompareKeys(a->key, a->keyBytes, b->key, b->keyBytes);
+      return c != 0 ? c > 0 : a->run > b->run;
     }
   };
   using Queue = std::priority_queue<Head*, std::vector<Head*>, Later>;
 
   bool Load(Head& head) {
-    size_t last = 0;
-    if (!head.reader.ReadRecord(m_columns + (m_keyed ? 1 : 0), head.record, &last)) return false;
+    size_t size = 0, last = 0;
+    head.record = head.reader.Next(m_columns + (m_keyed ? 1 : 0), &size, &last);
+    if (!head.record) return false;
     // Without a key every head compares equal and the runs follow each other.
-    head.bytes = m_keyed ? last : head.record.size();
-    if (!m_keyed) head.record.append(6, '\0');
+    head.bytes = m_keyed ? last : size;
+    head.key = head.record + head.bytes + (m_keyed ? kValueHeader : 0);
+    head.keyBytes = size - size_t(head.key - head.record);
     ++head.next;
     return true;
   }
 
-  std::vector<TempRecordList*> m_runs;
+  std::vector<SQLRun> m_runs;
   size_t m_columns;
   bool m_keyed;
   std::vector<Head> m_heads;
@@ -288,13 +361,13 @@ const std::vector<FieldValue>* SQLRowStore::Row(int32_t i) {
   if (m_current == i) return &m_values;
   const int32_t previous = m_current;
   m_current = -1;
+  const char* record = nullptr;
+  size_t bytes = 0;
   if (!m_list && !m_merger) {
-    const size_t at = m_order[size_t(i)];
-    if (!ParseRecord(m_records.data() + at, m_records.size() - at, m_columns, m_values)) return nullptr;
+    record = m_records.Data() + m_order[size_t(i)];
+    bytes = m_records.Size() - m_order[size_t(i)];
   } else if (m_merger && i == previous + 1) {
-    size_t bytes = 0;
-    const char* record = m_merger->Next(&bytes);
-    if (!record || !ParseRecord(record, bytes, m_columns, m_values)) return nullptr;
+    record = m_merger->Next(&bytes);
   } else {
     if (m_merger && !MergeIntoList()) return nullptr;
     // Walking forwards reads on from where the last record ended.
@@ -304,10 +377,9 @@ const std::vector<FieldValue>* SQLRowStore::Row(int32_t i) {
       m_reader->Start(file);
     }
     size_t last = 0;
-    if (!m_reader->ReadRecord(m_columns, m_record, &last) ||
-        !ParseRecord(m_record.data(), m_record.size(), m_columns, m_values))
-      return nullptr;
+    record = m_reader->Next(m_columns, &bytes, &last);
   }
+  if (!record || !ParseRecord(record, bytes, m_columns, m_values)) return nullptr;
   m_current = i;
   return &m_values;
 }
@@ -315,11 +387,11 @@ const std::vector<FieldValue>* SQLRowStore::Row(int32_t i) {
 SQLRowSorter::SQLRowSorter(std::vector<SQLSortKey> keys, bool ordered) : m_keys(std::move(keys)), m_ordered(ordered) {}
 
 SQLRowSorter::~SQLRowSorter() {
-  for (TempRecordList* run : m_runs) FreeTempRecordList(run);
+  for (const SQLRun& run : m_runs) CloseTemporaryDataFile(run.file);
 }
 
 bool SQLRowSorter::Add(SQLRow&& row) {
-  m_start = m_batch.size();
+  m_start = m_batch.Size();
   size_t bytes = 0;
   for (const CopiedValue& v : row) {
     AppendToRecord(m_batch, v.type, v.bytes.data(), int32_t(v.bytes.size()));
@@ -330,7 +402,7 @@ bool SQLRowSorter::Add(SQLRow&& row) {
 }
 
 bool SQLRowSorter::AddCurrent(RuntimeObject* set, int32_t columns) {
-  m_start = m_batch.size();
+  m_start = m_batch.Size();
   RecordSetObject* s = set ? AsRecordSet(set) : nullptr;
   const bool readable = s && s->handle && s->cursor && s->cursor->columnValue && !s->eof;
   size_t bytes = 0;
@@ -353,44 +425,59 @@ bool SQLRowSorter::EndRecord(size_t bytes) {
   // A row too large for what is left goes after the batch; one larger than the
   // whole budget is a batch of its own.
   if (!m_entries.empty() && m_batchBytes + bytes > kSortMemoryBudget && !FlushBatch()) return false;
-  Entry entry{0, m_start, m_batch.size() - m_start, 0};
+  Entry entry{0, m_start, m_batch.Size() - m_start, 0};
   if (!m_ordered) {
-    ParseRecord(m_batch.data() + m_start, entry.bytes, m_columns, m_values);
-    m_key.clear();
-    AppendSQLSortKey(m_values.data(), m_values.size(), m_keys, m_key);
-    entry.keyBytes = m_key.size();
-    entry.head = KeyHead(m_key.data(), m_key.size());
-    AppendToRecord(m_batch, kColumnBytes, m_key.data(), int32_t(m_key.size()));
+    ParseRecord(m_batch.Data() + m_start, entry.bytes, m_columns, m_values);
+    const size_t bound = kValueHeader + SQLSortKeyBound(m_values.data(), m_values.size(), m_keys);
+    const char* before = m_batch.Data();
+    m_batch.Reserve(m_batch.Size() + bound);
+    // The values point into the batch: read them again where it moved.
+    if (m_batch.Data() != before) ParseRecord(m_batch.Data() + m_start, entry.bytes, m_columns, m_values);
+    char* header = m_batch.Extend(bound);
+    char* key = header + kValueHeader;
+    char* end = PutSQLSortKey(key, m_values.data(), m_values.size(), m_keys);
+    entry.keyBytes = size_t(end - key);
+    PutValueHeader(header, kColumnBytes, int32_t(entry.keyBytes));
+    m_batch.Truncate(size_t(end - m_batch.Data()));
+    entry.head = KeyHead(key, entry.keyBytes);
   }
   m_entries.push_back(entry);
   m_batchBytes += bytes;
-  m_start = m_batch.size();
+  m_start = m_batch.Size();
   return true;
 }
 
 void SQLRowSorter::SortBatch() {
   if (m_ordered) return;
-  const char* base = m_batch.data();
+  const char* base = m_batch.Data();
   std::stable_sort(m_entries.begin(), m_entries.end(), [base](const Entry& a, const Entry& b) {
     if (a.head != b.head) return a.head < b.head;
-    return KeyLess(base + a.at + a.bytes + 6, a.keyBytes, base + b.at + b.bytes + 6, b.keyBytes);
+    return KeyLess(base + a.at + a.bytes + kValueHeader, a.keyBytes, base + b.at + b.bytes + kValueHeader,
+                   b.keyBytes);
   });
 }
 
 bool SQLRowSorter::FlushBatch() {
   SortBatch();
-  TempRecordList* run = NewTempRecordList();
-  if (!run) return !(m_failed = true);
+  SQLRun run{OpenTemporaryDataFile(), 0};
+  if (!run.file) return !(m_failed = true);
   m_runs.push_back(run);
+  // The run is written a block at a time, each record with its key.
+  SQLBytes block;
   for (const Entry& entry : m_entries) {
-    DataFile* file = AppendRecord(run);
-    const size_t written = entry.bytes + (m_ordered ? 0 : 6 + entry.keyBytes);
-    if (!file || !file->Write(m_batch.data() + entry.at, int32_t(written))) return !(m_failed = true);
+    const size_t written = entry.bytes + (m_ordered ? 0 : kValueHeader + entry.keyBytes);
+    memcpy(block.Extend(written), m_batch.Data() + entry.at, written);
+    if (block.Size() >= kFileBlock) {
+      if (!run.file->Write(block.Data(), int32_t(block.Size()))) return !(m_failed = true);
+      block.Truncate(0);
+    }
   }
-  run->data->Flush();
+  if (block.Size() > 0 && !run.file->Write(block.Data(), int32_t(block.Size()))) return !(m_failed = true);
+  run.file->Flush();
+  m_runs.back().count = int32_t(m_entries.size());
   m_entries.clear();
   // A record begun after the batch stays, at the start.
-  m_batch.erase(0, m_start);
+  m_batch.DropFront(m_start);
   m_start = 0;
   m_batchBytes = 0;
   return true;

@@ -28,6 +28,43 @@ int CompareSQLRows(const SQLRow& a, const SQLRow& b, const std::vector<SQLSortKe
 // The row's sort key: bytes whose order (CompareSQLSortKeys) is CompareSQLRows'
 // order of the rows, keys and then every column.
 void AppendSQLSortKey(const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys, std::string& out);
+// The same written at out, which has room for SQLSortKeyBound bytes; answers its end.
+size_t SQLSortKeyBound(const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys);
+char* PutSQLSortKey(char* out, const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys);
+
+// Bytes appended at the end without being zeroed first.
+class SQLBytes {
+ public:
+  SQLBytes() = default;
+  SQLBytes(SQLBytes&& other) noexcept { *this = std::move(other); }
+  SQLBytes& operator=(SQLBytes&& other) noexcept {
+    m_data = std::move(other.m_data);
+    m_size = other.m_size;
+    m_capacity = other.m_capacity;
+    other.m_size = other.m_capacity = 0;
+    return *this;
+  }
+  size_t Size() const { return m_size; }
+  char* Data() { return m_data.get(); }
+  const char* Data() const { return m_data.get(); }
+  // Room for n more bytes, written by the caller; a pointer into the buffer
+  // stays valid until the buffer grows.
+  char* Extend(size_t n) {
+    Reserve(m_size + n);
+    char* at = m_data.get() + m_size;
+    m_size += n;
+    return at;
+  }
+  void Reserve(size_t capacity);
+  void Truncate(size_t size) { m_size = size; }
+  // Removes the first n bytes.
+  void DropFront(size_t n);
+
+ private:
+  std::unique_ptr<char[]> m_data;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+};
 int CompareSQLSortKeys(const std::string& a, const std::string& b);
 
 // Bytes of copied values held in memory before sorted runs go to disk.
@@ -37,6 +74,11 @@ constexpr size_t kSortMemoryBudget = 640000;
 // read forwards, or (once a row is asked for out of turn) in one merged list.
 class SQLRecordReader;
 class SQLRunMerger;
+// A sorted run: its records back to back in a temporary file.
+struct SQLRun {
+  DataFile* file = nullptr;
+  int32_t count = 0;
+};
 class SQLRowStore {
  public:
   SQLRowStore();
@@ -51,12 +93,12 @@ class SQLRowStore {
   bool MergeIntoList();
 
   // In memory: the records back to back, and where each row's record starts.
-  std::string m_records;
+  SQLBytes m_records;
   std::vector<size_t> m_order;
   std::unique_ptr<SQLRunMerger> m_merger;
   TempRecordList* m_list = nullptr;
   std::unique_ptr<SQLRecordReader> m_reader;
-  std::string m_record;  // the current row's record, read from the list
+
   int32_t m_count = 0;
   size_t m_columns = 0;
   int32_t m_current = -1;
@@ -84,9 +126,9 @@ class SQLRowSorter {
   void SortBatch();
   bool FlushBatch();
 
-  // A row of the batch: its record at m_batch[at], record bytes long, then its
-  // key, keyBytes long; head is the key's first 8 bytes (big-endian, zeros past
-  // its end), which decide most comparisons alone.
+  // A row of the batch: its record at m_batch[at], bytes long, then its key
+  // (a value: a 6-byte header, then keyBytes bytes); head is the key's first 8
+  // bytes (big-endian, zeros past its end), which decide most comparisons alone.
   struct Entry {
     uint64_t head;
     size_t at;
@@ -96,15 +138,14 @@ class SQLRowSorter {
 
   std::vector<SQLSortKey> m_keys;
   bool m_ordered;
-  std::string m_batch;
+  SQLBytes m_batch;
   std::vector<Entry> m_entries;
   size_t m_start = 0;
   size_t m_batchBytes = 0;
-  std::vector<TempRecordList*> m_runs;
+  std::vector<SQLRun> m_runs;
   size_t m_columns = 0;
   bool m_failed = false;
   std::vector<FieldValue> m_values;
-  std::string m_key;
 };
 
 // Reads every row of the source from its current row to EOF.
