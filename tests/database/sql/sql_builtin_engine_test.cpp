@@ -197,8 +197,15 @@ TEST(SQLSortingTest, ByteKeysOrderRowsAsTheComparisonDoes) {
     return out;
   };
   auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };
-  // Single values, then two-column rows with the second as a descending key.
-  for (const std::vector<SQLSortKey>& keys : {std::vector<SQLSortKey>{{0, false}}, std::vector<SQLSortKey>{{1, true}}}) {
+  // Integers and doubles compare exactly (not as doubles), and NaN after every number.
+  EXPECT_LT(CompareSQLValues(i64(INT64_MAX), f64(9.2233720368547758e18)), 0);
+  EXPECT_GT(CompareSQLValues(i64((int64_t(1) << 53) + 1), f64(9007199254740992.0)), 0);
+  EXPECT_EQ(CompareSQLValues(i64(INT64_MIN), f64(-9.2233720368547758e18)), 0);
+  EXPECT_GT(CompareSQLValues(f64(std::nan("")), f64(inf)), 0);
+  EXPECT_EQ(CompareSQLValues(f64(-0.0), i32(0)), 0);
+  // Two-column rows, keyed by the first column, then by the second descending.
+  using Keys = std::vector<SQLSortKey>;
+  for (const Keys& keys : {Keys{{0, false}}, Keys{{1, true}}}) {
     std::vector<SQLRow> rows;
     for (size_t i = 0; i < values.size(); ++i) rows.push_back({values[i], values[(i * 7 + 3) % values.size()]});
     for (const SQLRow& a : rows)
