@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -164,6 +165,28 @@ TEST(SQLSortingTest, MixedKindsSortTheSameInMemoryAndOnDisk) {
   EXPECT_EQ(bytes(240, 0), std::string("\x07\xD0\x00\x0C\x00\x1F", 6));
   // Out of turn, backwards and forwards again, the rows stay in their order.
   for (int32_t i : {399, 3, 2, 3, 4}) EXPECT_EQ(bytes(i, 1), expected[size_t(i)][1].bytes) << i;
+}
+
+// Rows kept for moving backwards (no sorting) come back in the order they came,
+// through the same runs on disk.
+TEST(SQLSortingTest, KeptRowsStayInTheirOrderOnDisk) {
+  SQLRowSorter keeper({}, true);
+  for (int32_t i = 0; i < 400; ++i) {
+    int32_t n = 399 - i;  // descending, so any sorting would show
+    ASSERT_TRUE(keeper.Add({CopiedValue{kColumnInt32, std::string(reinterpret_cast<char*>(&n), 4)},
+                            CopiedValue{kColumnText, std::string(2000, char('a' + i % 26))}}));
+  }
+  std::unique_ptr<SQLRowStore> store = keeper.Finish();
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->Count(), 400);
+  auto number = [&store](int32_t i) {
+    int32_t n = -1;
+    memcpy(&n, (*store->Row(i))[0].data, 4);
+    return n;
+  };
+  for (int32_t i = 0; i < 400; ++i) ASSERT_EQ(number(i), 399 - i) << i;
+  for (int32_t i : {0, 399, 200, 199}) EXPECT_EQ(number(i), 399 - i) << i;
+  EXPECT_EQ(store->Row(400), nullptr);
 }
 
 // The sorter compares rows through byte keys; their order must be exactly the
