@@ -176,7 +176,7 @@ class SQLRecordReader {
       m_begin += *size;
       return record;
     }
-    // A record larger than the block is gathered piece by piece.
+    // A record larger than the block is gathered from several reads.
     m_large.clear();
     for (size_t i = 0; i < columns; ++i) {
       char header[kValueHeader];
