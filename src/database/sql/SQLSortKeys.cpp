@@ -142,9 +142,3 @@ void AppendSQLSortKey(const FieldValue* values, size_t count, const std::vector<
   char* end = PutSQLSortKey(&out[start], values, count, keys);
   out.resize(size_t(end - &out[0]));
 }
-
-int CompareSQLSortKeys(const std::string& a, const std::string& b) {
-  const int c = memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  if (c) return c < 0 ? -1 : 1;
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}

@@ -1,6 +1,6 @@
 // The sorting cursor: copies its source, sorts batches of rows within the
-// memory budget with a stable sort, spills each sorted batch as a run, and merges
-// the runs once at the end (k-way) into the result's record list.
+// memory budget with a stable sort by their byte keys, spills each sorted batch
+// as a run, and merges the runs (k-way) as the result is read.
 #include "database/sql/SortedResults.h"
 
 #include <algorithm>
@@ -136,23 +136,9 @@ uint64_t KeyHead(const char* key, size_t size) {
   return head;
 }
 
-// memcmp's order, then the shorter first. Keys differ within a few words, and
-// a loop here is cheaper than a library call per comparison.
-int CompareKeys(const char* a, size_t sizeA, const char* b, size_t sizeB) {
-  const size_t n = std::min(sizeA, sizeB);
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint32_t x, y;
-    memcpy(&x, a + i, 4);
-    memcpy(&y, b + i, 4);
-    if (x != y) return __builtin_bswap32(x) < __builtin_bswap32(y) ? -1 : 1;
-  }
-  for (; i < n; ++i)
-    if (a[i] != b[i]) return uint8_t(a[i]) < uint8_t(b[i]) ? -1 : 1;
-  return sizeA < sizeB ? -1 : sizeA > sizeB ? 1 : 0;
+bool KeyLess(const char* a, size_t sizeA, const char* b, size_t sizeB) {
+  return CompareSQLSortKeys(a, sizeA, b, sizeB) < 0;
 }
-
-bool KeyLess(const char* a, size_t sizeA, const char* b, size_t sizeB) { return CompareKeys(a, sizeA, b, sizeB) < 0; }
 
 // Records are written to a file a large block at a time.
 constexpr size_t kFileBlock = 65536;
@@ -306,7 +292,7 @@ class SQLRunMerger {
   };
   struct Later {
     bool operator()(const Head* a, const Head* b) const {
-      const int c = CompareKeys(a->key, a->keyBytes, b->key, b->keyBytes);
+      const int c = CompareSQLSortKeys(a->key, a->keyBytes, b->key, b->keyBytes);
       return c != 0 ? c > 0 : a->run > b->run;
     }
   };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,7 +66,24 @@ class SQLBytes {
   size_t m_size = 0;
   size_t m_capacity = 0;
 };
-int CompareSQLSortKeys(const std::string& a, const std::string& b);
+// memcmp's order, then the shorter first. Keys differ within a few words, and
+// this loop is cheaper than a library call per comparison.
+inline int CompareSQLSortKeys(const char* a, size_t sizeA, const char* b, size_t sizeB) {
+  const size_t n = sizeA < sizeB ? sizeA : sizeB;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t x, y;
+    memcpy(&x, a + i, 4);
+    memcpy(&y, b + i, 4);
+    if (x != y) return __builtin_bswap32(x) < __builtin_bswap32(y) ? -1 : 1;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return uint8_t(a[i]) < uint8_t(b[i]) ? -1 : 1;
+  return sizeA < sizeB ? -1 : sizeA > sizeB ? 1 : 0;
+}
+inline int CompareSQLSortKeys(const std::string& a, const std::string& b) {
+  return CompareSQLSortKeys(a.data(), a.size(), b.data(), b.size());
+}
 
 // Bytes of copied values held in memory before sorted runs go to disk.
 constexpr size_t kSortMemoryBudget = 640000;
