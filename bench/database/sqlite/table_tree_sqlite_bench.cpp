@@ -134,6 +134,7 @@ void SqliteInsert(sqlite3_stmt* insert, int32_t key) {
 
 // ---- one-row transactions ----
 
+// The ratios name each run with its iteration count, as the report does.
 constexpr int kCommits = 200;
 
 void BM_EngineOneRowCommits(benchmark::State& state) {
@@ -161,7 +162,8 @@ void BM_SqliteOneRowCommits(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteOneRowCommits)->Iterations(kCommits)->UseRealTime()->Unit(benchmark::kMicrosecond);
 // At least 0.8 of SQLite's rate: at most 1.25 times its time.
-VQ_BENCH_RATIO("BM_EngineOneRowCommits", "BM_SqliteOneRowCommits", 1.25);
+VQ_BENCH_RATIO("BM_EngineOneRowCommits/iterations:200/real_time", "BM_SqliteOneRowCommits/iterations:200/real_time",
+               1.25);
 
 // ---- bulk inserts in one transaction ----
 
@@ -204,9 +206,10 @@ BENCHMARK(BM_EngineAscendingInserts)->Iterations(1)->UseRealTime()->Unit(benchma
 BENCHMARK(BM_SqliteAscendingInserts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRandomInserts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteRandomInserts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-VQ_BENCH_RATIO("BM_EngineAscendingInserts", "BM_SqliteAscendingInserts", 1.0);
+VQ_BENCH_RATIO("BM_EngineAscendingInserts/iterations:1/real_time", "BM_SqliteAscendingInserts/iterations:1/real_time",
+               1.0);
 // Reported: splits that never rebalance leave pages half full under random keys.
-VQ_BENCH_RATIO("BM_EngineRandomInserts", "BM_SqliteRandomInserts", 2.0);
+VQ_BENCH_RATIO("BM_EngineRandomInserts/iterations:1/real_time", "BM_SqliteRandomInserts/iterations:1/real_time", 2.0);
 
 // ---- point seeks over the random table written above ----
 
@@ -276,7 +279,7 @@ void BM_SqliteSeeks(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_SqliteSeeks)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-VQ_BENCH_RATIO("BM_EngineSeeks", "BM_SqliteSeeks", 2.0);
+VQ_BENCH_RATIO("BM_EngineSeeks/iterations:1/real_time", "BM_SqliteSeeks/iterations:1/real_time", 2.0);
 
 // ---- a 2,000,000-byte blob ----
 
@@ -339,6 +342,7 @@ void BM_SqliteBlobWriteRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SqliteBlobWriteRead)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-VQ_BENCH_RATIO("BM_EngineBlobWriteRead", "BM_SqliteBlobWriteRead", 2.0);
+VQ_BENCH_RATIO("BM_EngineBlobWriteRead/iterations:10/real_time", "BM_SqliteBlobWriteRead/iterations:10/real_time",
+               2.0);
 
 }  // namespace

@@ -139,7 +139,7 @@ void GroupColumnValue(dbCursor c, int32_t i, const void** data, uint8_t* type, i
   *data = nullptr, *type = kColumnNull, *length = 0;
   if (i < 0 || i >= g->visible) return;
   if (g->rewind.Active()) {
-    if (const CopiedValue* v = g->rewind.Value(i)) *data = v->bytes.data(), *type = v->type, *length = int32_t(v->bytes.size());
+    if (const FieldValue* v = g->rewind.Value(i)) *data = v->data, *type = v->type, *length = v->length;
     return;
   }
   if (g->ended || g->delivered == 0) return;

@@ -215,7 +215,7 @@ void JoinColumnValue(dbCursor c, int32_t i, const void** data, uint8_t* type, in
   j->valueTable = -1;
   if (i < 0 || i >= int32_t(j->items.size())) return;
   if (j->rewind.Active()) {
-    if (const CopiedValue* v = j->rewind.Value(i)) *data = v->bytes.data(), *type = v->type, *length = int32_t(v->bytes.size());
+    if (const FieldValue* v = j->rewind.Value(i)) *data = v->data, *type = v->type, *length = v->length;
     return;
   }
   const SQLSelectItem& item = j->items[size_t(i)];

@@ -1,28 +1,24 @@
 // The record list over two anonymous temporary files.
 #include "database/sql/TempRecordList.h"
 
-namespace {
-
-DataFile* OpenAnonymous() {
+DataFile* OpenTemporaryDataFile() {
   DataFile* file = NewUnixDataFile();
   if (file && file->OpenTemporary("")) return file;
   delete file;
   return nullptr;
 }
 
-void CloseFile(DataFile* file) {
+void CloseTemporaryDataFile(DataFile* file) {
   if (!file) return;
   file->Close();
   delete file;
 }
 
-}  // namespace
-
 TempRecordList* NewTempRecordList() {
-  DataFile* index = OpenAnonymous();
-  DataFile* data = index ? OpenAnonymous() : nullptr;
+  DataFile* index = OpenTemporaryDataFile();
+  DataFile* data = index ? OpenTemporaryDataFile() : nullptr;
   if (!data) {
-    CloseFile(index);
+    CloseTemporaryDataFile(index);
     return nullptr;
   }
   return new TempRecordList{0, index, data};
@@ -57,7 +53,7 @@ int32_t RecordCount(const TempRecordList* list) { return list ? list->count : 0;
 
 void FreeTempRecordList(TempRecordList* list) {
   if (!list) return;
-  CloseFile(list->index);
-  CloseFile(list->data);
+  CloseTemporaryDataFile(list->index);
+  CloseTemporaryDataFile(list->data);
   delete list;
 }

@@ -16,6 +16,11 @@ struct TempRecordList {
   bool appending = false;
 };
 
+// An anonymous temporary file, nil when it cannot be opened; closed and deleted
+// by CloseTemporaryDataFile.
+DataFile* OpenTemporaryDataFile();
+void CloseTemporaryDataFile(DataFile* file);
+
 // Nil when either file cannot be opened.
 TempRecordList* NewTempRecordList();
 // The data file placed at its end for the caller to write the next record; nil on failure.

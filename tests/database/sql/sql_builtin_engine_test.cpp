@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -142,21 +145,97 @@ TEST(SQLSortingTest, MixedKindsSortTheSameInMemoryAndOnDisk) {
   std::unique_ptr<SQLRowStore> store = sorter.Finish();
   ASSERT_NE(store, nullptr);
   ASSERT_EQ(store->Count(), 400);
+  auto bytes = [&store](int32_t i, size_t column) {
+    const FieldValue& v = (*store->Row(i))[column];
+    return std::string(reinterpret_cast<const char*>(v.data), size_t(v.length));
+  };
   for (int32_t i = 0; i < 400; ++i) {
-    const SQLRow* row = store->Row(i);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ((*row)[0].type, expected[size_t(i)][0].type) << i;
-    EXPECT_EQ((*row)[0].bytes, expected[size_t(i)][0].bytes) << i;
-    EXPECT_EQ((*row)[1].bytes, expected[size_t(i)][1].bytes) << i;
+    ASSERT_NE(store->Row(i), nullptr);
+    EXPECT_EQ((*store->Row(i))[0].type, expected[size_t(i)][0].type) << i;
+    EXPECT_EQ(bytes(i, 0), expected[size_t(i)][0].bytes) << i;
+    EXPECT_EQ(bytes(i, 1), expected[size_t(i)][1].bytes) << i;
   }
   // NULL first, numbers by value, texts by the collation, then the rest by kind and bytes.
   std::vector<uint8_t> order;
   for (int32_t i = 0; i < 400; i += 40) order.push_back((*store->Row(i))[0].type);
   EXPECT_EQ(order, (std::vector<uint8_t>{kColumnNull, kColumnDouble, kColumnInt32, kColumnInt32, kColumnText,
                                          kColumnText, kColumnDate, kColumnDate, kColumnBoolean, kColumnBoolean}));
-  EXPECT_EQ((*store->Row(120))[0].bytes, std::string(reinterpret_cast<char*>(&big), 4));
-  EXPECT_EQ((*store->Row(160))[0].bytes, "B");
-  EXPECT_EQ((*store->Row(240))[0].bytes, std::string("\x07\xD0\x00\x0C\x00\x1F", 6));
+  EXPECT_EQ(bytes(120, 0), std::string(reinterpret_cast<char*>(&big), 4));
+  EXPECT_EQ(bytes(160, 0), "B");
+  EXPECT_EQ(bytes(240, 0), std::string("\x07\xD0\x00\x0C\x00\x1F", 6));
+  // Out of turn, backwards and forwards again, the rows stay in their order.
+  for (int32_t i : {399, 3, 2, 3, 4}) EXPECT_EQ(bytes(i, 1), expected[size_t(i)][1].bytes) << i;
+}
+
+// Rows kept for moving backwards (no sorting) come back in the order they came,
+// through the same runs on disk.
+TEST(SQLSortingTest, KeptRowsStayInTheirOrderOnDisk) {
+  SQLRowSorter keeper({}, true);
+  for (int32_t i = 0; i < 400; ++i) {
+    int32_t n = 399 - i;  // descending, so any sorting would show
+    ASSERT_TRUE(keeper.Add({CopiedValue{kColumnInt32, std::string(reinterpret_cast<char*>(&n), 4)},
+                            CopiedValue{kColumnText, std::string(2000, char('a' + i % 26))}}));
+  }
+  std::unique_ptr<SQLRowStore> store = keeper.Finish();
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->Count(), 400);
+  auto number = [&store](int32_t i) {
+    int32_t n = -1;
+    memcpy(&n, (*store->Row(i))[0].data, 4);
+    return n;
+  };
+  for (int32_t i = 0; i < 400; ++i) ASSERT_EQ(number(i), 399 - i) << i;
+  for (int32_t i : {0, 399, 200, 199}) EXPECT_EQ(number(i), 399 - i) << i;
+  EXPECT_EQ(store->Row(400), nullptr);
+}
+
+// The sorter compares rows through byte keys; their order must be exactly the
+// comparison's, for every pair of values and with descending keys.
+TEST(SQLSortingTest, ByteKeysOrderRowsAsTheComparisonDoes) {
+  auto of = [](uint8_t type, const void* data, size_t n) {
+    return CopiedValue{type, std::string(static_cast<const char*>(data), n)};
+  };
+  auto i16 = [&](int16_t x) { return of(kColumnInt16, &x, 2); };
+  auto i32 = [&](int32_t x) { return of(kColumnInt32, &x, 4); };
+  auto i64 = [&](int64_t x) { return of(kColumnInt64, &x, 8); };
+  auto f32 = [&](float x) { return of(kColumnSingle, &x, 4); };
+  auto f64 = [&](double x) { return of(kColumnDouble, &x, 8); };
+  auto text = [](std::string t) { return CopiedValue{kColumnText, std::move(t)}; };
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<CopiedValue> values = {
+      CopiedValue{},  i16(-3),   i32(0),    i32(-1),     i32(5),        i64(INT64_MIN), i64(INT64_MAX),
+      i64(-1),        i64((int64_t(1) << 53) + 1),       f64(9007199254740992.0),       f64(0.5),
+      f64(-0.0),      f64(0.0),  f64(-0.5), f64(5.0),    f64(9.2233720368547758e18),   f64(-9.2233720368547758e18),
+      f64(4.9e-324),  f64(-4.9e-324),       f64(inf),    f64(-inf),     f64(std::nan("")), f32(0.1f),
+      f32(-2.5f),     f64(double(0.1f)),    text(""),    text("a"),     text("A"),     text("ab"),
+      text(std::string("a\0", 2)),         text(std::string("a\0b", 3)), text("b"),    text("\xE9"),
+      of(kColumnLongText, "aB", 2),         of(kColumnBoolean, "\x01", 1), of(kColumnBoolean, "", 0),
+      of(kColumnDate, "\x07\xD0\x00\x0C\x00\x1F", 6), of(kColumnDate, "\x07\xD0\x00\x0C", 4),
+      of(kColumnBlob, std::string("\0\0", 2).data(), 2),  of(kColumnBlob, "", 0)};
+  auto key = [](const SQLRow& row, const std::vector<SQLSortKey>& keys) {
+    std::vector<FieldValue> views;
+    for (const CopiedValue& v : row) views.push_back(v.View());
+    std::string out;
+    AppendSQLSortKey(views.data(), views.size(), keys, out);
+    return out;
+  };
+  auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };
+  // Integers and doubles compare exactly (not as doubles), and NaN after every number.
+  EXPECT_LT(CompareSQLValues(i64(INT64_MAX), f64(9.2233720368547758e18)), 0);
+  EXPECT_GT(CompareSQLValues(i64((int64_t(1) << 53) + 1), f64(9007199254740992.0)), 0);
+  EXPECT_EQ(CompareSQLValues(i64(INT64_MIN), f64(-9.2233720368547758e18)), 0);
+  EXPECT_GT(CompareSQLValues(f64(std::nan("")), f64(inf)), 0);
+  EXPECT_EQ(CompareSQLValues(f64(-0.0), i32(0)), 0);
+  // Two-column rows, keyed by the first column, then by the second descending.
+  using Keys = std::vector<SQLSortKey>;
+  for (const Keys& keys : {Keys{{0, false}}, Keys{{1, true}}}) {
+    std::vector<SQLRow> rows;
+    for (size_t i = 0; i < values.size(); ++i) rows.push_back({values[i], values[(i * 7 + 3) % values.size()]});
+    for (const SQLRow& a : rows)
+      for (const SQLRow& b : rows)
+        ASSERT_EQ(sign(CompareSQLSortKeys(key(a, keys), key(b, keys))), sign(CompareSQLRows(a, b, keys)))
+            << int(a[0].type) << "/" << int(a[1].type) << " against " << int(b[0].type) << "/" << int(b[1].type);
+  }
 }
 
 TEST_F(SQLBuiltInEngineTest, Aggregates) {
