@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "controls/ClassTables.h"
 #include "controls/buttons/CheckBoxObject.h"
 #include "controls/buttons/ToggleActionSource.h"
 #include "runtime/binding/BindingInterfaces.h"
@@ -15,13 +16,7 @@
 
 namespace {
 
-EventDescriptor gCheckBoxEvents[kCheckBoxEventCount] = {
-    {0, "Action", nullptr, nullptr, nullptr, 0},
-    {0, "MouseDown", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
-    {0, "MouseUp", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
-    {0, "GotFocus", nullptr, nullptr, nullptr, 0},
-    {0, "LostFocus", nullptr, nullptr, nullptr, 0},
-};
+EventDescriptor gCheckBoxEvents[kCheckBoxEventCount] = {VQ_BUTTON_EVENTS};
 
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
@@ -37,11 +32,7 @@ ObjectDefinition* GetCheckBoxDefinition() {
       {0, "Caption", text, ACCESSOR(checkBoxTitleGetter), ACCESSOR(checkBoxTitleSetter), 0, 0},
       {0, "Value", boolean, ACCESSOR(checkBoxValueGetter), ACCESSOR(checkBoxValueSetter), 0, 0},
       {0, "State", boolean, ACCESSOR(checkBoxValueGetter), ACCESSOR(checkBoxValueSetter), 0, 0},
-      {0, "TextFont", text, ACCESSOR(checkBoxTextFontGetter), ACCESSOR(checkBoxTextFontSetter), 0, 0},
-      {0, "TextSize", integer, ACCESSOR(checkBoxTextSizeGetter), ACCESSOR(checkBoxTextSizeSetter), 0, 0},
-      {0, "Bold", boolean, ACCESSOR(checkBoxBoldGetter), ACCESSOR(checkBoxBoldSetter), 0, 0},
-      {0, "Italic", boolean, ACCESSOR(checkBoxItalicGetter), ACCESSOR(checkBoxItalicSetter), 0, 0},
-      {0, "Underline", boolean, ACCESSOR(checkBoxUnderlineGetter), ACCESSOR(checkBoxUnderlineSetter), 0, 0},
+      VQ_TEXT_STYLE_PROPERTIES(checkBox, text, integer, boolean),
       {0, "DataSource", text, ACCESSOR(CheckBoxDataSourceGetter), ACCESSOR(CheckBoxDataSourceSetter), 0, 0},
       {0, "DataField", text, ACCESSOR(stringGetter), ACCESSOR(CheckBoxDataFieldSetter),
        int32_t(offsetof(CheckBoxObject, dataField)), 0},

@@ -3,6 +3,7 @@
 // compiled code.
 #include <algorithm>
 
+#include "controls/ClassTables.h"
 #include "controls/buttons/RadioButtonObject.h"
 #include "controls/buttons/ToggleActionSource.h"
 #include "runtime/binding/BindingInterfaces.h"
@@ -13,13 +14,7 @@
 
 namespace {
 
-EventDescriptor gRadioEvents[kRadioEventCount] = {
-    {0, "Action", nullptr, nullptr, nullptr, 0},
-    {0, "MouseDown", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
-    {0, "MouseUp", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
-    {0, "GotFocus", nullptr, nullptr, nullptr, 0},
-    {0, "LostFocus", nullptr, nullptr, nullptr, 0},
-};
+EventDescriptor gRadioEvents[kRadioEventCount] = {VQ_BUTTON_EVENTS};
 
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
@@ -34,11 +29,7 @@ ObjectDefinition* GetRadioButtonDefinition() {
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(radioTitleGetter), ACCESSOR(radioTitleSetter), 0, 0},
       {0, "Value", boolean, ACCESSOR(radioValueGetter), ACCESSOR(radioValueSetter), 0, 0},
-      {0, "TextFont", text, ACCESSOR(radioTextFontGetter), ACCESSOR(radioTextFontSetter), 0, 0},
-      {0, "TextSize", integer, ACCESSOR(radioTextSizeGetter), ACCESSOR(radioTextSizeSetter), 0, 0},
-      {0, "Bold", boolean, ACCESSOR(radioBoldGetter), ACCESSOR(radioBoldSetter), 0, 0},
-      {0, "Italic", boolean, ACCESSOR(radioItalicGetter), ACCESSOR(radioItalicSetter), 0, 0},
-      {0, "Underline", boolean, ACCESSOR(radioUnderlineGetter), ACCESSOR(radioUnderlineSetter), 0, 0},
+      VQ_TEXT_STYLE_PROPERTIES(radio, text, integer, boolean),
   };
   static ParameterRecord name[] = {{"v", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {

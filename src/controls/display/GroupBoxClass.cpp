@@ -1,6 +1,7 @@
 // The GroupBox class: its definition and entry points.
 #include <algorithm>
 
+#include "controls/ClassTables.h"
 #include "controls/display/GroupBoxObject.h"
 #include "controls/display/GroupBoxPane.h"
 #include "controls/display/PaneMouseEvents.h"
@@ -50,11 +51,7 @@ ObjectDefinition* GetGroupBoxDefinition() {
   const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(groupCaptionGetter), ACCESSOR(groupCaptionSetter), 0, 0},
-      {0, "TextFont", text, ACCESSOR(groupTextFontGetter), ACCESSOR(groupTextFontSetter), 0, 0},
-      {0, "TextSize", integer, ACCESSOR(groupTextSizeGetter), ACCESSOR(groupTextSizeSetter), 0, 0},
-      {0, "Bold", boolean, ACCESSOR(groupBoldGetter), ACCESSOR(groupBoldSetter), 0, 0},
-      {0, "Italic", boolean, ACCESSOR(groupItalicGetter), ACCESSOR(groupItalicSetter), 0, 0},
-      {0, "Underline", boolean, ACCESSOR(groupUnderlineGetter), ACCESSOR(groupUnderlineSetter), 0, 0},
+      VQ_TEXT_STYLE_PROPERTIES(group, text, integer, boolean),
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(GroupBoxCreatePane)}};
   ClassDescription description = {};
