@@ -64,7 +64,8 @@ ObjectDefinition* GetCheckBoxDefinition() {
 
 ObjectDefinition* GetSysCheckBoxActionDefinition() {
   static ObjectDefinition definition;
-  return DefineToggleActionClass(definition, {"Sys$CheckBoxAction", VQ_FUNCTION_REF(checkBoxActionDestructor),
+  static ToggleActionTables tables;
+  return DefineToggleActionClass(definition, tables, {"Sys$CheckBoxAction", VQ_FUNCTION_REF(checkBoxActionDestructor),
                                               VQ_FUNCTION_REF(cbaAddActionNotificationReceiver),
                                               VQ_FUNCTION_REF(cbaRemoveActionNotificationReceiver)});
 }

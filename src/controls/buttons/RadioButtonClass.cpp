@@ -48,7 +48,8 @@ ObjectDefinition* GetRadioButtonDefinition() {
 
 ObjectDefinition* GetSysRadioButtonActionDefinition() {
   static ObjectDefinition definition;
-  return DefineToggleActionClass(definition, {"Sys$RadioButtonAction", VQ_FUNCTION_REF(radioButtonActionDestructor),
+  static ToggleActionTables tables;
+  return DefineToggleActionClass(definition, tables, {"Sys$RadioButtonAction", VQ_FUNCTION_REF(radioButtonActionDestructor),
                                               VQ_FUNCTION_REF(rbaAddActionNotificationReceiver),
                                               VQ_FUNCTION_REF(rbaRemoveActionNotificationReceiver)});
 }

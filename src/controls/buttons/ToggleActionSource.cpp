@@ -7,20 +7,20 @@
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/ClassDescription.h"
 
-ObjectDefinition* DefineToggleActionClass(ObjectDefinition& definition, const ToggleActionClass& cls) {
+ObjectDefinition* DefineToggleActionClass(ObjectDefinition& definition, ToggleActionTables& tables,
+                                          const ToggleActionClass& cls) {
   if (!definition.className.IsEmpty()) return &definition;
-  // One table per class: the definition keeps pointing into it.
-  ParameterRecord* receiver = new ParameterRecord[1]{{"receiver", GetActionNotificationReceiverDefinition(), 0, 0, 0, 0}};
-  MethodDescriptor* methods = new MethodDescriptor[2]{
-      {"addActionNotificationReceiver", nullptr, receiver, 1, cls.addReceiver, {}, kExtendsNone, 0, 0},
-      {"removeActionNotificationReceiver", nullptr, receiver, 1, cls.removeReceiver, {}, kExtendsNone, 0, 0},
-  };
+  tables.receiver[0] = {"receiver", GetActionNotificationReceiverDefinition(), 0, 0, 0, 0};
+  tables.methods[0] = {"addActionNotificationReceiver", nullptr, tables.receiver, 1, cls.addReceiver, {}, kExtendsNone,
+                       0, 0};
+  tables.methods[1] = {"removeActionNotificationReceiver", nullptr, tables.receiver, 1, cls.removeReceiver, {},
+                       kExtendsNone, 0, 0};
   static ObjectDefinition* (*const interfaces[])() = {GetActionSourceDefinition};
   ClassDescription description = {};
   description.className = cls.className;
   description.objectSize = std::max(kToggleActionInstanceSize, int32_t(sizeof(ToggleActionObject)));
   description.finalizer = cls.destructor;
-  description.methods = methods;
+  description.methods = tables.methods;
   description.methodCount = 2;
   SetMemberTables(description, interfaces);
   return DefineBuiltinClass(definition, description);

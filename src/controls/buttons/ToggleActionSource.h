@@ -32,8 +32,16 @@ struct ToggleActionClass {
   FunctionRef removeReceiver;
 };
 
+// The tables of one action class, kept by its getter for the life of the
+// program (the definition points into them).
+struct ToggleActionTables {
+  ParameterRecord receiver[1];
+  MethodDescriptor methods[2];
+};
+
 // Builds the definition once (no superclass, interface actionSource).
-ObjectDefinition* DefineToggleActionClass(ObjectDefinition& definition, const ToggleActionClass& cls);
+ObjectDefinition* DefineToggleActionClass(ObjectDefinition& definition, ToggleActionTables& tables,
+                                          const ToggleActionClass& cls);
 
 // "getCheckedAction" or "getUncheckedAction" (without regard to case): a new
 // action object of the class for the button; nil for any other name.

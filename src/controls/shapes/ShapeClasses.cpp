@@ -34,18 +34,17 @@ EventDescriptor gRoundRectangleEvents[] = {VQ_PANE_MOUSE_EVENTS};
 #define PANE_PROPERTY(name, type, kind, Object, field, Pane, copy)                                   \
   {0, name, type, ACCESSOR(pane##kind##Getter), ACCESSOR(pane##kind##Setter), PANE_FIELD(Object, field, Pane, copy), 0}
 
+// handler: the class's own one-entry table (static: the definition points into it).
 ObjectDefinition* DefineShape(ObjectDefinition& definition, const char* name, int32_t size, EventDescriptor* events,
-                              FunctionRef createPane, PropertyDescriptor* properties, int32_t propertyCount) {
+                              ClassFunctionDescriptor* handler, PropertyDescriptor* properties, int32_t propertyCount) {
   if (!definition.className.IsEmpty()) return &definition;
-  // One handler table per class: the definition keeps pointing into it.
-  ClassFunctionDescriptor* handlers = new ClassFunctionDescriptor[1]{{"CreatePane", createPane}};
   ClassDescription description = {};
   description.className = name;
   description.superGetter = GetRectControlDefinition;
   description.objectSize = size;
   description.events = events;
   description.eventCount = 3;
-  description.classFunctions = handlers;
+  description.classFunctions = handler;
   description.classFunctionCount = 1;
   description.properties = properties;
   description.propertyCount = propertyCount;
@@ -131,6 +130,7 @@ __attribute__((noinline)) void LinePosWork(RuntimeObject* o, int32_t offset, int
 
 ObjectDefinition* GetLineDefinition() {
   static ObjectDefinition definition;
+  static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(LineCreatePane)};
   const TypeReference* integer = BuiltinType(kTypeInteger);
   const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
@@ -141,12 +141,13 @@ ObjectDefinition* GetLineDefinition() {
       PANE_PROPERTY("BorderWidth", integer, Short, LineObject, borderWidth, EditLine, mWidth),
       PANE_PROPERTY("LineColor", color, Int, LineObject, lineColor, EditLine, mColor),
   };
-  return DefineShape(definition, "Line", int32_t(sizeof(LineObject)), gLineEvents, VQ_FUNCTION_REF(LineCreatePane),
+  return DefineShape(definition, "Line", int32_t(sizeof(LineObject)), gLineEvents, &handler,
                      properties, CountOf(properties));
 }
 
 ObjectDefinition* GetOvalDefinition() {
   static ObjectDefinition definition;
+  static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(OvalCreatePane)};
   const TypeReference* integer = BuiltinType(kTypeInteger);
   const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
@@ -154,12 +155,13 @@ ObjectDefinition* GetOvalDefinition() {
       PANE_PROPERTY("BorderWidth", integer, Short, OvalObject, borderWidth, EditOval, mBorderWidth),
       PANE_PROPERTY("BorderColor", color, Int, OvalObject, borderColor, EditOval, mBorderColor),
   };
-  return DefineShape(definition, "Oval", int32_t(sizeof(OvalObject)), gOvalEvents, VQ_FUNCTION_REF(OvalCreatePane),
+  return DefineShape(definition, "Oval", int32_t(sizeof(OvalObject)), gOvalEvents, &handler,
                      properties, CountOf(properties));
 }
 
 ObjectDefinition* GetRectangleDefinition() {
   static ObjectDefinition definition;
+  static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(RectCreatePane)};
   const TypeReference* integer = BuiltinType(kTypeInteger);
   const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
@@ -169,11 +171,12 @@ ObjectDefinition* GetRectangleDefinition() {
       PANE_PROPERTY("BottomRightColor", color, Int, RectangleObject, bottomRightColor, EditRect, mBottomRightColor),
   };
   return DefineShape(definition, "Rectangle", int32_t(sizeof(RectangleObject)), gRectangleEvents,
-                     VQ_FUNCTION_REF(RectCreatePane), properties, CountOf(properties));
+                     &handler, properties, CountOf(properties));
 }
 
 ObjectDefinition* GetRoundRectangleDefinition() {
   static ObjectDefinition definition;
+  static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(RoundRectCreatePane)};
   const TypeReference* integer = BuiltinType(kTypeInteger);
   const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
@@ -184,7 +187,7 @@ ObjectDefinition* GetRoundRectangleDefinition() {
       PANE_PROPERTY("OvalHeight", integer, Short, RoundRectangleObject, ovalHeight, EditRoundRect, mOvalHeight),
   };
   return DefineShape(definition, "RoundRectangle", int32_t(sizeof(RoundRectangleObject)), gRoundRectangleEvents,
-                     VQ_FUNCTION_REF(RoundRectCreatePane), properties, CountOf(properties));
+                     &handler, properties, CountOf(properties));
 }
 
 #pragma GCC diagnostic pop
