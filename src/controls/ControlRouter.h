@@ -10,6 +10,21 @@
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/ObjectDefinition.h"
 
+// Calls the object's handler of the event with the object first; R() when the
+// application implements none. Panes without router fire through it too.
+template <typename R = void, typename... Args>
+R FireObjectEvent(RuntimeObject* object, const EventDescriptor& event, Args... args) {
+  void* code = GetEventHandler(object, event.hook);
+  if (!code) return R();
+  return reinterpret_cast<R (*)(RuntimeObject*, Args...)>(code)(object, args...);
+}
+
+// A Boolean event: the low byte of the handler's result; false without handler.
+template <typename... Args>
+bool FireBooleanObjectEvent(RuntimeObject* object, const EventDescriptor& event, Args... args) {
+  return (FireObjectEvent<int32_t>(object, event, args...) & 0xFF) != 0;
+}
+
 template <class Delegate>
 class ControlRouter : public Delegate {
  public:
@@ -21,14 +36,12 @@ class ControlRouter : public Delegate {
   // (and R()) when the application implements none.
   template <typename R = void, typename... Args>
   R Fire(const EventDescriptor& event, Args... args) const {
-    void* code = GetEventHandler(mObject, event.hook);
-    if (!code) return R();
-    return reinterpret_cast<R (*)(RuntimeObject*, Args...)>(code)(mObject, args...);
+    return FireObjectEvent<R>(mObject, event, args...);
   }
   // A Boolean event: the low byte of the handler's result; false without handler.
   template <typename... Args>
   bool FireBoolean(const EventDescriptor& event, Args... args) const {
-    return (Fire<int32_t>(event, args...) & 0xFF) != 0;
+    return FireBooleanObjectEvent(mObject, event, args...);
   }
 
  private:

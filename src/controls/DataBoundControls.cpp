@@ -1,6 +1,10 @@
 // The lists of controls bound to data controls.
 #include "controls/DataBoundControls.h"
 
+#include "runtime/variants/Variant.h"
+#include "windows/controls/ControlClasses.h"
+#include "windows/controls/ControlTree.h"
+
 namespace {
 
 DataControlHooks gHooks = {};
@@ -43,5 +47,28 @@ void ClearDataBoundControls(BoundControlEntry** list) {
     *list = entry->next;
     RuntimeUnlockObject(entry->control);
     delete entry;
+  }
+}
+
+void UnbindDataAwarePane(DataAwareClass* pane, RuntimeObject* control, int32_t kind) {
+  if (pane->mDataControl && control) RemoveDataBoundControl(pane->mDataControl, control, kind);
+  pane->mDataControl = nullptr;
+}
+
+void BindDataAwarePane(DataAwareClass* pane, RuntimeObject* control, int32_t kind) {
+  if (pane->mDataSource.Length() == 0) {
+    UnbindDataAwarePane(pane, control, kind);
+    return;
+  }
+  RuntimeObject* window = control ? AsControl(control)->window : nullptr;
+  if (!window) return;
+  for (ControlObject* c : ControlsOfMap(WindowControlMap(window))) {
+    RuntimeObject* candidate = &c->header;
+    if (!ObjectIsA(candidate, GetControlDefinition())) continue;
+    if (string(c->name).Compare(pane->mDataSource) != 0) continue;
+    pane->mDataControl = candidate;
+    AddDataBoundControl(candidate, control, kind);
+    RefreshDataBoundControls(candidate);
+    return;
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "runtime/objects/RuntimeObject.h"
+#include "windows/panes/DataAwareClass.h"
 
 // The kinds of bound controls.
 enum DataBoundKind : int32_t {
@@ -40,3 +41,13 @@ void RemoveDataBoundControl(RuntimeObject* dataControl, RuntimeObject* control, 
 void RefreshDataBoundControls(RuntimeObject* dataControl);
 // Takes every entry off the list, releasing each control (the data control's destructor).
 void ClearDataBoundControls(BoundControlEntry** list);
+
+// Binding of a data-aware pane whose language object is the control: an empty
+// data source name unbinds; otherwise the first Control of the control's window
+// (in the order the controls were added) whose Name equals the name, without
+// regard to case, becomes the pane's data control, which registers the control
+// under the kind and loads it.
+void BindDataAwarePane(DataAwareClass* pane, RuntimeObject* control, int32_t kind);
+// Unregisters the control from the data control found earlier and forgets it,
+// so that a second unbind takes nothing away.
+void UnbindDataAwarePane(DataAwareClass* pane, RuntimeObject* control, int32_t kind);

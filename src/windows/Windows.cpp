@@ -39,6 +39,15 @@ ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
 ObjectDefinition* GetSliderDefinition() __attribute__((weak));
 ObjectDefinition* GetNotePlayerDefinition() __attribute__((weak));
 ObjectDefinition* GetOLEContainerDefinition() __attribute__((weak));
+ObjectDefinition* GetStaticTextDefinition() __attribute__((weak));
+ObjectDefinition* GetGroupBoxDefinition() __attribute__((weak));
+ObjectDefinition* GetLineDefinition() __attribute__((weak));
+ObjectDefinition* GetOvalDefinition() __attribute__((weak));
+ObjectDefinition* GetRoundRectangleDefinition() __attribute__((weak));
+ObjectDefinition* GetRectangleDefinition() __attribute__((weak));
+ObjectDefinition* GetProgressBarDefinition() __attribute__((weak));
+ObjectDefinition* GetCheckBoxDefinition() __attribute__((weak));
+ObjectDefinition* GetRadioButtonDefinition() __attribute__((weak));
 
 namespace {
 
@@ -82,19 +91,28 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
     RegisterIfPresent<GetListboxDefinition>,
     RegisterIntrinsicClassOf<GetCanvasDefinition>,
+    RegisterIfPresent<GetStaticTextDefinition>,
     RegisterIntrinsicClassOf<GetContextualMenuDefinition>,
     RegisterIfPresent<GetScrollBarDefinition>,
     RegisterIfPresent<GetSliderDefinition>,
     RegisterIntrinsicClassOf<GetWindowDefinition>,
     RegisterIntrinsicClassOf<GetContainerControlDefinition>,
     RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,
+    RegisterIfPresent<GetGroupBoxDefinition>,
+    RegisterIfPresent<GetLineDefinition>,
+    RegisterIfPresent<GetOvalDefinition>,
+    RegisterIfPresent<GetRoundRectangleDefinition>,
+    RegisterIfPresent<GetRectangleDefinition>,
     RegisterIfPresent<GetEditFieldDefinition>,
     RegisterIfPresent<GetOLEContainerDefinition>,
+    RegisterIfPresent<GetProgressBarDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerActionDefinition>,
     RegisterIfPresent<GetPushButtonDefinition>,
+    RegisterIfPresent<GetCheckBoxDefinition>,
+    RegisterIfPresent<GetRadioButtonDefinition>,
     RegisterIfPresent<GetNotePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMovieDefinition>,
     RegisterIntrinsicClassOf<GetSoundDefinition>,

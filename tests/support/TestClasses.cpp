@@ -11,7 +11,8 @@
 //                without pane whose Value (the current page, 0-based) lies
 //                at byte 128, where the window layer reads it;
 //   TestDataControl  a stand-in for the data control, keeping the list of
-//                controls bound to it (see TestClasses.h).
+//                controls bound to it and loading them with its Value as text,
+//                or as a Boolean where they take one (see TestClasses.h).
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -285,6 +286,10 @@ void TestDataControlLoad(RuntimeObject* o) {
   for (BoundControlEntry* e = d->bound; e; e = e->next) {
     void* setString = FindInterfaceMethod(e->control, GetStringInterfaceDefinition(), string("setString"));
     if (setString) reinterpret_cast<void (*)(RuntimeObject*, stringStorage*)>(setString)(e->control, d->value);
+    // A Boolean control is given True for the text "True" (any case), else False.
+    else if (void* setBoolean = FindInterfaceMethod(e->control, GetBooleanProviderDefinition(), string("setBoolean")))
+      reinterpret_cast<void (*)(RuntimeObject*, int32_t)>(setBoolean)(e->control,
+                                                                      string(d->value).Compare(string("True")) == 0);
   }
 }
 

@@ -29,7 +29,8 @@ struct PagePanelStandIn {
 // TestDataControl: a stand-in for the data control until the database classes
 // have one: a RectControl without pane that keeps the list of controls bound to
 // it and, when asked to load, gives each bound control its Value through the
-// control's StringInterface (setString). Its hooks are installed only where the
+// control's StringInterface (setString), or the BooleanProvider's setBoolean with
+// whether Value is "True". Its hooks are installed only where the
 // program has the controls library.
 struct TestDataControlObject {
   ControlObject control;

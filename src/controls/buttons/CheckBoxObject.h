@@ -1,6 +1,6 @@
-// The CheckBox language object (the RectControl part, then the box's own fields
-// in the order compiled code and the mass-property block rely on), and the
-// accessors of its caption and text style.
+// The CheckBox language class: its object (the RectControl part, then the
+// box's own fields in the order compiled code and the mass-property block rely
+// on), its definition and its entry points.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,8 @@
 
 #include "controls/TextStyleAccessors.h"
 #include "runtime/binding/NotificationReceivers.h"
+#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/ObjectDefinition.h"
 #include "windows/panes/ControlObject.h"
 
 class RuntimeCheckBoxRouter;
@@ -40,10 +42,42 @@ static_assert(offsetof(CheckBoxObject, style) == 140 && offsetof(CheckBoxObject,
 static_assert(sizeof(CheckBoxObject) <= kCheckBoxInstanceSize, "check box object size");
 #endif
 
+inline CheckBoxObject* AsCheckBox(RuntimeObject* o) { return reinterpret_cast<CheckBoxObject*>(o); }
+
 // The check box pane's text-style operation; its pane class installs it.
 extern PaneTextStyleOperation gCheckBoxPaneTextStyle;
+
+// The events in table order; their indexes follow RectControl's.
+enum CheckBoxEvent : int32_t {
+  kCheckBoxAction,
+  kCheckBoxMouseDown,
+  kCheckBoxMouseUp,
+  kCheckBoxGotFocus,
+  kCheckBoxLostFocus,
+  kCheckBoxEventCount
+};
+
+ObjectDefinition* GetCheckBoxDefinition();
+ObjectDefinition* GetSysCheckBoxActionDefinition();
+const EventDescriptor& CheckBoxEventDescriptor(CheckBoxEvent event);
 
 extern "C" {
 stringStorage* checkBoxTitleGetter(RuntimeObject* box, int32_t);
 VQ_DECLARE_TEXT_STYLE_ENTRY_POINTS(checkBox)
+void CheckBoxCreatePane(RuntimeObject* box);
+void checkBoxDestructor(RuntimeObject* box);
+void checkBoxTitleSetter(RuntimeObject* box, int32_t, stringStorage* caption);
+int32_t checkBoxValueGetter(RuntimeObject* box, int32_t);
+void checkBoxValueSetter(RuntimeObject* box, int32_t, int32_t value);
+stringStorage* CheckBoxDataSourceGetter(RuntimeObject* box, int32_t);
+void CheckBoxDataSourceSetter(RuntimeObject* box, int32_t, stringStorage* name);
+void CheckBoxDataFieldSetter(RuntimeObject* box, int32_t, stringStorage* name);
+int32_t checkBoxGetBoolean(RuntimeObject* box);
+void checkBoxSetBoolean(RuntimeObject* box, int32_t value);
+void checkBoxAddDataNotificationReceiver(RuntimeObject* box, RuntimeObject* receiver);
+void checkBoxRemoveDataNotificationReceiver(RuntimeObject* box, RuntimeObject* receiver);
+RuntimeObject* checkBoxGetBoundPart(RuntimeObject* box, stringStorage* name);
+void checkBoxActionDestructor(RuntimeObject* action);
+void cbaAddActionNotificationReceiver(RuntimeObject* action, RuntimeObject* receiver);
+void cbaRemoveActionNotificationReceiver(RuntimeObject* action, RuntimeObject* receiver);
 }

@@ -2,6 +2,7 @@
 // indexes, property indexes and method order for compiled code.
 #include <algorithm>
 
+#include "controls/ClassTables.h"
 #include "controls/buttons/PushButtonObject.h"
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
@@ -10,13 +11,7 @@
 
 namespace {
 
-EventDescriptor gPushButtonEvents[kPushButtonEventCount] = {
-    {0, "Action", nullptr, nullptr, nullptr, 0},
-    {0, "MouseDown", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
-    {0, "MouseUp", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
-    {0, "GotFocus", nullptr, nullptr, nullptr, 0},
-    {0, "LostFocus", nullptr, nullptr, nullptr, 0},
-};
+EventDescriptor gPushButtonEvents[kPushButtonEventCount] = {VQ_BUTTON_EVENTS};
 
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
@@ -32,11 +27,7 @@ ObjectDefinition* GetPushButtonDefinition() {
       {0, "Caption", text, ACCESSOR(pushButtonTitleGetter), ACCESSOR(pushButtonTitleSetter), 0, 0},
       {0, "Default", boolean, ACCESSOR(pushButtonDefaultGetter), ACCESSOR(pushButtonDefaultSetter), 0, 0},
       {0, "Cancel", boolean, ACCESSOR(pushButtonCancelGetter), ACCESSOR(pushButtonCancelSetter), 0, 0},
-      {0, "TextFont", text, ACCESSOR(pushButtonTextFontGetter), ACCESSOR(pushButtonTextFontSetter), 0, 0},
-      {0, "TextSize", integer, ACCESSOR(pushButtonTextSizeGetter), ACCESSOR(pushButtonTextSizeSetter), 0, 0},
-      {0, "Bold", boolean, ACCESSOR(pushButtonBoldGetter), ACCESSOR(pushButtonBoldSetter), 0, 0},
-      {0, "Italic", boolean, ACCESSOR(pushButtonItalicGetter), ACCESSOR(pushButtonItalicSetter), 0, 0},
-      {0, "Underline", boolean, ACCESSOR(pushButtonUnderlineGetter), ACCESSOR(pushButtonUnderlineSetter), 0, 0},
+      VQ_TEXT_STYLE_PROPERTIES(pushButton, text, integer, boolean),
   };
   static ParameterRecord receiver[] = {{"receiver", GetActionNotificationReceiverDefinition(), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {

@@ -1,6 +1,6 @@
-// The RadioButton language object (the RectControl part, then the button's own
-// fields in the order compiled code and the mass-property block rely on), and
-// the accessors of its caption and text style.
+// The RadioButton language class: its object (the RectControl part, then the
+// button's own fields in the order compiled code and the mass-property block
+// rely on), its definition and its entry points.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,8 @@
 
 #include "controls/TextStyleAccessors.h"
 #include "runtime/binding/NotificationReceivers.h"
+#include "runtime/objects/DefinitionDescriptors.h"
+#include "runtime/objects/ObjectDefinition.h"
 #include "windows/panes/ControlObject.h"
 
 class RuntimeRadioRouter;
@@ -34,10 +36,35 @@ static_assert(offsetof(RadioButtonObject, caption) == 124 && offsetof(RadioButto
 static_assert(sizeof(RadioButtonObject) == kRadioButtonInstanceSize, "radio button object size");
 #endif
 
+inline RadioButtonObject* AsRadioButton(RuntimeObject* o) { return reinterpret_cast<RadioButtonObject*>(o); }
+
 // The radio button pane's text-style operation; its pane class installs it.
 extern PaneTextStyleOperation gRadioButtonPaneTextStyle;
+
+// The events in table order; their indexes follow RectControl's.
+enum RadioButtonEvent : int32_t {
+  kRadioAction,
+  kRadioMouseDown,
+  kRadioMouseUp,
+  kRadioGotFocus,
+  kRadioLostFocus,
+  kRadioEventCount
+};
+
+ObjectDefinition* GetRadioButtonDefinition();
+ObjectDefinition* GetSysRadioButtonActionDefinition();
+const EventDescriptor& RadioButtonEventDescriptor(RadioButtonEvent event);
 
 extern "C" {
 stringStorage* radioTitleGetter(RuntimeObject* radio, int32_t);
 VQ_DECLARE_TEXT_STYLE_ENTRY_POINTS(radio)
+void RadioCreatePane(RuntimeObject* radio);
+void radioDestructor(RuntimeObject* radio);
+void radioTitleSetter(RuntimeObject* radio, int32_t, stringStorage* caption);
+int32_t radioValueGetter(RuntimeObject* radio, int32_t);
+void radioValueSetter(RuntimeObject* radio, int32_t, int32_t value);
+RuntimeObject* radioGetBoundPart(RuntimeObject* radio, stringStorage* name);
+void radioButtonActionDestructor(RuntimeObject* action);
+void rbaAddActionNotificationReceiver(RuntimeObject* action, RuntimeObject* receiver);
+void rbaRemoveActionNotificationReceiver(RuntimeObject* action, RuntimeObject* receiver);
 }

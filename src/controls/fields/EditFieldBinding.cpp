@@ -8,7 +8,6 @@
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/variants/Variant.h"
 #include "windows/controls/ControlClasses.h"
-#include "windows/controls/ControlTree.h"
 
 namespace {
 
@@ -18,33 +17,8 @@ void StoreString(stringStorage** field, stringStorage* value) {
   *field = value;
 }
 
-void UnbindPane(EditControl* pane) {
-  RuntimeObject* field = pane->Control();
-  if (pane->mDataControl && field) RemoveDataBoundControl(pane->mDataControl, field, kBoundEditField);
-  // Forgotten once unregistered, so that a second unbind takes nothing away.
-  pane->mDataControl = nullptr;
-}
-
-// The first Control of the window whose Name is the data source (without
-// regard to case), in the order the controls were added.
-void BindPane(EditControl* pane) {
-  if (pane->mDataSource.Length() == 0) {
-    UnbindPane(pane);
-    return;
-  }
-  RuntimeObject* field = pane->Control();
-  RuntimeObject* window = field ? AsControl(field)->window : nullptr;
-  if (!window) return;
-  for (ControlObject* c : ControlsOfMap(WindowControlMap(window))) {
-    RuntimeObject* candidate = &c->header;
-    if (!ObjectIsA(candidate, GetControlDefinition())) continue;
-    if (string(c->name).Compare(pane->mDataSource) != 0) continue;
-    pane->mDataControl = candidate;
-    AddDataBoundControl(candidate, field, kBoundEditField);
-    RefreshDataBoundControls(candidate);
-    return;
-  }
-}
+void UnbindPane(EditControl* pane) { UnbindDataAwarePane(pane, pane->Control(), kBoundEditField); }
+void BindPane(EditControl* pane) { BindDataAwarePane(pane, pane->Control(), kBoundEditField); }
 
 void* NotifierMethod(RuntimeObject* notifier, ObjectDefinition* (*interfaceGetter)(), const char* name) {
   return notifier ? FindInterfaceMethod(notifier, interfaceGetter(), string(name)) : nullptr;

@@ -13,20 +13,10 @@
 #include "graphics/context/TextStyle.h"
 #include "runtime/styledtext/StyledTextDelegate.h"
 #include "windows/edit/EditControlDelegate.h"
+#include "windows/panes/DataAwareClass.h"
 #include "windows/panes/SubPane.h"
 
 class FolderItemImp;
-
-// The data-binding part of the data-aware panes.
-class DataAwareClass {
- public:
-  virtual ~DataAwareClass() = default;
-  virtual void Bind() {}
-  virtual void Unbind() {}
-
-  string mDataSource;                      // the data control's name, empty at first
-  RuntimeObject* mDataControl = nullptr;  // found by binding, not counted
-};
 
 class EditControl : public ContainerPane, public DataAwareClass, public StyledTextDelegate {
  public:

@@ -1,0 +1,106 @@
+// Check boxes (scripts/bench.sh gives the run an X server): setting Value on
+// 10,000 shown check boxes of the class (the pane toggles its widget, whose
+// report stores the value and runs the toggle delivery: data receivers,
+// Action looked up, the receivers of the new state), against
+// gtk_toggle_button_set_active on 10,000 bare GtkCheckButtons in a window.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "controls/buttons/CheckBoxObject.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "support/BenchClasses.h"
+#include "support/BenchDisplay.h"
+#include "support/BenchRatio.h"
+#include "windows/views/RuntimeViewWindow.h"
+#include "windows/views/WindowClass.h"
+#include "windows/window/Window.h"
+
+namespace {
+
+constexpr int kBoxes = 10000;
+
+using vqbench::HaveDisplay;
+using vqbench::Pump;
+using vqbench::Subclass;
+using vqbench::WaitForExpose;
+
+std::vector<RuntimeObject*> gBoxes;
+
+void BoxesLayout(RuntimeObject* window) {
+  WindowObject* w = AsWindowObject(window);
+  VQ::SetRect(&w->bounds, 20, 20, 1020, 720);
+  w->visible = 1;
+}
+
+// A hundred rows of a hundred boxes, 10 x 7 each.
+void BoxesCreateControls(RuntimeObject* window) {
+  static RuntimeClass* box = ObjectDefinition::GetRuntimeClass(GetCheckBoxDefinition());
+  string name("Box");
+  for (int i = 0; i < kBoxes; ++i) {
+    RuntimeObject* o = RuntimeNewObject(box);
+    ControlObject* c = AsControl(o);
+    c->index = i;
+    c->visible = c->enabled = 1;
+    VQ::SetRect(&c->bounds, int16_t(10 * (i % 100)), int16_t(7 * (i / 100)), int16_t(10 * (i % 100) + 10),
+                int16_t(7 * (i / 100) + 7));
+    WindowAddControl(window, name.Storage(), o);
+    gBoxes.push_back(o);
+  }
+}
+
+void BM_CheckBoxValues(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  static RuntimeObject* window = [] {
+    RuntimeClass* design = Subclass(GetWindowDefinition(), "BenchBoxes");
+    design->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&BoxesLayout);
+    design->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&BoxesCreateControls);
+    RuntimeObject* w = RuntimeNewObject(design);
+    WindowDefaultConstructor(w);
+    SyncAllWindows();
+    WaitForExpose(AsWindowObject(w)->imp->GetWidget());
+    return w;
+  }();
+  benchmark::DoNotOptimize(window);
+  int32_t value = 0;
+  for (auto _ : state) {
+    value = !value;
+    for (RuntimeObject* box : gBoxes) checkBoxValueSetter(box, 0, value);
+  }
+  Pump();
+}
+BENCHMARK(BM_CheckBoxValues)->Unit(benchmark::kMillisecond);
+
+void BM_BareCheckButtons(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  static std::vector<GtkWidget*> buttons = [] {
+    std::vector<GtkWidget*> made;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* content = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window), content);
+    for (int i = 0; i < kBoxes; ++i) {
+      GtkWidget* button = gtk_check_button_new_with_label("");
+      gtk_widget_set_size_request(button, 10, 7);
+      gtk_fixed_put(GTK_FIXED(content), button, 10 * (i % 100), 7 * (i / 100));
+      gtk_widget_show(button);
+      made.push_back(button);
+    }
+    gtk_widget_show(content);
+    gtk_window_resize(GTK_WINDOW(window), 1000, 700);
+    gtk_widget_show(window);
+    WaitForExpose(content);
+    return made;
+  }();
+  gboolean value = FALSE;
+  for (auto _ : state) {
+    value = !value;
+    for (GtkWidget* button : buttons) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), value);
+  }
+  Pump();
+}
+BENCHMARK(BM_BareCheckButtons)->Unit(benchmark::kMillisecond);
+
+VQ_BENCH_RATIO("BM_CheckBoxValues", "BM_BareCheckButtons", 1.5);
+
+}  // namespace

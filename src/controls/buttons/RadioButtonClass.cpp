@@ -1,0 +1,57 @@
+// The RadioButton class definition and its hidden action class: their tables,
+// in the order that fixes event indexes, property indexes and method order for
+// compiled code.
+#include <algorithm>
+
+#include "controls/ClassTables.h"
+#include "controls/buttons/RadioButtonObject.h"
+#include "controls/buttons/ToggleActionSource.h"
+#include "runtime/binding/BindingInterfaces.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "windows/controls/ControlClasses.h"
+
+namespace {
+
+EventDescriptor gRadioEvents[kRadioEventCount] = {VQ_BUTTON_EVENTS};
+
+#define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+
+}  // namespace
+
+ObjectDefinition* GetRadioButtonDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* text = BuiltinType(kTypeString);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  static PropertyDescriptor properties[] = {
+      {0, "Caption", text, ACCESSOR(radioTitleGetter), ACCESSOR(radioTitleSetter), 0, 0},
+      {0, "Value", boolean, ACCESSOR(radioValueGetter), ACCESSOR(radioValueSetter), 0, 0},
+      VQ_TEXT_STYLE_PROPERTIES(radio, text, integer, boolean),
+  };
+  static ParameterRecord name[] = {{"v", text, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      {"getBoundPart", ClassTypeNamed("Object"), name, 1, VQ_FUNCTION_REF(radioGetBoundPart), {}, kExtendsNone, 0, 0},
+  };
+  static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(RadioCreatePane)}};
+  static ObjectDefinition* (*const interfaces[])() = {GetBindingPartInterfaceDefinition};
+  ClassDescription description = {};
+  description.className = "RadioButton";
+  description.superGetter = GetRectControlDefinition;
+  description.objectSize = std::max(kRadioButtonInstanceSize, int32_t(sizeof(RadioButtonObject)));
+  description.finalizer = VQ_FUNCTION_REF(radioDestructor);
+  SetMemberTables(description, gRadioEvents, handlers, properties, methods, interfaces);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetSysRadioButtonActionDefinition() {
+  static ObjectDefinition definition;
+  static ToggleActionTables tables;
+  return DefineToggleActionClass(definition, tables, {"Sys$RadioButtonAction", VQ_FUNCTION_REF(radioButtonActionDestructor),
+                                              VQ_FUNCTION_REF(rbaAddActionNotificationReceiver),
+                                              VQ_FUNCTION_REF(rbaRemoveActionNotificationReceiver)});
+}
+
+const EventDescriptor& RadioButtonEventDescriptor(RadioButtonEvent event) { return gRadioEvents[event]; }
