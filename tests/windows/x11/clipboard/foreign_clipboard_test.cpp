@@ -102,15 +102,21 @@ TEST_F(ForeignClipboard, TextOfEveryTargetArrivesAsUtf8) {
   const struct {
     const char* target;
     std::string bytes;
+    const char* text;
   } cases[] = {
-      {"STRING", "caf\xE9"},
-      {"UTF8_STRING", "caf\xC3\xA9"},
+      {"STRING", "caf\xE9", "caf\xC3\xA9"},
+      {"UTF8_STRING", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"UTF8_STRING", std::string("caf\xC3\xA9\0more", 10), "caf\xC3\xA9"},  // up to the first NUL
+      {"UTF8_STRING", "", "(nil)"},
+      {"UTF8_STRING", std::string("\0caf\xC3\xA9", 6), "(nil)"},  // an empty first piece: no text
+      {"UTF8_STRING", "caf\xE9", "(nil)"},  // not UTF-8, and no other form offered
+      {"UTF8_STRING", std::string("caf\xE9\0caf\xC3\xA9", 10), "caf\xC3\xA9"},  // the first valid piece
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.target);
+    SCOPED_TRACE(std::string(c.target) + " " + c.bytes);
     Offer(c.target, c.bytes);
     EXPECT_EQ(1, clipboardTextAvailable(NewClipboard()));
-    EXPECT_EQ("caf\xC3\xA9", Take(clipboardTextGetter(NewClipboard(), 0)));
+    EXPECT_EQ(c.text, Take(clipboardTextGetter(NewClipboard(), 0)));
   }
 }
 
