@@ -18,7 +18,19 @@
 #include "windows/Clipboards.h"
 #include "windows/clipboard/ClipboardClass.h"
 
+// From Xlib and GDK's X11 header, whose X "Drawable" type would hide the drawable class.
+extern "C" {
+void* gdk_x11_display_get_xdisplay(GdkDisplay* display);
+unsigned long XInternAtom(void* display, const char* name, int onlyIfExists);
+unsigned long XGetSelectionOwner(void* display, unsigned long selection);
+}
+
 namespace foreign_clipboard_test {
+
+unsigned long ClipboardOwner() {
+  void* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", 0));
+}
 
 void Turn() {
   while (gtk_events_pending()) gtk_main_iteration();
@@ -91,7 +103,15 @@ class ForeignClipboard : public testing::Test {
     ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
     ASSERT_EQ(0, fclose(f));
     mFiles.push_back(path);
+    // xclip's parent returns before its child owns the clipboard: until then
+    // the last offer would still answer.
+    const unsigned long before = ClipboardOwner();
     ASSERT_EQ(0, Run("xclip -i -selection clipboard -t '" + target + "' " + path));
+    for (int i = 0; i < 2000 && (ClipboardOwner() == before || ClipboardOwner() == 0); ++i) {
+      Turn();
+      g_usleep(5000);
+    }
+    ASSERT_NE(before, ClipboardOwner()) << "xclip did not take the clipboard";
   }
   std::string mFolder;
   std::vector<std::string> mFiles;
