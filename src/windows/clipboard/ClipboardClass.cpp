@@ -75,12 +75,38 @@ __attribute__((noinline)) void SetText(RuntimeObject* clipboard, stringStorage* 
   gtk_clipboard_set_text(main, utf8.CString(), utf8.Length());
 }
 
+// The owner's UTF8_STRING up to its first NUL, when that is valid UTF-8 and not
+// empty: what GTK's text request answers then, without its copy of the bytes
+// and the search for their end. False leaves the answer to GTK's request.
+bool ReadUtf8Target(GtkClipboard* clipboard, string* text) {
+  static GdkAtom utf8 = gdk_atom_intern("UTF8_STRING", FALSE);
+  GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, utf8);
+  if (!data) return false;
+  bool read = false;
+  if (data->type == utf8 && data->format == 8 && data->length > 0) {
+    const char* bytes = reinterpret_cast<const char*>(data->data);
+    const void* nul = memchr(bytes, 0, size_t(data->length));
+    const size_t length = nul ? size_t(static_cast<const char*>(nul) - bytes) : size_t(data->length);
+    if (g_utf8_validate(bytes, gssize(length), nullptr)) {
+      *text = string(bytes, uint32_t(length), kEncodingUTF8);
+      read = true;
+    }
+  }
+  gtk_selection_data_free(data);
+  return read;
+}
+
 __attribute__((noinline)) stringStorage* GetText() {
   GtkClipboard* main = GetClipboard();
-  gchar* text = main ? gtk_clipboard_wait_for_text(main) : nullptr;
-  if (!text) return nullptr;
-  string result(text, uint32_t(strlen(text)), kEncodingUTF8);
-  g_free(text);
+  if (!main) return nullptr;
+  string result;
+  if (!ReadUtf8Target(main, &result)) {
+    // Other targets (compound text, Latin-1) and damaged UTF-8: GTK's own choice.
+    gchar* text = gtk_clipboard_wait_for_text(main);
+    if (!text) return nullptr;
+    result = string(text, uint32_t(strlen(text)), kEncodingUTF8);
+    g_free(text);
+  }
   return result.ExtractStringStorage();
 }
 

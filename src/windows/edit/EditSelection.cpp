@@ -77,8 +77,14 @@ void EditControlGTK::SetSelStart(int32_t position) {
     gtk_editable_set_position(GTK_EDITABLE(GetWidget()), position);
     return;
   }
-  GtkTextIter at;
+  GtkTextIter at, insert, bound;
   gtk_text_buffer_get_iter_at_offset(mTextBuffer, &at, position);
+  // Placing the caret where it already is, with nothing selected, changes
+  // nothing, yet has the view lay out the caret's line again (for the input
+  // method's spot): appending piece after piece at the end comes here each time.
+  gtk_text_buffer_get_iter_at_mark(mTextBuffer, &insert, gtk_text_buffer_get_insert(mTextBuffer));
+  gtk_text_buffer_get_iter_at_mark(mTextBuffer, &bound, gtk_text_buffer_get_selection_bound(mTextBuffer));
+  if (gtk_text_iter_equal(&insert, &at) && gtk_text_iter_equal(&bound, &at)) return;
   gtk_text_buffer_place_cursor(mTextBuffer, &at);
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/objects/DefinitionConverter.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/ObjectDefinition.h"
+#include "windows/screens/WorkArea.h"
 
 namespace {
 
@@ -22,24 +23,6 @@ static_assert(offsetof(ScreenObject, left) == 28 && offsetof(ScreenObject, avail
 #endif
 
 ScreenObject* AsScreen(RuntimeObject* o) { return reinterpret_cast<ScreenObject*>(o); }
-
-// The first four values of the root window's "_NET_WORKAREA", when it has one.
-bool ReadWorkArea(GdkWindow* root, int32_t area[4]) {
-  static GdkAtom workArea = gdk_atom_intern("_NET_WORKAREA", FALSE);
-  static GdkAtom cardinal = gdk_atom_intern("CARDINAL", FALSE);
-  GdkAtom type = GDK_NONE;
-  gint format = 0, length = 0;
-  guchar* data = nullptr;
-  if (!gdk_property_get(root, workArea, cardinal, 0, 0x7FFFFFFF, FALSE, &type, &format, &length, &data)) return false;
-  // Format-32 data comes as an array of C longs, whatever their width.
-  bool ok = type == cardinal && format == 32 && size_t(length) >= 4 * sizeof(long);
-  if (ok) {
-    const long* values = reinterpret_cast<const long*>(data);
-    for (int i = 0; i < 4; ++i) area[i] = int32_t(values[i]);
-  }
-  g_free(data);
-  return ok;
-}
 
 void FillScreen(ScreenObject* s) {
   s->left = s->top = 0;

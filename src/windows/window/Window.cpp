@@ -177,10 +177,11 @@ bool Window::ShowWithin(Window* parent, int32_t value) {
   return true;
 }
 
-void Window::ReadFrameFromGtk(VQ::Rect* frame) {
+void Window::ReadFrameFromGtk(VQ::Rect* frame, bool askServer) {
   GtkWidget* widget = GTK_WIDGET(GetGtkWindow());
   gint x = 0, y = 0;
-  gdk_window_get_origin(widget->window, &x, &y);
+  if (askServer) FreshFrameOrigin(widget->window, &mOrigin, &x, &y);
+  else CachedFrameOrigin(widget->window, &mOrigin, &x, &y);
   const int contentTop = GetWindowContentTop(this);
   VQ::SetRect(frame, int16_t(x), int16_t(y + contentTop), int16_t(x + widget->allocation.width),
               int16_t(y + widget->allocation.height));
@@ -189,7 +190,7 @@ void Window::ReadFrameFromGtk(VQ::Rect* frame) {
 void Window::GetFrameBounds(VQ::Rect* frame) {
   if (!frame) return;
   if (IsGtkShown() && HasGdkWindow()) {
-    ReadFrameFromGtk(frame);
+    ReadFrameFromGtk(frame, true);
   } else {
     *frame = mSavedFrame;
   }
@@ -197,7 +198,13 @@ void Window::GetFrameBounds(VQ::Rect* frame) {
 
 void Window::ReportFrameChanges() {
   VQ::Rect frame;
-  GetFrameBounds(&frame);
+  // Every turn of the loop comes here: the origin is asked of the server only
+  // after an event said the window may have moved.
+  if (IsGtkShown() && HasGdkWindow()) {
+    ReadFrameFromGtk(&frame, false);
+  } else {
+    frame = mSavedFrame;
+  }
   const bool moved = frame.left != mSavedFrame.left || frame.top != mSavedFrame.top;
   const bool resized = frame.right - frame.left != mSavedFrame.right - mSavedFrame.left ||
                        frame.bottom - frame.top != mSavedFrame.bottom - mSavedFrame.top;
@@ -210,14 +217,15 @@ void Window::ReportFrameChanges() {
 void Window::MoveTo(int left, int top, bool) {
   const int contentTop = HasGdkWindow() ? GetWindowContentTop(this) : 0;
   gtk_window_move(GetGtkWindow(), left, top - contentTop);
-  VQ::Rect frame;
+  // Only the frame's size is kept, and GTK has it: the server's origin (a
+  // round trip, and the old place until the move is done) is not needed.
+  int width = Width(), height = Height();
   if (IsGtkShown() && HasGdkWindow()) {
-    ReadFrameFromGtk(&frame);
-  } else {
-    VQ::SetRect(&frame, 0, 0, int16_t(Width()), int16_t(Height()));
+    const GtkAllocation& allocation = GTK_WIDGET(GetGtkWindow())->allocation;
+    width = allocation.width;
+    height = allocation.height - contentTop;
   }
-  VQ::SetRect(&mSavedFrame, int16_t(left), int16_t(top), int16_t(left + frame.right - frame.left),
-              int16_t(top + frame.bottom - frame.top));
+  VQ::SetRect(&mSavedFrame, int16_t(left), int16_t(top), int16_t(left + width), int16_t(top + height));
 }
 
 void Window::ResizeTo(int width, int height, bool) {

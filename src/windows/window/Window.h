@@ -14,6 +14,7 @@
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
 #include "windows/panes/WindowPane.h"
+#include "windows/window/FrameOrigin.h"
 
 class Graphics;
 
@@ -165,8 +166,9 @@ class Window : public WindowPane {
     string name;
     int32_t value;
   };
-  // The content frame read from GTK (the window is shown).
-  void ReadFrameFromGtk(VQ::Rect* frame);
+  // The content frame read from GTK (the window is shown), its origin asked of
+  // the server, or taken from the cache while no event said it moved.
+  void ReadFrameFromGtk(VQ::Rect* frame, bool askServer);
 
   bool mMaximized = false;
   bool mMinimized = false;
@@ -183,6 +185,7 @@ class Window : public WindowPane {
   string mTitle;
   SubPane* mClickedPane = nullptr;
   VQ::Rect mSavedFrame;
+  FrameOriginCache mOrigin;
   bool mHasMenuBar = false;
   bool mHintsPending = true;
   GtkWidget* mOuterBox = nullptr;

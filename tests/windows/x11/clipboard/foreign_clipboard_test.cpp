@@ -18,7 +18,19 @@
 #include "windows/Clipboards.h"
 #include "windows/clipboard/ClipboardClass.h"
 
+// From Xlib and GDK's X11 header, whose X "Drawable" type would hide the drawable class.
+extern "C" {
+void* gdk_x11_display_get_xdisplay(GdkDisplay* display);
+unsigned long XInternAtom(void* display, const char* name, int onlyIfExists);
+unsigned long XGetSelectionOwner(void* display, unsigned long selection);
+}
+
 namespace foreign_clipboard_test {
+
+unsigned long ClipboardOwner() {
+  void* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", 0));
+}
 
 void Turn() {
   while (gtk_events_pending()) gtk_main_iteration();
@@ -91,7 +103,15 @@ class ForeignClipboard : public testing::Test {
     ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
     ASSERT_EQ(0, fclose(f));
     mFiles.push_back(path);
+    // xclip's parent returns before its child owns the clipboard: until then
+    // the last offer would still answer.
+    const unsigned long before = ClipboardOwner();
     ASSERT_EQ(0, Run("xclip -i -selection clipboard -t '" + target + "' " + path));
+    for (int i = 0; i < 2000 && (ClipboardOwner() == before || ClipboardOwner() == 0); ++i) {
+      Turn();
+      g_usleep(5000);
+    }
+    ASSERT_NE(before, ClipboardOwner()) << "xclip did not take the clipboard";
   }
   std::string mFolder;
   std::vector<std::string> mFiles;
@@ -102,15 +122,21 @@ TEST_F(ForeignClipboard, TextOfEveryTargetArrivesAsUtf8) {
   const struct {
     const char* target;
     std::string bytes;
+    const char* text;
   } cases[] = {
-      {"STRING", "caf\xE9"},
-      {"UTF8_STRING", "caf\xC3\xA9"},
+      {"STRING", "caf\xE9", "caf\xC3\xA9"},
+      {"UTF8_STRING", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"UTF8_STRING", std::string("caf\xC3\xA9\0more", 10), "caf\xC3\xA9"},  // up to the first NUL
+      {"UTF8_STRING", "", "(nil)"},
+      {"UTF8_STRING", std::string("\0caf\xC3\xA9", 6), "(nil)"},  // an empty first piece: no text
+      {"UTF8_STRING", "caf\xE9", "(nil)"},  // not UTF-8, and no other form offered
+      {"UTF8_STRING", std::string("caf\xE9\0caf\xC3\xA9", 10), "caf\xC3\xA9"},  // the first valid piece
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.target);
+    SCOPED_TRACE(std::string(c.target) + " " + c.bytes);
     Offer(c.target, c.bytes);
     EXPECT_EQ(1, clipboardTextAvailable(NewClipboard()));
-    EXPECT_EQ("caf\xC3\xA9", Take(clipboardTextGetter(NewClipboard(), 0)));
+    EXPECT_EQ(c.text, Take(clipboardTextGetter(NewClipboard(), 0)));
   }
 }
 

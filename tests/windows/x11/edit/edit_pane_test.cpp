@@ -136,6 +136,25 @@ TEST_F(EditPane, SelectionAndPositions) {
   gtk_text_buffer_get_iter_at_mark(lines->TextBuffer(), &caret, gtk_text_buffer_get_insert(lines->TextBuffer()));
   EXPECT_EQ(gtk_text_iter_get_offset(&caret), 4) << "the caret stays at the first position given";
   EXPECT_EQ(Utf8(lines->GetSelText(kEncodingUTF8)), "rs");
+  // Placing the caret where one end of a selection already is still ends the selection.
+  struct CaretCase {
+    int32_t from, to, caret;
+  };
+  for (const CaretCase& c : {CaretCase{2, 5, 2}, CaretCase{5, 2, 5}, CaretCase{2, 5, 5}, CaretCase{3, 3, 3}}) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to) + " then " + std::to_string(c.caret));
+    lines->SetSelection(c.from, c.to);
+    lines->SetSelStart(c.caret);
+    EXPECT_EQ(lines->GetSelStart(), c.caret);
+    EXPECT_EQ(lines->GetSelLength(), 0);
+  }
+  // Appending piece after piece at the end, the caret each time placed where it already is.
+  for (const char* piece : {"\nfourth", "!", "\n"}) {
+    lines->SetSelStart(lines->TextLength());
+    lines->SetSelText(Text(piece));
+  }
+  EXPECT_EQ(Utf8(lines->GetText(kEncodingUTF8)), "first\nsecond\nthird\nfourth!\n");
+  EXPECT_EQ(lines->GetSelStart(), lines->TextLength());
+  lines->SetText(Text("first\nsecond\nthird"));
   struct Case {
     int32_t line, position;
   };

@@ -1,5 +1,6 @@
-// Screens on a real desktop: the size and depth from GDK and the work area the
-// window manager publishes when a dock reserves a strip of the screen.
+// Screens on a real desktop: the size and depth from GDK, the work area the
+// window manager publishes when a dock reserves a strip of the screen, and that
+// work area read from the server once per change.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -7,8 +8,13 @@
 #include "runtime/objects/RuntimeObject.h"
 #include "support/Desktop.h"
 #include "support/WorkAreaDock.h"
+#include "support/XUser.h"
 #include "windows/screens/ScreenPlacement.h"
 #include "windows/screens/Screens.h"
+
+// From GDK's and Xlib's headers, kept out for their X "Window" type.
+extern "C" struct _XDisplay* gdk_x11_get_default_xdisplay();
+extern "C" unsigned long XNextRequest(struct _XDisplay* display);
 
 namespace {
 
@@ -25,6 +31,38 @@ TEST(Screens, OneScreenWholeWhenNoManagerPublishesAWorkArea) {
   EXPECT_EQ(0, s->availableTop);
   EXPECT_EQ(24, GetScreenDepth());
   RuntimeUnlockObject(screen);
+}
+
+// The work area is read from the server once per change: placing windows reads
+// the screen's areas many times. Another client's change is seen at once, even
+// before the loop has turned to take the server's notice of it.
+TEST(Screens, WorkAreaIsAskedOfTheServerOnlyAfterItChanged) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  ScreenAreas areas;
+  ASSERT_TRUE(GetScreenAreas(0, &areas));
+  EXPECT_EQ(areas.full.bottom, areas.available.bottom);
+  const unsigned long next = XNextRequest(gdk_x11_get_default_xdisplay());
+  ASSERT_TRUE(GetScreenAreas(0, &areas));
+  RuntimeUnlockObject(getScreen(0));
+  EXPECT_EQ(next, XNextRequest(gdk_x11_get_default_xdisplay())) << "nothing changed: nothing asked";
+  const struct {
+    const char* command;
+    int16_t top, bottom;
+  } changes[] = {
+      {"xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,30,640,400", 30, 430},
+      {"xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,10,640,300", 10, 310},
+      {"xprop -root -remove _NET_WORKAREA", 0, areas.full.bottom},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.command);
+    ASSERT_EQ(0, xuser::Run(c.command).status);
+    ASSERT_TRUE(GetScreenAreas(0, &areas));
+    EXPECT_EQ(c.top, areas.available.top);
+    EXPECT_EQ(c.bottom, areas.available.bottom);
+    RuntimeObject* screen = getScreen(0);
+    EXPECT_EQ(c.top, reinterpret_cast<const ScreenObject*>(screen)->availableTop);
+    RuntimeUnlockObject(screen);
+  }
 }
 
 TEST(Screens, DockStrutNarrowsTheAvailableAreaOnly) {

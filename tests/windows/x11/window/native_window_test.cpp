@@ -15,8 +15,10 @@
 #include "windows/window/Window.h"
 #include "windows/window/WindowList.h"
 
-// From GDK's X11 header, whose X "Window" type would hide the native window class.
+// From GDK's and Xlib's headers, whose X "Window" type would hide the native window class.
 extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable* drawable);
+extern "C" struct _XDisplay* gdk_x11_get_default_xdisplay();
+extern "C" unsigned long XNextRequest(struct _XDisplay* display);
 
 namespace {
 
@@ -101,12 +103,17 @@ TEST_F(NativeWindowTest, EachKindIsMadeAsItsTableSays) {
   }
 }
 
-TEST_F(NativeWindowTest, MoveAndResizeInOneTurnReportMovedFirst) {
+TEST_F(NativeWindowTest, FrameStepAsksTheServerOnlyAfterAMoveAndReportsMovedFirst) {
   LoggingWindow* w = new LoggingWindow("moving", 100, 100, 400, 300, kWindowDocument);
   ASSERT_TRUE(ShowNow(w));
   Pump();
   SyncAllWindows();
+  // With nothing changed since, a turn's window step asks the server nothing.
+  const unsigned long next = XNextRequest(gdk_x11_get_default_xdisplay());
+  SyncAllWindows();
+  EXPECT_EQ(next, XNextRequest(gdk_x11_get_default_xdisplay()));
   w->log.clear();
+  // The move comes from the window manager: the step still sees it.
   xuser::Run("xdotool windowmove " + Xid(w) + " 200 150 windowsize " + Xid(w) + " 350 250");
   ASSERT_TRUE(xuser::PollUntil(std::chrono::seconds(30), [&] {
     Pump();

@@ -1,0 +1,25 @@
+// Where a top-level GdkWindow is on the screen, asked of the X server only
+// when the server has said the window may have moved.
+//
+// Reading the origin is a round trip to the server; the main loop's window
+// step reads it for every shown window at every turn. A filter on the GdkWindow
+// notes each event that can move it (configure, including the window manager's
+// synthetic one after it moves the frame; reparent; map; unmap; gravity), and
+// the cached origin stays good until such an event has been seen.
+#pragma once
+
+#include <gdk/gdk.h>
+
+struct FrameOriginCache {
+  GdkWindow* window = nullptr;  // the GdkWindow the origin was read of
+  unsigned stamp = 0;           // the window's event count at that read
+  gint x = 0;
+  gint y = 0;
+};
+
+// The window's origin on the screen: the cached one while no moving event has
+// been seen since it was read, else read from the server (and cached).
+void CachedFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint* y);
+
+// The origin read from the server now, kept in the cache for the next turn.
+void FreshFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint* y);
