@@ -217,9 +217,13 @@ void DebugRuntimeInit() { gRuntimeGlobals.inDebugMode = 1; }
 
 void RemoteDebuggerStartup(stringStorage* host) { gState.host = string(host); }
 
-__attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
+namespace {
+
+// A line hook that may stop. The hook frame is the hook's own, whose link
+// leads into the compiled method.
+__attribute__((noinline)) void LineHookMayStop(int32_t line, void* hookFrame) {
   if (!EnterGuard()) return;
-  RecordFrame(__builtin_frame_address(0));
+  RecordFrame(hookFrame);
   if (gState.connection) {
     bool stop = SteppingStops();
     if (!stop && gState.lineBreakpoints && line >= 0 && line < gState.lineBreakpointCount)
@@ -237,21 +241,43 @@ __attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
   gState.guard = 0;
 }
 
-__attribute__((noinline)) void DebuggerHook() {
+__attribute__((noinline)) void AddressHookMayStop(bool breakpoint, void* hookFrame) {
   if (!EnterGuard()) return;
-  void* frame = __builtin_frame_address(0);
-  RecordFrame(frame);
-  const uintptr_t callSite = uintptr_t(__builtin_return_address(0)) - 5;
-  bool stop = SteppingStops();
-  const intptr_t offset = intptr_t(callSite - gState.codeBase);
-  if (!stop && gState.breakpointBits && offset >= 0 && offset < gState.codeLength)
-    stop = (gState.breakpointBits[offset >> 5] >> ((offset >> 2) & 7)) & 1;
-  if (stop && gState.connection) {
+  RecordFrame(hookFrame);
+  if ((breakpoint || SteppingStops()) && gState.connection) {
     gState.stepMode = 0;
     SendToDebugger("BREAK", string());
     DebuggerBreakLoop();
   }
   gState.guard = 0;
+}
+
+}  // namespace
+
+// The hooks run between every two statements of code compiled for debugging,
+// so the common case comes first and touches as little as it can: debugging
+// started, nothing stepping (a break asked for steps too) and no breakpoint
+// here falls straight out, before the hook even builds its frame. Only a hook
+// that may stop goes on to take the guard and record its frame; one that
+// finds the guard held has nothing to do either, so the fast path needs no
+// test of it. The hook's frame must outlive the call that uses it, so that
+// call is never made a jump.
+__attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
+  if (__builtin_expect(gState.stepMode == 0 && bool(gState.connection), 1) &&
+      (uint32_t(line) >= uint32_t(gState.lineBreakpointCount) || !gState.lineBreakpoints[line]))
+    return;
+  LineHookMayStop(line, __builtin_frame_address(0));
+  asm volatile("" ::: "memory");
+}
+
+__attribute__((noinline)) void DebuggerHook() {
+  // The call site: the hook is reached by a 5-byte call.
+  const uintptr_t offset = uintptr_t(__builtin_return_address(0)) - 5 - gState.codeBase;
+  const bool breakpoint = offset < uintptr_t(uint32_t(gState.codeLength)) &&
+                          ((gState.breakpointBits[offset >> 5] >> ((offset >> 2) & 7)) & 1);
+  if (__builtin_expect(gState.stepMode == 0 && !breakpoint, 1)) return;
+  AddressHookMayStop(breakpoint, __builtin_frame_address(0));
+  asm volatile("" ::: "memory");
 }
 
 __attribute__((noinline)) void RuntimeDebuggerBreak() {

@@ -12,6 +12,8 @@
 struct DebuggerState {
   DebuggerConnectionRef connection;  // held while the debugger is connected
   string host;                       // from RemoteDebuggerStartup; empty: the local socket
+  // The hooks read these without further checks: a nonzero code length or
+  // line count always comes with its table.
   uint8_t* breakpointBits = nullptr;  // one bit per 4 bytes of code
   uint8_t* lineBreakpoints = nullptr;  // one byte per line index
   int32_t lineBreakpointCount = 0;
