@@ -188,8 +188,9 @@ void DebuggerIdle() {
   PollSockets(true);
   RunBackgroundTasks(false);
   CollectReleasedDebuggerConnections();
-  // The program stands still: wait a little instead of spinning a core.
-  usleep(1000);
+  // The program stands still: wait a little instead of spinning a core, but
+  // no longer than until the development side's next request arrives.
+  WaitForSocketReadiness(true, 1);
 }
 
 void DebuggerRequestBreak() {
