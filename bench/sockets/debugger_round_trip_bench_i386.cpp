@@ -4,15 +4,15 @@
 // under the same emulator as this program when the build needs one (the
 // stopped program is a fork of this one).
 #include <benchmark/benchmark.h>
-#include <signal.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -85,8 +85,22 @@ std::string Address() {
 
 std::string Request() { return "DW " + Address() + "\r"; }
 
-// A peer on a listening socket of its own, and the request line it answers.
+// A peer that connected to a listening socket of ours. Closing the
+// connection ends it either way (the stopped program takes a lost
+// development side for the end), so every way out of a benchmark waits for it.
 struct Peer {
+  ~Peer() {
+    if (connection >= 0) close(connection);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+  }
+  // Takes the peer's connection, within ten seconds; reads time out as long.
+  bool Accept(int listener) {
+    struct pollfd p = {listener, POLLIN, 0};
+    if (poll(&p, 1, 10000) == 1) connection = accept(listener, nullptr, nullptr);
+    close(listener);
+    const struct timeval limit = {10, 0};
+    return connection >= 0 && setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0;
+  }
   int connection = -1;
   pid_t pid = -1;
   std::string expected;  // the answer's line
@@ -94,7 +108,6 @@ struct Peer {
 
 // The request goes out and the answer comes back whole.
 void RoundTrips(benchmark::State& state, const Peer& peer) {
-  if (peer.connection < 0) return state.SkipWithError("the peer did not connect");
   const std::string request = Request();
   for (auto _ : state) {
     if (!WriteAll(peer.connection, request)) return state.SkipWithError("the peer went away");
@@ -115,18 +128,14 @@ void BM_DebuggerReadsAWordWhileStopped(benchmark::State& state) {
     close(listener);
     InitSocketLayer();
     SetDebuggerEndpoint(string(path.c_str()), 0);
-    RuntimeDebuggerEntry(1);  // stops here until QUIT ends the process
+    RuntimeDebuggerEntry(1);  // stops here until the connection closes
     _exit(0);
   }
-  peer.connection = accept(listener, nullptr, nullptr);
-  close(listener);
+  if (!peer.Accept(listener)) return state.SkipWithError("the program did not connect");
   if (ReadLine(peer.connection) != "BREAK 00000001") return state.SkipWithError("no first stop");
   const uint32_t word = gKnownWord;
   peer.expected = "VAL32 " + Address() + " " + std::string(HexFromBytes(&word, 4).CString());
   RoundTrips(state, peer);
-  WriteAll(peer.connection, "QUIT\r");
-  close(peer.connection);
-  waitpid(peer.pid, nullptr, 0);
 }
 BENCHMARK(BM_DebuggerReadsAWordWhileStopped)->UseRealTime();
 
@@ -148,12 +157,9 @@ void BM_EchoProgramReturnsTheLine(benchmark::State& state) {
     close(listener);
     return state.SkipWithError("cannot start the echo program");
   }
-  peer.connection = accept(listener, nullptr, nullptr);
-  close(listener);
+  if (!peer.Accept(listener)) return state.SkipWithError("the echo program did not connect");
   peer.expected = "DW " + Address();
   RoundTrips(state, peer);
-  close(peer.connection);
-  waitpid(peer.pid, nullptr, 0);
 }
 BENCHMARK(BM_EchoProgramReturnsTheLine)->UseRealTime();
 
