@@ -258,11 +258,10 @@ __attribute__((noinline)) void AddressHookMayStop(bool breakpoint, void* hookFra
 // The hooks run between every two statements of code compiled for debugging,
 // so the common case comes first and touches as little as it can: debugging
 // started, nothing stepping (a break asked for steps too) and no breakpoint
-// here falls straight out, before the hook even builds its frame. Only a hook
-// that may stop goes on to take the guard and record its frame; one that
-// finds the guard held has nothing to do either, so the fast path needs no
-// test of it. The hook's frame must outlive the call that uses it, so that
-// call is never made a jump.
+// here falls straight out. Only a hook that may stop goes on to take the
+// guard and record its frame; one that finds the guard held has nothing to do
+// either, so the fast path needs no test of it. The hook's frame must outlive
+// the call that uses it, so that call is never made a jump.
 __attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
   if (__builtin_expect(gState.stepMode == 0 && bool(gState.connection), 1) &&
       (uint32_t(line) >= uint32_t(gState.lineBreakpointCount) || !gState.lineBreakpoints[line]))
