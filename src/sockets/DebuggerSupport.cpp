@@ -150,6 +150,12 @@ void StartDebugging() {
   // Allocated once, never resized: one bit for every 4 bytes of code.
   delete[] gState.breakpointBits;
   gState.breakpointBits = new uint8_t[size_t(gState.codeLength + 31) / 32 + 1]();
+  // The line table is sized for the most lines the code can hold (a line
+  // hook's call takes more than a byte), so every line of the image has a byte
+  // the fast path can test and "BRLA" never has to move it; calloc leaves the
+  // pages of lines never set untouched.
+  GrowDebuggerLineTable(uint32_t(gState.codeLength));
+  RefreshDebuggerHookLimits();
 }
 
 void DebuggerBreakLoop() {
@@ -179,6 +185,23 @@ int32_t (*gRuntimeExit)() = nullptr;
 
 DebuggerState& GetDebuggerState() { return gState; }
 
+void RefreshDebuggerHookLimits() {
+  const bool running = gState.stepMode == 0;
+  gState.lineFastLimit = running && gState.connection && gState.lineBreakpoints ? gState.lineTableSize : 0;
+  gState.codeFastLimit = running && gState.breakpointBits ? uint32_t(gState.codeLength) : 0;
+}
+
+void GrowDebuggerLineTable(uint32_t size) {
+  if (size <= gState.lineTableSize) return;
+  uint8_t* table = static_cast<uint8_t*>(calloc(size, 1));
+  if (!table) return;  // the old table stays; lines past it take the slow way
+  if (gState.lineBreakpoints) memcpy(table, gState.lineBreakpoints, size_t(gState.lineBreakpointCount));
+  free(gState.lineBreakpoints);
+  gState.lineBreakpoints = table;
+  gState.lineTableSize = size;
+  RefreshDebuggerHookLimits();
+}
+
 void SendToDebugger(const char* kind, const string& payload) {
   if (gState.connection) gState.connection->Send(string(kind), payload);
 }
@@ -197,12 +220,14 @@ void DebuggerRequestBreak() {
   gState.stepMode = 1;
   gState.stepFrame = 0;
   gState.breakRequested = 1;
+  RefreshDebuggerHookLimits();
 }
 
 void DebuggerQuit() {
   if (gState.connection) {
     gState.connection->Close();
     gState.connection.Release();
+    RefreshDebuggerHookLimits();
   }
   exit(1);
 }
@@ -231,6 +256,7 @@ __attribute__((noinline)) void LineHookMayStop(int32_t line, void* hookFrame) {
       stop = gState.lineBreakpoints[line] != 0;
     if (stop) {
       gState.stepMode = 0;
+      RefreshDebuggerHookLimits();
       SendToDebugger("BREAK", LineField(line));
       DebuggerBreakLoop();
     }
@@ -242,11 +268,16 @@ __attribute__((noinline)) void LineHookMayStop(int32_t line, void* hookFrame) {
   gState.guard = 0;
 }
 
-__attribute__((noinline)) void AddressHookMayStop(bool breakpoint, void* hookFrame) {
+__attribute__((noinline)) void AddressHookMayStop(uintptr_t offset, void* hookFrame) {
+  const bool breakpoint = offset < uintptr_t(uint32_t(gState.codeLength)) &&
+                          ((gState.breakpointBits[offset >> 5] >> ((offset >> 2) & 7)) & 1);
+  // A call site outside the code while nothing steps.
+  if (!breakpoint && gState.stepMode == 0) return;
   if (!EnterGuard()) return;
   RecordFrame(hookFrame);
   if ((breakpoint || SteppingStops()) && gState.connection) {
     gState.stepMode = 0;
+    RefreshDebuggerHookLimits();
     SendToDebugger("BREAK", string());
     DebuggerBreakLoop();
   }
@@ -256,16 +287,16 @@ __attribute__((noinline)) void AddressHookMayStop(bool breakpoint, void* hookFra
 }  // namespace
 
 // The hooks run between every two statements of code compiled for debugging,
-// so the common case comes first and touches as little as it can: debugging
-// started, nothing stepping (a break asked for steps too) and no breakpoint
-// here falls straight out. Only a hook that may stop goes on to take the
-// guard and record its frame; one that finds the guard held has nothing to do
-// either, so the fast path needs no test of it. The hook's frame must outlive
-// the call that uses it, so that call is never made a jump.
+// so the common case comes first and touches as little as it can: one bound
+// and one byte or bit. The bound folds in the rest (debugging started and
+// nothing stepping, a break asked for steps too): it is 0 otherwise, and a
+// line or offset past it goes the slow way, which decides afresh. Only a hook
+// that may stop goes on to take the guard and record its frame; one that
+// finds the guard held has nothing to do either, so the fast path needs no
+// test of it. The hook's frame must outlive the call that uses it, so that
+// call is never made a jump.
 __attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
-  if (__builtin_expect(gState.stepMode == 0 && bool(gState.connection), 1) &&
-      (uint32_t(line) >= uint32_t(gState.lineBreakpointCount) || !gState.lineBreakpoints[line]))
-    return;
+  if (__builtin_expect(uint32_t(line) < gState.lineFastLimit, 1) && !gState.lineBreakpoints[line]) return;
   LineHookMayStop(line, __builtin_frame_address(0));
   asm volatile("" ::: "memory");
 }
@@ -273,10 +304,10 @@ __attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
 __attribute__((noinline)) void DebuggerHook() {
   // The call site: the hook is reached by a 5-byte call.
   const uintptr_t offset = uintptr_t(__builtin_return_address(0)) - 5 - gState.codeBase;
-  const bool breakpoint = offset < uintptr_t(uint32_t(gState.codeLength)) &&
-                          ((gState.breakpointBits[offset >> 5] >> ((offset >> 2) & 7)) & 1);
-  if (__builtin_expect(gState.stepMode == 0 && !breakpoint, 1)) return;
-  AddressHookMayStop(breakpoint, __builtin_frame_address(0));
+  if (__builtin_expect(offset < gState.codeFastLimit, 1) &&
+      !((gState.breakpointBits[offset >> 5] >> ((offset >> 2) & 7)) & 1))
+    return;
+  AddressHookMayStop(offset, __builtin_frame_address(0));
   asm volatile("" ::: "memory");
 }
 
@@ -296,6 +327,7 @@ int32_t RuntimeDebuggerShutdown() {
     gState.connection->RemoveDelegate(&gDelegate);
     gState.connection->Close();
     gState.connection.Release();
+    RefreshDebuggerHookLimits();
   }
   return gRuntimeExit ? gRuntimeExit() : 0;
 }
