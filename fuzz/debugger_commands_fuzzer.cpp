@@ -38,6 +38,7 @@ uint8_t* Arena() {
     s.codeBase = uintptr_t(a);
     s.codeLength = kCodeLength;
     s.breakpointBits = new uint8_t[kCodeLength / 32 + 1]();
+    GrowDebuggerLineTable(uint32_t(kCodeLength));  // as debugging sizes it
     return a;
   }();
   return arena;
@@ -62,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DebuggerReleaseKeptObjects();
   while (s.objectWatch.size()) s.objectWatch.RemoveAt(s.objectWatch.size() - 1);
   while (s.arrayWatch.size()) s.arrayWatch.RemoveAt(s.arrayWatch.size() - 1);
-  delete[] s.lineBreakpoints;
-  s.lineBreakpoints = nullptr;
+  if (s.lineBreakpoints) memset(s.lineBreakpoints, 0, size_t(s.lineBreakpointCount));
   s.lineBreakpointCount = 0;
   s.stepMode = 0;
   s.breakRequested = 0;
   s.trapExceptions = 0;
+  RefreshDebuggerHookLimits();
   return 0;
 }

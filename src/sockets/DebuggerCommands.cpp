@@ -50,8 +50,10 @@ void ReplaceLineArray(const Fields& f) {
   const int32_t count = int32_t(f.Number(1));
   // One byte per line can never need more lines than there are code bytes.
   if (count < 0 || count > s.codeLength) return;
-  delete[] s.lineBreakpoints;
-  s.lineBreakpoints = count ? new uint8_t[size_t(count)]() : nullptr;
+  GrowDebuggerLineTable(uint32_t(count));
+  if (uint32_t(count) > s.lineTableSize) return;  // no memory for it: the old lines stay
+  // The table outlives the count: only the old lines are cleared.
+  if (s.lineBreakpoints) memset(s.lineBreakpoints, 0, size_t(s.lineBreakpointCount));
   s.lineBreakpointCount = count;
 }
 
@@ -59,6 +61,7 @@ void Step(int32_t mode) {
   DebuggerState& s = GetDebuggerState();
   s.stepMode = mode;
   if (mode >= 2) s.stepFrame = s.currentFrame;
+  RefreshDebuggerHookLimits();
 }
 
 void ReadNumber(const char* reply, const string& payload, int32_t n) {
@@ -128,6 +131,7 @@ const Command kCommands[] = {
        DebuggerState& s = GetDebuggerState();
        s.stepMode = 0;
        s.breakRequested = 0;
+       RefreshDebuggerHookLimits();
        return 1;
      }},
     {"QUIT", [](const string&) -> int32_t { DebuggerQuit(); }},

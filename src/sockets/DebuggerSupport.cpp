@@ -150,6 +150,12 @@ void StartDebugging() {
   // Allocated once, never resized: one bit for every 4 bytes of code.
   delete[] gState.breakpointBits;
   gState.breakpointBits = new uint8_t[size_t(gState.codeLength + 31) / 32 + 1]();
+  // The line table is sized for the most lines the code can hold (a line
+  // hook's call takes more than a byte), so every line of the image has a byte
+  // the fast path can test and "BRLA" never has to move it; calloc leaves the
+  // pages of lines never set untouched.
+  GrowDebuggerLineTable(uint32_t(gState.codeLength));
+  RefreshDebuggerHookLimits();
 }
 
 void DebuggerBreakLoop() {
@@ -179,6 +185,23 @@ int32_t (*gRuntimeExit)() = nullptr;
 
 DebuggerState& GetDebuggerState() { return gState; }
 
+void RefreshDebuggerHookLimits() {
+  const bool running = gState.stepMode == 0;
+  gState.lineFastLimit = running && gState.connection && gState.lineBreakpoints ? gState.lineTableSize : 0;
+  gState.codeFastLimit = running && gState.breakpointBits ? uint32_t(gState.codeLength) : 0;
+}
+
+void GrowDebuggerLineTable(uint32_t size) {
+  if (size <= gState.lineTableSize) return;
+  uint8_t* table = static_cast<uint8_t*>(calloc(size, 1));
+  if (!table) return;  // the old table stays; lines past it take the slow way
+  if (gState.lineBreakpoints) memcpy(table, gState.lineBreakpoints, size_t(gState.lineBreakpointCount));
+  free(gState.lineBreakpoints);
+  gState.lineBreakpoints = table;
+  gState.lineTableSize = size;
+  RefreshDebuggerHookLimits();
+}
+
 void SendToDebugger(const char* kind, const string& payload) {
   if (gState.connection) gState.connection->Send(string(kind), payload);
 }
@@ -188,20 +211,23 @@ void DebuggerIdle() {
   PollSockets(true);
   RunBackgroundTasks(false);
   CollectReleasedDebuggerConnections();
-  // The program stands still: wait a little instead of spinning a core.
-  usleep(1000);
+  // The program stands still: wait a little instead of spinning a core, but
+  // no longer than until the development side's next request arrives.
+  WaitForSocketReadiness(true, 1);
 }
 
 void DebuggerRequestBreak() {
   gState.stepMode = 1;
   gState.stepFrame = 0;
   gState.breakRequested = 1;
+  RefreshDebuggerHookLimits();
 }
 
 void DebuggerQuit() {
   if (gState.connection) {
     gState.connection->Close();
     gState.connection.Release();
+    RefreshDebuggerHookLimits();
   }
   exit(1);
 }
@@ -217,15 +243,20 @@ void DebugRuntimeInit() { gRuntimeGlobals.inDebugMode = 1; }
 
 void RemoteDebuggerStartup(stringStorage* host) { gState.host = string(host); }
 
-__attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
+namespace {
+
+// A line hook that may stop. The hook frame is the hook's own, whose link
+// leads into the compiled method.
+__attribute__((noinline)) void LineHookMayStop(int32_t line, void* hookFrame) {
   if (!EnterGuard()) return;
-  RecordFrame(__builtin_frame_address(0));
+  RecordFrame(hookFrame);
   if (gState.connection) {
     bool stop = SteppingStops();
     if (!stop && gState.lineBreakpoints && line >= 0 && line < gState.lineBreakpointCount)
       stop = gState.lineBreakpoints[line] != 0;
     if (stop) {
       gState.stepMode = 0;
+      RefreshDebuggerHookLimits();
       SendToDebugger("BREAK", LineField(line));
       DebuggerBreakLoop();
     }
@@ -237,21 +268,47 @@ __attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
   gState.guard = 0;
 }
 
-__attribute__((noinline)) void DebuggerHook() {
+__attribute__((noinline)) void AddressHookMayStop(uintptr_t offset, void* hookFrame) {
+  const bool breakpoint = offset < uintptr_t(uint32_t(gState.codeLength)) &&
+                          ((gState.breakpointBits[offset >> 5] >> ((offset >> 2) & 7)) & 1);
+  // A call site outside the code while nothing steps.
+  if (!breakpoint && gState.stepMode == 0) return;
   if (!EnterGuard()) return;
-  void* frame = __builtin_frame_address(0);
-  RecordFrame(frame);
-  const uintptr_t callSite = uintptr_t(__builtin_return_address(0)) - 5;
-  bool stop = SteppingStops();
-  const intptr_t offset = intptr_t(callSite - gState.codeBase);
-  if (!stop && gState.breakpointBits && offset >= 0 && offset < gState.codeLength)
-    stop = (gState.breakpointBits[offset >> 5] >> ((offset >> 2) & 7)) & 1;
-  if (stop && gState.connection) {
+  RecordFrame(hookFrame);
+  if ((breakpoint || SteppingStops()) && gState.connection) {
     gState.stepMode = 0;
+    RefreshDebuggerHookLimits();
     SendToDebugger("BREAK", string());
     DebuggerBreakLoop();
   }
   gState.guard = 0;
+}
+
+}  // namespace
+
+// The hooks run between every two statements of code compiled for debugging,
+// so the common case comes first and touches as little as it can: one bound
+// and one byte or bit. The bound folds in the rest (debugging started and
+// nothing stepping, a break asked for steps too): it is 0 otherwise, and a
+// line or offset past it goes the slow way, which decides afresh. Only a hook
+// that may stop goes on to take the guard and record its frame; one that
+// finds the guard held has nothing to do either, so the fast path needs no
+// test of it. The hook's frame must outlive the call that uses it, so that
+// call is never made a jump.
+__attribute__((noinline)) void RuntimeDebuggerEntry(int32_t line) {
+  if (__builtin_expect(uint32_t(line) < gState.lineFastLimit, 1) && !gState.lineBreakpoints[line]) return;
+  LineHookMayStop(line, __builtin_frame_address(0));
+  asm volatile("" ::: "memory");
+}
+
+__attribute__((noinline)) void DebuggerHook() {
+  // The call site: the hook is reached by a 5-byte call.
+  const uintptr_t offset = uintptr_t(__builtin_return_address(0)) - 5 - gState.codeBase;
+  if (__builtin_expect(offset < gState.codeFastLimit, 1) &&
+      !((gState.breakpointBits[offset >> 5] >> ((offset >> 2) & 7)) & 1))
+    return;
+  AddressHookMayStop(offset, __builtin_frame_address(0));
+  asm volatile("" ::: "memory");
 }
 
 __attribute__((noinline)) void RuntimeDebuggerBreak() {
@@ -270,6 +327,7 @@ int32_t RuntimeDebuggerShutdown() {
     gState.connection->RemoveDelegate(&gDelegate);
     gState.connection->Close();
     gState.connection.Release();
+    RefreshDebuggerHookLimits();
   }
   return gRuntimeExit ? gRuntimeExit() : 0;
 }

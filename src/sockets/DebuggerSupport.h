@@ -12,9 +12,17 @@
 struct DebuggerState {
   DebuggerConnectionRef connection;  // held while the debugger is connected
   string host;                       // from RemoteDebuggerStartup; empty: the local socket
+  // The hooks read these without further checks: a nonzero code length or
+  // line table size always comes with its table.
   uint8_t* breakpointBits = nullptr;  // one bit per 4 bytes of code
-  uint8_t* lineBreakpoints = nullptr;  // one byte per line index
-  int32_t lineBreakpointCount = 0;
+  uint8_t* lineBreakpoints = nullptr;  // one byte per line index, zero past the count
+  int32_t lineBreakpointCount = 0;     // the lines "BRLA" asked for
+  uint32_t lineTableSize = 0;          // the bytes behind lineBreakpoints
+  // What the hooks' fast path compares with, kept by RefreshDebuggerHookLimits:
+  // the line table's size while connected and not stepping, and the code
+  // length while not stepping; 0 otherwise, which sends every hook the slow way.
+  uint32_t lineFastLimit = 0;
+  uint32_t codeFastLimit = 0;
   int32_t stepMode = 0;  // 0 run, 1 step, 2 step over, 3 step out
   intptr_t stepFrame = 0;
   intptr_t currentFrame = 0;  // the frame reference of the latest hook call
@@ -32,6 +40,11 @@ struct DebuggerState {
 };
 
 DebuggerState& GetDebuggerState();
+// Recomputes the hooks' fast-path limits; called after every change of the
+// step mode, the connection, the code length or the line table.
+void RefreshDebuggerHookLimits();
+// Makes the line table at least this many bytes, keeping its lines.
+void GrowDebuggerLineTable(uint32_t size);
 
 // Sends one line when connected; nothing otherwise.
 void SendToDebugger(const char* kind, const string& payload);

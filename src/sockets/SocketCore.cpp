@@ -3,6 +3,7 @@
 #include "sockets/SocketCore.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -194,12 +195,10 @@ bool SocketEventsSuspended() { return gSocketEventSuspendCount > 0; }
 
 namespace {
 
-// One poll for every descriptor the pass will reach, instead of one per
-// socket: each socket takes its answer when its turn comes. The buffers are
-// kept from pass to pass.
-void PollListedDescriptors(uint32_t pass, bool skipOwned) {
-  static std::vector<struct pollfd> ready;
-  static std::vector<SocketCore*> sockets;
+// The descriptors of the sockets a pass reaches, with what each waits for,
+// and the sockets in the same order.
+void CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready,
+                               std::vector<SocketCore*>& sockets) {
   ready.clear();
   sockets.clear();
   SimpleVector<SocketCore*>& list = SocketPollList();
@@ -213,6 +212,15 @@ void PollListedDescriptors(uint32_t pass, bool skipOwned) {
     ready.push_back({descriptor, events, 0});
     sockets.push_back(socket);
   }
+}
+
+// One poll for every descriptor the pass will reach, instead of one per
+// socket: each socket takes its answer when its turn comes. The buffers are
+// kept from pass to pass.
+void PollListedDescriptors(uint32_t pass, bool skipOwned) {
+  static std::vector<struct pollfd> ready;
+  static std::vector<SocketCore*> sockets;
+  CollectWatchedDescriptors(skipOwned, ready, sockets);
   if (ready.empty() || gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), 0) < 0) return;
   for (size_t i = 0; i < ready.size(); ++i)
     sockets[i]->SetPassReadiness(pass, ready[i].fd, ready[i].events, ready[i].revents);
@@ -260,6 +268,18 @@ bool PollSockets(bool skipOwned) {
 }
 
 bool SocketsHadWork() { return gSocketsHadWork; }
+
+void WaitForSocketReadiness(bool skipOwned, int32_t milliseconds) {
+  static std::vector<struct pollfd> ready;
+  static std::vector<SocketCore*> sockets;
+  if (IsSocketLayerInitialized()) CollectWatchedDescriptors(skipOwned, ready, sockets);
+  else ready.clear();
+  if (ready.empty()) {
+    usleep(useconds_t(milliseconds) * 1000);
+    return;
+  }
+  gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), milliseconds);
+}
 
 void RegisterSocketPolling() {
   DevicePollHooks hooks = GetDevicePollHooks();

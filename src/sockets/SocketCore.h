@@ -144,6 +144,10 @@ bool PollSocketsOnce(bool skipOwned);
 // False at once while the layer is not ready, else PollSocketsOnce.
 bool PollSockets(bool skipOwned);
 bool SocketsHadWork();
+// Waits until a socket that such a pass reaches is ready, or the time is up
+// (all of it when there is none): a loop that polls the sockets in turns
+// sleeps here without missing the moment one of them has work.
+void WaitForSocketReadiness(bool skipOwned, int32_t milliseconds);
 
 // Hands PollSockets to the main loop's turn; the layer's start-up calls it.
 void RegisterSocketPolling();

@@ -18,6 +18,7 @@
 #include "runtime/image/ImageLoader.h"
 #include "sockets/DebuggerSupport.h"
 #include "sockets/DebuggerWire.h"
+#include "sockets/SocketCore.h"
 
 namespace debugger_break_loop_test {
 
@@ -209,6 +210,52 @@ TEST_F(DebuggerBreakLoopTest, WithoutADevelopmentSideTheProgramReportsAndEnds) {
   close(pipeFds[0]);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(std::string(text, got > 0 ? size_t(got) : 0), "Could not locate the target IDE for debugging.");
+}
+
+// A break asked for while the program runs, after many hooks have passed by
+// their fast path: the very next hook stops, a line hook with its line and an
+// address hook at a call site without a breakpoint alike. The request is
+// served by the socket layer alone, so no poller stops the program first.
+TEST_F(DebuggerBreakLoopTest, ABreakAskedForWhileRunningStopsAtTheNextHook) {
+  struct Case {
+    const char* name;
+    bool lineHook;
+    const char* stop;
+  };
+  const Case cases[] = {{"line hook", true, "got:BREAK 00000032"}, {"address hook", false, "got:BREAK "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(mPath.c_str());
+    PythonPeer peer(kDevelopmentSide, {mPath, "BRLA 00000040|RUN|", "BREAK |", "RUN|"});
+    ASSERT_EQ(peer.FirstLine(), "ready");
+    uint8_t* code = HookPage();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(RunChild([&] {
+                ImageParts parts;
+                parts.code = code;
+                parts.codeSize = 4096;
+                SetRunningImage(parts);
+                RuntimeDebuggerEntry(1);
+                for (int32_t i = 0; i < 1000; i++) {
+                  RuntimeDebuggerEntry(2 + i % 60);
+                  reinterpret_cast<void (*)()>(code)();
+                }
+                DebuggerState& state = GetDebuggerState();
+                if (state.lineFastLimit == 0 || state.codeFastLimit == 0) return 4;  // the hooks went the slow way
+                SendToDebugger("READY", string());
+                for (int turns = 0; !state.breakRequested; turns++) {
+                  if (turns > 10000) return 5;
+                  PollSockets(true);
+                  WaitForSocketReadiness(true, 1);
+                }
+                if (c.lineHook) RuntimeDebuggerEntry(50);
+                else reinterpret_cast<void (*)()>(code)();
+                return 0;
+              }),
+              0);
+    EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001", "got:READY ", c.stop}));
+    munmap(code, 4096);
+  }
 }
 
 }  // namespace debugger_break_loop_test

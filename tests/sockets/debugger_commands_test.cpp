@@ -6,12 +6,14 @@
 // freed-array notices, the shutdown and the object dump.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <fstream>
 #include <sstream>
 
 #include "DebuggerTestSupport.h"
+#include "SerialTestSupport.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/image/ImageLoader.h"
@@ -355,29 +357,64 @@ TEST_F(DebuggerCommandsTest, TrapStopsAtARaisedExceptionButNotAtTheEndOfAThread)
   RuntimeUnlockObject(ending);
 }
 
+// Lets an array go so that the next record can take its address. Freed blocks
+// of each size first go to a small cache that only plain allocations use (an
+// array record is zeroed on allocation), so the cache is filled beforehand.
+void FreeArrayForReuse(RuntimeArray* array) {
+  const size_t size = malloc_usable_size(array);
+  void* fill[16];
+  for (void*& block : fill) block = malloc(size);
+  for (void* block : fill) free(block);
+  RuntimeUnlockArray(array);
+}
+
+// A new array record at the given address, made by allocating until the
+// allocator hands that address out again; nil when it does not.
+RuntimeArray* ArrayRecordAt(uintptr_t address) {
+  std::vector<RuntimeArray*> elsewhere;
+  RuntimeArray* hit = nullptr;
+  for (int i = 0; i < 64 && !hit; i++) {
+    RuntimeArray* a = CreateArray(1, kArrayInt32, 2);
+    if (uintptr_t(a) == address) hit = a;
+    else elsewhere.push_back(a);
+  }
+  for (RuntimeArray* a : elsewhere) RuntimeUnlockArray(a);
+  return hit;
+}
+
 TEST_F(DebuggerCommandsTest, AWatchedArrayIsReportedEachTimeItsAddressIsFreed) {
   RuntimeArray* watched = CreateArray(1, kArrayInt32, 2);
   if (Above32Bits(watched)) {
     RuntimeUnlockArray(watched);
     GTEST_SKIP() << "arrays lie above the 32-bit addresses of the wire";
   }
-  const std::string w = Hex32(uintptr_t(watched));
+  const uintptr_t address = uintptr_t(watched);
+  const std::string w = Hex32(address);
   char hex[16];
-  snprintf(hex, sizeof hex, "%lX", static_cast<unsigned long>(uintptr_t(watched)));
+  snprintf(hex, sizeof hex, "%lX", static_cast<unsigned long>(address));
   PythonPeer peer(kTriggeredSide,
                   {mPath, "BREAK=>AWLS " + w + "|AWLS " + w + "|RUN|", "BREAK=>AWLR " + w + "|RUN|", "BREAK=>RUN|"});
   ASSERT_EQ(peer.FirstLine(), "ready");
   EXPECT_EQ(RunChild([&] {
               RuntimeDebuggerEntry(1);
+              FreeArrayForReuse(watched);
+              // A second record at the same address is reported when it goes too:
+              // the watch is on the address, not on one record.
+              RuntimeArray* second = ArrayRecordAt(address);
+              if (!second) return 7;
+              FreeArrayForReuse(second);
+              RuntimeArray* third = ArrayRecordAt(address);
+              if (!third) return 8;
               DebugRuntimeInit();
-              RuntimeUnlockArray(watched);
               RuntimeDebuggerBreak();
+              RuntimeUnlockArray(third);  // no longer watched
               RuntimeDebuggerBreak();
               return 0;
             }),
             0);
-  EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001", std::string("got:ADN ") + hex,
-                                                        "got:BREAK ", "got:BREAK "}));
+  const std::string adn = std::string("got:ADN ") + hex;
+  EXPECT_EQ(Transcript(peer),
+            (std::vector<std::string>{"got:BREAK 00000001", adn, adn, "got:BREAK ", "got:BREAK "}));
   RuntimeUnlockArray(watched);
 }
 
@@ -396,8 +433,9 @@ TEST_F(DebuggerCommandsTest, ShutdownClosesTheConnectionAndAnswersTheHostsExit) 
 }
 
 // Inside a stop, a pollable pumps GLib and polls every socket, as an event
-// pump run by a pollable or a background task would: a timer's action and a
-// language socket's events must still wait for the program to go on.
+// pump run by a pollable or a background task would: a timer's action, a
+// Serial's bytes and a language socket's events must still wait for the
+// program to go on.
 struct StopPump : Pollable {
   void Poll() override {
     g_main_context_iteration(nullptr, FALSE);
@@ -410,7 +448,7 @@ struct StopPump : Pollable {
 int gStopTicks = 0;
 void CountStopTick(RuntimeObject*) { ++gStopTicks; }
 
-TEST_F(DebuggerCommandsTest, WhileStoppedATimerAndASocketsEventsWaitAndComeAfter) {
+TEST_F(DebuggerCommandsTest, WhileStoppedATimerASerialAndASocketsEventsWaitAndComeAfter) {
   // Greets 200 ms after the connection, then closes: both come during the stop.
   PythonPeer greeter(R"(
 import socket, time
@@ -434,6 +472,14 @@ c, _ = s.accept(); time.sleep(0.2); c.sendall(b'hello'); c.close(); time.sleep(3
               owner->native = socket;
               socket->Connect("127.0.0.1", greeter.Port());
               if (!PollUntil([&] { return socket->mConnected != 0; })) return 2;
+              // A Serial on the slave side of a pty pair, with bytes waiting on
+              // it before the stop begins.
+              int master = posix_openpt(O_RDWR | O_NOCTTY);
+              if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 7;
+              RuntimeObject* serial = serial_test_support::NewSerialOn(ptsname(master));
+              if (serialOpen(serial) != 1) return 8;
+              serial_test_support::SerialEvents().clear();
+              if (write(master, "ping", 4) != 4) return 9;
               StopPump pump;
               RegisterPollable(&pump);
               DebugRuntimeInit();
@@ -442,11 +488,14 @@ c, _ = s.accept(); time.sleep(0.2); c.sendall(b'hello'); c.close(); time.sleep(3
               if (pump.pumped < 100) return 3;  // the stop lasted
               if (gStopTicks != 0) return 4;
               if (!socket->mDataPending) return 6;  // the greeting came and waits
+              if (!serial_test_support::SerialEvents().empty()) return 10;
+              if (SerialBytesAvailable(serial, 0) != 0) return 11;  // not even read
               const bool cameAfter = PollUntil([&] {
                 g_main_context_iteration(nullptr, FALSE);
-                return gStopTicks > 0 && !socket->mDataPending;
+                return gStopTicks > 0 && !socket->mDataPending && !serial_test_support::SerialEvents().empty();
               });
-              return cameAfter ? 0 : 5;
+              if (!cameAfter) return 5;
+              return SerialBytesAvailable(serial, 0) == 4 ? 0 : 12;
             }),
             0);
 }
