@@ -43,8 +43,11 @@ function(vq_unity_groups target)
 endfunction()
 
 # The libraries' files that cannot share a unit with their folder neighbours
-# (paths from the top of the checkout). A file moved or renamed must take its
-# place here too, or it would clash again.
+# (paths from the top of the checkout): they define a file-scope name a
+# neighbour defines too, include X11 headers (whose Drawable is not the graphics
+# library's), or hold an entry point that, with a neighbour's function inlined
+# into it, would realign the stack (the i386 host's entry check names it). A
+# file moved or renamed must take its place here too, or it would clash again.
 set(VQ_LIBRARY_UNITY_APART
   src/controls/fields/EditFieldEntries.cpp
   src/controls/listbox/NuListbox.cpp
@@ -79,6 +82,7 @@ set(VQ_LIBRARY_UNITY_APART
   src/runtime/app/ApplicationObject.cpp
   src/runtime/arrays/StructureArray.cpp
   src/runtime/console/StandardStreams.cpp
+  src/runtime/dates/DateClass.cpp
   src/runtime/dates/DateSQL.cpp
   src/runtime/image/ImageReader.cpp
   src/runtime/math/Rnd.cpp
