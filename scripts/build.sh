@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds the named configurations (default: both) under $VQ_BUILD_ROOT (build).
 #   i386    the product: host, libraries and tests for i386, run under qemu-i386 where needed
-#   native  the portable libraries and their tests for x86-64 with ASan and UBSan
+#   native  the portable libraries, their tests and the fuzz targets for x86-64 with
+#           ASan and UBSan, built with clang (the fuzz targets need its libFuzzer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(native i386)
-# nproc counts the cores this process may use (taskset included); the native
-# configuration's fuzz sub-build takes its job count from VQ_JOBS too.
+# nproc counts the cores this process may use (taskset included); a native
+# configuration built with another compiler than clang takes the job count of
+# its fuzz sub-build from VQ_JOBS too.
 export VQ_JOBS=${VQ_JOBS:-$(nproc)}
 jobs=$VQ_JOBS
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vq-ccache}
@@ -17,7 +19,7 @@ root=${VQ_BUILD_ROOT:-build}
 for c in "${configs[@]}"; do
   case $c in
     i386)   args=(-DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake) ;;
-    native) args=(-DVQ_SANITIZE=ON) ;;
+    native) args=(-DVQ_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;
   esac
   if [ ! -f "$root/$c/build.ninja" ]; then

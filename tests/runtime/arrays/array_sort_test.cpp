@@ -22,7 +22,8 @@ namespace {
 template <typename E>
 std::vector<E> Contents(RuntimeArray* a) {
   const E* e = static_cast<const E*>(a->storage);
-  return std::vector<E>(e, e + a->upperBounds[0] + 1);
+  // An empty array has no storage: add the count, never the upper bound (-1) alone.
+  return std::vector<E>(e, e + (a->upperBounds[0] + 1));
 }
 
 template <typename E>
