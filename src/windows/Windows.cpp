@@ -38,6 +38,8 @@ ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
 ObjectDefinition* GetSliderDefinition() __attribute__((weak));
 ObjectDefinition* GetNotePlayerDefinition() __attribute__((weak));
 ObjectDefinition* GetOLEContainerDefinition() __attribute__((weak));
+ObjectDefinition* GetPagePanelDefinition() __attribute__((weak));
+ObjectDefinition* GetTabPanelDefinition() __attribute__((weak));
 
 namespace {
 
@@ -87,6 +89,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetContainerControlDefinition>,
     RegisterIntrinsicClassOf<GetEmbeddedWindowControlDefinition>,
     RegisterIfPresent<GetEditFieldDefinition>,
+    RegisterIfPresent<GetPagePanelDefinition>,
     RegisterIfPresent<GetOLEContainerDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
@@ -97,6 +100,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetMovieDefinition>,
     RegisterIntrinsicClassOf<GetSoundDefinition>,
     RegisterIntrinsicClassOf<GetStyledTextPrinterDefinition>,
+    RegisterIfPresent<GetTabPanelDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
     RegisterTestClassesIfPresent,
