@@ -121,11 +121,26 @@ void TabPanel::SelectPage(int32_t page) {
 // The user chose a tab. The page is set again from here, which makes it
 // current before the delegate hears of it (the notebook makes a page current
 // only after this signal).
+// The user chose a tab. The page is set again from here, which makes it
+// current at once (the notebook makes a page current only after this signal);
+// the delegate hears of it once GTK is back in the main loop, since a Change
+// handler that closes the window would destroy the notebook under GTK's own
+// handling of the click or key. The pane, with its window, stays locked until then.
 void TabPanel::Switched(GtkNotebook*, GtkNotebookPage*, guint number, gpointer data) {
   if (sSwitching) return;
+  TabPanel* pane = static_cast<TabPanel*>(data);
+  if (!pane->LockForCallback()) return;
   sSwitching = true;
-  static_cast<TabPanel*>(data)->SelectPage(int32_t(number) + 1);
+  gtk_notebook_set_current_page(pane->Notebook(), int32_t(number));
   sSwitching = false;
+  g_idle_add(
+      [](gpointer switched) -> gboolean {
+        TabPanel* tabs = static_cast<TabPanel*>(switched);
+        if (tabs->mDelegate && !tabs->IsClosing()) tabs->mDelegate->PageChanged(tabs);
+        tabs->UnlockAfterCallback();
+        return FALSE;
+      },
+      pane);
 }
 
 std::vector<int32_t> TabPanel::CaptionWidths(Graphics* g) {
