@@ -91,15 +91,16 @@ void RuntimeCanvas::Draw(Graphics* g) {
   DrawBackdrop(g);
   auto paint = reinterpret_cast<PaintHandler>(CanvasEventHandler(mObject, kCanvasPaint));
   if (!paint) return;
-  // The handler draws through a context of its own; an object it keeps draws
+  // The handler draws through the context of this expose, clipped to the
+  // canvas, whose state it gets back afterwards; an object it keeps draws
   // nothing once the call is over.
-  Graphics* own = NewGraphics();
-  if (!own) return;
-  if (g->GetClip()) own->SetClipRect(clip);
-  RuntimeObject* graphics = NewBorrowedGraphicsObject(own);
+  GraphicsClipSaver keepClip(g);
+  GraphicsStateSaver state(g);
+  state.Save();
+  RuntimeObject* graphics = NewBorrowedGraphicsObject(g);
   paint(mObject, graphics);
   EndBorrowedGraphics(graphics);
-  DeleteGraphics(own);
+  state.Restore();
 }
 
 void RuntimeCanvas::DrawAll(Graphics* g) {
