@@ -6,6 +6,7 @@
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "windows/controls/CanvasClasses.h"
+#include "windows/controls/ControlClasses.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowClass.h"
 #include "windows/views/WindowObjectEvents.h"
@@ -106,6 +107,8 @@ __attribute__((noinline)) void FinalizerWork(RuntimeObject* control) {
     RuntimeObject* o = nullptr;
     while (it->Next(&o)) {
       it->RemoveCurrent();
+      // A control that outlives the map no longer names the window, which may go first.
+      if (IsControlObject(o) && AsControl(o)->window == tw) AsControl(o)->window = nullptr;
       RuntimeUnlockObject(o);
     }
     delete it;

@@ -142,6 +142,8 @@ TEST_F(EmbeddedWindowControlTest, TheFinalizerGivesTheTemplateWindowsControlsBac
   EXPECT_EQ(windowReferences, t->refCount);
   EXPECT_EQ(nullptr, AsWindowObject(t)->embeddedWindowControl);
   EXPECT_EQ(nullptr, AsWindowObject(t)->menuHandlers);
+  // The control the test still holds no longer names the window, which goes first.
+  EXPECT_EQ(nullptr, AsControl(kept)->window);
 }
 
 }  // namespace embedded_window_control_test
