@@ -42,12 +42,14 @@ static void ProbePages(const char* when) {
   RuntimeUnlockObject(g);
 }
 
+/* One line once the new page is drawn: the driver's next step waits for it. */
 static void OnChange(struct Object* panel) {
   int value = Get(panel, "Value");
-  printf("Change: Value %d\n", value);
-  fflush(0);
   DoEvents(20);
-  ProbePages("after Change");
+  char what[32] = "Change: Value ";
+  what[14] = (char)('0' + value);
+  what[15] = 0;
+  ProbePages(what);
   if (value == 2) CallMethod(gWindow, "Close");
 }
 
