@@ -48,6 +48,8 @@ ObjectDefinition* GetRectangleDefinition() __attribute__((weak));
 ObjectDefinition* GetProgressBarDefinition() __attribute__((weak));
 ObjectDefinition* GetCheckBoxDefinition() __attribute__((weak));
 ObjectDefinition* GetRadioButtonDefinition() __attribute__((weak));
+ObjectDefinition* GetPagePanelDefinition() __attribute__((weak));
+ObjectDefinition* GetTabPanelDefinition() __attribute__((weak));
 
 namespace {
 
@@ -104,6 +106,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIfPresent<GetRoundRectangleDefinition>,
     RegisterIfPresent<GetRectangleDefinition>,
     RegisterIfPresent<GetEditFieldDefinition>,
+    RegisterIfPresent<GetPagePanelDefinition>,
     RegisterIfPresent<GetOLEContainerDefinition>,
     RegisterIfPresent<GetProgressBarDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
@@ -117,6 +120,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetMovieDefinition>,
     RegisterIntrinsicClassOf<GetSoundDefinition>,
     RegisterIntrinsicClassOf<GetStyledTextPrinterDefinition>,
+    RegisterIfPresent<GetTabPanelDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
     RegisterTestClassesIfPresent,

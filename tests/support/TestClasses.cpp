@@ -7,9 +7,6 @@
 //   TestWindow   a class whose objects are window records, with the window
 //                events in their order and methods to add controls, show and
 //                close;
-//   PagePanel    a stand-in for the page panel of the controls: a RectControl
-//                without pane whose Value (the current page, 0-based) lies
-//                at byte 128, where the window layer reads it;
 //   TestDataControl  a stand-in for the data control, keeping the list of
 //                controls bound to it and loading them with its Value as text,
 //                or as a Boolean where they take one (see TestClasses.h).
@@ -256,22 +253,6 @@ ObjectDefinition* GetTestWindowDefinition() {
   return DefineBuiltinClass(definition, description);
 }
 
-ObjectDefinition* GetPagePanelDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
-  static PropertyDescriptor properties[] = {
-      {0, "Value", BuiltinType(kTypeInteger), ACCESSOR(intGetter), ACCESSOR(intSetter),
-       int32_t(offsetof(PagePanelStandIn, currentPage)), 0},
-  };
-  ClassDescription description = {};
-  description.className = "PagePanel";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = int32_t(sizeof(PagePanelStandIn));
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  return DefineBuiltinClass(definition, description);
-}
-
 namespace {
 
 TestDataControlObject* AsTestDataControl(RuntimeObject* o) { return reinterpret_cast<TestDataControlObject*>(o); }
@@ -329,7 +310,6 @@ void InstallTestDataControlHooks() {
 void RegisterTestClasses() {
   RegisterIntrinsicClass(GetTestControlDefinition());
   RegisterIntrinsicClass(GetTestWindowDefinition());
-  RegisterIntrinsicClass(GetPagePanelDefinition());
   RegisterIntrinsicClass(GetTestDataControlDefinition());
   InstallTestDataControlHooks();
 }

@@ -19,13 +19,6 @@ struct TestControlObject {
   stringStorage* text;  // the object's copy of a pane-backed text
 };
 
-// PagePanel stand-in: the current page (0-based) at byte 128 in the i386 program.
-struct PagePanelStandIn {
-  ControlObject control;
-  int32_t unused124;
-  int32_t currentPage;
-};
-
 // TestDataControl: a stand-in for the data control until the database classes
 // have one: a RectControl without pane that keeps the list of controls bound to
 // it and, when asked to load, gives each bound control its Value through the
@@ -44,7 +37,6 @@ ObjectDefinition* GetTestDataControlDefinition();
 // Makes the stand-in the data control of the bound-control lists (again).
 void InstallTestDataControlHooks();
 ObjectDefinition* GetTestWindowDefinition();
-ObjectDefinition* GetPagePanelDefinition();
 void RegisterTestClasses();
 
 extern "C" {

@@ -44,6 +44,38 @@ static_assert(sizeof(TabPanelObject) == kTabPanelInstanceSize, "tab panel object
 // The tab panel pane's text-style operation; its pane class installs it.
 extern PaneTextStyleOperation gTabPanelPaneTextStyle;
 
+class ObjectDefinition;
+
+ObjectDefinition* GetPagePanelDefinition();
+ObjectDefinition* GetTabPanelDefinition();
+// Whether the object is a TabPanel (a PagePanel otherwise, or neither).
+bool IsTabPanelObject(RuntimeObject* o);
+bool IsPagePanelObject(RuntimeObject* o);
+// PagePanel's Change event, fired without a pane lock by the callers that hold one.
+void FirePagePanelChange(RuntimeObject* o);
+
+// The TabPanel's own events, in table order.
+enum TabPanelEvent : int32_t { kTabPanelGotFocus, kTabPanelLostFocus, kTabPanelMouseDown, kTabPanelMouseDrag,
+                               kTabPanelMouseUp, kTabPanelEventCount };
+void* TabPanelEventHandler(RuntimeObject* o, TabPanelEvent event);
+
 extern "C" {
 VQ_DECLARE_TEXT_STYLE_SETTERS(tabPanel)
+
+void PagePanelCreatePane(RuntimeObject* panel);
+int32_t PagePanelValueGetter(RuntimeObject* panel, int32_t);
+void PagePanelValueSetter(RuntimeObject* panel, int32_t, int32_t value);
+int32_t PagePanelCountGetter(RuntimeObject* panel, int32_t);
+void PagePanelAppendPage(RuntimeObject* panel);
+void PagePanelInsertPage(RuntimeObject* panel, int32_t index);
+void PagePanelRemovePage(RuntimeObject* panel, int32_t index);
+int32_t tabPanelValueGetter(RuntimeObject* panel, int32_t);
+void tabPanelValueSetter(RuntimeObject* panel, int32_t, int32_t value);
+stringStorage* tabPanelCaptionGetter(RuntimeObject* panel, int32_t index);
+void tabPanelCaptionSetter(RuntimeObject* panel, int32_t index, stringStorage* caption);
+void TabPanelAppendTab(RuntimeObject* panel, stringStorage* name);
+void TabPanelInsertTab(RuntimeObject* panel, int32_t index, stringStorage* name);
+void TabPanelRemoveTab(RuntimeObject* panel, int32_t index);
+int32_t TabPanelTabClickedOn(RuntimeObject* panel, int32_t x, int32_t y);
+void tabPanelDestructor(RuntimeObject* panel);
 }

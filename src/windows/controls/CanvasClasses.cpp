@@ -1,9 +1,7 @@
-// The Canvas and EmbeddedWindowControl stand-ins: a canvas's pane is a
-// container over a GtkFixed that draws the Backdrop and fires Paint; an
-// embedded window control's pane holds the panes of its container's controls.
+// The Canvas and EmbeddedWindowControl classes: their tables, the making of the
+// canvas pane, the Backdrop and Graphics properties, Scroll, and the binding of
+// an embedded window control to its template window.
 #include "windows/controls/CanvasClasses.h"
-
-#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -14,18 +12,16 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlClasses.h"
-#include "windows/panes/SubPane.h"
-#include "windows/views/WindowPaint.h"
-#include "windows/window/WindowEvents.h"
+#include "windows/controls/RuntimeCanvas.h"
+#include "windows/views/WindowObject.h"
 
 namespace {
 
-CanvasObject* AsCanvas(RuntimeObject* o) { return reinterpret_cast<CanvasObject*>(o); }
 EmbeddedWindowControlObject* AsEmbedding(RuntimeObject* o) {
   return reinterpret_cast<EmbeddedWindowControlObject*>(o);
 }
 
-EventDescriptor gCanvasEvents[] = {
+EventDescriptor gCanvasEvents[kCanvasEventCount] = {
     {0, "Paint", "g As Graphics", nullptr, nullptr, 0},
     {0, "GotFocus", nullptr, nullptr, nullptr, 0},
     {0, "LostFocus", nullptr, nullptr, nullptr, 0},
@@ -35,36 +31,24 @@ EventDescriptor gCanvasEvents[] = {
     {0, "EnableMenuItems", nullptr, nullptr, nullptr, 0},
 };
 
-class CanvasPane : public ContainerPane {
- public:
-  CanvasPane(CanvasObject* owner, SubPane* window, const VQ::Rect& r)
-      : ContainerPane(window, owner->control.tabPanelIndex, VQ::Point{r.top, r.left}, VQ::Point{r.bottom, r.right}),
-        mOwner(owner) {
-    GtkWidget* widget = gtk_fixed_new();
-    gtk_fixed_set_has_window(GTK_FIXED(widget), TRUE);
-    SetWidget(widget);
-    AttachWidgetToWindow(true);
-    ConnectControlSignals(this, widget);
-  }
-
-  void Draw(Graphics* g) override {
-    if (!IsVisible() || !IsPanelShown() || !g) return;
-    auto paint = reinterpret_cast<PaintHandler>(GetEventHandler(&mOwner->control.header, gCanvasEvents[0].hook));
-    PaintWindowObject(g, &mOwner->control.header, mOwner->backdrop, paint);
-  }
-  bool PassesUnhandledClicks() override { return true; }
-
- private:
-  ~CanvasPane() override = default;
-  CanvasObject* mOwner;
-};
-
 __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
+  if (!o) return;
   ControlObject* c = AsControl(o);
   SubPane* window = static_cast<SubPane*>(c->nativeWindow);
   if (!window) return;
-  c->pane = new CanvasPane(AsCanvas(o), window, c->bounds);
-  if (c->initialParent && AsControl(c->initialParent)->pane) c->pane->SetParent(AsControl(c->initialParent)->pane);
+  VQ::Point topLeft{c->bounds.top, c->bounds.left};
+  VQ::Point bottomRight{c->bounds.bottom, c->bounds.right};
+  if (IsEmbeddedWindowControl(o)) {
+    // The pane takes the template window's size at the control's place.
+    if (RuntimeObject* tw = EmbeddedWindowOf(o)) {
+      const VQ::Rect& b = AsWindowObject(tw)->bounds;
+      bottomRight = VQ::Point{topLeft.v + (b.bottom - b.top), topLeft.h + (b.right - b.left)};
+    }
+    AsCanvas(o)->acceptTabs = 1;
+  }
+  RuntimeCanvas* pane = new RuntimeCanvas(o, window, c->tabPanelIndex, topLeft, bottomRight);
+  c->pane = pane;
+  if (c->initialParent && AsControl(c->initialParent)->pane) pane->SetParent(AsControl(c->initialParent)->pane);
 }
 
 __attribute__((noinline)) void BackdropWork(RuntimeObject* o, RuntimeObject* picture) {
@@ -78,6 +62,12 @@ __attribute__((noinline)) RuntimeObject* GraphicsWork(RuntimeObject* o) {
   SubPane* pane = o ? AsControl(o)->pane : nullptr;
   if (!pane) return nullptr;
   CanvasObject* canvas = AsCanvas(o);
+  // A Graphics left from an earlier pane of the control (its window was
+  // closed and opened again) draws nothing any more: the new pane gets its own.
+  if (canvas->graphics && !GraphicsContextOf(canvas->graphics)) {
+    RuntimeUnlockObject(canvas->graphics);
+    canvas->graphics = nullptr;
+  }
   if (!canvas->graphics) canvas->graphics = NewGraphicsObject(pane->NewGraphics());
   if (Graphics* g = GraphicsContextOf(canvas->graphics)) g->SetClipRect(pane->Bounds());
   RuntimeLockObject(canvas->graphics);
@@ -104,7 +94,7 @@ __attribute__((noinline)) void ScrollWork(RuntimeObject* o, int32_t dx, int32_t 
   pane->InvalidateRect(dx && dy ? VQ::Rect{int16_t(top), int16_t(left), int16_t(top + height),
                                            int16_t(left + width)}
                                 : strip);
-  if (!moveControls) return;
+  if (!(moveControls & 0xFF)) return;
   for (uint32_t i = 0; i < pane->ChildCount(); ++i) {
     SubPane* child = pane->ChildAt(i);
     VQ::Rect r = child->Bounds();
@@ -114,6 +104,7 @@ __attribute__((noinline)) void ScrollWork(RuntimeObject* o, int32_t dx, int32_t 
 }
 
 __attribute__((noinline)) void CanvasFinalizerWork(RuntimeObject* o) {
+  if (!o) return;
   CanvasObject* canvas = AsCanvas(o);
   RuntimeUnlockObject(canvas->graphics);
   RuntimeUnlockObject(canvas->backdrop);
@@ -154,25 +145,59 @@ ObjectDefinition* GetCanvasDefinition() {
   description.className = "Canvas";
   description.superGetter = GetRectControlDefinition;
   description.objectSize = std::max(kCanvasInstanceSize, int32_t(sizeof(CanvasObject)));
+  description.initializer = VQ_FUNCTION_REF(RuntimeCanvasInitializer);
   description.finalizer = VQ_FUNCTION_REF(RuntimeCanvasDestructor);
   SetMemberTables(description, properties, methods, gCanvasEvents, handlers);
   return DefineBuiltinClass(definition, description);
 }
 
+void* CanvasEventHandler(RuntimeObject* canvas, CanvasEvent event) {
+  return GetEventHandler(canvas, gCanvasEvents[event].hook);
+}
+
 ObjectDefinition* GetEmbeddedWindowControlDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
+  // The inherited events, each handed to the template window's event.
+  static ClassFunctionDescriptor handlers[] = {
+      {"Open", VQ_FUNCTION_REF(ewcOpen)},
+      {"Close", VQ_FUNCTION_REF(ewcClose)},
+      {"MouseMove", VQ_FUNCTION_REF(ewcMouseMove)},
+      {"MouseEnter", VQ_FUNCTION_REF(ewcMouseEnter)},
+      {"MouseExit", VQ_FUNCTION_REF(ewcMouseExit)},
+      {"DropObject", VQ_FUNCTION_REF(ewcDropObject)},
+      {"MouseWheel", VQ_FUNCTION_REF(ewcMouseWheel)},
+      {"Paint", VQ_FUNCTION_REF(ewcPaint)},
+      {"MouseDown", VQ_FUNCTION_REF(ewcMouseDown)},
+      {"MouseDrag", VQ_FUNCTION_REF(ewcMouseDrag)},
+      {"MouseUp", VQ_FUNCTION_REF(ewcMouseUp)},
+      {"KeyDown", VQ_FUNCTION_REF(ewcKeyDown)},
+      {"GotFocus", VQ_FUNCTION_REF(ewcGotFocus)},
+      {"LostFocus", VQ_FUNCTION_REF(ewcLostFocus)},
+      {"EnableMenuItems", VQ_FUNCTION_REF(ewcEnableMenuItems)},
+  };
   ClassDescription description = {};
   description.className = "EmbeddedWindowControl";
   description.superGetter = GetCanvasDefinition;
   description.objectSize = std::max(kEmbeddedWindowControlInstanceSize, int32_t(sizeof(EmbeddedWindowControlObject)));
   description.initializer = VQ_FUNCTION_REF(EmbeddedWindowControlInitializer);
   description.finalizer = VQ_FUNCTION_REF(EmbeddedWindowControlFinalizer);
+  SetMemberTables(description, handlers);
   return DefineBuiltinClass(definition, description);
 }
 
 #undef ACCESSOR
 #undef NO_ACCESSOR
+
+void DetachCanvasGraphics(RuntimeObject* o) {
+  RuntimeObject* graphics = o ? AsCanvas(o)->graphics : nullptr;
+  Graphics* context = GraphicsContextOf(graphics);
+  if (!context) return;
+  // The object loses its context as a borrowed one does; the canvas keeps its reference.
+  RuntimeLockObject(graphics);
+  EndBorrowedGraphics(graphics);
+  DeleteGraphics(context);
+}
 
 bool IsEmbeddedWindowControl(RuntimeObject* o) {
   static RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(GetEmbeddedWindowControlDefinition());
@@ -196,23 +221,13 @@ void ForgetEmbeddedWindow(RuntimeObject* control) {
 extern "C" {
 
 void CanvasCreatePane(RuntimeObject* canvas) { CreatePaneWork(canvas); }
+void RuntimeCanvasInitializer(RuntimeObject*) {}
 void RuntimeCanvasDestructor(RuntimeObject* canvas) { CanvasFinalizerWork(canvas); }
 void canvasBackdropSetter(RuntimeObject* canvas, int32_t, RuntimeObject* picture) { BackdropWork(canvas, picture); }
 RuntimeObject* canvasGraphicsGetter(RuntimeObject* canvas, int32_t) { return GraphicsWork(canvas); }
 void canvasScroll(RuntimeObject* canvas, int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t width,
-                  int32_t height, int32_t scrollControls) {
-  ScrollWork(canvas, dx, dy, left, top, width, height, scrollControls);
-}
-
-// A new embedding control is shown and enabled, and fills its container's place.
-void EmbeddedWindowControlInitializer(RuntimeObject* control) {
-  if (!control) return;
-  AsControl(control)->visible = 1;
-  AsControl(control)->enabled = 1;
-}
-
-void EmbeddedWindowControlFinalizer(RuntimeObject* control) {
-  if (control) AsEmbedding(control)->embeddedWindow = nullptr;
+                  int32_t height, int32_t moveControls) {
+  ScrollWork(canvas, dx, dy, left, top, width, height, moveControls);
 }
 
 }  // extern "C"

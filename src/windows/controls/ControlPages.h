@@ -3,7 +3,6 @@
 
 class RuntimeViewWindow;
 
-// Has each tab and page panel of the new native window apply its page
-// visibility again, so that only the current pages' controls show. The panels
-// are not part of the program yet: there is none to ask.
+// Has each tab and page panel of the new native window apply its current page
+// once, so that only the current pages' controls show.
 void ApplyPanelPageVisibility(RuntimeViewWindow* window);

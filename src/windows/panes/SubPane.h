@@ -250,6 +250,9 @@ class SubPane : public Pane {
   // itself. Replacing it drops the reference to the old one without destroying it.
   void SetWidget(GtkWidget* widget);
   void StoreActive(bool active) { mActive = active; }
+  // SetPanelShown for the pane alone, its children untouched: the flag, and the
+  // widget shown or hidden when the pane is visible (the focus leaves it first).
+  void SetOwnPanelShown(bool shown);
   // Close in two halves, for panes that tell their owner between them: marking
   // (later callbacks are refused), then the steps after it (notices, focus,
   // tracking and current pane cleared, the delegate told, the final unlock).

@@ -38,6 +38,10 @@ void SubPane::SetVisible(bool visible) {
 void SubPane::SetPanelShown(bool shown) {
   const SimpleVector<SubPane*>& children = Children();
   for (uint32_t i = 0; i < children.size(); ++i) children[i]->SetPanelShown(shown);
+  SetOwnPanelShown(shown);
+}
+
+void SubPane::SetOwnPanelShown(bool shown) {
   if (mPanelShown == shown) return;
   if (!mVisible) {
     mPanelShown = shown;

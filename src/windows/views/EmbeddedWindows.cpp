@@ -22,7 +22,7 @@ ObjectDefinition* GetPagePanelDefinition() __attribute__((weak));
 namespace {
 
 constexpr const char* kSource = "../Common/CommonRunView";
-// A PagePanel object holds its current page (0-based) here.
+// A PagePanel object holds the last Value given to it (the page from 0) here.
 constexpr int32_t kPagePanelCurrentPage = 128;
 
 WindowObject* W(RuntimeObject* o) { return AsWindowObject(o); }
@@ -97,8 +97,14 @@ __attribute__((noinline)) void EmbedWithinControlWork(RuntimeObject* t, RuntimeO
     return;
   }
   RuntimeObject* e = W(t)->embeddedWindowControl;
-  if (e && IsPagePanel(control) && AsControl(e)->tabPanelIndex == 0)
-    AsControl(e)->tabPanelIndex = *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(control) + kPagePanelCurrentPage) + 1;
+  if (e && IsPagePanel(control) && AsControl(e)->tabPanelIndex == 0) {
+    // The page the panel shows: its pane's once it has one (the user may have
+    // chosen a tab since the last Value), else the last Value given to it.
+    SubPane* panel = AsControl(control)->pane;
+    AsControl(e)->tabPanelIndex =
+        panel ? panel->GetCurrentPage()
+              : *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(control) + kPagePanelCurrentPage) + 1;
+  }
   RuntimeObject* window = AsControl(control)->window;
   if (!window) {
     RaiseNewException(GetInvalidParentExceptionDefinition());

@@ -47,6 +47,11 @@ EventDescriptor gContainerEvents[] = {
 
 }  // namespace
 
+void* ContainerFocusEventHandler(RuntimeObject* container, bool gotFocus) {
+  const ObjectHook* hook = gContainerEvents[gotFocus ? 0 : 1].hook;
+  return hook && container ? GetEventHandler(container, hook) : nullptr;
+}
+
 ObjectDefinition* GetWindowDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;

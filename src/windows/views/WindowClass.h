@@ -15,6 +15,8 @@ class RuntimeViewWindow;
 
 ObjectDefinition* GetWindowDefinition();
 ObjectDefinition* GetContainerControlDefinition();
+// A container window's handler of its GotFocus (or LostFocus) event; nil without one.
+void* ContainerFocusEventHandler(RuntimeObject* container, bool gotFocus);
 
 bool IsWindowObject(RuntimeObject* o);
 bool IsContainerControl(RuntimeObject* o);

@@ -51,7 +51,6 @@ static void OnHostCreateControls(struct Object* w) {
   Set(panel, "Top", 30);
   Set(panel, "Width", 300);
   Set(panel, "Height", 200);
-  Set(panel, "Value", 2);
   WindowAddControl(w, VQ_STR(kPanel), panel);
   RuntimeUnlockObject(panel);
 }
@@ -108,6 +107,9 @@ VQ_ENTRY int ImageMain(void) {
 
   struct Object* w = NewDesigned(host);
   struct Object* panel = WindowGetObject(w, 0);
+  /* Three pages, the third current: a page panel counts pages once it has its pane. */
+  for (int i = 0; i < 3; ++i) ((void (*)(struct Object*))MethodCode(panel->cls, "Append"))(panel);
+  Set(panel, "Value", 2);
 
   printf("-- a page panel's pages\n");
   struct Object* first = RuntimeNewObject(gCard);

@@ -1,0 +1,49 @@
+// The page panel pane's pages.
+#include "controls/panels/PagePanelPane.h"
+
+#include "controls/panels/PanelPages.h"
+#include "controls/panels/TabPanelObject.h"
+
+namespace {
+PagePanelObject* AsPagePanel(RuntimeObject* o) { return reinterpret_cast<PagePanelObject*>(o); }
+}  // namespace
+
+void PagePanel::AddPage() {
+  if (mObject) AsPagePanel(mObject)->panelCount += 1;
+}
+
+int32_t PagePanel::PageCount() { return mObject ? AsPagePanel(mObject)->panelCount : 0; }
+
+void PagePanel::InsertPage(int32_t index) {
+  if (!mObject) return;
+  AddPage();
+  if (index < 0 || index > PageCount()) return;
+  ShiftPanelIndexes(this, index, 1);
+  if (mCurrentPage == index + 1) SetPanelShown(IsVisible() && IsPanelShown());
+}
+
+void PagePanel::RemovePage(int32_t index) {
+  if (!mObject) return;
+  AsPagePanel(mObject)->panelCount -= 1;
+  ClosePageChildren(this, index + 1);
+  ShiftPanelIndexes(this, index, -1);
+  if (PageCount() > 0 && mCurrentPage == index + 1) SetCurrentPage(index < PageCount() ? index : PageCount() - 1);
+}
+
+void PagePanel::SetCurrentPage(int32_t n) {
+  if (mObject) AsPagePanel(mObject)->value = n;
+  mCurrentPage = n + 1;
+  if (IsVisible()) SetPanelShown(IsPanelShown());
+}
+
+bool PagePanel::Encloses(SubPane* other, bool, bool) { return PanelEncloses(this, other); }
+
+void PagePanel::SetPanelShown(bool shown) {
+  ShowCurrentPage(this, mCurrentPage, shown);
+  SetOwnPanelShown(shown);
+}
+
+void PagePanel::ShowWidget(bool shown) {
+  if (shown) ShowCurrentPage(this, mCurrentPage, IsPanelShown());
+  SubPane::ShowWidget(shown);
+}

@@ -1,0 +1,133 @@
+// The PagePanel and TabPanel class definitions: their tables, in the order that
+// fixes event indexes, property indexes and method order for compiled code.
+#include <algorithm>
+
+#include "controls/panels/TabPanelObject.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "windows/controls/ControlClasses.h"
+
+namespace {
+
+EventDescriptor gPagePanelEvents[] = {
+    {0, "Change", nullptr, nullptr, nullptr, 0},
+};
+
+EventDescriptor gTabPanelEvents[kTabPanelEventCount] = {
+    {0, "GotFocus", nullptr, nullptr, nullptr, 0},
+    {0, "LostFocus", nullptr, nullptr, nullptr, 0},
+    {0, "MouseDown", "X As Integer, Y As Integer", "Boolean", nullptr, 0},
+    {0, "MouseDrag", "X As Integer, Y As Integer", nullptr, nullptr, 0},
+    {0, "MouseUp", "X As Integer, Y As Integer", nullptr, nullptr, 0},
+};
+
+#define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+#define NO_ACCESSOR nullptr, nullptr
+
+MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
+                        FunctionRef function, FunctionRef setter = FunctionRef()) {
+  return {name, result, parameters, count, function, setter, kExtendsNone, 0, 0};
+}
+
+constexpr int32_t kTabDesignFlags = 64, kStoredOnlyFlags = 128;
+
+}  // namespace
+
+ObjectDefinition* GetPagePanelDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  static PropertyDescriptor properties[] = {
+      {0, "Enabled", boolean, ACCESSOR(controlEnabledGetter), ACCESSOR(controlEnabledSetter), 0, 0},
+      {0, "Value", integer, ACCESSOR(PagePanelValueGetter), ACCESSOR(PagePanelValueSetter), 0, 0},
+      {kStoredOnlyFlags, "PanelCount", integer, ACCESSOR(PagePanelCountGetter), ACCESSOR(intSetter),
+       int32_t(offsetof(PagePanelObject, panelCount)), 0},
+  };
+  static ParameterRecord index[] = {{"Index", integer, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      Method("Append", nullptr, nullptr, 0, VQ_FUNCTION_REF(PagePanelAppendPage)),
+      Method("Insert", nullptr, index, 1, VQ_FUNCTION_REF(PagePanelInsertPage)),
+      Method("Remove", nullptr, index, 1, VQ_FUNCTION_REF(PagePanelRemovePage)),
+  };
+  static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(PagePanelCreatePane)}};
+  ClassDescription description = {};
+  description.className = "PagePanel";
+  description.superGetter = GetRectControlDefinition;
+  description.objectSize = std::max(kPagePanelInstanceSize, int32_t(sizeof(PagePanelObject)));
+  SetMemberTables(description, properties, methods, gPagePanelEvents, handlers);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetTabPanelDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* text = BuiltinType(kTypeString);
+  static PropertyDescriptor properties[] = {
+      {0, "Enabled", boolean, ACCESSOR(controlEnabledGetter), ACCESSOR(controlEnabledSetter), 0, 0},
+      {kTabDesignFlags, "TabDefinition", text, NO_ACCESSOR, ACCESSOR(stringSetter),
+       int32_t(offsetof(TabPanelObject, tabDefinition)), 0},
+      {0, "Value", integer, ACCESSOR(tabPanelValueGetter), ACCESSOR(tabPanelValueSetter), 0, 0},
+      {kStoredOnlyFlags, "Facing", integer, ACCESSOR(intGetter), ACCESSOR(intSetter),
+       int32_t(offsetof(TabPanelObject, facing)), 0},
+      {kStoredOnlyFlags, "SmallTabs", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter),
+       int32_t(offsetof(TabPanelObject, smallTabs)), 0},
+      {0, "TextFont", text, ACCESSOR(stringGetter), ACCESSOR(tabPanelTextFontSetter),
+       int32_t(offsetof(TabPanelObject, style.fontName)), 0},
+      {0, "TextSize", integer, ACCESSOR(shortGetter), ACCESSOR(tabPanelTextSizeSetter),
+       int32_t(offsetof(TabPanelObject, style.size)), 0},
+      {0, "Bold", boolean, ACCESSOR(boolGetter), ACCESSOR(tabPanelBoldSetter), int32_t(offsetof(TabPanelObject, style.bold)),
+       0},
+      {0, "Italic", boolean, ACCESSOR(boolGetter), ACCESSOR(tabPanelItalicSetter),
+       int32_t(offsetof(TabPanelObject, style.italic)), 0},
+      {0, "Underline", boolean, ACCESSOR(boolGetter), ACCESSOR(tabPanelUnderlineSetter),
+       int32_t(offsetof(TabPanelObject, style.underline)), 0},
+  };
+  static ParameterRecord index[] = {{"Index", integer, 0, 0, 0, 0}};
+  static ParameterRecord name[] = {{"name", text, 0, 0, 0, 0}};
+  static ParameterRecord insert[] = {{"index", integer, 0, 0, 0, 0}, {"name", text, 0, 0, 0, 0}};
+  static ParameterRecord point[] = {{"x", integer, 0, 0, 0, 0}, {"y", integer, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      Method("Caption", text, index, 1, VQ_FUNCTION_REF(tabPanelCaptionGetter), VQ_FUNCTION_REF(tabPanelCaptionSetter)),
+      Method("Append", nullptr, name, 1, VQ_FUNCTION_REF(TabPanelAppendTab)),
+      Method("Insert", nullptr, insert, 2, VQ_FUNCTION_REF(TabPanelInsertTab)),
+      Method("Remove", nullptr, index, 1, VQ_FUNCTION_REF(TabPanelRemoveTab)),
+      Method("_TabClickedOn", integer, point, 2, VQ_FUNCTION_REF(TabPanelTabClickedOn)),
+  };
+  static ConstantDescriptor constants[] = {{0, "FacingNorth", 1, "0"},
+                                           {0, "FacingSouth", 1, "1"},
+                                           {0, "FacingEast", 1, "2"},
+                                           {0, "FacingWest", 1, "3"}};
+  ClassDescription description = {};
+  description.className = "TabPanel";
+  description.superGetter = GetPagePanelDefinition;
+  description.objectSize = std::max(kTabPanelInstanceSize, int32_t(sizeof(TabPanelObject)));
+  description.finalizer = VQ_FUNCTION_REF(tabPanelDestructor);
+  SetMemberTables(description, properties, methods, gTabPanelEvents, constants);
+  return DefineBuiltinClass(definition, description);
+}
+
+#undef ACCESSOR
+#undef NO_ACCESSOR
+
+bool IsPagePanelObject(RuntimeObject* o) {
+  static RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(GetPagePanelDefinition());
+  return o && RuntimeObjectIsa(o, cls);
+}
+
+bool IsTabPanelObject(RuntimeObject* o) {
+  static RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(GetTabPanelDefinition());
+  return o && RuntimeObjectIsa(o, cls);
+}
+
+void FirePagePanelChange(RuntimeObject* o) {
+  if (auto handler = reinterpret_cast<void (*)(RuntimeObject*)>(GetEventHandler(o, gPagePanelEvents[0].hook)))
+    handler(o);
+}
+
+void* TabPanelEventHandler(RuntimeObject* o, TabPanelEvent event) {
+  return GetEventHandler(o, gTabPanelEvents[event].hook);
+}
