@@ -49,8 +49,16 @@ endfunction()
 # into it, would realign the stack (the i386 host's entry check names it). A
 # file moved or renamed must take its place here too, or it would clash again.
 set(VQ_LIBRARY_UNITY_APART
+  src/controls/buttons/PushButtonEntries.cpp
+  src/controls/buttons/RadioButtonEntries.cpp
+  src/controls/display/ProgressBarClass.cpp
+  src/controls/display/StaticTextEntries.cpp
   src/controls/fields/EditFieldEntries.cpp
+  src/controls/listbox/ListboxClass.cpp
   src/controls/listbox/NuListbox.cpp
+  src/controls/listbox/RuntimeListbox.cpp
+  src/controls/listbox/RuntimeListboxDrawing.cpp
+  src/controls/panels/PanelEntries.cpp
   src/database/sql/SQLSelect.cpp
   src/database/sql/SQLStatements.cpp
   src/database/sql/SortedResults.cpp
@@ -103,6 +111,8 @@ set(VQ_LIBRARY_UNITY_APART
   src/windows/Clipboards.cpp
   src/windows/GtkDefaults.cpp
   src/windows/PictureIcon.cpp
+  src/windows/controls/MassPropertyBlock.cpp
+  src/windows/controls/RuntimeCanvas.cpp
   src/windows/dialogs/FolderItemDialogRun.cpp
   src/windows/dialogs/MessageDialogImp.cpp
   src/windows/dialogs/MessageDialogRun.cpp
@@ -113,8 +123,10 @@ set(VQ_LIBRARY_UNITY_APART
   src/windows/movies/RuntimeMedia.cpp
   src/windows/movies/XineMediaPlayer.cpp
   src/windows/panes/SubPaneLayout.cpp
+  src/windows/screens/WorkArea.cpp
   src/windows/views/WindowPaint.cpp
   src/windows/views/WindowProperties.cpp
+  src/windows/window/FrameOrigin.cpp
   src/windows/window/WindowKeys.cpp
 )
 set(VQ_LIBRARY_UNITY_SIZE 8 CACHE STRING "Library files of one folder compiled as one unit (1: no unity builds)")
