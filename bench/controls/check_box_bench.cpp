@@ -6,8 +6,10 @@
 // spread their boxes over ten windows built the same way: GTK's showing of a
 // window grows with about the square of its buttons (under the emulator 500,
 // 1,000 and 2,000 took 0.4, 1.3 and 4.1 s), so one window of 10,000 did not
-// finish showing in five minutes; the sets measured do not depend on how
-// many siblings a button has.
+// finish showing in five minutes. A set costs more with more siblings (GTK
+// queues each redraw in the window), but alike on both sides: with two
+// windows of 5,000 both took about 73 microseconds a set, against about 40
+// with ten of 1,000.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
