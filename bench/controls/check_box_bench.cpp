@@ -2,7 +2,14 @@
 // 10,000 shown check boxes of the class (the pane toggles its widget, whose
 // report stores the value and runs the toggle delivery: data receivers,
 // Action looked up, the receivers of the new state), against
-// gtk_toggle_button_set_active on 10,000 bare GtkCheckButtons in a window.
+// gtk_toggle_button_set_active on 10,000 bare GtkCheckButtons. Both sides
+// spread their boxes over ten windows built the same way: GTK's showing of a
+// window grows with about the square of its buttons (under the emulator 500,
+// 1,000 and 2,000 took 0.4, 1.3 and 4.1 s), so one window of 10,000 did not
+// finish showing in five minutes. A set costs more with more siblings (GTK
+// queues each redraw in the window), but alike on both sides: with two
+// windows of 5,000 both took about 73 microseconds a set, against about 40
+// with ten of 1,000.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -19,7 +26,8 @@
 
 namespace {
 
-constexpr int kBoxes = 10000;
+constexpr int kWindows = 10;
+constexpr int kBoxesPerWindow = 1000;
 
 using vqbench::HaveDisplay;
 using vqbench::Pump;
@@ -34,11 +42,11 @@ void BoxesLayout(RuntimeObject* window) {
   w->visible = 1;
 }
 
-// A hundred rows of a hundred boxes, 10 x 7 each.
+// Ten rows of a hundred boxes, 10 x 7 each.
 void BoxesCreateControls(RuntimeObject* window) {
   static RuntimeClass* box = ObjectDefinition::GetRuntimeClass(GetCheckBoxDefinition());
   string name("Box");
-  for (int i = 0; i < kBoxes; ++i) {
+  for (int i = 0; i < kBoxesPerWindow; ++i) {
     RuntimeObject* o = RuntimeNewObject(box);
     ControlObject* c = AsControl(o);
     c->index = i;
@@ -52,18 +60,23 @@ void BoxesCreateControls(RuntimeObject* window) {
 
 void BM_CheckBoxValues(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
-  static RuntimeObject* window = [] {
+  static std::vector<RuntimeObject*> windows = [] {
+    std::vector<RuntimeObject*> made;
     RuntimeClass* design = Subclass(GetWindowDefinition(), "BenchBoxes");
     design->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&BoxesLayout);
     design->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&BoxesCreateControls);
-    RuntimeObject* w = RuntimeNewObject(design);
-    WindowDefaultConstructor(w);
-    SyncAllWindows();
-    WaitForExpose(AsWindowObject(w)->imp->GetWidget());
-    return w;
+    for (int i = 0; i < kWindows; ++i) {
+      RuntimeObject* w = RuntimeNewObject(design);
+      WindowDefaultConstructor(w);
+      SyncAllWindows();
+      WaitForExpose(AsWindowObject(w)->imp->GetWidget());
+      made.push_back(w);
+    }
+    return made;
   }();
-  benchmark::DoNotOptimize(window);
-  int32_t value = 0;
+  benchmark::DoNotOptimize(windows.data());
+  // Kept across runs, so that every pass, a repetition's first included, changes each box.
+  static int32_t value = 0;
   for (auto _ : state) {
     value = !value;
     for (RuntimeObject* box : gBoxes) checkBoxValueSetter(box, 0, value);
@@ -76,23 +89,25 @@ void BM_BareCheckButtons(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
   static std::vector<GtkWidget*> buttons = [] {
     std::vector<GtkWidget*> made;
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget* content = gtk_fixed_new();
-    gtk_container_add(GTK_CONTAINER(window), content);
-    for (int i = 0; i < kBoxes; ++i) {
-      GtkWidget* button = gtk_check_button_new_with_label("");
-      gtk_widget_set_size_request(button, 10, 7);
-      gtk_fixed_put(GTK_FIXED(content), button, 10 * (i % 100), 7 * (i / 100));
-      gtk_widget_show(button);
-      made.push_back(button);
+    for (int w = 0; w < kWindows; ++w) {
+      GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      GtkWidget* content = gtk_fixed_new();
+      gtk_container_add(GTK_CONTAINER(window), content);
+      for (int i = 0; i < kBoxesPerWindow; ++i) {
+        GtkWidget* button = gtk_check_button_new_with_label("");
+        gtk_widget_set_size_request(button, 10, 7);
+        gtk_fixed_put(GTK_FIXED(content), button, 10 * (i % 100), 7 * (i / 100));
+        gtk_widget_show(button);
+        made.push_back(button);
+      }
+      gtk_widget_show(content);
+      gtk_window_resize(GTK_WINDOW(window), 1000, 700);
+      gtk_widget_show(window);
+      WaitForExpose(content);
     }
-    gtk_widget_show(content);
-    gtk_window_resize(GTK_WINDOW(window), 1000, 700);
-    gtk_widget_show(window);
-    WaitForExpose(content);
     return made;
   }();
-  gboolean value = FALSE;
+  static gboolean value = FALSE;
   for (auto _ : state) {
     value = !value;
     for (GtkWidget* button : buttons) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), value);
