@@ -1,0 +1,67 @@
+// The paint benchmarks' shared work: a square filled in ten vertical stripes of
+// alternating colours, drawn either through a language Graphics (the side under
+// test) or by a bare GTK expose handler (the baseline), in a window laid out as
+// the host lays out its windows.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+
+#include "graphics/language/GraphicsObject.h"
+#include "windows/panes/WindowPane.h"
+
+namespace vqbench {
+
+constexpr int kStripeCount = 10;
+constexpr uint32_t kStripeColours[2] = {0xFF0000, 0x0000FF};
+
+// Fills side x side through the Graphics, as a Paint handler would.
+inline void PaintStripes(RuntimeObject* g, int side) {
+  const int stripe = side / kStripeCount;
+  for (int i = 0; i < kStripeCount; ++i) {
+    graphicsForeColorSetter(g, 0, kStripeColours[i % 2]);
+    RuntimeGraphicsFillRect(g, i * stripe, 0, stripe, side);
+  }
+}
+
+// The baseline's expose handler; the side comes as the signal's data
+// (GINT_TO_POINTER).
+inline gboolean BareStripesExpose(GtkWidget* widget, GdkEventExpose*, gpointer sideData) {
+  static GdkGC* gc = gdk_gc_new(widget->window);
+  const int side = GPOINTER_TO_INT(sideData);
+  const int stripe = side / kStripeCount;
+  for (int i = 0; i < kStripeCount; ++i) {
+    const uint32_t c = kStripeColours[i % 2];
+    GdkColor colour = {0, guint16((c >> 16 & 0xFF) * 257), guint16((c >> 8 & 0xFF) * 257), guint16((c & 0xFF) * 257)};
+    gdk_gc_set_rgb_fg_color(gc, &colour);
+    gdk_draw_rectangle(widget->window, gc, TRUE, i * stripe, 0, stripe, side);
+  }
+  return FALSE;
+}
+
+// A window pane over a GtkWindow whose content is a GtkFixed, as windows are laid out.
+class StripeBenchWindow : public WindowPane {
+ public:
+  explicit StripeBenchWindow(int side) : WindowPane(VQ::Point{0, 0}, VQ::Point{side, side}) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* outer = gtk_vbox_new(FALSE, 0);
+    GtkWidget* bars = gtk_vbox_new(FALSE, 0);
+    GtkWidget* content = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window), outer);
+    gtk_box_pack_start(GTK_BOX(outer), bars, FALSE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
+    gtk_window_set_default_size(GTK_WINDOW(window), side, side);
+    gtk_widget_show_all(window);
+    SetWindowWidgets(GTK_WINDOW(window), bars, content);
+  }
+};
+
+// Paints the widget as an expose does, until the X server has drawn it.
+inline void RepaintAndWait(GtkWidget* widget) {
+  gdk_window_invalidate_rect(widget->window, nullptr, FALSE);
+  gdk_window_process_updates(widget->window, FALSE);
+  gdk_flush();
+}
+
+}  // namespace vqbench
