@@ -17,6 +17,7 @@
 #include "database/engine/EngineCursor.h"
 #include "support/BenchRatio.h"
 #include "support/BenchScratch.h"
+#include "SqliteBaseline.h"
 
 namespace engine_cursor_bench {
 
@@ -48,17 +49,12 @@ vqdbDatabase& Engine() {
   return *db;
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) abort();
-}
+using vqbench::SqliteExec;
 
 sqlite3* Sqlite() {
   static sqlite3* db = [] {
-    sqlite3* made = nullptr;
-    if (sqlite3_open((Folder() + "/sqlite.db").c_str(), &made) != SQLITE_OK) abort();
-    Exec(made,
-         "PRAGMA page_size=8192; PRAGMA cache_size=2048; PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE;"
-         "CREATE TABLE t (id INTEGER PRIMARY KEY, n INTEGER, s TEXT); BEGIN;");
+    sqlite3* made = vqbench::OpenSqliteBaseline(Folder() + "/sqlite.db");
+    SqliteExec(made, "CREATE TABLE t (id INTEGER PRIMARY KEY, n INTEGER, s TEXT); BEGIN;");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(made, "INSERT INTO t VALUES (?, ?, 'row')", -1, &insert, nullptr);
     for (size_t id = 0; id < RowCount(); ++id) {
@@ -68,7 +64,7 @@ sqlite3* Sqlite() {
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    Exec(made, "COMMIT;");
+    SqliteExec(made, "COMMIT;");
     return made;
   }();
   return db;

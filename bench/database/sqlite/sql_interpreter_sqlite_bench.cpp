@@ -23,6 +23,7 @@
 #include "files/items/FolderItem.h"
 #include "support/BenchRatio.h"
 #include "support/BenchScratch.h"
+#include "SqliteBaseline.h"
 
 namespace sql_interpreter_bench {
 
@@ -95,17 +96,12 @@ size_t OurQuery(const std::string& sql) {
 
 // --- SQLite ---
 
-void Exec(sqlite3* db, const std::string& sql) {
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) abort();
-}
+using vqbench::SqliteExec;
 
 sqlite3* Sqlite() {
   static sqlite3* db = [] {
-    sqlite3* made = nullptr;
-    if (sqlite3_open((Folder() + "/sqlite.db").c_str(), &made) != SQLITE_OK) abort();
-    Exec(made,
-         "PRAGMA page_size=8192; PRAGMA cache_size=2048; PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE;"
-         "CREATE TABLE big (id INTEGER NOT NULL, n INTEGER, s TEXT, PRIMARY KEY (id)); BEGIN;");
+    sqlite3* made = vqbench::OpenSqliteBaseline(Folder() + "/sqlite.db");
+    SqliteExec(made, "CREATE TABLE big (id INTEGER NOT NULL, n INTEGER, s TEXT, PRIMARY KEY (id)); BEGIN;");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(made, "INSERT INTO big VALUES (?, ?, ?)", -1, &insert, nullptr);
     for (size_t id = 0; id < BigRows(); ++id) {
@@ -117,7 +113,7 @@ sqlite3* Sqlite() {
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    Exec(made, "COMMIT;");
+    SqliteExec(made, "COMMIT;");
     return made;
   }();
   return db;
@@ -146,11 +142,11 @@ void BM_OurInserts(benchmark::State& state) {
 BENCHMARK(BM_OurInserts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SqliteInserts(benchmark::State& state) {
-  Exec(Sqlite(), "CREATE TABLE small (id INTEGER NOT NULL, n INTEGER, s TEXT, PRIMARY KEY (id))");
+  SqliteExec(Sqlite(), "CREATE TABLE small (id INTEGER NOT NULL, n INTEGER, s TEXT, PRIMARY KEY (id))");
   for (auto _ : state) {
-    Exec(Sqlite(), "BEGIN");
-    for (int i = 0; i < kStatements; ++i) Exec(Sqlite(), InsertText(i));
-    Exec(Sqlite(), "COMMIT");
+    SqliteExec(Sqlite(), "BEGIN");
+    for (int i = 0; i < kStatements; ++i) SqliteExec(Sqlite(), InsertText(i));
+    SqliteExec(Sqlite(), "COMMIT");
   }
 }
 BENCHMARK(BM_SqliteInserts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -26,6 +26,7 @@
 #include "database/engine/TableTree.h"
 #include "support/BenchRatio.h"
 #include "support/BenchScratch.h"
+#include "SqliteBaseline.h"
 
 namespace {
 long gSyncs = 0;
@@ -103,18 +104,13 @@ void EngineInsert(vqdbFile& db, int32_t key) {
 
 // ---- SQLite ----
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) abort();
-}
+using vqbench::SqliteExec;
 
 sqlite3* SqliteDatabase(const std::string& name) {
   std::string path = BenchFolder() + "/" + name;
   unlink(path.c_str());
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) abort();
-  Exec(db,
-       "PRAGMA page_size=8192; PRAGMA cache_size=2048; PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE;"
-       "CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL);");
+  sqlite3* db = vqbench::OpenSqliteBaseline(path);
+  SqliteExec(db, "CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL);");
   return db;
 }
 
@@ -187,9 +183,9 @@ void SqliteBulk(benchmark::State& state, bool random) {
     sqlite3* db = SqliteDatabase(random ? "random.sqlite" : "ascending.sqlite");
     sqlite3_stmt* insert = Prepare(db, "INSERT INTO t VALUES (?, ?)");
     state.ResumeTiming();
-    Exec(db, "BEGIN");
+    SqliteExec(db, "BEGIN");
     for (int32_t key : Keys(random)) SqliteInsert(insert, key);
-    Exec(db, "COMMIT");
+    SqliteExec(db, "COMMIT");
     state.PauseTiming();
     sqlite3_finalize(insert);
     sqlite3_close(db);
@@ -223,9 +219,9 @@ void EnsureRandomTables() {
   if (access((BenchFolder() + "/random.sqlite").c_str(), F_OK) != 0) {
     sqlite3* db = SqliteDatabase("random.sqlite");
     sqlite3_stmt* insert = Prepare(db, "INSERT INTO t VALUES (?, ?)");
-    Exec(db, "BEGIN");
+    SqliteExec(db, "BEGIN");
     for (int32_t key : Keys(true)) SqliteInsert(insert, key);
-    Exec(db, "COMMIT");
+    SqliteExec(db, "COMMIT");
     sqlite3_finalize(insert);
     sqlite3_close(db);
   }
@@ -259,20 +255,20 @@ void BM_SqliteSeeks(benchmark::State& state) {
   EnsureRandomTables();
   sqlite3* db = nullptr;
   if (sqlite3_open((BenchFolder() + "/random.sqlite").c_str(), &db) != SQLITE_OK) abort();
-  Exec(db, "PRAGMA cache_size=2048;");
+  SqliteExec(db, "PRAGMA cache_size=2048;");
   sqlite3_stmt* select = Prepare(db, "SELECT v FROM t WHERE k = ?");
   const std::vector<int32_t>& keys = Keys(true);
   for (auto _ : state) {
     // One read transaction, so SQLite keeps its cache and its lock between seeks
     // (the engine needs neither).
-    Exec(db, "BEGIN");
+    SqliteExec(db, "BEGIN");
     for (int32_t key : keys) {
       sqlite3_bind_int(select, 1, key);
       if (sqlite3_step(select) != SQLITE_ROW) abort();
       benchmark::DoNotOptimize(sqlite3_column_blob(select, 0));
       sqlite3_reset(select);
     }
-    Exec(db, "COMMIT");
+    SqliteExec(db, "COMMIT");
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(keys.size()));
   sqlite3_finalize(select);
@@ -319,7 +315,7 @@ void BM_SqliteBlobWriteRead(benchmark::State& state) {
     sqlite3* db = SqliteDatabase("blob.sqlite");
     sqlite3_stmt* insert = Prepare(db, "INSERT INTO t VALUES (1, zeroblob(?))");
     state.ResumeTiming();
-    Exec(db, "BEGIN");
+    SqliteExec(db, "BEGIN");
     sqlite3_bind_int(insert, 1, int(kBlobBytes));
     if (sqlite3_step(insert) != SQLITE_DONE) abort();
     sqlite3_blob* blob = nullptr;
@@ -327,7 +323,7 @@ void BM_SqliteBlobWriteRead(benchmark::State& state) {
         sqlite3_blob_write(blob, BlobValue().data(), int(kBlobBytes), 0) != SQLITE_OK)
       abort();
     sqlite3_blob_close(blob);
-    Exec(db, "COMMIT");
+    SqliteExec(db, "COMMIT");
     // The value read back goes into new memory, as the engine's read returns it:
     // under the emulator, touching 2 MB of fresh pages costs more than the read.
     std::vector<uint8_t> back(kBlobBytes);
