@@ -5,9 +5,14 @@
 // declares that the first benchmark is compared with the second; the report ends
 // with one line per pair: the ratio of their real times (subject / baseline) and
 // the largest ratio the subject should show.
+//
+//   VQ_BENCH_RATIO_REPORTED("BM_DirectCall", "BM_EmptyCall");
+//
+// prints the ratio for information, with no target and no verdict.
 #pragma once
 
 namespace vqbench {
+// A target of 0 reports the ratio only.
 int RegisterRatio(const char* subject, const char* baseline, double target);
 }
 
@@ -15,3 +20,5 @@ int RegisterRatio(const char* subject, const char* baseline, double target);
 #define VQ_BENCH_CONCAT(a, b) VQ_BENCH_CONCAT2(a, b)
 #define VQ_BENCH_RATIO(subject, baseline, target) \
   static int VQ_BENCH_CONCAT(vq_bench_ratio_, __LINE__) = vqbench::RegisterRatio(subject, baseline, target)
+#define VQ_BENCH_RATIO_REPORTED(subject, baseline) \
+  static int VQ_BENCH_CONCAT(vq_bench_ratio_, __LINE__) = vqbench::RegisterRatio(subject, baseline, 0)
