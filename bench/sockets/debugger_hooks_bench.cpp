@@ -2,7 +2,7 @@
 // compiled for debugging calls them between statements, against calls of
 // empty functions in the same run. The debugger counts as connected (a
 // connection that never connected stands in: nothing is sent on the path
-// measured), a breakpoint is set on another line and at another call site,
+// measured), a breakpoint is set on another line and at another code offset,
 // and the code range it watches holds the calling code, so the address hook's
 // call site lies inside it, as a compiled method's does.
 //
