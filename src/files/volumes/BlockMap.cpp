@@ -23,12 +23,8 @@ int32_t BlockMap::IndexOfOffset(uint32_t offset) const {
   return found ? int32_t(*found) : -1;
 }
 
-void BlockMap::IndexOffset(uint32_t index) {
+void BlockMap::IndexUnsortedOffset(uint32_t index) {
   const Record& r = mRecords[index];
-  if (index == mSortedPrefix && (index == 0 || mRecords[index - 1].offset < r.offset)) {
-    mSortedPrefix++;
-    return;
-  }
   uint32_t* first;
   if (r.offset == 0 || IndexOfOffset(r.offset) >= 0 || !mByOffset.Insert(r.offset, index, &first)) mDuplicates++;
 }
@@ -78,6 +74,20 @@ void BlockMap::Add(uint32_t id, uint32_t offset, uint32_t sequence) {
   IndexOffset(uint32_t(mRecords.size() - 1));
   IndexId(uint32_t(mRecords.size() - 1));
   mChanges++;
+}
+
+void BlockMap::AddRun(uint32_t id, uint32_t offset, uint32_t length, uint32_t sequence, uint32_t count) {
+  // Grows as push_back would, once for the run.
+  if (mRecords.capacity() - mRecords.size() < count)
+    mRecords.reserve(std::max(mRecords.size() + count, 2 * mRecords.capacity()));
+  for (uint32_t i = 0; i < count; i++, offset += length) {
+    uint32_t index = uint32_t(mRecords.size());
+    mRecords.push_back({offset, id, sequence + i});
+    IndexOffset(index);
+    // Only free blocks and files' first blocks are indexed by id.
+    if (id == 0 || sequence + i == 0) IndexId(index);
+  }
+  mChanges += count;
 }
 
 void BlockMap::SetIdAtPosition(uint32_t offset, uint32_t id, int64_t sequence) {

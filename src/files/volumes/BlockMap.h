@@ -22,6 +22,9 @@ class BlockMap {
   };
 
   void Add(uint32_t id, uint32_t offset, uint32_t sequence);
+  // count records of blocks of the given length laid end to end from offset,
+  // with sequences counting up from sequence: the same as count calls of Add.
+  void AddRun(uint32_t id, uint32_t offset, uint32_t length, uint32_t sequence, uint32_t count);
   // The first record with that offset gets the id and, unless sequence is -1, the
   // sequence.
   void SetIdAtPosition(uint32_t offset, uint32_t id, int64_t sequence);
@@ -62,7 +65,15 @@ class BlockMap {
  private:
   // The index of the first record with that offset; -1 when none.
   int32_t IndexOfOffset(uint32_t offset) const;
-  void IndexOffset(uint32_t index);
+  void IndexOffset(uint32_t index) {
+    // Records appended at growing offsets after the sorted ones only lengthen them.
+    if (index == mSortedPrefix && (index == 0 || mRecords[index - 1].offset < mRecords[index].offset)) {
+      mSortedPrefix++;
+    } else {
+      IndexUnsortedOffset(index);
+    }
+  }
+  void IndexUnsortedOffset(uint32_t index);
   void IndexId(uint32_t index);
   void UnindexId(uint32_t index);
   // The first record from index start whose key passes the test; -1 when none.

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "files/volumes/DiskWrites.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/support/RandomAccessMechanism.h"
 
@@ -98,15 +99,7 @@ bool VFSVolume::Flush() {
   return FlushDisk() && saved;
 }
 
-bool VFSVolume::FlushDisk() {
-  // The stream's Flush answers nothing: a failure shows as an error it stores.
-  int32_t earlier = mDisk->mLastError;
-  mDisk->mLastError = 0;
-  mDisk->Flush();
-  if (mDisk->mLastError != 0) return false;
-  mDisk->mLastError = earlier;
-  return true;
-}
+bool VFSVolume::FlushDisk() { return FlushDiskStream(mDisk); }
 
 void VFSVolume::SetBlockSizes(int64_t smallest, int64_t newLength, int64_t largest) {
   mSmallestReusable = smallest;
@@ -127,13 +120,20 @@ bool VFSVolume::ReadAt(int64_t offset, void* buffer, int32_t count) {
 }
 
 bool VFSVolume::WriteAt(int64_t offset, const void* buffer, int32_t count) {
+  if (!BeginWrite(offset, count)) return false;
+  return EndWrite(offset, count, WriteDiskBytes(mDisk, offset, buffer, size_t(count)));
+}
+
+bool VFSVolume::BeginWrite(int64_t offset, int64_t count) {
   if (offset < 0 || count < 0 || offset + count > kMaxVolumeLength) return false;
   if (mTailOffset >= 0 && offset < mTailOffset + int64_t(mTail.size()) && offset + count > mTailOffset) {
     mTailOffset = -1;
   }
-  // A buffered write succeeds before its bytes reach the file; flushed here, a
-  // full disk fails this write and not some later read or seek.
-  if (mDisk->SetPosition(uint64_t(offset)) && mDisk->Write(buffer, count) && FlushDisk()) {
+  return true;
+}
+
+bool VFSVolume::EndWrite(int64_t offset, int64_t count, bool written) {
+  if (written) {
     mDiskLength = std::max(mDiskLength, offset + count);
     return true;
   }
@@ -221,6 +221,10 @@ bool VFSVolume::SaveBlockMap() {
   // its count and its end: the records from the first that changed are written
   // (all of them when the file's bytes are unknown), then the size word, tag and
   // count once the image holds.
+  // Room for the records the map's file gains while the image is written (about
+  // one for every 80 written), so that the image is not moved on the next round.
+  size_t needed = kMapImageHead + 4 + 12 * mMap.Count();
+  if (mSavedImage.capacity() < needed) mSavedImage.reserve(needed + needed / 32 + 1024);
   for (int attempt = 0; ok && attempt < 4 && mMap.Changes() != mSavedChanges; attempt++) {
     uint64_t changes = mMap.Changes();
     size_t from = mMap.UpdateImage(mSavedImage, 4);
@@ -315,44 +319,59 @@ bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data
   }
   int64_t total = head + *blocks * length;
   if (*base + total - head > kMaxVolumeLength) return false;
-  // Every byte of the scratch buffer is written below: headers, data, zeros, trailers.
-  if (mScratch.size() < size_t(total)) mScratch.resize(size_t(total));
+  // The write gathers the caller's bytes between headers and trailers made here:
+  // they are not copied on their way to a file.
+  mGather.Clear();
   if (lead > 0) {
     if (*linked) {
-      std::copy(mTail.begin(), mTail.end(), mScratch.begin());
+      uint8_t* kept = mGather.Make(size_t(head - kBlockTrailerSize - lead));
+      std::copy(mTail.begin(), mTail.begin() + (head - kBlockTrailerSize - lead), kept);
       BlockHeader header;
-      header.Decode(mScratch.data(), mVersion != 1);
+      header.Decode(kept, mVersion != 1);
       header.mNextBlock = double(*base);
-      header.Encode(mScratch.data(), mVersion != 1);
+      header.Encode(kept, mVersion != 1);
     }
-    std::copy(data, data + lead, mScratch.data() + head - kBlockTrailerSize - lead);
-    StoreBE32(mScratch.data() + head - kBlockTrailerSize, kBlockEndTag);
+    mGather.Borrow(data, size_t(lead));
+    StoreBE32(mGather.Make(kBlockTrailerSize), kBlockEndTag);
     data += lead;
     count -= lead;
   }
+  bool bigDoubles = mVersion != 1;
+  uint8_t firstHeader[kBlockHeaderSize];
+  BlockHeader header;
+  header.mTag = kBlockStartTag;
+  header.mFileID = id;
+  header.mBlockLength = double(length);
+  header.Encode(firstHeader, bigDoubles);
   for (int64_t i = 0; i < *blocks; i++) {
-    uint8_t* block = mScratch.data() + head + i * length;
-    BlockHeader header;
-    header.mTag = kBlockStartTag;
-    header.mFileID = id;
-    header.mSequence = sequence + uint32_t(i);
-    header.mBlockLength = double(length);
-    header.mNextBlock = i + 1 < *blocks ? double(*base + (i + 1) * length) : 0;
-    header.Encode(block, mVersion != 1);
+    bool last = i + 1 == *blocks;
     int64_t part = data ? std::max<int64_t>(0, std::min(room, count - i * room)) : 0;
-    if (part > 0) std::copy(data + i * room, data + i * room + part, block + kBlockHeaderSize);
-    std::fill(block + kBlockHeaderSize + part, block + length - kBlockTrailerSize, 0);
-    StoreBE32(block + length - kBlockTrailerSize, kBlockEndTag);
+    // The new last block is made whole: the next run of a sequential write continues it.
+    if (last) mNextTail.resize(size_t(length));
+    uint8_t* block = last ? mNextTail.data() : mGather.Make(kBlockHeaderSize);
+    std::copy(firstHeader, firstHeader + kBlockHeaderSize, block);
+    BlockHeader::Relink(block, sequence + uint32_t(i), last ? 0 : uint32_t(*base + (i + 1) * length), bigDoubles);
+    if (last) {
+      if (part > 0) std::copy(data + i * room, data + i * room + part, block + kBlockHeaderSize);
+      std::fill(block + kBlockHeaderSize + part, block + length - kBlockTrailerSize, 0);
+      StoreBE32(block + length - kBlockTrailerSize, kBlockEndTag);
+      mGather.Borrow(block, size_t(length));
+    } else {
+      if (part > 0) mGather.Borrow(data + i * room, size_t(part));
+      uint8_t* rest = mGather.Make(size_t(room - part + kBlockTrailerSize));
+      std::fill(rest, rest + (room - part), 0);
+      StoreBE32(rest + (room - part), kBlockEndTag);
+    }
   }
-  if (!WriteAt(*base - head, mScratch.data(), int32_t(total))) {
+  bool written = BeginWrite(*base - head, total) && EndWrite(*base - head, total, mGather.WriteTo(mDisk, *base - head));
+  if (!written) {
     // Takes back a partly written run, so that the blocks still end at a boundary.
     if (mDisk->SetLength(uint64_t(*base))) mDiskLength = *base;
     mTailOffset = -1;
     return false;
   }
-  for (int64_t i = 0; i < *blocks; i++) mMap.Add(id, uint32_t(*base + i * length), sequence + uint32_t(i));
-  // Keeps the new last block, which the next run of a sequential write continues.
-  mTail.assign(mScratch.begin() + head + (*blocks - 1) * length, mScratch.begin() + total);
+  mMap.AddRun(id, uint32_t(*base), uint32_t(length), sequence, uint32_t(*blocks));
+  mTail.swap(mNextTail);
   mTailOffset = *base + (*blocks - 1) * length;
   return true;
 }
