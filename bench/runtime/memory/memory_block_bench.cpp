@@ -32,9 +32,12 @@ BENCHMARK(BM_MemoryBlockLongLittleEndian);
 void BM_MemoryBlockLongBigEndian(benchmark::State& state) { TypedAccess(state, false); }
 BENCHMARK(BM_MemoryBlockLongBigEndian);
 
-// The same accesses on a plain buffer through a call that cannot be inlined.
-__attribute__((noinline)) void PlainStore(uint8_t* p, int32_t o, int32_t v) { memcpy(p + o, &v, 4); }
-__attribute__((noinline)) int32_t PlainLoad(const uint8_t* p, int32_t o) {
+// The same accesses on a plain buffer through a call that cannot be inlined,
+// made as compiled code calls the entry points: arguments on the stack, the
+// buffer among them. (Left to itself the compiler makes these calls pass
+// registers and folds the buffer's address into the callee.)
+__attribute__((noipa)) void PlainStore(uint8_t* p, int32_t o, int32_t v) { memcpy(p + o, &v, 4); }
+__attribute__((noipa)) int32_t PlainLoad(const uint8_t* p, int32_t o) {
   int32_t v;
   memcpy(&v, p + o, 4);
   return v;
