@@ -1,15 +1,11 @@
 // The main of every benchmark program: runs the benchmarks, then prints each
 // declared pair as a ratio against its baseline. Never fails on a ratio. A
 // benchmark run several times (repetitions) counts with the median of its
-// runs, so that one run slowed by a busy machine does not decide the ratio;
-// the runs of all benchmarks are taken in a shuffled order (unless the command
-// line says otherwise), so that a subject's runs and its baseline's share the
-// machine's busy and quiet spells.
+// runs, so that one run slowed by a busy machine does not decide the ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,14 +55,6 @@ int RegisterRatio(const char* subject, const char* baseline, double target) {
 }  // namespace vqbench
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  bool ordered = false;
-  for (char* arg : args) ordered = ordered || strstr(arg, "--benchmark_enable_random_interleaving") == arg;
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  if (!ordered) args.insert(args.begin() + 1, interleave);
-  argc = int(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
   benchmark::Initialize(&argc, argv);
   vqbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
