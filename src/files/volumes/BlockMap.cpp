@@ -182,32 +182,16 @@ std::vector<uint8_t> BlockMap::Serialize(size_t prefix) const {
   uint8_t* image = bytes.data() + prefix;
   StoreBE32(image, kBlockMapTag);
   StoreBE32(image + 4, uint32_t(mRecords.size()));
-  uint8_t* p = image + 8;
-  for (const Record& r : mRecords) {
-    StoreBE32(p, r.offset);
-    StoreBE32(p + 4, r.id);
-    StoreBE32(p + 8, r.sequence);
-    p += 12;
-  }
+  EncodeRecords(0, mRecords.size(), image + 8);
   return bytes;
 }
 
-size_t BlockMap::UpdateImage(std::vector<uint8_t>& image, size_t prefix) {
-  size_t kept = 0;
-  if (image.size() >= prefix + 8 && (image.size() - prefix - 8) % 12 == 0)
-    kept = std::min({mFirstChanged, (image.size() - prefix - 8) / 12, mRecords.size()});
-  image.resize(prefix + 8 + 12 * mRecords.size());
-  uint8_t* head = image.data() + prefix;
-  StoreBE32(head, kBlockMapTag);
-  StoreBE32(head + 4, uint32_t(mRecords.size()));
-  uint8_t* p = head + 8 + 12 * kept;
-  for (size_t i = kept; i < mRecords.size(); i++, p += 12) {
-    StoreBE32(p, mRecords[i].offset);
-    StoreBE32(p + 4, mRecords[i].id);
-    StoreBE32(p + 8, mRecords[i].sequence);
+void BlockMap::EncodeRecords(size_t from, size_t count, uint8_t* out) const {
+  for (size_t i = from; i < from + count; i++, out += 12) {
+    StoreBE32(out, mRecords[i].offset);
+    StoreBE32(out + 4, mRecords[i].id);
+    StoreBE32(out + 8, mRecords[i].sequence);
   }
-  mFirstChanged = mRecords.size();
-  return prefix + 8 + 12 * kept;
 }
 
 bool BlockMap::Deserialize(const uint8_t* image, size_t size, int64_t diskLength) {

@@ -49,12 +49,14 @@ class BlockMap {
   // size, or a record names an offset that cannot hold a block of a volume of
   // diskLength bytes or repeats an offset.
   bool Deserialize(const uint8_t* image, size_t size, int64_t diskLength);
-  // Brings an image made by Serialize or by an earlier call (or any other bytes,
-  // which are all replaced) up to date with the records, rewriting only the
-  // records changed since the last call or Deserialize; answers the offset of
-  // the first byte after the tag and count that may differ from before. One
-  // image at a time is kept up to date this way.
-  size_t UpdateImage(std::vector<uint8_t>& image, size_t prefix);
+  // count records from index from, as the image holds them (12 bytes each).
+  void EncodeRecords(size_t from, size_t count, uint8_t* out) const;
+  // The index of the first record changed since the last MarkSaved or
+  // Deserialize: the records before it are as they were then. Records added
+  // since then are not counted as changed.
+  size_t FirstChanged() const { return std::min(mFirstChanged, mRecords.size()); }
+  // The records as they are now are the ones a writer keeps in its image.
+  void MarkSaved() { mFirstChanged = mRecords.size(); }
 
   size_t Count() const { return mRecords.size(); }
   size_t FreeCount() const { return mFreeCount; }
@@ -97,7 +99,7 @@ class BlockMap {
   std::set<uint32_t> mFree;
   size_t mFreeCount = 0;
   uint64_t mChanges = 0;
-  // The records before this index are unchanged since the last UpdateImage or
+  // The records before this index are unchanged since the last MarkSaved or
   // Deserialize.
   size_t mFirstChanged = 0;
   void NoteChangeAt(size_t index) { mFirstChanged = std::min(mFirstChanged, index); }

@@ -15,8 +15,20 @@ namespace {
 constexpr const char* kSource = "VFSVolume.cpp";
 // The most bytes AppendRun stores with one write.
 constexpr int64_t kRunBytes = int64_t(1) << 20;
-// The size word, the tag and the count that lead the saved map image.
+// The map's file holds the id counter, then the image: its size word, its tag
+// and count, then 12 bytes a record.
+constexpr int64_t kMapImageAt = 4;
 constexpr size_t kMapImageHead = 12;
+constexpr int64_t kMapRecordsAt = kMapImageAt + int64_t(kMapImageHead);
+// The records encoded for one write while the map is saved.
+constexpr size_t kMapSliceRecords = 4096;
+
+// The size word, the tag and the count of an image of that many records.
+void EncodeMapHead(uint8_t* head, size_t records) {
+  StoreBE32(head, uint32_t(8 + 12 * records));
+  StoreBE32(head + 4, kBlockMapTag);
+  StoreBE32(head + 8, uint32_t(records));
+}
 // The largest block-map image read, whatever the volume's length: 8 + 12 bytes per
 // block of the largest volume's smallest blocks, far inside the address space.
 constexpr int64_t kMaxMapImage = 8 + 12 * (kMaxVolumeLength / kMinBlockLength);
@@ -204,8 +216,7 @@ bool VFSVolume::LoadMap() {
   }
   CloseFile(index);
   if (!ok || !mMap.Deserialize(image.data(), image.size(), mDiskLength)) return false;
-  mSavedImage.assign(sizeWord, sizeWord + 4);
-  mSavedImage.insert(mSavedImage.end(), image.begin(), image.end());
+  mSavedRecords = int64_t(mMap.Count());
   return true;
 }
 
@@ -219,29 +230,39 @@ bool VFSVolume::SaveBlockMap() {
   // again until it describes them too. Records are kept in the order they were
   // added, so a new image mostly differs from the one in the file in its size,
   // its count and its end: the records from the first that changed are written
-  // (all of them when the file's bytes are unknown), then the size word, tag and
-  // count once the image holds.
-  // Room for the records the map's file gains while the image is written (about
-  // one for every 80 written), so that the image is not moved on the next round.
-  size_t needed = kMapImageHead + 4 + 12 * mMap.Count();
-  if (mSavedImage.capacity() < needed) mSavedImage.reserve(needed + needed / 32 + 1024);
+  // (all of them when the file's records are unknown), a slice at a time through
+  // one buffer, then the size word, tag and count once the records hold.
   for (int attempt = 0; ok && attempt < 4 && mMap.Changes() != mSavedChanges; attempt++) {
     uint64_t changes = mMap.Changes();
-    size_t from = mMap.UpdateImage(mSavedImage, 4);
-    StoreBE32(mSavedImage.data(), uint32_t(mSavedImage.size() - 4));
-    const uint8_t* bytes = mSavedImage.data();
-    int32_t size = int32_t(mSavedImage.size());
-    // The file's position is mostly where the last image ended: no walk of the chain.
-    if (from == kMapImageHead) {
-      ok = SeekFile(index, 4) && WriteFile(index, bytes, size);
-    } else if (int32_t(from) < size) {
-      ok = SeekFile(index, 4 + int64_t(from)) && WriteFile(index, bytes + from, size - int32_t(from));
+    size_t count = mMap.Count();
+    size_t from = mSavedRecords < 0 ? 0 : std::min({mMap.FirstChanged(), size_t(mSavedRecords), count});
+    mMap.MarkSaved();
+    // Slices are written in order: the file's position is where the last one
+    // ended, and no seek walks the chain again.
+    // From the first record (the file may still end before it) the head goes
+    // with them.
+    size_t lead = from == 0 ? kMapImageHead : 0;
+    for (size_t at = from; ok && (at < count || lead > 0); at += kMapSliceRecords) {
+      size_t n = std::min(kMapSliceRecords, count - at);
+      mMapSlice.resize(lead + 12 * n);
+      if (lead > 0) EncodeMapHead(mMapSlice.data(), count);
+      mMap.EncodeRecords(at, n, mMapSlice.data() + lead);
+      ok = SeekFile(index, kMapRecordsAt + 12 * int64_t(at) - int64_t(lead)) &&
+           WriteFile(index, mMapSlice.data(), int32_t(mMapSlice.size()));
+      lead = 0;
     }
-    if (ok) mSavedChanges = changes;
+    if (ok) {
+      mSavedRecords = int64_t(count);
+      mSavedChanges = changes;
+    }
   }
-  ok = ok && SeekFile(index, 4) && WriteFile(index, mSavedImage.data(), int32_t(kMapImageHead));
-  // Bytes the file may not hold are written whole next time.
-  if (!ok) mSavedImage.clear();
+  if (ok) {
+    uint8_t head[kMapImageHead];
+    EncodeMapHead(head, size_t(mSavedRecords));
+    ok = SeekFile(index, kMapImageAt) && WriteFile(index, head, int32_t(kMapImageHead));
+  }
+  // Records the file may not hold are written whole next time.
+  if (!ok) mSavedRecords = -1;
   CloseFile(index);
   return ok;
 }

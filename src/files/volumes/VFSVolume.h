@@ -145,9 +145,10 @@ class VFSVolume {
   std::vector<OpenFileInfo> mOpenFiles;
   BlockMap mMap;
   uint64_t mSavedChanges = 0;  // the map's change count when it was last loaded or saved
-  // The size word and the image the map's file holds from its byte 4, as last
-  // loaded or saved; empty when unknown (a save failed part way).
-  std::vector<uint8_t> mSavedImage;
+  // The records the map's file holds in the map's order, as last loaded or
+  // saved; -1 when unknown (a save failed part way).
+  int64_t mSavedRecords = -1;
+  std::vector<uint8_t> mMapSlice;  // the records of one write of a save
   int32_t mVersion = kVolumeVersion;
   GatheredBytes mGather;  // the bytes of appended blocks
   // The bytes of the last block appended by a run, at mTailOffset (-1: none);

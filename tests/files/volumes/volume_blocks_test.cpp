@@ -240,7 +240,8 @@ TEST_F(VolumeBlocksTest, EverySavedMapHoldsTheRecordsInOrder) {
        }},
       {"a file in the middle freed", [&] { return volume->DeleteFile(second); }},
       {"its blocks reused", [&] { return write(*volume, volume->CreateFile(), 2500, 4); }},
-      {"enough blocks for the map's file to grow by many", [&] { return write(*volume, first, 200000, 5); }},
+      {"enough blocks for the map's file to grow by many, and its records to take several writes",
+       [&] { return write(*volume, first, 9000000, 5); }},
       {"the map rebuilt", [&] { return volume->RebuildBlockMap(); }},
       {"the first file freed after the rebuild", [&] { return volume->DeleteFile(first); }},
       {"reopened, then a file appended", [&] {
