@@ -58,7 +58,7 @@ void BM_VolumeWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kChunk) * kChunks);
 }
-BENCHMARK(BM_VolumeWrite)->Unit(benchmark::kMillisecond)->Iterations(kBigIterations);
+BENCHMARK(BM_VolumeWrite)->Unit(benchmark::kMillisecond)->Iterations(kBigIterations)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_PlainWrite(benchmark::State& state) {
   std::vector<char> chunk(kChunk, 0);
@@ -73,7 +73,7 @@ void BM_PlainWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kChunk) * kChunks);
 }
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(kBigIterations);
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(kBigIterations)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_VolumeSmallFiles(benchmark::State& state) {
   std::vector<char> data(kSmallSize, 's');
@@ -124,7 +124,7 @@ void BM_PlainSmallFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSmallFiles)->Unit(benchmark::kMillisecond)->Iterations(kSmallIterations);
 
-VQ_BENCH_RATIO("BM_VolumeWrite/iterations:10", "BM_PlainWrite/iterations:10", 2.0);
+VQ_BENCH_RATIO("BM_VolumeWrite/iterations:10/repeats:5", "BM_PlainWrite/iterations:10/repeats:5", 2.0);
 VQ_BENCH_RATIO("BM_VolumeSmallFiles/iterations:20", "BM_PlainSmallFiles/iterations:20", 2.0);
 
 }  // namespace

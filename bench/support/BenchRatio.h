@@ -14,6 +14,11 @@
 namespace vqbench {
 // A target of 0 reports the ratio only.
 int RegisterRatio(const char* subject, const char* baseline, double target);
+
+// Runs of a benchmark whose single run swings with the machine's load (windows
+// shown through the X server, large copies): the ratio takes the median of
+// them. The runs are named "/repeats:5".
+constexpr int kNoisyRuns = 5;
 }
 
 #define VQ_BENCH_CONCAT2(a, b) a##b

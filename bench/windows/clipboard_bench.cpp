@@ -41,7 +41,7 @@ void BM_ClipboardClassText(benchmark::State& state) {
     RuntimeUnlockObject(clipboard);
   }
 }
-BENCHMARK(BM_ClipboardClassText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipboardClassText)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_BareGtkClipboardText(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
@@ -54,8 +54,8 @@ void BM_BareGtkClipboardText(benchmark::State& state) {
     g_free(back);
   }
 }
-BENCHMARK(BM_BareGtkClipboardText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGtkClipboardText)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_ClipboardClassText", "BM_BareGtkClipboardText", 1.2);
+VQ_BENCH_RATIO("BM_ClipboardClassText/repeats:5", "BM_BareGtkClipboardText/repeats:5", 1.2);
 
 }  // namespace

@@ -75,7 +75,7 @@ void BM_CreateAndShowWindow(benchmark::State& state) {
     Pump();
   }
 }
-BENCHMARK(BM_CreateAndShowWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateAndShowWindow)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_BareGtkWindow(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
@@ -98,8 +98,8 @@ void BM_BareGtkWindow(benchmark::State& state) {
     Pump();
   }
 }
-BENCHMARK(BM_BareGtkWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGtkWindow)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_CreateAndShowWindow", "BM_BareGtkWindow", 1.2);
+VQ_BENCH_RATIO("BM_CreateAndShowWindow/repeats:5", "BM_BareGtkWindow/repeats:5", 1.2);
 
 }  // namespace

@@ -2,7 +2,7 @@
 // X server):
 // - opening a window whose design holds 200 canvases, from the creation of the
 //   object to the first expose of its content, against the same 200 widgets
-//   made in a bare GtkFixed;
+//   made in a bare GtkFixed (windowless, as canvases are);
 // - 1,000 controls added while the program runs under one name, against 500:
 //   the window remembers how far each name's indexes are taken, so each
 //   addition costs a constant and the whole grows with the count (2.2 leaves
@@ -75,7 +75,9 @@ void BM_OpenDesignedWindow(benchmark::State& state) {
     Pump();
   }
 }
-BENCHMARK(BM_OpenDesignedWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDesignedWindow)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
+
+gboolean BareCellExposed(GtkWidget*, GdkEventExpose*, gpointer) { return FALSE; }
 
 void BM_BareFixedWithWidgets(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
@@ -86,8 +88,9 @@ void BM_BareFixedWithWidgets(benchmark::State& state) {
     gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), outer);
     for (int i = 0; i < kDesignControls; ++i) {
+      // A canvas is a windowless GtkFixed with a handler of its exposes.
       GtkWidget* cell = gtk_fixed_new();
-      gtk_fixed_set_has_window(GTK_FIXED(cell), TRUE);
+      g_signal_connect(cell, "expose-event", G_CALLBACK(BareCellExposed), nullptr);
       gtk_widget_set_size_request(cell, 50, 20);
       gtk_fixed_put(GTK_FIXED(content), cell, 5 + 60 * (i % 10), 5 + 22 * (i / 10));
       gtk_widget_show(cell);
@@ -102,9 +105,9 @@ void BM_BareFixedWithWidgets(benchmark::State& state) {
     Pump();
   }
 }
-BENCHMARK(BM_BareFixedWithWidgets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFixedWithWidgets)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_OpenDesignedWindow", "BM_BareFixedWithWidgets", 1.5);
+VQ_BENCH_RATIO("BM_OpenDesignedWindow/repeats:5", "BM_BareFixedWithWidgets/repeats:5", 1.5);
 
 // A window whose native window closed: it keeps its control map and the flag
 // that its design's controls exist, so controls added now get the lowest free
@@ -135,11 +138,11 @@ void AddUnderOneName(benchmark::State& state, int count) {
 }
 
 void BM_AddThousandControls(benchmark::State& state) { AddUnderOneName(state, 1000); }
-BENCHMARK(BM_AddThousandControls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddThousandControls)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_AddFiveHundredControls(benchmark::State& state) { AddUnderOneName(state, 500); }
-BENCHMARK(BM_AddFiveHundredControls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFiveHundredControls)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_AddThousandControls", "BM_AddFiveHundredControls", 2.2);
+VQ_BENCH_RATIO("BM_AddThousandControls/repeats:5", "BM_AddFiveHundredControls/repeats:5", 2.2);
 
 }  // namespace

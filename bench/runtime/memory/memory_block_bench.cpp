@@ -27,14 +27,17 @@ void TypedAccess(benchmark::State& state, bool littleEndian) {
 }
 
 void BM_MemoryBlockLongLittleEndian(benchmark::State& state) { TypedAccess(state, true); }
-BENCHMARK(BM_MemoryBlockLongLittleEndian);
+BENCHMARK(BM_MemoryBlockLongLittleEndian)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_MemoryBlockLongBigEndian(benchmark::State& state) { TypedAccess(state, false); }
-BENCHMARK(BM_MemoryBlockLongBigEndian);
+BENCHMARK(BM_MemoryBlockLongBigEndian)->Repetitions(vqbench::kNoisyRuns);
 
-// The same accesses on a plain buffer through a call that cannot be inlined.
-__attribute__((noinline)) void PlainStore(uint8_t* p, int32_t o, int32_t v) { memcpy(p + o, &v, 4); }
-__attribute__((noinline)) int32_t PlainLoad(const uint8_t* p, int32_t o) {
+// The same accesses on a plain buffer through a call that cannot be inlined,
+// made as compiled code calls the entry points: arguments on the stack, the
+// buffer among them. (Left to itself the compiler makes these calls pass
+// registers and folds the buffer's address into the callee.)
+__attribute__((noipa)) void PlainStore(uint8_t* p, int32_t o, int32_t v) { memcpy(p + o, &v, 4); }
+__attribute__((noipa)) int32_t PlainLoad(const uint8_t* p, int32_t o) {
   int32_t v;
   memcpy(&v, p + o, 4);
   return v;
@@ -50,9 +53,9 @@ void BM_PlainBufferLong(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kSize * 2);
 }
-BENCHMARK(BM_PlainBufferLong);
+BENCHMARK(BM_PlainBufferLong)->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_MemoryBlockLongLittleEndian", "BM_PlainBufferLong", 2.0);
-VQ_BENCH_RATIO("BM_MemoryBlockLongBigEndian", "BM_PlainBufferLong", 3.0);
+VQ_BENCH_RATIO("BM_MemoryBlockLongLittleEndian/repeats:5", "BM_PlainBufferLong/repeats:5", 2.0);
+VQ_BENCH_RATIO("BM_MemoryBlockLongBigEndian/repeats:5", "BM_PlainBufferLong/repeats:5", 3.0);
 
 }  // namespace

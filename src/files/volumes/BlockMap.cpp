@@ -23,12 +23,8 @@ int32_t BlockMap::IndexOfOffset(uint32_t offset) const {
   return found ? int32_t(*found) : -1;
 }
 
-void BlockMap::IndexOffset(uint32_t index) {
+void BlockMap::IndexUnsortedOffset(uint32_t index) {
   const Record& r = mRecords[index];
-  if (index == mSortedPrefix && (index == 0 || mRecords[index - 1].offset < r.offset)) {
-    mSortedPrefix++;
-    return;
-  }
   uint32_t* first;
   if (r.offset == 0 || IndexOfOffset(r.offset) >= 0 || !mByOffset.Insert(r.offset, index, &first)) mDuplicates++;
 }
@@ -78,6 +74,20 @@ void BlockMap::Add(uint32_t id, uint32_t offset, uint32_t sequence) {
   IndexOffset(uint32_t(mRecords.size() - 1));
   IndexId(uint32_t(mRecords.size() - 1));
   mChanges++;
+}
+
+void BlockMap::AddRun(uint32_t id, uint32_t offset, uint32_t length, uint32_t sequence, uint32_t count) {
+  // Grows as push_back would, once for the run.
+  if (mRecords.capacity() - mRecords.size() < count)
+    mRecords.reserve(std::max(mRecords.size() + count, 2 * mRecords.capacity()));
+  for (uint32_t i = 0; i < count; i++, offset += length) {
+    uint32_t index = uint32_t(mRecords.size());
+    mRecords.push_back({offset, id, sequence + i});
+    IndexOffset(index);
+    // Only free blocks and files' first blocks are indexed by id.
+    if (id == 0 || sequence + i == 0) IndexId(index);
+  }
+  mChanges += count;
 }
 
 void BlockMap::SetIdAtPosition(uint32_t offset, uint32_t id, int64_t sequence) {
@@ -172,32 +182,16 @@ std::vector<uint8_t> BlockMap::Serialize(size_t prefix) const {
   uint8_t* image = bytes.data() + prefix;
   StoreBE32(image, kBlockMapTag);
   StoreBE32(image + 4, uint32_t(mRecords.size()));
-  uint8_t* p = image + 8;
-  for (const Record& r : mRecords) {
-    StoreBE32(p, r.offset);
-    StoreBE32(p + 4, r.id);
-    StoreBE32(p + 8, r.sequence);
-    p += 12;
-  }
+  EncodeRecords(0, mRecords.size(), image + 8);
   return bytes;
 }
 
-size_t BlockMap::UpdateImage(std::vector<uint8_t>& image, size_t prefix) {
-  size_t kept = 0;
-  if (image.size() >= prefix + 8 && (image.size() - prefix - 8) % 12 == 0)
-    kept = std::min({mFirstChanged, (image.size() - prefix - 8) / 12, mRecords.size()});
-  image.resize(prefix + 8 + 12 * mRecords.size());
-  uint8_t* head = image.data() + prefix;
-  StoreBE32(head, kBlockMapTag);
-  StoreBE32(head + 4, uint32_t(mRecords.size()));
-  uint8_t* p = head + 8 + 12 * kept;
-  for (size_t i = kept; i < mRecords.size(); i++, p += 12) {
-    StoreBE32(p, mRecords[i].offset);
-    StoreBE32(p + 4, mRecords[i].id);
-    StoreBE32(p + 8, mRecords[i].sequence);
+void BlockMap::EncodeRecords(size_t from, size_t count, uint8_t* out) const {
+  for (size_t i = from; i < from + count; i++, out += 12) {
+    StoreBE32(out, mRecords[i].offset);
+    StoreBE32(out + 4, mRecords[i].id);
+    StoreBE32(out + 8, mRecords[i].sequence);
   }
-  mFirstChanged = mRecords.size();
-  return prefix + 8 + 12 * kept;
 }
 
 bool BlockMap::Deserialize(const uint8_t* image, size_t size, int64_t diskLength) {

@@ -22,6 +22,9 @@ class BlockMap {
   };
 
   void Add(uint32_t id, uint32_t offset, uint32_t sequence);
+  // count records of blocks of the given length laid end to end from offset,
+  // with sequences counting up from sequence: the same as count calls of Add.
+  void AddRun(uint32_t id, uint32_t offset, uint32_t length, uint32_t sequence, uint32_t count);
   // The first record with that offset gets the id and, unless sequence is -1, the
   // sequence.
   void SetIdAtPosition(uint32_t offset, uint32_t id, int64_t sequence);
@@ -46,12 +49,14 @@ class BlockMap {
   // size, or a record names an offset that cannot hold a block of a volume of
   // diskLength bytes or repeats an offset.
   bool Deserialize(const uint8_t* image, size_t size, int64_t diskLength);
-  // Brings an image made by Serialize or by an earlier call (or any other bytes,
-  // which are all replaced) up to date with the records, rewriting only the
-  // records changed since the last call or Deserialize; answers the offset of
-  // the first byte after the tag and count that may differ from before. One
-  // image at a time is kept up to date this way.
-  size_t UpdateImage(std::vector<uint8_t>& image, size_t prefix);
+  // count records from index from, as the image holds them (12 bytes each).
+  void EncodeRecords(size_t from, size_t count, uint8_t* out) const;
+  // The index of the first record changed since the last MarkSaved or
+  // Deserialize: the records before it are as they were then. Records added
+  // since then are not counted as changed.
+  size_t FirstChanged() const { return std::min(mFirstChanged, mRecords.size()); }
+  // The records as they are now are the ones a writer keeps in its image.
+  void MarkSaved() { mFirstChanged = mRecords.size(); }
 
   size_t Count() const { return mRecords.size(); }
   size_t FreeCount() const { return mFreeCount; }
@@ -62,7 +67,15 @@ class BlockMap {
  private:
   // The index of the first record with that offset; -1 when none.
   int32_t IndexOfOffset(uint32_t offset) const;
-  void IndexOffset(uint32_t index);
+  void IndexOffset(uint32_t index) {
+    // Records appended at growing offsets after the sorted ones only lengthen them.
+    if (index == mSortedPrefix && (index == 0 || mRecords[index - 1].offset < mRecords[index].offset)) {
+      mSortedPrefix++;
+    } else {
+      IndexUnsortedOffset(index);
+    }
+  }
+  void IndexUnsortedOffset(uint32_t index);
   void IndexId(uint32_t index);
   void UnindexId(uint32_t index);
   // The first record from index start whose key passes the test; -1 when none.
@@ -86,7 +99,7 @@ class BlockMap {
   std::set<uint32_t> mFree;
   size_t mFreeCount = 0;
   uint64_t mChanges = 0;
-  // The records before this index are unchanged since the last UpdateImage or
+  // The records before this index are unchanged since the last MarkSaved or
   // Deserialize.
   size_t mFirstChanged = 0;
   void NoteChangeAt(size_t index) { mFirstChanged = std::min(mFirstChanged, index); }

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "files/volumes/DiskWrites.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/support/RandomAccessMechanism.h"
 
@@ -14,8 +15,20 @@ namespace {
 constexpr const char* kSource = "VFSVolume.cpp";
 // The most bytes AppendRun stores with one write.
 constexpr int64_t kRunBytes = int64_t(1) << 20;
-// The size word, the tag and the count that lead the saved map image.
+// The map's file holds the id counter, then the image: its size word, its tag
+// and count, then 12 bytes a record.
+constexpr int64_t kMapImageAt = 4;
 constexpr size_t kMapImageHead = 12;
+constexpr int64_t kMapRecordsAt = kMapImageAt + int64_t(kMapImageHead);
+// The records encoded for one write while the map is saved.
+constexpr size_t kMapSliceRecords = 4096;
+
+// The size word, the tag and the count of an image of that many records.
+void EncodeMapHead(uint8_t* head, size_t records) {
+  StoreBE32(head, uint32_t(8 + 12 * records));
+  StoreBE32(head + 4, kBlockMapTag);
+  StoreBE32(head + 8, uint32_t(records));
+}
 // The largest block-map image read, whatever the volume's length: 8 + 12 bytes per
 // block of the largest volume's smallest blocks, far inside the address space.
 constexpr int64_t kMaxMapImage = 8 + 12 * (kMaxVolumeLength / kMinBlockLength);
@@ -98,15 +111,7 @@ bool VFSVolume::Flush() {
   return FlushDisk() && saved;
 }
 
-bool VFSVolume::FlushDisk() {
-  // The stream's Flush answers nothing: a failure shows as an error it stores.
-  int32_t earlier = mDisk->mLastError;
-  mDisk->mLastError = 0;
-  mDisk->Flush();
-  if (mDisk->mLastError != 0) return false;
-  mDisk->mLastError = earlier;
-  return true;
-}
+bool VFSVolume::FlushDisk() { return FlushDiskStream(mDisk); }
 
 void VFSVolume::SetBlockSizes(int64_t smallest, int64_t newLength, int64_t largest) {
   mSmallestReusable = smallest;
@@ -127,13 +132,20 @@ bool VFSVolume::ReadAt(int64_t offset, void* buffer, int32_t count) {
 }
 
 bool VFSVolume::WriteAt(int64_t offset, const void* buffer, int32_t count) {
+  if (!BeginWrite(offset, count)) return false;
+  return EndWrite(offset, count, WriteDiskBytes(mDisk, offset, buffer, size_t(count)));
+}
+
+bool VFSVolume::BeginWrite(int64_t offset, int64_t count) {
   if (offset < 0 || count < 0 || offset + count > kMaxVolumeLength) return false;
   if (mTailOffset >= 0 && offset < mTailOffset + int64_t(mTail.size()) && offset + count > mTailOffset) {
     mTailOffset = -1;
   }
-  // A buffered write succeeds before its bytes reach the file; flushed here, a
-  // full disk fails this write and not some later read or seek.
-  if (mDisk->SetPosition(uint64_t(offset)) && mDisk->Write(buffer, count) && FlushDisk()) {
+  return true;
+}
+
+bool VFSVolume::EndWrite(int64_t offset, int64_t count, bool written) {
+  if (written) {
     mDiskLength = std::max(mDiskLength, offset + count);
     return true;
   }
@@ -204,8 +216,7 @@ bool VFSVolume::LoadMap() {
   }
   CloseFile(index);
   if (!ok || !mMap.Deserialize(image.data(), image.size(), mDiskLength)) return false;
-  mSavedImage.assign(sizeWord, sizeWord + 4);
-  mSavedImage.insert(mSavedImage.end(), image.begin(), image.end());
+  mSavedRecords = int64_t(mMap.Count());
   return true;
 }
 
@@ -219,25 +230,39 @@ bool VFSVolume::SaveBlockMap() {
   // again until it describes them too. Records are kept in the order they were
   // added, so a new image mostly differs from the one in the file in its size,
   // its count and its end: the records from the first that changed are written
-  // (all of them when the file's bytes are unknown), then the size word, tag and
-  // count once the image holds.
+  // (all of them when the file's records are unknown), a slice at a time through
+  // one buffer, then the size word, tag and count once the records hold.
   for (int attempt = 0; ok && attempt < 4 && mMap.Changes() != mSavedChanges; attempt++) {
     uint64_t changes = mMap.Changes();
-    size_t from = mMap.UpdateImage(mSavedImage, 4);
-    StoreBE32(mSavedImage.data(), uint32_t(mSavedImage.size() - 4));
-    const uint8_t* bytes = mSavedImage.data();
-    int32_t size = int32_t(mSavedImage.size());
-    // The file's position is mostly where the last image ended: no walk of the chain.
-    if (from == kMapImageHead) {
-      ok = SeekFile(index, 4) && WriteFile(index, bytes, size);
-    } else if (int32_t(from) < size) {
-      ok = SeekFile(index, 4 + int64_t(from)) && WriteFile(index, bytes + from, size - int32_t(from));
+    size_t count = mMap.Count();
+    size_t from = mSavedRecords < 0 ? 0 : std::min({mMap.FirstChanged(), size_t(mSavedRecords), count});
+    mMap.MarkSaved();
+    // Slices are written in order: the file's position is where the last one
+    // ended, and no seek walks the chain again.
+    // From the first record (the file may still end before it) the head goes
+    // with them.
+    size_t lead = from == 0 ? kMapImageHead : 0;
+    for (size_t at = from; ok && (at < count || lead > 0); at += kMapSliceRecords) {
+      size_t n = std::min(kMapSliceRecords, count - at);
+      mMapSlice.resize(lead + 12 * n);
+      if (lead > 0) EncodeMapHead(mMapSlice.data(), count);
+      mMap.EncodeRecords(at, n, mMapSlice.data() + lead);
+      ok = SeekFile(index, kMapRecordsAt + 12 * int64_t(at) - int64_t(lead)) &&
+           WriteFile(index, mMapSlice.data(), int32_t(mMapSlice.size()));
+      lead = 0;
     }
-    if (ok) mSavedChanges = changes;
+    if (ok) {
+      mSavedRecords = int64_t(count);
+      mSavedChanges = changes;
+    }
   }
-  ok = ok && SeekFile(index, 4) && WriteFile(index, mSavedImage.data(), int32_t(kMapImageHead));
-  // Bytes the file may not hold are written whole next time.
-  if (!ok) mSavedImage.clear();
+  if (ok) {
+    uint8_t head[kMapImageHead];
+    EncodeMapHead(head, size_t(mSavedRecords));
+    ok = SeekFile(index, kMapImageAt) && WriteFile(index, head, int32_t(kMapImageHead));
+  }
+  // Records the file may not hold are written whole next time.
+  if (!ok) mSavedRecords = -1;
   CloseFile(index);
   return ok;
 }
@@ -315,44 +340,59 @@ bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data
   }
   int64_t total = head + *blocks * length;
   if (*base + total - head > kMaxVolumeLength) return false;
-  // Every byte of the scratch buffer is written below: headers, data, zeros, trailers.
-  if (mScratch.size() < size_t(total)) mScratch.resize(size_t(total));
+  // The write gathers the caller's bytes between headers and trailers made here:
+  // they are not copied on their way to a file.
+  mGather.Clear();
   if (lead > 0) {
     if (*linked) {
-      std::copy(mTail.begin(), mTail.end(), mScratch.begin());
+      uint8_t* kept = mGather.Make(size_t(head - kBlockTrailerSize - lead));
+      std::copy(mTail.begin(), mTail.begin() + (head - kBlockTrailerSize - lead), kept);
       BlockHeader header;
-      header.Decode(mScratch.data(), mVersion != 1);
+      header.Decode(kept, mVersion != 1);
       header.mNextBlock = double(*base);
-      header.Encode(mScratch.data(), mVersion != 1);
+      header.Encode(kept, mVersion != 1);
     }
-    std::copy(data, data + lead, mScratch.data() + head - kBlockTrailerSize - lead);
-    StoreBE32(mScratch.data() + head - kBlockTrailerSize, kBlockEndTag);
+    mGather.Borrow(data, size_t(lead));
+    StoreBE32(mGather.Make(kBlockTrailerSize), kBlockEndTag);
     data += lead;
     count -= lead;
   }
+  bool bigDoubles = mVersion != 1;
+  uint8_t firstHeader[kBlockHeaderSize];
+  BlockHeader header;
+  header.mTag = kBlockStartTag;
+  header.mFileID = id;
+  header.mBlockLength = double(length);
+  header.Encode(firstHeader, bigDoubles);
   for (int64_t i = 0; i < *blocks; i++) {
-    uint8_t* block = mScratch.data() + head + i * length;
-    BlockHeader header;
-    header.mTag = kBlockStartTag;
-    header.mFileID = id;
-    header.mSequence = sequence + uint32_t(i);
-    header.mBlockLength = double(length);
-    header.mNextBlock = i + 1 < *blocks ? double(*base + (i + 1) * length) : 0;
-    header.Encode(block, mVersion != 1);
+    bool last = i + 1 == *blocks;
     int64_t part = data ? std::max<int64_t>(0, std::min(room, count - i * room)) : 0;
-    if (part > 0) std::copy(data + i * room, data + i * room + part, block + kBlockHeaderSize);
-    std::fill(block + kBlockHeaderSize + part, block + length - kBlockTrailerSize, 0);
-    StoreBE32(block + length - kBlockTrailerSize, kBlockEndTag);
+    // The new last block is made whole: the next run of a sequential write continues it.
+    if (last) mNextTail.resize(size_t(length));
+    uint8_t* block = last ? mNextTail.data() : mGather.Make(kBlockHeaderSize);
+    std::copy(firstHeader, firstHeader + kBlockHeaderSize, block);
+    BlockHeader::Relink(block, sequence + uint32_t(i), last ? 0 : uint32_t(*base + (i + 1) * length), bigDoubles);
+    if (last) {
+      if (part > 0) std::copy(data + i * room, data + i * room + part, block + kBlockHeaderSize);
+      std::fill(block + kBlockHeaderSize + part, block + length - kBlockTrailerSize, 0);
+      StoreBE32(block + length - kBlockTrailerSize, kBlockEndTag);
+      mGather.Borrow(block, size_t(length));
+    } else {
+      if (part > 0) mGather.Borrow(data + i * room, size_t(part));
+      uint8_t* rest = mGather.Make(size_t(room - part + kBlockTrailerSize));
+      std::fill(rest, rest + (room - part), 0);
+      StoreBE32(rest + (room - part), kBlockEndTag);
+    }
   }
-  if (!WriteAt(*base - head, mScratch.data(), int32_t(total))) {
+  bool written = BeginWrite(*base - head, total) && EndWrite(*base - head, total, mGather.WriteTo(mDisk, *base - head));
+  if (!written) {
     // Takes back a partly written run, so that the blocks still end at a boundary.
     if (mDisk->SetLength(uint64_t(*base))) mDiskLength = *base;
     mTailOffset = -1;
     return false;
   }
-  for (int64_t i = 0; i < *blocks; i++) mMap.Add(id, uint32_t(*base + i * length), sequence + uint32_t(i));
-  // Keeps the new last block, which the next run of a sequential write continues.
-  mTail.assign(mScratch.begin() + head + (*blocks - 1) * length, mScratch.begin() + total);
+  mMap.AddRun(id, uint32_t(*base), uint32_t(length), sequence, uint32_t(*blocks));
+  mTail.swap(mNextTail);
   mTailOffset = *base + (*blocks - 1) * length;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/volumes/BlockMap.h"
+#include "files/volumes/DiskWrites.h"
 #include "files/volumes/VolumeFormat.h"
 
 class RandomAccessMechanism;
@@ -89,8 +90,14 @@ class VFSVolume {
   OpenFileInfo* Entry(int16_t index);
   // A read inside the known length that fails sets mReadFailed.
   bool ReadAt(int64_t offset, void* buffer, int32_t count);
-  // True only when the bytes reached the stream's file (the stream is flushed).
+  // True only when the bytes reached the stream's file.
   bool WriteAt(int64_t offset, const void* buffer, int32_t count);
+  // Around every write: false for bytes outside a volume (nothing written);
+  // forgets the kept tail block that the write overlaps.
+  bool BeginWrite(int64_t offset, int64_t count);
+  // Takes the write's result; after a failure the stream's length, which may
+  // have grown by part of the bytes, is the volume's.
+  bool EndWrite(int64_t offset, int64_t count, bool written);
   // Flushes the stream: false when its flush stored an error.
   bool FlushDisk();
   // Reads a block header and checks it: the tag, and a whole length of at least 32
@@ -138,15 +145,17 @@ class VFSVolume {
   std::vector<OpenFileInfo> mOpenFiles;
   BlockMap mMap;
   uint64_t mSavedChanges = 0;  // the map's change count when it was last loaded or saved
-  // The size word and the image the map's file holds from its byte 4, as last
-  // loaded or saved; empty when unknown (a save failed part way).
-  std::vector<uint8_t> mSavedImage;
+  // The records the map's file holds in the map's order, as last loaded or
+  // saved; -1 when unknown (a save failed part way).
+  int64_t mSavedRecords = -1;
+  std::vector<uint8_t> mMapSlice;  // the records of one write of a save
   int32_t mVersion = kVolumeVersion;
-  std::vector<uint8_t> mScratch;  // the bytes of appended blocks
+  GatheredBytes mGather;  // the bytes of appended blocks
   // The bytes of the last block appended by a run, at mTailOffset (-1: none);
   // any other write to it forgets them.
   std::vector<uint8_t> mTail;
   int64_t mTailOffset = -1;
+  std::vector<uint8_t> mNextTail;  // the last block of the run being appended
   // Set by a read of the stream that failed; tells a failed read from damage.
   bool mReadFailed = false;
 };

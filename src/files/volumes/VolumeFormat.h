@@ -53,10 +53,30 @@ inline double LoadDouble(const uint8_t* p, bool bigEndian) {
   memcpy(&value, &bits, 8);
   return value;
 }
+inline void StoreDoubleBits(uint8_t* p, uint64_t bits, bool bigEndian) {
+  uint32_t high = uint32_t(bits >> 32);
+  uint32_t low = uint32_t(bits);
+  if (bigEndian) {
+    StoreBE32(p, high);
+    StoreBE32(p + 4, low);
+  } else {
+    StoreLE32(p, low);
+    StoreLE32(p + 4, high);
+  }
+}
 inline void StoreDouble(uint8_t* p, double value, bool bigEndian) {
   uint64_t bits;
   memcpy(&bits, &value, 8);
-  for (int i = 0; i < 8; i++) p[bigEndian ? i : 7 - i] = uint8_t(bits >> (56 - 8 * i));
+  StoreDoubleBits(p, bits, bigEndian);
+}
+// The bits of the double of a 32-bit whole number, made without the floating-point
+// unit: every block appended stores its link as a double, and on i386 a 64-bit
+// offset converts through the x87 unit, which is slow under an emulator.
+inline uint64_t WholeDoubleBits(uint32_t value) {
+  if (value == 0) return 0;
+  int top = 31 - __builtin_clz(value);
+  uint64_t fraction = (uint64_t(value) << (52 - top)) & ((uint64_t(1) << 52) - 1);
+  return uint64_t(1023 + top) << 52 | fraction;
 }
 
 // A double read from the file that must be a whole number in [low, high].
@@ -79,6 +99,12 @@ struct BlockHeader {
     StoreBE32(out + 8, mSequence);
     StoreDouble(out + 12, mBlockLength, bigDoubles);
     StoreDouble(out + 20, mNextBlock, bigDoubles);
+  }
+  // Rewrites the sequence and the link of an encoded header: the headers of the
+  // blocks appended in one run differ only there.
+  static void Relink(uint8_t* out, uint32_t sequence, uint32_t nextBlock, bool bigDoubles) {
+    StoreBE32(out + 8, sequence);
+    StoreDoubleBits(out + 20, WholeDoubleBits(nextBlock), bigDoubles);
   }
   void Decode(const uint8_t* in, bool bigDoubles) {
     mTag = LoadBE32(in);

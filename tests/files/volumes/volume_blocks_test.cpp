@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "files/volumes/VFSVolume.h"
+#include "files/volumes/VolumeFormat.h"
 #include "support/AlertCapture.h"
 #include "support/MemoryDisk.h"
 #include "support/VolumePeer.h"
@@ -35,6 +37,19 @@ TEST_F(VolumeBlocksTest, NewVolumeIsTheFortyEightBytes) {
   EXPECT_EQ(*mBytes, expected);
   volume.reset();
   EXPECT_EQ(*mBytes, expected) << "closing an unchanged volume writes nothing";
+}
+
+TEST(VolumeFormatTest, WholeNumbersEncodeAsTheirDoubles) {
+  const uint32_t values[] = {0, 1, 2, 3, 31, 32, 992, 1023, 1024, 123456789, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+  for (uint32_t value : values) {
+    for (bool bigEndian : {true, false}) {
+      uint8_t made[8], converted[8];
+      StoreDoubleBits(made, WholeDoubleBits(value), bigEndian);
+      StoreDouble(converted, double(value), bigEndian);
+      EXPECT_EQ(memcmp(made, converted, 8), 0) << value << (bigEndian ? " big-endian" : " little-endian");
+      EXPECT_EQ(LoadDouble(made, bigEndian), double(value));
+    }
+  }
 }
 
 TEST_F(VolumeBlocksTest, FilesGrowByAppendedBlocksInSequence) {
@@ -225,7 +240,8 @@ TEST_F(VolumeBlocksTest, EverySavedMapHoldsTheRecordsInOrder) {
        }},
       {"a file in the middle freed", [&] { return volume->DeleteFile(second); }},
       {"its blocks reused", [&] { return write(*volume, volume->CreateFile(), 2500, 4); }},
-      {"enough blocks for the map's file to grow by many", [&] { return write(*volume, first, 200000, 5); }},
+      {"enough blocks for the map's file to grow by many, and its records to take several writes",
+       [&] { return write(*volume, first, 9000000, 5); }},
       {"the map rebuilt", [&] { return volume->RebuildBlockMap(); }},
       {"the first file freed after the rebuild", [&] { return volume->DeleteFile(first); }},
       {"reopened, then a file appended", [&] {

@@ -1,7 +1,8 @@
-// Volumes over real files that fill up: a small tmpfs mounted by the test, and
-// byte-exact file-size limits. The stdio stream buffers, so a full disk shows only
-// when the bytes go out; whatever the volume answered success for must be there
-// after closing and reopening, and whatever failed must say so.
+// Volumes over real files: written below the stream's stdio buffer, they hold the
+// bytes a memory stream gets from the same steps, and reads between the writes
+// see them. Files that fill up: a small tmpfs mounted by the test, and byte-exact
+// file-size limits. Whatever the volume answered success for must be there after
+// closing and reopening, and whatever failed must say so.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include "files/volumes/VFSVolume.h"
 #include "files/volumes/VHFSVolume.h"
 #include "support/AlertCapture.h"
+#include "support/MemoryDisk.h"
 
 namespace volume_real_disk_test {
 
@@ -122,6 +124,78 @@ void CheckReopened(const std::string& path, const Made& made) {
     ASSERT_TRUE(file->Read(back.data(), int32_t(back.size()), &got));
     EXPECT_TRUE(back == f.bytes);
   }
+}
+
+// Writes of several sizes to two files whose blocks interleave, reads between
+// them (through the stream's read buffer), an overwrite of bytes just read, a
+// file deleted and its blocks reused. Answers what the reads saw.
+std::vector<Bytes> SameSteps(RandomAccessMechanism* disk) {
+  std::vector<Bytes> seen;
+  std::unique_ptr<VFSVolume> volume(VFSVolume::Create(disk, true));
+  EXPECT_TRUE(volume->IsValid());
+  uint32_t a = volume->CreateFile();
+  uint32_t b = volume->CreateFile();
+  int16_t ia = volume->OpenFile(a);
+  int16_t ib = volume->OpenFile(b);
+  auto read = [&](int16_t index, int64_t at, int32_t count) {
+    Bytes got(static_cast<size_t>(count));
+    EXPECT_TRUE(volume->SeekFile(index, at) && volume->ReadFile(index, &count, got.data()));
+    seen.push_back(got);
+  };
+  // A block's room is 992 bytes; 1.5 MiB in one call is more blocks than one run
+  // and more pieces than one system call takes.
+  const size_t sizes[] = {1, 991, 992, 993, 70000, 1536 << 10, 3000};
+  int64_t endA = 0;
+  int seed = 0;
+  for (size_t size : sizes) {
+    Bytes bytes = Pattern(size, ++seed);
+    EXPECT_TRUE(volume->SeekFile(ia, endA) && volume->WriteFile(ia, bytes.data(), int32_t(size)));
+    endA += int64_t(size);
+    Bytes small = Pattern(size % 1500 + 1, ++seed);
+    EXPECT_TRUE(volume->WriteFile(ib, small.data(), int32_t(small.size())));
+    read(ia, endA - int64_t(size), int32_t(size));
+  }
+  read(ib, 0, 2000);
+  read(ia, 5000, 3000);
+  Bytes over = Pattern(3000, 99);
+  EXPECT_TRUE(volume->SeekFile(ia, 5000) && volume->WriteFile(ia, over.data(), 3000));
+  read(ia, 4000, 5000);
+  volume->CloseFile(ib);
+  EXPECT_TRUE(volume->DeleteFile(b));
+  uint32_t c = volume->CreateFile();
+  int16_t ic = volume->OpenFile(c);
+  Bytes reused = Pattern(5000, 77);
+  EXPECT_TRUE(volume->WriteFile(ic, reused.data(), 5000));
+  read(ic, 0, 5000);
+  read(ia, 0, int32_t(endA));
+  volume->CloseFile(ia);
+  volume->CloseFile(ic);
+  EXPECT_TRUE(volume->Flush());
+  return seen;
+}
+
+TEST(VolumeFileStreamTest, AFileHoldsWhatAMemoryStreamHoldsAndReadsSeeTheWrites) {
+  auto memory = std::make_shared<Bytes>();
+  std::vector<Bytes> expected = SameSteps(new MemoryDisk(memory));
+  char path[] = "/tmp/vq-volume-file-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  auto* disk = static_cast<UnixDataFile*>(NewUnixDataFile());
+  ASSERT_TRUE(disk->Open(path, kDataFileReadWrite));
+  std::vector<Bytes> seen = SameSteps(disk);
+  FILE* file = fopen(path, "rb");
+  ASSERT_TRUE(file);
+  Bytes stored(memory->size() + 1);
+  stored.resize(fread(stored.data(), 1, stored.size(), file));
+  fclose(file);
+  unlink(path);
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); i++) EXPECT_TRUE(seen[i] == expected[i]) << "read " << i;
+  EXPECT_TRUE(stored == *memory) << "the file holds " << stored.size() << " bytes, the memory " << memory->size();
+  // What the reads saw is what was written.
+  Bytes tail = Pattern(3000, 99);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), expected[expected.size() - 3].begin() + 1000));
 }
 
 class VolumeRealDiskTest : public TempFolderTest {

@@ -1,0 +1,99 @@
+// Writes of a volume's bytes: below the stdio buffer of a file stream, else
+// through the stream.
+#include "files/volumes/DiskWrites.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "files/streams/DataFile.h"
+#include "runtime/support/RandomAccessMechanism.h"
+
+namespace {
+
+int DescriptorOf(RandomAccessMechanism* disk) {
+  intptr_t fd = disk->NativeHandle(kDataFileHandleDescriptor);
+  return fd >= 0 && fd <= INT_MAX ? int(fd) : -1;
+}
+
+// Writes the vectors at offset, in batches the system accepts, going on after a
+// short write until every byte is written or a call fails. Uses the vectors up.
+bool WriteVectors(RandomAccessMechanism* disk, int fd, int64_t offset, iovec* list, size_t count) {
+  // The stream's buffered bytes go out first, and its read buffer is let go: the
+  // stream seeks before its next read, so it reads what this wrote.
+  if (!FlushDiskStream(disk)) return false;
+  size_t at = 0;
+  while (at < count) {
+    int batch = int(std::min<size_t>(count - at, IOV_MAX));
+    errno = 0;
+    ssize_t done = pwritev(fd, list + at, batch, off_t(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      // A call that stores nothing without saying why cannot be retried either.
+      disk->mLastError = done < 0 && errno != 0 ? errno : EIO;
+      return false;
+    }
+    offset += done;
+    size_t left = size_t(done);
+    while (at < count && left >= list[at].iov_len) left -= list[at++].iov_len;
+    if (left > 0) {
+      list[at].iov_base = static_cast<uint8_t*>(list[at].iov_base) + left;
+      list[at].iov_len -= left;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FlushDiskStream(RandomAccessMechanism* disk) {
+  // The stream's Flush answers nothing: a failure shows as an error it stores.
+  int32_t earlier = disk->mLastError;
+  disk->mLastError = 0;
+  disk->Flush();
+  if (disk->mLastError != 0) return false;
+  disk->mLastError = earlier;
+  return true;
+}
+
+bool WriteDiskBytes(RandomAccessMechanism* disk, int64_t offset, const void* bytes, size_t count) {
+  if (offset < 0) return false;
+  if (count == 0) return true;
+  int fd = DescriptorOf(disk);
+  if (fd >= 0) {
+    iovec one = {const_cast<void*>(bytes), count};
+    return WriteVectors(disk, fd, offset, &one, 1);
+  }
+  // A buffered write succeeds before its bytes reach the file; flushed here, a
+  // full disk fails this write and not some later read or seek.
+  return count <= size_t(INT32_MAX) && disk->SetPosition(uint64_t(offset)) &&
+         disk->Write(bytes, int32_t(count)) && FlushDiskStream(disk);
+}
+
+void GatheredBytes::Clear() {
+  mPieces.clear();
+  mOwnUsed = 0;
+  mSize = 0;
+}
+
+void GatheredBytes::Grow(size_t least) {
+  // The room only grows: a write of many blocks does not fill it anew each time.
+  mOwn.resize(std::max(least, mOwn.size() * 2));
+}
+
+bool GatheredBytes::WriteTo(RandomAccessMechanism* disk, int64_t offset) {
+  if (offset < 0) return false;
+  auto start = [&](const Piece& piece) { return piece.borrowed ? piece.borrowed : mOwn.data() + piece.ownStart; };
+  int fd = DescriptorOf(disk);
+  if (fd >= 0) {
+    mVectors.clear();
+    for (const Piece& piece : mPieces) mVectors.push_back({const_cast<uint8_t*>(start(piece)), piece.count});
+    return WriteVectors(disk, fd, offset, mVectors.data(), mVectors.size());
+  }
+  mFlat.resize(mSize);
+  uint8_t* out = mFlat.data();
+  for (const Piece& piece : mPieces) out = std::copy(start(piece), start(piece) + piece.count, out);
+  return WriteDiskBytes(disk, offset, mFlat.data(), mSize);
+}
