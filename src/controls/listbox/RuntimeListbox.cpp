@@ -335,6 +335,62 @@ void RuntimeListbox::ApplyHeaderTextStyle(const TextStyle& style) {
     if (node->button) node->button->SetTextStyle(style);
 }
 
+// ---- Sorting ----
+
+void RuntimeListbox::HeaderPressed(int32_t column) {
+  bool handled = false;
+  if (void* code = Handler(kListHeaderPressed))
+    if (!CallApplication([&] { handled = CallBoolean(code, mOwner, column); })) return;
+  if (!handled) SortByColumn(column);
+}
+
+void RuntimeListbox::SortByColumn(int32_t column) {
+  if (column < 0 || column >= CommonListbox::ColumnCount() || Columns().SortDirection(column) == kSortNone ||
+      ProviderMode()) {
+    if (column >= 0) InvalidateColumn(column);
+    return;
+  }
+  if (!LockForCallback()) return;
+  RowEntry* selected = Engine().SelectedCount() == 1 ? mRows.GetRowEntry(Engine().FirstSelectedRow()) : nullptr;
+  CommitCellEdit();
+  SetSortedColumn(column);
+  bool alive = !IsClosing();
+  if (alive && mRows.Count() > 0) {
+    bool vetoed = false;
+    if (void* code = Handler(kListSortColumn))
+      alive = CallApplication([&] { vetoed = CallBoolean(code, mOwner, column); });
+    const int32_t direction = Columns().SortDirection(column);
+    if (alive && !vetoed && direction != kSortNone) {
+      mCompareRowsHandler = Handler(kListCompareRows);
+      mSortStopped = false;
+      SortListRows(mRows, column, direction, mCompareRowsHandler ? this : nullptr);
+      mCompareRowsHandler = nullptr;
+      alive = !mSortStopped;
+    }
+    if (alive && selected) {
+      // The entry is only compared, never read: the handlers may have freed it.
+      int32_t row = mRows.Count() - 1;
+      while (row >= 0 && mRows.GetRowEntry(row) != selected) row--;
+      if (row >= 0) {
+        Engine().SelectOnlyRow(row, true);
+        Engine().SetCursorRow(row);
+      } else {
+        Engine().ClearSelectionQuietly();
+      }
+    }
+    if (alive) InvalidateWhole();
+  }
+  UnlockAfterCallback();
+}
+
+bool RuntimeListbox::CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t* result) {
+  bool compared = false;
+  *result = 0;
+  if (!CallApplication([&] { compared = CallBoolean(mCompareRowsHandler, mOwner, row1, row2, column, result); }))
+    mSortStopped = true;
+  return compared;
+}
+
 // ---- The data provider ----
 
 bool RuntimeListbox::ProviderMode() { return mOwner && OwnerFields()->boundData; }

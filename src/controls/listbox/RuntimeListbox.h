@@ -8,6 +8,7 @@
 
 #include "controls/fields/RuntimeEditRouter.h"
 #include "controls/listbox/ListRows.h"
+#include "controls/listbox/ListSort.h"
 #include "controls/listbox/ListboxObject.h"
 #include "controls/listbox/NuListbox.h"
 #include "graphics/panes/PaneDelegate.h"
@@ -56,7 +57,8 @@ class RuntimeListbox : public NuListbox,
                        public RuntimeEditRouter,
                        public ListboxPaneDelegatePart,
                        public DataAwareClass,
-                       private ListRowsHost {
+                       private ListRowsHost,
+                       private ListSortHost {
  public:
   RuntimeListbox(RuntimeObject* owner, SubPane* parent, int32_t panelIndex, VQ::Point topLeft,
                  VQ::Point bottomRight);
@@ -119,6 +121,11 @@ class RuntimeListbox : public NuListbox,
   // The Listbox's font, size and style setters give the header the new style.
   void ApplyHeaderTextStyle(const TextStyle& style);
 
+  // Sorting by a column in its sort direction (the header's click, Sort,
+  // HeadingIndex); the HeaderPressed event may keep a click from sorting.
+  void SortByColumn(int32_t column) override;
+  void HeaderPressed(int32_t column) override;
+
   // Focus.
   void GotFocus() override;
   void LostFocus() override;
@@ -157,6 +164,11 @@ class RuntimeListbox : public NuListbox,
   void RaiseOutOfBounds() override;
   void ReportInternalError(int line, const char* condition) override;
   using NuListbox::ReportInternalError;
+  // ListSortHost: the CompareRows event.
+  bool CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t* result) override;
+  bool SortStopped() override { return mSortStopped; }
+  void* mCompareRowsHandler = nullptr;  // of the sort under way
+  bool mSortStopped = false;
 
   // Calls into the application with the pane locked; false when the pane was
   // closing or closed meanwhile (nothing more may be done with it).
