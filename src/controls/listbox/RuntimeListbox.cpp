@@ -53,7 +53,6 @@ void ListboxProviderPart::DrawRowBuffered(Graphics* g, int32_t row, int32_t, int
 void ListboxProviderPart::MouseDownAt(int32_t x, int32_t y, int32_t modifiers) {
   ListPane()->HeaderMouseDown(x, y, modifiers);
 }
-bool ListboxProviderPart::ClickRow(int32_t, int32_t, int32_t, int32_t) { return false; }
 
 RuntimeListbox* ListboxPaneDelegatePart::ListPane() { return static_cast<RuntimeListbox*>(this); }
 ::Pane* ListboxPaneDelegatePart::GetPreferredParent(::Pane* pane) { return ListPane()->PreferredParentOf(pane); }
@@ -63,7 +62,7 @@ RuntimeListbox* ListboxPaneDelegatePart::ListPane() { return static_cast<Runtime
 RuntimeListbox::RuntimeListbox(RuntimeObject* owner, SubPane* parent, int32_t panelIndex, VQ::Point topLeft,
                                VQ::Point bottomRight)
     : NuListbox(this, this, parent, panelIndex, topLeft, bottomRight, true, owner ? AsListbox(owner)->selectionType : 0),
-      RuntimeEditRouter(nullptr),
+      RuntimeEditRouter(NewCellEditorField()),
       mOwner(owner),
       mRows(this) {
   if (mOwner) RuntimeLockObject(mOwner);
@@ -76,6 +75,7 @@ RuntimeListbox::RuntimeListbox(RuntimeObject* owner, SubPane* parent, int32_t pa
   gtk_widget_add_events(fixed, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   g_signal_connect(fixed, "expose-event", G_CALLBACK(PaneExposed), static_cast<SubPane*>(this));
   g_signal_connect(fixed, "button-press-event", G_CALLBACK(PaneButtonPressed), static_cast<SubPane*>(this));
+  MakeCellEditor(panelIndex);
 }
 
 RuntimeListbox::~RuntimeListbox() {
@@ -83,10 +83,14 @@ RuntimeListbox::~RuntimeListbox() {
   for (RuntimeObject* receiver : mSelectionReceivers) RuntimeUnlockObject(receiver);
   mSelectionReceivers.clear();
   mRows.DestroyAll();
+  if (RuntimeObject* field = RuntimeEditRouter::Object()) RuntimeUnlockObject(field);
   if (mOwner) RuntimeUnlockObject(mOwner);
 }
 
 void RuntimeListbox::Close() {
+  // An edit ends quietly: nothing kept, no event, and the editor's loss of
+  // the focus as it closes finds no edit to commit.
+  mEditRow = mEditColumn = -1;
   if (ListboxObject* o = mOwner ? OwnerFields() : nullptr) {
     ClearNotificationReceivers(&o->gotFocusReceivers);
     ClearNotificationReceivers(&o->lostFocusReceivers);
@@ -102,6 +106,7 @@ void RuntimeListbox::Close() {
   for (RuntimeObject* receiver : mSelectionReceivers) RuntimeUnlockObject(receiver);
   mSelectionReceivers.clear();
   NuListbox::Close();
+  mCellEditor = nullptr;  // closed with the list's children
 }
 
 // ---- Events ----
@@ -149,7 +154,6 @@ bool RuntimeListbox::FireDragReorderRows(int32_t newPosition, int32_t parentRow)
   return answer;
 }
 
-void RuntimeListbox::RepositionCellEditor(int32_t) {}
 
 // A Change handler that changes the selection fires no nested Change, and the
 // receivers hear nothing of that nested change either.
@@ -315,7 +319,6 @@ uint8_t RuntimeListbox::ColumnType(int32_t column) {
   return OwnerFields()->columnTypes[column];
 }
 
-void RuntimeListbox::RemoveRows(int32_t first, int32_t count) { NuListbox::RemoveRows(first, count); }
 
 void RuntimeListbox::HorizontalScrollChanged(int32_t offset) {
   Columns().SetHorizontalOffset(offset);

@@ -126,6 +126,41 @@ class RuntimeListbox : public NuListbox,
   void SortByColumn(int32_t column) override;
   void HeaderPressed(int32_t column) override;
 
+  // The mouse and keys (RuntimeListboxInput.cpp).
+  bool MouseDown(int h, int v, int modifiers) override;
+  void MouseDrag(int h, int v) override;
+  void MouseUp(int h, int v) override;
+  // A press on a row (x from the content's left, y from the row's top),
+  // before the engine selects: true when the pane took it.
+  bool PressOnRow(int32_t row, int32_t x, int32_t y, int32_t modifiers);
+  bool KeyDown(int character, int key, int modifiers) override;
+  bool KeyDownInParent(int character, int key, int modifiers) override;
+  void EnableMenuItems() override;
+  bool MenuItemAction(RuntimeObject* item) override;
+  // The row and column under a point of the window; false when on no row.
+  bool CellFromPoint(int32_t x, int32_t y, int32_t* row, int32_t* column);
+  // The cell's rectangle in the window; false when its row is not in view.
+  bool CellRect(int32_t row, int32_t column, VQ::Rect* r);
+
+  // Cell editing (RuntimeListboxEditing.cpp).
+  bool IsEditing() const { return mEditRow != -1 && mEditColumn != -1; }
+  int32_t EditRow() const { return mEditRow; }
+  int32_t EditColumn() const { return mEditColumn; }
+  EditControl* CellEditor() const { return mCellEditor; }
+  void BeginCellEdit(int32_t row, int32_t column);
+  // BeginCellEdit with all of the text selected.
+  void EditCellOnClick(int32_t row, int32_t column);
+  // Ends the edit under way: commit keeps the editor's text; quiet (the pane
+  // closing) keeps nothing and fires nothing.
+  void EndCellEdit(bool commit, bool quiet);
+  void CommitCellEdit() override;
+  void CancelCellEdit();
+  // The editor's notifications, through the edit-router part.
+  void GotFocus(EditControl* pane) override;
+  void LostFocus(EditControl* pane) override;
+  void TextChanged(EditControl* pane) override;
+  bool KeyDown(EditControl* pane, const string& key, int32_t modifiers, int16_t extra) override;
+
   // Focus.
   void GotFocus() override;
   void LostFocus() override;
@@ -169,6 +204,22 @@ class RuntimeListbox : public NuListbox,
   bool SortStopped() override { return mSortStopped; }
   void* mCompareRowsHandler = nullptr;  // of the sort under way
   bool mSortStopped = false;
+
+  // A press on a row, cell by cell.
+  int32_t ColumnAtX(int32_t x, int32_t* xInCell);
+  bool CellClickAt(int32_t row, int32_t column, int32_t x, int32_t y);
+  bool ToggleCheckBox(int32_t row, int32_t column, int32_t x, int32_t y);
+  bool ToggleDisclosure(int32_t row, int32_t x, int32_t y);
+  bool PressRowForDrag(int32_t row);
+  static RuntimeObject* NewCellEditorField();
+  void MakeCellEditor(int32_t panelIndex);
+  void PlaceCellEditor(bool redraw);
+  void ScrollColumnIntoView(int32_t column);
+  bool EditedCellText(int32_t row, int32_t column, string* text) override;
+  EditControl* mCellEditor = nullptr;  // a child pane, closed with the list
+  bool mEndingEdit = false;
+  bool mMouseDownHandled = false;  // the application's MouseDown took the press
+  bool mInMouseDown = false;
 
   // Calls into the application with the pane locked; false when the pane was
   // closing or closed meanwhile (nothing more may be done with it).
