@@ -161,6 +161,22 @@ class RuntimeListbox : public NuListbox,
   void TextChanged(EditControl* pane) override;
   bool KeyDown(EditControl* pane, const string& key, int32_t modifiers, int16_t extra) override;
 
+  // Dragging rows out and within the list (RuntimeListboxDrag.cpp).
+  // Runs the drag of the row pressed; true when a drag took place.
+  bool DragRows(int32_t row);
+  // A reordering drag begins (the selected rows are the dragged ones) and ends.
+  void BeginReorderDrag();
+  void EndReorderDrag();
+  bool IsReorderDragging() const { return mReorderDragging; }
+  int32_t DropRow() const { return mDropRow; }
+  int32_t DropDepth() const { return mDropDepth; }
+  bool AllowDrop();
+  void DrawDropIndicator(Graphics* g);
+  bool HandleDragOver(int h, int v, RuntimeObject* item) override;
+  void HandleDrop(int h, int v) override;
+  SubPane* FindDropTarget(int h, int v, RuntimeObject* item) override;
+  void HandleDragExit(RuntimeObject* item) override;
+
   // Focus.
   void GotFocus() override;
   void LostFocus() override;
@@ -218,6 +234,10 @@ class RuntimeListbox : public NuListbox,
   bool EditedCellText(int32_t row, int32_t column, string* text) override;
   EditControl* mCellEditor = nullptr;  // a child pane, closed with the list
   bool mEndingEdit = false;
+  bool mReorderDragging = false;
+  std::vector<int32_t> mDraggedRows;  // increasing; while reordering
+  int32_t mDropRow = -1;
+  int32_t mDropDepth = 0;
   bool mMouseDownHandled = false;  // the application's MouseDown took the press
   bool mInMouseDown = false;
 

@@ -236,4 +236,3 @@ bool RuntimeListbox::MenuItemAction(RuntimeObject* item) {
   }
   return NuListbox::MenuItemAction(item);
 }
-bool RuntimeListbox::PressRowForDrag(int32_t) { return false; }

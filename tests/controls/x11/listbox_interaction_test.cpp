@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "controls/listbox/RuntimeListbox.h"
+#include "graphics/context/Graphics.h"
 #include "windows/GtkDefaults.h"
 #include "windows/edit/EditControlGTK.h"
 #include "windows/menus/Menu.h"
@@ -77,6 +78,10 @@ int32_t InteractOnCellKeyDown(RuntimeObject*, int32_t, int32_t, stringStorage* k
   return gKeepReturn && stringStorage::Length(key) == 1 && stringStorage::CString(key)[0] == 13;
 }
 void InteractOnChange(RuntimeObject*) { gLog.push_back("Change"); }
+int32_t InteractOnDragReorderRows(RuntimeObject*, int32_t position, int32_t parent) {
+  gLog.push_back("DragReorderRows " + At(position, parent));
+  return 0;
+}
 int32_t InteractOnSortColumn(RuntimeObject*, int32_t column) {
   gLog.push_back("SortColumn " + std::to_string(column));
   return gSortVetoed;
@@ -113,11 +118,12 @@ class ListboxInteractionTest : public views::ViewFixture {
     gMouseDownTakes = gCellClickTakes = gSortVetoed = gKeepReturn = gCollapseRemoves = false;
   }
   // A list of two columns of 100 pixels and 20-pixel rows, four rows tall, in a shown window.
-  RuntimeObject* NewList(bool hierarchical = false, uint8_t type0 = kTypeDefault, uint8_t type1 = kTypeDefault) {
+  RuntimeObject* NewList(bool hierarchical = false, uint8_t type0 = kTypeDefault, uint8_t type1 = kTypeDefault,
+                         int16_t height = 83) {
     RuntimeObject* w = NewWindow(100, 100, 400, 200);
     RuntimeObject* o = ObjectDefinition::NewInstance(GetListboxDefinition());
     AsControl(o)->visible = AsControl(o)->enabled = 1;
-    VQ::SetRect(&AsControl(o)->bounds, 10, 10, 313, 93);
+    VQ::SetRect(&AsControl(o)->bounds, 10, 10, 313, int16_t(10 + height));
     AsListbox(o)->columnCount = 2;
     AsListbox(o)->defaultRowHeight = 20;
     AsListbox(o)->hierarchical = hierarchical;
@@ -136,6 +142,7 @@ class ListboxInteractionTest : public views::ViewFixture {
         {"SortColumn", reinterpret_cast<void*>(&InteractOnSortColumn)},
         {"ExpandRow", reinterpret_cast<void*>(&InteractOnExpandRow)},
         {"CollapseRow", reinterpret_cast<void*>(&InteractOnCollapseRow)},
+        {"DragReorderRows", reinterpret_cast<void*>(&InteractOnDragReorderRows)},
     };
     for (const auto& h : handlers) views::Install(o, h.first, h.second);
     TestWindowAddControl(w, o);
@@ -430,6 +437,93 @@ TEST_F(ListboxInteractionTest, TheEditorLiesOnTheTextAndFollowsTheCellsAlignment
   EXPECT_FLOAT_EQ(1.0f, gtk_entry_get_alignment(GTK_ENTRY(entry)));
   pane->BeginCellEdit(0, 0);
   EXPECT_FLOAT_EQ(0.0f, gtk_entry_get_alignment(GTK_ENTRY(pane->CellEditor()->GetWidget())));
+}
+
+// The pixel of the window at a point of the window's content, as 0xRRGGBB.
+uint32_t PixelAt(RuntimeListbox* pane, int32_t h, int32_t v) {
+  GtkWidget* widget = pane->GetWidget();
+  GdkImage* image = gdk_drawable_get_image(widget->window, widget->allocation.x + h - pane->Bounds().left,
+                                           widget->allocation.y + v - pane->Bounds().top, 1, 1);
+  if (!image) return 0xFFFFFFFF;
+  const guint32 pixel = gdk_image_get_pixel(image, 0, 0);
+  g_object_unref(image);
+  return pixel & 0xFFFFFF;
+}
+
+void DrawIndicator(RuntimeListbox* pane) {
+  Graphics* g = pane->NewGraphics();
+  ASSERT_NE(g, nullptr);
+  pane->DrawDropIndicator(g);
+  DeleteGraphics(g);
+  gdk_flush();
+}
+
+TEST_F(ListboxInteractionTest, ThreeSeparateRowsDroppedBelowTheLastEndThereSelected) {
+  RuntimeObject* o = NewList(false, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().selectionType = 1;
+  pane->Engine().enableDragReorder = true;
+  AddRows(o, {"a", "b", "c", "d", "e"});
+  // A press released before the pointer moved is an ordinary click: it selects.
+  gLog.clear();
+  Click(o, 3, 0, 30, 10);
+  EXPECT_EQ((Log{"Change"}), Without(Without(gLog, "MouseDown"), "CellClick"));
+  EXPECT_EQ(3, pane->Engine().FirstSelectedRow());
+  EXPECT_FALSE(pane->IsReorderDragging());
+  pane->Engine().SetRowSelected(3, false);
+  for (int32_t r : {0, 2, 4}) pane->Engine().SetRowSelected(r, true);
+  pane->BeginReorderDrag();
+  VQ::Rect last;
+  ASSERT_TRUE(pane->CellRect(4, 0, &last));
+  // Below the last row, then in the upper half of row 1.
+  pane->HandleDragOver(last.left + 30, last.bottom + 10, nullptr);
+  EXPECT_EQ(5, pane->DropRow());
+  EXPECT_TRUE(pane->AllowDrop());
+  gLog.clear();
+  pane->HandleDrop(last.left + 30, last.bottom + 10);
+  EXPECT_EQ((Log{"DragReorderRows 2,-1"}), Without(gLog, "Change"));
+  EXPECT_EQ("b d a c e", Column(o, 0));
+  EXPECT_EQ(3, pane->Engine().SelectedCount());
+  for (int32_t r : {2, 3, 4}) EXPECT_TRUE(pane->Engine().IsRowSelected(r)) << r;
+  pane->EndReorderDrag();
+}
+
+TEST_F(ListboxInteractionTest, AFolderDroppedIntoItsOwnSubtreeIsRefusedAndShownGrey) {
+  RuntimeObject* o = NewList(true, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().enableDragReorder = true;
+  string folder("folder"), last("last");
+  RuntimeListAddParent(o, folder.Storage());
+  RuntimeListAddRow(o, last.Storage());
+  Click(o, 0, 0, 8, 10);  // expands: folder, child, folder child, last
+  ASSERT_EQ("folder child folder child last", Column(o, 0));
+  pane->Engine().SelectOnlyRow(0, false);
+  pane->BeginReorderDrag();
+  VQ::Rect child;
+  ASSERT_TRUE(pane->CellRect(2, 0, &child));
+  // Below "folder child" (a folder at depth 1), as deep as it allows: under it.
+  pane->HandleDragOver(child.left + 60, child.bottom - 3, nullptr);
+  EXPECT_EQ(3, pane->DropRow());
+  EXPECT_EQ(2, pane->DropDepth());
+  EXPECT_FALSE(pane->AllowDrop());
+  panes::Pump();
+  DrawIndicator(pane);
+  // The line from the indent of depth 2 (44 pixels in) to the right edge.
+  EXPECT_EQ(0x888888u, PixelAt(pane, child.left + 60, child.bottom));
+  gLog.clear();
+  pane->HandleDrop(child.left + 60, child.bottom - 3);
+  EXPECT_EQ(Log{}, Without(gLog, "Change"));
+  // At depth 0 the drop is allowed and drawn black; the hierarchical list
+  // leaves the move to the handler.
+  pane->HandleDragOver(child.left + 5, child.bottom - 3, nullptr);
+  EXPECT_EQ(0, pane->DropDepth());
+  EXPECT_TRUE(pane->AllowDrop());
+  DrawIndicator(pane);
+  EXPECT_EQ(0x000000u, PixelAt(pane, child.left + 60, child.bottom));
+  pane->HandleDrop(child.left + 5, child.bottom - 3);
+  EXPECT_EQ((Log{"DragReorderRows 2,-1"}), Without(gLog, "Change"));
+  EXPECT_EQ("folder child folder child last", Column(o, 0));
+  pane->EndReorderDrag();
 }
 
 }  // namespace listbox_interaction_test
