@@ -105,8 +105,8 @@ void RuntimeListbox::Close() {
   Engine().ResetRowCount(0);
   for (RuntimeObject* receiver : mSelectionReceivers) RuntimeUnlockObject(receiver);
   mSelectionReceivers.clear();
-  NuListbox::Close();
   mCellEditor = nullptr;  // closed with the list's children
+  NuListbox::Close();
 }
 
 // ---- Events ----
