@@ -112,7 +112,7 @@ void RuntimeListbox::Close() {
 // ---- Events ----
 
 void* RuntimeListbox::Handler(ListboxEvent event) {
-  return mOwner ? GetEventHandler(mOwner, ListboxEventDescriptor(event).hook) : nullptr;
+  return mOwner ? GetEventHandler(mOwner, ListboxEventDescriptorOf(mOwner, event).hook) : nullptr;
 }
 
 namespace {
@@ -150,7 +150,10 @@ bool RuntimeListbox::FireDragRow(RuntimeObject* dragItem, int32_t row) {
 bool RuntimeListbox::FireDragReorderRows(int32_t newPosition, int32_t parentRow) {
   bool answer = false;
   if (void* code = Handler(kListDragReorderRows))
-    CallApplication([&] { answer = CallBoolean(code, mOwner, newPosition, parentRow); });
+    CallApplication([&] {
+      answer = IsOldListbox(mOwner) ? CallBoolean(code, mOwner, newPosition)
+                                    : CallBoolean(code, mOwner, newPosition, parentRow);
+    });
   return answer;
 }
 

@@ -78,6 +78,10 @@ int32_t InteractOnCellKeyDown(RuntimeObject*, int32_t, int32_t, stringStorage* k
   return gKeepReturn && stringStorage::Length(key) == 1 && stringStorage::CString(key)[0] == 13;
 }
 void InteractOnChange(RuntimeObject*) { gLog.push_back("Change"); }
+int32_t InteractOnOldDragReorderRows(RuntimeObject*, int32_t position) {
+  gLog.push_back("old DragReorderRows " + std::to_string(position));
+  return 1;  // moved by the application: the list moves nothing
+}
 int32_t InteractOnDragReorderRows(RuntimeObject*, int32_t position, int32_t parent) {
   gLog.push_back("DragReorderRows " + At(position, parent));
   return 0;
@@ -121,7 +125,7 @@ class ListboxInteractionTest : public views::ViewFixture {
   RuntimeObject* NewList(bool hierarchical = false, uint8_t type0 = kTypeDefault, uint8_t type1 = kTypeDefault,
                          int16_t height = 83) {
     RuntimeObject* w = NewWindow(100, 100, 400, 200);
-    RuntimeObject* o = ObjectDefinition::NewInstance(GetListboxDefinition());
+    RuntimeObject* o = ObjectDefinition::NewInstance(mClass ? mClass : GetListboxDefinition());
     AsControl(o)->visible = AsControl(o)->enabled = 1;
     VQ::SetRect(&AsControl(o)->bounds, 10, 10, 313, int16_t(10 + height));
     AsListbox(o)->columnCount = 2;
@@ -142,7 +146,8 @@ class ListboxInteractionTest : public views::ViewFixture {
         {"SortColumn", reinterpret_cast<void*>(&InteractOnSortColumn)},
         {"ExpandRow", reinterpret_cast<void*>(&InteractOnExpandRow)},
         {"CollapseRow", reinterpret_cast<void*>(&InteractOnCollapseRow)},
-        {"DragReorderRows", reinterpret_cast<void*>(&InteractOnDragReorderRows)},
+        {"DragReorderRows", mClass == GetOldListboxDefinition() ? reinterpret_cast<void*>(&InteractOnOldDragReorderRows)
+                                                                 : reinterpret_cast<void*>(&InteractOnDragReorderRows)},
     };
     for (const auto& h : handlers) views::Install(o, h.first, h.second);
     TestWindowAddControl(w, o);
@@ -153,6 +158,7 @@ class ListboxInteractionTest : public views::ViewFixture {
     panes::Pump();
     return o;
   }
+  ObjectDefinition* mClass = nullptr;  // Listbox unless a test says otherwise
   static RuntimeListbox* PaneOf(RuntimeObject* o) { return dynamic_cast<RuntimeListbox*>(AsControl(o)->pane); }
   static void AddRows(RuntimeObject* o, std::initializer_list<const char*> texts) {
     for (const char* t : texts) {
@@ -523,6 +529,24 @@ TEST_F(ListboxInteractionTest, AFolderDroppedIntoItsOwnSubtreeIsRefusedAndShownG
   pane->HandleDrop(child.left + 5, child.bottom - 3);
   EXPECT_EQ((Log{"DragReorderRows 2,-1"}), Without(gLog, "Change"));
   EXPECT_EQ("folder child folder child last", Column(o, 0));
+  pane->EndReorderDrag();
+}
+
+TEST_F(ListboxInteractionTest, AnOldListboxHearsOfTheDropWithThePositionAlone) {
+  mClass = GetOldListboxDefinition();
+  RuntimeObject* o = NewList(false, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().enableDragReorder = true;
+  AddRows(o, {"a", "b", "c"});
+  pane->Engine().SelectOnlyRow(0, false);
+  pane->BeginReorderDrag();
+  VQ::Rect last;
+  ASSERT_TRUE(pane->CellRect(2, 0, &last));
+  pane->HandleDragOver(last.left + 30, last.bottom + 10, nullptr);
+  gLog.clear();
+  pane->HandleDrop(last.left + 30, last.bottom + 10);
+  EXPECT_EQ((Log{"old DragReorderRows 2"}), Without(gLog, "Change"));
+  EXPECT_EQ("a b c", Column(o, 0));
   pane->EndReorderDrag();
 }
 
