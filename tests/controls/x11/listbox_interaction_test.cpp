@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -78,6 +80,11 @@ int32_t InteractOnCellKeyDown(RuntimeObject*, int32_t, int32_t, stringStorage* k
   return gKeepReturn && stringStorage::Length(key) == 1 && stringStorage::CString(key)[0] == 13;
 }
 void InteractOnChange(RuntimeObject*) { gLog.push_back("Change"); }
+bool gDragRowAnswer = false;
+int32_t InteractOnDragRow(RuntimeObject*, RuntimeObject* item, int32_t row) {
+  gLog.push_back("DragRow " + std::to_string(row) + (item ? "" : " nil"));
+  return gDragRowAnswer;
+}
 int32_t InteractOnOldDragReorderRows(RuntimeObject*, int32_t position) {
   gLog.push_back("old DragReorderRows " + std::to_string(position));
   return 1;  // moved by the application: the list moves nothing
@@ -119,7 +126,7 @@ class ListboxInteractionTest : public views::ViewFixture {
     static bool defaults = (InitGtkDefaults(), true);
     (void)defaults;
     gLog.clear();
-    gMouseDownTakes = gCellClickTakes = gSortVetoed = gKeepReturn = gCollapseRemoves = false;
+    gMouseDownTakes = gCellClickTakes = gSortVetoed = gKeepReturn = gCollapseRemoves = gDragRowAnswer = false;
   }
   // A list of two columns of 100 pixels and 20-pixel rows, four rows tall, in a shown window.
   RuntimeObject* NewList(bool hierarchical = false, uint8_t type0 = kTypeDefault, uint8_t type1 = kTypeDefault,
@@ -146,6 +153,7 @@ class ListboxInteractionTest : public views::ViewFixture {
         {"SortColumn", reinterpret_cast<void*>(&InteractOnSortColumn)},
         {"ExpandRow", reinterpret_cast<void*>(&InteractOnExpandRow)},
         {"CollapseRow", reinterpret_cast<void*>(&InteractOnCollapseRow)},
+        {"DragRow", reinterpret_cast<void*>(&InteractOnDragRow)},
         {"DragReorderRows", mClass == GetOldListboxDefinition() ? reinterpret_cast<void*>(&InteractOnOldDragReorderRows)
                                                                  : reinterpret_cast<void*>(&InteractOnDragReorderRows)},
     };
@@ -548,6 +556,73 @@ TEST_F(ListboxInteractionTest, AnOldListboxHearsOfTheDropWithThePositionAlone) {
   EXPECT_EQ((Log{"old DragReorderRows 2"}), Without(gLog, "Change"));
   EXPECT_EQ("a b c", Column(o, 0));
   pane->EndReorderDrag();
+}
+
+// The screen point of a point of the window's content.
+std::string ScreenPoint(RuntimeListbox* pane, int32_t h, int32_t v) {
+  GtkWidget* widget = pane->GetWidget();
+  gint x = 0, y = 0;
+  gdk_window_get_origin(widget->window, &x, &y);
+  x += widget->allocation.x + h - pane->Bounds().left;
+  y += widget->allocation.y + v - pane->Bounds().top;
+  return std::to_string(x) + " " + std::to_string(y);
+}
+
+// Runs the xdotool steps in the background while this process turns its loop:
+// the press reaches the pane as a real event and holds the loop in the drag.
+void DragWithXdotool(RuntimeListbox* pane, const std::string& steps) {
+  char done[] = "/tmp/listbox_interaction_test_XXXXXX";
+  const int fd = mkstemp(done);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  unlink(done);
+  ASSERT_EQ(0, system(("(" + steps + "; touch " + done + ") >/dev/null 2>&1 &").c_str()));
+  EXPECT_TRUE(panes::PumpUntil([&] { return access(done, F_OK) == 0 && !IsMouseButtonDown(pane); }));
+  panes::Pump();
+  unlink(done);
+}
+
+std::string MoveTo(RuntimeListbox* pane, int32_t h, int32_t v) {
+  return "xdotool mousemove " + ScreenPoint(pane, h, v) + "; sleep 0.3; ";
+}
+
+TEST_F(ListboxInteractionTest, APressOnAnUnselectedRowDragsItAndTellsTheChangeAfterwards) {
+  RuntimeObject* o = NewList(false, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().enableDragReorder = true;
+  AddRows(o, {"a", "b", "c", "d"});
+  VQ::Rect from, last;
+  ASSERT_TRUE(pane->CellRect(1, 0, &from));
+  ASSERT_TRUE(pane->CellRect(3, 0, &last));
+  const int32_t h = from.left + 30, v = from.top + 10;
+  gLog.clear();
+  DragWithXdotool(pane, MoveTo(pane, h, v) + "xdotool mousedown 1; sleep 0.3; " + MoveTo(pane, h, v + 6) +
+                            MoveTo(pane, h, last.bottom + 15) + MoveTo(pane, h, last.bottom + 16) + "xdotool mouseup 1");
+  // No Change before the drag: the row was selected quietly.
+  ASSERT_FALSE(gLog.empty());
+  EXPECT_EQ("DragRow 1", Without(Without(gLog, "MouseDown"), "CellClick").front());
+  EXPECT_NE(std::find(gLog.begin(), gLog.end(), "DragReorderRows 3,-1"), gLog.end());
+  EXPECT_EQ("Change", gLog.back());
+  EXPECT_EQ("a c d b", Column(o, 0));
+  EXPECT_EQ(3, pane->Engine().FirstSelectedRow());
+  EXPECT_FALSE(pane->IsReorderDragging());
+}
+
+TEST_F(ListboxInteractionTest, ADragRowHandlerAnsweringFalseCancelsTheDrag) {
+  RuntimeObject* o = NewList(false, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().enableDrag = true;
+  AddRows(o, {"a", "b", "c", "d"});
+  VQ::Rect from;
+  ASSERT_TRUE(pane->CellRect(1, 0, &from));
+  const int32_t h = from.left + 30, v = from.top + 10;
+  gLog.clear();
+  DragWithXdotool(pane, MoveTo(pane, h, v) + "xdotool mousedown 1; sleep 0.3; " + MoveTo(pane, h, v + 30) +
+                            "xdotool mouseup 1");
+  EXPECT_EQ((Log{"DragRow 1"}), Without(Without(Without(gLog, "MouseDown"), "CellClick"), "Change"));
+  EXPECT_EQ("a b c d", Column(o, 0));
+  // The engine took the press as a click: the row is selected.
+  EXPECT_EQ(1, pane->Engine().FirstSelectedRow());
 }
 
 }  // namespace listbox_interaction_test
