@@ -451,6 +451,17 @@ TEST_F(ListboxInteractionTest, TheEditorLiesOnTheTextAndFollowsTheCellsAlignment
   EXPECT_FLOAT_EQ(1.0f, gtk_entry_get_alignment(GTK_ENTRY(entry)));
   pane->BeginCellEdit(0, 0);
   EXPECT_FLOAT_EQ(0.0f, gtk_entry_get_alignment(GTK_ENTRY(pane->CellEditor()->GetWidget())));
+
+  // A column out of view scrolls in just far enough, its right edge at the view's.
+  pane->SetWidthExpression(0, string("250"));
+  pane->SetWidthExpression(1, string("200"));
+  const VQ::Rect list = pane->GetListRect();
+  pane->BeginCellEdit(0, 1);
+  EXPECT_EQ(450 - (list.right - list.left), pane->Columns().HorizontalOffset());
+  ASSERT_TRUE(pane->CellRect(0, 1, &cell));
+  EXPECT_EQ(list.right, cell.right);
+  pane->BeginCellEdit(0, 0);
+  EXPECT_EQ(0, pane->Columns().HorizontalOffset());
 }
 
 // The pixel of the window at a point of the window's content, as 0xRRGGBB.
