@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/DataBoundControls.h"
+#include "controls/listbox/ListboxHandlerCalls.h"
 #include "graphics/context/Graphics.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/binding/BindingInterfaces.h"
@@ -115,19 +116,8 @@ void* RuntimeListbox::Handler(ListboxEvent event) {
   return mOwner ? GetEventHandler(mOwner, ListboxEventDescriptorOf(mOwner, event).hook) : nullptr;
 }
 
-namespace {
-
-// A Boolean event's answer: the low byte of the handler's result.
-template <typename... Args>
-bool CallBoolean(void* code, RuntimeObject* o, Args... args) {
-  return (reinterpret_cast<int32_t (*)(RuntimeObject*, Args...)>(code)(o, args...) & 0xFF) != 0;
-}
-template <typename... Args>
-void CallPlain(void* code, RuntimeObject* o, Args... args) {
-  reinterpret_cast<void (*)(RuntimeObject*, Args...)>(code)(o, args...);
-}
-
-}  // namespace
+using listboxcalls::CallBoolean;
+using listboxcalls::CallPlain;
 
 void RuntimeListbox::FireDoubleClick() {
   if (void* code = Handler(kListDoubleClick)) CallApplication([&] { CallPlain(code, mOwner); });

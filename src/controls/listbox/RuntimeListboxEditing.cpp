@@ -8,6 +8,7 @@
 
 #include "controls/fields/EditFieldObject.h"
 #include "controls/listbox/CellGeometry.h"
+#include "controls/listbox/ListboxHandlerCalls.h"
 #include "controls/listbox/RuntimeListbox.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/ObjectDefinition.h"
@@ -18,14 +19,6 @@ namespace {
 
 const VQ::Rect kParked = {-10, -10, -10, -10};
 
-template <typename... Args>
-bool CallBooleanCellHandler(void* code, RuntimeObject* o, Args... args) {
-  return (reinterpret_cast<int32_t (*)(RuntimeObject*, Args...)>(code)(o, args...) & 0xFF) != 0;
-}
-template <typename... Args>
-void CallPlainCellHandler(void* code, RuntimeObject* o, Args... args) {
-  reinterpret_cast<void (*)(RuntimeObject*, Args...)>(code)(o, args...);
-}
 
 }  // namespace
 
@@ -135,7 +128,7 @@ void RuntimeListbox::EndCellEdit(bool commit, bool quiet) {
     if (commit && !quiet) {
       cell->mText = mCellEditor->GetText(kEncodingUTF8).GetUTF8String();
       if (void* code = Handler(kListCellAction))
-        alive = CallApplication([&] { CallPlainCellHandler(code, mOwner, row, column); });
+        alive = CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
     }
   }
   if (alive && !IsClosing()) {
@@ -143,7 +136,7 @@ void RuntimeListbox::EndCellEdit(bool commit, bool quiet) {
     InvalidateCell(row, column);
     if (!quiet)
       if (void* code = Handler(kListCellLostFocus))
-        alive = CallApplication([&] { CallPlainCellHandler(code, mOwner, row, column); });
+        alive = CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
   }
   if (alive && !IsClosing() && row < Engine().RowCount()) {
     // The row was selected before the edit: selecting it again tells no one.
@@ -183,7 +176,7 @@ void RuntimeListbox::GotFocus(EditControl* pane) {
   if (!IsEditing()) return;
   RuntimeEditRouter::GotFocus(pane);
   const int32_t row = mEditRow, column = mEditColumn;
-  if (void* code = Handler(kListCellGotFocus)) CallApplication([&] { CallPlainCellHandler(code, mOwner, row, column); });
+  if (void* code = Handler(kListCellGotFocus)) CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
 }
 
 void RuntimeListbox::TextChanged(EditControl* pane) {
@@ -191,7 +184,7 @@ void RuntimeListbox::TextChanged(EditControl* pane) {
   RuntimeEditRouter::TextChanged(pane);
   const int32_t row = mEditRow, column = mEditColumn;
   if (void* code = Handler(kListCellTextChange))
-    CallApplication([&] { CallPlainCellHandler(code, mOwner, row, column); });
+    CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
 }
 
 void RuntimeListbox::LostFocus(EditControl* pane) {
@@ -206,7 +199,7 @@ bool RuntimeListbox::KeyDown(EditControl* pane, const string& key, int32_t modif
   if (RuntimeEditRouter::KeyDown(pane, key, modifiers, extra)) return true;
   if (void* code = Handler(kListCellKeyDown)) {
     bool handled = false;
-    if (!CallApplication([&] { handled = CallBooleanCellHandler(code, mOwner, row, column, key.Storage()); }))
+    if (!CallApplication([&] { handled = listboxcalls::CallBoolean(code, mOwner, row, column, key.Storage()); }))
       return true;
     if (handled) return true;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/listbox/CellGeometry.h"
+#include "controls/listbox/ListboxHandlerCalls.h"
 #include "controls/listbox/RuntimeListbox.h"
 #include "runtime/app/CurrentEvent.h"
 #include "runtime/loop/MainLoop.h"
@@ -14,14 +15,6 @@
 
 namespace {
 
-template <typename... Args>
-bool CallBooleanHandler(void* code, RuntimeObject* o, Args... args) {
-  return (reinterpret_cast<int32_t (*)(RuntimeObject*, Args...)>(code)(o, args...) & 0xFF) != 0;
-}
-template <typename... Args>
-void CallPlainHandler(void* code, RuntimeObject* o, Args... args) {
-  reinterpret_cast<void (*)(RuntimeObject*, Args...)>(code)(o, args...);
-}
 
 // The last click on an editable cell, shared by every list: a second click
 // after more than a double-click interval starts the edit.
@@ -88,7 +81,7 @@ bool RuntimeListbox::MouseDown(int h, int v, int modifiers) {
   if (void* code = Handler(kListMouseDown)) {
     bool handled = false;
     const int32_t x = h - Bounds().left, y = v - Bounds().top;
-    if (!CallApplication([&] { handled = CallBooleanHandler(code, mOwner, x, y); })) return true;
+    if (!CallApplication([&] { handled = listboxcalls::CallBoolean(code, mOwner, x, y); })) return true;
     mMouseDownHandled = handled;
     if (handled) {
       SetMouseTrackingPane(this);
@@ -103,7 +96,7 @@ void RuntimeListbox::MouseDrag(int h, int v) {
   if (mMouseDownHandled) {
     if (void* code = Handler(kListMouseDrag)) {
       const int32_t x = h - Bounds().left, y = v - Bounds().top;
-      CallApplication([&] { CallPlainHandler(code, mOwner, x, y); });
+      CallApplication([&] { listboxcalls::CallPlain(code, mOwner, x, y); });
     }
     return;
   }
@@ -117,7 +110,7 @@ void RuntimeListbox::MouseUp(int h, int v) {
     headerTracking = false;
     if (void* code = Handler(kListMouseUp)) {
       const int32_t x = h - Bounds().left, y = v - Bounds().top;
-      CallApplication([&] { CallPlainHandler(code, mOwner, x, y); });
+      CallApplication([&] { listboxcalls::CallPlain(code, mOwner, x, y); });
     }
     return;
   }
@@ -142,7 +135,7 @@ bool RuntimeListbox::PressOnRow(int32_t row, int32_t x, int32_t y, int32_t modif
 bool RuntimeListbox::CellClickAt(int32_t row, int32_t column, int32_t x, int32_t y) {
   bool handled = false;
   if (void* code = Handler(kListCellClick))
-    if (!CallApplication([&] { handled = CallBooleanHandler(code, mOwner, row, column, x, y); })) return true;
+    if (!CallApplication([&] { handled = listboxcalls::CallBoolean(code, mOwner, row, column, x, y); })) return true;
   if (handled || IsClosing() || row >= Engine().RowCount()) return true;
   if (column >= CommonListbox::ColumnCount() || ProviderMode()) return false;
   switch (mRows.EffectiveCellType(row, column)) {
@@ -172,7 +165,7 @@ bool RuntimeListbox::ToggleCheckBox(int32_t row, int32_t column, int32_t x, int3
   if (x < left || x >= left + 16 || y < top || y >= top + size) return false;
   cell->mChecked = uint8_t(1 - cell->mChecked);
   InvalidateCell(row, column);
-  if (void* code = Handler(kListCellAction)) CallApplication([&] { CallPlainHandler(code, mOwner, row, column); });
+  if (void* code = Handler(kListCellAction)) CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
   return true;
 }
 
@@ -215,7 +208,7 @@ void RuntimeListbox::EnableMenuItems() {
   if (Engine().selectionType != 0) EnableItemNamed("EditSelectAll");
   if (Engine().FirstSelectedRow() >= 0) EnableItemNamed("EditCopy");
   if (void* code = Handler(kListEnableMenuItems))
-    if (!CallApplication([&] { CallPlainHandler(code, mOwner); })) return;
+    if (!CallApplication([&] { listboxcalls::CallPlain(code, mOwner); })) return;
   NuListbox::EnableMenuItems();
 }
 
