@@ -35,6 +35,7 @@ void RegisterTestClasses() __attribute__((weak));
 ObjectDefinition* GetPushButtonDefinition() __attribute__((weak));
 ObjectDefinition* GetEditFieldDefinition() __attribute__((weak));
 ObjectDefinition* GetListboxDefinition() __attribute__((weak));
+ObjectDefinition* GetOldListboxDefinition() __attribute__((weak));
 ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
 ObjectDefinition* GetSliderDefinition() __attribute__((weak));
 ObjectDefinition* GetNotePlayerDefinition() __attribute__((weak));
@@ -92,6 +93,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
     RegisterIfPresent<GetListboxDefinition>,
+    RegisterIfPresent<GetOldListboxDefinition>,
     RegisterIntrinsicClassOf<GetCanvasDefinition>,
     RegisterIfPresent<GetStaticTextDefinition>,
     RegisterIntrinsicClassOf<GetContextualMenuDefinition>,

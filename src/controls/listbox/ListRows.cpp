@@ -63,10 +63,24 @@ std::vector<RowEntry*>& ListRows::CondemnedRows() {
 int32_t ListRows::RowCount() { return mHost->ProviderMode() ? mHost->ProviderRowCount() : mRows.Count(); }
 
 void ListRows::SwapRowBlocks(int32_t first, int32_t firstCount, int32_t second, int32_t secondCount) {
+  mGeneration++;
   mRows.SwapBlocks(first, firstCount, second, secondCount);
 }
 
+void ListRows::ReorderRows(const std::vector<int32_t>& order) {
+  const int32_t n = mRows.Count();
+  if (int32_t(order.size()) != n) {
+    mHost->ReportInternalError(__LINE__, "order.size() == mRows.size()");
+    return;
+  }
+  mGeneration++;
+  std::vector<GrowableArray::Element> old(static_cast<size_t>(n), 0);
+  for (int32_t i = 0; i < n; i++) old[size_t(i)] = mRows.Get(i);
+  for (int32_t i = 0; i < n; i++) mRows.Set(i, old[size_t(order[size_t(i)])]);
+}
+
 void ListRows::InsertEntry(int32_t index, RowEntry* entry) {
+  mGeneration++;
   mRows.Insert(index, GrowableArray::Element(entry));
   mHost->RowsInserted(index, 1);
 }
@@ -103,6 +117,7 @@ void ListRows::RemoveRow(int32_t row) {
   if (condemned.size() == condemned.capacity()) condemned.reserve(condemned.size() + 16);
   condemned.push_back(entry);
   mHost->RowsRemoving(row, 1);
+  mGeneration++;
   // The events fired meanwhile may have moved the row.
   if (row < mRows.Count() && GetRowEntry(row) == entry) {
     mRows.Remove(row);
@@ -131,6 +146,7 @@ void ListRows::RemoveAllRows() {
     RowEntry* entry = GetRowEntry(i);
     if (std::find(condemned.begin(), condemned.end(), entry) == condemned.end()) delete entry;
   }
+  mGeneration++;
   mRows.SetCount(0);
   mHost->SetEngineRowCount(0);
 }
@@ -138,6 +154,7 @@ void ListRows::RemoveAllRows() {
 void ListRows::DestroyAll() {
   // No question to the host: this also runs while the pane is destroyed.
   for (int32_t i = 0; i < mRows.Count(); i++) delete reinterpret_cast<RowEntry*>(mRows.Get(i));
+  mGeneration++;
   mRows.SetCount(0);
 }
 

@@ -112,7 +112,14 @@ class ListRows {
   // The engine's count: the provider's in data-provider mode.
   int32_t RowCount();
 
+  // Bumped by every change to the row list (not to the cells): whoever holds
+  // row indexes across a call into the application compares it before and after.
+  uint32_t Generation() const { return mGeneration; }
+
   // Row records.
+  // The row now at i becomes the one that was at order[i]; order is a
+  // permutation of 0 .. Count() - 1.
+  void ReorderRows(const std::vector<int32_t>& order);
   void SwapRowBlocks(int32_t first, int32_t firstCount, int32_t second, int32_t secondCount);
   int32_t AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folderState);
   int32_t InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth, int16_t folderState);
@@ -172,4 +179,5 @@ class ListRows {
   GrowableArray mRows;  // RowEntry*
   uint8_t mExpandingDepth = 0;
   int32_t mExpandingRow = 0;
+  uint32_t mGeneration = 0;
 };

@@ -6,6 +6,7 @@
 #include "controls/listbox/RuntimeListbox.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/variants/Variant.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlInstanceServices.h"
 
@@ -126,23 +127,60 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   pane->Engine().SetNotificationDepth(0);
 }
 
+// The older class's events: the same, except that DragReorderRows has no parentRow.
+EventDescriptor* OldListboxEvents() {
+  static EventDescriptor events[kListEventCount];
+  static bool made = false;
+  if (!made) {
+    for (int32_t i = 0; i < kListEventCount; i++) {
+      const EventDescriptor& e = gListboxEvents[i];
+      events[i] = {e.flags, e.name, e.parameterText, e.returnTypeText, nullptr, 0};
+    }
+    events[kListDragReorderRows].parameterText = "newPosition as Integer";
+    made = true;
+  }
+  return events;
+}
+
+// Listbox and OldListbox: the same object, pane and constants; their own events.
+ObjectDefinition* DefineListboxClass(ObjectDefinition& definition, const char* name, EventDescriptor* events) {
+  static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(ListboxCreatePane)}};
+  ClassDescription description = {};
+  description.className = name;
+  description.superGetter = GetRectControlDefinition;
+  description.objectSize = std::max(kListboxInstanceSize, int32_t(sizeof(ListboxObject)));
+  description.initializer = VQ_FUNCTION_REF(listboxConstructor);
+  description.finalizer = VQ_FUNCTION_REF(listboxDestructor);
+  SetMemberTables(description, gListboxConstants, handlers);
+  SetMemberTable(description, events, kListEventCount);
+  return DefineBuiltinClass(definition, description);
+}
+
 }  // namespace
 
 ObjectDefinition* GetListboxDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(ListboxCreatePane)}};
-  ClassDescription description = {};
-  description.className = "Listbox";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kListboxInstanceSize, int32_t(sizeof(ListboxObject)));
-  description.initializer = VQ_FUNCTION_REF(listboxConstructor);
-  description.finalizer = VQ_FUNCTION_REF(listboxDestructor);
-  SetMemberTables(description, gListboxEvents, gListboxConstants, handlers);
-  return DefineBuiltinClass(definition, description);
+  return DefineListboxClass(definition, "Listbox", gListboxEvents);
+}
+
+ObjectDefinition* GetOldListboxDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  return DefineListboxClass(definition, "OldListbox", OldListboxEvents());
 }
 
 const EventDescriptor& ListboxEventDescriptor(ListboxEvent event) { return gListboxEvents[event]; }
+
+const EventDescriptor& ListboxEventDescriptorOf(RuntimeObject* list, ListboxEvent event) {
+  if (list && !ObjectIsA(list, GetListboxDefinition()) && ObjectIsA(list, GetOldListboxDefinition()))
+    return OldListboxEvents()[event];
+  return gListboxEvents[event];
+}
+
+bool IsOldListbox(RuntimeObject* list) {
+  return list && !ObjectIsA(list, GetListboxDefinition()) && ObjectIsA(list, GetOldListboxDefinition());
+}
 
 extern "C" {
 

@@ -121,8 +121,13 @@ struct EventDescriptor;
 class ObjectDefinition;
 
 ObjectDefinition* GetListboxDefinition();
+// The older twin class: the same object and pane; DragReorderRows has no parentRow.
+ObjectDefinition* GetOldListboxDefinition();
+bool IsOldListbox(RuntimeObject* list);
 // The event's descriptor, whose hook the pane fires; set once the class is built.
 const EventDescriptor& ListboxEventDescriptor(ListboxEvent event);
+// The descriptor of the list's own class (Listbox or OldListbox).
+const EventDescriptor& ListboxEventDescriptorOf(RuntimeObject* list, ListboxEvent event);
 
 extern "C" {
 void listboxConstructor(RuntimeObject* list);

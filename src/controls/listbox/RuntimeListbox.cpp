@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/DataBoundControls.h"
+#include "controls/listbox/ListboxHandlerCalls.h"
 #include "graphics/context/Graphics.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/binding/BindingInterfaces.h"
@@ -53,7 +54,6 @@ void ListboxProviderPart::DrawRowBuffered(Graphics* g, int32_t row, int32_t, int
 void ListboxProviderPart::MouseDownAt(int32_t x, int32_t y, int32_t modifiers) {
   ListPane()->HeaderMouseDown(x, y, modifiers);
 }
-bool ListboxProviderPart::ClickRow(int32_t, int32_t, int32_t, int32_t) { return false; }
 
 RuntimeListbox* ListboxPaneDelegatePart::ListPane() { return static_cast<RuntimeListbox*>(this); }
 ::Pane* ListboxPaneDelegatePart::GetPreferredParent(::Pane* pane) { return ListPane()->PreferredParentOf(pane); }
@@ -63,7 +63,7 @@ RuntimeListbox* ListboxPaneDelegatePart::ListPane() { return static_cast<Runtime
 RuntimeListbox::RuntimeListbox(RuntimeObject* owner, SubPane* parent, int32_t panelIndex, VQ::Point topLeft,
                                VQ::Point bottomRight)
     : NuListbox(this, this, parent, panelIndex, topLeft, bottomRight, true, owner ? AsListbox(owner)->selectionType : 0),
-      RuntimeEditRouter(nullptr),
+      RuntimeEditRouter(NewCellEditorField()),
       mOwner(owner),
       mRows(this) {
   if (mOwner) RuntimeLockObject(mOwner);
@@ -76,6 +76,7 @@ RuntimeListbox::RuntimeListbox(RuntimeObject* owner, SubPane* parent, int32_t pa
   gtk_widget_add_events(fixed, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   g_signal_connect(fixed, "expose-event", G_CALLBACK(PaneExposed), static_cast<SubPane*>(this));
   g_signal_connect(fixed, "button-press-event", G_CALLBACK(PaneButtonPressed), static_cast<SubPane*>(this));
+  MakeCellEditor(panelIndex);
 }
 
 RuntimeListbox::~RuntimeListbox() {
@@ -83,10 +84,14 @@ RuntimeListbox::~RuntimeListbox() {
   for (RuntimeObject* receiver : mSelectionReceivers) RuntimeUnlockObject(receiver);
   mSelectionReceivers.clear();
   mRows.DestroyAll();
+  if (RuntimeObject* field = RuntimeEditRouter::Object()) RuntimeUnlockObject(field);
   if (mOwner) RuntimeUnlockObject(mOwner);
 }
 
 void RuntimeListbox::Close() {
+  // An edit ends quietly: nothing kept, no event, and the editor's loss of
+  // the focus as it closes finds no edit to commit.
+  mEditRow = mEditColumn = -1;
   if (ListboxObject* o = mOwner ? OwnerFields() : nullptr) {
     ClearNotificationReceivers(&o->gotFocusReceivers);
     ClearNotificationReceivers(&o->lostFocusReceivers);
@@ -101,28 +106,18 @@ void RuntimeListbox::Close() {
   Engine().ResetRowCount(0);
   for (RuntimeObject* receiver : mSelectionReceivers) RuntimeUnlockObject(receiver);
   mSelectionReceivers.clear();
+  mCellEditor = nullptr;  // closed with the list's children
   NuListbox::Close();
 }
 
 // ---- Events ----
 
 void* RuntimeListbox::Handler(ListboxEvent event) {
-  return mOwner ? GetEventHandler(mOwner, ListboxEventDescriptor(event).hook) : nullptr;
+  return mOwner ? GetEventHandler(mOwner, ListboxEventDescriptorOf(mOwner, event).hook) : nullptr;
 }
 
-namespace {
-
-// A Boolean event's answer: the low byte of the handler's result.
-template <typename... Args>
-bool CallBoolean(void* code, RuntimeObject* o, Args... args) {
-  return (reinterpret_cast<int32_t (*)(RuntimeObject*, Args...)>(code)(o, args...) & 0xFF) != 0;
-}
-template <typename... Args>
-void CallPlain(void* code, RuntimeObject* o, Args... args) {
-  reinterpret_cast<void (*)(RuntimeObject*, Args...)>(code)(o, args...);
-}
-
-}  // namespace
+using listboxcalls::CallBoolean;
+using listboxcalls::CallPlain;
 
 void RuntimeListbox::FireDoubleClick() {
   if (void* code = Handler(kListDoubleClick)) CallApplication([&] { CallPlain(code, mOwner); });
@@ -145,11 +140,13 @@ bool RuntimeListbox::FireDragRow(RuntimeObject* dragItem, int32_t row) {
 bool RuntimeListbox::FireDragReorderRows(int32_t newPosition, int32_t parentRow) {
   bool answer = false;
   if (void* code = Handler(kListDragReorderRows))
-    CallApplication([&] { answer = CallBoolean(code, mOwner, newPosition, parentRow); });
+    CallApplication([&] {
+      answer = IsOldListbox(mOwner) ? CallBoolean(code, mOwner, newPosition)
+                                    : CallBoolean(code, mOwner, newPosition, parentRow);
+    });
   return answer;
 }
 
-void RuntimeListbox::RepositionCellEditor(int32_t) {}
 
 // A Change handler that changes the selection fires no nested Change, and the
 // receivers hear nothing of that nested change either.
@@ -315,7 +312,6 @@ uint8_t RuntimeListbox::ColumnType(int32_t column) {
   return OwnerFields()->columnTypes[column];
 }
 
-void RuntimeListbox::RemoveRows(int32_t first, int32_t count) { NuListbox::RemoveRows(first, count); }
 
 void RuntimeListbox::HorizontalScrollChanged(int32_t offset) {
   Columns().SetHorizontalOffset(offset);
@@ -333,6 +329,62 @@ void RuntimeListbox::ScrollHorizontallyTo(int32_t offset) {
 void RuntimeListbox::ApplyHeaderTextStyle(const TextStyle& style) {
   for (CommonListboxHeader* node : HeaderNodes())
     if (node->button) node->button->SetTextStyle(style);
+}
+
+// ---- Sorting ----
+
+void RuntimeListbox::HeaderPressed(int32_t column) {
+  bool handled = false;
+  if (void* code = Handler(kListHeaderPressed))
+    if (!CallApplication([&] { handled = CallBoolean(code, mOwner, column); })) return;
+  if (!handled) SortByColumn(column);
+}
+
+void RuntimeListbox::SortByColumn(int32_t column) {
+  if (column < 0 || column >= CommonListbox::ColumnCount() || Columns().SortDirection(column) == kSortNone ||
+      ProviderMode()) {
+    if (column >= 0) InvalidateColumn(column);
+    return;
+  }
+  if (!LockForCallback()) return;
+  RowEntry* selected = Engine().SelectedCount() == 1 ? mRows.GetRowEntry(Engine().FirstSelectedRow()) : nullptr;
+  CommitCellEdit();
+  SetSortedColumn(column);
+  bool alive = !IsClosing();
+  if (alive && mRows.Count() > 0) {
+    bool vetoed = false;
+    if (void* code = Handler(kListSortColumn))
+      alive = CallApplication([&] { vetoed = CallBoolean(code, mOwner, column); });
+    const int32_t direction = Columns().SortDirection(column);
+    if (alive && !vetoed && direction != kSortNone) {
+      mCompareRowsHandler = Handler(kListCompareRows);
+      mSortStopped = false;
+      SortListRows(mRows, column, direction, mCompareRowsHandler ? this : nullptr);
+      mCompareRowsHandler = nullptr;
+      alive = !mSortStopped;
+    }
+    if (alive && selected) {
+      // The entry is only compared, never read: the handlers may have freed it.
+      int32_t row = mRows.Count() - 1;
+      while (row >= 0 && mRows.GetRowEntry(row) != selected) row--;
+      if (row >= 0) {
+        Engine().SelectOnlyRow(row, true);
+        Engine().SetCursorRow(row);
+      } else {
+        Engine().ClearSelectionQuietly();
+      }
+    }
+    if (alive) InvalidateWhole();
+  }
+  UnlockAfterCallback();
+}
+
+bool RuntimeListbox::CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t* result) {
+  bool compared = false;
+  *result = 0;
+  if (!CallApplication([&] { compared = CallBoolean(mCompareRowsHandler, mOwner, row1, row2, column, result); }))
+    mSortStopped = true;
+  return compared;
 }
 
 // ---- The data provider ----

@@ -8,6 +8,7 @@
 
 #include "controls/fields/RuntimeEditRouter.h"
 #include "controls/listbox/ListRows.h"
+#include "controls/listbox/ListSort.h"
 #include "controls/listbox/ListboxObject.h"
 #include "controls/listbox/NuListbox.h"
 #include "graphics/panes/PaneDelegate.h"
@@ -56,7 +57,8 @@ class RuntimeListbox : public NuListbox,
                        public RuntimeEditRouter,
                        public ListboxPaneDelegatePart,
                        public DataAwareClass,
-                       private ListRowsHost {
+                       private ListRowsHost,
+                       private ListSortHost {
  public:
   RuntimeListbox(RuntimeObject* owner, SubPane* parent, int32_t panelIndex, VQ::Point topLeft,
                  VQ::Point bottomRight);
@@ -119,6 +121,62 @@ class RuntimeListbox : public NuListbox,
   // The Listbox's font, size and style setters give the header the new style.
   void ApplyHeaderTextStyle(const TextStyle& style);
 
+  // Sorting by a column in its sort direction (the header's click, Sort,
+  // HeadingIndex); the HeaderPressed event may keep a click from sorting.
+  void SortByColumn(int32_t column) override;
+  void HeaderPressed(int32_t column) override;
+
+  // The mouse and keys (RuntimeListboxInput.cpp).
+  bool MouseDown(int h, int v, int modifiers) override;
+  void MouseDrag(int h, int v) override;
+  void MouseUp(int h, int v) override;
+  // A press on a row (x from the content's left, y from the row's top),
+  // before the engine selects: true when the pane took it.
+  bool PressOnRow(int32_t row, int32_t x, int32_t y, int32_t modifiers);
+  bool KeyDown(int character, int key, int modifiers) override;
+  bool KeyDownInParent(int character, int key, int modifiers) override;
+  void EnableMenuItems() override;
+  bool MenuItemAction(RuntimeObject* item) override;
+  // The row and column under a point of the window; false when on no row.
+  bool CellFromPoint(int32_t x, int32_t y, int32_t* row, int32_t* column);
+  // The cell's rectangle in the window; false when its row is not in view.
+  bool CellRect(int32_t row, int32_t column, VQ::Rect* r);
+
+  // Cell editing (RuntimeListboxEditing.cpp).
+  bool IsEditing() const { return mEditRow != -1 && mEditColumn != -1; }
+  int32_t EditRow() const { return mEditRow; }
+  int32_t EditColumn() const { return mEditColumn; }
+  EditControl* CellEditor() const { return mCellEditor; }
+  void BeginCellEdit(int32_t row, int32_t column);
+  // BeginCellEdit with all of the text selected.
+  void EditCellOnClick(int32_t row, int32_t column);
+  // Ends the edit under way: commit keeps the editor's text; quiet (the pane
+  // closing) keeps nothing and fires nothing.
+  void EndCellEdit(bool commit, bool quiet);
+  void CommitCellEdit() override;
+  void CancelCellEdit();
+  // The editor's notifications, through the edit-router part.
+  void GotFocus(EditControl* pane) override;
+  void LostFocus(EditControl* pane) override;
+  void TextChanged(EditControl* pane) override;
+  bool KeyDown(EditControl* pane, const string& key, int32_t modifiers, int16_t extra) override;
+
+  // Dragging rows out and within the list (RuntimeListboxDrag.cpp).
+  // Runs the drag of the row pressed; true when a drag took place.
+  bool DragRows(int32_t row);
+  // A reordering drag begins (the selected rows are the dragged ones) and ends.
+  void BeginReorderDrag();
+  void EndReorderDrag();
+  bool IsReorderDragging() const { return mReorderDragging; }
+  int32_t DropRow() const { return mDropRow; }
+  int32_t DropDepth() const { return mDropDepth; }
+  bool AllowDrop();
+  void DrawDropIndicator(Graphics* g);
+  bool HandleDragOver(int h, int v, RuntimeObject* item) override;
+  void HandleDrop(int h, int v) override;
+  SubPane* FindDropTarget(int h, int v, RuntimeObject* item) override;
+  void HandleDragExit(RuntimeObject* item) override;
+
   // Focus.
   void GotFocus() override;
   void LostFocus() override;
@@ -157,6 +215,31 @@ class RuntimeListbox : public NuListbox,
   void RaiseOutOfBounds() override;
   void ReportInternalError(int line, const char* condition) override;
   using NuListbox::ReportInternalError;
+  // ListSortHost: the CompareRows event.
+  bool CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t* result) override;
+  bool SortStopped() override { return mSortStopped; }
+  void* mCompareRowsHandler = nullptr;  // of the sort under way
+  bool mSortStopped = false;
+
+  // A press on a row, cell by cell.
+  int32_t ColumnAtX(int32_t x, int32_t* xInCell);
+  bool CellClickAt(int32_t row, int32_t column, int32_t x, int32_t y);
+  bool ToggleCheckBox(int32_t row, int32_t column, int32_t x, int32_t y);
+  bool ToggleDisclosure(int32_t row, int32_t x, int32_t y);
+  bool PressRowForDrag(int32_t row);
+  static RuntimeObject* NewCellEditorField();
+  void MakeCellEditor(int32_t panelIndex);
+  void PlaceCellEditor(bool redraw);
+  void ScrollColumnIntoView(int32_t column);
+  bool EditedCellText(int32_t row, int32_t column, string* text) override;
+  EditControl* mCellEditor = nullptr;  // a child pane, closed with the list
+  bool mEndingEdit = false;
+  bool mReorderDragging = false;
+  std::vector<int32_t> mDraggedRows;  // increasing; while reordering
+  int32_t mDropRow = -1;
+  int32_t mDropDepth = 0;
+  bool mMouseDownHandled = false;  // the application's MouseDown took the press
+  bool mInMouseDown = false;
 
   // Calls into the application with the pane locked; false when the pane was
   // closing or closed meanwhile (nothing more may be done with it).

@@ -172,6 +172,7 @@ void RuntimeListbox::Draw(Graphics* g) {
     Engine().ClearFullRedrawPending();
     g->SetClipRect(Bounds());
     DrawFrame(g);
+    if (mReorderDragging) DrawDropIndicator(g);
   }
   UnlockAfterCallback();
 }

@@ -1,0 +1,639 @@
+// Listbox objects on real windows, pressed and typed at through the pane's
+// own mouse and key operations: sorting with the SortColumn and CompareRows
+// events and the selection kept, the press road (MouseDown taking the press,
+// CellClick, the 16-pixel check box, the disclosure triangle, a CollapseRow
+// handler removing its folder), the selection keys, Copy, and the cell editor
+// (a slow second click opens it and a double click does not, Return, Escape,
+// a CellKeyDown handler keeping Return, rows removed and added while editing,
+// the edited cell's text read from the editor, right alignment).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "controls/listbox/RuntimeListbox.h"
+#include "graphics/context/Graphics.h"
+#include "windows/GtkDefaults.h"
+#include "windows/edit/EditControlGTK.h"
+#include "windows/menus/Menu.h"
+#include "windows/menus/MenuItemClass.h"
+#include "windows/x11/views/view_fixture.h"
+
+extern "C" {
+void RuntimeRemoveRow(RuntimeObject* list, int32_t row);
+void RuntimeListAddRow(RuntimeObject* list, stringStorage* text);
+void RuntimeListAddParent(RuntimeObject* list, stringStorage* text);
+void listSetCell(RuntimeObject* list, int32_t row, int32_t column, stringStorage* text);
+stringStorage* listGetCell(RuntimeObject* list, int32_t row, int32_t column);
+}
+
+namespace listbox_interaction_test {
+
+using Log = std::vector<std::string>;
+
+Log gLog;
+// What the handlers answer.
+bool gMouseDownTakes = false;
+bool gCellClickTakes = false;
+bool gSortVetoed = false;
+bool gKeepReturn = false;
+bool gCollapseRemoves = false;
+
+// The log without the entries that begin with the text.
+Log Without(const Log& log, const std::string& entry) {
+  Log out;
+  for (const std::string& s : log)
+    if (s.compare(0, entry.size(), entry) != 0) out.push_back(s);
+  return out;
+}
+
+std::string At(int32_t row, int32_t column) { return std::to_string(row) + "," + std::to_string(column); }
+std::string CellOf(RuntimeObject* o, int32_t row, int32_t column) {
+  return string::Adopt(listGetCell(o, row, column)).CString();
+}
+
+extern "C" {
+int32_t InteractOnMouseDown(RuntimeObject*, int32_t x, int32_t y) {
+  gLog.push_back("MouseDown " + At(x, y));
+  return gMouseDownTakes;
+}
+void InteractOnMouseDrag(RuntimeObject*, int32_t x, int32_t y) { gLog.push_back("MouseDrag " + At(x, y)); }
+void InteractOnMouseUp(RuntimeObject*, int32_t x, int32_t y) { gLog.push_back("MouseUp " + At(x, y)); }
+int32_t InteractOnCellClick(RuntimeObject*, int32_t row, int32_t column, int32_t, int32_t) {
+  gLog.push_back("CellClick " + At(row, column));
+  return gCellClickTakes;
+}
+void InteractOnCellAction(RuntimeObject* o, int32_t row, int32_t column) {
+  gLog.push_back("CellAction " + At(row, column) + " " + CellOf(o, row, column));
+}
+void InteractOnCellLostFocus(RuntimeObject* o, int32_t row, int32_t column) {
+  gLog.push_back("CellLostFocus " + At(row, column) + " " + CellOf(o, row, column));
+}
+void InteractOnCellGotFocus(RuntimeObject*, int32_t row, int32_t column) { gLog.push_back("CellGotFocus " + At(row, column)); }
+int32_t InteractOnCellKeyDown(RuntimeObject*, int32_t, int32_t, stringStorage* key) {
+  return gKeepReturn && stringStorage::Length(key) == 1 && stringStorage::CString(key)[0] == 13;
+}
+void InteractOnChange(RuntimeObject*) { gLog.push_back("Change"); }
+bool gDragRowAnswer = false;
+int32_t InteractOnDragRow(RuntimeObject*, RuntimeObject* item, int32_t row) {
+  gLog.push_back("DragRow " + std::to_string(row) + (item ? "" : " nil"));
+  return gDragRowAnswer;
+}
+int32_t InteractOnOldDragReorderRows(RuntimeObject*, int32_t position) {
+  gLog.push_back("old DragReorderRows " + std::to_string(position));
+  return 1;  // moved by the application: the list moves nothing
+}
+int32_t InteractOnDragReorderRows(RuntimeObject*, int32_t position, int32_t parent) {
+  gLog.push_back("DragReorderRows " + At(position, parent));
+  return 0;
+}
+int32_t InteractOnSortColumn(RuntimeObject*, int32_t column) {
+  gLog.push_back("SortColumn " + std::to_string(column));
+  return gSortVetoed;
+}
+// Compares column 1 as numbers.
+int32_t InteractOnCompareRows(RuntimeObject* o, int32_t row1, int32_t row2, int32_t, int32_t* result) {
+  const int a = std::stoi(CellOf(o, row1, 1)), b = std::stoi(CellOf(o, row2, 1));
+  *result = a < b ? -1 : (a > b ? 1 : 0);
+  return 1;
+}
+void InteractOnExpandRow(RuntimeObject* o, int32_t row) {
+  gLog.push_back("ExpandRow " + std::to_string(row));
+  string child("child"), grandchild("folder child");
+  RuntimeListAddRow(o, child.Storage());
+  RuntimeListAddParent(o, grandchild.Storage());
+}
+void InteractOnCollapseRow(RuntimeObject* o, int32_t row) {
+  gLog.push_back("CollapseRow " + std::to_string(row));
+  if (gCollapseRemoves) RuntimeRemoveRow(o, row);
+}
+}
+
+class ListboxInteractionTest : public views::ViewFixture {
+ protected:
+  static void SetUpTestSuite() {
+    InitIntrinsicClasses();
+    RegisterControlClasses();
+  }
+  void SetUp() override {
+    views::ViewFixture::SetUp();
+    static bool defaults = (InitGtkDefaults(), true);
+    (void)defaults;
+    gLog.clear();
+    gMouseDownTakes = gCellClickTakes = gSortVetoed = gKeepReturn = gCollapseRemoves = gDragRowAnswer = false;
+  }
+  // A list of two columns of 100 pixels and 20-pixel rows, four rows tall, in a shown window.
+  RuntimeObject* NewList(bool hierarchical = false, uint8_t type0 = kTypeDefault, uint8_t type1 = kTypeDefault,
+                         int16_t height = 83) {
+    RuntimeObject* w = NewWindow(100, 100, 400, 200);
+    RuntimeObject* o = ObjectDefinition::NewInstance(mClass ? mClass : GetListboxDefinition());
+    AsControl(o)->visible = AsControl(o)->enabled = 1;
+    VQ::SetRect(&AsControl(o)->bounds, 10, 10, 313, int16_t(10 + height));
+    AsListbox(o)->columnCount = 2;
+    AsListbox(o)->defaultRowHeight = 20;
+    AsListbox(o)->hierarchical = hierarchical;
+    AsListbox(o)->columnTypes[0] = type0;
+    AsListbox(o)->columnTypes[1] = type1;
+    const std::pair<const char*, void*> handlers[] = {
+        {"MouseDown", reinterpret_cast<void*>(&InteractOnMouseDown)},
+        {"MouseDrag", reinterpret_cast<void*>(&InteractOnMouseDrag)},
+        {"MouseUp", reinterpret_cast<void*>(&InteractOnMouseUp)},
+        {"CellClick", reinterpret_cast<void*>(&InteractOnCellClick)},
+        {"CellAction", reinterpret_cast<void*>(&InteractOnCellAction)},
+        {"CellLostFocus", reinterpret_cast<void*>(&InteractOnCellLostFocus)},
+        {"CellGotFocus", reinterpret_cast<void*>(&InteractOnCellGotFocus)},
+        {"CellKeyDown", reinterpret_cast<void*>(&InteractOnCellKeyDown)},
+        {"Change", reinterpret_cast<void*>(&InteractOnChange)},
+        {"SortColumn", reinterpret_cast<void*>(&InteractOnSortColumn)},
+        {"ExpandRow", reinterpret_cast<void*>(&InteractOnExpandRow)},
+        {"CollapseRow", reinterpret_cast<void*>(&InteractOnCollapseRow)},
+        {"DragRow", reinterpret_cast<void*>(&InteractOnDragRow)},
+        {"DragReorderRows", mClass == GetOldListboxDefinition() ? reinterpret_cast<void*>(&InteractOnOldDragReorderRows)
+                                                                 : reinterpret_cast<void*>(&InteractOnDragReorderRows)},
+    };
+    for (const auto& h : handlers) views::Install(o, h.first, h.second);
+    TestWindowAddControl(w, o);
+    mControls.push_back(o);
+    Show(w);
+    PaneOf(o)->SetWidthExpression(0, string("100"));
+    PaneOf(o)->SetWidthExpression(1, string("100"));
+    panes::Pump();
+    return o;
+  }
+  ObjectDefinition* mClass = nullptr;  // Listbox unless a test says otherwise
+  static RuntimeListbox* PaneOf(RuntimeObject* o) { return dynamic_cast<RuntimeListbox*>(AsControl(o)->pane); }
+  static void AddRows(RuntimeObject* o, std::initializer_list<const char*> texts) {
+    for (const char* t : texts) {
+      string text(t);
+      RuntimeListAddRow(o, text.Storage());
+    }
+  }
+  static std::string Column(RuntimeObject* o, int32_t column) {
+    std::string s;
+    for (int32_t r = 0; r < PaneOf(o)->Engine().RowCount(); r++) s += (r ? " " : "") + CellOf(o, r, column);
+    return s;
+  }
+  // A press and release at (x, y) inside the cell, through the pane's mouse operations.
+  static void Click(RuntimeObject* o, int32_t row, int32_t column, int32_t x, int32_t y, int32_t modifiers = 0) {
+    VQ::Rect r;
+    ASSERT_TRUE(PaneOf(o)->CellRect(row, column, &r));
+    PaneOf(o)->MouseDown(r.left + x, r.top + y, modifiers);
+    PaneOf(o)->MouseUp(r.left + x, r.top + y);
+  }
+  static void WaitPastDoubleClick() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * VQ::GetDblTime() + 100));
+  }
+};
+
+TEST_F(ListboxInteractionTest, SortingKeepsTheSelectedRowAndAVetoStillShowsIt) {
+  RuntimeObject* o = NewList();
+  RuntimeListbox* pane = PaneOf(o);
+  AddRows(o, {"j", "i", "h", "g", "f", "e", "d", "c", "b", "a"});
+  pane->Engine().SelectOnlyRow(1, false);  // "i"
+  gLog.clear();
+  pane->SortByColumn(0);
+  EXPECT_EQ("a b c d e f g h i j", Column(o, 0));
+  EXPECT_EQ(8, pane->Engine().FirstSelectedRow());
+  EXPECT_EQ(1, pane->Engine().SelectedCount());
+  EXPECT_LE(pane->Engine().TopRow(), 8);
+  EXPECT_GT(pane->Engine().TopRow() + 4, 8);
+
+  // Vetoed: nothing moves, the column is still the sorted one and the row is
+  // shown again.
+  gSortVetoed = true;
+  pane->SetSortedColumn(-1);
+  pane->ScrollTo(0);
+  pane->SetColumnSortDirection(0, kSortDescending, true);
+  pane->SortByColumn(0);
+  EXPECT_EQ("a b c d e f g h i j", Column(o, 0));
+  EXPECT_EQ(0, pane->SortedColumn());
+  EXPECT_EQ(8, pane->Engine().FirstSelectedRow());
+  EXPECT_GT(pane->Engine().TopRow(), 0);
+  EXPECT_EQ((Log{"SortColumn 0", "SortColumn 0"}), Without(gLog, "Change"));
+
+  // CompareRows compares the numbers of column 1, descending.
+  gSortVetoed = false;
+  const char* numbers[] = {"5", "40", "300", "2", "1", "6", "7", "8", "9", "10"};
+  for (int32_t r = 0; r < 10; r++) {
+    string n(numbers[r]);
+    listSetCell(o, r, 1, n.Storage());
+  }
+  views::Install(o, "CompareRows", reinterpret_cast<void*>(&InteractOnCompareRows));
+  pane->SetColumnSortDirection(1, kSortDescending, true);
+  pane->SortByColumn(1);
+  EXPECT_EQ("300 40 10 9 8 7 6 5 2 1", Column(o, 1));
+}
+
+TEST_F(ListboxInteractionTest, AMouseDownHandlerTakingThePressGetsTheDragAndRelease) {
+  RuntimeObject* o = NewList(false, kTypeEditable, kTypeCheckbox);
+  RuntimeListbox* pane = PaneOf(o);
+  AddRows(o, {"a", "b"});
+  gMouseDownTakes = true;
+  VQ::Rect r;
+  ASSERT_TRUE(pane->CellRect(1, 1, &r));
+  const int32_t left = pane->Bounds().left, top = pane->Bounds().top;
+  pane->MouseDown(r.left + 6, r.top + 10, 0);
+  pane->MouseDrag(r.left + 30, r.top + 12);
+  pane->MouseUp(r.left + 31, r.top + 13);
+  // Pane-relative points; no CellClick, no toggle, no selection.
+  EXPECT_EQ((Log{"MouseDown " + At(r.left + 6 - left, r.top + 10 - top),
+                 "MouseDrag " + At(r.left + 30 - left, r.top + 12 - top),
+                 "MouseUp " + At(r.left + 31 - left, r.top + 13 - top)}),
+            gLog);
+  EXPECT_EQ(0, pane->Rows().FindCell(1, 1, true)->mChecked);
+  EXPECT_EQ(-1, pane->Engine().FirstSelectedRow());
+}
+
+TEST_F(ListboxInteractionTest, CheckBoxesToggleInsideTheirHotAreaUnlessCellClickTakesThePress) {
+  RuntimeObject* o = NewList(false, kTypeDefault, kTypeCheckbox);
+  RuntimeListbox* pane = PaneOf(o);
+  AddRows(o, {"a", "b"});
+  // The box begins 4 pixels into the cell; the hot area is 16 pixels wide.
+  struct Case {
+    int32_t x;
+    bool cellClickTakes;
+    uint8_t checked;
+    Log log;
+  };
+  const Case cases[] = {
+      {5, false, 1, {"CellClick 1,1", "CellAction 1,1 ", "Change"}},
+      {19, false, 0, {"CellClick 1,1", "CellAction 1,1 ", "Change"}},
+      {21, false, 0, {"CellClick 1,1"}},
+      {3, false, 0, {"CellClick 1,1"}},
+      {6, true, 0, {"CellClick 1,1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    pane->Engine().SelectOnlyRow(0, false);
+    gLog.clear();
+    gCellClickTakes = c.cellClickTakes;
+    Click(o, 1, 1, c.x, 10);
+    EXPECT_EQ(c.checked, pane->Rows().FindCell(1, 1, true)->mChecked);
+    // A toggle takes the press: the engine does not select.
+    EXPECT_EQ(Without(c.log, "Change"), Without(Without(gLog, "Change"), "MouseDown"));
+    EXPECT_EQ(c.cellClickTakes || c.log.size() > 1 ? 0 : 1, pane->Engine().FirstSelectedRow());
+  }
+}
+
+TEST_F(ListboxInteractionTest, TheTriangleExpandsAndCollapsesAndAHandlerMayRemoveTheFolder) {
+  RuntimeObject* o = NewList(true);
+  RuntimeListbox* pane = PaneOf(o);
+  string folder("folder"), last("last");
+  RuntimeListAddParent(o, folder.Storage());
+  RuntimeListAddRow(o, last.Storage());
+  // The triangle of depth 0 lies 4 to 16 pixels in; a press beside it selects.
+  Click(o, 0, 0, 30, 10);
+  EXPECT_EQ(2, pane->Engine().RowCount());
+  EXPECT_EQ(0, pane->Engine().FirstSelectedRow());
+  Click(o, 0, 0, 8, 10);
+  EXPECT_EQ("folder child folder child last", Column(o, 0));
+  EXPECT_EQ(1, pane->Rows().RowDepth(1));
+  // The child folder's triangle is 12 pixels further in.
+  Click(o, 2, 0, 20, 10);
+  EXPECT_EQ("folder child folder child child folder child last", Column(o, 0));
+  EXPECT_EQ(2, pane->Rows().RowDepth(3));
+  Click(o, 0, 0, 8, 10);
+  EXPECT_EQ("folder last", Column(o, 0));
+  // A CollapseRow handler removing its folder: the rows after it stay.
+  Click(o, 0, 0, 8, 10);
+  gCollapseRemoves = true;
+  gLog.clear();
+  Click(o, 0, 0, 8, 10);
+  EXPECT_EQ((Log{"CollapseRow 0"}), Without(Without(Without(gLog, "Change"), "CellClick"), "MouseDown"));
+  EXPECT_EQ("child folder child last", Column(o, 0));
+}
+
+TEST_F(ListboxInteractionTest, KeysMoveTheSelectionAndOpenAndCloseFolders) {
+  RuntimeObject* o = NewList(true);
+  RuntimeListbox* pane = PaneOf(o);
+  string folder("folder");
+  RuntimeListAddParent(o, folder.Storage());
+  AddRows(o, {"b", "c", "d", "e", "f", "g", "h"});
+  pane->Engine().SelectOnlyRow(0, false);
+  EXPECT_TRUE(pane->KeyDownInParent(kListKeyRight, kListKeyRight, 0));
+  EXPECT_EQ("folder child folder child b c d e f g h", Column(o, 0));
+  EXPECT_TRUE(pane->KeyDownInParent(kListKeyLeft, kListKeyLeft, 0));
+  EXPECT_EQ(8, pane->Engine().RowCount());
+  struct Step {
+    int32_t key;
+    int32_t row;
+  };
+  const Step steps[] = {{kListKeyDown, 1}, {kListKeyDown, 2}, {kListKeyUp, 1}, {kListKeyEnd, 7},
+                        {kListKeyHome, 0}, {kListKeyPageDown, -2}, {kListKeyPageUp, 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    pane->KeyDown(step.key, step.key, 0);
+    if (step.row == -2) EXPECT_GT(pane->Engine().FirstSelectedRow(), 1);
+    else EXPECT_EQ(step.row, pane->Engine().FirstSelectedRow());
+  }
+}
+
+TEST_F(ListboxInteractionTest, CopyPutsTheSelectedRowsOnTheClipboard) {
+  RuntimeObject* o = NewList();
+  AsListbox(o)->selectionType = 1;
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().selectionType = 1;
+  AddRows(o, {"a", "b", "c", "d"});
+  for (int32_t r = 0; r < 4; r++) {
+    string n(("n" + std::to_string(r)).c_str());
+    listSetCell(o, r, 1, n.Storage());
+  }
+  for (int32_t r : {0, 2, 3}) pane->Engine().SetRowSelected(r, true);
+  RuntimeObject* item = ObjectDefinition::NewInstance(GetMenuItemDefinition());
+  MenuOf(item)->SetName(string("EditCopy"));
+  EXPECT_TRUE(pane->MenuItemAction(item));
+  RuntimeUnlockObject(item);
+  // Another X client reads it while this one answers.
+  const char* argv[] = {"xclip", "-o", "-selection", "clipboard", nullptr};
+  GPid child = 0;
+  gint out = -1;
+  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
+                                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+                                       &child, nullptr, &out, nullptr, nullptr));
+  bool done = false;
+  g_child_watch_add(child, [](GPid, gint, gpointer flag) { *static_cast<bool*>(flag) = true; }, &done);
+  ASSERT_TRUE(panes::PumpUntil([&] { return done; }));
+  std::string pasted;
+  char buffer[256];
+  for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;) pasted.append(buffer, size_t(n));
+  close(out);
+  g_spawn_close_pid(child);
+  EXPECT_EQ("a\tn0\nc\tn2\nd\tn3", pasted);
+}
+
+TEST_F(ListboxInteractionTest, ASlowSecondClickEditsAndReturnCommitsBeforeTheCellLosesFocus) {
+  RuntimeObject* o = NewList(false, kTypeEditable);
+  RuntimeListbox* pane = PaneOf(o);
+  AddRows(o, {"a", "b", "c"});
+  // First click selects; a quick second click is a double click, no edit.
+  Click(o, 1, 0, 30, 10);
+  Click(o, 1, 0, 30, 10);
+  EXPECT_FALSE(pane->IsEditing());
+  EXPECT_EQ(1, pane->Engine().FirstSelectedRow());
+  WaitPastDoubleClick();
+  gLog.clear();
+  Click(o, 1, 0, 30, 10);
+  ASSERT_TRUE(pane->IsEditing());
+  EXPECT_EQ(1, pane->EditRow());
+  EditControl* editor = pane->CellEditor();
+  EXPECT_EQ(0, editor->GetSelStart());
+  EXPECT_EQ(1, editor->GetSelEnd());
+  // Typing replaces the selected text; Cell reads the editor meanwhile.
+  editor->SetSelText(string("Nw"));
+  EXPECT_EQ("Nw", CellOf(o, 1, 0));
+  EXPECT_EQ("b", std::string(pane->Rows().FindCell(1, 0, false)->mText.CString()));
+  gLog.clear();
+  editor->KeyDown(13, 0, 0);
+  EXPECT_FALSE(pane->IsEditing());
+  EXPECT_EQ((Log{"CellAction 1,0 Nw", "CellLostFocus 1,0 Nw"}), Without(Without(gLog, "Change"), "CellGotFocus"));
+  EXPECT_EQ("a Nw c", Column(o, 0));
+  EXPECT_EQ(1, pane->Engine().FirstSelectedRow());
+}
+
+TEST_F(ListboxInteractionTest, EscapeCancelsAndACellKeyDownHandlerMayKeepReturn) {
+  RuntimeObject* o = NewList(false, kTypeEditable);
+  RuntimeListbox* pane = PaneOf(o);
+  AddRows(o, {"a", "b"});
+  pane->BeginCellEdit(0, 0);
+  ASSERT_TRUE(pane->IsEditing());
+  EditControl* editor = pane->CellEditor();
+  editor->SetText(string("typed"));
+  gKeepReturn = true;
+  editor->KeyDown(13, 0, 0);
+  EXPECT_TRUE(pane->IsEditing());
+  gLog.clear();
+  editor->KeyDown(27, 0, 0);
+  EXPECT_FALSE(pane->IsEditing());
+  EXPECT_EQ((Log{"CellLostFocus 0,0 a"}), Without(gLog, "Change"));
+  EXPECT_EQ("a b", Column(o, 0));
+}
+
+TEST_F(ListboxInteractionTest, RemovingTheEditedRowCancelsAndAddingARowCommits) {
+  RuntimeObject* o = NewList(false, kTypeEditable);
+  RuntimeListbox* pane = PaneOf(o);
+  AddRows(o, {"a", "b", "c"});
+  pane->BeginCellEdit(1, 0);
+  pane->CellEditor()->SetText(string("lost"));
+  gLog.clear();
+  RuntimeRemoveRow(o, 1);
+  EXPECT_FALSE(pane->IsEditing());
+  EXPECT_EQ((Log{"CellLostFocus 1,0 b"}), Without(gLog, "Change"));
+  EXPECT_EQ("a c", Column(o, 0));
+
+  pane->BeginCellEdit(0, 0);
+  pane->CellEditor()->SetText(string("kept"));
+  gLog.clear();
+  AddRows(o, {"d"});
+  EXPECT_FALSE(pane->IsEditing());
+  EXPECT_EQ((Log{"CellAction 0,0 kept", "CellLostFocus 0,0 kept"}), Without(gLog, "Change"));
+  EXPECT_EQ("kept c d", Column(o, 0));
+}
+
+TEST_F(ListboxInteractionTest, TheEditorLiesOnTheTextAndFollowsTheCellsAlignment) {
+  RuntimeObject* o = NewList(false, kTypeEditable, kTypeEditable);
+  RuntimeListbox* pane = PaneOf(o);
+  AddRows(o, {"a"});
+  pane->SetColumnAlignment(1, kAlignRight, 0);
+  pane->BeginCellEdit(0, 1);
+  VQ::Rect cell;
+  ASSERT_TRUE(pane->CellRect(0, 1, &cell));
+  const VQ::Rect editor = pane->CellEditor()->Bounds();
+  EXPECT_EQ(cell.left + 4, editor.left);
+  EXPECT_EQ(cell.right - 5, editor.right);
+  GtkWidget* entry = pane->CellEditor()->GetWidget();
+  ASSERT_TRUE(GTK_IS_ENTRY(entry));
+  EXPECT_FLOAT_EQ(1.0f, gtk_entry_get_alignment(GTK_ENTRY(entry)));
+  pane->BeginCellEdit(0, 0);
+  EXPECT_FLOAT_EQ(0.0f, gtk_entry_get_alignment(GTK_ENTRY(pane->CellEditor()->GetWidget())));
+
+  // A column out of view scrolls in just far enough, its right edge at the view's.
+  pane->SetWidthExpression(0, string("250"));
+  pane->SetWidthExpression(1, string("200"));
+  const VQ::Rect list = pane->GetListRect();
+  pane->BeginCellEdit(0, 1);
+  EXPECT_EQ(450 - (list.right - list.left), pane->Columns().HorizontalOffset());
+  ASSERT_TRUE(pane->CellRect(0, 1, &cell));
+  EXPECT_EQ(list.right, cell.right);
+  pane->BeginCellEdit(0, 0);
+  EXPECT_EQ(0, pane->Columns().HorizontalOffset());
+}
+
+// The pixel of the window at a point of the window's content, as 0xRRGGBB.
+uint32_t PixelAt(RuntimeListbox* pane, int32_t h, int32_t v) {
+  GtkWidget* widget = pane->GetWidget();
+  GdkImage* image = gdk_drawable_get_image(widget->window, widget->allocation.x + h - pane->Bounds().left,
+                                           widget->allocation.y + v - pane->Bounds().top, 1, 1);
+  if (!image) return 0xFFFFFFFF;
+  const guint32 pixel = gdk_image_get_pixel(image, 0, 0);
+  g_object_unref(image);
+  return pixel & 0xFFFFFF;
+}
+
+void DrawIndicator(RuntimeListbox* pane) {
+  Graphics* g = pane->NewGraphics();
+  ASSERT_NE(g, nullptr);
+  pane->DrawDropIndicator(g);
+  DeleteGraphics(g);
+  gdk_flush();
+}
+
+TEST_F(ListboxInteractionTest, ThreeSeparateRowsDroppedBelowTheLastEndThereSelected) {
+  RuntimeObject* o = NewList(false, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().selectionType = 1;
+  pane->Engine().enableDragReorder = true;
+  AddRows(o, {"a", "b", "c", "d", "e"});
+  // A press released before the pointer moved is an ordinary click: it selects.
+  gLog.clear();
+  Click(o, 3, 0, 30, 10);
+  EXPECT_EQ((Log{"Change"}), Without(Without(gLog, "MouseDown"), "CellClick"));
+  EXPECT_EQ(3, pane->Engine().FirstSelectedRow());
+  EXPECT_FALSE(pane->IsReorderDragging());
+  pane->Engine().SetRowSelected(3, false);
+  for (int32_t r : {0, 2, 4}) pane->Engine().SetRowSelected(r, true);
+  pane->BeginReorderDrag();
+  VQ::Rect last;
+  ASSERT_TRUE(pane->CellRect(4, 0, &last));
+  // Below the last row, then in the upper half of row 1.
+  pane->HandleDragOver(last.left + 30, last.bottom + 10, nullptr);
+  EXPECT_EQ(5, pane->DropRow());
+  EXPECT_TRUE(pane->AllowDrop());
+  gLog.clear();
+  pane->HandleDrop(last.left + 30, last.bottom + 10);
+  EXPECT_EQ((Log{"DragReorderRows 2,-1"}), Without(gLog, "Change"));
+  EXPECT_EQ("b d a c e", Column(o, 0));
+  EXPECT_EQ(3, pane->Engine().SelectedCount());
+  for (int32_t r : {2, 3, 4}) EXPECT_TRUE(pane->Engine().IsRowSelected(r)) << r;
+  pane->EndReorderDrag();
+}
+
+TEST_F(ListboxInteractionTest, AFolderDroppedIntoItsOwnSubtreeIsRefusedAndShownGrey) {
+  RuntimeObject* o = NewList(true, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().enableDragReorder = true;
+  string folder("folder"), last("last");
+  RuntimeListAddParent(o, folder.Storage());
+  RuntimeListAddRow(o, last.Storage());
+  Click(o, 0, 0, 8, 10);  // expands: folder, child, folder child, last
+  ASSERT_EQ("folder child folder child last", Column(o, 0));
+  pane->Engine().SelectOnlyRow(0, false);
+  pane->BeginReorderDrag();
+  VQ::Rect child;
+  ASSERT_TRUE(pane->CellRect(2, 0, &child));
+  // Below "folder child" (a folder at depth 1), as deep as it allows: under it.
+  pane->HandleDragOver(child.left + 60, child.bottom - 3, nullptr);
+  EXPECT_EQ(3, pane->DropRow());
+  EXPECT_EQ(2, pane->DropDepth());
+  EXPECT_FALSE(pane->AllowDrop());
+  panes::Pump();
+  DrawIndicator(pane);
+  // The line from the indent of depth 2 (44 pixels in) to the right edge.
+  EXPECT_EQ(0x888888u, PixelAt(pane, child.left + 60, child.bottom));
+  gLog.clear();
+  pane->HandleDrop(child.left + 60, child.bottom - 3);
+  EXPECT_EQ(Log{}, Without(gLog, "Change"));
+  // At depth 0 the drop is allowed and drawn black; the hierarchical list
+  // leaves the move to the handler.
+  pane->HandleDragOver(child.left + 5, child.bottom - 3, nullptr);
+  EXPECT_EQ(0, pane->DropDepth());
+  EXPECT_TRUE(pane->AllowDrop());
+  DrawIndicator(pane);
+  EXPECT_EQ(0x000000u, PixelAt(pane, child.left + 60, child.bottom));
+  pane->HandleDrop(child.left + 5, child.bottom - 3);
+  EXPECT_EQ((Log{"DragReorderRows 2,-1"}), Without(gLog, "Change"));
+  EXPECT_EQ("folder child folder child last", Column(o, 0));
+  pane->EndReorderDrag();
+}
+
+TEST_F(ListboxInteractionTest, AnOldListboxHearsOfTheDropWithThePositionAlone) {
+  mClass = GetOldListboxDefinition();
+  RuntimeObject* o = NewList(false, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().enableDragReorder = true;
+  AddRows(o, {"a", "b", "c"});
+  pane->Engine().SelectOnlyRow(0, false);
+  pane->BeginReorderDrag();
+  VQ::Rect last;
+  ASSERT_TRUE(pane->CellRect(2, 0, &last));
+  pane->HandleDragOver(last.left + 30, last.bottom + 10, nullptr);
+  gLog.clear();
+  pane->HandleDrop(last.left + 30, last.bottom + 10);
+  EXPECT_EQ((Log{"old DragReorderRows 2"}), Without(gLog, "Change"));
+  EXPECT_EQ("a b c", Column(o, 0));
+  pane->EndReorderDrag();
+}
+
+// The screen point of a point of the window's content.
+std::string ScreenPoint(RuntimeListbox* pane, int32_t h, int32_t v) {
+  GtkWidget* widget = pane->GetWidget();
+  gint x = 0, y = 0;
+  gdk_window_get_origin(widget->window, &x, &y);
+  x += widget->allocation.x + h - pane->Bounds().left;
+  y += widget->allocation.y + v - pane->Bounds().top;
+  return std::to_string(x) + " " + std::to_string(y);
+}
+
+// Runs the xdotool steps in the background while this process turns its loop:
+// the press reaches the pane as a real event and holds the loop in the drag.
+void DragWithXdotool(RuntimeListbox* pane, const std::string& steps) {
+  char done[] = "/tmp/listbox_interaction_test_XXXXXX";
+  const int fd = mkstemp(done);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  unlink(done);
+  ASSERT_EQ(0, system(("(" + steps + "; touch " + done + ") >/dev/null 2>&1 &").c_str()));
+  EXPECT_TRUE(panes::PumpUntil([&] { return access(done, F_OK) == 0 && !IsMouseButtonDown(pane); }));
+  panes::Pump();
+  unlink(done);
+}
+
+std::string MoveTo(RuntimeListbox* pane, int32_t h, int32_t v) {
+  return "xdotool mousemove " + ScreenPoint(pane, h, v) + "; sleep 0.3; ";
+}
+
+TEST_F(ListboxInteractionTest, APressOnAnUnselectedRowDragsItAndTellsTheChangeAfterwards) {
+  RuntimeObject* o = NewList(false, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().enableDragReorder = true;
+  AddRows(o, {"a", "b", "c", "d"});
+  VQ::Rect from, last;
+  ASSERT_TRUE(pane->CellRect(1, 0, &from));
+  ASSERT_TRUE(pane->CellRect(3, 0, &last));
+  const int32_t h = from.left + 30, v = from.top + 10;
+  gLog.clear();
+  DragWithXdotool(pane, MoveTo(pane, h, v) + "xdotool mousedown 1; sleep 0.3; " + MoveTo(pane, h, v + 6) +
+                            MoveTo(pane, h, last.bottom + 15) + MoveTo(pane, h, last.bottom + 16) + "xdotool mouseup 1");
+  // No Change before the drag: the row was selected quietly.
+  ASSERT_FALSE(gLog.empty());
+  EXPECT_EQ("DragRow 1", Without(Without(gLog, "MouseDown"), "CellClick").front());
+  EXPECT_NE(std::find(gLog.begin(), gLog.end(), "DragReorderRows 3,-1"), gLog.end());
+  EXPECT_EQ("Change", gLog.back());
+  EXPECT_EQ("a c d b", Column(o, 0));
+  EXPECT_EQ(3, pane->Engine().FirstSelectedRow());
+  EXPECT_FALSE(pane->IsReorderDragging());
+}
+
+TEST_F(ListboxInteractionTest, ADragRowHandlerAnsweringFalseCancelsTheDrag) {
+  RuntimeObject* o = NewList(false, kTypeDefault, kTypeDefault, 160);
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().enableDrag = true;
+  AddRows(o, {"a", "b", "c", "d"});
+  VQ::Rect from;
+  ASSERT_TRUE(pane->CellRect(1, 0, &from));
+  const int32_t h = from.left + 30, v = from.top + 10;
+  gLog.clear();
+  DragWithXdotool(pane, MoveTo(pane, h, v) + "xdotool mousedown 1; sleep 0.3; " + MoveTo(pane, h, v + 30) +
+                            "xdotool mouseup 1");
+  EXPECT_EQ((Log{"DragRow 1"}), Without(Without(Without(gLog, "MouseDown"), "CellClick"), "Change"));
+  EXPECT_EQ("a b c d", Column(o, 0));
+  // The engine took the press as a click: the row is selected.
+  EXPECT_EQ(1, pane->Engine().FirstSelectedRow());
+}
+
+}  // namespace listbox_interaction_test
