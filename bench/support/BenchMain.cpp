@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
     double subject = reporter.Median(r.subject), baseline = reporter.Median(r.baseline);
     if (subject <= 0 || baseline <= 0) continue;
     double ratio = subject / baseline;
+    if (r.target <= 0) {
+      printf("%-44s %-36s %8.3f %8s %s\n", r.subject.c_str(), r.baseline.c_str(), ratio, "-", "for information");
+      continue;
+    }
     printf("%-44s %-36s %8.3f %8.3f %s\n", r.subject.c_str(), r.baseline.c_str(), ratio, r.target,
            ratio <= r.target ? "ok" : "over target");
   }

@@ -5,6 +5,10 @@
 // declares that the first benchmark is compared with the second; the report ends
 // with one line per pair: the ratio of their real times (subject / baseline) and
 // the largest ratio the subject should show.
+//
+//   VQ_BENCH_INFO_RATIO("BM_EditAppend/real_time", "BM_BareBufferAppend/real_time");
+//
+// prints a pair's ratio for information only, with no largest ratio.
 #pragma once
 
 namespace vqbench {
@@ -15,3 +19,4 @@ int RegisterRatio(const char* subject, const char* baseline, double target);
 #define VQ_BENCH_CONCAT(a, b) VQ_BENCH_CONCAT2(a, b)
 #define VQ_BENCH_RATIO(subject, baseline, target) \
   static int VQ_BENCH_CONCAT(vq_bench_ratio_, __LINE__) = vqbench::RegisterRatio(subject, baseline, target)
+#define VQ_BENCH_INFO_RATIO(subject, baseline) VQ_BENCH_RATIO(subject, baseline, 0)
