@@ -149,8 +149,9 @@ BENCHMARK(BM_EditAppendMegabyte)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The baseline: the same insertions into the buffer of a bare text view that
 // shows what the pane shows (the same size, scroll bar and wrapping) in a
 // window of its own, with nothing of the host's on it (no tags, no handlers);
-// the loop turns the same way.
-void BM_ViewBufferAppendMegabyte(benchmark::State& state) {
+// the loop turns the same way. With scrolled set, the view is also asked once
+// to scroll to the caret before the loop turns, as the pane does.
+void AppendToBareView(benchmark::State& state, bool scrolled) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), kViewWidth, kViewHeight);
@@ -165,13 +166,23 @@ void BM_ViewBufferAppendMegabyte(benchmark::State& state) {
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
   for (auto _ : state) {
     AppendToBuffer(buffer);
+    if (scrolled) gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(buffer));
     vqbench::WaitForExpose(view);
   }
   gtk_widget_destroy(window);
   vqbench::Pump();
 }
+
+void BM_ViewBufferAppendMegabyte(benchmark::State& state) { AppendToBareView(state, false); }
 BENCHMARK(BM_ViewBufferAppendMegabyte)->UseRealTime()->Unit(benchmark::kMillisecond);
 VQ_BENCH_RATIO("BM_EditAppendMegabyte/real_time", "BM_ViewBufferAppendMegabyte/real_time", 1.2);
+
+// For information: the bare view scrolled once to the caret, as the pane is
+// (what is left between the pane and the baseline is mostly that scroll: GTK
+// lays out the lines around the end of the text to place it).
+void BM_ViewBufferScrolledAppendMegabyte(benchmark::State& state) { AppendToBareView(state, true); }
+BENCHMARK(BM_ViewBufferScrolledAppendMegabyte)->UseRealTime()->Unit(benchmark::kMillisecond);
+VQ_BENCH_INFO_RATIO("BM_EditAppendMegabyte/real_time", "BM_ViewBufferScrolledAppendMegabyte/real_time");
 
 // For information: the same insertions into a buffer that no view shows.
 void BM_BareBufferAppendMegabyte(benchmark::State& state) {
