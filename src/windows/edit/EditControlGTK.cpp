@@ -66,9 +66,8 @@ EditControlGTK::EditControlGTK(EditControlDelegate* delegate, SubPane* parent, i
   GtkWidget* input = InputWidget();
   SetWidgetFontFromStyle(input, mTextStyle);
   mChangedSource = mTextBuffer ? G_OBJECT(mTextBuffer) : G_OBJECT(outer);
-  // The stamp hears every change; the delegate's handler is blocked while the program changes the text.
-  g_signal_connect(mChangedSource, "changed", G_CALLBACK(OnTextStamp), this);
-  mChangedHandler = g_signal_connect(mChangedSource, "changed", G_CALLBACK(OnChanged), this);
+  // Every change moves the stamp; the delegate hears those the program did not make.
+  g_signal_connect(mChangedSource, "changed", G_CALLBACK(OnChanged), this);
   g_signal_connect(input, "grab-focus", G_CALLBACK(PaneGrabbedFocus), this);
   // An entry selects its text when it takes the focus, after the handler
   // above made it the focus pane: that is no selection the user made either.
@@ -80,14 +79,9 @@ EditControlGTK::EditControlGTK(EditControlDelegate* delegate, SubPane* parent, i
 
 EditControlGTK::~EditControlGTK() {
   ReleaseRuns();
+  if (mCaretScrollSource) g_source_remove(mCaretScrollSource);
   // Signals of the buffer would otherwise reach a pane that is gone.
   if (mChangedSource) g_signal_handlers_disconnect_matched(mChangedSource, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
-}
-
-void EditControlGTK::OnTextStamp(gpointer, gpointer data) {
-  EditControlGTK* pane = static_cast<EditControlGTK*>(data);
-  pane->mStylesDirty = true;
-  pane->BumpTextStamp();
 }
 
 void EditControlGTK::OnFocusGrabbed(GtkWidget*, gpointer data) {
@@ -98,7 +92,10 @@ void EditControlGTK::OnFocusGrabbed(GtkWidget*, gpointer data) {
 
 void EditControlGTK::OnChanged(gpointer, gpointer data) {
   EditControlGTK* pane = static_cast<EditControlGTK*>(data);
-  if (pane->mEditDelegate) pane->CallDelegate([pane] { pane->mEditDelegate->TextChanged(pane); });
+  pane->mStylesDirty = true;
+  pane->BumpTextStamp();
+  if (pane->mProgrammaticChanges == 0 && pane->mEditDelegate)
+    pane->CallDelegate([pane] { pane->mEditDelegate->TextChanged(pane); });
 }
 
 string EditControlGTK::GetText(uint32_t encoding) {

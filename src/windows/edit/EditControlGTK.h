@@ -4,14 +4,13 @@
 // multi-line, and their styled forms (a styled single-line pane behaves as a
 // single-line one: every style needs a multi-line pane).
 //
-// Positions and lengths are characters; GTK gets UTF-8. Changes the program
-// makes run with the pane's "changed" handler blocked, so the delegate hears
-// only what the user did; every change, typing included, moves the text's
-// change stamp. The files: EditControlGTK.cpp (construction, text and field
-// properties), EditSelection.cpp (selection, positions, scrolling),
-// EditInput.cpp (keys, clipboard, focus, mouse), EditTags.cpp (styles as
-// text tags), EditRuns.cpp (style record string, runs, files),
-// EditDrawing.cpp (drawing into a Graphics).
+// Positions and lengths are characters; GTK gets UTF-8. The delegate hears
+// only the changes the user made, not the program's; every change, typing
+// included, moves the text's change stamp. The files: EditControlGTK.cpp
+// (construction, text and field properties), EditSelection.cpp (selection,
+// positions, scrolling), EditInput.cpp (keys, clipboard, focus, mouse),
+// EditTags.cpp (styles as text tags), EditRuns.cpp (style record string,
+// runs, files), EditDrawing.cpp (drawing into a Graphics).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -137,6 +136,7 @@ class EditControlGTK : public EditControl {
   string CharText(int32_t start, int32_t length);
   // Styled panes only: replaces length characters from start with the text.
   void ReplaceRange(int32_t start, int32_t length, const string& text);
+  // Scrolls the selection's start (the caret when nothing is selected) into view.
   void ScrollToInsertion();
 
   bool IsStyled() const { return mStyled && mMultiline; }
@@ -153,8 +153,8 @@ class EditControlGTK : public EditControl {
 
  private:
   friend class ProgrammaticChange;
-  static void OnTextStamp(gpointer widget, gpointer pane);
   static void OnChanged(gpointer widget, gpointer pane);
+  static gboolean OnCaretScroll(gpointer pane);
   static void OnFocusGrabbed(GtkWidget* widget, gpointer pane);
   static gboolean OnButtonReleased(GtkWidget* widget, GdkEventButton* event, gpointer pane);
   static gboolean OnKeyReleased(GtkWidget* widget, GdkEventKey* event, gpointer pane);
@@ -190,6 +190,10 @@ class EditControlGTK : public EditControl {
   void GetterIters(GtkTextIter* s, GtkTextIter* e);
   void ApplyAlignmentTag(int32_t kind, GtkTextIter* s, GtkTextIter* e);
   void InsertAtCursor(const char* utf8, int bytes);
+  // The scroll to the caret after the program inserted text, asked of GTK at
+  // the start of the loop's next turn; FlushCaretScroll asks for it at once.
+  void ScrollToCaretSoon();
+  void FlushCaretScroll();
   void SetEntryAlignment(int32_t kind);
   // Walks the text once, from tag toggle to tag toggle, telling each stretch
   // of characters [start, end) with one style, as the selection getters would
@@ -224,8 +228,10 @@ class EditControlGTK : public EditControl {
   int32_t mAlignment = 0;
   bool mEntryAlignmentLooked = false;
   void* mEntrySetAlignment = nullptr;
-  gulong mChangedHandler = 0;
   GObject* mChangedSource = nullptr;
+  // Open ProgrammaticChange scopes.
+  int mProgrammaticChanges = 0;
+  guint mCaretScrollSource = 0;
 };
 
 // A single-line, unstyled pane without scroll bars (the listbox's cell editor).

@@ -20,6 +20,7 @@ bool WindowClosing(SubPane* pane) {
 
 void EditControlGTK::Cut() {
   mStylesDirty = true;
+  FlushCaretScroll();
   if (mTextBuffer) gtk_text_buffer_cut_clipboard(mTextBuffer, GetClipboard(), TRUE);
   else gtk_editable_cut_clipboard(GTK_EDITABLE(GetWidget()));
 }
@@ -31,6 +32,7 @@ void EditControlGTK::Copy() {
 
 void EditControlGTK::Paste() {
   mStylesDirty = true;
+  FlushCaretScroll();
   if (mTextBuffer) gtk_text_buffer_paste_clipboard(mTextBuffer, GetClipboard(), nullptr, TRUE);
   else gtk_editable_paste_clipboard(GTK_EDITABLE(GetWidget()));
 }

@@ -7,15 +7,15 @@
 #include "runtime/strings/TextEncodingUtil.h"
 #include "windows/edit/EditControlGTK.h"
 
-// While alive, the pane's "changed" handler is blocked: the change is the
-// program's, and the delegate hears only what the user did. The text's
-// change stamp is moved by a handler of its own, which stays connected.
+// While alive, the changes are the program's: the pane's "changed" handler
+// still moves the text's change stamp but does not tell the delegate, which
+// hears only what the user did. A count rather than blocking the handler: the
+// program may append piece after piece, and each block and unblock is a
+// look-up in GLib's handler table.
 class ProgrammaticChange {
  public:
-  explicit ProgrammaticChange(EditControlGTK* pane) : mPane(pane) {
-    g_signal_handler_block(mPane->mChangedSource, mPane->mChangedHandler);
-  }
-  ~ProgrammaticChange() { g_signal_handler_unblock(mPane->mChangedSource, mPane->mChangedHandler); }
+  explicit ProgrammaticChange(EditControlGTK* pane) : mPane(pane) { ++mPane->mProgrammaticChanges; }
+  ~ProgrammaticChange() { --mPane->mProgrammaticChanges; }
   ProgrammaticChange(const ProgrammaticChange&) = delete;
   ProgrammaticChange& operator=(const ProgrammaticChange&) = delete;
 

@@ -65,6 +65,7 @@ void EditControlGTK::SetSelection(int32_t start, int32_t end) {
     gtk_editable_select_region(GTK_EDITABLE(GetWidget()), start, end);
     return;
   }
+  FlushCaretScroll();
   GtkTextIter at;
   gtk_text_buffer_get_iter_at_offset(mTextBuffer, &at, start);
   gtk_text_buffer_place_cursor(mTextBuffer, &at);
@@ -85,6 +86,7 @@ void EditControlGTK::SetSelStart(int32_t position) {
   gtk_text_buffer_get_iter_at_mark(mTextBuffer, &insert, gtk_text_buffer_get_insert(mTextBuffer));
   gtk_text_buffer_get_iter_at_mark(mTextBuffer, &bound, gtk_text_buffer_get_selection_bound(mTextBuffer));
   if (gtk_text_iter_equal(&insert, &at) && gtk_text_iter_equal(&bound, &at)) return;
+  FlushCaretScroll();
   gtk_text_buffer_place_cursor(mTextBuffer, &at);
 }
 
@@ -119,7 +121,7 @@ void EditControlGTK::SetSelText(const string& text) {
   string utf8 = text.GetUTF8String();
   if (mTextBuffer) {
     gtk_text_buffer_insert_at_cursor(mTextBuffer, utf8.CString(), utf8.Length());
-    ScrollToInsertion();
+    ScrollToCaretSoon();
     return;
   }
   GtkEditable* editable = GTK_EDITABLE(GetWidget());
@@ -128,7 +130,36 @@ void EditControlGTK::SetSelText(const string& text) {
   gtk_editable_set_position(editable, position);
 }
 
+// GTK scrolls to what it was last asked, once it has laid the text out, and
+// every ask makes a mark of the view's own and drops the one before: asked
+// after each of a thousand pieces appended, that is a thousand marks for one
+// scroll. The program's insertions ask once, at the start of the loop's next
+// turn (before its events, the layout and the drawing), from the caret then.
+// Until the ask the caret moves only with the text it follows, as the view's
+// own mark would, unless the program places it or asks for another scroll:
+// those ask first, so that the view still ends where the last ask says.
+void EditControlGTK::ScrollToCaretSoon() {
+  if (mCaretScrollSource) return;
+  mCaretScrollSource = g_idle_add_full(G_PRIORITY_HIGH, OnCaretScroll, this, nullptr);
+}
+
+gboolean EditControlGTK::OnCaretScroll(gpointer data) {
+  EditControlGTK* pane = static_cast<EditControlGTK*>(data);
+  pane->mCaretScrollSource = 0;
+  // A closing pane's window may be gone with its view.
+  if (!pane->IsClosing()) pane->ScrollToInsertion();
+  return FALSE;
+}
+
+void EditControlGTK::FlushCaretScroll() {
+  if (mCaretScrollSource) ScrollToInsertion();
+}
+
 void EditControlGTK::ScrollToInsertion() {
+  if (mCaretScrollSource) {
+    g_source_remove(mCaretScrollSource);
+    mCaretScrollSource = 0;
+  }
   if (!mTextView) return;
   GtkTextIter s, e;
   // Without a selection the start is the caret, whose own mark serves.
@@ -157,6 +188,7 @@ int32_t EditControlGTK::GetScrollPosition() {
 
 void EditControlGTK::SetScrollPosition(int32_t line) {
   if (!mTextView) return;
+  FlushCaretScroll();
   GtkTextView* view = GTK_TEXT_VIEW(mTextView);
   GtkTextIter at;
   if (!mWraps) {
@@ -179,6 +211,7 @@ int32_t EditControlGTK::GetScrollPositionX() {
 
 void EditControlGTK::SetScrollPositionX(int32_t pixels) {
   if (!mTextView) return;
+  FlushCaretScroll();
   gtk_adjustment_set_value(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(GetWidget())), pixels);
 }
 

@@ -1,8 +1,9 @@
 // The GTK edit pane driven by the program in a real X server, with a
 // recording delegate: the four kinds, text in characters and encodings, the
-// blocked "changed" handler and the change stamp, positions and scrolling,
-// the GTK 2.4 fallbacks, styles as text tags, the style record string, runs
-// through a StyledText whose store is the pane, files, and drawing.
+// program's changes kept from the delegate and the change stamp, positions
+// and scrolling (after appended text too), the GTK 2.4 fallbacks, styles as
+// text tags, the style record string, runs through a StyledText whose store
+// is the pane, files, and drawing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -208,6 +209,52 @@ TEST_F(EditPane, ScrollPositionBringsALineJustIntoView) {
   settle();
   EXPECT_EQ(pane->GetScrollPosition(), 5) << "a line above comes to the top";
   EXPECT_FALSE(pane->IsScrolledToEnd());
+}
+
+// The program appends piece after piece; the view scrolls to the caret once
+// the loop turns, unless the program moved the caret or asked for another
+// scroll before that: the view then ends where it was last asked to go.
+TEST_F(EditPane, AppendedTextEndsScrolledToTheCaret) {
+  struct Case {
+    const char* name;
+    int then;  // 0 nothing, 1 the caret to the start, 2 a scroll to line 3, 3 the pane closed
+    bool atEnd;
+  };
+  const Case cases[] = {{"appended", 0, true},
+                        {"then the caret to the start", 1, true},
+                        {"then a scroll to a line in view", 2, false},
+                        {"then closed", 3, false}};
+  auto settle = [] {
+    for (int i = 0; i < 20; ++i) Pump(), g_usleep(2000);
+  };
+  std::string start;
+  for (int i = 0; i < 40; ++i) start += "line " + std::to_string(i) + "\n";
+  Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditControlGTK* pane = NewPane(true, false, 10, 10, 200, 90, true, true);
+    pane->SetText(Text(start));
+    settle();
+    ASSERT_EQ(pane->GetScrollPosition(), 0);
+    for (int i = 40; i < 80; ++i) {
+      pane->SetSelStart(pane->TextLength());
+      pane->SetSelText(Text("line " + std::to_string(i) + "\n"));
+    }
+    const int32_t end = pane->TextLength();
+    if (c.then == 1) pane->SetSelStart(0);
+    if (c.then == 2) pane->SetScrollPosition(3);
+    if (c.then == 3) {
+      pane->Close();
+      settle();  // the scroll asked for must not reach the closed pane
+      continue;
+    }
+    settle();
+    EXPECT_EQ(pane->IsScrolledToEnd(), c.atEnd);
+    EXPECT_EQ(pane->GetSelStart(), c.then == 1 ? 0 : end);
+    if (c.atEnd) EXPECT_GT(pane->GetScrollPosition(), 60);
+    else EXPECT_EQ(pane->GetScrollPosition(), 0) << "line 3 was in view: nothing moves";
+    pane->Close();
+  }
 }
 
 bool HideNewerFunctions(const char* name) {
