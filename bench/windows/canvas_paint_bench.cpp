@@ -42,7 +42,7 @@ void BM_CanvasPaint(benchmark::State& state) {
   vqbench::Pump();
   RuntimeUnlockObject(o);
 }
-BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
 void BM_CanvasBareDrawingAreaPaint(benchmark::State& state) {
   if (!vqbench::HaveDisplay()) return state.SkipWithError("no X display");
@@ -57,8 +57,9 @@ void BM_CanvasBareDrawingAreaPaint(benchmark::State& state) {
   gtk_widget_destroy(window);
   vqbench::Pump();
 }
-BENCHMARK(BM_CanvasBareDrawingAreaPaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CanvasBareDrawingAreaPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
-VQ_BENCH_RATIO("BM_CanvasPaint", "BM_CanvasBareDrawingAreaPaint", 1.2);
+// Repetitions and UseRealTime give the runs these names; the ratio is of their medians.
+VQ_BENCH_RATIO("BM_CanvasPaint/repeats:5/real_time", "BM_CanvasBareDrawingAreaPaint/repeats:5/real_time", 1.2);
 
 }  // namespace canvas_paint_bench

@@ -12,15 +12,6 @@ namespace {
 
 enum : int { kHandleDrawable = 3, kHandleGC = 4 };
 
-// The colour as the drawable's colormap (the system's for pixmaps made without one) has it.
-GdkColor Allocated(GdkDrawable* drawable, const RGBColor& c) {
-  GdkColor colour = {0, c.red, c.green, c.blue};
-  GdkColormap* colormap = gdk_drawable_get_colormap(drawable);
-  if (!colormap) colormap = gdk_colormap_get_system();
-  gdk_colormap_alloc_color(colormap, &colour, FALSE, TRUE);
-  return colour;
-}
-
 }  // namespace
 
 // The Pango context and layout come with the first text (PrepareFont): a
@@ -32,7 +23,6 @@ GraphicsGTK::~GraphicsGTK() {
   if (mFontDescription) pango_font_description_free(mFontDescription);
   if (mLayout) g_object_unref(mLayout);
   if (mPangoContext) g_object_unref(mPangoContext);
-  delete mClip;
 }
 
 GraphicsGTK* NewGraphicsGTK(Pane* owner) { return new GraphicsGTK(owner); }
@@ -44,16 +34,41 @@ GdkDrawable* GraphicsGdkDrawable(Graphics* g) {
 
 GdkDrawable* GraphicsGTK::Drawable() const { return mOwner ? mOwner->GetGdkWindow() : nullptr; }
 
-GdkGC* GraphicsGTK::ForeColorGC() {
-  if (!mOwner) return nullptr;
-  if (mGCPrepared) return mOwner->GetGC();
-  GdkDrawable* drawable = Drawable();
-  if (!drawable) return nullptr;
-  GdkGC* gc = mOwner->GetGC();
+uint32_t GraphicsGTK::ForePixel(GdkGC* gc) {
+  // The GC was made for the drawable, with its colormap (none for pixmaps made
+  // without one: the system's then).
+  GdkColormap* colormap = gc->colormap ? gc->colormap : gdk_colormap_get_system();
+  if (!mForePixelValid || mForePixelColormap != colormap) {
+    GdkColor colour = {0, mForeColor.red, mForeColor.green, mForeColor.blue};
+    gdk_colormap_alloc_color(colormap, &colour, FALSE, TRUE);
+    mForePixel = colour.pixel;
+    mForePixelColormap = colormap;
+    mForePixelValid = true;
+  }
+  return mForePixel;
+}
+
+GdkGC* GraphicsGTK::DrawingGC() {
+  GdkGC* gc = mOwner ? mOwner->GetGC() : nullptr;
   if (!gc) return nullptr;
-  mGCPrepared = true;
-  GdkColor colour = Allocated(drawable, mForeColor);
-  gdk_gc_set_foreground(gc, &colour);
+  const uint32_t pixel = ForePixel(gc);
+  // The GC is the pane's, shared by all its contexts: another one may have
+  // given it its own colour since.
+  Pane::GCState& known = mOwner->KnownGCState();
+  if (!known.foregroundKnown || known.foreground != pixel) {
+    GdkColor colour = {pixel, mForeColor.red, mForeColor.green, mForeColor.blue};
+    gdk_gc_set_foreground(gc, &colour);
+    known.foregroundKnown = true;
+    known.foreground = pixel;
+  }
+  return gc;
+}
+
+GdkGC* GraphicsGTK::ForeColorGC() {
+  if (!mOwner || !Drawable()) return nullptr;
+  GdkGC* gc = DrawingGC();
+  // Whoever takes the GC may change its colour or clip.
+  mOwner->ForgetGCState();
   return gc;
 }
 
@@ -68,27 +83,43 @@ void GraphicsGTK::SetPenSize(int width, int height) {
 
 void GraphicsGTK::PenNormal() { SetPenSize(1, 1); }
 
+// The GC gets the colour with the next drawing.
 void GraphicsGTK::SetForeColor(const RGBColor& color) {
+  if (color.red != mForeColor.red || color.green != mForeColor.green || color.blue != mForeColor.blue)
+    mForePixelValid = false;
   mForeColor = color;
-  GdkDrawable* drawable = Drawable();
-  if (!drawable) return;
-  GdkColor colour = Allocated(drawable, color);
-  if (GdkGC* gc = ForeColorGC()) gdk_gc_set_foreground(gc, &colour);
 }
 
-bool GraphicsGTK::HasClip() { return mClip != nullptr; }
-const VQ::Rect* GraphicsGTK::GetClip() { return mClip; }
+bool GraphicsGTK::HasClip() { return mHasClip; }
+const VQ::Rect* GraphicsGTK::GetClip() { return mHasClip ? &mClip : nullptr; }
 void GraphicsGTK::SetClip(const VQ::Rect* r) { ReplaceClip(r); }
 
+void GraphicsGTK::ApplyClip(const GdkRectangle* area) {
+  GdkGC* gc = mOwner ? mOwner->GetGC() : nullptr;
+  if (!gc) return;
+  Pane::GCState& known = mOwner->KnownGCState();
+  if (known.clipKnown && known.clipped == (area != nullptr) &&
+      (!area || (known.clipX == area->x && known.clipY == area->y && known.clipWidth == area->width &&
+                 known.clipHeight == area->height)))
+    return;
+  gdk_gc_set_clip_rectangle(gc, area);
+  known.clipKnown = true;
+  known.clipped = area != nullptr;
+  if (area) {
+    known.clipX = area->x, known.clipY = area->y;
+    known.clipWidth = area->width, known.clipHeight = area->height;
+  }
+}
+
 void GraphicsGTK::SetClipRect(const VQ::Rect& r) {
-  if (GdkGC* gc = mOwner ? mOwner->GetGC() : nullptr) {
+  if (mOwner) {
     VQ::Rect d = ToDrawableRect(this, r, false);
     GdkRectangle area = {d.left, d.top, d.right - d.left, d.bottom - d.top};
-    gdk_gc_set_clip_rectangle(gc, &area);
+    ApplyClip(&area);
   }
-  if (!mClip) mClip = new VQ::Rect;
-  *mClip = VQ::Rect{int16_t(r.top - mOriginY), int16_t(r.left - mOriginX), int16_t(r.bottom - mOriginY),
-                    int16_t(r.right - mOriginX)};
+  mClip = VQ::Rect{int16_t(r.top - mOriginY), int16_t(r.left - mOriginX), int16_t(r.bottom - mOriginY),
+                   int16_t(r.right - mOriginX)};
+  mHasClip = true;
 }
 
 void GraphicsGTK::ReplaceClip(const VQ::Rect* r) {
@@ -97,9 +128,8 @@ void GraphicsGTK::ReplaceClip(const VQ::Rect* r) {
     return;
   }
   if (!mOwner) return;
-  if (GdkGC* gc = mOwner->GetGC()) gdk_gc_set_clip_rectangle(gc, nullptr);
-  delete mClip;
-  mClip = nullptr;
+  ApplyClip(nullptr);
+  mHasClip = false;
 }
 
 void GraphicsGTK::GetPixel(int x, int y, RGBColor& out) {
@@ -121,13 +151,13 @@ void GraphicsGTK::SetPixel(int x, int y, const RGBColor& color) {
   RGBColor previous = mForeColor;
   SetForeColor(color);
   VQ::Rect d = ToDrawableRect(this, VQ::Rect{int16_t(y), int16_t(x), 0, 0}, false);
-  if (GdkGC* gc = ForeColorGC()) gdk_draw_point(drawable, gc, d.left, d.top);
+  if (GdkGC* gc = DrawingGC()) gdk_draw_point(drawable, gc, d.left, d.top);
   SetForeColor(previous);
 }
 
 void GraphicsGTK::DrawFocusRing(const VQ::Rect& r) {
   GdkDrawable* drawable = Drawable();
-  GdkGC* gc = drawable ? ForeColorGC() : nullptr;
+  GdkGC* gc = drawable ? DrawingGC() : nullptr;
   if (!gc) return;
   VQ::Rect d = ToDrawableRect(this, r, false);
   int left = std::min(d.left, d.right), right = std::max(d.left, d.right);

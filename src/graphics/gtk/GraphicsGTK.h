@@ -2,7 +2,9 @@
 // owner pane's drawable and GC, and with one Pango layout for text. Every
 // drawing operation does nothing without an owner pane or without a drawable;
 // measuring then answers 0. The GC is the owner pane's, shared by all its
-// contexts: colour and clip changes are made on it. Main thread only.
+// contexts: a context gives it its colour when it draws and its clip when the
+// clip is set, each only when the GC has another (Pane::KnownGCState). Main
+// thread only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -59,7 +61,8 @@ class GraphicsGTK : public Graphics {
   void SetClip(const VQ::Rect* r) override;
   const VQ::Rect* GetClip() override;
 
-  // The owner's GC carrying this context's fore colour; nil without owner or drawable.
+  // The owner's GC carrying this context's fore colour, handed out to code that
+  // draws with it itself and may change it; nil without owner or drawable.
   GdkGC* ForeColorGC();
   // The body of SetClip.
   void ReplaceClip(const VQ::Rect* r);
@@ -69,6 +72,13 @@ class GraphicsGTK : public Graphics {
 
  private:
   GdkDrawable* Drawable() const;
+  // The owner's GC with this context's fore colour, set only when the GC has
+  // another; nil without owner or GC.
+  GdkGC* DrawingGC();
+  // The pixel of the fore colour in the GC's colormap, allocated once per colour.
+  uint32_t ForePixel(GdkGC* gc);
+  // Puts the drawable rectangle (none when nil) on the owner's GC unless it has it.
+  void ApplyClip(const GdkRectangle* area);
   void UpdateFontMetrics();
   // The layout with the text (UTF-8) and no width limit, the font prepared.
   void SetLayoutText(const string& text);
@@ -80,8 +90,11 @@ class GraphicsGTK : public Graphics {
   void DrawOval(const VQ::Rect& r, bool filled);
 
   PangoFontDescription* mFontDescription = nullptr;
-  VQ::Rect* mClip = nullptr;
-  bool mGCPrepared = false;
+  VQ::Rect mClip = {};
+  bool mHasClip = false;
+  uint32_t mForePixel = 0;
+  GdkColormap* mForePixelColormap = nullptr;
+  bool mForePixelValid = false;
   bool mFontCurrent = false;
   bool mMetricsCurrent = false;
   int mAscent = -1, mDescent = -1, mHeight = -1;

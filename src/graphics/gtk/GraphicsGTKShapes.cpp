@@ -37,7 +37,7 @@ RoundRectPlotter SetRoundRectPlotter(RoundRectPlotter plotter) {
 
 void GraphicsGTK::DrawRectangle(const VQ::Rect& r, bool filled) {
   GdkDrawable* drawable = Drawable();
-  GdkGC* gc = drawable ? ForeColorGC() : nullptr;
+  GdkGC* gc = drawable ? DrawingGC() : nullptr;
   if (!gc) return;
   Normalised n = Normalise(ToDrawableRect(this, r, filled));
   if (filled) gdk_draw_rectangle(drawable, gc, TRUE, n.left, n.top, n.width, n.height);
@@ -64,7 +64,7 @@ void GraphicsGTK::PaintOval(const VQ::Rect& r) { DrawOval(r, true); }
 
 void GraphicsGTK::DrawOval(const VQ::Rect& r, bool filled) {
   GdkDrawable* drawable = Drawable();
-  GdkGC* gc = drawable ? ForeColorGC() : nullptr;
+  GdkGC* gc = drawable ? DrawingGC() : nullptr;
   if (!gc) return;
   Normalised n = Normalise(ToDrawableRect(this, r, false));
   // A painted oval gets its outline too, so it covers what the framed one does.
@@ -79,7 +79,7 @@ void GraphicsGTK::LineTo(int x, int y) {
   GdkDrawable* drawable = Drawable();
   if (!drawable) return;
   if (mPenWidth < 2 && mPenHeight < 2) {
-    GdkGC* gc = ForeColorGC();
+    GdkGC* gc = DrawingGC();
     VQ::Rect offset = ToDrawableRect(this, VQ::Rect{0, 0, 0, 0}, false);
     if (gc) gdk_draw_line(drawable, gc, x0 + offset.left, y0 + offset.top, x + offset.left, y + offset.top);
     return;
@@ -106,7 +106,7 @@ void GraphicsGTK::DrawPolygon(RuntimeArray* points, bool fill) {
   if (!points || !drawable) return;
   int count = RuntimeUBound(points) / 2;
   if (count <= 0) return;
-  GdkGC* gc = ForeColorGC();
+  GdkGC* gc = DrawingGC();
   if (!gc) return;
   // The points are in the pane's window coordinates, without the origin.
   int dx = 0, dy = 0;

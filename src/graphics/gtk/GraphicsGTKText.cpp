@@ -120,7 +120,7 @@ void GraphicsGTK::SetLayoutText(const string& utf8) {
 
 void GraphicsGTK::DrawLayout(int left, int top, const string& utf8, PangoAttrList* underline) {
   GdkDrawable* drawable = Drawable();
-  GdkGC* gc = ForeColorGC();
+  GdkGC* gc = DrawingGC();
   if (underline) pango_layout_set_attributes(mLayout, underline);
   if (gc) gdk_draw_layout(drawable, gc, left, top, mLayout);
   // The next text gets a fresh layout without the underline.

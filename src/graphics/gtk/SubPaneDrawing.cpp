@@ -26,8 +26,11 @@ VQ::Rect ToDrawableRect(Graphics* g, const VQ::Rect& r, bool clip) {
   int bottom = r.bottom - g->OriginY(), right = r.right - g->OriginX();
   Pane* owner = g->OwnerPane();
   if (IsHookedSubPane(owner)) {
-    int contentTop = gHooks.contentTop(owner);
-    switch (gHooks.placement(owner)) {
+    // A pane with a GdkWindow of its own needs no content top (the walk to the
+    // window and over its bars is paid per drawing operation).
+    const SubPanePlacement placement = gHooks.placement(owner);
+    const int contentTop = placement == SubPanePlacement::kOwnGdkWindow ? 0 : gHooks.contentTop(owner);
+    switch (placement) {
       case SubPanePlacement::kWindow:
         top += contentTop, bottom += contentTop;
         break;

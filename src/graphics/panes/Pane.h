@@ -58,6 +58,21 @@ class Pane {
   virtual void ReleaseGC();
   virtual GdkDrawable* GetGdkWindow();
 
+  // The foreground pixel and clip rectangle (in drawable coordinates) that the
+  // pane's drawing contexts last gave its GC, so that a context sets them only
+  // when its own differ: every fill of a Paint handler would otherwise set the
+  // colour and every new context the clip again. Whatever changes the GC by
+  // other means (the GC handed out, a new GC) forgets them.
+  struct GCState {
+    bool foregroundKnown = false;
+    uint32_t foreground = 0;
+    bool clipKnown = false;
+    bool clipped = false;  // a clip rectangle is set, else none
+    int clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+  };
+  GCState& KnownGCState() { return mGCState; }
+  void ForgetGCState() { mGCState = GCState(); }
+
   // Attaches the delegate. A pane gets one delegate: a second is reported
   // ("not mDelegate") and then replaces the first.
   void SetDelegate(PaneDelegate* delegate);
@@ -97,6 +112,7 @@ class Pane {
   string mFontName;
   uint32_t mTextStyle = 0;
   bool mMouseInside = false;
+  GCState mGCState;
 };
 
 // The maker of native drawing contexts that Pane::NewGraphics uses; the native

@@ -107,6 +107,8 @@ __attribute__((noinline)) void SetPixel(RuntimeObject* surface, int32_t x, int32
   GdkColor c = {0, guint16((colour >> 16 & 0xFF) * 257), guint16((colour >> 8 & 0xFF) * 257),
                 guint16((colour & 0xFF) * 257)};
   gdk_gc_set_rgb_fg_color(pane->GetGC(), &c);
+  // The picture's Graphics draws with this GC too: its colour is set again.
+  pane->ForgetGCState();
   gdk_draw_point(pane->GetPixmap(), pane->GetGC(), x, y);
 }
 

@@ -37,13 +37,17 @@ bool SubPane::DrawsIntoWindowGdkWindow() { return mWidget && GTK_WIDGET_NO_WINDO
 GdkDrawable* SubPane::GetGdkWindow() { return mWidget ? mWidget->window : nullptr; }
 
 GdkGC* SubPane::GetGC() {
-  if (!mGC && mWidget && mWidget->window) mGC = gdk_gc_new(mWidget->window);
+  if (!mGC && mWidget && mWidget->window) {
+    mGC = gdk_gc_new(mWidget->window);
+    ForgetGCState();
+  }
   return mGC;
 }
 
 void SubPane::ReleaseGC() {
   if (mGC) g_object_unref(mGC);
   mGC = nullptr;
+  ForgetGCState();
 }
 
 void SubPane::InvalidateRect(const VQ::Rect& r) {

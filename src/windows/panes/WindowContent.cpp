@@ -13,7 +13,9 @@ SubPanePlacement PlacementOf(Pane* pane) {
   SubPane* sub = static_cast<SubPane*>(pane);
   if (sub->IsWindow()) return SubPanePlacement::kWindow;
   GtkWidget* widget = sub->GetWidget();
-  if (widget && !GTK_WIDGET_NO_WINDOW(widget)) return SubPanePlacement::kOwnGdkWindow;
+  // Asked for every drawing operation: the flag is read without the checked
+  // cast of GTK_WIDGET_NO_WINDOW (the pane's widget is a GtkWidget).
+  if (widget && !(reinterpret_cast<GtkObject*>(widget)->flags & GTK_NO_WINDOW)) return SubPanePlacement::kOwnGdkWindow;
   return SubPanePlacement::kInWindowDrawable;
 }
 

@@ -16,6 +16,7 @@
 #include "graphics/pictures/RGBSurface.h"
 #include "graphics/shapes/Shapes.h"
 #include "graphics/drawables/DrawablePane.h"
+#include "graphics/language/GraphicsObject.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "support/RaiseCapture.h"
 
@@ -193,6 +194,22 @@ TEST_F(PictureSurfaces, FillsReachTheServerExactly) {
   rgbSurfaceSeedFill(surface.o, 30, 20, 0x7F0080);
   EXPECT_EQ(expected, ServerPixels(picture.o));
   EXPECT_EQ(expected, SurfacePixels(surface.o, 40, 30));
+}
+
+// The picture's Graphics and its surface draw with one GC: a pixel the surface
+// writes in blue leaves the Graphics's next fill in its own red, though the
+// Graphics's colour did not change in between.
+TEST_F(PictureSurfaces, APixelWrittenBetweenFillsOfTheGraphicsKeepsItsColour) {
+  Ref picture(PictureOf(4, 1, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}));
+  Ref surface(pictureRGBSurfaceGetter(picture.o, 0));
+  Ref g(pictureGraphicsGetter(picture.o, 0));
+  ASSERT_NE(nullptr, surface.o);
+  ASSERT_NE(nullptr, g.o);
+  graphicsForeColorSetter(g.o, 0, 0xFF0000);
+  RuntimeGraphicsFillRect(g.o, 0, 0, 1, 1);
+  rgbSurfaceSetPixel(surface.o, 1, 0, 0x0000FF);
+  RuntimeGraphicsFillRect(g.o, 2, 0, 1, 1);
+  EXPECT_EQ((std::vector<uint32_t>{0xFF0000, 0x0000FF, 0xFF0000, 0xFFFFFF}), ServerPixels(picture.o));
 }
 
 TEST_F(PictureSurfaces, ColourMaps) {
