@@ -50,6 +50,9 @@ ObjectDefinition* GetCheckBoxDefinition() __attribute__((weak));
 ObjectDefinition* GetRadioButtonDefinition() __attribute__((weak));
 ObjectDefinition* GetPagePanelDefinition() __attribute__((weak));
 ObjectDefinition* GetTabPanelDefinition() __attribute__((weak));
+ObjectDefinition* GetSysPopupRowTagDefinition() __attribute__((weak));
+ObjectDefinition* GetPopupMenuDefinition() __attribute__((weak));
+ObjectDefinition* GetComboBoxDefinition() __attribute__((weak));
 
 namespace {
 
@@ -108,6 +111,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIfPresent<GetEditFieldDefinition>,
     RegisterIfPresent<GetPagePanelDefinition>,
     RegisterIfPresent<GetOLEContainerDefinition>,
+    RegisterIfPresent<GetSysPopupRowTagDefinition>,
     RegisterIfPresent<GetProgressBarDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
@@ -116,6 +120,8 @@ void (*const kControlClassSteps[])() = {
     RegisterIfPresent<GetPushButtonDefinition>,
     RegisterIfPresent<GetCheckBoxDefinition>,
     RegisterIfPresent<GetRadioButtonDefinition>,
+    RegisterIfPresent<GetPopupMenuDefinition>,
+    RegisterIfPresent<GetComboBoxDefinition>,
     RegisterIfPresent<GetNotePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMovieDefinition>,
     RegisterIntrinsicClassOf<GetSoundDefinition>,
