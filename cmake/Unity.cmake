@@ -61,6 +61,7 @@ set(VQ_LIBRARY_UNITY_APART
   src/controls/panels/PanelEntries.cpp
   src/controls/popups/PopupMenuEntries.cpp
   src/controls/popups/PopupBinding.cpp
+  src/controls/toolbar/ToolbarEntries.cpp
   src/database/sql/SQLSelect.cpp
   src/database/sql/SQLStatements.cpp
   src/database/sql/SortedResults.cpp

@@ -53,6 +53,7 @@ ObjectDefinition* GetTabPanelDefinition() __attribute__((weak));
 ObjectDefinition* GetSysPopupRowTagDefinition() __attribute__((weak));
 ObjectDefinition* GetPopupMenuDefinition() __attribute__((weak));
 ObjectDefinition* GetComboBoxDefinition() __attribute__((weak));
+ObjectDefinition* GetToolbarDefinition() __attribute__((weak));
 
 namespace {
 
@@ -115,6 +116,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIfPresent<GetProgressBarDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
+    RegisterIfPresent<GetToolbarDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerActionDefinition>,
     RegisterIfPresent<GetPushButtonDefinition>,
