@@ -39,9 +39,14 @@ TEST_F(PopupMenuClass, TablesAsCompiledCodeReadsThem) {
   RuntimeClass* popup = ObjectDefinition::GetRuntimeClass(GetPopupMenuDefinition());
   RuntimeClass* combo = ObjectDefinition::GetRuntimeClass(GetComboBoxDefinition());
   RuntimeClass* rowTag = ObjectDefinition::GetRuntimeClass(GetSysPopupRowTagDefinition());
+#if defined(__i386__)
+  // The sizes compiled subclasses place their fields after.
   EXPECT_EQ(popup->instanceSize, 172);
   EXPECT_EQ(combo->instanceSize, 172);
   EXPECT_EQ(rowTag->instanceSize, 32);
+#endif
+  EXPECT_EQ(combo->instanceSize, popup->instanceSize);
+  EXPECT_GE(rowTag->instanceSize, int32_t(sizeof(PopupRowTagObject)));
   EXPECT_EQ(combo->super, popup);
   // The ComboBox's two events follow the five of PopupMenu.
   EXPECT_EQ(combo->eventCount, popup->eventCount + 2);

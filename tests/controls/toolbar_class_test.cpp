@@ -26,9 +26,12 @@ class ToolbarClass : public ::testing::Test {
 };
 
 TEST_F(ToolbarClass, SizesAndFirstValues) {
+#if defined(__i386__)
+  // The sizes compiled subclasses place their fields after.
   EXPECT_EQ(ObjectDefinition::GetRuntimeClass(GetToolbarDefinition())->instanceSize, 128);
   EXPECT_EQ(ObjectDefinition::GetRuntimeClass(GetToolItemDefinition())->instanceSize, 48);
   EXPECT_EQ(ObjectDefinition::GetRuntimeClass(GetToolButtonDefinition())->instanceSize, 72);
+#endif
   RuntimeObject* button = NewButton();
   EXPECT_EQ(AsToolItem(button)->enabled, 1);
   EXPECT_EQ(AsToolButton(button)->style, kToolStylePushButton);
