@@ -59,6 +59,9 @@ set(VQ_LIBRARY_UNITY_APART
   src/controls/listbox/RuntimeListbox.cpp
   src/controls/listbox/RuntimeListboxDrawing.cpp
   src/controls/panels/PanelEntries.cpp
+  src/controls/popups/PopupMenuEntries.cpp
+  src/controls/popups/PopupBinding.cpp
+  src/controls/toolbar/ToolbarEntries.cpp
   src/database/sql/SQLSelect.cpp
   src/database/sql/SQLStatements.cpp
   src/database/sql/SortedResults.cpp

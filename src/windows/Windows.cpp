@@ -51,6 +51,10 @@ ObjectDefinition* GetCheckBoxDefinition() __attribute__((weak));
 ObjectDefinition* GetRadioButtonDefinition() __attribute__((weak));
 ObjectDefinition* GetPagePanelDefinition() __attribute__((weak));
 ObjectDefinition* GetTabPanelDefinition() __attribute__((weak));
+ObjectDefinition* GetSysPopupRowTagDefinition() __attribute__((weak));
+ObjectDefinition* GetPopupMenuDefinition() __attribute__((weak));
+ObjectDefinition* GetComboBoxDefinition() __attribute__((weak));
+ObjectDefinition* GetToolbarDefinition() __attribute__((weak));
 
 namespace {
 
@@ -110,14 +114,18 @@ void (*const kControlClassSteps[])() = {
     RegisterIfPresent<GetEditFieldDefinition>,
     RegisterIfPresent<GetPagePanelDefinition>,
     RegisterIfPresent<GetOLEContainerDefinition>,
+    RegisterIfPresent<GetSysPopupRowTagDefinition>,
     RegisterIfPresent<GetProgressBarDefinition>,
     RegisterIntrinsicClassOf<GetPaneChildDefinition>,
     RegisterIntrinsicClassOf<GetPrinterSetupDefinition>,
+    RegisterIfPresent<GetToolbarDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMoviePlayerActionDefinition>,
     RegisterIfPresent<GetPushButtonDefinition>,
     RegisterIfPresent<GetCheckBoxDefinition>,
     RegisterIfPresent<GetRadioButtonDefinition>,
+    RegisterIfPresent<GetPopupMenuDefinition>,
+    RegisterIfPresent<GetComboBoxDefinition>,
     RegisterIfPresent<GetNotePlayerDefinition>,
     RegisterIntrinsicClassOf<GetMovieDefinition>,
     RegisterIntrinsicClassOf<GetSoundDefinition>,

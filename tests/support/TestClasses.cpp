@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "support/TestClasses.h"
 
@@ -26,6 +29,7 @@
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/variants/Variant.h"
+#include "windows/GtkLookup.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlTree.h"
 #include "windows/menus/MenuDispatch.h"
@@ -36,6 +40,11 @@
 // The bound-control lists of the controls library, where the program has it.
 void SetDataControlHooks(const DataControlHooks& hooks) __attribute__((weak));
 void ClearDataBoundControls(BoundControlEntry** list) __attribute__((weak));
+extern "C" {
+int32_t RuntimeComboBoxCountGetter(RuntimeObject* popup, int32_t) __attribute__((weak));
+stringStorage* RuntimeComboBoxGetRow(RuntimeObject* popup, int32_t row) __attribute__((weak));
+void RuntimeComboBoxSelectionSetter(RuntimeObject* popup, int32_t, int32_t index) __attribute__((weak));
+}
 
 namespace {
 
@@ -261,10 +270,25 @@ BoundControlEntry** TestDataControlBoundList(RuntimeObject* o) {
   return ObjectIsA(o, GetTestDataControlDefinition()) ? &AsTestDataControl(o)->bound : nullptr;
 }
 
+// A popup menu or combo box selects the first row whose text is the Value (any case).
+void SelectMatchingRow(RuntimeObject* popup, stringStorage* value) {
+  if (!RuntimeComboBoxCountGetter || !RuntimeComboBoxGetRow || !RuntimeComboBoxSelectionSetter) return;
+  const int32_t count = RuntimeComboBoxCountGetter(popup, 0);
+  for (int32_t row = 0; row < count; ++row) {
+    if (string::Adopt(RuntimeComboBoxGetRow(popup, row)).Compare(string(value)) != 0) continue;
+    RuntimeComboBoxSelectionSetter(popup, 0, row);
+    return;
+  }
+}
+
 void TestDataControlLoad(RuntimeObject* o) {
   TestDataControlObject* d = AsTestDataControl(o);
   d->loads += 1;
   for (BoundControlEntry* e = d->bound; e; e = e->next) {
+    if (e->kind == kBoundPopupMenu) {
+      SelectMatchingRow(e->control, d->value);
+      continue;
+    }
     void* setString = FindInterfaceMethod(e->control, GetStringInterfaceDefinition(), string("setString"));
     if (setString) reinterpret_cast<void (*)(RuntimeObject*, stringStorage*)>(setString)(e->control, d->value);
     // A Boolean control is given True for the text "True" (any case), else False.
@@ -307,7 +331,25 @@ void InstallTestDataControlHooks() {
 
 #undef ACCESSOR
 
+// The newer GTK functions whose names start with one of the comma-separated
+// prefixes of VQ_TEST_HIDDEN_GTK_FUNCTIONS are not found, so that images run
+// the older widgets' roads.
+bool HiddenByEnvironment(const char* name) {
+  const char* list = getenv("VQ_TEST_HIDDEN_GTK_FUNCTIONS");
+  if (!list) return false;
+  std::string prefixes = list;
+  for (size_t start = 0; start <= prefixes.size();) {
+    size_t end = prefixes.find(',', start);
+    if (end == std::string::npos) end = prefixes.size();
+    std::string prefix = prefixes.substr(start, end - start);
+    if (!prefix.empty() && std::strncmp(name, prefix.c_str(), prefix.size()) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 void RegisterTestClasses() {
+  if (getenv("VQ_TEST_HIDDEN_GTK_FUNCTIONS")) SetGtkFunctionFilter(HiddenByEnvironment);
   RegisterIntrinsicClass(GetTestControlDefinition());
   RegisterIntrinsicClass(GetTestWindowDefinition());
   RegisterIntrinsicClass(GetTestDataControlDefinition());

@@ -54,6 +54,8 @@ ObjectDefinition* GetNetworkDefinition() __attribute__((weak));
 ObjectDefinition* GetRegistryItemDefinition() __attribute__((weak));
 ObjectDefinition* GetKeyChainDefinition() __attribute__((weak));
 ObjectDefinition* GetKeyChainItemDefinition() __attribute__((weak));
+ObjectDefinition* GetToolItemDefinition() __attribute__((weak));
+ObjectDefinition* GetToolButtonDefinition() __attribute__((weak));
 
 namespace {
 
@@ -149,6 +151,8 @@ void (*const kRegistrationSteps[])() = {
     RegisterIfPresent<GetDockItemDefinition>,
     RegisterIfPresent<GetDragItemDefinition>,
     RegisterIntrinsicClassOf<GetApplicationDefinition>,
+    RegisterIfPresent<GetToolItemDefinition>,
+    RegisterIfPresent<GetToolButtonDefinition>,
 };
 
 }  // namespace

@@ -1,0 +1,129 @@
+// The Toolbar, ToolItem and ToolButton class definitions: their tables, in the
+// order that fixes event indexes, property indexes and method order for
+// compiled code.
+#include <algorithm>
+#include <cstddef>
+
+#include "controls/toolbar/ToolbarObjects.h"
+#include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "windows/controls/ControlClasses.h"
+
+namespace {
+
+EventDescriptor gToolbarEvents[kToolbarEventCount] = {
+    {0, "Action", "item As ToolItem", nullptr, nullptr, 0},
+    {0, "DropDownMenuAction", "item As ToolItem, hitItem As MenuItem", nullptr, nullptr, 0},
+};
+
+#define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+#define NO_ACCESSOR nullptr, nullptr
+
+MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
+                        FunctionRef function) {
+  return {name, result, parameters, count, function, FunctionRef(), kExtendsNone, 0, 0};
+}
+
+// The lock properties hide RectControl's: always locked to the left, top and right.
+constexpr uint32_t kHiddenLockFlags = 0x14040;
+
+}  // namespace
+
+ObjectDefinition* GetToolbarDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  const TypeReference* item = ClassTypeNamed("ToolItem");
+  static PropertyDescriptor properties[] = {
+      {kHiddenLockFlags, "LockLeft", boolean, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {kHiddenLockFlags, "LockTop", boolean, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {kHiddenLockFlags, "LockRight", boolean, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {kHiddenLockFlags, "LockBottom", boolean, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+  };
+  static ParameterRecord itemParameter[] = {{"item", item, 0, 0, 0, 0}};
+  static ParameterRecord index[] = {{"zeroBasedIndex", integer, 0, 0, 0, 0}};
+  static ParameterRecord insert[] = {{"zeroBasedIndex", integer, 0, 0, 0, 0}, {"item", item, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
+      Method("Append", nullptr, itemParameter, 1, VQ_FUNCTION_REF(ToolbarAppendItem)),
+      Method("Count", integer, nullptr, 0, VQ_FUNCTION_REF(ToolbarItemCount)),
+      Method("Insert", nullptr, insert, 2, VQ_FUNCTION_REF(ToolbarInsertItem)),
+      Method("Item", item, index, 1, VQ_FUNCTION_REF(ToolbarGetItem)),
+      Method("Remove", nullptr, index, 1, VQ_FUNCTION_REF(ToolbarRemoveItem)),
+  };
+  static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(ToolbarCreatePane)}};
+  ClassDescription description = {};
+  description.className = "Toolbar";
+  description.superGetter = GetRectControlDefinition;
+  description.objectSize = std::max(kToolbarInstanceSize, int32_t(sizeof(ToolbarObject)));
+  description.initializer = VQ_FUNCTION_REF(ToolbarInitializer);
+  description.finalizer = VQ_FUNCTION_REF(ToolbarFinalizer);
+  SetMemberTables(description, gToolbarEvents, handlers, properties, methods);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetToolItemDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* text = BuiltinType(kTypeString);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  static PropertyDescriptor properties[] = {
+      {0, "Enabled", boolean, ACCESSOR(boolGetter), ACCESSOR(ToolItemEnabledSetter),
+       int32_t(offsetof(ToolItemObject, enabled)), 0},
+      {0, "Name", text, ACCESSOR(stringGetter), ACCESSOR(stringSetter), int32_t(offsetof(ToolItemObject, name)), 0},
+      {0, "HelpTag", text, ACCESSOR(stringGetter), ACCESSOR(ToolItemHelpTagSetter),
+       int32_t(offsetof(ToolItemObject, helpTag)), 0},
+  };
+  ClassDescription description = {};
+  description.className = "ToolItem";
+  description.objectSize = std::max(kToolItemInstanceSize, int32_t(sizeof(ToolItemObject)));
+  description.initializer = VQ_FUNCTION_REF(ToolItemInitializer);
+  description.finalizer = VQ_FUNCTION_REF(ToolItemFinalizer);
+  SetMemberTables(description, properties);
+  return DefineBuiltinClass(definition, description);
+}
+
+ObjectDefinition* GetToolButtonDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  const TypeReference* text = BuiltinType(kTypeString);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  static PropertyDescriptor properties[] = {
+      {0, "Caption", text, ACCESSOR(stringGetter), ACCESSOR(ToolButtonCaptionSetter),
+       int32_t(offsetof(ToolButtonObject, caption)), 0},
+      {0, "Icon", ClassTypeNamed("Picture"), ACCESSOR(objGetter), ACCESSOR(ToolButtonIconSetter),
+       int32_t(offsetof(ToolButtonObject, icon)), 0},
+      {0, "Style", integer, ACCESSOR(intGetter), ACCESSOR(ToolButtonStyleSetter),
+       int32_t(offsetof(ToolButtonObject, style)), 0},
+      {0, "Pushed", boolean, ACCESSOR(ToolButtonPushedGetter), ACCESSOR(ToolButtonPushedSetter), 0, 0},
+      {0, "DropDownMenu", ClassTypeNamed("MenuItem"), ACCESSOR(objGetter), ACCESSOR(ToolButtonDropDownMenuSetter),
+       int32_t(offsetof(ToolButtonObject, dropDownMenu)), 0},
+  };
+  static ConstantDescriptor constants[] = {
+      {0, "ToolStylePushButton", 1, "0"}, {0, "ToolStyleSeparator", 1, "1"},
+      {0, "ToolStyleToggleButton", 1, "2"}, {0, "ToolStyleDropDown", 1, "3"},
+      {0, "ToolStyleSeparateDropDown", 1, "4"}, {0, "ToolStyleSpace", 1, "5"},
+      {0, "ToolStyleFlexibleSpace", 1, "6"},
+  };
+  ClassDescription description = {};
+  description.className = "ToolButton";
+  description.superGetter = GetToolItemDefinition;
+  description.objectSize = std::max(kToolButtonInstanceSize, int32_t(sizeof(ToolButtonObject)));
+  description.initializer = VQ_FUNCTION_REF(ToolButtonInitializer);
+  description.finalizer = VQ_FUNCTION_REF(ToolButtonFinalizer);
+  SetMemberTables(description, properties, constants);
+  return DefineBuiltinClass(definition, description);
+}
+
+#undef ACCESSOR
+#undef NO_ACCESSOR
+
+const EventDescriptor& ToolbarEventDescriptor(ToolbarEvent event) { return gToolbarEvents[event]; }
+
+bool IsToolButtonObject(RuntimeObject* o) {
+  static RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(GetToolButtonDefinition());
+  return o && RuntimeObjectIsa(o, cls);
+}
