@@ -7,9 +7,11 @@
 # scope, static or in an anonymous namespace included, must differ from its folder
 # neighbours'. The files named in APART (paths from the top of the checkout), the
 # generated ones and those with SKIP_UNITY_BUILD_INCLUSION compile on their own.
-# A SIZE below 2 leaves the target as it is.
+# A SIZE below 2 leaves the target as it is. WHOLE groups the target's files
+# regardless of their folders (for targets of one file per folder, such as the
+# benchmarks).
 function(vq_unity_groups target)
-  cmake_parse_arguments(U "" "SIZE" "APART" ${ARGN})
+  cmake_parse_arguments(U "WHOLE" "SIZE" "APART" ${ARGN})
   if(NOT U_SIZE OR U_SIZE LESS 2)
     return()
   endif()
@@ -30,7 +32,11 @@ function(vq_unity_groups target)
     if(skip OR generated OR rel IN_LIST U_APART OR rel MATCHES "^\\.\\./")
       continue()
     endif()
-    get_filename_component(folder ${rel} DIRECTORY)
+    if(U_WHOLE)
+      set(folder ${target})
+    else()
+      get_filename_component(folder ${rel} DIRECTORY)
+    endif()
     string(MAKE_C_IDENTIFIER "${folder}" key)
     if(NOT DEFINED _n_${key})
       set(_n_${key} 0)

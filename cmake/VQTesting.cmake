@@ -58,8 +58,11 @@ function(vq_add_gtest target)
   # Test code is compiled without optimisation in both configurations: it
   # drives the code under test rather than being it, the sanitizers need no
   # optimisation to find their faults, and it compiles in a third of the time.
-  # The libraries under test keep their flags.
-  target_compile_options(${target} PRIVATE -O0)
+  # The libraries under test keep their flags. Line tables (-g1) are all a
+  # failing test's stack trace needs; the full debug information of the i386
+  # build's -g made the test units a sixth slower to compile and their links
+  # larger.
+  target_compile_options(${target} PRIVATE -O0 -g1)
   if(T_X11)
     target_link_libraries(${target} PRIVATE vq_testmain_x11)
     set(_labels "x11")

@@ -3,6 +3,16 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
+# The tests start python3 hundreds of times (peers, checkers, development
+# sides). Where python3 is a version manager's shim, a script that works out the
+# version at every start (over a second of processor time and three of waiting
+# each), it is resolved once here: the same interpreter, started directly.
+pybin=$(mktemp -d)
+trap 'rm -rf "$pybin"' EXIT
+if py=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [ -x "$py" ]; then
+  ln -s "$py" "$pybin/python3"
+  export PATH="$pybin:$PATH"
+fi
 scripts/build.sh native i386 || exit 1
 # nproc counts the cores this process may use (taskset included).
 jobs=${VQ_JOBS:-$(nproc)}
@@ -12,7 +22,7 @@ jobs=${VQ_JOBS:-$(nproc)}
 # are cores (vq_add_gtest's DESKTOP).
 test_jobs=${VQ_TEST_JOBS:-$((jobs * 2))}
 resources=$(mktemp)
-trap 'rm -f "$resources"' EXIT
+trap 'rm -rf "$pybin" "$resources"' EXIT
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [{"id": "0", "slots": %d}]}]}\n' \
   "$jobs" > "$resources"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

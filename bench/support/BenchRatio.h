@@ -23,7 +23,8 @@ constexpr int kNoisyRuns = 5;
 
 #define VQ_BENCH_CONCAT2(a, b) a##b
 #define VQ_BENCH_CONCAT(a, b) VQ_BENCH_CONCAT2(a, b)
+// __COUNTER__ rather than __LINE__: two files of one unity unit may declare a
+// ratio on the same line.
 #define VQ_BENCH_RATIO(subject, baseline, target) \
-  static int VQ_BENCH_CONCAT(vq_bench_ratio_, __LINE__) = vqbench::RegisterRatio(subject, baseline, target)
-#define VQ_BENCH_RATIO_REPORTED(subject, baseline) \
-  static int VQ_BENCH_CONCAT(vq_bench_ratio_, __LINE__) = vqbench::RegisterRatio(subject, baseline, 0)
+  static int VQ_BENCH_CONCAT(vq_bench_ratio_, __COUNTER__) = vqbench::RegisterRatio(subject, baseline, target)
+#define VQ_BENCH_RATIO_REPORTED(subject, baseline) VQ_BENCH_RATIO(subject, baseline, 0)
