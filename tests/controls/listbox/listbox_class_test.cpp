@@ -12,6 +12,7 @@
 
 #include "controls/listbox/ListboxEntryPoints.h"
 #include "controls/listbox/ListboxObject.h"
+#include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -230,6 +231,65 @@ TEST(ListboxClassRegistry, ListboxIsRegisteredBeforeOldListbox) {
       },
       &names);
   EXPECT_EQ(names, (std::vector<std::string>{"Listbox", "OldListbox"}));
+}
+
+std::vector<RuntimeErrorReport> gReports;
+bool KeepReport(const RuntimeErrorReport& report) {
+  gReports.push_back(report);
+  return true;  // OK: the program goes on
+}
+
+std::string Take(stringStorage* s) {
+  std::string out = s ? stringStorage::CString(s) : "";
+  stringStorage::RemoveReference(s);
+  return out;
+}
+
+// A list made in code and never placed in a window: the stored values answer,
+// the hit tests report the missing pane and answer -1, and nothing raises.
+TEST(ListboxWithoutPane, StoredValuesAndTheHitTestsReport) {
+  InitIntrinsicClasses();
+  RegisterControlClasses();
+  RuntimeObject* list = ObjectDefinition::NewInstance(GetListboxDefinition());
+  RuntimeErrorAlertHook old = SetRuntimeErrorAlertHook(KeepReport);
+  gReports.clear();
+  EXPECT_EQ(listRowFromXY(list, 5, 5), -1);
+  EXPECT_EQ(listColFromXY(list, 5, 5), -1);
+  SetRuntimeErrorAlertHook(old);
+  ASSERT_EQ(gReports.size(), 2u);
+  EXPECT_EQ(gReports[0].condition, "lb");
+  EXPECT_EQ(gReports[0].line, 3158);
+  EXPECT_EQ(gReports[1].line, 3171);
+
+  // ColumnWidths set before the pane reads back as it was given.
+  string widths("50 , 30%, *");
+  listColumnWidthsSetter(list, 0, widths.Storage());
+  EXPECT_EQ(Take(listColumnWidthsGetter(list, 0)), "50 , 30%, *");
+  // Stored column values, checked against the stored column count.
+  struct {
+    int32_t set, reads;
+  } counts[] = {{0, 1}, {100, 64}, {-1, 64}, {3, 3}};
+  for (auto c : counts) {
+    listColumnCountSetter(list, 0, c.set);
+    EXPECT_EQ(listColumnCountGetter(list, 0), c.reads) << c.set;
+  }
+  listColumnAlignmentSetter(list, 2, 3);
+  EXPECT_EQ(listColumnAlignmentGetter(list, 2), 3);
+  EXPECT_EQ(AsListbox(list)->columnAlignments[2], 3);
+  listScrollPositionSetter(list, 0, -3);
+  EXPECT_EQ(listScrollPositionGetter(list, 0), 0);
+  listSortedColumnSetter(list, 0, 1);
+  EXPECT_EQ(listSortedColumnGetter(list, 0), 1);
+  // Pane operations answer their defaults.
+  EXPECT_EQ(listSelectionGetter(list, 0), -1);
+  EXPECT_EQ(listGetCellBorderTop(list, 0, 0), -1);
+  EXPECT_EQ(listGetHeading(list, 0), nullptr);
+  EXPECT_EQ(listActiveCellGetter(list, 0), nullptr);
+  EXPECT_EQ(listGetHeadingHeight(list, 0), 0);
+  // The text style is stored as signed 16 bits.
+  listTextSizeSetter(list, 0, 70000);
+  EXPECT_EQ(listTextSizeGetter(list, 0), 4464);
+  RuntimeUnlockObject(list);
 }
 
 }  // namespace listbox_class_test
