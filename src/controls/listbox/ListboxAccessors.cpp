@@ -343,17 +343,20 @@ __attribute__((noinline)) void SetColumnWidthsWork(RuntimeObject* o, stringStora
   if (!o) return;
   RuntimeListbox* pane = ListPaneOf(o);
   if (!pane) return StoreString(&AsListbox(o)->columnWidths, text);
-  const std::string all = stringStorage::CString(text);
+  std::string rest = text ? stringStorage::CString(text) : "";
   const int32_t count = pane->CommonListbox::ColumnCount();
-  size_t start = 0;
-  // Widths past the last column are ignored; missing ones stay as they are.
-  for (int32_t col = 0; col < count && start <= all.size(); col++) {
-    size_t comma = all.find(',', start);
-    if (comma == std::string::npos) comma = all.size();
-    pane->SetWidthExpression(col, TrimSpaces(all.substr(start, comma - start)));
-    start = comma + 1;
+  // Widths past the last column are ignored; a column with none shares the rest.
+  for (int32_t col = 0; col < count; col++) {
+    string expression("1*");
+    if (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      expression = TrimSpaces(rest.substr(0, comma));
+      rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    pane->SetWidthExpression(col, expression);
   }
   pane->LayoutColumns();
+  pane->InvalidateCell(-1, -1);
 }
 
 __attribute__((noinline)) int32_t SortedColumnWork(RuntimeObject* o) {

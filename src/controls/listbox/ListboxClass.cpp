@@ -98,6 +98,11 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
                                             VQ::Point{c->bounds.bottom, c->bounds.right});
   c->pane = pane;
   if (c->initialParent && AsControl(c->initialParent)->pane) pane->SetParent(AsControl(c->initialParent)->pane);
+  if (l->scrollWidth > 0) {
+    pane->SetScrollbarWidth(l->scrollWidth);
+    pane->ComputeColumnEdges();
+  }
+  pane->SetScrollbarOffset(l->scrollOffset);
   pane->Columns().SetHorizontalOffset(l->scrollPositionX);
   const TextStyle style = GetControlTextStyle(&l->style);
   pane->SetTextSize(style.size);
@@ -114,6 +119,8 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   pane->Engine().enableDrag = l->enableDrag != 0;
   pane->Engine().enableDragReorder = l->enableDragReorder != 0;
   pane->ApplyInitialValue();
+  // Widths given before the pane existed were kept as their text.
+  if (l->columnWidths) listColumnWidthsSetter(o, 0, l->columnWidths);
   pane->SetSortedColumn(l->headingIndex);
   pane->ScrollTo(l->scrollPosition);
   if (l->horizontalScrollBar) pane->ShowHScrollBar();

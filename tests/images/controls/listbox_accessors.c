@@ -38,6 +38,8 @@ extern void listRequiresSelectionSetter(struct Object* list, int parameter, int 
 extern int listScrollPositionGetter(struct Object* list, int parameter);
 extern void listScrollPositionSetter(struct Object* list, int parameter, int row);
 extern stringStorage* DebuggerCellTextGetter(struct Object* list, int encoded);
+extern stringStorage* listColumnWidthsGetter(struct Object* list, int parameter);
+extern void listColumnWidthsSetter(struct Object* list, int parameter, stringStorage* text);
 
 VQ_STRING(kListbox, "Listbox");
 VQ_STRING(kTestWindow, "TestWindow");
@@ -54,6 +56,8 @@ VQ_STRING(kSet, "set");
 VQ_STRING(kHeads, "h0\th1");
 VQ_STRING(kHead, "h");
 VQ_STRING(kCell53, "five-three");
+VQ_STRING(kWidths, "50 , 30%, *");
+VQ_STRING(kM, "M");
 
 static struct Object* gCaught;
 
@@ -261,6 +265,9 @@ VQ_ENTRY int ImageMain(void) {
   struct Object* n = NewControl(listClass, VQ_STR(kN), 10, 10, 200, 150);
   listColumnCountSetter(l, 0, 2);
   listColumnCountSetter(n, 0, 2);
+  struct Object* m = NewControl(listClass, VQ_STR(kM), 220, 10, 70, 50);
+  listColumnCountSetter(m, 0, 3);
+  listColumnWidthsSetter(m, 0, VQ_STR(kWidths));
   AddControl(w, l);
   CallMethod(w, "Show");
   DoEvents(20);
@@ -307,6 +314,24 @@ VQ_ENTRY int ImageMain(void) {
   for (unsigned i = 0; i < sizeof kCases / sizeof kCases[0]; ++i)
     if (kCases[i].kind == kHeadingGet || kCases[i].kind == kSortDirectionGet) RunOn(l, &kCases[i]);
 
+  Say("-- column widths");
+  listColumnCountSetter(l, 0, 4);
+  listColumnWidthsSetter(l, 0, VQ_STR(kWidths));
+  printf("4 columns:");
+  PrintText(listColumnWidthsGetter(l, 0));
+  listColumnCountSetter(l, 0, 2);
+  listColumnWidthsSetter(l, 0, VQ_STR(kWidths));
+  printf("\n2 columns:");
+  PrintText(listColumnWidthsGetter(l, 0));
+  printf("\nM before its pane:");
+  PrintText(listColumnWidthsGetter(m, 0));
+  printf("\nM with its pane:");
+  AddControl(w, m);
+  DoEvents(5);
+  PrintText(listColumnWidthsGetter(m, 0));
+  printf("\n");
+  fflush(0);
+
   Say("-- selection and scrolling");
   listSelectionSetter(l, 0, 2);
   printf("ListIndex 2 reads %d\n", listSelectionGetter(l, 0));
@@ -327,6 +352,7 @@ VQ_ENTRY int ImageMain(void) {
   RuntimeUnlockObject(gCaught);
   RuntimeUnlockObject(l);
   RuntimeUnlockObject(n);
+  RuntimeUnlockObject(m);
   RuntimeUnlockObject(w);
   return RuntimeExit();
 }
