@@ -2,10 +2,17 @@
 // indexes, its constants), the object's constructor and destructor, and the
 // making of its pane from the stored values.
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "controls/listbox/RuntimeListbox.h"
+#include "controls/listbox/ListboxEntryPoints.h"
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/binding/BindingInterfaces.h"
+#include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/ControlInstanceServices.h"
@@ -91,6 +98,11 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
                                             VQ::Point{c->bounds.bottom, c->bounds.right});
   c->pane = pane;
   if (c->initialParent && AsControl(c->initialParent)->pane) pane->SetParent(AsControl(c->initialParent)->pane);
+  if (l->scrollWidth > 0) {
+    pane->SetScrollbarWidth(l->scrollWidth);
+    pane->ComputeColumnEdges();
+  }
+  pane->SetScrollbarOffset(l->scrollOffset);
   pane->Columns().SetHorizontalOffset(l->scrollPositionX);
   const TextStyle style = GetControlTextStyle(&l->style);
   pane->SetTextSize(style.size);
@@ -107,6 +119,8 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   pane->Engine().enableDrag = l->enableDrag != 0;
   pane->Engine().enableDragReorder = l->enableDragReorder != 0;
   pane->ApplyInitialValue();
+  // Widths given before the pane existed were kept as their text.
+  if (l->columnWidths) listColumnWidthsSetter(o, 0, l->columnWidths);
   pane->SetSortedColumn(l->headingIndex);
   pane->ScrollTo(l->scrollPosition);
   if (l->horizontalScrollBar) pane->ShowHScrollBar();
@@ -142,17 +156,187 @@ EventDescriptor* OldListboxEvents() {
   return events;
 }
 
-// Listbox and OldListbox: the same object, pane and constants; their own events.
-ObjectDefinition* DefineListboxClass(ObjectDefinition& definition, const char* name, EventDescriptor* events) {
+#define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
+#define NO_ACCESSOR nullptr, nullptr
+#define FIELD(member) int32_t(offsetof(ListboxObject, member))
+
+// Members of the property and method tables that OldListbox does not have are
+// the last ones of each table; it keeps the first kOldListbox... of them.
+constexpr int32_t kListboxPropertyCount = 36, kOldListboxPropertyCount = 33;
+constexpr int32_t kListboxMethodCount = 44, kOldListboxMethodCount = 40;
+constexpr int32_t kUseFocusRingProperty = 18, kSelectionTypeProperty = 14;
+constexpr uint32_t kReadOnlyFlag = 1, kResizableFlag = 2, kMadeWithPane = 0x80;
+
+PropertyDescriptor* ListboxProperties() {
+  const TypeReference* text = BuiltinType(kTypeString);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  static PropertyDescriptor properties[kListboxPropertyCount] = {
+      {0, "TextFont", text, ACCESSOR(listTextFontGetter), ACCESSOR(listTextFontSetter), 0, 0},
+      {0, "TextSize", integer, ACCESSOR(listTextSizeGetter), ACCESSOR(listTextSizeSetter), 0, 0},
+      {0, "Bold", boolean, ACCESSOR(listBoldGetter), ACCESSOR(listBoldSetter), 0, 0},
+      {0, "Italic", boolean, ACCESSOR(listItalicGetter), ACCESSOR(listItalicSetter), 0, 0},
+      {0, "Underline", boolean, ACCESSOR(listUnderlineGetter), ACCESSOR(listUnderlineSetter), 0, 0},
+      {0, "ListCount", integer, ACCESSOR(listCountGetter), NO_ACCESSOR, 0, 0},
+      {0, "ListIndex", integer, ACCESSOR(listSelectionGetter), ACCESSOR(listSelectionSetter), 0, 0},
+      {0, "Text", text, ACCESSOR(listTextGetter), ACCESSOR(listTextSetter), 0, 0},
+      {0, "ColumnCount", integer, ACCESSOR(listColumnCountGetter), ACCESSOR(listColumnCountSetter), 0, 0},
+      {0, "ColumnWidths", text, ACCESSOR(listColumnWidthsGetter), ACCESSOR(listColumnWidthsSetter), 0, 0},
+      {0, "Hierarchical", boolean, ACCESSOR(boolGetter), ACCESSOR(listHierarchicalSetter), FIELD(hierarchical), 0},
+      {0, "LastIndex", integer, ACCESSOR(listLastIndexGetter), NO_ACCESSOR, 0, 0},
+      {0, "EnableDrag", boolean, ACCESSOR(boolGetter), ACCESSOR(listEnableDragSetter), FIELD(enableDrag), 0},
+      {0, "EnableDragReorder", boolean, ACCESSOR(boolGetter), ACCESSOR(ListEnableDragReorderSetter),
+       FIELD(enableDragReorder), 0},
+      {0, "SelectionType", integer, ACCESSOR(intGetter), ACCESSOR(listSelectionTypeSetter), FIELD(selectionType), 0},
+      {kReadOnlyFlag, "SelCount", integer, ACCESSOR(listSelCountGetter), NO_ACCESSOR, 0, 0},
+      {kMadeWithPane, "InitialValue", text, ACCESSOR(stringGetter), ACCESSOR(RuntimeListInitialValueSetter),
+       FIELD(initialValue), 0},
+      {0, "HasHeading", boolean, ACCESSOR(boolGetter), ACCESSOR(listHasHeadingSetter), FIELD(hasHeading), 0},
+      {0, "UseFocusRing", boolean, ACCESSOR(listboxUseFocusRingGetter), ACCESSOR(listboxUseFocusRingSetter),
+       FIELD(useFocusRing), 0},
+      {0, "HeadingIndex", integer, ACCESSOR(listSortedColumnGetter), ACCESSOR(listHeadingIndexSetter), 0, 0},
+      {0, "ScrollPosition", integer, ACCESSOR(listScrollPositionGetter), ACCESSOR(listScrollPositionSetter), 0, 0},
+      {0, "ScrollPositionX", integer, ACCESSOR(listScrollPositionXGetter), ACCESSOR(listScrollPositionXSetter), 0,
+       0},
+      {0, "ScrollBarHorizontal", boolean, ACCESSOR(boolGetter), ACCESSOR(listHScrollBarSetter),
+       FIELD(horizontalScrollBar), 0},
+      {0, "ScrollBarVertical", boolean, ACCESSOR(boolGetter), ACCESSOR(listVScrollBarSetter),
+       FIELD(verticalScrollBar), 0},
+      {0, "DataSource", text, ACCESSOR(ListboxDataSourceGetter), ACCESSOR(ListboxDataSourceSetter), 0, 0},
+      {0, "DataField", text, ACCESSOR(stringGetter), ACCESSOR(ListboxDataFieldSetter), FIELD(dataField), 0},
+      {0, "GridLinesHorizontal", integer, ACCESSOR(intGetter), ACCESSOR(listHGridLinesSetter),
+       FIELD(gridLinesHorizontal), 0},
+      {0, "GridLinesVertical", integer, ACCESSOR(intGetter), ACCESSOR(listVGridLinesSetter),
+       FIELD(gridLinesVertical), 0},
+      {0, "DefaultRowHeight", integer, ACCESSOR(intGetter), ACCESSOR(listDefaultRowHeightSetter),
+       FIELD(defaultRowHeight), 0},
+      {kReadOnlyFlag, "ActiveCell", ClassTypeNamed("EditField"), ACCESSOR(listActiveCellGetter), NO_ACCESSOR, 0, 0},
+      {kReadOnlyFlag, "SortedColumn", integer, ACCESSOR(listSortedColumnGetter), ACCESSOR(listSortedColumnSetter), 0,
+       0},
+      {kResizableFlag, "ColumnsResizable", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter),
+       FIELD(columnsResizable), 0},
+      {0, "RequiresSelection", boolean, ACCESSOR(boolGetter), ACCESSOR(listRequiresSelectionSetter),
+       FIELD(requiresSelection), 0},
+      // Listbox only from here.
+      {0, "AutoHideScrollbars", boolean, ACCESSOR(boolGetter), ACCESSOR(listAutoHideScrollbarSetter),
+       FIELD(autoHideScrollbars), 0},
+      {0, "_ScrollWidth", integer, ACCESSOR(intGetter), ACCESSOR(listScrollbarWidthSetter), FIELD(scrollWidth), 0},
+      {0, "_ScrollOffset", integer, ACCESSOR(intGetter), ACCESSOR(listScrollbarOffsetSetter), FIELD(scrollOffset),
+       0},
+  };
+  return properties;
+}
+
+// OldListbox's first 33 properties: UseFocusRing on the stored byte only, and
+// SelectionType and UseFocusRing marked as applied with the pane.
+PropertyDescriptor* OldListboxProperties() {
+  static PropertyDescriptor properties[kOldListboxPropertyCount];
+  static bool made = false;
+  if (!made) {
+    std::copy_n(ListboxProperties(), kOldListboxPropertyCount, properties);
+    properties[kSelectionTypeProperty].flags = kMadeWithPane;
+    properties[kUseFocusRingProperty] = {kMadeWithPane, "UseFocusRing", BuiltinType(kTypeBoolean),
+                                         ACCESSOR(boolGetter), ACCESSOR(boolSetter), FIELD(useFocusRing), 0};
+    made = true;
+  }
+  return properties;
+}
+
+#define METHOD(name, result, parameters, getter) \
+  {name, result, parameters, int32_t(std::size(parameters)), VQ_FUNCTION_REF(getter), {}, kExtendsNone, 0, 0}
+#define METHOD0(name, result, getter) {name, result, nullptr, 0, VQ_FUNCTION_REF(getter), {}, kExtendsNone, 0, 0}
+#define GETSET(name, result, parameters, getter, setter)                                                       \
+  {name, result, parameters, int32_t(std::size(parameters)), VQ_FUNCTION_REF(getter), VQ_FUNCTION_REF(setter), \
+   kAssignsLast, 0, 0}
+
+const MethodDescriptor* ListboxMethods() {
+  const TypeReference* text = BuiltinType(kTypeString);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  static ParameterRecord addText[] = {{"Text", text, 0, 0, 0, 0}};
+  static ParameterRecord insert[] = {
+      {"row", integer, 0, 0, 0, 0}, {"text", text, 0, 0, 0, 0}, {"_indent", integer, 0, 1, 0, 0}};
+  static ParameterRecord index[] = {{"Index", integer, 0, 0, 0, 0}};
+  static ParameterRecord cell[] = {{"row", integer, 0, 0, 0, 0}, {"column", integer, 0, 0, 0, 0}};
+  static ParameterRecord v[] = {{"v", integer, 0, 0, 0, 0}};
+  static ParameterRecord receiver[] = {{"receiver", ClassTypeNamed("listSelectionNotificationReceiver"), 0, 0, 0, 0}};
+  static ParameterRecord data[] = {{"data", ClassTypeNamed("listDataProvider"), 0, 0, 0, 0}};
+  static ParameterRecord str[] = {{"Str", text, 0, 0, 0, 0}};
+  static ParameterRecord point[] = {{"X", integer, 0, 0, 0, 0}, {"Y", integer, 0, 0, 0, 0}};
+  static ParameterRecord encoded[] = {{"encodedIndex", integer, 0, 0, 0, 0}};
+  const TypeReference* picture = ClassTypeNamed("Picture");
+  const TypeReference* variant = ClassTypeNamed("Variant");
+  static MethodDescriptor methods[kListboxMethodCount] = {
+      METHOD0("DeleteAllRows", nullptr, RuntimeListEmpty),
+      METHOD("AddRow", nullptr, addText, RuntimeListAddRow),
+      METHOD("InsertRow", nullptr, insert, RuntimeListInsertRow),
+      METHOD("AddFolder", nullptr, addText, RuntimeListAddParent),
+      METHOD("InsertFolder", nullptr, insert, RuntimeListInsertParent),
+      METHOD("RemoveRow", nullptr, index, RuntimeRemoveRow),
+      GETSET("List", text, index, RuntimeGetRow, RuntimeSetRow),
+      GETSET("Cell", text, cell, listGetCell, listSetCell),
+      GETSET("CellBold", boolean, cell, listGetCellBold, listSetCellBold),
+      GETSET("CellItalic", boolean, cell, listGetCellItalic, listSetCellItalic),
+      GETSET("CellUnderline", boolean, cell, listGetCellUnderline, listSetCellUnderline),
+      METHOD("InvalidateCell", nullptr, cell, listInvalidateCell),
+      GETSET("RowPicture", picture, index, listGetRowPicture, listSetRowPicture),
+      GETSET("Selected", boolean, v, listGetSelected, listSetSelected),
+      GETSET("Expanded", boolean, v, listGetExpanded, listSetExpanded),
+      GETSET("Heading", text, index, listGetHeading, listSetHeading),
+      METHOD("addListSelectionNotificationReceiver", nullptr, receiver, listAddLSNR),
+      METHOD("removeListSelectionNotificationReceiver", nullptr, receiver, listRemoveLSNR),
+      METHOD("BindList", nullptr, data, listBind),
+      METHOD("listDataInsertedRow", nullptr, v, listListDataInsertedRow),
+      METHOD("listDataRemovedRow", nullptr, v, listListDataRemovedRow),
+      METHOD0("listDataReload", nullptr, listListDataReload),
+      GETSET("CellCheck", boolean, cell, listCellCheckGetter, listCellCheckSetter),
+      GETSET("CellType", integer, cell, listCellTypeGetter, listCellTypeSetter),
+      GETSET("ColumnType", integer, index, listColumnTypeGetter, listColumnTypeSetter),
+      GETSET("CellAlignment", integer, cell, listCellAlignmentGetter, listCellAlignmentSetter),
+      GETSET("ColumnAlignment", integer, index, listColumnAlignmentGetter, listColumnAlignmentSetter),
+      GETSET("CellAlignmentOffset", integer, cell, listCellAlignmentOffsetGetter, listCellAlignmentOffsetSetter),
+      GETSET("ColumnAlignmentOffset", integer, index, listColumnAlignmentOffsetGetter,
+             listColumnAlignmentOffsetSetter),
+      METHOD("getBoundPart", ClassTypeNamed("Object"), str, listGetBoundPart),
+      GETSET("CellBorderTop", integer, cell, listGetCellBorderTop, listSetCellBorderTop),
+      GETSET("CellBorderLeft", integer, cell, listGetCellBorderLeft, listSetCellBorderLeft),
+      GETSET("CellBorderBottom", integer, cell, listGetCellBorderBottom, listSetCellBorderBottom),
+      GETSET("CellBorderRight", integer, cell, listGetCellBorderRight, listSetCellBorderRight),
+      METHOD("EditCell", nullptr, cell, listEditCell),
+      GETSET("ColumnSortDirection", integer, index, listColumnSortDirectionGetter, listColumnSortDirectionSetter),
+      METHOD0("Sort", nullptr, RuntimeListResort),
+      GETSET("Column", ClassTypeNamed("ListColumn"), index, listColumnGetter, listColumnSetter),
+      METHOD("PressHeader", nullptr, v, listColumnPressHeader),
+      GETSET("CellTag", variant, cell, listGetCellTag, listSetCellTag),
+      // Listbox only from here.
+      METHOD("RowFromXY", integer, point, listRowFromXY),
+      METHOD("ColumnFromXY", integer, point, listColFromXY),
+      METHOD("_DebuggerListCellText", text, encoded, DebuggerCellTextGetter),
+      METHOD("_DebuggerListCellTag", variant, encoded, DebuggerCellTagGetter),
+  };
+  return methods;
+}
+
+// Listbox and OldListbox: the same object, pane, constants and interfaces; the
+// events, properties and methods each one's own (OldListbox's are the first
+// ones of Listbox's tables, with the differences above).
+ObjectDefinition* DefineListboxClass(ObjectDefinition& definition, const char* name, EventDescriptor* events,
+                                     bool old) {
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(ListboxCreatePane)}};
+  static ObjectDefinition* (*const interfaces[])() = {
+      GetListSelectionNotifierDefinition, GetListDataNotificationReceiverDefinition,
+      GetBindingPartInterfaceDefinition, GetListInterfaceDefinition};
   ClassDescription description = {};
   description.className = name;
   description.superGetter = GetRectControlDefinition;
   description.objectSize = std::max(kListboxInstanceSize, int32_t(sizeof(ListboxObject)));
   description.initializer = VQ_FUNCTION_REF(listboxConstructor);
   description.finalizer = VQ_FUNCTION_REF(listboxDestructor);
-  SetMemberTables(description, gListboxConstants, handlers);
+  SetMemberTables(description, gListboxConstants, handlers, interfaces);
   SetMemberTable(description, events, kListEventCount);
+  SetMemberTable(description, old ? OldListboxProperties() : ListboxProperties(),
+                 old ? kOldListboxPropertyCount : kListboxPropertyCount);
+  SetMemberTable(description, ListboxMethods(), old ? kOldListboxMethodCount : kListboxMethodCount);
   return DefineBuiltinClass(definition, description);
 }
 
@@ -161,13 +345,13 @@ ObjectDefinition* DefineListboxClass(ObjectDefinition& definition, const char* n
 ObjectDefinition* GetListboxDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  return DefineListboxClass(definition, "Listbox", gListboxEvents);
+  return DefineListboxClass(definition, "Listbox", gListboxEvents, false);
 }
 
 ObjectDefinition* GetOldListboxDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  return DefineListboxClass(definition, "OldListbox", OldListboxEvents());
+  return DefineListboxClass(definition, "OldListbox", OldListboxEvents(), true);
 }
 
 const EventDescriptor& ListboxEventDescriptor(ListboxEvent event) { return gListboxEvents[event]; }

@@ -75,8 +75,9 @@ __attribute__((noinline)) void SetExpandedWork(RuntimeObject* o, int32_t row, in
 }
 
 __attribute__((noinline)) int32_t GetBorderWork(RuntimeObject* o, int32_t side, int32_t row, int32_t column) {
+  // -1, never a border kind, answers without a pane and for a bad index.
   RuntimeListbox* pane = PaneOf(o);
-  if (!pane || !CheckCell(pane, row, column, pane->CommonListbox::ColumnCount())) return 0;
+  if (!pane || !CheckCell(pane, row, column, pane->CommonListbox::ColumnCount())) return -1;
   return pane->Rows().GetCellBorder(side, row, column, false);
 }
 

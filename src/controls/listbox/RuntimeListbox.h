@@ -146,6 +146,10 @@ class RuntimeListbox : public NuListbox,
   bool IsEditing() const { return mEditRow != -1 && mEditColumn != -1; }
   int32_t EditRow() const { return mEditRow; }
   int32_t EditColumn() const { return mEditColumn; }
+  bool EndingEdit() const { return mEndingEdit; }
+  // The content operations the entry points reach (provider mode, column count
+  // and alignments), which the rows call through the same interface.
+  ListRowsHost* ContentHost() { return this; }
   EditControl* CellEditor() const { return mCellEditor; }
   void BeginCellEdit(int32_t row, int32_t column);
   // BeginCellEdit with all of the text selected.

@@ -41,6 +41,8 @@ class ScrollingListbox : public CommonListbox, public ScrollerDelegate {
   void UpdateScrollBars();
   void ScrollTo(int32_t row);
   int32_t ScrollbarWidth() const { return mBarWidth; }
+  void SetScrollbarWidth(int32_t width) { mBarWidth = width; }
+  void SetScrollbarOffset(int32_t offset) { mBarOffset = offset; }
   Scroller* VerticalBar() const { return mVBar; }
   Scroller* HorizontalBar() const { return mHBar; }
   bool AutoHideScrollbars() const { return mAutoHide; }
