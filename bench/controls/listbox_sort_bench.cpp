@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/listbox/ListRows.h"
+#include "controls/listbox/inert_rows_host.h"
 #include "controls/listbox/ListSort.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "support/BenchRatio.h"
@@ -22,28 +23,7 @@ namespace {
 constexpr int32_t kSortRows = 100000;
 constexpr int32_t kFolderSize = 100;
 
-class SortBenchHost : public ListRowsHost {
- public:
-  bool ProviderMode() override { return false; }
-  int32_t ProviderRowCount() override { return 0; }
-  bool ProviderFields(int32_t, std::vector<string>*) override { return false; }
-  void RowsInserted(int32_t, int32_t) override {}
-  void RowsRemoving(int32_t, int32_t) override {}
-  void SetEngineRowCount(int32_t) override {}
-  void FireExpandRow(int32_t) override {}
-  void FireCollapseRow(int32_t) override {}
-  void InvalidateCell(int32_t, int32_t) override {}
-  void InvalidateFrom(int32_t) override {}
-  int32_t ColumnCount() override { return 1; }
-  void SetColumnCount(int32_t) override {}
-  void SetHeadings(const string&) override {}
-  bool HasHeading() override { return false; }
-  uint8_t ColumnType(int32_t) override { return kTypeDefault; }
-  int32_t ColumnAlignment(int32_t) override { return kAlignDefault; }
-  int32_t ColumnAlignmentOffset(int32_t) override { return 0; }
-  void RaiseOutOfBounds() override {}
-  void ReportInternalError(int, const char*) override {}
-};
+using SortBenchHost = InertRowsHost;
 
 // Random words of mixed case, the same for every benchmark.
 const std::vector<string>& Words() {

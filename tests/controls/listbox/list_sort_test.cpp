@@ -10,31 +10,15 @@
 #include <vector>
 
 #include "controls/listbox/ListRows.h"
+#include "controls/listbox/inert_rows_host.h"
 #include "controls/listbox/ListSort.h"
 
 namespace list_sort_test {
 
-// The least a row list needs: an engine count and one or two columns.
-class SortRowsHost : public ListRowsHost {
+// Two columns; the internal-failure reports are kept.
+class SortRowsHost : public InertRowsHost {
  public:
-  bool ProviderMode() override { return false; }
-  int32_t ProviderRowCount() override { return 0; }
-  bool ProviderFields(int32_t, std::vector<string>*) override { return false; }
-  void RowsInserted(int32_t, int32_t) override {}
-  void RowsRemoving(int32_t, int32_t) override {}
-  void SetEngineRowCount(int32_t) override {}
-  void FireExpandRow(int32_t) override {}
-  void FireCollapseRow(int32_t) override {}
-  void InvalidateCell(int32_t, int32_t) override {}
-  void InvalidateFrom(int32_t) override {}
-  int32_t ColumnCount() override { return 2; }
-  void SetColumnCount(int32_t) override {}
-  void SetHeadings(const string&) override {}
-  bool HasHeading() override { return false; }
-  uint8_t ColumnType(int32_t) override { return kTypeDefault; }
-  int32_t ColumnAlignment(int32_t) override { return kAlignDefault; }
-  int32_t ColumnAlignmentOffset(int32_t) override { return 0; }
-  void RaiseOutOfBounds() override {}
+  SortRowsHost() : InertRowsHost(2) {}
   void ReportInternalError(int, const char* condition) override { errors.push_back(condition); }
   std::vector<std::string> errors;
 };
