@@ -25,6 +25,7 @@
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/Windows.h"
+#include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
 namespace display_controls_test {
@@ -79,12 +80,8 @@ struct Canvas {
   GdkPixbuf* pixels = nullptr;
 };
 
-class DisplayControls : public views::ViewFixture {
+class DisplayControls : public ControlViewFixture {
  protected:
-  static void SetUpTestSuite() {
-    InitIntrinsicClasses();
-    RegisterControlClasses();
-  }
   void SetUp() override {
     views::ViewFixture::SetUp();
     gDisplayLog.clear();

@@ -29,6 +29,7 @@
 #include "windows/edit/EditControlGTK.h"
 #include "windows/menus/Menu.h"
 #include "windows/menus/MenuItemClass.h"
+#include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
 namespace edit_field_test {
@@ -73,12 +74,8 @@ struct Stored {
   const char* format = nullptr;
 };
 
-class EditFieldTest : public views::ViewFixture {
+class EditFieldTest : public ControlViewFixture {
  protected:
-  static void SetUpTestSuite() {
-    InitIntrinsicClasses();
-    RegisterControlClasses();
-  }
   void SetUp() override {
     views::ViewFixture::SetUp();
     InstallTestDataControlHooks();

@@ -13,6 +13,7 @@
 #include "controls/listbox/RuntimeListbox.h"
 #include "graphics/context/Graphics.h"
 #include "windows/GtkDefaults.h"
+#include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
 extern "C" {
@@ -56,12 +57,8 @@ void ContentOnExpand(RuntimeObject* o, int32_t row) {
 }
 }
 
-class ListboxContentTest : public views::ViewFixture {
+class ListboxContentTest : public ControlViewFixture {
  protected:
-  static void SetUpTestSuite() {
-    InitIntrinsicClasses();
-    RegisterControlClasses();
-  }
   void SetUp() override {
     views::ViewFixture::SetUp();
     static bool defaults = (InitGtkDefaults(), true);

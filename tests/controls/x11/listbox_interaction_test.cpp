@@ -23,6 +23,7 @@
 #include "windows/edit/EditControlGTK.h"
 #include "windows/menus/Menu.h"
 #include "windows/menus/MenuItemClass.h"
+#include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
 extern "C" {
@@ -115,12 +116,8 @@ void InteractOnCollapseRow(RuntimeObject* o, int32_t row) {
 }
 }
 
-class ListboxInteractionTest : public views::ViewFixture {
+class ListboxInteractionTest : public ControlViewFixture {
  protected:
-  static void SetUpTestSuite() {
-    InitIntrinsicClasses();
-    RegisterControlClasses();
-  }
   void SetUp() override {
     views::ViewFixture::SetUp();
     static bool defaults = (InitGtkDefaults(), true);

@@ -17,6 +17,7 @@
 #include "windows/GtkDefaults.h"
 #include "windows/Windows.h"
 #include "windows/controls/ControlPages.h"
+#include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
 namespace panels_test {
@@ -31,12 +32,8 @@ std::string Adopted(stringStorage* s) {
   return out;
 }
 
-class PanelsTest : public views::ViewFixture {
+class PanelsTest : public ControlViewFixture {
  protected:
-  static void SetUpTestSuite() {
-    InitIntrinsicClasses();
-    RegisterControlClasses();
-  }
   void SetUp() override {
     views::ViewFixture::SetUp();
     static bool defaults = (InitGtkDefaults(), true);

@@ -20,6 +20,7 @@
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "support/TestClasses.h"
 #include "windows/Windows.h"
+#include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
 namespace popup_pane_test {
@@ -40,12 +41,8 @@ void PopupTestChange(RuntimeObject* o) {
 void PopupTestTextChanged(RuntimeObject* o) { gPopupLog.push_back("TextChanged " + PopupText(o)); }
 }
 
-class PopupPane : public views::ViewFixture {
+class PopupPane : public ControlViewFixture {
  protected:
-  static void SetUpTestSuite() {
-    InitIntrinsicClasses();
-    RegisterControlClasses();
-  }
   void SetUp() override {
     views::ViewFixture::SetUp();
     InstallTestDataControlHooks();

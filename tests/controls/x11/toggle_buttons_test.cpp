@@ -17,6 +17,7 @@
 #include "controls/buttons/RadioButtonObject.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/Windows.h"
+#include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
 namespace toggle_buttons_test {
@@ -40,12 +41,8 @@ int32_t ToggleTestMouseDown(RuntimeObject* o, int32_t x, int32_t y) {
 }
 }
 
-class ToggleButtons : public views::ViewFixture {
+class ToggleButtons : public ControlViewFixture {
  protected:
-  static void SetUpTestSuite() {
-    InitIntrinsicClasses();
-    RegisterControlClasses();
-  }
   void SetUp() override {
     views::ViewFixture::SetUp();
     InstallTestDataControlHooks();

@@ -17,6 +17,7 @@
 #include "windows/Windows.h"
 #include "windows/menus/MenuItemClass.h"
 #include "windows/menus/XMenuGTK.h"
+#include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
 namespace toolbar_pane_test {
@@ -40,12 +41,8 @@ void ToolbarTestDropDown(RuntimeObject*, RuntimeObject* item, RuntimeObject* hit
 }
 }
 
-class ToolbarPane : public views::ViewFixture {
+class ToolbarPane : public ControlViewFixture {
  protected:
-  static void SetUpTestSuite() {
-    InitIntrinsicClasses();
-    RegisterControlClasses();
-  }
   void SetUp() override {
     views::ViewFixture::SetUp();
     gToolbarLog.clear();
