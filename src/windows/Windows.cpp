@@ -34,6 +34,7 @@ void RegisterTestClasses() __attribute__((weak));
 // Classes of the libraries above this one, registered when the program has them.
 ObjectDefinition* GetPushButtonDefinition() __attribute__((weak));
 ObjectDefinition* GetEditFieldDefinition() __attribute__((weak));
+ObjectDefinition* GetListColumnDefinition() __attribute__((weak));
 ObjectDefinition* GetListboxDefinition() __attribute__((weak));
 ObjectDefinition* GetOldListboxDefinition() __attribute__((weak));
 ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
@@ -96,6 +97,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetGraphicsDefinition>,
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
+    RegisterIfPresent<GetListColumnDefinition>,
     RegisterIfPresent<GetListboxDefinition>,
     RegisterIfPresent<GetOldListboxDefinition>,
     RegisterIntrinsicClassOf<GetCanvasDefinition>,

@@ -377,6 +377,169 @@ __attribute__((noinline)) void SetSortedColumnWork(RuntimeObject* o, int32_t col
   pane->Invalidate(true);
 }
 
+// ---- Column objects ----
+
+// The columns an index stands for: -1 is every column of the list.
+template <typename Action>
+void ForEachColumn(RuntimeListbox* pane, int32_t column, Action action) {
+  const int32_t first = column < 0 ? 0 : column;
+  const int32_t last = column < 0 ? pane->CommonListbox::ColumnCount() - 1 : column;
+  for (int32_t col = first; col <= last; col++) action(col);
+}
+
+// The own copies of a fresh object for index -1: the settings of no column.
+void FillAllColumnsCopies(ListColumnObject* c) {
+  c->userResizable = 0;
+  const char* defaults[kListColumnExpressions] = {"0", "0", "-1"};
+  for (int32_t i = 0; i < kListColumnExpressions; i++) {
+    stringStorage* text = string(defaults[i]).ExtractStringStorage();
+    StoreString(&c->expressions[i], text);
+    stringStorage::RemoveReference(text);
+  }
+  c->actualWidths[0] = c->actualWidths[1] = 0;
+  c->actualWidths[2] = -1;
+}
+
+void FillColumnCopies(ListColumnObject* c, RuntimeListbox* pane, int32_t col) {
+  ColumnLayout& columns = pane->Columns();
+  const ColumnRecord& record = columns.Column(col);
+  c->userResizable = record.userResizable ? 1 : 0;
+  const string expressions[kListColumnExpressions] = {columns.GetWidthExpression(col),
+                                                      columns.GetMinWidthExpression(col),
+                                                      columns.GetMaxWidthExpression(col)};
+  for (int32_t i = 0; i < kListColumnExpressions; i++) {
+    stringStorage* text = string(expressions[i]).ExtractStringStorage();
+    StoreString(&c->expressions[i], text);
+    stringStorage::RemoveReference(text);
+  }
+  c->actualWidths[0] = record.width;
+  c->actualWidths[1] = record.minimum;
+  c->actualWidths[2] = record.maximum;
+}
+
+__attribute__((noinline)) RuntimeObject* ColumnGetWork(RuntimeObject* o, int32_t column) {
+  RuntimeListbox* pane = ListPaneOf(o);
+  if (!pane || !PaneInRange(pane, kColumnOrAll, 0, column)) return nullptr;
+  RuntimeObject* made = RuntimeNewObject(ObjectDefinition::GetRuntimeClass(GetListColumnDefinition()));
+  if (!made) return nullptr;
+  ListColumnObject* c = AsListColumn(made);
+  RuntimeLockObject(o);
+  c->listbox = o;
+  c->column = column;
+  if (column < 0) FillAllColumnsCopies(c);
+  else FillColumnCopies(c, pane, column);
+  return made;
+}
+
+// The width expression and the actual width change the columns' edges; the
+// list is laid out and shown again after them.
+void RefreshColumnEdges(RuntimeObject* list, RuntimeListbox* pane) {
+  pane->CommonListbox::ComputeColumnEdges();
+  if (AsListbox(list)->hasHeading) pane->RebuildHeader();
+  pane->Invalidate(true);
+}
+
+void SetLiveExpression(RuntimeListbox* pane, int32_t col, int32_t which, const string& text) {
+  if (which == 0) pane->SetWidthExpression(col, text);
+  else if (which == 1) pane->SetMinWidthExpression(col, text);
+  else pane->SetMaxWidthExpression(col, text);
+}
+
+void SetLiveActual(RuntimeListbox* pane, int32_t col, int32_t which, int32_t pixels) {
+  if (which == 0) pane->SetColumnWidthActual(col, pixels);
+  else if (which == 1) pane->Columns().SetColumnMinWidthActual(col, pixels);
+  else pane->Columns().SetColumnMaxWidthActual(col, pixels);
+}
+
+// Assigning nil raises: there are no settings to copy.
+__attribute__((noinline)) void ColumnSetWork(RuntimeObject* o, int32_t column, RuntimeObject* value) {
+  RuntimeListbox* pane = ListPaneOf(o);
+  if (!pane || !PaneInRange(pane, kColumnOrAll, 0, column)) return;
+  if (!value) {
+    RaiseNilObjectException();
+    return;
+  }
+  const ListColumnObject* v = AsListColumn(value);
+  ForEachColumn(pane, column, [&](int32_t col) {
+    pane->Columns().SetUserResizable(col, v->userResizable != 0);
+    for (int32_t i = 0; i < kListColumnExpressions; i++) SetLiveExpression(pane, col, i, Text(v->expressions[i]));
+    for (int32_t i = 0; i < kListColumnExpressions; i++) SetLiveActual(pane, col, i, v->actualWidths[i]);
+  });
+  pane->InvalidateCell(-1, -1);
+}
+
+// The list's pane while the object is live, else nil.
+RuntimeListbox* LivePaneOf(ListColumnObject* c) { return c->listbox ? ListPaneOf(c->listbox) : nullptr; }
+
+bool ValidWhich(int32_t which) { return which >= 0 && which < kListColumnExpressions; }
+
+__attribute__((noinline)) int32_t ColUserResizableWork(RuntimeObject* o) {
+  if (!o) return 0;
+  ListColumnObject* c = AsListColumn(o);
+  RuntimeListbox* pane = LivePaneOf(c);
+  if (!pane) return c->userResizable;
+  if (!PaneInRange(pane, kColumnToCount, 0, c->column)) return 0;
+  return pane->Columns().Column(c->column).userResizable ? 1 : 0;
+}
+
+__attribute__((noinline)) void SetColUserResizableWork(RuntimeObject* o, int32_t value) {
+  if (!o) return;
+  ListColumnObject* c = AsListColumn(o);
+  if (RuntimeListbox* pane = LivePaneOf(c)) {
+    if (!PaneInRange(pane, kColumnOrAll, 0, c->column)) return;
+    ForEachColumn(pane, c->column, [&](int32_t col) { pane->Columns().SetUserResizable(col, uint8_t(value) != 0); });
+  }
+  c->userResizable = uint8_t(value);
+}
+
+__attribute__((noinline)) stringStorage* ColExpressionWork(RuntimeObject* o, int32_t which) {
+  if (!o || !ValidWhich(which)) return nullptr;
+  ListColumnObject* c = AsListColumn(o);
+  RuntimeListbox* pane = LivePaneOf(c);
+  if (!pane) {
+    stringStorage::AddReference(c->expressions[which]);
+    return c->expressions[which];
+  }
+  if (!PaneInRange(pane, kColumnToCount, 0, c->column)) return nullptr;
+  ColumnLayout& columns = pane->Columns();
+  const string text = which == 0   ? columns.GetWidthExpression(c->column)
+                      : which == 1 ? columns.GetMinWidthExpression(c->column)
+                                   : columns.GetMaxWidthExpression(c->column);
+  return string(text).ExtractStringStorage();
+}
+
+__attribute__((noinline)) void SetColExpressionWork(RuntimeObject* o, int32_t which, stringStorage* text) {
+  if (!o || !ValidWhich(which)) return;
+  ListColumnObject* c = AsListColumn(o);
+  if (RuntimeListbox* pane = LivePaneOf(c)) {
+    if (!PaneInRange(pane, kColumnOrAll, 0, c->column)) return;
+    ForEachColumn(pane, c->column, [&](int32_t col) { SetLiveExpression(pane, col, which, Text(text)); });
+    if (which == 0) RefreshColumnEdges(c->listbox, pane);
+  }
+  StoreString(&c->expressions[which], text);
+}
+
+__attribute__((noinline)) int32_t ColActualWork(RuntimeObject* o, int32_t which) {
+  if (!o || !ValidWhich(which)) return 0;
+  ListColumnObject* c = AsListColumn(o);
+  RuntimeListbox* pane = LivePaneOf(c);
+  if (!pane) return c->actualWidths[which];
+  if (!PaneInRange(pane, kColumnToCount, 0, c->column)) return 0;
+  const ColumnRecord& record = pane->Columns().Column(c->column);
+  return which == 0 ? record.width : which == 1 ? record.minimum : record.maximum;
+}
+
+__attribute__((noinline)) void SetColActualWork(RuntimeObject* o, int32_t which, int32_t pixels) {
+  if (!o || !ValidWhich(which)) return;
+  ListColumnObject* c = AsListColumn(o);
+  if (RuntimeListbox* pane = LivePaneOf(c)) {
+    if (!PaneInRange(pane, kColumnOrAll, 0, c->column)) return;
+    ForEachColumn(pane, c->column, [&](int32_t col) { SetLiveActual(pane, col, which, pixels); });
+    if (which == 0) RefreshColumnEdges(c->listbox, pane);
+  }
+  c->actualWidths[which] = pixels;
+}
+
 __attribute__((noinline)) stringStorage* HeadingWork(RuntimeObject* o, int32_t column) {
   RuntimeListbox* pane = ListPaneOf(o);
   if (!pane || !ColumnInRange(o, kColumnOrAll, column)) return nullptr;
@@ -716,15 +879,40 @@ void listListDataReload(RuntimeObject* list) {
   pane->InvalidateCell(-1, -1);
 }
 
-// ListColumn objects and the bound-part providers are not built yet: these
-// say so as the placeholder of an unbuilt entry point does, and answer nil.
-RuntimeObject* listColumnGetter(RuntimeObject*, int32_t) {
-  ReportFailedAssertion(kAccessorSource, __LINE__, "0", "Function 'listColumnGetter' is not available");
-  return nullptr;
+RuntimeObject* listColumnGetter(RuntimeObject* list, int32_t column) { return ColumnGetWork(list, column); }
+void listColumnSetter(RuntimeObject* list, int32_t column, RuntimeObject* value) { ColumnSetWork(list, column, value); }
+
+void RuntimeListColumnConstructor(RuntimeObject* column) {
+  if (column) AsListColumn(column)->listbox = nullptr;
 }
-void listColumnSetter(RuntimeObject*, int32_t, RuntimeObject*) {
-  ReportFailedAssertion(kAccessorSource, __LINE__, "0", "Function 'listColumnSetter' is not available");
+void RuntimeListColumnDestructor(RuntimeObject* column) {
+  if (!column) return;
+  ListColumnObject* c = AsListColumn(column);
+  for (stringStorage*& s : c->expressions) {
+    stringStorage::RemoveReference(s);
+    s = nullptr;
+  }
+  RuntimeObject* list = c->listbox;
+  c->listbox = nullptr;
+  if (list) RuntimeUnlockObject(list);
 }
+int32_t listColUserResizableGetter(RuntimeObject* column, int32_t) { return ColUserResizableWork(column); }
+void listColUserResizableSetter(RuntimeObject* column, int32_t, int32_t value) {
+  SetColUserResizableWork(column, value);
+}
+stringStorage* listColWidthExpressionGetter(RuntimeObject* column, int32_t which) {
+  return ColExpressionWork(column, which);
+}
+void listColWidthExpressionSetter(RuntimeObject* column, int32_t which, stringStorage* text) {
+  SetColExpressionWork(column, which, text);
+}
+int32_t listColWidthActualGetter(RuntimeObject* column, int32_t which) { return ColActualWork(column, which); }
+void listColWidthActualSetter(RuntimeObject* column, int32_t which, int32_t pixels) {
+  SetColActualWork(column, which, pixels);
+}
+
+// The bound-part providers are not built yet: this says so as the placeholder
+// of an unbuilt entry point does, and answers nil.
 RuntimeObject* listGetBoundPart(RuntimeObject*, stringStorage*) {
   ReportFailedAssertion(kAccessorSource, __LINE__, "0", "Function 'listGetBoundPart' is not available");
   return nullptr;

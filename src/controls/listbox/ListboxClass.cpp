@@ -317,6 +317,29 @@ const MethodDescriptor* ListboxMethods() {
   return methods;
 }
 
+// ListColumn: the three expressions share one getter and setter, and so do
+// the three actual widths; the parameter word tells width, minimum, maximum.
+PropertyDescriptor* ListColumnProperties() {
+  const TypeReference* text = BuiltinType(kTypeString);
+  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  const TypeReference* integer = BuiltinType(kTypeInteger);
+  static PropertyDescriptor properties[] = {
+      {0, "UserResizable", boolean, ACCESSOR(listColUserResizableGetter), ACCESSOR(listColUserResizableSetter), 0,
+       0},
+      {0, "WidthExpression", text, ACCESSOR(listColWidthExpressionGetter), ACCESSOR(listColWidthExpressionSetter),
+       0, 0},
+      {0, "MinWidthExpression", text, ACCESSOR(listColWidthExpressionGetter),
+       ACCESSOR(listColWidthExpressionSetter), 1, 0},
+      {0, "MaxWidthExpression", text, ACCESSOR(listColWidthExpressionGetter),
+       ACCESSOR(listColWidthExpressionSetter), 2, 0},
+      {0, "WidthActual", integer, ACCESSOR(listColWidthActualGetter), ACCESSOR(listColWidthActualSetter), 0, 0},
+      {0, "MinWidthActual", integer, ACCESSOR(listColWidthActualGetter), ACCESSOR(listColWidthActualSetter), 1, 0},
+      {0, "MaxWidthActual", integer, ACCESSOR(listColWidthActualGetter), ACCESSOR(listColWidthActualSetter), 2, 0},
+  };
+  return properties;
+}
+constexpr int32_t kListColumnPropertyCount = 7;
+
 // Listbox and OldListbox: the same object, pane, constants and interfaces; the
 // events, properties and methods each one's own (OldListbox's are the first
 // ones of Listbox's tables, with the differences above).
@@ -341,6 +364,18 @@ ObjectDefinition* DefineListboxClass(ObjectDefinition& definition, const char* n
 }
 
 }  // namespace
+
+ObjectDefinition* GetListColumnDefinition() {
+  static ObjectDefinition definition;
+  if (!definition.className.IsEmpty()) return &definition;
+  ClassDescription description = {};
+  description.className = "ListColumn";
+  description.objectSize = std::max(kListColumnInstanceSize, int32_t(sizeof(ListColumnObject)));
+  description.initializer = VQ_FUNCTION_REF(RuntimeListColumnConstructor);
+  description.finalizer = VQ_FUNCTION_REF(RuntimeListColumnDestructor);
+  SetMemberTable(description, ListColumnProperties(), kListColumnPropertyCount);
+  return DefineBuiltinClass(definition, description);
+}
 
 ObjectDefinition* GetListboxDefinition() {
   static ObjectDefinition definition;

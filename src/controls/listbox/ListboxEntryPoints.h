@@ -118,4 +118,12 @@ void listListDataReload(RuntimeObject* list);
 RuntimeObject* listColumnGetter(RuntimeObject*, int32_t);
 void listColumnSetter(RuntimeObject*, int32_t, RuntimeObject*);
 RuntimeObject* listGetBoundPart(RuntimeObject*, stringStorage*);
+void RuntimeListColumnConstructor(RuntimeObject* column);
+void RuntimeListColumnDestructor(RuntimeObject* column);
+int32_t listColUserResizableGetter(RuntimeObject* column, int32_t);
+void listColUserResizableSetter(RuntimeObject* column, int32_t, int32_t value);
+stringStorage* listColWidthExpressionGetter(RuntimeObject* column, int32_t which);
+void listColWidthExpressionSetter(RuntimeObject* column, int32_t which, stringStorage* text);
+int32_t listColWidthActualGetter(RuntimeObject* column, int32_t which);
+void listColWidthActualSetter(RuntimeObject* column, int32_t which, int32_t pixels);
 }  // extern "C"

@@ -117,8 +117,34 @@ enum ListBorder : int32_t {
 // Sides of a cell, as the border operations number them.
 enum ListSide : int32_t { kSideTop = 0, kSideLeft = 1, kSideBottom = 2, kSideRight = 3 };
 
+// A ListColumn: one column's width settings, bound to a list and a column
+// index (-1: every column), or free-standing. The own copies answer while the
+// object is not live (no list, or a list without its pane).
+constexpr int32_t kListColumnExpressions = 3;  // width, minimum, maximum
+
+struct ListColumnObject {
+  RuntimeObject header;
+  RuntimeObject* listbox;  // counted; nil when free-standing
+  int32_t column;
+  uint8_t userResizable;
+  stringStorage* expressions[kListColumnExpressions];
+  int32_t actualWidths[kListColumnExpressions];
+};
+
+constexpr int32_t kListColumnInstanceSize = 60;
+#if defined(__i386__)
+static_assert(offsetof(ListColumnObject, column) == 28 && offsetof(ListColumnObject, userResizable) == 32 &&
+                  offsetof(ListColumnObject, expressions) == 36 && offsetof(ListColumnObject, actualWidths) == 48 &&
+                  sizeof(ListColumnObject) == kListColumnInstanceSize,
+              "list column object");
+#endif
+
+inline ListColumnObject* AsListColumn(RuntimeObject* o) { return reinterpret_cast<ListColumnObject*>(o); }
+
 struct EventDescriptor;
 class ObjectDefinition;
+
+ObjectDefinition* GetListColumnDefinition();
 
 ObjectDefinition* GetListboxDefinition();
 // The older twin class: the same object and pane; DragReorderRows has no parentRow.

@@ -14,6 +14,7 @@
 #include "controls/listbox/ListboxObject.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/binding/BindingInterfaces.h"
+#include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/Windows.h"
@@ -220,17 +221,18 @@ INSTANTIATE_TEST_SUITE_P(BothClasses, ListboxClassTables, ::testing::Values(fals
                            return std::string(info.param ? "OldListbox" : "Listbox");
                          });
 
-TEST(ListboxClassRegistry, ListboxIsRegisteredBeforeOldListbox) {
+TEST(ListboxClassRegistry, ListColumnThenListboxThenOldListbox) {
   InitIntrinsicClasses();
   RegisterControlClasses();
   std::vector<std::string> names;
   ForEachIntrinsicClass(
       [](ObjectDefinition* d, void* data) {
         const std::string name = d->className.CString();
-        if (name == "Listbox" || name == "OldListbox") static_cast<std::vector<std::string>*>(data)->push_back(name);
+        if (name == "ListColumn" || name == "Listbox" || name == "OldListbox")
+          static_cast<std::vector<std::string>*>(data)->push_back(name);
       },
       &names);
-  EXPECT_EQ(names, (std::vector<std::string>{"Listbox", "OldListbox"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"ListColumn", "Listbox", "OldListbox"}));
 }
 
 std::vector<RuntimeErrorReport> gReports;
@@ -290,6 +292,102 @@ TEST(ListboxWithoutPane, StoredValuesAndTheHitTestsReport) {
   listTextSizeSetter(list, 0, 70000);
   EXPECT_EQ(listTextSizeGetter(list, 0), 4464);
   RuntimeUnlockObject(list);
+}
+
+
+// The ListColumn class: no superclass, seven properties whose three
+// expressions and three actual widths share one getter and setter each, told
+// apart by the parameter word.
+TEST(ListColumnClass, PropertiesShareAccessorsByParameterWord) {
+  InitIntrinsicClasses();
+  RegisterControlClasses();
+  ObjectDefinition* definition = GetListColumnDefinition();
+  EXPECT_EQ(FindIntrinsicClass(string("ListColumn")), definition);
+  RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(definition);
+  EXPECT_EQ(cls->super, nullptr);
+#if defined(__i386__)
+  EXPECT_EQ(cls->instanceSize, 60);
+#endif
+  const PropertyRow expected[] = {
+      {"UserResizable", "listColUserResizableGetter", "listColUserResizableSetter", 0, kBoth},
+      {"WidthExpression", "listColWidthExpressionGetter", "listColWidthExpressionSetter", 0, kBoth},
+      {"MinWidthExpression", "listColWidthExpressionGetter", "listColWidthExpressionSetter", 1, kBoth},
+      {"MaxWidthExpression", "listColWidthExpressionGetter", "listColWidthExpressionSetter", 2, kBoth},
+      {"WidthActual", "listColWidthActualGetter", "listColWidthActualSetter", 0, kBoth},
+      {"MinWidthActual", "listColWidthActualGetter", "listColWidthActualSetter", 1, kBoth},
+      {"MaxWidthActual", "listColWidthActualGetter", "listColWidthActualSetter", 2, kBoth},
+  };
+  std::vector<const InstanceVariable*> variables;
+  for (const InstanceVariable* v = definition->instanceVariables; v; v = v->next) variables.push_back(v);
+  ASSERT_EQ(variables.size(), std::size(expected));
+  for (size_t i = 0; i < variables.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(std::string(variables[i]->name.CString()), expected[i].name);
+    EXPECT_EQ(Str(variables[i]->getterName), expected[i].getter);
+    EXPECT_EQ(Str(variables[i]->setterName), expected[i].setter);
+    EXPECT_EQ(variables[i]->parameter, expected[i].field);
+  }
+  EXPECT_EQ(definition->methods, nullptr);
+  EXPECT_EQ(cls->eventCount, 0);
+}
+
+std::vector<int> gListColumnRaised;
+void ListColumnRaised(RuntimeObject*) { gListColumnRaised.push_back(1); }
+
+// A ListColumn that is not live (free-standing, or bound to a list that has no
+// pane) works on its own copies; a parameter word other than 0..2 reads nil or
+// 0 and writes nothing. Column(i) of a list without a pane answers nil and its
+// setter does nothing, nil value included, and nothing raises.
+TEST(ListColumnWithoutPane, OwnCopiesAndTheColumnAccessor) {
+  InitIntrinsicClasses();
+  RegisterControlClasses();
+  SetExceptionRaisedHook(ListColumnRaised);
+  gListColumnRaised.clear();
+  RuntimeObject* list = ObjectDefinition::NewInstance(GetListboxDefinition());
+  RuntimeObject* free = ObjectDefinition::NewInstance(GetListColumnDefinition());
+  RuntimeObject* bound = ObjectDefinition::NewInstance(GetListColumnDefinition());
+  RuntimeLockObject(list);
+  AsListColumn(bound)->listbox = list;
+  AsListColumn(bound)->column = 1;
+  EXPECT_EQ(list->refCount, 2);
+  EXPECT_EQ(AsListColumn(free)->listbox, nullptr);
+
+  for (RuntimeObject* column : {free, bound}) {
+    SCOPED_TRACE(column == free ? "free-standing" : "bound, no pane");
+    EXPECT_EQ(listColUserResizableGetter(column, 0), 0);
+    listColUserResizableSetter(column, 0, 1);
+    EXPECT_EQ(listColUserResizableGetter(column, 0), 1);
+    const char* texts[] = {"30%", "20", "200"};
+    for (int32_t which = 0; which < 3; which++) {
+      listColWidthExpressionSetter(column, which, string(texts[which]).Storage());
+      listColWidthActualSetter(column, which, 10 * (which + 1));
+    }
+    for (int32_t which = 0; which < 3; which++) {
+      EXPECT_EQ(Take(listColWidthExpressionGetter(column, which)), texts[which]);
+      EXPECT_EQ(listColWidthActualGetter(column, which), 10 * (which + 1));
+    }
+    // Words outside 0..2 neither read nor write the copies next to them.
+    listColWidthExpressionSetter(column, 3, string("9").Storage());
+    listColWidthActualSetter(column, -1, 99);
+    EXPECT_EQ(listColWidthExpressionGetter(column, 3), nullptr);
+    EXPECT_EQ(listColWidthActualGetter(column, 3), 0);
+    EXPECT_EQ(listColWidthActualGetter(column, -1), 0);
+    EXPECT_EQ(listColWidthActualGetter(column, 0), 10);
+    EXPECT_EQ(Take(listColWidthExpressionGetter(column, 2)), "200");
+  }
+
+  EXPECT_EQ(listColumnGetter(list, 1), nullptr);
+  EXPECT_EQ(listColumnGetter(list, -1), nullptr);
+  listColumnSetter(list, 1, free);
+  listColumnSetter(list, 1, nullptr);
+  EXPECT_TRUE(gListColumnRaised.empty());
+
+  // The column object keeps its list alive and lets it go when destroyed.
+  RuntimeUnlockObject(bound);
+  EXPECT_EQ(list->refCount, 1);
+  RuntimeUnlockObject(free);
+  RuntimeUnlockObject(list);
+  SetExceptionRaisedHook(nullptr);
 }
 
 }  // namespace listbox_class_test
