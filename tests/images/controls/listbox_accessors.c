@@ -4,7 +4,8 @@
    exception each raises is caught here by Guard and named, and the result each
    gives is printed. Then the 64-column limit of the headings, the debugger's
    encoded cell index, InsertRow clamping its index, ListIndex out of range and
-   RequiresSelection. */
+   RequiresSelection, then ListColumn objects from Column(i), live and after
+   the window closed, and a free-standing one assigned to a column. */
 #include "controls_image.h"
 
 extern int Guard(void* method, void* argument);
@@ -40,6 +41,14 @@ extern void listScrollPositionSetter(struct Object* list, int parameter, int row
 extern stringStorage* DebuggerCellTextGetter(struct Object* list, int encoded);
 extern stringStorage* listColumnWidthsGetter(struct Object* list, int parameter);
 extern void listColumnWidthsSetter(struct Object* list, int parameter, stringStorage* text);
+extern struct Object* listColumnGetter(struct Object* list, int column);
+extern void listColumnSetter(struct Object* list, int column, struct Object* value);
+extern int listColUserResizableGetter(struct Object* column, int parameter);
+extern void listColUserResizableSetter(struct Object* column, int parameter, int value);
+extern stringStorage* listColWidthExpressionGetter(struct Object* column, int which);
+extern void listColWidthExpressionSetter(struct Object* column, int which, stringStorage* text);
+extern int listColWidthActualGetter(struct Object* column, int which);
+extern void listColWidthActualSetter(struct Object* column, int which, int pixels);
 
 VQ_STRING(kListbox, "Listbox");
 VQ_STRING(kTestWindow, "TestWindow");
@@ -58,6 +67,12 @@ VQ_STRING(kHead, "h");
 VQ_STRING(kCell53, "five-three");
 VQ_STRING(kWidths, "50 , 30%, *");
 VQ_STRING(kM, "M");
+VQ_STRING(kListColumn, "ListColumn");
+VQ_STRING(kForty, "40");
+VQ_STRING(kOneStar, "1*");
+VQ_STRING(kSixty, "60");
+VQ_STRING(kTen, "10");
+VQ_STRING(kHundred, "100");
 
 static struct Object* gCaught;
 
@@ -98,6 +113,16 @@ static void HeadingSet(struct Object* l, int a, int b) { listSetHeading(l, a, VQ
 static void ColumnTypeGet(struct Object* l, int a, int b) { printf(" %d", listColumnTypeGetter(l, a)); }
 static void DebugText(struct Object* l, int a, int b) { PrintText(DebuggerCellTextGetter(l, a)); }
 static void SortDirectionGet(struct Object* l, int a, int b) { printf(" %d", listColumnSortDirectionGetter(l, a)); }
+/* Column(a) answers an object or nil; the object is let go at once. */
+static void ColumnGet(struct Object* l, int a, int b) {
+  struct Object* column = listColumnGetter(l, a);
+  printf(" %s", column ? "ListColumn" : "nil");
+  RuntimeUnlockObject(column);
+}
+static void ColumnSetNil(struct Object* l, int a, int b) { listColumnSetter(l, a, 0); }
+/* On a ListColumn: its expression or actual width number b. */
+static void ColExpressionGet(struct Object* c, int a, int b) { PrintText(listColWidthExpressionGetter(c, b)); }
+static void ColActualGet(struct Object* c, int a, int b) { printf(" %d", listColWidthActualGetter(c, b)); }
 
 /* Indexes relative to the list's size: R rows, C columns. */
 enum { R = 1000, C = 2000 };
@@ -121,6 +146,10 @@ enum Kind {
   kColumnTypeGet,
   kSortDirectionGet,
   kDebugText,
+  kColumnGet,
+  kColumnSetNil,
+  kColExpressionGet,
+  kColActualGet,
 };
 
 static void Invoke(int kind, struct Object* l, int a, int b) {
@@ -143,6 +172,10 @@ static void Invoke(int kind, struct Object* l, int a, int b) {
     case kColumnTypeGet: ColumnTypeGet(l, a, b); break;
     case kSortDirectionGet: SortDirectionGet(l, a, b); break;
     case kDebugText: DebugText(l, a, b); break;
+    case kColumnGet: ColumnGet(l, a, b); break;
+    case kColumnSetNil: ColumnSetNil(l, a, b); break;
+    case kColExpressionGet: ColExpressionGet(l, a, b); break;
+    case kColActualGet: ColActualGet(l, a, b); break;
   }
 }
 
@@ -166,6 +199,10 @@ static const char* KindName(int kind) {
     case kColumnTypeGet: return "ColumnType get";
     case kSortDirectionGet: return "ColumnSortDirection get";
     case kDebugText: return "_DebuggerListCellText";
+    case kColumnGet: return "Column get";
+    case kColumnSetNil: return "Column set nil";
+    case kColExpressionGet: return "ListColumn expression";
+    case kColActualGet: return "ListColumn actual width";
   }
   return "?";
 }
@@ -218,6 +255,13 @@ static const struct Case kCases[] = {
     {kDebugText, -16777216, 0},
     {kDebugText, R, 0},
     {kDebugText, 16777215, 0},
+    {kColumnGet, 1, 0},
+    {kColumnGet, -1, 0},
+    {kColumnGet, C, 0},
+    {kColumnGet, C + 1, 0},
+    {kColumnGet, -2, 0},
+    {kColumnSetNil, 1, 0},
+    {kColumnSetNil, C + 1, 0},
 };
 
 struct Running {
@@ -246,6 +290,24 @@ static void RunOn(struct Object* list, const struct Case* c) {
   if (result == 9000) printf(" raised %s", gCaught ? VQ_TEXT(gCaught->cls->name) : "?");
   printf("\n");
   fflush(0);
+}
+
+/* One guarded call on a ListColumn object, named by label. */
+static void RunOnColumn(const char* label, struct Object* column, int kind, int b) {
+  struct Case c = {kind, 0, b};
+  struct Running r = {&c, column, 0, b};
+  RuntimeUnlockObject(gCaught);
+  gCaught = 0;
+  printf("%s %s(%d):", label, KindName(kind), b);
+  int result = Guard(RunCase, &r);
+  if (result == 9000) printf(" raised %s", gCaught ? VQ_TEXT(gCaught->cls->name) : "?");
+  printf("\n");
+  fflush(0);
+}
+
+static void PrintColumnCopies(const char* label, struct Object* column) {
+  for (int which = 0; which < 3; ++which) RunOnColumn(label, column, kColExpressionGet, which);
+  for (int which = 0; which < 3; ++which) RunOnColumn(label, column, kColActualGet, which);
 }
 
 static void PrintRows(struct Object* list) {
@@ -312,7 +374,8 @@ VQ_ENTRY int ImageMain(void) {
   listColumnCountSetter(l, 0, -1);
   printf("ColumnCount -1 gives %d\n", listColumnCountGetter(l, 0));
   for (unsigned i = 0; i < sizeof kCases / sizeof kCases[0]; ++i)
-    if (kCases[i].kind == kHeadingGet || kCases[i].kind == kSortDirectionGet) RunOn(l, &kCases[i]);
+    if (kCases[i].kind == kHeadingGet || kCases[i].kind == kSortDirectionGet || kCases[i].kind == kColumnGet)
+      RunOn(l, &kCases[i]);
 
   Say("-- column widths");
   listColumnCountSetter(l, 0, 4);
@@ -332,6 +395,34 @@ VQ_ENTRY int ImageMain(void) {
   printf("\n");
   fflush(0);
 
+  Say("-- ListColumn objects");
+  struct Object* c1 = listColumnGetter(l, 1);
+  PrintColumnCopies("Column(1)", c1);
+  listColWidthExpressionSetter(c1, 0, VQ_STR(kForty));
+  printf("Column(1).WidthExpression = 40 gives ColumnWidths");
+  PrintText(listColumnWidthsGetter(l, 0));
+  printf("\n");
+  struct Object* all = listColumnGetter(l, -1);
+  RunOnColumn("Column(-1)", all, kColExpressionGet, 0);
+  RunOnColumn("Column(-1)", all, kColActualGet, 2);
+  listColWidthExpressionSetter(all, 0, VQ_STR(kOneStar));
+  printf("Column(-1).WidthExpression = 1* gives ColumnWidths");
+  PrintText(listColumnWidthsGetter(l, 0));
+  printf("\n");
+  struct Object* f = RuntimeNewObject(RuntimeLookupClass(VQ_STR(kListColumn)));
+  listColUserResizableSetter(f, 0, 1);
+  listColWidthExpressionSetter(f, 0, VQ_STR(kSixty));
+  listColWidthExpressionSetter(f, 1, VQ_STR(kTen));
+  listColWidthExpressionSetter(f, 2, VQ_STR(kHundred));
+  listColWidthActualSetter(f, 0, 60);
+  listColWidthActualSetter(f, 1, 10);
+  listColWidthActualSetter(f, 2, 100);
+  listColumnSetter(l, 1, f);
+  printf("free-standing column assigned to Column(1): still free-standing %d, UserResizable %d\n",
+         *(struct Object**)((char*)f + 24) == 0, listColUserResizableGetter(c1, 0));
+  PrintColumnCopies("Column(1) live", c1);
+  fflush(0);
+
   Say("-- selection and scrolling");
   listSelectionSetter(l, 0, 2);
   printf("ListIndex 2 reads %d\n", listSelectionGetter(l, 0));
@@ -349,6 +440,11 @@ VQ_ENTRY int ImageMain(void) {
   CallMethod(w, "Close");
   DoEvents(10);
   Say("closed");
+  /* Without the pane the column object reads what it last fetched or set. */
+  PrintColumnCopies("Column(1) after close", c1);
+  RuntimeUnlockObject(c1);
+  RuntimeUnlockObject(all);
+  RuntimeUnlockObject(f);
   RuntimeUnlockObject(gCaught);
   RuntimeUnlockObject(l);
   RuntimeUnlockObject(n);
