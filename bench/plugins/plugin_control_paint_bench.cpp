@@ -37,34 +37,14 @@ void BM_PluginControlPaint(benchmark::State& state) {
     PluginRegisterControl(&record);
     SetLoadingPlugin(nullptr);
   }
-  auto* window = new vqbench::StripeBenchWindow(kSide);
   RuntimeObject* o = RuntimeNewObject(ObjectDefinition::GetRuntimeClass(FindPluginControl(string("BenchStripes"))));
-  ControlObject* c = AsControl(o);
-  c->nativeWindow = window;
-  c->bounds = VQ::Rect{0, 0, kSide, kSide};
-  c->visible = 1;
-  CustomControlCreatePane(o);
-  GtkWidget* widget = c->pane->GetWidget();
-  vqbench::WaitForExpose(widget);
-  for (auto _ : state) vqbench::RepaintAndWait(widget);
-  window->Close();
-  vqbench::Pump();
-  RuntimeUnlockObject(o);
+  vqbench::MeasureControlRepaints(state, o, CustomControlCreatePane, kSide);
 }
 BENCHMARK(BM_PluginControlPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
 void BM_DrawingAreaPaint(benchmark::State& state) {
   if (!vqbench::HaveDisplay()) return state.SkipWithError("no X display");
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* area = gtk_drawing_area_new();
-  gtk_widget_set_size_request(area, kSide, kSide);
-  gtk_container_add(GTK_CONTAINER(window), area);
-  g_signal_connect(area, "expose-event", G_CALLBACK(vqbench::BareStripesExpose), GINT_TO_POINTER(kSide));
-  gtk_widget_show_all(window);
-  vqbench::WaitForExpose(area);
-  for (auto _ : state) vqbench::RepaintAndWait(area);
-  gtk_widget_destroy(window);
-  vqbench::Pump();
+  vqbench::MeasureBareStripeRepaints(state, kSide);
 }
 BENCHMARK(BM_DrawingAreaPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 

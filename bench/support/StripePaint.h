@@ -4,11 +4,14 @@
 // the host lays out its windows.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
 #include <cstdint>
 
 #include "graphics/language/GraphicsObject.h"
+#include "support/BenchDisplay.h"
+#include "windows/panes/ControlObject.h"
 #include "windows/panes/WindowPane.h"
 
 namespace vqbench {
@@ -62,6 +65,40 @@ inline void RepaintAndWait(GtkWidget* widget) {
   gdk_window_invalidate_rect(widget->window, nullptr, FALSE);
   gdk_window_process_updates(widget->window, FALSE);
   gdk_flush();
+}
+
+// The side under test: the control (a new object, released here) placed at the
+// top left of a host-laid-out window, its pane made by createPane, repainted
+// once per iteration.
+inline void MeasureControlRepaints(benchmark::State& state, RuntimeObject* o, void (*createPane)(RuntimeObject*),
+                                   int side) {
+  auto* window = new StripeBenchWindow(side);
+  ControlObject* c = AsControl(o);
+  c->nativeWindow = window;
+  c->bounds = VQ::Rect{0, 0, side, side};
+  c->visible = 1;
+  createPane(o);
+  GtkWidget* widget = c->pane->GetWidget();
+  WaitForExpose(widget);
+  for (auto _ : state) RepaintAndWait(widget);
+  window->Close();
+  Pump();
+  RuntimeUnlockObject(o);
+}
+
+// The baseline: a bare GtkDrawingArea painted by BareStripesExpose, repainted
+// once per iteration.
+inline void MeasureBareStripeRepaints(benchmark::State& state, int side) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* area = gtk_drawing_area_new();
+  gtk_widget_set_size_request(area, side, side);
+  gtk_container_add(GTK_CONTAINER(window), area);
+  g_signal_connect(area, "expose-event", G_CALLBACK(BareStripesExpose), GINT_TO_POINTER(side));
+  gtk_widget_show_all(window);
+  WaitForExpose(area);
+  for (auto _ : state) RepaintAndWait(area);
+  gtk_widget_destroy(window);
+  Pump();
 }
 
 }  // namespace vqbench

@@ -27,35 +27,15 @@ void BM_CanvasPaint(benchmark::State& state) {
   if (!vqbench::HaveDisplay()) return state.SkipWithError("no X display");
   static bool defaults = (InitIntrinsicClasses(), RegisterIntrinsicClass(GetCanvasDefinition()), InitGtkDefaults(), true);
   (void)defaults;
-  auto* window = new vqbench::StripeBenchWindow(kSide);
   RuntimeObject* o = ObjectDefinition::NewInstance(GetCanvasDefinition());
   RuntimeInstallInstanceEventHandler(o, string("Paint").Storage(), reinterpret_cast<void*>(&CanvasBenchPaint));
-  ControlObject* c = AsControl(o);
-  c->nativeWindow = window;
-  c->bounds = VQ::Rect{0, 0, kSide, kSide};
-  c->visible = 1;
-  CanvasCreatePane(o);
-  GtkWidget* widget = c->pane->GetWidget();
-  vqbench::WaitForExpose(widget);
-  for (auto _ : state) vqbench::RepaintAndWait(widget);
-  window->Close();
-  vqbench::Pump();
-  RuntimeUnlockObject(o);
+  vqbench::MeasureControlRepaints(state, o, CanvasCreatePane, kSide);
 }
 BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
 void BM_CanvasBareDrawingAreaPaint(benchmark::State& state) {
   if (!vqbench::HaveDisplay()) return state.SkipWithError("no X display");
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* area = gtk_drawing_area_new();
-  gtk_widget_set_size_request(area, kSide, kSide);
-  gtk_container_add(GTK_CONTAINER(window), area);
-  g_signal_connect(area, "expose-event", G_CALLBACK(vqbench::BareStripesExpose), GINT_TO_POINTER(kSide));
-  gtk_widget_show_all(window);
-  vqbench::WaitForExpose(area);
-  for (auto _ : state) vqbench::RepaintAndWait(area);
-  gtk_widget_destroy(window);
-  vqbench::Pump();
+  vqbench::MeasureBareStripeRepaints(state, kSide);
 }
 BENCHMARK(BM_CanvasBareDrawingAreaPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
