@@ -60,6 +60,7 @@ set(VQ_LIBRARY_UNITY_APART
   src/controls/display/ProgressBarClass.cpp
   src/controls/display/StaticTextEntries.cpp
   src/controls/fields/EditFieldEntries.cpp
+  src/controls/listbox/ListProviders.cpp
   src/controls/listbox/ListboxAccessors.cpp
   src/controls/listbox/ListboxClass.cpp
   src/controls/listbox/NuListbox.cpp

@@ -34,9 +34,12 @@ void RegisterTestClasses() __attribute__((weak));
 // Classes of the libraries above this one, registered when the program has them.
 ObjectDefinition* GetPushButtonDefinition() __attribute__((weak));
 ObjectDefinition* GetEditFieldDefinition() __attribute__((weak));
+ObjectDefinition* GetListSelectionProviderDefinition() __attribute__((weak));
 ObjectDefinition* GetListColumnDefinition() __attribute__((weak));
 ObjectDefinition* GetListboxDefinition() __attribute__((weak));
 ObjectDefinition* GetOldListboxDefinition() __attribute__((weak));
+ObjectDefinition* GetSysListboxActionDefinition() __attribute__((weak));
+ObjectDefinition* GetListColumnValueProviderDefinition() __attribute__((weak));
 ObjectDefinition* GetScrollBarDefinition() __attribute__((weak));
 ObjectDefinition* GetSliderDefinition() __attribute__((weak));
 ObjectDefinition* GetNotePlayerDefinition() __attribute__((weak));
@@ -97,9 +100,12 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetGraphicsDefinition>,
     RegisterIntrinsicClassOf<GetControlDefinition>,
     RegisterIntrinsicClassOf<GetRectControlDefinition>,
+    RegisterIfPresent<GetListSelectionProviderDefinition>,
     RegisterIfPresent<GetListColumnDefinition>,
     RegisterIfPresent<GetListboxDefinition>,
     RegisterIfPresent<GetOldListboxDefinition>,
+    RegisterIfPresent<GetSysListboxActionDefinition>,
+    RegisterIfPresent<GetListColumnValueProviderDefinition>,
     RegisterIntrinsicClassOf<GetCanvasDefinition>,
     RegisterIfPresent<GetStaticTextDefinition>,
     RegisterIntrinsicClassOf<GetContextualMenuDefinition>,

@@ -911,11 +911,4 @@ void listColWidthActualSetter(RuntimeObject* column, int32_t which, int32_t pixe
   SetColActualWork(column, which, pixels);
 }
 
-// The bound-part providers are not built yet: this says so as the placeholder
-// of an unbuilt entry point does, and answers nil.
-RuntimeObject* listGetBoundPart(RuntimeObject*, stringStorage*) {
-  ReportFailedAssertion(kAccessorSource, __LINE__, "0", "Function 'listGetBoundPart' is not available");
-  return nullptr;
-}
-
 }  // extern "C"

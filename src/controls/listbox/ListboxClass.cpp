@@ -7,6 +7,7 @@
 
 #include "controls/listbox/RuntimeListbox.h"
 #include "controls/listbox/ListboxEntryPoints.h"
+#include "controls/listbox/ListProviders.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
@@ -93,6 +94,7 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   ControlObject* c = &l->control;
   SubPane* window = static_cast<SubPane*>(c->nativeWindow);
   if (!window) return;
+  RuntimeObject* keptProvider = SetAsideKeptListProvider(o);
   l->paneBuilt = 1;
   RuntimeListbox* pane = new RuntimeListbox(o, window, c->tabPanelIndex, VQ::Point{c->bounds.top, c->bounds.left},
                                             VQ::Point{c->bounds.bottom, c->bounds.right});
@@ -133,6 +135,7 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
     if (l->columnAlignments[col] || l->columnAlignmentOffsets[col])
       pane->SetColumnAlignment(col, l->columnAlignments[col], l->columnAlignmentOffsets[col]);
   pane->LayoutColumns();
+  ApplyKeptListProvider(o, keptProvider);
   // Row 0 selected for RequiresSelection while the pane is built notifies no one.
   pane->Engine().SetNotificationDepth(1);
   pane->Engine().requiresSelection = l->requiresSelection != 0;

@@ -1,6 +1,6 @@
 // The Listbox entry points that reach the rows and cells of the pane: adding
 // and removing rows, folders and their expansion, cell texts, checks, types,
-// borders and row pictures, the selection, and the data provider. Without a
+// borders and row pictures, the selection and its receivers. Without a
 // pane they do nothing and read defaults.
 #include "controls/listbox/RuntimeListbox.h"
 #include "runtime/binding/BindingInterfaces.h"
@@ -137,22 +137,6 @@ __attribute__((noinline)) void InvalidateCellWork(RuntimeObject* o, int32_t row,
   if (RuntimeListbox* pane = PaneOf(o)) pane->InvalidateCell(row, column);
 }
 
-// The rows come from the provider from now on; the list forgets its own.
-__attribute__((noinline)) void BindWork(RuntimeObject* o, RuntimeObject* provider) {
-  if (!o) return;
-  ListboxObject* l = AsListbox(o);
-  RuntimeListbox* pane = PaneOf(o);
-  if (pane) pane->RemoveAllRows();
-  if (provider) RuntimeLockObject(provider);
-  if (RuntimeObject* old = l->boundData) RuntimeUnlockObject(old);
-  l->boundData = provider;
-  if (!pane) return;
-  const int32_t count = pane->Rows().RowCount();
-  pane->Engine().ResetRowCount(0);
-  pane->InsertRows(0, count);
-  pane->InvalidateCell(-1, -1);
-}
-
 __attribute__((noinline)) void AddReceiverWork(RuntimeObject* o, RuntimeObject* receiver, bool add) {
   RuntimeListbox* pane = PaneOf(o);
   if (!pane) return;
@@ -220,7 +204,6 @@ int32_t listGetSelected(RuntimeObject* list, int32_t row) { return GetSelectedWo
 void listSetSelected(RuntimeObject* list, int32_t row, int32_t value) { SetSelectedWork(list, row, value); }
 int32_t listCountGetter(RuntimeObject* list, int32_t) { return CountWork(list); }
 void listInvalidateCell(RuntimeObject* list, int32_t row, int32_t column) { InvalidateCellWork(list, row, column); }
-void listBind(RuntimeObject* list, RuntimeObject* provider) { BindWork(list, provider); }
 void listAddLSNR(RuntimeObject* list, RuntimeObject* receiver) { AddReceiverWork(list, receiver, true); }
 void listRemoveLSNR(RuntimeObject* list, RuntimeObject* receiver) { AddReceiverWork(list, receiver, false); }
 
