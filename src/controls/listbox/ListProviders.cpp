@@ -176,8 +176,9 @@ __attribute__((noinline)) void SelectionChangedWork(RuntimeObject* provider) {
   RuntimeUnlockObject(provider);
 }
 
-// The pane's receivers each hold a reference, so a provider being destroyed is
-// no longer among them: the removal finds nothing and is kept for safety only.
+// The pane holds a reference to each of its receivers and takes them out of its
+// list before letting them go, so a provider being destroyed is no longer
+// among them: the removal finds nothing and releases nothing twice.
 __attribute__((noinline)) void SelectionDestructorWork(RuntimeObject* provider) {
   if (!provider) return;
   if (RuntimeObject* list = AsSelection(provider)->listbox) listRemoveLSNR(list, provider);

@@ -81,8 +81,7 @@ RuntimeListbox::RuntimeListbox(RuntimeObject* owner, SubPane* parent, int32_t pa
 
 RuntimeListbox::~RuntimeListbox() {
   Unbind();
-  for (RuntimeObject* receiver : mSelectionReceivers) RuntimeUnlockObject(receiver);
-  mSelectionReceivers.clear();
+  ReleaseSelectionReceivers();
   mRows.DestroyAll();
   if (RuntimeObject* field = RuntimeEditRouter::Object()) RuntimeUnlockObject(field);
   if (mOwner) RuntimeUnlockObject(mOwner);
@@ -104,8 +103,7 @@ void RuntimeListbox::Close() {
   }
   mRows.DestroyAll();
   Engine().ResetRowCount(0);
-  for (RuntimeObject* receiver : mSelectionReceivers) RuntimeUnlockObject(receiver);
-  mSelectionReceivers.clear();
+  ReleaseSelectionReceivers();
   mCellEditor = nullptr;  // closed with the list's children
   NuListbox::Close();
 }
@@ -176,6 +174,15 @@ void RuntimeListbox::NotifySelectionChanging() {
     if (void* code = MethodOf(r, GetListSelectionNotificationReceiverDefinition, "selectionChanging"))
       reinterpret_cast<void (*)(RuntimeObject*)>(code)(r);
   for (RuntimeObject* r : receivers) RuntimeUnlockObject(r);
+}
+
+// Taken out of the list before any is let go: a receiver freed here (a bound
+// part of this list) removes itself from the list as it goes, and must find
+// nothing there to remove or release a second time.
+void RuntimeListbox::ReleaseSelectionReceivers() {
+  std::vector<RuntimeObject*> receivers;
+  receivers.swap(mSelectionReceivers);
+  for (RuntimeObject* receiver : receivers) RuntimeUnlockObject(receiver);
 }
 
 void RuntimeListbox::AddSelectionReceiver(RuntimeObject* receiver) {

@@ -78,6 +78,7 @@ class RuntimeListbox : public NuListbox,
   virtual void RepositionCellEditor(int32_t pixelDelta);
   void AddSelectionReceiver(RuntimeObject* receiver);
   void RemoveSelectionReceiver(RuntimeObject* receiver);
+  void ReleaseSelectionReceivers();
 
   // Content operations that may fire events: each holds the pane meanwhile.
   int32_t AddRow(const string& text, bool folder);
