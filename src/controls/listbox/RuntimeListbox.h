@@ -92,6 +92,10 @@ class RuntimeListbox : public NuListbox,
   // heading line given to the headings.
   void ApplyInitialValue();
   void SetHierarchical(bool on);
+  // The HasHeading property changed: the header shown again keeps its sort
+  // directions and presses the sorted column again (which sorts, through the
+  // HeaderPressed event), or is removed; the list is laid out for it.
+  void ApplyHasHeading(bool has);
   void SetGridLines(int32_t horizontal, int32_t vertical);
 
   // Drawing.
