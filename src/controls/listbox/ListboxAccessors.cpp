@@ -17,9 +17,7 @@ namespace {
 
 const char kAccessorSource[] = "Common/RuntimeListboxAccessors";
 
-RuntimeListbox* ListPaneOf(RuntimeObject* o) {
-  return o ? dynamic_cast<RuntimeListbox*>(AsControl(o)->pane) : nullptr;
-}
+RuntimeListbox* ListPaneOf(RuntimeObject* o) { return ListboxPaneOf(o); }
 
 // The pane's content operations, public through the rows' host interface.
 ListRowsHost* Host(RuntimeListbox* pane) { return pane->ContentHost(); }
