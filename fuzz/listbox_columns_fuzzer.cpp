@@ -2,13 +2,16 @@
 // first two bytes pick the list width and the column count, the rest is lines
 // of "width|minimum|maximum" expressions, one per column; then every divider
 // is dragged to a width the input picks. Layout results must keep the star
-// columns inside the shared width, and nothing may read outside a record.
+// columns inside the width the fixed ones leave, and nothing may read outside
+// a record.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "controls/listbox/ColumnLayout.h"
+#include "controls/listbox/WidthExpression.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 
 namespace {
@@ -44,15 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   layout.LayoutColumns();
   if (layout.StarWeightSum() > 0) {
-    int64_t total = 0;
-    for (int32_t c = 0; c < layout.ColumnCount(); c++) total += layout.Column(c).width;
-    // Fixed widths may overflow the list; stars only ever share what is left.
-    int64_t fixed = 0;
+    // Stars share exactly what the fixed widths leave, nothing when those
+    // overflow the list, and no star is ever narrower than nothing. A column
+    // counts as a star as the layout reads it: the empty text is weight 1.
+    int64_t fixed = 0, stars = 0;
     for (int32_t c = 0; c < layout.ColumnCount(); c++) {
-      string e = layout.GetWidthExpression(c);
-      if (e.Length() == 0 || e.CString()[e.Length() - 1] != '*') fixed += layout.Column(c).width;
+      int32_t width = layout.Column(c).width;
+      if (ParseWidthExpression(layout.GetWidthExpression(c)).kind != WidthKind::kStar) {
+        fixed += width;
+      } else {
+        if (width < 0) abort();
+        stars += width;
+      }
     }
-    if (fixed <= listWidth + layout.LayoutSlack() && total != listWidth + layout.LayoutSlack()) abort();
+    if (stars != std::max<int64_t>(0, listWidth + layout.LayoutSlack() - fixed)) abort();
   }
   for (int32_t c = 0; c < layout.ColumnCount(); c++) {
     int32_t w = data[(c + 2) % size] * 3 - 100;

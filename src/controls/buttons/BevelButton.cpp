@@ -49,6 +49,13 @@ void BevelButton::SetValue(int32_t value) {
   InvalidateIfShown();
 }
 
+void BevelButton::SetSortDirection(int32_t direction) {
+  if (direction == mSortDirection) return;
+  mSortDirection = direction;
+  // The arrow shows only while the button is pressed.
+  if (mValue != 0) InvalidateIfShown();
+}
+
 void BevelButton::SetCaptionAlignment(int32_t alignment, int32_t offset) {
   mCaptionAlignment = alignment;
   mAlignmentOffset = offset;

@@ -44,6 +44,9 @@ class BevelButton : public ContainerPane {
   void SetCaptionAlignment(int32_t alignment, int32_t offset);
   void SetTextStyle(const TextStyle& style);
   int32_t SortDirection() const { return mSortDirection; }
+  // The owner's column direction given to the button, pressed or not, so a
+  // later press shows and reports that direction.
+  void SetSortDirection(int32_t direction);
   bool IsPressed() const { return mPressed; }
   bool IsHovered() const { return mHovered; }
   int32_t Kind() const { return mKind; }

@@ -183,7 +183,10 @@ void ColumnLayout::LayoutColumns() {
   }
   mStarWeightSum = widthWeights;
   if (mStarWeightSum != 0) {
-    double unit = double(widthLeft) / mStarWeightSum;
+    // Stars share only what the fixed widths leave. When those overflow the
+    // list there is nothing to share: a negative unit would give the stars
+    // negative widths that the last star column then gained back.
+    double unit = double(std::max<int64_t>(widthLeft, 0)) / mStarWeightSum;
     mLastStarColumn = -1;
     for (int32_t col = 0; col < mColumnCount; col++)
       if (IsStar(mColumns[col].widthExpression)) mLastStarColumn = col;

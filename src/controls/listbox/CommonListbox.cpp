@@ -245,10 +245,16 @@ void CommonListbox::SetColumnSortDirection(int32_t col, int32_t direction, bool 
   mColumns.SetSortDirection(col, direction);
   BevelButton* button = HeaderButton(col);
   if (!button) return;
-  // The button keeps its own direction: setting its value flips it, so it
-  // is flipped once more when it disagrees.
-  if (button->SortDirection() != direction && button->GetValue() == 1) button->SetValue(1);
+  button->SetSortDirection(direction);
   if (button->GetValue() == 1) Invalidate(true);
+}
+
+void CommonListbox::RestoreHeaderPresses() {
+  for (int32_t col = 0; col < mColumns.ColumnCount(); col++)
+    SetColumnSortDirection(col, mColumns.SortDirection(col), true);
+  BevelButton* sorted = HeaderButton(mSortedColumn);
+  // A fresh button is released; pressing an already pressed one would reverse it.
+  if (sorted && sorted->GetValue() != 1) sorted->SetValue(1);
 }
 
 void CommonListbox::HeaderHovered(CommonListboxHeader* node) {

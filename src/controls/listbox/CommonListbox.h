@@ -74,6 +74,9 @@ class CommonListbox : public ContainerPane, public ColumnLayoutListener {
   void SetHeading(int32_t col, const string& text);
   void PressHeader(int32_t col);
   void SetColumnSortDirection(int32_t col, int32_t direction, bool force);
+  // After the header was built again: every button takes its column's sort
+  // direction and the sorted column's button shows pressed, as before.
+  void RestoreHeaderPresses();
 
   // The header's mouse handling (the owner calls these for presses in the strip).
   bool HeaderMouseDown(int32_t x, int32_t y, int32_t modifiers);

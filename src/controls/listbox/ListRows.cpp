@@ -404,12 +404,22 @@ string ListRows::RowText(int32_t row, int32_t column) {
   return text;
 }
 
+bool ListRows::ReadOwnCell(int32_t row, int32_t column, string* text) const {
+  if (row < 0 || row >= mRows.Count() || column < 0 || column > kLastCellColumn) return false;
+  const CellEntry* cell = reinterpret_cast<const RowEntry*>(mRows.Get(row))->mCells;
+  while (cell && cell->mColumn != column) cell = cell->mNext;
+  *text = cell ? cell->mText : string();
+  return true;
+}
+
 string ListRows::GetCellText(bool selectedOnly, int32_t row, int32_t column, const std::vector<int32_t>* selected) {
   const int32_t count = RowCount();
   if (!selectedOnly && (row < -1 || row >= count || column < -1 || column > kLastCellColumn)) {
     mHost->RaiseOutOfBounds();
     return string();
   }
+  // One row of the list's own texts, the common read: nothing to gather or join.
+  if (!selectedOnly && row >= 0 && !mHost->ProviderMode()) return RowText(row, column);
   std::vector<int32_t> rows;
   if (selectedOnly) {
     if (selected) rows = *selected;

@@ -156,6 +156,10 @@ class ListRows {
   void SetColumnText(int32_t column, const string& text);
   void SetListText(const string& text, bool heading);
   string GetCellText(bool selectedOnly, int32_t row, int32_t column, const std::vector<int32_t>* selected = nullptr);
+  // One cell of the list's own rows (not a provider's) straight from its row's
+  // chain, the read compiled code makes most; false, with nothing read, for an
+  // index that is not one cell's, which GetCellText answers.
+  bool ReadOwnCell(int32_t row, int32_t column, string* text) const;
 
   // Hierarchy.
   bool ExpandRow(int32_t row);

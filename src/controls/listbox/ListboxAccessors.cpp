@@ -17,9 +17,7 @@ namespace {
 
 const char kAccessorSource[] = "Common/RuntimeListboxAccessors";
 
-RuntimeListbox* ListPaneOf(RuntimeObject* o) {
-  return o ? dynamic_cast<RuntimeListbox*>(AsControl(o)->pane) : nullptr;
-}
+RuntimeListbox* ListPaneOf(RuntimeObject* o) { return ListboxPaneOf(o); }
 
 // The pane's content operations, public through the rows' host interface.
 ListRowsHost* Host(RuntimeListbox* pane) { return pane->ContentHost(); }
@@ -372,9 +370,11 @@ __attribute__((noinline)) void SetSortedColumnWork(RuntimeObject* o, int32_t col
     AsListbox(o)->headingIndex = column;
     return;
   }
+  // A press runs the application's HeaderPressed, which may close the window.
+  if (!pane->LockForCallback()) return;
   if (sort && column >= 0) pane->PressHeader(column);
   else pane->SetSortedColumn(column);
-  pane->Invalidate(true);
+  if (!pane->UnlockAfterCallback()) pane->Invalidate(true);
 }
 
 // ---- Column objects ----
@@ -668,7 +668,7 @@ void RuntimeListInitialValueSetter(RuntimeObject* list, int32_t, stringStorage* 
 void listHasHeadingSetter(RuntimeObject* list, int32_t, int32_t value) {
   if (!list) return;
   AsListbox(list)->hasHeading = uint8_t(value);
-  if (RuntimeListbox* pane = ListPaneOf(list)) pane->SetHasHeading(uint8_t(value) != 0);
+  if (RuntimeListbox* pane = ListPaneOf(list)) pane->ApplyHasHeading(uint8_t(value) != 0);
 }
 
 int32_t listboxUseFocusRingGetter(RuntimeObject* list, int32_t) { return list ? AsListbox(list)->useFocusRing : 0; }

@@ -85,6 +85,19 @@ __attribute__((noinline)) void DestructorWork(RuntimeObject* o) {
   }
 }
 
+// The heading index kept before the pane existed, pressed as the HeadingIndex
+// setter presses it: that sorts the rows through the HeaderPressed event,
+// which may close the window. False when the pane is gone.
+bool PressStoredHeading(RuntimeObject* o, RuntimeListbox* pane) {
+  const int32_t column = AsListbox(o)->headingIndex;
+  // The index was checked against the stored count when kept; a count lowered
+  // since leaves nothing to press, and building the pane raises nothing.
+  if (column < -1 || column >= pane->CommonListbox::ColumnCount()) return true;
+  if (!pane->LockForCallback()) return false;
+  listHeadingIndexSetter(o, 0, column);
+  return !pane->UnlockAfterCallback();
+}
+
 __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   if (!o) {
     ReportFailedAssertion(kSource, __LINE__, "ctl");
@@ -123,9 +136,25 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   pane->ApplyInitialValue();
   // Widths given before the pane existed were kept as their text.
   if (l->columnWidths) listColumnWidthsSetter(o, 0, l->columnWidths);
-  pane->SetSortedColumn(l->headingIndex);
+  // HeaderPressed may close the window and free the list with it: the list is
+  // held across the press so that the provider set aside above can go back to
+  // it (its destructor then releases it), unless the handler bound another.
+  RuntimeLockObject(o);
+  if (!PressStoredHeading(o, pane)) {
+    if (keptProvider) {
+      if (l->boundData)
+        RuntimeUnlockObject(keptProvider);
+      else
+        l->boundData = keptProvider;
+    }
+    RuntimeUnlockObject(o);
+    return;
+  }
+  RuntimeUnlockObject(o);
   pane->ScrollTo(l->scrollPosition);
   if (l->horizontalScrollBar) pane->ShowHScrollBar();
+  // The bar starts where the columns were scrolled to, kept inside its range.
+  if (Scroller* bar = pane->HorizontalBar()) bar->SetValue(pane->Columns().HorizontalOffset());
   pane->SetAutoHideScrollbars(l->autoHideScrollbars != 0);
   pane->UpdateScrollBars();
   pane->mDataSource = string(l->dataSource);
@@ -134,13 +163,10 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   for (int32_t col = 0; col < kListboxStoredColumns; col++)
     if (l->columnAlignments[col] || l->columnAlignmentOffsets[col])
       pane->SetColumnAlignment(col, l->columnAlignments[col], l->columnAlignmentOffsets[col]);
-  pane->LayoutColumns();
   ApplyKeptListProvider(o, keptProvider);
   // Row 0 selected for RequiresSelection while the pane is built notifies no one.
   pane->Engine().SetNotificationDepth(1);
-  pane->Engine().requiresSelection = l->requiresSelection != 0;
-  if (l->requiresSelection && pane->Engine().RowCount() > 0 && pane->Engine().SelectedCount() == 0)
-    pane->Engine().SelectOnlyRow(0, false);
+  listRequiresSelectionSetter(o, 0, l->requiresSelection);
   pane->Engine().SetNotificationDepth(0);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-RuntimeListbox* PaneOf(RuntimeObject* o) { return o ? dynamic_cast<RuntimeListbox*>(AsControl(o)->pane) : nullptr; }
+RuntimeListbox* PaneOf(RuntimeObject* o) { return ListboxPaneOf(o); }
 
 bool IsRow(RuntimeListbox* pane, int32_t row) { return row >= 0 && row < pane->Engine().RowCount(); }
 

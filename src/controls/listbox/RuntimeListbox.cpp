@@ -267,15 +267,22 @@ void RuntimeListbox::SetCellText(int32_t row, int32_t column, const string& text
 }
 
 string RuntimeListbox::GetCellText(bool selectedOnly, int32_t row, int32_t column) {
-  if (!LockForCallback()) return string();
+  // One cell of the list's own rows, not being edited: the read compiled code
+  // makes most, straight from the row's cell chain.
+  string text;
+  if (!selectedOnly && !IsEditing() && !ProviderMode() && mRows.ReadOwnCell(row, column, &text)) return text;
+  // Only a provider's rows call into the application, with the pane held
+  // across the calls; the list's own texts need no hold.
+  const bool callsOut = ProviderMode();
+  if (callsOut && !LockForCallback()) return string();
   mRaisePending = false;
   std::vector<int32_t> selected;
   if (selectedOnly)
     for (int32_t r = 0; r < Engine().RowCount(); r++)
       if (Engine().IsRowSelected(r)) selected.push_back(r);
-  string text = mRows.GetCellText(selectedOnly, row, column, &selected);
+  text = mRows.GetCellText(selectedOnly, row, column, &selected);
   const bool raise = mRaisePending;
-  UnlockAfterCallback();
+  if (callsOut) UnlockAfterCallback();
   RaiseIf(raise);
   return text;
 }

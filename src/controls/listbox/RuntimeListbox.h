@@ -4,6 +4,7 @@
 // events itself, looking each handler up when it fires, with the pane locked.
 #pragma once
 
+#include <typeinfo>
 #include <vector>
 
 #include "controls/fields/RuntimeEditRouter.h"
@@ -93,6 +94,10 @@ class RuntimeListbox : public NuListbox,
   // heading line given to the headings.
   void ApplyInitialValue();
   void SetHierarchical(bool on);
+  // The HasHeading property changed: the header shown again keeps its sort
+  // directions and presses the sorted column again (which sorts, through the
+  // HeaderPressed event), or is removed; the list is laid out for it.
+  void ApplyHasHeading(bool has);
   void SetGridLines(int32_t horizontal, int32_t vertical);
 
   // Drawing.
@@ -291,3 +296,11 @@ class RuntimeListbox : public NuListbox,
   int32_t mEditRow = -1;
   int32_t mEditColumn = -1;
 };
+
+// The pane of a Listbox object, nil without one. A Listbox's pane is always a
+// RuntimeListbox, which nothing derives from, so its exact type is compared:
+// entry points called for every cell cannot afford a search of the class tree.
+inline RuntimeListbox* ListboxPaneOf(RuntimeObject* o) {
+  SubPane* pane = o ? AsControl(o)->pane : nullptr;
+  return pane && typeid(*pane) == typeid(RuntimeListbox) ? static_cast<RuntimeListbox*>(pane) : nullptr;
+}

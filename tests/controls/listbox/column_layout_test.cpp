@@ -60,6 +60,10 @@ TEST(ListboxColumnLayout, StarsShareTheRestAndTheLastStarTakesTheRemainder) {
       {{"*", "100"}, 298, {200, 100}},             // a fixed last column keeps its width
       {{"*", "*", "*"}, 98, {33, 33, 34}},
       {{"300", "200", "*"}, 398, {300, 200, 0}},   // nothing left: the star gets 0
+      // Fixed widths overflowing the list leave every star nothing, the empty
+      // expression (weight 1) included, and the last star gains nothing back.
+      {{"1040", "", "0*"}, 400, {1040, 0, 0}},
+      {{"500", "*", "2*"}, 98, {500, 0, 0}},
   };
   for (const Case& c : cases) {
     std::unique_ptr<ColumnLayout> layout(MakeLayout(c.listWidth, c.expressions));
