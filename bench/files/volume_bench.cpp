@@ -19,6 +19,8 @@
 #include "files/volumes/VFSVolume.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VHFSVolume.h"
+#include "files/volumes/VolumeFormat.h"
+#include "files/volumes/Catalog.h"
 #include "support/BenchRatio.h"
 #include "support/BenchScratch.h"
 
@@ -75,6 +77,59 @@ void BM_PlainWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(kBigIterations)->Repetitions(vqbench::kNoisyRuns);
 
+// The byte ranges of a volume's writes: each call goes to the blocks its bytes
+// fall in, from the start of the block that the last call left part full (written
+// whole again, with its link to the new blocks) to the end of the new last block.
+// Blocks of a volume begin at no page boundary, so these writes are unaligned
+// where the plain side's 64 KiB writes are aligned; the page cache alone makes
+// them dearer.
+struct VolumeRange {
+  int64_t offset;
+  int64_t count;
+};
+
+std::vector<VolumeRange> VolumeWriteRanges() {
+  // Where the file's first block lies in a new volume, as BM_VolumeWrite makes it.
+  std::string path = Folder() + "/ranges.volume";
+  int64_t first = -1;
+  {
+    std::unique_ptr<VHFSVolume> catalog(VHFSVolume::Create(NewDisk(path), true));
+    CatalogEntry item = catalog->CreateItem(catalog->Root(), "big", 0x3F3F3F3F);
+    if (catalog->Volume()->Map().Find(item.id, &first, 0, 0) < 0) abort();
+  }
+  unlink(path.c_str());
+  constexpr int64_t kBlock = 1024;
+  constexpr int64_t kRoom = kBlock - kMinBlockLength;
+  std::vector<VolumeRange> ranges;
+  // The file's data begins after its record, in its first block.
+  int64_t data = kRecordSize;
+  for (int32_t i = 0; i < kChunks; i++) {
+    int64_t firstBlock = data / kRoom;
+    int64_t lastBlock = (data + kChunk - 1) / kRoom;
+    ranges.push_back({first + firstBlock * kBlock, (lastBlock - firstBlock + 1) * kBlock});
+    data += kChunk;
+  }
+  return ranges;
+}
+
+void BM_PlainWriteAtVolumeRanges(benchmark::State& state) {
+  std::vector<VolumeRange> ranges = VolumeWriteRanges();
+  std::vector<char> bytes(2 * kChunk, 0);
+  std::string path = Folder() + "/big.ranges";
+  int64_t total = 0;
+  for (auto _ : state) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) abort();
+    for (const VolumeRange& range : ranges) {
+      if (pwrite(fd, bytes.data(), size_t(range.count), off_t(range.offset)) != range.count) abort();
+    }
+    if (close(fd) != 0) abort();
+    total += int64_t(kChunk) * kChunks;
+  }
+  state.SetBytesProcessed(total);
+}
+BENCHMARK(BM_PlainWriteAtVolumeRanges)->Unit(benchmark::kMillisecond)->Iterations(kBigIterations)->Repetitions(vqbench::kNoisyRuns);
+
 void BM_VolumeSmallFiles(benchmark::State& state) {
   std::vector<char> data(kSmallSize, 's');
   std::string path = Folder() + "/small.volume";
@@ -125,6 +180,10 @@ void BM_PlainSmallFiles(benchmark::State& state) {
 BENCHMARK(BM_PlainSmallFiles)->Unit(benchmark::kMillisecond)->Iterations(kSmallIterations);
 
 VQ_BENCH_RATIO("BM_VolumeWrite/iterations:10/repeats:5", "BM_PlainWrite/iterations:10/repeats:5", 2.0);
+// What the unaligned ranges alone cost the page cache, and what the volume adds
+// to writing them.
+VQ_BENCH_RATIO_REPORTED("BM_PlainWriteAtVolumeRanges/iterations:10/repeats:5", "BM_PlainWrite/iterations:10/repeats:5");
+VQ_BENCH_RATIO_REPORTED("BM_VolumeWrite/iterations:10/repeats:5", "BM_PlainWriteAtVolumeRanges/iterations:10/repeats:5");
 VQ_BENCH_RATIO("BM_VolumeSmallFiles/iterations:20", "BM_PlainSmallFiles/iterations:20", 2.0);
 
 }  // namespace

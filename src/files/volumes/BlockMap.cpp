@@ -77,12 +77,10 @@ void BlockMap::Add(uint32_t id, uint32_t offset, uint32_t sequence) {
 }
 
 void BlockMap::AddRun(uint32_t id, uint32_t offset, uint32_t length, uint32_t sequence, uint32_t count) {
-  // Grows as push_back would, once for the run.
-  if (mRecords.capacity() - mRecords.size() < count)
-    mRecords.reserve(std::max(mRecords.size() + count, 2 * mRecords.capacity()));
+  mRecords.MakeRoom(count);
   for (uint32_t i = 0; i < count; i++, offset += length) {
     uint32_t index = uint32_t(mRecords.size());
-    mRecords.push_back({offset, id, sequence + i});
+    mRecords.AppendInRoom({offset, id, sequence + i});
     IndexOffset(index);
     // Only free blocks and files' first blocks are indexed by id.
     if (id == 0 || sequence + i == 0) IndexId(index);
@@ -129,15 +127,10 @@ int64_t BlockMap::IdAtPosition(uint32_t offset) const {
 }
 
 void BlockMap::Remove(uint32_t index) {
-  mRecords.erase(mRecords.begin() + index);
+  mRecords.erase(index);
   NoteChangeAt(index);
   // Shrinks the array when fewer than half of its slots are used.
-  if (mRecords.size() < mRecords.capacity() / 2) {
-    std::vector<Record> shrunk;
-    shrunk.reserve(mRecords.size() / 16 * 16 + 16);
-    shrunk.assign(mRecords.begin(), mRecords.end());
-    mRecords.swap(shrunk);
-  }
+  if (mRecords.size() < mRecords.capacity() / 2) mRecords.Resize(mRecords.size() / 16 * 16 + 16);
   Reindex();
   mChanges++;
 }
@@ -199,7 +192,7 @@ bool BlockMap::Deserialize(const uint8_t* image, size_t size, int64_t diskLength
   if (!image || size < 8 || LoadBE32(image) != kBlockMapTag) return false;
   uint32_t count = LoadBE32(image + 4);
   if ((size - 8) % 12 != 0 || (size - 8) / 12 != count) return false;
-  mRecords.reserve(count);
+  mRecords.MakeRoom(count);
   for (const uint8_t* p = image + 8; p < image + size; p += 12) {
     uint32_t offset = LoadBE32(p);
     if (offset < kFirstBlockOffset || int64_t(offset) + kMinBlockLength > diskLength ||

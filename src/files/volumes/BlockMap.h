@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/volumes/FlatIndex.h"
+#include "files/volumes/RecordTable.h"
 
 class BlockMap {
  public:
@@ -84,7 +85,7 @@ class BlockMap {
   void Reindex();
   void Remove(uint32_t index);
 
-  std::vector<Record> mRecords;
+  RecordTable<Record> mRecords;
   // The first record of each offset: the leading records whose offsets grow
   // (blocks appended in order) are found by binary search, the others through
   // mByOffset. The first record of each file's first block (sequence 0), the only

@@ -83,6 +83,27 @@ void GatheredBytes::Grow(size_t least) {
   mOwn.resize(std::max(least, mOwn.size() * 2));
 }
 
+uint8_t* GatheredBytes::Interleave(const uint8_t* bytes, size_t each, size_t count, size_t first, size_t between,
+                                   size_t last) {
+  if (count == 0) return Make(first + last);
+  size_t made = first + between * (count - 1) + last;
+  size_t start = mOwnUsed;
+  // Made first: the first piece may continue the made bytes before it.
+  Make(first);
+  if (mOwn.size() < start + made) Grow(start + made);
+  mPieces.reserve(mPieces.size() + 2 * count);
+  size_t at = start + first;
+  for (size_t i = 0; i < count; i++, bytes += each) {
+    mPieces.push_back({bytes, 0, each});
+    size_t after = i + 1 < count ? between : last;
+    if (after > 0) mPieces.push_back({nullptr, at, after});
+    at += after;
+  }
+  mOwnUsed = start + made;
+  mSize += each * count + made - first;
+  return mOwn.data() + start;
+}
+
 bool GatheredBytes::WriteTo(RandomAccessMechanism* disk, int64_t offset) {
   if (offset < 0) return false;
   auto start = [&](const Piece& piece) { return piece.borrowed ? piece.borrowed : mOwn.data() + piece.ownStart; };

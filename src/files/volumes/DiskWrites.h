@@ -46,6 +46,11 @@ class GatheredBytes {
     mPieces.push_back({bytes, 0, count});
     mSize += count;
   }
+  // count borrowed pieces of each bytes, laid end to end from bytes, each one
+  // after made bytes: first bytes before the first, between bytes before each
+  // other, and last bytes after the last. Answers room for the made bytes, laid
+  // end to end (first, the betweens, last), which holds until the next Make.
+  uint8_t* Interleave(const uint8_t* bytes, size_t each, size_t count, size_t first, size_t between, size_t last);
   size_t Size() const { return mSize; }
   bool WriteTo(RandomAccessMechanism* disk, int64_t offset);
 

@@ -364,26 +364,32 @@ bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data
   header.mFileID = id;
   header.mBlockLength = double(length);
   header.Encode(firstHeader, bigDoubles);
-  for (int64_t i = 0; i < *blocks; i++) {
-    bool last = i + 1 == *blocks;
-    int64_t part = data ? std::max<int64_t>(0, std::min(room, count - i * room)) : 0;
-    // The new last block is made whole: the next run of a sequential write continues it.
-    if (last) mNextTail.resize(size_t(length));
-    uint8_t* block = last ? mNextTail.data() : mGather.Make(kBlockHeaderSize);
-    std::copy(firstHeader, firstHeader + kBlockHeaderSize, block);
-    BlockHeader::Relink(block, sequence + uint32_t(i), last ? 0 : uint32_t(*base + (i + 1) * length), bigDoubles);
-    if (last) {
-      if (part > 0) std::copy(data + i * room, data + i * room + part, block + kBlockHeaderSize);
-      std::fill(block + kBlockHeaderSize + part, block + length - kBlockTrailerSize, 0);
-      StoreBE32(block + length - kBlockTrailerSize, kBlockEndTag);
-      mGather.Borrow(block, size_t(length));
-    } else {
-      if (part > 0) mGather.Borrow(data + i * room, size_t(part));
-      uint8_t* rest = mGather.Make(size_t(room - part + kBlockTrailerSize));
-      std::fill(rest, rest + (room - part), 0);
-      StoreBE32(rest + (room - part), kBlockEndTag);
+  // The blocks before the last are whole blocks of the caller's bytes: each one's
+  // header is made here and its bytes borrowed; its trailer goes with the next
+  // block's header, so two pieces a block reach the system.
+  int64_t middle = *blocks - 1;
+  if (middle > 0) {
+    constexpr size_t kStep = kBlockTrailerSize + kBlockHeaderSize;
+    uint8_t* made = mGather.Interleave(data, size_t(room), size_t(middle), kBlockHeaderSize, kStep, kBlockTrailerSize);
+    uint32_t next = uint32_t(*base);
+    for (int64_t i = 0; i < middle; i++) {
+      uint8_t* block = made + size_t(i) * kStep;
+      std::copy(firstHeader, firstHeader + kBlockHeaderSize, block);
+      next += uint32_t(length);
+      BlockHeader::Relink(block, sequence + uint32_t(i), next, bigDoubles);
+      StoreBE32(block + kBlockHeaderSize, kBlockEndTag);
     }
   }
+  // The new last block is made whole: the next run of a sequential write continues it.
+  int64_t part = data ? std::max<int64_t>(0, std::min(room, count - middle * room)) : 0;
+  mNextTail.resize(size_t(length));
+  uint8_t* block = mNextTail.data();
+  std::copy(firstHeader, firstHeader + kBlockHeaderSize, block);
+  BlockHeader::Relink(block, sequence + uint32_t(middle), 0, bigDoubles);
+  if (part > 0) std::copy(data + middle * room, data + middle * room + part, block + kBlockHeaderSize);
+  std::fill(block + kBlockHeaderSize + part, block + length - kBlockTrailerSize, 0);
+  StoreBE32(block + length - kBlockTrailerSize, kBlockEndTag);
+  mGather.Borrow(block, size_t(length));
   bool written = BeginWrite(*base - head, total) && EndWrite(*base - head, total, mGather.WriteTo(mDisk, *base - head));
   if (!written) {
     // Takes back a partly written run, so that the blocks still end at a boundary.

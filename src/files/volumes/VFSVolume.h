@@ -117,9 +117,10 @@ class VFSVolume {
   // A free record whose block is not free on disk shows a stale map: it is rebuilt
   // once and the search starts again.
   bool ReuseFreeBlock(uint32_t id, uint32_t sequence, int64_t* offset, int64_t* length);
-  // Appends blocks holding data (count bytes at most, zero-padded) at the end of
-  // the stream in one write, each with the next one as its successor. The first
-  // lead bytes instead fill the rest of the block that ends the stream.
+  // Appends blocks holding data (count bytes at most, zero-padded; data is nil
+  // only when count is 0) at the end of the stream in one write, each with the
+  // next one as its successor. The first lead bytes instead fill the rest of the
+  // block that ends the stream.
   // writerBlock: the offset of the block the lead bytes go to (-1: none).
   // linked: the lead's block was written whole, its header linking to the run.
   bool AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t lead,
