@@ -22,6 +22,8 @@
 #include "database/sql/SQLTestSupport.h"
 #include "files/items/FolderItem.h"
 #include "runtime/binding/BindingInterfaces.h"
+#include "runtime/binding/InterfaceMethods.h"
+#include "runtime/binding/NotificationReceivers.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -168,6 +170,17 @@ TEST_F(DatabaseQueryTest, FirstCountRunsQuietlyAndRunQueryTellsTheLists) {
   EXPECT_EQ(deaf->refCount, 1);
   RuntimeUnlockObject(told);
   RuntimeUnlockObject(deaf);
+}
+
+// PerformAction shares RunQuery's function; an action source still finds it by
+// its own name, so a button bound to the query runs it.
+TEST_F(DatabaseQueryTest, ActionSourcesRunIt) {
+  EXPECT_NE(FindInterfaceMethod(m_query, GetActionNotificationReceiverDefinition(), string("PerformAction")), nullptr);
+  NotificationReceiverNode* actions = nullptr;
+  AddNotificationReceiver(&actions, m_query);
+  NotifyPerformAction(actions);
+  EXPECT_EQ(gHeard, std::vector<std::string>{"complete 0"});
+  ClearNotificationReceivers(&actions);
 }
 
 TEST_F(DatabaseQueryTest, WithoutDatabaseItCompletesEmpty) {
