@@ -59,6 +59,7 @@ ObjectDefinition* GetSysPopupRowTagDefinition() __attribute__((weak));
 ObjectDefinition* GetPopupMenuDefinition() __attribute__((weak));
 ObjectDefinition* GetComboBoxDefinition() __attribute__((weak));
 ObjectDefinition* GetToolbarDefinition() __attribute__((weak));
+ObjectDefinition* GetDatabaseQueryDefinition() __attribute__((weak));
 
 namespace {
 
@@ -95,6 +96,7 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetTimerDefinition>,
     RegisterIntrinsicClassOf<GetSerialDefinition>,
     RegisterIntrinsicClassOf<GetSerialPortDefinition>,
+    RegisterIfPresent<GetDatabaseQueryDefinition>,
     RegisterIntrinsicClassOf<GetRGBSurfaceDefinition>,
     RegisterPictureClasses,
     RegisterIntrinsicClassOf<GetGraphicsDefinition>,

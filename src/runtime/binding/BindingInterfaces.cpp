@@ -5,6 +5,7 @@
 #include "runtime/binding/BindingInterfaces.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
@@ -128,7 +129,8 @@ ObjectDefinition* InterfaceDefinition(BindingInterface which) {
   return DefineBuiltinClass(d, description);
 }
 
-// The start-up order of the group; the binders join it with their classes.
+// The start-up order of the interfaces; the binders take their places after
+// bindingInterface when the program has them.
 const BindingInterface kRegistrationOrder[] = {
     kStringProvider,           kBooleanProvider,
     kStringInterface,          kListInterface,
@@ -138,7 +140,6 @@ const BindingInterface kRegistrationOrder[] = {
     kListDataNotifier,         kListDataNotificationReceiver,
     kTupleInterface,           kActionSource,
     kActionNotificationReceiver, kBindingInterface,
-    kBindingPartInterface,
 };
 
 }  // namespace
@@ -165,6 +166,16 @@ ObjectDefinition* GetListDataNotificationReceiverDefinition() {
 }
 ObjectDefinition* GetTupleInterfaceDefinition() { return InterfaceDefinition(kTupleInterface); }
 
+// The binder classes live with the controls they drive.
+ObjectDefinition* GetEnablingBinderDefinition() __attribute__((weak));
+ObjectDefinition* GetActionBinderDefinition() __attribute__((weak));
+ObjectDefinition* GetStringBinderDefinition() __attribute__((weak));
+ObjectDefinition* GetListBinderDefinition() __attribute__((weak));
+
 void RegisterBindingClasses() {
   for (BindingInterface which : kRegistrationOrder) RegisterIntrinsicClass(InterfaceDefinition(which));
+  for (ObjectDefinition* (*binder)() :
+       {GetEnablingBinderDefinition, GetActionBinderDefinition, GetStringBinderDefinition, GetListBinderDefinition})
+    if (binder) RegisterIntrinsicClass(binder());
+  RegisterIntrinsicClass(InterfaceDefinition(kBindingPartInterface));
 }

@@ -64,6 +64,16 @@ ClassCounts CountEntries(ObjectDefinition* definition, const RuntimeClass* super
   return n;
 }
 
+// The signature of the method that implements an interface's method, found by
+// name as its code was: a function serving two methods (RunQuery and
+// PerformAction, say) is entered under the interface method's own name.
+string ImplementationSignature(const ObjectDefinition* definition, const ObjectMethod* interfaceMethod) {
+  for (const ObjectDefinition* d = definition; interfaceMethod && d; d = d->super)
+    for (const ObjectMethod* m = d->methods; m; m = m->next)
+      if (m->name.Compare(interfaceMethod->name) == 0) return ObjectMethod::SignatureText(m, d, false);
+  return string();
+}
+
 }  // namespace
 
 RuntimeClass* ObjectDefinition::GetRuntimeClass(ObjectDefinition* definition) {
@@ -147,9 +157,12 @@ void ObjectDefinition::FillInterfaceTables(ObjectDefinition* definition, Runtime
     int32_t count = node->codes ? node->codeCount - 1 : 0;
     entry.methodCount = count;
     entry.methods = RuntimeNewVtable(count);
-    for (int32_t k = 1; entry.methods && k <= count; ++k) {
+    const ObjectMethod* declared = node->interfaceDefinition ? node->interfaceDefinition->methods : nullptr;
+    for (int32_t k = 1; entry.methods && k <= count; ++k, declared = declared ? declared->next : nullptr) {
       entry.methods[k - 1].code = node->codes[k];
-      entry.methods[k - 1].signature = SignatureOfCode(node->codes[k], definition).ExtractStringStorage();
+      string signature = ImplementationSignature(definition, declared);
+      if (signature.IsEmpty()) signature = SignatureOfCode(node->codes[k], definition);
+      entry.methods[k - 1].signature = signature.ExtractStringStorage();
     }
   }
 }
