@@ -45,29 +45,29 @@ bool IsDoubleCode(const stringStorage* key) {
   return *text && strncmp(text + 1, "f8%", 3) == 0;
 }
 
-bool ReportTruncated() {
+__attribute__((noinline, cold)) void ReportReadOnly(const RuntimeProperty& entry) {
+  std::string message = std::string("Assignment to read-only property ") + stringStorage::CString(entry.name);
+  ReportFailedAssertion(kSource, 2030, "0", message.c_str());
+}
+
+__attribute__((noinline, cold)) bool ReportTruncated() {
   ReportFailedAssertion(kSource, 2160, "p + size <= end");
   return false;
 }
 
-// Reads one value of the letter and calls the setter with it; false (reported)
-// when the value runs past the block or the letter is not one of the table's.
-__attribute__((always_inline)) inline bool ApplyEntry(ByteReader& r, char letter, const RuntimeProperty& entry, RuntimeObject* o) {
+// The letters other than i and b (see ApplyEntry). It reads from a copy of the
+// reader and gives its new position back, so the block's own reader stays in
+// registers.
+__attribute__((noinline)) bool ApplyOtherEntry(ByteReader r, char letter, const RuntimeProperty& entry, RuntimeObject* o,
+                                               size_t& position) {
   void* setter = entry.setter;
   const int32_t parameter = entry.parameter;
   const uint8_t* p = nullptr;
   switch (letter) {
-    case 'b':
-      if (!r.ReadSpan(1, p)) return ReportTruncated();
-      CallSetter<int32_t>(setter, boolSetter, o, parameter, p[0] ? 1 : 0);
-      return true;
     case 'c':
       if (!r.ReadSpan(3, p)) return ReportTruncated();
       CallSetter<int32_t>(setter, intSetter, o, parameter, int32_t(BigEndian24(p)));
-      return true;
-    case 'i':
-      if (!r.ReadSpan(4, p)) return ReportTruncated();
-      CallSetter<int32_t>(setter, intSetter, o, parameter, int32_t(BigEndian32(p)));
+      position = r.Position();
       return true;
     case 'f': {
       if (!r.ReadSpan(4, p)) return ReportTruncated();
@@ -75,6 +75,7 @@ __attribute__((always_inline)) inline bool ApplyEntry(ByteReader& r, char letter
       float f;
       memcpy(&f, &bits, sizeof f);
       CallSetter<float>(setter, singleSetter, o, parameter, f);
+      position = r.Position();
       return true;
     }
     case kWidenedSingle: {
@@ -83,6 +84,7 @@ __attribute__((always_inline)) inline bool ApplyEntry(ByteReader& r, char letter
       float f;
       memcpy(&f, &bits, sizeof f);
       CallSetter<double>(setter, doubleSetter, o, parameter, double(f));
+      position = r.Position();
       return true;
     }
     case 'd': {
@@ -91,6 +93,7 @@ __attribute__((always_inline)) inline bool ApplyEntry(ByteReader& r, char letter
       double d;
       memcpy(&d, &bits, sizeof d);
       CallSetter<double>(setter, doubleSetter, o, parameter, d);
+      position = r.Position();
       return true;
     }
     case 's': {
@@ -100,12 +103,38 @@ __attribute__((always_inline)) inline bool ApplyEntry(ByteReader& r, char letter
       if (!r.ReadSpan(n, text)) return ReportTruncated();
       string value(reinterpret_cast<const char*>(text), n, kEncodingUTF8);
       CallSetter<stringStorage*>(setter, stringSetter, o, parameter, value.Storage());
+      position = r.Position();
       return true;
     }
     default:
       ReportFailedAssertion(kSource, 2160, "0", "Illegal type in mass property input.");
       return false;
   }
+}
+
+// Reads one value of the letter and calls the setter with it; false (reported)
+// when the value runs past the block or the letter is not one of the table's.
+// Integers and Booleans, which most entries are, go first through plain
+// branches: under the emulator a jump table's indirect jump costs about as much
+// as the setter call the block stands for.
+__attribute__((always_inline)) inline bool ApplyEntry(ByteReader& r, char letter, const RuntimeProperty& entry, RuntimeObject* o) {
+  void* setter = entry.setter;
+  const int32_t parameter = entry.parameter;
+  const uint8_t* p = nullptr;
+  if (letter == 'i') {
+    if (!r.ReadSpan(4, p)) return ReportTruncated();
+    CallSetter<int32_t>(setter, intSetter, o, parameter, int32_t(BigEndian32(p)));
+    return true;
+  }
+  if (letter == 'b') {
+    if (!r.ReadSpan(1, p)) return ReportTruncated();
+    CallSetter<int32_t>(setter, boolSetter, o, parameter, p[0] ? 1 : 0);
+    return true;
+  }
+  size_t position = 0;
+  if (!ApplyOtherEntry(r, letter, entry, o, position)) return false;
+  r.Seek(position);
+  return true;
 }
 
 // The type letters of a class's property table, in table order, read from the
@@ -145,6 +174,9 @@ __attribute__((noinline)) void ApplyMassPropertyBlock(RuntimeObject* o, const ui
   if (!o || !o->classPtr || !block) return;
   const RuntimeClass* cls = o->classPtr;
   const char* letters = LettersOf(cls);
+  // The letters cover the table as it was when they were read; an index past
+  // them is checked against the table again (a setter may have grown it).
+  uint32_t count = uint32_t(cls->propertyCount > 0 ? cls->propertyCount : 0);
   ByteReader r(block, length);
   while (!r.AtEnd()) {
     const uint8_t* p = nullptr;
@@ -153,14 +185,17 @@ __attribute__((noinline)) void ApplyMassPropertyBlock(RuntimeObject* o, const ui
       return;
     }
     const uint32_t index = BigEndian16(p);
-    if (cls->propertyCount <= 0 || index >= uint32_t(cls->propertyCount)) {
-      ReportFailedAssertion(kSource, 2027, "destIndex < propTableCount");
-      return;
+    if (__builtin_expect(index >= count, 0)) {
+      if (cls->propertyCount <= 0 || index >= uint32_t(cls->propertyCount)) {
+        ReportFailedAssertion(kSource, 2027, "destIndex < propTableCount");
+        return;
+      }
+      letters = LettersOf(cls);
+      count = uint32_t(cls->propertyCount);
     }
     const RuntimeProperty& entry = cls->properties[index];
-    if (!entry.setter) {
-      std::string message = std::string("Assignment to read-only property ") + stringStorage::CString(entry.name);
-      ReportFailedAssertion(kSource, 2030, "0", message.c_str());
+    if (__builtin_expect(!entry.setter, 0)) {
+      ReportReadOnly(entry);
       return;
     }
     if (!ApplyEntry(r, letters[index], entry, o)) return;
