@@ -43,20 +43,13 @@ inline gboolean BareStripesExpose(GtkWidget* widget, GdkEventExpose*, gpointer s
   return FALSE;
 }
 
-// A window pane over a GtkWindow whose content is a GtkFixed, as windows are laid out.
+// A window pane over a GtkWindow built as every host window is.
 class StripeBenchWindow : public WindowPane {
  public:
   explicit StripeBenchWindow(int side) : WindowPane(VQ::Point{0, 0}, VQ::Point{side, side}) {
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget* outer = gtk_vbox_new(FALSE, 0);
-    GtkWidget* bars = gtk_vbox_new(FALSE, 0);
-    GtkWidget* content = gtk_fixed_new();
-    gtk_container_add(GTK_CONTAINER(window), outer);
-    gtk_box_pack_start(GTK_BOX(outer), bars, FALSE, TRUE, 0);
-    gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
-    gtk_window_set_default_size(GTK_WINDOW(window), side, side);
-    gtk_widget_show_all(window);
-    SetWindowWidgets(GTK_WINDOW(window), bars, content);
+    BuildWindowWidgets();
+    gtk_window_set_default_size(GetGtkWindow(), side, side);
+    gtk_widget_show(GTK_WIDGET(GetGtkWindow()));
   }
 };
 

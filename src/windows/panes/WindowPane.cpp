@@ -16,6 +16,57 @@ void RemoveFirst(SimpleVector<SubPane*>& list, SubPane* pane) {
     }
 }
 
+struct ExposeOfBox {
+  GtkContainer* box;
+  GdkEventExpose* event;
+};
+
+void ExposeBoxChild(GtkWidget* child, gpointer data) {
+  // The bar box of a window without menu bar or tool bars holds nothing to
+  // draw, yet GTK gives it a row of pixels at the top, so every expose there
+  // (every repaint of a pane at the top of the content) would be sent to it.
+  if (GTK_IS_BOX(child) && !GTK_BOX(child)->children) return;
+  auto* e = static_cast<ExposeOfBox*>(data);
+  gtk_container_propagate_expose(e->box, child, e->event);
+}
+
+// The outer box of a host window, kept on its GtkWindow.
+GQuark OuterBoxQuark() {
+  static const GQuark quark = g_quark_from_static_string("vq-window-outer-box");
+  return quark;
+}
+
+// GtkWindow's handler of exposes, in its place for every GtkWindow: the
+// handlers connected to a window's expose-event run before and after it as
+// before, and windows the host did not build (and host windows in the cases
+// below) get GtkWindow's own.
+//
+// An expose of a host window's own GdkWindow, which every windowless pane
+// draws into (a repaint of one canvas comes here too): GtkWindow would fill the
+// area with its style's background, then hand the event to the outer box, which
+// hands it on to the bar box and the content. The fill paints nothing new: the
+// double-buffered paint that GTK began has already cleared the area to the
+// GdkWindow's background, which GTK set from the same style (its colour or
+// pixmap), and the plain style's flat box draws exactly that. The outer box
+// draws nothing of its own. So the event goes straight to the outer box's
+// children that have something to draw. A theme engine (a style of another
+// class) may draw more than the background, and the background of a window
+// that is not in its normal state may differ: those take GtkWindow's own way.
+gboolean WindowExposed(GtkWidget* widget, GdkEventExpose* event, gpointer) {
+  auto* outer = static_cast<GtkWidget*>(g_object_get_qdata(G_OBJECT(widget), OuterBoxQuark()));
+  if (!outer || event->window != widget->window || !gtk_widget_get_double_buffered(widget) ||
+      GTK_WIDGET_STATE(widget) != GTK_STATE_NORMAL || G_OBJECT_TYPE(widget->style) != GTK_TYPE_STYLE) {
+    gboolean handled = FALSE;
+    g_signal_chain_from_overridden_handler(widget, event, &handled);
+    return handled;
+  }
+  if (GTK_WIDGET_DRAWABLE(outer)) {
+    ExposeOfBox e = {GTK_CONTAINER(outer), event};
+    gtk_container_forall(e.box, ExposeBoxChild, &e);
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 WindowPane::WindowPane(VQ::Point topLeft, VQ::Point bottomRight)
@@ -30,11 +81,24 @@ WindowPane::~WindowPane() {
   }
 }
 
-void WindowPane::SetWindowWidgets(GtkWindow* window, GtkWidget* barBox, GtkWidget* content) {
-  mGtkWindow = window;
-  mBarBox = barBox;
-  mContent = content;
-  SetWidget(content);
+GtkWidget* WindowPane::BuildWindowWidgets() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* outer = gtk_vbox_new(FALSE, 0);
+  mBarBox = gtk_vbox_new(FALSE, 0);
+  mContent = gtk_fixed_new();
+  gtk_box_pack_start(GTK_BOX(outer), mBarBox, FALSE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(outer), mContent, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), outer);
+  gtk_widget_show(mBarBox);
+  gtk_widget_show(mContent);
+  gtk_widget_show(outer);
+  static const bool overridden =
+      (g_signal_override_class_handler("expose-event", GTK_TYPE_WINDOW, G_CALLBACK(WindowExposed)), true);
+  (void)overridden;
+  g_object_set_qdata(G_OBJECT(window), OuterBoxQuark(), outer);
+  mGtkWindow = GTK_WINDOW(window);
+  SetWidget(mContent);
+  return outer;
 }
 
 void WindowPane::RemoveChild(SubPane* pane) {

@@ -3,7 +3,7 @@
 // widget tree (the GtkWindow holds a vertical box; the box holds, at the start,
 // a box for the menu bar and the tool bars and, at the end, the GtkFixed
 // content area, which is the pane's widget and where every sub-pane's widget
-// goes). The native window fills in the widgets with SetWindowWidgets.
+// goes). The native window makes them with BuildWindowWidgets.
 //
 // The window keeps a flat list of the sub-panes created directly under it, in
 // creation order: the z-order of hit testing, last on top.
@@ -58,9 +58,10 @@ class WindowPane : public ContainerPane {
  protected:
   // Destroys the GtkWindow, and with it every widget in it.
   ~WindowPane() override;
-  // The widget tree the native window made; the content becomes the pane's
-  // widget, and the GtkWindow is owned by the pane from now on.
-  void SetWindowWidgets(GtkWindow* window, GtkWidget* barBox, GtkWidget* content);
+  // Makes the GtkWindow (not shown yet) and its widget tree, everything in it
+  // shown; the content becomes the pane's widget, and the GtkWindow is owned by
+  // the pane from now on. Returns the outer box.
+  GtkWidget* BuildWindowWidgets();
 
  private:
   GtkWindow* mGtkWindow = nullptr;

@@ -53,19 +53,9 @@ Window::Window(const string& title, VQ::Point topLeft, VQ::Point bottomRight, in
   const bool modal = IsModalKind(mKind);
   LinkWindow(this);
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWindow* gtkWindow = GTK_WINDOW(window);
+  mOuterBox = BuildWindowWidgets();
+  GtkWidget* window = GTK_WIDGET(GetGtkWindow());
   CaptureStyleColours(gtk_widget_get_style(window));
-  mOuterBox = gtk_vbox_new(FALSE, 0);
-  GtkWidget* barBox = gtk_vbox_new(FALSE, 0);
-  GtkWidget* content = gtk_fixed_new();
-  gtk_box_pack_start(GTK_BOX(mOuterBox), barBox, FALSE, TRUE, 0);
-  gtk_box_pack_end(GTK_BOX(mOuterBox), content, TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(window), mOuterBox);
-  gtk_widget_show(barBox);
-  gtk_widget_show(content);
-  gtk_widget_show(mOuterBox);
-  SetWindowWidgets(gtkWindow, barBox, content);
 
   gtk_window_set_gravity(GetGtkWindow(), GDK_GRAVITY_STATIC);
   // GTK takes titles in UTF-8, whatever the string's own encoding.

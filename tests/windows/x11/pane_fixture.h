@@ -53,18 +53,8 @@ class TestWindow : public WindowPane {
  public:
   TestWindow(int width, int height, Log* log = nullptr)
       : WindowPane(VQ::Point{0, 0}, VQ::Point{height, width}), mLog(log) {
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget* outer = gtk_vbox_new(FALSE, 0);
-    GtkWidget* bars = gtk_vbox_new(FALSE, 0);
-    GtkWidget* content = gtk_fixed_new();
-    gtk_container_add(GTK_CONTAINER(window), outer);
-    gtk_box_pack_start(GTK_BOX(outer), bars, FALSE, TRUE, 0);
-    gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
-    gtk_widget_show(outer);
-    gtk_widget_show(bars);
-    gtk_widget_show(content);
-    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
-    SetWindowWidgets(GTK_WINDOW(window), bars, content);
+    BuildWindowWidgets();
+    gtk_window_set_default_size(GetGtkWindow(), width, height);
   }
   // A menu bar with one menu, as the window's menu bar.
   GtkWidget* AddMenuBar() {

@@ -97,6 +97,76 @@ TEST_F(WindowContentTest, WidgetSizesFollowTheBoundsAndNegativeSizesGiveZero) {
   EXPECT_EQ(1, h);
 }
 
+// Fills the widget's allocation in the colour given as data (GINT_TO_POINTER),
+// as a windowless pane or bar draws itself.
+gboolean FillAllocation(GtkWidget* widget, GdkEventExpose*, gpointer colour) {
+  GdkGC* gc = gdk_gc_new(widget->window);
+  GdkColor c = {};
+  const uint32_t rgb = GPOINTER_TO_UINT(colour);
+  c.red = guint16((rgb >> 16 & 0xFF) * 257), c.green = guint16((rgb >> 8 & 0xFF) * 257), c.blue = guint16((rgb & 0xFF) * 257);
+  gdk_gc_set_rgb_fg_color(gc, &c);
+  const GtkAllocation& a = widget->allocation;
+  gdk_draw_rectangle(widget->window, gc, TRUE, a.x, a.y, a.width, a.height);
+  g_object_unref(gc);
+  return FALSE;
+}
+
+// Paints the whole window magenta behind GTK's back, then has GTK repaint all
+// of it as an expose does, so that only the expose can have put pixels back.
+void PaintOverAndExpose(GtkWidget* toplevel) {
+  GdkWindow* window = toplevel->window;
+  GdkGC* gc = gdk_gc_new(window);
+  GdkColor magenta = {0, 0xFFFF, 0, 0xFFFF};
+  gdk_gc_set_rgb_fg_color(gc, &magenta);
+  gdk_draw_rectangle(window, gc, TRUE, 0, 0, toplevel->allocation.width, toplevel->allocation.height);
+  g_object_unref(gc);
+  gdk_display_sync(gdk_display_get_default());
+  ASSERT_EQ(0xFF00FFu, PixelAt(window, 5, toplevel->allocation.height - 5));
+  gdk_window_invalidate_rect(window, nullptr, TRUE);
+  gdk_window_process_updates(window, TRUE);
+  gdk_display_sync(gdk_display_get_default());
+}
+
+// The window's own expose draws what it holds, and nothing over it: the bars
+// and the panes that draw into its GdkWindow paint themselves, and the rest is
+// the style's background; with bars (the fixture's menu bar and a windowless
+// bar painting blue) and without any, where the pane reaches the top row.
+TEST_F(WindowContentTest, AnExposeOfTheWindowRepaintsTheBarsAndPanesOverTheStyleBackground) {
+  constexpr uint32_t kBlue = 0x0000FF;
+  GtkWidget* bar = gtk_fixed_new();
+  gtk_widget_set_size_request(bar, -1, 12);
+  g_signal_connect(bar, "expose-event", G_CALLBACK(FillAllocation), GUINT_TO_POINTER(kBlue));
+  gtk_box_pack_start(GTK_BOX(mWindow->BarBox()), bar, FALSE, TRUE, 0);
+  gtk_widget_show(bar);
+  mWindow->WindowPane::AddToolbar(bar);
+  TestWindow* bare = new TestWindow(200, 150);
+  for (TestWindow* w : {mWindow, bare}) {
+    SCOPED_TRACE(w == bare ? "no bars" : "bars");
+    TestPane* pane = new TestPane("pane", w, R(0, 20, 40, 60), nullptr);
+    g_signal_connect(pane->GetWidget(), "expose-event", G_CALLBACK(FillAllocation), GUINT_TO_POINTER(kRed));
+    w->ShowAndWait();
+    PumpUntil([&] { return pane->GetWidget()->allocation.width == 40 && (w == bare || bar->allocation.height == 12); });
+    Pump();
+    GtkWidget* toplevel = GTK_WIDGET(w->GetGtkWindow());
+    PaintOverAndExpose(toplevel);
+    GdkWindow* window = toplevel->window;
+    const GdkColor& bg = toplevel->style->bg[GTK_STATE_NORMAL];
+    const uint32_t background = uint32_t(bg.red >> 8) << 16 | uint32_t(bg.green >> 8) << 8 | bg.blue >> 8;
+    const int top = GetWindowContentTop(w);
+    if (w == bare) {
+      EXPECT_EQ(0, top);
+    } else {
+      EXPECT_EQ(bar->allocation.y + 12, top);
+      EXPECT_EQ(kBlue, PixelAt(window, 5, bar->allocation.y + 6));
+    }
+    EXPECT_EQ(kRed, PixelAt(window, 20, top));
+    EXPECT_EQ(kRed, PixelAt(window, 59, top + 39));
+    for (const GdkPoint& p : {GdkPoint{19, 0}, GdkPoint{60, 39}, GdkPoint{100, 90}, GdkPoint{5, 50}})
+      EXPECT_EQ(background, PixelAt(window, p.x, top + p.y)) << "at " << p.x << "," << p.y;
+  }
+  bare->Dispose();
+}
+
 enum class Owner { kWindow, kInWindowPane, kOwnWindowPane };
 
 struct Probe {
