@@ -56,6 +56,8 @@ ObjectDefinition* GetSysPopupRowTagDefinition() __attribute__((weak));
 ObjectDefinition* GetPopupMenuDefinition() __attribute__((weak));
 ObjectDefinition* GetComboBoxDefinition() __attribute__((weak));
 ObjectDefinition* GetToolbarDefinition() __attribute__((weak));
+ObjectDefinition* GetDataControlActionDefinition() __attribute__((weak));
+ObjectDefinition* GetDataControlDefinition() __attribute__((weak));
 
 namespace {
 
@@ -134,6 +136,8 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetStyledTextPrinterDefinition>,
     RegisterIfPresent<GetTabPanelDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
+    RegisterIfPresent<GetDataControlActionDefinition>,
+    RegisterIfPresent<GetDataControlDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
     RegisterTestClassesIfPresent,
 };
