@@ -273,6 +273,12 @@ VQ_ENTRY int ImageMain(void) {
   Controls();
   CheckBoxes();
 
+  Say("-- ControlBind empties the list: nothing is loaded any more");
+  editTextSetter(gEdit, 0, S("mine"));
+  Set(gData, "ControlBind", 0);
+  Query("people", "SELECT * FROM people");
+  Shown("after RunQuery");
+
   CallMethod(w, "Close");
   DoEvents(10);
   for (int i = 0; i < 6; ++i) RuntimeUnlockObject(controls[i]);

@@ -24,6 +24,8 @@ extern void databaseSQLExecute(struct Object* db, stringStorage* sql);
 extern void databaseClose(struct Object* db);
 extern struct Object* getSystemObject(void);
 extern int systemPixel(struct Object* system, int x, int y);
+extern void timerModeSetter(struct Object* timer, int parameter, int value);
+extern void timerPeriodSetter(struct Object* timer, int parameter, int value);
 
 extern void DataControlDBSetter(struct Object* o, int parameter, struct Object* db);
 extern void DataControlMoveNext(struct Object* o);
@@ -49,11 +51,16 @@ VQ_STRING(kWindowClass, "DataWindow");
 VQ_STRING(kCheckBox, "CheckBox");
 VQ_STRING(kQuitClass, "QuitBox");
 VQ_STRING(kTitle, "Data");
+VQ_STRING(kTimer, "Timer");
+VQ_STRING(kProbeClass, "HoverProbe");
 
 static struct Object* gWindow;
 static int gTakeMove;          /* what the Move events answer */
 static int gRefuse[3];         /* what Validate answers per action */
 static int gOriginX, gOriginY;
+static struct Object* gBar;    /* N, whose hovered button the probe follows */
+static struct Object* gProbe;  /* the timer that probes it */
+static const char* gHover;     /* the last hover reported */
 
 static stringStorage* S(const char* text) { return StringFromCString(text); }
 
@@ -69,7 +76,11 @@ static int OnMoveNext(struct Object* o) {
   return taken;
 }
 static int OnMovePrevious(struct Object* o) { Log(o, "MovePrevious"); return 0; }
-static int OnMoveFirst(struct Object* o) { Log(o, "MoveFirst"); return 0; }
+static int OnMoveFirst(struct Object* o) {
+  Log(o, "MoveFirst");
+  if (gProbe) timerModeSetter(gProbe, 0, 2);
+  return 0;
+}
 static int OnMoveLast(struct Object* o) { Log(o, "MoveLast"); return 0; }
 static void OnReposition(struct Object* o, int index) {
   printf("  %s: Reposition %d\n", NameOf(o), index);
@@ -236,6 +247,21 @@ static void Caption(struct Object* bar, int b, const char* label) {
          darkest < 0x40 ? "black" : darkest < 0x90 ? "grey" : "none", beyond);
 }
 
+/* A button's face where the icon leaves it bare: the corner of its inner rectangle. */
+static int Face(int buttonLeft) { return Pixel(buttonLeft + 3, Get(gBar, "Top") + 3); }
+
+/* Which of N's usable buttons, "next" and "last", draws lighter than the
+   other (hovered), reported when it changes. */
+static void OnProbe(struct Object* timer) {
+  int right = Get(gBar, "Left") + Get(gBar, "Width");
+  int next = Face(right - 60) & 0xFF, last = Face(right - 30) & 0xFF;
+  const char* hover = next > last ? "next" : last > next ? "last" : "none";
+  if (hover == gHover) return;
+  gHover = hover;
+  printf("hover: %s\n", hover);
+  fflush(0);
+}
+
 VQ_ENTRY int ImageMain(void) {
   RuntimeInit();
   RuntimeInitExternalClasses();
@@ -283,11 +309,21 @@ VQ_ENTRY int ImageMain(void) {
   Caption(g2, 35, "disabled caption");
   Caption(n, 30, "enabled caption");
 
+  /* The probe starts when the driver's click on "first" reaches MoveFirst. */
+  gBar = n;
+  struct Class* probe = VQSubclass(RuntimeLookupClass(VQ_STR(kTimer)), VQ_STR(kProbeClass));
+  probe->events[0].vector = OnProbe;
+  gProbe = RuntimeNewObject(probe);
+  timerPeriodSetter(gProbe, 0, 50);
+  timerModeSetter(gProbe, 0, 0);
+
   /* The driver's clicks: N stands on its first of two rows. */
   gTakeMove = 1;
   Say("shown");
   RuntimeRun();
   Say("quit");
+  timerModeSetter(gProbe, 0, 0);
+  RuntimeUnlockObject(gProbe);
   for (int i = 0; i < 6; ++i) RuntimeUnlockObject(controls[i]);
   databaseClose(db);
   RuntimeUnlockObject(db);
