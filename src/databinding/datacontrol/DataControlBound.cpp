@@ -152,10 +152,10 @@ static string FieldValue(RuntimeObject* cursor, RuntimeObject* dataControl, stri
   return v;
 }
 
-void DataControl::LoadBoundControls() {
-  if (!mCursor) return;
+bool DataControl::LoadBoundControls() {
+  if (!mCursor) return true;
   BoundSnapshot snapshot(mControlObject);
-  if (!LockForCallback()) return;
+  if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
     if (IsClosing()) break;
     bool locked = RecordLocked() || ReadOnly();
@@ -164,7 +164,7 @@ void DataControl::LoadBoundControls() {
     string v = FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
     ShowValue(e, v);
   }
-  UnlockAfterCallback();
+  return !UnlockAfterCallback();
 }
 
 bool DataControl::BoundControlsChanged() {
@@ -229,8 +229,7 @@ bool DataControl::InsertRecord() {
   RuntimeUnlockObject(record);
   bool keep = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Insert(o); }, &keep)) return false;
-  if (!keep) ClearBoundControls();
-  return true;
+  return keep || ClearBoundControls();
 }
 
 // After the engine deleted the row, the record set is positioned again on row
@@ -261,15 +260,14 @@ bool DataControl::DeleteRecord() {
 void DataControl::NewRecord() {
   CloseCursor();
   mRowCount = 0;
-  ClearBoundControls();
-  if (IsClosing()) return;
+  if (!ClearBoundControls()) return;
   mCanGoForward = mCanGoBack = 0;
   InvalidateRect(Bounds());
 }
 
-void DataControl::ClearBoundControls() {
+bool DataControl::ClearBoundControls() {
   BoundSnapshot snapshot(mControlObject);
-  if (!LockForCallback()) return;
+  if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
     if (IsClosing()) break;
     switch (e.kind) {
@@ -280,5 +278,5 @@ void DataControl::ClearBoundControls() {
       default: checkBoxValueSetter(e.control, 0, 0); break;
     }
   }
-  UnlockAfterCallback();
+  return !UnlockAfterCallback();
 }

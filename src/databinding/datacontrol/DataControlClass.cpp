@@ -455,8 +455,7 @@ void DataControlRunQuery(RuntimeObject* o) {
   if (!pane) return;
   pane->LoadFieldNames();
   pane->ResetCursor();
-  pane->LoadBoundControls();
-  if (pane->IsClosing()) return;
+  if (!pane->LoadBoundControls()) return;
   pane->UpdateButtons();
   pane->UpdateAfterMove(0);
 }

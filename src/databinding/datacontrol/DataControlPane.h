@@ -76,14 +76,15 @@ class DataControl : public SubPane {
   // Closes the record set, writing its pending edits first (inserts, new records).
   void CloseCursor();
 
-  // The bound controls (DataControlBound.cpp).
-  void LoadBoundControls();
+  // The bound controls (DataControlBound.cpp). Loading and clearing answer
+  // false when a control's handler closed the pane meanwhile.
+  bool LoadBoundControls();
   bool BoundControlsChanged();
   bool UpdateRecord();
   bool InsertRecord();
   bool DeleteRecord();
   void NewRecord();
-  void ClearBoundControls();
+  bool ClearBoundControls();
 
   // Calls into the application through the delegate, with the pane locked and
   // the object kept; false when the pane was closed meanwhile (nothing of it

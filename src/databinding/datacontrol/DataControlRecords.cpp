@@ -179,7 +179,7 @@ bool DataControl::UpdateAfterMove(int32_t row) {
     SetCanGoBack(true);
     SetCanGoForward(true);
   }
-  LoadBoundControls();
+  if (!LoadBoundControls()) return false;
   return Notify([row](DataControlDelegate* d, RuntimeObject* o) {
     d->Reposition(o, row);
     return false;
