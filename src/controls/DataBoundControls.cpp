@@ -16,6 +16,7 @@ BoundControlEntry** ListOf(RuntimeObject* dataControl) {
 }  // namespace
 
 void SetDataControlHooks(const DataControlHooks& hooks) { gHooks = hooks; }
+DataControlHooks GetDataControlHooks() { return gHooks; }
 
 void AddDataBoundControl(RuntimeObject* dataControl, RuntimeObject* control, int32_t kind) {
   BoundControlEntry** list = ListOf(dataControl);

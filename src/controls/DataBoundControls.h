@@ -34,6 +34,8 @@ struct DataControlHooks {
 };
 
 void SetDataControlHooks(const DataControlHooks& hooks);
+// The hooks installed last, so that a later class can hand other objects on to them.
+DataControlHooks GetDataControlHooks();
 
 void AddDataBoundControl(RuntimeObject* dataControl, RuntimeObject* control, int32_t kind);
 // Unlinks the first entry with that control and kind and releases the control.

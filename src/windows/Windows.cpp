@@ -60,6 +60,8 @@ ObjectDefinition* GetPopupMenuDefinition() __attribute__((weak));
 ObjectDefinition* GetComboBoxDefinition() __attribute__((weak));
 ObjectDefinition* GetToolbarDefinition() __attribute__((weak));
 ObjectDefinition* GetDatabaseQueryDefinition() __attribute__((weak));
+ObjectDefinition* GetDataControlActionDefinition() __attribute__((weak));
+ObjectDefinition* GetDataControlDefinition() __attribute__((weak));
 
 namespace {
 
@@ -142,6 +144,8 @@ void (*const kControlClassSteps[])() = {
     RegisterIntrinsicClassOf<GetStyledTextPrinterDefinition>,
     RegisterIfPresent<GetTabPanelDefinition>,
     RegisterIntrinsicClassOf<GetMouseCursorDefinition>,
+    RegisterIfPresent<GetDataControlActionDefinition>,
+    RegisterIfPresent<GetDataControlDefinition>,
     RegisterIntrinsicClassOf<GetTrayItemDefinition>,
     RegisterTestClassesIfPresent,
 };

@@ -39,6 +39,7 @@
 
 // The bound-control lists of the controls library, where the program has it.
 void SetDataControlHooks(const DataControlHooks& hooks) __attribute__((weak));
+DataControlHooks GetDataControlHooks() __attribute__((weak));
 void ClearDataBoundControls(BoundControlEntry** list) __attribute__((weak));
 extern "C" {
 int32_t RuntimeComboBoxCountGetter(RuntimeObject* popup, int32_t) __attribute__((weak));
@@ -266,8 +267,13 @@ namespace {
 
 TestDataControlObject* AsTestDataControl(RuntimeObject* o) { return reinterpret_cast<TestDataControlObject*>(o); }
 
+// The hooks installed before the stand-in's (the real data control's), which
+// serve every object that is no stand-in.
+DataControlHooks gOtherDataControls = {};
+
 BoundControlEntry** TestDataControlBoundList(RuntimeObject* o) {
-  return ObjectIsA(o, GetTestDataControlDefinition()) ? &AsTestDataControl(o)->bound : nullptr;
+  if (ObjectIsA(o, GetTestDataControlDefinition())) return &AsTestDataControl(o)->bound;
+  return gOtherDataControls.boundListOf ? gOtherDataControls.boundListOf(o) : nullptr;
 }
 
 // A popup menu or combo box selects the first row whose text is the Value (any case).
@@ -282,6 +288,10 @@ void SelectMatchingRow(RuntimeObject* popup, stringStorage* value) {
 }
 
 void TestDataControlLoad(RuntimeObject* o) {
+  if (!ObjectIsA(o, GetTestDataControlDefinition())) {
+    if (gOtherDataControls.loadBoundControls) gOtherDataControls.loadBoundControls(o);
+    return;
+  }
   TestDataControlObject* d = AsTestDataControl(o);
   d->loads += 1;
   for (BoundControlEntry* e = d->bound; e; e = e->next) {
@@ -326,7 +336,10 @@ ObjectDefinition* GetTestDataControlDefinition() {
 }
 
 void InstallTestDataControlHooks() {
-  if (SetDataControlHooks) SetDataControlHooks(DataControlHooks{TestDataControlBoundList, TestDataControlLoad});
+  if (!SetDataControlHooks) return;
+  DataControlHooks installed = GetDataControlHooks ? GetDataControlHooks() : DataControlHooks{};
+  if (installed.boundListOf != TestDataControlBoundList) gOtherDataControls = installed;
+  SetDataControlHooks(DataControlHooks{TestDataControlBoundList, TestDataControlLoad});
 }
 
 #undef ACCESSOR

@@ -1,0 +1,282 @@
+// The controls bound to a DataControl: loading them from the current row,
+// finding out whether the user changed them, writing them back, building new
+// records from them and emptying them. Every walk goes over a snapshot of the
+// list that holds its controls, with the pane locked: a control's setter may
+// run the application's handlers, which may unbind controls or close the window.
+#include <vector>
+
+#include "controls/buttons/CheckBoxObject.h"
+#include "controls/display/StaticTextObject.h"
+#include "controls/fields/EditFieldObject.h"
+#include "controls/listbox/ListboxEntryPoints.h"
+#include "controls/listbox/ListboxObject.h"
+#include "controls/popups/PopupMenuObject.h"
+#include "database/classes/DatabaseEntryPoints.h"
+#include "database/classes/DatabaseRecord.h"
+#include "databinding/datacontrol/DataControlObject.h"
+#include "databinding/datacontrol/DataControlPane.h"
+#include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/strings/UStr.h"
+#include "runtime/text/TextEncodingObject.h"
+#include "windows/controls/ControlClasses.h"
+
+namespace {
+
+// The entries of a list, newest first, each control held for the walk.
+class BoundSnapshot {
+ public:
+  explicit BoundSnapshot(RuntimeObject* dataControl) {
+    for (BoundControlEntry* e = dataControl ? AsDataControl(dataControl)->bound : nullptr; e; e = e->next) {
+      RuntimeLockObject(e->control);
+      mEntries.push_back({e->control, e->kind, nullptr});
+    }
+  }
+  ~BoundSnapshot() {
+    for (const BoundControlEntry& e : mEntries) RuntimeUnlockObject(e.control);
+  }
+  BoundSnapshot(const BoundSnapshot&) = delete;
+  BoundSnapshot& operator=(const BoundSnapshot&) = delete;
+  const std::vector<BoundControlEntry>& Entries() const { return mEntries; }
+
+ private:
+  std::vector<BoundControlEntry> mEntries;
+};
+
+stringStorage* DataFieldOf(const BoundControlEntry& e) {
+  switch (e.kind) {
+    case kBoundEditField: return reinterpret_cast<EditFieldObject*>(e.control)->dataField;
+    case kBoundStaticText: return AsStaticText(e.control)->dataField;
+    case kBoundListbox: return reinterpret_cast<ListboxObject*>(e.control)->dataField;
+    case kBoundPopupMenu: return reinterpret_cast<PopupMenuObject*>(e.control)->dataField;
+    default: return AsCheckBox(e.control)->dataField;
+  }
+}
+
+// The text a control shows; for lists and popups nil when no row is selected.
+string DisplayedText(const BoundControlEntry& e) {
+  switch (e.kind) {
+    case kBoundEditField: return string::Adopt(editTextGetter(e.control, 0));
+    case kBoundStaticText: return string(AsStaticText(e.control)->text);
+    case kBoundListbox: return string::Adopt(listTextGetter(e.control, 0));
+    case kBoundPopupMenu: return string::Adopt(RuntimeComboBoxTextGetter(e.control, 0));
+    default: return string();
+  }
+}
+
+// A field's truth value: "true" or "t" in any case, or a leading integer other than 0.
+bool FieldIsTrue(const string& v) {
+  if (v.IsEmpty()) return false;
+  if (v.Compare(string("true")) == 0 || v.Compare(string("t")) == 0) return true;
+  return uatol(v.CString()) != 0;
+}
+
+// Whether the text begins with an integer (blanks, an optional sign, a digit).
+bool BeginsWithInteger(const string& v) {
+  const char* p = v.CString();
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '+' || *p == '-') ++p;
+  return *p >= '0' && *p <= '9';
+}
+
+// The truth value written in the form the field already holds its own.
+string TruthInFieldForm(const string& field, bool value) {
+  if (BeginsWithInteger(field)) return string(value ? "1" : "0");
+  if (field.Length() == 1) return string(value ? "t" : "f");
+  return string(value ? "true" : "false");
+}
+
+string InEncoding(const string& text, uint32_t encoding) {
+  return encoding == kEncodingUnknown || text.IsEmpty() ? text : ConvertEncoding(text, encoding);
+}
+
+uint32_t EncodingOf(RuntimeObject* dataControl) {
+  RuntimeObject* encoding = dataControl ? AsDataControl(dataControl)->encoding : nullptr;
+  return encoding ? GetEncodingFromTEObject(encoding) : kEncodingUnknown;
+}
+
+bool DiffersWithCase(const string& a, const string& b) { return a.CompareWithCase(b) != 0; }
+
+// Whether the control's value differs from the field's v.
+bool ControlDiffers(const BoundControlEntry& e, const string& v) {
+  if (e.kind == kBoundCheckBox) return (checkBoxGetBoolean(e.control) != 0) != FieldIsTrue(v);
+  string shown = DisplayedText(e);
+  if (e.kind == kBoundListbox || e.kind == kBoundPopupMenu) return !shown.IsEmpty() && DiffersWithCase(shown, v);
+  return DiffersWithCase(shown, v);
+}
+
+void SelectMatchingRow(const BoundControlEntry& e, const string& v) {
+  int32_t match = -1;
+  if (!v.IsEmpty()) {
+    int32_t count = e.kind == kBoundListbox ? listCountGetter(e.control, 0) : RuntimeComboBoxCountGetter(e.control, 0);
+    for (int32_t i = 0; i < count && match < 0; ++i) {
+      string cell = string::Adopt(e.kind == kBoundListbox ? listGetCell(e.control, i, 0)
+                                                          : RuntimeComboBoxGetRow(e.control, i));
+      if (cell.Compare(v) == 0) match = i;
+    }
+  }
+  if (e.kind == kBoundListbox) listSelectionSetter(e.control, 0, match);
+  else RuntimeComboBoxSelectionSetter(e.control, 0, match);
+}
+
+void FollowLock(const BoundControlEntry& e, bool locked) {
+  if (e.kind == kBoundEditField) {
+    if ((editReadOnlyGetter(e.control, 0) != 0) != locked) editReadOnlySetter(e.control, 0, locked);
+  } else if (e.kind != kBoundStaticText) {
+    if ((controlEnabledGetter(e.control, 0) != 0) == locked) controlEnabledSetter(e.control, 0, !locked);
+  }
+}
+
+void ShowValue(const BoundControlEntry& e, const string& v) {
+  switch (e.kind) {
+    case kBoundEditField: editSetString(e.control, v.Storage()); break;
+    case kBoundStaticText: staticCaptionSetter(e.control, 0, v.Storage()); break;
+    case kBoundListbox:
+    case kBoundPopupMenu: SelectMatchingRow(e, v); break;
+    default: checkBoxValueSetter(e.control, 0, FieldIsTrue(v)); break;
+  }
+}
+
+}  // namespace
+
+// The field's value as text and whether the record set has the field.
+static string FieldValue(RuntimeObject* cursor, RuntimeObject* dataControl, stringStorage* name, bool* missing) {
+  RuntimeObject* field = cursor ? cursorGetFieldByName(cursor, name) : nullptr;
+  *missing = field == nullptr;
+  if (!field) return string();
+  string v = string::Adopt(cursorFieldStringValueGetter(field, 0));
+  uint32_t encoding = EncodingOf(dataControl);
+  if (v.Encoding() == kEncodingUnknown && encoding != kEncodingUnknown) {
+    v = string(v.CString(), uint32_t(v.Length()), encoding);
+  }
+  RuntimeUnlockObject(field);
+  return v;
+}
+
+bool DataControl::LoadBoundControls() {
+  if (!mCursor) return true;
+  BoundSnapshot snapshot(mControlObject);
+  if (!LockForCallback()) return false;
+  for (const BoundControlEntry& e : snapshot.Entries()) {
+    if (IsClosing()) break;
+    bool locked = RecordLocked() || ReadOnly();
+    FollowLock(e, locked);
+    bool missing = false;
+    string v = FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
+    ShowValue(e, v);
+  }
+  return !UnlockAfterCallback();
+}
+
+bool DataControl::BoundControlsChanged() {
+  BoundSnapshot snapshot(mControlObject);
+  for (const BoundControlEntry& e : snapshot.Entries()) {
+    bool missing = false;
+    string v = FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
+    if (!missing && ControlDiffers(e, v)) return true;
+  }
+  return false;
+}
+
+bool DataControl::UpdateRecord() {
+  if (!mCursor || ReadOnly() || !BoundControlsChanged()) return true;
+  bool refused = false;
+  if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateUpdate); }, &refused))
+    return false;
+  if (refused || !mCursor) return true;
+  uint32_t encoding = EncodingOf(mControlObject);
+  cursorEdit(mCursor);
+  BoundSnapshot snapshot(mControlObject);
+  for (const BoundControlEntry& e : snapshot.Entries()) {
+    RuntimeObject* field = cursorGetFieldByName(mCursor, DataFieldOf(e));
+    if (!field) continue;
+    string v = string::Adopt(cursorFieldStringValueGetter(field, 0));
+    if (v.Encoding() == kEncodingUnknown && encoding != kEncodingUnknown)
+      v = string(v.CString(), uint32_t(v.Length()), encoding);
+    if (e.kind == kBoundCheckBox) {
+      bool box = checkBoxGetBoolean(e.control) != 0;
+      if (box != FieldIsTrue(v)) cursorFieldStringValueSetter(field, 0, TruthInFieldForm(v, box).Storage());
+    } else if (ControlDiffers(e, v)) {
+      cursorFieldStringValueSetter(field, 0, InEncoding(DisplayedText(e), encoding).Storage());
+    }
+    RuntimeUnlockObject(field);
+  }
+  cursorUpdate(mCursor);
+  if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
+  return Notify([](DataControlDelegate* d, RuntimeObject* o) {
+    d->Update(o);
+    return false;
+  });
+}
+
+bool DataControl::InsertRecord() {
+  bool refused = false;
+  if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateInsert); }, &refused))
+    return false;
+  if (refused) return true;
+  CloseCursor();
+  mRowCount = 0;
+  uint32_t encoding = EncodingOf(mControlObject);
+  RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
+  {
+    BoundSnapshot snapshot(mControlObject);
+    for (const BoundControlEntry& e : snapshot.Entries()) {
+      string value = e.kind == kBoundCheckBox ? string(checkBoxGetBoolean(e.control) ? "true" : "false")
+                                              : InEncoding(DisplayedText(e), encoding);
+      setDatabaseRecordColumn(record, DataFieldOf(e), value.Storage());
+    }
+  }
+  if (mDatabase) databaseInsertRecord(mDatabase, mTableName.Storage(), record);
+  RuntimeUnlockObject(record);
+  bool keep = false;
+  if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Insert(o); }, &keep)) return false;
+  return keep || ClearBoundControls();
+}
+
+// After the engine deleted the row, the record set is positioned again on row
+// mRow of the rows left, as a move would, so that the controls neither show
+// nor write back the deleted row.
+bool DataControl::DeleteRecord() {
+  if (!mCursor) return true;
+  bool refused = false;
+  if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
+    return false;
+  if (refused || !mCursor) return true;
+  cursorDeleteRecord(mCursor);
+  int32_t count = RowCount() - 1;
+  mRowCount = count > 0 ? count : 0;
+  if (mRow >= count) mRow = count > 0 ? count - 1 : 0;
+  ReopenCursor();
+  if (mCursor) {
+    FlushEdits();
+    for (int32_t i = 0; i < mRow && !cursorEOFGetter(mCursor, 0); ++i) cursorMoveNext(mCursor);
+  }
+  if (!UpdateAfterMove(mRow)) return false;
+  return Notify([](DataControlDelegate* d, RuntimeObject* o) {
+    d->Delete(o);
+    return false;
+  });
+}
+
+void DataControl::NewRecord() {
+  CloseCursor();
+  mRowCount = 0;
+  if (!ClearBoundControls()) return;
+  mCanGoForward = mCanGoBack = 0;
+  InvalidateRect(Bounds());
+}
+
+bool DataControl::ClearBoundControls() {
+  BoundSnapshot snapshot(mControlObject);
+  if (!LockForCallback()) return false;
+  for (const BoundControlEntry& e : snapshot.Entries()) {
+    if (IsClosing()) break;
+    switch (e.kind) {
+      case kBoundEditField: editTextSetter(e.control, 0, nullptr); break;
+      case kBoundStaticText: staticCaptionSetter(e.control, 0, nullptr); break;
+      case kBoundListbox: listSelectionSetter(e.control, 0, -1); break;
+      case kBoundPopupMenu: RuntimeComboBoxSelectionSetter(e.control, 0, -1); break;
+      default: checkBoxValueSetter(e.control, 0, 0); break;
+    }
+  }
+  return !UnlockAfterCallback();
+}

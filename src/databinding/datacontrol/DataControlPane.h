@@ -1,0 +1,139 @@
+// The DataControl pane: the bar of a DataControl, with "first" and "previous"
+// at its left end, "next" and "last" at its right end and the caption in a
+// white box between them, drawn with the GTK theme over a drawing area. It
+// keeps the record set the control walks through (DataControlRecords.cpp),
+// its field names and current row, and loads the bound controls from that row
+// (DataControlBound.cpp). Events reach the language object through the
+// delegate, each with the pane locked for the callback; an operation stops
+// when the pane was closed meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/context/TextStyle.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "runtime/strings/StringStorage.h"
+#include "windows/panes/SubPane.h"
+
+class DataControlDelegate;
+
+// The buttons, as mPressedButton and mHotButton name them.
+enum DataControlButton : int32_t {
+  kNoButton = 0,
+  kFirstButton = 1,
+  kPreviousButton = 2,
+  kNextButton = 3,
+  kLastButton = 4
+};
+
+class DataControl : public SubPane {
+ public:
+  DataControl(DataControlDelegate* delegate, SubPane* window, int32_t panelIndex, VQ::Point topLeft,
+              VQ::Point bottomRight);
+
+  // View (DataControlPane.cpp).
+  // The width of each button: the height while the bar is at least five
+  // heights wide, else a fifth of the width; never above 35.
+  int32_t ButtonSize() const;
+  VQ::Rect ButtonRect(int32_t button) const;
+  bool ButtonUsable(int32_t button) const;
+  // GTK_STATE_ACTIVE, _PRELIGHT, _NORMAL or _INSENSITIVE.
+  int32_t ButtonState(int32_t button) const;
+  void Draw(Graphics* g) override;
+  bool MouseDown(int h, int v, int modifiers) override;
+  void MouseMove(int h, int v) override;
+  void MouseUp(int h, int v) override;
+  void MouseExit() override;
+  void Activate() override;
+  void Deactivate() override;
+  void SetBounds(const VQ::Rect& r, bool invalidate) override;
+  bool GetTextBaseline(int32_t* baseline) override;
+  void SetEnabled(bool enabled, bool redraw) override;
+  bool AdjustInvalidRect(VQ::Rect* r) override;
+  void ClearHover();
+  void UpdateButtons();
+  // Sets a direction's flag, redrawing its pair of buttons when it changes.
+  void SetCanGoBack(bool can);
+  void SetCanGoForward(bool can);
+
+  // The record set (DataControlRecords.cpp).
+  void BeginEdit();
+  void FlushEdits();
+  void ReopenCursor();
+  void ResetCursor();
+  int32_t RowCount();
+  void LoadFieldNames();
+  void ClearFieldNames();
+  bool RecordLocked();
+  // Each move answers false when the pane was closed by an event meanwhile.
+  bool MoveFirst();
+  bool MoveLast();
+  bool MoveNext();
+  bool MovePrevious();
+  bool MoveTo(int32_t row);
+  bool UpdateAfterMove(int32_t row);
+  // Closes the record set, writing its pending edits first (inserts, new records).
+  void CloseCursor();
+
+  // The bound controls (DataControlBound.cpp). Loading and clearing answer
+  // false when a control's handler closed the pane meanwhile.
+  bool LoadBoundControls();
+  bool BoundControlsChanged();
+  bool UpdateRecord();
+  bool InsertRecord();
+  bool DeleteRecord();
+  void NewRecord();
+  bool ClearBoundControls();
+
+  // Calls into the application through the delegate, with the pane locked and
+  // the object kept; false when the pane was closed meanwhile (nothing of it
+  // may be touched then). The call's result goes to answer.
+  template <class Call>
+  bool Notify(Call call, bool* answer = nullptr);
+
+  DataControlDelegate* mControlDelegate;
+  int32_t mRowCount = 0;
+  int32_t mPressedButton = kNoButton;
+  int32_t mHotButton = kNoButton;
+  uint8_t mCanGoBack = 0;
+  uint8_t mCanGoForward = 0;
+  RuntimeObject* mControlObject = nullptr;  // not counted
+  string mCaption;
+  string mTableName;
+  string mSQLQuery;
+  RuntimeObject* mDatabase = nullptr;  // not counted
+  TextStyle mTextStyle;
+  std::vector<string> mFieldNames;
+  uint8_t mFieldNamesLoaded = 0;
+  RuntimeObject* mCursor = nullptr;  // one reference
+  int32_t mRow = 0;
+  int16_t mTextAlign = 0;
+  uint32_t mTextColor = 0;
+
+ protected:
+  ~DataControl() override;
+
+ private:
+  void DrawButton(Graphics* g, const VQ::Rect& r, int32_t button, int32_t state);
+  int32_t HitButton(int h, int v) const;
+  void InvalidateButton(int32_t button);
+  bool ReadOnly() const;
+};
+
+template <class Call>
+bool DataControl::Notify(Call call, bool* answer) {
+  if (answer) *answer = false;
+  if (!mControlDelegate || !mControlObject) return true;
+  if (!LockForCallback()) return false;
+  RuntimeObject* o = mControlObject;
+  RuntimeLockObject(o);
+  bool result = call(mControlDelegate, o);
+  bool gone = UnlockAfterCallback();
+  RuntimeUnlockObject(o);
+  if (answer) *answer = result;
+  return !gone;
+}
+
+// How many times the four stock icons were rendered in this program (once).
+int32_t DataControlIconRenders();

@@ -1,0 +1,187 @@
+// The record set of a DataControl pane: opening and re-opening its query,
+// counting its rows once, its field names, and the moves between rows, which
+// step backwards with the engine's own moves where it has them and by running
+// the query again where it has not.
+#include <cstdint>
+
+#include "database/classes/DatabaseEntryPoints.h"
+#include "database/classes/DatabaseObjects.h"
+#include "databinding/datacontrol/DataControlObject.h"
+#include "databinding/datacontrol/DataControlPane.h"
+
+namespace {
+
+const VORNdbCursorDefinition* EngineOf(RuntimeObject* set) {
+  return set && AsRecordSet(set)->handle ? AsRecordSet(set)->cursor : nullptr;
+}
+
+}  // namespace
+
+bool DataControl::ReadOnly() const { return mControlObject && AsDataControl(mControlObject)->readOnly; }
+
+void DataControl::BeginEdit() {
+  if (mCursor && !ReadOnly()) cursorEdit(mCursor);
+}
+
+void DataControl::FlushEdits() {
+  if (mCursor && !ReadOnly()) cursorUpdate(mCursor);
+}
+
+void DataControl::CloseCursor() {
+  if (!mCursor) return;
+  FlushEdits();
+  cursorClose(mCursor);
+  RuntimeUnlockObject(mCursor);
+  mCursor = nullptr;
+}
+
+void DataControl::ReopenCursor() {
+  CloseCursor();
+  if (!mDatabase || mTableName.IsEmpty() || mSQLQuery.IsEmpty()) return;
+  mCursor = databaseSQLSelect(mDatabase, mSQLQuery.Storage());
+  BeginEdit();
+}
+
+void DataControl::ResetCursor() {
+  mRow = 0;
+  mRowCount = 0;
+  ReopenCursor();
+}
+
+int32_t DataControl::RowCount() {
+  if (!mCursor) return 0;
+  if (mRowCount > 0) return mRowCount;
+  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
+  if (engine && engine->rowCount) {
+    mRowCount = RecordSetRecordCount(mCursor);
+    if (mRowCount > 0) return mRowCount;
+    mRowCount = 0;
+  }
+  FlushEdits();
+  while (!cursorEOFGetter(mCursor, 0)) {
+    cursorMoveNext(mCursor);
+    ++mRowCount;
+  }
+  ReopenCursor();
+  return mRowCount;
+}
+
+void DataControl::ClearFieldNames() {
+  mFieldNames.clear();
+  mFieldNamesLoaded = 0;
+}
+
+void DataControl::LoadFieldNames() {
+  ClearFieldNames();
+  if (!mDatabase || mTableName.IsEmpty() || mSQLQuery.IsEmpty()) return;
+  mFieldNamesLoaded = 1;
+  RuntimeObject* schema = databaseFieldSchema(mDatabase, mTableName.Storage());
+  if (!schema) return;
+  while (!cursorEOFGetter(schema, 0)) {
+    if (RuntimeObject* field = cursorGetFieldByIndex(schema, 1)) {
+      string name = string::Adopt(databaseCursorFieldGetString(field));
+      if (!name.IsEmpty()) mFieldNames.push_back(name);
+      RuntimeUnlockObject(field);
+    }
+    cursorMoveNext(schema);
+  }
+  RuntimeUnlockObject(schema);
+}
+
+bool DataControl::RecordLocked() {
+  if (!mCursor || mRowCount <= 0) return false;
+  BeginEdit();
+  return databaseErrorCodeGetter(mDatabase, 0) != 0;
+}
+
+bool DataControl::MoveFirst() {
+  if (!mCursor || mRow <= 0) return true;
+  if (!UpdateRecord()) return false;
+  mRow = 0;
+  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
+  if (engine && engine->firstRow) CursorMoveFirst(mCursor);
+  else ReopenCursor();
+  return UpdateAfterMove(0);
+}
+
+bool DataControl::MoveLast() {
+  if (!mCursor) return true;
+  int32_t last = RowCount() - 1;
+  if (mRow >= last) return true;
+  if (!UpdateRecord()) return false;
+  if (!mCursor) return true;
+  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
+  if (engine && engine->lastRow) {
+    CursorMoveLast(mCursor);
+  } else {
+    for (int32_t i = mRow; i < last; ++i) cursorMoveNext(mCursor);
+  }
+  mRow = last;
+  return UpdateAfterMove(last);
+}
+
+bool DataControl::MoveNext() {
+  if (!mCursor) return true;
+  int32_t n = RowCount();
+  if (!UpdateRecord()) return false;
+  if (!mCursor || mRow >= n - 1) return true;
+  ++mRow;
+  FlushEdits();
+  cursorMoveNext(mCursor);
+  return UpdateAfterMove(mRow);
+}
+
+bool DataControl::MovePrevious() {
+  if (!mCursor || mRow <= 0) return true;
+  if (!UpdateRecord()) return false;
+  if (!mCursor) return true;
+  --mRow;
+  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
+  if (engine && engine->prevRow) {
+    CursorMovePrev(mCursor);
+  } else {
+    ReopenCursor();
+    for (int32_t i = 0; i < mRow && mCursor; ++i) cursorMoveNext(mCursor);
+  }
+  return UpdateAfterMove(mRow);
+}
+
+// A row past the end goes to the last row: stepping beyond it would leave the
+// record set at its end with no row to show or write back.
+bool DataControl::MoveTo(int32_t row) {
+  if (!mCursor) return true;
+  int32_t count = RowCount();
+  if (row > count - 1) row = count - 1;
+  if (row < 0 || row == mRow) return true;
+  if (!UpdateRecord()) return false;
+  ReopenCursor();
+  int32_t steps = 0;
+  if (mCursor) {
+    AsRecordSet(mCursor)->eof = 0;
+    FlushEdits();
+    for (; steps < row && !cursorEOFGetter(mCursor, 0); ++steps) cursorMoveNext(mCursor);
+  }
+  mRow = steps;
+  BeginEdit();
+  return UpdateAfterMove(mRow);
+}
+
+bool DataControl::UpdateAfterMove(int32_t row) {
+  BeginEdit();
+  int32_t count = RowCount();
+  if (row == 0) {
+    SetCanGoBack(false);
+    SetCanGoForward(count > 1);
+  } else if (row == count - 1) {
+    SetCanGoForward(false);
+    SetCanGoBack(true);
+  } else {
+    SetCanGoBack(true);
+    SetCanGoForward(true);
+  }
+  if (!LoadBoundControls()) return false;
+  return Notify([row](DataControlDelegate* d, RuntimeObject* o) {
+    d->Reposition(o, row);
+    return false;
+  });
+}
