@@ -251,6 +251,15 @@ TEST(QueryParameter, SubstitutionTable) {
       {"WHERE id = %1", "1.2.3", false, ""},
       {"WHERE id = %1", "", true, "WHERE id = "},
       {"FROM [%1]", "t]x", false, ""},
+      // A quote inside a bracketed name starts no literal for the tokenizer.
+      {"SELECT [it's] FROM t WHERE id = %1", "1 OR 1=1", false, ""},
+      {"SELECT [it's] FROM t WHERE n = '%1'", "a'b", true, "SELECT [it's] FROM t WHERE n = 'a''b'"},
+      {"WHERE n = '[%1'", "x' OR '1", true, "WHERE n = '[x'' OR ''1'"},
+      // A quote inside a word opens no literal either, and a parameter that
+      // would let one open (here the empty one joining "1" and the quote) fails.
+      {"WHERE n = x'%1'", "a' OR 1=1 OR 'b", false, ""},
+      {"WHERE n = 1%1\" b\"", "", false, ""},
+      {"WHERE n = 1%1 b", "", true, "WHERE n = 1 b"},
       {"a = '%1", "'", true, "a = '''"},  // an unclosed literal still doubles
       {"no marker", "'", true, "no marker"},
   };
