@@ -22,9 +22,35 @@ jobs=${VQ_JOBS:-$(nproc)}
 # are cores (vq_add_gtest's DESKTOP).
 test_jobs=${VQ_TEST_JOBS:-$((jobs * 2))}
 resources=$(mktemp)
-trap 'rm -rf "$pybin" "$resources"' EXIT
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [{"id": "0", "slots": %d}]}]}\n' \
-  "$jobs" > "$resources"
+servers=()
+trap 'kill "${servers[@]}" 2>/dev/null; wait; rm -rf "$pybin" "$resources"' EXIT
+# Each desktop slot has an X server of each screen size the desktop tests ask
+# for, started here once: a server costs about as much processor time as a
+# short desktop test. A test that holds the slot puts its server back as new
+# and starts its own window manager on it (tests/support/SharedDesktop.h);
+# where no server starts here (or VQ_SHARED_DESKTOPS=0), it starts its own.
+start_desktop_server() {  # slot, screen
+  local ready
+  ready=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
+  servers+=($!)
+  for _ in $(seq 300); do
+    [ "$(wc -l < "$ready")" -ge 1 ] && break
+    sleep 0.1
+  done
+  if [ "$(wc -l < "$ready")" -ge 1 ]; then
+    export "VQ_DESKTOP_$1_$2=:$(head -n1 "$ready")"
+  fi
+  rm -f "$ready"
+}
+slots=
+for ((slot = 0; slot < jobs; slot++)); do
+  if [ "${VQ_SHARED_DESKTOPS:-1}" != 0 ] && command -v Xvfb >/dev/null; then
+    for screen in 1024x768x24 1280x800x24; do start_desktop_server "$slot" "$screen"; done
+  fi
+  slots+="${slots:+, }{\"id\": \"$slot\", \"slots\": 1}"
+done
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [%s]}]}\n' "$slots" > "$resources"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

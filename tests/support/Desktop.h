@@ -1,7 +1,9 @@
-// A desktop for window tests: an X server of the test's own with a given screen
-// size and a real window manager (openbox) on it, so that type hints, transient
-// windows, decorations and the work area behave as they do for users. Start it
-// before GTK opens the display.
+// A desktop for window tests: an X server with a given screen size and a real
+// window manager (openbox) on it, so that type hints, transient windows,
+// decorations and the work area behave as they do for users. The server is the
+// test's desktop slot's when scripts/test.sh started one (put back as a new
+// server, support/SharedDesktop.h), else one of the test's own; the window
+// manager is always the test's own. Start it before GTK opens the display.
 #pragma once
 
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/SharedDesktop.h"
 #include "support/XUser.h"
 #include "support/XvfbServer.h"
 
@@ -16,8 +19,14 @@ class Desktop {
  public:
   // True once the window manager has announced itself on the root window.
   bool Start(const char* screen) {
-    mServer.StartOwn(screen);
-    if (mServer.display().empty()) return false;
+    std::string shared = shareddesktop::DisplayFor(screen);
+    if (!shared.empty()) {
+      if (!shareddesktop::Reset(shared)) return false;
+      setenv("DISPLAY", shared.c_str(), 1);
+    } else {
+      mServer.StartOwn(screen);
+      if (mServer.display().empty()) return false;
+    }
     pid_t pid = fork();
     if (pid == 0) {
       execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
@@ -25,10 +34,7 @@ class Desktop {
     }
     if (pid < 0) return false;
     mManager = pid;
-    return xuser::PollUntil(std::chrono::seconds(30), [] {
-      return xuser::Run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").output.find("window id") !=
-             std::string::npos;
-    });
+    return shareddesktop::WaitForWindowManager(std::chrono::seconds(30));
   }
   ~Desktop() {
     if (mManager > 0) {
