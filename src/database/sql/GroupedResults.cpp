@@ -180,10 +180,14 @@ void GroupLastRow(dbCursor c) {
   Group(c)->rewind.Last();
 }
 
+// A group is no table's row: an edit or delete of it is refused on the database.
+void GroupDeleteRow(dbCursor c) { ReportUnchangeableRow(Group(c)->rewind.database); }
+void GroupUpdateRow(dbCursor c, dbEditNode*) { ReportUnchangeableRow(Group(c)->rewind.database); }
+
 const VORNdbCursorDefinition kGroupCursor = {
     4,       0,       GroupClose,    GroupColumnCount, GroupColumnName, nullptr,
-    GroupColumnValue, GroupReleaseValue, GroupNextRow, nullptr, nullptr, nullptr,
-    nullptr, nullptr, GroupPrevRow, GroupFirstRow, GroupLastRow, nullptr};
+    GroupColumnValue, GroupReleaseValue, GroupNextRow, GroupDeleteRow, nullptr, nullptr,
+    GroupUpdateRow, nullptr, GroupPrevRow, GroupFirstRow, GroupLastRow, nullptr};
 
 }  // namespace
 

@@ -6,6 +6,12 @@
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
 
+void ReportUnchangeableRow(RuntimeObject* database) {
+  if (database)
+    VORNDatabaseSetError(database, kUnchangeableRowError,
+                         "The current row is a copy made by the query and cannot be changed or deleted");
+}
+
 CopiedValue ReadSetColumn(RuntimeObject* set, int32_t column) {
   CopiedValue out;
   if (column < 0) return out;

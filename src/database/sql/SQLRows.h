@@ -24,6 +24,13 @@ int32_t FindSetColumn(RuntimeObject* set, const std::string& name);
 // The column names of a set, in order.
 std::vector<std::string> SetColumnNames(RuntimeObject* set);
 
+// Rows that the interpreter hands out from its own copies (kept for moving
+// backwards, sorted, grouped or joined) are no table's rows: an edit or delete
+// of one is refused with this error on the database, so it is never taken for
+// done while the table stays as it was.
+constexpr int32_t kUnchangeableRowError = 201;
+void ReportUnchangeableRow(RuntimeObject* database);
+
 // The set whose current row holds a table's columns (nil when none).
 using SQLRowSource = std::function<RuntimeObject*(const std::string& table)>;
 bool EvaluateSQLCondition(const SQLConditionNode* node, const SQLRowSource& rows);

@@ -245,13 +245,18 @@ uint8_t JoinNextRow(dbCursor c) {
   j->ended = true;
   return 0;
 }
-// Edits reach the table of a single-table result; a join's rows are not the engine's.
+// Edits reach the table of a single-table result read forwards. A join's rows,
+// and the copies served after a backward move, are not the engine's: changing
+// them is refused on the database.
 RuntimeObject* SingleTable(dbCursor c) {
   JoinState* j = Join(c);
   return j->tables.size() == 1 && !j->rewind.Active() ? j->tables[0].cursor : nullptr;
 }
 void JoinDeleteRow(dbCursor c) {
-  if (RuntimeObject* set = SingleTable(c)) cursorDeleteRecord(set);
+  if (RuntimeObject* set = SingleTable(c))
+    cursorDeleteRecord(set);
+  else
+    ReportUnchangeableRow(Join(c)->rewind.database);
 }
 uint8_t JoinUpdateKey(dbCursor c, int32_t i, const char** name, int32_t* nameLength, const char** condition,
                       int32_t* conditionLength) {
@@ -263,10 +268,11 @@ uint8_t JoinUpdateKey(dbCursor c, int32_t i, const char** name, int32_t* nameLen
                             condition, conditionLength);
 }
 void JoinUpdateRow(dbCursor c, dbEditNode* edits) {
-  RuntimeObject* set = SingleTable(c);
-  RecordSetObject* s = set ? AsRecordSet(set) : nullptr;
-  if (!s || !s->handle || !s->cursor->updateRow) return;
   JoinState* j = Join(c);
+  RuntimeObject* set = SingleTable(c);
+  if (!set) return ReportUnchangeableRow(j->rewind.database);
+  RecordSetObject* s = AsRecordSet(set);
+  if (!s->handle || !s->cursor->updateRow) return;
   std::vector<dbEditNode> copies;
   for (dbEditNode* e = edits; e; e = e->next)
     if (e->column >= 0 && e->column < int32_t(j->items.size()) && j->items[size_t(e->column)].sourceColumn >= 0)
@@ -592,7 +598,7 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
     RuntimeObject* join = NewJoinCursor(p, true, database, sql);
     RuntimeObject* source = join;
     if (p.grouped) {
-      source = NewSortedCursor(join, keys, 0);
+      source = NewSortedCursor(join, keys, 0, database);
       Release(join);
     }
     // The grouping cursor reads its source as it goes and holds its own reference.
@@ -600,7 +606,7 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
     if (source) RuntimeUnlockObject(source);
   } else if (!keys.empty()) {
     RuntimeObject* join = NewJoinCursor(p, true, database, sql);
-    result = NewSortedCursor(join, keys, hiddenCount);
+    result = NewSortedCursor(join, keys, hiddenCount, database);
     Release(join);
   } else {
     result = NewJoinCursor(p, false, database, sql);

@@ -498,6 +498,10 @@ std::unique_ptr<SQLRowStore> SQLRowSorter::Finish() {
 namespace {
 
 struct SortedState {
+  ~SortedState() {
+    if (database) RuntimeUnlockObject(database);
+  }
+  RuntimeObject* database = nullptr;  // one reference; where a refused edit is reported
   std::vector<std::string> names;
   int32_t visible = 0;
   std::unique_ptr<SQLRowStore> run;
@@ -535,19 +539,24 @@ void SortedPrevRow(dbCursor c) {
   if (Sorted(c)->current > 0) --Sorted(c)->current;
 }
 void SortedFirstRow(dbCursor c) { Sorted(c)->current = 0; }
+void SortedDeleteRow(dbCursor c) { ReportUnchangeableRow(Sorted(c)->database); }
+void SortedUpdateRow(dbCursor c, dbEditNode*) { ReportUnchangeableRow(Sorted(c)->database); }
 void SortedLastRow(dbCursor c) {
   if (SortedRowCount(c) > 0) Sorted(c)->current = SortedRowCount(c) - 1;
 }
 
 const VORNdbCursorDefinition kSortedCursor = {
     4,       0,       SortedClose,   SortedColumnCount, SortedColumnName, SortedRowCount,
-    SortedColumnValue, SortedReleaseValue, SortedNextRow, nullptr, nullptr, nullptr,
-    nullptr, nullptr, SortedPrevRow, SortedFirstRow, SortedLastRow, nullptr};
+    SortedColumnValue, SortedReleaseValue, SortedNextRow, SortedDeleteRow, nullptr, nullptr,
+    SortedUpdateRow, nullptr, SortedPrevRow, SortedFirstRow, SortedLastRow, nullptr};
 
 }  // namespace
 
-RuntimeObject* NewSortedCursor(RuntimeObject* source, const std::vector<SQLSortKey>& keys, int32_t hiddenCount) {
+RuntimeObject* NewSortedCursor(RuntimeObject* source, const std::vector<SQLSortKey>& keys, int32_t hiddenCount,
+                               RuntimeObject* database) {
   auto state = std::make_unique<SortedState>();
+  if (database) RuntimeLockObject(database);
+  state->database = database;
   state->names = SetColumnNames(source);
   const int32_t n = int32_t(state->names.size());
   state->visible = std::max(0, n - hiddenCount);

@@ -166,8 +166,10 @@ class SQLRowSorter {
   std::vector<FieldValue> m_values;
 };
 
-// Reads every row of the source from its current row to EOF.
-RuntimeObject* NewSortedCursor(RuntimeObject* source, const std::vector<SQLSortKey>& keys, int32_t hiddenCount);
+// Reads every row of the source from its current row to EOF. Its rows are
+// copies: edits and deletes are refused on the database.
+RuntimeObject* NewSortedCursor(RuntimeObject* source, const std::vector<SQLSortKey>& keys, int32_t hiddenCount,
+                               RuntimeObject* database);
 struct SQLSelectItem;
 RuntimeObject* NewGroupCursor(RuntimeObject* source, const std::vector<SQLSelectItem>& items, bool grouped,
                               const std::vector<SQLSortKey>& keys, int32_t hiddenCount, RuntimeObject* database,

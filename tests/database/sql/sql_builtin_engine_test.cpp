@@ -1,6 +1,6 @@
 // SQL on the built-in engine: ORDER BY in memory and on disk, ties, NULLs and
-// mixed kinds, the aggregates, a key moved onto another one, and moving
-// backwards over joins and grouped results.
+// mixed kinds, the aggregates, a key moved onto another one, moving backwards
+// over joins and grouped results, and edits of rows that are not the table's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -302,6 +302,84 @@ TEST_F(SQLBuiltInEngineTest, ResultsOfJoinsAndGroupsMoveBackwards) {
     EXPECT_EQ(CurrentRow(set), c.rows[1]) << c.sql;
     RuntimeUnlockObject(set);
   }
+}
+
+// Edits and deletes through a result either reach the stored table or fail
+// where the application sees it: a row kept for moving backwards, a sorted or
+// grouped row and a joined row are copies, so changing them sets the
+// database's error and leaves the table as it was.
+TEST_F(SQLBuiltInEngineTest, EditsOfCopiedRowsFailVisibly) {
+  enum Move { kStay, kNext, kNextNextPrev, kNextFirst, kLast };
+  struct Case {
+    const char* sql;
+    int32_t nameColumn;  // 1-based
+    Move move;
+    bool reachesTable;
+  };
+  const Case cases[] = {
+      {"SELECT id, name FROM t", 2, kNext, true},
+      {"SELECT id, name FROM t", 2, kNextNextPrev, false},
+      {"SELECT name FROM t", 1, kNextFirst, false},
+      {"SELECT id, name FROM t", 2, kLast, false},
+      {"SELECT id, name FROM t ORDER BY id", 2, kNextNextPrev, false},
+      {"SELECT name, id FROM t ORDER BY name", 1, kStay, false},
+      {"SELECT name, count(*) FROM t GROUP BY name", 1, kNext, false},
+      {"SELECT name, other FROM t, u", 1, kStay, false},
+  };
+  const Rows_ original = {"1|one", "2|two", "3|three"};
+  Run("CREATE TABLE t (id integer NOT NULL, name varchar, PRIMARY KEY (id))");
+  Run("CREATE TABLE u (other varchar)");
+  Run("INSERT INTO u (other) VALUES ('u')");
+  stringStorage* changed = NewText("changed");
+  for (const Case& c : cases) {
+    for (bool deleting : {false, true}) {
+      SCOPED_TRACE(std::string(c.sql) + (deleting ? " (delete)" : " (update)") + " move " + std::to_string(c.move));
+      Run("DELETE FROM t");
+      for (size_t i = 0; i < original.size(); ++i)
+        Run("INSERT INTO t (id, name) VALUES (" + original[i].substr(0, 1) + ", '" + original[i].substr(2) + "')");
+      RuntimeObject* set = Query(m_db, c.sql);
+      ASSERT_NE(set, nullptr);
+      switch (c.move) {
+        case kStay: break;
+        case kNext: cursorMoveNext(set); break;
+        case kNextNextPrev: cursorMoveNext(set), cursorMoveNext(set), CursorMovePrev(set); break;
+        case kNextFirst: cursorMoveNext(set), CursorMoveFirst(set); break;
+        case kLast: CursorMoveLast(set); break;
+      }
+      ASSERT_FALSE(cursorEOFGetter(set, 0));
+      RuntimeObject* nameField = cursorGetFieldByIndex(set, c.nameColumn);
+      ASSERT_NE(nameField, nullptr);
+      const std::string name = Taken(cursorFieldStringValueGetter(nameField, 0));
+      if (deleting) {
+        cursorDeleteRecord(set);
+      } else {
+        cursorEdit(set);
+        cursorFieldStringValueSetter(nameField, 0, changed);
+        cursorUpdate(set);
+      }
+      RuntimeUnlockObject(nameField);
+      const int32_t code = ErrorCode(m_db);
+      const std::string message = ErrorText(m_db);
+      cursorClose(set);
+      RuntimeUnlockObject(set);
+      Rows_ expected = original;
+      if (c.reachesTable) {
+        EXPECT_EQ(code, 0) << message;
+        auto at = std::find_if(expected.begin(), expected.end(),
+                               [&](const std::string& r) { return r.substr(2) == name; });
+        ASSERT_NE(at, expected.end()) << name;
+        if (deleting)
+          expected.erase(at);
+        else
+          *at = at->substr(0, 2) + "changed";
+      } else {
+        EXPECT_NE(code, 0);
+        EXPECT_NE(message, "");
+      }
+      EXPECT_EQ(Sel("SELECT id, name FROM t"), expected);
+    }
+  }
+  stringStorage::RemoveReference(changed);
 }
 
 }  // namespace sql_builtin_engine_test
