@@ -19,9 +19,7 @@
 
 namespace list_providers {
 
-RuntimeListbox* ListPane(RuntimeObject* list) {
-  return list ? dynamic_cast<RuntimeListbox*>(AsControl(list)->pane) : nullptr;
-}
+RuntimeListbox* ListPane(RuntimeObject* list) { return ListboxPaneOf(list); }
 
 ListboxActionObject* AsAction(RuntimeObject* o) { return reinterpret_cast<ListboxActionObject*>(o); }
 ListSelectionProviderObject* AsSelection(RuntimeObject* o) {
