@@ -86,18 +86,23 @@ class MassPropertyBlockTest : public testing::TestWithParam<Case> {};
 
 TEST_P(MassPropertyBlockTest, AppliesEntriesAndStopsAtTheFirstBadOne) {
   const Case& test = GetParam();
-  RuntimeObject* o = RuntimeNewObject(EveryClass());
-  Every* e = reinterpret_cast<Every*>(o);
-  e->i = 5;
-  AlertCapture alerts;
   // A copy exactly as long as the block, so the sanitizer sees any read past it.
   std::vector<uint8_t> bytes(test.block);
-  ApplyMassPropertyBlock(o, bytes.empty() ? reinterpret_cast<const uint8_t*>("") : bytes.data(), bytes.size());
-  EXPECT_EQ(alerts.conditions(), test.reports);
-  test.check(e);
-  stringStorage::RemoveReference(e->s);
-  e->s = nullptr;
-  RuntimeUnlockObject(o);
+  // The same bytes applied to a second object (as compiled code applies one
+  // block to every object of a class) make the same calls and reports.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    RuntimeObject* o = RuntimeNewObject(EveryClass());
+    Every* e = reinterpret_cast<Every*>(o);
+    e->i = 5;
+    AlertCapture alerts;
+    ApplyMassPropertyBlock(o, bytes.empty() ? reinterpret_cast<const uint8_t*>("") : bytes.data(), bytes.size());
+    EXPECT_EQ(alerts.conditions(), test.reports);
+    test.check(e);
+    stringStorage::RemoveReference(e->s);
+    e->s = nullptr;
+    RuntimeUnlockObject(o);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,6 +207,108 @@ TEST(MassPropertyBlockMessagesTest, ReportsNameTheReadOnlyPropertyAndTheIllegalT
   RuntimeMassPropertySetter(o, nullptr);
   EXPECT_EQ(alerts.count(), 2u);
   RuntimeUnlockObject(o);
+}
+
+// A block is read once and its entries replayed for later objects; these show
+// the replay never uses entries that no longer match the block or its class.
+TEST(MassPropertyBlockReplayTest, ReadsTheBlockAgainWhenItsBytesChangeInPlace) {
+  RuntimeObject* first = RuntimeNewObject(EveryClass());
+  RuntimeObject* second = RuntimeNewObject(EveryClass());
+  const uint8_t before[] = {0, kI, 0, 0, 0, 7, 0, kS, 0, 0, 0, 2, 'a', 'b'};
+  // Same length, other contents: an 'i' entry becomes a 'b' entry, which
+  // moves every later entry.
+  const uint8_t after[] = {0, kB, 1, 0, kI, 0, 0, 0, 9, 0, kC, 1, 2, 3};
+  static_assert(sizeof before == sizeof after, "one block, rewritten in place");
+  uint8_t bytes[sizeof before];
+  memcpy(bytes, before, sizeof bytes);
+  ApplyMassPropertyBlock(first, bytes, sizeof bytes);
+  memcpy(bytes, after, sizeof bytes);
+  ApplyMassPropertyBlock(second, bytes, sizeof bytes);
+  Every* a = reinterpret_cast<Every*>(first);
+  Every* b = reinterpret_cast<Every*>(second);
+  EXPECT_EQ(a->i, 7);
+  EXPECT_EQ(S(a), "ab");
+  EXPECT_EQ(a->b, 0);
+  EXPECT_EQ(b->b, 1);
+  EXPECT_EQ(b->i, 9);
+  EXPECT_EQ(b->c, 0x010203);
+  EXPECT_EQ(b->s, nullptr);
+  for (Every* e : {a, b}) {
+    stringStorage::RemoveReference(e->s);
+    e->s = nullptr;
+  }
+  RuntimeUnlockObject(first);
+  RuntimeUnlockObject(second);
+}
+
+namespace mass_property_replay {
+
+struct Nesting {
+  RuntimeObject header;
+  int32_t value;
+};
+
+std::vector<int32_t> gNestLog;
+const uint8_t* gNestBlock = nullptr;
+size_t gNestLength = 0;
+RuntimeObject* gNestTarget = nullptr;
+
+// Logs the value and applies the block being applied to an object of another
+// class, from inside the outer block's setter call.
+void NestSetter(RuntimeObject*, int32_t, int32_t value) {
+  gNestLog.push_back(value);
+  ApplyMassPropertyBlock(gNestTarget, gNestBlock, gNestLength);
+}
+
+// Two Boolean properties, of which the second is outside the table until the
+// test widens the count.
+RuntimeClass* NestingClass() {
+  static RuntimeClass* cls = [] {
+    RuntimeClass* c = RuntimeNewClass(nullptr, 0, 0, 0, 0, 2);
+    c->name = string("Nesting").ExtractStringStorage();
+    c->instanceSize = int32_t(sizeof(Nesting));
+    c->properties[0] = RuntimeProperty{string("Nest%b%").ExtractStringStorage(), 0, nullptr,
+                                       reinterpret_cast<void*>(&NestSetter)};
+    c->properties[1] = RuntimeProperty{string("Value%i4%").ExtractStringStorage(), int32_t(offsetof(Nesting, value)),
+                                       nullptr, kGeneric};
+    c->propertyCount = 1;
+    return c;
+  }();
+  return cls;
+}
+
+}  // namespace mass_property_replay
+
+TEST(MassPropertyBlockReplayTest, ASetterApplyingTheSameBlockToAnotherClassAndAGrownTable) {
+  using namespace mass_property_replay;
+  RuntimeObject* outer = RuntimeNewObject(NestingClass());
+  RuntimeObject* inner = RuntimeNewObject(EveryClass());
+  // Index 0 is Nest (b) in the nesting class and B (b) in the other; index 1
+  // is beyond the nesting table while its count is 1, and C (c) in the other.
+  const std::vector<uint8_t> bytes = {0, 0, 1, 0, 0, 0, 0, 1, 0x12, 0x34, 0x56};
+  gNestBlock = bytes.data();
+  gNestLength = bytes.size();
+  gNestTarget = inner;
+  AlertCapture alerts;
+  ApplyMassPropertyBlock(outer, bytes.data(), bytes.size());
+  EXPECT_EQ(gNestLog, (std::vector<int32_t>{1, 0}));
+  // The inner block ran whole, twice; the outer one stopped at index 1.
+  EXPECT_EQ(reinterpret_cast<Every*>(inner)->c, 0x123456);
+  EXPECT_EQ(reinterpret_cast<Every*>(inner)->b, 0);
+  EXPECT_EQ(alerts.conditions(), (std::vector<std::string>{"destIndex < propTableCount"}));
+  // With the table grown, the same block reads its last entry as an Integer.
+  gNestLog.clear();
+  alerts.clear();
+  NestingClass()->propertyCount = 2;
+  const std::vector<uint8_t> grown = {0, 0, 1, 0, 1, 0, 0, 0, 42};
+  gNestTarget = nullptr;
+  ApplyMassPropertyBlock(outer, grown.data(), grown.size());
+  EXPECT_EQ(gNestLog, (std::vector<int32_t>{1}));
+  EXPECT_EQ(reinterpret_cast<Nesting*>(outer)->value, 42);
+  EXPECT_TRUE(alerts.conditions().empty());
+  NestingClass()->propertyCount = 1;
+  RuntimeUnlockObject(inner);
+  RuntimeUnlockObject(outer);
 }
 
 }  // namespace
