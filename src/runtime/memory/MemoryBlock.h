@@ -89,18 +89,14 @@ inline bool CheckWrite(MemoryBlockObject* b, int64_t offset, int64_t width) {
 
 // The bound test of a value of fixed width, in 32-bit arithmetic: for a width of
 // 1 or more it is the test of both reads and writes (a size below the width,
-// 0 included, fails).
-// Past the nil test the conditions are combined without branches: under the
-// emulator every conditional jump ends a translated block, and the four jumps
-// of the test written out cost more than the load or store it guards.
+// 0 included, fails). The offset is compared as unsigned, so a negative one
+// fails the same comparison as one past the end: every test counts, as each
+// costs about as much as the load or store it guards.
 template <int32_t Width>
 inline bool FixedInBounds(const MemoryBlockObject* b, int32_t offset) {
-  if (!b) return false;
-  const int32_t size = b->size;
-  // A negative offset is above every size as unsigned; a size below the width
-  // makes size - Width negative, which the first term rules out.
-  const bool inside = (size >= Width) & (uint32_t(offset) <= uint32_t(size - Width));
-  return (b->data != nullptr) & (!b->owned | inside);
+  if (!b || !b->data) return false;
+  if (!b->owned) return true;
+  return b->size >= Width && uint32_t(offset) <= uint32_t(b->size - Width);
 }
 
 // Typed access as the entry points do it: checked, then loaded or stored.
