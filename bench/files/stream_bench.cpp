@@ -80,7 +80,7 @@ void BM_TextInputStreamReadLine(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kLines * kLineBytes);
 }
-BENCHMARK(BM_TextInputStreamReadLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextInputStreamReadLine)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_StdGetline(benchmark::State& state) {
   LinesFile();
@@ -96,7 +96,7 @@ void BM_StdGetline(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kLines * kLineBytes);
 }
-BENCHMARK(BM_StdGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StdGetline)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_BinaryStreamReadLong(benchmark::State& state) {
   ValuesFile();
@@ -131,7 +131,7 @@ void BM_FreadByteSwap(benchmark::State& state) {
 }
 BENCHMARK(BM_FreadByteSwap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-VQ_BENCH_RATIO("BM_TextInputStreamReadLine/iterations:3", "BM_StdGetline/iterations:3", 1.5);
+VQ_BENCH_RATIO("BM_TextInputStreamReadLine/iterations:3/repeats:5", "BM_StdGetline/iterations:3/repeats:5", 1.5);
 VQ_BENCH_RATIO("BM_BinaryStreamReadLong/iterations:3", "BM_FreadByteSwap/iterations:3", 2.0);
 
 }  // namespace

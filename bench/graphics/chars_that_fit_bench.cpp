@@ -88,7 +88,7 @@ void BM_CharsThatFit(benchmark::State& state) {
   state.counters["fit"] = fit;
   DeleteGraphics(g);
 }
-BENCHMARK(BM_CharsThatFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharsThatFit)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_BarePangoPrefixWidths(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
@@ -107,8 +107,8 @@ void BM_BarePangoPrefixWidths(benchmark::State& state) {
   state.counters["fit"] = fit;
   state.counters["measurements"] = double(lengths.size());
 }
-BENCHMARK(BM_BarePangoPrefixWidths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePangoPrefixWidths)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_CharsThatFit", "BM_BarePangoPrefixWidths", 1.2);
+VQ_BENCH_RATIO("BM_CharsThatFit/repeats:5", "BM_BarePangoPrefixWidths/repeats:5", 1.2);
 
 }  // namespace

@@ -137,7 +137,7 @@ void BM_GraphicsFillRect(benchmark::State& state) {
     gdk_flush();
   }
 }
-BENCHMARK(BM_GraphicsFillRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphicsFillRect)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
 // The same rectangles drawn with the plain GDK call, in the same colour.
 void BM_BareGdkFillRect(benchmark::State& state) {
@@ -152,8 +152,8 @@ void BM_BareGdkFillRect(benchmark::State& state) {
   }
   g_object_unref(gc);
 }
-BENCHMARK(BM_BareGdkFillRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGdkFillRect)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_GraphicsFillRect", "BM_BareGdkFillRect", 1.5);
+VQ_BENCH_RATIO("BM_GraphicsFillRect/repeats:5", "BM_BareGdkFillRect/repeats:5", 1.5);
 
 }  // namespace
