@@ -34,14 +34,40 @@ GdkDrawable* GraphicsGdkDrawable(Graphics* g) {
 
 GdkDrawable* GraphicsGTK::Drawable() const { return mOwner ? mOwner->GetGdkWindow() : nullptr; }
 
+namespace {
+
+// Pixels of true-colour visuals by colour, for every context: a context lives
+// for one expose, and a Paint handler that switches between a few colours
+// would otherwise ask the colormap at every switch. A true-colour pixel
+// depends on the visual only (GDK allocates nothing for it), and visuals live
+// as long as the display.
+struct KnownPixel {
+  const GdkVisual* visual;
+  uint16_t red, green, blue;
+  uint32_t pixel;
+};
+KnownPixel gKnownPixels[16];
+
+uint32_t AllocatedPixel(GdkColormap* colormap, const RGBColor& c) {
+  const GdkVisual* visual = colormap->visual;
+  const bool trueColour = visual && visual->type == GDK_VISUAL_TRUE_COLOR;
+  KnownPixel& known = gKnownPixels[(c.red ^ (c.green >> 3) ^ (c.blue >> 6) ^ (c.blue >> 13)) & 15];
+  if (trueColour && known.visual == visual && known.red == c.red && known.green == c.green && known.blue == c.blue)
+    return known.pixel;
+  GdkColor colour = {0, c.red, c.green, c.blue};
+  gdk_colormap_alloc_color(colormap, &colour, FALSE, TRUE);
+  if (trueColour) known = KnownPixel{visual, c.red, c.green, c.blue, colour.pixel};
+  return colour.pixel;
+}
+
+}  // namespace
+
 uint32_t GraphicsGTK::ForePixel(GdkGC* gc) {
   // The GC was made for the drawable, with its colormap (none for pixmaps made
   // without one: the system's then).
   GdkColormap* colormap = gc->colormap ? gc->colormap : gdk_colormap_get_system();
   if (!mForePixelValid || mForePixelColormap != colormap) {
-    GdkColor colour = {0, mForeColor.red, mForeColor.green, mForeColor.blue};
-    gdk_colormap_alloc_color(colormap, &colour, FALSE, TRUE);
-    mForePixel = colour.pixel;
+    mForePixel = AllocatedPixel(colormap, mForeColor);
     mForePixelColormap = colormap;
     mForePixelValid = true;
   }

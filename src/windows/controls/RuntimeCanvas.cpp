@@ -13,6 +13,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/loop/MainLoop.h"
 #include "windows/controls/CanvasClasses.h"
+#include "windows/panes/ExposePropagation.h"
 #include "windows/panes/WindowPane.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowObjectEvents.h"
@@ -40,6 +41,7 @@ RuntimeCanvas::RuntimeCanvas(RuntimeObject* object, SubPane* window, int32_t pan
       mCanvasVisible(AsControl(object)->visible != 0),
       mEmbedding(IsEmbeddedWindowControl(object)) {
   GtkWidget* widget = gtk_fixed_new();
+  PropagateExposesDirectly(widget);
   SetWidget(widget);
   AttachWidgetToWindow(true);
   g_signal_connect(widget, "expose-event", G_CALLBACK(PaneExposed), this);

@@ -3,6 +3,7 @@
 #include "windows/panes/WindowPane.h"
 
 #include "runtime/loop/MainLoop.h"
+#include "windows/panes/ExposePropagation.h"
 
 namespace {
 
@@ -16,18 +17,12 @@ void RemoveFirst(SimpleVector<SubPane*>& list, SubPane* pane) {
     }
 }
 
-struct ExposeOfBox {
-  GtkContainer* box;
-  GdkEventExpose* event;
-};
-
-void ExposeBoxChild(GtkWidget* child, gpointer data) {
+void ExposeBoxChild(GtkWidget* child, gpointer event) {
   // The bar box of a window without menu bar or tool bars holds nothing to
   // draw, yet GTK gives it a row of pixels at the top, so every expose there
   // (every repaint of a pane at the top of the content) would be sent to it.
-  if (GTK_IS_BOX(child) && !GTK_BOX(child)->children) return;
-  auto* e = static_cast<ExposeOfBox*>(data);
-  gtk_container_propagate_expose(e->box, child, e->event);
+  if (GTK_IS_BOX(child) && !reinterpret_cast<GtkBox*>(child)->children) return;
+  PropagateExposeToChild(child, static_cast<GdkEventExpose*>(event));
 }
 
 // The outer box of a host window, kept on its GtkWindow.
@@ -53,17 +48,18 @@ GQuark OuterBoxQuark() {
 // class) may draw more than the background, and the background of a window
 // that is not in its normal state may differ: those take GtkWindow's own way.
 gboolean WindowExposed(GtkWidget* widget, GdkEventExpose* event, gpointer) {
-  auto* outer = static_cast<GtkWidget*>(g_object_get_qdata(G_OBJECT(widget), OuterBoxQuark()));
-  if (!outer || event->window != widget->window || !gtk_widget_get_double_buffered(widget) ||
-      GTK_WIDGET_STATE(widget) != GTK_STATE_NORMAL || G_OBJECT_TYPE(widget->style) != GTK_TYPE_STYLE) {
+  // GTK's checked casts would cost more than the reads: the widget is a GtkWindow.
+  auto* outer = static_cast<GtkWidget*>(g_object_get_qdata(reinterpret_cast<GObject*>(widget), OuterBoxQuark()));
+  const uint32_t flags = reinterpret_cast<GtkObject*>(widget)->flags;
+  if (!outer || event->window != widget->window || !(flags & GTK_DOUBLE_BUFFERED) ||
+      widget->state != GTK_STATE_NORMAL || G_OBJECT_TYPE(widget->style) != GTK_TYPE_STYLE) {
     gboolean handled = FALSE;
     g_signal_chain_from_overridden_handler(widget, event, &handled);
     return handled;
   }
-  if (GTK_WIDGET_DRAWABLE(outer)) {
-    ExposeOfBox e = {GTK_CONTAINER(outer), event};
-    gtk_container_forall(e.box, ExposeBoxChild, &e);
-  }
+  const uint32_t outerFlags = reinterpret_cast<GtkObject*>(outer)->flags;
+  if ((outerFlags & GTK_VISIBLE) && (outerFlags & GTK_MAPPED))
+    gtk_container_forall(reinterpret_cast<GtkContainer*>(outer), ExposeBoxChild, event);
   return FALSE;
 }
 
@@ -96,6 +92,7 @@ GtkWidget* WindowPane::BuildWindowWidgets() {
       (g_signal_override_class_handler("expose-event", GTK_TYPE_WINDOW, G_CALLBACK(WindowExposed)), true);
   (void)overridden;
   g_object_set_qdata(G_OBJECT(window), OuterBoxQuark(), outer);
+  PropagateExposesDirectly(mContent);
   mGtkWindow = GTK_WINDOW(window);
   SetWidget(mContent);
   return outer;
