@@ -75,9 +75,9 @@ class IPCSocketEventManager : public IPCSocketDelegate {
 ObjectDefinition* GetIPCSocketDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   const TypeReference* encoding = ClassTypeNamed("TextEncoding");
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Path", text, reinterpret_cast<void*>(&stringGetter), "stringGetter",

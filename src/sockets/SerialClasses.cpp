@@ -152,9 +152,9 @@ ObjectDefinition* GetSerialDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   RegisterSerialPolling();
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   const TypeReference* encoding = ClassTypeNamed("TextEncoding");
   void* const shortGet = reinterpret_cast<void*>(&shortGetter);
   void* const shortSet = reinterpret_cast<void*>(&shortSetter);
@@ -264,8 +264,8 @@ ObjectDefinition* GetSerialDefinition() {
 ObjectDefinition* GetSerialPortDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   void* const stringGet = reinterpret_cast<void*>(&stringGetter);
   void* const intGet = reinterpret_cast<void*>(&intGetter);
   static PropertyDescriptor properties[] = {

@@ -141,9 +141,9 @@ ObjectDefinition* GetSocketCoreDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   InstallSocketClassHooks();
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Port", integer, reinterpret_cast<void*>(&SocketPortGetter), "SocketPortGetter",
        reinterpret_cast<void*>(&SocketPortSetter), "SocketPortSetter", 0, 0},
@@ -181,9 +181,9 @@ ObjectDefinition* GetSocketCoreDefinition() {
 ObjectDefinition* GetTCPSocketDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   // Not looked up by name: the standard streams may build this class before TextEncoding is registered.
   const TypeReference* encoding = GetTextEncodingDefinition();
   static PropertyDescriptor properties[] = {
@@ -243,9 +243,9 @@ ObjectDefinition* GetServerSocketDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   InstallSocketClassHooks();
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Port", integer, reinterpret_cast<void*>(&ServerSocketPortGetter), "ServerSocketPortGetter",
        reinterpret_cast<void*>(&ServerSocketPortSetter), "ServerSocketPortSetter", 0, 0},

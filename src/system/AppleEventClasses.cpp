@@ -23,7 +23,7 @@ constexpr int32_t kTypeSelector = 0x74797065;
 
 constexpr uint32_t kConsole = kDescriptorConsole;
 
-const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
+constexpr const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
 
 ParameterRecord* Keyword() {
   static ParameterRecord keyword[] = {{"Keyword", T(kTypeString), 0, 0, 0, 0}};
@@ -38,35 +38,35 @@ ParameterRecord* Index() {
 // The thirteen parameter methods and Send, shared by AppleEvent and (without
 // Send) AppleEventRecord. The first eleven are assignable.
 const MethodDescriptor* AppleEventMethods(int32_t* count) {
-  const TypeReference* text = T(kTypeString);
+  constexpr const TypeReference* text = T(kTypeString);
   const TypeReference* descList = ClassTypeNamed("AppleEventDescList");
   static ParameterRecord templateParameter[] = {{"Template", ClassTypeNamed("AppleEventTemplate"), 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("IntegerParam", T(kTypeInteger), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetIntParam),
+      VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetIntParam),
                     VQ_FUNCTION_REF(appleEventSetIntParam)),
-      ConsoleMethod("SingleParam", T(kTypeSingle), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetSingleParam),
+      VQ_CONSOLE_METHOD("SingleParam", T(kTypeSingle), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetSingleParam),
                     VQ_FUNCTION_REF(appleEventSetSingleParam)),
-      ConsoleMethod("DoubleParam", T(kTypeDouble), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDoubleParam),
+      VQ_CONSOLE_METHOD("DoubleParam", T(kTypeDouble), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDoubleParam),
                     VQ_FUNCTION_REF(appleEventSetDoubleParam)),
-      ConsoleMethod("BooleanParam", T(kTypeBoolean), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetBooleanParam),
+      VQ_CONSOLE_METHOD("BooleanParam", T(kTypeBoolean), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetBooleanParam),
                     VQ_FUNCTION_REF(appleEventSetBooleanParam)),
-      ConsoleMethod("StringParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetStringParam),
+      VQ_CONSOLE_METHOD("StringParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetStringParam),
                     VQ_FUNCTION_REF(appleEventSetStringParam)),
-      ConsoleMethod("MacTypeParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetMacTypeParam),
+      VQ_CONSOLE_METHOD("MacTypeParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetMacTypeParam),
                     VQ_FUNCTION_REF(appleEventSetMacTypeParam)),
-      ConsoleMethod("EnumeratedParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetEnumeratedParam),
+      VQ_CONSOLE_METHOD("EnumeratedParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetEnumeratedParam),
                     VQ_FUNCTION_REF(appleEventSetEnumeratedParam)),
-      ConsoleMethod("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1,
+      VQ_CONSOLE_METHOD("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1,
                     VQ_FUNCTION_REF(appleEventGetFolderItemParam), VQ_FUNCTION_REF(appleEventSetFolderItemParam)),
-      ConsoleMethod("DescListParam", descList, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDescListParam),
+      VQ_CONSOLE_METHOD("DescListParam", descList, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDescListParam),
                     VQ_FUNCTION_REF(appleEventSetDescParam)),
-      ConsoleMethod("ObjectSpecifierParam", ClassTypeNamed("AppleEventObjectSpecifier"), Keyword(), 1,
+      VQ_CONSOLE_METHOD("ObjectSpecifierParam", ClassTypeNamed("AppleEventObjectSpecifier"), Keyword(), 1,
                     VQ_FUNCTION_REF(appleEventGetDescParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
-      ConsoleMethod("RecordParam", ClassTypeNamed("AppleEventRecord"), Keyword(), 1,
+      VQ_CONSOLE_METHOD("RecordParam", ClassTypeNamed("AppleEventRecord"), Keyword(), 1,
                     VQ_FUNCTION_REF(appleEventGetRecordParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
-      ConsoleMethod("SetNullParam", nullptr, Keyword(), 1, VQ_FUNCTION_REF(appleEventSetNullParam)),
-      ConsoleMethod("Send", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(appleEventSend)),
-      ConsoleMethod("LoadFromTemplate", nullptr, templateParameter, 1, VQ_FUNCTION_REF(appleEventLoadFromTemplate)),
+      VQ_CONSOLE_METHOD("SetNullParam", nullptr, Keyword(), 1, VQ_FUNCTION_REF(appleEventSetNullParam)),
+      VQ_CONSOLE_METHOD("Send", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(appleEventSend)),
+      VQ_CONSOLE_METHOD("LoadFromTemplate", nullptr, templateParameter, 1, VQ_FUNCTION_REF(appleEventLoadFromTemplate)),
   };
   *count = CountOf(methods);
   return methods;
@@ -85,8 +85,8 @@ ClassDescription Describe(const char* name, int32_t objectSize = int32_t(sizeof(
 ObjectDefinition* GetAppleEventDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = T(kTypeString);
-  const TypeReference* integer = T(kTypeInteger);
+  constexpr const TypeReference* text = T(kTypeString);
+  constexpr const TypeReference* integer = T(kTypeInteger);
   const TypeReference* objectSpecifier = ClassTypeNamed("AppleEventObjectSpecifier");
   static PropertyDescriptor properties[] = {
       {kConsole, "ReplyString", text, VQ_INERT_ACCESSOR(appleEventReplyStringGetter),
@@ -141,9 +141,9 @@ ObjectDefinition* GetAppleEventRecordDefinition() {
 ObjectDefinition* GetAppleEventDescListDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = T(kTypeInteger);
-  const TypeReference* text = T(kTypeString);
-  const TypeReference* boolean = T(kTypeBoolean);
+  constexpr const TypeReference* integer = T(kTypeInteger);
+  constexpr const TypeReference* text = T(kTypeString);
+  constexpr const TypeReference* boolean = T(kTypeBoolean);
   const TypeReference* folderItem = ClassTypeNamed("FolderItem");
   const TypeReference* record = ClassTypeNamed("AppleEventRecord");
   const TypeReference* descList = ClassTypeNamed("AppleEventDescList");
@@ -159,22 +159,22 @@ ObjectDefinition* GetAppleEventDescListDefinition() {
   static ParameterRecord descListValue[] = {{"Value", descList, 0, 0, 0, 0}};
   static ParameterRecord objectSpecifierValue[] = {{"Value", objectSpecifier, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      ConsoleMethod("IntegerItem", integer, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetIntItem)),
-      ConsoleMethod("StringItem", text, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetStrItem)),
-      ConsoleMethod("FolderItemItem", folderItem, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetFolderItemItem)),
-      ConsoleMethod("RecordItem", record, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetRecordItem)),
-      ConsoleMethod("BooleanItem", boolean, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetBooleanItem)),
-      ConsoleMethod("DescListItem", descList, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetDescListItem)),
-      ConsoleMethod("ObjectSpecifierItem", objectSpecifier, Index(), 1,
+      VQ_CONSOLE_METHOD("IntegerItem", integer, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetIntItem)),
+      VQ_CONSOLE_METHOD("StringItem", text, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetStrItem)),
+      VQ_CONSOLE_METHOD("FolderItemItem", folderItem, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetFolderItemItem)),
+      VQ_CONSOLE_METHOD("RecordItem", record, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetRecordItem)),
+      VQ_CONSOLE_METHOD("BooleanItem", boolean, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetBooleanItem)),
+      VQ_CONSOLE_METHOD("DescListItem", descList, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetDescListItem)),
+      VQ_CONSOLE_METHOD("ObjectSpecifierItem", objectSpecifier, Index(), 1,
                     VQ_FUNCTION_REF(appleEventDescListGetObjSpecItem)),
-      ConsoleMethod("AppendInteger", nullptr, integerValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendInteger)),
-      ConsoleMethod("AppendString", nullptr, textValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendString)),
-      ConsoleMethod("AppendFolderItem", nullptr, folderItemValue, 1,
+      VQ_CONSOLE_METHOD("AppendInteger", nullptr, integerValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendInteger)),
+      VQ_CONSOLE_METHOD("AppendString", nullptr, textValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendString)),
+      VQ_CONSOLE_METHOD("AppendFolderItem", nullptr, folderItemValue, 1,
                     VQ_FUNCTION_REF(appleEventDescListAppendFolderItem)),
-      ConsoleMethod("AppendRecord", nullptr, recordValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
-      ConsoleMethod("AppendBoolean", nullptr, booleanValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendBoolean)),
-      ConsoleMethod("AppendDescList", nullptr, descListValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
-      ConsoleMethod("AppendObjectSpecifier", nullptr, objectSpecifierValue, 1,
+      VQ_CONSOLE_METHOD("AppendRecord", nullptr, recordValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
+      VQ_CONSOLE_METHOD("AppendBoolean", nullptr, booleanValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendBoolean)),
+      VQ_CONSOLE_METHOD("AppendDescList", nullptr, descListValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
+      VQ_CONSOLE_METHOD("AppendObjectSpecifier", nullptr, objectSpecifierValue, 1,
                     VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
   };
   ClassDescription description = Describe("AppleEventDescList");
@@ -196,11 +196,11 @@ ObjectDefinition* GetAppleEventTemplateDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   static MethodDescriptor methods[] = {
-      ConsoleMethod("IntegerParam", T(kTypeInteger), Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), Keyword(), 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetIntParam)),
-      ConsoleMethod("StringParam", T(kTypeString), Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("StringParam", T(kTypeString), Keyword(), 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetStringParam)),
-      ConsoleMethod("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetFolderItemParam)),
   };
   ClassDescription description = Describe("AppleEventTemplate");
@@ -212,7 +212,7 @@ ObjectDefinition* GetAppleEventTemplateDefinition() {
 ObjectDefinition* GetAppleEventTargetDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = T(kTypeString);
+  constexpr const TypeReference* text = T(kTypeString);
   static PropertyDescriptor properties[] = {
       {kConsole, "Remote", T(kTypeBoolean), VQ_INERT_ACCESSOR(aeTargetRemoteGetter), nullptr, nullptr, 0, 0},
       {kConsole, "Name", text, VQ_INERT_ACCESSOR(aeTargetNameGetter), nullptr, nullptr, 0, 0},

@@ -186,8 +186,8 @@ void OLEContainerDestructor(RuntimeObject* control) {
 ObjectDefinition* GetOLEContainerDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "ProgramID", text, VQ_INERT_ACCESSOR(stringGetter), VQ_INERT_ACCESSOR(stringSetter),
        int32_t(offsetof(OLEContainerObject, programID)), 0},

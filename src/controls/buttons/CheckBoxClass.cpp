@@ -25,9 +25,9 @@ EventDescriptor gCheckBoxEvents[kCheckBoxEventCount] = {VQ_BUTTON_EVENTS};
 ObjectDefinition* GetCheckBoxDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(checkBoxTitleGetter), ACCESSOR(checkBoxTitleSetter), 0, 0},
       {0, "Value", boolean, ACCESSOR(checkBoxValueGetter), ACCESSOR(checkBoxValueSetter), 0, 0},

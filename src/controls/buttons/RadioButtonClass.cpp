@@ -23,9 +23,9 @@ EventDescriptor gRadioEvents[kRadioEventCount] = {VQ_BUTTON_EVENTS};
 ObjectDefinition* GetRadioButtonDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(radioTitleGetter), ACCESSOR(radioTitleSetter), 0, 0},
       {0, "Value", boolean, ACCESSOR(radioValueGetter), ACCESSOR(radioValueSetter), 0, 0},

@@ -39,10 +39,10 @@ ObjectDefinition* GetEditFieldDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   InstallEditFieldServices();
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
       {0, "Text", text, ACCESSOR(editTextGetter), ACCESSOR(editTextSetter), 0, 0},
       {0, "TextStyleData", text, ACCESSOR(editTextStyleDataGetter), NO_ACCESSOR, 0, 0},

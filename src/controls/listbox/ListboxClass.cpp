@@ -197,9 +197,9 @@ constexpr int32_t kUseFocusRingProperty = 18, kSelectionTypeProperty = 14;
 constexpr uint32_t kReadOnlyFlag = 1, kResizableFlag = 2, kMadeWithPane = 0x80;
 
 PropertyDescriptor* ListboxProperties() {
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[kListboxPropertyCount] = {
       {0, "TextFont", text, ACCESSOR(listTextFontGetter), ACCESSOR(listTextFontSetter), 0, 0},
       {0, "TextSize", integer, ACCESSOR(listTextSizeGetter), ACCESSOR(listTextSizeSetter), 0, 0},
@@ -279,9 +279,9 @@ PropertyDescriptor* OldListboxProperties() {
    kAssignsLast, 0, 0}
 
 const MethodDescriptor* ListboxMethods() {
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord addText[] = {{"Text", text, 0, 0, 0, 0}};
   static ParameterRecord insert[] = {
       {"row", integer, 0, 0, 0, 0}, {"text", text, 0, 0, 0, 0}, {"_indent", integer, 0, 1, 0, 0}};
@@ -349,9 +349,9 @@ const MethodDescriptor* ListboxMethods() {
 // ListColumn: the three expressions share one getter and setter, and so do
 // the three actual widths; the parameter word tells width, minimum, maximum.
 PropertyDescriptor* ListColumnProperties() {
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "UserResizable", boolean, ACCESSOR(listColUserResizableGetter), ACCESSOR(listColUserResizableSetter), 0,
        0},

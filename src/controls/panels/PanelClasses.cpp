@@ -37,8 +37,8 @@ constexpr int32_t kTabDesignFlags = 64, kStoredOnlyFlags = 128;
 ObjectDefinition* GetPagePanelDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "Enabled", boolean, ACCESSOR(controlEnabledGetter), ACCESSOR(controlEnabledSetter), 0, 0},
       {0, "Value", integer, ACCESSOR(PagePanelValueGetter), ACCESSOR(PagePanelValueSetter), 0, 0},
@@ -63,9 +63,9 @@ ObjectDefinition* GetPagePanelDefinition() {
 ObjectDefinition* GetTabPanelDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Enabled", boolean, ACCESSOR(controlEnabledGetter), ACCESSOR(controlEnabledSetter), 0, 0},
       {kTabDesignFlags, "TabDefinition", text, NO_ACCESSOR, ACCESSOR(stringSetter),

@@ -42,9 +42,9 @@ MethodDescriptor Method(const char* name, const TypeReference* result, Parameter
 ObjectDefinition* GetPopupMenuDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "TextFont", text, ACCESSOR(RuntimeComboBoxTextFontGetter), ACCESSOR(RuntimeComboBoxTextFontSetter), 0, 0},
       {0, "TextSize", integer, ACCESSOR(RuntimeComboBoxTextSizeGetter), ACCESSOR(RuntimeComboBoxTextSizeSetter), 0, 0},
@@ -100,9 +100,9 @@ ObjectDefinition* GetPopupMenuDefinition() {
 ObjectDefinition* GetComboBoxDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "AutoComplete", boolean, ACCESSOR(boolGetter), ACCESSOR(RuntimeComboBoxAutoCompleteSetter),
        FIELD(autoComplete), 0},
@@ -123,8 +123,8 @@ ObjectDefinition* GetComboBoxDefinition() {
 ObjectDefinition* GetSysPopupRowTagDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord receiver[] = {{"receiver", GetDataNotificationReceiverDefinition(), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       Method("getString", text, nullptr, 0, VQ_FUNCTION_REF(popupRowTagGetString)),

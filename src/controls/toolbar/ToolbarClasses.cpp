@@ -34,8 +34,8 @@ constexpr uint32_t kHiddenLockFlags = 0x14040;
 ObjectDefinition* GetToolbarDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   const TypeReference* item = ClassTypeNamed("ToolItem");
   static PropertyDescriptor properties[] = {
       {kHiddenLockFlags, "LockLeft", boolean, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
@@ -67,8 +67,8 @@ ObjectDefinition* GetToolbarDefinition() {
 ObjectDefinition* GetToolItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "Enabled", boolean, ACCESSOR(boolGetter), ACCESSOR(ToolItemEnabledSetter),
        int32_t(offsetof(ToolItemObject, enabled)), 0},
@@ -88,9 +88,9 @@ ObjectDefinition* GetToolItemDefinition() {
 ObjectDefinition* GetToolButtonDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(stringGetter), ACCESSOR(ToolButtonCaptionSetter),
        int32_t(offsetof(ToolButtonObject, caption)), 0},

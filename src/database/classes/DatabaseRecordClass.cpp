@@ -226,13 +226,13 @@ bool InsertStatementText(const std::string& table, const dbRecordColumn* columns
 ObjectDefinition* GetDatabaseRecordDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord name[] = {{"Name", text, 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"v", integer, 0, 0, 0, 0}};
   const TypeReference* picture = ClassTypeNamed("Picture");
 #define VQ_COLUMN(member, type, getter, setter) \
-  ConsoleMethod(member, type, name, 1, VQ_FUNCTION_REF(getter), VQ_FUNCTION_REF(setter))
+  VQ_CONSOLE_METHOD(member, type, name, 1, VQ_FUNCTION_REF(getter), VQ_FUNCTION_REF(setter))
   static const MethodDescriptor methods[] = {
       VQ_COLUMN("Column", text, getDatabaseRecordColumn, setDatabaseRecordColumn),
       VQ_COLUMN("DoubleColumn", BuiltinType(kTypeDouble), getDatabaseRecordDoubleColumn, setDatabaseRecordDoubleColumn),
@@ -246,8 +246,8 @@ ObjectDefinition* GetDatabaseRecordDefinition() {
       VQ_COLUMN("BlobColumn", text, GetDatabaseRecordBlobColumn, SetDatabaseRecordBlobColumn),
       VQ_COLUMN("BooleanColumn", BuiltinType(kTypeBoolean), GetDatabaseRecordBooleanColumn,
                 SetDatabaseRecordBooleanColumn),
-      ConsoleMethod("FieldCount", integer, nullptr, 0, VQ_FUNCTION_REF(getDatabaseRecordFieldCount)),
-      ConsoleMethod("getIndString", text, index, 1, VQ_FUNCTION_REF(getDatabaseRecordIndString)),
+      VQ_CONSOLE_METHOD("FieldCount", integer, nullptr, 0, VQ_FUNCTION_REF(getDatabaseRecordFieldCount)),
+      VQ_CONSOLE_METHOD("getIndString", text, index, 1, VQ_FUNCTION_REF(getDatabaseRecordIndString)),
   };
 #undef VQ_COLUMN
   static ObjectDefinition* (*const interfaces[])() = {GetTupleInterfaceDefinition};

@@ -208,10 +208,10 @@ ObjectDefinition* GetDataControlDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   SetDataControlHooks(DataControlHooks{BoundListOf, LoadBound});
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(stringGetter), ACCESSOR(DataControlCaptionSetter), FIELD(caption), 0},
       {0, "TableName", text, ACCESSOR(stringGetter), ACCESSOR(DataControlTableNameSetter), FIELD(tableName), 0},

@@ -28,10 +28,10 @@ MethodDescriptor Method(const char* name, const TypeReference* result, Parameter
 ObjectDefinition* GetGraphicsDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* colour = BuiltinType(kTypeColor);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* colour = BuiltinType(kTypeColor);
   const TypeReference* picture = ClassTypeNamed("Picture");
   const TypeReference* object2D = ClassTypeNamed("Object2D");
   static const ArrayTypeReference integers = {{kArrayTypeKind}, integer, 1};

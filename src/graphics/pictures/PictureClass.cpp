@@ -19,8 +19,8 @@ ParameterRecord P(const char* name, const TypeReference* type) { return {name, t
 ObjectDefinition* GetPictureDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* self = &definition;
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* self = &definition;
 
   static PropertyDescriptor properties[] = {
       {0, "Width", integer, VQ_ACCESSOR(pictureWidthGetter), VQ_NO_ACCESSOR, 0, 0},

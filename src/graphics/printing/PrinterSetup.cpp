@@ -119,9 +119,9 @@ void ReleaseActivePrintObject(RuntimeObject* setup) {
 ObjectDefinition* GetPrinterSetupDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "VerticalResolution", integer, VQ_ACCESSOR(printerSetupInfoGetter), VQ_NO_ACCESSOR, 0, 0},
       {0, "HorizontalResolution", integer, VQ_ACCESSOR(printerSetupInfoGetter), VQ_NO_ACCESSOR, 1, 0},

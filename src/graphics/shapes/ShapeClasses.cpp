@@ -15,7 +15,7 @@ namespace {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 #define VQ_NO_ACCESSOR nullptr, nullptr
 
-const TypeReference* Type(BuiltinTypeIndex index) { return BuiltinType(index); }
+constexpr const TypeReference* Type(BuiltinTypeIndex index) { return BuiltinType(index); }
 ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
 
 // A read-write property of a plain field through the generic accessors of its type.
@@ -211,7 +211,7 @@ ObjectDefinition* GetFigureShapeDefinition() {
   if (!definition.className.IsEmpty()) return &definition;
   static PropertyDescriptor properties[] = {CountProperty()};
   static ListMembers list(GetCurveShapeDefinition(), "curveShape");
-  const TypeReference* single = Type(kTypeSingle);
+  constexpr const TypeReference* single = Type(kTypeSingle);
   static ParameterRecord line[] = {P("x1", single), P("y1", single), P("x2", single), P("y2", single)};
   static ParameterRecord quad[] = {P("x1", single), P("y1", single), P("x2", single),
                                    P("y2", single), P("cx1", single), P("cy1", single)};

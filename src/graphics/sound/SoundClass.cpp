@@ -65,7 +65,7 @@ void InstallSoundHooks() {
 ObjectDefinition* GetSoundDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "__vqf_mImp", integer, nullptr, nullptr, nullptr, nullptr, 0, 0},
       {0, "Volume", integer, VQ_ACCESSOR(SoundVolumeGetter), VQ_ACCESSOR(SoundVolumeSetter), 0, 0},

@@ -33,9 +33,9 @@ int32_t Field(size_t offset) { return int32_t(offset); }
 ObjectDefinition* GetApplicationDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "MouseCursor", ClassTypeNamed("MouseCursor"), VQ_ACCESSOR(objGetter), VQ_ACCESSOR(appMouseCursorSetter),
        Field(offsetof(ApplicationObject, mouseCursor)), 0},
@@ -126,8 +126,8 @@ ObjectDefinition* MakeInterface(ObjectDefinition* d, const char* name, MethodDes
 ObjectDefinition* GetReadableDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord readParameters[] = {{"Count", BuiltinType(kTypeInteger), 0, 0, 0, 0},
                                              {"encoding", ClassTypeNamed("TextEncoding"), 0, 1, 0, 0}};
   static MethodDescriptor methods[] = {

@@ -20,7 +20,7 @@ constexpr uint32_t kConsole = kDescriptorConsole;
 constexpr uint32_t kConsoleOnly = kDescriptorConsole | kDescriptorConsoleOnly;
 constexpr uint32_t kOldName = kDescriptorOldName;
 
-const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
+constexpr const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
 
 ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
 ParameterRecord ByRef(const char* name, const TypeReference* type) { return {name, type, 1, 0, 0, 0}; }
@@ -135,11 +135,11 @@ struct ClassTypes {
 };
 
 void AddDesktopAndDebugFunctions(TableBuilder& b, const ClassTypes& c) {
-  const TypeReference* s = T(kTypeString);
-  const TypeReference* i4 = T(kTypeInteger);
-  const TypeReference* f8 = T(kTypeDouble);
-  const TypeReference* boolean = T(kTypeBoolean);
-  const TypeReference* color = T(kTypeColor);
+  constexpr const TypeReference* s = T(kTypeString);
+  constexpr const TypeReference* i4 = T(kTypeInteger);
+  constexpr const TypeReference* f8 = T(kTypeDouble);
+  constexpr const TypeReference* boolean = T(kTypeBoolean);
+  constexpr const TypeReference* color = T(kTypeColor);
   const TypeReference* specifier = c.objectSpecifier;
 
   b.Add("OpenURLMovie", c.movie, {P("url", s)}, "openURLMovie", kDesktop);
@@ -195,10 +195,10 @@ void AddDesktopAndDebugFunctions(TableBuilder& b, const ClassTypes& c) {
 }
 
 void AddFolderAndColourFunctions(TableBuilder& b, const ClassTypes& c) {
-  const TypeReference* s = T(kTypeString);
-  const TypeReference* i4 = T(kTypeInteger);
-  const TypeReference* boolean = T(kTypeBoolean);
-  const TypeReference* color = T(kTypeColor);
+  constexpr const TypeReference* s = T(kTypeString);
+  constexpr const TypeReference* i4 = T(kTypeInteger);
+  constexpr const TypeReference* boolean = T(kTypeBoolean);
+  constexpr const TypeReference* color = T(kTypeColor);
 
   const NameAndEntry oldFolders[] = {{"AppleMenuFolder", "getAppleMenuFolder"},
                                      {"ControlPanelsFolder", "getControlPanelsFolder"},
@@ -254,7 +254,7 @@ void AddFolderAndColourFunctions(TableBuilder& b, const ClassTypes& c) {
   b.Add("GetSaveFolderItem", c.folderItem, {P("filter", s), P("defaultName", s)}, "RuntimeGetSaveFolderItem", kDesktop);
   b.Add("SelectFolder", c.folderItem, {}, "RuntimeSelectFolder", kDesktop);
   b.Add("RGB", color, {P("red", i4), P("green", i4), P("blue", i4)}, "RuntimeRGB");
-  const TypeReference* f8 = T(kTypeDouble);
+  constexpr const TypeReference* f8 = T(kTypeDouble);
   b.Add("HSV", color, {P("hue", f8), P("saturation", f8), P("value", f8)}, "RuntimeHSV");
   b.Add("CMY", color, {P("cyan", f8), P("magenta", f8), P("yellow", f8)}, "RuntimeCMY");
 }
@@ -282,11 +282,11 @@ struct PlainForms {
 };
 
 void AddStringAndNumberFunctions(TableBuilder& b, const ClassTypes& c, PlainForms& plain) {
-  const TypeReference* s = T(kTypeString);
-  const TypeReference* i4 = T(kTypeInteger);
-  const TypeReference* f8 = T(kTypeDouble);
-  const TypeReference* boolean = T(kTypeBoolean);
-  const TypeReference* u8 = T(kTypeUInt64);
+  constexpr const TypeReference* s = T(kTypeString);
+  constexpr const TypeReference* i4 = T(kTypeInteger);
+  constexpr const TypeReference* f8 = T(kTypeDouble);
+  constexpr const TypeReference* boolean = T(kTypeBoolean);
+  constexpr const TypeReference* u8 = T(kTypeUInt64);
 
   const FunctionRecord** basic = plain.basics;
   *basic++ = b.Add("LeftB", s, {P("source", s), P("count", i4)}, "StringLeft");
@@ -427,7 +427,7 @@ void AddStringAndNumberFunctions(TableBuilder& b, const ClassTypes& c, PlainForm
 }
 
 void AddCompilerFunctions(TableBuilder& b, const ClassTypes& c) {
-  const TypeReference* s = T(kTypeString);
+  constexpr const TypeReference* s = T(kTypeString);
   b.Add("_SetProperties", nullptr, {P("Target", c.object), P("Values", s)}, "RuntimeMassPropertySetter");
   b.Add("_UnhandledException", T(kTypeBoolean), {P("error", c.runtimeException)}, "RuntimeUnhandledException");
   b.Add("_InstallInstanceEventHandler", nullptr, {P("target", c.object), P("eventName", s), P("handler", T(kTypePtr))},
@@ -450,8 +450,8 @@ void AddExtendsForms(TableBuilder& b, const PlainForms& plain) {
   for (const FunctionRecord* r : plain.basics) b.AddExtendsForm(r);
   b.AddExtendsForm(plain.split);
   b.AddExtendsForm(plain.splitB);
-  const TypeReference* s = T(kTypeString);
-  const TypeReference* i4 = T(kTypeInteger);
+  constexpr const TypeReference* s = T(kTypeString);
+  constexpr const TypeReference* i4 = T(kTypeInteger);
   b.Add("InStr", i4, {P("source", s), Optional("start", i4), P("find", s)}, "StringExtendsInStr")->extendsMode =
       kExtendsFirst;
   b.Add("InStrB", i4, {P("source", s), Optional("start", i4), P("find", s)}, "StringExtendsInStrB")->extendsMode =

@@ -36,7 +36,7 @@ ObjectDefinition* DefineButtonKind(ObjectDefinition& definition, const char* nam
 ObjectDefinition* GetMessageDialogButtonDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "Visible", boolean, VQ_ACCESSOR(MDBBooleanGetter), VQ_ACCESSOR(MDBBooleanSetter), 0, 0},
       {0, "Default", boolean, VQ_ACCESSOR(MDBBooleanGetter), VQ_ACCESSOR(MDBBooleanSetter), 1, 0},
@@ -71,7 +71,7 @@ ObjectDefinition* GetAlternateActionButtonDefinition() {
 ObjectDefinition* GetMessageDialogDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Message", text, VQ_ACCESSOR(StringToSSGetter), VQ_ACCESSOR(SSToStringSetter),
        int32_t(offsetof(MessageDialog, mMessage)), 0},

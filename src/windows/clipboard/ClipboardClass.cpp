@@ -302,8 +302,8 @@ MethodDescriptor Method(const char* name, const TypeReference* result, Parameter
 ObjectDefinition* GetClipboardDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Text", text, VQ_ACCESSOR(clipboardTextGetter), VQ_ACCESSOR(clipboardTextSetter), 0, 0},
       {0, "Picture", ClassTypeNamed("Picture"), VQ_ACCESSOR(clipboardPictureGetter),

@@ -119,8 +119,8 @@ __attribute__((noinline)) void CanvasFinalizerWork(RuntimeObject* o) {
 ObjectDefinition* GetCanvasDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Graphics", ClassTypeNamed("Graphics"), ACCESSOR(canvasGraphicsGetter), NO_ACCESSOR, 0, 0},
       {0, "Backdrop", ClassTypeNamed("Picture"), ACCESSOR(objGetter), ACCESSOR(canvasBackdropSetter),

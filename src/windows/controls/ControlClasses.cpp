@@ -65,8 +65,8 @@ MethodDescriptor Method(const char* name, const TypeReference* result, Parameter
 ObjectDefinition* GetControlDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0x84, "Name", text, ACCESSOR(stringGetter), ACCESSOR(stringSetter), FIELD(name), 0},
       {0x84, "Index", integer, ACCESSOR(intGetter), ACCESSOR(intSetter), FIELD(index), 0},
@@ -97,9 +97,9 @@ ObjectDefinition* GetControlDefinition() {
 ObjectDefinition* GetRectControlDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "HelpTag", text, ACCESSOR(stringGetter), ACCESSOR(controlHelpTagSetter), FIELD(helpTag), 0},
       {0, "BalloonHelp", text, ACCESSOR(stringGetter), ACCESSOR(controlBalloonHelpSetter), FIELD(balloonHelp), 0},

@@ -73,8 +73,8 @@ void SetKind(RuntimeObject* o, int32_t kind) { AsDialog(o)->kind = kind; }
 ObjectDefinition* GetFolderItemDialogDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   const TypeReference* folderItem = ClassTypeNamed("FolderItem");
   static PropertyDescriptor properties[] = {
       {0, "Top", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter), int32_t(offsetof(FolderItemDialogObject, top)),

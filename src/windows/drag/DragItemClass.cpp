@@ -26,9 +26,9 @@ MethodDescriptor Method(const char* name, const TypeReference* result, Parameter
 ObjectDefinition* GetDragItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Text", text, VQ_ACCESSOR(dragItemTextGetter), VQ_ACCESSOR(dragItemTextSetter), 0, 0},
       {0, "Picture", ClassTypeNamed("Picture"), VQ_ACCESSOR(dragItemPictureGetter), VQ_ACCESSOR(dragItemPictureSetter),

@@ -73,9 +73,9 @@ __attribute__((noinline)) int32_t PrefsAction(RuntimeObject* item) {
 ObjectDefinition* GetMenuItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   const TypeReference* menuItem = ClassTypeNamed("MenuItem");
   static PropertyDescriptor properties[] = {
       {0, "Name", text, ACCESSOR(RuntimeMenuItemNameGetter), ACCESSOR(RuntimeMenuItemNameSetter), 0, 0},

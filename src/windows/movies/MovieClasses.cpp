@@ -81,9 +81,9 @@ void FireMoviePlayerEvent(MoviePlayerObject* control, MoviePlayerEvent event) {
 ObjectDefinition* GetMoviePlayerDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* real = BuiltinType(kTypeDouble);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* real = BuiltinType(kTypeDouble);
   static PropertyDescriptor properties[] = {
       {0, "AutoPlay", boolean, VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter), VQ_FIELD(autoPlay), 0},
       {0, "PlayerType", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter), VQ_FIELD(playerType), 0},

@@ -28,7 +28,7 @@ EventDescriptor gEvents[] = {
 ObjectDefinition* GetMDIWindowDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0x1, "Left", integer, ACCESSOR(MDIWindowPosGetter), ACCESSOR(MDIWindowPosSetter), 0, 0},
       {0x1, "Top", integer, ACCESSOR(MDIWindowPosGetter), ACCESSOR(MDIWindowPosSetter), 1, 0},

@@ -55,9 +55,9 @@ void* ContainerFocusEventHandler(RuntimeObject* container, bool gotFocus) {
 ObjectDefinition* GetWindowDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   const TypeReference* window = ClassTypeNamed("Window");
   const TypeReference* graphics = ClassTypeNamed("Graphics");
   static PropertyDescriptor properties[] = {
@@ -197,9 +197,9 @@ ObjectDefinition* GetWindowDefinition() {
 ObjectDefinition* GetContainerControlDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   const TypeReference* rectControl = ClassTypeNamed("RectControl");
   const TypeReference* window = ClassTypeNamed("Window");
   constexpr uint32_t kRedeclared = 0x14040, kRedeclaredOld = 0x1C040;
