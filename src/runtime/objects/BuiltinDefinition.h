@@ -11,10 +11,13 @@
 // function's address cast to a pointer survives constant initialisation only
 // written straight into the aggregate, so a static table of these rows is
 // initialised data instead of code run when its class is first defined.
-#define VQ_CONSOLE_METHOD(name, result, parameters, count, ...)                                           \
+#define VQ_CONSOLE_METHOD(name, result, parameters, count, ...) \
+  VQ_METHOD_ROW(kDescriptorConsole, name, result, parameters, count, __VA_ARGS__)
+// The same row with other descriptor flags.
+#define VQ_METHOD_ROW(flags, name, result, parameters, count, ...)                                        \
   (MethodDescriptor{name, result, parameters, count, VQ_FIRST_ARGUMENT(__VA_ARGS__, _),                  \
                     VQ_SECOND_ARGUMENT(__VA_ARGS__, FunctionRef(), _),                                   \
-                    VQ_THIRD_ARGUMENT(__VA_ARGS__, kAssignsLast, kExtendsNone, _), kDescriptorConsole, 0})
+                    VQ_THIRD_ARGUMENT(__VA_ARGS__, kAssignsLast, kExtendsNone, _), flags, 0})
 #define VQ_FIRST_ARGUMENT(a, ...) a
 #define VQ_SECOND_ARGUMENT(a, b, ...) b
 #define VQ_THIRD_ARGUMENT(a, b, c, ...) c

@@ -14,6 +14,7 @@
 #include "graphics/gtk/DrawablePixels.h"
 #include "graphics/gtk/XErrorTrap.h"
 #include "graphics/pictures/Picture.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/ClassTypeStandIns.h"
@@ -23,6 +24,9 @@
 #include "windows/clipboard/PrivateClipboards.h"
 
 namespace {
+
+// Class types of the tables, looked up by name when a table is converted.
+constexpr NamedClassType kPictureClass = ClassTypeName("Picture");
 
 constexpr int32_t kGtkLibrary = 0;
 constexpr char kPictureClipboard[] = "PictureClipboard";
@@ -292,10 +296,10 @@ __attribute__((noinline)) int32_t TextAvailable() {
 
 constexpr uint32_t kMacMask = 0x8000;
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, uint32_t mask = 0) {
-  return {name, result, parameters, count, function, FunctionRef(), kExtendsNone, 0, mask};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, ...)                                                    \
+  (MethodDescriptor{name, result, parameters, count, VQ_FIRST_ARGUMENT(__VA_ARGS__, _), FunctionRef(), \
+                    kExtendsNone, 0, VQ_SECOND_ARGUMENT(__VA_ARGS__, 0, _)})
 
 }  // namespace
 
@@ -306,23 +310,23 @@ ObjectDefinition* GetClipboardDefinition() {
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Text", text, VQ_ACCESSOR(clipboardTextGetter), VQ_ACCESSOR(clipboardTextSetter), 0, 0},
-      {0, "Picture", ClassTypeNamed("Picture"), VQ_ACCESSOR(clipboardPictureGetter),
+      {0, "Picture", &kPictureClass, VQ_ACCESSOR(clipboardPictureGetter),
        VQ_ACCESSOR(clipboardPictureSetter), 0, 0},
   };
   static ParameterRecord textParameter[] = {{"text", text, 0, 0, 0, 0}};
   static ParameterRecord macType[] = {{"macType", text, 0, 0, 0, 0}};
   static ParameterRecord dataAndType[] = {{"data", text, 0, 0, 0, 0}, {"macType", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("SetText", nullptr, textParameter, 1, VQ_FUNCTION_REF(clipboardSetText)),
-      Method("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(clipboardClose)),
-      Method("TextAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardTextAvailable)),
-      Method("PictureAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardPictureAvailable)),
-      Method("MacDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable), kMacMask),
-      Method("RawDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable)),
-      Method("MacData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData), kMacMask),
-      Method("RawData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData)),
-      Method("AddMacData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData), kMacMask),
-      Method("AddRawData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData)),
+      METHOD("SetText", nullptr, textParameter, 1, VQ_FUNCTION_REF(clipboardSetText)),
+      METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(clipboardClose)),
+      METHOD("TextAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardTextAvailable)),
+      METHOD("PictureAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardPictureAvailable)),
+      METHOD("MacDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable), kMacMask),
+      METHOD("RawDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable)),
+      METHOD("MacData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData), kMacMask),
+      METHOD("RawData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData)),
+      METHOD("AddMacData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData), kMacMask),
+      METHOD("AddRawData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData)),
   };
   ClassDescription description = {};
   description.className = "Clipboard";
