@@ -14,6 +14,7 @@
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/console/StandardStreams.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -153,7 +154,7 @@ ObjectDefinition* GetSocketCoreDefinition() {
        "socketLastErrorCode", nullptr, nullptr, 0, 0},
       {kDescriptorConsole, "IsConnected", boolean, reinterpret_cast<void*>(&SocketIsConnected), "SocketIsConnected",
        nullptr, nullptr, 0, 0},
-      {kDescriptorConsole, "NetworkInterface", ClassTypeNamed("NetworkInterface"), reinterpret_cast<void*>(&objGetter),
+      {kDescriptorConsole, "NetworkInterface", &kNetworkInterfaceClass, reinterpret_cast<void*>(&objGetter),
        "objGetter", reinterpret_cast<void*>(&objSetter), "objSetter",
        int32_t(offsetof(SocketCoreObject, networkInterface)), 0},
       {kDescriptorConsole, "Handle", integer, reinterpret_cast<void*>(&SocketGetHandle), "SocketGetHandle", nullptr,
@@ -259,7 +260,7 @@ ObjectDefinition* GetServerSocketDefinition() {
        "socketLocalAddressGetter", nullptr, nullptr, 0, 0},
       {kDescriptorConsole, "IsListening", boolean, reinterpret_cast<void*>(&serverSocketIsListening),
        "serverSocketIsListening", nullptr, nullptr, 0, 0},
-      {kDescriptorConsole, "NetworkInterface", ClassTypeNamed("NetworkInterface"), reinterpret_cast<void*>(&objGetter),
+      {kDescriptorConsole, "NetworkInterface", &kNetworkInterfaceClass, reinterpret_cast<void*>(&objGetter),
        "objGetter", reinterpret_cast<void*>(&objSetter), "objSetter",
        int32_t(offsetof(ServerSocketObject, networkInterface)), 0},
       {kDescriptorConsole, "Handle", integer, reinterpret_cast<void*>(&ServerSocketGetHandle), "ServerSocketGetHandle",

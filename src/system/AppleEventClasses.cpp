@@ -8,6 +8,7 @@
 
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -39,8 +40,8 @@ ParameterRecord* Index() {
 // Send) AppleEventRecord. The first eleven are assignable.
 const MethodDescriptor* AppleEventMethods(int32_t* count) {
   constexpr const TypeReference* text = T(kTypeString);
-  const TypeReference* descList = ClassTypeNamed("AppleEventDescList");
-  static ParameterRecord templateParameter[] = {{"Template", ClassTypeNamed("AppleEventTemplate"), 0, 0, 0, 0}};
+  constexpr const TypeReference* descList = &kAppleEventDescListClass;
+  static ParameterRecord templateParameter[] = {{"Template", &kAppleEventTemplateClass, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetIntParam),
                     VQ_FUNCTION_REF(appleEventSetIntParam)),
@@ -56,13 +57,13 @@ const MethodDescriptor* AppleEventMethods(int32_t* count) {
                     VQ_FUNCTION_REF(appleEventSetMacTypeParam)),
       VQ_CONSOLE_METHOD("EnumeratedParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetEnumeratedParam),
                     VQ_FUNCTION_REF(appleEventSetEnumeratedParam)),
-      VQ_CONSOLE_METHOD("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1,
+      VQ_CONSOLE_METHOD("FolderItemParam", &kFolderItemClass, Keyword(), 1,
                     VQ_FUNCTION_REF(appleEventGetFolderItemParam), VQ_FUNCTION_REF(appleEventSetFolderItemParam)),
       VQ_CONSOLE_METHOD("DescListParam", descList, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDescListParam),
                     VQ_FUNCTION_REF(appleEventSetDescParam)),
-      VQ_CONSOLE_METHOD("ObjectSpecifierParam", ClassTypeNamed("AppleEventObjectSpecifier"), Keyword(), 1,
+      VQ_CONSOLE_METHOD("ObjectSpecifierParam", &kAppleEventObjectSpecifierClass, Keyword(), 1,
                     VQ_FUNCTION_REF(appleEventGetDescParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
-      VQ_CONSOLE_METHOD("RecordParam", ClassTypeNamed("AppleEventRecord"), Keyword(), 1,
+      VQ_CONSOLE_METHOD("RecordParam", &kAppleEventRecordClass, Keyword(), 1,
                     VQ_FUNCTION_REF(appleEventGetRecordParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
       VQ_CONSOLE_METHOD("SetNullParam", nullptr, Keyword(), 1, VQ_FUNCTION_REF(appleEventSetNullParam)),
       VQ_CONSOLE_METHOD("Send", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(appleEventSend)),
@@ -87,7 +88,7 @@ ObjectDefinition* GetAppleEventDefinition() {
   if (!definition.className.IsEmpty()) return &definition;
   constexpr const TypeReference* text = T(kTypeString);
   constexpr const TypeReference* integer = T(kTypeInteger);
-  const TypeReference* objectSpecifier = ClassTypeNamed("AppleEventObjectSpecifier");
+  constexpr const TypeReference* objectSpecifier = &kAppleEventObjectSpecifierClass;
   static PropertyDescriptor properties[] = {
       {kConsole, "ReplyString", text, VQ_INERT_ACCESSOR(appleEventReplyStringGetter),
        VQ_INERT_ACCESSOR(appleEventReplyStringSetter), 0, 0},
@@ -103,13 +104,13 @@ ObjectDefinition* GetAppleEventDefinition() {
        VQ_INERT_ACCESSOR(appleEventReplySingleSetter), 0, 0},
       {kConsole, "ReplyDouble", T(kTypeDouble), VQ_INERT_ACCESSOR(appleEventReplyDoubleGetter),
        VQ_INERT_ACCESSOR(appleEventReplyDoubleSetter), 0, 0},
-      {kConsole, "ReplyFolderItem", ClassTypeNamed("FolderItem"), VQ_INERT_ACCESSOR(appleEventReplyFolderItemGetter),
+      {kConsole, "ReplyFolderItem", &kFolderItemClass, VQ_INERT_ACCESSOR(appleEventReplyFolderItemGetter),
        VQ_INERT_ACCESSOR(appleEventReplyFolderItemSetter), 0, 0},
       {kConsole, "ReplyObjectSpecifier", objectSpecifier, VQ_INERT_ACCESSOR(appleEventReplyObjSpecGetter),
        VQ_INERT_ACCESSOR(appleEventReplyObjSpecSetter), 0, 0},
-      {kConsole, "ReplyDescList", ClassTypeNamed("AppleEventDescList"),
+      {kConsole, "ReplyDescList", &kAppleEventDescListClass,
        VQ_INERT_ACCESSOR(appleEventReplyDescListGetter), VQ_INERT_ACCESSOR(appleEventReplyObjSpecSetter), 0, 0},
-      {kConsole, "ReplyRecord", ClassTypeNamed("AppleEventRecord"), VQ_INERT_ACCESSOR(appleEventReplyRecordGetter),
+      {kConsole, "ReplyRecord", &kAppleEventRecordClass, VQ_INERT_ACCESSOR(appleEventReplyRecordGetter),
        VQ_INERT_ACCESSOR(appleEventReplyObjSpecSetter), 0, 0},
       {kConsole, "Timeout", integer, VQ_INERT_ACCESSOR(intGetter), VQ_INERT_ACCESSOR(intSetter),
        int32_t(offsetof(AppleEventObject, timeout)), 0},
@@ -144,10 +145,10 @@ ObjectDefinition* GetAppleEventDescListDefinition() {
   constexpr const TypeReference* integer = T(kTypeInteger);
   constexpr const TypeReference* text = T(kTypeString);
   constexpr const TypeReference* boolean = T(kTypeBoolean);
-  const TypeReference* folderItem = ClassTypeNamed("FolderItem");
-  const TypeReference* record = ClassTypeNamed("AppleEventRecord");
-  const TypeReference* descList = ClassTypeNamed("AppleEventDescList");
-  const TypeReference* objectSpecifier = ClassTypeNamed("AppleEventObjectSpecifier");
+  constexpr const TypeReference* folderItem = &kFolderItemClass;
+  constexpr const TypeReference* record = &kAppleEventRecordClass;
+  constexpr const TypeReference* descList = &kAppleEventDescListClass;
+  constexpr const TypeReference* objectSpecifier = &kAppleEventObjectSpecifierClass;
   static PropertyDescriptor properties[] = {
       {kConsole, "Count", integer, VQ_INERT_ACCESSOR(appleEventDescListCount), nullptr, nullptr, 0, 0},
   };
@@ -200,7 +201,7 @@ ObjectDefinition* GetAppleEventTemplateDefinition() {
                     VQ_FUNCTION_REF(aeTemplateSetIntParam)),
       VQ_CONSOLE_METHOD("StringParam", T(kTypeString), Keyword(), 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetStringParam)),
-      VQ_CONSOLE_METHOD("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("FolderItemParam", &kFolderItemClass, Keyword(), 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetFolderItemParam)),
   };
   ClassDescription description = Describe("AppleEventTemplate");

@@ -4,6 +4,7 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
@@ -112,9 +113,9 @@ ObjectDefinition* GetOLEObjectDefinition() {
   if (!definition.className.IsEmpty()) return &definition;
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* variant = ClassTypeNamed("Variant");
-  const TypeReference* self = ClassTypeNamed("OLEObject");
-  static const ArrayTypeReference variants = {{kArrayTypeKind}, variant, 1};
+  constexpr const TypeReference* variant = &kVariantClass;
+  constexpr const TypeReference* self = &kOLEObjectClass;
+  static const ArrayTypeReference variants = {{kArrayTypeKind}, ClassTypeNamed("Variant"), 1};
   static ParameterRecord programID[] = {{"programID", text, 0, 0, 0, 0}};
   static ParameterRecord newInstance[] = {{"programID", text, 0, 0, 0, 0}, {"newInstance", boolean, 0, 0, 0, 0}};
   static ParameterRecord name[] = {{"name", text, 0, 0, 0, 0}};
@@ -183,9 +184,9 @@ ObjectDefinition* GetOLEParameterDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* variant = ClassTypeNamed("Variant");
-  static const ArrayTypeReference variants = {{kArrayTypeKind}, variant, 1};
-  static const ArrayTypeReference variants2D = {{kArrayTypeKind}, variant, 2};
+  constexpr const TypeReference* variant = &kVariantClass;
+  static const ArrayTypeReference variants = {{kArrayTypeKind}, ClassTypeNamed("Variant"), 1};
+  static const ArrayTypeReference variants2D = {{kArrayTypeKind}, ClassTypeNamed("Variant"), 2};
   static PropertyDescriptor properties[] = {
       {kConsole, "PassByref", BuiltinType(kTypeBoolean), VQ_INERT_ACCESSOR(boolGetter), VQ_INERT_ACCESSOR(boolSetter),
        int32_t(offsetof(OLEParameterRecord, passByRef)), 0},

@@ -7,6 +7,7 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
@@ -28,8 +29,8 @@ ObjectDefinition* GetRegistryItemDefinition() {
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* variant = ClassTypeNamed("Variant");
-  const TypeReference* self = ClassTypeNamed("RegistryItem");
+  constexpr const TypeReference* variant = &kVariantClass;
+  constexpr const TypeReference* self = &kRegistryItemClass;
   auto get = [](auto function) { return reinterpret_cast<void*>(function); };
   constexpr uint32_t c = kDescriptorConsole;
   static PropertyDescriptor properties[] = {
@@ -74,7 +75,7 @@ ObjectDefinition* GetKeyChainDefinition() {
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* item = ClassTypeNamed("KeyChainItem");
+  constexpr const TypeReference* item = &kKeyChainItemClass;
   static PropertyDescriptor properties[] = {
       {0, "Handle", integer, reinterpret_cast<void*>(&intGetter), "intGetter", nullptr, nullptr,
        int32_t(offsetof(HandleObject, handle)), 0},

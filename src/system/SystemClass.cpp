@@ -18,6 +18,7 @@
 #include "runtime/image/ExecutablePath.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "sockets/SerialPosix.h"
@@ -83,7 +84,7 @@ ObjectDefinition* GetSystemClassDefinition() {
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* real = BuiltinType(kTypeDouble);
   constexpr const TypeReference* color = BuiltinType(kTypeColor);
-  const TypeReference* picture = ClassTypeNamed("Picture");
+  constexpr const TypeReference* picture = &kPictureClass;
   auto get = [](auto function) { return reinterpret_cast<void*>(function); };
   constexpr uint32_t c = kDescriptorConsole;
   static PropertyDescriptor properties[] = {
@@ -94,17 +95,17 @@ ObjectDefinition* GetSystemClassDefinition() {
       {c, "KeyScript", integer, get(&systemGetKeyScript), "systemGetKeyScript", get(&systemSetKeyScript),
        "systemSetKeyScript", 0, 0},
       {c, "PPPStatus", integer, get(&socketPPPStatus), "socketPPPStatus", nullptr, nullptr, 0, 0},
-      {0, "Quicktime", ClassTypeNamed("_QuicktimeInstallStatus"), get(&systemGetQTInstallStatus),
+      {0, "Quicktime", &kQuicktimeInstallStatusClass, get(&systemGetQTInstallStatus),
        "systemGetQTInstallStatus", nullptr, nullptr, 0, 0},
-      {0, "KeyChain", ClassTypeNamed("KeyChain"), get(&systemGetDefaultKeyChain), "systemGetDefaultKeyChain",
+      {0, "KeyChain", &kKeyChainClass, get(&systemGetDefaultKeyChain), "systemGetDefaultKeyChain",
        get(&systemSetDefaultKeyChain), "systemSetDefaultKeyChain", 0, 0},
       {0, "KeyChainCount", integer, get(&systemGetKeyChainCount), "systemGetKeyChainCount", nullptr, nullptr, 0, 0},
-      {0, "Cursors", ClassTypeNamed("_Cursors"), get(&GetCursorsClass), "GetCursorsClass", nullptr, nullptr, 0, 0},
+      {0, "Cursors", &kCursorsClass, get(&GetCursorsClass), "GetCursorsClass", nullptr, nullptr, 0, 0},
       {c, "NetworkInterfaceCount", integer, get(&SystemGetNetworkInterfaceCount), "SystemGetNetworkInterfaceCount",
        nullptr, nullptr, 0, 0},
       {c, "PenPressure", real, get(&SystemGetPenPressure), "SystemGetPenPressure", nullptr, nullptr, 0, 0},
       {c, "PenType", integer, get(&SystemGetPenType), "SystemGetPenType", nullptr, nullptr, 0, 0},
-      {c, "Network", ClassTypeNamed("Network"), get(&SystemGetNetwork), "SystemGetNetwork", nullptr, nullptr, 0, 0},
+      {c, "Network", &kNetworkClass, get(&SystemGetNetwork), "SystemGetNetwork", nullptr, nullptr, 0, 0},
   };
   static ParameterRecord indexParameter[] = {{"Index", integer, 0, 0, 0, 0}};
   static ParameterRecord pathParameter[] = {{"path", text, 0, 0, 0, 0}};
@@ -128,15 +129,15 @@ ObjectDefinition* GetSystemClassDefinition() {
                                                 {"borderHeight", integer, 1, 0, 0, 0}};
   static ParameterRecord localizedParameters[] = {{"name", text, 0, 0, 0, 0}, {"defaultValue", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      VQ_CONSOLE_METHOD("SerialPort", ClassTypeNamed("SerialPort"), indexParameter, 1, VQ_FUNCTION_REF(getSerialPort)),
-      VQ_CONSOLE_METHOD("SerialPort", ClassTypeNamed("SerialPort"), pathParameter, 1,
+      VQ_CONSOLE_METHOD("SerialPort", &kSerialPortClass, indexParameter, 1, VQ_FUNCTION_REF(getSerialPort)),
+      VQ_CONSOLE_METHOD("SerialPort", &kSerialPortClass, pathParameter, 1,
                     VQ_FUNCTION_REF(getSerialPortByPath)),
       VQ_CONSOLE_METHOD("Gestalt", boolean, gestaltParameters, 2, VQ_FUNCTION_REF(systemGestalt)),
       VQ_CONSOLE_METHOD("CommandLine", text, nullptr, 0, VQ_FUNCTION_REF(SystemGetCommandLine)),
       {"Pixel", color, pixelParameters, 2, VQ_FUNCTION_REF(systemPixel), {}, kExtendsNone, 0, 0},
       VQ_CONSOLE_METHOD("PPPConnect", nullptr, pppParameter, 1, VQ_FUNCTION_REF(socketPPPConnect)),
       VQ_CONSOLE_METHOD("PPPDisconnect", nullptr, nullptr, 0, VQ_FUNCTION_REF(socketPPPDisconnect)),
-      VQ_CONSOLE_METHOD("GetNetworkInterface", ClassTypeNamed("NetworkInterface"), interfaceParameter, 1,
+      VQ_CONSOLE_METHOD("GetNetworkInterface", &kNetworkInterfaceClass, interfaceParameter, 1,
                     VQ_FUNCTION_REF(GetNetworkInterfaceObject)),
       VQ_CONSOLE_METHOD("PenButtonPushed", boolean, indexParameter, 1, VQ_FUNCTION_REF(SystemGetPenButton)),
       VQ_CONSOLE_METHOD("EnvironmentVariable", text, nameParameter, 1, VQ_FUNCTION_REF(SystemGetEnvVariable),

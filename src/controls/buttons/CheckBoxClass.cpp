@@ -10,6 +10,7 @@
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlClasses.h"
@@ -47,7 +48,7 @@ ObjectDefinition* GetCheckBoxDefinition() {
        kExtendsNone, 0, 0},
       {"removeDataNotificationReceiver", nullptr, receiver, 1,
        VQ_FUNCTION_REF(checkBoxRemoveDataNotificationReceiver), {}, kExtendsNone, 0, 0},
-      {"getBoundPart", ClassTypeNamed("Object"), name, 1, VQ_FUNCTION_REF(checkBoxGetBoundPart), {}, kExtendsNone, 0,
+      {"getBoundPart", &kObjectClass, name, 1, VQ_FUNCTION_REF(checkBoxGetBoundPart), {}, kExtendsNone, 0,
        0},
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(CheckBoxCreatePane)}};

@@ -9,6 +9,7 @@
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "windows/controls/ControlClasses.h"
 
@@ -33,7 +34,7 @@ ObjectDefinition* GetRadioButtonDefinition() {
   };
   static ParameterRecord name[] = {{"v", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      {"getBoundPart", ClassTypeNamed("Object"), name, 1, VQ_FUNCTION_REF(radioGetBoundPart), {}, kExtendsNone, 0, 0},
+      {"getBoundPart", &kObjectClass, name, 1, VQ_FUNCTION_REF(radioGetBoundPart), {}, kExtendsNone, 0, 0},
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(RadioCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetBindingPartInterfaceDefinition};

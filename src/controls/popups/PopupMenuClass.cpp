@@ -9,15 +9,13 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
 #include "windows/controls/ControlClasses.h"
 
 namespace {
-
-// Class types of the tables, looked up by name when a table is converted.
-constexpr NamedClassType kObjectClass = ClassTypeName("Object");
 
 EventDescriptor gPopupMenuEvents[kPopupEventCount] = {
     {0, "Change", nullptr, nullptr, nullptr, 0},

@@ -8,16 +8,12 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlClasses.h"
 
 namespace {
-
-// Class types of the tables, looked up by name when a table is converted.
-constexpr NamedClassType kMenuItemClass = ClassTypeName("MenuItem");
-constexpr NamedClassType kPictureClass = ClassTypeName("Picture");
-constexpr NamedClassType kToolItemClass = ClassTypeName("ToolItem");
 
 EventDescriptor gToolbarEvents[kToolbarEventCount] = {
     {0, "Action", "item As ToolItem", nullptr, nullptr, 0},

@@ -11,6 +11,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 
@@ -203,7 +204,7 @@ ObjectDefinition* GetDatabaseDefinition() {
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord sqlParameter[] = {{"sqlString", text, 0, 0, 0, 0}};
   static ParameterRecord insertParameters[] = {{"tableName", text, 0, 0, 0, 0},
-                                               {"dbRecord", ClassTypeNamed("DatabaseRecord"), 0, 0, 0, 0}};
+                                               {"dbRecord", &kDatabaseRecordClass, 0, 0, 0, 0}};
   static ParameterRecord tableParameter[] = {{"tableName", text, 0, 0, 0, 0}};
   static ParameterRecord propertyParameter[] = {{"v", text, 0, 0, 0, 0}};
   const TypeReference* recordSet = GetRecordSetDefinition();

@@ -13,6 +13,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/variants/Variant.h"
 
@@ -223,7 +224,7 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   constexpr const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* picture = ClassTypeNamed("Picture");
+  constexpr const TypeReference* picture = &kPictureClass;
   const TypeReference* date = GetDateDefinition();
   static PropertyDescriptor properties[] = {
       VQ_FIELD_READ_ONLY("Name", text, cursorFieldNameGetter),

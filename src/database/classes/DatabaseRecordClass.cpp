@@ -17,6 +17,7 @@
 #include "runtime/numbers/NumberTexts.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
@@ -230,7 +231,7 @@ ObjectDefinition* GetDatabaseRecordDefinition() {
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord name[] = {{"Name", text, 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"v", integer, 0, 0, 0, 0}};
-  const TypeReference* picture = ClassTypeNamed("Picture");
+  constexpr const TypeReference* picture = &kPictureClass;
 #define VQ_COLUMN(member, type, getter, setter) \
   VQ_CONSOLE_METHOD(member, type, name, 1, VQ_FUNCTION_REF(getter), VQ_FUNCTION_REF(setter))
   static const MethodDescriptor methods[] = {
@@ -240,7 +241,7 @@ ObjectDefinition* GetDatabaseRecordDefinition() {
       VQ_COLUMN("Int64Column", BuiltinType(kTypeInt64), GetDatabaseRecordInt64Column, SetDatabaseRecordInt64Column),
       VQ_COLUMN("CurrencyColumn", BuiltinType(kTypeCurrency), GetDatabaseRecordCurrencyColumn,
                 SetDatabaseRecordCurrencyColumn),
-      VQ_COLUMN("DateColumn", ClassTypeNamed("Date"), getDatabaseRecordDateColumn, setDatabaseRecordDateColumn),
+      VQ_COLUMN("DateColumn", &kDateClass, getDatabaseRecordDateColumn, setDatabaseRecordDateColumn),
       VQ_COLUMN("MacPictColumn", picture, getDatabaseRecordMacPictColumn, setDatabaseRecordMacPictColumn),
       VQ_COLUMN("JPEGColumn", picture, getDatabaseRecordJPEGColumn, setDatabaseRecordJPEGColumn),
       VQ_COLUMN("BlobColumn", text, GetDatabaseRecordBlobColumn, SetDatabaseRecordBlobColumn),

@@ -11,6 +11,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
@@ -163,7 +164,7 @@ ObjectDefinition* GetDatabaseCursorDefinition() {
   if (!definition.className.IsEmpty()) return &definition;
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* field = ClassTypeNamed("DatabaseField");
+  constexpr const TypeReference* field = &kDatabaseFieldClass;
   static ParameterRecord nameParameter[] = {{"Name", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static ParameterRecord indexParameter[] = {{"Index", integer, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {

@@ -8,22 +8,10 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
-
-// Class types of the tables, looked up by name when a table is converted.
-constexpr NamedClassType kBinaryStreamClass = ClassTypeName("BinaryStream");
-constexpr NamedClassType kDateClass = ClassTypeName("Date");
-constexpr NamedClassType kEditFieldClass = ClassTypeName("EditField");
-constexpr NamedClassType kMouseCursorClass = ClassTypeName("MouseCursor");
-constexpr NamedClassType kMovieClass = ClassTypeName("Movie");
-constexpr NamedClassType kPictureClass = ClassTypeName("Picture");
-constexpr NamedClassType kResourceForkClass = ClassTypeName("ResourceFork");
-constexpr NamedClassType kSoundClass = ClassTypeName("Sound");
-constexpr NamedClassType kTextInputStreamClass = ClassTypeName("TextInputStream");
-constexpr NamedClassType kTextOutputStreamClass = ClassTypeName("TextOutputStream");
-constexpr NamedClassType kVirtualVolumeClass = ClassTypeName("VirtualVolume");
 
 constexpr int32_t kFolderItemInstanceSize = 28;
 constexpr uint32_t kPropertyFlags = 0x5;

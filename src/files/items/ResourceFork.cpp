@@ -3,7 +3,9 @@
 
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
+
 
 VQ_RESOURCE_FORK_ENTRIES(VQ_DEFINE_INERT_ENTRY)
 
@@ -13,7 +15,7 @@ ObjectDefinition* GetResourceForkDefinition() {
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* picture = ClassTypeNamed("Picture");
+  constexpr const TypeReference* picture = &kPictureClass;
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "TypeCount", integer, VQ_INERT_ACCESSOR(resourceForkTypeCount), nullptr, nullptr, 0, 0},
   };
@@ -45,8 +47,8 @@ ObjectDefinition* GetResourceForkDefinition() {
       VQ_CONSOLE_METHOD("Getcicn", picture, index, 1, VQ_FUNCTION_REF(resourceForkGetCicn)),
       VQ_CONSOLE_METHOD("Geticl", picture, index, 1, VQ_FUNCTION_REF(resourceForkGetIcl)),
       VQ_CONSOLE_METHOD("Getics", picture, index, 1, VQ_FUNCTION_REF(resourceForkGetIcs)),
-      VQ_CONSOLE_METHOD("getCursor", ClassTypeNamed("MouseCursor"), index, 1, VQ_FUNCTION_REF(resourceForkGetCursor)),
-      VQ_CONSOLE_METHOD("GetSound", ClassTypeNamed("Sound"), index, 1, VQ_FUNCTION_REF(resourceForkGetSound)),
+      VQ_CONSOLE_METHOD("getCursor", &kMouseCursorClass, index, 1, VQ_FUNCTION_REF(resourceForkGetCursor)),
+      VQ_CONSOLE_METHOD("GetSound", &kSoundClass, index, 1, VQ_FUNCTION_REF(resourceForkGetSound)),
       VQ_CONSOLE_METHOD("GetHandle", integer, typeAndId, 2, VQ_FUNCTION_REF(resourceForkGetHandle)),
       VQ_CONSOLE_METHOD("ReleaseHandle", nullptr, handle, 1, VQ_FUNCTION_REF(resourceForkReleaseHandle)),
       VQ_CONSOLE_METHOD("ResourceLocked", boolean, typeAndId, 2, VQ_FUNCTION_REF(resourceForkGetLocked),

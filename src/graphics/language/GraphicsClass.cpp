@@ -5,13 +5,10 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
-
-// Class types of the tables, looked up by name when a table is converted.
-constexpr NamedClassType kObject2DClass = ClassTypeName("Object2D");
-constexpr NamedClassType kPictureClass = ClassTypeName("Picture");
 
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 #define VQ_NO_ACCESSOR nullptr, nullptr

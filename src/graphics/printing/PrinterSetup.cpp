@@ -9,6 +9,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/ObjectDefinition.h"
 
@@ -139,7 +140,7 @@ ObjectDefinition* GetPrinterSetupDefinition() {
        VQ_ACCESSOR(printerSetupMaxResSetter), 11, 0},
       {0, "SetupString", text, VQ_ACCESSOR(printerSetupStringGetter), VQ_ACCESSOR(printerSetupStringSetter), 0, 0},
   };
-  static ParameterRecord window[] = {{"window", ClassTypeNamed("Window"), 0, 1, 0, 0}};
+  static ParameterRecord window[] = {{"window", &kWindowClass, 0, 1, 0, 0}};
   static MethodDescriptor methods[] = {
       {"PageSetupDialog", boolean, window, 1, VQ_FUNCTION_REF(printerSetupPageSetup), FunctionRef(), kExtendsNone,
        0, 0},

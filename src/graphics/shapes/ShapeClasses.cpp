@@ -6,6 +6,7 @@
 #include "graphics/shapes/Shapes.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -16,7 +17,7 @@ namespace {
 #define VQ_NO_ACCESSOR nullptr, nullptr
 
 constexpr const TypeReference* Type(BuiltinTypeIndex index) { return BuiltinType(index); }
-ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
+constexpr ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
 
 // A read-write property of a plain field through the generic accessors of its type.
 template <typename R, typename T>
@@ -147,7 +148,7 @@ ObjectDefinition* GetPixmapShapeDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   using R = PixmapShapeRecord;
-  const TypeReference* picture = ClassTypeNamed("Picture");
+  constexpr const TypeReference* picture = &kPictureClass;
   static PropertyDescriptor properties[] = {
       {0, "Image", picture, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(objSetter), ShapeField(&R::image), 0},
       Field("SourceLeft", kTypeInteger, &R::sourceLeft),

@@ -4,6 +4,7 @@
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -89,7 +90,7 @@ ObjectDefinition* GetMessageDialogDefinition() {
        VQ_NO_ACCESSOR, kMessageButtonAlternate, 0},
       {0, "__vqf_mImp", BuiltinType(kTypeInteger), VQ_NO_ACCESSOR, VQ_NO_ACCESSOR, 0, 0},
   };
-  static ParameterRecord parentParameter[] = {{"Parent", ClassTypeNamed("Window"), 0, 0, 0, 0}};
+  static ParameterRecord parentParameter[] = {{"Parent", &kWindowClass, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       {"ShowModal", GetMessageDialogButtonDefinition(), nullptr, 0, VQ_FUNCTION_REF(MessageDialogShowModal), {},
        kExtendsNone, 0, 0},

@@ -17,6 +17,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/Clipboards.h"
@@ -24,9 +25,6 @@
 #include "windows/clipboard/PrivateClipboards.h"
 
 namespace {
-
-// Class types of the tables, looked up by name when a table is converted.
-constexpr NamedClassType kPictureClass = ClassTypeName("Picture");
 
 constexpr int32_t kGtkLibrary = 0;
 constexpr char kPictureClipboard[] = "PictureClipboard";

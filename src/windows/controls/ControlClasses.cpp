@@ -10,6 +10,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlInstanceServices.h"
@@ -27,13 +28,6 @@ void RuntimeControlDrawInto(RuntimeObject*, RuntimeObject*, int32_t, int32_t) __
 }
 
 namespace {
-
-// Class types of the tables, looked up by name when a table is converted.
-constexpr NamedClassType kDragItemClass = ClassTypeName("DragItem");
-constexpr NamedClassType kGraphicsClass = ClassTypeName("Graphics");
-constexpr NamedClassType kMouseCursorClass = ClassTypeName("MouseCursor");
-constexpr NamedClassType kRectControlClass = ClassTypeName("RectControl");
-constexpr NamedClassType kWindowClass = ClassTypeName("Window");
 
 constexpr int32_t kControlInstanceSize = 124;
 

@@ -6,6 +6,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/drag/DragItem.h"
@@ -14,12 +15,6 @@
 #define VQ_NO_ACCESSOR nullptr, nullptr
 
 namespace {
-
-// Class types of the tables, looked up by name when a table is converted.
-constexpr NamedClassType kFolderItemClass = ClassTypeName("FolderItem");
-constexpr NamedClassType kMouseCursorClass = ClassTypeName("MouseCursor");
-constexpr NamedClassType kObjectClass = ClassTypeName("Object");
-constexpr NamedClassType kPictureClass = ClassTypeName("Picture");
 
 constexpr uint32_t kMacMask = 0x8000;
 

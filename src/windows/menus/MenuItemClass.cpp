@@ -9,17 +9,13 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/variants/Variant.h"
 #include "windows/menus/PopUpMenus.h"
 
 namespace {
-
-// Class types of the tables, looked up by name when a table is converted.
-constexpr NamedClassType kMenuBarClass = ClassTypeName("MenuBar");
-constexpr NamedClassType kMenuItemClass = ClassTypeName("MenuItem");
-constexpr NamedClassType kPictureClass = ClassTypeName("Picture");
 
 constexpr int32_t kMenuItemInstanceSize = 48;
 constexpr int32_t kMenuBarInstallerInstanceSize = 24;

@@ -5,6 +5,7 @@
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -95,7 +96,7 @@ ObjectDefinition* GetDockItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   static PropertyDescriptor properties[] = {
-      {0, "Graphics", ClassTypeNamed("Graphics"), reinterpret_cast<void*>(&DockItemIconGraphicsGetter),
+      {0, "Graphics", &kGraphicsClass, reinterpret_cast<void*>(&DockItemIconGraphicsGetter),
        "DockItemIconGraphicsGetter", nullptr, nullptr, 0, 0},
   };
   static MethodDescriptor methods[] = {

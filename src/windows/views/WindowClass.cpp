@@ -8,6 +8,7 @@
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/views/WindowObjectEvents.h"
@@ -23,19 +24,6 @@ void formAcceptMacDataDrop(RuntimeObject*, stringStorage*) __attribute__((weak))
 }
 
 namespace {
-
-// Class types of the tables, looked up by name when a table is converted.
-constexpr NamedClassType kControlClass = ClassTypeName("Control");
-constexpr NamedClassType kDockItemClass = ClassTypeName("DockItem");
-constexpr NamedClassType kDragItemClass = ClassTypeName("DragItem");
-constexpr NamedClassType kGraphicsClass = ClassTypeName("Graphics");
-constexpr NamedClassType kMenuBarClass = ClassTypeName("MenuBar");
-constexpr NamedClassType kMouseCursorClass = ClassTypeName("MouseCursor");
-constexpr NamedClassType kObjectClass = ClassTypeName("Object");
-constexpr NamedClassType kPagePanelClass = ClassTypeName("PagePanel");
-constexpr NamedClassType kPictureClass = ClassTypeName("Picture");
-constexpr NamedClassType kRectControlClass = ClassTypeName("RectControl");
-constexpr NamedClassType kWindowClass = ClassTypeName("Window");
 
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 #define NO_ACCESSOR nullptr, nullptr
