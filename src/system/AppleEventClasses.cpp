@@ -26,15 +26,10 @@ constexpr uint32_t kConsole = kDescriptorConsole;
 
 constexpr const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
 
-ParameterRecord* Keyword() {
-  static ParameterRecord keyword[] = {{"Keyword", T(kTypeString), 0, 0, 0, 0}};
-  return keyword;
-}
-
-ParameterRecord* Index() {
-  static ParameterRecord index[] = {{"Index", T(kTypeInteger), 0, 0, 0, 0}};
-  return index;
-}
+// Shared by the parameter methods: plain arrays, so that the tables naming them
+// are constant data.
+ParameterRecord gAppleEventKeyword[] = {{"Keyword", T(kTypeString), 0, 0, 0, 0}};
+ParameterRecord gAppleEventIndex[] = {{"Index", T(kTypeInteger), 0, 0, 0, 0}};
 
 // The thirteen parameter methods and Send, shared by AppleEvent and (without
 // Send) AppleEventRecord. The first eleven are assignable.
@@ -43,29 +38,29 @@ const MethodDescriptor* AppleEventMethods(int32_t* count) {
   constexpr const TypeReference* descList = &kAppleEventDescListClass;
   static ParameterRecord templateParameter[] = {{"Template", &kAppleEventTemplateClass, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetIntParam),
+      VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetIntParam),
                     VQ_FUNCTION_REF(appleEventSetIntParam)),
-      VQ_CONSOLE_METHOD("SingleParam", T(kTypeSingle), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetSingleParam),
+      VQ_CONSOLE_METHOD("SingleParam", T(kTypeSingle), gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetSingleParam),
                     VQ_FUNCTION_REF(appleEventSetSingleParam)),
-      VQ_CONSOLE_METHOD("DoubleParam", T(kTypeDouble), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDoubleParam),
+      VQ_CONSOLE_METHOD("DoubleParam", T(kTypeDouble), gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetDoubleParam),
                     VQ_FUNCTION_REF(appleEventSetDoubleParam)),
-      VQ_CONSOLE_METHOD("BooleanParam", T(kTypeBoolean), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetBooleanParam),
+      VQ_CONSOLE_METHOD("BooleanParam", T(kTypeBoolean), gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetBooleanParam),
                     VQ_FUNCTION_REF(appleEventSetBooleanParam)),
-      VQ_CONSOLE_METHOD("StringParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetStringParam),
+      VQ_CONSOLE_METHOD("StringParam", text, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetStringParam),
                     VQ_FUNCTION_REF(appleEventSetStringParam)),
-      VQ_CONSOLE_METHOD("MacTypeParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetMacTypeParam),
+      VQ_CONSOLE_METHOD("MacTypeParam", text, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetMacTypeParam),
                     VQ_FUNCTION_REF(appleEventSetMacTypeParam)),
-      VQ_CONSOLE_METHOD("EnumeratedParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetEnumeratedParam),
+      VQ_CONSOLE_METHOD("EnumeratedParam", text, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetEnumeratedParam),
                     VQ_FUNCTION_REF(appleEventSetEnumeratedParam)),
-      VQ_CONSOLE_METHOD("FolderItemParam", &kFolderItemClass, Keyword(), 1,
+      VQ_CONSOLE_METHOD("FolderItemParam", &kFolderItemClass, gAppleEventKeyword, 1,
                     VQ_FUNCTION_REF(appleEventGetFolderItemParam), VQ_FUNCTION_REF(appleEventSetFolderItemParam)),
-      VQ_CONSOLE_METHOD("DescListParam", descList, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDescListParam),
+      VQ_CONSOLE_METHOD("DescListParam", descList, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetDescListParam),
                     VQ_FUNCTION_REF(appleEventSetDescParam)),
-      VQ_CONSOLE_METHOD("ObjectSpecifierParam", &kAppleEventObjectSpecifierClass, Keyword(), 1,
+      VQ_CONSOLE_METHOD("ObjectSpecifierParam", &kAppleEventObjectSpecifierClass, gAppleEventKeyword, 1,
                     VQ_FUNCTION_REF(appleEventGetDescParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
-      VQ_CONSOLE_METHOD("RecordParam", &kAppleEventRecordClass, Keyword(), 1,
+      VQ_CONSOLE_METHOD("RecordParam", &kAppleEventRecordClass, gAppleEventKeyword, 1,
                     VQ_FUNCTION_REF(appleEventGetRecordParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
-      VQ_CONSOLE_METHOD("SetNullParam", nullptr, Keyword(), 1, VQ_FUNCTION_REF(appleEventSetNullParam)),
+      VQ_CONSOLE_METHOD("SetNullParam", nullptr, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventSetNullParam)),
       VQ_CONSOLE_METHOD("Send", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(appleEventSend)),
       VQ_CONSOLE_METHOD("LoadFromTemplate", nullptr, templateParameter, 1, VQ_FUNCTION_REF(appleEventLoadFromTemplate)),
   };
@@ -160,13 +155,13 @@ ObjectDefinition* GetAppleEventDescListDefinition() {
   static ParameterRecord descListValue[] = {{"Value", descList, 0, 0, 0, 0}};
   static ParameterRecord objectSpecifierValue[] = {{"Value", objectSpecifier, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      VQ_CONSOLE_METHOD("IntegerItem", integer, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetIntItem)),
-      VQ_CONSOLE_METHOD("StringItem", text, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetStrItem)),
-      VQ_CONSOLE_METHOD("FolderItemItem", folderItem, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetFolderItemItem)),
-      VQ_CONSOLE_METHOD("RecordItem", record, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetRecordItem)),
-      VQ_CONSOLE_METHOD("BooleanItem", boolean, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetBooleanItem)),
-      VQ_CONSOLE_METHOD("DescListItem", descList, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetDescListItem)),
-      VQ_CONSOLE_METHOD("ObjectSpecifierItem", objectSpecifier, Index(), 1,
+      VQ_CONSOLE_METHOD("IntegerItem", integer, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetIntItem)),
+      VQ_CONSOLE_METHOD("StringItem", text, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetStrItem)),
+      VQ_CONSOLE_METHOD("FolderItemItem", folderItem, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetFolderItemItem)),
+      VQ_CONSOLE_METHOD("RecordItem", record, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetRecordItem)),
+      VQ_CONSOLE_METHOD("BooleanItem", boolean, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetBooleanItem)),
+      VQ_CONSOLE_METHOD("DescListItem", descList, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetDescListItem)),
+      VQ_CONSOLE_METHOD("ObjectSpecifierItem", objectSpecifier, gAppleEventIndex, 1,
                     VQ_FUNCTION_REF(appleEventDescListGetObjSpecItem)),
       VQ_CONSOLE_METHOD("AppendInteger", nullptr, integerValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendInteger)),
       VQ_CONSOLE_METHOD("AppendString", nullptr, textValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendString)),
@@ -197,11 +192,11 @@ ObjectDefinition* GetAppleEventTemplateDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   static MethodDescriptor methods[] = {
-      VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), gAppleEventKeyword, 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetIntParam)),
-      VQ_CONSOLE_METHOD("StringParam", T(kTypeString), Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("StringParam", T(kTypeString), gAppleEventKeyword, 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetStringParam)),
-      VQ_CONSOLE_METHOD("FolderItemParam", &kFolderItemClass, Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("FolderItemParam", &kFolderItemClass, gAppleEventKeyword, 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetFolderItemParam)),
   };
   ClassDescription description = Describe("AppleEventTemplate");
