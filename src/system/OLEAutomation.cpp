@@ -198,7 +198,8 @@ ObjectDefinition* GetOLEParameterDefinition() {
   static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("Value", variant, nullptr, 0, VQ_FUNCTION_REF(OLEParameterValueGetter),
                     VQ_FUNCTION_REF(OLEParameterValueSetter)),
-      VQ_CONSOLE_METHOD("ValueArray", &variants, nullptr, 0, FunctionRef(), VQ_FUNCTION_REF(OLEParameterValueArraySetter)),
+      VQ_CONSOLE_METHOD("ValueArray", &variants, nullptr, 0, FunctionRef(),
+          VQ_FUNCTION_REF(OLEParameterValueArraySetter)),
       VQ_CONSOLE_METHOD("ValueArray", &variants2D, nullptr, 0, FunctionRef(),
                     VQ_FUNCTION_REF(OLEParameterValueArraySetter)),
   };

@@ -57,7 +57,8 @@ ObjectDefinition* GetTextOutputStreamDefinition() {
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord lineParameter[] = {{"Line", text, 0, 1, 0, 0}};
   static PropertyDescriptor properties[] = {
-      {kDescriptorConsole, "Delimiter", text, VQ_CODE(stringGetter), "stringGetter", VQ_CODE(stringSetter), "stringSetter",
+      {kDescriptorConsole, "Delimiter", text, VQ_CODE(stringGetter), "stringGetter", VQ_CODE(stringSetter),
+          "stringSetter",
        int32_t(offsetof(TextOutputStreamObject, delimiter)), 0},
       {kDescriptorConsole, "LastErrorCode", integer, VQ_CODE(TextOutputStreamLastErrorGetter),
        "TextOutputStreamLastErrorGetter", nullptr, nullptr, 0, 0},

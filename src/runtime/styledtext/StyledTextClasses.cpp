@@ -50,7 +50,8 @@ ObjectDefinition* GetStyledTextDefinition() {
       VQ_CONSOLE_METHOD("Underline", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetUnderline),
                     VQ_FUNCTION_REF(StyledTextSetUnderline)),
       VQ_CONSOLE_METHOD("Font", text, span, 2, VQ_FUNCTION_REF(StyledTextGetFont), VQ_FUNCTION_REF(StyledTextSetFont)),
-      VQ_CONSOLE_METHOD("Size", integer, span, 2, VQ_FUNCTION_REF(StyledTextGetSize), VQ_FUNCTION_REF(StyledTextSetSize)),
+      VQ_CONSOLE_METHOD("Size", integer, span, 2, VQ_FUNCTION_REF(StyledTextGetSize),
+          VQ_FUNCTION_REF(StyledTextSetSize)),
       VQ_CONSOLE_METHOD("TextColor", BuiltinType(kTypeColor), span, 2, VQ_FUNCTION_REF(StyledTextGetColor),
                     VQ_FUNCTION_REF(StyledTextSetColor)),
       VQ_CONSOLE_METHOD("StyleRunCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextRunCountGetter)),
@@ -61,7 +62,8 @@ ObjectDefinition* GetStyledTextDefinition() {
       VQ_CONSOLE_METHOD("RemoveStyleRun", nullptr, index, 1, VQ_FUNCTION_REF(RemoveStyledTextRun)),
       VQ_CONSOLE_METHOD("ParagraphCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextParagraphCountGetter)),
       VQ_CONSOLE_METHOD("Paragraph", GetParagraphDefinition(), index, 1, VQ_FUNCTION_REF(StyledTextParagraphGetter)),
-      VQ_CONSOLE_METHOD("ParagraphAlignment", integer, index, 1, FunctionRef(), VQ_FUNCTION_REF(StyledTextSetAlignment)),
+      VQ_CONSOLE_METHOD("ParagraphAlignment", integer, index, 1, FunctionRef(),
+          VQ_FUNCTION_REF(StyledTextSetAlignment)),
   };
   ClassDescription description =
       Describe("StyledText", InstanceSize<StyledTextObject>(kStyledTextInstanceSize));
