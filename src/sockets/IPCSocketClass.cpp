@@ -6,6 +6,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/text/TextEncodingObject.h"
@@ -75,10 +76,10 @@ class IPCSocketEventManager : public IPCSocketDelegate {
 ObjectDefinition* GetIPCSocketDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* encoding = ClassTypeNamed("TextEncoding");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* encoding = &kTextEncodingClass;
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Path", text, reinterpret_cast<void*>(&stringGetter), "stringGetter",
        reinterpret_cast<void*>(&stringSetter), "stringSetter", int32_t(offsetof(IPCSocketObject, path)), 0},

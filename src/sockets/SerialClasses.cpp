@@ -13,6 +13,7 @@
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -152,10 +153,10 @@ ObjectDefinition* GetSerialDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   RegisterSerialPolling();
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* encoding = ClassTypeNamed("TextEncoding");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* encoding = &kTextEncodingClass;
   void* const shortGet = reinterpret_cast<void*>(&shortGetter);
   void* const shortSet = reinterpret_cast<void*>(&shortSetter);
   void* const boolGet = reinterpret_cast<void*>(&boolGetter);
@@ -187,7 +188,7 @@ ObjectDefinition* GetSerialDefinition() {
       {kReadOnly, "DataSetReady", boolean, lineGet, "LineStateGetter", nullptr, nullptr, 32, 0},
       {kReadOnly, "DataCarrierDetect", boolean, lineGet, "LineStateGetter", nullptr, nullptr, 8, 0},
       {kReadOnly, "RingIndicator", boolean, lineGet, "LineStateGetter", nullptr, nullptr, 16, 0},
-      {kHandle, "SerialPort", ClassTypeNamed("SerialPort"), reinterpret_cast<void*>(&objGetter), "objGetter",
+      {kHandle, "SerialPort", &kSerialPortClass, reinterpret_cast<void*>(&objGetter), "objGetter",
        reinterpret_cast<void*>(&objSetter), "objSetter", int32_t(offsetof(SerialObject, serialPort)), 0},
       {kHandle, "Win32DriverHandle", integer, reinterpret_cast<void*>(&GetWin32DriverHandle), "GetWin32DriverHandle",
        nullptr, nullptr, 0, 0},
@@ -264,8 +265,8 @@ ObjectDefinition* GetSerialDefinition() {
 ObjectDefinition* GetSerialPortDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   void* const stringGet = reinterpret_cast<void*>(&stringGetter);
   void* const intGet = reinterpret_cast<void*>(&intGetter);
   static PropertyDescriptor properties[] = {

@@ -14,6 +14,7 @@
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/console/StandardStreams.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -141,9 +142,9 @@ ObjectDefinition* GetSocketCoreDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   InstallSocketClassHooks();
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Port", integer, reinterpret_cast<void*>(&SocketPortGetter), "SocketPortGetter",
        reinterpret_cast<void*>(&SocketPortSetter), "SocketPortSetter", 0, 0},
@@ -153,7 +154,7 @@ ObjectDefinition* GetSocketCoreDefinition() {
        "socketLastErrorCode", nullptr, nullptr, 0, 0},
       {kDescriptorConsole, "IsConnected", boolean, reinterpret_cast<void*>(&SocketIsConnected), "SocketIsConnected",
        nullptr, nullptr, 0, 0},
-      {kDescriptorConsole, "NetworkInterface", ClassTypeNamed("NetworkInterface"), reinterpret_cast<void*>(&objGetter),
+      {kDescriptorConsole, "NetworkInterface", &kNetworkInterfaceClass, reinterpret_cast<void*>(&objGetter),
        "objGetter", reinterpret_cast<void*>(&objSetter), "objSetter",
        int32_t(offsetof(SocketCoreObject, networkInterface)), 0},
       {kDescriptorConsole, "Handle", integer, reinterpret_cast<void*>(&SocketGetHandle), "SocketGetHandle", nullptr,
@@ -181,9 +182,9 @@ ObjectDefinition* GetSocketCoreDefinition() {
 ObjectDefinition* GetTCPSocketDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   // Not looked up by name: the standard streams may build this class before TextEncoding is registered.
   const TypeReference* encoding = GetTextEncodingDefinition();
   static PropertyDescriptor properties[] = {
@@ -243,9 +244,9 @@ ObjectDefinition* GetServerSocketDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   InstallSocketClassHooks();
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Port", integer, reinterpret_cast<void*>(&ServerSocketPortGetter), "ServerSocketPortGetter",
        reinterpret_cast<void*>(&ServerSocketPortSetter), "ServerSocketPortSetter", 0, 0},
@@ -259,7 +260,7 @@ ObjectDefinition* GetServerSocketDefinition() {
        "socketLocalAddressGetter", nullptr, nullptr, 0, 0},
       {kDescriptorConsole, "IsListening", boolean, reinterpret_cast<void*>(&serverSocketIsListening),
        "serverSocketIsListening", nullptr, nullptr, 0, 0},
-      {kDescriptorConsole, "NetworkInterface", ClassTypeNamed("NetworkInterface"), reinterpret_cast<void*>(&objGetter),
+      {kDescriptorConsole, "NetworkInterface", &kNetworkInterfaceClass, reinterpret_cast<void*>(&objGetter),
        "objGetter", reinterpret_cast<void*>(&objSetter), "objSetter",
        int32_t(offsetof(ServerSocketObject, networkInterface)), 0},
       {kDescriptorConsole, "Handle", integer, reinterpret_cast<void*>(&ServerSocketGetHandle), "ServerSocketGetHandle",

@@ -73,9 +73,9 @@ bool IsUDPSocketObject(RuntimeObject* object) { return ObjectIsA(object, GetUDPS
 ObjectDefinition* GetUDPSocketDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "RouterHops", integer, reinterpret_cast<void*>(&intGetter), "intGetter",
        reinterpret_cast<void*>(&UDPSocketRouterHops), "UDPSocketRouterHops",
@@ -120,8 +120,8 @@ ObjectDefinition* GetUDPSocketDefinition() {
 ObjectDefinition* GetDatagramDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Address", text, reinterpret_cast<void*>(&stringGetter), "stringGetter",
        reinterpret_cast<void*>(&stringSetter), "stringSetter", int32_t(offsetof(DatagramObject, address)), 0},

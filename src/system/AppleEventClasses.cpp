@@ -8,6 +8,7 @@
 
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -23,50 +24,46 @@ constexpr int32_t kTypeSelector = 0x74797065;
 
 constexpr uint32_t kConsole = kDescriptorConsole;
 
-const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
+constexpr const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
 
-ParameterRecord* Keyword() {
-  static ParameterRecord keyword[] = {{"Keyword", T(kTypeString), 0, 0, 0, 0}};
-  return keyword;
-}
-
-ParameterRecord* Index() {
-  static ParameterRecord index[] = {{"Index", T(kTypeInteger), 0, 0, 0, 0}};
-  return index;
-}
+// Shared by the parameter methods: plain arrays, so that the tables naming them
+// are constant data.
+ParameterRecord gAppleEventKeyword[] = {{"Keyword", T(kTypeString), 0, 0, 0, 0}};
+ParameterRecord gAppleEventIndex[] = {{"Index", T(kTypeInteger), 0, 0, 0, 0}};
 
 // The thirteen parameter methods and Send, shared by AppleEvent and (without
 // Send) AppleEventRecord. The first eleven are assignable.
 const MethodDescriptor* AppleEventMethods(int32_t* count) {
-  const TypeReference* text = T(kTypeString);
-  const TypeReference* descList = ClassTypeNamed("AppleEventDescList");
-  static ParameterRecord templateParameter[] = {{"Template", ClassTypeNamed("AppleEventTemplate"), 0, 0, 0, 0}};
+  constexpr const TypeReference* text = T(kTypeString);
+  constexpr const TypeReference* descList = &kAppleEventDescListClass;
+  static ParameterRecord templateParameter[] = {{"Template", &kAppleEventTemplateClass, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("IntegerParam", T(kTypeInteger), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetIntParam),
+      VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetIntParam),
                     VQ_FUNCTION_REF(appleEventSetIntParam)),
-      ConsoleMethod("SingleParam", T(kTypeSingle), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetSingleParam),
+      VQ_CONSOLE_METHOD("SingleParam", T(kTypeSingle), gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetSingleParam),
                     VQ_FUNCTION_REF(appleEventSetSingleParam)),
-      ConsoleMethod("DoubleParam", T(kTypeDouble), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDoubleParam),
+      VQ_CONSOLE_METHOD("DoubleParam", T(kTypeDouble), gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetDoubleParam),
                     VQ_FUNCTION_REF(appleEventSetDoubleParam)),
-      ConsoleMethod("BooleanParam", T(kTypeBoolean), Keyword(), 1, VQ_FUNCTION_REF(appleEventGetBooleanParam),
+      VQ_CONSOLE_METHOD("BooleanParam", T(kTypeBoolean), gAppleEventKeyword, 1,
+          VQ_FUNCTION_REF(appleEventGetBooleanParam),
                     VQ_FUNCTION_REF(appleEventSetBooleanParam)),
-      ConsoleMethod("StringParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetStringParam),
+      VQ_CONSOLE_METHOD("StringParam", text, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetStringParam),
                     VQ_FUNCTION_REF(appleEventSetStringParam)),
-      ConsoleMethod("MacTypeParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetMacTypeParam),
+      VQ_CONSOLE_METHOD("MacTypeParam", text, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetMacTypeParam),
                     VQ_FUNCTION_REF(appleEventSetMacTypeParam)),
-      ConsoleMethod("EnumeratedParam", text, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetEnumeratedParam),
+      VQ_CONSOLE_METHOD("EnumeratedParam", text, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetEnumeratedParam),
                     VQ_FUNCTION_REF(appleEventSetEnumeratedParam)),
-      ConsoleMethod("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1,
+      VQ_CONSOLE_METHOD("FolderItemParam", &kFolderItemClass, gAppleEventKeyword, 1,
                     VQ_FUNCTION_REF(appleEventGetFolderItemParam), VQ_FUNCTION_REF(appleEventSetFolderItemParam)),
-      ConsoleMethod("DescListParam", descList, Keyword(), 1, VQ_FUNCTION_REF(appleEventGetDescListParam),
+      VQ_CONSOLE_METHOD("DescListParam", descList, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventGetDescListParam),
                     VQ_FUNCTION_REF(appleEventSetDescParam)),
-      ConsoleMethod("ObjectSpecifierParam", ClassTypeNamed("AppleEventObjectSpecifier"), Keyword(), 1,
+      VQ_CONSOLE_METHOD("ObjectSpecifierParam", &kAppleEventObjectSpecifierClass, gAppleEventKeyword, 1,
                     VQ_FUNCTION_REF(appleEventGetDescParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
-      ConsoleMethod("RecordParam", ClassTypeNamed("AppleEventRecord"), Keyword(), 1,
+      VQ_CONSOLE_METHOD("RecordParam", &kAppleEventRecordClass, gAppleEventKeyword, 1,
                     VQ_FUNCTION_REF(appleEventGetRecordParam), VQ_FUNCTION_REF(appleEventSetDescParam)),
-      ConsoleMethod("SetNullParam", nullptr, Keyword(), 1, VQ_FUNCTION_REF(appleEventSetNullParam)),
-      ConsoleMethod("Send", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(appleEventSend)),
-      ConsoleMethod("LoadFromTemplate", nullptr, templateParameter, 1, VQ_FUNCTION_REF(appleEventLoadFromTemplate)),
+      VQ_CONSOLE_METHOD("SetNullParam", nullptr, gAppleEventKeyword, 1, VQ_FUNCTION_REF(appleEventSetNullParam)),
+      VQ_CONSOLE_METHOD("Send", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(appleEventSend)),
+      VQ_CONSOLE_METHOD("LoadFromTemplate", nullptr, templateParameter, 1, VQ_FUNCTION_REF(appleEventLoadFromTemplate)),
   };
   *count = CountOf(methods);
   return methods;
@@ -85,9 +82,9 @@ ClassDescription Describe(const char* name, int32_t objectSize = int32_t(sizeof(
 ObjectDefinition* GetAppleEventDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = T(kTypeString);
-  const TypeReference* integer = T(kTypeInteger);
-  const TypeReference* objectSpecifier = ClassTypeNamed("AppleEventObjectSpecifier");
+  constexpr const TypeReference* text = T(kTypeString);
+  constexpr const TypeReference* integer = T(kTypeInteger);
+  constexpr const TypeReference* objectSpecifier = &kAppleEventObjectSpecifierClass;
   static PropertyDescriptor properties[] = {
       {kConsole, "ReplyString", text, VQ_INERT_ACCESSOR(appleEventReplyStringGetter),
        VQ_INERT_ACCESSOR(appleEventReplyStringSetter), 0, 0},
@@ -103,13 +100,13 @@ ObjectDefinition* GetAppleEventDefinition() {
        VQ_INERT_ACCESSOR(appleEventReplySingleSetter), 0, 0},
       {kConsole, "ReplyDouble", T(kTypeDouble), VQ_INERT_ACCESSOR(appleEventReplyDoubleGetter),
        VQ_INERT_ACCESSOR(appleEventReplyDoubleSetter), 0, 0},
-      {kConsole, "ReplyFolderItem", ClassTypeNamed("FolderItem"), VQ_INERT_ACCESSOR(appleEventReplyFolderItemGetter),
+      {kConsole, "ReplyFolderItem", &kFolderItemClass, VQ_INERT_ACCESSOR(appleEventReplyFolderItemGetter),
        VQ_INERT_ACCESSOR(appleEventReplyFolderItemSetter), 0, 0},
       {kConsole, "ReplyObjectSpecifier", objectSpecifier, VQ_INERT_ACCESSOR(appleEventReplyObjSpecGetter),
        VQ_INERT_ACCESSOR(appleEventReplyObjSpecSetter), 0, 0},
-      {kConsole, "ReplyDescList", ClassTypeNamed("AppleEventDescList"),
+      {kConsole, "ReplyDescList", &kAppleEventDescListClass,
        VQ_INERT_ACCESSOR(appleEventReplyDescListGetter), VQ_INERT_ACCESSOR(appleEventReplyObjSpecSetter), 0, 0},
-      {kConsole, "ReplyRecord", ClassTypeNamed("AppleEventRecord"), VQ_INERT_ACCESSOR(appleEventReplyRecordGetter),
+      {kConsole, "ReplyRecord", &kAppleEventRecordClass, VQ_INERT_ACCESSOR(appleEventReplyRecordGetter),
        VQ_INERT_ACCESSOR(appleEventReplyObjSpecSetter), 0, 0},
       {kConsole, "Timeout", integer, VQ_INERT_ACCESSOR(intGetter), VQ_INERT_ACCESSOR(intSetter),
        int32_t(offsetof(AppleEventObject, timeout)), 0},
@@ -141,13 +138,13 @@ ObjectDefinition* GetAppleEventRecordDefinition() {
 ObjectDefinition* GetAppleEventDescListDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = T(kTypeInteger);
-  const TypeReference* text = T(kTypeString);
-  const TypeReference* boolean = T(kTypeBoolean);
-  const TypeReference* folderItem = ClassTypeNamed("FolderItem");
-  const TypeReference* record = ClassTypeNamed("AppleEventRecord");
-  const TypeReference* descList = ClassTypeNamed("AppleEventDescList");
-  const TypeReference* objectSpecifier = ClassTypeNamed("AppleEventObjectSpecifier");
+  constexpr const TypeReference* integer = T(kTypeInteger);
+  constexpr const TypeReference* text = T(kTypeString);
+  constexpr const TypeReference* boolean = T(kTypeBoolean);
+  constexpr const TypeReference* folderItem = &kFolderItemClass;
+  constexpr const TypeReference* record = &kAppleEventRecordClass;
+  constexpr const TypeReference* descList = &kAppleEventDescListClass;
+  constexpr const TypeReference* objectSpecifier = &kAppleEventObjectSpecifierClass;
   static PropertyDescriptor properties[] = {
       {kConsole, "Count", integer, VQ_INERT_ACCESSOR(appleEventDescListCount), nullptr, nullptr, 0, 0},
   };
@@ -159,22 +156,24 @@ ObjectDefinition* GetAppleEventDescListDefinition() {
   static ParameterRecord descListValue[] = {{"Value", descList, 0, 0, 0, 0}};
   static ParameterRecord objectSpecifierValue[] = {{"Value", objectSpecifier, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      ConsoleMethod("IntegerItem", integer, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetIntItem)),
-      ConsoleMethod("StringItem", text, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetStrItem)),
-      ConsoleMethod("FolderItemItem", folderItem, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetFolderItemItem)),
-      ConsoleMethod("RecordItem", record, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetRecordItem)),
-      ConsoleMethod("BooleanItem", boolean, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetBooleanItem)),
-      ConsoleMethod("DescListItem", descList, Index(), 1, VQ_FUNCTION_REF(appleEventDescListGetDescListItem)),
-      ConsoleMethod("ObjectSpecifierItem", objectSpecifier, Index(), 1,
+      VQ_CONSOLE_METHOD("IntegerItem", integer, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetIntItem)),
+      VQ_CONSOLE_METHOD("StringItem", text, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetStrItem)),
+      VQ_CONSOLE_METHOD("FolderItemItem", folderItem, gAppleEventIndex, 1,
+          VQ_FUNCTION_REF(appleEventDescListGetFolderItemItem)),
+      VQ_CONSOLE_METHOD("RecordItem", record, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetRecordItem)),
+      VQ_CONSOLE_METHOD("BooleanItem", boolean, gAppleEventIndex, 1, VQ_FUNCTION_REF(appleEventDescListGetBooleanItem)),
+      VQ_CONSOLE_METHOD("DescListItem", descList, gAppleEventIndex, 1,
+          VQ_FUNCTION_REF(appleEventDescListGetDescListItem)),
+      VQ_CONSOLE_METHOD("ObjectSpecifierItem", objectSpecifier, gAppleEventIndex, 1,
                     VQ_FUNCTION_REF(appleEventDescListGetObjSpecItem)),
-      ConsoleMethod("AppendInteger", nullptr, integerValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendInteger)),
-      ConsoleMethod("AppendString", nullptr, textValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendString)),
-      ConsoleMethod("AppendFolderItem", nullptr, folderItemValue, 1,
+      VQ_CONSOLE_METHOD("AppendInteger", nullptr, integerValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendInteger)),
+      VQ_CONSOLE_METHOD("AppendString", nullptr, textValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendString)),
+      VQ_CONSOLE_METHOD("AppendFolderItem", nullptr, folderItemValue, 1,
                     VQ_FUNCTION_REF(appleEventDescListAppendFolderItem)),
-      ConsoleMethod("AppendRecord", nullptr, recordValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
-      ConsoleMethod("AppendBoolean", nullptr, booleanValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendBoolean)),
-      ConsoleMethod("AppendDescList", nullptr, descListValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
-      ConsoleMethod("AppendObjectSpecifier", nullptr, objectSpecifierValue, 1,
+      VQ_CONSOLE_METHOD("AppendRecord", nullptr, recordValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
+      VQ_CONSOLE_METHOD("AppendBoolean", nullptr, booleanValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendBoolean)),
+      VQ_CONSOLE_METHOD("AppendDescList", nullptr, descListValue, 1, VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
+      VQ_CONSOLE_METHOD("AppendObjectSpecifier", nullptr, objectSpecifierValue, 1,
                     VQ_FUNCTION_REF(appleEventDescListAppendRecord)),
   };
   ClassDescription description = Describe("AppleEventDescList");
@@ -196,11 +195,11 @@ ObjectDefinition* GetAppleEventTemplateDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   static MethodDescriptor methods[] = {
-      ConsoleMethod("IntegerParam", T(kTypeInteger), Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), gAppleEventKeyword, 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetIntParam)),
-      ConsoleMethod("StringParam", T(kTypeString), Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("StringParam", T(kTypeString), gAppleEventKeyword, 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetStringParam)),
-      ConsoleMethod("FolderItemParam", ClassTypeNamed("FolderItem"), Keyword(), 1, FunctionRef(),
+      VQ_CONSOLE_METHOD("FolderItemParam", &kFolderItemClass, gAppleEventKeyword, 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetFolderItemParam)),
   };
   ClassDescription description = Describe("AppleEventTemplate");
@@ -212,7 +211,7 @@ ObjectDefinition* GetAppleEventTemplateDefinition() {
 ObjectDefinition* GetAppleEventTargetDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = T(kTypeString);
+  constexpr const TypeReference* text = T(kTypeString);
   static PropertyDescriptor properties[] = {
       {kConsole, "Remote", T(kTypeBoolean), VQ_INERT_ACCESSOR(aeTargetRemoteGetter), nullptr, nullptr, 0, 0},
       {kConsole, "Name", text, VQ_INERT_ACCESSOR(aeTargetNameGetter), nullptr, nullptr, 0, 0},

@@ -59,16 +59,16 @@ string DottedIPv4Text(uint32_t networkOrder) {
 ObjectDefinition* GetNetworkDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord dnsParameter[] = {{"DNSAddress", text, 0, 0, 0, 0}};
   static ParameterRecord ipParameter[] = {{"IPAddress", text, 0, 0, 0, 0}};
   static ParameterRecord wakeParameters[] = {{"Address", text, 0, 0, 0, 0}, {"MACAddress", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      ConsoleMethod("IsConnected", boolean, nullptr, 0, VQ_FUNCTION_REF(NetworkSafeToConnect)),
-      ConsoleMethod("LookupIPAddress", text, dnsParameter, 1, VQ_FUNCTION_REF(NetworkLookupIPAddress)),
-      ConsoleMethod("LookupDNSAddress", text, ipParameter, 1, VQ_FUNCTION_REF(NetworkLookupDNSAddress)),
-      ConsoleMethod("WakeOnLAN", nullptr, wakeParameters, 2, VQ_FUNCTION_REF(NetworkWakeOnLAN)),
+      VQ_CONSOLE_METHOD("IsConnected", boolean, nullptr, 0, VQ_FUNCTION_REF(NetworkSafeToConnect)),
+      VQ_CONSOLE_METHOD("LookupIPAddress", text, dnsParameter, 1, VQ_FUNCTION_REF(NetworkLookupIPAddress)),
+      VQ_CONSOLE_METHOD("LookupDNSAddress", text, ipParameter, 1, VQ_FUNCTION_REF(NetworkLookupDNSAddress)),
+      VQ_CONSOLE_METHOD("WakeOnLAN", nullptr, wakeParameters, 2, VQ_FUNCTION_REF(NetworkWakeOnLAN)),
   };
   ClassDescription description = {};
   description.className = "Network";
@@ -81,7 +81,7 @@ ObjectDefinition* GetNetworkDefinition() {
 ObjectDefinition* GetNetworkInterfaceDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "MACAddress", text, reinterpret_cast<void*>(&SystemGetMACAddress), "SystemGetMACAddress",
        nullptr, nullptr, 0, 0},

@@ -23,7 +23,7 @@ int32_t gLiveNotePlayers = 0;
 ObjectDefinition* GetNotePlayerDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Instrument", integer, reinterpret_cast<void*>(&intGetter), "intGetter",
        reinterpret_cast<void*>(&notePlayerInstrumentSetter), "notePlayerInstrumentSetter",

@@ -4,6 +4,7 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
@@ -110,11 +111,11 @@ void OLEParameterDestructor(RuntimeObject* parameter) {
 ObjectDefinition* GetOLEObjectDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* variant = ClassTypeNamed("Variant");
-  const TypeReference* self = ClassTypeNamed("OLEObject");
-  static const ArrayTypeReference variants = {{kArrayTypeKind}, variant, 1};
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* variant = &kVariantClass;
+  constexpr const TypeReference* self = &kOLEObjectClass;
+  static const ArrayTypeReference variants = {{kArrayTypeKind}, ClassTypeNamed("Variant"), 1};
   static ParameterRecord programID[] = {{"programID", text, 0, 0, 0, 0}};
   static ParameterRecord newInstance[] = {{"programID", text, 0, 0, 0, 0}, {"newInstance", boolean, 0, 0, 0, 0}};
   static ParameterRecord name[] = {{"name", text, 0, 0, 0, 0}};
@@ -125,49 +126,49 @@ ObjectDefinition* GetOLEObjectDefinition() {
   static ParameterRecord lookup[] = {{"memberName", text, 0, 0, 0, 0}, {"params", variant, 0, 0, 0, 1}};
   static ParameterRecord operand[] = {{"variant", variant, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      ConsoleMethod("Constructor", nullptr, programID, 1, VQ_FUNCTION_REF(OLEObjectProgramIDConstructor)),
-      ConsoleMethod("Constructor", nullptr, newInstance, 2, VQ_FUNCTION_REF(OLEObjectNewInstanceConstructor)),
-      ConsoleMethod("Invoke", variant, name, 1, VQ_FUNCTION_REF(OLEObjectInvoke)),
-      ConsoleMethod("Invoke", nullptr, name, 1, VQ_FUNCTION_REF(OLEObjectInvokeNoReturnValue)),
-      ConsoleMethod("Invoke", variant, functionAndParameters, 2, VQ_FUNCTION_REF(OLEObjectInvokeWithParams)),
-      ConsoleMethod("Invoke", nullptr, functionAndParameters, 2,
+      VQ_CONSOLE_METHOD("Constructor", nullptr, programID, 1, VQ_FUNCTION_REF(OLEObjectProgramIDConstructor)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, newInstance, 2, VQ_FUNCTION_REF(OLEObjectNewInstanceConstructor)),
+      VQ_CONSOLE_METHOD("Invoke", variant, name, 1, VQ_FUNCTION_REF(OLEObjectInvoke)),
+      VQ_CONSOLE_METHOD("Invoke", nullptr, name, 1, VQ_FUNCTION_REF(OLEObjectInvokeNoReturnValue)),
+      VQ_CONSOLE_METHOD("Invoke", variant, functionAndParameters, 2, VQ_FUNCTION_REF(OLEObjectInvokeWithParams)),
+      VQ_CONSOLE_METHOD("Invoke", nullptr, functionAndParameters, 2,
                     VQ_FUNCTION_REF(OLEObjectInvokeWithParamsNoReturnValue)),
-      ConsoleMethod("Value", variant, name, 1, VQ_FUNCTION_REF(OLEObjectPropertyGetter),
+      VQ_CONSOLE_METHOD("Value", variant, name, 1, VQ_FUNCTION_REF(OLEObjectPropertyGetter),
                     VQ_FUNCTION_REF(OLEObjectPropertySetter)),
-      ConsoleMethod("Value", variant, nameByValue, 2, FunctionRef(),
+      VQ_CONSOLE_METHOD("Value", variant, nameByValue, 2, FunctionRef(),
                     VQ_FUNCTION_REF(OLEObjectPropertySetterWithValue)),
-      ConsoleMethod("Value", variant, nameAndParameters, 2, FunctionRef(),
+      VQ_CONSOLE_METHOD("Value", variant, nameAndParameters, 2, FunctionRef(),
                     VQ_FUNCTION_REF(OLEObjectPropertySetterWithParameters)),
-      ConsoleMethod("ValueArray", &variants, name, 1, VQ_FUNCTION_REF(OLEObjectPropertyArrayGetter)),
-      ConsoleMethod("ValueArray", &variants, nameAndParameters, 2,
+      VQ_CONSOLE_METHOD("ValueArray", &variants, name, 1, VQ_FUNCTION_REF(OLEObjectPropertyArrayGetter)),
+      VQ_CONSOLE_METHOD("ValueArray", &variants, nameAndParameters, 2,
                     VQ_FUNCTION_REF(OLEObjectPropertyArrayWithParametersGetter)),
-      ConsoleMethod("Operator_Lookup", nullptr, lookup, 2, VQ_FUNCTION_REF(OLEObjectNoReturnOperatorLookup)),
-      ConsoleMethod("Operator_Lookup", self, lookup, 2, VQ_FUNCTION_REF(OLEObjectOperatorLookup)),
-      ConsoleMethod("Operator_Lookup", variant, lookup, 2, FunctionRef(),
+      VQ_CONSOLE_METHOD("Operator_Lookup", nullptr, lookup, 2, VQ_FUNCTION_REF(OLEObjectNoReturnOperatorLookup)),
+      VQ_CONSOLE_METHOD("Operator_Lookup", self, lookup, 2, VQ_FUNCTION_REF(OLEObjectOperatorLookup)),
+      VQ_CONSOLE_METHOD("Operator_Lookup", variant, lookup, 2, FunctionRef(),
                     VQ_FUNCTION_REF(OLEObjectOperatorLookupSetterWithParameters)),
-      ConsoleMethod("Operator_Convert", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorConvert)),
-      ConsoleMethod("Operator_Compare", BuiltinType(kTypeInteger), operand, 1,
+      VQ_CONSOLE_METHOD("Operator_Convert", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorConvert)),
+      VQ_CONSOLE_METHOD("Operator_Compare", BuiltinType(kTypeInteger), operand, 1,
                     VQ_FUNCTION_REF(OLEObjectOperatorCompare)),
-      ConsoleMethod("Operator_Add", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAdd)),
-      ConsoleMethod("Operator_Subtract", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorSubtract)),
-      ConsoleMethod("Operator_Multiply", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorMultiply)),
-      ConsoleMethod("Operator_Divide", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorDivide)),
-      ConsoleMethod("Operator_IntegerDivide", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorIntegerDivide)),
-      ConsoleMethod("Operator_Modulo", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorModulo)),
-      ConsoleMethod("Operator_And", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAnd)),
-      ConsoleMethod("Operator_Or", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorOr)),
-      ConsoleMethod("Operator_AddRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAddRight)),
-      ConsoleMethod("Operator_SubtractRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorSubtractRight)),
-      ConsoleMethod("Operator_MultiplyRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorMultiplyRight)),
-      ConsoleMethod("Operator_DivideRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorDivideRight)),
-      ConsoleMethod("Operator_IntegerDivideRight", variant, operand, 1,
+      VQ_CONSOLE_METHOD("Operator_Add", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAdd)),
+      VQ_CONSOLE_METHOD("Operator_Subtract", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorSubtract)),
+      VQ_CONSOLE_METHOD("Operator_Multiply", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorMultiply)),
+      VQ_CONSOLE_METHOD("Operator_Divide", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorDivide)),
+      VQ_CONSOLE_METHOD("Operator_IntegerDivide", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorIntegerDivide)),
+      VQ_CONSOLE_METHOD("Operator_Modulo", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorModulo)),
+      VQ_CONSOLE_METHOD("Operator_And", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAnd)),
+      VQ_CONSOLE_METHOD("Operator_Or", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorOr)),
+      VQ_CONSOLE_METHOD("Operator_AddRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAddRight)),
+      VQ_CONSOLE_METHOD("Operator_SubtractRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorSubtractRight)),
+      VQ_CONSOLE_METHOD("Operator_MultiplyRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorMultiplyRight)),
+      VQ_CONSOLE_METHOD("Operator_DivideRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorDivideRight)),
+      VQ_CONSOLE_METHOD("Operator_IntegerDivideRight", variant, operand, 1,
                     VQ_FUNCTION_REF(OLEObjectOperatorIntegerDivideRight)),
-      ConsoleMethod("Operator_ModuloRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorModuloRight)),
-      ConsoleMethod("Operator_AndRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAnd)),
-      ConsoleMethod("Operator_OrRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorOr)),
-      ConsoleMethod("Operator_Negate", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorNegate)),
-      ConsoleMethod("Operator_Not", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorNot)),
-      ConsoleMethod("TypeName", text, nullptr, 0, VQ_FUNCTION_REF(OLEObjectTypeName)),
+      VQ_CONSOLE_METHOD("Operator_ModuloRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorModuloRight)),
+      VQ_CONSOLE_METHOD("Operator_AndRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorAnd)),
+      VQ_CONSOLE_METHOD("Operator_OrRight", variant, operand, 1, VQ_FUNCTION_REF(OLEObjectOperatorOr)),
+      VQ_CONSOLE_METHOD("Operator_Negate", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorNegate)),
+      VQ_CONSOLE_METHOD("Operator_Not", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorNot)),
+      VQ_CONSOLE_METHOD("TypeName", text, nullptr, 0, VQ_FUNCTION_REF(OLEObjectTypeName)),
   };
   ClassDescription description = {};
   description.className = "OLEObject";
@@ -182,10 +183,10 @@ ObjectDefinition* GetOLEObjectDefinition() {
 ObjectDefinition* GetOLEParameterDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* variant = ClassTypeNamed("Variant");
-  static const ArrayTypeReference variants = {{kArrayTypeKind}, variant, 1};
-  static const ArrayTypeReference variants2D = {{kArrayTypeKind}, variant, 2};
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* variant = &kVariantClass;
+  static const ArrayTypeReference variants = {{kArrayTypeKind}, ClassTypeNamed("Variant"), 1};
+  static const ArrayTypeReference variants2D = {{kArrayTypeKind}, ClassTypeNamed("Variant"), 2};
   static PropertyDescriptor properties[] = {
       {kConsole, "PassByref", BuiltinType(kTypeBoolean), VQ_INERT_ACCESSOR(boolGetter), VQ_INERT_ACCESSOR(boolSetter),
        int32_t(offsetof(OLEParameterRecord, passByRef)), 0},
@@ -195,10 +196,11 @@ ObjectDefinition* GetOLEParameterDefinition() {
        int32_t(offsetof(OLEParameterRecord, type)), 0},
   };
   static MethodDescriptor methods[] = {
-      ConsoleMethod("Value", variant, nullptr, 0, VQ_FUNCTION_REF(OLEParameterValueGetter),
+      VQ_CONSOLE_METHOD("Value", variant, nullptr, 0, VQ_FUNCTION_REF(OLEParameterValueGetter),
                     VQ_FUNCTION_REF(OLEParameterValueSetter)),
-      ConsoleMethod("ValueArray", &variants, nullptr, 0, FunctionRef(), VQ_FUNCTION_REF(OLEParameterValueArraySetter)),
-      ConsoleMethod("ValueArray", &variants2D, nullptr, 0, FunctionRef(),
+      VQ_CONSOLE_METHOD("ValueArray", &variants, nullptr, 0, FunctionRef(),
+          VQ_FUNCTION_REF(OLEParameterValueArraySetter)),
+      VQ_CONSOLE_METHOD("ValueArray", &variants2D, nullptr, 0, FunctionRef(),
                     VQ_FUNCTION_REF(OLEParameterValueArraySetter)),
   };
   static const ConstantDescriptor constants[] = {

@@ -10,6 +10,7 @@
 #include "graphics/drawables/DrawablePane.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/EventHandlers.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -186,12 +187,12 @@ void OLEContainerDestructor(RuntimeObject* control) {
 ObjectDefinition* GetOLEContainerDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "ProgramID", text, VQ_INERT_ACCESSOR(stringGetter), VQ_INERT_ACCESSOR(stringSetter),
        int32_t(offsetof(OLEContainerObject, programID)), 0},
-      {0, "Content", ClassTypeNamed("OLEObject"), VQ_INERT_ACCESSOR(OLEContainerContentGetter), nullptr, nullptr, 0, 0},
+      {0, "Content", &kOLEObjectClass, VQ_INERT_ACCESSOR(OLEContainerContentGetter), nullptr, nullptr, 0, 0},
       {0, "LicenseKey", text, VQ_INERT_ACCESSOR(stringGetter), VQ_INERT_ACCESSOR(stringSetter),
        int32_t(offsetof(OLEContainerObject, licenseKey)), 0},
       {0, "DesignMode", boolean, VQ_INERT_ACCESSOR(boolGetter), VQ_INERT_ACCESSOR(boolSetter),

@@ -7,6 +7,7 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
@@ -25,11 +26,11 @@ void RaiseRegistryAccessError() { RaiseNewException(GetRegistryAccessErrorExcept
 ObjectDefinition* GetRegistryItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* variant = ClassTypeNamed("Variant");
-  const TypeReference* self = ClassTypeNamed("RegistryItem");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* variant = &kVariantClass;
+  constexpr const TypeReference* self = &kRegistryItemClass;
   auto get = [](auto function) { return reinterpret_cast<void*>(function); };
   constexpr uint32_t c = kDescriptorConsole;
   static PropertyDescriptor properties[] = {
@@ -44,20 +45,20 @@ ObjectDefinition* GetRegistryItemDefinition() {
   static ParameterRecord nameParameter[] = {{"Name", text, 0, 0, 0, 0}};
   static ParameterRecord indexParameter[] = {{"Index", integer, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      ConsoleMethod("Constructor", nullptr, pathParameters, 2, VQ_FUNCTION_REF(RegistryItemPathCtor)),
-      ConsoleMethod("Constructor", nullptr, sourceParameter, 1, VQ_FUNCTION_REF(RegistryItemCopyCtor)),
-      ConsoleMethod("AddFolder", self, nameParameter, 1, VQ_FUNCTION_REF(RegistryItemAddFolder)),
-      ConsoleMethod("Delete", nullptr, nameParameter, 1, VQ_FUNCTION_REF(RegistryItemDelete)),
-      ConsoleMethod("Value", variant, nameParameter, 1, VQ_FUNCTION_REF(RegistryItemValueGetter),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, pathParameters, 2, VQ_FUNCTION_REF(RegistryItemPathCtor)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, sourceParameter, 1, VQ_FUNCTION_REF(RegistryItemCopyCtor)),
+      VQ_CONSOLE_METHOD("AddFolder", self, nameParameter, 1, VQ_FUNCTION_REF(RegistryItemAddFolder)),
+      VQ_CONSOLE_METHOD("Delete", nullptr, nameParameter, 1, VQ_FUNCTION_REF(RegistryItemDelete)),
+      VQ_CONSOLE_METHOD("Value", variant, nameParameter, 1, VQ_FUNCTION_REF(RegistryItemValueGetter),
                     VQ_FUNCTION_REF(RegistryItemValueSetter)),
-      ConsoleMethod("Value", variant, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemNumValueGetter),
+      VQ_CONSOLE_METHOD("Value", variant, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemNumValueGetter),
                     VQ_FUNCTION_REF(RegistryItemNumValueSetter)),
-      ConsoleMethod("DefaultValue", variant, nullptr, 0, VQ_FUNCTION_REF(RegistryItemDefaultValueGetter),
+      VQ_CONSOLE_METHOD("DefaultValue", variant, nullptr, 0, VQ_FUNCTION_REF(RegistryItemDefaultValueGetter),
                     VQ_FUNCTION_REF(RegistryItemDefaultValueSetter)),
-      ConsoleMethod("Child", self, nameParameter, 1, VQ_FUNCTION_REF(RegistryItemChild)),
-      ConsoleMethod("Item", self, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemItem)),
-      ConsoleMethod("Name", text, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemNameGetter)),
-      ConsoleMethod("KeyType", integer, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemKeyTypeGetter)),
+      VQ_CONSOLE_METHOD("Child", self, nameParameter, 1, VQ_FUNCTION_REF(RegistryItemChild)),
+      VQ_CONSOLE_METHOD("Item", self, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemItem)),
+      VQ_CONSOLE_METHOD("Name", text, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemNameGetter)),
+      VQ_CONSOLE_METHOD("KeyType", integer, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemKeyTypeGetter)),
   };
   ClassDescription description = {};
   description.className = "RegistryItem";
@@ -71,10 +72,10 @@ ObjectDefinition* GetRegistryItemDefinition() {
 ObjectDefinition* GetKeyChainDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* item = ClassTypeNamed("KeyChainItem");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* item = &kKeyChainItemClass;
   static PropertyDescriptor properties[] = {
       {0, "Handle", integer, reinterpret_cast<void*>(&intGetter), "intGetter", nullptr, nullptr,
        int32_t(offsetof(HandleObject, handle)), 0},
@@ -101,8 +102,8 @@ ObjectDefinition* GetKeyChainDefinition() {
 ObjectDefinition* GetKeyChainItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   void* const attributeGet = reinterpret_cast<void*>(&KeyChainItemAttributeGetter);
   void* const attributeSet = reinterpret_cast<void*>(&KeyChainItemAttributeSetter);
   static PropertyDescriptor properties[] = {

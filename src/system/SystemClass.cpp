@@ -18,6 +18,7 @@
 #include "runtime/image/ExecutablePath.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "sockets/SerialPosix.h"
@@ -78,12 +79,12 @@ ObjectDefinition* GetQuicktimeInstallStatusDefinition() {
 ObjectDefinition* GetSystemClassDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* real = BuiltinType(kTypeDouble);
-  const TypeReference* color = BuiltinType(kTypeColor);
-  const TypeReference* picture = ClassTypeNamed("Picture");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* real = BuiltinType(kTypeDouble);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* picture = &kPictureClass;
   auto get = [](auto function) { return reinterpret_cast<void*>(function); };
   constexpr uint32_t c = kDescriptorConsole;
   static PropertyDescriptor properties[] = {
@@ -94,17 +95,17 @@ ObjectDefinition* GetSystemClassDefinition() {
       {c, "KeyScript", integer, get(&systemGetKeyScript), "systemGetKeyScript", get(&systemSetKeyScript),
        "systemSetKeyScript", 0, 0},
       {c, "PPPStatus", integer, get(&socketPPPStatus), "socketPPPStatus", nullptr, nullptr, 0, 0},
-      {0, "Quicktime", ClassTypeNamed("_QuicktimeInstallStatus"), get(&systemGetQTInstallStatus),
+      {0, "Quicktime", &kQuicktimeInstallStatusClass, get(&systemGetQTInstallStatus),
        "systemGetQTInstallStatus", nullptr, nullptr, 0, 0},
-      {0, "KeyChain", ClassTypeNamed("KeyChain"), get(&systemGetDefaultKeyChain), "systemGetDefaultKeyChain",
+      {0, "KeyChain", &kKeyChainClass, get(&systemGetDefaultKeyChain), "systemGetDefaultKeyChain",
        get(&systemSetDefaultKeyChain), "systemSetDefaultKeyChain", 0, 0},
       {0, "KeyChainCount", integer, get(&systemGetKeyChainCount), "systemGetKeyChainCount", nullptr, nullptr, 0, 0},
-      {0, "Cursors", ClassTypeNamed("_Cursors"), get(&GetCursorsClass), "GetCursorsClass", nullptr, nullptr, 0, 0},
+      {0, "Cursors", &kCursorsClass, get(&GetCursorsClass), "GetCursorsClass", nullptr, nullptr, 0, 0},
       {c, "NetworkInterfaceCount", integer, get(&SystemGetNetworkInterfaceCount), "SystemGetNetworkInterfaceCount",
        nullptr, nullptr, 0, 0},
       {c, "PenPressure", real, get(&SystemGetPenPressure), "SystemGetPenPressure", nullptr, nullptr, 0, 0},
       {c, "PenType", integer, get(&SystemGetPenType), "SystemGetPenType", nullptr, nullptr, 0, 0},
-      {c, "Network", ClassTypeNamed("Network"), get(&SystemGetNetwork), "SystemGetNetwork", nullptr, nullptr, 0, 0},
+      {c, "Network", &kNetworkClass, get(&SystemGetNetwork), "SystemGetNetwork", nullptr, nullptr, 0, 0},
   };
   static ParameterRecord indexParameter[] = {{"Index", integer, 0, 0, 0, 0}};
   static ParameterRecord pathParameter[] = {{"path", text, 0, 0, 0, 0}};
@@ -128,26 +129,26 @@ ObjectDefinition* GetSystemClassDefinition() {
                                                 {"borderHeight", integer, 1, 0, 0, 0}};
   static ParameterRecord localizedParameters[] = {{"name", text, 0, 0, 0, 0}, {"defaultValue", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      ConsoleMethod("SerialPort", ClassTypeNamed("SerialPort"), indexParameter, 1, VQ_FUNCTION_REF(getSerialPort)),
-      ConsoleMethod("SerialPort", ClassTypeNamed("SerialPort"), pathParameter, 1,
+      VQ_CONSOLE_METHOD("SerialPort", &kSerialPortClass, indexParameter, 1, VQ_FUNCTION_REF(getSerialPort)),
+      VQ_CONSOLE_METHOD("SerialPort", &kSerialPortClass, pathParameter, 1,
                     VQ_FUNCTION_REF(getSerialPortByPath)),
-      ConsoleMethod("Gestalt", boolean, gestaltParameters, 2, VQ_FUNCTION_REF(systemGestalt)),
-      ConsoleMethod("CommandLine", text, nullptr, 0, VQ_FUNCTION_REF(SystemGetCommandLine)),
+      VQ_CONSOLE_METHOD("Gestalt", boolean, gestaltParameters, 2, VQ_FUNCTION_REF(systemGestalt)),
+      VQ_CONSOLE_METHOD("CommandLine", text, nullptr, 0, VQ_FUNCTION_REF(SystemGetCommandLine)),
       {"Pixel", color, pixelParameters, 2, VQ_FUNCTION_REF(systemPixel), {}, kExtendsNone, 0, 0},
-      ConsoleMethod("PPPConnect", nullptr, pppParameter, 1, VQ_FUNCTION_REF(socketPPPConnect)),
-      ConsoleMethod("PPPDisconnect", nullptr, nullptr, 0, VQ_FUNCTION_REF(socketPPPDisconnect)),
-      ConsoleMethod("GetNetworkInterface", ClassTypeNamed("NetworkInterface"), interfaceParameter, 1,
+      VQ_CONSOLE_METHOD("PPPConnect", nullptr, pppParameter, 1, VQ_FUNCTION_REF(socketPPPConnect)),
+      VQ_CONSOLE_METHOD("PPPDisconnect", nullptr, nullptr, 0, VQ_FUNCTION_REF(socketPPPDisconnect)),
+      VQ_CONSOLE_METHOD("GetNetworkInterface", &kNetworkInterfaceClass, interfaceParameter, 1,
                     VQ_FUNCTION_REF(GetNetworkInterfaceObject)),
-      ConsoleMethod("PenButtonPushed", boolean, indexParameter, 1, VQ_FUNCTION_REF(SystemGetPenButton)),
-      ConsoleMethod("EnvironmentVariable", text, nameParameter, 1, VQ_FUNCTION_REF(SystemGetEnvVariable),
+      VQ_CONSOLE_METHOD("PenButtonPushed", boolean, indexParameter, 1, VQ_FUNCTION_REF(SystemGetPenButton)),
+      VQ_CONSOLE_METHOD("EnvironmentVariable", text, nameParameter, 1, VQ_FUNCTION_REF(SystemGetEnvVariable),
                     VQ_FUNCTION_REF(SystemSetEnvVariable)),
-      ConsoleMethod("Log", nullptr, logParameters, 2, VQ_FUNCTION_REF(SystemLogger)),
-      ConsoleMethod("DebugLog", nullptr, messageParameter, 1, VQ_FUNCTION_REF(SystemDebugLogger)),
-      ConsoleMethod("IsFunctionAvailable", boolean, availableParameters, 2, VQ_FUNCTION_REF(IsFunctionAvailable)),
+      VQ_CONSOLE_METHOD("Log", nullptr, logParameters, 2, VQ_FUNCTION_REF(SystemLogger)),
+      VQ_CONSOLE_METHOD("DebugLog", nullptr, messageParameter, 1, VQ_FUNCTION_REF(SystemDebugLogger)),
+      VQ_CONSOLE_METHOD("IsFunctionAvailable", boolean, availableParameters, 2, VQ_FUNCTION_REF(IsFunctionAvailable)),
       {"_DrawWindow", picture, drawParameters, 11, VQ_FUNCTION_REF(SystemDrawWindow), {}, kExtendsNone, 0, 0},
       {"_GetWindowMetrics", nullptr, metricsParameters, 4, VQ_FUNCTION_REF(SystemGetWindowMetrics), {}, kExtendsNone,
        0, 0},
-      ConsoleMethod("_GetLocalizedString", text, localizedParameters, 2, VQ_FUNCTION_REF(SystemGetLocalizedString)),
+      VQ_CONSOLE_METHOD("_GetLocalizedString", text, localizedParameters, 2, VQ_FUNCTION_REF(SystemGetLocalizedString)),
   };
   static ConstantDescriptor constants[] = {
       {0, "PPPNoConnection", 1, "0"},        {0, "PPPConnectionClosing", 1, "3"},

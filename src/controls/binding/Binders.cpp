@@ -76,7 +76,7 @@ extern "C" void binderDestructor(RuntimeObject* binder) { ClearBinderLinks(binde
 MethodDescriptor BindMethod(FunctionRef function) {
   static ParameterRecord parameters[] = {{"source", nullptr, 0, 0, 0, 0}, {"dest", nullptr, 0, 0, 0, 0}};
   for (ParameterRecord& p : parameters) p.parameterType = GetObjectDefinition();
-  return ConsoleMethod("bind", nullptr, parameters, 2, function);
+  return VQ_CONSOLE_METHOD("bind", nullptr, parameters, 2, function);
 }
 
 typedef ObjectDefinition* (*const InterfaceGetter)();
@@ -153,7 +153,7 @@ ObjectDefinition* GetEnablingBinderDefinition() {
   if (!definition.className.IsEmpty()) return &definition;
   static MethodDescriptor methods[] = {
       binders::BindMethod(VQ_FUNCTION_REF(enablingBinderBind)),
-      ConsoleMethod("DataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(enablingBinderReload))};
+      VQ_CONSOLE_METHOD("DataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(enablingBinderReload))};
   static binders::InterfaceGetter interfaces[] = {GetDataNotificationReceiverDefinition, GetBindingInterfaceDefinition};
   return binders::BinderDefinition(definition, "enablingBinder", methods, 2, interfaces, 2);
 }
@@ -163,7 +163,7 @@ ObjectDefinition* GetStringBinderDefinition() {
   if (!definition.className.IsEmpty()) return &definition;
   static MethodDescriptor methods[] = {
       binders::BindMethod(VQ_FUNCTION_REF(stringBinderBind)),
-      ConsoleMethod("DataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(stringBinderReload))};
+      VQ_CONSOLE_METHOD("DataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(stringBinderReload))};
   static binders::InterfaceGetter interfaces[] = {GetBindingInterfaceDefinition, GetDataNotificationReceiverDefinition};
   return binders::BinderDefinition(definition, "stringBinder", methods, 2, interfaces, 2);
 }

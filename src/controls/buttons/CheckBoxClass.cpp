@@ -10,6 +10,7 @@
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlClasses.h"
@@ -25,9 +26,9 @@ EventDescriptor gCheckBoxEvents[kCheckBoxEventCount] = {VQ_BUTTON_EVENTS};
 ObjectDefinition* GetCheckBoxDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(checkBoxTitleGetter), ACCESSOR(checkBoxTitleSetter), 0, 0},
       {0, "Value", boolean, ACCESSOR(checkBoxValueGetter), ACCESSOR(checkBoxValueSetter), 0, 0},
@@ -47,7 +48,7 @@ ObjectDefinition* GetCheckBoxDefinition() {
        kExtendsNone, 0, 0},
       {"removeDataNotificationReceiver", nullptr, receiver, 1,
        VQ_FUNCTION_REF(checkBoxRemoveDataNotificationReceiver), {}, kExtendsNone, 0, 0},
-      {"getBoundPart", ClassTypeNamed("Object"), name, 1, VQ_FUNCTION_REF(checkBoxGetBoundPart), {}, kExtendsNone, 0,
+      {"getBoundPart", &kObjectClass, name, 1, VQ_FUNCTION_REF(checkBoxGetBoundPart), {}, kExtendsNone, 0,
        0},
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(CheckBoxCreatePane)}};

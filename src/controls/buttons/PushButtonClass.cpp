@@ -20,9 +20,9 @@ EventDescriptor gPushButtonEvents[kPushButtonEventCount] = {VQ_BUTTON_EVENTS};
 ObjectDefinition* GetPushButtonDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(pushButtonTitleGetter), ACCESSOR(pushButtonTitleSetter), 0, 0},
       {0, "Default", boolean, ACCESSOR(pushButtonDefaultGetter), ACCESSOR(pushButtonDefaultSetter), 0, 0},

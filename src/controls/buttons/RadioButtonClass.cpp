@@ -9,6 +9,7 @@
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "windows/controls/ControlClasses.h"
 
@@ -23,9 +24,9 @@ EventDescriptor gRadioEvents[kRadioEventCount] = {VQ_BUTTON_EVENTS};
 ObjectDefinition* GetRadioButtonDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(radioTitleGetter), ACCESSOR(radioTitleSetter), 0, 0},
       {0, "Value", boolean, ACCESSOR(radioValueGetter), ACCESSOR(radioValueSetter), 0, 0},
@@ -33,7 +34,7 @@ ObjectDefinition* GetRadioButtonDefinition() {
   };
   static ParameterRecord name[] = {{"v", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      {"getBoundPart", ClassTypeNamed("Object"), name, 1, VQ_FUNCTION_REF(radioGetBoundPart), {}, kExtendsNone, 0, 0},
+      {"getBoundPart", &kObjectClass, name, 1, VQ_FUNCTION_REF(radioGetBoundPart), {}, kExtendsNone, 0, 0},
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(RadioCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetBindingPartInterfaceDefinition};

@@ -46,9 +46,9 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
 ObjectDefinition* GetGroupBoxDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(groupCaptionGetter), ACCESSOR(groupCaptionSetter), 0, 0},
       VQ_TEXT_STYLE_PROPERTIES(group, text, integer, boolean),

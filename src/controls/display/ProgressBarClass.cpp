@@ -36,7 +36,7 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
 ObjectDefinition* GetProgressBarDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Value", integer, ACCESSOR(progressValueGetter), ACCESSOR(progressValueSetter), 0, 0},
       {0, "Maximum", integer, ACCESSOR(progressMaximumGetter), ACCESSOR(progressMaximumSetter), 0, 0},

@@ -27,10 +27,10 @@ EventDescriptor gStaticTextEvents[kStaticTextEventCount] = {
 ObjectDefinition* GetStaticTextDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
       {0, "Text", text, ACCESSOR(stringGetter), ACCESSOR(staticCaptionSetter), FIELD(text), 0},
       {0, "Caption", text, ACCESSOR(stringGetter), ACCESSOR(staticCaptionSetter), FIELD(text), 0},

@@ -7,6 +7,7 @@
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlClasses.h"
@@ -39,10 +40,10 @@ ObjectDefinition* GetEditFieldDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   InstallEditFieldServices();
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
       {0, "Text", text, ACCESSOR(editTextGetter), ACCESSOR(editTextSetter), 0, 0},
       {0, "TextStyleData", text, ACCESSOR(editTextStyleDataGetter), NO_ACCESSOR, 0, 0},
@@ -88,12 +89,12 @@ ObjectDefinition* GetEditFieldDefinition() {
       {0, "Format", text, ACCESSOR(stringGetter), ACCESSOR(stringSetter), FIELD(format), 0},
       {0, "FormattedText", text, ACCESSOR(stringGetter), NO_ACCESSOR, FIELD(formattedText), 0},
       {0, "Mask", text, ACCESSOR(stringGetter), ACCESSOR(EditMaskSetter), FIELD(mask), 0},
-      {0, "StyledText", ClassTypeNamed("StyledText"), ACCESSOR(StyledTextObjectGetter),
+      {0, "StyledText", &kStyledTextClass, ACCESSOR(StyledTextObjectGetter),
        ACCESSOR(StyledTextObjectSetter), 0, 0},
   };
   static ParameterRecord textAndStyle[] = {{"text", text, 0, 0, 0, 0}, {"style", text, 0, 0, 0, 0}};
   static ParameterRecord str[] = {{"Str", text, 0, 0, 0, 0}};
-  static ParameterRecord printer[] = {{"g", ClassTypeNamed("Graphics"), 0, 0, 0, 0}, {"width", integer, 0, 0, 0, 0}};
+  static ParameterRecord printer[] = {{"g", &kGraphicsClass, 0, 0, 0, 0}, {"width", integer, 0, 0, 0, 0}};
   static ParameterRecord value[] = {{"v", integer, 0, 0, 0, 0}};
   static ParameterRecord point[] = {{"x", integer, 0, 0, 0, 0}, {"y", integer, 0, 0, 0, 0}};
   static ParameterRecord appended[] = {{"text", text, 0, 0, 0, 0}};
@@ -113,7 +114,7 @@ ObjectDefinition* GetEditFieldDefinition() {
        0},
       {"SetTextAndStyle", nullptr, textAndStyle, 2, VQ_FUNCTION_REF(editSetTextAndStyle), {}, kExtendsNone, 0, 0},
       {"setString", nullptr, str, 1, VQ_FUNCTION_REF(editSetString), {}, kExtendsNone, 0, 0},
-      {"styledTextPrinter", ClassTypeNamed("StyledTextPrinter"), printer, 2, VQ_FUNCTION_REF(editStyleTextPrinter),
+      {"styledTextPrinter", &kStyledTextPrinterClass, printer, 2, VQ_FUNCTION_REF(editStyleTextPrinter),
        {}, kExtendsNone, 0, 0},
       {"ScrollPosition", integer, nullptr, 0, VQ_FUNCTION_REF(editScrollPositionGetter),
        VQ_FUNCTION_REF(editScrollPositionSetter), kExtendsNone, 0, 0},

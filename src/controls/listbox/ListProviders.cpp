@@ -14,8 +14,10 @@
 #include "runtime/binding/InterfaceMethods.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/support/GrowableArray.h"
+
 
 namespace list_providers {
 
@@ -273,7 +275,7 @@ using namespace list_providers;
 ObjectDefinition* GetSysListboxActionDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  static ParameterRecord receiver[] = {{"receiver", ClassTypeNamed("actionNotificationReceiver"), 0, 0, 0, 0}};
+  static ParameterRecord receiver[] = {{"receiver", &kActionNotificationReceiverClass, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
       PART_METHOD("addActionNotificationReceiver", nullptr, receiver, 1, lbaAddActionNotificationReceiver),
       PART_METHOD("removeActionNotificationReceiver", nullptr, receiver, 1, lbaRemoveActionNotificationReceiver),
@@ -289,7 +291,7 @@ ObjectDefinition* GetSysListboxActionDefinition() {
 ObjectDefinition* GetListSelectionProviderDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  static ParameterRecord receiver[] = {{"receiver", ClassTypeNamed("dataNotificationReceiver"), 0, 0, 0, 0}};
+  static ParameterRecord receiver[] = {{"receiver", &kDataNotificationReceiverClass, 0, 0, 0, 0}};
   static ParameterRecord value[] = {{"value", BuiltinType(kTypeBoolean), 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
       PART_METHOD("addDataNotificationReceiver", nullptr, receiver, 1, listSelectionAddDataNotificationReceiver),
@@ -313,7 +315,7 @@ ObjectDefinition* GetListSelectionProviderDefinition() {
 ObjectDefinition* GetListColumnValueProviderDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  static ParameterRecord receiver[] = {{"receiver", ClassTypeNamed("dataNotificationReceiver"), 0, 0, 0, 0}};
+  static ParameterRecord receiver[] = {{"receiver", &kDataNotificationReceiverClass, 0, 0, 0, 0}};
   static ParameterRecord str[] = {{"Str", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
       PART_METHOD("getString", BuiltinType(kTypeString), nullptr, 0, lcvpGetString),

@@ -12,6 +12,7 @@
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
@@ -197,9 +198,9 @@ constexpr int32_t kUseFocusRingProperty = 18, kSelectionTypeProperty = 14;
 constexpr uint32_t kReadOnlyFlag = 1, kResizableFlag = 2, kMadeWithPane = 0x80;
 
 PropertyDescriptor* ListboxProperties() {
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[kListboxPropertyCount] = {
       {0, "TextFont", text, ACCESSOR(listTextFontGetter), ACCESSOR(listTextFontSetter), 0, 0},
       {0, "TextSize", integer, ACCESSOR(listTextSizeGetter), ACCESSOR(listTextSizeSetter), 0, 0},
@@ -239,7 +240,7 @@ PropertyDescriptor* ListboxProperties() {
        FIELD(gridLinesVertical), 0},
       {0, "DefaultRowHeight", integer, ACCESSOR(intGetter), ACCESSOR(listDefaultRowHeightSetter),
        FIELD(defaultRowHeight), 0},
-      {kReadOnlyFlag, "ActiveCell", ClassTypeNamed("EditField"), ACCESSOR(listActiveCellGetter), NO_ACCESSOR, 0, 0},
+      {kReadOnlyFlag, "ActiveCell", &kEditFieldClass, ACCESSOR(listActiveCellGetter), NO_ACCESSOR, 0, 0},
       {kReadOnlyFlag, "SortedColumn", integer, ACCESSOR(listSortedColumnGetter), ACCESSOR(listSortedColumnSetter), 0,
        0},
       {kResizableFlag, "ColumnsResizable", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter),
@@ -279,22 +280,22 @@ PropertyDescriptor* OldListboxProperties() {
    kAssignsLast, 0, 0}
 
 const MethodDescriptor* ListboxMethods() {
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord addText[] = {{"Text", text, 0, 0, 0, 0}};
   static ParameterRecord insert[] = {
       {"row", integer, 0, 0, 0, 0}, {"text", text, 0, 0, 0, 0}, {"_indent", integer, 0, 1, 0, 0}};
   static ParameterRecord index[] = {{"Index", integer, 0, 0, 0, 0}};
   static ParameterRecord cell[] = {{"row", integer, 0, 0, 0, 0}, {"column", integer, 0, 0, 0, 0}};
   static ParameterRecord v[] = {{"v", integer, 0, 0, 0, 0}};
-  static ParameterRecord receiver[] = {{"receiver", ClassTypeNamed("listSelectionNotificationReceiver"), 0, 0, 0, 0}};
-  static ParameterRecord data[] = {{"data", ClassTypeNamed("listDataProvider"), 0, 0, 0, 0}};
+  static ParameterRecord receiver[] = {{"receiver", &kListSelectionNotificationReceiverClass, 0, 0, 0, 0}};
+  static ParameterRecord data[] = {{"data", &kListDataProviderClass, 0, 0, 0, 0}};
   static ParameterRecord str[] = {{"Str", text, 0, 0, 0, 0}};
   static ParameterRecord point[] = {{"X", integer, 0, 0, 0, 0}, {"Y", integer, 0, 0, 0, 0}};
   static ParameterRecord encoded[] = {{"encodedIndex", integer, 0, 0, 0, 0}};
-  const TypeReference* picture = ClassTypeNamed("Picture");
-  const TypeReference* variant = ClassTypeNamed("Variant");
+  constexpr const TypeReference* picture = &kPictureClass;
+  constexpr const TypeReference* variant = &kVariantClass;
   static MethodDescriptor methods[kListboxMethodCount] = {
       METHOD0("DeleteAllRows", nullptr, RuntimeListEmpty),
       METHOD("AddRow", nullptr, addText, RuntimeListAddRow),
@@ -326,7 +327,7 @@ const MethodDescriptor* ListboxMethods() {
       GETSET("CellAlignmentOffset", integer, cell, listCellAlignmentOffsetGetter, listCellAlignmentOffsetSetter),
       GETSET("ColumnAlignmentOffset", integer, index, listColumnAlignmentOffsetGetter,
              listColumnAlignmentOffsetSetter),
-      METHOD("getBoundPart", ClassTypeNamed("Object"), str, listGetBoundPart),
+      METHOD("getBoundPart", &kObjectClass, str, listGetBoundPart),
       GETSET("CellBorderTop", integer, cell, listGetCellBorderTop, listSetCellBorderTop),
       GETSET("CellBorderLeft", integer, cell, listGetCellBorderLeft, listSetCellBorderLeft),
       GETSET("CellBorderBottom", integer, cell, listGetCellBorderBottom, listSetCellBorderBottom),
@@ -334,7 +335,7 @@ const MethodDescriptor* ListboxMethods() {
       METHOD("EditCell", nullptr, cell, listEditCell),
       GETSET("ColumnSortDirection", integer, index, listColumnSortDirectionGetter, listColumnSortDirectionSetter),
       METHOD0("Sort", nullptr, RuntimeListResort),
-      GETSET("Column", ClassTypeNamed("ListColumn"), index, listColumnGetter, listColumnSetter),
+      GETSET("Column", &kListColumnClass, index, listColumnGetter, listColumnSetter),
       METHOD("PressHeader", nullptr, v, listColumnPressHeader),
       GETSET("CellTag", variant, cell, listGetCellTag, listSetCellTag),
       // Listbox only from here.
@@ -349,9 +350,9 @@ const MethodDescriptor* ListboxMethods() {
 // ListColumn: the three expressions share one getter and setter, and so do
 // the three actual widths; the parameter word tells width, minimum, maximum.
 PropertyDescriptor* ListColumnProperties() {
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "UserResizable", boolean, ACCESSOR(listColUserResizableGetter), ACCESSOR(listColUserResizableSetter), 0,
        0},

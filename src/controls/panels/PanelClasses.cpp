@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/panels/TabPanelObject.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -25,10 +26,10 @@ EventDescriptor gTabPanelEvents[kTabPanelEventCount] = {
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 #define NO_ACCESSOR nullptr, nullptr
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, FunctionRef setter = FunctionRef()) {
-  return {name, result, parameters, count, function, setter, kExtendsNone, 0, 0};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, ...)                                                    \
+  (MethodDescriptor{name, result, parameters, count, VQ_FIRST_ARGUMENT(__VA_ARGS__, _),                \
+                    VQ_SECOND_ARGUMENT(__VA_ARGS__, FunctionRef(), _), kExtendsNone, 0, 0})
 
 constexpr int32_t kTabDesignFlags = 64, kStoredOnlyFlags = 128;
 
@@ -37,8 +38,8 @@ constexpr int32_t kTabDesignFlags = 64, kStoredOnlyFlags = 128;
 ObjectDefinition* GetPagePanelDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "Enabled", boolean, ACCESSOR(controlEnabledGetter), ACCESSOR(controlEnabledSetter), 0, 0},
       {0, "Value", integer, ACCESSOR(PagePanelValueGetter), ACCESSOR(PagePanelValueSetter), 0, 0},
@@ -47,9 +48,9 @@ ObjectDefinition* GetPagePanelDefinition() {
   };
   static ParameterRecord index[] = {{"Index", integer, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("Append", nullptr, nullptr, 0, VQ_FUNCTION_REF(PagePanelAppendPage)),
-      Method("Insert", nullptr, index, 1, VQ_FUNCTION_REF(PagePanelInsertPage)),
-      Method("Remove", nullptr, index, 1, VQ_FUNCTION_REF(PagePanelRemovePage)),
+      METHOD("Append", nullptr, nullptr, 0, VQ_FUNCTION_REF(PagePanelAppendPage)),
+      METHOD("Insert", nullptr, index, 1, VQ_FUNCTION_REF(PagePanelInsertPage)),
+      METHOD("Remove", nullptr, index, 1, VQ_FUNCTION_REF(PagePanelRemovePage)),
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(PagePanelCreatePane)}};
   ClassDescription description = {};
@@ -63,9 +64,9 @@ ObjectDefinition* GetPagePanelDefinition() {
 ObjectDefinition* GetTabPanelDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Enabled", boolean, ACCESSOR(controlEnabledGetter), ACCESSOR(controlEnabledSetter), 0, 0},
       {kTabDesignFlags, "TabDefinition", text, NO_ACCESSOR, ACCESSOR(stringSetter),
@@ -91,11 +92,11 @@ ObjectDefinition* GetTabPanelDefinition() {
   static ParameterRecord insert[] = {{"index", integer, 0, 0, 0, 0}, {"name", text, 0, 0, 0, 0}};
   static ParameterRecord point[] = {{"x", integer, 0, 0, 0, 0}, {"y", integer, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("Caption", text, index, 1, VQ_FUNCTION_REF(tabPanelCaptionGetter), VQ_FUNCTION_REF(tabPanelCaptionSetter)),
-      Method("Append", nullptr, name, 1, VQ_FUNCTION_REF(TabPanelAppendTab)),
-      Method("Insert", nullptr, insert, 2, VQ_FUNCTION_REF(TabPanelInsertTab)),
-      Method("Remove", nullptr, index, 1, VQ_FUNCTION_REF(TabPanelRemoveTab)),
-      Method("_TabClickedOn", integer, point, 2, VQ_FUNCTION_REF(TabPanelTabClickedOn)),
+      METHOD("Caption", text, index, 1, VQ_FUNCTION_REF(tabPanelCaptionGetter), VQ_FUNCTION_REF(tabPanelCaptionSetter)),
+      METHOD("Append", nullptr, name, 1, VQ_FUNCTION_REF(TabPanelAppendTab)),
+      METHOD("Insert", nullptr, insert, 2, VQ_FUNCTION_REF(TabPanelInsertTab)),
+      METHOD("Remove", nullptr, index, 1, VQ_FUNCTION_REF(TabPanelRemoveTab)),
+      METHOD("_TabClickedOn", integer, point, 2, VQ_FUNCTION_REF(TabPanelTabClickedOn)),
   };
   static ConstantDescriptor constants[] = {{0, "FacingNorth", 1, "0"},
                                            {0, "FacingSouth", 1, "1"},

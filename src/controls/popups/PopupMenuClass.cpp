@@ -6,8 +6,10 @@
 
 #include "controls/popups/PopupMenuObject.h"
 #include "runtime/binding/BindingInterfaces.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
@@ -32,19 +34,19 @@ EventDescriptor gComboBoxEvents[kComboEventCount] = {
 #define NO_ACCESSOR nullptr, nullptr
 #define FIELD(member) int32_t(offsetof(PopupMenuObject, member))
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, FunctionRef setter = FunctionRef()) {
-  return {name, result, parameters, count, function, setter, kExtendsNone, 0, 0};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, ...)                                                    \
+  (MethodDescriptor{name, result, parameters, count, VQ_FIRST_ARGUMENT(__VA_ARGS__, _),                \
+                    VQ_SECOND_ARGUMENT(__VA_ARGS__, FunctionRef(), _), kExtendsNone, 0, 0})
 
 }  // namespace
 
 ObjectDefinition* GetPopupMenuDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "TextFont", text, ACCESSOR(RuntimeComboBoxTextFontGetter), ACCESSOR(RuntimeComboBoxTextFontSetter), 0, 0},
       {0, "TextSize", integer, ACCESSOR(RuntimeComboBoxTextSizeGetter), ACCESSOR(RuntimeComboBoxTextSizeSetter), 0, 0},
@@ -68,21 +70,21 @@ ObjectDefinition* GetPopupMenuDefinition() {
   static ParameterRecord data[] = {{"data", GetListDataProviderDefinition(), 0, 0, 0, 0}};
   static ParameterRecord name[] = {{"v", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("DeleteAllRows", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeComboBoxEmpty)),
-      Method("AddRow", nullptr, textParameter, 1, VQ_FUNCTION_REF(RuntimeComboBoxAddRow)),
-      Method("AddRows", nullptr, items, 1, VQ_FUNCTION_REF(RuntimeComboBoxAddRows)),
-      Method("AddSeparator", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeComboBoxAddSeparator)),
-      Method("RemoveRow", nullptr, index, 1, VQ_FUNCTION_REF(RuntimeComboBoxRemoveRow)),
-      Method("List", text, index, 1, VQ_FUNCTION_REF(RuntimeComboBoxGetRow)),
-      Method("InsertRow", nullptr, insert, 2, VQ_FUNCTION_REF(RuntimeComboBoxInsertRow)),
-      Method("getString", text, nullptr, 0, VQ_FUNCTION_REF(RuntimeComboBoxGetString)),
-      Method("addDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(popupAddDNR)),
-      Method("removeDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(popupRemoveDNR)),
-      Method("dataAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(popupDataAvailable)),
-      Method("BindList", nullptr, data, 1, VQ_FUNCTION_REF(popupBindList)),
-      Method("RowTag", GetVariantDefinition(), index, 1, VQ_FUNCTION_REF(getPopupRowTag),
+      METHOD("DeleteAllRows", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeComboBoxEmpty)),
+      METHOD("AddRow", nullptr, textParameter, 1, VQ_FUNCTION_REF(RuntimeComboBoxAddRow)),
+      METHOD("AddRows", nullptr, items, 1, VQ_FUNCTION_REF(RuntimeComboBoxAddRows)),
+      METHOD("AddSeparator", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeComboBoxAddSeparator)),
+      METHOD("RemoveRow", nullptr, index, 1, VQ_FUNCTION_REF(RuntimeComboBoxRemoveRow)),
+      METHOD("List", text, index, 1, VQ_FUNCTION_REF(RuntimeComboBoxGetRow)),
+      METHOD("InsertRow", nullptr, insert, 2, VQ_FUNCTION_REF(RuntimeComboBoxInsertRow)),
+      METHOD("getString", text, nullptr, 0, VQ_FUNCTION_REF(RuntimeComboBoxGetString)),
+      METHOD("addDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(popupAddDNR)),
+      METHOD("removeDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(popupRemoveDNR)),
+      METHOD("dataAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(popupDataAvailable)),
+      METHOD("BindList", nullptr, data, 1, VQ_FUNCTION_REF(popupBindList)),
+      METHOD("RowTag", GetVariantDefinition(), index, 1, VQ_FUNCTION_REF(getPopupRowTag),
              VQ_FUNCTION_REF(setPopupRowTag)),
-      Method("getBoundPart", ClassTypeNamed("Object"), name, 1, VQ_FUNCTION_REF(popupGetBoundPart)),
+      METHOD("getBoundPart", &kObjectClass, name, 1, VQ_FUNCTION_REF(popupGetBoundPart)),
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(PopupMenuCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetStringProviderDefinition, GetDataNotifierDefinition,
@@ -100,9 +102,9 @@ ObjectDefinition* GetPopupMenuDefinition() {
 ObjectDefinition* GetComboBoxDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "AutoComplete", boolean, ACCESSOR(boolGetter), ACCESSOR(RuntimeComboBoxAutoCompleteSetter),
        FIELD(autoComplete), 0},
@@ -123,15 +125,15 @@ ObjectDefinition* GetComboBoxDefinition() {
 ObjectDefinition* GetSysPopupRowTagDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord receiver[] = {{"receiver", GetDataNotificationReceiverDefinition(), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("getString", text, nullptr, 0, VQ_FUNCTION_REF(popupRowTagGetString)),
-      Method("addDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(popupRowTagAddDNR)),
-      Method("removeDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(popupRowTagRemoveDNR)),
-      Method("dataAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(popupRowTagDataAvailable)),
-      Method("dataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(popupRowTagDataChanged)),
+      METHOD("getString", text, nullptr, 0, VQ_FUNCTION_REF(popupRowTagGetString)),
+      METHOD("addDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(popupRowTagAddDNR)),
+      METHOD("removeDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(popupRowTagRemoveDNR)),
+      METHOD("dataAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(popupRowTagDataAvailable)),
+      METHOD("dataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(popupRowTagDataChanged)),
   };
   static ObjectDefinition* (*const interfaces[])() = {GetStringProviderDefinition, GetDataNotifierDefinition,
                                                        GetDataAvailableProviderDefinition,

@@ -30,8 +30,8 @@ EventDescriptor gSliderEvents[kRangeEventCount] = RANGE_EVENTS;
 // The first six properties of both classes; ScrollBar adds AcceptFocus.
 template <void (*LiveScrollSetter)(RuntimeObject*, int32_t, int32_t)>
 PropertyDescriptor* RangeProperties(const char* liveScrollSetterName) {
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "Minimum", integer, ACCESSOR(scrollerPropGetter), ACCESSOR(scrollerPropSetter), kRangeMinimum, 0},
       {0, "Value", integer, ACCESSOR(scrollerPropGetter), ACCESSOR(scrollerPropSetter), kRangeValue, 0},

@@ -131,8 +131,8 @@ __attribute__((noinline)) void LinePosWork(RuntimeObject* o, int32_t offset, int
 ObjectDefinition* GetLineDefinition() {
   static ObjectDefinition definition;
   static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(LineCreatePane)};
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
       {0, "X1", integer, ACCESSOR(intGetter), ACCESSOR(linePosSetter), int32_t(offsetof(LineObject, x1)), 0},
       {0, "X2", integer, ACCESSOR(intGetter), ACCESSOR(linePosSetter), int32_t(offsetof(LineObject, x2)), 0},
@@ -148,8 +148,8 @@ ObjectDefinition* GetLineDefinition() {
 ObjectDefinition* GetOvalDefinition() {
   static ObjectDefinition definition;
   static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(OvalCreatePane)};
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
       PANE_PROPERTY("FillColor", color, Int, OvalObject, fillColor, EditOval, mFillColor),
       PANE_PROPERTY("BorderWidth", integer, Short, OvalObject, borderWidth, EditOval, mBorderWidth),
@@ -162,8 +162,8 @@ ObjectDefinition* GetOvalDefinition() {
 ObjectDefinition* GetRectangleDefinition() {
   static ObjectDefinition definition;
   static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(RectCreatePane)};
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
       PANE_PROPERTY("FillColor", color, Int, RectangleObject, fillColor, EditRect, mFillColor),
       PANE_PROPERTY("BorderWidth", integer, Short, RectangleObject, borderWidth, EditRect, mBorderWidth),
@@ -177,8 +177,8 @@ ObjectDefinition* GetRectangleDefinition() {
 ObjectDefinition* GetRoundRectangleDefinition() {
   static ObjectDefinition definition;
   static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(RoundRectCreatePane)};
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
       PANE_PROPERTY("FillColor", color, Int, RoundRectangleObject, fillColor, EditRoundRect, mFillColor),
       PANE_PROPERTY("BorderWidth", integer, Short, RoundRectangleObject, borderWidth, EditRoundRect, mBorderWidth),

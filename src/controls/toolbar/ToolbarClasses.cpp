@@ -5,8 +5,10 @@
 #include <cstddef>
 
 #include "controls/toolbar/ToolbarObjects.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlClasses.h"
@@ -21,10 +23,9 @@ EventDescriptor gToolbarEvents[kToolbarEventCount] = {
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 #define NO_ACCESSOR nullptr, nullptr
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function) {
-  return {name, result, parameters, count, function, FunctionRef(), kExtendsNone, 0, 0};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, function) \
+  (MethodDescriptor{name, result, parameters, count, function, FunctionRef(), kExtendsNone, 0, 0})
 
 // The lock properties hide RectControl's: always locked to the left, top and right.
 constexpr uint32_t kHiddenLockFlags = 0x14040;
@@ -34,9 +35,9 @@ constexpr uint32_t kHiddenLockFlags = 0x14040;
 ObjectDefinition* GetToolbarDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* item = ClassTypeNamed("ToolItem");
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* item = &kToolItemClass;
   static PropertyDescriptor properties[] = {
       {kHiddenLockFlags, "LockLeft", boolean, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
       {kHiddenLockFlags, "LockTop", boolean, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
@@ -47,11 +48,11 @@ ObjectDefinition* GetToolbarDefinition() {
   static ParameterRecord index[] = {{"zeroBasedIndex", integer, 0, 0, 0, 0}};
   static ParameterRecord insert[] = {{"zeroBasedIndex", integer, 0, 0, 0, 0}, {"item", item, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("Append", nullptr, itemParameter, 1, VQ_FUNCTION_REF(ToolbarAppendItem)),
-      Method("Count", integer, nullptr, 0, VQ_FUNCTION_REF(ToolbarItemCount)),
-      Method("Insert", nullptr, insert, 2, VQ_FUNCTION_REF(ToolbarInsertItem)),
-      Method("Item", item, index, 1, VQ_FUNCTION_REF(ToolbarGetItem)),
-      Method("Remove", nullptr, index, 1, VQ_FUNCTION_REF(ToolbarRemoveItem)),
+      METHOD("Append", nullptr, itemParameter, 1, VQ_FUNCTION_REF(ToolbarAppendItem)),
+      METHOD("Count", integer, nullptr, 0, VQ_FUNCTION_REF(ToolbarItemCount)),
+      METHOD("Insert", nullptr, insert, 2, VQ_FUNCTION_REF(ToolbarInsertItem)),
+      METHOD("Item", item, index, 1, VQ_FUNCTION_REF(ToolbarGetItem)),
+      METHOD("Remove", nullptr, index, 1, VQ_FUNCTION_REF(ToolbarRemoveItem)),
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(ToolbarCreatePane)}};
   ClassDescription description = {};
@@ -67,8 +68,8 @@ ObjectDefinition* GetToolbarDefinition() {
 ObjectDefinition* GetToolItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "Enabled", boolean, ACCESSOR(boolGetter), ACCESSOR(ToolItemEnabledSetter),
        int32_t(offsetof(ToolItemObject, enabled)), 0},
@@ -88,18 +89,18 @@ ObjectDefinition* GetToolItemDefinition() {
 ObjectDefinition* GetToolButtonDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(stringGetter), ACCESSOR(ToolButtonCaptionSetter),
        int32_t(offsetof(ToolButtonObject, caption)), 0},
-      {0, "Icon", ClassTypeNamed("Picture"), ACCESSOR(objGetter), ACCESSOR(ToolButtonIconSetter),
+      {0, "Icon", &kPictureClass, ACCESSOR(objGetter), ACCESSOR(ToolButtonIconSetter),
        int32_t(offsetof(ToolButtonObject, icon)), 0},
       {0, "Style", integer, ACCESSOR(intGetter), ACCESSOR(ToolButtonStyleSetter),
        int32_t(offsetof(ToolButtonObject, style)), 0},
       {0, "Pushed", boolean, ACCESSOR(ToolButtonPushedGetter), ACCESSOR(ToolButtonPushedSetter), 0, 0},
-      {0, "DropDownMenu", ClassTypeNamed("MenuItem"), ACCESSOR(objGetter), ACCESSOR(ToolButtonDropDownMenuSetter),
+      {0, "DropDownMenu", &kMenuItemClass, ACCESSOR(objGetter), ACCESSOR(ToolButtonDropDownMenuSetter),
        int32_t(offsetof(ToolButtonObject, dropDownMenu)), 0},
   };
   static ConstantDescriptor constants[] = {

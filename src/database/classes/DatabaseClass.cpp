@@ -11,6 +11,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 
@@ -198,28 +199,28 @@ extern "C" void databaseInsertRecord(RuntimeObject* db, stringStorage* table, Ru
 ObjectDefinition* GetDatabaseDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord sqlParameter[] = {{"sqlString", text, 0, 0, 0, 0}};
   static ParameterRecord insertParameters[] = {{"tableName", text, 0, 0, 0, 0},
-                                               {"dbRecord", ClassTypeNamed("DatabaseRecord"), 0, 0, 0, 0}};
+                                               {"dbRecord", &kDatabaseRecordClass, 0, 0, 0, 0}};
   static ParameterRecord tableParameter[] = {{"tableName", text, 0, 0, 0, 0}};
   static ParameterRecord propertyParameter[] = {{"v", text, 0, 0, 0, 0}};
   const TypeReference* recordSet = GetRecordSetDefinition();
   static MethodDescriptor methods[] = {
-      ConsoleMethod("SQLExecute", nullptr, sqlParameter, 1, VQ_FUNCTION_REF(databaseSQLExecute)),
-      ConsoleMethod("SQLSelect", recordSet, sqlParameter, 1, VQ_FUNCTION_REF(databaseSQLSelect)),
-      ConsoleMethod("InsertRecord", nullptr, insertParameters, 2,
-                    FunctionRef{reinterpret_cast<void*>(databaseInsertRecord), "databaseInsertRecord", 0, {0, 0, 0, 0}}),
-      ConsoleMethod("TableSchema", recordSet, nullptr, 0, VQ_FUNCTION_REF(databaseTableSchema)),
-      ConsoleMethod("FieldSchema", recordSet, tableParameter, 1, VQ_FUNCTION_REF(databaseFieldSchema)),
-      ConsoleMethod("IndexSchema", recordSet, tableParameter, 1, VQ_FUNCTION_REF(databaseIndexSchema)),
-      ConsoleMethod("Commit", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseCommit)),
-      ConsoleMethod("Rollback", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseRollback)),
-      ConsoleMethod("GetProperty", text, propertyParameter, 1, VQ_FUNCTION_REF(getDatabaseProperty)),
-      ConsoleMethod("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseClose)),
-      ConsoleMethod("Connect", boolean, nullptr, 0, VQ_FUNCTION_REF(DatabaseConnect)),
+      VQ_CONSOLE_METHOD("SQLExecute", nullptr, sqlParameter, 1, VQ_FUNCTION_REF(databaseSQLExecute)),
+      VQ_CONSOLE_METHOD("SQLSelect", recordSet, sqlParameter, 1, VQ_FUNCTION_REF(databaseSQLSelect)),
+      VQ_CONSOLE_METHOD("InsertRecord", nullptr, insertParameters, 2,
+                    (FunctionRef{reinterpret_cast<void*>(databaseInsertRecord), "databaseInsertRecord", 0, {0, 0, 0, 0}})),
+      VQ_CONSOLE_METHOD("TableSchema", recordSet, nullptr, 0, VQ_FUNCTION_REF(databaseTableSchema)),
+      VQ_CONSOLE_METHOD("FieldSchema", recordSet, tableParameter, 1, VQ_FUNCTION_REF(databaseFieldSchema)),
+      VQ_CONSOLE_METHOD("IndexSchema", recordSet, tableParameter, 1, VQ_FUNCTION_REF(databaseIndexSchema)),
+      VQ_CONSOLE_METHOD("Commit", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseCommit)),
+      VQ_CONSOLE_METHOD("Rollback", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseRollback)),
+      VQ_CONSOLE_METHOD("GetProperty", text, propertyParameter, 1, VQ_FUNCTION_REF(getDatabaseProperty)),
+      VQ_CONSOLE_METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseClose)),
+      VQ_CONSOLE_METHOD("Connect", boolean, nullptr, 0, VQ_FUNCTION_REF(DatabaseConnect)),
   };
 #define VQ_NAME_FIELD(name, field)                                                                            \
   {                                                                                                          \

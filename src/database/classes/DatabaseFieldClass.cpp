@@ -13,6 +13,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/variants/Variant.h"
 
@@ -222,8 +223,8 @@ int32_t CursorFieldConvertToBoolean(RuntimeObject* field) noexcept {
 ObjectDefinition* GetDatabaseCursorFieldDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* picture = ClassTypeNamed("Picture");
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* picture = &kPictureClass;
   const TypeReference* date = GetDateDefinition();
   static PropertyDescriptor properties[] = {
       VQ_FIELD_READ_ONLY("Name", text, cursorFieldNameGetter),
@@ -246,17 +247,17 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
   };
   static ParameterRecord stringParameter[] = {{"v", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      ConsoleMethod("getString", text, nullptr, 0, VQ_FUNCTION_REF(databaseCursorFieldGetString)),
-      ConsoleMethod("setString", nullptr, stringParameter, 1, VQ_FUNCTION_REF(databaseCursorFieldSetString)),
-      ConsoleMethod("Operator_Convert", date, nullptr, 0, VQ_FUNCTION_REF(CursorFieldConvertToDate)),
-      ConsoleMethod("Operator_Convert", text, nullptr, 0, VQ_FUNCTION_REF(CursorFieldConvertToString)),
-      ConsoleMethod("Operator_Convert", BuiltinType(kTypeInteger), nullptr, 0,
+      VQ_CONSOLE_METHOD("getString", text, nullptr, 0, VQ_FUNCTION_REF(databaseCursorFieldGetString)),
+      VQ_CONSOLE_METHOD("setString", nullptr, stringParameter, 1, VQ_FUNCTION_REF(databaseCursorFieldSetString)),
+      VQ_CONSOLE_METHOD("Operator_Convert", date, nullptr, 0, VQ_FUNCTION_REF(CursorFieldConvertToDate)),
+      VQ_CONSOLE_METHOD("Operator_Convert", text, nullptr, 0, VQ_FUNCTION_REF(CursorFieldConvertToString)),
+      VQ_CONSOLE_METHOD("Operator_Convert", BuiltinType(kTypeInteger), nullptr, 0,
                     VQ_FUNCTION_REF(CursorFieldConvertToInteger)),
-      ConsoleMethod("Operator_Convert", BuiltinType(kTypeInt64), nullptr, 0,
+      VQ_CONSOLE_METHOD("Operator_Convert", BuiltinType(kTypeInt64), nullptr, 0,
                     VQ_FUNCTION_REF(CursorFieldConvertToInt64)),
-      ConsoleMethod("Operator_Convert", BuiltinType(kTypeDouble), nullptr, 0,
+      VQ_CONSOLE_METHOD("Operator_Convert", BuiltinType(kTypeDouble), nullptr, 0,
                     VQ_FUNCTION_REF(CursorFieldConvertToDouble)),
-      ConsoleMethod("Operator_Convert", BuiltinType(kTypeBoolean), nullptr, 0,
+      VQ_CONSOLE_METHOD("Operator_Convert", BuiltinType(kTypeBoolean), nullptr, 0,
                     VQ_FUNCTION_REF(CursorFieldConvertToBoolean)),
   };
   static ObjectDefinition* (*const interfaces[])() = {GetStringProviderDefinition};

@@ -133,20 +133,20 @@ void databaseQueryDestructor(RuntimeObject* query) noexcept {
 ObjectDefinition* GetDatabaseQueryDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static ParameterRecord row[] = {{"v", integer, 0, 0, 0, 0}};
   static ParameterRecord receiver[] = {{"receiver", GetListDataNotificationReceiverDefinition(), 0, 0, 0, 0}};
   static ParameterRecord str[] = {{"Str", text, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("GetCount", integer, nullptr, 0, VQ_FUNCTION_REF(databaseQueryGetCount)),
-      ConsoleMethod("GetRow", GetTupleInterfaceDefinition(), row, 1, VQ_FUNCTION_REF(databaseQueryGetRow)),
-      ConsoleMethod("RunQuery", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseQueryRunQuery)),
-      ConsoleMethod("addListDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(databaseQueryAddLDNR)),
-      ConsoleMethod("removeListDataNotificationReceiver", nullptr, receiver, 1,
+      VQ_CONSOLE_METHOD("GetCount", integer, nullptr, 0, VQ_FUNCTION_REF(databaseQueryGetCount)),
+      VQ_CONSOLE_METHOD("GetRow", GetTupleInterfaceDefinition(), row, 1, VQ_FUNCTION_REF(databaseQueryGetRow)),
+      VQ_CONSOLE_METHOD("RunQuery", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseQueryRunQuery)),
+      VQ_CONSOLE_METHOD("addListDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(databaseQueryAddLDNR)),
+      VQ_CONSOLE_METHOD("removeListDataNotificationReceiver", nullptr, receiver, 1,
                     VQ_FUNCTION_REF(databaseQueryRemoveLDNR)),
-      ConsoleMethod("PerformAction", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseQueryRunQuery)),
-      ConsoleMethod("setString", nullptr, str, 1, VQ_FUNCTION_REF(databaseQuerySetParameter)),
+      VQ_CONSOLE_METHOD("PerformAction", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseQueryRunQuery)),
+      VQ_CONSOLE_METHOD("setString", nullptr, str, 1, VQ_FUNCTION_REF(databaseQuerySetParameter)),
   };
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Database", GetDatabaseDefinition(), reinterpret_cast<void*>(&objGetter), "objGetter",

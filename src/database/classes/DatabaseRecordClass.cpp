@@ -17,6 +17,7 @@
 #include "runtime/numbers/NumberTexts.h"
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
@@ -226,13 +227,13 @@ bool InsertStatementText(const std::string& table, const dbRecordColumn* columns
 ObjectDefinition* GetDatabaseRecordDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord name[] = {{"Name", text, 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"v", integer, 0, 0, 0, 0}};
-  const TypeReference* picture = ClassTypeNamed("Picture");
+  constexpr const TypeReference* picture = &kPictureClass;
 #define VQ_COLUMN(member, type, getter, setter) \
-  ConsoleMethod(member, type, name, 1, VQ_FUNCTION_REF(getter), VQ_FUNCTION_REF(setter))
+  VQ_CONSOLE_METHOD(member, type, name, 1, VQ_FUNCTION_REF(getter), VQ_FUNCTION_REF(setter))
   static const MethodDescriptor methods[] = {
       VQ_COLUMN("Column", text, getDatabaseRecordColumn, setDatabaseRecordColumn),
       VQ_COLUMN("DoubleColumn", BuiltinType(kTypeDouble), getDatabaseRecordDoubleColumn, setDatabaseRecordDoubleColumn),
@@ -240,14 +241,14 @@ ObjectDefinition* GetDatabaseRecordDefinition() {
       VQ_COLUMN("Int64Column", BuiltinType(kTypeInt64), GetDatabaseRecordInt64Column, SetDatabaseRecordInt64Column),
       VQ_COLUMN("CurrencyColumn", BuiltinType(kTypeCurrency), GetDatabaseRecordCurrencyColumn,
                 SetDatabaseRecordCurrencyColumn),
-      VQ_COLUMN("DateColumn", ClassTypeNamed("Date"), getDatabaseRecordDateColumn, setDatabaseRecordDateColumn),
+      VQ_COLUMN("DateColumn", &kDateClass, getDatabaseRecordDateColumn, setDatabaseRecordDateColumn),
       VQ_COLUMN("MacPictColumn", picture, getDatabaseRecordMacPictColumn, setDatabaseRecordMacPictColumn),
       VQ_COLUMN("JPEGColumn", picture, getDatabaseRecordJPEGColumn, setDatabaseRecordJPEGColumn),
       VQ_COLUMN("BlobColumn", text, GetDatabaseRecordBlobColumn, SetDatabaseRecordBlobColumn),
       VQ_COLUMN("BooleanColumn", BuiltinType(kTypeBoolean), GetDatabaseRecordBooleanColumn,
                 SetDatabaseRecordBooleanColumn),
-      ConsoleMethod("FieldCount", integer, nullptr, 0, VQ_FUNCTION_REF(getDatabaseRecordFieldCount)),
-      ConsoleMethod("getIndString", text, index, 1, VQ_FUNCTION_REF(getDatabaseRecordIndString)),
+      VQ_CONSOLE_METHOD("FieldCount", integer, nullptr, 0, VQ_FUNCTION_REF(getDatabaseRecordFieldCount)),
+      VQ_CONSOLE_METHOD("getIndString", text, index, 1, VQ_FUNCTION_REF(getDatabaseRecordIndString)),
   };
 #undef VQ_COLUMN
   static ObjectDefinition* (*const interfaces[])() = {GetTupleInterfaceDefinition};

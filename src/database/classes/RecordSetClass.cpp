@@ -11,6 +11,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
@@ -161,24 +162,24 @@ uint8_t GetColumnUpdateKey(RuntimeObject* set, int32_t column, const char** name
 ObjectDefinition* GetDatabaseCursorDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* field = ClassTypeNamed("DatabaseField");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* field = &kDatabaseFieldClass;
   static ParameterRecord nameParameter[] = {{"Name", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static ParameterRecord indexParameter[] = {{"Index", integer, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      ConsoleMethod("MoveNext", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorMoveNext)),
-      ConsoleMethod("Field", field, nameParameter, 1, VQ_FUNCTION_REF(cursorGetFieldByName)),
-      ConsoleMethod("IdxField", field, indexParameter, 1, VQ_FUNCTION_REF(cursorGetFieldByIndex)),
-      ConsoleMethod("DeleteRecord", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorDeleteRecord)),
-      ConsoleMethod("Edit", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorEdit)),
-      ConsoleMethod("Update", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorUpdate)),
-      ConsoleMethod("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorClose)),
-      ConsoleMethod("MovePrevious", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorMovePrev)),
-      ConsoleMethod("MoveFirst", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorMoveFirst)),
-      ConsoleMethod("MoveLast", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorMoveLast)),
-      ConsoleMethod("RecordCount", integer, nullptr, 0, VQ_FUNCTION_REF(RecordSetRecordCount)),
-      ConsoleMethod("ColumnType", integer, indexParameter, 1, VQ_FUNCTION_REF(RecordSetColumnType)),
+      VQ_CONSOLE_METHOD("MoveNext", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorMoveNext)),
+      VQ_CONSOLE_METHOD("Field", field, nameParameter, 1, VQ_FUNCTION_REF(cursorGetFieldByName)),
+      VQ_CONSOLE_METHOD("IdxField", field, indexParameter, 1, VQ_FUNCTION_REF(cursorGetFieldByIndex)),
+      VQ_CONSOLE_METHOD("DeleteRecord", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorDeleteRecord)),
+      VQ_CONSOLE_METHOD("Edit", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorEdit)),
+      VQ_CONSOLE_METHOD("Update", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorUpdate)),
+      VQ_CONSOLE_METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(cursorClose)),
+      VQ_CONSOLE_METHOD("MovePrevious", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorMovePrev)),
+      VQ_CONSOLE_METHOD("MoveFirst", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorMoveFirst)),
+      VQ_CONSOLE_METHOD("MoveLast", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorMoveLast)),
+      VQ_CONSOLE_METHOD("RecordCount", integer, nullptr, 0, VQ_FUNCTION_REF(RecordSetRecordCount)),
+      VQ_CONSOLE_METHOD("ColumnType", integer, indexParameter, 1, VQ_FUNCTION_REF(RecordSetColumnType)),
   };
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "BOF", boolean, reinterpret_cast<void*>(&cursorBOFGetter), "cursorBOFGetter", nullptr,

@@ -116,13 +116,13 @@ RuntimeObject* scrollableCursorGetRow(RuntimeObject* self, int32_t v) noexcept {
 ObjectDefinition* GetScrollableCursorDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord cursor[] = {{"cursor", GetRecordSetDefinition(), 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"v", integer, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("Constructor", nullptr, cursor, 1, VQ_FUNCTION_REF(scrollableCursorConstructor)),
-      ConsoleMethod("GetCount", integer, nullptr, 0, VQ_FUNCTION_REF(scrollableCursorGetCount)),
-      ConsoleMethod("GetRow", GetTupleInterfaceDefinition(), index, 1, VQ_FUNCTION_REF(scrollableCursorGetRow)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, cursor, 1, VQ_FUNCTION_REF(scrollableCursorConstructor)),
+      VQ_CONSOLE_METHOD("GetCount", integer, nullptr, 0, VQ_FUNCTION_REF(scrollableCursorGetCount)),
+      VQ_CONSOLE_METHOD("GetRow", GetTupleInterfaceDefinition(), index, 1, VQ_FUNCTION_REF(scrollableCursorGetRow)),
   };
   static ObjectDefinition* (*const interfaces[])() = {GetListDataProviderDefinition};
   ClassDescription description = {};

@@ -95,10 +95,10 @@ int32_t VORNDatabaseCreateDatabaseFile(RuntimeObject* self) noexcept {
 ObjectDefinition* GetVORNDatabaseOldFormatDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static MethodDescriptor methods[] = {
-      ConsoleMethod("Connect", boolean, nullptr, 0, VQ_FUNCTION_REF(VORNDatabaseConnect)),
-      ConsoleMethod("CreateDatabaseFile", boolean, nullptr, 0, VQ_FUNCTION_REF(VORNDatabaseCreateDatabaseFile)),
+      VQ_CONSOLE_METHOD("Connect", boolean, nullptr, 0, VQ_FUNCTION_REF(VORNDatabaseConnect)),
+      VQ_CONSOLE_METHOD("CreateDatabaseFile", boolean, nullptr, 0, VQ_FUNCTION_REF(VORNDatabaseCreateDatabaseFile)),
   };
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "DatabaseFile", GetFolderItemDefinition(),

@@ -10,6 +10,7 @@
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/text/TextEncodingObject.h"
@@ -208,15 +209,15 @@ ObjectDefinition* GetDataControlDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   SetDataControlHooks(DataControlHooks{BoundListOf, LoadBound});
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static PropertyDescriptor properties[] = {
       {0, "Caption", text, ACCESSOR(stringGetter), ACCESSOR(DataControlCaptionSetter), FIELD(caption), 0},
       {0, "TableName", text, ACCESSOR(stringGetter), ACCESSOR(DataControlTableNameSetter), FIELD(tableName), 0},
       {0, "SQLQuery", text, ACCESSOR(stringGetter), ACCESSOR(DataControlQuerySetter), FIELD(sqlQuery), 0},
-      {0, "Database", ClassTypeNamed("Database"), ACCESSOR(DataControlDBGetter), ACCESSOR(DataControlDBSetter),
+      {0, "Database", &kDatabaseClass, ACCESSOR(DataControlDBGetter), ACCESSOR(DataControlDBSetter),
        FIELD(database), 0},
       {0, "TextAlign", integer, ACCESSOR(shortGetter), ACCESSOR(DataControlAlignSetter), FIELD(textAlign), 0},
       {0, "TextColor", color, ACCESSOR(intGetter), ACCESSOR(DataControlColorSetter), FIELD(textColor), 0},
@@ -233,13 +234,13 @@ ObjectDefinition* GetDataControlDefinition() {
       {0, "kDelete", integer, ACCESSOR(DataControlGetConstant), nullptr, nullptr, kValidateDelete, 0},
       {0, "RecordLocked", boolean, ACCESSOR(DataControlRecordLockedGetter), nullptr, nullptr, 0, 0},
       {0, "Commit", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter), FIELD(commit), 0},
-      {0, "Encoding", ClassTypeNamed("TextEncoding"), ACCESSOR(DataControlEncodingGetter),
+      {0, "Encoding", &kTextEncodingClass, ACCESSOR(DataControlEncodingGetter),
        ACCESSOR(DataControlEncodingSetter), FIELD(encoding), 0},
-      {0, "RecordSet", ClassTypeNamed("RecordSet"), ACCESSOR(DataControlGetCursor), nullptr, nullptr, 0, 0},
+      {0, "RecordSet", &kRecordSetClass, ACCESSOR(DataControlGetCursor), nullptr, nullptr, 0, 0},
   };
   static ParameterRecord index[] = {{"v", integer, 0, 0, 0, 0}};
   static ParameterRecord partName[] = {{"v", text, 0, 0, 0, 0}};
-  const TypeReference* recordSet = ClassTypeNamed("RecordSet");
+  constexpr const TypeReference* recordSet = &kRecordSetClass;
   static MethodDescriptor methods[] = {
       {"GetField", text, index, 1, VQ_FUNCTION_REF(DataControlGetField), {}, kExtendsNone, 0, 0},
       {"FieldCount", integer, nullptr, 0, VQ_FUNCTION_REF(DataControlFieldCount), {}, kExtendsNone, 0, 0},
@@ -256,7 +257,7 @@ ObjectDefinition* GetDataControlDefinition() {
       {"Insert", nullptr, nullptr, 0, VQ_FUNCTION_REF(DataControlAddNewRecord), {}, kExtendsNone, 0, 0},
       {"Delete", nullptr, nullptr, 0, VQ_FUNCTION_REF(DataControlDeleteRecord), {}, kExtendsNone, 0, 0},
       {"Update", nullptr, nullptr, 0, VQ_FUNCTION_REF(DataControlUpdateRecord), {}, kExtendsNone, 0, 0},
-      {"getBoundPart", ClassTypeNamed("Object"), partName, 1, VQ_FUNCTION_REF(DataControlGetBoundPart), {},
+      {"getBoundPart", &kObjectClass, partName, 1, VQ_FUNCTION_REF(DataControlGetBoundPart), {},
        kExtendsNone, 0, 0},
       {"ClearBoundControls", nullptr, nullptr, 0, VQ_FUNCTION_REF(DataControlClearBoundControls), {}, kExtendsNone, 0,
        0},

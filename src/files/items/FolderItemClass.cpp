@@ -5,8 +5,10 @@
 #include "files/items/FolderItem.h"
 #include "files/items/FolderItemEntries.h"
 #include "files/items/Permissions.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
@@ -29,28 +31,30 @@ constexpr int32_t kTemporaryCode = 0x74656D70;     // temp
 
 FunctionRef WeakRef(void* code, const char* name) { return code ? FunctionRef{code, name, 0, {0, 0, 0, 0}} : FunctionRef(); }
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, uint32_t flags = kMethodFlags, uint32_t mask = 0) {
-  return {name, result, parameters, count, function, {}, kExtendsNone, flags, mask};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, ...)                                                    \
+  (MethodDescriptor{name, result, parameters, count, VQ_FIRST_ARGUMENT(__VA_ARGS__, _), FunctionRef(), \
+                    kExtendsNone, VQ_SECOND_ARGUMENT(__VA_ARGS__, kMethodFlags, _),                    \
+                    VQ_THIRD_ARGUMENT(__VA_ARGS__, 0, 0, _)})
 
 }  // namespace
 
 ObjectDefinition* GetFolderItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* self = &definition;
-  const TypeReference* date = ClassTypeNamed("Date");
-  const TypeReference* volume = ClassTypeNamed("VirtualVolume");
-  const TypeReference* picture = ClassTypeNamed("Picture");
-  const TypeReference* movie = ClassTypeNamed("Movie");
-  const TypeReference* resourceFork = ClassTypeNamed("ResourceFork");
-  const TypeReference* binaryStream = ClassTypeNamed("BinaryStream");
-  const TypeReference* editField = ClassTypeNamed("EditField");
-  static const ArrayTypeReference pictures = {{kArrayTypeKind}, picture, 1};
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* self = &definition;
+  constexpr const TypeReference* date = &kDateClass;
+  constexpr const TypeReference* volume = &kVirtualVolumeClass;
+  constexpr const TypeReference* picture = &kPictureClass;
+  constexpr const TypeReference* movie = &kMovieClass;
+  constexpr const TypeReference* resourceFork = &kResourceForkClass;
+  constexpr const TypeReference* binaryStream = &kBinaryStreamClass;
+  constexpr const TypeReference* editField = &kEditFieldClass;
+  // An array's element type is not converted with the tables: named here.
+  static const ArrayTypeReference pictures = {{kArrayTypeKind}, ClassTypeNamed("Picture"), 1};
 
   static PropertyDescriptor properties[] = {
       {kPropertyFlags, "AbsolutePath", text, VQ_ACCESSOR(fileAbsolutePathGetter), VQ_NO_ACCESSOR, 0, 0},
@@ -108,56 +112,56 @@ ObjectDefinition* GetFolderItemDefinition() {
   static ParameterRecord relativeParameter[] = {{"SaveInfo", text, 0, 0, 0, 0}};
 
   static MethodDescriptor methods[] = {
-      Method("FolderItem", nullptr, nullptr, 0, VQ_FUNCTION_REF(FolderItemPathCtorNoParams)),
-      Method("FolderItem", nullptr, pathParameters, 2, VQ_FUNCTION_REF(FolderItemPathCtor)),
-      Method("FolderItem", nullptr, sourceParameter, 1, VQ_FUNCTION_REF(FolderItemCopyCtor)),
-      Method("Item", self, indexParameter, 1, VQ_FUNCTION_REF(FolderItemItem)),
-      Method("TrueItem", self, indexParameter, 1, VQ_FUNCTION_REF(FolderItemTrueItem)),
-      Method("Child", self, nameParameter, 1, VQ_FUNCTION_REF(FolderChild)),
-      Method("TrueChild", self, nameParameter, 1, VQ_FUNCTION_REF(FolderTrueChild)),
-      Method("OpenAsTextFile", ClassTypeNamed("TextInputStream"), nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenTextFile)),
-      Method("AppendToTextFile", ClassTypeNamed("TextOutputStream"), nullptr, 0,
+      METHOD("FolderItem", nullptr, nullptr, 0, VQ_FUNCTION_REF(FolderItemPathCtorNoParams)),
+      METHOD("FolderItem", nullptr, pathParameters, 2, VQ_FUNCTION_REF(FolderItemPathCtor)),
+      METHOD("FolderItem", nullptr, sourceParameter, 1, VQ_FUNCTION_REF(FolderItemCopyCtor)),
+      METHOD("Item", self, indexParameter, 1, VQ_FUNCTION_REF(FolderItemItem)),
+      METHOD("TrueItem", self, indexParameter, 1, VQ_FUNCTION_REF(FolderItemTrueItem)),
+      METHOD("Child", self, nameParameter, 1, VQ_FUNCTION_REF(FolderChild)),
+      METHOD("TrueChild", self, nameParameter, 1, VQ_FUNCTION_REF(FolderTrueChild)),
+      METHOD("OpenAsTextFile", &kTextInputStreamClass, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenTextFile)),
+      METHOD("AppendToTextFile", &kTextOutputStreamClass, nullptr, 0,
              VQ_FUNCTION_REF(FolderItemAppendTextFile)),
-      Method("CreateTextFile", ClassTypeNamed("TextOutputStream"), nullptr, 0,
+      METHOD("CreateTextFile", &kTextOutputStreamClass, nullptr, 0,
              VQ_FUNCTION_REF(FolderItemCreateTextFile)),
-      Method("CreateVirtualVolume", volume, nullptr, 0,
+      METHOD("CreateVirtualVolume", volume, nullptr, 0,
              WeakRef(reinterpret_cast<void*>(FolderItemCreateVirtualVolume), "FolderItemCreateVirtualVolume")),
-      Method("OpenAsVirtualVolume", volume, nullptr, 0,
+      METHOD("OpenAsVirtualVolume", volume, nullptr, 0,
              WeakRef(reinterpret_cast<void*>(FolderItemOpenAsVirtualVolume), "FolderItemOpenAsVirtualVolume")),
-      Method("OpenAsBinaryFile", binaryStream, readWriteParameter, 1, VQ_FUNCTION_REF(FolderItemOpenBinaryFile)),
-      Method("CreateBinaryFile", binaryStream, typeParameter, 1, VQ_FUNCTION_REF(FolderItemCreateBinaryFile)),
-      Method("OpenResourceFork", resourceFork, nullptr, 0, VQ_FUNCTION_REF(folderOpenResourceFork), kMethodFlags,
+      METHOD("OpenAsBinaryFile", binaryStream, readWriteParameter, 1, VQ_FUNCTION_REF(FolderItemOpenBinaryFile)),
+      METHOD("CreateBinaryFile", binaryStream, typeParameter, 1, VQ_FUNCTION_REF(FolderItemCreateBinaryFile)),
+      METHOD("OpenResourceFork", resourceFork, nullptr, 0, VQ_FUNCTION_REF(folderOpenResourceFork), kMethodFlags,
              kMacOnlyMask),
-      Method("CreateResourceFork", resourceFork, typeParameter, 1, VQ_FUNCTION_REF(folderCreateResourceFork),
+      METHOD("CreateResourceFork", resourceFork, typeParameter, 1, VQ_FUNCTION_REF(folderCreateResourceFork),
              kMethodFlags, kMacOnlyMask),
-      Method("_OpenAsCursor", ClassTypeNamed("MouseCursor"), nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenAsCursor),
+      METHOD("_OpenAsCursor", &kMouseCursorClass, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenAsCursor),
              kHiddenMethodFlags),
-      Method("_OpenAsIcons", &pictures, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenAsIcons), kHiddenMethodFlags),
-      Method("OpenAsPicture", picture, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenImage), kHiddenMethodFlags),
-      Method("OpenAsVectorPicture", picture, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenVectorImage),
+      METHOD("_OpenAsIcons", &pictures, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenAsIcons), kHiddenMethodFlags),
+      METHOD("OpenAsPicture", picture, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenImage), kHiddenMethodFlags),
+      METHOD("OpenAsVectorPicture", picture, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenVectorImage),
              kHiddenMethodFlags),
-      Method("OpenAsSound", ClassTypeNamed("Sound"), nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenSound),
+      METHOD("OpenAsSound", &kSoundClass, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenSound),
              kHiddenMethodFlags),
-      Method("OpenAsMovie", movie, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenMovie), kHiddenMethodFlags),
-      Method("OpenResourceMovie", movie, indexParameter, 1, VQ_FUNCTION_REF(FolderItemOpenResourceMovie),
+      METHOD("OpenAsMovie", movie, nullptr, 0, VQ_FUNCTION_REF(FolderItemOpenMovie), kHiddenMethodFlags),
+      METHOD("OpenResourceMovie", movie, indexParameter, 1, VQ_FUNCTION_REF(FolderItemOpenResourceMovie),
              kHiddenMethodFlags),
-      Method("OpenStyledEditField", nullptr, fieldParameter, 1, VQ_FUNCTION_REF(FolderItemOpenStyledEditField),
+      METHOD("OpenStyledEditField", nullptr, fieldParameter, 1, VQ_FUNCTION_REF(FolderItemOpenStyledEditField),
              kHiddenMethodFlags),
-      Method("SaveStyledEditField", nullptr, fieldParameter, 1, VQ_FUNCTION_REF(FolderItemSaveStyledEditField),
+      METHOD("SaveStyledEditField", nullptr, fieldParameter, 1, VQ_FUNCTION_REF(FolderItemSaveStyledEditField),
              kHiddenMethodFlags),
-      Method("SaveAsPicture", nullptr, pictureParameters, 2, VQ_FUNCTION_REF(FolderItemSaveAsPicture),
+      METHOD("SaveAsPicture", nullptr, pictureParameters, 2, VQ_FUNCTION_REF(FolderItemSaveAsPicture),
              kHiddenMethodFlags),
-      Method("SaveAsJPEG", nullptr, pictureParameters, 1, VQ_FUNCTION_REF(FolderItemSaveAsJPEG), kHiddenMethodFlags),
-      Method("Delete", nullptr, nullptr, 0, VQ_FUNCTION_REF(FolderItemDelete)),
-      Method("CreateAsFolder", nullptr, nullptr, 0, VQ_FUNCTION_REF(FolderItemCreateAsFolder)),
-      Method("Launch", nullptr, activateParameter, 1, VQ_FUNCTION_REF(FolderItemLaunch), kHiddenMethodFlags),
-      Method("Launch", nullptr, launchParameters, 2, VQ_FUNCTION_REF(FolderItemLaunchWithParameters),
+      METHOD("SaveAsJPEG", nullptr, pictureParameters, 1, VQ_FUNCTION_REF(FolderItemSaveAsJPEG), kHiddenMethodFlags),
+      METHOD("Delete", nullptr, nullptr, 0, VQ_FUNCTION_REF(FolderItemDelete)),
+      METHOD("CreateAsFolder", nullptr, nullptr, 0, VQ_FUNCTION_REF(FolderItemCreateAsFolder)),
+      METHOD("Launch", nullptr, activateParameter, 1, VQ_FUNCTION_REF(FolderItemLaunch), kHiddenMethodFlags),
+      METHOD("Launch", nullptr, launchParameters, 2, VQ_FUNCTION_REF(FolderItemLaunchWithParameters),
              kHiddenMethodFlags),
-      Method("CopyFileTo", nullptr, destinationParameter, 1, VQ_FUNCTION_REF(FolderItemCopyFileTo)),
-      Method("MoveFileTo", nullptr, destinationParameter, 1, VQ_FUNCTION_REF(FolderItemMoveFileTo)),
-      Method("GetSaveInfo", text, saveInfoParameters, 2, VQ_FUNCTION_REF(FolderItemGetSaveInfo)),
-      Method("GetRelative", self, relativeParameter, 1, VQ_FUNCTION_REF(FolderItemGetRelative)),
-      Method("_MakeFileExecutable", nullptr, nullptr, 0, VQ_FUNCTION_REF(FolderItemImpMakeFileExecutable)),
+      METHOD("CopyFileTo", nullptr, destinationParameter, 1, VQ_FUNCTION_REF(FolderItemCopyFileTo)),
+      METHOD("MoveFileTo", nullptr, destinationParameter, 1, VQ_FUNCTION_REF(FolderItemMoveFileTo)),
+      METHOD("GetSaveInfo", text, saveInfoParameters, 2, VQ_FUNCTION_REF(FolderItemGetSaveInfo)),
+      METHOD("GetRelative", self, relativeParameter, 1, VQ_FUNCTION_REF(FolderItemGetRelative)),
+      METHOD("_MakeFileExecutable", nullptr, nullptr, 0, VQ_FUNCTION_REF(FolderItemImpMakeFileExecutable)),
       {"Permissions", integer, nullptr, 0, VQ_FUNCTION_REF(FolderItemGetPermissions),
        VQ_FUNCTION_REF(FolderItemSetPermissionsInteger), kAssignsLast, kMethodFlags, 0},
       {"Permissions", GetPermissionsDefinition(), nullptr, 0, {}, VQ_FUNCTION_REF(FolderItemSetPermissionsClass),

@@ -14,12 +14,7 @@ using namespace stream_classes;
 
 namespace {
 
-template <typename Function>
-void* Code(Function* f) {
-  return reinterpret_cast<void*>(f);
-}
-
-const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
+constexpr const TypeReference* T(BuiltinTypeIndex index) { return BuiltinType(index); }
 
 // One-parameter rows named value, by type.
 ParameterRecord gInt8[] = {{"value", T(kTypeInt8), 0, 0, 0, 0}};
@@ -47,61 +42,61 @@ ObjectDefinition* GetBinaryStreamDefinition() {
   gABlock[0].parameterType = GetMemoryBlockDefinition();
   gEncoding[0].parameterType = GetTextEncodingDefinition();
   gCountAndEncoding[1].parameterType = GetTextEncodingDefinition();
-  const TypeReference* uint64 = T(kTypeUInt64);
+  constexpr const TypeReference* uint64 = T(kTypeUInt64);
   static PropertyDescriptor properties[] = {
-      {kDescriptorConsole, "LittleEndian", T(kTypeBoolean), Code(&boolGetter), "boolGetter", Code(&boolSetter),
+      {kDescriptorConsole, "LittleEndian", T(kTypeBoolean), VQ_CODE(boolGetter), "boolGetter", VQ_CODE(boolSetter),
        "boolSetter", int32_t(offsetof(BinaryStreamObject, littleEndian)), 0},
-      {kDescriptorConsole, "Length", uint64, Code(&BinaryStreamGetLength), "BinaryStreamGetLength",
-       Code(&BinaryStreamSetLength), "BinaryStreamSetLength", 0, 0},
-      {kDescriptorConsole, "Position", uint64, Code(&BinaryStreamGetPosition), "BinaryStreamGetPosition",
-       Code(&BinaryStreamSetPosition), "BinaryStreamSetPosition", 0, 0},
-      {kDescriptorConsole, "LastErrorCode", T(kTypeInteger), Code(&BinaryStreamLastErrorGetter),
+      {kDescriptorConsole, "Length", uint64, VQ_CODE(BinaryStreamGetLength), "BinaryStreamGetLength",
+       VQ_CODE(BinaryStreamSetLength), "BinaryStreamSetLength", 0, 0},
+      {kDescriptorConsole, "Position", uint64, VQ_CODE(BinaryStreamGetPosition), "BinaryStreamGetPosition",
+       VQ_CODE(BinaryStreamSetPosition), "BinaryStreamSetPosition", 0, 0},
+      {kDescriptorConsole, "LastErrorCode", T(kTypeInteger), VQ_CODE(BinaryStreamLastErrorGetter),
        "BinaryStreamLastErrorGetter", nullptr, nullptr, 0, 0},
   };
   static MethodDescriptor methods[] = {
-      ConsoleMethod("ReadByte", T(kTypeInteger), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadByte)),
-      ConsoleMethod("ReadShort", T(kTypeInteger), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadShort)),
-      ConsoleMethod("ReadLong", T(kTypeInteger), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadLong)),
-      ConsoleMethod("WriteByte", nullptr, gInteger, 1, VQ_FUNCTION_REF(BinaryStreamWriteByte)),
-      ConsoleMethod("WriteShort", nullptr, gInteger, 1, VQ_FUNCTION_REF(BinaryStreamWriteShort)),
-      ConsoleMethod("WriteLong", nullptr, gInteger, 1, VQ_FUNCTION_REF(BinaryStreamWriteLong)),
-      ConsoleMethod("ReadInt8", T(kTypeInt8), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadInt8)),
-      ConsoleMethod("ReadInt16", T(kTypeInt16), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadInt16)),
-      ConsoleMethod("ReadInt32", T(kTypeInteger), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadLong)),
-      ConsoleMethod("ReadInt64", T(kTypeInt64), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadInt64)),
-      ConsoleMethod("ReadUInt8", T(kTypeUInt8), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadUInt8)),
-      ConsoleMethod("ReadUInt16", T(kTypeUInt16), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadUInt16)),
-      ConsoleMethod("ReadUInt32", T(kTypeUInt32), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadUInt32)),
-      ConsoleMethod("ReadUInt64", uint64, nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadUInt64)),
-      ConsoleMethod("ReadCurrency", T(kTypeCurrency), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadCurrency)),
-      ConsoleMethod("ReadPString", T(kTypeString), gEncoding, 1, VQ_FUNCTION_REF(BinaryStreamReadPString)),
-      ConsoleMethod("ReadSingle", T(kTypeDouble), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadFloat)),
-      ConsoleMethod("ReadDouble", T(kTypeDouble), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadDouble)),
-      ConsoleMethod("ReadBoolean", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadBoolean)),
-      ConsoleMethod("Read", T(kTypeString), gCountAndEncoding, 2, VQ_FUNCTION_REF(BinaryStreamRead)),
-      ConsoleMethod("WriteInt8", nullptr, gInt8, 1, VQ_FUNCTION_REF(BinaryStreamWriteInt8)),
-      ConsoleMethod("WriteInt16", nullptr, gInt16, 1, VQ_FUNCTION_REF(BinaryStreamWriteInt16)),
-      ConsoleMethod("WriteInt32", nullptr, gInteger, 1, VQ_FUNCTION_REF(BinaryStreamWriteLong)),
-      ConsoleMethod("WriteInt64", nullptr, gInt64, 1, VQ_FUNCTION_REF(BinaryStreamWriteInt64)),
-      ConsoleMethod("WriteUInt8", nullptr, gUInt8, 1, VQ_FUNCTION_REF(BinaryStreamWriteUInt8)),
-      ConsoleMethod("WriteUInt16", nullptr, gUInt16, 1, VQ_FUNCTION_REF(BinaryStreamWriteUInt16)),
-      ConsoleMethod("WriteUInt32", nullptr, gUInt32, 1, VQ_FUNCTION_REF(BinaryStreamWriteUInt32)),
-      ConsoleMethod("WriteUInt64", nullptr, gUInt64, 1, VQ_FUNCTION_REF(BinaryStreamWriteUInt64)),
-      ConsoleMethod("WriteCurrency", nullptr, gCurrency, 1, VQ_FUNCTION_REF(BinaryStreamWriteCurrency)),
-      ConsoleMethod("WritePString", nullptr, gString, 1, VQ_FUNCTION_REF(BinaryStreamWritePString)),
-      ConsoleMethod("WriteSingle", nullptr, gDouble, 1, VQ_FUNCTION_REF(BinaryStreamWriteFloat)),
-      ConsoleMethod("WriteDouble", nullptr, gDouble, 1, VQ_FUNCTION_REF(BinaryStreamWriteDouble)),
-      ConsoleMethod("WriteBoolean", nullptr, gBoolean, 1, VQ_FUNCTION_REF(BinaryStreamWriteBoolean)),
-      ConsoleMethod("Write", nullptr, gString, 1, VQ_FUNCTION_REF(BinaryStreamWrite)),
-      ConsoleMethod("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(BinaryStreamClose)),
-      ConsoleMethod("Flush", nullptr, nullptr, 0, VQ_FUNCTION_REF(BinaryStreamFlush)),
-      ConsoleMethod("WriteError", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamLastErrorGetter)),
-      ConsoleMethod("EOF", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamEOF)),
-      ConsoleMethod("ReadError", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamLastErrorGetter)),
-      ConsoleMethod("Constructor", nullptr, gAString, 1, VQ_FUNCTION_REF(BinaryStringStringCtor)),
-      ConsoleMethod("Constructor", nullptr, gABlock, 1, VQ_FUNCTION_REF(BinaryStringMemoryBlockCtor)),
-      ConsoleMethod("Constructor", nullptr, kHandleAndType, 2, VQ_FUNCTION_REF(BinaryStreamHandleCtor)),
-      ConsoleMethod("Handle", T(kTypeInteger), kType, 1, VQ_FUNCTION_REF(BinaryStreamHandleGetter)),
+      VQ_CONSOLE_METHOD("ReadByte", T(kTypeInteger), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadByte)),
+      VQ_CONSOLE_METHOD("ReadShort", T(kTypeInteger), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadShort)),
+      VQ_CONSOLE_METHOD("ReadLong", T(kTypeInteger), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadLong)),
+      VQ_CONSOLE_METHOD("WriteByte", nullptr, gInteger, 1, VQ_FUNCTION_REF(BinaryStreamWriteByte)),
+      VQ_CONSOLE_METHOD("WriteShort", nullptr, gInteger, 1, VQ_FUNCTION_REF(BinaryStreamWriteShort)),
+      VQ_CONSOLE_METHOD("WriteLong", nullptr, gInteger, 1, VQ_FUNCTION_REF(BinaryStreamWriteLong)),
+      VQ_CONSOLE_METHOD("ReadInt8", T(kTypeInt8), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadInt8)),
+      VQ_CONSOLE_METHOD("ReadInt16", T(kTypeInt16), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadInt16)),
+      VQ_CONSOLE_METHOD("ReadInt32", T(kTypeInteger), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadLong)),
+      VQ_CONSOLE_METHOD("ReadInt64", T(kTypeInt64), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadInt64)),
+      VQ_CONSOLE_METHOD("ReadUInt8", T(kTypeUInt8), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadUInt8)),
+      VQ_CONSOLE_METHOD("ReadUInt16", T(kTypeUInt16), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadUInt16)),
+      VQ_CONSOLE_METHOD("ReadUInt32", T(kTypeUInt32), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadUInt32)),
+      VQ_CONSOLE_METHOD("ReadUInt64", uint64, nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadUInt64)),
+      VQ_CONSOLE_METHOD("ReadCurrency", T(kTypeCurrency), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadCurrency)),
+      VQ_CONSOLE_METHOD("ReadPString", T(kTypeString), gEncoding, 1, VQ_FUNCTION_REF(BinaryStreamReadPString)),
+      VQ_CONSOLE_METHOD("ReadSingle", T(kTypeDouble), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadFloat)),
+      VQ_CONSOLE_METHOD("ReadDouble", T(kTypeDouble), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadDouble)),
+      VQ_CONSOLE_METHOD("ReadBoolean", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamReadBoolean)),
+      VQ_CONSOLE_METHOD("Read", T(kTypeString), gCountAndEncoding, 2, VQ_FUNCTION_REF(BinaryStreamRead)),
+      VQ_CONSOLE_METHOD("WriteInt8", nullptr, gInt8, 1, VQ_FUNCTION_REF(BinaryStreamWriteInt8)),
+      VQ_CONSOLE_METHOD("WriteInt16", nullptr, gInt16, 1, VQ_FUNCTION_REF(BinaryStreamWriteInt16)),
+      VQ_CONSOLE_METHOD("WriteInt32", nullptr, gInteger, 1, VQ_FUNCTION_REF(BinaryStreamWriteLong)),
+      VQ_CONSOLE_METHOD("WriteInt64", nullptr, gInt64, 1, VQ_FUNCTION_REF(BinaryStreamWriteInt64)),
+      VQ_CONSOLE_METHOD("WriteUInt8", nullptr, gUInt8, 1, VQ_FUNCTION_REF(BinaryStreamWriteUInt8)),
+      VQ_CONSOLE_METHOD("WriteUInt16", nullptr, gUInt16, 1, VQ_FUNCTION_REF(BinaryStreamWriteUInt16)),
+      VQ_CONSOLE_METHOD("WriteUInt32", nullptr, gUInt32, 1, VQ_FUNCTION_REF(BinaryStreamWriteUInt32)),
+      VQ_CONSOLE_METHOD("WriteUInt64", nullptr, gUInt64, 1, VQ_FUNCTION_REF(BinaryStreamWriteUInt64)),
+      VQ_CONSOLE_METHOD("WriteCurrency", nullptr, gCurrency, 1, VQ_FUNCTION_REF(BinaryStreamWriteCurrency)),
+      VQ_CONSOLE_METHOD("WritePString", nullptr, gString, 1, VQ_FUNCTION_REF(BinaryStreamWritePString)),
+      VQ_CONSOLE_METHOD("WriteSingle", nullptr, gDouble, 1, VQ_FUNCTION_REF(BinaryStreamWriteFloat)),
+      VQ_CONSOLE_METHOD("WriteDouble", nullptr, gDouble, 1, VQ_FUNCTION_REF(BinaryStreamWriteDouble)),
+      VQ_CONSOLE_METHOD("WriteBoolean", nullptr, gBoolean, 1, VQ_FUNCTION_REF(BinaryStreamWriteBoolean)),
+      VQ_CONSOLE_METHOD("Write", nullptr, gString, 1, VQ_FUNCTION_REF(BinaryStreamWrite)),
+      VQ_CONSOLE_METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(BinaryStreamClose)),
+      VQ_CONSOLE_METHOD("Flush", nullptr, nullptr, 0, VQ_FUNCTION_REF(BinaryStreamFlush)),
+      VQ_CONSOLE_METHOD("WriteError", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamLastErrorGetter)),
+      VQ_CONSOLE_METHOD("EOF", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamEOF)),
+      VQ_CONSOLE_METHOD("ReadError", T(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(BinaryStreamLastErrorGetter)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, gAString, 1, VQ_FUNCTION_REF(BinaryStringStringCtor)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, gABlock, 1, VQ_FUNCTION_REF(BinaryStringMemoryBlockCtor)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, kHandleAndType, 2, VQ_FUNCTION_REF(BinaryStreamHandleCtor)),
+      VQ_CONSOLE_METHOD("Handle", T(kTypeInteger), kType, 1, VQ_FUNCTION_REF(BinaryStreamHandleGetter)),
   };
   return DefineStreamClass(
       d, "BinaryStream",

@@ -13,39 +13,34 @@ using namespace stream_classes;
 
 namespace {
 
-template <typename Function>
-void* Code(Function* f) {
-  return reinterpret_cast<void*>(f);
-}
-
 }  // namespace
 
 ObjectDefinition* GetTextInputStreamDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   ObjectDefinition* encoding = GetTextEncodingDefinition();
   static ParameterRecord countAndEncoding[] = {{"Count", integer, 0, 0, 0, 0}, {"encoding", encoding, 0, 1, 0, 0}};
   static ParameterRecord encodingOnly[] = {{"encoding", encoding, 0, 1, 0, 0}};
   static PropertyDescriptor properties[] = {
-      {kDescriptorConsole, "Encoding", encoding, Code(&objGetter), "objGetter", Code(&objSetter), "objSetter",
+      {kDescriptorConsole, "Encoding", encoding, VQ_CODE(objGetter), "objGetter", VQ_CODE(objSetter), "objSetter",
        int32_t(offsetof(TextInputStreamObject, encoding)), 0},
-      {kDescriptorConsole, "PositionB", BuiltinType(kTypeUInt64), Code(&TextInputStreamGetPosition),
-       "TextInputStreamGetPosition", Code(&TextInputStreamSetPosition), "TextInputStreamSetPosition", 0, 0},
-      {kDescriptorConsole, "LastErrorCode", integer, Code(&TextInputStreamLastErrorGetter),
+      {kDescriptorConsole, "PositionB", BuiltinType(kTypeUInt64), VQ_CODE(TextInputStreamGetPosition),
+       "TextInputStreamGetPosition", VQ_CODE(TextInputStreamSetPosition), "TextInputStreamSetPosition", 0, 0},
+      {kDescriptorConsole, "LastErrorCode", integer, VQ_CODE(TextInputStreamLastErrorGetter),
        "TextInputStreamLastErrorGetter", nullptr, nullptr, 0, 0},
   };
   static MethodDescriptor methods[] = {
-      ConsoleMethod("Read", text, countAndEncoding, 2, VQ_FUNCTION_REF(TextInputStreamRead)),
-      ConsoleMethod("ReadLine", text, encodingOnly, 1, VQ_FUNCTION_REF(TextInputStreamReadLine)),
-      ConsoleMethod("ReadAll", text, encodingOnly, 1, VQ_FUNCTION_REF(TextInputStreamReadAll)),
-      ConsoleMethod("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(TextInputStreamClose)),
-      ConsoleMethod("EOF", boolean, nullptr, 0, VQ_FUNCTION_REF(TextInputStreamEOF)),
-      ConsoleMethod("ReadError", boolean, nullptr, 0, VQ_FUNCTION_REF(TextInputStreamLastErrorGetter)),
-      ConsoleMethod("Constructor", nullptr, kHandleAndType, 2, VQ_FUNCTION_REF(TextInputStreamHandleCtor)),
-      ConsoleMethod("Handle", integer, kType, 1, VQ_FUNCTION_REF(TextInputStreamHandleGetter)),
+      VQ_CONSOLE_METHOD("Read", text, countAndEncoding, 2, VQ_FUNCTION_REF(TextInputStreamRead)),
+      VQ_CONSOLE_METHOD("ReadLine", text, encodingOnly, 1, VQ_FUNCTION_REF(TextInputStreamReadLine)),
+      VQ_CONSOLE_METHOD("ReadAll", text, encodingOnly, 1, VQ_FUNCTION_REF(TextInputStreamReadAll)),
+      VQ_CONSOLE_METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(TextInputStreamClose)),
+      VQ_CONSOLE_METHOD("EOF", boolean, nullptr, 0, VQ_FUNCTION_REF(TextInputStreamEOF)),
+      VQ_CONSOLE_METHOD("ReadError", boolean, nullptr, 0, VQ_FUNCTION_REF(TextInputStreamLastErrorGetter)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, kHandleAndType, 2, VQ_FUNCTION_REF(TextInputStreamHandleCtor)),
+      VQ_CONSOLE_METHOD("Handle", integer, kType, 1, VQ_FUNCTION_REF(TextInputStreamHandleGetter)),
   };
   return DefineStreamClass(
       d, "TextInputStream",
@@ -57,24 +52,25 @@ ObjectDefinition* GetTextInputStreamDefinition() {
 ObjectDefinition* GetTextOutputStreamDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord lineParameter[] = {{"Line", text, 0, 1, 0, 0}};
   static PropertyDescriptor properties[] = {
-      {kDescriptorConsole, "Delimiter", text, Code(&stringGetter), "stringGetter", Code(&stringSetter), "stringSetter",
+      {kDescriptorConsole, "Delimiter", text, VQ_CODE(stringGetter), "stringGetter", VQ_CODE(stringSetter),
+          "stringSetter",
        int32_t(offsetof(TextOutputStreamObject, delimiter)), 0},
-      {kDescriptorConsole, "LastErrorCode", integer, Code(&TextOutputStreamLastErrorGetter),
+      {kDescriptorConsole, "LastErrorCode", integer, VQ_CODE(TextOutputStreamLastErrorGetter),
        "TextOutputStreamLastErrorGetter", nullptr, nullptr, 0, 0},
   };
   static MethodDescriptor methods[] = {
-      ConsoleMethod("WriteLine", nullptr, lineParameter, 1, VQ_FUNCTION_REF(TextOutputStreamWriteLine)),
-      ConsoleMethod("Write", nullptr, lineParameter, 1, VQ_FUNCTION_REF(TextOutputStreamWrite)),
-      ConsoleMethod("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(TextOutputStreamClose)),
-      ConsoleMethod("Flush", nullptr, nullptr, 0, VQ_FUNCTION_REF(TextOutputStreamFlush)),
-      ConsoleMethod("WriteError", boolean, nullptr, 0, VQ_FUNCTION_REF(TextOutputStreamLastErrorGetter)),
-      ConsoleMethod("Constructor", nullptr, kHandleAndType, 2, VQ_FUNCTION_REF(TextOutputStreamHandleCtor)),
-      ConsoleMethod("Handle", integer, kType, 1, VQ_FUNCTION_REF(TextOutputStreamHandleGetter)),
+      VQ_CONSOLE_METHOD("WriteLine", nullptr, lineParameter, 1, VQ_FUNCTION_REF(TextOutputStreamWriteLine)),
+      VQ_CONSOLE_METHOD("Write", nullptr, lineParameter, 1, VQ_FUNCTION_REF(TextOutputStreamWrite)),
+      VQ_CONSOLE_METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(TextOutputStreamClose)),
+      VQ_CONSOLE_METHOD("Flush", nullptr, nullptr, 0, VQ_FUNCTION_REF(TextOutputStreamFlush)),
+      VQ_CONSOLE_METHOD("WriteError", boolean, nullptr, 0, VQ_FUNCTION_REF(TextOutputStreamLastErrorGetter)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, kHandleAndType, 2, VQ_FUNCTION_REF(TextOutputStreamHandleCtor)),
+      VQ_CONSOLE_METHOD("Handle", integer, kType, 1, VQ_FUNCTION_REF(TextOutputStreamHandleGetter)),
   };
   return DefineStreamClass(
       d, "TextOutputStream",

@@ -6,6 +6,7 @@
 #include "files/volumes/FolderItemImpVirtual.h"
 #include "files/volumes/VHFSVolume.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/support/RandomAccessMechanism.h"
@@ -63,7 +64,7 @@ ObjectDefinition* GetVirtualVolumeDefinition() {
   definition.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
   definition.finalizer = VQ_FUNCTION_REF(VirtVolDestructor);
   static PropertyDescriptor properties[] = {
-      {kDescriptorConsole, "Root", ClassTypeNamed("FolderItem"), reinterpret_cast<void*>(&VirtVolRootGetter),
+      {kDescriptorConsole, "Root", &kFolderItemClass, reinterpret_cast<void*>(&VirtVolRootGetter),
        "VirtVolRootGetter", nullptr, nullptr, 0, 0},
   };
   ObjectDefinition::SetInstanceVariables(&definition, ConvertPropertyDescriptors(properties, CountOf(properties)));

@@ -2,8 +2,10 @@
 #include <algorithm>
 
 #include "graphics/language/GraphicsObject.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
@@ -11,29 +13,27 @@ namespace {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 #define VQ_NO_ACCESSOR nullptr, nullptr
 
-ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
-ParameterRecord Default(const char* name, const TypeReference* type, intptr_t value) {
+constexpr ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
+constexpr ParameterRecord Default(const char* name, const TypeReference* type, intptr_t value) {
   return {name, type, 0, 1, value, 0};
 }
 
 FunctionRef WeakRef(void* code, const char* name) { return code ? FunctionRef{code, name, 0, {0, 0, 0, 0}} : FunctionRef(); }
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, FunctionRef setter = {}) {
-  return {name, result, parameters, count, function, setter, setter.toc ? kAssignsLast : kExtendsNone, 0, 0};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, ...) VQ_METHOD_ROW(0, name, result, parameters, count, __VA_ARGS__)
 
 }  // namespace
 
 ObjectDefinition* GetGraphicsDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* colour = BuiltinType(kTypeColor);
-  const TypeReference* picture = ClassTypeNamed("Picture");
-  const TypeReference* object2D = ClassTypeNamed("Object2D");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* colour = BuiltinType(kTypeColor);
+  constexpr const TypeReference* picture = &kPictureClass;
+  constexpr const TypeReference* object2D = &kObject2DClass;
   static const ArrayTypeReference integers = {{kArrayTypeKind}, integer, 1};
 
   static PropertyDescriptor properties[] = {
@@ -74,32 +74,32 @@ ObjectDefinition* GetGraphicsDefinition() {
   static ParameterRecord handle[] = {P("type", integer)};
 
   static MethodDescriptor methods[] = {
-      Method("ClearRect", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsClearRect)),
-      Method("DrawLine", nullptr, line, 4, VQ_FUNCTION_REF(RuntimeGraphicsDrawLine)),
-      Method("DrawOval", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsDrawOval)),
-      Method("DrawRect", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsDrawRect)),
-      Method("DrawRoundRect", nullptr, roundRect, 6, VQ_FUNCTION_REF(RuntimeGraphicsDrawRoundRect)),
-      Method("FillOval", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsFillOval)),
-      Method("FillRect", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsFillRect)),
-      Method("FillRoundRect", nullptr, roundRect, 6, VQ_FUNCTION_REF(RuntimeGraphicsFillRoundRect)),
-      Method("DrawPicture", nullptr, drawPicture, 9, VQ_FUNCTION_REF(RuntimeGraphicsDrawPicture)),
-      Method("DrawString", nullptr, drawString, 5, VQ_FUNCTION_REF(RuntimeGraphicsDrawStringCondensed)),
-      Method("DrawObject", nullptr, drawObject, 3,
+      METHOD("ClearRect", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsClearRect)),
+      METHOD("DrawLine", nullptr, line, 4, VQ_FUNCTION_REF(RuntimeGraphicsDrawLine)),
+      METHOD("DrawOval", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsDrawOval)),
+      METHOD("DrawRect", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsDrawRect)),
+      METHOD("DrawRoundRect", nullptr, roundRect, 6, VQ_FUNCTION_REF(RuntimeGraphicsDrawRoundRect)),
+      METHOD("FillOval", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsFillOval)),
+      METHOD("FillRect", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsFillRect)),
+      METHOD("FillRoundRect", nullptr, roundRect, 6, VQ_FUNCTION_REF(RuntimeGraphicsFillRoundRect)),
+      METHOD("DrawPicture", nullptr, drawPicture, 9, VQ_FUNCTION_REF(RuntimeGraphicsDrawPicture)),
+      METHOD("DrawString", nullptr, drawString, 5, VQ_FUNCTION_REF(RuntimeGraphicsDrawStringCondensed)),
+      METHOD("DrawObject", nullptr, drawObject, 3,
              WeakRef(reinterpret_cast<void*>(RuntimeGraphicsDrawObjectXY), "RuntimeGraphicsDrawObjectXY")),
-      Method("StringWidth", integer, oneText, 1, VQ_FUNCTION_REF(RuntimeGraphicsStringWidth)),
-      Method("StringHeight", integer, wrappedText, 2, VQ_FUNCTION_REF(RuntimeGraphicsStringHeight)),
-      Method("StringDirection", integer, oneText, 1, VQ_FUNCTION_REF(RuntimeGraphicsStringDirection)),
-      Method("TextHeight", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeGraphicsTextHeight)),
-      Method("TextAscent", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeGraphicsTextAscent)),
-      Method("NextPage", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeGraphicsNextPage)),
-      Method("DrawStopIcon", nullptr, point, 2, VQ_FUNCTION_REF(graphicsDrawStopIcon)),
-      Method("DrawNoteIcon", nullptr, point, 2, VQ_FUNCTION_REF(graphicsDrawNoteIcon)),
-      Method("DrawCautionIcon", nullptr, point, 2, VQ_FUNCTION_REF(graphicsDrawCautionIcon)),
-      Method("Pixel", colour, point, 2, VQ_FUNCTION_REF(graphicsPixelGetter), VQ_FUNCTION_REF(graphicsPixelSetter)),
-      Method("DrawPolygon", nullptr, polygon, 1, VQ_FUNCTION_REF(graphicsDrawPolygon)),
-      Method("FillPolygon", nullptr, polygon, 1, VQ_FUNCTION_REF(graphicsFillPolygon)),
-      Method("_DrawFocusRing", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsDrawFocusRing)),
-      Method("Handle", integer, handle, 1, VQ_FUNCTION_REF(RuntimeGraphicsHandleGetter)),
+      METHOD("StringWidth", integer, oneText, 1, VQ_FUNCTION_REF(RuntimeGraphicsStringWidth)),
+      METHOD("StringHeight", integer, wrappedText, 2, VQ_FUNCTION_REF(RuntimeGraphicsStringHeight)),
+      METHOD("StringDirection", integer, oneText, 1, VQ_FUNCTION_REF(RuntimeGraphicsStringDirection)),
+      METHOD("TextHeight", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeGraphicsTextHeight)),
+      METHOD("TextAscent", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeGraphicsTextAscent)),
+      METHOD("NextPage", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeGraphicsNextPage)),
+      METHOD("DrawStopIcon", nullptr, point, 2, VQ_FUNCTION_REF(graphicsDrawStopIcon)),
+      METHOD("DrawNoteIcon", nullptr, point, 2, VQ_FUNCTION_REF(graphicsDrawNoteIcon)),
+      METHOD("DrawCautionIcon", nullptr, point, 2, VQ_FUNCTION_REF(graphicsDrawCautionIcon)),
+      METHOD("Pixel", colour, point, 2, VQ_FUNCTION_REF(graphicsPixelGetter), VQ_FUNCTION_REF(graphicsPixelSetter)),
+      METHOD("DrawPolygon", nullptr, polygon, 1, VQ_FUNCTION_REF(graphicsDrawPolygon)),
+      METHOD("FillPolygon", nullptr, polygon, 1, VQ_FUNCTION_REF(graphicsFillPolygon)),
+      METHOD("_DrawFocusRing", nullptr, rect, 4, VQ_FUNCTION_REF(RuntimeGraphicsDrawFocusRing)),
+      METHOD("Handle", integer, handle, 1, VQ_FUNCTION_REF(RuntimeGraphicsHandleGetter)),
   };
   static ConstantDescriptor constants[] = {
       {0, "TextDirectionUnknown", 1, "-1"}, {0, "TextDirectionLeftToRight", 1, "0"},

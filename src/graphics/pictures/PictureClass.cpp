@@ -5,6 +5,7 @@
 #include "graphics/pictures/Picture.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
@@ -12,24 +13,24 @@ namespace {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 #define VQ_NO_ACCESSOR nullptr, nullptr
 
-ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
+constexpr ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
 
 }  // namespace
 
 ObjectDefinition* GetPictureDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* self = &definition;
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* self = &definition;
 
   static PropertyDescriptor properties[] = {
       {0, "Width", integer, VQ_ACCESSOR(pictureWidthGetter), VQ_NO_ACCESSOR, 0, 0},
       {0, "Height", integer, VQ_ACCESSOR(pictureHeightGetter), VQ_NO_ACCESSOR, 0, 0},
       {0, "Graphics", GetGraphicsDefinition(), VQ_ACCESSOR(pictureGraphicsGetter), VQ_NO_ACCESSOR, 0, 0},
-      {0, "Objects", ClassTypeNamed("Group2D"), VQ_ACCESSOR(pictureGroup2DGetter),
+      {0, "Objects", &kGroup2DClass, VQ_ACCESSOR(pictureGroup2DGetter),
        VQ_ACCESSOR(pictureGroup2DSetter), 0, 0},
       {0, "Transparent", integer, VQ_ACCESSOR(pictureTransparentGetter), VQ_ACCESSOR(pictureTransparentSetter), 0, 0},
-      {0, "RGBSurface", ClassTypeNamed("RGBSurface"), VQ_ACCESSOR(pictureRGBSurfaceGetter), VQ_NO_ACCESSOR, 0,
+      {0, "RGBSurface", &kRGBSurfaceClass, VQ_ACCESSOR(pictureRGBSurfaceGetter), VQ_NO_ACCESSOR, 0,
        0},
       {0, "ImageCount", integer, VQ_ACCESSOR(pictureImageCountGetter), VQ_NO_ACCESSOR, 0, 0},
       {0, "Mask", self, VQ_ACCESSOR(pictureMaskGetter), VQ_NO_ACCESSOR, 0, 0},

@@ -14,8 +14,8 @@ ParameterRecord P(const char* name, const TypeReference* type) { return {name, t
 ObjectDefinition* GetRGBSurfaceDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* color = BuiltinType(kTypeColor);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static const ArrayTypeReference integerArray = {{kArrayTypeKind}, BuiltinType(kTypeInteger), 1};
 
   static ParameterRecord point[] = {P("x", integer), P("y", integer)};

@@ -9,6 +9,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/ObjectDefinition.h"
 
@@ -119,9 +120,9 @@ void ReleaseActivePrintObject(RuntimeObject* setup) {
 ObjectDefinition* GetPrinterSetupDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "VerticalResolution", integer, VQ_ACCESSOR(printerSetupInfoGetter), VQ_NO_ACCESSOR, 0, 0},
       {0, "HorizontalResolution", integer, VQ_ACCESSOR(printerSetupInfoGetter), VQ_NO_ACCESSOR, 1, 0},
@@ -139,7 +140,7 @@ ObjectDefinition* GetPrinterSetupDefinition() {
        VQ_ACCESSOR(printerSetupMaxResSetter), 11, 0},
       {0, "SetupString", text, VQ_ACCESSOR(printerSetupStringGetter), VQ_ACCESSOR(printerSetupStringSetter), 0, 0},
   };
-  static ParameterRecord window[] = {{"window", ClassTypeNamed("Window"), 0, 1, 0, 0}};
+  static ParameterRecord window[] = {{"window", &kWindowClass, 0, 1, 0, 0}};
   static MethodDescriptor methods[] = {
       {"PageSetupDialog", boolean, window, 1, VQ_FUNCTION_REF(printerSetupPageSetup), FunctionRef(), kExtendsNone,
        0, 0},

@@ -6,6 +6,7 @@
 #include "graphics/shapes/Shapes.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -15,8 +16,8 @@ namespace {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 #define VQ_NO_ACCESSOR nullptr, nullptr
 
-const TypeReference* Type(BuiltinTypeIndex index) { return BuiltinType(index); }
-ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
+constexpr const TypeReference* Type(BuiltinTypeIndex index) { return BuiltinType(index); }
+constexpr ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
 
 // A read-write property of a plain field through the generic accessors of its type.
 template <typename R, typename T>
@@ -147,7 +148,7 @@ ObjectDefinition* GetPixmapShapeDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   using R = PixmapShapeRecord;
-  const TypeReference* picture = ClassTypeNamed("Picture");
+  constexpr const TypeReference* picture = &kPictureClass;
   static PropertyDescriptor properties[] = {
       {0, "Image", picture, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(objSetter), ShapeField(&R::image), 0},
       Field("SourceLeft", kTypeInteger, &R::sourceLeft),
@@ -211,7 +212,7 @@ ObjectDefinition* GetFigureShapeDefinition() {
   if (!definition.className.IsEmpty()) return &definition;
   static PropertyDescriptor properties[] = {CountProperty()};
   static ListMembers list(GetCurveShapeDefinition(), "curveShape");
-  const TypeReference* single = Type(kTypeSingle);
+  constexpr const TypeReference* single = Type(kTypeSingle);
   static ParameterRecord line[] = {P("x1", single), P("y1", single), P("x2", single), P("y2", single)};
   static ParameterRecord quad[] = {P("x1", single), P("y1", single), P("x2", single),
                                    P("y2", single), P("cx1", single), P("cy1", single)};

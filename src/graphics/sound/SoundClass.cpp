@@ -10,6 +10,7 @@
 #include "runtime/image/ResourceManager.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 
 namespace {
@@ -65,7 +66,7 @@ void InstallSoundHooks() {
 ObjectDefinition* GetSoundDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "__vqf_mImp", integer, nullptr, nullptr, nullptr, nullptr, 0, 0},
       {0, "Volume", integer, VQ_ACCESSOR(SoundVolumeGetter), VQ_ACCESSOR(SoundVolumeSetter), 0, 0},
@@ -76,7 +77,7 @@ ObjectDefinition* GetSoundDefinition() {
       {"PlayLooping", nullptr, nullptr, 0, VQ_FUNCTION_REF(soundPlayLooping), {}, kExtendsNone, 0, 0},
       {"Stop", nullptr, nullptr, 0, VQ_FUNCTION_REF(soundStop), {}, kExtendsNone, 0, 0},
       {"IsPlaying", BuiltinType(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(soundIsPlaying), {}, kExtendsNone, 0, 0},
-      {"Clone", ClassTypeNamed("Sound"), nullptr, 0, VQ_FUNCTION_REF(SoundClone), {}, kExtendsNone, 0, 0},
+      {"Clone", &kSoundClass, nullptr, 0, VQ_FUNCTION_REF(SoundClone), {}, kExtendsNone, 0, 0},
   };
   ClassDescription description = {};
   description.className = "Sound";

@@ -6,6 +6,7 @@
 #include "runtime/app/ApplicationObject.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -33,14 +34,14 @@ int32_t Field(size_t offset) { return int32_t(offset); }
 ObjectDefinition* GetApplicationDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
-      {0, "MouseCursor", ClassTypeNamed("MouseCursor"), VQ_ACCESSOR(objGetter), VQ_ACCESSOR(appMouseCursorSetter),
+      {0, "MouseCursor", &kMouseCursorClass, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(appMouseCursorSetter),
        Field(offsetof(ApplicationObject, mouseCursor)), 0},
-      {0, "ResourceFork", ClassTypeNamed("ResourceFork"), VQ_ACCESSOR(appResourceForkGetter), VQ_NO_ACCESSOR, 0, 0},
-      {0, "MDIWindow", ClassTypeNamed("MDIWindow"), VQ_ACCESSOR(objGetter), VQ_ACCESSOR(objSetter),
+      {0, "ResourceFork", &kResourceForkClass, VQ_ACCESSOR(appResourceForkGetter), VQ_NO_ACCESSOR, 0, 0},
+      {0, "MDIWindow", &kMDIWindowClass, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(objSetter),
        Field(offsetof(ApplicationObject, mdiWindow)), 0},
       {0, "BalloonHelpVisible", boolean, VQ_ACCESSOR(AppBalloonHelpVisibleGetter),
        VQ_ACCESSOR(AppBalloonHelpVisibleSetter), 0, 0},
@@ -53,22 +54,22 @@ ObjectDefinition* GetApplicationDefinition() {
       {kConsole, "ShortVersion", text, VQ_ACCESSOR(AppStringVersionStuffGetter), VQ_NO_ACCESSOR, 0, 0},
       {kConsole, "LongVersion", text, VQ_ACCESSOR(AppStringVersionStuffGetter), VQ_NO_ACCESSOR, 1, 0},
       {kConsole, "PackageInfo", text, VQ_ACCESSOR(AppStringVersionStuffGetter), VQ_NO_ACCESSOR, 2, 0},
-      {0, "MenuBar", ClassTypeNamed("MenuBar"), VQ_ACCESSOR(AppMenuBarGetter), VQ_ACCESSOR(AppMenuBarSetter), 0, 0},
-      {0, "DockItem", ClassTypeNamed("DockItem"), VQ_ACCESSOR(AppDockItemGetter), VQ_NO_ACCESSOR, 0, 0},
+      {0, "MenuBar", &kMenuBarClass, VQ_ACCESSOR(AppMenuBarGetter), VQ_ACCESSOR(AppMenuBarSetter), 0, 0},
+      {0, "DockItem", &kDockItemClass, VQ_ACCESSOR(AppDockItemGetter), VQ_NO_ACCESSOR, 0, 0},
       {0, "AutoQuit", boolean, VQ_ACCESSOR(AppAutoCloseGetter), VQ_ACCESSOR(AppAutoCloseSetter), 0, 0},
-      {kConsole, "ExecutableFile", ClassTypeNamed("FolderItem"), VQ_ACCESSOR(AppFolderItemGetter), VQ_NO_ACCESSOR, 0,
+      {kConsole, "ExecutableFile", &kFolderItemClass, VQ_ACCESSOR(AppFolderItemGetter), VQ_NO_ACCESSOR, 0,
        0},
-      {kConsole, "CurrentThread", ClassTypeNamed("Thread"), VQ_ACCESSOR(VORNGetCurrentThread), VQ_NO_ACCESSOR, 0, 0},
+      {kConsole, "CurrentThread", &kThreadClass, VQ_ACCESSOR(VORNGetCurrentThread), VQ_NO_ACCESSOR, 0, 0},
       {0, "_CurrentEventTime", integer, VQ_ACCESSOR(AppGetCurrentEventTime), VQ_NO_ACCESSOR, 0, 0},
       {0, "__vqf_mMenuBar", integer, VQ_NO_ACCESSOR, VQ_NO_ACCESSOR, 0, 0},
       {0, "__vqf_mMenuHandlers", integer, VQ_NO_ACCESSOR, VQ_NO_ACCESSOR, 0, 0},
   };
-  static ParameterRecord openParameters[] = {{"Item", ClassTypeNamed("FolderItem"), 0, 0, 0, 0}};
+  static ParameterRecord openParameters[] = {{"Item", &kFolderItemClass, 0, 0, 0, 0}};
   static ParameterRecord doEventsParameters[] = {{"milliseconds", integer, 0, 1, -1, 0}};
   static ParameterRecord menuHandlerParameters[] = {{"name", text, 0, 0, 0, 0},
                                                     {"handler", BuiltinType(kTypePtr), 0, 0, 0, 0}};
-  static ParameterRecord pollableParameters[] = {{"item", ClassTypeNamed("_Pollable"), 0, 0, 0, 0}};
-  static ParameterRecord trayParameters[] = {{"item", ClassTypeNamed("TrayItem"), 0, 0, 0, 0}};
+  static ParameterRecord pollableParameters[] = {{"item", &kPollableClass, 0, 0, 0, 0}};
+  static ParameterRecord trayParameters[] = {{"item", &kTrayItemClass, 0, 0, 0, 0}};
   static ParameterRecord sleepParameters[] = {{"milliseconds", integer, 0, 0, 0, 0}};
   static ParameterRecord blockParameters[] = {{"block", boolean, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
@@ -126,10 +127,10 @@ ObjectDefinition* MakeInterface(ObjectDefinition* d, const char* name, MethodDes
 ObjectDefinition* GetReadableDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord readParameters[] = {{"Count", BuiltinType(kTypeInteger), 0, 0, 0, 0},
-                                             {"encoding", ClassTypeNamed("TextEncoding"), 0, 1, 0, 0}};
+                                             {"encoding", &kTextEncodingClass, 0, 1, 0, 0}};
   static MethodDescriptor methods[] = {
       {"Read", text, readParameters, 2, {}, {}, kExtendsNone, kConsole, 0},
       {"EOF", boolean, nullptr, 0, {}, {}, kExtendsNone, kConsole, 0},

@@ -121,11 +121,11 @@ ObjectDefinition* GetCollectionDefinition() {
        "collectionCount", nullptr, nullptr, 0, 0},
   };
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("Item", variant, index, 1, VQ_FUNCTION_REF(collectionIdxItem)),
-      ConsoleMethod("Item", variant, key, 1, VQ_FUNCTION_REF(collectionItem)),
-      ConsoleMethod("Add", nullptr, add, 2, VQ_FUNCTION_REF(collectionAdd)),
-      ConsoleMethod("Remove", nullptr, index, 1, VQ_FUNCTION_REF(collectionIdxRemove)),
-      ConsoleMethod("Remove", nullptr, key, 1, VQ_FUNCTION_REF(collectionKeyRemove)),
+      VQ_CONSOLE_METHOD("Item", variant, index, 1, VQ_FUNCTION_REF(collectionIdxItem)),
+      VQ_CONSOLE_METHOD("Item", variant, key, 1, VQ_FUNCTION_REF(collectionItem)),
+      VQ_CONSOLE_METHOD("Add", nullptr, add, 2, VQ_FUNCTION_REF(collectionAdd)),
+      VQ_CONSOLE_METHOD("Remove", nullptr, index, 1, VQ_FUNCTION_REF(collectionIdxRemove)),
+      VQ_CONSOLE_METHOD("Remove", nullptr, key, 1, VQ_FUNCTION_REF(collectionKeyRemove)),
   };
   d.classLookup = VQ_FUNCTION_REF(RuntimeLookupCollectionClass);
   AddRelocEntry("RuntimeLookupCollectionClass", reinterpret_cast<void*>(&RuntimeLookupCollectionClass));

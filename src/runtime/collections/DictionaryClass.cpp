@@ -9,7 +9,7 @@ ObjectDefinition* GetDictionaryDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
   const TypeReference* variant = GetVariantDefinition();
-  const TypeReference* i4 = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
   static const ArrayTypeReference variantArray = {{kArrayTypeKind}, variant, 1};
   static ParameterRecord key[] = {{"key", variant, 0, 0, 0, 0}};
   static ParameterRecord keyAndDefault[] = {{"key", variant, 0, 0, 0, 0}, {"defaultValue", variant, 0, 0, 0, 0}};
@@ -21,15 +21,15 @@ ObjectDefinition* GetDictionaryDefinition() {
        reinterpret_cast<void*>(&dictionarySetBins), "dictionarySetBins", 0, 0},
   };
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("Clear", nullptr, nullptr, 0, VQ_FUNCTION_REF(dictionaryRemoveAll)),
-      ConsoleMethod("HasKey", BuiltinType(kTypeBoolean), key, 1, VQ_FUNCTION_REF(dictionaryHasKey)),
-      ConsoleMethod("Key", variant, index, 1, VQ_FUNCTION_REF(dictionaryKey)),
-      ConsoleMethod("Remove", nullptr, key, 1, VQ_FUNCTION_REF(dictionaryRemove)),
-      ConsoleMethod("Value", variant, key, 1, VQ_FUNCTION_REF(dictionaryValueGetter),
+      VQ_CONSOLE_METHOD("Clear", nullptr, nullptr, 0, VQ_FUNCTION_REF(dictionaryRemoveAll)),
+      VQ_CONSOLE_METHOD("HasKey", BuiltinType(kTypeBoolean), key, 1, VQ_FUNCTION_REF(dictionaryHasKey)),
+      VQ_CONSOLE_METHOD("Key", variant, index, 1, VQ_FUNCTION_REF(dictionaryKey)),
+      VQ_CONSOLE_METHOD("Remove", nullptr, key, 1, VQ_FUNCTION_REF(dictionaryRemove)),
+      VQ_CONSOLE_METHOD("Value", variant, key, 1, VQ_FUNCTION_REF(dictionaryValueGetter),
                     VQ_FUNCTION_REF(dictionaryValueSetter)),
-      ConsoleMethod("Lookup", variant, keyAndDefault, 2, VQ_FUNCTION_REF(DictionaryLookup)),
-      ConsoleMethod("Values", &variantArray, nullptr, 0, VQ_FUNCTION_REF(dictionaryValues)),
-      ConsoleMethod("Keys", &variantArray, nullptr, 0, VQ_FUNCTION_REF(dictionaryKeys)),
+      VQ_CONSOLE_METHOD("Lookup", variant, keyAndDefault, 2, VQ_FUNCTION_REF(DictionaryLookup)),
+      VQ_CONSOLE_METHOD("Values", &variantArray, nullptr, 0, VQ_FUNCTION_REF(dictionaryValues)),
+      VQ_CONSOLE_METHOD("Keys", &variantArray, nullptr, 0, VQ_FUNCTION_REF(dictionaryKeys)),
   };
   d.classLookup = VQ_FUNCTION_REF(RuntimeLookupDictionaryClass);
   AddRelocEntry("RuntimeLookupDictionaryClass", reinterpret_cast<void*>(&RuntimeLookupDictionaryClass));

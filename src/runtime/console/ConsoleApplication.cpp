@@ -6,6 +6,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -95,7 +96,7 @@ ObjectDefinition* GetConsoleApplicationDefinition() {
   static ParameterRecord doEventsParameters[] = {{"milliseconds", BuiltinType(kTypeInteger), 0, 1, 10, 0}};
   static ParameterRecord pollableParameters[] = {{"item", nullptr, 0, 0, 0, 0}};
   static ParameterRecord sleepParameters[] = {{"milliseconds", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
-  pollableParameters[0].parameterType = ClassTypeNamed("_Pollable");
+  pollableParameters[0].parameterType = &kPollableClass;
   static MethodDescriptor methods[] = {
       {"DoEvents", nullptr, doEventsParameters, CountOf(doEventsParameters), VQ_FUNCTION_REF(RuntimeDoEvents), {},
        kExtendsNone, kConsoleOnly, 0},
@@ -116,8 +117,8 @@ ObjectDefinition* GetConsoleApplicationDefinition() {
       {kDescriptorConsole, "CurrentThread", nullptr, reinterpret_cast<void*>(&VORNGetCurrentThread),
        "VORNGetCurrentThread", nullptr, nullptr, 0, 0},
   };
-  properties[0].type = ClassTypeNamed("FolderItem");
-  properties[1].type = ClassTypeNamed("Thread");
+  properties[0].type = &kFolderItemClass;
+  properties[1].type = &kThreadClass;
   d.objectSize = int32_t(sizeof(RuntimeObject) + sizeof(int32_t));
   d.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
   d.initializer = VQ_FUNCTION_REF(ConsoleApplicationInitializer);

@@ -74,8 +74,8 @@ ObjectDefinition* GetStandardInputStreamDefinition() {
       {"encoding", nullptr, 0, 0, 0, 0},
   };
   readParameters[1].parameterType = ClassTypeNamed("TextEncoding");
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static MethodDescriptor methods[] = {
       {"ReadLine", text, nullptr, 0, VQ_FUNCTION_REF(RuntimeStdInputReadLine), {}, kExtendsNone, kConsoleOnly, 0},
       {"Read", text, readParameters, CountOf(readParameters), VQ_FUNCTION_REF(RuntimeStdInputRead), {}, kExtendsNone,

@@ -85,16 +85,16 @@ extern "C" void BlowfishDecipherByBlock(RuntimeObject* object, RuntimeObject* bl
 ObjectDefinition* GetBlowfishDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord init[] = {{"init", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static ParameterRecord pair[] = {{"xl", integer, 1, 0, 0, 0}, {"xr", integer, 1, 0, 0, 0}};
   static ParameterRecord block[] = {{"block", GetMemoryBlockDefinition(), 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("Constructor", nullptr, init, 1, VQ_FUNCTION_REF(BlowfishInitialize)),
-      ConsoleMethod("Encipher", nullptr, pair, 2, VQ_FUNCTION_REF(BlowfishEncipher)),
-      ConsoleMethod("Encipher", nullptr, block, 1, VQ_FUNCTION_REF(BlowfishEncipherByBlock)),
-      ConsoleMethod("Decipher", nullptr, pair, 2, VQ_FUNCTION_REF(BlowfishDecipher)),
-      ConsoleMethod("Decipher", nullptr, block, 1, VQ_FUNCTION_REF(BlowfishDecipherByBlock)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, init, 1, VQ_FUNCTION_REF(BlowfishInitialize)),
+      VQ_CONSOLE_METHOD("Encipher", nullptr, pair, 2, VQ_FUNCTION_REF(BlowfishEncipher)),
+      VQ_CONSOLE_METHOD("Encipher", nullptr, block, 1, VQ_FUNCTION_REF(BlowfishEncipherByBlock)),
+      VQ_CONSOLE_METHOD("Decipher", nullptr, pair, 2, VQ_FUNCTION_REF(BlowfishDecipher)),
+      VQ_CONSOLE_METHOD("Decipher", nullptr, block, 1, VQ_FUNCTION_REF(BlowfishDecipherByBlock)),
   };
   return CompleteBuiltinDefinition(d, "_Blowfish",
                                    {int32_t(sizeof(BlowfishObject)), {}, {}, nullptr, 0, methods, CountOf(methods)});

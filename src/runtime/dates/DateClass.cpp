@@ -140,9 +140,9 @@ stringStorage* DateToSQLDateTime(RuntimeObject* date) {
 ObjectDefinition* GetDateDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* i4 = BuiltinType(kTypeInteger);
-  const TypeReference* s = BuiltinType(kTypeString);
-  const TypeReference* f8 = BuiltinType(kTypeDouble);
+  constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* s = BuiltinType(kTypeString);
+  constexpr const TypeReference* f8 = BuiltinType(kTypeDouble);
   void* fieldGetter = reinterpret_cast<void*>(&dateFieldGetter);
   void* fieldSetter = reinterpret_cast<void*>(&dateFieldSetter);
   void* stringGetter = reinterpret_cast<void*>(&dateStringGetter);
@@ -181,7 +181,7 @@ ObjectDefinition* GetDateDefinition() {
 #undef VQ_ACCESSORS
   static ParameterRecord compare[] = {{"someDate", &d, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("Operator_Compare", i4, compare, 1, VQ_FUNCTION_REF(DateCompare)),
+      VQ_CONSOLE_METHOD("Operator_Compare", i4, compare, 1, VQ_FUNCTION_REF(DateCompare)),
   };
   return CompleteBuiltinDefinition(d, "Date",
                                    {int32_t(sizeof(DateObject)), VQ_FUNCTION_REF(AutoInitDate),

@@ -86,8 +86,8 @@ gboolean OnTimerTimeout(gpointer data) {
 ObjectDefinition* GetTimerDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Mode", integer, reinterpret_cast<void*>(&intGetter), "intGetter",
        reinterpret_cast<void*>(&timerModeSetter), "timerModeSetter", int32_t(offsetof(TimerObject, mode)), 0},

@@ -71,19 +71,19 @@ extern "C" uint64_t BitwiseXor(uint64_t a, uint64_t b) { return a ^ b; }
 ObjectDefinition* GetBitwiseDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* u8 = BuiltinType(kTypeUInt64);
-  const TypeReference* i4 = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* u8 = BuiltinType(kTypeUInt64);
+  constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
   static ParameterRecord combine[] = {
       {"Value1", u8, 0, 0, 0, 0}, {"Value2", u8, 0, 0, 0, 0}, {"MoreValues", u8, 0, 0, 0, 1}};
   static ParameterRecord shift[] = {{"Value", u8, 0, 0, 0, 0}, {"shift", i4, 0, 0, 0, 0}, {"numBits", i4, 0, 1, 32, 0}};
   static ParameterRecord single[] = {{"Value", u8, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("BitAnd", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseAnd)),
-      ConsoleMethod("BitOr", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseOr)),
-      ConsoleMethod("BitXor", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseXor)),
-      ConsoleMethod("ShiftLeft", u8, shift, 3, VQ_FUNCTION_REF(RuntimeBitwiseShiftLeft)),
-      ConsoleMethod("ShiftRight", u8, shift, 3, VQ_FUNCTION_REF(RuntimeBitwiseShiftRight)),
-      ConsoleMethod("OnesComplement", u8, single, 1, VQ_FUNCTION_REF(RuntimeOnesCompliment)),
+      VQ_CONSOLE_METHOD("BitAnd", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseAnd)),
+      VQ_CONSOLE_METHOD("BitOr", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseOr)),
+      VQ_CONSOLE_METHOD("BitXor", u8, combine, 3, VQ_FUNCTION_REF(RuntimeBitwiseXor)),
+      VQ_CONSOLE_METHOD("ShiftLeft", u8, shift, 3, VQ_FUNCTION_REF(RuntimeBitwiseShiftLeft)),
+      VQ_CONSOLE_METHOD("ShiftRight", u8, shift, 3, VQ_FUNCTION_REF(RuntimeBitwiseShiftRight)),
+      VQ_CONSOLE_METHOD("OnesComplement", u8, single, 1, VQ_FUNCTION_REF(RuntimeOnesCompliment)),
   };
   // A module has no instances: no size, no initializer or finalizer.
   return CompleteBuiltinDefinition(d, "Bitwise", {0, {}, {}, nullptr, 0, methods, CountOf(methods)});

@@ -77,8 +77,8 @@ extern "C" int32_t RandomNumberInRangeMinMax(RuntimeObject* random, int32_t minR
 ObjectDefinition* GetRandomDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* f8 = BuiltinType(kTypeDouble);
-  const TypeReference* i4 = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* f8 = BuiltinType(kTypeDouble);
+  constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Seed", f8, reinterpret_cast<void*>(&doubleGetter), "doubleGetter",
        reinterpret_cast<void*>(&RandomSeedSetter), "RandomSeedSetter", int32_t(offsetof(RandomObject, seed)), 0},
@@ -86,11 +86,11 @@ ObjectDefinition* GetRandomDefinition() {
   static ParameterRecord lessThan[] = {{"range", i4, 0, 0, 0, 0}};
   static ParameterRecord inRange[] = {{"minRange", i4, 0, 0, 0, 0}, {"maxRange", i4, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("Number", f8, nullptr, 0, VQ_FUNCTION_REF(RandomNumber)),
-      ConsoleMethod("LessThan", i4, lessThan, 1, VQ_FUNCTION_REF(RandomNumberLessThan)),
-      ConsoleMethod("InRange", i4, inRange, 2, VQ_FUNCTION_REF(RandomNumberInRangeMinMax)),
-      ConsoleMethod("Gaussian", f8, nullptr, 0, VQ_FUNCTION_REF(RandomGaussian)),
-      ConsoleMethod("RandomizeSeed", nullptr, nullptr, 0, VQ_FUNCTION_REF(RandomizeSeed)),
+      VQ_CONSOLE_METHOD("Number", f8, nullptr, 0, VQ_FUNCTION_REF(RandomNumber)),
+      VQ_CONSOLE_METHOD("LessThan", i4, lessThan, 1, VQ_FUNCTION_REF(RandomNumberLessThan)),
+      VQ_CONSOLE_METHOD("InRange", i4, inRange, 2, VQ_FUNCTION_REF(RandomNumberInRangeMinMax)),
+      VQ_CONSOLE_METHOD("Gaussian", f8, nullptr, 0, VQ_FUNCTION_REF(RandomGaussian)),
+      VQ_CONSOLE_METHOD("RandomizeSeed", nullptr, nullptr, 0, VQ_FUNCTION_REF(RandomizeSeed)),
   };
   return CompleteBuiltinDefinition(d, "Random",
                                    {int32_t(sizeof(RandomObject)), VQ_FUNCTION_REF(RandomConstructor), {}, properties,

@@ -45,7 +45,9 @@ enum BuiltinTypeIndex : int32_t {
 
 extern const BuiltinTypeDescriptor gBuiltinTypes[kBuiltinTypeCount];
 
-inline const BuiltinTypeDescriptor* BuiltinType(BuiltinTypeIndex index) { return &gBuiltinTypes[index]; }
+// A constant expression, so that descriptor tables naming built-in types are
+// initialised data rather than code run at start-up.
+constexpr const BuiltinTypeDescriptor* BuiltinType(BuiltinTypeIndex index) { return &gBuiltinTypes[index]; }
 
 // String(): the one-dimensional string array that several members return.
 extern const ArrayTypeReference kStringArrayType;

@@ -2,6 +2,7 @@
 // class Object.
 #include "runtime/objects/DefinitionDescriptors.h"
 
+#include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionLists.h"
 
 namespace {
@@ -39,7 +40,7 @@ InstanceVariable* ConvertPropertyDescriptors(const PropertyDescriptor* descripto
     const PropertyDescriptor& d = descriptors[i];
     auto* p = new InstanceVariable;
     p->name = string(d.name);
-    p->varType = d.type;
+    p->varType = ResolveClassTypeName(d.type);
     p->getter = d.getter;
     p->getterName = d.getterName;
     p->setter = d.setter;
@@ -62,6 +63,13 @@ void ConvertMethodDescriptors(ObjectDefinition* definition, const MethodDescript
     auto* m = new ObjectMethod;
     m->name = string(d.name);
     m->record = d;
+    m->record.returnType = ResolveClassTypeName(d.returnType);
+    // Parameter rows are shared by the methods that list them: resolved in
+    // place, and written only when they name a class.
+    for (int32_t p = 0; p < d.parameterCount && d.parameters; ++p) {
+      const TypeReference* type = ResolveClassTypeName(d.parameters[p].parameterType);
+      if (type != d.parameters[p].parameterType) d.parameters[p].parameterType = type;
+    }
     m->targetFlags = TargetFlagsFromDescriptor(d.flags);
     m->userFlags = AttributesFromDescriptor(d.flags) & kItemRestricted;
     m->parameterListText = ObjectMethod::ParameterListText(m);

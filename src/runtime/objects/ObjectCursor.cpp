@@ -2,6 +2,7 @@
 #include "runtime/objects/ObjectCursor.h"
 
 #include "runtime/objects/BuiltinTypes.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 
@@ -31,7 +32,7 @@ ObjectDefinition* GetObjectCursorDefinition() {
   definition.finalizer = VQ_FUNCTION_REF(objectCursorDestructor);
 
   static ParameterRecord getItemParameters[] = {{"Value", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
-  const TypeReference* element = ClassTypeNamed("CollectionElement");
+  constexpr const TypeReference* element = &kCollectionElementClass;
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Count", BuiltinType(kTypeInteger), reinterpret_cast<void*>(&objectCursorCountGetter),
        "objectCursorCountGetter", nullptr, nullptr, 0, 0},

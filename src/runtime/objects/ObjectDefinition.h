@@ -27,6 +27,10 @@ struct FunctionRef {
 
 // A FunctionRef to an entry point, named after the function itself.
 #define VQ_FUNCTION_REF(function) (FunctionRef{reinterpret_cast<void*>(&(function)), #function, 0, {0, 0, 0, 0}})
+// The code of a function as descriptor tables store it. Both are macros: the
+// cast is folded into initialised data only where it is written in the table
+// itself, not when it passes through a function.
+#define VQ_CODE(function) reinterpret_cast<void*>(&(function))
 
 // Bits of the descriptor flags word of properties, methods, events and global
 // functions that the runtime reads.

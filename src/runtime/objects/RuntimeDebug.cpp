@@ -66,7 +66,7 @@ ObjectDefinition* GetRuntimeDefinition() {
   definition.markers[0] = 1;
   definition.finalizer = VQ_FUNCTION_REF(RuntimeDebugDestructor);
 
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord indexParameter[] = {{"Index", integer, 0, 0, 0, 0}};
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "ObjectCount", integer, reinterpret_cast<void*>(&RuntimeDebugObjectCount),

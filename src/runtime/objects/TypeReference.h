@@ -11,6 +11,7 @@ enum TypeReferenceKind : int32_t {
   kArrayTypeKind = 1,    // an ArrayTypeReference
   kObjectCodeKind = 2,   // written as an object code, with an empty type name
   kClassTypeKind = 3,    // an ObjectDefinition
+  kNamedClassTypeKind = 4,  // a NamedClassType: only in descriptor tables, replaced when they are converted
 };
 
 struct TypeReference {

@@ -34,34 +34,36 @@ ClassDescription Describe(const char* name, int32_t size) {
 ObjectDefinition* GetStyledTextDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   // Start, and Length defaulting to one character.
   static ParameterRecord span[] = {{"Start", integer, 0, 0, 0, 0}, {"Length", integer, 0, 1, 1, 0}};
   static ParameterRecord index[] = {{"Index", integer, 0, 0, 0, 0}};
   static ParameterRecord insert[] = {{"Run", GetStyleRunDefinition(), 0, 0, 0, 0}, {"Index", integer, 0, 0, 0, 0}};
   static ParameterRecord append[] = {{"Run", GetStyleRunDefinition(), 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("Text", text, nullptr, 0, VQ_FUNCTION_REF(StyledTextGetter), VQ_FUNCTION_REF(StyledTextSetter)),
-      ConsoleMethod("Bold", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetBold),
+      VQ_CONSOLE_METHOD("Text", text, nullptr, 0, VQ_FUNCTION_REF(StyledTextGetter), VQ_FUNCTION_REF(StyledTextSetter)),
+      VQ_CONSOLE_METHOD("Bold", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetBold),
                     VQ_FUNCTION_REF(StyledTextSetBold)),
-      ConsoleMethod("Italic", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetItalic),
+      VQ_CONSOLE_METHOD("Italic", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetItalic),
                     VQ_FUNCTION_REF(StyledTextSetItalic)),
-      ConsoleMethod("Underline", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetUnderline),
+      VQ_CONSOLE_METHOD("Underline", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetUnderline),
                     VQ_FUNCTION_REF(StyledTextSetUnderline)),
-      ConsoleMethod("Font", text, span, 2, VQ_FUNCTION_REF(StyledTextGetFont), VQ_FUNCTION_REF(StyledTextSetFont)),
-      ConsoleMethod("Size", integer, span, 2, VQ_FUNCTION_REF(StyledTextGetSize), VQ_FUNCTION_REF(StyledTextSetSize)),
-      ConsoleMethod("TextColor", BuiltinType(kTypeColor), span, 2, VQ_FUNCTION_REF(StyledTextGetColor),
+      VQ_CONSOLE_METHOD("Font", text, span, 2, VQ_FUNCTION_REF(StyledTextGetFont), VQ_FUNCTION_REF(StyledTextSetFont)),
+      VQ_CONSOLE_METHOD("Size", integer, span, 2, VQ_FUNCTION_REF(StyledTextGetSize),
+          VQ_FUNCTION_REF(StyledTextSetSize)),
+      VQ_CONSOLE_METHOD("TextColor", BuiltinType(kTypeColor), span, 2, VQ_FUNCTION_REF(StyledTextGetColor),
                     VQ_FUNCTION_REF(StyledTextSetColor)),
-      ConsoleMethod("StyleRunCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextRunCountGetter)),
-      ConsoleMethod("StyleRun", GetStyleRunDefinition(), index, 1, VQ_FUNCTION_REF(StyledTextRunGetter)),
-      ConsoleMethod("StyleRunRange", GetRangeDefinition(), index, 1, VQ_FUNCTION_REF(TextRangeGetter)),
-      ConsoleMethod("InsertStyleRun", nullptr, insert, 2, VQ_FUNCTION_REF(InsertStyledTextRun)),
-      ConsoleMethod("AppendStyleRun", nullptr, append, 1, VQ_FUNCTION_REF(AppendStyledTextRun)),
-      ConsoleMethod("RemoveStyleRun", nullptr, index, 1, VQ_FUNCTION_REF(RemoveStyledTextRun)),
-      ConsoleMethod("ParagraphCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextParagraphCountGetter)),
-      ConsoleMethod("Paragraph", GetParagraphDefinition(), index, 1, VQ_FUNCTION_REF(StyledTextParagraphGetter)),
-      ConsoleMethod("ParagraphAlignment", integer, index, 1, FunctionRef(), VQ_FUNCTION_REF(StyledTextSetAlignment)),
+      VQ_CONSOLE_METHOD("StyleRunCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextRunCountGetter)),
+      VQ_CONSOLE_METHOD("StyleRun", GetStyleRunDefinition(), index, 1, VQ_FUNCTION_REF(StyledTextRunGetter)),
+      VQ_CONSOLE_METHOD("StyleRunRange", GetRangeDefinition(), index, 1, VQ_FUNCTION_REF(TextRangeGetter)),
+      VQ_CONSOLE_METHOD("InsertStyleRun", nullptr, insert, 2, VQ_FUNCTION_REF(InsertStyledTextRun)),
+      VQ_CONSOLE_METHOD("AppendStyleRun", nullptr, append, 1, VQ_FUNCTION_REF(AppendStyledTextRun)),
+      VQ_CONSOLE_METHOD("RemoveStyleRun", nullptr, index, 1, VQ_FUNCTION_REF(RemoveStyledTextRun)),
+      VQ_CONSOLE_METHOD("ParagraphCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextParagraphCountGetter)),
+      VQ_CONSOLE_METHOD("Paragraph", GetParagraphDefinition(), index, 1, VQ_FUNCTION_REF(StyledTextParagraphGetter)),
+      VQ_CONSOLE_METHOD("ParagraphAlignment", integer, index, 1, FunctionRef(),
+          VQ_FUNCTION_REF(StyledTextSetAlignment)),
   };
   ClassDescription description =
       Describe("StyledText", InstanceSize<StyledTextObject>(kStyledTextInstanceSize));
@@ -74,9 +76,9 @@ ObjectDefinition* GetStyledTextDefinition() {
 ObjectDefinition* GetStyleRunDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kFlags, "Bold", boolean, VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter),
        int32_t(offsetof(StyleRunObject, bold)), 0},
@@ -95,7 +97,7 @@ ObjectDefinition* GetStyleRunDefinition() {
   };
   static ParameterRecord value[] = {{"v", text, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
-      ConsoleMethod("Constructor", nullptr, value, 1, VQ_FUNCTION_REF(StyleRunVQConstructor)),
+      VQ_CONSOLE_METHOD("Constructor", nullptr, value, 1, VQ_FUNCTION_REF(StyleRunVQConstructor)),
   };
   ClassDescription description = Describe("StyleRun", InstanceSize<StyleRunObject>(kStyleRunInstanceSize));
   // The host's own finalizer (a run holds its Font and Text): no image binds
@@ -108,7 +110,7 @@ ObjectDefinition* GetStyleRunDefinition() {
 ObjectDefinition* GetRangeDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {kFlags, "StartPos", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter),
        int32_t(offsetof(RangeObject, startPos)), 0},
@@ -142,7 +144,7 @@ ObjectDefinition* GetParagraphDefinition() {
 ObjectDefinition* GetStyledTextPrinterDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "EOF", BuiltinType(kTypeBoolean), VQ_ACCESSOR(styledPrinterEOF), VQ_NO_ACCESSOR, 0, 0},
       {0, "Width", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(styledPrinterWidthSetter),

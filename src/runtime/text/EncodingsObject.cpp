@@ -36,7 +36,7 @@ ObjectDefinition* GetEncodingsDefinition() {
   for (int32_t i = 0; i < kEncodingRowCount; ++i)
     properties[i] = {kDescriptorConsole, EncodingRowAt(i + 1)->property, encoding,
                      reinterpret_cast<void*>(&EncodingsGetter), "EncodingsGetter", nullptr, nullptr, i + 1, 0};
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord codeParameters[] = {{"encodingCode", integer, 0, 0, 0, 0}};
   static ParameterRecord indexParameters[] = {{"index", integer, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {

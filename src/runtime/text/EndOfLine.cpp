@@ -80,7 +80,7 @@ ObjectDefinition* GetEndOfLineDefinition() {
   definition.objectSize = int32_t(sizeof(RuntimeObject));
   definition.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);
 
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static ParameterRecord valueParameter[] = {{"value", text, 0, 0, 0, 0}};
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Macintosh", text, reinterpret_cast<void*>(&getMacEndOfLine), "getMacEndOfLine", nullptr,

@@ -4,6 +4,7 @@
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -36,7 +37,7 @@ ObjectDefinition* DefineButtonKind(ObjectDefinition& definition, const char* nam
 ObjectDefinition* GetMessageDialogButtonDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "Visible", boolean, VQ_ACCESSOR(MDBBooleanGetter), VQ_ACCESSOR(MDBBooleanSetter), 0, 0},
       {0, "Default", boolean, VQ_ACCESSOR(MDBBooleanGetter), VQ_ACCESSOR(MDBBooleanSetter), 1, 0},
@@ -71,7 +72,7 @@ ObjectDefinition* GetAlternateActionButtonDefinition() {
 ObjectDefinition* GetMessageDialogDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Message", text, VQ_ACCESSOR(StringToSSGetter), VQ_ACCESSOR(SSToStringSetter),
        int32_t(offsetof(MessageDialog, mMessage)), 0},
@@ -89,7 +90,7 @@ ObjectDefinition* GetMessageDialogDefinition() {
        VQ_NO_ACCESSOR, kMessageButtonAlternate, 0},
       {0, "__vqf_mImp", BuiltinType(kTypeInteger), VQ_NO_ACCESSOR, VQ_NO_ACCESSOR, 0, 0},
   };
-  static ParameterRecord parentParameter[] = {{"Parent", ClassTypeNamed("Window"), 0, 0, 0, 0}};
+  static ParameterRecord parentParameter[] = {{"Parent", &kWindowClass, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       {"ShowModal", GetMessageDialogButtonDefinition(), nullptr, 0, VQ_FUNCTION_REF(MessageDialogShowModal), {},
        kExtendsNone, 0, 0},

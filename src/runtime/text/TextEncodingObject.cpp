@@ -74,7 +74,7 @@ string CharacterBytes(const TextEncodingObject* e, uint32_t cp) {
 ObjectDefinition* GetTextEncodingDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "base", integer, reinterpret_cast<void*>(&textEncodingBaseGetter),
        "textEncodingBaseGetter", nullptr, nullptr, 0, 0},

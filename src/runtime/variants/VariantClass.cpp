@@ -6,14 +6,14 @@
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/variants/Variant.h"
 
-#define VQ_REF(function) FunctionRef{reinterpret_cast<void*>(&(function)), #function, 0, {0, 0, 0, 0}}
+#define VQ_REF(function) VQ_FUNCTION_REF(function)
 
 ObjectDefinition* GetVariantDefinition() {
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
-  const TypeReference* variant = &d;
-  const TypeReference* i4 = BuiltinType(kTypeInteger);
-  const TypeReference* b = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* variant = &d;
+  constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* b = BuiltinType(kTypeBoolean);
   static ParameterRecord other[] = {{"variant", variant, 0, 0, 0, 0}};
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Type", i4, reinterpret_cast<void*>(&VarType), "VarType", nullptr, nullptr, 0, 0},
@@ -22,9 +22,9 @@ ObjectDefinition* GetVariantDefinition() {
       {kDescriptorConsole, "IsNull", b, reinterpret_cast<void*>(&IsNull), "IsNull", nullptr, nullptr, 0, 0},
       {kDescriptorConsole, "Hash", i4, reinterpret_cast<void*>(&VariantHash), "VariantHash", nullptr, nullptr, 0, 0},
   };
-#define VQ_VALUE(name, type, function) ConsoleMethod(name, BuiltinType(type), nullptr, 0, VQ_REF(function))
-#define VQ_BINARY(name, result, function) ConsoleMethod(name, result, other, 1, VQ_REF(function))
-#define VQ_UNARY(name, function) ConsoleMethod(name, variant, nullptr, 0, VQ_REF(function))
+#define VQ_VALUE(name, type, function) VQ_CONSOLE_METHOD(name, BuiltinType(type), nullptr, 0, VQ_REF(function))
+#define VQ_BINARY(name, result, function) VQ_CONSOLE_METHOD(name, result, other, 1, VQ_REF(function))
+#define VQ_UNARY(name, function) VQ_CONSOLE_METHOD(name, variant, nullptr, 0, VQ_REF(function))
   static const MethodDescriptor methods[] = {
       VQ_BINARY("Equals", b, VariantEqual),
       VQ_VALUE("Int32Value", kTypeInteger, VariantToInt32),
@@ -35,10 +35,10 @@ ObjectDefinition* GetVariantDefinition() {
       VQ_VALUE("ColorValue", kTypeColor, VariantToColor),
       VQ_VALUE("SingleValue", kTypeSingle, VariantToSingle),
       VQ_VALUE("DoubleValue", kTypeDouble, VariantToDouble),
-      ConsoleMethod("ObjectValue", GetObjectDefinition(), nullptr, 0, VQ_REF(VariantToObject)),
+      VQ_CONSOLE_METHOD("ObjectValue", GetObjectDefinition(), nullptr, 0, VQ_REF(VariantToObject)),
       VQ_VALUE("StringValue", kTypeString, VariantToString),
       VQ_VALUE("BooleanValue", kTypeBoolean, VariantToBoolean),
-      ConsoleMethod("DateValue", GetDateDefinition(), nullptr, 0, VQ_REF(VariantToDate)),
+      VQ_CONSOLE_METHOD("DateValue", GetDateDefinition(), nullptr, 0, VQ_REF(VariantToDate)),
       VQ_VALUE("CurrencyValue", kTypeCurrency, VariantToCurrency),
       VQ_BINARY("Operator_Compare", i4, VariantCompare),
       VQ_BINARY("Operator_Add", variant, VariantAdd),

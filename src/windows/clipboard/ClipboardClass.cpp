@@ -14,8 +14,10 @@
 #include "graphics/gtk/DrawablePixels.h"
 #include "graphics/gtk/XErrorTrap.h"
 #include "graphics/pictures/Picture.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/Clipboards.h"
@@ -292,37 +294,37 @@ __attribute__((noinline)) int32_t TextAvailable() {
 
 constexpr uint32_t kMacMask = 0x8000;
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, uint32_t mask = 0) {
-  return {name, result, parameters, count, function, FunctionRef(), kExtendsNone, 0, mask};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, ...)                                                    \
+  (MethodDescriptor{name, result, parameters, count, VQ_FIRST_ARGUMENT(__VA_ARGS__, _), FunctionRef(), \
+                    kExtendsNone, 0, VQ_SECOND_ARGUMENT(__VA_ARGS__, 0, _)})
 
 }  // namespace
 
 ObjectDefinition* GetClipboardDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Text", text, VQ_ACCESSOR(clipboardTextGetter), VQ_ACCESSOR(clipboardTextSetter), 0, 0},
-      {0, "Picture", ClassTypeNamed("Picture"), VQ_ACCESSOR(clipboardPictureGetter),
+      {0, "Picture", &kPictureClass, VQ_ACCESSOR(clipboardPictureGetter),
        VQ_ACCESSOR(clipboardPictureSetter), 0, 0},
   };
   static ParameterRecord textParameter[] = {{"text", text, 0, 0, 0, 0}};
   static ParameterRecord macType[] = {{"macType", text, 0, 0, 0, 0}};
   static ParameterRecord dataAndType[] = {{"data", text, 0, 0, 0, 0}, {"macType", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("SetText", nullptr, textParameter, 1, VQ_FUNCTION_REF(clipboardSetText)),
-      Method("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(clipboardClose)),
-      Method("TextAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardTextAvailable)),
-      Method("PictureAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardPictureAvailable)),
-      Method("MacDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable), kMacMask),
-      Method("RawDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable)),
-      Method("MacData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData), kMacMask),
-      Method("RawData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData)),
-      Method("AddMacData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData), kMacMask),
-      Method("AddRawData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData)),
+      METHOD("SetText", nullptr, textParameter, 1, VQ_FUNCTION_REF(clipboardSetText)),
+      METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(clipboardClose)),
+      METHOD("TextAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardTextAvailable)),
+      METHOD("PictureAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(clipboardPictureAvailable)),
+      METHOD("MacDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable), kMacMask),
+      METHOD("RawDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(clipboardMacDataAvailable)),
+      METHOD("MacData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData), kMacMask),
+      METHOD("RawData", text, macType, 1, VQ_FUNCTION_REF(clipboardMacData)),
+      METHOD("AddMacData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData), kMacMask),
+      METHOD("AddRawData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData)),
   };
   ClassDescription description = {};
   description.className = "Clipboard";

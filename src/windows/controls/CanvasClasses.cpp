@@ -9,6 +9,7 @@
 #include "graphics/language/GraphicsObject.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlClasses.h"
@@ -119,11 +120,11 @@ __attribute__((noinline)) void CanvasFinalizerWork(RuntimeObject* o) {
 ObjectDefinition* GetCanvasDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
-      {0, "Graphics", ClassTypeNamed("Graphics"), ACCESSOR(canvasGraphicsGetter), NO_ACCESSOR, 0, 0},
-      {0, "Backdrop", ClassTypeNamed("Picture"), ACCESSOR(objGetter), ACCESSOR(canvasBackdropSetter),
+      {0, "Graphics", &kGraphicsClass, ACCESSOR(canvasGraphicsGetter), NO_ACCESSOR, 0, 0},
+      {0, "Backdrop", &kPictureClass, ACCESSOR(objGetter), ACCESSOR(canvasBackdropSetter),
        int32_t(offsetof(CanvasObject, backdrop)), 0},
       {0, "AcceptFocus", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter), int32_t(offsetof(CanvasObject, acceptFocus)),
        0},

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlInstanceServices.h"
@@ -55,18 +57,17 @@ EventDescriptor gRectControlEvents[] = {
 
 static_assert(CountOf(gControlEvents) + CountOf(gRectControlEvents) == kControlEventCount, "control events");
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, uint32_t flags = 0) {
-  return {name, result, parameters, count, function, FunctionRef(), kExtendsNone, flags, 0};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, function, ...) \
+  (MethodDescriptor{name, result, parameters, count, function, FunctionRef(), kExtendsNone, __VA_ARGS__ + 0, 0})
 
 }  // namespace
 
 ObjectDefinition* GetControlDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0x84, "Name", text, ACCESSOR(stringGetter), ACCESSOR(stringSetter), FIELD(name), 0},
       {0x84, "Index", integer, ACCESSOR(intGetter), ACCESSOR(intSetter), FIELD(index), 0},
@@ -75,7 +76,7 @@ ObjectDefinition* GetControlDefinition() {
       {0, "PanelIndex", integer, ACCESSOR(ControlPanelIndexGetter), ACCESSOR(ControlPanelIndexSetter), 0, 0},
       {0, "MouseX", integer, ACCESSOR(controlMouseXGetter), NO_ACCESSOR, 0, 0},
       {0, "MouseY", integer, ACCESSOR(controlMouseYGetter), NO_ACCESSOR, 0, 0},
-      {0, "Window", ClassTypeNamed("Window"), ACCESSOR(controlWindowGetter), NO_ACCESSOR, 0, 0},
+      {0, "Window", &kWindowClass, ACCESSOR(controlWindowGetter), NO_ACCESSOR, 0, 0},
       {0, "Handle", integer, ACCESSOR(controlMacControlHandleGetter), NO_ACCESSOR, 0, 0},
       {0, "__vqf_mImp", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
       {0, "__vqf_mIndex", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
@@ -84,7 +85,7 @@ ObjectDefinition* GetControlDefinition() {
       {0, "__vqf_mPanelIndex", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
       {0, "__vqf_mWindow", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
   };
-  static MethodDescriptor methods[] = {Method("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(ControlClose))};
+  static MethodDescriptor methods[] = {METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(ControlClose))};
   ClassDescription description = {};
   description.className = "Control";
   description.objectSize = std::max(kControlInstanceSize, int32_t(sizeof(ControlObject)));
@@ -97,15 +98,15 @@ ObjectDefinition* GetControlDefinition() {
 ObjectDefinition* GetRectControlDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "HelpTag", text, ACCESSOR(stringGetter), ACCESSOR(controlHelpTagSetter), FIELD(helpTag), 0},
       {0, "BalloonHelp", text, ACCESSOR(stringGetter), ACCESSOR(controlBalloonHelpSetter), FIELD(balloonHelp), 0},
       {0, "DisabledBalloonHelp", text, ACCESSOR(stringGetter), ACCESSOR(controlDisabledBalloonHelpSetter),
        FIELD(disabledBalloonHelp), 0},
-      {0, "MouseCursor", ClassTypeNamed("MouseCursor"), ACCESSOR(objGetter), ACCESSOR(controlMouseCursorSetter),
+      {0, "MouseCursor", &kMouseCursorClass, ACCESSOR(objGetter), ACCESSOR(controlMouseCursorSetter),
        FIELD(mouseCursor), 0},
       {0, "Visible", boolean, ACCESSOR(controlVisibleGetter), ACCESSOR(ControlVisibleSetter), 0, 0},
       {0, "Left", integer, ACCESSOR(ctlPosGetter), ACCESSOR(ctlPosSetter), 0, 0},
@@ -120,11 +121,11 @@ ObjectDefinition* GetRectControlDefinition() {
       {0, "LockTop", boolean, ACCESSOR(controlLockTopGetter), ACCESSOR(controlLockTopSetter), 0, 0},
       {0, "LockRight", boolean, ACCESSOR(controlLockRightGetter), ACCESSOR(controlLockRightSetter), 0, 0},
       {0, "LockBottom", boolean, ACCESSOR(controlLockBottomGetter), ACCESSOR(controlLockBottomSetter), 0, 0},
-      {0, "Parent", ClassTypeNamed("RectControl"), ACCESSOR(ControlParentGetter), ACCESSOR(ControlParentSetter), 0,
+      {0, "Parent", &kRectControlClass, ACCESSOR(ControlParentGetter), ACCESSOR(ControlParentSetter), 0,
        0},
       {0x40, "InitialParent", text, NO_ACCESSOR, ACCESSOR(ControlInitialParentSetter), 0, 0},
   };
-  const TypeReference* graphics = ClassTypeNamed("Graphics");
+  constexpr const TypeReference* graphics = &kGraphicsClass;
   static ParameterRecord drawInto[] = {
       {"graphics", graphics, 0, 0, 0, 0}, {"left", integer, 0, 0, 0, 0}, {"top", integer, 0, 0, 0, 0}};
   static ParameterRecord erase[] = {{"eraseBackground", boolean, 0, 1, 1, 0}};
@@ -142,22 +143,22 @@ ObjectDefinition* GetRectControlDefinition() {
                                    {"width", integer, 0, 0, 0, 0},
                                    {"height", integer, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("DrawInto", nullptr, drawInto, 3, VQ_FUNCTION_REF(RuntimeControlDrawInto)),
-      Method("Refresh", nullptr, erase, 1, VQ_FUNCTION_REF(RuntimeControlRefresh)),
-      Method("RefreshRect", nullptr, eraseRect, 5, VQ_FUNCTION_REF(RuntimeControlRefreshRect)),
-      Method("Invalidate", nullptr, erase, 1, VQ_FUNCTION_REF(RuntimeControlInvalidate)),
-      Method("InvalidateRect", nullptr, eraseRect, 5, VQ_FUNCTION_REF(RuntimeControlInvalidateRect)),
-      Method("SetFocus", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeSetFocus)),
-      Method("AcceptTextDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(controlAcceptTextDrop)),
-      Method("AcceptPictureDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(controlAcceptPictureDrop)),
-      Method("AcceptFileDrop", nullptr, type, 1, VQ_FUNCTION_REF(controlAcceptFileDrop)),
-      Method("AcceptMacDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(controlAcceptMacDataDrop)),
-      Method("AcceptRawDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(controlAcceptMacDataDrop)),
-      Method("NewDragItem", ClassTypeNamed("DragItem"), rect, 4, VQ_FUNCTION_REF(controlNewDragItem)),
-      Method("_AddMenuHandler", nullptr, menuHandler, 2, VQ_FUNCTION_REF(ControlAddMenuHandler)),
-      Method("RectControl", nullptr, nullptr, 0, VQ_FUNCTION_REF(RectControlDefaultConstructor)),
-      Method("_Move", nullptr, move, 4, VQ_FUNCTION_REF(RuntimeControlMove)),
-      Method("_DefaultHeight", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeControlDefaultHeight)),
+      METHOD("DrawInto", nullptr, drawInto, 3, VQ_FUNCTION_REF(RuntimeControlDrawInto)),
+      METHOD("Refresh", nullptr, erase, 1, VQ_FUNCTION_REF(RuntimeControlRefresh)),
+      METHOD("RefreshRect", nullptr, eraseRect, 5, VQ_FUNCTION_REF(RuntimeControlRefreshRect)),
+      METHOD("Invalidate", nullptr, erase, 1, VQ_FUNCTION_REF(RuntimeControlInvalidate)),
+      METHOD("InvalidateRect", nullptr, eraseRect, 5, VQ_FUNCTION_REF(RuntimeControlInvalidateRect)),
+      METHOD("SetFocus", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeSetFocus)),
+      METHOD("AcceptTextDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(controlAcceptTextDrop)),
+      METHOD("AcceptPictureDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(controlAcceptPictureDrop)),
+      METHOD("AcceptFileDrop", nullptr, type, 1, VQ_FUNCTION_REF(controlAcceptFileDrop)),
+      METHOD("AcceptMacDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(controlAcceptMacDataDrop)),
+      METHOD("AcceptRawDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(controlAcceptMacDataDrop)),
+      METHOD("NewDragItem", &kDragItemClass, rect, 4, VQ_FUNCTION_REF(controlNewDragItem)),
+      METHOD("_AddMenuHandler", nullptr, menuHandler, 2, VQ_FUNCTION_REF(ControlAddMenuHandler)),
+      METHOD("RectControl", nullptr, nullptr, 0, VQ_FUNCTION_REF(RectControlDefaultConstructor)),
+      METHOD("_Move", nullptr, move, 4, VQ_FUNCTION_REF(RuntimeControlMove)),
+      METHOD("_DefaultHeight", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeControlDefaultHeight)),
   };
   ClassDescription description = {};
   description.className = "RectControl";
@@ -170,14 +171,14 @@ ObjectDefinition* GetRectControlDefinition() {
 ObjectDefinition* GetPaneChildDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* window = ClassTypeNamed("Window");
+  constexpr const TypeReference* window = &kWindowClass;
   static ParameterRecord owner[] = {{"owner", window, 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"index", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("_SetWindow", nullptr, owner, 1, FunctionRef()),
-      Method("Window", window, nullptr, 0, FunctionRef()),
-      Method("_Index", BuiltinType(kTypeInteger), nullptr, 0, FunctionRef()),
-      Method("_SetIndex", nullptr, index, 1, FunctionRef()),
+      METHOD("_SetWindow", nullptr, owner, 1, FunctionRef()),
+      METHOD("Window", window, nullptr, 0, FunctionRef()),
+      METHOD("_Index", BuiltinType(kTypeInteger), nullptr, 0, FunctionRef()),
+      METHOD("_SetIndex", nullptr, index, 1, FunctionRef()),
   };
   ClassDescription description = {};
   description.className = "_PaneChild";

@@ -7,6 +7,7 @@
 #include "files/types/FileTypes.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -73,9 +74,9 @@ void SetKind(RuntimeObject* o, int32_t kind) { AsDialog(o)->kind = kind; }
 ObjectDefinition* GetFolderItemDialogDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* folderItem = ClassTypeNamed("FolderItem");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* folderItem = &kFolderItemClass;
   static PropertyDescriptor properties[] = {
       {0, "Top", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter), int32_t(offsetof(FolderItemDialogObject, top)),
        0},
@@ -99,7 +100,7 @@ ObjectDefinition* GetFolderItemDialogDefinition() {
        int32_t(offsetof(FolderItemDialogObject, promptText)), 0},
       {0, "__vqf_mImp", integer, VQ_NO_ACCESSOR, VQ_NO_ACCESSOR, 0, 0},
   };
-  static ParameterRecord parentParameter[] = {{"Parent", ClassTypeNamed("Window"), 0, 0, 0, 0}};
+  static ParameterRecord parentParameter[] = {{"Parent", &kWindowClass, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       {"ShowModal", folderItem, nullptr, 0, VQ_FUNCTION_REF(FolderItemDialogShowModal), {}, kExtendsNone, 0, 0},
       {"ShowModalWithin", folderItem, parentParameter, 1, VQ_FUNCTION_REF(FolderItemDialogShowWithin), {},

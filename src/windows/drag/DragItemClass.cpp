@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/drag/DragItem.h"
@@ -16,32 +18,33 @@ namespace {
 
 constexpr uint32_t kMacMask = 0x8000;
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, FunctionRef setter = FunctionRef(), uint32_t mask = 0) {
-  return {name, result, parameters, count, function, setter, kExtendsNone, 0, mask};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, ...)                                                    \
+  (MethodDescriptor{name, result, parameters, count, VQ_FIRST_ARGUMENT(__VA_ARGS__, _),                \
+                    VQ_SECOND_ARGUMENT(__VA_ARGS__, FunctionRef(), _), kExtendsNone, 0,                \
+                    VQ_THIRD_ARGUMENT(__VA_ARGS__, 0, 0, _)})
 
 }  // namespace
 
 ObjectDefinition* GetDragItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Text", text, VQ_ACCESSOR(dragItemTextGetter), VQ_ACCESSOR(dragItemTextSetter), 0, 0},
-      {0, "Picture", ClassTypeNamed("Picture"), VQ_ACCESSOR(dragItemPictureGetter), VQ_ACCESSOR(dragItemPictureSetter),
+      {0, "Picture", &kPictureClass, VQ_ACCESSOR(dragItemPictureGetter), VQ_ACCESSOR(dragItemPictureSetter),
        0, 0},
-      {0, "FolderItem", ClassTypeNamed("FolderItem"), VQ_ACCESSOR(dragItemFolderItemGetter),
+      {0, "FolderItem", &kFolderItemClass, VQ_ACCESSOR(dragItemFolderItemGetter),
        VQ_ACCESSOR(dragItemFolderItemSetter), 0, 0},
-      {0, "MouseCursor", ClassTypeNamed("MouseCursor"), VQ_ACCESSOR(objGetter), VQ_ACCESSOR(objSetter),
+      {0, "MouseCursor", &kMouseCursorClass, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(objSetter),
        int32_t(offsetof(DragItemObject, cursor)), 0},
       {0, "DropLeft", integer, VQ_ACCESSOR(dragItemDropLeft), VQ_ACCESSOR(DragItemDropLeftSetter), 0, 0},
       {0, "DropTop", integer, VQ_ACCESSOR(dragItemDropTop), VQ_ACCESSOR(DragItemDropTopSetter), 0, 0},
       {0, "DropWidth", integer, VQ_ACCESSOR(dragItemDropWidth), VQ_ACCESSOR(DragItemDropWidthSetter), 0, 0},
       {0, "DropHeight", integer, VQ_ACCESSOR(dragItemDropHeight), VQ_ACCESSOR(DragItemDropHeightSetter), 0, 0},
-      {0, "Destination", ClassTypeNamed("Object"), VQ_ACCESSOR(objGetter), VQ_NO_ACCESSOR,
+      {0, "Destination", &kObjectClass, VQ_ACCESSOR(objGetter), VQ_NO_ACCESSOR,
        int32_t(offsetof(DragItemObject, destination)), 0},
       {0, "Handle", integer, VQ_ACCESSOR(dragItemGetHandle), VQ_NO_ACCESSOR, 0, 0},
   };
@@ -51,22 +54,22 @@ ObjectDefinition* GetDragItemDefinition() {
                                    {"width", integer, 0, 0, 0, 0},
                                    {"height", integer, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("TextAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemTextAvailable)),
-      Method("PictureAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemPictureAvailable)),
-      Method("Drag", nullptr, nullptr, 0, VQ_FUNCTION_REF(DragItemDrag)),
-      Method("FolderItemAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemFolderItemAvailable)),
-      Method("MacDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(DragItemMacDataAvailable), FunctionRef(),
+      METHOD("TextAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemTextAvailable)),
+      METHOD("PictureAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemPictureAvailable)),
+      METHOD("Drag", nullptr, nullptr, 0, VQ_FUNCTION_REF(DragItemDrag)),
+      METHOD("FolderItemAvailable", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemFolderItemAvailable)),
+      METHOD("MacDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(DragItemMacDataAvailable), FunctionRef(),
              kMacMask),
-      Method("RawDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(DragItemMacDataAvailable)),
-      Method("MacData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData), VQ_FUNCTION_REF(DragItemSetMacData),
+      METHOD("RawDataAvailable", boolean, macType, 1, VQ_FUNCTION_REF(DragItemMacDataAvailable)),
+      METHOD("MacData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData), VQ_FUNCTION_REF(DragItemSetMacData),
              kMacMask),
-      Method("RawData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData), VQ_FUNCTION_REF(DragItemSetMacData)),
-      Method("PrivateMacData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData),
+      METHOD("RawData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData), VQ_FUNCTION_REF(DragItemSetMacData)),
+      METHOD("PrivateMacData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData),
              VQ_FUNCTION_REF(DragItemSetPrivateMacData), kMacMask),
-      Method("PrivateRawData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData),
+      METHOD("PrivateRawData", text, macType, 1, VQ_FUNCTION_REF(DragItemGetMacData),
              VQ_FUNCTION_REF(DragItemSetPrivateMacData)),
-      Method("NextItem", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemNextItem)),
-      Method("AddItem", nullptr, rect, 4, VQ_FUNCTION_REF(DragItemAddItem)),
+      METHOD("NextItem", boolean, nullptr, 0, VQ_FUNCTION_REF(DragItemNextItem)),
+      METHOD("AddItem", nullptr, rect, 4, VQ_FUNCTION_REF(DragItemAddItem)),
   };
   static ConstantDescriptor constants[] = {{0, "DragActionDefault", 1, "0"},
                                            {0, "DragActionCopy", 1, "1"},

@@ -89,8 +89,8 @@ __attribute__((noinline)) stringStorage* NameOfKey(int32_t code) {
 ObjectDefinition* GetKeyboardDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr uint32_t kEvery = kDescriptorConsole, kOld = kDescriptorConsole | kDescriptorOldName;
   static PropertyDescriptor properties[] = {
       MODIFIER(kEvery, "ShiftKey", modifierKeyGetter, kModifierShift),

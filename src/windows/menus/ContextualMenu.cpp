@@ -126,7 +126,7 @@ __attribute__((noinline)) void Open(RuntimeObject* control) {
 ObjectDefinition* GetContextualMenuDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0x8000, "UseCMM", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter),
        int32_t(offsetof(ContextualMenuObject, useCMM)), 0},

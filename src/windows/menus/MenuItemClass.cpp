@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "runtime/app/ApplicationObject.h"
+#include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/variants/Variant.h"
@@ -28,10 +30,9 @@ EventDescriptor gMenuItemEvents[] = {
 EventDescriptor gQuitEvents[] = {{0, "Action", nullptr, "Boolean", nullptr, 0}};
 EventDescriptor gPrefsEvents[] = {{0, "Action", nullptr, "Boolean", nullptr, 0}};
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function) {
-  return {name, result, parameters, count, function, FunctionRef(), kExtendsNone, 0, 0};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, function) \
+  (MethodDescriptor{name, result, parameters, count, function, FunctionRef(), kExtendsNone, 0, 0})
 
 int32_t MenuItemSize() { return std::max(kMenuItemInstanceSize, int32_t(sizeof(MenuItemObject))); }
 
@@ -73,10 +74,10 @@ __attribute__((noinline)) int32_t PrefsAction(RuntimeObject* item) {
 ObjectDefinition* GetMenuItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* menuItem = ClassTypeNamed("MenuItem");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* menuItem = &kMenuItemClass;
   static PropertyDescriptor properties[] = {
       {0, "Name", text, ACCESSOR(RuntimeMenuItemNameGetter), ACCESSOR(RuntimeMenuItemNameSetter), 0, 0},
       {0, "Index", integer, ACCESSOR(RuntimeMenuItemIndexGetter), ACCESSOR(RuntimeMenuItemIndexSetter), 0, 0},
@@ -104,7 +105,7 @@ ObjectDefinition* GetMenuItemDefinition() {
       {1, "__vqf_mTag", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
       {1, "__vqf_mIndex", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
       {1, "__vqf_mChildren", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
-      {0, "Icon", ClassTypeNamed("Picture"), ACCESSOR(RuntimeMenuItemEnabledIconGetter),
+      {0, "Icon", &kPictureClass, ACCESSOR(RuntimeMenuItemEnabledIconGetter),
        ACCESSOR(RuntimeMenuItemEnabledIconSetter), 0, 0},
   };
   static ParameterRecord index[] = {{"index", integer, 0, 0, 0, 0}};
@@ -116,23 +117,23 @@ ObjectDefinition* GetMenuItemDefinition() {
   static ParameterRecord point[] = {{"GlobalMouseX", integer, 0, 0, 0, 0}, {"GlobalMouseY", integer, 0, 0, 0, 0}};
   static ParameterRecord swap[] = {{"name", text, 0, 0, 0, 0}, {"swapWith", menuItem, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("Enable", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeEnableMenu)),
-      Method("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeCloseMenuItem)),
-      Method("Item", menuItem, index, 1, VQ_FUNCTION_REF(RuntimeMenuItemItem)),
-      Method("Count", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeMenuItemCount)),
-      Method("Child", menuItem, name, 1, VQ_FUNCTION_REF(RuntimeMenuItemChild)),
-      Method("Append", nullptr, item, 1, VQ_FUNCTION_REF(RuntimeMenuItemAppend)),
-      Method("Insert", nullptr, indexItem, 2, VQ_FUNCTION_REF(RuntimeMenuItemInsert)),
-      Method("Remove", nullptr, index, 1, VQ_FUNCTION_REF(RuntimeMenuItemRemoveIndex)),
-      Method("Remove", nullptr, item, 1, VQ_FUNCTION_REF(RuntimeMenuItemRemoveItem)),
-      Method("Remove", nullptr, name, 1, VQ_FUNCTION_REF(RuntimeMenuItemRemoveByName)),
-      Method("_Lookup", menuItem, name, 1, VQ_FUNCTION_REF(RuntimeMenuItemLookup)),
-      Method("_Lookup", menuItem, nameIndex, 2, VQ_FUNCTION_REF(RuntimeMenuItemLookupArray)),
-      Method("Constructor", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeMenuItemDefaultConstructor)),
-      Method("Constructor", nullptr, textTag, 2, VQ_FUNCTION_REF(MenuItemConstructor)),
-      Method("PopUp", menuItem, nullptr, 0, VQ_FUNCTION_REF(RuntimeMenuItemPopUpByCursor)),
-      Method("PopUp", menuItem, point, 2, VQ_FUNCTION_REF(RuntimeMenuItemPopUp)),
-      Method("_Swap", nullptr, swap, 2, VQ_FUNCTION_REF(RuntimeMenuItemSwap)),
+      METHOD("Enable", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeEnableMenu)),
+      METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeCloseMenuItem)),
+      METHOD("Item", menuItem, index, 1, VQ_FUNCTION_REF(RuntimeMenuItemItem)),
+      METHOD("Count", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeMenuItemCount)),
+      METHOD("Child", menuItem, name, 1, VQ_FUNCTION_REF(RuntimeMenuItemChild)),
+      METHOD("Append", nullptr, item, 1, VQ_FUNCTION_REF(RuntimeMenuItemAppend)),
+      METHOD("Insert", nullptr, indexItem, 2, VQ_FUNCTION_REF(RuntimeMenuItemInsert)),
+      METHOD("Remove", nullptr, index, 1, VQ_FUNCTION_REF(RuntimeMenuItemRemoveIndex)),
+      METHOD("Remove", nullptr, item, 1, VQ_FUNCTION_REF(RuntimeMenuItemRemoveItem)),
+      METHOD("Remove", nullptr, name, 1, VQ_FUNCTION_REF(RuntimeMenuItemRemoveByName)),
+      METHOD("_Lookup", menuItem, name, 1, VQ_FUNCTION_REF(RuntimeMenuItemLookup)),
+      METHOD("_Lookup", menuItem, nameIndex, 2, VQ_FUNCTION_REF(RuntimeMenuItemLookupArray)),
+      METHOD("Constructor", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeMenuItemDefaultConstructor)),
+      METHOD("Constructor", nullptr, textTag, 2, VQ_FUNCTION_REF(MenuItemConstructor)),
+      METHOD("PopUp", menuItem, nullptr, 0, VQ_FUNCTION_REF(RuntimeMenuItemPopUpByCursor)),
+      METHOD("PopUp", menuItem, point, 2, VQ_FUNCTION_REF(RuntimeMenuItemPopUp)),
+      METHOD("_Swap", nullptr, swap, 2, VQ_FUNCTION_REF(RuntimeMenuItemSwap)),
   };
   static ConstantDescriptor constants[] = {{0, "TextSeparator", 1, "-"}};
   ClassDescription description = {};
@@ -147,9 +148,9 @@ ObjectDefinition* GetMenuItemDefinition() {
 ObjectDefinition* GetMenuBarDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  static ParameterRecord installThis[] = {{"installThis", ClassTypeNamed("MenuItem"), 0, 0, 0, 0}};
+  static ParameterRecord installThis[] = {{"installThis", &kMenuItemClass, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
-      Method("_InstallClone", nullptr, installThis, 1, VQ_FUNCTION_REF(MenuBarInstallClone))};
+      METHOD("_InstallClone", nullptr, installThis, 1, VQ_FUNCTION_REF(MenuBarInstallClone))};
   ClassDescription description = {};
   description.className = "MenuBar";
   description.superGetter = GetMenuItemDefinition;
@@ -162,8 +163,8 @@ ObjectDefinition* GetMenuBarDefinition() {
 ObjectDefinition* GetMenuBarInstallerDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  static ParameterRecord owner[] = {{"owner", ClassTypeNamed("MenuBar"), 0, 0, 0, 0}};
-  static MethodDescriptor methods[] = {Method("_Install", nullptr, owner, 1, FunctionRef())};
+  static ParameterRecord owner[] = {{"owner", &kMenuBarClass, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {METHOD("_Install", nullptr, owner, 1, FunctionRef())};
   ClassDescription description = {};
   description.className = "_MenuBarInstaller";
   description.isInterface = true;

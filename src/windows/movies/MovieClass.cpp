@@ -50,7 +50,7 @@ void InstallMovieHooks() {
 ObjectDefinition* GetMovieDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "MovieWidth", integer, VQ_ACCESSOR(movieWidthGetter), nullptr, nullptr, 0, 0},
       {0, "MovieHeight", integer, VQ_ACCESSOR(movieHeightGetter), nullptr, nullptr, 0, 0},

@@ -8,6 +8,7 @@
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/InertServices.h"
@@ -81,9 +82,9 @@ void FireMoviePlayerEvent(MoviePlayerObject* control, MoviePlayerEvent event) {
 ObjectDefinition* GetMoviePlayerDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* real = BuiltinType(kTypeDouble);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* real = BuiltinType(kTypeDouble);
   static PropertyDescriptor properties[] = {
       {0, "AutoPlay", boolean, VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter), VQ_FIELD(autoPlay), 0},
       {0, "PlayerType", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter), VQ_FIELD(playerType), 0},
@@ -96,11 +97,11 @@ ObjectDefinition* GetMoviePlayerDefinition() {
       {0, "Border", boolean, VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter), VQ_FIELD(border), 0},
       {0, "Speaker", boolean, VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter), VQ_FIELD(speaker), 0},
       {0, "HasStep", boolean, VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter), VQ_FIELD(hasStep), 0},
-      {0, "Movie", ClassTypeNamed("Movie"), VQ_ACCESSOR(objGetter), VQ_ACCESSOR(mediaMovieSetter), VQ_FIELD(movie), 0},
+      {0, "Movie", &kMovieClass, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(mediaMovieSetter), VQ_FIELD(movie), 0},
       {0, "ControllerWidth", integer, VQ_ACCESSOR(mediaControllerWidthGetter), nullptr, nullptr, 0, 0},
       {0, "ControllerHeight", integer, VQ_ACCESSOR(mediaControllerHeightGetter), nullptr, nullptr, 0, 0},
       {0, "QTMovieController", integer, VQ_ACCESSOR(mediaMovieControllerGetter), nullptr, nullptr, 0, 0},
-      {0, "MovieController", ClassTypeNamed("OLEObject"), VQ_ACCESSOR(WMPMovieControllerGetter), nullptr, nullptr, 0,
+      {0, "MovieController", &kOLEObjectClass, VQ_ACCESSOR(WMPMovieControllerGetter), nullptr, nullptr, 0,
        0},
       {0, "Position", real, VQ_ACCESSOR(MediaPositionGetter), VQ_ACCESSOR(MediaPositionSetter), 0, 0},
       {0, "Volume", integer, VQ_ACCESSOR(MediaVolumeGetter), VQ_ACCESSOR(MediaVolumeSetter), 0, 0},
@@ -110,7 +111,7 @@ ObjectDefinition* GetMoviePlayerDefinition() {
   static MethodDescriptor methods[] = {
       {"Play", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeMediaPlay), {}, kExtendsNone, 0, 0},
       {"Stop", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeMediaStop), {}, kExtendsNone, 0, 0},
-      {"getBoundPart", ClassTypeNamed("Object"), nameParameter, 1, VQ_FUNCTION_REF(mediaGetBoundPart), {}, kExtendsNone, 0, 0},
+      {"getBoundPart", &kObjectClass, nameParameter, 1, VQ_FUNCTION_REF(mediaGetBoundPart), {}, kExtendsNone, 0, 0},
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(MediaCreatePane)}};
   ClassDescription description = {};

@@ -65,7 +65,7 @@ int32_t ScreenField(RuntimeObject* o, int32_t ScreenObject::*field) { return o ?
 ObjectDefinition* GetScreenDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Left", integer, GETTER(screenLeftGetter), nullptr, nullptr, 0, 0},
       {0, "Top", integer, GETTER(screenTopGetter), nullptr, nullptr, 0, 0},

@@ -12,6 +12,7 @@
 #include "runtime/exceptions/ExceptionTrampoline.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/GtkLookup.h"
@@ -176,7 +177,7 @@ ObjectDefinition* GetTrayItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   static PropertyDescriptor properties[] = {
-      {0, "Icon", ClassTypeNamed("Picture"), VQ_ACCESSOR(objGetter), VQ_ACCESSOR(TrayItemSetPicture),
+      {0, "Icon", &kPictureClass, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(TrayItemSetPicture),
        int32_t(offsetof(TrayItemObject, icon)), 0},
       {0, "HelpTag", BuiltinType(kTypeString), VQ_ACCESSOR(stringGetter), VQ_ACCESSOR(TrayItemSetHelpTag),
        int32_t(offsetof(TrayItemObject, helpTag)), 0},

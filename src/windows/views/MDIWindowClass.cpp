@@ -5,6 +5,7 @@
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -28,7 +29,7 @@ EventDescriptor gEvents[] = {
 ObjectDefinition* GetMDIWindowDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0x1, "Left", integer, ACCESSOR(MDIWindowPosGetter), ACCESSOR(MDIWindowPosSetter), 0, 0},
       {0x1, "Top", integer, ACCESSOR(MDIWindowPosGetter), ACCESSOR(MDIWindowPosSetter), 1, 0},
@@ -95,7 +96,7 @@ ObjectDefinition* GetDockItemDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   static PropertyDescriptor properties[] = {
-      {0, "Graphics", ClassTypeNamed("Graphics"), reinterpret_cast<void*>(&DockItemIconGraphicsGetter),
+      {0, "Graphics", &kGraphicsClass, reinterpret_cast<void*>(&DockItemIconGraphicsGetter),
        "DockItemIconGraphicsGetter", nullptr, nullptr, 0, 0},
   };
   static MethodDescriptor methods[] = {

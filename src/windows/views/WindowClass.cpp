@@ -8,6 +8,7 @@
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/views/WindowObjectEvents.h"
@@ -30,13 +31,12 @@ namespace {
 
 constexpr uint32_t kOldName = 0x8000;
 
-MethodDescriptor Method(const char* name, const TypeReference* result, ParameterRecord* parameters, int32_t count,
-                        FunctionRef function, uint32_t flags = 0) {
-  return {name, result, parameters, count, function, FunctionRef(), kExtendsNone, flags, 0};
-}
+// A method row; a macro so that the tables stay constant data (see VQ_CONSOLE_METHOD).
+#define METHOD(name, result, parameters, count, function, ...) \
+  (MethodDescriptor{name, result, parameters, count, function, FunctionRef(), kExtendsNone, __VA_ARGS__ + 0, 0})
 
-ParameterRecord Parameter(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
-ParameterRecord Optional(const char* name, const TypeReference* type, intptr_t value) {
+constexpr ParameterRecord Parameter(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
+constexpr ParameterRecord Optional(const char* name, const TypeReference* type, intptr_t value) {
   return {name, type, 0, 1, value, 0};
 }
 
@@ -55,11 +55,11 @@ void* ContainerFocusEventHandler(RuntimeObject* container, bool gotFocus) {
 ObjectDefinition* GetWindowDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* window = ClassTypeNamed("Window");
-  const TypeReference* graphics = ClassTypeNamed("Graphics");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* window = &kWindowClass;
+  constexpr const TypeReference* graphics = &kGraphicsClass;
   static PropertyDescriptor properties[] = {
       {0, "Visible", boolean, ACCESSOR(WindowVisibleGetter), ACCESSOR(WindowVisibleSetter), 0, 0},
       {0, "Left", integer, ACCESSOR(windowPosGetter), ACCESSOR(windowPosSetter), 0, 0},
@@ -80,7 +80,7 @@ ObjectDefinition* GetWindowDefinition() {
       {0, "Frame", integer, ACCESSOR(windowFrameGetter), ACCESSOR(windowFrameSetter), 0, 0},
       {0x2, "Composite", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter), FIELD(composite), 0},
       {0, "LiveResize", boolean, ACCESSOR(windowLiveResizeGetter), ACCESSOR(windowLiveResizeSetter), 0, 0},
-      {0, "Backdrop", ClassTypeNamed("Picture"), ACCESSOR(windowBackdropGetter), ACCESSOR(windowBackdropSetter), 0,
+      {0, "Backdrop", &kPictureClass, ACCESSOR(windowBackdropGetter), ACCESSOR(windowBackdropSetter), 0,
        0},
       {0, "Graphics", graphics, ACCESSOR(windowGraphicsGetter), NO_ACCESSOR, 0, 0},
       {0, "HasBackColor", boolean, ACCESSOR(windowHasBackColorGetter), ACCESSOR(windowHasBackColorSetter), 0, 0},
@@ -96,7 +96,7 @@ ObjectDefinition* GetWindowDefinition() {
       {0, "MaxHeight", integer, ACCESSOR(windowMinMaxWidthHeightGetter), ACCESSOR(windowMinMaxWidthHeightSetter), 3,
        0},
       {0, "MacProcId", integer, ACCESSOR(intGetter), ACCESSOR(intSetter), FIELD(macProcId), 0},
-      {0, "MouseCursor", ClassTypeNamed("MouseCursor"), ACCESSOR(objGetter), ACCESSOR(formMouseCursorSetter),
+      {0, "MouseCursor", &kMouseCursorClass, ACCESSOR(objGetter), ACCESSOR(formMouseCursorSetter),
        FIELD(mouseCursor), 0},
       {0, "ControlCount", integer, ACCESSOR(windowControlCountGetter), NO_ACCESSOR, 0, 0},
       {0, "FloaterProcess", text, ACCESSOR(stringGetter), ACCESSOR(stringSetter), FIELD(floaterProcess), 0},
@@ -105,9 +105,9 @@ ObjectDefinition* GetWindowDefinition() {
       {kOldName, "MacWindowPtr", integer, ACCESSOR(windowWindowPtrGetter), NO_ACCESSOR, 0, 0},
       {kOldName, "WinHWND", integer, ACCESSOR(windowHWNDGetter), NO_ACCESSOR, 0, 0},
       {0, "Handle", integer, ACCESSOR(WindowHandleGetter), NO_ACCESSOR, 0, 0},
-      {0x1, "DockItem", ClassTypeNamed("DockItem"), ACCESSOR(WindowDockItemGetter), NO_ACCESSOR, 0, 0},
-      {0, "MenuBar", ClassTypeNamed("MenuBar"), ACCESSOR(WindowMenuBarGetter), ACCESSOR(WindowMenuBarSetter), 0, 0},
-      {0, "Focus", ClassTypeNamed("RectControl"), ACCESSOR(WindowFocusGetter), ACCESSOR(WindowFocusSetter), 0, 0},
+      {0x1, "DockItem", &kDockItemClass, ACCESSOR(WindowDockItemGetter), NO_ACCESSOR, 0, 0},
+      {0, "MenuBar", &kMenuBarClass, ACCESSOR(WindowMenuBarGetter), ACCESSOR(WindowMenuBarSetter), 0, 0},
+      {0, "Focus", &kRectControlClass, ACCESSOR(WindowFocusGetter), ACCESSOR(WindowFocusSetter), 0, 0},
       {0, "__vqf_mImp", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
       {0, "__vqf_mControls", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
       {0, "__vqf_mMenuHandlers", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
@@ -131,40 +131,40 @@ ObjectDefinition* GetWindowDefinition() {
                                              Parameter("y", integer),        Parameter("width", integer),
                                              Parameter("height", integer),   Parameter("srcLeft", integer),
                                              Parameter("srcTop", integer)};
-  static ParameterRecord addControl[] = {Parameter("name", text), Parameter("obj", ClassTypeNamed("Object"))};
+  static ParameterRecord addControl[] = {Parameter("name", text), Parameter("obj", &kObjectClass)};
   static ParameterRecord addMenuHandler[] = {Parameter("name", text), Parameter("handler", BuiltinType(kTypePtr))};
   static ParameterRecord newObject[] = {Parameter("classToCreate", BuiltinType(kTypeClass))};
   static ParameterRecord move[] = {Parameter("left", integer), Parameter("top", integer), Parameter("width", integer),
                                    Parameter("height", integer)};
   static MethodDescriptor methods[] = {
-      Method("Show", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeShowWindow)),
-      Method("ShowWithin", nullptr, showWithin, 2, VQ_FUNCTION_REF(RuntimeShowWithinWindow)),
-      Method("ShowModalWithin", nullptr, parent, 1, VQ_FUNCTION_REF(RuntimeShowModalWithinWindow)),
-      Method("Hide", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeHideWindow)),
-      Method("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeCloseWindow)),
-      Method("Refresh", nullptr, erase, 1, VQ_FUNCTION_REF(formRefresh)),
-      Method("RefreshRect", nullptr, eraseRect, 5, VQ_FUNCTION_REF(formRefreshRect)),
-      Method("ShowModal", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeShowModal)),
-      Method("NewDragItem", ClassTypeNamed("DragItem"), rect, 4, VQ_FUNCTION_REF(formNewDragItem)),
-      Method("AcceptTextDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(formAcceptTextDrop)),
-      Method("AcceptPictureDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(formAcceptPictureDrop)),
-      Method("AcceptFileDrop", nullptr, type, 1, VQ_FUNCTION_REF(formAcceptFileDrop)),
-      Method("AcceptMacDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(formAcceptMacDataDrop), kOldName),
-      Method("AcceptRawDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(formAcceptMacDataDrop)),
-      Method("Control", ClassTypeNamed("Control"), index, 1, VQ_FUNCTION_REF(windowControl)),
-      Method("SetFocus", nullptr, nullptr, 0, VQ_FUNCTION_REF(formSetFocus)),
-      Method("DrawInto", nullptr, drawInto, 4, VQ_FUNCTION_REF(formDrawInto)),
-      Method("_DrawBackground", nullptr, drawBackground, 7, VQ_FUNCTION_REF(formDrawBackground)),
-      Method("UpdateNow", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowForceUpdateFrontBuffer)),
-      Method("_AddControl", nullptr, addControl, 2, VQ_FUNCTION_REF(WindowAddControl)),
-      Method("_AddMenuHandler", nullptr, addMenuHandler, 2, VQ_FUNCTION_REF(WindowAddMenuHandler)),
-      Method("Window", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowDefaultConstructor)),
-      Method("Operator_Convert", BuiltinType(kTypeWindowPtr), nullptr, 0, VQ_FUNCTION_REF(WindowToWindowPtr)),
-      Method("__New", ClassTypeNamed("Object"), newObject, 1, VQ_FUNCTION_REF(WindowAllocateObject)),
-      Method("_Move", nullptr, move, 4, VQ_FUNCTION_REF(WindowMove)),
-      Method("Maximize", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowMaximize)),
-      Method("Minimize", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowMinimize)),
-      Method("Restore", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowRestore)),
+      METHOD("Show", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeShowWindow)),
+      METHOD("ShowWithin", nullptr, showWithin, 2, VQ_FUNCTION_REF(RuntimeShowWithinWindow)),
+      METHOD("ShowModalWithin", nullptr, parent, 1, VQ_FUNCTION_REF(RuntimeShowModalWithinWindow)),
+      METHOD("Hide", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeHideWindow)),
+      METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeCloseWindow)),
+      METHOD("Refresh", nullptr, erase, 1, VQ_FUNCTION_REF(formRefresh)),
+      METHOD("RefreshRect", nullptr, eraseRect, 5, VQ_FUNCTION_REF(formRefreshRect)),
+      METHOD("ShowModal", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeShowModal)),
+      METHOD("NewDragItem", &kDragItemClass, rect, 4, VQ_FUNCTION_REF(formNewDragItem)),
+      METHOD("AcceptTextDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(formAcceptTextDrop)),
+      METHOD("AcceptPictureDrop", nullptr, nullptr, 0, VQ_FUNCTION_REF(formAcceptPictureDrop)),
+      METHOD("AcceptFileDrop", nullptr, type, 1, VQ_FUNCTION_REF(formAcceptFileDrop)),
+      METHOD("AcceptMacDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(formAcceptMacDataDrop), kOldName),
+      METHOD("AcceptRawDataDrop", nullptr, type, 1, VQ_FUNCTION_REF(formAcceptMacDataDrop)),
+      METHOD("Control", &kControlClass, index, 1, VQ_FUNCTION_REF(windowControl)),
+      METHOD("SetFocus", nullptr, nullptr, 0, VQ_FUNCTION_REF(formSetFocus)),
+      METHOD("DrawInto", nullptr, drawInto, 4, VQ_FUNCTION_REF(formDrawInto)),
+      METHOD("_DrawBackground", nullptr, drawBackground, 7, VQ_FUNCTION_REF(formDrawBackground)),
+      METHOD("UpdateNow", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowForceUpdateFrontBuffer)),
+      METHOD("_AddControl", nullptr, addControl, 2, VQ_FUNCTION_REF(WindowAddControl)),
+      METHOD("_AddMenuHandler", nullptr, addMenuHandler, 2, VQ_FUNCTION_REF(WindowAddMenuHandler)),
+      METHOD("Window", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowDefaultConstructor)),
+      METHOD("Operator_Convert", BuiltinType(kTypeWindowPtr), nullptr, 0, VQ_FUNCTION_REF(WindowToWindowPtr)),
+      METHOD("__New", &kObjectClass, newObject, 1, VQ_FUNCTION_REF(WindowAllocateObject)),
+      METHOD("_Move", nullptr, move, 4, VQ_FUNCTION_REF(WindowMove)),
+      METHOD("Maximize", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowMaximize)),
+      METHOD("Minimize", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowMinimize)),
+      METHOD("Restore", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowRestore)),
   };
   static ConstantDescriptor constants[] = {
       {0, "FrameTypeDocument", 1, "0"},        {0, "FrameTypeMovableModal", 1, "1"},
@@ -197,11 +197,11 @@ ObjectDefinition* GetWindowDefinition() {
 ObjectDefinition* GetContainerControlDefinition() {
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
-  const TypeReference* integer = BuiltinType(kTypeInteger);
-  const TypeReference* boolean = BuiltinType(kTypeBoolean);
-  const TypeReference* text = BuiltinType(kTypeString);
-  const TypeReference* rectControl = ClassTypeNamed("RectControl");
-  const TypeReference* window = ClassTypeNamed("Window");
+  constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
+  constexpr const TypeReference* text = BuiltinType(kTypeString);
+  constexpr const TypeReference* rectControl = &kRectControlClass;
+  constexpr const TypeReference* window = &kWindowClass;
   constexpr uint32_t kRedeclared = 0x14040, kRedeclaredOld = 0x1C040;
   static PropertyDescriptor properties[] = {
       {0x40, "InitialParent", text, NO_ACCESSOR, ACCESSOR(eWindowInitialParentSetter), 0, 0},
@@ -247,8 +247,8 @@ ObjectDefinition* GetContainerControlDefinition() {
       {kRedeclared, "FloaterProcess", text, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
       {kRedeclaredOld, "MacWindowPtr", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
       {kRedeclaredOld, "WinHWND", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
-      {0x14041, "DockItem", ClassTypeNamed("DockItem"), NO_ACCESSOR, NO_ACCESSOR, 0, 0},
-      {kRedeclared, "MenuBar", ClassTypeNamed("MenuBar"), NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {0x14041, "DockItem", &kDockItemClass, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
+      {kRedeclared, "MenuBar", &kMenuBarClass, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
   };
   static ParameterRecord withinWindow[] = {Parameter("containingWindow", window), Optional("left", integer, 0),
                                            Optional("top", integer, 0), Optional("width", integer, -1),
@@ -256,7 +256,7 @@ ObjectDefinition* GetContainerControlDefinition() {
   static ParameterRecord withinControl[] = {Parameter("containingControl", rectControl), Optional("left", integer, 0),
                                             Optional("top", integer, 0), Optional("width", integer, -1),
                                             Optional("height", integer, -1)};
-  static ParameterRecord withinPanel[] = {Parameter("containingPanel", ClassTypeNamed("PagePanel")),
+  static ParameterRecord withinPanel[] = {Parameter("containingPanel", &kPagePanelClass),
                                           Parameter("page", integer),
                                           Optional("left", integer, 0),
                                           Optional("top", integer, 0),
@@ -264,22 +264,22 @@ ObjectDefinition* GetContainerControlDefinition() {
                                           Optional("height", integer, -1)};
   static ParameterRecord showWithin[] = {Parameter("parentWindow", window), Optional("facing", integer, -1)};
   static ParameterRecord parent[] = {Parameter("parentWindow", window)};
-  static ParameterRecord drawInto[] = {Parameter("g", ClassTypeNamed("Graphics")), Parameter("x", integer),
+  static ParameterRecord drawInto[] = {Parameter("g", &kGraphicsClass), Parameter("x", integer),
                                        Parameter("y", integer), Optional("_asActive", boolean, 0)};
   constexpr uint32_t kInherited = 0x14000;
   static MethodDescriptor methods[] = {
-      Method("EmbedWithin", nullptr, withinWindow, 5, VQ_FUNCTION_REF(EmbedWithin)),
-      Method("EmbedWithin", nullptr, withinControl, 5, VQ_FUNCTION_REF(EmbedWithinControl)),
-      Method("EmbedWithinPanel", nullptr, withinPanel, 6, VQ_FUNCTION_REF(EmbedWithinPanel)),
-      Method("Show", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeShowWindow), kInherited),
-      Method("ShowWithin", nullptr, showWithin, 2, VQ_FUNCTION_REF(RuntimeShowWithinWindow), kInherited),
-      Method("ShowModalWithin", nullptr, parent, 1, VQ_FUNCTION_REF(RuntimeShowModalWithinWindow), kInherited),
-      Method("Hide", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeHideWindow), kInherited),
-      Method("Maximize", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowMaximize), kInherited),
-      Method("Minimize", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowMinimize), kInherited),
-      Method("Restore", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowRestore), kInherited),
-      Method("DrawInto", nullptr, drawInto, 4, VQ_FUNCTION_REF(formDrawInto), kInherited),
-      Method("UpdateNow", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowForceUpdateFrontBuffer), kInherited),
+      METHOD("EmbedWithin", nullptr, withinWindow, 5, VQ_FUNCTION_REF(EmbedWithin)),
+      METHOD("EmbedWithin", nullptr, withinControl, 5, VQ_FUNCTION_REF(EmbedWithinControl)),
+      METHOD("EmbedWithinPanel", nullptr, withinPanel, 6, VQ_FUNCTION_REF(EmbedWithinPanel)),
+      METHOD("Show", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeShowWindow), kInherited),
+      METHOD("ShowWithin", nullptr, showWithin, 2, VQ_FUNCTION_REF(RuntimeShowWithinWindow), kInherited),
+      METHOD("ShowModalWithin", nullptr, parent, 1, VQ_FUNCTION_REF(RuntimeShowModalWithinWindow), kInherited),
+      METHOD("Hide", nullptr, nullptr, 0, VQ_FUNCTION_REF(RuntimeHideWindow), kInherited),
+      METHOD("Maximize", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowMaximize), kInherited),
+      METHOD("Minimize", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowMinimize), kInherited),
+      METHOD("Restore", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowRestore), kInherited),
+      METHOD("DrawInto", nullptr, drawInto, 4, VQ_FUNCTION_REF(formDrawInto), kInherited),
+      METHOD("UpdateNow", nullptr, nullptr, 0, VQ_FUNCTION_REF(WindowForceUpdateFrontBuffer), kInherited),
   };
   static_assert(CountOf(properties) == 37 && CountOf(methods) == 12, "ContainerControl tables");
   ClassDescription description = {};
