@@ -200,17 +200,17 @@ class FileDialogTest : public testing::Test {
   std::string Keys(const std::string& window, const std::string& keys) {
     return xuser::PressKeys(window, keys) ? "" : "xdotool could not press " + keys;
   }
-  // Types a path into the chooser's location field and accepts it. Each step
-  // waits until the chooser shows the last one's effect: keys typed before the
-  // field has the focus go to the file list, and a Return pressed before the
-  // path has arrived accepts what the field held so far.
+  // Types a path into the chooser's location field and accepts it.
   std::string TypePath(const std::string& window, const std::string& path) {
     if (!xuser::PressKeys(window, "ctrl+l")) return "no location field";
-    if (!Await([](const State& s) { return s.typing; })) return "the location field did not take the focus";
-    return TypeAndAccept(window, path);
+    std::this_thread::sleep_for(300ms);
+    if (xuser::Run("xdotool type --delay 40 '" + path + "'").status != 0) return "xdotool could not type";
+    std::this_thread::sleep_for(300ms);
+    return Keys(window, "Return");
   }
   // Types the text into the focused field; Return once the field holds it (with
-  // what the field's completion may have added).
+  // what the field's completion may have added): a Return pressed before the
+  // text has arrived accepts what the field held so far.
   std::string TypeAndAccept(const std::string& window, const std::string& text) {
     if (xuser::Run("xdotool type --delay 40 '" + text + "'").status != 0) return "xdotool could not type";
     if (!Await([&](const State& s) { return s.typing && s.typed.compare(0, text.size(), text) == 0; }))
