@@ -387,8 +387,10 @@ TEST_F(FileDialogTest, SwitchingTheFilterRenamesTheProposedFile) {
         return "no save dialog with filters";
       if (!xuser::Click(shown.comboX, shown.comboY)) return "xdotool could not click the filter list";
       // Keys pressed before the choices are up (and hold the keyboard) would
-      // reach the chooser instead.
+      // reach the chooser instead; the pause lets the list settle under the
+      // pointer, which picks the item the keys start from.
       if (!Await([](const State& s) { return s.comboOpen; })) return "the filter list did not open";
+      std::this_thread::sleep_for(700ms);
       xuser::Run("xdotool key Down");
       std::this_thread::sleep_for(200ms);
       xuser::Run("xdotool key Return");
