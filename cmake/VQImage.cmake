@@ -69,6 +69,10 @@ function(vq_add_image name)
   add_custom_target(${name}_image ALL DEPENDS ${host} ${outputs})
 endfunction()
 
+# Prefix of a test command that runs it on an X server of its own:
+#   ${VQ_XVFB_RUN} <WIDTHxHEIGHTxDEPTH> <command...>
+set(VQ_XVFB_RUN bash ${PROJECT_SOURCE_DIR}/tests/support/on_xvfb.sh)
+
 # vq_add_image_test(<test> PROGRAM <path> [ARGS <args...>] [EXPECT_OUTPUT <file>]
 #                   [EXPECT_STATUS <n>] [EXPECT_STDERR <regex>] [WORKING_DIRECTORY <dir>] [X11])
 # Runs the program (through the emulator, under Xvfb with X11) and compares its

@@ -32,7 +32,7 @@ trap 'kill "${servers[@]}" 2>/dev/null; wait; rm -rf "$pybin" "$resources"' EXIT
 start_desktop_server() {  # slot, screen
   local ready
   ready=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset -extension GLX 3>"$ready" >/dev/null 2>&1 &
   servers+=($!)
   for _ in $(seq 300); do
     [ "$(wc -l < "$ready")" -ge 1 ] && break
@@ -58,6 +58,14 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # windows through a window manager on a loaded machine, where an event may come
 # late. A fault that is there fails both runs.
 repeat=(--repeat until-pass:2)
+# CTest starts the tests it has measured as costly first, so that none of them
+# is left to run alone at the end; a new build folder has no measurements yet,
+# and gets those of tests/test-costs.txt (seconds, as measured under qemu-i386;
+# the desktop tests are left out: their COST puts them first).
+for c in native i386; do
+  costs=build/$c/Testing/Temporary/CTestCostData.txt
+  [ -s "$costs" ] || { mkdir -p "${costs%/*}" && cp tests/test-costs.txt "$costs"; }
+done
 status=0
 echo "== native (x86-64, ASan + UBSan)"
 (cd build/native && ctest --output-on-failure "${repeat[@]}" -j "$test_jobs" --resource-spec-file "$resources") || status=1

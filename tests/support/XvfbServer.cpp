@@ -39,6 +39,9 @@ void XvfbServer::StartOwn(const char* screen, unsigned long addressSpaceMB) {
     }
     // -noreset: by default the server resets when its last client leaves, and a
     // client connecting meanwhile (a test's GTK while xdotool polls) is refused.
+    // No GLX, which nothing here uses: loading its software renderer is most of
+    // the server's start-up (tests/support/on_xvfb.sh). A server short of memory
+    // keeps it: its limit is sized with it loaded.
     if (addressSpaceMB) {
       // Through prlimit: an emulated i386 test binary cannot limit its child
       // itself (the emulator keeps address-space limits to itself).
@@ -48,7 +51,7 @@ void XvfbServer::StartOwn(const char* screen, unsigned long addressSpaceMB) {
       _exit(127);
     }
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-           "-noreset", (char*)nullptr);
+           "-noreset", "-extension", "GLX", (char*)nullptr);
     _exit(127);
   }
   close(fds[1]);

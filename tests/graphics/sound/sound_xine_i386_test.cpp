@@ -51,6 +51,13 @@ class XineSoundTest : public TempFolderTest {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE), g_usleep(2000);
   }
+  // Turns the loop until the condition holds, for at most the given time; whether it holds.
+  template <typename Condition>
+  static bool PumpUntil(double seconds, Condition condition) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition() && std::chrono::steady_clock::now() < end) Pump(0.05);
+    return condition();
+  }
   std::unique_ptr<SoundImpXine> Loaded(const char* name, double seconds) {
     std::vector<int16_t> tone(size_t(8000 * seconds));
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(12000 * std::sin(double(i) * 2 * M_PI * 440 / 8000));
@@ -74,10 +81,9 @@ TEST_F(XineSoundTest, TheToneReachesTheDefaultDevice) {
   ASSERT_NE(sound->Handles().stream, nullptr);
   sound->Play();
   EXPECT_TRUE(sound->IsPlaying());
-  Pump(2.0);
+  EXPECT_TRUE(PumpUntil(20, [] { return LoudestOutputSample() > 5000; })) << LoudestOutputSample();
   sound->Stop();
   EXPECT_FALSE(sound->IsPlaying());
-  EXPECT_GT(LoudestOutputSample(), 5000);
 }
 
 TEST_F(XineSoundTest, VolumeWritesTwiceItsLevelAsTheAmplification) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs an image on the X server of xvfb-run with a window manager (openbox) on
-# it, so that full screen, maximizing and transient windows reach a real one;
+# Runs an image on the X server it is given (DISPLAY) with a window manager
+# (openbox) on it, so that full screen, maximizing and transient windows reach a real one;
 # compares the whole output.
 #   with_window_manager.sh <program> <emulator or ""> <expected output>
 set -u

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -238,16 +239,22 @@ TEST(Sort, AdversarialOrdersTakeAboutAsLongAsRandomOnes) {
     organPipe[size_t(i)] = i < n / 2 ? i : n - i;
     sawtooth[size_t(i)] = i % 1000;
   }
-  // The shorter of two runs, so that a busy machine does not decide.
-  auto seconds = [](const std::vector<int32_t>& values, bool with) {
+  // The processor time of this thread, the shorter of two runs, so that a busy
+  // machine does not decide: time spent waiting for a processor is not counted.
+  auto cpu = [] {
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  auto seconds = [&cpu](const std::vector<int32_t>& values, bool with) {
     double best = 1e9;
     for (int run = 0; run < 2; ++run) {
       RuntimeArray* a = Filled(kArrayInt32, values);
       RuntimeArray* rows = Filled(kArrayInt32, values);
-      auto start = std::chrono::steady_clock::now();
+      double start = cpu();
       if (with) CallVariadic<void>(a->ops->sortWith, a, rows, static_cast<RuntimeArray*>(nullptr));
       else CallSlot<void>(a->ops->sort, a);
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      best = std::min(best, cpu() - start);
       std::vector<int32_t> expected = values;
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(Contents<int32_t>(a), expected);

@@ -56,6 +56,9 @@ struct State {
   std::vector<Filter> filters;
   std::string currentFilter;
   int comboX = 0, comboY = 0;  // the filter list's centre on the screen
+  bool comboOpen = false;      // the filter list's choices are shown
+  bool typing = false;         // a text field has the keyboard focus
+  std::string typed;           // what it holds
   std::string question;        // the X id of the overwrite question, when shown
   std::string questionText;
 };
@@ -111,6 +114,11 @@ void ReadChooser(GtkWidget* dialog, State* s) {
   g_slist_free(filters);
   GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
   s->currentFilter = current && gtk_file_filter_get_name(current) ? gtk_file_filter_get_name(current) : "";
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  if (focus && GTK_IS_ENTRY(focus) && gtk_widget_get_mapped(focus)) {
+    s->typing = true;
+    s->typed = gtk_entry_get_text(GTK_ENTRY(focus));
+  }
   GtkWidget* combo = nullptr;
   FindFilterCombo(dialog, &combo);
   if (combo) {
@@ -118,6 +126,9 @@ void ReadChooser(GtkWidget* dialog, State* s) {
     gdk_window_get_origin(combo->window, &x, &y);
     s->comboX = x + combo->allocation.x + combo->allocation.width / 2;
     s->comboY = y + combo->allocation.y + combo->allocation.height / 2;
+    gboolean open = FALSE;
+    g_object_get(combo, "popup-shown", &open, nullptr);
+    s->comboOpen = open;
   }
 }
 
@@ -195,6 +206,15 @@ class FileDialogTest : public testing::Test {
     std::this_thread::sleep_for(300ms);
     if (xuser::Run("xdotool type --delay 40 '" + path + "'").status != 0) return "xdotool could not type";
     std::this_thread::sleep_for(300ms);
+    return Keys(window, "Return");
+  }
+  // Types the text into the focused field; Return once the field holds it (with
+  // what the field's completion may have added): a Return pressed before the
+  // text has arrived accepts what the field held so far.
+  std::string TypeAndAccept(const std::string& window, const std::string& text) {
+    if (xuser::Run("xdotool type --delay 40 '" + text + "'").status != 0) return "xdotool could not type";
+    if (!Await([&](const State& s) { return s.typing && s.typed.compare(0, text.size(), text) == 0; }))
+      return "the field did not get " + text;
     return Keys(window, "Return");
   }
   static std::string PathOf(RuntimeObject* item) {
@@ -366,6 +386,10 @@ TEST_F(FileDialogTest, SwitchingTheFilterRenamesTheProposedFile) {
       if (!Await([](const State& s) { return s.shown && s.comboX > 0 && !s.name.empty(); }, &shown))
         return "no save dialog with filters";
       if (!xuser::Click(shown.comboX, shown.comboY)) return "xdotool could not click the filter list";
+      // Keys pressed before the choices are up (and hold the keyboard) would
+      // reach the chooser instead; the pause lets the list settle under the
+      // pointer, which picks the item the keys start from.
+      if (!Await([](const State& s) { return s.comboOpen; })) return "the filter list did not open";
       std::this_thread::sleep_for(700ms);
       xuser::Run("xdotool key Down");
       std::this_thread::sleep_for(200ms);
@@ -488,10 +512,7 @@ TEST_F(ExportPictureTest, TheTypedPathGetsTheBMPFile) {
   // is selected first, so the typed path replaces all of it.
   EXPECT_EQ(Export([&](const State& shown) {
               std::string problem = Keys(shown.window, "ctrl+a");
-              if (!problem.empty()) return problem;
-              if (xuser::Run("xdotool type --delay 40 '" + path + "'").status != 0) return std::string("xdotool could not type");
-              std::this_thread::sleep_for(300ms);
-              return Keys(shown.window, "Return");
+              return problem.empty() ? TypeAndAccept(shown.window, path) : problem;
             }),
             1);
   gchar* bytes = nullptr;
