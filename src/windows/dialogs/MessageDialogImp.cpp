@@ -75,6 +75,10 @@ MessageDialog::Imp::Imp(MessageDialog* record, const VQ::Rect& bounds)
   if (g) {
     g->SetTextStyle(mButtonStyle);
     for (int32_t index : {kMessageButtonCancel, kMessageButtonAction, kMessageButtonAlternate}) {
+      // A button not shown takes no room: its caption is not measured (a Pango layout each).
+      if ((index == kMessageButtonCancel && !d.mHasCancelButton) ||
+          (index == kMessageButtonAlternate && !d.mHasAlternateActionButton))
+        continue;
       int width = int(g->StringWidth(StripAmpersands(MessageDialogCaption(record, index)), false)) + kButtonPadding;
       widths[index] = std::max(kMinimumButtonWidth, width);
     }

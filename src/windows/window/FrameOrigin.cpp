@@ -5,61 +5,92 @@
 
 namespace {
 
-// The count of moving events seen on a GdkWindow, kept on the GdkWindow itself
-// so that the filter never outlives what it writes to. 0 means not watched yet.
-GQuark MoveCountQuark() {
-  static GQuark quark = g_quark_from_static_string("vq-frame-move-count");
+// What the filter knows of a GdkWindow, kept on the GdkWindow itself so that
+// the filter never outlives what it writes to. Absent: not watched yet.
+struct FrameWatch {
+  unsigned moves;      // events that may have moved the window; never 0
+  bool parentKnown;    // watched since it was realized, so every reparent was seen
+  bool parentIsRoot;
+  bool haveRead;       // the place last read of the server, in root coordinates
+  gint readX, readY;
+};
+
+GQuark FrameWatchQuark() {
+  static GQuark quark = g_quark_from_static_string("vq-frame-watch");
   return quark;
 }
 
-unsigned MoveCount(GdkWindow* window) {
-  return GPOINTER_TO_UINT(g_object_get_qdata(G_OBJECT(window), MoveCountQuark()));
+FrameWatch* WatchOf(GdkWindow* window) {
+  return static_cast<FrameWatch*>(g_object_get_qdata(G_OBJECT(window), FrameWatchQuark()));
 }
 
-void SetMoveCount(GdkWindow* window, unsigned count) {
-  g_object_set_qdata(G_OBJECT(window), MoveCountQuark(), GUINT_TO_POINTER(count));
+void NoteMove(FrameWatch* watch) {
+  ++watch->moves;
+  if (watch->moves == 0) watch->moves = 1;
+}
+
+// Whether the configure event puts the window where it was last read: the
+// window manager's synthetic event gives the place in root coordinates, and
+// so does a real one while the window's parent is the root window.
+bool ConfirmsRead(const FrameWatch& watch, const XConfigureEvent& e) {
+  if (!watch.haveRead) return false;
+  if (!e.send_event && !(watch.parentKnown && watch.parentIsRoot)) return false;
+  return e.x + e.border_width == watch.readX && e.y + e.border_width == watch.readY;
 }
 
 GdkFilterReturn NoteMovingEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
-  switch (static_cast<XEvent*>(xevent)->type) {
+  FrameWatch* watch = static_cast<FrameWatch*>(data);
+  const XEvent* e = static_cast<XEvent*>(xevent);
+  switch (e->type) {
     case ConfigureNotify:
-    case ReparentNotify:
-    case MapNotify:
-    case UnmapNotify:
-    case GravityNotify: {
-      GdkWindow* window = static_cast<GdkWindow*>(data);
-      unsigned next = MoveCount(window) + 1;
-      SetMoveCount(window, next == 0 ? 1 : next);  // 0 would read as not watched
+      if (!ConfirmsRead(*watch, e->xconfigure)) NoteMove(watch);
       break;
-    }
+    case ReparentNotify:
+      watch->parentIsRoot = e->xreparent.parent == DefaultRootWindow(e->xreparent.display);
+      NoteMove(watch);
+      break;
+    case GravityNotify:
+      NoteMove(watch);
+      break;
     default:
       break;
   }
   return GDK_FILTER_CONTINUE;
 }
 
-// The window's move count, watching it from now on if it was not yet.
-unsigned WatchedMoveCount(GdkWindow* window) {
-  unsigned count = MoveCount(window);
-  if (count == 0) {
-    count = 1;
-    SetMoveCount(window, count);
-    gdk_window_add_filter(window, NoteMovingEvent, window);
+// The window's watch, started now if it was not yet.
+FrameWatch* Watched(GdkWindow* window, bool fromRealize) {
+  FrameWatch* watch = WatchOf(window);
+  if (!watch) {
+    watch = g_new0(FrameWatch, 1);
+    watch->moves = 1;
+    watch->parentKnown = watch->parentIsRoot = fromRealize;
+    g_object_set_qdata_full(G_OBJECT(window), FrameWatchQuark(), watch, g_free);
+    gdk_window_add_filter(window, NoteMovingEvent, watch);
   }
-  return count;
+  return watch;
 }
 
 }  // namespace
 
+void WatchFrameOrigin(GdkWindow* window) {
+  if (window) Watched(window, true);
+}
+
 void FreshFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint* y) {
+  FrameWatch* watch = Watched(window, false);
   // The count is taken before the read: an event seen after it spoils the read.
-  const unsigned count = WatchedMoveCount(window);
+  const unsigned moves = watch->moves;
   gdk_window_get_origin(window, x, y);
-  *cache = FrameOriginCache{window, count, *x, *y};
+  watch->haveRead = true;
+  watch->readX = *x;
+  watch->readY = *y;
+  *cache = FrameOriginCache{window, moves, *x, *y};
 }
 
 void CachedFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint* y) {
-  if (cache->window == window && cache->stamp == MoveCount(window)) {
+  const FrameWatch* watch = WatchOf(window);
+  if (watch && cache->window == window && cache->stamp == watch->moves) {
     *x = cache->x;
     *y = cache->y;
     return;

@@ -4,8 +4,12 @@
 // Reading the origin is a round trip to the server; the main loop's window
 // step reads it for every shown window at every turn. A filter on the GdkWindow
 // notes each event that can move it (configure, including the window manager's
-// synthetic one after it moves the frame; reparent; map; unmap; gravity), and
-// the cached origin stays good until such an event has been seen.
+// synthetic one after it moves the frame; reparent; gravity), and the cached
+// origin stays good until such an event has been seen. A configure event that
+// tells the window's place on the root window, and tells the place last read,
+// leaves it good too: the window manager's synthetic one, or any while the
+// window is still a child of the root window (known from watching it since it
+// was realized). Mapping and unmapping move nothing.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -16,6 +20,10 @@ struct FrameOriginCache {
   gint x = 0;
   gint y = 0;
 };
+
+// Watches a top-level GdkWindow from its realization on, before a window
+// manager can have reparented it.
+void WatchFrameOrigin(GdkWindow* window);
 
 // The window's origin on the screen: the cached one while no moving event has
 // been seen since it was read, else read from the server (and cached).

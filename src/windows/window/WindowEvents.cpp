@@ -93,6 +93,10 @@ void WindowShown(GtkWidget*, gpointer data) {
   });
 }
 
+// Watched from here, the window's configure events can tell where it is
+// without asking the server (see FrameOrigin).
+void WindowRealized(GtkWidget* widget, gpointer) { WatchFrameOrigin(widget->window); }
+
 gboolean WindowConfigured(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   Window* window = WindowOf(data);
   if (event->type == GDK_CONFIGURE && window->HintsPending()) window->ApplySizeLimitHints();
@@ -254,6 +258,7 @@ void ConnectWindowSignals(Window* window) {
   g_signal_connect(window->GetWidget(), "expose-event", G_CALLBACK(ContentExposed), window);
   g_signal_connect(w, "motion-notify-event", G_CALLBACK(WindowMotion), window);
   g_signal_connect(w, "show", G_CALLBACK(WindowShown), window);
+  g_signal_connect_after(w, "realize", G_CALLBACK(WindowRealized), nullptr);
   g_signal_connect(w, "configure-event", G_CALLBACK(WindowConfigured), window);
   g_signal_connect(w, "delete-event", G_CALLBACK(WindowDeleteRequested), window);
   g_signal_connect(w, "key-press-event", G_CALLBACK(WindowKeyPressed), window);
