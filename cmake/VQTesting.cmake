@@ -4,17 +4,23 @@ include(${CMAKE_CURRENT_LIST_DIR}/GTestSuites.cmake)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
-# Test files of one folder compile together, a few to a unit: most of a test
-# file's compile time goes to the gtest and library headers it shares with its
-# neighbours. So every name a test file defines at file scope, static or in an
-# anonymous namespace included, must differ from its folder neighbours' (put
-# them in a namespace named after the file). The files listed in
-# VQ_TEST_UNITY_APART (paths under tests/, set in tests/CMakeLists.txt) and those
-# with SKIP_UNITY_BUILD_INCLUSION compile on their own.
-set(VQ_TEST_UNITY_SIZE 8 CACHE STRING "Test files of one folder compiled as one unit (1: no unity builds)")
+# A test target's files compile together, up to VQ_TEST_UNITY_FILES to a unit,
+# whatever their folders (in the order the target lists them, so folder
+# neighbours share a unit): most of a test file's compile time goes to the gtest
+# and library headers it shares with the others, which a unit parses once, and
+# most test folders hold one to three files. So every name a test file defines at
+# file scope, static or in an anonymous namespace included, must differ from
+# every other test file's of its target (put them in a namespace named after the
+# file). The files listed in VQ_TEST_UNITY_APART (paths under tests/, set in
+# tests/CMakeLists.txt) and those with SKIP_UNITY_BUILD_INCLUSION compile on
+# their own; those under a folder of VQ_TEST_UNITY_OWN_FOLDERS (set there too)
+# share units only with each other. Configuring with -DVQ_TEST_UNITY_FILES=1000
+# compiles each target as one unit, which shows every clash a later file could
+# bring into a unit at once.
+set(VQ_TEST_UNITY_FILES 16 CACHE STRING "Test files of one target compiled as one unit (1: no unity builds)")
 
 function(_vq_test_unity target sources)
-  if(VQ_TEST_UNITY_SIZE LESS 2)
+  if(VQ_TEST_UNITY_FILES LESS 2)
     return()
   endif()
   foreach(src ${sources})
@@ -27,13 +33,23 @@ function(_vq_test_unity target sources)
     if(skip OR rel IN_LIST VQ_TEST_UNITY_APART)
       continue()
     endif()
-    get_filename_component(dir ${abs} DIRECTORY)
-    file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
-    string(MAKE_C_IDENTIFIER "${dir}" key)
+    # Xlib's Window and Drawable are not the windows' and graphics' classes:
+    # the files that include Xlib share units only with each other.
+    file(STRINGS ${abs} _xlib REGEX "#include [<\"](X11/|gdk/gdkx\\.h|support/(SpareKeys|NetWmState)\\.h)")
+    if(_xlib)
+      set(key ${target}_xlib)
+    else()
+      set(key ${target})
+    endif()
+    foreach(_folder ${VQ_TEST_UNITY_OWN_FOLDERS})
+      if(rel MATCHES "^${_folder}/")
+        string(MAKE_C_IDENTIFIER "${key}_${_folder}" key)
+      endif()
+    endforeach()
     if(NOT DEFINED _n_${key})
       set(_n_${key} 0)
     endif()
-    math(EXPR chunk "${_n_${key}} / ${VQ_TEST_UNITY_SIZE}")
+    math(EXPR chunk "${_n_${key}} / ${VQ_TEST_UNITY_FILES}")
     math(EXPR _n_${key} "${_n_${key}} + 1")
     set_source_files_properties(${abs} PROPERTIES UNITY_GROUP ${key}_${chunk})
   endforeach()

@@ -16,8 +16,8 @@
 
 namespace {
 
-std::string Text(const string& s) { return s.CString(); }
-std::string Text(stringStorage* s) { return stringStorage::CString(s); }
+std::string ClassText(const string& s) { return s.CString(); }
+std::string ClassText(stringStorage* s) { return stringStorage::CString(s); }
 
 std::vector<ObjectDefinition*> RegisteredClasses() {
   std::vector<ObjectDefinition*> all;
@@ -28,12 +28,12 @@ std::vector<ObjectDefinition*> RegisteredClasses() {
 
 // The lines of one class: its own properties and events with their indexes.
 void PrintClass(ObjectDefinition* d) {
-  std::printf("%s%s%s\n", Text(d->className).c_str(), d->super ? " : " : "",
-              d->super ? Text(d->super->className).c_str() : "");
+  std::printf("%s%s%s\n", ClassText(d->className).c_str(), d->super ? " : " : "",
+              d->super ? ClassText(d->super->className).c_str() : "");
   for (const InstanceVariable* p = d->instanceVariables; p; p = p->next)
-    std::printf("  property %d %s%s\n", p->mPropertyTableIndex, Text(p->name).c_str(),
+    std::printf("  property %d %s%s\n", p->mPropertyTableIndex, ClassText(p->name).c_str(),
                 p->setter || !p->getter ? "" : " (read-only)");
-  for (const ObjectHook* h = d->hooks; h; h = h->next) std::printf("  event %d %s\n", h->eventIndex, Text(h->name).c_str());
+  for (const ObjectHook* h = d->hooks; h; h = h->next) std::printf("  event %d %s\n", h->eventIndex, ClassText(h->name).c_str());
 }
 
 TEST(RegisteredClassesTest, IndexesOfEveryRegisteredClass) {
@@ -45,8 +45,8 @@ TEST(RegisteredClassesTest, IndexesOfEveryRegisteredClass) {
   std::vector<ObjectDefinition*> classes = RegisteredClasses();
   std::vector<std::string> names;
   for (ObjectDefinition* d : classes) {
-    SCOPED_TRACE(Text(d->className));
-    names.push_back(Text(d->className));
+    SCOPED_TRACE(ClassText(d->className));
+    names.push_back(ClassText(d->className));
     RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(d);
     ASSERT_NE(cls, nullptr);
     PrintClass(d);
@@ -56,7 +56,7 @@ TEST(RegisteredClassesTest, IndexesOfEveryRegisteredClass) {
       if (p->kind == kNotInPropertyTable) continue;
       ASSERT_EQ(p->mPropertyTableIndex, property);
       ASSERT_LT(property, cls->propertyCount);
-      EXPECT_EQ(Text(cls->properties[property].name).rfind(Text(p->name) + "%", 0), 0u);
+      EXPECT_EQ(ClassText(cls->properties[property].name).rfind(ClassText(p->name) + "%", 0), 0u);
       ++property;
     }
     EXPECT_EQ(property, cls->propertyCount);
@@ -65,7 +65,7 @@ TEST(RegisteredClassesTest, IndexesOfEveryRegisteredClass) {
     for (const ObjectHook* h = d->hooks; h; h = h->next, ++event) {
       ASSERT_EQ(h->eventIndex, event);
       ASSERT_LT(event, cls->eventCount);
-      EXPECT_EQ(Text(cls->eventTable[event].name), Text(h->name));
+      EXPECT_EQ(ClassText(cls->eventTable[event].name), ClassText(h->name));
     }
     EXPECT_EQ(event, cls->eventCount);
   }

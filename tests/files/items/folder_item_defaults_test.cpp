@@ -15,7 +15,7 @@ namespace {
 
 // A tiny file system: nodes by path ("/" for the root, no trailing slashes), and
 // the log of stream and item calls.
-struct Node {
+struct WorldNode {
   bool folder = false;
   std::string data;
   int deleteFailures = 0;  // deletions refused before one succeeds
@@ -24,7 +24,7 @@ struct Node {
 };
 
 struct World {
-  std::map<std::string, Node> nodes;
+  std::map<std::string, WorldNode> nodes;
   std::vector<std::string> log;
   bool failClose = false;
   int newFileDeleteFailures = 0;  // given to every file created
@@ -106,9 +106,9 @@ class MemoryItem : public FolderItemImp {
   }
   RandomAccessMechanism* CreateDataFile(const string& type) override {
     mWorld->log.push_back("create " + mPath + " " + type.CString());
-    Node& parent = mWorld->nodes[ParentPath()];
+    WorldNode& parent = mWorld->nodes[ParentPath()];
     if (!parent.folder) return nullptr;
-    Node created;
+    WorldNode created;
     created.deleteFailures = mWorld->newFileDeleteFailures;
     mWorld->nodes[mPath] = created;
     return new RecordingStream(mWorld, mPath);
@@ -165,7 +165,7 @@ class ItemDefaults : public ::testing::Test {
   }
   std::unique_ptr<FolderItemImp> At(const std::string& path) { return std::make_unique<MemoryItem>(&mWorld, path); }
   void File(const std::string& path, size_t size) {
-    Node& n = mWorld.nodes[path];
+    WorldNode& n = mWorld.nodes[path];
     n.data.resize(size);
     for (size_t i = 0; i < size; ++i) n.data[i] = char(i * 7);
   }

@@ -31,7 +31,7 @@ struct Held {
   RuntimeObject* object;
 };
 
-std::string Bytes(stringStorage* s, uint32_t* encoding = nullptr) {
+std::string StreamText(stringStorage* s, uint32_t* encoding = nullptr) {
   if (encoding) *encoding = stringStorage::Encoding(s);
   return TakeText(s);
 }
@@ -39,7 +39,7 @@ std::string Bytes(stringStorage* s, uint32_t* encoding = nullptr) {
 std::vector<std::string> AllLines(RuntimeObject* in, RuntimeObject* encoding = nullptr) {
   std::vector<std::string> lines;
   for (int guard = 0; !TextInputStreamEOF(in) && guard < 10000; ++guard)
-    lines.push_back(Bytes(TextInputStreamReadLine(in, encoding)));
+    lines.push_back(StreamText(TextInputStreamReadLine(in, encoding)));
   return lines;
 }
 
@@ -91,7 +91,7 @@ TEST(TextInputStream, LinesEndAtCrLfAndCrLfInEverySplitOfTheReadAhead) {
       Held utf16(c.utf16 ? GetTextEncodingObject(kEncodingUTF16) : nullptr);
       EXPECT_EQ(AllLines(in.object, utf16.object), c.lines);
       EXPECT_TRUE(TextInputStreamEOF(in.object));
-      EXPECT_EQ(Bytes(TextInputStreamReadLine(in.object, nullptr)), "");
+      EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr)), "");
     }
   }
 }
@@ -99,41 +99,41 @@ TEST(TextInputStream, LinesEndAtCrLfAndCrLfInEverySplitOfTheReadAhead) {
 TEST(TextInputStream, LinesAreLabelledWithTheEncodingAskedForOrTheStreams) {
   Held in(NewTextInputStream(new ScriptedStream("one\ntwo\nthree\n")));
   uint32_t encoding = 0;
-  EXPECT_EQ(Bytes(TextInputStreamReadLine(in.object, nullptr), &encoding), "one");
+  EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr), &encoding), "one");
   EXPECT_EQ(encoding, kEncodingUTF8);
   Held latin1(GetTextEncodingObject(0x0201));
-  EXPECT_EQ(Bytes(TextInputStreamReadLine(in.object, latin1.object), &encoding), "two");
+  EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, latin1.object), &encoding), "two");
   EXPECT_EQ(encoding, 0x0201u);
   // With the stream's Encoding set to nil the label is unknown.
   auto* s = reinterpret_cast<TextInputStreamObject*>(in.object);
   RuntimeUnlockObject(s->encoding);
   s->encoding = nullptr;
-  EXPECT_EQ(Bytes(TextInputStreamRead(in.object, 3, nullptr), &encoding), "thr");
+  EXPECT_EQ(StreamText(TextInputStreamRead(in.object, 3, nullptr), &encoding), "thr");
   EXPECT_EQ(encoding, uint32_t(kEncodingUnknown));
 }
 
 TEST(TextInputStream, ReadsContinueExactlyAfterWhatLinesConsumed) {
   // Reads of six bytes leave "cde" buffered after the first line.
   Held in(NewTextInputStream(new ScriptedStream("ab\ncdefghij\r\nrest\nend", 6)));
-  EXPECT_EQ(Bytes(TextInputStreamReadLine(in.object, nullptr)), "ab");
+  EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr)), "ab");
   EXPECT_EQ(TextInputStreamGetPosition(in.object, 0), 3u);
-  EXPECT_EQ(Bytes(TextInputStreamRead(in.object, 5, nullptr)), "cdefg");
+  EXPECT_EQ(StreamText(TextInputStreamRead(in.object, 5, nullptr)), "cdefg");
   EXPECT_EQ(TextInputStreamGetPosition(in.object, 0), 8u);
-  EXPECT_EQ(Bytes(TextInputStreamReadLine(in.object, nullptr)), "hij");
-  EXPECT_EQ(Bytes(TextInputStreamReadAll(in.object, nullptr)), "rest\nend");
+  EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr)), "hij");
+  EXPECT_EQ(StreamText(TextInputStreamReadAll(in.object, nullptr)), "rest\nend");
   EXPECT_TRUE(TextInputStreamEOF(in.object));
-  EXPECT_EQ(Bytes(TextInputStreamRead(in.object, 0, nullptr)), "");
+  EXPECT_EQ(StreamText(TextInputStreamRead(in.object, 0, nullptr)), "");
 
   TextInputStreamSetPosition(in.object, 0, 0);
-  EXPECT_EQ(Bytes(TextInputStreamReadLine(in.object, nullptr)), "ab");
+  EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr)), "ab");
   TextInputStreamSetPosition(in.object, 0, 13);
   EXPECT_EQ(AllLines(in.object), (std::vector<std::string>{"rest", "end"}));
 }
 
 TEST(TextInputStream, AHugeCountReadsWhatTheStreamHolds) {
   Held in(NewTextInputStream(new ScriptedStream(std::string(100000, 'q') + "!", 4096)));
-  EXPECT_EQ(Bytes(TextInputStreamRead(in.object, 2, nullptr)), "qq");
-  std::string rest = Bytes(TextInputStreamRead(in.object, INT32_MAX, nullptr));
+  EXPECT_EQ(StreamText(TextInputStreamRead(in.object, 2, nullptr)), "qq");
+  std::string rest = StreamText(TextInputStreamRead(in.object, INT32_MAX, nullptr));
   EXPECT_EQ(rest.size(), 99999u);
   EXPECT_EQ(rest.back(), '!');
 }
@@ -141,7 +141,7 @@ TEST(TextInputStream, AHugeCountReadsWhatTheStreamHolds) {
 TEST(TextInputStream, AStalledStreamEndsThePartialLine) {
   auto* stalling = new ScriptedStream("hello world\nnext\n", 4, 5);
   Held in(NewTextInputStream(stalling));
-  EXPECT_EQ(Bytes(TextInputStreamReadLine(in.object, nullptr)), "hello");
+  EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr)), "hello");
   EXPECT_FALSE(TextInputStreamEOF(in.object));
   EXPECT_EQ(TextInputStreamLastErrorGetter(in.object, 0), 5);
   stalling->SetStallAt(-1);
@@ -221,8 +221,8 @@ TEST_F(TextFileTest, AClosedInputStreamKeepsItsErrorAndReadsNothing) {
   Held in(NewTextInputStream(file));
   TextInputStreamClose(in.object);
   EXPECT_EQ(TextInputStreamLastErrorGetter(in.object, 0), 9);
-  EXPECT_EQ(Bytes(TextInputStreamReadLine(in.object, nullptr)), "");
-  EXPECT_EQ(Bytes(TextInputStreamReadAll(in.object, nullptr)), "");
+  EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr)), "");
+  EXPECT_EQ(StreamText(TextInputStreamReadAll(in.object, nullptr)), "");
   EXPECT_FALSE(TextInputStreamEOF(in.object));
   EXPECT_EQ(TextInputStreamGetPosition(in.object, 0), 0u);
   EXPECT_EQ(TextInputStreamHandleGetter(in.object, 3), 0);
@@ -236,7 +236,7 @@ TEST_F(TextFileTest, TheHandleConstructorWrapsADescriptorOrRaises) {
   TextInputStreamHandleCtor(in.object, fd, 3);
   EXPECT_EQ(TextInputStreamHandleGetter(in.object, 3), fd);
   EXPECT_EQ(TextInputStreamHandleGetter(in.object, 1), -1);
-  EXPECT_EQ(Bytes(TextInputStreamReadLine(in.object, nullptr)), "from a descriptor");
+  EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr)), "from a descriptor");
 
   RaiseCapture raised;
   Held other(ObjectDefinition::NewInstance(GetTextOutputStreamDefinition()));

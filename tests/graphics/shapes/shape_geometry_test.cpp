@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGeometryPi = 3.14159265358979323846;
 
 struct Unlocker {
   void operator()(RuntimeObject* o) const { RuntimeUnlockObject(o); }
@@ -73,12 +73,12 @@ TEST(ShapeGeometry, RotatingACurveTurnsItsPointsAboutItsStart) {
   CurveSetControlY(curve.get(), 0, 10);
   const CurveShapeRecord* c = As<CurveShapeRecord>(curve.get());
   EXPECT_EQ(110, c->x2);  // the end moved with the start
-  Object2DDoubleSetter(curve.get(), kRotation, kPi / 2);
+  Object2DDoubleSetter(curve.get(), kRotation, kGeometryPi / 2);
   EXPECT_NEAR(-90, c->x2, 1e-9);
   EXPECT_NEAR(110, c->y2, 1e-9);
   EXPECT_NEAR(10, CurveGetControlX(curve.get(), 0), 1e-9);
   EXPECT_NEAR(20, CurveGetControlY(curve.get(), 0), 1e-9);
-  EXPECT_EQ(kPi / 2, c->rotation);
+  EXPECT_EQ(kGeometryPi / 2, c->rotation);
 }
 
 TEST(ShapeGeometry, KeptAnglesAndPercentages) {
@@ -86,7 +86,7 @@ TEST(ShapeGeometry, KeptAnglesAndPercentages) {
   const int32_t start = ShapeField(&ArcShapeRecord::startAngle);
   const struct {
     double set, read;
-  } angles[] = {{-kPi / 2, 3 * kPi / 2}, {7, 7 - 2 * kPi}, {0, 0}, {2 * kPi, 0}};
+  } angles[] = {{-kGeometryPi / 2, 3 * kGeometryPi / 2}, {7, 7 - 2 * kGeometryPi}, {0, 0}, {2 * kGeometryPi, 0}};
   for (const auto& a : angles) {
     ArcStartAngleSetter(arc.get(), start, a.set);
     EXPECT_NEAR(a.read, As<ArcShapeRecord>(arc.get())->startAngle, 1e-12) << a.set;
@@ -123,25 +123,25 @@ TEST(ShapeGeometry, ContainsLeavesEdgesOutside) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.inside, RectShapeContains(c.shape, c.x, c.y) != 0) << c.x << "," << c.y;
   // Rotated and scaled: the local frame is used.
-  Object2DDoubleSetter(rect.get(), kRotation, kPi / 4);
+  Object2DDoubleSetter(rect.get(), kRotation, kGeometryPi / 4);
   EXPECT_TRUE(RectShapeContains(rect.get(), 0, 60));
   EXPECT_FALSE(RectShapeContains(rect.get(), 45, 45));
 }
 
 TEST(ShapeGeometry, ArcRanges) {
   Shape arc = New(GetArcShapeDefinition);
-  ArcStartAngleSetter(arc.get(), ShapeField(&ArcShapeRecord::startAngle), kPi);
+  ArcStartAngleSetter(arc.get(), ShapeField(&ArcShapeRecord::startAngle), kGeometryPi);
   auto At = [&](double a) { return RectShapeContains(arc.get(), 30 * std::cos(a), 30 * std::sin(a)) != 0; };
-  As<ArcShapeRecord>(arc.get())->arcAngle = kPi / 2;
-  EXPECT_TRUE(At(kPi + 0.05));
-  EXPECT_TRUE(At(3 * kPi / 2 - 0.05));
-  EXPECT_FALSE(At(kPi - 0.05));
-  EXPECT_FALSE(At(3 * kPi / 2 + 0.05));
-  As<ArcShapeRecord>(arc.get())->arcAngle = -kPi / 2;
-  EXPECT_TRUE(At(kPi - 0.05));
-  EXPECT_TRUE(At(kPi / 2 + 0.05));
-  EXPECT_FALSE(At(kPi + 0.05));
-  EXPECT_FALSE(At(kPi / 2 - 0.05));
+  As<ArcShapeRecord>(arc.get())->arcAngle = kGeometryPi / 2;
+  EXPECT_TRUE(At(kGeometryPi + 0.05));
+  EXPECT_TRUE(At(3 * kGeometryPi / 2 - 0.05));
+  EXPECT_FALSE(At(kGeometryPi - 0.05));
+  EXPECT_FALSE(At(3 * kGeometryPi / 2 + 0.05));
+  As<ArcShapeRecord>(arc.get())->arcAngle = -kGeometryPi / 2;
+  EXPECT_TRUE(At(kGeometryPi - 0.05));
+  EXPECT_TRUE(At(kGeometryPi / 2 + 0.05));
+  EXPECT_FALSE(At(kGeometryPi + 0.05));
+  EXPECT_FALSE(At(kGeometryPi / 2 - 0.05));
 }
 
 TEST(ShapeGeometry, OutlineSizes) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-char* Bytes(RuntimeArray* a) { return static_cast<char*>(a->storage); }
+char* ArrayBytes(RuntimeArray* a) { return static_cast<char*>(a->storage); }
 
 TEST(StructureArray, ElementSlotsAddressRecordsAndAlwaysTestTheBounds) {
   RaisedExceptions raised;
@@ -22,24 +22,24 @@ TEST(StructureArray, ElementSlotsAddressRecordsAndAlwaysTestTheBounds) {
   EXPECT_EQ(a->ops->elementSize(a), 12);
   EXPECT_EQ(a->ops->ubound(a, -1), 1);
   EXPECT_EQ(RuntimeUBound(a), 2);
-  EXPECT_EQ(CallVariadic<char*>(a->ops->get, a, 2), Bytes(a) + 24);
-  EXPECT_EQ(CallVariadic<char*>(a->ops->getUnchecked, a, 0), Bytes(a));
+  EXPECT_EQ(CallVariadic<char*>(a->ops->get, a, 2), ArrayBytes(a) + 24);
+  EXPECT_EQ(CallVariadic<char*>(a->ops->getUnchecked, a, 0), ArrayBytes(a));
   EXPECT_TRUE(raised.Take().empty());
   EXPECT_EQ(CallVariadic<char*>(a->ops->get, a, 3), nullptr);
   const char record[13] = "abcdefghijkl";
   CallVariadic<void>(a->ops->setUnchecked, a, record, -1);
   EXPECT_EQ(raised.Take(), (Names{"OutOfBoundsException", "OutOfBoundsException"}));
   CallVariadic<void>(a->ops->set, a, record, 1);
-  EXPECT_EQ(std::string(Bytes(a) + 12, 12), "abcdefghijkl");
+  EXPECT_EQ(std::string(ArrayBytes(a) + 12, 12), "abcdefghijkl");
   CallVariadic<void>(a->ops->set, a, static_cast<const char*>(nullptr), 1);
   CallSlot<void>(a->ops->insert, a, 0, static_cast<const void*>(nullptr));
   EXPECT_EQ(raised.Take(), (Names{"NilObjectException", "NilObjectException"}));
   EXPECT_EQ(RuntimeUBound(a), 2);
-  EXPECT_EQ(std::string(Bytes(a), 12), std::string(12, '\0'));
+  EXPECT_EQ(std::string(ArrayBytes(a), 12), std::string(12, '\0'));
   RuntimeUnlockArray(a);
 
   RuntimeArray* grid = RuntimeCreateStructureArray(2, 8, 1, 2);
-  EXPECT_EQ(CallVariadic<char*>(grid->ops->get, grid, 1, 2), Bytes(grid) + 40);
+  EXPECT_EQ(CallVariadic<char*>(grid->ops->get, grid, 1, 2), ArrayBytes(grid) + 40);
   RuntimeUnlockArray(grid);
 }
 
@@ -53,17 +53,17 @@ TEST(StructureArray, InsertRemoveRedimAndShuffleMoveWholeRecords) {
   auto* s = reinterpret_cast<RuntimeStructureArray*>(a);
   EXPECT_EQ(s->bufferLength, 16 * 12);
   // A record of the array itself, inserted at its front.
-  CallSlot<void>(a->ops->insert, a, 0, static_cast<const void*>(Bytes(a) + 48));
+  CallSlot<void>(a->ops->insert, a, 0, static_cast<const void*>(ArrayBytes(a) + 48));
   CallSlot<void>(a->ops->remove, a, 1);
   EXPECT_EQ(s->bufferLength, 5 * 12);
-  std::string all(Bytes(a), 60);
+  std::string all(ArrayBytes(a), 60);
   EXPECT_EQ(all, std::string(12, 'e') + std::string(12, 'b') + std::string(12, 'c') + std::string(12, 'd') +
                      std::string(12, 'e'));
   CallVariadic<void>(a->ops->redim, a, 6);
   EXPECT_EQ(s->bufferLength, 7 * 12);
-  EXPECT_EQ(std::string(Bytes(a) + 60, 24), std::string(24, '\0'));
+  EXPECT_EQ(std::string(ArrayBytes(a) + 60, 24), std::string(24, '\0'));
   CallSlot<void>(a->ops->shuffle, a);
-  std::string shuffled(Bytes(a), 84);
+  std::string shuffled(ArrayBytes(a), 84);
   for (int r = 0; r < 7; ++r) EXPECT_EQ(shuffled.substr(size_t(r) * 12, 12), std::string(12, shuffled[size_t(r) * 12]));
   std::sort(shuffled.begin(), shuffled.end());
   std::string expected = all + std::string(24, '\0');

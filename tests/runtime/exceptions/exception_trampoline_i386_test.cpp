@@ -11,9 +11,9 @@
 namespace {
 
 RuntimeObject* gRaised = nullptr;
-int gFreed = 0;
+int gTrampolineFreed = 0;
 void CountFrees(RuntimeObject* o) {
-  if (o == gRaised) ++gFreed;
+  if (o == gRaised) ++gTrampolineFreed;
 }
 
 intptr_t Returns42(void*) { return 42; }
@@ -34,7 +34,7 @@ TEST(ExceptionTrampoline, CallsThroughAndCatchesWhatEscapes) {
   // An EndException reaches the handler: no dialog, the application quits.
   EXPECT_EQ(CallWithExceptionTrampoline(RaisesAndContinues), 0);
   EXPECT_TRUE(IsQuitting());
-  EXPECT_EQ(gFreed, 1);  // the handler released the exception it caught
+  EXPECT_EQ(gTrampolineFreed, 1);  // the handler released the exception it caught
 }
 
 }  // namespace

@@ -9,27 +9,27 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
 // E9 with a zero displacement, the kind, two zero bytes, catch offset -8.
-Bytes Marker(uint16_t kind) { return {0xE9, 0, 0, 0, 0, uint8_t(kind), uint8_t(kind >> 8), 0, 0, 0, 0, 0xF8, 0xFF}; }
+ByteVector Marker(uint16_t kind) { return {0xE9, 0, 0, 0, 0, uint8_t(kind), uint8_t(kind >> 8), 0, 0, 0, 0, 0xF8, 0xFF}; }
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+ByteVector Cat(std::initializer_list<ByteVector> parts) {
+  ByteVector all;
+  for (const ByteVector& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
 }
 
-Bytes Cut(Bytes b, size_t n) {
+ByteVector Cut(ByteVector b, size_t n) {
   b.resize(n);
   return b;
 }
 
-const Bytes kHandlerEntry = {0x8B, 0x65, 0xF4};  // mov esp, [ebp-12]
+const ByteVector kHandlerEntry = {0x8B, 0x65, 0xF4};  // mov esp, [ebp-12]
 
 struct ScanCase {
   const char* name;
-  Bytes code;
+  ByteVector code;
   int expected;  // offset of the marker answered, -1 for none
 };
 

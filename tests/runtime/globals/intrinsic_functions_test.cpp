@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Text(const string& s) { return s.CString(); }
+std::string IntrinsicText(const string& s) { return s.CString(); }
 
 const FunctionRecord* FindRecord(const char* name, const char* entryName) {
   for (int32_t i = 0; i < CountIntrinsicFunctions(); ++i) {
@@ -147,8 +147,8 @@ TEST(IntrinsicFunctionsTest, DeclarationsOfTheListedParameters) {
     ObjectMethod method;
     method.name = string(r->name);
     method.record = *r;
-    EXPECT_EQ(Text(ObjectMethod::ParameterListText(&method)), c.parameters) << c.name;
-    EXPECT_EQ(Text(ObjectMethod::ReturnTypeText(&method)), c.result) << c.name;
+    EXPECT_EQ(IntrinsicText(ObjectMethod::ParameterListText(&method)), c.parameters) << c.name;
+    EXPECT_EQ(IntrinsicText(ObjectMethod::ReturnTypeText(&method)), c.result) << c.name;
   }
 }
 

@@ -17,16 +17,16 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
-void PutU32(Bytes& b, uint32_t v) {
+void PutU32(ByteVector& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
-void PutU16(Bytes& b, uint16_t v) {
+void PutU16(ByteVector& b, uint16_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
 }
-void PutName(Bytes& b, const std::string& s) {
+void PutName(ByteVector& b, const std::string& s) {
   b.push_back(uint8_t(s.size()));
   b.insert(b.end(), s.begin(), s.end());
   b.push_back(0);
@@ -35,7 +35,7 @@ uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | u
 
 // Owns the blocks of an image the way the loader would.
 struct TestImage {
-  Bytes code, data, imports, symbols, resources, options;
+  ByteVector code, data, imports, symbols, resources, options;
   ImageParts parts;
 
   ImageParts& Parts() {
@@ -109,7 +109,7 @@ TEST(ImageImports, UnknownNameIsReportedAndItsSitesGoToTheNotFoundFunction) {
 
 // A string constant as the compiler lays it out at data + at: count 1, the given
 // buffer word, size, length, UTF-8, then the length byte, the text and a zero.
-void PutStringRecord(Bytes& data, uint32_t at, uint32_t buffer, const std::string& text) {
+void PutStringRecord(ByteVector& data, uint32_t at, uint32_t buffer, const std::string& text) {
   uint32_t header[5] = {1, buffer, uint32_t(text.size()) + 2, uint32_t(text.size()), 0x08000100};
   memcpy(data.data() + at, header, sizeof header);
   data[at + 20] = uint8_t(text.size());
@@ -318,7 +318,7 @@ TEST(ImageSymbols, LookupCodeSymbol) {
   auto symbols = [&](std::vector<std::pair<uint32_t, std::string>> entries) {
     image.symbols.clear();
     PutU32(image.symbols, uint32_t(entries.size()));
-    Bytes names;
+    ByteVector names;
     for (auto& [offset, name] : entries) {
       PutU32(image.symbols, offset);
       PutU32(image.symbols, uint32_t(names.size()));
@@ -424,10 +424,10 @@ TEST(ImageFuzz, DamagedImagesNeverEscapeTheirParts) {
   base.symbols = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'f', 0};
   for (int round = 0; round < 3000; ++round) {
     TestImage image = base;
-    Bytes* parts[] = {&image.code, &image.imports, &image.resources, &image.options, &image.symbols};
+    ByteVector* parts[] = {&image.code, &image.imports, &image.resources, &image.options, &image.symbols};
     int edits = 1 + int(random() % 4);
     for (int e = 0; e < edits; ++e) {
-      Bytes& part = *parts[random() % 5];
+      ByteVector& part = *parts[random() % 5];
       switch (random() % 3) {
         case 0:
           if (!part.empty()) part[random() % part.size()] = uint8_t(random());

@@ -13,14 +13,14 @@ namespace {
 
 std::function<void(RuntimeObject*)> gOnAction;
 int gActions = 0;
-int gFreed = 0;
+int gTimerFreed = 0;
 
 void OnAction(RuntimeObject* timer) {
   ++gActions;
   if (gOnAction) gOnAction(timer);
 }
 
-void CountFree(RuntimeObject*) { ++gFreed; }
+void CountFree(RuntimeObject*) { ++gTimerFreed; }
 
 // A subclass of Timer with the given Action handler.
 ObjectDefinition* Subclass(const char* name, void* action) {
@@ -53,7 +53,7 @@ class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gActions = 0;
-    gFreed = 0;
+    gTimerFreed = 0;
     gOnAction = nullptr;
     timer = ObjectDefinition::NewInstance(TickerDefinition());
     ASSERT_NE(timer, nullptr);
@@ -154,16 +154,16 @@ TEST(TimerRelease, ReleasedInsideItsActionIsDestroyedAfterIt) {
     ++gActions;
     RuntimeUnlockObject(held);
     held = nullptr;
-    EXPECT_EQ(gFreed, 0);  // the firing lock keeps it
+    EXPECT_EQ(gTimerFreed, 0);  // the firing lock keeps it
   }));
   ObjectDefinition::GetRuntimeClass(definition)->destructor = CountFree;
-  gActions = gFreed = 0;
+  gActions = gTimerFreed = 0;
   held = ObjectDefinition::NewInstance(definition);
   timerPeriodSetter(held, 0, 5);
   timerModeSetter(held, 0, kTimerModeMultiple);
   RunFor(60);
   EXPECT_EQ(gActions, 1);
-  EXPECT_EQ(gFreed, 1);
+  EXPECT_EQ(gTimerFreed, 1);
 }
 
 }  // namespace

@@ -14,18 +14,18 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
 // The bytes a FileHandle holds, read back from the start.
-Bytes Contents(FileHandle& stream) {
-  Bytes bytes(size_t(stream.Length()));
+ByteVector Contents(FileHandle& stream) {
+  ByteVector bytes(size_t(stream.Length()));
   stream.SetPosition(0);
   int32_t got = 0;
   if (!bytes.empty()) stream.Read(bytes.data(), int32_t(bytes.size()), &got);
   return bytes;
 }
 
-Bytes VarIntBytes(int32_t value) {
+ByteVector VarIntBytes(int32_t value) {
   FileHandle stream;
   EXPECT_TRUE(stream.WriteVarInt(value));
   return Contents(stream);
@@ -34,7 +34,7 @@ Bytes VarIntBytes(int32_t value) {
 TEST(VarInt, WritesTheDocumentedBytes) {
   struct Case {
     int32_t value;
-    Bytes bytes;
+    ByteVector bytes;
   } cases[] = {
       {0, {0x00}},
       {-1, {0x41}},
@@ -76,7 +76,7 @@ TEST(VarInt, EveryValueReadsBackAsWritten) {
 TEST(VarInt, MalformedBytesAnswerFalseWithinFiveBytes) {
   struct Case {
     const char* what;
-    Bytes bytes;
+    ByteVector bytes;
     int64_t positionAfter;
   } cases[] = {
       {"fifth byte continues", {0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, 5},
@@ -116,7 +116,7 @@ TEST(TypedOperations, SwapFlagsChooseTheByteOrderPerWidth) {
   struct Case {
     const char* what;
     bool swapBytes, swapDoubles;
-    Bytes longOne, doubleOne;
+    ByteVector longOne, doubleOne;
   } cases[] = {
       {"host order", false, false, {1, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
       {"swapped, doubles kept", true, false, {0, 0, 0, 1}, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
@@ -131,9 +131,9 @@ TEST(TypedOperations, SwapFlagsChooseTheByteOrderPerWidth) {
     ASSERT_TRUE(stream.WriteDouble(1.0));
     ASSERT_TRUE(stream.WriteShort(-2));
     ASSERT_TRUE(stream.WriteByte(0xAB));
-    Bytes all = Contents(stream);
-    EXPECT_EQ(Bytes(all.begin(), all.begin() + 4), c.longOne) << c.what;
-    EXPECT_EQ(Bytes(all.begin() + 4, all.begin() + 12), c.doubleOne) << c.what;
+    ByteVector all = Contents(stream);
+    EXPECT_EQ(ByteVector(all.begin(), all.begin() + 4), c.longOne) << c.what;
+    EXPECT_EQ(ByteVector(all.begin() + 4, all.begin() + 12), c.doubleOne) << c.what;
 
     stream.SetPosition(0);
     int32_t l = 0;
@@ -168,9 +168,9 @@ TEST(TypedOperations, PascalStringsAndLines) {
   EXPECT_EQ(stream.Length(), 256);
   ASSERT_TRUE(stream.WritePString(string()));
   ASSERT_TRUE(stream.WriteLine(string("end")));
-  Bytes all = Contents(stream);
+  ByteVector all = Contents(stream);
   EXPECT_EQ(all[0], 255);
-  EXPECT_EQ(Bytes(all.begin() + 256, all.end()), (Bytes{0, 'e', 'n', 'd', '\n'}));
+  EXPECT_EQ(ByteVector(all.begin() + 256, all.end()), (ByteVector{0, 'e', 'n', 'd', '\n'}));
 
   stream.SetPosition(0);
   string text("stale");
@@ -192,7 +192,7 @@ TEST(Scrambling, RoundTripsAndKeepsOrRestartsTheKey) {
   EXPECT_TRUE(stream.SetScramble(true));  // on again: the running key stays
   ASSERT_TRUE(stream.Write(plain + 16, 16));
   stream.SetScramble(false);
-  Bytes stored = Contents(stream);
+  ByteVector stored = Contents(stream);
   EXPECT_NE(memcmp(stored.data(), plain, 32), 0);
   EXPECT_NE(memcmp(stored.data(), stored.data() + 16, 16), 0);  // one key across both writes
 
@@ -243,7 +243,7 @@ TEST(FileHandle, CapacityPositionAndLength) {
 
   // A longer length brings in zeros, not the bytes the shorter one cut off.
   EXPECT_TRUE(stream.SetLength(8));
-  EXPECT_EQ(Contents(stream), (Bytes{'0', '1', '2', '3', '4', 0, 0, 0}));
+  EXPECT_EQ(Contents(stream), (ByteVector{'0', '1', '2', '3', '4', 0, 0, 0}));
   EXPECT_TRUE(stream.SetLength(5000));
   EXPECT_EQ(stream.Capacity(), 5000);
 }

@@ -14,12 +14,12 @@
 
 namespace {
 
-stringStorage* Text(const char* s) { return stringStorage::FromBytes(s, uint32_t(std::strlen(s)), kEncodingUTF8); }
+stringStorage* NumberText(const char* s) { return stringStorage::FromBytes(s, uint32_t(std::strlen(s)), kEncodingUTF8); }
 
 // Runs f on a record of the text and gives the record back.
 template <typename F>
 auto WithText(const char* s, F f) {
-  stringStorage* record = Text(s);
+  stringStorage* record = NumberText(s);
   auto result = f(record);
   stringStorage::RemoveReference(record);
   return result;

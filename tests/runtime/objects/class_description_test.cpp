@@ -15,8 +15,8 @@
 
 namespace {
 
-std::string Text(const string& s) { return s.CString(); }
-std::string Text(stringStorage* s) { return stringStorage::CString(s); }
+std::string DescriptionText(const string& s) { return s.CString(); }
+std::string DescriptionText(stringStorage* s) { return stringStorage::CString(s); }
 
 extern "C" int descriptionHandlerA(RuntimeObject*) { return 1; }
 extern "C" int descriptionHandlerB(RuntimeObject*) { return 2; }
@@ -123,7 +123,7 @@ TEST(ClassDescriptionTest, PlaceholdersKeepTheirIndexAndPropertiesFollowTheSuper
   ASSERT_NE(cls, nullptr);
   ASSERT_EQ(cls->propertyCount, 5);
   const char* const keys[] = {"Left%i4%", "__vqf_mPane%i4%", "__vqf_mHidden%i4%", "Count%i4%", "Value%i4%"};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(Text(cls->properties[i].name), keys[i]) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(DescriptionText(cls->properties[i].name), keys[i]) << i;
   EXPECT_EQ(cls->properties[2].getter, nullptr);
   EXPECT_EQ(cls->properties[2].setter, nullptr);
   EXPECT_EQ(cls->properties[3].getter, IntGetter());
@@ -197,18 +197,18 @@ TEST(ClassDescriptionTest, EventsNumberAlongTheChainAndHandlersSitAtTheInherited
   for (int i = 0; i < 3; ++i) EXPECT_EQ(EventChain::baseEvents[i].hook->eventIndex, i);
   for (int i = 0; i < EventChain::kOwnEvents; ++i) EXPECT_EQ(EventChain::ownEvents[i].hook->eventIndex, 3 + i);
   EXPECT_EQ(EventChain::leafEvents[0].hook->eventIndex, 14);
-  EXPECT_EQ(Text(EventChain::ownEvents[10].hook->parameterText), "X As Integer, Y As Integer");
-  EXPECT_EQ(Text(EventChain::ownEvents[10].hook->returnTypeText), "Boolean");
+  EXPECT_EQ(DescriptionText(EventChain::ownEvents[10].hook->parameterText), "X As Integer, Y As Integer");
+  EXPECT_EQ(DescriptionText(EventChain::ownEvents[10].hook->returnTypeText), "Boolean");
 
   std::vector<std::string> handlerOrder;
-  for (const ObjectHookInstance* h = middle->hookInstances; h; h = h->next) handlerOrder.push_back(Text(h->eventName));
+  for (const ObjectHookInstance* h = middle->hookInstances; h; h = h->next) handlerOrder.push_back(DescriptionText(h->eventName));
   EXPECT_EQ(handlerOrder, (std::vector<std::string>{"Missing", "E1", "Close", "open"}));
 
   RuntimeClass* cls = ObjectDefinition::GetRuntimeClass(leaf);
   ASSERT_NE(cls, nullptr);
   ASSERT_EQ(cls->eventCount, 15);
-  EXPECT_EQ(Text(cls->eventTable[14].name), "Z");
-  EXPECT_EQ(Text(cls->eventTable[13].name), "E11");
+  EXPECT_EQ(DescriptionText(cls->eventTable[14].name), "Z");
+  EXPECT_EQ(DescriptionText(cls->eventTable[13].name), "E11");
   RuntimeObject* object = ObjectDefinition::NewInstance(leaf);
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(GetEventHandler(object, EventChain::baseEvents[0].hook), Code(descriptionHandlerA));
@@ -257,7 +257,7 @@ TEST(ClassDescriptionTest, TheGetterBuildsOnceAndItsHooksStayValid) {
   EXPECT_EQ(gOnceEvents[0].hook, hook);
   EXPECT_EQ(first->hooks, hook);
   EXPECT_EQ(first->instanceVariables, property);
-  EXPECT_EQ(Text(first->className), "OnceProbe");
+  EXPECT_EQ(DescriptionText(first->className), "OnceProbe");
   EXPECT_TRUE(first->intrinsic);
 
   // Compiled code's subclass implements the event at the converted index; the

@@ -18,18 +18,18 @@ struct Logged {
   int name;
 };
 
-std::vector<std::string> gLog;
+std::vector<std::string> gCountLog;
 int gDepth = 0, gDeepest = 0;
 
 void LogDestructor(RuntimeObject* o) {
   auto* self = reinterpret_cast<Logged*>(o);
   if (++gDepth > gDeepest) gDeepest = gDepth;
-  gLog.push_back("destroy " + std::to_string(self->name) + " live " +
+  gCountLog.push_back("destroy " + std::to_string(self->name) + " live " +
                  std::to_string(RuntimeDebugObjectCount(nullptr, 0)));
   // Locking and unlocking oneself while being freed changes nothing.
   RuntimeLockObject(o);
   RuntimeUnlockObject(o);
-  if (o->refCount != 0) gLog.push_back("count " + std::to_string(o->refCount) + " inside the destructor");
+  if (o->refCount != 0) gCountLog.push_back("count " + std::to_string(o->refCount) + " inside the destructor");
   for (RuntimeObject* held : self->held) RuntimeUnlockObject(held);
   --gDepth;
 }
@@ -37,7 +37,7 @@ void LogDestructor(RuntimeObject* o) {
 class ReferenceCount : public ::testing::Test {
  protected:
   void SetUp() override {
-    gLog.clear();
+    gCountLog.clear();
     gDepth = gDeepest = 0;
     m_class = RuntimeNewClass(nullptr, 0, 0, 0, 0, 0);
     m_class->instanceSize = int32_t(sizeof(Logged));
@@ -62,7 +62,7 @@ TEST_F(ReferenceCount, LockAndUnlockInsideTheOwnDestructorChangeNothing) {
   int32_t live = RuntimeDebugObjectCount(nullptr, 0);
   RuntimeUnlockObject(Obj(a));
   // Destroyed once, the count stayed 0 inside, and the object is gone.
-  EXPECT_EQ(gLog, std::vector<std::string>{Destroyed(1, live)});
+  EXPECT_EQ(gCountLog, std::vector<std::string>{Destroyed(1, live)});
   EXPECT_EQ(RuntimeDebugObjectCount(nullptr, 0), live - 1);
 }
 
@@ -73,10 +73,10 @@ TEST_F(ReferenceCount, UnlockAtCountZeroLeavesZero) {
   EXPECT_EQ(a->header.refCount, 0);
   RuntimeLockObject(Obj(a));  // nor does a lock revive it
   EXPECT_EQ(a->header.refCount, 0);
-  EXPECT_TRUE(gLog.empty());
+  EXPECT_TRUE(gCountLog.empty());
   a->header.refCount = 1;
   RuntimeUnlockObject(Obj(a));
-  EXPECT_EQ(gLog.size(), 1u);
+  EXPECT_EQ(gCountLog.size(), 1u);
 }
 
 TEST_F(ReferenceCount, ObjectReleasedByADestructorIsDestroyedAfterTheFreeFinished) {
@@ -86,7 +86,7 @@ TEST_F(ReferenceCount, ObjectReleasedByADestructorIsDestroyedAfterTheFreeFinishe
   int32_t live = RuntimeDebugObjectCount(nullptr, 0);
   RuntimeUnlockObject(Obj(a));
   // When b's destructor runs, a is no longer counted: its free had finished.
-  EXPECT_EQ(gLog, (std::vector<std::string>{Destroyed(1, live), Destroyed(2, live - 1)}));
+  EXPECT_EQ(gCountLog, (std::vector<std::string>{Destroyed(1, live), Destroyed(2, live - 1)}));
   EXPECT_EQ(gDeepest, 1);
   EXPECT_EQ(RuntimeDebugObjectCount(nullptr, 0), live - 2);
 }
@@ -105,7 +105,7 @@ TEST_F(ReferenceCount, ChainOfTenIsFreedWithoutNestingAndReleasesLastInFirstOut)
   expected.push_back(Destroyed(102, live - 10));
   expected.push_back(Destroyed(101, live - 11));
   expected.push_back(Destroyed(100, live - 12));
-  EXPECT_EQ(gLog, expected);
+  EXPECT_EQ(gCountLog, expected);
   EXPECT_EQ(gDeepest, 1);
   EXPECT_EQ(RuntimeDebugObjectCount(nullptr, 0), live - 13);
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-std::string Bytes(stringStorage* s) { return std::string(stringStorage::CString(s), size_t(stringStorage::Length(s))); }
+std::string FoundationBytes(stringStorage* s) { return std::string(stringStorage::CString(s), size_t(stringStorage::Length(s))); }
 
 // Takes over a record an entry point returned.
-string Owned(stringStorage* s) { return string::Adopt(s); }
+string AdoptedText(stringStorage* s) { return string::Adopt(s); }
 
 TEST(RuntimeStringFoundation, ReferenceCounts) {
   string s("text"), t("other");
@@ -35,14 +35,14 @@ TEST(RuntimeStringFoundation, ReferenceCounts) {
 
 TEST(RuntimeStringFoundation, AddString) {
   string a("abc"), b("def");
-  string joined = Owned(RuntimeAddString(a.Storage(), b.Storage()));
-  EXPECT_EQ(Bytes(joined.Storage()), "abcdef");
+  string joined = AdoptedText(RuntimeAddString(a.Storage(), b.Storage()));
+  EXPECT_EQ(FoundationBytes(joined.Storage()), "abcdef");
   EXPECT_EQ(joined.Storage()->refCount, 1);
 
-  string same = Owned(RuntimeAddString(nullptr, b.Storage()));
+  string same = AdoptedText(RuntimeAddString(nullptr, b.Storage()));
   EXPECT_EQ(same.Storage(), b.Storage());
   EXPECT_EQ(b.Storage()->refCount, 2);
-  string left = Owned(RuntimeAddString(a.Storage(), nullptr));
+  string left = AdoptedText(RuntimeAddString(a.Storage(), nullptr));
   EXPECT_EQ(left.Storage(), a.Storage());
   EXPECT_EQ(RuntimeAddString(nullptr, nullptr), nullptr);
 }
@@ -68,15 +68,15 @@ TEST(RuntimeStringFoundation, StructureFields) {
     EXPECT_EQ(std::string(storage + 2, size_t(c.size)), c.stored) << c.text;
     EXPECT_EQ(storage[1], '#');
     EXPECT_EQ(storage[2 + c.size], '#') << "nothing is written after the field";
-    string read = Owned(RuntimeGetStructureString(storage, 2, c.size));
-    EXPECT_EQ(Bytes(read.Storage()), c.readBack) << c.text;
+    string read = AdoptedText(RuntimeGetStructureString(storage, 2, c.size));
+    EXPECT_EQ(FoundationBytes(read.Storage()), c.readBack) << c.text;
     EXPECT_EQ(read.Encoding(), kEncodingUnknown) << "also the empty string's";
   }
   EXPECT_EQ(RuntimeGetStructureString(nullptr, 0, 4), nullptr);
 
   const char raw[] = {'p', 0, 'q'};
-  string contents = Owned(RuntimeGetStructureContents(raw, 3));
-  EXPECT_EQ(Bytes(contents.Storage()), std::string(raw, 3));
+  string contents = AdoptedText(RuntimeGetStructureContents(raw, 3));
+  EXPECT_EQ(FoundationBytes(contents.Storage()), std::string(raw, 3));
   EXPECT_EQ(contents.Encoding(), kEncodingUnknown);
   EXPECT_EQ(RuntimeGetStructureContents(raw, 0), nullptr);
 }
@@ -113,11 +113,11 @@ TEST(RuntimeStringFoundation, FourCharCodes) {
   };
   for (const Case& c : cases) EXPECT_EQ(StringToOSType(c.text.Storage()), c.code) << c.text.CString();
 
-  string text = Owned(StringFromOSType(0x54455854));
-  EXPECT_EQ(Bytes(text.Storage()), "TEXT");
+  string text = AdoptedText(StringFromOSType(0x54455854));
+  EXPECT_EQ(FoundationBytes(text.Storage()), "TEXT");
   EXPECT_EQ(text.Encoding(), kEncodingMacRoman);
-  string zeros = Owned(StringFromOSType(0));
-  EXPECT_EQ(Bytes(zeros.Storage()), std::string(4, '\0'));
+  string zeros = AdoptedText(StringFromOSType(0));
+  EXPECT_EQ(FoundationBytes(zeros.Storage()), std::string(4, '\0'));
 }
 
 TEST(RuntimeStringFoundation, CAndPascalForms) {
@@ -128,19 +128,19 @@ TEST(RuntimeStringFoundation, CAndPascalForms) {
   EXPECT_EQ(StringToPString(nullptr), kNullPString);
 
   const unsigned char pascal[] = {3, 'a', 'b', 'c', 'z'};
-  string fromPascal = Owned(StringFromPString(pascal));
-  EXPECT_EQ(Bytes(fromPascal.Storage()), "abc");
+  string fromPascal = AdoptedText(StringFromPString(pascal));
+  EXPECT_EQ(FoundationBytes(fromPascal.Storage()), "abc");
   EXPECT_EQ(fromPascal.Encoding(), kEncodingASCII);
-  string fromC = Owned(StringFromCString("plain"));
-  EXPECT_EQ(Bytes(fromC.Storage()), "plain");
+  string fromC = AdoptedText(StringFromCString("plain"));
+  EXPECT_EQ(FoundationBytes(fromC.Storage()), "plain");
   EXPECT_EQ(fromC.Encoding(), kEncodingASCII);
   EXPECT_EQ(StringFromPString(kNullPString), nullptr);
   EXPECT_EQ(StringFromPString(nullptr), nullptr);
   EXPECT_EQ(StringFromCString(""), nullptr);
   EXPECT_EQ(StringFromCString(nullptr), nullptr);
 
-  string wide = Owned(StringFromWString(L"ab"));
-  EXPECT_EQ(Bytes(wide.Storage()), std::string("a\0b\0", 4));
+  string wide = AdoptedText(StringFromWString(L"ab"));
+  EXPECT_EQ(FoundationBytes(wide.Storage()), std::string("a\0b\0", 4));
   EXPECT_EQ(wide.Encoding(), kEncodingUTF16);
   EXPECT_EQ(StringFromWString(L""), nullptr);
   EXPECT_EQ(StringFromWString(nullptr), nullptr);

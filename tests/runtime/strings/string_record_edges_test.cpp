@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Bytes(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+std::string EdgeBytes(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
 
 // The record is whole: the length byte is the length up to 255, the text ends at the length.
 void ExpectWholeRecord(const string& s, const std::string& text, const char* what) {
@@ -19,7 +19,7 @@ void ExpectWholeRecord(const string& s, const std::string& text, const char* wha
   EXPECT_EQ(r->length, int32_t(text.size())) << what;
   EXPECT_EQ(static_cast<unsigned char>(r->buffer[0]), text.size() < 255 ? text.size() : 255) << what;
   EXPECT_EQ(r->buffer[r->length + 1], 0) << what;
-  EXPECT_EQ(Bytes(s), text) << what;
+  EXPECT_EQ(EdgeBytes(s), text) << what;
 }
 
 TEST(StringRecordEdges, AppendingPast255BytesCapsTheLengthByte) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+std::string StreamFileText(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
 
 TEST(FileStreams, WhatIsWrittenReadsBack) {
   for (bool scrambled : {false, true}) {
@@ -36,11 +36,11 @@ TEST(FileStreams, WhatIsWrittenReadsBack) {
     ASSERT_TRUE(in.ReadVarInt16(&small));
     EXPECT_EQ(small, -300);
     ASSERT_TRUE(in.ReadString(&s));
-    EXPECT_EQ(Text(s), "counted");
+    EXPECT_EQ(StreamFileText(s), "counted");
     ASSERT_TRUE(in.ReadString(&s));
     EXPECT_TRUE(s.IsEmpty());
     s = in.ReadLine();
-    EXPECT_EQ(Text(s), "a line") << scrambled;
+    EXPECT_EQ(StreamFileText(s), "a line") << scrambled;
     EXPECT_EQ(s.Encoding(), kEncodingUTF8);
     EXPECT_TRUE(in.ReadLine().IsEmpty());  // the CR LF of the raw bytes
     char raw[3] = {};
@@ -64,7 +64,7 @@ TEST(FileStreams, LineEndsAndCountsFromTheInput) {
   FileInputStream in(kEncodingASCII);
   in.mechanism = &bytes;
   std::vector<std::string> lines;
-  while (!in.AtEOF()) lines.push_back(Text(in.ReadLine()));
+  while (!in.AtEOF()) lines.push_back(StreamFileText(in.ReadLine()));
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "", "c"}));
   EXPECT_TRUE(in.ReadLine().IsEmpty());
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Text(stringStorage* s) { return std::string(stringStorage::CString(s), size_t(stringStorage::Length(s))); }
+std::string MapText(stringStorage* s) { return std::string(stringStorage::CString(s), size_t(stringStorage::Length(s))); }
 
 // Records the keys it sees and stops after `limit` of them.
 struct Walk {
@@ -20,7 +20,7 @@ struct Walk {
 
 bool Visit(stringStorage* key, uint32_t value, void* data) {
   auto* walk = static_cast<Walk*>(data);
-  walk->keys.push_back(Text(key));
+  walk->keys.push_back(MapText(key));
   walk->sum += value;
   return walk->keys.size() < walk->limit;
 }
@@ -86,7 +86,7 @@ TEST(StringMapC, StringSet) {
   std::vector<std::string> seen;
   stringStorage* key = nullptr;
   while (StringSetIteratorNextKey(it, &key)) {
-    seen.push_back(Text(key));
+    seen.push_back(MapText(key));
     stringStorage::RemoveReference(key);
   }
   EXPECT_EQ(key, nullptr) << "past the end the out-parameter gets the empty string";
@@ -96,7 +96,7 @@ TEST(StringMapC, StringSet) {
   it = NewStringSetIterator(&set);
   ASSERT_TRUE(StringSetIteratorNext(it));
   key = StringSetIteratorKey(it);
-  EXPECT_EQ(Text(key), "Alpha");
+  EXPECT_EQ(MapText(key), "Alpha");
   stringStorage::RemoveReference(key);
   DeleteStringSetIterator(it);
 

@@ -21,7 +21,7 @@ namespace {
 
 const char kShellSet[] = "'\"\\()& ";
 
-std::string Bytes(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+std::string HelperBytes(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -72,10 +72,10 @@ TEST(UnixHelperEscape, EscapesTheBytesOfTheSet) {
   };
   for (const Case& c : cases) {
     string source(c.in, uint32_t(strlen(c.in)), kEncodingUTF8);
-    EXPECT_EQ(Bytes(UnixHelper::EscapeString(source, string(c.set))), c.out) << c.in;
+    EXPECT_EQ(HelperBytes(UnixHelper::EscapeString(source, string(c.set))), c.out) << c.in;
   }
   string withZero("a b\0c d", 7, kEncodingUTF8);
-  EXPECT_EQ(Bytes(UnixHelper::EscapeString(withZero, string(kShellSet))), "a\\ b") << "ends at a zero byte";
+  EXPECT_EQ(HelperBytes(UnixHelper::EscapeString(withZero, string(kShellSet))), "a\\ b") << "ends at a zero byte";
 }
 
 TEST(UnixHelperEscape, WorksOnTheUTF8FormAndReplacesTheSource) {
@@ -83,9 +83,9 @@ TEST(UnixHelperEscape, WorksOnTheUTF8FormAndReplacesTheSource) {
   string source;
   source.ConstructFromUTF16String(utf16, 3);
   string escaped = UnixHelper::EscapeString(source, string(kShellSet));
-  EXPECT_EQ(Bytes(source), "\xC3\xA9 x");
+  EXPECT_EQ(HelperBytes(source), "\xC3\xA9 x");
   EXPECT_EQ(source.Encoding(), kEncodingUTF8);
-  EXPECT_EQ(Bytes(escaped), "\xC3\xA9\\ x");
+  EXPECT_EQ(HelperBytes(escaped), "\xC3\xA9\\ x");
   EXPECT_EQ(escaped.Encoding(), kEncodingUTF8);
 }
 
@@ -95,16 +95,16 @@ TEST(UnixHelperShell, CapturesOutputAndErrorsOfEscapedArguments) {
   std::ofstream(name) << "payload\n";
   string path(name.c_str(), uint32_t(name.size()), kEncodingUTF8);
   string command = string("cat ") + UnixHelper::EscapeString(path, string(kShellSet)) + string("; echo err >&2");
-  EXPECT_EQ(Bytes(UnixHelper::ExecuteShell(command, true)), "payload\nerr\n");
+  EXPECT_EQ(HelperBytes(UnixHelper::ExecuteShell(command, true)), "payload\nerr\n");
   EXPECT_TRUE(NoChildren());
 }
 
 TEST(UnixHelperShell, OutputIsReadWholeWithItsZeroBytes) {
   string big = UnixHelper::ExecuteShell("head -c 200000 /dev/zero | tr '\\0' x; printf 'a\\0b'", true);
   ASSERT_EQ(big.Length(), 200003);
-  EXPECT_EQ(Bytes(big).substr(199998), std::string("xxa\0b", 5));
+  EXPECT_EQ(HelperBytes(big).substr(199998), std::string("xxa\0b", 5));
   EXPECT_EQ(UnixHelper::ExecuteShell("exit 3", true).Length(), 0);
-  EXPECT_NE(Bytes(UnixHelper::ExecuteShell("vq-no-such-command-x", true)).find("vq-no-such-command-x"),
+  EXPECT_NE(HelperBytes(UnixHelper::ExecuteShell("vq-no-such-command-x", true)).find("vq-no-such-command-x"),
             std::string::npos);
   EXPECT_TRUE(NoChildren());
 }

@@ -24,7 +24,7 @@ constexpr char kRecorder[] =
     "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" \"${BROWSER-unset}\" >> \"$VQ_RECORD.tmp\"\n"
     "/bin/mv \"$VQ_RECORD.tmp\" \"$VQ_RECORD\"\n";
 
-std::string ReadFile(const std::string& path) {
+std::string ReadUrlFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -37,7 +37,7 @@ std::string Record(std::initializer_list<std::string> fields) {
   return r;
 }
 
-string Text(const std::string& s) { return string(s.data(), uint32_t(s.size()), kEncodingUTF8); }
+string UrlText(const std::string& s) { return string(s.data(), uint32_t(s.size()), kEncodingUTF8); }
 
 class ShowURL : public ::testing::Test {
  protected:
@@ -77,7 +77,7 @@ class ShowURL : public ::testing::Test {
   // What the started program recorded, once it has; empty after two seconds.
   std::string AwaitRecord() const {
     for (int i = 0; i < 200; ++i) {
-      if (access(RecordPath().c_str(), F_OK) == 0) return ReadFile(RecordPath());
+      if (access(RecordPath().c_str(), F_OK) == 0) return ReadUrlFile(RecordPath());
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return "";
@@ -98,9 +98,9 @@ TEST_F(ShowURL, AnAbsoluteBrowserIsUsedAndNothingElseConsulted) {
   setenv("BROWSER", browser.c_str(), 1);
   setenv("VQ_URL_SHOW_ANSWER", "1", 1);
   const std::string url = "http://example.invalid/a b?x=1&y=$(touch pwned);`id`";
-  ShowURLCore(Text(url));
+  ShowURLCore(UrlText(url));
   EXPECT_EQ(AwaitRecord(), Record({browser, url, browser}));
-  EXPECT_EQ(ReadFile(LibraryRecord()), "") << "the library is not asked";
+  EXPECT_EQ(ReadUrlFile(LibraryRecord()), "") << "the library is not asked";
   EXPECT_NE(access((mDir + "/pwned").c_str(), F_OK), 0);
 }
 
@@ -109,22 +109,22 @@ TEST_F(ShowURL, ABareBrowserNameIsIgnoredAndTheLibraryAnswers) {
   Recorder(Bin("gnome-open"));
   setenv("BROWSER", "browser", 1);
   setenv("VQ_URL_SHOW_ANSWER", "1", 1);
-  ShowURLCore(Text("http://a/"));
-  EXPECT_EQ(ReadFile(LibraryRecord()), Record({"http://a/"}));
+  ShowURLCore(UrlText("http://a/"));
+  EXPECT_EQ(ReadUrlFile(LibraryRecord()), Record({"http://a/"}));
   EXPECT_TRUE(NothingStarted()) << "the library opened it";
 }
 
 TEST_F(ShowURL, AFailingLibraryFallsThroughToTheFirstProgramOnPath) {
   std::string third = Recorder(Bin(kURLOpenerPrograms[2]));
   Recorder(Bin(kURLOpenerPrograms[4]));
-  ShowURLCore(Text("http://a/b c"));
-  EXPECT_EQ(ReadFile(LibraryRecord()), Record({"http://a/b c"}));
+  ShowURLCore(UrlText("http://a/b c"));
+  EXPECT_EQ(ReadUrlFile(LibraryRecord()), Record({"http://a/b c"}));
   EXPECT_EQ(AwaitRecord(), Record({third, "http://a/b c", "unset"}));
 }
 
 TEST_F(ShowURL, ADocumentGetsItsParametersAsASecondArgument) {
   std::string opener = Recorder(Bin("kde-open"));
-  ShowURLCore(Text("/tmp/a doc;x"), Text("-p 1"));
+  ShowURLCore(UrlText("/tmp/a doc;x"), UrlText("-p 1"));
   EXPECT_EQ(AwaitRecord(), Record({opener, "/tmp/a doc;x", "-p 1", "unset"}));
 }
 
@@ -133,7 +133,7 @@ TEST_F(ShowURL, NothingFoundStartsNothingAndSaysNothing) {
   std::ofstream(notExecutable) << kRecorder;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  ShowURLCore(Text("http://a/"));
+  ShowURLCore(UrlText("http://a/"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(NothingStarted());
@@ -143,11 +143,11 @@ TEST_F(ShowURL, BrowserIsReadOnce) {
   std::string first = Recorder(mDir + "/first");
   std::string second = Recorder(mDir + "/second");
   setenv("BROWSER", first.c_str(), 1);
-  ShowURLCore(Text("http://1/"));
+  ShowURLCore(UrlText("http://1/"));
   ASSERT_EQ(AwaitRecord(), Record({first, "http://1/", first}));
   unlink(RecordPath().c_str());
   setenv("BROWSER", second.c_str(), 1);
-  ShowURLCore(Text("http://2/"));
+  ShowURLCore(UrlText("http://2/"));
   EXPECT_EQ(AwaitRecord(), Record({first, "http://2/", second})) << "still the first program";
 }
 
@@ -155,10 +155,10 @@ TEST_F(ShowURL, TheProjectsWrapperReachesTheOpenerWithBrowserUnset) {
   std::string opener = Recorder(Bin("xdg-open"));
   setenv("PATH", (BinFolder() + ":/usr/bin:/bin").c_str(), 1);
   setenv("BROWSER", VQ_SOURCE_DIR "/scripts/browser-open", 1);
-  ShowURLCore(Text("http://a/"));
+  ShowURLCore(UrlText("http://a/"));
   EXPECT_EQ(AwaitRecord(), Record({opener, "http://a/", "unset"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(ReadFile(RecordPath()), Record({opener, "http://a/", "unset"})) << "reached once";
+  EXPECT_EQ(ReadUrlFile(RecordPath()), Record({opener, "http://a/", "unset"})) << "reached once";
 }
 
 }  // namespace

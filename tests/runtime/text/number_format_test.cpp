@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+std::string FormatText(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
 
 struct DefaultCase {
   double x;
@@ -32,10 +32,10 @@ TEST(NumberToString, DefaultTexts) {
   };
   for (const DefaultCase& c : cases) {
     string s = NumberToString(c.x, c.mode, c.precision);
-    EXPECT_EQ(Text(s), c.text) << c.x << " mode " << c.mode << " precision " << c.precision;
+    EXPECT_EQ(FormatText(s), c.text) << c.x << " mode " << c.mode << " precision " << c.precision;
     EXPECT_EQ(s.Encoding(), kEncodingASCII);
   }
-  EXPECT_EQ(Text(NumberToString(1e20, 1, 7)), "1" + std::string(20, '0')) << "an integer text keeps its zeros";
+  EXPECT_EQ(FormatText(NumberToString(1e20, 1, 7)), "1" + std::string(20, '0')) << "an integer text keeps its zeros";
 }
 
 struct FormatCase {
@@ -78,11 +78,11 @@ TEST(FormatNumber, SpecifierTable) {
   };
   for (const FormatCase& c : cases) {
     string s = FormatNumber(c.x, string(c.specifier));
-    EXPECT_EQ(Text(s), c.text) << c.x << " with '" << c.specifier << "'";
+    EXPECT_EQ(FormatText(s), c.text) << c.x << " with '" << c.specifier << "'";
     EXPECT_EQ(s.IsEmpty() ? kEncodingASCII : s.Encoding(), kEncodingASCII);
   }
   string utf8 = FormatNumber(5, string("\\\xE2\x82\xAC#", 5, kEncodingUTF8));
-  EXPECT_EQ(Text(utf8), "\xE2\x82\xAC" "5") << "an escape takes the whole next character";
+  EXPECT_EQ(FormatText(utf8), "\xE2\x82\xAC" "5") << "an escape takes the whole next character";
   EXPECT_EQ(utf8.Encoding(), kEncodingUTF8);
 }
 
@@ -101,7 +101,7 @@ TEST(FormatNumber, UnicodeSpecifiersGiveTextInTheirEncoding) {
       ASSERT_EQ(specifier.Encoding(), encoding);
       string s = FormatNumber(c.x, specifier);
       EXPECT_EQ(s.Encoding(), encoding) << c.specifier;
-      EXPECT_EQ(Text(s.GetUTF8String()), c.text) << c.x << " with '" << c.specifier << "' in " << std::hex << encoding;
+      EXPECT_EQ(FormatText(s.GetUTF8String()), c.text) << c.x << " with '" << c.specifier << "' in " << std::hex << encoding;
     }
   }
 }
@@ -114,9 +114,9 @@ TEST(FormatNumber, GeneratedValuesMatchPrintf) {
     double x = std::pow(10.0, magnitude(random)) * ((random() & 1) ? -1 : 1);
     char expected[128];
     snprintf(expected, sizeof expected, "%.3f", std::fabs(x));
-    EXPECT_EQ(Text(FormatNumber(x, string("0.000"))), expected) << x;
+    EXPECT_EQ(FormatText(FormatNumber(x, string("0.000"))), expected) << x;
     snprintf(expected, sizeof expected, "%s%.0f", x < 0 ? "-" : "", std::fabs(x));
-    EXPECT_EQ(Text(FormatNumber(x, string("-0"))), expected) << x;
+    EXPECT_EQ(FormatText(FormatNumber(x, string("-0"))), expected) << x;
     snprintf(expected, sizeof expected, "%.6e", x);
     std::string e = expected;
     size_t at = e.find('e');
@@ -124,7 +124,7 @@ TEST(FormatNumber, GeneratedValuesMatchPrintf) {
     std::string mantissa = e.substr(0, at);
     while (mantissa.back() == '0') mantissa.pop_back();
     if (mantissa.back() == '.') mantissa.pop_back();
-    EXPECT_EQ(Text(FormatNumber(x, string("-0.######e-"))), mantissa + (mantissa.find('.') == std::string::npos ? "." : "") +
+    EXPECT_EQ(FormatText(FormatNumber(x, string("-0.######e-"))), mantissa + (mantissa.find('.') == std::string::npos ? "." : "") +
                                                              "e" + std::to_string(exponent))
         << x;
   }
@@ -144,35 +144,35 @@ class CommaLocale : public testing::Test {
 TEST_F(CommaLocale, FormatUsesTheLocaleSeparatorsAndDefaultTextDoesNot) {
   string thousands, decimal, date, time;
   GetLocaleSeparators(&thousands, &decimal, &date, &time);
-  EXPECT_EQ(Text(decimal), ",");
-  EXPECT_EQ(Text(thousands), ".");
-  EXPECT_EQ(Text(date), "/");
-  EXPECT_EQ(Text(time), ":");
-  EXPECT_EQ(Text(FormatNumber(1.5, string("0.0"))), "1,5");
-  EXPECT_EQ(Text(FormatNumber(1234567.25, string("#,##0.00"))), "1.234.567,25");
-  EXPECT_EQ(Text(NumberToString(1.5, -1, 7)), "1.5");
-  EXPECT_EQ(Text(NumberToString(1234567, -1, 7)), "1.234567e+6");
-  EXPECT_EQ(Text(FormatDigits(-0.25, true, 2)), "-0.25");
+  EXPECT_EQ(FormatText(decimal), ",");
+  EXPECT_EQ(FormatText(thousands), ".");
+  EXPECT_EQ(FormatText(date), "/");
+  EXPECT_EQ(FormatText(time), ":");
+  EXPECT_EQ(FormatText(FormatNumber(1.5, string("0.0"))), "1,5");
+  EXPECT_EQ(FormatText(FormatNumber(1234567.25, string("#,##0.00"))), "1.234.567,25");
+  EXPECT_EQ(FormatText(NumberToString(1.5, -1, 7)), "1.5");
+  EXPECT_EQ(FormatText(NumberToString(1234567, -1, 7)), "1.234567e+6");
+  EXPECT_EQ(FormatText(FormatDigits(-0.25, true, 2)), "-0.25");
 }
 
 TEST(FormatDigits, LocaleFreeDigits) {
-  EXPECT_EQ(Text(FormatDigits(1e7, false, 3)), "1.00e+7");
-  EXPECT_EQ(Text(FormatDigits(1, false, 3)), "1.00e+");
-  EXPECT_EQ(Text(FormatDigits(-0.0001, true, 2)), "0.00");
-  EXPECT_EQ(Text(FormatDigits(-NAN, true, 2)), "NaN");
-  EXPECT_EQ(Text(FormatDigits(-INFINITY, true, 2)), "-inf");
-  EXPECT_EQ(Text(FormatDigits(2.5, true, -4)), "2");
+  EXPECT_EQ(FormatText(FormatDigits(1e7, false, 3)), "1.00e+7");
+  EXPECT_EQ(FormatText(FormatDigits(1, false, 3)), "1.00e+");
+  EXPECT_EQ(FormatText(FormatDigits(-0.0001, true, 2)), "0.00");
+  EXPECT_EQ(FormatText(FormatDigits(-NAN, true, 2)), "NaN");
+  EXPECT_EQ(FormatText(FormatDigits(-INFINITY, true, 2)), "-inf");
+  EXPECT_EQ(FormatText(FormatDigits(2.5, true, -4)), "2");
 }
 
 TEST(SelectFormatSection, SectionsBySign) {
   string spec("a;b;c");
-  EXPECT_EQ(Text(SelectFormatSection(1, spec)), "a");
-  EXPECT_EQ(Text(SelectFormatSection(-1, spec)), "b");
-  EXPECT_EQ(Text(SelectFormatSection(0, spec)), "c");
-  EXPECT_EQ(Text(SelectFormatSection(0, string("a;b"))), "a");
-  EXPECT_EQ(Text(SelectFormatSection(-1, string("a"))), "a");
-  EXPECT_EQ(Text(SelectFormatSection(0, string("a;b;c;d"))), "c;d");
-  EXPECT_EQ(Text(SelectFormatSection(-1, string("a\\;b;c"))), "c");
+  EXPECT_EQ(FormatText(SelectFormatSection(1, spec)), "a");
+  EXPECT_EQ(FormatText(SelectFormatSection(-1, spec)), "b");
+  EXPECT_EQ(FormatText(SelectFormatSection(0, spec)), "c");
+  EXPECT_EQ(FormatText(SelectFormatSection(0, string("a;b"))), "a");
+  EXPECT_EQ(FormatText(SelectFormatSection(-1, string("a"))), "a");
+  EXPECT_EQ(FormatText(SelectFormatSection(0, string("a;b;c;d"))), "c;d");
+  EXPECT_EQ(FormatText(SelectFormatSection(-1, string("a\\;b;c"))), "c");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string gLog;
+std::string gHandoverLog;
 RuntimeObject* gLock;
 
 RuntimeObject* NewThread(void (*run)(RuntimeObject*)) {
@@ -40,30 +40,30 @@ void Join(RuntimeObject* t) {
 }
 
 void SignalAndRelease(RuntimeObject*) {
-  gLog += "wait ";
+  gHandoverLog += "wait ";
   Semaphore_Signal(gLock);
-  gLog += "got ";
+  gHandoverLog += "got ";
   semaphore_release(gLock);
 }
 
 void EnterAndLeave(RuntimeObject*) {
   criticalsection_enter(gLock);
-  gLog += "entered ";
+  gHandoverLog += "entered ";
   criticalsection_leave(gLock);
 }
 
 TEST(ThreadHandover, ASemaphoreGoesToItsWaiterOnRelease) {
-  gLog.clear();
+  gHandoverLog.clear();
   gLock = ObjectDefinition::NewInstance(GetSemaphoreDefinition());
   Semaphore_Signal(gLock);
   RuntimeObject* t = NewThread(SignalAndRelease);
   threadRun(t);
   for (int i = 0; i < 3; ++i) YieldToNextThread();
   EXPECT_EQ(ThreadGetState(t, 0), 1);
-  gLog += "release ";
+  gHandoverLog += "release ";
   semaphore_release(gLock);
   Join(t);
-  EXPECT_EQ(gLog, "wait release got ");
+  EXPECT_EQ(gHandoverLog, "wait release got ");
   EXPECT_EQ(Semaphore_TrySignal(gLock), 1);
   RuntimeUnlockObject(gLock);
   EXPECT_FALSE(HasOtherRuntimeThreads());
@@ -71,18 +71,18 @@ TEST(ThreadHandover, ASemaphoreGoesToItsWaiterOnRelease) {
 }
 
 TEST(ThreadHandover, AResumedWaiterWaitsAgain) {
-  gLog.clear();
+  gHandoverLog.clear();
   gLock = ObjectDefinition::NewInstance(GetCriticalSectionDefinition());
   criticalsection_enter(gLock);
   RuntimeObject* t = NewThread(EnterAndLeave);
   threadRun(t);
   ThreadResume(t);
   for (int i = 0; i < 3; ++i) YieldToNextThread();
-  EXPECT_EQ(gLog, "");
+  EXPECT_EQ(gHandoverLog, "");
   EXPECT_EQ(ThreadGetState(t, 0), 1);
   criticalsection_leave(gLock);
   Join(t);
-  EXPECT_EQ(gLog, "entered ");
+  EXPECT_EQ(gHandoverLog, "entered ");
   EXPECT_EQ(CriticalSection_TryEnter(gLock), 1);
   criticalsection_leave(gLock);
   RuntimeUnlockObject(gLock);

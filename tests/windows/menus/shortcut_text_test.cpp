@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Case {
+struct ShortcutCase {
   const char* text;
   uint32_t mask;
   const char* keyName;
@@ -16,7 +16,7 @@ struct Case {
 };
 
 TEST(ShortcutText, ModifiersKeyNamesAndValues) {
-  const Case cases[] = {
+  const ShortcutCase cases[] = {
       {"Ctrl+Shift+F5", 5, "F5", 0xFFC2},
       {"N", 4, "N", 0x4E},
       {"shift-delete", 1, "Del", 0xFFFF},
@@ -42,7 +42,7 @@ TEST(ShortcutText, ModifiersKeyNamesAndValues) {
       {"A--", 0, "-", 0x2D},
       {"Ctrl++", 4, "+", 0x2B},
   };
-  for (const Case& c : cases) {
+  for (const ShortcutCase& c : cases) {
     SCOPED_TRACE(c.text);
     string text(c.text);
     EXPECT_EQ(ShortcutModifiers(text), c.mask);
