@@ -232,13 +232,6 @@ void Window::ResizeTo(int width, int height, bool) {
       hints.min_height = hints.max_height = height + contentTop;
       gtk_window_set_geometry_hints(GetGtkWindow(), mOuterBox, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     }
-  } else if (GetGtkWindow() && !mResizable) {
-    // A fixed-size window (a dialog sized to its texts) is created at the size
-    // it was last given: told only once the window is shown, GTK would resize
-    // the mapped window and hold its first paint back until the server has
-    // confirmed the new size. (Resizable windows keep their size request until
-    // shown: drops from other applications rely on it.)
-    gtk_window_resize(GetGtkWindow(), std::max(1, width), std::max(1, height + GetWindowContentTop(this)));
   }
   VQ::Rect bounds;
   VQ::SetRect(&bounds, 0, 0, int16_t(width), int16_t(height));

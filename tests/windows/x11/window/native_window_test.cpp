@@ -1,7 +1,6 @@
 // Native windows under a real window manager: how each kind is made (read back
-// with xprop), the order of the frame reports of one turn, the size a window is
-// created at, hidden windows in the window order, titles in UTF-8, and
-// placement under a work area narrowed by a dock.
+// with xprop), the order of the frame reports of one turn, hidden windows in the
+// window order, titles in UTF-8, and placement under a work area narrowed by a dock.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -127,25 +126,6 @@ TEST_F(NativeWindowTest, FrameStepAsksTheServerOnlyAfterAMoveAndReportsMovedFirs
   EXPECT_EQ("Moved Resized ", w->log);
   SyncAllWindows();
   EXPECT_EQ("Moved Resized ", w->log);  // nothing changed since
-}
-
-TEST_F(NativeWindowTest, AWindowSizedBeforeItShowsIsCreatedAtThatSize) {
-  // A fixed-size window sized after construction, as the message dialog sizes
-  // itself to its texts: the window GTK creates has that size at once. Created
-  // at its old size, it would be resized once mapped, and GTK holds a mapped
-  // window's paint back until the server has confirmed a new size.
-  LoggingWindow* w = new LoggingWindow("sized", 100, 100, 101, 101, kWindowFixed);
-  w->ResizeTo(320, 180, false);
-  SyncAllWindows();
-  GtkWidget* widget = GTK_WIDGET(w->GetGtkWindow());
-  ASSERT_TRUE(widget->window);
-  gint width = 0, height = 0;
-  gdk_drawable_get_size(widget->window, &width, &height);
-  EXPECT_EQ(320, width);
-  EXPECT_EQ(180, height);
-  ASSERT_TRUE(ShowNow(w));
-  EXPECT_EQ(320, widget->allocation.width);
-  EXPECT_EQ(180, widget->allocation.height);
 }
 
 bool Collect(Window* w, void* argument) {
