@@ -2,7 +2,8 @@
 // changes, with no read in between to normalise them, must leave exactly the
 // records (texts, starts, styles, alignments, empty runs included) that a plain
 // list of runs gets from the store's documented rules: the selection found by a
-// walk from the first record, the edge runs cut, each piece a copy of its run.
+// walk from the first record, the edge runs cut, each piece a copy of its run;
+// and so must the read that normalises them and the removals that follow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ std::string Line(const std::string& text, int32_t start, int32_t length, bool bo
 
 std::string Describe(const Store& store) {
   std::string out;
-  const SimpleVector<Store::RunRecord>& records = store.Records();
+  const auto& records = store.Records();
   for (uint32_t i = 0; i < records.size(); ++i) {
     const StyleRunObject* run = AsStyleRun(records[i].run);
     out += Line(Text(run->text), records[i].start, records[i].length, run->bold, run->italic, run->underline,
@@ -74,13 +75,35 @@ struct Model {
 
   std::string Describe() const {
     std::string out;
+    int32_t start = 0;
     for (size_t i = 0; i < runs.size(); ++i) {
       const ModelRun& r = runs[i];
       std::string text;
       for (const std::string& c : r.chars) text += c;
-      out += Line(text, Start(i), Length(i), r.bold, r.italic, r.underline, r.color, r.size, r.font, r.alignment);
+      out += Line(text, start, Length(i), r.bold, r.italic, r.underline, r.color, r.size, r.font, r.alignment);
+      start += Length(i);
     }
     return out;
+  }
+
+  // What a read does first: an empty run followed by another goes, and a run
+  // of its kept neighbour's style joins it (the neighbour's font name and
+  // alignment stay).
+  void Normalise() {
+    std::vector<ModelRun> kept;
+    for (const ModelRun& r : runs) {
+      if (!kept.empty() && kept.back().chars.empty()) kept.pop_back();
+      if (!kept.empty()) {
+        const ModelRun& k = kept.back();
+        if (k.bold == r.bold && k.italic == r.italic && k.underline == r.underline && k.color == r.color &&
+            k.size == r.size && Lower(k.font) == Lower(r.font)) {
+          kept.back().chars.insert(kept.back().chars.end(), r.chars.begin(), r.chars.end());
+          continue;
+        }
+      }
+      kept.push_back(r);
+    }
+    runs = kept;
   }
 
   // kind: 0 bold, 1 italic, 2 underline, 3 colour, 4 size, 5 font.
@@ -96,10 +119,10 @@ struct Model {
     // The walk: the start's run is the last met with s <= start <= s + l, the
     // end's the first with s <= end <= s + l, where the walk stops.
     int32_t first = 0, last = int32_t(runs.size());
-    for (size_t i = 0; i < runs.size(); ++i) {
-      int32_t s = Start(i), l = Length(i);
-      if (s <= start && start <= s + l) first = int32_t(i);
-      if (s <= end && end <= s + l) {
+    for (size_t i = 0, s = 0; i < runs.size(); s += size_t(Length(i)), ++i) {
+      int32_t l = Length(i);
+      if (int32_t(s) <= start && start <= int32_t(s) + l) first = int32_t(i);
+      if (int32_t(s) <= end && end <= int32_t(s) + l) {
         last = int32_t(i);
         break;
       }
@@ -170,7 +193,7 @@ void Build(const Layout& layout, Store& store, Model& model) {
     model.runs.push_back(m);
   }
   // Alignments straight on the records: setting them through the store would normalise.
-  const SimpleVector<Store::RunRecord>& records = store.Records();
+  const auto& records = store.Records();
   for (uint32_t i = 0; i < records.size(); ++i) {
     const_cast<Store::RunRecord&>(records[i]).alignment = int32_t(i % 3);
     model.runs[i].alignment = int32_t(i % 3);
@@ -194,16 +217,34 @@ TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
       {"empty runs between, after and before runs",
        {Piece("abcd"), Piece(""), Piece("efgh", true), Piece(""), Piece(""), Piece("ijkl", false, 2), Piece("")}},
       {"single characters", {Piece("a"), Piece("b", true), Piece("c"), Piece("d", false, 2), Piece("e", true, 2)}},
+      {"hundreds of runs", {}},
   };
   const char* const fonts[] = {"", "Geneva", "GENEVA", "Times"};
   std::mt19937 random(2024);
-  for (const Layout& layout : layouts) {
-    for (int round = 0; round < 6; ++round) {
+  for (Layout layout : layouts) {
+    int rounds = 6;
+    if (layout.appended.empty()) {
+      for (int i = 0; i < 700; ++i) layout.appended.push_back(Piece(i % 7 ? "xy" : "\xC3\xA9", i % 2, i % 3 * 2));
+      rounds = 1;
+    }
+    for (int round = 0; round < rounds; ++round) {
       Store store;
       Model model;
       Build(layout, store, model);
       ASSERT_EQ(Describe(store), model.Describe()) << layout.name;
-      for (int step = 0; step < 150; ++step) {
+      for (int step = 0; step < 300; ++step) {
+        if (step == 150) {
+          // A read normalises; then some runs go, from anywhere.
+          store.GetRunCount();
+          model.Normalise();
+          ASSERT_EQ(Describe(store), model.Describe()) << layout.name << ", round " << round << ", normalised";
+          for (int k = 0; k < 5 && model.runs.size() > 1; ++k) {
+            uint32_t index = random() % uint32_t(model.runs.size());
+            store.RemoveRun(int32_t(index));
+            model.runs.erase(model.runs.begin() + index);
+          }
+          ASSERT_EQ(Describe(store), model.Describe()) << layout.name << ", round " << round << ", runs removed";
+        }
         int32_t total = model.Total();
         int32_t start, length;
         switch (random() % 6) {
