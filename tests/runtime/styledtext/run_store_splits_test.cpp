@@ -27,17 +27,6 @@ struct ModelRun {
   int32_t alignment = 0;
 };
 
-std::vector<std::string> Characters(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-    out.push_back(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = char(tolower(static_cast<unsigned char>(c)));
   return s;
@@ -203,7 +192,7 @@ void Build(const Layout& layout, Store& store, Model& model) {
 ModelRun Piece(const std::string& text, bool bold = false, int32_t size = 0, const std::string& font = "",
              uint32_t color = 0) {
   ModelRun r;
-  r.chars = Characters(text);
+  r.chars = SplitCharacters(text);
   r.bold = bold, r.size = size, r.font = font, r.color = color;
   return r;
 }

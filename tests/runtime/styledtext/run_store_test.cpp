@@ -209,17 +209,6 @@ bool SameStyleAs(const CharStyle& a, const CharStyle& b) {
          a.size == b.size && SameFont(a.font, b.font);
 }
 
-std::vector<std::string> SplitCharacters(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-    out.push_back(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 // The records against the model: contiguous starts from 0, each length its
 // text's character count, every character's text and style the model's.
 void CheckRecords(const Store& store, const Model& model) {
