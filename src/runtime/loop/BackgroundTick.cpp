@@ -47,8 +47,9 @@ void ClockReadDueNow() {}
 #endif
 
 // Ticks of the coarse monotonic clock, which the C library reads without a system
-// call where the kernel maps its clock into the process: the pass only asks whether the tick moved, and the tick clock of the
-// background tasks costs a system call (microseconds here) on every read.
+// call where the kernel maps its clock into the process: the pass only asks
+// whether the tick moved, and the tick clock of the background tasks costs a
+// system call (microseconds here) on every read.
 uint32_t PassTicks() {
   if (!BackgroundTaskClockIsSystem()) return BackgroundTaskClock();
   struct timespec now;

@@ -1,4 +1,4 @@
-// An ordered sequence kept in blocks of at most 2 × kBlockItems items, for
+// An ordered sequence kept in blocks of fewer than 2 × kBlockItems items, for
 // lists that take many inserts in the middle: an insert or a removal moves the
 // items of one block and renumbers the later blocks, never every later item.
 // Indexing finds the block by binary search.
@@ -52,11 +52,6 @@ class BlockVector {
     --mCount;
     for (uint32_t k = b + 1; k < mBlocks.size(); ++k) --mBlocks[k].first;
     if (items.empty()) mBlocks.erase(mBlocks.begin() + b);
-  }
-
-  void Clear() {
-    mBlocks.clear();
-    mCount = 0;
   }
 
   // The first index whose item fails the predicate, for items that pass it up
