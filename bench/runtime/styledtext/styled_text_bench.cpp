@@ -88,9 +88,9 @@ void BM_CharacterArrayStyleChanges(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CharacterArrayStyleChanges)->Unit(benchmark::kMillisecond);
-// A change finds its runs by binary search, then a split moves the later
-// records (as many as twice the changes so far) by one; the array touches only
-// the characters of the range. Linear in the runs per change, never in the text.
+// A change finds its runs by binary search, then a split moves the records of
+// one block (at most 256) and renumbers the later blocks; the array touches only
+// the characters of the range. Never linear in the text per change.
 VQ_BENCH_RATIO("BM_RunStoreStyleChanges", "BM_CharacterArrayStyleChanges", 40.0);
 
 // About 1 MB in paragraphs of 20 to 100 characters, with all three line ends.

@@ -49,7 +49,9 @@ bool BackgroundTaskClockIsSystem();
 // Compiled loops call it often. Every 50th call, when the tick count has moved
 // since the last pass: the due untimed tasks, the Escape sample (at most once a
 // second), and under the remote debugger the owner-less sockets and the
-// pollables. The other calls only count.
+// pollables. The other calls only count. The system clock is read at most about
+// once a millisecond (a clock set by a test, on every 50th call).
 extern "C" void RuntimeBackgroundTask();
-// Clears its call counter and remembered tick counts (tests start over with it).
+// Clears its call counter and remembered tick counts (tests start over with it);
+// the next 50th call reads the clock.
 void ResetRuntimeBackgroundTask();

@@ -3,6 +3,10 @@
 // the pass itself is kept out of line.
 #include <time.h>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/loop/MainLoop.h"
@@ -18,9 +22,34 @@ uint32_t gCallCount = 0;
 uint32_t gLastPassTicks = 0;
 uint32_t gLastCancelSample = 0;
 
+// Where the C library cannot read the clock in user space (under an emulator)
+// every read is a system call of hundreds of nanoseconds, which every 50th call
+// paying would make the calls several times dearer. The processor's time-stamp
+// counter costs nanoseconds everywhere: the system clock is read again only
+// once it has advanced by 2^20 cycles, under a millisecond at any rate above
+// 1 GHz, far below a tick and the coarse clock's own step.
+#if defined(__i386__) || defined(__x86_64__)
+constexpr uint64_t kClockReadCycles = uint64_t(1) << 20;
+uint64_t gLastClockRead = 0;
+
+uint64_t Cycles() { return __rdtsc(); }
+// A counter that went back (another processor's) reads the clock at once.
+bool ClockReadDue() {
+  uint64_t now = Cycles();
+  if (now - gLastClockRead < kClockReadCycles) return false;
+  gLastClockRead = now;
+  return true;
+}
+void ClockReadDueNow() { gLastClockRead = Cycles() - kClockReadCycles; }
+#else
+bool ClockReadDue() { return true; }
+void ClockReadDueNow() {}
+#endif
+
 // Ticks of the coarse monotonic clock, which the C library reads without a system
-// call: the pass only asks whether the tick moved, and the tick clock of the
-// background tasks costs a system call (microseconds here) on every read.
+// call where the kernel maps its clock into the process: the pass only asks
+// whether the tick moved, and the tick clock of the background tasks costs a
+// system call (microseconds here) on every read.
 uint32_t PassTicks() {
   if (!BackgroundTaskClockIsSystem()) return BackgroundTaskClock();
   struct timespec now;
@@ -29,6 +58,8 @@ uint32_t PassTicks() {
 }
 
 __attribute__((noinline)) void BackgroundTaskPass() {
+  // A clock that tests replace is read on every pass.
+  if (BackgroundTaskClockIsSystem() && !ClockReadDue()) return;
   uint32_t ticks = PassTicks();
   if (ticks == gLastPassTicks) return;
   gLastPassTicks = ticks;
@@ -58,4 +89,5 @@ void ResetRuntimeBackgroundTask() {
   gCallCount = 0;
   gLastPassTicks = 0;
   gLastCancelSample = 0;
+  ClockReadDueNow();
 }

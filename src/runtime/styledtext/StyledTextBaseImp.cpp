@@ -1,7 +1,9 @@
 // The run store. Reads normalise first, but only when something changed since
 // the last normalisation; normalising is one compacting pass that builds each
 // merged text once, and clearing a store removes from the end, so no sequence
-// of operations costs more than linear time in the runs and their text.
+// of operations costs more than linear time in the runs and their text. The
+// records sit in blocks: a style change's split moves the records of one block
+// and renumbers the later blocks, never every later record.
 #include "runtime/styledtext/StyledTextBaseImp.h"
 
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -103,10 +105,10 @@ int32_t StyledTextBaseImp::TextLength() const {
 }
 
 void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
-  for (uint32_t i = uint32_t(index); i < mRecords.size(); ++i) {
-    mRecords[i].start = start;
-    start += mRecords[i].length;
-  }
+  mRecords.VisitFrom(uint32_t(index), [&start](RunRecord& record) {
+    record.start = start;
+    start += record.length;
+  });
 }
 
 // One pass: each record is compared with the last one kept. An empty kept
@@ -114,26 +116,25 @@ void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
 // kept one joins it (the kept one's alignment stays), its text collected once.
 void StyledTextBaseImp::Normalize() {
   if (mNormal) return;
-  uint32_t count = mRecords.size();
-  uint32_t kept = 0;
+  BlockVector<RunRecord> kept;
   string merged;
   bool merging = false;
   auto finishMerge = [&]() {
-    if (merging) ReplaceText(AsStyleRun(mRecords[kept - 1].run), merged.ExtractStringStorage());
+    if (merging) ReplaceText(AsStyleRun(kept.Last().run), merged.ExtractStringStorage());
     merged = string();
     merging = false;
   };
-  for (uint32_t i = 0; i < count; ++i) {
-    RunRecord record = mRecords[i];
-    mRecords[i] = RunRecord();
-    if (kept > 0 && mRecords[kept - 1].length == 0) {
+  mRecords.VisitFrom(0, [&](RunRecord& item) {
+    RunRecord record = item;
+    item = RunRecord();
+    if (kept.size() > 0 && kept.Last().length == 0) {
       merging = false;
       merged = string();
-      RuntimeUnlockObject(mRecords[kept - 1].run);
-      mRecords[--kept] = RunRecord();
+      RuntimeUnlockObject(kept.Last().run);
+      kept.RemoveAt(kept.size() - 1);
     }
-    if (kept > 0 && SameStyle(mRecords[kept - 1].run, record.run)) {
-      RunRecord& into = mRecords[kept - 1];
+    if (kept.size() > 0 && SameStyle(kept.Last().run, record.run)) {
+      RunRecord& into = kept.Last();
       if (!merging) {
         merged = string(AsStyleRun(into.run)->text);
         merging = true;
@@ -141,16 +142,14 @@ void StyledTextBaseImp::Normalize() {
       merged += string(AsStyleRun(record.run)->text);
       into.length += record.length;
       RuntimeUnlockObject(record.run);
-      continue;
+      return;
     }
     finishMerge();
-    mRecords[kept++] = record;
-  }
+    kept.Append(record);
+  });
   finishMerge();
-  mRecords.mQtyItems = kept;
+  mRecords = std::move(kept);
   RestartFrom(0, 0);
-  // Give storage back as removing one by one would have.
-  if (mRecords.mChunk == 0 && mRecords.mBufItems - kept > 2 * kept) mRecords.resize((kept & ~15u) + 16);
   mNormal = true;
 }
 
@@ -164,24 +163,12 @@ StyledTextBaseImp::RunRange StyledTextBaseImp::FindRunRange(int32_t start, int32
   if (start < 0 || length < 0) return {0, -1};
   int64_t end = int64_t(start) + length;
   int32_t count = int32_t(mRecords.size());
-  const RunRecord* records = mRecords.mItems;
   // endIndex: the first record ending at or after the end (count when none).
-  int32_t low = 0, high = count;
-  while (low < high) {
-    int32_t middle = low + (high - low) / 2;
-    if (int64_t(records[middle].start) + records[middle].length >= end) high = middle;
-    else low = middle + 1;
-  }
-  int32_t endIndex = low;
+  int32_t endIndex = int32_t(
+      mRecords.PartitionPoint([end](const RunRecord& r) { return int64_t(r.start) + r.length < end; }));
   if (count == 0 || start > TextLength()) return {0, endIndex};
   // startIndex: the last record starting at or before the start.
-  low = 0, high = count;
-  while (low < high) {
-    int32_t middle = low + (high - low) / 2;
-    if (records[middle].start <= start) low = middle + 1;
-    else high = middle;
-  }
-  int32_t startIndex = low - 1;
+  int32_t startIndex = int32_t(mRecords.PartitionPoint([start](const RunRecord& r) { return r.start <= start; })) - 1;
   return {endIndex < count && endIndex < startIndex ? endIndex : startIndex, endIndex};
 }
 

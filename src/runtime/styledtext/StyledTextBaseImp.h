@@ -12,7 +12,7 @@
 
 #include "runtime/styledtext/StyledTextDelegate.h"
 #include "runtime/styledtext/StyledTextObjects.h"
-#include "runtime/support/SimpleVector.h"
+#include "runtime/support/BlockVector.h"
 
 class StyledTextBaseImp : public StyledTextDelegate {
  public:
@@ -52,7 +52,7 @@ class StyledTextBaseImp : public StyledTextDelegate {
   void SetParagraphAlignment(int32_t start, int32_t length, int32_t alignment) override;
 
   // The records as they stand, without normalising (tests read the invariants).
-  const SimpleVector<RunRecord>& Records() const { return mRecords; }
+  const BlockVector<RunRecord>& Records() const { return mRecords; }
 
  private:
   struct Value {
@@ -77,7 +77,7 @@ class StyledTextBaseImp : public StyledTextDelegate {
   void RestartFrom(int32_t index, int32_t start);
   void Changed(bool text);
 
-  SimpleVector<RunRecord> mRecords;
+  BlockVector<RunRecord> mRecords;
   bool mNormal = false;  // true while normalising would change nothing
 };
 

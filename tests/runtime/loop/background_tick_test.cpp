@@ -69,6 +69,20 @@ TEST_F(BackgroundTickTest, EveryFiftiethCallRunsUntimedTasksWhenTheTicksMoved) {
   }
 }
 
+// The system clock is read sparingly, but every tick is still noticed within
+// about a millisecond: four passes that run the task span three ticks (50 ms).
+TEST_F(BackgroundTickTest, WithTheSystemClockEachTickRunsTheUntimedTasksOnce) {
+  SetBackgroundTaskClock(nullptr);
+  ResetRuntimeBackgroundTask();
+  CountingTask task;
+  auto start = std::chrono::steady_clock::now();
+  while (gTickLog.size() < 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    for (int i = 0; i < 50; ++i) RuntimeBackgroundTask();
+  }
+  EXPECT_EQ(gTickLog, "TTTT");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 TEST_F(BackgroundTickTest, DebugModePollsOwnerlessSocketsAndPollables) {
   CountingPollable pollable;
   RegisterPollable(&pollable);

@@ -20,7 +20,7 @@ using Store = StyledTextBaseImp;
 // The records as "text@start" with B for bold, sN for a size, f<font>, aN for an alignment.
 std::string Describe(const Store& store) {
   std::string out;
-  const SimpleVector<Store::RunRecord>& records = store.Records();
+  const auto& records = store.Records();
   for (uint32_t i = 0; i < records.size(); ++i) {
     const StyleRunObject* run = AsStyleRun(records[i].run);
     if (i) out += "|";
@@ -209,21 +209,10 @@ bool SameStyleAs(const CharStyle& a, const CharStyle& b) {
          a.size == b.size && SameFont(a.font, b.font);
 }
 
-std::vector<std::string> SplitCharacters(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-    out.push_back(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 // The records against the model: contiguous starts from 0, each length its
 // text's character count, every character's text and style the model's.
 void CheckRecords(const Store& store, const Model& model) {
-  const SimpleVector<Store::RunRecord>& records = store.Records();
+  const auto& records = store.Records();
   int32_t position = 0;
   for (uint32_t i = 0; i < records.size(); ++i) {
     const StyleRunObject* run = AsStyleRun(records[i].run);
@@ -242,7 +231,7 @@ void CheckRecords(const Store& store, const Model& model) {
 }
 
 void CheckNormalised(const Store& store) {
-  const SimpleVector<Store::RunRecord>& records = store.Records();
+  const auto& records = store.Records();
   for (uint32_t i = 0; i < records.size(); ++i) {
     if (i + 1 < records.size()) ASSERT_GT(records[i].length, 0) << "an empty run before the last";
     if (i > 0) ASSERT_FALSE(SameStyle(records[i - 1].run, records[i].run)) << "equal neighbours at " << i;
@@ -274,7 +263,7 @@ void CheckReaders(Store& store, const Model& model, std::mt19937& random) {
     int32_t start = int32_t(random() % uint32_t(n + 5)) - 2;
     int32_t length = int32_t(random() % uint32_t(n + 5)) - 1;
     SCOPED_TRACE("reading " + std::to_string(start) + "," + std::to_string(length));
-    const SimpleVector<Store::RunRecord>& records = store.Records();
+    const auto& records = store.Records();
     CharStyle tailStyle;
     bool hasTail = records.size() > 1 && records[records.size() - 1].length == 0;
     if (hasTail) tailStyle = StyleOf(AsStyleRun(records[records.size() - 1].run));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/styledtext/StyledTextBaseImp.h"
@@ -25,6 +26,18 @@ class Held {
 
 inline stringStorage* NewText(const std::string& text) {
   return stringStorage::FromBytes(text.data(), uint32_t(text.size()), kEncodingUTF8);
+}
+
+// The UTF-8 characters of a text, one string each.
+inline std::vector<std::string> SplitCharacters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
 }
 
 inline std::string Text(stringStorage* s) { return std::string(stringStorage::CString(s), size_t(stringStorage::Length(s))); }

@@ -1,0 +1,123 @@
+// An ordered sequence kept in blocks of fewer than 2 × kBlockItems items, for
+// lists that take many inserts in the middle: an insert or a removal moves the
+// items of one block and renumbers the later blocks, never every later item.
+// Indexing finds the block by binary search.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "runtime/support/SimpleVector.h"
+
+template <typename T>
+class BlockVector {
+ public:
+  static constexpr uint32_t kBlockItems = 128;
+
+  uint32_t size() const { return mCount; }
+
+  T& operator[](uint32_t index) {
+    if (index >= mCount) return Scratch();
+    Block& block = mBlocks[BlockOf(index)];
+    return block.items[index - block.first];
+  }
+  const T& operator[](uint32_t index) const { return (*const_cast<BlockVector*>(this))[index]; }
+
+  T& Last() { return (*this)[mCount - 1]; }
+
+  void Append(const T& item) { InsertAt(mCount, item); }
+
+  // An index past the end appends.
+  void InsertAt(uint32_t index, const T& item) {
+    if (index > mCount) index = mCount;
+    if (mBlocks.empty()) mBlocks.push_back(Block{{}, 0});
+    uint32_t b = index == mCount ? uint32_t(mBlocks.size() - 1) : BlockOf(index);
+    std::vector<T>& items = mBlocks[b].items;
+    items.insert(items.begin() + (index - mBlocks[b].first), item);
+    ++mCount;
+    for (uint32_t k = b + 1; k < mBlocks.size(); ++k) ++mBlocks[k].first;
+    if (items.size() >= 2 * kBlockItems) Split(b);
+  }
+
+  // An index outside the items is reported and changes nothing.
+  void RemoveAt(uint32_t index) {
+    if (index >= mCount) {
+      Scratch();
+      return;
+    }
+    uint32_t b = BlockOf(index);
+    std::vector<T>& items = mBlocks[b].items;
+    items.erase(items.begin() + (index - mBlocks[b].first));
+    --mCount;
+    for (uint32_t k = b + 1; k < mBlocks.size(); ++k) --mBlocks[k].first;
+    if (items.empty()) mBlocks.erase(mBlocks.begin() + b);
+  }
+
+  // The first index whose item fails the predicate, for items that pass it up
+  // to some point and fail it from there on (size() when all pass).
+  template <typename Predicate>
+  uint32_t PartitionPoint(Predicate passes) const {
+    uint32_t low = 0, high = uint32_t(mBlocks.size());
+    while (low < high) {
+      uint32_t middle = low + (high - low) / 2;
+      if (passes(mBlocks[middle].items.back())) low = middle + 1;
+      else high = middle;
+    }
+    if (low == mBlocks.size()) return mCount;
+    const std::vector<T>& items = mBlocks[low].items;
+    uint32_t from = 0, to = uint32_t(items.size());
+    while (from < to) {
+      uint32_t middle = from + (to - from) / 2;
+      if (passes(items[middle])) from = middle + 1;
+      else to = middle;
+    }
+    return mBlocks[low].first + from;
+  }
+
+  // Calls visit(item) for the items from index on, in order.
+  template <typename Visit>
+  void VisitFrom(uint32_t index, Visit visit) {
+    if (index >= mCount) return;
+    uint32_t b = BlockOf(index);
+    for (uint32_t k = index - mBlocks[b].first; b < mBlocks.size(); ++b, k = 0) {
+      std::vector<T>& items = mBlocks[b].items;
+      for (; k < items.size(); ++k) visit(items[k]);
+    }
+  }
+
+ private:
+  struct Block {
+    std::vector<T> items;
+    uint32_t first;  // the index of items[0]
+  };
+
+  // The block holding index (< mCount).
+  uint32_t BlockOf(uint32_t index) const {
+    uint32_t low = 0, high = uint32_t(mBlocks.size());
+    while (high - low > 1) {
+      uint32_t middle = low + (high - low) / 2;
+      if (mBlocks[middle].first <= index) low = middle;
+      else high = middle;
+    }
+    return low;
+  }
+
+  void Split(uint32_t b) {
+    std::vector<T>& items = mBlocks[b].items;
+    Block later{std::vector<T>(items.begin() + kBlockItems, items.end()), mBlocks[b].first + kBlockItems};
+    items.erase(items.begin() + kBlockItems, items.end());
+    mBlocks.insert(mBlocks.begin() + b + 1, std::move(later));
+  }
+
+  // As SimpleVector answers an index beyond its storage: a report and a scratch item.
+  static T& Scratch() {
+    ReportFailedAssertion(simple_vector_detail::kSource, simple_vector_detail::kAccessLine, "0");
+    static T scratch;
+    scratch = T();
+    return scratch;
+  }
+
+  std::vector<Block> mBlocks;
+  uint32_t mCount = 0;
+};
