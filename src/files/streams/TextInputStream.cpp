@@ -4,10 +4,6 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "files/streams/StreamObject.h"
 #include "files/streams/TextStreams.h"
 #include "runtime/text/TextEncodingObject.h"
@@ -30,37 +26,29 @@ uint32_t ChosenEncoding(const TextInputStreamObject* s, RuntimeObject* encoding)
 
 uint32_t UnitAt(const uint8_t* b, int32_t at, bool utf16) { return utf16 ? uint32_t(b[at] | (b[at + 1] << 8)) : b[at]; }
 
-// Whether one of the four bytes of the word is a CR or an LF (a byte after a
-// true one may show as one too: the caller looks at the bytes in order).
-inline bool MayHoldLineEnd(uint32_t word) {
+// Whether a byte of the word is below 0x0E: CR and LF are, and so are a few
+// other control bytes (tabs among them), which the caller tells apart.
+inline uint32_t MayHoldLineEnd(uint32_t word) {
   constexpr uint32_t kOnes = 0x01010101u, kHighs = 0x80808080u;
-  uint32_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
-  return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+  return (word - kOnes * 0x0E) & ~word & kHighs;
 }
 
-// The first CR or LF among the bytes of [from, fill); -1 when there is none.
-// One pass finds both ends, sixteen bytes a step where the processor compares
-// that many at once, else four: two library searches (LF, then CR before it)
-// would read every byte of a line twice. Never inlined: its vector values would
-// make an entry point realign the stack through a copy of its return address.
-__attribute__((noinline)) int32_t FindByteLineEnd(const uint8_t* b, int32_t from, int32_t fill) {
-  int32_t i = from;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  for (; i + 16 <= fill; i += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-    if (ends != 0) return i + __builtin_ctz(unsigned(ends));
+// The first CR or LF among the bytes of [from, fill); -1 when there is none. One
+// pass finds both ends, eight bytes a step, with a test that passes over text
+// in fewer operations than telling CR and LF apart in every byte (two library
+// searches, LF and then CR before it, would read every byte of a line twice).
+int32_t FindByteLineEnd(const uint8_t* b, int32_t from, int32_t fill) {
+  for (int32_t i = from;;) {
+    for (; i + 8 <= fill; i += 8) {
+      uint32_t words[2];
+      memcpy(words, b + i, sizeof words);
+      if (MayHoldLineEnd(words[0]) | MayHoldLineEnd(words[1])) break;
+    }
+    int32_t stop = i + 8 <= fill ? i + 8 : fill;
+    for (; i < stop; ++i)
+      if (b[i] == '\r' || b[i] == '\n') return i;
+    if (i >= fill) return -1;
   }
-#endif
-  for (; i + 4 <= fill; i += 4) {
-    uint32_t word;
-    memcpy(&word, b + i, sizeof word);
-    if (MayHoldLineEnd(word)) break;
-  }
-  for (; i < fill; ++i)
-    if (b[i] == '\r' || b[i] == '\n') return i;
-  return -1;
 }
 
 // The first CR or LF among the whole units of [from, fill); -1 when there is none.
