@@ -26,29 +26,34 @@ uint32_t ChosenEncoding(const TextInputStreamObject* s, RuntimeObject* encoding)
 
 uint32_t UnitAt(const uint8_t* b, int32_t at, bool utf16) { return utf16 ? uint32_t(b[at] | (b[at + 1] << 8)) : b[at]; }
 
-// Whether one of the four bytes of the word is a CR or an LF (a byte after a
-// true one may show as one too: the caller looks at the bytes in order).
-inline bool MayHoldLineEnd(uint32_t word) {
+// Whether a byte of the word is below 0x0E: CR and LF are, and so are a few
+// other control bytes (tabs among them), which the caller tells apart.
+inline uint32_t MayHoldLineEnd(uint32_t word) {
   constexpr uint32_t kOnes = 0x01010101u, kHighs = 0x80808080u;
-  uint32_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
-  return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+  return (word - kOnes * 0x0E) & ~word & kHighs;
+}
+
+// The first CR or LF among the bytes of [from, fill); -1 when there is none. One
+// pass finds both ends, eight bytes a step, with a test that passes over text
+// in fewer operations than telling CR and LF apart in every byte (two library
+// searches, LF and then CR before it, would read every byte of a line twice).
+int32_t FindByteLineEnd(const uint8_t* b, int32_t from, int32_t fill) {
+  for (int32_t i = from;;) {
+    for (; i + 8 <= fill; i += 8) {
+      uint32_t words[2];
+      memcpy(words, b + i, sizeof words);
+      if (MayHoldLineEnd(words[0]) | MayHoldLineEnd(words[1])) break;
+    }
+    int32_t stop = i + 8 <= fill ? i + 8 : fill;
+    for (; i < stop; ++i)
+      if (b[i] == '\r' || b[i] == '\n') return i;
+    if (i >= fill) return -1;
+  }
 }
 
 // The first CR or LF among the whole units of [from, fill); -1 when there is none.
 int32_t FindLineEnd(const uint8_t* b, int32_t from, int32_t fill, bool utf16) {
-  if (!utf16) {
-    // One pass for both ends, four bytes a step: two library searches (LF,
-    // then CR before it) read every byte of a line twice.
-    int32_t i = from;
-    for (; i + 4 <= fill; i += 4) {
-      uint32_t word;
-      memcpy(&word, b + i, sizeof word);
-      if (MayHoldLineEnd(word)) break;
-    }
-    for (; i < fill; ++i)
-      if (b[i] == '\r' || b[i] == '\n') return i;
-    return -1;
-  }
+  if (!utf16) return FindByteLineEnd(b, from, fill);
   for (int32_t i = from; i + 1 < fill; i += 2) {
     uint32_t unit = UnitAt(b, i, true);
     if (unit == '\r' || unit == '\n') return i;
@@ -56,11 +61,15 @@ int32_t FindLineEnd(const uint8_t* b, int32_t from, int32_t fill, bool utf16) {
   return -1;
 }
 
-string Line(const std::string& head, const uint8_t* bytes, int32_t count, uint32_t encoding) {
-  if (head.empty()) return string(reinterpret_cast<const char*>(bytes), uint32_t(count), encoding);
-  std::string all = head;
-  all.append(reinterpret_cast<const char*>(bytes), size_t(count));
-  return string(all.data(), uint32_t(all.size()), encoding);
+// A new record of the line: the head kept from earlier blocks, then count bytes.
+stringStorage* Line(const std::string& head, const uint8_t* bytes, int32_t count, uint32_t encoding) {
+  if (head.empty()) return stringStorage::FromBytes(bytes, uint32_t(count), encoding);
+  stringStorage* line = stringStorage::FromBytes(nullptr, uint32_t(head.size() + size_t(count)), encoding);
+  if (line) {
+    memcpy(line->Text(), head.data(), head.size());
+    memcpy(line->Text() + head.size(), bytes, size_t(count));
+  }
+  return line;
 }
 
 // Moves the unread bytes to the front of the buffer and reads more after them
@@ -78,8 +87,9 @@ int32_t ReadMore(TextInputStreamObject* s) {
   return got;
 }
 
-string ReadLine(TextInputStreamObject* s, uint32_t encoding) {
-  if (!s->mechanism) return string();
+// The next line as a new record (nil for an empty line).
+stringStorage* ReadLine(TextInputStreamObject* s, uint32_t encoding) {
+  if (!s->mechanism) return nullptr;
   const bool utf16 = encoding == kEncodingUTF16;
   const int32_t unit = utf16 ? 2 : 1;
   std::string head;      // the start of a line longer than the buffer
@@ -87,7 +97,7 @@ string ReadLine(TextInputStreamObject* s, uint32_t encoding) {
   for (;;) {
     int32_t end = FindLineEnd(s->buffer, s->index + searched, s->fill, utf16);
     if (end >= 0) {
-      string line = Line(head, s->buffer + s->index, end - s->index, encoding);
+      stringStorage* line = Line(head, s->buffer + s->index, end - s->index, encoding);
       bool cr = UnitAt(s->buffer, end, utf16) == '\r';
       s->index = end + unit;
       if (cr) {
@@ -106,7 +116,7 @@ string ReadLine(TextInputStreamObject* s, uint32_t encoding) {
     if (utf16) searched &= ~1;
     if (ReadMore(s) == 0) {
       // The end of the stream, or a read that delivered nothing: the line ends here.
-      string line = Line(head, s->buffer + s->index, s->fill - s->index, encoding);
+      stringStorage* line = Line(head, s->buffer + s->index, s->fill - s->index, encoding);
       s->index = s->fill;
       return line;
     }
@@ -152,7 +162,7 @@ stringStorage* TextInputStreamRead(RuntimeObject* o, int32_t count, RuntimeObjec
 stringStorage* TextInputStreamReadLine(RuntimeObject* o, RuntimeObject* encoding) {
   TextInputStreamObject* s = Stream(o);
   if (!s) return nullptr;
-  return ReadLine(s, ChosenEncoding(s, encoding)).ExtractStringStorage();
+  return ReadLine(s, ChosenEncoding(s, encoding));
 }
 
 stringStorage* TextInputStreamReadAll(RuntimeObject* o, RuntimeObject* encoding) {

@@ -2,6 +2,7 @@
 // error indicator and errno are cleared before it, and a failure stores errno in
 // mLastError, so one failure does not make later successes report failure.
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -43,6 +44,29 @@ bool EndCall(FILE* file, bool callFailed, int32_t* lastError) {
   return failed;
 }
 
+// The calling thread's errno. Its place holds for the life of the thread, so it
+// is looked up once per thread: a library call for it on every small read
+// costs about as much as the read.
+int& ThreadErrno() {
+  static thread_local int* slot = nullptr;
+  if (!slot) slot = &errno;
+  return *slot;
+}
+
+// Reads of this many bytes or fewer (the typed values of the binary stream) take
+// them from the stream's buffer a byte at a time: no library call at all while
+// the buffer holds them.
+constexpr size_t kByteWiseReadLimit = 16;
+
+// Up to count bytes from a stream the caller has locked.
+size_t ReadLocked(FILE* file, void* buffer, size_t count) {
+  if (count > kByteWiseReadLimit) return fread_unlocked(buffer, 1, count, file);
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  size_t n = 0;
+  for (int c; n < count && (c = getc_unlocked(file)) != EOF; ++n) out[n] = uint8_t(c);
+  return n;
+}
+
 }  // namespace
 
 bool UnixDataFile::Read(void* buffer, int32_t count, int32_t* got) {
@@ -53,11 +77,21 @@ bool UnixDataFile::Read(void* buffer, int32_t count, int32_t* got) {
     return false;
   }
   if (!mFile || count < 0) return false;
-  BeginCall(mFile);
-  size_t read = fread(buffer, 1, size_t(count), mFile);
+  // BeginCall, the read and EndCall's look at the error indicator under one lock
+  // of the stream instead of one each.
+  int& error = ThreadErrno();
+  flockfile(mFile);
+  if (ferror_unlocked(mFile) || feof_unlocked(mFile)) clearerr_unlocked(mFile);
+  error = 0;
+  size_t read = ReadLocked(mFile, buffer, size_t(count));
+  bool failed = ferror_unlocked(mFile) != 0;
+  funlockfile(mFile);
   if (got) *got = int32_t(read);
   // The end of the file is not an error: false, with mLastError as it was.
-  if (EndCall(mFile, false, &mLastError)) return false;
+  if (failed) {
+    if (error != 0) mLastError = error;
+    return false;
+  }
   return read > 0;
 }
 

@@ -100,6 +100,45 @@ TEST_F(DataFileTest, EachCallReportsItsOwnResult) {
   EXPECT_EQ(std::string(buffer, 7), "read me");
 }
 
+TEST_F(DataFileTest, ReadsOfAnySizeStopAtTheEndSeeLaterBytesAndReportFailures) {
+  // Counts on both sides of the reads taken a byte at a time from the stream's buffer.
+  for (int32_t count : {1, 4, 16, 17, 64}) {
+    SCOPED_TRACE(count);
+    std::string bytes;
+    for (int32_t i = 0; i < 2 * count + 1; ++i) bytes += char('a' + i % 26);
+    const std::string first = bytes.substr(0, size_t(count) + 1), added = bytes.substr(first.size());
+    WriteFile("grows", first);
+    UnixDataFile file;
+    ASSERT_TRUE(file.Open(Path("grows").c_str(), kDataFileReadOnly));
+    std::vector<char> buffer(size_t(count) + 1, '\0');
+    auto read = [&](int32_t expected, bool result) {
+      int32_t got = -1;
+      EXPECT_EQ(file.Read(buffer.data(), count, &got), result);
+      EXPECT_EQ(got, expected);
+      return std::string(buffer.data(), size_t(got > 0 ? got : 0));
+    };
+    EXPECT_EQ(read(count, true), first.substr(0, size_t(count)));
+    EXPECT_EQ(read(1, true), first.substr(size_t(count)));  // up to the end
+    read(0, false);                                         // at the end: no error
+    EXPECT_EQ(file.mLastError, 0);
+    // Bytes another writer adds later are read: the end seen before is forgotten.
+    std::ofstream(Path("grows"), std::ios::binary | std::ios::app) << added;
+    EXPECT_EQ(read(count, true), added);
+    EXPECT_TRUE(file.Close());
+
+    // A stream that cannot read fails every read with its error.
+    FILE* writeOnly = fopen(Path("grows").c_str(), "w");
+    ASSERT_NE(writeOnly, nullptr);
+    UnixDataFile unreadable;
+    ASSERT_TRUE(unreadable.Attach(reinterpret_cast<intptr_t>(writeOnly), kDataFileHandleStdio));
+    int32_t got = -1;
+    EXPECT_FALSE(unreadable.Read(buffer.data(), count, &got));
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(unreadable.mLastError, EBADF);
+    EXPECT_TRUE(unreadable.Close());
+  }
+}
+
 TEST_F(DataFileTest, AFailedLastFlushFailsTheClose) {
   UnixDataFile file;
   ASSERT_TRUE(file.Open("/dev/full", kDataFileReadWrite));

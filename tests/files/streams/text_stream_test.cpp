@@ -58,16 +58,17 @@ TEST(TextInputStream, LinesEndAtCrLfAndCrLfInEverySplitOfTheReadAhead) {
   };
   const std::string x1023(1023, 'x');
   const std::string long3000(3000, 'L');
-  // Lines of 0 to 11 bytes ending in turn with LF, CR and CR LF: ends at every
-  // place of a four-byte step, and after it.
+  // Lines of 0 to 35 bytes ending in turn with LF, CR and CR LF: ends at every
+  // place of an eight-byte step, and after it.
   std::string everyPlace;
   std::vector<std::string> everyPlaceLines;
   const char* const kEnds[] = {"\n", "\r", "\r\n"};
-  for (int n = 0; n < 12; ++n) {
-    everyPlaceLines.push_back(std::string(size_t(n), char('a' + n)));
+  for (int n = 0; n < 36; ++n) {
+    everyPlaceLines.push_back(std::string(size_t(n), char('a' + n % 26)));
     everyPlace += everyPlaceLines.back() + kEnds[n % 3];
   }
-  // Bytes that differ from CR or LF only in their high bit or one low bit, and a zero byte.
+  // Bytes that differ from CR or LF only in their high bit or one low bit, a zero
+  // byte and other control bytes below CR.
   const std::string lookalikes("\x8a\x8d\x0b\x0c\x09\x0e\xca\xcd\x00\x1a\x2a\x2d", 12);
   const std::vector<Case> cases = {
       {"CR LF, LF, LF CR", "a\r\nb\n\rc", false, {"a", "b", "", "c"}},
@@ -75,8 +76,11 @@ TEST(TextInputStream, LinesEndAtCrLfAndCrLfInEverySplitOfTheReadAhead) {
       {"CR as the last byte", "a\r", false, {"a"}},
       {"a line longer than the read-ahead", long3000 + "\nz", false, {long3000, "z"}},
       {"empty lines only", "\n\n", false, {"", ""}},
-      {"line ends at every place of a four-byte step", everyPlace, false, everyPlaceLines},
-      {"bytes that look like line ends", lookalikes + "\n" + lookalikes, false, {lookalikes, lookalikes}},
+      {"line ends at every place of an eight-byte step", everyPlace, false, everyPlaceLines},
+      {"bytes that look like line ends",
+       lookalikes + lookalikes + "\n" + lookalikes,
+       false,
+       {lookalikes + lookalikes, lookalikes}},
       {"UTF-16 units", Utf16("a\r\nb\nc"), true, {Utf16("a"), Utf16("b"), Utf16("c")}},
       // 0D 0A inside one unit (U+0A0D) and across two units end nothing.
       {"UTF-16 bytes that only look like line ends",
