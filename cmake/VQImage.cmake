@@ -61,9 +61,15 @@ function(vq_add_image name)
     COMMAND ${VQ_RUN} $<TARGET_FILE:vqimage> --elf ${elf} ${manifest_args} --section ${section} ${parts_args}
     DEPENDS vqimage ${elf} ${manifest_deps}
     COMMENT "Making image ${name}" VERBATIM)
+  # The application's copy of the host goes without the linker's symbol table
+  # (17,000 names, 1 MB): nothing in the process reads it, and the emulator
+  # that runs i386 code on kernels that cannot reads and sorts the whole table
+  # at every start. The host itself keeps it for the entry-point check; the copy
+  # keeps the line tables and the functions' names in its debug sections.
   set(host ${CMAKE_CURRENT_BINARY_DIR}/${name})
   add_custom_command(OUTPUT ${host}
-    COMMAND ${CMAKE_OBJCOPY} --add-section .vq=${section} $<TARGET_FILE:${I_HOST}> ${host}
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --keep-section=.debug_* --add-section .vq=${section}
+            $<TARGET_FILE:${I_HOST}> ${host}
     DEPENDS ${I_HOST} ${section}
     COMMENT "Embedding image ${name}" VERBATIM)
   add_custom_target(${name}_image ALL DEPENDS ${host} ${outputs})

@@ -2,12 +2,9 @@
 // during static initialisation, before main.
 #include "system/UnitTestSupport.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace {
-
-// The standard streams must exist before anything here may report.
-std::ios_base::Init gStreams;
 
 UnitTest* gTestCases = nullptr;
 TestCaseItself gTestCaseItself;
@@ -40,5 +37,8 @@ void ClearTestCases() { gTestCases = nullptr; }
 UnitTest* FirstTestCase() { return gTestCases; }
 
 void ReportTestFailure(UnitTest*, const char* condition, const char* file, int32_t line) {
-  std::cerr << (condition ? condition : "") << " at " << (file ? file : "") << ":" << line << std::endl;
+  // Through stdio: the C++ streams would have to be set up (their locale and
+  // eight stream objects) at every start of the host for this one report.
+  std::fprintf(stderr, "%s at %s:%ld\n", condition ? condition : "", file ? file : "", long(line));
+  std::fflush(stderr);
 }

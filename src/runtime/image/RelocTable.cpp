@@ -3,6 +3,7 @@
 #include "runtime/image/RelocTable.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -44,6 +45,10 @@ SimpleVector<RelocEntry*>& AddedEntries() {
 
 StringMap<RelocEntry*>* gIndex = nullptr;
 
+// An entry name as the index stores its keys: the same bytes labelled UTF-8, so
+// that the index keeps this record instead of copying it into one of its own.
+string IndexKey(const char* name) { return name ? string(name, uint32_t(strlen(name)), kEncodingUTF8) : string(); }
+
 // The position of entry in the static table, or -1 for any other entry.
 int32_t StaticIndexOf(const RelocEntry* entry) {
   const RelocEntry* first = entry_table::gStaticEntries;
@@ -72,12 +77,12 @@ StringMap<RelocEntry*>* GetRelocEntryMap() {
   gIndex = new StringMap<RelocEntry*>(kIndexBuckets);
   for (uint32_t i = 0; i < entry_table::kEntryCount; ++i) {
     RelocEntry* entry = &entry_table::gStaticEntries[i];
-    if (entry->name) gIndex->AddEntry(string(entry->name), entry);
+    if (entry->name) gIndex->AddEntry(IndexKey(entry->name), entry);
   }
   const SimpleVector<RelocEntry*>& added = AddedEntries();
   for (uint32_t i = 0; i < added.size(); ++i) {
     RelocEntry* entry = added.mItems[i];
-    if (entry->name) gIndex->AddEntry(string(entry->name), entry);
+    if (entry->name) gIndex->AddEntry(IndexKey(entry->name), entry);
   }
   return gIndex;
 }
@@ -102,7 +107,8 @@ RelocEntry* GetRelocEntry(int32_t index) {
 
 void AddRelocEntry(const char* name, void* code) {
   if (!code) return;
-  if (RelocEntry* oldEntry = FindRelocEntry(string(name))) {
+  string key = IndexKey(name);
+  if (RelocEntry* oldEntry = FindRelocEntry(key)) {
     if (oldEntry->code != code) ReportFailedAssertion(kSource, __LINE__, "functionPtr == oldEntry->code");
     return;
   }
@@ -112,7 +118,7 @@ void AddRelocEntry(const char* name, void* code) {
     return;
   }
   AddedEntries().Append(newEntry);
-  if (name) GetRelocEntryMap()->AddEntry(string(name), newEntry);
+  if (name) GetRelocEntryMap()->AddEntry(key, newEntry);
 }
 
 int32_t CountPlaceholderEntries() {
