@@ -6,12 +6,21 @@
 // shaped against the median of three, such as rising then falling values)
 // finishes its range with heap sort, so every input is sorted in n log n.
 //
+// Where the order of equal keys shows (strings that differ in case only, 0.0
+// and -0.0, NaN, the rows that SortWith carries along) the pivot is the median
+// of the first, middle and last element, so those orders stay as they are.
+// Integer elements that compare equal are the same value, and any pivot gives
+// the same sorted block: there the median is taken of places drawn from a
+// fixed generator, of nine of them in long ranges, which shaped input (organ
+// pipes, sawtooth runs) cannot defeat.
+//
 // A sequence gives the engine its items and their keys: the elements
 // themselves (Sort) or an index array over a key block (SortWith).
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
+#include <type_traits>
 
 #include "runtime/support/SimpleVector.h"
 
@@ -21,6 +30,7 @@ struct RuntimeArray;
 template <typename Element, typename After>
 struct ElementSequence {
   using Item = Element;
+  static constexpr bool kEqualKeysIdentical = std::is_integral<Element>::value;
   Element* items;
   After after;
   const Element& Key(const Element& item) const { return item; }
@@ -30,6 +40,7 @@ struct ElementSequence {
 template <typename Element, typename After>
 struct IndexSequence {
   using Item = int32_t;
+  static constexpr bool kEqualKeysIdentical = false;
   const Element* keys;
   int32_t* items;
   After after;
@@ -73,6 +84,43 @@ void HeapSortRange(Sequence& s, int32_t lo, int32_t hi) {
   }
 }
 
+// The place of the median of the keys at a, b and c. Which of several equal
+// keys it picks decides where they end, so the comparisons come in this order:
+// m is the smaller of a and b (a on a tie), t the larger of m and c.
+template <typename Sequence>
+int32_t MedianOfThree(const Sequence& s, int32_t a, int32_t b, int32_t c) {
+  const auto* items = s.items;
+  int32_t m = a, M = b;
+  if (s.after(s.Key(items[a]), s.Key(items[b]))) {
+    m = b;
+    M = a;
+  }
+  int32_t t = c;
+  if (s.after(s.Key(items[m]), s.Key(items[c]))) t = m;
+  if (s.after(s.Key(items[M]), s.Key(items[t]))) M = t;
+  return M;
+}
+
+// The median of three places of lo..hi drawn from the generator state, or in
+// ranges of 128 elements and more the median of three such medians.
+template <typename Sequence>
+int32_t SampledPivot(const Sequence& s, int32_t lo, int32_t hi, uint32_t& state) {
+  const uint64_t length = uint64_t(int64_t(hi) - lo + 1);
+  auto place = [&] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return lo + int32_t((state * length) >> 32);
+  };
+  auto median = [&] {
+    int32_t a = place(), b = place();
+    return MedianOfThree(s, a, b, place());
+  };
+  if (length < 128) return median();
+  int32_t a = median(), b = median();
+  return MedianOfThree(s, a, b, median());
+}
+
 template <typename Sequence>
 void QuickSortRange(Sequence& s, int32_t lo, int32_t hi) {
   struct Range {
@@ -83,6 +131,7 @@ void QuickSortRange(Sequence& s, int32_t lo, int32_t hi) {
   SimpleVector<Range> stack;
   stack.Append(Range{lo, hi, 0});
   auto* items = s.items;
+  uint32_t draw = 0x9E3779B9u;
   while (stack.mQtyItems > 0) {
     Range r = stack.mItems[--stack.mQtyItems];
     if (r.lo >= r.hi) continue;
@@ -94,15 +143,8 @@ void QuickSortRange(Sequence& s, int32_t lo, int32_t hi) {
       HeapSortRange(s, r.lo, r.hi);
       continue;
     }
-    int32_t mid = r.lo + (r.hi - r.lo) / 2;
-    int32_t m = r.lo, M = mid;
-    if (s.after(s.Key(items[r.lo]), s.Key(items[mid]))) {
-      m = mid;
-      M = r.lo;
-    }
-    int32_t t = r.hi;
-    if (s.after(s.Key(items[m]), s.Key(items[r.hi]))) t = m;
-    if (s.after(s.Key(items[M]), s.Key(items[t]))) M = t;
+    const int32_t M = Sequence::kEqualKeysIdentical ? SampledPivot(s, r.lo, r.hi, draw)
+                                                    : MedianOfThree(s, r.lo, r.lo + (r.hi - r.lo) / 2, r.hi);
     const typename Sequence::Item pivotItem = items[M];
     const auto pivot = s.Key(pivotItem);
     // Elements above the pivot stay at the right; one at most equal to it is
