@@ -155,9 +155,9 @@ void BM_StdSortStrings(benchmark::State& state) {
 }
 BENCHMARK(BM_StdSortStrings)->Unit(benchmark::kMillisecond);
 
-// Appends cost a few times a vector's (one indirect call and a bounds read each);
-// the sorts are within 1.3 times std::sort with the same comparison, and the
-// shaped orders within a few times (std::sort is quicker still on them).
+// Appends cost a few times a vector's (one indirect call and a bounds read each;
+// an append into room makes no further call); the sorts are within 1.3 times
+// std::sort with the same comparison, and the shaped orders within a few times.
 VQ_BENCH_RATIO("BM_ArrayAppendInt32/1048576", "BM_VectorAppendInt32/1048576", 4);
 VQ_BENCH_RATIO("BM_ArraySortInt32", "BM_StdSortInt32", 1.3);
 VQ_BENCH_RATIO("BM_ArraySortOrganPipeInt32", "BM_StdSortOrganPipeInt32", 4);

@@ -48,9 +48,6 @@ int32_t ArrayElementWidth(RuntimeArray* array, int line);
 void RedimArray(RuntimeArray* array, int32_t upperBound);
 template <typename Record>
 void RedimArrayDimensions(Record* array, const SimpleVector<int32_t>& bounds);
-// kWidth: the element width when the caller knows it (1, 2, 4 or 8), else 0.
-template <typename Record, int32_t kWidth>
-void InsertArrayElement(Record* array, int32_t index, const void* value);
 template <typename Record>
 void RemoveArrayElement(Record* array, int32_t index);
 template <typename Record>

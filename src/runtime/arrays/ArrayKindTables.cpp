@@ -6,6 +6,7 @@
 
 #include "runtime/arrays/ArrayElementAccess.h"
 #include "runtime/arrays/ArrayElementKinds.h"
+#include "runtime/arrays/ArrayInsertion.h"
 #include "runtime/arrays/ArrayInternal.h"
 #include "runtime/arrays/ArraySorting.h"
 #include "runtime/text/TextEntryPoints.h"

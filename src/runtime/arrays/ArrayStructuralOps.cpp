@@ -1,9 +1,10 @@
-// The structural operations behind the redim, insert, remove, indexOf and
-// shuffle slots, written once over element bytes for every kind and for
-// structure arrays. Elements that leave an array are detached first, the
-// record is brought to its new shape, and only then are they released, so a
-// destructor that runs during the release sees a consistent array. A block
-// that cannot be had raises OutOfMemoryException and changes nothing.
+// The structural operations behind the redim, remove, indexOf and shuffle
+// slots and the growth of the block that insert (ArrayInsertion.h) may need,
+// written once over element bytes for every kind and for structure arrays.
+// Elements that leave an array are detached first, the record is brought to its
+// new shape, and only then are they released, so a destructor that runs during
+// the release sees a consistent array. A block that cannot be had raises
+// OutOfMemoryException and changes nothing.
 #include <cstdlib>
 #include <cstring>
 
@@ -18,10 +19,6 @@ char* Bytes(void* storage) { return static_cast<char*>(storage); }
 
 void ReleaseElement(const RuntimeArrayOps* ops, const char* slot) {
   if (ops->releaseElement) ops->releaseElement(*reinterpret_cast<void* const*>(slot));
-}
-
-void RetainElement(const RuntimeArrayOps* ops, const char* slot) {
-  if (ops->retainElement) ops->retainElement(*reinterpret_cast<void* const*>(slot));
 }
 
 // Walks every index tuple of the old bounds in storage order and calls
@@ -155,66 +152,23 @@ void RedimArrayFromArgs(Record* a, va_list* args) {
   RedimArrayDimensions(a, bounds);
 }
 
-template <typename Record, int32_t kWidth>
-void InsertArrayElement(Record* a, int32_t i, const void* value) {
-  if (!a) {
-    RaiseNilObjectException();
-    return;
+bool GrowArrayBlock(void*& storage, int32_t& bufferLength, int32_t& growth, int64_t needed, int32_t width) {
+  int64_t length = bufferLength + int64_t(growth) * width;
+  if (length < needed) {
+    ReportFailedAssertion(kSource, kInsertRoomLine, "array->bufferLength >= minimumBufferSize");
+    length = needed;
   }
-  if (a->dimensions != 1) {
-    ReportFailedAssertion(kSource, kInsertDimensionsLine, "1 == array->dimensions");
-    return;
+  // Past 32 bits the step shrinks to what still fits; the element itself must.
+  if (length > INT32_MAX) length = needed;
+  void* grown = length > INT32_MAX ? nullptr : realloc(storage, size_t(length));
+  if (!grown) {
+    RaiseArrayOutOfMemory();
+    return false;
   }
-  int32_t ub = a->upperBounds[0];
-  if (i < 0 || i > ub + 1) {
-    RaiseOutOfBoundsException();
-    return;
-  }
-  // A kind's width is known where it is instantiated, which lets the element
-  // moves below be inlined; structure arrays ask their table.
-  const int32_t width = kWidth ? kWidth : ArrayElementWidth(AsArray(a), kInsertWidthLine);
-  // A structure's source may lie in this very block, which may move or shift.
-  const char* source = static_cast<const char*>(value);
-  char small[8];
-  char* copy = nullptr;
-  char* block = Bytes(a->storage);
-  if (block && source >= block && source < block + a->bufferLength) {
-    copy = width <= int32_t(sizeof small) ? small : static_cast<char*>(malloc(size_t(width)));
-    if (!copy) {
-      RaiseArrayOutOfMemory();
-      return;
-    }
-    memcpy(copy, source, size_t(width));
-    source = copy;
-  }
-  int64_t needed = (int64_t(ub) + 2) * width;
-  if (a->bufferLength < needed) {
-    int64_t length = a->bufferLength + int64_t(a->growth) * width;
-    if (length < needed) {
-      ReportFailedAssertion(kSource, kInsertRoomLine, "array->bufferLength >= minimumBufferSize");
-      length = needed;
-    }
-    // Past 32 bits the step shrinks to what still fits; the element itself must.
-    if (length > INT32_MAX) length = needed;
-    char* grown = length > INT32_MAX ? nullptr : static_cast<char*>(realloc(a->storage, size_t(length)));
-    if (!grown) {
-      if (copy != small) free(copy);
-      RaiseArrayOutOfMemory();
-      return;
-    }
-    block = grown;
-    a->storage = block;
-    a->bufferLength = int32_t(length);
-    if (a->growth <= 0x1FFFF) a->growth *= 2;
-  }
-  a->upperBounds[0] = ub + 1;
-  if (width > 0) {
-    char* slot = block + int64_t(i) * width;
-    memmove(slot + width, slot, size_t(int64_t(ub + 1 - i) * width));
-    memcpy(slot, source, size_t(width));
-    RetainElement(a->ops, slot);
-  }
-  if (copy != small) free(copy);
+  storage = grown;
+  bufferLength = int32_t(length);
+  if (growth <= 0x1FFFF) growth *= 2;
+  return true;
 }
 
 template <typename Record>
@@ -291,11 +245,6 @@ template void RedimArrayDimensions(RuntimeArray*, const SimpleVector<int32_t>&);
 template void RedimArrayDimensions(RuntimeStructureArray*, const SimpleVector<int32_t>&);
 template void RedimArrayFromArgs(RuntimeArray*, va_list*);
 template void RedimArrayFromArgs(RuntimeStructureArray*, va_list*);
-template void InsertArrayElement<RuntimeArray, 1>(RuntimeArray*, int32_t, const void*);
-template void InsertArrayElement<RuntimeArray, 2>(RuntimeArray*, int32_t, const void*);
-template void InsertArrayElement<RuntimeArray, 4>(RuntimeArray*, int32_t, const void*);
-template void InsertArrayElement<RuntimeArray, 8>(RuntimeArray*, int32_t, const void*);
-template void InsertArrayElement<RuntimeStructureArray, 0>(RuntimeStructureArray*, int32_t, const void*);
 template void RemoveArrayElement(RuntimeArray*, int32_t);
 template void RemoveArrayElement(RuntimeStructureArray*, int32_t);
 template void ShuffleArray(RuntimeArray*);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/arrays/ArrayInsertion.h"
 #include "runtime/arrays/ArrayInternal.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 

@@ -50,20 +50,25 @@ class NumericSort : public testing::Test {};
 TYPED_TEST_SUITE(NumericSort, SortKinds);
 
 // Sizes around the insertion-sort cut-off and well past it; runs of equal
-// keys, sorted and reversed input, and the full range of each type.
+// keys, sorted and reversed input, the full range of each type, and orders
+// shaped against a pivot: repeated rising runs, rising then falling, all equal.
 TYPED_TEST(NumericSort, GivesASortedPermutationAndSortWithCarriesACompanion) {
   using E = typename TypeParam::Element;
   std::mt19937_64 rng(7);
+  enum { kRandom, kFewKeys, kSorted, kReversed, kSawtooth, kOrganPipe, kAllEqual, kPatterns };
   for (int32_t n : {0, 1, 2, 16, 17, 100, 5000}) {
-    for (int pattern = 0; pattern < 4; ++pattern) {
+    for (int pattern = 0; pattern < kPatterns; ++pattern) {
       SCOPED_TRACE(testing::Message() << n << " elements, pattern " << pattern);
       std::vector<E> values(static_cast<size_t>(n));
       for (int32_t i = 0; i < n; ++i) {
-        uint64_t bits = pattern == 1 ? rng() % 3 : rng();
+        uint64_t bits = pattern == kFewKeys ? rng() % 3 : rng();
+        if (pattern == kSawtooth) bits = uint64_t(i % 37);
+        if (pattern == kOrganPipe) bits = uint64_t(i < n / 2 ? i : n - i);
+        if (pattern == kAllEqual) bits = 9;
         values[size_t(i)] = std::is_floating_point<E>::value ? E(int64_t(bits % 2001) - 1000) : E(bits);
       }
-      if (pattern == 2) std::sort(values.begin(), values.end());
-      if (pattern == 3) std::sort(values.rbegin(), values.rend());
+      if (pattern == kSorted) std::sort(values.begin(), values.end());
+      if (pattern == kReversed) std::sort(values.rbegin(), values.rend());
       std::vector<E> expected = values;
       std::sort(expected.begin(), expected.end());
 
