@@ -10,7 +10,6 @@ namespace {
 // more than the reads themselves.
 GObject* Object(gpointer instance) { return static_cast<GObject*>(instance); }
 uint32_t FlagsOf(GtkWidget* widget) { return reinterpret_cast<GtkObject*>(widget)->flags; }
-bool IsDrawable(GtkWidget* widget) { return (FlagsOf(widget) & (GTK_VISIBLE | GTK_MAPPED)) == (GTK_VISIBLE | GTK_MAPPED); }
 
 GQuark Quark(const char* name) { return g_quark_from_static_string(name); }
 
@@ -73,14 +72,14 @@ gboolean FixedExposed(GtkWidget* widget, GdkEventExpose* event, gpointer) {
     g_signal_chain_from_overridden_handler(widget, event, &handled);
     return handled;
   }
-  if (IsDrawable(widget)) gtk_container_forall(reinterpret_cast<GtkContainer*>(widget), ExposeChild, event);
+  if (IsVisibleAndMapped(widget)) gtk_container_forall(reinterpret_cast<GtkContainer*>(widget), ExposeChild, event);
   return FALSE;
 }
 
 }  // namespace
 
 void PropagateExposeToChild(GtkWidget* child, GdkEventExpose* event) {
-  if (!IsDrawable(child) || !(FlagsOf(child) & GTK_NO_WINDOW) || child->window != event->window) return;
+  if (!IsVisibleAndMapped(child) || !(FlagsOf(child) & GTK_NO_WINDOW) || child->window != event->window) return;
   const GtkBorder border = DrawBorderOf(child);
   const GdkRectangle drawn = {child->allocation.x - border.left, child->allocation.y - border.top,
                               child->allocation.width + border.left + border.right,

@@ -9,6 +9,16 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
+
+// Whether the widget is visible and mapped, read from its flags without GTK's
+// checked casts (which would cost more than the read): the widgets given come
+// from GTK's own calls.
+inline bool IsVisibleAndMapped(GtkWidget* widget) {
+  const uint32_t flags = reinterpret_cast<GtkObject*>(widget)->flags;
+  return (flags & (GTK_VISIBLE | GTK_MAPPED)) == (GTK_VISIBLE | GTK_MAPPED);
+}
+
 // Sends the expose to the child when it is drawable, windowless and draws into
 // the event's GdkWindow, with the event's region cut to the child's draw
 // rectangle (its allocation widened by its style's "draw-border"); nothing when

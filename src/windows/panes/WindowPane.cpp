@@ -57,8 +57,7 @@ gboolean WindowExposed(GtkWidget* widget, GdkEventExpose* event, gpointer) {
     g_signal_chain_from_overridden_handler(widget, event, &handled);
     return handled;
   }
-  const uint32_t outerFlags = reinterpret_cast<GtkObject*>(outer)->flags;
-  if ((outerFlags & GTK_VISIBLE) && (outerFlags & GTK_MAPPED))
+  if (IsVisibleAndMapped(outer))
     gtk_container_forall(reinterpret_cast<GtkContainer*>(outer), ExposeBoxChild, event);
   return FALSE;
 }

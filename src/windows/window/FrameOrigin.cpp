@@ -13,6 +13,9 @@ struct FrameWatch {
   bool parentIsRoot;
   bool haveRead;       // the place last read of the server, in root coordinates
   gint readX, readY;
+  // Real configure events of the window itself: seen here, and handed to the
+  // window's handler (see NoteConfiguredOrigin).
+  unsigned configuresSeen, configuresHandled;
 };
 
 GQuark FrameWatchQuark() {
@@ -43,6 +46,7 @@ GdkFilterReturn NoteMovingEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
   const XEvent* e = static_cast<XEvent*>(xevent);
   switch (e->type) {
     case ConfigureNotify:
+      if (!e->xconfigure.send_event && e->xconfigure.event == e->xconfigure.window) ++watch->configuresSeen;
       if (!ConfirmsRead(*watch, e->xconfigure)) NoteMove(watch);
       break;
     case ReparentNotify:
@@ -86,6 +90,20 @@ void FreshFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint*
   watch->readX = *x;
   watch->readY = *y;
   *cache = FrameOriginCache{window, moves, *x, *y};
+}
+
+void NoteConfiguredOrigin(GdkWindow* window, FrameOriginCache* cache, gint x, gint y) {
+  FrameWatch* watch = WatchOf(window);
+  if (!watch) return;
+  // Only the latest configure event the filter has seen tells the place that
+  // goes with the count; GDK may have translated later ones before this one
+  // was handled, and the next read then asks the server.
+  ++watch->configuresHandled;
+  if (watch->configuresHandled != watch->configuresSeen) return;
+  watch->haveRead = true;
+  watch->readX = x;
+  watch->readY = y;
+  *cache = FrameOriginCache{window, watch->moves, x, y};
 }
 
 void CachedFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint* y) {

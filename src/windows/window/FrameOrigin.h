@@ -31,3 +31,9 @@ void CachedFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint
 
 // The origin read from the server now, kept in the cache for the next turn.
 void FreshFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint* y);
+
+// The origin GDK read from the server as it translated a real configure event
+// of the window (GDK asks for it as gdk_window_get_origin does), kept in the
+// cache as a read of that moment when no later event may have moved the window:
+// the window step need not ask again. Called once for each such event.
+void NoteConfiguredOrigin(GdkWindow* window, FrameOriginCache* cache, gint x, gint y);

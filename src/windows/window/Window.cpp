@@ -177,6 +177,10 @@ void Window::ReadFrameFromGtk(VQ::Rect* frame, bool askServer) {
               int16_t(y + widget->allocation.height));
 }
 
+void Window::NoteConfiguredOrigin(gint x, gint y) {
+  if (HasGdkWindow()) ::NoteConfiguredOrigin(GTK_WIDGET(GetGtkWindow())->window, &mOrigin, x, y);
+}
+
 void Window::GetFrameBounds(VQ::Rect* frame) {
   if (!frame) return;
   if (IsGtkShown() && HasGdkWindow()) {

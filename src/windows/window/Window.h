@@ -144,6 +144,8 @@ class Window : public WindowPane {
   void SetHasMenuBar(bool has) { mHasMenuBar = has; }
   bool HasMenuBar() const { return mHasMenuBar; }
   bool HintsPending() const { return mHintsPending; }
+  // The place GDK read of the server for a real configure event of the window.
+  void NoteConfiguredOrigin(gint x, gint y);
   void SetHintsPending(bool pending) { mHintsPending = pending; }
   void SetOwnerCell(Window** cell) { mOwnerCell = cell; }
   // A locked language object, released when the window dies.

@@ -99,7 +99,13 @@ void WindowRealized(GtkWidget* widget, gpointer) { WatchFrameOrigin(widget->wind
 
 gboolean WindowConfigured(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   Window* window = WindowOf(data);
-  if (event->type == GDK_CONFIGURE && window->HintsPending()) window->ApplySizeLimitHints();
+  if (event->type != GDK_CONFIGURE) return FALSE;
+  // For a real configure event of a top-level window GDK has asked the server
+  // for the window's place on the screen (a window manager's synthetic one
+  // states it instead).
+  if (!event->send_event && event->window == GTK_WIDGET(window->GetGtkWindow())->window)
+    window->NoteConfiguredOrigin(event->x, event->y);
+  if (window->HintsPending()) window->ApplySizeLimitHints();
   return FALSE;
 }
 
