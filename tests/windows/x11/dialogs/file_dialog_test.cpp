@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "files/types/FileTypes.h"
@@ -57,6 +58,7 @@ struct State {
   std::string currentFilter;
   int comboX = 0, comboY = 0;  // the filter list's centre on the screen
   bool comboOpen = false;      // the filter list's choices are shown
+  std::vector<std::pair<int, int>> choices;  // their centres on the screen, in the list's order
   bool typing = false;         // a text field has the keyboard focus
   std::string typed;           // what it holds
   std::string question;        // the X id of the overwrite question, when shown
@@ -92,6 +94,42 @@ void FindFilterCombo(GtkWidget* widget, gpointer data) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), FindFilterCombo, data);
 }
 
+// The field with the keyboard focus and its text, if a text field has it.
+void ReadTyping(GtkWidget* dialog, State* s) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  if (focus && GTK_IS_ENTRY(focus) && gtk_widget_get_mapped(focus)) {
+    s->typing = true;
+    s->typed = gtk_entry_get_text(GTK_ENTRY(focus));
+  }
+}
+
+// The screen centres of the choices of the combo box's open list (a menu
+// attached to the combo box), once each has its place.
+void ReadChoices(GtkWidget* combo, State* s) {
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next) {
+    GtkWidget* menu = gtk_bin_get_child(GTK_BIN(l->data));
+    if (!menu || !GTK_IS_MENU(menu) || gtk_menu_get_attach_widget(GTK_MENU(menu)) != combo ||
+        !gtk_widget_get_mapped(menu))
+      continue;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* i = items; i; i = i->next) {
+      GtkWidget* item = GTK_WIDGET(i->data);
+      if (!GTK_IS_MENU_ITEM(item) || GTK_IS_TEAROFF_MENU_ITEM(item) || !gtk_widget_get_mapped(item)) continue;
+      if (item->allocation.width <= 1 || item->allocation.height <= 1) {
+        s->choices.clear();
+        break;
+      }
+      int x = 0, y = 0;
+      gdk_window_get_origin(item->window, &x, &y);
+      s->choices.emplace_back(x + item->allocation.x + item->allocation.width / 2,
+                              y + item->allocation.y + item->allocation.height / 2);
+    }
+    g_list_free(items);
+  }
+  g_list_free(toplevels);
+}
+
 void ReadChooser(GtkWidget* dialog, State* s) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   s->folder = Text(gtk_file_chooser_get_current_folder(chooser));
@@ -114,11 +152,7 @@ void ReadChooser(GtkWidget* dialog, State* s) {
   g_slist_free(filters);
   GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
   s->currentFilter = current && gtk_file_filter_get_name(current) ? gtk_file_filter_get_name(current) : "";
-  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
-  if (focus && GTK_IS_ENTRY(focus) && gtk_widget_get_mapped(focus)) {
-    s->typing = true;
-    s->typed = gtk_entry_get_text(GTK_ENTRY(focus));
-  }
+  ReadTyping(dialog, s);
   GtkWidget* combo = nullptr;
   FindFilterCombo(dialog, &combo);
   if (combo) {
@@ -129,6 +163,7 @@ void ReadChooser(GtkWidget* dialog, State* s) {
     gboolean open = FALSE;
     g_object_get(combo, "popup-shown", &open, nullptr);
     s->comboOpen = open;
+    if (open) ReadChoices(combo, s);
   }
 }
 
@@ -200,13 +235,12 @@ class FileDialogTest : public testing::Test {
   std::string Keys(const std::string& window, const std::string& keys) {
     return xuser::PressKeys(window, keys) ? "" : "xdotool could not press " + keys;
   }
-  // Types a path into the chooser's location field and accepts it.
+  // Types a path into the chooser's location field and accepts it. Keys typed
+  // before the field has the focus would go to the list of files.
   std::string TypePath(const std::string& window, const std::string& path) {
     if (!xuser::PressKeys(window, "ctrl+l")) return "no location field";
-    std::this_thread::sleep_for(300ms);
-    if (xuser::Run("xdotool type --delay 40 '" + path + "'").status != 0) return "xdotool could not type";
-    std::this_thread::sleep_for(300ms);
-    return Keys(window, "Return");
+    if (!Await([](const State& s) { return s.typing; })) return "the location field did not take the focus";
+    return TypeAndAccept(window, path);
   }
   // Types the text into the focused field; Return once the field holds it (with
   // what the field's completion may have added): a Return pressed before the
@@ -244,6 +278,7 @@ class FileDialogTest : public testing::Test {
       s.title = gtk_window_get_title(GTK_WINDOW(selection));
       std::string path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(selection));
       s.name = path.substr(path.rfind('/') + 1);
+      ReadTyping(selection, &s);
     }
     if (GtkWidget* question = FindMapped(GTK_TYPE_MESSAGE_DIALOG)) {
       s.question = Xid(question);
@@ -309,11 +344,7 @@ TEST_P(PickedFolderTest, AnOpenDialogAnswersNil) {
   State shown, opened;
   RuntimeObject* answer = Run(dialog, [&]() -> std::string {
     if (!Await([](const State& s) { return s.shown; }, &shown)) return "no open dialog";
-    if (selection) {
-      if (xuser::Run("xdotool type --delay 40 '" + mFolder + "/pictures/'").status != 0) return "xdotool could not type";
-      std::this_thread::sleep_for(300ms);
-      return Keys(shown.window, "Return");
-    }
+    if (selection) return TypeAndAccept(shown.window, mFolder + "/pictures/");
     std::string problem = TypePath(shown.window, mFolder + "/pictures");
     if (!problem.empty()) return problem;
     if (!Await([&](const State& s) { return s.shown && s.folder == mFolder + "/pictures"; }, &opened))
@@ -386,14 +417,13 @@ TEST_F(FileDialogTest, SwitchingTheFilterRenamesTheProposedFile) {
       if (!Await([](const State& s) { return s.shown && s.comboX > 0 && !s.name.empty(); }, &shown))
         return "no save dialog with filters";
       if (!xuser::Click(shown.comboX, shown.comboY)) return "xdotool could not click the filter list";
-      // Keys pressed before the choices are up (and hold the keyboard) would
-      // reach the chooser instead; the pause lets the list settle under the
-      // pointer, which picks the item the keys start from.
-      if (!Await([](const State& s) { return s.comboOpen; })) return "the filter list did not open";
-      std::this_thread::sleep_for(700ms);
-      xuser::Run("xdotool key Down");
-      std::this_thread::sleep_for(200ms);
-      xuser::Run("xdotool key Return");
+      // The second choice is clicked where it shows. (Keys would start from the
+      // choice the list selects under the pointer, which a crossing event that
+      // comes late changes after the keys.)
+      State open;
+      if (!Await([](const State& s) { return s.comboOpen && s.choices.size() == s.filters.size(); }, &open))
+        return "the filter list did not open with its choices";
+      if (!xuser::Click(open.choices[1].first, open.choices[1].second)) return "xdotool could not click Text";
       if (!Await([](const State& s) { return s.currentFilter == "Text"; }, &switched)) return "the filter did not change";
       return Keys(switched.window, "Escape");
     });
