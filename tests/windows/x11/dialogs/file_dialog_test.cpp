@@ -59,7 +59,8 @@ struct State {
   int comboX = 0, comboY = 0;  // the filter list's centre on the screen
   bool comboOpen = false;      // the filter list's choices are shown
   std::vector<std::pair<int, int>> choices;  // their centres on the screen, in the list's order
-  bool typing = false;         // a text field has the keyboard focus
+  bool active = false;         // the dialog has the keyboard focus of the desktop
+  bool typing = false;         // a text field has the dialog's focus
   std::string typed;           // what it holds
   std::string question;        // the X id of the overwrite question, when shown
   std::string questionText;
@@ -96,6 +97,7 @@ void FindFilterCombo(GtkWidget* widget, gpointer data) {
 
 // The field with the keyboard focus and its text, if a text field has it.
 void ReadTyping(GtkWidget* dialog, State* s) {
+  s->active = gtk_window_is_active(GTK_WINDOW(dialog));
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
   if (focus && GTK_IS_ENTRY(focus) && gtk_widget_get_mapped(focus)) {
     s->typing = true;
@@ -244,12 +246,33 @@ class FileDialogTest : public testing::Test {
   }
   // Types the text into the focused field; Return once the field holds it (with
   // what the field's completion may have added): a Return pressed before the
-  // text has arrived accepts what the field held so far.
+  // text has arrived accepts what the field held so far. The dialog gets the
+  // keyboard first: keys typed before the window manager gave it the dialog
+  // went elsewhere.
   std::string TypeAndAccept(const std::string& window, const std::string& text) {
+    std::string problem = Focus(window);
+    if (!problem.empty()) return problem;
     if (xuser::Run("xdotool type --delay 40 '" + text + "'").status != 0) return "xdotool could not type";
-    if (!Await([&](const State& s) { return s.typing && s.typed.compare(0, text.size(), text) == 0; }))
-      return "the field did not get " + text;
+    if (!Await([&](const State& s) { return s.typing && s.typed.compare(0, text.size(), text) == 0; })) {
+      std::lock_guard<std::mutex> lock(mMutex);
+      return "the field did not get " + text + "; it holds " + mState.typed;
+    }
     return Keys(window, "Return");
+  }
+  // Gives the dialog the keyboard, asking the window manager again every few
+  // seconds, and waits until the dialog has seen it come.
+  std::string Focus(const std::string& window) {
+    auto active = [this] {
+      std::lock_guard<std::mutex> lock(mMutex);
+      return mState.active;
+    };
+    auto deadline = xuser::Clock::now() + kTimeout;
+    while (!active()) {
+      if (xuser::Clock::now() >= deadline) return "the dialog did not get the keyboard";
+      xuser::Run("timeout 8 xdotool windowactivate --sync " + window + " 2>/dev/null");
+      xuser::PollUntil(std::chrono::seconds(3), active);
+    }
+    return "";
   }
   static std::string PathOf(RuntimeObject* item) {
     FolderItemImp* imp = FolderItemGetImp(item);

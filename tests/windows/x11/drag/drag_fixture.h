@@ -194,6 +194,12 @@ class DragTest : public input::InputTest {
   std::vector<std::unique_ptr<DragLog>> mDelegates;
   std::string mLogFile = "/tmp/vq-drag-log-" + std::to_string(getpid());
 
+  static std::string Root(Window* w, int h, int v) {
+    int x = 0, y = 0;
+    ContentToRoot(w, h, v, &x, &y);
+    return std::to_string(x) + " " + std::to_string(y);
+  }
+
  private:
   // Writes the log to its file when it changed, whole, under a temporary name
   // first: a reader sees the last whole log.
@@ -215,12 +221,6 @@ class DragTest : public input::InputTest {
   }
   guint mMirror = 0;
   Log mMirrored;
-
-  static std::string Root(Window* w, int h, int v) {
-    int x = 0, y = 0;
-    ContentToRoot(w, h, v, &x, &y);
-    return std::to_string(x) + " " + std::to_string(y);
-  }
 };
 
 }  // namespace drag
