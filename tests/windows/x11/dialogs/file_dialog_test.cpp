@@ -238,10 +238,19 @@ class FileDialogTest : public testing::Test {
     return xuser::PressKeys(window, keys) ? "" : "xdotool could not press " + keys;
   }
   // Types a path into the chooser's location field and accepts it. Keys typed
-  // before the field has the focus would go to the list of files.
+  // before the field has the focus would go to the list of files. The chooser
+  // may hand the focus back to that list as it finishes reading the folder:
+  // ctrl+L is pressed again until the field keeps it.
   std::string TypePath(const std::string& window, const std::string& path) {
-    if (!xuser::PressKeys(window, "ctrl+l")) return "no location field";
-    if (!Await([](const State& s) { return s.typing; })) return "the location field did not take the focus";
+    auto typing = [this] {
+      std::lock_guard<std::mutex> lock(mMutex);
+      return mState.typing;
+    };
+    auto deadline = xuser::Clock::now() + kTimeout;
+    do {
+      if (xuser::Clock::now() >= deadline) return "the location field did not take the focus";
+      if (!xuser::PressKeys(window, "ctrl+l")) return "no location field";
+    } while (!xuser::PollUntil(std::chrono::seconds(5), typing));
     return TypeAndAccept(window, path);
   }
   // Types the text into the focused field; Return once the field holds it (with
