@@ -448,13 +448,29 @@ TEST_F(FileDialogTest, SwitchingTheFilterRenamesTheProposedFile) {
     RuntimeObject* answer = Run(dialog, [&]() -> std::string {
       if (!Await([](const State& s) { return s.shown && s.comboX > 0 && !s.name.empty(); }, &shown))
         return "no save dialog with filters";
-      if (!xuser::Click(shown.comboX, shown.comboY)) return "xdotool could not click the filter list";
+      // The list is clicked where it is now (the window manager may still have
+      // moved the dialog after it showed), again if it did not open.
+      auto listed = [](const State& s) { return s.comboOpen && s.choices.size() == s.filters.size(); };
+      State open;
+      auto deadline = xuser::Clock::now() + kTimeout;
+      for (;;) {
+        {
+          std::lock_guard<std::mutex> lock(mMutex);
+          open = mState;
+        }
+        if (listed(open)) break;
+        if (xuser::Clock::now() >= deadline)
+          return "the filter list did not open with its choices (open " + std::to_string(open.comboOpen) + ", " +
+                 std::to_string(open.choices.size()) + " choices)";
+        if (!open.comboOpen && !xuser::Click(open.comboX, open.comboY)) return "xdotool could not click the filter list";
+        xuser::PollUntil(std::chrono::seconds(5), [&] {
+          std::lock_guard<std::mutex> lock(mMutex);
+          return listed(mState);
+        });
+      }
       // The second choice is clicked where it shows. (Keys would start from the
       // choice the list selects under the pointer, which a crossing event that
       // comes late changes after the keys.)
-      State open;
-      if (!Await([](const State& s) { return s.comboOpen && s.choices.size() == s.filters.size(); }, &open))
-        return "the filter list did not open with its choices";
       if (!xuser::Click(open.choices[1].first, open.choices[1].second)) return "xdotool could not click Text";
       if (!Await([](const State& s) { return s.currentFilter == "Text"; }, &switched)) return "the filter did not change";
       return Keys(switched.window, "Escape");
