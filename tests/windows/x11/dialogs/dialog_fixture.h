@@ -63,7 +63,6 @@ inline xuser::Rect OnScreen(const Shown& s, int left, int top, int right, int bo
 struct Pointed {
   std::mutex mutex;
   std::vector<ShownButton> buttons;
-  std::vector<bool> entered;
 };
 inline Pointed gPointed;
 
@@ -82,11 +81,8 @@ inline std::string Click(const Shown& s, const std::string& caption) {
     bool entered = false;
     {
       std::lock_guard<std::mutex> lock(gPointed.mutex);
-      for (size_t i = 0; i < gPointed.buttons.size(); ++i)
-        if (gPointed.buttons[i].caption == caption) {
-          toX = gPointed.buttons[i].x, toY = gPointed.buttons[i].y;
-          entered = gPointed.entered[i];
-        }
+      for (const ShownButton& b : gPointed.buttons)
+        if (b.caption == caption) toX = b.x, toY = b.y, entered = b.entered;
     }
     if (toX != x || toY != y) {
       // From the corner of the screen: a pointer already standing on the spot
@@ -131,7 +127,6 @@ class DialogTest : public testing::Test {
     {
       std::lock_guard<std::mutex> lock(gPointed.mutex);
       gPointed.buttons.clear();
-      gPointed.entered.clear();
     }
     mDeadline = Clock::now() + kWatchdog;
     guint observer = g_timeout_add(50, Observe, this);
@@ -206,8 +201,6 @@ class DialogTest : public testing::Test {
     {
       std::lock_guard<std::mutex> lock(gPointed.mutex);
       gPointed.buttons = now.buttons;
-      gPointed.entered.clear();
-      for (const ShownButton& b : now.buttons) gPointed.entered.push_back(b.entered);
     }
     if (!t->mFound) {
       t->mFound = t->mSeen && now.contentX == t->mShown.contentX && now.contentY == t->mShown.contentY &&
