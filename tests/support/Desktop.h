@@ -1,6 +1,7 @@
 // A desktop for window tests: an X server with a given screen size and a real
 // window manager (openbox) on it, so that type hints, transient windows,
-// decorations and the work area behave as they do for users. The server is the
+// decorations and the work area behave as they do for users, and no key
+// repeats (support/SharedDesktop.h, StopKeyRepeat). The server is the
 // test's desktop slot's when scripts/test.sh started one (put back as a new
 // server, support/SharedDesktop.h), else one of the test's own; the window
 // manager is always the test's own. Start it before GTK opens the display.
@@ -27,6 +28,7 @@ class Desktop {
       mServer.StartOwn(screen);
       if (mServer.display().empty()) return false;
     }
+    if (!shareddesktop::StopKeyRepeat()) return false;
     pid_t pid = fork();
     if (pid == 0) {
       execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);

@@ -166,6 +166,18 @@ bool Reset(const std::string& name) {
   return true;
 }
 
+bool StopKeyRepeat() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XKeyboardControl control = {};
+  control.auto_repeat_mode = AutoRepeatModeOff;
+  XChangeKeyboardControl(display, KBAutoRepeatMode, &control);
+  XKeyboardState state = {};
+  XGetKeyboardControl(display, &state);
+  XCloseDisplay(display);
+  return state.global_auto_repeat == AutoRepeatModeOff;
+}
+
 bool WaitForWindowManager(std::chrono::milliseconds timeout) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;

@@ -28,6 +28,13 @@ bool Reset(const std::string& display);
 // server of the test's own.
 void ResetSlot();
 
+// Turns the keyboard's auto-repeat off on DISPLAY; false when it cannot be
+// reached. A key that xdotool presses stays down until xdotool releases it,
+// and an xdotool starved of the processor in between (on a loaded machine)
+// held it past the server's repeat delay: the key came more than once, as
+// from a user leaning on it.
+bool StopKeyRepeat();
+
 // True once a window manager has announced itself on the root window of
 // DISPLAY (the _NET_SUPPORTING_WM_CHECK window exists).
 bool WaitForWindowManager(std::chrono::milliseconds timeout);

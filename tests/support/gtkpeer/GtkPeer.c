@@ -10,7 +10,11 @@
      drag-source TARGETS DATA      a window "peer source" that drags DATA under
                                    the comma-separated targets, or as text
                                    under GTK's text targets when TARGETS is
-                                   "gtk-text" (GTK converts it per target) */
+                                   "gtk-text" (GTK converts it per target);
+                                   it prints "drag-begin" when its drag begins
+                                   and "status ACTION" for each answer of the
+                                   window under the pointer, so that a test
+                                   moves on once the drag has seen each step */
 #include <gtk/gtk.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -20,10 +24,12 @@
 static const char* gData = "";
 static gboolean gAsText = FALSE;
 
-static void Ready(void) {
-  printf("ready\n");
+static void Say(const char* line) {
+  printf("%s\n", line);
   fflush(stdout);
 }
+
+static void Ready(void) { Say("ready"); }
 
 static void AnswerRecord(GtkClipboard* clipboard, GtkSelectionData* selection, guint info, gpointer data) {
   /* encoding, length and a "pointer" that means nothing in the reader's process */
@@ -39,6 +45,18 @@ static void GetDragData(GtkWidget* widget, GdkDragContext* context, GtkSelection
     gtk_selection_data_set_text(selection, gData, -1);
   else
     gtk_selection_data_set(selection, selection->target, 8, (const guchar*)gData, (gint)strlen(gData));
+}
+
+static void DragBegun(GtkWidget* widget, GdkDragContext* context, gpointer data) { Say("drag-begin"); }
+
+/* The destination's answers to the drag's positions reach GTK as status events. */
+static void NoteStatus(GdkEvent* event, gpointer data) {
+  if (event->type == GDK_DRAG_STATUS && event->dnd.context) {
+    char line[32];
+    snprintf(line, sizeof line, "status %d", (int)event->dnd.context->action);
+    Say(line);
+  }
+  gtk_main_do_event(event);
 }
 
 static gboolean Mapped(GtkWidget* widget, GdkEvent* event, gpointer data) {
@@ -73,6 +91,8 @@ static int DragSource(const char* targets, const char* text) {
   gtk_container_add(GTK_CONTAINER(window), box);
   gtk_drag_source_set(box, GDK_BUTTON1_MASK, entries, count, GDK_ACTION_COPY);
   g_signal_connect(box, "drag-data-get", G_CALLBACK(GetDragData), NULL);
+  g_signal_connect(box, "drag-begin", G_CALLBACK(DragBegun), NULL);
+  gdk_event_handler_set(NoteStatus, NULL, NULL);
   g_signal_connect(window, "map-event", G_CALLBACK(Mapped), NULL);
   gtk_widget_show_all(window);
   gtk_main();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -37,6 +38,7 @@ struct ShownButton {
   int left = 0, width = 0;  // in the window's content area
   int x = 0, y = 0;         // the centre on the screen
   bool isDefault = false, isCancel = false;
+  bool entered = false;  // the pointer is in it, as the button saw it come
 };
 
 // What the dialog showed.
@@ -56,11 +58,45 @@ inline xuser::Rect OnScreen(const Shown& s, int left, int top, int right, int bo
   return xuser::Rect{s.contentX + left, s.contentY + top, right - left, bottom - top};
 }
 
-// Presses a button of the dialog by clicking it.
+// The dialog's buttons as its loop last saw them (see DialogTest::Observe):
+// each one's centre on the screen, and whether it has seen the pointer come in.
+struct Pointed {
+  std::mutex mutex;
+  std::vector<ShownButton> buttons;
+};
+inline Pointed gPointed;
+
+// Presses a button of the dialog by clicking it, once the button has seen the
+// pointer come in: a button takes a release as a click only then, and one
+// that has not yet (its dialog mapped under a pointer standing still, or the
+// motion not yet taken) loses the click. The pointer follows the button if it
+// moved since it was shown.
 inline std::string Click(const Shown& s, const std::string& caption) {
-  for (const ShownButton& b : s.buttons)
-    if (b.caption == caption) return xuser::Click(b.x, b.y) ? "" : "xdotool could not click";
-  return "no button " + caption;
+  if (std::none_of(s.buttons.begin(), s.buttons.end(), [&](const ShownButton& b) { return b.caption == caption; }))
+    return "no button " + caption;
+  int x = -1, y = -1;
+  bool moved = true;
+  bool in = xuser::PollUntil(kAppearTimeout, [&] {
+    int toX = x, toY = y;
+    bool entered = false;
+    {
+      std::lock_guard<std::mutex> lock(gPointed.mutex);
+      for (const ShownButton& b : gPointed.buttons)
+        if (b.caption == caption) toX = b.x, toY = b.y, entered = b.entered;
+    }
+    if (toX != x || toY != y) {
+      // From the corner of the screen: a pointer already standing on the spot
+      // would not move, and the button would see no crossing.
+      x = toX, y = toY;
+      moved = xuser::Run("xdotool mousemove --sync 0 0 mousemove --sync " + std::to_string(x) + " " +
+                         std::to_string(y)).status == 0;
+      return false;
+    }
+    return moved && entered;
+  });
+  if (!moved) return "xdotool could not move the pointer";
+  if (!in) return "the pointer never showed in " + caption;
+  return xuser::Run("xdotool click 1").status == 0 ? "" : "xdotool could not click";
 }
 inline std::string Keys(const Shown& s, const std::string& keys) {
   return xuser::PressKeys(s.window, keys) ? "" : "xdotool could not press " + keys;
@@ -88,6 +124,10 @@ class DialogTest : public testing::Test {
   template <typename Run>
   void RunWithUser(Run run, std::function<std::string(const Shown&)> user, std::string* problem) {
     mFound = mSeen = false;
+    {
+      std::lock_guard<std::mutex> lock(gPointed.mutex);
+      gPointed.buttons.clear();
+    }
     mDeadline = Clock::now() + kWatchdog;
     guint observer = g_timeout_add(50, Observe, this);
     std::thread driver([&] { *problem = Answer(user); });
@@ -137,6 +177,7 @@ class DialogTest : public testing::Test {
       b.y = originY + w->allocation.y + w->allocation.height / 2;
       b.isDefault = gtk_widget_has_default(w) && pane->IsDefault();
       b.isCancel = pane->IsCancel();
+      b.entered = GTK_BUTTON(w)->in_button;
       s->buttons.push_back(b);
     }
     std::sort(s->buttons.begin(), s->buttons.end(),
@@ -156,7 +197,12 @@ class DialogTest : public testing::Test {
     }
     // Found once two looks a poll apart agree: the window manager has placed it.
     Shown now;
-    if (!t->mFound && Record(d, &now)) {
+    if (!Record(d, &now)) return TRUE;
+    {
+      std::lock_guard<std::mutex> lock(gPointed.mutex);
+      gPointed.buttons = now.buttons;
+    }
+    if (!t->mFound) {
       t->mFound = t->mSeen && now.contentX == t->mShown.contentX && now.contentY == t->mShown.contentY &&
                   now.buttons.size() == t->mShown.buttons.size();
       t->mSeen = true;

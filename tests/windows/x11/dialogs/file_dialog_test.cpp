@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "files/types/FileTypes.h"
@@ -57,7 +58,9 @@ struct State {
   std::string currentFilter;
   int comboX = 0, comboY = 0;  // the filter list's centre on the screen
   bool comboOpen = false;      // the filter list's choices are shown
-  bool typing = false;         // a text field has the keyboard focus
+  std::vector<std::pair<int, int>> choices;  // their centres on the screen, in the list's order
+  bool active = false;         // the dialog has the keyboard focus of the desktop
+  bool typing = false;         // a text field has the dialog's focus
   std::string typed;           // what it holds
   std::string question;        // the X id of the overwrite question, when shown
   std::string questionText;
@@ -92,6 +95,43 @@ void FindFilterCombo(GtkWidget* widget, gpointer data) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), FindFilterCombo, data);
 }
 
+// The field with the keyboard focus and its text, if a text field has it.
+void ReadTyping(GtkWidget* dialog, State* s) {
+  s->active = gtk_window_is_active(GTK_WINDOW(dialog));
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  if (focus && GTK_IS_ENTRY(focus) && gtk_widget_get_mapped(focus)) {
+    s->typing = true;
+    s->typed = gtk_entry_get_text(GTK_ENTRY(focus));
+  }
+}
+
+// The screen centres of the choices of the combo box's open list (a menu
+// attached to the combo box), once each has its place.
+void ReadChoices(GtkWidget* combo, State* s) {
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next) {
+    GtkWidget* menu = gtk_bin_get_child(GTK_BIN(l->data));
+    if (!menu || !GTK_IS_MENU(menu) || gtk_menu_get_attach_widget(GTK_MENU(menu)) != combo ||
+        !gtk_widget_get_mapped(menu))
+      continue;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* i = items; i; i = i->next) {
+      GtkWidget* item = GTK_WIDGET(i->data);
+      if (!GTK_IS_MENU_ITEM(item) || GTK_IS_TEAROFF_MENU_ITEM(item) || !gtk_widget_get_mapped(item)) continue;
+      if (item->allocation.width <= 1 || item->allocation.height <= 1) {
+        s->choices.clear();
+        break;
+      }
+      int x = 0, y = 0;
+      gdk_window_get_origin(item->window, &x, &y);
+      s->choices.emplace_back(x + item->allocation.x + item->allocation.width / 2,
+                              y + item->allocation.y + item->allocation.height / 2);
+    }
+    g_list_free(items);
+  }
+  g_list_free(toplevels);
+}
+
 void ReadChooser(GtkWidget* dialog, State* s) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   s->folder = Text(gtk_file_chooser_get_current_folder(chooser));
@@ -114,11 +154,7 @@ void ReadChooser(GtkWidget* dialog, State* s) {
   g_slist_free(filters);
   GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
   s->currentFilter = current && gtk_file_filter_get_name(current) ? gtk_file_filter_get_name(current) : "";
-  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
-  if (focus && GTK_IS_ENTRY(focus) && gtk_widget_get_mapped(focus)) {
-    s->typing = true;
-    s->typed = gtk_entry_get_text(GTK_ENTRY(focus));
-  }
+  ReadTyping(dialog, s);
   GtkWidget* combo = nullptr;
   FindFilterCombo(dialog, &combo);
   if (combo) {
@@ -129,6 +165,7 @@ void ReadChooser(GtkWidget* dialog, State* s) {
     gboolean open = FALSE;
     g_object_get(combo, "popup-shown", &open, nullptr);
     s->comboOpen = open;
+    if (open) ReadChoices(combo, s);
   }
 }
 
@@ -200,22 +237,51 @@ class FileDialogTest : public testing::Test {
   std::string Keys(const std::string& window, const std::string& keys) {
     return xuser::PressKeys(window, keys) ? "" : "xdotool could not press " + keys;
   }
-  // Types a path into the chooser's location field and accepts it.
+  // Types a path into the chooser's location field and accepts it. Keys typed
+  // before the field has the focus would go to the list of files. The chooser
+  // may hand the focus back to that list as it finishes reading the folder:
+  // ctrl+L is pressed again until the field keeps it.
   std::string TypePath(const std::string& window, const std::string& path) {
-    if (!xuser::PressKeys(window, "ctrl+l")) return "no location field";
-    std::this_thread::sleep_for(300ms);
-    if (xuser::Run("xdotool type --delay 40 '" + path + "'").status != 0) return "xdotool could not type";
-    std::this_thread::sleep_for(300ms);
-    return Keys(window, "Return");
+    auto typing = [this] {
+      std::lock_guard<std::mutex> lock(mMutex);
+      return mState.typing;
+    };
+    auto deadline = xuser::Clock::now() + kTimeout;
+    do {
+      if (xuser::Clock::now() >= deadline) return "the location field did not take the focus";
+      if (!xuser::PressKeys(window, "ctrl+l")) return "no location field";
+    } while (!xuser::PollUntil(std::chrono::seconds(5), typing));
+    return TypeAndAccept(window, path);
   }
   // Types the text into the focused field; Return once the field holds it (with
   // what the field's completion may have added): a Return pressed before the
-  // text has arrived accepts what the field held so far.
+  // text has arrived accepts what the field held so far. The dialog gets the
+  // keyboard first: keys typed before the window manager gave it the dialog
+  // went elsewhere.
   std::string TypeAndAccept(const std::string& window, const std::string& text) {
+    std::string problem = Focus(window);
+    if (!problem.empty()) return problem;
     if (xuser::Run("xdotool type --delay 40 '" + text + "'").status != 0) return "xdotool could not type";
-    if (!Await([&](const State& s) { return s.typing && s.typed.compare(0, text.size(), text) == 0; }))
-      return "the field did not get " + text;
+    if (!Await([&](const State& s) { return s.typing && s.typed.compare(0, text.size(), text) == 0; })) {
+      std::lock_guard<std::mutex> lock(mMutex);
+      return "the field did not get " + text + "; it holds " + mState.typed;
+    }
     return Keys(window, "Return");
+  }
+  // Gives the dialog the keyboard, asking the window manager again every few
+  // seconds, and waits until the dialog has seen it come.
+  std::string Focus(const std::string& window) {
+    auto active = [this] {
+      std::lock_guard<std::mutex> lock(mMutex);
+      return mState.active;
+    };
+    auto deadline = xuser::Clock::now() + kTimeout;
+    while (!active()) {
+      if (xuser::Clock::now() >= deadline) return "the dialog did not get the keyboard";
+      xuser::Run("timeout 8 xdotool windowactivate --sync " + window + " 2>/dev/null");
+      xuser::PollUntil(std::chrono::seconds(3), active);
+    }
+    return "";
   }
   static std::string PathOf(RuntimeObject* item) {
     FolderItemImp* imp = FolderItemGetImp(item);
@@ -244,6 +310,7 @@ class FileDialogTest : public testing::Test {
       s.title = gtk_window_get_title(GTK_WINDOW(selection));
       std::string path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(selection));
       s.name = path.substr(path.rfind('/') + 1);
+      ReadTyping(selection, &s);
     }
     if (GtkWidget* question = FindMapped(GTK_TYPE_MESSAGE_DIALOG)) {
       s.question = Xid(question);
@@ -309,11 +376,7 @@ TEST_P(PickedFolderTest, AnOpenDialogAnswersNil) {
   State shown, opened;
   RuntimeObject* answer = Run(dialog, [&]() -> std::string {
     if (!Await([](const State& s) { return s.shown; }, &shown)) return "no open dialog";
-    if (selection) {
-      if (xuser::Run("xdotool type --delay 40 '" + mFolder + "/pictures/'").status != 0) return "xdotool could not type";
-      std::this_thread::sleep_for(300ms);
-      return Keys(shown.window, "Return");
-    }
+    if (selection) return TypeAndAccept(shown.window, mFolder + "/pictures/");
     std::string problem = TypePath(shown.window, mFolder + "/pictures");
     if (!problem.empty()) return problem;
     if (!Await([&](const State& s) { return s.shown && s.folder == mFolder + "/pictures"; }, &opened))
@@ -385,15 +448,30 @@ TEST_F(FileDialogTest, SwitchingTheFilterRenamesTheProposedFile) {
     RuntimeObject* answer = Run(dialog, [&]() -> std::string {
       if (!Await([](const State& s) { return s.shown && s.comboX > 0 && !s.name.empty(); }, &shown))
         return "no save dialog with filters";
-      if (!xuser::Click(shown.comboX, shown.comboY)) return "xdotool could not click the filter list";
-      // Keys pressed before the choices are up (and hold the keyboard) would
-      // reach the chooser instead; the pause lets the list settle under the
-      // pointer, which picks the item the keys start from.
-      if (!Await([](const State& s) { return s.comboOpen; })) return "the filter list did not open";
-      std::this_thread::sleep_for(700ms);
-      xuser::Run("xdotool key Down");
-      std::this_thread::sleep_for(200ms);
-      xuser::Run("xdotool key Return");
+      // The list is clicked where it is now (the window manager may still have
+      // moved the dialog after it showed), again if it did not open.
+      auto listed = [](const State& s) { return s.comboOpen && s.choices.size() == s.filters.size(); };
+      State open;
+      auto deadline = xuser::Clock::now() + kTimeout;
+      for (;;) {
+        {
+          std::lock_guard<std::mutex> lock(mMutex);
+          open = mState;
+        }
+        if (listed(open)) break;
+        if (xuser::Clock::now() >= deadline)
+          return "the filter list did not open with its choices (open " + std::to_string(open.comboOpen) + ", " +
+                 std::to_string(open.choices.size()) + " choices)";
+        if (!open.comboOpen && !xuser::Click(open.comboX, open.comboY)) return "xdotool could not click the filter list";
+        xuser::PollUntil(std::chrono::seconds(5), [&] {
+          std::lock_guard<std::mutex> lock(mMutex);
+          return listed(mState);
+        });
+      }
+      // The second choice is clicked where it shows. (Keys would start from the
+      // choice the list selects under the pointer, which a crossing event that
+      // comes late changes after the keys.)
+      if (!xuser::Click(open.choices[1].first, open.choices[1].second)) return "xdotool could not click Text";
       if (!Await([](const State& s) { return s.currentFilter == "Text"; }, &switched)) return "the filter did not change";
       return Keys(switched.window, "Escape");
     });

@@ -71,12 +71,7 @@ class InternalDragTest : public DragTest {
     mSource->onMouseDown = [this] { StartDrag(); };
     ASSERT_TRUE(Show(mWindow));
   }
-  void TearDown() override {
-    unlink(mStarted.c_str());
-    input::InputTest::TearDown();
-  }
   void StartDrag() {
-    if (FILE* f = fopen(mStarted.c_str(), "w")) fclose(f);
     RuntimeObject* item = CreateDragItemForRect(10, 10, 50, 40);
     string text("dragged");
     dragItemTextSetter(item, 0, text.Storage());
@@ -120,18 +115,32 @@ class InternalDragTest : public DragTest {
   bool DragEnded() const {
     return std::any_of(mLog.begin(), mLog.end(), [](const std::string& l) { return l.rfind("outlines left", 0) == 0; });
   }
-  // Presses in the source and waits until the drag has begun there before the
-  // pointer moves on: a loaded machine may take the press late, and the pane
-  // under the pointer when it is taken gets it.
-  std::string Press() {
-    return "xdotool mousemove --sync " + Root(mWindow, 30, 30) + " mousedown 1 && timeout 30 sh -c 'until [ -e " +
-           mStarted + " ]; do sleep 0.05; done' && xdotool sleep 0.3";
+  // The steps that press in the source and wait until the drag has begun
+  // there and shows its outlines where the item is, before the pointer moves
+  // on: a loaded machine may take the press late, and the pane under the
+  // pointer when it is taken gets it.
+  std::vector<std::string> Press() {
+    return {"xdotool mousemove --sync " + Root(mWindow, 30, 30) + " mousedown 1", AwaitLog(OutlineAt(30, 30))};
   }
-  std::string MoveTo(int h, int v, double pause = 0.4) {
-    return " mousemove " + Root(mWindow, h, v) + " sleep " + std::to_string(pause);
+  // The steps that move the pointer to the content point and wait until the
+  // drag has followed it there (the targets under it asked first): a drag
+  // starved of the processor would otherwise look at the pointer only once it
+  // has moved on, and miss the panes it crossed.
+  std::vector<std::string> MoveTo(int h, int v) {
+    return {"xdotool mousemove " + Root(mWindow, h, v), AwaitLog(OutlineAt(h, v))};
+  }
+  // The outline line of the item's rectangle (10, 10 in the source pressed
+  // at 30, 30) when the pointer is at the content point.
+  static std::string OutlineAt(int h, int v) {
+    return "outline [0-9]+/[0-9]+ " + std::to_string(h - 20) + "," + std::to_string(v - 20);
+  }
+  // The steps joined.
+  static std::vector<std::string> Steps(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
   }
 
-  std::string mStarted = "/tmp/vq-drag-started-" + std::to_string(getpid());
   input::LogWindow* mWindow = nullptr;
   input::LogPane* mSource = nullptr;
   input::LogPane* mTarget = nullptr;
@@ -163,8 +172,9 @@ Lines Events(const Lines& lines) {
 }
 
 TEST_F(InternalDragTest, TargetsAreEnteredMovedOverLeftAndDroppedOn) {
-  ASSERT_EQ(0, DriveWhileTurning(Press() + MoveTo(250, 50) + MoveTo(260, 60) + MoveTo(250, 200) + MoveTo(255, 205) +
-                                 MoveTo(270, 70, 2.0) + MoveTo(272, 72) + " mouseup 1 sleep 0.3"));
+  // The pointer rests two seconds at (270, 70) for the processor's share below.
+  ASSERT_EQ(0, DriveScript(Steps({Press(), MoveTo(250, 50), MoveTo(260, 60), MoveTo(250, 200), MoveTo(255, 205),
+                                  MoveTo(270, 70), {"sleep 2"}, MoveTo(272, 72), {"xdotool mouseup 1"}})));
   ASSERT_TRUE(TurnUntil([this] { return DragEnded(); })) << Joined(mLog);
   Lines lines = DragLines();
   auto at = [&](const std::string& line) {
@@ -187,7 +197,8 @@ TEST_F(InternalDragTest, TargetsAreEnteredMovedOverLeftAndDroppedOn) {
 }
 
 TEST_F(InternalDragTest, ReleaseOverTheDesktopDropsNothing) {
-  ASSERT_EQ(0, DriveWhileTurning(Press() + MoveTo(250, 50) + " mousemove 1000 740 sleep 0.4 mouseup 1 sleep 0.3"));
+  ASSERT_EQ(0, DriveScript(Steps({Press(), MoveTo(250, 50),
+                                  {"xdotool mousemove 1000 740", AwaitLog("target DragExit"), "xdotool mouseup 1"}})));
   ASSERT_TRUE(TurnUntil([this] { return DragEnded(); })) << Joined(mLog);
   Lines events = Events(DragLines());
   EXPECT_EQ((Lines{"target DragEnter", "target DragOver", "target DragExit"}), events);

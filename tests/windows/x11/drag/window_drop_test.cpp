@@ -105,10 +105,13 @@ TEST_F(WindowDropTest, DropsFromAnotherApplicationReachTheWindowUnlessAControlTa
 TEST_F(WindowDropTest, ADragStartedInMouseDownEntersMovesOverLeavesAndDropsOnTheWindow) {
   formAcceptTextDrop(mObject);
   views::Install(mObject, "MouseDown", reinterpret_cast<void*>(&OnMouseDown));
-  // The pointer rests at each point, so that the first DragOver there sees it.
-  auto at = [this](int h, int v) { return " mousemove " + Root(mView, h, v) + " sleep 0.6"; };
-  ASSERT_EQ(0, DriveWhileTurning("xdotool mousemove --sync " + Root(mView, 30, 30) + " mousedown 1 sleep 0.6" +
-                                 at(300, 60) + at(100, 200) + " mouseup 1 sleep 0.3"));
+  // The pointer moves on only once the drag has been over the point: a drag
+  // starved of the processor would otherwise look at the pointer only after
+  // it moved on, and miss the control it crossed.
+  ASSERT_EQ(0, DriveScript({"xdotool mousemove --sync " + Root(mView, 30, 30) + " mousedown 1",
+                            AwaitLog("window DragOver 30,30"), "xdotool mousemove " + Root(mView, 300, 60),
+                            AwaitLog("taker DragOver 90,50"), "xdotool mousemove " + Root(mView, 100, 200),
+                            AwaitLog("window DragOver 100,200"), "xdotool mouseup 1"}));
   ASSERT_TRUE(TurnUntil([this] { return std::find(mLog.begin(), mLog.end(), "drag returned") != mLog.end(); }));
   Lines lines;
   for (const std::string& line : mLog)
