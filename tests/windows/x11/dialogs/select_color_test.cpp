@@ -49,6 +49,7 @@ struct Shown {
   bool found = false;
   std::string window;
   Centre wheel, ok, cancel;
+  bool okEntered = false, cancelEntered = false;  // the pointer is in it, as the button saw it come
   uint32_t current = 0;  // the selection's colour, as 8-bit channels
 };
 
@@ -83,6 +84,36 @@ class SelectColorTest : public testing::Test {
     return answer;
   }
 
+  // Clicks a button of the dialog once the button has seen the pointer come
+  // in: it takes a release as a click only then. Its crossing is lost while
+  // another widget holds the pointer (the wheel grabs it from the press its
+  // loop takes until the release, which a busy machine takes late), so the
+  // pointer comes in from the screen's corner again every few seconds until
+  // the button has seen it.
+  std::string ClickButton(Centre Shown::*centre, bool Shown::*entered) {
+    auto lastMove = std::chrono::steady_clock::time_point();
+    bool moved = true;
+    const bool in = xuser::PollUntil(60s, [&] {
+      Shown now;
+      {
+        std::lock_guard<std::mutex> lock(mMutex);
+        now = mLast;
+      }
+      if (!now.found) return false;
+      if (now.*entered) return true;
+      if (std::chrono::steady_clock::now() - lastMove > 3s) {
+        lastMove = std::chrono::steady_clock::now();
+        const Centre at = now.*centre;
+        moved = xuser::Run("xdotool mousemove --sync 0 0 mousemove --sync " + std::to_string(at.x) + " " +
+                           std::to_string(at.y)).status == 0;
+      }
+      return !moved;
+    });
+    if (!moved) return "xdotool could not move the pointer";
+    if (!in) return "the pointer never showed in the button";
+    return xuser::Run("xdotool click 1").status == 0 ? "" : "xdotool could not click";
+  }
+
   Shown LastShown() {
     std::lock_guard<std::mutex> lock(mMutex);
     return mFinal;
@@ -112,6 +143,8 @@ class SelectColorTest : public testing::Test {
         s.current = uint32_t(c.red / 257) << 16 | uint32_t(c.green / 257) << 8 | uint32_t(c.blue / 257);
         s.ok = CentreOf(d->ok_button);
         s.cancel = CentreOf(d->cancel_button);
+        s.okEntered = GTK_BUTTON(d->ok_button)->in_button;
+        s.cancelEntered = GTK_BUTTON(d->cancel_button)->in_button;
       }
     }
     std::lock_guard<std::mutex> lock(t->mMutex);
@@ -140,8 +173,7 @@ TEST_F(SelectColorTest, OKAnswersTheChosenColour) {
   int32_t answer = Run(&colour, "Farbe wählen", [&](const Shown& s) -> std::string {
     title = xuser::Run("xprop -id " + s.window + " _NET_WM_NAME").output;
     if (!xuser::Click(s.wheel.x, s.wheel.y)) return "xdotool could not click the colour triangle";
-    std::this_thread::sleep_for(500ms);
-    return xuser::Click(s.ok.x, s.ok.y) ? "" : "xdotool could not click OK";
+    return ClickButton(&Shown::ok, &Shown::okEntered);
   });
   EXPECT_EQ(answer, 1);
   EXPECT_NE(colour, 0x123456u);
@@ -155,7 +187,7 @@ TEST_F(SelectColorTest, CancelAndTheCloseBoxLeaveTheColour) {
     const char* name;
     std::function<std::string(const Shown&)> user;
   } cases[] = {
-      {"Cancel", [](const Shown& s) { return xuser::Click(s.cancel.x, s.cancel.y) ? "" : "no click"; }},
+      {"Cancel", [this](const Shown&) { return ClickButton(&Shown::cancel, &Shown::cancelEntered); }},
       {"close box", [](const Shown& s) { return xuser::PressKeys(s.window, "alt+F4") ? "" : "no keys"; }},
   };
   for (const auto& c : cases) {
