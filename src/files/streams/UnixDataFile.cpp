@@ -30,20 +30,6 @@ UnixDataFile::~UnixDataFile() { Close(); }
 
 namespace {
 
-// Starts a call with a clean error state.
-void BeginCall(FILE* file) {
-  clearerr(file);
-  errno = 0;
-}
-
-// Stores errno when the call failed (by its own result or the stream's error
-// indicator) and errno says why; answers whether it failed.
-bool EndCall(FILE* file, bool callFailed, int32_t* lastError) {
-  bool failed = callFailed || ferror(file);
-  if (failed && errno != 0) *lastError = errno;
-  return failed;
-}
-
 // The calling thread's errno. Its place holds for the life of the thread, so it
 // is looked up once per thread: a library call for it on every small read
 // costs about as much as the read.
@@ -51,6 +37,34 @@ int& ThreadErrno() {
   static thread_local int* slot = nullptr;
   if (!slot) slot = &errno;
   return *slot;
+}
+
+// Starts a call with a clean error state, on a stream the caller has locked.
+void BeginLockedCall(FILE* file) {
+  if (ferror_unlocked(file) || feof_unlocked(file)) clearerr_unlocked(file);
+  ThreadErrno() = 0;
+}
+
+// Stores errno when the call failed (by its own result or the stream's error
+// indicator) and errno says why; answers whether it failed. The caller holds
+// the stream's lock.
+bool EndLockedCall(FILE* file, bool callFailed, int32_t* lastError) {
+  const bool failed = callFailed || ferror_unlocked(file);
+  if (failed && ThreadErrno() != 0) *lastError = ThreadErrno();
+  return failed;
+}
+
+// The same around a call that takes the stream's lock itself.
+void BeginCall(FILE* file) {
+  flockfile(file);
+  BeginLockedCall(file);
+  funlockfile(file);
+}
+bool EndCall(FILE* file, bool callFailed, int32_t* lastError) {
+  flockfile(file);
+  const bool failed = EndLockedCall(file, callFailed, lastError);
+  funlockfile(file);
+  return failed;
 }
 
 // Reads of this many bytes or fewer (the typed values of the binary stream) take
@@ -77,22 +91,15 @@ bool UnixDataFile::Read(void* buffer, int32_t count, int32_t* got) {
     return false;
   }
   if (!mFile || count < 0) return false;
-  // BeginCall, the read and EndCall's look at the error indicator under one lock
-  // of the stream instead of one each.
-  int& error = ThreadErrno();
+  // The call's start, the read and its end under one lock of the stream.
   flockfile(mFile);
-  if (ferror_unlocked(mFile) || feof_unlocked(mFile)) clearerr_unlocked(mFile);
-  error = 0;
+  BeginLockedCall(mFile);
   size_t read = ReadLocked(mFile, buffer, size_t(count));
-  bool failed = ferror_unlocked(mFile) != 0;
+  // The end of the file is not an error: false, with mLastError as it was.
+  const bool failed = EndLockedCall(mFile, false, &mLastError);
   funlockfile(mFile);
   if (got) *got = int32_t(read);
-  // The end of the file is not an error: false, with mLastError as it was.
-  if (failed) {
-    if (error != 0) mLastError = error;
-    return false;
-  }
-  return read > 0;
+  return !failed && read > 0;
 }
 
 bool UnixDataFile::Write(const void* buffer, int32_t count) {
