@@ -58,7 +58,8 @@ class GatheredBytes {
   // count borrowed pieces of each bytes, laid end to end from bytes, each one
   // after made bytes: first bytes before the first, between bytes before each
   // other, and last bytes after the last. Answers room for the made bytes, laid
-  // end to end (first, the betweens, last), which holds until the next Make.
+  // end to end (first, the betweens, last), which holds until the next Make or
+  // Interleave.
   uint8_t* Interleave(const uint8_t* bytes, size_t each, size_t count, size_t first, size_t between, size_t last);
   size_t Size() const { return mSize; }
   // Writes the pieces at offset; the pieces are used up, so Clear comes before
