@@ -1,6 +1,8 @@
 // The language's streams against the standard library on the same files:
-// ReadLine over 100 MB of 80-byte lines against std::getline, and ReadLong of
-// 10 million big-endian values against fread and a byte swap per value.
+// ReadLine over 100 MB of 80-byte lines against std::getline, ReadLong of 10
+// million big-endian values against fread and a byte swap per value, and the
+// values' 40 MB read a read-ahead's worth at a time with EOF asked before each
+// read against fread and feof.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -98,6 +100,47 @@ void BM_StdGetline(benchmark::State& state) {
 }
 BENCHMARK(BM_StdGetline)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(vqbench::kNoisyRuns);
 
+// Reads of a whole read-ahead leave it empty: every EOF asks the file.
+constexpr int32_t kPieceBytes = kTextInputBufferSize;
+
+void BM_TextInputStreamReadEOF(benchmark::State& state) {
+  ValuesFile();
+  for (auto _ : state) {
+    DataFile* file = NewUnixDataFile();
+    if (!file->Open(ValuesFile().c_str(), kDataFileReadOnly)) abort();
+    RuntimeObject* in = NewTextInputStream(file);
+    int64_t bytes = 0;
+    while (!TextInputStreamEOF(in)) {
+      stringStorage* piece = TextInputStreamRead(in, kPieceBytes, nullptr);
+      bytes += stringStorage::Length(piece);
+      stringStorage::RemoveReference(piece);
+    }
+    RuntimeUnlockObject(in);
+    if (bytes != 4 * kValues) abort();
+  }
+  state.SetBytesProcessed(state.iterations() * 4 * kValues);
+}
+BENCHMARK(BM_TextInputStreamReadEOF)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FreadFeof(benchmark::State& state) {
+  ValuesFile();
+  for (auto _ : state) {
+    FILE* in = fopen(ValuesFile().c_str(), "r");
+    if (!in) abort();
+    int64_t bytes = 0;
+    char buffer[kPieceBytes];
+    while (!feof(in)) {
+      // A string of its own for each piece, as the stream's Read makes.
+      std::string piece(buffer, fread(buffer, 1, sizeof buffer, in));
+      bytes += int64_t(piece.size());
+    }
+    fclose(in);
+    if (bytes != 4 * kValues) abort();
+  }
+  state.SetBytesProcessed(state.iterations() * 4 * kValues);
+}
+BENCHMARK(BM_FreadFeof)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_BinaryStreamReadLong(benchmark::State& state) {
   ValuesFile();
   for (auto _ : state) {
@@ -133,5 +176,6 @@ BENCHMARK(BM_FreadByteSwap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 VQ_BENCH_RATIO("BM_TextInputStreamReadLine/iterations:3/repeats:5", "BM_StdGetline/iterations:3/repeats:5", 1.5);
 VQ_BENCH_RATIO("BM_BinaryStreamReadLong/iterations:3", "BM_FreadByteSwap/iterations:3", 2.0);
+VQ_BENCH_RATIO_REPORTED("BM_TextInputStreamReadEOF/iterations:3", "BM_FreadFeof/iterations:3");
 
 }  // namespace

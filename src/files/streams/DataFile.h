@@ -55,6 +55,10 @@ class UnixDataFile : public DataFile {
   bool Read(void* buffer, int32_t count, int32_t* got) override;
   bool Write(const void* buffer, int32_t count) override;
   bool Close() override;
+  // The same answer as DataFile's. A regular file with nothing waiting in the
+  // stream's write buffer has its size as its end: no seeks, which would throw
+  // the stream's read-ahead away.
+  bool AtEOF() override;
   bool SetPosition(uint64_t position) override;
   int64_t Length() override;
   bool SetLength(uint64_t length) override;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,29 @@ int64_t UnixDataFile::Length() {
   return tellFailed ? -1 : int64_t(length);
 }
 
+bool UnixDataFile::AtEOF() {
+  if (!mFile) return DataFile::AtEOF();
+  bool answered = false;
+  bool atEnd = false;
+  flockfile(mFile);
+  // Length seeks to the end, which writes out the stream's buffered bytes and
+  // asks the system where the end is: with nothing buffered, the size of a
+  // regular file is that end. Pipes and terminals have no end to seek to, and an
+  // empty size may be a special file's that a seek would not give: those, and
+  // streams with bytes waiting, take Length's way.
+  struct stat info;
+  if (__fpending(mFile) == 0 && fstat(fileno(mFile), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    BeginLockedCall(mFile);
+    off_t position = ftello(mFile);
+    if (position >= 0 && !ferror_unlocked(mFile)) {
+      answered = true;
+      atEnd = position >= info.st_size;
+    }
+  }
+  funlockfile(mFile);
+  return answered ? atEnd : DataFile::AtEOF();
+}
+
 bool UnixDataFile::SetLength(uint64_t length) {
   if (!mFile) return false;
   if (length > kLargestOffset) {
@@ -186,8 +210,15 @@ bool UnixDataFile::Open(const char* path, int32_t permission) {
   }
   errno = 0;
   mFile = fopen(path, mode);
-  if (!mFile) mLastError = errno;
-  return mFile != nullptr;
+  if (!mFile) {
+    mLastError = errno;
+    return false;
+  }
+  // A stream that has never seeked does not know its offset in the file, and
+  // each ftello (Position, AtEOF) asks the system for it; after one seek the
+  // stream keeps it up to date as it reads. Nothing is buffered yet to lose.
+  fseeko(mFile, 0, SEEK_CUR);
+  return true;
 }
 
 bool UnixDataFile::Attach(intptr_t handle, int32_t kind) {

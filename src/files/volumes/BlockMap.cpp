@@ -78,12 +78,24 @@ void BlockMap::Add(uint32_t id, uint32_t offset, uint32_t sequence) {
 
 void BlockMap::AddRun(uint32_t id, uint32_t offset, uint32_t length, uint32_t sequence, uint32_t count) {
   mRecords.MakeRoom(count);
-  for (uint32_t i = 0; i < count; i++, offset += length) {
-    uint32_t index = uint32_t(mRecords.size());
-    mRecords.AppendInRoom({offset, id, sequence + i});
-    IndexOffset(index);
-    // Only free blocks and files' first blocks are indexed by id.
-    if (id == 0 || sequence + i == 0) IndexId(index);
+  uint32_t first = uint32_t(mRecords.size());
+  // Blocks laid end to end after the sorted records, at greater offsets, only
+  // lengthen them: none of the run goes through the offset index.
+  bool sorted = count > 0 && length > 0 && mSortedPrefix == first &&
+                (first == 0 || mRecords[first - 1].offset < offset) &&
+                uint64_t(offset) + uint64_t(length) * (count - 1) <= UINT32_MAX;
+  Record* added = mRecords.ExtendInRoom(count);
+  for (uint32_t i = 0; i < count; i++, offset += length) added[i] = {offset, id, sequence + i};
+  if (sorted) {
+    mSortedPrefix += count;
+  } else {
+    for (uint32_t i = 0; i < count; i++) IndexOffset(first + i);
+  }
+  // Only free blocks and files' first blocks (sequence 0) are indexed by id.
+  if (id == 0) {
+    for (uint32_t i = 0; i < count; i++) IndexId(first + i);
+  } else if (uint32_t zero = 0 - sequence; zero < count) {
+    IndexId(first + zero);
   }
   mChanges += count;
 }

@@ -18,9 +18,10 @@ int DescriptorOf(RandomAccessMechanism* disk) {
   return fd >= 0 && fd <= INT_MAX ? int(fd) : -1;
 }
 
-// Writes the vectors at offset, in batches the system accepts, going on after a
-// short write until every byte is written or a call fails. Uses the vectors up.
-bool WriteVectors(RandomAccessMechanism* disk, int fd, int64_t offset, iovec* list, size_t count) {
+// Writes the vectors, size bytes in all, at offset, in batches the system
+// accepts, going on after a short write until every byte is written or a call
+// fails. Uses the vectors up.
+bool WriteVectors(RandomAccessMechanism* disk, int fd, int64_t offset, iovec* list, size_t count, size_t size) {
   // The stream's buffered bytes go out first, and its read buffer is let go: the
   // stream seeks before its next read, so it reads what this wrote.
   if (!FlushDiskStream(disk)) return false;
@@ -35,7 +36,10 @@ bool WriteVectors(RandomAccessMechanism* disk, int fd, int64_t offset, iovec* li
       disk->mLastError = done < 0 && errno != 0 ? errno : EIO;
       return false;
     }
+    // The usual end: everything in one call, and no vectors to step over.
+    if (size_t(done) == size) return true;
     offset += done;
+    size -= size_t(done);
     size_t left = size_t(done);
     while (at < count && left >= list[at].iov_len) left -= list[at++].iov_len;
     if (left > 0) {
@@ -64,7 +68,7 @@ bool WriteDiskBytes(RandomAccessMechanism* disk, int64_t offset, const void* byt
   int fd = DescriptorOf(disk);
   if (fd >= 0) {
     iovec one = {const_cast<void*>(bytes), count};
-    return WriteVectors(disk, fd, offset, &one, 1);
+    return WriteVectors(disk, fd, offset, &one, 1, count);
   }
   // A buffered write succeeds before its bytes reach the file; flushed here, a
   // full disk fails this write and not some later read or seek.
@@ -72,15 +76,17 @@ bool WriteDiskBytes(RandomAccessMechanism* disk, int64_t offset, const void* byt
          disk->Write(bytes, int32_t(count)) && FlushDiskStream(disk);
 }
 
-void GatheredBytes::Clear() {
-  mPieces.clear();
-  mOwnUsed = 0;
-  mSize = 0;
-}
-
 void GatheredBytes::Grow(size_t least) {
   // The room only grows: a write of many blocks does not fill it anew each time.
+  uintptr_t was = reinterpret_cast<uintptr_t>(mOwn.data());
+  uintptr_t wasEnd = was + mOwnUsed;
   mOwn.resize(std::max(least, mOwn.size() * 2));
+  uint8_t* now = mOwn.data();
+  for (size_t i = 0; i < mUsed; i++) {
+    iovec& vector = mVectors[i];
+    uintptr_t base = reinterpret_cast<uintptr_t>(vector.iov_base);
+    if (base >= was && base < wasEnd) vector.iov_base = now + (base - was);
+  }
 }
 
 uint8_t* GatheredBytes::Interleave(const uint8_t* bytes, size_t each, size_t count, size_t first, size_t between,
@@ -91,30 +97,32 @@ uint8_t* GatheredBytes::Interleave(const uint8_t* bytes, size_t each, size_t cou
   // Made first: the first piece may continue the made bytes before it.
   Make(first);
   if (mOwn.size() < start + made) Grow(start + made);
-  mPieces.reserve(mPieces.size() + 2 * count);
-  size_t at = start + first;
-  for (size_t i = 0; i < count; i++, bytes += each) {
-    mPieces.push_back({bytes, 0, each});
-    size_t after = i + 1 < count ? between : last;
-    if (after > 0) mPieces.push_back({nullptr, at, after});
-    at += after;
+  uint8_t* room = mOwn.data() + start;
+  uint8_t* at = room + first;
+  // Each borrowed piece and the made bytes after it; the last may have none.
+  iovec* out = Add(2 * count);
+  for (size_t i = 0; i + 1 < count; i++, bytes += each, at += between) {
+    *out++ = {const_cast<uint8_t*>(bytes), each};
+    if (between > 0) *out++ = {at, between};
   }
+  *out++ = {const_cast<uint8_t*>(bytes), each};
+  if (last > 0) *out++ = {at, last};
+  mUsed = size_t(out - mVectors.data());
   mOwnUsed = start + made;
   mSize += each * count + made - first;
-  return mOwn.data() + start;
+  return room;
 }
 
 bool GatheredBytes::WriteTo(RandomAccessMechanism* disk, int64_t offset) {
   if (offset < 0) return false;
-  auto start = [&](const Piece& piece) { return piece.borrowed ? piece.borrowed : mOwn.data() + piece.ownStart; };
   int fd = DescriptorOf(disk);
-  if (fd >= 0) {
-    mVectors.clear();
-    for (const Piece& piece : mPieces) mVectors.push_back({const_cast<uint8_t*>(start(piece)), piece.count});
-    return WriteVectors(disk, fd, offset, mVectors.data(), mVectors.size());
-  }
+  if (fd >= 0) return WriteVectors(disk, fd, offset, mVectors.data(), mUsed, mSize);
   mFlat.resize(mSize);
   uint8_t* out = mFlat.data();
-  for (const Piece& piece : mPieces) out = std::copy(start(piece), start(piece) + piece.count, out);
+  for (size_t i = 0; i < mUsed; i++) {
+    const iovec& vector = mVectors[i];
+    const uint8_t* from = static_cast<const uint8_t*>(vector.iov_base);
+    out = std::copy(from, from + vector.iov_len, out);
+  }
   return WriteDiskBytes(disk, offset, mFlat.data(), mSize);
 }

@@ -94,6 +94,12 @@ class RecordTable {
   }
   // With room made first (MakeRoom).
   void AppendInRoom(const T& item) { mItems[mCount++] = item; }
+  // count records at the end, for the caller to fill, with room made first.
+  T* ExtendInRoom(size_t count) {
+    T* added = mItems + mCount;
+    mCount += count;
+    return added;
+  }
   void erase(size_t index) {
     std::memmove(mItems + index, mItems + index + 1, (mCount - index - 1) * sizeof(T));
     mCount--;

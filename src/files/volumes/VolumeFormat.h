@@ -25,23 +25,24 @@ constexpr int64_t kMaxVolumeLength = int64_t(UINT32_MAX);
 constexpr uint32_t kMapFileID = 1;
 constexpr uint32_t kRootFileID = 2;
 
-inline uint32_t LoadBE32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+// Whole words through memcpy: one load or store and at most a byte swap, where
+// byte by byte the i386 compiler runs out of registers and spills every byte (a
+// block appended stores several words, and the block map's image 12 bytes a block).
+constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+inline uint32_t HostWord(const uint8_t* p) {
+  uint32_t v;
+  memcpy(&v, p, 4);
+  return v;
 }
+inline uint32_t LoadBE32(const uint8_t* p) { return kHostIsLittleEndian ? __builtin_bswap32(HostWord(p)) : HostWord(p); }
 inline void StoreBE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
+  if (kHostIsLittleEndian) v = __builtin_bswap32(v);
+  memcpy(p, &v, 4);
 }
-inline uint32_t LoadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+inline uint32_t LoadLE32(const uint8_t* p) { return kHostIsLittleEndian ? HostWord(p) : __builtin_bswap32(HostWord(p)); }
 inline void StoreLE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
+  if (!kHostIsLittleEndian) v = __builtin_bswap32(v);
+  memcpy(p, &v, 4);
 }
 inline uint32_t Load32(const uint8_t* p, bool bigEndian) { return bigEndian ? LoadBE32(p) : LoadLE32(p); }
 inline void Store32(uint8_t* p, uint32_t v, bool bigEndian) { bigEndian ? StoreBE32(p, v) : StoreLE32(p, v); }
@@ -53,9 +54,7 @@ inline double LoadDouble(const uint8_t* p, bool bigEndian) {
   memcpy(&value, &bits, 8);
   return value;
 }
-inline void StoreDoubleBits(uint8_t* p, uint64_t bits, bool bigEndian) {
-  uint32_t high = uint32_t(bits >> 32);
-  uint32_t low = uint32_t(bits);
+inline void StoreDoubleWords(uint8_t* p, uint32_t high, uint32_t low, bool bigEndian) {
   if (bigEndian) {
     StoreBE32(p, high);
     StoreBE32(p + 4, low);
@@ -63,6 +62,9 @@ inline void StoreDoubleBits(uint8_t* p, uint64_t bits, bool bigEndian) {
     StoreLE32(p, low);
     StoreLE32(p + 4, high);
   }
+}
+inline void StoreDoubleBits(uint8_t* p, uint64_t bits, bool bigEndian) {
+  StoreDoubleWords(p, uint32_t(bits >> 32), uint32_t(bits), bigEndian);
 }
 inline void StoreDouble(uint8_t* p, double value, bool bigEndian) {
   uint64_t bits;
@@ -72,11 +74,30 @@ inline void StoreDouble(uint8_t* p, double value, bool bigEndian) {
 // The bits of the double of a 32-bit whole number, made without the floating-point
 // unit: every block appended stores its link as a double, and on i386 a 64-bit
 // offset converts through the x87 unit, which is slow under an emulator.
-inline uint64_t WholeDoubleBits(uint32_t value) {
-  if (value == 0) return 0;
+// The high and low words of the bits are made apart, in 32-bit steps: the value's
+// bits below its top one are the fraction's top bits.
+inline void WholeDoubleWords(uint32_t value, uint32_t* high, uint32_t* low) {
+  if (value == 0) {
+    *high = *low = 0;
+    return;
+  }
   int top = 31 - __builtin_clz(value);
-  uint64_t fraction = (uint64_t(value) << (52 - top)) & ((uint64_t(1) << 52) - 1);
-  return uint64_t(1023 + top) << 52 | fraction;
+  uint32_t fraction = value & ~(uint32_t(1) << top);
+  // The fraction starts at bit 52 - top of the bits: in the high word from bit
+  // 20 - top when top <= 20, else split across both words.
+  if (top <= 20) {
+    *high = fraction << (20 - top);
+    *low = 0;
+  } else {
+    *high = fraction >> (top - 20);
+    *low = fraction << (52 - top);
+  }
+  *high |= uint32_t(1023 + top) << 20;
+}
+inline uint64_t WholeDoubleBits(uint32_t value) {
+  uint32_t high, low;
+  WholeDoubleWords(value, &high, &low);
+  return uint64_t(high) << 32 | low;
 }
 
 // A double read from the file that must be a whole number in [low, high].
@@ -104,7 +125,9 @@ struct BlockHeader {
   // blocks appended in one run differ only there.
   static void Relink(uint8_t* out, uint32_t sequence, uint32_t nextBlock, bool bigDoubles) {
     StoreBE32(out + 8, sequence);
-    StoreDoubleBits(out + 20, WholeDoubleBits(nextBlock), bigDoubles);
+    uint32_t high, low;
+    WholeDoubleWords(nextBlock, &high, &low);
+    StoreDoubleWords(out + 20, high, low, bigDoubles);
   }
   void Decode(const uint8_t* in, bool bigDoubles) {
     mTag = LoadBE32(in);

@@ -1,6 +1,7 @@
-// Data files on real files: opening and its errors, the per-call error rule, a
-// full device, truncation of buffered writes, closing once, 64-bit positions on a
-// sparse file beyond 2 GiB, named temporary files and the shutdown cleaner.
+// Data files on real files: opening and its errors, the per-call error rule, the
+// end of a file as it is now, a full device, truncation of buffered writes,
+// closing once, 64-bit positions on a sparse file beyond 2 GiB, named temporary
+// files and the shutdown cleaner.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +139,80 @@ TEST_F(DataFileTest, ReadsOfAnySizeStopAtTheEndSeeLaterBytesAndReportFailures) {
     EXPECT_EQ(unreadable.mLastError, EBADF);
     EXPECT_TRUE(unreadable.Close());
   }
+}
+
+TEST_F(DataFileTest, AtEOFSeesTheEndTheFileHasNow) {
+  // Two of the stream's read-aheads: stdio reads a block of the file at a time.
+  WriteFile("data", "");
+  struct stat info {};
+  ASSERT_EQ(stat(Path("data").c_str(), &info), 0);
+  const int32_t block = int32_t(info.st_blksize);
+  WriteFile("data", std::string(size_t(2 * block), 'd'));
+  UnixDataFile file;
+  ASSERT_TRUE(file.Open(Path("data").c_str(), kDataFileReadOnly));
+  int other = open(Path("data").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(other, 0);
+  std::vector<char> buffer(size_t(2 * block));
+  auto read = [&](int32_t count) {
+    return [&file, &buffer, count] {
+      int32_t got = -1;
+      EXPECT_TRUE(file.Read(buffer.data(), count, &got));
+      EXPECT_EQ(got, count);
+    };
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool atEnd;
+  } steps[] = {
+      {"a new stream", [] {}, false},
+      {"a byte in, the rest of the block read ahead", read(1), false},
+      {"at the end of the first read-ahead", read(block - 1), false},
+      {"at the end of the file, which ends a read-ahead", read(block), true},
+      {"another writer appends", [&] { ASSERT_EQ(write(other, "xyz", 3), 3); }, false},
+      {"the appended bytes read", read(3), true},
+      {"another writer cuts the file short", [&] { ASSERT_EQ(ftruncate(other, 10), 0); }, true},
+      {"back inside it", [&] { ASSERT_TRUE(file.SetPosition(5)); }, false},
+      {"at its new end", read(5), true},
+      {"past the end", [&] { ASSERT_TRUE(file.SetPosition(uint64_t(3 * block))); }, true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(file.AtEOF(), step.atEnd) << step.what;
+  }
+  EXPECT_EQ(file.mLastError, 0);
+  close(other);
+
+  // Written bytes still in the stream's buffer count: the end is after them.
+  UnixDataFile out;
+  ASSERT_TRUE(out.Create(Path("out").c_str()));
+  ASSERT_TRUE(out.Write("0123456789", 10));
+  EXPECT_TRUE(out.AtEOF());
+  ASSERT_TRUE(out.SetPosition(4));
+  EXPECT_FALSE(out.AtEOF());
+  ASSERT_TRUE(out.Write("abcdef", 6));
+  EXPECT_TRUE(out.AtEOF());
+  ASSERT_TRUE(out.Write("gh", 2));
+  EXPECT_TRUE(out.AtEOF());
+  EXPECT_EQ(out.Length(), 12);
+  EXPECT_TRUE(out.Close());
+
+  // A pipe has no length to compare the position with: its end is never found
+  // this way, before or after the writer is done.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "ab", 2), 2);
+  FILE* piped = fdopen(ends[0], "r");
+  ASSERT_NE(piped, nullptr);
+  UnixDataFile pipeFile;
+  ASSERT_TRUE(pipeFile.Attach(reinterpret_cast<intptr_t>(piped), kDataFileHandleStdio));
+  EXPECT_FALSE(pipeFile.AtEOF());
+  close(ends[1]);
+  int32_t got = -1;
+  EXPECT_TRUE(pipeFile.Read(buffer.data(), 2, &got));
+  EXPECT_FALSE(pipeFile.AtEOF());
+  EXPECT_EQ(pipeFile.mLastError, ESPIPE);
+  EXPECT_TRUE(pipeFile.Close());
 }
 
 TEST_F(DataFileTest, AFailedLastFlushFailsTheClose) {

@@ -1,12 +1,14 @@
 // Text streams over real files and scripted byte streams: line ends in every
 // split of the read-ahead, UTF-16 lines, reads that mix with lines, positions,
-// the partial line of a stalled stream, delimiters in the line's encoding,
-// errors kept after Close (a full device) and the handle constructor.
+// the partial line of a stalled stream, the end of a file where the read-ahead
+// meets it, delimiters in the line's encoding, errors kept after Close (a full
+// device) and the handle constructor.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,37 @@ TEST_F(TextFileTest, AFullDeviceReportsItsErrorAfterClose) {
   EXPECT_EQ(TextOutputStreamLastErrorGetter(out.object, 0), 28);  // ENOSPC, also WriteError: True
   TextOutputStreamClose(out.object);
   EXPECT_EQ(TextOutputStreamLastErrorGetter(out.object, 0), 28);
+}
+
+TEST_F(TextFileTest, EOFComesWhereTheReadAheadMeetsTheEndAndGoesWhenTheFileGrows) {
+  const std::string line(size_t(kTextInputBufferSize) - 1, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t lines;
+  } cases[] = {
+      {"one read-ahead exactly", line + "\n", 1},
+      {"two read-aheads exactly", line + "\n" + line + "\n", 2},
+      {"a byte past a read-ahead", line + "\n" + "y", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("in", c.bytes);
+    DataFile* file = NewUnixDataFile();
+    ASSERT_TRUE(file->Open(Path("in").c_str(), kDataFileReadOnly));
+    Held in(NewTextInputStream(file));
+    for (size_t i = 0; i < c.lines; ++i) {
+      EXPECT_FALSE(TextInputStreamEOF(in.object)) << "before line " << i;
+      StreamText(TextInputStreamReadLine(in.object, nullptr));
+    }
+    EXPECT_TRUE(TextInputStreamEOF(in.object));
+    // Another writer adds a line: the end seen before is gone, and comes back
+    // after the line is read.
+    std::ofstream(Path("in"), std::ios::binary | std::ios::app) << "more\n";
+    EXPECT_FALSE(TextInputStreamEOF(in.object));
+    EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr)), "more");
+    EXPECT_TRUE(TextInputStreamEOF(in.object));
+  }
 }
 
 TEST_F(TextFileTest, AClosedInputStreamKeepsItsErrorAndReadsNothing) {

@@ -40,7 +40,10 @@ TEST_F(VolumeBlocksTest, NewVolumeIsTheFortyEightBytes) {
 }
 
 TEST(VolumeFormatTest, WholeNumbersEncodeAsTheirDoubles) {
-  const uint32_t values[] = {0, 1, 2, 3, 31, 32, 992, 1023, 1024, 123456789, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+  // Both sides of 2^20 and 2^21, where the fraction starts to spill into the low word.
+  const uint32_t values[] = {0,        1,        2,        3,          31,         32,         992,
+                             1023,     1024,     0xFFFFF,  0x100000,   0x100001,   0x1FFFFF,   0x200000,
+                             0x200001, 123456789, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
   for (uint32_t value : values) {
     for (bool bigEndian : {true, false}) {
       uint8_t made[8], converted[8];
