@@ -150,8 +150,7 @@ void FireSerialError(RuntimeObject* object) {
 }
 
 ObjectDefinition* GetSerialDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   RegisterSerialPolling();
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -263,8 +262,7 @@ ObjectDefinition* GetSerialDefinition() {
 }
 
 ObjectDefinition* GetSerialPortDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   void* const stringGet = reinterpret_cast<void*>(&stringGetter);

@@ -71,8 +71,7 @@ stringStorage* Handout(const char* bytes, int32_t length, int32_t encoding) {
 bool IsUDPSocketObject(RuntimeObject* object) { return ObjectIsA(object, GetUDPSocketDefinition()); }
 
 ObjectDefinition* GetUDPSocketDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -118,8 +117,7 @@ ObjectDefinition* GetUDPSocketDefinition() {
 }
 
 ObjectDefinition* GetDatagramDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {

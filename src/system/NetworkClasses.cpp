@@ -57,8 +57,7 @@ string DottedIPv4Text(uint32_t networkOrder) {
 }
 
 ObjectDefinition* GetNetworkDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord dnsParameter[] = {{"DNSAddress", text, 0, 0, 0, 0}};
@@ -79,8 +78,7 @@ ObjectDefinition* GetNetworkDefinition() {
 }
 
 ObjectDefinition* GetNetworkInterfaceDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "MACAddress", text, reinterpret_cast<void*>(&SystemGetMACAddress), "SystemGetMACAddress",

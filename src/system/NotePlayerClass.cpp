@@ -21,8 +21,7 @@ int32_t gLiveNotePlayers = 0;
 }  // namespace
 
 ObjectDefinition* GetNotePlayerDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Instrument", integer, reinterpret_cast<void*>(&intGetter), "intGetter",

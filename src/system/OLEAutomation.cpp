@@ -109,8 +109,7 @@ void OLEParameterDestructor(RuntimeObject* parameter) {
 }  // extern "C"
 
 ObjectDefinition* GetOLEObjectDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* variant = &kVariantClass;
@@ -181,8 +180,7 @@ ObjectDefinition* GetOLEObjectDefinition() {
 }
 
 ObjectDefinition* GetOLEParameterDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* variant = &kVariantClass;
   static const ArrayTypeReference variants = {{kArrayTypeKind}, ClassTypeNamed("Variant"), 1};

@@ -185,8 +185,7 @@ void OLEContainerDestructor(RuntimeObject* control) {
 }  // extern "C"
 
 ObjectDefinition* GetOLEContainerDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {

@@ -24,8 +24,7 @@ void RaiseRegistryAccessError() { RaiseNewException(GetRegistryAccessErrorExcept
 }  // namespace
 
 ObjectDefinition* GetRegistryItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -70,8 +69,7 @@ ObjectDefinition* GetRegistryItemDefinition() {
 }
 
 ObjectDefinition* GetKeyChainDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -100,8 +98,7 @@ ObjectDefinition* GetKeyChainDefinition() {
 }
 
 ObjectDefinition* GetKeyChainItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   void* const attributeGet = reinterpret_cast<void*>(&KeyChainItemAttributeGetter);

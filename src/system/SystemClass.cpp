@@ -63,8 +63,7 @@ int SyslogPriorityOfLevel(int32_t level) {
 }
 
 ObjectDefinition* GetQuicktimeInstallStatusDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {
       {0, "Installed", BuiltinType(kTypeBoolean), reinterpret_cast<void*>(&QTInstalledGetter), "QTInstalledGetter",
        nullptr, nullptr, 0, 0},
@@ -77,8 +76,7 @@ ObjectDefinition* GetQuicktimeInstallStatusDefinition() {
 }
 
 ObjectDefinition* GetSystemClassDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);

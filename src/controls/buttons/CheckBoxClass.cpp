@@ -24,8 +24,7 @@ EventDescriptor gCheckBoxEvents[kCheckBoxEventCount] = {VQ_BUTTON_EVENTS};
 }  // namespace
 
 ObjectDefinition* GetCheckBoxDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -64,7 +63,7 @@ ObjectDefinition* GetCheckBoxDefinition() {
 }
 
 ObjectDefinition* GetSysCheckBoxActionDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ToggleActionTables tables;
   return DefineToggleActionClass(definition, tables, {"Sys$CheckBoxAction", VQ_FUNCTION_REF(checkBoxActionDestructor),
                                               VQ_FUNCTION_REF(cbaAddActionNotificationReceiver),

@@ -18,8 +18,7 @@ EventDescriptor gPushButtonEvents[kPushButtonEventCount] = {VQ_BUTTON_EVENTS};
 }  // namespace
 
 ObjectDefinition* GetPushButtonDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);

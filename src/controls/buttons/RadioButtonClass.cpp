@@ -22,8 +22,7 @@ EventDescriptor gRadioEvents[kRadioEventCount] = {VQ_BUTTON_EVENTS};
 }  // namespace
 
 ObjectDefinition* GetRadioButtonDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -48,7 +47,7 @@ ObjectDefinition* GetRadioButtonDefinition() {
 }
 
 ObjectDefinition* GetSysRadioButtonActionDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ToggleActionTables tables;
   return DefineToggleActionClass(definition, tables, {"Sys$RadioButtonAction", VQ_FUNCTION_REF(radioButtonActionDestructor),
                                               VQ_FUNCTION_REF(rbaAddActionNotificationReceiver),

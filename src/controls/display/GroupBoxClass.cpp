@@ -44,8 +44,7 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetGroupBoxDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);

@@ -34,8 +34,7 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetProgressBarDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Value", integer, ACCESSOR(progressValueGetter), ACCESSOR(progressValueSetter), 0, 0},

@@ -25,8 +25,7 @@ EventDescriptor gStaticTextEvents[kStaticTextEventCount] = {
 }  // namespace
 
 ObjectDefinition* GetStaticTextDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);

@@ -37,8 +37,7 @@ constexpr uint32_t kMadeWithPane = 0x80;
 }  // namespace
 
 ObjectDefinition* GetEditFieldDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   InstallEditFieldServices();
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);

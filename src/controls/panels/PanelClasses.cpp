@@ -36,8 +36,7 @@ constexpr int32_t kTabDesignFlags = 64, kStoredOnlyFlags = 128;
 }  // namespace
 
 ObjectDefinition* GetPagePanelDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
@@ -62,8 +61,7 @@ ObjectDefinition* GetPagePanelDefinition() {
 }
 
 ObjectDefinition* GetTabPanelDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);

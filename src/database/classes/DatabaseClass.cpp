@@ -197,8 +197,7 @@ extern "C" void databaseInsertRecord(RuntimeObject* db, stringStorage* table, Ru
     __attribute__((weak));
 
 ObjectDefinition* GetDatabaseDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);

@@ -221,8 +221,7 @@ int32_t CursorFieldConvertToBoolean(RuntimeObject* field) noexcept {
   { kDescriptorConsole, name, type, reinterpret_cast<void*>(&getter), #getter, nullptr, nullptr, 0, 0 }
 
 ObjectDefinition* GetDatabaseCursorFieldDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* picture = &kPictureClass;
   const TypeReference* date = GetDateDefinition();
@@ -274,8 +273,7 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
 #undef VQ_FIELD_READ_ONLY
 
 ObjectDefinition* GetDatabaseFieldDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   ClassDescription description = {};
   description.className = "DatabaseField";
   description.superGetter = GetDatabaseCursorFieldDefinition;

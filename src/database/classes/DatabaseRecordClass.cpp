@@ -225,8 +225,7 @@ bool InsertStatementText(const std::string& table, const dbRecordColumn* columns
 }
 
 ObjectDefinition* GetDatabaseRecordDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord name[] = {{"Name", text, 0, 0, 0, 0}};

@@ -160,8 +160,7 @@ uint8_t GetColumnUpdateKey(RuntimeObject* set, int32_t column, const char** name
 }  // extern "C"
 
 ObjectDefinition* GetDatabaseCursorDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* field = &kDatabaseFieldClass;
@@ -199,8 +198,7 @@ ObjectDefinition* GetDatabaseCursorDefinition() {
 }
 
 ObjectDefinition* GetRecordSetDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   ClassDescription description = {};
   description.className = "RecordSet";
   description.superGetter = GetDatabaseCursorDefinition;

@@ -114,8 +114,7 @@ RuntimeObject* scrollableCursorGetRow(RuntimeObject* self, int32_t v) noexcept {
 }  // extern "C"
 
 ObjectDefinition* GetScrollableCursorDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord cursor[] = {{"cursor", GetRecordSetDefinition(), 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"v", integer, 0, 0, 0, 0}};

@@ -93,8 +93,7 @@ int32_t VORNDatabaseCreateDatabaseFile(RuntimeObject* self) noexcept {
 }  // extern "C"
 
 ObjectDefinition* GetVORNDatabaseOldFormatDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("Connect", boolean, nullptr, 0, VQ_FUNCTION_REF(VORNDatabaseConnect)),

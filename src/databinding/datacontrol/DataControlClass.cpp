@@ -206,8 +206,7 @@ DataControl* WritablePane(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetDataControlDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   SetDataControlHooks(DataControlHooks{BoundListOf, LoadBound});
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -276,8 +275,7 @@ ObjectDefinition* GetDataControlDefinition() {
 }
 
 ObjectDefinition* GetDataControlActionDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {
       {"PerformAction", nullptr, nullptr, 0, VQ_FUNCTION_REF(DataControlActionPerformAction), {}, kExtendsNone, 0, 0},
   };

@@ -40,6 +40,7 @@ FunctionRef WeakRef(void* code, const char* name) { return code ? FunctionRef{co
 }  // namespace
 
 ObjectDefinition* GetFolderItemDefinition() {
+  // A static object: its own tables name it as a constant.
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   constexpr const TypeReference* text = BuiltinType(kTypeString);

@@ -21,8 +21,7 @@ PermissionsObject* AsPermissions(RuntimeObject* object) { return reinterpret_cas
 }  // namespace
 
 ObjectDefinition* GetPermissionsDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {
       VQ_MODE_BIT("StickyBit", 01000),    VQ_MODE_BIT("GidBit", 02000),      VQ_MODE_BIT("UidBit", 04000),
       VQ_MODE_BIT("OwnerExecute", 0100),  VQ_MODE_BIT("OwnerWrite", 0200),   VQ_MODE_BIT("OwnerRead", 0400),

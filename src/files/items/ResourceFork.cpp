@@ -10,8 +10,7 @@
 VQ_RESOURCE_FORK_ENTRIES(VQ_DEFINE_INERT_ENTRY)
 
 ObjectDefinition* GetResourceForkDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);

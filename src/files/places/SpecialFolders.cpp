@@ -68,8 +68,7 @@ constexpr int32_t kSpecialFolderCount = int32_t(sizeof kSpecialFolders / sizeof 
 }  // namespace
 
 ObjectDefinition* GetSpecialFolderDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[kSpecialFolderCount];
   for (int32_t i = 0; i < kSpecialFolderCount; ++i)
     properties[i] = {kPropertyFlags,     kSpecialFolders[i].name, GetFolderItemDefinition(),

@@ -26,8 +26,7 @@ FunctionRef WeakRef(void* code, const char* name) { return code ? FunctionRef{co
 }  // namespace
 
 ObjectDefinition* GetGraphicsDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);

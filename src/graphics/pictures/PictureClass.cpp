@@ -18,6 +18,7 @@ constexpr ParameterRecord P(const char* name, const TypeReference* type) { retur
 }  // namespace
 
 ObjectDefinition* GetPictureDefinition() {
+  // A static object: its own tables name it as a constant.
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);

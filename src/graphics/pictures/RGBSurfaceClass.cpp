@@ -12,8 +12,7 @@ ParameterRecord P(const char* name, const TypeReference* type) { return {name, t
 }  // namespace
 
 ObjectDefinition* GetRGBSurfaceDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static const ArrayTypeReference integerArray = {{kArrayTypeKind}, BuiltinType(kTypeInteger), 1};

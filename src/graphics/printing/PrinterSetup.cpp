@@ -118,8 +118,7 @@ void ReleaseActivePrintObject(RuntimeObject* setup) {
 #define VQ_NO_ACCESSOR nullptr, nullptr
 
 ObjectDefinition* GetPrinterSetupDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);

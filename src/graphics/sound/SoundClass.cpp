@@ -64,8 +64,7 @@ void InstallSoundHooks() {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetSoundDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "__vqf_mImp", integer, nullptr, nullptr, nullptr, nullptr, 0, 0},

@@ -302,8 +302,7 @@ constexpr uint32_t kMacMask = 0x8000;
 }  // namespace
 
 ObjectDefinition* GetClipboardDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {

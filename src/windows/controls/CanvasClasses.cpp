@@ -118,8 +118,7 @@ __attribute__((noinline)) void CanvasFinalizerWork(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetCanvasDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
@@ -157,8 +156,7 @@ void* CanvasEventHandler(RuntimeObject* canvas, CanvasEvent event) {
 }
 
 ObjectDefinition* GetEmbeddedWindowControlDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   // The inherited events, each handed to the template window's event.
   static ClassFunctionDescriptor handlers[] = {
       {"Open", VQ_FUNCTION_REF(ewcOpen)},

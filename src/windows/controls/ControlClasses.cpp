@@ -64,8 +64,7 @@ static_assert(CountOf(gControlEvents) + CountOf(gRectControlEvents) == kControlE
 }  // namespace
 
 ObjectDefinition* GetControlDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
@@ -96,8 +95,7 @@ ObjectDefinition* GetControlDefinition() {
 }
 
 ObjectDefinition* GetRectControlDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -169,8 +167,7 @@ ObjectDefinition* GetRectControlDefinition() {
 }
 
 ObjectDefinition* GetPaneChildDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* window = &kWindowClass;
   static ParameterRecord owner[] = {{"owner", window, 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"index", BuiltinType(kTypeInteger), 0, 0, 0, 0}};

@@ -124,8 +124,7 @@ __attribute__((noinline)) void Open(RuntimeObject* control) {
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetContextualMenuDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0x8000, "UseCMM", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter),

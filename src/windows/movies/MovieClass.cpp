@@ -48,8 +48,7 @@ void InstallMovieHooks() {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetMovieDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "MovieWidth", integer, VQ_ACCESSOR(movieWidthGetter), nullptr, nullptr, 0, 0},

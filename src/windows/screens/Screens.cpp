@@ -63,8 +63,7 @@ int32_t ScreenField(RuntimeObject* o, int32_t ScreenObject::*field) { return o ?
 #define GETTER(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetScreenDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Left", integer, GETTER(screenLeftGetter), nullptr, nullptr, 0, 0},

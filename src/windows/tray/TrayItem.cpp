@@ -174,8 +174,7 @@ __attribute__((noinline)) void Finalize(RuntimeObject* item) {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetTrayItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {
       {0, "Icon", &kPictureClass, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(TrayItemSetPicture),
        int32_t(offsetof(TrayItemObject, icon)), 0},

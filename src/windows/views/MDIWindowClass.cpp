@@ -27,8 +27,7 @@ EventDescriptor gEvents[] = {
 }  // namespace
 
 ObjectDefinition* GetMDIWindowDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0x1, "Left", integer, ACCESSOR(MDIWindowPosGetter), ACCESSOR(MDIWindowPosSetter), 0, 0},
@@ -93,8 +92,7 @@ void DockItemIconUpdate(RuntimeObject*) {}
 }  // extern "C"
 
 ObjectDefinition* GetDockItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {
       {0, "Graphics", &kGraphicsClass, reinterpret_cast<void*>(&DockItemIconGraphicsGetter),
        "DockItemIconGraphicsGetter", nullptr, nullptr, 0, 0},
