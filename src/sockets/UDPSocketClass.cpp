@@ -105,14 +105,10 @@ ObjectDefinition* GetUDPSocketDefinition() {
       {"Read", GetDatagramDefinition(), encodingParameter, 1, VQ_FUNCTION_REF(UDPReadDatagram), {}, kExtendsNone,
        kDescriptorConsole, 0},
   };
-  ClassDescription description = {};
-  description.className = "UDPSocket";
-  description.superGetter = GetSocketCoreDefinition;
-  description.objectSize = std::max(kUDPSocketInstanceSize, int32_t(sizeof(UDPSocketObject)));
-  description.flags = kDescriptorConsole;
-  description.initializer = VQ_FUNCTION_REF(RuntimeUDPSocketConstructor);
-  description.finalizer = VQ_FUNCTION_REF(RuntimeUDPSocketDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {std::max(kUDPSocketInstanceSize, int32_t(sizeof(UDPSocketObject))), VQ_FUNCTION_REF(RuntimeUDPSocketConstructor),
+       VQ_FUNCTION_REF(RuntimeUDPSocketDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "UDPSocket", GetSocketCoreDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
@@ -128,12 +124,10 @@ ObjectDefinition* GetDatagramDefinition() {
       {kDescriptorConsole, "Port", integer, reinterpret_cast<void*>(&intGetter), "intGetter",
        reinterpret_cast<void*>(&intSetter), "intSetter", int32_t(offsetof(DatagramObject, port)), 0},
   };
-  ClassDescription description = {};
-  description.className = "Datagram";
-  description.objectSize = std::max(kDatagramInstanceSize, int32_t(sizeof(DatagramObject)));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(RuntimeDatagramFinalizer);
-  SetMemberTables(description, properties);
+  static const ClassDescription description = {
+      {std::max(kDatagramInstanceSize, int32_t(sizeof(DatagramObject))), {}, VQ_FUNCTION_REF(RuntimeDatagramFinalizer),
+       properties, CountOf(properties), nullptr, 0},
+      "Datagram", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -69,11 +69,9 @@ ObjectDefinition* GetNetworkDefinition() {
       VQ_CONSOLE_METHOD("LookupDNSAddress", text, ipParameter, 1, VQ_FUNCTION_REF(NetworkLookupDNSAddress)),
       VQ_CONSOLE_METHOD("WakeOnLAN", nullptr, wakeParameters, 2, VQ_FUNCTION_REF(NetworkWakeOnLAN)),
   };
-  ClassDescription description = {};
-  description.className = "Network";
-  description.objectSize = int32_t(sizeof(RuntimeObject));
-  description.flags = kDescriptorConsole;
-  SetMemberTables(description, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(RuntimeObject)), {}, {}, nullptr, 0, methods, CountOf(methods)},
+      "Network", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

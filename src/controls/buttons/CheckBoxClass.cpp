@@ -53,12 +53,11 @@ ObjectDefinition* GetCheckBoxDefinition() {
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(CheckBoxCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetBooleanProviderDefinition, GetDataNotifierDefinition,
                                                        GetBindingPartInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "CheckBox";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kCheckBoxInstanceSize, int32_t(sizeof(CheckBoxObject)));
-  description.finalizer = VQ_FUNCTION_REF(checkBoxDestructor);
-  SetMemberTables(description, gCheckBoxEvents, handlers, properties, methods, interfaces);
+  static const ClassDescription description = {
+      {std::max(kCheckBoxInstanceSize, int32_t(sizeof(CheckBoxObject))), {}, VQ_FUNCTION_REF(checkBoxDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "CheckBox", GetRectControlDefinition, 0, false, gCheckBoxEvents, CountOf(gCheckBoxEvents), handlers,
+      CountOf(handlers), nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 

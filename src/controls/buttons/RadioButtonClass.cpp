@@ -37,12 +37,11 @@ ObjectDefinition* GetRadioButtonDefinition() {
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(RadioCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetBindingPartInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "RadioButton";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kRadioButtonInstanceSize, int32_t(sizeof(RadioButtonObject)));
-  description.finalizer = VQ_FUNCTION_REF(radioDestructor);
-  SetMemberTables(description, gRadioEvents, handlers, properties, methods, interfaces);
+  static const ClassDescription description = {
+      {std::max(kRadioButtonInstanceSize, int32_t(sizeof(RadioButtonObject))), {}, VQ_FUNCTION_REF(radioDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "RadioButton", GetRectControlDefinition, 0, false, gRadioEvents, CountOf(gRadioEvents), handlers,
+      CountOf(handlers), nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -52,12 +52,11 @@ ObjectDefinition* GetStaticTextDefinition() {
       {0, "AlignLeft", 1, "0"}, {0, "AlignCenter", 1, "1"}, {0, "AlignRight", 1, "2"}};
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(StaticTextCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetStringInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "StaticText";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kStaticTextInstanceSize, int32_t(sizeof(StaticTextObject)));
-  description.finalizer = VQ_FUNCTION_REF(StaticTextDestructor);
-  SetMemberTables(description, gStaticTextEvents, handlers, properties, methods, constants, interfaces);
+  static const ClassDescription description = {
+      {std::max(kStaticTextInstanceSize, int32_t(sizeof(StaticTextObject))), {}, VQ_FUNCTION_REF(StaticTextDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "StaticText", GetRectControlDefinition, 0, false, gStaticTextEvents, CountOf(gStaticTextEvents), handlers,
+      CountOf(handlers), constants, CountOf(constants), interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -260,12 +260,11 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
                     VQ_FUNCTION_REF(CursorFieldConvertToBoolean)),
   };
   static ObjectDefinition* (*const interfaces[])() = {GetStringProviderDefinition};
-  ClassDescription description = {};
-  description.className = "DatabaseCursorField";
-  description.objectSize = std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject)));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(databaseCursorFieldDestructor);
-  SetMemberTables(description, properties, methods, interfaces);
+  static const ClassDescription description = {
+      {std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject))), {},
+       VQ_FUNCTION_REF(databaseCursorFieldDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "DatabaseCursorField", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, interfaces,
+      CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 
@@ -274,10 +273,9 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
 
 ObjectDefinition* GetDatabaseFieldDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
-  ClassDescription description = {};
-  description.className = "DatabaseField";
-  description.superGetter = GetDatabaseCursorFieldDefinition;
-  description.objectSize = std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject)));
-  description.flags = kDescriptorConsole;
+  static const ClassDescription description = {
+      {std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject))), {}, {}, nullptr, 0, nullptr, 0},
+      "DatabaseField", GetDatabaseCursorFieldDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0,
+      nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

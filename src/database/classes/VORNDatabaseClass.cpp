@@ -104,13 +104,10 @@ ObjectDefinition* GetVORNDatabaseOldFormatDefinition() {
        reinterpret_cast<void*>(&VORNDatabaseFolderItemGetter), "VORNDatabaseFolderItemGetter",
        reinterpret_cast<void*>(&VORNDatabaseFolderItemSetter), "VORNDatabaseFolderItemSetter", 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "VORNDatabaseOldFormat";
-  description.superGetter = GetDatabaseDefinition;
-  description.objectSize = int32_t(sizeof(VORNDatabaseObject));
-  description.flags = kDescriptorConsole;
-  description.initializer = VQ_FUNCTION_REF(VORNDatabaseConstructor);
-  description.finalizer = VQ_FUNCTION_REF(VORNDatabaseDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(VORNDatabaseObject)), VQ_FUNCTION_REF(VORNDatabaseConstructor),
+       VQ_FUNCTION_REF(VORNDatabaseDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "VORNDatabaseOldFormat", GetDatabaseDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0,
+      nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

@@ -79,14 +79,10 @@ ObjectDefinition* GetSpecialFolderDefinition() {
       {"GetFromCode", GetFolderItemDefinition(), codeParameter, 1, VQ_FUNCTION_REF(GetSpecialFolderFromCode), {},
        kExtendsNone, kDescriptorConsole, 0},
   };
-  ClassDescription description = {};
-  description.className = "SpecialFolder";
-  description.objectSize = std::max(kSpecialFolderInstanceSize, int32_t(sizeof(RuntimeObject)));
-  description.flags = kDescriptorConsole;
-  description.properties = properties;
-  description.propertyCount = kSpecialFolderCount;
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  static const ClassDescription description = {
+      {std::max(kSpecialFolderInstanceSize, int32_t(sizeof(RuntimeObject))), {}, {}, properties, kSpecialFolderCount,
+       methods, CountOf(methods)},
+      "SpecialFolder", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

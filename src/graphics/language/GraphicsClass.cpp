@@ -106,11 +106,10 @@ ObjectDefinition* GetGraphicsDefinition() {
       {0, "HandleTypeCGrafPtr", 1, "2"},     {0, "HandleTypeGdkDrawablePtr", 1, "3"},
       {0, "HandleTypeGdkGCPtr", 1, "4"},
   };
-  ClassDescription description = {};
-  description.className = "Graphics";
-  description.objectSize = std::max(kGraphicsInstanceSize, int32_t(sizeof(GraphicsObject)));
-  description.finalizer = VQ_FUNCTION_REF(RuntimeGraphicsDestructor);
-  SetMemberTables(description, properties, methods, constants);
+  static const ClassDescription description = {
+      {std::max(kGraphicsInstanceSize, int32_t(sizeof(GraphicsObject))), {}, VQ_FUNCTION_REF(RuntimeGraphicsDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "Graphics", nullptr, 0, false, nullptr, 0, nullptr, 0, constants, CountOf(constants), nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

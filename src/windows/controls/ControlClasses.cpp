@@ -85,12 +85,10 @@ ObjectDefinition* GetControlDefinition() {
       {0, "__vqf_mWindow", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
   };
   static MethodDescriptor methods[] = {METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(ControlClose))};
-  ClassDescription description = {};
-  description.className = "Control";
-  description.objectSize = std::max(kControlInstanceSize, int32_t(sizeof(ControlObject)));
-  description.initializer = VQ_FUNCTION_REF(RuntimeControlInitializer);
-  description.finalizer = VQ_FUNCTION_REF(RuntimeControlFinalizer);
-  SetMemberTables(description, properties, methods, gControlEvents);
+  static const ClassDescription description = {
+      {std::max(kControlInstanceSize, int32_t(sizeof(ControlObject))), VQ_FUNCTION_REF(RuntimeControlInitializer),
+       VQ_FUNCTION_REF(RuntimeControlFinalizer), properties, CountOf(properties), methods, CountOf(methods)},
+      "Control", nullptr, 0, false, gControlEvents, CountOf(gControlEvents), nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
@@ -158,11 +156,11 @@ ObjectDefinition* GetRectControlDefinition() {
       METHOD("_Move", nullptr, move, 4, VQ_FUNCTION_REF(RuntimeControlMove)),
       METHOD("_DefaultHeight", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeControlDefaultHeight)),
   };
-  ClassDescription description = {};
-  description.className = "RectControl";
-  description.superGetter = GetControlDefinition;
-  description.objectSize = std::max(kControlInstanceSize, int32_t(sizeof(ControlObject)));
-  SetMemberTables(description, properties, methods, gRectControlEvents);
+  static const ClassDescription description = {
+      {std::max(kControlInstanceSize, int32_t(sizeof(ControlObject))), {}, {}, properties, CountOf(properties), methods,
+       CountOf(methods)},
+      "RectControl", GetControlDefinition, 0, false, gRectControlEvents, CountOf(gRectControlEvents), nullptr, 0,
+      nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
@@ -177,10 +175,9 @@ ObjectDefinition* GetPaneChildDefinition() {
       METHOD("_Index", BuiltinType(kTypeInteger), nullptr, 0, FunctionRef()),
       METHOD("_SetIndex", nullptr, index, 1, FunctionRef()),
   };
-  ClassDescription description = {};
-  description.className = "_PaneChild";
-  description.isInterface = true;
-  SetMemberTables(description, methods);
+  static const ClassDescription description = {
+      {0, {}, {}, nullptr, 0, methods, CountOf(methods)},
+      "_PaneChild", nullptr, 0, true, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -81,10 +81,10 @@ ObjectDefinition* GetScreenDefinition() {
        int32_t(offsetof(ScreenObject, availableHeight)), 0},
       {0, "__vqf_mImp", integer, nullptr, nullptr, nullptr, nullptr, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "Screen";
-  description.objectSize = std::max(kScreenInstanceSize, int32_t(sizeof(ScreenObject)));
-  SetMemberTables(description, properties);
+  static const ClassDescription description = {
+      {std::max(kScreenInstanceSize, int32_t(sizeof(ScreenObject))), {}, {}, properties, CountOf(properties), nullptr,
+       0},
+      "Screen", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

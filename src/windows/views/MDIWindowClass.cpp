@@ -48,13 +48,11 @@ ObjectDefinition* GetMDIWindowDefinition() {
       {"Minimize", nullptr, nullptr, 0, VQ_FUNCTION_REF(MDIWindowMinimize), FunctionRef(), kExtendsNone, 0, 0},
       {"Restore", nullptr, nullptr, 0, VQ_FUNCTION_REF(MDIWindowRestore), FunctionRef(), kExtendsNone, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "MDIWindow";
-  description.flags = kDescriptorConsole | kDescriptorSecondTarget;
-  description.objectSize = std::max(kMDIWindowInstanceSize, int32_t(sizeof(MDIWindowObject)));
-  description.initializer = VQ_FUNCTION_REF(MDIWindowConstructor);
-  description.finalizer = VQ_FUNCTION_REF(MDIWindowDestructor);
-  SetMemberTables(description, properties, methods, gEvents);
+  static const ClassDescription description = {
+      {std::max(kMDIWindowInstanceSize, int32_t(sizeof(MDIWindowObject))), VQ_FUNCTION_REF(MDIWindowConstructor),
+       VQ_FUNCTION_REF(MDIWindowDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "MDIWindow", nullptr, kDescriptorConsole | kDescriptorSecondTarget, false, gEvents, CountOf(gEvents), nullptr, 0,
+      nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
@@ -101,12 +99,10 @@ ObjectDefinition* GetDockItemDefinition() {
       {"ResetIcon", nullptr, nullptr, 0, VQ_FUNCTION_REF(DockItemResetIcon), {}, kExtendsNone, 0, 0},
       {"UpdateNow", nullptr, nullptr, 0, VQ_FUNCTION_REF(DockItemIconUpdate), {}, kExtendsNone, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "DockItem";
-  description.objectSize = int32_t(sizeof(DockItemObject));
-  description.initializer = VQ_FUNCTION_REF(DockItemInitializer);
-  description.finalizer = VQ_FUNCTION_REF(DockItemFinalizer);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(DockItemObject)), VQ_FUNCTION_REF(DockItemInitializer), VQ_FUNCTION_REF(DockItemFinalizer),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "DockItem", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
