@@ -150,8 +150,7 @@ void FireSerialError(RuntimeObject* object) {
 }
 
 ObjectDefinition* GetSerialDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   RegisterSerialPolling();
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -263,8 +262,7 @@ ObjectDefinition* GetSerialDefinition() {
 }
 
 ObjectDefinition* GetSerialPortDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   void* const stringGet = reinterpret_cast<void*>(&stringGetter);
@@ -281,12 +279,10 @@ ObjectDefinition* GetSerialPortDefinition() {
       {kDescriptorConsole, "MaximumSpeed", integer, intGet, "intGetter", nullptr, nullptr,
        int32_t(offsetof(SerialPortObject, maximumSpeed)), 0},
   };
-  ClassDescription description = {};
-  description.className = "SerialPort";
-  description.objectSize = std::max(kSerialPortInstanceSize, int32_t(sizeof(SerialPortObject)));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(SerialPortDestructor);
-  SetMemberTables(description, properties);
+  static const ClassDescription description = {
+      {std::max(kSerialPortInstanceSize, int32_t(sizeof(SerialPortObject))), {}, VQ_FUNCTION_REF(SerialPortDestructor),
+       properties, CountOf(properties), nullptr, 0},
+      "SerialPort", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -139,8 +139,7 @@ void InstallSocketClassHooks() {
 }
 
 ObjectDefinition* GetSocketCoreDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   InstallSocketClassHooks();
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -180,8 +179,7 @@ ObjectDefinition* GetSocketCoreDefinition() {
 }
 
 ObjectDefinition* GetTCPSocketDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -230,8 +228,7 @@ ObjectDefinition* GetTCPSocketDefinition() {
 }
 
 ObjectDefinition* GetSocketDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   ClassDescription description = {};
   description.className = "Socket";
   description.superGetter = GetTCPSocketDefinition;
@@ -241,8 +238,7 @@ ObjectDefinition* GetSocketDefinition() {
 }
 
 ObjectDefinition* GetServerSocketDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   InstallSocketClassHooks();
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);

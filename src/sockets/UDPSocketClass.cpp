@@ -71,8 +71,7 @@ stringStorage* Handout(const char* bytes, int32_t length, int32_t encoding) {
 bool IsUDPSocketObject(RuntimeObject* object) { return ObjectIsA(object, GetUDPSocketDefinition()); }
 
 ObjectDefinition* GetUDPSocketDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -106,20 +105,15 @@ ObjectDefinition* GetUDPSocketDefinition() {
       {"Read", GetDatagramDefinition(), encodingParameter, 1, VQ_FUNCTION_REF(UDPReadDatagram), {}, kExtendsNone,
        kDescriptorConsole, 0},
   };
-  ClassDescription description = {};
-  description.className = "UDPSocket";
-  description.superGetter = GetSocketCoreDefinition;
-  description.objectSize = std::max(kUDPSocketInstanceSize, int32_t(sizeof(UDPSocketObject)));
-  description.flags = kDescriptorConsole;
-  description.initializer = VQ_FUNCTION_REF(RuntimeUDPSocketConstructor);
-  description.finalizer = VQ_FUNCTION_REF(RuntimeUDPSocketDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {std::max(kUDPSocketInstanceSize, int32_t(sizeof(UDPSocketObject))), VQ_FUNCTION_REF(RuntimeUDPSocketConstructor),
+       VQ_FUNCTION_REF(RuntimeUDPSocketDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "UDPSocket", GetSocketCoreDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetDatagramDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
@@ -130,12 +124,10 @@ ObjectDefinition* GetDatagramDefinition() {
       {kDescriptorConsole, "Port", integer, reinterpret_cast<void*>(&intGetter), "intGetter",
        reinterpret_cast<void*>(&intSetter), "intSetter", int32_t(offsetof(DatagramObject, port)), 0},
   };
-  ClassDescription description = {};
-  description.className = "Datagram";
-  description.objectSize = std::max(kDatagramInstanceSize, int32_t(sizeof(DatagramObject)));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(RuntimeDatagramFinalizer);
-  SetMemberTables(description, properties);
+  static const ClassDescription description = {
+      {std::max(kDatagramInstanceSize, int32_t(sizeof(DatagramObject))), {}, VQ_FUNCTION_REF(RuntimeDatagramFinalizer),
+       properties, CountOf(properties), nullptr, 0},
+      "Datagram", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

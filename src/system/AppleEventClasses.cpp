@@ -80,8 +80,7 @@ ClassDescription Describe(const char* name, int32_t objectSize = int32_t(sizeof(
 }  // namespace
 
 ObjectDefinition* GetAppleEventDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = T(kTypeString);
   constexpr const TypeReference* integer = T(kTypeInteger);
   constexpr const TypeReference* objectSpecifier = &kAppleEventObjectSpecifierClass;
@@ -121,8 +120,7 @@ ObjectDefinition* GetAppleEventDefinition() {
 }
 
 ObjectDefinition* GetAppleEventRecordDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   int32_t count = 0;
   const MethodDescriptor* all = AppleEventMethods(&count);
   static MethodDescriptor methods[13];
@@ -136,8 +134,7 @@ ObjectDefinition* GetAppleEventRecordDefinition() {
 }
 
 ObjectDefinition* GetAppleEventDescListDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = T(kTypeInteger);
   constexpr const TypeReference* text = T(kTypeString);
   constexpr const TypeReference* boolean = T(kTypeBoolean);
@@ -184,16 +181,14 @@ ObjectDefinition* GetAppleEventDescListDefinition() {
 }
 
 ObjectDefinition* GetAppleEventObjectSpecifierDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   ClassDescription description = Describe("AppleEventObjectSpecifier");
   description.finalizer = VQ_FUNCTION_REF(appleEventItemDestructor);
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetAppleEventTemplateDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("IntegerParam", T(kTypeInteger), gAppleEventKeyword, 1, FunctionRef(),
                     VQ_FUNCTION_REF(aeTemplateSetIntParam)),
@@ -209,8 +204,7 @@ ObjectDefinition* GetAppleEventTemplateDefinition() {
 }
 
 ObjectDefinition* GetAppleEventTargetDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = T(kTypeString);
   static PropertyDescriptor properties[] = {
       {kConsole, "Remote", T(kTypeBoolean), VQ_INERT_ACCESSOR(aeTargetRemoteGetter), nullptr, nullptr, 0, 0},

@@ -57,8 +57,7 @@ string DottedIPv4Text(uint32_t networkOrder) {
 }
 
 ObjectDefinition* GetNetworkDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord dnsParameter[] = {{"DNSAddress", text, 0, 0, 0, 0}};
@@ -70,17 +69,14 @@ ObjectDefinition* GetNetworkDefinition() {
       VQ_CONSOLE_METHOD("LookupDNSAddress", text, ipParameter, 1, VQ_FUNCTION_REF(NetworkLookupDNSAddress)),
       VQ_CONSOLE_METHOD("WakeOnLAN", nullptr, wakeParameters, 2, VQ_FUNCTION_REF(NetworkWakeOnLAN)),
   };
-  ClassDescription description = {};
-  description.className = "Network";
-  description.objectSize = int32_t(sizeof(RuntimeObject));
-  description.flags = kDescriptorConsole;
-  SetMemberTables(description, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(RuntimeObject)), {}, {}, nullptr, 0, methods, CountOf(methods)},
+      "Network", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetNetworkInterfaceDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "MACAddress", text, reinterpret_cast<void*>(&SystemGetMACAddress), "SystemGetMACAddress",

@@ -21,8 +21,7 @@ int32_t gLiveNotePlayers = 0;
 }  // namespace
 
 ObjectDefinition* GetNotePlayerDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Instrument", integer, reinterpret_cast<void*>(&intGetter), "intGetter",
@@ -34,13 +33,11 @@ ObjectDefinition* GetNotePlayerDefinition() {
       {"PlayNote", nullptr, noteParameters, 2, VQ_FUNCTION_REF(notePlayerPlayNote), {}, kExtendsNone, 0, 0},
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(NilCreatePane)}};
-  ClassDescription description = {};
-  description.className = "NotePlayer";
-  description.superGetter = GetControlDefinition;
-  description.objectSize = std::max(kNotePlayerInstanceSize, int32_t(sizeof(NotePlayerObject)));
-  description.initializer = VQ_FUNCTION_REF(RuntimeNotePlayerConstructor);
-  description.finalizer = VQ_FUNCTION_REF(RuntimeNotePlayerDestructor);
-  SetMemberTables(description, properties, methods, handlers);
+  static const ClassDescription description = {
+      {std::max(kNotePlayerInstanceSize, int32_t(sizeof(NotePlayerObject))),
+       VQ_FUNCTION_REF(RuntimeNotePlayerConstructor), VQ_FUNCTION_REF(RuntimeNotePlayerDestructor), properties,
+       CountOf(properties), methods, CountOf(methods)},
+      "NotePlayer", GetControlDefinition, 0, false, nullptr, 0, handlers, CountOf(handlers), nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -109,8 +109,7 @@ void OLEParameterDestructor(RuntimeObject* parameter) {
 }  // extern "C"
 
 ObjectDefinition* GetOLEObjectDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* variant = &kVariantClass;
@@ -170,19 +169,16 @@ ObjectDefinition* GetOLEObjectDefinition() {
       VQ_CONSOLE_METHOD("Operator_Not", variant, nullptr, 0, VQ_FUNCTION_REF(OLEObjectOperatorNot)),
       VQ_CONSOLE_METHOD("TypeName", text, nullptr, 0, VQ_FUNCTION_REF(OLEObjectTypeName)),
   };
-  ClassDescription description = {};
-  description.className = "OLEObject";
-  description.objectSize = int32_t(sizeof(OLEObjectRecord));
-  description.flags = kConsole;
-  description.initializer = VQ_FUNCTION_REF(OLEObjectConstructor);
-  description.finalizer = VQ_FUNCTION_REF(OLEObjectDestructor);
-  SetMemberTables(description, methods, gOLEObjectEvents);
+  static const ClassDescription description = {
+      {int32_t(sizeof(OLEObjectRecord)), VQ_FUNCTION_REF(OLEObjectConstructor), VQ_FUNCTION_REF(OLEObjectDestructor),
+       nullptr, 0, methods, CountOf(methods)},
+      "OLEObject", nullptr, kConsole, false, gOLEObjectEvents, CountOf(gOLEObjectEvents), nullptr, 0, nullptr, 0,
+      nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetOLEParameterDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* variant = &kVariantClass;
   static const ArrayTypeReference variants = {{kArrayTypeKind}, ClassTypeNamed("Variant"), 1};
@@ -212,11 +208,9 @@ ObjectDefinition* GetOLEParameterDefinition() {
       {0, "ParamTypeUnsigned64bit", 1, "21"}, {0, "ParamTypeBoolean", 1, "11"},
       {0, "ParamTypeString", 1, "8"},
   };
-  ClassDescription description = {};
-  description.className = "OLEParameter";
-  description.objectSize = int32_t(sizeof(OLEParameterRecord));
-  description.flags = kConsole;
-  description.finalizer = VQ_FUNCTION_REF(OLEParameterDestructor);
-  SetMemberTables(description, properties, methods, constants);
+  static const ClassDescription description = {
+      {int32_t(sizeof(OLEParameterRecord)), {}, VQ_FUNCTION_REF(OLEParameterDestructor), properties,
+       CountOf(properties), methods, CountOf(methods)},
+      "OLEParameter", nullptr, kConsole, false, nullptr, 0, nullptr, 0, constants, CountOf(constants), nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

@@ -185,8 +185,7 @@ void OLEContainerDestructor(RuntimeObject* control) {
 }  // extern "C"
 
 ObjectDefinition* GetOLEContainerDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
@@ -207,11 +206,10 @@ ObjectDefinition* GetOLEContainerDefinition() {
       {"Show", nullptr, nullptr, 0, VQ_FUNCTION_REF(OLEContainerShow), FunctionRef(), kExtendsNone, 0, 0},
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(OLEContainerCreatePane)}};
-  ClassDescription description = {};
-  description.className = "OLEContainer";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = int32_t(sizeof(OLEContainerObject));
-  description.finalizer = VQ_FUNCTION_REF(OLEContainerDestructor);
-  SetMemberTables(description, properties, methods, gOLEContainerEvents, handlers);
+  static const ClassDescription description = {
+      {int32_t(sizeof(OLEContainerObject)), {}, VQ_FUNCTION_REF(OLEContainerDestructor), properties,
+       CountOf(properties), methods, CountOf(methods)},
+      "OLEContainer", GetRectControlDefinition, 0, false, gOLEContainerEvents, CountOf(gOLEContainerEvents), handlers,
+      CountOf(handlers), nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

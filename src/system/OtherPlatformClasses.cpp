@@ -24,8 +24,7 @@ void RaiseRegistryAccessError() { RaiseNewException(GetRegistryAccessErrorExcept
 }  // namespace
 
 ObjectDefinition* GetRegistryItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -60,18 +59,15 @@ ObjectDefinition* GetRegistryItemDefinition() {
       VQ_CONSOLE_METHOD("Name", text, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemNameGetter)),
       VQ_CONSOLE_METHOD("KeyType", integer, indexParameter, 1, VQ_FUNCTION_REF(RegistryItemKeyTypeGetter)),
   };
-  ClassDescription description = {};
-  description.className = "RegistryItem";
-  description.objectSize = int32_t(sizeof(RuntimeObject));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(RegistryItemDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(RuntimeObject)), {}, VQ_FUNCTION_REF(RegistryItemDestructor), properties, CountOf(properties),
+       methods, CountOf(methods)},
+      "RegistryItem", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetKeyChainDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -92,16 +88,14 @@ ObjectDefinition* GetKeyChainDefinition() {
       {"AddPassword", nullptr, addParameters, 2, VQ_FUNCTION_REF(KeyChainAddPassword), {}, kExtendsNone, 0, 0},
       {"FindPassword", text, findParameter, 1, VQ_FUNCTION_REF(KeyChainFindPassword), {}, kExtendsNone, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "KeyChain";
-  description.objectSize = int32_t(sizeof(HandleObject));
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(HandleObject)), {}, {}, properties, CountOf(properties), methods, CountOf(methods)},
+      "KeyChain", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetKeyChainItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   void* const attributeGet = reinterpret_cast<void*>(&KeyChainItemAttributeGetter);
@@ -123,12 +117,10 @@ ObjectDefinition* GetKeyChainItemDefinition() {
   static MethodDescriptor methods[] = {
       {"Delete", nullptr, nullptr, 0, VQ_FUNCTION_REF(KeyChainItemDelete), {}, kExtendsNone, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "KeyChainItem";
-  description.objectSize = int32_t(sizeof(HandleObject));
-  description.initializer = VQ_FUNCTION_REF(KeyChainItemConstructor);
-  description.finalizer = VQ_FUNCTION_REF(KeyChainItemDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(HandleObject)), VQ_FUNCTION_REF(KeyChainItemConstructor), VQ_FUNCTION_REF(KeyChainItemDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "KeyChainItem", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

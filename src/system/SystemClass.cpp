@@ -63,22 +63,19 @@ int SyslogPriorityOfLevel(int32_t level) {
 }
 
 ObjectDefinition* GetQuicktimeInstallStatusDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {
       {0, "Installed", BuiltinType(kTypeBoolean), reinterpret_cast<void*>(&QTInstalledGetter), "QTInstalledGetter",
        nullptr, nullptr, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "_QuicktimeInstallStatus";
-  description.objectSize = int32_t(sizeof(RuntimeObject));
-  SetMemberTables(description, properties);
+  static const ClassDescription description = {
+      {int32_t(sizeof(RuntimeObject)), {}, {}, properties, CountOf(properties), nullptr, 0},
+      "_QuicktimeInstallStatus", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetSystemClassDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -160,11 +157,10 @@ ObjectDefinition* GetSystemClassDefinition() {
       {0, "LogLevelNotice", 1, "1005"},      {0, "LogLevelInformation", 1, "1006"},
       {0, "LogLevelDebug", 1, "1007"},       {0, "LogLevelSuccess", 1, "1008"},
   };
-  ClassDescription description = {};
-  description.className = "_SystemClass";
-  description.objectSize = int32_t(sizeof(RuntimeObject));
-  description.flags = kDescriptorConsole;
-  SetMemberTables(description, properties, methods, constants);
+  static const ClassDescription description = {
+      {int32_t(sizeof(RuntimeObject)), {}, {}, properties, CountOf(properties), methods, CountOf(methods)},
+      "_SystemClass", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, constants, CountOf(constants),
+      nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

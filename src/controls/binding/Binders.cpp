@@ -149,8 +149,7 @@ void listBinderBind(RuntimeObject*, RuntimeObject* source, RuntimeObject* dest) 
 }  // extern "C"
 
 ObjectDefinition* GetEnablingBinderDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {
       binders::BindMethod(VQ_FUNCTION_REF(enablingBinderBind)),
       VQ_CONSOLE_METHOD("DataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(enablingBinderReload))};
@@ -159,8 +158,7 @@ ObjectDefinition* GetEnablingBinderDefinition() {
 }
 
 ObjectDefinition* GetStringBinderDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {
       binders::BindMethod(VQ_FUNCTION_REF(stringBinderBind)),
       VQ_CONSOLE_METHOD("DataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(stringBinderReload))};
@@ -169,16 +167,14 @@ ObjectDefinition* GetStringBinderDefinition() {
 }
 
 ObjectDefinition* GetActionBinderDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {binders::BindMethod(VQ_FUNCTION_REF(actionBinderBind))};
   static binders::InterfaceGetter interfaces[] = {GetBindingInterfaceDefinition};
   return binders::BinderDefinition(definition, "actionBinder", methods, 1, interfaces, 1);
 }
 
 ObjectDefinition* GetListBinderDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {binders::BindMethod(VQ_FUNCTION_REF(listBinderBind))};
   static binders::InterfaceGetter interfaces[] = {GetBindingInterfaceDefinition};
   return binders::BinderDefinition(definition, "listBinder", methods, 1, interfaces, 1);

@@ -24,8 +24,7 @@ EventDescriptor gCheckBoxEvents[kCheckBoxEventCount] = {VQ_BUTTON_EVENTS};
 }  // namespace
 
 ObjectDefinition* GetCheckBoxDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -54,17 +53,16 @@ ObjectDefinition* GetCheckBoxDefinition() {
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(CheckBoxCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetBooleanProviderDefinition, GetDataNotifierDefinition,
                                                        GetBindingPartInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "CheckBox";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kCheckBoxInstanceSize, int32_t(sizeof(CheckBoxObject)));
-  description.finalizer = VQ_FUNCTION_REF(checkBoxDestructor);
-  SetMemberTables(description, gCheckBoxEvents, handlers, properties, methods, interfaces);
+  static const ClassDescription description = {
+      {std::max(kCheckBoxInstanceSize, int32_t(sizeof(CheckBoxObject))), {}, VQ_FUNCTION_REF(checkBoxDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "CheckBox", GetRectControlDefinition, 0, false, gCheckBoxEvents, CountOf(gCheckBoxEvents), handlers,
+      CountOf(handlers), nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetSysCheckBoxActionDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ToggleActionTables tables;
   return DefineToggleActionClass(definition, tables, {"Sys$CheckBoxAction", VQ_FUNCTION_REF(checkBoxActionDestructor),
                                               VQ_FUNCTION_REF(cbaAddActionNotificationReceiver),

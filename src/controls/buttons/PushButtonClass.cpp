@@ -18,8 +18,7 @@ EventDescriptor gPushButtonEvents[kPushButtonEventCount] = {VQ_BUTTON_EVENTS};
 }  // namespace
 
 ObjectDefinition* GetPushButtonDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -39,12 +38,11 @@ ObjectDefinition* GetPushButtonDefinition() {
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(PushButtonCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetActionSourceDefinition};
-  ClassDescription description = {};
-  description.className = "PushButton";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kPushButtonInstanceSize, int32_t(sizeof(PushButtonObject)));
-  description.finalizer = VQ_FUNCTION_REF(PushButtonDestructor);
-  SetMemberTables(description, gPushButtonEvents, handlers, properties, methods, interfaces);
+  static const ClassDescription description = {
+      {std::max(kPushButtonInstanceSize, int32_t(sizeof(PushButtonObject))), {}, VQ_FUNCTION_REF(PushButtonDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "PushButton", GetRectControlDefinition, 0, false, gPushButtonEvents, CountOf(gPushButtonEvents), handlers,
+      CountOf(handlers), nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -22,8 +22,7 @@ EventDescriptor gRadioEvents[kRadioEventCount] = {VQ_BUTTON_EVENTS};
 }  // namespace
 
 ObjectDefinition* GetRadioButtonDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -38,17 +37,16 @@ ObjectDefinition* GetRadioButtonDefinition() {
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(RadioCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetBindingPartInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "RadioButton";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kRadioButtonInstanceSize, int32_t(sizeof(RadioButtonObject)));
-  description.finalizer = VQ_FUNCTION_REF(radioDestructor);
-  SetMemberTables(description, gRadioEvents, handlers, properties, methods, interfaces);
+  static const ClassDescription description = {
+      {std::max(kRadioButtonInstanceSize, int32_t(sizeof(RadioButtonObject))), {}, VQ_FUNCTION_REF(radioDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "RadioButton", GetRectControlDefinition, 0, false, gRadioEvents, CountOf(gRadioEvents), handlers,
+      CountOf(handlers), nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetSysRadioButtonActionDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ToggleActionTables tables;
   return DefineToggleActionClass(definition, tables, {"Sys$RadioButtonAction", VQ_FUNCTION_REF(radioButtonActionDestructor),
                                               VQ_FUNCTION_REF(rbaAddActionNotificationReceiver),

@@ -44,8 +44,7 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetGroupBoxDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -54,12 +53,11 @@ ObjectDefinition* GetGroupBoxDefinition() {
       VQ_TEXT_STYLE_PROPERTIES(group, text, integer, boolean),
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(GroupBoxCreatePane)}};
-  ClassDescription description = {};
-  description.className = "GroupBox";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kGroupBoxInstanceSize, int32_t(sizeof(GroupBoxObject)));
-  description.finalizer = VQ_FUNCTION_REF(groupBoxDestructor);
-  SetMemberTables(description, gGroupBoxEvents, handlers, properties);
+  static const ClassDescription description = {
+      {std::max(kGroupBoxInstanceSize, int32_t(sizeof(GroupBoxObject))), {}, VQ_FUNCTION_REF(groupBoxDestructor),
+       properties, CountOf(properties), nullptr, 0},
+      "GroupBox", GetRectControlDefinition, 0, false, gGroupBoxEvents, CountOf(gGroupBoxEvents), handlers,
+      CountOf(handlers), nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

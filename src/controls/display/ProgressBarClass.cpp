@@ -34,19 +34,18 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetProgressBarDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Value", integer, ACCESSOR(progressValueGetter), ACCESSOR(progressValueSetter), 0, 0},
       {0, "Maximum", integer, ACCESSOR(progressMaximumGetter), ACCESSOR(progressMaximumSetter), 0, 0},
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(ProgressBarCreatePane)}};
-  ClassDescription description = {};
-  description.className = "ProgressBar";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kProgressBarInstanceSize, int32_t(sizeof(ProgressBarObject)));
-  SetMemberTables(description, gProgressBarEvents, handlers, properties);
+  static const ClassDescription description = {
+      {std::max(kProgressBarInstanceSize, int32_t(sizeof(ProgressBarObject))), {}, {}, properties, CountOf(properties),
+       nullptr, 0},
+      "ProgressBar", GetRectControlDefinition, 0, false, gProgressBarEvents, CountOf(gProgressBarEvents), handlers,
+      CountOf(handlers), nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

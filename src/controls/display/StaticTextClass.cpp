@@ -25,8 +25,7 @@ EventDescriptor gStaticTextEvents[kStaticTextEventCount] = {
 }  // namespace
 
 ObjectDefinition* GetStaticTextDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -53,12 +52,11 @@ ObjectDefinition* GetStaticTextDefinition() {
       {0, "AlignLeft", 1, "0"}, {0, "AlignCenter", 1, "1"}, {0, "AlignRight", 1, "2"}};
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(StaticTextCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetStringInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "StaticText";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kStaticTextInstanceSize, int32_t(sizeof(StaticTextObject)));
-  description.finalizer = VQ_FUNCTION_REF(StaticTextDestructor);
-  SetMemberTables(description, gStaticTextEvents, handlers, properties, methods, constants, interfaces);
+  static const ClassDescription description = {
+      {std::max(kStaticTextInstanceSize, int32_t(sizeof(StaticTextObject))), {}, VQ_FUNCTION_REF(StaticTextDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "StaticText", GetRectControlDefinition, 0, false, gStaticTextEvents, CountOf(gStaticTextEvents), handlers,
+      CountOf(handlers), constants, CountOf(constants), interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 

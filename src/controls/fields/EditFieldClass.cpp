@@ -37,8 +37,7 @@ constexpr uint32_t kMadeWithPane = 0x80;
 }  // namespace
 
 ObjectDefinition* GetEditFieldDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   InstallEditFieldServices();
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -133,12 +132,11 @@ ObjectDefinition* GetEditFieldDefinition() {
       {0, "AlignDefault", 1, "0"}, {0, "AlignLeft", 1, "1"}, {0, "AlignCenter", 1, "2"}, {0, "AlignRight", 1, "3"}};
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(EditCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetStringInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "EditField";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kEditFieldInstanceSize, int32_t(sizeof(EditFieldObject)));
-  description.finalizer = VQ_FUNCTION_REF(RuntimeEditDestructor);
-  SetMemberTables(description, gEditFieldEvents, constants, properties, methods, handlers, interfaces);
+  static const ClassDescription description = {
+      {std::max(kEditFieldInstanceSize, int32_t(sizeof(EditFieldObject))), {}, VQ_FUNCTION_REF(RuntimeEditDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "EditField", GetRectControlDefinition, 0, false, gEditFieldEvents, CountOf(gEditFieldEvents), handlers,
+      CountOf(handlers), constants, CountOf(constants), interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -273,8 +273,7 @@ ClassDescription PartClass(const char* name, int32_t objectSize, FunctionRef des
 using namespace list_providers;
 
 ObjectDefinition* GetSysListboxActionDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static ParameterRecord receiver[] = {{"receiver", &kActionNotificationReceiverClass, 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
       PART_METHOD("addActionNotificationReceiver", nullptr, receiver, 1, lbaAddActionNotificationReceiver),
@@ -289,8 +288,7 @@ ObjectDefinition* GetSysListboxActionDefinition() {
 }
 
 ObjectDefinition* GetListSelectionProviderDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static ParameterRecord receiver[] = {{"receiver", &kDataNotificationReceiverClass, 0, 0, 0, 0}};
   static ParameterRecord value[] = {{"value", BuiltinType(kTypeBoolean), 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {
@@ -313,8 +311,7 @@ ObjectDefinition* GetListSelectionProviderDefinition() {
 }
 
 ObjectDefinition* GetListColumnValueProviderDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static ParameterRecord receiver[] = {{"receiver", &kDataNotificationReceiverClass, 0, 0, 0, 0}};
   static ParameterRecord str[] = {{"Str", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static const MethodDescriptor methods[] = {

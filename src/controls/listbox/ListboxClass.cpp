@@ -396,8 +396,7 @@ ObjectDefinition* DefineListboxClass(ObjectDefinition& definition, const char* n
 }  // namespace
 
 ObjectDefinition* GetListColumnDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   ClassDescription description = {};
   description.className = "ListColumn";
   description.objectSize = std::max(kListColumnInstanceSize, int32_t(sizeof(ListColumnObject)));
@@ -408,14 +407,12 @@ ObjectDefinition* GetListColumnDefinition() {
 }
 
 ObjectDefinition* GetListboxDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   return DefineListboxClass(definition, "Listbox", gListboxEvents, false);
 }
 
 ObjectDefinition* GetOldListboxDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   return DefineListboxClass(definition, "OldListbox", OldListboxEvents(), true);
 }
 

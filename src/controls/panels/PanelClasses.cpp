@@ -36,8 +36,7 @@ constexpr int32_t kTabDesignFlags = 64, kStoredOnlyFlags = 128;
 }  // namespace
 
 ObjectDefinition* GetPagePanelDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
@@ -53,17 +52,16 @@ ObjectDefinition* GetPagePanelDefinition() {
       METHOD("Remove", nullptr, index, 1, VQ_FUNCTION_REF(PagePanelRemovePage)),
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(PagePanelCreatePane)}};
-  ClassDescription description = {};
-  description.className = "PagePanel";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kPagePanelInstanceSize, int32_t(sizeof(PagePanelObject)));
-  SetMemberTables(description, properties, methods, gPagePanelEvents, handlers);
+  static const ClassDescription description = {
+      {std::max(kPagePanelInstanceSize, int32_t(sizeof(PagePanelObject))), {}, {}, properties, CountOf(properties),
+       methods, CountOf(methods)},
+      "PagePanel", GetRectControlDefinition, 0, false, gPagePanelEvents, CountOf(gPagePanelEvents), handlers,
+      CountOf(handlers), nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetTabPanelDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -102,12 +100,11 @@ ObjectDefinition* GetTabPanelDefinition() {
                                            {0, "FacingSouth", 1, "1"},
                                            {0, "FacingEast", 1, "2"},
                                            {0, "FacingWest", 1, "3"}};
-  ClassDescription description = {};
-  description.className = "TabPanel";
-  description.superGetter = GetPagePanelDefinition;
-  description.objectSize = std::max(kTabPanelInstanceSize, int32_t(sizeof(TabPanelObject)));
-  description.finalizer = VQ_FUNCTION_REF(tabPanelDestructor);
-  SetMemberTables(description, properties, methods, gTabPanelEvents, constants);
+  static const ClassDescription description = {
+      {std::max(kTabPanelInstanceSize, int32_t(sizeof(TabPanelObject))), {}, VQ_FUNCTION_REF(tabPanelDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "TabPanel", GetPagePanelDefinition, 0, false, gTabPanelEvents, CountOf(gTabPanelEvents), nullptr, 0, constants,
+      CountOf(constants), nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -42,8 +42,7 @@ EventDescriptor gComboBoxEvents[kComboEventCount] = {
 }  // namespace
 
 ObjectDefinition* GetPopupMenuDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -90,18 +89,16 @@ ObjectDefinition* GetPopupMenuDefinition() {
   static ObjectDefinition* (*const interfaces[])() = {GetStringProviderDefinition, GetDataNotifierDefinition,
                                                        GetDataAvailableProviderDefinition, GetListInterfaceDefinition,
                                                        GetBindingPartInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "PopupMenu";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kPopupMenuInstanceSize, int32_t(sizeof(PopupMenuObject)));
-  description.finalizer = VQ_FUNCTION_REF(popupMenuDestructor);
-  SetMemberTables(description, gPopupMenuEvents, handlers, properties, methods, interfaces);
+  static const ClassDescription description = {
+      {std::max(kPopupMenuInstanceSize, int32_t(sizeof(PopupMenuObject))), {}, VQ_FUNCTION_REF(popupMenuDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "PopupMenu", GetRectControlDefinition, 0, false, gPopupMenuEvents, CountOf(gPopupMenuEvents), handlers,
+      CountOf(handlers), nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetComboBoxDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -114,17 +111,16 @@ ObjectDefinition* GetComboBoxDefinition() {
       {0, "SelLength", integer, ACCESSOR(RuntimeComboBoxSelLengthGetter), ACCESSOR(RuntimeComboBoxSelLengthSetter), 0,
        0},
   };
-  ClassDescription description = {};
-  description.className = "ComboBox";
-  description.superGetter = GetPopupMenuDefinition;
-  description.objectSize = std::max(kPopupMenuInstanceSize, int32_t(sizeof(PopupMenuObject)));
-  SetMemberTables(description, gComboBoxEvents, properties);
+  static const ClassDescription description = {
+      {std::max(kPopupMenuInstanceSize, int32_t(sizeof(PopupMenuObject))), {}, {}, properties, CountOf(properties),
+       nullptr, 0},
+      "ComboBox", GetPopupMenuDefinition, 0, false, gComboBoxEvents, CountOf(gComboBoxEvents), nullptr, 0, nullptr, 0,
+      nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetSysPopupRowTagDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord receiver[] = {{"receiver", GetDataNotificationReceiverDefinition(), 0, 0, 0, 0}};
@@ -138,11 +134,10 @@ ObjectDefinition* GetSysPopupRowTagDefinition() {
   static ObjectDefinition* (*const interfaces[])() = {GetStringProviderDefinition, GetDataNotifierDefinition,
                                                        GetDataAvailableProviderDefinition,
                                                        GetDataNotificationReceiverDefinition};
-  ClassDescription description = {};
-  description.className = "sys$popupRowTag";
-  description.objectSize = std::max(kPopupRowTagInstanceSize, int32_t(sizeof(PopupRowTagObject)));
-  description.finalizer = VQ_FUNCTION_REF(popupRowTagDestructor);
-  SetMemberTables(description, methods, interfaces);
+  static const ClassDescription description = {
+      {std::max(kPopupRowTagInstanceSize, int32_t(sizeof(PopupRowTagObject))), {},
+       VQ_FUNCTION_REF(popupRowTagDestructor), nullptr, 0, methods, CountOf(methods)},
+      "sys$popupRowTag", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 

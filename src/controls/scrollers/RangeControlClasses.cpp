@@ -62,8 +62,7 @@ ObjectDefinition* DefineRangeClass(ObjectDefinition& definition, const char* nam
 }  // namespace
 
 ObjectDefinition* GetScrollBarDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static const ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(ScrollBarCreatePane)}};
   return DefineRangeClass(definition, "ScrollBar", gScrollBarEvents,
                           RangeProperties<ScrollerLiveScrollSetter>("ScrollerLiveScrollSetter"), 7,
@@ -71,8 +70,7 @@ ObjectDefinition* GetScrollBarDefinition() {
 }
 
 ObjectDefinition* GetSliderDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static const ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(SliderCreatePane)}};
   return DefineRangeClass(definition, "Slider", gSliderEvents,
                           RangeProperties<SliderLiveScrollSetter>("SliderLiveScrollSetter"), 6,

@@ -129,7 +129,7 @@ __attribute__((noinline)) void LinePosWork(RuntimeObject* o, int32_t offset, int
 }  // namespace
 
 ObjectDefinition* GetLineDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(LineCreatePane)};
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* color = BuiltinType(kTypeColor);
@@ -146,7 +146,7 @@ ObjectDefinition* GetLineDefinition() {
 }
 
 ObjectDefinition* GetOvalDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(OvalCreatePane)};
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* color = BuiltinType(kTypeColor);
@@ -160,7 +160,7 @@ ObjectDefinition* GetOvalDefinition() {
 }
 
 ObjectDefinition* GetRectangleDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(RectCreatePane)};
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* color = BuiltinType(kTypeColor);
@@ -175,7 +175,7 @@ ObjectDefinition* GetRectangleDefinition() {
 }
 
 ObjectDefinition* GetRoundRectangleDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ClassFunctionDescriptor handler = {"CreatePane", VQ_FUNCTION_REF(RoundRectCreatePane)};
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* color = BuiltinType(kTypeColor);

@@ -33,8 +33,7 @@ constexpr uint32_t kHiddenLockFlags = 0x14040;
 }  // namespace
 
 ObjectDefinition* GetToolbarDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* item = &kToolItemClass;
@@ -55,19 +54,16 @@ ObjectDefinition* GetToolbarDefinition() {
       METHOD("Remove", nullptr, index, 1, VQ_FUNCTION_REF(ToolbarRemoveItem)),
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(ToolbarCreatePane)}};
-  ClassDescription description = {};
-  description.className = "Toolbar";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kToolbarInstanceSize, int32_t(sizeof(ToolbarObject)));
-  description.initializer = VQ_FUNCTION_REF(ToolbarInitializer);
-  description.finalizer = VQ_FUNCTION_REF(ToolbarFinalizer);
-  SetMemberTables(description, gToolbarEvents, handlers, properties, methods);
+  static const ClassDescription description = {
+      {std::max(kToolbarInstanceSize, int32_t(sizeof(ToolbarObject))), VQ_FUNCTION_REF(ToolbarInitializer),
+       VQ_FUNCTION_REF(ToolbarFinalizer), properties, CountOf(properties), methods, CountOf(methods)},
+      "Toolbar", GetRectControlDefinition, 0, false, gToolbarEvents, CountOf(gToolbarEvents), handlers,
+      CountOf(handlers), nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetToolItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
@@ -77,18 +73,15 @@ ObjectDefinition* GetToolItemDefinition() {
       {0, "HelpTag", text, ACCESSOR(stringGetter), ACCESSOR(ToolItemHelpTagSetter),
        int32_t(offsetof(ToolItemObject, helpTag)), 0},
   };
-  ClassDescription description = {};
-  description.className = "ToolItem";
-  description.objectSize = std::max(kToolItemInstanceSize, int32_t(sizeof(ToolItemObject)));
-  description.initializer = VQ_FUNCTION_REF(ToolItemInitializer);
-  description.finalizer = VQ_FUNCTION_REF(ToolItemFinalizer);
-  SetMemberTables(description, properties);
+  static const ClassDescription description = {
+      {std::max(kToolItemInstanceSize, int32_t(sizeof(ToolItemObject))), VQ_FUNCTION_REF(ToolItemInitializer),
+       VQ_FUNCTION_REF(ToolItemFinalizer), properties, CountOf(properties), nullptr, 0},
+      "ToolItem", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetToolButtonDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -109,13 +102,10 @@ ObjectDefinition* GetToolButtonDefinition() {
       {0, "ToolStyleSeparateDropDown", 1, "4"}, {0, "ToolStyleSpace", 1, "5"},
       {0, "ToolStyleFlexibleSpace", 1, "6"},
   };
-  ClassDescription description = {};
-  description.className = "ToolButton";
-  description.superGetter = GetToolItemDefinition;
-  description.objectSize = std::max(kToolButtonInstanceSize, int32_t(sizeof(ToolButtonObject)));
-  description.initializer = VQ_FUNCTION_REF(ToolButtonInitializer);
-  description.finalizer = VQ_FUNCTION_REF(ToolButtonFinalizer);
-  SetMemberTables(description, properties, constants);
+  static const ClassDescription description = {
+      {std::max(kToolButtonInstanceSize, int32_t(sizeof(ToolButtonObject))), VQ_FUNCTION_REF(ToolButtonInitializer),
+       VQ_FUNCTION_REF(ToolButtonFinalizer), properties, CountOf(properties), nullptr, 0},
+      "ToolButton", GetToolItemDefinition, 0, false, nullptr, 0, nullptr, 0, constants, CountOf(constants), nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -197,8 +197,7 @@ extern "C" void databaseInsertRecord(RuntimeObject* db, stringStorage* table, Ru
     __attribute__((weak));
 
 ObjectDefinition* GetDatabaseDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -240,12 +239,9 @@ ObjectDefinition* GetDatabaseDefinition() {
       VQ_NAME_FIELD("UserName", userName),
   };
 #undef VQ_NAME_FIELD
-  ClassDescription description = {};
-  description.className = "Database";
-  description.objectSize = std::max(kDatabaseInstanceSize, int32_t(sizeof(DatabaseObject)));
-  description.flags = kDescriptorConsole;
-  description.initializer = VQ_FUNCTION_REF(DatabaseConstructor);
-  description.finalizer = VQ_FUNCTION_REF(databaseDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {std::max(kDatabaseInstanceSize, int32_t(sizeof(DatabaseObject))), VQ_FUNCTION_REF(DatabaseConstructor),
+       VQ_FUNCTION_REF(databaseDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "Database", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

@@ -221,8 +221,7 @@ int32_t CursorFieldConvertToBoolean(RuntimeObject* field) noexcept {
   { kDescriptorConsole, name, type, reinterpret_cast<void*>(&getter), #getter, nullptr, nullptr, 0, 0 }
 
 ObjectDefinition* GetDatabaseCursorFieldDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* picture = &kPictureClass;
   const TypeReference* date = GetDateDefinition();
@@ -261,12 +260,11 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
                     VQ_FUNCTION_REF(CursorFieldConvertToBoolean)),
   };
   static ObjectDefinition* (*const interfaces[])() = {GetStringProviderDefinition};
-  ClassDescription description = {};
-  description.className = "DatabaseCursorField";
-  description.objectSize = std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject)));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(databaseCursorFieldDestructor);
-  SetMemberTables(description, properties, methods, interfaces);
+  static const ClassDescription description = {
+      {std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject))), {},
+       VQ_FUNCTION_REF(databaseCursorFieldDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "DatabaseCursorField", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, interfaces,
+      CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 
@@ -274,12 +272,10 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
 #undef VQ_FIELD_READ_ONLY
 
 ObjectDefinition* GetDatabaseFieldDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
-  ClassDescription description = {};
-  description.className = "DatabaseField";
-  description.superGetter = GetDatabaseCursorFieldDefinition;
-  description.objectSize = std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject)));
-  description.flags = kDescriptorConsole;
+  VQ_BUILTIN_DEFINITION(definition);
+  static const ClassDescription description = {
+      {std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject))), {}, {}, nullptr, 0, nullptr, 0},
+      "DatabaseField", GetDatabaseCursorFieldDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0,
+      nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

@@ -131,8 +131,7 @@ void databaseQueryDestructor(RuntimeObject* query) noexcept {
 }  // extern "C"
 
 ObjectDefinition* GetDatabaseQueryDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static ParameterRecord row[] = {{"v", integer, 0, 0, 0, 0}};

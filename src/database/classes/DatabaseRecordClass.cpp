@@ -225,8 +225,7 @@ bool InsertStatementText(const std::string& table, const dbRecordColumn* columns
 }
 
 ObjectDefinition* GetDatabaseRecordDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord name[] = {{"Name", text, 0, 0, 0, 0}};
@@ -252,11 +251,10 @@ ObjectDefinition* GetDatabaseRecordDefinition() {
   };
 #undef VQ_COLUMN
   static ObjectDefinition* (*const interfaces[])() = {GetTupleInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "DatabaseRecord";
-  description.objectSize = int32_t(sizeof(DatabaseRecordObject));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(databaseRecordDestructor);
-  SetMemberTables(description, methods, interfaces);
+  static const ClassDescription description = {
+      {int32_t(sizeof(DatabaseRecordObject)), {}, VQ_FUNCTION_REF(databaseRecordDestructor), nullptr, 0, methods,
+       CountOf(methods)},
+      "DatabaseRecord", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, interfaces,
+      CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }

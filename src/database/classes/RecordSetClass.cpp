@@ -160,8 +160,7 @@ uint8_t GetColumnUpdateKey(RuntimeObject* set, int32_t column, const char** name
 }  // extern "C"
 
 ObjectDefinition* GetDatabaseCursorDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* field = &kDatabaseFieldClass;
@@ -189,22 +188,18 @@ ObjectDefinition* GetDatabaseCursorDefinition() {
       {kDescriptorConsole, "FieldCount", integer, reinterpret_cast<void*>(&cursorFieldCount), "cursorFieldCount",
        nullptr, nullptr, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "DatabaseCursor";
-  description.objectSize = std::max(kRecordSetInstanceSize, int32_t(sizeof(RecordSetObject)));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(databaseCursorDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {std::max(kRecordSetInstanceSize, int32_t(sizeof(RecordSetObject))), {},
+       VQ_FUNCTION_REF(databaseCursorDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "DatabaseCursor", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetRecordSetDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
-  ClassDescription description = {};
-  description.className = "RecordSet";
-  description.superGetter = GetDatabaseCursorDefinition;
-  description.objectSize = std::max(kRecordSetInstanceSize, int32_t(sizeof(RecordSetObject)));
-  description.flags = kDescriptorConsole;
+  VQ_BUILTIN_DEFINITION(definition);
+  static const ClassDescription description = {
+      {std::max(kRecordSetInstanceSize, int32_t(sizeof(RecordSetObject))), {}, {}, nullptr, 0, nullptr, 0},
+      "RecordSet", GetDatabaseCursorDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+      0};
   return DefineBuiltinClass(definition, description);
 }

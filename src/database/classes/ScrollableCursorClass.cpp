@@ -114,8 +114,7 @@ RuntimeObject* scrollableCursorGetRow(RuntimeObject* self, int32_t v) noexcept {
 }  // extern "C"
 
 ObjectDefinition* GetScrollableCursorDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord cursor[] = {{"cursor", GetRecordSetDefinition(), 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"v", integer, 0, 0, 0, 0}};
@@ -125,11 +124,10 @@ ObjectDefinition* GetScrollableCursorDefinition() {
       VQ_CONSOLE_METHOD("GetRow", GetTupleInterfaceDefinition(), index, 1, VQ_FUNCTION_REF(scrollableCursorGetRow)),
   };
   static ObjectDefinition* (*const interfaces[])() = {GetListDataProviderDefinition};
-  ClassDescription description = {};
-  description.className = "ScrollableCursor";
-  description.objectSize = int32_t(sizeof(ScrollableCursorObject));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(scrollableCursorDestructor);
-  SetMemberTables(description, methods, interfaces);
+  static const ClassDescription description = {
+      {int32_t(sizeof(ScrollableCursorObject)), {}, VQ_FUNCTION_REF(scrollableCursorDestructor), nullptr, 0, methods,
+       CountOf(methods)},
+      "ScrollableCursor", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, interfaces,
+      CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }

@@ -93,8 +93,7 @@ int32_t VORNDatabaseCreateDatabaseFile(RuntimeObject* self) noexcept {
 }  // extern "C"
 
 ObjectDefinition* GetVORNDatabaseOldFormatDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("Connect", boolean, nullptr, 0, VQ_FUNCTION_REF(VORNDatabaseConnect)),
@@ -105,13 +104,10 @@ ObjectDefinition* GetVORNDatabaseOldFormatDefinition() {
        reinterpret_cast<void*>(&VORNDatabaseFolderItemGetter), "VORNDatabaseFolderItemGetter",
        reinterpret_cast<void*>(&VORNDatabaseFolderItemSetter), "VORNDatabaseFolderItemSetter", 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "VORNDatabaseOldFormat";
-  description.superGetter = GetDatabaseDefinition;
-  description.objectSize = int32_t(sizeof(VORNDatabaseObject));
-  description.flags = kDescriptorConsole;
-  description.initializer = VQ_FUNCTION_REF(VORNDatabaseConstructor);
-  description.finalizer = VQ_FUNCTION_REF(VORNDatabaseDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(VORNDatabaseObject)), VQ_FUNCTION_REF(VORNDatabaseConstructor),
+       VQ_FUNCTION_REF(VORNDatabaseDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "VORNDatabaseOldFormat", GetDatabaseDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0,
+      nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

@@ -206,8 +206,7 @@ DataControl* WritablePane(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetDataControlDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   SetDataControlHooks(DataControlHooks{BoundListOf, LoadBound});
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -265,28 +264,24 @@ ObjectDefinition* GetDataControlDefinition() {
   };
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(DataControlCreatePane)}};
   static ObjectDefinition* (*const interfaces[])() = {GetBindingPartInterfaceDefinition};
-  ClassDescription description = {};
-  description.className = "DataControl";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = int32_t(sizeof(DataControlObject));
-  description.initializer = VQ_FUNCTION_REF(DataControlConstructor);
-  description.finalizer = VQ_FUNCTION_REF(DataControlDestructor);
-  SetMemberTables(description, gEvents, handlers, properties, methods, interfaces);
+  static const ClassDescription description = {
+      {int32_t(sizeof(DataControlObject)), VQ_FUNCTION_REF(DataControlConstructor),
+       VQ_FUNCTION_REF(DataControlDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "DataControl", GetRectControlDefinition, 0, false, gEvents, CountOf(gEvents), handlers, CountOf(handlers),
+      nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetDataControlActionDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {
       {"PerformAction", nullptr, nullptr, 0, VQ_FUNCTION_REF(DataControlActionPerformAction), {}, kExtendsNone, 0, 0},
   };
   static ObjectDefinition* (*const interfaces[])() = {GetActionNotificationReceiverDefinition};
-  ClassDescription description = {};
-  description.className = "DataControlAction";
-  description.objectSize = int32_t(sizeof(DataControlActionObject));
-  description.finalizer = VQ_FUNCTION_REF(DataControlActionDestructor);
-  SetMemberTables(description, methods, interfaces);
+  static const ClassDescription description = {
+      {int32_t(sizeof(DataControlActionObject)), {}, VQ_FUNCTION_REF(DataControlActionDestructor), nullptr, 0, methods,
+       CountOf(methods)},
+      "DataControlAction", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -40,6 +40,7 @@ FunctionRef WeakRef(void* code, const char* name) { return code ? FunctionRef{co
 }  // namespace
 
 ObjectDefinition* GetFolderItemDefinition() {
+  // A static object: its own tables name it as a constant.
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -194,16 +195,10 @@ ObjectDefinition* GetFolderItemDefinition() {
       {0, "SaveAsWindowsBMP", 1, "350"},
   };
 
-  ClassDescription description = {};
-  description.className = "FolderItem";
-  description.objectSize = std::max(kFolderItemInstanceSize, int32_t(sizeof(FolderItemObject)));
-  description.flags = kDescriptorConsole | kDescriptorSecondTarget;
-  description.finalizer = VQ_FUNCTION_REF(FolderItemDestructor);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
-  description.constants = constants;
-  description.constantCount = CountOf(constants);
+  static const ClassDescription description = {
+      {std::max(kFolderItemInstanceSize, int32_t(sizeof(FolderItemObject))), {}, VQ_FUNCTION_REF(FolderItemDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "FolderItem", nullptr, kDescriptorConsole | kDescriptorSecondTarget, false, nullptr, 0, nullptr, 0, constants,
+      CountOf(constants), nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

@@ -21,8 +21,7 @@ PermissionsObject* AsPermissions(RuntimeObject* object) { return reinterpret_cas
 }  // namespace
 
 ObjectDefinition* GetPermissionsDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {
       VQ_MODE_BIT("StickyBit", 01000),    VQ_MODE_BIT("GidBit", 02000),      VQ_MODE_BIT("UidBit", 04000),
       VQ_MODE_BIT("OwnerExecute", 0100),  VQ_MODE_BIT("OwnerWrite", 0200),   VQ_MODE_BIT("OwnerRead", 0400),
@@ -34,15 +33,10 @@ ObjectDefinition* GetPermissionsDefinition() {
       {"Permissions", nullptr, modeParameter, 1, VQ_FUNCTION_REF(PermissionsCtor), {}, kExtendsNone,
        kDescriptorConsole, 0},
   };
-  ClassDescription description = {};
-  description.className = "Permissions";
-  description.objectSize = std::max(kPermissionsInstanceSize, int32_t(sizeof(PermissionsObject)));
-  description.flags = kDescriptorConsole;
-  description.initializer = VQ_FUNCTION_REF(PermissionsInitializer);
-  description.properties = properties;
-  description.propertyCount = CountOf(properties);
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  static const ClassDescription description = {
+      {std::max(kPermissionsInstanceSize, int32_t(sizeof(PermissionsObject))), VQ_FUNCTION_REF(PermissionsInitializer),
+       {}, properties, CountOf(properties), methods, CountOf(methods)},
+      "Permissions", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -10,8 +10,7 @@
 VQ_RESOURCE_FORK_ENTRIES(VQ_DEFINE_INERT_ENTRY)
 
 ObjectDefinition* GetResourceForkDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -62,11 +61,9 @@ ObjectDefinition* GetResourceForkDefinition() {
       VQ_CONSOLE_METHOD("ResourceSysHeap", boolean, typeAndId, 2, VQ_FUNCTION_REF(resourceForkGetSysHeap),
                     VQ_FUNCTION_REF(resourceForkSetSysHeap)),
   };
-  ClassDescription description = {};
-  description.className = "ResourceFork";
-  description.objectSize = int32_t(sizeof(RuntimeObject));
-  description.flags = kDescriptorConsole;
-  description.finalizer = VQ_FUNCTION_REF(ResourceForkDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(RuntimeObject)), {}, VQ_FUNCTION_REF(ResourceForkDestructor), properties, CountOf(properties),
+       methods, CountOf(methods)},
+      "ResourceFork", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

@@ -68,8 +68,7 @@ constexpr int32_t kSpecialFolderCount = int32_t(sizeof kSpecialFolders / sizeof 
 }  // namespace
 
 ObjectDefinition* GetSpecialFolderDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[kSpecialFolderCount];
   for (int32_t i = 0; i < kSpecialFolderCount; ++i)
     properties[i] = {kPropertyFlags,     kSpecialFolders[i].name, GetFolderItemDefinition(),
@@ -80,14 +79,10 @@ ObjectDefinition* GetSpecialFolderDefinition() {
       {"GetFromCode", GetFolderItemDefinition(), codeParameter, 1, VQ_FUNCTION_REF(GetSpecialFolderFromCode), {},
        kExtendsNone, kDescriptorConsole, 0},
   };
-  ClassDescription description = {};
-  description.className = "SpecialFolder";
-  description.objectSize = std::max(kSpecialFolderInstanceSize, int32_t(sizeof(RuntimeObject)));
-  description.flags = kDescriptorConsole;
-  description.properties = properties;
-  description.propertyCount = kSpecialFolderCount;
-  description.methods = methods;
-  description.methodCount = CountOf(methods);
+  static const ClassDescription description = {
+      {std::max(kSpecialFolderInstanceSize, int32_t(sizeof(RuntimeObject))), {}, {}, properties, kSpecialFolderCount,
+       methods, CountOf(methods)},
+      "SpecialFolder", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -37,8 +37,7 @@ ParameterRecord gCountAndEncoding[] = {{"byteCount", T(kTypeInteger), 0, 0, 0, 0
 }  // namespace
 
 ObjectDefinition* GetBinaryStreamDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   gABlock[0].parameterType = GetMemoryBlockDefinition();
   gEncoding[0].parameterType = GetTextEncodingDefinition();
   gCountAndEncoding[1].parameterType = GetTextEncodingDefinition();

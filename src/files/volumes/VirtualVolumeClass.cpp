@@ -57,8 +57,7 @@ __attribute__((noinline)) RuntimeObject* RootOf(RuntimeObject* volume) {
 }  // namespace
 
 ObjectDefinition* GetVirtualVolumeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   definition.className = string("VirtualVolume");
   definition.objectSize = int32_t(sizeof(VirtualVolumeObject));
   definition.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);

@@ -26,8 +26,7 @@ FunctionRef WeakRef(void* code, const char* name) { return code ? FunctionRef{co
 }  // namespace
 
 ObjectDefinition* GetGraphicsDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -107,11 +106,10 @@ ObjectDefinition* GetGraphicsDefinition() {
       {0, "HandleTypeCGrafPtr", 1, "2"},     {0, "HandleTypeGdkDrawablePtr", 1, "3"},
       {0, "HandleTypeGdkGCPtr", 1, "4"},
   };
-  ClassDescription description = {};
-  description.className = "Graphics";
-  description.objectSize = std::max(kGraphicsInstanceSize, int32_t(sizeof(GraphicsObject)));
-  description.finalizer = VQ_FUNCTION_REF(RuntimeGraphicsDestructor);
-  SetMemberTables(description, properties, methods, constants);
+  static const ClassDescription description = {
+      {std::max(kGraphicsInstanceSize, int32_t(sizeof(GraphicsObject))), {}, VQ_FUNCTION_REF(RuntimeGraphicsDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "Graphics", nullptr, 0, false, nullptr, 0, nullptr, 0, constants, CountOf(constants), nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

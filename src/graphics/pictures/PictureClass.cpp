@@ -18,6 +18,7 @@ constexpr ParameterRecord P(const char* name, const TypeReference* type) { retur
 }  // namespace
 
 ObjectDefinition* GetPictureDefinition() {
+  // A static object: its own tables name it as a constant.
   static ObjectDefinition definition;
   if (!definition.className.IsEmpty()) return &definition;
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -46,11 +47,10 @@ ObjectDefinition* GetPictureDefinition() {
       {"IndexedImage", self, indexed, 1, VQ_FUNCTION_REF(pictureIndexedImage), {}, kExtendsNone, 0, 0},
   };
   static ConstantDescriptor constants[] = {{0, "TransparentNone", 1, "0"}, {0, "TransparentWhite", 1, "1"}};
-  ClassDescription description = {};
-  description.className = "Picture";
-  description.objectSize = std::max(kPictureInstanceSize, int32_t(sizeof(PictureObject)));
-  description.finalizer = VQ_FUNCTION_REF(RuntimePictureDestructor);
-  SetMemberTables(description, properties, methods, constants);
+  static const ClassDescription description = {
+      {std::max(kPictureInstanceSize, int32_t(sizeof(PictureObject))), {}, VQ_FUNCTION_REF(RuntimePictureDestructor),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "Picture", nullptr, 0, false, nullptr, 0, nullptr, 0, constants, CountOf(constants), nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

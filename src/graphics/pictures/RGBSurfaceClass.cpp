@@ -12,8 +12,7 @@ ParameterRecord P(const char* name, const TypeReference* type) { return {name, t
 }  // namespace
 
 ObjectDefinition* GetRGBSurfaceDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static const ArrayTypeReference integerArray = {{kArrayTypeKind}, BuiltinType(kTypeInteger), 1};
@@ -30,10 +29,9 @@ ObjectDefinition* GetRGBSurfaceDefinition() {
       {"Transform", nullptr, map, 1, VQ_FUNCTION_REF(rgbSurfaceTransform), {}, kExtendsNone, 0, 0},
       {"Transform", nullptr, maps, 3, VQ_FUNCTION_REF(rgbSurfaceTransformRGB), {}, kExtendsNone, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "RGBSurface";
-  description.objectSize = std::max(kRGBSurfaceInstanceSize, int32_t(sizeof(RGBSurfaceObject)));
-  description.finalizer = VQ_FUNCTION_REF(RGBSurfaceDestructor);
-  SetMemberTables(description, methods);
+  static const ClassDescription description = {
+      {std::max(kRGBSurfaceInstanceSize, int32_t(sizeof(RGBSurfaceObject))), {}, VQ_FUNCTION_REF(RGBSurfaceDestructor),
+       nullptr, 0, methods, CountOf(methods)},
+      "RGBSurface", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }

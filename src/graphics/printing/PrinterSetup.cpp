@@ -118,8 +118,7 @@ void ReleaseActivePrintObject(RuntimeObject* setup) {
 #define VQ_NO_ACCESSOR nullptr, nullptr
 
 ObjectDefinition* GetPrinterSetupDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -145,12 +144,11 @@ ObjectDefinition* GetPrinterSetupDefinition() {
       {"PageSetupDialog", boolean, window, 1, VQ_FUNCTION_REF(printerSetupPageSetup), FunctionRef(), kExtendsNone,
        0, 0},
   };
-  ClassDescription description = {};
-  description.className = "PrinterSetup";
-  description.objectSize = std::max(kPrinterSetupInstanceSize, int32_t(sizeof(PrinterSetupObject)));
-  description.initializer = VQ_FUNCTION_REF(PrinterSetupConstructor);
-  description.finalizer = VQ_FUNCTION_REF(PrinterSetupDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {std::max(kPrinterSetupInstanceSize, int32_t(sizeof(PrinterSetupObject))),
+       VQ_FUNCTION_REF(PrinterSetupConstructor), VQ_FUNCTION_REF(PrinterSetupDestructor), properties,
+       CountOf(properties), methods, CountOf(methods)},
+      "PrinterSetup", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

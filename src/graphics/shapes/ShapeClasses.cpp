@@ -72,8 +72,7 @@ PropertyDescriptor CountProperty() {
 }  // namespace
 
 ObjectDefinition* GetObject2DDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   using R = Object2DRecord;
   auto Geometry = [](const char* name, double R::*member) {
     return PropertyDescriptor{0, name, Type(kTypeDouble), VQ_ACCESSOR(doubleGetter), VQ_ACCESSOR(Object2DDoubleSetter),
@@ -100,8 +99,7 @@ ObjectDefinition* GetObject2DDefinition() {
 }
 
 ObjectDefinition* GetRectShapeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   using R = RectShapeRecord;
   static PropertyDescriptor properties[] = {Field("Width", kTypeDouble, &R::width),
                                             Field("Height", kTypeDouble, &R::height)};
@@ -114,8 +112,7 @@ ObjectDefinition* GetRectShapeDefinition() {
 }
 
 ObjectDefinition* GetRoundRectShapeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   using R = RoundRectShapeRecord;
   static PropertyDescriptor properties[] = {Field("Segments", kTypeInteger, &R::segments),
                                             Field("CornerWidth", kTypeDouble, &R::cornerWidth),
@@ -125,16 +122,14 @@ ObjectDefinition* GetRoundRectShapeDefinition() {
 }
 
 ObjectDefinition* GetOvalShapeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {Field("Segments", kTypeInteger, &OvalShapeRecord::segments)};
   return Define(definition, "OvalShape", GetRectShapeDefinition, int32_t(sizeof(OvalShapeRecord)),
                 VQ_FUNCTION_REF(OvalShapeConstructor), {}, properties, CountOf(properties), nullptr, 0);
 }
 
 ObjectDefinition* GetArcShapeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   using R = ArcShapeRecord;
   static PropertyDescriptor properties[] = {
       {0, "StartAngle", Type(kTypeDouble), VQ_ACCESSOR(doubleGetter), VQ_ACCESSOR(ArcStartAngleSetter),
@@ -145,8 +140,7 @@ ObjectDefinition* GetArcShapeDefinition() {
 }
 
 ObjectDefinition* GetPixmapShapeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   using R = PixmapShapeRecord;
   constexpr const TypeReference* picture = &kPictureClass;
   static PropertyDescriptor properties[] = {
@@ -165,8 +159,7 @@ ObjectDefinition* GetPixmapShapeDefinition() {
 }
 
 ObjectDefinition* GetStringShapeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   using R = StringShapeRecord;
   static PropertyDescriptor properties[] = {
       Field("Text", kTypeString, &R::text),        Field("TextFont", kTypeString, &R::textFont),
@@ -178,8 +171,7 @@ ObjectDefinition* GetStringShapeDefinition() {
 }
 
 ObjectDefinition* GetCurveShapeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   using R = CurveShapeRecord;
   static PropertyDescriptor properties[] = {
       Field("X2", kTypeDouble, &R::x2), Field("Y2", kTypeDouble, &R::y2),
@@ -198,8 +190,7 @@ ObjectDefinition* GetCurveShapeDefinition() {
 }
 
 ObjectDefinition* GetGroup2DDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {CountProperty()};
   static ListMembers list(GetObject2DDefinition(), "object2D");
   return Define(definition, "Group2D", GetObject2DDefinition, int32_t(sizeof(Group2DRecord)),
@@ -208,8 +199,7 @@ ObjectDefinition* GetGroup2DDefinition() {
 }
 
 ObjectDefinition* GetFigureShapeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {CountProperty()};
   static ListMembers list(GetCurveShapeDefinition(), "curveShape");
   constexpr const TypeReference* single = Type(kTypeSingle);

@@ -64,8 +64,7 @@ void InstallSoundHooks() {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetSoundDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "__vqf_mImp", integer, nullptr, nullptr, nullptr, nullptr, 0, 0},
@@ -79,12 +78,10 @@ ObjectDefinition* GetSoundDefinition() {
       {"IsPlaying", BuiltinType(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(soundIsPlaying), {}, kExtendsNone, 0, 0},
       {"Clone", &kSoundClass, nullptr, 0, VQ_FUNCTION_REF(SoundClone), {}, kExtendsNone, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "Sound";
-  description.objectSize = std::max(kSoundInstanceSize, int32_t(sizeof(SoundObject)));
-  description.initializer = VQ_FUNCTION_REF(RuntimeSoundConstructor);
-  description.finalizer = VQ_FUNCTION_REF(RuntimeSoundDestructor);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {std::max(kSoundInstanceSize, int32_t(sizeof(SoundObject))), VQ_FUNCTION_REF(RuntimeSoundConstructor),
+       VQ_FUNCTION_REF(RuntimeSoundDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "Sound", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -32,8 +32,7 @@ int32_t Field(size_t offset) { return int32_t(offset); }
 }  // namespace
 
 ObjectDefinition* GetApplicationDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -125,8 +124,7 @@ ObjectDefinition* MakeInterface(ObjectDefinition* d, const char* name, MethodDes
 }  // namespace
 
 ObjectDefinition* GetReadableDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord readParameters[] = {{"Count", BuiltinType(kTypeInteger), 0, 0, 0, 0},
@@ -140,8 +138,7 @@ ObjectDefinition* GetReadableDefinition() {
 }
 
 ObjectDefinition* GetWriteableDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static ParameterRecord writeParameters[] = {{"text", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       {"Write", nullptr, writeParameters, 1, {}, {}, kExtendsNone, kConsole, 0},
@@ -152,8 +149,7 @@ ObjectDefinition* GetWriteableDefinition() {
 }
 
 ObjectDefinition* GetPollableDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static MethodDescriptor methods[] = {{"_Poll", nullptr, nullptr, 0, {}, {}, kExtendsNone, kConsole, 0}};
   return MakeInterface(&d, "_Pollable", methods, CountOf(methods));
 }

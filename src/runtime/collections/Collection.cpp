@@ -109,8 +109,7 @@ RuntimeClass* RuntimeLookupCollectionClass() {
 }
 
 ObjectDefinition* GetCollectionDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   const TypeReference* variant = GetVariantDefinition();
   static ParameterRecord index[] = {{"v", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
   static ParameterRecord key[] = {{"v", BuiltinType(kTypeString), 0, 0, 0, 0}};
@@ -135,8 +134,7 @@ ObjectDefinition* GetCollectionDefinition() {
 }
 
 ObjectDefinition* GetCollectionElementDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   return CompleteBuiltinDefinition(d, "CollectionElement",
                                    {int32_t(sizeof(RuntimeObject)), {}, {}, nullptr, 0, nullptr, 0});
 }

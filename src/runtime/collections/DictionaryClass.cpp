@@ -6,8 +6,7 @@
 #include "runtime/variants/Variant.h"
 
 ObjectDefinition* GetDictionaryDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   const TypeReference* variant = GetVariantDefinition();
   constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
   static const ArrayTypeReference variantArray = {{kArrayTypeKind}, variant, 1};

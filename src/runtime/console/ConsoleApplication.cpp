@@ -91,8 +91,7 @@ void RuntimeRegisterConsoleAppObject(RuntimeObject* app, int32_t service) noexce
 }
 
 ObjectDefinition* GetConsoleApplicationDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static ParameterRecord doEventsParameters[] = {{"milliseconds", BuiltinType(kTypeInteger), 0, 1, 10, 0}};
   static ParameterRecord pollableParameters[] = {{"item", nullptr, 0, 0, 0, 0}};
   static ParameterRecord sleepParameters[] = {{"milliseconds", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
@@ -131,8 +130,7 @@ ObjectDefinition* GetConsoleApplicationDefinition() {
 }
 
 ObjectDefinition* GetServiceApplicationDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   d.super = GetConsoleApplicationDefinition();
   d.objectSize = 88;
   d.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);

@@ -67,8 +67,7 @@ RuntimeObject* RuntimeGetStdErr() noexcept { return nullptr; }
 }
 
 ObjectDefinition* GetStandardInputStreamDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static ParameterRecord readParameters[] = {
       {"Count", BuiltinType(kTypeInteger), 0, 0, 0, 0},
       {"encoding", nullptr, 0, 0, 0, 0},
@@ -92,8 +91,7 @@ ObjectDefinition* GetStandardInputStreamDefinition() {
 }
 
 ObjectDefinition* GetStandardOutputStreamDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static ParameterRecord textParameters[] = {{"text", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       {"WriteLine", nullptr, textParameters, CountOf(textParameters), VQ_FUNCTION_REF(RuntimeStdOutputStreamWriteLine),

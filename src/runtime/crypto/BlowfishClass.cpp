@@ -83,8 +83,7 @@ extern "C" void BlowfishDecipherByBlock(RuntimeObject* object, RuntimeObject* bl
 }
 
 ObjectDefinition* GetBlowfishDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static ParameterRecord init[] = {{"init", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static ParameterRecord pair[] = {{"xl", integer, 1, 0, 0, 0}, {"xr", integer, 1, 0, 0, 0}};

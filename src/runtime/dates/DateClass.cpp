@@ -138,8 +138,7 @@ stringStorage* DateToSQLDateTime(RuntimeObject* date) {
 }
 
 ObjectDefinition* GetDateDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
   constexpr const TypeReference* s = BuiltinType(kTypeString);
   constexpr const TypeReference* f8 = BuiltinType(kTypeDouble);

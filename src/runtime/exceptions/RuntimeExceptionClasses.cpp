@@ -64,7 +64,7 @@ ObjectDefinition* GetRuntimeExceptionDefinition() {
       {"Stack", &kStringArrayType, nullptr, 0, VQ_FUNCTION_REF(RuntimeExceptionStack), FunctionRef(), kExtendsNone,
        kDescriptorConsole, 0},
   };
-  static ObjectDefinition d;
+  VQ_BUILTIN_DEFINITION_STORAGE(d);
   if (d.className.IsEmpty()) {
     d.initializer = VQ_FUNCTION_REF(RuntimeExceptionInitializer);
     d.finalizer = VQ_FUNCTION_REF(RuntimeExceptionFinalizer);
@@ -77,7 +77,7 @@ ObjectDefinition* GetRuntimeExceptionDefinition() {
 // One getter per subclass; the four that the fast raisers use record their class.
 #define VQ_EXCEPTION_SUBCLASS(Name, record)                                             \
   ObjectDefinition* Get##Name##Definition() {                                           \
-    static ObjectDefinition d;                                                          \
+    VQ_BUILTIN_DEFINITION_STORAGE(d);                                \
     return Complete(d, #Name, GetRuntimeExceptionDefinition(), record);                 \
   }
 VQ_EXCEPTION_SUBCLASS(NilObjectException, SetNilObjectExceptionClass)

@@ -148,7 +148,7 @@ class TableBuilder {
   }
 
   // The method-call form of a function, on its first argument.
-  void AddExtendsForm(const FunctionRecord* plain) {
+  __attribute__((noinline)) void AddExtendsForm(const FunctionRecord* plain) {
     if (!plain) return;
     FunctionRecord record = *plain;
     record.extendsMode = kExtendsFirst;
@@ -156,7 +156,7 @@ class TableBuilder {
   }
 
   // The first record with that entry name; nil when there is none.
-  FunctionRecord* Find(const char* entryName) {
+  __attribute__((noinline)) FunctionRecord* Find(const char* entryName) {
     for (int32_t i = 0; i < mCount; ++i)
       if (std::strcmp(mRecords[i].function.entryName, entryName) == 0) return &mRecords[i];
     ReportFailedAssertion("IntrinsicFunctionTable", __LINE__, "entry name in the table");
@@ -166,8 +166,11 @@ class TableBuilder {
   int32_t Count() const { return mCount; }
 
  private:
-  FunctionRecord* Add(const char* name, const TypeReference* result, const ParameterRecord* parameters, int32_t count,
-                      const char* entryName, uint32_t flags) {
+  // Out of line like the steps below: the table is built once, and every
+  // inlined copy would be more code to load and translate at start-up.
+  __attribute__((noinline)) FunctionRecord* Add(const char* name, const TypeReference* result,
+                                                const ParameterRecord* parameters, int32_t count,
+                                                const char* entryName, uint32_t flags) {
     ParameterRecord* array = nullptr;
     if (count > 0) {
       array = new ParameterRecord[count];
@@ -202,7 +205,7 @@ class TableBuilder {
     return mClasses.*(static_cast<const ClassSlot*>(type)->member);
   }
 
-  FunctionRecord* Append(const FunctionRecord& record) {
+  __attribute__((noinline)) FunctionRecord* Append(const FunctionRecord& record) {
     if (mCount >= kIntrinsicFunctionCount) {
       ReportFailedAssertion("IntrinsicFunctionTable", __LINE__, "count < kIntrinsicFunctionCount");
       static FunctionRecord overflow;

@@ -84,8 +84,7 @@ gboolean OnTimerTimeout(gpointer data) {
 }  // namespace
 
 ObjectDefinition* GetTimerDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {

@@ -69,8 +69,7 @@ extern "C" uint64_t BitwiseOr(uint64_t a, uint64_t b) { return a | b; }
 extern "C" uint64_t BitwiseXor(uint64_t a, uint64_t b) { return a ^ b; }
 
 ObjectDefinition* GetBitwiseDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   constexpr const TypeReference* u8 = BuiltinType(kTypeUInt64);
   constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
   static ParameterRecord combine[] = {

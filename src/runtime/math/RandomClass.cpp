@@ -75,8 +75,7 @@ extern "C" int32_t RandomNumberInRangeMinMax(RuntimeObject* random, int32_t minR
 }
 
 ObjectDefinition* GetRandomDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   constexpr const TypeReference* f8 = BuiltinType(kTypeDouble);
   constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {

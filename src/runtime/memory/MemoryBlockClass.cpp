@@ -27,8 +27,7 @@ ParameterRecord gBlockParameter[] = {{"value", nullptr, 0, 0, 0, 0}};
 }  // namespace
 
 ObjectDefinition* GetMemoryBlockDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   gStringValue[2].parameterType = GetTextEncodingDefinition();
   gBlockParameter[0].parameterType = &d;
   static const ConstantDescriptor constants[] = {{0, "SizeUnknown", 1, "-1"}};

@@ -35,6 +35,16 @@ struct ClassDescription : BuiltinDefinitionParts {
   int32_t interfaceCount;
 };
 
+// A getter writes its description as one static constant, so that it is
+// initialised data rather than code run at start-up:
+//   static const ClassDescription description = {
+//       {objectSize, initializer, finalizer, properties, CountOf(properties), methods, CountOf(methods)},
+//       className, superGetter, flags, isInterface, events, CountOf(events), classFunctions,
+//       CountOf(classFunctions), constants, CountOf(constants), interfaces, CountOf(interfaces)};
+// (nullptr and 0 for a table it has not). Only where every value is a constant:
+// a value computed at run time, or a helper that describes several classes from
+// its arguments, fills a local description (SetMemberTables below) instead.
+
 // Builds the definition from the description unless it is complete already
 // (its class name is set last), and answers it: the super's getter runs first,
 // so events are numbered after every ancestor's. A second call changes nothing,

@@ -59,15 +59,6 @@ ObjectDefinition* GetToolButtonDefinition() __attribute__((weak));
 
 namespace {
 
-template <ObjectDefinition* (*Getter)()>
-void RegisterIfPresent() {
-  if (Getter) RegisterIntrinsicClass(Getter());
-}
-
-void RegisterFolderItemDialogsIfPresent() {
-  if (RegisterFolderItemDialogClasses) RegisterFolderItemDialogClasses();
-}
-
 // In order: the variant classes' start-up hook; NetworkInterface,
 // _QuicktimeInstallStatus, _SystemClass; the interfaces Readable, Writeable,
 // _Pollable; ConsoleApplication, StandardInputStream, StandardOutputStream,
@@ -82,81 +73,69 @@ void RegisterFolderItemDialogsIfPresent() {
 // AppleMenuItem; Clipboard, the dialog group, MDIWindow; the menu group and the
 // message-dialog group; KeyChain, KeyChainItem, DockItem, DragItem, Screen,
 // Application, ToolItem, ToolButton.
-void RegisterDatabaseClassesIfPresent() {
-  if (RegisterDatabaseClasses) RegisterDatabaseClasses();
-}
-
-void RegisterAppleEventClassesIfPresent() {
-  if (RegisterAppleEventClasses) RegisterAppleEventClasses();
-}
-
-void RegisterMenuClassesIfPresent() {
-  if (RegisterMenuClasses) RegisterMenuClasses();
-}
-
-void (*const kRegistrationSteps[])() = {
-    InitVariantClasses,
-    RegisterIfPresent<GetNetworkInterfaceDefinition>,
-    RegisterIfPresent<GetQuicktimeInstallStatusDefinition>,
-    RegisterIfPresent<GetSystemClassDefinition>,
-    RegisterIntrinsicClassOf<GetReadableDefinition>,
-    RegisterIntrinsicClassOf<GetWriteableDefinition>,
-    RegisterIntrinsicClassOf<GetPollableDefinition>,
-    RegisterConsoleClasses,
-    RegisterIfPresent<GetRegistryItemDefinition>,
-    RegisterThreadClasses,
-    RegisterIntrinsicClassOf<GetCollectionElementDefinition>,
-    RegisterIntrinsicClassOf<GetCollectionDefinition>,
-    RegisterIntrinsicClassOf<GetDateDefinition>,
-    RegisterDatabaseClassesIfPresent,
-    RegisterBindingClasses,
-    RegisterIntrinsicClassOf<GetMemoryBlockDefinition>,
-    RegisterIntrinsicClassOf<GetVariantDefinition>,
-    RegisterIntrinsicClassOf<GetDictionaryDefinition>,
-    RegisterIfPresent<GetVirtualVolumeDefinition>,
-    RegisterIfPresent<GetTextInputStreamDefinition>,
-    RegisterIfPresent<GetTextOutputStreamDefinition>,
-    RegisterIfPresent<GetBinaryStreamDefinition>,
-    RegisterIfPresent<GetResourceForkDefinition>,
-    RegisterBitwiseModule,
-    RegisterIntrinsicClassOf<GetRandomDefinition>,
-    RegisterIntrinsicClassOf<GetEndOfLineDefinition>,
-    RegisterIfPresent<GetKeyboardDefinition>,
-    RegisterIfPresent<GetFolderItemDefinition>,
-    RegisterIfPresent<GetPermissionsDefinition>,
-    RegisterIntrinsicClassOf<GetTextEncodingDefinition>,
-    RegisterIntrinsicClassOf<GetTextConverterDefinition>,
-    RegisterIntrinsicClassOf<GetEncodingsDefinition>,
-    RegisterIntrinsicClassOf<GetRuntimeDefinition>,
-    RegisterIntrinsicClassOf<GetObjectCursorDefinition>,
-    RegisterIntrinsicClassOf<GetBlowfishDefinition>,
-    RegisterStyledTextClasses,
-    RegisterExceptionClasses,
-    RegisterIfPresent<GetSpecialFolderDefinition>,
-    RegisterIfPresent<GetNetworkDefinition>,
-    RegisterIfPresent<GetOLEObjectDefinition>,
-    RegisterIfPresent<GetOLEParameterDefinition>,
-    RegisterAppleEventClassesIfPresent,
-    RegisterIfPresent<GetCursorsDefinition>,
-    RegisterIfPresent<GetQuitMenuItemDefinition>,
-    RegisterIfPresent<GetPrefsMenuItemDefinition>,
-    RegisterIfPresent<GetAppleMenuItemDefinition>,
-    RegisterIfPresent<GetClipboardDefinition>,
-    RegisterFolderItemDialogsIfPresent,
-    RegisterIfPresent<GetMDIWindowDefinition>,
-    RegisterMenuClassesIfPresent,
-    RegisterMessageDialogClasses,
-    RegisterIfPresent<GetKeyChainDefinition>,
-    RegisterIfPresent<GetKeyChainItemDefinition>,
-    RegisterIfPresent<GetDockItemDefinition>,
-    RegisterIfPresent<GetDragItemDefinition>,
-    RegisterIntrinsicClassOf<GetApplicationDefinition>,
-    RegisterIfPresent<GetToolItemDefinition>,
-    RegisterIfPresent<GetToolButtonDefinition>,
+const RegistrationStep kRegistrationSteps[] = {
+    {nullptr, InitVariantClasses},
+    {GetNetworkInterfaceDefinition},
+    {GetQuicktimeInstallStatusDefinition},
+    {GetSystemClassDefinition},
+    {GetReadableDefinition},
+    {GetWriteableDefinition},
+    {GetPollableDefinition},
+    {nullptr, RegisterConsoleClasses},
+    {GetRegistryItemDefinition},
+    {nullptr, RegisterThreadClasses},
+    {GetCollectionElementDefinition},
+    {GetCollectionDefinition},
+    {GetDateDefinition},
+    {nullptr, RegisterDatabaseClasses},
+    {nullptr, RegisterBindingClasses},
+    {GetMemoryBlockDefinition},
+    {GetVariantDefinition},
+    {GetDictionaryDefinition},
+    {GetVirtualVolumeDefinition},
+    {GetTextInputStreamDefinition},
+    {GetTextOutputStreamDefinition},
+    {GetBinaryStreamDefinition},
+    {GetResourceForkDefinition},
+    {nullptr, RegisterBitwiseModule},
+    {GetRandomDefinition},
+    {GetEndOfLineDefinition},
+    {GetKeyboardDefinition},
+    {GetFolderItemDefinition},
+    {GetPermissionsDefinition},
+    {GetTextEncodingDefinition},
+    {GetTextConverterDefinition},
+    {GetEncodingsDefinition},
+    {GetRuntimeDefinition},
+    {GetObjectCursorDefinition},
+    {GetBlowfishDefinition},
+    {nullptr, RegisterStyledTextClasses},
+    {nullptr, RegisterExceptionClasses},
+    {GetSpecialFolderDefinition},
+    {GetNetworkDefinition},
+    {GetOLEObjectDefinition},
+    {GetOLEParameterDefinition},
+    {nullptr, RegisterAppleEventClasses},
+    {GetCursorsDefinition},
+    {GetQuitMenuItemDefinition},
+    {GetPrefsMenuItemDefinition},
+    {GetAppleMenuItemDefinition},
+    {GetClipboardDefinition},
+    {nullptr, RegisterFolderItemDialogClasses},
+    {GetMDIWindowDefinition},
+    {nullptr, RegisterMenuClasses},
+    {nullptr, RegisterMessageDialogClasses},
+    {GetKeyChainDefinition},
+    {GetKeyChainItemDefinition},
+    {GetDockItemDefinition},
+    {GetDragItemDefinition},
+    {GetApplicationDefinition},
+    {GetToolItemDefinition},
+    {GetToolButtonDefinition},
 };
 
 }  // namespace
 
 void InitIntrinsicClasses() {
-  for (void (*step)() : kRegistrationSteps) step();
+  RunRegistrationSteps(kRegistrationSteps, int32_t(sizeof(kRegistrationSteps) / sizeof(kRegistrationSteps[0])));
 }

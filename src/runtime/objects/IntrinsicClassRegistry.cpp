@@ -55,6 +55,15 @@ void ForEachIntrinsicClass(void (*visit)(ObjectDefinition*, void*), void* data) 
   delete it;
 }
 
+void RunRegistrationSteps(const RegistrationStep* steps, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (steps[i].getter)
+      RegisterIntrinsicClass(steps[i].getter());
+    else if (steps[i].group)
+      steps[i].group();
+  }
+}
+
 ObjectDefinition* FindIntrinsicClass(const string& name) {
   ObjectDefinition* definition = nullptr;
   if (gClassMap) gClassMap->GetEntry(name, definition);

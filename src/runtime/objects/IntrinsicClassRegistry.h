@@ -15,12 +15,22 @@ void RegisterIntrinsicModule(ObjectDefinition* definition);
 // Adds the function under its entry name when both are set.
 void RegisterEntryName(const FunctionRef* function);
 
-// Registration of one class from its getter: the form of a step of the fixed
-// registration orders.
+// Registration of one class from its getter.
 template <ObjectDefinition* (*Getter)()>
 void RegisterIntrinsicClassOf() {
   RegisterIntrinsicClass(Getter());
 }
+
+// One step of a fixed registration order: a class by its getter, or a group
+// that registers several. A nil getter or group (a weak one whose library is
+// not part of the program) is skipped, keeping its place in the order.
+struct RegistrationStep {
+  ObjectDefinition* (*getter)();
+  void (*group)();
+};
+// Runs the steps in order; one loop over constant rows, rather than a function
+// per step, keeps the start-up code small.
+void RunRegistrationSteps(const RegistrationStep* steps, int32_t count);
 
 // Visits the registered classes in the order they were first registered.
 void ForEachIntrinsicClass(void (*visit)(ObjectDefinition* definition, void* data), void* data);

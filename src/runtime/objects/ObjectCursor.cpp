@@ -22,8 +22,7 @@ typedef RuntimeObject* (*NextObjectHandler)(RuntimeObject* cursor);
 }  // namespace
 
 ObjectDefinition* GetObjectCursorDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   definition.className = string("ObjectCursor");
   definition.objectSize = int32_t(sizeof(ObjectCursorObject));
   definition.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);

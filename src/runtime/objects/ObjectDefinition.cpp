@@ -63,6 +63,11 @@ ObjectDefinition::~ObjectDefinition() {
 }
 
 ObjectDefinition* GetDefinitionListHead() { return gDefinitions; }
+
+ObjectDefinition& BuiltinDefinitionIn(ObjectDefinition*& slot) {
+  if (!slot) slot = new ObjectDefinition;
+  return *slot;
+}
 int32_t GetDefinitionLayoutGeneration() { return gLayoutGeneration; }
 
 InstanceVariable* ObjectDefinition::FirstInstanceVariable(const ObjectDefinition* definition) {

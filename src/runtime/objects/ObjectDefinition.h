@@ -229,6 +229,26 @@ class ObjectDefinition : public TypeReference {
   FunctionRef classLookup = {};
 };
 
+// The definition a built-in class's getter keeps in its slot, made on the first
+// call (and so pushed on the definition list at that moment) and kept for the
+// life of the process.
+ObjectDefinition& BuiltinDefinitionIn(ObjectDefinition*& slot);
+
+// Opens a built-in class's getter: answers the definition at once when it is
+// complete (its class name is set last), else names it for the getter to fill:
+//   VQ_BUILTIN_DEFINITION(definition);
+// A slot rather than a static object: no guard, constructor or exit-time
+// destructor in each of the many getters.
+#define VQ_BUILTIN_DEFINITION(name)                                          \
+  static ObjectDefinition* name##Slot = nullptr;                             \
+  if (name##Slot && !name##Slot->className.IsEmpty()) return name##Slot;     \
+  ObjectDefinition& name = BuiltinDefinitionIn(name##Slot)
+// The same storage for a getter that leaves the completeness check to the
+// helper it passes the definition to.
+#define VQ_BUILTIN_DEFINITION_STORAGE(name)          \
+  static ObjectDefinition* name##Slot = nullptr;     \
+  ObjectDefinition& name = BuiltinDefinitionIn(name##Slot)
+
 // The head of the list of every constructed definition, newest first.
 ObjectDefinition* GetDefinitionListHead();
 

@@ -58,8 +58,7 @@ int32_t FirstField(char* text) {
 }  // namespace
 
 ObjectDefinition* GetRuntimeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   definition.className = string("Runtime");
   definition.objectSize = int32_t(sizeof(RuntimeDebugObject));
   definition.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);

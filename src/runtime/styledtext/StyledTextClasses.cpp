@@ -32,8 +32,7 @@ ClassDescription Describe(const char* name, int32_t size) {
 }  // namespace
 
 ObjectDefinition* GetStyledTextDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   // Start, and Length defaulting to one character.
@@ -74,8 +73,7 @@ ObjectDefinition* GetStyledTextDefinition() {
 }
 
 ObjectDefinition* GetStyleRunDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -108,8 +106,7 @@ ObjectDefinition* GetStyleRunDefinition() {
 }
 
 ObjectDefinition* GetRangeDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {kFlags, "StartPos", integer, VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter),
@@ -124,8 +121,7 @@ ObjectDefinition* GetRangeDefinition() {
 }
 
 ObjectDefinition* GetParagraphDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {
       {kFlags, "Alignment", BuiltinType(kTypeInteger), VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter),
        int32_t(offsetof(ParagraphObject, alignment)), 0},
@@ -142,8 +138,7 @@ ObjectDefinition* GetParagraphDefinition() {
 
 // Declared for compiled code; nothing on this platform makes one.
 ObjectDefinition* GetStyledTextPrinterDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "EOF", BuiltinType(kTypeBoolean), VQ_ACCESSOR(styledPrinterEOF), VQ_NO_ACCESSOR, 0, 0},

@@ -29,8 +29,7 @@ RuntimeObject* ObjectOfRow(int32_t index, const EncodingRow& row) {
 }  // namespace
 
 ObjectDefinition* GetEncodingsDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   const TypeReference* encoding = GetTextEncodingDefinition();
   static PropertyDescriptor properties[kEncodingRowCount];
   for (int32_t i = 0; i < kEncodingRowCount; ++i)

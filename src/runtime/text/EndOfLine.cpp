@@ -74,8 +74,7 @@ extern "C" stringStorage* RuntimeReplaceLineEndings(stringStorage* sourceRecord,
 }
 
 ObjectDefinition* GetEndOfLineDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   definition.className = string("EndOfLine");
   definition.objectSize = int32_t(sizeof(RuntimeObject));
   definition.targetFlags = TargetFlagsFromDescriptor(kDescriptorConsole);

@@ -35,8 +35,7 @@ ObjectDefinition* DefineButtonKind(ObjectDefinition& definition, const char* nam
 }  // namespace
 
 ObjectDefinition* GetMessageDialogButtonDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0, "Visible", boolean, VQ_ACCESSOR(MDBBooleanGetter), VQ_ACCESSOR(MDBBooleanSetter), 0, 0},
@@ -55,23 +54,22 @@ ObjectDefinition* GetMessageDialogButtonDefinition() {
 }
 
 ObjectDefinition* GetActionButtonDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   return DefineButtonKind(definition, "_ActionButton");
 }
 
 ObjectDefinition* GetCancelButtonDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   return DefineButtonKind(definition, "_CancelButton");
 }
 
 ObjectDefinition* GetAlternateActionButtonDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   return DefineButtonKind(definition, "_AlternateActionButton");
 }
 
 ObjectDefinition* GetMessageDialogDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
       {0, "Message", text, VQ_ACCESSOR(StringToSSGetter), VQ_ACCESSOR(SSToStringSetter),

@@ -20,8 +20,7 @@ TextConverterObject* AsConverter(RuntimeObject* o) { return reinterpret_cast<Tex
 }  // namespace
 
 ObjectDefinition* GetTextConverterDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static ParameterRecord convertParameters[] = {{"text", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       {"convert", BuiltinType(kTypeString), convertParameters, CountOf(convertParameters),

@@ -72,8 +72,7 @@ string CharacterBytes(const TextEncodingObject* e, uint32_t cp) {
 }  // namespace
 
 ObjectDefinition* GetTextEncodingDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "base", integer, reinterpret_cast<void*>(&textEncodingBaseGetter),

@@ -94,8 +94,7 @@ void criticalsection_leave(RuntimeObject* section) noexcept {
 }
 
 ObjectDefinition* GetCriticalSectionDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static MethodDescriptor methods[] = {
       {"Enter", nullptr, nullptr, 0, VQ_FUNCTION_REF(criticalsection_enter), {}, kExtendsNone, kDescriptorConsole, 0},
       {"TryEnter", BuiltinType(kTypeBoolean), nullptr, 0, VQ_FUNCTION_REF(CriticalSection_TryEnter), {}, kExtendsNone,

@@ -132,8 +132,7 @@ void MutexUnlock(RuntimeObject* mutex) noexcept {
 }
 
 ObjectDefinition* GetMutexDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static ParameterRecord constructorParameters[] = {{"name", BuiltinType(kTypeString), 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       {"Constructor", nullptr, constructorParameters, CountOf(constructorParameters),

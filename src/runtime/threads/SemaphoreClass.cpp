@@ -89,8 +89,7 @@ void semaphore_release(RuntimeObject* semaphore) noexcept {
 }
 
 ObjectDefinition* GetSemaphoreDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static ParameterRecord constructorParameters[] = {{"initialCount", BuiltinType(kTypeInteger), 0, 1, 1, 0}};
   static MethodDescriptor methods[] = {
       {"Constructor", nullptr, constructorParameters, CountOf(constructorParameters),

@@ -126,8 +126,7 @@ RuntimeObject* DebuggerThreadLookup(int32_t n) noexcept {
 }
 
 ObjectDefinition* GetThreadDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static ParameterRecord sleepParameters[] = {
       {"milliseconds", BuiltinType(kTypeInteger), 0, 0, 0, 0},
       {"wakeEarly", BuiltinType(kTypeBoolean), 0, 1, 0, 0},

@@ -9,6 +9,7 @@
 #define VQ_REF(function) VQ_FUNCTION_REF(function)
 
 ObjectDefinition* GetVariantDefinition() {
+  // A static object: its own tables name it as a constant.
   static ObjectDefinition d;
   if (!d.className.IsEmpty()) return &d;
   constexpr const TypeReference* variant = &d;

@@ -302,8 +302,7 @@ constexpr uint32_t kMacMask = 0x8000;
 }  // namespace
 
 ObjectDefinition* GetClipboardDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
@@ -326,12 +325,10 @@ ObjectDefinition* GetClipboardDefinition() {
       METHOD("AddMacData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData), kMacMask),
       METHOD("AddRawData", nullptr, dataAndType, 2, VQ_FUNCTION_REF(clipboardAddMacData)),
   };
-  ClassDescription description = {};
-  description.className = "Clipboard";
-  description.objectSize = std::max(kClipboardInstanceSize, int32_t(sizeof(ClipboardObject)));
-  description.initializer = VQ_FUNCTION_REF(ClipboardInitializer);
-  description.finalizer = VQ_FUNCTION_REF(ClipboardFinalizer);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {std::max(kClipboardInstanceSize, int32_t(sizeof(ClipboardObject))), VQ_FUNCTION_REF(ClipboardInitializer),
+       VQ_FUNCTION_REF(ClipboardFinalizer), properties, CountOf(properties), methods, CountOf(methods)},
+      "Clipboard", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -118,8 +118,7 @@ __attribute__((noinline)) void CanvasFinalizerWork(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetCanvasDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
@@ -142,13 +141,11 @@ ObjectDefinition* GetCanvasDefinition() {
   static MethodDescriptor methods[] = {
       {"Scroll", nullptr, scroll, 7, VQ_FUNCTION_REF(canvasScroll), FunctionRef(), kExtendsNone, 0, 0}};
   static ClassFunctionDescriptor handlers[] = {{"CreatePane", VQ_FUNCTION_REF(CanvasCreatePane)}};
-  ClassDescription description = {};
-  description.className = "Canvas";
-  description.superGetter = GetRectControlDefinition;
-  description.objectSize = std::max(kCanvasInstanceSize, int32_t(sizeof(CanvasObject)));
-  description.initializer = VQ_FUNCTION_REF(RuntimeCanvasInitializer);
-  description.finalizer = VQ_FUNCTION_REF(RuntimeCanvasDestructor);
-  SetMemberTables(description, properties, methods, gCanvasEvents, handlers);
+  static const ClassDescription description = {
+      {std::max(kCanvasInstanceSize, int32_t(sizeof(CanvasObject))), VQ_FUNCTION_REF(RuntimeCanvasInitializer),
+       VQ_FUNCTION_REF(RuntimeCanvasDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "Canvas", GetRectControlDefinition, 0, false, gCanvasEvents, CountOf(gCanvasEvents), handlers, CountOf(handlers),
+      nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
@@ -157,8 +154,7 @@ void* CanvasEventHandler(RuntimeObject* canvas, CanvasEvent event) {
 }
 
 ObjectDefinition* GetEmbeddedWindowControlDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   // The inherited events, each handed to the template window's event.
   static ClassFunctionDescriptor handlers[] = {
       {"Open", VQ_FUNCTION_REF(ewcOpen)},
@@ -177,13 +173,12 @@ ObjectDefinition* GetEmbeddedWindowControlDefinition() {
       {"LostFocus", VQ_FUNCTION_REF(ewcLostFocus)},
       {"EnableMenuItems", VQ_FUNCTION_REF(ewcEnableMenuItems)},
   };
-  ClassDescription description = {};
-  description.className = "EmbeddedWindowControl";
-  description.superGetter = GetCanvasDefinition;
-  description.objectSize = std::max(kEmbeddedWindowControlInstanceSize, int32_t(sizeof(EmbeddedWindowControlObject)));
-  description.initializer = VQ_FUNCTION_REF(EmbeddedWindowControlInitializer);
-  description.finalizer = VQ_FUNCTION_REF(EmbeddedWindowControlFinalizer);
-  SetMemberTables(description, handlers);
+  static const ClassDescription description = {
+      {std::max(kEmbeddedWindowControlInstanceSize, int32_t(sizeof(EmbeddedWindowControlObject))),
+       VQ_FUNCTION_REF(EmbeddedWindowControlInitializer), VQ_FUNCTION_REF(EmbeddedWindowControlFinalizer), nullptr, 0,
+       nullptr, 0},
+      "EmbeddedWindowControl", GetCanvasDefinition, 0, false, nullptr, 0, handlers, CountOf(handlers), nullptr, 0,
+      nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -64,8 +64,7 @@ static_assert(CountOf(gControlEvents) + CountOf(gRectControlEvents) == kControlE
 }  // namespace
 
 ObjectDefinition* GetControlDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
@@ -86,18 +85,15 @@ ObjectDefinition* GetControlDefinition() {
       {0, "__vqf_mWindow", integer, NO_ACCESSOR, NO_ACCESSOR, 0, 0},
   };
   static MethodDescriptor methods[] = {METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(ControlClose))};
-  ClassDescription description = {};
-  description.className = "Control";
-  description.objectSize = std::max(kControlInstanceSize, int32_t(sizeof(ControlObject)));
-  description.initializer = VQ_FUNCTION_REF(RuntimeControlInitializer);
-  description.finalizer = VQ_FUNCTION_REF(RuntimeControlFinalizer);
-  SetMemberTables(description, properties, methods, gControlEvents);
+  static const ClassDescription description = {
+      {std::max(kControlInstanceSize, int32_t(sizeof(ControlObject))), VQ_FUNCTION_REF(RuntimeControlInitializer),
+       VQ_FUNCTION_REF(RuntimeControlFinalizer), properties, CountOf(properties), methods, CountOf(methods)},
+      "Control", nullptr, 0, false, gControlEvents, CountOf(gControlEvents), nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetRectControlDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -160,17 +156,16 @@ ObjectDefinition* GetRectControlDefinition() {
       METHOD("_Move", nullptr, move, 4, VQ_FUNCTION_REF(RuntimeControlMove)),
       METHOD("_DefaultHeight", integer, nullptr, 0, VQ_FUNCTION_REF(RuntimeControlDefaultHeight)),
   };
-  ClassDescription description = {};
-  description.className = "RectControl";
-  description.superGetter = GetControlDefinition;
-  description.objectSize = std::max(kControlInstanceSize, int32_t(sizeof(ControlObject)));
-  SetMemberTables(description, properties, methods, gRectControlEvents);
+  static const ClassDescription description = {
+      {std::max(kControlInstanceSize, int32_t(sizeof(ControlObject))), {}, {}, properties, CountOf(properties), methods,
+       CountOf(methods)},
+      "RectControl", GetControlDefinition, 0, false, gRectControlEvents, CountOf(gRectControlEvents), nullptr, 0,
+      nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
 ObjectDefinition* GetPaneChildDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* window = &kWindowClass;
   static ParameterRecord owner[] = {{"owner", window, 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"index", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
@@ -180,10 +175,9 @@ ObjectDefinition* GetPaneChildDefinition() {
       METHOD("_Index", BuiltinType(kTypeInteger), nullptr, 0, FunctionRef()),
       METHOD("_SetIndex", nullptr, index, 1, FunctionRef()),
   };
-  ClassDescription description = {};
-  description.className = "_PaneChild";
-  description.isInterface = true;
-  SetMemberTables(description, methods);
+  static const ClassDescription description = {
+      {0, {}, {}, nullptr, 0, methods, CountOf(methods)},
+      "_PaneChild", nullptr, 0, true, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

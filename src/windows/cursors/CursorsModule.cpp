@@ -82,8 +82,7 @@ NativeCursor* NewStandardNativeCursor(int32_t kind) {
   {kDescriptorProtected, name, mouseCursor, reinterpret_cast<void*>(&(getter)), #getter, nullptr, nullptr, 0, 0}
 
 ObjectDefinition* GetCursorsDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   const TypeReference* mouseCursor = GetMouseCursorDefinition();
   static PropertyDescriptor properties[] = {
       CURSOR("HandOpen", GetHandOpenCursor),

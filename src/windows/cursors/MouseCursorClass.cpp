@@ -31,8 +31,7 @@ RuntimeObject* NewResourceCursor(void* gdkCursor, int16_t) {
 }  // namespace
 
 ObjectDefinition* GetMouseCursorDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   return CompleteBuiltinDefinition(definition, "MouseCursor",
                                    {std::max(kMouseCursorInstanceSize, int32_t(sizeof(MouseCursorObject))), {},
                                     VQ_FUNCTION_REF(mouseCursorDestructor), nullptr, 0, nullptr, 0});

@@ -72,8 +72,7 @@ void SetKind(RuntimeObject* o, int32_t kind) { AsDialog(o)->kind = kind; }
 }  // namespace
 
 ObjectDefinition* GetFolderItemDialogDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* folderItem = &kFolderItemClass;
@@ -117,17 +116,17 @@ ObjectDefinition* GetFolderItemDialogDefinition() {
 }
 
 ObjectDefinition* GetOpenDialogDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   return DefineConcrete(definition, "OpenDialog", VQ_FUNCTION_REF(OpenDialogInitializer));
 }
 
 ObjectDefinition* GetSaveAsDialogDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   return DefineConcrete(definition, "SaveAsDialog", VQ_FUNCTION_REF(SaveAsDialogInitializer));
 }
 
 ObjectDefinition* GetSelectFolderDialogDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   return DefineConcrete(definition, "SelectFolderDialog", VQ_FUNCTION_REF(SelectFolderDialogInitializer));
 }
 

@@ -27,8 +27,7 @@ constexpr uint32_t kMacMask = 0x8000;
 }  // namespace
 
 ObjectDefinition* GetDragItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -75,12 +74,10 @@ ObjectDefinition* GetDragItemDefinition() {
                                            {0, "DragActionCopy", 1, "1"},
                                            {0, "DragActionMove", 1, "2"},
                                            {0, "DragActionLink", 1, "3"}};
-  ClassDescription description = {};
-  description.className = "DragItem";
-  description.objectSize = std::max(kDragItemInstanceSize, int32_t(sizeof(DragItemObject)));
-  description.initializer = VQ_FUNCTION_REF(DragItemInitializer);
-  description.finalizer = VQ_FUNCTION_REF(DragItemFinalizer);
-  SetMemberTables(description, properties, methods, constants);
+  static const ClassDescription description = {
+      {std::max(kDragItemInstanceSize, int32_t(sizeof(DragItemObject))), VQ_FUNCTION_REF(DragItemInitializer),
+       VQ_FUNCTION_REF(DragItemFinalizer), properties, CountOf(properties), methods, CountOf(methods)},
+      "DragItem", nullptr, 0, false, nullptr, 0, nullptr, 0, constants, CountOf(constants), nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

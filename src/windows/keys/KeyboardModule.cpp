@@ -87,8 +87,7 @@ __attribute__((noinline)) stringStorage* NameOfKey(int32_t code) {
   {flags, name, boolean, reinterpret_cast<void*>(&(getter)), #getter, nullptr, nullptr, mask, 0}
 
 ObjectDefinition* GetKeyboardDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr uint32_t kEvery = kDescriptorConsole, kOld = kDescriptorConsole | kDescriptorOldName;

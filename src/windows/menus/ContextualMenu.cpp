@@ -124,8 +124,7 @@ __attribute__((noinline)) void Open(RuntimeObject* control) {
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetContextualMenuDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0x8000, "UseCMM", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter),
@@ -141,12 +140,11 @@ ObjectDefinition* GetContextualMenuDefinition() {
       {"AddSeparator", nullptr, nullptr, 0, VQ_FUNCTION_REF(contextualMenuAddSeparator), {}, kExtendsNone, 0, 0},
       {"Open", nullptr, nullptr, 0, VQ_FUNCTION_REF(contextualMenuOpen), {}, kExtendsNone, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "ContextualMenu";
-  description.superGetter = GetControlDefinition;
-  description.objectSize = std::max(int32_t(132), int32_t(sizeof(ContextualMenuObject)));
-  description.finalizer = VQ_FUNCTION_REF(RuntimeContextualMenuDestructor);
-  SetMemberTables(description, properties, methods, gEvents, handlers);
+  static const ClassDescription description = {
+      {std::max(int32_t(132), int32_t(sizeof(ContextualMenuObject))), {},
+       VQ_FUNCTION_REF(RuntimeContextualMenuDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "ContextualMenu", GetControlDefinition, 0, false, gEvents, CountOf(gEvents), handlers, CountOf(handlers), nullptr,
+      0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -72,8 +72,7 @@ __attribute__((noinline)) int32_t PrefsAction(RuntimeObject* item) {
 }  // namespace
 
 ObjectDefinition* GetMenuItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -146,8 +145,7 @@ ObjectDefinition* GetMenuItemDefinition() {
 }
 
 ObjectDefinition* GetMenuBarDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static ParameterRecord installThis[] = {{"installThis", &kMenuItemClass, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       METHOD("_InstallClone", nullptr, installThis, 1, VQ_FUNCTION_REF(MenuBarInstallClone))};
@@ -161,8 +159,7 @@ ObjectDefinition* GetMenuBarDefinition() {
 }
 
 ObjectDefinition* GetMenuBarInstallerDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static ParameterRecord owner[] = {{"owner", &kMenuBarClass, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {METHOD("_Install", nullptr, owner, 1, FunctionRef())};
   ClassDescription description = {};
@@ -174,21 +171,21 @@ ObjectDefinition* GetMenuBarInstallerDefinition() {
 }
 
 ObjectDefinition* GetQuitMenuItemDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ClassFunctionDescriptor handlers[] = {{"Action", VQ_FUNCTION_REF(QuitMenuAction)}};
   return definition.className.IsEmpty() ? DefineStandardItem(definition, "QuitMenuItem", gQuitEvents, handlers)
                                         : &definition;
 }
 
 ObjectDefinition* GetPrefsMenuItemDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   static ClassFunctionDescriptor handlers[] = {{"Action", VQ_FUNCTION_REF(PrefsMenuAction)}};
   return definition.className.IsEmpty() ? DefineStandardItem(definition, "PrefsMenuItem", gPrefsEvents, handlers)
                                         : &definition;
 }
 
 ObjectDefinition* GetAppleMenuItemDefinition() {
-  static ObjectDefinition definition;
+  VQ_BUILTIN_DEFINITION_STORAGE(definition);
   return definition.className.IsEmpty() ? DefineStandardItem(definition, "AppleMenuItem", nullptr, nullptr)
                                         : &definition;
 }

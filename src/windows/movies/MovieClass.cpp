@@ -48,8 +48,7 @@ void InstallMovieHooks() {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetMovieDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "MovieWidth", integer, VQ_ACCESSOR(movieWidthGetter), nullptr, nullptr, 0, 0},
@@ -59,11 +58,10 @@ ObjectDefinition* GetMovieDefinition() {
       {0, "Handle", integer, VQ_ACCESSOR(movieHandleGetter), nullptr, nullptr, 0, 0},
       {0, "_vqf_mImp", integer, nullptr, nullptr, nullptr, nullptr, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "Movie";
-  description.objectSize = std::max(kMovieInstanceSize, int32_t(sizeof(MovieObject)));
-  description.finalizer = VQ_FUNCTION_REF(RuntimeMovieDestructor);
-  SetMemberTables(description, properties);
+  static const ClassDescription description = {
+      {std::max(kMovieInstanceSize, int32_t(sizeof(MovieObject))), {}, VQ_FUNCTION_REF(RuntimeMovieDestructor),
+       properties, CountOf(properties), nullptr, 0},
+      "Movie", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

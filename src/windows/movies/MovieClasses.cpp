@@ -80,8 +80,7 @@ void FireMoviePlayerEvent(MoviePlayerObject* control, MoviePlayerEvent event) {
 #define VQ_FIELD(field) int32_t(offsetof(MoviePlayerObject, field))
 
 ObjectDefinition* GetMoviePlayerDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* real = BuiltinType(kTypeDouble);
@@ -128,8 +127,7 @@ ObjectDefinition* GetMoviePlayerDefinition() {
 #undef VQ_FIELD
 
 ObjectDefinition* GetMoviePlayerActionDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {
       {"PerformAction", nullptr, nullptr, 0, VQ_FUNCTION_REF(mediaActionPerformAction), {}, kExtendsNone, 0, 0},
   };

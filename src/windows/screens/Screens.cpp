@@ -63,8 +63,7 @@ int32_t ScreenField(RuntimeObject* o, int32_t ScreenObject::*field) { return o ?
 #define GETTER(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetScreenDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Left", integer, GETTER(screenLeftGetter), nullptr, nullptr, 0, 0},
@@ -82,10 +81,10 @@ ObjectDefinition* GetScreenDefinition() {
        int32_t(offsetof(ScreenObject, availableHeight)), 0},
       {0, "__vqf_mImp", integer, nullptr, nullptr, nullptr, nullptr, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "Screen";
-  description.objectSize = std::max(kScreenInstanceSize, int32_t(sizeof(ScreenObject)));
-  SetMemberTables(description, properties);
+  static const ClassDescription description = {
+      {std::max(kScreenInstanceSize, int32_t(sizeof(ScreenObject))), {}, {}, properties, CountOf(properties), nullptr,
+       0},
+      "Screen", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

@@ -174,8 +174,7 @@ __attribute__((noinline)) void Finalize(RuntimeObject* item) {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetTrayItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {
       {0, "Icon", &kPictureClass, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(TrayItemSetPicture),
        int32_t(offsetof(TrayItemObject, icon)), 0},
@@ -184,12 +183,10 @@ ObjectDefinition* GetTrayItemDefinition() {
   };
   static ConstantDescriptor constants[] = {
       {0, "LeftMouseButton", 1, "100"}, {0, "RightMouseButton", 1, "101"}, {0, "DoubleClick", 1, "102"}};
-  ClassDescription description = {};
-  description.className = "TrayItem";
-  description.objectSize = std::max(kTrayItemInstanceSize, int32_t(sizeof(TrayItemObject)));
-  description.initializer = VQ_FUNCTION_REF(TrayItemInitializer);
-  description.finalizer = VQ_FUNCTION_REF(TrayItemFinalizer);
-  SetMemberTables(description, properties, gEvents, constants);
+  static const ClassDescription description = {
+      {std::max(kTrayItemInstanceSize, int32_t(sizeof(TrayItemObject))), VQ_FUNCTION_REF(TrayItemInitializer),
+       VQ_FUNCTION_REF(TrayItemFinalizer), properties, CountOf(properties), nullptr, 0},
+      "TrayItem", nullptr, 0, false, gEvents, CountOf(gEvents), nullptr, 0, constants, CountOf(constants), nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

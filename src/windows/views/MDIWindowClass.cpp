@@ -27,8 +27,7 @@ EventDescriptor gEvents[] = {
 }  // namespace
 
 ObjectDefinition* GetMDIWindowDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0x1, "Left", integer, ACCESSOR(MDIWindowPosGetter), ACCESSOR(MDIWindowPosSetter), 0, 0},
@@ -49,13 +48,11 @@ ObjectDefinition* GetMDIWindowDefinition() {
       {"Minimize", nullptr, nullptr, 0, VQ_FUNCTION_REF(MDIWindowMinimize), FunctionRef(), kExtendsNone, 0, 0},
       {"Restore", nullptr, nullptr, 0, VQ_FUNCTION_REF(MDIWindowRestore), FunctionRef(), kExtendsNone, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "MDIWindow";
-  description.flags = kDescriptorConsole | kDescriptorSecondTarget;
-  description.objectSize = std::max(kMDIWindowInstanceSize, int32_t(sizeof(MDIWindowObject)));
-  description.initializer = VQ_FUNCTION_REF(MDIWindowConstructor);
-  description.finalizer = VQ_FUNCTION_REF(MDIWindowDestructor);
-  SetMemberTables(description, properties, methods, gEvents);
+  static const ClassDescription description = {
+      {std::max(kMDIWindowInstanceSize, int32_t(sizeof(MDIWindowObject))), VQ_FUNCTION_REF(MDIWindowConstructor),
+       VQ_FUNCTION_REF(MDIWindowDestructor), properties, CountOf(properties), methods, CountOf(methods)},
+      "MDIWindow", nullptr, kDescriptorConsole | kDescriptorSecondTarget, false, gEvents, CountOf(gEvents), nullptr, 0,
+      nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 
@@ -93,8 +90,7 @@ void DockItemIconUpdate(RuntimeObject*) {}
 }  // extern "C"
 
 ObjectDefinition* GetDockItemDefinition() {
-  static ObjectDefinition definition;
-  if (!definition.className.IsEmpty()) return &definition;
+  VQ_BUILTIN_DEFINITION(definition);
   static PropertyDescriptor properties[] = {
       {0, "Graphics", &kGraphicsClass, reinterpret_cast<void*>(&DockItemIconGraphicsGetter),
        "DockItemIconGraphicsGetter", nullptr, nullptr, 0, 0},
@@ -103,12 +99,10 @@ ObjectDefinition* GetDockItemDefinition() {
       {"ResetIcon", nullptr, nullptr, 0, VQ_FUNCTION_REF(DockItemResetIcon), {}, kExtendsNone, 0, 0},
       {"UpdateNow", nullptr, nullptr, 0, VQ_FUNCTION_REF(DockItemIconUpdate), {}, kExtendsNone, 0, 0},
   };
-  ClassDescription description = {};
-  description.className = "DockItem";
-  description.objectSize = int32_t(sizeof(DockItemObject));
-  description.initializer = VQ_FUNCTION_REF(DockItemInitializer);
-  description.finalizer = VQ_FUNCTION_REF(DockItemFinalizer);
-  SetMemberTables(description, properties, methods);
+  static const ClassDescription description = {
+      {int32_t(sizeof(DockItemObject)), VQ_FUNCTION_REF(DockItemInitializer), VQ_FUNCTION_REF(DockItemFinalizer),
+       properties, CountOf(properties), methods, CountOf(methods)},
+      "DockItem", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return DefineBuiltinClass(definition, description);
 }
 

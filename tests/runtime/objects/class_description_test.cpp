@@ -226,13 +226,13 @@ TEST(ClassDescriptionTest, EventsNumberAlongTheChainAndHandlersSitAtTheInherited
 }
 
 // The getter pattern: tables filled once, the same definition from every call,
-// and the hooks written back by the first call still valid after the second.
+// made once and listed once, and the hooks written back by the first call still
+// valid after the second. The subclass describes itself as one constant.
 int gTableFills = 0;
 EventDescriptor gOnceEvents[] = {{0, "Fired", nullptr, nullptr, nullptr, 0}};
 
 ObjectDefinition* GetOnceProbeDefinition() {
-  static ObjectDefinition d;
-  if (!d.className.IsEmpty()) return &d;
+  VQ_BUILTIN_DEFINITION(d);
   static PropertyDescriptor* properties = [] {
     ++gTableFills;
     static PropertyDescriptor table[] = {
@@ -247,8 +247,29 @@ ObjectDefinition* GetOnceProbeDefinition() {
   return DefineBuiltinClass(d, c);
 }
 
+ObjectDefinition* GetOnceProbeChildDefinition() {
+  VQ_BUILTIN_DEFINITION(d);
+  static const ClassDescription description = {
+      {32, {}, {}, nullptr, 0, nullptr, 0},
+      "OnceProbeChild", GetOnceProbeDefinition, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+  return DefineBuiltinClass(d, description);
+}
+
+int TimesListed(const ObjectDefinition* definition) {
+  int n = 0;
+  for (const ObjectDefinition* d = GetDefinitionListHead(); d; d = d->nextDefinition) n += d == definition;
+  return n;
+}
+
 TEST(ClassDescriptionTest, TheGetterBuildsOnceAndItsHooksStayValid) {
+  ObjectDefinition* child = GetOnceProbeChildDefinition();
   ObjectDefinition* first = GetOnceProbeDefinition();
+  EXPECT_EQ(child->super, first);
+  EXPECT_EQ(GetOnceProbeChildDefinition(), child);
+  EXPECT_EQ(DescriptionText(child->className), "OnceProbeChild");
+  EXPECT_EQ(child->objectSize, 32);
+  EXPECT_EQ(TimesListed(child), 1);
+  EXPECT_EQ(TimesListed(first), 1);
   ObjectHook* hook = gOnceEvents[0].hook;
   const InstanceVariable* property = first->instanceVariables;
   ObjectDefinition* second = GetOnceProbeDefinition();

@@ -44,6 +44,30 @@ TEST(IntrinsicRegistryTest, BuiltinClassesAreFoundIgnoringCase) {
   EXPECT_EQ(FindIntrinsicClass(string("RUNTIME")), GetRuntimeDefinition());
 }
 
+// A registration order runs its steps in order; a nil getter or group (a weak
+// one whose library is absent) is passed over without ending the walk.
+std::string gStepTrail;
+ObjectDefinition* StepClassA() {
+  gStepTrail += "A";
+  static ObjectDefinition* a = NewDefinition("RegistrationStepA");
+  return a;
+}
+ObjectDefinition* StepClassB() {
+  gStepTrail += "B";
+  static ObjectDefinition* b = NewDefinition("RegistrationStepB");
+  return b;
+}
+void StepGroup() { gStepTrail += "g"; }
+
+TEST(IntrinsicRegistryTest, RegistrationStepsRunInOrderPassingOverAbsentOnes) {
+  const RegistrationStep steps[] = {{nullptr, nullptr}, {StepClassB}, {nullptr, StepGroup}, {nullptr, nullptr},
+                                    {StepClassA}, {nullptr, StepGroup}};
+  RunRegistrationSteps(steps, int32_t(sizeof(steps) / sizeof(steps[0])));
+  EXPECT_EQ(gStepTrail, "BgAg");
+  EXPECT_EQ(FindIntrinsicClass(string("RegistrationStepA")), StepClassA());
+  EXPECT_EQ(FindIntrinsicClass(string("registrationstepb")), StepClassB());
+}
+
 // Registration enters exactly the names the table lacks, and a name the table
 // already binds to the same code changes nothing and reports nothing.
 TEST(IntrinsicRegistryTest, EntryTableGrowsByTheNewNamesOnly) {
