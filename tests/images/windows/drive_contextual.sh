@@ -44,7 +44,6 @@ await "Card ContextualMenuAction Card item answers True"
 choose 450 140 "Host ConstructContextualMenu 450,140" 1 "Down Down Return"
 await "Host ContextualMenuAction Host item"
 xdotool windowfocus --sync "$window"
-sleep 0.5
 xdotool key q
 await "quit"
 wait "$pid"
