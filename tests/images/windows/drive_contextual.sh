@@ -28,7 +28,7 @@ choose() {
   await "$built" "$times"
   for _ in $(seq 300); do [ "$(others)" != "$before" ] && break; sleep 0.1; done
   [ "$(others)" != "$before" ] || fail "no menu appeared after \"$built\""
-  sleep 0.3
+  # A menu takes the keyboard before it shows: the keys reach it.
   xdotool key --delay 100 $keys
 }
 await shown
