@@ -18,7 +18,7 @@
 
 class Desktop {
  public:
-  // True once the window manager has announced itself on the root window.
+  // True once the window manager has started (shareddesktop::WaitForWindowManager).
   bool Start(const char* screen) {
     std::string shared = shareddesktop::DisplayFor(screen);
     if (!shared.empty()) {

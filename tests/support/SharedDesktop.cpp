@@ -127,6 +127,45 @@ std::string SlotPrefix() {
   return "VQ_DESKTOP_" + std::string(slot + 3, strcspn(slot + 3, ",")) + "_";
 }
 
+// True once the window manager on the display has set _NET_FRAME_EXTENTS on a
+// window of ours that asked for it. The manager announces itself on the root
+// window before it has finished starting, and what reaches it until then may
+// wait in its own queue, unhandled, until some later event wakes it: a dock
+// mapped in that time stayed unmanaged, its strut never counted. The manager
+// answers this request only from its event loop, after it has handled what it
+// queued; a request that arrived early and waits too is sent again.
+bool AnswersRequests(Display* display, std::chrono::steady_clock::time_point deadline) {
+  Window root = DefaultRootWindow(display);
+  Window window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  bool answered = false;
+  for (auto sent = std::chrono::steady_clock::time_point(); !answered;) {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    if (now - sent >= std::chrono::milliseconds(500)) {
+      XEvent event = {};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = request;
+      event.xclient.format = 32;
+      XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+      sent = now;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data);
+    answered = type == XA_CARDINAL && items == 4;
+    if (data) XFree(data);
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  return answered;
+}
+
 }  // namespace
 
 std::string DisplayFor(const char* screen) {
@@ -198,6 +237,7 @@ bool WaitForWindowManager(std::chrono::milliseconds timeout) {
       if (found || std::chrono::steady_clock::now() >= deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    found = found && AnswersRequests(display, deadline);
   }
   XCloseDisplay(display);
   return found;

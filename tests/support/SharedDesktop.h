@@ -36,7 +36,9 @@ void ResetSlot();
 bool StopKeyRepeat();
 
 // True once a window manager has announced itself on the root window of
-// DISPLAY (the _NET_SUPPORTING_WM_CHECK window exists).
+// DISPLAY (the _NET_SUPPORTING_WM_CHECK window exists) and has answered a
+// request from its event loop: it has finished starting, and manages a window
+// mapped from now on.
 bool WaitForWindowManager(std::chrono::milliseconds timeout);
 
 }  // namespace shareddesktop

@@ -15,10 +15,9 @@ openbox --sm-disable > /dev/null 2>&1 &
 wm=$!
 pid=
 trap 'kill "$wm" 2>/dev/null; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$dir" "$home" "$out" "$err"' EXIT
-for _ in $(seq 300); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
+# Until the manager has started: one that has only announced itself may leave
+# the program's first window unmanaged.
+python3 "$(dirname "$0")/../window_manager_ready.py" || exit 1
 touch "$dir/picked.txt"
 mkdir "$dir/folder" "$home/.local" "$home/.local/share"
 (cd "$dir" && HOME=$home exec $emulator "$program") > "$out" 2> "$err" &

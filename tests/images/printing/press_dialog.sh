@@ -10,10 +10,9 @@ out=$(mktemp)
 openbox --sm-disable >/dev/null 2>&1 &
 manager=$!
 trap 'rm -f "$out"; kill "$manager" 2>/dev/null' EXIT
-for _ in $(seq 300); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
+# Until the manager has started: one that has only announced itself may leave
+# the program's first window unmanaged.
+python3 "$(dirname "$0")/../window_manager_ready.py" || exit 1
 $emulator "$program" > "$out" 2>&1 &
 pid=$!
 fail() { echo "$1" >&2; cat "$out" >&2; kill "$pid" 2>/dev/null; exit 1; }

@@ -28,7 +28,7 @@ choose() {
   await "$built" "$times"
   for _ in $(seq 300); do [ "$(others)" != "$before" ] && break; sleep 0.1; done
   [ "$(others)" != "$before" ] || fail "no menu appeared after \"$built\""
-  sleep 0.3
+  # A menu takes the keyboard before it shows: the keys reach it.
   xdotool key --delay 100 $keys
 }
 await shown
@@ -44,7 +44,6 @@ await "Card ContextualMenuAction Card item answers True"
 choose 450 140 "Host ConstructContextualMenu 450,140" 1 "Down Down Return"
 await "Host ContextualMenuAction Host item"
 xdotool windowfocus --sync "$window"
-sleep 0.5
 xdotool key q
 await "quit"
 wait "$pid"

@@ -23,6 +23,11 @@ move() {
   xdotool mousemove --window "$window" "$1" "$2"
   await "$3"
 }
+# Waits until the peer has said that many lines beginning with the words.
+peer_said() {
+  for _ in $(seq 600); do [ "$(grep -c "^$1" "$peerout")" -ge "$2" ] && return 0; sleep 0.1; done
+  return 1
+}
 # The peer drags the data under the target from its own window onto the point
 # of the window; waits for the line of the drop.
 drop_from_peer() {
@@ -32,9 +37,19 @@ drop_from_peer() {
   for _ in $(seq 600); do grep -q ready "$peerout" && break; sleep 0.1; done
   source=$(timeout 60 xdotool search --sync --onlyvisible --name '^peer source$' | head -1)
   [ -n "$source" ] || fail "no peer window"
-  xdotool mousemove --sync --window "$source" 60 60 mousedown 1 sleep 0.3 \
-    mousemove --window "$source" 70 75 sleep 0.3 mousemove --window "$window" "$3" "$4" sleep 0.4 \
-    mousemove --window "$window" $(( $3 + 3 )) $(( $4 + 3 )) sleep 0.6 mouseup 1
+  # Press and move past the drag threshold; once the peer's drag has begun, to
+  # the point and 3 pixels on, each once the window has answered the one before
+  # (the peer says so), then release: a drag that began after the pointer had
+  # come to rest, or a release before the window's answer, dropped nothing.
+  xdotool mousemove --sync --window "$source" 60 60 mousedown 1 mousemove --window "$source" 70 75
+  peer_said drag-begin 1 || fail "the peer's drag did not begin: $(cat "$peerout")"
+  local answers
+  answers=$(grep -c '^status ' "$peerout")
+  xdotool mousemove --window "$window" "$3" "$4"
+  peer_said 'status ' $((answers + 1)) || fail "no answer at $3,$4: $(cat "$peerout")"
+  xdotool mousemove --window "$window" $(( $3 + 3 )) $(( $4 + 3 ))
+  peer_said 'status ' $((answers + 2)) || fail "no answer at $3+3,$4+3: $(cat "$peerout")"
+  xdotool mouseup 1
   await "$5"
   kill "$peerpid" 2>/dev/null
   wait "$peerpid" 2>/dev/null

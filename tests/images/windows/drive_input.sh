@@ -43,8 +43,9 @@ await "window MouseUp"
 spare=$(xmodmap -pke | awk 'NF == 3 { code = $2 } END { print code }')
 [ -n "$spare" ] || fail "no spare key code"
 xmodmap -e "keycode $spare = eacute"
+# The key once the window has the focus: the application hears of the focus and
+# of the new key map before the key, in the order the server sent them.
 xdotool windowfocus --sync "$window"
-sleep 0.5
 xdotool key eacute
 await "window KeyDown: C3 A9"
 xdotool windowsize --sync "$window" 400 200
