@@ -11,7 +11,7 @@ struct StandardStreamObject {
   int32_t word;  // an output stream with it set prints through RuntimeConsolePrint
 };
 
-struct ObjectDefinition;
+class ObjectDefinition;
 
 // The class of the streams' Operator_Convert result. The run time sits below
 // the sockets, so the sockets library registers its TCPSocket class here at

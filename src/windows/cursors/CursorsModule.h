@@ -6,7 +6,7 @@
 
 #include "windows/cursors/NativeCursor.h"
 
-struct ObjectDefinition;
+class ObjectDefinition;
 
 // The standard cursor kinds: 0 HandOpen, 1 HandClosed, 2 ArrowEastWest,
 // 3 ArrowNorthSouth, 4 ArrowNortheastSouthwest, 5 ArrowNorthwestSoutheast,

@@ -6,7 +6,7 @@
 
 #include "windows/cursors/NativeCursor.h"
 
-struct ObjectDefinition;
+class ObjectDefinition;
 
 ObjectDefinition* GetMouseCursorDefinition();
 

@@ -7,7 +7,7 @@
 
 #include "runtime/objects/RuntimeObject.h"
 
-struct ObjectDefinition;
+class ObjectDefinition;
 
 // The masks the properties hand their getters: the bits of the runtime's
 // modifier word, and the menu shortcut keys (Control here) and the alternate

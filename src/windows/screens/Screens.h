@@ -7,7 +7,7 @@
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/support/VQToolbox.h"
 
-struct ObjectDefinition;
+class ObjectDefinition;
 
 // A Screen object: the header, the placeholder mImp, then nine 32-bit fields
 // (bytes 28 to 60 in the i386 layout compiled code reads).
