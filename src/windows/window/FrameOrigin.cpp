@@ -106,6 +106,15 @@ void NoteConfiguredOrigin(GdkWindow* window, FrameOriginCache* cache, gint x, gi
   *cache = FrameOriginCache{window, watch->moves, x, y};
 }
 
+void NoteRequestedOrigin(GdkWindow* window, FrameOriginCache* cache, gint x, gint y) {
+  FrameWatch* watch = WatchOf(window);
+  if (!watch || !watch->parentKnown || !watch->parentIsRoot) return;
+  watch->haveRead = true;
+  watch->readX = x;
+  watch->readY = y;
+  *cache = FrameOriginCache{window, watch->moves, x, y};
+}
+
 void CachedFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint* y) {
   const FrameWatch* watch = WatchOf(window);
   if (watch && cache->window == window && cache->stamp == watch->moves) {

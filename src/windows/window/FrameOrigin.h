@@ -32,6 +32,14 @@ void CachedFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint
 // The origin read from the server now, kept in the cache for the next turn.
 void FreshFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint* y);
 
+// The place a mapped window was just asked to move to, while its parent is
+// still the root window: with no window manager in between the server puts it
+// there, so the cache holds it as a read of the server would once the move is
+// done, and the move's own configure event confirms it. Any other event that
+// may move the window spoils it as it would spoil a read. A window a window
+// manager has reparented keeps what it had.
+void NoteRequestedOrigin(GdkWindow* window, FrameOriginCache* cache, gint x, gint y);
+
 // The origin GDK read from the server as it translated a real configure event
 // of the window (GDK asks for it as gdk_window_get_origin does), kept in the
 // cache as a read of that moment when no later event may have moved the window:

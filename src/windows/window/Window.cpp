@@ -211,6 +211,10 @@ void Window::ReportFrameChanges() {
 void Window::MoveTo(int left, int top, bool) {
   const int contentTop = HasGdkWindow() ? GetWindowContentTop(this) : 0;
   gtk_window_move(GetGtkWindow(), left, top - contentTop);
+  // A mapped window is moved at once (an unmapped one only as it maps): the
+  // next turn need not ask the server where it went.
+  if (HasGdkWindow() && GTK_WIDGET_MAPPED(GTK_WIDGET(GetGtkWindow())))
+    ::NoteRequestedOrigin(GTK_WIDGET(GetGtkWindow())->window, &mOrigin, left, top - contentTop);
   // Only the frame's size is kept, and GTK has it: the server's origin (a
   // round trip, and the old place until the move is done) is not needed.
   int width = Width(), height = Height();
