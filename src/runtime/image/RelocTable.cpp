@@ -52,11 +52,10 @@ StringMap<RelocEntry*>* gAddedIndex = nullptr;
 string IndexKey(const char* name) { return name ? string(name, uint32_t(strlen(name)), kEncodingUTF8) : string(); }
 
 // Compares key (n bytes, in the stored form of a string map key) with an entry
-// name the way a string map does, each byte folded by FoldCaseBlindByte. Static
-// names are ASCII identifiers, whose fold is their lower case: the order of the
-// generated index.
-int CompareFoldedName(const unsigned char* key, uint32_t n, const char* name) {
-  const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
+// name the way a string map does, each byte folded by lower (FoldCaseBlindByte).
+// Static names are ASCII identifiers, whose fold is their lower case: the order
+// of the generated index.
+int CompareFoldedName(const unsigned char* lower, const unsigned char* key, uint32_t n, const char* name) {
   for (uint32_t i = 0;; ++i) {
     unsigned char b = static_cast<unsigned char>(name[i]);
     if (i == n) return b ? -1 : 0;
@@ -71,11 +70,12 @@ int CompareFoldedName(const unsigned char* key, uint32_t n, const char* name) {
 RelocEntry* FindStaticEntry(const char* key, uint32_t n) {
   using namespace entry_table;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(key);
+  const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
   uint32_t low = 0, high = kNameIndexCount;
   while (low < high) {
     uint32_t middle = low + (high - low) / 2;
     RelocEntry* entry = &gStaticEntries[kNameIndex[middle]];
-    int order = CompareFoldedName(bytes, n, entry->name);
+    int order = CompareFoldedName(lower, bytes, n, entry->name);
     if (order == 0) {
       EnsureStaticEntriesBound();
       return entry;
