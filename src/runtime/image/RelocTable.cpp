@@ -66,12 +66,16 @@ int CompareFoldedName(const unsigned char* lower, const unsigned char* key, uint
 }
 
 // The static entry of that name ignoring case (its last spelling in table
-// order), or nil: a binary search of the generated index.
+// order), or nil: a binary search of the generated index among the names that
+// start with the key's first byte.
 RelocEntry* FindStaticEntry(const char* key, uint32_t n) {
   using namespace entry_table;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(key);
+  if (n == 0) return nullptr;
   const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
-  uint32_t low = 0, high = kNameIndexCount;
+  unsigned char first = lower[bytes[0]];
+  if (first >= 0x80) return nullptr;  // every static name is ASCII
+  uint32_t low = kNameIndexByFirstByte[first], high = kNameIndexByFirstByte[first + 1];
   while (low < high) {
     uint32_t middle = low + (high - low) / 2;
     RelocEntry* entry = &gStaticEntries[kNameIndex[middle]];
