@@ -1,6 +1,7 @@
 # Turns the list of named entry points into C++: a weak reference and an
-# "unavailable" placeholder for every distinct function, and the entries in
-# table order.
+# "unavailable" placeholder for every distinct function, the entries in table
+# order, and the name index: for each name ignoring case, the position of its
+# last spelling in the table, ordered by the name in lower case.
 #   cmake -DLIST=<EntryPoints.list> -DOUTPUT=<EntryTable.cpp> -P GenerateEntryTable.cmake
 #
 # A line is "name" (binds the function of that name) or "name = function";
@@ -49,6 +50,7 @@ foreach(_line IN LISTS _lines)
   endif()
 
   string(TOLOWER "${_name}" _folded)
+  set(_last_spelling_${_folded} ${_entry_count})
   if(DEFINED _case_group_${_folded})
     if(NOT _case_group_${_folded} STREQUAL _function)
       message(FATAL_ERROR "${LIST}:${_line_number}: '${_name}' binds ${_function} but a spelling "
@@ -56,6 +58,7 @@ foreach(_line IN LISTS _lines)
     endif()
   else()
     set(_case_group_${_folded} "${_function}")
+    list(APPEND _folded_names "${_folded}")
   endif()
 
   if(NOT DEFINED _function_index_${_function})
@@ -73,6 +76,36 @@ endforeach()
 if(_entry_count EQUAL 0)
   message(FATAL_ERROR "${LIST}: no entries")
 endif()
+if(_entry_count GREATER 65535)
+  message(FATAL_ERROR "${LIST}: more entries than the name index's 16-bit positions hold")
+endif()
+
+# Byte order of the lower-case names: the order in which RelocTable compares a
+# folded key with them ('_' and digits before letters).
+list(SORT _folded_names COMPARE STRING ORDER ASCENDING)
+list(LENGTH _folded_names _index_count)
+set(_index_rows "")
+set(_position 0)
+foreach(_folded IN LISTS _folded_names)
+  string(APPEND _index_rows "    ${_last_spelling_${_folded}},\n")
+  string(SUBSTRING "${_folded}" 0 1 _first)
+  string(HEX "${_first}" _first)
+  math(EXPR _first "0x${_first}")
+  if(NOT DEFINED _first_position_${_first})
+    set(_first_position_${_first} ${_position})
+  endif()
+  math(EXPR _position "${_position} + 1")
+endforeach()
+# For each byte below 0x80, where the names starting with it (or any later
+# byte) begin in the index; the last row is the end of the index.
+set(_first_rows "    ${_index_count},\n")
+set(_next ${_index_count})
+foreach(_byte RANGE 127 0 -1)
+  if(DEFINED _first_position_${_byte})
+    set(_next ${_first_position_${_byte}})
+  endif()
+  string(PREPEND _first_rows "    ${_next},\n")
+endforeach()
 
 set(_source "// Generated from EntryPoints.list by cmake/GenerateEntryTable.cmake; do not edit.
 #include \"runtime/image/EntryTableSource.h\"
@@ -93,6 +126,13 @@ ${_entry_rows}};
 
 const uint32_t kEntryFunction[${_entry_count}] = {
 ${_entry_functions}};
+
+const uint32_t kNameIndexCount = ${_index_count};
+const uint16_t kNameIndex[${_index_count}] = {
+${_index_rows}};
+
+const uint16_t kNameIndexByFirstByte[129] = {
+${_first_rows}};
 
 }  // namespace entry_table
 ")

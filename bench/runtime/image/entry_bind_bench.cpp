@@ -36,7 +36,7 @@ const std::vector<std::string>& ImportNames() {
 
 void BM_BindImportsIndexed(benchmark::State& state) {
   const std::vector<std::string>& names = ImportNames();
-  GetRelocEntryMap();  // built once per process, outside the timing
+  FindRelocEntry(string("RuntimeInit"));  // binds the static entries outside the timing
   for (auto _ : state) {
     for (const std::string& name : names) {
       RelocEntry* entry = FindRelocEntry(string(name.c_str()));

@@ -1,7 +1,8 @@
 // The static table of named entry points as the build generates it from
 // EntryPoints.list (cmake/GenerateEntryTable.cmake): the entries in table order,
-// their code not yet bound, and for each distinct function a weak reference to it
-// and a placeholder that stands in for it while no part of the program defines it.
+// their code not yet bound, their name index, and for each distinct function a
+// weak reference to it and a placeholder that stands in for it while no part of
+// the program defines it.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,14 @@ extern const EntryFunction kFunctions[];
 extern RelocEntry gStaticEntries[];
 // For each static entry, the index of its function in kFunctions.
 extern const uint32_t kEntryFunction[];
+// The name index of the static entries: one position in gStaticEntries for each
+// name ignoring case (its last spelling in table order), ordered by the bytes of
+// the name in lower case.
+extern const uint32_t kNameIndexCount;
+extern const uint16_t kNameIndex[];
+// Where the names whose lower case starts with byte B (below 0x80) begin in
+// kNameIndex, and end at the start of B + 1; entry 128 is kNameIndexCount.
+extern const uint16_t kNameIndexByFirstByte[129];
 
 // Reports function F of kFunctions as not available and answers 0 in both
 // halves of a 64-bit result. Callers pop their own arguments (cdecl), so a

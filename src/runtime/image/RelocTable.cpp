@@ -43,11 +43,60 @@ SimpleVector<RelocEntry*>& AddedEntries() {
   return added;
 }
 
-StringMap<RelocEntry*>* gIndex = nullptr;
+// The name index of the added entries, made with the first of them. The static
+// entries are found through the generated index instead.
+StringMap<RelocEntry*>* gAddedIndex = nullptr;
 
 // An entry name as the index stores its keys: the same bytes labelled UTF-8, so
 // that the index keeps this record instead of copying it into one of its own.
 string IndexKey(const char* name) { return name ? string(name, uint32_t(strlen(name)), kEncodingUTF8) : string(); }
+
+// Compares key (n bytes, in the stored form of a string map key) with an entry
+// name the way a string map does, each byte folded by lower (FoldCaseBlindByte).
+// Static names are ASCII identifiers, whose fold is their lower case: the order
+// of the generated index.
+int CompareFoldedName(const unsigned char* lower, const unsigned char* key, uint32_t n, const char* name) {
+  for (uint32_t i = 0;; ++i) {
+    unsigned char b = static_cast<unsigned char>(name[i]);
+    if (i == n) return b ? -1 : 0;
+    if (!b) return 1;
+    int difference = int(lower[key[i]]) - int(lower[b]);
+    if (difference) return difference;
+  }
+}
+
+// The static entry of that name ignoring case (its last spelling in table
+// order), or nil: a binary search of the generated index among the names that
+// start with the key's first byte.
+RelocEntry* FindStaticEntry(const char* key, uint32_t n) {
+  using namespace entry_table;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(key);
+  if (n == 0) return nullptr;
+  const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
+  unsigned char first = lower[bytes[0]];
+  if (first >= 0x80) return nullptr;  // every static name is ASCII
+  uint32_t low = kNameIndexByFirstByte[first], high = kNameIndexByFirstByte[first + 1];
+  while (low < high) {
+    uint32_t middle = low + (high - low) / 2;
+    RelocEntry* entry = &gStaticEntries[kNameIndex[middle]];
+    int order = CompareFoldedName(lower, bytes, n, entry->name);
+    if (order == 0) {
+      EnsureStaticEntriesBound();
+      return entry;
+    }
+    if (order < 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return nullptr;
+}
+
+RelocEntry* FindAddedEntry(const string& key) {
+  RelocEntry* entry = nullptr;
+  if (gAddedIndex) gAddedIndex->GetEntry(key, entry);
+  return entry;
+}
 
 // The position of entry in the static table, or -1 for any other entry.
 int32_t StaticIndexOf(const RelocEntry* entry) {
@@ -71,26 +120,10 @@ int64_t ReportUnavailableFunction(uint32_t function) noexcept {
 
 }  // namespace entry_table
 
-StringMap<RelocEntry*>* GetRelocEntryMap() {
-  if (gIndex) return gIndex;
-  EnsureStaticEntriesBound();
-  gIndex = new StringMap<RelocEntry*>(kIndexBuckets);
-  for (uint32_t i = 0; i < entry_table::kEntryCount; ++i) {
-    RelocEntry* entry = &entry_table::gStaticEntries[i];
-    if (entry->name) gIndex->AddEntry(IndexKey(entry->name), entry);
-  }
-  const SimpleVector<RelocEntry*>& added = AddedEntries();
-  for (uint32_t i = 0; i < added.size(); ++i) {
-    RelocEntry* entry = added.mItems[i];
-    if (entry->name) gIndex->AddEntry(IndexKey(entry->name), entry);
-  }
-  return gIndex;
-}
-
 RelocEntry* FindRelocEntry(const string& name) {
-  RelocEntry* entry = nullptr;
-  GetRelocEntryMap()->GetEntry(name, entry);
-  return entry;
+  if (!string_map_detail::IsInStoredForm(name)) return FindRelocEntry(name.GetUTF8String());
+  if (RelocEntry* entry = FindStaticEntry(name.CString(), uint32_t(name.Length()))) return entry;
+  return FindAddedEntry(name);
 }
 
 int32_t GetRelocEntryCount() { return int32_t(entry_table::kEntryCount + AddedEntries().size()); }
@@ -107,8 +140,13 @@ RelocEntry* GetRelocEntry(int32_t index) {
 
 void AddRelocEntry(const char* name, void* code) {
   if (!code) return;
-  string key = IndexKey(name);
-  if (RelocEntry* oldEntry = FindRelocEntry(key)) {
+  RelocEntry* oldEntry = name ? FindStaticEntry(name, uint32_t(strlen(name))) : nullptr;
+  string key;
+  if (!oldEntry) {
+    key = IndexKey(name);
+    oldEntry = FindAddedEntry(key);
+  }
+  if (oldEntry) {
     if (oldEntry->code != code) ReportFailedAssertion(kSource, __LINE__, "functionPtr == oldEntry->code");
     return;
   }
@@ -118,7 +156,9 @@ void AddRelocEntry(const char* name, void* code) {
     return;
   }
   AddedEntries().Append(newEntry);
-  if (name) GetRelocEntryMap()->AddEntry(key, newEntry);
+  if (!name) return;
+  if (!gAddedIndex) gAddedIndex = new StringMap<RelocEntry*>(kIndexBuckets);
+  gAddedIndex->AddEntry(key, newEntry);
 }
 
 int32_t CountPlaceholderEntries() {

@@ -21,11 +21,8 @@ static_assert(sizeof(RelocEntry) == 16, "an entry is 16 bytes");
 static_assert(offsetof(RelocEntry, code) == 4, "code at 4");
 #endif
 
-// The name index, ignoring case: built on the first call from the static entries
-// in table order (a later duplicate replacing an earlier one), then the added ones.
-StringMap<RelocEntry*>* GetRelocEntryMap();
-
-// The entry of that name, ignoring case; nil when there is none.
+// The entry of that name, ignoring case; nil when there is none. Among static
+// entries whose names differ only in case, the last in table order answers.
 RelocEntry* FindRelocEntry(const string& name);
 
 // Static entries first, then added entries in the order of addition.

@@ -72,6 +72,9 @@ TEST(RelocTable, SpellingsOfOneNameShareOneFunction) {
     repeatedSpellings += int(group.size() - spellings.size());
     if (spellings.size() > 1) ++caseVariantGroups;
     EXPECT_EQ(FindRelocEntry(string(group.front()->name)), group.back()) << name;
+    std::string upper(name);
+    for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(FindRelocEntry(string(upper.c_str())), group.back()) << upper;  // '_' sorts between the cases
   }
   EXPECT_EQ(repeatedSpellings, 25);
   EXPECT_EQ(caseVariantGroups, 4);
