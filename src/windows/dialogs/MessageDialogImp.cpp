@@ -112,7 +112,7 @@ MessageDialog::Imp::Imp(MessageDialog* record, const VQ::Rect& bounds)
   // only once it shows, GTK would resize the mapped window and hold its first
   // paint back until the server (or the window manager) has confirmed the new
   // size.
-  gtk_window_resize(GetGtkWindow(), width, height + GetWindowContentTop(this));
+  RequestGtkSize(width, height + GetWindowContentTop(this));
 
   const int textLeft = kIconLeft + kIconSize + 16;
   mMessageRect = Rect(textLeft, 12, width - 10, messageHeight + 12);

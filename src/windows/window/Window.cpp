@@ -61,7 +61,7 @@ Window::Window(const string& title, VQ::Point topLeft, VQ::Point bottomRight, in
   // GTK takes titles in UTF-8, whatever the string's own encoding.
   gtk_window_set_title(GetGtkWindow(), mTitle.GetUTF8String().CString());
   gtk_window_move(GetGtkWindow(), topLeft.h, topLeft.v);
-  gtk_window_resize(GetGtkWindow(), std::max(1, Width()), std::max(1, Height()));
+  RequestGtkSize(Width(), Height());
   gtk_window_set_modal(GetGtkWindow(), modal);
   Window* front = GetFrontWindow();
   if ((modal || mKind == kWindowModelessDialog) && front && front != this) {
@@ -231,7 +231,7 @@ void Window::ResizeTo(int width, int height, bool) {
   mSavedFrame.bottom = int16_t(mSavedFrame.top + height);
   if (HasGdkWindow()) {
     const int contentTop = GetWindowContentTop(this);
-    gtk_window_resize(GetGtkWindow(), std::max(1, width), std::max(1, height + contentTop));
+    RequestGtkSize(width, height + contentTop);
     if (mResizable) {
       mHintsPending = true;
     } else {
@@ -245,6 +245,16 @@ void Window::ResizeTo(int width, int height, bool) {
   VQ::SetRect(&bounds, 0, 0, int16_t(width), int16_t(height));
   StoreBounds(bounds);
   LayoutLockedChildren(false);
+}
+
+void Window::RequestGtkSize(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  const GtkAllocation& now = GTK_WIDGET(GetGtkWindow())->allocation;
+  if (width == mRequestedWidth && height == mRequestedHeight && now.width == width && now.height == height) return;
+  mRequestedWidth = width;
+  mRequestedHeight = height;
+  gtk_window_resize(GetGtkWindow(), width, height);
 }
 
 void Window::ApplySizeLimitHints() {

@@ -158,6 +158,10 @@ class Window : public WindowPane {
   bool HasGdkWindow() const;
 
  protected:
+  // Asks GTK for the window's size (menu bar included), unless GTK was last
+  // asked for this size and the window already has it: a request GTK already
+  // holds would only queue another resize pass of the whole tree.
+  void RequestGtkSize(int width, int height);
   // Leaves the window order and the chain; clears the owner's cell and
   // releases the owner's reference. The GtkWindow goes with the window pane.
   ~Window() override;
@@ -191,6 +195,8 @@ class Window : public WindowPane {
   bool mHasMenuBar = false;
   bool mHintsPending = true;
   GtkWidget* mOuterBox = nullptr;
+  int mRequestedWidth = 0;
+  int mRequestedHeight = 0;
 };
 
 // Hides a visible window and moves it to the back of the window order.

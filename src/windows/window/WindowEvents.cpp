@@ -259,21 +259,57 @@ void ConnectControlSignals(SubPane* pane, GtkWidget* widget) {
   g_signal_connect(widget, "expose-event", G_CALLBACK(PaneExposed), pane);
 }
 
+namespace {
+
+// The window's handlers, all on signals GtkWidget defines. Their ids are
+// looked up once: a connection by name parses and looks the name up again
+// through the widget's class ancestry for every window.
+struct WindowSignal {
+  const char* name;
+  GCallback handler;
+  bool after;
+  bool onContent;  // on the content widget rather than the GtkWindow
+  bool passWindow;
+};
+
+const WindowSignal kWindowSignals[] = {
+    {"expose-event", G_CALLBACK(ContentExposed), false, true, true},
+    {"motion-notify-event", G_CALLBACK(WindowMotion), false, false, true},
+    {"show", G_CALLBACK(WindowShown), false, false, true},
+    {"realize", G_CALLBACK(WindowRealized), true, false, false},
+    {"configure-event", G_CALLBACK(WindowConfigured), false, false, true},
+    {"delete-event", G_CALLBACK(WindowDeleteRequested), false, false, true},
+    {"key-press-event", G_CALLBACK(WindowKeyPressed), false, false, true},
+    {"button-press-event", G_CALLBACK(PaneButtonPressed), false, false, true},
+    {"button-release-event", G_CALLBACK(WindowButtonReleased), false, false, true},
+    {"enter-notify-event", G_CALLBACK(WindowEntered), false, false, true},
+    {"leave-notify-event", G_CALLBACK(WindowLeft), false, false, true},
+    {"focus-in-event", G_CALLBACK(WindowFocusedIn), false, false, true},
+    {"focus-out-event", G_CALLBACK(WindowFocusedOut), false, false, true},
+    {"scroll-event", G_CALLBACK(WindowScrolled), false, false, true},
+    {"window-state-event", G_CALLBACK(WindowStateChanged), false, false, true},
+};
+constexpr size_t kWindowSignalCount = sizeof(kWindowSignals) / sizeof(kWindowSignals[0]);
+
+const guint* WindowSignalIds() {
+  static guint ids[kWindowSignalCount];
+  static const bool looked = [] {
+    for (size_t i = 0; i < kWindowSignalCount; ++i) ids[i] = g_signal_lookup(kWindowSignals[i].name, GTK_TYPE_WIDGET);
+    return true;
+  }();
+  (void)looked;
+  return ids;
+}
+
+}  // namespace
+
 void ConnectWindowSignals(Window* window) {
   GtkWidget* w = GTK_WIDGET(window->GetGtkWindow());
-  g_signal_connect(window->GetWidget(), "expose-event", G_CALLBACK(ContentExposed), window);
-  g_signal_connect(w, "motion-notify-event", G_CALLBACK(WindowMotion), window);
-  g_signal_connect(w, "show", G_CALLBACK(WindowShown), window);
-  g_signal_connect_after(w, "realize", G_CALLBACK(WindowRealized), nullptr);
-  g_signal_connect(w, "configure-event", G_CALLBACK(WindowConfigured), window);
-  g_signal_connect(w, "delete-event", G_CALLBACK(WindowDeleteRequested), window);
-  g_signal_connect(w, "key-press-event", G_CALLBACK(WindowKeyPressed), window);
-  g_signal_connect(w, "button-press-event", G_CALLBACK(PaneButtonPressed), window);
-  g_signal_connect(w, "button-release-event", G_CALLBACK(WindowButtonReleased), window);
-  g_signal_connect(w, "enter-notify-event", G_CALLBACK(WindowEntered), window);
-  g_signal_connect(w, "leave-notify-event", G_CALLBACK(WindowLeft), window);
-  g_signal_connect(w, "focus-in-event", G_CALLBACK(WindowFocusedIn), window);
-  g_signal_connect(w, "focus-out-event", G_CALLBACK(WindowFocusedOut), window);
-  g_signal_connect(w, "scroll-event", G_CALLBACK(WindowScrolled), window);
-  g_signal_connect(w, "window-state-event", G_CALLBACK(WindowStateChanged), window);
+  GtkWidget* content = window->GetWidget();
+  const guint* ids = WindowSignalIds();
+  for (size_t i = 0; i < kWindowSignalCount; ++i) {
+    const WindowSignal& s = kWindowSignals[i];
+    GClosure* closure = g_cclosure_new(s.handler, s.passWindow ? window : nullptr, nullptr);
+    g_signal_connect_closure_by_id(s.onContent ? content : w, ids[i], 0, closure, s.after);
+  }
 }

@@ -1,6 +1,8 @@
 // Window events through the window manager: closing with Alt+F4, minimizing,
 // maximizing and restoring, bounds given before the first turn, and the size
 // hints that fixed-size kinds and size limits give.
+#include <gdk/gdkx.h>
+
 #include "input_fixture.h"
 #include "support/NetWmState.h"
 #include "windows/window/WindowEventSeams.h"
@@ -72,6 +74,28 @@ TEST_F(WindowEventsTest, BoundsGivenBeforeTheFirstTurnAreWhereItShows) {
     w->GetFrameBounds(&frame);
     return frame.left == 300 && frame.top == 200 && frame.right == 620 && frame.bottom == 380;
   })) << frame.left << "," << frame.top << " " << frame.right - frame.left << "x" << frame.bottom - frame.top;
+}
+
+// The application's size wins over one the user gave the window, also when it
+// is the size the application asked for before; asked again, it stays.
+TEST_F(WindowEventsTest, ResizingBackAfterTheUserResized) {
+  LogWindow* w = new LogWindow(nullptr, "resized", 100, 100, 200, 120);
+  ASSERT_TRUE(Show(w));
+  VQ::Rect frame;
+  auto sizeBecomes = [&](int width, int height) {
+    return TurnUntil([&] {
+      w->GetFrameBounds(&frame);
+      return frame.right - frame.left == width && frame.bottom - frame.top == height;
+    });
+  };
+  ASSERT_TRUE(sizeBecomes(200, 120));
+  const unsigned long xid = GDK_WINDOW_XID(GTK_WIDGET(w->GetGtkWindow())->window);
+  ASSERT_EQ(0, xuser::Run("xdotool windowsize " + std::to_string(xid) + " 260 170").status);
+  ASSERT_TRUE(sizeBecomes(260, 170)) << frame.right - frame.left << "x" << frame.bottom - frame.top;
+  for (int again = 0; again < 2; ++again) {
+    w->ResizeTo(200, 120, false);
+    EXPECT_TRUE(sizeBecomes(200, 120)) << again << ": " << frame.right - frame.left << "x" << frame.bottom - frame.top;
+  }
 }
 
 // A window with size limits.
