@@ -14,10 +14,17 @@
 #include "windows/panes/ControlObject.h"
 #include "windows/views/WindowObject.h"
 
+// A flavour key's hash takes both halves: the standard one keeps only the low
+// word where size_t has 32 bits, which is the type, so every item's flavours of
+// one type would share a bucket and a drop of many files would grow as its square.
+struct FlavorKeyHash {
+  size_t operator()(uint64_t key) const { return size_t(uint32_t(key >> 32)) * 31u + size_t(uint32_t(key)); }
+};
+
 struct DragItemIndex {
   DragItemRecord* tail = nullptr;
   std::unordered_map<int32_t, DragItemRecord*> firstItems;
-  std::unordered_map<uint64_t, std::vector<DragFlavorRecord*>> flavors;  // oldest first
+  std::unordered_map<uint64_t, std::vector<DragFlavorRecord*>, FlavorKeyHash> flavors;  // oldest first
 };
 
 namespace {
