@@ -75,6 +75,15 @@ FrameWatch* Watched(GdkWindow* window, bool fromRealize) {
   return watch;
 }
 
+// Keeps x, y as the server's answer at the time the count was stamp: the watch
+// compares later configure events with it, and the cache answers until then.
+void KeepOrigin(FrameWatch* watch, GdkWindow* window, unsigned stamp, FrameOriginCache* cache, gint x, gint y) {
+  watch->haveRead = true;
+  watch->readX = x;
+  watch->readY = y;
+  *cache = FrameOriginCache{window, stamp, x, y};
+}
+
 }  // namespace
 
 void WatchFrameOrigin(GdkWindow* window) {
@@ -86,10 +95,7 @@ void FreshFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint*
   // The count is taken before the read: an event seen after it spoils the read.
   const unsigned moves = watch->moves;
   gdk_window_get_origin(window, x, y);
-  watch->haveRead = true;
-  watch->readX = *x;
-  watch->readY = *y;
-  *cache = FrameOriginCache{window, moves, *x, *y};
+  KeepOrigin(watch, window, moves, cache, *x, *y);
 }
 
 void NoteConfiguredOrigin(GdkWindow* window, FrameOriginCache* cache, gint x, gint y) {
@@ -100,19 +106,13 @@ void NoteConfiguredOrigin(GdkWindow* window, FrameOriginCache* cache, gint x, gi
   // was handled, and the next read then asks the server.
   ++watch->configuresHandled;
   if (watch->configuresHandled != watch->configuresSeen) return;
-  watch->haveRead = true;
-  watch->readX = x;
-  watch->readY = y;
-  *cache = FrameOriginCache{window, watch->moves, x, y};
+  KeepOrigin(watch, window, watch->moves, cache, x, y);
 }
 
 void NoteRequestedOrigin(GdkWindow* window, FrameOriginCache* cache, gint x, gint y) {
   FrameWatch* watch = WatchOf(window);
   if (!watch || !watch->parentKnown || !watch->parentIsRoot) return;
-  watch->haveRead = true;
-  watch->readX = x;
-  watch->readY = y;
-  *cache = FrameOriginCache{window, watch->moves, x, y};
+  KeepOrigin(watch, window, watch->moves, cache, x, y);
 }
 
 void CachedFrameOrigin(GdkWindow* window, FrameOriginCache* cache, gint* x, gint* y) {
