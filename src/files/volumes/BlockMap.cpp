@@ -192,10 +192,13 @@ std::vector<uint8_t> BlockMap::Serialize(size_t prefix) const {
 }
 
 void BlockMap::EncodeRecords(size_t from, size_t count, uint8_t* out) const {
-  for (size_t i = from; i < from + count; i++, out += 12) {
-    StoreBE32(out, mRecords[i].offset);
-    StoreBE32(out + 4, mRecords[i].id);
-    StoreBE32(out + 8, mRecords[i].sequence);
+  // The records through a pointer of their own: through the table, every value
+  // would load its storage again, since the stores through out may change it.
+  const Record* record = mRecords.begin() + from;
+  for (const Record* end = record + count; record < end; record++, out += 12) {
+    StoreBE32(out, record->offset);
+    StoreBE32(out + 4, record->id);
+    StoreBE32(out + 8, record->sequence);
   }
 }
 

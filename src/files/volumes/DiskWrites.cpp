@@ -101,9 +101,14 @@ uint8_t* GatheredBytes::Interleave(const uint8_t* bytes, size_t each, size_t cou
   uint8_t* at = room + first;
   // Each borrowed piece and the made bytes after it; the last may have none.
   iovec* out = Add(2 * count);
-  for (size_t i = 0; i + 1 < count; i++, bytes += each, at += between) {
-    *out++ = {const_cast<uint8_t*>(bytes), each};
-    if (between > 0) *out++ = {at, between};
+  iovec* lastBorrowed = out + (between > 0 ? 2 : 1) * (count - 1);
+  if (between > 0) {
+    for (; out < lastBorrowed; out += 2, bytes += each, at += between) {
+      out[0] = {const_cast<uint8_t*>(bytes), each};
+      out[1] = {at, between};
+    }
+  } else {
+    for (; out < lastBorrowed; out++, bytes += each) *out = {const_cast<uint8_t*>(bytes), each};
   }
   *out++ = {const_cast<uint8_t*>(bytes), each};
   if (last > 0) *out++ = {at, last};

@@ -3,6 +3,7 @@
 #include "files/volumes/VFSVolume.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -29,6 +30,39 @@ void EncodeMapHead(uint8_t* head, size_t records) {
   StoreBE32(head + 4, kBlockMapTag);
   StoreBE32(head + 8, uint32_t(records));
 }
+
+// The headers of count whole blocks of length bytes laid end to end after base,
+// made step bytes apart from made, each followed by its end tag, which closes
+// the block before the next header. Each is the encoded header with the
+// sequence counting up from sequence and the link to the block after it. The
+// bits of the links' doubles grow by one amount from block to block up to the
+// next power of two, so they are stepped there and worked out anew past it.
+template <bool kBigDoubles>
+void MakeRunHeaders(uint8_t* made, size_t step, const uint8_t* encoded, uint32_t count, uint32_t sequence,
+                    uint32_t base, uint32_t length) {
+  const uint32_t id = HostWord(encoded + 4);
+  const uint32_t lengthWords[2] = {HostWord(encoded + 12), HostWord(encoded + 16)};
+  uint32_t next = base + length;
+  uint8_t* end = made + size_t(count) * step;
+  for (uint8_t* block = made; block < end;) {
+    int top = 31 - __builtin_clz(next);
+    // The links up to the power of two above next, itself included.
+    uint32_t span = uint32_t((uint64_t(2) << top) - next);
+    size_t run = std::min<size_t>(span / length + 1, size_t(end - block) / step);
+    uint64_t bits = WholeDoubleBits(next);
+    const uint64_t add = uint64_t(length) << (52 - top);
+    for (uint8_t* stop = block + run * step; block < stop; block += step, bits += add) {
+      StoreBE32(block, kBlockStartTag);
+      memcpy(block + 4, &id, 4);
+      StoreBE32(block + 8, sequence++);
+      memcpy(block + 12, lengthWords, 8);
+      StoreDoubleWords(block + 20, uint32_t(bits >> 32), uint32_t(bits), kBigDoubles);
+      StoreBE32(block + kBlockHeaderSize, kBlockEndTag);
+    }
+    next += uint32_t(run) * length;
+  }
+}
+
 // The largest block-map image read, whatever the volume's length: 8 + 12 bytes per
 // block of the largest volume's smallest blocks, far inside the address space.
 constexpr int64_t kMaxMapImage = 8 + 12 * (kMaxVolumeLength / kMinBlockLength);
@@ -345,12 +379,10 @@ bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data
   mGather.Clear();
   if (lead > 0) {
     if (*linked) {
-      uint8_t* kept = mGather.Make(size_t(head - kBlockTrailerSize - lead));
-      std::copy(mTail.begin(), mTail.begin() + (head - kBlockTrailerSize - lead), kept);
-      BlockHeader header;
-      header.Decode(kept, mVersion != 1);
-      header.mNextBlock = double(*base);
-      header.Encode(kept, mVersion != 1);
+      // The kept block goes out from where it is kept, with its link to the run;
+      // it is not kept past this write either way.
+      BlockHeader::StoreLink(mTail.data(), uint32_t(*base), mVersion != 1);
+      mGather.Borrow(mTail.data(), size_t(head - kBlockTrailerSize - lead));
     }
     mGather.Borrow(data, size_t(lead));
     StoreBE32(mGather.Make(kBlockTrailerSize), kBlockEndTag);
@@ -371,14 +403,8 @@ bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data
   if (middle > 0) {
     constexpr size_t kStep = kBlockTrailerSize + kBlockHeaderSize;
     uint8_t* made = mGather.Interleave(data, size_t(room), size_t(middle), kBlockHeaderSize, kStep, kBlockTrailerSize);
-    uint32_t next = uint32_t(*base);
-    for (int64_t i = 0; i < middle; i++) {
-      uint8_t* block = made + size_t(i) * kStep;
-      std::copy(firstHeader, firstHeader + kBlockHeaderSize, block);
-      next += uint32_t(length);
-      BlockHeader::Relink(block, sequence + uint32_t(i), next, bigDoubles);
-      StoreBE32(block + kBlockHeaderSize, kBlockEndTag);
-    }
+    (bigDoubles ? MakeRunHeaders<true> : MakeRunHeaders<false>)(made, kStep, firstHeader, uint32_t(middle), sequence,
+                                                                 uint32_t(*base), uint32_t(length));
   }
   // The new last block is made whole: the next run of a sequential write continues it.
   int64_t part = data ? std::max<int64_t>(0, std::min(room, count - middle * room)) : 0;

@@ -121,13 +121,17 @@ struct BlockHeader {
     StoreDouble(out + 12, mBlockLength, bigDoubles);
     StoreDouble(out + 20, mNextBlock, bigDoubles);
   }
+  // Rewrites the link of an encoded header.
+  static void StoreLink(uint8_t* out, uint32_t nextBlock, bool bigDoubles) {
+    uint32_t high, low;
+    WholeDoubleWords(nextBlock, &high, &low);
+    StoreDoubleWords(out + 20, high, low, bigDoubles);
+  }
   // Rewrites the sequence and the link of an encoded header: the headers of the
   // blocks appended in one run differ only there.
   static void Relink(uint8_t* out, uint32_t sequence, uint32_t nextBlock, bool bigDoubles) {
     StoreBE32(out + 8, sequence);
-    uint32_t high, low;
-    WholeDoubleWords(nextBlock, &high, &low);
-    StoreDoubleWords(out + 20, high, low, bigDoubles);
+    StoreLink(out, nextBlock, bigDoubles);
   }
   void Decode(const uint8_t* in, bool bigDoubles) {
     mTag = LoadBE32(in);

@@ -86,6 +86,57 @@ TEST_F(VolumeBlocksTest, FilesGrowByAppendedBlocksInSequence) {
   EXPECT_EQ(stored[2000], 0) << "new blocks are zero-filled";
 }
 
+TEST_F(VolumeBlocksTest, RunsOfBlocksLinkAcrossPowersOfTwoInBothDoubleOrders) {
+  // Blocks of 80 bytes from offset 48 meet 128, 2048, 32768 and 524288 exactly;
+  // blocks of 45 and 1024 bytes step over them up to 2^19 and 2^21.
+  // Each file gets one large write (runs of many blocks) and then small ones
+  // that continue its last block.
+  const struct {
+    int64_t length;
+    size_t bytes;
+  } cases[] = {{80, 400000}, {45, 160000}, {1024, 3u << 20}};
+  Create().reset();
+  const Bytes version3 = *mBytes;
+  Bytes version1 = version3;
+  version1[7] = 1;
+  peer::PutDouble(version1, 20, 40.0, false);
+  for (const auto& [version, start] : {std::pair{3, version3}, std::pair{1, version1}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "version " << version << ", blocks of " << c.length);
+      *mBytes = start;
+      Bytes data(c.bytes);
+      for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i * 13 + i / 251);
+      {
+        auto volume = Open();
+        ASSERT_TRUE(volume->IsValid());
+        volume->SetBlockSizes(c.length, c.length, c.length);
+        ASSERT_EQ(volume->CreateFile(), 2u);
+        int16_t index = volume->OpenFile(2);
+        ASSERT_GE(index, 0);
+        size_t large = c.bytes - 3 * 777;
+        ASSERT_TRUE(volume->WriteFile(index, data.data(), int32_t(large)));
+        for (size_t at = large; at < c.bytes; at += 777) ASSERT_TRUE(volume->WriteFile(index, &data[at], 777));
+        volume->CloseFile(index);
+      }
+      peer::Reader reader(*mBytes);
+      ASSERT_TRUE(reader.ok);
+      ASSERT_EQ(reader.version(), version);
+      auto chain = reader.Chain(2);
+      ASSERT_TRUE(chain) << "every link names the block after it";
+      size_t room = size_t(c.length) - 32;
+      ASSERT_EQ(chain->size(), (c.bytes + room - 1) / room);
+      for (uint32_t i = 0; i < chain->size(); i++) {
+        EXPECT_EQ((*chain)[i].sequence, i);
+        ASSERT_EQ((*chain)[i].length, size_t(c.length));
+      }
+      auto file = reader.File(2);
+      ASSERT_TRUE(file);
+      file->resize(c.bytes);
+      EXPECT_TRUE(*file == data);
+    }
+  }
+}
+
 TEST_F(VolumeBlocksTest, DeletingFreesBlocksForReuseButNotWhileOpen) {
   auto volume = Create();
   uint32_t id = volume->CreateFile();
