@@ -15,9 +15,9 @@
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlClasses.h"
 
-namespace {
-
 EventDescriptor gCheckBoxEvents[kCheckBoxEventCount] = {VQ_BUTTON_EVENTS};
+
+namespace {
 
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
@@ -68,5 +68,3 @@ ObjectDefinition* GetSysCheckBoxActionDefinition() {
                                               VQ_FUNCTION_REF(cbaAddActionNotificationReceiver),
                                               VQ_FUNCTION_REF(cbaRemoveActionNotificationReceiver)});
 }
-
-const EventDescriptor& CheckBoxEventDescriptor(CheckBoxEvent event) { return gCheckBoxEvents[event]; }

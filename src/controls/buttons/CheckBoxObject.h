@@ -59,7 +59,11 @@ enum CheckBoxEvent : int32_t {
 
 ObjectDefinition* GetCheckBoxDefinition();
 ObjectDefinition* GetSysCheckBoxActionDefinition();
-const EventDescriptor& CheckBoxEventDescriptor(CheckBoxEvent event);
+// The class's events in table order; their hooks are written once the class is
+// built, and a router exists only for an object of the class.
+extern EventDescriptor gCheckBoxEvents[kCheckBoxEventCount];
+// The event's descriptor, whose hook the router fires (inline: every firing reads it).
+inline const EventDescriptor& CheckBoxEventDescriptor(CheckBoxEvent event) { return gCheckBoxEvents[event]; }
 
 extern "C" {
 stringStorage* checkBoxTitleGetter(RuntimeObject* box, int32_t);

@@ -9,9 +9,9 @@
 #include "runtime/objects/ClassDescription.h"
 #include "windows/controls/ControlClasses.h"
 
-namespace {
-
 EventDescriptor gPushButtonEvents[kPushButtonEventCount] = {VQ_BUTTON_EVENTS};
+
+namespace {
 
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
@@ -45,6 +45,3 @@ ObjectDefinition* GetPushButtonDefinition() {
       CountOf(handlers), nullptr, 0, interfaces, CountOf(interfaces)};
   return DefineBuiltinClass(definition, description);
 }
-
-// A router exists only for an object of the class, so the hooks are written by then.
-const EventDescriptor& PushButtonEventDescriptor(PushButtonEvent event) { return gPushButtonEvents[event]; }

@@ -52,8 +52,11 @@ enum PushButtonEvent : int32_t {
 };
 
 ObjectDefinition* GetPushButtonDefinition();
-// The event's descriptor, whose hook the router fires; its hook is set once the class is built.
-const EventDescriptor& PushButtonEventDescriptor(PushButtonEvent event);
+// The class's events in table order; their hooks are written once the class is
+// built, and a router exists only for an object of the class.
+extern EventDescriptor gPushButtonEvents[kPushButtonEventCount];
+// The event's descriptor, whose hook the router fires (inline: every firing reads it).
+inline const EventDescriptor& PushButtonEventDescriptor(PushButtonEvent event) { return gPushButtonEvents[event]; }
 
 extern "C" {
 void PushButtonCreatePane(RuntimeObject* button);

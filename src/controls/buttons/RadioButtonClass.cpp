@@ -13,9 +13,9 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "windows/controls/ControlClasses.h"
 
-namespace {
-
 EventDescriptor gRadioEvents[kRadioEventCount] = {VQ_BUTTON_EVENTS};
+
+namespace {
 
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
@@ -52,5 +52,3 @@ ObjectDefinition* GetSysRadioButtonActionDefinition() {
                                               VQ_FUNCTION_REF(rbaAddActionNotificationReceiver),
                                               VQ_FUNCTION_REF(rbaRemoveActionNotificationReceiver)});
 }
-
-const EventDescriptor& RadioButtonEventDescriptor(RadioButtonEvent event) { return gRadioEvents[event]; }

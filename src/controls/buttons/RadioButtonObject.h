@@ -53,7 +53,11 @@ enum RadioButtonEvent : int32_t {
 
 ObjectDefinition* GetRadioButtonDefinition();
 ObjectDefinition* GetSysRadioButtonActionDefinition();
-const EventDescriptor& RadioButtonEventDescriptor(RadioButtonEvent event);
+// The class's events in table order; their hooks are written once the class is
+// built, and a router exists only for an object of the class.
+extern EventDescriptor gRadioEvents[kRadioEventCount];
+// The event's descriptor, whose hook the router fires (inline: every firing reads it).
+inline const EventDescriptor& RadioButtonEventDescriptor(RadioButtonEvent event) { return gRadioEvents[event]; }
 
 extern "C" {
 stringStorage* radioTitleGetter(RuntimeObject* radio, int32_t);

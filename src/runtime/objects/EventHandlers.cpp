@@ -1,9 +1,5 @@
-// Event handler lookup by hook and by event index.
+// The native handlers that definitions supply for inherited events.
 #include "runtime/objects/EventHandlers.h"
-
-void* GetEventHandler(RuntimeObject* object, const ObjectHook* hook) {
-  return hook ? GetEventHandlerAt(object, hook->eventIndex) : nullptr;
-}
 
 extern "C" void* RuntimeFindHookCode(ObjectDefinition* definition, int32_t eventIndex) noexcept {
   for (const ObjectDefinition* d = definition; d; d = d->super)

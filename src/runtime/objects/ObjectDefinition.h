@@ -257,4 +257,6 @@ int32_t GetDefinitionLayoutGeneration();
 
 // The handler of the hook's event in the object's event table, or 0; how the
 // runtime fires every event.
-void* GetEventHandler(RuntimeObject* object, const ObjectHook* hook);
+inline void* GetEventHandler(RuntimeObject* object, const ObjectHook* hook) {
+  return hook ? GetEventHandlerAt(object, hook->eventIndex) : nullptr;
+}

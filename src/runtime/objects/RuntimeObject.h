@@ -114,8 +114,13 @@ RuntimeObject* ResolveWeakRef(RuntimeObject* weakRef);
 }
 
 // The handler of the event at this index of the object's event table, or 0. An
-// index at or beyond the class's event count has none.
-void* GetEventHandlerAt(RuntimeObject* object, int32_t eventIndex);
+// index at or beyond the class's event count has none. Inline: every firing of
+// an event looks its handler up again.
+inline void* GetEventHandlerAt(RuntimeObject* object, int32_t eventIndex) {
+  if (!object || !object->eventTable || !object->classPtr) return nullptr;
+  if (eventIndex < 0 || eventIndex >= object->classPtr->eventCount) return nullptr;
+  return object->eventTable[eventIndex].vector;
+}
 RuntimeClass* GetObjectClass(RuntimeObject* object);
 void SetObjectFreedHook(ObjectCallback hook);
 RuntimeClass* GetClassListHead();

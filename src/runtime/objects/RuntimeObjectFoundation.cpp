@@ -349,13 +349,6 @@ extern "C" RuntimeObject* ResolveWeakRef(RuntimeObject* weakRef) {
   return target;
 }
 
-void* GetEventHandlerAt(RuntimeObject* object, int32_t eventIndex) {
-  if (!object || !object->eventTable || !object->classPtr) return nullptr;
-  int32_t count = object->classPtr->eventCount;
-  if (count == 0 || eventIndex < 0 || eventIndex >= count) return nullptr;
-  return object->eventTable[eventIndex].vector;
-}
-
 RuntimeClass* GetObjectClass(RuntimeObject* object) { return object ? object->classPtr : nullptr; }
 void SetObjectFreedHook(ObjectCallback hook) { gObjectFreedHook = hook; }
 RuntimeClass* GetClassListHead() { return gClassList; }
