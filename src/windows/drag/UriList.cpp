@@ -33,14 +33,12 @@ void AppendDecoded(std::string_view bytes, std::string* out) {
   }
 }
 
-// The path of a file URL: from the last slash of the run that follows the scheme.
-std::string PathOfLine(std::string_view line) {
+// The path of a file URL, into the text: from the last slash of the run that follows the scheme.
+void PathOfLine(std::string_view line, std::string* path) {
   size_t at = kSchemeLength;
   while (at + 1 < line.size() && line[at] == '/' && line[at + 1] == '/') ++at;
-  std::string path;
-  path.reserve(line.size() - at);
-  AppendDecoded(line.substr(at), &path);
-  return path;
+  path->clear();
+  AppendDecoded(line.substr(at), path);
 }
 
 // Calls the visit with each line of the list without its end (CR LF, or a lone
@@ -68,7 +66,7 @@ std::string DecodePercentEscapes(const std::string& text) {
   return out;
 }
 
-bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths) {
+bool ForEachFileUriPath(const std::string& text, const std::function<void(const std::string& path)>& visit) {
   bool files = false;
   ForEachLine(text, [&](std::string_view line) {
     if (line.empty() || IsComment(line)) return true;
@@ -77,14 +75,19 @@ bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths) 
   });
   if (!files) return false;
   // The lines before the first file URL are empty or comments: none is taken.
+  std::string path;
   ForEachLine(text, [&](std::string_view line) {
     // Comments, and entries of other schemes, name no file here (a bare
     // entry would otherwise be taken relative to the program's folder).
     if (!HasFileScheme(line)) return true;
-    std::string path = PathOfLine(line);
+    PathOfLine(line, &path);
     // A zero byte would cut the path short in every file call: such an entry names no file.
-    if (!path.empty() && path.find('\0') == std::string::npos) paths->push_back(std::move(path));
+    if (!path.empty() && path.find('\0') == std::string::npos) visit(path);
     return true;
   });
   return true;
+}
+
+bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths) {
+  return ForEachFileUriPath(text, [paths](const std::string& path) { paths->push_back(path); });
 }
