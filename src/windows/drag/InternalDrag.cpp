@@ -304,7 +304,7 @@ void StopInternalDrag() { gDrag.active = false; }
 void FollowInternalDrag() {
   if (!gDrag.active) return;
   Track();
-  PointerMoved();
+  if (gDrag.active) PointerMoved();
 }
 
 void InstallInternalDragSeams() {
