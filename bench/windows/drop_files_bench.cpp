@@ -1,11 +1,10 @@
-// A drop of many files, as the drop side makes it: the URI list parsed, one
-// drag item entry with its folder item per file, then the whole item read back
-// entry by entry as an application's DropObject does. Building and reading are
+// A drop of many files, as the drop side makes it: the URI list read, one
+// drag item entry with its folder item per file as its path is read, then the
+// whole item read back entry by entry as an application's DropObject does. Building and reading are
 // linear: 80,000 files take at most 4 times as long as 20,000.
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <vector>
 
 #include "files/items/FolderItem.h"
 #include "files/posix/FolderItemImpUnix.h"
@@ -24,16 +23,16 @@ std::string UriList(int files) {
 void BM_DropOfFiles(benchmark::State& state) {
   const std::string list = UriList(int(state.range(0)));
   for (auto _ : state) {
-    std::vector<std::string> paths;
-    ParseFileUriList(list, &paths);
     RuntimeObject* item = CreateDragItemForRect(0, 0, 0, 0);
-    for (size_t i = 0; i < paths.size(); ++i) {
-      if (i > 0) DragItemAddItem(item, 0, 0, 0, 0);
+    bool first = true;
+    ForEachFileUriPath(list, [item, &first](const std::string& path) {
+      if (!first) DragItemAddItem(item, 0, 0, 0, 0);
+      first = false;
       RuntimeObject* folder =
-          NewFolderItemWithImp(new FolderItemImpUnix(string(paths[i].data(), uint32_t(paths[i].size()), kEncodingUTF8)));
+          NewFolderItemWithImp(new FolderItemImpUnix(string(path.data(), uint32_t(path.size()), kEncodingUTF8)));
       dragItemFolderItemSetter(item, 0, folder);
       RuntimeUnlockObject(folder);
-    }
+    });
     SetDragItemCurrent(item, 0);
     int read = 0;
     do {

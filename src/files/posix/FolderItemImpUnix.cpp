@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "files/types/FileTypes.h"
@@ -174,7 +175,7 @@ FolderItemImpUnix::FolderItemImpUnix(const string& path, bool* parentMissing) {
     if (EndsWithSlash(folder)) folder.pop_back();
     p = folder + "/" + p;
   }
-  mPath = p;
+  mPath = std::move(p);
   struct stat st;
   if (!EndsWithSlash(mPath) && stat(mPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) mPath += '/';
   if (parentMissing) {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "graphics/pictures/Picture.h"
@@ -14,47 +13,82 @@
 #include "windows/panes/ControlObject.h"
 #include "windows/views/WindowObject.h"
 
-// A flavour key's hash takes both halves: the standard one keeps only the low
-// word where size_t has 32 bits, which is the type, so every item's flavours of
-// one type would share a bucket and a drop of many files would grow as its square.
-struct FlavorKeyHash {
-  size_t operator()(uint64_t key) const { return size_t(uint32_t(key >> 32)) * 31u + size_t(uint32_t(key)); }
+// The flavours of one item number, oldest first: the first one held in place,
+// so that the usual item of one flavour costs no allocation of its own.
+struct DragItemFlavors {
+  DragFlavorRecord* first = nullptr;
+  std::vector<DragFlavorRecord*> later;
+
+  void Add(DragFlavorRecord* f) {
+    if (first)
+      later.push_back(f);
+    else
+      first = f;
+  }
+  // The newest flavour for which the test holds, or nil.
+  template <typename Test>
+  DragFlavorRecord* FindNewest(Test test) const {
+    for (auto f = later.rbegin(); f != later.rend(); ++f)
+      if (test(*f)) return *f;
+    return first && test(first) ? first : nullptr;
+  }
 };
 
+// What is kept of each item number: its first item record and its flavours.
+struct DragItemEntry {
+  DragItemRecord* firstItem = nullptr;
+  DragItemFlavors flavors;
+};
+
+// Indexed by item number: numbers run from 0 up to the item count, as adding
+// an item and moving to the next one keep them.
 struct DragItemIndex {
   DragItemRecord* tail = nullptr;
-  std::unordered_map<int32_t, DragItemRecord*> firstItems;
-  std::unordered_map<uint64_t, std::vector<DragFlavorRecord*>, FlavorKeyHash> flavors;  // oldest first
+  std::vector<DragItemEntry> entries;
+
+  DragItemEntry* Find(int32_t number) {
+    return number >= 0 && size_t(number) < entries.size() ? &entries[size_t(number)] : nullptr;
+  }
+  DragItemEntry& Get(int32_t number) {
+    if (size_t(number) >= entries.size()) entries.resize(size_t(number) + 1);
+    return entries[size_t(number)];
+  }
 };
 
 namespace {
 
 constexpr int kRawTypeLength = 4;
 
-uint64_t FlavorKey(int32_t number, uint32_t type) { return uint64_t(uint32_t(number)) << 32 | type; }
-
 void IndexItem(DragItemIndex* index, DragItemRecord* r) {
-  index->firstItems.emplace(r->number, r);
+  if (r->number >= 0) {
+    DragItemEntry& entry = index->Get(r->number);
+    if (!entry.firstItem) entry.firstItem = r;
+  }
   index->tail = r;
+}
+
+void IndexFlavor(DragItemIndex* index, DragFlavorRecord* f) {
+  if (f->number >= 0) index->Get(f->number).flavors.Add(f);
 }
 
 DragItemIndex* IndexOf(DragItemObject* d) {
   if (d->index) return d->index;
   DragItemIndex* index = new DragItemIndex;
+  if (d->itemCount > 0) index->entries.reserve(size_t(d->itemCount));
   for (DragItemRecord* r = d->items; r; r = r->next) IndexItem(index, r);
   std::vector<DragFlavorRecord*> newestFirst;
   for (DragFlavorRecord* f = d->flavors; f; f = f->next) newestFirst.push_back(f);
-  for (auto f = newestFirst.rbegin(); f != newestFirst.rend(); ++f)
-    index->flavors[FlavorKey((*f)->number, (*f)->type)].push_back(*f);
+  for (auto f = newestFirst.rbegin(); f != newestFirst.rend(); ++f) IndexFlavor(index, *f);
   d->index = index;
   return index;
 }
 
-// The flavours of the item numbered of the type, oldest first (nil for none).
-const std::vector<DragFlavorRecord*>* FlavorsOf(DragItemObject* d, int32_t number, uint32_t type) {
-  DragItemIndex* index = IndexOf(d);
-  auto found = index->flavors.find(FlavorKey(number, type));
-  return found == index->flavors.end() ? nullptr : &found->second;
+// The newest flavour of the item numbered of the type for which the test holds, or nil.
+template <typename Test>
+DragFlavorRecord* NewestFlavor(DragItemObject* d, int32_t number, uint32_t type, Test test) {
+  DragItemEntry* entry = IndexOf(d)->Find(number);
+  return entry ? entry->flavors.FindNewest([&](DragFlavorRecord* f) { return f->type == type && test(f); })
+               : nullptr;
 }
 
 VQ::Rect RectOf(int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -72,18 +106,16 @@ bool RawTypeMatches(const stringStorage* text, const string& type) {
 
 // The newest flavour of the current item of the type (for raw data, of the raw type).
 DragFlavorRecord* FindFlavor(DragItemObject* d, uint32_t type, bool create, const string& rawType = string()) {
-  if (const std::vector<DragFlavorRecord*>* flavors = FlavorsOf(d, d->currentItem, type))
-    for (auto f = flavors->rbegin(); f != flavors->rend(); ++f) {
-      if (type == kFlavorRawData && !rawType.IsEmpty() && !RawTypeMatches((*f)->text, rawType)) continue;
-      return *f;
-    }
-  if (!create) return nullptr;
+  DragFlavorRecord* found = NewestFlavor(d, d->currentItem, type, [&](DragFlavorRecord* f) {
+    return type != kFlavorRawData || rawType.IsEmpty() || RawTypeMatches(f->text, rawType);
+  });
+  if (found || !create) return found;
   DragFlavorRecord* f = new DragFlavorRecord{};
   f->number = d->currentItem;
   f->type = type;
   f->next = d->flavors;
   d->flavors = f;
-  IndexOf(d)->flavors[FlavorKey(f->number, type)].push_back(f);
+  IndexFlavor(IndexOf(d), f);
   return f;
 }
 
@@ -95,9 +127,8 @@ void StoreText(DragFlavorRecord* f, stringStorage* text) {
 }
 
 DragItemRecord* CurrentRecord(DragItemObject* d) {
-  DragItemIndex* index = IndexOf(d);
-  auto found = index->firstItems.find(d->currentItem);
-  return found == index->firstItems.end() ? nullptr : found->second;
+  DragItemEntry* entry = IndexOf(d)->Find(d->currentItem);
+  return entry ? entry->firstItem : nullptr;
 }
 
 // The drop rectangle's values answer 0 before the drop side placed the item.
@@ -185,17 +216,16 @@ void SetDragItemAction(RuntimeObject* item, int32_t action) {
 int32_t DragItemAction(RuntimeObject* item) { return item ? AsDragItem(item)->action : 0; }
 
 RuntimeObject* DragItemFolderItemOf(RuntimeObject* item, int32_t number) {
-  const std::vector<DragFlavorRecord*>* flavors = item ? FlavorsOf(AsDragItem(item), number, kFlavorFolder) : nullptr;
-  if (flavors)
-    for (auto f = flavors->rbegin(); f != flavors->rend(); ++f)
-      if ((*f)->folderItem) return (*f)->folderItem;
-  return nullptr;
+  DragFlavorRecord* f =
+      item ? NewestFlavor(AsDragItem(item), number, kFlavorFolder, [](DragFlavorRecord* f) { return f->folderItem; })
+           : nullptr;
+  return f ? f->folderItem : nullptr;
 }
 
 bool DragItemHasOtherFlavor(RuntimeObject* item, int32_t number) {
   if (!item) return false;
   for (uint32_t type : {kFlavorText, kFlavorPicture, kFlavorRawData})
-    if (FlavorsOf(AsDragItem(item), number, type)) return true;
+    if (NewestFlavor(AsDragItem(item), number, type, [](DragFlavorRecord*) { return true; })) return true;
   return false;
 }
 

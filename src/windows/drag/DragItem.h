@@ -47,9 +47,9 @@ struct DragItemObject {
   VQ::Rect lastRectCopy;
   RuntimeObject* destination;  // one reference
   int32_t action;
-  // Lookups over the two lists (made on first use): the last item, the first
-  // item of each number and the flavours of each item and type, so that an item
-  // of n entries is built and read in linear time.
+  // Lookups over the two lists (made on first use): the last item, and by item
+  // number the first item record and the flavours, so that an item of n
+  // entries is built and read in linear time.
   DragItemIndex* index;
 };
 

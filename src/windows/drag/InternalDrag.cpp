@@ -19,7 +19,11 @@ enum Side : int { kLeft, kTop, kRight, kBottom, kSideCount };
 
 // How often the drag looks at the pointer when no event comes: motion inside
 // a pane whose widget selects no motion events, or a release seen by no window.
+// While the pointer moves it looks often; once the pointer has stood still for
+// 150 ms, five times a second, until a movement is seen again.
 constexpr guint kPointerCheckMs = 30;
+constexpr guint kStillPointerCheckMs = 200;
+constexpr int kChecksBeforeSlowing = 5;
 
 struct WindowOutlines {
   Window* window;
@@ -35,6 +39,8 @@ struct DragState {
   int lastH = 0, lastV = 0;
   int checkedX = 0, checkedY = 0;
   guint checkSource = 0;
+  guint checkPeriod = 0;
+  int stillChecks = 0;  // looks in a row that found the pointer where it was
   std::vector<WindowOutlines> outlines;
 };
 
@@ -201,6 +207,21 @@ void Track() {
   }
 }
 
+gboolean CheckPointer(gpointer);
+
+void ScheduleCheck(guint period) {
+  gDrag.checkPeriod = period;
+  gDrag.checkSource = g_timeout_add(period, CheckPointer, nullptr);
+}
+
+// A movement seen: the pointer is looked at often again.
+void PointerMoved() {
+  gDrag.stillChecks = 0;
+  if (!gDrag.checkSource || gDrag.checkPeriod == kPointerCheckMs) return;
+  g_source_remove(gDrag.checkSource);
+  ScheduleCheck(kPointerCheckMs);
+}
+
 // Ends the drag when the first button is up; follows a pointer that moved
 // without a motion event reaching a window.
 gboolean CheckPointer(gpointer) {
@@ -211,13 +232,21 @@ gboolean CheckPointer(gpointer) {
   gint x = 0, y = 0;
   GdkModifierType mask = GdkModifierType(0);
   gdk_window_get_pointer(gdk_get_default_root_window(), &x, &y, &mask);
-  if (x != gDrag.checkedX || y != gDrag.checkedY) {
+  bool moved = x != gDrag.checkedX || y != gDrag.checkedY;
+  if (moved) {
     gDrag.checkedX = x, gDrag.checkedY = y;
     Track();
   }
   if (!(mask & GDK_BUTTON1_MASK)) gDrag.active = false;
-  if (!gDrag.active) gDrag.checkSource = 0;
-  return gDrag.active ? TRUE : FALSE;
+  if (!gDrag.active) {
+    gDrag.checkSource = 0;
+    return FALSE;
+  }
+  gDrag.stillChecks = moved ? 0 : gDrag.stillChecks + 1;
+  guint period = gDrag.stillChecks >= kChecksBeforeSlowing ? kStillPointerCheckMs : kPointerCheckMs;
+  if (period == gDrag.checkPeriod) return TRUE;
+  ScheduleCheck(period);
+  return FALSE;
 }
 
 void Drop() {
@@ -253,7 +282,8 @@ void RunInternalDrag(RuntimeObject* item) {
   gDrag.positionKnown = false;
   gdk_window_get_pointer(gdk_get_default_root_window(), &gDrag.checkedX, &gDrag.checkedY, nullptr);
   Track();
-  gDrag.checkSource = g_timeout_add(kPointerCheckMs, CheckPointer, nullptr);
+  gDrag.stillChecks = 0;
+  ScheduleCheck(kPointerCheckMs);
   while (gDrag.active) gtk_main_iteration_do(TRUE);
   if (gDrag.checkSource) g_source_remove(gDrag.checkSource);
   gDrag.checkSource = 0;
@@ -272,7 +302,9 @@ bool IsInternalDragRunning() { return gDrag.active; }
 void StopInternalDrag() { gDrag.active = false; }
 
 void FollowInternalDrag() {
-  if (gDrag.active) Track();
+  if (!gDrag.active) return;
+  Track();
+  if (gDrag.active) PointerMoved();
 }
 
 void InstallInternalDragSeams() {

@@ -129,18 +129,16 @@ void SetItemText(RuntimeObject* item, const char* bytes, size_t length, bool lat
 // The received URI list as one drag item: its files, one entry each, or its text.
 RuntimeObject* ItemOfUriList(const std::string& text) {
   RuntimeObject* item = NewDropItem();
-  std::vector<std::string> paths;
-  if (!ParseFileUriList(text, &paths)) {
-    SetItemText(item, text.data(), text.size(), false);
-    return item;
-  }
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (i > 0) DragItemAddItem(item, 0, 0, 0, 0);
+  bool first = true;
+  bool files = ForEachFileUriPath(text, [item, &first](const std::string& path) {
+    if (!first) DragItemAddItem(item, 0, 0, 0, 0);
+    first = false;
     RuntimeObject* folderItem =
-        NewFolderItemWithImp(new FolderItemImpUnix(string(paths[i].data(), uint32_t(paths[i].size()), kEncodingUTF8)));
+        NewFolderItemWithImp(new FolderItemImpUnix(string(path.data(), uint32_t(path.size()), kEncodingUTF8)));
     dragItemFolderItemSetter(item, 0, folderItem);
     if (folderItem) RuntimeUnlockObject(folderItem);
-  }
+  });
+  if (!files) SetItemText(item, text.data(), text.size(), false);
   return item;
 }
 

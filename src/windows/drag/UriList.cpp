@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "runtime/text/DigitStrings.h"
 
@@ -16,61 +17,77 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool HasFileScheme(const std::string& line) {
-  return line.size() >= kSchemeLength && strncasecmp(line.c_str(), kFileScheme, kSchemeLength) == 0;
+bool HasFileScheme(std::string_view line) {
+  return line.size() >= kSchemeLength && strncasecmp(line.data(), kFileScheme, kSchemeLength) == 0;
 }
 
-// The path of a file URL: from the last slash of the run that follows the scheme.
-std::string PathOfLine(const std::string& line) {
+// Every escape of the bytes decoded, appended to the text.
+void AppendDecoded(std::string_view bytes, std::string* out) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '%' && i + 2 < bytes.size() && IsHexDigit(bytes[i + 1]) && IsHexDigit(bytes[i + 2])) {
+      *out += char(HexVal(bytes.data() + i + 1, 2));
+      i += 2;
+    } else {
+      *out += bytes[i];
+    }
+  }
+}
+
+// The path of a file URL, into the text: from the last slash of the run that follows the scheme.
+void PathOfLine(std::string_view line, std::string* path) {
   size_t at = kSchemeLength;
   while (at + 1 < line.size() && line[at] == '/' && line[at + 1] == '/') ++at;
-  return DecodePercentEscapes(line.substr(at));
+  path->clear();
+  AppendDecoded(line.substr(at), path);
 }
 
-// The lines of the list without their ends (CR LF, or a lone LF some senders use).
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
+// Calls the visit with each line of the list without its end (CR LF, or a lone
+// LF some senders use) until it answers false; the lines are views into the text.
+template <typename Visit>
+void ForEachLine(const std::string& text, Visit visit) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
-    lines.push_back(text.substr(start, stop - start));
+    if (!visit(std::string_view(text.data() + start, stop - start))) return;
     start = end + 1;
   }
-  return lines;
 }
 
-bool IsComment(const std::string& line) { return !line.empty() && line[0] == '#'; }
+bool IsComment(std::string_view line) { return !line.empty() && line[0] == '#'; }
 
 }  // namespace
 
 std::string DecodePercentEscapes(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2])) {
-      out += char(HexVal(text.c_str() + i + 1, 2));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
+  AppendDecoded(text, &out);
   return out;
 }
 
-bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths) {
-  const std::vector<std::string> lines = LinesOf(text);
-  auto first = lines.begin();
-  while (first != lines.end() && (first->empty() || IsComment(*first))) ++first;
-  if (first == lines.end() || !HasFileScheme(*first)) return false;
-  for (auto line = first; line != lines.end(); ++line) {
+bool ForEachFileUriPath(const std::string& text, const std::function<void(const std::string& path)>& visit) {
+  bool files = false;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.empty() || IsComment(line)) return true;
+    files = HasFileScheme(line);
+    return false;
+  });
+  if (!files) return false;
+  // The lines before the first file URL are empty or comments: none is taken.
+  std::string path;
+  ForEachLine(text, [&](std::string_view line) {
     // Comments, and entries of other schemes, name no file here (a bare
     // entry would otherwise be taken relative to the program's folder).
-    if (!HasFileScheme(*line)) continue;
-    std::string path = PathOfLine(*line);
+    if (!HasFileScheme(line)) return true;
+    PathOfLine(line, &path);
     // A zero byte would cut the path short in every file call: such an entry names no file.
-    if (!path.empty() && path.find('\0') == std::string::npos) paths->push_back(path);
-  }
+    if (!path.empty() && path.find('\0') == std::string::npos) visit(path);
+    return true;
+  });
   return true;
+}
+
+bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths) {
+  return ForEachFileUriPath(text, [paths](const std::string& path) { paths->push_back(path); });
 }

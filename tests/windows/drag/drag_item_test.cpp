@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/items/FolderItem.h"
 #include "windows/drag/DragItem.h"
 #include "windows/panes/ControlObject.h"
 #include "windows/views/WindowObject.h"
@@ -113,16 +114,25 @@ TEST(DragItemRawData, KeepsTheDataInItsOwnEncoding) {
 }
 
 // Items added after the drop side made the item current at 0 again, and reads
-// of items far apart, find the same records as walking the lists would.
+// of items far apart, find the same records as walking the lists would; an
+// item's flavours of other types stay apart from its text.
 TEST(DragItemLookups, ManyItemsKeepTheirFlavours) {
   RuntimeObject* item = CreateDragItemForRect(0, 0, 1, 1);
   constexpr int kCount = 500;
+  RuntimeObject* folder = NewFolderItem(string("/tmp/dropped"));
   for (int i = 0; i < kCount; ++i) {
     if (i > 0) DragItemAddItem(item, i, 0, 1, 1);
     std::string text = "item " + std::to_string(i);
     string s(text.c_str());
     dragItemTextSetter(item, 0, s.Storage());
+    if (i % 2 == 0) dragItemFolderItemSetter(item, 0, folder);
   }
+  RuntimeUnlockObject(folder);
+  for (int i = 0; i < kCount; ++i) {
+    EXPECT_EQ(i % 2 == 0 ? folder : nullptr, DragItemFolderItemOf(item, i)) << i;
+    EXPECT_TRUE(DragItemHasOtherFlavor(item, i)) << i;
+  }
+  EXPECT_EQ(nullptr, DragItemFolderItemOf(item, kCount));
   int count = 0;
   DragItemRecord* last = nullptr;
   for (DragItemRecord* r = AsDragItem(item)->items; r; r = r->next, ++count) last = r;
