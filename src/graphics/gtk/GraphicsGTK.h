@@ -80,6 +80,12 @@ class GraphicsGTK : public Graphics {
   // Puts the drawable rectangle (none when nil) on the owner's GC unless it has it.
   void ApplyClip(const GdkRectangle* area);
   void UpdateFontMetrics();
+  // Whether the layout holds exactly this text (UTF-8) unwrapped and wrapping it
+  // at the width would keep its lines: each line is a single run no wider than
+  // the width, so Pango has no place to break it (a line breaks inside a run too
+  // wide for what is left of it, or where a run ends), and no soft hyphen
+  // would turn into a hyphen at a line's end.
+  bool KeepsItsLinesWrapped(const string& utf8, int wrapWidth);
   // The layout with the text (UTF-8) and no width limit, the font prepared.
   void SetLayoutText(const string& text);
   // Draws the layout at the drawable point, underlined through the list when asked.

@@ -1,5 +1,6 @@
 // The native context's fonts, metrics and text, over one reused Pango layout.
 #include <cmath>
+#include <cstring>
 
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/gtk/SubPaneDrawing.h"
@@ -165,14 +166,35 @@ double GraphicsGTK::StringWidth(const string& text, bool) {
   return width;
 }
 
+bool GraphicsGTK::KeepsItsLinesWrapped(const string& utf8, int wrapWidth) {
+  if (pango_layout_get_width(mLayout) != -1) return false;
+  const char* held = pango_layout_get_text(mLayout);
+  if (std::strlen(held) != size_t(utf8.Length()) || std::memcmp(held, utf8.CString(), utf8.Length()) != 0) return false;
+  // A soft hyphen ending a line would take a hyphen's width when wrapped.
+  if (std::strstr(held, "\xC2\xAD")) return false;
+  int width = 0;
+  pango_layout_get_size(mLayout, &width, nullptr);
+  if (width > wrapWidth * PANGO_SCALE) return false;
+  for (GSList* line = pango_layout_get_lines_readonly(mLayout); line; line = line->next)
+    if (g_slist_length(static_cast<PangoLayoutLine*>(line->data)->runs) > 1) return false;
+  return true;
+}
+
 int GraphicsGTK::StringHeight(const string& text, int wrapWidth) {
   if (!mOwner) return 0;
   PrepareFont();
   if (!mLayout) return 0;
+  string utf8 = Utf8(text);
+  int height = 0;
+  // The width just measured laid this text out already: no new layout when
+  // wrapping would leave its lines as they are.
+  if (KeepsItsLinesWrapped(utf8, wrapWidth)) {
+    pango_layout_get_pixel_size(mLayout, nullptr, &height);
+    return height;
+  }
   pango_layout_set_width(mLayout, wrapWidth * PANGO_SCALE);
   pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD);
-  SetLayoutText(Utf8(text));
-  int height = 0;
+  SetLayoutText(utf8);
   pango_layout_get_pixel_size(mLayout, nullptr, &height);
   return height;
 }

@@ -54,16 +54,6 @@ MessageDialog::Imp::Imp(MessageDialog* record, const VQ::Rect& bounds)
   gResult = kMessageButtonNone;
   MessageDialog& d = *record;
 
-  Graphics* g = NewGraphics();
-  int textWidth = 0;
-  if (g) {
-    g->SetTextStyle(mMessageStyle);
-    int widest = int(std::max(g->StringWidth(d.mMessage, false), g->StringWidth(d.mExplanation, false)));
-    textWidth = widest + kIconSize + 36;
-    const int limit = int(0.8 * AvailableWidth());
-    if (textWidth > limit) textWidth = limit;
-  }
-
   // Captions left empty take their standard ones, kept in the record.
   for (int32_t index : {kMessageButtonAction, kMessageButtonCancel, kMessageButtonAlternate}) {
     string caption = MessageDialogCaption(record, index);
@@ -71,6 +61,7 @@ MessageDialog::Imp::Imp(MessageDialog* record, const VQ::Rect& bounds)
     else if (index == kMessageButtonCancel) d.mCancelCaption = caption;
     else d.mAlternateCaption = caption;
   }
+  Graphics* g = NewGraphics();
   int widths[3] = {kMinimumButtonWidth, kMinimumButtonWidth, kMinimumButtonWidth};  // by button index
   if (g) {
     g->SetTextStyle(mButtonStyle);
@@ -83,6 +74,19 @@ MessageDialog::Imp::Imp(MessageDialog* record, const VQ::Rect& bounds)
       widths[index] = std::max(kMinimumButtonWidth, width);
     }
   }
+  // The texts are measured after the captions, the message last, so that its
+  // height below takes the layout of its width when it fits unwrapped.
+  int textWidth = 0;
+  bool textsFit = false;
+  if (g) {
+    g->SetTextStyle(mMessageStyle);
+    const double explanationWidth = g->StringWidth(d.mExplanation, false);
+    int widest = int(std::max(g->StringWidth(d.mMessage, false), explanationWidth));
+    textWidth = widest + kIconSize + 36;
+    const int limit = int(0.8 * AvailableWidth());
+    textsFit = textWidth <= limit;
+    if (!textsFit) textWidth = limit;
+  }
   const int actionWidth = widths[kMessageButtonAction];
   const int cancelWidth = widths[kMessageButtonCancel];
   const int alternateWidth = widths[kMessageButtonAlternate];
@@ -93,11 +97,15 @@ MessageDialog::Imp::Imp(MessageDialog* record, const VQ::Rect& bounds)
   const int width = std::max(kIconSize + buttonsWidth + 36, textWidth);
   int messageHeight = 0, explanationHeight = 0;
   if (g) {
-    g->SetTextStyle(mMessageStyle);
     // An empty text takes no room (Pango would measure one empty line).
     if (d.mMessage.Length() != 0) messageHeight = g->StringHeight(d.mMessage, width - kIconSize - 36);
     g->SetTextStyle(mExplanationStyle);
-    if (d.mExplanation.Length() != 0) explanationHeight = g->StringHeight(d.mExplanation, width - kIconSize - 36);
+    if (d.mExplanation.Length() != 0) {
+      // Where the texts fit unwrapped the explanation most likely does in its
+      // own font too: one layout for its width gives its height as well.
+      if (textsFit) g->StringWidth(d.mExplanation, false);
+      explanationHeight = g->StringHeight(d.mExplanation, width - kIconSize - 36);
+    }
     DeleteGraphics(g);
   }
   int height = messageHeight;

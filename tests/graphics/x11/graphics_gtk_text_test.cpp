@@ -3,6 +3,8 @@
 // and the system icons, scaled into their box.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "graphics/UIFont.h"
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/gtk/SubPaneDrawing.h"
@@ -118,6 +120,39 @@ TEST_F(GraphicsGTKText, TheLayoutIsReusedWhileTheFontStaysTheSame) {
   mGraphics->SetStyleBits(kStyleItalic);
   mGraphics->StringWidth(string("c"), false);
   EXPECT_EQ(builds + 2, mGraphics->LayoutBuilds());
+}
+
+// A height asked right after the width of the same text may take the layout of
+// that width; it must be the height the text has wrapped at that width, as a
+// context that measured something else first finds it.
+TEST_F(GraphicsGTKText, HeightAfterWidthIsTheWrappedHeight) {
+  const char* texts[] = {
+      "Save it before closing?",
+      "Two lines\nof text",
+      "trailing space ",
+      "soft\xC2\xADhyphen soft\xC2\xADhyphen",
+      "mixed \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D text",
+      "",
+  };
+  GraphicsGTK* fresh = NewGraphicsGTK(&mPane);
+  fresh->SetTextFont(string("DejaVu Sans"));
+  fresh->SetTextSize(14);
+  for (const char* t : texts) {
+    const string text(t, uint32_t(std::strlen(t)), kEncodingUTF8);
+    const int natural = int(mGraphics->StringWidth(text, false));
+    for (int wrap : {natural + 1, natural, natural - 1, natural / 2, 1, 0, 1000}) {
+      SCOPED_TRACE(testing::Message() << '"' << t << "\" at " << wrap);
+      mGraphics->StringWidth(text, false);
+      const int reused = mGraphics->StringHeight(text, wrap);
+      fresh->StringWidth(string("other"), false);
+      EXPECT_EQ(fresh->StringHeight(text, wrap), reused);
+    }
+  }
+  // Narrower than the text, it wraps to more lines than its width's layout has.
+  const string words("word word word word");
+  mGraphics->StringWidth(words, false);
+  EXPECT_GE(mGraphics->StringHeight(words, 40), 3 * mGraphics->TextHeight());
+  DeleteGraphics(fresh);
 }
 
 // The icon lands inside its box, scaled to it: ink near every side, none outside.
