@@ -85,3 +85,12 @@ template <typename... Tables>
 void SetMemberTables(ClassDescription& d, Tables&... tables) {
   (SetMemberTable(d, tables, CountOf(tables)), ...);
 }
+
+// Writes the result type of every row of the method table with that name: the
+// table stays constant data where a result is a class known only at run time
+// (from its getter), the rows written with a nil result and set just after.
+void SetResultType(MethodDescriptor* methods, int32_t count, const char* name, const TypeReference* type);
+template <size_t N>
+void SetResultType(MethodDescriptor (&methods)[N], const char* name, const TypeReference* type) {
+  SetResultType(methods, int32_t(N), name, type);
+}
