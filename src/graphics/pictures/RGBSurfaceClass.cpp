@@ -7,7 +7,7 @@
 
 namespace {
 
-ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
+constexpr ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
 
 }  // namespace
 
