@@ -277,10 +277,10 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
 #undef VQ_FIELD_READ_ONLY
 
 ObjectDefinition* GetDatabaseFieldDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   static const ClassDescription description = {
       {std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject))), {}, {}, nullptr, 0, nullptr, 0},
       "DatabaseField", GetDatabaseCursorFieldDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0,
       nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }

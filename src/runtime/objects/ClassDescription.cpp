@@ -23,6 +23,11 @@ ObjectDefinition* DefineBuiltinClass(ObjectDefinition& d, const ClassDescription
   return &d;
 }
 
+ObjectDefinition* DefineBuiltinClassIn(ObjectDefinition*& slot, const ClassDescription& description) {
+  if (slot && !slot->className.IsEmpty()) return slot;
+  return DefineBuiltinClass(BuiltinDefinitionIn(slot), description);
+}
+
 void SetResultType(MethodDescriptor* methods, int32_t count, const char* name, const TypeReference* type) {
   for (int32_t i = 0; i < count; ++i)
     if (strcmp(methods[i].name, name) == 0) methods[i].returnType = type;

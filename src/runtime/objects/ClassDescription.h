@@ -51,6 +51,10 @@ struct ClassDescription : BuiltinDefinitionParts {
 // so the hooks written into the event descriptors stay valid. The descriptor
 // tables must be static: the definition keeps pointing into them.
 ObjectDefinition* DefineBuiltinClass(ObjectDefinition& definition, const ClassDescription& description);
+// The whole of a getter whose tables are constant data (VQ_BUILTIN_DEFINITION_SLOT):
+// answers the slot's definition when it is complete, else makes it
+// (BuiltinDefinitionIn) and builds it from the description.
+ObjectDefinition* DefineBuiltinClassIn(ObjectDefinition*& slot, const ClassDescription& description);
 
 // The member tables of a description taken from static arrays, each count from
 // its array's size; the kind of each table comes from its element type (an
