@@ -156,37 +156,39 @@ ObjectDefinition* GetSerialDefinition() {
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* encoding = &kTextEncodingClass;
-  void* const shortGet = reinterpret_cast<void*>(&shortGetter);
-  void* const shortSet = reinterpret_cast<void*>(&shortSetter);
-  void* const boolGet = reinterpret_cast<void*>(&boolGetter);
-  void* const boolSet = reinterpret_cast<void*>(&boolSetter);
-  void* const lineGet = reinterpret_cast<void*>(&LineStateGetter);
-  void* const lineSet = reinterpret_cast<void*>(&LineStateSetter);
+  // The accessors' addresses are written into the rows themselves, where they
+  // stay constant data.
+#define VQ_SHORT_GETTER reinterpret_cast<void*>(&shortGetter)
+#define VQ_SHORT_SETTER reinterpret_cast<void*>(&shortSetter)
+#define VQ_BOOL_GETTER reinterpret_cast<void*>(&boolGetter)
+#define VQ_BOOL_SETTER reinterpret_cast<void*>(&boolSetter)
+#define VQ_LINE_GETTER reinterpret_cast<void*>(&LineStateGetter)
+#define VQ_LINE_SETTER reinterpret_cast<void*>(&LineStateSetter)
   constexpr uint32_t kReadOnly = kDescriptorConsole | 0x80;
   constexpr uint32_t kHandle = kDescriptorConsole | kDescriptorProtected;
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Baud", integer, reinterpret_cast<void*>(&intGetter), "intGetter",
        reinterpret_cast<void*>(&intSetter), "intSetter", int32_t(offsetof(SerialObject, baud)), 0},
-      {kDescriptorConsole, "Bits", integer, shortGet, "shortGetter", shortSet, "shortSetter",
+      {kDescriptorConsole, "Bits", integer, VQ_SHORT_GETTER, "shortGetter", VQ_SHORT_SETTER, "shortSetter",
        int32_t(offsetof(SerialObject, bits)), 0},
-      {kDescriptorConsole, "Stop", integer, shortGet, "shortGetter", shortSet, "shortSetter",
+      {kDescriptorConsole, "Stop", integer, VQ_SHORT_GETTER, "shortGetter", VQ_SHORT_SETTER, "shortSetter",
        int32_t(offsetof(SerialObject, stop)), 0},
-      {kDescriptorConsole, "Parity", integer, shortGet, "shortGetter", shortSet, "shortSetter",
+      {kDescriptorConsole, "Parity", integer, VQ_SHORT_GETTER, "shortGetter", VQ_SHORT_SETTER, "shortSetter",
        int32_t(offsetof(SerialObject, parity)), 0},
-      {kDescriptorConsole | kDescriptorOldName, "Port", integer, shortGet, "shortGetter", shortSet, "shortSetter",
+      {kDescriptorConsole | kDescriptorOldName, "Port", integer, VQ_SHORT_GETTER, "shortGetter", VQ_SHORT_SETTER, "shortSetter",
        int32_t(offsetof(SerialObject, port)), 0},
-      {kDescriptorConsole, "XON", boolean, boolGet, "boolGetter", boolSet, "boolSetter",
+      {kDescriptorConsole, "XON", boolean, VQ_BOOL_GETTER, "boolGetter", VQ_BOOL_SETTER, "boolSetter",
        int32_t(offsetof(SerialObject, xon)), 0},
-      {kDescriptorConsole, "DTR", boolean, boolGet, "boolGetter", boolSet, "boolSetter",
+      {kDescriptorConsole, "DTR", boolean, VQ_BOOL_GETTER, "boolGetter", VQ_BOOL_SETTER, "boolSetter",
        int32_t(offsetof(SerialObject, dtr)), 0},
-      {kDescriptorConsole, "CTS", boolean, boolGet, "boolGetter", boolSet, "boolSetter",
+      {kDescriptorConsole, "CTS", boolean, VQ_BOOL_GETTER, "boolGetter", VQ_BOOL_SETTER, "boolSetter",
        int32_t(offsetof(SerialObject, cts)), 0},
-      {kDescriptorConsole, "DataTerminalReady", boolean, lineGet, "LineStateGetter", lineSet, "LineStateSetter", 1, 0},
-      {kDescriptorConsole, "RequestToSend", boolean, lineGet, "LineStateGetter", lineSet, "LineStateSetter", 2, 0},
-      {kReadOnly, "ClearToSend", boolean, lineGet, "LineStateGetter", nullptr, nullptr, 4, 0},
-      {kReadOnly, "DataSetReady", boolean, lineGet, "LineStateGetter", nullptr, nullptr, 32, 0},
-      {kReadOnly, "DataCarrierDetect", boolean, lineGet, "LineStateGetter", nullptr, nullptr, 8, 0},
-      {kReadOnly, "RingIndicator", boolean, lineGet, "LineStateGetter", nullptr, nullptr, 16, 0},
+      {kDescriptorConsole, "DataTerminalReady", boolean, VQ_LINE_GETTER, "LineStateGetter", VQ_LINE_SETTER, "LineStateSetter", 1, 0},
+      {kDescriptorConsole, "RequestToSend", boolean, VQ_LINE_GETTER, "LineStateGetter", VQ_LINE_SETTER, "LineStateSetter", 2, 0},
+      {kReadOnly, "ClearToSend", boolean, VQ_LINE_GETTER, "LineStateGetter", nullptr, nullptr, 4, 0},
+      {kReadOnly, "DataSetReady", boolean, VQ_LINE_GETTER, "LineStateGetter", nullptr, nullptr, 32, 0},
+      {kReadOnly, "DataCarrierDetect", boolean, VQ_LINE_GETTER, "LineStateGetter", nullptr, nullptr, 8, 0},
+      {kReadOnly, "RingIndicator", boolean, VQ_LINE_GETTER, "LineStateGetter", nullptr, nullptr, 16, 0},
       {kHandle, "SerialPort", &kSerialPortClass, reinterpret_cast<void*>(&objGetter), "objGetter",
        reinterpret_cast<void*>(&objSetter), "objSetter", int32_t(offsetof(SerialObject, serialPort)), 0},
       {kHandle, "Win32DriverHandle", integer, reinterpret_cast<void*>(&GetWin32DriverHandle), "GetWin32DriverHandle",
@@ -204,6 +206,12 @@ ObjectDefinition* GetSerialDefinition() {
       {kHandle, "BytesLeftToSend", integer, reinterpret_cast<void*>(&SerialBytesLeftToSend), "SerialBytesLeftToSend",
        nullptr, nullptr, 0, 0},
   };
+#undef VQ_SHORT_GETTER
+#undef VQ_SHORT_SETTER
+#undef VQ_BOOL_GETTER
+#undef VQ_BOOL_SETTER
+#undef VQ_LINE_GETTER
+#undef VQ_LINE_SETTER
   static ParameterRecord readParameters[] = {{"byteCount", integer, 0, 0, 0, 0}, {"encoding", encoding, 0, 1, 0, 0}};
   static ParameterRecord encodingParameter[] = {{"encoding", encoding, 0, 1, 0, 0}};
   static ParameterRecord textParameter[] = {{"str", text, 0, 0, 0, 0}};

@@ -113,7 +113,7 @@ ObjectDefinition* GetUDPSocketDefinition() {
 }
 
 ObjectDefinition* GetDatagramDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
@@ -128,7 +128,7 @@ ObjectDefinition* GetDatagramDefinition() {
       {std::max(kDatagramInstanceSize, int32_t(sizeof(DatagramObject))), {}, VQ_FUNCTION_REF(RuntimeDatagramFinalizer),
        properties, CountOf(properties), nullptr, 0},
       "Datagram", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 void BindUDPSocketObject(RuntimeObject* object) {

@@ -57,7 +57,7 @@ string DottedIPv4Text(uint32_t networkOrder) {
 }
 
 ObjectDefinition* GetNetworkDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static ParameterRecord dnsParameter[] = {{"DNSAddress", text, 0, 0, 0, 0}};
@@ -72,7 +72,7 @@ ObjectDefinition* GetNetworkDefinition() {
   static const ClassDescription description = {
       {int32_t(sizeof(RuntimeObject)), {}, {}, nullptr, 0, methods, CountOf(methods)},
       "Network", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetNetworkInterfaceDefinition() {

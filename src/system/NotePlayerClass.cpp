@@ -21,7 +21,7 @@ int32_t gLiveNotePlayers = 0;
 }  // namespace
 
 ObjectDefinition* GetNotePlayerDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Instrument", integer, reinterpret_cast<void*>(&intGetter), "intGetter",
@@ -38,7 +38,7 @@ ObjectDefinition* GetNotePlayerDefinition() {
        VQ_FUNCTION_REF(RuntimeNotePlayerConstructor), VQ_FUNCTION_REF(RuntimeNotePlayerDestructor), properties,
        CountOf(properties), methods, CountOf(methods)},
       "NotePlayer", GetControlDefinition, 0, false, nullptr, 0, handlers, CountOf(handlers), nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 int32_t LiveNotePlayerCount() { return gLiveNotePlayers; }

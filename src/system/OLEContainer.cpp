@@ -185,7 +185,7 @@ void OLEContainerDestructor(RuntimeObject* control) {
 }  // extern "C"
 
 ObjectDefinition* GetOLEContainerDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
@@ -211,5 +211,5 @@ ObjectDefinition* GetOLEContainerDefinition() {
        CountOf(properties), methods, CountOf(methods)},
       "OLEContainer", GetRectControlDefinition, 0, false, gOLEContainerEvents, CountOf(gOLEContainerEvents), handlers,
       CountOf(handlers), nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }

@@ -67,7 +67,7 @@ ObjectDefinition* GetRegistryItemDefinition() {
 }
 
 ObjectDefinition* GetKeyChainDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -91,7 +91,7 @@ ObjectDefinition* GetKeyChainDefinition() {
   static const ClassDescription description = {
       {int32_t(sizeof(HandleObject)), {}, {}, properties, CountOf(properties), methods, CountOf(methods)},
       "KeyChain", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetKeyChainItemDefinition() {

@@ -63,7 +63,7 @@ int SyslogPriorityOfLevel(int32_t level) {
 }
 
 ObjectDefinition* GetQuicktimeInstallStatusDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   static PropertyDescriptor properties[] = {
       {0, "Installed", BuiltinType(kTypeBoolean), reinterpret_cast<void*>(&QTInstalledGetter), "QTInstalledGetter",
        nullptr, nullptr, 0, 0},
@@ -71,7 +71,7 @@ ObjectDefinition* GetQuicktimeInstallStatusDefinition() {
   static const ClassDescription description = {
       {int32_t(sizeof(RuntimeObject)), {}, {}, properties, CountOf(properties), nullptr, 0},
       "_QuicktimeInstallStatus", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetSystemClassDefinition() {

@@ -73,10 +73,14 @@ void BindFollowing(RuntimeObject* binder, RuntimeObject* source, RuntimeObject* 
 
 extern "C" void binderDestructor(RuntimeObject* binder) { ClearBinderLinks(binder); }
 
-MethodDescriptor BindMethod(FunctionRef function) {
-  static ParameterRecord parameters[] = {{"source", nullptr, 0, 0, 0, 0}, {"dest", nullptr, 0, 0, 0, 0}};
-  for (ParameterRecord& p : parameters) p.parameterType = GetObjectDefinition();
-  return VQ_CONSOLE_METHOD("bind", nullptr, parameters, 2, function);
+// bind(source, dest), a row of each binder's constant method table; both
+// parameters are Objects, a class known from its getter, which
+// SetBindParameterTypes writes after the table.
+ParameterRecord gBindParameters[] = {{"source", nullptr, 0, 0, 0, 0}, {"dest", nullptr, 0, 0, 0, 0}};
+#define VQ_BIND_METHOD(function) VQ_CONSOLE_METHOD("bind", nullptr, binders::gBindParameters, 2, function)
+
+void SetBindParameterTypes() {
+  for (ParameterRecord& p : gBindParameters) p.parameterType = GetObjectDefinition();
 }
 
 typedef ObjectDefinition* (*const InterfaceGetter)();
@@ -151,31 +155,35 @@ void listBinderBind(RuntimeObject*, RuntimeObject* source, RuntimeObject* dest) 
 ObjectDefinition* GetEnablingBinderDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {
-      binders::BindMethod(VQ_FUNCTION_REF(enablingBinderBind)),
+      VQ_BIND_METHOD(VQ_FUNCTION_REF(enablingBinderBind)),
       VQ_CONSOLE_METHOD("DataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(enablingBinderReload))};
   static binders::InterfaceGetter interfaces[] = {GetDataNotificationReceiverDefinition, GetBindingInterfaceDefinition};
+  binders::SetBindParameterTypes();
   return binders::BinderDefinition(definition, "enablingBinder", methods, 2, interfaces, 2);
 }
 
 ObjectDefinition* GetStringBinderDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
   static MethodDescriptor methods[] = {
-      binders::BindMethod(VQ_FUNCTION_REF(stringBinderBind)),
+      VQ_BIND_METHOD(VQ_FUNCTION_REF(stringBinderBind)),
       VQ_CONSOLE_METHOD("DataChanged", nullptr, nullptr, 0, VQ_FUNCTION_REF(stringBinderReload))};
   static binders::InterfaceGetter interfaces[] = {GetBindingInterfaceDefinition, GetDataNotificationReceiverDefinition};
+  binders::SetBindParameterTypes();
   return binders::BinderDefinition(definition, "stringBinder", methods, 2, interfaces, 2);
 }
 
 ObjectDefinition* GetActionBinderDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
-  static MethodDescriptor methods[] = {binders::BindMethod(VQ_FUNCTION_REF(actionBinderBind))};
+  static MethodDescriptor methods[] = {VQ_BIND_METHOD(VQ_FUNCTION_REF(actionBinderBind))};
   static binders::InterfaceGetter interfaces[] = {GetBindingInterfaceDefinition};
+  binders::SetBindParameterTypes();
   return binders::BinderDefinition(definition, "actionBinder", methods, 1, interfaces, 1);
 }
 
 ObjectDefinition* GetListBinderDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
-  static MethodDescriptor methods[] = {binders::BindMethod(VQ_FUNCTION_REF(listBinderBind))};
+  static MethodDescriptor methods[] = {VQ_BIND_METHOD(VQ_FUNCTION_REF(listBinderBind))};
   static binders::InterfaceGetter interfaces[] = {GetBindingInterfaceDefinition};
+  binders::SetBindParameterTypes();
   return binders::BinderDefinition(definition, "listBinder", methods, 1, interfaces, 1);
 }

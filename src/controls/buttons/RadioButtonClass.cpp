@@ -22,7 +22,7 @@ namespace {
 }  // namespace
 
 ObjectDefinition* GetRadioButtonDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -42,7 +42,7 @@ ObjectDefinition* GetRadioButtonDefinition() {
        properties, CountOf(properties), methods, CountOf(methods)},
       "RadioButton", GetRectControlDefinition, 0, false, gRadioEvents, CountOf(gRadioEvents), handlers,
       CountOf(handlers), nullptr, 0, interfaces, CountOf(interfaces)};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetSysRadioButtonActionDefinition() {

@@ -44,7 +44,7 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetGroupBoxDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -58,7 +58,7 @@ ObjectDefinition* GetGroupBoxDefinition() {
        properties, CountOf(properties), nullptr, 0},
       "GroupBox", GetRectControlDefinition, 0, false, gGroupBoxEvents, CountOf(gGroupBoxEvents), handlers,
       CountOf(handlers), nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 const EventDescriptor& GroupBoxEventDescriptor(GroupBoxEvent event) { return gGroupBoxEvents[event]; }

@@ -34,7 +34,7 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetProgressBarDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Value", integer, ACCESSOR(progressValueGetter), ACCESSOR(progressValueSetter), 0, 0},
@@ -46,7 +46,7 @@ ObjectDefinition* GetProgressBarDefinition() {
        nullptr, 0},
       "ProgressBar", GetRectControlDefinition, 0, false, gProgressBarEvents, CountOf(gProgressBarEvents), handlers,
       CountOf(handlers), nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 const EventDescriptor& ProgressBarEventDescriptor(ProgressBarEvent event) { return gProgressBarEvents[event]; }

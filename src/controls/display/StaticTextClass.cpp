@@ -25,7 +25,7 @@ EventDescriptor gStaticTextEvents[kStaticTextEventCount] = {
 }  // namespace
 
 ObjectDefinition* GetStaticTextDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -57,7 +57,7 @@ ObjectDefinition* GetStaticTextDefinition() {
        properties, CountOf(properties), methods, CountOf(methods)},
       "StaticText", GetRectControlDefinition, 0, false, gStaticTextEvents, CountOf(gStaticTextEvents), handlers,
       CountOf(handlers), constants, CountOf(constants), interfaces, CountOf(interfaces)};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 const EventDescriptor& StaticTextEventDescriptor(StaticTextEvent event) { return gStaticTextEvents[event]; }

@@ -36,7 +36,7 @@ constexpr int32_t kTabDesignFlags = 64, kStoredOnlyFlags = 128;
 }  // namespace
 
 ObjectDefinition* GetPagePanelDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
@@ -57,11 +57,11 @@ ObjectDefinition* GetPagePanelDefinition() {
        methods, CountOf(methods)},
       "PagePanel", GetRectControlDefinition, 0, false, gPagePanelEvents, CountOf(gPagePanelEvents), handlers,
       CountOf(handlers), nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetTabPanelDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -105,7 +105,7 @@ ObjectDefinition* GetTabPanelDefinition() {
        properties, CountOf(properties), methods, CountOf(methods)},
       "TabPanel", GetPagePanelDefinition, 0, false, gTabPanelEvents, CountOf(gTabPanelEvents), nullptr, 0, constants,
       CountOf(constants), nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef ACCESSOR

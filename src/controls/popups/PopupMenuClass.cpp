@@ -98,7 +98,7 @@ ObjectDefinition* GetPopupMenuDefinition() {
 }
 
 ObjectDefinition* GetComboBoxDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -116,7 +116,7 @@ ObjectDefinition* GetComboBoxDefinition() {
        nullptr, 0},
       "ComboBox", GetPopupMenuDefinition, 0, false, gComboBoxEvents, CountOf(gComboBoxEvents), nullptr, 0, nullptr, 0,
       nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetSysPopupRowTagDefinition() {

@@ -33,7 +33,7 @@ constexpr uint32_t kHiddenLockFlags = 0x14040;
 }  // namespace
 
 ObjectDefinition* GetToolbarDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* item = &kToolItemClass;
@@ -59,11 +59,11 @@ ObjectDefinition* GetToolbarDefinition() {
        VQ_FUNCTION_REF(ToolbarFinalizer), properties, CountOf(properties), methods, CountOf(methods)},
       "Toolbar", GetRectControlDefinition, 0, false, gToolbarEvents, CountOf(gToolbarEvents), handlers,
       CountOf(handlers), nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetToolItemDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
@@ -77,11 +77,11 @@ ObjectDefinition* GetToolItemDefinition() {
       {std::max(kToolItemInstanceSize, int32_t(sizeof(ToolItemObject))), VQ_FUNCTION_REF(ToolItemInitializer),
        VQ_FUNCTION_REF(ToolItemFinalizer), properties, CountOf(properties), nullptr, 0},
       "ToolItem", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetToolButtonDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
@@ -106,7 +106,7 @@ ObjectDefinition* GetToolButtonDefinition() {
       {std::max(kToolButtonInstanceSize, int32_t(sizeof(ToolButtonObject))), VQ_FUNCTION_REF(ToolButtonInitializer),
        VQ_FUNCTION_REF(ToolButtonFinalizer), properties, CountOf(properties), nullptr, 0},
       "ToolButton", GetToolItemDefinition, 0, false, nullptr, 0, nullptr, 0, constants, CountOf(constants), nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef ACCESSOR

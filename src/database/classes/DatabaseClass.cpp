@@ -209,18 +209,21 @@ ObjectDefinition* GetDatabaseDefinition() {
   const TypeReference* recordSet = GetRecordSetDefinition();
   static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("SQLExecute", nullptr, sqlParameter, 1, VQ_FUNCTION_REF(databaseSQLExecute)),
-      VQ_CONSOLE_METHOD("SQLSelect", recordSet, sqlParameter, 1, VQ_FUNCTION_REF(databaseSQLSelect)),
+      VQ_CONSOLE_METHOD("SQLSelect", nullptr, sqlParameter, 1, VQ_FUNCTION_REF(databaseSQLSelect)),
       VQ_CONSOLE_METHOD("InsertRecord", nullptr, insertParameters, 2,
                     (FunctionRef{reinterpret_cast<void*>(databaseInsertRecord), "databaseInsertRecord", 0, {0, 0, 0, 0}})),
-      VQ_CONSOLE_METHOD("TableSchema", recordSet, nullptr, 0, VQ_FUNCTION_REF(databaseTableSchema)),
-      VQ_CONSOLE_METHOD("FieldSchema", recordSet, tableParameter, 1, VQ_FUNCTION_REF(databaseFieldSchema)),
-      VQ_CONSOLE_METHOD("IndexSchema", recordSet, tableParameter, 1, VQ_FUNCTION_REF(databaseIndexSchema)),
+      VQ_CONSOLE_METHOD("TableSchema", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseTableSchema)),
+      VQ_CONSOLE_METHOD("FieldSchema", nullptr, tableParameter, 1, VQ_FUNCTION_REF(databaseFieldSchema)),
+      VQ_CONSOLE_METHOD("IndexSchema", nullptr, tableParameter, 1, VQ_FUNCTION_REF(databaseIndexSchema)),
       VQ_CONSOLE_METHOD("Commit", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseCommit)),
       VQ_CONSOLE_METHOD("Rollback", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseRollback)),
       VQ_CONSOLE_METHOD("GetProperty", text, propertyParameter, 1, VQ_FUNCTION_REF(getDatabaseProperty)),
       VQ_CONSOLE_METHOD("Close", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseClose)),
       VQ_CONSOLE_METHOD("Connect", boolean, nullptr, 0, VQ_FUNCTION_REF(DatabaseConnect)),
   };
+  // The members that answer a RecordSet, a class known from its getter.
+  for (const char* name : {"SQLSelect", "TableSchema", "FieldSchema", "IndexSchema"})
+    SetResultType(methods, name, recordSet);
 #define VQ_NAME_FIELD(name, field)                                                                            \
   {                                                                                                          \
     kDescriptorConsole, name, text, reinterpret_cast<void*>(&stringGetter), "stringGetter",                   \

@@ -237,18 +237,18 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
       VQ_FIELD_VALUE("CurrencyValue", BuiltinType(kTypeCurrency), CursorFieldCurrencyValueGetter,
                      CursorFieldCurrencyValueSetter),
       VQ_FIELD_READ_ONLY("NativeValue", text, cursorFieldNativeValueGetter),
-      VQ_FIELD_VALUE("DateValue", date, cursorFieldDateValueGetter, cursorFieldDateValueSetter),
+      VQ_FIELD_VALUE("DateValue", nullptr, cursorFieldDateValueGetter, cursorFieldDateValueSetter),
       VQ_FIELD_VALUE("MacPictValue", picture, cursorFieldMactPictGetter, cursorFieldMactPictSetter),
       VQ_FIELD_VALUE("JPEGValue", picture, cursorFieldJPEGGetter, cursorFieldJPEGSetter),
       VQ_FIELD_VALUE("BooleanValue", BuiltinType(kTypeBoolean), CursorFieldBooleanValueGetter,
                      CursorFieldBooleanValueSetter),
-      VQ_FIELD_VALUE("Value", GetVariantDefinition(), CursorFieldValueGetter, CursorFieldValueSetter),
+      VQ_FIELD_VALUE("Value", nullptr, CursorFieldValueGetter, CursorFieldValueSetter),
   };
   static ParameterRecord stringParameter[] = {{"v", text, 0, 0, 0, 0}};
   static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("getString", text, nullptr, 0, VQ_FUNCTION_REF(databaseCursorFieldGetString)),
       VQ_CONSOLE_METHOD("setString", nullptr, stringParameter, 1, VQ_FUNCTION_REF(databaseCursorFieldSetString)),
-      VQ_CONSOLE_METHOD("Operator_Convert", date, nullptr, 0, VQ_FUNCTION_REF(CursorFieldConvertToDate)),
+      VQ_CONSOLE_METHOD("Operator_Convert", nullptr, nullptr, 0, VQ_FUNCTION_REF(CursorFieldConvertToDate)),
       VQ_CONSOLE_METHOD("Operator_Convert", text, nullptr, 0, VQ_FUNCTION_REF(CursorFieldConvertToString)),
       VQ_CONSOLE_METHOD("Operator_Convert", BuiltinType(kTypeInteger), nullptr, 0,
                     VQ_FUNCTION_REF(CursorFieldConvertToInteger)),
@@ -259,6 +259,11 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
       VQ_CONSOLE_METHOD("Operator_Convert", BuiltinType(kTypeBoolean), nullptr, 0,
                     VQ_FUNCTION_REF(CursorFieldConvertToBoolean)),
   };
+  // The rows that name a class known only from its getter (DateValue, Value,
+  // the conversion to Date), written after the tables.
+  properties[7].type = date;
+  properties[11].type = GetVariantDefinition();
+  methods[2].returnType = date;
   static ObjectDefinition* (*const interfaces[])() = {GetStringProviderDefinition};
   static const ClassDescription description = {
       {std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject))), {},
@@ -272,10 +277,10 @@ ObjectDefinition* GetDatabaseCursorFieldDefinition() {
 #undef VQ_FIELD_READ_ONLY
 
 ObjectDefinition* GetDatabaseFieldDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   static const ClassDescription description = {
       {std::max(kFieldInstanceSize, int32_t(sizeof(DatabaseFieldObject))), {}, {}, nullptr, 0, nullptr, 0},
       "DatabaseField", GetDatabaseCursorFieldDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0,
       nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }

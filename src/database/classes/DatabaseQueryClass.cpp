@@ -135,11 +135,13 @@ ObjectDefinition* GetDatabaseQueryDefinition() {
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static ParameterRecord row[] = {{"v", integer, 0, 0, 0, 0}};
-  static ParameterRecord receiver[] = {{"receiver", GetListDataNotificationReceiverDefinition(), 0, 0, 0, 0}};
+  // The rows that name a class have it written after them, from its getter,
+  // the getters called in the order of the rows.
+  static ParameterRecord receiver[] = {{"receiver", nullptr, 0, 0, 0, 0}};
   static ParameterRecord str[] = {{"Str", text, 0, 0, 0, 0}};
-  static const MethodDescriptor methods[] = {
+  static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("GetCount", integer, nullptr, 0, VQ_FUNCTION_REF(databaseQueryGetCount)),
-      VQ_CONSOLE_METHOD("GetRow", GetTupleInterfaceDefinition(), row, 1, VQ_FUNCTION_REF(databaseQueryGetRow)),
+      VQ_CONSOLE_METHOD("GetRow", nullptr, row, 1, VQ_FUNCTION_REF(databaseQueryGetRow)),
       VQ_CONSOLE_METHOD("RunQuery", nullptr, nullptr, 0, VQ_FUNCTION_REF(databaseQueryRunQuery)),
       VQ_CONSOLE_METHOD("addListDataNotificationReceiver", nullptr, receiver, 1, VQ_FUNCTION_REF(databaseQueryAddLDNR)),
       VQ_CONSOLE_METHOD("removeListDataNotificationReceiver", nullptr, receiver, 1,
@@ -148,11 +150,14 @@ ObjectDefinition* GetDatabaseQueryDefinition() {
       VQ_CONSOLE_METHOD("setString", nullptr, str, 1, VQ_FUNCTION_REF(databaseQuerySetParameter)),
   };
   static PropertyDescriptor properties[] = {
-      {kDescriptorConsole, "Database", GetDatabaseDefinition(), reinterpret_cast<void*>(&objGetter), "objGetter",
+      {kDescriptorConsole, "Database", nullptr, reinterpret_cast<void*>(&objGetter), "objGetter",
        reinterpret_cast<void*>(&objSetter), "objSetter", int32_t(offsetof(DatabaseQueryObject, database)), 0},
       {kDescriptorConsole, "SQLQuery", text, reinterpret_cast<void*>(&stringGetter), "stringGetter",
        reinterpret_cast<void*>(&stringSetter), "stringSetter", int32_t(offsetof(DatabaseQueryObject, sqlQuery)), 0},
   };
+  receiver[0].parameterType = GetListDataNotificationReceiverDefinition();
+  SetResultType(methods, "GetRow", GetTupleInterfaceDefinition());
+  properties[0].type = GetDatabaseDefinition();
   static ObjectDefinition* (*const interfaces[])() = {GetListDataProviderDefinition, GetListDataNotifierDefinition,
                                                       GetActionNotificationReceiverDefinition,
                                                       GetStringInterfaceDefinition};

@@ -160,7 +160,7 @@ uint8_t GetColumnUpdateKey(RuntimeObject* set, int32_t column, const char** name
 }  // extern "C"
 
 ObjectDefinition* GetDatabaseCursorDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* field = &kDatabaseFieldClass;
@@ -192,14 +192,14 @@ ObjectDefinition* GetDatabaseCursorDefinition() {
       {std::max(kRecordSetInstanceSize, int32_t(sizeof(RecordSetObject))), {},
        VQ_FUNCTION_REF(databaseCursorDestructor), properties, CountOf(properties), methods, CountOf(methods)},
       "DatabaseCursor", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetRecordSetDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   static const ClassDescription description = {
       {std::max(kRecordSetInstanceSize, int32_t(sizeof(RecordSetObject))), {}, {}, nullptr, 0, nullptr, 0},
       "RecordSet", GetDatabaseCursorDefinition, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
       0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }

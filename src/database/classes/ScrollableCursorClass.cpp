@@ -116,13 +116,17 @@ RuntimeObject* scrollableCursorGetRow(RuntimeObject* self, int32_t v) noexcept {
 ObjectDefinition* GetScrollableCursorDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
-  static ParameterRecord cursor[] = {{"cursor", GetRecordSetDefinition(), 0, 0, 0, 0}};
+  // The rows that name a class have it written after them, from its getter,
+  // the getters called in the order of the rows.
+  static ParameterRecord cursor[] = {{"cursor", nullptr, 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"v", integer, 0, 0, 0, 0}};
-  static const MethodDescriptor methods[] = {
+  static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("Constructor", nullptr, cursor, 1, VQ_FUNCTION_REF(scrollableCursorConstructor)),
       VQ_CONSOLE_METHOD("GetCount", integer, nullptr, 0, VQ_FUNCTION_REF(scrollableCursorGetCount)),
-      VQ_CONSOLE_METHOD("GetRow", GetTupleInterfaceDefinition(), index, 1, VQ_FUNCTION_REF(scrollableCursorGetRow)),
+      VQ_CONSOLE_METHOD("GetRow", nullptr, index, 1, VQ_FUNCTION_REF(scrollableCursorGetRow)),
   };
+  cursor[0].parameterType = GetRecordSetDefinition();
+  SetResultType(methods, "GetRow", GetTupleInterfaceDefinition());
   static ObjectDefinition* (*const interfaces[])() = {GetListDataProviderDefinition};
   static const ClassDescription description = {
       {int32_t(sizeof(ScrollableCursorObject)), {}, VQ_FUNCTION_REF(scrollableCursorDestructor), nullptr, 0, methods,

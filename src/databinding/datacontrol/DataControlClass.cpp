@@ -273,7 +273,7 @@ ObjectDefinition* GetDataControlDefinition() {
 }
 
 ObjectDefinition* GetDataControlActionDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   static MethodDescriptor methods[] = {
       {"PerformAction", nullptr, nullptr, 0, VQ_FUNCTION_REF(DataControlActionPerformAction), {}, kExtendsNone, 0, 0},
   };
@@ -282,7 +282,7 @@ ObjectDefinition* GetDataControlActionDefinition() {
       {int32_t(sizeof(DataControlActionObject)), {}, VQ_FUNCTION_REF(DataControlActionDestructor), nullptr, 0, methods,
        CountOf(methods)},
       "DataControlAction", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, interfaces, CountOf(interfaces)};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 extern "C" {

@@ -21,7 +21,7 @@ PermissionsObject* AsPermissions(RuntimeObject* object) { return reinterpret_cas
 }  // namespace
 
 ObjectDefinition* GetPermissionsDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   static PropertyDescriptor properties[] = {
       VQ_MODE_BIT("StickyBit", 01000),    VQ_MODE_BIT("GidBit", 02000),      VQ_MODE_BIT("UidBit", 04000),
       VQ_MODE_BIT("OwnerExecute", 0100),  VQ_MODE_BIT("OwnerWrite", 0200),   VQ_MODE_BIT("OwnerRead", 0400),
@@ -37,7 +37,7 @@ ObjectDefinition* GetPermissionsDefinition() {
       {std::max(kPermissionsInstanceSize, int32_t(sizeof(PermissionsObject))), VQ_FUNCTION_REF(PermissionsInitializer),
        {}, properties, CountOf(properties), methods, CountOf(methods)},
       "Permissions", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 extern "C" {

@@ -10,7 +10,7 @@
 VQ_RESOURCE_FORK_ENTRIES(VQ_DEFINE_INERT_ENTRY)
 
 ObjectDefinition* GetResourceForkDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -65,5 +65,5 @@ ObjectDefinition* GetResourceForkDefinition() {
       {int32_t(sizeof(RuntimeObject)), {}, VQ_FUNCTION_REF(ResourceForkDestructor), properties, CountOf(properties),
        methods, CountOf(methods)},
       "ResourceFork", nullptr, kDescriptorConsole, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }

@@ -20,17 +20,22 @@ ObjectDefinition* GetTextInputStreamDefinition() {
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
+  // The TextEncoding class, known from its getter, is written into the rows
+  // that name it after they are made.
   ObjectDefinition* encoding = GetTextEncodingDefinition();
-  static ParameterRecord countAndEncoding[] = {{"Count", integer, 0, 0, 0, 0}, {"encoding", encoding, 0, 1, 0, 0}};
-  static ParameterRecord encodingOnly[] = {{"encoding", encoding, 0, 1, 0, 0}};
+  static ParameterRecord countAndEncoding[] = {{"Count", integer, 0, 0, 0, 0}, {"encoding", nullptr, 0, 1, 0, 0}};
+  static ParameterRecord encodingOnly[] = {{"encoding", nullptr, 0, 1, 0, 0}};
   static PropertyDescriptor properties[] = {
-      {kDescriptorConsole, "Encoding", encoding, VQ_CODE(objGetter), "objGetter", VQ_CODE(objSetter), "objSetter",
+      {kDescriptorConsole, "Encoding", nullptr, VQ_CODE(objGetter), "objGetter", VQ_CODE(objSetter), "objSetter",
        int32_t(offsetof(TextInputStreamObject, encoding)), 0},
       {kDescriptorConsole, "PositionB", BuiltinType(kTypeUInt64), VQ_CODE(TextInputStreamGetPosition),
        "TextInputStreamGetPosition", VQ_CODE(TextInputStreamSetPosition), "TextInputStreamSetPosition", 0, 0},
       {kDescriptorConsole, "LastErrorCode", integer, VQ_CODE(TextInputStreamLastErrorGetter),
        "TextInputStreamLastErrorGetter", nullptr, nullptr, 0, 0},
   };
+  countAndEncoding[1].parameterType = encoding;
+  encodingOnly[0].parameterType = encoding;
+  properties[0].type = encoding;
   static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("Read", text, countAndEncoding, 2, VQ_FUNCTION_REF(TextInputStreamRead)),
       VQ_CONSOLE_METHOD("ReadLine", text, encodingOnly, 1, VQ_FUNCTION_REF(TextInputStreamReadLine)),

@@ -7,12 +7,12 @@
 
 namespace {
 
-ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
+constexpr ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
 
 }  // namespace
 
 ObjectDefinition* GetRGBSurfaceDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* color = BuiltinType(kTypeColor);
   static const ArrayTypeReference integerArray = {{kArrayTypeKind}, BuiltinType(kTypeInteger), 1};
@@ -33,5 +33,5 @@ ObjectDefinition* GetRGBSurfaceDefinition() {
       {std::max(kRGBSurfaceInstanceSize, int32_t(sizeof(RGBSurfaceObject))), {}, VQ_FUNCTION_REF(RGBSurfaceDestructor),
        nullptr, 0, methods, CountOf(methods)},
       "RGBSurface", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }

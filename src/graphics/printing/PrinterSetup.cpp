@@ -118,7 +118,7 @@ void ReleaseActivePrintObject(RuntimeObject* setup) {
 #define VQ_NO_ACCESSOR nullptr, nullptr
 
 ObjectDefinition* GetPrinterSetupDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
@@ -149,7 +149,7 @@ ObjectDefinition* GetPrinterSetupDefinition() {
        VQ_FUNCTION_REF(PrinterSetupConstructor), VQ_FUNCTION_REF(PrinterSetupDestructor), properties,
        CountOf(properties), methods, CountOf(methods)},
       "PrinterSetup", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef VQ_ACCESSOR

@@ -1,6 +1,7 @@
 // The ten shape classes' definitions, built once each from static descriptors,
 // and their registration.
 #include <algorithm>
+#include <initializer_list>
 
 #include "graphics/shapes/ShapeFields.h"
 #include "graphics/shapes/Shapes.h"
@@ -19,16 +20,19 @@ namespace {
 constexpr const TypeReference* Type(BuiltinTypeIndex index) { return BuiltinType(index); }
 constexpr ParameterRecord P(const char* name, const TypeReference* type) { return {name, type, 0, 0, 0, 0}; }
 
-// A read-write property of a plain field through the generic accessors of its type.
-template <typename R, typename T>
-PropertyDescriptor Field(const char* name, BuiltinTypeIndex type, T R::*member) {
-  const int32_t at = ShapeField(member);
-  switch (type) {
-    case kTypeDouble: return {0, name, Type(type), VQ_ACCESSOR(doubleGetter), VQ_ACCESSOR(doubleSetter), at, 0};
-    case kTypeBoolean: return {0, name, Type(type), VQ_ACCESSOR(boolGetter), VQ_ACCESSOR(boolSetter), at, 0};
-    case kTypeString: return {0, name, Type(type), VQ_ACCESSOR(stringGetter), VQ_ACCESSOR(stringSetter), at, 0};
-    default: return {0, name, Type(type), VQ_ACCESSOR(intGetter), VQ_ACCESSOR(intSetter), at, 0};
-  }
+// The property rows are constant data: a row of a plain field names the
+// generic accessors of its type, and SetFieldOffsets then writes where each
+// field lies (a record's fields are found through a probe, not offsetof), in
+// row order.
+#define VQ_FIELD(name, type, getter, setter) {0, name, Type(type), VQ_ACCESSOR(getter), VQ_ACCESSOR(setter), 0, 0}
+#define VQ_DOUBLE_FIELD(name) VQ_FIELD(name, kTypeDouble, doubleGetter, doubleSetter)
+#define VQ_INTEGER_FIELD(name) VQ_FIELD(name, kTypeInteger, intGetter, intSetter)
+#define VQ_BOOLEAN_FIELD(name) VQ_FIELD(name, kTypeBoolean, boolGetter, boolSetter)
+#define VQ_STRING_FIELD(name) VQ_FIELD(name, kTypeString, stringGetter, stringSetter)
+#define VQ_COUNT_PROPERTY {0, "Count", Type(kTypeInteger), VQ_ACCESSOR(Group2DCount), VQ_NO_ACCESSOR, 0, 0}
+
+__attribute__((noinline)) void SetFieldOffsets(PropertyDescriptor* rows, std::initializer_list<int32_t> offsets) {
+  for (int32_t at : offsets) (rows++)->parameter = at;
 }
 
 ObjectDefinition* Define(ObjectDefinition& definition, const char* name, ObjectDefinition* (*super)(),
@@ -47,26 +51,27 @@ ObjectDefinition* Define(ObjectDefinition& definition, const char* name, ObjectD
   return DefineBuiltinClass(definition, d);
 }
 
-// The item-list members shared by Group2D and FigureShape, with their item type.
-struct ListMembers {
+// The item-list members shared by Group2D and FigureShape. Their parameter rows
+// name the item type, which SetItemType writes (the item class comes from its
+// getter).
+struct ListParameters {
   ParameterRecord item[1], indexed[2], index[1];
-  MethodDescriptor methods[5];
-  explicit ListMembers(const TypeReference* itemType, const char* itemName)
-      : item{P(itemName, itemType)},
-        indexed{P("index", Type(kTypeInteger)), P(itemName, itemType)},
-        index{P("index", Type(kTypeInteger))},
-        methods{
-            {"Append", nullptr, item, 1, VQ_FUNCTION_REF(Group2DAppend), {}, kExtendsNone, 0, 0},
-            {"Insert", nullptr, indexed, 2, VQ_FUNCTION_REF(Group2DInsert), {}, kExtendsNone, 0, 0},
-            {"Item", itemType, index, 1, VQ_FUNCTION_REF(Group2DGetItem), VQ_FUNCTION_REF(Group2DSetItem),
-             kAssignsLast, 0, 0},
-            {"Remove", nullptr, item, 1, VQ_FUNCTION_REF(Group2DRemoveByObject), {}, kExtendsNone, 0, 0},
-            {"Remove", nullptr, index, 1, VQ_FUNCTION_REF(Group2DRemoveByIndex), {}, kExtendsNone, 0, 0},
-        } {}
 };
+#define VQ_LIST_PARAMETERS(itemName) \
+  {{P(itemName, nullptr)}, {P("index", Type(kTypeInteger)), P(itemName, nullptr)}, {P("index", Type(kTypeInteger))}}
+// The five list methods, in this order, the third (Item) returning the item type.
+#define VQ_LIST_METHODS(list)                                                                        \
+  {"Append", nullptr, list.item, 1, VQ_FUNCTION_REF(Group2DAppend), {}, kExtendsNone, 0, 0},         \
+      {"Insert", nullptr, list.indexed, 2, VQ_FUNCTION_REF(Group2DInsert), {}, kExtendsNone, 0, 0},  \
+      {"Item",         nullptr, list.index, 1, VQ_FUNCTION_REF(Group2DGetItem),                      \
+       VQ_FUNCTION_REF(Group2DSetItem), kAssignsLast, 0, 0},                                         \
+      {"Remove", nullptr, list.item, 1, VQ_FUNCTION_REF(Group2DRemoveByObject), {}, kExtendsNone, 0, 0}, \
+      {"Remove", nullptr, list.index, 1, VQ_FUNCTION_REF(Group2DRemoveByIndex), {}, kExtendsNone, 0, 0}
 
-PropertyDescriptor CountProperty() {
-  return {0, "Count", Type(kTypeInteger), VQ_ACCESSOR(Group2DCount), VQ_NO_ACCESSOR, 0, 0};
+void SetItemType(ListParameters& list, MethodDescriptor* methods, const TypeReference* itemType) {
+  list.item[0].parameterType = itemType;
+  list.indexed[1].parameterType = itemType;
+  methods[2].returnType = itemType;
 }
 
 }  // namespace
@@ -74,26 +79,21 @@ PropertyDescriptor CountProperty() {
 ObjectDefinition* GetObject2DDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
   using R = Object2DRecord;
-  auto Geometry = [](const char* name, double R::*member) {
-    return PropertyDescriptor{0, name, Type(kTypeDouble), VQ_ACCESSOR(doubleGetter), VQ_ACCESSOR(Object2DDoubleSetter),
-                              ShapeField(member), 0};
-  };
-  auto Percent = [](const char* name, double R::*member) {
-    return PropertyDescriptor{0,       name, Type(kTypeDouble), VQ_ACCESSOR(doublePercentGetter),
-                              VQ_ACCESSOR(doublePercentSetter), ShapeField(member), 0};
-  };
   static PropertyDescriptor properties[] = {
-      Geometry("X", &R::x),
-      Geometry("Y", &R::y),
-      Geometry("Rotation", &R::rotation),
-      Geometry("Scale", &R::scale),
-      Percent("Fill", &R::fill),
-      Field("FillColor", kTypeColor, &R::fillColor),
-      Percent("Border", &R::border),
-      Field("BorderColor", kTypeColor, &R::borderColor),
-      Field("BorderWidth", kTypeDouble, &R::borderWidth),
-      {0, "__vqf_mImp", Type(kTypeInteger), VQ_NO_ACCESSOR, VQ_NO_ACCESSOR, ShapeField(&R::mImp), 0},
+      VQ_FIELD("X", kTypeDouble, doubleGetter, Object2DDoubleSetter),
+      VQ_FIELD("Y", kTypeDouble, doubleGetter, Object2DDoubleSetter),
+      VQ_FIELD("Rotation", kTypeDouble, doubleGetter, Object2DDoubleSetter),
+      VQ_FIELD("Scale", kTypeDouble, doubleGetter, Object2DDoubleSetter),
+      VQ_FIELD("Fill", kTypeDouble, doublePercentGetter, doublePercentSetter),
+      VQ_FIELD("FillColor", kTypeColor, intGetter, intSetter),
+      VQ_FIELD("Border", kTypeDouble, doublePercentGetter, doublePercentSetter),
+      VQ_FIELD("BorderColor", kTypeColor, intGetter, intSetter),
+      VQ_DOUBLE_FIELD("BorderWidth"),
+      {0, "__vqf_mImp", Type(kTypeInteger), VQ_NO_ACCESSOR, VQ_NO_ACCESSOR, 0, 0},
   };
+  SetFieldOffsets(properties, {ShapeField(&R::x), ShapeField(&R::y), ShapeField(&R::rotation), ShapeField(&R::scale),
+                               ShapeField(&R::fill), ShapeField(&R::fillColor), ShapeField(&R::border),
+                               ShapeField(&R::borderColor), ShapeField(&R::borderWidth), ShapeField(&R::mImp)});
   return Define(definition, "Object2D", nullptr, int32_t(sizeof(R)), VQ_FUNCTION_REF(Object2DConstructor), {},
                 properties, CountOf(properties), nullptr, 0);
 }
@@ -101,8 +101,8 @@ ObjectDefinition* GetObject2DDefinition() {
 ObjectDefinition* GetRectShapeDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
   using R = RectShapeRecord;
-  static PropertyDescriptor properties[] = {Field("Width", kTypeDouble, &R::width),
-                                            Field("Height", kTypeDouble, &R::height)};
+  static PropertyDescriptor properties[] = {VQ_DOUBLE_FIELD("Width"), VQ_DOUBLE_FIELD("Height")};
+  SetFieldOffsets(properties, {ShapeField(&R::width), ShapeField(&R::height)});
   static ParameterRecord point[] = {P("x", Type(kTypeDouble)), P("y", Type(kTypeDouble))};
   static MethodDescriptor methods[] = {
       {"Contains", Type(kTypeBoolean), point, 2, VQ_FUNCTION_REF(RectShapeContains), {}, kExtendsNone, 0, 0}};
@@ -114,16 +114,17 @@ ObjectDefinition* GetRectShapeDefinition() {
 ObjectDefinition* GetRoundRectShapeDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
   using R = RoundRectShapeRecord;
-  static PropertyDescriptor properties[] = {Field("Segments", kTypeInteger, &R::segments),
-                                            Field("CornerWidth", kTypeDouble, &R::cornerWidth),
-                                            Field("CornerHeight", kTypeDouble, &R::cornerHeight)};
+  static PropertyDescriptor properties[] = {VQ_INTEGER_FIELD("Segments"), VQ_DOUBLE_FIELD("CornerWidth"),
+                                            VQ_DOUBLE_FIELD("CornerHeight")};
+  SetFieldOffsets(properties, {ShapeField(&R::segments), ShapeField(&R::cornerWidth), ShapeField(&R::cornerHeight)});
   return Define(definition, "RoundRectShape", GetRectShapeDefinition, int32_t(sizeof(R)),
                 VQ_FUNCTION_REF(RoundRectShapeConstructor), {}, properties, CountOf(properties), nullptr, 0);
 }
 
 ObjectDefinition* GetOvalShapeDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
-  static PropertyDescriptor properties[] = {Field("Segments", kTypeInteger, &OvalShapeRecord::segments)};
+  static PropertyDescriptor properties[] = {VQ_INTEGER_FIELD("Segments")};
+  SetFieldOffsets(properties, {ShapeField(&OvalShapeRecord::segments)});
   return Define(definition, "OvalShape", GetRectShapeDefinition, int32_t(sizeof(OvalShapeRecord)),
                 VQ_FUNCTION_REF(OvalShapeConstructor), {}, properties, CountOf(properties), nullptr, 0);
 }
@@ -131,10 +132,9 @@ ObjectDefinition* GetOvalShapeDefinition() {
 ObjectDefinition* GetArcShapeDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
   using R = ArcShapeRecord;
-  static PropertyDescriptor properties[] = {
-      {0, "StartAngle", Type(kTypeDouble), VQ_ACCESSOR(doubleGetter), VQ_ACCESSOR(ArcStartAngleSetter),
-       ShapeField(&R::startAngle), 0},
-      Field("ArcAngle", kTypeDouble, &R::arcAngle)};
+  static PropertyDescriptor properties[] = {VQ_FIELD("StartAngle", kTypeDouble, doubleGetter, ArcStartAngleSetter),
+                                            VQ_DOUBLE_FIELD("ArcAngle")};
+  SetFieldOffsets(properties, {ShapeField(&R::startAngle), ShapeField(&R::arcAngle)});
   return Define(definition, "ArcShape", GetOvalShapeDefinition, int32_t(sizeof(R)),
                 VQ_FUNCTION_REF(ArcShapeConstructor), {}, properties, CountOf(properties), nullptr, 0);
 }
@@ -144,11 +144,13 @@ ObjectDefinition* GetPixmapShapeDefinition() {
   using R = PixmapShapeRecord;
   constexpr const TypeReference* picture = &kPictureClass;
   static PropertyDescriptor properties[] = {
-      {0, "Image", picture, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(objSetter), ShapeField(&R::image), 0},
-      Field("SourceLeft", kTypeInteger, &R::sourceLeft),
-      Field("SourceTop", kTypeInteger, &R::sourceTop),
-      Field("SourceWidth", kTypeInteger, &R::sourceWidth),
-      Field("SourceHeight", kTypeInteger, &R::sourceHeight)};
+      {0, "Image", picture, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(objSetter), 0, 0},
+      VQ_INTEGER_FIELD("SourceLeft"),
+      VQ_INTEGER_FIELD("SourceTop"),
+      VQ_INTEGER_FIELD("SourceWidth"),
+      VQ_INTEGER_FIELD("SourceHeight")};
+  SetFieldOffsets(properties, {ShapeField(&R::image), ShapeField(&R::sourceLeft), ShapeField(&R::sourceTop),
+                               ShapeField(&R::sourceWidth), ShapeField(&R::sourceHeight)});
   static ParameterRecord image[] = {P("image", picture)};
   static MethodDescriptor methods[] = {
       {"PixmapShape", nullptr, nullptr, 0, VQ_FUNCTION_REF(PixmapShapeConstructor), {}, kExtendsNone, 0, 0},
@@ -161,10 +163,11 @@ ObjectDefinition* GetPixmapShapeDefinition() {
 ObjectDefinition* GetStringShapeDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
   using R = StringShapeRecord;
-  static PropertyDescriptor properties[] = {
-      Field("Text", kTypeString, &R::text),        Field("TextFont", kTypeString, &R::textFont),
-      Field("TextSize", kTypeDouble, &R::textSize), Field("Bold", kTypeBoolean, &R::bold),
-      Field("Italic", kTypeBoolean, &R::italic),    Field("Underline", kTypeBoolean, &R::underline)};
+  static PropertyDescriptor properties[] = {VQ_STRING_FIELD("Text"),     VQ_STRING_FIELD("TextFont"),
+                                            VQ_DOUBLE_FIELD("TextSize"), VQ_BOOLEAN_FIELD("Bold"),
+                                            VQ_BOOLEAN_FIELD("Italic"),  VQ_BOOLEAN_FIELD("Underline")};
+  SetFieldOffsets(properties, {ShapeField(&R::text), ShapeField(&R::textFont), ShapeField(&R::textSize),
+                               ShapeField(&R::bold), ShapeField(&R::italic), ShapeField(&R::underline)});
   return Define(definition, "StringShape", GetObject2DDefinition, int32_t(sizeof(R)),
                 VQ_FUNCTION_REF(StringShapeConstructor), VQ_FUNCTION_REF(StringShapeDestructor), properties,
                 CountOf(properties), nullptr, 0);
@@ -173,11 +176,10 @@ ObjectDefinition* GetStringShapeDefinition() {
 ObjectDefinition* GetCurveShapeDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
   using R = CurveShapeRecord;
-  static PropertyDescriptor properties[] = {
-      Field("X2", kTypeDouble, &R::x2), Field("Y2", kTypeDouble, &R::y2),
-      {0, "Order", Type(kTypeInteger), VQ_ACCESSOR(intGetter), VQ_ACCESSOR(CurveOrderSetter), ShapeField(&R::order),
-       0},
-      Field("Segments", kTypeInteger, &R::segments)};
+  static PropertyDescriptor properties[] = {VQ_DOUBLE_FIELD("X2"), VQ_DOUBLE_FIELD("Y2"),
+                                            VQ_FIELD("Order", kTypeInteger, intGetter, CurveOrderSetter),
+                                            VQ_INTEGER_FIELD("Segments")};
+  SetFieldOffsets(properties, {ShapeField(&R::x2), ShapeField(&R::y2), ShapeField(&R::order), ShapeField(&R::segments)});
   static ParameterRecord index[] = {P("index", Type(kTypeInteger))};
   static MethodDescriptor methods[] = {
       {"ControlX", Type(kTypeDouble), index, 1, VQ_FUNCTION_REF(CurveGetControlX), VQ_FUNCTION_REF(CurveSetControlX),
@@ -191,17 +193,19 @@ ObjectDefinition* GetCurveShapeDefinition() {
 
 ObjectDefinition* GetGroup2DDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
-  static PropertyDescriptor properties[] = {CountProperty()};
-  static ListMembers list(GetObject2DDefinition(), "object2D");
+  static PropertyDescriptor properties[] = {VQ_COUNT_PROPERTY};
+  static ListParameters list = VQ_LIST_PARAMETERS("object2D");
+  static MethodDescriptor methods[] = {VQ_LIST_METHODS(list)};
+  SetItemType(list, methods, GetObject2DDefinition());
   return Define(definition, "Group2D", GetObject2DDefinition, int32_t(sizeof(Group2DRecord)),
                 VQ_FUNCTION_REF(Group2DConstructor), VQ_FUNCTION_REF(Group2DDestructor), properties,
-                CountOf(properties), list.methods, CountOf(list.methods));
+                CountOf(properties), methods, CountOf(methods));
 }
 
 ObjectDefinition* GetFigureShapeDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
-  static PropertyDescriptor properties[] = {CountProperty()};
-  static ListMembers list(GetCurveShapeDefinition(), "curveShape");
+  static PropertyDescriptor properties[] = {VQ_COUNT_PROPERTY};
+  static ListParameters list = VQ_LIST_PARAMETERS("curveShape");
   constexpr const TypeReference* single = Type(kTypeSingle);
   static ParameterRecord line[] = {P("x1", single), P("y1", single), P("x2", single), P("y2", single)};
   static ParameterRecord quad[] = {P("x1", single), P("y1", single), P("x2", single),
@@ -209,10 +213,11 @@ ObjectDefinition* GetFigureShapeDefinition() {
   static ParameterRecord cubic[] = {P("x1", single),  P("y1", single),  P("x2", single),  P("y2", single),
                                     P("cx1", single), P("cy1", single), P("cx2", single), P("cy2", single)};
   static MethodDescriptor methods[] = {
-      list.methods[0], list.methods[1], list.methods[2], list.methods[3], list.methods[4],
+      VQ_LIST_METHODS(list),
       {"AddLine", nullptr, line, 4, VQ_FUNCTION_REF(FigureShapeAddLine), {}, kExtendsNone, 0, 0},
       {"AddQuad", nullptr, quad, 6, VQ_FUNCTION_REF(FigureShapeAddQuad), {}, kExtendsNone, 0, 0},
       {"AddCubic", nullptr, cubic, 8, VQ_FUNCTION_REF(FigureShapeAddCubic), {}, kExtendsNone, 0, 0}};
+  SetItemType(list, methods, GetCurveShapeDefinition());
   return Define(definition, "FigureShape", GetObject2DDefinition, int32_t(sizeof(Group2DRecord)),
                 VQ_FUNCTION_REF(FigureShapeConstructor), VQ_FUNCTION_REF(FigureShapeDestructor), properties,
                 CountOf(properties), methods, CountOf(methods));
@@ -226,5 +231,13 @@ void RegisterShapeClasses() {
     RegisterIntrinsicClass(getter());
 }
 
+#undef VQ_COUNT_PROPERTY
+#undef VQ_LIST_METHODS
+#undef VQ_LIST_PARAMETERS
+#undef VQ_STRING_FIELD
+#undef VQ_BOOLEAN_FIELD
+#undef VQ_INTEGER_FIELD
+#undef VQ_DOUBLE_FIELD
+#undef VQ_FIELD
 #undef VQ_ACCESSOR
 #undef VQ_NO_ACCESSOR

@@ -64,7 +64,7 @@ void InstallSoundHooks() {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetSoundDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "__vqf_mImp", integer, nullptr, nullptr, nullptr, nullptr, 0, 0},
@@ -82,7 +82,7 @@ ObjectDefinition* GetSoundDefinition() {
       {std::max(kSoundInstanceSize, int32_t(sizeof(SoundObject))), VQ_FUNCTION_REF(RuntimeSoundConstructor),
        VQ_FUNCTION_REF(RuntimeSoundDestructor), properties, CountOf(properties), methods, CountOf(methods)},
       "Sound", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef VQ_ACCESSOR

@@ -25,9 +25,10 @@ namespace {
 
 constexpr uint32_t kConsole = kDescriptorConsole;
 
-FunctionRef WeakRef(void* code, const char* name) { return FunctionRef{code, name, 0, {0, 0, 0, 0}}; }
+// The code of a function that only some builds link, nil in the others.
+#define VQ_WEAK_REF(function) (FunctionRef{reinterpret_cast<void*>(function), #function, 0, {0, 0, 0, 0}})
 
-int32_t Field(size_t offset) { return int32_t(offset); }
+constexpr int32_t Field(size_t offset) { return int32_t(offset); }
 
 }  // namespace
 
@@ -81,10 +82,10 @@ ObjectDefinition* GetApplicationDefinition() {
        kExtendsNone, kConsole, 0},
       {"_RemovePollableObject", nullptr, pollableParameters, 1, VQ_FUNCTION_REF(ApplicationRemovePollableObject), {},
        kExtendsNone, kConsole, 0},
-      {"AddTrayItem", nullptr, trayParameters, 1, WeakRef(reinterpret_cast<void*>(AddTrayItem), "AddTrayItem"), {},
+      {"AddTrayItem", nullptr, trayParameters, 1, VQ_WEAK_REF(AddTrayItem), {},
        kExtendsNone, 0, 0},
       {"RemoveTrayItem", nullptr, trayParameters, 1,
-       WeakRef(reinterpret_cast<void*>(RemoveTrayItem), "RemoveTrayItem"), {}, kExtendsNone, 0, 0},
+       VQ_WEAK_REF(RemoveTrayItem), {}, kExtendsNone, 0, 0},
       {"YieldToNextThread", nullptr, nullptr, 0, VQ_FUNCTION_REF(YieldToNextThread), {}, kExtendsNone, kConsole, 0},
       {"SleepCurrentThread", nullptr, sleepParameters, 1, VQ_FUNCTION_REF(AppSleepCurrentThread), {}, kExtendsNone,
        kConsole, 0},

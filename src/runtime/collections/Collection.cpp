@@ -110,22 +110,26 @@ RuntimeClass* RuntimeLookupCollectionClass() {
 
 ObjectDefinition* GetCollectionDefinition() {
   VQ_BUILTIN_DEFINITION(d);
+  // Items are Variants, a class known from its getter: the rows below name it
+  // after they are made.
   const TypeReference* variant = GetVariantDefinition();
   static ParameterRecord index[] = {{"v", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
   static ParameterRecord key[] = {{"v", BuiltinType(kTypeString), 0, 0, 0, 0}};
-  static ParameterRecord add[] = {{"value", variant, 0, 0, 0, 0},
+  static ParameterRecord add[] = {{"value", nullptr, 0, 0, 0, 0},
                                   {"key", BuiltinType(kTypeString), 0, 1, 0, 0}};
   static PropertyDescriptor properties[] = {
       {kDescriptorConsole, "Count", BuiltinType(kTypeInteger), reinterpret_cast<void*>(&collectionCount),
        "collectionCount", nullptr, nullptr, 0, 0},
   };
-  static const MethodDescriptor methods[] = {
-      VQ_CONSOLE_METHOD("Item", variant, index, 1, VQ_FUNCTION_REF(collectionIdxItem)),
-      VQ_CONSOLE_METHOD("Item", variant, key, 1, VQ_FUNCTION_REF(collectionItem)),
+  static MethodDescriptor methods[] = {
+      VQ_CONSOLE_METHOD("Item", nullptr, index, 1, VQ_FUNCTION_REF(collectionIdxItem)),
+      VQ_CONSOLE_METHOD("Item", nullptr, key, 1, VQ_FUNCTION_REF(collectionItem)),
       VQ_CONSOLE_METHOD("Add", nullptr, add, 2, VQ_FUNCTION_REF(collectionAdd)),
       VQ_CONSOLE_METHOD("Remove", nullptr, index, 1, VQ_FUNCTION_REF(collectionIdxRemove)),
       VQ_CONSOLE_METHOD("Remove", nullptr, key, 1, VQ_FUNCTION_REF(collectionKeyRemove)),
   };
+  add[0].parameterType = variant;
+  SetResultType(methods, "Item", variant);
   d.classLookup = VQ_FUNCTION_REF(RuntimeLookupCollectionClass);
   AddRelocEntry("RuntimeLookupCollectionClass", reinterpret_cast<void*>(&RuntimeLookupCollectionClass));
   return CompleteBuiltinDefinition(d, "Collection",

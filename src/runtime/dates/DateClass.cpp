@@ -142,15 +142,15 @@ ObjectDefinition* GetDateDefinition() {
   constexpr const TypeReference* i4 = BuiltinType(kTypeInteger);
   constexpr const TypeReference* s = BuiltinType(kTypeString);
   constexpr const TypeReference* f8 = BuiltinType(kTypeDouble);
-  void* fieldGetter = reinterpret_cast<void*>(&dateFieldGetter);
-  void* fieldSetter = reinterpret_cast<void*>(&dateFieldSetter);
-  void* stringGetter = reinterpret_cast<void*>(&dateStringGetter);
-#define VQ_FIELD(name, index) \
-  {kDescriptorConsole, name, i4, fieldGetter, "dateFieldGetter", fieldSetter, "dateFieldSetter", index, 0}
+  // The accessors' addresses are written into the rows themselves, where they
+  // stay constant data.
+#define VQ_FIELD(name, index)                                                                                \
+  {kDescriptorConsole, name, i4, reinterpret_cast<void*>(&dateFieldGetter), "dateFieldGetter",               \
+   reinterpret_cast<void*>(&dateFieldSetter), "dateFieldSetter", index, 0}
 #define VQ_READ_ONLY_FIELD(name, index) \
-  {kDescriptorConsole, name, i4, fieldGetter, "dateFieldGetter", nullptr, nullptr, index, 0}
+  {kDescriptorConsole, name, i4, reinterpret_cast<void*>(&dateFieldGetter), "dateFieldGetter", nullptr, nullptr, index, 0}
 #define VQ_STYLE(name, index) \
-  {kDescriptorConsole, name, s, stringGetter, "dateStringGetter", nullptr, nullptr, index, 0}
+  {kDescriptorConsole, name, s, reinterpret_cast<void*>(&dateStringGetter), "dateStringGetter", nullptr, nullptr, index, 0}
 #define VQ_ACCESSORS(name, type, getter, setter)                                                   \
   {kDescriptorConsole, name, type, reinterpret_cast<void*>(&getter), #getter, reinterpret_cast<void*>(&setter), \
    #setter, 0, 0}
@@ -178,7 +178,8 @@ ObjectDefinition* GetDateDefinition() {
 #undef VQ_READ_ONLY_FIELD
 #undef VQ_STYLE
 #undef VQ_ACCESSORS
-  static ParameterRecord compare[] = {{"someDate", &d, 0, 0, 0, 0}};
+  static ParameterRecord compare[] = {{"someDate", nullptr, 0, 0, 0, 0}};
+  compare[0].parameterType = &d;
   static const MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("Operator_Compare", i4, compare, 1, VQ_FUNCTION_REF(DateCompare)),
   };

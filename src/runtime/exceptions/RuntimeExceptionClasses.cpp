@@ -74,11 +74,29 @@ ObjectDefinition* GetRuntimeExceptionDefinition() {
   return Complete(d, "RuntimeException", nullptr, SetRuntimeExceptionClass);
 }
 
-// One getter per subclass; the four that the fast raisers use record their class.
-#define VQ_EXCEPTION_SUBCLASS(Name, record)                                             \
-  ObjectDefinition* Get##Name##Definition() {                                           \
-    VQ_BUILTIN_DEFINITION_STORAGE(d);                                \
-    return Complete(d, #Name, GetRuntimeExceptionDefinition(), record);                 \
+namespace {
+
+// A subclass: its definition's slot, its name, and for the four that the fast
+// raisers use, where its class is recorded.
+struct ExceptionSubclass {
+  ObjectDefinition* slot;
+  const char* name;
+  void (*record)(RuntimeClass*);
+};
+
+// The work of every subclass getter in one place, each getter passing its row.
+__attribute__((noinline)) ObjectDefinition* GetSubclassDefinition(ExceptionSubclass& subclass) {
+  ObjectDefinition& d = BuiltinDefinitionIn(subclass.slot);
+  return Complete(d, subclass.name, GetRuntimeExceptionDefinition(), subclass.record);
+}
+
+}  // namespace
+
+// One getter per subclass.
+#define VQ_EXCEPTION_SUBCLASS(Name, record)                   \
+  ObjectDefinition* Get##Name##Definition() {                 \
+    static ExceptionSubclass subclass = {nullptr, #Name, record}; \
+    return GetSubclassDefinition(subclass);                   \
   }
 VQ_EXCEPTION_SUBCLASS(NilObjectException, SetNilObjectExceptionClass)
 VQ_EXCEPTION_SUBCLASS(NoOpenTransportException, nullptr)

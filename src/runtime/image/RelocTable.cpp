@@ -68,11 +68,8 @@ int CompareFoldedName(const unsigned char* lower, const unsigned char* key, uint
 // The static entry of that name ignoring case (its last spelling in table
 // order), or nil: a binary search of the generated index among the names that
 // start with the key's first byte.
-RelocEntry* FindStaticEntry(const char* key, uint32_t n) {
+RelocEntry* SearchStaticIndex(const unsigned char* lower, const unsigned char* bytes, uint32_t n) {
   using namespace entry_table;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(key);
-  if (n == 0) return nullptr;
-  const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
   unsigned char first = lower[bytes[0]];
   if (first >= 0x80) return nullptr;  // every static name is ASCII
   uint32_t low = kNameIndexByFirstByte[first], high = kNameIndexByFirstByte[first + 1];
@@ -80,16 +77,65 @@ RelocEntry* FindStaticEntry(const char* key, uint32_t n) {
     uint32_t middle = low + (high - low) / 2;
     RelocEntry* entry = &gStaticEntries[kNameIndex[middle]];
     int order = CompareFoldedName(lower, bytes, n, entry->name);
-    if (order == 0) {
-      EnsureStaticEntriesBound();
-      return entry;
-    }
+    if (order == 0) return entry;
     if (order < 0)
       high = middle;
     else
       low = middle + 1;
   }
   return nullptr;
+}
+
+// The rows of the generated index by a hash of their names' folds, made on the
+// first look-up (about 2,500 names hashed once, then one or two comparisons a
+// look-up where the search makes a dozen). ASCII letters fold to their lower
+// case in every locale and static names are ASCII, so a name's fold is its
+// lower case, and a key byte whose fold equals a name byte's fold equals it
+// with bit 0x20 set; the hash takes each byte so (a name's byte, a key's fold),
+// which matching keys and names share. Open addressing, kept at most three
+// quarters full (else the search); a slot holds a row plus one, 0 when empty.
+constexpr uint32_t kNameHashBits = 12;
+constexpr uint32_t kNameHashSlots = 1u << kNameHashBits;
+
+inline uint32_t NameHashSlot(uint32_t hash) { return (hash * 0x9E3779B1u) >> (32 - kNameHashBits); }
+
+struct StaticNameHash {
+  uint16_t slots[kNameHashSlots] = {};
+  StaticNameHash() {
+    using namespace entry_table;
+    for (uint32_t row = 0; row < kNameIndexCount; ++row) {
+      uint32_t hash = 0;
+      for (const char* p = gStaticEntries[kNameIndex[row]].name; *p; ++p)
+        hash = hash * 31 + (static_cast<unsigned char>(*p) | 0x20u);
+      uint32_t slot = NameHashSlot(hash);
+      while (slots[slot]) slot = (slot + 1) & (kNameHashSlots - 1);
+      slots[slot] = uint16_t(row + 1);
+    }
+  }
+};
+
+RelocEntry* FindStaticEntry(const char* key, uint32_t n) {
+  using namespace entry_table;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(key);
+  if (n == 0) return nullptr;
+  const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
+  RelocEntry* found = nullptr;
+  if (kNameIndexCount <= kNameHashSlots / 4 * 3) {
+    static const StaticNameHash table;
+    uint32_t hash = 0;
+    for (uint32_t i = 0; i < n; ++i) hash = hash * 31 + (lower[bytes[i]] | 0x20u);
+    for (uint32_t slot = NameHashSlot(hash); table.slots[slot]; slot = (slot + 1) & (kNameHashSlots - 1)) {
+      RelocEntry* entry = &gStaticEntries[kNameIndex[table.slots[slot] - 1]];
+      if (CompareFoldedName(lower, bytes, n, entry->name) == 0) {
+        found = entry;
+        break;
+      }
+    }
+  } else {
+    found = SearchStaticIndex(lower, bytes, n);
+  }
+  if (found) EnsureStaticEntriesBound();
+  return found;
 }
 
 RelocEntry* FindAddedEntry(const string& key) {

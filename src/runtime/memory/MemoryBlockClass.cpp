@@ -64,7 +64,7 @@ ObjectDefinition* GetMemoryBlockDefinition() {
           VQ_FUNCTION_REF(memorySetInt8)),
       VQ_CONSOLE_METHOD("UInt8Value", T(kTypeUInt8), gOffset, 1, VQ_FUNCTION_REF(memoryGetUInt8),
           VQ_FUNCTION_REF(memorySetUInt8)),
-      VQ_CONSOLE_METHOD("Ptr", &d, gOffset, 1, VQ_FUNCTION_REF(memoryGetPtr), VQ_FUNCTION_REF(memorySetPtr)),
+      VQ_CONSOLE_METHOD("Ptr", nullptr, gOffset, 1, VQ_FUNCTION_REF(memoryGetPtr), VQ_FUNCTION_REF(memorySetPtr)),
       VQ_CONSOLE_METHOD("PString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetPString),
              VQ_FUNCTION_REF(memorySetPString)),
       VQ_CONSOLE_METHOD("CString", T(kTypeString), gOffset, 1, VQ_FUNCTION_REF(memoryGetCString),
@@ -86,16 +86,18 @@ ObjectDefinition* GetMemoryBlockDefinition() {
       VQ_CONSOLE_METHOD("Operator_Convert", T(kTypeString), nullptr, 0, VQ_FUNCTION_REF(MemoryBlockToStringOperator)),
       VQ_CONSOLE_METHOD("Operator_Convert", nullptr, gStringParameter, 1,
           VQ_FUNCTION_REF(MemoryBlockFromStringOperator)),
-      VQ_CONSOLE_METHOD("Operator_Add", &d, gBlockParameter, 1, VQ_FUNCTION_REF(MemoryBlockAddOperator)),
+      VQ_CONSOLE_METHOD("Operator_Add", nullptr, gBlockParameter, 1, VQ_FUNCTION_REF(MemoryBlockAddOperator)),
       VQ_CONSOLE_METHOD("Operator_Compare", T(kTypeInteger), gBlockParameter, 1,
           VQ_FUNCTION_REF(MemoryBlockCompareOperator)),
       VQ_CONSOLE_METHOD("Operator_Convert", T(kTypePtr), nullptr, 0, VQ_FUNCTION_REF(memoryBlockGetPtr)),
       VQ_CONSOLE_METHOD("Operator_Convert", nullptr, gPtrParameter, 1, VQ_FUNCTION_REF(ConvertPtrToMemoryBlock)),
-      VQ_CONSOLE_METHOD("LeftB", &d, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockLeftB)),
-      VQ_CONSOLE_METHOD("MidB", &d, gOffset, 1, VQ_FUNCTION_REF(MemoryBlockMidB2)),
-      VQ_CONSOLE_METHOD("MidB", &d, gOffsetLength, 2, VQ_FUNCTION_REF(MemoryBlockMidB3)),
-      VQ_CONSOLE_METHOD("RightB", &d, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockRightB)),
+      VQ_CONSOLE_METHOD("LeftB", nullptr, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockLeftB)),
+      VQ_CONSOLE_METHOD("MidB", nullptr, gOffset, 1, VQ_FUNCTION_REF(MemoryBlockMidB2)),
+      VQ_CONSOLE_METHOD("MidB", nullptr, gOffsetLength, 2, VQ_FUNCTION_REF(MemoryBlockMidB3)),
+      VQ_CONSOLE_METHOD("RightB", nullptr, gBytes, 1, VQ_FUNCTION_REF(MemoryBlockRightB)),
   };
+  // The members that answer a MemoryBlock.
+  for (const char* name : {"Ptr", "Operator_Add", "LeftB", "MidB", "RightB"}) SetResultType(methods, name, &d);
   ConvertConstantDescriptors(&d, constants, CountOf(constants));
   return CompleteBuiltinDefinition(d, "MemoryBlock",
                                    {int32_t(sizeof(MemoryBlockObject)), VQ_FUNCTION_REF(MemoryBlockInitializer),

@@ -51,6 +51,10 @@ struct ClassDescription : BuiltinDefinitionParts {
 // so the hooks written into the event descriptors stay valid. The descriptor
 // tables must be static: the definition keeps pointing into them.
 ObjectDefinition* DefineBuiltinClass(ObjectDefinition& definition, const ClassDescription& description);
+// The whole of a getter whose tables are constant data (VQ_BUILTIN_DEFINITION_SLOT):
+// answers the slot's definition when it is complete, else makes it
+// (BuiltinDefinitionIn) and builds it from the description.
+ObjectDefinition* DefineBuiltinClassIn(ObjectDefinition*& slot, const ClassDescription& description);
 
 // The member tables of a description taken from static arrays, each count from
 // its array's size; the kind of each table comes from its element type (an
@@ -84,4 +88,13 @@ inline void SetMemberTable(ClassDescription& d, ObjectDefinition* (*const* table
 template <typename... Tables>
 void SetMemberTables(ClassDescription& d, Tables&... tables) {
   (SetMemberTable(d, tables, CountOf(tables)), ...);
+}
+
+// Writes the result type of every row of the method table with that name: the
+// table stays constant data where a result is a class known only at run time
+// (from its getter), the rows written with a nil result and set just after.
+void SetResultType(MethodDescriptor* methods, int32_t count, const char* name, const TypeReference* type);
+template <size_t N>
+void SetResultType(MethodDescriptor (&methods)[N], const char* name, const TypeReference* type) {
+  SetResultType(methods, int32_t(N), name, type);
 }

@@ -248,6 +248,10 @@ ObjectDefinition& BuiltinDefinitionIn(ObjectDefinition*& slot);
 #define VQ_BUILTIN_DEFINITION_STORAGE(name)          \
   static ObjectDefinition* name##Slot = nullptr;     \
   ObjectDefinition& name = BuiltinDefinitionIn(name##Slot)
+// The slot alone, for a getter whose tables are all constant data and that
+// hands the slot and its description to DefineBuiltinClassIn
+// (ClassDescription.h), which does the rest.
+#define VQ_BUILTIN_DEFINITION_SLOT(name) static ObjectDefinition* name##Slot = nullptr
 
 // The head of the list of every constructed definition, newest first.
 ObjectDefinition* GetDefinitionListHead();

@@ -38,9 +38,11 @@ ObjectDefinition* GetStyledTextDefinition() {
   // Start, and Length defaulting to one character.
   static ParameterRecord span[] = {{"Start", integer, 0, 0, 0, 0}, {"Length", integer, 0, 1, 1, 0}};
   static ParameterRecord index[] = {{"Index", integer, 0, 0, 0, 0}};
-  static ParameterRecord insert[] = {{"Run", GetStyleRunDefinition(), 0, 0, 0, 0}, {"Index", integer, 0, 0, 0, 0}};
-  static ParameterRecord append[] = {{"Run", GetStyleRunDefinition(), 0, 0, 0, 0}};
-  static const MethodDescriptor methods[] = {
+  // The rows that name a class have it written after them, from its getter,
+  // the getters called in the order of the rows.
+  static ParameterRecord insert[] = {{"Run", nullptr, 0, 0, 0, 0}, {"Index", integer, 0, 0, 0, 0}};
+  static ParameterRecord append[] = {{"Run", nullptr, 0, 0, 0, 0}};
+  static MethodDescriptor methods[] = {
       VQ_CONSOLE_METHOD("Text", text, nullptr, 0, VQ_FUNCTION_REF(StyledTextGetter), VQ_FUNCTION_REF(StyledTextSetter)),
       VQ_CONSOLE_METHOD("Bold", BuiltinType(kTypeBoolean), span, 2, VQ_FUNCTION_REF(StyledTextGetBold),
                     VQ_FUNCTION_REF(StyledTextSetBold)),
@@ -54,16 +56,21 @@ ObjectDefinition* GetStyledTextDefinition() {
       VQ_CONSOLE_METHOD("TextColor", BuiltinType(kTypeColor), span, 2, VQ_FUNCTION_REF(StyledTextGetColor),
                     VQ_FUNCTION_REF(StyledTextSetColor)),
       VQ_CONSOLE_METHOD("StyleRunCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextRunCountGetter)),
-      VQ_CONSOLE_METHOD("StyleRun", GetStyleRunDefinition(), index, 1, VQ_FUNCTION_REF(StyledTextRunGetter)),
-      VQ_CONSOLE_METHOD("StyleRunRange", GetRangeDefinition(), index, 1, VQ_FUNCTION_REF(TextRangeGetter)),
+      VQ_CONSOLE_METHOD("StyleRun", nullptr, index, 1, VQ_FUNCTION_REF(StyledTextRunGetter)),
+      VQ_CONSOLE_METHOD("StyleRunRange", nullptr, index, 1, VQ_FUNCTION_REF(TextRangeGetter)),
       VQ_CONSOLE_METHOD("InsertStyleRun", nullptr, insert, 2, VQ_FUNCTION_REF(InsertStyledTextRun)),
       VQ_CONSOLE_METHOD("AppendStyleRun", nullptr, append, 1, VQ_FUNCTION_REF(AppendStyledTextRun)),
       VQ_CONSOLE_METHOD("RemoveStyleRun", nullptr, index, 1, VQ_FUNCTION_REF(RemoveStyledTextRun)),
       VQ_CONSOLE_METHOD("ParagraphCount", integer, nullptr, 0, VQ_FUNCTION_REF(StyledTextParagraphCountGetter)),
-      VQ_CONSOLE_METHOD("Paragraph", GetParagraphDefinition(), index, 1, VQ_FUNCTION_REF(StyledTextParagraphGetter)),
+      VQ_CONSOLE_METHOD("Paragraph", nullptr, index, 1, VQ_FUNCTION_REF(StyledTextParagraphGetter)),
       VQ_CONSOLE_METHOD("ParagraphAlignment", integer, index, 1, FunctionRef(),
           VQ_FUNCTION_REF(StyledTextSetAlignment)),
   };
+  insert[0].parameterType = GetStyleRunDefinition();
+  append[0].parameterType = GetStyleRunDefinition();
+  SetResultType(methods, "StyleRun", GetStyleRunDefinition());
+  SetResultType(methods, "StyleRunRange", GetRangeDefinition());
+  SetResultType(methods, "Paragraph", GetParagraphDefinition());
   ClassDescription description =
       Describe("StyledText", InstanceSize<StyledTextObject>(kStyledTextInstanceSize));
   description.initializer = VQ_FUNCTION_REF(StyledTextClassInitializer);

@@ -302,7 +302,7 @@ constexpr uint32_t kMacMask = 0x8000;
 }  // namespace
 
 ObjectDefinition* GetClipboardDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
@@ -329,7 +329,7 @@ ObjectDefinition* GetClipboardDefinition() {
       {std::max(kClipboardInstanceSize, int32_t(sizeof(ClipboardObject))), VQ_FUNCTION_REF(ClipboardInitializer),
        VQ_FUNCTION_REF(ClipboardFinalizer), properties, CountOf(properties), methods, CountOf(methods)},
       "Clipboard", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef VQ_ACCESSOR

@@ -118,7 +118,7 @@ __attribute__((noinline)) void CanvasFinalizerWork(RuntimeObject* o) {
 }  // namespace
 
 ObjectDefinition* GetCanvasDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
@@ -146,7 +146,7 @@ ObjectDefinition* GetCanvasDefinition() {
        VQ_FUNCTION_REF(RuntimeCanvasDestructor), properties, CountOf(properties), methods, CountOf(methods)},
       "Canvas", GetRectControlDefinition, 0, false, gCanvasEvents, CountOf(gCanvasEvents), handlers, CountOf(handlers),
       nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 void* CanvasEventHandler(RuntimeObject* canvas, CanvasEvent event) {
@@ -154,7 +154,7 @@ void* CanvasEventHandler(RuntimeObject* canvas, CanvasEvent event) {
 }
 
 ObjectDefinition* GetEmbeddedWindowControlDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   // The inherited events, each handed to the template window's event.
   static ClassFunctionDescriptor handlers[] = {
       {"Open", VQ_FUNCTION_REF(ewcOpen)},
@@ -179,7 +179,7 @@ ObjectDefinition* GetEmbeddedWindowControlDefinition() {
        nullptr, 0},
       "EmbeddedWindowControl", GetCanvasDefinition, 0, false, nullptr, 0, handlers, CountOf(handlers), nullptr, 0,
       nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef ACCESSOR

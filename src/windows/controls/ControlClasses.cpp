@@ -64,7 +64,7 @@ static_assert(CountOf(gControlEvents) + CountOf(gRectControlEvents) == kControlE
 }  // namespace
 
 ObjectDefinition* GetControlDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
   static PropertyDescriptor properties[] = {
@@ -89,11 +89,11 @@ ObjectDefinition* GetControlDefinition() {
       {std::max(kControlInstanceSize, int32_t(sizeof(ControlObject))), VQ_FUNCTION_REF(RuntimeControlInitializer),
        VQ_FUNCTION_REF(RuntimeControlFinalizer), properties, CountOf(properties), methods, CountOf(methods)},
       "Control", nullptr, 0, false, gControlEvents, CountOf(gControlEvents), nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetRectControlDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -161,11 +161,11 @@ ObjectDefinition* GetRectControlDefinition() {
        CountOf(methods)},
       "RectControl", GetControlDefinition, 0, false, gRectControlEvents, CountOf(gRectControlEvents), nullptr, 0,
       nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 ObjectDefinition* GetPaneChildDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* window = &kWindowClass;
   static ParameterRecord owner[] = {{"owner", window, 0, 0, 0, 0}};
   static ParameterRecord index[] = {{"index", BuiltinType(kTypeInteger), 0, 0, 0, 0}};
@@ -178,7 +178,7 @@ ObjectDefinition* GetPaneChildDefinition() {
   static const ClassDescription description = {
       {0, {}, {}, nullptr, 0, methods, CountOf(methods)},
       "_PaneChild", nullptr, 0, true, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef ACCESSOR

@@ -78,8 +78,10 @@ NativeCursor* NewStandardNativeCursor(int32_t kind) {
 }
 
 // A read-only MouseCursor property and its getter.
+// A row of the constant property table; its type, the MouseCursor class known
+// from its getter, is written after the table.
 #define CURSOR(name, getter)                                                                                   \
-  {kDescriptorProtected, name, mouseCursor, reinterpret_cast<void*>(&(getter)), #getter, nullptr, nullptr, 0, 0}
+  {kDescriptorProtected, name, nullptr, reinterpret_cast<void*>(&(getter)), #getter, nullptr, nullptr, 0, 0}
 
 ObjectDefinition* GetCursorsDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
@@ -102,6 +104,7 @@ ObjectDefinition* GetCursorsDefinition() {
       CURSOR("MagnifySmaller", GetMagSmallCursor),
       CURSOR("InvisibleCursor", GetInvisibleCursor),
   };
+  for (PropertyDescriptor& property : properties) property.type = mouseCursor;
   static MethodDescriptor methods[] = {
       {"Show", nullptr, nullptr, 0, VQ_FUNCTION_REF(ShowMouseCursor), {}, kExtendsNone, kDescriptorConsole, 0},
       {"Hide", nullptr, nullptr, 0, VQ_FUNCTION_REF(HideMouseCursor), {}, kExtendsNone, kDescriptorConsole, 0},

@@ -27,7 +27,7 @@ constexpr uint32_t kMacMask = 0x8000;
 }  // namespace
 
 ObjectDefinition* GetDragItemDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   constexpr const TypeReference* text = BuiltinType(kTypeString);
@@ -78,7 +78,7 @@ ObjectDefinition* GetDragItemDefinition() {
       {std::max(kDragItemInstanceSize, int32_t(sizeof(DragItemObject))), VQ_FUNCTION_REF(DragItemInitializer),
        VQ_FUNCTION_REF(DragItemFinalizer), properties, CountOf(properties), methods, CountOf(methods)},
       "DragItem", nullptr, 0, false, nullptr, 0, nullptr, 0, constants, CountOf(constants), nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef VQ_ACCESSOR

@@ -124,7 +124,7 @@ __attribute__((noinline)) void Open(RuntimeObject* control) {
 #define ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetContextualMenuDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* boolean = BuiltinType(kTypeBoolean);
   static PropertyDescriptor properties[] = {
       {0x8000, "UseCMM", boolean, ACCESSOR(boolGetter), ACCESSOR(boolSetter),
@@ -145,7 +145,7 @@ ObjectDefinition* GetContextualMenuDefinition() {
        VQ_FUNCTION_REF(RuntimeContextualMenuDestructor), properties, CountOf(properties), methods, CountOf(methods)},
       "ContextualMenu", GetControlDefinition, 0, false, gEvents, CountOf(gEvents), handlers, CountOf(handlers), nullptr,
       0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef ACCESSOR

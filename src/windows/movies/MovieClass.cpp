@@ -48,7 +48,7 @@ void InstallMovieHooks() {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetMovieDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "MovieWidth", integer, VQ_ACCESSOR(movieWidthGetter), nullptr, nullptr, 0, 0},
@@ -62,7 +62,7 @@ ObjectDefinition* GetMovieDefinition() {
       {std::max(kMovieInstanceSize, int32_t(sizeof(MovieObject))), {}, VQ_FUNCTION_REF(RuntimeMovieDestructor),
        properties, CountOf(properties), nullptr, 0},
       "Movie", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef VQ_ACCESSOR

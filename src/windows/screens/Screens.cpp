@@ -63,7 +63,7 @@ int32_t ScreenField(RuntimeObject* o, int32_t ScreenObject::*field) { return o ?
 #define GETTER(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetScreenDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0, "Left", integer, GETTER(screenLeftGetter), nullptr, nullptr, 0, 0},
@@ -85,7 +85,7 @@ ObjectDefinition* GetScreenDefinition() {
       {std::max(kScreenInstanceSize, int32_t(sizeof(ScreenObject))), {}, {}, properties, CountOf(properties), nullptr,
        0},
       "Screen", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef GETTER

@@ -174,7 +174,7 @@ __attribute__((noinline)) void Finalize(RuntimeObject* item) {
 #define VQ_ACCESSOR(function) reinterpret_cast<void*>(&(function)), #function
 
 ObjectDefinition* GetTrayItemDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   static PropertyDescriptor properties[] = {
       {0, "Icon", &kPictureClass, VQ_ACCESSOR(objGetter), VQ_ACCESSOR(TrayItemSetPicture),
        int32_t(offsetof(TrayItemObject, icon)), 0},
@@ -187,7 +187,7 @@ ObjectDefinition* GetTrayItemDefinition() {
       {std::max(kTrayItemInstanceSize, int32_t(sizeof(TrayItemObject))), VQ_FUNCTION_REF(TrayItemInitializer),
        VQ_FUNCTION_REF(TrayItemFinalizer), properties, CountOf(properties), nullptr, 0},
       "TrayItem", nullptr, 0, false, gEvents, CountOf(gEvents), nullptr, 0, constants, CountOf(constants), nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef VQ_ACCESSOR

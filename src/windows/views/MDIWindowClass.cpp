@@ -27,7 +27,7 @@ EventDescriptor gEvents[] = {
 }  // namespace
 
 ObjectDefinition* GetMDIWindowDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   constexpr const TypeReference* integer = BuiltinType(kTypeInteger);
   static PropertyDescriptor properties[] = {
       {0x1, "Left", integer, ACCESSOR(MDIWindowPosGetter), ACCESSOR(MDIWindowPosSetter), 0, 0},
@@ -53,7 +53,7 @@ ObjectDefinition* GetMDIWindowDefinition() {
        VQ_FUNCTION_REF(MDIWindowDestructor), properties, CountOf(properties), methods, CountOf(methods)},
       "MDIWindow", nullptr, kDescriptorConsole | kDescriptorSecondTarget, false, gEvents, CountOf(gEvents), nullptr, 0,
       nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 // The dock icon of another platform: its icon has no Graphics here and
@@ -90,7 +90,7 @@ void DockItemIconUpdate(RuntimeObject*) {}
 }  // extern "C"
 
 ObjectDefinition* GetDockItemDefinition() {
-  VQ_BUILTIN_DEFINITION(definition);
+  VQ_BUILTIN_DEFINITION_SLOT(definition);
   static PropertyDescriptor properties[] = {
       {0, "Graphics", &kGraphicsClass, reinterpret_cast<void*>(&DockItemIconGraphicsGetter),
        "DockItemIconGraphicsGetter", nullptr, nullptr, 0, 0},
@@ -103,7 +103,7 @@ ObjectDefinition* GetDockItemDefinition() {
       {int32_t(sizeof(DockItemObject)), VQ_FUNCTION_REF(DockItemInitializer), VQ_FUNCTION_REF(DockItemFinalizer),
        properties, CountOf(properties), methods, CountOf(methods)},
       "DockItem", nullptr, 0, false, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-  return DefineBuiltinClass(definition, description);
+  return DefineBuiltinClassIn(definitionSlot, description);
 }
 
 #undef ACCESSOR

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <memory>
 
 #include "graphics/shapes/ShapeFields.h"
@@ -236,6 +238,100 @@ TEST(ShapeGeometry, AGroupNeverContainsItself) {
   Object2DDoubleSetter(group.get(), kScale, 3);
   Object2DDoubleSetter(group.get(), kRotation, 1);
   EXPECT_EQ(3, AsShape(rect.get())->scale);
+}
+
+// Each property of each shape class reaches its own record field through the
+// accessors of its kind (the rows are constant data, their field offsets set
+// after them in row order).
+TEST(ShapeGeometry, EveryPropertyReachesItsOwnFieldThroughItsAccessors) {
+  struct Row {
+    ObjectDefinition* (*definition)();
+    const char* property;
+    int32_t field;
+    const char* getter;
+    const char* setter;  // nil: read-only
+  };
+  using O = Object2DRecord;
+  const Row rows[] = {
+      {GetObject2DDefinition, "X", ShapeField(&O::x), "doubleGetter", "Object2DDoubleSetter"},
+      {GetObject2DDefinition, "Y", ShapeField(&O::y), "doubleGetter", "Object2DDoubleSetter"},
+      {GetObject2DDefinition, "Rotation", ShapeField(&O::rotation), "doubleGetter", "Object2DDoubleSetter"},
+      {GetObject2DDefinition, "Scale", ShapeField(&O::scale), "doubleGetter", "Object2DDoubleSetter"},
+      {GetObject2DDefinition, "Fill", ShapeField(&O::fill), "doublePercentGetter", "doublePercentSetter"},
+      {GetObject2DDefinition, "FillColor", ShapeField(&O::fillColor), "intGetter", "intSetter"},
+      {GetObject2DDefinition, "Border", ShapeField(&O::border), "doublePercentGetter", "doublePercentSetter"},
+      {GetObject2DDefinition, "BorderColor", ShapeField(&O::borderColor), "intGetter", "intSetter"},
+      {GetObject2DDefinition, "BorderWidth", ShapeField(&O::borderWidth), "doubleGetter", "doubleSetter"},
+      {GetObject2DDefinition, "__vqf_mImp", ShapeField(&O::mImp), nullptr, nullptr},
+      {GetRectShapeDefinition, "Width", ShapeField(&RectShapeRecord::width), "doubleGetter", "doubleSetter"},
+      {GetRectShapeDefinition, "Height", ShapeField(&RectShapeRecord::height), "doubleGetter", "doubleSetter"},
+      {GetRoundRectShapeDefinition, "Segments", ShapeField(&RoundRectShapeRecord::segments), "intGetter",
+       "intSetter"},
+      {GetRoundRectShapeDefinition, "CornerWidth", ShapeField(&RoundRectShapeRecord::cornerWidth), "doubleGetter",
+       "doubleSetter"},
+      {GetRoundRectShapeDefinition, "CornerHeight", ShapeField(&RoundRectShapeRecord::cornerHeight), "doubleGetter",
+       "doubleSetter"},
+      {GetOvalShapeDefinition, "Segments", ShapeField(&OvalShapeRecord::segments), "intGetter", "intSetter"},
+      {GetArcShapeDefinition, "StartAngle", ShapeField(&ArcShapeRecord::startAngle), "doubleGetter",
+       "ArcStartAngleSetter"},
+      {GetArcShapeDefinition, "ArcAngle", ShapeField(&ArcShapeRecord::arcAngle), "doubleGetter", "doubleSetter"},
+      {GetPixmapShapeDefinition, "Image", ShapeField(&PixmapShapeRecord::image), "objGetter", "objSetter"},
+      {GetPixmapShapeDefinition, "SourceLeft", ShapeField(&PixmapShapeRecord::sourceLeft), "intGetter", "intSetter"},
+      {GetPixmapShapeDefinition, "SourceTop", ShapeField(&PixmapShapeRecord::sourceTop), "intGetter", "intSetter"},
+      {GetPixmapShapeDefinition, "SourceWidth", ShapeField(&PixmapShapeRecord::sourceWidth), "intGetter",
+       "intSetter"},
+      {GetPixmapShapeDefinition, "SourceHeight", ShapeField(&PixmapShapeRecord::sourceHeight), "intGetter",
+       "intSetter"},
+      {GetStringShapeDefinition, "Text", ShapeField(&StringShapeRecord::text), "stringGetter", "stringSetter"},
+      {GetStringShapeDefinition, "TextFont", ShapeField(&StringShapeRecord::textFont), "stringGetter",
+       "stringSetter"},
+      {GetStringShapeDefinition, "TextSize", ShapeField(&StringShapeRecord::textSize), "doubleGetter",
+       "doubleSetter"},
+      {GetStringShapeDefinition, "Bold", ShapeField(&StringShapeRecord::bold), "boolGetter", "boolSetter"},
+      {GetStringShapeDefinition, "Italic", ShapeField(&StringShapeRecord::italic), "boolGetter", "boolSetter"},
+      {GetStringShapeDefinition, "Underline", ShapeField(&StringShapeRecord::underline), "boolGetter", "boolSetter"},
+      {GetCurveShapeDefinition, "X2", ShapeField(&CurveShapeRecord::x2), "doubleGetter", "doubleSetter"},
+      {GetCurveShapeDefinition, "Y2", ShapeField(&CurveShapeRecord::y2), "doubleGetter", "doubleSetter"},
+      {GetCurveShapeDefinition, "Order", ShapeField(&CurveShapeRecord::order), "intGetter", "CurveOrderSetter"},
+      {GetCurveShapeDefinition, "Segments", ShapeField(&CurveShapeRecord::segments), "intGetter", "intSetter"},
+      {GetGroup2DDefinition, "Count", 0, "Group2DCount", nullptr},
+      {GetFigureShapeDefinition, "Count", 0, "Group2DCount", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.property);
+    const InstanceVariable* found = nullptr;
+    for (const InstanceVariable* v = ObjectDefinition::FirstInstanceVariable(row.definition()); v; v = v->next)
+      if (strcmp(v->name.CString(), row.property) == 0) found = v;
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(row.field, found->parameter);
+    EXPECT_STREQ(row.getter, found->getterName);
+    EXPECT_STREQ(row.setter, found->setterName);
+  }
+}
+
+// The item-list members of groups and figures name the item class: the one
+// item parameter, the value of an indexed insert, and Item's result.
+TEST(ShapeGeometry, GroupAndFigureListMembersNameTheirItemClass) {
+  struct Case {
+    ObjectDefinition* (*definition)();
+    ObjectDefinition* (*item)();
+  };
+  for (const Case& c : {Case{GetGroup2DDefinition, GetObject2DDefinition},
+                        Case{GetFigureShapeDefinition, GetCurveShapeDefinition}}) {
+    int checked = 0;
+    for (const ObjectMethod* m = c.definition()->methods; m; m = m->next) {
+      const FunctionRecord& r = m->record;
+      std::string name = m->name.CString();
+      if (name == "Item") {
+        EXPECT_EQ(c.item(), r.returnType);
+        ++checked;
+      } else if (name == "Append" || name == "Insert" || (name == "Remove" && r.parameters[0].name[0] != 'i')) {
+        EXPECT_EQ(c.item(), r.parameters[r.parameterCount - 1].parameterType) << name;
+        ++checked;
+      }
+    }
+    EXPECT_EQ(4, checked);
+  }
 }
 
 }  // namespace
