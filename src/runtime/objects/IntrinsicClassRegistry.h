@@ -26,7 +26,7 @@ void RegisterIntrinsicClassOf() {
 // not part of the program) is skipped, keeping its place in the order.
 struct RegistrationStep {
   ObjectDefinition* (*getter)();
-  void (*group)();
+  void (*group)() = nullptr;
 };
 // Runs the steps in order; one loop over constant rows, rather than a function
 // per step, keeps the start-up code small.
