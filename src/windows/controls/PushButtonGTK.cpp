@@ -39,11 +39,12 @@ PushButtonGTK::PushButtonGTK(PushButtonDelegate* delegate, const TextStyle& styl
   // The default button stays marked while another button has the focus.
   GTK_WIDGET_UNSET_FLAGS(button, GTK_RECEIVES_DEFAULT);
   SetWidget(button);
-  // Font and caption before the button joins the window: the label takes its
-  // style once, when it is placed, instead of being styled and then restyled.
-  SetTextStyle(style);
+  // The caption before the button joins the window, the font after it: the
+  // label then has the style it shows, and keeps it when the font is that one.
+  mTextStyle = style;
   SetCaption(caption);
   AttachWidgetToWindow(true);
+  SetTextStyle(style);
   // Connected last: the stored values above reach the widget without telling anyone.
   static const GCallback handlers[kButtonSignalCount] = {G_CALLBACK(OnActivate), G_CALLBACK(PaneButtonPressed),
                                                          G_CALLBACK(PaneButtonReleased), G_CALLBACK(PaneGrabbedFocus)};
