@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -94,23 +95,58 @@ string GetFontFamilyName(int32_t index) {
   return string(name, uint32_t(strlen(name)), kEncodingUTF8);
 }
 
-PangoFontDescription* TextStyle::MakePangoFontDescription() const {
-  string family = fontName;
-  ResolveFontName(family, true);
-  string utf8 = family.GetUTF8String();
-  // Pango takes no size below 1: the language's sizes 1 and 2 are the smallest.
-  int32_t gtkSize = std::max(ConvertFontSize(size, true), 1);
-  PangoFontDescription* desc = DescribeFirstFace(utf8.CString());
+namespace {
+
+// The family's description at a size, before style and weight: the installed
+// family's first face, else the name parsed, else the default family, which
+// also replaces a description no font loads for.
+PangoFontDescription* DescribeFamily(const char* family, int32_t gtkSize) {
+  PangoFontDescription* desc = DescribeFirstFace(family);
   if (desc) {
     pango_font_description_set_size(desc, gtkSize * PANGO_SCALE);
   } else {
-    desc = Parse(utf8.CString(), gtkSize);
+    desc = Parse(family, gtkSize);
     if (!desc) desc = Parse(gDefaultUIFontFamily.CString(), gtkSize);
   }
   if (!Loads(desc)) {
     pango_font_description_free(desc);
     desc = Parse(gDefaultUIFontFamily.CString(), gtkSize);
   }
+  return desc;
+}
+
+// The last description made, kept: a window's controls mostly share one font,
+// and finding the face and loading the font are the dear part.
+struct LastDescription {
+  std::mutex lock;
+  std::string family, fallback;
+  int32_t gtkSize = 0;
+  PangoFontDescription* desc = nullptr;
+};
+
+PangoFontDescription* CopyOfFamilyDescription(const char* family, int32_t gtkSize) {
+  static LastDescription last;
+  std::lock_guard<std::mutex> hold(last.lock);
+  const char* fallback = gDefaultUIFontFamily.CString();
+  if (!last.desc || last.gtkSize != gtkSize || last.family != family || last.fallback != fallback) {
+    if (last.desc) pango_font_description_free(last.desc);
+    last.desc = DescribeFamily(family, gtkSize);
+    last.family = family;
+    last.fallback = fallback;
+    last.gtkSize = gtkSize;
+  }
+  return pango_font_description_copy(last.desc);
+}
+
+}  // namespace
+
+PangoFontDescription* TextStyle::MakePangoFontDescription() const {
+  string family = fontName;
+  ResolveFontName(family, true);
+  string utf8 = family.GetUTF8String();
+  // Pango takes no size below 1: the language's sizes 1 and 2 are the smallest.
+  int32_t gtkSize = std::max(ConvertFontSize(size, true), 1);
+  PangoFontDescription* desc = CopyOfFamilyDescription(utf8.CString(), gtkSize);
   pango_font_description_set_style(desc, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_font_description_set_weight(desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   return desc;

@@ -41,7 +41,14 @@ void SetLabelTextWithMnemonic(GtkLabel* label, const string& text, const TextSty
 void SetWidgetFontFromStyle(GtkWidget* widget, const TextStyle& style) {
   if (!widget) return;
   PangoFontDescription* desc = style.MakePangoFontDescription();
-  gtk_widget_modify_font(widget, desc);
+  // A widget styled from its window that already shows the font keeps its
+  // style, which it shares with its like; a font set on it would give it a
+  // style of its own, made and attached for it alone. A widget in a window
+  // takes its style now rather than when it is first sized: once either way.
+  if (gtk_widget_has_screen(widget)) gtk_widget_ensure_style(widget);
+  bool shown = GTK_WIDGET_RC_STYLE(widget) && widget->style && widget->style->font_desc &&
+               pango_font_description_equal(widget->style->font_desc, desc);
+  if (!shown) gtk_widget_modify_font(widget, desc);
   pango_font_description_free(desc);
   if (style.underline) UnderlineLabel(widget);
 }

@@ -13,6 +13,25 @@
 #include "windows/LabelText.h"
 #include "windows/window/WindowEvents.h"
 
+namespace {
+
+// The button's signals, in the order of the handlers the constructor connects.
+const char* const kButtonSignals[] = {"activate", "button-press-event", "button-release-event", "grab-focus"};
+constexpr size_t kButtonSignalCount = sizeof(kButtonSignals) / sizeof(kButtonSignals[0]);
+
+// The signal ids, looked up once rather than parsed from their names per button.
+const guint* ButtonSignalIds() {
+  static guint ids[kButtonSignalCount];
+  static const bool looked = [] {
+    for (size_t i = 0; i < kButtonSignalCount; ++i) ids[i] = g_signal_lookup(kButtonSignals[i], GTK_TYPE_BUTTON);
+    return true;
+  }();
+  (void)looked;
+  return ids;
+}
+
+}  // namespace
+
 PushButtonGTK::PushButtonGTK(PushButtonDelegate* delegate, const TextStyle& style, SubPane* parent,
                              int32_t panelIndex, const VQ::Rect& r, const string& caption)
     : PushButton(parent, panelIndex, VQ::Point{r.top, r.left}, VQ::Point{r.bottom, r.right}), mDelegate(delegate) {
@@ -20,14 +39,18 @@ PushButtonGTK::PushButtonGTK(PushButtonDelegate* delegate, const TextStyle& styl
   // The default button stays marked while another button has the focus.
   GTK_WIDGET_UNSET_FLAGS(button, GTK_RECEIVES_DEFAULT);
   SetWidget(button);
+  // The caption before the button joins the window, the font after it: the
+  // label then has the style it shows, and keeps it when the font is that one.
+  mTextStyle = style;
+  SetCaption(caption);
   AttachWidgetToWindow(true);
   SetTextStyle(style);
-  SetCaption(caption);
   // Connected last: the stored values above reach the widget without telling anyone.
-  g_signal_connect(button, "activate", G_CALLBACK(OnActivate), this);
-  g_signal_connect(button, "button-press-event", G_CALLBACK(PaneButtonPressed), this);
-  g_signal_connect(button, "button-release-event", G_CALLBACK(PaneButtonReleased), this);
-  g_signal_connect(button, "grab-focus", G_CALLBACK(PaneGrabbedFocus), this);
+  static const GCallback handlers[kButtonSignalCount] = {G_CALLBACK(OnActivate), G_CALLBACK(PaneButtonPressed),
+                                                         G_CALLBACK(PaneButtonReleased), G_CALLBACK(PaneGrabbedFocus)};
+  const guint* ids = ButtonSignalIds();
+  for (size_t i = 0; i < kButtonSignalCount; ++i)
+    g_signal_connect_closure_by_id(button, ids[i], 0, g_cclosure_new(handlers[i], this, nullptr), FALSE);
 }
 
 template <typename Call>

@@ -1,6 +1,7 @@
 // The push-button pane in a real GTK window, with a delegate that logs: which
 // release ends in Action and which in MouseUp, the default and cancel answers,
-// Push on a disabled button, the caption's mnemonic, the style on the label,
+// Push on a disabled button, the caption's mnemonic, the style on the label
+// (the system font's style shared, another font shown and taken back),
 // delegates that close the window from inside a callback, and the button drawn
 // into a picture with its caption centred.
 #include <gdk/gdkkeysyms.h>
@@ -147,6 +148,44 @@ TEST_F(PushButtonPane, CaptionMnemonicAndStyleReachTheLabel) {
   EXPECT_STREQ(gtk_label_get_text(label), "Go");
   EXPECT_EQ(gtk_label_get_mnemonic_keyval(label), guint(GDK_KEY_g));
   EXPECT_EQ(weight(), PANGO_WEIGHT_BOLD);
+}
+
+// Buttons in the system font share their labels' style; a button given another
+// font shows it, and shows the system font again when given it back.
+TEST_F(PushButtonPane, TheSystemFontIsSharedAndAnotherFontComesAndGoes) {
+  PushButtonGTK* first = NewButton("One");
+  PushButtonGTK* second = NewPushButtonGTK(&mDelegate, Style("System", 0, false), mWindow, 0, R(50, 20, 80, 120),
+                                           string("Two"));
+  auto label = [](PushButtonGTK* b) { return gtk_bin_get_child(GTK_BIN(b->GetWidget())); };
+  auto font = [&](PushButtonGTK* b) { return gtk_widget_get_style(label(b))->font_desc; };
+  EXPECT_EQ(gtk_widget_get_style(label(first)), gtk_widget_get_style(label(second)));
+  PangoFontDescription* system = pango_font_description_copy(font(first));
+  const struct {
+    TextStyle style;
+    const char* family;  // nil: the system font
+    PangoWeight weight;
+  } steps[] = {
+      {Style("Serif", 14, true), "Serif", PANGO_WEIGHT_BOLD},
+      {Style("Serif", 14, false), "Serif", PANGO_WEIGHT_NORMAL},
+      {Style("System", 0, false), nullptr, PANGO_WEIGHT_NORMAL},
+      {Style("System", 0, true), nullptr, PANGO_WEIGHT_BOLD},
+      {Style("", 0, false), nullptr, PANGO_WEIGHT_NORMAL},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.style.fontName.CString() + std::string(step.style.bold ? " bold" : ""));
+    second->SetTextStyle(step.style);
+    const PangoFontDescription* shown = font(second);
+    EXPECT_EQ(pango_font_description_get_weight(shown), step.weight);
+    if (step.family) {
+      EXPECT_STREQ(pango_font_description_get_family(shown), step.family);
+      EXPECT_EQ(pango_font_description_get_size(shown), 12 * PANGO_SCALE);
+    } else {
+      EXPECT_STREQ(pango_font_description_get_family(shown), pango_font_description_get_family(system));
+      EXPECT_EQ(pango_font_description_get_size(shown), pango_font_description_get_size(system));
+    }
+    EXPECT_TRUE(pango_font_description_equal(font(first), system));
+  }
+  pango_font_description_free(system);
 }
 
 // The delegate closes the window from inside each kind of callback: the pane
