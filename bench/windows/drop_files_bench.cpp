@@ -28,8 +28,7 @@ void BM_DropOfFiles(benchmark::State& state) {
     ForEachFileUriPath(list, [item, &first](const std::string& path) {
       if (!first) DragItemAddItem(item, 0, 0, 0, 0);
       first = false;
-      RuntimeObject* folder =
-          NewFolderItemWithImp(new FolderItemImpUnix(string(path.data(), uint32_t(path.size()), kEncodingUTF8)));
+      RuntimeObject* folder = NewFolderItemWithImp(NewItemForPathBytes(path));
       dragItemFolderItemSetter(item, 0, folder);
       RuntimeUnlockObject(folder);
     });

@@ -168,8 +168,10 @@ bool ForEachEntry(const std::string& folder, Visit visit) {
 // ---------------------------------------------------------------------------
 // Construction and the program's own path
 
-FolderItemImpUnix::FolderItemImpUnix(const string& path, bool* parentMissing) {
-  std::string p = Bytes(path);
+FolderItemImpUnix::FolderItemImpUnix(const string& path, bool* parentMissing)
+    : FolderItemImpUnix(Processed(), Bytes(path), parentMissing) {}
+
+FolderItemImpUnix::FolderItemImpUnix(Processed, std::string p, bool* parentMissing) {
   if (p.empty() || p[0] != '/') {
     std::string folder = Bytes(GetApplicationPath(true));
     if (EndsWithSlash(folder)) folder.pop_back();
@@ -185,6 +187,10 @@ FolderItemImpUnix::FolderItemImpUnix(const string& path, bool* parentMissing) {
 }
 
 FolderItemImp* NewItemForPath(const string& path) { return new FolderItemImpUnix(path); }
+
+FolderItemImp* NewItemForPathBytes(std::string path) {
+  return new FolderItemImpUnix(FolderItemImpUnix::Processed(), std::move(path), nullptr);
+}
 
 FolderItemImp* NewExecutableFileImp() {
   return new FolderItemImpUnix(FolderItemImpUnix::Unprocessed(), Bytes(GetApplicationPath(false)));

@@ -89,8 +89,11 @@ class FolderItemImpUnix : public FolderItemImp {
  private:
   friend FolderItemImp* NewExecutableFileImp();
   friend FolderItemImp* NewItemForExactPath(const std::string& path);
+  friend FolderItemImp* NewItemForPathBytes(std::string path);
   struct Unprocessed {};
   FolderItemImpUnix(Unprocessed, std::string path) : mPath(std::move(path)) {}
+  struct Processed {};
+  FolderItemImpUnix(Processed, std::string path, bool* parentMissing);
 
   // stat of the path; false with errno kept on failure.
   bool StatPath(struct stat* st);
@@ -109,6 +112,8 @@ class FolderItemImpUnix : public FolderItemImp {
 
 // A new item for the path (relative paths as the constructor takes them).
 FolderItemImp* NewItemForPath(const string& path);
+// A new item for the UTF-8 path bytes, processed as the constructor processes a path.
+FolderItemImp* NewItemForPathBytes(std::string path);
 // A new item for exactly these path bytes, without the constructor's processing.
 FolderItemImp* NewItemForExactPath(const std::string& path);
 // A new item for the running program's own file, its path taken as it stands.

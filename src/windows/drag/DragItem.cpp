@@ -3,6 +3,8 @@
 #include "windows/drag/DragItem.h"
 
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,22 +16,26 @@
 #include "windows/views/WindowObject.h"
 
 // The flavours of one item number, oldest first: the first one held in place,
-// so that the usual item of one flavour costs no allocation of its own.
+// so that the usual item of one flavour costs no allocation of its own, and the
+// rest made on demand, so that the entry of such an item stays three words.
 struct DragItemFlavors {
   DragFlavorRecord* first = nullptr;
-  std::vector<DragFlavorRecord*> later;
+  std::unique_ptr<std::vector<DragFlavorRecord*>> later;
 
   void Add(DragFlavorRecord* f) {
-    if (first)
-      later.push_back(f);
-    else
+    if (!first) {
       first = f;
+      return;
+    }
+    if (!later) later.reset(new std::vector<DragFlavorRecord*>);
+    later->push_back(f);
   }
   // The newest flavour for which the test holds, or nil.
   template <typename Test>
   DragFlavorRecord* FindNewest(Test test) const {
-    for (auto f = later.rbegin(); f != later.rend(); ++f)
-      if (test(*f)) return *f;
+    if (later)
+      for (auto f = later->rbegin(); f != later->rend(); ++f)
+        if (test(*f)) return *f;
     return first && test(first) ? first : nullptr;
   }
 };
@@ -41,10 +47,11 @@ struct DragItemEntry {
 };
 
 // Indexed by item number: numbers run from 0 up to the item count, as adding
-// an item and moving to the next one keep them.
+// an item and moving to the next one keep them. Entries grow in blocks that
+// stay where they are: adding an item never copies the entries before it.
 struct DragItemIndex {
   DragItemRecord* tail = nullptr;
-  std::vector<DragItemEntry> entries;
+  std::deque<DragItemEntry> entries;
 
   DragItemEntry* Find(int32_t number) {
     return number >= 0 && size_t(number) < entries.size() ? &entries[size_t(number)] : nullptr;
@@ -74,7 +81,6 @@ void IndexFlavor(DragItemIndex* index, DragFlavorRecord* f) {
 DragItemIndex* IndexOf(DragItemObject* d) {
   if (d->index) return d->index;
   DragItemIndex* index = new DragItemIndex;
-  if (d->itemCount > 0) index->entries.reserve(size_t(d->itemCount));
   for (DragItemRecord* r = d->items; r; r = r->next) IndexItem(index, r);
   std::vector<DragFlavorRecord*> newestFirst;
   for (DragFlavorRecord* f = d->flavors; f; f = f->next) newestFirst.push_back(f);

@@ -133,8 +133,7 @@ RuntimeObject* ItemOfUriList(const std::string& text) {
   bool files = ForEachFileUriPath(text, [item, &first](const std::string& path) {
     if (!first) DragItemAddItem(item, 0, 0, 0, 0);
     first = false;
-    RuntimeObject* folderItem =
-        NewFolderItemWithImp(new FolderItemImpUnix(string(path.data(), uint32_t(path.size()), kEncodingUTF8)));
+    RuntimeObject* folderItem = NewFolderItemWithImp(NewItemForPathBytes(path));
     dragItemFolderItemSetter(item, 0, folderItem);
     if (folderItem) RuntimeUnlockObject(folderItem);
   });
