@@ -122,13 +122,20 @@ void XMenuGTK::ForMasterAndClones(Change change) {
   for (uint32_t i = 0; i < master->mClones.size(); ++i) change(master->mClones[i]);
 }
 
+// The enabling pass resets and re-enables every item each time a menu opens:
+// an item already shown in that state is left alone, with no redraw queued.
+void XMenuGTK::ShowSensitive(bool sensitive) {
+  if (!gtk_widget_get_sensitive(mItemWidget) == !sensitive) return;
+  gtk_widget_set_sensitive(mItemWidget, sensitive);
+  gtk_widget_queue_draw(mItemWidget);
+}
+
 void XMenuGTK::Enable() {
   ForMasterAndClones([](XMenuGTK* m) {
     m->mEnabled = true;
     if (m->mIsSeparator) return;
     if (m->mParent && !m->mParent->mEnabled) m->mParent->Enable();
-    gtk_widget_set_sensitive(m->mItemWidget, TRUE);
-    gtk_widget_queue_draw(m->mItemWidget);
+    m->ShowSensitive(true);
   });
 }
 
@@ -136,8 +143,7 @@ void XMenuGTK::Disable() {
   ForMasterAndClones([](XMenuGTK* m) {
     m->mEnabled = false;
     if (m->IsMenuTitle() || m->mIsSeparator) return;
-    gtk_widget_set_sensitive(m->mItemWidget, FALSE);
-    gtk_widget_queue_draw(m->mItemWidget);
+    m->ShowSensitive(false);
   });
 }
 

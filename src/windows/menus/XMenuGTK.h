@@ -89,6 +89,7 @@ class XMenuGTK : public Menu {
   void AttachNativeChild(XMenuGTK* child, int32_t index);
   void InsertNativeChild(RuntimeObject* item, int32_t index);
   void UpdateItemLabel(const string& oldKey);
+  void ShowSensitive(bool sensitive);
   void ApplyItemStyle();
   void ApplyCheck();
   void ApplyIcon(RuntimeObject* picture);

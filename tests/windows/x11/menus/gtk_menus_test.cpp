@@ -119,6 +119,16 @@ TEST_F(GtkMenusTest, TitlesStaySensitiveAndEnablingAnItemEnablesItsTitle) {
   RuntimeMenuItemEnabledSetter(open, 0, 1);
   EXPECT_TRUE(GTK_WIDGET_SENSITIVE(FileItem(a, 0)));
   EXPECT_TRUE(MenuOf(mFile)->IsEnabled());
+  // Setting the state an item already has, as every enabling pass does, keeps
+  // the widget in step through later changes, in a window opened in between too.
+  RuntimeViewWindow* b = nullptr;
+  for (int enabled : {1, 0, 0, 1, 1, 0}) {
+    RuntimeMenuItemEnabledSetter(open, 0, enabled);
+    if (!b) b = ShowWithBar(bar, 400);
+    EXPECT_EQ(!GTK_WIDGET_SENSITIVE(FileItem(a, 0)), !enabled);
+    EXPECT_EQ(!GTK_WIDGET_SENSITIVE(FileItem(b, 0)), !enabled);
+    EXPECT_TRUE(GTK_WIDGET_SENSITIVE(Title(b)));
+  }
   // A submenu holder has no shortcut.
   RuntimeMenuItemCommandKeySetter(mFile, 0, string("Ctrl+F").Storage());
   MenuOf(mFile)->AppendChild(Item("More"));
