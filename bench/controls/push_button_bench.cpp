@@ -70,7 +70,7 @@ void BM_OpenWindowOfPushButtons(benchmark::State& state) {
     Pump();
   }
 }
-BENCHMARK(BM_OpenWindowOfPushButtons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowOfPushButtons)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_BareFixedWithButtons(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
@@ -96,9 +96,13 @@ void BM_BareFixedWithButtons(benchmark::State& state) {
     Pump();
   }
 }
-BENCHMARK(BM_BareFixedWithButtons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFixedWithButtons)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_OpenWindowOfPushButtons", "BM_BareFixedWithButtons", 1.5);
+// Each side is timed five times and compared by its median: a window takes
+// about a second, so one timing would be the first, which alone pays for code
+// run for the first time (under an emulator, its translation too), and the
+// side timed second would find the toolkit's share of it already paid.
+VQ_BENCH_RATIO("BM_OpenWindowOfPushButtons/repeats:5", "BM_BareFixedWithButtons/repeats:5", 1.5);
 
 int gCalls = 0;
 extern "C" int32_t BenchMouseDownHandler(RuntimeObject*, int32_t x, int32_t y) {
