@@ -80,33 +80,14 @@ if(_entry_count GREATER 65535)
   message(FATAL_ERROR "${LIST}: more entries than the name index's 16-bit positions hold")
 endif()
 
-# Byte order of the lower-case names: the order in which RelocTable compares a
-# folded key with them ('_' and digits before letters).
+# One row per lower-case name, in byte order so the table reads the same from
+# build to build.
 list(SORT _folded_names COMPARE STRING ORDER ASCENDING)
 list(LENGTH _folded_names _index_count)
 set(_index_rows "")
-set(_position 0)
 foreach(_folded IN LISTS _folded_names)
   string(APPEND _index_rows "    ${_last_spelling_${_folded}},\n")
-  string(SUBSTRING "${_folded}" 0 1 _first)
-  string(HEX "${_first}" _first)
-  math(EXPR _first "0x${_first}")
-  if(NOT DEFINED _first_position_${_first})
-    set(_first_position_${_first} ${_position})
-  endif()
-  math(EXPR _position "${_position} + 1")
 endforeach()
-# For each byte below 0x80, where the names starting with it (or any later
-# byte) begin in the index; the last row is the end of the index.
-set(_first_rows "    ${_index_count},\n")
-set(_next ${_index_count})
-foreach(_byte RANGE 127 0 -1)
-  if(DEFINED _first_position_${_byte})
-    set(_next ${_first_position_${_byte}})
-  endif()
-  string(PREPEND _first_rows "    ${_next},\n")
-endforeach()
-
 set(_source "// Generated from EntryPoints.list by cmake/GenerateEntryTable.cmake; do not edit.
 #include \"runtime/image/EntryTableSource.h\"
 
@@ -130,9 +111,6 @@ ${_entry_functions}};
 const uint32_t kNameIndexCount = ${_index_count};
 const uint16_t kNameIndex[${_index_count}] = {
 ${_index_rows}};
-
-const uint16_t kNameIndexByFirstByte[129] = {
-${_first_rows}};
 
 }  // namespace entry_table
 ")

@@ -29,9 +29,6 @@ extern const uint32_t kEntryFunction[];
 // the name in lower case.
 extern const uint32_t kNameIndexCount;
 extern const uint16_t kNameIndex[];
-// Where the names whose lower case starts with byte B (below 0x80) begin in
-// kNameIndex, and end at the start of B + 1; entry 128 is kNameIndexCount.
-extern const uint16_t kNameIndexByFirstByte[129];
 
 // Reports function F of kFunctions as not available and answers 0 in both
 // halves of a 64-bit result. Callers pop their own arguments (cdecl), so a

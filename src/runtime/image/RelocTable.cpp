@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <vector>
 
 #include "runtime/image/EntryTableSource.h"
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -65,75 +66,56 @@ int CompareFoldedName(const unsigned char* lower, const unsigned char* key, uint
   }
 }
 
-// The static entry of that name ignoring case (its last spelling in table
-// order), or nil: a binary search of the generated index among the names that
-// start with the key's first byte.
-RelocEntry* SearchStaticIndex(const unsigned char* lower, const unsigned char* bytes, uint32_t n) {
-  using namespace entry_table;
-  unsigned char first = lower[bytes[0]];
-  if (first >= 0x80) return nullptr;  // every static name is ASCII
-  uint32_t low = kNameIndexByFirstByte[first], high = kNameIndexByFirstByte[first + 1];
-  while (low < high) {
-    uint32_t middle = low + (high - low) / 2;
-    RelocEntry* entry = &gStaticEntries[kNameIndex[middle]];
-    int order = CompareFoldedName(lower, bytes, n, entry->name);
-    if (order == 0) return entry;
-    if (order < 0)
-      high = middle;
-    else
-      low = middle + 1;
-  }
-  return nullptr;
-}
-
 // The rows of the generated index by a hash of their names' folds, made on the
 // first look-up (about 2,500 names hashed once, then one or two comparisons a
-// look-up where the search makes a dozen). ASCII letters fold to their lower
-// case in every locale and static names are ASCII, so a name's fold is its
-// lower case, and a key byte whose fold equals a name byte's fold equals it
-// with bit 0x20 set; the hash takes each byte so (a name's byte, a key's fold),
-// which matching keys and names share. Open addressing, kept at most three
-// quarters full (else the search); a slot holds a row plus one, 0 when empty.
-constexpr uint32_t kNameHashBits = 12;
-constexpr uint32_t kNameHashSlots = 1u << kNameHashBits;
-
-inline uint32_t NameHashSlot(uint32_t hash) { return (hash * 0x9E3779B1u) >> (32 - kNameHashBits); }
-
-struct StaticNameHash {
-  uint16_t slots[kNameHashSlots] = {};
+// look-up). ASCII letters fold to their lower case in every locale and static
+// names are ASCII, so a name's fold is its lower case, and a key byte whose fold
+// equals a name byte's fold equals it with bit 0x20 set; the hash takes each
+// byte so (a name's byte, a key's fold), which matching keys and names share.
+// Open addressing in a power of two of slots at most three quarters full; a
+// slot holds a row plus one, 0 when empty.
+class StaticNameHash {
+ public:
   StaticNameHash() {
     using namespace entry_table;
+    while (kNameIndexCount > (uint32_t(1) << mBits) / 4 * 3) ++mBits;
+    mSlots.assign(size_t(1) << mBits, 0);
     for (uint32_t row = 0; row < kNameIndexCount; ++row) {
       uint32_t hash = 0;
       for (const char* p = gStaticEntries[kNameIndex[row]].name; *p; ++p)
         hash = hash * 31 + (static_cast<unsigned char>(*p) | 0x20u);
-      uint32_t slot = NameHashSlot(hash);
-      while (slots[slot]) slot = (slot + 1) & (kNameHashSlots - 1);
-      slots[slot] = uint16_t(row + 1);
+      uint32_t slot = First(hash);
+      while (mSlots[slot]) slot = Next(slot);
+      mSlots[slot] = uint16_t(row + 1);
     }
   }
+
+  // The static entry of that name ignoring case (its last spelling in table
+  // order), or nil.
+  RelocEntry* Find(const unsigned char* lower, const unsigned char* bytes, uint32_t n) const {
+    using namespace entry_table;
+    uint32_t hash = 0;
+    for (uint32_t i = 0; i < n; ++i) hash = hash * 31 + (lower[bytes[i]] | 0x20u);
+    for (uint32_t slot = First(hash); mSlots[slot]; slot = Next(slot)) {
+      RelocEntry* entry = &gStaticEntries[kNameIndex[mSlots[slot] - 1]];
+      if (CompareFoldedName(lower, bytes, n, entry->name) == 0) return entry;
+    }
+    return nullptr;
+  }
+
+ private:
+  uint32_t First(uint32_t hash) const { return (hash * 0x9E3779B1u) >> (32 - mBits); }
+  uint32_t Next(uint32_t slot) const { return (slot + 1) & ((uint32_t(1) << mBits) - 1); }
+
+  uint32_t mBits = 1;
+  std::vector<uint16_t> mSlots;
 };
 
 RelocEntry* FindStaticEntry(const char* key, uint32_t n) {
-  using namespace entry_table;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(key);
   if (n == 0) return nullptr;
-  const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
-  RelocEntry* found = nullptr;
-  if (kNameIndexCount <= kNameHashSlots / 4 * 3) {
-    static const StaticNameHash table;
-    uint32_t hash = 0;
-    for (uint32_t i = 0; i < n; ++i) hash = hash * 31 + (lower[bytes[i]] | 0x20u);
-    for (uint32_t slot = NameHashSlot(hash); table.slots[slot]; slot = (slot + 1) & (kNameHashSlots - 1)) {
-      RelocEntry* entry = &gStaticEntries[kNameIndex[table.slots[slot] - 1]];
-      if (CompareFoldedName(lower, bytes, n, entry->name) == 0) {
-        found = entry;
-        break;
-      }
-    }
-  } else {
-    found = SearchStaticIndex(lower, bytes, n);
-  }
+  static const StaticNameHash table;
+  RelocEntry* found = table.Find(string_map_detail::CurrentKeyFold().lower,
+                                 reinterpret_cast<const unsigned char*>(key), n);
   if (found) EnsureStaticEntriesBound();
   return found;
 }
