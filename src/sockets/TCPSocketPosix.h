@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include "runtime/memory/MemoryManager.h"
+#include "sockets/SendQueue.h"
 #include "sockets/TCPSocket.h"
 
 class TCPSocketPosix : public TCPSocket {
@@ -50,7 +51,7 @@ class TCPSocketPosix : public TCPSocket {
   uint8_t mLocalMode = 0;
   string mPath;
   MemoryManager* mReceiveBytes = nullptr;
-  MemoryManager* mSendBytes = nullptr;
+  SendQueue* mSendBytes = nullptr;
   uint8_t mPassive = 0;
   uint8_t mWantWrite = 0;
   // The last poll found the descriptor readable.
