@@ -373,24 +373,34 @@ bool TCPSocketPosix::FinishConnect() {
   return true;
 }
 
+// Up to kMaxSend bytes per call, with one progress for them all: the queue
+// holds large writes apart from the small ones around them, and a send per
+// stretch stops only where the stretch ends, not where the bytes do.
 void TCPSocketPosix::SendFromBuffer() {
-  uint32_t amount = 0;
-  const uint8_t* bytes = mSendBytes->PeekContiguous(&amount);
-  if (amount == 0) return;
-  uint32_t count = amount > kMaxSend ? kMaxSend : amount;
-  // MSG_NOSIGNAL: a peer that went away is an error event, not a SIGPIPE that ends the process.
-  ssize_t sent = gSocketFunctions.send(mDescriptor, bytes, count, MSG_NOSIGNAL);
-  if (sent >= 0) {
+  uint32_t total = 0;
+  while (total < kMaxSend) {
+    uint32_t amount = 0;
+    const uint8_t* bytes = mSendBytes->PeekContiguous(&amount);
+    if (amount == 0) break;
+    uint32_t count = amount > kMaxSend - total ? kMaxSend - total : amount;
+    // MSG_NOSIGNAL: a peer that went away is an error event, not a SIGPIPE that ends the process.
+    ssize_t sent = gSocketFunctions.send(mDescriptor, bytes, count, MSG_NOSIGNAL);
+    if (sent < 0) {
+      // After bytes left in this call, the next call meets any failure again.
+      if (total > 0) break;
+      if (IsWouldBlockErrno()) mWantWrite = 1;
+      else SetError(GetErrno());
+      return;
+    }
     mSendBytes->Consume(uint32_t(sent));
-    // Bytes left, in this stretch or after it: the poll sends again.
-    mWantWrite = mSendBytes->Amount() != 0;
-    mBytesSent += uint32_t(sent);
-    mProgressPending = 1;
-  } else if (IsWouldBlockErrno()) {
-    mWantWrite = 1;
-  } else {
-    SetError(GetErrno());
+    total += uint32_t(sent);
+    if (uint32_t(sent) != count) break;
   }
+  if (total == 0 && mSendBytes->Amount() == 0) return;
+  // Bytes left, taken or not: the poll sends again.
+  mWantWrite = mSendBytes->Amount() != 0;
+  mBytesSent += total;
+  mProgressPending = 1;
 }
 
 bool TCPSocketPosix::RecvToBuffer() {

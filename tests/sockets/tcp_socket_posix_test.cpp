@@ -143,6 +143,34 @@ TEST(TCPSocketPosix, LargeWriteLeavesInBoundedSendsWithProgressAndOneSendComplet
   EXPECT_EQ(sink.ReadLine(5000), "200000 " + std::to_string(sum));
 }
 
+// One poll's send moves up to 65536 bytes with one progress however the bytes
+// were written (one large write held apart, small ones copied together).
+TEST(TCPSocketPosix, EachSendOfAPollReportsItsBytesInOneProgress) {
+  const struct {
+    std::vector<size_t> writes;
+    const char* events;
+  } cases[] = {
+      {{5000, 10}, "P5010/0 S"},
+      {{10, 5000}, "P5010/0 S"},
+      {{70000}, "P65536/4464 P4464/0 S"},
+      {{60000, 10000}, "P65536/4464 P4464/0 S"},
+  };
+  for (const auto& c : cases) {
+    PythonPeer sink(kSinkServer);
+    Client client;
+    client.socket->Connect("127.0.0.1", sink.Port());
+    ASSERT_TRUE(PollUntil([&] { return client.delegate.Saw("C"); }));
+    client.delegate.events.clear();
+    size_t total = 0;
+    for (size_t n : c.writes) {
+      client.socket->Write(string(std::string(n, 'w').data(), uint32_t(n), 0));
+      total += n;
+    }
+    ASSERT_TRUE(PollUntil([&] { return client.delegate.Saw("S"); }));
+    EXPECT_EQ(client.delegate.Joined(), c.events) << total;
+  }
+}
+
 // Small writes are copied and large ones held; mixed, with one more written
 // from a progress event and one changed by its writer afterwards, they must
 // come back from an echo whole and in order, each byte counted once in the
