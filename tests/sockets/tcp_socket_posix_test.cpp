@@ -1,7 +1,8 @@
 // Stream sockets against real peers on 127.0.0.1 and on Unix-domain paths:
 // connecting, echoing, refused and lost connections, ports in use, large
-// writes leaving in bounded sends, the listener that becomes the connection,
-// local-path mode and the buffer sizes asked of the system.
+// writes leaving in bounded sends, mixed writes coming back whole and in
+// order, the listener that becomes the connection, local-path mode and the
+// buffer sizes asked of the system.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
