@@ -45,7 +45,8 @@ bool ReadPlainDottedQuad(const char* text, in_addr_t* address) {
     if (*text < '0' || *text > '9') return false;
     if (text[0] == '0' && text[1] >= '0' && text[1] <= '9') return false;
     uint32_t value = 0;
-    for (int digits = 0; digits < 4 && *text >= '0' && *text <= '9'; ++digits) value = value * 10 + uint32_t(*text++ - '0');
+    for (int digits = 0; digits < 4 && *text >= '0' && *text <= '9'; ++digits)
+      value = value * 10 + uint32_t(*text++ - '0');
     if (value > 255) return false;
     bytes[part] = uint8_t(value);
   }

@@ -64,7 +64,8 @@ class TCPSocketPosix : public TCPSocket {
   uint8_t mLoopbackOnly = 0;
 
   static constexpr int32_t kInitialChunkSize = 8192;
-  // One send moves at most this much, so that one poll never holds the loop long.
+  // One send from the queue moves at most this much in all, so that one poll
+  // never holds the loop long.
   static constexpr uint32_t kMaxSend = 65536;
   // Past this many unread bytes the socket stops reading until the application
   // reads: a peer that never stops sending is held back by TCP instead of
