@@ -216,12 +216,14 @@ void CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready
 
 // One poll for every descriptor the pass will reach, instead of one per
 // socket: each socket takes its answer when its turn comes. The buffers are
-// kept from pass to pass.
+// kept from pass to pass. A lone descriptor is left to its socket: the
+// socket's own poll or receive tells as much, and a datagram socket's receive
+// takes what is waiting in the same call.
 void PollListedDescriptors(uint32_t pass, bool skipOwned) {
   static std::vector<struct pollfd> ready;
   static std::vector<SocketCore*> sockets;
   CollectWatchedDescriptors(skipOwned, ready, sockets);
-  if (ready.empty() || gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), 0) < 0) return;
+  if (ready.size() < 2 || gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), 0) < 0) return;
   for (size_t i = 0; i < ready.size(); ++i)
     sockets[i]->SetPassReadiness(pass, ready[i].fd, ready[i].events, ready[i].revents);
   gReadinessPass = pass;

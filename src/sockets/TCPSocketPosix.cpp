@@ -34,6 +34,27 @@ string BytesToString(MemoryManager* bytes, uint32_t count, bool consume) {
   return result;
 }
 
+// Four decimal numbers of 0 to 255 without leading zeros ("10.0.0.1"), the way
+// nearly every address is written, read here instead of by the C library's
+// general reader, which a datagram socket would run for every datagram sent.
+// Other forms (octal, hexadecimal, fewer parts, names) are left to it.
+bool ReadPlainDottedQuad(const char* text, in_addr_t* address) {
+  uint8_t bytes[4];
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0 && *text++ != '.') return false;
+    if (*text < '0' || *text > '9') return false;
+    if (text[0] == '0' && text[1] >= '0' && text[1] <= '9') return false;
+    uint32_t value = 0;
+    for (int digits = 0; digits < 4 && *text >= '0' && *text <= '9'; ++digits)
+      value = value * 10 + uint32_t(*text++ - '0');
+    if (value > 255) return false;
+    bytes[part] = uint8_t(value);
+  }
+  if (*text) return false;
+  memcpy(address, bytes, sizeof bytes);  // network order: the first number first
+  return true;
+}
+
 }  // namespace
 
 bool IsWouldBlockErrno() {
@@ -69,6 +90,8 @@ int32_t MapSocketErrno(int32_t error) {
 }
 
 bool ResolveIPv4Address(const char* text, in_addr_t* address) {
+  // The all-ones address is also the C library's failure value: it takes the long way, as before.
+  if (ReadPlainDottedQuad(text, address) && *address != INADDR_NONE) return true;
   const SocketFunctionTable& f = BoundSocketFunctions();
   in_addr_t value = f.inet_addr(text);
   if (value != INADDR_NONE) {
@@ -100,7 +123,7 @@ TCPSocketPosix* NewTCPSocketPosix(RuntimeObject* owner, TCPSocketDelegate* deleg
 }
 
 TCPSocketPosix::TCPSocketPosix(RuntimeObject* owner)
-    : TCPSocket(owner), mReceiveBytes(new MemoryManager), mSendBytes(new MemoryManager) {
+    : TCPSocket(owner), mReceiveBytes(new MemoryManager), mSendBytes(new SendQueue) {
   TCPSocketPosix::Reset(true);
 }
 
@@ -351,24 +374,34 @@ bool TCPSocketPosix::FinishConnect() {
   return true;
 }
 
+// Up to kMaxSend bytes per call, with one progress for them all: the queue
+// holds large writes apart from the small ones around them, and a send per
+// stretch stops only where the stretch ends, not where the bytes do.
 void TCPSocketPosix::SendFromBuffer() {
-  uint32_t amount = 0;
-  const uint8_t* bytes = mSendBytes->PeekContiguous(&amount);
-  if (amount == 0) return;
-  bool cut = amount > kMaxSend;
-  uint32_t count = cut ? kMaxSend : amount;
-  // MSG_NOSIGNAL: a peer that went away is an error event, not a SIGPIPE that ends the process.
-  ssize_t sent = gSocketFunctions.send(mDescriptor, bytes, count, MSG_NOSIGNAL);
-  if (sent >= 0) {
+  uint32_t total = 0;
+  while (total < kMaxSend) {
+    uint32_t amount = 0;
+    const uint8_t* bytes = mSendBytes->PeekContiguous(&amount);
+    if (amount == 0) break;
+    uint32_t count = amount > kMaxSend - total ? kMaxSend - total : amount;
+    // MSG_NOSIGNAL: a peer that went away is an error event, not a SIGPIPE that ends the process.
+    ssize_t sent = gSocketFunctions.send(mDescriptor, bytes, count, MSG_NOSIGNAL);
+    if (sent < 0) {
+      // After bytes left in this call, the next call meets any failure again.
+      if (total > 0) break;
+      if (IsWouldBlockErrno()) mWantWrite = 1;
+      else SetError(GetErrno());
+      return;
+    }
     mSendBytes->Consume(uint32_t(sent));
-    mWantWrite = uint32_t(sent) != count || cut;
-    mBytesSent += uint32_t(sent);
-    mProgressPending = 1;
-  } else if (IsWouldBlockErrno()) {
-    mWantWrite = 1;
-  } else {
-    SetError(GetErrno());
+    total += uint32_t(sent);
+    if (uint32_t(sent) != count) break;
   }
+  if (total == 0 && mSendBytes->Amount() == 0) return;
+  // Bytes left, taken or not: the poll sends again.
+  mWantWrite = mSendBytes->Amount() != 0;
+  mBytesSent += total;
+  mProgressPending = 1;
 }
 
 bool TCPSocketPosix::RecvToBuffer() {
@@ -479,7 +512,8 @@ void TCPSocketPosix::Close(bool fromDestructor) {
   if (fromDestructor) {
     delete mReceiveBytes;
     delete mSendBytes;
-    mReceiveBytes = mSendBytes = nullptr;
+    mReceiveBytes = nullptr;
+    mSendBytes = nullptr;
   }
   TCPSocket::Close(fromDestructor);
 }
@@ -541,7 +575,7 @@ int32_t TCPSocketPosix::LocalPort() {
 
 void TCPSocketPosix::Write(const string& data) {
   if (!mSendBytes) return;
-  mSendBytes->Append(data.CString(), uint32_t(data.Length()));
+  mSendBytes->Append(data);
   mWantWrite = 1;
   // A handler answering from inside this socket's poll: the poll sends the
   // reply at once and then sets the watch; setting it now as well would wake

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include "runtime/memory/MemoryManager.h"
+#include "sockets/SendQueue.h"
 #include "sockets/TCPSocket.h"
 
 class TCPSocketPosix : public TCPSocket {
@@ -50,7 +51,7 @@ class TCPSocketPosix : public TCPSocket {
   uint8_t mLocalMode = 0;
   string mPath;
   MemoryManager* mReceiveBytes = nullptr;
-  MemoryManager* mSendBytes = nullptr;
+  SendQueue* mSendBytes = nullptr;
   uint8_t mPassive = 0;
   uint8_t mWantWrite = 0;
   // The last poll found the descriptor readable.
@@ -63,7 +64,8 @@ class TCPSocketPosix : public TCPSocket {
   uint8_t mLoopbackOnly = 0;
 
   static constexpr int32_t kInitialChunkSize = 8192;
-  // One send moves at most this much, so that one poll never holds the loop long.
+  // One send from the queue moves at most this much in all, so that one poll
+  // never holds the loop long.
   static constexpr uint32_t kMaxSend = 65536;
   // Past this many unread bytes the socket stops reading until the application
   // reads: a peer that never stops sending is held back by TCP instead of

@@ -55,10 +55,12 @@ void UDPSocket::SendDatagram(const DatagramRecord& record) {
 
 DatagramRecord* UDPSocket::ReadDatagram() {
   if (mIncoming.empty()) return nullptr;
+  bool wasFull = IncomingFull();
   DatagramRecord* record = mIncoming.front();
   mIncoming.pop_front();
   mIncomingBytes -= uint32_t(record->length);
-  UpdateWatch();
+  // Only a queue that was full stopped watching for more.
+  if (wasFull) UpdateWatch();
   return record;
 }
 

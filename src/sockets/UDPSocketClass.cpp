@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/numbers/NumberTexts.h"
@@ -24,7 +25,12 @@ UDPSocketObject* Udp(RuntimeObject* o) { return reinterpret_cast<UDPSocketObject
 DatagramObject* Gram(RuntimeObject* o) { return reinterpret_cast<DatagramObject*>(o); }
 
 UDPSocketPosix* Native(RuntimeObject* o) {
-  return o ? dynamic_cast<UDPSocketPosix*>(Udp(o)->core.socket) : nullptr;
+  SocketCore* socket = o ? Udp(o)->core.socket : nullptr;
+  if (!socket) return nullptr;
+  // The socket every UDPSocket is made with, known without searching the class
+  // tree: each datagram read and written asks.
+  if (typeid(*socket) == typeid(UDPSocketPosix)) return static_cast<UDPSocketPosix*>(socket);
+  return dynamic_cast<UDPSocketPosix*>(socket);
 }
 
 std::string Bytes(stringStorage* text) {
@@ -41,20 +47,27 @@ int32_t TruncatedVal(const std::string& text) {
 
 // Port 0 takes the port from an address of exactly two fields ("host:port"),
 // else the socket's own Port; the datagram then goes out at once or is queued.
-void WriteTo(RuntimeObject* object, std::string host, int32_t port, const std::string& data) {
+// The texts are read in place (held meanwhile: an event of the send may drop
+// the caller's references); only a "host:port" address is copied, for its host.
+void WriteTo(RuntimeObject* object, stringStorage* address, int32_t port, stringStorage* data) {
   UDPSocketPosix* native = Native(object);
   if (!native) return;
+  string heldAddress(address), heldData(data);
+  const char* host = heldAddress.CString();
+  std::string hostField;
   if (port == 0) {
-    size_t colon = host.find(':');
-    if (colon != std::string::npos && host.find(':', colon + 1) == std::string::npos) {
-      port = TruncatedVal(host.substr(colon + 1));
-      host.resize(colon);
+    size_t length = size_t(heldAddress.Length());
+    const char* colon = static_cast<const char*>(memchr(host, ':', length));
+    const char* end = host + length;
+    if (colon && !memchr(colon + 1, ':', size_t(end - colon - 1))) {
+      port = TruncatedVal(std::string(colon + 1, end));
+      hostField.assign(host, colon);
+      host = hostField.c_str();
     } else {
       port = Udp(object)->core.port;
     }
   }
-  DatagramRecord record = {const_cast<char*>(host.c_str()), port, const_cast<char*>(data.data()),
-                           int32_t(data.size())};
+  DatagramRecord record = {const_cast<char*>(host), port, const_cast<char*>(heldData.CString()), heldData.Length()};
   RuntimeLockObject(object);
   native->SendDatagram(record);
   RuntimeUnlockObject(object);
@@ -217,12 +230,12 @@ void SocketLeaveMulticastGroup(RuntimeObject* object, stringStorage* group) {
 }
 
 void UDPSocketWrite(RuntimeObject* object, stringStorage* address, stringStorage* data) {
-  WriteTo(object, Bytes(address), 0, Bytes(data));
+  WriteTo(object, address, 0, data);
 }
 
 void UDPSocketWriteDatagram(RuntimeObject* object, RuntimeObject* datagram) {
   if (!object || !datagram) return;
-  WriteTo(object, Bytes(Gram(datagram)->address), Gram(datagram)->port, Bytes(Gram(datagram)->data));
+  WriteTo(object, Gram(datagram)->address, Gram(datagram)->port, Gram(datagram)->data);
 }
 
 RuntimeObject* UDPReadDatagram(RuntimeObject* object, RuntimeObject* encoding) {

@@ -153,6 +153,21 @@ char* DatagramScratch() {
   return scratch;
 }
 
+// The dotted text of an address, as inet_ntop writes it, into 16 bytes; the
+// C library's version formats through printf, the largest cost of a datagram.
+void WriteDottedQuad(const struct in_addr& address, char* text) {
+  uint8_t bytes[4];
+  memcpy(bytes, &address, sizeof bytes);
+  for (int part = 0; part < 4; ++part) {
+    uint32_t value = bytes[part];
+    if (part > 0) *text++ = '.';
+    if (value >= 100) *text++ = char('0' + value / 100);
+    if (value >= 10) *text++ = char('0' + value / 10 % 10);
+    *text++ = char('0' + value % 10);
+  }
+  *text = 0;
+}
+
 }  // namespace
 
 // One non-blocking recvfrom both asks whether a datagram is waiting and takes
@@ -178,7 +193,7 @@ bool UDPSocketPosix::ReceiveDatagram() {
     SetError(ENOMEM);
     return false;
   }
-  if (!f.inet_ntop(AF_INET, &source.sin_addr, record->address, 16)) record->address[0] = 0;
+  WriteDottedQuad(source.sin_addr, record->address);
   AppendIncoming(record);
   mEvents |= kSocketEventDataAvailable;
   return true;

@@ -1,7 +1,8 @@
 // Stream sockets against real peers on 127.0.0.1 and on Unix-domain paths:
 // connecting, echoing, refused and lost connections, ports in use, large
-// writes leaving in bounded sends, the listener that becomes the connection,
-// local-path mode and the buffer sizes asked of the system.
+// writes leaving in bounded sends, mixed writes coming back whole and in
+// order, the listener that becomes the connection, local-path mode and the
+// buffer sizes asked of the system.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -141,6 +142,91 @@ TEST(TCPSocketPosix, LargeWriteLeavesInBoundedSendsWithProgressAndOneSendComplet
   EXPECT_EQ(c.delegate.events.back(), "S");
   c.socket->Close(false);
   EXPECT_EQ(sink.ReadLine(5000), "200000 " + std::to_string(sum));
+}
+
+// One poll's send moves up to 65536 bytes with one progress however the bytes
+// were written (one large write held apart, small ones copied together).
+TEST(TCPSocketPosix, EachSendOfAPollReportsItsBytesInOneProgress) {
+  const struct {
+    std::vector<size_t> writes;
+    const char* events;
+  } cases[] = {
+      {{5000, 10}, "P5010/0 S"},
+      {{10, 5000}, "P5010/0 S"},
+      {{70000}, "P65536/4464 P4464/0 S"},
+      {{60000, 10000}, "P65536/4464 P4464/0 S"},
+  };
+  for (const auto& c : cases) {
+    PythonPeer sink(kSinkServer);
+    Client client;
+    client.socket->Connect("127.0.0.1", sink.Port());
+    ASSERT_TRUE(PollUntil([&] { return client.delegate.Saw("C"); }));
+    client.delegate.events.clear();
+    size_t total = 0;
+    for (size_t n : c.writes) {
+      client.socket->Write(string(std::string(n, 'w').data(), uint32_t(n), 0));
+      total += n;
+    }
+    ASSERT_TRUE(PollUntil([&] { return client.delegate.Saw("S"); }));
+    EXPECT_EQ(client.delegate.Joined(), c.events) << total;
+  }
+}
+
+// Small writes are copied and large ones held; mixed, with one more written
+// from a progress event and one changed by its writer afterwards, they must
+// come back from an echo whole and in order, each byte counted once in the
+// progress, with one SendComplete after the last progress.
+class WritingOnFirstProgress : public RecordingDelegate {
+ public:
+  void SendProgress(TCPSocket* socket, int32_t sent, int32_t left) override {
+    RecordingDelegate::SendProgress(socket, sent, left);
+    if (!onFirstProgress) return;
+    auto write = std::move(onFirstProgress);
+    onFirstProgress = nullptr;
+    write(socket);
+  }
+  std::function<void(TCPSocket*)> onFirstProgress;
+};
+
+TEST(TCPSocketPosix, MixedWritesComeBackWholeAndInOrderWithTheirProgress) {
+  PythonPeer echo(kEchoServer);
+  WritingOnFirstProgress delegate;
+  std::unique_ptr<TCPSocketPosix> socket(NewTCPSocketPosix(nullptr, &delegate));
+  std::string expected, received;
+  auto piece = [&](size_t n) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) bytes[i] = char((expected.size() + i) * 131 + (expected.size() + i) / 251);
+    expected += bytes;
+    return string(bytes.data(), uint32_t(n), 0);
+  };
+  delegate.onData = [&](TCPSocket* s) { received += Text(s->ReadAll()); };
+  socket->Connect("127.0.0.1", echo.Port());
+  ASSERT_TRUE(PollUntil([&] { return delegate.Saw("C"); }));
+  for (size_t n : {5, 4095, 4096, 300000, 1, 17, 65536, 65537, 3, 200000, 2}) socket->Write(piece(n));
+  string changed = piece(9000);
+  socket->Write(changed);
+  changed += "not sent";
+  *changed.MutableChar(0) = '!';
+  delegate.onFirstProgress = [&](TCPSocket* s) {
+    s->Write(piece(70000));
+    s->Write(piece(12));
+  };
+  ASSERT_TRUE(PollUntil([&] { return received.size() >= expected.size(); }, 20000));
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
+  EXPECT_EQ(delegate.progressTotal, int64_t(expected.size()));
+  int completes = 0;
+  std::string lastProgress;
+  for (const std::string& e : delegate.events) {
+    if (e == "S") ++completes;
+    if (e[0] == 'P') {
+      EXPECT_EQ(completes, 0) << "progress after the send completed: " << e;
+      lastProgress = e;
+    }
+  }
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(lastProgress.substr(lastProgress.find('/')), "/0");
+  EXPECT_FALSE(delegate.onFirstProgress);
 }
 
 TEST(TCPSocketPosix, ListenerWithoutPoolBecomesTheConnection) {

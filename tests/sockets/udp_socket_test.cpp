@@ -3,6 +3,7 @@
 // "host:port" split, the socket options on the descriptor, a full send buffer
 // keeping the datagram, the bound on unread datagrams, and the error codes.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -180,6 +181,34 @@ TEST_F(UDPSocketTest, DatagramsArriveOnePerPollEmptyOnesIncluded) {
   RuntimeUnlockObject(o);
 }
 
+TEST_F(UDPSocketTest, SendersAddressIsWrittenInDottedForm) {
+  RuntimeObject* o = Bound();
+  int port = SocketPortGetter(o, 0);
+  // Every 127.x.y.z address is this machine's.
+  const char* senders[] = {"127.0.0.1", "127.10.200.5", "127.255.0.99", "127.1.22.255"};
+  for (const char* sender : senders) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    struct sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, sender, &from.sin_addr);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << sender;
+    struct sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(uint16_t(port));
+    sendto(fd, sender, strlen(sender), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(fd);
+  }
+  Received r;
+  for (const char* sender : senders) {
+    ASSERT_TRUE(PollUntil([&] { return PacketsAvailableGetter(o, 0) > 0; }));
+    ASSERT_TRUE(ReadOne(o, &r));
+    EXPECT_EQ(r.address, r.data);
+    EXPECT_EQ(r.data, sender);
+  }
+  RuntimeUnlockObject(o);
+}
+
 TEST_F(UDPSocketTest, WriteSplitsHostAndPortOrUsesTheSocketsPort) {
   int own = FreeUdpPort();
   RuntimeObject* o = Bound(own);
@@ -244,6 +273,12 @@ TEST_F(UDPSocketTest, DestinationsOfAddressesPortsAndNames) {
       {"127.0.0.1:9000", 7, ""},       // not split: a name that does not resolve
       {"::1", 0, ""},                  // more than two fields: the socket's port, no IPv4 address
       {"peer.invalid:9001", 0, ""},    // a name that does not resolve
+      // Forms other than four plain decimal numbers read as the C library reads them.
+      {"0177.0.0.1:9000", 0, "127.0.0.1:9000"},  // octal
+      {"0x7f.0.0.1:9000", 0, "127.0.0.1:9000"},
+      {"127.1:9000", 0, "127.0.0.1:9000"},
+      {"127.0.0.010:9000", 0, "127.0.0.8:9000"},
+      {"127.0.0.256:9000", 0, ""},  // not an address: looked up as a name
       {"127.0.0.1:abc", 0, "127.0.0.1:0"},
   };
   for (const Case& c : cases) {
@@ -259,7 +294,7 @@ TEST_F(UDPSocketTest, DestinationsOfAddressesPortsAndNames) {
       EXPECT_EQ(gSendTo, std::vector<std::string>{c.sentTo + " x"}) << c.address;
     }
   }
-  EXPECT_EQ(gLookups, (std::vector<std::string>{"127.0.0.1:9000", "::1", "peer.invalid"}));
+  EXPECT_EQ(gLookups, (std::vector<std::string>{"127.0.0.1:9000", "::1", "peer.invalid", "127.0.0.256"}));
   RuntimeUnlockObject(o);
 }
 
