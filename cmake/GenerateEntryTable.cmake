@@ -1,7 +1,8 @@
 # Turns the list of named entry points into C++: a weak reference and an
 # "unavailable" placeholder for every distinct function, the entries in table
 # order, and the name index: for each name ignoring case, the position of its
-# last spelling in the table, ordered by the name in lower case.
+# last spelling in the table, in the slots of a hash the compiler fills
+# (runtime/image/StaticNameHash.h).
 #   cmake -DLIST=<EntryPoints.list> -DOUTPUT=<EntryTable.cpp> -P GenerateEntryTable.cmake
 #
 # A line is "name" (binds the function of that name) or "name = function";
@@ -51,6 +52,7 @@ foreach(_line IN LISTS _lines)
 
   string(TOLOWER "${_name}" _folded)
   set(_last_spelling_${_folded} ${_entry_count})
+  set(_last_name_${_folded} ${_name})
   if(DEFINED _case_group_${_folded})
     if(NOT _case_group_${_folded} STREQUAL _function)
       message(FATAL_ERROR "${LIST}:${_line_number}: '${_name}' binds ${_function} but a spelling "
@@ -80,13 +82,11 @@ if(_entry_count GREATER 65535)
   message(FATAL_ERROR "${LIST}: more entries than the name index's 16-bit positions hold")
 endif()
 
-# One row per lower-case name, in byte order so the table reads the same from
-# build to build.
-list(SORT _folded_names COMPARE STRING ORDER ASCENDING)
+# One row per name ignoring case, in the order of first appearance.
 list(LENGTH _folded_names _index_count)
 set(_index_rows "")
 foreach(_folded IN LISTS _folded_names)
-  string(APPEND _index_rows "    ${_last_spelling_${_folded}},\n")
+  string(APPEND _index_rows "    {${_last_spelling_${_folded}}, \"${_last_name_${_folded}}\"},\n")
 endforeach()
 set(_source "// Generated from EntryPoints.list by cmake/GenerateEntryTable.cmake; do not edit.
 #include \"runtime/image/EntryTableSource.h\"
@@ -108,9 +108,13 @@ ${_entry_rows}};
 const uint32_t kEntryFunction[${_entry_count}] = {
 ${_entry_functions}};
 
-const uint32_t kNameIndexCount = ${_index_count};
-const uint16_t kNameIndex[${_index_count}] = {
+namespace {
+constexpr StaticName kIndexNames[${_index_count}] = {
 ${_index_rows}};
+constexpr auto kSlots = MakeStaticNameSlots<SlotBitsFor(${_index_count})>(kIndexNames);
+}  // namespace
+
+const StaticNameIndex kNameIndex = {SlotBitsFor(${_index_count}), kSlots.maxLength, kSlots.slots};
 
 }  // namespace entry_table
 ")

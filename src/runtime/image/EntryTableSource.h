@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "runtime/image/RelocTable.h"
+#include "runtime/image/StaticNameHash.h"
 
 namespace entry_table {
 
@@ -25,10 +26,8 @@ extern RelocEntry gStaticEntries[];
 // For each static entry, the index of its function in kFunctions.
 extern const uint32_t kEntryFunction[];
 // The name index of the static entries: one position in gStaticEntries for each
-// name ignoring case (its last spelling in table order), ordered by the bytes of
-// the name in lower case.
-extern const uint32_t kNameIndexCount;
-extern const uint16_t kNameIndex[];
+// name ignoring case (its last spelling in table order), by the hash of the name.
+extern const StaticNameIndex kNameIndex;
 
 // Reports function F of kFunctions as not available and answers 0 in both
 // halves of a 64-bit result. Callers pop their own arguments (cdecl), so a

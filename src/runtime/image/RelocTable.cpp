@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <vector>
 
 #include "runtime/image/EntryTableSource.h"
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -52,72 +51,60 @@ StringMap<RelocEntry*>* gAddedIndex = nullptr;
 // that the index keeps this record instead of copying it into one of its own.
 string IndexKey(const char* name) { return name ? string(name, uint32_t(strlen(name)), kEncodingUTF8) : string(); }
 
-// Compares key (n bytes, in the stored form of a string map key) with an entry
-// name the way a string map does, each byte folded by lower (FoldCaseBlindByte).
-// Static names are ASCII identifiers, whose fold is their lower case: the order
-// of the generated index.
-int CompareFoldedName(const unsigned char* lower, const unsigned char* key, uint32_t n, const char* name) {
-  for (uint32_t i = 0;; ++i) {
-    unsigned char b = static_cast<unsigned char>(name[i]);
-    if (i == n) return b ? -1 : 0;
-    if (!b) return 1;
-    int difference = int(lower[key[i]]) - int(lower[b]);
-    if (difference) return difference;
+// Whether n key bytes, ASCII and none of them an upper-case letter where they
+// were not in the key, equal the first n bytes of a static name (an ASCII
+// identifier) ignoring case: a byte equals its name byte, or differs from it in
+// bit 0x20 alone while the name byte is a letter.
+bool SameNameIgnoringCase(const char* key, const char* name, uint32_t n) {
+  using entry_table::NameWord;
+  bool same = n >= 4 && NameWord(key + n - 4) == NameWord(name + n - 4);
+  for (uint32_t i = 0; same && i + 4 < n; i += 4) same = NameWord(key + i) == NameWord(name + i);
+  if (same) return true;
+  for (uint32_t i = 0; i < n; ++i) {
+    unsigned a = static_cast<unsigned char>(key[i]), b = static_cast<unsigned char>(name[i]);
+    if (a != b && ((a ^ b) != 0x20u || unsigned((b | 0x20u) - 'a') > 'z' - 'a')) return false;
   }
+  return true;
 }
 
-// The rows of the generated index by a hash of their names' folds, made on the
-// first look-up (about 2,500 names hashed once, then one or two comparisons a
-// look-up). ASCII letters fold to their lower case in every locale and static
-// names are ASCII, so a name's fold is its lower case, and a key byte whose fold
-// equals a name byte's fold equals it with bit 0x20 set; the hash takes each
-// byte so (a name's byte, a key's fold), which matching keys and names share.
-// Open addressing in a power of two of slots at most three quarters full; a
-// slot holds a row plus one, 0 when empty.
-class StaticNameHash {
- public:
-  StaticNameHash() {
-    using namespace entry_table;
-    while (kNameIndexCount > (uint32_t(1) << mBits) / 4 * 3) ++mBits;
-    mSlots.assign(size_t(1) << mBits, 0);
-    for (uint32_t row = 0; row < kNameIndexCount; ++row) {
-      uint32_t hash = 0;
-      for (const char* p = gStaticEntries[kNameIndex[row]].name; *p; ++p)
-        hash = hash * 31 + (static_cast<unsigned char>(*p) | 0x20u);
-      uint32_t slot = First(hash);
-      while (mSlots[slot]) slot = Next(slot);
-      mSlots[slot] = uint16_t(row + 1);
-    }
+// A key with bytes from 0x80 up, each byte replaced by its fold (the locale's
+// lower case for those bytes) into folded; false when a fold is not an ASCII
+// byte other than an upper-case letter, as no static name's fold holds one.
+bool FoldKeyToAscii(const char* key, uint32_t n, char* folded) {
+  const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
+  for (uint32_t i = 0; i < n; ++i) {
+    unsigned char c = lower[static_cast<unsigned char>(key[i])];
+    if (c >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
+    folded[i] = char(c);
   }
+  return true;
+}
 
-  // The static entry of that name ignoring case (its last spelling in table
-  // order), or nil.
-  RelocEntry* Find(const unsigned char* lower, const unsigned char* bytes, uint32_t n) const {
-    using namespace entry_table;
-    uint32_t hash = 0;
-    for (uint32_t i = 0; i < n; ++i) hash = hash * 31 + (lower[bytes[i]] | 0x20u);
-    for (uint32_t slot = First(hash); mSlots[slot]; slot = Next(slot)) {
-      RelocEntry* entry = &gStaticEntries[kNameIndex[mSlots[slot] - 1]];
-      if (CompareFoldedName(lower, bytes, n, entry->name) == 0) return entry;
-    }
-    return nullptr;
-  }
-
- private:
-  uint32_t First(uint32_t hash) const { return (hash * 0x9E3779B1u) >> (32 - mBits); }
-  uint32_t Next(uint32_t slot) const { return (slot + 1) & ((uint32_t(1) << mBits) - 1); }
-
-  uint32_t mBits = 1;
-  std::vector<uint16_t> mSlots;
-};
-
+// The static entry of that name ignoring case (its last spelling in table
+// order), or nil.
 RelocEntry* FindStaticEntry(const char* key, uint32_t n) {
-  if (n == 0) return nullptr;
-  static const StaticNameHash table;
-  RelocEntry* found = table.Find(string_map_detail::CurrentKeyFold().lower,
-                                 reinterpret_cast<const unsigned char*>(key), n);
-  if (found) EnsureStaticEntriesBound();
-  return found;
+  using namespace entry_table;
+  if (n == 0 || n > kNameIndex.maxLength) return nullptr;
+  uint32_t bytes = 0;
+  uint32_t hash = HashName(key, n, bytes);
+  char folded[256];
+  if (bytes & 0x80808080u) {
+    if (!FoldKeyToAscii(key, n, folded)) return nullptr;
+    key = folded;
+    hash = HashName(key, n, bytes);
+  }
+  uint8_t check = CheckOf(hash, kNameIndex.bits);
+  uint32_t mask = (uint32_t(1) << kNameIndex.bits) - 1;
+  for (uint32_t slot = SlotOf(hash, kNameIndex.bits);; slot = (slot + 1) & mask) {
+    const StaticNameSlot& s = kNameIndex.slots[slot];
+    if (!s.entry) return nullptr;
+    if (s.length != n || s.check != check) continue;
+    RelocEntry* entry = &gStaticEntries[s.entry - 1];
+    if (SameNameIgnoringCase(key, entry->name, n)) {
+      EnsureStaticEntriesBound();
+      return entry;
+    }
+  }
 }
 
 RelocEntry* FindAddedEntry(const string& key) {

@@ -61,13 +61,41 @@ inline bool IsInStoredForm(const string& key) {
   return key.IsEmpty() || e == kEncodingUTF8 || e == kEncodingASCII || e == kEncodingUnknown;
 }
 
+// Four bytes from p, the first in the lowest bits: one load once compiled.
+inline uint32_t KeyWord(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The fold of an ASCII byte is its upper case in every locale; only a byte from
+// 0x80 up needs the locale's table. Four ASCII bytes are folded at once: adding
+// 0x1F sets the high bit of the bytes from 'a' up, adding 0x05 that of the bytes
+// past 'z', and no byte carries into the next.
+inline uint32_t UpperCaseOfAsciiWord(uint32_t word) {
+  uint32_t lowerCase = (word + 0x1F1F1F1Fu) & ~(word + 0x05050505u) & 0x80808080u;
+  return word ^ (lowerCase >> 2);
+}
+inline uint32_t UpperCaseOfAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 0x20u : c; }
+
 // h := h x 31 + c over the folded bytes. Keys equal under string::Compare fold
 // to the same bytes, so they land in the same chain.
 inline uint32_t HashFoldedKey(const string& key) {
-  const signed char* hashed = CurrentKeyFold().hashed;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(key.CString());
-  uint32_t h = 0;
-  for (int32_t i = 0, n = key.Length(); i < n; ++i) h = h * 31 + uint32_t(int32_t(hashed[p[i]]));
+  uint32_t n = uint32_t(key.Length() > 0 ? key.Length() : 0);
+  uint32_t h = 0, i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t word = KeyWord(p + i);
+    if (word & 0x80808080u) break;
+    word = UpperCaseOfAsciiWord(word);
+    // Four steps at once: the 16-bit halves of pairs take c0 x 31 + c1 and
+    // c2 x 31 + c3 (at most 8,160 each), and 923,521 and 961 are 31^4 and 31^2.
+    uint32_t pairs = (word & 0x00FF00FFu) * 31 + ((word >> 8) & 0x00FF00FFu);
+    h = h * 923521u + (pairs & 0xFFFF) * 961 + (pairs >> 16);
+  }
+  for (; i < n && p[i] < 0x80; ++i) h = h * 31 + UpperCaseOfAscii(p[i]);
+  if (i < n) {
+    const signed char* hashed = CurrentKeyFold().hashed;
+    for (; i < n; ++i) h = h * 31 + uint32_t(int32_t(hashed[p[i]]));
+  }
   return h;
 }
 
@@ -83,12 +111,22 @@ inline bool FoldedKeysEqual(const string& a, const string& b) {
   if (!asTheyAre) return a.Compare(b) == 0;
   int32_t n = a.Length();
   if (n != b.Length()) return false;
-  const unsigned char* lower = CurrentKeyFold().lower;
   const unsigned char* pa = reinterpret_cast<const unsigned char*>(a.CString());
   const unsigned char* pb = reinterpret_cast<const unsigned char*>(b.CString());
-  unsigned difference = 0;
-  for (int32_t i = 0; i < n; ++i) difference |= unsigned(lower[pa[i]] ^ lower[pb[i]]);
-  return difference == 0;
+  uint32_t i = 0, count = uint32_t(n > 0 ? n : 0);
+  for (; i + 4 <= count; i += 4) {
+    uint32_t wa = KeyWord(pa + i), wb = KeyWord(pb + i);
+    if (wa == wb) continue;
+    if ((wa | wb) & 0x80808080u) break;
+    if (UpperCaseOfAsciiWord(wa) != UpperCaseOfAsciiWord(wb)) return false;
+  }
+  for (; i < count && (pa[i] | pb[i]) < 0x80; ++i)
+    if (UpperCaseOfAscii(pa[i]) != UpperCaseOfAscii(pb[i])) return false;
+  if (i == count) return true;
+  const unsigned char* lower = CurrentKeyFold().lower;
+  for (; i < count; ++i)
+    if (lower[pa[i]] != lower[pb[i]]) return false;
+  return true;
 }
 
 }  // namespace string_map_detail

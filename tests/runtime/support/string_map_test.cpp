@@ -272,6 +272,63 @@ TEST(StringMap, HashFoldsCaseAndTakesBytesAsSigned) {
   EXPECT_EQ(odd.HashKey(string("ab")), (65u * 31 + 66) % 100);
 }
 
+// Runs of ASCII bytes are folded four at a time: keys of every length around
+// a multiple of four, the bytes next to the letters ('@', '[', '`', '{', DEL),
+// and a byte from 0x80 up at each place of a word must hash as byte by byte.
+TEST(StringMap, LongKeysHashAsByteByByte) {
+  StringMap<int> wide(0x80000000u);  // no buckets are made: nothing is added
+  auto byteByByte = [](const std::string& key) {
+    uint32_t h = 0;
+    for (unsigned char c : key) h = h * 31 + uint32_t(int32_t(int8_t(c >= 'a' && c <= 'z' ? c - 0x20 : c)));
+    return h & 0x7FFFFFFFu;
+  };
+  const std::string keys[] = {
+      "abc", "abcd", "ABCDe", "azAZ09_.", "@[`{\x7f@[`{", "Bench05Class17.Alpha.Get",
+      "Scale(x As Integer, y As Double) As Double", "\xE9" "bcdefgh", "a\xE9" "cdefgh", "abc\xE9" "efgh",
+      "abcd\xE9" "fghij", "abcdefgh\xFF", "zzzz{{{{````",
+  };
+  for (const std::string& key : keys) {
+    EXPECT_EQ(wide.HashKey(Key(key, kEncodingUTF8)), byteByByte(key)) << key;
+    std::string upper(key);
+    for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(wide.HashKey(Key(upper, kEncodingUTF8)), byteByByte(key)) << upper;
+  }
+}
+
+// Keys are compared four bytes at a time too: only letters fold, wherever the
+// difference stands in a word or in the bytes after the last whole word.
+TEST(StringMap, LongKeysDifferingOnlyOutsideLettersAreDistinct) {
+  StringMap<int> map;
+  const char* stored[] = {"Bench05Class17.Alpha.Get", "name_with_@[digits]_01", "abcdefghi", "caf\xE9-au-lait"};
+  for (int i = 0; i < 4; ++i) map.AddEntry(Key(stored[i], kEncodingUTF8), i);
+  struct Case {
+    std::string key;
+    int value;  // -1 for none
+  } cases[] = {
+      {"bENCH05cLASS17.aLPHA.gET", 0},
+      {"BENCH05CLASS17.ALPHA.GET", 0},
+      {"Bench05Class17.Alpha.GeT", 0},
+      {"Bench05Class17.Alpha.Set", -1},
+      {"Bench05Class17\x0e" "Alpha.Get", -1},
+      {"Bench\x10" "5Class17.Alpha.Get", -1},
+      {"NAME_WITH_@[DIGITS]_01", 1},
+      {"name\x7fwith_@[digits]_01", -1},
+      {"name_with_`[digits]_01", -1},
+      {"name_with_@{digits]_01", -1},
+      {"name_with_@[digits]_\x10" "1", -1},
+      {"ABCDEFGHI", 2},
+      {"abcdefghI", 2},
+      {"abcdefgh)", -1},
+      {"CAF\xE9-AU-LAIT", 3},
+      {"caf\xC9-au-lait", -1},  // bytes from 0x80 up fold by the locale, none in this one
+  };
+  for (const Case& c : cases) {
+    int value = -1;
+    map.GetEntry(Key(c.key, kEncodingUTF8), value);
+    EXPECT_EQ(value, c.value) << c.key;
+  }
+}
+
 TEST(StringMap, GrowsAtThreeQuartersAndKeepsInsertionOrder) {
   StringMap<int> map;
   EXPECT_EQ(map.BucketCount(), 256u);

@@ -95,6 +95,43 @@ TEST(RelocTable, FindIgnoresCase) {
   EXPECT_EQ(FindRelocEntry(string()), nullptr);
 }
 
+// Folding ignores bit 0x20 of letters only: a key byte that differs from a
+// name's digit, '_' or another byte in that bit alone, a NUL, a byte fewer or
+// more, or a case change in the last bytes of a name whose length is not a
+// multiple of four must be judged as a whole name.
+TEST(RelocTable, FindComparesEveryByteOfTheName) {
+  struct Case {
+    std::string key;
+    const char* found;  // the name of the entry found, nil for none
+  } cases[] = {
+      {"criticalsection_enter", "criticalsection_enter"},
+      {"CRITICALSECTION_ENTER", "criticalsection_enter"},
+      {"criticalsection\x7f" "enter", nullptr},
+      {"int64Getter", "int64Getter"},
+      {"INT64gETTER", "int64Getter"},
+      {"int\x16" "4Getter", nullptr},
+      {"RuntimeInIT", "RuntimeInit"},
+      {"RuntimeIniT", "RuntimeInit"},
+      {"RuntimeIni\x14", nullptr},
+      {"rnd", "rnd"},
+      {"RnD", "rnd"},
+      {"rn", nullptr},
+      {"rndx", nullptr},
+      {std::string("rnd\0", 4), nullptr},
+      {std::string("rn\0d", 4), nullptr},
+      {std::string(300, 'a'), nullptr},
+  };
+  for (const Case& c : cases) {
+    RelocEntry* entry = FindRelocEntry(string(c.key.data(), uint32_t(c.key.size()), kEncodingUTF8));
+    if (!c.found) {
+      EXPECT_EQ(entry, nullptr) << c.key;
+      continue;
+    }
+    ASSERT_NE(entry, nullptr) << c.key;
+    EXPECT_STREQ(entry->name, c.found) << c.key;
+  }
+}
+
 TEST(RelocTable, DefinedFunctionsAreBoundThroughTheirWeakReference) {
   RelocEntry* entry = FindRelocEntry(string("RuntimeCvtSInt32ToReal64"));
   ASSERT_NE(entry, nullptr);
