@@ -87,7 +87,7 @@ void BM_BlockingSendToSink(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_BlockingSendToSink)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockingSendToSink)->Iterations(3)->Repetitions(vqbench::kNoisyRuns)->Unit(benchmark::kMillisecond);
 
 // Keeps a few MiB queued, topping up from the send-progress events.
 class FeedingDelegate : public TCPSocketDelegate {
@@ -123,9 +123,10 @@ void BM_MainLoopSendToSink(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_MainLoopSendToSink)->Iterations(3)->Unit(benchmark::kMillisecond);
-// At least half the throughput of plain blocking sends.
-VQ_BENCH_RATIO("BM_MainLoopSendToSink/iterations:3", "BM_BlockingSendToSink/iterations:3", 2.0);
+BENCHMARK(BM_MainLoopSendToSink)->Iterations(3)->Repetitions(vqbench::kNoisyRuns)->Unit(benchmark::kMillisecond);
+// At least half the throughput of plain blocking sends. The blocking side alone
+// moves by half from run to run: the ratio takes the medians.
+VQ_BENCH_RATIO("BM_MainLoopSendToSink/iterations:3/repeats:5", "BM_BlockingSendToSink/iterations:3/repeats:5", 2.0);
 
 constexpr int kExchanges = 2000;
 

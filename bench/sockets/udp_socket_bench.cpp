@@ -75,7 +75,7 @@ void BM_PlainDatagramEcho(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kDatagrams * 2);
 }
-BENCHMARK(BM_PlainDatagramEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainDatagramEcho)->Iterations(1)->Repetitions(vqbench::kNoisyRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads each datagram waiting and writes it back to where it came from.
 void OnDatagram(RuntimeObject* socket) {
@@ -116,8 +116,10 @@ void BM_UDPSocketDatagramEcho(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kDatagrams * 2);
 }
-BENCHMARK(BM_UDPSocketDatagramEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-// At least half the datagrams per second of the plain loop.
-VQ_BENCH_RATIO("BM_UDPSocketDatagramEcho/iterations:1/real_time", "BM_PlainDatagramEcho/iterations:1/real_time", 2.0);
+BENCHMARK(BM_UDPSocketDatagramEcho)->Iterations(1)->Repetitions(vqbench::kNoisyRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+// At least half the datagrams per second of the plain loop. One run of either
+// side swings by half with the machine's load: the ratio takes the medians.
+VQ_BENCH_RATIO("BM_UDPSocketDatagramEcho/iterations:1/repeats:5/real_time",
+               "BM_PlainDatagramEcho/iterations:1/repeats:5/real_time", 2.0);
 
 }  // namespace
