@@ -71,8 +71,11 @@ struct CharacterAttributes {
 };
 
 void BM_CharacterArrayStyleChanges(benchmark::State& state) {
+  // One array for every turn, cleared at its start: a new one each turn would
+  // time the allocator's choice between fresh pages and reused ones.
+  std::vector<CharacterAttributes> chars;
   for (auto _ : state) {
-    std::vector<CharacterAttributes> chars(kTextLength, CharacterAttributes{false, false, 0, 0});
+    chars.assign(kTextLength, CharacterAttributes{false, false, 0, 0});
     for (const Change& c : Changes()) {
       int32_t end = std::min(c.start + c.length, kTextLength);
       for (int32_t i = c.start; i < end; ++i) {
