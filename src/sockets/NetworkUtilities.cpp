@@ -411,3 +411,16 @@ string SockAddrText(const struct sockaddr* address) {
                              sizeof buffer);
   return string(buffer);
 }
+
+void WriteDottedQuad(uint32_t networkOrder, char* text) {
+  uint8_t bytes[4];
+  memcpy(bytes, &networkOrder, sizeof bytes);
+  for (int part = 0; part < 4; ++part) {
+    uint32_t value = bytes[part];
+    if (part > 0) *text++ = '.';
+    if (value >= 100) *text++ = char('0' + value / 100);
+    if (value >= 10) *text++ = char('0' + value / 10 % 10);
+    *text++ = char('0' + value % 10);
+  }
+  *text = 0;
+}

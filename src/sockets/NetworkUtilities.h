@@ -30,6 +30,10 @@ int32_t FindNetworkInterface(int32_t index, NetworkInterfaceEntry* entry, int fa
                              bool skipLoopback, bool* found);
 bool IsLoopbackInterface(const struct sockaddr* address);
 
+// The dotted text of an IPv4 address in network byte order ("10.0.0.1", as
+// inet_ntop writes it) into text, which holds 16 bytes.
+void WriteDottedQuad(uint32_t networkOrder, char* text);
+
 // IPv4 values in network byte order, 0 when the interface has none.
 uint32_t GetInterfaceAddress(int32_t index);
 uint32_t GetInterfaceSubnetMask(int32_t index);

@@ -6,7 +6,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "runtime/app/ApplicationObject.h"
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -102,9 +101,8 @@ SocketCore* HookNativeSocket(RuntimeObject* o) {
 RuntimeObject* HookAddSocket(RuntimeObject* server) { return FireServerSocketAddSocket(server); }
 
 string DottedAddress(uint32_t networkOrder) {
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(&networkOrder);
   char text[16];
-  snprintf(text, sizeof(text), "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  WriteDottedQuad(networkOrder, text);
   return string(text);
 }
 

@@ -153,21 +153,6 @@ char* DatagramScratch() {
   return scratch;
 }
 
-// The dotted text of an address, as inet_ntop writes it, into 16 bytes; the
-// C library's version formats through printf, the largest cost of a datagram.
-void WriteDottedQuad(const struct in_addr& address, char* text) {
-  uint8_t bytes[4];
-  memcpy(bytes, &address, sizeof bytes);
-  for (int part = 0; part < 4; ++part) {
-    uint32_t value = bytes[part];
-    if (part > 0) *text++ = '.';
-    if (value >= 100) *text++ = char('0' + value / 100);
-    if (value >= 10) *text++ = char('0' + value / 10 % 10);
-    *text++ = char('0' + value % 10);
-  }
-  *text = 0;
-}
-
 }  // namespace
 
 // One non-blocking recvfrom both asks whether a datagram is waiting and takes
@@ -193,7 +178,8 @@ bool UDPSocketPosix::ReceiveDatagram() {
     SetError(ENOMEM);
     return false;
   }
-  WriteDottedQuad(source.sin_addr, record->address);
+  // Not inet_ntop: it formats through printf, the largest cost of a datagram.
+  WriteDottedQuad(source.sin_addr.s_addr, record->address);
   AppendIncoming(record);
   mEvents |= kSocketEventDataAvailable;
   return true;

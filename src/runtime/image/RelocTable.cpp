@@ -56,9 +56,8 @@ string IndexKey(const char* name) { return name ? string(name, uint32_t(strlen(n
 // identifier) ignoring case: a byte equals its name byte, or differs from it in
 // bit 0x20 alone while the name byte is a letter.
 bool SameNameIgnoringCase(const char* key, const char* name, uint32_t n) {
-  using entry_table::NameWord;
-  bool same = n >= 4 && NameWord(key + n - 4) == NameWord(name + n - 4);
-  for (uint32_t i = 0; same && i + 4 < n; i += 4) same = NameWord(key + i) == NameWord(name + i);
+  bool same = n >= 4 && LoadWordLowFirst(key + n - 4) == LoadWordLowFirst(name + n - 4);
+  for (uint32_t i = 0; same && i + 4 < n; i += 4) same = LoadWordLowFirst(key + i) == LoadWordLowFirst(name + i);
   if (same) return true;
   for (uint32_t i = 0; i < n; ++i) {
     unsigned a = static_cast<unsigned char>(key[i]), b = static_cast<unsigned char>(name[i]);

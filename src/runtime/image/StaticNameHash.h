@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "runtime/support/WordLoad.h"
+
 namespace entry_table {
 
 // A name of the index: its position in the static table and one spelling.
@@ -37,12 +39,6 @@ struct StaticNameIndex {
 
 constexpr uint32_t kFoldBits = 0x20202020u;
 
-// Four bytes from p, the first in the lowest bits: one load once compiled.
-constexpr uint32_t NameWord(const char* p) {
-  auto byte = [p](uint32_t i) { return uint32_t(static_cast<unsigned char>(p[i])); };
-  return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-}
-
 constexpr uint32_t MixNameWord(uint32_t hash, uint32_t word) { return (hash ^ (word | kFoldBits)) * 0x9E3779B1u; }
 
 // The hash of n bytes at p ignoring case, four at a time, the last four ending
@@ -57,11 +53,11 @@ constexpr uint32_t HashName(const char* p, uint32_t n, uint32_t& bytes) {
     return MixNameWord(hash, bytes);
   }
   for (uint32_t i = 0; i + 4 < n; i += 4) {
-    uint32_t word = NameWord(p + i);
+    uint32_t word = LoadWordLowFirst(p + i);
     bytes |= word;
     hash = MixNameWord(hash, word);
   }
-  uint32_t last = NameWord(p + n - 4);
+  uint32_t last = LoadWordLowFirst(p + n - 4);
   bytes |= last;
   return MixNameWord(hash, last);
 }

@@ -11,6 +11,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/strings/UStr.h"
+#include "runtime/support/WordLoad.h"
 
 namespace string_map_detail {
 
@@ -61,11 +62,6 @@ inline bool IsInStoredForm(const string& key) {
   return key.IsEmpty() || e == kEncodingUTF8 || e == kEncodingASCII || e == kEncodingUnknown;
 }
 
-// Four bytes from p, the first in the lowest bits: one load once compiled.
-inline uint32_t KeyWord(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // The fold of an ASCII byte is its upper case in every locale; only a byte from
 // 0x80 up needs the locale's table. Four ASCII bytes are folded at once: adding
 // 0x1F sets the high bit of the bytes from 'a' up, adding 0x05 that of the bytes
@@ -83,7 +79,7 @@ inline uint32_t HashFoldedKey(const string& key) {
   uint32_t n = uint32_t(key.Length() > 0 ? key.Length() : 0);
   uint32_t h = 0, i = 0;
   for (; i + 4 <= n; i += 4) {
-    uint32_t word = KeyWord(p + i);
+    uint32_t word = LoadWordLowFirst(p + i);
     if (word & 0x80808080u) break;
     word = UpperCaseOfAsciiWord(word);
     // Four steps at once: the 16-bit halves of pairs take c0 x 31 + c1 and
@@ -115,7 +111,7 @@ inline bool FoldedKeysEqual(const string& a, const string& b) {
   const unsigned char* pb = reinterpret_cast<const unsigned char*>(b.CString());
   uint32_t i = 0, count = uint32_t(n > 0 ? n : 0);
   for (; i + 4 <= count; i += 4) {
-    uint32_t wa = KeyWord(pa + i), wb = KeyWord(pb + i);
+    uint32_t wa = LoadWordLowFirst(pa + i), wb = LoadWordLowFirst(pb + i);
     if (wa == wb) continue;
     if ((wa | wb) & 0x80808080u) break;
     if (UpperCaseOfAsciiWord(wa) != UpperCaseOfAsciiWord(wb)) return false;
