@@ -114,9 +114,13 @@ endfunction()
 
 # vq_add_benchmark(<target> SOURCES <files...> LIBS <libs...>)
 # Benchmarks are built with the project and run by scripts/bench.sh; they never fail a build.
+# A test checks, without running them, that every pair the program declares
+# names benchmarks it has.
 function(vq_add_benchmark target)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${B_SOURCES})
   target_link_libraries(${target} PRIVATE ${B_LIBS} vq_benchmain benchmark::benchmark)
+  add_test(NAME bench_pairs.${target} COMMAND ${target} --vq_check_pairs)
+  set_tests_properties(bench_pairs.${target} PROPERTIES TIMEOUT 120)
   set_property(GLOBAL APPEND PROPERTY VQ_BENCHMARKS ${target})
 endfunction()

@@ -6,7 +6,8 @@
 // - the fill through RGBSurface (the picture's pixels taken into a pixbuf,
 //   filled there, and the changed rectangle, here all of it, uploaded) against
 //   the same pixels filled in one pass and uploaded with gdk_draw_rgb_32_image
-//   (scripts/bench.sh gives the run an X server).
+//   (scripts/bench.sh gives the run an X server); the surface's first read of
+//   the picture's pixels is made before the timing.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -30,6 +31,10 @@ void BM_SurfaceFloodFill(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
   RuntimeObject* picture = newPicture(kSide, kSide, 32);
   RuntimeObject* surface = pictureRGBSurfaceGetter(picture, 0);
+  // The first fill makes the surface's pixel cache; untimed, as the baseline
+  // has none to make.
+  rgbSurfaceSeedFill(surface, kSide / 2, kSide / 2, 0xFFFFFF);
+  gdk_flush();
   int32_t colour = 0x336699;
   for (auto _ : state) {
     rgbSurfaceSeedFill(surface, kSide / 2, kSide / 2, colour);
@@ -42,13 +47,21 @@ void BM_SurfaceFloodFill(benchmark::State& state) {
 BENCHMARK(BM_SurfaceFloodFill)->Unit(benchmark::kMillisecond);
 
 // The same region's words filled and drawn into a pixmap of the same size.
+// Below 24 bits a drawn image is not exact, so the surface reads its pixels
+// back before each fill: here too, then.
 void BM_FillWordsAndUpload(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
   GdkPixmap* pixmap = gdk_pixmap_new(gdk_get_default_root_window(), kSide, kSide, -1);
   GdkGC* gc = gdk_gc_new(pixmap);
+  const bool readBack = gdk_drawable_get_depth(pixmap) < 24;
   std::vector<uint32_t> words(size_t(kSide) * kSide, 0);
   uint32_t colour = 0x00336699;
   for (auto _ : state) {
+    if (readBack) {
+      GdkPixbuf* back = gdk_pixbuf_get_from_drawable(nullptr, pixmap, nullptr, 0, 0, 0, 0, kSide, kSide);
+      benchmark::DoNotOptimize(back);
+      if (back) g_object_unref(back);
+    }
     std::fill(words.begin(), words.end(), colour);
     gdk_draw_rgb_32_image(pixmap, gc, 0, 0, kSide, kSide, GDK_RGB_DITHER_NONE,
                           reinterpret_cast<guchar*>(words.data()), kSide * 4);

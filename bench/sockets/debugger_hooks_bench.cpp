@@ -60,6 +60,22 @@ void Watch(uintptr_t base, uint32_t length) {
   RefreshDebuggerHookLimits();
 }
 
+// Back as before the first Watch: not connected, nothing watched, so that the
+// program's later benchmarks (the debugger's round trip) start from a program
+// that has never debugged.
+void Unwatch() {
+  DebuggerState& s = GetDebuggerState();
+  s.connection.Release();
+  s.connected = 0;
+  s.codeBase = 0;
+  s.codeLength = 0;
+  delete[] s.breakpointBits;
+  s.breakpointBits = nullptr;
+  s.lineBreakpoints[40] = 0;
+  s.lineBreakpointCount = 0;
+  RefreshDebuggerHookLimits();
+}
+
 // The benchmark program's own code, around this function.
 void WatchThisProgram() {
   constexpr uint32_t kCodeLength = 2 << 20;
@@ -74,12 +90,14 @@ BENCHMARK(BM_EmptyFunctionCallInItsLoopsPage);
 void BM_LineHookCalledFromCpp(benchmark::State& state) {
   WatchThisProgram();
   for (auto _ : state) RuntimeDebuggerEntry(7);
+  Unwatch();
 }
 BENCHMARK(BM_LineHookCalledFromCpp);
 
 void BM_AddressHookCalledFromCpp(benchmark::State& state) {
   WatchThisProgram();
   for (auto _ : state) DebuggerHook();
+  Unwatch();
 }
 BENCHMARK(BM_AddressHookCalledFromCpp);
 
@@ -125,6 +143,7 @@ void RunImageLoop(benchmark::State& state, int32_t which) {
   }
   for (auto _ : state) loop(kCallsPerIteration);
   state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
+  Unwatch();
 }
 
 void BM_CompiledCodeCallsLineHook(benchmark::State& state) { RunImageLoop(state, 0); }

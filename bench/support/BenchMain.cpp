@@ -1,12 +1,20 @@
 // The main of every benchmark program: runs the benchmarks, then prints each
-// declared pair as a ratio against its baseline. Never fails on a ratio. A
+// declared pair as a ratio against its baseline. Never fails on a ratio; a
+// declared pair that gives no figure (a name that matches no benchmark that ran,
+// or a side that reported an error) is printed as an error and fails the
+// program. Run with --vq_check_pairs, it runs nothing: it lists its benchmarks
+// and fails when a declared pair names one that is not among them. A
 // benchmark run several times (repetitions) counts with the median of its
 // runs, so that one run slowed by a busy machine does not decide the ratio.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +37,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        mTimes[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
+      if (run.run_type == Run::RT_Iteration) {
+        std::vector<double>& times = mTimes[run.benchmark_name()];
+        if (!run.error_occurred) times.push_back(run.GetAdjustedRealTime());
+      }
     ConsoleReporter::ReportRuns(runs);
   }
   // The median real time of the benchmark's runs; 0 when it did not run.
@@ -42,6 +52,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     size_t n = times.size();
     return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
   }
+  // Whether a benchmark of this name ran at all (with or without an error).
+  bool Ran(const std::string& name) const { return mTimes.count(name) != 0; }
   std::map<std::string, std::vector<double>> mTimes;
 };
 
@@ -52,17 +64,78 @@ int RegisterRatio(const char* subject, const char* baseline, double target) {
   return 0;
 }
 
+namespace {
+
+// The names --benchmark_list_tests prints, one a line, caught from stdout.
+std::set<std::string> ListedBenchmarks() {
+  std::set<std::string> names;
+  fflush(stdout);
+  FILE* caught = tmpfile();
+  int saved = dup(STDOUT_FILENO);
+  if (!caught || saved < 0 || dup2(fileno(caught), STDOUT_FILENO) < 0) {
+    perror("--vq_check_pairs");
+    exit(2);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  rewind(caught);
+  char line[4096];
+  while (fgets(line, sizeof line, caught)) {
+    line[strcspn(line, "\n")] = 0;
+    if (*line) names.insert(line);
+  }
+  fclose(caught);
+  return names;
+}
+
+int CheckPairs() {
+  std::set<std::string> names = ListedBenchmarks();
+  int unknown = 0;
+  for (const auto& r : Ratios())
+    for (const std::string* name : {&r.subject, &r.baseline})
+      if (!names.count(*name)) {
+        printf("declared pair %s / %s: no benchmark is named %s\n", r.subject.c_str(), r.baseline.c_str(),
+               name->c_str());
+        ++unknown;
+      }
+  printf("%zu benchmarks, %zu declared pairs, %d unknown names\n", names.size(), Ratios().size(), unknown);
+  return unknown ? 1 : 0;
+}
+
+}  // namespace
 }  // namespace vqbench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  char listFlag[] = "--benchmark_list_tests=true";
+  auto check = std::find_if(args.begin(), args.end(), [](char* a) { return !strcmp(a, "--vq_check_pairs"); });
+  bool checkPairs = check != args.end();
+  if (checkPairs) *check = listFlag;
+  argc = int(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&argc, args.data());
+  if (checkPairs) return vqbench::CheckPairs();
   vqbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   if (!vqbench::Ratios().empty()) printf("\n%-44s %-36s %8s %8s\n", "benchmark", "baseline", "ratio", "at most");
+  // A filter (--benchmark_filter) may leave pairs out on purpose: then only a
+  // pair both of whose sides ran is owed a figure. Unfiltered, every pair is.
+  std::string filter = benchmark::GetBenchmarkFilter();
+  bool filtered = !(filter.empty() || filter == "." || filter == "all");
+  int missing = 0;
   for (const auto& r : vqbench::Ratios()) {
     double subject = reporter.Median(r.subject), baseline = reporter.Median(r.baseline);
-    if (subject <= 0 || baseline <= 0) continue;
+    if (subject <= 0 || baseline <= 0) {
+      if (filtered && !(reporter.Ran(r.subject) && reporter.Ran(r.baseline))) continue;
+      printf("%-44s %-36s %8s %8s %s\n", r.subject.c_str(), r.baseline.c_str(), "-", "-",
+             subject <= 0 ? (baseline <= 0 ? "error: neither side gave a time" : "error: the benchmark gave no time")
+                          : "error: the baseline gave no time");
+      ++missing;
+      continue;
+    }
     double ratio = subject / baseline;
     if (r.target <= 0)
       printf("%-44s %-36s %8.3f %8s %s\n", r.subject.c_str(), r.baseline.c_str(), ratio, "-", "reported only");
@@ -70,5 +143,6 @@ int main(int argc, char** argv) {
       printf("%-44s %-36s %8.3f %8.3f %s\n", r.subject.c_str(), r.baseline.c_str(), ratio, r.target,
              ratio <= r.target ? "ok" : "over target");
   }
-  return 0;
+  if (missing) fprintf(stderr, "%d declared pair(s) gave no figure\n", missing);
+  return missing ? 1 : 0;
 }

@@ -73,7 +73,7 @@ void BM_AppendPagesPlain(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AppendPagesPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-VQ_BENCH_RATIO("BM_AppendPagesJournaled", "BM_AppendPagesPlain", 1.1);
+VQ_BENCH_RATIO("BM_AppendPagesJournaled/iterations:3/real_time", "BM_AppendPagesPlain/iterations:3/real_time", 1.1);
 
 void BM_RewritePagesJournaled(benchmark::State& state) {
   auto db = FreshDatabase();
@@ -109,7 +109,7 @@ void BM_RewritePagesPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_RewritePagesPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // Every page goes to the journal first: about twice the writes and more syncs.
-VQ_BENCH_RATIO("BM_RewritePagesJournaled", "BM_RewritePagesPlain", 3.0);
+VQ_BENCH_RATIO("BM_RewritePagesJournaled/iterations:3/real_time", "BM_RewritePagesPlain/iterations:3/real_time", 3.0);
 
 constexpr int kLookups = 10000000;
 constexpr uint32_t kCachedPages = 64;
@@ -142,6 +142,6 @@ void BM_UnorderedMapLookup(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnorderedMapLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
-VQ_BENCH_RATIO("BM_CachedGetPage", "BM_UnorderedMapLookup", 2.0);
+VQ_BENCH_RATIO("BM_CachedGetPage/iterations:3", "BM_UnorderedMapLookup/iterations:3", 2.0);
 
 }  // namespace

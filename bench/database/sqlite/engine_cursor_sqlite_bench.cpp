@@ -107,6 +107,10 @@ void BM_SqlitePointQueries(benchmark::State& state) {
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db, "SELECT n FROM t WHERE id = ?", -1, &select, nullptr);
   for (auto _ : state) {
+    // One read transaction around the queries, as the engine keeps its cache
+    // between them: in autocommit SQLite would take a lock and check its cache
+    // at every statement.
+    SqliteExec(db, "BEGIN;");
     int64_t sum = 0;
     for (size_t key : keys) {
       sqlite3_bind_int(select, 1, int(key));
@@ -114,6 +118,7 @@ void BM_SqlitePointQueries(benchmark::State& state) {
       sum += sqlite3_column_int(select, 0);
       sqlite3_reset(select);
     }
+    SqliteExec(db, "COMMIT;");
     benchmark::DoNotOptimize(sum);
   }
   sqlite3_finalize(select);

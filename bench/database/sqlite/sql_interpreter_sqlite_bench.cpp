@@ -160,9 +160,14 @@ void BM_OurPointSelects(benchmark::State& state) {
 BENCHMARK(BM_OurPointSelects)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SqlitePointSelects(benchmark::State& state) {
-  for (auto _ : state)
+  for (auto _ : state) {
+    // In one read transaction, as the interpreter's engine keeps its cache
+    // between statements.
+    SqliteExec(Sqlite(), "BEGIN;");
     for (int i = 0; i < kStatements; ++i)
       if (SqliteQuery(PointText(i)) != 1) abort();
+    SqliteExec(Sqlite(), "COMMIT;");
+  }
 }
 BENCHMARK(BM_SqlitePointSelects)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 VQ_BENCH_RATIO("BM_OurPointSelects/iterations:1/real_time", "BM_SqlitePointSelects/iterations:1/real_time", 1.0);
