@@ -15,8 +15,8 @@ extern struct Object* newPicture(int width, int height, int depth);
 extern struct Object* pictureGraphicsGetter(struct Object* picture, int parameter);
 extern void graphicsForeColorSetter(struct Object* g, int parameter, unsigned colour);
 extern void RuntimeGraphicsFillOval(struct Object* g, int x, int y, int width, int height);
-extern void RuntimeGraphicsDrawPicture(struct Object* g, struct Object* picture, int x, int y, int w1, int h1,
-                                       int sx, int sy, int w2, int h2);
+extern void RuntimeGraphicsDrawPicture(struct Object* g, struct Object* picture, int x, int y, int w1, int h1, int sx,
+                                       int sy, int w2, int h2);
 extern unsigned graphicsPixelGetter(struct Object* g, int x, int y);
 
 /* Arrays as compiled code sees them: the record's second word is the table of

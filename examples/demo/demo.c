@@ -11,19 +11,26 @@ VQ_STRING(kDemoApp, "DemoApp");
 VQ_STRING(kTimer, "Timer");
 VQ_STRING(kPacer, "Pacer");
 
-enum { kTickMilliseconds = 400, kLastTick = 7, kTimerModeMultiple = 2 };
+/* The window closes at the last tick, or later once the round trip is back;
+   one that never comes back is given up after about ten seconds. */
+enum { kTickMilliseconds = 400, kLastTick = 7, kGiveUpTick = 25, kTimerModeMultiple = 2 };
 
 static struct Object* gPacer;
 static int gTicks;
 
-/* One step a tick; the window closes once the last tick has come and the
-   round trip is back. */
+/* One step a tick, then the close. */
 static void OnTick(struct Object* timer) {
   int tick = gTicks++;
-  if (tick < 4) DriveControls(tick);
-  else if (tick == 4) ShowDatabase();
-  else if (tick == 5) StartRoundTrip();
-  else if (tick >= kLastTick && RoundTripDone()) CloseDemoWindow();
+  if (tick < 4) {
+    DriveControls(tick);
+  } else if (tick == 4) {
+    ShowDatabase();
+  } else if (tick == 5) {
+    StartRoundTrip();
+  } else if (tick >= kLastTick && (RoundTripDone() || tick == kGiveUpTick)) {
+    if (!RoundTripDone()) printf("The TCP round trip did not come back.\n");
+    CloseDemoWindow();
+  }
 }
 
 static void OnOpen(struct Object* app) {

@@ -26,7 +26,12 @@ static inline void Handle(struct Class* c, const char* event, void* handler) {
 }
 
 /* A property's entry: its name, the parameter word its accessors take, getter and setter. */
-struct Property { stringStorage* name; int parameter; void* getter; void* setter; };
+struct Property {
+  stringStorage* name;
+  int parameter;
+  void* getter;
+  void* setter;
+};
 
 static inline struct Property* PropertyOf(struct Object* o, const char* name) {
   struct Property* table = (struct Property*)o->cls->properties;

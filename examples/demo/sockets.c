@@ -38,9 +38,11 @@ static stringStorage* TakeLine(struct Object* socket) {
   return whole ? SocketReadAll(socket, 0) : 0;
 }
 
+/* Once, whichever way the round trip ends: both sockets close. */
 static void Finish(void) {
+  if (gDone) return;
   gDone = 1;
-  socketClose(gClient);
+  if (gClient) socketClose(gClient);
   ServerSocketClose(gServer);
   fflush(0);
 }
@@ -64,9 +66,10 @@ static void OnConnected(struct Object* socket) { SocketWrite(socket, VQ_STR(kPin
 static void OnAnswer(struct Object* socket) {
   stringStorage* line = TakeLine(socket);
   if (!line) return;
-  printf("A TCP round trip on loopback: a TCPSocket sent \"ping\" to the ServerSocket's port, "
-         "the TCPSocket that took the connection answered \"%.4s\".\n",
-         StringToCString(line));
+  printf(
+      "A TCP round trip on loopback: a TCPSocket sent \"ping\" to the ServerSocket's port, "
+      "the TCPSocket that took the connection answered \"%.4s\".\n",
+      StringToCString(line));
   RuntimeUnlockString(line);
   Finish();
 }
@@ -90,6 +93,7 @@ void StartRoundTrip(void) {
   gServer = RuntimeNewObject(server);
   Set(gServer, "Port", NUMBER(0));
   ServerSocketListen(gServer);
+  if (gDone) return;
   gClient = RuntimeNewObject(asking);
   Set(gClient, "Address", VQ_STR(kLoopback));
   Set(gClient, "Port", NUMBER(ServerSocketPortGetter(gServer, 0)));

@@ -67,8 +67,8 @@ static void OnLayout(struct Object* w) {
 
 /* A control of the class, named, placed and sized, added to the window; the
    demo keeps a reference of its own. */
-static struct Object* AddControl(struct Object* w, struct Class* cls, stringStorage* name, int left, int top,
-                                 int width, int height) {
+static struct Object* AddControl(struct Object* w, struct Class* cls, stringStorage* name, int left, int top, int width,
+                                 int height) {
   struct Object* c = RuntimeNewObject(cls);
   Set(c, "Name", name);
   Set(c, "Visible", NUMBER(1));
