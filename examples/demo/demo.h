@@ -1,4 +1,4 @@
-/* What the demo's sources share: the C library calls they print with, the
+/* What the demo's sources share: the C library functions they call, the
    host's members found by name in a class's tables (where the compiler would
    use the index it knows), and the parts of the demo each source shows. */
 #ifndef DEMO_H
@@ -10,7 +10,6 @@ extern int printf(const char* format, ...);
 extern int fflush(void* stream);
 extern int strncmp(const char* a, const char* b, unsigned long n);
 extern unsigned long strlen(const char* s);
-extern stringStorage* StringFromCString(const char* text);
 
 /* Member names in the tables end at '%' (a property's or method's type
    follows) or at the end of the text (an event's). */

@@ -66,10 +66,11 @@ static void OnConnected(struct Object* socket) { SocketWrite(socket, VQ_STR(kPin
 static void OnAnswer(struct Object* socket) {
   stringStorage* line = TakeLine(socket);
   if (!line) return;
+  const char* text = StringToCString(line);
   printf(
       "A TCP round trip on loopback: a TCPSocket sent \"ping\" to the ServerSocket's port, "
-      "the TCPSocket that took the connection answered \"%.4s\".\n",
-      StringToCString(line));
+      "the TCPSocket that took the connection answered \"%.*s\".\n",
+      (int)strlen(text) - 1, text);
   RuntimeUnlockString(line);
   Finish();
 }

@@ -62,7 +62,7 @@ static void OnLayout(struct Object* w) {
   Set(w, "Title", VQ_STR(kTitle));
   Set(w, "Width", NUMBER(320));
   Set(w, "Height", NUMBER(200));
-  *((char*)w + 52) = 1; /* Visible in its design: it opens once made */
+  Set(w, "Visible", NUMBER(1)); /* it opens once made */
 }
 
 /* A control of the class, named, placed and sized, added to the window; the
