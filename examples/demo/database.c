@@ -27,14 +27,16 @@ VQ_STRING(kInsertFig, "INSERT INTO fruit (name, price) VALUES ('fig', 3)");
 VQ_STRING(kInsertApple, "INSERT INTO fruit (name, price) VALUES ('apple', 2)");
 VQ_STRING(kSelect, "SELECT name, price FROM fruit WHERE price < 4 ORDER BY name");
 
-/* Nonzero when the database reports no error after the step; otherwise says which step failed and why. */
-static int Succeeded(struct Object* db, const char* step) {
-  if (!databaseErrorGetter(db, 0)) return 1;
+/* Says which step failed and the database's message; answers zero. */
+static int Failed(struct Object* db, const char* step) {
   stringStorage* message = databaseErrorStringGetter(db, 0);
   printf("The built-in database failed (%s): %s\n", step, message ? StringToCString(message) : "");
   RuntimeUnlockString(message);
   return 0;
 }
+
+/* Nonzero when the database reports no error after the step. */
+static int Succeeded(struct Object* db, const char* step) { return !databaseErrorGetter(db, 0) || Failed(db, step); }
 
 static int Execute(struct Object* db, stringStorage* sql) {
   databaseSQLExecute(db, sql);
@@ -61,12 +63,14 @@ void ShowDatabase(void) {
   struct Object* db = RuntimeNewObject(RuntimeLookupClass(VQ_STR(kDatabaseClass)));
   VORNDatabaseFolderItemSetter(db, 0, file);
   if (!VORNDatabaseCreateDatabaseFile(db)) {
-    Succeeded(db, "creating its file");
+    Failed(db, "creating its file");
   } else if (Execute(db, VQ_STR(kCreate)) && Execute(db, VQ_STR(kInsertPear)) && Execute(db, VQ_STR(kInsertFig)) &&
              Execute(db, VQ_STR(kInsertApple))) {
     databaseCommit(db);
     struct Object* rs = databaseSQLSelect(db, VQ_STR(kSelect));
-    if (Succeeded(db, StringToCString(VQ_STR(kSelect))) && rs) {
+    if (!rs) {
+      Failed(db, StringToCString(VQ_STR(kSelect)));
+    } else if (Succeeded(db, StringToCString(VQ_STR(kSelect)))) {
       printf("A table of the built-in database in a temporary folder, 3 rows inserted with SQL; \"%s\" reads back ",
              StringToCString(VQ_STR(kSelect)));
       PrintRows(rs);
