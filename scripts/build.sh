@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the named configurations (default: both) under $VQ_BUILD_ROOT (build).
+# Configures and builds the named configurations (default: both) under $VQ_BUILD_ROOT (build):
+# everything, or only the targets named in $VQ_BUILD_TARGETS and what they need.
 #   i386    the product: host, libraries and tests for i386, run under qemu-i386 where needed
 #   native  the portable libraries, their tests and the fuzz targets for x86-64 with
 #           ASan and UBSan, built with clang (the fuzz targets need its libFuzzer)
@@ -25,5 +26,5 @@ for c in "${configs[@]}"; do
   if [ ! -f "$root/$c/build.ninja" ]; then
     cmake -S . -B "$root/$c" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}"
   fi
-  cmake --build "$root/$c" -j "$jobs"
+  cmake --build "$root/$c" -j "$jobs" ${VQ_BUILD_TARGETS:+--target $VQ_BUILD_TARGETS}
 done
