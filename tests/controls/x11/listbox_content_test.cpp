@@ -82,7 +82,7 @@ class ListboxContentTest : public ControlViewFixture {
     gRemoveFrom = gClosePane = nullptr;
   }
   // A list of three columns, 20-pixel rows, four rows tall, with logging paint handlers.
-  RuntimeObject* NewList(RuntimeObject* w) {
+  RuntimeObject* NewList(RuntimeObject* w, void* expandRow = reinterpret_cast<void*>(&ContentOnExpand)) {
     RuntimeObject* o = ObjectDefinition::NewInstance(GetListboxDefinition());
     AsControl(o)->visible = AsControl(o)->enabled = 1;
     VQ::SetRect(&AsControl(o)->bounds, 10, 10, 313, 93);
@@ -90,7 +90,7 @@ class ListboxContentTest : public ControlViewFixture {
     AsListbox(o)->defaultRowHeight = 20;
     views::Install(o, "CellBackgroundPaint", reinterpret_cast<void*>(&ContentOnBackground));
     views::Install(o, "CellTextPaint", reinterpret_cast<void*>(&ContentOnText));
-    views::Install(o, "ExpandRow", reinterpret_cast<void*>(&ContentOnExpand));
+    views::Install(o, "ExpandRow", expandRow);
     TestWindowAddControl(w, o);
     mControls.push_back(o);
     return o;
@@ -268,10 +268,9 @@ TEST_F(ListboxContentTest, ARowTextPastTheRowAfterTheLastIsRefused) {
 // children under that folder, and under nothing else.
 TEST_F(ListboxContentTest, ChildrenFollowTheirFolderWhenRowsAboveItGo) {
   RuntimeObject* w = NewWindow(100, 100, 400, 200);
-  RuntimeObject* o = NewList(w);
+  RuntimeObject* o = NewList(w, reinterpret_cast<void*>(&ContentOnExpandRemovingAbove));
   AsListbox(o)->hierarchical = 1;
   Show(w);
-  views::Install(o, "ExpandRow", reinterpret_cast<void*>(&ContentOnExpandRemovingAbove));
   string above("above"), folder("folder"), last("last");
   RuntimeListAddRow(o, above.Storage());
   RuntimeListAddParent(o, folder.Storage());
