@@ -3,7 +3,9 @@
 // each empty cell of the column after the last and of rows beyond the last,
 // nothing for a zero-width column), a background handler that removes rows or
 // closes the pane while the pass runs, and an ExpandRow handler building
-// children that a collapse takes away.
+// children that a collapse takes away, or removing a row above its folder;
+// the top row kept within the rows, a row height of 0 taken as the text's,
+// and a whole row's text refused past the row after the last.
 #include <gtest/gtest.h>
 
 #include <algorithm>

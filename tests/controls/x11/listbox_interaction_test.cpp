@@ -1,6 +1,7 @@
 // Listbox objects on real windows, pressed and typed at through the pane's
 // own mouse and key operations: sorting with the SortColumn and CompareRows
-// events and the selection kept, the press road (MouseDown taking the press,
+// events and the selection kept (one row or several), rows dragged with the
+// pointer to where it lets go, the press road (MouseDown taking the press,
 // CellClick, the 16-pixel check box, the disclosure triangle, a CollapseRow
 // handler removing its folder), the selection keys, Copy, and the cell editor
 // (a slow second click opens it and a double click does not, Return, Escape,
