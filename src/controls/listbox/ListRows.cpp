@@ -2,6 +2,7 @@
 #include "controls/listbox/ListRows.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -250,7 +251,10 @@ int32_t ListRows::GetCellBorder(int32_t side, int32_t row, int32_t column, bool 
   switch (side) {
     case kSideTop: kind = std::max(kind, GetCellBorder(kSideBottom, row - 1, column, false)); break;
     case kSideLeft: kind = std::max(kind, GetCellBorder(kSideRight, row, column - 1, false)); break;
-    case kSideBottom: kind = std::max(kind, GetCellBorder(kSideTop, row + 1, column, false)); break;
+    case kSideBottom:
+      // The last row number has no row below it.
+      if (row < INT32_MAX) kind = std::max(kind, GetCellBorder(kSideTop, row + 1, column, false));
+      break;
     default: kind = std::max(kind, GetCellBorder(kSideLeft, row, column + 1, false)); break;
   }
   if (kind != kBorderDefault) return kind;

@@ -2,6 +2,7 @@
 #include "controls/listbox/RowEngine.h"
 
 #include <algorithm>
+#include <climits>
 
 RowEngine::RowEngine(RowEngineHost* host, bool constantRowHeight, int32_t selectionType)
     : selectionType(selectionType), mHost(host), mConstantRowHeight(constantRowHeight) {}
@@ -64,7 +65,9 @@ void RowEngine::SetTopRow(int32_t oldTop, int32_t newTop) {
   mTopRow = newTop;
   if (mConstantRowHeight) {
     if (!mFullRedrawPending) InvalidateList();
-    mHost->Scrolled((oldTop - newTop) * mHost->RowHeight(-1));
+    // A move too far for one pixel count is told as the furthest one.
+    const int64_t pixels = (int64_t(oldTop) - newTop) * mHost->RowHeight(-1);
+    mHost->Scrolled(int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, pixels))));
   } else {
     InvalidateList();
   }
