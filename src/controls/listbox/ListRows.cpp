@@ -485,11 +485,6 @@ void ListRows::FireExpandRow(int32_t row) {
   mExpandingDepth--;
 }
 
-int32_t ListRows::ExpandingRow() {
-  int32_t row = -1, end = 0;
-  return mExpansions.empty() ? 0 : (LocateExpansion(&row, &end) ? row : -1);
-}
-
 bool ListRows::LocateExpansion(int32_t* row, int32_t* end) {
   if (mExpansions.empty()) return false;
   Expansion& e = mExpansions.back();

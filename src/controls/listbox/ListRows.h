@@ -165,10 +165,8 @@ class ListRows {
   bool ExpandRow(int32_t row);
   bool CollapseRow(int32_t row);
   void RemoveDescendants(int32_t row);
-  // The expansion context: how many ExpandRow events run, and the row of
-  // the innermost (-1 once that row is gone).
+  // The expansion context: how many ExpandRow events run.
   uint8_t ExpandingDepth() const { return mExpandingDepth; }
-  int32_t ExpandingRow();
 
   // The removals under way, shared by every list.
   static std::vector<RowEntry*>& CondemnedRows();
