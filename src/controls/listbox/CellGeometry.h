@@ -18,10 +18,10 @@ constexpr int32_t kSlot = 20;  // the check box's and the picture's room
 constexpr int32_t kTextRightMargin = 5;
 constexpr int32_t kLeastTextOffset = -4;
 
-// DefaultRowHeight when set (0 or more); else the text height, at least 18 in
+// DefaultRowHeight when set (above 0); else the text height, at least 18 in
 // a hierarchical list, plus 4.
 inline int32_t RowHeight(int32_t defaultRowHeight, int32_t textHeight, bool hierarchical) {
-  if (defaultRowHeight >= 0) return defaultRowHeight;
+  if (defaultRowHeight > 0) return defaultRowHeight;
   if (hierarchical) textHeight = std::max(textHeight, 18);
   return textHeight + 4;
 }

@@ -2,6 +2,7 @@
 #include "controls/listbox/ListRows.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -65,6 +66,7 @@ int32_t ListRows::RowCount() { return mHost->ProviderMode() ? mHost->ProviderRow
 void ListRows::SwapRowBlocks(int32_t first, int32_t firstCount, int32_t second, int32_t secondCount) {
   mGeneration++;
   mRows.SwapBlocks(first, firstCount, second, secondCount);
+  ExpansionsLost(false);
 }
 
 void ListRows::ReorderRows(const std::vector<int32_t>& order) {
@@ -77,12 +79,18 @@ void ListRows::ReorderRows(const std::vector<int32_t>& order) {
   std::vector<GrowableArray::Element> old(static_cast<size_t>(n), 0);
   for (int32_t i = 0; i < n; i++) old[size_t(i)] = mRows.Get(i);
   for (int32_t i = 0; i < n; i++) mRows.Set(i, old[size_t(order[size_t(i)])]);
+  ExpansionsLost(false);
 }
 
-void ListRows::InsertEntry(int32_t index, RowEntry* entry) {
-  mGeneration++;
+bool ListRows::InsertEntry(int32_t index, RowEntry* entry) {
+  const int32_t before = mRows.Count();
   mRows.Insert(index, GrowableArray::Element(entry));
+  // The array reports a failure itself; the engine hears only of a row that is there.
+  if (mRows.Count() != before + 1) return false;
+  mGeneration++;
+  RowsInsertedAt(index, entry);
   mHost->RowsInserted(index, 1);
+  return true;
 }
 
 int32_t ListRows::AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folderState) {
@@ -96,16 +104,19 @@ int32_t ListRows::InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth,
   }
   mHost->CommitCellEdit();
   index = std::max(0, std::min(index, mRows.Count()));
-  InsertEntry(index, new RowEntry(cells, depth, folderState));
-  return index;
+  RowEntry* entry = new RowEntry(cells, depth, folderState);
+  if (InsertEntry(index, entry)) return index;
+  delete entry;
+  return -1;
 }
 
 int32_t ListRows::AddRow(const string& text, int16_t folderState) {
   if (mHost->ProviderMode()) return -1;
   CellEntry* cell = new CellEntry(0);
   cell->mText = text.GetUTF8String();
-  if (mExpandingDepth > 0 && mExpandingRow >= 0 && mExpandingRow < mRows.Count())
-    return InsertRowEntry(SubtreeEnd(mExpandingRow), cell, int16_t(RowDepth(mExpandingRow) + 1), folderState);
+  int32_t folder = 0, end = 0;
+  if (LocateExpansion(&folder, &end))
+    return InsertRowEntry(end, cell, int16_t(RowDepth(folder) + 1), folderState);
   return AppendRowEntry(cell, 0, folderState);
 }
 
@@ -121,10 +132,12 @@ void ListRows::RemoveRow(int32_t row) {
   // The events fired meanwhile may have moved the row.
   if (row < mRows.Count() && GetRowEntry(row) == entry) {
     mRows.Remove(row);
+    RowRemovedAt(row);
   } else {
     for (int32_t i = 0; i < mRows.Count(); i++)
       if (GetRowEntry(i) == entry) {
         mRows.Remove(i);
+        RowRemovedAt(i);
         break;
       }
   }
@@ -148,6 +161,7 @@ void ListRows::RemoveAllRows() {
   }
   mGeneration++;
   mRows.SetCount(0);
+  ExpansionsLost(true);
   mHost->SetEngineRowCount(0);
 }
 
@@ -156,6 +170,7 @@ void ListRows::DestroyAll() {
   for (int32_t i = 0; i < mRows.Count(); i++) delete reinterpret_cast<RowEntry*>(mRows.Get(i));
   mGeneration++;
   mRows.SetCount(0);
+  ExpansionsLost(true);
 }
 
 // ---- Lookups ----
@@ -236,7 +251,10 @@ int32_t ListRows::GetCellBorder(int32_t side, int32_t row, int32_t column, bool 
   switch (side) {
     case kSideTop: kind = std::max(kind, GetCellBorder(kSideBottom, row - 1, column, false)); break;
     case kSideLeft: kind = std::max(kind, GetCellBorder(kSideRight, row, column - 1, false)); break;
-    case kSideBottom: kind = std::max(kind, GetCellBorder(kSideTop, row + 1, column, false)); break;
+    case kSideBottom:
+      // The last row number has no row below it.
+      if (row < INT32_MAX) kind = std::max(kind, GetCellBorder(kSideTop, row + 1, column, false));
+      break;
     default: kind = std::max(kind, GetCellBorder(kSideLeft, row, column + 1, false)); break;
   }
   if (kind != kBorderDefault) return kind;
@@ -287,7 +305,8 @@ void ListRows::SetCellBorder(int32_t side, int32_t row, int32_t column, int32_t 
 
 void ListRows::SetCellText(int32_t row, int32_t column, const string& text, bool heading) {
   if (mHost->ProviderMode()) return;
-  const bool rowOk = column == -1 ? row >= -1 : row >= -1 && row < mRows.Count();
+  // A whole row's text may name the row after the last, which it appends.
+  const bool rowOk = row >= -1 && (column == -1 ? row <= mRows.Count() : row < mRows.Count());
   if (!rowOk || column < -1 || column > kLastCellColumn) {
     mHost->RaiseOutOfBounds();
     return;
@@ -459,12 +478,72 @@ string ListRows::GetCellText(bool selectedOnly, int32_t row, int32_t column, con
 // ---- Hierarchy ----
 
 void ListRows::FireExpandRow(int32_t row) {
-  const int32_t outer = mExpandingRow;
   mExpandingDepth++;
-  mExpandingRow = row;
+  mExpansions.push_back({GetRowEntry(row), row, -1});
   mHost->FireExpandRow(row);
+  mExpansions.pop_back();
   mExpandingDepth--;
-  mExpandingRow = outer;
+}
+
+bool ListRows::LocateExpansion(int32_t* row, int32_t* end) {
+  if (mExpansions.empty()) return false;
+  Expansion& e = mExpansions.back();
+  if (!e.entry) return false;
+  if (e.row < 0 || e.row >= mRows.Count() || GetRowEntry(e.row) != e.entry) {
+    // The rows were reordered: the folder is still one of them.
+    e.row = -1;
+    for (int32_t i = 0; i < mRows.Count(); i++)
+      if (GetRowEntry(i) == e.entry) {
+        e.row = i;
+        break;
+      }
+    if (e.row < 0) {
+      e.entry = nullptr;
+      return false;
+    }
+    e.end = -1;
+  }
+  if (e.end < 0) e.end = SubtreeEnd(e.row);
+  *row = e.row;
+  *end = e.end;
+  return true;
+}
+
+void ListRows::RowsInsertedAt(int32_t index, const RowEntry* entry) {
+  for (Expansion& e : mExpansions) {
+    if (!e.entry || e.row < 0) continue;
+    if (index <= e.row) {
+      e.row++;
+      if (e.end >= 0) e.end++;
+    } else if (e.end >= 0 && index <= e.end) {
+      // A deeper row joins the subtree; any other ends it.
+      e.end = entry->mDepth > e.entry->mDepth ? e.end + 1 : index;
+    }
+  }
+}
+
+void ListRows::RowRemovedAt(int32_t index) {
+  for (Expansion& e : mExpansions) {
+    if (!e.entry || e.row < 0) continue;
+    if (index == e.row) {
+      e.entry = nullptr;
+    } else if (index < e.row) {
+      e.row--;
+      if (e.end >= 0) e.end--;
+    } else if (e.end >= 0 && index < e.end) {
+      e.end--;
+    } else if (index == e.end) {
+      e.end = -1;  // deeper rows after it may now follow the subtree
+    }
+  }
+}
+
+void ListRows::ExpansionsLost(bool rowsGone) {
+  for (Expansion& e : mExpansions) {
+    if (rowsGone) e.entry = nullptr;
+    e.row = -1;
+    e.end = -1;
+  }
 }
 
 bool ListRows::ExpandRow(int32_t row) {
@@ -490,13 +569,18 @@ bool ListRows::CollapseRow(int32_t row) {
   return true;
 }
 
+// From the last descendant up, so that no removal moves the rows still to go;
+// the end is found once and again only when the events fired meanwhile
+// changed the rows.
 void ListRows::RemoveDescendants(int32_t row) {
   if (mHost->ProviderMode() || !mHierarchical || row < 0) return;
-  const int32_t depth = RowDepth(row);
-  while (row + 1 < mRows.Count() && RowDepth(row + 1) > depth) {
+  int32_t end = SubtreeEnd(row);
+  while (end > row + 1 && end <= mRows.Count()) {
     const int32_t before = mRows.Count();
-    RemoveRow(row + 1);
+    const uint32_t generation = mGeneration;
+    RemoveRow(end - 1);
     // A child whose removal is already under way stays; stop rather than spin.
     if (mRows.Count() == before) break;
+    end = mGeneration == generation + 1 ? end - 1 : SubtreeEnd(row);
   }
 }

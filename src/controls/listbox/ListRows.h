@@ -165,15 +165,30 @@ class ListRows {
   bool ExpandRow(int32_t row);
   bool CollapseRow(int32_t row);
   void RemoveDescendants(int32_t row);
-  // The expansion context.
+  // The expansion context: how many ExpandRow events run.
   uint8_t ExpandingDepth() const { return mExpandingDepth; }
-  int32_t ExpandingRow() const { return mExpandingRow; }
 
   // The removals under way, shared by every list.
   static std::vector<RowEntry*>& CondemnedRows();
 
  private:
-  void InsertEntry(int32_t index, RowEntry* entry);
+  // One running ExpandRow event: the folder, where it is now and where its
+  // subtree ends, both kept up to date as rows come and go so that the rows
+  // its handler adds find their place without a scan. A position of -1 is
+  // not known (the rows were reordered); a nil entry is a folder removed.
+  struct Expansion {
+    RowEntry* entry;
+    int32_t row;
+    int32_t end;
+  };
+  // False, with nothing inserted or told, when the array could not grow.
+  bool InsertEntry(int32_t index, RowEntry* entry);
+  void RowsInsertedAt(int32_t index, const RowEntry* entry);
+  void RowRemovedAt(int32_t index);
+  void ExpansionsLost(bool rowsGone);
+  // The innermost expansion's folder row and subtree end; false when the
+  // folder is gone.
+  bool LocateExpansion(int32_t* row, int32_t* end);
   void FireExpandRow(int32_t row);
   string RowText(int32_t row, int32_t column);
   // Pieces of one line cut at tabs.
@@ -182,6 +197,6 @@ class ListRows {
   ListRowsHost* mHost;
   GrowableArray mRows;  // RowEntry*
   uint8_t mExpandingDepth = 0;
-  int32_t mExpandingRow = 0;
+  std::vector<Expansion> mExpansions;  // the innermost last
   uint32_t mGeneration = 0;
 };

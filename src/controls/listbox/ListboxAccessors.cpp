@@ -29,7 +29,6 @@ enum IndexFamily : int32_t {
   kRowOrAll,       // row -1 .. r-1
   kCellAny,        // row 0 .. r-1, column 0 .. 255
   kCellToCount,    // row 0 .. r-1, column 0 .. c
-  kCellBelowCount, // row 0 .. r-1, column 0 .. c-1
   kColumnBelow,    // column 0 .. c-1
   kColumnOrNone,   // column -1 .. c-1
   kColumnToCount,  // column 0 .. min(c, 63)
@@ -49,7 +48,6 @@ constexpr IndexRule kIndexRules[] = {
     /* kRowOrAll       */ {-1, kRows, -1, 0, kFixed, 0},
     /* kCellAny        */ {0, kRows, -1, 0, kFixed, 255},
     /* kCellToCount    */ {0, kRows, -1, 0, kColumns, 0},
-    /* kCellBelowCount */ {0, kRows, -1, 0, kColumns, -1},
     /* kColumnBelow    */ {0, kFixed, 0, 0, kColumns, -1},
     /* kColumnOrNone   */ {0, kFixed, 0, -1, kColumns, -1},
     /* kColumnToCount  */ {0, kFixed, 0, 0, kColumns, 0},
@@ -206,8 +204,13 @@ __attribute__((noinline)) int32_t HitWork(RuntimeObject* o, int32_t x, int32_t y
 __attribute__((noinline)) void ScrollPositionWork(RuntimeObject* o, int32_t row) {
   if (!o) return;
   row = std::max(row, 0);
-  if (RuntimeListbox* pane = ListPaneOf(o)) pane->ScrollTo(row);
-  else AsListbox(o)->scrollPosition = row;
+  RuntimeListbox* pane = ListPaneOf(o);
+  if (!pane) {
+    AsListbox(o)->scrollPosition = row;
+    return;
+  }
+  // No further than the last row shown at the bottom, with or without a bar.
+  pane->ScrollTo(std::min(row, std::max(0, pane->Engine().RowCount() - pane->VisibleRowCount())));
 }
 
 __attribute__((noinline)) void ScrollBarWork(RuntimeObject* o, int32_t value, bool horizontal) {
@@ -282,7 +285,9 @@ __attribute__((noinline)) void SetCellTagWork(RuntimeObject* o, int32_t row, int
 
 __attribute__((noinline)) void EditCellWork(RuntimeObject* o, int32_t row, int32_t column) {
   RuntimeListbox* pane = ListPaneOf(o);
-  if (!pane || Host(pane)->ProviderMode() || !PaneInRange(pane, kCellBelowCount, row, column)) return;
+  // The column after the last is admitted, as for the borders; there is no
+  // cell there to edit, so nothing opens.
+  if (!pane || Host(pane)->ProviderMode() || !PaneInRange(pane, kCellToCount, row, column)) return;
   pane->BeginCellEdit(row, column);
 }
 

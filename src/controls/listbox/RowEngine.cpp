@@ -2,6 +2,7 @@
 #include "controls/listbox/RowEngine.h"
 
 #include <algorithm>
+#include <climits>
 
 RowEngine::RowEngine(RowEngineHost* host, bool constantRowHeight, int32_t selectionType)
     : selectionType(selectionType), mHost(host), mConstantRowHeight(constantRowHeight) {}
@@ -64,7 +65,9 @@ void RowEngine::SetTopRow(int32_t oldTop, int32_t newTop) {
   mTopRow = newTop;
   if (mConstantRowHeight) {
     if (!mFullRedrawPending) InvalidateList();
-    mHost->Scrolled((oldTop - newTop) * mHost->RowHeight(-1));
+    // A move too far for one pixel count is told as the furthest one.
+    const int64_t pixels = (int64_t(oldTop) - newTop) * mHost->RowHeight(-1);
+    mHost->Scrolled(int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, pixels))));
   } else {
     InvalidateList();
   }
@@ -136,11 +139,7 @@ void RowEngine::RemoveRows(int32_t first, int32_t count) {
   if (count <= 0) return;
   // Inside a bracket the notifications wait for it to close, as for every
   // other change: a removal must not unbalance the pair the bracket sends.
-  bool removedSelected = false;
-  for (size_t i = 0; i < mSelection.RangeCount() && !removedSelected; i++) {
-    const SelectionRange& range = mSelection.RangeAt(i);
-    removedSelected = range.first < first + count && range.first + range.count > first;
-  }
+  const bool removedSelected = mSelection.AnySelectedIn(first, count);
   if (removedSelected) NotifyChanging();
   mSelection.RemoveRows(first, count);
   mRowCount = std::max(mRowCount - count, 0);
@@ -171,12 +170,13 @@ void RowEngine::CloseBracket() {
 
 void RowEngine::ClearSelectionQuietly() {
   if (redrawSuppression <= 0) {
-    for (size_t i = 0; i < mSelection.RangeCount(); i++) {
+    // Only rows that can be on screen need repainting.
+    const int32_t bottom = mTopRow + mHost->VisibleRowCount();
+    for (size_t i = mSelection.FirstRangeReaching(mTopRow);
+         i < mSelection.RangeCount() && mSelection.RangeAt(i).first <= bottom; i++) {
       const SelectionRange& range = mSelection.RangeAt(i);
-      // Only rows that can be on screen need repainting.
-      int32_t from = std::max(range.first, mTopRow);
-      int32_t to = std::min(range.Last(), mTopRow + mHost->VisibleRowCount());
-      for (int32_t r = from; r <= to; r++) mHost->RedrawRow(r);
+      const int32_t to = std::min(range.Last(), bottom);
+      for (int32_t r = std::max(range.first, mTopRow); r <= to; r++) mHost->RedrawRow(r);
     }
   }
   mSelection.Clear();
@@ -219,9 +219,9 @@ void RowEngine::SelectRange(int32_t a, int32_t b) {
 
 void RowEngine::SelectAll() {
   if (selectionType == 0) return;
-  if (mSelection.RangeCount() > 0) {
-    const SelectionRange& head = mSelection.RangeAt(0);
-    if (head.first == 0 && head.count == mRowCount) return;
+  if (mSelection.RangeCount() == 1) {
+    const SelectionRange& only = mSelection.RangeAt(0);
+    if (only.first == 0 && only.count == mRowCount) return;
   }
   NotifyChanging();
   ClearSelectionQuietly();

@@ -3,6 +3,7 @@
 #include "controls/listbox/RuntimeListbox.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "controls/DataBoundControls.h"
 #include "controls/listbox/ListboxHandlerCalls.h"
@@ -361,7 +362,12 @@ void RuntimeListbox::SortByColumn(int32_t column) {
     return;
   }
   if (!LockForCallback()) return;
-  RowEntry* selected = Engine().SelectedCount() == 1 ? mRows.GetRowEntry(Engine().FirstSelectedRow()) : nullptr;
+  // The selected rows' entries: the selection follows them to their new places.
+  std::vector<RowEntry*> selected;
+  const SelectionRanges& ranges = Engine().Selection();
+  for (size_t i = 0; i < ranges.RangeCount(); i++)
+    for (int32_t r = ranges.RangeAt(i).first; r <= ranges.RangeAt(i).Last() && r < mRows.Count(); r++)
+      selected.push_back(mRows.GetRowEntry(r));
   CommitCellEdit();
   SetSortedColumn(column);
   bool alive = !IsClosing();
@@ -377,20 +383,43 @@ void RuntimeListbox::SortByColumn(int32_t column) {
       mCompareRowsHandler = nullptr;
       alive = !mSortStopped;
     }
-    if (alive && selected) {
+    if (alive && selected.size() == 1) {
       // The entry is only compared, never read: the handlers may have freed it.
       int32_t row = mRows.Count() - 1;
-      while (row >= 0 && mRows.GetRowEntry(row) != selected) row--;
+      while (row >= 0 && mRows.GetRowEntry(row) != selected.front()) row--;
       if (row >= 0) {
         Engine().SelectOnlyRow(row, true);
         Engine().SetCursorRow(row);
       } else {
         Engine().ClearSelectionQuietly();
       }
+    } else if (alive && selected.size() > 1) {
+      ReselectRows(selected);
     }
     if (alive) InvalidateWhole();
   }
   UnlockAfterCallback();
+}
+
+// The rows holding the entries become the selection, told with one Change;
+// the first is scrolled into view and is the cursor row. The entries are
+// only compared, never read: the handlers may have freed some.
+void RuntimeListbox::ReselectRows(std::vector<RowEntry*> entries) {
+  std::sort(entries.begin(), entries.end(), std::less<RowEntry*>());
+  RowEngine& engine = Engine();
+  engine.OpenBracket();
+  engine.ClearSelectionQuietly();
+  int32_t first = -1;
+  for (int32_t r = 0; r < mRows.Count() && r < engine.RowCount(); r++)
+    if (std::binary_search(entries.begin(), entries.end(), mRows.GetRowEntry(r), std::less<RowEntry*>())) {
+      engine.SetRowSelected(r, true);
+      if (first < 0) first = r;
+    }
+  if (first >= 0) {
+    engine.MakeRowVisible(first);
+    engine.SetCursorRow(first);
+  }
+  engine.CloseBracket();
 }
 
 bool RuntimeListbox::CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t* result) {

@@ -78,14 +78,17 @@ bool RuntimeListbox::AllowDrop() {
   return mDropRow >= 0 && listdrop::AllowDrop(mRows, mDropRow, mDropDepth, mDraggedRows);
 }
 
-bool RuntimeListbox::HandleDragOver(int h, int v, RuntimeObject* item) {
-  if (!mReorderDragging) return ScrollingListbox::HandleDragOver(h, v, item);
+// The point comes relative to the pane; rows, the list area and the indents
+// are in window coordinates, so it is moved there once, here.
+bool RuntimeListbox::HandleDragOver(int paneH, int paneV, RuntimeObject* item) {
+  if (!mReorderDragging) return ScrollingListbox::HandleDragOver(paneH, paneV, item);
+  const int32_t h = paneH + Bounds().left, v = paneV + Bounds().top;
   const VQ::Rect list = GetListRect();
   RowEngine& engine = Engine();
   // Near the top or the bottom the list scrolls a row each time.
   const int32_t topZone = CommonListbox::HasHeading() ? HeaderHeight() : 5;
   const int32_t bottomZone = HScrollBarShown() ? ScrollbarWidth() : 5;
-  const int32_t y = v - Bounds().top;
+  const int32_t y = paneV;
   if (y < topZone && engine.TopRow() > 0) ScrollTo(engine.TopRow() - 1);
   else if (y >= Bounds().bottom - Bounds().top - bottomZone && engine.LastFullyVisibleRow() < engine.RowCount() - 1)
     ScrollTo(engine.TopRow() + 1);
@@ -106,7 +109,7 @@ bool RuntimeListbox::HandleDragOver(int h, int v, RuntimeObject* item) {
       DeleteGraphics(g);
     }
   }
-  return ScrollingListbox::HandleDragOver(h, v, item);
+  return ScrollingListbox::HandleDragOver(paneH, paneV, item);
 }
 
 void RuntimeListbox::DrawDropIndicator(Graphics* g) {

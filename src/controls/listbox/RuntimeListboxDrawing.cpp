@@ -3,6 +3,7 @@
 // picture, text and CellTextPaint, merged borders), the focus ring and the
 // frame. The pane redraws whole: every invalidation invalidates the pane.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "controls/listbox/CellGeometry.h"
@@ -76,8 +77,9 @@ CellEntry& RuntimeListbox::ProviderCell() {
 // ---- Heights, widths and invalidation ----
 
 int32_t RuntimeListbox::RowHeight(int32_t) {
+  // 0 or less: the height of the text.
   const int32_t stored = mOwner ? OwnerFields()->defaultRowHeight : -1;
-  if (stored >= 0) return stored;
+  if (stored > 0) return stored;
   if (mRowHeightCached) return mCachedRowHeight;
   mCachedRowHeight = cellgeometry::RowHeight(-1, ScrollingListbox::RowHeight(-1), mRows.mHierarchical);
   mRowHeightCached = true;
@@ -142,8 +144,9 @@ void RuntimeListbox::Draw(Graphics* g) {
   const bool emptyCells = mOwner && OwnerFields()->paneBuilt;
   {
     GraphicsClipSaver keepClip(g);
-    for (int32_t row = Engine().TopRow(), top = content.top; height > 0 && top < content.bottom && !mStopDrawing;
-         row++, top += height) {
+    // The last row number ends the pass even where the view goes on.
+    for (int32_t row = std::max(Engine().TopRow(), 0), top = content.top;
+         height > 0 && top < content.bottom && !mStopDrawing; row++, top += height) {
       // A paint handler may add or remove rows: the count is read for each row.
       const int32_t count = Engine().RowCount();
       if (row >= count && !emptyCells) break;
@@ -164,6 +167,7 @@ void RuntimeListbox::Draw(Graphics* g) {
             DrawEmptyCell(g, cellRect, row, c, false);
         }
       }
+      if (row == INT32_MAX) break;
     }
   }
   if (!mStopDrawing) {

@@ -1,7 +1,7 @@
-// The selected rows of a listbox: an unordered list of disjoint ranges, the
-// newest pushed at the head. Adjacent ranges are not merged; queries cost one
-// step per range, never one per row. Rows are not bounded here: the row
-// engine checks them against its row count.
+// The selected rows of a listbox: disjoint ranges kept in row order, so that
+// a row's range is found by binary search and the selected-row count is kept
+// as the ranges change. Rows are not bounded here: the row engine checks
+// them against its row count.
 #pragma once
 
 #include <cstddef>
@@ -19,20 +19,27 @@ class SelectionRanges {
  public:
   bool IsEmpty() const { return mRanges.empty(); }
   bool IsRowSelected(int32_t row) const;
-  int64_t SelectedCount() const;
-  // The smallest first row among the ranges below rowCount, -1 when none.
+  int64_t SelectedCount() const { return mSelected; }
+  // The first selected row when it is below rowCount, -1 otherwise.
   int32_t FirstSelectedRow(int32_t rowCount) const;
-  // The largest last row, -1 when there is no range.
-  int32_t LastSelectedRow() const;
-  // The ranges in list order, the head first.
+  // The last selected row, -1 when there is none.
+  int32_t LastSelectedRow() const { return mRanges.empty() ? -1 : mRanges.back().Last(); }
+  // Whether a selected row lies in [first, first + count).
+  bool AnySelectedIn(int32_t first, int32_t count) const;
+  // The ranges in row order.
   size_t RangeCount() const { return mRanges.size(); }
-  const SelectionRange& RangeAt(size_t index) const { return mRanges[mRanges.size() - 1 - index]; }
+  const SelectionRange& RangeAt(size_t index) const { return mRanges[index]; }
+  // The index of the first range that ends at or after row (RangeCount() when none).
+  size_t FirstRangeReaching(int32_t row) const;
 
-  void Clear() { mRanges.clear(); }
-  // Pushes (first, count) at the head.
-  void Push(int32_t first, int32_t count) { mRanges.push_back({first, count}); }
-  // Adds a row no range holds: the first range in list order that ends just
-  // before it or starts just after it grows; otherwise (row, 1) is pushed.
+  void Clear() {
+    mRanges.clear();
+    mSelected = 0;
+  }
+  // Selects (first, count), none of which may be selected yet.
+  void Push(int32_t first, int32_t count);
+  // Adds a row no range holds: a range that ends just before it or starts
+  // just after it grows (two such ranges become one); otherwise a new range.
   void Add(int32_t row);
   // Takes a held row out: the range shrinks at an end or splits around it.
   void Remove(int32_t row);
@@ -44,6 +51,6 @@ class SelectionRanges {
   bool RemoveRows(int32_t first, int32_t count);
 
  private:
-  // Kept in reverse list order, so the head is the back and pushes are cheap.
-  std::vector<SelectionRange> mRanges;
+  std::vector<SelectionRange> mRanges;  // disjoint, in row order
+  int64_t mSelected = 0;
 };

@@ -3,6 +3,7 @@
 // application (ExpandRow, CollapseRow, removals, exceptions).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ class ListRowsTest : public ::testing::Test {
     for (int32_t r = 0; r < rows.Count(); r++) s += std::to_string(rows.RowDepth(r));
     return s;
   }
+  void FindCellText(int32_t row, const char* text) { rows.FindCell(row, 0, true)->mText = string(text); }
   std::string Column0() {
     std::string s;
     for (int32_t r = 0; r < rows.Count(); r++) s += (r ? "," : "") + Text(r, 0);
@@ -122,11 +124,10 @@ TEST_F(ListRowsTest, ReadingNeverCreatesACell) {
 
 TEST_F(ListRowsTest, RowTextCutsAtTabsAndStopsAtTheLineEnd) {
   Add("only");
-  rows.SetCellText(3, -1, string("a\tb\tc\nignored\tx\ty\tz"), false);
-  EXPECT_EQ(rows.Count(), 4);
-  EXPECT_EQ(host.engineRows, 4);
-  EXPECT_EQ(Text(3, -1), "a\tb\tc");
-  EXPECT_EQ(Text(2, -1), "");
+  rows.SetCellText(1, -1, string("a\tb\tc\nignored\tx\ty\tz"), false);
+  EXPECT_EQ(rows.Count(), 2);
+  EXPECT_EQ(host.engineRows, 2);
+  EXPECT_EQ(Text(1, -1), "a\tb\tc");
   EXPECT_EQ(host.columns, 3);
 
   // Pieces from 255 on are dropped; the column count stops at 64.
@@ -180,7 +181,7 @@ TEST_F(ListRowsTest, TextOutsideTheRangesRaisesAndChangesNothing) {
   Add("a");
   struct Case {
     int32_t row, column;
-  } cases[] = {{1, 0}, {-2, 0}, {0, -2}, {0, 256}};
+  } cases[] = {{1, 0}, {-2, 0}, {0, -2}, {0, 256}, {2, -1}, {INT32_MAX, -1}};
   for (const Case& c : cases) {
     host.raised = 0;
     rows.SetCellText(c.row, c.column, string("x"), false);
@@ -190,6 +191,13 @@ TEST_F(ListRowsTest, TextOutsideTheRangesRaisesAndChangesNothing) {
     EXPECT_EQ(host.raised, 1) << c.row << "," << c.column;
   }
   EXPECT_EQ(Text(0, -1), "a");
+  EXPECT_EQ(rows.Count(), 1);
+  // The row after the last takes a whole row's text: one row appended.
+  host.raised = 0;
+  rows.SetCellText(1, -1, string("b\tc"), false);
+  EXPECT_EQ(host.raised, 0);
+  EXPECT_EQ(Text(1, -1), "b\tc");
+  EXPECT_EQ(host.engineRows, 2);
 }
 
 TEST_F(ListRowsTest, MergedBordersTakeTheStrongerSideAndFallBackToTheGridLines) {
@@ -278,6 +286,47 @@ TEST_F(ListRowsTest, ExpandingPlacesAddedRowsAtTheSubtreeEndAndNestedExpansionsR
   EXPECT_EQ(host.engineRows, 3);
 }
 
+// The folder an ExpandRow handler fills is followed as the handler changes
+// the rows around it; once it is gone the handler's rows go to the end.
+TEST_F(ListRowsTest, AnExpansionFollowsItsFolderThroughTheHandlersChanges) {
+  struct Case {
+    const char* what;
+    std::function<void(ListRows&)> between;  // run by the handler between adding "k1" and "k2"
+    const char* column0;
+    const char* depths;
+  } cases[] = {
+      {"nothing", [](ListRows&) {}, "x,F,c,k1,k2,y", "001110"},
+      {"row above removed", [](ListRows& r) { r.RemoveRow(0); }, "F,c,k1,k2,y", "01110"},
+      {"row inserted above", [](ListRows& r) { r.InsertRowEntry(0, new CellEntry(0), 0, -1); },
+       ",x,F,c,k1,k2,y", "0001110"},
+      {"deeper row inserted at the end of the subtree",
+       [](ListRows& r) { r.InsertRowEntry(4, new CellEntry(0), 2, -1); }, "x,F,c,k1,,k2,y", "0011210"},
+      {"shallower row inserted inside the subtree",
+       [](ListRows& r) { r.InsertRowEntry(3, new CellEntry(0), 0, -1); }, "x,F,c,k2,,k1,y", "0011010"},
+      {"rows reordered", [](ListRows& r) { r.ReorderRows({4, 0, 1, 2, 3}); }, "y,x,F,c,k1,k2", "000111"},
+      {"folder removed", [](ListRows& r) { r.RemoveRow(1); }, "x,c,k1,y,k2", "01100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rows.RemoveAllRows();
+    rows.mHierarchical = true;
+    Add("x");
+    Add("F", 0);
+    Add("y");
+    host.onExpand = [&](int32_t) {
+      // A child that was there before the handler ran.
+      rows.InsertRowEntry(2, new CellEntry(0), 1, -1);
+      FindCellText(2, "c");
+      Add("k1");
+      c.between(rows);
+      Add("k2");
+    };
+    EXPECT_TRUE(rows.ExpandRow(1));
+    EXPECT_EQ(Column0(), c.column0);
+    EXPECT_EQ(Depths(), c.depths);
+  }
+}
+
 TEST_F(ListRowsTest, ARemovalThatReentersForTheSameRowDoesNothing) {
   Add("a");
   Add("b");
@@ -343,7 +392,7 @@ TEST_F(ListRowsTest, AProviderListHasNoRecordsAndEverySetterIsInert) {
 TEST(CellGeometryTest, RowHeightIndentsAndTextOffsets) {
   using namespace cellgeometry;
   EXPECT_EQ(RowHeight(30, 14, false), 30);
-  EXPECT_EQ(RowHeight(0, 14, false), 0);
+  EXPECT_EQ(RowHeight(0, 14, false), 18);  // 0 is not a height: the text decides
   EXPECT_EQ(RowHeight(-1, 14, false), 18);
   EXPECT_EQ(RowHeight(-1, 9, true), 22);
   EXPECT_EQ(RowHeight(-1, 20, true), 24);

@@ -57,7 +57,7 @@ TEST(ListboxSelectionRanges, InsertedRowsAreNeverSelectedAndRemovedOnesCutTheRan
   }
 }
 
-TEST(ListboxSelectionRanges, AddingNextToARangeGrowsItElseANewRangeGoesAtTheHead) {
+TEST(ListboxSelectionRanges, AddingNextToARangeGrowsItAndARowBetweenTwoJoinsThem) {
   SelectionRanges s;
   s.Add(4);
   s.Add(5);
@@ -66,12 +66,15 @@ TEST(ListboxSelectionRanges, AddingNextToARangeGrowsItElseANewRangeGoesAtTheHead
   EXPECT_EQ(2, s.RangeAt(0).count);
 
   SelectionRanges t;
-  for (int32_t row : {5, 3, 4}) t.Add(row);  // 4 joins the first range in list order only
-  EXPECT_EQ(2u, t.RangeCount());
+  for (int32_t row : {5, 3}) t.Add(row);
+  ASSERT_EQ(2u, t.RangeCount());
+  EXPECT_EQ(3, t.RangeAt(0).first);  // in row order, whatever the order of the clicks
+  t.Add(4);
+  ASSERT_EQ(1u, t.RangeCount());
   EXPECT_EQ(3, t.SelectedCount());
   EXPECT_EQ(3, t.FirstSelectedRow(10));
+  EXPECT_EQ(-1, t.FirstSelectedRow(3));
   EXPECT_EQ(5, t.LastSelectedRow());
-  EXPECT_EQ(3, t.RangeAt(0).first);  // the newer range is the head
 
   t.Remove(4);  // the range holding it gives it up, and splits when it must
   t.Add(9);
@@ -140,7 +143,13 @@ TEST(ListboxSelectionRanges, AgreesWithASetOfRowsUnderRandomChanges) {
       }
       ASSERT_EQ(model, SelectedRows(s)) << "round " << round << " step " << step;
       ASSERT_EQ(int64_t(model.size()), s.SelectedCount());
-      for (size_t i = 0; i < s.RangeCount(); i++) ASSERT_GT(s.RangeAt(i).count, 0);
+      for (size_t i = 0; i < s.RangeCount(); i++) {
+        ASSERT_GT(s.RangeAt(i).count, 0);
+        if (i > 0) ASSERT_GT(s.RangeAt(i).first, s.RangeAt(i - 1).Last());
+      }
+      const int32_t from = int32_t(random() % uint32_t(rowCount + 1)), span = int32_t(random() % 8);
+      const auto hit = model.lower_bound(from);
+      ASSERT_EQ(hit != model.end() && *hit < from + span, s.AnySelectedIn(from, span));
       ASSERT_EQ(model.empty() ? -1 : *model.begin(), s.FirstSelectedRow(rowCount));
       ASSERT_EQ(model.empty() ? -1 : *model.rbegin(), s.LastSelectedRow());
       int32_t probe = int32_t(random() % uint32_t(rowCount + 2)) - 1;

@@ -3,10 +3,13 @@
 // each empty cell of the column after the last and of rows beyond the last,
 // nothing for a zero-width column), a background handler that removes rows or
 // closes the pane while the pass runs, and an ExpandRow handler building
-// children that a collapse takes away.
+// children that a collapse takes away, or removing a row above its folder;
+// the top row kept within the rows, a row height of 0 taken as the text's,
+// and a whole row's text refused past the row after the last.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "windows/GtkDefaults.h"
 #include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
+#include "support/RaiseCapture.h"
 
 extern "C" {
 void RuntimeRemoveRow(RuntimeObject* list, int32_t row);
@@ -22,6 +26,12 @@ void RuntimeListAddRow(RuntimeObject* list, stringStorage* text);
 void RuntimeListAddParent(RuntimeObject* list, stringStorage* text);
 void listSetExpanded(RuntimeObject* list, int32_t row, int32_t value);
 void listSetCell(RuntimeObject* list, int32_t row, int32_t column, stringStorage* text);
+stringStorage* listGetCell(RuntimeObject* list, int32_t row, int32_t column);
+int32_t listCountGetter(RuntimeObject* list, int32_t);
+int32_t listScrollPositionGetter(RuntimeObject* list, int32_t);
+void listScrollPositionSetter(RuntimeObject* list, int32_t, int32_t row);
+void listDefaultRowHeightSetter(RuntimeObject* list, int32_t, int32_t height);
+int32_t listRowFromXY(RuntimeObject* list, int32_t x, int32_t y);
 }
 
 namespace listbox_content_test {
@@ -55,6 +65,13 @@ void ContentOnExpand(RuntimeObject* o, int32_t row) {
   string child("child");
   if (row == 0) RuntimeListAddRow(o, child.Storage());
 }
+// Removes the row above the folder, then adds two children.
+void ContentOnExpandRemovingAbove(RuntimeObject* o, int32_t row) {
+  RuntimeRemoveRow(o, row - 1);
+  string one("one"), two("two");
+  RuntimeListAddRow(o, one.Storage());
+  RuntimeListAddRow(o, two.Storage());
+}
 }
 
 class ListboxContentTest : public ControlViewFixture {
@@ -67,7 +84,7 @@ class ListboxContentTest : public ControlViewFixture {
     gRemoveFrom = gClosePane = nullptr;
   }
   // A list of three columns, 20-pixel rows, four rows tall, with logging paint handlers.
-  RuntimeObject* NewList(RuntimeObject* w) {
+  RuntimeObject* NewList(RuntimeObject* w, void* expandRow = reinterpret_cast<void*>(&ContentOnExpand)) {
     RuntimeObject* o = ObjectDefinition::NewInstance(GetListboxDefinition());
     AsControl(o)->visible = AsControl(o)->enabled = 1;
     VQ::SetRect(&AsControl(o)->bounds, 10, 10, 313, 93);
@@ -75,7 +92,7 @@ class ListboxContentTest : public ControlViewFixture {
     AsListbox(o)->defaultRowHeight = 20;
     views::Install(o, "CellBackgroundPaint", reinterpret_cast<void*>(&ContentOnBackground));
     views::Install(o, "CellTextPaint", reinterpret_cast<void*>(&ContentOnText));
-    views::Install(o, "ExpandRow", reinterpret_cast<void*>(&ContentOnExpand));
+    views::Install(o, "ExpandRow", expandRow);
     TestWindowAddControl(w, o);
     mControls.push_back(o);
     return o;
@@ -182,6 +199,90 @@ TEST_F(ListboxContentTest, ExpandRowHandlersAddChildrenUnderTheFolder) {
   EXPECT_STREQ(pane->GetCellText(false, -1, 0).CString(), "folder\nchild\nlast");
   listSetExpanded(o, 0, 0);
   EXPECT_EQ(pane->Engine().RowCount(), 2);
+}
+
+// ScrollPosition stops where the last row shows at the bottom, bar or no bar,
+// and a drawing pass from the largest top row ends at the last row number
+// instead of counting on past it.
+TEST_F(ListboxContentTest, TheTopRowStaysWithinTheRowsAndThePassEndsAtTheLastRowNumber) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 200);
+  RuntimeObject* o = NewList(w);
+  Show(w);
+  AddRows(o, 10);
+  struct Case {
+    int32_t asked, top;
+  } cases[] = {{INT32_MAX, 6}, {7, 6}, {3, 3}, {-5, 0}};
+  for (const Case& c : cases) {
+    listScrollPositionSetter(o, 0, c.asked);
+    EXPECT_EQ(c.top, listScrollPositionGetter(o, 0)) << c.asked;
+  }
+  RuntimeListbox* pane = PaneOf(o);
+  pane->Engine().SetTopRow(0, INT32_MAX);
+  DrawNow(o);
+  ASSERT_FALSE(gPaintLog.empty());
+  for (const std::string& entry : gPaintLog) EXPECT_EQ(0u, entry.find("bg 2147483647,")) << entry;
+  pane->Engine().SetTopRow(INT32_MAX, 0);
+}
+
+// A Listbox as made has DefaultRowHeight 0: its rows are as high as the
+// text, as with -1, and a point on row 0 hits it.
+TEST_F(ListboxContentTest, ADefaultRowHeightOfZeroIsTheTextsHeight) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 200);
+  RuntimeObject* o = NewList(w);
+  Show(w);
+  AddRows(o, 2);
+  RuntimeListbox* pane = PaneOf(o);
+  listDefaultRowHeightSetter(o, 0, -1);
+  const int32_t automatic = pane->RowHeight(-1);
+  EXPECT_GT(automatic, 4);
+  for (int32_t height : {0, -7}) {
+    listDefaultRowHeightSetter(o, 0, height);
+    EXPECT_EQ(automatic, pane->RowHeight(-1)) << height;
+    EXPECT_EQ(0, listRowFromXY(o, 20, 3)) << height;
+    EXPECT_EQ(1, listRowFromXY(o, 20, automatic + 3)) << height;
+  }
+  listDefaultRowHeightSetter(o, 0, 30);
+  EXPECT_EQ(30, pane->RowHeight(-1));
+}
+
+// A whole row's text given to the row after the last appends that one row;
+// a row further on is refused and nothing is appended.
+TEST_F(ListboxContentTest, ARowTextPastTheRowAfterTheLastIsRefused) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 200);
+  RuntimeObject* o = NewList(w);
+  Show(w);
+  AddRows(o, 2);
+  RaiseCapture capture;
+  string text("x\ty");
+  for (int32_t row : {3, INT32_MAX}) {
+    listSetCell(o, row, -1, text.Storage());
+    EXPECT_EQ(2, listCountGetter(o, 0)) << row;
+  }
+  EXPECT_EQ((std::vector<std::string>{"OutOfBoundsException", "OutOfBoundsException"}), capture.classNames());
+  capture.clear();
+  listSetCell(o, 2, -1, text.Storage());
+  EXPECT_EQ(3, listCountGetter(o, 0));
+  EXPECT_EQ(0u, capture.count());
+  EXPECT_STREQ("x\ty", string::Adopt(listGetCell(o, 2, -1)).CString());
+}
+
+// An ExpandRow handler that removes a row above its folder still adds the
+// children under that folder, and under nothing else.
+TEST_F(ListboxContentTest, ChildrenFollowTheirFolderWhenRowsAboveItGo) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 200);
+  RuntimeObject* o = NewList(w, reinterpret_cast<void*>(&ContentOnExpandRemovingAbove));
+  AsListbox(o)->hierarchical = 1;
+  Show(w);
+  string above("above"), folder("folder"), last("last");
+  RuntimeListAddRow(o, above.Storage());
+  RuntimeListAddParent(o, folder.Storage());
+  RuntimeListAddRow(o, last.Storage());
+  listSetExpanded(o, 1, 1);
+  RuntimeListbox* pane = PaneOf(o);
+  EXPECT_STREQ("folder\none\ntwo\nlast", pane->GetCellText(false, -1, 0).CString());
+  EXPECT_EQ(1, pane->Rows().RowDepth(1));
+  EXPECT_EQ(1, pane->Rows().RowDepth(2));
+  EXPECT_EQ(0, pane->Rows().RowDepth(3));
 }
 
 }  // namespace listbox_content_test

@@ -1,6 +1,7 @@
 // Listbox objects on real windows, pressed and typed at through the pane's
 // own mouse and key operations: sorting with the SortColumn and CompareRows
-// events and the selection kept, the press road (MouseDown taking the press,
+// events and the selection kept (one row or several), rows dragged with the
+// pointer to where it lets go, the press road (MouseDown taking the press,
 // CellClick, the 16-pixel check box, the disclosure triangle, a CollapseRow
 // handler removing its folder), the selection keys, Copy, and the cell editor
 // (a slow second click opens it and a double click does not, Return, Escape,
@@ -125,13 +126,14 @@ class ListboxInteractionTest : public ControlViewFixture {
     gLog.clear();
     gMouseDownTakes = gCellClickTakes = gSortVetoed = gKeepReturn = gCollapseRemoves = gDragRowAnswer = false;
   }
-  // A list of two columns of 100 pixels and 20-pixel rows, four rows tall, in a shown window.
+  // A list of two columns of 100 pixels and 20-pixel rows, four rows tall, in a
+  // shown window, its top-left corner at (left, top) of the window.
   RuntimeObject* NewList(bool hierarchical = false, uint8_t type0 = kTypeDefault, uint8_t type1 = kTypeDefault,
-                         int16_t height = 83) {
-    RuntimeObject* w = NewWindow(100, 100, 400, 200);
+                         int16_t height = 83, int16_t left = 10, int16_t top = 10) {
+    RuntimeObject* w = NewWindow(100, 100, left + 390, std::max(200, top + height + 20));
     RuntimeObject* o = ObjectDefinition::NewInstance(mClass ? mClass : GetListboxDefinition());
     AsControl(o)->visible = AsControl(o)->enabled = 1;
-    VQ::SetRect(&AsControl(o)->bounds, 10, 10, 313, int16_t(10 + height));
+    VQ::SetRect(&AsControl(o)->bounds, left, top, int16_t(left + 303), int16_t(top + height));
     AsListbox(o)->columnCount = 2;
     AsListbox(o)->defaultRowHeight = 20;
     AsListbox(o)->hierarchical = hierarchical;
@@ -213,6 +215,21 @@ TEST_F(ListboxInteractionTest, SortingKeepsTheSelectedRowAndAVetoStillShowsIt) {
   EXPECT_EQ(8, pane->Engine().FirstSelectedRow());
   EXPECT_GT(pane->Engine().TopRow(), 0);
   EXPECT_EQ((Log{"SortColumn 0", "SortColumn 0"}), Without(gLog, "Change"));
+
+  // Several rows selected: each stays selected where the sort puts it, told with one Change.
+  gSortVetoed = false;
+  pane->Engine().selectionType = 1;
+  pane->SetColumnSortDirection(0, kSortDescending, true);
+  pane->Engine().SelectOnlyRow(0, false);  // "a"
+  pane->Engine().SetRowSelected(2, true);  // "c"
+  pane->Engine().SetRowSelected(3, true);  // "d"
+  gLog.clear();
+  pane->SortByColumn(0);
+  EXPECT_EQ("j i h g f e d c b a", Column(o, 0));
+  EXPECT_EQ(3, pane->Engine().SelectedCount());
+  for (int32_t r : {6, 7, 9}) EXPECT_TRUE(pane->Engine().IsRowSelected(r)) << r;
+  EXPECT_EQ((Log{"SortColumn 0", "Change"}), gLog);
+  pane->Engine().selectionType = 0;
 
   // CompareRows compares the numbers of column 1, descending.
   gSortVetoed = false;
@@ -497,8 +514,8 @@ TEST_F(ListboxInteractionTest, ThreeSeparateRowsDroppedBelowTheLastEndThereSelec
   pane->BeginReorderDrag();
   VQ::Rect last;
   ASSERT_TRUE(pane->CellRect(4, 0, &last));
-  // Below the last row, then in the upper half of row 1.
-  pane->HandleDragOver(last.left + 30, last.bottom + 10, nullptr);
+  // Below the last row (the drag reports points relative to the pane).
+  pane->HandleDragOver(last.left + 30 - pane->Left(), last.bottom + 10 - pane->Top(), nullptr);
   EXPECT_EQ(5, pane->DropRow());
   EXPECT_TRUE(pane->AllowDrop());
   gLog.clear();
@@ -524,7 +541,7 @@ TEST_F(ListboxInteractionTest, AFolderDroppedIntoItsOwnSubtreeIsRefusedAndShownG
   VQ::Rect child;
   ASSERT_TRUE(pane->CellRect(2, 0, &child));
   // Below "folder child" (a folder at depth 1), as deep as it allows: under it.
-  pane->HandleDragOver(child.left + 60, child.bottom - 3, nullptr);
+  pane->HandleDragOver(child.left + 60 - pane->Left(), child.bottom - 3 - pane->Top(), nullptr);
   EXPECT_EQ(3, pane->DropRow());
   EXPECT_EQ(2, pane->DropDepth());
   EXPECT_FALSE(pane->AllowDrop());
@@ -537,7 +554,7 @@ TEST_F(ListboxInteractionTest, AFolderDroppedIntoItsOwnSubtreeIsRefusedAndShownG
   EXPECT_EQ(Log{}, Without(gLog, "Change"));
   // At depth 0 the drop is allowed and drawn black; the hierarchical list
   // leaves the move to the handler.
-  pane->HandleDragOver(child.left + 5, child.bottom - 3, nullptr);
+  pane->HandleDragOver(child.left + 5 - pane->Left(), child.bottom - 3 - pane->Top(), nullptr);
   EXPECT_EQ(0, pane->DropDepth());
   EXPECT_TRUE(pane->AllowDrop());
   DrawIndicator(pane);
@@ -558,7 +575,7 @@ TEST_F(ListboxInteractionTest, AnOldListboxHearsOfTheDropWithThePositionAlone) {
   pane->BeginReorderDrag();
   VQ::Rect last;
   ASSERT_TRUE(pane->CellRect(2, 0, &last));
-  pane->HandleDragOver(last.left + 30, last.bottom + 10, nullptr);
+  pane->HandleDragOver(last.left + 30 - pane->Left(), last.bottom + 10 - pane->Top(), nullptr);
   gLog.clear();
   pane->HandleDrop(last.left + 30, last.bottom + 10);
   EXPECT_EQ((Log{"old DragReorderRows 2"}), Without(gLog, "Change"));
@@ -614,6 +631,41 @@ TEST_F(ListboxInteractionTest, APressOnAnUnselectedRowDragsItAndTellsTheChangeAf
   EXPECT_EQ("a c d b", Column(o, 0));
   EXPECT_EQ(3, pane->Engine().FirstSelectedRow());
   EXPECT_FALSE(pane->IsReorderDragging());
+}
+
+// Rows dragged with the pointer onto a list well away from the window's
+// top-left corner land where the pointer lets go, above or below a row by the
+// half of it the pointer is in.
+TEST_F(ListboxInteractionTest, ARowDraggedOntoAnotherLandsWhereThePointerIs) {
+  struct Case {
+    int32_t from, onto;
+    bool lowerHalf;
+    const char* logged;
+    const char* after;
+  } cases[] = {
+      {1, 3, true, "DragReorderRows 3,-1", "a c d b e f"},
+      {4, 1, false, "DragReorderRows 1,-1", "a e b c d f"},
+      {0, 2, false, "DragReorderRows 1,-1", "b a c d e f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    RuntimeObject* o = NewList(false, kTypeDefault, kTypeDefault, 160, 60, 110);
+    RuntimeListbox* pane = PaneOf(o);
+    pane->Engine().enableDragReorder = true;
+    AddRows(o, {"a", "b", "c", "d", "e", "f"});
+    VQ::Rect from, onto;
+    ASSERT_TRUE(pane->CellRect(c.from, 0, &from));
+    ASSERT_TRUE(pane->CellRect(c.onto, 0, &onto));
+    const int32_t h = from.left + 30, v = from.top + 10;
+    const int32_t ontoV = c.lowerHalf ? onto.bottom - 4 : onto.top + 4;
+    gLog.clear();
+    DragWithXdotool(pane, MoveTo(pane, h, v) + "xdotool mousedown 1; sleep 0.3; " + MoveTo(pane, h, v + 6) +
+                              MoveTo(pane, h + 10, ontoV) + MoveTo(pane, h + 10, ontoV + (c.lowerHalf ? 1 : -1)) +
+                              "xdotool mouseup 1");
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), c.logged), gLog.end());
+    EXPECT_EQ(c.after, Column(o, 0));
+    EXPECT_FALSE(pane->IsReorderDragging());
+  }
 }
 
 TEST_F(ListboxInteractionTest, ADragRowHandlerAnsweringFalseCancelsTheDrag) {

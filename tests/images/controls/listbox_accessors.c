@@ -100,6 +100,7 @@ static void Remove(struct Object* l, int a, int b) { RuntimeRemoveRow(l, a); }
 static void ExpandedGet(struct Object* l, int a, int b) { printf(" %d", listGetExpanded(l, a)); }
 static void ExpandedSet(struct Object* l, int a, int b) { listSetExpanded(l, a, 1); }
 static void CellGet(struct Object* l, int a, int b) { PrintText(listGetCell(l, a, b)); }
+static void CellSet(struct Object* l, int a, int b) { listSetCell(l, a, b, VQ_STR(kSet)); }
 /* A raise is delivered when the call returns to the image: each case makes one call that may raise. */
 static void BoldSet(struct Object* l, int a, int b) { listSetCellBold(l, a, b, 1); }
 static void BoldGet(struct Object* l, int a, int b) { printf(" %d", listGetCellBold(l, a, b)); }
@@ -134,6 +135,7 @@ enum Kind {
   kExpandedGet,
   kExpandedSet,
   kCellGet,
+  kCellSet,
   kBoldSet,
   kBoldGet,
   kAlignmentGet,
@@ -160,6 +162,7 @@ static void Invoke(int kind, struct Object* l, int a, int b) {
     case kExpandedGet: ExpandedGet(l, a, b); break;
     case kExpandedSet: ExpandedSet(l, a, b); break;
     case kCellGet: CellGet(l, a, b); break;
+    case kCellSet: CellSet(l, a, b); break;
     case kBoldSet: BoldSet(l, a, b); break;
     case kBoldGet: BoldGet(l, a, b); break;
     case kAlignmentGet: AlignmentGet(l, a, b); break;
@@ -187,6 +190,7 @@ static const char* KindName(int kind) {
     case kExpandedGet: return "Expanded get";
     case kExpandedSet: return "Expanded set";
     case kCellGet: return "Cell";
+    case kCellSet: return "Cell set";
     case kBoldSet: return "CellBold set";
     case kBoldGet: return "CellBold get";
     case kAlignmentGet: return "CellAlignment";
@@ -230,6 +234,9 @@ static const struct Case kCases[] = {
     {kCellGet, -1, 0},
     {kCellGet, 0, 255},
     {kCellGet, 0, 256},
+    /* a whole row's text past the row after the last */
+    {kCellSet, R + 1, -1},
+    {kCellSet, 2147483647, -1},
     {kBoldSet, 0, 200},
     {kBoldGet, 0, 200},
     {kBoldGet, 0, 199},

@@ -1,0 +1,220 @@
+// The listbox's rows and selection at 10,000 and at 100,000 rows, without a
+// display (the row list over its engine), each figure the time of one call:
+// - selecting every other row, row after row, until half the rows are
+//   selected ranges of one row each;
+// - removing the second-to-last row of a list whose every other row is
+//   selected (half as many ranges as rows), which finds the ranges it cuts
+//   and moves only those after it;
+// - each child an ExpandRow handler adds to a folder that ends up holding
+//   nearly all the rows, and each child its collapse removes; 100 rows
+//   follow the folder;
+// the figure at 100,000 rows against the same at 10,000. And inserting a row
+// before the first and removing it again against the same records moved in
+// and out of the front of a std::vector of pointers, at 100,000 rows; the
+// first row's removal among half as many ranges as rows is reported beside
+// it, those ranges moving with the rows.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "controls/listbox/ListRows.h"
+#include "controls/listbox/RowEngine.h"
+#include "controls/listbox/inert_rows_host.h"
+#include "support/BenchRatio.h"
+
+namespace {
+
+constexpr int32_t kRowsAfterFolder = 100;
+constexpr int32_t kCallsPerRun = 1000;
+
+// One screen of 40 rows, nothing drawn, no bar.
+class GrowthEngineHost : public RowEngineHost {
+ public:
+  VQ::Rect ListRect() override { return Area(); }
+  VQ::Rect DragArea() override { return Area(); }
+  VQ::Rect InsetBounds() override { return Area(); }
+  int32_t RowHeight(int32_t) override { return 16; }
+  int32_t VisibleRowCount() override { return 40; }
+  bool IsShown() override { return true; }
+  bool ListEnabled() override { return true; }
+  bool HasVerticalBar() override { return false; }
+  int32_t VerticalBarValue() override { return 0; }
+  int32_t VerticalBarMaximum() override { return 0; }
+  void SetVerticalBarValue(int32_t) override {}
+  void UpdateVerticalScrollBar() override {}
+  void MarkVerticalRangeStale() override {}
+  void InvalidateListArea() override {}
+  void RedrawRow(int32_t) override {}
+  void RedrawRows(int32_t, int32_t) override {}
+  void RowsChanged(int32_t) override {}
+  bool IsMouseButtonDown() override { return false; }
+  void TrackMouse() override {}
+  uint32_t Ticks() override { return 0; }
+  uint32_t DoubleClickTicks() override { return 30; }
+  bool ClickRow(int32_t, int32_t, int32_t, int32_t) override { return false; }
+  void MouseDownAt(int32_t, int32_t, int32_t) override {}
+  void DoubleClick() override {}
+  void SelectionChanging() override {}
+  void SelectionChanged() override {}
+  void Scrolled(int32_t) override {}
+  void ReportInternalError(const char*) override {}
+
+ private:
+  static VQ::Rect Area() {
+    VQ::Rect r;
+    VQ::SetRect(&r, 0, 0, 400, 640);
+    return r;
+  }
+};
+
+// The row list's host: the engine hears of every row, and ExpandRow adds
+// `children` rows.
+class GrowthRowsHost : public InertRowsHost {
+ public:
+  explicit GrowthRowsHost(RowEngine* engine) : mEngine(engine) {}
+  void RowsInserted(int32_t at, int32_t count) override { mEngine->InsertRows(at, count); }
+  void RowsRemoving(int32_t first, int32_t count) override { mEngine->RemoveRows(first, count); }
+  void SetEngineRowCount(int32_t count) override { mEngine->ResetRowCount(count); }
+  void FireExpandRow(int32_t) override {
+    for (int32_t i = 0; i < children; i++) rows->AddRow(mText, -1);
+  }
+  ListRows* rows = nullptr;
+  int32_t children = 0;
+
+ private:
+  RowEngine* mEngine;
+  const string mText{"child"};
+};
+
+struct GrowthList {
+  explicit GrowthList(int32_t count) {
+    listHost.rows = &rows;
+    rows.mHierarchical = true;
+    for (int32_t i = 0; i < count; i++) rows.AppendRowEntry(new CellEntry(0), 0, -1);
+  }
+  void SelectEveryOtherRow() {
+    for (int32_t r = 0; r < rows.Count(); r += 2) engine.SetRowSelected(r, true);
+  }
+  GrowthEngineHost engineHost;
+  RowEngine engine{&engineHost, true, 1};
+  GrowthRowsHost listHost{&engine};
+  ListRows rows{&listHost};
+};
+
+template <class Work>
+double Seconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ListboxSelectEveryOtherRow(benchmark::State& state) {
+  const int32_t count = int32_t(state.range(0));
+  GrowthList list(count);
+  for (auto _ : state) {
+    list.engine.ClearSelectionQuietly();
+    state.SetIterationTime(Seconds([&] { list.SelectEveryOtherRow(); }) / (count / 2));
+  }
+}
+
+void BM_ListboxRemoveAmongRanges(benchmark::State& state) {
+  const int32_t count = int32_t(state.range(0));
+  GrowthList list(count);
+  list.SelectEveryOtherRow();
+  for (auto _ : state) {
+    state.SetIterationTime(Seconds([&] {
+                             for (int32_t i = 0; i < kCallsPerRun; i++) list.rows.RemoveRow(list.rows.Count() - 2);
+                           }) /
+                           kCallsPerRun);
+    for (int32_t i = 0; i < kCallsPerRun; i++) {
+      const int32_t row = list.rows.AppendRowEntry(new CellEntry(0), 0, -1);
+      if (row % 2 == 0) list.engine.SetRowSelected(row, true);
+    }
+  }
+}
+
+// The figure is per child, of the expansion or of the collapse.
+void ExpandAndCollapse(benchmark::State& state, bool timeCollapse) {
+  const int32_t children = int32_t(state.range(0));
+  GrowthList list(0);
+  list.rows.AppendRowEntry(new CellEntry(0), 0, 0);
+  for (int32_t i = 0; i < kRowsAfterFolder; i++) list.rows.AppendRowEntry(new CellEntry(0), 0, -1);
+  list.listHost.children = children;
+  for (auto _ : state) {
+    const double expand = Seconds([&] { list.rows.ExpandRow(0); });
+    const double collapse = Seconds([&] { list.rows.CollapseRow(0); });
+    state.SetIterationTime((timeCollapse ? collapse : expand) / children);
+  }
+}
+
+void BM_ListboxExpandChildren(benchmark::State& state) { ExpandAndCollapse(state, false); }
+void BM_ListboxCollapseChildren(benchmark::State& state) { ExpandAndCollapse(state, true); }
+
+void BM_ListboxInsertRemoveFirstRow(benchmark::State& state) {
+  GrowthList list(int32_t(state.range(0)));
+  for (auto _ : state) {
+    state.SetIterationTime(Seconds([&] {
+                             for (int32_t i = 0; i < kCallsPerRun; i++) {
+                               list.rows.InsertRowEntry(0, new CellEntry(0), 0, -1);
+                               list.rows.RemoveRow(0);
+                             }
+                           }) /
+                           kCallsPerRun);
+  }
+}
+
+void BM_ListboxRemoveFirstRowAmongRanges(benchmark::State& state) {
+  GrowthList list(int32_t(state.range(0)));
+  list.SelectEveryOtherRow();
+  for (auto _ : state) {
+    state.SetIterationTime(Seconds([&] {
+                             for (int32_t i = 0; i < kCallsPerRun; i++) {
+                               list.rows.InsertRowEntry(0, new CellEntry(0), 0, -1);
+                               list.rows.RemoveRow(0);
+                             }
+                           }) /
+                           kCallsPerRun);
+  }
+}
+
+// The same records made, moved in at the front and out again, and freed.
+void BM_VectorInsertEraseFirst(benchmark::State& state) {
+  std::vector<RowEntry*> entries;
+  for (int64_t i = 0; i < state.range(0); i++) entries.push_back(new RowEntry(new CellEntry(0)));
+  for (auto _ : state) {
+    state.SetIterationTime(Seconds([&] {
+                             for (int32_t i = 0; i < kCallsPerRun; i++) {
+                               entries.insert(entries.begin(), new RowEntry(new CellEntry(0)));
+                               delete entries.front();
+                               entries.erase(entries.begin());
+                             }
+                             benchmark::DoNotOptimize(entries.data());
+                           }) /
+                           kCallsPerRun);
+  }
+  for (RowEntry* entry : entries) delete entry;
+}
+
+BENCHMARK(BM_ListboxSelectEveryOtherRow)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_ListboxRemoveAmongRanges)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_ListboxExpandChildren)->Arg(10000)->Arg(100000)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_ListboxCollapseChildren)->Arg(10000)->Arg(100000)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_ListboxInsertRemoveFirstRow)->Arg(100000)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_ListboxRemoveFirstRowAmongRanges)->Arg(100000)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_VectorInsertEraseFirst)->Arg(100000)->Iterations(4)->UseManualTime();
+
+#define VQ_GROWTH(name, iterations, target)                                           \
+  VQ_BENCH_RATIO(#name "/100000/iterations:" #iterations "/manual_time",             \
+                 #name "/10000/iterations:" #iterations "/manual_time", target)
+VQ_GROWTH(BM_ListboxSelectEveryOtherRow, 4, 2.0);
+VQ_GROWTH(BM_ListboxRemoveAmongRanges, 4, 2.0);
+VQ_GROWTH(BM_ListboxExpandChildren, 2, 2.0);
+VQ_GROWTH(BM_ListboxCollapseChildren, 2, 2.0);
+#undef VQ_GROWTH
+VQ_BENCH_RATIO("BM_ListboxInsertRemoveFirstRow/100000/iterations:4/manual_time",
+               "BM_VectorInsertEraseFirst/100000/iterations:4/manual_time", 2.0);
+VQ_BENCH_RATIO_REPORTED("BM_ListboxRemoveFirstRowAmongRanges/100000/iterations:4/manual_time",
+                        "BM_VectorInsertEraseFirst/100000/iterations:4/manual_time");
+
+}  // namespace
