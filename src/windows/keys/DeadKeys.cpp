@@ -43,7 +43,10 @@ bool DeadKeyCompose(const GdkEventKey* event, uint32_t* code) {
   if (!event || !code) return false;
   uint32_t keyval = event->keyval;
   size_t n = gCompose.pending;
-  if (n == 0 && !StartsSequence(keyval)) {
+  // A key held with Control, Alt or Meta is a shortcut, never part of a
+  // sequence: it goes on as itself, and a pending sequence waits for the next key.
+  const bool shortcut = (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_META_MASK)) != 0;
+  if (shortcut || (n == 0 && !StartsSequence(keyval))) {
     *code = KeysymToKeyCode(keyval);
     return true;
   }
