@@ -119,15 +119,17 @@ void BM_RunStoreLeftToRight(benchmark::State& state) {
   RuntimeUnlockObject(run);
 }
 // A few whole stylings each: the time of one is reported per change, which
-// would otherwise make the library run thousands of them.
+// would otherwise make the library run thousands of them. The long styling
+// is the more often interrupted on a busy machine: the median of five runs counts.
 BENCHMARK(BM_RunStoreLeftToRight)
     ->Arg(50000)
     ->Arg(400000)
     ->Iterations(3)
+    ->Repetitions(vqbench::kNoisyRuns)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-VQ_BENCH_RATIO("BM_RunStoreLeftToRight/400000/iterations:3/manual_time",
-               "BM_RunStoreLeftToRight/50000/iterations:3/manual_time", 1.5);
+VQ_BENCH_RATIO("BM_RunStoreLeftToRight/400000/iterations:3/repeats:5/manual_time",
+               "BM_RunStoreLeftToRight/50000/iterations:3/repeats:5/manual_time", 1.5);
 
 // About 1 MB in paragraphs of 20 to 100 characters, with all three line ends.
 const std::string& MegabyteText() {

@@ -127,7 +127,7 @@ void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
 // once.
 void StyledTextBaseImp::Normalize() {
   if (mNormal) return;
-  BlockVector<RunRecord> kept;
+  RecordList kept;
   string merged;
   bool merging = false;
   auto finishMerge = [&]() {
@@ -192,11 +192,24 @@ StyledTextBaseImp::RunRange StyledTextBaseImp::FindRunRange(int32_t start, int32
   int64_t end = int64_t(start) + length;
   int32_t count = int32_t(mRecords.size());
   // endIndex: the first record ending at or after the end (count when none).
-  int32_t endIndex = int32_t(
-      mRecords.PartitionPoint([end](const RunRecord& r) { return int64_t(r.start) + r.length < end; }));
+  // startIndex: the last record starting at or before the start. The records
+  // at and after the one found last are tried first: changes made in reading
+  // order find theirs there without a search.
+  int32_t endIndex = -1, startIndex = -1;
+  for (int32_t h = mHint; h < count && h <= mHint + 1 && (endIndex < 0 || startIndex < 0); ++h) {
+    const RunRecord& r = mRecords[uint32_t(h)];
+    const int64_t rEnd = int64_t(r.start) + r.length;
+    // Records before h end at its start, those after it start at its end.
+    if (endIndex < 0 && (h == 0 || r.start < end) && end <= rEnd) endIndex = h;
+    if (startIndex < 0 && r.start <= start && start < rEnd) startIndex = h;
+  }
+  if (endIndex < 0)
+    endIndex = int32_t(
+        mRecords.PartitionPoint([end](const RunRecord& r) { return int64_t(r.start) + r.length < end; }));
   if (count == 0 || start > TextLength()) return {0, endIndex};
-  // startIndex: the last record starting at or before the start.
-  int32_t startIndex = int32_t(mRecords.PartitionPoint([start](const RunRecord& r) { return r.start <= start; })) - 1;
+  if (startIndex < 0)
+    startIndex = int32_t(mRecords.PartitionPoint([start](const RunRecord& r) { return r.start <= start; })) - 1;
+  mHint = startIndex;
   return {endIndex < count && endIndex < startIndex ? endIndex : startIndex, endIndex};
 }
 
@@ -232,37 +245,46 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
     if (has) continue;
     int32_t cutLeft = record.start < start ? start - record.start : 0;
     int32_t cutRight = end < record.start + record.length ? record.start + record.length - end : 0;
-    if (cutLeft || cutRight) {
-      // Both pieces copy the run's style as it was, alignment included, and
-      // keep their stretches of the same text. One walk from the run's first
-      // byte to the range's end finds both cuts.
-      int32_t middle = record.length - cutLeft - cutRight;
-      const char* bytes = stringStorage::CString(record.text) + record.offset;
-      const uint32_t encoding = stringStorage::Encoding(record.text);
-      const int32_t leftBytes = AdvanceCharacters(bytes, record.bytes, encoding, 0, cutLeft);
-      const int32_t middleEnd =
-          cutRight ? AdvanceCharacters(bytes, record.bytes, encoding, leftBytes, middle) : record.bytes;
-      RuntimeObject* left = cutLeft ? CopyRunStyle(record.run, 104, "leftSrd") : nullptr;
-      RuntimeObject* right = cutRight ? CopyRunStyle(record.run, 118, "rightSrd") : nullptr;
+    // Pieces of a split share the style object they had; the record changed
+    // gets one of its own first.
+    if (cutLeft || cutRight || record.run->refCount > 1) {
+      RuntimeObject* own = CopyRunStyle(record.run, cutRight ? 118 : 104, cutRight ? "rightSrd" : "leftSrd");
+      if (!own) continue;
+      run = AsStyleRun(own);
       RunRecord& piece = mRecords[uint32_t(i)];
-      piece.start = record.start + cutLeft;
-      piece.length = middle;
-      piece.offset = record.offset + leftBytes;
-      piece.bytes = middleEnd - leftBytes;
-      if (left) {
-        stringStorage::AddReference(record.text);
-        mRecords.InsertAt(uint32_t(i),
-                          {left, record.start, cutLeft, record.alignment, record.text, record.offset, leftBytes});
-        ++i;
-        ++range.last;
+      piece.run = own;
+      if (cutLeft || cutRight) {
+        // The pieces outside the range keep the style as it was, alignment
+        // included, and their stretches of the same text. One walk from the
+        // run's first byte to the range's end finds both cuts.
+        int32_t middle = record.length - cutLeft - cutRight;
+        const char* bytes = stringStorage::CString(record.text) + record.offset;
+        const uint32_t encoding = stringStorage::Encoding(record.text);
+        const int32_t leftBytes = AdvanceCharacters(bytes, record.bytes, encoding, 0, cutLeft);
+        const int32_t middleEnd =
+            cutRight ? AdvanceCharacters(bytes, record.bytes, encoding, leftBytes, middle) : record.bytes;
+        piece.start = record.start + cutLeft;
+        piece.length = middle;
+        piece.offset = record.offset + leftBytes;
+        piece.bytes = middleEnd - leftBytes;
+        if (cutLeft) {
+          RuntimeLockObject(record.run);
+          stringStorage::AddReference(record.text);
+          mRecords.InsertAt(uint32_t(i), {record.run, record.start, cutLeft, record.alignment, record.text,
+                                          record.offset, leftBytes});
+          ++i;
+          ++range.last;
+        }
+        if (cutRight) {
+          RuntimeLockObject(record.run);
+          stringStorage::AddReference(record.text);
+          mRecords.InsertAt(uint32_t(i) + 1, {record.run, end, cutRight, record.alignment, record.text,
+                                              record.offset + middleEnd, record.bytes - middleEnd});
+          ++range.last;
+          ++i;  // the right piece lies past the range
+        }
       }
-      if (right) {
-        stringStorage::AddReference(record.text);
-        mRecords.InsertAt(uint32_t(i) + 1, {right, end, cutRight, record.alignment, record.text,
-                                            record.offset + middleEnd, record.bytes - middleEnd});
-        ++range.last;
-        ++i;  // the right piece lies past the range
-      }
+      RuntimeUnlockObject(record.run);  // the record's hold went to its own copy
     }
     switch (kind) {
       case kBold: run->bold = value.flag; break;

@@ -59,8 +59,11 @@ class StyledTextBaseImp : public StyledTextDelegate {
   int32_t GetParagraphAlignment(int32_t start, int32_t length) override;
   void SetParagraphAlignment(int32_t start, int32_t length, int32_t alignment) override;
 
+  // Records are moved on every split: small blocks keep that short.
+  using RecordList = BlockVector<RunRecord, 32>;
+
   // The records as they stand, without normalising (tests read the invariants).
-  const BlockVector<RunRecord>& Records() const { return mRecords; }
+  const RecordList& Records() const { return mRecords; }
   // The text of record index as a string of its own.
   string RecordText(uint32_t index) const;
 
@@ -88,8 +91,9 @@ class StyledTextBaseImp : public StyledTextDelegate {
   void RestartFrom(int32_t index, int32_t start);
   void Changed(bool text);
 
-  BlockVector<RunRecord> mRecords;
+  RecordList mRecords;
   bool mNormal = false;  // true while normalising would change nothing
+  mutable int32_t mHint = 0;  // where the last range began: the next one is tried there first
 };
 
 // A new StyleRun with the style of the source and no text; the failure named
