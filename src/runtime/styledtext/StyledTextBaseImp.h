@@ -22,7 +22,9 @@
 class StyledTextBaseImp : public StyledTextDelegate {
  public:
   struct RunRecord {
-    RuntimeObject* run = nullptr;  // counted; its style is the run's style, its own text is unused
+    // Counted; its style is the run's style (the pieces of a split share it
+    // until one of them changes), its own text is unused.
+    RuntimeObject* run = nullptr;
     int32_t start = -1;
     int32_t length = 0;
     int32_t alignment = 0;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "windows/keys/DeadKeys.h"
-#include "windows/keys/KeyCodes.h"
 
 namespace {
 
@@ -82,7 +81,8 @@ TEST_F(DeadKeysTest, KeysWithControlAltOrMetaAreShortcutsNotSequenceKeys) {
   for (guint modifier : {guint(GDK_CONTROL_MASK), guint(GDK_MOD1_MASK), guint(GDK_META_MASK)}) {
     SCOPED_TRACE(modifier);
     Type({{GDK_dead_acute, false, 0}, {GDK_c, true, 'c', modifier}, {GDK_e, true, 0xE9}});
-    Type({{GDK_dead_acute, true, KeysymToKeyCode(GDK_dead_acute), modifier}, {GDK_e, true, 'e'}});
+    Type({{GDK_dead_acute, false, 0, modifier}, {GDK_e, true, 'e'}});
+    Type({{GDK_dead_grave, false, 0}, {GDK_Multi_key, false, 0, modifier}, {GDK_a, true, 0xE0}});
     Type({{GDK_Multi_key, false, 0}, {GDK_a, true, 'a', modifier | GDK_SHIFT_MASK}, {GDK_2, false, 0},
           {GDK_S, true, 0xB2}});
   }
