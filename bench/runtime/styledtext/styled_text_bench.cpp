@@ -1,9 +1,12 @@
 // The run store and the paragraph table at scale: 10,000 random style changes
 // on a 100,000-character text against the same changes on an array of one
-// attribute record per character; and walking every paragraph of a 1 MB text
-// (count, then each Paragraph(i)) against splitting it once with std::string::find.
+// attribute record per character; the time of one change while styling a text
+// from left to right, on a short and a long text; and walking every paragraph
+// of a 1 MB text (count, then each Paragraph(i)) against splitting it once with
+// std::string::find.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,10 +94,42 @@ void BM_CharacterArrayStyleChanges(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CharacterArrayStyleChanges)->Unit(benchmark::kMillisecond);
-// A change finds its runs by binary search, then a split moves the records of
-// one block (at most 256) and renumbers the later blocks; the array touches only
-// the characters of the range. Never linear in the text per change.
+// A change finds its runs by binary search, then a split walks the run's
+// characters up to the range's end, moves the records of one block (at most
+// 256) and renumbers the later blocks; the array touches only the characters of
+// the range. Never linear in the text per change.
 VQ_BENCH_RATIO("BM_RunStoreStyleChanges", "BM_CharacterArrayStyleChanges", 40.0);
+
+// Styling a text from left to right, 5 characters in every 10, as an editor
+// applying styles in reading order does: each change splits the run of the
+// rest of the text. The time of one change must not grow with the text.
+void BM_RunStoreLeftToRight(benchmark::State& state) {
+  const int32_t length = int32_t(state.range(0));
+  RuntimeObject* run = PlainRun(std::string(size_t(length), 'x'));
+  for (auto _ : state) {
+    StyledTextBaseImp store;
+    store.AppendRun(run);
+    store.GetRunCount();
+    auto begin = std::chrono::steady_clock::now();
+    for (int32_t at = 0; at < length; at += 10) store.SetStyleBold(at, 5, 1);
+    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
+    benchmark::DoNotOptimize(store.GetRunCount());
+    state.SetIterationTime(spent.count() / double(length / 10));  // per change
+  }
+  RuntimeUnlockObject(run);
+}
+// A few whole stylings each: the time of one is reported per change, which
+// would otherwise make the library run thousands of them. The long styling
+// is the more often interrupted on a busy machine: the median of five runs counts.
+BENCHMARK(BM_RunStoreLeftToRight)
+    ->Arg(50000)
+    ->Arg(400000)
+    ->Iterations(3)
+    ->Repetitions(vqbench::kNoisyRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+VQ_BENCH_RATIO("BM_RunStoreLeftToRight/400000/iterations:3/repeats:5/manual_time",
+               "BM_RunStoreLeftToRight/50000/iterations:3/repeats:5/manual_time", 1.5);
 
 // About 1 MB in paragraphs of 20 to 100 characters, with all three line ends.
 const std::string& MegabyteText() {

@@ -20,6 +20,18 @@ void StoreString(stringStorage** field, stringStorage* value) {
 void UnbindPane(EditControl* pane) { UnbindDataAwarePane(pane, pane->Control(), kBoundEditField); }
 void BindPane(EditControl* pane) { BindDataAwarePane(pane, pane->Control(), kBoundEditField); }
 
+// The program replaced the pane's text without an event (a reload from the
+// notifier, a file): the stored text follows, so that the next focus does not
+// bring the old text back (nor the next focus loss push it to the notifier),
+// and a field with a Format outside the focus shows the new text formatted.
+void KeepStoredText(EditControl* pane) {
+  RuntimeObject* field = pane->Control();
+  if (!field || !ObjectIsA(field, GetEditFieldDefinition())) return;
+  EditFieldObject* f = AsEditField(field);
+  StoreString(&f->text, pane->GetText(kEncodingUTF8).Storage());
+  if (f->router) f->router->ApplyFormat(pane);
+}
+
 void* NotifierMethod(RuntimeObject* notifier, ObjectDefinition* (*interfaceGetter)(), const char* name) {
   return notifier ? FindInterfaceMethod(notifier, interfaceGetter(), string(name)) : nullptr;
 }
@@ -31,7 +43,7 @@ void TellReceiver(RuntimeObject* notifier, const char* method, RuntimeObject* fi
 
 }  // namespace
 
-void InstallEditFieldBinding() { SetEditControlBinding(EditControlBinding{BindPane, UnbindPane}); }
+void InstallEditFieldBinding() { SetEditControlBinding(EditControlBinding{BindPane, UnbindPane, KeepStoredText}); }
 
 extern "C" {
 
@@ -89,7 +101,10 @@ void EditFieldReloadFromNotifier(RuntimeObject* field) {
   EditControl* pane = EditPaneOf(field);
   if (void* getString = NotifierMethod(notifier, GetStringProviderDefinition, "getString"); getString && pane) {
     string text = string::Adopt(reinterpret_cast<stringStorage* (*)(RuntimeObject*)>(getString)(notifier));
-    if ((pane = EditPaneOf(field))) pane->SetText(text);
+    if ((pane = EditPaneOf(field))) {
+      pane->SetText(text);
+      KeepStoredText(pane);
+    }
   }
   if (void* available = NotifierMethod(notifier, GetDataAvailableProviderDefinition, "dataAvailable"))
     controlEnabledSetter(field, 0, reinterpret_cast<int32_t (*)(RuntimeObject*)>(available)(notifier) & 0xFF);

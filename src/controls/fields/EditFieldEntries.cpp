@@ -111,8 +111,7 @@ void EditMaskSetter(RuntimeObject* field, int32_t, stringStorage* mask) {
   StoreString(&f->mask, mask);
   EditControl* pane = EditPaneOf(field);
   if (!pane || !f->router) return;
-  string nothing;
-  f->router->FilterTextInput(pane, 0, 0, pane->GetSelStart(), nothing, false, 0);
+  f->router->ApplyMask(pane, 0, 0, pane->GetSelStart(), string(), false, true);
 }
 
 int32_t editSelStartGetter(RuntimeObject* field, int32_t) {

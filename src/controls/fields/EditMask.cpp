@@ -168,6 +168,7 @@ EditMaskOutcome FilterEditMaskInput(const EditMaskInput& input, const std::strin
                 input.text.substr(Utf8ByteOffset(input.text, start + length));
     if (input.paneSelectionLength == 0) pos = start + 1;
   }
+  if (length == 0 && input.insertion.empty() && !input.newMask) return out;
   pos = std::min(pos, Utf8CharacterCount(candidate) + 1);
   if (!input.insertion.empty()) {
     size_t at = Utf8ByteOffset(candidate, pos - 1);
@@ -178,7 +179,7 @@ EditMaskOutcome FilterEditMaskInput(const EditMaskInput& input, const std::strin
     out.reservedTilde = true;
     return out;
   }
-  const bool maskChange = length == 0 && input.insertion.empty();
+  const bool maskChange = input.newMask;
   if (!match.fits) {
     out.misfit = true;
     out.candidate = candidate;

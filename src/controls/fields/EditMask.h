@@ -31,7 +31,9 @@ EditMaskMatch MatchEditMask(const std::string& text, const std::string& mask, co
 
 // One edit of a masked field, in characters: the length characters from start
 // are replaced by insertion (empty for a deletion), inserted at position. A
-// new mask re-applies itself as an edit with no length and no insertion.
+// new mask re-applies itself as an edit with no length and no insertion,
+// marked as such: a key that removes nothing (Backspace at the start, Delete
+// at the end) looks the same but changes nothing.
 struct EditMaskInput {
   std::string text;         // the field's whole text
   int32_t start = 0;
@@ -40,6 +42,7 @@ struct EditMaskInput {
   std::string insertion;
   int32_t paneSelectionLength = 0;
   bool selectInserted = false;
+  bool newMask = false;
 };
 
 struct EditMaskOutcome {
@@ -56,9 +59,10 @@ struct EditMaskOutcome {
 };
 
 // A typed key or deletion whose result does not fit is refused whole (so one
-// wrong key never cuts good text away); a mask change re-matches the text and
-// keeps the part that fits plus the literal run. The caret never lies past the
-// end of the new text.
+// wrong key never cuts good text away), and one that neither removes nor
+// inserts anything is not applied; only a mask change re-matches the text as
+// it stands and keeps the part that fits plus the literal run. The caret never
+// lies past the end of the new text.
 EditMaskOutcome FilterEditMaskInput(const EditMaskInput& input, const std::string& mask,
                                     const EditMaskEnvironment& environment);
 

@@ -40,9 +40,9 @@ EditMaskEnvironment LocaleEnvironment() {
 }  // namespace
 
 bool RuntimeEditRouter::ApplyMask(EditControl* pane, int32_t start, int32_t length, int32_t insertion,
-                                  const string& text, bool selectInserted) {
+                                  const string& text, bool selectInserted, bool newMask) {
   EditFieldObject* f = Field();
-  if (!f->mask) return false;
+  if (stringStorage::Length(f->mask) == 0) return false;
   EditMaskInput input;
   input.text = Utf8Of(pane->GetText(kEncodingUTF8));
   input.start = start;
@@ -51,6 +51,7 @@ bool RuntimeEditRouter::ApplyMask(EditControl* pane, int32_t start, int32_t leng
   input.insertion = Utf8Of(text);
   input.paneSelectionLength = pane->GetSelLength();
   input.selectInserted = selectInserted;
+  input.newMask = newMask;
   EditMaskOutcome outcome = FilterEditMaskInput(input, Utf8Of(string(f->mask)), LocaleEnvironment());
   if (outcome.reservedTilde) {
     RaiseNewExceptionWithMessage(GetUnsupportedFormatExceptionDefinition(),

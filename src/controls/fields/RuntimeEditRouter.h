@@ -35,9 +35,10 @@ class RuntimeEditRouter : public ControlRouter<EditControlDelegate> {
   void ApplyFormat(EditControl* pane);
   // Enables (never disables) the edit items of the front window's menu bar.
   void EnableEditMenuItems(EditControl* pane);
-  // The mask applied to one edit (RuntimeEditMask.cpp): false without a mask.
+  // The mask applied to one edit (RuntimeEditMask.cpp): false without a mask
+  // (an empty one is none). A new mask re-matches the whole text instead.
   bool ApplyMask(EditControl* pane, int32_t start, int32_t length, int32_t insertion, const string& text,
-                 bool selectInserted);
+                 bool selectInserted, bool newMask = false);
 
  protected:
   EditFieldObject* Field() const { return AsEditField(Object()); }

@@ -3,12 +3,18 @@
 // merged text once, and clearing a store removes from the end, so no sequence
 // of operations costs more than linear time in the runs and their text. The
 // records sit in blocks: a style change's split moves the records of one block
-// and renumbers the later blocks, never every later record.
+// and renumbers the later blocks, never every later record. A split finds both
+// of its cut points in one forward walk over the characters up to the range's
+// end and cuts by byte offsets, so styling a text from left to right costs
+// time linear in the text.
 #include "runtime/styledtext/StyledTextBaseImp.h"
+
+#include <algorithm>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
-#include "runtime/text/Substrings.h"
+#include "runtime/strings/UTF8.h"
+#include "runtime/text/CharacterModel.h"
 #include "runtime/text/TextEntryPoints.h"
 
 namespace {
@@ -17,10 +23,24 @@ constexpr const char* kSource = "../Common/StyledTextBaseImp";
 
 int32_t CharacterCount(const stringStorage* text) { return StringDBCSLen(const_cast<stringStorage*>(text)); }
 
-void ReplaceText(StyleRunObject* run, stringStorage* text) {
-  stringStorage* old = run->text;
-  run->text = text;
-  stringStorage::RemoveReference(old);
+// The byte offset just past count characters from byte from, within n bytes
+// of text in the encoding (UTF-8 code points, UTF-16 units, single bytes).
+int32_t AdvanceCharacters(const char* bytes, int32_t n, uint32_t encoding, int32_t from, int32_t count) {
+  if (count <= 0 || from >= n) return std::min(from, n);
+  switch (CharacterFormOf(encoding)) {
+    case CharacterForm::kUTF8: return int32_t(AdvanceUTF8(bytes + from, bytes + n, count) - bytes);
+    case CharacterForm::kUTF16: return int32_t(std::min(int64_t(from) + 2 * int64_t(count), int64_t(n)));
+    case CharacterForm::kBytes: break;
+  }
+  return int32_t(std::min(int64_t(from) + count, int64_t(n)));
+}
+
+// The stretch of a record's text as a string of its own: the text record
+// itself when the stretch is all of it.
+string StretchText(const StyledTextBaseImp::RunRecord& record) {
+  if (record.bytes <= 0 || !record.text) return string();
+  if (record.offset == 0 && record.bytes == record.text->length) return string(record.text);
+  return string(record.text->Text() + record.offset, uint32_t(record.bytes), record.text->encoding);
 }
 
 bool FlagOf(const StyleRunObject* run, int32_t kind) {
@@ -32,20 +52,15 @@ uint32_t WordOf(const StyleRunObject* run, int32_t kind) {
   return kind == StyledTextBaseImp::kColor ? run->textColor : uint32_t(run->size);
 }
 
-stringStorage* StringOf(const StyleRunObject* run, int32_t kind) {
-  return kind == StyledTextBaseImp::kFont ? run->font : run->text;
-}
-
 bool SameText(stringStorage* a, stringStorage* b) { return a == b || string(a).Compare(string(b)) == 0; }
 
 }  // namespace
 
-RuntimeObject* CopyStyleRun(const RuntimeObject* sourceObject, RunCopyMode mode, int32_t n) {
+RuntimeObject* CopyRunStyle(const RuntimeObject* sourceObject, int line, const char* failure) {
   const StyleRunObject* source = reinterpret_cast<const StyleRunObject*>(sourceObject);
   RuntimeObject* copyObject = NewStyleRun();
   if (!copyObject) {
-    ReportFailedAssertion(kSource, mode == RunCopyMode::kRight ? 118 : 104,
-                          mode == RunCopyMode::kRight ? "rightSrd" : mode == RunCopyMode::kLeft ? "leftSrd" : "newSrd");
+    ReportFailedAssertion(kSource, line, failure);
     return nullptr;
   }
   StyleRunObject* copy = AsStyleRun(copyObject);
@@ -56,19 +71,6 @@ RuntimeObject* CopyStyleRun(const RuntimeObject* sourceObject, RunCopyMode mode,
   copy->size = source->size;
   copy->font = source->font;
   stringStorage::AddReference(copy->font);
-  switch (mode) {
-    case RunCopyMode::kWhole:
-      copy->text = source->text;
-      stringStorage::AddReference(copy->text);
-      break;
-    case RunCopyMode::kLeft:
-      copy->text = StringDBCSLeft(source->text, n);
-      break;
-    case RunCopyMode::kRight:
-      copy->text = StringDBCSRight(source->text, n);
-      break;
-  }
-  if (copy->text && source->text) copy->text->encoding = source->text->encoding;
   return copyObject;
 }
 
@@ -91,7 +93,14 @@ StyledTextBaseImp::StyledTextBaseImp() {
 }
 
 StyledTextBaseImp::~StyledTextBaseImp() {
-  for (uint32_t i = mRecords.size(); i-- > 0;) RuntimeUnlockObject(mRecords[i].run);
+  for (uint32_t i = mRecords.size(); i-- > 0;) {
+    RuntimeUnlockObject(mRecords[i].run);
+    stringStorage::RemoveReference(mRecords[i].text);
+  }
+}
+
+string StyledTextBaseImp::RecordText(uint32_t index) const {
+  return index < mRecords.size() ? StretchText(mRecords[index]) : string();
 }
 
 void StyledTextBaseImp::Changed(bool text) {
@@ -113,14 +122,22 @@ void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
 
 // One pass: each record is compared with the last one kept. An empty kept
 // record is dropped when another follows it; a record of the same style as the
-// kept one joins it (the kept one's alignment stays), its text collected once.
+// kept one joins it (the kept one's alignment stays). Neighbouring stretches
+// of one text join by widening; others are collected into one new text, built
+// once.
 void StyledTextBaseImp::Normalize() {
   if (mNormal) return;
-  BlockVector<RunRecord> kept;
+  RecordList kept;
   string merged;
   bool merging = false;
   auto finishMerge = [&]() {
-    if (merging) ReplaceText(AsStyleRun(kept.Last().run), merged.ExtractStringStorage());
+    if (merging) {
+      RunRecord& into = kept.Last();
+      stringStorage::RemoveReference(into.text);
+      into.text = merged.ExtractStringStorage();
+      into.offset = 0;
+      into.bytes = merged.Length();
+    }
     merged = string();
     merging = false;
   };
@@ -131,17 +148,28 @@ void StyledTextBaseImp::Normalize() {
       merging = false;
       merged = string();
       RuntimeUnlockObject(kept.Last().run);
+      stringStorage::RemoveReference(kept.Last().text);
       kept.RemoveAt(kept.size() - 1);
     }
     if (kept.size() > 0 && SameStyle(kept.Last().run, record.run)) {
       RunRecord& into = kept.Last();
-      if (!merging) {
-        merged = string(AsStyleRun(into.run)->text);
+      if (merging) {
+        merged += StretchText(record);
+      } else if (record.bytes == 0) {
+      } else if (into.bytes == 0) {
+        std::swap(into.text, record.text);
+        into.offset = record.offset;
+        into.bytes = record.bytes;
+      } else if (into.text == record.text && into.offset + into.bytes == record.offset) {
+        into.bytes += record.bytes;
+      } else {
+        merged = StretchText(into);
+        merged += StretchText(record);
         merging = true;
       }
-      merged += string(AsStyleRun(record.run)->text);
       into.length += record.length;
       RuntimeUnlockObject(record.run);
+      stringStorage::RemoveReference(record.text);
       return;
     }
     finishMerge();
@@ -164,11 +192,24 @@ StyledTextBaseImp::RunRange StyledTextBaseImp::FindRunRange(int32_t start, int32
   int64_t end = int64_t(start) + length;
   int32_t count = int32_t(mRecords.size());
   // endIndex: the first record ending at or after the end (count when none).
-  int32_t endIndex = int32_t(
-      mRecords.PartitionPoint([end](const RunRecord& r) { return int64_t(r.start) + r.length < end; }));
+  // startIndex: the last record starting at or before the start. The records
+  // at and after the one found last are tried first: changes made in reading
+  // order find theirs there without a search.
+  int32_t endIndex = -1, startIndex = -1;
+  for (int32_t h = mHint; h < count && h <= mHint + 1 && (endIndex < 0 || startIndex < 0); ++h) {
+    const RunRecord& r = mRecords[uint32_t(h)];
+    const int64_t rEnd = int64_t(r.start) + r.length;
+    // Records before h end at its start, those after it start at its end.
+    if (endIndex < 0 && (h == 0 || r.start < end) && end <= rEnd) endIndex = h;
+    if (startIndex < 0 && r.start <= start && start < rEnd) startIndex = h;
+  }
+  if (endIndex < 0)
+    endIndex = int32_t(
+        mRecords.PartitionPoint([end](const RunRecord& r) { return int64_t(r.start) + r.length < end; }));
   if (count == 0 || start > TextLength()) return {0, endIndex};
-  // startIndex: the last record starting at or before the start.
-  int32_t startIndex = int32_t(mRecords.PartitionPoint([start](const RunRecord& r) { return r.start <= start; })) - 1;
+  if (startIndex < 0)
+    startIndex = int32_t(mRecords.PartitionPoint([start](const RunRecord& r) { return r.start <= start; })) - 1;
+  mHint = startIndex;
   return {endIndex < count && endIndex < startIndex ? endIndex : startIndex, endIndex};
 }
 
@@ -204,26 +245,46 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
     if (has) continue;
     int32_t cutLeft = record.start < start ? start - record.start : 0;
     int32_t cutRight = end < record.start + record.length ? record.start + record.length - end : 0;
-    if (cutLeft || cutRight) {
-      // Both pieces copy the run as it was, alignment included.
-      RuntimeObject* left = cutLeft ? CopyStyleRun(record.run, RunCopyMode::kLeft, cutLeft) : nullptr;
-      RuntimeObject* right = cutRight ? CopyStyleRun(record.run, RunCopyMode::kRight, cutRight) : nullptr;
-      int32_t middle = record.length - cutLeft - cutRight;
-      stringStorage* text = middle > 0 ? StringDBCSMid3(run->text, cutLeft + 1, middle) : nullptr;
-      if (text && run->text) text->encoding = run->text->encoding;
-      ReplaceText(run, text);
-      mRecords[uint32_t(i)].start = record.start + cutLeft;
-      mRecords[uint32_t(i)].length = middle;
-      if (left) {
-        mRecords.InsertAt(uint32_t(i), {left, record.start, cutLeft, record.alignment});
-        ++i;
-        ++range.last;
+    // Pieces of a split share the style object they had; the record changed
+    // gets one of its own first.
+    if (cutLeft || cutRight || record.run->refCount > 1) {
+      RuntimeObject* own = CopyRunStyle(record.run, cutRight ? 118 : 104, cutRight ? "rightSrd" : "leftSrd");
+      if (!own) continue;
+      run = AsStyleRun(own);
+      RunRecord& piece = mRecords[uint32_t(i)];
+      piece.run = own;
+      if (cutLeft || cutRight) {
+        // The pieces outside the range keep the style as it was, alignment
+        // included, and their stretches of the same text. One walk from the
+        // run's first byte to the range's end finds both cuts.
+        int32_t middle = record.length - cutLeft - cutRight;
+        const char* bytes = stringStorage::CString(record.text) + record.offset;
+        const uint32_t encoding = stringStorage::Encoding(record.text);
+        const int32_t leftBytes = AdvanceCharacters(bytes, record.bytes, encoding, 0, cutLeft);
+        const int32_t middleEnd =
+            cutRight ? AdvanceCharacters(bytes, record.bytes, encoding, leftBytes, middle) : record.bytes;
+        piece.start = record.start + cutLeft;
+        piece.length = middle;
+        piece.offset = record.offset + leftBytes;
+        piece.bytes = middleEnd - leftBytes;
+        if (cutLeft) {
+          RuntimeLockObject(record.run);
+          stringStorage::AddReference(record.text);
+          mRecords.InsertAt(uint32_t(i), {record.run, record.start, cutLeft, record.alignment, record.text,
+                                          record.offset, leftBytes});
+          ++i;
+          ++range.last;
+        }
+        if (cutRight) {
+          RuntimeLockObject(record.run);
+          stringStorage::AddReference(record.text);
+          mRecords.InsertAt(uint32_t(i) + 1, {record.run, end, cutRight, record.alignment, record.text,
+                                              record.offset + middleEnd, record.bytes - middleEnd});
+          ++range.last;
+          ++i;  // the right piece lies past the range
+        }
       }
-      if (right) {
-        mRecords.InsertAt(uint32_t(i) + 1, {right, end, cutRight, record.alignment});
-        ++range.last;
-        ++i;  // the right piece lies past the range
-      }
+      RuntimeUnlockObject(record.run);  // the record's hold went to its own copy
     }
     switch (kind) {
       case kBold: run->bold = value.flag; break;
@@ -312,12 +373,16 @@ string StyledTextBaseImp::ReadString(AttributeKind kind, int32_t start, int32_t 
     if (mixed) *mixed = 0;
     return string();
   }
-  stringStorage* first = StringOf(AsStyleRun(mRecords[uint32_t(range.first)].run), kind);
+  auto valueOf = [&](int32_t i) {
+    const RunRecord& record = mRecords[uint32_t(i)];
+    return kind == kFont ? string(AsStyleRun(record.run)->font) : StretchText(record);
+  };
+  string first = valueOf(range.first);
   for (int32_t i = range.first + 1; i <= range.last; ++i) {
-    if (!SameText(first, StringOf(AsStyleRun(mRecords[uint32_t(i)].run), kind))) return string();
+    if (!SameText(first.Storage(), valueOf(i).Storage())) return string();
   }
   if (mixed) *mixed = 0;
-  return string(first);
+  return first;
 }
 
 bool StyledTextBaseImp::GetStyleBold(int32_t start, int32_t length, uint8_t* mixed) {
@@ -350,24 +415,37 @@ RuntimeObject* StyledTextBaseImp::GetRun(int32_t index) {
     RaiseOutOfBoundsException();
     return nullptr;
   }
-  return CopyStyleRun(mRecords[uint32_t(index)].run, RunCopyMode::kWhole);
+  const RunRecord& record = mRecords[uint32_t(index)];
+  RuntimeObject* copy = CopyRunStyle(record.run, 104, "newSrd");
+  if (copy) AsStyleRun(copy)->text = StretchText(record).ExtractStringStorage();
+  return copy;
 }
 
-// An index below 0 inserts first, one past the records appends.
+// The record of a run given to the store: a copy of its style, and its text
+// shared (texts are never changed in place while shared).
+StyledTextBaseImp::RunRecord StyledTextBaseImp::RecordOf(RuntimeObject* run, int32_t start) {
+  RuntimeObject* copy = CopyRunStyle(run, 104, "newSrd");
+  if (!copy) return RunRecord();
+  stringStorage* text = AsStyleRun(run)->text;
+  stringStorage::AddReference(text);
+  return {copy, start, CharacterCount(text), 0, text, 0, stringStorage::Length(text)};
+}
+
+// Indexes count the runs as the application sees them, so the records are
+// normalised first. An index below 0 inserts first, one past the records appends.
 void StyledTextBaseImp::InsertRun(RuntimeObject* run, int32_t index) {
   if (!run) {
     ReportFailedAssertion(kSource, 512, "sr");
     return;
   }
+  Normalize();
   int32_t count = int32_t(mRecords.size());
   if (index < 0) index = 0;
   if (index > count) index = count;
-  RuntimeObject* copy = CopyStyleRun(run, RunCopyMode::kWhole);
-  if (!copy) return;
-  int32_t start = index < count ? mRecords[uint32_t(index)].start : TextLength();
-  int32_t length = CharacterCount(AsStyleRun(copy)->text);
-  mRecords.InsertAt(uint32_t(index), {copy, start, length, 0});
-  RestartFrom(index + 1, start + length);
+  RunRecord record = RecordOf(run, index < count ? mRecords[uint32_t(index)].start : TextLength());
+  if (!record.run) return;
+  mRecords.InsertAt(uint32_t(index), record);
+  RestartFrom(index + 1, record.start + record.length);
   Changed(true);
 }
 
@@ -376,25 +454,33 @@ void StyledTextBaseImp::AppendRun(RuntimeObject* run) {
     ReportFailedAssertion(kSource, 540, "sr");
     return;
   }
-  RuntimeObject* copy = CopyStyleRun(run, RunCopyMode::kWhole);
-  if (!copy) return;
-  mRecords.Append({copy, TextLength(), CharacterCount(AsStyleRun(copy)->text), 0});
+  RunRecord record = RecordOf(run, TextLength());
+  if (!record.run) return;
+  mRecords.Append(record);
   Changed(true);
 }
 
 void StyledTextBaseImp::RemoveRun(int32_t index) {
-  if (index < 0 || index >= int32_t(mRecords.size())) {
+  Normalize();
+  int32_t count = int32_t(mRecords.size());
+  if (index < 0 || index >= count) {
     RaiseOutOfBoundsException();
     return;
   }
   RunRecord record = mRecords[uint32_t(index)];
   mRecords.RemoveAt(uint32_t(index));
   RuntimeUnlockObject(record.run);
+  stringStorage::RemoveReference(record.text);
   RestartFrom(index, record.start);
+  // Only a removal between two runs makes new neighbours: clearing a text from
+  // its end stays normal and so never normalises again.
+  bool normal = index == 0 || index == count - 1;
   Changed(true);
+  mNormal = normal;
 }
 
 RuntimeObject* StyledTextBaseImp::GetRunRange(int32_t index) {
+  Normalize();
   if (index < 0 || index >= int32_t(mRecords.size())) {
     RaiseOutOfBoundsException();
     return nullptr;

@@ -5,7 +5,12 @@
 //
 // Invariants after every operation: the records are in text order, the first
 // starts at 0 and each starts where the previous one ends, and each record's
-// length is the character count of its run's text.
+// length is the character count of its text.
+//
+// A record's text is a stretch of bytes of a shared text record: a split cuts
+// by byte offsets and copies nothing, and neighbouring pieces of one text
+// merge back by widening the stretch. Texts are made whole only when a run is
+// handed out or neighbours from different texts merge.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +22,15 @@
 class StyledTextBaseImp : public StyledTextDelegate {
  public:
   struct RunRecord {
-    RuntimeObject* run = nullptr;  // counted
+    // Counted; its style is the run's style (the pieces of a split share it
+    // until one of them changes), its own text is unused.
+    RuntimeObject* run = nullptr;
     int32_t start = -1;
     int32_t length = 0;
     int32_t alignment = 0;
+    stringStorage* text = nullptr;  // counted; the run's text is bytes [offset, offset + bytes) of it
+    int32_t offset = 0;
+    int32_t bytes = 0;
   };
 
   // The attribute kinds of the setter and the readers.
@@ -51,8 +61,13 @@ class StyledTextBaseImp : public StyledTextDelegate {
   int32_t GetParagraphAlignment(int32_t start, int32_t length) override;
   void SetParagraphAlignment(int32_t start, int32_t length, int32_t alignment) override;
 
+  // Records are moved on every split: small blocks keep that short.
+  using RecordList = BlockVector<RunRecord, 32>;
+
   // The records as they stand, without normalising (tests read the invariants).
-  const BlockVector<RunRecord>& Records() const { return mRecords; }
+  const RecordList& Records() const { return mRecords; }
+  // The text of record index as a string of its own.
+  string RecordText(uint32_t index) const;
 
  private:
   struct Value {
@@ -66,6 +81,7 @@ class StyledTextBaseImp : public StyledTextDelegate {
   };
 
   void Normalize();
+  RunRecord RecordOf(RuntimeObject* run, int32_t start);
   RunRange FindRunRange(int32_t start, int32_t length) const;
   int32_t TextLength() const;
   void SetAttribute(AttributeKind kind, int32_t start, int32_t length, const Value& value);
@@ -77,14 +93,14 @@ class StyledTextBaseImp : public StyledTextDelegate {
   void RestartFrom(int32_t index, int32_t start);
   void Changed(bool text);
 
-  BlockVector<RunRecord> mRecords;
+  RecordList mRecords;
   bool mNormal = false;  // true while normalising would change nothing
+  mutable int32_t mHint = 0;  // where the last range began: the next one is tried there first
 };
 
-// The copies of a run the store makes: the whole text, its first or its last n
-// characters; the style is always copied whole.
-enum class RunCopyMode { kWhole, kLeft, kRight };
-RuntimeObject* CopyStyleRun(const RuntimeObject* source, RunCopyMode mode, int32_t n = 0);
+// A new StyleRun with the style of the source and no text; the failure named
+// is reported when none can be made.
+RuntimeObject* CopyRunStyle(const RuntimeObject* source, int line, const char* failure);
 // Same bold, italic and underline, size, colour, and font names equal without
 // regard to case; text and alignment are not compared.
 bool SameStyle(const RuntimeObject* a, const RuntimeObject* b);

@@ -1,7 +1,8 @@
 // An ordered sequence kept in blocks of fewer than 2 × kBlockItems items, for
 // lists that take many inserts in the middle: an insert or a removal moves the
 // items of one block and renumbers the later blocks, never every later item.
-// Indexing finds the block by binary search.
+// Indexing finds the block by binary search. Smaller blocks move fewer bytes
+// per insert and renumber more blocks: a list of large items takes small ones.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,10 @@
 
 #include "runtime/support/SimpleVector.h"
 
-template <typename T>
+template <typename T, uint32_t BlockItems = 128>
 class BlockVector {
  public:
-  static constexpr uint32_t kBlockItems = 128;
+  static constexpr uint32_t kBlockItems = BlockItems;
 
   uint32_t size() const { return mCount; }
 

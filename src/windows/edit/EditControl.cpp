@@ -21,6 +21,10 @@ void EditControl::Unbind() {
   if (gBinding.unbind) gBinding.unbind(this);
 }
 
+void EditControl::TextReplaced() {
+  if (gBinding.textReplaced) gBinding.textReplaced(this);
+}
+
 EditControlStyledTextLookup SetEditControlStyledTextLookup(EditControlStyledTextLookup lookup) {
   EditControlStyledTextLookup previous = gStyledTextLookup;
   gStyledTextLookup = lookup;

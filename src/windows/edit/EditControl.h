@@ -112,6 +112,9 @@ class EditControl : public ContainerPane, public DataAwareClass, public StyledTe
   // library knows: it installs the two operations (SetEditControlBinding).
   void Bind() override;
   void Unbind() override;
+  // After the pane's text was replaced without a change report (a file read
+  // into it): the control keeps what it stores of the text in step.
+  void TextReplaced();
 
   // Detaches the control's StyledText from the pane, unbinds, then closes.
   void Close() override;
@@ -138,9 +141,11 @@ class EditControl : public ContainerPane, public DataAwareClass, public StyledTe
 using EditControlStyledTextLookup = RuntimeObject* (*)(RuntimeObject* control);
 EditControlStyledTextLookup SetEditControlStyledTextLookup(EditControlStyledTextLookup lookup);
 
-// The data binding of edit panes: the edit field's library installs it.
+// The data binding of edit panes and the control's side of a replaced text:
+// the edit field's library installs them.
 struct EditControlBinding {
   void (*bind)(EditControl* pane);
   void (*unbind)(EditControl* pane);
+  void (*textReplaced)(EditControl* pane);
 };
 void SetEditControlBinding(const EditControlBinding& binding);

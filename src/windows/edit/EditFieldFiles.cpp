@@ -18,7 +18,9 @@ EditControl* EditPaneOfControl(RuntimeObject* field) {
 
 bool OpenIntoField(FolderItemImp* item, RuntimeObject* field) {
   EditControl* pane = EditPaneOfControl(field);
-  return pane && pane->LoadFromFile(item);
+  if (!pane || !pane->LoadFromFile(item)) return false;
+  pane->TextReplaced();
+  return true;
 }
 
 bool SaveFromField(FolderItemImp* item, RuntimeObject* field) {

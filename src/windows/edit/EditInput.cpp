@@ -10,6 +10,16 @@
 namespace {
 
 constexpr uint32_t kBackspace = 8, kTab = 9, kLineFeed = 10, kReturn = 13, kDelete = 127;
+// Command, Option and Control in the modifier word.
+constexpr int kShortcutModifiers = 0x100 | 0x800 | 0x1000;
+
+// A key held with Control, Alt or Meta (the modifier word has no Meta: the
+// key press being handled tells).
+bool IsShortcut(int modifiers) {
+  if (modifiers & kShortcutModifiers) return true;
+  GdkModifierType state = GdkModifierType(0);
+  return gtk_get_current_event_state(&state) && (state & GDK_META_MASK);
+}
 
 bool WindowClosing(SubPane* pane) {
   WindowPane* window = GetPaneWindow(pane);
@@ -92,6 +102,9 @@ bool EditControlGTK::HandleKey(uint32_t character, int modifiers) {
     if (IsClosing()) return true;
   }
   if (WindowClosing(this)) return true;
+  // A shortcut is not text: GTK's own (select all, copy, paste) act on it and
+  // the filter (a field's mask) never sees it.
+  if (IsShortcut(modifiers)) return false;
 
   // Tab (when tabs go into the text) and Return (several lines) are inserted
   // by the pane itself, once the filter let them through; a read-only field

@@ -215,12 +215,23 @@ int32_t EditControlGTK::GetRunCount() {
   return int32_t(mRuns.size());
 }
 
+// A copy, so that changing the run handed out leaves the cache (and with it
+// every later run position) as the text is.
 RuntimeObject* EditControlGTK::GetRun(int32_t index) {
   RebuildRuns();
   if (!CheckRunIndex(index)) return nullptr;
-  RuntimeObject* run = mRuns[uint32_t(index)];
-  RuntimeLockObject(run);
-  return run;
+  const StyleRunObject* source = AsStyleRun(mRuns[uint32_t(index)]);
+  RuntimeObject* copy = NewStyleRun();
+  if (!copy) return nullptr;
+  StyleRunObject* run = AsStyleRun(copy);
+  run->bold = source->bold, run->italic = source->italic, run->underline = source->underline;
+  run->textColor = source->textColor;
+  run->size = source->size;
+  run->font = source->font;
+  stringStorage::AddReference(run->font);
+  run->text = source->text;
+  stringStorage::AddReference(run->text);
+  return copy;
 }
 
 void EditControlGTK::ApplyRunStyles(RuntimeObject* object, int32_t point) {

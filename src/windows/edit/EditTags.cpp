@@ -261,17 +261,24 @@ void EditControlGTK::GetSelTextColor(RGBColor* out) {
   *out = ColorOver(&s, &e, nullptr);
 }
 
-// The range setters and getters of the styled-text interface.
+// The range setters and getters of the styled-text interface. A negative
+// start or length names no character: setters change nothing and getters
+// answer as over no character, as the run store does (GTK would otherwise
+// take the two ends in either order).
+namespace {
+bool NamesCharacters(int32_t start, int32_t length) { return start >= 0 && length >= 0; }
+}  // namespace
+
 #define VQ_RANGE_FLAG(Setter, Getter, tag)                                             \
   void EditControlGTK::Setter(int32_t start, int32_t length, uint8_t flag) {           \
-    if (!IsStyled()) return;                                                           \
+    if (!IsStyled() || !NamesCharacters(start, length)) return;                        \
     GtkTextIter s, e;                                                                  \
     GetRangeIters(start, length, &s, &e);                                              \
     SetFlagTag(tag, flag != 0, &s, &e);                                                \
   }                                                                                    \
   bool EditControlGTK::Getter(int32_t start, int32_t length, uint8_t* mixed) {         \
     if (mixed) *mixed = false;                                                         \
-    if (!IsStyled()) return false;                                                     \
+    if (!IsStyled() || !NamesCharacters(start, length)) return false;                  \
     GtkTextIter s, e;                                                                  \
     GetRangeIters(start, length, &s, &e);                                              \
     return TagCoversRange(tag, &s, &e);                                                \
@@ -282,21 +289,21 @@ VQ_RANGE_FLAG(SetStyleUnderline, GetStyleUnderline, mUnderlineTag)
 #undef VQ_RANGE_FLAG
 
 void EditControlGTK::SetStyleFont(int32_t start, int32_t length, const string& name) {
-  if (!IsStyled()) return;
+  if (!IsStyled() || !NamesCharacters(start, length)) return;
   GtkTextIter s, e;
   GetRangeIters(start, length, &s, &e);
   SetFontOver(name, &s, &e);
 }
 
 void EditControlGTK::SetStyleSize(int32_t start, int32_t length, int32_t size) {
-  if (!IsStyled()) return;
+  if (!IsStyled() || !NamesCharacters(start, length)) return;
   GtkTextIter s, e;
   GetRangeIters(start, length, &s, &e);
   SetSizeOver(size, &s, &e);
 }
 
 void EditControlGTK::SetStyleColor(int32_t start, int32_t length, uint32_t color) {
-  if (!IsStyled()) return;
+  if (!IsStyled() || !NamesCharacters(start, length)) return;
   GtkTextIter s, e;
   GetRangeIters(start, length, &s, &e);
   SetColorOver(RGBFromColor(color), &s, &e);
@@ -304,7 +311,7 @@ void EditControlGTK::SetStyleColor(int32_t start, int32_t length, uint32_t color
 
 string EditControlGTK::GetStyleFont(int32_t start, int32_t length, uint8_t* mixed) {
   if (mixed) *mixed = false;
-  if (!IsStyled()) return string();
+  if (!IsStyled() || !NamesCharacters(start, length)) return string();
   GtkTextIter s, e;
   GetRangeIters(start, length, &s, &e);
   return FontOver(&s, &e);
@@ -312,7 +319,7 @@ string EditControlGTK::GetStyleFont(int32_t start, int32_t length, uint8_t* mixe
 
 int32_t EditControlGTK::GetStyleSize(int32_t start, int32_t length, uint8_t* mixed) {
   if (mixed) *mixed = false;
-  if (!IsStyled()) return 0;
+  if (!IsStyled() || !NamesCharacters(start, length)) return 0;
   GtkTextIter s, e;
   GetRangeIters(start, length, &s, &e);
   return SizeOver(&s, &e);
@@ -320,7 +327,7 @@ int32_t EditControlGTK::GetStyleSize(int32_t start, int32_t length, uint8_t* mix
 
 uint32_t EditControlGTK::GetStyleColor(int32_t start, int32_t length, uint8_t* mixed) {
   if (mixed) *mixed = false;
-  if (!IsStyled()) return 0;
+  if (!IsStyled() || !NamesCharacters(start, length)) return 0;
   GtkTextIter s, e;
   GetRangeIters(start, length, &s, &e);
   bool isMixed = false;
@@ -340,7 +347,7 @@ void EditControlGTK::ApplyAlignmentTag(int32_t kind, GtkTextIter* s, GtkTextIter
 }
 
 void EditControlGTK::SetParagraphAlignment(int32_t start, int32_t length, int32_t kind) {
-  if (!mTextBuffer) return;
+  if (!mTextBuffer || !NamesCharacters(start, length)) return;
   GtkTextIter s, e;
   GetRangeIters(start, length, &s, &e);
   ApplyAlignmentTag(kind, &s, &e);

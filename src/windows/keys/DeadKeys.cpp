@@ -43,6 +43,14 @@ bool DeadKeyCompose(const GdkEventKey* event, uint32_t* code) {
   if (!event || !code) return false;
   uint32_t keyval = event->keyval;
   size_t n = gCompose.pending;
+  // A key held with Control, Alt or Meta is a shortcut, never part of a
+  // sequence: it goes on as itself (a dead key gives nothing), and a pending
+  // sequence waits for the next key.
+  if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_META_MASK)) {
+    if (StartsSequence(keyval)) return false;
+    *code = KeysymToKeyCode(keyval);
+    return true;
+  }
   if (n == 0 && !StartsSequence(keyval)) {
     *code = KeysymToKeyCode(keyval);
     return true;

@@ -21,6 +21,8 @@ extern const size_t kComposeRowCount;
 // Feeds one key press to the composer. True with *code set when the key gives a
 // character: an ordinary key its key code (KeysymToKeyCode), a completed sequence
 // its code point (kept whole, so results above 0xFF name the right character).
+// A key held with Control, Alt or Meta is always an ordinary key (a dead key
+// or Compose so held gives nothing) and leaves a pending sequence as it was.
 // False while a sequence is pending, and when a key starts no sequence with the
 // pending ones: the bell rings and the composer starts afresh.
 bool DeadKeyCompose(const GdkEventKey* event, uint32_t* code);

@@ -95,6 +95,7 @@ struct FilterCase {
   int32_t caret;
   const char* candidate;  // when it misfits
   int32_t misfitPosition;
+  bool newMask = false;
 };
 
 TEST(EditMaskFilter, KeysDeletionsAndNewMasks) {
@@ -109,9 +110,14 @@ TEST(EditMaskFilter, KeysDeletionsAndNewMasks) {
       {"a deletion that fits", "##-##", "12-34", 4, 1, 4, "", true, "12-3", 4, "", 0},
       {"a deletion in the middle that leaves a misfit", "##-##", "12-34", 1, 1, 1, "", false, "", 0, "1-34", 2},
       {"the trailing literal can be deleted", "###-####", "555-", 3, 1, 3, "", true, "555", 3, "", 0},
-      {"a new mask on fitting text adds the literal run", "###-####", "555", 0, 0, 3, "", true, "555-", 4, "", 0},
-      {"a new mask on a misfit keeps what fits", "###-####", "55a", 0, 0, 3, "", true, "55", 2, "55a", 3},
-      {"the caret never passes the end", "###", "12345", 0, 0, 5, "", true, "123", 3, "12345", 4},
+      {"a new mask on fitting text adds the literal run", "###-####", "555", 0, 0, 3, "", true, "555-", 4, "", 0, true},
+      {"a new mask on a misfit keeps what fits", "###-####", "55a", 0, 0, 3, "", true, "55", 2, "55a", 3, true},
+      {"the caret never passes the end", "###", "12345", 0, 0, 5, "", true, "123", 3, "12345", 4, true},
+      // Backspace at the start and Delete at the end remove nothing: text
+      // the program set stays whole, even where it does not fit.
+      {"backspace at the start", "###", "12a", 0, 0, 0, "", false, "", 0, "", 0},
+      {"delete at the end", "###", "12a", 3, 1, 3, "", false, "", 0, "", 0},
+      {"delete at the end of fitting text", "###-####", "555", 3, 1, 3, "", false, "", 0, "", 0},
   };
   EditMaskEnvironment environment;
   for (const FilterCase& c : cases) {
@@ -121,6 +127,7 @@ TEST(EditMaskFilter, KeysDeletionsAndNewMasks) {
     input.length = c.length;
     input.position = c.position;
     input.insertion = c.insertion;
+    input.newMask = c.newMask;
     EditMaskOutcome out = FilterEditMaskInput(input, c.mask, environment);
     EXPECT_EQ(out.applied, c.applied) << c.description;
     if (c.applied) {

@@ -311,6 +311,9 @@ TEST_F(EditFieldTest, MaskedTypingRefusesAKeyWholeAndReportsIt) {
       {"a deletion that leaves a misfit", "##-##", "12-34", 2, "\b", "12-34", 2, "ValidationError 1-34 2"},
       {"the case switch alone", ">", "", 0, "abcdef", "ABCDEF", 6, ""},
       {"a letter after the case switch", ">?", "", 0, "bc", "BC", 2, ""},
+      // Keys that remove nothing leave text the program set, fitting or not.
+      {"backspace at the start", "###", "12a", 0, "\b", "12a", 0, ""},
+      {"delete at the end", "###", "12a", 3, "\x7f", "12a", 3, ""},
   };
   // Each field is made with its mask and text, as a window opens with them.
   RuntimeObject* w = NewWindow(100, 100, 400, 400);
@@ -368,6 +371,37 @@ TEST_F(EditFieldTest, AKeyDownHandlerAnsweringTrueKeepsTheKeyFromTextAndMask) {
   gKeyDownAnswer = 0;
   Type(o, "2");
   EXPECT_EQ(FieldText(o), "12");
+}
+
+// Control, Option (Alt) and Command keys are shortcuts: the pane leaves them
+// to GTK (answers false) and the mask never takes them as text.
+TEST_F(EditFieldTest, KeysWithControlOrAltNeverReachTheMask) {
+  RuntimeObject* o = ShownField(Stored{false, false, "", ">&&&&&&&&"});
+  SetFieldText(o, "AB");
+  editSelStartSetter(o, 0, 2);
+  gFieldLog.clear();
+  for (int modifiers : {0x1000, 0x800, 0x100, 0x1000 | 0x200})
+    for (char key : {'a', 'c', 'v'}) EXPECT_FALSE(PaneOf(o)->KeyDown(key, 0, modifiers)) << modifiers << key;
+  EXPECT_EQ(FieldText(o), "AB");
+  EXPECT_EQ(WithoutSelChange().size(), 12u) << "only the KeyDown events: " << ::testing::PrintToString(gFieldLog);
+  Type(o, "c");
+  EXPECT_EQ(FieldText(o), "ABC") << "the same key without a modifier is masked text";
+}
+
+// A zero-length Mask (not nil, as compiled code may hold one) is no mask:
+// keys go to the pane unfiltered and setting it re-matches nothing.
+TEST_F(EditFieldTest, AnEmptyMaskIsNoMask) {
+  RuntimeObject* o = ShownField(Stored{false, false, "abc"});
+  stringStorage* empty = stringStorage::FromBytes("x", 1, kEncodingUTF8);
+  empty->length = 0;
+  empty->buffer[0] = empty->buffer[1] = 0;
+  EditMaskSetter(o, 0, empty);
+  stringStorage::RemoveReference(empty);
+  EXPECT_EQ(FieldText(o), "abc");
+  gFieldLog.clear();
+  EXPECT_FALSE(PaneOf(o)->KeyDown('x', 0, 0)) << "the pane applies the key itself";
+  EXPECT_EQ(gFieldLog, (Log{"KeyDown x"}));
+  EXPECT_EQ(FieldText(o), "abc");
 }
 
 TEST_F(EditFieldTest, ATildeInTheMaskRaisesAndTheNextKeysStillArrive) {
@@ -506,6 +540,60 @@ TEST_F(EditFieldTest, StyledTextEditsTheOpenFieldAndIsCopiedOnAssignment) {
   for (RuntimeObject* r : {styled, source, copy, after}) RuntimeUnlockObject(r);
 }
 
+// A StyleRun taken from a field is the caller's copy: changing it changes
+// neither the text nor the positions of the runs after it.
+TEST_F(EditFieldTest, AStyleRunTakenFromAFieldIsACopy) {
+  Stored stored;
+  stored.styled = stored.multiLine = true;
+  stored.text = "abcdef";
+  RuntimeObject* o = ShownField(stored);
+  RuntimeObject* styled = StyledTextObjectGetter(o, 0);
+  StyledTextSetBold(styled, 0, 3, 1);
+  ASSERT_EQ(StyledTextRunCountGetter(styled), 2);
+  RuntimeObject* run = StyledTextRunGetter(styled, 0);
+  ASSERT_NE(run, nullptr);
+  stringSetter(run, int32_t(offsetof(StyleRunObject, text)), string("X").Storage());
+  AsStyleRun(run)->bold = 0;
+  RuntimeObject* again = StyledTextRunGetter(styled, 0);
+  EXPECT_NE(again, run);
+  EXPECT_EQ(stringStorage::CString(AsStyleRun(again)->text), std::string("abc"));
+  EXPECT_EQ(AsStyleRun(again)->bold, 1);
+  RemoveStyledTextRun(styled, 1);
+  EXPECT_EQ(FieldText(o), "abc");
+  for (RuntimeObject* r : {run, again, styled}) RuntimeUnlockObject(r);
+}
+
+// A negative start or length names no character: a field's StyledText
+// answers and changes as an application's own StyledText (the run store) does.
+TEST_F(EditFieldTest, NegativeRangesOnAFieldDoWhatTheRunStoreDoes) {
+  Stored stored;
+  stored.styled = stored.multiLine = true;
+  stored.text = "abcdef";
+  RuntimeObject* o = ShownField(stored);
+  RuntimeObject* field = StyledTextObjectGetter(o, 0);
+  RuntimeObject* own = ObjectDefinition::NewInstance(GetStyledTextDefinition());
+  StyledTextSetter(own, string("abcdef").Storage());
+  // What a range does to a styled text, as a line: the bold of every character
+  // and the run count after setting it, and what the range itself reads.
+  auto effect = [](RuntimeObject* t, int32_t start, int32_t length) {
+    StyledTextSetBold(t, start, length, 1);
+    StyledTextSetItalic(t, start, length, 1);
+    std::string out = std::to_string(StyledTextGetBold(t, start, length)) + " " +
+                      std::to_string(StyledTextGetSize(t, start, length)) + " |";
+    for (int32_t i = 0; i < 6; ++i) out += std::to_string(StyledTextGetBold(t, i, 1));
+    return out + " runs " + std::to_string(StyledTextRunCountGetter(t));
+  };
+  const std::pair<int32_t, int32_t> ranges[] = {{5, -3}, {-1, 3}, {-3, -2}, {2, -1}};
+  for (auto [start, length] : ranges) {
+    SCOPED_TRACE(std::to_string(start) + "," + std::to_string(length));
+    std::string expected = effect(own, start, length);
+    EXPECT_EQ(expected, "0 0 |000000 runs 1");
+    EXPECT_EQ(effect(field, start, length), expected);
+  }
+  RuntimeUnlockObject(field);
+  RuntimeUnlockObject(own);
+}
+
 TEST_F(EditFieldTest, ADataSourceRegistersTheFieldOnceAndLoadsTheValue) {
   RuntimeObject* w = NewWindow(100, 100, 400, 300);
   RuntimeObject* data = ObjectDefinition::NewInstance(GetTestDataControlDefinition());
@@ -535,8 +623,9 @@ TEST_F(EditFieldTest, ADataSourceRegistersTheFieldOnceAndLoadsTheValue) {
 // A data notifier made as compiled code makes its classes: getString,
 // setString and the receiver list of dataNotifier, logging what it is asked.
 Log gNotifierLog;
+std::string gNotifierValue = "from notifier";
 extern "C" {
-stringStorage* NotifierGetString(RuntimeObject*) { return string("from notifier").ExtractStringStorage(); }
+stringStorage* NotifierGetString(RuntimeObject*) { return string(gNotifierValue.c_str()).ExtractStringStorage(); }
 void NotifierSetString(RuntimeObject*, stringStorage* text) {
   gNotifierLog.push_back("setString " + std::string(stringStorage::CString(text)));
 }
@@ -664,6 +753,47 @@ TEST_F(EditFieldTest, FieldsOpenFromAndSaveToFilesAndSayWhenTheyCannot) {
   EXPECT_FALSE(item.OpenStyledEditField(target));
   EXPECT_FALSE(item.SaveStyledEditField(source));
   EXPECT_EQ(FieldText(target), "unchanged");
+}
+
+// A formatted field outside the focus, reloaded from its notifier or opened
+// from a file, keeps its stored text in step with what it shows: the focus
+// brings the new text, and losing the focus pushes the new text back.
+TEST_F(EditFieldTest, AFormattedFieldReloadedOrOpenedKeepsItsStoredText) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 300);
+  Stored stored;
+  stored.format = "#,##0.00";
+  stored.text = "5";
+  RuntimeObject* o = NewField(w, "Amount", 10, stored);
+  RuntimeObject* other = NewField(w, "Other", 50);
+  Show(w);
+  SetFocusPane(PaneOf(other));
+  ASSERT_EQ(FieldText(o), "5.00");
+
+  gNotifierValue = "1234";
+  RuntimeObject* notifier = RuntimeNewObject(NotifierClass());
+  EditFieldSetDataNotifier(o, notifier);
+  EXPECT_EQ(FieldText(o), "1,234.00");
+  gNotifierLog.clear();
+  SetFocusPane(PaneOf(o));
+  EXPECT_EQ(FieldText(o), "1234");
+  SetFocusPane(PaneOf(other));
+  EXPECT_EQ(gNotifierLog, (Log{"setString 1234"}));
+  EXPECT_EQ(FieldText(o), "1,234.00");
+
+  TemporaryPath file;
+  std::ofstream(file.path) << "42";
+  FolderItemImpUnix item{string(file.path.c_str())};
+  ASSERT_TRUE(item.OpenStyledEditField(o));
+  EXPECT_EQ(FieldText(o), "42.00");
+  gNotifierLog.clear();
+  SetFocusPane(PaneOf(o));
+  EXPECT_EQ(FieldText(o), "42");
+  SetFocusPane(PaneOf(other));
+  EXPECT_EQ(gNotifierLog, (Log{"setString 42"}));
+
+  EditFieldSetDataNotifier(o, nullptr);
+  RuntimeUnlockObject(notifier);
+  gNotifierValue = "from notifier";
 }
 
 }  // namespace edit_field_test

@@ -44,7 +44,7 @@ std::string Describe(const Store& store) {
   const auto& records = store.Records();
   for (uint32_t i = 0; i < records.size(); ++i) {
     const StyleRunObject* run = AsStyleRun(records[i].run);
-    out += Line(Text(run->text), records[i].start, records[i].length, run->bold, run->italic, run->underline,
+    out += Line(Text(store.RecordText(i).Storage()), records[i].start, records[i].length, run->bold, run->italic, run->underline,
                 run->textColor, run->size, Text(run->font), records[i].alignment);
   }
   return out;
@@ -228,6 +228,8 @@ TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
           model.Normalise();
           ASSERT_EQ(Describe(store), model.Describe()) << layout.name << ", round " << round << ", normalised";
           for (int k = 0; k < 5 && model.runs.size() > 1; ++k) {
+            // A removal counts runs as a read does: the neighbours the last one joined merge first.
+            model.Normalise();
             uint32_t index = random() % uint32_t(model.runs.size());
             store.RemoveRun(int32_t(index));
             model.runs.erase(model.runs.begin() + index);

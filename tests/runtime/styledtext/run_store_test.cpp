@@ -24,7 +24,7 @@ std::string Describe(const Store& store) {
   for (uint32_t i = 0; i < records.size(); ++i) {
     const StyleRunObject* run = AsStyleRun(records[i].run);
     if (i) out += "|";
-    out += Text(run->text) + "@" + std::to_string(records[i].start);
+    out += Text(store.RecordText(i).Storage()) + "@" + std::to_string(records[i].start);
     if (run->bold) out += "B";
     if (run->size) out += "s" + std::to_string(run->size);
     if (run->font) out += "f" + Text(run->font);
@@ -156,6 +156,46 @@ TEST(RunStore, IndexesOutsideTheRecordsRaiseAndChangeNothing) {
   EXPECT_EQ(Describe(store), "ab@0|cd@2B");
 }
 
+// Style changes with no read between leave pieces that a read would merge:
+// indexes given to InsertRun, RemoveRun and GetRunRange count the runs the
+// application sees (StyleRunCount), not those pieces.
+TEST(RunStore, RunIndexesCountTheRunsAReadSees) {
+  struct Case {
+    const char* name;
+    std::function<void(Store&)> act;
+    const char* runs;  // after the act, normalised
+    size_t raised;
+  };
+  const Case cases[] = {
+      {"the range of run 0 is the whole text", [](Store& s) {
+         Held range(s.GetRunRange(0));
+         const RangeObject* r = reinterpret_cast<const RangeObject*>(range.get());
+         ASSERT_NE(r, nullptr);
+         EXPECT_EQ(r->startPos, 0);
+         EXPECT_EQ(r->length, 4);
+       }, "abcd@0", 0},
+      {"run 2 does not exist, so nothing is removed", [](Store& s) { s.RemoveRun(2); }, "abcd@0", 1},
+      {"removing run 0 empties the text", [](Store& s) { s.RemoveRun(0); }, "", 0},
+      {"inserting before run 1 appends", [](Store& s) {
+         Held x(MakeRun("X", true));
+         s.InsertRun(x, 1);
+       }, "abcd@0|X@4B", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store;
+    Append(store, "abcd");
+    store.GetRunCount();
+    store.SetStyleBold(1, 2, 1);
+    store.SetStyleBold(1, 2, 0);
+    RaiseCapture raised;
+    c.act(store);
+    EXPECT_EQ(raised.count(), c.raised);
+    store.GetRunCount();
+    EXPECT_EQ(Describe(store), c.runs);
+  }
+}
+
 // Runs handed out and taken in are copies: neither side sees the other's changes.
 TEST(RunStore, RunsAreCopiedInAndOut) {
   Store store;
@@ -217,7 +257,7 @@ void CheckRecords(const Store& store, const Model& model) {
   for (uint32_t i = 0; i < records.size(); ++i) {
     const StyleRunObject* run = AsStyleRun(records[i].run);
     ASSERT_EQ(records[i].start, position) << "record " << i;
-    std::vector<std::string> chars = SplitCharacters(Text(run->text));
+    std::vector<std::string> chars = SplitCharacters(Text(store.RecordText(i).Storage()));
     ASSERT_EQ(records[i].length, int32_t(chars.size())) << "record " << i;
     CharStyle style = StyleOf(run);
     for (size_t k = 0; k < chars.size(); ++k) {

@@ -17,6 +17,7 @@ struct Step {
   uint32_t keyval;
   bool gives;
   uint32_t code;  // when gives
+  guint state = 0;
 };
 
 class DeadKeysTest : public testing::Test {
@@ -36,6 +37,7 @@ class DeadKeysTest : public testing::Test {
       GdkEventKey event = {};
       event.type = GDK_KEY_PRESS;
       event.keyval = steps[i].keyval;
+      event.state = steps[i].state;
       uint32_t code = 0xDEAD;
       bool gives = DeadKeyCompose(&event, &code);
       EXPECT_EQ(steps[i].gives, gives) << "key " << i;
@@ -68,6 +70,21 @@ TEST_F(DeadKeysTest, SequencesComposeTheirCharacters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Type(c.steps);
+  }
+  EXPECT_EQ(0, gBells);
+}
+
+// Ctrl+C in the middle of a sequence is a copy, not the letter c composed
+// into an accented character: a key with Control, Alt or Meta goes on as
+// itself, and the sequence goes on with the next key.
+TEST_F(DeadKeysTest, KeysWithControlAltOrMetaAreShortcutsNotSequenceKeys) {
+  for (guint modifier : {guint(GDK_CONTROL_MASK), guint(GDK_MOD1_MASK), guint(GDK_META_MASK)}) {
+    SCOPED_TRACE(modifier);
+    Type({{GDK_dead_acute, false, 0}, {GDK_c, true, 'c', modifier}, {GDK_e, true, 0xE9}});
+    Type({{GDK_dead_acute, false, 0, modifier}, {GDK_e, true, 'e'}});
+    Type({{GDK_dead_grave, false, 0}, {GDK_Multi_key, false, 0, modifier}, {GDK_a, true, 0xE0}});
+    Type({{GDK_Multi_key, false, 0}, {GDK_a, true, 'a', modifier | GDK_SHIFT_MASK}, {GDK_2, false, 0},
+          {GDK_S, true, 0xB2}});
   }
   EXPECT_EQ(0, gBells);
 }

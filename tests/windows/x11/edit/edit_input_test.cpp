@@ -1,8 +1,8 @@
 // The GTK edit pane under a user's input (xdotool in a real desktop), with a
 // recording delegate: typing, non-ASCII included; the filter's view of
 // Backspace and Delete; Tab and Return over the field's settings; mouse
-// selection, a consumed click, the focus; and the clipboard between two panes
-// and another X client.
+// selection, a consumed click, the focus; the clipboard between two panes
+// and another X client; and shortcut keys, which GTK handles.
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
@@ -256,6 +256,36 @@ TEST_F(EditInputTest, ClipboardBetweenPanesAndAnotherClient) {
   source->Paste();
   ASSERT_TRUE(TurnUntil([&] { return source->TextLength() == 22; })) << Utf8(source->GetText(kEncodingUTF8));
   EXPECT_EQ(Utf8(source->GetText(kEncodingUTF8)), "from xclip \xE2\x82\xAC" "copy  here");
+}
+
+// Keys held with Control or Alt are GTK's shortcuts, never text for the
+// filter: with a filter that takes every key (as a field's mask does), Ctrl+A
+// then Ctrl+C copies the whole text and Ctrl+V pastes it into another pane.
+TEST_F(EditInputTest, ShortcutKeysActAndNeverReachTheFilter) {
+  EditControlGTK* source = NewPane(false, 10, 10, 210, 35);
+  EditControlGTK* target = NewPane(false, 10, 50, 210, 75);
+  source->SetText(Text("AB\xC3\x89"));
+  mDelegate.filterAnswer = true;
+  ASSERT_TRUE(ShowAndFocus(mWindow));
+  auto turn = [] { Turns(1); };
+  auto runTurning = [&](const std::string& command) {
+    std::string output;
+    RunWhileTurning(command, turn, &output);
+    return output;
+  };
+  Focus(source);
+  Xdo(mWindow, "key --delay 30 ctrl+a ctrl+c alt+b");
+  ASSERT_TRUE(TurnUntil([&] { return source->GetSelLength() == 3; }));
+  Turns(5);
+  EXPECT_EQ(runTurning("xclip -o -selection clipboard"), "AB\xC3\x89");
+  EXPECT_FALSE(Logged("filter")) << ::testing::PrintToString(mDelegate.log);
+  EXPECT_EQ(Utf8(source->GetText(kEncodingUTF8)), "AB\xC3\x89");
+
+  Focus(target);
+  Xdo(mWindow, "key --delay 30 ctrl+v");
+  ASSERT_TRUE(TurnUntil([&] { return target->TextLength() == 3; })) << Utf8(target->GetText(kEncodingUTF8));
+  EXPECT_EQ(Utf8(target->GetText(kEncodingUTF8)), "AB\xC3\x89");
+  EXPECT_FALSE(Logged("filter")) << ::testing::PrintToString(mDelegate.log);
 }
 
 }  // namespace
