@@ -61,7 +61,6 @@ class RuntimeRangeRouter : public RangeRouterBase {
     scroller->UnlockAfterCallback();
     return answer;
   }
-
 };
 
 struct ScrollBarRouterTraits {
