@@ -53,12 +53,13 @@ __attribute__((noinline)) void DestructorWork(RuntimeObject* o) {
   b->router = nullptr;
 }
 
+// Stored first: a change of state makes GTK report the toggle, which delivers
+// it in full (Action included) before the pane returns, and a Value the
+// handler assigns is the one kept.
 __attribute__((noinline)) void SetValueWork(RuntimeObject* o, int32_t value) {
   if (!o) return;
-  // A change of state makes GTK report the toggle, which delivers it in full
-  // before the pane returns.
-  if (CheckBoxGTK* pane = PaneOf(o)) pane->SetValue(value != 0);
   AsCheckBox(o)->value = value ? 1 : 0;
+  if (CheckBoxGTK* pane = PaneOf(o)) pane->SetValue(value != 0);
 }
 
 __attribute__((noinline)) void SetCaptionWork(RuntimeObject* o, stringStorage* caption) {

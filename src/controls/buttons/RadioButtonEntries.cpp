@@ -1,6 +1,6 @@
 // The RadioButton entry points: the selection delivery of its router, the
 // making of its pane from the stored values, the destructor, the accessors
-// (Value reads the pane and its setter goes to the pane first) and the bound
+// (Value reads the pane; its setter stores, then goes to the pane) and the bound
 // action parts.
 #include "controls/FieldAccessors.h"
 #include "controls/buttons/RadioButtonGTK.h"
@@ -45,11 +45,13 @@ __attribute__((noinline)) void DestructorWork(RuntimeObject* o) {
   b->router = nullptr;
 }
 
+// Stored first: selecting makes GTK report the toggles, delivered (Action
+// included) before the pane returns, and a Value the handler assigns is the
+// one kept.
 __attribute__((noinline)) void SetValueWork(RuntimeObject* o, int32_t value) {
   if (!o) return;
-  // Selecting makes GTK report the toggles, delivered before the pane returns.
-  if (RadioButtonGTK* pane = PaneOf(o)) pane->SetValue(value != 0);
   AsRadioButton(o)->value = value ? 1 : 0;
+  if (RadioButtonGTK* pane = PaneOf(o)) pane->SetValue(value != 0);
 }
 
 __attribute__((noinline)) void SetCaptionWork(RuntimeObject* o, stringStorage* caption) {

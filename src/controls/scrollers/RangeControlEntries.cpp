@@ -46,9 +46,11 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   if (c->initialParent && AsControl(c->initialParent)->pane) pane->SetParent(AsControl(c->initialParent)->pane);
   pane->SetLanguageObject(o, ScrollerMouseEvents{&Kind::Event(kRangeMouseDown), &Kind::Event(kRangeMouseDrag),
                                                  &Kind::Event(kRangeMouseUp)});
-  // The stored values reach the pane without firing ValueChanged. A slider's
-  // wheel moves by its line step, as a scroll bar's does.
+  // The stored values reach the pane without firing ValueChanged, and stay
+  // stored as they were (a clamped value too). A slider's wheel moves by its
+  // line step, as a scroll bar's does.
   router->Hold();
+  router->BeginAssignment();
   pane->SetWheelStep(r->lineStep);
   pane->SetMinimum(r->minimum);
   pane->SetMaximum(r->maximum);
@@ -57,11 +59,13 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
     router->Release();
     pane->SetLineStep(r->lineStep);
     pane->SetPageStep(r->pageStep);
+    router->EndAssignment();
   } else {
     pane->SetLineStep(r->lineStep);
     pane->SetPageStep(r->pageStep);
     pane->SetValue(r->value);
     pane->SetAcceptFocus(r->acceptFocus != 0);
+    router->EndAssignment();
     router->Release();
   }
 }
@@ -92,39 +96,46 @@ __attribute__((noinline)) int32_t PropertyWork(RuntimeObject* o, int32_t kind) {
   }
 }
 
+// The field that keeps a kind's value in the object; nil for other kinds.
+int32_t* StoredNumber(RangeControlObject* r, int32_t kind) {
+  switch (kind) {
+    case kRangeMinimum: return &r->minimum;
+    case kRangeValue: return &r->value;
+    case kRangeMaximum: return &r->maximum;
+    case kRangeLineStep: return &r->lineStep;
+    case kRangePageStep: return &r->pageStep;
+    default: return nullptr;
+  }
+}
+
+void ApplyToPane(Scroller* pane, int32_t kind, int32_t value) {
+  switch (kind) {
+    case kRangeMinimum: pane->SetMinimum(value); break;
+    case kRangeValue: pane->SetValue(value); break;
+    case kRangeMaximum: pane->SetMaximum(value); break;
+    case kRangeLineStep: pane->SetLineStep(value); break;
+    case kRangePageStep: pane->SetPageStep(value); break;
+    case kRangeAcceptFocus: pane->SetAcceptFocus(value != 0); break;
+    default: break;
+  }
+}
+
+// What was asked is stored before the pane runs ValueChanged, so that an
+// assignment made by the handler is the one kept.
 __attribute__((noinline)) void SetPropertyWork(RuntimeObject* o, int32_t kind, int32_t value) {
   if (!o) return;
   RangeControlObject* r = AsRangeControl(o);
-  // The pane may run ValueChanged, whose handler may drop the last reference.
-  RuntimeLockObject(o);
+  if (int32_t* stored = StoredNumber(r, kind)) *stored = value;
+  else if (kind == kRangeAcceptFocus) r->acceptFocus = value ? 1 : 0;
+  else return;
   Scroller* pane = PaneOf(o);
-  switch (kind) {
-    case kRangeMinimum:
-      if (pane) pane->SetMinimum(value);
-      r->minimum = value;
-      break;
-    case kRangeValue:
-      if (pane) pane->SetValue(value);
-      r->value = value;
-      break;
-    case kRangeMaximum:
-      if (pane) pane->SetMaximum(value);
-      r->maximum = value;
-      break;
-    case kRangeLineStep:
-      if (pane) pane->SetLineStep(value);
-      r->lineStep = value;
-      break;
-    case kRangePageStep:
-      if (pane) pane->SetPageStep(value);
-      r->pageStep = value;
-      break;
-    case kRangeAcceptFocus:
-      if (pane) pane->SetAcceptFocus(value != 0);
-      r->acceptFocus = value ? 1 : 0;
-      break;
-    default: break;
-  }
+  if (!pane) return;
+  // The handler may drop the last reference to the object, which owns the router.
+  RuntimeLockObject(o);
+  auto* router = static_cast<RangeRouterBase*>(r->router);
+  if (router) router->BeginAssignment();
+  ApplyToPane(pane, kind, value);
+  if (router) router->EndAssignment();
   RuntimeUnlockObject(o);
 }
 

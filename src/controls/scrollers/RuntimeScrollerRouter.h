@@ -9,22 +9,43 @@
 #include "windows/controls/ControlClasses.h"
 #include "windows/controls/Scroller.h"
 
-template <class Traits>
-class RuntimeRangeRouter : public ControlRouter<ScrollerDelegate> {
+// What the routers of both classes share: the busy counter, and the count of
+// the object's own setters at work on the pane. Those store what they were
+// asked; any other change of the value (the user's drag, click, key or wheel)
+// is copied into the object, which answers for the control once its pane is gone.
+class RangeRouterBase : public ControlRouter<ScrollerDelegate> {
  public:
   using ControlRouter::ControlRouter;
 
   void Hold() { ++mBusy; }
   void Release() { --mBusy; }
   int32_t Busy() const { return mBusy; }
+  void BeginAssignment() { ++mAssigning; }
+  void EndAssignment() { --mAssigning; }
 
-  void ValueChanged(Scroller*, int32_t, int32_t) override {
+ protected:
+  int32_t mBusy = 0;
+  int32_t mAssigning = 0;
+};
+
+template <class Traits>
+class RuntimeRangeRouter : public RangeRouterBase {
+ public:
+  using RangeRouterBase::RangeRouterBase;
+
+  void ValueChanged(Scroller*, int32_t, int32_t newValue) override {
+    if (mAssigning == 0) AsRangeControl(Object())->value = newValue;
     if (mBusy != 0) return;
     // The object owns this router: it is held until the handler returned.
     RuntimeObject* object = Object();
     RuntimeLockObject(object);
     mBusy = 1;
+    // The handler's own changes are counted afresh: an assignment stores its
+    // value itself, a change the user makes meanwhile is copied.
+    const int32_t assigning = mAssigning;
+    mAssigning = 0;
     Fire(Traits::Event(kRangeValueChanged));
+    mAssigning = assigning;
     --mBusy;
     RuntimeUnlockObject(object);
   }
@@ -40,9 +61,6 @@ class RuntimeRangeRouter : public ControlRouter<ScrollerDelegate> {
     scroller->UnlockAfterCallback();
     return answer;
   }
-
- private:
-  int32_t mBusy = 0;
 };
 
 struct ScrollBarRouterTraits {

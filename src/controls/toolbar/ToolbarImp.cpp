@@ -83,6 +83,27 @@ void Locked(SubPane* pane, Call call) {
   pane->UnlockAfterCallback();
 }
 
+// Holds the toolbar and the item across an event about the item: the handler
+// may remove the item (the pane's reference may be its last) or drop the
+// toolbar's last reference, and still reads both until it returns.
+class ItemEventHold {
+ public:
+  ItemEventHold(RuntimeObject* toolbar, RuntimeObject* item) : mToolbar(toolbar), mItem(item) {
+    RuntimeLockObject(mToolbar);
+    RuntimeLockObject(mItem);
+  }
+  ~ItemEventHold() {
+    RuntimeUnlockObject(mItem);
+    RuntimeUnlockObject(mToolbar);
+  }
+  ItemEventHold(const ItemEventHold&) = delete;
+  ItemEventHold& operator=(const ItemEventHold&) = delete;
+
+ private:
+  RuntimeObject* mToolbar;
+  RuntimeObject* mItem;
+};
+
 }  // namespace
 
 ToolbarImp::ToolbarImp(RuntimeObject* toolbar, SubPane* parent, int32_t panelIndex, VQ::Point topLeft,
@@ -122,12 +143,14 @@ int32_t ToolbarImp::IndexOfItem(RuntimeObject* item) {
 void ToolbarImp::FireAction(RuntimeObject* item) {
   if (!mToolbar) return;
   RuntimeObject* toolbar = mToolbar;
+  ItemEventHold hold(toolbar, item);
   Locked(this, [&] { FireObjectEvent(toolbar, ToolbarEventDescriptor(kToolbarAction), item); });
 }
 
 void ToolbarImp::FireDropDownMenuAction(RuntimeObject* item, RuntimeObject* hitItem) {
   if (!mToolbar) return;
   RuntimeObject* toolbar = mToolbar;
+  ItemEventHold hold(toolbar, item);
   Locked(this, [&] {
     FireObjectEvent(toolbar, ToolbarEventDescriptor(kToolbarDropDownMenuAction), item, hitItem);
   });
@@ -365,10 +388,6 @@ void ToolbarImpGTK::OnDropDownChosen(XMenuGTK* activated) {
   RuntimeObject* item = gPendingItem;
   gPendingPane = nullptr;
   gPendingItem = nullptr;
-  if (pane && item && pane->IndexOfItem(item) >= 0) {
-    RuntimeLockObject(item);
-    pane->FireDropDownMenuAction(item, hit);
-    RuntimeUnlockObject(item);
-  }
+  if (pane && item && pane->IndexOfItem(item) >= 0) pane->FireDropDownMenuAction(item, hit);
   RuntimeUnlockObject(hit);
 }

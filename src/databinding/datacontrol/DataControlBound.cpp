@@ -3,6 +3,9 @@
 // records from them and emptying them. Every walk goes over a snapshot of the
 // list that holds its controls, with the pane locked: a control's setter may
 // run the application's handlers, which may unbind controls or close the window.
+// A write the engine refuses is told to the user and changes nothing else: no
+// event as if it succeeded, no move, the controls keep their values.
+#include <string>
 #include <vector>
 
 #include "controls/buttons/CheckBoxObject.h"
@@ -12,9 +15,12 @@
 #include "controls/listbox/ListboxObject.h"
 #include "controls/popups/PopupMenuObject.h"
 #include "database/classes/DatabaseEntryPoints.h"
+#include "database/classes/DatabaseObjects.h"
 #include "database/classes/DatabaseRecord.h"
+#include "database/interface/EngineInterface.h"
 #include "databinding/datacontrol/DataControlObject.h"
 #include "databinding/datacontrol/DataControlPane.h"
+#include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UStr.h"
 #include "runtime/text/TextEncodingObject.h"
@@ -177,7 +183,25 @@ bool DataControl::BoundControlsChanged() {
   return false;
 }
 
-bool DataControl::UpdateRecord() {
+// Clears the database's own error before a write, so that what it reports
+// afterwards is the write's (the engine clears its own at every write).
+static void ClearWriteError(RuntimeObject* database) { VORNDatabaseSetError(database, 0, nullptr); }
+
+bool DataControl::ReportRefusedWrite(const char* what) {
+  int32_t code = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
+  string text = mDatabase ? string::Adopt(databaseErrorStringGetter(mDatabase, 0)) : string();
+  std::string message = std::string("The database refused the ") + what + ": error " + std::to_string(code);
+  if (!text.IsEmpty()) message += std::string(" (") + text.CString() + ")";
+  message += "; the controls keep their values.";
+  // The alert runs the main loop while it waits for the user.
+  if (!LockForCallback()) return false;
+  DisplayRuntimeErrorAlert(131, kErrorFailedAssertion, "DataControl", __LINE__, "database error == 0",
+                           message.c_str());
+  return !UnlockAfterCallback();
+}
+
+bool DataControl::UpdateRecord(bool* written) {
+  if (written) *written = true;
   if (!mCursor || ReadOnly() || !BoundControlsChanged()) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateUpdate); }, &refused))
@@ -185,6 +209,7 @@ bool DataControl::UpdateRecord() {
   if (refused || !mCursor) return true;
   uint32_t encoding = EncodingOf(mControlObject);
   cursorEdit(mCursor);
+  bool changed = false;
   BoundSnapshot snapshot(mControlObject);
   for (const BoundControlEntry& e : snapshot.Entries()) {
     RuntimeObject* field = cursorGetFieldByName(mCursor, DataFieldOf(e));
@@ -194,13 +219,27 @@ bool DataControl::UpdateRecord() {
       v = string(v.CString(), uint32_t(v.Length()), encoding);
     if (e.kind == kBoundCheckBox) {
       bool box = checkBoxGetBoolean(e.control) != 0;
-      if (box != FieldIsTrue(v)) cursorFieldStringValueSetter(field, 0, TruthInFieldForm(v, box).Storage());
+      if (box != FieldIsTrue(v)) {
+        cursorFieldStringValueSetter(field, 0, TruthInFieldForm(v, box).Storage());
+        changed = true;
+      }
     } else if (ControlDiffers(e, v)) {
       cursorFieldStringValueSetter(field, 0, InEncoding(DisplayedText(e), encoding).Storage());
+      changed = true;
     }
     RuntimeUnlockObject(field);
   }
+  if (changed && mDatabase) ClearWriteError(mDatabase);
   cursorUpdate(mCursor);
+  if (changed && mDatabase && databaseErrorCodeGetter(mDatabase, 0) != 0) {
+    // Refused: the row stays as it was and the controls keep what the user
+    // typed. The queued values go, so that the fields read the row again and
+    // the next move or Update tries the write anew; no Update, no move.
+    if (written) *written = false;
+    DiscardEdits(AsRecordSet(mCursor));
+    BeginEdit();
+    return ReportRefusedWrite("changed row");
+  }
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Update(o);
@@ -225,8 +264,15 @@ bool DataControl::InsertRecord() {
       setDatabaseRecordColumn(record, DataFieldOf(e), value.Storage());
     }
   }
-  if (mDatabase) databaseInsertRecord(mDatabase, mTableName.Storage(), record);
+  bool inserted = true;
+  if (mDatabase) {
+    ClearWriteError(mDatabase);
+    databaseInsertRecord(mDatabase, mTableName.Storage(), record);
+    inserted = databaseErrorCodeGetter(mDatabase, 0) == 0;
+  }
   RuntimeUnlockObject(record);
+  // Refused: no Insert, and the controls keep the record the user made.
+  if (!inserted) return ReportRefusedWrite("new record");
   bool keep = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Insert(o); }, &keep)) return false;
   return keep || ClearBoundControls();

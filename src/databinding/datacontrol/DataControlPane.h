@@ -80,7 +80,10 @@ class DataControl : public SubPane {
   // false when a control's handler closed the pane meanwhile.
   bool LoadBoundControls();
   bool BoundControlsChanged();
-  bool UpdateRecord();
+  // Writes the changed controls into the current row. *written is false when
+  // the engine refused the write: the user was told, the controls keep their
+  // values, and no move may follow.
+  bool UpdateRecord(bool* written = nullptr);
   bool InsertRecord();
   bool DeleteRecord();
   void NewRecord();
@@ -115,6 +118,14 @@ class DataControl : public SubPane {
   ~DataControl() override;
 
  private:
+  // Before a move the bound controls are written back: kStay when the engine
+  // refused the write (the row does not change), kGone when the pane was
+  // closed meanwhile.
+  enum class MoveGate { kGo, kStay, kGone };
+  MoveGate WriteBackBeforeMove();
+  // Tells the user that the engine refused a write (what: the row or record);
+  // false when the pane was closed meanwhile.
+  bool ReportRefusedWrite(const char* what);
   void DrawButton(Graphics* g, const VQ::Rect& r, int32_t button, int32_t state);
   int32_t HitButton(int h, int v) const;
   void InvalidateButton(int32_t button);

@@ -94,9 +94,15 @@ bool DataControl::RecordLocked() {
   return databaseErrorCodeGetter(mDatabase, 0) != 0;
 }
 
+DataControl::MoveGate DataControl::WriteBackBeforeMove() {
+  bool written = true;
+  if (!UpdateRecord(&written)) return MoveGate::kGone;
+  return written ? MoveGate::kGo : MoveGate::kStay;
+}
+
 bool DataControl::MoveFirst() {
   if (!mCursor || mRow <= 0) return true;
-  if (!UpdateRecord()) return false;
+  if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   mRow = 0;
   const VORNdbCursorDefinition* engine = EngineOf(mCursor);
   if (engine && engine->firstRow) CursorMoveFirst(mCursor);
@@ -108,7 +114,7 @@ bool DataControl::MoveLast() {
   if (!mCursor) return true;
   int32_t last = RowCount() - 1;
   if (mRow >= last) return true;
-  if (!UpdateRecord()) return false;
+  if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
   const VORNdbCursorDefinition* engine = EngineOf(mCursor);
   if (engine && engine->lastRow) {
@@ -123,7 +129,7 @@ bool DataControl::MoveLast() {
 bool DataControl::MoveNext() {
   if (!mCursor) return true;
   int32_t n = RowCount();
-  if (!UpdateRecord()) return false;
+  if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || mRow >= n - 1) return true;
   ++mRow;
   FlushEdits();
@@ -133,7 +139,7 @@ bool DataControl::MoveNext() {
 
 bool DataControl::MovePrevious() {
   if (!mCursor || mRow <= 0) return true;
-  if (!UpdateRecord()) return false;
+  if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
   --mRow;
   const VORNdbCursorDefinition* engine = EngineOf(mCursor);
@@ -153,7 +159,7 @@ bool DataControl::MoveTo(int32_t row) {
   int32_t count = RowCount();
   if (row > count - 1) row = count - 1;
   if (row < 0 || row == mRow) return true;
-  if (!UpdateRecord()) return false;
+  if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   ReopenCursor();
   int32_t steps = 0;
   if (mCursor) {

@@ -21,6 +21,24 @@ constexpr const char* kScrollerSource = "../Common/Linux/ScrollBarGTK";
 // GTK's doubles cut toward zero.
 int32_t Whole(double value) { return int32_t(value); }
 
+// Holds a pane across a setter: a report may run a handler that closes the
+// pane (its window, or the control), which then stays allocated until the
+// setter ends and takes no further change. A pane already closing takes none.
+class SetterHold {
+ public:
+  explicit SetterHold(SubPane* pane) : mPane(pane), mHeld(pane->LockForCallback()) {}
+  ~SetterHold() {
+    if (mHeld) mPane->UnlockAfterCallback();
+  }
+  SetterHold(const SetterHold&) = delete;
+  SetterHold& operator=(const SetterHold&) = delete;
+  bool Open() const { return mHeld && !mPane->IsClosing(); }
+
+ private:
+  SubPane* mPane;
+  bool mHeld;
+};
+
 }  // namespace
 
 Scroller::Scroller(bool vertical, ScrollerDelegate* delegate, SubPane* parent, int32_t panelIndex, VQ::Point topLeft,
@@ -65,25 +83,32 @@ int32_t Scroller::GetValue() {
 // emission ends; the program's own changes are therefore reported here, at
 // once, and the deferred emission finds nothing new.
 void Scroller::SetValue(int32_t value) {
+  SetterHold hold(this);
+  if (!hold.Open()) return;
   mRange.SetValue(value);
   if (GtkWidget* widget = GetWidget()) gtk_range_set_value(GTK_RANGE(widget), value);
   ReportValue();
 }
 
-void Scroller::ApplyRange() {
+bool Scroller::ApplyRange() {
   if (GtkWidget* widget = GetWidget()) gtk_range_set_range(GTK_RANGE(widget), mRange.Lower(), mRange.Upper());
   ReportValue();
+  return !IsClosing();
 }
 
 void Scroller::ApplyEnabled() { SubPane::SetEnabled(mRange.IsEnabled(), true); }
 
 void Scroller::SetMinimum(int32_t value) {
-  if (mRange.SetMinimum(value)) ApplyRange();
+  SetterHold hold(this);
+  if (!hold.Open()) return;
+  if (mRange.SetMinimum(value) && !ApplyRange()) return;
   ApplyEnabled();
 }
 
 void Scroller::SetMaximum(int32_t value) {
-  if (mRange.SetMaximum(value)) ApplyRange();
+  SetterHold hold(this);
+  if (!hold.Open()) return;
+  if (mRange.SetMaximum(value) && !ApplyRange()) return;
   ApplyEnabled();
   if (GetValue() > value) SetValue(value);
 }
@@ -135,6 +160,8 @@ void Scroller::SetEnabled(bool enabled, bool redraw) {
 void Scroller::OnValueChanged(GtkRange*, gpointer data) { static_cast<Scroller*>(data)->ReportValue(); }
 
 void Scroller::ReportValue() {
+  // A closing pane reports nothing, and its widget may be gone.
+  if (IsClosing()) return;
   const int32_t value = GetValue();
   mRange.SetValue(value);
   if (value == mLastValue) return;

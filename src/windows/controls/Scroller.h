@@ -41,7 +41,9 @@ class Scroller : public ContainerPane {
 
   // Cut toward zero from the adjustment.
   virtual int32_t GetValue();
-  // Clamped into the range; a change is reported like the user's.
+  // Clamped into the range; a change is reported like the user's. The setters
+  // hold the pane while they run: when a report's handler closes it, the setter
+  // stops, and the pane is gone once the setter returns.
   virtual void SetValue(int32_t value);
   // A bound that cannot pair with the other is held and disables the pane
   // until a valid pair comes (see ScrollRange).
@@ -91,7 +93,8 @@ class Scroller : public ContainerPane {
   // A change of the whole-number value since the last report goes to the delegate.
   void ReportValue();
   GtkAdjustment* Adjustment(int line);
-  void ApplyRange();
+  // False when a report closed the pane.
+  bool ApplyRange();
   void ApplyEnabled();
   bool FireMouse(const EventDescriptor* event, int h, int v, bool* answer);
 

@@ -1,6 +1,7 @@
 // ScrollBar and Slider objects with their scroller panes in a real GTK window:
 // ValueChanged once per whole-number change and never from inside its own
-// handler or while the pane is built; the held range and the owner's Enabled;
+// handler or while the pane is built; setters whose handler closes the control;
+// the user's value kept in the object; the held range and the owner's Enabled;
 // the wheel; a MouseDown that takes the mouse; AcceptFocus; an object that
 // dies before its pane; and the themed pictures drawn into a picture.
 #include <gtest/gtest.h>
@@ -27,12 +28,18 @@ using panes::R;
 Log gRangeLog;
 // The Value a ValueChanged handler assigns (-1: none).
 int32_t gAssignInHandler = -1;
+// The control a ValueChanged handler closes (nil: none).
+RuntimeObject* gCloseInHandler = nullptr;
 int32_t gMouseDownAnswer = 0;
 
 extern "C" {
 void RangeOnValueChanged(RuntimeObject* o) {
   gRangeLog.push_back("ValueChanged " + std::to_string(scrollerPropGetter(o, kRangeValue)));
   if (gAssignInHandler >= 0) scrollerPropSetter(o, kRangeValue, gAssignInHandler);
+  if (gCloseInHandler == o) {
+    gCloseInHandler = nullptr;
+    ControlClose(o);
+  }
 }
 int32_t RangeOnMouseDown(RuntimeObject*, int32_t x, int32_t y) {
   gRangeLog.push_back("MouseDown " + std::to_string(x) + "," + std::to_string(y));
@@ -68,6 +75,7 @@ class RangeControlPane : public ::testing::Test {
     mWindow = new panes::TestWindow(400, 300);
     gRangeLog.clear();
     gAssignInHandler = -1;
+    gCloseInHandler = nullptr;
     gMouseDownAnswer = 0;
   }
   void TearDown() override {
@@ -138,6 +146,64 @@ TEST_F(RangeControlPane, ValueChangedOncePerChangeOfTheWholeNumber) {
     gAssignInHandler = -1;
     EXPECT_EQ(gRangeLog, Log{"ValueChanged 230"});
     EXPECT_EQ(scrollerPropGetter(o, kRangeValue), 220);
+    EXPECT_EQ(AsRangeControl(o)->value, 220) << "the handler's assignment is the one stored";
+  }
+}
+
+// A ValueChanged handler closes the control while one of its setters runs:
+// the setter stops on the closed pane (the native build runs this under
+// ASan), and the object answers with what it stores.
+TEST_F(RangeControlPane, ASetterWhoseHandlerClosesTheControlStops) {
+  struct Case {
+    const char* what;
+    ObjectDefinition* (*definition)();
+    RangePropertyKind kind;
+    int32_t assigned;
+    int32_t value;  // Value read once the pane is gone
+  } cases[] = {
+      {"scroll bar Value", GetScrollBarDefinition, kRangeValue, 70, 70},
+      {"slider Value", GetSliderDefinition, kRangeValue, 70, 70},
+      // The bounds move the value, which is not the object's to store.
+      {"scroll bar Minimum above the value", GetScrollBarDefinition, kRangeMinimum, 60, 50},
+      {"slider Minimum above the value", GetSliderDefinition, kRangeMinimum, 60, 50},
+      {"scroll bar Maximum below the value", GetScrollBarDefinition, kRangeMaximum, 30, 50},
+      {"slider Maximum below the value", GetSliderDefinition, kRangeMaximum, 30, 50},
+  };
+  Designed d;
+  d.value = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gRangeLog.clear();
+    RuntimeObject* o = Make(c.definition(), R(10, 10, 34, 210), d);
+    gCloseInHandler = o;
+    scrollerPropSetter(o, c.kind, c.assigned);
+    EXPECT_EQ(gCloseInHandler, nullptr) << "the handler ran";
+    EXPECT_EQ(gRangeLog.size(), 1u);
+    EXPECT_EQ(AsControl(o)->pane, nullptr);
+    EXPECT_EQ(scrollerPropGetter(o, c.kind), c.assigned);
+    EXPECT_EQ(scrollerPropGetter(o, kRangeValue), c.value);
+    panes::Pump();
+  }
+}
+
+// The user's changes (GTK's own, the wheel) are kept in the object and read
+// back once the pane is gone; the program's assignments store what was asked.
+TEST_F(RangeControlPane, TheUsersValueOutlivesThePane) {
+  for (ObjectDefinition* definition : {GetScrollBarDefinition(), GetSliderDefinition()}) {
+    RuntimeObject* o = Make(definition, R(10, 10, 34, 210));
+    Scroller* pane = PaneOf(o);
+    scrollerPropSetter(o, kRangeValue, 40);
+    gtk_range_set_value(GTK_RANGE(pane->GetWidget()), 87.4);
+    EXPECT_EQ(AsRangeControl(o)->value, 87) << "a drag";
+    pane->MouseWheel(pane->Left() + 2, pane->Top() + 2, 2, 0);
+    EXPECT_EQ(AsRangeControl(o)->value, 89) << "the wheel";
+    scrollerPropSetter(o, kRangeValue, 150);
+    EXPECT_EQ(AsRangeControl(o)->value, 150) << "asked beyond the range";
+    gtk_range_set_value(GTK_RANGE(pane->GetWidget()), 87);
+    ControlClose(o);
+    EXPECT_EQ(AsControl(o)->pane, nullptr);
+    EXPECT_EQ(scrollerPropGetter(o, kRangeValue), 87);
+    panes::Pump();
   }
 }
 

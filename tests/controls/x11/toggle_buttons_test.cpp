@@ -1,6 +1,7 @@
 // Check boxes and radio buttons with their panes in a real GTK window: Value
 // through the pane (Action once, with the new Value inside it; nothing for the
-// same value or before the window opens), a MouseDown that takes the press,
+// same value or before the window opens; a Value assigned inside Action kept),
+// a MouseDown that takes the press,
 // binding through a stand-in data control, and the radio groups: exclusive per
 // parent pane and per panel index, all off through the anchor, a button whose
 // panel index changed still turned off, focus only on the selected button,
@@ -28,12 +29,25 @@ int32_t gToggleMouseDownAnswer = 0;
 
 std::string NameOf(RuntimeObject* o) { return stringStorage::CString(AsControl(o)->name); }
 
+// What the Action handlers assign: the check box's Value (-1: nothing), and
+// the radio button they select instead (nil: none).
+int32_t gCheckValueInAction = -1;
+RuntimeObject* gRadioSelectedInAction = nullptr;
+
 extern "C" {
 void ToggleTestCheckAction(RuntimeObject* o) {
   gToggleLog.push_back("Action " + NameOf(o) + " " + std::to_string(checkBoxValueGetter(o, 0)));
+  if (gCheckValueInAction < 0) return;
+  int32_t value = gCheckValueInAction;
+  gCheckValueInAction = -1;
+  checkBoxValueSetter(o, 0, value);
 }
 void ToggleTestRadioAction(RuntimeObject* o) {
   gToggleLog.push_back("Action " + NameOf(o) + " " + std::to_string(radioValueGetter(o, 0)));
+  if (RuntimeObject* other = gRadioSelectedInAction) {
+    gRadioSelectedInAction = nullptr;
+    radioValueSetter(other, 0, 1);
+  }
 }
 int32_t ToggleTestMouseDown(RuntimeObject* o, int32_t x, int32_t y) {
   gToggleLog.push_back("MouseDown " + NameOf(o) + " " + std::to_string(x) + "," + std::to_string(y));
@@ -48,6 +62,8 @@ class ToggleButtons : public ControlViewFixture {
     InstallTestDataControlHooks();
     gToggleLog.clear();
     gToggleMouseDownAnswer = 0;
+    gCheckValueInAction = -1;
+    gRadioSelectedInAction = nullptr;
   }
   RuntimeObject* New(ObjectDefinition* definition, RuntimeObject* w, const char* name, int left, int top,
                      int32_t panelIndex = 0) {
@@ -99,6 +115,35 @@ TEST_F(ToggleButtons, CheckBoxValueGoesThroughThePane) {
   gToggleMouseDownAnswer = 0;
   EXPECT_FALSE(pane->MouseDown(pane->Left() + 3, pane->Top() + 4, 0));
   EXPECT_EQ(gToggleLog, (Log{"MouseDown Box 3,4", "MouseDown Box 3,4"}));
+}
+
+// A Value assigned inside Action is the one the object keeps: the stored value
+// and the pane agree, for a check box and for radio buttons (whose stored
+// values answer once the window is closed).
+TEST_F(ToggleButtons, AValueAssignedInsideActionIsKept) {
+  RuntimeObject* w = NewWindow(100, 100, 300, 200);
+  RuntimeObject* box = New(GetCheckBoxDefinition(), w, "Box", 10, 10);
+  RuntimeObject* a = New(GetRadioButtonDefinition(), w, "A", 10, 40);
+  RuntimeObject* b = New(GetRadioButtonDefinition(), w, "B", 10, 70);
+  radioValueSetter(a, 0, 1);
+  Show(w);
+
+  gCheckValueInAction = 0;
+  checkBoxValueSetter(box, 0, 1);
+  EXPECT_EQ(gToggleLog, Log{"Action Box 1"});
+  EXPECT_EQ(checkBoxValueGetter(box, 0), 0);
+  EXPECT_FALSE(PaneOf(box)->GetValue());
+
+  gToggleLog.clear();
+  gRadioSelectedInAction = a;
+  radioValueSetter(b, 0, 1);
+  EXPECT_EQ(gToggleLog, (Log{"Action B 1", "Action A 1"}));
+  EXPECT_EQ(Values({a, b}), "10");
+  EXPECT_EQ(AsRadioButton(a)->value, 1);
+  EXPECT_EQ(AsRadioButton(b)->value, 0);
+  TryCloseWindow(w, false);
+  panes::Pump();
+  EXPECT_EQ(Values({a, b}), "10");
 }
 
 TEST_F(ToggleButtons, ABoundCheckBoxLoadsItsValueAndRegistersOnce) {

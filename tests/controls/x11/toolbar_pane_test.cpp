@@ -5,7 +5,7 @@
 // button appended pushed shows pressed and a click stores Pushed before
 // Action; the program's Pushed reports nothing; a caption change rebuilds the
 // button in every toolbar; a drop-down's menu reports the chosen entry, also
-// after the button was made anew.
+// after the button was made anew; a handler that removes its item.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,14 +30,32 @@ std::string CaptionOf(RuntimeObject* item) {
   return caption ? stringStorage::CString(caption) : "";
 }
 
-extern "C" {
-void ToolbarTestAction(RuntimeObject*, RuntimeObject* item) {
-  gToolbarLog.push_back("Action " + CaptionOf(item) + " pushed " + std::to_string(ToolButtonPushedGetter(item, 0)));
+// Whether the handlers take the item they are told about out of the toolbar
+// (and read it again afterwards).
+bool gRemoveInHandler = false;
+
+void RemoveAndReadAgain(RuntimeObject* toolbar, RuntimeObject* item) {
+  if (!gRemoveInHandler) return;
+  for (int32_t i = 0; i < ToolbarItemCount(toolbar); ++i) {
+    RuntimeObject* at = ToolbarGetItem(toolbar, i);
+    RuntimeUnlockObject(at);
+    if (at != item) continue;
+    ToolbarRemoveItem(toolbar, i);
+    gToolbarLog.push_back("removed " + CaptionOf(item));
+    return;
+  }
 }
-void ToolbarTestDropDown(RuntimeObject*, RuntimeObject* item, RuntimeObject* hit) {
+
+extern "C" {
+void ToolbarTestAction(RuntimeObject* toolbar, RuntimeObject* item) {
+  gToolbarLog.push_back("Action " + CaptionOf(item) + " pushed " + std::to_string(ToolButtonPushedGetter(item, 0)));
+  RemoveAndReadAgain(toolbar, item);
+}
+void ToolbarTestDropDown(RuntimeObject* toolbar, RuntimeObject* item, RuntimeObject* hit) {
   stringStorage* text = hit ? RuntimeMenuItemTextGetter(hit, 0) : nullptr;
   gToolbarLog.push_back("DropDownMenuAction " + CaptionOf(item) + " " + (text ? stringStorage::CString(text) : ""));
   stringStorage::RemoveReference(text);
+  RemoveAndReadAgain(toolbar, item);
 }
 }
 
@@ -46,6 +64,7 @@ class ToolbarPane : public ControlViewFixture {
   void SetUp() override {
     views::ViewFixture::SetUp();
     gToolbarLog.clear();
+    gRemoveInHandler = false;
     mWindow = NewWindow(100, 100, 400, 200);
   }
   void TearDown() override {
@@ -177,6 +196,46 @@ TEST_F(ToolbarPane, ADropDownReportsTheChosenEntryAlsoAfterARebuild) {
   }
   EXPECT_EQ(gToolbarLog, (std::vector<std::string>{"DropDownMenuAction Colour Blue", "DropDownMenuAction Paint Blue"}));
   ToolButtonDropDownMenuSetter(drop, 0, nullptr);
+  RuntimeUnlockObject(menu);
+}
+
+// Action and DropDownMenuAction whose handler removes the item, the toolbar's
+// reference being the item's last: the item stays readable until the handler
+// returns (the native build runs this under ASan), then goes.
+TEST_F(ToolbarPane, AHandlerRemovingItsItemStillReadsIt) {
+  ASSERT_TRUE(ToolbarImpGTK::HasMenuToolButtons());
+  RuntimeObject* toolbar = NewToolbar(mWindow);
+  RuntimeObject* push = Button("Push");
+  RuntimeObject* drop = Button("Colour", kToolStyleDropDown);
+  for (RuntimeObject* item : {push, drop}) ToolbarAppendItem(toolbar, item);
+  Show(mWindow);
+  RuntimeObject* menu = NewMenuItemWithText(string("Menu"));
+  RuntimeObject* entry = NewMenuItemWithText(string("Red"));
+  RuntimeMenuItemAppend(menu, entry);
+  RuntimeUnlockObject(entry);
+  ToolButtonDropDownMenuSetter(drop, 0, menu);
+  // Only the toolbar holds the items now.
+  mItems.clear();
+  RuntimeUnlockObject(push);
+  RuntimeUnlockObject(drop);
+  gRemoveInHandler = true;
+
+  ToolbarImpGTK* pane = PaneOf(toolbar);
+  GtkWidget* dropWidget = pane->ItemWidget(1);
+  GtkWidget* gtkMenu = gtk_menu_tool_button_get_menu(GTK_MENU_TOOL_BUTTON(dropWidget));
+  ASSERT_NE(gtkMenu, nullptr);
+  g_object_ref(gtkMenu);
+  gtk_button_clicked(GTK_BUTTON(gtk_bin_get_child(GTK_BIN(pane->ItemWidget(0)))));
+  EXPECT_EQ(Labels(toolbar), std::vector<std::string>{"Colour"});
+  g_signal_emit_by_name(pane->ItemWidget(0), "show-menu");
+  GList* entries = gtk_container_get_children(GTK_CONTAINER(gtkMenu));
+  ASSERT_EQ(g_list_length(entries), 1u);
+  gtk_menu_item_activate(GTK_MENU_ITEM(entries->data));
+  g_list_free(entries);
+  g_object_unref(gtkMenu);
+  EXPECT_EQ(gToolbarLog, (std::vector<std::string>{"Action Push pushed 0", "removed Push",
+                                                   "DropDownMenuAction Colour Red", "removed Colour"}));
+  EXPECT_EQ(ToolbarItemCount(toolbar), 0);
   RuntimeUnlockObject(menu);
 }
 

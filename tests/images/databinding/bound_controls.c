@@ -5,32 +5,14 @@
    deletes of the last and of a middle row; Validate refusing each action;
    ReadOnly; the check box's truth table and its write-back in the field's own
    form. What lands in the database is read back with SQL. */
-#include "../controls/controls_image.h"
+#include "bound_image.h"
 
-extern char* mkdtemp(char* pattern);
-extern int unlink(const char* path);
-extern int rmdir(const char* path);
-extern int sprintf(char* out, const char* format, ...);
-
-extern stringStorage* StringFromCString(const char* text);
-extern struct Object* RuntimeGetFolderItem(stringStorage* text, int pathType);
-extern struct Object* newVORNDatabase(struct Object* folderItem);
-extern void databaseSQLExecute(struct Object* db, stringStorage* sql);
-extern struct Object* databaseSQLSelect(struct Object* db, stringStorage* sql);
-extern void databaseClose(struct Object* db);
-extern struct Object* cursorGetFieldByIndex(struct Object* rs, int index);
-extern void cursorMoveNext(struct Object* rs);
-extern int cursorEOFGetter(struct Object* rs, int parameter);
-extern stringStorage* cursorFieldStringValueGetter(struct Object* f, int parameter);
-
-extern void DataControlDBSetter(struct Object* o, int parameter, struct Object* db);
 extern void DataControlMoveNext(struct Object* o);
 extern void DataControlMoveFirst(struct Object* o);
 extern void DataControlMoveLast(struct Object* o);
 extern void DataControlMoveTo(struct Object* o, int v);
 extern int DataControlRowCount(struct Object* o);
 extern int DataControlRow(struct Object* o);
-extern void DataControlRunQuery(struct Object* o);
 extern void DataControlAddNewRecord(struct Object* o);
 extern void DataControlDeleteRecord(struct Object* o);
 extern void DataControlUpdateRecord(struct Object* o);
@@ -57,8 +39,6 @@ static struct Object *gData, *gEdit, *gLabel, *gList, *gPopup, *gBox;
 static int gKeep;       /* what Insert answers */
 static int gRefuse[3];  /* what Validate answers per action */
 
-static stringStorage* S(const char* text) { return StringFromCString(text); }
-
 static void OnReposition(struct Object* o, int index) {
   printf("  Reposition %d\n", index);
   fflush(0);
@@ -76,15 +56,6 @@ static int OnInsert(struct Object* o) {
 static void OnUpdate(struct Object* o) { Say("  Update"); }
 static void OnDelete(struct Object* o) { Say("  Delete"); }
 
-static const char* Text(stringStorage* s) {
-  static char buffers[4][64];
-  static int next;
-  char* copy = buffers[next++ & 3];
-  sprintf(copy, "%s", s ? VQ_TEXT(s) : "");
-  RuntimeUnlockString(s);
-  return copy;
-}
-
 static stringStorage* GetString(struct Object* o, const char* name) {
   struct Property* p = PropertyOf(o->cls, name);
   return ((stringStorage * (*)(struct Object*, int)) p->getter)(o, p->parameter);
@@ -98,24 +69,7 @@ static void Shown(const char* label) {
   fflush(0);
 }
 
-/* The rows of a query, one column each, as the database holds them once the
-   DataControl has let its record set go (the engine shows rows rewritten
-   through an open record set to other queries only then). */
-static void Rows(const char* label, const char* sql) {
-  SetText(gData, "SQLQuery", 0);
-  DataControlRunQuery(gData);
-  struct Object* rs = databaseSQLSelect(gDb, S(sql));
-  printf("%s:", label);
-  while (rs && !cursorEOFGetter(rs, 0)) {
-    struct Object* field = cursorGetFieldByIndex(rs, 1);
-    printf(" '%s'", Text(field ? cursorFieldStringValueGetter(field, 0) : 0));
-    RuntimeUnlockObject(field);
-    cursorMoveNext(rs);
-  }
-  printf("\n");
-  fflush(0);
-  RuntimeUnlockObject(rs);
-}
+static void Rows(const char* label, const char* sql) { PrintRows(gData, gDb, label, sql); }
 
 static void Execute(const char* sql) { databaseSQLExecute(gDb, S(sql)); }
 
@@ -123,11 +77,6 @@ static void Query(const char* table, const char* sql) {
   SetText(gData, "TableName", S(table));
   SetText(gData, "SQLQuery", S(sql));
   DataControlRunQuery(gData);
-}
-
-static void Bind(struct Object* control, const char* field) {
-  SetText(control, "DataSource", S("d"));
-  SetText(control, "DataField", S(field));
 }
 
 static void Controls(void) {
@@ -224,12 +173,9 @@ VQ_ENTRY int ImageMain(void) {
   struct Class* window = VQSubclass(RuntimeLookupClass(VQ_STR(kTestWindow)), VQ_STR(kWindowClass));
   RuntimeRegisterAppObject(0);
 
-  char folder[] = "/tmp/vq-bound-controls-XXXXXX", path[96], journal[112];
-  if (!mkdtemp(folder)) return 1;
-  sprintf(path, "%s/bound.vdb", folder);
-  struct Object* item = RuntimeGetFolderItem(S(path), 0);
-  gDb = newVORNDatabase(item);
-  RuntimeUnlockObject(item);
+  struct TemporaryDatabase database;
+  if (!OpenTemporaryDatabase(&database, "bound-controls")) return 1;
+  gDb = database.db;
   Execute("CREATE TABLE people (id INTEGER, name VARCHAR, pick VARCHAR, flag VARCHAR)");
   const char* names[] = {"ABC", "Bob", "Nobody", "Di", "Ed", "Flo", "Gus"};
   /* The first pick matches a choice only without regard to case, so the
@@ -283,11 +229,6 @@ VQ_ENTRY int ImageMain(void) {
   DoEvents(10);
   for (int i = 0; i < 6; ++i) RuntimeUnlockObject(controls[i]);
   RuntimeUnlockObject(w);
-  databaseClose(gDb);
-  RuntimeUnlockObject(gDb);
-  sprintf(journal, "%s-journal", path);
-  unlink(journal);
-  unlink(path);
-  printf("folder removed: %d\n", rmdir(folder) == 0);
+  RemoveTemporaryDatabase(&database);
   return RuntimeExit();
 }
