@@ -20,6 +20,22 @@ string BytesAsString(const char* bytes, size_t length, uint32_t encoding) {
   return string(bytes, uint32_t(length), encoding);
 }
 
+// A line without its carriage return: the kind before the first space, the
+// payload after it.
+void SplitDebuggerLine(const char* text, size_t length, string& kind, string& payload) {
+  const char* space = static_cast<const char*>(memchr(text, ' ', length));
+  if (space) {
+    kind = BytesAsString(text, size_t(space - text), kEncodingUTF8);
+    payload = BytesAsString(space + 1, length - size_t(space - text) - 1, kEncodingUTF8);
+  } else {
+    kind = BytesAsString(text, length, kEncodingUTF8);
+    payload = string();
+  }
+}
+
+// A buffer that held a long line gives its memory back once that line is taken.
+constexpr size_t kKeptCapacity = 1024 * 1024;
+
 }  // namespace
 
 string HexFromBytes(const void* bytes, int32_t n) {
@@ -123,14 +139,43 @@ bool TakeDebuggerLine(ByteReader& reader, string& kind, string& payload) {
   const size_t lineLength = size_t(static_cast<const uint8_t*>(cr) - start);
   const uint8_t* line = nullptr;
   if (!reader.ReadSpan(lineLength + 1, line)) return false;
-  const char* text = reinterpret_cast<const char*>(line);
-  const char* space = static_cast<const char*>(memchr(text, ' ', lineLength));
-  if (space) {
-    kind = BytesAsString(text, size_t(space - text), kEncodingUTF8);
-    payload = BytesAsString(space + 1, lineLength - size_t(space - text) - 1, kEncodingUTF8);
-  } else {
-    kind = BytesAsString(text, lineLength, kEncodingUTF8);
-    payload = string();
-  }
+  SplitDebuggerLine(reinterpret_cast<const char*>(line), lineLength, kind, payload);
   return true;
+}
+
+void DebuggerLineBuffer::Append(const void* bytes, size_t count) {
+  const char* from = static_cast<const char*>(bytes);
+  mBytes.insert(mBytes.end(), from, from + count);
+}
+
+DebuggerLineBuffer::Result DebuggerLineBuffer::TakeLine(string& kind, string& payload) {
+  const char* start = mBytes.data() + mStart;
+  const size_t available = mBytes.size() - mStart;
+  const void* cr = available > mScanned ? memchr(start + mScanned, '\r', available - mScanned) : nullptr;
+  if (!cr) {
+    mScanned = available;
+    return available > kMaxLineLength ? kTooLong : kWaiting;
+  }
+  const size_t length = size_t(static_cast<const char*>(cr) - start);
+  if (length > kMaxLineLength) return kTooLong;
+  SplitDebuggerLine(start, length, kind, payload);
+  mStart += length + 1;
+  mScanned = 0;
+  // The taken lines' bytes go once they are most of the buffer, so that each
+  // byte is moved at most about once.
+  if (mStart == mBytes.size()) {
+    if (mBytes.capacity() > kKeptCapacity) std::vector<char>().swap(mBytes);
+    else mBytes.clear();
+    mStart = 0;
+  } else if (mStart >= mBytes.size() / 2) {
+    mBytes.erase(mBytes.begin(), mBytes.begin() + ptrdiff_t(mStart));
+    mStart = 0;
+  }
+  return kLine;
+}
+
+void DebuggerLineBuffer::Clear() {
+  std::vector<char>().swap(mBytes);
+  mStart = 0;
+  mScanned = 0;
 }

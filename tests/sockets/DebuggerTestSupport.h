@@ -84,6 +84,7 @@ class DebuggerSessionTest : public ::testing::Test {
   int RunChild(const std::function<int()>& session) {
     pid_t child = fork();
     if (child == 0) {
+      alarm(60);  // a session that never ends fails instead of holding the suite
       InitSocketLayer();
       SetRuntimeErrorAlertHook(NoteAlert);  // internal reports go on, as OK does
       SetDebuggerEndpoint(string(mPath.c_str()), FreePort());
