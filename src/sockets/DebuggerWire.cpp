@@ -20,19 +20,6 @@ string BytesAsString(const char* bytes, size_t length, uint32_t encoding) {
   return string(bytes, uint32_t(length), encoding);
 }
 
-// A line without its carriage return: the kind before the first space, the
-// payload after it.
-void SplitDebuggerLine(const char* text, size_t length, string& kind, string& payload) {
-  const char* space = static_cast<const char*>(memchr(text, ' ', length));
-  if (space) {
-    kind = BytesAsString(text, size_t(space - text), kEncodingUTF8);
-    payload = BytesAsString(space + 1, length - size_t(space - text) - 1, kEncodingUTF8);
-  } else {
-    kind = BytesAsString(text, length, kEncodingUTF8);
-    payload = string();
-  }
-}
-
 // A buffer that held a long line gives its memory back once that line is taken.
 constexpr size_t kKeptCapacity = 1024 * 1024;
 
@@ -139,7 +126,15 @@ bool TakeDebuggerLine(ByteReader& reader, string& kind, string& payload) {
   const size_t lineLength = size_t(static_cast<const uint8_t*>(cr) - start);
   const uint8_t* line = nullptr;
   if (!reader.ReadSpan(lineLength + 1, line)) return false;
-  SplitDebuggerLine(reinterpret_cast<const char*>(line), lineLength, kind, payload);
+  const char* text = reinterpret_cast<const char*>(line);
+  const char* space = static_cast<const char*>(memchr(text, ' ', lineLength));
+  if (space) {
+    kind = BytesAsString(text, size_t(space - text), kEncodingUTF8);
+    payload = BytesAsString(space + 1, lineLength - size_t(space - text) - 1, kEncodingUTF8);
+  } else {
+    kind = BytesAsString(text, lineLength, kEncodingUTF8);
+    payload = string();
+  }
   return true;
 }
 
@@ -158,7 +153,8 @@ DebuggerLineBuffer::Result DebuggerLineBuffer::TakeLine(string& kind, string& pa
   }
   const size_t length = size_t(static_cast<const char*>(cr) - start);
   if (length > kMaxLineLength) return kTooLong;
-  SplitDebuggerLine(start, length, kind, payload);
+  ByteReader line(start, length + 1);
+  TakeDebuggerLine(line, kind, payload);
   mStart += length + 1;
   mScanned = 0;
   // The taken lines' bytes go once they are most of the buffer, so that each

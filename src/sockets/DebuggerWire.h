@@ -41,8 +41,8 @@ bool TakeDebuggerLine(ByteReader& reader, string& kind, string& payload);
 class DebuggerLineBuffer {
  public:
   // The longest line taken, its carriage return not counted: a string store
-  // ("SS", two digits a byte) of 16 MiB with room for its kind and fields.
-  static constexpr size_t kMaxLineLength = 32u * 1024 * 1024 + 64;
+  // ("SS", two digits a byte) of 8 MiB with room for its kind and fields.
+  static constexpr size_t kMaxLineLength = 16u * 1024 * 1024 + 64;
 
   enum Result { kLine, kWaiting, kTooLong };
 

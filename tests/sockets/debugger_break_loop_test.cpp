@@ -287,6 +287,8 @@ TEST_F(DebuggerBreakLoopTest, LongLinesAreServedUpToTheMaximumThatEndsTheSession
               0);
     EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001", "stored"}));
   }
+  stringStorage::RemoveReference(*variable);  // only the child stored another
+  munmap(data, 4096);
   unlink(mPath.c_str());
   PythonPeer peer(kBulkSide, {mPath, "long", std::to_string(DebuggerLineBuffer::kMaxLineLength + 1)});
   ASSERT_EQ(peer.FirstLine(), "ready");
@@ -314,6 +316,7 @@ TEST_F(DebuggerBreakLoopTest, UnreadRepliesHoldTheDevelopmentSideBack) {
   const std::string grew = peer.ReadLine(30000);
   ASSERT_EQ(grew.compare(0, 5, "grew "), 0) << grew;
   EXPECT_LT(atoi(grew.c_str() + 5), 64 * 1024) << "KiB";
+  munmap(data, 65536);
 }
 
 // While the program stands still and nothing arrives, the break loop sleeps:
