@@ -495,6 +495,16 @@ struct StopPump : Pollable {
   int pumped = 0;
 };
 
+// One stop at a break statement with the pump registered; how long it lasted.
+std::chrono::steady_clock::duration StopWithPump(StopPump& pump) {
+  RegisterPollable(&pump);
+  DebugRuntimeInit();
+  const auto stopped = std::chrono::steady_clock::now();
+  RuntimeDebuggerBreak();
+  UnregisterPollable(&pump);
+  return std::chrono::steady_clock::now() - stopped;
+}
+
 int gStopTicks = 0;
 void CountStopTick(RuntimeObject*) { ++gStopTicks; }
 
@@ -531,12 +541,7 @@ c, _ = s.accept(); time.sleep(0.2); c.sendall(b'hello'); c.close(); time.sleep(3
               serial_test_support::SerialEvents().clear();
               if (write(master, "ping", 4) != 4) return 9;
               StopPump pump;
-              RegisterPollable(&pump);
-              DebugRuntimeInit();
-              const auto stopped = std::chrono::steady_clock::now();
-              RuntimeDebuggerBreak();
-              UnregisterPollable(&pump);
-              if (std::chrono::steady_clock::now() - stopped < std::chrono::milliseconds(500)) return 3;  // the stop lasted
+              if (StopWithPump(pump) < std::chrono::milliseconds(500)) return 3;  // the stop lasted
               if (pump.pumped == 0) return 13;
               if (gStopTicks != 0) return 4;
               if (!socket->mDataPending) return 6;  // the greeting came and waits
@@ -591,12 +596,7 @@ c, _ = s.accept(); time.sleep(0.3); c.sendall(b"hello"); c.close(); time.sleep(3
               IPCSocketConnect(ipc);
               if (!PollUntil([] { return gIpcEvents.size() == 1; })) return 2;
               StopPump pump;
-              RegisterPollable(&pump);
-              DebugRuntimeInit();
-              const auto stopped = std::chrono::steady_clock::now();
-              RuntimeDebuggerBreak();
-              UnregisterPollable(&pump);
-              if (std::chrono::steady_clock::now() - stopped < std::chrono::milliseconds(1000)) return 3;
+              if (StopWithPump(pump) < std::chrono::milliseconds(1000)) return 3;
               if (gIpcEvents != std::vector<std::string>{"Connected"}) return 4;
               // About ten turns a second: the lines and the sends wake it, the rest is sleep.
               if (pump.pumped > 60) return 5;

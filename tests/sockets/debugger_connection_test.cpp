@@ -70,6 +70,13 @@ class DebuggerConnectionTest : public ::testing::Test {
     EXPECT_TRUE(PollUntil([&] { return program.connected == 1; }));
     return accept(listener, nullptr, nullptr);
   }
+  // The program side's local connection, accepted by a raw listener: the peer's descriptor.
+  int ConnectProgram(int listener, DebuggerConnectionRef& program, LineLog& log) {
+    program = NewDebuggerConnection(string("127.0.0.1"));
+    program->AddDelegate(&log);
+    program->Connect();
+    return AcceptWhilePolling(listener, log);
+  }
   // Everything the peer has sent within the deadline, polling meanwhile.
   static std::string ReadRaw(int fd, size_t want) {
     std::string got;
@@ -119,11 +126,9 @@ TEST_F(DebuggerConnectionTest, LocalLinesBothWaysAndTheDevelopmentSideGoing) {
 
 TEST_F(DebuggerConnectionTest, BytesOnTheWireAgainstARawPeer) {
   int listener = RawListener();
-  DebuggerConnectionRef program = NewDebuggerConnection(string("127.0.0.1"));
+  DebuggerConnectionRef program;
   LineLog log;
-  program->AddDelegate(&log);
-  program->Connect();
-  int peer = AcceptWhilePolling(listener, log);
+  int peer = ConnectProgram(listener, program, log);
   ASSERT_GE(peer, 0);
 
   // Two lines in one write come as two messages in order.
@@ -169,11 +174,9 @@ TEST_F(DebuggerConnectionTest, BytesOnTheWireAgainstARawPeer) {
 // cost little processor time and arrive as one line.
 TEST_F(DebuggerConnectionTest, ALongLineInSmallPiecesIsScannedOnce) {
   int listener = RawListener();
-  DebuggerConnectionRef program = NewDebuggerConnection(string("127.0.0.1"));
+  DebuggerConnectionRef program;
   LineLog log;
-  program->AddDelegate(&log);
-  program->Connect();
-  int peer = AcceptWhilePolling(listener, log);
+  int peer = ConnectProgram(listener, program, log);
   ASSERT_GE(peer, 0);
   const size_t size = 1024 * 1024, piece = 64;
   std::string line = "SSS 00000000 00000600:" + std::string(size, '4');
