@@ -353,9 +353,10 @@ RuntimeClass* GaugeClass() {
 }
 
 // A property read in a form its type does not have gets no reply and the
-// getter is not called the wrong way: nine such reads of the i386 build would
-// otherwise fill the x87 stack, and every later floating-point result of the
-// process would be NaN. Reads in a fitting form are answered.
+// getter is not called the wrong way: each such read of the Double in the
+// i386 build would leave a value on the x87 stack, more than eight fill it,
+// and every later floating-point result of the process would be NaN. Reads
+// in a fitting form are answered.
 TEST_F(DebuggerCommandsTest, PropertyReadsInAFormOfAnotherTypeGetNoReply) {
   RuntimeObject* gauge = RuntimeNewObject(GaugeClass());
   if (Above32Bits(gauge)) {
@@ -364,9 +365,10 @@ TEST_F(DebuggerCommandsTest, PropertyReadsInAFormOfAnotherTypeGetNoReply) {
   }
   const std::string g = Hex32(uintptr_t(gauge));
   std::string requests;
-  for (const char* form : {"DPVB", "DPVH", "DPVI", "DPVL", "DPVO", "DPVV", "DPVS"})
-    requests += std::string(form) + " " + g + " Ratio%f8% 00000000|";
   for (const char* form : {"DPVF", "DPVD"}) requests += std::string(form) + " " + g + " Gauge.Level%i4% 00000000|";
+  for (int round = 0; round < 2; round++)
+    for (const char* form : {"DPVB", "DPVH", "DPVI", "DPVL", "DPVO", "DPVV", "DPVS"})
+      requests += std::string(form) + " " + g + " Ratio%f8% 00000000|";
   requests += "DPVD " + g + " Ratio%f8% 00000000|DPVI " + g + " Level%i4% 00000000|";
   PythonPeer peer(kTriggeredSide, {mPath, "BREAK=>" + requests + "RUN|"});
   ASSERT_EQ(peer.FirstLine(), "ready");
