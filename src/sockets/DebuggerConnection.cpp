@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include "runtime/app/RuntimeErrorAlert.h"
-#include "runtime/support/ByteReader.h"
-#include "sockets/DebuggerWire.h"
 #include "sockets/SocketLayer.h"
 
 namespace {
@@ -122,6 +120,7 @@ void DebuggerConnection::DispatchMessage(const string& kind, const string& paylo
 }
 
 void DebuggerConnection::NotifyConnected() {
+  mSessionOpen = true;
   Notify([](DebuggerConnectionDelegate* d) { d->Connected(); });
 }
 
@@ -132,27 +131,47 @@ void DebuggerConnection::NotifyDisconnected() {
 void DebuggerConnection::ReceiveLines(TCPSocketPosix* socket) {
   SocketEventScope inEvent;
   DebuggerConnectionRef hold(this);
-  // One look at everything buffered; each line is consumed before it is
-  // dispatched, and a command that closes the connection ends the walk.
-  string buffered = socket->Lookahead();
-  ByteReader reader(buffered.CString(), size_t(buffered.Length()));
   string kind, payload;
-  size_t consumed = 0;
-  while (TakeDebuggerLine(reader, kind, payload)) {
-    int32_t lineBytes = int32_t(reader.Position() - consumed);
-    consumed = reader.Position();
-    if (socket->BytesAvailable() < lineBytes) break;
-    socket->Read(lineBytes);
-    DispatchMessage(kind, payload);
-    if (!IsConnected()) break;
+  // Each line is taken before it is dispatched; a command that closes the
+  // connection ends the walk.
+  while (IsConnected()) {
+    mDispatchHeld = socket->BytesLeftToSend() >= kSendQueueHold;
+    socket->PauseReading(mDispatchHeld);
+    if (mDispatchHeld) return;
+    if (socket->BytesAvailable() > 0) {
+      const string received = socket->ReadAll();
+      mLines.Append(received.CString(), size_t(received.Length()));
+    }
+    switch (mLines.TakeLine(kind, payload)) {
+      case DebuggerLineBuffer::kWaiting:
+        return;
+      case DebuggerLineBuffer::kTooLong:
+        ReportError(kLostConnection);
+        return;
+      case DebuggerLineBuffer::kLine:
+        DispatchMessage(kind, payload);
+        break;
+    }
   }
+}
+
+void DebuggerConnection::SendProgressed(TCPSocketPosix* socket, int32_t bytesLeft) {
+  if (mDispatchHeld && bytesLeft < kSendQueueHold) ReceiveLines(socket);
 }
 
 void DebuggerConnection::ReportError(int32_t code) {
   SocketEventScope inEvent;
   DebuggerConnectionRef hold(this);
-  if (code == kLostConnection) NotifyDisconnected();
-  Close();
+  const bool gone = code == kLostConnection || mSessionOpen;
+  ForgetSession();
+  if (gone) NotifyDisconnected();
+  CloseAfterError();
+}
+
+void DebuggerConnection::ForgetSession() {
+  mLines.Clear();
+  mSessionOpen = false;
+  mDispatchHeld = false;
 }
 
 // The local connection.
@@ -176,20 +195,25 @@ void IPCSocketConnection::Send(const string& kind, const string& payload) {
 
 void IPCSocketConnection::Listen() {
   if (!mSocket) return ReportFailedAssertion(kConnectionSource, 132, "mSocket");
+  ForgetSession();
   mSocket->SetPath(GetDebuggerEndpoint().localPath);
   mSocket->Listen();
 }
 
 void IPCSocketConnection::Connect() {
   if (!mSocket) return ReportFailedAssertion(kConnectionSource, 138, "mSocket");
+  ForgetSession();
   mSocket->SetPath(GetDebuggerEndpoint().localPath);
   mSocket->Connect();
 }
 
 void IPCSocketConnection::Close() {
   if (!mSocket) return ReportFailedAssertion(kConnectionSource, 144, "mSocket");
+  ForgetSession();
   mSocket->Close();
 }
+
+void IPCSocketConnection::CloseAfterError() { Close(); }
 
 bool IPCSocketConnection::IsConnected() { return mSocket && mSocket->IsConnected(); }
 
@@ -219,6 +243,10 @@ void IPCSocketConnection::Error(IPCSocket* socket, int32_t code) {
   if (socket == mSocket) ReportError(code);
 }
 
+void IPCSocketConnection::SendProgress(IPCSocket* socket, int32_t, int32_t bytesLeft) {
+  if (socket == mSocket && mSocket->mSocket) SendProgressed(mSocket->mSocket, bytesLeft);
+}
+
 // The TCP connection.
 
 TCPSocketConnection::TCPSocketConnection(const string& host) : mWire(NewTCPSocketPosix(nullptr, this)), mHost(host) {
@@ -244,16 +272,19 @@ void TCPSocketConnection::Listen() {
   if (!mWire) return ReportFailedAssertion(kConnectionSource, 195, "mWire");
   // The development side the tests play is reached from this machine only.
   mWire->mLoopbackOnly = 1;
+  ForgetSession();
   mWire->Listen(GetDebuggerEndpoint().port);
 }
 
 void TCPSocketConnection::Connect() {
   if (!mWire) return ReportFailedAssertion(kConnectionSource, 202, "mWire");
+  ForgetSession();
   mWire->Connect(mHost, GetDebuggerEndpoint().port);
 }
 
 void TCPSocketConnection::Close() {
   if (!mWire) return ReportFailedAssertion(kConnectionSource, 207, "mWire");
+  ForgetSession();
   if (!mWire->mConnected) return;
   mWire->Close(false);
   mWire->Reset(false);
@@ -271,11 +302,16 @@ void TCPSocketConnection::DataAvailable(TCPSocket* socket) {
 }
 
 void TCPSocketConnection::Error(TCPSocket* socket, int32_t code) {
-  if (socket != mWire) return;
-  SocketEventScope inEvent;
-  DebuggerConnectionRef hold(this);
-  if (code == kLostConnection) NotifyDisconnected();
-  // Any error ends the attempt or the session, connected or not.
+  if (socket == mWire) ReportError(code);
+}
+
+void TCPSocketConnection::SendProgress(TCPSocket* socket, int32_t, int32_t bytesLeft) {
+  if (socket == mWire) SendProgressed(mWire, bytesLeft);
+}
+
+// Any error ends the attempt or the session, connected or not.
+void TCPSocketConnection::CloseAfterError() {
+  if (!mWire) return ReportFailedAssertion(kConnectionSource, 240, "mWire");
   mWire->Close(false);
   mWire->Reset(false);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "runtime/support/SimpleVector.h"
+#include "sockets/DebuggerWire.h"
 #include "sockets/IPCSocket.h"
 #include "sockets/TCPSocketPosix.h"
 
@@ -78,16 +79,35 @@ class DebuggerConnection {
   int16_t mRefCount = 0;
   DebuggerConnection* mNextToDelete = nullptr;
 
+  // Replies the peer leaves unread stay queued; past this many queued bytes no
+  // further command is served and nothing more is read until they drain, so
+  // that the peer is held back by the stream instead of the queue growing.
+  static constexpr int32_t kSendQueueHold = 4 * 1024 * 1024;
+
  protected:
-  // Dispatches every whole line buffered in the socket, in order; a partial
-  // line stays buffered until its carriage return arrives.
+  // Takes what the socket received into the line buffer and dispatches every
+  // whole line, in order, while the replies are not held up; a partial line
+  // waits for its carriage return. A line past the maximum ends the session.
   void ReceiveLines(TCPSocketPosix* socket);
-  // A lost connection tells the delegates before the socket is closed.
+  // Bytes left: dispatching held up by the queued replies goes on once they
+  // are below the hold.
+  void SendProgressed(TCPSocketPosix* socket, int32_t bytesLeft);
+  // Once the session was open, any error of the stream means the other side is
+  // gone (a lost connection also before): the delegates hear Disconnected,
+  // then the socket is closed.
   void ReportError(int32_t code);
+  // Closes the socket after an error (a TCP socket is no longer marked connected then).
+  virtual void CloseAfterError() = 0;
+  // A new attempt or a closed connection: no lines of an earlier session are served.
+  void ForgetSession();
 
  private:
   template <typename Call>
   void Notify(Call call);
+
+  DebuggerLineBuffer mLines;
+  bool mSessionOpen = false;     // Connected was told and no end since
+  bool mDispatchHeld = false;    // waiting for the queued replies to drain
 };
 
 // Where the connections meet: the local path and the TCP port. Tests move them
@@ -114,8 +134,12 @@ class IPCSocketConnection : public DebuggerConnection, public IPCSocketDelegate 
   void Connected(IPCSocket* socket) override;
   void DataAvailable(IPCSocket* socket) override;
   void Error(IPCSocket* socket, int32_t code) override;
+  void SendProgress(IPCSocket* socket, int32_t bytesSent, int32_t bytesLeft) override;
 
   IPCSocket* mSocket;
+
+ protected:
+  void CloseAfterError() override;
 };
 
 class TCPSocketConnection : public DebuggerConnection, public TCPSocketDelegate {
@@ -133,9 +157,13 @@ class TCPSocketConnection : public DebuggerConnection, public TCPSocketDelegate 
   void Connected(TCPSocket* socket) override;
   void DataAvailable(TCPSocket* socket) override;
   void Error(TCPSocket* socket, int32_t code) override;
+  void SendProgress(TCPSocket* socket, int32_t bytesSent, int32_t bytesLeft) override;
 
   TCPSocketPosix* mWire;
   string mHost;
+
+ protected:
+  void CloseAfterError() override;
 };
 
 // The host text "127.0.0.1" (exactly) gives the local socket, any other text TCP.

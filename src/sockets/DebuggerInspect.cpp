@@ -183,12 +183,34 @@ bool IsDebuggerListEntry(const char* name) {
   return strncasecmp(name, "Debugger", 8) == 0 && (endsWith("Count") || endsWith("Lookup"));
 }
 
-// Whether the getter is one of the object's class's property getters.
-bool ClassHasGetter(RuntimeObject* object, const void* code) {
+// The object's class's property whose getter this is; nil when none.
+const RuntimeProperty* ClassPropertyWithGetter(RuntimeObject* object, const void* code) {
   RuntimeClass* cls = object->classPtr;
   for (int32_t i = 0; cls && i < cls->propertyCount; i++)
-    if (cls->properties[i].getter == code) return true;
-  return false;
+    if (cls->properties[i].getter == code) return &cls->properties[i];
+  return nullptr;
+}
+
+// The result forms a property's type code allows. A getter returns a
+// floating-point value on the x87 stack and every other one in registers: a
+// read in the other form would leave the stack unbalanced for the rest of the
+// process, so a form of the other kind is refused. Strings and objects must
+// also come back as what they are.
+uint32_t KindsOfTypeCode(const RuntimeProperty& property) {
+  const string held(property.name);
+  const char* name = held.CString();
+  const char* end = name + held.Length();
+  if (end == name || end[-1] != '%') return 0;
+  const char* codeEnd = end - 1;
+  const char* code = codeEnd;
+  while (code > name && code[-1] != '%') code--;
+  const size_t length = size_t(codeEnd - code);
+  if (code == name || length == 0) return 0;  // no type code
+  auto is = [&](const char* text) { return length == strlen(text) && strncmp(code, text, length) == 0; };
+  if (is("f4") || is("f8")) return kFloatKinds;
+  if (is("s")) return Bit(kPropertyString);
+  if (code[0] == 'o') return Bit(kPropertyObject) | Bit(kPropertyVariant);
+  return kIntegerKinds;
 }
 
 // The field of a generic getter must be readable, and what a string or object
@@ -232,9 +254,18 @@ const void* FindPropertyGetter(uintptr_t objectAddress, const string& key, int32
   if (RelocEntry* entry = FindRelocEntry(key)) {
     if (!entry->code || IsPlaceholderEntry(entry)) return nullptr;
     code = entry->code;
-    if (IsDebuggerListEntry(entry->name)) return code;
+    if (IsDebuggerListEntry(entry->name)) {
+      // The lists' counts are integers, their look-ups objects.
+      const size_t n = strlen(entry->name);
+      const bool count = n >= 5 && strcasecmp(entry->name + n - 5, "Count") == 0;
+      const uint32_t kinds = count ? kIntegerKinds : Bit(kPropertyObject) | Bit(kPropertyVariant);
+      return kinds & Bit(kind) ? code : nullptr;
+    }
     if (!object) return nullptr;
-    if (!FindFieldGetter(code) && !ClassHasGetter(object, code)) return nullptr;
+    if (!FindFieldGetter(code)) {
+      const RuntimeProperty* property = ClassPropertyWithGetter(object, code);
+      if (!property || !(KindsOfTypeCode(*property) & Bit(kind))) return nullptr;
+    }
   } else {
     if (!object) return nullptr;
     const string name = SearchName(key);
@@ -249,6 +280,7 @@ const void* FindPropertyGetter(uintptr_t objectAddress, const string& key, int32
       ReportFailedAssertion(kSupportSource, 1021, "searchProperty->getter != (void*)RuntimeProperty::kDefaultAccessor");
       return nullptr;
     }
+    if (!(KindsOfTypeCode(*match) & Bit(kind))) return nullptr;
     code = match->getter;
   }
   if (const FieldGetter* field = FindFieldGetter(code))

@@ -26,6 +26,9 @@ namespace {
 
 const char kSupportSource[] = "../Common/DebuggerSupport";
 constexpr uint32_t kConnectTicks = 300;
+// The longest a waiting turn sleeps when the connection has nothing: the due
+// background tasks still run about ten times a second.
+constexpr int32_t kIdleWaitMilliseconds = 100;
 
 DebuggerState gState;
 
@@ -135,6 +138,7 @@ void ConnectToDebugger() {
       exit(1);
     }
     DebuggerIdle();
+    if (!gState.connected) DebuggerWait();
   }
 }
 
@@ -169,7 +173,10 @@ void DebuggerBreakLoop() {
   if (!gState.connection) {
     ReportFailedAssertion(kSupportSource, 412, "sDebugClientSocket");
   } else {
-    while (gState.resume == 0) DebuggerIdle();
+    while (gState.resume == 0) {
+      DebuggerIdle();
+      if (gState.resume == 0) DebuggerWait();
+    }
   }
   ResumeThreadYielding();
   EnableTimerPolling();
@@ -211,10 +218,9 @@ void DebuggerIdle() {
   PollSockets(true);
   RunBackgroundTasks(false);
   CollectReleasedDebuggerConnections();
-  // The program stands still: wait a little instead of spinning a core, but
-  // no longer than until the development side's next request arrives.
-  WaitForSocketReadiness(true, 1);
 }
+
+void DebuggerWait() { WaitForSocketReadiness(true, kIdleWaitMilliseconds); }
 
 void DebuggerRequestBreak() {
   gState.stepMode = 1;

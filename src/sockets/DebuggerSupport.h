@@ -50,6 +50,9 @@ void GrowDebuggerLineTable(uint32_t size);
 void SendToDebugger(const char* kind, const string& payload);
 // One turn while the program stands still or waits for the connection.
 void DebuggerIdle();
+// Between turns: sleeps until the connection has something to do (a line
+// came, replies can leave, the other side went) or a while has passed.
+void DebuggerWait();
 // Runs a command line; 1 for the commands that let the program go on.
 int32_t DispatchDebuggerCommand(const string& kind, const string& payload);
 // "BREAK": stop at the next hook, or through the poller when idle.

@@ -20,6 +20,9 @@ string BytesAsString(const char* bytes, size_t length, uint32_t encoding) {
   return string(bytes, uint32_t(length), encoding);
 }
 
+// A buffer that held a long line gives its memory back once that line is taken.
+constexpr size_t kKeptCapacity = 1024 * 1024;
+
 }  // namespace
 
 string HexFromBytes(const void* bytes, int32_t n) {
@@ -133,4 +136,42 @@ bool TakeDebuggerLine(ByteReader& reader, string& kind, string& payload) {
     payload = string();
   }
   return true;
+}
+
+void DebuggerLineBuffer::Append(const void* bytes, size_t count) {
+  const char* from = static_cast<const char*>(bytes);
+  mBytes.insert(mBytes.end(), from, from + count);
+}
+
+DebuggerLineBuffer::Result DebuggerLineBuffer::TakeLine(string& kind, string& payload) {
+  const char* start = mBytes.data() + mStart;
+  const size_t available = mBytes.size() - mStart;
+  const void* cr = available > mScanned ? memchr(start + mScanned, '\r', available - mScanned) : nullptr;
+  if (!cr) {
+    mScanned = available;
+    return available > kMaxLineLength ? kTooLong : kWaiting;
+  }
+  const size_t length = size_t(static_cast<const char*>(cr) - start);
+  if (length > kMaxLineLength) return kTooLong;
+  ByteReader line(start, length + 1);
+  TakeDebuggerLine(line, kind, payload);
+  mStart += length + 1;
+  mScanned = 0;
+  // The taken lines' bytes go once they are most of the buffer, so that each
+  // byte is moved at most about once.
+  if (mStart == mBytes.size()) {
+    if (mBytes.capacity() > kKeptCapacity) std::vector<char>().swap(mBytes);
+    else mBytes.clear();
+    mStart = 0;
+  } else if (mStart >= mBytes.size() / 2) {
+    mBytes.erase(mBytes.begin(), mBytes.begin() + ptrdiff_t(mStart));
+    mStart = 0;
+  }
+  return kLine;
+}
+
+void DebuggerLineBuffer::Clear() {
+  std::vector<char>().swap(mBytes);
+  mStart = 0;
+  mScanned = 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "runtime/strings/StringStorage.h"
 
@@ -33,3 +34,28 @@ string FormatDebuggerLine(const string& kind, const string& payload);
 // return, split at the first space. Without a carriage return the reader is
 // left where it was and the result is false: the partial line waits for more.
 bool TakeDebuggerLine(ByteReader& reader, string& kind, string& payload);
+
+// The bytes of a stream not yet taken as lines. Arriving bytes are appended
+// and only they are searched for the carriage return, so a line that comes in
+// many small pieces costs its length once, not once per piece.
+class DebuggerLineBuffer {
+ public:
+  // The longest line taken, its carriage return not counted: a string store
+  // ("SS", two digits a byte) of 8 MiB with room for its kind and fields.
+  static constexpr size_t kMaxLineLength = 16u * 1024 * 1024 + 64;
+
+  enum Result { kLine, kWaiting, kTooLong };
+
+  void Append(const void* bytes, size_t count);
+  // The next whole line, split as TakeDebuggerLine splits it; kWaiting while
+  // its carriage return has not come, kTooLong once the line is past the
+  // maximum (the stream cannot be followed further).
+  Result TakeLine(string& kind, string& payload);
+  size_t Buffered() const { return mBytes.size() - mStart; }
+  void Clear();
+
+ private:
+  std::vector<char> mBytes;
+  size_t mStart = 0;    // where the next line begins
+  size_t mScanned = 0;  // bytes from mStart on known to hold no carriage return
+};

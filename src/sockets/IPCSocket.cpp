@@ -76,3 +76,7 @@ void IPCSocket::DataAvailable(TCPSocket*) {
 void IPCSocket::Error(TCPSocket*, int32_t code) {
   if (mDelegate) mDelegate->Error(this, code);
 }
+
+void IPCSocket::SendProgress(TCPSocket*, int32_t bytesSent, int32_t bytesLeft) {
+  if (mDelegate) mDelegate->SendProgress(this, bytesSent, bytesLeft);
+}

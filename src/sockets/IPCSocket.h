@@ -16,6 +16,8 @@ class IPCSocketDelegate {
   virtual void Connected(IPCSocket*) {}
   virtual void DataAvailable(IPCSocket*) {}
   virtual void Error(IPCSocket*, int32_t) {}
+  // Bytes left the socket; bytesLeft are still queued.
+  virtual void SendProgress(IPCSocket*, int32_t /*bytesSent*/, int32_t /*bytesLeft*/) {}
 };
 
 class IPCSocket : public TCPSocketDelegate, public Pollable {
@@ -49,6 +51,7 @@ class IPCSocket : public TCPSocketDelegate, public Pollable {
   void Connected(TCPSocket*) override;
   void DataAvailable(TCPSocket*) override;
   void Error(TCPSocket*, int32_t code) override;
+  void SendProgress(TCPSocket*, int32_t bytesSent, int32_t bytesLeft) override;
 
   TCPSocketPosix* mSocket;
   string mPath;

@@ -208,7 +208,7 @@ void CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready
     bool read = false, write = false;
     int32_t descriptor = socket->WatchedDescriptor(&read, &write);
     if (descriptor < 0) continue;
-    short events = short(POLLPRI | (read ? POLLIN : 0) | (write ? POLLOUT : 0));
+    short events = short((read ? POLLIN : 0) | (write ? POLLOUT : 0));
     ready.push_back({descriptor, events, 0});
     sockets.push_back(socket);
   }

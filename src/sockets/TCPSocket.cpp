@@ -182,9 +182,15 @@ void TCPSocket::HandleEvents() {
 void TCPSocket::DeliverEvents() {
   const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
   RuntimeObject* owner = mOwner;
-  auto deliverable = [&] { return !SocketEventsSuspended() && owner; };
+  // Events of a socket that an application object owns wait while socket
+  // events are held back (the program stands still in the debugger), also
+  // those that reach the object through a delegate (an IPCSocket's); a native
+  // user without an owner (the debugger's own connection) hears its at once.
+  auto deliverable = [&] { return owner ? !SocketEventsSuspended() : mDelegate != nullptr; };
+  // Whether what follows a delivery (a completed send, the close after an error) may happen now.
+  auto settles = [&] { return owner ? !SocketEventsSuspended() : (mDelegate || !SocketEventsSuspended()); };
 
-  if (mConnectedPending && (mDelegate || deliverable())) {
+  if (mConnectedPending && deliverable()) {
     mEvents |= kSocketEventConnected;
     mConnectedPending = 0;
     mConnected = 1;
@@ -192,7 +198,7 @@ void TCPSocket::DeliverEvents() {
     else if (hooks.fireConnected) hooks.fireConnected(owner);
   }
 
-  if (mDataPending && (mDelegate || deliverable())) {
+  if (mDataPending && deliverable()) {
     mEvents |= kSocketEventDataAvailable;
     mDataPending = 0;
     if (mDelegate) mDelegate->DataAvailable(this);
@@ -200,7 +206,7 @@ void TCPSocket::DeliverEvents() {
   }
 
   auto deliverSendComplete = [&] {
-    if (!mSendCompletePending || !(mDelegate || deliverable())) return;
+    if (!mSendCompletePending || !deliverable()) return;
     mEvents |= kSocketEventSendComplete;
     mSendCompletePending = 0;
     if (mDelegate) mDelegate->SendComplete(this);
@@ -238,17 +244,16 @@ void TCPSocket::DeliverEvents() {
 
   if (mProgressPending) {
     int32_t leftToSend = BytesLeftToSend();
-    if (mDelegate) {
+    if (deliverable()) {
       mEvents |= kSocketEventSendProgress;
       mProgressPending = 0;
-      mDelegate->SendProgress(this, int32_t(mBytesSent), leftToSend);
-    } else if (deliverable()) {
-      mEvents |= kSocketEventSendProgress;
-      mProgressPending = 0;
-      gSocketUserAborted =
-          hooks.fireSendProgress && hooks.fireSendProgress(owner, int32_t(mBytesSent), leftToSend) != 0;
+      if (mDelegate)
+        mDelegate->SendProgress(this, int32_t(mBytesSent), leftToSend);
+      else
+        gSocketUserAborted =
+            hooks.fireSendProgress && hooks.fireSendProgress(owner, int32_t(mBytesSent), leftToSend) != 0;
     }
-    if (mDelegate || !SocketEventsSuspended()) {
+    if (settles()) {
       mBytesSent = 0;
       if (gSocketUserAborted) ClearSendBuffer();
       if (gSocketUserAborted || BytesLeftToSend() == 0) {
@@ -262,9 +267,9 @@ void TCPSocket::DeliverEvents() {
   // delivery; but an error delivered now closes the socket and none would come.
   // A peer that reads the reply and closes at once brings both in one poll: the
   // reply did leave, so its SendComplete comes first, then the error.
-  if (mErrorPending && (mDelegate || !SocketEventsSuspended())) deliverSendComplete();
+  if (mErrorPending && settles()) deliverSendComplete();
 
-  if (mErrorPending && (mDelegate || !SocketEventsSuspended())) {
+  if (mErrorPending && settles()) {
     mEvents |= kSocketEventError;
     mErrorPending = 0;
     mConnected = 0;

@@ -132,6 +132,12 @@ TCPSocketPosix::~TCPSocketPosix() {
   mPath = string();
 }
 
+void TCPSocketPosix::PauseReading(bool paused) {
+  if (mReadPaused == uint8_t(paused)) return;
+  mReadPaused = paused;
+  if (!mPolling) UpdateWatch();
+}
+
 void TCPSocketPosix::SetLocalPath(const string& path) {
   mLocalMode = 1;
   mPath = path;
@@ -263,8 +269,14 @@ void TCPSocketPosix::Listen(int32_t port) {
   }
   if (mLocalMode) mBoundPath = 1;
   mPassive = 1;
+  // A pool's queue must hold a burst of clients until the pool takes them, however
+  // few sockets it keeps prepared (its maximum still decides how many are handed
+  // over). A plain listener becomes its first connection and queues no more.
   int backlog = 1;
-  if (mPool) backlog = mPool->mMinimum < kBacklogCap ? mPool->mMinimum : kBacklogCap;
+  if (mPool) {
+    const int32_t minimum = mPool->mMinimum < kBacklogCap ? mPool->mMinimum : kBacklogCap;
+    backlog = minimum > SOMAXCONN ? minimum : SOMAXCONN;
+  }
   if (f.listen(mDescriptor, backlog) == 0) {
     if (mPool) mIsListening = 1;
   } else {
@@ -299,14 +311,14 @@ void TCPSocketPosix::Poll() {
 }
 
 void TCPSocketPosix::PollDescriptor() {
-  bool bounded = mConnected && mReceiveBytes->Amount() >= kReceiveBound;
   bool wantRead = mConnected || mPassive;
   bool wantWrite = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
   if (!wantRead && !wantWrite) return;
   // poll on the one descriptor, with select's meaning: an error or a hang-up
-  // counts as readable and writable, urgent data as the exceptional condition.
-  struct pollfd ready = {mDescriptor, short(POLLPRI), 0};
-  if (wantRead && !bounded) ready.events |= POLLIN;
+  // counts as readable and writable. Urgent data is not asked for: it is no
+  // sign of a lost connection.
+  struct pollfd ready = {mDescriptor, 0, 0};
+  if (wantRead && !mReadPaused) ready.events |= POLLIN;
   if (wantWrite) ready.events |= POLLOUT;
   short revents = 0;
   int result = 0;
@@ -326,9 +338,10 @@ void TCPSocketPosix::PollDescriptor() {
     return;
   }
   bool broken = ready.revents & (POLLERR | POLLHUP | POLLNVAL);
-  bool readable = (ready.events & POLLIN) && ((ready.revents & POLLIN) || broken);
+  // A broken connection is read even while reading is paused: the receive
+  // tells the end or the error, which nothing else would.
+  bool readable = ((ready.events & POLLIN) && (ready.revents & POLLIN)) || (broken && wantRead);
   bool writable = (ready.events & POLLOUT) && ((ready.revents & POLLOUT) || broken);
-  bool exceptional = ready.revents & POLLPRI;
 
   if (readable && mDescriptor >= 0) {
     if (mPassive) {
@@ -351,10 +364,6 @@ void TCPSocketPosix::PollDescriptor() {
     } else if (!FinishConnect()) {
       return;
     }
-  }
-  if (exceptional && mDescriptor >= 0 && !(mEvents & kSocketEventError)) {
-    ReportError(mConnected ? kSocketLostConnection : kSocketNameResolutionError);
-    return;
   }
   HandleEvents();
 }
@@ -405,11 +414,18 @@ void TCPSocketPosix::SendFromBuffer() {
 }
 
 bool TCPSocketPosix::RecvToBuffer() {
-  ssize_t received = gSocketFunctions.recv(mDescriptor, ReceiveScratch(), size_t(mChunkSize), 0);
+  // Up to the limit; a full buffer still takes one byte, so that a peer that
+  // closes is told from one that sends past the limit.
+  const uint32_t held = mReceiveBytes->Amount();
+  uint32_t room = held < mReceiveLimit ? mReceiveLimit - held : 1;
+  if (room > uint32_t(mChunkSize)) room = uint32_t(mChunkSize);
+  ssize_t received = gSocketFunctions.recv(mDescriptor, ReceiveScratch(), room, 0);
   if (received > 0) {
     mReceiveBytes->Append(ReceiveScratch(), uint32_t(received));
     mDataPending = 1;
-    return true;
+    if (mReceiveBytes->Amount() <= mReceiveLimit) return true;
+    ReportError(kSocketOutOfMemoryError);
+    return false;
   }
   if (received == 0) {
     ReportError(kSocketLostConnection);
@@ -491,6 +507,7 @@ void TCPSocketPosix::Reset(bool full) {
   mPassive = 0;
   mWantWrite = 0;
   mLastPollReadable = 0;
+  mReadPaused = 0;
   mDescriptor = -1;
   // Emptied, not replaced: every new socket passes through here, and the
   // buffers it was just given are already empty.
@@ -527,7 +544,7 @@ bool TCPSocketPosix::HasDeliverableEvents() {
   if (!(mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
         mProgressPending))
     return false;
-  return mDelegate || (mOwner && !SocketEventsSuspended());
+  return mOwner ? !SocketEventsSuspended() : mDelegate != nullptr;
 }
 
 // Quiet: no descriptor (Poll returns at once), or the pass polled the
@@ -542,7 +559,7 @@ bool TCPSocketPosix::QuietThisPass(uint32_t pass) {
     return false;
   bool read = false, write = false;
   WatchedDescriptor(&read, &write);
-  short wanted = short(POLLPRI | (read ? POLLIN : 0) | (write ? POLLOUT : 0));
+  short wanted = short((read ? POLLIN : 0) | (write ? POLLOUT : 0));
   if (wanted & ~mReadinessEvents) return false;
   mReadinessPass = 0;
   mLastPollReadable = 0;
@@ -614,8 +631,7 @@ string TCPSocketPosix::RemoteAddress() {
 int32_t TCPSocketPosix::WatchedDescriptor(bool* read, bool* write) {
   *read = *write = false;
   if (mDescriptor < 0) return -1;
-  bool bounded = mConnected && mReceiveBytes && mReceiveBytes->Amount() >= kReceiveBound;
-  *read = (mConnected || mPassive) && !bounded;
+  *read = (mConnected || mPassive) && !mReadPaused;
   *write = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
   return mDescriptor;
 }

@@ -39,6 +39,8 @@ class TCPSocketPosix : public TCPSocket {
   string Lookahead() override;
   int32_t WatchedDescriptor(bool* read, bool* write) override;
 
+  // Stops or resumes reading (mReadPaused) and keeps the main loop's watch in step.
+  void PauseReading(bool paused);
   // Local-path mode: the socket connects to or listens on this Unix-domain path.
   void SetLocalPath(const string& path);
   void SetBlocking(bool blocking);
@@ -62,15 +64,20 @@ class TCPSocketPosix : public TCPSocket {
   uint8_t mBoundPath = 0;
   // A TCP listener that takes connections from this machine only.
   uint8_t mLoopbackOnly = 0;
+  // Set by a native user that cannot take more bytes for now: the socket
+  // leaves them to the system, whose buffers then hold the peer back.
+  uint8_t mReadPaused = 0;
+  uint32_t mReceiveLimit = kReceiveLimit;
 
   static constexpr int32_t kInitialChunkSize = 8192;
   // One send from the queue moves at most this much in all, so that one poll
   // never holds the loop long.
   static constexpr uint32_t kMaxSend = 65536;
-  // Past this many unread bytes the socket stops reading until the application
-  // reads: a peer that never stops sending is held back by TCP instead of
-  // filling the address space.
-  static constexpr uint32_t kReceiveBound = 4 * 1024 * 1024;
+  // The most unread bytes a socket keeps: far above any message an application
+  // waits for whole, yet short of filling the address space. A peer that sends
+  // past it while nothing is read gets error 108 (OutOfMemoryError) through the
+  // Error event; the bytes kept stay readable.
+  static constexpr uint32_t kReceiveLimit = 256u * 1024 * 1024;
   // A pool's listener takes at most this many waiting connections per poll.
   static constexpr int32_t kAcceptsPerPoll = 16;
 

@@ -31,7 +31,10 @@ path = sys.argv[1]; answers = sys.argv[2:]
 s = socket.socket(socket.AF_UNIX); s.bind(path); s.listen(1); print("ready")
 c, _ = s.accept(); buf = b""; n = 0
 while True:
-    d = c.recv(65536)
+    try:
+        d = c.recv(65536)
+    except ConnectionResetError:  # a program that ends with lines unread
+        break
     if not d: break
     buf += d
     while b"\r" in buf:
@@ -84,6 +87,7 @@ class DebuggerSessionTest : public ::testing::Test {
   int RunChild(const std::function<int()>& session) {
     pid_t child = fork();
     if (child == 0) {
+      alarm(60);  // a session that never ends fails instead of holding the suite
       InitSocketLayer();
       SetRuntimeErrorAlertHook(NoteAlert);  // internal reports go on, as OK does
       SetDebuggerEndpoint(string(mPath.c_str()), FreePort());

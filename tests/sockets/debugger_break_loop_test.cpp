@@ -10,12 +10,14 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "DebuggerTestSupport.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/image/ImageLoader.h"
+#include "runtime/loop/Pollables.h"
 #include "sockets/DebuggerSupport.h"
 #include "sockets/DebuggerWire.h"
 #include "sockets/SocketCore.h"
@@ -176,6 +178,167 @@ TEST_F(DebuggerBreakLoopTest, ADevelopmentSideThatGoesAwayEndsTheProgram) {
   });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(Transcript(peer), std::vector<std::string>{"got:BREAK 00000001"});
+}
+
+// A development machine that drops off a real network leaves the program's
+// receive timing out or finding no route, not only reset: after the
+// connection was made, any error of it ends the program as "QUIT" does.
+int gInjectedErrno = 0;
+ssize_t FailingReceive(int, void*, size_t, int) {
+  errno = gInjectedErrno;
+  return -1;
+}
+
+TEST_F(DebuggerBreakLoopTest, AnyErrorOfTheConnectionEndsTheProgram) {
+  for (int error : {ETIMEDOUT, EHOSTUNREACH, ECONNRESET}) {
+    SCOPED_TRACE(error);
+    unlink(mPath.c_str());
+    PythonPeer peer(kDevelopmentSide, {mPath, "DW 00000000|"});
+    ASSERT_EQ(peer.FirstLine(), "ready");
+    EXPECT_EQ(RunChild([&] {
+                gInjectedErrno = error;
+                gSocketFunctions.recv = FailingReceive;
+                RuntimeDebuggerEntry(1);
+                return 0;
+              }),
+              1);
+    EXPECT_EQ(Transcript(peer), std::vector<std::string>{"got:BREAK 00000001"});
+  }
+}
+
+// A development side that sends big lines or never reads: argv[1] the path,
+// argv[2] what it does after the first BREAK, then its arguments.
+//   store ADDRESS SIZE  stores a string of SIZE bytes with "SS", reads it back
+//                       with "DS", prints "stored" when the reply holds it, then "RUN"
+//   long SIZE           sends SIZE bytes without a carriage return
+//   flood ADDRESS       sends "GAD" requests of 64 KiB and reads nothing, until
+//                       the program holds it back for a second; prints how much
+//                       the program's resident memory grew (in KiB), then closes
+// Prints every line it reads as "got:" and the line (shortened), and "eof".
+constexpr const char* kBulkSide = R"(
+import socket, struct, sys, time
+path, mode = sys.argv[1], sys.argv[2]
+s = socket.socket(socket.AF_UNIX); s.bind(path); s.listen(1); print("ready")
+c, _ = s.accept(); buf = b""
+def line():
+    global buf
+    while b"\r" not in buf:
+        d = c.recv(1 << 20)
+        if not d: return None
+        buf += d
+    l, buf = buf.split(b"\r", 1)
+    return l.decode("latin-1")
+print("got:" + line())
+if mode == "store":
+    address, size = sys.argv[3], int(sys.argv[4])
+    text = bytes(32 + i % 95 for i in range(size)).hex().upper()
+    c.sendall(("SS %s 00000600:%s\rDS %s\r" % (address, text, address)).encode())
+    reply = line()
+    print("stored" if reply == "VALS %s 00000600:%s" % (address, text) else "got:" + (reply or "")[:40])
+    c.sendall(b"RUN\r")
+elif mode == "long":
+    try:
+        c.sendall(b"X" * int(sys.argv[3]))
+    except OSError:
+        pass
+elif mode == "flood":
+    pid = struct.unpack("3i", c.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, 12))[0]
+    def resident():
+        for l in open("/proc/%d/status" % pid):
+            if l.startswith("VmRSS:"): return int(l.split()[1])
+    before = resident(); requests = ("GAD %s 00010000\r" % sys.argv[3]).encode() * 256
+    c.setblocking(False); pending = b""; held = None; start = time.time()
+    while time.time() - start < 20 and resident() - before < 300000:
+        pending = pending or requests
+        try:
+            pending = pending[c.send(pending):]; held = None
+        except BlockingIOError:
+            held = held or time.time()
+            if time.time() - held > 1: break
+            time.sleep(0.01)
+    print("grew %d" % (resident() - before)); c.close(); sys.exit(0)
+while True:
+    l = line()
+    if l is None: break
+    print("got:" + l[:40])
+print("eof")
+)";
+
+// A string store far longer than the system's buffers and the socket's old
+// bound is served, and so is the reply that reads it back; a line past the
+// stated maximum ends the session and the program.
+TEST_F(DebuggerBreakLoopTest, LongLinesAreServedUpToTheMaximumThatEndsTheSession) {
+  uint8_t* data = LowPages(4096, PROT_READ | PROT_WRITE);
+  ASSERT_NE(data, nullptr);
+  auto* variable = reinterpret_cast<stringStorage**>(data);
+  *variable = string("old").ExtractStringStorage();
+  const size_t size = 3000000;
+  {
+    PythonPeer peer(kBulkSide, {mPath, "store", Hex32(uintptr_t(variable)), std::to_string(size)});
+    ASSERT_EQ(peer.FirstLine(), "ready");
+    EXPECT_EQ(RunChild([&] {
+                RuntimeDebuggerEntry(1);
+                const string stored(*variable);
+                if (size_t(stored.Length()) != size) return 3;
+                for (size_t i = 0; i < size; i++)
+                  if (uint8_t(stored.CString()[i]) != 32 + i % 95) return 4;
+                return 0;
+              }),
+              0);
+    EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001", "stored"}));
+  }
+  stringStorage::RemoveReference(*variable);  // only the child stored another
+  munmap(data, 4096);
+  unlink(mPath.c_str());
+  PythonPeer peer(kBulkSide, {mPath, "long", std::to_string(DebuggerLineBuffer::kMaxLineLength + 1)});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  EXPECT_EQ(RunChild([] {
+              RuntimeDebuggerEntry(1);
+              return 0;
+            }),
+            1);
+  EXPECT_EQ(Transcript(peer), std::vector<std::string>{"got:BREAK 00000001"});
+}
+
+// Replies the development side never reads hold its further requests back
+// instead of piling up: the program's memory stays bounded while it floods.
+TEST_F(DebuggerBreakLoopTest, UnreadRepliesHoldTheDevelopmentSideBack) {
+  uint8_t* data = LowPages(65536, PROT_READ | PROT_WRITE);
+  ASSERT_NE(data, nullptr);
+  PythonPeer peer(kBulkSide, {mPath, "flood", Hex32(uintptr_t(data))});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  EXPECT_EQ(RunChild([] {
+              RuntimeDebuggerEntry(1);
+              return 0;
+            }),
+            1);
+  EXPECT_EQ(peer.ReadLine(10000), "got:BREAK 00000001");
+  const std::string grew = peer.ReadLine(30000);
+  ASSERT_EQ(grew.compare(0, 5, "grew "), 0) << grew;
+  EXPECT_LT(atoi(grew.c_str() + 5), 64 * 1024) << "KiB";
+  munmap(data, 65536);
+}
+
+// While the program stands still and nothing arrives, the break loop sleeps:
+// a stop of more than a second takes a few turns, not one a millisecond.
+struct TurnCounter : Pollable {
+  void Poll() override { ++turns; }
+  volatile int turns = 0;
+};
+TurnCounter gTurns;
+
+TEST_F(DebuggerBreakLoopTest, WhileNothingArrivesTheBreakLoopSleeps) {
+  PythonPeer peer(kDevelopmentSide, {mPath, "-"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  int status = RunChild([] {
+    RegisterPollable(&gTurns);
+    // Two seconds into the stop the count is read, and the program ends.
+    signal(SIGALRM, [](int) { _exit(gTurns.turns < 40 ? 0 : 3); });
+    alarm(2);
+    RuntimeDebuggerEntry(1);
+    return 4;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(DebuggerBreakLoopTest, QuitEndsTheProgram) {

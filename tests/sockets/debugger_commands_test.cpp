@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "runtime/variants/Variant.h"
 #include "sockets/DebuggerInspect.h"
 #include "sockets/DebuggerSupport.h"
+#include "sockets/IPCSocketClass.h"
 
 namespace debugger_commands_test {
 
@@ -333,6 +335,56 @@ TEST_F(DebuggerCommandsTest, AHostileDevelopmentSideLeavesTheProgramIntact) {
             (std::vector<std::string>{"got:BREAK 00000001", "got:SC 00000001", "got:VAL32 " + at(3) + " 41414141"}));
 }
 
+// Getters of compiled code of their own: one answers a Double (on the x87
+// stack of the i386 build), the other an Integer (in a register).
+double RatioGetter(RuntimeObject*, int32_t) { return 0.25; }
+int32_t LevelGetter(RuntimeObject*, int32_t) { return 7; }
+
+RuntimeClass* GaugeClass() {
+  static RuntimeClass* cls = [] {
+    RuntimeClass* c = NamedClass("Gauge", 2);
+    c->properties[0].name = string("Ratio%f8%").ExtractStringStorage();
+    c->properties[0].getter = reinterpret_cast<void*>(&RatioGetter);
+    c->properties[1].name = string("Level%i4%").ExtractStringStorage();
+    c->properties[1].getter = reinterpret_cast<void*>(&LevelGetter);
+    return c;
+  }();
+  return cls;
+}
+
+// A property read in a form its type does not have gets no reply and the
+// getter is not called the wrong way: each such read of the Double in the
+// i386 build would leave a value on the x87 stack, more than eight fill it,
+// and every later floating-point result of the process would be NaN. Reads
+// in a fitting form are answered.
+TEST_F(DebuggerCommandsTest, PropertyReadsInAFormOfAnotherTypeGetNoReply) {
+  RuntimeObject* gauge = RuntimeNewObject(GaugeClass());
+  if (Above32Bits(gauge)) {
+    RuntimeUnlockObject(gauge);
+    GTEST_SKIP() << "the runtime's records lie above the 32-bit addresses of the wire";
+  }
+  const std::string g = Hex32(uintptr_t(gauge));
+  std::string requests;
+  for (const char* form : {"DPVF", "DPVD"}) requests += std::string(form) + " " + g + " Gauge.Level%i4% 00000000|";
+  for (int round = 0; round < 2; round++)
+    for (const char* form : {"DPVB", "DPVH", "DPVI", "DPVL", "DPVO", "DPVV", "DPVS"})
+      requests += std::string(form) + " " + g + " Ratio%f8% 00000000|";
+  requests += "DPVD " + g + " Ratio%f8% 00000000|DPVI " + g + " Level%i4% 00000000|";
+  PythonPeer peer(kTriggeredSide, {mPath, "BREAK=>" + requests + "RUN|"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  EXPECT_EQ(RunChild([&] {
+              RuntimeDebuggerEntry(1);
+              volatile double a = 1.5, b = 2.25;
+              const double c = a * b + std::sqrt(b);
+              return c == 4.875 ? 0 : 3;
+            }),
+            0);
+  EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001",
+                                                        "got:VALPVD " + g + " Ratio%f8% 00000000 3FD0000000000000",
+                                                        "got:VALPVI " + g + " Level%i4% 00000000 00000007"}));
+  RuntimeUnlockObject(gauge);
+}
+
 TEST_F(DebuggerCommandsTest, TrapStopsAtARaisedExceptionButNotAtTheEndOfAThread) {
   RuntimeObject* raised = RuntimeNewObject(NamedClass("ProbeException", 0));
   RuntimeObject* ending = RuntimeNewObject(NamedClass("endexception", 0));
@@ -445,6 +497,16 @@ struct StopPump : Pollable {
   int pumped = 0;
 };
 
+// One stop at a break statement with the pump registered; how long it lasted.
+std::chrono::steady_clock::duration StopWithPump(StopPump& pump) {
+  RegisterPollable(&pump);
+  DebugRuntimeInit();
+  const auto stopped = std::chrono::steady_clock::now();
+  RuntimeDebuggerBreak();
+  UnregisterPollable(&pump);
+  return std::chrono::steady_clock::now() - stopped;
+}
+
 int gStopTicks = 0;
 void CountStopTick(RuntimeObject*) { ++gStopTicks; }
 
@@ -481,11 +543,8 @@ c, _ = s.accept(); time.sleep(0.2); c.sendall(b'hello'); c.close(); time.sleep(3
               serial_test_support::SerialEvents().clear();
               if (write(master, "ping", 4) != 4) return 9;
               StopPump pump;
-              RegisterPollable(&pump);
-              DebugRuntimeInit();
-              RuntimeDebuggerBreak();
-              UnregisterPollable(&pump);
-              if (pump.pumped < 100) return 3;  // the stop lasted
+              if (StopWithPump(pump) < std::chrono::milliseconds(500)) return 3;  // the stop lasted
+              if (pump.pumped == 0) return 13;
               if (gStopTicks != 0) return 4;
               if (!socket->mDataPending) return 6;  // the greeting came and waits
               if (!serial_test_support::SerialEvents().empty()) return 10;
@@ -498,6 +557,58 @@ c, _ = s.accept(); time.sleep(0.2); c.sendall(b'hello'); c.close(); time.sleep(3
               return SerialBytesAvailable(serial, 0) == 4 ? 0 : 12;
             }),
             0);
+}
+
+std::vector<std::string> gIpcEvents;
+void IpcNote(RuntimeObject*, const char* what) { gIpcEvents.push_back(what); }
+
+ObjectDefinition* StopIpcDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("StopIpc", GetIPCSocketDefinition());
+    definition->objectSize = GetIPCSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "Connected",
+                                 reinterpret_cast<void*>(+[](RuntimeObject* o) { IpcNote(o, "Connected"); }));
+    test_definitions::AddHandler(definition, "DataAvailable",
+                                 reinterpret_cast<void*>(+[](RuntimeObject* o) { IpcNote(o, "DataAvailable"); }));
+    test_definitions::AddHandler(definition, "Error",
+                                 reinterpret_cast<void*>(+[](RuntimeObject* o) { IpcNote(o, "Error"); }));
+    return definition;
+  }();
+  return d;
+}
+
+// An application's IPCSocket runs no code of the application while the
+// program stands still: the data and the close that come meanwhile wait for
+// the program to go on. The development side is served all the while, and
+// the loop sleeps between its lines instead of turning every millisecond.
+TEST_F(DebuggerCommandsTest, WhileStoppedAnIPCSocketWaitsAndTheLoopSleeps) {
+  const std::string appPath = mFolder + "/app";
+  PythonPeer app(R"(
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print("ready")
+c, _ = s.accept(); time.sleep(0.3); c.sendall(b"hello"); c.close(); time.sleep(30)
+)", {appPath});
+  ASSERT_EQ(app.FirstLine(), "ready");
+  PythonPeer peer(kTriggeredSide, {mPath, "BREAK 00000001=>RUN|", "BREAK =>~PID|", "PID =>~RUN|"});
+  ASSERT_EQ(peer.FirstLine(), "ready");
+  EXPECT_EQ(RunChild([&] {
+              RuntimeDebuggerEntry(1);
+              RuntimeObject* ipc = ObjectDefinition::NewInstance(StopIpcDefinition());
+              stringSetter(ipc, int32_t(offsetof(IPCSocketObject, path)), string(appPath.c_str()).Storage());
+              IPCSocketConnect(ipc);
+              if (!PollUntil([] { return gIpcEvents.size() == 1; })) return 2;
+              StopPump pump;
+              if (StopWithPump(pump) < std::chrono::milliseconds(1000)) return 3;
+              if (gIpcEvents != std::vector<std::string>{"Connected"}) return 4;
+              // About ten turns a second: the lines and the sends wake it, the rest is sleep.
+              if (pump.pumped > 60) return 5;
+              if (!PollUntil([] { return gIpcEvents.size() == 3; })) return 6;
+              if (gIpcEvents != std::vector<std::string>{"Connected", "DataAvailable", "Error"}) return 7;
+              RuntimeUnlockObject(ipc);
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(Transcript(peer), (std::vector<std::string>{"got:BREAK 00000001", "got:BREAK ", "got:PID "}));
 }
 
 // Any host other than "127.0.0.1" goes over TCP, here a name of the private

@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,13 @@ class DebuggerConnectionTest : public ::testing::Test {
     EXPECT_TRUE(PollUntil([&] { return program.connected == 1; }));
     return accept(listener, nullptr, nullptr);
   }
+  // The program side's local connection, accepted by a raw listener: the peer's descriptor.
+  int ConnectProgram(int listener, DebuggerConnectionRef& program, LineLog& log) {
+    program = NewDebuggerConnection(string("127.0.0.1"));
+    program->AddDelegate(&log);
+    program->Connect();
+    return AcceptWhilePolling(listener, log);
+  }
   // Everything the peer has sent within the deadline, polling meanwhile.
   static std::string ReadRaw(int fd, size_t want) {
     std::string got;
@@ -117,11 +126,9 @@ TEST_F(DebuggerConnectionTest, LocalLinesBothWaysAndTheDevelopmentSideGoing) {
 
 TEST_F(DebuggerConnectionTest, BytesOnTheWireAgainstARawPeer) {
   int listener = RawListener();
-  DebuggerConnectionRef program = NewDebuggerConnection(string("127.0.0.1"));
+  DebuggerConnectionRef program;
   LineLog log;
-  program->AddDelegate(&log);
-  program->Connect();
-  int peer = AcceptWhilePolling(listener, log);
+  int peer = ConnectProgram(listener, program, log);
   ASSERT_GE(peer, 0);
 
   // Two lines in one write come as two messages in order.
@@ -159,6 +166,33 @@ TEST_F(DebuggerConnectionTest, BytesOnTheWireAgainstARawPeer) {
   // The development side going away reaches the delegates once.
   close(peer);
   ASSERT_TRUE(PollUntil([&] { return log.disconnected == 1; }));
+  close(listener);
+}
+
+// A long line that comes in many small reads is scanned once, not once per
+// read: a megabyte in 64-byte pieces, each taken by a poll of its own,
+// cost little processor time and arrive as one line.
+TEST_F(DebuggerConnectionTest, ALongLineInSmallPiecesIsScannedOnce) {
+  int listener = RawListener();
+  DebuggerConnectionRef program;
+  LineLog log;
+  int peer = ConnectProgram(listener, program, log);
+  ASSERT_GE(peer, 0);
+  const size_t size = 1024 * 1024, piece = 64;
+  std::string line = "SSS 00000000 00000600:" + std::string(size, '4');
+  line.back() = '\r';
+  const clock_t start = clock();
+  for (size_t at = 0; at < line.size(); at += piece) {
+    const size_t n = std::min(piece, line.size() - at);
+    ASSERT_EQ(write(peer, line.data() + at, n), ssize_t(n));
+    PollSockets(false);
+  }
+  ASSERT_TRUE(PollUntil([&] { return log.lines.size() == 1; }));
+  const double seconds = double(clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_LT(seconds, 3.0);
+  EXPECT_EQ(log.lines[0].size(), line.size() - 1);
+  EXPECT_EQ(log.lines[0].compare(0, 25, "SSS|00000000 00000600:444"), 0);
+  close(peer);
   close(listener);
 }
 

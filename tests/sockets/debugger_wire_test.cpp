@@ -1,6 +1,7 @@
 // The debugger's wire format on tables of cases: number fields both ways
 // (padding, truncation, digits that are not the protocol's), text fields both
-// ways, line layout, and the splitting of received bytes into lines.
+// ways, line layout, the splitting of received bytes into lines and the
+// longest line taken.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/support/ByteReader.h"
 #include "sockets/DebuggerWire.h"
 
 namespace debugger_wire_test {
@@ -98,18 +98,17 @@ TEST(DebuggerWire, LinesAreKindSpacePayloadCarriageReturn) {
   EXPECT_EQ(WireText(FormatDebuggerLine(string("TRAP"), string("\x8E", 1, kEncodingMacRoman))), "TRAP \xC3\xA9\r");
 }
 
-// Feeds chunks one after another into one buffer, as the socket does, and
-// takes every whole line after each chunk.
+// Feeds chunks one after another into the connection's line buffer, as they
+// arrive from the socket, and takes every whole line after each chunk.
 std::vector<std::pair<std::string, std::string>> SplitChunks(const std::vector<std::string>& chunks,
                                                              std::vector<size_t>* linesAfterChunk) {
   std::vector<std::pair<std::string, std::string>> lines;
-  std::string buffer;
+  DebuggerLineBuffer buffer;
   for (const std::string& chunk : chunks) {
-    buffer += chunk;
-    ByteReader reader(buffer.data(), buffer.size());
+    buffer.Append(chunk.data(), chunk.size());
     string kind, payload;
-    while (TakeDebuggerLine(reader, kind, payload)) lines.emplace_back(WireText(kind), WireText(payload));
-    buffer.erase(0, reader.Position());
+    while (buffer.TakeLine(kind, payload) == DebuggerLineBuffer::kLine)
+      lines.emplace_back(WireText(kind), WireText(payload));
     if (linesAfterChunk) linesAfterChunk->push_back(lines.size());
   }
   return lines;
@@ -135,6 +134,32 @@ TEST(DebuggerWire, ReceivedBytesSplitIntoLinesInOrder) {
     std::vector<size_t> after;
     EXPECT_EQ(SplitChunks(c.chunks, &after), c.expected) << c.chunks[0];
     EXPECT_EQ(after, c.linesAfterChunk) << c.chunks[0];
+  }
+}
+
+// The stated maximum: a line of that length is taken, one byte more ends the
+// stream's reading whether its carriage return has come or not, and a partial
+// line waits only up to it.
+TEST(DebuggerWire, LinesUpToTheMaximumLengthAreTakenAndLongerOnesRefused) {
+  const size_t max = DebuggerLineBuffer::kMaxLineLength;
+  struct Case {
+    size_t length;
+    bool carriageReturn;
+    DebuggerLineBuffer::Result expected;
+  } cases[] = {
+      {max, true, DebuggerLineBuffer::kLine},
+      {max, false, DebuggerLineBuffer::kWaiting},
+      {max + 1, true, DebuggerLineBuffer::kTooLong},
+      {max + 1, false, DebuggerLineBuffer::kTooLong},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "SS " + std::string(c.length - 3, '4');
+    if (c.carriageReturn) bytes += '\r';
+    DebuggerLineBuffer buffer;
+    buffer.Append(bytes.data(), bytes.size());
+    string kind, payload;
+    EXPECT_EQ(buffer.TakeLine(kind, payload), c.expected) << c.length << " " << c.carriageReturn;
+    if (c.expected == DebuggerLineBuffer::kLine) EXPECT_EQ(size_t(payload.Length()), c.length - 3);
   }
 }
 

@@ -256,6 +256,29 @@ TEST_F(SocketClassesTest, AnObjectLetGoWhileConnectingStaysUntilItsSocketCloses)
   EXPECT_TRUE(Logged("DataAvailable"));
 }
 
+// A message far above any system buffer arrives whole for an application
+// that waits for all of it, and the peer's close after it is noticed.
+TEST_F(SocketClassesTest, AnEightMegabyteMessageIsWaitedForWhole) {
+  PythonPeer sender(R"(
+import socket, time
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); print(s.getsockname()[1])
+c, _ = s.accept(); c.sendall(bytes(i % 251 for i in range(8000000))); c.close(); time.sleep(30)
+)");
+  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
+  SetAddress(client, "127.0.0.1");
+  SocketPortSetter(client, 0, sender.Port());
+  SocketConnect(client);
+  ASSERT_TRUE(PollUntil([&] { return SocketBytesAvailable(client, 0) >= 8000000 || Logged("Error 102"); }, 60000))
+      << SocketBytesAvailable(client, 0);
+  EXPECT_TRUE(PollUntil([&] { return Logged("Error 102"); }));
+  std::string message = Taken(pluginSocketReadAll(client));
+  ASSERT_EQ(message.size(), 8000000u);
+  bool intact = true;
+  for (size_t i = 0; i < message.size() && intact; ++i) intact = uint8_t(message[i]) == i % 251;
+  EXPECT_TRUE(intact);
+  RuntimeUnlockObject(client);
+}
+
 // Answering true to SendProgress drops the rest and SendComplete reports it.
 TEST_F(SocketClassesTest, SendProgressAnsweringTrueEndsWithAbortedSendComplete) {
   PythonPeer sink(kSinkServer);
@@ -459,6 +482,9 @@ while served < count:
 print(served)
 )";
 
+// A burst of clients waits in the listen queue until the pool takes them,
+// whether it keeps a socket prepared for each or only two: the queue's length
+// does not follow the prepared minimum.
 TEST_F(ServerSocketClassTest, ThousandConcurrentConnectionsAreAllServed) {
   struct rlimit saved;
   getrlimit(RLIMIT_NOFILE, &saved);
@@ -467,10 +493,15 @@ TEST_F(ServerSocketClassTest, ThousandConcurrentConnectionsAreAllServed) {
   raised.rlim_cur = raised.rlim_max;
   if (setrlimit(RLIMIT_NOFILE, &raised) != 0 || raised.rlim_cur < 2400) GTEST_SKIP() << "descriptor limit";
   const int count = 1000;
-  MakeServer(count, count);
-  PythonPeer many(kManyClients, {std::to_string(port), std::to_string(count)});
-  EXPECT_EQ(many.ReadLineWhilePolling(120000), std::to_string(count));
-  ServerSocketClose(server);
+  for (int32_t minimum : {count, 2}) {
+    SCOPED_TRACE(minimum);
+    MakeServer(minimum, count);
+    PythonPeer many(kManyClients, {std::to_string(port), std::to_string(count)});
+    EXPECT_EQ(many.ReadLineWhilePolling(60000), std::to_string(count));
+    ServerSocketClose(server);
+    RuntimeUnlockObject(server);
+    server = nullptr;
+  }
   setrlimit(RLIMIT_NOFILE, &saved);
 }
 

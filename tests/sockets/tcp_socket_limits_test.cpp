@@ -1,6 +1,7 @@
-// The limits that keep a busy application sound: a peer that never stops
-// sending is held back, idle connections cost little memory, descriptors above
-// 1023 are polled like any other, and a waiting loop wakes for a socket at once.
+// The limits that keep a busy application sound: a peer that sends past the
+// receive limit is reported, a native user may hold a peer back, idle
+// connections cost little memory, descriptors above 1023 are polled like any
+// other, and a waiting loop wakes for a socket at once.
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -66,28 +67,50 @@ while True:
                 sel.unregister(key.fileobj); key.fileobj.close()
 )";
 
-TEST(TCPSocketLimits, PeerThatNeverStopsSendingIsHeldBackUntilTheApplicationReads) {
+// Past the receive limit, which a test lowers to 2 MiB here, a peer that
+// never stops sending gets error 108 through the Error event instead of a
+// socket that silently stops reading; what arrived up to the limit stays
+// readable, and memory stays near the limit.
+TEST(TCPSocketLimits, PeerSendingPastTheReceiveLimitIsReportedThroughError) {
+  PythonPeer flood(kFloodServer);
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> socket(NewTCPSocketPosix(nullptr, &delegate));
+  const uint32_t limit = 2 * 1024 * 1024;
+  socket->mReceiveLimit = limit;
+  size_t heapBefore = HeapInUse();
+  socket->Connect("127.0.0.1", flood.Port());
+  ASSERT_TRUE(PollUntil([&] { return !delegate.events.empty() && delegate.events.back()[0] == 'E'; }, 20000));
+  EXPECT_EQ(delegate.events.back(), "E108");
+  EXPECT_EQ(socket->mLastError, 108);
+  EXPECT_EQ(socket->Handle(), -1);  // closed after the error
+  EXPECT_EQ(uint32_t(socket->BytesAvailable()), limit + 1);
+  EXPECT_LT(HeapInUse(), heapBefore + 3 * limit);
+  EXPECT_EQ(socket->ReadAll().Length(), int32_t(limit + 1));
+}
+
+// A native user that cannot take more pauses reading: the bytes stay with the
+// system, which holds the peer back, the loop is not woken for them, and the
+// socket reads again once resumed.
+TEST(TCPSocketLimits, PausedReadingHoldsThePeerBackUntilResumed) {
   PythonPeer flood(kFloodServer);
   RecordingDelegate delegate;
   std::unique_ptr<TCPSocketPosix> socket(NewTCPSocketPosix(nullptr, &delegate));
   socket->Connect("127.0.0.1", flood.Port());
-  const uint32_t bound = TCPSocketPosix::kReceiveBound + uint32_t(socket->mChunkSize);
-  ASSERT_TRUE(PollUntil([&] { return uint32_t(socket->BytesAvailable()) >= TCPSocketPosix::kReceiveBound; }, 20000));
-  size_t heapHeld = HeapInUse();
-  for (int i = 0; i < 300; ++i) {
+  ASSERT_TRUE(PollUntil([&] { return socket->BytesAvailable() > 0; }));
+  socket->PauseReading(true);
+  socket->ReadAll();
+  for (int i = 0; i < 100; ++i) {
     PollSockets(false);
     usleep(1000);
   }
-  EXPECT_LE(uint32_t(socket->BytesAvailable()), bound);
-  EXPECT_LT(HeapInUse(), heapHeld + 2 * 1024 * 1024);
+  EXPECT_EQ(socket->BytesAvailable(), 0);
   bool read = false, write = false;
   socket->WatchedDescriptor(&read, &write);
-  EXPECT_FALSE(read);  // the loop is not woken for bytes it will not read
-  // Reading makes room, and the socket reads again.
-  int32_t before = socket->BytesAvailable();
-  EXPECT_EQ(socket->ReadAll().Length(), before);
+  EXPECT_FALSE(read);
+  socket->PauseReading(false);
   ASSERT_TRUE(PollUntil([&] { return socket->BytesAvailable() > 0; }));
   EXPECT_FALSE(delegate.Saw("E102"));
+  EXPECT_FALSE(delegate.Saw("E108"));
 }
 
 // Many connections to one echo peer, with the descriptor limit raised.

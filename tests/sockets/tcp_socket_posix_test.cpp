@@ -65,6 +65,35 @@ TEST(TCPSocketPosix, PeerThatClosesGivesLostConnectionWithItsBytesStillReadable)
   EXPECT_EQ(c.delegate.events.back(), "E102");
 }
 
+// Urgent data is no lost connection: the byte sent out of band does not
+// end the connection, the bytes around it arrive, and the peer is still
+// answered afterwards.
+TEST(TCPSocketPosix, UrgentByteFromThePeerLeavesTheConnectionOpen) {
+  PythonPeer peer(R"(
+import socket, time
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); print(s.getsockname()[1])
+c, _ = s.accept(); c.sendall(b'a'); time.sleep(0.1); c.send(b'!', socket.MSG_OOB); time.sleep(0.1); c.sendall(b'b')
+d = b''
+while len(d) < 4:
+    r = c.recv(4)
+    if not r: break
+    d += r
+print(d.decode()); time.sleep(30)
+)");
+  Client c;
+  c.socket->Connect("127.0.0.1", peer.Port());
+  std::string received;
+  ASSERT_TRUE(PollUntil([&] {
+    received += Text(c.socket->ReadAll());
+    return received.find('b') != std::string::npos || c.delegate.Saw("E102");
+  }));
+  EXPECT_FALSE(c.delegate.Saw("E102")) << c.delegate.Joined();
+  EXPECT_EQ(received, "ab");
+  c.socket->Write(string("pong"));
+  EXPECT_EQ(peer.ReadLineWhilePolling(5000), "pong");
+  EXPECT_EQ(c.delegate.Joined().find('E'), std::string::npos) << c.delegate.Joined();
+}
+
 // The reply written from DataAvailable leaves at the end of that poll; the peer
 // reads it and closes before the next one, so that poll finds the send's
 // progress and the peer's close together. The reply was delivered, so its
