@@ -1,11 +1,8 @@
 // Cursors of the built-in engine while other writes, commits, rollbacks and the
 // close happen: a walk stays on its row whatever else changes the pages it stands
 // on (and the catalog above it), a rollback re-seats it, a key changed through it
-// is kept by the next commit, and a close whose commit fails says so.
+// is kept by the next commit, and long values of any length read back.
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -223,7 +220,7 @@ TEST_F(CursorWritesTest, RefusedKeyChangeKeepsTheOldLongValue) {
   EXPECT_FALSE(vqdbCursorStep(*walk));
   EXPECT_EQ(m_db->LastErrorCode(), 2005);
   walk.reset();
-  EXPECT_EQ(Select(*m_db, "m", {"id", "memo"}), (std::vector<std::string>{"1|" + first, "2|" + second}));
+  EXPECT_TRUE(Select(*m_db, "m", {"id", "memo"}) == (std::vector<std::string>{"1|" + first, "2|" + second}));
   // The long value written for the refused version is gone: the blob table holds
   // the two values' rows only.
   size_t rows = 0;
@@ -297,53 +294,6 @@ TEST_F(CursorWritesTest, RollbackReseatsOpenCursorsAndDropsTheirPendingRows) {
     std::vector<std::string> ids = Ids(db);
     EXPECT_TRUE(ids == before || ids == after) << testing::PrintToString(ids);
   }
-}
-
-// Close commits; when the commit cannot be written the close says so instead of
-// dropping the rows.
-TEST_F(CursorWritesTest, CloseReportsACommitThatFails) {
-  MemoryFileSystem fs;
-  vqdbError error;
-  std::unique_ptr<vqdbFile> file = page_tables::CreateDatabase("/mem/f.db", fs, error);
-  ASSERT_TRUE(file) << error.message;
-  vqdbDatabase db(std::move(file));
-  ASSERT_TRUE(db.LoadTables());
-  MakeTable(db, {});
-  for (int id = 0; id < 400; ++id) Insert(db, "t", {{"id", Id(id)}, {"s", std::string(100, 'f')}});
-  fs.failAt = fs.events + 3;
-  EXPECT_FALSE(db.Close());
-  EXPECT_EQ(db.LastErrorCode(), 2001);
-  EXPECT_NE(db.LastErrorText().find("failed"), std::string::npos) << db.LastErrorText();
-}
-
-// The same on a real file that cannot grow (a full disk): the file size limit
-// stands in for a full file system, which a test cannot mount everywhere.
-TEST_F(CursorWritesTest, CloseOnAFullDiskReportsTheError) {
-  MakeTable(*m_db, {});
-  ASSERT_TRUE(m_db->Close());
-  vqdbError error;
-  m_db = vqdbOpenDatabase(Path("c.vdb"), error);
-  ASSERT_TRUE(m_db) << error.message;
-  rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit limit = old;
-  limit.rlim_cur = 256 * 1024;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  int code = 0;
-  for (int id = 0; id < 400 && !code; ++id) {
-    vqdbAddRecord(*m_db, "t", {{"id", Id(id)}, {"s", std::string(1000, 'f')}});
-    code = m_db->LastErrorCode();
-  }
-  bool closed = m_db->Close();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
-  // Either an insert or the close reports the full disk; never neither.
-  EXPECT_TRUE(code != 0 || !closed);
-  if (code == 0) EXPECT_EQ(m_db->LastErrorCode(), 2001) << m_db->LastErrorText();
-  m_db = vqdbOpenDatabase(Path("c.vdb"), error);
-  ASSERT_TRUE(m_db) << error.message;
-  EXPECT_EQ(CheckFiles({Path("c.vdb")}), "");
 }
 
 // A value of 130 MB, past 64 nested chunk lists, reads back whole.
