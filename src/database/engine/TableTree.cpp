@@ -280,7 +280,7 @@ bool vqdbTableCursor::Reset() {
   uint32_t root = RootPage();
   if (root == kNoPage) {
     // A table whose catalog record a rollback took away has simply no rows left.
-    if (m_parent && !m_parent->Failed() && !m_parent->HasEntry()) return false;
+    if (m_parent && !m_parent->Failed()) return false;
     return Fail("a table without a root");
   }
   return Push(root, 0);

@@ -296,6 +296,26 @@ TEST_F(CursorWritesTest, RollbackReseatsOpenCursorsAndDropsTheirPendingRows) {
   }
 }
 
+// A table created and filled in the transaction, walked when the transaction is
+// rolled back: the walk ends (the table is gone), with no error, and the file
+// stays whole.
+TEST_F(CursorWritesTest, RollbackOfTheWalkedTableEndsTheWalk) {
+  MakeTable(*m_db, {10, 20, 30});
+  std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(*m_db, "t", {"id"}, nullptr);
+  ASSERT_TRUE(walk);
+  StepTo(*walk, "20");
+  vqdbRollback(m_db.get());
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  EXPECT_FALSE(vqdbCursorStep(*walk));
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  EXPECT_FALSE(vqdbDeleteRow(*walk));
+  walk.reset();
+  MakeTable(*m_db, {1});
+  EXPECT_EQ(Ids(*m_db), std::vector<std::string>{"1"});
+  ASSERT_TRUE(m_db->Close());
+  EXPECT_EQ(CheckFiles({Path("c.vdb")}), "");
+}
+
 // A value of 130 MB, past 64 nested chunk lists, reads back whole.
 TEST_F(CursorWritesTest, LongValueOver128MBReadsBack) {
   if (sizeof(void*) == 4) GTEST_SKIP() << "130 MB through the emulated i386 host takes minutes: native only";
