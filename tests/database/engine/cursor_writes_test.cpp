@@ -271,7 +271,9 @@ TEST_F(CursorWritesTest, RollbackReseatsOpenCursorsAndDropsTheirPendingRows) {
     if (crashAfter) fs.crashAt = before + crashAfter;
     vqdbCommit(&db);
     if (commitEvents) *commitEvents = fs.events - before;
-    if (!crashAfter) EXPECT_EQ(Ids(db), (std::vector<std::string>{"10", "20", "30", "50", "60"}));
+    if (!crashAfter) {
+      EXPECT_EQ(Ids(db), (std::vector<std::string>{"10", "20", "30", "50", "60"}));
+    }
   };
   MemoryFileSystem clean;
   long events = 0;
