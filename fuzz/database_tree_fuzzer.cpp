@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vqdbInsertRecord(*db, name, vqdb::vqdbBuildRecord(fields, 2, values), keyColumns, 2, true);
   }
   for (size_t at = 0; at + 4 <= size && at < 64 * 4; at += 4 * 7) {
-    uint32_t id = vqdb::GetU32(data + at) % (db->PeekNextRowID() + 1);
+    // 64-bit: a file's next row id may be the largest one.
+    uint32_t id = uint32_t(vqdb::GetU32(data + at) % (uint64_t(db->PeekNextRowID()) + 1));
     vqdbReadBlob(*db, id);
     vqdbDeleteBlob(*db, id);
   }

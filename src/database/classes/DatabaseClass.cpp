@@ -162,7 +162,13 @@ void databaseClose(RuntimeObject* db) noexcept {
   // close can close the handle again.
   d->handle = nullptr;
   d->connected = 0;
-  if (handle && engine && engine->close) engine->close(handle);
+  if (!handle || !engine || !engine->close) return;
+  // Closing commits what is open: a commit that fails is this object's error,
+  // which the engine records while it knows the object.
+  d->errorCode = 0;
+  RuntimeObject* outer = SetDatabaseBeingClosed(db);
+  engine->close(handle);
+  SetDatabaseBeingClosed(outer);
 }
 
 int32_t DatabaseConnect(RuntimeObject*) noexcept { return 0; }

@@ -1,7 +1,7 @@
 // Blob values in "sys$blob": data chunks of at most 4000 bytes and chunk lists of
 // at most 500 items [blob id][length] chained through their first item. Reads and
-// deletes visit each row at most once and bound the chain's depth, so a damaged
-// list (naming itself, or one sub-list many times) fails instead of running away.
+// deletes visit each row at most once, so a damaged list (naming itself, or one
+// sub-list many times) fails instead of running away.
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -17,9 +17,6 @@ constexpr size_t kListItems = 500;
 constexpr uint32_t kChunkKind = 0;
 constexpr uint32_t kListKind = 1;
 constexpr size_t kRowHead = 20;  // entry head, row id, column id and type, length, kind
-// Lists nest one level per 500 × 4000 bytes written; no value a record can name
-// comes near this depth.
-constexpr int kMaxListDepth = 64;
 const char* const kBlobTable = "sys$blob";
 
 std::unique_ptr<vqdbTableCursor> OpenBlobTable(vqdbFile& file) {
@@ -76,35 +73,68 @@ bool FindRow(vqdbTableCursor& cursor, uint32_t id, uint32_t& kind, std::vector<u
   return false;
 }
 
-bool ReadInto(vqdbTableCursor& cursor, uint32_t id, std::vector<uint8_t>& out, std::unordered_set<uint32_t>& seen,
-              int depth) {
+// A list being read or deleted: its items and the next one to visit. Lists are
+// followed with a stack of their own rather than by recursion: a value nests one
+// list per 500 chunks, so its depth grows with its length, and only the rows
+// themselves (each visited once) bound it.
+struct OpenList {
+  std::vector<uint8_t> items;
+  size_t at = 0;
+};
+
+bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& out) {
   vqdbFile& file = cursor.File();
-  if (depth > kMaxListDepth || !seen.insert(id).second)
-    return file.SetError(kvqdbInternalError, "the database is damaged: a blob list names a row twice");
-  uint32_t kind;
-  std::vector<uint8_t> payload;
-  if (!FindRow(cursor, id, kind, payload, false, &out)) return false;
-  if (kind == kChunkKind) return true;
-  if (kind != kListKind || payload.size() % 8 || payload.size() / 8 > kListItems) return false;
-  // Room for the chunks the list names (a nested list's item carries no size; a
-  // chunk holds at most 4000 bytes whatever a damaged item claims), growing by at
-  // least half so that nested lists do not copy the value often.
-  size_t named = 0;
-  for (size_t at = 0; at < payload.size(); at += 8) named += std::min<size_t>(GetU32(payload.data() + at + 4), kChunkBytes);
-  if (out.size() + named > out.capacity()) out.reserve(std::max(out.size() + named, out.capacity() + out.capacity() / 2));
-  for (size_t at = 0; at < payload.size(); at += 8)
-    if (!ReadInto(cursor, GetU32(payload.data() + at), out, seen, depth + 1)) return false;
-  return true;
+  std::unordered_set<uint32_t> seen;
+  std::vector<OpenList> lists;
+  uint32_t id = blobID;
+  for (;;) {
+    if (!seen.insert(id).second)
+      return file.SetError(kvqdbInternalError, "the database is damaged: a blob list names a row twice");
+    uint32_t kind;
+    std::vector<uint8_t> payload;
+    if (!FindRow(cursor, id, kind, payload, false, &out)) return false;
+    if (kind == kListKind) {
+      if (payload.size() % 8 || payload.size() / 8 > kListItems) return false;
+      // Room for the chunks the list names (a nested list's item carries no size;
+      // a chunk holds at most 4000 bytes whatever a damaged item claims), growing
+      // by at least half so that nested lists do not copy the value often.
+      size_t named = 0;
+      for (size_t at = 0; at < payload.size(); at += 8)
+        named += std::min<size_t>(GetU32(payload.data() + at + 4), kChunkBytes);
+      if (out.size() + named > out.capacity())
+        out.reserve(std::max(out.size() + named, out.capacity() + out.capacity() / 2));
+      lists.push_back(OpenList{std::move(payload), 0});
+    } else if (kind != kChunkKind) {
+      return false;
+    }
+    while (!lists.empty() && lists.back().at >= lists.back().items.size()) lists.pop_back();
+    if (lists.empty()) return true;
+    OpenList& list = lists.back();
+    id = GetU32(list.items.data() + list.at);
+    list.at += 8;
+  }
 }
 
-bool DeleteRows(vqdbTableCursor& cursor, uint32_t id, std::unordered_set<uint32_t>& seen, int depth) {
-  if (depth > kMaxListDepth || !seen.insert(id).second) return false;
-  uint32_t kind;
-  std::vector<uint8_t> payload;
-  if (!FindRow(cursor, id, kind, payload, true)) return false;
-  if (kind == kListKind && payload.size() / 8 <= kListItems)
-    for (size_t at = 0; at + 8 <= payload.size(); at += 8) DeleteRows(cursor, GetU32(payload.data() + at), seen, depth + 1);
-  return true;
+bool DeleteRows(vqdbTableCursor& cursor, uint32_t blobID) {
+  std::unordered_set<uint32_t> seen;
+  std::vector<OpenList> lists;
+  uint32_t id = blobID;
+  bool first = true, found = false;
+  for (;;) {
+    uint32_t kind;
+    std::vector<uint8_t> payload;
+    // The items' own results are not looked at: what is left of a damaged value goes.
+    if (seen.insert(id).second && FindRow(cursor, id, kind, payload, true)) {
+      if (first) found = true;
+      if (kind == kListKind && payload.size() / 8 <= kListItems) lists.push_back(OpenList{std::move(payload), 0});
+    }
+    first = false;
+    while (!lists.empty() && lists.back().at + 8 > lists.back().items.size()) lists.pop_back();
+    if (lists.empty()) return found;
+    OpenList& list = lists.back();
+    id = GetU32(list.items.data() + list.at);
+    list.at += 8;
+  }
 }
 
 }  // namespace
@@ -152,14 +182,12 @@ std::unique_ptr<std::vector<uint8_t>> vqdbReadBlob(vqdbFile& file, uint32_t blob
   auto cursor = file.OpenTableCursor(kBlobTable, nullptr, nullptr, 0);
   if (!cursor) return nullptr;
   auto value = std::make_unique<std::vector<uint8_t>>();
-  std::unordered_set<uint32_t> seen;
-  if (!ReadInto(*cursor, blobID, *value, seen, 0)) return nullptr;
+  if (!ReadInto(*cursor, blobID, *value)) return nullptr;
   return value;
 }
 
 bool vqdbDeleteBlob(vqdbFile& file, uint32_t blobID) {
   auto cursor = file.OpenTableCursor(kBlobTable, nullptr, nullptr, 0);
   if (!cursor) return false;
-  std::unordered_set<uint32_t> seen;
-  return DeleteRows(*cursor, blobID, seen, 0);
+  return DeleteRows(*cursor, blobID);
 }

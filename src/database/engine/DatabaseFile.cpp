@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "database/engine/TableTree.h"
+
 using namespace vqdb;
 
 vqdbFile::vqdbFile(vqdbFileSystem& fs, std::string path) : m_fs(fs), m_path(std::move(path)) {}
@@ -252,8 +254,14 @@ uint32_t vqdbFile::NewRootPage(uint32_t pageType) {
   return number;
 }
 
-bool vqdbFile::MarkDirty(vqdbRecordTracking* page) {
-  page->m_offsetsKept = false;
+bool vqdbFile::MarkDirty(vqdbRecordTracking* page, bool movesEntries) {
+  // A page a rollback dropped while it was pinned is no longer the file's: a
+  // change of it would be journaled and then never written.
+  if (page->m_orphan) return Corrupt("a change of a page that a rollback dropped");
+  if (movesEntries) {
+    page->m_offsetsKept = false;
+    for (vqdbTableCursor* cursor : m_cursors) cursor->PageChanging(page);
+  }
   if (page->m_dirty) return true;
   if (m_failed) return Fail(EIO, "change", "an earlier write of this transaction failed");
   if (!BeginTransaction()) return false;
@@ -264,11 +272,57 @@ bool vqdbFile::MarkDirty(vqdbRecordTracking* page) {
   }
   page->m_dirty = true;
   if (GetU32(page->m_image + kPageGeneration) != m_generation) {
+    RestampOldEntries(page);
     PutU32(page->m_image + kPageGeneration, m_generation);
     PutU32(page->m_image + kPageLink, m_chainHead);
     m_chainHead = number;
   }
   return true;
+}
+
+// Stamps keep the generation's low 24 bits. An entry of a page that this
+// generation has not changed yet cannot be of this generation, however its
+// stamp reads: one 2^24 generations old is moved back a generation, so that a
+// recovery without a journal (which flips this generation's stamps on the pages
+// this generation changed) never takes it for this transaction's.
+void vqdbFile::RestampOldEntries(vqdbRecordTracking* page) {
+  const uint32_t type = GetU32(page->m_image + kPageType);
+  if (type != kDataLeaf && type != kCatalogLeaf) return;
+  const uint32_t stamp = m_generation & 0xFFFFFF;
+  for (EntryWalk walk(page->m_image); !walk.AtEnd(); walk.Next()) {
+    uint8_t* entry = page->m_image + kPageHeaderSize + walk.Offset();
+    if (GetU24(entry + 3) == stamp) PutU24(entry + 3, (m_generation - 1) & 0xFFFFFF);
+  }
+}
+
+void vqdbFile::UnregisterCursor(vqdbTableCursor* cursor) {
+  auto at = std::find(m_cursors.begin(), m_cursors.end(), cursor);
+  if (at != m_cursors.end()) m_cursors.erase(at);
+}
+
+bool vqdbFile::ClaimPage(uint32_t number, uint32_t tree) {
+  if (number >= m_owners.size()) {
+    if (number >= m_pageCount) return true;  // past the end: reading it fails on its own
+    m_owners.resize(m_pageCount, kNoPage);
+  }
+  uint32_t& owner = m_owners[number];
+  if (owner == kNoPage) owner = tree;
+  else if (owner != tree) return Corrupt("page " + std::to_string(number) + " belongs to two trees");
+  return true;
+}
+
+bool vqdbFile::FinishPendingRows() {
+  bool ok = true;
+  vqdbError first;
+  // Finishing opens and closes cursors of its own: the list is copied first.
+  std::vector<vqdbTableCursor*> cursors = m_cursors;
+  for (vqdbTableCursor* cursor : cursors) {
+    if (!cursor->HasDeferred() || cursor->Finish()) continue;
+    if (ok) first = m_error;
+    ok = false;
+  }
+  if (!ok) m_error = first;
+  return ok;
 }
 
 // ---- Transactions ----
@@ -338,6 +392,7 @@ bool vqdbFile::EndTransaction() {
 
 bool vqdbFile::Commit() {
   if (!m_inTransaction) return true;
+  if (!m_failed) FinishPendingRows();
   if (m_failed) {
     m_error = {kvqdbInternalError, "the transaction cannot commit: an earlier write failed; roll it back"};
     return false;
@@ -357,20 +412,27 @@ bool vqdbFile::Rollback() {
     ++m_generation;
     return true;
   }
+  // The open cursors let go of their pages (so that none is left pinned with the
+  // transaction's content) and find their place again on their next use.
+  for (vqdbTableCursor* cursor : m_cursors) cursor->DropForRollback();
   std::unique_ptr<vqdbFileHandle> journal;
   if (int rc = m_fs.Open(m_journal->Path(), vqdbOpenMode::kReadOnly, journal)) return Fail(rc, "open", "journal");
   JournalHeader header;
   header.generation = m_generation;
   header.databaseLength = m_startLength;
   memcpy(header.databaseHeader, m_startHeader, kHeaderSize);
-  if (!RollBackFromJournal(*journal, header, true)) return false;
+  bool restored = RollBackFromJournal(*journal, header, true);
   journal.reset();
+  // The cache holds the transaction's pages, which the file (or part of it) no
+  // longer has: it is dropped whether or not the rollback got through.
+  DropCache();
+  if (!restored) return false;
+  m_pageCount = m_startPageCount;
+  if (m_owners.size() > m_pageCount) m_owners.resize(m_pageCount);
+  m_catalogRoot = GetU32(m_startHeader + kHeaderCatalogRoot);
   // Applying the journal again would give the same file: a failure here loses nothing.
   if (int rc = m_journal->Invalidate()) return Fail(rc, "invalidate", "journal");
   m_journal->Remove();
-  DropCache();
-  m_pageCount = m_startPageCount;
-  m_catalogRoot = GetU32(m_startHeader + kHeaderCatalogRoot);
   return EndTransaction();
 }
 

@@ -126,9 +126,24 @@ class vqdbFile {
   // A new page whose tree number is its own number; kNoPage on failure.
   uint32_t NewRootPage(uint32_t pageType);
   // Must precede every change of a page image; false (error set) when the
-  // transaction could not begin or the page's before-image not be saved: the
-  // caller then leaves the page unchanged.
-  bool MarkDirty(vqdbRecordTracking* page);
+  // transaction could not begin or the page's before-image not be saved (or the
+  // page was dropped by a rollback): the caller then leaves the page unchanged.
+  // A change that moves entries (inserts, compaction) first tells the open
+  // cursors that stand on the page; one that only rewrites bytes in place (a
+  // stamp, a child number) passes movesEntries false.
+  bool MarkDirty(vqdbRecordTracking* page, bool movesEntries = true);
+
+  // The open table cursors, which the file tells of changes and rollbacks.
+  void RegisterCursor(vqdbTableCursor* cursor) { m_cursors.push_back(cursor); }
+  void UnregisterCursor(vqdbTableCursor* cursor);
+  // Records the tree a page was reached from (a table's catalog row id, or 0
+  // for the catalog); false (2001) when another tree reached it first:
+  // trees that share a page are damaged and never written through.
+  bool ClaimPage(uint32_t number, uint32_t tree);
+  // Inserts the records that open cursors deferred (keys changed through them),
+  // so that a commit keeps them; false with the first refusal as the last error
+  // (the row then keeps its old version).
+  bool FinishPendingRows();
 
   uint32_t NextRowID() { return m_nextRowID++; }
   uint32_t PeekNextRowID() const { return m_nextRowID; }
@@ -142,7 +157,10 @@ class vqdbFile {
   bool ReadOnly() const { return m_readOnly; }
 
   bool BeginTransaction();
+  // Inserts the cursors' deferred records, then commits.
   bool Commit();
+  // Restores the start of the transaction; every open cursor finds its place
+  // again on its next use.
   bool Rollback();
   // Writes every dirty page back (inside a transaction, after the journal rule).
   bool FlushPages();
@@ -216,6 +234,8 @@ class vqdbFile {
   bool RollBackFromJournal(vqdbFileHandle& journal, const vqdb::JournalHeader& header, bool write);
   bool RollBackStamps(uint32_t generation);
   bool ValidateTrees();
+  bool CheckTableRoots();
+  void RestampOldEntries(vqdbRecordTracking* page);
 
   vqdbFileSystem& m_fs;
   std::string m_path;
@@ -250,4 +270,7 @@ class vqdbFile {
   uint8_t m_startHeader[vqdb::kHeaderSize] = {};
   std::vector<uint8_t> m_journaled;  // per page existing at the start: before-image saved
   std::unique_ptr<vqdb::JournalWriter> m_journal;
+
+  std::vector<vqdbTableCursor*> m_cursors;
+  std::vector<uint32_t> m_owners;  // per page: its tree, kNoPage while no tree reached it
 };

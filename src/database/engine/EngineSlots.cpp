@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "database/engine/EngineCursor.h"
+#include "database/interface/ShutdownContext.h"
 #include "files/items/FolderItem.h"
 
 namespace {
@@ -56,7 +57,14 @@ bool FileOf(RuntimeObject* folderItem, std::string& path) {
 
 extern "C" {
 
-void vqdbClose(dbDatabase db) noexcept { delete AsEngine(db); }
+void vqdbClose(dbDatabase db) noexcept {
+  vqdbDatabase* engine = AsEngine(db);
+  // Close commits; when that fails, the Database object being closed keeps the
+  // reason (the engine record goes with the handle).
+  if (!engine->Close())
+    VORNDatabaseSetError(DatabaseBeingClosed(), engine->LastErrorCode(), engine->LastErrorText().c_str());
+  delete engine;
+}
 
 RuntimeObject* vqdbTableSchema(dbDatabase db) noexcept {
   return CursorObject(vqdbOpenTableSchema(*AsEngine(db)), &vqdbCursorDefinition);
@@ -108,7 +116,14 @@ stringStorage* vqdbLastErrorString(dbDatabase db) noexcept {
 void vqdbCommit(dbDatabase db) noexcept {
   vqdbDatabase* engine = AsEngine(db);
   engine->ClearError();
-  if (engine->File() && !engine->File()->Commit()) engine->SetFileError();
+  vqdbFile* file = engine->File();
+  if (!file) return;
+  // Rows whose key changed through a cursor still open go in first; one that is
+  // refused keeps its old version, and the refusal is the commit's error.
+  bool rows = file->FinishPendingRows();
+  vqdbError refused = file->LastError();
+  if (!file->Commit()) engine->SetFileError();
+  else if (!rows) engine->SetError(refused.code, refused.message);
 }
 
 void vqdbRollback(dbDatabase db) noexcept {

@@ -4,6 +4,7 @@
 // without a journal (a host that keeps none) has that transaction's stamps rolled
 // back in its leaves and the whole file validated; an inconsistent one is refused.
 // A file opened read-only gets the same recovery in its cache, nothing written.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -67,6 +68,7 @@ bool vqdbFile::ReadHeaderAndRecover() {
   } else if (m_catalogRoot >= m_pageCount) {
     return Corrupt("the catalog root lies past the end of the file");
   }
+  if (!CheckTableRoots()) return false;
   m_generation = header.generation + 1;
   m_savedNextRowID = m_nextRowID;
   m_headerValid = true;
@@ -81,7 +83,9 @@ bool vqdbFile::RollBackStamps(uint32_t generation) {
     vqdbRecordTracking* page = GetPage(n);
     if (!page) return false;
     uint32_t type = GetU32(page->m_image + kPageType);
-    if (type == kDataLeaf || type == kCatalogLeaf) {
+    // Only a page the transaction changed carries its stamps; elsewhere an equal
+    // stamp is one 2^24 generations older.
+    if ((type == kDataLeaf || type == kCatalogLeaf) && GetU32(page->m_image + kPageGeneration) == generation) {
       for (EntryWalk walk(page->m_image); !walk.AtEnd(); walk.Next()) {
         uint8_t* entry = page->m_image + kPageHeaderSize + walk.Offset();
         if (GetU24(entry + 3) != stamp) continue;
@@ -134,6 +138,38 @@ bool vqdbFile::ValidateTrees() {
     }
     ReleasePage(page);
     if (!ok) return Corrupt("page " + std::to_string(next.page) + " is out of order or of the wrong kind");
+  }
+  return true;
+}
+
+// The catalog tree and the roots its live records name: each page once, no root
+// among the catalog's pages or named twice. Tables whose trees share a root
+// would write through each other's pages. (Sharing deeper in the trees is found
+// by the cursors, which record the tree every page is reached from.)
+bool vqdbFile::CheckTableRoots() {
+  std::vector<uint8_t> seen(m_pageCount, 0);
+  std::vector<uint32_t> roots;
+  std::vector<uint32_t> stack{m_catalogRoot};
+  while (!stack.empty()) {
+    uint32_t number = stack.back();
+    stack.pop_back();
+    if (number >= m_pageCount) return Corrupt("the catalog leads past the end of the file");
+    if (seen[number]) return Corrupt("page " + std::to_string(number) + " is reached twice in the catalog");
+    seen[number] = 1;
+    vqdbRecordTracking* page = GetPage(number);
+    if (!page) return false;
+    uint32_t type = GetU32(page->m_image + kPageType);
+    for (EntryWalk walk(page->m_image); !walk.AtEnd(); walk.Next()) {
+      const uint8_t* entry = walk.Entry();
+      if (type == kBranchPage && walk.Length() >= 12) stack.push_back(GetU32(entry + 8));
+      else if (type == kCatalogLeaf && walk.Length() >= 18 && entry[2] == kLive) roots.push_back(GetU32(entry + 10));
+    }
+    ReleasePage(page);
+  }
+  std::sort(roots.begin(), roots.end());
+  for (size_t i = 0; i < roots.size(); ++i) {
+    if (roots[i] < m_pageCount && seen[roots[i]]) return Corrupt("a table's root is a page of the catalog");
+    if (i && roots[i] == roots[i - 1]) return Corrupt("two tables share root page " + std::to_string(roots[i]));
   }
   return true;
 }

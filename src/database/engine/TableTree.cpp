@@ -57,7 +57,7 @@ bool vqdbPathElement::Point(uint32_t number, size_t at) {
 }
 
 bool vqdbPathElement::MarkDeleted() {
-  if (!HasEntry() || !file->MarkDirty(page)) return false;
+  if (!HasEntry() || !file->MarkDirty(page, false)) return false;
   Stamp(*file, Data() + offset, kDeleted);
   return true;
 }
@@ -107,6 +107,7 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
     vqdbRecordTracking* fresh = file->NewPage(type, tree);
     if (!fresh) return false;
     number = fresh->Number();
+    file->ClaimPage(number, owner->m_tree);
     size_t filled = 0;
     for (auto& part : parts) {
       memcpy(fresh->Image() + kPageHeaderSize + filled, part.first, part.second);
@@ -180,12 +181,18 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
 vqdbTableCursor::vqdbTableCursor(vqdbFile& file, std::unique_ptr<vqdbTableCursor> parent,
                                  const vqdbKeyFilter* filter, const uint8_t* keyColumns, size_t n)
     : m_file(file), m_keyColumns(keyColumns, keyColumns + n), m_parent(std::move(parent)), m_filter(filter) {
+  if (m_parent) {
+    const uint8_t* record = m_parent->CurrentEntry();
+    if (record && m_parent->CurrentLength() >= 10) m_tree = GetU32(record + 6);
+  }
+  m_file.RegisterCursor(this);
   Reset();
 }
 
 vqdbTableCursor::~vqdbTableCursor() {
   Finish();
   ClearPath();
+  m_file.UnregisterCursor(this);
   while (m_spare) {
     vqdbPathElement* next = m_spare->parent;
     delete m_spare;
@@ -228,6 +235,10 @@ bool vqdbTableCursor::Push(uint32_t number, size_t at) {
   if (m_depth >= kMaxDepth) return Fail("a tree deeper than any real one (a cycle between pages?)");
   vqdbRecordTracking* page = m_file.GetPage(number);
   if (!page) return Fail("page " + std::to_string(number) + " cannot be read");
+  if (!m_file.ClaimPage(number, m_tree)) {
+    m_file.ReleasePage(page);
+    return Fail("page " + std::to_string(number) + " belongs to two trees");
+  }
   uint32_t type = GetU32(page->Image() + kPageType);
   uint32_t leaf = m_parent ? kDataLeaf : kCatalogLeaf;
   if (type != kBranchPage && type != leaf) {
@@ -247,20 +258,109 @@ bool vqdbTableCursor::Fail(const std::string& why) {
   return false;
 }
 
+const uint8_t* vqdbTableCursor::TableRecord() {
+  const uint8_t* record = m_parent->CurrentEntry();
+  if (!record || m_parent->CurrentLength() < 18 || GetU32(record + 6) != m_tree) return nullptr;
+  return record;
+}
+
 uint32_t vqdbTableCursor::RootPage() {
   if (!m_parent) return m_file.CatalogRoot();
-  const uint8_t* record = m_parent->CurrentEntry();
-  return record && m_parent->CurrentLength() >= 18 ? GetU32(record + 10) : kNoPage;
+  const uint8_t* record = TableRecord();
+  return record ? GetU32(record + 10) : kNoPage;
 }
 
 bool vqdbTableCursor::Reset() {
   ClearPath();
   m_fresh = true;
   m_failed = false;
+  m_stale = false;
+  m_sought = false;
   m_entered = 0;
   uint32_t root = RootPage();
-  if (root == kNoPage) return Fail("a table without a root");
+  if (root == kNoPage) {
+    // A table whose catalog record a rollback took away has simply no rows left.
+    if (m_parent && !m_parent->Failed()) return false;
+    return Fail("a table without a root");
+  }
   return Push(root, 0);
+}
+
+// ---- staying true under changes ----
+
+void vqdbTableCursor::SavePosition() {
+  m_saved.fresh = m_fresh;
+  m_saved.rowID = 0;
+  m_saved.key.clear();
+  if (!m_head) {
+    m_saved.spot = Spot::kEnd;
+  } else if (m_sought) {
+    m_saved.spot = Spot::kSought;
+    m_saved.key = m_seekKey;
+  } else if (m_fresh && !m_head->parent && m_head->offset == 0) {
+    m_saved.spot = Spot::kStart;
+  } else if (m_head->HasEntry() && m_head->Type() != kBranchPage) {
+    m_saved.spot = Spot::kEntry;
+    m_saved.key = KeyOf(m_head->Type(), m_head->Entry(), m_head->EntryLength());
+    if (m_head->EntryLength() >= 10) m_saved.rowID = GetU32(m_head->Entry() + 6);
+  } else {
+    m_saved.spot = Spot::kEnd;
+  }
+}
+
+void vqdbTableCursor::PageChanging(const vqdbRecordTracking* page) {
+  if (m_stale || m_writing) return;
+  for (vqdbPathElement* e = m_head; e; e = e->parent) {
+    if (e->page == page) {
+      SavePosition();
+      m_stale = true;
+      return;
+    }
+  }
+}
+
+void vqdbTableCursor::DropForRollback() {
+  if (!m_stale) SavePosition();
+  m_stale = true;
+  ClearPath();
+  m_deferred.clear();
+}
+
+// The path is built again from the root: a search for the kept key, then a walk
+// over the entries of that key to the kept row. When the row has gone, the cursor
+// stands on the entry that followed it, which its next step returns.
+bool vqdbTableCursor::Reseat() {
+  Position saved = std::move(m_saved);
+  m_saved = Position();
+  m_stale = false;
+  if (saved.spot == Spot::kEnd) {
+    ClearPath();
+    m_sought = false;
+    return true;
+  }
+  if (!Reset()) return false;
+  if (saved.spot == Spot::kStart) return true;
+  if (!SeekPath(saved.key, nullptr)) return false;
+  if (saved.spot == Spot::kSought) {
+    m_sought = true;
+    m_seekKey = std::move(saved.key);
+    m_fresh = saved.fresh;
+    return true;
+  }
+  while (Step()) {
+    const uint8_t* entry = m_head->Entry();
+    size_t length = m_head->EntryLength();
+    int order = CompareWithEntry(saved.key, m_head->Type(), entry, length);
+    if (order < 0) {
+      m_fresh = true;
+      return true;
+    }
+    if (order == 0 && length >= 10 && GetU32(entry + 6) == saved.rowID) {
+      m_fresh = saved.fresh;
+      return true;
+    }
+  }
+  return !m_failed;
 }
 
 Key vqdbTableCursor::KeyOf(uint32_t pageType, const uint8_t* entry, size_t length) const {
@@ -289,6 +389,14 @@ int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8
 // over its entries' offsets (a walk over their lengths only), building a few keys
 // instead of one per entry.
 bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
+  if (exact) *exact = false;
+  if (!Sync() || !SeekPath(key, exact)) return false;
+  m_seekKey.assign(key.begin(), key.end());
+  m_sought = true;
+  return true;
+}
+
+bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
   if (exact) *exact = false;
   if (!m_head) return false;
   // On the tree's right-hand edge (the root, then each last entry's child) a key
@@ -365,6 +473,12 @@ bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
 }
 
 bool vqdbTableCursor::Next() {
+  if (!Sync()) return false;
+  m_sought = false;
+  return Step();
+}
+
+bool vqdbTableCursor::Step() {
   if (!m_head) return false;
   if (m_head->HasEntry() && !m_fresh) m_head->offset += m_head->EntryLength();
   m_fresh = false;
@@ -386,6 +500,7 @@ bool vqdbTableCursor::Next() {
 bool vqdbTableCursor::IsMatch() {
   const uint8_t* entry = CurrentEntry();
   if (!entry || entry[2] != kLive) return false;
+  if (!m_moved.empty() && CurrentLength() >= 10 && m_moved.count(GetU32(entry + 6))) return false;
   if (!m_filter) return true;
   if (m_filter->op != 0) return false;
   return vqdbCompareKeyPrefix(CurrentKey(), m_filter->bytes) == 0;
@@ -404,7 +519,18 @@ FoundColumn vqdbTableCursor::GetColumn(uint8_t columnID) {
 }
 
 bool vqdbTableCursor::DeleteCurrent() {
-  return m_head && m_head->MarkDeleted();
+  return Sync() && m_head && m_head->MarkDeleted();
+}
+
+bool vqdbTableCursor::Insert(const uint8_t* record, size_t length) {
+  if (!Sync() || !m_head) return false;
+  // The insert moves this cursor's own path along with the bytes; only the
+  // other cursors on the page must find their place again.
+  m_writing = true;
+  bool inserted = m_head->InsertHere(record, length);
+  m_writing = false;
+  m_sought = false;
+  return inserted;
 }
 
 vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
@@ -413,6 +539,7 @@ vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
   // 0, empty key) leads to the old root.
   uint32_t number = m_file.NewRootPage(kBranchPage);
   if (number == kNoPage) return nullptr;
+  m_file.ClaimPage(number, m_tree);
   vqdbRecordTracking* root = m_file.GetPage(number);
   if (!root) return nullptr;
   if (!m_file.MarkDirty(root)) {
@@ -423,7 +550,7 @@ vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
   memcpy(root->Image() + kPageHeaderSize, first.data(), first.size());
   PutU16(root->Image() + kPageUsed, uint16_t(first.size()));
   if (m_parent) {
-    if (!m_parent->HasEntry() || !m_parent->MarkCurrentPageDirty()) {
+    if (!TableRecord() || !m_parent->MarkCurrentPageDirty()) {
       m_file.ReleasePage(root);
       return nullptr;
     }
@@ -538,7 +665,8 @@ bool vqdbTableCursor::InsertChecked(std::vector<uint8_t>& record, const Key& key
   return Insert(record.data(), record.size());
 }
 
-bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const Key& newKey) {
+bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const Key& newKey,
+                                    std::vector<uint32_t> oldBlobs, std::vector<uint32_t> newBlobs) {
   const uint8_t* old = CurrentEntry();
   if (!old || old[2] != kLive || m_head->Type() == kBranchPage) return false;
   if (length > maxRecordBlockLength) return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
@@ -550,8 +678,12 @@ bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const 
   Key oldKey = CurrentKey();
   uint32_t oldRowID = GetU32(old + 6);
   if (!DeleteCurrent()) return false;
-  if (vqdbCompareKeys(oldKey, newKey) == 0) return Insert(fresh.data(), fresh.size());
-  m_deferred.push_back(Deferred{std::move(fresh), oldRowID, std::move(oldKey)});
+  if (vqdbCompareKeys(oldKey, newKey) == 0) {
+    if (!Insert(fresh.data(), fresh.size())) return false;
+    for (uint32_t blob : oldBlobs) vqdbDeleteBlob(m_file, blob);
+    return true;
+  }
+  m_deferred.push_back(Deferred{std::move(fresh), oldRowID, std::move(oldKey), std::move(oldBlobs), std::move(newBlobs)});
   return true;
 }
 
@@ -571,6 +703,10 @@ bool vqdbTableCursor::Restore(const Key& key, uint32_t rowID) {
 
 bool vqdbTableCursor::Finish() {
   if (m_deferred.empty()) return true;
+  // The inserts use this cursor's path; a walk still in progress (a commit
+  // finishes the deferred records early) then goes on from where it stood.
+  if (!m_stale) SavePosition();
+  Position walk = std::move(m_saved);
   std::vector<Deferred> pending;
   pending.swap(m_deferred);
   bool ok = true;
@@ -578,15 +714,24 @@ bool vqdbTableCursor::Finish() {
   std::string message;
   for (Deferred& d : pending) {
     Key key = KeyOf(kDataLeaf, d.record.data(), d.record.size());
-    if (InsertChecked(d.record, key, !m_keyColumns.empty())) continue;
+    if (InsertChecked(d.record, key, !m_keyColumns.empty())) {
+      m_moved.insert(GetU32(d.record.data() + 6));
+      // The old long values go only now that the new version is in place.
+      for (uint32_t blob : d.oldBlobs) vqdbDeleteBlob(m_file, blob);
+      continue;
+    }
     ok = false;
     if (!code) {
       code = m_file.LastError().code;
       message = m_file.LastError().message;
     }
-    // The row keeps its old version rather than losing both.
+    // The row keeps its old version rather than losing both, with the long
+    // values it names; those written for the refused version go.
     Restore(d.oldKey, d.oldRowID);
+    for (uint32_t blob : d.newBlobs) vqdbDeleteBlob(m_file, blob);
   }
+  m_saved = std::move(walk);
+  m_stale = true;
   if (!ok) m_file.SetError(code, message);
   return ok;
 }

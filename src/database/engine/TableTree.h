@@ -6,6 +6,15 @@
 // the path keeps its page pinned while it is on the path, so a page cannot be
 // evicted and reloaded (and compacted) under an offset the cursor holds.
 //
+// Several cursors may stand in one tree while any of them (or a cursor of another
+// table, or a rollback) changes it. The file tells every open cursor before a page
+// of its path changes in a way that moves entries; the cursor then keeps where it
+// stands (the current entry's key and row id, or the key it sought) and, on its
+// next use, finds that place again from the root. A walk thus visits every row
+// that is still there when it reaches it, each once, in key order: rows inserted
+// behind it are not visited, rows inserted ahead of it are. A rollback makes every
+// cursor let go of its pages and drop the rows it would still insert.
+//
 // Everything read from a page was checked when the page was loaded (entry lengths
 // tile the used bytes, branch children lie inside the file); walks bound their
 // depth, so a cycle between pages ends in an engine error instead of a hang.
@@ -16,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "database/engine/DatabaseFile.h"
@@ -85,7 +95,8 @@ class vqdbTableCursor {
   vqdbTableCursor(const vqdbTableCursor&) = delete;
   vqdbTableCursor& operator=(const vqdbTableCursor&) = delete;
 
-  // Back to the root, offset 0, fresh. False when the root cannot be got.
+  // Back to the root, offset 0, fresh. False when the root cannot be got (or the
+  // table is gone: its catalog record was rolled back).
   bool Reset();
   // Positions on the first entry, live or deleted, not less than the key (or past
   // the last entry of the leaf the search reached); exact when the first live
@@ -99,12 +110,13 @@ class vqdbTableCursor {
   bool IsMatch();
   bool Failed() const { return m_failed; }
 
-  bool HasEntry() const { return m_head && m_head->HasEntry(); }
+  bool HasEntry() { return Sync() && m_head && m_head->HasEntry(); }
   // The current leaf entry, or nil. Its page stays pinned while the cursor is on it.
   const uint8_t* CurrentEntry() { return HasEntry() ? m_head->Entry() : nullptr; }
   size_t CurrentLength() { return HasEntry() ? m_head->EntryLength() : 0; }
   void Unpin() {}
-  bool MarkCurrentPageDirty() { return m_head && m_file.MarkDirty(m_head->page); }
+  // Before a change of the current entry's bytes that moves no entry (its stamp).
+  bool MarkCurrentPageDirty() { return Sync() && m_head && m_file.MarkDirty(m_head->page, false); }
   // A column of the current entry; type 0 without one.
   vqdb::FoundColumn GetColumn(uint8_t columnID);
   // The key of the current entry as this cursor builds keys.
@@ -113,17 +125,28 @@ class vqdbTableCursor {
   // Resets, seeks the key and inserts the stamped record there; with key checking
   // a live record of an equal key refuses it with 2005 (see vqdbInsertRecord).
   bool InsertChecked(std::vector<uint8_t>& record, const vqdb::Key& key, bool checkKey);
-  bool Insert(const uint8_t* record, size_t length) { return m_head && m_head->InsertHere(record, length); }
+  bool Insert(const uint8_t* record, size_t length);
   bool DeleteCurrent();
   // Replaces the current live record: the new version gets a new row id and the
   // old one is stamped deleted. With an unchanged key it is inserted here; with a
-  // changed key it waits for the cursor's end (Finish), so a scan on this cursor
-  // never meets it.
-  bool UpdateCurrent(const uint8_t* record, size_t length, const vqdb::Key& newKey);
+  // changed key it waits for the cursor's end or the next commit (Finish), and a
+  // scan on this cursor never meets it. The blob values the new version no longer
+  // names (oldBlobs) are deleted once it is in place; when it is refused, the old
+  // row comes back and the blobs written for the new version (newBlobs) go.
+  bool UpdateCurrent(const uint8_t* record, size_t length, const vqdb::Key& newKey,
+                     std::vector<uint32_t> oldBlobs = {}, std::vector<uint32_t> newBlobs = {});
   // Inserts the deferred records, each with its key checked: on a duplicate the
   // old row is made live again and 2005 is the file's last error. False when any
-  // deferred record was not inserted.
+  // deferred record was not inserted. A walk in progress goes on from where it
+  // stood, passing over the new versions.
   bool Finish();
+  bool HasDeferred() const { return !m_deferred.empty(); }
+
+  // Called by the file before a page changes in a way that moves its entries.
+  void PageChanging(const vqdbRecordTracking* page);
+  // Called by the file's rollback before it drops its pages: the cursor releases
+  // its path (found again on its next use) and forgets its deferred records.
+  void DropForRollback();
 
   // The parent element of an element, making a new root above the root when needed.
   vqdbPathElement* EnsureParent(vqdbPathElement* element);
@@ -153,6 +176,24 @@ class vqdbTableCursor {
   // The order of the key against an entry's key (-1, 0, 1).
   int CompareWithEntry(const vqdb::Key& key, uint32_t type, const uint8_t* entry, size_t length);
 
+  // Where the cursor stands, kept while its path is stale.
+  enum class Spot : uint8_t { kEnd, kStart, kSought, kEntry };
+  struct Position {
+    Spot spot = Spot::kEnd;
+    bool fresh = true;
+    vqdb::Key key;
+    uint32_t rowID = 0;
+  };
+  // Finds the kept position again when a change made the path stale; false when
+  // that fails (the cursor then has no entry).
+  bool Sync() { return !m_stale || Reseat(); }
+  bool Reseat();
+  void SavePosition();
+  bool SeekPath(const vqdb::Key& key, bool* exact);
+  bool Step();
+  // The table's catalog record, or nil when the parent no longer stands on it.
+  const uint8_t* TableRecord();
+
   vqdbFile& m_file;
   vqdbPathElement* m_head = nullptr;
   vqdbPathElement* m_spare = nullptr;  // elements off the path, chained by parent
@@ -160,6 +201,17 @@ class vqdbTableCursor {
   bool m_fresh = true;
   bool m_failed = false;
   uint32_t m_entered = 0;  // pages Next entered since the last Reset
+  bool m_stale = false;    // the path's offsets may no longer fit its pages
+  bool m_writing = false;  // this cursor's own insert keeps its path true
+  bool m_sought = false;   // the path comes from Seek, with no step since
+  vqdb::Key m_seekKey;
+  Position m_saved;
+  // The tree's identity for the file's page owners: the catalog record's row id
+  // of a table, 0 for the catalog.
+  uint32_t m_tree = 0;
+  // New versions of rows whose key this cursor changed, already inserted while
+  // it walks: its walk passes over them.
+  std::unordered_set<uint32_t> m_moved;
   std::vector<uint8_t> m_keyColumns;
   std::unique_ptr<vqdbTableCursor> m_parent;
   const vqdbKeyFilter* m_filter = nullptr;
@@ -168,6 +220,8 @@ class vqdbTableCursor {
     std::vector<uint8_t> record;
     uint32_t oldRowID;
     vqdb::Key oldKey;
+    std::vector<uint32_t> oldBlobs;
+    std::vector<uint32_t> newBlobs;
   };
   std::vector<Deferred> m_deferred;
   // Room Seek reuses: the offsets of a page's entries and an entry's key.

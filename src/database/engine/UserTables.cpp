@@ -121,16 +121,22 @@ void vqdbDatabase::UnregisterCursor(vqdbCursor* cursor) {
 }
 
 bool vqdbDatabase::Close() {
-  // Each cursor ends while the file is still open: its deferred rows go in first.
+  if (!m_file) {
+    ReleaseTables();
+    return true;
+  }
+  ClearError();
+  // Each cursor ends while the file is still open: its deferred rows go in first
+  // (a refused one keeps its old version, and the refusal is the close's error).
   std::vector<vqdbCursor*> cursors;
   cursors.swap(m_cursors);
   for (vqdbCursor* cursor : cursors) vqdbDetachCursor(*cursor);
+  const bool finished = m_errorCode == 0;
   ReleaseTables();
-  if (!m_file) return true;
   bool closed = m_file->Close();
   if (!closed) SetFileError();
   m_file.reset();
-  return closed;
+  return closed && finished;
 }
 
 int32_t vqdbDatabase::FindTableID(const std::string& name) const {

@@ -113,7 +113,7 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
   std::vector<Value> slots(columns.size());
   std::vector<vqdbFieldDescriptor> fields(columns.size());
   std::vector<std::string> copies(columns.size());
-  std::vector<uint32_t> replacedBlobs;
+  std::vector<uint32_t> replacedBlobs, writtenBlobs;
   for (size_t i = 0; i < columns.size(); ++i) {
     const vqdbColumnInfo& column = columns[i];
     fields[i] = {uint8_t(column.index), column.type, uint32_t(i)};
@@ -129,6 +129,7 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
       } else {
         copies[i] = edit->text;
         if (!Convert(db, column.type, copies[i], slots[i])) return false;
+        if (blobColumn) writtenBlobs.push_back(slots[i].blobID);
       }
       // The old blob goes only once the new record is in place.
       if (blobColumn && current.type == column.type) replacedBlobs.push_back(GetU32(current.value));
@@ -149,11 +150,11 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
   }
   std::vector<uint8_t> record = vqdbBuildRecord(fields.data(), fields.size(), slots.data());
   Key key = RecordKey(record.data(), record.size(), cursor.info->key.data(), cursor.info->key.size());
-  if (!cursor.table->UpdateCurrent(record.data(), record.size(), key)) {
+  if (!cursor.table->UpdateCurrent(record.data(), record.size(), key, std::move(replacedBlobs),
+                                   std::move(writtenBlobs))) {
     db.SetFileError();
     return false;
   }
-  for (uint32_t blob : replacedBlobs) vqdbDeleteBlob(*db.File(), blob);
   return true;
 }
 

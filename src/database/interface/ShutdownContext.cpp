@@ -2,13 +2,18 @@
 // dialogs that this platform does not have.
 #include "database/interface/ShutdownContext.h"
 
+#include <string>
+
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
+#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/strings/StringStorage.h"
 
 namespace {
 
 dbShutdownContext* gContexts = nullptr;  // newest first
 dbShutdownContext* gCurrent = nullptr;
+RuntimeObject* gClosing = nullptr;
 
 using Node = dbShutdownContext::Node;
 
@@ -32,7 +37,28 @@ void CloseEach(Node** list, void (*close)(RuntimeObject*) noexcept) {
   }
 }
 
+// A database closed at quit: an engine whose close fails (its commit does not get
+// through) leaves its error on the object, and nobody is left to read it there.
+void CloseAtQuit(RuntimeObject* database) noexcept {
+  DatabaseObject* d = AsDatabase(database);
+  d->errorCode = 0;
+  databaseClose(database);
+  if (d->errorCode == 0) return;
+  std::string message = "The database could not be saved when the application quit: ";
+  if (d->errorMessage) message.append(stringStorage::CString(d->errorMessage), size_t(stringStorage::Length(d->errorMessage)));
+  message += " (error " + std::to_string(d->errorCode) + ")";
+  DisplayRuntimeErrorAlert(131, kErrorFailedAssertion, "dbShutdownContext", __LINE__, "database close", message.c_str());
+}
+
 }  // namespace
+
+RuntimeObject* DatabaseBeingClosed() { return gClosing; }
+
+RuntimeObject* SetDatabaseBeingClosed(RuntimeObject* database) {
+  RuntimeObject* previous = gClosing;
+  gClosing = database;
+  return previous;
+}
 
 dbShutdownContext::dbShutdownContext() : runShutdownTask("dbShutdownContext"), mNextContext(gContexts) {
   gContexts = this;
@@ -53,7 +79,7 @@ void dbShutdownContext::AddDatabase(RuntimeObject* database) { mDatabases = new 
 
 void dbShutdownContext::CloseAll() {
   CloseEach(&mCursors, cursorClose);
-  CloseEach(&mDatabases, databaseClose);
+  CloseEach(&mDatabases, CloseAtQuit);
 }
 
 dbShutdownContext* GetDBShutdownContext() {

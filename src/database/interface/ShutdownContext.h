@@ -14,6 +14,7 @@ class dbShutdownContext : public runShutdownTask {
   void AddCursor(RuntimeObject* set);
   void AddDatabase(RuntimeObject* database);
   // Closes every recorded set, then every recorded database; each close unlinks its own node.
+  // A database whose close fails shows the runtime error alert with the reason.
   void CloseAll();
 
   struct Node {
@@ -32,3 +33,9 @@ void RemoveCursorFromShutdown(RuntimeObject* set);
 void RemoveDatabaseFromShutdown(RuntimeObject* database);
 // Closes, in every context, each recorded set that came from the database.
 void CloseCursorsOfDatabase(RuntimeObject* database);
+
+// The Database whose engine handle is being closed, nil otherwise: an engine
+// whose close fails (a commit that does not get through) records its error
+// there (VORNDatabaseSetError). The setter returns the one it replaces.
+RuntimeObject* DatabaseBeingClosed();
+RuntimeObject* SetDatabaseBeingClosed(RuntimeObject* database);

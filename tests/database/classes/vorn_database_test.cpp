@@ -4,6 +4,9 @@
 // errors read through the Database, and rollback right after a creation.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +16,9 @@
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineSlots.h"
 #include "database/engine/UserTables.h"
+#include "database/interface/ShutdownContext.h"
 #include "files/items/FolderItem.h"
+#include "runtime/app/RuntimeErrorAlert.h"
 
 ObjectDefinition* GetVORNDatabaseOldFormatDefinition();
 extern "C" {
@@ -149,6 +154,58 @@ TEST_F(VORNDatabaseTest, CreateOverAnOldFileWritesAndReadsThroughTheSlots) {
   set = Select("people");
   EXPECT_EQ(Rows(set), (std::vector<std::string>{"1|Ann", "2|"}));
   RuntimeUnlockObject(set);
+}
+
+// Rows inserted without an error, then Close on a disk that takes no more: the
+// close's commit fails, and the Database says why (at quit, the alert does).
+TEST_F(VORNDatabaseTest, CloseReportsACommitThatCannotBeWritten) {
+  static std::vector<std::string> alerts;
+  alerts.clear();
+  RuntimeErrorAlertHook oldHook = SetRuntimeErrorAlertHook([](const RuntimeErrorReport& report) {
+    alerts.push_back(report.message);
+    return true;
+  });
+  for (bool atQuit : {false, true}) {
+    SCOPED_TRACE(atQuit ? "at quit" : "Close");
+    std::string file = atQuit ? "quit.vdb" : "full.vdb";
+    RuntimeUnlockObject(m_db);
+    MakeDatabase(file);
+    ASSERT_EQ(VORNDatabaseCreateDatabaseFile(m_db), 1);
+    CreatePeople();
+    databaseCommit(m_db);
+    for (int i = 0; i < 400; ++i) AddPerson(std::to_string(i).c_str(), std::string(100, 'p').c_str());
+    ASSERT_EQ(databaseErrorCodeGetter(m_db, 0), 0);
+    // The file may not grow past its first pages: the commit's page writes fail.
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit full = old;
+    full.rlim_cur = 16 * 1024;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    if (atQuit)
+      GetDBShutdownContext()->CloseAll();
+    else
+      databaseClose(m_db);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(Handle(), nullptr);
+    EXPECT_EQ(databaseErrorCodeGetter(m_db, 0), 2001);
+    EXPECT_NE(Taken(databaseErrorStringGetter(m_db, 0)).find("failed"), std::string::npos);
+    if (atQuit) {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_NE(alerts[0].find("could not be saved"), std::string::npos) << alerts[0];
+    } else {
+      EXPECT_TRUE(alerts.empty());
+    }
+    // What the failed commit left is a file that opens and holds no half of it.
+    ASSERT_EQ(VORNDatabaseConnect(m_db), 1);
+    RuntimeObject* set = Select("people");
+    EXPECT_TRUE(Rows(set).empty());
+    RuntimeUnlockObject(set);
+    databaseClose(m_db);
+    EXPECT_EQ(database_test_support::CheckFiles({Path(file)}), "");
+  }
+  SetRuntimeErrorAlertHook(oldHook);
 }
 
 TEST_F(VORNDatabaseTest, RollbackRightAfterCreationLeavesAnOpenableFile) {
