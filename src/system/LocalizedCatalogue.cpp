@@ -53,13 +53,14 @@ uint32_t EntriesThatFit(size_t size, uint32_t offset) {
 // than the file; loading stops before the copies pass this many times its size.
 constexpr uint64_t kCopiedBytesPerFileByte = 4;
 
-// The bytes of the string that entry i of the table at tableOffset describes;
-// false when the entry or the span it names lies outside the file.
+// A string's bytes inside the file.
 struct Span {
   const uint8_t* bytes = nullptr;
   uint32_t length = 0;
 };
 
+// The span of the string that entry i of the table at tableOffset describes;
+// false when the entry or the span it names lies outside the file.
 bool ReadEntrySpan(const ByteReader& file, bool littleEndian, uint32_t tableOffset, uint32_t i, Span& out) {
   ByteReader reader(file);
   uint32_t length, offset;
