@@ -2,6 +2,7 @@
 // registered, and the two entry points through which an image binds them.
 #include "plugins/PluginEntryPoints.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -132,7 +133,8 @@ __attribute__((noinline)) PluginEntryCode LookupEntry(stringStorage* name) {
 extern "C" {
 
 PluginEntryCode* RuntimeAllocatePluginEntrypointsTable(int32_t count) noexcept {
-  if (count <= 0) return nullptr;
+  // A count whose byte size the address space cannot hold gets no table, not a short one.
+  if (count <= 0 || size_t(count) > SIZE_MAX / sizeof(PluginEntryCode)) return nullptr;
   return static_cast<PluginEntryCode*>(malloc(size_t(count) * sizeof(PluginEntryCode)));
 }
 

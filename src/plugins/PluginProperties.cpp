@@ -11,8 +11,10 @@
 #include "plugins/CaseBlindTable.h"
 #include "plugins/PluginMemberTypes.h"
 #include "plugins/PluginReflection.h"
+#include "plugins/PluginRegistration.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/GenericAccessors.h"
+#include "runtime/objects/TypeReference.h"
 #include "runtime/support/IntMap.h"
 #include "runtime/variants/Variant.h"
 
@@ -69,6 +71,39 @@ IntMap<CaseBlindTable<PropertyInfo*>*>& PropertyCache() {
   return *cache;
 }
 
+// The type name, accessors and form of a property, its declared type given by its code.
+PropertyInfo* NewPropertyInfo(void* getter, void* setter, int32_t parameter, const char* code, size_t codeLength) {
+  auto* info = new PropertyInfo();
+  info->getter = getter;
+  info->setter = setter;
+  info->parameter = parameter;
+  PluginTypeCode type;
+  if (code) ReadPluginTypeCode(code, codeLength, type);
+  info->typeName = PluginTypeCodeName(type);
+  info->kind = KindOfTypeName(info->typeName, info->shortName);
+  info->int32Field = info->kind == kInt32 && info->getter == reinterpret_cast<void*>(&intGetter);
+  return info;
+}
+
+// A property a plug-in gave its class, an extended class or its control: these
+// have no slot in the class's property table, so they are looked for in the
+// definitions of the class and of its supers, nearest first. A property
+// declared read-only is not written, whatever setter it was given.
+PropertyInfo* SearchPluginProperties(RuntimeClass* cls, const char* name) {
+  for (RuntimeClass* c = cls; c; c = c->super) {
+    if (!c->name) continue;
+    const ObjectDefinition* definition = FindPluginClassByName(string(c->name));
+    if (!definition) continue;
+    for (const InstanceVariable* p = definition->instanceVariables; p; p = p->next) {
+      if (p->kind != kNotInPropertyTable || strcasecmp(p->name.CString(), name) != 0) continue;
+      std::string code = TypeSignatureCode(p->varType).CString();
+      void* setter = (p->userFlags & kUserReadOnly) ? nullptr : p->setter;
+      return NewPropertyInfo(p->getter, setter, p->parameter, code.c_str(), code.size());
+    }
+  }
+  return nullptr;
+}
+
 PropertyInfo* SearchProperties(RuntimeClass* cls, const char* name) {
   CountPluginMemberSearch();
   size_t length = strlen(name);
@@ -77,22 +112,14 @@ PropertyInfo* SearchProperties(RuntimeClass* cls, const char* name) {
     const char* mark = strchr(declaration, '%');
     size_t nameLength = mark ? size_t(mark - declaration) : strlen(declaration);
     if (nameLength != length || strncasecmp(declaration, name, length) != 0) continue;
-    auto* info = new PropertyInfo();
-    if (!VORNGetClassProperty(cls, i, &info->getter, &info->setter, &info->parameter, nullptr)) {
-      delete info;
-      return nullptr;
-    }
-    PluginTypeCode type;
-    if (mark) {
-      const char* end = strchr(mark + 1, '%');
-      ReadPluginTypeCode(mark + 1, end ? size_t(end - mark - 1) : strlen(mark + 1), type);
-    }
-    info->typeName = PluginTypeCodeName(type);
-    info->kind = KindOfTypeName(info->typeName, info->shortName);
-    info->int32Field = info->kind == kInt32 && info->getter == reinterpret_cast<void*>(&intGetter);
-    return info;
+    void *getter, *setter;
+    int32_t parameter;
+    if (!VORNGetClassProperty(cls, i, &getter, &setter, &parameter, nullptr)) return nullptr;
+    const char* end = mark ? strchr(mark + 1, '%') : nullptr;
+    return NewPropertyInfo(getter, setter, parameter, mark ? mark + 1 : nullptr,
+                           mark ? (end ? size_t(end - mark - 1) : strlen(mark + 1)) : 0);
   }
-  return nullptr;
+  return SearchPluginProperties(cls, name);
 }
 
 // The last property found: a plug-in reads the same property in a loop, and

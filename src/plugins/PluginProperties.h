@@ -1,6 +1,7 @@
 // The plug-in callbacks that read and write an object's properties by name:
-// the class's property table first (the declared type deciding the accessor's
-// form and the conversion), then methods of the row's prototypes, then, for the
+// the class's property table first, then the properties plug-ins gave the class
+// and its supers (the declared type deciding the accessor's form and the
+// conversion), then methods of the row's prototypes, then, for the
 // getters, the object's conversions as a variant. Look-ups of a name are cached
 // per class, names the class does not have included.
 #pragma once

@@ -1,11 +1,13 @@
 // Reading a compiled message catalogue into the case-blind table of translations.
 #include "system/LocalizedCatalogue.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 #include "runtime/support/ByteReader.h"
@@ -15,6 +17,8 @@ namespace {
 constexpr uint32_t kCatalogueMagic = 0x950412DE;
 constexpr size_t kHeaderSize = 20;  // magic, revision, count and the two table offsets
 constexpr size_t kTableEntrySize = 8;
+// Catalogues are kilobytes, a large one a few megabytes; a file past this is not read.
+constexpr uint64_t kMaxFileSize = 64u << 20;
 
 struct CatalogueHeader {
   bool littleEndian;
@@ -43,18 +47,33 @@ uint32_t EntriesThatFit(size_t size, uint32_t offset) {
   return offset >= size ? 0 : uint32_t((size - offset) / kTableEntrySize);
 }
 
-// The string that entry i of the table at tableOffset describes, as UTF-8 text;
+// Each stored string is a copy of its span, and spans may overlap: a small file
+// whose entries all name most of it would copy its size once per entry. A
+// catalogue stores each string once, so its strings together are never larger
+// than the file; loading stops before the copies pass this many times its size.
+constexpr uint64_t kCopiedBytesPerFileByte = 4;
+
+// A string's bytes inside the file.
+struct Span {
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+};
+
+// The span of the string that entry i of the table at tableOffset describes;
 // false when the entry or the span it names lies outside the file.
-bool ReadEntryString(const ByteReader& file, bool littleEndian, uint32_t tableOffset, uint32_t i, string& out) {
+bool ReadEntrySpan(const ByteReader& file, bool littleEndian, uint32_t tableOffset, uint32_t i, Span& out) {
   ByteReader reader(file);
   uint32_t length, offset;
   if (!reader.Seek(size_t(tableOffset) + size_t(i) * kTableEntrySize) || !ReadWord(reader, littleEndian, length) ||
       !ReadWord(reader, littleEndian, offset))
     return false;
-  const uint8_t* bytes;
-  if (!reader.Seek(offset) || !reader.ReadSpan(length, bytes)) return false;
-  out = length ? string(reinterpret_cast<const char*>(bytes), length, kEncodingUTF8) : string();
+  if (!reader.Seek(offset) || !reader.ReadSpan(length, out.bytes)) return false;
+  out.length = length;
   return true;
+}
+
+string TextOf(const Span& span) {
+  return span.length ? string(reinterpret_cast<const char*>(span.bytes), span.length, kEncodingUTF8) : string();
 }
 
 bool IsFolder(const std::string& path) {
@@ -62,9 +81,10 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Only a regular file has an end to read to: a device or a pipe in its place is no catalogue.
 bool IsFile(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -77,25 +97,44 @@ bool LocalizedCatalogue::Load(const uint8_t* data, size_t size) {
   uint32_t count = header.count;
   count = std::min(count, EntriesThatFit(size, header.keysOffset));
   count = std::min(count, EntriesThatFit(size, header.translationsOffset));
+  const uint64_t copyLimit = kCopiedBytesPerFileByte * size;
+  uint64_t copied = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    string key, translation;
-    if (!ReadEntryString(file, header.littleEndian, header.keysOffset, i, key) ||
-        !ReadEntryString(file, header.littleEndian, header.translationsOffset, i, translation))
+    Span key, translation;
+    if (!ReadEntrySpan(file, header.littleEndian, header.keysOffset, i, key) ||
+        !ReadEntrySpan(file, header.littleEndian, header.translationsOffset, i, translation))
       continue;
-    m_table.AddEntry(key, translation);
+    // Past the limit the file is no catalogue a compiler wrote: the entries so far stay.
+    copied += uint64_t(key.length) + translation.length;
+    if (copied > copyLimit) break;
+    m_table.AddEntry(TextOf(key), TextOf(translation));
   }
   return true;
 }
 
 bool LocalizedCatalogue::LoadFile(const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  bool readFailed = ferror(f) != 0;
-  fclose(f);
+  // Without blocking: a named pipe in the catalogue's place must not wait for a writer.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  // Checked on what was opened, not on the path, which may have changed since.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) > kMaxFileSize) {
+    close(fd);
+    return false;
+  }
+  // At most the size the file had when opened: one that grows meanwhile is not followed.
+  std::vector<uint8_t> bytes(size_t(st.st_size));
+  size_t filled = 0;
+  bool readFailed = false;
+  while (filled < bytes.size()) {
+    ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readFailed = true;
+    if (n <= 0) break;
+    filled += size_t(n);
+  }
+  close(fd);
+  bytes.resize(filled);
   return !readFailed && Load(bytes.data(), bytes.size());
 }
 

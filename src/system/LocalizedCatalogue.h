@@ -17,9 +17,12 @@ class LocalizedCatalogue {
   LocalizedCatalogue() : m_table(kInitialBuckets) {}
 
   // Adds the entries of a catalogue held in memory, in the byte order its magic
-  // number gives. False when the header is short (nothing is added).
+  // number gives. False when the header is short (nothing is added). Strings
+  // whose spans overlap are copied only up to a few times the size in all: the
+  // entries before that point are kept, the rest left out.
   bool Load(const uint8_t* data, size_t size);
-  // Reads the whole file and loads it; false when it cannot be read.
+  // Reads the whole file and loads it; false when it cannot be read or is no
+  // regular file (a device or a pipe is refused without being read or waited on).
   bool LoadFile(const char* path);
 
   // The translation stored under a key equal to name without regard to case.

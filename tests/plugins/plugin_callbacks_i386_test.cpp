@@ -15,6 +15,7 @@
 #include "plugins/PluginLoader.h"
 #include "plugins/PluginProperties.h"
 #include "plugins/PluginReflection.h"
+#include "plugins/PluginRegistration.h"
 #include "plugins/PluginValueCallbacks.h"
 #include "runtime/objects/PluginReferences.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
@@ -203,6 +204,8 @@ class PluginCallbacksTest : public ::testing::Test {
     PluginSource source{record.data(), record.size()};
     std::string error;
     ASSERT_TRUE(LoadPluginLibraries(&source, 1, path.substr(0, path.rfind('/')), error)) << error;
+    // The plug-in registers classes: completed as at start-up.
+    CompletePendingPluginClasses();
     gCallbacks = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
   }
   void SetUp() override {
@@ -323,6 +326,37 @@ TEST_F(PluginCallbacksTest, PropertiesByName) {
   RuntimeUnlockObject(unrelated);
   RuntimeUnlockObject(square);
   RuntimeUnlockObject(gauge);
+}
+
+// The properties a plug-in gives its own classes have no slot in the property
+// table: the plug-in reads and writes them by name all the same, through their
+// accessors and with the type checks of the table's, the inherited ones from a
+// subclass's object too.
+TEST_F(PluginCallbacksTest, PlugInClassPropertiesByName) {
+  ObjectDefinition* dialClass = FindRegisteredPluginClass(string("CallbacksDial"));
+  ObjectDefinition* fineClass = FindRegisteredPluginClass(string("CallbacksFineDial"));
+  ASSERT_TRUE(dialClass && fineClass);
+  RuntimeObject* dial = ObjectDefinition::NewInstance(dialClass);
+  RuntimeObject* fine = ObjectDefinition::NewInstance(fineClass);
+  RuntimeObject* unrelated = RuntimeNewObject(ImageClasses().unrelated);
+  ASSERT_TRUE(dial && fine);
+  auto table = CallbacksSymbol<const char* (*)(RuntimeObject*, RuntimeObject*, RuntimeObject*)>(
+      "callbacks_own_class_table");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(std::string(table(dial, fine, unrelated)),
+            "turns: set 1, int 1 42, double 1 42.0, data 42\n"
+            "gain -2.9: set 1, as int 1 -2, double 1 -2.90, turns still 42\n"
+            "title: set 1, read 1 knob, refs 3; as int 0 -1; string into turns 0\n"
+            "lit: set 1, read 1 1, as int 0 -1\n"
+            "serial, read-only: read 1 4242 (getter ran 1), set 0\n"
+            "scaled, own accessors: read 1 1000, set 1 (parameter 0, value 7)\n"
+            "peer: fine 1, read 1 fine, unrelated 0, nil 1 (nil)\n"
+            "fine: step 1 3 (data 3), inherited turns 1 9, dial's turns untouched\n"
+            "step of a dial 0, absent 0, left -1\n");
+  EXPECT_EQ(fine->refCount, 1);
+  RuntimeUnlockObject(unrelated);
+  RuntimeUnlockObject(fine);
+  RuntimeUnlockObject(dial);
 }
 
 // Reads in a loop take the last property found first: each read still answers

@@ -387,6 +387,9 @@ TEST_F(PluginRegistrationTest, BindsEntryNames) {
 
 TEST_F(PluginRegistrationTest, AllocatesTheImageTable) {
   EXPECT_EQ(RuntimeAllocatePluginEntrypointsTable(0), nullptr);
+  // Sizes whose byte count does not fit in a size_t: no table rather than a short one.
+  for (int32_t count : {0x40000000, 0x40000001, 0x7FFFFFFF})
+    EXPECT_EQ(RuntimeAllocatePluginEntrypointsTable(count), nullptr) << count;
   PluginEntryCode* table = RuntimeAllocatePluginEntrypointsTable(3);
   ASSERT_NE(table, nullptr);
   table[2] = nullptr;

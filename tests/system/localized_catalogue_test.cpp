@@ -1,14 +1,20 @@
 // The catalogue reader against msgfmt's output in both byte orders and the
 // reference reader's view of the same files; the language folders LANG selects;
-// damaged catalogues, which load their good entries and are never read past their end.
+// damaged catalogues, which load their good entries and are never read past their
+// end; hostile ones, which neither copy without bound nor read a device or a pipe.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -247,6 +253,74 @@ TEST(LocalizedCatalogue, ALaterEqualKeyReplacesTheEarlierTranslation) {
   ASSERT_TRUE(catalogue->Find(string("open"), found));
   EXPECT_EQ(Bytes(found), "second");
   EXPECT_EQ(catalogue->EntryCount(), 1u);
+}
+
+// fixtures/overlapping_spans.mo: 64 KB, little-endian, count 0x7FFFFFFF, and
+// both tables at offset 28, so that the file from there on is one table of
+// 8188 entries whose entry i names the first 65536 - i bytes of the file. Read
+// entry by entry that is about a gigabyte of distinct strings. The entries up
+// to the bound are kept, a few at most, each of them nearly the whole file.
+TEST(LocalizedCatalogue, OverlappingSpansAreCopiedOnlyUpToABound) {
+  const std::string path = VQ_SOURCE_DIR "/tests/system/fixtures/overlapping_spans.mo";
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(file.size(), 65536u);
+
+  rusage before;
+  getrusage(RUSAGE_SELF, &before);
+  auto start = std::chrono::steady_clock::now();
+  LocalizedCatalogue catalogue;
+  ASSERT_TRUE(catalogue.LoadFile(path.c_str()));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage after;
+  getrusage(RUSAGE_SELF, &after);
+
+  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024);  // kilobytes
+  EXPECT_GE(catalogue.EntryCount(), 1u);
+  EXPECT_LE(catalogue.EntryCount(), 8u);
+  // The first entry is kept: the whole file, under itself.
+  string found;
+  ASSERT_TRUE(catalogue.Find(string(file.data(), uint32_t(file.size()), kEncodingUTF8), found));
+  EXPECT_EQ(Bytes(found), file);
+}
+
+// A catalogue path that names no regular file: neither found nor read, and
+// never waited on.
+TEST(LocalizedCatalogue, OnlyARegularFileIsACatalogue) {
+  const struct {
+    const char* name;
+    const char* make;  // a shell command run with the catalogue's path as $1
+  } cases[] = {
+      {"link to /dev/zero", "ln -s /dev/zero \"$1\""},
+      {"named pipe", "mkfifo \"$1\""},
+      {"link to a named pipe", "mkfifo \"$1.pipe\" && ln -s \"$1.pipe\" \"$1\""},
+      {"folder", "mkdir \"$1\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = TempFolder();
+    std::string messages = folder + "/Resources/de.UTF-8/LC_MESSAGES";
+    std::string path = messages + "/localizable.mo";
+    ASSERT_EQ(system(("mkdir -p '" + messages + "' && sh -c '" + c.make + "' sh '" + path + "'").c_str()), 0);
+    EXPECT_EQ(FindCatalogueFile(folder + "/app", "de"), "");
+
+    // Read directly, it is refused at once; a reader that blocks on the pipe is
+    // let go by opening its other end, so that the test ends either way.
+    auto load = std::async(std::launch::async, [&path] {
+      LocalizedCatalogue catalogue;
+      return std::make_pair(catalogue.LoadFile(path.c_str()), catalogue.EntryCount());
+    });
+    if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "LoadFile blocked";
+      int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+    }
+    auto result = load.get();
+    EXPECT_FALSE(result.first);
+    EXPECT_EQ(result.second, 0u);
+    system(("rm -rf " + folder).c_str());
+  }
 }
 
 }  // namespace localized_catalogue_test

@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "plugin_records.h"
+
 typedef struct VORNstring VORNstring; /* refCount is the first word */
 typedef struct VORNobject VORNobject;
 
@@ -59,6 +61,42 @@ static void (*UnregisterTask)(int);
 static void PrintValues(void);
 static void PrintMembers(VORNobject* object);
 
+/* The plug-in's own classes, whose properties it reads and writes by name:
+   CallbacksDial with a property of every kind of accessor, CallbacksFineDial
+   below it with one more. */
+
+static int serialReads;
+static int SerialGetter(VORNobject* self, int parameter) {
+  (void)self;
+  (void)parameter;
+  ++serialReads;
+  return 4242;
+}
+static int scaledParameter = -1, scaledValue = -1;
+static int ScaledGetter(VORNobject* self, int parameter) {
+  (void)self;
+  return 1000 + parameter;
+}
+static void ScaledSetter(VORNobject* self, int parameter, int value) {
+  (void)self;
+  scaledParameter = parameter;
+  scaledValue = value;
+}
+static struct Property dialProperties[] = {
+    {0, "Turns", "Integer", 0, DEFAULT_ACCESSOR, DEFAULT_ACCESSOR, 0, {0}},
+    {0, "Gain", "Double", 0, DEFAULT_ACCESSOR, DEFAULT_ACCESSOR, 4, {0}},
+    {0, "Title", "String", 0, DEFAULT_ACCESSOR, DEFAULT_ACCESSOR, 12, {0}},
+    {0, "Lit", "Boolean", 0, DEFAULT_ACCESSOR, DEFAULT_ACCESSOR, 16, {0}},
+    {0, "Peer", "CallbacksDial", 0, DEFAULT_ACCESSOR, DEFAULT_ACCESSOR, 20, {0}},
+    {0, "Serial", "Integer", 0x2, (proc)SerialGetter, DEFAULT_ACCESSOR, 0, {0}}, /* read-only */
+    {0, "Scaled", "Integer", 0, (proc)ScaledGetter, (proc)ScaledSetter, 0, {0}},
+};
+struct ClassRecord callbacks_dial = {7, "CallbacksDial", 0, 24, 0, 0, 0, dialProperties, COUNT(dialProperties),
+                                     0, 0, 0, 0, 0, 0, 0, {0}, 0, 0, 0, 0};
+static struct Property fineProperties[] = {{0, "Step", "Integer", 0, DEFAULT_ACCESSOR, DEFAULT_ACCESSOR, 0, {0}}};
+struct ClassRecord callbacks_fine_dial = {7, "CallbacksFineDial", "CallbacksDial", 4, 0, 0, 0, fineProperties, 1,
+                                          0, 0, 0, 0, 0, 0, 0, {0}, 0, 0, 0, 0};
+
 /* What an application calls: the plug-in prints its tables on standard output. */
 static struct {
   void (*function)(void);
@@ -73,6 +111,8 @@ void VORNPluginMain(void* (*resolver)(const char* name)) {
   ((void (*)(int))Need("RegisterPluginVersion"))(4);
   ((void (*)(void*))Need("PluginRegisterMethod"))(&printValues);
   ((void (*)(void*))Need("PluginRegisterMethod"))(&printMembers);
+  ((void (*)(void*))Need("PluginRegisterClass"))(&callbacks_dial);
+  ((void (*)(void*))Need("PluginRegisterClass"))(&callbacks_fine_dial);
   StringGetCString = Need("StringGetCString");
   StringGetPString = Need("StringGetPString");
   BuildString = Need("VORNBuildString");
@@ -476,6 +516,86 @@ void callbacks_ledger_round(VORNobject* object, VORNstring* text) {
 }
 
 int callbacks_get_int(VORNobject* object, const char* name, int* out) { return GetPropInt(object, name, out); }
+
+/* The plug-in's own class: dial is a CallbacksDial, fine a CallbacksFineDial,
+   unrelated an object of neither. Each line shows what the callbacks answered
+   and, where a default accessor wrote, what lies in the plug-in's data. */
+const char* callbacks_own_class_table(VORNobject* dial, VORNobject* fine, VORNobject* unrelated) {
+  Begin();
+  char* data = (char*)dial + callbacks_dial.dataOffset;
+  int i = -1, ok;
+  double d = -1;
+  ok = SetPropInt(dial, "turns", 42);
+  int readInt = GetPropInt(dial, "TURNS", &i);
+  int readDouble = GetPropDouble(dial, "Turns", &d);
+  Say("turns: set %d, int %d %d, double %d %.1f, data %d\n", ok, readInt, i, readDouble, d, *(int*)data);
+
+  ok = SetPropDouble(dial, "Gain", -2.9);
+  i = -1;
+  readInt = GetPropInt(dial, "gain", &i);
+  d = -1;
+  readDouble = GetPropDouble(dial, "gain", &d);
+  Say("gain -2.9: set %d, as int %d %d, double %d %.2f, turns still %d\n", ok, readInt, i, readDouble, d,
+      *(int*)data);
+
+  VORNstring* text = BuildString("knob", 4);
+  ok = SetPropString(dial, "Title", text);
+  VORNstring* back = 0;
+  int readText = GetPropString(dial, "title", &back);
+  i = -1;
+  int titleAsInt = GetPropInt(dial, "Title", &i);
+  Say("title: set %d, read %d %s, refs %d; as int %d %d; string into turns %d\n", ok, readText,
+      StringGetCString(back), Refs(text), titleAsInt, i, SetPropString(dial, "Turns", text));
+  UnlockString(back);
+  UnlockString(text);
+  SetPropString(dial, "Title", 0);
+
+  unsigned char b = 0;
+  ok = SetPropBoolean(dial, "Lit", 1);
+  int readBool = GetPropBool(dial, "lit", &b);
+  i = -1;
+  int boolAsInt = GetPropInt(dial, "Lit", &i);
+  Say("lit: set %d, read %d %d, as int %d %d\n", ok, readBool, b, boolAsInt, i);
+
+  i = -1;
+  serialReads = 0;
+  ok = GetPropInt(dial, "Serial", &i);
+  int written = SetPropInt(dial, "Serial", 7);
+  Say("serial, read-only: read %d %d (getter ran %d), set %d\n", ok, i, serialReads, written);
+
+  i = -1;
+  ok = GetPropInt(dial, "Scaled", &i);
+  written = SetPropInt(dial, "Scaled", 7);
+  Say("scaled, own accessors: read %d %d, set %d (parameter %d, value %d)\n", ok, i, written, scaledParameter,
+      scaledValue);
+
+  VORNobject* got = 0;
+  int withFine = SetPropObject(dial, "Peer", fine);
+  int readPeer = GetPropObject(dial, "peer", &got);
+  Say("peer: fine %d, read %d %s", withFine, readPeer, got == fine ? "fine" : "WRONG");
+  UnlockObject(got);
+  int withUnrelated = SetPropObject(dial, "Peer", unrelated);
+  int withNil = SetPropObject(dial, "Peer", 0);
+  got = unrelated;
+  GetPropObject(dial, "Peer", &got);
+  Say(", unrelated %d, nil %d (%s)\n", withUnrelated, withNil, got ? "WRONG" : "nil");
+
+  /* The subclass: its own property and those it inherits, in its own object. */
+  char* fineData = (char*)fine + callbacks_fine_dial.dataOffset;
+  int step = -1, turns = -1, before = *(int*)data;
+  ok = SetPropInt(fine, "Step", 3);
+  GetPropInt(fine, "step", &step);
+  int inherited = SetPropInt(fine, "Turns", 9);
+  GetPropInt(fine, "Turns", &turns);
+  Say("fine: step %d %d (data %d), inherited turns %d %d, dial's turns %s\n", ok, step, *(int*)fineData, inherited,
+      turns, *(int*)data == before ? "untouched" : "WRONG");
+
+  i = -1;
+  ok = GetPropInt(dial, "Step", &i);
+  int absent = GetPropInt(dial, "Absent", &i);
+  Say("step of a dial %d, absent %d, left %d\n", ok, absent, i);
+  return report;
+}
 
 /* ---- Printed for an application that carries the plug-in ---- */
 
