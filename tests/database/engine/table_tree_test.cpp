@@ -1,5 +1,5 @@
-// Table trees: the three splits with their exact pages, new roots for a table and
-// for the catalog, seeks at the edges and on separators, key filters, the key
+// Table trees: the three splits with their exact pages and separators' counts, new
+// roots for a table and for the catalog, seeks at the edges and on separators, key filters, the key
 // checks (including a twin past leaves of deleted entries), replacements with
 // changed keys, and a model-based random run against a sorted reference.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <random>
 
 #include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/SplitCounts.h"
 #include "database/engine/TreeTables.h"
 
 namespace table_tree_test {
@@ -18,6 +19,7 @@ namespace table_tree_test {
 using namespace vqdb;
 using namespace tree_tables;
 using database_test_support::CheckFiles;
+using split_counts::SplitCounts;
 
 const uint8_t kIntKey[] = {0};
 
@@ -95,7 +97,9 @@ TEST_F(TableTreeTest, SplitsMoveOnlyTheBytesBehindTheInsertionPoint) {
     FillEightThousand(*this, *db);
     uint32_t leaf = m_root;
     ASSERT_EQ(ViewPage(*db, leaf).used, 8000u);
+    SplitCounts counts(*db);
     ASSERT_TRUE(Add(*db, c.key, c.payload)) << db->LastError().message;
+    EXPECT_EQ(counts.Faults(RootOf(*db, "57")), "");
 
     // The full root leaf got a branch root: first entry 12 bytes, empty key, to the old leaf.
     uint32_t root = RootOf(*db, "57");
@@ -180,7 +184,9 @@ TEST_F(TableTreeTest, CatalogRootSplitsIntoTheHeaderAndNamesAreFoundWhateverThei
   std::vector<std::string> names;
   for (int i = 0; i < 120; ++i) {
     names.push_back("Table" + std::to_string(1000 + i) + std::string(180, 'q'));
+    SplitCounts counts(*db);
     ASSERT_TRUE(db->CreateTable(names.back())) << i;
+    EXPECT_EQ(counts.Faults(db->CatalogRoot()), "") << i;
   }
   EXPECT_NE(db->CatalogRoot(), 0u);
   EXPECT_EQ(ViewPage(*db, db->CatalogRoot()).type, kBranchPage);
@@ -509,7 +515,9 @@ TEST_F(TableTreeTest, RandomInsertsDeletesAndUpdatesMatchASortedReference) {
       bool present = model.count(key) != 0;
       unsigned action = rng() % 10;
       if (action < 7 || model.empty()) {
+        SplitCounts counts(*db);
         bool ok = vqdbInsertRecord(*db, "60", record, keys, 3, true);
+        ASSERT_EQ(counts.Faults(RootOf(*db, "60")), "") << "batch " << batch << " step " << i;
         ASSERT_EQ(ok, !present) << db->LastError().message << " batch " << batch << " step " << i << " rows " << model.size();
         if (!ok) {
           ASSERT_EQ(db->LastError().code, 2005);
@@ -527,9 +535,12 @@ TEST_F(TableTreeTest, RandomInsertsDeletesAndUpdatesMatchASortedReference) {
         model.erase(victim);
         continue;
       }
+      SplitCounts counts(*db);
       ASSERT_TRUE(cursor->UpdateCurrent(record.data(), record.size(), key));
       bool same = key == victim->first;
       bool finished = cursor->Finish();
+      cursor.reset();
+      ASSERT_EQ(counts.Faults(RootOf(*db, "60")), "") << "batch " << batch << " step " << i;
       ASSERT_EQ(finished, same || !present);
       if (!finished) {
         ASSERT_EQ(db->LastError().code, 2005);
