@@ -1,6 +1,8 @@
 // Starts Xvfb with -displayfd so the server itself picks a free display number.
 #include "support/XvfbServer.h"
 
+#include "support/EndWithTest.h"
+
 #include <fcntl.h>
 
 #include <csignal>
@@ -28,8 +30,10 @@ void XvfbServer::Start() {
 void XvfbServer::StartOwn(const char* screen, unsigned long addressSpaceMB) {
   int fds[2];
   if (pipe(fds) != 0) return;
+  const pid_t test = getpid();
   pid_t pid = fork();
   if (pid == 0) {
+    EndWithTest(test);
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
     int devnull = open("/dev/null", 0);
