@@ -1,8 +1,6 @@
 // Starts Xvfb with -displayfd so the server itself picks a free display number.
 #include "support/XvfbServer.h"
 
-#include "support/EndWithTest.h"
-
 #include <fcntl.h>
 
 #include <csignal>
@@ -11,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/EndWithTest.h"
 
 void XvfbServer::Start() {
   // Binaries that need a server short of memory (one that really refuses large
