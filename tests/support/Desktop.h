@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/EndWithTest.h"
 #include "support/SharedDesktop.h"
 #include "support/XUser.h"
 #include "support/XvfbServer.h"
@@ -29,8 +30,10 @@ class Desktop {
       if (mServer.display().empty()) return false;
     }
     if (!shareddesktop::StopKeyRepeat()) return false;
+    const pid_t test = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+      EndWithTest(test);
       execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
       _exit(127);
     }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/EndWithTest.h"
+
 class GtkPeer {
  public:
   // The peer's command (emulator and path) as the build gives it, then the arguments.
@@ -35,8 +37,10 @@ class GtkPeer {
   bool Start() {
     int fds[2];
     if (pipe(fds) != 0) return false;
+    const pid_t test = getpid();
     mPid = fork();
     if (mPid == 0) {
+      EndWithTest(test);
       dup2(fds[1], 1);
       close(fds[0]);
       close(fds[1]);

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/EndWithTest.h"
+
 void XvfbServer::Start() {
   // Binaries that need a server short of memory (one that really refuses large
   // pixmaps) name its address space in megabytes.
@@ -28,8 +30,10 @@ void XvfbServer::Start() {
 void XvfbServer::StartOwn(const char* screen, unsigned long addressSpaceMB) {
   int fds[2];
   if (pipe(fds) != 0) return;
+  const pid_t test = getpid();
   pid_t pid = fork();
   if (pid == 0) {
+    EndWithTest(test);
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
     int devnull = open("/dev/null", 0);

@@ -4,9 +4,11 @@
 // comparison that changes the rows or answers at random.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "controls/listbox/ListRows.h"
@@ -101,6 +103,27 @@ TEST_F(ListSortTest, EqualTextsKeepTheirOrderInBothDirections) {
   // Column 5 has no cells at all: nothing moves.
   ASSERT_TRUE(SortListRows(list, 5, kSortAscending, nullptr));
   EXPECT_EQ("5013246", column1());
+
+  // Rows enough that sorted runs are merged, of three texts (one in two cases):
+  // each text's rows keep their order from before, whichever way the sort goes.
+  const char* const texts[] = {"b", "a", "c", "B", "A", "a", "c"};
+  for (int32_t direction : {kSortAscending, kSortDescending}) {
+    SCOPED_TRACE(direction);
+    list.DestroyAll();
+    std::vector<std::string> rows;
+    for (int i = 0; i < 70; i++) rows.push_back(texts[(i * 5 + i / 7) % 7]);
+    Fill(rows);
+    for (int32_t r = 0; r < list.Count(); r++) list.SetCellText(r, 1, string(std::to_string(r).c_str()), false);
+    std::vector<int> expected(rows.size());
+    for (size_t i = 0; i < rows.size(); i++) expected[i] = int(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      return strcasecmp(rows[size_t(a)].c_str(), rows[size_t(b)].c_str()) * direction < 0;
+    });
+    ASSERT_TRUE(SortListRows(list, 0, direction, nullptr));
+    std::vector<int> sorted;
+    for (int32_t r = 0; r < list.Count(); r++) sorted.push_back(std::atoi(list.GetCellText(false, r, 1).CString()));
+    EXPECT_EQ(expected, sorted);
+  }
 }
 
 TEST_F(ListSortTest, TheApplicationsComparisonAndItsDescendingMeaning) {

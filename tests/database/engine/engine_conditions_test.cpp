@@ -150,6 +150,8 @@ TEST_F(EngineConditionsTest, ResultColumnsAndUnknownNames) {
 
 // An equality on the first integer key column starts the walk at its key; the
 // rows and their order must be those of the full walk (an OR never narrows).
+// The largest and smallest value of each integer key type are found like any
+// other, by equality and by range.
 TEST_F(EngineConditionsTest, NarrowedWalksGiveTheRowsOfTheFullWalk) {
   m_db->CreateTable("k", {{"a", kTypeShort}, {"b", kTypeLong}, {"c", kTypeText}}, {0, 1});
   m_db->CreateTable("one", {{"a", kTypeLong}, {"c", kTypeText}}, {0});
@@ -159,22 +161,39 @@ TEST_F(EngineConditionsTest, NarrowedWalksGiveTheRowsOfTheFullWalk) {
       if (b == 0) Insert(*m_db, "one", {{"a", std::to_string(a * 1000)}, {"c", std::to_string(a)}});
     }
   Insert(*m_db, "k", {{"b", "5"}, {"c", "null key"}});
+  m_db->CreateTable("edges16", {{"a", kTypeShort}, {"c", kTypeText}}, {0});
+  m_db->CreateTable("edges32", {{"a", kTypeLong}, {"c", kTypeText}}, {0});
+  for (const char* a : {"-32768", "-32767", "0", "32766", "32767"}) Insert(*m_db, "edges16", {{"a", a}, {"c", a}});
+  for (const char* a : {"-2147483648", "-2147483647", "0", "2147483646", "2147483647"})
+    Insert(*m_db, "edges32", {{"a", a}, {"c", a}});
   struct Case {
     const char* table;
     const char* column;
     const char* text;
     size_t rows;
+    int32_t op = 0;  // equality unless given
   };
   const Case cases[] = {{"k", "a", "2", 40},       {"k", "a", " -3", 40},  {"k", "a", "+0", 40},
                         {"k", "a", "4", 0},        {"k", "a", "70000", 0}, {"k", "a", "-32768", 0},
                         {"k", "a", "1x", 40},      {"k", "a", "", 40},     {"one", "a", "-2000", 1},
-                        {"one", "a", "5000000000", 0}, {"one", "a", "3000", 1}};
+                        {"one", "a", "5000000000", 0}, {"one", "a", "3000", 1},
+                        // The edges of a 16-bit key: = and >= at the largest, = and <= at the
+                        // smallest, > and < one inside them; one past them is no row.
+                        {"edges16", "a", "32767", 1},  {"edges16", "a", "-32768", 1},
+                        {"edges16", "a", "32768", 0},  {"edges16", "a", "-32769", 0},
+                        {"edges16", "a", "32767", 1, 4}, {"edges16", "a", "32766", 1, 2},
+                        {"edges16", "a", "-32768", 1, 3}, {"edges16", "a", "-32767", 1, 1},
+                        // The same for a 32-bit key.
+                        {"edges32", "a", "2147483647", 1},  {"edges32", "a", "-2147483648", 1},
+                        {"edges32", "a", "2147483648", 0},  {"edges32", "a", "-2147483649", 0},
+                        {"edges32", "a", "2147483647", 1, 4}, {"edges32", "a", "2147483646", 1, 2},
+                        {"edges32", "a", "-2147483648", 1, 3}, {"edges32", "a", "-2147483647", 1, 1}};
   for (const Case& c : cases) {
-    std::vector<std::string> narrowed = Select(*m_db, c.table, {"*"}, Leaf(0, c.column, c.text));
+    std::vector<std::string> narrowed = Select(*m_db, c.table, {"*"}, Leaf(c.op, c.column, c.text));
     std::vector<std::string> full =
-        Select(*m_db, c.table, {"*"}, Join(65, Leaf(0, c.column, c.text), Leaf(0, c.column, c.text)));
-    EXPECT_EQ(narrowed, full) << c.table << " " << c.column << " = '" << c.text << "'";
-    EXPECT_EQ(narrowed.size(), c.rows) << c.table << " " << c.column << " = '" << c.text << "'";
+        Select(*m_db, c.table, {"*"}, Join(65, Leaf(c.op, c.column, c.text), Leaf(c.op, c.column, c.text)));
+    EXPECT_EQ(narrowed, full) << c.table << " " << c.column << " op " << c.op << " '" << c.text << "'";
+    EXPECT_EQ(narrowed.size(), c.rows) << c.table << " " << c.column << " op " << c.op << " '" << c.text << "'";
   }
   EXPECT_TRUE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "a", "2"))->run);
   EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "b", "2"))->run);

@@ -119,32 +119,57 @@ TEST_F(GraphicsClass, ANilGraphicsDrawsNothing) {
 
 // A rounded rectangle's corners are quarter ellipses of the arc width across
 // and the arc height down: with arcs 40 by 10 the corner cuts 20 pixels along
-// the top edge and only 5 down the side. Pixels well inside and well outside
-// each corner's curve, away from its edge.
+// the top edge and only 5 down the side, filled or drawn as an outline. Pixels
+// well inside and well outside each corner's curve, away from its edge.
 TEST_F(GraphicsClass, RoundRectCornersFollowTheArcWidthAndHeight) {
   InstallRoundRectPlotter();  // as registering the picture classes does
-  RuntimeObject* picture = newPicture(120, 80, 32);
-  RuntimeObject* g = pictureGraphicsGetter(picture, 0);
-  graphicsForeColorSetter(g, 0, 0xFFFFFF);
-  RuntimeGraphicsFillRect(g, 0, 0, 120, 80);
-  graphicsForeColorSetter(g, 0, 0x000000);
-  RuntimeGraphicsFillRoundRect(g, 10, 10, 100, 60, 40, 10);
-  const struct {
+  struct Probe {
     int32_t x, y;
     bool painted;
-  } probes[] = {
-      {60, 40, true},    // the middle
-      {35, 10, true},    // top edge past the corner
-      {16, 10, false},   // top edge, within the top-left corner's 20 pixels
-      {102, 10, false},  // the same at the top right
-      {16, 68, false},   // bottom edge, within the bottom-left corner
-      {10, 16, true},    // left edge below the corner's 5 pixels
-      {108, 16, true},   // the same at the right
   };
-  for (const auto& p : probes)
-    EXPECT_EQ(graphicsPixelGetter(g, p.x, p.y), p.painted ? 0x000000u : 0xFFFFFFu) << p.x << ", " << p.y;
-  RuntimeUnlockObject(g);
-  RuntimeUnlockObject(picture);
+  const struct {
+    const char* what;
+    void (*draw)(RuntimeObject*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+    std::vector<Probe> probes;
+  } shapes[] = {
+      {"filled",
+       RuntimeGraphicsFillRoundRect,
+       {
+           {60, 40, true},    // the middle
+           {35, 10, true},    // top edge past the corner
+           {16, 10, false},   // top edge, within the top-left corner's 20 pixels
+           {102, 10, false},  // the same at the top right
+           {16, 68, false},   // bottom edge, within the bottom-left corner
+           {10, 16, true},    // left edge below the corner's 5 pixels
+           {108, 16, true},   // the same at the right
+       }},
+      {"outline",
+       RuntimeGraphicsDrawRoundRect,
+       {
+           {60, 40, false},   // the middle stays clear
+           {35, 10, true},    // top edge past the corner
+           {16, 10, false},   // top edge, within the top-left corner's 20 pixels
+           {102, 10, false},  // the same at the top right
+           {35, 69, true},    // bottom edge past the corner
+           {16, 69, false},   // bottom edge, within the bottom-left corner
+           {10, 16, true},    // left edge below the corner's 5 pixels
+           {109, 16, true},   // the same at the right
+           {10, 64, true},    // left edge above the bottom corner
+       }},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    RuntimeObject* picture = newPicture(120, 80, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, 120, 80);
+    graphicsForeColorSetter(g, 0, 0x000000);
+    shape.draw(g, 10, 10, 100, 60, 40, 10);
+    for (const auto& p : shape.probes)
+      EXPECT_EQ(graphicsPixelGetter(g, p.x, p.y), p.painted ? 0x000000u : 0xFFFFFFu) << p.x << ", " << p.y;
+    RuntimeUnlockObject(g);
+    RuntimeUnlockObject(picture);
+  }
 }
 
 // The objects an application may hold of one picture, released in every order:

@@ -225,6 +225,11 @@ TEST_F(PluginObjectCallbacks, ObjectsByClassNameAndTheHandlersOfTheirClass) {
   EXPECT_EQ(meter, pluginObjectType("METEROFTHEAPP"));
   EXPECT_EQ(nullptr, pluginObjectType("CallbackUnmade"));
   EXPECT_EQ(nullptr, pluginObjectType("NoClassHasThisName"));
+  // Only the whole name: its start, or more than it, names no class.
+  for (const char* name : {"MeterOf", "meter", "MeterOfTheAppX"}) {
+    EXPECT_EQ(nullptr, pluginObjectType(name)) << name;
+    EXPECT_EQ(nullptr, PluginNewInstance(name)) << name;
+  }
 
   EXPECT_EQ(reinterpret_cast<void*>(OnOpen), GetEventInstance(o, ControlEventHook(kControlOpen)));
   EXPECT_EQ(nullptr, GetEventInstance(o, ControlEventHook(kControlClose)));
