@@ -527,6 +527,9 @@ def run(label, steps, driver, corpus, image):
         if mode in ('aggregate', 'grouped'):
             # Kept as specified: MIN, MAX, SUM and AVG without any number give 0.
             expected = [[0 if (v is None and i > 0) else v for i, v in enumerate(row)] for row in expected]
+        if image:
+            # An image reads the empty text as it reads NULL.
+            expected = [[None if v == '' else v for v in row] for row in expected]
         if mode in ('multiset', 'ordered-hidden'):
             rows, expected = sorted(rows, key=sort_key), sorted(expected, key=sort_key)
         if not same_rows(rows, expected):
