@@ -222,7 +222,8 @@ bool InsertStatementText(const std::string& table, const dbRecordColumn* columns
     std::string name = Std(c->name), value = Std(c->value);
     if (!IsPlainName(name)) return out = "Cannot write the name \"" + name + "\" in an INSERT statement", false;
     names += (names.empty() ? "" : ",") + name;
-    values += (c == columns ? "" : ",") + (IsNumberColumn(c->type) && IsNumberText(value) ? value : QuoteSQLText(value));
+    const bool bare = IsNumberColumn(c->type) && IsNumberText(value);
+    values += (c == columns ? "" : ",") + (bare ? value : QuoteSQLText(value));
   }
   out = "insert into " + table + "(" + names + ") values (" + values + ")";
   return true;

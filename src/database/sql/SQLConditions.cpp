@@ -250,9 +250,10 @@ bool HasOr(const SQLConditionNode* node) {
 }
 
 // The engine's rules (see the built-in engine's conditions), over the interface's
-// type codes: integers against the text's decimal integer, floats against its
-// Val (single columns in single precision), dates and times field by field,
-// booleans against "true", texts and blobs byte by byte or through the function.
+// type codes: integers against the text's decimal integer (or its number, when
+// the text has a fraction or an exponent), floats against its Val (single
+// columns in single precision), dates and times field by field, booleans
+// against "true", texts and blobs byte by byte or through the function.
 namespace {
 
 template <typename T>
