@@ -185,6 +185,10 @@ bool IsPlainName(const std::string& name) {
   return true;
 }
 
+// Integer, Double and Int64 columns hold numbers the engine reads bare; every
+// other value, "01234" or "1e3" of a String column included, is a text.
+bool IsNumberColumn(int32_t type) { return type == kColumnInt32 || type == kColumnDouble || type == kColumnInt64; }
+
 // A decimal number as SQL reads one bare: sign, digits, a fraction, an exponent.
 bool IsNumberText(const std::string& s) {
   size_t i = 0, digits = 0;
@@ -218,7 +222,8 @@ bool InsertStatementText(const std::string& table, const dbRecordColumn* columns
     std::string name = Std(c->name), value = Std(c->value);
     if (!IsPlainName(name)) return out = "Cannot write the name \"" + name + "\" in an INSERT statement", false;
     names += (names.empty() ? "" : ",") + name;
-    values += (c == columns ? "" : ",") + (IsNumberText(value) ? value : QuoteSQLText(value));
+    const bool bare = IsNumberColumn(c->type) && IsNumberText(value);
+    values += (c == columns ? "" : ",") + (bare ? value : QuoteSQLText(value));
   }
   out = "insert into " + table + "(" + names + ") values (" + values + ")";
   return true;

@@ -1,11 +1,15 @@
 // Conditions of the built-in engine, evaluated on a cursor's current record with
-// the comparison of each stored type; LIKE; and the date, time and integer texts
-// that conditions and written values share.
+// the comparison of each stored type; LIKE; and the date, time, integer and
+// number texts that conditions and written values share.
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "database/engine/EngineCursor.h"
 #include "database/engine/Records.h"
+#include "database/interface/ConditionTrees.h"
 #include "runtime/numbers/NumberTexts.h"
 #include "runtime/text/TextEntryPoints.h"
 
@@ -16,10 +20,55 @@ int64_t vqdbDecimalInteger(const std::string& text) {
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  // Digits beyond the 64-bit range hold the value at its bound: a long number
+  // written in a text never reads as a small one.
+  const uint64_t bound = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
   uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + uint64_t(text[i] - '0');
-  return int64_t(negative ? 0 - value : value);
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const uint64_t digit = uint64_t(text[i] - '0');
+    value = value > (bound - digit) / 10 ? bound : value * 10 + digit;
+  }
+  return negative ? int64_t(0 - value) : int64_t(value);
 }
+
+bool vqdbIsFractionalText(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i < text.size() && (text[i] == '.' || text[i] == 'e' || text[i] == 'E');
+}
+
+int vqdbCompareInteger(int64_t stored, const std::string& text) {
+  if (vqdbIsFractionalText(text)) {
+    const double given = ValCore(string(text.data(), uint32_t(text.size()), kEncodingASCII), nullptr);
+    // Every 64-bit integer is exact in a long double.
+    if (!std::isnan(given)) {
+      const long double a = static_cast<long double>(stored), b = given;
+      return a < b ? -1 : a > b ? 1 : 0;
+    }
+  }
+  const int64_t given = vqdbDecimalInteger(text);
+  return stored < given ? -1 : stored > given ? 1 : 0;
+}
+
+namespace {
+
+// The shortest decimal text that reads back as the same float or double.
+template <typename T>
+std::string ShortestText(T value, int from, int to) {
+  char buffer[64];
+  for (int precision = from; precision <= to; ++precision) {
+    snprintf(buffer, sizeof buffer, "%.*g", precision, double(value));
+    if (T(strtod(buffer, nullptr)) == value) break;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+std::string vqdbNumberText(float value) { return ShortestText(value, 6, 9); }
+std::string vqdbNumberText(double value) { return ShortestText(value, 15, 17); }
 
 namespace {
 
@@ -163,7 +212,7 @@ bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
     case kTypeLong: {
       if (like) return false;
       int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
-      return Holds(node.op, Order(stored, vqdbDecimalInteger(node.text)));
+      return Holds(node.op, vqdbCompareInteger(stored, node.text));
     }
     case kTypeSingle:
     case kTypeDouble: {
@@ -203,10 +252,9 @@ bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
 }  // namespace
 
 bool vqdbEvaluateCondition(vqdbCursor& cursor, const vqdbConditionNode* node) {
-  if (!node) return true;
-  switch (node->op) {
-    case 64: return vqdbEvaluateCondition(cursor, node->left.get()) && vqdbEvaluateCondition(cursor, node->right.get());
-    case 65: return vqdbEvaluateCondition(cursor, node->left.get()) || vqdbEvaluateCondition(cursor, node->right.get());
-    default: return node->op >= 0 && node->op <= 9 && Compare(cursor, *node);
-  }
+  return condition_trees::EvaluateTree(node, [&cursor](const vqdbConditionNode& leaf) {
+    return leaf.op >= 0 && leaf.op <= 9 && Compare(cursor, leaf);
+  });
 }
+
+vqdbConditionNode::~vqdbConditionNode() { condition_trees::DismantleChildren(*this); }

@@ -6,6 +6,7 @@
 
 #include "database/engine/Keys.h"
 #include "database/engine/Records.h"
+#include "database/interface/ConditionTrees.h"
 
 using namespace vqdb;
 
@@ -16,30 +17,36 @@ const uint8_t kFieldsKey[] = {0, 2};
 
 // Resolves the column of every comparison node; false names the first unknown one.
 bool Resolve(const vqdbTableInfo* info, vqdbConditionNode* node, std::string& unknown) {
-  if (!node) return true;
-  if (node->op >= 0 && node->op <= 9) {
-    const vqdbColumnInfo* column = info ? info->Column(node->column) : nullptr;
+  return condition_trees::VisitNodes(node, [&](vqdbConditionNode& n) {
+    if (n.op < 0 || n.op > 9) return condition_trees::kWalkOn;
+    const vqdbColumnInfo* column = info ? info->Column(n.column) : nullptr;
     if (!column) {
-      unknown = node->column;
-      return false;
+      unknown = n.column;
+      return condition_trees::kWalkStop;
     }
-    node->columnIndex = column->index;
-    node->columnType = column->type;
-  }
-  return Resolve(info, node->left.get(), unknown) && Resolve(info, node->right.get(), unknown);
+    n.columnIndex = column->index;
+    n.columnType = column->type;
+    return condition_trees::kWalkOn;
+  });
 }
 
-// An equality on the first key column, when it holds integers, found through
-// AND nodes only (so every row the condition accepts satisfies it). Floats and
-// texts never narrow: their comparisons differ from their keys' order.
+// An equality on the first key column, when it holds integers and the text
+// names an integer, found through AND nodes only (so every row the condition
+// accepts satisfies it). Floats and texts never narrow: their comparisons
+// differ from their keys' order.
 const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbConditionNode* node) {
-  if (!node || info->key.empty()) return nullptr;
-  if (node->op == 64) {
-    const vqdbConditionNode* left = KeyEquality(info, node->left.get());
-    return left ? left : KeyEquality(info, node->right.get());
-  }
-  if (node->op != 0 || node->columnIndex != info->key[0]) return nullptr;
-  return node->columnType == kTypeShort || node->columnType == kTypeLong ? node : nullptr;
+  if (info->key.empty()) return nullptr;
+  const vqdbConditionNode* found = nullptr;
+  condition_trees::VisitNodes(node, [&](const vqdbConditionNode& n) {
+    if (n.op == kConditionAnd) return condition_trees::kWalkOn;
+    if (n.op == 0 && n.columnIndex == info->key[0] && (n.columnType == kTypeShort || n.columnType == kTypeLong) &&
+        !vqdbIsFractionalText(n.text)) {
+      found = &n;
+      return condition_trees::kWalkStop;
+    }
+    return condition_trees::kWalkSkipChildren;
+  });
+  return found;
 }
 
 // The key part of the equality's integer, or nil when the walk cannot be narrowed.

@@ -23,6 +23,10 @@ struct vqdbConditionNode {
   int32_t columnIndex = -1;
   uint8_t columnType = 0;
   std::string text;
+  vqdbConditionNode() = default;
+  vqdbConditionNode(const vqdbConditionNode&) = delete;
+  vqdbConditionNode& operator=(const vqdbConditionNode&) = delete;
+  ~vqdbConditionNode();  // frees long chains without recursion
 };
 
 struct vqdbResultColumn {
@@ -83,8 +87,18 @@ bool vqdbMatchLike(const uint8_t* value, size_t n, const uint8_t* pattern, size_
 // whole text); false when the text does not split as they need.
 bool vqdbParseDate(const std::string& text, uint16_t out[3]);
 bool vqdbParseTime(const std::string& text, uint16_t out[3]);
-// The decimal integer of a text: leading blanks, optional sign, digits.
+// The decimal integer of a text: leading blanks, optional sign, digits (held
+// at the 64-bit bounds when there are more).
 int64_t vqdbDecimalInteger(const std::string& text);
+// Whether the digits of a text go on with a fraction or an exponent: an integer
+// column compares with such a text as a number, not with its integer part.
+bool vqdbIsFractionalText(const std::string& text);
+// The order (-1, 0, 1) of an integer value against a condition's text.
+int vqdbCompareInteger(int64_t stored, const std::string& text);
+// The shortest decimal text that reads back as the same float or double: the
+// text by which a value is found again.
+std::string vqdbNumberText(float value);
+std::string vqdbNumberText(double value);
 
 // Writing rows. A value is text, or absent (NULL).
 struct vqdbTextValue {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "database/engine/EngineCursor.h"
+#include "database/interface/ConditionTrees.h"
 #include "database/interface/ShutdownContext.h"
 #include "files/items/FolderItem.h"
 
@@ -24,18 +25,15 @@ stringStorage* NewText(const std::string& text) {
 vqdbDatabase* AsEngine(dbDatabase db) { return static_cast<vqdbDatabase*>(db); }
 vqdbCursor* AsCursor(dbCursor c) { return static_cast<vqdbCursor*>(c); }
 
-std::unique_ptr<vqdbConditionNode> CopyCondition(const dbConditionNode* node, int depth = 0) {
-  // The interface builds trees from statements; a chain deeper than any statement
-  // holds is not followed.
-  if (!node || depth > 10000) return nullptr;
-  auto copy = std::make_unique<vqdbConditionNode>();
-  copy->op = node->op;
-  copy->function = node->function;
-  copy->column = Text(node->column);
-  copy->text = Text(node->value);
-  copy->left = CopyCondition(node->left, depth + 1);
-  copy->right = CopyCondition(node->right, depth + 1);
-  return copy;
+std::unique_ptr<vqdbConditionNode> CopyCondition(const dbConditionNode* tree) {
+  return condition_trees::CopyTree<std::unique_ptr<vqdbConditionNode>>(tree, [](const dbConditionNode& node) {
+    auto copy = std::make_unique<vqdbConditionNode>();
+    copy->op = node.op;
+    copy->function = node.function;
+    copy->column = Text(node.column);
+    copy->text = Text(node.value);
+    return copy;
+  });
 }
 
 RuntimeObject* CursorObject(std::unique_ptr<vqdbCursor> cursor, const VORNdbCursorDefinition* definition) {

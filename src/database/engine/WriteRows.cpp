@@ -1,6 +1,7 @@
 // Writing rows through the built-in engine: texts converted by column type into
 // records, NOT NULL and key checks, long values as blobs, rows replaced and deleted
 // through a cursor, and the texts that identify a cursor's row for UPDATE.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +20,27 @@ double TextVal(const std::string& text) {
 }
 
 // Converts a text into a value of the column type; false with the database's
-// error when a date or time does not parse or a blob cannot be written.
+// error when an integer is out of the column's range, a date or time does not
+// parse or a blob cannot be written.
 bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out) {
   out = Value();
   switch (type) {
-    case kTypeShort: out.i16 = int16_t(vqdbDecimalInteger(text)); return true;
-    case kTypeLong: out.i32 = int32_t(vqdbDecimalInteger(text)); return true;
+    case kTypeShort:
+    case kTypeLong: {
+      // A number the column cannot hold is refused, not cut to its low bits.
+      const int64_t value = vqdbDecimalInteger(text);
+      const bool fits = type == kTypeShort ? value >= INT16_MIN && value <= INT16_MAX
+                                           : value >= INT32_MIN && value <= INT32_MAX;
+      if (!fits) {
+        db.SetError(kvqdbUnknownName, "Value out of range for an integer column");
+        return false;
+      }
+      if (type == kTypeShort)
+        out.i16 = int16_t(value);
+      else
+        out.i32 = int32_t(value);
+      return true;
+    }
     case kTypeText:
     case kTypeBinary:  // binary values stay inline, as records keep them
       out.bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -48,17 +64,6 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
       return false;
     default: return true;
   }
-}
-
-// The shortest decimal text that reads back as the same float or double.
-template <typename T>
-std::string ShortestText(T value, int from, int to) {
-  char buffer[64];
-  for (int precision = from; precision <= to; ++precision) {
-    snprintf(buffer, sizeof buffer, "%.*g", precision, double(value));
-    if (T(strtod(buffer, nullptr)) == value) break;
-  }
-  return buffer;
 }
 
 }  // namespace
@@ -193,8 +198,8 @@ bool vqdbUpdateKey(vqdbCursor& cursor, int32_t column) {
         }
         row += "'";
         break;
-      case kTypeSingle: row += ShortestText(v.single, 6, 9); break;
-      case kTypeDouble: row += ShortestText(v.dbl, 15, 17); break;
+      case kTypeSingle: row += vqdbNumberText(v.single); break;
+      case kTypeDouble: row += vqdbNumberText(v.dbl); break;
       case kTypeDate:
       case kTypeTime: {
         const char* separator = value.type == kTypeDate ? "-" : ":";

@@ -83,9 +83,9 @@ void Accumulate(GroupNode& node, const FieldValue& v) {
   }
 }
 
-bool SameGroupValue(const FieldValue& a, const CopiedValue& b) {
-  return a.type == b.type && size_t(a.length) == b.bytes.size() && (a.length == 0 || memcmp(a.data, b.bytes.data(), b.bytes.size()) == 0);
-}
+// Group values are equal as the sort holds them equal: -0.0 and 0.0, or an
+// integer and a double of the same value, make one group.
+bool SameGroupValue(const FieldValue& a, const CopiedValue& b) { return CompareSQLValues(a, b.View()) == 0; }
 
 uint8_t GroupNextRow(dbCursor c) {
   GroupState* g = Group(c);

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "database/engine/EngineCursor.h"
 #include "database/engine/Keys.h"
 #include "database/engine/UserTables.h"
+#include "database/interface/ConditionTrees.h"
 #include "runtime/numbers/NumberTexts.h"
 #include "runtime/text/TextEntryPoints.h"
 
@@ -79,7 +81,9 @@ bool ParseSQLPredicate(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQ
       return error.Set(201, "Quotes expected after LIKE operation");
     } else {
       node->value = v;
-      if (IsSQLIdentifier(v)) {
+      if (SameSQLWord(v, "NULL")) {
+        node->valueKind = kSQLNull;
+      } else if (IsSQLIdentifier(v)) {
         // A candidate: it compares as a column when a table has one of that name.
         node->valueKind = kSQLColumnReference;
         if (NextSQLToken(text) == ".") {
@@ -96,61 +100,83 @@ bool ParseSQLPredicate(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQ
   return true;
 }
 
+// Predicates joined by AND and OR group to the right: each junction holds its
+// predicate on the left and the rest of the chain on the right. The chain is
+// built from its head down, however long it is.
 bool ParseSQLCondition(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQLError& error) {
-  std::unique_ptr<SQLConditionNode> predicate;
-  if (!ParseSQLPredicate(text, predicate, error)) return false;
-  std::string t = NextSQLToken(text);
-  if (!SameSQLWord(t, "and") && !SameSQLWord(t, "or")) {
-    PutBackSQLToken(text);
-    out = std::move(predicate);
-    return true;
+  std::unique_ptr<SQLConditionNode> head;
+  std::unique_ptr<SQLConditionNode>* rest = &head;
+  for (size_t comparisons = 1;; ++comparisons) {
+    if (comparisons > kMaxConditionComparisons)
+      return error.Set(201, "Too many comparisons in the condition (at most " +
+                                std::to_string(kMaxConditionComparisons) + ")");
+    std::unique_ptr<SQLConditionNode> predicate;
+    if (!ParseSQLPredicate(text, predicate, error)) return false;
+    std::string t = NextSQLToken(text);
+    if (!SameSQLWord(t, "and") && !SameSQLWord(t, "or")) {
+      PutBackSQLToken(text);
+      *rest = std::move(predicate);
+      out = std::move(head);
+      return true;
+    }
+    auto node = std::make_unique<SQLConditionNode>();
+    node->op = SameSQLWord(t, "and") ? kConditionAnd : kConditionOr;
+    node->left = std::move(predicate);
+    *rest = std::move(node);
+    rest = &(*rest)->right;
   }
-  auto node = std::make_unique<SQLConditionNode>();
-  node->op = SameSQLWord(t, "and") ? kConditionAnd : kConditionOr;
-  node->left = std::move(predicate);
-  if (!ParseSQLCondition(text, node->right, error)) return false;
-  out = std::move(node);
-  return true;
 }
+
+SQLConditionNode::~SQLConditionNode() { condition_trees::DismantleChildren(*this); }
+
+namespace {
+
+// Calls each for every leaf, left to right, until it answers false.
+template <typename Node, typename Each>
+bool EachLeaf(Node* node, Each each) {
+  return condition_trees::VisitNodes(node, [&](Node& n) {
+    if (!n.IsLeaf()) return condition_trees::kWalkOn;
+    return each(n) ? condition_trees::kWalkOn : condition_trees::kWalkStop;
+  });
+}
+
+}  // namespace
 
 bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, const std::string& column,
                              SQLError& error) {
-  if (!node) return true;
-  if (!node->IsLeaf())
-    return ResolveConditionColumns(node->left.get(), table, column, error) &&
-           ResolveConditionColumns(node->right.get(), table, column, error);
-  if (!node->leftQualifier.empty()) {
-    if (SameName(node->leftQualifier, table) && SameName(node->column, column)) {
-      node->resolved = true;
-      node->leftTable = table;
+  return EachLeaf(node, [&](SQLConditionNode& leaf) {
+    if (!leaf.leftQualifier.empty()) {
+      if (SameName(leaf.leftQualifier, table) && SameName(leaf.column, column)) {
+        leaf.resolved = true;
+        leaf.leftTable = table;
+      }
+    } else if (SameName(leaf.column, column)) {
+      if (!leaf.leftTable.empty()) return error.Set(205, "Ambiguous column reference: " + leaf.column);
+      leaf.leftTable = table;
+      leaf.resolved = true;
     }
-  } else if (SameName(node->column, column)) {
-    if (!node->leftTable.empty()) return error.Set(205, "Ambiguous column reference: " + node->column);
-    node->leftTable = table;
-    node->resolved = true;
-  }
-  if (node->valueKind == kSQLColumnReference && SameName(node->value, column)) {
-    if (!node->rightQualifier.empty()) {
-      if (SameName(node->rightQualifier, table)) node->rightResolved = true, node->rightTable = table;
-    } else {
-      if (!node->rightTable.empty()) return error.Set(205, "Ambiguous column reference: " + node->value);
-      node->rightTable = table;
-      node->rightResolved = true;
+    if (leaf.valueKind == kSQLColumnReference && SameName(leaf.value, column)) {
+      if (!leaf.rightQualifier.empty()) {
+        if (SameName(leaf.rightQualifier, table)) leaf.rightResolved = true, leaf.rightTable = table;
+      } else {
+        if (!leaf.rightTable.empty()) return error.Set(205, "Ambiguous column reference: " + leaf.value);
+        leaf.rightTable = table;
+        leaf.rightResolved = true;
+      }
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CheckConditionResolved(SQLConditionNode* node, SQLError& error) {
-  if (!node) return true;
-  if (!node->IsLeaf())
-    return CheckConditionResolved(node->left.get(), error) && CheckConditionResolved(node->right.get(), error);
-  if (!node->resolved) return error.Set(206, "Unknown column: " + node->column);
-  if (node->valueKind == kSQLColumnReference && !node->rightResolved) {
-    if (!node->rightQualifier.empty()) return error.Set(206, "Unknown column: " + node->value);
-    node->valueKind = kSQLLiteral;  // a bare word naming no column: its own text
-  }
-  return true;
+  return EachLeaf(node, [&](SQLConditionNode& leaf) {
+    if (!leaf.resolved) return error.Set(206, "Unknown column: " + leaf.column);
+    if (leaf.valueKind == kSQLColumnReference && !leaf.rightResolved) {
+      if (!leaf.rightQualifier.empty()) return error.Set(206, "Unknown column: " + leaf.value);
+      leaf.valueKind = kSQLLiteral;  // a bare word naming no column: its own text
+    }
+    return true;
+  });
 }
 
 namespace {
@@ -173,22 +199,34 @@ dbConditionNode* NewNeverMetCondition(const std::string& column) {
                              nullptr};
 }
 
+dbConditionNode* BuildEngineTree(const SQLConditionNode* node,
+                                 const std::function<dbConditionNode*(const SQLConditionNode& leaf)>& leaf) {
+  return condition_trees::CopyTree<dbConditionNode*>(node, [&](const SQLConditionNode& n) -> dbConditionNode* {
+    if (n.IsLeaf()) return leaf(n);
+    return new dbConditionNode{nullptr, nullptr, n.op, n.function, nullptr, nullptr};
+  });
+}
+
 dbConditionNode* CopyConditionForEngine(const SQLConditionNode* node) {
-  if (!node) return nullptr;
-  if (!node->IsLeaf())
-    return new dbConditionNode{CopyConditionForEngine(node->left.get()), CopyConditionForEngine(node->right.get()),
-                               node->op, node->function, nullptr, nullptr};
-  if (node->valueKind == kSQLColumnReference) return nullptr;
-  return NewEngineLeaf(node->op, node->function, node->column, &node->value);
+  return BuildEngineTree(node, [](const SQLConditionNode& leaf) -> dbConditionNode* {
+    if (leaf.valueKind == kSQLColumnReference) return nullptr;
+    if (leaf.valueKind == kSQLNull && leaf.op <= kConditionNotLike) return NewNeverMetCondition(leaf.column);
+    return NewEngineLeaf(leaf.op, leaf.function, leaf.column, &leaf.value);
+  });
 }
 
 void FreeConditionTree(dbConditionNode* tree) {
-  if (!tree) return;
-  FreeConditionTree(tree->left);
-  FreeConditionTree(tree->right);
-  stringStorage::RemoveReference(tree->column);
-  stringStorage::RemoveReference(tree->value);
-  delete tree;
+  std::vector<dbConditionNode*> pending;
+  if (tree) pending.push_back(tree);
+  while (!pending.empty()) {
+    dbConditionNode* node = pending.back();
+    pending.pop_back();
+    if (node->left) pending.push_back(node->left);
+    if (node->right) pending.push_back(node->right);
+    stringStorage::RemoveReference(node->column);
+    stringStorage::RemoveReference(node->value);
+    delete node;
+  }
 }
 
 int32_t MirrorComparison(int32_t op) {
@@ -202,20 +240,20 @@ int32_t MirrorComparison(int32_t op) {
 }
 
 bool HasColumnReference(const SQLConditionNode* node) {
-  if (!node) return false;
-  if (!node->IsLeaf()) return HasColumnReference(node->left.get()) || HasColumnReference(node->right.get());
-  return node->valueKind == kSQLColumnReference;
+  return !EachLeaf(node, [](const SQLConditionNode& leaf) { return leaf.valueKind != kSQLColumnReference; });
 }
 
 bool HasOr(const SQLConditionNode* node) {
-  if (!node || node->IsLeaf()) return false;
-  return node->op == kConditionOr || HasOr(node->left.get()) || HasOr(node->right.get());
+  return !condition_trees::VisitNodes(node, [](const SQLConditionNode& n) {
+    return n.op == kConditionOr ? condition_trees::kWalkStop : condition_trees::kWalkOn;
+  });
 }
 
 // The engine's rules (see the built-in engine's conditions), over the interface's
-// type codes: integers against the text's decimal integer, floats against its
-// Val (single columns in single precision), dates and times field by field,
-// booleans against "true", texts and blobs byte by byte or through the function.
+// type codes: integers against the text's decimal integer (or its number, when
+// the text has a fraction or an exponent), floats against its Val (single
+// columns in single precision), dates and times field by field, booleans
+// against "true", texts and blobs byte by byte or through the function.
 namespace {
 
 template <typename T>
@@ -240,15 +278,16 @@ int CompareBytes(const std::string& a, const std::string& b) {
   return c ? (c < 0 ? -1 : 1) : Order(a.size(), b.size());
 }
 
-std::string Cased(const std::string& s, int32_t function) {
+uint16_t BigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+}  // namespace
+
+std::string ApplySQLFunction(const std::string& s, int32_t function) {
+  if (function != kConditionUpper && function != kConditionLower) return s;
   string text(s.data(), uint32_t(s.size()), kEncodingASCII);
   string converted = string::Adopt(function == kConditionLower ? StringLCase(text.Storage()) : StringUCase(text.Storage()));
   return std::string(converted.CString(), size_t(converted.Length()));
 }
-
-uint16_t BigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-
-}  // namespace
 
 bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t function, const std::string* text) {
   const bool isNull = stored.type == kColumnNull;
@@ -261,7 +300,7 @@ bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t functio
     case kColumnInt32:
     case kColumnInt64:
       if (like) return false;
-      return Holds(op, Order(FieldInt64(stored), vqdbDecimalInteger(*text)));
+      return Holds(op, vqdbCompareInteger(FieldInt64(stored), *text));
     case kColumnSingle:
     case kColumnDouble: {
       if (like) return false;
@@ -291,7 +330,7 @@ bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t functio
     case kColumnLongBinary: {
       std::string value(reinterpret_cast<const char*>(stored.data), size_t(stored.length));
       std::string given = *text;
-      if (function != kConditionNoFunction) value = Cased(value, function);
+      if (function != kConditionNoFunction) value = ApplySQLFunction(value, function);
       if (like) {
         bool match = vqdbMatchLike(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
                                    reinterpret_cast<const uint8_t*>(given.data()), given.size());

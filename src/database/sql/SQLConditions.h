@@ -2,9 +2,11 @@
 // precedence, grouped to the right), resolved against the tables of a
 // statement, turned into the engine's condition trees, and evaluated here only
 // where the engine cannot decide a leaf (a column compared with another column).
+// Every walk over a tree is free of recursion (see ConditionTrees.h).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,7 +26,8 @@ struct SQLError {
 };
 void SetSQLError(RuntimeObject* database, const SQLError& error);
 
-enum SQLValueKind : int32_t { kSQLLiteral = 0, kSQLColumnReference = 1 };
+// A bare NULL compares with nothing: no row meets "= NULL" or "<> NULL".
+enum SQLValueKind : int32_t { kSQLLiteral = 0, kSQLColumnReference = 1, kSQLNull = 2 };
 
 struct SQLConditionNode {
   std::unique_ptr<SQLConditionNode> left, right;  // AND and OR only
@@ -40,7 +43,16 @@ struct SQLConditionNode {
   bool resolved = false;
   bool rightResolved = false;
   bool IsLeaf() const { return op != kConditionAnd && op != kConditionOr; }
+  SQLConditionNode() = default;
+  SQLConditionNode(const SQLConditionNode&) = delete;
+  SQLConditionNode& operator=(const SQLConditionNode&) = delete;
+  ~SQLConditionNode();
 };
+
+// The most comparisons a condition holds: each costs a few hundred bytes in the
+// parsed tree and in every copy for the engine, so a longer one is refused
+// (201) before it can exhaust the memory.
+constexpr size_t kMaxConditionComparisons = 200000;
 
 bool ParseSQLPredicate(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQLError& error);
 bool ParseSQLCondition(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQLError& error);
@@ -57,6 +69,10 @@ bool CheckConditionResolved(SQLConditionNode* node, SQLError& error);
 // The engine's tree for UPDATE and DELETE: column references (to columns of the
 // same table, decided by the interpreter) become nil, which the engine takes as met.
 dbConditionNode* CopyConditionForEngine(const SQLConditionNode* node);
+// The engine's tree with the same AND and OR nodes, each leaf made by leaf (nil
+// for a leaf the engine is not to decide).
+dbConditionNode* BuildEngineTree(const SQLConditionNode* node,
+                                 const std::function<dbConditionNode*(const SQLConditionNode& leaf)>& leaf);
 dbConditionNode* NewEngineLeaf(int32_t op, int32_t function, const std::string& column, const std::string* value);
 // A tree no row meets: the column both NULL and not NULL.
 dbConditionNode* NewNeverMetCondition(const std::string& column);
@@ -69,3 +85,5 @@ bool HasOr(const SQLConditionNode* node);
 // type code against a text (nil when the other side is NULL, which meets nothing
 // but IS NOT NULL's own checks).
 bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t function, const std::string* text);
+// A text with upper() or lower() applied (unchanged without a function).
+std::string ApplySQLFunction(const std::string& text, int32_t function);

@@ -3,8 +3,12 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
+#include "database/engine/EngineCursor.h"
+#include "database/interface/ConditionTrees.h"
 
 void ReportUnchangeableRow(RuntimeObject* database) {
   if (database)
@@ -44,17 +48,31 @@ int32_t FindSetColumn(RuntimeObject* set, const std::string& name) {
   return -1;
 }
 
+std::string ComparisonText(const FieldValue& value) {
+  float single = 0;
+  double number = 0;
+  if (value.type == kColumnSingle && value.data && value.length >= int32_t(sizeof single)) {
+    memcpy(&single, value.data, sizeof single);
+    return vqdbNumberText(single);
+  }
+  if (value.type == kColumnDouble && value.data && value.length >= int32_t(sizeof number)) {
+    memcpy(&number, value.data, sizeof number);
+    return vqdbNumberText(number);
+  }
+  string text = FieldText(value);
+  return std::string(text.CString(), size_t(text.Length()));
+}
+
 bool EvaluateSQLCondition(const SQLConditionNode* node, const SQLRowSource& rows) {
-  if (!node) return true;
-  if (node->op == kConditionAnd) return EvaluateSQLCondition(node->left.get(), rows) && EvaluateSQLCondition(node->right.get(), rows);
-  if (node->op == kConditionOr) return EvaluateSQLCondition(node->left.get(), rows) || EvaluateSQLCondition(node->right.get(), rows);
-  RuntimeObject* leftSet = rows(node->leftTable);
-  CopiedValue left = ReadSetColumn(leftSet, FindSetColumn(leftSet, node->column));
-  if (node->valueKind == kSQLLiteral) return EvaluateSQLComparison(left.View(), node->op, node->function, &node->value);
-  RuntimeObject* rightSet = rows(node->rightTable);
-  CopiedValue right = ReadSetColumn(rightSet, FindSetColumn(rightSet, node->value));
-  if (right.type == kColumnNull) return EvaluateSQLComparison(left.View(), node->op, node->function, nullptr);
-  string text = FieldText(right.View());
-  std::string given(text.CString(), size_t(text.Length()));
-  return EvaluateSQLComparison(left.View(), node->op, node->function, &given);
+  return condition_trees::EvaluateTree(node, [&rows](const SQLConditionNode& leaf) {
+    RuntimeObject* leftSet = rows(leaf.leftTable);
+    CopiedValue left = ReadSetColumn(leftSet, FindSetColumn(leftSet, leaf.column));
+    if (leaf.valueKind == kSQLNull) return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, nullptr);
+    if (leaf.valueKind == kSQLLiteral) return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, &leaf.value);
+    RuntimeObject* rightSet = rows(leaf.rightTable);
+    CopiedValue right = ReadSetColumn(rightSet, FindSetColumn(rightSet, leaf.value));
+    if (right.type == kColumnNull) return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, nullptr);
+    const std::string given = ComparisonText(right.View());
+    return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, &given);
+  });
 }

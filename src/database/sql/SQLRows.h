@@ -31,6 +31,11 @@ std::vector<std::string> SetColumnNames(RuntimeObject* set);
 constexpr int32_t kUnchangeableRowError = 201;
 void ReportUnchangeableRow(RuntimeObject* database);
 
+// A value as the text that a comparison reads back as the same value: floats
+// and doubles with as many digits as that takes (StringValue's 7 and 10 digits
+// would lose what tells two close numbers apart), everything else as StringValue.
+std::string ComparisonText(const FieldValue& value);
+
 // The set whose current row holds a table's columns (nil when none).
 using SQLRowSource = std::function<RuntimeObject*(const std::string& table)>;
 bool EvaluateSQLCondition(const SQLConditionNode* node, const SQLRowSource& rows);

@@ -14,6 +14,7 @@
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
+#include "database/interface/ConditionTrees.h"
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SQLRows.h"
@@ -86,41 +87,46 @@ const std::string& RightTableOf(const SQLConditionNode* n) {
   return n->rightQualifier.empty() ? n->rightTable : n->rightQualifier;
 }
 
-// The text of a column of an earlier table's current row; false when it is NULL
-// or the table has no such column.
+// The text of a column of an earlier table's current row; false when the table
+// has no such column.
 bool CurrentText(JoinState& join, int32_t table, const std::string& column, std::string& text, bool& isNull) {
   RuntimeObject* set = join.tables[size_t(table)].cursor;
   int32_t at = FindSetColumn(set, column);
   if (at < 0) return false;
   CopiedValue v = ReadSetColumn(set, at);
   isNull = v.type == kColumnNull;
-  string s = FieldText(v.View());
-  text.assign(s.CString(), size_t(s.Length()));
+  text = ComparisonText(v.View());
   return true;
 }
 
-dbConditionNode* BuildTableCondition(JoinState& join, int32_t t, const SQLConditionNode* w) {
-  if (!w) return nullptr;
-  if (!w->IsLeaf())
-    return new dbConditionNode{BuildTableCondition(join, t, w->left.get()), BuildTableCondition(join, t, w->right.get()),
-                               w->op, w->function, nullptr, nullptr};
-  const int32_t left = join.TableIndex(LeftTableOf(w));
-  const int32_t right = w->valueKind == kSQLColumnReference ? join.TableIndex(RightTableOf(w)) : -1;
+// The leaf of table t for one comparison, or nil when t's rows are not
+// narrowed by it.
+dbConditionNode* TableLeaf(JoinState& join, int32_t t, const SQLConditionNode& w) {
+  const int32_t left = join.TableIndex(LeftTableOf(&w));
+  const int32_t right = w.valueKind == kSQLColumnReference ? join.TableIndex(RightTableOf(&w)) : -1;
   std::string text;
   bool isNull = false;
   if (left == t) {
-    if (w->valueKind == kSQLLiteral) return NewEngineLeaf(w->op, w->function, w->column, &w->value);
-    if (right < 0 || right >= t || !CurrentText(join, right, w->value, text, isNull)) return nullptr;
+    if (w.valueKind == kSQLNull && w.op <= kConditionNotLike) return NewNeverMetCondition(w.column);
+    if (w.valueKind != kSQLColumnReference) return NewEngineLeaf(w.op, w.function, w.column, &w.value);
+    if (right < 0 || right >= t || !CurrentText(join, right, w.value, text, isNull)) return nullptr;
     // Compared with NULL, no row is met.
-    if (isNull) return NewNeverMetCondition(w->column);
-    return NewEngineLeaf(w->op, w->function, w->column, &text);
+    if (isNull) return NewNeverMetCondition(w.column);
+    return NewEngineLeaf(w.op, w.function, w.column, &text);
   }
-  if (w->valueKind == kSQLColumnReference && right == t && left >= 0 && left < t) {
-    if (!CurrentText(join, left, w->column, text, isNull)) return nullptr;
-    if (isNull) return NewNeverMetCondition(w->value);
-    return NewEngineLeaf(MirrorComparison(w->op), w->function, w->value, &text);
+  if (w.valueKind == kSQLColumnReference && right == t && left >= 0 && left < t) {
+    if (!CurrentText(join, left, w.column, text, isNull)) return nullptr;
+    if (isNull) return NewNeverMetCondition(w.value);
+    // upper() and lower() name the earlier table's column: they are applied to
+    // its value here, and t's column is compared as it is.
+    const std::string given = ApplySQLFunction(text, w.function);
+    return NewEngineLeaf(MirrorComparison(w.op), kConditionNoFunction, w.value, &given);
   }
   return nullptr;
+}
+
+dbConditionNode* BuildTableCondition(JoinState& join, int32_t t, const SQLConditionNode* w) {
+  return BuildEngineTree(w, [&join, t](const SQLConditionNode& leaf) { return TableLeaf(join, t, leaf); });
 }
 
 // ---------------------------------------------------------------------------
@@ -143,7 +149,7 @@ bool OpenTable(JoinState& join, int32_t t) {
   std::vector<std::string> names = SetColumnNames(entry.cursor);
   for (size_t i = 0; i < names.size(); ++i)
     for (SQLSelectItem& item : join.items)
-      // COUNT reads no value: its column only tied it to a table in validation.
+      // COUNT reads no value.
       if (item.kind != kSQLCount && SameName(item.column, names[i]) &&
           SameName(item.qualifier.empty() ? item.resolvedTable : item.qualifier, entry.name)) {
         item.sourceTable = t;
@@ -459,6 +465,11 @@ bool ResolveItem(SelectParse& p, std::vector<SQLSelectItem>& items, const SQLTab
                  const std::string& column) {
   for (size_t i = 0; i < items.size(); ++i) {
     SQLSelectItem& item = items[i];
+    // COUNT(*) counts rows and names no column of any table.
+    if (item.kind == kSQLCount) {
+      item.resolved = true;
+      continue;
+    }
     if (!item.qualifier.empty() && !SameName(item.qualifier, table.name)) continue;
     if (item.column == "*" && item.kind == kSQLPlain) {
       SQLSelectItem expanded;
@@ -470,9 +481,7 @@ bool ResolveItem(SelectParse& p, std::vector<SQLSelectItem>& items, const SQLTab
       ++i;
       continue;
     }
-    if (item.column == "*" && item.kind == kSQLCount) {
-      item.column = column;
-    } else if (!SameName(item.column, column)) {
+    if (!SameName(item.column, column)) {
       continue;
     } else if (item.qualifier.empty() && !item.resolvedTable.empty()) {
       return p.error.Set(205, "Ambiguous column reference: " + item.column);
@@ -509,7 +518,8 @@ bool ValidateSQLSelect(SelectParse& p) {
         return false;
   }
   for (std::vector<SQLSelectItem>* list : {&p.items, &p.hidden}) {
-    list->erase(std::remove_if(list->begin(), list->end(), [](const SQLSelectItem& i) { return i.column == "*"; }),
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [](const SQLSelectItem& i) { return i.column == "*" && i.kind == kSQLPlain; }),
                 list->end());
     for (const SQLSelectItem& item : *list)
       if (!item.resolved) return p.error.Set(206, "Unknown column: " + item.column);
@@ -520,12 +530,11 @@ bool ValidateSQLSelect(SelectParse& p) {
 // Whether some leaf cannot be decided by the engine table by table: a column
 // compared with a column of its own table, or an OR over several tables.
 bool NeedsRowCheck(const SQLConditionNode* node, bool severalTables) {
-  if (!node) return false;
-  if (!node->IsLeaf()) {
-    if (node->op == kConditionOr && severalTables) return true;
-    return NeedsRowCheck(node->left.get(), severalTables) || NeedsRowCheck(node->right.get(), severalTables);
-  }
-  return node->valueKind == kSQLColumnReference && SameName(LeftTableOf(node), RightTableOf(node));
+  return !condition_trees::VisitNodes(node, [severalTables](const SQLConditionNode& n) {
+    const bool check = n.IsLeaf() ? n.valueKind == kSQLColumnReference && SameName(LeftTableOf(&n), RightTableOf(&n))
+                                  : n.op == kConditionOr && severalTables;
+    return check ? condition_trees::kWalkStop : condition_trees::kWalkOn;
+  });
 }
 
 RuntimeObject* NewJoinCursor(SelectParse& p, bool showHidden, RuntimeObject* database, stringStorage* sql) {

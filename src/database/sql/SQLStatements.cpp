@@ -170,11 +170,26 @@ bool ExecuteAlterTable(Statement& s) {
 struct ValueText {
   std::string text;
   bool isNull = false;
+  bool quoted = false;
 };
 ValueText ReadValue(Statement& s) {
   std::string v = s.Next();
-  if (!IsSQLQuoted(v) && SameSQLWord(v, "NULL")) return {std::string(), true};
-  return {SQLUnquoted(v), false};
+  if (!IsSQLQuoted(v) && SameSQLWord(v, "NULL")) return {std::string(), true, false};
+  return {SQLUnquoted(v), false, IsSQLQuoted(v)};
+}
+
+// An edit's value: nil is NULL, so the empty text of a literal '' travels as a
+// record of no bytes. It goes only to the engine's updateRow or to the UPDATE
+// text built from it, never to compiled code, which takes the empty string to be nil.
+stringStorage* EditValue(const ValueText& value) {
+  if (value.isNull) return nullptr;
+  if (!value.text.empty() || !value.quoted) return Storage(value.text);
+  stringStorage* empty = stringStorage::Allocate(1);
+  empty->length = 0;
+  empty->buffer[0] = 0;
+  empty->buffer[1] = 0;
+  empty->encoding = kEncodingASCII;
+  return empty;
 }
 
 // WHERE, the end of the statement, or 200: a misspelt WHERE must not reach every row.
@@ -277,7 +292,7 @@ bool ExecuteUpdate(Statement& s) {
         cursorEdit(set);
         for (const Assignment& a : assignments) {
           RuntimeObject* field = cursorGetFieldByIndex(set, a.position + 1);
-          stringStorage* value = a.value.isNull ? nullptr : Storage(a.value.text);
+          stringStorage* value = EditValue(a.value);
           databaseCursorFieldSetString(field, value);
           stringStorage::RemoveReference(value);
           RuntimeUnlockObject(field);

@@ -27,30 +27,30 @@ bool IsNumber(uint8_t t) { return IsInteger(t) || t == kColumnSingle || t == kCo
 bool IsText(uint8_t t) { return t == kColumnText || t == kColumnLongText; }
 int Rank(uint8_t t) { return t == kColumnNull ? 0 : IsNumber(t) ? 1 : IsText(t) ? 2 : 3; }
 
-int CompareCollated(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t x = vqdb::kCollation[static_cast<uint8_t>(a[i])], y = vqdb::kCollation[static_cast<uint8_t>(b[i])];
+int CompareCollated(const FieldValue& a, const FieldValue& b) {
+  const size_t an = a.data ? size_t(std::max(a.length, 0)) : 0, bn = b.data ? size_t(std::max(b.length, 0)) : 0;
+  for (size_t i = 0; i < std::min(an, bn); ++i) {
+    uint8_t x = vqdb::kCollation[a.data[i]], y = vqdb::kCollation[b.data[i]];
     if (x != y) return x < y ? -1 : 1;
   }
-  return Order(a.size(), b.size());
+  return Order(an, bn);
 }
 
 static_assert(std::numeric_limits<long double>::digits >= 64, "every 64-bit integer is exact in a long double");
-long double AsLongDouble(const CopiedValue& v) {
-  if (IsInteger(v.type)) return static_cast<long double>(FieldInt64(v.View()));
-  return FieldDouble(v.View());
+long double AsLongDouble(const FieldValue& v) {
+  if (IsInteger(v.type)) return static_cast<long double>(FieldInt64(v));
+  return FieldDouble(v);
 }
 
 }  // namespace
 
-int CompareSQLValues(const CopiedValue& x, const CopiedValue& y) {
+int CompareSQLValues(const FieldValue& x, const FieldValue& y) {
   int rank = Order(Rank(x.type), Rank(y.type));
   if (rank) return rank;
   switch (Rank(x.type)) {
     case 0: return 0;
     case 1: {
-      if (IsInteger(x.type) && IsInteger(y.type)) return Order(FieldInt64(x.View()), FieldInt64(y.View()));
+      if (IsInteger(x.type) && IsInteger(y.type)) return Order(FieldInt64(x), FieldInt64(y));
       // Integers and doubles meet exactly in a long double (an integer made a
       // double first would round above 2^53).
       const long double a = AsLongDouble(x), b = AsLongDouble(y);
@@ -58,14 +58,17 @@ int CompareSQLValues(const CopiedValue& x, const CopiedValue& y) {
       if (std::isnan(a) || std::isnan(b)) return Order(std::isnan(a), std::isnan(b));
       return Order(a, b);
     }
-    case 2: return CompareCollated(x.bytes, y.bytes);
+    case 2: return CompareCollated(x, y);
     default: {
       if (int t = Order(x.type, y.type)) return t;
-      int c = memcmp(x.bytes.data(), y.bytes.data(), std::min(x.bytes.size(), y.bytes.size()));
-      return c ? (c < 0 ? -1 : 1) : Order(x.bytes.size(), y.bytes.size());
+      const size_t an = x.data ? size_t(std::max(x.length, 0)) : 0, bn = y.data ? size_t(std::max(y.length, 0)) : 0;
+      int c = std::min(an, bn) ? memcmp(x.data, y.data, std::min(an, bn)) : 0;
+      return c ? (c < 0 ? -1 : 1) : Order(an, bn);
     }
   }
 }
+
+int CompareSQLValues(const CopiedValue& x, const CopiedValue& y) { return CompareSQLValues(x.View(), y.View()); }
 
 int CompareSQLRows(const SQLRow& a, const SQLRow& b, const std::vector<SQLSortKey>& keys) {
   for (const SQLSortKey& key : keys) {

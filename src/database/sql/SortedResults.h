@@ -23,6 +23,7 @@ using SQLRow = std::vector<CopiedValue>;
 // The order of sorting: NULL first, then numbers by value (NaN after every
 // other number), then texts through the collation table, then every other kind
 // by type code and stored bytes.
+int CompareSQLValues(const FieldValue& x, const FieldValue& y);
 int CompareSQLValues(const CopiedValue& x, const CopiedValue& y);
 int CompareSQLRows(const SQLRow& a, const SQLRow& b, const std::vector<SQLSortKey>& keys);
 

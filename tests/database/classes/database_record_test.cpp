@@ -1,6 +1,6 @@
 // DatabaseRecord (setters and getters by name, column order), InsertRecord to
-// an engine without addTableRecord (the INSERT text: numbers bare, everything
-// else quoted, names that are not plain refused), and ScrollableCursor (rows by
+// an engine without addTableRecord (the INSERT text: numbers of number columns
+// bare, everything else quoted, names that are not plain refused), and ScrollableCursor (rows by
 // number, the ends).
 #include <gtest/gtest.h>
 
@@ -109,7 +109,41 @@ TEST_F(DatabaseRecordTest, InsertRecordWritesASafeStatement) {
   m_record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
   setDatabaseRecordColumn(m_record, name.s, one.s);
   EXPECT_EQ(Insert("t t"), "error 201 Cannot write the name \"t t\" in an INSERT statement");
-  EXPECT_EQ(Insert("t"), "insert into t(name) values (1)");
+  EXPECT_EQ(Insert("t"), "insert into t(name) values ('1')");
+}
+
+// Only Integer, Double and Int64 columns are written bare, and only numbers
+// among them: a text column's "01234" or "1e3" must reach the table as that text.
+TEST_F(DatabaseRecordTest, InsertRecordQuotesEveryValueButNumbersOfNumberColumns) {
+  using Setter = void (*)(RuntimeObject*, stringStorage*);
+  struct Case {
+    const char* kind;
+    Setter typed;  // gives the column its type; the text is then set through Column
+    const char* value;
+    const char* written;
+  };
+  auto integer = [](RuntimeObject* r, stringStorage* n) { setDatabaseRecordIntegerColumn(r, n, 0); };
+  auto dbl = [](RuntimeObject* r, stringStorage* n) { setDatabaseRecordDoubleColumn(r, n, 0); };
+  auto int64 = [](RuntimeObject* r, stringStorage* n) { SetDatabaseRecordInt64Column(r, n, 0); };
+  auto currency = [](RuntimeObject* r, stringStorage* n) { SetDatabaseRecordCurrencyColumn(r, n, 0); };
+  auto boolean = [](RuntimeObject* r, stringStorage* n) { SetDatabaseRecordBooleanColumn(r, n, 0); };
+  const Case cases[] = {
+      {"String", nullptr, "01234", "'01234'"},   {"String", nullptr, "1e3", "'1e3'"},
+      {"String", nullptr, "+4930", "'+4930'"},   {"String", nullptr, "1.50", "'1.50'"},
+      {"String", nullptr, "-7", "'-7'"},         {"Integer", integer, "01234", "01234"},
+      {"Integer", integer, "-7", "-7"},          {"Integer", integer, "7 OR 1", "'7 OR 1'"},
+      {"Double", dbl, "1.50", "1.50"},           {"Double", dbl, "1e3", "1e3"},
+      {"Int64", int64, "+4930", "+4930"},        {"Currency", currency, "12.5", "'12.5'"},
+      {"Boolean", boolean, "1", "'1'"},
+  };
+  for (const Case& c : cases) {
+    RuntimeUnlockObject(m_record);
+    m_record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
+    Text name("v"), value(c.value);
+    if (c.typed) c.typed(m_record, name.s);
+    setDatabaseRecordColumn(m_record, name.s, value.s);
+    EXPECT_EQ(Insert("t"), std::string("insert into t(v) values (") + c.written + ")") << c.kind << " " << c.value;
+  }
 }
 
 class ScrollableCursorTest : public database_test_support::DatabaseFolderTest {

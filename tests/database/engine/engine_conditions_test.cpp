@@ -63,6 +63,13 @@ TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
       {2, "n", "10", 0, ""},
       {2, "n", " +9", 0, "2"},
       {3, "n", "-4", 0, "3"},
+      // A fraction or an exponent compares as a number, not as its integer part.
+      {1, "n", "9.5", 0, "13"},
+      {0, "n", "9.5", 0, ""},
+      {0, "n", "9.0", 0, "1"},
+      {2, "n", "-4.25", 0, "123"},
+      {0, "n", "1e1", 0, "2"},
+      {4, "n", " .5", 0, "12"},
       {2, "s", "10", 0, "123"},
       {0, "s", "9", 0, "3"},
       {5, "s", "abc", 0, "234"},
@@ -187,7 +194,9 @@ TEST_F(EngineConditionsTest, NarrowedWalksGiveTheRowsOfTheFullWalk) {
                         {"edges32", "a", "2147483647", 1},  {"edges32", "a", "-2147483648", 1},
                         {"edges32", "a", "2147483648", 0},  {"edges32", "a", "-2147483649", 0},
                         {"edges32", "a", "2147483647", 1, 4}, {"edges32", "a", "2147483646", 1, 2},
-                        {"edges32", "a", "-2147483648", 1, 3}, {"edges32", "a", "-2147483647", 1, 1}};
+                        {"edges32", "a", "-2147483648", 1, 3}, {"edges32", "a", "-2147483647", 1, 1},
+                        // An exponent or a fraction is no key: the whole table is walked.
+                        {"one", "a", "1e3", 1},   {"one", "a", "1000.5", 0}, {"k", "a", "2.0", 40}};
   for (const Case& c : cases) {
     std::vector<std::string> narrowed = Select(*m_db, c.table, {"*"}, Leaf(c.op, c.column, c.text));
     std::vector<std::string> full =

@@ -36,7 +36,7 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
   };
   const Case cases[] = {
       {"i16", "  -12abc", "-12"},
-      {"i16", "70000", "4464"},
+      {"i16", "-32768", "-32768"},
       {"i32", "+2147483647", "2147483647"},
       {"i32", "x1", "0"},
       {"s", "O'Neil", "O'Neil"},
@@ -55,7 +55,7 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
   };
   for (const Case& c : cases) {
     vqdbAddRecord(*m_db, "v", {{c.column, c.text}});
-    ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+    ASSERT_EQ(m_db->LastErrorCode(), 0) << c.column << " from '" << c.text << "': " << m_db->LastErrorText();
     std::vector<std::string> rows = Select(*m_db, "v", {c.column}, Leaf(9, c.column));
     ASSERT_EQ(rows.size(), 1u) << c.column;
     EXPECT_EQ(rows[0], c.stored) << c.column << " from '" << c.text << "'";
@@ -66,7 +66,10 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
   const Case refused[] = {{"day", "2005/13/45", "Invalid date format"},
                           {"day", "2005-1", "Invalid date format"},
                           {"at", "12", "Invalid time format"},
-                          {"at", "1:2:3:4", "Invalid time format"}};
+                          {"at", "1:2:3:4", "Invalid time format"},
+                          // A number the column cannot hold, not its low bits.
+                          {"i16", "70000", "Value out of range for an integer column"},
+                          {"i32", "-2147483649", "Value out of range for an integer column"}};
   for (const Case& c : refused) {
     vqdbAddRecord(*m_db, "v", {{"s", "kept out"}, {c.column, c.text}});
     EXPECT_EQ(m_db->LastErrorCode(), 2003);

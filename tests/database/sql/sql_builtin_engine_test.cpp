@@ -13,6 +13,7 @@
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineSlots.h"
 #include "database/interface/ShutdownContext.h"
+#include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SortedResults.h"
 #include "database/sql/SQLTestSupport.h"
@@ -380,6 +381,89 @@ TEST_F(SQLBuiltInEngineTest, EditsOfCopiedRowsFailVisibly) {
     }
   }
   stringStorage::RemoveReference(changed);
+}
+
+// Long WHERE clauses (an application may build one from its data) are decided
+// in full, the row found being the one that the last comparison names: a chain
+// of as many comparisons as a condition may hold, and chains of 50000 (beyond
+// the depth a recursive walk survives under the sanitizers) through every other
+// road a condition takes. A chain of a million is refused with an error.
+TEST_F(SQLBuiltInEngineTest, LongConditionsAreDecidedInFullOrRefused) {
+  Run("CREATE TABLE t (id integer NOT NULL, v varchar, PRIMARY KEY (id))");
+  Run("CREATE TABLE u (w integer)");
+  for (int i = 1; i <= 3; ++i) {
+    Run("INSERT INTO t (id, v) VALUES (" + std::to_string(i) + ", 'n')");
+    Run("INSERT INTO u (w) VALUES (" + std::to_string(i * 10) + ")");
+  }
+  // "id = -1 OR id = -2 ... OR <last>", and the same with <> and AND.
+  auto chain = [](size_t count, const char* comparison, const char* junction, const std::string& last) {
+    std::string text;
+    text.reserve(count * 16);
+    for (size_t i = 1; i < count; ++i) text += comparison + std::to_string(-int64_t(i)) + junction;
+    return text + last;
+  };
+  EXPECT_EQ(Sel("SELECT id FROM t WHERE " + chain(kMaxConditionComparisons, "id = ", " OR ", "id = 2")), Rows_{"2"});
+  const size_t n = 50000;
+  EXPECT_EQ(Sel("SELECT id FROM t WHERE " + chain(n, "id <> ", " AND ", "id <> 2")), (Rows_{"1", "3"}));
+  EXPECT_EQ(Sel("SELECT id, w FROM t, u WHERE " + chain(n, "id <> ", " AND ", "w = 20")),
+            (Rows_{"1|20", "2|20", "3|20"}));
+  // An OR across the tables is decided by the interpreter, row by row.
+  EXPECT_EQ(Sel("SELECT id, w FROM t, u WHERE " + chain(n, "w = ", " OR ", "id = 3")),
+            (Rows_{"3|10", "3|20", "3|30"}));
+  Run("UPDATE t SET v = 'found' WHERE " + chain(n, "id = ", " OR ", "id = 2"));
+  Run("DELETE FROM t WHERE " + chain(n, "id <> ", " AND ", "id <> 2"));
+  EXPECT_EQ(Sel("SELECT id, v FROM t"), Rows_{"2|found"});
+  EXPECT_EQ(Query(m_db, "SELECT id FROM t WHERE " + chain(1000000, "id = ", " OR ", "id = 2")), nullptr);
+  EXPECT_EQ(ErrorCode(m_db), 201);
+}
+
+// A number that its integer column cannot hold is refused with the engine's
+// error, and nothing of the statement is written.
+TEST_F(SQLBuiltInEngineTest, IntegersOutsideTheirColumnAreRefused) {
+  Run("CREATE TABLE r (id integer NOT NULL, s smallint, i integer, PRIMARY KEY (id))");
+  Run("INSERT INTO r (id, s, i) VALUES (1, 1, 1)");
+  struct Case {
+    const char* sql;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"INSERT INTO r (id, s) VALUES (2, 70000)", 2003},
+      {"INSERT INTO r (id, s) VALUES (2, -32769)", 2003},
+      {"INSERT INTO r (id, i) VALUES (2, 2147483648)", 2003},
+      {"INSERT INTO r (id, i) VALUES (2, '-2147483649')", 2003},
+      // 2^64 + 1: read digit by digit it would wrap round to 1.
+      {"INSERT INTO r (id, i) VALUES (2, 18446744073709551617)", 2003},
+      {"UPDATE r SET s = 70000 WHERE id = 1", 2003},
+      {"UPDATE r SET i = 1, s = '32768'", 2003},
+      {"INSERT INTO r (id, s, i) VALUES (3, -32768, 2147483647)", 0},
+      {"UPDATE r SET s = 32767 WHERE id = 1", 0},
+  };
+  for (const Case& c : cases) {
+    Execute(m_db, c.sql);
+    EXPECT_EQ(ErrorCode(m_db), c.code) << c.sql;
+    if (c.code) EXPECT_NE(ErrorText(m_db), "") << c.sql;
+  }
+  EXPECT_EQ(Sel("SELECT id, s, i FROM r"), (Rows_{"1|32767|1", "3|-32768|2147483647"}));
+}
+
+// In an SQL statement '' is the empty text, in UPDATE as in INSERT; the
+// language's setString keeps its meaning, the empty string being NULL.
+TEST_F(SQLBuiltInEngineTest, TheEmptyTextOfAStatementIsNoNull) {
+  Run("CREATE TABLE e (id integer NOT NULL, b varchar, PRIMARY KEY (id))");
+  for (int i = 1; i <= 4; ++i) Run("INSERT INTO e (id, b) VALUES (" + std::to_string(i) + ", 'x')");
+  Run("INSERT INTO e (id, b) VALUES (5, '')");
+  Run("UPDATE e SET b = '' WHERE id = 1");
+  Run("UPDATE e SET b = NULL WHERE id = 2");
+  RuntimeObject* set = Query(m_db, "SELECT b FROM e WHERE id = 3");
+  ASSERT_NE(set, nullptr);
+  RuntimeObject* field = cursorGetFieldByIndex(set, 1);
+  cursorEdit(set);
+  cursorFieldStringValueSetter(field, 0, nullptr);
+  cursorUpdate(set);
+  RuntimeUnlockObject(field);
+  RuntimeUnlockObject(set);
+  EXPECT_EQ(Sel("SELECT id FROM e WHERE b IS NULL"), (Rows_{"2", "3"}));
+  EXPECT_EQ(Sel("SELECT id FROM e WHERE b = ''"), (Rows_{"1", "5"}));
 }
 
 }  // namespace sql_builtin_engine_test

@@ -69,6 +69,7 @@ std::string Shape(const SQLConditionNode* n) {
   if (n->function) s = "f" + std::to_string(n->function) + ":" + s;
   if (n->op <= kConditionNotLike)
     s += n->valueKind == kSQLColumnReference ? " col:" + (n->rightQualifier.empty() ? "" : n->rightQualifier + ".") + n->value
+         : n->valueKind == kSQLNull          ? std::string(" null")
                                               : " '" + n->value + "'";
   return s;
 }
@@ -90,6 +91,8 @@ TEST(SQLConditionParserTest, ParsesPredicatesAndGroupsToTheRight) {
       {"lower ( name ) <> 'x'", "f3:name 5 'x'"},
       {"a IS NULL and b is not null", "(a 8 AND b 9)"},
       {"[My Col] < 3", "My Col 1 '3'"},
+      // A bare NULL is no value; quoted, it is the text.
+      {"a = NULL OR b <> null AND c = 'NULL'", "(a 0 null OR (b 5 null AND c 0 'NULL'))"},
   };
   for (const Case& c : cases) {
     SQLText text{c.text};
@@ -120,6 +123,9 @@ TEST(SQLConditionParserTest, ReportsEachErrorWithItsCodeAndText) {
       {"upper name = 1", 200, "Expected '('"},
       {"upper(name = 1", 200, "Expected ')'"},
       {"a = 1 AND", 201, "Invalid column/table identifier"},
+      // There is no grouping: a parenthesis is refused where a column is due.
+      {"(a = 1)", 201, "Invalid column/table identifier"},
+      {"a = 1 OR ((b = 2))", 201, "Invalid column/table identifier"},
   };
   for (const Case& c : cases) {
     SQLText text{c.text};

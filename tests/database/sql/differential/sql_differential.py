@@ -101,7 +101,9 @@ class Generator:
         for t in range(3):
             name = 't%d' % t
             kinds = ['integer', 'integer', 'varchar', 'double', 'float', 'date', 'varchar']
-            columns = [('id', 'integer')] + [('c%d' % i, k) for i, k in enumerate(r.sample(kinds, 4))]
+            # Only id is shared: the other names are unique to their table, so
+            # joins can name them without a qualifier.
+            columns = [('id', 'integer')] + [('%s%d' % ('pqr'[t], i), k) for i, k in enumerate(r.sample(kinds, 4))]
             keyed = t != 2  # one keyless table
             table = Table(name, columns, keyed)
             self.tables.append(table)
@@ -209,40 +211,30 @@ class Generator:
             w_ours, w_theirs = self.where(t)
             names = ', '.join(c for c, _ in items)
             if r.random() < 0.6:
-                key, kind = r.choice(t.columns)
-                desc = r.choice(['', ' DESC'])
-                if r.random() < 0.3:
-                    position = r.randint(1, len(items))
-                    key, kind = items[position - 1]
-                    ours_key = str(position)
-                else:
-                    ours_key = key
-                coll = ' COLLATE vq' if kind == 'varchar' else ''
-                ours = 'SELECT %s FROM %s%s ORDER BY %s%s' % (names, t.name, w_ours, ours_key, desc)
-                theirs = 'SELECT %s FROM %s%s ORDER BY %s%s%s, %s' % (names, t.name, w_theirs, key, coll, desc,
-                                                                      self.order_suffix(items))
+                ours_keys, theirs_keys, hidden = [], [], False
+                for _ in range(r.choice([1, 1, 2, 3])):
+                    key, kind = r.choice(t.columns)
+                    desc = r.choice(['', ' DESC'])
+                    if r.random() < 0.3:
+                        position = r.randint(1, len(items))
+                        key, kind = items[position - 1]
+                        ours_key = str(position)
+                    else:
+                        ours_key = key
+                    hidden = hidden or all(c != key for c, _ in items)
+                    coll = ' COLLATE vq' if kind == 'varchar' else ''
+                    ours_keys.append(ours_key + desc)
+                    theirs_keys.append(key + coll + desc)
+                ours = 'SELECT %s FROM %s%s ORDER BY %s' % (names, t.name, w_ours, ', '.join(ours_keys))
+                theirs = 'SELECT %s FROM %s%s ORDER BY %s, %s' % (names, t.name, w_theirs, ', '.join(theirs_keys),
+                                                                 self.order_suffix(items))
                 # A hidden key breaks ties among equal shown rows differently; only
                 # the shown columns decide the comparison.
-                return [('Q', ours, theirs, 'ordered' if any(c == key for c, _ in items) else 'ordered-hidden')]
+                return [('Q', ours, theirs, 'ordered-hidden' if hidden else 'ordered')]
             return [('Q', 'SELECT %s FROM %s%s' % (names, t.name, w_ours),
                      'SELECT %s FROM %s%s' % (names, t.name, w_theirs), 'multiset')]
         if roll < 0.7:
-            a, b = r.sample(self.tables, 2)
-            items = [('a.' + c, k) for c, k in r.sample(a.columns, 2)] + [('b.' + c, k) for c, k in r.sample(b.columns, 2)]
-            names = ', '.join(c for c, _ in items)
-            joins = [(ca, cb) for ca, ka in a.columns for cb, kb in b.columns if ka == kb]
-            ca, cb = r.choice(joins)
-            op = r.choice(['=', '=', '<', '>='])
-            preds = [('a.%s %s b.%s' % (ca, op, cb),) * 2]
-            if r.random() < 0.7:
-                preds.append(self.predicate(a, 'a.'))
-            if r.random() < 0.5:
-                preds.append(self.predicate(b, 'b.'))
-            r.shuffle(preds)
-            ours, theirs = self.condition(preds)
-            sql_o = 'SELECT %s FROM %s a, %s b WHERE %s' % (names, a.name, b.name, ours)
-            sql_t = 'SELECT %s FROM %s a, %s b WHERE %s' % (names, a.name, b.name, theirs)
-            return [('Q', sql_o, sql_t, 'multiset')]
+            return [self.join()]
         t = r.choice(self.tables)
         numeric = [c for c, k in t.columns if k in ('integer', 'double', 'float')]
         column = r.choice(numeric)
@@ -257,6 +249,47 @@ class Generator:
             return [('Q', ours, theirs, 'grouped')]
         return [('Q', 'SELECT %s FROM %s%s' % (', '.join(aggs), t.name, w_ours),
                  'SELECT %s FROM %s%s' % (', '.join(aggs), t.name, w_theirs), 'aggregate')]
+
+    def join(self):
+        """Two or three tables (a table may be joined with itself under two
+        aliases), each joined with the next; columns unique among the tables are
+        sometimes named without a qualifier."""
+        r = self.r
+        if r.random() < 0.25:
+            t = r.choice(self.tables)
+            tables = [t, t]
+        else:
+            tables = r.sample(self.tables, 3 if r.random() < 0.35 else 2)
+        aliases = 'abc'[:len(tables)]
+        self_join = len(set(t.name for t in tables)) < len(tables)
+
+        def ref(alias, column):
+            if not self_join and column != 'id' and r.random() < 0.5:
+                return column
+            return alias + '.' + column
+
+        items = []
+        for alias, t in zip(aliases, tables):
+            items += [(ref(alias, c), k) for c, k in r.sample(t.columns, 2 if len(tables) == 2 else 1)]
+        preds = []
+        for (x, tx), (y, ty) in zip(list(zip(aliases, tables)), list(zip(aliases, tables))[1:]):
+            joins = [(cx, cy) for cx, kx in tx.columns for cy, ky in ty.columns if kx == ky]
+            cx, cy = r.choice(joins)
+            op = r.choice(['=', '=', '<', '>='])
+            preds.append(('%s %s %s' % (ref(x, cx), op, ref(y, cy)),) * 2)
+        for alias, t in zip(aliases, tables):
+            if r.random() < 0.5:
+                preds.append(self.predicate(t, alias + '.'))
+        r.shuffle(preds)
+        ours, theirs = self.condition(preds)
+        tables_text = ', '.join('%s %s' % (t.name, alias) for alias, t in zip(aliases, tables))
+        if r.random() < 0.15:
+            # COUNT(*) names no column, so tables that share one still count.
+            return ('Q', 'SELECT count(*) FROM %s WHERE %s' % (tables_text, ours),
+                    'SELECT count(*) FROM %s WHERE %s' % (tables_text, theirs), 'aggregate')
+        names = ', '.join(c for c, _ in items)
+        return ('Q', 'SELECT %s FROM %s WHERE %s' % (names, tables_text, ours),
+                'SELECT %s FROM %s WHERE %s' % (names, tables_text, theirs), 'multiset')
 
     def statements(self, count):
         steps = self.schema()
@@ -274,6 +307,91 @@ class Generator:
             else:
                 steps += self.select()
         return steps
+
+
+def directed():
+    """Fixed cases, each of a fault once seen here: values compared and written
+    as they are, COUNT(*) over tables sharing a column, a bare NULL, upper() on
+    the earlier table of a join, -0.0 in a group, the empty text of UPDATE, a
+    SmallInt's range (SQLite gets the range as a CHECK) and long AND/OR chains."""
+    n = Table('n', [('id', 'integer'), ('a', 'integer'), ('s', 'integer'), ('d', 'double'), ('e', 'double'),
+                    ('b', 'varchar')], True)
+    x = Table('x', [('id', 'integer'), ('xd', 'double'), ('xf', 'float'), ('nm', 'varchar')], True)
+    y = Table('y', [('id', 'integer'), ('yd', 'double'), ('yf', 'float'), ('bn', 'varchar')], True)
+    steps = [
+        ('E', 'CREATE TABLE n (id integer NOT NULL, a integer, s smallint, d double, e double, b varchar(20), '
+              'PRIMARY KEY (id))',
+         'CREATE TABLE n (id INTEGER NOT NULL, a INTEGER CHECK (a BETWEEN -2147483648 AND 2147483647), '
+         's INTEGER CHECK (s BETWEEN -32768 AND 32767), d REAL, e REAL, b TEXT, PRIMARY KEY (id))', None),
+        ('E', 'CREATE TABLE x (id integer NOT NULL, xd double, xf float, nm varchar(20), PRIMARY KEY (id))',
+         'CREATE TABLE x (id INTEGER NOT NULL, xd REAL, xf REAL, nm TEXT, PRIMARY KEY (id))', None),
+        ('E', 'CREATE TABLE y (id integer NOT NULL, yd double, yf float, bn varchar(20), PRIMARY KEY (id))',
+         'CREATE TABLE y (id INTEGER NOT NULL, yd REAL, yf REAL, bn TEXT, PRIMARY KEY (id))', None),
+    ]
+
+    def execute(sql, table=None, theirs=None):
+        steps.append(('E', sql, theirs or sql, table))
+
+    def query(sql, mode='multiset', theirs=None):
+        steps.append(('Q', sql, theirs or sql, mode))
+
+    for row in ["1, -1, 1, 123456789.125, 123456789.125, 'NULL'", "2, 0, 2, 0.3333333333333333, 0.3333333333333333, 'x'",
+                "3, 2, 3, 0.1, 0.2, 'y'", "4, 5, 4, -0.0, 0.0, 'z'", "5, 6, 5, 1.5, 2.5, 'w'",
+                "10, 1, 10, 2.5, 2.5, 'v'", "11, NULL, NULL, NULL, NULL, NULL"]:
+        execute('INSERT INTO n (id, a, s, d, e, b) VALUES (%s)' % row, n)
+    for table, rows in ((x, ["1, 123456789.125, 0.1, 'abc'", "2, 0.3333333333333333, 0.3, 'DEF'", "3, 7.5, 1.5, 'g'"]),
+                        (y, ["1, 123456789.125, 0.1, 'ABC'", "2, 0.3333333333333333, 0.3, 'def'", "4, 7.25, 2.5, 'G'"])):
+        for row in rows:
+            execute('INSERT INTO %s (id, %sd, %sf, %s) VALUES (%s)' % (table.name, table.name, table.name,
+                                                                       'nm' if table is x else 'bn', row), table)
+    # An integer column against a fractional or exponent literal compares as a number.
+    for condition in ['a < 5.5', 'a > -0.75', 'a = 2.5', "a = '2.0'", "a <= '1e0'", 'id = 2.5', "id = '1e1'",
+                      "id > '1.5' AND id < '3.5'"]:
+        query('SELECT id FROM n WHERE %s' % condition)
+    # A bare NULL compares with no row; IS NULL still finds NULLs.
+    for condition in ['a = NULL', 'b = NULL', 'a <> NULL', 'd < NULL', 'a IS NULL', "b = 'NULL'", 'a = NULL OR id = 3']:
+        query('SELECT id FROM n WHERE %s' % condition)
+    query('SELECT x.id FROM x, y WHERE x.xd = NULL')
+    execute('DELETE FROM n WHERE b = NULL', n)
+    execute('UPDATE n SET b = NULL WHERE a <> NULL', n)
+    # upper() and lower() apply to the column they name, in either table.
+    for tables in ('x, y', 'y, x'):
+        for condition in ['upper(nm) = y.bn', 'lower(bn) = x.nm', 'upper(nm) = bn', 'lower(nm) <> y.bn']:
+            query('SELECT x.id, y.id FROM %s WHERE %s' % (tables, condition))
+    # Doubles and singles of one row meet those of another as they are.
+    for condition in ['x.xd = y.yd', 'x.xf = y.yf', 'x.xd >= y.yd', 'y.yd = x.xd', 'xd = yd', 'x.xd < y.yd']:
+        query('SELECT x.id, y.id FROM x, y WHERE %s' % condition)
+    query('SELECT id FROM n WHERE d = e')
+    execute('DELETE FROM n WHERE d = e', n)
+    execute("INSERT INTO n (id, a, s, d, e, b) VALUES (2, 0, 2, 0.3333333333333333, 0.3333333333333333, 'x')", n)
+    # COUNT(*) over tables that share a column name.
+    query('SELECT count(*) FROM x, y WHERE x.id = y.id', 'aggregate')
+    query('SELECT count(*) FROM x a, x b WHERE a.id <= b.id', 'aggregate')
+    query('SELECT x.nm, count(*) FROM x, y WHERE x.id <= y.id GROUP BY x.nm', 'grouped',
+          'SELECT x.nm, count(*) FROM x, y WHERE x.id <= y.id GROUP BY x.nm ORDER BY x.nm COLLATE vq')
+    # -0.0 and 0.0 are one group, as they sort together.
+    execute('INSERT INTO n (id, d) VALUES (20, 0.0)', n)
+    execute('INSERT INTO n (id, d) VALUES (21, -0.0)', n)
+    query('SELECT d, count(*) FROM n GROUP BY d', 'grouped', 'SELECT d, count(*) FROM n GROUP BY d ORDER BY d')
+    # The empty text of an SQL statement is the empty text, in UPDATE as in INSERT.
+    execute("UPDATE n SET b = '' WHERE id = 3", n)
+    execute("INSERT INTO n (id, b) VALUES (22, '')", n)
+    query("SELECT id FROM n WHERE b = ''")
+    # A number outside its column's range is refused, nothing written.
+    for value in ['70000', '-32769', '32768', '32767', '-32768']:
+        execute('UPDATE n SET s = %s WHERE id = 2' % value, n)
+    for row in ['30, 0, 70000', '31, 0, -40000', '32, 4294967296, 0', '33, -2147483649, 0', '34, 2147483647, -32768']:
+        execute('INSERT INTO n (id, a, s) VALUES (%s)' % row, n)
+    # Long AND/OR chains, each decided in full.
+    count = 1500
+    ors = ' OR '.join('id = %d' % -i for i in range(1, count)) + ' OR id = 5'
+    query('SELECT id FROM n WHERE ' + ors, 'multiset', 'SELECT id FROM n WHERE id = 5')
+    ands = ' AND '.join('id <> %d' % -i for i in range(1, count)) + ' AND id <> 5'
+    query('SELECT id FROM n WHERE ' + ands, 'multiset', 'SELECT id FROM n WHERE id <> 5')
+    query('SELECT x.id, y.id FROM x, y WHERE ' + ' OR '.join('x.id = %d' % -i for i in range(1, count)) +
+          ' OR x.id = y.id', 'multiset', 'SELECT x.id, y.id FROM x, y WHERE x.id = y.id')
+    execute('DELETE FROM n WHERE ' + ors, n, 'DELETE FROM n WHERE id = 5')
+    return steps
 
 
 class Shown:
@@ -318,7 +436,9 @@ def same_value(ours, theirs):
         if not isinstance(theirs, (int, float)):
             return False
         if kind == 'F':
-            return value == struct.unpack('f', struct.pack('f', float(theirs)))[0]
+            # Printed with the 9 digits that bring a single back.
+            single = lambda v: struct.unpack('f', struct.pack('f', v))[0]
+            return single(value) == single(float(theirs))
         return math.isclose(value, float(theirs), rel_tol=1e-9, abs_tol=1e-9)
     if isinstance(ours, int) and isinstance(theirs, float):
         return float(ours) == theirs
@@ -344,8 +464,7 @@ def same_rows(ours, theirs):
         len(a) == len(b) and all(same_value(x, y) for x, y in zip(a, b)) for a, b in zip(ours, theirs))
 
 
-def run(seed, count, driver, corpus, image):
-    steps = Generator(seed).statements(count)
+def run(label, steps, driver, corpus, image):
     # Every modifying statement is followed by a dump of its table.
     program = []
     for kind, ours, theirs, extra in steps:
@@ -358,7 +477,7 @@ def run(seed, count, driver, corpus, image):
     if corpus:
         os.makedirs(corpus, exist_ok=True)
         for i, (_, ours, _, _) in enumerate(program[:400:7]):
-            with open(os.path.join(corpus, 'seed%d-%03d.sql' % (seed, i)), 'w') as f:
+            with open(os.path.join(corpus, '%s-%03d.sql' % (label.replace(' ', ''), i)), 'w') as f:
                 f.write(ours)
     text = ''.join('%s %s\n' % (kind, ours) for kind, ours, _, _ in program)
     if image:
@@ -380,7 +499,7 @@ def run(seed, count, driver, corpus, image):
         elif line.startswith('R'):
             current[1].append([parse_ours(v, image) for v in line[2:].split('\t')] if len(line) > 1 else [])
     if len(results) != len(program):
-        return ['seed %d: the driver answered %d of %d statements' % (seed, len(results), len(program))]
+        return ['%s: the driver answered %d of %d statements' % (label, len(results), len(program))]
     db = sqlite3.connect(':memory:')
     db.create_collation('vq', collate)
     db.execute('PRAGMA case_sensitive_like = ON')
@@ -397,10 +516,10 @@ def run(seed, count, driver, corpus, image):
                 continue
             # A refused INSERT (a key already there) is refused by both.
             if failed != (code != 0):
-                failures.append('seed %d: %s: error %d here, %s in SQLite' % (seed, ours, code, failed))
+                failures.append('%s: %s: error %d here, %s in SQLite' % (label, ours, code, failed))
             continue
         if code != 0 or failed:
-            failures.append('seed %d: %s: error %d here, %s in SQLite' % (seed, ours, code, failed))
+            failures.append('%s: %s: error %d here, %s in SQLite' % (label, ours, code, failed))
             continue
         if mode == 'aggregate' and expected and expected[0][0] == 0:
             # Kept as specified: count(*) over no row gives no row here.
@@ -408,10 +527,13 @@ def run(seed, count, driver, corpus, image):
         if mode in ('aggregate', 'grouped'):
             # Kept as specified: MIN, MAX, SUM and AVG without any number give 0.
             expected = [[0 if (v is None and i > 0) else v for i, v in enumerate(row)] for row in expected]
+        if image:
+            # An image reads the empty text as it reads NULL.
+            expected = [[None if v == '' else v for v in row] for row in expected]
         if mode in ('multiset', 'ordered-hidden'):
             rows, expected = sorted(rows, key=sort_key), sorted(expected, key=sort_key)
         if not same_rows(rows, expected):
-            failures.append('seed %d: %s\n  here:   %s\n  SQLite: %s\n  (as %s)' % (seed, ours, rows[:8], expected[:8], theirs))
+            failures.append('%s: %s\n  here:   %s\n  SQLite: %s\n  (as %s)' % (label, ours, rows[:8], expected[:8], theirs))
     return failures
 
 
@@ -426,7 +548,8 @@ def main():
     driver = [a for a in args.driver if a != '--']
     failures = []
     for seed in args.seeds:
-        failures += run(seed, args.statements, driver, args.corpus, args.image)
+        failures += run('seed %d' % seed, Generator(seed).statements(args.statements), driver, args.corpus, args.image)
+    failures += run('directed', directed(), driver, None, args.image)
     for f in failures[:20]:
         print(f)
     print('%d seeds, %d failures' % (len(args.seeds), len(failures)))
