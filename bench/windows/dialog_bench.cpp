@@ -152,7 +152,11 @@ void BM_MessageDialog(benchmark::State& state) {
     benchmark::DoNotOptimize(record.Run());
   });
 }
-BENCHMARK(BM_MessageDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_MessageDialog)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->Repetitions(vqbench::kNoisyRuns);
 
 void BM_BareGtkDialog(benchmark::State& state) {
   Measure(state, [] {
@@ -171,10 +175,15 @@ void BM_BareGtkDialog(benchmark::State& state) {
     gtk_widget_destroy(dialog);
   });
 }
-BENCHMARK(BM_BareGtkDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BareGtkDialog)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->Repetitions(vqbench::kNoisyRuns);
 
 VQ_BENCH_RATIO("BM_OpenDialog/min_time:2.000/manual_time", "BM_BareFileChooser/min_time:2.000/manual_time", 1.2);
 VQ_BENCH_RATIO("BM_SelectColor/min_time:2.000/manual_time", "BM_BareColorSelection/min_time:2.000/manual_time", 1.1);
-VQ_BENCH_RATIO("BM_MessageDialog/min_time:2.000/manual_time", "BM_BareGtkDialog/min_time:2.000/manual_time", 1.5);
+VQ_BENCH_RATIO("BM_MessageDialog/min_time:2.000/repeats:5/manual_time",
+               "BM_BareGtkDialog/min_time:2.000/repeats:5/manual_time", 1.5);
 
 }  // namespace

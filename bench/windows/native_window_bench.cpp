@@ -2,7 +2,8 @@
 // - a turn of the window step with 50 shown windows and nothing changed, against
 //   50 bare gdk_window_get_origin calls with reads of the same allocations;
 // - creating and showing a window up to its first expose, against a bare
-//   GtkWindow with the same widget tree.
+//   GtkWindow with the same widget tree (one window of each before the timing,
+//   so that first-time work counts for neither side).
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -64,42 +65,54 @@ VQ_BENCH_RATIO("BM_SyncAllWindows", "BM_BareOrigins", 2.0);
 
 using vqbench::WaitForExpose;
 
+void CreateAndShowOnce() {
+  Window* w = NewWindow(0);
+  GtkWidget* content = w->GetWidget();
+  SyncAllWindows();
+  WaitForExpose(content);
+  w->Close();
+  Pump();
+}
+
+void BareGtkWindowOnce() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* outer = gtk_vbox_new(FALSE, 0);
+  GtkWidget* bars = gtk_vbox_new(FALSE, 0);
+  GtkWidget* content = gtk_fixed_new();
+  gtk_box_pack_start(GTK_BOX(outer), bars, FALSE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), outer);
+  gtk_widget_show(bars);
+  gtk_widget_show(content);
+  gtk_widget_show(outer);
+  gtk_window_move(GTK_WINDOW(window), 10, 50);
+  gtk_window_resize(GTK_WINDOW(window), 300, 200);
+  gtk_widget_show(window);
+  WaitForExpose(content);
+  gtk_widget_destroy(window);
+  Pump();
+}
+
 void BM_CreateAndShowWindow(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
-  for (auto _ : state) {
-    Window* w = NewWindow(0);
-    GtkWidget* content = w->GetWidget();
-    SyncAllWindows();
-    WaitForExpose(content);
-    w->Close();
-    Pump();
-  }
+  CreateAndShowOnce();
+  for (auto _ : state) CreateAndShowOnce();
 }
-BENCHMARK(BM_CreateAndShowWindow)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
+BENCHMARK(BM_CreateAndShowWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->Repetitions(vqbench::kNoisyRuns);
 
 void BM_BareGtkWindow(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
-  for (auto _ : state) {
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget* outer = gtk_vbox_new(FALSE, 0);
-    GtkWidget* bars = gtk_vbox_new(FALSE, 0);
-    GtkWidget* content = gtk_fixed_new();
-    gtk_box_pack_start(GTK_BOX(outer), bars, FALSE, TRUE, 0);
-    gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window), outer);
-    gtk_widget_show(bars);
-    gtk_widget_show(content);
-    gtk_widget_show(outer);
-    gtk_window_move(GTK_WINDOW(window), 10, 50);
-    gtk_window_resize(GTK_WINDOW(window), 300, 200);
-    gtk_widget_show(window);
-    WaitForExpose(content);
-    gtk_widget_destroy(window);
-    Pump();
-  }
+  BareGtkWindowOnce();
+  for (auto _ : state) BareGtkWindowOnce();
 }
-BENCHMARK(BM_BareGtkWindow)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
+BENCHMARK(BM_BareGtkWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_CreateAndShowWindow/repeats:5", "BM_BareGtkWindow/repeats:5", 1.2);
+VQ_BENCH_RATIO("BM_CreateAndShowWindow/min_time:2.000/repeats:5", "BM_BareGtkWindow/min_time:2.000/repeats:5", 1.2);
 
 }  // namespace

@@ -2,7 +2,9 @@
 // X server):
 // - opening a window whose design holds 200 canvases, from the creation of the
 //   object to the first expose of its content, against the same 200 widgets
-//   made in a bare GtkFixed (windowless, as canvases are);
+//   made in a bare GtkFixed (windowless, as canvases are); each run opens one
+//   window before its timing, so that what the first window loads (classes,
+//   theme, fonts, code met for the first time) counts for neither side;
 // - 1,000 controls added while the program runs under one name, against 500:
 //   the window remembers how far each name's indexes are taken, so each
 //   addition costs a constant and the whole grows with the count (2.2 leaves
@@ -61,53 +63,65 @@ RuntimeClass* DesignClass() {
   return design;
 }
 
-void BM_OpenDesignedWindow(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  RuntimeClass* design = DesignClass();
-  for (auto _ : state) {
-    RuntimeObject* window = RuntimeNewObject(design);
-    WindowDefaultConstructor(window);
-    RuntimeViewWindow* view = AsWindowObject(window)->imp;
-    SyncAllWindows();
-    WaitForExpose(view->GetWidget());
-    TryCloseWindow(window, false);
-    RuntimeUnlockObject(window);
-    Pump();
-  }
+void OpenDesignedWindowOnce() {
+  RuntimeObject* window = RuntimeNewObject(DesignClass());
+  WindowDefaultConstructor(window);
+  RuntimeViewWindow* view = AsWindowObject(window)->imp;
+  SyncAllWindows();
+  WaitForExpose(view->GetWidget());
+  TryCloseWindow(window, false);
+  RuntimeUnlockObject(window);
+  Pump();
 }
-BENCHMARK(BM_OpenDesignedWindow)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
 gboolean BareCellExposed(GtkWidget*, GdkEventExpose*, gpointer) { return FALSE; }
 
+void OpenBareFixedOnce() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* outer = gtk_vbox_new(FALSE, 0);
+  GtkWidget* content = gtk_fixed_new();
+  gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), outer);
+  for (int i = 0; i < kDesignControls; ++i) {
+    // A canvas is a windowless GtkFixed with a handler of its exposes.
+    GtkWidget* cell = gtk_fixed_new();
+    g_signal_connect(cell, "expose-event", G_CALLBACK(BareCellExposed), nullptr);
+    gtk_widget_set_size_request(cell, 50, 20);
+    gtk_fixed_put(GTK_FIXED(content), cell, 5 + 60 * (i % 10), 5 + 22 * (i / 10));
+    gtk_widget_show(cell);
+  }
+  gtk_widget_show(content);
+  gtk_widget_show(outer);
+  gtk_window_move(GTK_WINDOW(window), 40, 40);
+  gtk_window_resize(GTK_WINDOW(window), 600, 440);
+  gtk_widget_show(window);
+  WaitForExpose(content);
+  gtk_widget_destroy(window);
+  Pump();
+}
+
+void BM_OpenDesignedWindow(benchmark::State& state) {
+  if (!HaveDisplay()) return state.SkipWithError("no X display");
+  OpenDesignedWindowOnce();
+  for (auto _ : state) OpenDesignedWindowOnce();
+}
+BENCHMARK(BM_OpenDesignedWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->Repetitions(vqbench::kNoisyRuns);
+
 void BM_BareFixedWithWidgets(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
-  for (auto _ : state) {
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget* outer = gtk_vbox_new(FALSE, 0);
-    GtkWidget* content = gtk_fixed_new();
-    gtk_box_pack_end(GTK_BOX(outer), content, TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window), outer);
-    for (int i = 0; i < kDesignControls; ++i) {
-      // A canvas is a windowless GtkFixed with a handler of its exposes.
-      GtkWidget* cell = gtk_fixed_new();
-      g_signal_connect(cell, "expose-event", G_CALLBACK(BareCellExposed), nullptr);
-      gtk_widget_set_size_request(cell, 50, 20);
-      gtk_fixed_put(GTK_FIXED(content), cell, 5 + 60 * (i % 10), 5 + 22 * (i / 10));
-      gtk_widget_show(cell);
-    }
-    gtk_widget_show(content);
-    gtk_widget_show(outer);
-    gtk_window_move(GTK_WINDOW(window), 40, 40);
-    gtk_window_resize(GTK_WINDOW(window), 600, 440);
-    gtk_widget_show(window);
-    WaitForExpose(content);
-    gtk_widget_destroy(window);
-    Pump();
-  }
+  OpenBareFixedOnce();
+  for (auto _ : state) OpenBareFixedOnce();
 }
-BENCHMARK(BM_BareFixedWithWidgets)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
+BENCHMARK(BM_BareFixedWithWidgets)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_OpenDesignedWindow/repeats:5", "BM_BareFixedWithWidgets/repeats:5", 1.5);
+VQ_BENCH_RATIO("BM_OpenDesignedWindow/min_time:2.000/repeats:5", "BM_BareFixedWithWidgets/min_time:2.000/repeats:5",
+               1.5);
 
 // A window whose native window closed: it keeps its control map and the flag
 // that its design's controls exist, so controls added now get the lowest free

@@ -25,6 +25,7 @@ struct NumericKind {
   static bool Equal(E a, E b) { return a == b; }  // IEEE for Single and Double: NaN never matches
   struct After {
     bool operator()(E a, E b) const { return a > b; }
+    int32_t Order(E a, E b) const { return a > b ? 1 : (b > a ? -1 : 0); }
   };
 };
 
@@ -43,6 +44,10 @@ using Int64Kind = NumericKind<int64_t, int64_t, kArrayInt64>;
 // which ignores case and reconciles encodings (-1, 0 or 1; nil is the empty
 // string and sorts first).
 int32_t CompareArrayStrings(stringStorage* a, stringStorage* b);
+// Positive when a sorts after b, negative when b sorts after a, else 0: the
+// comparison once where swapping its operands is known to swap its answer, and
+// asked both ways where it is not (see ArrayKindTables.cpp).
+int32_t OrderArrayStrings(stringStorage* a, stringStorage* b);
 
 struct StringKind {
   using Element = stringStorage*;
@@ -55,6 +60,7 @@ struct StringKind {
   static bool Equal(stringStorage* a, stringStorage* b) { return CompareArrayStrings(a, b) == 0; }
   struct After {
     bool operator()(stringStorage* a, stringStorage* b) const { return CompareArrayStrings(a, b) > 0; }
+    int32_t Order(stringStorage* a, stringStorage* b) const { return OrderArrayStrings(a, b); }
   };
 };
 
@@ -69,5 +75,6 @@ struct ObjectKind {
   static bool Equal(RuntimeObject* a, RuntimeObject* b) { return a == b; }
   struct After {
     bool operator()(RuntimeObject*, RuntimeObject*) const { return false; }
+    int32_t Order(RuntimeObject*, RuntimeObject*) const { return 0; }
   };
 };

@@ -158,3 +158,14 @@ const RuntimeArrayOps* ArrayOperationTable(int32_t dimensions, int32_t kind) {
 }
 
 int32_t CompareArrayStrings(stringStorage* a, stringStorage* b) { return RuntimeStringCompare(a, b); }
+
+// The comparison answers the opposite when its operands swap whenever it
+// compares the records as they are (nil, or one encoding). Across encodings it
+// first converts both to a common one and, when a conversion fails, compares
+// what it has converted so far, which can differ by operand order: there both
+// directions are asked, as two After tests would.
+int32_t OrderArrayStrings(stringStorage* a, stringStorage* b) {
+  const int32_t order = RuntimeStringCompare(a, b);
+  if (order > 0 || !a || !b || a->encoding == b->encoding) return order;
+  return RuntimeStringCompare(b, a) > 0 ? -1 : 0;
+}

@@ -1,8 +1,11 @@
 // The sort engine shared by every element kind: a quicksort without recursion
 // (a growable stack of bound pairs) and insertion sort for ranges of 16
-// elements or fewer. The one test it makes is "a sorts after b". Partitioning
-// that goes deeper than twice the logarithm of the length finishes its range
-// with heap sort, so every input is sorted in n log n.
+// elements or fewer. Its test is "a sorts after b" (the After functor's call);
+// the three-way partition asks After's Order(a, b) instead, which is positive
+// exactly when a sorts after b, negative exactly when b sorts after a, and zero
+// otherwise (equal keys, NaN against anything). Partitioning that goes deeper
+// than twice the logarithm of the length finishes its range with heap sort, so
+// every input is sorted in n log n.
 //
 // Where the order of equal keys shows (strings that differ in case only, 0.0
 // and -0.0, NaN, the rows that SortWith carries along) the pivot is the median
@@ -131,9 +134,11 @@ struct PartitionBounds {
 // The pivot is the median of the first, middle and last key. Elements after it
 // stay at the right; one at most equal to it is exchanged to position k, and
 // one below it goes on to position `below`: both exchanges are one rotation of
-// three places. The right scan needs no bound: every place left of k holds an
-// element that is not after the pivot, and while k is at lo the pivot itself
-// stops it. The elements equal to the pivot end between the two ranges.
+// three places. One Order test against the pivot places each element (for
+// strings one comparison, where asking After both ways would take two). The
+// right scan needs no bound: every place left of k holds an element that is
+// not after the pivot, and while k is at lo the pivot itself stops it. The
+// elements equal to the pivot end between the two ranges.
 template <typename Sequence>
 PartitionBounds PartitionThreeWay(Sequence& s, int32_t lo, int32_t hi) {
   using Item = typename Sequence::Item;
@@ -142,11 +147,12 @@ PartitionBounds PartitionThreeWay(Sequence& s, int32_t lo, int32_t hi) {
   const auto pivot = s.Key(pivotItem);
   Item *below = items + lo, *k = below, *j = items + hi;
   for (;;) {
-    while (s.after(s.Key(*j), pivot)) --j;
+    int32_t order;
+    while ((order = s.after.Order(s.Key(*j), pivot)) > 0) --j;
     if (j < k) break;
     const Item y = *j;
     *j = *k;
-    if (s.after(pivot, s.Key(y))) {
+    if (order < 0) {
       *k = *below;
       *below++ = y;
     } else {
