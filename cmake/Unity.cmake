@@ -112,12 +112,12 @@ set(VQ_LIBRARY_UNITY_APART
   src/runtime/styledtext/StyledTextEntries.cpp
   src/runtime/threads/ThreadBaton.cpp
   src/runtime/variants/VariantConversions.cpp
-  src/sockets/DebuggerInspect.cpp
-  src/sockets/DebuggerSupport.cpp
-  src/sockets/NetworkUtilities.cpp
-  src/sockets/SerialClasses.cpp
-  src/sockets/SerialPosix.cpp
-  src/sockets/SocketClasses.cpp
+  src/sockets/core/NetworkUtilities.cpp
+  src/sockets/core/SocketClasses.cpp
+  src/sockets/debugger/DebuggerInspect.cpp
+  src/sockets/debugger/DebuggerSupport.cpp
+  src/sockets/serial/SerialClasses.cpp
+  src/sockets/serial/SerialPosix.cpp
   src/system/OLEAutomation.cpp
   src/windows/Clipboards.cpp
   src/windows/GtkDefaults.cpp
