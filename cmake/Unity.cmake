@@ -103,6 +103,8 @@ set(VQ_LIBRARY_UNITY_APART
   src/runtime/console/StandardStreams.cpp
   src/runtime/dates/DateClass.cpp
   src/runtime/dates/DateSQL.cpp
+  src/runtime/encodings/EncodingsObject.cpp
+  src/runtime/encodings/JapaneseGuess.cpp
   src/runtime/image/ImageReader.cpp
   src/runtime/math/Rnd.cpp
   src/runtime/objects/RuntimeDebug.cpp
@@ -110,6 +112,7 @@ set(VQ_LIBRARY_UNITY_APART
   src/runtime/objects/SignatureText.cpp
   src/runtime/styledtext/StyledTextBaseImp.cpp
   src/runtime/styledtext/StyledTextEntries.cpp
+  src/runtime/text/Substrings.cpp
   src/runtime/threads/ThreadBaton.cpp
   src/runtime/variants/VariantConversions.cpp
   src/sockets/core/NetworkUtilities.cpp

@@ -17,7 +17,7 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/GenericAccessors.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "runtime/variants/Variant.h"
 #include "sockets/core/NetworkUtilities.h"
 #include "sockets/core/SocketCore.h"

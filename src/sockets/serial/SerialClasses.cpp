@@ -17,7 +17,7 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "sockets/serial/SerialLayer.h"
 #include "sockets/serial/SerialObjects.h"
 #include "sockets/serial/SerialPosix.h"

@@ -13,7 +13,7 @@
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassDescription.h"
 #include "runtime/objects/GenericAccessors.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "runtime/variants/Variant.h"
 #include "sockets/udp/UDPSocketPosix.h"
 

@@ -1,5 +1,5 @@
 // TextEncoding objects: how they are made and cached, and their members.
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 
 #include <cstddef>
 

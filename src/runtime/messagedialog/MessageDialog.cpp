@@ -1,7 +1,7 @@
 // The message dialog record: its initialisation and release, the accessors of
 // the MessageDialog and MessageDialogButton classes, and the run, which the
 // window layer performs.
-#include "runtime/text/MessageDialog.h"
+#include "runtime/messagedialog/MessageDialog.h"
 
 #include <gtk/gtk.h>
 

@@ -1,5 +1,5 @@
 // Lead bytes of the double-byte encodings, by encoding code.
-#include "runtime/text/DoubleByteLeads.h"
+#include "runtime/encodings/DoubleByteLeads.h"
 
 #include "runtime/strings/TextEncodingUtil.h"
 

@@ -1,6 +1,6 @@
 // GuessJapaneseEncoding: tells ISO-2022-JP, EUC-JP and Shift-JIS text of unknown
 // encoding apart by the byte ranges each uses.
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "runtime/text/TextEntryPoints.h"
 
 namespace {

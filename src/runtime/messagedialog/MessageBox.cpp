@@ -5,7 +5,7 @@
 
 #include "runtime/strings/StringStorage.h"
 #include "runtime/text/EndOfLine.h"
-#include "runtime/text/MessageDialog.h"
+#include "runtime/messagedialog/MessageDialog.h"
 #include "runtime/text/SearchReplace.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/TextEncodingUtil.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "runtime/text/TextEntryPoints.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The language's Encoding, DefineEncoding and ConvertEncoding on strings.
 #include "runtime/strings/TextEncodingUtil.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "runtime/text/TextEntryPoints.h"
 
 extern "C" {

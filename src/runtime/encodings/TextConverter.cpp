@@ -4,7 +4,7 @@
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/strings/TextEncodingUtil.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "runtime/text/TextEntryPoints.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
-#include "runtime/text/MessageDialog.h"
+#include "runtime/messagedialog/MessageDialog.h"
 
 namespace {
 
