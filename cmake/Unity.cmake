@@ -103,6 +103,8 @@ set(VQ_LIBRARY_UNITY_APART
   src/runtime/console/StandardStreams.cpp
   src/runtime/dates/DateClass.cpp
   src/runtime/dates/DateSQL.cpp
+  src/runtime/encodings/EncodingsObject.cpp
+  src/runtime/encodings/JapaneseGuess.cpp
   src/runtime/image/ImageReader.cpp
   src/runtime/math/Rnd.cpp
   src/runtime/objects/RuntimeDebug.cpp
@@ -110,14 +112,15 @@ set(VQ_LIBRARY_UNITY_APART
   src/runtime/objects/SignatureText.cpp
   src/runtime/styledtext/StyledTextBaseImp.cpp
   src/runtime/styledtext/StyledTextEntries.cpp
+  src/runtime/text/Substrings.cpp
   src/runtime/threads/ThreadBaton.cpp
   src/runtime/variants/VariantConversions.cpp
-  src/sockets/DebuggerInspect.cpp
-  src/sockets/DebuggerSupport.cpp
-  src/sockets/NetworkUtilities.cpp
-  src/sockets/SerialClasses.cpp
-  src/sockets/SerialPosix.cpp
-  src/sockets/SocketClasses.cpp
+  src/sockets/core/NetworkUtilities.cpp
+  src/sockets/core/SocketClasses.cpp
+  src/sockets/debugger/DebuggerInspect.cpp
+  src/sockets/debugger/DebuggerSupport.cpp
+  src/sockets/serial/SerialClasses.cpp
+  src/sockets/serial/SerialPosix.cpp
   src/system/OLEAutomation.cpp
   src/windows/Clipboards.cpp
   src/windows/GtkDefaults.cpp

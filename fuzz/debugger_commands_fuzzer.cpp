@@ -14,10 +14,10 @@
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/support/ByteReader.h"
-#include "sockets/DebuggerInspect.h"
-#include "sockets/DebuggerMemory.h"
-#include "sockets/DebuggerSupport.h"
-#include "sockets/DebuggerWire.h"
+#include "sockets/debugger/DebuggerInspect.h"
+#include "sockets/debugger/DebuggerMemory.h"
+#include "sockets/debugger/DebuggerSupport.h"
+#include "sockets/debugger/DebuggerWire.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <initializer_list>
 
 #include "runtime/support/ByteReader.h"
-#include "sockets/DebuggerWire.h"
+#include "sockets/debugger/DebuggerWire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return 0;

@@ -16,7 +16,7 @@
 #include "files/streams/TextStreams.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/memory/FilePtr.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 
 namespace {
 

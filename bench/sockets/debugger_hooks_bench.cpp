@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sockets/DebuggerSupport.h"
+#include "sockets/debugger/DebuggerSupport.h"
 #include "support/BenchRatio.h"
 
 #if defined(VQ_DEBUGGER_HOOKS_IMAGE)

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "sockets/DebuggerSupport.h"
-#include "sockets/DebuggerWire.h"
-#include "sockets/SocketLayer.h"
+#include "sockets/debugger/DebuggerSupport.h"
+#include "sockets/debugger/DebuggerWire.h"
+#include "sockets/core/SocketLayer.h"
 #include "support/BenchRatio.h"
 
 extern char** environ;

@@ -15,9 +15,9 @@
 #include "IdleLoopCPU.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/definition_builder.h"
-#include "sockets/SerialClasses.h"
-#include "sockets/SerialObjects.h"
-#include "sockets/SerialPosix.h"
+#include "sockets/serial/SerialClasses.h"
+#include "sockets/serial/SerialObjects.h"
+#include "sockets/serial/SerialPosix.h"
 #include "support/BenchRatio.h"
 
 namespace {

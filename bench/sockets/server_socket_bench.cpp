@@ -18,8 +18,8 @@
 
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/definition_builder.h"
-#include "sockets/SocketClasses.h"
-#include "sockets/SocketLayer.h"
+#include "sockets/core/SocketClasses.h"
+#include "sockets/core/SocketLayer.h"
 #include "support/BenchRatio.h"
 
 namespace {

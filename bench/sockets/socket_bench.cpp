@@ -16,7 +16,7 @@
 
 #include "IdleLoopCPU.h"
 #include "runtime/loop/MainLoop.h"
-#include "sockets/TCPSocketPosix.h"
+#include "sockets/tcp/TCPSocketPosix.h"
 #include "support/BenchRatio.h"
 
 namespace {

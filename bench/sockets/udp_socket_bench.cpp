@@ -15,8 +15,8 @@
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/definition_builder.h"
 #include "sockets/SocketTestSupport.h"
-#include "sockets/SocketLayer.h"
-#include "sockets/UDPSocketClass.h"
+#include "sockets/core/SocketLayer.h"
+#include "sockets/udp/UDPSocketClass.h"
 #include "support/BenchRatio.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "runtime/loop/MainLoop.h"
 #include "graphics/GraphicsDefaults.h"
 #include "plugins/Plugins.h"
-#include "sockets/DebuggerSupport.h"
-#include "sockets/SocketClasses.h"
-#include "sockets/SocketLayer.h"
+#include "sockets/debugger/DebuggerSupport.h"
+#include "sockets/core/SocketClasses.h"
+#include "sockets/core/SocketLayer.h"
 #include "windows/Windows.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/variants/Variant.h"
-#include "sockets/NetworkUtilities.h"
-#include "sockets/SocketClasses.h"
+#include "sockets/core/NetworkUtilities.h"
+#include "sockets/core/SocketClasses.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/strings/TextEncodingUtil.h"
-#include "sockets/SerialPosix.h"
+#include "sockets/serial/SerialPosix.h"
 #include "system/LocalizedStrings.h"
 #include "system/NetworkClasses.h"
 #include "system/OtherPlatformHooks.h"

@@ -15,8 +15,8 @@
 
 #include "SocketTestSupport.h"
 #include "runtime/app/RuntimeErrorAlert.h"
-#include "sockets/DebuggerConnection.h"
-#include "sockets/DebuggerWire.h"
+#include "sockets/debugger/DebuggerConnection.h"
+#include "sockets/debugger/DebuggerWire.h"
 
 namespace debugger_test_support {
 

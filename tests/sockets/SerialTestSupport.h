@@ -17,10 +17,10 @@
 #include "../runtime/objects/definition_builder.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/objects/GenericAccessors.h"
-#include "sockets/SerialClasses.h"
-#include "sockets/SerialLayer.h"
-#include "sockets/SerialObjects.h"
-#include "sockets/SerialPosix.h"
+#include "sockets/serial/SerialClasses.h"
+#include "sockets/serial/SerialLayer.h"
+#include "sockets/serial/SerialObjects.h"
+#include "sockets/serial/SerialPosix.h"
 
 namespace serial_test_support {
 

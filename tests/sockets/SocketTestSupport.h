@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "runtime/objects/RuntimeObject.h"
-#include "sockets/SocketCore.h"
-#include "sockets/SocketLayer.h"
-#include "sockets/TCPSocketPosix.h"
+#include "sockets/core/SocketCore.h"
+#include "sockets/core/SocketLayer.h"
+#include "sockets/tcp/TCPSocketPosix.h"
 
 namespace socket_test_support {
 

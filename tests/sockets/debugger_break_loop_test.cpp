@@ -18,9 +18,9 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/image/ImageLoader.h"
 #include "runtime/loop/Pollables.h"
-#include "sockets/DebuggerSupport.h"
-#include "sockets/DebuggerWire.h"
-#include "sockets/SocketCore.h"
+#include "sockets/debugger/DebuggerSupport.h"
+#include "sockets/debugger/DebuggerWire.h"
+#include "sockets/core/SocketCore.h"
 
 namespace debugger_break_loop_test {
 

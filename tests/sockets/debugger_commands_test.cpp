@@ -24,9 +24,9 @@
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/threads/RuntimeThread.h"
 #include "runtime/variants/Variant.h"
-#include "sockets/DebuggerInspect.h"
-#include "sockets/DebuggerSupport.h"
-#include "sockets/IPCSocketClass.h"
+#include "sockets/debugger/DebuggerInspect.h"
+#include "sockets/debugger/DebuggerSupport.h"
+#include "sockets/ipc/IPCSocketClass.h"
 
 namespace debugger_commands_test {
 

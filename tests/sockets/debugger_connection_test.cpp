@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "SocketTestSupport.h"
-#include "sockets/DebuggerConnection.h"
+#include "sockets/debugger/DebuggerConnection.h"
 
 namespace debugger_connection_test {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "sockets/DebuggerWire.h"
+#include "sockets/debugger/DebuggerWire.h"
 
 namespace debugger_wire_test {
 

@@ -12,7 +12,7 @@
 
 #include "../runtime/objects/definition_builder.h"
 #include "SocketTestSupport.h"
-#include "sockets/IPCSocketClass.h"
+#include "sockets/ipc/IPCSocketClass.h"
 #include "runtime/objects/GenericAccessors.h"
 
 namespace ipc_socket_class_test {

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "SocketTestSupport.h"
-#include "sockets/NetworkUtilities.h"
-#include "sockets/UDPSocketPosix.h"
+#include "sockets/core/NetworkUtilities.h"
+#include "sockets/udp/UDPSocketPosix.h"
 
 namespace network_namespace_test {
 

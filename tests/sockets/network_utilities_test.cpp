@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "SocketTestSupport.h"
-#include "sockets/NetworkUtilities.h"
+#include "sockets/core/NetworkUtilities.h"
 
 namespace network_utilities_test {
 

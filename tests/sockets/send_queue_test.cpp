@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sockets/SendQueue.h"
+#include "sockets/core/SendQueue.h"
 
 namespace send_queue_test {
 

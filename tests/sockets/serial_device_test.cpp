@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SerialTestSupport.h"
-#include "sockets/SocketCore.h"
+#include "sockets/core/SocketCore.h"
 #include "support/RaiseCapture.h"
 
 namespace serial_device_test {

@@ -23,7 +23,7 @@
 #include "runtime/console/ConsoleApplication.h"
 #include "runtime/variants/Variant.h"
 #include "runtime/objects/GenericAccessors.h"
-#include "sockets/SocketClasses.h"
+#include "sockets/core/SocketClasses.h"
 
 namespace socket_classes_test {
 

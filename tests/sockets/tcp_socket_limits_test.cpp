@@ -16,7 +16,7 @@
 
 #include "SocketTestSupport.h"
 #include "runtime/loop/MainLoop.h"
-#include "sockets/SocketWatch.h"
+#include "sockets/core/SocketWatch.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's own allocator keeps the heap; it answers how much is in use.

@@ -16,9 +16,9 @@
 #include "SocketTestSupport.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/variants/Variant.h"
-#include "sockets/SocketClasses.h"
-#include "sockets/UDPSocketClass.h"
-#include "sockets/UDPSocketPosix.h"
+#include "sockets/core/SocketClasses.h"
+#include "sockets/udp/UDPSocketClass.h"
+#include "sockets/udp/UDPSocketPosix.h"
 
 namespace udp_socket_test {
 

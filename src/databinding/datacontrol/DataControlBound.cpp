@@ -23,7 +23,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UStr.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "windows/controls/ControlClasses.h"
 
 namespace {

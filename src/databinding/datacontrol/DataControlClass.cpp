@@ -13,7 +13,7 @@
 #include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "runtime/variants/Variant.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/panes/DataAwareClass.h"

@@ -11,7 +11,7 @@
 #include "runtime/memory/FilePtr.h"
 #include "runtime/memory/MemoryBlock.h"
 #include "runtime/memory/MemoryBlockMechanism.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 
 namespace {
 

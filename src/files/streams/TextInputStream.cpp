@@ -6,7 +6,7 @@
 
 #include "files/streams/StreamObject.h"
 #include "files/streams/TextStreams.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/GenericAccessors.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 
 using namespace stream_classes;
 

@@ -13,7 +13,7 @@
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/MainLoop.h"
-#include "runtime/text/MessageDialog.h"
+#include "runtime/messagedialog/MessageDialog.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "runtime/memory/MemoryBlock.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 
 using namespace memory_block;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "graphics/context/TextStyle.h"
-#include "runtime/text/MessageDialog.h"
+#include "runtime/messagedialog/MessageDialog.h"
 #include "windows/controls/PushButtonGTK.h"
 #include "windows/window/Window.h"
 

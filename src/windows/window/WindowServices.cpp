@@ -3,7 +3,7 @@
 
 #include "graphics/context/Graphics.h"
 #include "runtime/app/WindowHooks.h"
-#include "sockets/DebuggerSupport.h"
+#include "sockets/debugger/DebuggerSupport.h"
 #include "windows/screens/FrameTheme.h"
 #include "windows/window/Window.h"
 #include "windows/window/WindowList.h"

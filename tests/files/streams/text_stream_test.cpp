@@ -18,7 +18,7 @@
 #include "files/streams/TextStreams.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/strings/TextEncodingUtil.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "support/AlertCapture.h"
 #include "support/IconvReference.h"
 #include "support/RaiseCapture.h"

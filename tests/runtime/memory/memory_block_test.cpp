@@ -6,7 +6,7 @@
 
 #include "runtime/memory/MemoryBlock.h"
 #include "runtime/objects/DefinitionConverter.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "support/AlertCapture.h"
 #include "support/RaiseCapture.h"
 #include "support/StringText.h"

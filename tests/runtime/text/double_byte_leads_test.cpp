@@ -5,7 +5,7 @@
 #include <errno.h>
 #include <iconv.h>
 
-#include "runtime/text/DoubleByteLeads.h"
+#include "runtime/encodings/DoubleByteLeads.h"
 
 namespace {
 

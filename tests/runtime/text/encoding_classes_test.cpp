@@ -4,7 +4,7 @@
 
 #include "TextTestSupport.h"
 #include "runtime/objects/ObjectDefinition.h"
-#include "runtime/text/TextEncodingObject.h"
+#include "runtime/encodings/TextEncodingObject.h"
 #include "runtime/text/TextEntryPoints.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "runtime/app/WindowHooks.h"
-#include "sockets/DebuggerSupport.h"
-#include "sockets/SocketLayer.h"
+#include "sockets/debugger/DebuggerSupport.h"
+#include "sockets/core/SocketLayer.h"
 #include "support/Desktop.h"
 #include "support/XUser.h"
 #include "windows/window/Window.h"

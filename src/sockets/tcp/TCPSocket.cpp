@@ -1,0 +1,280 @@
+// Delivery of a stream socket's events, the platform-neutral buffers and the
+// ServerSocket's pool of prepared sockets.
+#include "sockets/tcp/TCPSocket.h"
+
+#include "runtime/app/RuntimeErrorAlert.h"
+
+bool gSocketUserAborted = false;
+
+namespace {
+
+// A refill is under way; one flag for all sockets, so that an AddSocket
+// handler that polls cannot start another.
+bool gInPoolRefill = false;
+
+constexpr int32_t kRefillStep = 10;
+
+}  // namespace
+
+bool PoolRefillUnderWay() { return gInPoolRefill; }
+
+void ServerSocketPool::AddSocket() {
+  const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+  if (!hooks.fireAddSocket || !hooks.nativeSocket) return;
+  RuntimeObject* object = hooks.fireAddSocket(mServerSocketControl);
+  if (!object) return;
+  SocketCore* native = hooks.nativeSocket(object);
+  if (!native) {
+    RuntimeUnlockObject(object);
+    return;
+  }
+  // The reference the handler handed over stays held: the prepared socket's
+  // Close gives it back.
+  native->mOwnerLocked = 1;
+  mAvailable.Append(object);
+  SocketPollList().Append(native);
+}
+
+void ServerSocketPool::Fill() {
+  if (!mServerSocketControl) {
+    ReportFailedAssertion("TCPSocket", __LINE__, "ss->mServerSocketControl",
+                          "Trying to fill the server socket up, but there was no control specified");
+  }
+  RuntimeLockObject(mServerSocketControl);
+  for (int32_t i = 0; i < mMinimum + kRefillStep; ++i) AddSocket();
+  mFilled = true;
+  RuntimeUnlockObject(mServerSocketControl);
+}
+
+bool ServerSocketPool::Refill() {
+  if (!mFilled) {
+    Fill();
+    return true;
+  }
+  if (int32_t(mAvailable.size()) >= mMinimum) return true;
+  for (int32_t i = 0; i < kRefillStep; ++i) AddSocket();
+  return int32_t(mAvailable.size()) >= mMinimum;
+}
+
+TCPSocket::TCPSocket(RuntimeObject* owner) : SocketCore(owner) { TCPSocket::Reset(true); }
+
+TCPSocket::~TCPSocket() { TCPSocket::Close(true); }
+
+void TCPSocket::Listen(int32_t port) {
+  SocketCore::Listen(port);
+  if (mPool) {
+    const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+    if (hooks.minimumSocketsAvailable) mPool->mMinimum = hooks.minimumSocketsAvailable(mPool->mServerSocketControl);
+    mRefillPending = 1;
+  }
+}
+
+void TCPSocket::Connect(const string& address, int32_t port) {
+  if (mOwner) {
+    RuntimeLockObject(mOwner);
+    mOwnerLocked = 1;
+  }
+  Register();
+  mPort = port;
+  mAddress = address;
+}
+
+void TCPSocket::Write(const string& data) { mSendBuffer += data; }
+
+string TCPSocket::Read(int32_t count) {
+  if (count <= 0) return string();
+  string taken = left(mReceiveBuffer, count);
+  mReceiveBuffer = count < mReceiveBuffer.Length() ? mid(mReceiveBuffer, count) : string();
+  return taken;
+}
+
+string TCPSocket::ReadAll() {
+  string all = mReceiveBuffer;
+  mReceiveBuffer = string();
+  return all;
+}
+
+void TCPSocket::ClearReceiveBuffer() { mReceiveBuffer = string(); }
+void TCPSocket::ClearSendBuffer() { mSendBuffer = string(); }
+
+int32_t TCPSocket::SetError(int32_t code) {
+  if (code) mLastError = code;
+  return code;
+}
+
+void TCPSocket::RemoveActiveSocket(TCPSocket* socket) {
+  if (!mPool) return;
+  mPool->mAllowance += 1;
+  mRefillPending = 1;
+  SimpleVector<RuntimeObject*>& active = mPool->mActive;
+  for (uint32_t i = active.size(); i-- > 0;)
+    if (active[i] == socket->mOwner) active.RemoveAt(i);
+}
+
+void TCPSocket::FreePool(bool fromDestructor) {
+  SimpleVector<SocketCore*>& list = SocketPollList();
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    TCPSocket* other = dynamic_cast<TCPSocket*>(list[i]);
+    if (other && other->mListener == this) other->mListener = nullptr;
+  }
+  if (!fromDestructor) {
+    const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+    SimpleVector<RuntimeObject*>& available = mPool->mAvailable;
+    while (available.size() > 0) {
+      RuntimeObject* object = available.peek_back();
+      available.pop_back();
+      // Closing the prepared socket gives back the reference that held its object.
+      if (SocketCore* native = hooks.nativeSocket ? hooks.nativeSocket(object) : nullptr) native->Close(false);
+    }
+  }
+  delete mPool;
+  mPool = nullptr;
+}
+
+void TCPSocket::Close(bool fromDestructor) {
+  if (mPool) {
+    FreePool(fromDestructor);
+  } else if (mListener) {
+    TCPSocket* listener = mListener;
+    mListener = nullptr;
+    listener->RemoveActiveSocket(this);
+  }
+  SocketCore::Close(fromDestructor);
+}
+
+void TCPSocket::Reset(bool full) {
+  SocketCore::Reset(full);
+  mAddress = string();
+  mSendBuffer = string();
+  if (full) mReceiveBuffer = string();
+  mBytesSent = 0;
+  delete mPool;
+  mPool = nullptr;
+  mListener = nullptr;
+  mIsListening = 0;
+  const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+  if (mOwner && hooks.isServerSocket && hooks.isServerSocket(mOwner)) {
+    mPool = new ServerSocketPool;
+    mPool->mMinimum = hooks.minimumSocketsAvailable ? hooks.minimumSocketsAvailable(mOwner) : 0;
+    mPool->mAllowance = hooks.maximumSocketsConnected ? hooks.maximumSocketsConnected(mOwner) : 0;
+    mPool->mServerSocketControl = mOwner;
+  }
+}
+
+// The owner stays locked for the whole delivery, so that a handler dropping
+// the application's last reference cannot free the socket halfway; an event
+// that cannot be delivered now (no delegate, and suspended or no owner) keeps
+// its flag for a later call. After an error the socket is closed; when only
+// this delivery's lock still held the owner, the final unlock destroys the
+// owner and with it this socket, so nothing touches the socket after it.
+void TCPSocket::HandleEvents() {
+  RuntimeObject* owner = mOwner;
+  if (owner) RuntimeLockObject(owner);
+  DeliverEvents();
+  if (!gInPoolRefill && (mEvents & kSocketEventError)) {
+    bool ownerSurvives = owner && owner->refCount > 2;  // this delivery's lock and one more
+    Close(false);
+    if (ownerSurvives) Reset(false);
+  }
+  if (owner) RuntimeUnlockObject(owner);
+}
+
+void TCPSocket::DeliverEvents() {
+  const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+  RuntimeObject* owner = mOwner;
+  // Events of a socket that an application object owns wait while socket
+  // events are held back (the program stands still in the debugger), also
+  // those that reach the object through a delegate (an IPCSocket's); a native
+  // user without an owner (the debugger's own connection) hears its at once.
+  auto deliverable = [&] { return owner ? !SocketEventsSuspended() : mDelegate != nullptr; };
+  // Whether what follows a delivery (a completed send, the close after an error) may happen now.
+  auto settles = [&] { return owner ? !SocketEventsSuspended() : (mDelegate || !SocketEventsSuspended()); };
+
+  if (mConnectedPending && deliverable()) {
+    mEvents |= kSocketEventConnected;
+    mConnectedPending = 0;
+    mConnected = 1;
+    if (mDelegate) mDelegate->Connected(this);
+    else if (hooks.fireConnected) hooks.fireConnected(owner);
+  }
+
+  if (mDataPending && deliverable()) {
+    mEvents |= kSocketEventDataAvailable;
+    mDataPending = 0;
+    if (mDelegate) mDelegate->DataAvailable(this);
+    else if (hooks.fireDataAvailable) hooks.fireDataAvailable(owner);
+  }
+
+  auto deliverSendComplete = [&] {
+    if (!mSendCompletePending || !deliverable()) return;
+    mEvents |= kSocketEventSendComplete;
+    mSendCompletePending = 0;
+    if (mDelegate) mDelegate->SendComplete(this);
+    else if (hooks.fireSendComplete) hooks.fireSendComplete(owner, gSocketUserAborted);
+    gSocketUserAborted = false;
+  };
+  deliverSendComplete();
+
+  if (mRefillPending) {
+    // A refill asked for from inside a refill (an AddSocket handler that polls) waits.
+    if (gInPoolRefill) return;
+    gInPoolRefill = true;
+    mEvents |= kSocketEventPoolRefill;
+    if (!SocketEventsSuspended()) {
+      // Ten more sockets at a time until enough are available; a pool that is
+      // gone, or a handler that adds nothing, ends the request.
+      while (true) {
+        if (!mPool) {
+          mRefillPending = 0;
+          break;
+        }
+        uint32_t before = mPool->mAvailable.size();
+        if (mPool->Refill()) {
+          mRefillPending = 0;
+          break;
+        }
+        if (!mPool || mPool->mAvailable.size() == before) {
+          mRefillPending = 0;
+          break;
+        }
+      }
+    }
+    gInPoolRefill = false;
+  }
+
+  if (mProgressPending) {
+    int32_t leftToSend = BytesLeftToSend();
+    if (deliverable()) {
+      mEvents |= kSocketEventSendProgress;
+      mProgressPending = 0;
+      if (mDelegate)
+        mDelegate->SendProgress(this, int32_t(mBytesSent), leftToSend);
+      else
+        gSocketUserAborted =
+            hooks.fireSendProgress && hooks.fireSendProgress(owner, int32_t(mBytesSent), leftToSend) != 0;
+    }
+    if (settles()) {
+      mBytesSent = 0;
+      if (gSocketUserAborted) ClearSendBuffer();
+      if (gSocketUserAborted || BytesLeftToSend() == 0) {
+        mSendCompletePending = 1;
+        mEvents |= kSocketEventSendComplete;
+      }
+    }
+  }
+
+  // A send completed by the progress above normally completes with the next
+  // delivery; but an error delivered now closes the socket and none would come.
+  // A peer that reads the reply and closes at once brings both in one poll: the
+  // reply did leave, so its SendComplete comes first, then the error.
+  if (mErrorPending && settles()) deliverSendComplete();
+
+  if (mErrorPending && settles()) {
+    mEvents |= kSocketEventError;
+    mErrorPending = 0;
+    mConnected = 0;
+    if (mDelegate) mDelegate->Error(this, mLastError);
+    else if (mPool && hooks.fireServerSocketError) hooks.fireServerSocketError(mPool->mServerSocketControl, mLastError);
+    else if (owner && hooks.fireError) hooks.fireError(owner);
+  }
+}

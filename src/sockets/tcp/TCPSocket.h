@@ -1,0 +1,85 @@
+// The platform-neutral half of a stream socket: its remote address, the
+// delivery of its pending events to a native delegate or to the owning
+// language object, and the pool of prepared sockets behind a ServerSocket.
+#pragma once
+
+#include "runtime/strings/StringStorage.h"
+#include "sockets/core/SocketCore.h"
+
+class TCPSocket;
+
+// How native users (the debugger's connection, the local sockets) receive a
+// stream socket's events. Every default does nothing.
+class TCPSocketDelegate {
+ public:
+  virtual ~TCPSocketDelegate() = default;
+  virtual void Connected(TCPSocket*) {}
+  virtual void DataAvailable(TCPSocket*) {}
+  virtual void SendComplete(TCPSocket*) {}
+  virtual void Error(TCPSocket*, int32_t) {}
+  virtual void SendProgress(TCPSocket*, int32_t, int32_t) {}
+};
+
+// The prepared sockets of a language ServerSocket and those handed a connection.
+struct ServerSocketPool {
+  SimpleVector<RuntimeObject*> mAvailable;
+  SimpleVector<RuntimeObject*> mActive;
+  int32_t mMinimum = 0;
+  int32_t mAllowance = 0;
+  RuntimeObject* mServerSocketControl = nullptr;
+  bool mFilled = false;
+
+  // Asks the ServerSocket for one more prepared socket and lists it for polling.
+  void AddSocket();
+  // The first fill: mMinimum + 10 sockets.
+  void Fill();
+  // The first fill, or ten more while fewer than mMinimum are available;
+  // answers whether enough are available now.
+  bool Refill();
+};
+
+class TCPSocket : public SocketCore {
+ public:
+  explicit TCPSocket(RuntimeObject* owner);
+  ~TCPSocket() override;
+
+  void Listen(int32_t port) override;
+  void HandleEvents() override;
+  bool HasDataToSend() override { return !mSendBuffer.IsEmpty(); }
+  void ClearReceiveBuffer() override;
+  void ClearSendBuffer() override;
+  void Close(bool fromDestructor) override;
+  void Reset(bool full) override;
+
+  // Lists the socket, locks any owner, stores the address and port.
+  virtual void Connect(const string& address, int32_t port);
+  virtual void Write(const string& data);
+  // Up to count bytes from the front; the empty string for count 0 or less.
+  virtual string Read(int32_t count);
+  virtual string ReadAll();
+  virtual string RemoteAddress() { return string(); }
+  virtual int32_t SetError(int32_t code);
+  // On a listening socket: one handed-over connection closed.
+  virtual void RemoveActiveSocket(TCPSocket* socket);
+  virtual int32_t BytesAvailable() { return mReceiveBuffer.Length(); }
+  virtual int32_t BytesLeftToSend() { return mSendBuffer.Length(); }
+  virtual string Lookahead() { return mReceiveBuffer; }
+
+  string mAddress;
+  string mSendBuffer;
+  string mReceiveBuffer;
+  TCPSocketDelegate* mDelegate = nullptr;
+  uint8_t mIsListening = 0;
+  ServerSocketPool* mPool = nullptr;
+  TCPSocket* mListener = nullptr;
+
+ private:
+  void DeliverEvents();
+  void FreePool(bool fromDestructor);
+};
+
+// An AddSocket handler is running; a refill asked for meanwhile waits for it.
+bool PoolRefillUnderWay();
+
+// The answer of the last SendProgress handler, consumed by the next SendComplete.
+extern bool gSocketUserAborted;

@@ -1,0 +1,637 @@
+// Stream sockets over the C library's non-blocking BSD sockets.
+#include "sockets/tcp/TCPSocketPosix.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/un.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "sockets/core/NetworkUtilities.h"
+#include "sockets/core/SocketLayer.h"
+
+namespace {
+
+constexpr int32_t kFirstBufferSize = 1048576;
+constexpr int32_t kSmallestBufferSize = 8192;
+constexpr int32_t kBacklogCap = 8192;
+
+// One receive area for all sockets: it holds bytes only between a recv and
+// the append that copies them out.
+uint8_t* ReceiveScratch() {
+  static uint8_t* scratch = static_cast<uint8_t*>(malloc(kFirstBufferSize));
+  return scratch;
+}
+
+string BytesToString(MemoryManager* bytes, uint32_t count, bool consume) {
+  if (!bytes || count == 0) return string();
+  string result;
+  result.AllocateBuffer(count);
+  bytes->Read(const_cast<char*>(result.CString()), count, consume);
+  return result;
+}
+
+// Four decimal numbers of 0 to 255 without leading zeros ("10.0.0.1"), the way
+// nearly every address is written, read here instead of by the C library's
+// general reader, which a datagram socket would run for every datagram sent.
+// Other forms (octal, hexadecimal, fewer parts, names) are left to it.
+bool ReadPlainDottedQuad(const char* text, in_addr_t* address) {
+  uint8_t bytes[4];
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0 && *text++ != '.') return false;
+    if (*text < '0' || *text > '9') return false;
+    if (text[0] == '0' && text[1] >= '0' && text[1] <= '9') return false;
+    uint32_t value = 0;
+    for (int digits = 0; digits < 4 && *text >= '0' && *text <= '9'; ++digits)
+      value = value * 10 + uint32_t(*text++ - '0');
+    if (value > 255) return false;
+    bytes[part] = uint8_t(value);
+  }
+  if (*text) return false;
+  memcpy(address, bytes, sizeof bytes);  // network order: the first number first
+  return true;
+}
+
+}  // namespace
+
+bool IsWouldBlockErrno() {
+  int error = GetErrno();
+  return error == EAGAIN || error == EALREADY || error == EINPROGRESS;
+}
+
+int32_t MapSocketErrno(int32_t error) {
+  switch (error) {
+    case EPERM:
+    case EACCES:
+      return kSocketInvalidPortError;
+    case ENOENT:
+    case ENETUNREACH:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case ECONNREFUSED:
+      return kSocketNameResolutionError;
+    case ENOMEM:
+    case ENFILE:
+    case ENOBUFS:
+      return kSocketOutOfMemoryError;
+    case EPIPE:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET:
+      return kSocketLostConnection;
+    case EADDRINUSE:
+      return kSocketAddressInUseError;
+    default:
+      return error;
+  }
+}
+
+bool ResolveIPv4Address(const char* text, in_addr_t* address) {
+  // The all-ones address is also the C library's failure value: it takes the long way, as before.
+  if (ReadPlainDottedQuad(text, address) && *address != INADDR_NONE) return true;
+  const SocketFunctionTable& f = BoundSocketFunctions();
+  in_addr_t value = f.inet_addr(text);
+  if (value != INADDR_NONE) {
+    *address = value;
+    return true;
+  }
+  struct hostent* host = f.gethostbyname(text);
+  if (!host || host->h_addrtype != AF_INET || !host->h_addr_list || !host->h_addr_list[0]) return false;
+  memcpy(address, host->h_addr_list[0], sizeof(in_addr_t));
+  return true;
+}
+
+int32_t HashNameToPort(const string& name) {
+  uint32_t h = 0;
+  const char* bytes = name.CString();
+  for (int32_t i = 0; i < name.Length(); ++i) {
+    int32_t c = int8_t(bytes[i]);
+    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    h = h * 31 + uint32_t(c);
+  }
+  int32_t r = int32_t(h) % 64510;
+  return (r + 1025) & 0xFFFF;
+}
+
+TCPSocketPosix* NewTCPSocketPosix(RuntimeObject* owner, TCPSocketDelegate* delegate) {
+  TCPSocketPosix* socket = new TCPSocketPosix(owner);
+  socket->mDelegate = delegate;
+  return socket;
+}
+
+TCPSocketPosix::TCPSocketPosix(RuntimeObject* owner)
+    : TCPSocket(owner), mReceiveBytes(new MemoryManager), mSendBytes(new SendQueue) {
+  TCPSocketPosix::Reset(true);
+}
+
+TCPSocketPosix::~TCPSocketPosix() {
+  TCPSocketPosix::Close(true);
+  mPath = string();
+}
+
+void TCPSocketPosix::PauseReading(bool paused) {
+  if (mReadPaused == uint8_t(paused)) return;
+  mReadPaused = paused;
+  if (!mPolling) UpdateWatch();
+}
+
+void TCPSocketPosix::SetLocalPath(const string& path) {
+  mLocalMode = 1;
+  mPath = path;
+}
+
+void TCPSocketPosix::SetBlocking(bool blocking) {
+  const SocketFunctionTable& f = gSocketFunctions;
+  int flags = f.fcntl(mDescriptor, F_GETFL, 0);
+  if (flags < 0) return;
+  flags = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+  f.fcntl(mDescriptor, F_SETFL, flags);
+}
+
+void TCPSocketPosix::SetBufferSizes(int32_t size) {
+  // The sizes tried run 1048576, 786432, … 10508, each three quarters of the last.
+  while (size > kSmallestBufferSize) {
+    const SocketFunctionTable& f = gSocketFunctions;
+    if (f.setsockopt(mDescriptor, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) == 0) {
+      f.setsockopt(mDescriptor, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+      mChunkSize = size;
+      return;
+    }
+    size = size * 3 / 4;
+  }
+}
+
+void TCPSocketPosix::CreateSocket() {
+  // Close-on-exec: a program the application starts must not keep its connections open.
+  mDescriptor = gSocketFunctions.socket(mLocalMode ? AF_UNIX : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (mDescriptor < 0) {
+    mDescriptor = -1;
+    SetError(GetErrno());
+    return;
+  }
+  SetBufferSizes(kFirstBufferSize);
+  SetBlocking(false);
+}
+
+bool TCPSocketPosix::LocalAddress(struct sockaddr_storage* address, socklen_t* length) {
+  auto* local = reinterpret_cast<struct sockaddr_un*>(address);
+  size_t pathLength = strlen(mPath.CString());
+  // The path and its terminating zero must fit the address's path field.
+  if (pathLength >= sizeof local->sun_path) {
+    SetError(ENAMETOOLONG);
+    return false;
+  }
+  memset(address, 0, sizeof *address);
+  local->sun_family = AF_UNIX;
+  memcpy(local->sun_path, mPath.CString(), pathLength + 1);
+  *length = socklen_t(offsetof(struct sockaddr_un, sun_path) + pathLength);
+  return true;
+}
+
+void TCPSocketPosix::Connect(const string& address, int32_t port) {
+  const SocketFunctionTable& f = gSocketFunctions;
+  Reset(true);
+  TCPSocket::Connect(address, port);
+  CreateSocket();
+  if (mDescriptor < 0) return;
+  struct sockaddr_storage target;
+  socklen_t length = 0;
+  if (mLocalMode) {
+    if (!LocalAddress(&target, &length)) return;
+  } else {
+    in_addr_t resolved;
+    if (!ResolveIPv4Address(address.CString(), &resolved)) {
+      ReportError(kSocketNameResolutionError);
+      return;
+    }
+    const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+    int32_t index = 0;
+    if (mOwner && hooks.networkInterface && hooks.networkInterface(mOwner, &index)) {
+      struct sockaddr_in local = {};
+      local.sin_family = AF_INET;
+      local.sin_addr.s_addr = GetInterfaceAddress(index);
+      if (f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&local), sizeof local) < 0) {
+        SetError(GetErrno());
+        return;
+      }
+    }
+    memset(&target, 0, sizeof target);
+    auto* inet = reinterpret_cast<struct sockaddr_in*>(&target);
+    inet->sin_family = AF_INET;
+    inet->sin_port = (f.htons)(uint16_t(port));
+    inet->sin_addr.s_addr = resolved;
+    length = sizeof(struct sockaddr_in);
+  }
+  if (f.connect(mDescriptor, reinterpret_cast<struct sockaddr*>(&target), length) == 0) {
+    mConnected = 1;
+    mConnectedPending = 1;
+    HandleEvents();
+  } else if (!IsWouldBlockErrno()) {
+    SetError(GetErrno());
+    return;
+  }
+  UpdateWatch();
+}
+
+void TCPSocketPosix::Listen(int32_t port) {
+  const SocketFunctionTable& f = gSocketFunctions;
+  Reset(true);
+  TCPSocket::Listen(port);
+  CreateSocket();
+  if (mDescriptor < 0) return;
+  int one = 1;
+  if (f.setsockopt(mDescriptor, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) < 0) {
+    SetError(GetErrno());
+    return;
+  }
+  struct sockaddr_storage address;
+  socklen_t length = 0;
+  if (mLocalMode) {
+    if (!LocalAddress(&address, &length)) return;
+  } else {
+    memset(&address, 0, sizeof address);
+    auto* inet = reinterpret_cast<struct sockaddr_in*>(&address);
+    inet->sin_family = AF_INET;
+    inet->sin_port = (f.htons)(uint16_t(port));
+    const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+    int32_t index = 0;
+    if (mOwner && hooks.networkInterface && hooks.networkInterface(mOwner, &index))
+      inet->sin_addr.s_addr = GetInterfaceAddress(index);
+    if (mLoopbackOnly) inet->sin_addr.s_addr = (f.htonl)(INADDR_LOOPBACK);
+    length = sizeof(struct sockaddr_in);
+  }
+  if (f.bind(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), length) < 0) {
+    SetError(GetErrno());
+    return;
+  }
+  if (mLocalMode) mBoundPath = 1;
+  mPassive = 1;
+  // A pool's queue must hold a burst of clients until the pool takes them, however
+  // few sockets it keeps prepared (its maximum still decides how many are handed
+  // over). A plain listener becomes its first connection and queues no more.
+  int backlog = 1;
+  if (mPool) {
+    const int32_t minimum = mPool->mMinimum < kBacklogCap ? mPool->mMinimum : kBacklogCap;
+    backlog = minimum > SOMAXCONN ? minimum : SOMAXCONN;
+  }
+  if (f.listen(mDescriptor, backlog) == 0) {
+    if (mPool) mIsListening = 1;
+  } else {
+    SetError(GetErrno());
+    return;
+  }
+  UpdateWatch();
+}
+
+// The owner is held for the whole poll and given back last: an event handler
+// may drop the application's last reference, and the owner's destruction
+// destroys this socket.
+void TCPSocketPosix::Poll() {
+  if (mDescriptor < 0) return;
+  RuntimeObject* owner = mOwner;
+  if (owner) RuntimeLockObject(owner);
+  mPolling = 1;
+  PollDescriptor();
+  // A handler that answered at once has its reply sent now rather than a turn
+  // later, and the send's events come now too: the progress, and the
+  // completion when everything left (a server that closes in SendComplete
+  // closes while its peer still reads the reply, not after the peer went back
+  // to waiting). Each delivery may close the socket; the owner is held.
+  if (mDescriptor >= 0 && mConnected && mWantWrite && !(mEvents & kSocketEventError)) {
+    SendFromBuffer();
+    if (mProgressPending) HandleEvents();
+    if (mSendCompletePending && mDescriptor >= 0) HandleEvents();
+  }
+  mPolling = 0;
+  UpdateWatch();
+  if (owner) RuntimeUnlockObject(owner);
+}
+
+void TCPSocketPosix::PollDescriptor() {
+  bool wantRead = mConnected || mPassive;
+  bool wantWrite = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
+  if (!wantRead && !wantWrite) return;
+  // poll on the one descriptor, with select's meaning: an error or a hang-up
+  // counts as readable and writable. Urgent data is not asked for: it is no
+  // sign of a lost connection.
+  struct pollfd ready = {mDescriptor, 0, 0};
+  if (wantRead && !mReadPaused) ready.events |= POLLIN;
+  if (wantWrite) ready.events |= POLLOUT;
+  short revents = 0;
+  int result = 0;
+  if (TakePassReadiness(mDescriptor, ready.events, &revents)) {
+    ready.revents = revents;
+    result = revents ? 1 : 0;
+  } else {
+    result = gSocketFunctions.poll(&ready, 1, 0);
+  }
+  mLastPollReadable = result > 0 && (ready.revents & POLLIN);
+  if (result == 0) {
+    HandleEvents();
+    return;
+  }
+  if (result < 0) {
+    SetError(GetErrno());
+    return;
+  }
+  bool broken = ready.revents & (POLLERR | POLLHUP | POLLNVAL);
+  // A broken connection is read even while reading is paused: the receive
+  // tells the end or the error, which nothing else would.
+  bool readable = ((ready.events & POLLIN) && (ready.revents & POLLIN)) || (broken && wantRead);
+  bool writable = (ready.events & POLLOUT) && ((ready.revents & POLLOUT) || broken);
+
+  if (readable && mDescriptor >= 0) {
+    if (mPassive) {
+      // Clients that came together are taken together, not one per turn of
+      // the loop; a handler may end the listening meanwhile.
+      for (int32_t taken = 0; taken < kAcceptsPerPoll && mPassive && mPool && mDescriptor >= 0; ++taken)
+        if (!DoAccept()) break;
+      if (mPassive && !mPool && mDescriptor >= 0) DoAccept();
+    }
+    else if (mConnected) {
+      if (!RecvToBuffer()) return;
+    } else if (!FinishConnect()) {
+      return;
+    }
+  }
+  if (writable && mDescriptor >= 0) {
+    if (mConnected || (mEvents & kSocketEventError)) {
+      mWantWrite = 0;
+      SendFromBuffer();
+    } else if (!FinishConnect()) {
+      return;
+    }
+  }
+  HandleEvents();
+}
+
+// A refused connection is both readable and writable; the pending socket
+// error decides, so that a failed attempt never announces a connection.
+bool TCPSocketPosix::FinishConnect() {
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (gSocketFunctions.getsockopt(mDescriptor, SOL_SOCKET, SO_ERROR, &error, &length) < 0) error = GetErrno();
+  if (error) {
+    SetError(error);
+    return false;
+  }
+  mConnected = 1;
+  mConnectedPending = 1;
+  return true;
+}
+
+// Up to kMaxSend bytes per call, with one progress for them all: the queue
+// holds large writes apart from the small ones around them, and a send per
+// stretch stops only where the stretch ends, not where the bytes do.
+void TCPSocketPosix::SendFromBuffer() {
+  uint32_t total = 0;
+  while (total < kMaxSend) {
+    uint32_t amount = 0;
+    const uint8_t* bytes = mSendBytes->PeekContiguous(&amount);
+    if (amount == 0) break;
+    uint32_t count = amount > kMaxSend - total ? kMaxSend - total : amount;
+    // MSG_NOSIGNAL: a peer that went away is an error event, not a SIGPIPE that ends the process.
+    ssize_t sent = gSocketFunctions.send(mDescriptor, bytes, count, MSG_NOSIGNAL);
+    if (sent < 0) {
+      // After bytes left in this call, the next call meets any failure again.
+      if (total > 0) break;
+      if (IsWouldBlockErrno()) mWantWrite = 1;
+      else SetError(GetErrno());
+      return;
+    }
+    mSendBytes->Consume(uint32_t(sent));
+    total += uint32_t(sent);
+    if (uint32_t(sent) != count) break;
+  }
+  if (total == 0 && mSendBytes->Amount() == 0) return;
+  // Bytes left, taken or not: the poll sends again.
+  mWantWrite = mSendBytes->Amount() != 0;
+  mBytesSent += total;
+  mProgressPending = 1;
+}
+
+bool TCPSocketPosix::RecvToBuffer() {
+  // Up to the limit; a full buffer still takes one byte, so that a peer that
+  // closes is told from one that sends past the limit.
+  const uint32_t held = mReceiveBytes->Amount();
+  uint32_t room = held < mReceiveLimit ? mReceiveLimit - held : 1;
+  if (room > uint32_t(mChunkSize)) room = uint32_t(mChunkSize);
+  ssize_t received = gSocketFunctions.recv(mDescriptor, ReceiveScratch(), room, 0);
+  if (received > 0) {
+    mReceiveBytes->Append(ReceiveScratch(), uint32_t(received));
+    mDataPending = 1;
+    if (mReceiveBytes->Amount() <= mReceiveLimit) return true;
+    ReportError(kSocketOutOfMemoryError);
+    return false;
+  }
+  if (received == 0) {
+    ReportError(kSocketLostConnection);
+    return false;
+  }
+  if (IsWouldBlockErrno()) return true;
+  SetError(GetErrno());
+  return false;
+}
+
+bool TCPSocketPosix::DoAccept() {
+  const SocketFunctionTable& f = gSocketFunctions;
+  // A send on the new connection must not hold up the loop either, and a
+  // program the application starts must not keep it open.
+  int descriptor = f.accept4 ? f.accept4(mDescriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)
+                             : f.accept(mDescriptor, nullptr, nullptr);
+  if (descriptor < 0) {
+    // Another accept took the connection first; the listener stays.
+    if (!IsWouldBlockErrno()) SetError(GetErrno());
+    return false;
+  }
+  if (!f.accept4) {
+    int flags = f.fcntl(descriptor, F_GETFL, 0);
+    if (flags >= 0) f.fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+    f.fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+  }
+  if (mPool) {
+    const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+    // A client that comes before the first fill (or while the pool is empty
+    // but the limit allows more) is served from a fill made now, not refused.
+    if (mPool->mAvailable.size() == 0 && mPool->mAllowance > 0) mPool->Refill();
+    if (mPool->mAvailable.size() == 0 || mPool->mAllowance == 0 || !hooks.nativeSocket) {
+      f.close(descriptor);
+      return true;
+    }
+    RuntimeObject* object = mPool->mAvailable.peek_back();
+    TCPSocketPosix* pooled = dynamic_cast<TCPSocketPosix*>(hooks.nativeSocket(object));
+    if (!pooled) {
+      f.close(descriptor);
+      return true;
+    }
+    mPool->mAvailable.pop_back();
+    mPool->mActive.Append(object);
+    pooled->mListener = this;
+    pooled->mDescriptor = descriptor;
+    pooled->mConnected = 1;
+    mPool->mAllowance -= 1;
+    mRefillPending = 1;
+    pooled->mConnectedPending = 1;
+    RuntimeLockObject(object);
+    pooled->HandleEvents();
+    pooled->UpdateWatch();
+    RuntimeUnlockObject(object);
+    return true;
+  }
+  // Without a pool the listening socket becomes the connection.
+  f.close(mDescriptor);
+  mDescriptor = descriptor;
+  mConnected = 1;
+  mConnectedPending = 1;
+  mPassive = 0;
+  return false;
+}
+
+int32_t TCPSocketPosix::ReportError(int32_t code) {
+  TCPSocket::SetError(code);
+  if (code == 0) return 0;
+  mErrorPending = 1;
+  const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+  if (mOwner && hooks.setLastErrorCode) hooks.setLastErrorCode(mOwner, mLastError);
+  HandleEvents();
+  return 1;
+}
+
+int32_t TCPSocketPosix::SetError(int32_t code) { return ReportError(code ? MapSocketErrno(code) : 0); }
+
+void TCPSocketPosix::Reset(bool full) {
+  TCPSocket::Reset(full);
+  mPassive = 0;
+  mWantWrite = 0;
+  mLastPollReadable = 0;
+  mReadPaused = 0;
+  mDescriptor = -1;
+  // Emptied, not replaced: every new socket passes through here, and the
+  // buffers it was just given are already empty.
+  if (full && mReceiveBytes) {
+    mReceiveBytes->Clear();
+    mSendBytes->Clear();
+  }
+}
+
+void TCPSocketPosix::Close(bool fromDestructor) {
+  const SocketFunctionTable& f = gSocketFunctions;
+  if (mLocalMode && mBoundPath && f.unlink && !mPath.IsEmpty()) f.unlink(mPath.CString());
+  mBoundPath = 0;
+  if (mDescriptor >= 0) {
+    f.close(mDescriptor);
+    mDescriptor = -1;
+    mPath = string();
+  }
+  if (fromDestructor) {
+    delete mReceiveBytes;
+    delete mSendBytes;
+    mReceiveBytes = nullptr;
+    mSendBytes = nullptr;
+  }
+  TCPSocket::Close(fromDestructor);
+}
+
+// Every flag below is cleared by a delivery that can happen now, so a socket
+// never answers true poll after poll. A refill asked for while an AddSocket
+// handler runs (and turns the loop) holds back this socket's delivery until
+// the handler returns.
+bool TCPSocketPosix::HasDeliverableEvents() {
+  if (mDescriptor < 0 || (mRefillPending && PoolRefillUnderWay())) return false;
+  if (!(mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
+        mProgressPending))
+    return false;
+  return mOwner ? !SocketEventsSuspended() : mDelegate != nullptr;
+}
+
+// Quiet: no descriptor (Poll returns at once), or the pass polled the
+// descriptor for everything it wants now and found nothing, no event waits
+// (delivered or held back), no reply waits to be sent and no error to be
+// closed after.
+bool TCPSocketPosix::QuietThisPass(uint32_t pass) {
+  if (mDescriptor < 0) return true;
+  if (mReadinessPass != pass || mReadinessDescriptor != mDescriptor || mReadinessRevents != 0) return false;
+  if (mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
+      mProgressPending || (mEvents & kSocketEventError) || (mConnected && mWantWrite))
+    return false;
+  bool read = false, write = false;
+  WatchedDescriptor(&read, &write);
+  short wanted = short((read ? POLLIN : 0) | (write ? POLLOUT : 0));
+  if (wanted & ~mReadinessEvents) return false;
+  mReadinessPass = 0;
+  mLastPollReadable = 0;
+  return true;
+}
+
+// No system call: what the last poll of the descriptor found.
+bool TCPSocketPosix::HasDataWaiting() { return mDescriptor >= 0 && mLastPollReadable; }
+
+void TCPSocketPosix::ClearReceiveBuffer() {
+  if (mReceiveBytes) mReceiveBytes->Clear();
+  TCPSocket::ClearReceiveBuffer();
+  UpdateWatch();
+}
+
+void TCPSocketPosix::ClearSendBuffer() {
+  if (mSendBytes) mSendBytes->Clear();
+  TCPSocket::ClearSendBuffer();
+  UpdateWatch();
+}
+
+int32_t TCPSocketPosix::LocalPort() {
+  struct sockaddr_in address = {};
+  socklen_t length = sizeof address;
+  if (mDescriptor < 0 ||
+      gSocketFunctions.getsockname(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), &length) < 0)
+    return -1;
+  return ntohs(address.sin_port);
+}
+
+void TCPSocketPosix::Write(const string& data) {
+  if (!mSendBytes) return;
+  mSendBytes->Append(data);
+  mWantWrite = 1;
+  // A handler answering from inside this socket's poll: the poll sends the
+  // reply at once and then sets the watch; setting it now as well would wake
+  // the main loop for nothing.
+  if (!mPolling) UpdateWatch();
+}
+
+string TCPSocketPosix::Read(int32_t count) {
+  if (count <= 0 || !mReceiveBytes) return string();
+  uint32_t n = uint32_t(count) < mReceiveBytes->Amount() ? uint32_t(count) : mReceiveBytes->Amount();
+  string result = BytesToString(mReceiveBytes, n, true);
+  UpdateWatch();
+  return result;
+}
+
+string TCPSocketPosix::ReadAll() {
+  string result = BytesToString(mReceiveBytes, BytesAvailable(), true);
+  UpdateWatch();
+  return result;
+}
+
+string TCPSocketPosix::Lookahead() { return BytesToString(mReceiveBytes, BytesAvailable(), false); }
+
+string TCPSocketPosix::RemoteAddress() {
+  if (mDescriptor < 0) return string();
+  if (mLocalMode) return mPath;
+  struct sockaddr_in address = {};
+  socklen_t length = sizeof address;
+  if (gSocketFunctions.getpeername(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), &length) < 0) {
+    if (!(mEvents & kSocketEventError) && GetErrno() != ENOTCONN) SetError(GetErrno());
+    return string();
+  }
+  return string(gSocketFunctions.inet_ntoa(address.sin_addr));
+}
+
+int32_t TCPSocketPosix::WatchedDescriptor(bool* read, bool* write) {
+  *read = *write = false;
+  if (mDescriptor < 0) return -1;
+  *read = (mConnected || mPassive) && !mReadPaused;
+  *write = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
+  return mDescriptor;
+}

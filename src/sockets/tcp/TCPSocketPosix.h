@@ -1,0 +1,109 @@
+// The one concrete stream socket: a non-blocking BSD socket over TCP/IPv4 or,
+// in local-path mode, over a Unix-domain path, that never waits. Each poll
+// tests the descriptor with a zero timeout and then accepts, receives, sends
+// or completes a connection as it is ready, then delivers the events.
+#pragma once
+
+#include <netinet/in.h>
+
+#include "runtime/memory/MemoryManager.h"
+#include "sockets/core/SendQueue.h"
+#include "sockets/tcp/TCPSocket.h"
+
+class TCPSocketPosix : public TCPSocket {
+ public:
+  explicit TCPSocketPosix(RuntimeObject* owner);
+  ~TCPSocketPosix() override;
+
+  void Listen(int32_t port) override;
+  void Poll() override;
+  bool HasDataToSend() override { return BytesLeftToSend() != 0; }
+  bool HasDataWaiting() override;
+  bool HasDeliverableEvents() override;
+  bool QuietThisPass(uint32_t pass) override;
+  void ClearReceiveBuffer() override;
+  void ClearSendBuffer() override;
+  int32_t LocalPort() override;
+  int32_t Handle() override { return mDescriptor; }
+  void Close(bool fromDestructor) override;
+  void Reset(bool full) override;
+  void Connect(const string& address, int32_t port) override;
+  void Write(const string& data) override;
+  string Read(int32_t count) override;
+  string ReadAll() override;
+  string RemoteAddress() override;
+  // Maps an errno value to a socket code and delivers the error event.
+  int32_t SetError(int32_t code) override;
+  int32_t BytesAvailable() override { return mReceiveBytes ? int32_t(mReceiveBytes->Amount()) : 0; }
+  int32_t BytesLeftToSend() override { return mSendBytes ? int32_t(mSendBytes->Amount()) : 0; }
+  string Lookahead() override;
+  int32_t WatchedDescriptor(bool* read, bool* write) override;
+
+  // Stops or resumes reading (mReadPaused) and keeps the main loop's watch in step.
+  void PauseReading(bool paused);
+  // Local-path mode: the socket connects to or listens on this Unix-domain path.
+  void SetLocalPath(const string& path);
+  void SetBlocking(bool blocking);
+  // Asks for send and receive buffers of this size, else of three quarters of
+  // it, down to 8192; the receive chunk follows what was granted.
+  void SetBufferSizes(int32_t size);
+
+  int32_t mDescriptor = -1;
+  int32_t mChunkSize = kInitialChunkSize;
+  uint8_t mLocalMode = 0;
+  string mPath;
+  MemoryManager* mReceiveBytes = nullptr;
+  SendQueue* mSendBytes = nullptr;
+  uint8_t mPassive = 0;
+  uint8_t mWantWrite = 0;
+  // The last poll found the descriptor readable.
+  uint8_t mLastPollReadable = 0;
+  // Inside this socket's own Poll.
+  uint8_t mPolling = 0;
+  // This socket bound mPath: only the socket that made the file removes it.
+  uint8_t mBoundPath = 0;
+  // A TCP listener that takes connections from this machine only.
+  uint8_t mLoopbackOnly = 0;
+  // Set by a native user that cannot take more bytes for now: the socket
+  // leaves them to the system, whose buffers then hold the peer back.
+  uint8_t mReadPaused = 0;
+  uint32_t mReceiveLimit = kReceiveLimit;
+
+  static constexpr int32_t kInitialChunkSize = 8192;
+  // One send from the queue moves at most this much in all, so that one poll
+  // never holds the loop long.
+  static constexpr uint32_t kMaxSend = 65536;
+  // The most unread bytes a socket keeps: far above any message an application
+  // waits for whole, yet short of filling the address space. A peer that sends
+  // past it while nothing is read gets error 108 (OutOfMemoryError) through the
+  // Error event; the bytes kept stay readable.
+  static constexpr uint32_t kReceiveLimit = 256u * 1024 * 1024;
+  // A pool's listener takes at most this many waiting connections per poll.
+  static constexpr int32_t kAcceptsPerPoll = 16;
+
+ private:
+  void PollDescriptor();
+  void CreateSocket();
+  bool RecvToBuffer();
+  void SendFromBuffer();
+  // Answers whether a connection was taken from the queue for the pool
+  // (handed over or refused); false when none waited or the listener became it.
+  bool DoAccept();
+  // A connection attempt that became ready: connected, or its error delivered (false).
+  bool FinishConnect();
+  // Delivers an error event with a socket code stored as it is.
+  int32_t ReportError(int32_t code);
+  // The Unix-domain address of mPath; false (and an error event) when the path does not fit.
+  bool LocalAddress(struct sockaddr_storage* address, socklen_t* length);
+};
+
+TCPSocketPosix* NewTCPSocketPosix(RuntimeObject* owner, TCPSocketDelegate* delegate);
+
+// errno is 11 (EAGAIN), 114 (EALREADY) or 115 (EINPROGRESS).
+bool IsWouldBlockErrno();
+// The socket code of an errno value (codes the layer knows; others unchanged).
+int32_t MapSocketErrno(int32_t error);
+// The IPv4 address of a dotted text or a host name; false when neither gives one.
+bool ResolveIPv4Address(const char* text, in_addr_t* address);
+// A TCP port standing for a name (no socket of this platform uses it).
+int32_t HashNameToPort(const string& name);

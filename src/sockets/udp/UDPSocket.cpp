@@ -1,0 +1,124 @@
+// Datagram queues and the one-event-per-call delivery of a datagram socket.
+#include "sockets/udp/UDPSocket.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kAddressBufferSize = 16;
+
+}  // namespace
+
+// One block per record: the header, the address buffer, then the data and
+// its zero. A queue holds thousands of records; one allocation each, not three.
+DatagramRecord* NewDatagramRecord(const char* address, int32_t port, const char* data, int32_t length) {
+  if (length < 0) length = 0;
+  // A host name may be longer than a dotted address; the buffer is never smaller than 16 bytes.
+  size_t addressLength = address ? strlen(address) : 0;
+  size_t addressSize = addressLength + 1 > kAddressBufferSize ? addressLength + 1 : kAddressBufferSize;
+  auto* block = static_cast<char*>(malloc(sizeof(DatagramRecord) + addressSize + size_t(length) + 1));
+  if (!block) return nullptr;
+  auto* record = reinterpret_cast<DatagramRecord*>(block);
+  record->address = block + sizeof(DatagramRecord);
+  record->data = record->address + addressSize;
+  memset(record->address, 0, addressSize);
+  if (addressLength) memcpy(record->address, address, addressLength);
+  if (length && data) memcpy(record->data, data, size_t(length));
+  record->data[length] = 0;
+  record->port = port;
+  record->length = length;
+  return record;
+}
+
+void FreeDatagramRecord(DatagramRecord* record) { free(record); }
+
+UDPSocket::UDPSocket(RuntimeObject* owner) : SocketCore(owner) { UDPSocket::Reset(true); }
+
+UDPSocket::~UDPSocket() {
+  UDPSocket::Close(true);
+  FreeAll(mIncoming);
+  FreeAll(mOutgoing);
+}
+
+void UDPSocket::FreeAll(std::deque<DatagramRecord*>& queue) {
+  for (DatagramRecord* record : queue) FreeDatagramRecord(record);
+  queue.clear();
+}
+
+void UDPSocket::Bind(int32_t port) { SocketCore::Listen(port); }
+
+void UDPSocket::SendDatagram(const DatagramRecord& record) {
+  if (DatagramRecord* copy = NewDatagramRecord(record.address, record.port, record.data, record.length))
+    mOutgoing.push_back(copy);
+}
+
+DatagramRecord* UDPSocket::ReadDatagram() {
+  if (mIncoming.empty()) return nullptr;
+  bool wasFull = IncomingFull();
+  DatagramRecord* record = mIncoming.front();
+  mIncoming.pop_front();
+  mIncomingBytes -= uint32_t(record->length);
+  // Only a queue that was full stopped watching for more.
+  if (wasFull) UpdateWatch();
+  return record;
+}
+
+void UDPSocket::AppendIncoming(DatagramRecord* record) {
+  mIncoming.push_back(record);
+  mIncomingBytes += uint32_t(record->length);
+}
+
+void UDPSocket::ClearReceiveBuffer() {
+  FreeAll(mIncoming);
+  mIncomingBytes = 0;
+  UpdateWatch();
+}
+
+void UDPSocket::ClearSendBuffer() {
+  FreeAll(mOutgoing);
+  UpdateWatch();
+}
+
+void UDPSocket::Close(bool fromDestructor) { SocketCore::Close(fromDestructor); }
+
+void UDPSocket::Reset(bool full) {
+  SocketCore::Reset(full);
+  mRouterHops = 0;
+  mLoopback = 1;
+  if (full) {
+    FreeAll(mIncoming);
+    mIncomingBytes = 0;
+  }
+  FreeAll(mOutgoing);
+}
+
+// Delivers the pending events, data first, then an error, then a finished
+// send. Each handler may close the socket, so the bits are read again after
+// each. While events are suspended they stay pending, and an error held back
+// closes the socket.
+void UDPSocket::HandleEvents() {
+  RuntimeObject* owner = mOwner;
+  if (owner) RuntimeLockObject(owner);
+  const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+  while (!SocketEventsSuspended()) {
+    if (mEvents & kSocketEventDataAvailable) {
+      mEvents &= ~kSocketEventDataAvailable;
+      if (owner && hooks.fireDataAvailable) hooks.fireDataAvailable(owner);
+    } else if (mEvents & kSocketEventError) {
+      mEvents &= ~kSocketEventError;
+      mConnected = 0;
+      if (owner && hooks.fireError) hooks.fireError(owner);
+    } else if (mEvents & kSocketEventSendComplete) {
+      mEvents &= ~kSocketEventSendComplete;
+      if (owner && hooks.fireSendComplete) hooks.fireSendComplete(owner, 0);
+    } else {
+      break;
+    }
+  }
+  // A handler may have dropped the owner's last reference other than this
+  // lock; the unlock then destroys the owner, and with it this socket.
+  bool survives = !owner || owner->refCount > 1;
+  if (owner) RuntimeUnlockObject(owner);
+  if (survives) SocketCore::HandleEvents();
+}
