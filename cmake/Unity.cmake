@@ -90,14 +90,14 @@ set(VQ_LIBRARY_UNITY_APART
   src/graphics/printing/PrinterSetup.cpp
   src/graphics/shapes/ShapeOutlines.cpp
   src/graphics/shapes/ShapePlotterPictures.cpp
-  src/plugins/PluginControls.cpp
-  src/plugins/PluginDatabaseCallbacks.cpp
-  src/plugins/PluginEntryPoints.cpp
-  src/plugins/PluginGraphicsCallbacks.cpp
-  src/plugins/PluginMemberTypes.cpp
-  src/plugins/PluginProperties.cpp
-  src/plugins/PluginReflection.cpp
-  src/plugins/PluginRegistration.cpp
+  src/plugins/callbacks/PluginDatabaseCallbacks.cpp
+  src/plugins/callbacks/PluginGraphicsCallbacks.cpp
+  src/plugins/callbacks/PluginProperties.cpp
+  src/plugins/callbacks/PluginReflection.cpp
+  src/plugins/controls/PluginControls.cpp
+  src/plugins/declarations/PluginMemberTypes.cpp
+  src/plugins/loading/PluginEntryPoints.cpp
+  src/plugins/loading/PluginRegistration.cpp
   src/runtime/app/ApplicationObject.cpp
   src/runtime/arrays/StructureArray.cpp
   src/runtime/console/StandardStreams.cpp

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/LinkerScript.h"
+#include "plugins/libraries/LinkerScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the input's size, so that reading past it is caught.

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "plugins/DeclarationTokenizer.h"
-#include "plugins/PluginDeclaration.h"
+#include "plugins/declarations/DeclarationTokenizer.h"
+#include "plugins/declarations/PluginDeclaration.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 
 namespace {

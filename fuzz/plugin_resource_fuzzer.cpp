@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "plugins/PluginResource.h"
+#include "plugins/loading/PluginResource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PluginResourceRecord record;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "plugins/PluginMemberTypes.h"
+#include "plugins/declarations/PluginMemberTypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

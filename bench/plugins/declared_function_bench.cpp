@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "plugins/DeclaredFunctions.h"
+#include "plugins/libraries/DeclaredFunctions.h"
 #include "support/BenchRatio.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <gtk/gtk.h>
 
 #include "graphics/language/GraphicsObject.h"
-#include "plugins/PluginControls.h"
-#include "plugins/PluginLoader.h"
+#include "plugins/controls/PluginControls.h"
+#include "plugins/loading/PluginLoader.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "support/StripePaint.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "database/classes/DatabaseEntryPoints.h"
-#include "plugins/PluginLoader.h"
-#include "plugins/PluginServices.h"
+#include "plugins/loading/PluginLoader.h"
+#include "plugins/callbacks/PluginServices.h"
 #include "support/BenchRatio.h"
 
 namespace {

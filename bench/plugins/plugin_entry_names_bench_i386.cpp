@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "plugins/PluginEntryPoints.h"
-#include "plugins/PluginLoader.h"
-#include "plugins/PluginRegistration.h"
+#include "plugins/loading/PluginEntryPoints.h"
+#include "plugins/loading/PluginLoader.h"
+#include "plugins/loading/PluginRegistration.h"
 #include "support/BenchRatio.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "plugins/PluginProperties.h"
-#include "plugins/PluginReflection.h"
+#include "plugins/callbacks/PluginProperties.h"
+#include "plugins/callbacks/PluginReflection.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "support/BenchRatio.h"

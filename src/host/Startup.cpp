@@ -13,7 +13,7 @@
 #include "runtime/exceptions/StackChecker.h"
 #include "runtime/loop/MainLoop.h"
 #include "graphics/GraphicsDefaults.h"
-#include "plugins/Plugins.h"
+#include "plugins/loading/Plugins.h"
 #include "sockets/debugger/DebuggerSupport.h"
 #include "sockets/core/SocketClasses.h"
 #include "sockets/core/SocketLayer.h"

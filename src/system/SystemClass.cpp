@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "plugins/DeclaredFunctions.h"
+#include "plugins/libraries/DeclaredFunctions.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/image/ExecutablePath.h"
 #include "runtime/objects/BuiltinDefinition.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/DeclarationTokenizer.h"
+#include "plugins/declarations/DeclarationTokenizer.h"
 
 namespace declaration_tokenizer_test {
 

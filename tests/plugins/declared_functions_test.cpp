@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "plugins/DeclaredFunctions.h"
-#include "plugins/LinkerScript.h"
+#include "plugins/libraries/DeclaredFunctions.h"
+#include "plugins/libraries/LinkerScript.h"
 
 namespace declared_functions_test {
 

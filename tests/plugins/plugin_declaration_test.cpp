@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "plugins/PluginDeclaration.h"
+#include "plugins/declarations/PluginDeclaration.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "plugins/PluginCopies.h"
-#include "plugins/PluginLoader.h"
-#include "plugins/PluginResource.h"
+#include "plugins/loading/PluginCopies.h"
+#include "plugins/loading/PluginLoader.h"
+#include "plugins/loading/PluginResource.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/image/ResourceManager.h"
 

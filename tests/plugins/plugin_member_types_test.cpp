@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugins/PluginMemberTypes.h"
+#include "plugins/declarations/PluginMemberTypes.h"
 #include "runtime/objects/GenericAccessors.h"
 
 namespace plugin_member_types_test {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "plugins/PluginControls.h"
-#include "plugins/PluginEntryPoints.h"
-#include "plugins/PluginLoader.h"
-#include "plugins/PluginRegistration.h"
-#include "plugins/PluginServices.h"
+#include "plugins/controls/PluginControls.h"
+#include "plugins/loading/PluginEntryPoints.h"
+#include "plugins/loading/PluginLoader.h"
+#include "plugins/loading/PluginRegistration.h"
+#include "plugins/callbacks/PluginServices.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/objects/DefinitionConverter.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugins/PluginResource.h"
+#include "plugins/loading/PluginResource.h"
 
 namespace plugin_resource_test {
 

@@ -10,9 +10,9 @@
 
 #include "graphics/context/Graphics.h"
 #include "graphics/language/GraphicsObject.h"
-#include "plugins/PluginControlPane.h"
-#include "plugins/PluginControls.h"
-#include "plugins/PluginLoader.h"
+#include "plugins/controls/PluginControlPane.h"
+#include "plugins/controls/PluginControls.h"
+#include "plugins/loading/PluginLoader.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "windows/GtkDefaults.h"

@@ -4,9 +4,9 @@
 // window; handed out without a reference.
 #include <gtest/gtest.h>
 
-#include "plugins/PluginControlCallbacks.h"
-#include "plugins/PluginControls.h"
-#include "plugins/PluginLoader.h"
+#include "plugins/callbacks/PluginControlCallbacks.h"
+#include "plugins/controls/PluginControls.h"
+#include "plugins/loading/PluginLoader.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/x11/views/view_fixture.h"
 

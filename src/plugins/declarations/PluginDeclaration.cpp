@@ -1,4 +1,4 @@
-#include "plugins/PluginDeclaration.h"
+#include "plugins/declarations/PluginDeclaration.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "plugins/DeclarationTokenizer.h"
-#include "plugins/PluginTypeClasses.h"
+#include "plugins/declarations/DeclarationTokenizer.h"
+#include "plugins/declarations/PluginTypeClasses.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/DefinitionDescriptors.h"
 

@@ -1,5 +1,5 @@
 // Class reflection and method look-up by prototype for plug-ins.
-#include "plugins/PluginReflection.h"
+#include "plugins/callbacks/PluginReflection.h"
 
 #include <strings.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "plugins/CaseBlindTable.h"
-#include "plugins/DeclarationTokenizer.h"
-#include "plugins/PluginMemberTypes.h"
+#include "plugins/callbacks/CaseBlindTable.h"
+#include "plugins/declarations/DeclarationTokenizer.h"
+#include "plugins/declarations/PluginMemberTypes.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/globals/IntrinsicFunctions.h"
 #include "runtime/objects/DefinitionConverter.h"

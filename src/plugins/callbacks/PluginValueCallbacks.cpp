@@ -1,5 +1,5 @@
 // Plug-in callbacks on strings, encodings and the runtime's state.
-#include "plugins/PluginValueCallbacks.h"
+#include "plugins/callbacks/PluginValueCallbacks.h"
 
 #include "files/items/FolderItemEntries.h"
 #include "runtime/app/RuntimeGlobals.h"

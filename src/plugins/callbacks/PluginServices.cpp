@@ -1,12 +1,12 @@
 // Plug-in background tasks, data sources and the small services of the plug-in
 // interface.
-#include "plugins/PluginServices.h"
+#include "plugins/callbacks/PluginServices.h"
 
 #include <cstring>
 #include <string>
 #include <strings.h>
 
-#include "plugins/PluginLoader.h"
+#include "plugins/loading/PluginLoader.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/support/IntMap.h"

@@ -1,5 +1,5 @@
 // The plug-in callbacks on Database and RecordSet objects (see the header).
-#include "plugins/PluginDatabaseCallbacks.h"
+#include "plugins/callbacks/PluginDatabaseCallbacks.h"
 
 #include "database/classes/DatabaseObjects.h"
 #include "database/interface/ShutdownContext.h"

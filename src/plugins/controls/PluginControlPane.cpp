@@ -2,7 +2,7 @@
 // the initializer finds the plug-in control an instance descends from, the
 // pane maker builds the pane inside the control's window, the finalizer closes
 // a pane still open and tells the behaviour.
-#include "plugins/PluginControlPane.h"
+#include "plugins/controls/PluginControlPane.h"
 
 #include <gtk/gtk.h>
 

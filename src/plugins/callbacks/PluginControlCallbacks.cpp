@@ -1,5 +1,5 @@
 // The plug-in callbacks on controls and windows (see the header).
-#include "plugins/PluginControlCallbacks.h"
+#include "plugins/callbacks/PluginControlCallbacks.h"
 
 #include "graphics/language/GraphicsObject.h"
 #include "runtime/app/RuntimeErrorAlert.h"

@@ -1,12 +1,12 @@
 // The plug-in callbacks on objects by class name, events and interfaces (see
 // the header).
-#include "plugins/PluginObjectCallbacks.h"
+#include "plugins/callbacks/PluginObjectCallbacks.h"
 
 #include <strings.h>
 
 #include <cstring>
 
-#include "plugins/PluginRegistration.h"
+#include "plugins/loading/PluginRegistration.h"
 #include "runtime/binding/InterfaceMethods.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Registration of plug-in classes, class extensions, interfaces, modules and
 // global methods, and the conversion of their records into object definitions.
-#include "plugins/PluginRegistration.h"
+#include "plugins/loading/PluginRegistration.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +8,9 @@
 
 #include <unordered_set>
 
-#include "plugins/PluginControls.h"
-#include "plugins/PluginDeclaration.h"
-#include "plugins/PluginTypeClasses.h"
+#include "plugins/controls/PluginControls.h"
+#include "plugins/declarations/PluginDeclaration.h"
+#include "plugins/declarations/PluginTypeClasses.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/GenericAccessors.h"

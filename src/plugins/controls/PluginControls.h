@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "plugins/PluginLoader.h"
-#include "plugins/PluginRecords.h"
+#include "plugins/loading/PluginLoader.h"
+#include "plugins/loading/PluginRecords.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "windows/panes/ControlObject.h"
 

@@ -1,4 +1,4 @@
-#include "plugins/PluginResource.h"
+#include "plugins/loading/PluginResource.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // may name a super class that a later plug-in registers.
 #pragma once
 
-#include "plugins/PluginLoader.h"
-#include "plugins/PluginRecords.h"
+#include "plugins/loading/PluginLoader.h"
+#include "plugins/loading/PluginRecords.h"
 #include "runtime/objects/ObjectDefinition.h"
 
 struct LoadedClass {

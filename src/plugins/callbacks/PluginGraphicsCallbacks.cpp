@@ -1,5 +1,5 @@
 // The plug-in callbacks on Graphics objects and pictures (see the header).
-#include "plugins/PluginGraphicsCallbacks.h"
+#include "plugins/callbacks/PluginGraphicsCallbacks.h"
 
 #include <gdk/gdk.h>
 

@@ -1,6 +1,6 @@
 // Plug-in access to properties by name: the cached property finder, the twelve
 // getters and the twelve setters.
-#include "plugins/PluginProperties.h"
+#include "plugins/callbacks/PluginProperties.h"
 
 #include <strings.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <type_traits>
 
-#include "plugins/CaseBlindTable.h"
-#include "plugins/PluginMemberTypes.h"
-#include "plugins/PluginReflection.h"
-#include "plugins/PluginRegistration.h"
+#include "plugins/callbacks/CaseBlindTable.h"
+#include "plugins/declarations/PluginMemberTypes.h"
+#include "plugins/callbacks/PluginReflection.h"
+#include "plugins/loading/PluginRegistration.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/TypeReference.h"

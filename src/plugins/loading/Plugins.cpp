@@ -1,11 +1,11 @@
 // Plug-in start: the libraries the image carries are loaded, and the classes
 // they registered completed, before the application's code runs.
-#include "plugins/Plugins.h"
+#include "plugins/loading/Plugins.h"
 
 #include "database/interface/EngineInterface.h"
-#include "plugins/PluginLoader.h"
-#include "plugins/PluginRegistration.h"
-#include "plugins/PluginServices.h"
+#include "plugins/loading/PluginLoader.h"
+#include "plugins/loading/PluginRegistration.h"
+#include "plugins/callbacks/PluginServices.h"
 #include "runtime/objects/DefinitionConverter.h"
 
 // The plug-in setting of images built for another platform; nothing reads it.

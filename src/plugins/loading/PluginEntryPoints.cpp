@@ -1,14 +1,14 @@
 // The table of plug-in entry names, filled once from everything the plug-ins
 // registered, and the two entry points through which an image binds them.
-#include "plugins/PluginEntryPoints.h"
+#include "plugins/loading/PluginEntryPoints.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "plugins/PluginControls.h"
-#include "plugins/PluginRegistration.h"
+#include "plugins/controls/PluginControls.h"
+#include "plugins/loading/PluginRegistration.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/image/RelocTable.h"
 

@@ -1,4 +1,4 @@
-#include "plugins/PluginLoader.h"
+#include "plugins/loading/PluginLoader.h"
 
 #include <dlfcn.h>
 #include <sys/file.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "plugins/PluginCopies.h"
-#include "plugins/PluginResource.h"
+#include "plugins/loading/PluginCopies.h"
+#include "plugins/loading/PluginResource.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/app/ShutdownTasks.h"

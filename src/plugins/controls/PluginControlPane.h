@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "plugins/PluginControls.h"
+#include "plugins/controls/PluginControls.h"
 #include "windows/panes/ControlObject.h"
 #include "windows/panes/SubPane.h"
 

@@ -1,12 +1,12 @@
 // Registration of plug-in control classes and the redrawing default setters of
 // their properties. The panes that run a control's behaviour are built elsewhere.
-#include "plugins/PluginControls.h"
+#include "plugins/controls/PluginControls.h"
 
 #include <link.h>
 
 #include <cstring>
 
-#include "plugins/PluginRegistration.h"
+#include "plugins/loading/PluginRegistration.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/support/StringMap.h"
 #include "windows/controls/ControlClasses.h"

@@ -1,4 +1,4 @@
-#include "plugins/PluginTypeClasses.h"
+#include "plugins/declarations/PluginTypeClasses.h"
 
 #include "runtime/objects/IntrinsicClassRegistry.h"
 

@@ -1,5 +1,5 @@
 // Type codes, signatures and declaration texts of members as plug-ins see them.
-#include "plugins/PluginMemberTypes.h"
+#include "plugins/declarations/PluginMemberTypes.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "plugins/PluginCopies.h"
+#include "plugins/loading/PluginCopies.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "plugins/DeclarationTokenizer.h"
+#include "plugins/declarations/DeclarationTokenizer.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Reading the GROUP list of a linker script that stands in for a library.
-#include "plugins/LinkerScript.h"
+#include "plugins/libraries/LinkerScript.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -3,11 +3,11 @@
 // name pair to the function's address. Keys are texts, not the name records, so
 // one function name asked of two libraries gets each library's own symbol, and a
 // record freed and reused at the same address can never find a stale answer.
-#include "plugins/DeclaredFunctions.h"
+#include "plugins/libraries/DeclaredFunctions.h"
 
 #include <dlfcn.h>
 
-#include "plugins/LinkerScript.h"
+#include "plugins/libraries/LinkerScript.h"
 #include "runtime/support/UnixHelper.h"
 
 namespace {
