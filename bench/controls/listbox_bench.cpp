@@ -14,6 +14,7 @@
 
 #include "controls/listbox/ColumnLayout.h"
 #include "controls/listbox/RowEngine.h"
+#include "controls/listbox/inert_engine_host.h"
 #include "support/BenchRatio.h"
 
 namespace {
@@ -21,48 +22,8 @@ namespace {
 constexpr int32_t kRowHeight = 16;
 constexpr int32_t kScreenRows = 40;
 
-// A list area of one screen, no bar, nothing drawn for real.
-class BenchHost : public RowEngineHost {
- public:
-  VQ::Rect ListRect() override { return Area(); }
-  VQ::Rect DragArea() override { return Area(); }
-  VQ::Rect InsetBounds() override { return Area(); }
-  int32_t RowHeight(int32_t) override { return kRowHeight; }
-  int32_t VisibleRowCount() override { return kScreenRows; }
-  bool IsShown() override { return true; }
-  bool ListEnabled() override { return true; }
-  bool HasVerticalBar() override { return false; }
-  int32_t VerticalBarValue() override { return 0; }
-  int32_t VerticalBarMaximum() override { return 0; }
-  void SetVerticalBarValue(int32_t) override {}
-  void UpdateVerticalScrollBar() override {}
-  void MarkVerticalRangeStale() override {}
-  void InvalidateListArea() override {}
-  void RedrawRow(int32_t) override {}
-  void RedrawRows(int32_t, int32_t) override {}
-  void RowsChanged(int32_t) override {}
-  bool IsMouseButtonDown() override { return false; }
-  void TrackMouse() override {}
-  uint32_t Ticks() override { return 0; }
-  uint32_t DoubleClickTicks() override { return 30; }
-  bool ClickRow(int32_t, int32_t, int32_t, int32_t) override { return false; }
-  void MouseDownAt(int32_t, int32_t, int32_t) override {}
-  void DoubleClick() override {}
-  void SelectionChanging() override {}
-  void SelectionChanged() override {}
-  void Scrolled(int32_t) override {}
-  void ReportInternalError(const char*) override {}
-
- private:
-  static VQ::Rect Area() {
-    VQ::Rect r;
-    VQ::SetRect(&r, 0, 0, 400, int16_t(kScreenRows * kRowHeight));
-    return r;
-  }
-};
-
 // The drawing pass of one screen, as the owner's Draw walks it.
-int64_t DrawScreen(RowEngine& engine, BenchHost& host) {
+int64_t DrawScreen(RowEngine& engine, InertEngineHost& host) {
   VQ::Rect list = host.ListRect();
   int64_t painted = 0;
   int32_t top = list.top;
@@ -72,7 +33,7 @@ int64_t DrawScreen(RowEngine& engine, BenchHost& host) {
 }
 
 void DrawOneScreen(benchmark::State& state, int32_t rows) {
-  BenchHost host;
+  InertEngineHost host(kRowHeight, kScreenRows);
   RowEngine engine(&host, true, 1);
   engine.InsertRows(0, rows);
   // The same 40 disjoint ranges in both lists, and the view near the end.
@@ -90,7 +51,7 @@ VQ_BENCH_RATIO("BM_ListboxDrawScreenOfAMillionRows", "BM_ListboxDrawScreenOfAHun
 constexpr int32_t kMillion = 1000000;
 
 void BM_ListboxSelectAllOfAMillion(benchmark::State& state) {
-  BenchHost host;
+  InertEngineHost host(kRowHeight, kScreenRows);
   RowEngine engine(&host, true, 1);
   engine.InsertRows(0, kMillion);
   for (auto _ : state) {
@@ -115,7 +76,7 @@ VQ_BENCH_RATIO("BM_ListboxSelectAllOfAMillion", "BM_VectorBoolSelectAllOfAMillio
 
 // A thousand lookups spread over the rows, with everything selected.
 void BM_ListboxIsRowSelected(benchmark::State& state) {
-  BenchHost host;
+  InertEngineHost host(kRowHeight, kScreenRows);
   RowEngine engine(&host, true, 1);
   engine.InsertRows(0, kMillion);
   engine.SelectAll();

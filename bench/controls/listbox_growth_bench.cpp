@@ -20,6 +20,7 @@
 
 #include "controls/listbox/ListRows.h"
 #include "controls/listbox/RowEngine.h"
+#include "controls/listbox/inert_engine_host.h"
 #include "controls/listbox/inert_rows_host.h"
 #include "support/BenchRatio.h"
 
@@ -28,45 +29,6 @@ namespace {
 constexpr int32_t kRowsAfterFolder = 100;
 constexpr int32_t kCallsPerRun = 1000;
 
-// One screen of 40 rows, nothing drawn, no bar.
-class GrowthEngineHost : public RowEngineHost {
- public:
-  VQ::Rect ListRect() override { return Area(); }
-  VQ::Rect DragArea() override { return Area(); }
-  VQ::Rect InsetBounds() override { return Area(); }
-  int32_t RowHeight(int32_t) override { return 16; }
-  int32_t VisibleRowCount() override { return 40; }
-  bool IsShown() override { return true; }
-  bool ListEnabled() override { return true; }
-  bool HasVerticalBar() override { return false; }
-  int32_t VerticalBarValue() override { return 0; }
-  int32_t VerticalBarMaximum() override { return 0; }
-  void SetVerticalBarValue(int32_t) override {}
-  void UpdateVerticalScrollBar() override {}
-  void MarkVerticalRangeStale() override {}
-  void InvalidateListArea() override {}
-  void RedrawRow(int32_t) override {}
-  void RedrawRows(int32_t, int32_t) override {}
-  void RowsChanged(int32_t) override {}
-  bool IsMouseButtonDown() override { return false; }
-  void TrackMouse() override {}
-  uint32_t Ticks() override { return 0; }
-  uint32_t DoubleClickTicks() override { return 30; }
-  bool ClickRow(int32_t, int32_t, int32_t, int32_t) override { return false; }
-  void MouseDownAt(int32_t, int32_t, int32_t) override {}
-  void DoubleClick() override {}
-  void SelectionChanging() override {}
-  void SelectionChanged() override {}
-  void Scrolled(int32_t) override {}
-  void ReportInternalError(const char*) override {}
-
- private:
-  static VQ::Rect Area() {
-    VQ::Rect r;
-    VQ::SetRect(&r, 0, 0, 400, 640);
-    return r;
-  }
-};
 
 // The row list's host: the engine hears of every row, and ExpandRow adds
 // `children` rows.
@@ -96,7 +58,7 @@ struct GrowthList {
   void SelectEveryOtherRow() {
     for (int32_t r = 0; r < rows.Count(); r += 2) engine.SetRowSelected(r, true);
   }
-  GrowthEngineHost engineHost;
+  InertEngineHost engineHost{16, 40};  // one screen of 40 rows
   RowEngine engine{&engineHost, true, 1};
   GrowthRowsHost listHost{&engine};
   ListRows rows{&listHost};
