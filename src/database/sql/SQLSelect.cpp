@@ -553,6 +553,29 @@ RuntimeObject* NewJoinCursor(SelectParse& p, bool showHidden, RuntimeObject* dat
   return VORNdbCursorFromDBCursor(join, &kJoinCursor);
 }
 
+// Per column of the join (the select list, then the hidden columns): the first
+// earlier column naming the same column of the same table, whose value it
+// repeats in every row; COUNT(*) reads no value and is NULL in every row.
+std::vector<int32_t> RepeatedColumns(const std::vector<SQLSelectItem>& items) {
+  auto tableOf = [](const SQLSelectItem& i) -> const std::string& {
+    return i.qualifier.empty() ? i.resolvedTable : i.qualifier;
+  };
+  std::vector<int32_t> sameAs(items.size(), kSQLOwnValue);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind == kSQLCount) {
+      sameAs[i] = kSQLNullInEveryRow;
+      continue;
+    }
+    for (size_t j = 0; j < i; ++j)
+      if (items[j].kind != kSQLCount && SameName(items[j].column, items[i].column) &&
+          SameName(tableOf(items[j]), tableOf(items[i]))) {
+        sameAs[i] = int32_t(j);
+        break;
+      }
+  }
+  return sameAs;
+}
+
 void KeepStatement(RuntimeObject* result, RuntimeObject* database, stringStorage* sql) {
   RecordSetObject* set = AsRecordSet(result);
   stringStorage::AddReference(sql);
@@ -607,7 +630,7 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
     RuntimeObject* join = NewJoinCursor(p, true, database, sql);
     RuntimeObject* source = join;
     if (p.grouped) {
-      source = NewSortedCursor(join, keys, 0, database);
+      source = NewSortedCursor(join, keys, 0, database, RepeatedColumns(items));
       Release(join);
     }
     // The grouping cursor reads its source as it goes and holds its own reference.
@@ -615,7 +638,7 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
     if (source) RuntimeUnlockObject(source);
   } else if (!keys.empty()) {
     RuntimeObject* join = NewJoinCursor(p, true, database, sql);
-    result = NewSortedCursor(join, keys, hiddenCount, database);
+    result = NewSortedCursor(join, keys, hiddenCount, database, RepeatedColumns(items));
     Release(join);
   } else {
     result = NewJoinCursor(p, false, database, sql);

@@ -126,13 +126,16 @@ size_t SQLSortKeyBound(const FieldValue* values, size_t count, const std::vector
   return bound;
 }
 
-char* PutSQLSortKey(char* out, const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys) {
+char* PutSQLSortKey(char* out, const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys,
+                    const std::vector<bool>* leftOut) {
   for (const SQLSortKey& key : keys)
     if (key.column >= 0 && size_t(key.column) < count)
       out = PutKeyValue(out, values[size_t(key.column)], key.descending);
   // A column that is also a key is equal by the time the columns are compared.
-  for (size_t i = 0; i < count; ++i)
+  for (size_t i = 0; i < count; ++i) {
+    if (leftOut && i < leftOut->size() && (*leftOut)[i]) continue;
     if (!AlsoAKey(i, keys)) out = PutKeyValue(out, values[i], false);
+  }
   return out;
 }
 

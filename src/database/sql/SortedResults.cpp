@@ -373,7 +373,23 @@ const std::vector<FieldValue>* SQLRowStore::Row(int32_t i) {
   return &m_values;
 }
 
-SQLRowSorter::SQLRowSorter(std::vector<SQLSortKey> keys, bool ordered) : m_keys(std::move(keys)), m_ordered(ordered) {}
+SQLRowSorter::SQLRowSorter(std::vector<SQLSortKey> keys, bool ordered, std::vector<int32_t> sameAs)
+    : m_keys(std::move(keys)), m_ordered(ordered), m_sameAs(std::move(sameAs)) {
+  // A column is left out of the key when it is NULL in every row, repeats an
+  // earlier column, or has the same value as a key: by the time it would be
+  // compared, two rows are equal in it.
+  auto first = [this](size_t i) {
+    return m_sameAs[i] >= 0 && size_t(m_sameAs[i]) < i ? size_t(m_sameAs[i]) : i;
+  };
+  m_leftOut.assign(m_sameAs.size(), false);
+  for (size_t i = 0; i < m_sameAs.size(); ++i) {
+    bool out = m_sameAs[i] != kSQLOwnValue;
+    for (const SQLSortKey& key : m_keys)
+      out = out || (key.column >= 0 && size_t(key.column) < m_sameAs.size() && size_t(key.column) != i &&
+                    first(size_t(key.column)) == i);
+    m_leftOut[i] = out;
+  }
+}
 
 SQLRowSorter::~SQLRowSorter() {
   for (const SQLRun& run : m_runs) CloseTemporaryDataFile(run.file);
@@ -395,7 +411,18 @@ bool SQLRowSorter::AddCurrent(RuntimeObject* set, int32_t columns) {
   RecordSetObject* s = set ? AsRecordSet(set) : nullptr;
   const bool readable = s && s->handle && s->cursor && s->cursor->columnValue && !s->eof;
   size_t bytes = 0;
+  m_valueAt.resize(size_t(std::max(columns, 0)));
   for (int32_t i = 0; i < columns; ++i) {
+    m_valueAt[size_t(i)] = m_batch.Size();
+    const int32_t same = size_t(i) < m_sameAs.size() ? m_sameAs[size_t(i)] : kSQLOwnValue;
+    if (same >= 0 && same < i) {
+      // A column read a second time: the earlier copy's header and bytes again.
+      const size_t at = m_valueAt[size_t(same)], n = m_valueAt[size_t(same) + 1] - at;
+      char* to = m_batch.Extend(n);
+      memcpy(to, m_batch.Data() + at, n);
+      bytes += n - kValueHeader;
+      continue;
+    }
     const void* data = nullptr;
     uint8_t type = kColumnNull;
     int32_t length = 0;
@@ -424,7 +451,7 @@ bool SQLRowSorter::EndRecord(size_t bytes) {
     if (m_batch.Data() != before) ParseRecord(m_batch.Data() + m_start, entry.bytes, m_columns, m_values);
     char* header = m_batch.Extend(bound);
     char* key = header + kValueHeader;
-    char* end = PutSQLSortKey(key, m_values.data(), m_values.size(), m_keys);
+    char* end = PutSQLSortKey(key, m_values.data(), m_values.size(), m_keys, &m_leftOut);
     entry.keyBytes = size_t(end - key);
     PutValueHeader(header, kColumnBytes, int32_t(entry.keyBytes));
     m_batch.Truncate(size_t(end - m_batch.Data()));
@@ -556,14 +583,16 @@ const VORNdbCursorDefinition kSortedCursor = {
 }  // namespace
 
 RuntimeObject* NewSortedCursor(RuntimeObject* source, const std::vector<SQLSortKey>& keys, int32_t hiddenCount,
-                               RuntimeObject* database) {
+                               RuntimeObject* database, std::vector<int32_t> sameAs) {
   auto state = std::make_unique<SortedState>();
   if (database) RuntimeLockObject(database);
   state->database = database;
   state->names = SetColumnNames(source);
   const int32_t n = int32_t(state->names.size());
   state->visible = std::max(0, n - hiddenCount);
-  SQLRowSorter sorter(keys, false);
+  // The select list's columns are the source's, in order.
+  if (sameAs.size() != size_t(n)) sameAs.clear();
+  SQLRowSorter sorter(keys, false, std::move(sameAs));
   for (; source && !cursorEOFGetter(source, 0); cursorMoveNext(source)) {
     if (!sorter.AddCurrent(source, n)) return nullptr;
     RuntimeBackgroundTask();

@@ -31,8 +31,16 @@ int CompareSQLRows(const SQLRow& a, const SQLRow& b, const std::vector<SQLSortKe
 // order of the rows, keys and then every column.
 void AppendSQLSortKey(const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys, std::string& out);
 // The same written at out, which has room for SQLSortKeyBound bytes; answers its end.
+// The columns marked in leftOut are not written: they must be columns in which
+// two rows never differ once the keys and the earlier columns are equal, so
+// that the order stays the same.
 size_t SQLSortKeyBound(const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys);
-char* PutSQLSortKey(char* out, const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys);
+char* PutSQLSortKey(char* out, const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys,
+                    const std::vector<bool>* leftOut = nullptr);
+
+// What a select list tells the sorter about its columns (SQLRowSorter's sameAs):
+// column i repeats column sameAs[i] < i in every row, or is NULL in every row.
+constexpr int32_t kSQLOwnValue = -1, kSQLNullInEveryRow = -2;
 
 // Bytes appended at the end without being zeroed first.
 class SQLBytes {
@@ -129,7 +137,10 @@ class SQLRowStore {
 // twice: in its sorted run, and in the merged list.
 class SQLRowSorter {
  public:
-  SQLRowSorter(std::vector<SQLSortKey> keys, bool ordered);
+  // sameAs, when given, has an entry per column (kSQLOwnValue, kSQLNullInEveryRow
+  // or the earlier column it repeats): a repeated value is read once, and the
+  // sort key leaves out the columns that cannot tell two rows apart.
+  SQLRowSorter(std::vector<SQLSortKey> keys, bool ordered, std::vector<int32_t> sameAs = {});
   ~SQLRowSorter();
   // False when the disk failed.
   bool Add(SQLRow&& row);
@@ -157,6 +168,9 @@ class SQLRowSorter {
 
   std::vector<SQLSortKey> m_keys;
   bool m_ordered;
+  std::vector<int32_t> m_sameAs;
+  std::vector<bool> m_leftOut;   // of the key
+  std::vector<size_t> m_valueAt;  // where the current record's values start in m_batch
   SQLBytes m_batch;
   std::vector<Entry> m_entries;
   size_t m_start = 0;
@@ -168,9 +182,9 @@ class SQLRowSorter {
 };
 
 // Reads every row of the source from its current row to EOF. Its rows are
-// copies: edits and deletes are refused on the database.
+// copies: edits and deletes are refused on the database. sameAs as for SQLRowSorter.
 RuntimeObject* NewSortedCursor(RuntimeObject* source, const std::vector<SQLSortKey>& keys, int32_t hiddenCount,
-                               RuntimeObject* database);
+                               RuntimeObject* database, std::vector<int32_t> sameAs = {});
 struct SQLSelectItem;
 RuntimeObject* NewGroupCursor(RuntimeObject* source, const std::vector<SQLSelectItem>& items, bool grouped,
                               const std::vector<SQLSortKey>& keys, int32_t hiddenCount, RuntimeObject* database,

@@ -259,6 +259,25 @@ TEST_F(SQLBuiltInEngineTest, Aggregates) {
   RuntimeUnlockObject(set);
 }
 
+// A column named twice is read once and compared once; the rows still come in
+// the order of every column, so a group's first row is the smallest one.
+TEST_F(SQLBuiltInEngineTest, ColumnsNamedTwiceKeepTheOrderAndTheirValues) {
+  Run("CREATE TABLE r (g varchar, n integer)");
+  for (const char* values : {"('b', 2)", "('c', 1)", "('a', 2)", "('a', 1)"})
+    Run(std::string("INSERT INTO r (g, n) VALUES ") + values);
+  const struct {
+    const char* sql;
+    Rows_ rows;
+  } cases[] = {
+      {"SELECT n, g, n FROM r ORDER BY 3", {"1|a|1", "1|c|1", "2|a|2", "2|b|2"}},
+      {"SELECT n, g, n FROM r ORDER BY 1 DESC", {"2|a|2", "2|b|2", "1|a|1", "1|c|1"}},
+      {"SELECT n, g, count(*) FROM r GROUP BY n", {"1|a|2", "2|a|2"}},
+      {"SELECT g, n, g, max(n), min(n) FROM r GROUP BY n", {"a|1|a|1|1", "a|2|a|2|2"}},
+      {"SELECT g, min(n), max(n), count(*) FROM r GROUP BY g", {"a|1|2|2", "b|2|2|1", "c|1|1|1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Sel(c.sql), c.rows) << c.sql;
+}
+
 TEST_F(SQLBuiltInEngineTest, AKeyMovedOntoAnotherLeavesBothRows) {
   Run("CREATE TABLE k (id integer NOT NULL, name varchar, PRIMARY KEY (id))");
   Run("INSERT INTO k (id, name) VALUES (1, 'one')");
