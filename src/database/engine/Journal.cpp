@@ -50,12 +50,15 @@ int JournalWriter::Create(const JournalHeader& header) {
 }
 
 int JournalWriter::Append(uint32_t pageNumber, const uint8_t* image) {
-  std::vector<uint8_t> record(kJournalRecordSize);
-  PutU32(record.data(), pageNumber);
-  PutU32(record.data() + 4, Checksum(m_generation, record.data(), 4, image, kPageSize));
-  memcpy(record.data() + 8, image, kPageSize);
+  // One record buffer for the whole transaction: a rewrite journals every page it
+  // touches, and a fresh buffer per record added an allocation and an 8 KB fill.
+  if (m_record.empty()) m_record.resize(kJournalRecordSize);
+  uint8_t* record = m_record.data();
+  PutU32(record, pageNumber);
+  PutU32(record + 4, Checksum(m_generation, record, 4, image, kPageSize));
+  memcpy(record + 8, image, kPageSize);
   // A failed append leaves m_end where it was: the next one writes over its remains.
-  int rc = m_file->Write(m_end, record.data(), record.size());
+  int rc = m_file->Write(m_end, record, kJournalRecordSize);
   if (rc) return rc;
   m_end += kJournalRecordSize;
   m_unsynced = true;

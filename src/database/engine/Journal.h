@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/engine/FileLayer.h"
 #include "database/engine/Format.h"
@@ -60,6 +61,7 @@ class JournalWriter {
   std::string m_path;
   std::unique_ptr<vqdbFileHandle> m_file;
   uint8_t m_header[kJournalHeaderSize] = {};
+  std::vector<uint8_t> m_record;  // the record being appended
   uint32_t m_generation = 0;
   uint64_t m_end = 0;
   bool m_unsynced = false;
