@@ -243,12 +243,6 @@ bool HasColumnReference(const SQLConditionNode* node) {
   return !EachLeaf(node, [](const SQLConditionNode& leaf) { return leaf.valueKind != kSQLColumnReference; });
 }
 
-bool HasOr(const SQLConditionNode* node) {
-  return !condition_trees::VisitNodes(node, [](const SQLConditionNode& n) {
-    return n.op == kConditionOr ? condition_trees::kWalkStop : condition_trees::kWalkOn;
-  });
-}
-
 // The engine's rules (see the built-in engine's conditions), over the interface's
 // type codes: integers against the text's decimal integer (or its number, when
 // the text has a fraction or an exponent), floats against its Val (single

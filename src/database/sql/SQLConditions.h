@@ -79,7 +79,6 @@ dbConditionNode* NewNeverMetCondition(const std::string& column);
 void FreeConditionTree(dbConditionNode* tree);
 int32_t MirrorComparison(int32_t op);
 bool HasColumnReference(const SQLConditionNode* node);
-bool HasOr(const SQLConditionNode* node);
 
 // One leaf decided with the engine's comparison rules: the stored value by its
 // type code against a text (nil when the other side is NULL, which meets nothing
