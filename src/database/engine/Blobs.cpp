@@ -26,11 +26,14 @@ std::unique_ptr<vqdbTableCursor> OpenBlobTable(vqdbFile& file) {
 }
 
 // One cursor serves every row of a value: each insert and search starts again
-// from the root, which it reads from the table's catalog record.
-bool WriteRow(vqdbTableCursor& cursor, uint32_t kind, const uint8_t* payload, size_t length, uint32_t& id) {
+// from the root, which it reads from the table's catalog record. The row is built
+// in the caller's buffer, which keeps its room from one chunk to the next.
+bool WriteRow(vqdbTableCursor& cursor, std::vector<uint8_t>& row, uint32_t kind, const uint8_t* payload,
+              size_t length, uint32_t& id) {
   vqdbFile& file = cursor.File();
   id = file.NextRowID();
-  uint8_t head[kRowHead];
+  row.resize(kRowHead);
+  uint8_t* head = row.data();
   PutU16(head, uint16_t(kRowHead + length));
   head[2] = kLive;
   PutU24(head + 3, file.Generation() & 0xFFFFFF);
@@ -39,10 +42,6 @@ bool WriteRow(vqdbTableCursor& cursor, uint32_t kind, const uint8_t* payload, si
   head[11] = kTypeBinary;
   PutU32(head + 12, uint32_t(length + 4));
   PutU32(head + 16, kind);
-  // Built without zeroing first: a value's bytes pass through here once per chunk.
-  std::vector<uint8_t> row;
-  row.reserve(kRowHead + length);
-  row.insert(row.end(), head, head + kRowHead);
   row.insert(row.end(), payload, payload + length);
   return cursor.InsertChecked(row, RowIDKey(id), false);
 }
@@ -142,21 +141,24 @@ bool DeleteRows(vqdbTableCursor& cursor, uint32_t blobID) {
 bool vqdbFile::WriteBlobChunk(const uint8_t* bytes, size_t length, uint32_t& id) {
   if (length > kChunkBytes) return false;
   auto cursor = OpenBlobTable(*this);
-  return cursor && WriteRow(*cursor, kChunkKind, bytes, length, id);
+  std::vector<uint8_t> row;
+  return cursor && WriteRow(*cursor, row, kChunkKind, bytes, length, id);
 }
 
 bool vqdbFile::WriteBlobList(const uint8_t* items, size_t count, uint32_t& id) {
   if (count > kListItems) return false;
   auto cursor = OpenBlobTable(*this);
-  return cursor && WriteRow(*cursor, kListKind, items, count * 8, id);
+  std::vector<uint8_t> row;
+  return cursor && WriteRow(*cursor, row, kListKind, items, count * 8, id);
 }
 
 bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) {
   if (length <= kChunkBytes) return WriteBlobChunk(bytes, length, blobID);
   auto cursor = OpenBlobTable(*this);
   if (!cursor) return false;
-  std::vector<uint8_t> items;
+  std::vector<uint8_t> items, row;
   items.reserve(kListItems * 8);
+  row.reserve(kRowHead + kChunkBytes);
   auto append = [&](uint32_t id, uint32_t size) {
     items.resize(items.size() + 8);
     PutU32(items.data() + items.size() - 8, id);
@@ -166,16 +168,16 @@ bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) 
     size_t size = std::min(kChunkBytes, length - at);
     if (items.size() == kListItems * 8) {
       uint32_t listID;
-      if (!WriteRow(*cursor, kListKind, items.data(), kListItems * 8, listID)) return false;
+      if (!WriteRow(*cursor, row, kListKind, items.data(), kListItems * 8, listID)) return false;
       items.clear();
       append(listID, 0);
     }
     uint32_t chunkID;
-    if (!WriteRow(*cursor, kChunkKind, bytes + at, size, chunkID)) return false;
+    if (!WriteRow(*cursor, row, kChunkKind, bytes + at, size, chunkID)) return false;
     append(chunkID, uint32_t(size));
     at += size;
   }
-  return WriteRow(*cursor, kListKind, items.data(), items.size(), blobID);
+  return WriteRow(*cursor, row, kListKind, items.data(), items.size(), blobID);
 }
 
 std::unique_ptr<std::vector<uint8_t>> vqdbReadBlob(vqdbFile& file, uint32_t blobID) {
