@@ -32,6 +32,7 @@ bool WriteRow(vqdbTableCursor& cursor, std::vector<uint8_t>& row, uint32_t kind,
               size_t length, uint32_t& id) {
   vqdbFile& file = cursor.File();
   id = file.NextRowID();
+  row.reserve(kRowHead + length);
   row.resize(kRowHead);
   uint8_t* head = row.data();
   PutU16(head, uint16_t(kRowHead + length));
@@ -158,7 +159,6 @@ bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) 
   if (!cursor) return false;
   std::vector<uint8_t> items, row;
   items.reserve(kListItems * 8);
-  row.reserve(kRowHead + kChunkBytes);
   auto append = [&](uint32_t id, uint32_t size) {
     items.resize(items.size() + 8);
     PutU32(items.data() + items.size() - 8, id);
