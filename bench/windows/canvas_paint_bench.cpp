@@ -27,7 +27,7 @@ extern "C" void CanvasBenchPaint(RuntimeObject*, RuntimeObject* g) { vqbench::Pa
 // Each pass opens the window, repaints it this many times and closes it; the
 // canvas and the bare area take passes in turn, so that both see the same load.
 constexpr int kRepaintsPerPass = 100;
-constexpr int kPaintPasses = 10;
+constexpr int kPaintPasses = 20;
 
 double CanvasRepaints() {
   static bool defaults = (InitIntrinsicClasses(), RegisterIntrinsicClass(GetCanvasDefinition()), InitGtkDefaults(), true);
@@ -63,7 +63,7 @@ BENCHMARK(BM_CanvasBareDrawingAreaPaint)
     ->Repetitions(vqbench::kNoisyRuns);
 
 // An iteration is one pass, timed as the mean of its repaints.
-VQ_BENCH_RATIO("BM_CanvasPaint/iterations:10/repeats:5/manual_time",
-               "BM_CanvasBareDrawingAreaPaint/iterations:10/repeats:5/manual_time", 1.2);
+VQ_BENCH_RATIO("BM_CanvasPaint/iterations:20/repeats:5/manual_time",
+               "BM_CanvasBareDrawingAreaPaint/iterations:20/repeats:5/manual_time", 1.2);
 
 }  // namespace canvas_paint_bench
