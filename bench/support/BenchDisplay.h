@@ -21,6 +21,15 @@ inline void Pump() {
   }
 }
 
+// Waits until the X server has handled every request sent so far and the
+// GTK loop has nothing pending: what an earlier pass left the server to do is
+// done before the next one starts.
+inline void WaitForIdleServer() {
+  Pump();
+  gdk_display_sync(gdk_display_get_default());
+  Pump();
+}
+
 inline gboolean MarkExposed(GtkWidget*, GdkEventExpose*, gpointer flag) {
   *static_cast<bool*>(flag) = true;
   return FALSE;

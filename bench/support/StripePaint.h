@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "graphics/language/GraphicsObject.h"
@@ -60,11 +61,18 @@ inline void RepaintAndWait(GtkWidget* widget) {
   gdk_flush();
 }
 
+// The seconds one repaint takes, over this many of the widget.
+inline double TimeRepaints(GtkWidget* widget, int repaints) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < repaints; ++i) RepaintAndWait(widget);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repaints;
+}
+
 // The side under test: the control (a new object, released here) placed at the
-// top left of a host-laid-out window, its pane made by createPane, repainted
-// once per iteration.
-inline void MeasureControlRepaints(benchmark::State& state, RuntimeObject* o, void (*createPane)(RuntimeObject*),
-                                   int side) {
+// top left of a host-laid-out window, its pane made by createPane; use(widget)
+// runs once the pane has been exposed, then the window closes.
+template <typename Use>
+void WithControlStripes(RuntimeObject* o, void (*createPane)(RuntimeObject*), int side, Use use) {
   auto* window = new StripeBenchWindow(side);
   ControlObject* c = AsControl(o);
   c->nativeWindow = window;
@@ -73,15 +81,16 @@ inline void MeasureControlRepaints(benchmark::State& state, RuntimeObject* o, vo
   createPane(o);
   GtkWidget* widget = c->pane->GetWidget();
   WaitForExpose(widget);
-  for (auto _ : state) RepaintAndWait(widget);
+  use(widget);
   window->Close();
   Pump();
   RuntimeUnlockObject(o);
 }
 
-// The baseline: a bare GtkDrawingArea painted by BareStripesExpose, repainted
-// once per iteration.
-inline void MeasureBareStripeRepaints(benchmark::State& state, int side) {
+// The baseline: a bare GtkDrawingArea painted by BareStripesExpose; use(area)
+// runs once it has been exposed, then the window is destroyed.
+template <typename Use>
+void WithBareStripes(int side, Use use) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* area = gtk_drawing_area_new();
   gtk_widget_set_size_request(area, side, side);
@@ -89,9 +98,24 @@ inline void MeasureBareStripeRepaints(benchmark::State& state, int side) {
   g_signal_connect(area, "expose-event", G_CALLBACK(BareStripesExpose), GINT_TO_POINTER(side));
   gtk_widget_show_all(window);
   WaitForExpose(area);
-  for (auto _ : state) RepaintAndWait(area);
+  use(area);
   gtk_widget_destroy(window);
   Pump();
+}
+
+// The control repainted once per iteration.
+inline void MeasureControlRepaints(benchmark::State& state, RuntimeObject* o, void (*createPane)(RuntimeObject*),
+                                   int side) {
+  WithControlStripes(o, createPane, side, [&](GtkWidget* widget) {
+    for (auto _ : state) RepaintAndWait(widget);
+  });
+}
+
+// The bare drawing area repainted once per iteration.
+inline void MeasureBareStripeRepaints(benchmark::State& state, int side) {
+  WithBareStripes(side, [&](GtkWidget* area) {
+    for (auto _ : state) RepaintAndWait(area);
+  });
 }
 
 }  // namespace vqbench

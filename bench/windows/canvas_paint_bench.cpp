@@ -1,7 +1,7 @@
 // A canvas whose Paint handler fills 1000 x 1000 pixels in stripes through its
 // Graphics on every expose, against the same stripes filled by the expose
 // handler of a bare GtkDrawingArea (scripts/bench.sh gives the run an X
-// server). Each iteration invalidates the widget's GdkWindow, has GDK deliver
+// server). Each repaint invalidates the widget's GdkWindow, has GDK deliver
 // the expose at once, and waits for the X server to have drawn it.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -10,6 +10,7 @@
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
+#include "support/PairedPasses.h"
 #include "support/StripePaint.h"
 #include "windows/GtkDefaults.h"
 #include "windows/controls/CanvasClasses.h"
@@ -23,23 +24,46 @@ constexpr int kSide = 1000;
 
 extern "C" void CanvasBenchPaint(RuntimeObject*, RuntimeObject* g) { vqbench::PaintStripes(g, kSide); }
 
-void BM_CanvasPaint(benchmark::State& state) {
-  if (!vqbench::HaveDisplay()) return state.SkipWithError("no X display");
+// Each pass opens the window, repaints it this many times and closes it; the
+// canvas and the bare area take passes in turn, so that both see the same load.
+constexpr int kRepaintsPerPass = 100;
+constexpr int kPaintPasses = 20;
+
+double CanvasRepaints() {
   static bool defaults = (InitIntrinsicClasses(), RegisterIntrinsicClass(GetCanvasDefinition()), InitGtkDefaults(), true);
   (void)defaults;
   RuntimeObject* o = ObjectDefinition::NewInstance(GetCanvasDefinition());
   RuntimeInstallInstanceEventHandler(o, string("Paint").Storage(), reinterpret_cast<void*>(&CanvasBenchPaint));
-  vqbench::MeasureControlRepaints(state, o, CanvasCreatePane, kSide);
+  double seconds = 0;
+  vqbench::WithControlStripes(o, CanvasCreatePane, kSide,
+                              [&](GtkWidget* widget) { seconds = vqbench::TimeRepaints(widget, kRepaintsPerPass); });
+  return seconds;
 }
-BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
-void BM_CanvasBareDrawingAreaPaint(benchmark::State& state) {
-  if (!vqbench::HaveDisplay()) return state.SkipWithError("no X display");
-  vqbench::MeasureBareStripeRepaints(state, kSide);
+double BareDrawingAreaRepaints() {
+  double seconds = 0;
+  vqbench::WithBareStripes(kSide, [&](GtkWidget* area) { seconds = vqbench::TimeRepaints(area, kRepaintsPerPass); });
+  return seconds;
 }
-BENCHMARK(BM_CanvasBareDrawingAreaPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
-// Repetitions and UseRealTime give the runs these names; the ratio is of their medians.
-VQ_BENCH_RATIO("BM_CanvasPaint/repeats:5/real_time", "BM_CanvasBareDrawingAreaPaint/repeats:5/real_time", 1.2);
+vqbench::PairedPasses gPaints(CanvasRepaints, BareDrawingAreaRepaints, kPaintPasses);
+
+void BM_CanvasPaint(benchmark::State& state) { gPaints.Report(state, vqbench::kSubjectSide); }
+BENCHMARK(BM_CanvasPaint)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kPaintPasses)
+    ->Repetitions(vqbench::kNoisyRuns);
+
+void BM_CanvasBareDrawingAreaPaint(benchmark::State& state) { gPaints.Report(state, vqbench::kBaselineSide); }
+BENCHMARK(BM_CanvasBareDrawingAreaPaint)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kPaintPasses)
+    ->Repetitions(vqbench::kNoisyRuns);
+
+// An iteration is one pass, timed as the mean of its repaints.
+VQ_BENCH_RATIO("BM_CanvasPaint/iterations:20/repeats:5/manual_time",
+               "BM_CanvasBareDrawingAreaPaint/iterations:20/repeats:5/manual_time", 1.2);
 
 }  // namespace canvas_paint_bench

@@ -3,7 +3,10 @@
 // X server): a file dialog against a GtkFileChooserDialog, SelectColor against
 // a GtkColorSelectionDialog, and the message dialog window against a GtkDialog
 // with an icon, two labels and a button. A dialog is cancelled as soon as any
-// of its widgets is first exposed.
+// of its widgets is first exposed. Each dialog is shown in turn with its bare
+// one, from an idle X server, so that both sides see the same load; one of
+// each before the timing loads what a first dialog of its kind loads (icons,
+// the file system's modules), for neither side.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -12,6 +15,7 @@
 #include "runtime/app/WindowHooks.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "support/BenchRatio.h"
+#include "support/PairedPasses.h"
 #include "windows/GtkDefaults.h"
 #include "windows/dialogs/FolderItemDialog.h"
 #include "windows/dialogs/MessageDialogImp.h"
@@ -20,19 +24,6 @@
 #include "windows/window/WindowServices.h"
 
 namespace {
-
-bool HaveDisplay() {
-  static bool display = [] {
-    if (!gtk_init_check(nullptr, nullptr)) return false;
-    InitGtkDefaults();
-    WindowHooks hooks = {};
-    InstallWindowServices(&hooks);
-    SetWindowHooks(hooks);
-    SetMessageDialogRunner(RunMessageDialog);
-    return true;
-  }();
-  return display;
-}
 
 // Ends the dialog that was exposed, from the loop's next turn.
 gboolean CancelDialog(gpointer) {
@@ -61,6 +52,23 @@ gboolean OnExpose(GSignalInvocationHint*, guint, const GValue*, gpointer) {
   return TRUE;
 }
 
+bool HaveDisplay() {
+  static bool display = [] {
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    InitGtkDefaults();
+    WindowHooks hooks = {};
+    InstallWindowServices(&hooks);
+    SetWindowHooks(hooks);
+    SetMessageDialogRunner(RunMessageDialog);
+    // Every widget's first expose ends the pass.
+    g_signal_add_emission_hook(
+        g_signal_lookup("expose-event", G_TYPE_FROM_CLASS(g_type_class_ref(GTK_TYPE_WIDGET))), 0, OnExpose, nullptr,
+        nullptr);
+    return true;
+  }();
+  return display;
+}
+
 // A dialog that is never exposed is cancelled all the same, and the run fails.
 gboolean GiveUp(gpointer) {
   if (gWaitingForExpose) {
@@ -74,7 +82,7 @@ gboolean GiveUp(gpointer) {
 // Shows the dialog until its first expose; the time from the call to the
 // expose, or a negative time when it was not exposed.
 template <typename Show>
-double ShowOnce(Show& show) {
+double ShowOnce(Show show) {
   gWaitingForExpose = true;
   guint watchdog = g_timeout_add_seconds(20, GiveUp, nullptr);
   const auto called = std::chrono::steady_clock::now();
@@ -87,64 +95,87 @@ double ShowOnce(Show& show) {
   return exposed ? std::chrono::duration<double>(gExposed - called).count() : -1;
 }
 
-// Runs show() once per iteration, the dialog ending at its first expose.
-template <typename Show>
-void Measure(benchmark::State& state, Show show) {
+constexpr const char* kNotExposed = "the dialog was not exposed within 20 seconds";
+
+// Each kind of dialog in turn with its bare GTK one (one run of a benchmark
+// holds this many of each): both sides see the same load.
+constexpr int kFileDialogPasses = 20;
+constexpr int kColourDialogPasses = 20;
+constexpr int kMessageDialogPasses = 80;
+
+// Reports the side's dialogs, once the hooks the dialogs need are installed.
+void Report(benchmark::State& state, vqbench::PairedPasses& pair, vqbench::PairSide side) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
-  // The signal is found once the widget class exists.
-  static gulong hook = g_signal_add_emission_hook(
-      g_signal_lookup("expose-event", G_TYPE_FROM_CLASS(g_type_class_ref(GTK_TYPE_WIDGET))), 0, OnExpose, nullptr,
-      nullptr);
-  (void)hook;
-  // One run before the timed ones, so what the first dialog of a kind loads
-  // once (icons, the file system's modules) counts for neither side.
-  if (ShowOnce(show) < 0) return state.SkipWithError("the dialog was not exposed within 20 seconds");
-  for (auto _ : state) {
-    const double seconds = ShowOnce(show);
-    if (seconds < 0) return state.SkipWithError("the dialog was not exposed within 20 seconds");
-    state.SetIterationTime(seconds);
-  }
+  pair.Report(state, side);
 }
 
-void BM_OpenDialog(benchmark::State& state) {
-  Measure(state, [] {
+double ShowOpenDialog() {
+  return ShowOnce([] {
     RuntimeObject* dialog = ObjectDefinition::NewInstance(GetOpenDialogDefinition());
     benchmark::DoNotOptimize(FolderItemDialogShowModal(dialog));
     RuntimeUnlockObject(dialog);
   });
 }
-BENCHMARK(BM_OpenDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
-void BM_BareFileChooser(benchmark::State& state) {
-  Measure(state, [] {
+double ShowBareFileChooser() {
+  return ShowOnce([] {
     GtkWidget* dialog = gtk_file_chooser_dialog_new("", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_OPEN,
                                                     GTK_RESPONSE_OK, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, nullptr);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
   });
 }
-BENCHMARK(BM_BareFileChooser)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
-void BM_SelectColor(benchmark::State& state) {
-  Measure(state, [] {
+vqbench::PairedPasses gFileDialogs(ShowOpenDialog, ShowBareFileChooser, kFileDialogPasses, kNotExposed);
+
+void BM_OpenDialog(benchmark::State& state) { Report(state, gFileDialogs, vqbench::kSubjectSide); }
+BENCHMARK(BM_OpenDialog)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFileDialogPasses)
+    ->Repetitions(vqbench::kNoisyRuns);
+
+void BM_BareFileChooser(benchmark::State& state) { Report(state, gFileDialogs, vqbench::kBaselineSide); }
+BENCHMARK(BM_BareFileChooser)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFileDialogPasses)
+    ->Repetitions(vqbench::kNoisyRuns);
+
+double ShowSelectColor() {
+  return ShowOnce([] {
     uint32_t colour = 0;
     string prompt("Colour");
     benchmark::DoNotOptimize(selectColor(&colour, prompt.Storage()));
   });
 }
-BENCHMARK(BM_SelectColor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
-void BM_BareColorSelection(benchmark::State& state) {
-  Measure(state, [] {
+double ShowBareColorSelection() {
+  return ShowOnce([] {
     GtkWidget* dialog = gtk_color_selection_dialog_new("Colour");
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
   });
 }
-BENCHMARK(BM_BareColorSelection)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
-void BM_MessageDialog(benchmark::State& state) {
-  Measure(state, [] {
+vqbench::PairedPasses gColourDialogs(ShowSelectColor, ShowBareColorSelection, kColourDialogPasses, kNotExposed);
+
+void BM_SelectColor(benchmark::State& state) { Report(state, gColourDialogs, vqbench::kSubjectSide); }
+BENCHMARK(BM_SelectColor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kColourDialogPasses)
+    ->Repetitions(vqbench::kNoisyRuns);
+
+void BM_BareColorSelection(benchmark::State& state) { Report(state, gColourDialogs, vqbench::kBaselineSide); }
+BENCHMARK(BM_BareColorSelection)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kColourDialogPasses)
+    ->Repetitions(vqbench::kNoisyRuns);
+
+double ShowMessageDialog() {
+  return ShowOnce([] {
     MessageDialog record;
     record.mMessage = string("The document has changed.");
     record.mExplanation = string("Save it before closing?");
@@ -152,14 +183,9 @@ void BM_MessageDialog(benchmark::State& state) {
     benchmark::DoNotOptimize(record.Run());
   });
 }
-BENCHMARK(BM_MessageDialog)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(vqbench::kNoisyRunSeconds)
-    ->Repetitions(vqbench::kNoisyRuns);
 
-void BM_BareGtkDialog(benchmark::State& state) {
-  Measure(state, [] {
+double ShowBareGtkDialog() {
+  return ShowOnce([] {
     GtkWidget* dialog = gtk_dialog_new_with_buttons("", nullptr, GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK, "Cancel",
                                                     GTK_RESPONSE_CANCEL, nullptr);
     GtkWidget* row = gtk_hbox_new(FALSE, 16);
@@ -175,15 +201,28 @@ void BM_BareGtkDialog(benchmark::State& state) {
     gtk_widget_destroy(dialog);
   });
 }
+
+vqbench::PairedPasses gMessageDialogs(ShowMessageDialog, ShowBareGtkDialog, kMessageDialogPasses, kNotExposed);
+
+void BM_MessageDialog(benchmark::State& state) { Report(state, gMessageDialogs, vqbench::kSubjectSide); }
+BENCHMARK(BM_MessageDialog)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kMessageDialogPasses)
+    ->Repetitions(vqbench::kNoisyRuns);
+
+void BM_BareGtkDialog(benchmark::State& state) { Report(state, gMessageDialogs, vqbench::kBaselineSide); }
 BENCHMARK(BM_BareGtkDialog)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->Iterations(kMessageDialogPasses)
     ->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_OpenDialog/min_time:2.000/manual_time", "BM_BareFileChooser/min_time:2.000/manual_time", 1.2);
-VQ_BENCH_RATIO("BM_SelectColor/min_time:2.000/manual_time", "BM_BareColorSelection/min_time:2.000/manual_time", 1.1);
-VQ_BENCH_RATIO("BM_MessageDialog/min_time:2.000/repeats:5/manual_time",
-               "BM_BareGtkDialog/min_time:2.000/repeats:5/manual_time", 1.5);
+VQ_BENCH_RATIO("BM_OpenDialog/iterations:20/repeats:5/manual_time",
+               "BM_BareFileChooser/iterations:20/repeats:5/manual_time", 1.2);
+VQ_BENCH_RATIO("BM_SelectColor/iterations:20/repeats:5/manual_time",
+               "BM_BareColorSelection/iterations:20/repeats:5/manual_time", 1.1);
+VQ_BENCH_RATIO("BM_MessageDialog/iterations:80/repeats:5/manual_time",
+               "BM_BareGtkDialog/iterations:80/repeats:5/manual_time", 1.5);
 
 }  // namespace

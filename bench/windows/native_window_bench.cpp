@@ -1,9 +1,11 @@
 // Native windows against bare GTK (scripts/bench.sh gives the run an X server):
 // - a turn of the window step with 50 shown windows and nothing changed, against
 //   50 bare gdk_window_get_origin calls with reads of the same allocations;
-// - creating and showing a window up to its first expose, against a bare
-//   GtkWindow with the same widget tree (one window of each before the timing,
-//   so that first-time work counts for neither side).
+// - creating and showing a window up to its first expose, then closing it,
+//   against a bare GtkWindow with the same widget tree: one window of each in
+//   turn, so that both see the same load, each timed until the X server has
+//   handled all it asked (one window of each before the timing, so that
+//   first-time work counts for neither side).
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -11,6 +13,7 @@
 
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
+#include "support/PairedPasses.h"
 #include "windows/window/Window.h"
 #include "windows/window/WindowList.h"
 
@@ -93,26 +96,27 @@ void BareGtkWindowOnce() {
   Pump();
 }
 
-void BM_CreateAndShowWindow(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  CreateAndShowOnce();
-  for (auto _ : state) CreateAndShowOnce();
-}
+double TimeCreateAndShow() { return vqbench::TimeThroughServer(CreateAndShowOnce); }
+double TimeBareGtkWindow() { return vqbench::TimeThroughServer(BareGtkWindowOnce); }
+
+constexpr int kShowPasses = 200;
+vqbench::PairedPasses gShownWindows(TimeCreateAndShow, TimeBareGtkWindow, kShowPasses);
+
+void BM_CreateAndShowWindow(benchmark::State& state) { gShownWindows.Report(state, vqbench::kSubjectSide); }
 BENCHMARK(BM_CreateAndShowWindow)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->UseManualTime()
+    ->Iterations(kShowPasses)
     ->Repetitions(vqbench::kNoisyRuns);
 
-void BM_BareGtkWindow(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  BareGtkWindowOnce();
-  for (auto _ : state) BareGtkWindowOnce();
-}
+void BM_BareGtkWindow(benchmark::State& state) { gShownWindows.Report(state, vqbench::kBaselineSide); }
 BENCHMARK(BM_BareGtkWindow)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->UseManualTime()
+    ->Iterations(kShowPasses)
     ->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_CreateAndShowWindow/min_time:2.000/repeats:5", "BM_BareGtkWindow/min_time:2.000/repeats:5", 1.2);
+VQ_BENCH_RATIO("BM_CreateAndShowWindow/iterations:200/repeats:5/manual_time",
+               "BM_BareGtkWindow/iterations:200/repeats:5/manual_time", 1.2);
 
 }  // namespace

@@ -2,9 +2,11 @@
 // X server):
 // - opening a window whose design holds 200 canvases, from the creation of the
 //   object to the first expose of its content, against the same 200 widgets
-//   made in a bare GtkFixed (windowless, as canvases are); each run opens one
-//   window before its timing, so that what the first window loads (classes,
-//   theme, fonts, code met for the first time) counts for neither side;
+//   made in a bare GtkFixed (windowless, as canvases are), one window of each
+//   in turn so that both see the same load, each timed until the X server has
+//   handled all it asked and closed; one window of each opens before the
+//   timing, so that what the first window loads (classes, theme, fonts, code
+//   met for the first time) counts for neither side;
 // - 1,000 controls added while the program runs under one name, against 500:
 //   the window remembers how far each name's indexes are taken, so each
 //   addition costs a constant and the whole grows with the count (2.2 leaves
@@ -16,6 +18,7 @@
 #include "support/BenchClasses.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
+#include "support/PairedPasses.h"
 #include "windows/controls/CanvasClasses.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/views/WindowClass.h"
@@ -100,28 +103,28 @@ void OpenBareFixedOnce() {
   Pump();
 }
 
-void BM_OpenDesignedWindow(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  OpenDesignedWindowOnce();
-  for (auto _ : state) OpenDesignedWindowOnce();
-}
+double TimeDesignedWindow() { return vqbench::TimeThroughServer(OpenDesignedWindowOnce); }
+double TimeBareFixed() { return vqbench::TimeThroughServer(OpenBareFixedOnce); }
+
+constexpr int kDesignPasses = 30;
+vqbench::PairedPasses gDesignedWindows(TimeDesignedWindow, TimeBareFixed, kDesignPasses);
+
+void BM_OpenDesignedWindow(benchmark::State& state) { gDesignedWindows.Report(state, vqbench::kSubjectSide); }
 BENCHMARK(BM_OpenDesignedWindow)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->UseManualTime()
+    ->Iterations(kDesignPasses)
     ->Repetitions(vqbench::kNoisyRuns);
 
-void BM_BareFixedWithWidgets(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  OpenBareFixedOnce();
-  for (auto _ : state) OpenBareFixedOnce();
-}
+void BM_BareFixedWithWidgets(benchmark::State& state) { gDesignedWindows.Report(state, vqbench::kBaselineSide); }
 BENCHMARK(BM_BareFixedWithWidgets)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(vqbench::kNoisyRunSeconds)
+    ->UseManualTime()
+    ->Iterations(kDesignPasses)
     ->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_OpenDesignedWindow/min_time:2.000/repeats:5", "BM_BareFixedWithWidgets/min_time:2.000/repeats:5",
-               1.5);
+VQ_BENCH_RATIO("BM_OpenDesignedWindow/iterations:30/repeats:5/manual_time",
+               "BM_BareFixedWithWidgets/iterations:30/repeats:5/manual_time", 1.5);
 
 // A window whose native window closed: it keeps its control map and the flag
 // that its design's controls exist, so controls added now get the lowest free
