@@ -18,16 +18,29 @@ namespace {
 constexpr int32_t kPollingPeriod = 100;
 constexpr int32_t kIdlePeriod = 0x7FFFFFFF;
 
+// Passes over every socket (owned ones included) so far.
+uint32_t gFullPasses = 0;
+
 // Keeps the sockets serviced while the loop waits inside GTK (a modal dialog,
-// a menu being tracked): the same polls as a turn of the loop.
+// a menu being tracked): the same polls as a turn of the loop. A turn of the
+// loop has just made those polls when it runs its background tasks, so the
+// task polls only when no full pass ran since its own last one.
 class PollingTask : public BackgroundTask {
  public:
   PollingTask() : BackgroundTask(kPollingPeriod) {}
   void Run() override {
+    if (gFullPasses != mPassesSeen) {
+      mPassesSeen = gFullPasses;
+      return;
+    }
     PollAllPollables();
     PollSockets(false);
     if (GetDevicePollHooks().serialPollAll) GetDevicePollHooks().serialPollAll();
+    mPassesSeen = gFullPasses;
   }
+
+ private:
+  uint32_t mPassesSeen = 0;
 };
 
 int32_t gLiveSocketCount = 0;
@@ -234,6 +247,7 @@ void PollListedDescriptors(uint32_t pass, bool skipOwned) {
 bool PollSocketsOnce(bool skipOwned) {
   static uint32_t passNumber = 0;
   uint32_t pass = ++passNumber;
+  if (!skipOwned) ++gFullPasses;
   bool hadWork = false;
   SimpleVector<SocketCore*>& list = SocketPollList();
   gReadinessPass = 0;
