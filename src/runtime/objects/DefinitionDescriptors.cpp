@@ -72,8 +72,9 @@ void ConvertMethodDescriptors(ObjectDefinition* definition, const MethodDescript
     }
     m->targetFlags = TargetFlagsFromDescriptor(d.flags);
     m->userFlags = AttributesFromDescriptor(d.flags) & kItemRestricted;
-    m->parameterListText = ObjectMethod::ParameterListText(m);
-    m->returnTypeText = ObjectMethod::ReturnTypeText(m);
+    // The declaration texts are left empty: ParameterListText and
+    // ReturnTypeText make them from the record when asked, the same texts,
+    // and few methods are ever asked (a thousand strings at start-up saved).
     list.Append(m);
   }
   definition->methods = list.head;

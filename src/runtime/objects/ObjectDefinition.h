@@ -118,6 +118,10 @@ struct ObjectMethod {
   TargetFlags targetFlags = {};
   ObjectMethod* next = nullptr;
   string name;
+  // Declaration texts kept for a record without parameters or without a
+  // return type (a plug-in's parsed declaration); read through
+  // ParameterListText and ReturnTypeText, which make them from the record
+  // otherwise. Built-in methods leave them empty.
   string parameterListText;
   string returnTypeText;
   uint32_t userFlags = 0;

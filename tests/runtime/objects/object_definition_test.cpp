@@ -287,8 +287,8 @@ TEST(DescriptorConversionTest, MethodsKeepTheirRecordAndTexts) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->next, nullptr);
   EXPECT_EQ(Text(m->name), "Read");
-  EXPECT_EQ(Text(m->parameterListText), "count As Integer");
-  EXPECT_EQ(Text(m->returnTypeText), "String");
+  EXPECT_EQ(Text(ObjectMethod::ParameterListText(m)), "count As Integer");
+  EXPECT_EQ(Text(ObjectMethod::ReturnTypeText(m)), "String");
   EXPECT_EQ(m->record.parameters, parameters);
   EXPECT_STREQ(m->record.function.entryName, "probeRead");
   EXPECT_EQ(m->targetFlags.consoleOnly, 1);
