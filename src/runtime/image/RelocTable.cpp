@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <new>
 
 #include "runtime/image/EntryTableSource.h"
@@ -41,6 +42,16 @@ inline void EnsureStaticEntriesBound() {
 SimpleVector<RelocEntry*>& AddedEntries() {
   static SimpleVector<RelocEntry*> added;
   return added;
+}
+
+// Additions waiting for the table's next reader, in the order they were made.
+struct PendingEntry {
+  const char* name;
+  void* code;
+};
+SimpleVector<PendingEntry>& PendingEntries() {
+  static SimpleVector<PendingEntry> pending;
+  return pending;
 }
 
 // The name index of the added entries, made with the first of them. The static
@@ -134,15 +145,58 @@ int64_t ReportUnavailableFunction(uint32_t function) noexcept {
 
 }  // namespace entry_table
 
+namespace {
+
+void AddNow(const char* name, void* code);
+
+// Carries out the waiting additions; an addition made meanwhile (a report's
+// handler may add) waits for the next reader.
+void AddPendingEntries() {
+  SimpleVector<PendingEntry>& pending = PendingEntries();
+  if (pending.size() == 0) return;
+  SimpleVector<PendingEntry> now;
+  std::swap(now.mItems, pending.mItems);
+  std::swap(now.mQtyItems, pending.mQtyItems);
+  std::swap(now.mBufItems, pending.mBufItems);
+  for (uint32_t i = 0; i < now.size(); ++i) AddNow(now.mItems[i].name, now.mItems[i].code);
+}
+
+// Whether a waiting addition bears the name key (in stored form) as the name
+// index compares names: the same length, and the bytes equal once folded.
+bool IsPending(const string& key) {
+  const SimpleVector<PendingEntry>& pending = PendingEntries();
+  uint32_t n = uint32_t(key.Length());
+  if (n == 0) return pending.size() != 0;
+  const unsigned char* k = reinterpret_cast<const unsigned char*>(key.CString());
+  const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
+  for (uint32_t p = 0; p < pending.size(); ++p) {
+    const unsigned char* name = reinterpret_cast<const unsigned char*>(pending.mItems[p].name);
+    if (!name) continue;
+    uint32_t i = 0;
+    while (i < n && name[i] && lower[name[i]] == lower[k[i]]) ++i;
+    if (i == n && !name[n]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 RelocEntry* FindRelocEntry(const string& name) {
   if (!string_map_detail::IsInStoredForm(name)) return FindRelocEntry(name.GetUTF8String());
+  // A static entry answers whatever waits: an addition never replaces one.
+  // Nor does a waiting addition of another name change the answer.
   if (RelocEntry* entry = FindStaticEntry(name.CString(), uint32_t(name.Length()))) return entry;
+  if (IsPending(name)) AddPendingEntries();
   return FindAddedEntry(name);
 }
 
-int32_t GetRelocEntryCount() { return int32_t(entry_table::kEntryCount + AddedEntries().size()); }
+int32_t GetRelocEntryCount() {
+  AddPendingEntries();
+  return int32_t(entry_table::kEntryCount + AddedEntries().size());
+}
 
 RelocEntry* GetRelocEntry(int32_t index) {
+  AddPendingEntries();
   EnsureStaticEntriesBound();
   if (index < 0) return nullptr;
   uint32_t i = uint32_t(index);
@@ -153,6 +207,17 @@ RelocEntry* GetRelocEntry(int32_t index) {
 }
 
 void AddRelocEntry(const char* name, void* code) {
+  AddPendingEntries();
+  AddNow(name, code);
+}
+
+void AddRelocEntryWhenRead(const char* name, void* code) {
+  if (code) PendingEntries().Append({name, code});
+}
+
+namespace {
+
+void AddNow(const char* name, void* code) {
   if (!code) return;
   RelocEntry* oldEntry = name ? FindStaticEntry(name, uint32_t(strlen(name))) : nullptr;
   string key;
@@ -174,6 +239,8 @@ void AddRelocEntry(const char* name, void* code) {
   if (!gAddedIndex) gAddedIndex = new StringMap<RelocEntry*>(kIndexBuckets);
   gAddedIndex->AddEntry(key, newEntry);
 }
+
+}  // namespace
 
 int32_t CountPlaceholderEntries() {
   EnsureStaticEntriesBound();

@@ -34,6 +34,12 @@ RelocEntry* GetRelocEntry(int32_t index);
 // keeps its first function (another function is reported). The caller keeps
 // name alive for the life of the process.
 void AddRelocEntry(const char* name, void* code);
+// AddRelocEntry for a name registered at start-up, carried out when the table
+// is next read (or added to by AddRelocEntry): the built-in classes register
+// thousands of member names, nearly all static entries already bound to the
+// same function, which most programs never look up. Additions keep their
+// order; a name registered twice with different functions is reported then.
+void AddRelocEntryWhenRead(const char* name, void* code);
 
 // How many static entries are bound to a placeholder because the program does
 // not define their function yet.
