@@ -155,10 +155,13 @@ class TableBuilder {
     Append(record);
   }
 
-  // The first record with that entry name; nil when there is none.
+  // The first record with that entry name; nil when there is none. The first
+  // bytes are compared before calling strcmp: most names differ there.
   __attribute__((noinline)) FunctionRecord* Find(const char* entryName) {
-    for (int32_t i = 0; i < mCount; ++i)
-      if (std::strcmp(mRecords[i].function.entryName, entryName) == 0) return &mRecords[i];
+    for (int32_t i = 0; i < mCount; ++i) {
+      const char* name = mRecords[i].function.entryName;
+      if (name[0] == entryName[0] && std::strcmp(name, entryName) == 0) return &mRecords[i];
+    }
     ReportFailedAssertion("IntrinsicFunctionTable", __LINE__, "entry name in the table");
     return nullptr;
   }

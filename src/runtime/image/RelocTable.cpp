@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
-#include <utility>
 #include <new>
 
 #include "runtime/image/EntryTableSource.h"
@@ -44,14 +44,24 @@ SimpleVector<RelocEntry*>& AddedEntries() {
   return added;
 }
 
-// Additions waiting for the table's next reader, in the order they were made.
+// Additions waiting for the table's next reader, in the order they were made:
+// plain data, so that appending one costs no guard and no call.
 struct PendingEntry {
   const char* name;
   void* code;
 };
-SimpleVector<PendingEntry>& PendingEntries() {
-  static SimpleVector<PendingEntry> pending;
-  return pending;
+PendingEntry* gPending = nullptr;
+uint32_t gPendingCount = 0;
+uint32_t gPendingCapacity = 0;
+constexpr uint32_t kFirstPendingCapacity = 4096;  // the built-in classes register about 2,700
+
+bool GrowPending() {
+  uint32_t capacity = gPendingCapacity ? gPendingCapacity * 2 : kFirstPendingCapacity;
+  void* grown = capacity > gPendingCapacity ? realloc(gPending, capacity * sizeof(PendingEntry)) : nullptr;
+  if (!grown) return false;
+  gPending = static_cast<PendingEntry*>(grown);
+  gPendingCapacity = capacity;
+  return true;
 }
 
 // The name index of the added entries, made with the first of them. The static
@@ -152,25 +162,24 @@ void AddNow(const char* name, void* code);
 // Carries out the waiting additions; an addition made meanwhile (a report's
 // handler may add) waits for the next reader.
 void AddPendingEntries() {
-  SimpleVector<PendingEntry>& pending = PendingEntries();
-  if (pending.size() == 0) return;
-  SimpleVector<PendingEntry> now;
-  std::swap(now.mItems, pending.mItems);
-  std::swap(now.mQtyItems, pending.mQtyItems);
-  std::swap(now.mBufItems, pending.mBufItems);
-  for (uint32_t i = 0; i < now.size(); ++i) AddNow(now.mItems[i].name, now.mItems[i].code);
+  if (gPendingCount == 0) return;
+  PendingEntry* pending = gPending;
+  uint32_t count = gPendingCount;
+  gPending = nullptr;
+  gPendingCount = gPendingCapacity = 0;
+  for (uint32_t i = 0; i < count; ++i) AddNow(pending[i].name, pending[i].code);
+  free(pending);
 }
 
 // Whether a waiting addition bears the name key (in stored form) as the name
 // index compares names: the same length, and the bytes equal once folded.
 bool IsPending(const string& key) {
-  const SimpleVector<PendingEntry>& pending = PendingEntries();
   uint32_t n = uint32_t(key.Length());
-  if (n == 0) return pending.size() != 0;
+  if (n == 0) return gPendingCount != 0;
   const unsigned char* k = reinterpret_cast<const unsigned char*>(key.CString());
   const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
-  for (uint32_t p = 0; p < pending.size(); ++p) {
-    const unsigned char* name = reinterpret_cast<const unsigned char*>(pending.mItems[p].name);
+  for (uint32_t p = 0; p < gPendingCount; ++p) {
+    const unsigned char* name = reinterpret_cast<const unsigned char*>(gPending[p].name);
     if (!name) continue;
     uint32_t i = 0;
     while (i < n && name[i] && lower[name[i]] == lower[k[i]]) ++i;
@@ -212,7 +221,10 @@ void AddRelocEntry(const char* name, void* code) {
 }
 
 void AddRelocEntryWhenRead(const char* name, void* code) {
-  if (code) PendingEntries().Append({name, code});
+  if (!code) return;
+  // Without room to wait in, the addition is made at once.
+  if (gPendingCount == gPendingCapacity && !GrowPending()) return AddRelocEntry(name, code);
+  gPending[gPendingCount++] = {name, code};
 }
 
 namespace {
