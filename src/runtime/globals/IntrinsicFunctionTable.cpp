@@ -35,7 +35,7 @@ constexpr ParameterRecord ParamArray(const char* name, const TypeReference* type
 }
 
 void* CodeOf(const char* entryName) {
-  RelocEntry* entry = FindRelocEntry(string(entryName));
+  RelocEntry* entry = FindRelocEntryNamed(entryName);
   return entry ? entry->code : nullptr;
 }
 
@@ -142,9 +142,7 @@ class TableBuilder {
   // function through its static entry, or nothing provides it.
   FunctionRecord* AddWithoutCode(const char* name, std::initializer_list<ParameterRecord> parameters,
                                  const char* entryName, uint32_t flags) {
-    FunctionRecord* record = Add(name, nullptr, parameters, entryName, flags);
-    record->function.toc = nullptr;
-    return record;
+    return Add(name, nullptr, parameters.begin(), int32_t(parameters.size()), entryName, flags, false);
   }
 
   // The method-call form of a function, on its first argument.
@@ -170,10 +168,11 @@ class TableBuilder {
 
  private:
   // Out of line like the steps below: the table is built once, and every
-  // inlined copy would be more code to load and translate at start-up.
+  // inlined copy would be more code to load and translate at start-up. Without
+  // withCode the record's code is left nil rather than looked up.
   __attribute__((noinline)) FunctionRecord* Add(const char* name, const TypeReference* result,
                                                 const ParameterRecord* parameters, int32_t count,
-                                                const char* entryName, uint32_t flags) {
+                                                const char* entryName, uint32_t flags, bool withCode = true) {
     ParameterRecord* array = nullptr;
     if (count > 0) {
       array = new ParameterRecord[count];
@@ -187,7 +186,7 @@ class TableBuilder {
     record.returnType = Resolve(result);
     record.parameters = array;
     record.parameterCount = count;
-    record.function = {CodeOf(entryName), entryName, 0, {0, 0, 0, 0}};
+    record.function = {withCode ? CodeOf(entryName) : nullptr, entryName, 0, {0, 0, 0, 0}};
     record.extendsMode = kExtendsNone;
     record.flags = flags;
     return Append(record);

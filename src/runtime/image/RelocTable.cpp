@@ -199,6 +199,12 @@ RelocEntry* FindRelocEntry(const string& name) {
   return FindAddedEntry(name);
 }
 
+RelocEntry* FindRelocEntryNamed(const char* name) {
+  if (name)
+    if (RelocEntry* entry = FindStaticEntry(name, uint32_t(strlen(name)))) return entry;
+  return FindRelocEntry(string(name));
+}
+
 int32_t GetRelocEntryCount() {
   AddPendingEntries();
   return int32_t(entry_table::kEntryCount + AddedEntries().size());

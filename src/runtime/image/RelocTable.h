@@ -24,6 +24,9 @@ static_assert(offsetof(RelocEntry, code) == 4, "code at 4");
 // The entry of that name, ignoring case; nil when there is none. Among static
 // entries whose names differ only in case, the last in table order answers.
 RelocEntry* FindRelocEntry(const string& name);
+// The same for a name of ASCII text, made into a string only when no static
+// entry bears it.
+RelocEntry* FindRelocEntryNamed(const char* name);
 
 // Static entries first, then added entries in the order of addition.
 int32_t GetRelocEntryCount();

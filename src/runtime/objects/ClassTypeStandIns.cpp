@@ -26,8 +26,3 @@ const TypeReference* ClassTypeNamed(const char* name) {
   }
   return standIn;
 }
-
-const TypeReference* ResolveClassTypeName(const TypeReference* type) {
-  if (!type || type->kind != kNamedClassTypeKind) return type;
-  return ClassTypeNamed(static_cast<const NamedClassType*>(type)->name);
-}

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionLists.h"
 
@@ -22,10 +23,9 @@ int32_t CountEvents(const ObjectDefinition* definition) {
   return n;
 }
 
-string TextOrEmpty(const char* text) { return text ? string(text) : string(); }
-
-// The names in descriptor tables are literals, and classes share many of them
-// ("Left", "Open", "Action"): a name's record is made once and shared. It is
+// The names and texts in descriptor tables are literals, and classes share many
+// of them ("Left", "Open", "Action"): a name's record is made once and shared;
+// nil gives the empty string. It is
 // found by the literal's address and checked against its text, since an
 // address may hold another text by then; a name whose slot another took gets
 // a record of its own. The records live as long as the definitions do.
@@ -114,8 +114,8 @@ void ConvertEventDescriptors(ObjectDefinition* definition, EventDescriptor* desc
     EventDescriptor& d = descriptors[i];
     auto* h = new ObjectHook;
     h->name = NameFrom(d.name);
-    h->parameterText = TextOrEmpty(d.parameterText);
-    h->returnTypeText = TextOrEmpty(d.returnTypeText);
+    h->parameterText = NameFrom(d.parameterText);
+    h->returnTypeText = NameFrom(d.returnTypeText);
     h->eventIndex = index++;
     h->targetFlags = TargetFlagsFromDescriptor(d.flags);
     h->mask = d.mask;
