@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionLists.h"
 
@@ -24,11 +23,11 @@ int32_t CountEvents(const ObjectDefinition* definition) {
 }
 
 // The names and texts in descriptor tables are literals, and classes share many
-// of them ("Left", "Open", "Action"): a name's record is made once and shared;
-// nil gives the empty string. It is
-// found by the literal's address and checked against its text, since an
-// address may hold another text by then; a name whose slot another took gets
-// a record of its own. The records live as long as the definitions do.
+// of them ("Left", "Open", "Action"): a name's record is made once and shared.
+// It is found by the literal's address and checked against its text, since an
+// address may hold another text by then; a name whose slot another took gets a
+// record of its own. The records live as long as the definitions do. Nil gives
+// the empty string.
 struct SharedName {
   const char* literal;
   stringStorage* record;
