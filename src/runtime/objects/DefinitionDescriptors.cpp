@@ -22,12 +22,7 @@ int32_t CountEvents(const ObjectDefinition* definition) {
   return n;
 }
 
-// The names and texts in descriptor tables are literals, and classes share many
-// of them ("Left", "Open", "Action"): a name's record is made once and shared.
-// It is found by the literal's address and checked against its text, since an
-// address may hold another text by then; a name whose slot another took gets a
-// record of its own. The records live as long as the definitions do. Nil gives
-// the empty string.
+// The shared records of descriptor texts by the address of their literal.
 struct SharedName {
   const char* literal;
   stringStorage* record;
@@ -35,7 +30,14 @@ struct SharedName {
 constexpr uint32_t kSharedNameBits = 12;  // the built-in classes use about 1,250 names
 SharedName gSharedNames[uint32_t(1) << kSharedNameBits];
 
-string NameFrom(const char* literal) {
+}  // namespace
+
+// The names and texts in descriptor tables are literals, and classes share many
+// of them ("Left", "Open", "Action"): a text's record is made once and shared.
+// It is found by the literal's address and checked against its text, since an
+// address may hold another text by then; a text whose slot another took gets a
+// record of its own. The records live as long as the definitions do.
+string SharedDescriptorText(const char* literal) {
   if (!literal || !*literal) return string(literal);
   uint32_t slot = (uint32_t(reinterpret_cast<uintptr_t>(literal)) * 0x9E3779B1u) >> (32 - kSharedNameBits);
   SharedName& shared = gSharedNames[slot];
@@ -45,6 +47,8 @@ string NameFrom(const char* literal) {
   shared = {literal, name.ExtractStringStorage()};
   return name;
 }
+
+namespace {
 
 }  // namespace
 
@@ -63,7 +67,7 @@ InstanceVariable* ConvertPropertyDescriptors(const PropertyDescriptor* descripto
   for (int32_t i = 0; i < count; ++i) {
     const PropertyDescriptor& d = descriptors[i];
     auto* p = new InstanceVariable;
-    p->name = NameFrom(d.name);
+    p->name = SharedDescriptorText(d.name);
     p->varType = ResolveClassTypeName(d.type);
     p->getter = d.getter;
     p->getterName = d.getterName;
@@ -85,7 +89,7 @@ void ConvertMethodDescriptors(ObjectDefinition* definition, const MethodDescript
   for (int32_t i = 0; i < count; ++i) {
     const MethodDescriptor& d = descriptors[i];
     auto* m = new ObjectMethod;
-    m->name = NameFrom(d.name);
+    m->name = SharedDescriptorText(d.name);
     m->record = d;
     m->record.returnType = ResolveClassTypeName(d.returnType);
     // Parameter rows are shared by the methods that list them: resolved in
@@ -112,9 +116,9 @@ void ConvertEventDescriptors(ObjectDefinition* definition, EventDescriptor* desc
   for (int32_t i = 0; i < count; ++i) {
     EventDescriptor& d = descriptors[i];
     auto* h = new ObjectHook;
-    h->name = NameFrom(d.name);
-    h->parameterText = NameFrom(d.parameterText);
-    h->returnTypeText = NameFrom(d.returnTypeText);
+    h->name = SharedDescriptorText(d.name);
+    h->parameterText = SharedDescriptorText(d.parameterText);
+    h->returnTypeText = SharedDescriptorText(d.returnTypeText);
     h->eventIndex = index++;
     h->targetFlags = TargetFlagsFromDescriptor(d.flags);
     h->mask = d.mask;
@@ -128,7 +132,7 @@ void ConvertClassFunctionDescriptors(ObjectDefinition* definition, const ClassFu
                                      int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     auto* handler = new ObjectHookInstance;
-    handler->eventName = NameFrom(descriptors[i].eventName);
+    handler->eventName = SharedDescriptorText(descriptors[i].eventName);
     handler->handler = descriptors[i].handler;
     handler->next = definition->hookInstances;
     definition->hookInstances = handler;

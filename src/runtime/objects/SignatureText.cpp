@@ -98,8 +98,11 @@ string TypeSignatureCode(const TypeReference* type) {
       return string("a") + ultoa(array->dimensions) + TypeSignatureCode(array->elementType);
     }
     case kObjectCodeKind:
-    case kClassTypeKind:
-      return string("o<") + TypeName(type) + string(">");
+    case kClassTypeKind: {
+      // Made once: the signatures of members ask for them by the hundred.
+      static const string open("o<"), close(">");
+      return open + TypeName(type) + close;
+    }
     default:
       return string();
   }
