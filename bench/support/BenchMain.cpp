@@ -6,6 +6,10 @@
 // and fails when a declared pair names one that is not among them. A
 // benchmark run several times (repetitions) counts with the median of its
 // runs, so that one run slowed by a busy machine does not decide the ratio.
+// A pair declared by a counter compares the medians of that counter of its
+// two sides instead of their times; where neither side reports it (the
+// counter is unavailable on this machine) the pair falls back to their times
+// and says so, and where only one side does the pair gives no figure.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -26,6 +30,7 @@ namespace {
 struct Ratio {
   std::string subject, baseline;
   double target;
+  std::string counter;  // empty: by real time
 };
 
 std::vector<Ratio>& Ratios() {
@@ -39,28 +44,39 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration) {
         std::vector<double>& times = mTimes[run.benchmark_name()];
-        if (!run.error_occurred) times.push_back(run.GetAdjustedRealTime());
+        if (run.error_occurred) continue;
+        times.push_back(run.GetAdjustedRealTime());
+        for (const auto& counter : run.counters)
+          mCounters[run.benchmark_name() + '\n' + counter.first].push_back(counter.second.value);
       }
     ConsoleReporter::ReportRuns(runs);
   }
   // The median real time of the benchmark's runs; 0 when it did not run.
-  double Median(const std::string& name) const {
-    auto found = mTimes.find(name);
-    if (found == mTimes.end() || found->second.empty()) return 0;
-    std::vector<double> times = found->second;
-    std::sort(times.begin(), times.end());
-    size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  double Median(const std::string& name) const { return MedianOf(mTimes, name); }
+  // The median of a counter the benchmark reported; 0 when it reported none.
+  double CounterMedian(const std::string& name, const std::string& counter) const {
+    return MedianOf(mCounters, name + '\n' + counter);
   }
   // Whether a benchmark of this name ran at all (with or without an error).
   bool Ran(const std::string& name) const { return mTimes.count(name) != 0; }
   std::map<std::string, std::vector<double>> mTimes;
+  std::map<std::string, std::vector<double>> mCounters;  // by "benchmark\ncounter"
+
+ private:
+  static double MedianOf(const std::map<std::string, std::vector<double>>& runs, const std::string& key) {
+    auto found = runs.find(key);
+    if (found == runs.end() || found->second.empty()) return 0;
+    std::vector<double> values = found->second;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  }
 };
 
 }  // namespace
 
-int RegisterRatio(const char* subject, const char* baseline, double target) {
-  Ratios().push_back({subject, baseline, target});
+int RegisterRatio(const char* subject, const char* baseline, double target, const char* counter) {
+  Ratios().push_back({subject, baseline, target, counter});
   return 0;
 }
 
@@ -128,6 +144,22 @@ int main(int argc, char** argv) {
   int missing = 0;
   for (const auto& r : vqbench::Ratios()) {
     double subject = reporter.Median(r.subject), baseline = reporter.Median(r.baseline);
+    const char* by = "";
+    if (!r.counter.empty() && subject > 0 && baseline > 0) {
+      double countedSubject = reporter.CounterMedian(r.subject, r.counter);
+      double countedBaseline = reporter.CounterMedian(r.baseline, r.counter);
+      if (countedSubject > 0 && countedBaseline > 0) {
+        subject = countedSubject;
+        baseline = countedBaseline;
+      } else if (countedSubject > 0 || countedBaseline > 0) {
+        printf("%-44s %-36s %8s %8s error: only one side counted %s\n", r.subject.c_str(), r.baseline.c_str(), "-",
+               "-", r.counter.c_str());
+        ++missing;
+        continue;
+      } else {
+        by = " (by time: no counter)";
+      }
+    }
     if (subject <= 0 || baseline <= 0) {
       if (filtered && !(reporter.Ran(r.subject) && reporter.Ran(r.baseline))) continue;
       printf("%-44s %-36s %8s %8s %s\n", r.subject.c_str(), r.baseline.c_str(), "-", "-",
@@ -138,10 +170,10 @@ int main(int argc, char** argv) {
     }
     double ratio = subject / baseline;
     if (r.target <= 0)
-      printf("%-44s %-36s %8.3f %8s %s\n", r.subject.c_str(), r.baseline.c_str(), ratio, "-", "reported only");
+      printf("%-44s %-36s %8.3f %8s %s%s\n", r.subject.c_str(), r.baseline.c_str(), ratio, "-", "reported only", by);
     else
-      printf("%-44s %-36s %8.3f %8.3f %s\n", r.subject.c_str(), r.baseline.c_str(), ratio, r.target,
-             ratio <= r.target ? "ok" : "over target");
+      printf("%-44s %-36s %8.3f %8.3f %s%s\n", r.subject.c_str(), r.baseline.c_str(), ratio, r.target,
+             ratio <= r.target ? "ok" : "over target", by);
   }
   if (missing) fprintf(stderr, "%d declared pair(s) gave no figure\n", missing);
   return missing ? 1 : 0;

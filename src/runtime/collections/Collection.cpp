@@ -131,7 +131,7 @@ ObjectDefinition* GetCollectionDefinition() {
   add[0].parameterType = variant;
   SetResultType(methods, "Item", variant);
   d.classLookup = VQ_FUNCTION_REF(RuntimeLookupCollectionClass);
-  AddRelocEntry("RuntimeLookupCollectionClass", reinterpret_cast<void*>(&RuntimeLookupCollectionClass));
+  AddRelocEntryWhenRead("RuntimeLookupCollectionClass", reinterpret_cast<void*>(&RuntimeLookupCollectionClass));
   return CompleteBuiltinDefinition(d, "Collection",
                                    {int32_t(sizeof(CollectionObject)), {}, VQ_FUNCTION_REF(collectionDestructor),
                                     properties, CountOf(properties), methods, CountOf(methods)});

@@ -38,8 +38,8 @@ ObjectDefinition* GetDictionaryDefinition() {
   keyAndDefault[1].parameterType = variant;
   for (const char* name : {"Key", "Value", "Lookup"}) SetResultType(methods, name, variant);
   d.classLookup = VQ_FUNCTION_REF(RuntimeLookupDictionaryClass);
-  AddRelocEntry("RuntimeLookupDictionaryClass", reinterpret_cast<void*>(&RuntimeLookupDictionaryClass));
-  AddRelocEntry("dictionaryValueByIndex", reinterpret_cast<void*>(&dictionaryValueByIndex));
+  AddRelocEntryWhenRead("RuntimeLookupDictionaryClass", reinterpret_cast<void*>(&RuntimeLookupDictionaryClass));
+  AddRelocEntryWhenRead("dictionaryValueByIndex", reinterpret_cast<void*>(&dictionaryValueByIndex));
   return CompleteBuiltinDefinition(d, "Dictionary",
                                    {int32_t(sizeof(DictionaryObject)), VQ_FUNCTION_REF(dictionaryConstructor),
                                     VQ_FUNCTION_REF(dictionaryDestructor), properties, CountOf(properties), methods,

@@ -35,7 +35,7 @@ constexpr ParameterRecord ParamArray(const char* name, const TypeReference* type
 }
 
 void* CodeOf(const char* entryName) {
-  RelocEntry* entry = FindRelocEntry(string(entryName));
+  RelocEntry* entry = FindRelocEntryNamed(entryName);
   return entry ? entry->code : nullptr;
 }
 
@@ -142,9 +142,7 @@ class TableBuilder {
   // function through its static entry, or nothing provides it.
   FunctionRecord* AddWithoutCode(const char* name, std::initializer_list<ParameterRecord> parameters,
                                  const char* entryName, uint32_t flags) {
-    FunctionRecord* record = Add(name, nullptr, parameters, entryName, flags);
-    record->function.toc = nullptr;
-    return record;
+    return Add(name, nullptr, parameters.begin(), int32_t(parameters.size()), entryName, flags, false);
   }
 
   // The method-call form of a function, on its first argument.
@@ -155,10 +153,13 @@ class TableBuilder {
     Append(record);
   }
 
-  // The first record with that entry name; nil when there is none.
+  // The first record with that entry name; nil when there is none. The first
+  // bytes are compared before calling strcmp: most names differ there.
   __attribute__((noinline)) FunctionRecord* Find(const char* entryName) {
-    for (int32_t i = 0; i < mCount; ++i)
-      if (std::strcmp(mRecords[i].function.entryName, entryName) == 0) return &mRecords[i];
+    for (int32_t i = 0; i < mCount; ++i) {
+      const char* name = mRecords[i].function.entryName;
+      if (name[0] == entryName[0] && std::strcmp(name, entryName) == 0) return &mRecords[i];
+    }
     ReportFailedAssertion("IntrinsicFunctionTable", __LINE__, "entry name in the table");
     return nullptr;
   }
@@ -167,10 +168,11 @@ class TableBuilder {
 
  private:
   // Out of line like the steps below: the table is built once, and every
-  // inlined copy would be more code to load and translate at start-up.
+  // inlined copy would be more code to load and translate at start-up. Without
+  // withCode the record's code is left nil rather than looked up.
   __attribute__((noinline)) FunctionRecord* Add(const char* name, const TypeReference* result,
                                                 const ParameterRecord* parameters, int32_t count,
-                                                const char* entryName, uint32_t flags) {
+                                                const char* entryName, uint32_t flags, bool withCode = true) {
     ParameterRecord* array = nullptr;
     if (count > 0) {
       array = new ParameterRecord[count];
@@ -184,7 +186,7 @@ class TableBuilder {
     record.returnType = Resolve(result);
     record.parameters = array;
     record.parameterCount = count;
-    record.function = {CodeOf(entryName), entryName, 0, {0, 0, 0, 0}};
+    record.function = {withCode ? CodeOf(entryName) : nullptr, entryName, 0, {0, 0, 0, 0}};
     record.extendsMode = kExtendsNone;
     record.flags = flags;
     return Append(record);

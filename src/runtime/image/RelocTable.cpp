@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <new>
 
@@ -41,6 +42,26 @@ inline void EnsureStaticEntriesBound() {
 SimpleVector<RelocEntry*>& AddedEntries() {
   static SimpleVector<RelocEntry*> added;
   return added;
+}
+
+// Additions waiting for the table's next reader, in the order they were made:
+// plain data, so that appending one costs no guard and no call.
+struct PendingEntry {
+  const char* name;
+  void* code;
+};
+PendingEntry* gPending = nullptr;
+uint32_t gPendingCount = 0;
+uint32_t gPendingCapacity = 0;
+constexpr uint32_t kFirstPendingCapacity = 4096;  // the built-in classes register about 2,700
+
+bool GrowPending() {
+  uint32_t capacity = gPendingCapacity ? gPendingCapacity * 2 : kFirstPendingCapacity;
+  void* grown = capacity > gPendingCapacity ? realloc(gPending, capacity * sizeof(PendingEntry)) : nullptr;
+  if (!grown) return false;
+  gPending = static_cast<PendingEntry*>(grown);
+  gPendingCapacity = capacity;
+  return true;
 }
 
 // The name index of the added entries, made with the first of them. The static
@@ -134,15 +155,63 @@ int64_t ReportUnavailableFunction(uint32_t function) noexcept {
 
 }  // namespace entry_table
 
+namespace {
+
+void AddNow(const char* name, void* code);
+
+// Carries out the waiting additions; an addition made meanwhile (a report's
+// handler may add) waits for the next reader.
+void AddPendingEntries() {
+  if (gPendingCount == 0) return;
+  PendingEntry* pending = gPending;
+  uint32_t count = gPendingCount;
+  gPending = nullptr;
+  gPendingCount = gPendingCapacity = 0;
+  for (uint32_t i = 0; i < count; ++i) AddNow(pending[i].name, pending[i].code);
+  free(pending);
+}
+
+// Whether a waiting addition bears the name key (in stored form) as the name
+// index compares names: the same length, and the bytes equal once folded.
+bool IsPending(const string& key) {
+  uint32_t n = uint32_t(key.Length());
+  if (n == 0) return gPendingCount != 0;
+  const unsigned char* k = reinterpret_cast<const unsigned char*>(key.CString());
+  const unsigned char* lower = string_map_detail::CurrentKeyFold().lower;
+  for (uint32_t p = 0; p < gPendingCount; ++p) {
+    const unsigned char* name = reinterpret_cast<const unsigned char*>(gPending[p].name);
+    if (!name) continue;
+    uint32_t i = 0;
+    while (i < n && name[i] && lower[name[i]] == lower[k[i]]) ++i;
+    if (i == n && !name[n]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 RelocEntry* FindRelocEntry(const string& name) {
   if (!string_map_detail::IsInStoredForm(name)) return FindRelocEntry(name.GetUTF8String());
+  // A static entry answers whatever waits: an addition never replaces one.
+  // Nor does a waiting addition of another name change the answer.
   if (RelocEntry* entry = FindStaticEntry(name.CString(), uint32_t(name.Length()))) return entry;
+  if (IsPending(name)) AddPendingEntries();
   return FindAddedEntry(name);
 }
 
-int32_t GetRelocEntryCount() { return int32_t(entry_table::kEntryCount + AddedEntries().size()); }
+RelocEntry* FindRelocEntryNamed(const char* name) {
+  if (name)
+    if (RelocEntry* entry = FindStaticEntry(name, uint32_t(strlen(name)))) return entry;
+  return FindRelocEntry(string(name));
+}
+
+int32_t GetRelocEntryCount() {
+  AddPendingEntries();
+  return int32_t(entry_table::kEntryCount + AddedEntries().size());
+}
 
 RelocEntry* GetRelocEntry(int32_t index) {
+  AddPendingEntries();
   EnsureStaticEntriesBound();
   if (index < 0) return nullptr;
   uint32_t i = uint32_t(index);
@@ -153,6 +222,20 @@ RelocEntry* GetRelocEntry(int32_t index) {
 }
 
 void AddRelocEntry(const char* name, void* code) {
+  AddPendingEntries();
+  AddNow(name, code);
+}
+
+void AddRelocEntryWhenRead(const char* name, void* code) {
+  if (!code) return;
+  // Without room to wait in, the addition is made at once.
+  if (gPendingCount == gPendingCapacity && !GrowPending()) return AddRelocEntry(name, code);
+  gPending[gPendingCount++] = {name, code};
+}
+
+namespace {
+
+void AddNow(const char* name, void* code) {
   if (!code) return;
   RelocEntry* oldEntry = name ? FindStaticEntry(name, uint32_t(strlen(name))) : nullptr;
   string key;
@@ -174,6 +257,8 @@ void AddRelocEntry(const char* name, void* code) {
   if (!gAddedIndex) gAddedIndex = new StringMap<RelocEntry*>(kIndexBuckets);
   gAddedIndex->AddEntry(key, newEntry);
 }
+
+}  // namespace
 
 int32_t CountPlaceholderEntries() {
   EnsureStaticEntriesBound();

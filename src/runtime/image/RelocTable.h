@@ -24,6 +24,9 @@ static_assert(offsetof(RelocEntry, code) == 4, "code at 4");
 // The entry of that name, ignoring case; nil when there is none. Among static
 // entries whose names differ only in case, the last in table order answers.
 RelocEntry* FindRelocEntry(const string& name);
+// The same for a name of ASCII text, made into a string only when no static
+// entry bears it.
+RelocEntry* FindRelocEntryNamed(const char* name);
 
 // Static entries first, then added entries in the order of addition.
 int32_t GetRelocEntryCount();
@@ -34,6 +37,12 @@ RelocEntry* GetRelocEntry(int32_t index);
 // keeps its first function (another function is reported). The caller keeps
 // name alive for the life of the process.
 void AddRelocEntry(const char* name, void* code);
+// AddRelocEntry for a name registered at start-up, carried out when the table
+// is next read (or added to by AddRelocEntry): the built-in classes register
+// thousands of member names, nearly all static entries already bound to the
+// same function, which most programs never look up. Additions keep their
+// order; a name registered twice with different functions is reported then.
+void AddRelocEntryWhenRead(const char* name, void* code);
 
 // How many static entries are bound to a placeholder because the program does
 // not define their function yet.

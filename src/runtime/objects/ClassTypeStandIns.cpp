@@ -1,6 +1,7 @@
 // Stand-in definitions for class types whose subsystem is absent.
 #include "runtime/objects/ClassTypeStandIns.h"
 
+#include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "runtime/support/StringMap.h"
 
@@ -15,7 +16,7 @@ StringMap<ObjectDefinition*>& StandIns() {
 }  // namespace
 
 const TypeReference* ClassTypeNamed(const char* name) {
-  string key(name);
+  string key = SharedDescriptorText(name);
   if (ObjectDefinition* registered = FindIntrinsicClass(key)) return registered;
   ObjectDefinition* standIn = nullptr;
   if (!StandIns().GetEntry(key, standIn)) {
@@ -25,9 +26,4 @@ const TypeReference* ClassTypeNamed(const char* name) {
     StandIns().AddEntry(key, standIn);
   }
   return standIn;
-}
-
-const TypeReference* ResolveClassTypeName(const TypeReference* type) {
-  if (!type || type->kind != kNamedClassTypeKind) return type;
-  return ClassTypeNamed(static_cast<const NamedClassType*>(type)->name);
 }

@@ -19,4 +19,7 @@ struct NamedClassType : TypeReference {
 constexpr NamedClassType ClassTypeName(const char* name) { return {{kNamedClassTypeKind}, name}; }
 
 // The type itself, or for a NamedClassType the class it names.
-const TypeReference* ResolveClassTypeName(const TypeReference* type);
+inline const TypeReference* ResolveClassTypeName(const TypeReference* type) {
+  if (!type || type->kind != kNamedClassTypeKind) return type;
+  return ClassTypeNamed(static_cast<const NamedClassType*>(type)->name);
+}

@@ -184,6 +184,7 @@ void ObjectDefinition::FillMethodTable(ObjectDefinition* definition, RuntimeClas
 
 void ObjectDefinition::FillPropertyTable(ObjectDefinition* definition, RuntimeClass* out) {
   int32_t index = out->super ? out->super->propertyCount : 0;
+  const string separator("%");
   for (const InstanceVariable* p = definition->instanceVariables; p; p = p->next) {
     if (p->kind == kNotInPropertyTable) continue;
     if (index >= out->propertyCount) {
@@ -192,7 +193,7 @@ void ObjectDefinition::FillPropertyTable(ObjectDefinition* definition, RuntimeCl
     }
     if (index != p->mPropertyTableIndex) Report(__LINE__, "propertyCtr == ivar->mPropertyTableIndex");
     RuntimeProperty& entry = out->properties[index++];
-    entry.name = (p->name + string("%") + TypeSignatureCode(p->varType) + string("%")).ExtractStringStorage();
+    entry.name = (p->name + separator + TypeSignatureCode(p->varType) + separator).ExtractStringStorage();
     entry.parameter = p->parameter;
     entry.getter = p->getter;
     entry.setter = p->setter;

@@ -2,6 +2,8 @@
 // class Object.
 #include "runtime/objects/DefinitionDescriptors.h"
 
+#include <cstring>
+
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/DefinitionLists.h"
 
@@ -20,7 +22,33 @@ int32_t CountEvents(const ObjectDefinition* definition) {
   return n;
 }
 
-string TextOrEmpty(const char* text) { return text ? string(text) : string(); }
+// The shared records of descriptor texts by the address of their literal.
+struct SharedName {
+  const char* literal;
+  stringStorage* record;
+};
+constexpr uint32_t kSharedNameBits = 12;  // the built-in classes use about 1,250 names
+SharedName gSharedNames[uint32_t(1) << kSharedNameBits];
+
+}  // namespace
+
+// The names and texts in descriptor tables are literals, and classes share many
+// of them ("Left", "Open", "Action"): a text's record is made once and shared.
+// It is found by the literal's address and checked against its text, since an
+// address may hold another text by then; a text whose slot another took gets a
+// record of its own. The records live as long as the definitions do.
+string SharedDescriptorText(const char* literal) {
+  if (!literal || !*literal) return string(literal);
+  uint32_t slot = (uint32_t(reinterpret_cast<uintptr_t>(literal)) * 0x9E3779B1u) >> (32 - kSharedNameBits);
+  SharedName& shared = gSharedNames[slot];
+  if (shared.literal == literal && strcmp(shared.record->Text(), literal) == 0) return string(shared.record);
+  string name(literal);
+  stringStorage::RemoveReference(shared.record);
+  shared = {literal, name.ExtractStringStorage()};
+  return name;
+}
+
+namespace {
 
 }  // namespace
 
@@ -39,7 +67,7 @@ InstanceVariable* ConvertPropertyDescriptors(const PropertyDescriptor* descripto
   for (int32_t i = 0; i < count; ++i) {
     const PropertyDescriptor& d = descriptors[i];
     auto* p = new InstanceVariable;
-    p->name = string(d.name);
+    p->name = SharedDescriptorText(d.name);
     p->varType = ResolveClassTypeName(d.type);
     p->getter = d.getter;
     p->getterName = d.getterName;
@@ -61,7 +89,7 @@ void ConvertMethodDescriptors(ObjectDefinition* definition, const MethodDescript
   for (int32_t i = 0; i < count; ++i) {
     const MethodDescriptor& d = descriptors[i];
     auto* m = new ObjectMethod;
-    m->name = string(d.name);
+    m->name = SharedDescriptorText(d.name);
     m->record = d;
     m->record.returnType = ResolveClassTypeName(d.returnType);
     // Parameter rows are shared by the methods that list them: resolved in
@@ -72,8 +100,9 @@ void ConvertMethodDescriptors(ObjectDefinition* definition, const MethodDescript
     }
     m->targetFlags = TargetFlagsFromDescriptor(d.flags);
     m->userFlags = AttributesFromDescriptor(d.flags) & kItemRestricted;
-    m->parameterListText = ObjectMethod::ParameterListText(m);
-    m->returnTypeText = ObjectMethod::ReturnTypeText(m);
+    // The declaration texts are left empty: ParameterListText and
+    // ReturnTypeText make them from the record when asked, the same texts,
+    // and few methods are ever asked (a thousand strings at start-up saved).
     list.Append(m);
   }
   definition->methods = list.head;
@@ -87,9 +116,9 @@ void ConvertEventDescriptors(ObjectDefinition* definition, EventDescriptor* desc
   for (int32_t i = 0; i < count; ++i) {
     EventDescriptor& d = descriptors[i];
     auto* h = new ObjectHook;
-    h->name = string(d.name);
-    h->parameterText = TextOrEmpty(d.parameterText);
-    h->returnTypeText = TextOrEmpty(d.returnTypeText);
+    h->name = SharedDescriptorText(d.name);
+    h->parameterText = SharedDescriptorText(d.parameterText);
+    h->returnTypeText = SharedDescriptorText(d.returnTypeText);
     h->eventIndex = index++;
     h->targetFlags = TargetFlagsFromDescriptor(d.flags);
     h->mask = d.mask;
@@ -103,7 +132,7 @@ void ConvertClassFunctionDescriptors(ObjectDefinition* definition, const ClassFu
                                      int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     auto* handler = new ObjectHookInstance;
-    handler->eventName = string(descriptors[i].eventName);
+    handler->eventName = SharedDescriptorText(descriptors[i].eventName);
     handler->handler = descriptors[i].handler;
     handler->next = definition->hookInstances;
     definition->hookInstances = handler;

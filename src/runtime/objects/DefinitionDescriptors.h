@@ -42,6 +42,10 @@ struct ConstantDescriptor {
   const char* valueText;
 };
 
+// The string of a name or text of a descriptor table: one record shared by
+// every use of the same text at the same address. Nil gives the empty string.
+string SharedDescriptorText(const char* literal);
+
 // The availability of an item made from a descriptor with these flags.
 TargetFlags TargetFlagsFromDescriptor(uint32_t flags);
 

@@ -13,7 +13,7 @@ StringMap<ObjectDefinition*>* gClassMap = nullptr;
 StringMap<ObjectDefinition*>* gIntrinsicModuleMap = nullptr;
 
 void AddEntryWhenSet(const char* name, void* code) {
-  if (name && code) AddRelocEntry(name, code);
+  if (name && code) AddRelocEntryWhenRead(name, code);
 }
 
 // Each module check is reported on its own; registration goes on regardless.

@@ -11,6 +11,7 @@
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/objects/TypeReference.h"
+#include "runtime/objects/DefinitionItemStore.h"
 
 class ObjectDefinition;
 
@@ -96,6 +97,7 @@ struct TargetFlags {
 
 // A property.
 struct InstanceVariable {
+  VQ_DEFINITION_ITEM_STORAGE
   TargetFlags targetFlags = {};
   uint32_t mask = 0;
   InstanceVariable* next = nullptr;
@@ -115,9 +117,14 @@ constexpr int32_t kNotInPropertyTable = 3;
 
 // A method.
 struct ObjectMethod {
+  VQ_DEFINITION_ITEM_STORAGE
   TargetFlags targetFlags = {};
   ObjectMethod* next = nullptr;
   string name;
+  // Declaration texts kept for a record without parameters or without a
+  // return type (a plug-in's parsed declaration); read through
+  // ParameterListText and ReturnTypeText, which make them from the record
+  // otherwise. Built-in methods leave them empty.
   string parameterListText;
   string returnTypeText;
   uint32_t userFlags = 0;
@@ -134,6 +141,7 @@ struct ObjectMethod {
 
 // An event that the definition declares.
 struct ObjectHook {
+  VQ_DEFINITION_ITEM_STORAGE
   TargetFlags targetFlags = {};
   uint32_t mask = 0;
   ObjectHook* next = nullptr;

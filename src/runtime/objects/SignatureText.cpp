@@ -1,6 +1,8 @@
 // Signature codes of types, signature keys of methods and the declaration
 // texts of parameter lists and return types.
 
+#include <functional>
+
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -22,6 +24,28 @@ constexpr BuiltinCode kBuiltinCodes[] = {
     {"UInt32", "u4"}, {"Int64", "i8"},   {"UInt64", "u8"}, {"Int16", "i2"},    {"UInt16", "u2"}, {"Int8", "i1"},
     {"UInt8", "u1"},  {"Byte", "u1"},    {"Short", "i2"},  {"Currency", "e"},
 };
+
+// The code of a built-in type's name from the table above; nil when it has none.
+const char* BuiltinCodeOf(const char* name) {
+  for (const BuiltinCode& entry : kBuiltinCodes)
+    if (ustrcmpi(entry.name, name) == 0) return entry.code;
+  return nullptr;
+}
+
+// The codes of the entries of the built-in type table, made on first use and
+// kept: the signatures of members ask for them by the hundred as classes are made.
+stringStorage* gTableCodes[kBuiltinTypeCount];
+
+// The kept code of a descriptor of the built-in type table; nil for any other
+// descriptor, or one whose name has no code.
+stringStorage* TableCodeOf(const BuiltinTypeDescriptor* builtin) {
+  std::less<const BuiltinTypeDescriptor*> before;
+  if (before(builtin, gBuiltinTypes) || !before(builtin, gBuiltinTypes + kBuiltinTypeCount)) return nullptr;
+  stringStorage*& code = gTableCodes[builtin - gBuiltinTypes];
+  if (!code)
+    if (const char* text = BuiltinCodeOf(builtin->name)) code = string(text).ExtractStringStorage();
+  return code;
+}
 
 const BuiltinTypeDescriptor* AsBuiltin(const TypeReference* type) {
   return type && type->kind == kBuiltinTypeKind ? static_cast<const BuiltinTypeDescriptor*>(type) : nullptr;
@@ -61,9 +85,10 @@ string TypeSignatureCode(const TypeReference* type) {
   if (!type) return string();
   switch (type->kind) {
     case kBuiltinTypeKind: {
-      const char* name = static_cast<const BuiltinTypeDescriptor*>(type)->name;
-      for (const BuiltinCode& entry : kBuiltinCodes)
-        if (ustrcmpi(entry.name, name) == 0) return string(entry.code);
+      auto* builtin = static_cast<const BuiltinTypeDescriptor*>(type);
+      if (stringStorage* code = TableCodeOf(builtin)) return string(code);
+      const char* name = builtin->name;
+      if (const char* code = BuiltinCodeOf(name)) return string(code);
       string message = string("Unknown type name: ") + string(name);
       ReportFailedAssertion(kSource, __LINE__, "0", message.CString());
       return string();
@@ -73,8 +98,11 @@ string TypeSignatureCode(const TypeReference* type) {
       return string("a") + ultoa(array->dimensions) + TypeSignatureCode(array->elementType);
     }
     case kObjectCodeKind:
-    case kClassTypeKind:
-      return string("o<") + TypeName(type) + string(">");
+    case kClassTypeKind: {
+      // Made once: the signatures of members ask for them by the hundred.
+      static const string open("o<"), close(">");
+      return open + TypeName(type) + close;
+    }
     default:
       return string();
   }

@@ -2,7 +2,9 @@
 // numbering, interface method codes, and the descriptor converters.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/DefinitionDescriptors.h"
@@ -46,13 +48,16 @@ TEST(TypeSignatureCodeTest, CodesOfTypes) {
       {folderItem, "o<FolderItem>"},
       {nullptr, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Text(TypeSignatureCode(c.type)), c.code) << c.code;
+  // The second pass answers the built-in table's types from the codes kept by the first.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Case& c : cases) EXPECT_EQ(Text(TypeSignatureCode(c.type)), c.code) << c.code << " pass " << pass;
   EXPECT_EQ(Text(TypeName(&kStringArrayType)), "String()");
   EXPECT_EQ(Text(TypeName(folderItem)), "FolderItem");
 }
 
 TEST(TypeSignatureCodeTest, TypesWithoutACodeAreReported) {
-  for (BuiltinTypeIndex type : {kTypeOSType, kTypeForm}) {
+  // Asked twice: a type without a code is reported every time, never kept as empty.
+  for (BuiltinTypeIndex type : {kTypeOSType, kTypeForm, kTypeOSType}) {
     AlertCapture alerts;
     EXPECT_EQ(Text(TypeSignatureCode(BuiltinType(type))), "");
     ASSERT_EQ(alerts.count(), 1u);
@@ -287,11 +292,85 @@ TEST(DescriptorConversionTest, MethodsKeepTheirRecordAndTexts) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->next, nullptr);
   EXPECT_EQ(Text(m->name), "Read");
-  EXPECT_EQ(Text(m->parameterListText), "count As Integer");
-  EXPECT_EQ(Text(m->returnTypeText), "String");
+  EXPECT_EQ(Text(ObjectMethod::ParameterListText(m)), "count As Integer");
+  EXPECT_EQ(Text(ObjectMethod::ReturnTypeText(m)), "String");
   EXPECT_EQ(m->record.parameters, parameters);
   EXPECT_STREQ(m->record.function.entryName, "probeRead");
   EXPECT_EQ(m->targetFlags.consoleOnly, 1);
+}
+
+// Descriptor names are shared between definitions made from the same text,
+// but a descriptor whose name storage has since taken another text gets that
+// text, for properties, methods and events alike.
+TEST(DescriptorConversionTest, NamesFollowTheCurrentTextOfTheirDescriptor) {
+  char name[16] = "Alpha";
+  char parameters[16] = "x As Integer";
+  PropertyDescriptor property = {0, name, BuiltinType(kTypeInteger), nullptr, nullptr, nullptr, nullptr, 0, 0};
+  MethodDescriptor method = {name, nullptr, nullptr, 0, {}, {}, kExtendsNone, 0, 0};
+  EventDescriptor event = {0, name, parameters, nullptr, nullptr, 0};
+  ObjectDefinition* first = NewDefinition("NameProbeFirst");
+  ObjectDefinition* second = NewDefinition("NameProbeSecond");
+  InstanceVariable* before = ConvertPropertyDescriptors(&property, 1);
+  ConvertMethodDescriptors(first, &method, 1);
+  ConvertEventDescriptors(first, &event, 1);
+  strcpy(name, "Omega");
+  strcpy(parameters, "y As Double");
+  InstanceVariable* after = ConvertPropertyDescriptors(&property, 1);
+  ConvertMethodDescriptors(second, &method, 1);
+  ConvertEventDescriptors(second, &event, 1);
+  EXPECT_EQ(Text(before->name), "Alpha");
+  EXPECT_EQ(Text(after->name), "Omega");
+  EXPECT_EQ(Text(first->methods->name), "Alpha");
+  EXPECT_EQ(Text(second->methods->name), "Omega");
+  EXPECT_EQ(Text(first->hooks->name), "Alpha");
+  EXPECT_EQ(Text(first->hooks->parameterText), "x As Integer");
+  EXPECT_EQ(Text(second->hooks->name), "Omega");
+  EXPECT_EQ(Text(second->hooks->parameterText), "y As Double");
+  EXPECT_TRUE(second->hooks->returnTypeText.IsEmpty());
+  delete before;
+  delete after;
+}
+
+// Properties, methods and events are carved from shared blocks and reused
+// once deleted: no live item may overlap another, of its kind or not.
+TEST(DefinitionItemsTest, LiveItemsNeverShareStorage) {
+  std::vector<InstanceVariable*> properties;
+  std::vector<ObjectMethod*> methods;
+  std::vector<ObjectHook*> hooks;
+  auto fill = [&](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) {
+      properties.push_back(new InstanceVariable);
+      properties.back()->parameter = i;
+      methods.push_back(new ObjectMethod);
+      methods.back()->record.parameterCount = i;
+      hooks.push_back(new ObjectHook);
+      hooks.back()->eventIndex = i;
+    }
+  };
+  fill(0, 500);
+  for (size_t i = 0; i < properties.size(); i += 2) {  // every other one freed, then made again
+    delete properties[i];
+    delete methods[i];
+    delete hooks[i];
+    properties[i] = new InstanceVariable;
+    properties[i]->parameter = int32_t(i);
+    methods[i] = new ObjectMethod;
+    methods[i]->record.parameterCount = int32_t(i);
+    hooks[i] = new ObjectHook;
+    hooks[i]->eventIndex = int32_t(i);
+  }
+  fill(500, 1000);
+  for (size_t i = 0; i < properties.size(); ++i) {
+    EXPECT_EQ(properties[i]->parameter, int32_t(i));
+    EXPECT_EQ(properties[i]->mPropertyTableIndex, -1) << i;
+    EXPECT_EQ(methods[i]->record.parameterCount, int32_t(i));
+    EXPECT_TRUE(methods[i]->name.IsEmpty()) << i;
+    EXPECT_EQ(hooks[i]->eventIndex, int32_t(i));
+    EXPECT_EQ(hooks[i]->flags, uint32_t(kItemRestricted)) << i;
+  }
+  for (InstanceVariable* p : properties) delete p;
+  for (ObjectMethod* m : methods) delete m;
+  for (ObjectHook* h : hooks) delete h;
 }
 
 }  // namespace

@@ -236,4 +236,39 @@ TEST(RelocTable, FirstRegistrationOfANameStands) {
   EXPECT_EQ(runtimeInit->code, runtimeInitCode);
 }
 
+// Names registered at start-up wait for the table's next reader; every kind of
+// reader then finds them as AddRelocEntry would have left them, in the order
+// of all additions, an immediate one included.
+TEST(RelocTable, AdditionsMadeWhenReadKeepTheirOrder) {
+  int32_t count = GetRelocEntryCount();
+  void* runtimeInitCode = FindRelocEntry(string("RuntimeInit"))->code;
+  AddRelocEntryWhenRead("RelocTableTestWaitingFirst", Code(&FirstFunction));
+  AddRelocEntryWhenRead("RuntimeInit", runtimeInitCode);  // a static entry: only checked
+  AddRelocEntryWhenRead("RelocTableTestWaitingNil", nullptr);
+  AddRelocEntry("RelocTableTestAddedAtOnce", Code(&SecondFunction));
+  AddRelocEntryWhenRead("RelocTableTestWaitingLast", Code(&SecondFunction));
+  RelocEntry* last = FindRelocEntry(string("relocTableTestWAITINGLast"));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->code, Code(&SecondFunction));
+  ASSERT_EQ(GetRelocEntryCount(), count + 3);
+  EXPECT_STREQ(GetRelocEntry(count)->name, "RelocTableTestWaitingFirst");
+  EXPECT_STREQ(GetRelocEntry(count + 1)->name, "RelocTableTestAddedAtOnce");
+  EXPECT_EQ(GetRelocEntry(count + 2), last);
+  EXPECT_EQ(FindRelocEntry(string("RelocTableTestWaitingNil")), nullptr);
+  EXPECT_EQ(FindRelocEntry(string("RuntimeInit"))->code, runtimeInitCode);
+}
+
+// A waiting name already bound to another function is reported when the table
+// is next read, and the first function stands.
+TEST(RelocTable, AWaitingSecondFunctionIsReportedAtTheNextRead) {
+  AddRelocEntry("RelocTableTestWaitingKept", Code(&FirstFunction));
+  AlertCapture capture;
+  AddRelocEntryWhenRead("RELOCTABLETESTWAITINGKEPT", Code(&SecondFunction));
+  int32_t count = GetRelocEntryCount();
+  EXPECT_EQ(capture.conditions(), std::vector<std::string>{"functionPtr == oldEntry->code"});
+  EXPECT_EQ(GetRelocEntryCount(), count);
+  EXPECT_EQ(FindRelocEntry(string("RelocTableTestWaitingKept"))->code, Code(&FirstFunction));
+}
+
 }  // namespace
+

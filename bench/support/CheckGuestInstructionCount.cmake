@@ -1,0 +1,16 @@
+# Runs PROGRAM behind EMULATOR with the instruction-counting plug-in PLUGIN and
+# checks that the count it writes to OUT lies between LEAST and MOST.
+file(REMOVE ${OUT})
+execute_process(COMMAND ${EMULATOR} -plugin ${PLUGIN},out=${OUT} ${PROGRAM} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} behind the plug-in ended with ${status}")
+endif()
+if(NOT EXISTS ${OUT})
+  message(FATAL_ERROR "the plug-in wrote no count")
+endif()
+file(READ ${OUT} count)
+string(STRIP "${count}" count)
+if(NOT count MATCHES "^[0-9]+$" OR count LESS ${LEAST} OR count GREATER ${MOST})
+  message(FATAL_ERROR "counted '${count}' instructions, expected ${LEAST} to ${MOST}")
+endif()
+message(STATUS "counted ${count} instructions")
