@@ -60,12 +60,13 @@ class JournalWriter {
   const std::string& Path() const { return m_path; }
 
  private:
+  // Writes the gathered records after the last written one.
+  int WriteBatch();
+
   vqdbFileSystem& m_fs;
   std::string m_path;
   std::unique_ptr<vqdbFileHandle> m_file;
   uint8_t m_header[kJournalHeaderSize] = {};
-  int WriteBatch();
-
   static constexpr size_t kBatchRecords = 16;
   std::vector<uint8_t> m_batch;  // records appended but not yet written
   size_t m_batched = 0;
