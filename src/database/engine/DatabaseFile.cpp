@@ -128,8 +128,10 @@ void vqdbFile::Evict() {
     } else if (page->m_dirty && !spilled) {
       // Only unpinned pages: a pinned one may be in the middle of a change.
       spilled = true;
+      std::vector<vqdbRecordTracking*> dirty;
       for (vqdbRecordTracking* other : m_pages)
-        if (other && other->m_dirty && !other->m_pins && !WritePage(other)) return;
+        if (other && other->m_dirty && !other->m_pins) dirty.push_back(other);
+      if (!WritePages(dirty)) return;
       continue;  // the same page, clean now
     } else if (!page->m_dirty) {
       Free(page);
@@ -364,10 +366,23 @@ bool vqdbFile::MakeJournalDurable(bool images) {
   return true;
 }
 
-bool vqdbFile::WritePage(vqdbRecordTracking* page) {
+bool vqdbFile::WritePages(const std::vector<vqdbRecordTracking*>& pages) {
+  if (pages.empty()) return true;
   if (!MakeJournalDurable()) return false;
-  if (!WriteAt(kHeaderSize + uint64_t(page->m_number) * kPageSize, page->m_image, kPageSize, "page")) return false;
-  page->m_dirty = false;
+  // Each run of consecutive pages goes down in one call: a call per page cost
+  // more than the copying of its bytes.
+  constexpr size_t kPagesPerWrite = 32;
+  vqdbFileHandle::Piece pieces[kPagesPerWrite];
+  for (size_t first = 0; first < pages.size();) {
+    size_t end = first + 1;
+    while (end < pages.size() && end - first < kPagesPerWrite && pages[end]->m_number == pages[end - 1]->m_number + 1)
+      ++end;
+    for (size_t i = first; i < end; ++i) pieces[i - first] = {pages[i]->m_image, kPageSize};
+    if (int rc = m_file->WritePieces(kHeaderSize + uint64_t(pages[first]->m_number) * kPageSize, pieces, end - first))
+      return Fail(rc, "write", "page");
+    for (size_t i = first; i < end; ++i) pages[i]->m_dirty = false;
+    first = end;
+  }
   return true;
 }
 
@@ -375,9 +390,7 @@ bool vqdbFile::FlushPages() {
   std::vector<vqdbRecordTracking*> dirty;
   for (vqdbRecordTracking* page : m_pages)
     if (page && page->m_dirty) dirty.push_back(page);
-  for (vqdbRecordTracking* page : dirty)
-    if (!WritePage(page)) return false;
-  return true;
+  return WritePages(dirty);
 }
 
 bool vqdbFile::EndTransaction() {

@@ -212,7 +212,8 @@ class vqdbFile {
   // header showing the transaction are durable; with images false, only the
   // journal's header and the file's (before the file grows).
   bool MakeJournalDurable(bool images = true);
-  bool WritePage(vqdbRecordTracking* page);
+  // Writes the dirty pages back (in ascending numbers) and marks them clean.
+  bool WritePages(const std::vector<vqdbRecordTracking*>& pages);
 
   bool ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* offsets = nullptr);
   vqdbRecordTracking* LoadPage(uint32_t number);

@@ -17,6 +17,20 @@ class vqdbFileHandle {
   virtual int Read(uint64_t offset, void* buffer, size_t n, size_t& got) = 0;
   // Writes all n bytes at offset (extending the file as needed).
   virtual int Write(uint64_t offset, const void* buffer, size_t n) = 0;
+  // Writes the pieces one after another from offset, as a Write of each in turn
+  // would; a layer that can hands them to the disk in one call, which saves the
+  // per-call cost of many small writes.
+  struct Piece {
+    const void* bytes;
+    size_t n;
+  };
+  virtual int WritePieces(uint64_t offset, const Piece* pieces, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (int rc = Write(offset, pieces[i].bytes, pieces[i].n)) return rc;
+      offset += pieces[i].n;
+    }
+    return 0;
+  }
   // Makes everything written so far stable.
   virtual int Sync() = 0;
   virtual int Truncate(uint64_t length) = 0;

@@ -50,22 +50,33 @@ int JournalWriter::Create(const JournalHeader& header) {
 }
 
 int JournalWriter::Append(uint32_t pageNumber, const uint8_t* image) {
-  // One record buffer for the whole transaction: a rewrite journals every page it
-  // touches, and a fresh buffer per record added an allocation and an 8 KB fill.
-  if (m_record.empty()) m_record.resize(kJournalRecordSize);
-  uint8_t* record = m_record.data();
+  // One batch buffer for the whole transaction: a rewrite journals every page it
+  // touches, and a write per record cost more than its bytes.
+  if (m_batch.empty()) m_batch.resize(kBatchRecords * kJournalRecordSize);
+  if (m_batched == kBatchRecords) {
+    if (int rc = WriteBatch()) return rc;
+  }
+  uint8_t* record = m_batch.data() + m_batched * kJournalRecordSize;
   PutU32(record, pageNumber);
   PutU32(record + 4, Checksum(m_generation, record, 4, image, kPageSize));
   memcpy(record + 8, image, kPageSize);
-  // A failed append leaves m_end where it was: the next one writes over its remains.
-  int rc = m_file->Write(m_end, record, kJournalRecordSize);
-  if (rc) return rc;
-  m_end += kJournalRecordSize;
+  ++m_batched;
   m_unsynced = true;
   return 0;
 }
 
+int JournalWriter::WriteBatch() {
+  if (m_batched == 0) return 0;
+  // A failed write keeps the batch and leaves m_end where it was: the next try
+  // writes over its remains.
+  if (int rc = m_file->Write(m_end, m_batch.data(), m_batched * kJournalRecordSize)) return rc;
+  m_end += m_batched * kJournalRecordSize;
+  m_batched = 0;
+  return 0;
+}
+
 int JournalWriter::Sync() {
+  if (int rc = WriteBatch()) return rc;
   if (m_unsynced) {
     if (int rc = m_file->Sync()) return rc;
     m_unsynced = false;

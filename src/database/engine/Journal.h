@@ -42,9 +42,12 @@ class JournalWriter {
   // Creates the file (replacing any other) and writes its header. errno on failure,
   // the file then removed again as far as possible.
   int Create(const JournalHeader& header);
-  // Appends a page's before-image (unsynced).
+  // Appends a page's before-image (unsynced). Records are gathered and written
+  // kBatchRecords at a time, the rest by Sync: a before-image has to be on disk
+  // only before its page is overwritten, which follows a Sync.
   int Append(uint32_t pageNumber, const uint8_t* image);
-  // Makes the records durable, and the file's folder entry when it is new.
+  // Writes the gathered records and makes them durable, and the file's folder
+  // entry when it is new.
   int Sync();
   bool NeedsSync() const { return m_unsynced || !m_folderSynced; }
   // The commit point: zeroes the header and syncs, so the journal can never be
@@ -57,11 +60,16 @@ class JournalWriter {
   const std::string& Path() const { return m_path; }
 
  private:
+  // Writes the gathered records after the last written one.
+  int WriteBatch();
+
   vqdbFileSystem& m_fs;
   std::string m_path;
   std::unique_ptr<vqdbFileHandle> m_file;
   uint8_t m_header[kJournalHeaderSize] = {};
-  std::vector<uint8_t> m_record;  // the record being appended
+  static constexpr size_t kBatchRecords = 16;
+  std::vector<uint8_t> m_batch;  // records appended but not yet written
+  size_t m_batched = 0;
   uint32_t m_generation = 0;
   uint64_t m_end = 0;
   bool m_unsynced = false;

@@ -2,9 +2,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 #include "database/engine/FileLayer.h"
 
@@ -38,6 +42,34 @@ class PosixHandle final : public vqdbFileHandle {
       }
       if (r == 0) return EIO;
       done += size_t(r);
+    }
+    return 0;
+  }
+  int WritePieces(uint64_t offset, const Piece* pieces, size_t count) override {
+    std::vector<iovec> vec(count);
+    for (size_t i = 0; i < count; ++i) vec[i] = {const_cast<void*>(pieces[i].bytes), pieces[i].n};
+    size_t first = 0;
+    while (first < count) {
+      if (vec[first].iov_len == 0) {
+        ++first;
+        continue;
+      }
+      int n = int(std::min<size_t>(count - first, IOV_MAX));
+      ssize_t r = pwritev(m_fd, vec.data() + first, n, off_t(offset));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (r == 0) return EIO;
+      // A short write goes on from where it stopped, inside a piece if need be.
+      offset += uint64_t(r);
+      for (size_t done = size_t(r); done;) {
+        size_t step = std::min(done, vec[first].iov_len);
+        vec[first].iov_base = static_cast<char*>(vec[first].iov_base) + step;
+        vec[first].iov_len -= step;
+        done -= step;
+        if (vec[first].iov_len == 0) ++first;
+      }
     }
     return 0;
   }

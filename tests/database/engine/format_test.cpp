@@ -7,9 +7,11 @@
 
 #include "database/engine/DatabaseFile.h"
 #include "database/engine/Format.h"
+#include "database/engine/Journal.h"
 #include "database/engine/Keys.h"
 #include "database/engine/Records.h"
 #include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/MemoryFiles.h"
 #include "database/engine/PageTables.h"
 
 namespace format_test {
@@ -101,6 +103,97 @@ Value Text(const char* s) {
   v.bytes = reinterpret_cast<const uint8_t*>(s);
   v.length = uint32_t(strlen(s));
   return v;
+}
+
+// A journal's bytes, checksums included, are what recovery of a journal left by
+// an earlier version reads: 17 records (more than the writer gathers for one
+// write) come out in order, each in its 8200 bytes, and read back whole.
+TEST_F(FormatFileTest, JournalRecordsKeepTheirBytesAndChecksums) {
+  memory_files::MemoryFileSystem fs;
+  const std::string path = Path("j.db-journal");
+  JournalHeader header;
+  header.generation = 5;
+  header.databaseLength = kHeaderSize + 3 * kPageSize;
+  for (size_t i = 0; i < kHeaderSize; ++i) header.databaseHeader[i] = uint8_t(i);
+  auto image = [](uint32_t page) {
+    Bytes bytes(kPageSize);
+    for (size_t i = 0; i < kPageSize; ++i) bytes[i] = uint8_t(i * 7 + page * 31);
+    return bytes;
+  };
+  constexpr uint32_t kRecords = 17;
+  {
+    JournalWriter writer(fs, path);
+    ASSERT_EQ(writer.Create(header), 0);
+    for (uint32_t n = 0; n < kRecords; ++n) ASSERT_EQ(writer.Append(100 + n, image(n).data()), 0);
+    ASSERT_EQ(writer.Sync(), 0);
+  }
+  const Bytes& bytes = fs.Bytes(path);
+  ASSERT_EQ(bytes.size(), kJournalHeaderSize + kRecords * kJournalRecordSize);
+  EXPECT_EQ(memcmp(bytes.data(), "VQDBJRN1", 8), 0);
+  EXPECT_EQ(GetU32(bytes.data() + 8), 5u);
+  EXPECT_EQ(GetU32(bytes.data() + 20), kHeaderSize + 3 * kPageSize);
+  EXPECT_EQ(GetU32(bytes.data() + 88), 0xE0BD2F8Du) << "header checksum";
+  struct Pinned {
+    uint32_t index;
+    uint32_t checksum;
+  };
+  for (Pinned p : {Pinned{0, 0xF0CA7D2Cu}, Pinned{15, 0xE5AD14C9u}, Pinned{16, 0xB368965Cu}}) {
+    const uint8_t* record = bytes.data() + kJournalHeaderSize + p.index * kJournalRecordSize;
+    EXPECT_EQ(GetU32(record), 100 + p.index);
+    EXPECT_EQ(GetU32(record + 4), p.checksum) << "record " << p.index;
+    EXPECT_EQ(Bytes(record + 8, record + 8 + kPageSize), image(p.index)) << "record " << p.index;
+  }
+
+  std::unique_ptr<vqdbFileHandle> file;
+  ASSERT_EQ(fs.Open(path, vqdbOpenMode::kReadOnly, file), 0);
+  JournalReader reader(*file);
+  JournalHeader read;
+  bool valid = false;
+  ASSERT_EQ(reader.ReadHeader(read, valid), 0);
+  ASSERT_TRUE(valid);
+  EXPECT_EQ(read.databaseLength, header.databaseLength);
+  uint32_t count = 0;
+  ASSERT_EQ(reader.ForEachRecord([&](uint32_t number, const uint8_t* got) {
+    EXPECT_EQ(number, 100 + count);
+    EXPECT_EQ(Bytes(got, got + kPageSize), image(count));
+    ++count;
+    return 0;
+  }), 0);
+  EXPECT_EQ(count, kRecords);
+}
+
+// Gathered writes land as the same writes one after another would, whatever the
+// pieces: empty ones, more than one system call takes, past the end of the file.
+TEST_F(FormatFileTest, GatheredWritesLandLikeSuccessiveWrites) {
+  struct Case {
+    const char* name;
+    uint64_t offset;
+    std::vector<size_t> sizes;
+  };
+  const Case cases[] = {
+      {"one piece", 0, {100}},
+      {"pages", kHeaderSize, {kPageSize, kPageSize, kPageSize}},
+      {"empty pieces", 3, {0, 5, 0, 0, 7, 0}},
+      {"more pieces than one call takes", 1, std::vector<size_t>(1500, 3)},
+      {"past the end", 10000, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<vqdbFileHandle> file;
+    const std::string path = Path("pieces");
+    ASSERT_EQ(vqdbPosixFileSystem().Open(path, vqdbOpenMode::kCreate, file), 0) << c.name;
+    std::vector<Bytes> buffers;
+    std::vector<vqdbFileHandle::Piece> pieces;
+    std::string expected(c.offset, '\0');
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      buffers.emplace_back(c.sizes[i]);
+      for (size_t k = 0; k < c.sizes[i]; ++k) buffers.back()[k] = uint8_t(i * 13 + k + 1);
+      expected.append(buffers.back().begin(), buffers.back().end());
+    }
+    for (const Bytes& b : buffers) pieces.push_back({b.data(), b.size()});
+    ASSERT_EQ(file->WritePieces(c.offset, pieces.data(), pieces.size()), 0) << c.name;
+    file.reset();
+    EXPECT_EQ(ReadWhole(path), expected) << c.name;
+  }
 }
 
 TEST(FormatKeysTest, ShortsEncodeWithTheTopBitInverted) {
