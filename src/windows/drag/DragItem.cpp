@@ -49,9 +49,14 @@ struct DragItemEntry {
 // Indexed by item number: numbers run from 0 up to the item count, as adding
 // an item and moving to the next one keep them. Entries grow in blocks that
 // stay where they are: adding an item never copies the entries before it.
+// The index also holds the records of the two lists, packed in blocks of the
+// same kind and freed with it: a drop of many files costs no allocation per
+// record, and its records lie one after the other in the order they were made.
 struct DragItemIndex {
   DragItemRecord* tail = nullptr;
   std::deque<DragItemEntry> entries;
+  std::deque<DragItemRecord> itemRecords;
+  std::deque<DragFlavorRecord> flavorRecords;
 
   DragItemEntry* Find(int32_t number) {
     return number >= 0 && size_t(number) < entries.size() ? &entries[size_t(number)] : nullptr;
@@ -78,15 +83,20 @@ void IndexFlavor(DragItemIndex* index, DragFlavorRecord* f) {
   if (f->number >= 0) index->Get(f->number).flavors.Add(f);
 }
 
+// Every record lives in the index, so a drag item with records has one; one
+// made without any (a new DragItem of compiled code) gets it on first use.
 DragItemIndex* IndexOf(DragItemObject* d) {
-  if (d->index) return d->index;
-  DragItemIndex* index = new DragItemIndex;
-  for (DragItemRecord* r = d->items; r; r = r->next) IndexItem(index, r);
-  std::vector<DragFlavorRecord*> newestFirst;
-  for (DragFlavorRecord* f = d->flavors; f; f = f->next) newestFirst.push_back(f);
-  for (auto f = newestFirst.rbegin(); f != newestFirst.rend(); ++f) IndexFlavor(index, *f);
-  d->index = index;
-  return index;
+  if (!d->index) d->index = new DragItemIndex;
+  return d->index;
+}
+
+// A new item record, indexed and appended to the items.
+void AppendItemRecord(DragItemObject* d, int32_t number, const VQ::Rect& rect, const VQ::Rect& previous) {
+  DragItemIndex* index = IndexOf(d);
+  index->itemRecords.push_back(DragItemRecord{nullptr, number, rect, previous});
+  DragItemRecord* r = &index->itemRecords.back();
+  (index->tail ? index->tail->next : d->items) = r;
+  IndexItem(index, r);
 }
 
 // The newest flavour of the item numbered of the type for which the test holds, or nil.
@@ -116,12 +126,14 @@ DragFlavorRecord* FindFlavor(DragItemObject* d, uint32_t type, bool create, cons
     return type != kFlavorRawData || rawType.IsEmpty() || RawTypeMatches(f->text, rawType);
   });
   if (found || !create) return found;
-  DragFlavorRecord* f = new DragFlavorRecord{};
+  DragItemIndex* index = IndexOf(d);
+  index->flavorRecords.push_back(DragFlavorRecord{});
+  DragFlavorRecord* f = &index->flavorRecords.back();
   f->number = d->currentItem;
   f->type = type;
   f->next = d->flavors;
   d->flavors = f;
-  IndexFlavor(IndexOf(d), f);
+  IndexFlavor(index, f);
   return f;
 }
 
@@ -174,10 +186,7 @@ void SetRawData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
 }
 
 void AddItem(DragItemObject* d, const VQ::Rect& rect) {
-  DragItemRecord* r = new DragItemRecord{nullptr, d->currentItem + 1, rect, d->lastRect};
-  DragItemIndex* index = IndexOf(d);
-  (index->tail ? index->tail->next : d->items) = r;
-  IndexItem(index, r);
+  AppendItemRecord(d, d->currentItem + 1, rect, d->lastRect);
   d->currentItem += 1;
   d->itemCount += 1;
   d->lastRect = d->lastRectCopy = rect;
@@ -198,7 +207,7 @@ RuntimeObject* CreateDragItem(RuntimeObject* window, int32_t left, int32_t top, 
     dv += w->bounds.top;
   }
   VQ::OffsetRect(&rect, int16_t(dh), int16_t(dv));
-  d->items = new DragItemRecord{nullptr, 0, rect, rect};
+  AppendItemRecord(d, 0, rect, rect);
   d->lastRect = d->lastRectCopy = rect;
   return item;
 }
@@ -272,19 +281,21 @@ __attribute__((noinline)) void DragItemFinalizerOf(RuntimeObject* item) {
     d->destination = nullptr;
     RuntimeUnlockObject(destination);
   }
-  delete d->index;
+  // The records go with their index, which leaves the item first: compiled
+  // code run by a release below that reads the item finds it empty, and what
+  // such code adds is kept in a new index, freed last.
+  DragItemIndex* index = d->index;
   d->index = nullptr;
-  while (DragItemRecord* r = d->items) {
-    d->items = r->next;
-    delete r;
-  }
-  while (DragFlavorRecord* f = d->flavors) {
+  d->items = nullptr;
+  while (DragFlavorRecord* f = d->flavors) {  // newest first
     d->flavors = f->next;
     stringStorage::RemoveReference(f->text);
     if (f->picture) RuntimeUnlockObject(f->picture);
     if (f->folderItem) RuntimeUnlockObject(f->folderItem);
-    delete f;
   }
+  delete index;
+  delete d->index;
+  d->index = nullptr;
 }
 
 __attribute__((noinline)) stringStorage* dragItemTextGetterOf(RuntimeObject* item, int32_t) {

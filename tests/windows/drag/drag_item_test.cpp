@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/items/FolderItem.h"
+#include "runtime/objects/ObjectDefinition.h"
 #include "windows/drag/DragItem.h"
 #include "windows/panes/ControlObject.h"
 #include "windows/views/WindowObject.h"
@@ -180,6 +181,67 @@ TEST_F(DragItemTest, FolderItemsAndPicturesNeedAnObject) {
   dragItemPictureSetter(mItem, 0, nullptr);
   EXPECT_EQ(0, DragItemPictureAvailable(mItem));
   EXPECT_EQ(0, dragItemGetHandle(mItem, 0));
+}
+
+// A DragItem made by compiled code starts with no record: the first flavour
+// and the first added item make its records, which go with it.
+TEST(DragItemRecords, AnItemMadeWithoutARectangleTakesItemsAndFlavours) {
+  RuntimeObject* item = ObjectDefinition::NewInstance(GetDragItemDefinition());
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ(nullptr, AsDragItem(item)->items);
+  EXPECT_EQ(0, DragItemTextAvailable(item));
+  string first("first"), second("second");
+  dragItemTextSetter(item, 0, first.Storage());
+  DragItemAddItem(item, 1, 2, 3, 4);
+  dragItemTextSetter(item, 0, second.Storage());
+  ASSERT_NE(nullptr, AsDragItem(item)->items);
+  EXPECT_EQ(1, AsDragItem(item)->items->number);
+  EXPECT_EQ(nullptr, AsDragItem(item)->items->next);
+  SetDragItemCurrent(item, 0);
+  EXPECT_EQ("first", Text(dragItemTextGetter(item, 0)));
+  EXPECT_EQ(1, DragItemNextItem(item));
+  EXPECT_EQ("second", Text(dragItemTextGetter(item, 0)));
+  RuntimeUnlockObject(item);
+}
+
+// Folder items whose release, as their drag item goes, reads that item and
+// gives it a flavour: the item reads as empty from there, every folder item is
+// released once, and the flavour added then goes with the item.
+RuntimeObject* gReleasingItem = nullptr;
+int gReleases = 0, gFoundDuringRelease = 0;
+
+void ReadTheReleasingItem(RuntimeObject*) {
+  ++gReleases;
+  if (DragItemFolderItemAvailable(gReleasingItem)) ++gFoundDuringRelease;
+  if (RuntimeObject* folder = dragItemFolderItemGetter(gReleasingItem, 0)) {
+    ++gFoundDuringRelease;
+    RuntimeUnlockObject(folder);
+  }
+  string added("added");
+  dragItemTextSetter(gReleasingItem, 0, added.Storage());
+}
+
+TEST(DragItemRecords, ReleasesThatReadTheGoingItemFindItEmpty) {
+  RuntimeClass* base = ObjectDefinition::GetRuntimeClass(GetFolderItemDefinition());
+  RuntimeClass* cls = RuntimeNewClass(base, base->methodCount, base->interfaceCount, base->eventCount,
+                                      base->namedMethodCount, base->propertyCount);
+  cls->instanceSize = base->instanceSize;
+  cls->destructor = ReadTheReleasingItem;
+  RuntimeObject* item = CreateDragItemForRect(0, 0, 1, 1);
+  constexpr int kItems = 3;
+  for (int i = 0; i < kItems; ++i) {
+    if (i > 0) DragItemAddItem(item, 0, 0, 1, 1);
+    RuntimeObject* folder = RuntimeNewObject(cls);
+    dragItemFolderItemSetter(item, 0, folder);
+    RuntimeUnlockObject(folder);
+  }
+  // Item 0 keeps its folder item until the last release.
+  SetDragItemCurrent(item, 0);
+  gReleasingItem = item;
+  RuntimeUnlockObject(item);
+  gReleasingItem = nullptr;
+  EXPECT_EQ(kItems, gReleases);
+  EXPECT_EQ(0, gFoundDuringRelease);
 }
 
 TEST(CreateDragItem, ItemsOfEmbeddedWindowsAreInOutermostCoordinates) {
