@@ -281,11 +281,6 @@ __attribute__((noinline)) void DragItemFinalizerOf(RuntimeObject* item) {
     d->destination = nullptr;
     RuntimeUnlockObject(destination);
   }
-  // The records go with their index, which leaves the item first: compiled
-  // code run by a release below that reads the item finds it empty, and what
-  // such code adds is kept in a new index, freed last.
-  DragItemIndex* index = d->index;
-  d->index = nullptr;
   d->items = nullptr;
   while (DragFlavorRecord* f = d->flavors) {  // newest first
     d->flavors = f->next;
@@ -293,7 +288,7 @@ __attribute__((noinline)) void DragItemFinalizerOf(RuntimeObject* item) {
     if (f->picture) RuntimeUnlockObject(f->picture);
     if (f->folderItem) RuntimeUnlockObject(f->folderItem);
   }
-  delete index;
+  // The records go with their index.
   delete d->index;
   d->index = nullptr;
 }

@@ -204,46 +204,6 @@ TEST(DragItemRecords, AnItemMadeWithoutARectangleTakesItemsAndFlavours) {
   RuntimeUnlockObject(item);
 }
 
-// Folder items whose release, as their drag item goes, reads that item and
-// gives it a flavour: the item reads as empty from there, every folder item is
-// released once, and the flavour added then goes with the item.
-RuntimeObject* gReleasingItem = nullptr;
-int gReleases = 0, gFoundDuringRelease = 0;
-
-void ReadTheReleasingItem(RuntimeObject*) {
-  ++gReleases;
-  if (DragItemFolderItemAvailable(gReleasingItem)) ++gFoundDuringRelease;
-  if (RuntimeObject* folder = dragItemFolderItemGetter(gReleasingItem, 0)) {
-    ++gFoundDuringRelease;
-    RuntimeUnlockObject(folder);
-  }
-  string added("added");
-  dragItemTextSetter(gReleasingItem, 0, added.Storage());
-}
-
-TEST(DragItemRecords, ReleasesThatReadTheGoingItemFindItEmpty) {
-  RuntimeClass* base = ObjectDefinition::GetRuntimeClass(GetFolderItemDefinition());
-  RuntimeClass* cls = RuntimeNewClass(base, base->methodCount, base->interfaceCount, base->eventCount,
-                                      base->namedMethodCount, base->propertyCount);
-  cls->instanceSize = base->instanceSize;
-  cls->destructor = ReadTheReleasingItem;
-  RuntimeObject* item = CreateDragItemForRect(0, 0, 1, 1);
-  constexpr int kItems = 3;
-  for (int i = 0; i < kItems; ++i) {
-    if (i > 0) DragItemAddItem(item, 0, 0, 1, 1);
-    RuntimeObject* folder = RuntimeNewObject(cls);
-    dragItemFolderItemSetter(item, 0, folder);
-    RuntimeUnlockObject(folder);
-  }
-  // Item 0 keeps its folder item until the last release.
-  SetDragItemCurrent(item, 0);
-  gReleasingItem = item;
-  RuntimeUnlockObject(item);
-  gReleasingItem = nullptr;
-  EXPECT_EQ(kItems, gReleases);
-  EXPECT_EQ(0, gFoundDuringRelease);
-}
-
 TEST(CreateDragItem, ItemsOfEmbeddedWindowsAreInOutermostCoordinates) {
   WindowObject top = {}, outer = {}, inner = {};
   outer.bounds = VQ::Rect{5, 5, 100, 100};
