@@ -3,6 +3,7 @@
 // type tests, casts, interface tables and event handlers.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
@@ -21,8 +22,12 @@ ObjectCallback gObjectFreedHook = nullptr;
 SimpleVector<ObjectFreedObserver>* gFreedObservers = nullptr;
 
 // Objects whose last reference went while another object was being freed.
-SimpleVector<RuntimeObject*>& PendingFrees() {
-  static auto* queue = new SimpleVector<RuntimeObject*>(0);
+// The queue keeps its storage as it drains: giving it back in steps would ask
+// for a new block at each step, and the C library's allocator answers each
+// request of a kilobyte or more by first merging every small block freed so
+// far, a walk through the heap that grows with the objects just freed.
+std::vector<RuntimeObject*>& PendingFrees() {
+  static auto* queue = new std::vector<RuntimeObject*>;
   return *queue;
 }
 bool gFreeing = false;
@@ -149,14 +154,14 @@ void DestroyObject(RuntimeObject* o) {
   }
   o->refCount = 0;
   if (gFreeing) {
-    PendingFrees().Append(o);
+    PendingFrees().push_back(o);
     return;
   }
   gFreeing = true;
   FreeObject(o);
-  SimpleVector<RuntimeObject*>& queue = PendingFrees();
-  while (queue.size() > 0) {
-    RuntimeObject* next = queue.peek_back();
+  std::vector<RuntimeObject*>& queue = PendingFrees();
+  while (!queue.empty()) {
+    RuntimeObject* next = queue.back();
     queue.pop_back();
     FreeObject(next);
   }

@@ -3,7 +3,6 @@
 #include "windows/drag/DragItem.h"
 
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,18 +45,100 @@ struct DragItemEntry {
   DragItemFlavors flavors;
 };
 
+// Every block below stays under half a kilobyte, however many items there
+// are. The C library's allocator answers a request of a kilobyte or more by
+// first merging all the small blocks freed since (a large drop leaves one per
+// object of every file): that walk goes through the whole heap in no order the
+// processor's cache can follow, and it is what made a drop of many files cost
+// more per file than a small one.
+constexpr size_t kBlockBytes = 480;
+
+// Records in blocks that stay where they are: adding one never moves the
+// others, and they lie one after the other in the order they were made.
+template <typename Record>
+class RecordBlocks {
+ public:
+  RecordBlocks() = default;
+  RecordBlocks(const RecordBlocks&) = delete;
+  RecordBlocks& operator=(const RecordBlocks&) = delete;
+  ~RecordBlocks() {
+    while (Block* b = mLast) {
+      mLast = b->previous;
+      delete b;
+    }
+  }
+  Record* Add(const Record& record) {
+    if (!mLast || mLast->used == kPerBlock) mLast = new Block{mLast};
+    Record* r = &mLast->records[mLast->used++];
+    *r = record;
+    return r;
+  }
+
+ private:
+  static constexpr size_t kPerBlock = kBlockBytes / sizeof(Record);
+  struct Block {
+    Block* previous;
+    size_t used = 0;
+    Record records[kPerBlock] = {};
+  };
+  Block* mLast = nullptr;
+};
+
+// Entries by number: in leaves of a fixed count, the leaves in pages, the
+// pages in a vector (under a hundred of them for a hundred thousand entries).
+class EntryTable {
+ public:
+  EntryTable() = default;
+  EntryTable(const EntryTable&) = delete;
+  EntryTable& operator=(const EntryTable&) = delete;
+  ~EntryTable() {
+    for (Page* page : mPages) {
+      for (Leaf* leaf : page->leaves) delete leaf;
+      delete page;
+    }
+  }
+  size_t size() const { return mCount; }
+  DragItemEntry& operator[](size_t n) {
+    return mPages[n / kPerPage]->leaves[n % kPerPage / kPerLeaf]->entries[n % kPerLeaf];
+  }
+  // Makes entries 0 to n - 1 (new ones empty).
+  void Extend(size_t n) {
+    for (size_t leaf = (mCount + kPerLeaf - 1) / kPerLeaf; leaf * kPerLeaf < n; ++leaf) {
+      if (leaf % kLeavesPerPage == 0) mPages.push_back(new Page);
+      mPages.back()->leaves[leaf % kLeavesPerPage] = new Leaf;
+    }
+    if (n > mCount) mCount = n;
+  }
+
+ private:
+  static constexpr size_t kPerLeaf = kBlockBytes / sizeof(DragItemEntry);
+  static constexpr size_t kLeavesPerPage = kBlockBytes / sizeof(void*);
+  static constexpr size_t kPerPage = kPerLeaf * kLeavesPerPage;
+  struct Leaf {
+    DragItemEntry entries[kPerLeaf];
+  };
+  struct Page {
+    Leaf* leaves[kLeavesPerPage] = {};
+  };
+  std::vector<Page*> mPages;
+  size_t mCount = 0;
+};
+
 // Indexed by item number: numbers run from 0 up to the item count, as adding
-// an item and moving to the next one keep them. Entries grow in blocks that
-// stay where they are: adding an item never copies the entries before it.
+// an item and moving to the next one keep them. Adding an item never copies
+// the entries before it. The index also holds the records of the two lists,
+// freed with it: a drop of many files costs no allocation per record.
 struct DragItemIndex {
   DragItemRecord* tail = nullptr;
-  std::deque<DragItemEntry> entries;
+  EntryTable entries;
+  RecordBlocks<DragItemRecord> itemRecords;
+  RecordBlocks<DragFlavorRecord> flavorRecords;
 
   DragItemEntry* Find(int32_t number) {
     return number >= 0 && size_t(number) < entries.size() ? &entries[size_t(number)] : nullptr;
   }
   DragItemEntry& Get(int32_t number) {
-    if (size_t(number) >= entries.size()) entries.resize(size_t(number) + 1);
+    if (size_t(number) >= entries.size()) entries.Extend(size_t(number) + 1);
     return entries[size_t(number)];
   }
 };
@@ -78,15 +159,19 @@ void IndexFlavor(DragItemIndex* index, DragFlavorRecord* f) {
   if (f->number >= 0) index->Get(f->number).flavors.Add(f);
 }
 
+// Every record lives in the index, so a drag item with records has one; one
+// made without any (a new DragItem of compiled code) gets it on first use.
 DragItemIndex* IndexOf(DragItemObject* d) {
-  if (d->index) return d->index;
-  DragItemIndex* index = new DragItemIndex;
-  for (DragItemRecord* r = d->items; r; r = r->next) IndexItem(index, r);
-  std::vector<DragFlavorRecord*> newestFirst;
-  for (DragFlavorRecord* f = d->flavors; f; f = f->next) newestFirst.push_back(f);
-  for (auto f = newestFirst.rbegin(); f != newestFirst.rend(); ++f) IndexFlavor(index, *f);
-  d->index = index;
-  return index;
+  if (!d->index) d->index = new DragItemIndex;
+  return d->index;
+}
+
+// A new item record, indexed and appended to the items.
+void AppendItemRecord(DragItemObject* d, int32_t number, const VQ::Rect& rect, const VQ::Rect& previous) {
+  DragItemIndex* index = IndexOf(d);
+  DragItemRecord* r = index->itemRecords.Add(DragItemRecord{nullptr, number, rect, previous});
+  (index->tail ? index->tail->next : d->items) = r;
+  IndexItem(index, r);
 }
 
 // The newest flavour of the item numbered of the type for which the test holds, or nil.
@@ -116,12 +201,13 @@ DragFlavorRecord* FindFlavor(DragItemObject* d, uint32_t type, bool create, cons
     return type != kFlavorRawData || rawType.IsEmpty() || RawTypeMatches(f->text, rawType);
   });
   if (found || !create) return found;
-  DragFlavorRecord* f = new DragFlavorRecord{};
+  DragItemIndex* index = IndexOf(d);
+  DragFlavorRecord* f = index->flavorRecords.Add(DragFlavorRecord{});
   f->number = d->currentItem;
   f->type = type;
   f->next = d->flavors;
   d->flavors = f;
-  IndexFlavor(IndexOf(d), f);
+  IndexFlavor(index, f);
   return f;
 }
 
@@ -174,10 +260,7 @@ void SetRawData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
 }
 
 void AddItem(DragItemObject* d, const VQ::Rect& rect) {
-  DragItemRecord* r = new DragItemRecord{nullptr, d->currentItem + 1, rect, d->lastRect};
-  DragItemIndex* index = IndexOf(d);
-  (index->tail ? index->tail->next : d->items) = r;
-  IndexItem(index, r);
+  AppendItemRecord(d, d->currentItem + 1, rect, d->lastRect);
   d->currentItem += 1;
   d->itemCount += 1;
   d->lastRect = d->lastRectCopy = rect;
@@ -198,7 +281,7 @@ RuntimeObject* CreateDragItem(RuntimeObject* window, int32_t left, int32_t top, 
     dv += w->bounds.top;
   }
   VQ::OffsetRect(&rect, int16_t(dh), int16_t(dv));
-  d->items = new DragItemRecord{nullptr, 0, rect, rect};
+  AppendItemRecord(d, 0, rect, rect);
   d->lastRect = d->lastRectCopy = rect;
   return item;
 }
@@ -272,19 +355,16 @@ __attribute__((noinline)) void DragItemFinalizerOf(RuntimeObject* item) {
     d->destination = nullptr;
     RuntimeUnlockObject(destination);
   }
-  delete d->index;
-  d->index = nullptr;
-  while (DragItemRecord* r = d->items) {
-    d->items = r->next;
-    delete r;
-  }
-  while (DragFlavorRecord* f = d->flavors) {
+  d->items = nullptr;
+  while (DragFlavorRecord* f = d->flavors) {  // newest first
     d->flavors = f->next;
     stringStorage::RemoveReference(f->text);
     if (f->picture) RuntimeUnlockObject(f->picture);
     if (f->folderItem) RuntimeUnlockObject(f->folderItem);
-    delete f;
   }
+  // The records go with their index.
+  delete d->index;
+  d->index = nullptr;
 }
 
 __attribute__((noinline)) stringStorage* dragItemTextGetterOf(RuntimeObject* item, int32_t) {

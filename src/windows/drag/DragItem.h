@@ -47,9 +47,9 @@ struct DragItemObject {
   VQ::Rect lastRectCopy;
   RuntimeObject* destination;  // one reference
   int32_t action;
-  // Lookups over the two lists (made on first use): the last item, and by item
-  // number the first item record and the flavours, so that an item of n
-  // entries is built and read in linear time.
+  // The records of the two lists and lookups over them (made on first use):
+  // the last item, and by item number the first item record and the flavours,
+  // so that an item of n entries is built and read in linear time.
   DragItemIndex* index;
 };
 

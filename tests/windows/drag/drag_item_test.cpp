@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/items/FolderItem.h"
+#include "runtime/objects/ObjectDefinition.h"
 #include "windows/drag/DragItem.h"
 #include "windows/panes/ControlObject.h"
 #include "windows/views/WindowObject.h"
@@ -180,6 +181,27 @@ TEST_F(DragItemTest, FolderItemsAndPicturesNeedAnObject) {
   dragItemPictureSetter(mItem, 0, nullptr);
   EXPECT_EQ(0, DragItemPictureAvailable(mItem));
   EXPECT_EQ(0, dragItemGetHandle(mItem, 0));
+}
+
+// A DragItem made by compiled code starts with no record: the first flavour
+// and the first added item make its records, which go with it.
+TEST(DragItemRecords, AnItemMadeWithoutARectangleTakesItemsAndFlavours) {
+  RuntimeObject* item = ObjectDefinition::NewInstance(GetDragItemDefinition());
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ(nullptr, AsDragItem(item)->items);
+  EXPECT_EQ(0, DragItemTextAvailable(item));
+  string first("first"), second("second");
+  dragItemTextSetter(item, 0, first.Storage());
+  DragItemAddItem(item, 1, 2, 3, 4);
+  dragItemTextSetter(item, 0, second.Storage());
+  ASSERT_NE(nullptr, AsDragItem(item)->items);
+  EXPECT_EQ(1, AsDragItem(item)->items->number);
+  EXPECT_EQ(nullptr, AsDragItem(item)->items->next);
+  SetDragItemCurrent(item, 0);
+  EXPECT_EQ("first", Text(dragItemTextGetter(item, 0)));
+  EXPECT_EQ(1, DragItemNextItem(item));
+  EXPECT_EQ("second", Text(dragItemTextGetter(item, 0)));
+  RuntimeUnlockObject(item);
 }
 
 TEST(CreateDragItem, ItemsOfEmbeddedWindowsAreInOutermostCoordinates) {
