@@ -12,6 +12,7 @@ using namespace vqdb;
 vqdbFile::vqdbFile(vqdbFileSystem& fs, std::string path) : m_fs(fs), m_path(std::move(path)) {}
 
 vqdbFile::~vqdbFile() {
+  m_insertCursor.reset();  // it releases its pages
   for (vqdbRecordTracking* page : m_pages) delete page;
   for (vqdbRecordTracking* page : m_spare) delete page;
 }
@@ -258,6 +259,9 @@ bool vqdbFile::MarkDirty(vqdbRecordTracking* page, bool movesEntries) {
   // A page a rollback dropped while it was pinned is no longer the file's: a
   // change of it would be journaled and then never written.
   if (page->m_orphan) return Corrupt("a change of a page that a rollback dropped");
+  if (GetU32(page->m_image + kPageType) == kCatalogLeaf ||
+      (page->m_number < m_owners.size() && m_owners[page->m_number] == 0))
+    ++m_catalogChanges;
   if (movesEntries) {
     page->m_offsetsKept = false;
     for (vqdbTableCursor* cursor : m_cursors) cursor->PageChanging(page);
@@ -415,6 +419,7 @@ bool vqdbFile::Rollback() {
   // The open cursors let go of their pages (so that none is left pinned with the
   // transaction's content) and find their place again on their next use.
   for (vqdbTableCursor* cursor : m_cursors) cursor->DropForRollback();
+  ++m_catalogChanges;
   std::unique_ptr<vqdbFileHandle> journal;
   if (int rc = m_fs.Open(m_journal->Path(), vqdbOpenMode::kReadOnly, journal)) return Fail(rc, "open", "journal");
   JournalHeader header;
@@ -473,6 +478,7 @@ bool vqdbFile::RollBackFromJournal(vqdbFileHandle& journal, const JournalHeader&
 }
 
 bool vqdbFile::Close() {
+  m_insertCursor.reset();
   bool ok = true;
   if (m_file && !m_readOnly) {
     if (m_inTransaction) ok = m_failed ? Rollback() : Commit();
