@@ -113,7 +113,11 @@ vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page) {
 
 void vqdbFile::Evict() {
   if (m_cached <= m_cacheBound) return;
-  // Dirty pages leave together: one journal sync for the whole batch.
+  // Dirty pages leave together when the journal rule needs a sync first: one
+  // sync for the whole batch. Once the journal is durable up to its last image,
+  // a dirty page leaves alone, writing it needs no sync, and the others stay
+  // where they are likely changed again (random inserts rewrote each page about
+  // once more for every time it left).
   bool spilled = false;
   size_t budget = 2 * m_cached;
   vqdbRecordTracking* page = m_oldest;
@@ -127,6 +131,10 @@ void vqdbFile::Evict() {
       Link(page);
       if (!next) next = page;
     } else if (page->m_dirty && !spilled) {
+      if (m_durable && m_journal && !m_journal->NeedsSync()) {
+        if (!WritePage(page)) return;
+        continue;  // the same page, clean now
+      }
       // Only unpinned pages: a pinned one may be in the middle of a change.
       spilled = true;
       for (vqdbRecordTracking* other : m_pages)

@@ -15,17 +15,26 @@ namespace {
 // instead of growing byte by byte.
 constexpr size_t kKeyRoom = 32;
 
+// The parts are written into room made once, not appended byte by byte.
+uint8_t* Grow(Key& key, size_t n) {
+  size_t at = key.size();
+  key.resize(at + n);
+  return key.data() + at;
+}
+
 void AppendText(Key& key, const uint8_t* bytes, size_t length) {
-  key.push_back(0x01);
-  for (size_t i = 0; i < length; ++i) key.push_back(kCollation[bytes[i]]);
-  key.push_back(0x00);
+  uint8_t* out = Grow(key, length + 2);
+  *out++ = 0x01;
+  for (size_t i = 0; i < length; ++i) *out++ = kCollation[bytes[i]];
+  *out = 0x00;
 }
 
 // Big-endian bytes with the top bit inverted: signed numbers in unsigned order.
 void AppendSigned(Key& key, const uint8_t* bigEndian, size_t n) {
-  key.push_back(0x01);
-  key.push_back(bigEndian[0] ^ 0x80);
-  key.insert(key.end(), bigEndian + 1, bigEndian + n);
+  uint8_t* out = Grow(key, n + 1);
+  out[0] = 0x01;
+  out[1] = bigEndian[0] ^ 0x80;
+  memcpy(out + 2, bigEndian + 1, n - 1);
 }
 
 // IEEE bytes: a negative number's bytes all inverted, a positive one's top bit.

@@ -804,8 +804,9 @@ void vqdbFile::KeepInsertCursor(std::unique_ptr<vqdbTableCursor> cursor, const s
                                 const uint8_t* keyColumns, size_t n) {
   cursor->LetGo();
   m_insertCursor = std::move(cursor);
-  m_insertTable = table;
-  m_insertKeyColumns.assign(keyColumns, keyColumns + n);
+  if (m_insertTable != table) m_insertTable = table;
+  if (m_insertKeyColumns.size() != n || (n && memcmp(m_insertKeyColumns.data(), keyColumns, n) != 0))
+    m_insertKeyColumns.assign(keyColumns, keyColumns + n);
   m_insertCatalogChanges = m_catalogChanges;
 }
 
