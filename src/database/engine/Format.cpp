@@ -89,20 +89,14 @@ bool CheckBranchEntry(const uint8_t* entry, size_t length, uint32_t pageCount, s
 
 }  // namespace
 
-bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why, std::vector<uint16_t>* offsets) {
-  const uint32_t type = GetU32(image + kPageType);
-  const size_t used = GetU16(image + kPageUsed);
-  if (type != kBranchPage && type != kCatalogLeaf && type != kDataLeaf) {
-    why = "unknown page type";
-    return false;
-  }
-  if (used > maxRecordBlockLength) {
-    why = "the page's used bytes exceed its data area";
-    return false;
-  }
-  // Indexed directly: every page read from the file is checked, entry by entry.
-  const uint8_t* data = image + kPageHeaderSize;
-  if (offsets) offsets->clear();
+namespace {
+
+// The entries of a page of one type, their offsets gathered in `found` (room for
+// the most entries a page holds); `count` tells how many, also on failure.
+template <uint32_t kType>
+bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::string& why, uint16_t* found,
+                  size_t& count) {
+  count = 0;
   for (size_t start = 0; start < used;) {
     const size_t length = used - start >= 2 ? GetU16(data + start) : 0;
     if (length < kEntryHeadSize || length > used - start) {
@@ -114,14 +108,39 @@ bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why, std::
       why = "an entry has an unknown status";
       return false;
     }
-    bool ok = type == kDataLeaf      ? CheckDataRecord(entry, length, why)
-              : type == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
-                                     : CheckBranchEntry(entry, length, pageCount, why);
+    bool ok = kType == kDataLeaf      ? CheckDataRecord(entry, length, why)
+              : kType == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
+                                      : CheckBranchEntry(entry, length, pageCount, why);
     if (!ok) return false;
-    if (offsets) offsets->push_back(uint16_t(start));
+    found[count++] = uint16_t(start);
     start += length;
   }
   return true;
+}
+
+}  // namespace
+
+bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why, std::vector<uint16_t>* offsets) {
+  const uint32_t type = GetU32(image + kPageType);
+  const size_t used = GetU16(image + kPageUsed);
+  if (type != kBranchPage && type != kCatalogLeaf && type != kDataLeaf) {
+    why = "unknown page type";
+    return false;
+  }
+  if (used > maxRecordBlockLength) {
+    why = "the page's used bytes exceed its data area";
+    return false;
+  }
+  // Indexed directly, one loop per page type: every page read from the file is
+  // checked, entry by entry.
+  const uint8_t* data = image + kPageHeaderSize;
+  uint16_t found[maxRecordBlockLength / kEntryHeadSize + 1];
+  size_t count = 0;
+  bool ok = type == kDataLeaf      ? CheckEntries<kDataLeaf>(data, used, pageCount, why, found, count)
+            : type == kCatalogLeaf ? CheckEntries<kCatalogLeaf>(data, used, pageCount, why, found, count)
+                                   : CheckEntries<kBranchPage>(data, used, pageCount, why, found, count);
+  if (offsets) offsets->assign(found, found + count);
+  return ok;
 }
 
 }  // namespace vqdb
