@@ -284,11 +284,13 @@ class vqdbFile {
   std::unique_ptr<vqdb::JournalWriter> m_journal;
 
   std::vector<vqdbTableCursor*> m_cursors;
-  std::vector<uint32_t> m_owners;
+  std::vector<uint32_t> m_owners;  // per page: its tree, kNoPage while no tree reached it
   // Counts changes of catalog pages (and of the catalog root, and rollbacks).
   uint64_t m_catalogChanges = 0;
+  // The kept insertion cursor (TakeInsertCursor), its table and key columns, and
+  // the catalog's change count when it was kept.
   std::unique_ptr<vqdbTableCursor> m_insertCursor;
   std::string m_insertTable;
   std::vector<uint8_t> m_insertKeyColumns;
-  uint64_t m_insertCatalogChanges = 0;  // per page: its tree, kNoPage while no tree reached it
+  uint64_t m_insertCatalogChanges = 0;
 };
