@@ -12,6 +12,7 @@ using namespace vqdb;
 vqdbFile::vqdbFile(vqdbFileSystem& fs, std::string path) : m_fs(fs), m_path(std::move(path)) {}
 
 vqdbFile::~vqdbFile() {
+  m_insertCursor.reset();  // it releases its pages
   for (vqdbRecordTracking* page : m_pages) delete page;
   for (vqdbRecordTracking* page : m_spare) delete page;
 }
@@ -112,7 +113,11 @@ vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page) {
 
 void vqdbFile::Evict() {
   if (m_cached <= m_cacheBound) return;
-  // Dirty pages leave together: one journal sync for the whole batch.
+  // Dirty pages leave together when the journal rule needs a sync first: one
+  // sync for the whole batch. Once the journal is durable up to its last image,
+  // a dirty page leaves alone, writing it needs no sync, and the others stay
+  // where they are likely changed again (random inserts rewrote each page about
+  // once more for every time it left).
   bool spilled = false;
   size_t budget = 2 * m_cached;
   vqdbRecordTracking* page = m_oldest;
@@ -126,6 +131,10 @@ void vqdbFile::Evict() {
       Link(page);
       if (!next) next = page;
     } else if (page->m_dirty && !spilled) {
+      if (m_durable && m_journal && !m_journal->NeedsSync()) {
+        if (!WritePage(page)) return;
+        continue;  // the same page, clean now
+      }
       // Only unpinned pages: a pinned one may be in the middle of a change.
       spilled = true;
       std::vector<vqdbRecordTracking*> dirty;
@@ -260,6 +269,9 @@ bool vqdbFile::MarkDirty(vqdbRecordTracking* page, bool movesEntries) {
   // A page a rollback dropped while it was pinned is no longer the file's: a
   // change of it would be journaled and then never written.
   if (page->m_orphan) return Corrupt("a change of a page that a rollback dropped");
+  if (GetU32(page->m_image + kPageType) == kCatalogLeaf ||
+      (page->m_number < m_owners.size() && m_owners[page->m_number] == 0))
+    ++m_catalogChanges;
   if (movesEntries) {
     page->m_offsetsKept = false;
     for (vqdbTableCursor* cursor : m_cursors) cursor->PageChanging(page);
@@ -428,6 +440,7 @@ bool vqdbFile::Rollback() {
   // The open cursors let go of their pages (so that none is left pinned with the
   // transaction's content) and find their place again on their next use.
   for (vqdbTableCursor* cursor : m_cursors) cursor->DropForRollback();
+  ++m_catalogChanges;
   std::unique_ptr<vqdbFileHandle> journal;
   if (int rc = m_fs.Open(m_journal->Path(), vqdbOpenMode::kReadOnly, journal)) return Fail(rc, "open", "journal");
   JournalHeader header;
@@ -486,6 +499,7 @@ bool vqdbFile::RollBackFromJournal(vqdbFileHandle& journal, const JournalHeader&
 }
 
 bool vqdbFile::Close() {
+  m_insertCursor.reset();
   bool ok = true;
   if (m_file && !m_readOnly) {
     if (m_inTransaction) ok = m_failed ? Rollback() : Commit();

@@ -151,7 +151,10 @@ class vqdbFile {
   uint32_t CatalogRoot() const { return m_catalogRoot; }
   // The catalog tree got a new root: kept with the header at commit. Call inside
   // a transaction (after MarkDirty of the new root).
-  void SetCatalogRoot(uint32_t root) { m_catalogRoot = root; }
+  void SetCatalogRoot(uint32_t root) {
+    m_catalogRoot = root;
+    ++m_catalogChanges;
+  }
   uint32_t PageCount() const { return m_pageCount; }
   bool InTransaction() const { return m_inTransaction; }
   bool ReadOnly() const { return m_readOnly; }
@@ -174,6 +177,15 @@ class vqdbFile {
   bool CreateTable(const std::string& name);
   bool AddCatalogRecord(uint32_t root, const std::string& name);
   bool InsertCatalogRecord(std::vector<uint8_t> record);
+  // The cursor of the last record insertion, kept for the next one into the same
+  // table (vqdbInsertRecord): opening a table walks the catalog and builds two
+  // cursors, which costs more than inserting a short record. It is handed back
+  // only while the catalog is unchanged since it was kept, so it stands where
+  // opening the table again would; nil otherwise. A kept cursor pins only the
+  // catalog page it stands on.
+  std::unique_ptr<vqdbTableCursor> TakeInsertCursor(const std::string& table, const uint8_t* keyColumns, size_t n);
+  void KeepInsertCursor(std::unique_ptr<vqdbTableCursor> cursor, const std::string& table, const uint8_t* keyColumns,
+                        size_t n);
   // Calls back with the decoded values of every live record whose first n key
   // columns equal the prefix, in key order. False when the table cannot be opened
   // or the walk fails.
@@ -274,4 +286,12 @@ class vqdbFile {
 
   std::vector<vqdbTableCursor*> m_cursors;
   std::vector<uint32_t> m_owners;  // per page: its tree, kNoPage while no tree reached it
+  // Counts changes of catalog pages (and of the catalog root, and rollbacks).
+  uint64_t m_catalogChanges = 0;
+  // The kept insertion cursor (TakeInsertCursor), its table and key columns, and
+  // the catalog's change count when it was kept.
+  std::unique_ptr<vqdbTableCursor> m_insertCursor;
+  std::string m_insertTable;
+  std::vector<uint8_t> m_insertKeyColumns;
+  uint64_t m_insertCatalogChanges = 0;
 };

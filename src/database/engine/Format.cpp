@@ -37,31 +37,6 @@ void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]) {
   PutU32(out + kHeaderCatalogRoot, header.catalogRoot);
 }
 
-long ColumnValueSize(uint8_t type, const uint8_t* value, size_t available) {
-  size_t size;
-  switch (type) {
-    case kTypeShort: size = 2; break;
-    case kTypeLong:
-    case kTypeSingle:
-    case kTypeLongText:
-    case kTypeLongBinary: size = 4; break;
-    case kTypeDouble: size = 8; break;
-    case kTypeDate:
-    case kTypeTime: size = 6; break;
-    case kTypeBoolean: size = 1; break;
-    case kTypeText:
-    case kTypeBinary: {
-      uint32_t length;
-      if (!ByteReader(value, available).ReadU32BE(length)) return -1;
-      if (length > available - 4) return -1;
-      size = 4 + size_t(length);
-      break;
-    }
-    default: return -1;
-  }
-  return size <= available ? long(size) : -1;
-}
-
 namespace {
 
 bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
@@ -69,20 +44,18 @@ bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
     why = "a data record is shorter than its row id";
     return false;
   }
-  ByteReader r(entry, length);
-  r.Seek(10);
-  while (!r.AtEnd()) {
-    uint8_t id, type;
-    if (!r.ReadU8(id) || !r.ReadU8(type)) {
+  // Indexed directly: every page load checks every record.
+  for (size_t at = 10; at < length;) {
+    if (length - at < 2) {
       why = "a data record ends inside a column";
       return false;
     }
-    long size = ColumnValueSize(type, r.Data() + r.Position(), r.Remaining());
+    long size = ColumnValueSize(entry[at + 1], entry + at + 2, length - at - 2);
     if (size < 0) {
       why = "a data record holds a column of an unknown type or running past its end";
       return false;
     }
-    r.Skip(size_t(size));
+    at += 2 + size_t(size);
   }
   return true;
 }
@@ -116,12 +89,40 @@ bool CheckBranchEntry(const uint8_t* entry, size_t length, uint32_t pageCount, s
 
 }  // namespace
 
+namespace {
+
+// The entries of a page of one type, their offsets gathered in `found` (room for
+// the most entries a page holds); `count` tells how many, also on failure.
+template <uint32_t kType>
+bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::string& why, uint16_t* found,
+                  size_t& count) {
+  count = 0;
+  for (size_t start = 0; start < used;) {
+    const size_t length = used - start >= 2 ? GetU16(data + start) : 0;
+    if (length < kEntryHeadSize || length > used - start) {
+      why = "an entry is shorter than its head or runs past the used bytes";
+      return false;
+    }
+    const uint8_t* entry = data + start;
+    if (entry[2] != kLive && entry[2] != kDeleted) {
+      why = "an entry has an unknown status";
+      return false;
+    }
+    bool ok = kType == kDataLeaf      ? CheckDataRecord(entry, length, why)
+              : kType == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
+                                      : CheckBranchEntry(entry, length, pageCount, why);
+    if (!ok) return false;
+    found[count++] = uint16_t(start);
+    start += length;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why, std::vector<uint16_t>* offsets) {
-  ByteReader page(image, kPageSize);
-  uint32_t type = 0;
-  uint16_t used = 0;
-  page.U32BEAt(kPageType, type);
-  page.U16BEAt(kPageUsed, used);
+  const uint32_t type = GetU32(image + kPageType);
+  const size_t used = GetU16(image + kPageUsed);
   if (type != kBranchPage && type != kCatalogLeaf && type != kDataLeaf) {
     why = "unknown page type";
     return false;
@@ -130,28 +131,16 @@ bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why, std::
     why = "the page's used bytes exceed its data area";
     return false;
   }
-  ByteReader data(image + kPageHeaderSize, used);
-  if (offsets) offsets->clear();
-  while (!data.AtEnd()) {
-    uint16_t length;
-    size_t start = data.Position();
-    if (!data.ReadU16BE(length) || length < kEntryHeadSize || !data.Contains(start, length)) {
-      why = "an entry is shorter than its head or runs past the used bytes";
-      return false;
-    }
-    const uint8_t* entry = data.Data() + start;
-    if (entry[2] != kLive && entry[2] != kDeleted) {
-      why = "an entry has an unknown status";
-      return false;
-    }
-    bool ok = type == kDataLeaf      ? CheckDataRecord(entry, length, why)
-              : type == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
-                                     : CheckBranchEntry(entry, length, pageCount, why);
-    if (!ok) return false;
-    if (offsets) offsets->push_back(uint16_t(start));
-    data.Seek(start + length);
-  }
-  return true;
+  // Indexed directly, one loop per page type: every page read from the file is
+  // checked, entry by entry.
+  const uint8_t* data = image + kPageHeaderSize;
+  uint16_t found[maxRecordBlockLength / kEntryHeadSize + 1];
+  size_t count = 0;
+  bool ok = type == kDataLeaf      ? CheckEntries<kDataLeaf>(data, used, pageCount, why, found, count)
+            : type == kCatalogLeaf ? CheckEntries<kCatalogLeaf>(data, used, pageCount, why, found, count)
+                                   : CheckEntries<kBranchPage>(data, used, pageCount, why, found, count);
+  if (offsets) offsets->assign(found, found + count);
+  return ok;
 }
 
 }  // namespace vqdb

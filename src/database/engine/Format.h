@@ -102,8 +102,32 @@ void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]);
 
 // The number of value bytes of a column of the given type that follow the type
 // byte at value (for text and binary, the 4-byte length and the bytes), or -1 when
-// the type is unknown or the value does not fit in the `available` bytes.
-long ColumnValueSize(uint8_t type, const uint8_t* value, size_t available);
+// the type is unknown or the value does not fit in the `available` bytes. Inline:
+// every page load and every key comparison measures columns.
+inline long ColumnValueSize(uint8_t type, const uint8_t* value, size_t available) {
+  size_t size;
+  switch (type) {
+    case kTypeShort: size = 2; break;
+    case kTypeLong:
+    case kTypeSingle:
+    case kTypeLongText:
+    case kTypeLongBinary: size = 4; break;
+    case kTypeDouble: size = 8; break;
+    case kTypeDate:
+    case kTypeTime: size = 6; break;
+    case kTypeBoolean: size = 1; break;
+    case kTypeText:
+    case kTypeBinary: {
+      if (available < 4) return -1;
+      uint32_t length = GetU32(value);
+      if (length > available - 4) return -1;
+      size = 4 + size_t(length);
+      break;
+    }
+    default: return -1;
+  }
+  return size <= available ? long(size) : -1;
+}
 
 // Checks a page image before the engine uses it: a known page type, `used` at
 // most 8174, entries that tile the used bytes exactly, each at least its head and

@@ -15,17 +15,26 @@ namespace {
 // instead of growing byte by byte.
 constexpr size_t kKeyRoom = 32;
 
+// The parts are written into room made once, not appended byte by byte.
+uint8_t* Grow(Key& key, size_t n) {
+  size_t at = key.size();
+  key.resize(at + n);
+  return key.data() + at;
+}
+
 void AppendText(Key& key, const uint8_t* bytes, size_t length) {
-  key.push_back(0x01);
-  for (size_t i = 0; i < length; ++i) key.push_back(kCollation[bytes[i]]);
-  key.push_back(0x00);
+  uint8_t* out = Grow(key, length + 2);
+  *out++ = 0x01;
+  for (size_t i = 0; i < length; ++i) *out++ = kCollation[bytes[i]];
+  *out = 0x00;
 }
 
 // Big-endian bytes with the top bit inverted: signed numbers in unsigned order.
 void AppendSigned(Key& key, const uint8_t* bigEndian, size_t n) {
-  key.push_back(0x01);
-  key.push_back(bigEndian[0] ^ 0x80);
-  key.insert(key.end(), bigEndian + 1, bigEndian + n);
+  uint8_t* out = Grow(key, n + 1);
+  out[0] = 0x01;
+  out[1] = bigEndian[0] ^ 0x80;
+  memcpy(out + 2, bigEndian + 1, n - 1);
 }
 
 // IEEE bytes: a negative number's bytes all inverted, a positive one's top bit.
@@ -169,6 +178,92 @@ Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, s
     AppendPart(key, field->type, text ? v.bytes : stored, v.length);
   }
   return key;
+}
+
+namespace {
+
+// Compares a key with the bytes of another key as they are produced, part by
+// part, without building that key: the search compares a sought key with a few
+// records of every page it passes.
+class KeyMatch {
+ public:
+  KeyMatch(const uint8_t* key, size_t length) : m_key(key), m_length(length) {}
+  // False once the order is known (Order()).
+  bool Byte(uint8_t b) {
+    if (m_at == m_length) return Decide(-1);
+    if (m_key[m_at] != b) return Decide(m_key[m_at] < b ? -1 : 1);
+    ++m_at;
+    return true;
+  }
+  bool Bytes(const uint8_t* bytes, size_t n) {
+    size_t common = std::min(n, m_length - m_at);
+    const uint8_t* key = m_key + m_at;
+    for (size_t i = 0; i < common; ++i)
+      if (key[i] != bytes[i]) return Decide(key[i] < bytes[i] ? -1 : 1);
+    m_at += common;
+    return common == n || Decide(-1);
+  }
+  // A key part as AppendPart builds it.
+  bool Part(uint8_t type, const uint8_t* stored, uint32_t length) {
+    switch (type) {
+      case 0: return Byte(0x00);
+      case kTypeShort: return Byte(0x01) && Byte(stored[0] ^ 0x80) && Byte(stored[1]);
+      case kTypeLong:
+      case kTypeLongText:
+      case kTypeLongBinary: return Byte(0x01) && Byte(stored[0] ^ 0x80) && Bytes(stored + 1, 3);
+      case kTypeText:
+      case kTypeBinary:
+        if (!Byte(0x01)) return false;
+        for (uint32_t i = 0; i < length; ++i)
+          if (!Byte(kCollation[stored[i]])) return false;
+        return Byte(0x00);
+      case kTypeSingle:
+      case kTypeDouble: {
+        uint8_t part[9];
+        size_t n = type == kTypeSingle ? 4 : 8;
+        bool negative = stored[0] & 0x80;
+        part[0] = 0x01;
+        for (size_t i = 0; i < n; ++i) part[1 + i] = negative ? uint8_t(~stored[i]) : i == 0 ? stored[0] ^ 0x80 : stored[i];
+        return Bytes(part, n + 1);
+      }
+      case kTypeDate:
+      case kTypeTime: return Byte(0x01) && Bytes(stored, 6);
+      case kTypeBoolean: return Byte(0x01) && Byte(stored[0]);
+      default: {
+        // As building the key would (it reports the unknown type).
+        Key built;
+        AppendPart(built, type, stored, length);
+        return Bytes(built.data(), built.size());
+      }
+    }
+  }
+  // Once every part matched: the key is greater when bytes of it are left.
+  int Order() const { return m_decided ? m_order : m_at < m_length ? 1 : 0; }
+
+ private:
+  bool Decide(int order) {
+    m_order = order;
+    m_decided = true;
+    return false;
+  }
+  const uint8_t* m_key;
+  size_t m_length;
+  size_t m_at = 0;
+  int m_order = 0;
+  bool m_decided = false;
+};
+
+}  // namespace
+
+int vqdbCompareKeyWithRecord(const uint8_t* key, size_t keyLength, const uint8_t* record, size_t length,
+                             const uint8_t* keyColumns, size_t keyCount) {
+  KeyMatch match(key, keyLength);
+  for (size_t i = 0; i < keyCount; ++i) {
+    FoundColumn column;
+    vqdbFindColumn(record, length, keyColumns[i], column);
+    if (!match.Part(column.type, column.value, column.length)) break;
+  }
+  return match.Order();
 }
 
 int vqdbCompareKeys(const uint8_t* a, size_t aLength, const uint8_t* b, size_t bLength) {

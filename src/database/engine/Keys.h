@@ -36,6 +36,9 @@ Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, s
 
 // -1, 0 or 1.
 int vqdbCompareKeys(const Key& a, const Key& b);
+// The order of a key against a data record's key (RecordKey), without building it.
+int vqdbCompareKeyWithRecord(const uint8_t* key, size_t keyLength, const uint8_t* record, size_t length,
+                             const uint8_t* keyColumns, size_t keyCount);
 int vqdbCompareKeys(const uint8_t* a, size_t aLength, const uint8_t* b, size_t bLength);
 // 0 when key begins with filter, else the order of key against filter.
 int vqdbCompareKeyPrefix(const Key& key, const Key& filter);

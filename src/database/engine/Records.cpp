@@ -5,7 +5,6 @@
 
 #include "database/engine/Format.h"
 #include "runtime/app/RuntimeErrorAlert.h"
-#include "runtime/support/ByteReader.h"
 
 namespace vqdb {
 
@@ -85,17 +84,19 @@ std::vector<uint8_t> vqdbBuildRecord(const vqdbFieldDescriptor* fields, size_t c
 }
 
 bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, FoundColumn& out) {
+  // Indexes the record directly: searches call this for every record they compare.
   out = FoundColumn();
-  ByteReader r(record, length);
-  if (!r.Seek(10)) return false;
-  while (!r.AtEnd()) {
-    uint8_t id, type;
-    if (!r.ReadU8(id) || !r.ReadU8(type)) return false;
-    long size = ColumnValueSize(type, r.Data() + r.Position(), r.Remaining());
+  if (length < 10) return false;
+  for (size_t at = 10; at < length;) {
+    if (length - at < 2) return false;
+    const uint8_t id = record[at];
+    const uint8_t type = record[at + 1];
+    at += 2;
+    long size = ColumnValueSize(type, record + at, length - at);
     if (size < 0) return false;
     if (id == columnID) {
       out.type = type;
-      out.value = r.Data() + r.Position();
+      out.value = record + at;
       out.length = uint32_t(size);
       if (type == kTypeText || type == kTypeBinary) {
         out.value += 4;
@@ -103,7 +104,7 @@ bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, Foun
       }
       return true;
     }
-    r.Skip(size_t(size));
+    at += size_t(size);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "runtime/text/CaseRuns.h"
 
@@ -185,6 +186,10 @@ vqdbTableCursor::vqdbTableCursor(vqdbFile& file, std::unique_ptr<vqdbTableCursor
     const uint8_t* record = m_parent->CurrentEntry();
     if (record && m_parent->CurrentLength() >= 10) m_tree = GetU32(record + 6);
   }
+  for (vqdbPathElement& element : m_inlineElements) {
+    element.parent = m_spare;
+    m_spare = &element;
+  }
   m_file.RegisterCursor(this);
   Reset();
 }
@@ -195,13 +200,16 @@ vqdbTableCursor::~vqdbTableCursor() {
   m_file.UnregisterCursor(this);
   while (m_spare) {
     vqdbPathElement* next = m_spare->parent;
-    delete m_spare;
+    std::less<const vqdbPathElement*> before;
+    if (before(m_spare, m_inlineElements) || !before(m_spare, m_inlineElements + kInlineElements)) delete m_spare;
     m_spare = next;
   }
 }
 
 // Elements left the path go to a spare list: every search pushes a level per page
-// it passes, and allocating each anew costs more than the search.
+// it passes, and allocating each anew costs more than the search. The list starts
+// with the cursor's own elements, enough for the paths of most trees, since a
+// cursor often lives for one search (an insert).
 vqdbPathElement* vqdbTableCursor::NewElement(vqdbRecordTracking* page, uint32_t number, size_t at) {
   vqdbPathElement* element = m_spare;
   if (element) {
@@ -374,6 +382,8 @@ Key vqdbTableCursor::CurrentKey() {
 int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8_t* entry, size_t length) {
   // A separator is the key's bytes as stored; other keys are built from the entry.
   if (type == kBranchPage) return vqdbCompareKeys(key.data(), key.size(), entry + 12, length - 12);
+  if (type == kDataLeaf && !m_keyColumns.empty())
+    return vqdbCompareKeyWithRecord(key.data(), key.size(), entry, length, m_keyColumns.data(), m_keyColumns.size());
   EntryKeyInto(m_scratchKey, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
   return vqdbCompareKeys(key, m_scratchKey);
 }
@@ -398,6 +408,7 @@ bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
 
 bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
   if (exact) *exact = false;
+  m_exactKnown = false;
   if (!m_head) return false;
   // On the tree's right-hand edge (the root, then each last entry's child) a key
   // above the page's last entry goes past it after one comparison: where
@@ -451,6 +462,7 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
         const uint8_t* entry = data + offsets[i];
         if (entry[2] != kLive) continue;
         *exact = CompareWithEntry(key, type, entry, GetU16(entry)) == 0;
+        m_exactKnown = true;
         break;
       }
       return true;
@@ -650,9 +662,11 @@ bool vqdbTableCursor::InsertChecked(std::vector<uint8_t>& record, const Key& key
   if (!Reset()) return false;
   bool exact = false;
   if (!Seek(key, &exact)) return false;
-  if (checkKey && !exact) {
+  if (checkKey && !exact && !m_exactKnown) {
     // The search descends left of a separator equal to the key, so the live twin
-    // may lie a leaf further on, past leaves of deleted entries.
+    // may lie a leaf further on, past leaves of deleted entries. A live entry
+    // after the insertion point in the leaf reached has already answered: its key
+    // is the next live one.
     Key next;
     if (NextLiveKey(next)) {
       exact = vqdbCompareKeys(next, key) == 0;
@@ -744,7 +758,8 @@ std::unique_ptr<vqdbTableCursor> vqdbFile::OpenTableCursor(const std::string& na
   while (catalog->Next()) {
     const uint8_t* record = catalog->CurrentEntry();
     size_t length = catalog->CurrentLength();
-    if (record[2] != kLive || length < 18) continue;
+    // Names of different byte lengths never compare equal, case folded or not.
+    if (record[2] != kLive || length < 18 || length - 18 != name.size()) continue;
     if (UTF8StringCompare(reinterpret_cast<const char*>(record + 18), long(length - 18), name.data(),
                           long(name.size()), true) != 0)
       continue;
@@ -776,15 +791,38 @@ bool vqdbFile::InsertCatalogRecord(std::vector<uint8_t> record) {
          catalog.Insert(record.data(), record.size());
 }
 
+std::unique_ptr<vqdbTableCursor> vqdbFile::TakeInsertCursor(const std::string& table, const uint8_t* keyColumns,
+                                                              size_t n) {
+  if (m_insertCursor && m_insertCatalogChanges == m_catalogChanges && m_insertTable == table &&
+      m_insertKeyColumns.size() == n && (n == 0 || memcmp(m_insertKeyColumns.data(), keyColumns, n) == 0))
+    return std::move(m_insertCursor);
+  m_insertCursor.reset();
+  return nullptr;
+}
+
+void vqdbFile::KeepInsertCursor(std::unique_ptr<vqdbTableCursor> cursor, const std::string& table,
+                                const uint8_t* keyColumns, size_t n) {
+  cursor->LetGo();
+  m_insertCursor = std::move(cursor);
+  if (m_insertTable != table) m_insertTable = table;
+  if (m_insertKeyColumns.size() != n || (n && memcmp(m_insertKeyColumns.data(), keyColumns, n) != 0))
+    m_insertKeyColumns.assign(keyColumns, keyColumns + n);
+  m_insertCatalogChanges = m_catalogChanges;
+}
+
 bool vqdbInsertRecord(vqdbFile& file, const std::string& table, std::vector<uint8_t> record,
                       const uint8_t* keyColumns, size_t n, bool checkKey) {
-  std::unique_ptr<vqdbTableCursor> cursor = file.OpenTableCursor(table, nullptr, keyColumns, n);
+  // Taken out while in use, so a nested insertion opens a cursor of its own.
+  std::unique_ptr<vqdbTableCursor> cursor = file.TakeInsertCursor(table, keyColumns, n);
+  if (!cursor) cursor = file.OpenTableCursor(table, nullptr, keyColumns, n);
   if (!cursor || record.size() < 10) return false;
   if (record.size() <= 0xFFFF) PutU16(record.data(), uint16_t(record.size()));
   Stamp(file, record.data(), kLive);
   PutU32(record.data() + 6, file.NextRowID());
   Key key = cursor->KeyOf(kDataLeaf, record.data(), record.size());
-  return cursor->InsertChecked(record, key, checkKey);
+  if (!cursor->InsertChecked(record, key, checkKey)) return false;
+  file.KeepInsertCursor(std::move(cursor), table, keyColumns, n);
+  return true;
 }
 
 bool vqdbFile::ScanMatching(const std::string& name, const std::vector<uint8_t>& prefix, Value* values,

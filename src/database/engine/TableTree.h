@@ -141,6 +141,12 @@ class vqdbTableCursor {
   // stood, passing over the new versions.
   bool Finish();
   bool HasDeferred() const { return !m_deferred.empty(); }
+  // Releases the path (and its pins) until the next Reset.
+  void LetGo() {
+    ClearPath();
+    m_stale = false;
+    m_sought = false;
+  }
 
   // Called by the file before a page changes in a way that moves its entries.
   void PageChanging(const vqdbRecordTracking* page);
@@ -197,6 +203,8 @@ class vqdbTableCursor {
   vqdbFile& m_file;
   vqdbPathElement* m_head = nullptr;
   vqdbPathElement* m_spare = nullptr;  // elements off the path, chained by parent
+  static constexpr size_t kInlineElements = 6;
+  vqdbPathElement m_inlineElements[kInlineElements];
   size_t m_depth = 0;
   bool m_fresh = true;
   bool m_failed = false;
@@ -204,6 +212,7 @@ class vqdbTableCursor {
   bool m_stale = false;    // the path's offsets may no longer fit its pages
   bool m_writing = false;  // this cursor's own insert keeps its path true
   bool m_sought = false;   // the path comes from Seek, with no step since
+  bool m_exactKnown = false;  // the last search met a live entry after its place in the leaf
   vqdb::Key m_seekKey;
   Position m_saved;
   // The tree's identity for the file's page owners: the catalog record's row id

@@ -264,6 +264,55 @@ TEST(FormatKeysTest, KeyPrefixFromValuesMatchesTheRecordsKey) {
   EXPECT_EQ(vqdbBuildKeyPrefix(values, fields, 2, keyColumns, 3).back(), 0x00) << "column 9 is NULL";
 }
 
+// The search compares keys with records without building the records' keys: it
+// must order every key as the built key does, at every byte of every kind of part.
+TEST(FormatKeysTest, ComparingWithARecordOrdersKeysAsItsBuiltKey) {
+  Value values[9];
+  values[0] = Short(-2);
+  values[1].i32 = 0x12345678;
+  values[2] = Single(-1.5f);
+  values[3] = Double(2.25);
+  values[4] = Text("aB\x80");
+  values[5].dateTime[0] = 2001, values[5].dateTime[1] = 2, values[5].dateTime[2] = 3;
+  values[6].boolean = 1;
+  values[7] = Text("");
+  values[8].blobID = 77;
+  vqdbFieldDescriptor fields[9] = {{1, kTypeShort, 0},  {2, kTypeLong, 1}, {3, kTypeSingle, 2},
+                                   {4, kTypeDouble, 3}, {5, kTypeText, 4}, {6, kTypeDate, 5},
+                                   {7, kTypeBoolean, 6}, {8, kTypeBinary, 7}, {9, kTypeLongText, 8}};
+  Bytes record = vqdbBuildRecord(fields, 9, values);
+  const std::vector<Bytes> keyColumnLists = {
+      {1}, {2, 1}, {3, 4}, {5, 6, 7}, {8, 9}, {5, 12 /* NULL */, 2}, {12}, {9, 8, 7, 6, 5, 4, 3, 2, 1}};
+  for (const Bytes& columns : keyColumnLists) {
+    Bytes built = RecordKey(record.data(), record.size(), columns.data(), columns.size());
+    // The key itself, each of its prefixes, each with a byte more, and each byte
+    // one lower and one higher (cut there and kept whole).
+    std::vector<Bytes> probes = {built};
+    for (size_t i = 0; i <= built.size(); ++i) {
+      Bytes prefix(built.begin(), built.begin() + long(i));
+      probes.push_back(prefix);
+      Bytes longer = prefix;
+      longer.push_back(0x00);
+      probes.push_back(longer);
+      if (i == built.size()) continue;
+      for (int delta : {-1, 1}) {
+        if ((delta < 0 && built[i] == 0x00) || (delta > 0 && built[i] == 0xFF)) continue;
+        Bytes changed = built;
+        changed[i] = uint8_t(changed[i] + delta);
+        probes.push_back(changed);
+        changed.resize(i + 1);
+        probes.push_back(changed);
+      }
+    }
+    for (const Bytes& probe : probes) {
+      EXPECT_EQ(vqdbCompareKeyWithRecord(probe.data(), probe.size(), record.data(), record.size(), columns.data(),
+                                         columns.size()),
+                vqdbCompareKeys(probe, built))
+          << "key columns starting " << int(columns[0]) << ", a probe of " << probe.size() << " bytes";
+    }
+  }
+}
+
 // ---- Records ----
 
 TEST(FormatRecordsTest, EveryTypeStoresItsBytes) {

@@ -159,6 +159,56 @@ TEST_F(TableTreeTest, TooLongRecordIsRefusedBeforeAnyPageChanges) {
   ExpectChecked();
 }
 
+// Record insertions keep their table's cursor from one to the next: each must
+// still reach the table its name finds, through other tables' insertions, new
+// tables, a rollback that takes a table away, and root splits of the table.
+TEST_F(TableTreeTest, InsertionsReachTheirTableThroughCatalogChangesAndRollbacks) {
+  auto db = Make();
+  ASSERT_TRUE(db);
+  auto addTo = [&](const char* table, int32_t key, size_t payload = 10) {
+    return vqdbInsertRecord(*db, table, Row(key, payload), kIntKey, 1, true);
+  };
+  auto scanOf = [&](const char* table) {
+    std::vector<int32_t> keys;
+    auto cursor = db->OpenTableCursor(table, nullptr, kIntKey, 1);
+    while (cursor && cursor->NextMatch()) keys.push_back(int32_t(GetU32(cursor->GetColumn(0).value)));
+    return keys;
+  };
+  ASSERT_TRUE(addTo("57", 1));
+  ASSERT_TRUE(CreateUserTable(*db, 58, {kTypeLong, kTypeBinary}, 1));
+  ASSERT_TRUE(addTo("58", 2));
+  ASSERT_TRUE(addTo("57", 3));
+  ASSERT_TRUE(db->Commit());
+
+  ASSERT_TRUE(CreateUserTable(*db, 59, {kTypeLong, kTypeBinary}, 1));
+  ASSERT_TRUE(addTo("59", 6));
+  ASSERT_TRUE(addTo("59", 7));
+  ASSERT_TRUE(db->Rollback());
+  EXPECT_FALSE(addTo("59", 8)) << "the table went with the rollback";
+  EXPECT_FALSE(db->InTransaction());
+  ASSERT_TRUE(addTo("57", 9));
+  ASSERT_TRUE(addTo("58", 10));
+  EXPECT_FALSE(addTo("58", 10)) << "a duplicate key";
+  EXPECT_EQ(db->LastError().code, kvqdbKeyViolation);
+  // 200-byte rows split table 57's root leaf, then that root: its catalog record
+  // takes the new root while the cursor is kept.
+  std::vector<int32_t> want57 = {1, 3, 9};
+  for (int32_t k = 100; k < 400; ++k) {
+    ASSERT_TRUE(addTo("57", k, 200)) << k;
+    want57.push_back(k);
+  }
+  EXPECT_NE(RootOf(*db, "57"), m_root);
+  ASSERT_TRUE(addTo("58", 11));
+  EXPECT_EQ(scanOf("57"), want57);
+  EXPECT_EQ(scanOf("58"), (std::vector<int32_t>{2, 10, 11}));
+  EXPECT_FALSE(db->OpenTableCursor("59", nullptr, kIntKey, 1));
+  db = Reopen(std::move(db));
+  ASSERT_TRUE(db);
+  EXPECT_EQ(scanOf("57"), want57);
+  ASSERT_TRUE(db->Close());
+  ExpectChecked();
+}
+
 TEST_F(TableTreeTest, AscendingAppendsLeaveFullPages) {
   auto db = Make();
   ASSERT_TRUE(db);
