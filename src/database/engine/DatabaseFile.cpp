@@ -132,7 +132,7 @@ void vqdbFile::Evict() {
       if (!next) next = page;
     } else if (page->m_dirty && !spilled) {
       if (m_durable && m_journal && !m_journal->NeedsSync()) {
-        if (!WritePage(page)) return;
+        if (!WritePages({page})) return;
         continue;  // the same page, clean now
       }
       // Only unpinned pages: a pinned one may be in the middle of a change.
