@@ -48,10 +48,6 @@ string SharedDescriptorText(const char* literal) {
   return name;
 }
 
-namespace {
-
-}  // namespace
-
 TargetFlags TargetFlagsFromDescriptor(uint32_t flags) {
   TargetFlags target = {};
   bool consoleOnly =
