@@ -184,7 +184,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
   while (cursor.table->NextMatch()) {
-    if (cursor.run && vqdbCompareKeyPrefix(cursor.table->CurrentKey(), *cursor.run) > 0) break;
+    if (cursor.run && cursor.table->CompareCurrentKeyPrefix(*cursor.run) > 0) break;
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
   }
   bool failed = cursor.table->Failed();

@@ -372,10 +372,15 @@ Key vqdbTableCursor::CurrentKey() {
 }
 
 int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8_t* entry, size_t length) {
-  // A separator is the key's bytes as stored; other keys are built from the entry.
+  // A separator is the key's bytes as stored; other keys are spelled from the entry.
   if (type == kBranchPage) return vqdbCompareKeys(key.data(), key.size(), entry + 12, length - 12);
-  EntryKeyInto(m_scratchKey, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
-  return vqdbCompareKeys(key, m_scratchKey);
+  return vqdbCompareWithEntryKey(key, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
+}
+
+int vqdbTableCursor::CompareCurrentKeyPrefix(const Key& filter) {
+  if (!HasEntry()) return vqdbCompareKeyPrefix(Key(), filter);
+  return vqdbCompareEntryKeyPrefix(m_head->Type(), m_head->Entry(), m_head->EntryLength(), m_keyColumns.data(),
+                                   m_keyColumns.size(), filter);
 }
 
 // In a leaf the search stops at the first entry of any status whose key is not
@@ -503,7 +508,7 @@ bool vqdbTableCursor::IsMatch() {
   if (!m_moved.empty() && CurrentLength() >= 10 && m_moved.count(GetU32(entry + 6))) return false;
   if (!m_filter) return true;
   if (m_filter->op != 0) return false;
-  return vqdbCompareKeyPrefix(CurrentKey(), m_filter->bytes) == 0;
+  return CompareCurrentKeyPrefix(m_filter->bytes) == 0;
 }
 
 bool vqdbTableCursor::NextMatch() {
@@ -795,7 +800,7 @@ bool vqdbFile::ScanMatching(const std::string& name, const std::vector<uint8_t>&
   std::vector<std::vector<uint8_t>> texts(count);
   while (cursor->Next()) {
     if (!cursor->IsMatch()) continue;
-    int c = vqdbCompareKeyPrefix(cursor->CurrentKey(), prefix);
+    int c = cursor->CompareCurrentKeyPrefix(prefix);
     if (c > 0) break;
     if (c < 0) continue;
     for (size_t i = 0; i < count; ++i) {
