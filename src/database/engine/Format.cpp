@@ -37,31 +37,6 @@ void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]) {
   PutU32(out + kHeaderCatalogRoot, header.catalogRoot);
 }
 
-long ColumnValueSize(uint8_t type, const uint8_t* value, size_t available) {
-  size_t size;
-  switch (type) {
-    case kTypeShort: size = 2; break;
-    case kTypeLong:
-    case kTypeSingle:
-    case kTypeLongText:
-    case kTypeLongBinary: size = 4; break;
-    case kTypeDouble: size = 8; break;
-    case kTypeDate:
-    case kTypeTime: size = 6; break;
-    case kTypeBoolean: size = 1; break;
-    case kTypeText:
-    case kTypeBinary: {
-      uint32_t length;
-      if (!ByteReader(value, available).ReadU32BE(length)) return -1;
-      if (length > available - 4) return -1;
-      size = 4 + size_t(length);
-      break;
-    }
-    default: return -1;
-  }
-  return size <= available ? long(size) : -1;
-}
-
 namespace {
 
 bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
@@ -69,20 +44,19 @@ bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
     why = "a data record is shorter than its row id";
     return false;
   }
-  ByteReader r(entry, length);
-  r.Seek(10);
-  while (!r.AtEnd()) {
-    uint8_t id, type;
-    if (!r.ReadU8(id) || !r.ReadU8(type)) {
+  // Every page read passes here: the walk keeps its place in a local offset, and
+  // ColumnValueSize bounds each value by the bytes the record has left.
+  for (size_t at = 10; at < length;) {
+    if (length - at < 2) {
       why = "a data record ends inside a column";
       return false;
     }
-    long size = ColumnValueSize(type, r.Data() + r.Position(), r.Remaining());
+    long size = ColumnValueSize(entry[at + 1], entry + at + 2, length - at - 2);
     if (size < 0) {
       why = "a data record holds a column of an unknown type or running past its end";
       return false;
     }
-    r.Skip(size_t(size));
+    at += 2 + size_t(size);
   }
   return true;
 }

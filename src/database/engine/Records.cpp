@@ -88,9 +88,9 @@ bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, Foun
   out = FoundColumn();
   ByteReader r(record, length);
   if (!r.Seek(10)) return false;
-  while (!r.AtEnd()) {
-    uint8_t id, type;
-    if (!r.ReadU8(id) || !r.ReadU8(type)) return false;
+  const uint8_t* column;  // id, type
+  while (r.ReadSpan(2, column)) {
+    const uint8_t id = column[0], type = column[1];
     long size = ColumnValueSize(type, r.Data() + r.Position(), r.Remaining());
     if (size < 0) return false;
     if (id == columnID) {
@@ -105,7 +105,7 @@ bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, Foun
     }
     r.Skip(size_t(size));
   }
-  return true;
+  return r.AtEnd();
 }
 
 Value ColumnValue(const FoundColumn& c) {
