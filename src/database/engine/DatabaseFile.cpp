@@ -12,6 +12,7 @@ using namespace vqdb;
 vqdbFile::vqdbFile(vqdbFileSystem& fs, std::string path) : m_fs(fs), m_path(std::move(path)) {}
 
 vqdbFile::~vqdbFile() {
+  FreeSpareElements();
   for (vqdbRecordTracking* page : m_pages) delete page;
   for (vqdbRecordTracking* page : m_spare) delete page;
 }

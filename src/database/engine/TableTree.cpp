@@ -195,17 +195,22 @@ vqdbTableCursor::~vqdbTableCursor() {
   m_file.UnregisterCursor(this);
   while (m_spare) {
     vqdbPathElement* next = m_spare->parent;
-    delete m_spare;
+    m_file.KeepSpareElement(m_spare);
     m_spare = next;
   }
 }
 
 // Elements left the path go to a spare list: every search pushes a level per page
-// it passes, and allocating each anew costs more than the search.
+// it passes, and allocating each anew costs more than the search. A new cursor
+// starts with the elements of cursors that ended (a point lookup opens two).
 vqdbPathElement* vqdbTableCursor::NewElement(vqdbRecordTracking* page, uint32_t number, size_t at) {
   vqdbPathElement* element = m_spare;
   if (element) {
     m_spare = element->parent;
+  } else {
+    element = m_file.TakeSpareElement();
+  }
+  if (element) {
     *element = vqdbPathElement();
   } else {
     element = new vqdbPathElement;
@@ -742,6 +747,29 @@ bool vqdbTableCursor::Finish() {
 }
 
 // ---- stored tables ----
+
+vqdbPathElement* vqdbFile::TakeSpareElement() {
+  vqdbPathElement* element = m_spareElements;
+  if (element) {
+    m_spareElements = element->parent;
+    --m_spareElementCount;
+  }
+  return element;
+}
+
+void vqdbFile::KeepSpareElement(vqdbPathElement* element) {
+  if (m_spareElementCount >= kSpareElements) {
+    delete element;
+    return;
+  }
+  element->parent = m_spareElements;
+  m_spareElements = element;
+  ++m_spareElementCount;
+}
+
+void vqdbFile::FreeSpareElements() {
+  while (vqdbPathElement* element = TakeSpareElement()) delete element;
+}
 
 std::unique_ptr<vqdbTableCursor> vqdbFile::OpenTableCursor(const std::string& name, const vqdbKeyFilter* filter,
                                                            const uint8_t* keyColumns, size_t n) {
