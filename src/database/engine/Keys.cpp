@@ -42,12 +42,10 @@ class KeyComparer {
     ++m_at;
     return true;
   }
+  // Byte by byte: the parts are a few bytes long, shorter than a call to memcmp.
   bool Put(const uint8_t* bytes, size_t n) {
-    size_t common = std::min(n, m_size - m_at);
-    int c = common ? memcmp(m_key + m_at, bytes, common) : 0;
-    if (c) return Decide(c < 0 ? -1 : 1);
-    m_at += common;
-    if (common < n) return Decide(m_prefix ? 0 : -1);
+    for (size_t i = 0; i < n; ++i)
+      if (!Put(bytes[i])) return false;
     return true;
   }
   // The order of the given key against the spelled one once every part is in.

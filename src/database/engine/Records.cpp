@@ -84,30 +84,6 @@ std::vector<uint8_t> vqdbBuildRecord(const vqdbFieldDescriptor* fields, size_t c
   return record;
 }
 
-bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, FoundColumn& out) {
-  out = FoundColumn();
-  ByteReader r(record, length);
-  if (!r.Seek(10)) return false;
-  const uint8_t* column;  // id, type
-  while (r.ReadSpan(2, column)) {
-    const uint8_t id = column[0], type = column[1];
-    long size = ColumnValueSize(type, r.Data() + r.Position(), r.Remaining());
-    if (size < 0) return false;
-    if (id == columnID) {
-      out.type = type;
-      out.value = r.Data() + r.Position();
-      out.length = uint32_t(size);
-      if (type == kTypeText || type == kTypeBinary) {
-        out.value += 4;
-        out.length -= 4;
-      }
-      return true;
-    }
-    r.Skip(size_t(size));
-  }
-  return r.AtEnd();
-}
-
 Value ColumnValue(const FoundColumn& c) {
   Value v;
   switch (c.type) {
