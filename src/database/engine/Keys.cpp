@@ -214,6 +214,17 @@ Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8
 
 int vqdbCompareWithEntryKey(const Key& key, uint32_t pageType, const uint8_t* entry, size_t length,
                             const uint8_t* keyColumns, size_t keyCount) {
+  // A table keyed by one Long column, sought by one such value (every lookup by
+  // an integer primary key): the part's four bytes are the stored ones with the
+  // sign bit flipped, so the keys order as those two words.
+  if (pageType == kDataLeaf && keyCount == 1 && key.size() == 5 && key[0] == 0x01) {
+    FoundColumn column;
+    vqdbFindColumn(entry, length, keyColumns[0], column);
+    if (column.type == kTypeLong) {
+      const uint32_t given = GetU32(key.data() + 1), stored = GetU32(column.value) ^ 0x80000000u;
+      return given < stored ? -1 : given > stored ? 1 : 0;
+    }
+  }
   KeyComparer sink(key.data(), key.size(), false);
   AppendEntryKey(sink, pageType, entry, length, keyColumns, keyCount);
   return sink.Order();

@@ -86,6 +86,11 @@ Value Short(int16_t n) {
   v.i16 = n;
   return v;
 }
+Value Long(int32_t n) {
+  Value v;
+  v.i32 = n;
+  return v;
+}
 Value Single(float f) {
   Value v;
   v.single = f;
@@ -182,9 +187,9 @@ TEST(FormatKeysTest, ComparisonWithAnEntryAgreesWithItsBuiltKey) {
     Bytes bytes;
     Bytes keyColumns;
   };
-  Value values[3] = {Text("Zed"), Short(-5), Double(-2.5)};
-  vqdbFieldDescriptor fields[3] = {{3, kTypeText, 0}, {4, kTypeShort, 1}, {5, kTypeDouble, 2}};
-  Bytes record = vqdbBuildRecord(fields, 3, values);
+  Value values[4] = {Text("Zed"), Short(-5), Double(-2.5), Long(-70000)};
+  vqdbFieldDescriptor fields[4] = {{3, kTypeText, 0}, {4, kTypeShort, 1}, {5, kTypeDouble, 2}, {6, kTypeLong, 3}};
+  Bytes record = vqdbBuildRecord(fields, 4, values);
   PutU32(record.data() + 6, 0x01020304);
   Bytes catalog(18, 0);
   PutU32(catalog.data() + 14, 2);
@@ -194,6 +199,9 @@ TEST(FormatKeysTest, ComparisonWithAnEntryAgreesWithItsBuiltKey) {
   const Entry entries[] = {
       {"a short, a text and a NULL", kDataLeaf, record, {4, 3, 9}},
       {"a negative double", kDataLeaf, record, {5}},
+      {"a negative long", kDataLeaf, record, {6}},
+      {"a long, then a short", kDataLeaf, record, {6, 4}},
+      {"a text keyed alone", kDataLeaf, record, {3}},
       {"a keyless table's row id", kDataLeaf, record, {}},
       {"a catalog record's name", kCatalogLeaf, catalog, {}},
       {"a branch entry's separator", kBranchPage, branch, {}},
