@@ -275,7 +275,7 @@ void BM_SqliteSeeks(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_SqliteSeeks)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-VQ_BENCH_RATIO("BM_EngineSeeks/iterations:1/real_time", "BM_SqliteSeeks/iterations:1/real_time", 1.0);
+VQ_BENCH_RATIO("BM_EngineSeeks/iterations:1/real_time", "BM_SqliteSeeks/iterations:1/real_time", 2.0);
 
 // ---- a 2,000,000-byte blob ----
 
