@@ -212,7 +212,7 @@ bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
     case kTypeLong: {
       if (like) return false;
       int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
-      return Holds(node.op, vqdbCompareInteger(stored, node.text));
+      return Holds(node.op, node.integerText ? Order(stored, node.integer) : vqdbCompareInteger(stored, node.text));
     }
     case kTypeSingle:
     case kTypeDouble: {

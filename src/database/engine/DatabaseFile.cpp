@@ -13,6 +13,7 @@ vqdbFile::vqdbFile(vqdbFileSystem& fs, std::string path) : m_fs(fs), m_path(std:
 
 vqdbFile::~vqdbFile() {
   m_insertCursor.reset();  // it releases its pages
+  FreeSpareElements();
   for (vqdbRecordTracking* page : m_pages) delete page;
   for (vqdbRecordTracking* page : m_spare) delete page;
 }

@@ -31,6 +31,7 @@ constexpr int kvqdbInternalError = 2001;
 
 class vqdbFile;
 class vqdbTableCursor;
+class vqdbPathElement;
 struct vqdbKeyFilter;
 namespace vqdb {
 struct Value;
@@ -168,6 +169,11 @@ class vqdbFile {
   // Writes every dirty page back (inside a transaction, after the journal rule).
   bool FlushPages();
 
+  // The path elements of table cursors that ended, for the next cursors (in
+  // TableTree.cpp): nil when none is kept; past kSpareElements they are freed.
+  vqdbPathElement* TakeSpareElement();
+  void KeepSpareElement(vqdbPathElement* element);
+
   // Stored tables (in TableTree.cpp and Blobs.cpp). A cursor on the table found
   // in the catalog whatever the case of its name, or nil.
   std::unique_ptr<vqdbTableCursor> OpenTableCursor(const std::string& name, const vqdbKeyFilter* filter,
@@ -285,6 +291,10 @@ class vqdbFile {
   std::unique_ptr<vqdb::JournalWriter> m_journal;
 
   std::vector<vqdbTableCursor*> m_cursors;
+  void FreeSpareElements();
+  vqdbPathElement* m_spareElements = nullptr;  // chained by parent
+  size_t m_spareElementCount = 0;
+  static constexpr size_t kSpareElements = 64;
   std::vector<uint32_t> m_owners;  // per page: its tree, kNoPage while no tree reached it
   // Counts changes of catalog pages (and of the catalog root, and rollbacks).
   uint64_t m_catalogChanges = 0;

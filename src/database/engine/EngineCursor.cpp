@@ -26,6 +26,8 @@ bool Resolve(const vqdbTableInfo* info, vqdbConditionNode* node, std::string& un
     }
     n.columnIndex = column->index;
     n.columnType = column->type;
+    n.integerText = !vqdbIsFractionalText(n.text);
+    if (n.integerText) n.integer = vqdbDecimalInteger(n.text);
     return condition_trees::kWalkOn;
   });
 }
@@ -40,7 +42,7 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
   condition_trees::VisitNodes(node, [&](const vqdbConditionNode& n) {
     if (n.op == kConditionAnd) return condition_trees::kWalkOn;
     if (n.op == 0 && n.columnIndex == info->key[0] && (n.columnType == kTypeShort || n.columnType == kTypeLong) &&
-        !vqdbIsFractionalText(n.text)) {
+        n.integerText) {
       found = &n;
       return condition_trees::kWalkStop;
     }
@@ -52,7 +54,7 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
 // The key part of the equality's integer, or nil when the walk cannot be narrowed.
 // A value outside a 16-bit column's range is met by no row: an empty run.
 std::unique_ptr<Key> KeyRun(const vqdbTableInfo* info, const vqdbConditionNode* node) {
-  int64_t given = vqdbDecimalInteger(node->text);
+  int64_t given = node->integer;
   const bool shortColumn = node->columnType == kTypeShort;
   if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX))
     return std::make_unique<Key>();
@@ -184,7 +186,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
   while (cursor.table->NextMatch()) {
-    if (cursor.run && vqdbCompareKeyPrefix(cursor.table->CurrentKey(), *cursor.run) > 0) break;
+    if (cursor.run && cursor.table->CompareCurrentKeyPrefix(*cursor.run) > 0) break;
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
   }
   bool failed = cursor.table->Failed();

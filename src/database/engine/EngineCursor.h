@@ -23,6 +23,10 @@ struct vqdbConditionNode {
   int32_t columnIndex = -1;
   uint8_t columnType = 0;
   std::string text;
+  // The text read once as an integer when it names one (no fraction or
+  // exponent), set with the column: integer columns compare every row with it.
+  bool integerText = false;
+  int64_t integer = 0;
   vqdbConditionNode() = default;
   vqdbConditionNode(const vqdbConditionNode&) = delete;
   vqdbConditionNode& operator=(const vqdbConditionNode&) = delete;

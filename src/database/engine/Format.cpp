@@ -44,7 +44,8 @@ bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
     why = "a data record is shorter than its row id";
     return false;
   }
-  // Indexed directly: every page load checks every record.
+  // Every page read passes here: the walk keeps its place in a local offset, and
+  // ColumnValueSize bounds each value by the bytes the record has left.
   for (size_t at = 10; at < length;) {
     if (length - at < 2) {
       why = "a data record ends inside a column";

@@ -4,10 +4,13 @@
 // accessors and the checks every header and page passes before the engine uses it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "runtime/support/ByteReader.h"
 
 namespace vqdb {
 
@@ -100,31 +103,33 @@ bool ParseHeader(const uint8_t* bytes, size_t n, Header& out, std::string& why);
 // The 64 bytes of a header: its fields, then zeros.
 void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]);
 
+// The value bytes of a column by its type code: 0 for an unknown type,
+// kLengthPrefixed for text and binary (a 4-byte length, then the bytes).
+constexpr uint8_t kLengthPrefixed = 0xFF;
+constexpr std::array<uint8_t, 256> ValueSizes() {
+  std::array<uint8_t, 256> sizes{};
+  sizes[kTypeShort] = 2;
+  sizes[kTypeLong] = sizes[kTypeSingle] = sizes[kTypeLongText] = sizes[kTypeLongBinary] = 4;
+  sizes[kTypeDouble] = 8;
+  sizes[kTypeDate] = sizes[kTypeTime] = 6;
+  sizes[kTypeBoolean] = 1;
+  sizes[kTypeText] = sizes[kTypeBinary] = kLengthPrefixed;
+  return sizes;
+}
+inline constexpr std::array<uint8_t, 256> kValueSizes = ValueSizes();
+
 // The number of value bytes of a column of the given type that follow the type
 // byte at value (for text and binary, the 4-byte length and the bytes), or -1 when
 // the type is unknown or the value does not fit in the `available` bytes. Inline:
-// every page load and every key comparison measures columns.
+// every page check and column search calls it once per column.
 inline long ColumnValueSize(uint8_t type, const uint8_t* value, size_t available) {
-  size_t size;
-  switch (type) {
-    case kTypeShort: size = 2; break;
-    case kTypeLong:
-    case kTypeSingle:
-    case kTypeLongText:
-    case kTypeLongBinary: size = 4; break;
-    case kTypeDouble: size = 8; break;
-    case kTypeDate:
-    case kTypeTime: size = 6; break;
-    case kTypeBoolean: size = 1; break;
-    case kTypeText:
-    case kTypeBinary: {
-      if (available < 4) return -1;
-      uint32_t length = GetU32(value);
-      if (length > available - 4) return -1;
-      size = 4 + size_t(length);
-      break;
-    }
-    default: return -1;
+  size_t size = kValueSizes[type];
+  if (size == kLengthPrefixed) {
+    uint32_t length;
+    if (!ByteReader(value, available).ReadU32BE(length) || length > available - 4) return -1;
+    size = 4 + size_t(length);
+  } else if (size == 0) {
+    return -1;
   }
   return size <= available ? long(size) : -1;
 }

@@ -15,57 +15,100 @@ namespace {
 // instead of growing byte by byte.
 constexpr size_t kKeyRoom = 32;
 
-// The parts are written into room made once, not appended byte by byte.
-uint8_t* Grow(Key& key, size_t n) {
-  size_t at = key.size();
-  key.resize(at + n);
-  return key.data() + at;
-}
+// The key parts are written to a sink: a key being built, or a comparison
+// against a key already built that stops at the first byte that decides it.
+// Put answers false once the sink needs no more bytes.
+struct KeyBuilder {
+  Key& key;
+  bool Put(uint8_t byte) {
+    key.push_back(byte);
+    return true;
+  }
+  bool Put(const uint8_t* bytes, size_t n) {
+    key.insert(key.end(), bytes, bytes + n);
+    return true;
+  }
+};
 
-void AppendText(Key& key, const uint8_t* bytes, size_t length) {
-  uint8_t* out = Grow(key, length + 2);
-  *out++ = 0x01;
-  for (size_t i = 0; i < length; ++i) *out++ = kCollation[bytes[i]];
-  *out = 0x00;
+// Compares a given key with the key the parts spell, byte by byte, as
+// vqdbCompareKeys does. With prefix, the given key (a filter) matches every key
+// that begins with it.
+class KeyComparer {
+ public:
+  KeyComparer(const uint8_t* key, size_t n, bool prefix) : m_key(key), m_size(n), m_prefix(prefix) {}
+  bool Put(uint8_t byte) {
+    if (m_at == m_size) return Decide(m_prefix ? 0 : -1);
+    if (m_key[m_at] != byte) return Decide(m_key[m_at] < byte ? -1 : 1);
+    ++m_at;
+    return true;
+  }
+  // Byte by byte: the parts are a few bytes long, shorter than a call to memcmp.
+  bool Put(const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (!Put(bytes[i])) return false;
+    return true;
+  }
+  // The order of the given key against the spelled one once every part is in.
+  int Order() const {
+    if (m_decided) return m_order;
+    return m_at < m_size ? 1 : 0;
+  }
+
+ private:
+  bool Decide(int order) {
+    m_order = order;
+    m_decided = true;
+    return false;
+  }
+  const uint8_t* m_key;
+  size_t m_size;
+  size_t m_at = 0;
+  bool m_prefix;
+  bool m_decided = false;
+  int m_order = 0;
+};
+
+template <typename Sink>
+bool AppendText(Sink& sink, const uint8_t* bytes, size_t length) {
+  if (!sink.Put(0x01)) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (!sink.Put(kCollation[bytes[i]])) return false;
+  return sink.Put(0x00);
 }
 
 // Big-endian bytes with the top bit inverted: signed numbers in unsigned order.
-void AppendSigned(Key& key, const uint8_t* bigEndian, size_t n) {
-  uint8_t* out = Grow(key, n + 1);
-  out[0] = 0x01;
-  out[1] = bigEndian[0] ^ 0x80;
-  memcpy(out + 2, bigEndian + 1, n - 1);
+template <typename Sink>
+bool AppendSigned(Sink& sink, const uint8_t* bigEndian, size_t n) {
+  return sink.Put(0x01) && sink.Put(bigEndian[0] ^ 0x80) && sink.Put(bigEndian + 1, n - 1);
 }
 
 // IEEE bytes: a negative number's bytes all inverted, a positive one's top bit.
-void AppendFloat(Key& key, const uint8_t* bigEndian, size_t n) {
-  key.push_back(0x01);
+template <typename Sink>
+bool AppendFloat(Sink& sink, const uint8_t* bigEndian, size_t n) {
+  if (!sink.Put(0x01)) return false;
   bool negative = bigEndian[0] & 0x80;
-  for (size_t i = 0; i < n; ++i) key.push_back(negative ? uint8_t(~bigEndian[i]) : i == 0 ? bigEndian[0] ^ 0x80 : bigEndian[i]);
+  for (size_t i = 0; i < n; ++i)
+    if (!sink.Put(negative ? uint8_t(~bigEndian[i]) : i == 0 ? bigEndian[0] ^ 0x80 : bigEndian[i])) return false;
+  return true;
 }
 
 // One key part from a column's stored bytes (type 0: NULL).
-void AppendPart(Key& key, uint8_t type, const uint8_t* stored, uint32_t length) {
+template <typename Sink>
+bool AppendPart(Sink& sink, uint8_t type, const uint8_t* stored, uint32_t length) {
   switch (type) {
-    case 0: key.push_back(0x00); break;
-    case kTypeShort: AppendSigned(key, stored, 2); break;
+    case 0: return sink.Put(0x00);
+    case kTypeShort: return AppendSigned(sink, stored, 2);
     case kTypeLong:
     case kTypeLongText:
-    case kTypeLongBinary: AppendSigned(key, stored, 4); break;
+    case kTypeLongBinary: return AppendSigned(sink, stored, 4);
     case kTypeText:
-    case kTypeBinary: AppendText(key, stored, length); break;
-    case kTypeSingle: AppendFloat(key, stored, 4); break;
-    case kTypeDouble: AppendFloat(key, stored, 8); break;
+    case kTypeBinary: return AppendText(sink, stored, length);
+    case kTypeSingle: return AppendFloat(sink, stored, 4);
+    case kTypeDouble: return AppendFloat(sink, stored, 8);
     case kTypeDate:
-    case kTypeTime:
-      key.push_back(0x01);
-      key.insert(key.end(), stored, stored + 6);
-      break;
-    case kTypeBoolean:
-      key.push_back(0x01);
-      key.push_back(stored[0]);
-      break;
-    default: ReportFailedAssertion("Common/vqdbThumb", __LINE__, "0"); break;
+    case kTypeTime: return sink.Put(0x01) && sink.Put(stored, 6);
+    case kTypeBoolean: return sink.Put(0x01) && sink.Put(stored[0]);
+    default: ReportFailedAssertion("Common/vqdbThumb", __LINE__, "0"); return false;
   }
 }
 
@@ -103,8 +146,9 @@ void StoreValue(uint8_t type, const Value& v, uint8_t out[8]) {
 Key CatalogKey(const uint8_t* name, size_t length) {
   Key key;
   key.reserve(length + 3);
-  key.push_back(0x01);
-  AppendText(key, name, length);
+  KeyBuilder sink{key};
+  sink.Put(0x01);
+  AppendText(sink, name, length);
   return key;
 }
 
@@ -114,11 +158,33 @@ Key RowIDKey(uint32_t rowID) {
 
 namespace {
 
-void AppendRecordKey(Key& key, const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount) {
+template <typename Sink>
+void AppendRecordKey(Sink& sink, const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount) {
   for (size_t i = 0; i < keyCount; ++i) {
     FoundColumn column;
     vqdbFindColumn(record, length, keyColumns[i], column);
-    AppendPart(key, column.type, column.value, column.length);
+    if (!AppendPart(sink, column.type, column.value, column.length)) return;
+  }
+}
+
+template <typename Sink>
+void AppendEntryKey(Sink& sink, uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                    size_t keyCount) {
+  switch (pageType) {
+    case kBranchPage: sink.Put(entry + 12, length - 12); break;
+    case kCatalogLeaf:
+      if (sink.Put(0x01)) AppendText(sink, entry + 18, length - 18);
+      break;
+    case kDataLeaf:
+      if (keyCount) {
+        AppendRecordKey(sink, entry, length, keyColumns, keyCount);
+      } else {
+        const uint8_t* id = entry + 6;
+        const uint8_t reversed[4] = {id[3], id[2], id[1], id[0]};
+        sink.Put(reversed, 4);
+      }
+      break;
+    default: ReportFailedAssertion("Common/vqdbThumb", __LINE__, "0"); break;
   }
 }
 
@@ -127,29 +193,16 @@ void AppendRecordKey(Key& key, const uint8_t* record, size_t length, const uint8
 Key RecordKey(const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount) {
   Key key;
   key.reserve(kKeyRoom);
-  AppendRecordKey(key, record, length, keyColumns, keyCount);
+  KeyBuilder sink{key};
+  AppendRecordKey(sink, record, length, keyColumns, keyCount);
   return key;
 }
 
 void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
                   size_t keyCount) {
   out.clear();
-  switch (pageType) {
-    case kBranchPage: out.assign(entry + 12, entry + length); break;
-    case kCatalogLeaf:
-      out.push_back(0x01);
-      AppendText(out, entry + 18, length - 18);
-      break;
-    case kDataLeaf:
-      if (keyCount) {
-        AppendRecordKey(out, entry, length, keyColumns, keyCount);
-      } else {
-        uint32_t rowID = GetU32(entry + 6);
-        for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(rowID >> shift));
-      }
-      break;
-    default: ReportFailedAssertion("Common/vqdbThumb", __LINE__, "0"); break;
-  }
+  KeyBuilder sink{out};
+  AppendEntryKey(sink, pageType, entry, length, keyColumns, keyCount);
 }
 
 Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns, size_t keyCount) {
@@ -159,111 +212,51 @@ Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8
   return key;
 }
 
+int vqdbCompareWithEntryKey(const Key& key, uint32_t pageType, const uint8_t* entry, size_t length,
+                            const uint8_t* keyColumns, size_t keyCount) {
+  // A table keyed by one Long column, sought by one such value (every lookup by
+  // an integer primary key): the part's four bytes are the stored ones with the
+  // sign bit flipped, so the keys order as those two words.
+  if (pageType == kDataLeaf && keyCount == 1 && key.size() == 5 && key[0] == 0x01) {
+    FoundColumn column;
+    vqdbFindColumn(entry, length, keyColumns[0], column);
+    if (column.type == kTypeLong) {
+      const uint32_t given = GetU32(key.data() + 1), stored = GetU32(column.value) ^ 0x80000000u;
+      return given < stored ? -1 : given > stored ? 1 : 0;
+    }
+  }
+  KeyComparer sink(key.data(), key.size(), false);
+  AppendEntryKey(sink, pageType, entry, length, keyColumns, keyCount);
+  return sink.Order();
+}
+
+int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                              size_t keyCount, const Key& filter) {
+  KeyComparer sink(filter.data(), filter.size(), true);
+  AppendEntryKey(sink, pageType, entry, length, keyColumns, keyCount);
+  return -sink.Order();
+}
+
 Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, size_t fieldCount,
                        const uint8_t* keyColumns, size_t n) {
   Key key;
   key.reserve(kKeyRoom);
+  KeyBuilder sink{key};
   for (size_t i = 0; i < n; ++i) {
     const vqdbFieldDescriptor* field = nullptr;
     for (size_t f = 0; f < fieldCount && !field; ++f)
       if (fields[f].columnID == keyColumns[i]) field = &fields[f];
     if (!field) {
-      key.push_back(0x00);
+      sink.Put(0x00);
       continue;
     }
     const Value& v = values[field->valueIndex];
     uint8_t stored[8] = {};
     StoreValue(field->type, v, stored);
     bool text = field->type == kTypeText || field->type == kTypeBinary;
-    AppendPart(key, field->type, text ? v.bytes : stored, v.length);
+    AppendPart(sink, field->type, text ? v.bytes : stored, v.length);
   }
   return key;
-}
-
-namespace {
-
-// Compares a key with the bytes of another key as they are produced, part by
-// part, without building that key: the search compares a sought key with a few
-// records of every page it passes.
-class KeyMatch {
- public:
-  KeyMatch(const uint8_t* key, size_t length) : m_key(key), m_length(length) {}
-  // False once the order is known (Order()).
-  bool Byte(uint8_t b) {
-    if (m_at == m_length) return Decide(-1);
-    if (m_key[m_at] != b) return Decide(m_key[m_at] < b ? -1 : 1);
-    ++m_at;
-    return true;
-  }
-  bool Bytes(const uint8_t* bytes, size_t n) {
-    size_t common = std::min(n, m_length - m_at);
-    const uint8_t* key = m_key + m_at;
-    for (size_t i = 0; i < common; ++i)
-      if (key[i] != bytes[i]) return Decide(key[i] < bytes[i] ? -1 : 1);
-    m_at += common;
-    return common == n || Decide(-1);
-  }
-  // A key part as AppendPart builds it.
-  bool Part(uint8_t type, const uint8_t* stored, uint32_t length) {
-    switch (type) {
-      case 0: return Byte(0x00);
-      case kTypeShort: return Byte(0x01) && Byte(stored[0] ^ 0x80) && Byte(stored[1]);
-      case kTypeLong:
-      case kTypeLongText:
-      case kTypeLongBinary: return Byte(0x01) && Byte(stored[0] ^ 0x80) && Bytes(stored + 1, 3);
-      case kTypeText:
-      case kTypeBinary:
-        if (!Byte(0x01)) return false;
-        for (uint32_t i = 0; i < length; ++i)
-          if (!Byte(kCollation[stored[i]])) return false;
-        return Byte(0x00);
-      case kTypeSingle:
-      case kTypeDouble: {
-        uint8_t part[9];
-        size_t n = type == kTypeSingle ? 4 : 8;
-        bool negative = stored[0] & 0x80;
-        part[0] = 0x01;
-        for (size_t i = 0; i < n; ++i) part[1 + i] = negative ? uint8_t(~stored[i]) : i == 0 ? stored[0] ^ 0x80 : stored[i];
-        return Bytes(part, n + 1);
-      }
-      case kTypeDate:
-      case kTypeTime: return Byte(0x01) && Bytes(stored, 6);
-      case kTypeBoolean: return Byte(0x01) && Byte(stored[0]);
-      default: {
-        // As building the key would (it reports the unknown type).
-        Key built;
-        AppendPart(built, type, stored, length);
-        return Bytes(built.data(), built.size());
-      }
-    }
-  }
-  // Once every part matched: the key is greater when bytes of it are left.
-  int Order() const { return m_decided ? m_order : m_at < m_length ? 1 : 0; }
-
- private:
-  bool Decide(int order) {
-    m_order = order;
-    m_decided = true;
-    return false;
-  }
-  const uint8_t* m_key;
-  size_t m_length;
-  size_t m_at = 0;
-  int m_order = 0;
-  bool m_decided = false;
-};
-
-}  // namespace
-
-int vqdbCompareKeyWithRecord(const uint8_t* key, size_t keyLength, const uint8_t* record, size_t length,
-                             const uint8_t* keyColumns, size_t keyCount) {
-  KeyMatch match(key, keyLength);
-  for (size_t i = 0; i < keyCount; ++i) {
-    FoundColumn column;
-    vqdbFindColumn(record, length, keyColumns[i], column);
-    if (!match.Part(column.type, column.value, column.length)) break;
-  }
-  return match.Order();
 }
 
 int vqdbCompareKeys(const uint8_t* a, size_t aLength, const uint8_t* b, size_t bLength) {

@@ -29,6 +29,14 @@ Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8
 // The same into a key the caller keeps, so walks over many entries reuse its room.
 void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
                   size_t keyCount);
+// The order (-1, 0, 1) of a key against an entry's key, as vqdbCompareKeys with
+// EntryKey gives it, without building the entry's key: the comparison stops at
+// the first byte that decides it.
+int vqdbCompareWithEntryKey(const Key& key, uint32_t pageType, const uint8_t* entry, size_t length,
+                            const uint8_t* keyColumns, size_t keyCount);
+// vqdbCompareKeyPrefix of an entry's key against a filter, the same way.
+int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                              size_t keyCount, const Key& filter);
 // The key parts of the first n key columns straight from values; a key column
 // without a descriptor contributes 0x00 (NULL).
 Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, size_t fieldCount,
@@ -36,9 +44,6 @@ Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, s
 
 // -1, 0 or 1.
 int vqdbCompareKeys(const Key& a, const Key& b);
-// The order of a key against a data record's key (RecordKey), without building it.
-int vqdbCompareKeyWithRecord(const uint8_t* key, size_t keyLength, const uint8_t* record, size_t length,
-                             const uint8_t* keyColumns, size_t keyCount);
 int vqdbCompareKeys(const uint8_t* a, size_t aLength, const uint8_t* b, size_t bLength);
 // 0 when key begins with filter, else the order of key against filter.
 int vqdbCompareKeyPrefix(const Key& key, const Key& filter);

@@ -83,32 +83,6 @@ std::vector<uint8_t> vqdbBuildRecord(const vqdbFieldDescriptor* fields, size_t c
   return record;
 }
 
-bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, FoundColumn& out) {
-  // Indexes the record directly: searches call this for every record they compare.
-  out = FoundColumn();
-  if (length < 10) return false;
-  for (size_t at = 10; at < length;) {
-    if (length - at < 2) return false;
-    const uint8_t id = record[at];
-    const uint8_t type = record[at + 1];
-    at += 2;
-    long size = ColumnValueSize(type, record + at, length - at);
-    if (size < 0) return false;
-    if (id == columnID) {
-      out.type = type;
-      out.value = record + at;
-      out.length = uint32_t(size);
-      if (type == kTypeText || type == kTypeBinary) {
-        out.value += 4;
-        out.length -= 4;
-      }
-      return true;
-    }
-    at += size_t(size);
-  }
-  return true;
-}
-
 Value ColumnValue(const FoundColumn& c) {
   Value v;
   switch (c.type) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "database/engine/Format.h"
+
 namespace vqdb {
 
 // One column's value in host form. Text and binary values point at their bytes.
@@ -46,7 +48,30 @@ struct FoundColumn {
 
 // Finds column id in a record of the given length (whose columns were checked
 // when its page was loaded); false when the record's columns do not parse.
-bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, FoundColumn& out);
+// Inline: every key comparison of a search calls it.
+inline bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, FoundColumn& out) {
+  out = FoundColumn();
+  ByteReader r(record, length);
+  if (!r.Seek(10)) return false;
+  const uint8_t* column;  // id, type
+  while (r.ReadSpan(2, column)) {
+    const uint8_t id = column[0], type = column[1];
+    long size = ColumnValueSize(type, r.Data() + r.Position(), r.Remaining());
+    if (size < 0) return false;
+    if (id == columnID) {
+      out.type = type;
+      out.value = r.Data() + r.Position();
+      out.length = uint32_t(size);
+      if (type == kTypeText || type == kTypeBinary) {
+        out.value += 4;
+        out.length -= 4;
+      }
+      return true;
+    }
+    r.Skip(size_t(size));
+  }
+  return r.AtEnd();
+}
 
 // Reads a found column's value into host form.
 Value ColumnValue(const FoundColumn& column);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 #include "runtime/text/CaseRuns.h"
 
@@ -186,10 +185,6 @@ vqdbTableCursor::vqdbTableCursor(vqdbFile& file, std::unique_ptr<vqdbTableCursor
     const uint8_t* record = m_parent->CurrentEntry();
     if (record && m_parent->CurrentLength() >= 10) m_tree = GetU32(record + 6);
   }
-  for (vqdbPathElement& element : m_inlineElements) {
-    element.parent = m_spare;
-    m_spare = &element;
-  }
   m_file.RegisterCursor(this);
   Reset();
 }
@@ -200,20 +195,22 @@ vqdbTableCursor::~vqdbTableCursor() {
   m_file.UnregisterCursor(this);
   while (m_spare) {
     vqdbPathElement* next = m_spare->parent;
-    std::less<const vqdbPathElement*> before;
-    if (before(m_spare, m_inlineElements) || !before(m_spare, m_inlineElements + kInlineElements)) delete m_spare;
+    m_file.KeepSpareElement(m_spare);
     m_spare = next;
   }
 }
 
 // Elements left the path go to a spare list: every search pushes a level per page
-// it passes, and allocating each anew costs more than the search. The list starts
-// with the cursor's own elements, enough for the paths of most trees, since a
-// cursor often lives for one search (an insert).
+// it passes, and allocating each anew costs more than the search. A new cursor
+// starts with the elements of cursors that ended (a point lookup opens two).
 vqdbPathElement* vqdbTableCursor::NewElement(vqdbRecordTracking* page, uint32_t number, size_t at) {
   vqdbPathElement* element = m_spare;
   if (element) {
     m_spare = element->parent;
+  } else {
+    element = m_file.TakeSpareElement();
+  }
+  if (element) {
     *element = vqdbPathElement();
   } else {
     element = new vqdbPathElement;
@@ -380,12 +377,15 @@ Key vqdbTableCursor::CurrentKey() {
 }
 
 int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8_t* entry, size_t length) {
-  // A separator is the key's bytes as stored; other keys are built from the entry.
+  // A separator is the key's bytes as stored; other keys are spelled from the entry.
   if (type == kBranchPage) return vqdbCompareKeys(key.data(), key.size(), entry + 12, length - 12);
-  if (type == kDataLeaf && !m_keyColumns.empty())
-    return vqdbCompareKeyWithRecord(key.data(), key.size(), entry, length, m_keyColumns.data(), m_keyColumns.size());
-  EntryKeyInto(m_scratchKey, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
-  return vqdbCompareKeys(key, m_scratchKey);
+  return vqdbCompareWithEntryKey(key, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
+}
+
+int vqdbTableCursor::CompareCurrentKeyPrefix(const Key& filter) {
+  if (!HasEntry()) return vqdbCompareKeyPrefix(Key(), filter);
+  return vqdbCompareEntryKeyPrefix(m_head->Type(), m_head->Entry(), m_head->EntryLength(), m_keyColumns.data(),
+                                   m_keyColumns.size(), filter);
 }
 
 // In a leaf the search stops at the first entry of any status whose key is not
@@ -515,7 +515,7 @@ bool vqdbTableCursor::IsMatch() {
   if (!m_moved.empty() && CurrentLength() >= 10 && m_moved.count(GetU32(entry + 6))) return false;
   if (!m_filter) return true;
   if (m_filter->op != 0) return false;
-  return vqdbCompareKeyPrefix(CurrentKey(), m_filter->bytes) == 0;
+  return CompareCurrentKeyPrefix(m_filter->bytes) == 0;
 }
 
 bool vqdbTableCursor::NextMatch() {
@@ -752,6 +752,29 @@ bool vqdbTableCursor::Finish() {
 
 // ---- stored tables ----
 
+vqdbPathElement* vqdbFile::TakeSpareElement() {
+  vqdbPathElement* element = m_spareElements;
+  if (element) {
+    m_spareElements = element->parent;
+    --m_spareElementCount;
+  }
+  return element;
+}
+
+void vqdbFile::KeepSpareElement(vqdbPathElement* element) {
+  if (m_spareElementCount >= kSpareElements) {
+    delete element;
+    return;
+  }
+  element->parent = m_spareElements;
+  m_spareElements = element;
+  ++m_spareElementCount;
+}
+
+void vqdbFile::FreeSpareElements() {
+  while (vqdbPathElement* element = TakeSpareElement()) delete element;
+}
+
 std::unique_ptr<vqdbTableCursor> vqdbFile::OpenTableCursor(const std::string& name, const vqdbKeyFilter* filter,
                                                            const uint8_t* keyColumns, size_t n) {
   auto catalog = std::make_unique<vqdbTableCursor>(*this, nullptr, nullptr, nullptr, 0);
@@ -833,7 +856,7 @@ bool vqdbFile::ScanMatching(const std::string& name, const std::vector<uint8_t>&
   std::vector<std::vector<uint8_t>> texts(count);
   while (cursor->Next()) {
     if (!cursor->IsMatch()) continue;
-    int c = vqdbCompareKeyPrefix(cursor->CurrentKey(), prefix);
+    int c = cursor->CompareCurrentKeyPrefix(prefix);
     if (c > 0) break;
     if (c < 0) continue;
     for (size_t i = 0; i < count; ++i) {

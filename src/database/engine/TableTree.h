@@ -121,6 +121,9 @@ class vqdbTableCursor {
   vqdb::FoundColumn GetColumn(uint8_t columnID);
   // The key of the current entry as this cursor builds keys.
   vqdb::Key CurrentKey();
+  // vqdbCompareKeyPrefix of the current entry's key (empty without one) against
+  // a filter, without building the key.
+  int CompareCurrentKeyPrefix(const vqdb::Key& filter);
 
   // Resets, seeks the key and inserts the stamped record there; with key checking
   // a live record of an equal key refuses it with 2005 (see vqdbInsertRecord).
@@ -203,8 +206,6 @@ class vqdbTableCursor {
   vqdbFile& m_file;
   vqdbPathElement* m_head = nullptr;
   vqdbPathElement* m_spare = nullptr;  // elements off the path, chained by parent
-  static constexpr size_t kInlineElements = 6;
-  vqdbPathElement m_inlineElements[kInlineElements];
   size_t m_depth = 0;
   bool m_fresh = true;
   bool m_failed = false;
@@ -233,9 +234,8 @@ class vqdbTableCursor {
     std::vector<uint32_t> newBlobs;
   };
   std::vector<Deferred> m_deferred;
-  // Room Seek reuses: the offsets of a page's entries and an entry's key.
+  // Room Seek reuses: the offsets of a page's entries.
   std::vector<uint16_t> m_offsets;
-  vqdb::Key m_scratchKey;
 };
 
 // One slot of ScanMatching's values: column id, slot type (3: 32-bit integer,

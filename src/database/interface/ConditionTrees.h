@@ -1,8 +1,8 @@
 // Walking condition trees without recursion. WHERE clauses chain their
 // comparisons with AND and OR, grouped to the right, so a tree is as deep as its
 // clause is long: an application that builds a condition of a million
-// comparisons must not run out of stack. Every walk here keeps its own stack on
-// the heap; the interpreter's trees, the interface's and the engine's share them.
+// comparisons must not run out of stack. Every walk here keeps its own stack
+// (past its first entries, on the heap); the interpreter's trees, the interface's and the engine's share them.
 #pragma once
 
 #include <memory>
@@ -26,12 +26,39 @@ inline bool IsJunction(int32_t op) { return op == kConditionAnd || op == kCondit
 
 enum Walk { kWalkOn, kWalkSkipChildren, kWalkStop };
 
+// The stack of a walk: its first entries lie inline, the rest on the heap. Most
+// conditions are a comparison or two, and a cursor opened per lookup walks its
+// condition several times.
+template <typename T>
+class WalkStack {
+ public:
+  bool empty() const { return m_size == 0; }
+  void push_back(T value) {
+    if (m_size < kInline)
+      m_inline[m_size] = std::move(value);
+    else
+      m_more.push_back(std::move(value));
+    ++m_size;
+  }
+  T& back() { return m_size > kInline ? m_more.back() : m_inline[m_size - 1]; }
+  void pop_back() {
+    if (m_size > kInline) m_more.pop_back();
+    --m_size;
+  }
+
+ private:
+  static constexpr size_t kInline = 8;
+  T m_inline[kInline] = {};
+  std::vector<T> m_more;
+  size_t m_size = 0;
+};
+
 // Visits every node, each before its children and left before right; visit
 // answers whether to go on, to leave the node's children out, or to stop.
 // Answers false when a visit stopped the walk.
 template <typename Node, typename Visit>
 bool VisitNodes(Node* root, Visit visit) {
-  std::vector<Node*> pending;
+  WalkStack<Node*> pending;
   if (root) pending.push_back(root);
   while (!pending.empty()) {
     Node* node = pending.back();
@@ -52,7 +79,7 @@ bool VisitNodes(Node* root, Visit visit) {
 // one frame whatever its length.
 template <typename Node, typename Leaf>
 bool EvaluateTree(const Node* root, Leaf leaf) {
-  std::vector<const Node*> pending;  // junctions whose left side is being decided
+  WalkStack<const Node*> pending;  // junctions whose left side is being decided
   const Node* node = root;
   for (;;) {
     while (node && IsJunction(node->op)) {
@@ -80,7 +107,7 @@ bool EvaluateTree(const Node* root, Leaf leaf) {
 template <typename Out, typename In, typename Make>
 Out CopyTree(const In* root, Make make) {
   Out result{};
-  std::vector<std::pair<const In*, Out*>> pending;
+  WalkStack<std::pair<const In*, Out*>> pending;
   if (root) pending.push_back({root, &result});
   while (!pending.empty()) {
     auto [from, to] = pending.back();
@@ -98,7 +125,7 @@ Out CopyTree(const In* root, Make make) {
 template <typename Node>
 void DismantleChildren(Node& node) {
   if (!node.left && !node.right) return;
-  std::vector<std::unique_ptr<Node>> pending;
+  WalkStack<std::unique_ptr<Node>> pending;
   if (node.left) pending.push_back(std::move(node.left));
   if (node.right) pending.push_back(std::move(node.right));
   while (!pending.empty()) {

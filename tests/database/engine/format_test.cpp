@@ -88,6 +88,11 @@ Value Short(int16_t n) {
   v.i16 = n;
   return v;
 }
+Value Long(int32_t n) {
+  Value v;
+  v.i32 = n;
+  return v;
+}
 Value Single(float f) {
   Value v;
   v.single = f;
@@ -305,10 +310,67 @@ TEST(FormatKeysTest, ComparingWithARecordOrdersKeysAsItsBuiltKey) {
       }
     }
     for (const Bytes& probe : probes) {
-      EXPECT_EQ(vqdbCompareKeyWithRecord(probe.data(), probe.size(), record.data(), record.size(), columns.data(),
-                                         columns.size()),
+      EXPECT_EQ(vqdbCompareWithEntryKey(probe, kDataLeaf, record.data(), record.size(), columns.data(), columns.size()),
                 vqdbCompareKeys(probe, built))
           << "key columns starting " << int(columns[0]) << ", a probe of " << probe.size() << " bytes";
+    }
+  }
+}
+
+// Seeks compare a key with each entry's key without building the entry's: every
+// probe around an entry's key (itself, its prefixes, longer keys, one byte up or
+// down anywhere) must order as against the built key, and a filter must match
+// exactly the keys that begin with it.
+TEST(FormatKeysTest, ComparisonWithAnEntryAgreesWithItsBuiltKey) {
+  struct Entry {
+    const char* what;
+    uint32_t pageType;
+    Bytes bytes;
+    Bytes keyColumns;
+  };
+  Value values[4] = {Text("Zed"), Short(-5), Double(-2.5), Long(-70000)};
+  vqdbFieldDescriptor fields[4] = {{3, kTypeText, 0}, {4, kTypeShort, 1}, {5, kTypeDouble, 2}, {6, kTypeLong, 3}};
+  Bytes record = vqdbBuildRecord(fields, 4, values);
+  PutU32(record.data() + 6, 0x01020304);
+  Bytes catalog(18, 0);
+  PutU32(catalog.data() + 14, 2);
+  catalog.push_back('A');
+  catalog.push_back('b');
+  Bytes branch = {0, 15, kLive, 0, 0, 0, 0, 3, 0, 0, 0, 9, 0x01, 0x80, 0x07};
+  const Entry entries[] = {
+      {"a short, a text and a NULL", kDataLeaf, record, {4, 3, 9}},
+      {"a negative double", kDataLeaf, record, {5}},
+      {"a negative long", kDataLeaf, record, {6}},
+      {"a long, then a short", kDataLeaf, record, {6, 4}},
+      {"a text keyed alone", kDataLeaf, record, {3}},
+      {"a keyless table's row id", kDataLeaf, record, {}},
+      {"a catalog record's name", kCatalogLeaf, catalog, {}},
+      {"a branch entry's separator", kBranchPage, branch, {}},
+      {"an empty separator", kBranchPage, Bytes(branch.begin(), branch.begin() + 12), {}},
+  };
+  for (const Entry& e : entries) {
+    const Bytes built = EntryKey(e.pageType, e.bytes.data(), e.bytes.size(), e.keyColumns.data(), e.keyColumns.size());
+    std::vector<Bytes> probes = {built, Bytes{}, Bytes{0x00}, Bytes{0xFF}};
+    for (size_t n = 0; n < built.size(); ++n) probes.push_back(Bytes(built.begin(), built.begin() + long(n)));
+    for (uint8_t extra : {0x00, 0xFF}) {
+      probes.push_back(built);
+      probes.back().push_back(extra);
+    }
+    for (size_t i = 0; i < built.size(); ++i)
+      for (int step : {-1, 1}) {
+        Bytes changed = built;
+        changed[i] = uint8_t(changed[i] + step);
+        probes.push_back(changed);
+      }
+    for (const Bytes& probe : probes) {
+      EXPECT_EQ(vqdbCompareWithEntryKey(probe, e.pageType, e.bytes.data(), e.bytes.size(), e.keyColumns.data(),
+                                        e.keyColumns.size()),
+                vqdbCompareKeys(probe, built))
+          << e.what << ", probe of " << probe.size() << " bytes";
+      EXPECT_EQ(vqdbCompareEntryKeyPrefix(e.pageType, e.bytes.data(), e.bytes.size(), e.keyColumns.data(),
+                                          e.keyColumns.size(), probe),
+                vqdbCompareKeyPrefix(built, probe))
+          << e.what << ", filter of " << probe.size() << " bytes";
     }
   }
 }
