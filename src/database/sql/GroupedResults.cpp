@@ -65,7 +65,8 @@ struct PeekedValue {
 void Accumulate(GroupNode& node, const FieldValue& v) {
   ++node.rows;
   if (node.kind == kSQLCount || !IsNumber(v.type)) return;
-  const double a = FieldDouble(v);
+  const bool integer = v.type == kColumnInt16 || v.type == kColumnInt32 || v.type == kColumnInt64;
+  const double a = integer ? double(SQLIntegerValue(v)) : FieldDouble(v);
   const bool first = node.numbers == 0;
   ++node.numbers;
   switch (node.kind) {
@@ -87,6 +88,51 @@ void Accumulate(GroupNode& node, const FieldValue& v) {
 // integer and a double of the same value, make one group.
 bool SameGroupValue(const FieldValue& a, const CopiedValue& b) { return CompareSQLValues(a, b.View()) == 0; }
 
+// Reads the source's values a column at a time through its cursor, each
+// released before the next is read.
+struct CursorValues {
+  RuntimeObject* source;
+  void Begin() {}
+  template <typename Use>
+  void Read(int32_t column, Use use) {
+    use(PeekedValue(source, column).value);
+  }
+};
+
+// Reads a sorted cursor's current row whole, in place.
+struct SortedValues {
+  RuntimeObject* source;
+  const std::vector<FieldValue>* row = nullptr;
+  int32_t visible = 0;
+  void Begin() { row = SortedCursorRow(source, &visible); }
+  template <typename Use>
+  void Read(int32_t column, Use use) {
+    static const FieldValue none{nullptr, kColumnNull, 0};
+    use(row && column >= 0 && column < visible && size_t(column) < row->size() ? (*row)[size_t(column)] : none);
+  }
+};
+
+// Folds the source's rows, from the current one, while they hold the group's value.
+template <typename Values>
+void FoldGroup(GroupState* g, const CopiedValue& groupValue, Values values) {
+  const FieldValue none{nullptr, kColumnNull, 0};
+  for (; !cursorEOFGetter(g->source, 0); cursorMoveNext(g->source)) {
+    values.Begin();
+    bool same = true;
+    if (g->groupColumn >= 0)
+      values.Read(g->groupColumn, [&](const FieldValue& v) { same = SameGroupValue(v, groupValue); });
+    if (!same) break;
+    for (GroupNode& node : g->nodes) {
+      if (node.kind == kSQLPlain) continue;
+      if (node.kind == kSQLCount) {
+        Accumulate(node, none);
+        continue;
+      }
+      values.Read(node.position, [&node](const FieldValue& v) { Accumulate(node, v); });
+    }
+  }
+}
+
 uint8_t GroupNextRow(dbCursor c) {
   GroupState* g = Group(c);
   if (g->rewind.Active()) return g->rewind.Next() ? 1 : 0;
@@ -105,19 +151,10 @@ uint8_t GroupNextRow(dbCursor c) {
     if (node.kind == kSQLPlain) node.saved = ReadSetColumn(g->source, node.position);
   CopiedValue groupValue;
   if (g->groupColumn >= 0) groupValue = ReadSetColumn(g->source, g->groupColumn);
-  const FieldValue none{nullptr, kColumnNull, 0};
-  for (; !cursorEOFGetter(g->source, 0); cursorMoveNext(g->source)) {
-    if (g->groupColumn >= 0 && !SameGroupValue(PeekedValue(g->source, g->groupColumn).value, groupValue)) break;
-    for (GroupNode& node : g->nodes) {
-      if (node.kind == kSQLPlain) continue;
-      if (node.kind == kSQLCount) {
-        Accumulate(node, none);
-        continue;
-      }
-      PeekedValue v(g->source, node.position);
-      Accumulate(node, v.value);
-    }
-  }
+  if (IsSortedCursor(g->source))
+    FoldGroup(g, groupValue, SortedValues{g->source});
+  else
+    FoldGroup(g, groupValue, CursorValues{g->source});
   ++g->delivered;
   return 1;
 }

@@ -26,25 +26,28 @@ bool IsIntegerCode(uint8_t t) { return t == kColumnInt16 || t == kColumnInt32 ||
 // takes at most its bytes twice and 14 more.
 size_t MostBytes(const FieldValue& v) { return 14 + 2 * size_t(v.data ? std::max(v.length, 0) : 0); }
 
-char* PutBigEndian(char* out, uint64_t bits, int bytes, bool invert) {
-  for (int i = bytes - 1; i >= 0; --i) *out++ = char(uint8_t(bits >> (8 * i)) ^ (invert ? 0xFF : 0));
-  return out;
-}
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the magnitude is written byte-swapped");
 
 // |x| = m · 2^e with m in [0.5, 1): the exponent and the 64 bits of m (the top
 // one set). Equal numbers give equal bytes whatever their type code, and every
 // integer and double is exact in this form, as in the comparison's long double.
-char* PutMagnitude(char* out, int exponent, uint64_t mantissa, bool negative) {
+// A negative number's bytes are inverted, so that a larger magnitude sorts first.
+inline char* PutMagnitude(char* out, int exponent, uint64_t mantissa, bool negative) {
   *out++ = negative ? kNegative : kPositive;
-  out = PutBigEndian(out, uint64_t(exponent + 0x4000), 2, negative);
-  return PutBigEndian(out, mantissa, 8, negative);
+  const uint16_t flip16 = negative ? 0xFFFF : 0;
+  const uint64_t flip64 = negative ? ~uint64_t(0) : 0;
+  const uint16_t e = __builtin_bswap16(uint16_t(uint16_t(exponent + 0x4000) ^ flip16));
+  const uint64_t m = __builtin_bswap64(mantissa ^ flip64);
+  memcpy(out, &e, 2);
+  memcpy(out + 2, &m, 8);
+  return out + 10;
 }
 
 int BitLength(uint64_t x) { return 64 - __builtin_clzll(x); }
 
-char* PutNumber(char* out, const FieldValue& v) {
+inline char* PutNumber(char* out, const FieldValue& v) {
   if (IsIntegerCode(v.type)) {
-    const int64_t i = FieldInt64(v);
+    const int64_t i = SQLIntegerValue(v);
     if (i == 0) {
       *out++ = kZero;
       return out;
@@ -85,7 +88,7 @@ char* PutTerminated(char* out, const uint8_t* data, int32_t length, const uint8_
   return out;
 }
 
-char* PutValue(char* out, const FieldValue& v) {
+inline char* PutValue(char* out, const FieldValue& v) {
   const int32_t length = v.data ? std::max(v.length, 0) : 0;
   switch (v.type) {
     case kColumnNull: *out++ = kRankNull; return out;

@@ -50,7 +50,7 @@ int CompareSQLValues(const FieldValue& x, const FieldValue& y) {
   switch (Rank(x.type)) {
     case 0: return 0;
     case 1: {
-      if (IsInteger(x.type) && IsInteger(y.type)) return Order(FieldInt64(x), FieldInt64(y));
+      if (IsInteger(x.type) && IsInteger(y.type)) return Order(SQLIntegerValue(x), SQLIntegerValue(y));
       // Integers and doubles meet exactly in a long double (an integer made a
       // double first would round above 2^53).
       const long double a = AsLongDouble(x), b = AsLongDouble(y);
@@ -81,8 +81,7 @@ int CompareSQLRows(const SQLRow& a, const SQLRow& b, const std::vector<SQLSortKe
   return 0;
 }
 
-void SQLBytes::Reserve(size_t capacity) {
-  if (capacity <= m_capacity) return;
+void SQLBytes::Grow(size_t capacity) {
   const size_t grown = std::max(capacity, m_capacity * 2 + 4096);
   std::unique_ptr<char[]> data(new char[grown]);
   if (m_size) memcpy(data.get(), m_data.get(), m_size);
@@ -112,7 +111,13 @@ char* PutValueHeader(char* at, uint8_t type, int32_t length) {
 
 void AppendToRecord(SQLBytes& record, uint8_t type, const void* data, int32_t length) {
   char* at = PutValueHeader(record.Extend(kValueHeader + size_t(length)), type, length);
-  if (length > 0) memcpy(at, data, size_t(length));
+  // Numbers are copied in place: most values are 4 or 8 bytes long.
+  if (length == 4)
+    memcpy(at, data, 4);
+  else if (length == 8)
+    memcpy(at, data, 8);
+  else if (length > 0)
+    memcpy(at, data, size_t(length));
 }
 
 // The first columns values of a record, pointing into it; false when it is short.
@@ -423,6 +428,11 @@ bool SQLRowSorter::AddCurrent(RuntimeObject* set, int32_t columns) {
       bytes += n - kValueHeader;
       continue;
     }
+    if (same == kSQLNullInEveryRow) {
+      // Nothing to read: the source would hand out NULL.
+      AppendToRecord(m_batch, kColumnNull, nullptr, 0);
+      continue;
+    }
     const void* data = nullptr;
     uint8_t type = kColumnNull;
     int32_t length = 0;
@@ -581,6 +591,18 @@ const VORNdbCursorDefinition kSortedCursor = {
     SortedUpdateRow, nullptr, SortedPrevRow, SortedFirstRow, SortedLastRow, nullptr};
 
 }  // namespace
+
+bool IsSortedCursor(RuntimeObject* set) {
+  return set && AsRecordSet(set)->handle && AsRecordSet(set)->cursor == &kSortedCursor;
+}
+
+const std::vector<FieldValue>* SortedCursorRow(RuntimeObject* set, int32_t* visible) {
+  *visible = 0;
+  if (!IsSortedCursor(set)) return nullptr;
+  SortedState* s = Sorted(AsRecordSet(set)->handle);
+  *visible = s->visible;
+  return s->run ? s->run->Row(s->current) : nullptr;
+}
 
 RuntimeObject* NewSortedCursor(RuntimeObject* source, const std::vector<SQLSortKey>& keys, int32_t hiddenCount,
                                RuntimeObject* database, std::vector<int32_t> sameAs) {

@@ -38,6 +38,17 @@ size_t SQLSortKeyBound(const FieldValue* values, size_t count, const std::vector
 char* PutSQLSortKey(char* out, const FieldValue* values, size_t count, const std::vector<SQLSortKey>& keys,
                     const std::vector<bool>* leftOut = nullptr);
 
+// FieldInt64 of an integer value, a 32-bit one read in place (the common case
+// of sort keys and aggregates).
+inline int64_t SQLIntegerValue(const FieldValue& v) {
+  if (v.type == kColumnInt32 && v.data && v.length >= 4) {
+    int32_t i;
+    memcpy(&i, v.data, 4);
+    return i;
+  }
+  return FieldInt64(v);
+}
+
 // What a select list tells the sorter about its columns (SQLRowSorter's sameAs):
 // column i repeats column sameAs[i] < i in every row, or is NULL in every row.
 constexpr int32_t kSQLOwnValue = -1, kSQLNullInEveryRow = -2;
@@ -65,12 +76,16 @@ class SQLBytes {
     m_size += n;
     return at;
   }
-  void Reserve(size_t capacity);
+  void Reserve(size_t capacity) {
+    if (capacity > m_capacity) Grow(capacity);
+  }
   void Truncate(size_t size) { m_size = size; }
   // Removes the first n bytes.
   void DropFront(size_t n);
 
  private:
+  void Grow(size_t capacity);
+
   std::unique_ptr<char[]> m_data;
   size_t m_size = 0;
   size_t m_capacity = 0;
@@ -185,6 +200,11 @@ class SQLRowSorter {
 // copies: edits and deletes are refused on the database. sameAs as for SQLRowSorter.
 RuntimeObject* NewSortedCursor(RuntimeObject* source, const std::vector<SQLSortKey>& keys, int32_t hiddenCount,
                                RuntimeObject* database, std::vector<int32_t> sameAs = {});
+// Whether the set is a sorted cursor's; the values of its current row, all at
+// once, with the count of them its columnValue hands out (nil: no row, every
+// value NULL). They are valid until the set moves.
+bool IsSortedCursor(RuntimeObject* set);
+const std::vector<FieldValue>* SortedCursorRow(RuntimeObject* set, int32_t* visible);
 struct SQLSelectItem;
 RuntimeObject* NewGroupCursor(RuntimeObject* source, const std::vector<SQLSelectItem>& items, bool grouped,
                               const std::vector<SQLSortKey>& keys, int32_t hiddenCount, RuntimeObject* database,

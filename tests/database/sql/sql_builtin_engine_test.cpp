@@ -259,6 +259,23 @@ TEST_F(SQLBuiltInEngineTest, Aggregates) {
   RuntimeUnlockObject(set);
 }
 
+// Groups of a result larger than the sort budget are folded from the runs
+// merged off the disk: every row counts once, in its group, and the plain
+// column is the group's first row.
+TEST_F(SQLBuiltInEngineTest, GroupsBeyondTheSortBudgetFoldEveryRow) {
+  Run("CREATE TABLE t (g integer, v integer, pad long varchar)");
+  auto pad = [](unsigned i) { return std::string(1000, char('a' + i % 26)) + std::to_string(i); };
+  // 910 rows of over 1000 bytes each go to disk in several runs; g = v mod 7.
+  for (unsigned i = 0; i < 910; ++i)
+    Run("INSERT INTO t (g, v, pad) VALUES (" + std::to_string(i % 7) + ", " + std::to_string(i) + ", '" + pad(i) +
+        "')");
+  Rows_ expected;
+  for (unsigned g = 0; g < 7; ++g)
+    expected.push_back(std::to_string(g) + "|130|" + std::to_string(130 * g + 58695) + "|" + std::to_string(g) +
+                       "|" + std::to_string(g + 903) + "|" + std::to_string(g + 451) + ".5|" + pad(g));
+  EXPECT_EQ(Sel("SELECT g, count(*), sum(v), min(v), max(v), avg(v), pad FROM t GROUP BY g"), expected);
+}
+
 // A column named twice is read once and compared once; the rows still come in
 // the order of every column, so a group's first row is the smallest one.
 TEST_F(SQLBuiltInEngineTest, ColumnsNamedTwiceKeepTheOrderAndTheirValues) {
