@@ -62,7 +62,7 @@ struct PeekedValue {
   FieldValue value{nullptr, 0, 0};
 };
 
-void Accumulate(GroupNode& node, const FieldValue& v) {
+inline void Accumulate(GroupNode& node, const FieldValue& v) {
   ++node.rows;
   if (node.kind == kSQLCount || !IsNumber(v.type)) return;
   const bool integer = v.type == kColumnInt16 || v.type == kColumnInt32 || v.type == kColumnInt64;
@@ -116,7 +116,8 @@ struct SortedValues {
 template <typename Values>
 void FoldGroup(GroupState* g, const CopiedValue& groupValue, Values values) {
   const FieldValue none{nullptr, kColumnNull, 0};
-  for (; !cursorEOFGetter(g->source, 0); cursorMoveNext(g->source)) {
+  RecordSetObject* source = AsRecordSet(g->source);
+  for (; !source->eof; cursorMoveNext(g->source)) {
     values.Begin();
     bool same = true;
     if (g->groupColumn >= 0)

@@ -45,7 +45,7 @@ inline char* PutMagnitude(char* out, int exponent, uint64_t mantissa, bool negat
 
 int BitLength(uint64_t x) { return 64 - __builtin_clzll(x); }
 
-inline char* PutNumber(char* out, const FieldValue& v) {
+__attribute__((always_inline)) inline char* PutNumber(char* out, const FieldValue& v) {
   if (IsIntegerCode(v.type)) {
     const int64_t i = SQLIntegerValue(v);
     if (i == 0) {

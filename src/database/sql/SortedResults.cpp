@@ -424,7 +424,12 @@ bool SQLRowSorter::AddCurrent(RuntimeObject* set, int32_t columns) {
       // A column read a second time: the earlier copy's header and bytes again.
       const size_t at = m_valueAt[size_t(same)], n = m_valueAt[size_t(same) + 1] - at;
       char* to = m_batch.Extend(n);
-      memcpy(to, m_batch.Data() + at, n);
+      const char* from = m_batch.Data() + at;
+      // A number (its header and at most 8 bytes) is copied in place.
+      if (n <= kValueHeader + 8)
+        for (size_t b = 0; b < n; ++b) to[b] = from[b];
+      else
+        memcpy(to, from, n);
       bytes += n - kValueHeader;
       continue;
     }
