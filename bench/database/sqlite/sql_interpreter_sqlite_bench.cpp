@@ -192,8 +192,8 @@ const char kGroup[] = "SELECT n, count(*), avg(id), max(id) FROM big GROUP BY n"
   VQ_BENCH_RATIO("BM_Our" #name "/iterations:1/real_time", "BM_Sqlite" #name "/iterations:1/real_time", target);
 
 VQ_SQL_PAIR(Scan, kScan, (BigRows() + 999) / 1000, 2.0)
-VQ_SQL_PAIR(OrderBy, kOrder, BigRows(), 2.0)
-VQ_SQL_PAIR(GroupBy, kGroup, size_t(BigRows() >= 1000 ? 998 : 0), 2.0)
+VQ_SQL_PAIR(OrderBy, kOrder, BigRows(), 1.0)
+VQ_SQL_PAIR(GroupBy, kGroup, size_t(BigRows() >= 1000 ? 998 : 0), 1.0)
 #undef VQ_SQL_PAIR
 
 }  // namespace sql_interpreter_bench
