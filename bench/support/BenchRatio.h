@@ -24,11 +24,6 @@ int RegisterRatio(const char* subject, const char* baseline, double target, cons
 // shown through the X server, large copies): the ratio takes the median of
 // them. The runs are named "/repeats:5".
 constexpr int kNoisyRuns = 5;
-// The least CPU time of each such run where one pass is long (a window shown
-// and closed under the emulator takes tens of milliseconds): half a second
-// holds a dozen passes, and a few slow ones then move the run by a fifth.
-// The runs are named "/min_time:2.000".
-constexpr double kNoisyRunSeconds = 2;
 }
 
 #define VQ_BENCH_CONCAT2(a, b) a##b
