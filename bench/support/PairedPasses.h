@@ -7,12 +7,10 @@
 // stretch of time.
 //
 //   vqbench::PairedPasses gDialogs(ShowSubjectOnce, ShowBaselineOnce, 100, "the dialog was not exposed");
+//   VQ_PAIRED_BENCHMARKS(gDialogs, BM_Subject, BM_Baseline, 100, benchmark::kMillisecond)
 //
-//   void BM_Subject(benchmark::State& state) { gDialogs.Report(state, vqbench::kSubjectSide); }
-//   BENCHMARK(BM_Subject)->UseManualTime()->Iterations(100)->Repetitions(vqbench::kNoisyRuns);
-//
-// and the same for the baseline with kBaselineSide. The names of the runs are
-// then "BM_Subject/iterations:100/repeats:5/manual_time".
+// The names of the runs are then "BM_Subject/iterations:100/repeats:5/manual_time"
+// and the same for the baseline.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -99,3 +97,12 @@ double TimeThroughServer(Pass pass) {
 }
 
 }  // namespace vqbench
+
+// The two benchmarks of a pair timed in turns: a run of each side reports one
+// round of `passes` passes.
+#define VQ_PAIRED_BENCHMARK_SIDE(pair, name, side, passes, unit)                                            \
+  void name(benchmark::State& state) { pair.Report(state, side); }                                          \
+  BENCHMARK(name)->Unit(unit)->UseManualTime()->Iterations(passes)->Repetitions(vqbench::kNoisyRuns);
+#define VQ_PAIRED_BENCHMARKS(pair, subject, baseline, passes, unit)               \
+  VQ_PAIRED_BENCHMARK_SIDE(pair, subject, vqbench::kSubjectSide, passes, unit)   \
+  VQ_PAIRED_BENCHMARK_SIDE(pair, baseline, vqbench::kBaselineSide, passes, unit)

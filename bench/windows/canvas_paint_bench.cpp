@@ -48,19 +48,7 @@ double BareDrawingAreaRepaints() {
 
 vqbench::PairedPasses gPaints(CanvasRepaints, BareDrawingAreaRepaints, kPaintPasses);
 
-void BM_CanvasPaint(benchmark::State& state) { gPaints.Report(state, vqbench::kSubjectSide); }
-BENCHMARK(BM_CanvasPaint)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Iterations(kPaintPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
-
-void BM_CanvasBareDrawingAreaPaint(benchmark::State& state) { gPaints.Report(state, vqbench::kBaselineSide); }
-BENCHMARK(BM_CanvasBareDrawingAreaPaint)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Iterations(kPaintPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+VQ_PAIRED_BENCHMARKS(gPaints, BM_CanvasPaint, BM_CanvasBareDrawingAreaPaint, kPaintPasses, benchmark::kMicrosecond)
 
 // An iteration is one pass, timed as the mean of its repaints.
 VQ_BENCH_RATIO("BM_CanvasPaint/iterations:20/repeats:5/manual_time",

@@ -102,19 +102,7 @@ double TimeBareGtkWindow() { return vqbench::TimeThroughServer(BareGtkWindowOnce
 constexpr int kShowPasses = 200;
 vqbench::PairedPasses gShownWindows(TimeCreateAndShow, TimeBareGtkWindow, kShowPasses);
 
-void BM_CreateAndShowWindow(benchmark::State& state) { gShownWindows.Report(state, vqbench::kSubjectSide); }
-BENCHMARK(BM_CreateAndShowWindow)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(kShowPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
-
-void BM_BareGtkWindow(benchmark::State& state) { gShownWindows.Report(state, vqbench::kBaselineSide); }
-BENCHMARK(BM_BareGtkWindow)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(kShowPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+VQ_PAIRED_BENCHMARKS(gShownWindows, BM_CreateAndShowWindow, BM_BareGtkWindow, kShowPasses, benchmark::kMillisecond)
 
 VQ_BENCH_RATIO("BM_CreateAndShowWindow/iterations:200/repeats:5/manual_time",
                "BM_BareGtkWindow/iterations:200/repeats:5/manual_time", 1.2);

@@ -109,19 +109,7 @@ double TimeBareFixed() { return vqbench::TimeThroughServer(OpenBareFixedOnce); }
 constexpr int kDesignPasses = 30;
 vqbench::PairedPasses gDesignedWindows(TimeDesignedWindow, TimeBareFixed, kDesignPasses);
 
-void BM_OpenDesignedWindow(benchmark::State& state) { gDesignedWindows.Report(state, vqbench::kSubjectSide); }
-BENCHMARK(BM_OpenDesignedWindow)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(kDesignPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
-
-void BM_BareFixedWithWidgets(benchmark::State& state) { gDesignedWindows.Report(state, vqbench::kBaselineSide); }
-BENCHMARK(BM_BareFixedWithWidgets)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(kDesignPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+VQ_PAIRED_BENCHMARKS(gDesignedWindows, BM_OpenDesignedWindow, BM_BareFixedWithWidgets, kDesignPasses, benchmark::kMillisecond)
 
 VQ_BENCH_RATIO("BM_OpenDesignedWindow/iterations:30/repeats:5/manual_time",
                "BM_BareFixedWithWidgets/iterations:30/repeats:5/manual_time", 1.5);
