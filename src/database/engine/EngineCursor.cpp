@@ -67,12 +67,25 @@ std::unique_ptr<Key> KeyRun(const vqdbTableInfo* info, const vqdbConditionNode* 
   return std::make_unique<Key>(vqdbBuildKeyPrefix(&value, &field, 1, info->key.data(), 1));
 }
 
+
+// The tree cursor of a user table whose walk ended in good order goes back to
+// the file, which hands it to the next open of that table while the catalog is
+// unchanged (as it does for insertions): a point lookup then neither walks the
+// catalog nor builds two tree cursors.
+void EndTableWalk(vqdbCursor& cursor) {
+  std::unique_ptr<vqdbTableCursor> table = std::move(cursor.table);
+  if (!cursor.database || !cursor.info || cursor.filter || table->Failed() || table->HasDeferred()) return;
+  const vqdbTableInfo& info = *cursor.info;
+  cursor.database->File()->KeepInsertCursor(std::move(table), std::to_string(info.id), info.key.data(),
+                                            info.key.size());
+}
+
 }  // namespace
 
 void vqdbDetachCursor(vqdbCursor& cursor) {
   if (cursor.table) {
     if (!cursor.table->Finish() && cursor.database) cursor.database->SetFileError();
-    cursor.table.reset();
+    EndTableWalk(cursor);
   }
   cursor.blob.reset();
   cursor.database = nullptr;
@@ -127,7 +140,12 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     return nullptr;
   }
   cursor->condition = std::move(condition);
-  cursor->table = db.File()->OpenTableCursor(std::to_string(id), nullptr, info->key.data(), info->key.size());
+  const std::string tree = std::to_string(id);
+  cursor->table = db.File()->TakeInsertCursor(tree, info->key.data(), info->key.size());
+  if (cursor->table)
+    cursor->table->Reset();  // as a new cursor starts: at the root
+  else
+    cursor->table = db.File()->OpenTableCursor(tree, nullptr, info->key.data(), info->key.size());
   if (!cursor->table) {
     db.SetFileError();
     return nullptr;
@@ -192,7 +210,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   bool failed = cursor.table->Failed();
   // The rows are exhausted: the records whose key changed go in now.
   if (!cursor.table->Finish() || failed) cursor.database->SetFileError();
-  cursor.table.reset();
+  EndTableWalk(cursor);
   return false;
 }
 

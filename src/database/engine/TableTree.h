@@ -145,10 +145,12 @@ class vqdbTableCursor {
   bool Finish();
   bool HasDeferred() const { return !m_deferred.empty(); }
   // Releases the path (and its pins) until the next Reset.
+  // The walk is over: the rows it passed over are forgotten too.
   void LetGo() {
     ClearPath();
     m_stale = false;
     m_sought = false;
+    if (!m_moved.empty()) m_moved.clear();
   }
 
   // Called by the file before a page changes in a way that moves its entries.
