@@ -298,6 +298,60 @@ TEST_F(CursorWritesTest, RollbackReseatsOpenCursorsAndDropsTheirPendingRows) {
   }
 }
 
+// Point lookups between writes of every kind: each finds exactly the rows its
+// table holds at that moment, whatever cursor an earlier lookup or insert left
+// behind (inserts and deletes in the table, lookups in another table, a root
+// split, a new table, a commit and a rollback). Each round ends on a lookup in
+// t, so the next insert into t follows a lookup of its own table.
+TEST_F(CursorWritesTest, PointLookupsBetweenWritesFindTheRowsOfTheMoment) {
+  MakeTable(*m_db, {10, 20, 30});
+  m_db->CreateTable("u", {{"id", kTypeLong, false}}, {0});
+  vqdbCommit(m_db.get());
+  ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  auto deleteRow = [&](int id) {
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"id"}, Leaf(0, "id", Id(id)));
+    ASSERT_TRUE(cursor && vqdbCursorStep(*cursor));
+    ASSERT_TRUE(vqdbDeleteRow(*cursor)) << m_db->LastErrorText();
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    std::vector<int> inT, inU;
+  };
+  const std::vector<Case> cases = {
+      {"none", [] {}, {10, 20, 30}, {}},
+      {"insert into t", [&] { Insert(*m_db, "t", {{"id", "25"}, {"s", "new"}}); }, {10, 20, 25, 30}, {}},
+      {"insert into u", [&] { Insert(*m_db, "u", {{"id", "20"}}); }, {10, 20, 25, 30}, {20}},
+      {"delete from t", [&] { deleteRow(20); }, {10, 25, 30}, {20}},
+      {"rollback", [&] { vqdbRollback(m_db.get()); }, {10, 20, 30}, {}},
+      {"root split",
+       [&] {
+         for (int id = 100; id < 400; ++id) Insert(*m_db, "t", {{"id", Id(id)}, {"s", std::string(60, 'z')}});
+       },
+       {10, 20, 30, 100, 250, 399}, {}},
+      {"new table", [&] { m_db->CreateTable("v", {{"id", kTypeLong, false}}, {0}); }, {10, 20, 30, 100, 250, 399}, {}},
+      {"commit then delete", [&] { vqdbCommit(m_db.get()), deleteRow(250); }, {10, 20, 30, 100, 399}, {}},
+  };
+  const int probes[] = {10, 20, 25, 30, 100, 250, 399, 400};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int id : probes) {
+        for (const auto& [table, held] : {std::pair{"u", &c.inU}, std::pair{"t", &c.inT}}) {
+          bool present = std::find(held->begin(), held->end(), id) != held->end();
+          EXPECT_EQ(Select(*m_db, table, {"id"}, Leaf(0, "id", Id(id))),
+                    present ? std::vector<std::string>{Id(id)} : std::vector<std::string>{})
+              << table << " " << id;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  ASSERT_TRUE(m_db->Close());
+  EXPECT_EQ(CheckFiles({Path("c.vdb")}), "");
+}
+
 // A table created and filled in the transaction, walked when the transaction is
 // rolled back: the walk ends (the table is gone), with no error, and the file
 // stays whole.
