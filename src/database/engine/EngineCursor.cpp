@@ -51,20 +51,19 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
   return found;
 }
 
-// The key part of the equality's integer, or nil when the walk cannot be narrowed.
-// A value outside a 16-bit column's range is met by no row: an empty run.
-std::unique_ptr<Key> KeyRun(const vqdbTableInfo* info, const vqdbConditionNode* node) {
+// The key part of the equality's integer. A value outside a 16-bit column's
+// range is met by no row: an empty run.
+Key KeyRun(const vqdbTableInfo* info, const vqdbConditionNode* node) {
   int64_t given = node->integer;
   const bool shortColumn = node->columnType == kTypeShort;
-  if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX))
-    return std::make_unique<Key>();
+  if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX)) return Key();
   Value value;
   if (shortColumn)
     value.i16 = int16_t(given);
   else
     value.i32 = int32_t(given);
   vqdbFieldDescriptor field = {info->key[0], node->columnType, 0};
-  return std::make_unique<Key>(vqdbBuildKeyPrefix(&value, &field, 1, info->key.data(), 1));
+  return vqdbBuildKeyPrefix(&value, &field, 1, info->key.data(), 1);
 }
 
 
@@ -152,9 +151,10 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
   }
   if (const vqdbConditionNode* equality = KeyEquality(info, cursor->condition.get())) {
     cursor->run = KeyRun(info, equality);
-    if (cursor->run->empty()) {
+    cursor->narrowed = true;
+    if (cursor->run.empty()) {
       cursor->table.reset();  // no row can match
-    } else if (!cursor->table->Seek(*cursor->run)) {
+    } else if (!cursor->table->Seek(cursor->run)) {
       db.SetFileError();
       return nullptr;
     }
@@ -204,7 +204,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
   while (cursor.table->NextMatch()) {
-    if (cursor.run && cursor.table->CompareCurrentKeyPrefix(*cursor.run) > 0) break;
+    if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run) > 0) break;
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
   }
   bool failed = cursor.table->Failed();

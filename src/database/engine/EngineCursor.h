@@ -49,9 +49,10 @@ struct vqdbCursor {
   std::vector<vqdbResultColumn> columns;
   std::unique_ptr<vqdbKeyFilter> filter;
   std::unique_ptr<vqdbConditionNode> condition;
-  // When the condition fixes the first key column to one integer, the walk
-  // starts at that key and ends past it (nil: the whole table is walked).
-  std::unique_ptr<vqdb::Key> run;
+  // When the condition fixes the first key column to one integer (narrowed), the
+  // walk starts at that key and ends past it; otherwise the whole table is walked.
+  bool narrowed = false;
+  vqdb::Key run;
   std::string tableAndColumn, rowText;  // the texts of the last updateKey
   union {
     int16_t i16;

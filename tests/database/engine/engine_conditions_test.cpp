@@ -204,9 +204,9 @@ TEST_F(EngineConditionsTest, NarrowedWalksGiveTheRowsOfTheFullWalk) {
     EXPECT_EQ(narrowed, full) << c.table << " " << c.column << " op " << c.op << " '" << c.text << "'";
     EXPECT_EQ(narrowed.size(), c.rows) << c.table << " " << c.column << " op " << c.op << " '" << c.text << "'";
   }
-  EXPECT_TRUE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "a", "2"))->run);
-  EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "b", "2"))->run);
-  EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Join(65, Leaf(0, "a", "2"), Leaf(0, "a", "2")))->run);
+  EXPECT_TRUE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "a", "2"))->narrowed);
+  EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Leaf(0, "b", "2"))->narrowed);
+  EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "k", {"a"}, Join(65, Leaf(0, "a", "2"), Leaf(0, "a", "2")))->narrowed);
   // With more conditions beside it, under AND only.
   auto both = [] { return Join(64, Leaf(2, "b", "30"), Leaf(0, "a", "1")); };
   EXPECT_EQ(Select(*m_db, "k", {"a", "b"}, both()),
