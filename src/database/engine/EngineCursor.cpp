@@ -66,7 +66,6 @@ Key KeyRun(const vqdbTableInfo* info, const vqdbConditionNode* node) {
   return vqdbBuildKeyPrefix(&value, &field, 1, info->key.data(), 1);
 }
 
-
 // The tree cursor of a user table whose walk ended in good order goes back to
 // the file, which hands it to the next open of that table while the catalog is
 // unchanged (as it does for insertions): a point lookup then neither walks the
