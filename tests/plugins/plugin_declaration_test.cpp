@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "plugins/declarations/DeclarationTokenizer.h"
 #include "plugins/declarations/PluginDeclaration.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/DefinitionDescriptors.h"
@@ -163,6 +164,35 @@ TEST_F(PluginDeclarationTest, RefusesMalformedDeclarations) {
     EXPECT_EQ(parsed.parameters, nullptr);
   }
   EXPECT_FALSE(ParsePluginDeclaration(nullptr, parsed));
+}
+
+// The head both the declarations and the prototypes of method look-ups begin
+// with: the name and the Super mark, and the token that follows left unread.
+TEST(DeclarationHead, KeywordSuperAndName) {
+  const struct {
+    const char* text;
+    bool parses;
+    const char* name;
+    bool super;
+    int32_t next;
+  } cases[] = {
+      {"Count() As Integer", true, "Count", false, '('},
+      {"function Super.Count", true, "Count", true, kTokenEnd},
+      {"Sub super . Reset(x As Integer)", true, "Reset", true, '('},
+      {"Super.Sub", false, "", false, 0},    // a keyword after the dot
+      {"Super Reset()", false, "", false, 0},
+      {"Sub Function F()", false, "", false, 0},
+      {"Function", false, "", false, 0},
+  };
+  DeclarationTokenizer tokenizer;
+  for (const auto& c : cases) {
+    bool super = false;
+    ASSERT_EQ(ReadDeclarationHead(tokenizer, c.text, super), c.parses) << c.text;
+    if (!c.parses) continue;
+    EXPECT_EQ(super, c.super) << c.text;
+    EXPECT_EQ(std::string(tokenizer.Text(), tokenizer.TextLength()), c.name) << c.text;
+    EXPECT_EQ(tokenizer.Next(), c.next) << c.text;
+  }
 }
 
 }  // namespace plugin_declaration_test

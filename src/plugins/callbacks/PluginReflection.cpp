@@ -9,6 +9,7 @@
 
 #include "plugins/callbacks/CaseBlindTable.h"
 #include "plugins/declarations/DeclarationTokenizer.h"
+#include "plugins/declarations/PluginDeclaration.h"
 #include "plugins/declarations/PluginMemberTypes.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/globals/IntrinsicFunctions.h"
@@ -108,17 +109,9 @@ bool ReadParameters(Prototype& out) {
 bool ReadPrototype(const char* text, Prototype& out) {
   out = Prototype();
   if (!text) return false;
-  gTokenizer.Begin(text);
-  int32_t token = gTokenizer.Next();
-  if (token == kTokenSub || token == kTokenFunction) token = gTokenizer.Next();
-  if (token == kTokenSuper) {
-    if (gTokenizer.Next() != '.') return false;
-    out.super = true;
-    token = gTokenizer.Next();
-  }
-  if (token != kTokenIdentifier) return false;
+  if (!ReadDeclarationHead(gTokenizer, text, out.super)) return false;
   out.name = TokenText();
-  token = gTokenizer.Next();
+  int32_t token = gTokenizer.Next();
   if (token == '(') {
     if (!ReadParameters(out)) return false;
     token = gTokenizer.Next();

@@ -114,17 +114,9 @@ bool ParseParameters(std::vector<PendingParameter>& parameters, size_t& textEnd,
 }
 
 bool Parse(const char* declaration, ParsedPluginDeclaration& out, std::vector<PendingParameter>& parameters) {
-  gTokenizer.Begin(declaration);
-  int32_t token = gTokenizer.Next();
-  if (token == kTokenSub || token == kTokenFunction) token = gTokenizer.Next();
-  if (token == kTokenSuper) {
-    if (gTokenizer.Next() != '.') return false;
-    out.super = true;
-    token = gTokenizer.Next();
-  }
-  if (token != kTokenIdentifier) return false;
+  if (!ReadDeclarationHead(gTokenizer, declaration, out.super)) return false;
   out.name = string(gTokenizer.Text(), uint32_t(gTokenizer.TextLength()), kEncodingUTF8);
-  token = gTokenizer.Next();
+  int32_t token = gTokenizer.Next();
   if (token == '(') {
     size_t textStart = gTokenizer.TokenEnd();
     size_t textEnd = textStart;
@@ -147,6 +139,18 @@ bool Parse(const char* declaration, ParsedPluginDeclaration& out, std::vector<Pe
 }
 
 }  // namespace
+
+bool ReadDeclarationHead(DeclarationTokenizer& tokenizer, const char* declaration, bool& super) {
+  tokenizer.Begin(declaration);
+  int32_t token = tokenizer.Next();
+  if (token == kTokenSub || token == kTokenFunction) token = tokenizer.Next();
+  if (token == kTokenSuper) {
+    if (tokenizer.Next() != '.') return false;
+    super = true;
+    token = tokenizer.Next();
+  }
+  return token == kTokenIdentifier;
+}
 
 bool ParsePluginDeclaration(const char* declaration, ParsedPluginDeclaration& out) {
   out = ParsedPluginDeclaration();

@@ -6,6 +6,8 @@
 
 #include "runtime/objects/ObjectDefinition.h"
 
+class DeclarationTokenizer;
+
 struct ParsedPluginDeclaration {
   string name;
   string parameterText;  // from just after "(" to the end of the last parameter
@@ -21,3 +23,8 @@ struct ParsedPluginDeclaration {
 // True when the declaration parses; the caller then owns the parameter array
 // and the names in it. Main thread only: the tokenizer is shared.
 bool ParsePluginDeclaration(const char* declaration, ParsedPluginDeclaration& out);
+
+// Starts the tokenizer on a declaration and reads its head: an optional Sub or
+// Function keyword, an optional "Super." (which sets super) and the name, left as
+// the tokenizer's token text. False when the head does not parse.
+bool ReadDeclarationHead(DeclarationTokenizer& tokenizer, const char* declaration, bool& super);
