@@ -21,6 +21,7 @@
 #include "runtime/variants/Variant.h"
 #include "sockets/core/NetworkUtilities.h"
 #include "sockets/core/SocketCore.h"
+#include "sockets/core/SocketGetters.h"
 #include "sockets/core/SocketLayer.h"
 #include "sockets/tcp/TCPSocketPosix.h"
 #include "sockets/udp/UDPSocketClass.h"
@@ -353,14 +354,10 @@ stringStorage* socketLocalAddressGetter(RuntimeObject* object, int32_t) {
 int32_t socketLastErrorCode(RuntimeObject* object, int32_t) { return object ? Core(object)->lastErrorCode : 0; }
 
 int32_t SocketIsConnected(RuntimeObject* object, int32_t) {
-  SocketCore* native = CoreNative(object);
-  return native && native->mConnected ? 1 : 0;
+  return NativeState(CoreNative(object), &SocketCore::mConnected);
 }
 
-int32_t SocketGetHandle(RuntimeObject* object, int32_t) {
-  SocketCore* native = CoreNative(object);
-  return native ? native->Handle() : -1;
-}
+int32_t SocketGetHandle(RuntimeObject* object, int32_t) { return NativeHandle(CoreNative(object)); }
 
 void socketClose(RuntimeObject* object) {
   if (SocketCore* native = CoreNative(object)) {
@@ -559,14 +556,10 @@ void ServerSocketSetMaxSockets(RuntimeObject* server, int32_t, int32_t value) {
 }
 
 int32_t serverSocketIsListening(RuntimeObject* server, int32_t) {
-  TCPSocketPosix* native = Native(server);
-  return native && native->mIsListening ? 1 : 0;
+  return NativeState(Native(server), &TCPSocketPosix::mIsListening);
 }
 
-int32_t ServerSocketGetHandle(RuntimeObject* server, int32_t) {
-  TCPSocketPosix* native = Native(server);
-  return native ? native->Handle() : -1;
-}
+int32_t ServerSocketGetHandle(RuntimeObject* server, int32_t) { return NativeHandle(Native(server)); }
 
 void ServerSocketListen(RuntimeObject* server) {
   TCPSocketPosix* native = Native(server);

@@ -10,6 +10,7 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/encodings/TextEncodingObject.h"
+#include "sockets/core/SocketGetters.h"
 #include "sockets/ipc/IPCSocket.h"
 
 namespace {
@@ -164,14 +165,10 @@ int32_t IPCSocketLastErrorGetter(RuntimeObject* object, int32_t) {
 }
 
 int32_t IPCSocketIsConnected(RuntimeObject* object, int32_t) {
-  IPCSocket* imp = Imp(object, __LINE__);
-  return imp && imp->IsConnected() ? 1 : 0;
+  return NativeState(Imp(object, __LINE__), &IPCSocket::IsConnected);
 }
 
-int32_t IPCSocketGetHandle(RuntimeObject* object, int32_t) {
-  IPCSocket* imp = Imp(object, __LINE__, "obj");
-  return imp ? imp->Handle() : -1;
-}
+int32_t IPCSocketGetHandle(RuntimeObject* object, int32_t) { return NativeHandle(Imp(object, __LINE__, "obj")); }
 
 int32_t IPCSocketBytesAvailable(RuntimeObject* object, int32_t) {
   IPCSocket* imp = Imp(object, __LINE__, "obj");

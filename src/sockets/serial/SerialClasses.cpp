@@ -41,6 +41,13 @@ constexpr int32_t kLineCount = 6;
 SerialObject* gLiveSerials = nullptr;  // newest first
 int32_t gSuspendCount = 0;
 
+// The driver handles and the descriptor a port hands out: none (0) here; a nil
+// object is reported at the line of the getter asked.
+int32_t NoDriverHandle(RuntimeObject* object, int line) {
+  if (!object) ReportFailedAssertion(kSource, line, "ctl");
+  return 0;
+}
+
 void Fire(RuntimeObject* object, int event) {
   if (auto handler = reinterpret_cast<void (*)(RuntimeObject*)>(GetEventHandler(object, gSerialEvents[event].hook)))
     handler(object);
@@ -552,25 +559,10 @@ void SerialWatchLines(RuntimeObject* object, RuntimeArray* lines) {
   UpdateSerialWatch(object);
 }
 
-int32_t GetWin32DriverHandle(RuntimeObject* object, int32_t) {
-  if (!object) ReportFailedAssertion(kSource, __LINE__, "ctl");
-  return 0;
-}
-
-int32_t GetMacInputDriverRef(RuntimeObject* object, int32_t) {
-  if (!object) ReportFailedAssertion(kSource, __LINE__, "ctl");
-  return 0;
-}
-
-int32_t GetMacOutputDriverRef(RuntimeObject* object, int32_t) {
-  if (!object) ReportFailedAssertion(kSource, __LINE__, "ctl");
-  return 0;
-}
-
-int32_t GetPosixDescriptor(RuntimeObject* object, int32_t) {
-  if (!object) ReportFailedAssertion(kSource, __LINE__, "ctl");
-  return 0;
-}
+int32_t GetWin32DriverHandle(RuntimeObject* object, int32_t) { return NoDriverHandle(object, __LINE__); }
+int32_t GetMacInputDriverRef(RuntimeObject* object, int32_t) { return NoDriverHandle(object, __LINE__); }
+int32_t GetMacOutputDriverRef(RuntimeObject* object, int32_t) { return NoDriverHandle(object, __LINE__); }
+int32_t GetPosixDescriptor(RuntimeObject* object, int32_t) { return NoDriverHandle(object, __LINE__); }
 
 void SerialPortDestructor(RuntimeObject* object) {
   if (!object) return;
