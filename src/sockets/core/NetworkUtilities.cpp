@@ -424,3 +424,12 @@ void WriteDottedQuad(uint32_t networkOrder, char* text) {
   }
   *text = 0;
 }
+
+int32_t BoundLocalPort(int32_t descriptor) {
+  struct sockaddr_in address = {};
+  socklen_t length = sizeof address;
+  if (descriptor < 0 ||
+      gSocketFunctions.getsockname(descriptor, reinterpret_cast<struct sockaddr*>(&address), &length) < 0)
+    return -1;
+  return ntohs(address.sin_port);
+}

@@ -34,6 +34,10 @@ bool IsLoopbackInterface(const struct sockaddr* address);
 // inet_ntop writes it) into text, which holds 16 bytes.
 void WriteDottedQuad(uint32_t networkOrder, char* text);
 
+// The IPv4 port the descriptor is bound to; -1 without a descriptor (negative)
+// or when the system does not tell.
+int32_t BoundLocalPort(int32_t descriptor);
+
 // IPv4 values in network byte order, 0 when the interface has none.
 uint32_t GetInterfaceAddress(int32_t index);
 uint32_t GetInterfaceSubnetMask(int32_t index);

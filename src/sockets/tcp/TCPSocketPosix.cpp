@@ -581,14 +581,7 @@ void TCPSocketPosix::ClearSendBuffer() {
   UpdateWatch();
 }
 
-int32_t TCPSocketPosix::LocalPort() {
-  struct sockaddr_in address = {};
-  socklen_t length = sizeof address;
-  if (mDescriptor < 0 ||
-      gSocketFunctions.getsockname(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), &length) < 0)
-    return -1;
-  return ntohs(address.sin_port);
-}
+int32_t TCPSocketPosix::LocalPort() { return BoundLocalPort(mDescriptor); }
 
 void TCPSocketPosix::Write(const string& data) {
   if (!mSendBytes) return;

@@ -5,7 +5,6 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -291,20 +290,12 @@ void UDPSocketPosix::SetRouterHops(int32_t hops) {
 string UDPSocketPosix::BroadcastAddress() {
   int32_t index = InterfaceIndex();
   uint32_t address = GetInterfaceBroadcastAddress(index < 0 ? 0 : index);
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(&address);
   char text[16];
-  snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  WriteDottedQuad(address, text);
   return string(text);
 }
 
-int32_t UDPSocketPosix::LocalPort() {
-  struct sockaddr_in address = {};
-  socklen_t length = sizeof address;
-  if (mDescriptor < 0 ||
-      gSocketFunctions.getsockname(mDescriptor, reinterpret_cast<struct sockaddr*>(&address), &length) < 0)
-    return -1;
-  return ntohs(address.sin_port);
-}
+int32_t UDPSocketPosix::LocalPort() { return BoundLocalPort(mDescriptor); }
 
 bool UDPSocketPosix::HasDeliverableEvents() {
   constexpr uint32_t kDelivered = kSocketEventDataAvailable | kSocketEventError | kSocketEventSendComplete;
