@@ -107,6 +107,24 @@ void SetAddress(RuntimeObject* o, const char* text) {
   stringSetter(o, int32_t(offsetof(TCPSocketObject, address)), s.Storage());
 }
 
+// A client of the test class connecting to the port at the address; nil when
+// the object could not be made.
+RuntimeObject* StartClient(int port, const char* address = "127.0.0.1") {
+  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
+  if (!client) return nullptr;
+  SetAddress(client, address);
+  SocketPortSetter(client, 0, port);
+  SocketConnect(client);
+  return client;
+}
+
+// Queues size bytes, each the byte given, for the socket to send.
+void WriteBytes(RuntimeObject* socket, size_t size, char byte) {
+  std::string bytes(size, byte);
+  string data(bytes.data(), uint32_t(bytes.size()), kEncodingASCII);
+  SocketWrite(socket, data.Storage());
+}
+
 // A blocking loopback client of the port.
 int ConnectClient(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -196,11 +214,8 @@ TEST_F(SocketClassesTest, StandardStreamsConvertToTheTCPSocketClass) {
 
 TEST_F(SocketClassesTest, TCPSocketTalksToAnEchoPeer) {
   PythonPeer echo(kEchoServer);
-  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
+  RuntimeObject* client = StartClient(echo.Port(), "LOCALHOST");
   ASSERT_NE(client, nullptr);
-  SetAddress(client, "LOCALHOST");
-  SocketPortSetter(client, 0, echo.Port());
-  SocketConnect(client);
   ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
   EXPECT_EQ(SocketIsConnected(client, 0), 1);
   EXPECT_EQ(Taken(socketRemoteAddressGetter(client, 0)), "127.0.0.1");
@@ -246,10 +261,7 @@ TEST_F(SocketClassesTest, PluginEntryPointsConnectAndReadLikeTheLanguageOnes) {
 
 TEST_F(SocketClassesTest, AnObjectLetGoWhileConnectingStaysUntilItsSocketCloses) {
   PythonPeer greet(kSayAndCloseServer, {"bye"});
-  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
-  SetAddress(client, "127.0.0.1");
-  SocketPortSetter(client, 0, greet.Port());
-  SocketConnect(client);
+  RuntimeObject* client = StartClient(greet.Port());
   RuntimeUnlockObject(client);  // only the poll list holds it now
   ASSERT_TRUE(PollUntil([&] { return Logged("Error 102"); }));
   EXPECT_TRUE(Logged("Connected"));
@@ -264,10 +276,7 @@ import socket, time
 s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); print(s.getsockname()[1])
 c, _ = s.accept(); c.sendall(bytes(i % 251 for i in range(8000000))); c.close(); time.sleep(30)
 )");
-  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
-  SetAddress(client, "127.0.0.1");
-  SocketPortSetter(client, 0, sender.Port());
-  SocketConnect(client);
+  RuntimeObject* client = StartClient(sender.Port());
   ASSERT_TRUE(PollUntil([&] { return SocketBytesAvailable(client, 0) >= 8000000 || Logged("Error 102"); }, 60000))
       << SocketBytesAvailable(client, 0);
   EXPECT_TRUE(PollUntil([&] { return Logged("Error 102"); }));
@@ -282,15 +291,10 @@ c, _ = s.accept(); c.sendall(bytes(i % 251 for i in range(8000000))); c.close();
 // Answering true to SendProgress drops the rest and SendComplete reports it.
 TEST_F(SocketClassesTest, SendProgressAnsweringTrueEndsWithAbortedSendComplete) {
   PythonPeer sink(kSinkServer);
-  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
-  SetAddress(client, "127.0.0.1");
-  SocketPortSetter(client, 0, sink.Port());
-  SocketConnect(client);
+  RuntimeObject* client = StartClient(sink.Port());
   ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
   gAbortProgress = true;
-  std::string big(4 << 20, 'x');
-  string data(big.data(), uint32_t(big.size()), kEncodingASCII);
-  SocketWrite(client, data.Storage());
+  WriteBytes(client, 4 << 20, 'x');
   ASSERT_TRUE(PollUntil([&] { return Logged("SendComplete 1"); }));
   EXPECT_FALSE(Logged("SendComplete 0"));
   EXPECT_EQ(TCPSocketBytesLeftToSend(client, 0), 0);
@@ -304,10 +308,7 @@ TEST_F(SocketClassesTest, SendProgressAnsweringTrueEndsWithAbortedSendComplete) 
 // make its client wait for.
 TEST_F(SocketClassesTest, PendingSendCompleteDoesNotWaitForThePollingTask) {
   PythonPeer sink(kSinkServer);
-  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
-  SetAddress(client, "127.0.0.1");
-  SocketPortSetter(client, 0, sink.Port());
-  SocketConnect(client);
+  RuntimeObject* client = StartClient(sink.Port());
   ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
   string x("x");
   SocketWrite(client, x.Storage());
@@ -342,15 +343,10 @@ time.sleep(30)
 
 TEST_F(SocketClassesTest, FlushWaitsForASlowReaderWithoutSpinning) {
   PythonPeer reader(kSlowReader);
-  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
-  SetAddress(client, "127.0.0.1");
-  SocketPortSetter(client, 0, reader.Port());
-  SocketConnect(client);
+  RuntimeObject* client = StartClient(reader.Port());
   ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
   const size_t size = 3 << 20;
-  std::string big(size, 'y');
-  string data(big.data(), uint32_t(big.size()), kEncodingASCII);
-  SocketWrite(client, data.Storage());
+  WriteBytes(client, size, 'y');
   clock_t cpu = clock();
   auto wall = std::chrono::steady_clock::now();
   TCPSocketFlush(client);
@@ -365,14 +361,9 @@ TEST_F(SocketClassesTest, FlushWaitsForASlowReaderWithoutSpinning) {
 
 TEST_F(SocketClassesTest, FlushReturnsWhenThePeerResetsAndErrorFires) {
   PythonPeer resetter(kResettingServer);
-  RuntimeObject* client = ObjectDefinition::NewInstance(ClientDefinition());
-  SetAddress(client, "127.0.0.1");
-  SocketPortSetter(client, 0, resetter.Port());
-  SocketConnect(client);
+  RuntimeObject* client = StartClient(resetter.Port());
   ASSERT_TRUE(PollUntil([&] { return Logged("Connected"); }));
-  std::string big(16 << 20, 'z');
-  string data(big.data(), uint32_t(big.size()), kEncodingASCII);
-  SocketWrite(client, data.Storage());
+  WriteBytes(client, 16 << 20, 'z');
   TCPSocketFlush(client);
   EXPECT_TRUE(Logged("Error 102")) << "log size " << gLog.size();
   EXPECT_EQ(SocketIsConnected(client, 0), 0);
