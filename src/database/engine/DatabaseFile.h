@@ -288,7 +288,7 @@ class vqdbFile {
   // The open transaction.
   bool m_inTransaction = false;
   bool m_failed = false;    // a write failed: only a rollback ends it
-  bool m_durable = false;   // journal synced since it began (and a header written before it)
+  bool m_durable = false;   // journal synced since it began (header too when it needed it)
   uint32_t m_startPageCount = 0;
   uint64_t m_startLength = 0;
   uint8_t m_startHeader[vqdb::kHeaderSize] = {};

@@ -1,8 +1,9 @@
 // Opening a database: the header's checks, then recovery of a transaction that a
 // crash interrupted. A journal of the header's generation, or one begun on the
-// header's generation, is rolled back; any other is stale and removed. A file showing an open transaction
-// without a journal (a host that keeps none) has that transaction's stamps rolled
-// back in its leaves and the whole file validated; an inconsistent one is refused.
+// header's generation, is rolled back; any other is stale and removed. A file
+// showing an open transaction without a journal (a host that keeps none) has that
+// transaction's stamps rolled back in its leaves and the whole file validated; an
+// inconsistent one is refused.
 // A file opened read-only gets the same recovery in its cache, nothing written.
 #include <algorithm>
 #include <cerrno>
