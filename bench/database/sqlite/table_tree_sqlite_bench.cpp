@@ -2,7 +2,8 @@
 // (an integer primary key and a 20-byte binary value) with the same page size
 // (8192), page cache (2048 pages), full syncs and a rollback journal deleted at
 // commit:
-// - one-row transactions, a commit each (reported with the syncs per commit);
+// - one-row transactions, a commit each, both engines in turns (reported with
+//   the syncs per commit);
 // - inserts in one transaction with ascending and with random keys;
 // - point seeks by key over the random table;
 // - a 2,000,000-byte blob written and committed, and read back, in a fresh file.
@@ -16,7 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -130,36 +133,92 @@ void SqliteInsert(sqlite3_stmt* insert, int32_t key) {
 
 // ---- one-row transactions ----
 
-// The ratios name each run with its iteration count, as the report does.
-constexpr int kCommits = 200;
+// The ratios name each run with its iteration count and repetitions, as the
+// report does: 200 commits a side, in 40 rounds of 5.
+constexpr int kCommitsPerRound = 5;
+constexpr int kCommitRounds = 40;
 
-void BM_EngineOneRowCommits(benchmark::State& state) {
-  auto db = EngineDatabase("commits.db");
-  int32_t key = 0;
-  long syncs = gSyncs;
-  for (auto _ : state) {
-    EngineInsert(*db, key++);
-    if (!db->Commit()) abort();
+// A commit's time is mostly its syncs', which swing with what other programs ask
+// of the disk at that moment (from 2 to over 30 ms here): timed one side after
+// the other, each side met its own load. So both sides commit in turns, one row
+// each per turn (the side going first changes every turn), and run k of each
+// side reports the commits of round k, which covered the same stretch of time on
+// both. The ratio takes the median of the rounds, so that a stall of the disk
+// that fell on a few commits of one side does not decide it.
+struct CommitTurns {
+  std::vector<double> seconds[2];  // the engine's, then SQLite's, in order
+  long syncs[2] = {0, 0};
+};
+
+CommitTurns& Commits() {
+  static CommitTurns turns;
+  return turns;
+}
+
+void TimeCommitRound() {
+  static std::unique_ptr<vqdbFile> engine;
+  static sqlite3* sqlite = nullptr;
+  static sqlite3_stmt* insert = nullptr;
+  static int32_t key = 0;
+  if (!engine) {
+    engine = EngineDatabase("commits.db");
+    sqlite = SqliteDatabase("commits.sqlite");
+    insert = Prepare(sqlite, "INSERT INTO t VALUES (?, ?)");
+    // Closed at exit, after the runs asked for every round.
+    atexit([] {
+      sqlite3_finalize(insert);
+      sqlite3_close(sqlite);
+      engine->Close();
+      engine.reset();
+    });
   }
-  state.counters["syncs/commit"] = double(gSyncs - syncs) / double(state.iterations());
-  db->Close();
+  CommitTurns& turns = Commits();
+  auto commit = [&](int side) {
+    long syncs = gSyncs;
+    auto begin = std::chrono::steady_clock::now();
+    if (side == 0) {
+      EngineInsert(*engine, key);
+      if (!engine->Commit()) abort();
+    } else {
+      SqliteInsert(insert, key);  // autocommit: one transaction each
+    }
+    turns.seconds[side].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    turns.syncs[side] += gSyncs - syncs;
+  };
+  for (int i = 0; i < kCommitsPerRound; ++i, ++key) {
+    int first = int(turns.seconds[0].size() % 2);
+    commit(first);
+    commit(1 - first);
+  }
 }
-BENCHMARK(BM_EngineOneRowCommits)->Iterations(kCommits)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BM_SqliteOneRowCommits(benchmark::State& state) {
-  sqlite3* db = SqliteDatabase("commits.sqlite");
-  sqlite3_stmt* insert = Prepare(db, "INSERT INTO t VALUES (?, ?)");
-  int32_t key = 0;
-  long syncs = gSyncs;
-  for (auto _ : state) SqliteInsert(insert, key++);  // autocommit: one transaction each
-  state.counters["syncs/commit"] = double(gSyncs - syncs) / double(state.iterations());
-  sqlite3_finalize(insert);
-  sqlite3_close(db);
+// Reports the side's commits of its next round, timing the round first when the
+// other side has not already done so.
+void ReportCommits(benchmark::State& state, int side) {
+  static size_t reported[2] = {0, 0};
+  CommitTurns& turns = Commits();
+  size_t first = reported[side]++ * kCommitsPerRound;
+  while (turns.seconds[side].size() < first + kCommitsPerRound) TimeCommitRound();
+  const double* seconds = &turns.seconds[side][first];
+  for (auto _ : state) state.SetIterationTime(*seconds++);
+  state.counters["syncs/commit"] = double(turns.syncs[side]) / double(turns.seconds[side].size());
 }
-BENCHMARK(BM_SqliteOneRowCommits)->Iterations(kCommits)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_EngineOneRowCommits(benchmark::State& state) { ReportCommits(state, 0); }
+void BM_SqliteOneRowCommits(benchmark::State& state) { ReportCommits(state, 1); }
+BENCHMARK(BM_EngineOneRowCommits)
+    ->Iterations(kCommitsPerRound)
+    ->Repetitions(kCommitRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteOneRowCommits)
+    ->Iterations(kCommitsPerRound)
+    ->Repetitions(kCommitRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 // At least 0.8 of SQLite's rate: at most 1.25 times its time.
-VQ_BENCH_RATIO("BM_EngineOneRowCommits/iterations:200/real_time", "BM_SqliteOneRowCommits/iterations:200/real_time",
-               1.25);
+VQ_BENCH_RATIO("BM_EngineOneRowCommits/iterations:5/repeats:40/manual_time",
+               "BM_SqliteOneRowCommits/iterations:5/repeats:40/manual_time", 1.25);
 
 // ---- bulk inserts in one transaction ----
 

@@ -38,6 +38,7 @@ bool vqdbFile::WriteAt(uint64_t offset, const void* bytes, size_t n, const char*
 
 bool vqdbFile::SyncFile(const char* what) {
   if (int rc = m_file->Sync()) return Fail(rc, "sync", what);
+  m_headerSynced = true;
   return true;
 }
 
@@ -371,7 +372,12 @@ bool vqdbFile::BeginTransaction() {
 bool vqdbFile::MakeJournalDurable(bool images) {
   if (!m_durable) {
     if (int rc = m_journal->Sync()) return Fail(rc, "sync", "journal");
-    if (!SyncFile("database header")) return false;
+    // The header words that opened the transaction need not be on the disk before
+    // the pages: recovery also knows the journal by the generation the header held
+    // when the transaction began, and the commit's sync takes them along. Only a
+    // header written outside a transaction and not yet synced (a new file's, a
+    // flag) has to go down first, so that the disk shows that start.
+    if (!m_headerSynced && !SyncFile("database header")) return false;
     m_durable = true;
   } else if (images && m_journal->NeedsSync()) {
     if (int rc = m_journal->Sync()) return Fail(rc, "sync", "journal");
@@ -435,6 +441,7 @@ bool vqdbFile::Rollback() {
   if (!m_inTransaction) {
     uint8_t zero[4] = {};
     if (!m_readOnly && !WriteAt(kHeaderFlag, zero, 4, "header")) return false;
+    m_headerSynced = false;
     ++m_generation;
     return true;
   }
@@ -571,6 +578,7 @@ std::unique_ptr<vqdbFile> vqdbFile::Create(const std::string& path, vqdbError& e
     return nullptr;
   }
   db->m_headerValid = true;
+  db->m_headerSynced = false;
   db->m_generation = 1;
   db->m_nextRowID = db->m_savedNextRowID = 1;
   db->m_catalogRoot = 0;

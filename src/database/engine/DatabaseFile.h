@@ -6,8 +6,9 @@
 //
 // Durability: a page that existed when the transaction began is overwritten only
 // after its before-image is in the journal on stable storage; commit writes the
-// pages and the header, syncs, then removes the journal (the commit point).
-// Recovery at open rolls back from a journal of the header's generation.
+// pages and the header, syncs, then invalidates the journal (the commit point)
+// and removes it. Recovery at open rolls back from a journal of the header's
+// generation, or of a transaction that began on the header the disk still holds.
 #pragma once
 
 #include <cstdint>
@@ -227,9 +228,9 @@ class vqdbFile {
   bool WriteAt(uint64_t offset, const void* bytes, size_t n, const char* what);
   bool SyncFile(const char* what);
   bool WriteHeaderWords(uint32_t generation, uint32_t flag, bool withRowAndRoot);
-  // Before any write to the file other than the header words: the journal and the
-  // header showing the transaction are durable; with images false, only the
-  // journal's header and the file's (before the file grows).
+  // Before any write to the file other than the header words: the journal is
+  // durable, and the file's header as the transaction found it; with images false,
+  // only the journal's header (before the file grows).
   bool MakeJournalDurable(bool images = true);
   // Writes the dirty pages back (in ascending numbers) and marks them clean.
   bool WritePages(const std::vector<vqdbRecordTracking*>& pages);
@@ -262,6 +263,9 @@ class vqdbFile {
   std::unique_ptr<vqdbFileHandle> m_file;
   bool m_readOnly = false;
   bool m_headerValid = false;
+  // No header write outside a transaction since the file was last synced: the
+  // disk holds the header that the next transaction's journal records as its start.
+  bool m_headerSynced = true;
   vqdbError m_error;
 
   uint32_t m_nextRowID = 1;
@@ -284,7 +288,7 @@ class vqdbFile {
   // The open transaction.
   bool m_inTransaction = false;
   bool m_failed = false;    // a write failed: only a rollback ends it
-  bool m_durable = false;   // journal and header synced since it began
+  bool m_durable = false;   // journal synced since it began (header too when it needed it)
   uint32_t m_startPageCount = 0;
   uint64_t m_startLength = 0;
   uint8_t m_startHeader[vqdb::kHeaderSize] = {};

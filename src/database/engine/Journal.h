@@ -12,7 +12,8 @@
 // journal: it was being written when the process stopped, so its page had not yet
 // been overwritten (a before-image reaches stable storage before its page is).
 // The generation is what the database header's generation field holds once the
-// transaction began; a journal of another generation is stale.
+// transaction began; the saved header holds the one before. A journal whose
+// generation is neither the database header's nor the one it began on is stale.
 #pragma once
 
 #include <cstdint>

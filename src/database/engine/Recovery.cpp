@@ -1,8 +1,9 @@
 // Opening a database: the header's checks, then recovery of a transaction that a
-// crash interrupted. A journal of the header's generation is rolled back; one of
-// another generation is stale and removed. A file showing an open transaction
-// without a journal (a host that keeps none) has that transaction's stamps rolled
-// back in its leaves and the whole file validated; an inconsistent one is refused.
+// crash interrupted. A journal of the header's generation, or one begun on the
+// header's generation, is rolled back; any other is stale and removed. A file
+// showing an open transaction without a journal (a host that keeps none) has that
+// transaction's stamps rolled back in its leaves and the whole file validated; an
+// inconsistent one is refused.
 // A file opened read-only gets the same recovery in its cache, nothing written.
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +36,11 @@ bool vqdbFile::ReadHeaderAndRecover() {
     JournalHeader jh;
     bool valid;
     if (int rc = JournalReader(*journal).ReadHeader(jh, valid)) return Fail(rc, "read", "journal");
-    if (valid && jh.generation == header.generation) {
+    // The journal is this file's open transaction when the header shows its
+    // generation, or still shows the generation it began on: the header words that
+    // open a transaction reach the disk with its pages, not before them.
+    if (valid && (jh.generation == header.generation ||
+                  GetU32(jh.databaseHeader + kHeaderGeneration) == header.generation)) {
       // A transaction only ever lengthens the file: a journal claiming a longer
       // start was not written for this file.
       if (jh.databaseLength < kHeaderSize || jh.databaseLength > length)

@@ -259,6 +259,58 @@ TEST_F(TransactionsTest, AStaleJournalIsRemovedUnapplied) {
   EXPECT_EQ(CheckFiles({Db()}), "");
 }
 
+// The header words that open a transaction are not synced before its pages: a
+// power loss can keep the pages and lose the words. The journal then lies beside
+// the header the transaction began on, and rolls it back as it does beside its
+// own; beside a header of any other generation it is stale.
+TEST_F(TransactionsTest, AJournalIsRolledBackBesideTheHeaderOfItsTransactionOrOfItsStart) {
+  struct Case {
+    const char* what;
+    bool headerWordsKept;  // the disk holds the words the transaction wrote
+    int generationShift;   // else the start's header, its generation moved by this
+    bool rolledBack;
+  };
+  const Case cases[] = {
+      {"the transaction's header words kept", true, 0, true},
+      {"the header words lost", false, 0, true},
+      {"a header of a later generation", false, 2, false},
+      {"a header older than the journal's start", false, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeStart();
+    std::string start = ReadWhole(Db());
+    Content before, changed;
+    {
+      auto db = Open();
+      before = ContentOf(*db);
+      ASSERT_TRUE(page_tables::DeleteRow(*db, m_table, 6));
+      changed = ContentOf(*db);
+      ASSERT_TRUE(db->FlushPages());
+      // Dropped without closing; the header is then set as the power loss left it.
+    }
+    ASSERT_TRUE(JournalExists());
+    std::string file = ReadWhole(Db());
+    ASSERT_NE(file.substr(kHeaderSize), start.substr(kHeaderSize)) << "the change reached the pages";
+    std::string header = c.headerWordsKept ? file.substr(0, kHeaderSize) : start.substr(0, kHeaderSize);
+    if (!c.headerWordsKept) {
+      uint8_t* bytes = reinterpret_cast<uint8_t*>(header.data());
+      PutU32(bytes + kHeaderGeneration, GetU32(bytes + kHeaderGeneration) + uint32_t(c.generationShift));
+    }
+    WriteWhole(Db(), header + file.substr(kHeaderSize));
+
+    auto db = Open();
+    ASSERT_TRUE(db);
+    EXPECT_FALSE(JournalExists());
+    EXPECT_EQ(ContentOf(*db), c.rolledBack ? before : changed);
+    ASSERT_TRUE(db->Close());
+    if (c.rolledBack) {
+      EXPECT_EQ(ReadWhole(Db()).substr(kHeaderSize), start.substr(kHeaderSize)) << "every page as at the start";
+      EXPECT_EQ(CheckFiles({Db()}), "");
+    }
+  }
+}
+
 TEST_F(TransactionsTest, CreatingAFileRemovesAJournalLyingThere) {
   MakeStart();
   {
