@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 #include "files/items/FolderItem.h"
 #include "files/posix/FolderItemImpUnix.h"
@@ -51,33 +52,85 @@ int DropAndRead(const std::string& list) {
   return read;
 }
 
-void BM_DropOfFiles(benchmark::State& state) {
-  const std::string list = UriList(int(state.range(0)));
-  // The first drop of a size grows the heap to hold it (fresh pages, each
-  // faulted in): done once before the timing, so that the figure holds only
-  // what every drop of that size costs.
-  if (DropAndRead(list) != state.range(0)) state.SkipWithError("a file of the list was not read back");
-  for (auto _ : state) {
-    double start = ProcessSeconds();
-    benchmark::DoNotOptimize(DropAndRead(list));
-    state.SetIterationTime(ProcessSeconds() - start);
-  }
-}
-// Every run drops 160,000 files at either size, and the figure is the median
-// of five runs: a single pass of 80,000 files swings with the machine's load
-// by a fifth either way. The drop does no input or output and waits on
-// nothing, so its time is the processor time it takes: on a shared machine the
-// time on the clock also holds whatever else ran on the same core meanwhile.
+// Every run drops 160,000 files at either size: two drops of 80,000 or eight
+// of 20,000. The runs of the two sizes are timed in turns, a round holding one
+// run of each, its drops interleaved (four small drops, a large one, four
+// small, a large, the size that starts changing every round), so that both
+// meet the same load on a shared machine: timing all runs of one size before
+// the other's let a change in the machine's load between them move the figure
+// by half. The figure is the median of five rounds. The drop does no input or
+// output and waits on nothing, so its time is the processor time it takes: on
+// a shared machine the time on the clock also holds whatever else ran on the
+// same core meanwhile.
 constexpr int kFilesPerRun = 160000;
+constexpr int kSmall = 20000, kLarge = 80000;
+
+class DropRounds {
+ public:
+  // Reports the drop times of the size's run in its next round, timing that
+  // round first when the other size has not already done so.
+  void Report(benchmark::State& state) {
+    const int side = state.range(0) == kLarge ? 1 : 0;
+    if (state.range(0) != kSizes[side] || state.max_iterations != kFilesPerRun / kSizes[side])
+      return state.SkipWithError("the benchmark must drop 160,000 files of 20,000 or 80,000 per drop");
+    const size_t first = mReported[side]++ * size_t(kFilesPerRun / kSizes[side]);
+    while (mError.empty() && mTimes[side].size() <= first) TimeRound();
+    if (!mError.empty()) return state.SkipWithError(mError.c_str());
+    const double* times = &mTimes[side][first];
+    for (auto _ : state) state.SetIterationTime(*times++);
+  }
+
+ private:
+  static constexpr int kSizes[2] = {kSmall, kLarge};
+
+  void TimeRound() {
+    if (mLists[0].empty()) {
+      // The first drop of a size grows the heap to hold it (fresh pages, each
+      // faulted in): done once before the timing, so that the figures hold
+      // only what every drop of that size costs.
+      for (int side : {0, 1}) {
+        mLists[side] = UriList(kSizes[side]);
+        if (!Drop(side, nullptr)) return;
+      }
+    }
+    const int firstSide = int(mRounds++ % 2);
+    for (int half = 0; half < 2; ++half)
+      for (int side : {firstSide, 1 - firstSide})
+        for (int i = 0; i < kFilesPerRun / kSizes[side] / 2; ++i)
+          if (!Drop(side, &mTimes[side])) return;
+  }
+
+  bool Drop(int side, std::vector<double>* times) {
+    double start = ProcessSeconds();
+    int read = DropAndRead(mLists[side]);
+    double seconds = ProcessSeconds() - start;
+    if (read != kSizes[side]) {
+      mError = "a file of the list was not read back";
+      return false;
+    }
+    if (times) times->push_back(seconds);
+    return true;
+  }
+
+  std::string mLists[2];
+  std::vector<double> mTimes[2];
+  size_t mReported[2] = {0, 0};
+  size_t mRounds = 0;
+  std::string mError;
+};
+
+DropRounds gDropRounds;
+
+void BM_DropOfFiles(benchmark::State& state) { gDropRounds.Report(state); }
 BENCHMARK(BM_DropOfFiles)
-    ->Arg(20000)
-    ->Iterations(kFilesPerRun / 20000)
+    ->Arg(kSmall)
+    ->Iterations(kFilesPerRun / kSmall)
     ->Repetitions(vqbench::kNoisyRuns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropOfFiles)
-    ->Arg(80000)
-    ->Iterations(kFilesPerRun / 80000)
+    ->Arg(kLarge)
+    ->Iterations(kFilesPerRun / kLarge)
     ->Repetitions(vqbench::kNoisyRuns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

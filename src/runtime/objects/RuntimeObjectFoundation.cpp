@@ -40,9 +40,15 @@ WeakRefObject* AsWeak(RuntimeObject* o) { return reinterpret_cast<WeakRefObject*
 struct FreeBlock {
   FreeBlock* next;
 };
-constexpr size_t kBlockStep = 8, kLargestCachedBlock = 256, kBlocksPerSize = 64;
-FreeBlock* gFreeBlocks[kLargestCachedBlock / kBlockStep + 1];
-uint32_t gFreeBlockCounts[kLargestCachedBlock / kBlockStep + 1];
+// Blocks are asked of the C library in the sizes its allocator fills exactly:
+// it hands out whole multiples of 16 bytes, one word of each holding the
+// size. Rounded to 8 bytes instead, an object of 28 bytes (on i386) would take
+// a block of 48, and a large drop of files holds one such object per file.
+constexpr size_t kBlockStep = 16, kBlockHeader = sizeof(size_t), kLargestCachedBlock = 256, kBlocksPerSize = 64;
+constexpr size_t BlockIndex(size_t size) { return (size + kBlockHeader + kBlockStep - 1) / kBlockStep; }
+constexpr size_t BlockBytes(size_t index) { return index * kBlockStep - kBlockHeader; }
+FreeBlock* gFreeBlocks[BlockIndex(kLargestCachedBlock) + 1];
+uint32_t gFreeBlockCounts[BlockIndex(kLargestCachedBlock) + 1];
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kCacheBlocks = false;
 #else
@@ -54,19 +60,20 @@ size_t InstanceBytes(const RuntimeClass* cls) {
 }
 
 void* AllocateObjectBlock(size_t size) {
-  size_t index = (size + kBlockStep - 1) / kBlockStep;
-  if (kCacheBlocks && size <= kLargestCachedBlock && gFreeBlocks[index]) {
+  if (size > kLargestCachedBlock) return calloc(1, size);
+  size_t index = BlockIndex(size);
+  if (kCacheBlocks && gFreeBlocks[index]) {
     FreeBlock* block = gFreeBlocks[index];
     gFreeBlocks[index] = block->next;
     --gFreeBlockCounts[index];
-    memset(block, 0, index * kBlockStep);
+    memset(block, 0, BlockBytes(index));
     return block;
   }
-  return calloc(1, size <= kLargestCachedBlock ? index * kBlockStep : size);
+  return calloc(1, BlockBytes(index));
 }
 
 void FreeObjectBlock(void* p, size_t size) {
-  size_t index = (size + kBlockStep - 1) / kBlockStep;
+  size_t index = BlockIndex(size);
   if (kCacheBlocks && size <= kLargestCachedBlock && gFreeBlockCounts[index] < kBlocksPerSize) {
     auto* block = static_cast<FreeBlock*>(p);
     block->next = gFreeBlocks[index];

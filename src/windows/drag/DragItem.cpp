@@ -167,9 +167,9 @@ DragItemIndex* IndexOf(DragItemObject* d) {
 }
 
 // A new item record, indexed and appended to the items.
-void AppendItemRecord(DragItemObject* d, int32_t number, const VQ::Rect& rect, const VQ::Rect& previous) {
+void AppendItemRecord(DragItemObject* d, int32_t number, const VQ::Rect& rect) {
   DragItemIndex* index = IndexOf(d);
-  DragItemRecord* r = index->itemRecords.Add(DragItemRecord{nullptr, number, rect, previous});
+  DragItemRecord* r = index->itemRecords.Add(DragItemRecord{nullptr, number, rect});
   (index->tail ? index->tail->next : d->items) = r;
   IndexItem(index, r);
 }
@@ -215,7 +215,6 @@ void StoreText(DragFlavorRecord* f, stringStorage* text) {
   stringStorage::AddReference(text);
   stringStorage::RemoveReference(f->text);
   f->text = text;
-  f->kind = 4;
 }
 
 DragItemRecord* CurrentRecord(DragItemObject* d) {
@@ -260,7 +259,7 @@ void SetRawData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
 }
 
 void AddItem(DragItemObject* d, const VQ::Rect& rect) {
-  AppendItemRecord(d, d->currentItem + 1, rect, d->lastRect);
+  AppendItemRecord(d, d->currentItem + 1, rect);
   d->currentItem += 1;
   d->itemCount += 1;
   d->lastRect = d->lastRectCopy = rect;
@@ -281,7 +280,7 @@ RuntimeObject* CreateDragItem(RuntimeObject* window, int32_t left, int32_t top, 
     dv += w->bounds.top;
   }
   VQ::OffsetRect(&rect, int16_t(dh), int16_t(dv));
-  AppendItemRecord(d, 0, rect, rect);
+  AppendItemRecord(d, 0, rect);
   d->lastRect = d->lastRectCopy = rect;
   return item;
 }

@@ -19,7 +19,6 @@ struct DragItemRecord {
   DragItemRecord* next;
   int32_t number;
   VQ::Rect rect;
-  VQ::Rect previous;  // the rectangle of the item added before it
 };
 
 struct DragFlavorRecord {
@@ -27,7 +26,6 @@ struct DragFlavorRecord {
   int32_t number;
   uint32_t type;
   stringStorage* text;     // 'TEXT' and 'MACD'; one reference
-  int32_t kind;            // 4 once the text is set
   RuntimeObject* picture;  // 'PICT'; one reference
   RuntimeObject* folderItem;  // 'FOLD'; one reference
 };

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "runtime/text/DigitStrings.h"
 
 namespace {
 
@@ -21,14 +20,23 @@ bool HasFileScheme(std::string_view line) {
   return line.size() >= kSchemeLength && strncasecmp(line.data(), kFileScheme, kSchemeLength) == 0;
 }
 
-// Every escape of the bytes decoded, appended to the text.
+int HexDigitValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// Every escape of the bytes decoded, appended to the text: the bytes between
+// escapes go in as runs, a line of a long list costing a few appends.
 void AppendDecoded(std::string_view bytes, std::string* out) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '%' && i + 2 < bytes.size() && IsHexDigit(bytes[i + 1]) && IsHexDigit(bytes[i + 2])) {
-      *out += char(HexVal(bytes.data() + i + 1, 2));
-      i += 2;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t escape = bytes.find('%', i);
+    if (escape == std::string_view::npos) escape = bytes.size();
+    out->append(bytes.data() + i, escape - i);
+    if (escape == bytes.size()) return;
+    if (escape + 2 < bytes.size() && IsHexDigit(bytes[escape + 1]) && IsHexDigit(bytes[escape + 2])) {
+      *out += char(HexDigitValue(bytes[escape + 1]) * 16 + HexDigitValue(bytes[escape + 2]));
+      i = escape + 3;
     } else {
-      *out += bytes[i];
+      *out += '%';
+      i = escape + 1;
     }
   }
 }

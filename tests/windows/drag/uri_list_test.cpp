@@ -47,6 +47,7 @@ TEST(DecodePercentEscapes, TwoHexDigitsMakeAByte) {
   } cases[] = {
       {"a%20b", "a b"},     {"%41%4a%4A", "AJJ"}, {"100%", "100%"}, {"%4", "%4"},
       {"%zz%2", "%zz%2"},   {"%%41", "%A"},       {"", ""},
+      {"%FF%c3%A9/%7e", "\xFF\xC3\xA9/~"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.out, DecodePercentEscapes(c.in)) << c.in;
 }
