@@ -118,7 +118,9 @@ void vqdbFile::Evict() {
   // sync for the whole batch. Once the journal is durable up to its last image,
   // a dirty page leaves alone, writing it needs no sync, and the others stay
   // where they are likely changed again (random inserts rewrote each page about
-  // once more for every time it left).
+  // once more for every time it left). Only the pages next in line to leave
+  // after it, when they follow it in the file too (pages appended in turn), go
+  // down in the same write; they stay cached, clean, until their turn.
   bool spilled = false;
   size_t budget = 2 * m_cached;
   vqdbRecordTracking* page = m_oldest;
@@ -133,7 +135,7 @@ void vqdbFile::Evict() {
       if (!next) next = page;
     } else if (page->m_dirty && !spilled) {
       if (m_durable && m_journal && !m_journal->NeedsSync()) {
-        if (!WritePages({page})) return;
+        if (!WritePages(LeavingRun(page))) return;
         continue;  // the same page, clean now
       }
       // Only unpinned pages: a pinned one may be in the middle of a change.
@@ -148,6 +150,21 @@ void vqdbFile::Evict() {
     }
     page = next;
   }
+}
+
+// The dirty page and those after it in the sweep's list that would leave next
+// without a second chance and whose numbers follow on from it, at most one
+// gathered write's worth.
+const std::vector<vqdbRecordTracking*>& vqdbFile::LeavingRun(vqdbRecordTracking* page) {
+  m_leavingRun.clear();
+  m_leavingRun.push_back(page);
+  for (vqdbRecordTracking* next = page->m_newer; next && m_leavingRun.size() < kPagesPerWrite; next = next->m_newer) {
+    if (next->m_number != m_leavingRun.back()->m_number + 1 || !next->m_dirty || next->m_pins || next->m_keep ||
+        next->m_referenced)
+      break;
+    m_leavingRun.push_back(next);
+  }
+  return m_leavingRun;
 }
 
 // Drops every page; a pinned one stays with its holder until released.
@@ -384,7 +401,6 @@ bool vqdbFile::WritePages(const std::vector<vqdbRecordTracking*>& pages) {
   if (!MakeJournalDurable()) return false;
   // Each run of consecutive pages goes down in one call: a call per page cost
   // more than the copying of its bytes.
-  constexpr size_t kPagesPerWrite = 32;
   vqdbFileHandle::Piece pieces[kPagesPerWrite];
   for (size_t first = 0; first < pages.size();) {
     size_t end = first + 1;
