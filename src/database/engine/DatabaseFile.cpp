@@ -1,6 +1,10 @@
 // The page cache and transactions of a database file.
 #include "database/engine/DatabaseFile.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -54,6 +58,27 @@ bool vqdbFile::WriteHeaderWords(uint32_t generation, uint32_t flag, bool withRow
 
 // ---- The cache ----
 
+namespace {
+
+// A new page's image, zeroed with 16-byte stores: under the emulator the
+// product is tested in, the C library's fill of a whole page took five times
+// as long (and GCC's inline `rep stos` longer still).
+void ZeroImage(uint8_t* image) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (size_t at = 0; at < kPageSize; at += 64) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at + 16), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at + 32), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at + 48), zero);
+  }
+#else
+  memset(image, 0, kPageSize);
+#endif
+}
+
+}  // namespace
+
 void vqdbFile::Link(vqdbRecordTracking* page) {
   page->m_older = m_newest;
   page->m_newer = nullptr;
@@ -101,7 +126,7 @@ void vqdbFile::Retire(vqdbRecordTracking* page) {
 vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page) {
   if (!page) {
     page = Recycled();
-    memset(page->m_image, 0, kPageSize);
+    ZeroImage(page->m_image);
   }
   page->m_number = number;
   page->m_pins = 1;
