@@ -42,7 +42,16 @@ void AppendPages(vqdbFile& db) {
   if (!db.Commit()) abort();
 }
 
+// The first pass of a program pays once what later ones find ready: the code
+// met for the first time (translated under the emulator) and the heap grown to
+// the cache's 2,048 page images, touched for the first time, which later
+// databases get back. Each side of the pair makes one pass before it is timed.
 void BM_AppendPagesJournaled(benchmark::State& state) {
+  {
+    auto db = FreshDatabase();
+    AppendPages(*db);
+    db->Close();
+  }
   for (auto _ : state) {
     state.PauseTiming();
     auto db = FreshDatabase();
@@ -54,22 +63,33 @@ void BM_AppendPagesJournaled(benchmark::State& state) {
 BENCHMARK(BM_AppendPagesJournaled)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The same bytes written and synced without a journal: extend, write, sync.
+void AppendPagesPlain(int fd, const std::vector<uint8_t>& image) {
+  off_t end = off_t(kHeaderSize + kPageSize);
+  for (uint32_t i = 0; i < kPages; ++i)
+    if (ftruncate(fd, end + off_t(i + 1) * off_t(kPageSize)) != 0) abort();
+  for (uint32_t i = 0; i < kPages; ++i)
+    if (pwrite(fd, image.data(), kPageSize, end + off_t(i) * off_t(kPageSize)) != off_t(kPageSize)) abort();
+  uint8_t flag[4] = {};
+  if (pwrite(fd, flag, 4, kHeaderFlag) != 4 || fsync(fd) != 0) abort();
+  close(fd);
+}
+
+int FreshPlainFile() {
+  FreshDatabase()->Close();
+  int fd = open(BenchPath().c_str(), O_RDWR);
+  if (fd < 0) abort();
+  return fd;
+}
+
 void BM_AppendPagesPlain(benchmark::State& state) {
   std::vector<uint8_t> image(kPageSize, 0);
   PutU32(image.data(), kDataLeaf);
+  AppendPagesPlain(FreshPlainFile(), image);
   for (auto _ : state) {
     state.PauseTiming();
-    FreshDatabase()->Close();
-    int fd = open(BenchPath().c_str(), O_RDWR);
+    int fd = FreshPlainFile();
     state.ResumeTiming();
-    off_t end = off_t(kHeaderSize + kPageSize);
-    for (uint32_t i = 0; i < kPages; ++i)
-      if (ftruncate(fd, end + off_t(i + 1) * off_t(kPageSize)) != 0) abort();
-    for (uint32_t i = 0; i < kPages; ++i)
-      if (pwrite(fd, image.data(), kPageSize, end + off_t(i) * off_t(kPageSize)) != off_t(kPageSize)) abort();
-    uint8_t flag[4] = {};
-    if (pwrite(fd, flag, 4, kHeaderFlag) != 4 || fsync(fd) != 0) abort();
-    close(fd);
+    AppendPagesPlain(fd, image);
   }
 }
 BENCHMARK(BM_AppendPagesPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

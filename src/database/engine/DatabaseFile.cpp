@@ -1,6 +1,10 @@
 // The page cache and transactions of a database file.
 #include "database/engine/DatabaseFile.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -55,6 +59,27 @@ bool vqdbFile::WriteHeaderWords(uint32_t generation, uint32_t flag, bool withRow
 
 // ---- The cache ----
 
+namespace {
+
+// A new page's image, zeroed with 16-byte stores: under the emulator the
+// product is tested in, the C library's fill of a whole page took five times
+// as long (and GCC's inline `rep stos` longer still).
+void ZeroImage(uint8_t* image) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (size_t at = 0; at < kPageSize; at += 64) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at + 16), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at + 32), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at + 48), zero);
+  }
+#else
+  memset(image, 0, kPageSize);
+#endif
+}
+
+}  // namespace
+
 void vqdbFile::Link(vqdbRecordTracking* page) {
   page->m_older = m_newest;
   page->m_newer = nullptr;
@@ -102,7 +127,7 @@ void vqdbFile::Retire(vqdbRecordTracking* page) {
 vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page) {
   if (!page) {
     page = Recycled();
-    memset(page->m_image, 0, kPageSize);
+    ZeroImage(page->m_image);
   }
   page->m_number = number;
   page->m_pins = 1;
@@ -119,7 +144,9 @@ void vqdbFile::Evict() {
   // sync for the whole batch. Once the journal is durable up to its last image,
   // a dirty page leaves alone, writing it needs no sync, and the others stay
   // where they are likely changed again (random inserts rewrote each page about
-  // once more for every time it left).
+  // once more for every time it left). Only the pages next in line to leave
+  // after it, when they follow it in the file too (pages appended in turn), go
+  // down in the same write; they stay cached, clean, until their turn.
   bool spilled = false;
   size_t budget = 2 * m_cached;
   vqdbRecordTracking* page = m_oldest;
@@ -134,7 +161,7 @@ void vqdbFile::Evict() {
       if (!next) next = page;
     } else if (page->m_dirty && !spilled) {
       if (m_durable && m_journal && !m_journal->NeedsSync()) {
-        if (!WritePages({page})) return;
+        if (!WritePages(LeavingRun(page))) return;
         continue;  // the same page, clean now
       }
       // Only unpinned pages: a pinned one may be in the middle of a change.
@@ -149,6 +176,21 @@ void vqdbFile::Evict() {
     }
     page = next;
   }
+}
+
+// The dirty page and those after it in the sweep's list that would leave next
+// without a second chance and whose numbers follow on from it, at most one
+// gathered write's worth.
+const std::vector<vqdbRecordTracking*>& vqdbFile::LeavingRun(vqdbRecordTracking* page) {
+  m_leavingRun.clear();
+  m_leavingRun.push_back(page);
+  for (vqdbRecordTracking* next = page->m_newer; next && m_leavingRun.size() < kPagesPerWrite; next = next->m_newer) {
+    if (next->m_number != m_leavingRun.back()->m_number + 1 || !next->m_dirty || next->m_pins || next->m_keep ||
+        next->m_referenced)
+      break;
+    m_leavingRun.push_back(next);
+  }
+  return m_leavingRun;
 }
 
 // Drops every page; a pinned one stays with its holder until released.
@@ -390,7 +432,6 @@ bool vqdbFile::WritePages(const std::vector<vqdbRecordTracking*>& pages) {
   if (!MakeJournalDurable()) return false;
   // Each run of consecutive pages goes down in one call: a call per page cost
   // more than the copying of its bytes.
-  constexpr size_t kPagesPerWrite = 32;
   vqdbFileHandle::Piece pieces[kPagesPerWrite];
   for (size_t first = 0; first < pages.size();) {
     size_t end = first + 1;

@@ -232,8 +232,10 @@ class vqdbFile {
   // durable, and the file's header as the transaction found it; with images false,
   // only the journal's header (before the file grows).
   bool MakeJournalDurable(bool images = true);
-  // Writes the dirty pages back (in ascending numbers) and marks them clean.
+  // Writes the dirty pages back (in ascending numbers) and marks them clean, at
+  // most kPagesPerWrite in one call.
   bool WritePages(const std::vector<vqdbRecordTracking*>& pages);
+  static constexpr size_t kPagesPerWrite = 32;
 
   bool ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* offsets = nullptr);
   vqdbRecordTracking* LoadPage(uint32_t number);
@@ -246,6 +248,7 @@ class vqdbFile {
   void Unlink(vqdbRecordTracking* page);
   void Free(vqdbRecordTracking* page);
   void Evict();
+  const std::vector<vqdbRecordTracking*>& LeavingRun(vqdbRecordTracking* page);
   void DropCache();
   void RemoveOldDeleted(vqdbRecordTracking* page);
   bool EndTransaction();
@@ -283,6 +286,7 @@ class vqdbFile {
   size_t m_cached = 0;
   size_t m_cacheBound = kDefaultCacheBound;
   std::vector<vqdbRecordTracking*> m_spare;  // freed page objects kept for reuse
+  std::vector<vqdbRecordTracking*> m_leavingRun;  // LeavingRun's answer
   static constexpr size_t kSparePages = 8;
 
   // The open transaction.

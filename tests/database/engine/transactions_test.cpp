@@ -439,4 +439,95 @@ TEST_F(TransactionsTest, AScanOfManyPagesKeepsTheCacheBounded) {
   EXPECT_EQ(CheckFiles({Db()}), "");
 }
 
+// Pages appended in turn leave a small cache in gathered writes, all but the
+// first ahead of their turn, and stay cached until then: one of them changed
+// after its write is written again, and a power loss at any write or sync
+// leaves the start or the commit.
+TEST_F(TransactionsTest, PagesWrittenAheadOfTheirTurnKeepLaterChanges) {
+  MemoryFileSystem base;
+  MakeStart(base);
+  auto copyOf = [](MemoryFileSystem& fs) {
+    auto copy = std::make_unique<MemoryFileSystem>();
+    for (auto& [path, file] : fs.names) copy->Put(path, file->current);
+    return copy;
+  };
+  uint32_t first;
+  Content start;
+  {
+    auto db = Open(base);
+    first = db->PageCount();
+    start = ContentOf(*db);
+  }
+  // The appended pages carry a mark as their tree number; one changes its mark
+  // once it is clean again, and a row goes into t.
+  constexpr uint32_t kAppended = 40, kChanged = 26, kChangedAfter = 30;
+  std::vector<uint32_t> marks;
+  for (uint32_t i = 0; i < kAppended; ++i) marks.push_back(i == kChanged ? 5000 : 1000 + i);
+  auto run = [&](vqdbFile& db, bool* changedWhenClean) {
+    db.SetCacheBound(8);
+    for (uint32_t i = 0; i < kAppended; ++i) {
+      vqdbRecordTracking* page = db.NewPage(kDataLeaf, 1000 + i);
+      if (!page) return false;
+      db.ReleasePage(page);
+      if (i != kChangedAfter) continue;
+      page = db.GetPage(first + kChanged);
+      if (!page) return false;
+      if (changedWhenClean) *changedWhenClean = !page->Dirty();
+      bool marked = db.MarkDirty(page, false);
+      if (marked) PutU32(page->Image() + kPageTree, 5000);
+      db.ReleasePage(page);
+      if (!marked || !page_tables::InsertRow(db, m_table, db.NextRowID(), "later")) return false;
+    }
+    return db.Commit();
+  };
+  auto marksOf = [&](vqdbFile& db) {
+    std::vector<uint32_t> found;
+    for (uint32_t n = first; n < db.PageCount(); ++n) {
+      vqdbRecordTracking* page = db.GetPage(n);
+      found.push_back(page ? GetU32(page->Image() + kPageTree) : 0);
+      db.ReleasePage(page);
+    }
+    return found;
+  };
+
+  auto clean = copyOf(base);
+  Content committed;
+  long events;
+  {
+    auto db = Open(*clean);
+    long before = clean->events;
+    bool changedWhenClean = false;
+    ASSERT_TRUE(run(*db, &changedWhenClean)) << db->LastError().message;
+    events = clean->events - before;
+    EXPECT_TRUE(changedWhenClean) << "the changed page was still waiting for its write";
+    committed = ContentOf(*db);
+    ASSERT_TRUE(db->Close());
+    db = Open(*clean);
+    EXPECT_EQ(marksOf(*db), marks);
+    EXPECT_EQ(ContentOf(*db), committed);
+    EXPECT_EQ(committed["t"].size(), start["t"].size() + 1);
+  }
+  for (long k = 1; k <= events; ++k) {
+    SCOPED_TRACE("power lost at event " + std::to_string(k));
+    auto fs = copyOf(base);
+    fs->rng.seed(uint32_t(k));
+    {
+      auto db = Open(*fs);
+      fs->crashAt = fs->events + k;
+      run(*db, nullptr);
+    }
+    ASSERT_TRUE(fs->crashed);
+    auto disk = fs->AfterCrash();
+    auto db = Open(*disk);
+    ASSERT_TRUE(db);
+    Content found = ContentOf(*db);
+    if (found == start) {
+      EXPECT_EQ(db->PageCount(), first);
+    } else {
+      EXPECT_EQ(found, committed);
+      EXPECT_EQ(marksOf(*db), marks);
+    }
+  }
+}
+
 }  // namespace transactions_test
