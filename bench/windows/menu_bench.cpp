@@ -103,9 +103,11 @@ void BM_EnablingPass(benchmark::State& state) {
   }
   RuntimeUnlockObject(bar);
 }
-BENCHMARK(BM_EnablingPass)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// A single run of either size swings by more than the ratio's margin with the
+// machine's load (1.3 to 4.2 in reads of one build): the ratio takes medians.
+BENCHMARK(BM_EnablingPass)->Arg(500)->Arg(1000)->Repetitions(vqbench::kNoisyRuns)->Unit(benchmark::kMicrosecond);
 
-VQ_BENCH_RATIO("BM_EnablingPass/1000", "BM_EnablingPass/500", 2.2);
+VQ_BENCH_RATIO("BM_EnablingPass/1000/repeats:5", "BM_EnablingPass/500/repeats:5", 2.2);
 
 void BM_ShortcutScan(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");

@@ -219,6 +219,63 @@ print(int(worst * 1000))
   EXPECT_GT(SocketWatchWakeCount(), wakes);
 }
 
+// A pass over connections that all wait quietly may take the main context's
+// epoll set at its word instead of polling each descriptor; what comes to one
+// of them still comes out of the passes as it would with each one polled, for
+// that connection only. A connection with reading paused is watched for
+// nothing, so the set cannot speak for it: a reset peer is still seen.
+TEST(SocketPollPass, WhatComesToOneOfManyIdleConnectionsReachesItAlone) {
+  struct Case {
+    const char* name;
+    bool pauseReading;
+    std::function<void(int peer)> act;
+    bool closesPeer;
+    const char* events;  // of the connection acted on, after "C"
+    const char* bytes;
+  };
+  auto reset = [](int peer) {
+    struct linger abort = {1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close(peer);
+  };
+  const Case cases[] = {
+      {"bytes", false, [](int peer) { ASSERT_EQ(2, send(peer, "hi", 2, 0)); }, false, "C D", "hi"},
+      {"peer closes", false, [](int peer) { close(peer); }, true, "C E102", ""},
+      {"peer resets while reading is paused", true, reset, true, "C E102", ""},
+  };
+  constexpr int kConnections = 6, kActedOn = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int port = 0, listener = BoundLoopbackSocket(SOCK_STREAM, &port);
+    ASSERT_EQ(0, listen(listener, kConnections));
+    RecordingDelegate delegates[kConnections];
+    std::unique_ptr<TCPSocketPosix> sockets[kConnections];
+    int peers[kConnections];
+    for (int i = 0; i < kConnections; ++i) {
+      sockets[i].reset(NewTCPSocketPosix(nullptr, &delegates[i]));
+      sockets[i]->Connect("127.0.0.1", port);
+      peers[i] = accept(listener, nullptr, nullptr);
+    }
+    ASSERT_TRUE(PollUntil([&] {
+      for (const RecordingDelegate& d : delegates)
+        if (!d.Saw("C")) return false;
+      return true;
+    }));
+    if (c.pauseReading) sockets[kActedOn]->PauseReading(true);
+    for (int i = 0; i < 10; ++i) PollSockets(false);
+    c.act(peers[kActedOn]);
+    if (c.closesPeer) peers[kActedOn] = -1;
+    EXPECT_TRUE(PollUntil([&] { return delegates[kActedOn].events.size() > 1; }));
+    for (int i = 0; i < 10; ++i) PollSockets(false);
+    EXPECT_EQ(Text(sockets[kActedOn]->ReadAll()), c.bytes);
+    for (int i = 0; i < kConnections; ++i) EXPECT_EQ(delegates[i].Joined(), i == kActedOn ? c.events : "C") << i;
+    for (auto& socket : sockets) socket.reset();
+    for (int peer : peers)
+      if (peer >= 0) close(peer);
+    close(listener);
+  }
+}
+
 // A descriptor watched by a probe: each readiness counts, reads one byte and
 // may run something first (a turn of the loop) while the byte is still unread.
 struct WatchProbe {

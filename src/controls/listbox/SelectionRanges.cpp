@@ -9,11 +9,6 @@ size_t SelectionRanges::FirstRangeReaching(int32_t row) const {
   return size_t(it - mRanges.begin());
 }
 
-bool SelectionRanges::IsRowSelected(int32_t row) const {
-  const size_t i = FirstRangeReaching(row);
-  return i < mRanges.size() && mRanges[i].Holds(row);
-}
-
 int32_t SelectionRanges::FirstSelectedRow(int32_t rowCount) const {
   return !mRanges.empty() && mRanges.front().first < rowCount ? mRanges.front().first : -1;
 }

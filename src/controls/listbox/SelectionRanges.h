@@ -18,7 +18,22 @@ struct SelectionRange {
 class SelectionRanges {
  public:
   bool IsEmpty() const { return mRanges.empty(); }
-  bool IsRowSelected(int32_t row) const;
+  // Inline: the drawing pass asks it of every row shown. The first range
+  // that ends at or after the row, by binary search, must hold it.
+  bool IsRowSelected(int32_t row) const {
+    const SelectionRange* range = mRanges.data();
+    size_t n = mRanges.size();
+    while (n > 0) {
+      const size_t half = n / 2;
+      if (range[half].Last() < row) {
+        range += half + 1;
+        n -= half + 1;
+      } else {
+        n = half;
+      }
+    }
+    return range != mRanges.data() + mRanges.size() && range->Holds(row);
+  }
   int64_t SelectedCount() const { return mSelected; }
   // The first selected row when it is below rowCount, -1 otherwise.
   int32_t FirstSelectedRow(int32_t rowCount) const;

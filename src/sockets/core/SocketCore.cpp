@@ -3,6 +3,7 @@
 #include "sockets/core/SocketCore.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <vector>
@@ -104,6 +105,8 @@ void SocketCore::Close(bool fromDestructor) {
     }
   }
   if (mWatch) mWatch->Set(-1, false, false);
+  mWatchedDescriptor = -1;
+  mWatchedEvents = 0;
   // The destructor never touches the owner: the owner is what is being destroyed.
   if (!fromDestructor && mOwnerLocked) {
     mOwnerLocked = 0;
@@ -146,6 +149,9 @@ void SocketCore::UpdateWatch() {
   if (descriptor < 0 && !mWatch) return;
   if (!mWatch) mWatch = new SocketWatch(PollReadySocket, this);
   mWatch->Set(descriptor, read, write);
+  uint32_t condition = mWatch->Condition();
+  mWatchedDescriptor = condition ? mWatch->Descriptor() : -1;
+  mWatchedEvents = short((condition & EPOLLIN ? POLLIN : 0) | (condition & EPOLLOUT ? POLLOUT : 0));
 }
 
 namespace {
@@ -209,11 +215,13 @@ bool SocketEventsSuspended() { return gSocketEventSuspendCount > 0; }
 namespace {
 
 // The descriptors of the sockets a pass reaches, with what each waits for,
-// and the sockets in the same order.
-void CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready,
+// and the sockets in the same order. Answers whether every one of them is
+// watched in the main context's epoll set for exactly those events.
+bool CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready,
                                std::vector<SocketCore*>& sockets) {
   ready.clear();
   sockets.clear();
+  bool allWatched = true;
   SimpleVector<SocketCore*>& list = SocketPollList();
   for (uint32_t i = 0; i < list.size(); ++i) {
     SocketCore* socket = list[i];
@@ -222,9 +230,11 @@ void CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready
     int32_t descriptor = socket->WatchedDescriptor(&read, &write);
     if (descriptor < 0) continue;
     short events = short((read ? POLLIN : 0) | (write ? POLLOUT : 0));
+    if (socket->mWatchedDescriptor != descriptor || socket->mWatchedEvents != events) allWatched = false;
     ready.push_back({descriptor, events, 0});
     sockets.push_back(socket);
   }
+  return allWatched;
 }
 
 // One poll for every descriptor the pass will reach, instead of one per
@@ -232,11 +242,19 @@ void CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready
 // kept from pass to pass. A lone descriptor is left to its socket: the
 // socket's own poll or receive tells as much, and a datagram socket's receive
 // takes what is waiting in the same call.
+//
+// When the epoll set holds every one of these descriptors for exactly these
+// events and has none ready, the poll would answer nothing for any of them:
+// an idle loop holding many connections then asks the set (whose answer costs
+// the same for any number of descriptors) instead of polling each one. A
+// poll function other than the system's is always asked.
 void PollListedDescriptors(uint32_t pass, bool skipOwned) {
   static std::vector<struct pollfd> ready;
   static std::vector<SocketCore*> sockets;
-  CollectWatchedDescriptors(skipOwned, ready, sockets);
-  if (ready.size() < 2 || gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), 0) < 0) return;
+  bool allWatched = CollectWatchedDescriptors(skipOwned, ready, sockets);
+  if (ready.size() < 2) return;
+  bool noneReady = allWatched && gSocketFunctions.poll == &::poll && NoWatchedDescriptorReady();
+  if (!noneReady && gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), 0) < 0) return;
   for (size_t i = 0; i < ready.size(); ++i)
     sockets[i]->SetPassReadiness(pass, ready[i].fd, ready[i].events, ready[i].revents);
   gReadinessPass = pass;

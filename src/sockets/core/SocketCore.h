@@ -77,6 +77,11 @@ class SocketCore {
   int32_t mReadinessDescriptor = -1;
   short mReadinessEvents = 0;
   short mReadinessRevents = 0;
+  // The descriptor and events (poll bits) the watch holds in the main
+  // context's epoll set, kept here so that a pass reads them with the rest of
+  // the socket; -1 when the watch holds nothing.
+  int32_t mWatchedDescriptor = -1;
+  short mWatchedEvents = 0;
 
  protected:
   // Appends the socket to the poll list.

@@ -188,6 +188,13 @@ void SocketWatch::Set(int32_t descriptor, bool read, bool write) {
 
 uint32_t SocketWatchWakeCount() { return gWakeCount; }
 
+bool NoWatchedDescriptorReady() {
+  WatchSet& set = Watches();
+  if (set.epoll < 0) return false;
+  struct epoll_event ready;
+  return epoll_wait(set.epoll, &ready, 1, 0) == 0;
+}
+
 void WatchPendingSocketEvents() {
   static GSource* source = nullptr;
   if (source) return;

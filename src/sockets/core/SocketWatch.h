@@ -27,6 +27,8 @@ class SocketWatch {
   void Ready(uint32_t readiness);
   // The readiness the descriptor is watched for (epoll bits); 0 when none.
   uint32_t Condition() const { return mCondition; }
+  // The descriptor registered in the set; -1 when none.
+  int32_t Descriptor() const { return mDescriptor; }
 
  private:
   // Leaves the set, unless the descriptor's number now belongs to another watch.
@@ -40,6 +42,11 @@ class SocketWatch {
 
 // How many times a watched descriptor woke the loop; for tests.
 uint32_t SocketWatchWakeCount();
+
+// True when the set exists and reports no watched descriptor ready for what
+// it is watched for (nor hung up or in error): one system call, whatever the
+// number of watches. False when anything is ready or the set cannot tell.
+bool NoWatchedDescriptorReady();
 
 // Keeps the loop from waiting while a listed socket holds an event it can
 // deliver now (a SendComplete raised by the send of the last poll, a refill):

@@ -10,7 +10,7 @@
 #include "sockets/core/SendQueue.h"
 #include "sockets/tcp/TCPSocket.h"
 
-class TCPSocketPosix : public TCPSocket {
+class TCPSocketPosix final : public TCPSocket {
  public:
   explicit TCPSocketPosix(RuntimeObject* owner);
   ~TCPSocketPosix() override;

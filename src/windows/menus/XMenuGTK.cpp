@@ -94,6 +94,7 @@ void XMenuGTK::DestroyWidgets() {
 
 void XMenuGTK::MakeItemWidget(bool separator) {
   mIsSeparator = separator;
+  mShownSensitive = -1;
   if (separator) {
     mItemWidget = Owned(gtk_separator_menu_item_new());
     return;
@@ -125,9 +126,15 @@ void XMenuGTK::ForMasterAndClones(Change change) {
 // The enabling pass resets and re-enables every item each time a menu opens:
 // an item already shown in that state is left alone, with no redraw queued.
 void XMenuGTK::ShowSensitive(bool sensitive) {
-  if (!gtk_widget_get_sensitive(mItemWidget) == !sensitive) return;
+  const int8_t wanted = sensitive ? 1 : 0;
+  if (mShownSensitive == wanted) return;
+  if (mShownSensitive < 0 && !gtk_widget_get_sensitive(mItemWidget) == !sensitive) {
+    mShownSensitive = wanted;
+    return;
+  }
   gtk_widget_set_sensitive(mItemWidget, sensitive);
   gtk_widget_queue_draw(mItemWidget);
+  mShownSensitive = wanted;
 }
 
 void XMenuGTK::Enable() {
@@ -276,7 +283,10 @@ void XMenuGTK::UpdateItemLabel(const string& oldKey) {
     newWidget = true;
     if (!separator && mHasSubmenu && !mIsMenuBar)
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), mMenuWidget);
-    if (!mEnabled && !separator && !IsMenuTitle()) gtk_widget_set_sensitive(mItemWidget, FALSE);
+    if (!mEnabled && !separator && !IsMenuTitle()) {
+      gtk_widget_set_sensitive(mItemWidget, FALSE);
+      mShownSensitive = 0;
+    }
     if (position >= 0) mParent->PutChildWidget(this, position);
     if (separator) return;
     if (mChecked || mEnabledIcon) {
@@ -337,7 +347,10 @@ void XMenuGTK::PutChildWidget(XMenuGTK* child, int32_t index) {
   gtk_menu_shell_insert(GTK_MENU_SHELL(shell), child->mItemWidget, index);
   // Titles in a menu bar are never insensitive. Like any item they show only
   // when visible: a title hidden before a window opens stays hidden in its bar.
-  if (mIsMenuBar && !child->mIsSeparator) gtk_widget_set_sensitive(child->mItemWidget, TRUE);
+  if (mIsMenuBar && !child->mIsSeparator) {
+    gtk_widget_set_sensitive(child->mItemWidget, TRUE);
+    child->mShownSensitive = 1;
+  }
   if (child->mVisible) gtk_widget_show(child->mItemWidget);
 }
 

@@ -111,6 +111,10 @@ class XMenuGTK : public Menu {
   GtkWidget* mMenuBarWidget = nullptr;
   GtkWidget* mMenuWidget = nullptr;
   GtkWidget* mItemWidget = nullptr;
+  // The sensitivity this object last gave mItemWidget (1 or 0); -1 before it
+  // gave any. The enabling pass compares with it instead of asking the widget,
+  // whose memory it then need not reach for every item of every menu.
+  int8_t mShownSensitive = -1;
 };
 
 inline XMenuGTK* XMenuOf(RuntimeObject* item) { return static_cast<XMenuGTK*>(MenuOf(item)); }
