@@ -39,28 +39,6 @@ void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]) {
 
 namespace {
 
-bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
-  if (length < 10) {
-    why = "a data record is shorter than its row id";
-    return false;
-  }
-  // Every page read passes here: the walk keeps its place in a local offset, and
-  // ColumnValueSize bounds each value by the bytes the record has left.
-  for (size_t at = 10; at < length;) {
-    if (length - at < 2) {
-      why = "a data record ends inside a column";
-      return false;
-    }
-    long size = ColumnValueSize(entry[at + 1], entry + at + 2, length - at - 2);
-    if (size < 0) {
-      why = "a data record holds a column of an unknown type or running past its end";
-      return false;
-    }
-    at += 2 + size_t(size);
-  }
-  return true;
-}
-
 bool CheckCatalogRecord(const uint8_t* entry, size_t length, uint32_t pageCount, std::string& why) {
   uint32_t root = 0, nameLength = 0;
   ByteReader r(entry, length);
@@ -92,8 +70,82 @@ bool CheckBranchEntry(const uint8_t* entry, size_t length, uint32_t pageCount, s
 
 namespace {
 
-// The entries of a page of one type, their offsets gathered in `found` (room for
-// the most entries a page holds); `count` tells how many, also on failure.
+// The value bytes of a column by its type code as the data leaf check reads them:
+// a type unknown to the format takes more bytes than any record holds, so that it
+// fails the same test as a value running past the record's end; text and binary
+// values (a 4-byte length, then the bytes) are marked kLengthPrefixedSize, also
+// more than any record holds, so that they take the slower road only once the
+// fixed sizes are ruled out.
+constexpr uint16_t kUnknownTypeSize = 0xFFFF;
+constexpr uint16_t kLengthPrefixedSize = 0xFFFE;
+constexpr std::array<uint16_t, 256> CheckSizes() {
+  std::array<uint16_t, 256> sizes{};
+  for (size_t type = 0; type < 256; ++type) {
+    const uint8_t size = kValueSizes[type];
+    sizes[type] = size == 0 ? kUnknownTypeSize : size == kLengthPrefixed ? kLengthPrefixedSize : size;
+  }
+  return sizes;
+}
+constexpr std::array<uint16_t, 256> kCheckSizes = CheckSizes();
+static_assert(kLengthPrefixedSize > maxRecordBlockLength, "a marked size must exceed every record");
+
+// The entries of a data leaf, their offsets gathered in `found` (room for the
+// most entries a page holds); `count` tells how many, also on failure. Every page
+// of a table passes here when it is read, so it is one loop over the page's bytes:
+// per entry its head and status, then per column its head and value size, each
+// bounded by the bytes the record has left.
+bool CheckDataEntries(const uint8_t* data, size_t used, std::string& why, uint16_t* found, size_t& count) {
+  size_t n = 0;
+  bool ok = true;
+  for (size_t start = 0; start < used;) {
+    const uint8_t* entry = data + start;
+    const size_t left = used - start;
+    const size_t length = left >= 2 ? GetU16(entry) : 0;
+    if (length < kEntryHeadSize || length > left) {
+      why = "an entry is shorter than its head or runs past the used bytes";
+      ok = false;
+      break;
+    }
+    if (entry[2] != kLive && entry[2] != kDeleted) {
+      why = "an entry has an unknown status";
+      ok = false;
+      break;
+    }
+    if (length < 10) {
+      why = "a data record is shorter than its row id";
+      ok = false;
+      break;
+    }
+    // The columns after the row id: a column id and a type byte, then the value.
+    const uint8_t* column = entry + 10;
+    size_t rest = length - 10;
+    while (rest >= 2) {
+      size_t size = kCheckSizes[column[1]];
+      if (size > rest - 2) {
+        if (size != kLengthPrefixedSize || rest < 6 || GetU32(column + 2) > rest - 6) break;
+        size = 4 + size_t(GetU32(column + 2));
+      }
+      column += 2 + size;
+      rest -= 2 + size;
+    }
+    if (rest == 1) {
+      why = "a data record ends inside a column";
+      ok = false;
+      break;
+    }
+    if (rest != 0) {
+      why = "a data record holds a column of an unknown type or running past its end";
+      ok = false;
+      break;
+    }
+    found[n++] = uint16_t(start);
+    start += length;
+  }
+  count = n;
+  return ok;
+}
+
+// The entries of a catalog leaf or a branch page, as CheckDataEntries.
 template <uint32_t kType>
 bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::string& why, uint16_t* found,
                   size_t& count) {
@@ -109,9 +161,8 @@ bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::str
       why = "an entry has an unknown status";
       return false;
     }
-    bool ok = kType == kDataLeaf      ? CheckDataRecord(entry, length, why)
-              : kType == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
-                                      : CheckBranchEntry(entry, length, pageCount, why);
+    bool ok = kType == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
+                                    : CheckBranchEntry(entry, length, pageCount, why);
     if (!ok) return false;
     found[count++] = uint16_t(start);
     start += length;
@@ -137,7 +188,7 @@ bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why, std::
   const uint8_t* data = image + kPageHeaderSize;
   uint16_t found[maxRecordBlockLength / kEntryHeadSize + 1];
   size_t count = 0;
-  bool ok = type == kDataLeaf      ? CheckEntries<kDataLeaf>(data, used, pageCount, why, found, count)
+  bool ok = type == kDataLeaf      ? CheckDataEntries(data, used, why, found, count)
             : type == kCatalogLeaf ? CheckEntries<kCatalogLeaf>(data, used, pageCount, why, found, count)
                                    : CheckEntries<kBranchPage>(data, used, pageCount, why, found, count);
   if (offsets) offsets->assign(found, found + count);

@@ -491,6 +491,44 @@ TEST(FormatPagesTest, DamagedPagesAreRefused) {
   }
 }
 
+// The reason a damaged record gives, at the edges of each column's bounds; an
+// intact page leaves the offset of each of its entries.
+TEST(FormatPagesTest, RecordDamageIsNamedAtTheBounds) {
+  const std::string inside = "a data record ends inside a column";
+  const std::string past = "a data record holds a column of an unknown type or running past its end";
+  Bytes tooShort = {0, 9, 'A', 0, 0, 1, 0, 0, 0};
+  struct Case {
+    const char* what;
+    Bytes columns;
+    std::string why;
+  };
+  Case cases[] = {
+      {"a text filling its record", {1, 5, 0, 0, 0, 2, 'a', 'b'}, ""},
+      {"an empty text, then a long", {1, 5, 0, 0, 0, 0, 2, 3, 0, 0, 0, 7}, ""},
+      {"a text one byte longer than its record", {1, 5, 0, 0, 0, 3, 'a', 'b'}, past},
+      {"a text whose length is cut", {1, 5, 0, 0, 0}, past},
+      {"a text length past any page", {1, 14, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}, past},
+      {"a long one byte short", {1, 3, 0, 0, 0}, past},
+      {"an unknown type after a good column", {1, 2, 0, 5, 2, 0}, past},
+      {"a column head cut after a good column", {1, 2, 0, 5, 2}, inside},
+      {"a lone byte", {7}, inside},
+  };
+  for (const Case& c : cases) {
+    PageBuilder page(kDataLeaf);
+    page.Add(DataRecord(1, {1, 2, 0, 5})).Add(DataRecord(2, c.columns));
+    std::string why;
+    std::vector<uint16_t> offsets;
+    EXPECT_EQ(CheckPage(page.image.data(), 4, why, &offsets), c.why.empty()) << c.what;
+    EXPECT_EQ(why, c.why) << c.what;
+    if (c.why.empty()) EXPECT_EQ(offsets, (std::vector<uint16_t>{0, 14})) << c.what;
+  }
+  PageBuilder page(kDataLeaf);
+  page.Add(DataRecord(1)).Add(tooShort);
+  std::string why;
+  EXPECT_FALSE(CheckPage(page.image.data(), 4, why));
+  EXPECT_EQ(why, "a data record is shorter than its row id");
+}
+
 TEST(FormatPagesTest, HeadersAreCheckedBeforeUse) {
   uint8_t header[kHeaderSize];
   EncodeHeader(Header(), header);
