@@ -51,16 +51,15 @@ struct FoundColumn {
 // Inline: every key comparison of a search calls it.
 inline bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, FoundColumn& out) {
   out = FoundColumn();
-  ByteReader r(record, length);
-  if (!r.Seek(10)) return false;
-  const uint8_t* column;  // id, type
-  while (r.ReadSpan(2, column)) {
-    const uint8_t id = column[0], type = column[1];
-    long size = ColumnValueSize(type, r.Data() + r.Position(), r.Remaining());
+  if (length < 10) return false;
+  size_t at = 10;
+  while (length - at >= 2) {  // id, type, value
+    const uint8_t id = record[at], type = record[at + 1];
+    const long size = ColumnValueSize(type, record + at + 2, length - at - 2);
     if (size < 0) return false;
     if (id == columnID) {
       out.type = type;
-      out.value = r.Data() + r.Position();
+      out.value = record + at + 2;
       out.length = uint32_t(size);
       if (type == kTypeText || type == kTypeBinary) {
         out.value += 4;
@@ -68,9 +67,9 @@ inline bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnI
       }
       return true;
     }
-    r.Skip(size_t(size));
+    at += 2 + size_t(size);
   }
-  return r.AtEnd();
+  return at == length;
 }
 
 // Reads a found column's value into host form.

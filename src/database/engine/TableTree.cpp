@@ -39,27 +39,6 @@ inline int CompareSeparator(const uint8_t* key, size_t keyLength, const uint8_t*
   return keyLength < length ? -1 : keyLength > length ? 1 : 0;
 }
 
-// The order of a key of one Long part (given: its four bytes, the value's with
-// the sign bit flipped) against a leaf record whose key column is found in place
-// as a Long, as vqdbCompareWithEntryKey gives it; kNoOrder otherwise, for the
-// caller to compare the general way.
-constexpr int kNoOrder = 2;
-inline int CompareLongKey(uint32_t given, const uint8_t* entry, size_t length, uint8_t columnID) {
-  if (length < 10) return kNoOrder;
-  for (size_t at = 10; length - at >= 2;) {
-    const uint8_t type = entry[at + 1];
-    const long size = ColumnValueSize(type, entry + at + 2, length - at - 2);
-    if (size < 0) return kNoOrder;
-    if (entry[at] == columnID) {
-      if (type != kTypeLong) return kNoOrder;
-      const uint32_t stored = GetU32(entry + at + 2) ^ 0x80000000u;
-      return given < stored ? -1 : given > stored ? 1 : 0;
-    }
-    at += 2 + size_t(size);
-  }
-  return kNoOrder;
-}
-
 std::vector<uint8_t> BuildBranchEntry(vqdbFile& file, uint16_t count, uint32_t child, const Key& key) {
   std::vector<uint8_t> entry(kBranchHead + key.size());
   PutU16(entry.data(), uint16_t(entry.size()));
@@ -408,7 +387,7 @@ Key vqdbTableCursor::CurrentKey() {
 
 int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8_t* entry, size_t length) {
   // A separator is the key's bytes as stored; other keys are spelled from the entry.
-  if (type == kBranchPage) return vqdbCompareKeys(key.data(), key.size(), entry + 12, length - 12);
+  if (type == kBranchPage) return CompareSeparator(key.data(), key.size(), entry + kBranchHead, length - kBranchHead);
   return vqdbCompareWithEntryKey(key, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
 }
 
@@ -444,20 +423,6 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
   // above the page's last entry goes past it after one comparison: where
   // ascending inserts land, page after page. Elsewhere it would only add one.
   bool rightEdge = !m_head->parent && m_head->offset == 0;
-  // Every page on the way compares the key a dozen times: separators in place,
-  // and a lookup by one integer of a table keyed by one Long column reads the
-  // stored column in place as well.
-  const bool longKey = m_keyColumns.size() == 1 && key.size() == 5 && key[0] == 0x01;
-  const uint32_t given = longKey ? GetU32(key.data() + 1) : 0;
-  auto order = [&](uint32_t type, const uint8_t* entry) {
-    const size_t length = GetU16(entry);
-    if (type == kBranchPage) return CompareSeparator(key.data(), key.size(), entry + kBranchHead, length - kBranchHead);
-    if (longKey && type == kDataLeaf) {
-      const int found = CompareLongKey(given, entry, length, m_keyColumns[0]);
-      if (found != kNoOrder) return found;
-    }
-    return vqdbCompareWithEntryKey(key, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
-  };
   for (;;) {
     vqdbPathElement* head = m_head;
     const uint32_t type = head->Type();
@@ -492,12 +457,12 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
     size_t low = 0, high = count;
     if (rightEdge && count) {
       const uint8_t* last = data + offsets[count - 1];
-      if (order(type, last) > 0) low = high = count;
+      if (CompareWithEntry(key, type, last, GetU16(last)) > 0) low = high = count;
     }
     while (low < high) {
       size_t middle = low + (high - low) / 2;
       const uint8_t* entry = data + offsets[middle];
-      if (order(type, entry) > 0) low = middle + 1;
+      if (CompareWithEntry(key, type, entry, GetU16(entry)) > 0) low = middle + 1;
       else high = middle;
     }
     head->offset = low < count ? offsets[low] : used;
@@ -505,7 +470,7 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
       for (size_t i = low; exact && i < count; ++i) {
         const uint8_t* entry = data + offsets[i];
         if (entry[2] != kLive) continue;
-        *exact = order(type, entry) == 0;
+        *exact = CompareWithEntry(key, type, entry, GetU16(entry)) == 0;
         m_exactKnown = true;
         break;
       }
