@@ -548,7 +548,11 @@ bool vqdbTableCursor::Insert(const uint8_t* record, size_t length) {
 vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
   if (element->parent) return element->parent;
   // The element is the root: a new branch root above it, whose one entry (count
-  // 0, empty key) leads to the old root.
+  // 0, empty key) leads to the old root. The page of the table's catalog record,
+  // which will name the new root, joins the transaction first: its before-image
+  // then goes into the journal ahead of the sync that making a page begins with,
+  // instead of needing a sync of its own at commit.
+  if (m_parent && (!TableRecord() || !m_parent->MarkCurrentPageDirty())) return nullptr;
   uint32_t number = m_file.NewRootPage(kBranchPage);
   if (number == kNoPage) return nullptr;
   m_file.ClaimPage(number, m_tree);
@@ -562,7 +566,9 @@ vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
   memcpy(root->Image() + kPageHeaderSize, first.data(), first.size());
   PutU16(root->Image() + kPageUsed, uint16_t(first.size()));
   if (m_parent) {
-    if (!TableRecord() || !m_parent->MarkCurrentPageDirty()) {
+    // Making the root evicts nothing pinned, and the parent cursor's page is
+    // pinned: the record is where it was.
+    if (!TableRecord()) {
       m_file.ReleasePage(root);
       return nullptr;
     }
