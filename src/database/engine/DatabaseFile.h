@@ -232,7 +232,8 @@ class vqdbFile {
   // journal's header and the file's (before the file grows).
   bool MakeJournalDurable(bool images = true);
   // Writes the dirty pages back (in ascending numbers) and marks them clean.
-  bool WritePages(const std::vector<vqdbRecordTracking*>& pages);
+  bool WritePages(vqdbRecordTracking* const* pages, size_t count);
+  bool WritePages(const std::vector<vqdbRecordTracking*>& pages) { return WritePages(pages.data(), pages.size()); }
 
   bool ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* offsets = nullptr);
   vqdbRecordTracking* LoadPage(uint32_t number);
