@@ -26,14 +26,13 @@ std::unique_ptr<vqdbTableCursor> OpenBlobTable(vqdbFile& file) {
 }
 
 // One cursor serves every row of a value: each insert and search starts again
-// from the root, which it reads from the table's catalog record. The row and its
-// key are built in the caller's buffers, which keep their room from one chunk to
-// the next.
+// from the root, which it reads from the table's catalog record. The row's head
+// and its key are built in the caller's buffers, which keep their room from one
+// chunk to the next; the payload goes to the page straight from the value.
 bool WriteRow(vqdbTableCursor& cursor, std::vector<uint8_t>& row, Key& key, uint32_t kind, const uint8_t* payload,
               size_t length, uint32_t& id) {
   vqdbFile& file = cursor.File();
   id = file.NextRowID();
-  row.reserve(kRowHead + length);
   row.resize(kRowHead);
   uint8_t* head = row.data();
   PutU16(head, uint16_t(kRowHead + length));
@@ -44,9 +43,8 @@ bool WriteRow(vqdbTableCursor& cursor, std::vector<uint8_t>& row, Key& key, uint
   head[11] = kTypeBinary;
   PutU32(head + 12, uint32_t(length + 4));
   PutU32(head + 16, kind);
-  row.insert(row.end(), payload, payload + length);
   RowIDKey(id, key);
-  return cursor.InsertChecked(row, key, false);
+  return cursor.InsertChecked(row.data(), kRowHead, payload, length, key, false);
 }
 
 // The live row of an id: its kind and payload copied out (a chunk's appended to
