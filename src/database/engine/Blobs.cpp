@@ -26,13 +26,13 @@ std::unique_ptr<vqdbTableCursor> OpenBlobTable(vqdbFile& file) {
 }
 
 // One cursor serves every row of a value: each insert and search starts again
-// from the root, which it reads from the table's catalog record. The row is built
-// in the caller's buffer, which keeps its room from one chunk to the next.
-bool WriteRow(vqdbTableCursor& cursor, std::vector<uint8_t>& row, uint32_t kind, const uint8_t* payload,
+// from the root, which it reads from the table's catalog record. The row's head
+// and its key are built in the caller's buffers, which keep their room from one
+// chunk to the next; the payload goes to the page straight from the value.
+bool WriteRow(vqdbTableCursor& cursor, std::vector<uint8_t>& row, Key& key, uint32_t kind, const uint8_t* payload,
               size_t length, uint32_t& id) {
   vqdbFile& file = cursor.File();
   id = file.NextRowID();
-  row.reserve(kRowHead + length);
   row.resize(kRowHead);
   uint8_t* head = row.data();
   PutU16(head, uint16_t(kRowHead + length));
@@ -43,16 +43,17 @@ bool WriteRow(vqdbTableCursor& cursor, std::vector<uint8_t>& row, uint32_t kind,
   head[11] = kTypeBinary;
   PutU32(head + 12, uint32_t(length + 4));
   PutU32(head + 16, kind);
-  row.insert(row.end(), payload, payload + length);
-  return cursor.InsertChecked(row, RowIDKey(id), false);
+  RowIDKey(id, key);
+  return cursor.InsertChecked(row.data(), kRowHead, payload, length, key, false);
 }
 
 // The live row of an id: its kind and payload copied out (a chunk's appended to
 // chunks instead, when given). False when missing or not a well-formed blob row.
-bool FindRow(vqdbTableCursor& cursor, uint32_t id, uint32_t& kind, std::vector<uint8_t>& payload, bool remove,
-             std::vector<uint8_t>* chunks = nullptr) {
+// The id's key is built in the caller's buffer.
+bool FindRow(vqdbTableCursor& cursor, Key& key, uint32_t id, uint32_t& kind, std::vector<uint8_t>& payload,
+             bool remove, std::vector<uint8_t>* chunks = nullptr) {
   vqdbFile& file = cursor.File();
-  Key key = RowIDKey(id);
+  RowIDKey(id, key);
   if (!cursor.Reset() || !cursor.Seek(key)) return false;
   while (cursor.Next()) {
     const uint8_t* row = cursor.CurrentEntry();
@@ -86,13 +87,14 @@ bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& ou
   vqdbFile& file = cursor.File();
   std::unordered_set<uint32_t> seen;
   std::vector<OpenList> lists;
+  Key key;
   uint32_t id = blobID;
   for (;;) {
     if (!seen.insert(id).second)
       return file.SetError(kvqdbInternalError, "the database is damaged: a blob list names a row twice");
     uint32_t kind;
     std::vector<uint8_t> payload;
-    if (!FindRow(cursor, id, kind, payload, false, &out)) return false;
+    if (!FindRow(cursor, key, id, kind, payload, false, &out)) return false;
     if (kind == kListKind) {
       if (payload.size() % 8 || payload.size() / 8 > kListItems) return false;
       // Room for the chunks the list names (a nested list's item carries no size;
@@ -118,13 +120,14 @@ bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& ou
 bool DeleteRows(vqdbTableCursor& cursor, uint32_t blobID) {
   std::unordered_set<uint32_t> seen;
   std::vector<OpenList> lists;
+  Key key;
   uint32_t id = blobID;
   bool first = true, found = false;
   for (;;) {
     uint32_t kind;
     std::vector<uint8_t> payload;
     // The items' own results are not looked at: what is left of a damaged value goes.
-    if (seen.insert(id).second && FindRow(cursor, id, kind, payload, true)) {
+    if (seen.insert(id).second && FindRow(cursor, key, id, kind, payload, true)) {
       if (first) found = true;
       if (kind == kListKind && payload.size() / 8 <= kListItems) lists.push_back(OpenList{std::move(payload), 0});
     }
@@ -143,14 +146,16 @@ bool vqdbFile::WriteBlobChunk(const uint8_t* bytes, size_t length, uint32_t& id)
   if (length > kChunkBytes) return false;
   auto cursor = OpenBlobTable(*this);
   std::vector<uint8_t> row;
-  return cursor && WriteRow(*cursor, row, kChunkKind, bytes, length, id);
+  Key key;
+  return cursor && WriteRow(*cursor, row, key, kChunkKind, bytes, length, id);
 }
 
 bool vqdbFile::WriteBlobList(const uint8_t* items, size_t count, uint32_t& id) {
   if (count > kListItems) return false;
   auto cursor = OpenBlobTable(*this);
   std::vector<uint8_t> row;
-  return cursor && WriteRow(*cursor, row, kListKind, items, count * 8, id);
+  Key key;
+  return cursor && WriteRow(*cursor, row, key, kListKind, items, count * 8, id);
 }
 
 bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) {
@@ -158,6 +163,7 @@ bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) 
   auto cursor = OpenBlobTable(*this);
   if (!cursor) return false;
   std::vector<uint8_t> items, row;
+  Key key;
   items.reserve(kListItems * 8);
   auto append = [&](uint32_t id, uint32_t size) {
     items.resize(items.size() + 8);
@@ -168,16 +174,16 @@ bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) 
     size_t size = std::min(kChunkBytes, length - at);
     if (items.size() == kListItems * 8) {
       uint32_t listID;
-      if (!WriteRow(*cursor, row, kListKind, items.data(), kListItems * 8, listID)) return false;
+      if (!WriteRow(*cursor, row, key, kListKind, items.data(), kListItems * 8, listID)) return false;
       items.clear();
       append(listID, 0);
     }
     uint32_t chunkID;
-    if (!WriteRow(*cursor, row, kChunkKind, bytes + at, size, chunkID)) return false;
+    if (!WriteRow(*cursor, row, key, kChunkKind, bytes + at, size, chunkID)) return false;
     append(chunkID, uint32_t(size));
     at += size;
   }
-  return WriteRow(*cursor, row, kListKind, items.data(), items.size(), blobID);
+  return WriteRow(*cursor, row, key, kListKind, items.data(), items.size(), blobID);
 }
 
 std::unique_ptr<std::vector<uint8_t>> vqdbReadBlob(vqdbFile& file, uint32_t blobID) {

@@ -248,10 +248,23 @@ vqdbRecordTracking* vqdbFile::LoadPage(uint32_t number) {
 void vqdbFile::RemoveOldDeleted(vqdbRecordTracking* page) {
   uint32_t stamp = m_generation & 0xFFFFFF;
   bool any = false;
-  for (EntryWalk walk(page->m_image); !walk.AtEnd(); walk.Next()) {
-    if (walk.Entry()[2] == kDeleted && GetU24(walk.Entry() + 3) != stamp) {
-      any = true;
-      break;
+  // A page just read has its entries' offsets from the check: the look for old
+  // deleted entries, which nearly every page loaded while rows are inserted
+  // passes with none, reads one status byte per entry instead of each length.
+  if (page->m_offsetsKept) {
+    const uint8_t* data = page->m_image + kPageHeaderSize;
+    for (uint16_t at : page->m_offsets) {
+      if (data[at + 2] == kDeleted && GetU24(data + at + 3) != stamp) {
+        any = true;
+        break;
+      }
+    }
+  } else {
+    for (EntryWalk walk(page->m_image); !walk.AtEnd(); walk.Next()) {
+      if (walk.Entry()[2] == kDeleted && GetU24(walk.Entry() + 3) != stamp) {
+        any = true;
+        break;
+      }
     }
   }
   if (!any || !MarkDirty(page)) return;
@@ -427,15 +440,15 @@ bool vqdbFile::MakeJournalDurable(bool images) {
   return true;
 }
 
-bool vqdbFile::WritePages(const std::vector<vqdbRecordTracking*>& pages) {
-  if (pages.empty()) return true;
+bool vqdbFile::WritePages(vqdbRecordTracking* const* pages, size_t count) {
+  if (count == 0) return true;
   if (!MakeJournalDurable()) return false;
   // Each run of consecutive pages goes down in one call: a call per page cost
   // more than the copying of its bytes.
   vqdbFileHandle::Piece pieces[kPagesPerWrite];
-  for (size_t first = 0; first < pages.size();) {
+  for (size_t first = 0; first < count;) {
     size_t end = first + 1;
-    while (end < pages.size() && end - first < kPagesPerWrite && pages[end]->m_number == pages[end - 1]->m_number + 1)
+    while (end < count && end - first < kPagesPerWrite && pages[end]->m_number == pages[end - 1]->m_number + 1)
       ++end;
     for (size_t i = first; i < end; ++i) pieces[i - first] = {pages[i]->m_image, kPageSize};
     if (int rc = m_file->WritePieces(kHeaderSize + uint64_t(pages[first]->m_number) * kPageSize, pieces, end - first))

@@ -234,7 +234,8 @@ class vqdbFile {
   bool MakeJournalDurable(bool images = true);
   // Writes the dirty pages back (in ascending numbers) and marks them clean, at
   // most kPagesPerWrite in one call.
-  bool WritePages(const std::vector<vqdbRecordTracking*>& pages);
+  bool WritePages(vqdbRecordTracking* const* pages, size_t count);
+  bool WritePages(const std::vector<vqdbRecordTracking*>& pages) { return WritePages(pages.data(), pages.size()); }
   static constexpr size_t kPagesPerWrite = 32;
 
   bool ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* offsets = nullptr);

@@ -153,7 +153,17 @@ Key CatalogKey(const uint8_t* name, size_t length) {
 }
 
 Key RowIDKey(uint32_t rowID) {
-  return Key{uint8_t(rowID), uint8_t(rowID >> 8), uint8_t(rowID >> 16), uint8_t(rowID >> 24)};
+  Key key;
+  RowIDKey(rowID, key);
+  return key;
+}
+
+void RowIDKey(uint32_t rowID, Key& key) {
+  key.resize(4);
+  key[0] = uint8_t(rowID);
+  key[1] = uint8_t(rowID >> 8);
+  key[2] = uint8_t(rowID >> 16);
+  key[3] = uint8_t(rowID >> 24);
 }
 
 namespace {

@@ -18,8 +18,10 @@ using Key = std::vector<uint8_t>;
 
 // 0x01, 0x01, the name through the collation table, 0x00.
 Key CatalogKey(const uint8_t* name, size_t length);
-// A keyless table's key: the row id's bytes, least significant first.
+// A keyless table's key: the row id's bytes, least significant first. The second
+// form reuses the buffer's room (a blob's rows are sought one after another).
 Key RowIDKey(uint32_t rowID);
+void RowIDKey(uint32_t rowID, Key& key);
 // The key of a data record of a table with key columns (column ids in key order).
 Key RecordKey(const uint8_t* record, size_t length, const uint8_t* keyColumns, size_t keyCount);
 // The key of any checked entry of a page of the given type: a branch entry's

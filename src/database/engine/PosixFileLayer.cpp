@@ -46,7 +46,17 @@ class PosixHandle final : public vqdbFileHandle {
     return 0;
   }
   int WritePieces(uint64_t offset, const Piece* pieces, size_t count) override {
-    std::vector<iovec> vec(count);
+    // One piece (a page the cache lets go of) is a plain write; a run of pages
+    // describes itself on the stack.
+    if (count == 1) return Write(offset, pieces[0].bytes, pieces[0].n);
+    constexpr size_t kOnStack = 32;
+    iovec local[kOnStack];
+    std::vector<iovec> heap;
+    iovec* vec = local;
+    if (count > kOnStack) {
+      heap.resize(count);
+      vec = heap.data();
+    }
     for (size_t i = 0; i < count; ++i) vec[i] = {const_cast<void*>(pieces[i].bytes), pieces[i].n};
     size_t first = 0;
     while (first < count) {
@@ -55,7 +65,7 @@ class PosixHandle final : public vqdbFileHandle {
         continue;
       }
       int n = int(std::min<size_t>(count - first, IOV_MAX));
-      ssize_t r = pwritev(m_fd, vec.data() + first, n, off_t(offset));
+      ssize_t r = pwritev(m_fd, vec + first, n, off_t(offset));
       if (r < 0) {
         if (errno == EINTR) continue;
         return errno;

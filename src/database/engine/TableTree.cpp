@@ -71,9 +71,11 @@ bool vqdbPathElement::MarkDeleted() {
   return true;
 }
 
-bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
+bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t headLength, const uint8_t* more,
+                               size_t moreLength) {
+  const size_t n = headLength + moreLength;
   size_t used = Used();
-  if (at > used || n < kEntryHeadSize) return owner->Fail("an insert outside its page");
+  if (at > used || headLength < kEntryHeadSize) return owner->Fail("an insert outside its page");
   if (n > maxRecordBlockLength) return file->SetError(kvqdbDataTooLong, "Insert failed: data too long");
   // The page's kept entry offsets follow the change (MarkDirty drops them) when
   // the bytes go at an entry's start or the end.
@@ -88,7 +90,8 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
     if (!file->MarkDirty(page)) return false;
     uint8_t* data = Data();
     memmove(data + at + n, data + at, used - at);
-    memcpy(data + at, bytes, n);
+    memcpy(data + at, bytes, headLength);
+    if (moreLength) memcpy(data + at + headLength, more, moreLength);
     PutU16(page->Image() + kPageUsed, uint16_t(used + n));
     if (keep) {
       for (auto later = from; later != kept.end(); ++later) *later = uint16_t(*later + n);
@@ -112,17 +115,25 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
   const bool moveHere = offset == at;
   uint8_t* data = Data();
 
-  auto fillPage = [&](std::initializer_list<std::pair<const uint8_t*, size_t>> parts, uint32_t& number) {
+  // A new page holding the parts one after another. With `lead`, the separator
+  // that leads to it is built there from the first `leadLength` bytes it holds
+  // (the new entry, whole once on the page), with the count of all its entries.
+  auto fillPage = [&](std::initializer_list<std::pair<const uint8_t*, size_t>> parts, uint32_t& number,
+                      std::vector<uint8_t>* lead = nullptr, size_t leadLength = 0) {
     vqdbRecordTracking* fresh = file->NewPage(type, tree);
     if (!fresh) return false;
     number = fresh->Number();
     file->ClaimPage(number, owner->m_tree);
+    uint8_t* filledData = fresh->Image() + kPageHeaderSize;
     size_t filled = 0;
     for (auto& part : parts) {
-      memcpy(fresh->Image() + kPageHeaderSize + filled, part.first, part.second);
+      if (part.second) memcpy(filledData + filled, part.first, part.second);
       filled += part.second;
     }
     PutU16(fresh->Image() + kPageUsed, uint16_t(filled));
+    if (lead)
+      *lead = BuildBranchEntry(*file, CountEntries(type, filledData, filled), number,
+                               owner->KeyOf(type, filledData, leadLength));
     file->ReleasePage(fresh);
     return true;
   };
@@ -139,9 +150,13 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
   if (at + n > maxRecordBlockLength && n + tail <= maxRecordBlockLength) {
     // One new page: the new bytes, then the tail.
     uint32_t number;
-    if (!fillPage({{bytes, n}, {data + at, tail}}, number)) return false;
-    std::vector<uint8_t> sep =
-        separator(bytes, n, uint16_t(std::min<uint32_t>(CountEntries(type, bytes, n) + CountEntries(type, data + at, tail), 0xFFFF)), number);
+    std::vector<uint8_t> sep;
+    if (moreLength) {
+      if (!fillPage({{bytes, headLength}, {more, moreLength}, {data + at, tail}}, number, &sep, n)) return false;
+    } else {
+      if (!fillPage({{bytes, n}, {data + at, tail}}, number)) return false;
+      sep = separator(bytes, n, uint16_t(std::min<uint32_t>(CountEntries(type, bytes, n) + CountEntries(type, data + at, tail), 0xFFFF)), number);
+    }
     if (!file->MarkDirty(page) || !up->InsertAfter(sep.data(), sep.size())) return false;
     truncate(at);
     if (keep) page->KeepEntryOffsets(std::move(kept));
@@ -155,9 +170,13 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
     // in first; the new bytes' separator, also right after the parent's current
     // entry, then lies before it.
     uint32_t first, second;
-    if (!fillPage({{bytes, n}}, first) || !fillPage({{data + at, tail}}, second)) return false;
+    std::vector<uint8_t> sepNew;
+    if (moreLength ? !fillPage({{bytes, headLength}, {more, moreLength}}, first, &sepNew, n)
+                   : !fillPage({{bytes, n}}, first))
+      return false;
+    if (!fillPage({{data + at, tail}}, second)) return false;
     std::vector<uint8_t> sepTail = separator(data + at, GetU16(data + at), CountEntries(type, data + at, tail), second);
-    std::vector<uint8_t> sepNew = separator(bytes, n, CountEntries(type, bytes, n), first);
+    if (!moreLength) sepNew = separator(bytes, n, CountEntries(type, bytes, n), first);
     if (!file->MarkDirty(page) || !up->InsertAfter(sepTail.data(), sepTail.size()) ||
         !up->InsertAfter(sepNew.data(), sepNew.size()))
       return false;
@@ -174,7 +193,8 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t n) {
   std::vector<uint8_t> sep = separator(data + at, GetU16(data + at), CountEntries(type, data + at, tail), number);
   if (!file->MarkDirty(page) || !up->InsertAfter(sep.data(), sep.size())) return false;
   truncate(at);
-  memcpy(data + at, bytes, n);
+  memcpy(data + at, bytes, headLength);
+  if (moreLength) memcpy(data + at + headLength, more, moreLength);
   PutU16(page->Image() + kPageUsed, uint16_t(at + n));
   if (keep) {
     kept.push_back(uint16_t(at));
@@ -543,12 +563,12 @@ bool vqdbTableCursor::DeleteCurrent() {
   return Sync() && m_head && m_head->MarkDeleted();
 }
 
-bool vqdbTableCursor::Insert(const uint8_t* record, size_t length) {
+bool vqdbTableCursor::Insert(const uint8_t* record, size_t length, const uint8_t* more, size_t moreLength) {
   if (!Sync() || !m_head) return false;
   // The insert moves this cursor's own path along with the bytes; only the
   // other cursors on the page must find their place again.
   m_writing = true;
-  bool inserted = m_head->InsertHere(record, length);
+  bool inserted = m_head->InsertAt(m_head->offset, record, length, more, moreLength);
   m_writing = false;
   m_sought = false;
   return inserted;
@@ -557,7 +577,11 @@ bool vqdbTableCursor::Insert(const uint8_t* record, size_t length) {
 vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
   if (element->parent) return element->parent;
   // The element is the root: a new branch root above it, whose one entry (count
-  // 0, empty key) leads to the old root.
+  // 0, empty key) leads to the old root. The page of the table's catalog record,
+  // which will name the new root, joins the transaction first: its before-image
+  // then goes into the journal ahead of the sync that making a page begins with,
+  // instead of needing a sync of its own at commit.
+  if (m_parent && (!TableRecord() || !m_parent->MarkCurrentPageDirty())) return nullptr;
   uint32_t number = m_file.NewRootPage(kBranchPage);
   if (number == kNoPage) return nullptr;
   m_file.ClaimPage(number, m_tree);
@@ -571,7 +595,9 @@ vqdbPathElement* vqdbTableCursor::EnsureParent(vqdbPathElement* element) {
   memcpy(root->Image() + kPageHeaderSize, first.data(), first.size());
   PutU16(root->Image() + kPageUsed, uint16_t(first.size()));
   if (m_parent) {
-    if (!TableRecord() || !m_parent->MarkCurrentPageDirty()) {
+    // Making the root evicts nothing pinned, and the parent cursor's page is
+    // pinned: the record is where it was.
+    if (!TableRecord()) {
       m_file.ReleasePage(root);
       return nullptr;
     }
@@ -668,6 +694,11 @@ bool vqdbTableCursor::NextLiveKey(Key& out) {
 }
 
 bool vqdbTableCursor::InsertChecked(std::vector<uint8_t>& record, const Key& key, bool checkKey) {
+  return InsertChecked(record.data(), record.size(), nullptr, 0, key, checkKey);
+}
+
+bool vqdbTableCursor::InsertChecked(const uint8_t* head, size_t headLength, const uint8_t* more, size_t moreLength,
+                                    const Key& key, bool checkKey) {
   if (!Reset()) return false;
   bool exact = false;
   if (!Seek(key, &exact)) return false;
@@ -684,8 +715,9 @@ bool vqdbTableCursor::InsertChecked(std::vector<uint8_t>& record, const Key& key
     }
   }
   if (checkKey && exact) return m_file.SetError(kvqdbKeyViolation, "Insert failed: primary key violation");
-  if (record.size() > maxRecordBlockLength) return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
-  return Insert(record.data(), record.size());
+  if (headLength + moreLength > maxRecordBlockLength)
+    return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
+  return Insert(head, headLength, more, moreLength);
 }
 
 bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const Key& newKey,

@@ -69,7 +69,11 @@ class vqdbPathElement {
   size_t EntryLength() { return vqdb::GetU16(Entry()); }
 
   // Insert bytes at an offset of this page, splitting it when they do not fit.
-  bool InsertAt(size_t at, const uint8_t* bytes, size_t n);
+  // An entry may come in two pieces, its head and the rest (more), laid down one
+  // after the other: a long value then goes from its caller's buffer to the page
+  // without first being copied behind its head. Neither piece may lie in a page
+  // of the file, which the insert moves.
+  bool InsertAt(size_t at, const uint8_t* bytes, size_t n, const uint8_t* more = nullptr, size_t moreLength = 0);
   bool InsertHere(const uint8_t* bytes, size_t n) { return InsertAt(offset, bytes, n); }
   bool InsertAfter(const uint8_t* bytes, size_t n) { return HasEntry() && InsertAt(offset + EntryLength(), bytes, n); }
   // Stamps the current entry deleted by the current transaction.
@@ -128,7 +132,10 @@ class vqdbTableCursor {
   // Resets, seeks the key and inserts the stamped record there; with key checking
   // a live record of an equal key refuses it with 2005 (see vqdbInsertRecord).
   bool InsertChecked(std::vector<uint8_t>& record, const vqdb::Key& key, bool checkKey);
-  bool Insert(const uint8_t* record, size_t length);
+  // The same for a record in two pieces (see vqdbPathElement::InsertAt).
+  bool InsertChecked(const uint8_t* head, size_t headLength, const uint8_t* more, size_t moreLength,
+                     const vqdb::Key& key, bool checkKey);
+  bool Insert(const uint8_t* record, size_t length, const uint8_t* more = nullptr, size_t moreLength = 0);
   bool DeleteCurrent();
   // Replaces the current live record: the new version gets a new row id and the
   // old one is stamped deleted. With an unchanged key it is inserted here; with a

@@ -178,6 +178,7 @@ TEST_F(FormatFileTest, GatheredWritesLandLikeSuccessiveWrites) {
   const Case cases[] = {
       {"one piece", 0, {100}},
       {"pages", kHeaderSize, {kPageSize, kPageSize, kPageSize}},
+      {"a longer run of pages than a write-back gathers", kHeaderSize, std::vector<size_t>(33, kPageSize)},
       {"empty pieces", 3, {0, 5, 0, 0, 7, 0}},
       {"more pieces than one call takes", 1, std::vector<size_t>(1500, 3)},
       {"past the end", 10000, {1, 2}},

@@ -88,9 +88,12 @@ TEST_F(TableTreeTest, SplitsMoveOnlyTheBytesBehindTheInsertionPoint) {
       {"new bytes and tail", 65, 1178, {7000, 2200}, {{0, 10, 20, 30, 40, 50, 60}, {65, 70}}},
   };
   std::vector<std::string> files;
+  // Each record also comes as its head and the rest in two pieces (as a blob's
+  // rows do): the pages must be the same.
+  for (bool twoPieces : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    m_name = std::string(c.name) + ".db";
+    SCOPED_TRACE(std::string(c.name) + (twoPieces ? ", in two pieces" : ""));
+    m_name = std::string(c.name) + (twoPieces ? "-pieces.db" : ".db");
     files.push_back(Db());
     auto db = Make();
     ASSERT_TRUE(db);
@@ -98,7 +101,21 @@ TEST_F(TableTreeTest, SplitsMoveOnlyTheBytesBehindTheInsertionPoint) {
     uint32_t leaf = m_root;
     ASSERT_EQ(ViewPage(*db, leaf).used, 8000u);
     SplitCounts counts(*db, "57");
-    ASSERT_TRUE(Add(*db, c.key, c.payload)) << db->LastError().message;
+    if (twoPieces) {
+      std::vector<uint8_t> record = Row(c.key, c.payload);
+      PutU16(record.data(), uint16_t(record.size()));
+      record[2] = kLive;
+      PutU24(record.data() + 3, db->Generation() & 0xFFFFFF);
+      PutU32(record.data() + 6, db->NextRowID());
+      auto cursor = db->OpenTableCursor("57", nullptr, kIntKey, 1);
+      ASSERT_TRUE(cursor);
+      const Key key = cursor->KeyOf(kDataLeaf, record.data(), record.size());
+      const size_t head = 20;
+      ASSERT_TRUE(cursor->InsertChecked(record.data(), head, record.data() + head, record.size() - head, key, true))
+          << db->LastError().message;
+    } else {
+      ASSERT_TRUE(Add(*db, c.key, c.payload)) << db->LastError().message;
+    }
     EXPECT_EQ(counts.Faults(), "");
 
     // The full root leaf got a branch root: first entry 12 bytes, empty key, to the old leaf.
