@@ -3,12 +3,6 @@
 
 #include <algorithm>
 
-size_t SelectionRanges::FirstRangeReaching(int32_t row) const {
-  auto it = std::lower_bound(mRanges.begin(), mRanges.end(), row,
-                             [](const SelectionRange& range, int32_t r) { return range.Last() < r; });
-  return size_t(it - mRanges.begin());
-}
-
 int32_t SelectionRanges::FirstSelectedRow(int32_t rowCount) const {
   return !mRanges.empty() && mRanges.front().first < rowCount ? mRanges.front().first : -1;
 }

@@ -18,21 +18,10 @@ struct SelectionRange {
 class SelectionRanges {
  public:
   bool IsEmpty() const { return mRanges.empty(); }
-  // Inline: the drawing pass asks it of every row shown. The first range
-  // that ends at or after the row, by binary search, must hold it.
+  // Inline: the drawing pass asks it of every row shown.
   bool IsRowSelected(int32_t row) const {
-    const SelectionRange* range = mRanges.data();
-    size_t n = mRanges.size();
-    while (n > 0) {
-      const size_t half = n / 2;
-      if (range[half].Last() < row) {
-        range += half + 1;
-        n -= half + 1;
-      } else {
-        n = half;
-      }
-    }
-    return range != mRanges.data() + mRanges.size() && range->Holds(row);
+    const size_t i = FirstRangeReaching(row);
+    return i < mRanges.size() && mRanges[i].Holds(row);
   }
   int64_t SelectedCount() const { return mSelected; }
   // The first selected row when it is below rowCount, -1 otherwise.
@@ -45,7 +34,22 @@ class SelectionRanges {
   size_t RangeCount() const { return mRanges.size(); }
   const SelectionRange& RangeAt(size_t index) const { return mRanges[index]; }
   // The index of the first range that ends at or after row (RangeCount() when none).
-  size_t FirstRangeReaching(int32_t row) const;
+  size_t FirstRangeReaching(int32_t row) const {
+    // A plain binary search: the i386 build runs it several times faster
+    // than std::lower_bound with a comparison object.
+    const SelectionRange* ranges = mRanges.data();
+    size_t first = 0, n = mRanges.size();
+    while (n > 0) {
+      const size_t half = n / 2;
+      if (ranges[first + half].Last() < row) {
+        first += half + 1;
+        n -= half + 1;
+      } else {
+        n = half;
+      }
+    }
+    return first;
+  }
 
   void Clear() {
     mRanges.clear();
