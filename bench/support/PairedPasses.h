@@ -1,10 +1,6 @@
-// A benchmark and its baseline timed in turns, one pass of each for many
-// rounds, so that both sides meet the same load on a shared machine (and the
-// same X server) instead of one side being timed while another program runs
-// and the other after it has ended. Each side is still reported as a benchmark
-// of its own: run k of a side gives the times of its passes in round k as its
-// iterations' manual times, and the ratio compares runs that covered the same
-// stretch of time.
+// Windows and dialogs against their bare GTK counterparts in turns (see
+// PassesInTurns.h): every pass starts from an idle X server, and a pair
+// without a display skips itself.
 //
 //   vqbench::PairedPasses gDialogs(ShowSubjectOnce, ShowBaselineOnce, 100, "the dialog was not exposed");
 //   VQ_PAIRED_BENCHMARKS(gDialogs, BM_Subject, BM_Baseline, 100, benchmark::kMillisecond)
@@ -16,74 +12,21 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <string>
-#include <vector>
 
 #include "support/BenchDisplay.h"
+#include "support/BenchRatio.h"
+#include "support/PassesInTurns.h"
 
 namespace vqbench {
 
-enum PairSide { kSubjectSide = 0, kBaselineSide = 1 };
+inline const char* NoDisplay() { return HaveDisplay() ? nullptr : "no X display"; }
 
-// One pass of a side: the seconds it took, or a negative time when it failed.
-using TimedPass = double (*)();
-
-class PairedPasses {
+// One pass from an idle X server: a pass does not pay for the requests the
+// one before it left the server to handle.
+class PairedPasses : public PassesInTurns {
  public:
   PairedPasses(TimedPass subject, TimedPass baseline, int passesPerRound, const char* failure = "a pass failed")
-      : mPass{subject, baseline}, mPassesPerRound(passesPerRound), mFailure(failure) {}
-
-  // Reports the side's passes of its next round, timing that round (both
-  // sides) first when the other side has not already done so.
-  void Report(benchmark::State& state, PairSide side) {
-    if (!HaveDisplay()) return state.SkipWithError("no X display");
-    if (state.max_iterations != mPassesPerRound)
-      return state.SkipWithError("the benchmark must run as many iterations as a round has passes");
-    const size_t round = mRoundsReported[side]++;
-    while (mError.empty() && mTimes[side].size() <= round * size_t(mPassesPerRound)) TimeRound();
-    if (!mError.empty()) return state.SkipWithError(mError.c_str());
-    const double* times = &mTimes[side][round * size_t(mPassesPerRound)];
-    for (auto _ : state) state.SetIterationTime(*times++);
-  }
-
- private:
-  void TimeRound() {
-    // The first pass of each side loads what a first window or dialog loads
-    // once (theme, fonts, icons, classes, code met for the first time): it
-    // counts for neither.
-    if (!mWarm) {
-      mWarm = true;
-      for (TimedPass pass : mPass)
-        if (!Run(pass, nullptr)) return;
-    }
-    for (int i = 0; i < mPassesPerRound; ++i) {
-      // The side that goes first changes every pass, so that neither always
-      // follows the other.
-      const int first = int(mTimes[kSubjectSide].size() % 2);
-      if (!Run(mPass[first], &mTimes[first]) || !Run(mPass[1 - first], &mTimes[1 - first])) return;
-    }
-  }
-
-  // One pass from an idle X server: a pass does not pay for the requests the
-  // one before it left the server to handle.
-  bool Run(TimedPass pass, std::vector<double>* times) {
-    WaitForIdleServer();
-    const double seconds = pass();
-    if (seconds < 0) {
-      mError = mFailure;
-      return false;
-    }
-    if (times) times->push_back(seconds);
-    return true;
-  }
-
-  TimedPass mPass[2];
-  int mPassesPerRound;
-  std::string mFailure;
-  std::string mError;
-  bool mWarm = false;
-  std::vector<double> mTimes[2];
-  size_t mRoundsReported[2] = {0, 0};
+      : PassesInTurns(subject, baseline, passesPerRound, failure, WaitForIdleServer, NoDisplay) {}
 };
 
 // The seconds a pass takes up to the moment the X server has handled all it

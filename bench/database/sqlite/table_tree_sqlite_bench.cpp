@@ -29,6 +29,7 @@
 #include "database/engine/TableTree.h"
 #include "support/BenchRatio.h"
 #include "support/BenchScratch.h"
+#include "support/PassesInTurns.h"
 #include "SqliteBaseline.h"
 
 namespace {
@@ -141,71 +142,63 @@ constexpr int kCommitRounds = 40;
 // A commit's time is mostly its syncs', which swing with what other programs ask
 // of the disk at that moment (from 2 to over 30 ms here): timed one side after
 // the other, each side met its own load. So both sides commit in turns, one row
-// each per turn (the side going first changes every turn), and run k of each
-// side reports the commits of round k, which covered the same stretch of time on
-// both. The ratio takes the median of the rounds, so that a stall of the disk
-// that fell on a few commits of one side does not decide it.
-struct CommitTurns {
-  std::vector<double> seconds[2];  // the engine's, then SQLite's, in order
+// each per turn, and the ratio takes the median of the rounds, so that a stall
+// of the disk that fell on a few commits of one side does not decide it.
+struct CommitTables {
+  std::unique_ptr<vqdbFile> engine;
+  sqlite3* sqlite = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  int32_t keys[2] = {0, 0};
   long syncs[2] = {0, 0};
+  long commits[2] = {0, 0};
 };
 
-CommitTurns& Commits() {
-  static CommitTurns turns;
-  return turns;
-}
-
-void TimeCommitRound() {
-  static std::unique_ptr<vqdbFile> engine;
-  static sqlite3* sqlite = nullptr;
-  static sqlite3_stmt* insert = nullptr;
-  static int32_t key = 0;
-  if (!engine) {
-    engine = EngineDatabase("commits.db");
-    sqlite = SqliteDatabase("commits.sqlite");
-    insert = Prepare(sqlite, "INSERT INTO t VALUES (?, ?)");
+CommitTables& Tables() {
+  static CommitTables tables;
+  if (!tables.engine) {
+    tables.engine = EngineDatabase("commits.db");
+    tables.sqlite = SqliteDatabase("commits.sqlite");
+    tables.insert = Prepare(tables.sqlite, "INSERT INTO t VALUES (?, ?)");
     // Closed at exit, after the runs asked for every round.
     atexit([] {
-      sqlite3_finalize(insert);
-      sqlite3_close(sqlite);
-      engine->Close();
-      engine.reset();
+      sqlite3_finalize(tables.insert);
+      sqlite3_close(tables.sqlite);
+      tables.engine->Close();
+      tables.engine.reset();
     });
   }
-  CommitTurns& turns = Commits();
-  auto commit = [&](int side) {
-    long syncs = gSyncs;
-    auto begin = std::chrono::steady_clock::now();
-    if (side == 0) {
-      EngineInsert(*engine, key);
-      if (!engine->Commit()) abort();
-    } else {
-      SqliteInsert(insert, key);  // autocommit: one transaction each
-    }
-    turns.seconds[side].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-    turns.syncs[side] += gSyncs - syncs;
-  };
-  for (int i = 0; i < kCommitsPerRound; ++i, ++key) {
-    int first = int(turns.seconds[0].size() % 2);
-    commit(first);
-    commit(1 - first);
+  return tables;
+}
+
+// One row committed by a side: its seconds, with its syncs counted.
+template <int side>
+double CommitOneRow() {
+  CommitTables& tables = Tables();
+  const long syncs = gSyncs;
+  const auto begin = std::chrono::steady_clock::now();
+  if (side == vqbench::kSubjectSide) {
+    EngineInsert(*tables.engine, tables.keys[side]++);
+    if (!tables.engine->Commit()) return -1;
+  } else {
+    SqliteInsert(tables.insert, tables.keys[side]++);  // autocommit: one transaction each
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  tables.syncs[side] += gSyncs - syncs;
+  ++tables.commits[side];
+  return seconds;
 }
 
-// Reports the side's commits of its next round, timing the round first when the
-// other side has not already done so.
-void ReportCommits(benchmark::State& state, int side) {
-  static size_t reported[2] = {0, 0};
-  CommitTurns& turns = Commits();
-  size_t first = reported[side]++ * kCommitsPerRound;
-  while (turns.seconds[side].size() < first + kCommitsPerRound) TimeCommitRound();
-  const double* seconds = &turns.seconds[side][first];
-  for (auto _ : state) state.SetIterationTime(*seconds++);
-  state.counters["syncs/commit"] = double(turns.syncs[side]) / double(turns.seconds[side].size());
-}
+vqbench::PassesInTurns gCommits(CommitOneRow<vqbench::kSubjectSide>, CommitOneRow<vqbench::kBaselineSide>,
+                                kCommitsPerRound, "a commit failed");
 
-void BM_EngineOneRowCommits(benchmark::State& state) { ReportCommits(state, 0); }
-void BM_SqliteOneRowCommits(benchmark::State& state) { ReportCommits(state, 1); }
+template <int side>
+void BM_OneRowCommits(benchmark::State& state) {
+  gCommits.Report(state, vqbench::PairSide(side));
+  const CommitTables& tables = Tables();
+  state.counters["syncs/commit"] = double(tables.syncs[side]) / double(tables.commits[side]);
+}
+void BM_EngineOneRowCommits(benchmark::State& state) { BM_OneRowCommits<vqbench::kSubjectSide>(state); }
+void BM_SqliteOneRowCommits(benchmark::State& state) { BM_OneRowCommits<vqbench::kBaselineSide>(state); }
 BENCHMARK(BM_EngineOneRowCommits)
     ->Iterations(kCommitsPerRound)
     ->Repetitions(kCommitRounds)
