@@ -6,21 +6,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "runtime/text/DigitStrings.h"
 
 namespace {
 
 constexpr char kFileScheme[] = "file:";
 constexpr size_t kSchemeLength = sizeof kFileScheme - 1;
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool HasFileScheme(std::string_view line) {
   return line.size() >= kSchemeLength && strncasecmp(line.data(), kFileScheme, kSchemeLength) == 0;
 }
-
-int HexDigitValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 // Every escape of the bytes decoded, appended to the text: the bytes between
 // escapes go in as runs, a line of a long list costing a few appends.
@@ -31,8 +26,10 @@ void AppendDecoded(std::string_view bytes, std::string* out) {
     if (escape == std::string_view::npos) escape = bytes.size();
     out->append(bytes.data() + i, escape - i);
     if (escape == bytes.size()) return;
-    if (escape + 2 < bytes.size() && IsHexDigit(bytes[escape + 1]) && IsHexDigit(bytes[escape + 2])) {
-      *out += char(HexDigitValue(bytes[escape + 1]) * 16 + HexDigitValue(bytes[escape + 2]));
+    const int high = escape + 2 < bytes.size() ? HexDigitValue(bytes[escape + 1]) : -1;
+    const int low = high >= 0 ? HexDigitValue(bytes[escape + 2]) : -1;
+    if (low >= 0) {
+      *out += char(high * 16 + low);
       i = escape + 3;
     } else {
       *out += '%';
