@@ -89,85 +89,65 @@ constexpr std::array<uint16_t, 256> CheckSizes() {
 constexpr std::array<uint16_t, 256> kCheckSizes = CheckSizes();
 static_assert(kLengthPrefixedSize > maxRecordBlockLength, "a marked size must exceed every record");
 
-// The entries of a data leaf, their offsets gathered in `found` (room for the
-// most entries a page holds); `count` tells how many, also on failure. Every page
-// of a table passes here when it is read, so it is one loop over the page's bytes:
-// per entry its head and status, then per column its head and value size, each
-// bounded by the bytes the record has left.
-bool CheckDataEntries(const uint8_t* data, size_t used, std::string& why, uint16_t* found, size_t& count) {
+// The columns of a data record after its row id: a column id and a type byte,
+// then the value, each bounded by the bytes the record has left. Every page of a
+// table passes here when it is read: a fixed-size value costs one comparison.
+inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
+  if (length < 10) {
+    why = "a data record is shorter than its row id";
+    return false;
+  }
+  const uint8_t* column = entry + 10;
+  size_t rest = length - 10;
+  while (rest >= 2) {
+    size_t size = kCheckSizes[column[1]];
+    if (size > rest - 2) {
+      if (size != kLengthPrefixedSize || rest < 6 || GetU32(column + 2) > rest - 6) break;
+      size = 4 + size_t(GetU32(column + 2));
+    }
+    column += 2 + size;
+    rest -= 2 + size;
+  }
+  if (rest == 1) {
+    why = "a data record ends inside a column";
+    return false;
+  }
+  if (rest != 0) {
+    why = "a data record holds a column of an unknown type or running past its end";
+    return false;
+  }
+  return true;
+}
+
+// The entries of a page of one type, their offsets gathered in `found` (room for
+// the most entries a page holds); `count` tells how many, also on failure.
+template <uint32_t kType>
+bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::string& why, uint16_t* found,
+                  size_t& count) {
   size_t n = 0;
   bool ok = true;
   for (size_t start = 0; start < used;) {
-    const uint8_t* entry = data + start;
-    const size_t left = used - start;
-    const size_t length = left >= 2 ? GetU16(entry) : 0;
-    if (length < kEntryHeadSize || length > left) {
+    const size_t length = used - start >= 2 ? GetU16(data + start) : 0;
+    if (length < kEntryHeadSize || length > used - start) {
       why = "an entry is shorter than its head or runs past the used bytes";
       ok = false;
       break;
     }
+    const uint8_t* entry = data + start;
     if (entry[2] != kLive && entry[2] != kDeleted) {
       why = "an entry has an unknown status";
       ok = false;
       break;
     }
-    if (length < 10) {
-      why = "a data record is shorter than its row id";
-      ok = false;
-      break;
-    }
-    // The columns after the row id: a column id and a type byte, then the value.
-    const uint8_t* column = entry + 10;
-    size_t rest = length - 10;
-    while (rest >= 2) {
-      size_t size = kCheckSizes[column[1]];
-      if (size > rest - 2) {
-        if (size != kLengthPrefixedSize || rest < 6 || GetU32(column + 2) > rest - 6) break;
-        size = 4 + size_t(GetU32(column + 2));
-      }
-      column += 2 + size;
-      rest -= 2 + size;
-    }
-    if (rest == 1) {
-      why = "a data record ends inside a column";
-      ok = false;
-      break;
-    }
-    if (rest != 0) {
-      why = "a data record holds a column of an unknown type or running past its end";
-      ok = false;
-      break;
-    }
+    ok = kType == kDataLeaf      ? CheckDataRecord(entry, length, why)
+         : kType == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
+                                 : CheckBranchEntry(entry, length, pageCount, why);
+    if (!ok) break;
     found[n++] = uint16_t(start);
     start += length;
   }
   count = n;
   return ok;
-}
-
-// The entries of a catalog leaf or a branch page, as CheckDataEntries.
-template <uint32_t kType>
-bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::string& why, uint16_t* found,
-                  size_t& count) {
-  count = 0;
-  for (size_t start = 0; start < used;) {
-    const size_t length = used - start >= 2 ? GetU16(data + start) : 0;
-    if (length < kEntryHeadSize || length > used - start) {
-      why = "an entry is shorter than its head or runs past the used bytes";
-      return false;
-    }
-    const uint8_t* entry = data + start;
-    if (entry[2] != kLive && entry[2] != kDeleted) {
-      why = "an entry has an unknown status";
-      return false;
-    }
-    bool ok = kType == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
-                                    : CheckBranchEntry(entry, length, pageCount, why);
-    if (!ok) return false;
-    found[count++] = uint16_t(start);
-    start += length;
-  }
-  return true;
 }
 
 }  // namespace
@@ -188,7 +168,7 @@ bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why, std::
   const uint8_t* data = image + kPageHeaderSize;
   uint16_t found[maxRecordBlockLength / kEntryHeadSize + 1];
   size_t count = 0;
-  bool ok = type == kDataLeaf      ? CheckDataEntries(data, used, why, found, count)
+  bool ok = type == kDataLeaf      ? CheckEntries<kDataLeaf>(data, used, pageCount, why, found, count)
             : type == kCatalogLeaf ? CheckEntries<kCatalogLeaf>(data, used, pageCount, why, found, count)
                                    : CheckEntries<kBranchPage>(data, used, pageCount, why, found, count);
   if (offsets) offsets->assign(found, found + count);
