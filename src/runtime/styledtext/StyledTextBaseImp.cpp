@@ -10,6 +10,7 @@
 #include "runtime/styledtext/StyledTextBaseImp.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
@@ -23,12 +24,38 @@ constexpr const char* kSource = "../Common/StyledTextBaseImp";
 
 int32_t CharacterCount(const stringStorage* text) { return StringDBCSLen(const_cast<stringStorage*>(text)); }
 
+// As AdvanceUTF8 with count > 0 and cursor < end: the first character is the
+// byte at the cursor and each further one starts at a byte that is not a
+// continuation byte, so the answer is the count-th such byte after the cursor
+// (end when there are fewer). Eight bytes without a continuation byte are
+// eight characters and are passed at once: runs of plain text cost a word
+// test per eight characters.
+const char* SkipUTF8Characters(const char* cursor, const char* end, int32_t count) {
+  const char* at = cursor + 1;
+  while (at < end) {
+    if (count > 8 && end - at >= 8) {
+      uint32_t low, high;
+      std::memcpy(&low, at, 4);
+      std::memcpy(&high, at + 4, 4);
+      // A byte's top bit set and the bit below it clear: a continuation byte.
+      if ((((low & ~(low << 1)) | (high & ~(high << 1))) & 0x80808080u) == 0) {
+        at += 8;
+        count -= 8;
+        continue;
+      }
+    }
+    if (!IsUTF8Continuation(static_cast<unsigned char>(*at)) && --count == 0) return at;
+    ++at;
+  }
+  return end;
+}
+
 // The byte offset just past count characters from byte from, within n bytes
 // of text in the encoding (UTF-8 code points, UTF-16 units, single bytes).
 int32_t AdvanceCharacters(const char* bytes, int32_t n, uint32_t encoding, int32_t from, int32_t count) {
   if (count <= 0 || from >= n) return std::min(from, n);
   switch (CharacterFormOf(encoding)) {
-    case CharacterForm::kUTF8: return int32_t(AdvanceUTF8(bytes + from, bytes + n, count) - bytes);
+    case CharacterForm::kUTF8: return int32_t(SkipUTF8Characters(bytes + from, bytes + n, count) - bytes);
     case CharacterForm::kUTF16: return int32_t(std::min(int64_t(from) + 2 * int64_t(count), int64_t(n)));
     case CharacterForm::kBytes: break;
   }
@@ -109,8 +136,9 @@ void StyledTextBaseImp::Changed(bool text) {
 }
 
 int32_t StyledTextBaseImp::TextLength() const {
-  uint32_t count = mRecords.size();
-  return count ? mRecords[count - 1].start + mRecords[count - 1].length : 0;
+  if (mRecords.size() == 0) return 0;
+  const RunRecord& last = mRecords.Last();
+  return last.start + last.length;
 }
 
 void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
@@ -251,38 +279,40 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
       RuntimeObject* own = CopyRunStyle(record.run, cutRight ? 118 : 104, cutRight ? "rightSrd" : "leftSrd");
       if (!own) continue;
       run = AsStyleRun(own);
-      RunRecord& piece = mRecords[uint32_t(i)];
-      piece.run = own;
       if (cutLeft || cutRight) {
         // The pieces outside the range keep the style as it was, alignment
         // included, and their stretches of the same text. One walk from the
-        // run's first byte to the range's end finds both cuts.
+        // run's first byte to the range's end finds both cuts. The first
+        // piece takes the record's place and the others go in after it in one
+        // insert.
         int32_t middle = record.length - cutLeft - cutRight;
         const char* bytes = stringStorage::CString(record.text) + record.offset;
         const uint32_t encoding = stringStorage::Encoding(record.text);
         const int32_t leftBytes = AdvanceCharacters(bytes, record.bytes, encoding, 0, cutLeft);
         const int32_t middleEnd =
             cutRight ? AdvanceCharacters(bytes, record.bytes, encoding, leftBytes, middle) : record.bytes;
-        piece.start = record.start + cutLeft;
-        piece.length = middle;
-        piece.offset = record.offset + leftBytes;
-        piece.bytes = middleEnd - leftBytes;
+        RunRecord pieces[3];
+        uint32_t count = 0;
         if (cutLeft) {
           RuntimeLockObject(record.run);
-          stringStorage::AddReference(record.text);
-          mRecords.InsertAt(uint32_t(i), {record.run, record.start, cutLeft, record.alignment, record.text,
-                                          record.offset, leftBytes});
-          ++i;
-          ++range.last;
+          pieces[count++] = {record.run,  record.start,  cutLeft,  record.alignment,
+                             record.text, record.offset, leftBytes};
         }
+        pieces[count++] = {own,         record.start + cutLeft,    middle,   record.alignment,
+                           record.text, record.offset + leftBytes, middleEnd - leftBytes};
         if (cutRight) {
           RuntimeLockObject(record.run);
-          stringStorage::AddReference(record.text);
-          mRecords.InsertAt(uint32_t(i) + 1, {record.run, end, cutRight, record.alignment, record.text,
-                                              record.offset + middleEnd, record.bytes - middleEnd});
-          ++range.last;
-          ++i;  // the right piece lies past the range
+          pieces[count++] = {record.run,  end,                       cutRight, record.alignment,
+                             record.text, record.offset + middleEnd, record.bytes - middleEnd};
         }
+        for (uint32_t k = 1; k < count; ++k) stringStorage::AddReference(record.text);
+        mRecords[uint32_t(i)] = pieces[0];
+        mRecords.InsertAt(uint32_t(i) + 1, pieces + 1, count - 1);
+        // On to the last piece: a right one lies past the range.
+        i += int32_t(count) - 1;
+        range.last += int32_t(count) - 1;
+      } else {
+        mRecords[uint32_t(i)].run = own;
       }
       RuntimeUnlockObject(record.run);  // the record's hold went to its own copy
     }

@@ -25,20 +25,27 @@ class BlockVector {
   }
   const T& operator[](uint32_t index) const { return (*const_cast<BlockVector*>(this))[index]; }
 
-  T& Last() { return (*this)[mCount - 1]; }
+  // The last item, without a search (blocks are never left empty).
+  T& Last() { return mCount ? mBlocks.back().items.back() : Scratch(); }
+  const T& Last() const { return const_cast<BlockVector*>(this)->Last(); }
 
   void Append(const T& item) { InsertAt(mCount, item); }
 
   // An index past the end appends.
-  void InsertAt(uint32_t index, const T& item) {
+  void InsertAt(uint32_t index, const T& item) { InsertAt(index, &item, 1); }
+
+  // Inserts count items in order from index, renumbering the later blocks
+  // once. An index past the end appends.
+  void InsertAt(uint32_t index, const T* first, uint32_t count) {
+    if (count == 0) return;
     if (index > mCount) index = mCount;
     if (mBlocks.empty()) mBlocks.push_back(Block{{}, 0});
     uint32_t b = index == mCount ? uint32_t(mBlocks.size() - 1) : BlockOf(index);
     std::vector<T>& items = mBlocks[b].items;
-    items.insert(items.begin() + (index - mBlocks[b].first), item);
-    ++mCount;
-    for (uint32_t k = b + 1; k < mBlocks.size(); ++k) ++mBlocks[k].first;
-    if (items.size() >= 2 * kBlockItems) Split(b);
+    items.insert(items.begin() + (index - mBlocks[b].first), first, first + count);
+    mCount += count;
+    for (uint32_t k = b + 1; k < mBlocks.size(); ++k) mBlocks[k].first += count;
+    for (; mBlocks[b].items.size() >= 2 * kBlockItems; ++b) Split(b);
   }
 
   // An index outside the items is reported and changes nothing.

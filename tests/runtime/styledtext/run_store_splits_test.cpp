@@ -200,6 +200,11 @@ ModelRun Piece(const std::string& text, bool bold = false, int32_t size = 0, con
 TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
   const Layout layouts[] = {
       {"one long run", {Piece("abcdefghijklmnopqrstuvwxyz0123456789")}},
+      // Long stretches of one-byte characters are walked eight bytes at a time:
+      // multibyte characters within and across those words.
+      {"long runs with scattered multibyte characters",
+       {Piece("abcdefgh\xC3\xA9ijklmnopq\xE2\x82\xAC" "rstuvwxy\xF0\x9F\x98\x80z012345\xC3\xA9\xC3\xA9" "6789abcdefghijk"),
+        Piece("lmnopqrstuvw\xC3\xA9xyzabcdefghi\xE2\x82\xAC\xE2\x82\xAC" "jklmnopqrstuvwxyz", true)}},
       {"runs of several styles with multibyte characters",
        {Piece("ab\xC3\xA9" "cd", true), Piece("\xE2\x82\xAC" "fgh", false, 4, "Geneva"), Piece("ijklmn", false, 2, "", 7),
         Piece("op\xC3\xA9q", true, 4, "geneva")}},
