@@ -1,8 +1,10 @@
 // An ordered sequence kept in blocks of fewer than 2 × kBlockItems items, for
 // lists that take many inserts in the middle: an insert or a removal moves the
 // items of one block and renumbers the later blocks, never every later item.
-// Indexing finds the block by binary search. Smaller blocks move fewer bytes
-// per insert and renumber more blocks: a list of large items takes small ones.
+// Indexing tries the block it found last, then finds the block by binary
+// search; even a const list updates that guess, so one thread at a time uses a
+// list. Smaller blocks move fewer bytes per insert and renumber more blocks: a
+// list of large items takes small ones.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +75,7 @@ class BlockVector {
       else high = middle;
     }
     if (low == mBlocks.size()) return mCount;
+    mLastBlock = low;
     const std::vector<T>& items = mBlocks[low].items;
     uint32_t from = 0, to = uint32_t(items.size());
     while (from < to) {
@@ -100,14 +103,20 @@ class BlockVector {
     uint32_t first;  // the index of items[0]
   };
 
-  // The block holding index (< mCount).
+  // The block holding index (< mCount). Neighbouring indexes are asked for
+  // in turn, so the block found last is tried before searching.
   uint32_t BlockOf(uint32_t index) const {
+    if (mLastBlock < mBlocks.size()) {
+      const Block& last = mBlocks[mLastBlock];
+      if (last.first <= index && index - last.first < last.items.size()) return mLastBlock;
+    }
     uint32_t low = 0, high = uint32_t(mBlocks.size());
     while (high - low > 1) {
       uint32_t middle = low + (high - low) / 2;
       if (mBlocks[middle].first <= index) low = middle;
       else high = middle;
     }
+    mLastBlock = low;
     return low;
   }
 
@@ -128,4 +137,6 @@ class BlockVector {
 
   std::vector<Block> mBlocks;
   uint32_t mCount = 0;
+  // Only a guess, checked before use: any block number is safe here.
+  mutable uint32_t mLastBlock = 0;
 };
