@@ -235,6 +235,12 @@ StyledTextBaseImp::RunRange StyledTextBaseImp::FindRunRange(int32_t start, int32
     endIndex = int32_t(
         mRecords.PartitionPoint([end](const RunRecord& r) { return int64_t(r.start) + r.length < end; }));
   if (count == 0 || start > TextLength()) return {0, endIndex};
+  if (startIndex < 0 && endIndex < count) {
+    // A range within one record: the next record starts where it ends, past
+    // the start.
+    const RunRecord& r = mRecords[uint32_t(endIndex)];
+    if (r.start <= start && start < int64_t(r.start) + r.length) startIndex = endIndex;
+  }
   if (startIndex < 0)
     startIndex = int32_t(mRecords.PartitionPoint([start](const RunRecord& r) { return r.start <= start; })) - 1;
   mHint = startIndex;
