@@ -51,19 +51,19 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
   return found;
 }
 
-// The key part of the equality's integer. A value outside a 16-bit column's
-// range is met by no row: an empty run.
-Key KeyRun(const vqdbTableInfo* info, const vqdbConditionNode* node) {
-  int64_t given = node->integer;
+// The key part of the equality's integer, spelled as keys spell a 16- or 32-bit
+// column: 0x01, then the big-endian bytes with the sign bit flipped. A value
+// outside a 16-bit column's range is met by no row: an empty run.
+void KeyRun(const vqdbConditionNode* node, Key& run) {
+  const int64_t given = node->integer;
   const bool shortColumn = node->columnType == kTypeShort;
-  if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX)) return Key();
-  Value value;
+  run.clear();
+  if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX)) return;
+  const uint32_t bits = uint32_t(int32_t(given));
   if (shortColumn)
-    value.i16 = int16_t(given);
+    run = {0x01, uint8_t((bits >> 8) ^ 0x80), uint8_t(bits)};
   else
-    value.i32 = int32_t(given);
-  vqdbFieldDescriptor field = {info->key[0], node->columnType, 0};
-  return vqdbBuildKeyPrefix(&value, &field, 1, info->key.data(), 1);
+    run = {0x01, uint8_t((bits >> 24) ^ 0x80), uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits)};
 }
 
 // The tree cursor of a user table whose walk ended in good order goes back to
@@ -74,7 +74,7 @@ void EndTableWalk(vqdbCursor& cursor) {
   std::unique_ptr<vqdbTableCursor> table = std::move(cursor.table);
   if (!cursor.database || !cursor.info || cursor.filter || table->Failed() || table->HasDeferred()) return;
   const vqdbTableInfo& info = *cursor.info;
-  cursor.database->File()->KeepInsertCursor(std::move(table), std::to_string(info.id), info.key.data(),
+  cursor.database->File()->KeepInsertCursor(std::move(table), info.tree, info.key.data(),
                                             info.key.size());
 }
 
@@ -138,7 +138,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     return nullptr;
   }
   cursor->condition = std::move(condition);
-  const std::string tree = std::to_string(id);
+  const std::string& tree = info->tree;
   cursor->table = db.File()->TakeInsertCursor(tree, info->key.data(), info->key.size());
   if (cursor->table)
     cursor->table->Reset();  // as a new cursor starts: at the root
@@ -149,7 +149,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     return nullptr;
   }
   if (const vqdbConditionNode* equality = KeyEquality(info, cursor->condition.get())) {
-    cursor->run = KeyRun(info, equality);
+    KeyRun(equality, cursor->run);
     cursor->narrowed = true;
     if (cursor->run.empty()) {
       cursor->table.reset();  // no row can match

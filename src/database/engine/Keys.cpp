@@ -242,6 +242,16 @@ int vqdbCompareWithEntryKey(const Key& key, uint32_t pageType, const uint8_t* en
 
 int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
                               size_t keyCount, const Key& filter) {
+  // The same two words as above: a Long column's key part is as long as the
+  // filter, so the filter is a prefix of it only when equal.
+  if (pageType == kDataLeaf && keyCount == 1 && filter.size() == 5 && filter[0] == 0x01) {
+    FoundColumn column;
+    vqdbFindColumn(entry, length, keyColumns[0], column);
+    if (column.type == kTypeLong) {
+      const uint32_t given = GetU32(filter.data() + 1), stored = GetU32(column.value) ^ 0x80000000u;
+      return stored < given ? -1 : stored > given ? 1 : 0;
+    }
+  }
   KeyComparer sink(filter.data(), filter.size(), true);
   AppendEntryKey(sink, pageType, entry, length, keyColumns, keyCount);
   return -sink.Order();

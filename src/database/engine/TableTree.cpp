@@ -39,6 +39,37 @@ inline int CompareSeparator(const uint8_t* key, size_t keyLength, const uint8_t*
   return keyLength < length ? -1 : keyLength > length ? 1 : 0;
 }
 
+// A sought key as each level of a search compares it. A table keyed by one Long
+// column sought by one such value (every lookup by an integer primary key)
+// compares a leaf entry as two words, in line: the key part is the stored bytes
+// with the sign bit flipped, as vqdbCompareWithEntryKey orders them; any other
+// leaf entry goes the general way.
+class SoughtKey {
+ public:
+  SoughtKey(const Key& key, const std::vector<uint8_t>& keyColumns) : m_key(key), m_keyColumns(keyColumns) {
+    m_word = keyColumns.size() == 1 && key.size() == 5 && key[0] == 0x01;
+    if (m_word) m_given = GetU32(key.data() + 1);
+  }
+  int Compare(uint32_t type, const uint8_t* entry, size_t length) const {
+    if (type == kBranchPage) return CompareSeparator(m_key.data(), m_key.size(), entry + kBranchHead, length - kBranchHead);
+    if (m_word && type == kDataLeaf) {
+      FoundColumn column;
+      vqdbFindColumn(entry, length, m_keyColumns[0], column);
+      if (column.type == kTypeLong) {
+        const uint32_t stored = GetU32(column.value) ^ 0x80000000u;
+        return m_given < stored ? -1 : m_given > stored ? 1 : 0;
+      }
+    }
+    return vqdbCompareWithEntryKey(m_key, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
+  }
+
+ private:
+  const Key& m_key;
+  const std::vector<uint8_t>& m_keyColumns;
+  bool m_word = false;
+  uint32_t m_given = 0;
+};
+
 std::vector<uint8_t> BuildBranchEntry(vqdbFile& file, uint16_t count, uint32_t child, const Key& key) {
   std::vector<uint8_t> entry(kBranchHead + key.size());
   PutU16(entry.data(), uint16_t(entry.size()));
@@ -443,6 +474,7 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
   // above the page's last entry goes past it after one comparison: where
   // ascending inserts land, page after page. Elsewhere it would only add one.
   bool rightEdge = !m_head->parent && m_head->offset == 0;
+  const SoughtKey sought(key, m_keyColumns);
   for (;;) {
     vqdbPathElement* head = m_head;
     const uint32_t type = head->Type();
@@ -477,12 +509,12 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
     size_t low = 0, high = count;
     if (rightEdge && count) {
       const uint8_t* last = data + offsets[count - 1];
-      if (CompareWithEntry(key, type, last, GetU16(last)) > 0) low = high = count;
+      if (sought.Compare(type, last, GetU16(last)) > 0) low = high = count;
     }
     while (low < high) {
       size_t middle = low + (high - low) / 2;
       const uint8_t* entry = data + offsets[middle];
-      if (CompareWithEntry(key, type, entry, GetU16(entry)) > 0) low = middle + 1;
+      if (sought.Compare(type, entry, GetU16(entry)) > 0) low = middle + 1;
       else high = middle;
     }
     head->offset = low < count ? offsets[low] : used;
@@ -490,7 +522,7 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
       for (size_t i = low; exact && i < count; ++i) {
         const uint8_t* entry = data + offsets[i];
         if (entry[2] != kLive) continue;
-        *exact = CompareWithEntry(key, type, entry, GetU16(entry)) == 0;
+        *exact = sought.Compare(type, entry, GetU16(entry)) == 0;
         m_exactKnown = true;
         break;
       }
