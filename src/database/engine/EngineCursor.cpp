@@ -54,16 +54,21 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
 // The key part of the equality's integer, spelled as keys spell a 16- or 32-bit
 // column: 0x01, then the big-endian bytes with the sign bit flipped. A value
 // outside a 16-bit column's range is met by no row: an empty run.
-void KeyRun(const vqdbConditionNode* node, Key& run) {
+void KeyRun(const vqdbConditionNode* node, vqdbCursor& cursor) {
   const int64_t given = node->integer;
   const bool shortColumn = node->columnType == kTypeShort;
-  run.clear();
+  cursor.runLength = 0;
   if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX)) return;
-  const uint32_t bits = uint32_t(int32_t(given));
-  if (shortColumn)
-    run = {0x01, uint8_t((bits >> 8) ^ 0x80), uint8_t(bits)};
-  else
-    run = {0x01, uint8_t((bits >> 24) ^ 0x80), uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits)};
+  uint8_t* run = cursor.run;
+  run[0] = 0x01;
+  if (shortColumn) {
+    PutU16(run + 1, uint16_t(given));
+    cursor.runLength = 3;
+  } else {
+    PutU32(run + 1, uint32_t(given));
+    cursor.runLength = 5;
+  }
+  run[1] ^= 0x80;
 }
 
 // The tree cursor of a user table whose walk ended in good order goes back to
@@ -149,11 +154,11 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     return nullptr;
   }
   if (const vqdbConditionNode* equality = KeyEquality(info, cursor->condition.get())) {
-    KeyRun(equality, cursor->run);
+    KeyRun(equality, *cursor);
     cursor->narrowed = true;
-    if (cursor->run.empty()) {
+    if (cursor->runLength == 0) {
       cursor->table.reset();  // no row can match
-    } else if (!cursor->table->Seek(cursor->run)) {
+    } else if (!cursor->table->Seek(cursor->run, cursor->runLength)) {
       db.SetFileError();
       return nullptr;
     }
@@ -203,7 +208,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
   while (cursor.table->NextMatch()) {
-    if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run) > 0) break;
+    if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) > 0) break;
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
   }
   bool failed = cursor.table->Failed();

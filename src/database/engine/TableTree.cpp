@@ -46,12 +46,13 @@ inline int CompareSeparator(const uint8_t* key, size_t keyLength, const uint8_t*
 // leaf entry goes the general way.
 class SoughtKey {
  public:
-  SoughtKey(const Key& key, const std::vector<uint8_t>& keyColumns) : m_key(key), m_keyColumns(keyColumns) {
-    m_word = keyColumns.size() == 1 && key.size() == 5 && key[0] == 0x01;
-    if (m_word) m_given = GetU32(key.data() + 1);
+  SoughtKey(const uint8_t* key, size_t length, const std::vector<uint8_t>& keyColumns)
+      : m_key(key), m_length(length), m_keyColumns(keyColumns) {
+    m_word = keyColumns.size() == 1 && length == 5 && key[0] == 0x01;
+    if (m_word) m_given = GetU32(key + 1);
   }
   int Compare(uint32_t type, const uint8_t* entry, size_t length) const {
-    if (type == kBranchPage) return CompareSeparator(m_key.data(), m_key.size(), entry + kBranchHead, length - kBranchHead);
+    if (type == kBranchPage) return CompareSeparator(m_key, m_length, entry + kBranchHead, length - kBranchHead);
     if (m_word && type == kDataLeaf) {
       FoundColumn column;
       vqdbFindColumn(entry, length, m_keyColumns[0], column);
@@ -60,11 +61,12 @@ class SoughtKey {
         return m_given < stored ? -1 : m_given > stored ? 1 : 0;
       }
     }
-    return vqdbCompareWithEntryKey(m_key, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
+    return vqdbCompareWithEntryKey(m_key, m_length, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
   }
 
  private:
-  const Key& m_key;
+  const uint8_t* m_key;
+  size_t m_length;
   const std::vector<uint8_t>& m_keyColumns;
   bool m_word = false;
   uint32_t m_given = 0;
@@ -405,7 +407,7 @@ bool vqdbTableCursor::Reseat() {
   }
   if (!Reset()) return false;
   if (saved.spot == Spot::kStart) return true;
-  if (!SeekPath(saved.key, nullptr)) return false;
+  if (!SeekPath(saved.key.data(), saved.key.size(), nullptr)) return false;
   if (saved.spot == Spot::kSought) {
     m_sought = true;
     m_seekKey = std::move(saved.key);
@@ -442,10 +444,11 @@ int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8
   return vqdbCompareWithEntryKey(key, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
 }
 
-int vqdbTableCursor::CompareCurrentKeyPrefix(const Key& filter) {
-  if (!HasEntry()) return vqdbCompareKeyPrefix(Key(), filter);
+int vqdbTableCursor::CompareCurrentKeyPrefix(const uint8_t* filter, size_t filterLength) {
+  // No entry: an empty key, which only an empty filter begins.
+  if (!HasEntry()) return filterLength ? -1 : 0;
   return vqdbCompareEntryKeyPrefix(m_head->Type(), m_head->Entry(), m_head->EntryLength(), m_keyColumns.data(),
-                                   m_keyColumns.size(), filter);
+                                   m_keyColumns.size(), filter, filterLength);
 }
 
 // In a leaf the search stops at the first entry of any status whose key is not
@@ -458,15 +461,15 @@ int vqdbTableCursor::CompareCurrentKeyPrefix(const Key& filter) {
 // Entries of every status lie in key order, so each page is searched by halving
 // over its entries' offsets (a walk over their lengths only), building a few keys
 // instead of one per entry.
-bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
+bool vqdbTableCursor::Seek(const uint8_t* key, size_t keyLength, bool* exact) {
   if (exact) *exact = false;
-  if (!Sync() || !SeekPath(key, exact)) return false;
-  m_seekKey.assign(key.begin(), key.end());
+  if (!Sync() || !SeekPath(key, keyLength, exact)) return false;
+  m_seekKey.assign(key, key + keyLength);
   m_sought = true;
   return true;
 }
 
-bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
+bool vqdbTableCursor::SeekPath(const uint8_t* key, size_t keyLength, bool* exact) {
   if (exact) *exact = false;
   m_exactKnown = false;
   if (!m_head) return false;
@@ -474,7 +477,7 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
   // above the page's last entry goes past it after one comparison: where
   // ascending inserts land, page after page. Elsewhere it would only add one.
   bool rightEdge = !m_head->parent && m_head->offset == 0;
-  const SoughtKey sought(key, m_keyColumns);
+  const SoughtKey sought(key, keyLength, m_keyColumns);
   for (;;) {
     vqdbPathElement* head = m_head;
     const uint32_t type = head->Type();
