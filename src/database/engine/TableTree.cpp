@@ -43,7 +43,8 @@ inline int CompareSeparator(const uint8_t* key, size_t keyLength, const uint8_t*
 // column sought by one such value (every lookup by an integer primary key)
 // compares a leaf entry as two words, in line: the key part is the stored bytes
 // with the sign bit flipped, as vqdbCompareWithEntryKey orders them; any other
-// leaf entry goes the general way.
+// leaf entry goes the general way. Its separators, five bytes long as the key,
+// compare as the lead byte and then one word.
 class SoughtKey {
  public:
   SoughtKey(const uint8_t* key, size_t length, const std::vector<uint8_t>& keyColumns)
@@ -52,7 +53,14 @@ class SoughtKey {
     if (m_word) m_given = GetU32(key + 1);
   }
   int Compare(uint32_t type, const uint8_t* entry, size_t length) const {
-    if (type == kBranchPage) return CompareSeparator(m_key, m_length, entry + kBranchHead, length - kBranchHead);
+    if (type == kBranchPage) {
+      const uint8_t* separator = entry + kBranchHead;
+      if (m_word && length - kBranchHead == 5 && separator[0] == 0x01) {
+        const uint32_t stored = GetU32(separator + 1);
+        return m_given < stored ? -1 : m_given > stored ? 1 : 0;
+      }
+      return CompareSeparator(m_key, m_length, separator, length - kBranchHead);
+    }
     if (m_word && type == kDataLeaf) {
       FoundColumn column;
       vqdbFindColumn(entry, length, m_keyColumns[0], column);
