@@ -79,8 +79,7 @@ void EndTableWalk(vqdbCursor& cursor) {
   std::unique_ptr<vqdbTableCursor> table = std::move(cursor.table);
   if (!cursor.database || !cursor.info || cursor.filter || table->Failed() || table->HasDeferred()) return;
   const vqdbTableInfo& info = *cursor.info;
-  cursor.database->File()->KeepInsertCursor(std::move(table), info.tree, info.key.data(),
-                                            info.key.size());
+  cursor.database->File()->KeepInsertCursor(std::move(table), info.tree, info.key.data(), info.key.size());
 }
 
 }  // namespace
