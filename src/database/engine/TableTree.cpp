@@ -62,10 +62,17 @@ class SoughtKey {
       return CompareSeparator(m_key, m_length, separator, length - kBranchHead);
     }
     if (m_word && type == kDataLeaf) {
-      FoundColumn column;
-      vqdbFindColumn(entry, length, m_keyColumns[0], column);
-      if (column.type == kTypeLong) {
-        const uint32_t stored = GetU32(column.value) ^ 0x80000000u;
+      // The key column usually comes first, right after the record's head.
+      const uint8_t* value = nullptr;
+      if (length >= 16 && entry[10] == m_keyColumns[0] && entry[11] == kTypeLong) {
+        value = entry + 12;
+      } else {
+        FoundColumn column;
+        vqdbFindColumn(entry, length, m_keyColumns[0], column);
+        if (column.type == kTypeLong) value = column.value;
+      }
+      if (value) {
+        const uint32_t stored = GetU32(value) ^ 0x80000000u;
         return m_given < stored ? -1 : m_given > stored ? 1 : 0;
       }
     }
