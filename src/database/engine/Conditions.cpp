@@ -21,12 +21,17 @@ int64_t vqdbDecimalInteger(const std::string& text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   // Digits beyond the 64-bit range hold the value at its bound: a long number
-  // written in a text never reads as a small one.
+  // written in a text never reads as a small one. The limits are constants, so
+  // no digit pays for a 64-bit division (a call on 32-bit targets): value * 10 +
+  // digit stays within bound exactly when value < bound / 10, or value ==
+  // bound / 10 and digit <= bound % 10.
   const uint64_t bound = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+  const uint64_t tens = uint64_t(INT64_MAX) / 10;  // the same for both bounds
+  const uint64_t lastDigit = negative ? (uint64_t(INT64_MAX) + 1) % 10 : uint64_t(INT64_MAX) % 10;
   uint64_t value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     const uint64_t digit = uint64_t(text[i] - '0');
-    value = value > (bound - digit) / 10 ? bound : value * 10 + digit;
+    value = value > tens || (value == tens && digit > lastDigit) ? bound : value * 10 + digit;
   }
   return negative ? int64_t(0 - value) : int64_t(value);
 }

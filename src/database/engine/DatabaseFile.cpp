@@ -371,7 +371,7 @@ void vqdbFile::UnregisterCursor(vqdbTableCursor* cursor) {
   if (at != m_cursors.end()) m_cursors.erase(at);
 }
 
-bool vqdbFile::ClaimPage(uint32_t number, uint32_t tree) {
+bool vqdbFile::ClaimNewPage(uint32_t number, uint32_t tree) {
   if (number >= m_owners.size()) {
     if (number >= m_pageCount) return true;  // past the end: reading it fails on its own
     m_owners.resize(m_pageCount, kNoPage);

@@ -141,7 +141,10 @@ class vqdbFile {
   // Records the tree a page was reached from (a table's catalog row id, or 0
   // for the catalog); false (2001) when another tree reached it first:
   // trees that share a page are damaged and never written through.
-  bool ClaimPage(uint32_t number, uint32_t tree);
+  // Inline for the page a search reaches again, already its tree's.
+  bool ClaimPage(uint32_t number, uint32_t tree) {
+    return (number < m_owners.size() && m_owners[number] == tree) || ClaimNewPage(number, tree);
+  }
   // Inserts the records that open cursors deferred (keys changed through them),
   // so that a commit keeps them; false with the first refusal as the last error
   // (the row then keeps its old version).
@@ -238,6 +241,7 @@ class vqdbFile {
   bool WritePages(const std::vector<vqdbRecordTracking*>& pages) { return WritePages(pages.data(), pages.size()); }
   static constexpr size_t kPagesPerWrite = 32;
 
+  bool ClaimNewPage(uint32_t number, uint32_t tree);
   bool ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* offsets = nullptr);
   vqdbRecordTracking* LoadPage(uint32_t number);
   void FreeOrphan(vqdbRecordTracking* page);

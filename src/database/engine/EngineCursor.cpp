@@ -51,19 +51,24 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
   return found;
 }
 
-// The key part of the equality's integer. A value outside a 16-bit column's
-// range is met by no row: an empty run.
-Key KeyRun(const vqdbTableInfo* info, const vqdbConditionNode* node) {
-  int64_t given = node->integer;
+// The key part of the equality's integer, spelled as keys spell a 16- or 32-bit
+// column: 0x01, then the big-endian bytes with the sign bit flipped. A value
+// outside a 16-bit column's range is met by no row: an empty run.
+void KeyRun(const vqdbConditionNode* node, vqdbCursor& cursor) {
+  const int64_t given = node->integer;
   const bool shortColumn = node->columnType == kTypeShort;
-  if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX)) return Key();
-  Value value;
-  if (shortColumn)
-    value.i16 = int16_t(given);
-  else
-    value.i32 = int32_t(given);
-  vqdbFieldDescriptor field = {info->key[0], node->columnType, 0};
-  return vqdbBuildKeyPrefix(&value, &field, 1, info->key.data(), 1);
+  cursor.runLength = 0;
+  if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX)) return;
+  uint8_t* run = cursor.run;
+  run[0] = 0x01;
+  if (shortColumn) {
+    PutU16(run + 1, uint16_t(given));
+    cursor.runLength = 3;
+  } else {
+    PutU32(run + 1, uint32_t(given));
+    cursor.runLength = 5;
+  }
+  run[1] ^= 0x80;
 }
 
 // The tree cursor of a user table whose walk ended in good order goes back to
@@ -74,8 +79,7 @@ void EndTableWalk(vqdbCursor& cursor) {
   std::unique_ptr<vqdbTableCursor> table = std::move(cursor.table);
   if (!cursor.database || !cursor.info || cursor.filter || table->Failed() || table->HasDeferred()) return;
   const vqdbTableInfo& info = *cursor.info;
-  cursor.database->File()->KeepInsertCursor(std::move(table), std::to_string(info.id), info.key.data(),
-                                            info.key.size());
+  cursor.database->File()->KeepInsertCursor(std::move(table), info.tree, info.key.data(), info.key.size());
 }
 
 }  // namespace
@@ -138,7 +142,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     return nullptr;
   }
   cursor->condition = std::move(condition);
-  const std::string tree = std::to_string(id);
+  const std::string& tree = info->tree;
   cursor->table = db.File()->TakeInsertCursor(tree, info->key.data(), info->key.size());
   if (cursor->table)
     cursor->table->Reset();  // as a new cursor starts: at the root
@@ -149,11 +153,11 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     return nullptr;
   }
   if (const vqdbConditionNode* equality = KeyEquality(info, cursor->condition.get())) {
-    cursor->run = KeyRun(info, equality);
+    KeyRun(equality, *cursor);
     cursor->narrowed = true;
-    if (cursor->run.empty()) {
+    if (cursor->runLength == 0) {
       cursor->table.reset();  // no row can match
-    } else if (!cursor->table->Seek(cursor->run)) {
+    } else if (!cursor->table->Seek(cursor->run, cursor->runLength)) {
       db.SetFileError();
       return nullptr;
     }
@@ -203,7 +207,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
   while (cursor.table->NextMatch()) {
-    if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run) > 0) break;
+    if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) > 0) break;
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
   }
   bool failed = cursor.table->Failed();

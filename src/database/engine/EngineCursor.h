@@ -51,8 +51,11 @@ struct vqdbCursor {
   std::unique_ptr<vqdbConditionNode> condition;
   // When the condition fixes the first key column to one integer (narrowed), the
   // walk starts at that key and ends past it; otherwise the whole table is walked.
+  // The run's key is one key part of a 16- or 32-bit column: at most five bytes,
+  // held here rather than allocated per lookup.
   bool narrowed = false;
-  vqdb::Key run;
+  uint8_t run[5] = {};
+  uint8_t runLength = 0;
   std::string tableAndColumn, rowText;  // the texts of the last updateKey
   union {
     int16_t i16;

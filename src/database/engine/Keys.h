@@ -34,11 +34,19 @@ void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t leng
 // The order (-1, 0, 1) of a key against an entry's key, as vqdbCompareKeys with
 // EntryKey gives it, without building the entry's key: the comparison stops at
 // the first byte that decides it.
-int vqdbCompareWithEntryKey(const Key& key, uint32_t pageType, const uint8_t* entry, size_t length,
-                            const uint8_t* keyColumns, size_t keyCount);
+int vqdbCompareWithEntryKey(const uint8_t* key, size_t keyLength, uint32_t pageType, const uint8_t* entry,
+                            size_t length, const uint8_t* keyColumns, size_t keyCount);
+inline int vqdbCompareWithEntryKey(const Key& key, uint32_t pageType, const uint8_t* entry, size_t length,
+                                   const uint8_t* keyColumns, size_t keyCount) {
+  return vqdbCompareWithEntryKey(key.data(), key.size(), pageType, entry, length, keyColumns, keyCount);
+}
 // vqdbCompareKeyPrefix of an entry's key against a filter, the same way.
 int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
-                              size_t keyCount, const Key& filter);
+                              size_t keyCount, const uint8_t* filter, size_t filterLength);
+inline int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length,
+                                     const uint8_t* keyColumns, size_t keyCount, const Key& filter) {
+  return vqdbCompareEntryKeyPrefix(pageType, entry, length, keyColumns, keyCount, filter.data(), filter.size());
+}
 // The key parts of the first n key columns straight from values; a key column
 // without a descriptor contributes 0x00 (NULL).
 Key vqdbBuildKeyPrefix(const Value* values, const vqdbFieldDescriptor* fields, size_t fieldCount,

@@ -39,6 +39,54 @@ inline int CompareSeparator(const uint8_t* key, size_t keyLength, const uint8_t*
   return keyLength < length ? -1 : keyLength > length ? 1 : 0;
 }
 
+// A sought key as each level of a search compares it. A table keyed by one Long
+// column sought by one such value (every lookup by an integer primary key)
+// compares a leaf entry as two words, in line: the key part is the stored bytes
+// with the sign bit flipped, as vqdbCompareWithEntryKey orders them; any other
+// leaf entry goes the general way. Its separators, five bytes long as the key,
+// compare as the lead byte and then one word.
+class SoughtKey {
+ public:
+  SoughtKey(const uint8_t* key, size_t length, const std::vector<uint8_t>& keyColumns)
+      : m_key(key), m_length(length), m_keyColumns(keyColumns) {
+    m_word = keyColumns.size() == 1 && length == 5 && key[0] == 0x01;
+    if (m_word) m_given = GetU32(key + 1);
+  }
+  int Compare(uint32_t type, const uint8_t* entry, size_t length) const {
+    if (type == kBranchPage) {
+      const uint8_t* separator = entry + kBranchHead;
+      if (m_word && length - kBranchHead == 5 && separator[0] == 0x01) {
+        const uint32_t stored = GetU32(separator + 1);
+        return m_given < stored ? -1 : m_given > stored ? 1 : 0;
+      }
+      return CompareSeparator(m_key, m_length, separator, length - kBranchHead);
+    }
+    if (m_word && type == kDataLeaf) {
+      // The key column usually comes first, right after the record's head.
+      const uint8_t* value = nullptr;
+      if (length >= 16 && entry[10] == m_keyColumns[0] && entry[11] == kTypeLong) {
+        value = entry + 12;
+      } else {
+        FoundColumn column;
+        vqdbFindColumn(entry, length, m_keyColumns[0], column);
+        if (column.type == kTypeLong) value = column.value;
+      }
+      if (value) {
+        const uint32_t stored = GetU32(value) ^ 0x80000000u;
+        return m_given < stored ? -1 : m_given > stored ? 1 : 0;
+      }
+    }
+    return vqdbCompareWithEntryKey(m_key, m_length, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
+  }
+
+ private:
+  const uint8_t* m_key;
+  size_t m_length;
+  const std::vector<uint8_t>& m_keyColumns;
+  bool m_word = false;
+  uint32_t m_given = 0;
+};
+
 std::vector<uint8_t> BuildBranchEntry(vqdbFile& file, uint16_t count, uint32_t child, const Key& key) {
   std::vector<uint8_t> entry(kBranchHead + key.size());
   PutU16(entry.data(), uint16_t(entry.size()));
@@ -374,7 +422,7 @@ bool vqdbTableCursor::Reseat() {
   }
   if (!Reset()) return false;
   if (saved.spot == Spot::kStart) return true;
-  if (!SeekPath(saved.key, nullptr)) return false;
+  if (!SeekPath(saved.key.data(), saved.key.size(), nullptr)) return false;
   if (saved.spot == Spot::kSought) {
     m_sought = true;
     m_seekKey = std::move(saved.key);
@@ -411,10 +459,11 @@ int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8
   return vqdbCompareWithEntryKey(key, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
 }
 
-int vqdbTableCursor::CompareCurrentKeyPrefix(const Key& filter) {
-  if (!HasEntry()) return vqdbCompareKeyPrefix(Key(), filter);
+int vqdbTableCursor::CompareCurrentKeyPrefix(const uint8_t* filter, size_t filterLength) {
+  // No entry: an empty key, which only an empty filter begins.
+  if (!HasEntry()) return filterLength ? -1 : 0;
   return vqdbCompareEntryKeyPrefix(m_head->Type(), m_head->Entry(), m_head->EntryLength(), m_keyColumns.data(),
-                                   m_keyColumns.size(), filter);
+                                   m_keyColumns.size(), filter, filterLength);
 }
 
 // In a leaf the search stops at the first entry of any status whose key is not
@@ -427,15 +476,15 @@ int vqdbTableCursor::CompareCurrentKeyPrefix(const Key& filter) {
 // Entries of every status lie in key order, so each page is searched by halving
 // over its entries' offsets (a walk over their lengths only), building a few keys
 // instead of one per entry.
-bool vqdbTableCursor::Seek(const Key& key, bool* exact) {
+bool vqdbTableCursor::Seek(const uint8_t* key, size_t keyLength, bool* exact) {
   if (exact) *exact = false;
-  if (!Sync() || !SeekPath(key, exact)) return false;
-  m_seekKey.assign(key.begin(), key.end());
+  if (!Sync() || !SeekPath(key, keyLength, exact)) return false;
+  m_seekKey.assign(key, key + keyLength);
   m_sought = true;
   return true;
 }
 
-bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
+bool vqdbTableCursor::SeekPath(const uint8_t* key, size_t keyLength, bool* exact) {
   if (exact) *exact = false;
   m_exactKnown = false;
   if (!m_head) return false;
@@ -443,6 +492,7 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
   // above the page's last entry goes past it after one comparison: where
   // ascending inserts land, page after page. Elsewhere it would only add one.
   bool rightEdge = !m_head->parent && m_head->offset == 0;
+  const SoughtKey sought(key, keyLength, m_keyColumns);
   for (;;) {
     vqdbPathElement* head = m_head;
     const uint32_t type = head->Type();
@@ -477,12 +527,12 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
     size_t low = 0, high = count;
     if (rightEdge && count) {
       const uint8_t* last = data + offsets[count - 1];
-      if (CompareWithEntry(key, type, last, GetU16(last)) > 0) low = high = count;
+      if (sought.Compare(type, last, GetU16(last)) > 0) low = high = count;
     }
     while (low < high) {
       size_t middle = low + (high - low) / 2;
       const uint8_t* entry = data + offsets[middle];
-      if (CompareWithEntry(key, type, entry, GetU16(entry)) > 0) low = middle + 1;
+      if (sought.Compare(type, entry, GetU16(entry)) > 0) low = middle + 1;
       else high = middle;
     }
     head->offset = low < count ? offsets[low] : used;
@@ -490,7 +540,7 @@ bool vqdbTableCursor::SeekPath(const Key& key, bool* exact) {
       for (size_t i = low; exact && i < count; ++i) {
         const uint8_t* entry = data + offsets[i];
         if (entry[2] != kLive) continue;
-        *exact = CompareWithEntry(key, type, entry, GetU16(entry)) == 0;
+        *exact = sought.Compare(type, entry, GetU16(entry)) == 0;
         m_exactKnown = true;
         break;
       }

@@ -105,7 +105,8 @@ class vqdbTableCursor {
   // Positions on the first entry, live or deleted, not less than the key (or past
   // the last entry of the leaf the search reached); exact when the first live
   // entry from there in that leaf has the key.
-  bool Seek(const vqdb::Key& key, bool* exact = nullptr);
+  bool Seek(const vqdb::Key& key, bool* exact = nullptr) { return Seek(key.data(), key.size(), exact); }
+  bool Seek(const uint8_t* key, size_t keyLength, bool* exact = nullptr);
   // Steps to the next leaf entry, live or deleted; false at the end or on failure
   // (Failed() tells them apart).
   bool Next();
@@ -127,7 +128,8 @@ class vqdbTableCursor {
   vqdb::Key CurrentKey();
   // vqdbCompareKeyPrefix of the current entry's key (empty without one) against
   // a filter, without building the key.
-  int CompareCurrentKeyPrefix(const vqdb::Key& filter);
+  int CompareCurrentKeyPrefix(const vqdb::Key& filter) { return CompareCurrentKeyPrefix(filter.data(), filter.size()); }
+  int CompareCurrentKeyPrefix(const uint8_t* filter, size_t filterLength);
 
   // Resets, seeks the key and inserts the stamped record there; with key checking
   // a live record of an equal key refuses it with 2005 (see vqdbInsertRecord).
@@ -207,7 +209,7 @@ class vqdbTableCursor {
   bool Sync() { return !m_stale || Reseat(); }
   bool Reseat();
   void SavePosition();
-  bool SeekPath(const vqdb::Key& key, bool* exact);
+  bool SeekPath(const uint8_t* key, size_t keyLength, bool* exact);
   bool Step();
   // The table's catalog record, or nil when the parent no longer stands on it.
   const uint8_t* TableRecord();

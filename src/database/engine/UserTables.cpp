@@ -157,6 +157,7 @@ vqdbTableInfo* vqdbDatabase::AcquireTableInfo(int32_t id) {
 vqdbTableInfo* vqdbDatabase::AddTableInfo(int32_t id, const std::string& name) {
   auto* info = new vqdbTableInfo;
   info->id = id;
+  info->tree = std::to_string(id);
   info->name = name;
   if (!ReloadColumns(info)) {
     delete info;

@@ -33,6 +33,7 @@ struct vqdbTableInfo {
   bool listed = false;
   std::string name;
   int32_t id = 0;
+  std::string tree;  // the id as text: the name of the table's tree in the catalog
   std::vector<vqdbColumnInfo> columns;  // in "sys$fields" order: by collated name
   std::vector<uint8_t> key;             // column indexes in key order
   void Release() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "database/engine/DatabaseTestSupport.h"
@@ -246,6 +247,30 @@ TEST(EngineMatchLike, PatternsAndPathologicalInput) {
   EXPECT_TRUE(vqdbMatchLike(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
                             reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size()));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Integer texts read digit by digit and hold at the 64-bit bounds, the
+// negative one a unit further out: the digit that crosses a bound is the edge.
+TEST(EngineDecimalInteger, DigitsHoldAtTheBounds) {
+  struct Case {
+    const char* text;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {" \t+12x", 12},
+      {"-0", 0},
+      {"922337203685477580", 922337203685477580},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", INT64_MAX},
+      {"9223372036854775810", INT64_MAX},
+      {"99999999999999999999999", INT64_MAX},
+      {"-9223372036854775807", -INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"-9223372036854775809", INT64_MIN},
+      {"-99999999999999999999999", INT64_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vqdbDecimalInteger(c.text), c.value) << "'" << c.text << "'";
 }
 
 }  // namespace engine_conditions_test

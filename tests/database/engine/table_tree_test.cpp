@@ -278,7 +278,8 @@ TEST_F(TableTreeTest, CatalogRootSplitsIntoTheHeaderAndNamesAreFoundWhateverThei
 TEST_F(TableTreeTest, SeeksAtTheEdgesAndOnSeparators) {
   auto db = Make();
   ASSERT_TRUE(db);
-  for (int32_t k = 0; k < 300; k += 2) ASSERT_TRUE(Add(*db, k, 478));  // 500 bytes: 16 a page
+  // Keys on both sides of zero, so separators and leaves order them across the sign.
+  for (int32_t k = -150; k < 150; k += 2) ASSERT_TRUE(Add(*db, k, 478));  // 500 bytes: 16 a page
   PageView top = ViewPage(*db, RootOf(*db, "57"));
   ASSERT_EQ(top.type, kBranchPage);
   ASSERT_GE(top.children.size(), 3u);
@@ -286,9 +287,10 @@ TEST_F(TableTreeTest, SeeksAtTheEdgesAndOnSeparators) {
   struct Seek {
     int32_t key;
     bool exact;
-    int32_t next;  // the key Next then returns, or -1 for the end
+    int32_t next;  // the key Next then returns, or INT32_MIN for the end
   };
-  std::vector<Seek> seeks = {{-5, false, 0}, {0, true, 0}, {7, false, 8}, {298, true, 298}, {1000, false, -1}};
+  std::vector<Seek> seeks = {{-155, false, -150}, {-150, true, -150}, {-7, false, -6}, {0, true, 0},
+                             {7, false, 8},       {148, true, 148},     {1000, false, INT32_MIN}};
   // Separators: the search descends left of them and the next step finds the key.
   for (size_t i = 1; i < top.keys.size(); ++i) {
     int32_t k = int32_t(GetU32(top.keys[i].data() + 1) ^ 0x80000000u);
@@ -301,7 +303,7 @@ TEST_F(TableTreeTest, SeeksAtTheEdgesAndOnSeparators) {
     bool exact = true;
     ASSERT_TRUE(cursor->Seek(IntKey(s.key), &exact));
     EXPECT_EQ(exact, s.exact);
-    if (s.next < 0) {
+    if (s.next == INT32_MIN) {
       EXPECT_FALSE(cursor->Next());
     } else {
       ASSERT_TRUE(cursor->Next());
@@ -310,9 +312,9 @@ TEST_F(TableTreeTest, SeeksAtTheEdgesAndOnSeparators) {
   }
   // Below every key: the first entry of the leftmost leaf.
   auto cursor = db->OpenTableCursor("57", nullptr, kIntKey, 1);
-  ASSERT_TRUE(cursor->Seek(IntKey(-100)));
+  ASSERT_TRUE(cursor->Seek(IntKey(-1000)));
   EXPECT_TRUE(cursor->HasEntry());
-  EXPECT_EQ(int32_t(GetU32(cursor->GetColumn(0).value)), 0);
+  EXPECT_EQ(int32_t(GetU32(cursor->GetColumn(0).value)), -150);
   cursor.reset();  // cursors pin pages: they end before the file closes
   ASSERT_TRUE(db->Close());
   ExpectChecked();
