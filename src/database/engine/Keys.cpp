@@ -224,17 +224,10 @@ Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8
 
 int vqdbCompareWithEntryKey(const uint8_t* key, size_t keyLength, uint32_t pageType, const uint8_t* entry,
                             size_t length, const uint8_t* keyColumns, size_t keyCount) {
-  // A table keyed by one Long column, sought by one such value (every lookup by
-  // an integer primary key): the part's four bytes are the stored ones with the
-  // sign bit flipped, so the keys order as those two words.
-  if (pageType == kDataLeaf && keyCount == 1 && keyLength == 5 && key[0] == 0x01) {
-    FoundColumn column;
-    vqdbFindColumn(entry, length, keyColumns[0], column);
-    if (column.type == kTypeLong) {
-      const uint32_t given = GetU32(key + 1), stored = GetU32(column.value) ^ 0x80000000u;
-      return given < stored ? -1 : given > stored ? 1 : 0;
-    }
-  }
+  int order;
+  if (pageType == kDataLeaf && vqdbIsLongKey(key, keyLength, keyCount) &&
+      vqdbOrderLongKey(GetU32(key + 1), entry, length, keyColumns[0], &order))
+    return order;
   KeyComparer sink(key, keyLength, false);
   AppendEntryKey(sink, pageType, entry, length, keyColumns, keyCount);
   return sink.Order();
@@ -242,16 +235,12 @@ int vqdbCompareWithEntryKey(const uint8_t* key, size_t keyLength, uint32_t pageT
 
 int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
                               size_t keyCount, const uint8_t* filter, size_t filterLength) {
-  // The same two words as above: a Long column's key part is as long as the
-  // filter, so the filter is a prefix of it only when equal.
-  if (pageType == kDataLeaf && keyCount == 1 && filterLength == 5 && filter[0] == 0x01) {
-    FoundColumn column;
-    vqdbFindColumn(entry, length, keyColumns[0], column);
-    if (column.type == kTypeLong) {
-      const uint32_t given = GetU32(filter + 1), stored = GetU32(column.value) ^ 0x80000000u;
-      return stored < given ? -1 : stored > given ? 1 : 0;
-    }
-  }
+  // A Long column's key part is as long as such a filter, so the filter is a
+  // prefix of it only when equal.
+  int order;
+  if (pageType == kDataLeaf && vqdbIsLongKey(filter, filterLength, keyCount) &&
+      vqdbOrderLongKey(GetU32(filter + 1), entry, length, keyColumns[0], &order))
+    return -order;
   KeyComparer sink(filter, filterLength, true);
   AppendEntryKey(sink, pageType, entry, length, keyColumns, keyCount);
   return -sink.Order();

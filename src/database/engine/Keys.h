@@ -31,6 +31,30 @@ Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8
 // The same into a key the caller keeps, so walks over many entries reuse its room.
 void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
                   size_t keyCount);
+// A table keyed by one Long column sought by one such value (every lookup by an
+// integer primary key): the key part is the stored bytes with the sign bit
+// flipped, so the key orders against a data record as two words. The order
+// (-1, 0, 1) of the key (given: the part's four bytes as a word) against the
+// record, into *order; false when the record holds no such Long. The key column
+// usually comes first, right after the record's head.
+inline bool vqdbOrderLongKey(uint32_t given, const uint8_t* entry, size_t length, uint8_t columnID, int* order) {
+  const uint8_t* value;
+  if (length >= 16 && entry[10] == columnID && entry[11] == kTypeLong) {
+    value = entry + 12;
+  } else {
+    FoundColumn column;
+    vqdbFindColumn(entry, length, columnID, column);
+    if (column.type != kTypeLong) return false;
+    value = column.value;
+  }
+  const uint32_t stored = GetU32(value) ^ 0x80000000u;
+  *order = given < stored ? -1 : given > stored ? 1 : 0;
+  return true;
+}
+// True when a key of keyLength bytes is one Long part, as above.
+inline bool vqdbIsLongKey(const uint8_t* key, size_t keyLength, size_t keyCount) {
+  return keyCount == 1 && keyLength == 5 && key[0] == 0x01;
+}
 // The order (-1, 0, 1) of a key against an entry's key, as vqdbCompareKeys with
 // EntryKey gives it, without building the entry's key: the comparison stops at
 // the first byte that decides it.

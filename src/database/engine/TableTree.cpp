@@ -39,17 +39,15 @@ inline int CompareSeparator(const uint8_t* key, size_t keyLength, const uint8_t*
   return keyLength < length ? -1 : keyLength > length ? 1 : 0;
 }
 
-// A sought key as each level of a search compares it. A table keyed by one Long
-// column sought by one such value (every lookup by an integer primary key)
-// compares a leaf entry as two words, in line: the key part is the stored bytes
-// with the sign bit flipped, as vqdbCompareWithEntryKey orders them; any other
-// leaf entry goes the general way. Its separators, five bytes long as the key,
+// A sought key as each level of a search compares it. A key of one Long part
+// compares a leaf entry as two words, in line (vqdbOrderLongKey); any other leaf
+// entry goes the general way. Its separators, five bytes long as the key,
 // compare as the lead byte and then one word.
 class SoughtKey {
  public:
   SoughtKey(const uint8_t* key, size_t length, const std::vector<uint8_t>& keyColumns)
       : m_key(key), m_length(length), m_keyColumns(keyColumns) {
-    m_word = keyColumns.size() == 1 && length == 5 && key[0] == 0x01;
+    m_word = vqdbIsLongKey(key, length, keyColumns.size());
     if (m_word) m_given = GetU32(key + 1);
   }
   int Compare(uint32_t type, const uint8_t* entry, size_t length) const {
@@ -61,21 +59,9 @@ class SoughtKey {
       }
       return CompareSeparator(m_key, m_length, separator, length - kBranchHead);
     }
-    if (m_word && type == kDataLeaf) {
-      // The key column usually comes first, right after the record's head.
-      const uint8_t* value = nullptr;
-      if (length >= 16 && entry[10] == m_keyColumns[0] && entry[11] == kTypeLong) {
-        value = entry + 12;
-      } else {
-        FoundColumn column;
-        vqdbFindColumn(entry, length, m_keyColumns[0], column);
-        if (column.type == kTypeLong) value = column.value;
-      }
-      if (value) {
-        const uint32_t stored = GetU32(value) ^ 0x80000000u;
-        return m_given < stored ? -1 : m_given > stored ? 1 : 0;
-      }
-    }
+    int order;
+    if (m_word && type == kDataLeaf && vqdbOrderLongKey(m_given, entry, length, m_keyColumns[0], &order))
+      return order;
     return vqdbCompareWithEntryKey(m_key, m_length, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
   }
 
@@ -454,9 +440,7 @@ Key vqdbTableCursor::CurrentKey() {
 }
 
 int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8_t* entry, size_t length) {
-  // A separator is the key's bytes as stored; other keys are spelled from the entry.
-  if (type == kBranchPage) return CompareSeparator(key.data(), key.size(), entry + kBranchHead, length - kBranchHead);
-  return vqdbCompareWithEntryKey(key, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
+  return SoughtKey(key.data(), key.size(), m_keyColumns).Compare(type, entry, length);
 }
 
 int vqdbTableCursor::CompareCurrentKeyPrefix(const uint8_t* filter, size_t filterLength) {
