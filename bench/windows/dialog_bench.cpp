@@ -52,7 +52,8 @@ gboolean OnExpose(GSignalInvocationHint*, guint, const GValue*, gpointer) {
   return TRUE;
 }
 
-bool HaveDisplay() {
+// GTK with the hooks the dialogs need, installed once; false without a display.
+bool InstallDialogHooks() {
   static bool display = [] {
     if (!gtk_init_check(nullptr, nullptr)) return false;
     InitGtkDefaults();
@@ -83,6 +84,7 @@ gboolean GiveUp(gpointer) {
 // expose, or a negative time when it was not exposed.
 template <typename Show>
 double ShowOnce(Show show) {
+  if (!InstallDialogHooks()) return -1;
   gWaitingForExpose = true;
   guint watchdog = g_timeout_add_seconds(20, GiveUp, nullptr);
   const auto called = std::chrono::steady_clock::now();
@@ -103,12 +105,6 @@ constexpr int kFileDialogPasses = 20;
 constexpr int kColourDialogPasses = 20;
 constexpr int kMessageDialogPasses = 80;
 
-// Reports the side's dialogs, once the hooks the dialogs need are installed.
-void Report(benchmark::State& state, vqbench::PairedPasses& pair, vqbench::PairSide side) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  pair.Report(state, side);
-}
-
 double ShowOpenDialog() {
   return ShowOnce([] {
     RuntimeObject* dialog = ObjectDefinition::NewInstance(GetOpenDialogDefinition());
@@ -128,19 +124,7 @@ double ShowBareFileChooser() {
 
 vqbench::PairedPasses gFileDialogs(ShowOpenDialog, ShowBareFileChooser, kFileDialogPasses, kNotExposed);
 
-void BM_OpenDialog(benchmark::State& state) { Report(state, gFileDialogs, vqbench::kSubjectSide); }
-BENCHMARK(BM_OpenDialog)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kFileDialogPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
-
-void BM_BareFileChooser(benchmark::State& state) { Report(state, gFileDialogs, vqbench::kBaselineSide); }
-BENCHMARK(BM_BareFileChooser)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kFileDialogPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+VQ_PAIRED_BENCHMARKS(gFileDialogs, BM_OpenDialog, BM_BareFileChooser, kFileDialogPasses, benchmark::kMillisecond)
 
 double ShowSelectColor() {
   return ShowOnce([] {
@@ -160,19 +144,8 @@ double ShowBareColorSelection() {
 
 vqbench::PairedPasses gColourDialogs(ShowSelectColor, ShowBareColorSelection, kColourDialogPasses, kNotExposed);
 
-void BM_SelectColor(benchmark::State& state) { Report(state, gColourDialogs, vqbench::kSubjectSide); }
-BENCHMARK(BM_SelectColor)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kColourDialogPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
-
-void BM_BareColorSelection(benchmark::State& state) { Report(state, gColourDialogs, vqbench::kBaselineSide); }
-BENCHMARK(BM_BareColorSelection)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kColourDialogPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+VQ_PAIRED_BENCHMARKS(gColourDialogs, BM_SelectColor, BM_BareColorSelection, kColourDialogPasses,
+                     benchmark::kMillisecond)
 
 double ShowMessageDialog() {
   return ShowOnce([] {
@@ -204,19 +177,7 @@ double ShowBareGtkDialog() {
 
 vqbench::PairedPasses gMessageDialogs(ShowMessageDialog, ShowBareGtkDialog, kMessageDialogPasses, kNotExposed);
 
-void BM_MessageDialog(benchmark::State& state) { Report(state, gMessageDialogs, vqbench::kSubjectSide); }
-BENCHMARK(BM_MessageDialog)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kMessageDialogPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
-
-void BM_BareGtkDialog(benchmark::State& state) { Report(state, gMessageDialogs, vqbench::kBaselineSide); }
-BENCHMARK(BM_BareGtkDialog)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kMessageDialogPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+VQ_PAIRED_BENCHMARKS(gMessageDialogs, BM_MessageDialog, BM_BareGtkDialog, kMessageDialogPasses, benchmark::kMillisecond)
 
 VQ_BENCH_RATIO("BM_OpenDialog/iterations:20/repeats:5/manual_time",
                "BM_BareFileChooser/iterations:20/repeats:5/manual_time", 1.2);

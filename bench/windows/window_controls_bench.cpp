@@ -109,7 +109,8 @@ double TimeBareFixed() { return vqbench::TimeThroughServer(OpenBareFixedOnce); }
 constexpr int kDesignPasses = 30;
 vqbench::PairedPasses gDesignedWindows(TimeDesignedWindow, TimeBareFixed, kDesignPasses);
 
-VQ_PAIRED_BENCHMARKS(gDesignedWindows, BM_OpenDesignedWindow, BM_BareFixedWithWidgets, kDesignPasses, benchmark::kMillisecond)
+VQ_PAIRED_BENCHMARKS(gDesignedWindows, BM_OpenDesignedWindow, BM_BareFixedWithWidgets, kDesignPasses,
+                     benchmark::kMillisecond)
 
 VQ_BENCH_RATIO("BM_OpenDesignedWindow/iterations:30/repeats:5/manual_time",
                "BM_BareFixedWithWidgets/iterations:30/repeats:5/manual_time", 1.5);
