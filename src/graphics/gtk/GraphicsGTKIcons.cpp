@@ -1,5 +1,6 @@
 // The native context's system icons: the dialog stock icons, rendered once per
-// process and scaled to each request.
+// process and scaled to each request; the last scaled copy of each is kept,
+// since a dialog repaints its icon at one size on every expose.
 #include "graphics/gtk/GraphicsGTK.h"
 #include "graphics/gtk/SubPaneDrawing.h"
 #include "graphics/panes/Pane.h"
@@ -33,12 +34,17 @@ void GraphicsGTK::DrawSystemIcon(int kind, int x, int y, int width, int height) 
   }
   GdkPixbuf* icon = icons[kind];
   if (!icon) return;
-  GdkPixbuf* scaled = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-  if (!scaled) return;
-  gdk_pixbuf_fill(scaled, 0);
-  double sx = double(width) / gdk_pixbuf_get_width(icon), sy = double(height) / gdk_pixbuf_get_height(icon);
-  gdk_pixbuf_scale(icon, scaled, 0, 0, width, height, 0, 0, sx, sy, GDK_INTERP_BILINEAR);
+  static GdkPixbuf* scaledIcons[kIconKinds] = {};
+  GdkPixbuf*& scaled = scaledIcons[kind];
+  if (!scaled || gdk_pixbuf_get_width(scaled) != width || gdk_pixbuf_get_height(scaled) != height) {
+    GdkPixbuf* fresh = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!fresh) return;
+    gdk_pixbuf_fill(fresh, 0);
+    double sx = double(width) / gdk_pixbuf_get_width(icon), sy = double(height) / gdk_pixbuf_get_height(icon);
+    gdk_pixbuf_scale(icon, fresh, 0, 0, width, height, 0, 0, sx, sy, GDK_INTERP_BILINEAR);
+    if (scaled) g_object_unref(scaled);
+    scaled = fresh;
+  }
   VQ::Rect d = ToDrawableRect(this, VQ::Rect{int16_t(y), int16_t(x), 0, 0}, false);
   gdk_draw_pixbuf(drawable, nullptr, scaled, 0, 0, d.left, d.top, width, height, GDK_RGB_DITHER_NONE, 0, 0);
-  g_object_unref(scaled);
 }

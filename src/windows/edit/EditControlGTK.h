@@ -17,8 +17,8 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "runtime/support/SimpleVector.h"
 #include "windows/edit/EditControl.h"
 #include "windows/edit/StyleRecords.h"
 
@@ -223,7 +223,20 @@ class EditControlGTK : public EditControl {
   GtkTextTag* mCenterTag = nullptr;
   GtkTextTag* mRightTag = nullptr;
   GtkWidget* mTextView = nullptr;
-  SimpleVector<RuntimeObject*> mRuns;
+  // The cached run list: where each run starts, its length and its style as
+  // a StyleRun carries it. GetRun makes the object and reads the run's text
+  // when asked, so a rebuild makes no object and copies no text.
+  struct CachedRun {
+    int32_t start;
+    int32_t length;
+    bool bold, italic, underline;
+    uint32_t textColor;  // 0x00RRGGBB
+    int32_t size;
+    uint32_t font;  // index into mRunFonts
+  };
+  std::vector<CachedRun> mRuns;
+  // The runs' font names, one reference each; neighbouring runs of one font share one.
+  std::vector<stringStorage*> mRunFonts;
   EditControlDelegate* mEditDelegate;
   int32_t mAlignment = 0;
   bool mEntryAlignmentLooked = false;

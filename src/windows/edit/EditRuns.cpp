@@ -147,8 +147,9 @@ void EditControlGTK::ReplaceRange(int32_t start, int32_t length, const string& t
 }
 
 void EditControlGTK::ReleaseRuns() {
-  for (uint32_t i = 0; i < mRuns.size(); ++i) RuntimeUnlockObject(mRuns[i]);
-  mRuns.resize(0);
+  for (stringStorage* font : mRunFonts) stringStorage::RemoveReference(font);
+  mRunFonts.clear();
+  mRuns.clear();
 }
 
 void EditControlGTK::RebuildRuns() {
@@ -157,55 +158,47 @@ void EditControlGTK::RebuildRuns() {
   mStylesDirty = false;
   if (!IsStyled()) {
     // Without styles the whole text is one run that reads as no text.
-    if (RuntimeObject* run = NewStyleRun()) mRuns.Append(run);
+    mRuns.push_back(CachedRun{});
     return;
   }
   CharStyle current;
-  GtkTextIter runStart, runEnd;
-  gtk_text_buffer_get_start_iter(mTextBuffer, &runStart);
-  runEnd = runStart;
-  stringStorage* lastFont = nullptr;
-  // The run's text is read once, from its first stretch to its last.
+  int32_t runStart = 0, runEnd = 0;
   auto close = [&] {
-    RuntimeObject* run = NewStyleRun();
-    if (!run) return;
-    StyleRunObject* r = AsStyleRun(run);
-    r->bold = current.bold, r->italic = current.italic, r->underline = current.underline;
-    r->textColor = uint32_t(current.red / 257) << 16 | uint32_t(current.green / 257) << 8 | (current.blue / 257);
-    r->size = current.size;
+    CachedRun run;
+    run.start = runStart;
+    run.length = runEnd - runStart;
+    run.bold = current.bold, run.italic = current.italic, run.underline = current.underline;
+    run.textColor = uint32_t(current.red / 257) << 16 | uint32_t(current.green / 257) << 8 | (current.blue / 257);
+    run.size = current.size;
     // Neighbouring runs mostly share a font: they share its string too.
-    if (!lastFont || current.font != stringStorage::CString(lastFont)) {
-      SetRunString(&r->font, current.font);
-      lastFont = r->font;
-    } else {
-      stringStorage::AddReference(lastFont);
-      r->font = lastFont;
+    if (mRunFonts.empty() || !mRunFonts.back() || current.font != stringStorage::CString(mRunFonts.back())) {
+      stringStorage* font = nullptr;
+      SetRunString(&font, current.font);
+      mRunFonts.push_back(font);
     }
-    gchar* text = gtk_text_buffer_get_text(mTextBuffer, &runStart, &runEnd, FALSE);
-    if (*text) SetRunString(&r->text, text);
-    g_free(text);
-    mRuns.Append(run);
+    run.font = uint32_t(mRunFonts.size() - 1);
+    mRuns.push_back(run);
   };
   bool open = false;
-  ForEachStyleSegment([&](int32_t, int32_t, const CharStyle& style, const GtkTextIter* from, const GtkTextIter* to) {
+  ForEachStyleSegment([&](int32_t start, int32_t end, const CharStyle& style, const GtkTextIter*, const GtkTextIter*) {
     if (open && !SameRunStyle(style, current)) {
       close();
       open = false;
     }
-    if (!open) current = style, open = true, runStart = *from;
-    runEnd = *to;
+    if (!open) current = style, open = true, runStart = start;
+    runEnd = end;
   });
   close();
 }
 
 int32_t EditControlGTK::RunStart(int32_t index) {
-  int32_t start = 0;
-  for (uint32_t i = 0; i < mRuns.size() && int32_t(i) < index; ++i) start += CharCount(AsStyleRun(mRuns[i])->text);
-  return start;
+  if (index <= 0 || mRuns.empty()) return 0;
+  if (uint32_t(index) >= mRuns.size()) return mRuns.back().start + mRuns.back().length;
+  return mRuns[uint32_t(index)].start;
 }
 
 bool EditControlGTK::CheckRunIndex(int32_t index) {
-  if (index >= 0 && index < int32_t(mRuns.size())) return true;
+  if (index >= 0 && uint32_t(index) < mRuns.size()) return true;
   RaiseOutOfBoundsException();
   return false;
 }
@@ -215,23 +208,28 @@ int32_t EditControlGTK::GetRunCount() {
   return int32_t(mRuns.size());
 }
 
-// A copy, so that changing the run handed out leaves the cache (and with it
-// every later run position) as the text is.
+// A new object each time, so that changing the run handed out leaves the
+// cache (and with it every later run position) as the text is.
 RuntimeObject* EditControlGTK::GetRun(int32_t index) {
   RebuildRuns();
   if (!CheckRunIndex(index)) return nullptr;
-  const StyleRunObject* source = AsStyleRun(mRuns[uint32_t(index)]);
-  RuntimeObject* copy = NewStyleRun();
-  if (!copy) return nullptr;
-  StyleRunObject* run = AsStyleRun(copy);
-  run->bold = source->bold, run->italic = source->italic, run->underline = source->underline;
-  run->textColor = source->textColor;
-  run->size = source->size;
-  run->font = source->font;
+  RuntimeObject* object = NewStyleRun();
+  if (!object || !IsStyled()) return object;
+  const CachedRun& source = mRuns[uint32_t(index)];
+  StyleRunObject* run = AsStyleRun(object);
+  run->bold = source.bold, run->italic = source.italic, run->underline = source.underline;
+  run->textColor = source.textColor;
+  run->size = source.size;
+  stringStorage::RemoveReference(run->font);
+  run->font = mRunFonts[source.font];
   stringStorage::AddReference(run->font);
-  run->text = source->text;
-  stringStorage::AddReference(run->text);
-  return copy;
+  // The buffer is as it was at the rebuild: every change to it marks the list stale.
+  GtkTextIter s, e;
+  GetRangeIters(source.start, source.length, &s, &e);
+  gchar* text = gtk_text_buffer_get_text(mTextBuffer, &s, &e, FALSE);
+  if (*text) SetRunString(&run->text, text);
+  g_free(text);
+  return object;
 }
 
 void EditControlGTK::ApplyRunStyles(RuntimeObject* object, int32_t point) {
@@ -271,7 +269,7 @@ void EditControlGTK::AppendRun(RuntimeObject* run) {
 void EditControlGTK::RemoveRun(int32_t index) {
   RebuildRuns();
   if (!CheckRunIndex(index)) return;
-  int32_t start = RunStart(index), length = CharCount(AsStyleRun(mRuns[uint32_t(index)])->text);
+  int32_t start = RunStart(index), length = mRuns[uint32_t(index)].length;
   mStylesDirty = true;
   ReplaceRange(start, length, string());
 }
@@ -279,7 +277,7 @@ void EditControlGTK::RemoveRun(int32_t index) {
 RuntimeObject* EditControlGTK::GetRunRange(int32_t index) {
   RebuildRuns();
   if (!CheckRunIndex(index)) return nullptr;
-  RuntimeObject* range = NewRange(RunStart(index), CharCount(AsStyleRun(mRuns[uint32_t(index)])->text));
+  RuntimeObject* range = NewRange(RunStart(index), mRuns[uint32_t(index)].length);
   if (!range) ReportFailedAssertion("Common/Linux/EditControlGTK", 2768, "td");
   return range;
 }

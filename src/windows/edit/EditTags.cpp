@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "graphics/UIFont.h"
@@ -381,6 +382,18 @@ int32_t EditControlGTK::GetSelAlignment() {
   return 1;
 }
 
+namespace {
+
+// What one tag says of a character's style, read from its name once per walk.
+struct TagMeaning {
+  enum Kind : uint8_t { kNone, kBold, kItalic, kUnderline, kFont, kSize, kColor } kind = kNone;
+  std::string font;
+  int32_t size = 0;
+  RGBColor color{};
+};
+
+}  // namespace
+
 void EditControlGTK::ForEachStyleSegment(const std::function<void(int32_t start, int32_t end, const CharStyle& style,
                                                                   const GtkTextIter* from, const GtkTextIter* to)>& visit) {
   CharStyle base;
@@ -394,38 +407,69 @@ void EditControlGTK::ForEachStyleSegment(const std::function<void(int32_t start,
     if (n > 0) visit(0, n, base, nullptr, nullptr);
     return;
   }
+  const bool styled = IsStyled();
+  // The buffer has few tags and every stretch carries some of them: each
+  // tag's name is read once, at its first meeting.
+  std::unordered_map<GtkTextTag*, TagMeaning> meanings;
+  auto meaningOf = [&](GtkTextTag* tag) -> const TagMeaning& {
+    auto found = meanings.find(tag);
+    if (found != meanings.end()) return found->second;
+    TagMeaning m;
+    const char* name = tag->name;
+    if (tag == mBoldTag) {
+      m.kind = TagMeaning::kBold;
+    } else if (tag == mItalicTag) {
+      m.kind = TagMeaning::kItalic;
+    } else if (tag == mUnderlineTag) {
+      m.kind = TagMeaning::kUnderline;
+    } else if (HasPrefix(name, kFontPrefix)) {
+      m.kind = TagMeaning::kFont;
+      const char* family = name + strlen(kFontPrefix);
+      string text(family, uint32_t(strlen(family)), kEncodingUTF8);
+      m.font = ResolveFontName(text, false).CString();
+    } else if (HasPrefix(name, kSizePrefix)) {
+      m.kind = TagMeaning::kSize;
+      m.size = ConvertFontSize(int32_t(strtoul(name + strlen(kSizePrefix), nullptr, 10)), false);
+    } else if (HasPrefix(name, kColorPrefix)) {
+      m.kind = TagMeaning::kColor;
+      m.color = ParseColorValue(name + strlen(kColorPrefix));
+    }
+    return meanings.emplace(tag, std::move(m)).first->second;
+  };
   GtkTextIter at;
   gtk_text_buffer_get_start_iter(mTextBuffer, &at);
-  const size_t fontLength = strlen(kFontPrefix), sizeLength = strlen(kSizePrefix), colorLength = strlen(kColorPrefix);
+  int32_t start = 0;
+  CharStyle style;
   while (!gtk_text_iter_is_end(&at)) {
-    int32_t start = gtk_text_iter_get_offset(&at);
-    CharStyle style = base;
-    // One look at the stretch's tags tells every attribute.
+    style = base;
+    // One look at the stretch's tags tells every attribute; the first tag of
+    // each kind, in the order GTK gives them, wins.
     bool font = false, size = false, color = false;
-    GSList* tags = gtk_text_iter_get_tags(&at);
+    GSList* tags = styled ? gtk_text_iter_get_tags(&at) : nullptr;
     for (GSList* t = tags; t; t = t->next) {
-      GtkTextTag* tag = GTK_TEXT_TAG(t->data);
-      if (!IsStyled()) break;
-      if (tag == mBoldTag) style.bold = true;
-      else if (tag == mItalicTag) style.italic = true;
-      else if (tag == mUnderlineTag) style.underline = true;
-      else if (!font && HasPrefix(tag->name, kFontPrefix)) {
-        font = true;
-        string name(tag->name + fontLength, uint32_t(strlen(tag->name + fontLength)), kEncodingUTF8);
-        style.font = ResolveFontName(name, false).CString();
-      } else if (!size && HasPrefix(tag->name, kSizePrefix)) {
-        size = true;
-        style.size = ConvertFontSize(int32_t(strtoul(tag->name + sizeLength, nullptr, 10)), false);
-      } else if (!color && HasPrefix(tag->name, kColorPrefix)) {
-        color = true;
-        RGBColor c = ParseColorValue(tag->name + colorLength);
-        style.red = c.red, style.green = c.green, style.blue = c.blue;
+      const TagMeaning& m = meaningOf(static_cast<GtkTextTag*>(t->data));
+      switch (m.kind) {
+        case TagMeaning::kBold: style.bold = true; break;
+        case TagMeaning::kItalic: style.italic = true; break;
+        case TagMeaning::kUnderline: style.underline = true; break;
+        case TagMeaning::kFont:
+          if (!font) font = true, style.font = m.font;
+          break;
+        case TagMeaning::kSize:
+          if (!size) size = true, style.size = m.size;
+          break;
+        case TagMeaning::kColor:
+          if (!color) color = true, style.red = m.color.red, style.green = m.color.green, style.blue = m.color.blue;
+          break;
+        case TagMeaning::kNone: break;
       }
     }
     g_slist_free(tags);
     // The next toggle of any tag, or the end: it always lies ahead.
     GtkTextIter from = at;
     gtk_text_iter_forward_to_tag_toggle(&at, nullptr);
-    visit(start, gtk_text_iter_get_offset(&at), style, &from, &at);
+    const int32_t end = gtk_text_iter_get_offset(&at);
+    visit(start, end, style, &from, &at);
+    start = end;
   }
 }

@@ -9,8 +9,11 @@ namespace {
 
 WindowPane* (*gFrontWindowQuery)() = nullptr;
 
-void RemoveFirst(SimpleVector<SubPane*>& list, SubPane* pane) {
-  for (uint32_t i = 0; i < list.size(); ++i)
+// A pane is in the list at most once (it is appended when made, and only
+// moved after). The search starts from the end: a closing window's panes
+// leave it last first.
+void RemoveFromList(SimpleVector<SubPane*>& list, SubPane* pane) {
+  for (uint32_t i = list.size(); i-- > 0;)
     if (list[i] == pane) {
       list.RemoveAt(i);
       return;
@@ -102,7 +105,7 @@ void WindowPane::RemoveChild(SubPane* pane) {
   if (pane->IsClosing()) RemoveFromPaneList(pane);
 }
 
-void WindowPane::RemoveFromPaneList(SubPane* pane) { RemoveFirst(mPaneList, pane); }
+void WindowPane::RemoveFromPaneList(SubPane* pane) { RemoveFromList(mPaneList, pane); }
 
 void WindowPane::RemoveToolbar(GtkWidget* toolbar) {
   for (uint32_t i = 0; i < mToolbars.size(); ++i)

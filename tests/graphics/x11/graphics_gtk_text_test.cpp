@@ -174,6 +174,30 @@ TEST_F(GraphicsGTKText, SystemIconWithoutAWidgetComesFromTheDefaultStyle) {
   ExpectIconIn(mPixels, 20, 30, 64, 40);
 }
 
+// One kind drawn at one size, at another, then at the first again: each
+// drawing fills its own box, and the same size gives the same pixels.
+TEST(GraphicsGTKIcons, OneKindAtSeveralSizesFillsEachBox) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{48, 48}, {20, 12}, {48, 48}};
+  canvas::Pixels drawn[3];
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    canvas::PixmapPane pane;
+    GraphicsGTK* g = NewGraphicsGTK(&pane);
+    g->DrawSystemIcon(2, 5, 7, sizes[i].w, sizes[i].h);
+    DeleteGraphics(g);
+    gdk_flush();
+    canvas::Read(pane.GetGdkWindow(), &drawn[i]);
+    ASSERT_NE(nullptr, drawn[i].pixbuf);
+    ExpectIconIn(drawn[i], 5, 7, sizes[i].w, sizes[i].h);
+  }
+  for (int y = 7; y < 7 + 48; ++y)
+    for (int x = 5; x < 5 + 48; ++x) ASSERT_EQ(drawn[0].At(x, y), drawn[2].At(x, y)) << x << "," << y;
+}
+
 GtkWidget* gIconWidget = nullptr;
 
 TEST(GraphicsGTKIcons, SystemIconInAWindowUsesThePanesWidget) {

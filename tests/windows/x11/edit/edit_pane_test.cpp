@@ -564,6 +564,67 @@ TEST_F(StyledTextOnPane, RunsFollowTheTagsAndIndexesPastThemRaise) {
   EXPECT_TRUE(mPane->GetStyleBold(3, 2, nullptr));
 }
 
+// Runs are counted in characters (two-, three- and four-byte ones here); a
+// toggle that changes no character style (the centred paragraph) starts no
+// run; a run handed out carries the text as it is now, the user's typing
+// included; and a run inserted at the count lands at the end of the text.
+TEST_F(StyledTextOnPane, RunsCountCharactersAndOnlyStyleChangesStartOne) {
+  // a, e acute, two ideographs, a face, "b", "b", a line end, "cc".
+  mPane->SetText(Text("a\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80" "bb\ncc"));
+  mPane->SetStyleBold(1, 3, true);
+  mPane->SetStyleColor(4, 2, 0xFF0000);
+  mPane->SetStyleSize(6, 1, 20);
+  mPane->SetStyleSize(7, 3, 20);
+  mPane->SetParagraphAlignment(8, 2, 2);
+  struct Expected {
+    const char* text;
+    int32_t start, length;
+    bool bold;
+    uint32_t color;
+    int32_t size;
+  };
+  const Expected runs[] = {{"a", 0, 1, false, 0, 0},
+                           {"\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC", 1, 3, true, 0, 0},
+                           {"\xF0\x9F\x98\x80" "b", 4, 2, false, 0xFF0000, 0},
+                           {"b\ncc", 6, 4, false, 0, 20}};
+  ASSERT_EQ(StyledTextRunCountGetter(mStyled), 4);
+  const std::string paneFont = Utf8(mPane->GetStyleFont(0, 1, nullptr));
+  for (int32_t i = 0; i < 4; ++i) {
+    const Expected& e = runs[i];
+    SCOPED_TRACE(i);
+    RuntimeObject* object = StyledTextRunGetter(mStyled, i);
+    ASSERT_NE(object, nullptr);
+    const StyleRunObject* run = AsStyleRun(object);
+    EXPECT_EQ(stringStorage::CString(run->text), std::string(e.text));
+    EXPECT_EQ(run->bold != 0, e.bold);
+    EXPECT_EQ(run->textColor, e.color);
+    EXPECT_EQ(run->size, e.size ? e.size : mPane->GetStyleSize(0, 1, nullptr));
+    EXPECT_EQ(stringStorage::CString(run->font), paneFont);
+    RuntimeUnlockObject(object);
+    RuntimeObject* range = TextRangeGetter(mStyled, i);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(reinterpret_cast<RangeObject*>(range)->startPos, e.start);
+    EXPECT_EQ(reinterpret_cast<RangeObject*>(range)->length, e.length);
+    RuntimeUnlockObject(range);
+  }
+
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_offset(mPane->TextBuffer(), &at, 0);
+  gtk_text_buffer_insert(mPane->TextBuffer(), &at, "zz", 2);
+  EXPECT_EQ(RunText(0), "zza");
+  EXPECT_EQ(RunText(3), "b\ncc");
+
+  RuntimeObject* run = NewStyleRun();
+  AsStyleRun(run)->text = stringStorage::FromBytes("\xC3\xA9!", 3, kEncodingUTF8);
+  AsStyleRun(run)->underline = 1;
+  InsertStyledTextRun(mStyled, run, 4);
+  RuntimeUnlockObject(run);
+  EXPECT_EQ(Utf8(mPane->GetText(kEncodingUTF8)),
+            "zza\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80" "bb\ncc\xC3\xA9!");
+  EXPECT_TRUE(mPane->GetStyleUnderline(12, 2, nullptr));
+  EXPECT_FALSE(mPane->GetStyleUnderline(11, 1, nullptr));
+}
+
 TEST_F(StyledTextOnPane, ParagraphsAndTheRunCacheFollowEveryChange) {
   mPane->SetText(Text("one\ntwo"));
   EXPECT_EQ(StyledTextParagraphCountGetter(mStyled), 2);
