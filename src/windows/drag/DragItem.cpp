@@ -357,9 +357,10 @@ __attribute__((noinline)) void DragItemFinalizerOf(RuntimeObject* item) {
   d->items = nullptr;
   while (DragFlavorRecord* f = d->flavors) {  // newest first
     d->flavors = f->next;
-    stringStorage::RemoveReference(f->text);
-    if (f->picture) RuntimeUnlockObject(f->picture);
-    if (f->folderItem) RuntimeUnlockObject(f->folderItem);
+    if (f->type == kFlavorText || f->type == kFlavorRawData)
+      stringStorage::RemoveReference(f->text);
+    else if (RuntimeObject* object = f->type == kFlavorPicture ? f->picture : f->folderItem)
+      RuntimeUnlockObject(object);
   }
   // The records go with their index.
   delete d->index;

@@ -21,13 +21,17 @@ struct DragItemRecord {
   VQ::Rect rect;
 };
 
+// The type decides which of the values the record holds: a drop of many files
+// keeps one record per file, so the record stays four words.
 struct DragFlavorRecord {
   DragFlavorRecord* next;
   int32_t number;
   uint32_t type;
-  stringStorage* text;     // 'TEXT' and 'MACD'; one reference
-  RuntimeObject* picture;  // 'PICT'; one reference
-  RuntimeObject* folderItem;  // 'FOLD'; one reference
+  union {
+    stringStorage* text;        // 'TEXT' and 'MACD'; one reference
+    RuntimeObject* picture;     // 'PICT'; one reference
+    RuntimeObject* folderItem;  // 'FOLD'; one reference
+  };
 };
 
 struct DragItemIndex;

@@ -183,6 +183,35 @@ TEST_F(DragItemTest, FolderItemsAndPicturesNeedAnObject) {
   EXPECT_EQ(0, dragItemGetHandle(mItem, 0));
 }
 
+// Releasing a drag item gives back once what each flavour holds: its text, its
+// raw data and its folder item, whether they share an item or not.
+TEST(DragItemRelease, GivesBackWhatEachFlavourHolds) {
+  RuntimeObject* folder = NewFolderItem(string("/tmp/dropped"));
+  ASSERT_NE(nullptr, folder);
+  string text("text"), type("ABCD"), data("data");
+  const int32_t folderRefs = folder->refCount, textRefs = text.Storage()->refCount;
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "one item" : "an item each");
+    RuntimeObject* item = CreateDragItemForRect(0, 0, 1, 1);
+    dragItemTextSetter(item, 0, text.Storage());
+    if (!shared) DragItemAddItem(item, 0, 0, 1, 1);
+    dragItemFolderItemSetter(item, 0, folder);
+    if (!shared) DragItemAddItem(item, 0, 0, 1, 1);
+    DragItemSetMacData(item, type.Storage(), data.Storage());
+    stringStorage* raw = AsDragItem(item)->flavors->text;  // the newest flavour
+    stringStorage::AddReference(raw);
+    const int32_t rawRefs = raw->refCount;
+    EXPECT_EQ(folderRefs + 1, folder->refCount);
+    EXPECT_EQ(textRefs + 1, text.Storage()->refCount);
+    RuntimeUnlockObject(item);
+    EXPECT_EQ(folderRefs, folder->refCount);
+    EXPECT_EQ(textRefs, text.Storage()->refCount);
+    EXPECT_EQ(rawRefs - 1, raw->refCount);
+    stringStorage::RemoveReference(raw);
+  }
+  RuntimeUnlockObject(folder);
+}
+
 // A DragItem made by compiled code starts with no record: the first flavour
 // and the first added item make its records, which go with it.
 TEST(DragItemRecords, AnItemMadeWithoutARectangleTakesItemsAndFlavours) {
