@@ -28,12 +28,17 @@ const std::string& SparseFile() {
     close(fd);
     static std::string made = pattern;
     atexit([] { unlink(made.c_str()); });
-    // One pass first, so that neither side pays for bringing the pages in.
-    FILE* warm = fopen(pattern, "r");
+    // Two passes first, so that neither side pays for bringing the pages in:
+    // the first makes them, the second is the one that promotes them to the
+    // page cache's active list, work of its own that would otherwise fall on
+    // whichever side reads first.
     std::vector<char> buffer(kChunk);
-    while (warm && fread(buffer.data(), 1, kChunk, warm) > 0) {
+    for (int pass = 0; pass < 2; pass++) {
+      FILE* warm = fopen(pattern, "r");
+      while (warm && fread(buffer.data(), 1, kChunk, warm) > 0) {
+      }
+      if (warm) fclose(warm);
     }
-    if (warm) fclose(warm);
     return made;
   }();
   return path;
