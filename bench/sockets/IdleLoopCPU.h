@@ -16,11 +16,37 @@ inline double ProcessCPUSeconds() {
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Turns an idle loop for ten seconds (a GLib timeout ends the wait); the
-// figure is the process's CPU time meanwhile.
-inline double IdleLoopCPUSeconds() {
+inline gboolean SetExpired(gpointer expired) {
+  *static_cast<bool*>(expired) = true;
+  return FALSE;
+}
+
+// Waits once for a timeout of a millisecond, then turns the loop without
+// waiting until nothing is due at once: a wake-up the set-up left pending (a
+// source attached, a descriptor watched) and the first run of the turn's
+// code, waiting and woken by a timeout, are no part of what an idle loop costs.
+inline void SettleLoop() {
   bool expired = false;
-  g_timeout_add(10000, [](gpointer e) -> gboolean { return *static_cast<bool*>(e) = true, FALSE; }, &expired);
+  g_timeout_add(1, SetExpired, &expired);
+  while (!expired) DoOneEvent(true);
+  for (int turns = 0; turns < 100 && g_main_context_pending(nullptr); ++turns) DoOneEvent(false);
+}
+
+// The time an idle loop turns: six and a half periods of the device polling
+// task (100 ticks, 1666 ms, each wake a little later than the last). A loop
+// that holds devices wakes six times for the task in every run, whatever its
+// phase; ten seconds, six periods to within the drift of its wakes, held
+// five of them in one run and six in the next.
+constexpr guint kIdleMilliseconds = 10833;
+
+// Turns an idle loop for kIdleMilliseconds (a GLib timeout ends the wait),
+// settled first; the figure is the process's CPU time meanwhile. A wake's CPU
+// time moves with the machine's load by a factor of two and more: the pairs
+// compare medians.
+inline double IdleLoopCPUSeconds() {
+  SettleLoop();
+  bool expired = false;
+  g_timeout_add(kIdleMilliseconds, SetExpired, &expired);
   double before = ProcessCPUSeconds();
   while (!expired) DoOneEvent(true);
   return ProcessCPUSeconds() - before;

@@ -132,8 +132,13 @@ void BM_IdleLoopWithOpenSerialPort(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(idle_loop_cpu::IdleLoopCPUSeconds() + 1e-3);
   RuntimeUnlockObject(serial);
 }
-BENCHMARK(BM_IdleLoopWithOpenSerialPort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleLoopWithOpenSerialPort)
+    ->Iterations(1)
+    ->Repetitions(vqbench::kNoisyRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 // CPU seconds (plus one millisecond, so that an idle baseline is not 0).
-VQ_BENCH_RATIO("BM_IdleLoopWithOpenSerialPort/iterations:1/manual_time", "BM_IdleLoop/iterations:1/manual_time", 1.2);
+VQ_BENCH_RATIO("BM_IdleLoopWithOpenSerialPort/iterations:1/repeats:5/manual_time",
+               "BM_IdleLoop/iterations:1/repeats:5/manual_time", 1.2);
 
 }  // namespace

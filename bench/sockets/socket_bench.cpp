@@ -181,7 +181,7 @@ VQ_BENCH_RATIO("BM_MainLoopRoundTrip/iterations:3", "BM_BlockingRoundTrip/iterat
 void BM_IdleLoop(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(IdleLoopCPUSeconds() + 1e-3);
 }
-BENCHMARK(BM_IdleLoop)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleLoop)->Iterations(1)->Repetitions(vqbench::kNoisyRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_IdleLoopWith100Connections(benchmark::State& state) {
   int port = 0, listener = ListenOnLoopback(&port);
@@ -199,8 +199,13 @@ void BM_IdleLoopWith100Connections(benchmark::State& state) {
   for (int fd : peers) close(fd);
   close(listener);
 }
-BENCHMARK(BM_IdleLoopWith100Connections)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleLoopWith100Connections)
+    ->Iterations(1)
+    ->Repetitions(vqbench::kNoisyRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 // The figures are CPU seconds (plus one millisecond, so that an idle baseline is not 0).
-VQ_BENCH_RATIO("BM_IdleLoopWith100Connections/iterations:1/manual_time", "BM_IdleLoop/iterations:1/manual_time", 1.2);
+VQ_BENCH_RATIO("BM_IdleLoopWith100Connections/iterations:1/repeats:5/manual_time",
+               "BM_IdleLoop/iterations:1/repeats:5/manual_time", 1.2);
 
 }  // namespace

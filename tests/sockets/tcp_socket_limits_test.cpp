@@ -276,6 +276,44 @@ TEST(SocketPollPass, WhatComesToOneOfManyIdleConnectionsReachesItAlone) {
   }
 }
 
+// A pass that begins with nothing ready in the epoll set lets the quiet
+// connections take the set's answer; a handler that changes another
+// connection's watch during the pass puts that one outside the answer. Here
+// the first connection polled sees its peer's reset, and its Error handler
+// resumes reading on a connection whose bytes arrived while it was paused:
+// those bytes come out of the same pass.
+TEST(SocketPollPass, AWatchChangedDuringAQuietPassIsPolledInThatPass) {
+  int port = 0, listener = BoundLoopbackSocket(SOCK_STREAM, &port);
+  ASSERT_EQ(0, listen(listener, 2));
+  RecordingDelegate resumed, reset;
+  // Polled last to first: the reset connection comes before the resumed one.
+  std::unique_ptr<TCPSocketPosix> later(NewTCPSocketPosix(nullptr, &resumed));
+  later->Connect("127.0.0.1", port);
+  int laterPeer = accept(listener, nullptr, nullptr);
+  std::unique_ptr<TCPSocketPosix> first(NewTCPSocketPosix(nullptr, &reset));
+  first->Connect("127.0.0.1", port);
+  int firstPeer = accept(listener, nullptr, nullptr);
+  ASSERT_TRUE(PollUntil([&] { return resumed.Saw("C") && reset.Saw("C"); }));
+  later->PauseReading(true);
+  first->PauseReading(true);
+  for (int i = 0; i < 3; ++i) PollSockets(false);
+  reset.onError = [&](TCPSocket*) { later->PauseReading(false); };
+  ASSERT_EQ(2, send(laterPeer, "hi", 2, 0));
+  struct linger abort = {1, 0};
+  setsockopt(firstPeer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  close(firstPeer);
+  usleep(20000);
+  ASSERT_TRUE(NoWatchedDescriptorReady());
+  PollSockets(false);
+  EXPECT_EQ(reset.Joined(), "C E102");
+  EXPECT_EQ(resumed.Joined(), "C D");
+  EXPECT_EQ(Text(later->ReadAll()), "hi");
+  later.reset();
+  first.reset();
+  close(laterPeer);
+  close(listener);
+}
+
 // A descriptor watched by a probe: each readiness counts, reads one byte and
 // may run something first (a turn of the loop) while the byte is still unread.
 struct WatchProbe {

@@ -51,6 +51,10 @@ int32_t gSocketEventSuspendCount = 0;
 bool gSocketsHadWork = false;
 // The pass whose one poll the sockets' readiness came from; 0 outside a pass.
 uint32_t gReadinessPass = 0;
+// The pass that began with nothing ready in the epoll set, and the set's
+// change count then: its watches answer for their sockets while it holds.
+uint32_t gQuietSetPass = 0;
+uint32_t gQuietSetChanges = 0;
 SocketOwnerHooks gOwnerHooks = {};
 
 // A socket's ready descriptor polls that socket at once. Only that socket: a
@@ -170,11 +174,33 @@ void IdleWhenNothingIsPolled() {
 
 
 bool SocketCore::TakePassReadiness(int32_t descriptor, short events, short* revents) {
-  if (gReadinessPass == 0 || mReadinessPass != gReadinessPass || mReadinessDescriptor != descriptor ||
-      (events & ~mReadinessEvents) != 0)
+  if (gReadinessPass == 0) return false;
+  if (gQuietSetPass == gReadinessPass) {
+    if (!TakePassNothingReady(descriptor, events)) return false;
+    *revents = 0;
+    return true;
+  }
+  if (mReadinessPass != gReadinessPass || mReadinessDescriptor != descriptor || (events & ~mReadinessEvents) != 0)
     return false;
   mReadinessPass = 0;
   *revents = short(mReadinessRevents & (events | POLLERR | POLLHUP | POLLNVAL));
+  return true;
+}
+
+bool SocketCore::TakePassNothingReady(int32_t descriptor, short events) {
+  if (gReadinessPass == 0) return false;
+  if (gQuietSetPass == gReadinessPass) {
+    // A watch set or changed since the set was asked is not in its answer.
+    if (mQuietSetTaken == gReadinessPass || gQuietSetChanges != WatchSetChangeCount() ||
+        mWatchedDescriptor != descriptor || (events & ~mWatchedEvents) != 0)
+      return false;
+    mQuietSetTaken = gReadinessPass;
+    return true;
+  }
+  if (mReadinessPass != gReadinessPass || mReadinessDescriptor != descriptor || (events & ~mReadinessEvents) != 0 ||
+      mReadinessRevents != 0)
+    return false;
+  mReadinessPass = 0;
   return true;
 }
 
@@ -215,13 +241,10 @@ bool SocketEventsSuspended() { return gSocketEventSuspendCount > 0; }
 namespace {
 
 // The descriptors of the sockets a pass reaches, with what each waits for,
-// and the sockets in the same order. Answers whether every one of them is
-// watched in the main context's epoll set for exactly those events.
-bool CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready,
-                               std::vector<SocketCore*>& sockets) {
+// and the sockets in the same order.
+void CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready, std::vector<SocketCore*>& sockets) {
   ready.clear();
   sockets.clear();
-  bool allWatched = true;
   SimpleVector<SocketCore*>& list = SocketPollList();
   for (uint32_t i = 0; i < list.size(); ++i) {
     SocketCore* socket = list[i];
@@ -229,12 +252,9 @@ bool CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready
     bool read = false, write = false;
     int32_t descriptor = socket->WatchedDescriptor(&read, &write);
     if (descriptor < 0) continue;
-    short events = short((read ? POLLIN : 0) | (write ? POLLOUT : 0));
-    if (socket->mWatchedDescriptor != descriptor || socket->mWatchedEvents != events) allWatched = false;
-    ready.push_back({descriptor, events, 0});
+    ready.push_back({descriptor, short((read ? POLLIN : 0) | (write ? POLLOUT : 0)), 0});
     sockets.push_back(socket);
   }
-  return allWatched;
 }
 
 // One poll for every descriptor the pass will reach, instead of one per
@@ -243,18 +263,25 @@ bool CollectWatchedDescriptors(bool skipOwned, std::vector<struct pollfd>& ready
 // socket's own poll or receive tells as much, and a datagram socket's receive
 // takes what is waiting in the same call.
 //
-// When the epoll set holds every one of these descriptors for exactly these
-// events and has none ready, the poll would answer nothing for any of them:
-// an idle loop holding many connections then asks the set (whose answer costs
-// the same for any number of descriptors) instead of polling each one. A
-// poll function other than the system's is always asked.
+// First the epoll set is asked (one system call for any number of watches).
+// When it has nothing ready, a poll would answer nothing for any descriptor
+// it watches for what its socket wants: an idle loop holding many
+// connections then neither lists nor polls them, and each socket takes the
+// set's answer at its turn, or polls its descriptor itself when its watch
+// does not cover it or changed meanwhile. A poll function other than the
+// system's is always asked.
 void PollListedDescriptors(uint32_t pass, bool skipOwned) {
   static std::vector<struct pollfd> ready;
   static std::vector<SocketCore*> sockets;
-  bool allWatched = CollectWatchedDescriptors(skipOwned, ready, sockets);
-  if (ready.size() < 2) return;
-  bool noneReady = allWatched && gSocketFunctions.poll == &::poll && NoWatchedDescriptorReady();
-  if (!noneReady && gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), 0) < 0) return;
+  if (SocketPollList().size() < 2) return;
+  if (gSocketFunctions.poll == &::poll && NoWatchedDescriptorReady()) {
+    gQuietSetPass = pass;
+    gQuietSetChanges = WatchSetChangeCount();
+    gReadinessPass = pass;
+    return;
+  }
+  CollectWatchedDescriptors(skipOwned, ready, sockets);
+  if (ready.size() < 2 || gSocketFunctions.poll(ready.data(), nfds_t(ready.size()), 0) < 0) return;
   for (size_t i = 0; i < ready.size(); ++i)
     sockets[i]->SetPassReadiness(pass, ready[i].fd, ready[i].events, ready[i].revents);
   gReadinessPass = pass;
@@ -283,7 +310,7 @@ bool PollSocketsOnce(bool skipOwned) {
     if (socket->mPassStamp == pass) continue;
     socket->mPassStamp = pass;
     if (skipOwned && socket->mOwner) continue;
-    if (!socket->QuietThisPass(pass)) socket->Poll();
+    if (!socket->QuietThisPass()) socket->Poll();
     if (i < list.size()) {
       SocketCore* now = list[i];
       if (now->HasDataToSend() || now->HasDataWaiting()) hadWork = true;

@@ -45,16 +45,21 @@ class SocketCore {
   void UpdateWatch();
 
   // A pass asks the kernel about every listed descriptor with one poll and
-  // leaves each socket its answer. Answers it (once) when it was for this
-  // descriptor and covers these events; otherwise, for a socket polled outside
-  // a pass, after a nested pass, or one whose descriptor or interest changed
-  // since, answers false and the socket polls its descriptor itself.
+  // leaves each socket its answer; or, when the main context's epoll set has
+  // nothing ready as the pass begins, the set answers "nothing" for every
+  // socket whose watch holds its descriptor for these events, until a watch
+  // changes. Answers it (once) when it was for this descriptor and covers
+  // these events; otherwise, for a socket polled outside a pass, after a
+  // nested pass, or one whose descriptor or interest changed since, answers
+  // false and the socket polls its descriptor itself.
   bool TakePassReadiness(int32_t descriptor, short events, short* revents);
+  // The same, taken only when the answer is that nothing is ready.
+  bool TakePassNothingReady(int32_t descriptor, short events);
   // The pass's poll found nothing for this socket and it holds nothing its
   // Poll could act on, so a Poll now would change nothing: the pass leaves it
   // out (taking the readiness as a Poll would). Most connections of a busy
   // server are quiet in any one pass. A socket that cannot tell answers false.
-  virtual bool QuietThisPass(uint32_t pass) { return false; }
+  virtual bool QuietThisPass() { return false; }
   void SetPassReadiness(uint32_t pass, int32_t descriptor, short events, short revents);
 
   RuntimeObject* mOwner;
@@ -77,6 +82,8 @@ class SocketCore {
   int32_t mReadinessDescriptor = -1;
   short mReadinessEvents = 0;
   short mReadinessRevents = 0;
+  // The pass whose quiet epoll set this socket took its answer from.
+  uint32_t mQuietSetTaken = 0;
   // The descriptor and events (poll bits) the watch holds in the main
   // context's epoll set, kept here so that a pass reads them with the rest of
   // the socket; -1 when the watch holds nothing.

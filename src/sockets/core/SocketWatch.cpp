@@ -16,6 +16,7 @@
 namespace {
 
 uint32_t gWakeCount = 0;
+uint32_t gSetChanges = 0;
 
 // Every watched descriptor is in one epoll set, and the main context watches
 // only that set's descriptor. A GLib source per device made each connection
@@ -148,6 +149,7 @@ void SocketWatch::Forget() {
   auto found = set.owners.find(mDescriptor);
   if (found != set.owners.end() && found->second == this) {
     set.owners.erase(found);
+    ++gSetChanges;
     // Fails harmlessly when the descriptor was closed first: closing took it out.
     epoll_ctl(set.epoll, EPOLL_CTL_DEL, mDescriptor, nullptr);
   }
@@ -169,6 +171,7 @@ void SocketWatch::Set(int32_t descriptor, bool read, bool write) {
     struct epoll_event change = {};
     change.events = condition;
     change.data.fd = descriptor;
+    ++gSetChanges;
     epoll_ctl(set.epoll, EPOLL_CTL_MOD, descriptor, &change);
     mCondition = condition;
     return;
@@ -177,6 +180,7 @@ void SocketWatch::Set(int32_t descriptor, bool read, bool write) {
   struct epoll_event added = {};
   added.events = condition;
   added.data.fd = descriptor;
+  ++gSetChanges;
   // Still registered: the number belonged to a device whose watch has not
   // forgotten it yet, or the descriptor was duplicated before it was closed.
   if (epoll_ctl(set.epoll, EPOLL_CTL_ADD, descriptor, &added) < 0 && errno == EEXIST)
@@ -187,6 +191,8 @@ void SocketWatch::Set(int32_t descriptor, bool read, bool write) {
 }
 
 uint32_t SocketWatchWakeCount() { return gWakeCount; }
+
+uint32_t WatchSetChangeCount() { return gSetChanges; }
 
 bool NoWatchedDescriptorReady() {
   WatchSet& set = Watches();

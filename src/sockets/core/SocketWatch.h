@@ -47,6 +47,10 @@ uint32_t SocketWatchWakeCount();
 // it is watched for (nor hung up or in error): one system call, whatever the
 // number of watches. False when anything is ready or the set cannot tell.
 bool NoWatchedDescriptorReady();
+// Counts the changes made to the set (descriptors added, changed or removed):
+// an answer of NoWatchedDescriptorReady speaks for the watches only while the
+// count has not moved since.
+uint32_t WatchSetChangeCount();
 
 // Keeps the loop from waiting while a listed socket holds an event it can
 // deliver now (a SendComplete raised by the send of the last poll, a refill):

@@ -551,17 +551,15 @@ bool TCPSocketPosix::HasDeliverableEvents() {
 // descriptor for everything it wants now and found nothing, no event waits
 // (delivered or held back), no reply waits to be sent and no error to be
 // closed after.
-bool TCPSocketPosix::QuietThisPass(uint32_t pass) {
+bool TCPSocketPosix::QuietThisPass() {
   if (mDescriptor < 0) return true;
-  if (mReadinessPass != pass || mReadinessDescriptor != mDescriptor || mReadinessRevents != 0) return false;
   if (mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
       mProgressPending || (mEvents & kSocketEventError) || (mConnected && mWantWrite))
     return false;
   bool read = false, write = false;
   WatchedDescriptor(&read, &write);
   short wanted = short((read ? POLLIN : 0) | (write ? POLLOUT : 0));
-  if (wanted & ~mReadinessEvents) return false;
-  mReadinessPass = 0;
+  if (!TakePassNothingReady(mDescriptor, wanted)) return false;
   mLastPollReadable = 0;
   return true;
 }

@@ -20,7 +20,7 @@ class TCPSocketPosix final : public TCPSocket {
   bool HasDataToSend() override { return BytesLeftToSend() != 0; }
   bool HasDataWaiting() override;
   bool HasDeliverableEvents() override;
-  bool QuietThisPass(uint32_t pass) override;
+  bool QuietThisPass() override;
   void ClearReceiveBuffer() override;
   void ClearSendBuffer() override;
   int32_t LocalPort() override;
