@@ -238,7 +238,9 @@ vqdbRecordTracking* vqdbFile::LoadPage(uint32_t number) {
   page->m_offsetsKept = true;
   Evict();
   Cache(number, page);
-  if (m_inTransaction && !m_failed && GetU32(page->m_image + kPageType) == kDataLeaf) RemoveOldDeleted(page);
+  if (m_inTransaction && !m_failed && GetU32(page->m_image + kPageType) == kDataLeaf &&
+      !(number < m_startPages.size() && (m_startPages[number] & kSwept)))
+    RemoveOldDeleted(page);
   return page;
 }
 
@@ -267,7 +269,13 @@ void vqdbFile::RemoveOldDeleted(vqdbRecordTracking* page) {
       }
     }
   }
-  if (!any || !MarkDirty(page)) return;
+  const uint32_t number = page->m_number;
+  if (!any) {
+    if (number < m_startPages.size()) m_startPages[number] |= kSwept;
+    return;
+  }
+  if (!MarkDirty(page)) return;
+  if (number < m_startPages.size()) m_startPages[number] |= kSwept;
   uint8_t* data = page->m_image + kPageHeaderSize;
   size_t used = GetU16(page->m_image + kPageUsed);
   size_t offset = 0;
@@ -337,9 +345,9 @@ bool vqdbFile::MarkDirty(vqdbRecordTracking* page, bool movesEntries) {
   if (m_failed) return Fail(EIO, "change", "an earlier write of this transaction failed");
   if (!BeginTransaction()) return false;
   uint32_t number = page->m_number;
-  if (number < m_startPageCount && !m_journaled[number]) {
+  if (number < m_startPageCount && !(m_startPages[number] & kJournaled)) {
     if (int rc = m_journal->Append(number, page->m_image)) return Fail(rc, "write", "journal");
-    m_journaled[number] = 1;
+    m_startPages[number] |= kJournaled;
   }
   page->m_dirty = true;
   if (GetU32(page->m_image + kPageGeneration) != m_generation) {
@@ -420,7 +428,7 @@ bool vqdbFile::BeginTransaction() {
   m_startPageCount = m_pageCount;
   m_startLength = length;
   memcpy(m_startHeader, header.databaseHeader, kHeaderSize);
-  m_journaled.assign(m_pageCount, 0);
+  m_startPages.assign(m_pageCount, 0);
   return WriteHeaderWords(m_generation, 1, true);
 }
 
@@ -468,7 +476,7 @@ bool vqdbFile::FlushPages() {
 
 bool vqdbFile::EndTransaction() {
   m_journal.reset();
-  m_journaled.clear();
+  m_startPages.clear();
   m_inTransaction = false;
   m_failed = false;
   m_chainHead = kNoPage;

@@ -301,7 +301,12 @@ class vqdbFile {
   uint32_t m_startPageCount = 0;
   uint64_t m_startLength = 0;
   uint8_t m_startHeader[vqdb::kHeaderSize] = {};
-  std::vector<uint8_t> m_journaled;  // per page existing at the start: before-image saved
+  // Per page existing at the start: kJournaled once its before-image is saved,
+  // kSwept once a load has shed its old deleted entries (a page the transaction
+  // reloads holds none: its own deletions carry this transaction's stamp).
+  std::vector<uint8_t> m_startPages;
+  static constexpr uint8_t kJournaled = 1;
+  static constexpr uint8_t kSwept = 2;
   std::unique_ptr<vqdb::JournalWriter> m_journal;
 
   std::vector<vqdbTableCursor*> m_cursors;

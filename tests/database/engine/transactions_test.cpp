@@ -187,6 +187,45 @@ TEST_F(TransactionsTest, PureReadsOfOldDeletedRecordsWriteNothing) {
   EXPECT_EQ(CheckFiles({Db()}), "");
 }
 
+// A leaf the cache lets go of and loads again within one transaction keeps the
+// rows this transaction deleted; in the next transaction the same load sheds them.
+TEST_F(TransactionsTest, ALeafLoadedAgainShedsOnlyRowsOfEarlierTransactions) {
+  MakeStart();
+  auto db = Open();
+  ASSERT_TRUE(db);
+  db->SetCacheBound(1);
+  auto entriesOfReloadedLeaf = [&](bool& dirty) {
+    // The other pages pass through the cache of one page, pushing the leaf out.
+    for (int round = 0; round < 3; ++round)
+      for (uint32_t number = 0; number < m_table; ++number) {
+        vqdbRecordTracking* page = db->GetPage(number);
+        EXPECT_TRUE(page) << db->LastError().message;
+        db->ReleasePage(page);
+      }
+    vqdbRecordTracking* leaf = db->GetPage(m_table);
+    EXPECT_TRUE(leaf) << db->LastError().message;
+    if (!leaf) return size_t(0);
+    dirty = leaf->Dirty();
+    size_t entries = 0;
+    for (EntryWalk walk(leaf->Image()); !walk.AtEnd(); walk.Next()) ++entries;
+    db->ReleasePage(leaf);
+    return entries;
+  };
+  bool dirty = false;
+  ASSERT_TRUE(db->BeginTransaction());
+  EXPECT_EQ(entriesOfReloadedLeaf(dirty), 3u);
+  ASSERT_TRUE(page_tables::DeleteRow(*db, m_table, 5));
+  EXPECT_EQ(entriesOfReloadedLeaf(dirty), 3u) << "a row this transaction deleted stays until it commits";
+  ASSERT_TRUE(db->Commit());
+  ASSERT_TRUE(db->BeginTransaction());
+  EXPECT_EQ(entriesOfReloadedLeaf(dirty), 2u) << "the next transaction's load sheds it";
+  EXPECT_TRUE(dirty);
+  ASSERT_TRUE(db->Commit());
+  EXPECT_EQ(ContentOf(*db)["t"].count(5), 0u);
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({Db()}), "");
+}
+
 TEST_F(TransactionsTest, AnInterruptedTransactionIsRolledBackAtOpen) {
   MakeStart();
   std::string start = ReadWhole(Db());
