@@ -78,6 +78,18 @@ void ZeroImage(uint8_t* image) {
 #endif
 }
 
+// The image's bytes from an offset to its end zeroed, the same way.
+void ZeroImageFrom(uint8_t* image, size_t from) {
+#if defined(__SSE2__)
+  size_t at = std::min(kPageSize, (from + 15) & ~size_t(15));
+  memset(image + from, 0, at - from);
+  const __m128i zero = _mm_setzero_si128();
+  for (; at < kPageSize; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at), zero);
+#else
+  memset(image + from, 0, kPageSize - from);
+#endif
+}
+
 }  // namespace
 
 void vqdbFile::Link(vqdbRecordTracking* page) {
@@ -124,10 +136,10 @@ void vqdbFile::Retire(vqdbRecordTracking* page) {
   else delete page;
 }
 
-vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page) {
+vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page, bool zeroed) {
   if (!page) {
     page = Recycled();
-    ZeroImage(page->m_image);
+    if (zeroed) ZeroImage(page->m_image);
   }
   page->m_number = number;
   page->m_pins = 1;
@@ -298,7 +310,14 @@ void vqdbFile::FreeOrphan(vqdbRecordTracking* page) {
   Retire(page);
 }
 
-vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber) {
+vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber, const vqdbFileHandle::Piece* pieces,
+                                      size_t count) {
+  size_t filled = 0;
+  for (size_t i = 0; i < count; ++i) filled += pieces[i].n;
+  if (filled > maxRecordBlockLength) {
+    Corrupt("a new page filled past its data area");
+    return nullptr;
+  }
   if (m_failed) {
     Fail(EIO, "new page", "an earlier write of this transaction failed");
     return nullptr;
@@ -315,10 +334,19 @@ vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber) {
     return nullptr;
   }
   m_pageCount = number + 1;
-  vqdbRecordTracking* page = Cache(number);
-  PutU32(page->m_image + kPageType, pageType);
-  PutU32(page->m_image + kPageTree, treeNumber);
+  // The bytes the pieces fill are not zeroed first. The header (used 0) is
+  // in place before MarkDirty, which walks the entries of a page it stamps.
+  vqdbRecordTracking* page = Cache(number, nullptr, false);
+  uint8_t* image = page->m_image;
+  memset(image, 0, kPageHeaderSize);
+  ZeroImageFrom(image, kPageHeaderSize + filled);
+  PutU32(image + kPageType, pageType);
+  PutU32(image + kPageTree, treeNumber);
   MarkDirty(page);  // a new page needs no before-image: this cannot fail
+  uint8_t* data = image + kPageHeaderSize;
+  for (size_t i = 0; i < count; data += pieces[i].n, ++i)
+    if (pieces[i].n) memcpy(data, pieces[i].bytes, pieces[i].n);
+  PutU16(image + kPageUsed, uint16_t(filled));
   return page;
 }
 

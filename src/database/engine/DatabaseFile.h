@@ -123,8 +123,12 @@ class vqdbFile {
   void ReleasePage(vqdbRecordTracking* page) {
     if (page && page->m_pins && --page->m_pins == 0 && page->m_orphan) FreeOrphan(page);
   }
-  // A new pinned page at the end of the file, already dirty; nil on failure.
-  vqdbRecordTracking* NewPage(uint32_t pageType, uint32_t treeNumber);
+  // A new pinned page at the end of the file, already dirty; nil on failure. Its
+  // data area holds the pieces laid one after another (`used` their total, at
+  // most the data area) and zeros after them: a page made by a split is filled
+  // at once instead of zeroed first and then overwritten.
+  vqdbRecordTracking* NewPage(uint32_t pageType, uint32_t treeNumber, const vqdbFileHandle::Piece* pieces = nullptr,
+                              size_t count = 0);
   // A new page whose tree number is its own number; kNoPage on failure.
   uint32_t NewRootPage(uint32_t pageType);
   // Must precede every change of a page image; false (error set) when the
@@ -246,7 +250,7 @@ class vqdbFile {
   vqdbRecordTracking* LoadPage(uint32_t number);
   void FreeOrphan(vqdbRecordTracking* page);
   // Caches a page object (a zeroed one when nil) under a number, pinned once.
-  vqdbRecordTracking* Cache(uint32_t number, vqdbRecordTracking* page = nullptr);
+  vqdbRecordTracking* Cache(uint32_t number, vqdbRecordTracking* page = nullptr, bool zeroed = true);
   vqdbRecordTracking* Recycled();
   void Retire(vqdbRecordTracking* page);
   void Link(vqdbRecordTracking* page);

@@ -152,19 +152,14 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t headLengt
   // A new page holding the parts one after another. With `lead`, the separator
   // that leads to it is built there from the first `leadLength` bytes it holds
   // (the new entry, whole once on the page), with the count of all its entries.
-  auto fillPage = [&](std::initializer_list<std::pair<const uint8_t*, size_t>> parts, uint32_t& number,
+  auto fillPage = [&](std::initializer_list<vqdbFileHandle::Piece> parts, uint32_t& number,
                       std::vector<uint8_t>* lead = nullptr, size_t leadLength = 0) {
-    vqdbRecordTracking* fresh = file->NewPage(type, tree);
+    vqdbRecordTracking* fresh = file->NewPage(type, tree, parts.begin(), parts.size());
     if (!fresh) return false;
     number = fresh->Number();
     file->ClaimPage(number, owner->m_tree);
     uint8_t* filledData = fresh->Image() + kPageHeaderSize;
-    size_t filled = 0;
-    for (auto& part : parts) {
-      if (part.second) memcpy(filledData + filled, part.first, part.second);
-      filled += part.second;
-    }
-    PutU16(fresh->Image() + kPageUsed, uint16_t(filled));
+    const size_t filled = GetU16(fresh->Image() + kPageUsed);
     if (lead)
       *lead = BuildBranchEntry(*file, CountEntries(type, filledData, filled), number,
                                owner->KeyOf(type, filledData, leadLength));

@@ -226,6 +226,50 @@ TEST_F(TransactionsTest, ALeafLoadedAgainShedsOnlyRowsOfEarlierTransactions) {
   EXPECT_EQ(CheckFiles({Db()}), "");
 }
 
+// A new page filled at its making holds its pieces and zeros up to its end, in
+// a page object that last held another page's bytes.
+TEST_F(TransactionsTest, ANewPageHoldsItsPiecesAndZerosAfterThem) {
+  MakeStart();
+  auto db = Open();
+  ASSERT_TRUE(db);
+  db->SetCacheBound(1);
+  ASSERT_TRUE(db->BeginTransaction());
+  for (int i = 0; i < 4; ++i) {
+    vqdbRecordTracking* junk = db->NewPage(kDataLeaf, 70);
+    ASSERT_TRUE(junk) << db->LastError().message;
+    memset(junk->Image() + kPageHeaderSize, 0xAB, maxRecordBlockLength);
+    db->ReleasePage(junk);
+  }
+  const std::string head = "0123456789abcdefg", tail(37, 'z');
+  struct Case {
+    std::vector<vqdbFileHandle::Piece> pieces;
+    std::string expected;
+  } cases[] = {
+      {{}, ""},
+      {{{head.data(), head.size()}}, head},
+      {{{head.data(), head.size()}, {nullptr, 0}, {tail.data(), tail.size()}}, head + tail},
+      {{{tail.data(), 15}, {head.data(), 1}}, tail.substr(0, 15) + head.substr(0, 1)},
+  };
+  for (const Case& c : cases) {
+    vqdbRecordTracking* page = db->NewPage(kBranchPage, 71, c.pieces.data(), c.pieces.size());
+    ASSERT_TRUE(page) << db->LastError().message;
+    const uint8_t* image = page->Image();
+    EXPECT_TRUE(page->Dirty());
+    EXPECT_EQ(GetU32(image + kPageType), kBranchPage);
+    EXPECT_EQ(GetU32(image + kPageTree), 71u);
+    EXPECT_EQ(GetU16(image + kPageUsed), c.expected.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image + kPageHeaderSize), c.expected.size()), c.expected);
+    size_t stray = 0;
+    for (size_t at = kPageHeaderSize + c.expected.size(); at < kPageSize; ++at) stray += image[at] != 0;
+    EXPECT_EQ(stray, 0u) << "bytes left over past " << c.expected.size();
+    db->ReleasePage(page);
+  }
+  const std::string tooLong(maxRecordBlockLength + 1, 'x');
+  vqdbFileHandle::Piece piece{tooLong.data(), tooLong.size()};
+  EXPECT_FALSE(db->NewPage(kDataLeaf, 72, &piece, 1));
+  ASSERT_TRUE(db->Rollback());
+}
+
 TEST_F(TransactionsTest, AnInterruptedTransactionIsRolledBackAtOpen) {
   MakeStart();
   std::string start = ReadWhole(Db());
