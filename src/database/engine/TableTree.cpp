@@ -430,6 +430,11 @@ Key vqdbTableCursor::KeyOf(uint32_t pageType, const uint8_t* entry, size_t lengt
   return EntryKey(pageType, entry, length, m_keyColumns.data(), m_keyColumns.size());
 }
 
+const Key& vqdbTableCursor::RecordKeyOf(const uint8_t* record, size_t length) {
+  EntryKeyInto(m_recordKey, kDataLeaf, record, length, m_keyColumns.data(), m_keyColumns.size());
+  return m_recordKey;
+}
+
 Key vqdbTableCursor::CurrentKey() {
   return HasEntry() ? KeyOf(m_head->Type(), m_head->Entry(), m_head->EntryLength()) : Key();
 }
@@ -912,7 +917,7 @@ bool vqdbInsertRecord(vqdbFile& file, const std::string& table, std::vector<uint
   if (record.size() <= 0xFFFF) PutU16(record.data(), uint16_t(record.size()));
   Stamp(file, record.data(), kLive);
   PutU32(record.data() + 6, file.NextRowID());
-  Key key = cursor->KeyOf(kDataLeaf, record.data(), record.size());
+  const Key& key = cursor->RecordKeyOf(record.data(), record.size());
   if (!cursor->InsertChecked(record, key, checkKey)) return false;
   file.KeepInsertCursor(std::move(cursor), table, keyColumns, n);
   return true;
