@@ -83,10 +83,15 @@ bool FindRow(vqdbTableCursor& cursor, Key& key, uint32_t id, uint32_t& kind, std
 class VisitedRows {
  public:
   bool Visit(uint32_t id) {
-    auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), id);
-    if (at != m_sorted.end() && *at == id) return false;
+    // Its place, looked for from the end: usually one or two steps.
+    const size_t n = m_sorted.size();
+    size_t at = n;
+    while (at > 0 && n - at < kNearEnd && m_sorted[at - 1] > id) --at;
+    const bool near = at == 0 || m_sorted[at - 1] <= id;
+    if (near ? at > 0 && m_sorted[at - 1] == id : std::binary_search(m_sorted.begin(), m_sorted.begin() + at, id))
+      return false;
     if (!m_others.empty() && m_others.count(id)) return false;
-    if (size_t(m_sorted.end() - at) <= kNearEnd) m_sorted.insert(at, id);
+    if (near) m_sorted.insert(m_sorted.begin() + at, id);
     else m_others.insert(id);
     return true;
   }
