@@ -250,8 +250,7 @@ vqdbRecordTracking* vqdbFile::LoadPage(uint32_t number) {
   page->m_offsetsKept = true;
   Evict();
   Cache(number, page);
-  if (m_inTransaction && !m_failed && GetU32(page->m_image + kPageType) == kDataLeaf &&
-      !(number < m_startPages.size() && (m_startPages[number] & kSwept)))
+  if (m_inTransaction && !m_failed && GetU32(page->m_image + kPageType) == kDataLeaf && !Swept(number))
     RemoveOldDeleted(page);
   return page;
 }
@@ -283,11 +282,11 @@ void vqdbFile::RemoveOldDeleted(vqdbRecordTracking* page) {
   }
   const uint32_t number = page->m_number;
   if (!any) {
-    if (number < m_startPages.size()) m_startPages[number] |= kSwept;
+    if (number < m_pageFlags.size()) m_pageFlags[number] |= kSwept;
     return;
   }
   if (!MarkDirty(page)) return;
-  if (number < m_startPages.size()) m_startPages[number] |= kSwept;
+  if (number < m_pageFlags.size()) m_pageFlags[number] |= kSwept;
   uint8_t* data = page->m_image + kPageHeaderSize;
   size_t used = GetU16(page->m_image + kPageUsed);
   size_t offset = 0;
@@ -311,7 +310,7 @@ void vqdbFile::FreeOrphan(vqdbRecordTracking* page) {
 }
 
 vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber, const vqdbFileHandle::Piece* pieces,
-                                      size_t count) {
+                                      size_t count, bool piecesSwept) {
   size_t filled = 0;
   for (size_t i = 0; i < count; ++i) filled += pieces[i].n;
   if (filled > maxRecordBlockLength) {
@@ -334,6 +333,8 @@ vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber, co
     return nullptr;
   }
   m_pageCount = number + 1;
+  if (m_pageFlags.size() < m_pageCount) m_pageFlags.resize(m_pageCount, 0);
+  if (count == 0 || piecesSwept) m_pageFlags[number] |= kSwept;
   // The bytes the pieces fill are not zeroed first. The header (used 0) is
   // in place before MarkDirty, which walks the entries of a page it stamps.
   vqdbRecordTracking* page = Cache(number, nullptr, false);
@@ -373,9 +374,9 @@ bool vqdbFile::MarkDirty(vqdbRecordTracking* page, bool movesEntries) {
   if (m_failed) return Fail(EIO, "change", "an earlier write of this transaction failed");
   if (!BeginTransaction()) return false;
   uint32_t number = page->m_number;
-  if (number < m_startPageCount && !(m_startPages[number] & kJournaled)) {
+  if (number < m_startPageCount && !(m_pageFlags[number] & kJournaled)) {
     if (int rc = m_journal->Append(number, page->m_image)) return Fail(rc, "write", "journal");
-    m_startPages[number] |= kJournaled;
+    m_pageFlags[number] |= kJournaled;
   }
   page->m_dirty = true;
   if (GetU32(page->m_image + kPageGeneration) != m_generation) {
@@ -456,7 +457,7 @@ bool vqdbFile::BeginTransaction() {
   m_startPageCount = m_pageCount;
   m_startLength = length;
   memcpy(m_startHeader, header.databaseHeader, kHeaderSize);
-  m_startPages.assign(m_pageCount, 0);
+  m_pageFlags.assign(m_pageCount, 0);
   return WriteHeaderWords(m_generation, 1, true);
 }
 
@@ -504,7 +505,7 @@ bool vqdbFile::FlushPages() {
 
 bool vqdbFile::EndTransaction() {
   m_journal.reset();
-  m_startPages.clear();
+  m_pageFlags.clear();
   m_inTransaction = false;
   m_failed = false;
   m_chainHead = kNoPage;

@@ -126,9 +126,16 @@ class vqdbFile {
   // A new pinned page at the end of the file, already dirty; nil on failure. Its
   // data area holds the pieces laid one after another (`used` their total, at
   // most the data area) and zeros after them: a page made by a split is filled
-  // at once instead of zeroed first and then overwritten.
+  // at once instead of zeroed first and then overwritten. piecesSwept tells
+  // that the pieces hold no deleted entry of an earlier transaction (they come
+  // from a page Swept answers true for).
   vqdbRecordTracking* NewPage(uint32_t pageType, uint32_t treeNumber, const vqdbFileHandle::Piece* pieces = nullptr,
-                              size_t count = 0);
+                              size_t count = 0, bool piecesSwept = false);
+  // True when, in the open transaction, the page holds no deleted entry of an
+  // earlier transaction: a load inside it shed them, or the page was made in it
+  // from such pages. Its later loads then need not look for them: every entry
+  // deleted since carries this transaction's stamp.
+  bool Swept(uint32_t number) const { return number < m_pageFlags.size() && (m_pageFlags[number] & kSwept); }
   // A new page whose tree number is its own number; kNoPage on failure.
   uint32_t NewRootPage(uint32_t pageType);
   // Must precede every change of a page image; false (error set) when the
@@ -305,10 +312,10 @@ class vqdbFile {
   uint32_t m_startPageCount = 0;
   uint64_t m_startLength = 0;
   uint8_t m_startHeader[vqdb::kHeaderSize] = {};
-  // Per page existing at the start: kJournaled once its before-image is saved,
-  // kSwept once a load has shed its old deleted entries (a page the transaction
-  // reloads holds none: its own deletions carry this transaction's stamp).
-  std::vector<uint8_t> m_startPages;
+  // Per page of the transaction: kJournaled once the before-image of a page
+  // existing at the start is saved; kSwept once the page holds no deleted entry
+  // of an earlier transaction (see Swept).
+  std::vector<uint8_t> m_pageFlags;
   static constexpr uint8_t kJournaled = 1;
   static constexpr uint8_t kSwept = 2;
   std::unique_ptr<vqdb::JournalWriter> m_journal;

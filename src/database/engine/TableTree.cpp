@@ -154,7 +154,7 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t headLengt
   // (the new entry, whole once on the page), with the count of all its entries.
   auto fillPage = [&](std::initializer_list<vqdbFileHandle::Piece> parts, uint32_t& number,
                       std::vector<uint8_t>* lead = nullptr, size_t leadLength = 0) {
-    vqdbRecordTracking* fresh = file->NewPage(type, tree, parts.begin(), parts.size());
+    vqdbRecordTracking* fresh = file->NewPage(type, tree, parts.begin(), parts.size(), file->Swept(pageNumber));
     if (!fresh) return false;
     number = fresh->Number();
     file->ClaimPage(number, owner->m_tree);

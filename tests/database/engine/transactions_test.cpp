@@ -226,6 +226,56 @@ TEST_F(TransactionsTest, ALeafLoadedAgainShedsOnlyRowsOfEarlierTransactions) {
   EXPECT_EQ(CheckFiles({Db()}), "");
 }
 
+// A leaf read before the transaction still holds a row deleted earlier; a split
+// moves that row to a new page, which sheds it when it is loaded again.
+TEST_F(TransactionsTest, ASplitOfALeafReadBeforeTheTransactionShedsOldDeletedRowsLater) {
+  MakeStart();
+  {
+    auto db = Open();
+    for (uint32_t id : {100u, 101u}) ASSERT_TRUE(page_tables::InsertRow(*db, m_table, id, std::string(2600, 'p')));
+    ASSERT_TRUE(db->Commit());
+    ASSERT_TRUE(page_tables::DeleteRow(*db, m_table, 101));
+    ASSERT_TRUE(db->Close());
+  }
+  auto db = Open();
+  ASSERT_TRUE(db);
+  vqdbRecordTracking* leaf = db->GetPage(m_table);  // a pure read: nothing shed
+  ASSERT_TRUE(leaf);
+  db->ReleasePage(leaf);
+  ASSERT_FALSE(db->InTransaction());
+  const std::string payload(3000, 'n');
+  Value value;
+  value.bytes = reinterpret_cast<const uint8_t*>(payload.data());
+  value.length = uint32_t(payload.size());
+  vqdbFieldDescriptor field{1, kTypeBinary, 0};
+  ASSERT_TRUE(vqdbInsertRecord(*db, "t", vqdbBuildRecord(&field, 1, &value), nullptr, 0, false))
+      << db->LastError().message;
+  const uint32_t tailPage = db->PageCount() - 1;
+  vqdbRecordTracking* tail = db->GetPage(tailPage);
+  ASSERT_TRUE(tail);
+  ASSERT_EQ(GetU32(tail->Image() + kPageType), kDataLeaf);
+  size_t entries = 0;
+  for (EntryWalk walk(tail->Image()); !walk.AtEnd(); walk.Next()) ++entries;
+  ASSERT_EQ(entries, 2u) << "rows 100 and 101 moved to a new page";
+  db->ReleasePage(tail);
+  db->SetCacheBound(1);
+  for (int round = 0; round < 3; ++round)
+    for (uint32_t number = 0; number < m_table; ++number) {
+      vqdbRecordTracking* page = db->GetPage(number);
+      ASSERT_TRUE(page) << db->LastError().message;
+      db->ReleasePage(page);
+    }
+  tail = db->GetPage(tailPage);
+  ASSERT_TRUE(tail);
+  entries = 0;
+  for (EntryWalk walk(tail->Image()); !walk.AtEnd(); walk.Next()) ++entries;
+  EXPECT_EQ(entries, 1u) << "loaded again, the new page sheds row 101";
+  EXPECT_TRUE(tail->Dirty());
+  db->ReleasePage(tail);
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({Db()}), "");
+}
+
 // A new page filled at its making holds its pieces and zeros up to its end, in
 // a page object that last held another page's bytes.
 TEST_F(TransactionsTest, ANewPageHoldsItsPiecesAndZerosAfterThem) {
