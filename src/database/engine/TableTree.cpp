@@ -40,8 +40,9 @@ inline int CompareSeparator(const uint8_t* key, size_t keyLength, const uint8_t*
 }
 
 // A sought key as each level of a search compares it. A key of one Long part
-// compares a leaf entry as two words, in line (vqdbOrderLongKey); any other leaf
-// entry goes the general way. Its separators, five bytes long as the key,
+// compares a leaf entry as two words, in line (vqdbOrderLongKey); a keyless
+// table's leaf entry compares as its row id's four bytes, in place; any other
+// leaf entry goes the general way. Its separators, five bytes long as the key,
 // compare as the lead byte and then one word.
 class SoughtKey {
  public:
@@ -50,7 +51,8 @@ class SoughtKey {
     m_word = vqdbIsLongKey(key, length, keyColumns.size());
     if (m_word) m_given = GetU32(key + 1);
   }
-  int Compare(uint32_t type, const uint8_t* entry, size_t length) const {
+  // Kept inside the search's loops: out of line, every comparison paid a call.
+  __attribute__((always_inline)) int Compare(uint32_t type, const uint8_t* entry, size_t length) const {
     if (type == kBranchPage) {
       const uint8_t* separator = entry + kBranchHead;
       if (m_word && length - kBranchHead == 5 && separator[0] == 0x01) {
@@ -62,6 +64,11 @@ class SoughtKey {
     int order;
     if (m_word && type == kDataLeaf && vqdbOrderLongKey(m_given, entry, length, m_keyColumns[0], &order))
       return order;
+    if (type == kDataLeaf && m_keyColumns.empty() && length >= 10) {
+      // A keyless table's key: the row id's bytes, least significant first.
+      const uint8_t id[4] = {entry[9], entry[8], entry[7], entry[6]};
+      return CompareSeparator(m_key, m_length, id, 4);
+    }
     return vqdbCompareWithEntryKey(m_key, m_length, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
   }
 
