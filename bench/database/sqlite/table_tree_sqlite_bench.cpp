@@ -344,16 +344,30 @@ const std::vector<uint8_t>& BlobValue() {
 // Each into a fresh file: blob row ids are keyed least significant byte first, so
 // a blob written next to others scatters its chunks over their leaves (reported
 // by the insert benchmarks' random case instead).
+//
+// The first pass of a side pays once what later ones find ready: the code met
+// for the first time (translated under the emulator) and the heap grown for the
+// page images and the value read back, touched for the first time. The side
+// timed first paid it for both. Each side makes one pass before it is timed.
+void EngineBlobWriteRead(vqdbFile& db) {
+  uint32_t id;
+  if (!db.WriteBlob(BlobValue().data(), kBlobBytes, id) || !db.Commit()) abort();
+  auto back = vqdbReadBlob(db, id);
+  if (!back || *back != BlobValue()) abort();
+}
+
 void BM_EngineBlobWriteRead(benchmark::State& state) {
   BlobValue();  // made before the clock runs, as for SQLite below
+  {
+    auto db = EngineDatabase("blob.db");
+    EngineBlobWriteRead(*db);
+    db->Close();
+  }
   for (auto _ : state) {
     state.PauseTiming();
     auto db = EngineDatabase("blob.db");
     state.ResumeTiming();
-    uint32_t id;
-    if (!db->WriteBlob(BlobValue().data(), kBlobBytes, id) || !db->Commit()) abort();
-    auto back = vqdbReadBlob(*db, id);
-    if (!back || *back != BlobValue()) abort();
+    EngineBlobWriteRead(*db);
     state.PauseTiming();
     db->Close();
     state.ResumeTiming();
@@ -361,28 +375,40 @@ void BM_EngineBlobWriteRead(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineBlobWriteRead)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+void SqliteBlobWriteRead(sqlite3* db, sqlite3_stmt* insert) {
+  SqliteExec(db, "BEGIN");
+  sqlite3_bind_int(insert, 1, int(kBlobBytes));
+  if (sqlite3_step(insert) != SQLITE_DONE) abort();
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(db, "main", "t", "v", 1, 1, &blob) != SQLITE_OK ||
+      sqlite3_blob_write(blob, BlobValue().data(), int(kBlobBytes), 0) != SQLITE_OK)
+    abort();
+  sqlite3_blob_close(blob);
+  SqliteExec(db, "COMMIT");
+  // The value read back goes into new memory, as the engine's read returns it:
+  // under the emulator, touching 2 MB of fresh pages costs more than the read.
+  std::vector<uint8_t> back(kBlobBytes);
+  if (sqlite3_blob_open(db, "main", "t", "v", 1, 0, &blob) != SQLITE_OK ||
+      sqlite3_blob_read(blob, back.data(), int(kBlobBytes), 0) != SQLITE_OK || back != BlobValue())
+    abort();
+  sqlite3_blob_close(blob);
+}
+
 void BM_SqliteBlobWriteRead(benchmark::State& state) {
+  BlobValue();
+  {
+    sqlite3* db = SqliteDatabase("blob.sqlite");
+    sqlite3_stmt* insert = Prepare(db, "INSERT INTO t VALUES (1, zeroblob(?))");
+    SqliteBlobWriteRead(db, insert);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     sqlite3* db = SqliteDatabase("blob.sqlite");
     sqlite3_stmt* insert = Prepare(db, "INSERT INTO t VALUES (1, zeroblob(?))");
     state.ResumeTiming();
-    SqliteExec(db, "BEGIN");
-    sqlite3_bind_int(insert, 1, int(kBlobBytes));
-    if (sqlite3_step(insert) != SQLITE_DONE) abort();
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(db, "main", "t", "v", 1, 1, &blob) != SQLITE_OK ||
-        sqlite3_blob_write(blob, BlobValue().data(), int(kBlobBytes), 0) != SQLITE_OK)
-      abort();
-    sqlite3_blob_close(blob);
-    SqliteExec(db, "COMMIT");
-    // The value read back goes into new memory, as the engine's read returns it:
-    // under the emulator, touching 2 MB of fresh pages costs more than the read.
-    std::vector<uint8_t> back(kBlobBytes);
-    if (sqlite3_blob_open(db, "main", "t", "v", 1, 0, &blob) != SQLITE_OK ||
-        sqlite3_blob_read(blob, back.data(), int(kBlobBytes), 0) != SQLITE_OK || back != BlobValue())
-      abort();
-    sqlite3_blob_close(blob);
+    SqliteBlobWriteRead(db, insert);
     state.PauseTiming();
     sqlite3_finalize(insert);
     sqlite3_close(db);

@@ -74,6 +74,34 @@ bool FindRow(vqdbTableCursor& cursor, Key& key, uint32_t id, uint32_t& kind, std
   return false;
 }
 
+// The row ids a read or delete has visited. A value's rows come in nearly
+// ascending ids (its lists come after their chunks), so an id usually goes in
+// at or near the end of a sorted list: a search and a short move, where a hash
+// set allocated a node for each. An id that would go further in (only a
+// damaged value's order) goes to a hash set, so no visit moves more than a few
+// ids whatever the order. False when the id was visited already.
+class VisitedRows {
+ public:
+  bool Visit(uint32_t id) {
+    // Its place, looked for from the end: usually one or two steps.
+    const size_t n = m_sorted.size();
+    size_t at = n;
+    while (at > 0 && n - at < kNearEnd && m_sorted[at - 1] > id) --at;
+    const bool near = at == 0 || m_sorted[at - 1] <= id;
+    if (near ? at > 0 && m_sorted[at - 1] == id : std::binary_search(m_sorted.begin(), m_sorted.begin() + at, id))
+      return false;
+    if (!m_others.empty() && m_others.count(id)) return false;
+    if (near) m_sorted.insert(m_sorted.begin() + at, id);
+    else m_others.insert(id);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kNearEnd = 16;
+  std::vector<uint32_t> m_sorted;
+  std::unordered_set<uint32_t> m_others;
+};
+
 // A list being read or deleted: its items and the next one to visit. Lists are
 // followed with a stack of their own rather than by recursion: a value nests one
 // list per 500 chunks, so its depth grows with its length, and only the rows
@@ -85,12 +113,12 @@ struct OpenList {
 
 bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& out) {
   vqdbFile& file = cursor.File();
-  std::unordered_set<uint32_t> seen;
+  VisitedRows seen;
   std::vector<OpenList> lists;
   Key key;
   uint32_t id = blobID;
   for (;;) {
-    if (!seen.insert(id).second)
+    if (!seen.Visit(id))
       return file.SetError(kvqdbInternalError, "the database is damaged: a blob list names a row twice");
     uint32_t kind;
     std::vector<uint8_t> payload;
@@ -118,7 +146,7 @@ bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& ou
 }
 
 bool DeleteRows(vqdbTableCursor& cursor, uint32_t blobID) {
-  std::unordered_set<uint32_t> seen;
+  VisitedRows seen;
   std::vector<OpenList> lists;
   Key key;
   uint32_t id = blobID;
@@ -127,7 +155,7 @@ bool DeleteRows(vqdbTableCursor& cursor, uint32_t blobID) {
     uint32_t kind;
     std::vector<uint8_t> payload;
     // The items' own results are not looked at: what is left of a damaged value goes.
-    if (seen.insert(id).second && FindRow(cursor, key, id, kind, payload, true)) {
+    if (seen.Visit(id) && FindRow(cursor, key, id, kind, payload, true)) {
       if (first) found = true;
       if (kind == kListKind && payload.size() / 8 <= kListItems) lists.push_back(OpenList{std::move(payload), 0});
     }

@@ -78,6 +78,18 @@ void ZeroImage(uint8_t* image) {
 #endif
 }
 
+// The image's bytes from an offset to its end zeroed, the same way.
+void ZeroImageFrom(uint8_t* image, size_t from) {
+#if defined(__SSE2__)
+  size_t at = std::min(kPageSize, (from + 15) & ~size_t(15));
+  memset(image + from, 0, at - from);
+  const __m128i zero = _mm_setzero_si128();
+  for (; at < kPageSize; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at), zero);
+#else
+  memset(image + from, 0, kPageSize - from);
+#endif
+}
+
 }  // namespace
 
 void vqdbFile::Link(vqdbRecordTracking* page) {
@@ -124,10 +136,10 @@ void vqdbFile::Retire(vqdbRecordTracking* page) {
   else delete page;
 }
 
-vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page) {
+vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page, bool zeroed) {
   if (!page) {
     page = Recycled();
-    ZeroImage(page->m_image);
+    if (zeroed) ZeroImage(page->m_image);
   }
   page->m_number = number;
   page->m_pins = 1;
@@ -238,7 +250,8 @@ vqdbRecordTracking* vqdbFile::LoadPage(uint32_t number) {
   page->m_offsetsKept = true;
   Evict();
   Cache(number, page);
-  if (m_inTransaction && !m_failed && GetU32(page->m_image + kPageType) == kDataLeaf) RemoveOldDeleted(page);
+  if (m_inTransaction && !m_failed && GetU32(page->m_image + kPageType) == kDataLeaf && !Swept(number))
+    RemoveOldDeleted(page);
   return page;
 }
 
@@ -267,7 +280,13 @@ void vqdbFile::RemoveOldDeleted(vqdbRecordTracking* page) {
       }
     }
   }
-  if (!any || !MarkDirty(page)) return;
+  const uint32_t number = page->m_number;
+  if (!any) {
+    if (number < m_pageFlags.size()) m_pageFlags[number] |= kSwept;
+    return;
+  }
+  if (!MarkDirty(page)) return;
+  if (number < m_pageFlags.size()) m_pageFlags[number] |= kSwept;
   uint8_t* data = page->m_image + kPageHeaderSize;
   size_t used = GetU16(page->m_image + kPageUsed);
   size_t offset = 0;
@@ -290,7 +309,14 @@ void vqdbFile::FreeOrphan(vqdbRecordTracking* page) {
   Retire(page);
 }
 
-vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber) {
+vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber, const vqdbFileHandle::Piece* pieces,
+                                      size_t count, bool piecesSwept) {
+  size_t filled = 0;
+  for (size_t i = 0; i < count; ++i) filled += pieces[i].n;
+  if (filled > maxRecordBlockLength) {
+    Corrupt("a new page filled past its data area");
+    return nullptr;
+  }
   if (m_failed) {
     Fail(EIO, "new page", "an earlier write of this transaction failed");
     return nullptr;
@@ -307,10 +333,21 @@ vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber) {
     return nullptr;
   }
   m_pageCount = number + 1;
-  vqdbRecordTracking* page = Cache(number);
-  PutU32(page->m_image + kPageType, pageType);
-  PutU32(page->m_image + kPageTree, treeNumber);
+  if (m_pageFlags.size() < m_pageCount) m_pageFlags.resize(m_pageCount, 0);
+  if (count == 0 || piecesSwept) m_pageFlags[number] |= kSwept;
+  // The bytes the pieces fill are not zeroed first. The header (used 0) is
+  // in place before MarkDirty, which walks the entries of a page it stamps.
+  vqdbRecordTracking* page = Cache(number, nullptr, false);
+  uint8_t* image = page->m_image;
+  memset(image, 0, kPageHeaderSize);
+  ZeroImageFrom(image, kPageHeaderSize + filled);
+  PutU32(image + kPageType, pageType);
+  PutU32(image + kPageTree, treeNumber);
   MarkDirty(page);  // a new page needs no before-image: this cannot fail
+  uint8_t* data = image + kPageHeaderSize;
+  for (size_t i = 0; i < count; data += pieces[i].n, ++i)
+    if (pieces[i].n) memcpy(data, pieces[i].bytes, pieces[i].n);
+  PutU16(image + kPageUsed, uint16_t(filled));
   return page;
 }
 
@@ -337,9 +374,9 @@ bool vqdbFile::MarkDirty(vqdbRecordTracking* page, bool movesEntries) {
   if (m_failed) return Fail(EIO, "change", "an earlier write of this transaction failed");
   if (!BeginTransaction()) return false;
   uint32_t number = page->m_number;
-  if (number < m_startPageCount && !m_journaled[number]) {
+  if (number < m_startPageCount && !(m_pageFlags[number] & kJournaled)) {
     if (int rc = m_journal->Append(number, page->m_image)) return Fail(rc, "write", "journal");
-    m_journaled[number] = 1;
+    m_pageFlags[number] |= kJournaled;
   }
   page->m_dirty = true;
   if (GetU32(page->m_image + kPageGeneration) != m_generation) {
@@ -420,7 +457,7 @@ bool vqdbFile::BeginTransaction() {
   m_startPageCount = m_pageCount;
   m_startLength = length;
   memcpy(m_startHeader, header.databaseHeader, kHeaderSize);
-  m_journaled.assign(m_pageCount, 0);
+  m_pageFlags.assign(m_pageCount, 0);
   return WriteHeaderWords(m_generation, 1, true);
 }
 
@@ -468,7 +505,7 @@ bool vqdbFile::FlushPages() {
 
 bool vqdbFile::EndTransaction() {
   m_journal.reset();
-  m_journaled.clear();
+  m_pageFlags.clear();
   m_inTransaction = false;
   m_failed = false;
   m_chainHead = kNoPage;

@@ -123,8 +123,19 @@ class vqdbFile {
   void ReleasePage(vqdbRecordTracking* page) {
     if (page && page->m_pins && --page->m_pins == 0 && page->m_orphan) FreeOrphan(page);
   }
-  // A new pinned page at the end of the file, already dirty; nil on failure.
-  vqdbRecordTracking* NewPage(uint32_t pageType, uint32_t treeNumber);
+  // A new pinned page at the end of the file, already dirty; nil on failure. Its
+  // data area holds the pieces laid one after another (`used` their total, at
+  // most the data area) and zeros after them: a page made by a split is filled
+  // at once instead of zeroed first and then overwritten. piecesSwept tells
+  // that the pieces hold no deleted entry of an earlier transaction (they come
+  // from a page Swept answers true for).
+  vqdbRecordTracking* NewPage(uint32_t pageType, uint32_t treeNumber, const vqdbFileHandle::Piece* pieces = nullptr,
+                              size_t count = 0, bool piecesSwept = false);
+  // True when, in the open transaction, the page holds no deleted entry of an
+  // earlier transaction: a load inside it shed them, or the page was made in it
+  // from such pages. Its later loads then need not look for them: every entry
+  // deleted since carries this transaction's stamp.
+  bool Swept(uint32_t number) const { return number < m_pageFlags.size() && (m_pageFlags[number] & kSwept); }
   // A new page whose tree number is its own number; kNoPage on failure.
   uint32_t NewRootPage(uint32_t pageType);
   // Must precede every change of a page image; false (error set) when the
@@ -246,7 +257,7 @@ class vqdbFile {
   vqdbRecordTracking* LoadPage(uint32_t number);
   void FreeOrphan(vqdbRecordTracking* page);
   // Caches a page object (a zeroed one when nil) under a number, pinned once.
-  vqdbRecordTracking* Cache(uint32_t number, vqdbRecordTracking* page = nullptr);
+  vqdbRecordTracking* Cache(uint32_t number, vqdbRecordTracking* page = nullptr, bool zeroed = true);
   vqdbRecordTracking* Recycled();
   void Retire(vqdbRecordTracking* page);
   void Link(vqdbRecordTracking* page);
@@ -301,7 +312,12 @@ class vqdbFile {
   uint32_t m_startPageCount = 0;
   uint64_t m_startLength = 0;
   uint8_t m_startHeader[vqdb::kHeaderSize] = {};
-  std::vector<uint8_t> m_journaled;  // per page existing at the start: before-image saved
+  // Per page of the transaction: kJournaled once the before-image of a page
+  // existing at the start is saved; kSwept once the page holds no deleted entry
+  // of an earlier transaction (see Swept).
+  std::vector<uint8_t> m_pageFlags;
+  static constexpr uint8_t kJournaled = 1;
+  static constexpr uint8_t kSwept = 2;
   std::unique_ptr<vqdb::JournalWriter> m_journal;
 
   std::vector<vqdbTableCursor*> m_cursors;

@@ -210,6 +210,18 @@ Key RecordKey(const uint8_t* record, size_t length, const uint8_t* keyColumns, s
 
 void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
                   size_t keyCount) {
+  // A record keyed by one Long column that leads it (every integer primary
+  // key): the part's five bytes at once, as AppendSigned spells them.
+  if (pageType == kDataLeaf && keyCount == 1 && length >= 16 && entry[10] == keyColumns[0] &&
+      entry[11] == kTypeLong) {
+    out.resize(5);
+    out[0] = 0x01;
+    out[1] = entry[12] ^ 0x80;
+    out[2] = entry[13];
+    out[3] = entry[14];
+    out[4] = entry[15];
+    return;
+  }
   out.clear();
   KeyBuilder sink{out};
   AppendEntryKey(sink, pageType, entry, length, keyColumns, keyCount);

@@ -40,8 +40,9 @@ inline int CompareSeparator(const uint8_t* key, size_t keyLength, const uint8_t*
 }
 
 // A sought key as each level of a search compares it. A key of one Long part
-// compares a leaf entry as two words, in line (vqdbOrderLongKey); any other leaf
-// entry goes the general way. Its separators, five bytes long as the key,
+// compares a leaf entry as two words, in line (vqdbOrderLongKey); a keyless
+// table's leaf entry compares as its row id's four bytes, in place; any other
+// leaf entry goes the general way. Its separators, five bytes long as the key,
 // compare as the lead byte and then one word.
 class SoughtKey {
  public:
@@ -50,7 +51,8 @@ class SoughtKey {
     m_word = vqdbIsLongKey(key, length, keyColumns.size());
     if (m_word) m_given = GetU32(key + 1);
   }
-  int Compare(uint32_t type, const uint8_t* entry, size_t length) const {
+  // Kept inside the search's loops: out of line, every comparison paid a call.
+  __attribute__((always_inline)) int Compare(uint32_t type, const uint8_t* entry, size_t length) const {
     if (type == kBranchPage) {
       const uint8_t* separator = entry + kBranchHead;
       if (m_word && length - kBranchHead == 5 && separator[0] == 0x01) {
@@ -62,6 +64,11 @@ class SoughtKey {
     int order;
     if (m_word && type == kDataLeaf && vqdbOrderLongKey(m_given, entry, length, m_keyColumns[0], &order))
       return order;
+    if (type == kDataLeaf && m_keyColumns.empty() && length >= 10) {
+      // A keyless table's key: the row id's bytes, least significant first.
+      const uint8_t id[4] = {entry[9], entry[8], entry[7], entry[6]};
+      return CompareSeparator(m_key, m_length, id, 4);
+    }
     return vqdbCompareWithEntryKey(m_key, m_length, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
   }
 
@@ -152,19 +159,14 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t headLengt
   // A new page holding the parts one after another. With `lead`, the separator
   // that leads to it is built there from the first `leadLength` bytes it holds
   // (the new entry, whole once on the page), with the count of all its entries.
-  auto fillPage = [&](std::initializer_list<std::pair<const uint8_t*, size_t>> parts, uint32_t& number,
+  auto fillPage = [&](std::initializer_list<vqdbFileHandle::Piece> parts, uint32_t& number,
                       std::vector<uint8_t>* lead = nullptr, size_t leadLength = 0) {
-    vqdbRecordTracking* fresh = file->NewPage(type, tree);
+    vqdbRecordTracking* fresh = file->NewPage(type, tree, parts.begin(), parts.size(), file->Swept(pageNumber));
     if (!fresh) return false;
     number = fresh->Number();
     file->ClaimPage(number, owner->m_tree);
     uint8_t* filledData = fresh->Image() + kPageHeaderSize;
-    size_t filled = 0;
-    for (auto& part : parts) {
-      if (part.second) memcpy(filledData + filled, part.first, part.second);
-      filled += part.second;
-    }
-    PutU16(fresh->Image() + kPageUsed, uint16_t(filled));
+    const size_t filled = GetU16(fresh->Image() + kPageUsed);
     if (lead)
       *lead = BuildBranchEntry(*file, CountEntries(type, filledData, filled), number,
                                owner->KeyOf(type, filledData, leadLength));
@@ -433,6 +435,11 @@ bool vqdbTableCursor::Reseat() {
 
 Key vqdbTableCursor::KeyOf(uint32_t pageType, const uint8_t* entry, size_t length) const {
   return EntryKey(pageType, entry, length, m_keyColumns.data(), m_keyColumns.size());
+}
+
+const Key& vqdbTableCursor::RecordKeyOf(const uint8_t* record, size_t length) {
+  EntryKeyInto(m_recordKey, kDataLeaf, record, length, m_keyColumns.data(), m_keyColumns.size());
+  return m_recordKey;
 }
 
 Key vqdbTableCursor::CurrentKey() {
@@ -917,7 +924,7 @@ bool vqdbInsertRecord(vqdbFile& file, const std::string& table, std::vector<uint
   if (record.size() <= 0xFFFF) PutU16(record.data(), uint16_t(record.size()));
   Stamp(file, record.data(), kLive);
   PutU32(record.data() + 6, file.NextRowID());
-  Key key = cursor->KeyOf(kDataLeaf, record.data(), record.size());
+  const Key& key = cursor->RecordKeyOf(record.data(), record.size());
   if (!cursor->InsertChecked(record, key, checkKey)) return false;
   file.KeepInsertCursor(std::move(cursor), table, keyColumns, n);
   return true;

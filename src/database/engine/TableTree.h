@@ -173,6 +173,10 @@ class vqdbTableCursor {
   vqdbFile& File() { return m_file; }
   // The key of an entry of a page of the given type, as this cursor builds keys.
   vqdb::Key KeyOf(uint32_t pageType, const uint8_t* entry, size_t length) const;
+  // The same for a data record, built in room the cursor keeps from one record
+  // to the next (a kept insertion cursor builds one per row); valid until the
+  // next call.
+  const vqdb::Key& RecordKeyOf(const uint8_t* record, size_t length);
 
   // The deepest path a real tree reaches (a page holds at least two entries, so
   // even 2^40 rows stay far below it).
@@ -247,6 +251,8 @@ class vqdbTableCursor {
   std::vector<Deferred> m_deferred;
   // Room Seek reuses: the offsets of a page's entries.
   std::vector<uint16_t> m_offsets;
+  // Room RecordKeyOf reuses.
+  vqdb::Key m_recordKey;
 };
 
 // One slot of ScanMatching's values: column id, slot type (3: 32-bit integer,

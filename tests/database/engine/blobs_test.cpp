@@ -143,6 +143,37 @@ TEST_F(BlobsTest, DamagedChunkListsFailAtOnce) {
   ASSERT_EQ(GetU32(own), self);
   ASSERT_TRUE(db->Commit());
 
+  // Lists naming 40 chunks in ascending and in descending ids read them in that
+  // order, each once; with the first, a middle or the last item named again
+  // at the end, the read fails.
+  std::vector<uint32_t> chunks(40);
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    uint8_t bytes[3] = {uint8_t(i), uint8_t(i * 7), 9};
+    ASSERT_TRUE(db->WriteBlobChunk(bytes, sizeof bytes, chunks[i]));
+  }
+  for (bool descending : {false, true}) {
+    std::vector<uint8_t> expected;
+    for (size_t n = 0; n < chunks.size(); ++n) {
+      size_t i = descending ? chunks.size() - 1 - n : n;
+      expected.insert(expected.end(), {uint8_t(i), uint8_t(i * 7), 9});
+      PutU32(&items[n * 8], chunks[i]);
+      PutU32(&items[n * 8 + 4], 3);
+    }
+    uint32_t list;
+    ASSERT_TRUE(db->WriteBlobList(items.data(), chunks.size(), list));
+    auto back = vqdbReadBlob(*db, list);
+    ASSERT_TRUE(back) << db->LastError().message;
+    EXPECT_TRUE(*back == expected) << descending;
+    for (size_t repeated : {size_t(0), size_t(20), chunks.size() - 1}) {
+      SCOPED_TRACE(std::to_string(repeated) + (descending ? " descending" : " ascending"));
+      memcpy(&items[chunks.size() * 8], &items[repeated * 8], 8);
+      ASSERT_TRUE(db->WriteBlobList(items.data(), chunks.size() + 1, list));
+      db->ClearError();
+      EXPECT_FALSE(vqdbReadBlob(*db, list));
+      EXPECT_EQ(db->LastError().code, kvqdbInternalError);
+    }
+  }
+
   ASSERT_TRUE(vqdbReadBlob(*db, subList));
   for (uint32_t id : {wide, self}) {
     SCOPED_TRACE(id);

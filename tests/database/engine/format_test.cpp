@@ -338,6 +338,10 @@ TEST(FormatKeysTest, ComparisonWithAnEntryAgreesWithItsBuiltKey) {
   catalog.push_back('A');
   catalog.push_back('b');
   Bytes branch = {0, 15, kLive, 0, 0, 0, 0, 3, 0, 0, 0, 9, 0x01, 0x80, 0x07};
+  // Records led by their Long key column, of either sign.
+  vqdbFieldDescriptor leading[2] = {{6, kTypeLong, 0}, {3, kTypeText, 1}};
+  Value negative[2] = {Long(-70000), Text("Zed")}, positive[2] = {Long(0x12345678), Text("")};
+  const Bytes ledNegative = vqdbBuildRecord(leading, 2, negative), ledPositive = vqdbBuildRecord(leading, 2, positive);
   const Entry entries[] = {
       {"a short, a text and a NULL", kDataLeaf, record, {4, 3, 9}},
       {"a negative double", kDataLeaf, record, {5}},
@@ -345,12 +349,19 @@ TEST(FormatKeysTest, ComparisonWithAnEntryAgreesWithItsBuiltKey) {
       {"a long, then a short", kDataLeaf, record, {6, 4}},
       {"a text keyed alone", kDataLeaf, record, {3}},
       {"a keyless table's row id", kDataLeaf, record, {}},
+      {"a negative long leading its record", kDataLeaf, ledNegative, {6}},
+      {"a positive long leading its record", kDataLeaf, ledPositive, {6}},
+      {"a long leading its record, then a text", kDataLeaf, ledPositive, {6, 3}},
+      {"a text after a leading long", kDataLeaf, ledNegative, {3}},
+      {"a record cut inside its leading long", kDataLeaf, Bytes(ledPositive.begin(), ledPositive.begin() + 15), {6}},
       {"a catalog record's name", kCatalogLeaf, catalog, {}},
       {"a branch entry's separator", kBranchPage, branch, {}},
       {"an empty separator", kBranchPage, Bytes(branch.begin(), branch.begin() + 12), {}},
   };
   for (const Entry& e : entries) {
     const Bytes built = EntryKey(e.pageType, e.bytes.data(), e.bytes.size(), e.keyColumns.data(), e.keyColumns.size());
+    if (e.pageType == kDataLeaf && !e.keyColumns.empty())
+      EXPECT_EQ(built, RecordKey(e.bytes.data(), e.bytes.size(), e.keyColumns.data(), e.keyColumns.size())) << e.what;
     std::vector<Bytes> probes = {built, Bytes{}, Bytes{0x00}, Bytes{0xFF}};
     for (size_t n = 0; n < built.size(); ++n) probes.push_back(Bytes(built.begin(), built.begin() + long(n)));
     for (uint8_t extra : {0x00, 0xFF}) {

@@ -187,6 +187,139 @@ TEST_F(TransactionsTest, PureReadsOfOldDeletedRecordsWriteNothing) {
   EXPECT_EQ(CheckFiles({Db()}), "");
 }
 
+// A leaf the cache lets go of and loads again within one transaction keeps the
+// rows this transaction deleted; in the next transaction the same load sheds them.
+TEST_F(TransactionsTest, ALeafLoadedAgainShedsOnlyRowsOfEarlierTransactions) {
+  MakeStart();
+  auto db = Open();
+  ASSERT_TRUE(db);
+  db->SetCacheBound(1);
+  auto entriesOfReloadedLeaf = [&](bool& dirty) {
+    // The other pages pass through the cache of one page, pushing the leaf out.
+    for (int round = 0; round < 3; ++round)
+      for (uint32_t number = 0; number < m_table; ++number) {
+        vqdbRecordTracking* page = db->GetPage(number);
+        EXPECT_TRUE(page) << db->LastError().message;
+        db->ReleasePage(page);
+      }
+    vqdbRecordTracking* leaf = db->GetPage(m_table);
+    EXPECT_TRUE(leaf) << db->LastError().message;
+    if (!leaf) return size_t(0);
+    dirty = leaf->Dirty();
+    size_t entries = 0;
+    for (EntryWalk walk(leaf->Image()); !walk.AtEnd(); walk.Next()) ++entries;
+    db->ReleasePage(leaf);
+    return entries;
+  };
+  bool dirty = false;
+  ASSERT_TRUE(db->BeginTransaction());
+  EXPECT_EQ(entriesOfReloadedLeaf(dirty), 3u);
+  ASSERT_TRUE(page_tables::DeleteRow(*db, m_table, 5));
+  EXPECT_EQ(entriesOfReloadedLeaf(dirty), 3u) << "a row this transaction deleted stays until it commits";
+  ASSERT_TRUE(db->Commit());
+  ASSERT_TRUE(db->BeginTransaction());
+  EXPECT_EQ(entriesOfReloadedLeaf(dirty), 2u) << "the next transaction's load sheds it";
+  EXPECT_TRUE(dirty);
+  ASSERT_TRUE(db->Commit());
+  EXPECT_EQ(ContentOf(*db)["t"].count(5), 0u);
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({Db()}), "");
+}
+
+// A leaf read before the transaction still holds a row deleted earlier; a split
+// moves that row to a new page, which sheds it when it is loaded again.
+TEST_F(TransactionsTest, ASplitOfALeafReadBeforeTheTransactionShedsOldDeletedRowsLater) {
+  MakeStart();
+  {
+    auto db = Open();
+    for (uint32_t id : {100u, 101u}) ASSERT_TRUE(page_tables::InsertRow(*db, m_table, id, std::string(2600, 'p')));
+    ASSERT_TRUE(db->Commit());
+    ASSERT_TRUE(page_tables::DeleteRow(*db, m_table, 101));
+    ASSERT_TRUE(db->Close());
+  }
+  auto db = Open();
+  ASSERT_TRUE(db);
+  vqdbRecordTracking* leaf = db->GetPage(m_table);  // a pure read: nothing shed
+  ASSERT_TRUE(leaf);
+  db->ReleasePage(leaf);
+  ASSERT_FALSE(db->InTransaction());
+  const std::string payload(3000, 'n');
+  Value value;
+  value.bytes = reinterpret_cast<const uint8_t*>(payload.data());
+  value.length = uint32_t(payload.size());
+  vqdbFieldDescriptor field{1, kTypeBinary, 0};
+  ASSERT_TRUE(vqdbInsertRecord(*db, "t", vqdbBuildRecord(&field, 1, &value), nullptr, 0, false))
+      << db->LastError().message;
+  const uint32_t tailPage = db->PageCount() - 1;
+  vqdbRecordTracking* tail = db->GetPage(tailPage);
+  ASSERT_TRUE(tail);
+  ASSERT_EQ(GetU32(tail->Image() + kPageType), kDataLeaf);
+  size_t entries = 0;
+  for (EntryWalk walk(tail->Image()); !walk.AtEnd(); walk.Next()) ++entries;
+  ASSERT_EQ(entries, 2u) << "rows 100 and 101 moved to a new page";
+  db->ReleasePage(tail);
+  db->SetCacheBound(1);
+  for (int round = 0; round < 3; ++round)
+    for (uint32_t number = 0; number < m_table; ++number) {
+      vqdbRecordTracking* page = db->GetPage(number);
+      ASSERT_TRUE(page) << db->LastError().message;
+      db->ReleasePage(page);
+    }
+  tail = db->GetPage(tailPage);
+  ASSERT_TRUE(tail);
+  entries = 0;
+  for (EntryWalk walk(tail->Image()); !walk.AtEnd(); walk.Next()) ++entries;
+  EXPECT_EQ(entries, 1u) << "loaded again, the new page sheds row 101";
+  EXPECT_TRUE(tail->Dirty());
+  db->ReleasePage(tail);
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({Db()}), "");
+}
+
+// A new page filled at its making holds its pieces and zeros up to its end, in
+// a page object that last held another page's bytes.
+TEST_F(TransactionsTest, ANewPageHoldsItsPiecesAndZerosAfterThem) {
+  MakeStart();
+  auto db = Open();
+  ASSERT_TRUE(db);
+  db->SetCacheBound(1);
+  ASSERT_TRUE(db->BeginTransaction());
+  for (int i = 0; i < 4; ++i) {
+    vqdbRecordTracking* junk = db->NewPage(kDataLeaf, 70);
+    ASSERT_TRUE(junk) << db->LastError().message;
+    memset(junk->Image() + kPageHeaderSize, 0xAB, maxRecordBlockLength);
+    db->ReleasePage(junk);
+  }
+  const std::string head = "0123456789abcdefg", tail(37, 'z');
+  struct Case {
+    std::vector<vqdbFileHandle::Piece> pieces;
+    std::string expected;
+  } cases[] = {
+      {{}, ""},
+      {{{head.data(), head.size()}}, head},
+      {{{head.data(), head.size()}, {nullptr, 0}, {tail.data(), tail.size()}}, head + tail},
+      {{{tail.data(), 15}, {head.data(), 1}}, tail.substr(0, 15) + head.substr(0, 1)},
+  };
+  for (const Case& c : cases) {
+    vqdbRecordTracking* page = db->NewPage(kBranchPage, 71, c.pieces.data(), c.pieces.size());
+    ASSERT_TRUE(page) << db->LastError().message;
+    const uint8_t* image = page->Image();
+    EXPECT_TRUE(page->Dirty());
+    EXPECT_EQ(GetU32(image + kPageType), kBranchPage);
+    EXPECT_EQ(GetU32(image + kPageTree), 71u);
+    EXPECT_EQ(GetU16(image + kPageUsed), c.expected.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image + kPageHeaderSize), c.expected.size()), c.expected);
+    size_t stray = 0;
+    for (size_t at = kPageHeaderSize + c.expected.size(); at < kPageSize; ++at) stray += image[at] != 0;
+    EXPECT_EQ(stray, 0u) << "bytes left over past " << c.expected.size();
+    db->ReleasePage(page);
+  }
+  const std::string tooLong(maxRecordBlockLength + 1, 'x');
+  vqdbFileHandle::Piece piece{tooLong.data(), tooLong.size()};
+  EXPECT_FALSE(db->NewPage(kDataLeaf, 72, &piece, 1));
+  ASSERT_TRUE(db->Rollback());
+}
+
 TEST_F(TransactionsTest, AnInterruptedTransactionIsRolledBackAtOpen) {
   MakeStart();
   std::string start = ReadWhole(Db());
