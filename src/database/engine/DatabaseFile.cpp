@@ -61,24 +61,9 @@ bool vqdbFile::WriteHeaderWords(uint32_t generation, uint32_t flag, bool withRow
 
 namespace {
 
-// A new page's image, zeroed with 16-byte stores: under the emulator the
-// product is tested in, the C library's fill of a whole page took five times
-// as long (and GCC's inline `rep stos` longer still).
-void ZeroImage(uint8_t* image) {
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (size_t at = 0; at < kPageSize; at += 64) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at), zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at + 16), zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at + 32), zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at + 48), zero);
-  }
-#else
-  memset(image, 0, kPageSize);
-#endif
-}
-
-// The image's bytes from an offset to its end zeroed, the same way.
+// An image's bytes from an offset to its end zeroed with 16-byte stores: under
+// the emulator the product is tested in, the C library's fill of a whole page
+// took five times as long (and GCC's inline `rep stos` longer still).
 void ZeroImageFrom(uint8_t* image, size_t from) {
 #if defined(__SSE2__)
   size_t at = std::min(kPageSize, (from + 15) & ~size_t(15));
@@ -139,7 +124,7 @@ void vqdbFile::Retire(vqdbRecordTracking* page) {
 vqdbRecordTracking* vqdbFile::Cache(uint32_t number, vqdbRecordTracking* page, bool zeroed) {
   if (!page) {
     page = Recycled();
-    if (zeroed) ZeroImage(page->m_image);
+    if (zeroed) ZeroImageFrom(page->m_image, 0);
   }
   page->m_number = number;
   page->m_pins = 1;

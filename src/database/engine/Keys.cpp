@@ -212,14 +212,15 @@ void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t leng
                   size_t keyCount) {
   // A record keyed by one Long column that leads it (every integer primary
   // key): the part's five bytes at once, as AppendSigned spells them.
-  if (pageType == kDataLeaf && keyCount == 1 && length >= 16 && entry[10] == keyColumns[0] &&
-      entry[11] == kTypeLong) {
+  const uint8_t* value = nullptr;
+  if (pageType == kDataLeaf && keyCount == 1) value = vqdbLeadingLong(entry, length, keyColumns[0]);
+  if (value) {
     out.resize(5);
     out[0] = 0x01;
-    out[1] = entry[12] ^ 0x80;
-    out[2] = entry[13];
-    out[3] = entry[14];
-    out[4] = entry[15];
+    out[1] = value[0] ^ 0x80;
+    out[2] = value[1];
+    out[3] = value[2];
+    out[4] = value[3];
     return;
   }
   out.clear();

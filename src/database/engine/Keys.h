@@ -31,6 +31,12 @@ Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8
 // The same into a key the caller keeps, so walks over many entries reuse its room.
 void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
                   size_t keyCount);
+// The value bytes of a data record's Long column when it leads the record,
+// right after the record's head (as every integer primary key does); nil
+// otherwise.
+inline const uint8_t* vqdbLeadingLong(const uint8_t* entry, size_t length, uint8_t columnID) {
+  return length >= 16 && entry[10] == columnID && entry[11] == kTypeLong ? entry + 12 : nullptr;
+}
 // A table keyed by one Long column sought by one such value (every lookup by an
 // integer primary key): the key part is the stored bytes with the sign bit
 // flipped, so the key orders against a data record as two words. The order
@@ -38,10 +44,8 @@ void EntryKeyInto(Key& out, uint32_t pageType, const uint8_t* entry, size_t leng
 // record, into *order; false when the record holds no such Long. The key column
 // usually comes first, right after the record's head.
 inline bool vqdbOrderLongKey(uint32_t given, const uint8_t* entry, size_t length, uint8_t columnID, int* order) {
-  const uint8_t* value;
-  if (length >= 16 && entry[10] == columnID && entry[11] == kTypeLong) {
-    value = entry + 12;
-  } else {
+  const uint8_t* value = vqdbLeadingLong(entry, length, columnID);
+  if (!value) {
     FoundColumn column;
     vqdbFindColumn(entry, length, columnID, column);
     if (column.type != kTypeLong) return false;
