@@ -124,24 +124,15 @@ BENCHMARK(BM_SerialMainLoopRead)->Iterations(1)->Unit(benchmark::kMillisecond)->
 // At least half the throughput of the blocking loop.
 VQ_BENCH_RATIO("BM_SerialMainLoopRead/iterations:1/real_time", "BM_BlockingPtyRead/iterations:1/real_time", 2.0);
 
-// A short idle spell the way the measured one turns: the loop blocks until a
-// GLib timeout ends the wait, then dispatches it. Under the emulator the code
-// of that path costs its translation the first time it runs, and this
-// benchmark runs before the baseline's, which would otherwise find it done.
-void WarmIdleSpell() {
-  bool expired = false;
-  g_timeout_add(200, [](gpointer e) -> gboolean { return *static_cast<bool*>(e) = true, FALSE; }, &expired);
-  (void)idle_loop_cpu::ProcessCPUSeconds();
-  while (!expired) DoOneEvent(true);
-  (void)idle_loop_cpu::ProcessCPUSeconds();
-}
-
 void BM_IdleLoopWithOpenSerialPort(benchmark::State& state) {
   PtyPair pair;
   RuntimeObject* serial = OpenSerialOn(pair.path);
   // The first spell of the loop sets up the toolkit; that is not the port's cost.
   RuntimeDoEvents(nullptr, 1000);
-  WarmIdleSpell();
+  // Under the emulator the code of an idle spell costs its translation the
+  // first time it runs; this benchmark runs before the baseline, which would
+  // otherwise find that done. One short spell meets it first.
+  idle_loop_cpu::IdleSpellCPUSeconds(200);
   for (auto _ : state) state.SetIterationTime(idle_loop_cpu::IdleLoopCPUSeconds() + 1e-3);
   RuntimeUnlockObject(serial);
 }
