@@ -39,17 +39,22 @@ inline void SettleLoop() {
 // five of them in one run and six in the next.
 constexpr guint kIdleMilliseconds = 10833;
 
-// Turns an idle loop for kIdleMilliseconds (a GLib timeout ends the wait),
-// settled first; the figure is the process's CPU time meanwhile. A wake's CPU
-// time moves with the machine's load by a factor of two and more: the pairs
-// compare medians.
-inline double IdleLoopCPUSeconds() {
-  SettleLoop();
+// Turns the idle loop until a GLib timeout of the given length ends the wait;
+// the process's CPU time meanwhile.
+inline double IdleSpellCPUSeconds(guint milliseconds) {
   bool expired = false;
-  g_timeout_add(kIdleMilliseconds, SetExpired, &expired);
+  g_timeout_add(milliseconds, SetExpired, &expired);
   double before = ProcessCPUSeconds();
   while (!expired) DoOneEvent(true);
   return ProcessCPUSeconds() - before;
+}
+
+// Turns an idle loop for kIdleMilliseconds, settled first. A wake's CPU time
+// moves with the machine's load by a factor of two and more: the pairs
+// compare medians.
+inline double IdleLoopCPUSeconds() {
+  SettleLoop();
+  return IdleSpellCPUSeconds(kIdleMilliseconds);
 }
 
 }  // namespace idle_loop_cpu

@@ -1,15 +1,21 @@
 // Serial ports over a pseudo-terminal pair: the Serial object opens the slave
 // side, the test holds the master. Every byte value crosses unchanged both
 // ways, DataAvailable fires once per poll that read something, the receive
-// buffer's reads, and bytes written while closed.
+// buffer's reads, and bytes written while closed. The loop's turns leave the
+// descriptor unasked while its readiness announces the bytes, and the bytes
+// still come, in a handler that turns the loop too.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+
+#include <cstdarg>
 
 #include <chrono>
 #include <string>
 
 #include "SerialTestSupport.h"
+#include "runtime/loop/MainLoop.h"
 
 namespace serial_pty_test {
 
@@ -110,6 +116,75 @@ TEST_F(SerialPtyTest, BytesWrittenWhileClosedGoOutAfterOpen) {
   EXPECT_EQ(FromMaster(5), "early");
   serialClose(serial);
   EXPECT_EQ(AsSerial(serial)->descriptor, -1);
+}
+
+// Counts the device's FIONREAD questions; every call goes to the system's ioctl.
+int gBytesWaitingQuestions = 0;
+int CountingIoctl(int fd, unsigned long request, ...) {
+  va_list args;
+  va_start(args, request);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  if (request == FIONREAD) ++gBytesWaitingQuestions;
+  return ioctl(fd, request, argument);
+}
+
+class SerialPtyLoopTest : public SerialPtyTest {
+ protected:
+  void SetUp() override {
+    SerialPtyTest::SetUp();
+    SerialLayerAvailable();
+    mSaved = gSerialFunctions;
+    gSerialFunctions.ioctl = CountingIoctl;
+    gBytesWaitingQuestions = 0;
+  }
+  void TearDown() override {
+    SerialPtyTest::TearDown();
+    gSerialFunctions = mSaved;
+  }
+  // Turns the loop without waiting in it until the port holds count bytes.
+  void TurnUntilHeld(int32_t count) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (SerialBytesAvailable(serial, 0) < count && std::chrono::steady_clock::now() < end) {
+      struct pollfd p = {AsSerial(serial)->descriptor, POLLIN, 0};
+      poll(&p, 1, 20);
+      DoOneEvent(false);
+    }
+  }
+  SerialFunctionTable mSaved;
+};
+
+// A turn of the loop with nothing come asks the device nothing (an idle loop
+// with an open port costs what one without it costs); bytes that come wake
+// the loop and arrive with their event all the same.
+TEST_F(SerialPtyLoopTest, IdleTurnsLeaveTheDeviceUnaskedAndBytesStillArrive) {
+  ASSERT_EQ(serialOpen(serial), 1);
+  for (int i = 0; i < 20; ++i) DoOneEvent(false);
+  EXPECT_EQ(gBytesWaitingQuestions, 0);
+  ASSERT_EQ(write(master, "abc", 3), 3);
+  TurnUntilHeld(3);
+  EXPECT_EQ(Joined(SerialEvents()), "D");
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "abc");
+}
+
+// The port's readiness is not run again inside its own handler: a handler
+// that turns the loop gets the bytes that come meanwhile from the turns.
+TEST_F(SerialPtyLoopTest, AHandlerThatTurnsTheLoopGetsTheBytesThatComeMeanwhile) {
+  ASSERT_EQ(serialOpen(serial), 1);
+  int32_t heldInHandler = 0;
+  int depth = 0;
+  OnSerialData() = [&](RuntimeObject*) {
+    if (depth++ == 0 && heldInHandler == 0) {
+      ASSERT_EQ(write(master, "later", 5), 5);
+      TurnUntilHeld(6);
+      heldInHandler = SerialBytesAvailable(serial, 0);
+    }
+    --depth;
+  };
+  ASSERT_EQ(write(master, "x", 1), 1);
+  TurnUntilHeld(1);
+  EXPECT_EQ(heldInHandler, 6);
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "xlater");
 }
 
 }  // namespace serial_pty_test

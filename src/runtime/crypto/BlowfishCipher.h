@@ -15,3 +15,7 @@ struct BlowfishContext {
 void BlowfishSetKey(BlowfishContext* context, const uint8_t* key, size_t length);
 void BlowfishEncipherPair(const BlowfishContext* context, uint32_t* left, uint32_t* right);
 void BlowfishDecipherPair(const BlowfishContext* context, uint32_t* left, uint32_t* right);
+// Enciphers or deciphers count 8-byte blocks in place: each two 32-bit words,
+// the left first, in the host's byte order, or in the other one when swapped.
+void BlowfishEncipherBlocks(const BlowfishContext* context, uint8_t* blocks, size_t count, bool swapped);
+void BlowfishDecipherBlocks(const BlowfishContext* context, uint8_t* blocks, size_t count, bool swapped);

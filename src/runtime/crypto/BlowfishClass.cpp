@@ -14,11 +14,11 @@ namespace {
 
 BlowfishContext* ContextOf(RuntimeObject* object) { return &reinterpret_cast<BlowfishObject*>(object)->context; }
 
-typedef void (*PairCipher)(const BlowfishContext*, uint32_t*, uint32_t*);
+typedef void (*BlocksCipher)(const BlowfishContext*, uint8_t*, size_t, bool);
 
 // Each 8-byte block is two 32-bit words in the block's byte order, the first
 // the left half. The size is tested once, so every word lies inside the block.
-void CipherBlock(RuntimeObject* object, RuntimeObject* block, PairCipher cipher, const char* sizeMessage) {
+void CipherBlock(RuntimeObject* object, RuntimeObject* block, BlocksCipher cipher, const char* sizeMessage) {
   using namespace memory_block;
   MemoryBlockObject* b = AsBlock(block);
   if (!object || !b || !b->data) return;
@@ -26,24 +26,7 @@ void CipherBlock(RuntimeObject* object, RuntimeObject* block, PairCipher cipher,
     RaiseNewExceptionWithMessage(GetUnsupportedFormatExceptionDefinition(), string(sizeMessage), 0);
     return;
   }
-  const BlowfishContext* context = ContextOf(object);
-  uint8_t* p = b->data;
-  uint8_t* end = p + b->size;
-  if (Reversed(b)) {
-    for (; p < end; p += 8) {
-      uint32_t left = Load<uint32_t>(b, p), right = Load<uint32_t>(b, p + 4);
-      cipher(context, &left, &right);
-      Store<uint32_t>(b, p, left);
-      Store<uint32_t>(b, p + 4, right);
-    }
-  } else {
-    for (; p < end; p += 8) {
-      uint32_t words[2];
-      memcpy(words, p, 8);
-      cipher(context, &words[0], &words[1]);
-      memcpy(p, words, 8);
-    }
-  }
+  if (b->size > 0) cipher(ContextOf(object), b->data, size_t(b->size) / 8, Reversed(b));
 }
 
 }  // namespace
@@ -75,11 +58,11 @@ extern "C" void BlowfishDecipher(RuntimeObject* object, int32_t* xl, int32_t* xr
 }
 
 extern "C" void BlowfishEncipherByBlock(RuntimeObject* object, RuntimeObject* block) {
-  CipherBlock(object, block, BlowfishEncipherPair, "The data being encrypted must be in multiples of 8 bytes");
+  CipherBlock(object, block, BlowfishEncipherBlocks, "The data being encrypted must be in multiples of 8 bytes");
 }
 
 extern "C" void BlowfishDecipherByBlock(RuntimeObject* object, RuntimeObject* block) {
-  CipherBlock(object, block, BlowfishDecipherPair, "The data being decrypted must be in multiples of 8 bytes");
+  CipherBlock(object, block, BlowfishDecipherBlocks, "The data being decrypted must be in multiples of 8 bytes");
 }
 
 ObjectDefinition* GetBlowfishDefinition() {

@@ -26,21 +26,23 @@ uint32_t gLastCancelSample = 0;
 // every read is a system call of hundreds of nanoseconds, which every 50th call
 // paying would make the calls several times dearer. The processor's time-stamp
 // counter costs nanoseconds everywhere: the system clock is read again only
-// once it has advanced by 2^20 cycles, under a millisecond at any rate above
-// 1 GHz, far below a tick and the coarse clock's own step.
+// once the counter has entered another window of 2^20 cycles, on average no
+// more than once in 2^20 cycles, under a millisecond at any rate above 1 GHz,
+// far below a tick and the coarse clock's own step. The window's number fits
+// 32 bits, so the test stays in line in the caller without a frame.
 #if defined(__i386__) || defined(__x86_64__)
-constexpr uint64_t kClockReadCycles = uint64_t(1) << 20;
-uint64_t gLastClockRead = 0;
+constexpr int kClockWindowBits = 20;
+uint32_t gLastClockWindow = 0;
 
-uint64_t Cycles() { return __rdtsc(); }
+uint32_t ClockWindow() { return uint32_t(__rdtsc() >> kClockWindowBits); }
 // A counter that went back (another processor's) reads the clock at once.
 bool ClockReadDue() {
-  uint64_t now = Cycles();
-  if (now - gLastClockRead < kClockReadCycles) return false;
-  gLastClockRead = now;
+  uint32_t window = ClockWindow();
+  if (window == gLastClockWindow) return false;
+  gLastClockWindow = window;
   return true;
 }
-void ClockReadDueNow() { gLastClockRead = Cycles() - kClockReadCycles; }
+void ClockReadDueNow() { gLastClockWindow = ClockWindow() - 1; }
 #else
 bool ClockReadDue() { return true; }
 void ClockReadDueNow() {}
@@ -58,8 +60,6 @@ uint32_t PassTicks() {
 }
 
 __attribute__((noinline)) void BackgroundTaskPass() {
-  // A clock that tests replace is read on every pass.
-  if (BackgroundTaskClockIsSystem() && !ClockReadDue()) return;
   uint32_t ticks = PassTicks();
   if (ticks == gLastPassTicks) return;
   gLastPassTicks = ticks;
@@ -82,6 +82,8 @@ __attribute__((noinline)) void BackgroundTaskPass() {
 extern "C" void RuntimeBackgroundTask() {
   if (++gCallCount < kCallsPerPass) return;
   gCallCount = 0;
+  // A clock that tests replace is read on every pass.
+  if (!ClockReadDue() && BackgroundTaskClockIsSystem()) return;
   BackgroundTaskPass();
 }
 

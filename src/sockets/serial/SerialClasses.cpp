@@ -2,7 +2,9 @@
 // their poll.
 #include "sockets/serial/SerialClasses.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/epoll.h>
 
 #include <algorithm>
 
@@ -105,13 +107,26 @@ void CheckWatchedLines(RuntimeObject* object) {
   RuntimeUnlockArray(array);
 }
 
-// One poll of an open port; the caller keeps the object alive.
-void Tick(RuntimeObject* object) {
+// Passes run by a port's readiness that have not returned yet (a handler of
+// theirs may turn the loop, where that port's readiness does not run again).
+int32_t gReadinessPasses = 0;
+
+// Whether bytes arriving on the port wake the loop and run a pass of their
+// own: its descriptor is watched for reading in the main context.
+bool ReadinessAnnouncesBytes(const SerialObject* s) {
+  const SerialDeviceState* device = s->device;
+  return device && device->systemDescriptor && device->watch && !device->hungUp && gSuspendCount == 0 &&
+         device->watch->Descriptor() == s->descriptor && (device->watch->Condition() & EPOLLIN) != 0;
+}
+
+// One poll of an open port; the caller keeps the object alive. readDevice
+// false leaves the descriptor unasked (its readiness reads it).
+void Tick(RuntimeObject* object, bool readDevice) {
   SerialObject* s = AsSerial(object);
   if (gSuspendCount > 0 || !s->open) return;
   SerialSendBreakIfSet(object);
   if (s->open && s->sendBuffer->Amount() != 0) WriteFromSendBuffer(object);
-  if (s->open && SerialReadWaiting(object, s->receiveBuffer) > 0) s->dataArrived = 1;
+  if (s->open && readDevice && SerialReadWaiting(object, s->receiveBuffer) > 0) s->dataArrived = 1;
   if (s->dataArrived) {
     s->dataArrived = 0;
     Fire(object, kSerialDataAvailable);
@@ -129,6 +144,10 @@ void SerialReady(void* context, uint32_t readiness) {
     s->device->hungUp = 1;
     UpdateSerialWatch(&s->header);
   }
+  struct ReadinessPass {
+    ReadinessPass() { ++gReadinessPasses; }
+    ~ReadinessPass() { --gReadinessPasses; }
+  } pass;
   SerialPollAll();
 }
 
@@ -322,7 +341,9 @@ void SerialPollAll() {
   if (!s) return;
   RuntimeLockObject(&s->header);
   while (s) {
-    Tick(&s->header);
+    // The loop's turns need not ask a port whose bytes wake the loop: the pass
+    // of that readiness reads them, and while one runs every pass reads.
+    Tick(&s->header, gReadinessPasses > 0 || !ReadinessAnnouncesBytes(s));
     SerialObject* next = LiveFrom(s->next);
     if (next) RuntimeLockObject(&next->header);
     RuntimeUnlockObject(&s->header);
@@ -360,6 +381,7 @@ void CloseAllSerials() {
 void SerialDeviceOpened(RuntimeObject* object) {
   SerialObject* s = AsSerial(object);
   if (!s->device) return;
+  s->device->systemDescriptor = gSerialFunctions.open == &::open ? 1 : 0;
   s->device->watch = new SocketWatch(SerialReady, s);
   UpdateSerialWatch(object);
 }
@@ -436,7 +458,7 @@ void serialTick(RuntimeObject* object) {
     return;
   }
   RuntimeLockObject(object);
-  Tick(object);
+  Tick(object, true);
   RuntimeUnlockObject(object);
 }
 

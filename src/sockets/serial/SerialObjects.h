@@ -26,6 +26,9 @@ struct SerialDeviceState {
   // The port keeps the polling task running: it has work that no readiness of
   // its descriptor announces (watched lines, a break on every poll, a hang-up).
   uint8_t holdsPollingTask;
+  // The descriptor came from the system's open, so the main context can watch
+  // it (a replaced function table's descriptor is no kernel's).
+  uint8_t systemDescriptor;
 };
 
 struct SerialObject {

@@ -30,7 +30,7 @@ void BM_BlowfishMemoryBlock16MB(benchmark::State& state) {
   RuntimeUnlockObject(&block->header);
   RuntimeUnlockObject(cipher);
 }
-BENCHMARK(BM_BlowfishMemoryBlock16MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlowfishMemoryBlock16MB)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
 void BM_OpenSSLBlowfishECB16MB(benchmark::State& state) {
   BF_KEY key;
@@ -42,9 +42,11 @@ void BM_OpenSSLBlowfishECB16MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kSize);
 }
-BENCHMARK(BM_OpenSSLBlowfishECB16MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSSLBlowfishECB16MB)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
 // The block cipher should cost what the reference costs: within 1.5 times.
-VQ_BENCH_RATIO("BM_BlowfishMemoryBlock16MB", "BM_OpenSSLBlowfishECB16MB", 1.5);
+// A run is one or two passes of a third of a second, which the machine's load
+// can stretch by half: the ratio takes the medians of five.
+VQ_BENCH_RATIO("BM_BlowfishMemoryBlock16MB/repeats:5", "BM_OpenSSLBlowfishECB16MB/repeats:5", 1.5);
 
 }  // namespace
