@@ -126,8 +126,6 @@ void OnMenuItemActivate(GtkWidget*, gpointer data) { ActivateNativeMenuItem(stat
 XMenuGTK::XMenuGTK(bool isMenuBar) : mMaster(this), mIsMenuBar(isMenuBar) {
   SharedMenuAccelGroup();
   if (isMenuBar) mMenuBarWidget = Owned(gtk_menu_bar_new());
-  mMenuWidget = Owned(gtk_menu_new());
-  gtk_menu_set_accel_group(GTK_MENU(mMenuWidget), SharedMenuAccelGroup());
   MakeItemWidget(false);
 }
 
@@ -168,6 +166,14 @@ void XMenuGTK::MakeItemWidget(bool separator) {
 }
 
 XMenuGTK* XMenuGTK::GetMaster() { return mMaster == this ? this : mMaster->GetMaster(); }
+
+GtkWidget* XMenuGTK::MenuWidget() {
+  if (!mMenuWidget) {
+    mMenuWidget = Owned(gtk_menu_new());
+    gtk_menu_set_accel_group(GTK_MENU(mMenuWidget), SharedMenuAccelGroup());
+  }
+  return mMenuWidget;
+}
 
 int32_t XMenuGTK::CloneCount() const {
   int32_t count = 0;
@@ -351,7 +357,7 @@ void XMenuGTK::UpdateItemLabel(const string& oldKey) {
     mHasShortcutEntry = false;
     newWidget = true;
     if (!separator && mHasSubmenu && !mIsMenuBar)
-      gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), mMenuWidget);
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), MenuWidget());
     if (!mEnabled && !separator && !IsMenuTitle()) {
       gtk_widget_set_sensitive(mItemWidget, FALSE);
       mShownSensitive = 0;
@@ -416,7 +422,7 @@ void XMenuGTK::CloneChildrenInto(XMenuGTK* clone) {
 }
 
 void XMenuGTK::PutChildWidget(XMenuGTK* child, int32_t index) {
-  GtkWidget* shell = mIsMenuBar ? mMenuBarWidget : mMenuWidget;
+  GtkWidget* shell = mIsMenuBar ? mMenuBarWidget : MenuWidget();
   gtk_menu_shell_insert(GTK_MENU_SHELL(shell), child->mItemWidget, index);
   // Titles in a menu bar are never insensitive. Like any item they show only
   // when visible: a title hidden before a window opens stays hidden in its bar.
@@ -429,7 +435,7 @@ void XMenuGTK::PutChildWidget(XMenuGTK* child, int32_t index) {
 
 void XMenuGTK::AttachNativeChild(XMenuGTK* child, int32_t index) {
   if (!mIsMenuBar) {
-    if (!mIsSeparator) gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), mMenuWidget);
+    if (!mIsSeparator) gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), MenuWidget());
     SetCommandKey(string());
   }
   mHasSubmenu = true;

@@ -75,7 +75,9 @@ class XMenuGTK : public Menu {
   void InstallInWindow(Window* window);
 
   GtkWidget* ItemWidget() const { return mItemWidget; }
-  GtkWidget* MenuWidget() const { return mMenuWidget; }
+  // The menu of the item's children, made when first asked for: most items
+  // have no children, and a menu is a popup window of its own.
+  GtkWidget* MenuWidget();
   GtkWidget* MenuBarWidget() const { return mMenuBarWidget; }
   int32_t CloneCount() const;
   XMenuGTK* NativeChild(int32_t index) const;
