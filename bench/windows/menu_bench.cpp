@@ -122,8 +122,8 @@ double PassOver500Items() {
 // The two sizes take their passes in turns, so that both meet the same load.
 // The first pass over a bar, which gives every item's widgets their
 // sensitivity (GTK work the later passes skip), counts for neither: timed as a
-// share of a run whose pass count falls as the bar grows, it weighed on the
-// larger bar twice as much as on the smaller.
+// share of a run whose pass count falls as the bar grows, it cost the larger
+// bar twice as much and weighed twice as heavily in its figure.
 constexpr int kEnablingPasses = 400;
 vqbench::PassesInTurns gEnablingPasses(PassOver1000Items, PassOver500Items, kEnablingPasses, "a pass failed",
                                        nullptr, vqbench::NoDisplay);
