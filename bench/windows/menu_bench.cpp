@@ -8,11 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
+#include "support/PairedPasses.h"
 #include "windows/menus/MenuEnabling.h"
 #include "windows/menus/MenuItemClass.h"
 #include "windows/menus/MenuShortcuts.h"
@@ -86,28 +88,59 @@ BENCHMARK(BM_BareMenuItemLabels)->Unit(benchmark::kMicrosecond);
 
 VQ_BENCH_RATIO("BM_LabelOverClones", "BM_BareMenuItemLabels", 2.0);
 
-// A bar of menus of 50 leaves each, n items in all.
-void BM_EnablingPass(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
+// A bar of menus of 50 leaves each, n items in all; it lives as long as the
+// program.
+RuntimeObject* NewBar(int items) {
   RuntimeObject* bar = NewItem("", true);
-  for (int64_t m = 0; m < state.range(0) / 50; ++m) {
+  for (int m = 0; m < items / 50; ++m) {
     RuntimeObject* menu = NewItem("Menu" + std::to_string(m));
     for (int i = 0; i < 50; ++i) AppendNew(menu, "Item" + std::to_string(i));
     MenuOf(bar)->AppendChild(menu);
     RuntimeUnlockObject(menu);
   }
-  for (auto _ : state) {
-    ResetMenuItemTree(bar);
-    AutoEnableMenuItems(bar, nullptr);
-    FireEnableMenuEvents(bar);
-  }
-  RuntimeUnlockObject(bar);
+  return bar;
 }
-// A single run of either size swings by more than the ratio's margin with the
-// machine's load (1.3 to 4.2 in reads of one build): the ratio takes medians.
-BENCHMARK(BM_EnablingPass)->Arg(500)->Arg(1000)->Repetitions(vqbench::kNoisyRuns)->Unit(benchmark::kMicrosecond);
 
-VQ_BENCH_RATIO("BM_EnablingPass/1000/repeats:5", "BM_EnablingPass/500/repeats:5", 2.2);
+double TimeEnablingPass(RuntimeObject* bar) {
+  const auto start = std::chrono::steady_clock::now();
+  ResetMenuItemTree(bar);
+  AutoEnableMenuItems(bar, nullptr);
+  FireEnableMenuEvents(bar);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double PassOver1000Items() {
+  static RuntimeObject* const bar = NewBar(1000);
+  return TimeEnablingPass(bar);
+}
+
+double PassOver500Items() {
+  static RuntimeObject* const bar = NewBar(500);
+  return TimeEnablingPass(bar);
+}
+
+// The two sizes take their passes in turns, so that both meet the same load.
+// The first pass over a bar, which gives every item's widgets their
+// sensitivity (GTK work the later passes skip), counts for neither: timed as a
+// share of a run whose pass count falls as the bar grows, it cost the larger
+// bar twice as much and weighed twice as heavily in its figure.
+constexpr int kEnablingPasses = 400;
+vqbench::PassesInTurns gEnablingPasses(PassOver1000Items, PassOver500Items, kEnablingPasses, "a pass failed",
+                                       nullptr, vqbench::NoDisplay);
+
+void BM_EnablingPass(benchmark::State& state) {
+  gEnablingPasses.Report(state, state.range(0) == 1000 ? vqbench::kSubjectSide : vqbench::kBaselineSide);
+}
+BENCHMARK(BM_EnablingPass)
+    ->Arg(500)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(kEnablingPasses)
+    ->Repetitions(vqbench::kNoisyRuns)
+    ->Unit(benchmark::kMicrosecond);
+
+VQ_BENCH_RATIO("BM_EnablingPass/1000/iterations:400/repeats:5/manual_time",
+               "BM_EnablingPass/500/iterations:400/repeats:5/manual_time", 2.2);
 
 void BM_ShortcutScan(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");

@@ -86,7 +86,13 @@ class Menu {
   void StoreChildAt(RuntimeObject* item, int32_t index);
   void ReleaseChildAt(int32_t index);
 
+  // What the enabling pass reads of every node comes first, side by side.
   SimpleVector<RuntimeObject*> mChildren;
+  bool mEnabled = true;
+  bool mAutoEnable = true;
+  bool mChecked = false;
+  bool mVisible = true;
+  bool mBold = false, mItalic = false, mUnderline = false;
   int32_t mIndex = kNoMenuIndex;
   string mText;
   string mName;
@@ -94,11 +100,6 @@ class Menu {
   RuntimeObject* mTag = nullptr;
   string mBalloonHelp;
   string mDisabledHelp;
-  bool mEnabled = true;
-  bool mChecked = false;
-  bool mVisible = true;
-  bool mBold = false, mItalic = false, mUnderline = false;
-  bool mAutoEnable = true;
   RuntimeObject* mDisabledIcon = nullptr;
   RuntimeObject* mEnabledIcon = nullptr;
 };

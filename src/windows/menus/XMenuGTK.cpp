@@ -42,7 +42,65 @@ int32_t PositionOf(const SimpleVector<T>& items, T item) {
   return -1;
 }
 
+// The enabling pass visits every node of a menu bar, with its clones, each
+// time a menu opens. Allocated among their widgets (a menu with its popup
+// window, an item, a label, signal closures: kilobytes a node), the nodes of a
+// bar of a thousand items lay far apart, and the pass's time per item grew with
+// the bar while its instructions per item did not. Nodes taken from blocks of
+// their own lie side by side. A freed slot is the next one taken; blocks stay
+// for reuse, so what they hold is bounded by the most nodes alive at once.
+// Under AddressSanitizer every node is its own allocation, so that a use after
+// free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define VQ_MENU_NODE_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VQ_MENU_NODE_BLOCKS 0
+#endif
+#endif
+#ifndef VQ_MENU_NODE_BLOCKS
+#define VQ_MENU_NODE_BLOCKS 1
+#endif
+
+union NodeSlot {
+  NodeSlot* next;
+  alignas(XMenuGTK) unsigned char bytes[sizeof(XMenuGTK)];
+};
+
+constexpr size_t kSlotsPerBlock = 256;
+NodeSlot* gFreeSlots = nullptr;
+
+void* TakeNodeSlot() {
+  if (!gFreeSlots) {
+    NodeSlot* block = static_cast<NodeSlot*>(::operator new(sizeof(NodeSlot) * kSlotsPerBlock));
+    for (size_t i = kSlotsPerBlock; i-- > 0;) {
+      block[i].next = gFreeSlots;
+      gFreeSlots = &block[i];
+    }
+  }
+  NodeSlot* slot = gFreeSlots;
+  gFreeSlots = slot->next;
+  return slot;
+}
+
+void GiveNodeSlot(void* node) {
+  NodeSlot* slot = static_cast<NodeSlot*>(node);
+  slot->next = gFreeSlots;
+  gFreeSlots = slot;
+}
+
 }  // namespace
+
+void* XMenuGTK::operator new(size_t size) {
+  if (!VQ_MENU_NODE_BLOCKS || size != sizeof(XMenuGTK)) return ::operator new(size);
+  return TakeNodeSlot();
+}
+
+void XMenuGTK::operator delete(void* node, size_t size) {
+  if (!node) return;
+  if (!VQ_MENU_NODE_BLOCKS || size != sizeof(XMenuGTK)) return ::operator delete(node);
+  GiveNodeSlot(node);
+}
 
 GtkAccelGroup* SharedMenuAccelGroup() {
   static GtkAccelGroup* group = nullptr;
@@ -68,15 +126,18 @@ void OnMenuItemActivate(GtkWidget*, gpointer data) { ActivateNativeMenuItem(stat
 XMenuGTK::XMenuGTK(bool isMenuBar) : mMaster(this), mIsMenuBar(isMenuBar) {
   SharedMenuAccelGroup();
   if (isMenuBar) mMenuBarWidget = Owned(gtk_menu_bar_new());
-  mMenuWidget = Owned(gtk_menu_new());
-  gtk_menu_set_accel_group(GTK_MENU(mMenuWidget), SharedMenuAccelGroup());
   MakeItemWidget(false);
 }
 
 XMenuGTK::~XMenuGTK() {
   RemoveShortcutEntry(this);
   if (mMaster == this)
-    for (uint32_t i = 0; i < mClones.size(); ++i) mClones[i]->mMaster = mClones[i];
+    for (XMenuGTK* clone = mFirstClone; clone;) {
+      XMenuGTK* next = clone->mNextClone;
+      clone->mMaster = clone;
+      clone->mNextClone = nullptr;
+      clone = next;
+    }
   UnregisterClone();
   if (mWindow && mWindow->GetGtkWindow())
     gtk_window_remove_accel_group(mWindow->GetGtkWindow(), SharedMenuAccelGroup());
@@ -106,6 +167,20 @@ void XMenuGTK::MakeItemWidget(bool separator) {
 
 XMenuGTK* XMenuGTK::GetMaster() { return mMaster == this ? this : mMaster->GetMaster(); }
 
+GtkWidget* XMenuGTK::MenuWidget() {
+  if (!mMenuWidget) {
+    mMenuWidget = Owned(gtk_menu_new());
+    gtk_menu_set_accel_group(GTK_MENU(mMenuWidget), SharedMenuAccelGroup());
+  }
+  return mMenuWidget;
+}
+
+int32_t XMenuGTK::CloneCount() const {
+  int32_t count = 0;
+  for (XMenuGTK* clone = mFirstClone; clone; clone = clone->mNextClone) ++count;
+  return count;
+}
+
 XMenuGTK* XMenuGTK::NativeChild(int32_t index) const {
   return index >= 0 && index < int32_t(mNativeChildren.size()) ? mNativeChildren[uint32_t(index)] : nullptr;
 }
@@ -120,7 +195,7 @@ template <typename Change>
 void XMenuGTK::ForMasterAndClones(Change change) {
   XMenuGTK* master = GetMaster();
   change(master);
-  for (uint32_t i = 0; i < master->mClones.size(); ++i) change(master->mClones[i]);
+  for (XMenuGTK* clone = master->mFirstClone; clone; clone = clone->mNextClone) change(clone);
 }
 
 // The enabling pass resets and re-enables every item each time a menu opens:
@@ -282,7 +357,7 @@ void XMenuGTK::UpdateItemLabel(const string& oldKey) {
     mHasShortcutEntry = false;
     newWidget = true;
     if (!separator && mHasSubmenu && !mIsMenuBar)
-      gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), mMenuWidget);
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), MenuWidget());
     if (!mEnabled && !separator && !IsMenuTitle()) {
       gtk_widget_set_sensitive(mItemWidget, FALSE);
       mShownSensitive = 0;
@@ -333,7 +408,11 @@ XMenuGTK* XMenuGTK::Clone() {
   XMenuGTK* master = GetMaster();
   clone->mMaster = master;
   CloneChildrenInto(clone);
-  master->mClones.Append(clone);
+  if (master->mLastClone)
+    master->mLastClone->mNextClone = clone;
+  else
+    master->mFirstClone = clone;
+  master->mLastClone = clone;
   return clone;
 }
 
@@ -343,7 +422,7 @@ void XMenuGTK::CloneChildrenInto(XMenuGTK* clone) {
 }
 
 void XMenuGTK::PutChildWidget(XMenuGTK* child, int32_t index) {
-  GtkWidget* shell = mIsMenuBar ? mMenuBarWidget : mMenuWidget;
+  GtkWidget* shell = mIsMenuBar ? mMenuBarWidget : MenuWidget();
   gtk_menu_shell_insert(GTK_MENU_SHELL(shell), child->mItemWidget, index);
   // Titles in a menu bar are never insensitive. Like any item they show only
   // when visible: a title hidden before a window opens stays hidden in its bar.
@@ -356,7 +435,7 @@ void XMenuGTK::PutChildWidget(XMenuGTK* child, int32_t index) {
 
 void XMenuGTK::AttachNativeChild(XMenuGTK* child, int32_t index) {
   if (!mIsMenuBar) {
-    if (!mIsSeparator) gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), mMenuWidget);
+    if (!mIsSeparator) gtk_menu_item_set_submenu(GTK_MENU_ITEM(mItemWidget), MenuWidget());
     SetCommandKey(string());
   }
   mHasSubmenu = true;
@@ -385,7 +464,7 @@ void XMenuGTK::InsertChild(RuntimeObject* item, int32_t index) {
   if (index < 0 || index > ChildCount()) index = ChildCount();
   InsertNativeChild(item, index);
   if (mMaster != this) return;
-  for (uint32_t i = 0; i < mClones.size(); ++i) mClones[i]->InsertNativeChild(item, index);
+  for (XMenuGTK* clone = mFirstClone; clone; clone = clone->mNextClone) clone->InsertNativeChild(item, index);
 }
 
 void XMenuGTK::RemoveChild(RuntimeObject* item) {
@@ -402,7 +481,7 @@ void XMenuGTK::RemoveNativeChildAt(int32_t index) {
   }
   XMenuGTK* native = NativeChild(index);
   if (mMaster == this)
-    for (uint32_t i = 0; i < mClones.size(); ++i) mClones[i]->RemoveNativeChildAt(index);
+    for (XMenuGTK* clone = mFirstClone; clone; clone = clone->mNextClone) clone->RemoveNativeChildAt(index);
   ReleaseChildAt(index);
   mNativeChildren.RemoveAt(uint32_t(index));
   // Destroying the native child takes its widget out of the menu, leaves every
@@ -413,10 +492,14 @@ void XMenuGTK::RemoveNativeChildAt(int32_t index) {
 void XMenuGTK::DropFromCloneList() {
   if (mMaster == this) return;
   XMenuGTK* master = GetMaster();
-  const int32_t position = PositionOf(master->mClones, this);
-  if (position < 0) return;
+  XMenuGTK* previous = nullptr;
+  XMenuGTK* clone = master->mFirstClone;
+  while (clone && clone != this) previous = clone, clone = clone->mNextClone;
+  if (!clone) return;
   RemoveShortcutEntry(this);
-  master->mClones.RemoveAt(uint32_t(position));
+  (previous ? previous->mNextClone : master->mFirstClone) = mNextClone;
+  if (master->mLastClone == this) master->mLastClone = previous;
+  mNextClone = nullptr;
 }
 
 void XMenuGTK::UnregisterClone() {

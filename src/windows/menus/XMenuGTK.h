@@ -27,6 +27,9 @@ class XMenuGTK : public Menu {
   // Drops the shortcut entry, leaves the master's clone list, deletes the
   // native children and destroys the widgets.
   ~XMenuGTK() override;
+  // Nodes lie side by side in blocks of their own (see XMenuGTK.cpp).
+  static void* operator new(size_t size);
+  static void operator delete(void* node, size_t size);
 
   void Enable() override;
   void Disable() override;
@@ -72,9 +75,11 @@ class XMenuGTK : public Menu {
   void InstallInWindow(Window* window);
 
   GtkWidget* ItemWidget() const { return mItemWidget; }
-  GtkWidget* MenuWidget() const { return mMenuWidget; }
+  // The menu of the item's children, made when first asked for: most items
+  // have no children, and a menu is a popup window of its own.
+  GtkWidget* MenuWidget();
   GtkWidget* MenuBarWidget() const { return mMenuBarWidget; }
-  int32_t CloneCount() const { return int32_t(mClones.size()); }
+  int32_t CloneCount() const;
   XMenuGTK* NativeChild(int32_t index) const;
   // The top of the native parent chain.
   XMenuGTK* TopItem();
@@ -96,25 +101,31 @@ class XMenuGTK : public Menu {
   void DropFromCloneList();
   void DestroyWidgets();
 
-  MenuActionHandler mActionHandler = nullptr;
-  void* mOwnerLink = nullptr;
-  Window* mWindow = nullptr;
+  // What the enabling pass reads of every node and its clones first, right
+  // after the node's own: the pass's share of a node's memory is small.
   XMenuGTK* mParent = nullptr;
-  bool mHasSubmenu = false;
-  bool mIsSeparator = false;
-  bool mHasShortcutEntry = false;
-  bool mStyledLabel = false;  // the label carries a style other than the plain one
   XMenuGTK* mMaster;
-  SimpleVector<XMenuGTK*> mClones;
-  SimpleVector<XMenuGTK*> mNativeChildren;
+  // The master's clones in the order they were made, linked through the
+  // clones themselves: the walk over them reads no list of its own.
+  XMenuGTK* mFirstClone = nullptr;
+  XMenuGTK* mNextClone = nullptr;
+  bool mIsSeparator = false;
   bool mIsMenuBar;
-  GtkWidget* mMenuBarWidget = nullptr;
-  GtkWidget* mMenuWidget = nullptr;
-  GtkWidget* mItemWidget = nullptr;
   // The sensitivity this object last gave mItemWidget (1 or 0); -1 before it
   // gave any. The enabling pass compares with it instead of asking the widget,
   // whose memory it then need not reach for every item of every menu.
   int8_t mShownSensitive = -1;
+  bool mHasSubmenu = false;
+  XMenuGTK* mLastClone = nullptr;
+  MenuActionHandler mActionHandler = nullptr;
+  void* mOwnerLink = nullptr;
+  Window* mWindow = nullptr;
+  bool mHasShortcutEntry = false;
+  bool mStyledLabel = false;  // the label carries a style other than the plain one
+  SimpleVector<XMenuGTK*> mNativeChildren;
+  GtkWidget* mMenuBarWidget = nullptr;
+  GtkWidget* mMenuWidget = nullptr;
+  GtkWidget* mItemWidget = nullptr;
 };
 
 inline XMenuGTK* XMenuOf(RuntimeObject* item) { return static_cast<XMenuGTK*>(MenuOf(item)); }

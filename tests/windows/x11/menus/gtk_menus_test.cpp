@@ -107,6 +107,37 @@ TEST_F(GtkMenusTest, ChangesReachTheBarOfEveryWindow) {
   EXPECT_EQ(XMenuOf(mFile)->CloneCount(), 2);
 }
 
+// Copies of a bar leave their items' clone lists in any order (the first, one
+// in the middle, the last one made); a copy made afterwards and every copy that
+// stayed still follow each change, and once all are gone the bar's own menu does.
+TEST_F(GtkMenusTest, CopiesLeaveInAnyOrderAndTheRestStillFollow) {
+  const auto label = [](XMenuGTK* copy) {
+    GtkWidget* item = copy->NativeChild(0)->NativeChild(0)->ItemWidget();
+    return std::string(gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item)))));
+  };
+  for (int leaving : {0, 1, 2}) {
+    SCOPED_TRACE(leaving);
+    RuntimeObject* bar = FileBar({"Open"});
+    RuntimeObject* open = MenuOf(mFile)->ChildAt(0);
+    std::vector<XMenuGTK*> copies;
+    for (int i = 0; i < 3; ++i) copies.push_back(XMenuOf(bar)->Clone());
+    EXPECT_EQ(XMenuOf(open)->CloneCount(), 5);  // in the File menu, in the bar's own and in each copy
+    delete copies[size_t(leaving)];
+    copies.erase(copies.begin() + leaving);
+    copies.push_back(XMenuOf(bar)->Clone());
+    RuntimeMenuItemTextSetter(open, 0, string("&Reopen").Storage());
+    for (XMenuGTK* copy : copies) EXPECT_EQ(label(copy), "Reopen");
+    EXPECT_EQ(XMenuOf(open)->CloneCount(), 5);
+    RuntimeMenuItemEnabledSetter(open, 0, 0);
+    for (XMenuGTK* copy : copies)
+      EXPECT_FALSE(GTK_WIDGET_SENSITIVE(copy->NativeChild(0)->NativeChild(0)->ItemWidget()));
+    for (XMenuGTK* copy : copies) delete copy;
+    EXPECT_EQ(XMenuOf(open)->CloneCount(), 2);
+    RuntimeMenuItemTextSetter(open, 0, string("Open &Again").Storage());
+    EXPECT_EQ(label(XMenuOf(bar)), "Open Again");
+  }
+}
+
 TEST_F(GtkMenusTest, TitlesStaySensitiveAndEnablingAnItemEnablesItsTitle) {
   RuntimeObject* bar = FileBar({"Open"});
   RuntimeViewWindow* a = ShowWithBar(bar, 100);
