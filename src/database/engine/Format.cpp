@@ -133,7 +133,8 @@ inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& wh
 // emulator the host is tested under runs faster than vector compares).
 class RecordShape {
  public:
-  // The longest record kept as a shape; kBytes from a record must be readable.
+  // The longest record kept as a shape. The words compared lie inside the
+  // record, so a record is read no further than its own length.
   static constexpr size_t kBytes = 64;
 
   // Whether the record at `entry`, of `length` bytes, has the shape (false when
@@ -153,7 +154,7 @@ class RecordShape {
   // where the first record that does not lies (`start` when no shape is kept).
   size_t Run(const uint8_t* data, size_t start, size_t used, uint16_t* found, size_t& count) const {
     if (m_length == 0) return start;
-    while (start + kBytes <= maxRecordBlockLength && used - start >= m_length) {
+    while (used - start >= m_length) {
       const uint8_t* entry = data + start;
       if ((entry[2] != kLive && entry[2] != kDeleted) || !Matches(entry, m_length)) break;
       found[count++] = uint16_t(start);
@@ -223,10 +224,9 @@ bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::str
       break;
     }
     if (kType == kDataLeaf) {
-      // The shape is read in whole words, which must stay inside the data area;
-      // it is kept again only where a run of records of one length begins, so
-      // that records of many lengths cost no more than their walks.
-      if (length > RecordShape::kBytes || start + RecordShape::kBytes > maxRecordBlockLength)
+      // The shape is kept again only where a run of records of one length
+      // begins, so that records of many lengths cost no more than their walks.
+      if (length > RecordShape::kBytes)
         ok = CheckDataRecord(entry, length, why);
       else if (!shape.Matches(entry, length))
         ok = length == lastLength ? shape.Check(entry, length, why) : CheckDataRecord(entry, length, why);
