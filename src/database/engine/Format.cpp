@@ -3,6 +3,7 @@
 #include "database/engine/Format.h"
 
 #include <cstring>
+#include <utility>
 
 #include "runtime/support/ByteReader.h"
 
@@ -141,11 +142,8 @@ class RecordShape {
   // no shape is kept).
   bool Matches(const uint8_t* entry, size_t length) const {
     if (length != m_length) return false;
-    for (size_t i = 0; i < m_wordCount; ++i) {
-      uint32_t word;
-      memcpy(&word, entry + m_words[i].at, 4);
-      if ((word & m_words[i].mask) != m_words[i].value) return false;
-    }
+    for (size_t i = 0; i < m_wordCount; ++i)
+      if (!Agrees(i, entry)) return false;
     return true;
   }
 
@@ -154,13 +152,18 @@ class RecordShape {
   // where the first record that does not lies (`start` when no shape is kept).
   size_t Run(const uint8_t* data, size_t start, size_t used, uint16_t* found, size_t& count) const {
     if (m_length == 0) return start;
-    while (used - start >= m_length) {
-      const uint8_t* entry = data + start;
-      if ((entry[2] != kLive && entry[2] != kDeleted) || !Matches(entry, m_length)) break;
-      found[count++] = uint16_t(start);
-      start += m_length;
+    // One loop per number of words, each comparison unrolled: the steps of a
+    // loop over the words would cost as much as the comparisons themselves.
+    switch (m_wordCount) {
+      case 1: return RunOf(std::make_index_sequence<1>(), data, start, used, found, count);
+      case 2: return RunOf(std::make_index_sequence<2>(), data, start, used, found, count);
+      case 3: return RunOf(std::make_index_sequence<3>(), data, start, used, found, count);
+      case 4: return RunOf(std::make_index_sequence<4>(), data, start, used, found, count);
+      case 5: return RunOf(std::make_index_sequence<5>(), data, start, used, found, count);
+      case 6: return RunOf(std::make_index_sequence<6>(), data, start, used, found, count);
+      case 7: return RunOf(std::make_index_sequence<7>(), data, start, used, found, count);
+      default: return RunOf(std::make_index_sequence<kMaxWords>(), data, start, used, found, count);
     }
-    return start;
   }
 
   // Checks a record of at most kBytes bytes by its walk, keeping its shape when
@@ -192,6 +195,24 @@ class RecordShape {
     uint8_t at;
     uint32_t mask, value;
   };
+  bool Agrees(size_t i, const uint8_t* entry) const {
+    uint32_t word;
+    memcpy(&word, entry + m_words[i].at, 4);
+    return (word & m_words[i].mask) == m_words[i].value;
+  }
+
+  template <size_t... i>
+  size_t RunOf(std::index_sequence<i...>, const uint8_t* data, size_t start, size_t used, uint16_t* found,
+               size_t& count) const {
+    while (used - start >= m_length) {
+      const uint8_t* entry = data + start;
+      if ((entry[2] != kLive && entry[2] != kDeleted) || !(Agrees(i, entry) && ...)) break;
+      found[count++] = uint16_t(start);
+      start += m_length;
+    }
+    return start;
+  }
+
   Word m_words[kMaxWords];
   size_t m_wordCount = 0;
   size_t m_length = 0;  // 0: no shape kept
