@@ -138,19 +138,15 @@ class RecordShape {
   // record, so a record is read no further than its own length.
   static constexpr size_t kBytes = 64;
 
-  // Whether the record at `entry`, of `length` bytes, has the shape (false when
-  // no shape is kept).
-  bool Matches(const uint8_t* entry, size_t length) const {
-    if (length != m_length) return false;
-    for (size_t i = 0; i < m_wordCount; ++i)
-      if (!Agrees(i, entry)) return false;
-    return true;
-  }
+  // The length of the records of the shape; 0 when none is kept.
+  size_t Length() const { return m_length; }
 
   // Passes the records from `start` on that have the shape and a known status,
   // laid back to back within the used bytes, gathering their offsets; returns
   // where the first record that does not lies (`start` when no shape is kept).
-  size_t Run(const uint8_t* data, size_t start, size_t used, uint16_t* found, size_t& count) const {
+  // Out of line, like Check: the loop over the entries keeps its registers.
+  __attribute__((noinline)) size_t Run(const uint8_t* data, size_t start, size_t used, uint16_t* found,
+                                       size_t& count) const {
     if (m_length == 0) return start;
     // One loop per number of words, each comparison unrolled: the steps of a
     // loop over the words would cost as much as the comparisons themselves.
@@ -168,7 +164,7 @@ class RecordShape {
 
   // Checks a record of at most kBytes bytes by its walk, keeping its shape when
   // it passes (and none when it fails or reads too many places).
-  bool Check(const uint8_t* entry, size_t length, std::string& why) {
+  __attribute__((noinline)) bool Check(const uint8_t* entry, size_t length, std::string& why) {
     m_length = 0;
     uint8_t read[kBytes] = {0xFF, 0xFF};  // the length, then what the walk reads
     if (!CheckDataRecord<true>(entry, length, why, read)) return false;
@@ -226,12 +222,13 @@ bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::str
   size_t n = 0;
   bool ok = true;
   RecordShape shape;
-  size_t lastLength = 0;
+  size_t lastLength = 0, sameLength = 0;  // records in a row of lastLength bytes
+  // Records passed by a shape, and shapes kept: past the first, a new shape is
+  // kept only while the earlier ones passed kRecordsPerShape records each, so
+  // that a leaf whose records rarely share a layout pays for few shapes.
+  size_t shaped = 0, shapes = 0;
+  constexpr size_t kRecordsPerShape = 16;
   for (size_t start = 0; start < used;) {
-    if (kType == kDataLeaf) {
-      start = shape.Run(data, start, used, found, n);
-      if (start >= used) break;
-    }
     const size_t length = used - start >= 2 ? GetU16(data + start) : 0;
     if (length < kEntryHeadSize || length > used - start) {
       why = "an entry is shorter than its head or runs past the used bytes";
@@ -245,13 +242,27 @@ bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::str
       break;
     }
     if (kType == kDataLeaf) {
-      // The shape is kept again only where a run of records of one length
-      // begins, so that records of many lengths cost no more than their walks.
-      if (length > RecordShape::kBytes)
-        ok = CheckDataRecord(entry, length, why);
-      else if (!shape.Matches(entry, length))
-        ok = length == lastLength ? shape.Check(entry, length, why) : CheckDataRecord(entry, length, why);
+      // The records from here on that have the shape pass together (a record
+      // of another length is set apart by one comparison).
+      if (length == shape.Length()) {
+        const size_t before = n;
+        const size_t next = shape.Run(data, start, used, found, n);
+        if (next != start) {
+          shaped += n - before;
+          start = next;
+          continue;
+        }
+      }
+      // A shape is kept where a run of records of one length begins (the third
+      // in a row: two alike are often a coincidence).
+      sameLength = length == lastLength ? sameLength + 1 : 1;
       lastLength = length;
+      if (sameLength >= 3 && length <= RecordShape::kBytes && shaped >= shapes * kRecordsPerShape) {
+        ok = shape.Check(entry, length, why);
+        ++shapes;
+      } else {
+        ok = CheckDataRecord(entry, length, why);
+      }
     } else {
       ok = kType == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
                                  : CheckBranchEntry(entry, length, pageCount, why);

@@ -553,12 +553,13 @@ TEST(FormatPagesTest, ADamagedRecordAmongRecordsOfOneLayoutIsFound) {
       {"a deleted record", 2, {'D'}, ""},
       {"an empty text where a long was", 16, {2, 5, 0, 0, 0, 0}, ""},
   };
+  const Bytes columns = {1, 3, 0, 0, 0, 7, 2, 3, 0, 0, 1, 0, 3, 5, 0, 0, 0, 3, 'r', 'o', 'w'};
   for (const Case& c : cases) {
     for (size_t changed : {size_t(1), size_t(2), size_t(100), size_t(261), size_t(262)}) {
       PageBuilder page(kDataLeaf);
       size_t records = 0;
       for (; (records + 1) * kRecord <= maxRecordBlockLength; ++records) {
-        Bytes record = DataRecord(uint32_t(records), {1, 3, 0, 0, 0, 7, 2, 3, 0, 0, 1, 0, 3, 5, 0, 0, 0, 3, 'r', 'o', 'w'});
+        Bytes record = DataRecord(uint32_t(records), columns);
         if (records == changed) std::copy(c.bytes.begin(), c.bytes.end(), record.begin() + long(c.at));
         page.Add(record);
       }
@@ -572,6 +573,19 @@ TEST(FormatPagesTest, ADamagedRecordAmongRecordsOfOneLayoutIsFound) {
         for (size_t i = 0; i < records; ++i) EXPECT_EQ(offsets[i], i * kRecord) << c.what << " in record " << changed;
       }
     }
+  }
+  // The layout changes halfway, the length staying: damage in the second half
+  // is still found.
+  for (bool damaged : {false, true}) {
+    PageBuilder page(kDataLeaf);
+    for (uint32_t i = 0; i < 200; ++i) {
+      Bytes record = DataRecord(i, columns);
+      if (i >= 100) std::copy_n(Bytes{2, 5, 0, 0, 0, 0}.begin(), 6, record.begin() + 16);
+      if (damaged && i == 150) record[23] = 4;
+      page.Add(record);
+    }
+    std::string why;
+    EXPECT_EQ(CheckPage(page.image.data(), 4, why), !damaged) << why;
   }
 }
 
