@@ -2,13 +2,14 @@
 // table (an integer primary key, an integer and a short text) with the same page
 // size (8192), page cache (2048 pages), full syncs and a rollback journal:
 // - point queries by primary key through a cursor with an equality condition
-//   (a seek, as SQLite's "WHERE id = ?");
+//   (a seek, as SQLite's "WHERE id = ?"), the two sides taking turns;
 // - a full scan with a condition on a column outside the key.
 // VQ_DB_BENCH_ROWS sets the row count (default 1,000,000).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@
 #include "database/engine/EngineCursor.h"
 #include "support/BenchRatio.h"
 #include "support/BenchScratch.h"
+#include "support/PassesInTurns.h"
 #include "SqliteBaseline.h"
 
 namespace engine_cursor_bench {
@@ -72,59 +74,92 @@ sqlite3* Sqlite() {
 
 constexpr size_t kLookups = 20000;
 
-std::vector<size_t> LookupKeys() {
-  std::mt19937 random(11);
-  std::vector<size_t> keys(kLookups);
-  for (size_t& k : keys) k = random() % RowCount();
+const std::vector<size_t>& LookupKeys() {
+  static const std::vector<size_t> keys = [] {
+    std::mt19937 random(11);
+    std::vector<size_t> made(kLookups);
+    for (size_t& k : made) k = random() % RowCount();
+    return made;
+  }();
   return keys;
 }
 
-void BM_EnginePointQueries(benchmark::State& state) {
-  vqdbDatabase& db = Engine();
-  std::vector<size_t> keys = LookupKeys();
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (size_t key : keys) {
-      auto condition = std::make_unique<vqdbConditionNode>();
-      condition->column = "id";
-      condition->text = std::to_string(key);
-      std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(db, "t", {"n"}, std::move(condition));
-      if (!cursor || !vqdbCursorStep(*cursor)) abort();
-      const void* data;
-      uint8_t type;
-      int32_t length;
-      vqdbCursorValue(*cursor, 0, &data, &type, &length);
-      sum += *static_cast<const int32_t*>(data);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+double SecondsSince(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
-BENCHMARK(BM_EnginePointQueries)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_SqlitePointQueries(benchmark::State& state) {
+// One pass of the lookups through the engine's cursors: its seconds, or -1 when
+// a lookup failed.
+double EnginePointQueries() {
+  vqdbDatabase& db = Engine();
+  const std::vector<size_t>& keys = LookupKeys();
+  const auto begin = std::chrono::steady_clock::now();
+  int64_t sum = 0;
+  for (size_t key : keys) {
+    auto condition = std::make_unique<vqdbConditionNode>();
+    condition->column = "id";
+    condition->text = std::to_string(key);
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(db, "t", {"n"}, std::move(condition));
+    if (!cursor || !vqdbCursorStep(*cursor)) return -1;
+    const void* data;
+    uint8_t type;
+    int32_t length;
+    vqdbCursorValue(*cursor, 0, &data, &type, &length);
+    sum += *static_cast<const int32_t*>(data);
+  }
+  const double seconds = SecondsSince(begin);
+  benchmark::DoNotOptimize(sum);
+  return seconds;
+}
+
+// The same lookups through SQLite, inside one read transaction, as the engine
+// keeps its cache between them: in autocommit SQLite would take a lock and check
+// its cache at every statement.
+double SqlitePointQueries() {
   sqlite3* db = Sqlite();
-  std::vector<size_t> keys = LookupKeys();
+  const std::vector<size_t>& keys = LookupKeys();
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db, "SELECT n FROM t WHERE id = ?", -1, &select, nullptr);
-  for (auto _ : state) {
-    // One read transaction around the queries, as the engine keeps its cache
-    // between them: in autocommit SQLite would take a lock and check its cache
-    // at every statement.
-    SqliteExec(db, "BEGIN;");
-    int64_t sum = 0;
-    for (size_t key : keys) {
-      sqlite3_bind_int(select, 1, int(key));
-      if (sqlite3_step(select) != SQLITE_ROW) abort();
-      sum += sqlite3_column_int(select, 0);
-      sqlite3_reset(select);
+  const auto begin = std::chrono::steady_clock::now();
+  SqliteExec(db, "BEGIN;");
+  int64_t sum = 0;
+  bool failed = false;
+  for (size_t key : keys) {
+    sqlite3_bind_int(select, 1, int(key));
+    if (sqlite3_step(select) != SQLITE_ROW) {
+      failed = true;
+      break;
     }
-    SqliteExec(db, "COMMIT;");
-    benchmark::DoNotOptimize(sum);
+    sum += sqlite3_column_int(select, 0);
+    sqlite3_reset(select);
   }
+  sqlite3_reset(select);
+  SqliteExec(db, "COMMIT;");
+  const double seconds = SecondsSince(begin);
   sqlite3_finalize(select);
+  benchmark::DoNotOptimize(sum);
+  return failed ? -1 : seconds;
 }
-BENCHMARK(BM_SqlitePointQueries)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-VQ_BENCH_RATIO("BM_EnginePointQueries/iterations:1/real_time", "BM_SqlitePointQueries/iterations:1/real_time", 1.0);
+
+// The two sides take turns, a pass each per round, so that both meet the same
+// load on a shared machine; the tables are built before the first (untimed) pass.
+constexpr int kPointQueryRounds = 7;
+vqbench::PassesInTurns gPointQueries(EnginePointQueries, SqlitePointQueries, 1, "a point query failed");
+
+void BM_EnginePointQueries(benchmark::State& state) { gPointQueries.Report(state, vqbench::kSubjectSide); }
+void BM_SqlitePointQueries(benchmark::State& state) { gPointQueries.Report(state, vqbench::kBaselineSide); }
+BENCHMARK(BM_EnginePointQueries)
+    ->Iterations(1)
+    ->Repetitions(kPointQueryRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqlitePointQueries)
+    ->Iterations(1)
+    ->Repetitions(kPointQueryRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+VQ_BENCH_RATIO("BM_EnginePointQueries/iterations:1/repeats:7/manual_time",
+               "BM_SqlitePointQueries/iterations:1/repeats:7/manual_time", 1.0);
 
 void BM_EngineScan(benchmark::State& state) {
   vqdbDatabase& db = Engine();

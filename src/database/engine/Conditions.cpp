@@ -28,7 +28,12 @@ int64_t vqdbDecimalInteger(const std::string& text) {
   const uint64_t bound = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
   const uint64_t tens = uint64_t(INT64_MAX) / 10;  // the same for both bounds
   const uint64_t lastDigit = negative ? (uint64_t(INT64_MAX) + 1) % 10 : uint64_t(INT64_MAX) % 10;
-  uint64_t value = 0;
+  // The first nine digits fit 32 bits, far below either bound: a key's digits
+  // mostly end there without a 64-bit step (two or three on 32-bit targets).
+  uint32_t head = 0;
+  for (size_t end = i + 9; i < end && i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    head = head * 10 + uint32_t(text[i] - '0');
+  uint64_t value = head;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     const uint64_t digit = uint64_t(text[i] - '0');
     value = value > tens || (value == tens && digit > lastDigit) ? bound : value * 10 + digit;

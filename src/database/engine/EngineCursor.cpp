@@ -124,6 +124,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
   }
   auto cursor = NewCursor(db, table);
   cursor->info = info;
+  cursor->columns.reserve(columns.size());
   for (const std::string& name : columns) {
     if (name == "*") {
       for (const vqdbColumnInfo& c : info->columns) cursor->columns.push_back({c.name, c.index, c.type});

@@ -3,6 +3,7 @@
 #include "database/engine/Format.h"
 
 #include <cstring>
+#include <utility>
 
 #include "runtime/support/ByteReader.h"
 
@@ -92,7 +93,10 @@ static_assert(kLengthPrefixedSize > maxRecordBlockLength, "a marked size must ex
 // The columns of a data record after its row id: a column id and a type byte,
 // then the value, each bounded by the bytes the record has left. Every page of a
 // table passes here when it is read: a fixed-size value costs one comparison.
-inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why) {
+// With kMark, the bytes the walk reads are marked in `read` (room for the
+// record's bytes): each column's type byte and a text's or binary's length word.
+template <bool kMark = false>
+inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& why, uint8_t* read = nullptr) {
   if (length < 10) {
     why = "a data record is shorter than its row id";
     return false;
@@ -100,8 +104,10 @@ inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& wh
   const uint8_t* column = entry + 10;
   size_t rest = length - 10;
   while (rest >= 2) {
+    if (kMark) read[column + 1 - entry] = 0xFF;
     size_t size = kCheckSizes[column[1]];
     if (size > rest - 2) {
+      if (kMark && size == kLengthPrefixedSize && rest >= 6) memset(read + (column + 2 - entry), 0xFF, 4);
       if (size != kLengthPrefixedSize || rest < 6 || GetU32(column + 2) > rest - 6) break;
       size = 4 + size_t(GetU32(column + 2));
     }
@@ -119,6 +125,95 @@ inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& wh
   return true;
 }
 
+// The shape of the last short data record that passed its check: the bytes its
+// walk read (its length, its type bytes, its length words) and their values,
+// held as a few masked 32-bit words. The walk of another record that agrees with
+// them there reads the same places and ends the same way, so it passes without a
+// walk. The records of a leaf mostly share one shape: each then costs a few
+// word comparisons instead of a step per column (plain integer work, which the
+// emulator the host is tested under runs faster than vector compares).
+class RecordShape {
+ public:
+  // The longest record kept as a shape. The words compared lie inside the
+  // record, so a record is read no further than its own length.
+  static constexpr size_t kBytes = 64;
+
+  // The length of the records of the shape; 0 when none is kept.
+  size_t Length() const { return m_length; }
+
+  // Passes the records from `start` on that have the shape and a known status,
+  // laid back to back within the used bytes, gathering their offsets; returns
+  // where the first record that does not lies (`start` when no shape is kept).
+  // Out of line, like Check: the loop over the entries keeps its registers.
+  __attribute__((noinline)) size_t Run(const uint8_t* data, size_t start, size_t used, uint16_t* found,
+                                       size_t& count) const {
+    if (m_length == 0) return start;
+    // One loop per number of words, each comparison unrolled: the steps of a
+    // loop over the words would cost as much as the comparisons themselves.
+    switch (m_wordCount) {
+      case 1: return RunOf(std::make_index_sequence<1>(), data, start, used, found, count);
+      case 2: return RunOf(std::make_index_sequence<2>(), data, start, used, found, count);
+      case 3: return RunOf(std::make_index_sequence<3>(), data, start, used, found, count);
+      case 4: return RunOf(std::make_index_sequence<4>(), data, start, used, found, count);
+      case 5: return RunOf(std::make_index_sequence<5>(), data, start, used, found, count);
+      case 6: return RunOf(std::make_index_sequence<6>(), data, start, used, found, count);
+      case 7: return RunOf(std::make_index_sequence<7>(), data, start, used, found, count);
+      default: return RunOf(std::make_index_sequence<kMaxWords>(), data, start, used, found, count);
+    }
+  }
+
+  // Checks a record of at most kBytes bytes by its walk, keeping its shape when
+  // it passes (and none when it fails or reads too many places).
+  __attribute__((noinline)) bool Check(const uint8_t* entry, size_t length, std::string& why) {
+    m_length = 0;
+    uint8_t read[kBytes] = {0xFF, 0xFF};  // the length, then what the walk reads
+    if (!CheckDataRecord<true>(entry, length, why, read)) return false;
+    size_t count = 0;
+    for (size_t at = 0; at < length; ++at) {
+      if (!read[at]) continue;
+      if (count == kMaxWords) return true;  // passed, but too scattered to keep
+      const size_t word = at + 4 <= length ? at : length - 4;
+      Word& w = m_words[count++];
+      w.at = uint8_t(word);
+      memcpy(&w.mask, read + word, 4);
+      memcpy(&w.value, entry + word, 4);
+      w.value &= w.mask;
+      at = word + 3;
+    }
+    m_wordCount = count;
+    m_length = length;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxWords = 8;
+  struct Word {
+    uint8_t at;
+    uint32_t mask, value;
+  };
+  bool Agrees(size_t i, const uint8_t* entry) const {
+    uint32_t word;
+    memcpy(&word, entry + m_words[i].at, 4);
+    return (word & m_words[i].mask) == m_words[i].value;
+  }
+
+  template <size_t... i>
+  size_t RunOf(std::index_sequence<i...>, const uint8_t* data, size_t start, size_t used, uint16_t* found,
+               size_t& count) const {
+    while (used - start >= m_length) {
+      const uint8_t* entry = data + start;
+      if ((entry[2] != kLive && entry[2] != kDeleted) || !(Agrees(i, entry) && ...)) break;
+      found[count++] = uint16_t(start);
+      start += m_length;
+    }
+    return start;
+  }
+
+  Word m_words[kMaxWords];
+  size_t m_wordCount = 0;
+  size_t m_length = 0;  // 0: no shape kept
+};
+
 // The entries of a page of one type, their offsets gathered in `found` (room for
 // the most entries a page holds); `count` tells how many, also on failure.
 template <uint32_t kType>
@@ -126,6 +221,13 @@ bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::str
                   size_t& count) {
   size_t n = 0;
   bool ok = true;
+  RecordShape shape;
+  size_t lastLength = 0, sameLength = 0;  // records in a row of lastLength bytes
+  // Records passed by a shape, and shapes kept: past the first, a new shape is
+  // kept only while the earlier ones passed kRecordsPerShape records each, so
+  // that a leaf whose records rarely share a layout pays for few shapes.
+  size_t shaped = 0, shapes = 0;
+  constexpr size_t kRecordsPerShape = 16;
   for (size_t start = 0; start < used;) {
     const size_t length = used - start >= 2 ? GetU16(data + start) : 0;
     if (length < kEntryHeadSize || length > used - start) {
@@ -139,9 +241,32 @@ bool CheckEntries(const uint8_t* data, size_t used, uint32_t pageCount, std::str
       ok = false;
       break;
     }
-    ok = kType == kDataLeaf      ? CheckDataRecord(entry, length, why)
-         : kType == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
+    if (kType == kDataLeaf) {
+      // The records from here on that have the shape pass together (a record
+      // of another length is set apart by one comparison).
+      if (length == shape.Length()) {
+        const size_t before = n;
+        const size_t next = shape.Run(data, start, used, found, n);
+        if (next != start) {
+          shaped += n - before;
+          start = next;
+          continue;
+        }
+      }
+      // A shape is kept where a run of records of one length begins (the third
+      // in a row: two alike are often a coincidence).
+      sameLength = length == lastLength ? sameLength + 1 : 1;
+      lastLength = length;
+      if (sameLength >= 3 && length <= RecordShape::kBytes && shaped >= shapes * kRecordsPerShape) {
+        ok = shape.Check(entry, length, why);
+        ++shapes;
+      } else {
+        ok = CheckDataRecord(entry, length, why);
+      }
+    } else {
+      ok = kType == kCatalogLeaf ? CheckCatalogRecord(entry, length, pageCount, why)
                                  : CheckBranchEntry(entry, length, pageCount, why);
+    }
     if (!ok) break;
     found[n++] = uint16_t(start);
     start += length;

@@ -251,6 +251,7 @@ TEST(EngineMatchLike, PatternsAndPathologicalInput) {
 
 // Integer texts read digit by digit and hold at the 64-bit bounds, the
 // negative one a unit further out: the digit that crosses a bound is the edge.
+// Texts around the 32-bit range read exactly.
 TEST(EngineDecimalInteger, DigitsHoldAtTheBounds) {
   struct Case {
     const char* text;
@@ -260,6 +261,10 @@ TEST(EngineDecimalInteger, DigitsHoldAtTheBounds) {
       {"", 0},
       {" \t+12x", 12},
       {"-0", 0},
+      {"999999999", 999999999},
+      {"4294967296", 4294967296},
+      {"-99999999999", -99999999999},
+      {"123456789.5", 123456789},
       {"922337203685477580", 922337203685477580},
       {"9223372036854775807", INT64_MAX},
       {"9223372036854775808", INT64_MAX},

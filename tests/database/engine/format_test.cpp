@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "database/engine/DatabaseFile.h"
@@ -539,6 +540,64 @@ TEST(FormatPagesTest, RecordDamageIsNamedAtTheBounds) {
   std::string why;
   EXPECT_FALSE(CheckPage(page.image.data(), 4, why));
   EXPECT_EQ(why, "a data record is shorter than its row id");
+}
+
+// A full leaf of records of one length and one layout (a long, a long, a
+// three-byte text), one of them changed: the change is found wherever the record
+// lies, including the last ones near the end of the data area, and a record of
+// the same length laid out otherwise, or deleted, still passes.
+TEST(FormatPagesTest, ADamagedRecordAmongRecordsOfOneLayoutIsFound) {
+  const std::string inside = "a data record ends inside a column";
+  const std::string past = "a data record holds a column of an unknown type or running past its end";
+  const size_t kRecord = 31;
+  struct Case {
+    const char* what;
+    size_t at;  // offset in the record
+    Bytes bytes;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"an unknown type", 17, {4}, past},
+      {"a text longer than its record", 27, {4}, past},
+      {"a text one byte shorter than its record", 27, {2}, inside},
+      {"an unknown status", 2, {'X'}, "an entry has an unknown status"},
+      {"a deleted record", 2, {'D'}, ""},
+      {"an empty text where a long was", 16, {2, 5, 0, 0, 0, 0}, ""},
+  };
+  const Bytes columns = {1, 3, 0, 0, 0, 7, 2, 3, 0, 0, 1, 0, 3, 5, 0, 0, 0, 3, 'r', 'o', 'w'};
+  for (const Case& c : cases) {
+    for (size_t changed : {size_t(1), size_t(2), size_t(100), size_t(261), size_t(262)}) {
+      PageBuilder page(kDataLeaf);
+      size_t records = 0;
+      for (; (records + 1) * kRecord <= maxRecordBlockLength; ++records) {
+        Bytes record = DataRecord(uint32_t(records), columns);
+        if (records == changed) std::copy(c.bytes.begin(), c.bytes.end(), record.begin() + long(c.at));
+        page.Add(record);
+      }
+      ASSERT_EQ(records, 263u);
+      std::string why;
+      std::vector<uint16_t> offsets;
+      EXPECT_EQ(CheckPage(page.image.data(), 4, why, &offsets), c.why.empty()) << c.what << " in record " << changed;
+      EXPECT_EQ(why, c.why) << c.what << " in record " << changed;
+      if (c.why.empty()) {
+        ASSERT_EQ(offsets.size(), records) << c.what;
+        for (size_t i = 0; i < records; ++i) EXPECT_EQ(offsets[i], i * kRecord) << c.what << " in record " << changed;
+      }
+    }
+  }
+  // The layout changes halfway, the length staying: damage in the second half
+  // is still found.
+  for (bool damaged : {false, true}) {
+    PageBuilder page(kDataLeaf);
+    for (uint32_t i = 0; i < 200; ++i) {
+      Bytes record = DataRecord(i, columns);
+      if (i >= 100) std::copy_n(Bytes{2, 5, 0, 0, 0, 0}.begin(), 6, record.begin() + 16);
+      if (damaged && i == 150) record[23] = 4;
+      page.Add(record);
+    }
+    std::string why;
+    EXPECT_EQ(CheckPage(page.image.data(), 4, why), !damaged) << why;
+  }
 }
 
 TEST(FormatPagesTest, HeadersAreCheckedBeforeUse) {
