@@ -90,10 +90,6 @@ std::vector<VolumeRange> VolumeWriteRanges() {
   return ranges;
 }
 
-double Since(std::chrono::steady_clock::time_point begin) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
 // One pass of each side: the seconds it took, negative when a write failed.
 double VolumeWritePass() {
   static const std::vector<char> chunk(kChunk, 0);
@@ -109,7 +105,7 @@ double VolumeWritePass() {
   if (!file->Close()) return -1;
   file.reset();
   catalog.reset();
-  return Since(begin);
+  return vqbench::SecondsSince(begin);
 }
 
 double PlainWriteAtVolumeRangesPass() {
@@ -126,7 +122,7 @@ double PlainWriteAtVolumeRangesPass() {
     }
   }
   if (close(fd) != 0) return -1;
-  return Since(begin);
+  return vqbench::SecondsSince(begin);
 }
 
 // The volume and the plain file writing the volume's ranges take turns, so that

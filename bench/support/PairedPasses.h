@@ -36,7 +36,7 @@ double TimeThroughServer(Pass pass) {
   const auto start = std::chrono::steady_clock::now();
   pass();
   gdk_display_sync(gdk_display_get_default());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return SecondsSince(start);
 }
 
 }  // namespace vqbench

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ enum PairSide { kSubjectSide = 0, kBaselineSide = 1 };
 
 // One pass of a side: the seconds it took, or a negative time when it failed.
 using TimedPass = double (*)();
+
+// The seconds since a moment of the steady clock, as a pass reports them.
+inline double SecondsSince(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
 
 class PassesInTurns {
  public:

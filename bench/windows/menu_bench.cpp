@@ -106,7 +106,7 @@ double TimeEnablingPass(RuntimeObject* bar) {
   ResetMenuItemTree(bar);
   AutoEnableMenuItems(bar, nullptr);
   FireEnableMenuEvents(bar);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return vqbench::SecondsSince(start);
 }
 
 double PassOver1000Items() {

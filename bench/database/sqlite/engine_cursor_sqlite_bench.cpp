@@ -84,9 +84,7 @@ const std::vector<size_t>& LookupKeys() {
   return keys;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point begin) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
+using vqbench::SecondsSince;
 
 // One pass of the lookups through the engine's cursors: its seconds, or -1 when
 // a lookup failed.

@@ -182,7 +182,7 @@ double CommitOneRow() {
   } else {
     SqliteInsert(tables.insert, tables.keys[side]++);  // autocommit: one transaction each
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const double seconds = vqbench::SecondsSince(begin);
   tables.syncs[side] += gSyncs - syncs;
   ++tables.commits[side];
   return seconds;
