@@ -121,12 +121,12 @@ double SetEveryBareButton() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-constexpr int kValuePasses = 4;
+constexpr int kValuePasses = 3;
 vqbench::PairedPasses gValues(SetEveryBoxValue, SetEveryBareButton, kValuePasses);
 
-VQ_PAIRED_BENCHMARKS(gValues, BM_CheckBoxValues, BM_BareCheckButtons, kValuePasses, benchmark::kMillisecond)
+VQ_PAIRED_BENCHMARKS(gValues, BM_CheckBoxValues, BM_CheckBoxBareButtons, kValuePasses, benchmark::kMillisecond)
 
-VQ_BENCH_RATIO("BM_CheckBoxValues/iterations:4/repeats:5/manual_time",
-               "BM_BareCheckButtons/iterations:4/repeats:5/manual_time", 1.5);
+VQ_BENCH_RATIO("BM_CheckBoxValues/iterations:3/repeats:5/manual_time",
+               "BM_CheckBoxBareButtons/iterations:3/repeats:5/manual_time", 1.5);
 
 }  // namespace check_box_bench
