@@ -10,7 +10,8 @@
 // queues each redraw in the window), but alike on both sides: with two
 // windows of 5,000 both took about 73 microseconds a set, against about 40
 // with ten of 1,000. The two sides take passes in turns (PairedPasses.h), so
-// that both meet the same load.
+// that both meet the same load; both sides' twenty windows then stay shown, and
+// a set on either side took about 80 to 90 microseconds.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
