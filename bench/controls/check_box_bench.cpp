@@ -9,10 +9,13 @@
 // finish showing in five minutes. A set costs more with more siblings (GTK
 // queues each redraw in the window), but alike on both sides: with two
 // windows of 5,000 both took about 73 microseconds a set, against about 40
-// with ten of 1,000.
+// with ten of 1,000. The two sides take passes in turns (PairedPasses.h), so
+// that both meet the same load; both sides' twenty windows then stay shown, and
+// a set on either side took about 80 to 90 microseconds.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <vector>
 
 #include "controls/buttons/CheckBoxObject.h"
@@ -20,17 +23,16 @@
 #include "support/BenchClasses.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
+#include "support/PairedPasses.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowClass.h"
 #include "windows/window/Window.h"
 
-namespace {
+namespace check_box_bench {
 
 constexpr int kWindows = 10;
 constexpr int kBoxesPerWindow = 1000;
 
-using vqbench::HaveDisplay;
-using vqbench::Pump;
 using vqbench::Subclass;
 using vqbench::WaitForExpose;
 
@@ -58,10 +60,10 @@ void BoxesCreateControls(RuntimeObject* window) {
   }
 }
 
-void BM_CheckBoxValues(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  static std::vector<RuntimeObject*> windows = [] {
-    std::vector<RuntimeObject*> made;
+// The boxes of each side are built on its first pass, which counts for
+// neither (see PassesInTurns.h).
+const std::vector<RuntimeObject*>& ShownBoxes() {
+  static std::vector<RuntimeObject*> boxes = [] {
     RuntimeClass* design = Subclass(GetWindowDefinition(), "BenchBoxes");
     design->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&BoxesLayout);
     design->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&BoxesCreateControls);
@@ -70,23 +72,13 @@ void BM_CheckBoxValues(benchmark::State& state) {
       WindowDefaultConstructor(w);
       SyncAllWindows();
       WaitForExpose(AsWindowObject(w)->imp->GetWidget());
-      made.push_back(w);
     }
-    return made;
+    return gBoxes;
   }();
-  benchmark::DoNotOptimize(windows.data());
-  // Kept across runs, so that every pass, a repetition's first included, changes each box.
-  static int32_t value = 0;
-  for (auto _ : state) {
-    value = !value;
-    for (RuntimeObject* box : gBoxes) checkBoxValueSetter(box, 0, value);
-  }
-  Pump();
+  return boxes;
 }
-BENCHMARK(BM_CheckBoxValues)->Unit(benchmark::kMillisecond);
 
-void BM_BareCheckButtons(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
+const std::vector<GtkWidget*>& ShownBareButtons() {
   static std::vector<GtkWidget*> buttons = [] {
     std::vector<GtkWidget*> made;
     for (int w = 0; w < kWindows; ++w) {
@@ -107,15 +99,35 @@ void BM_BareCheckButtons(benchmark::State& state) {
     }
     return made;
   }();
-  static gboolean value = FALSE;
-  for (auto _ : state) {
-    value = !value;
-    for (GtkWidget* button : buttons) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), value);
-  }
-  Pump();
+  return buttons;
 }
-BENCHMARK(BM_BareCheckButtons)->Unit(benchmark::kMillisecond);
 
-VQ_BENCH_RATIO("BM_CheckBoxValues", "BM_BareCheckButtons", 1.5);
+// A pass sets every box to the other value than the pass before; the redraws
+// it queues are drawn before the next pass, outside the time (both sides).
+double SetEveryBoxValue() {
+  const std::vector<RuntimeObject*>& boxes = ShownBoxes();
+  static int32_t value = 0;
+  value = !value;
+  const auto start = std::chrono::steady_clock::now();
+  for (RuntimeObject* box : boxes) checkBoxValueSetter(box, 0, value);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
-}  // namespace
+double SetEveryBareButton() {
+  const std::vector<GtkWidget*>& buttons = ShownBareButtons();
+  static gboolean value = FALSE;
+  value = !value;
+  const auto start = std::chrono::steady_clock::now();
+  for (GtkWidget* button : buttons) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), value);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+constexpr int kValuePasses = 3;
+vqbench::PairedPasses gValues(SetEveryBoxValue, SetEveryBareButton, kValuePasses);
+
+VQ_PAIRED_BENCHMARKS(gValues, BM_CheckBoxValues, BM_CheckBoxBareButtons, kValuePasses, benchmark::kMillisecond)
+
+VQ_BENCH_RATIO("BM_CheckBoxValues/iterations:3/repeats:5/manual_time",
+               "BM_CheckBoxBareButtons/iterations:3/repeats:5/manual_time", 1.5);
+
+}  // namespace check_box_bench
