@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "database/engine/DatabaseFile.h"
 #include "support/BenchRatio.h"
 #include "support/BenchScratch.h"
+#include "support/PassesInTurns.h"
 
 namespace {
 
@@ -42,26 +44,6 @@ void AppendPages(vqdbFile& db) {
   if (!db.Commit()) abort();
 }
 
-// The first pass of a program pays once what later ones find ready: the code
-// met for the first time (translated under the emulator) and the heap grown to
-// the cache's 2,048 page images, touched for the first time, which later
-// databases get back. Each side of the pair makes one pass before it is timed.
-void BM_AppendPagesJournaled(benchmark::State& state) {
-  {
-    auto db = FreshDatabase();
-    AppendPages(*db);
-    db->Close();
-  }
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto db = FreshDatabase();
-    state.ResumeTiming();
-    AppendPages(*db);
-    db->Close();
-  }
-}
-BENCHMARK(BM_AppendPagesJournaled)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
 // The same bytes written and synced without a journal: extend, write, sync.
 void AppendPagesPlain(int fd, const std::vector<uint8_t>& image) {
   off_t end = off_t(kHeaderSize + kPageSize);
@@ -81,19 +63,49 @@ int FreshPlainFile() {
   return fd;
 }
 
-void BM_AppendPagesPlain(benchmark::State& state) {
-  std::vector<uint8_t> image(kPageSize, 0);
-  PutU32(image.data(), kDataLeaf);
-  AppendPagesPlain(FreshPlainFile(), image);
-  for (auto _ : state) {
-    state.PauseTiming();
-    int fd = FreshPlainFile();
-    state.ResumeTiming();
-    AppendPagesPlain(fd, image);
-  }
+// One pass of each side, from a fresh file made outside the time.
+double AppendJournaledPass() {
+  auto db = FreshDatabase();
+  const auto begin = std::chrono::steady_clock::now();
+  AppendPages(*db);
+  db->Close();
+  return vqbench::SecondsSince(begin);
 }
-BENCHMARK(BM_AppendPagesPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-VQ_BENCH_RATIO("BM_AppendPagesJournaled/iterations:3/real_time", "BM_AppendPagesPlain/iterations:3/real_time", 1.1);
+
+double AppendPlainPass() {
+  static const std::vector<uint8_t> image = [] {
+    std::vector<uint8_t> made(kPageSize, 0);
+    PutU32(made.data(), kDataLeaf);
+    return made;
+  }();
+  const int fd = FreshPlainFile();
+  const auto begin = std::chrono::steady_clock::now();
+  AppendPagesPlain(fd, image);
+  return vqbench::SecondsSince(begin);
+}
+
+// The two sides take turns, so that both meet the same load on the shared
+// disk: every pass ends in a sync, whose time other programs' writes decide.
+// The first pass of each side, which pays once what later ones find ready
+// (code met for the first time, translated under the emulator, and the heap
+// grown to the cache's 2,048 page images), counts for neither.
+vqbench::PassesInTurns gAppends(AppendJournaledPass, AppendPlainPass, 3);
+
+void BM_AppendPagesJournaled(benchmark::State& state) { gAppends.Report(state, vqbench::kSubjectSide); }
+BENCHMARK(BM_AppendPagesJournaled)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(vqbench::kNoisyRuns)
+    ->UseManualTime();
+
+void BM_AppendPagesPlain(benchmark::State& state) { gAppends.Report(state, vqbench::kBaselineSide); }
+BENCHMARK(BM_AppendPagesPlain)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(vqbench::kNoisyRuns)
+    ->UseManualTime();
+VQ_BENCH_RATIO("BM_AppendPagesJournaled/iterations:3/repeats:5/manual_time",
+               "BM_AppendPagesPlain/iterations:3/repeats:5/manual_time", 1.1);
 
 void BM_RewritePagesJournaled(benchmark::State& state) {
   auto db = FreshDatabase();
