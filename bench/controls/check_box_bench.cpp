@@ -110,7 +110,7 @@ double SetEveryBoxValue() {
   value = !value;
   const auto start = std::chrono::steady_clock::now();
   for (RuntimeObject* box : boxes) checkBoxValueSetter(box, 0, value);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return vqbench::SecondsSince(start);
 }
 
 double SetEveryBareButton() {
@@ -119,7 +119,7 @@ double SetEveryBareButton() {
   value = !value;
   const auto start = std::chrono::steady_clock::now();
   for (GtkWidget* button : buttons) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), value);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return vqbench::SecondsSince(start);
 }
 
 constexpr int kValuePasses = 3;

@@ -23,6 +23,7 @@
 #include "controls/listbox/inert_engine_host.h"
 #include "controls/listbox/inert_rows_host.h"
 #include "support/BenchRatio.h"
+#include "support/PassesInTurns.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ template <class Work>
 double Seconds(Work work) {
   const auto start = std::chrono::steady_clock::now();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return vqbench::SecondsSince(start);
 }
 
 void BM_ListboxSelectEveryOtherRow(benchmark::State& state) {

@@ -12,6 +12,7 @@
 
 #include "graphics/language/GraphicsObject.h"
 #include "support/BenchDisplay.h"
+#include "support/PassesInTurns.h"
 #include "windows/panes/ControlObject.h"
 #include "windows/panes/WindowPane.h"
 
@@ -65,7 +66,7 @@ inline void RepaintAndWait(GtkWidget* widget) {
 inline double TimeRepaints(GtkWidget* widget, int repaints) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < repaints; ++i) RepaintAndWait(widget);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repaints;
+  return SecondsSince(start) / repaints;
 }
 
 // The side under test: the control (a new object, released here) placed at the
