@@ -1,27 +1,39 @@
 // What staying responsive costs a compiled loop: 100,000,000 calls of
 // RuntimeBackgroundTask with nothing to run, against the same loop calling an
-// empty function that is not inlined either.
+// empty function that is not inlined either. The two loops take turns, ten
+// million calls a pass, so that both meet the same load on a shared machine:
+// timed one after the other, the task's loop alone read 13 to 19 ns a call
+// from run to run while the empty loop stayed at 8.2 to 8.7.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "runtime/loop/BackgroundTask.h"
 #include "support/BenchRatio.h"
+#include "support/PassesInTurns.h"
 
 namespace {
 
-constexpr int64_t kBackgroundTickCalls = 100000000;
+constexpr int64_t kCallsPerPass = 10000000;
+constexpr int kRounds = 10;
 
 extern "C" __attribute__((noinline)) void EmptyLoopBody() { asm volatile(""); }
 
-void BM_RuntimeBackgroundTaskLoop(benchmark::State& state) {
-  for (auto _ : state) RuntimeBackgroundTask();
+template <void (*kCall)()>
+double CallsPass() {
+  const auto begin = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < kCallsPerPass; ++i) kCall();
+  return vqbench::SecondsSince(begin);
 }
 
-void BM_EmptyFunctionLoop(benchmark::State& state) {
-  for (auto _ : state) EmptyLoopBody();
-}
+vqbench::PassesInTurns gTickLoops(CallsPass<RuntimeBackgroundTask>, CallsPass<EmptyLoopBody>, 1);
+
+void BM_RuntimeBackgroundTaskLoop(benchmark::State& state) { gTickLoops.Report(state, vqbench::kSubjectSide); }
+void BM_EmptyFunctionLoop(benchmark::State& state) { gTickLoops.Report(state, vqbench::kBaselineSide); }
 
 }  // namespace
 
-BENCHMARK(BM_RuntimeBackgroundTaskLoop)->Iterations(kBackgroundTickCalls);
-BENCHMARK(BM_EmptyFunctionLoop)->Iterations(kBackgroundTickCalls);
-VQ_BENCH_RATIO("BM_RuntimeBackgroundTaskLoop/iterations:100000000", "BM_EmptyFunctionLoop/iterations:100000000", 2.0);
+BENCHMARK(BM_RuntimeBackgroundTaskLoop)->Iterations(1)->Repetitions(kRounds)->UseManualTime();
+BENCHMARK(BM_EmptyFunctionLoop)->Iterations(1)->Repetitions(kRounds)->UseManualTime();
+VQ_BENCH_RATIO("BM_RuntimeBackgroundTaskLoop/iterations:1/repeats:10/manual_time",
+               "BM_EmptyFunctionLoop/iterations:1/repeats:10/manual_time", 2.0);

@@ -18,7 +18,9 @@ constexpr uint32_t kCallsPerPass = 50;
 // The Escape key is sampled at most once a second.
 constexpr uint32_t kCancelSampleTicks = 60;
 
-uint32_t gCallCount = 0;
+// Calls left until the next pass: counting down, the common call is one
+// decrement and a test of its result.
+uint32_t gCallsLeft = kCallsPerPass;
 uint32_t gLastPassTicks = 0;
 uint32_t gLastCancelSample = 0;
 
@@ -80,15 +82,15 @@ __attribute__((noinline)) void BackgroundTaskPass() {
 }  // namespace
 
 extern "C" void RuntimeBackgroundTask() {
-  if (++gCallCount < kCallsPerPass) return;
-  gCallCount = 0;
+  if (__builtin_expect(--gCallsLeft != 0, 1)) return;
+  gCallsLeft = kCallsPerPass;
   // A clock that tests replace is read on every pass.
   if (!ClockReadDue() && BackgroundTaskClockIsSystem()) return;
   BackgroundTaskPass();
 }
 
 void ResetRuntimeBackgroundTask() {
-  gCallCount = 0;
+  gCallsLeft = kCallsPerPass;
   gLastPassTicks = 0;
   gLastCancelSample = 0;
   ClockReadDueNow();
