@@ -132,8 +132,11 @@ VQ_BENCH_RATIO("BM_SerialMainLoopRead/iterations:1/real_time", "BM_BlockingPtyRe
 // after the other the two sides differ by it, not by the port. So open and
 // closed spells take turns (PassesInTurns.h), the port opened or closed and
 // the loop settled before a spell, outside its time, and the ratio is of the
-// medians of many short spells. (That an idle open port leaves the device
-// polling task stopped, a wake every 1666 ms, the device tests check.)
+// medians of many short spells, each of ten wakes so that one slow wake
+// counts for a tenth. The time is the loop thread's: under the emulator the
+// process's also holds its own threads', which swing more than the loop
+// spends. (That an idle open port leaves the device polling task stopped, a
+// wake every 1666 ms, the device tests check.)
 constexpr int kIdleRounds = 31;
 constexpr unsigned kIdleSpellMilliseconds = 100;
 constexpr int kWakesPerSpell = 10;
@@ -152,8 +155,8 @@ RuntimeObject* IdlePort() {
   return serial;
 }
 
-// A spell with the port open or closed: its CPU seconds, or -1 when the port
-// did not open again.
+// A spell with the port open or closed: the CPU seconds of its wakes, or -1
+// when the port did not open again.
 double IdleSpell(bool open) {
   RuntimeObject* serial = IdlePort();
   if (open && !AsSerial(serial)->open && !serialOpen(serial)) return -1;
