@@ -6,7 +6,8 @@
 //   by hand: image and mask read from their pixmaps, both scaled, the alpha
 //   pass, and the pixbuf rendered;
 // - 10,000 FillRect calls of the Graphics class (origin, owner preparation,
-//   the drawing) against the same rectangles drawn with gdk_draw_rectangle.
+//   the drawing) against the same rectangles drawn with gdk_draw_rectangle,
+//   the two sides taking turns.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -16,6 +17,7 @@
 #include "graphics/pictures/Picture.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
+#include "support/PairedPasses.h"
 
 namespace {
 
@@ -129,31 +131,40 @@ VQ_BENCH_RATIO("BM_DrawPictureScaledWithMask", "BM_ScaledWithMaskByHand", 1.3);
 
 constexpr int kCalls = 10000;
 
-void BM_GraphicsFillRect(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  PictureAndGraphics target(100);
-  for (auto _ : state) {
-    for (int i = 0; i < kCalls; ++i) RuntimeGraphicsFillRect(target.graphics, i % 90, i % 80, 4, 4);
-    gdk_flush();
-  }
+// The rectangles of a pass; the pass ends when the X server has drawn them.
+template <typename Fill>
+double FillRectsThroughServer(Fill fill) {
+  return vqbench::TimeThroughServer([&] {
+    for (int i = 0; i < kCalls; ++i) fill(i % 90, i % 80, 4, 4);
+  });
 }
-BENCHMARK(BM_GraphicsFillRect)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
+
+double GraphicsFillRects() {
+  static PictureAndGraphics target(100);
+  return FillRectsThroughServer(
+      [](int x, int y, int w, int h) { RuntimeGraphicsFillRect(target.graphics, x, y, w, h); });
+}
 
 // The same rectangles drawn with the plain GDK call, in the same colour.
-void BM_BareGdkFillRect(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  PictureAndGraphics target(100);
-  GdkGC* gc = gdk_gc_new(target.Pixmap());
-  GdkColor black = {0, 0, 0, 0};
-  gdk_gc_set_rgb_fg_color(gc, &black);
-  for (auto _ : state) {
-    for (int i = 0; i < kCalls; ++i) gdk_draw_rectangle(target.Pixmap(), gc, TRUE, i % 90, i % 80, 4, 4);
-    gdk_flush();
-  }
-  g_object_unref(gc);
+double BareGdkFillRects() {
+  static PictureAndGraphics target(100);
+  static GdkGC* gc = [] {
+    GdkGC* made = gdk_gc_new(target.Pixmap());
+    GdkColor colour = {0, 0x3333, 0x6666, 0x9999};
+    gdk_gc_set_rgb_fg_color(made, &colour);
+    return made;
+  }();
+  return FillRectsThroughServer(
+      [](int x, int y, int w, int h) { gdk_draw_rectangle(target.Pixmap(), gc, TRUE, x, y, w, h); });
 }
-BENCHMARK(BM_BareGdkFillRect)->Unit(benchmark::kMillisecond)->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_GraphicsFillRect/repeats:5", "BM_BareGdkFillRect/repeats:5", 1.5);
+// The two sides take turns, a pass each, so that both meet the same load.
+constexpr int kFillPasses = 20;
+vqbench::PairedPasses gFills(GraphicsFillRects, BareGdkFillRects, kFillPasses);
+
+VQ_PAIRED_BENCHMARKS(gFills, BM_GraphicsFillRect, BM_BareGdkFillRect, kFillPasses, benchmark::kMillisecond)
+
+VQ_BENCH_RATIO("BM_GraphicsFillRect/iterations:20/repeats:5/manual_time",
+               "BM_BareGdkFillRect/iterations:20/repeats:5/manual_time", 1.5);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A plug-in control's pane painting a 500 x 500 pattern through the behaviour's
 // drawing slot on every expose, against the same pattern painted by the expose
 // handler of a bare GtkDrawingArea (scripts/bench.sh gives the run an X
-// server). Each iteration invalidates the widget, has GDK deliver the expose at
+// server). Each repaint invalidates the widget, has GDK deliver the expose at
 // once, and waits for the X server to have drawn it.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -11,6 +11,7 @@
 #include "plugins/loading/PluginLoader.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
+#include "support/PairedPasses.h"
 #include "support/StripePaint.h"
 #include "windows/GtkDefaults.h"
 #include "windows/panes/WindowPane.h"
@@ -21,14 +22,19 @@ constexpr int kSide = 500;
 
 void PaintStripes(RuntimeObject*, RuntimeObject* g) { vqbench::PaintStripes(g, kSide); }
 
-void BM_PluginControlPaint(benchmark::State& state) {
-  if (!vqbench::HaveDisplay()) return state.SkipWithError("no X display");
-  static bool defaults = (InitGtkDefaults(), true);
-  (void)defaults;
-  static VORNcontrolBehaviour behaviour = {};
-  static VORNcontrol record = {};
-  static LoadedPlugin plugin = {};
-  if (!FindPluginControl(string("BenchStripes"))) {
+// Each pass opens the window, repaints it this many times and closes it; the
+// plug-in control and the bare area take passes in turn, so that both see the
+// same load.
+constexpr int kRepaintsPerPass = 100;
+constexpr int kPaintPasses = 20;
+
+// The plug-in's control class, registered once as a loading plug-in does.
+RuntimeClass* StripesClass() {
+  static RuntimeClass* made = [] {
+    InitGtkDefaults();
+    static VORNcontrolBehaviour behaviour = {};
+    static VORNcontrol record = {};
+    static LoadedPlugin plugin = {};
     behaviour.draw = PaintStripes;
     record.version = 4;
     record.name = "BenchStripes";
@@ -36,19 +42,31 @@ void BM_PluginControlPaint(benchmark::State& state) {
     SetLoadingPlugin(&plugin);
     PluginRegisterControl(&record);
     SetLoadingPlugin(nullptr);
-  }
-  RuntimeObject* o = RuntimeNewObject(ObjectDefinition::GetRuntimeClass(FindPluginControl(string("BenchStripes"))));
-  vqbench::MeasureControlRepaints(state, o, CustomControlCreatePane, kSide);
+    return ObjectDefinition::GetRuntimeClass(FindPluginControl(string("BenchStripes")));
+  }();
+  return made;
 }
-BENCHMARK(BM_PluginControlPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
-void BM_DrawingAreaPaint(benchmark::State& state) {
-  if (!vqbench::HaveDisplay()) return state.SkipWithError("no X display");
-  vqbench::MeasureBareStripeRepaints(state, kSide);
+double PluginControlRepaints() {
+  RuntimeObject* o = RuntimeNewObject(StripesClass());
+  double seconds = 0;
+  vqbench::WithControlStripes(o, CustomControlCreatePane, kSide,
+                              [&](GtkWidget* widget) { seconds = vqbench::TimeRepaints(widget, kRepaintsPerPass); });
+  return seconds;
 }
-BENCHMARK(BM_DrawingAreaPaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
-// Repetitions and UseRealTime give the runs these names; the ratio is of their medians.
-VQ_BENCH_RATIO("BM_PluginControlPaint/repeats:5/real_time", "BM_DrawingAreaPaint/repeats:5/real_time", 1.2);
+double BareDrawingAreaRepaints() {
+  double seconds = 0;
+  vqbench::WithBareStripes(kSide, [&](GtkWidget* area) { seconds = vqbench::TimeRepaints(area, kRepaintsPerPass); });
+  return seconds;
+}
+
+vqbench::PairedPasses gPaints(PluginControlRepaints, BareDrawingAreaRepaints, kPaintPasses);
+
+VQ_PAIRED_BENCHMARKS(gPaints, BM_PluginControlPaint, BM_DrawingAreaPaint, kPaintPasses, benchmark::kMicrosecond)
+
+// An iteration is one pass, timed as the mean of its repaints.
+VQ_BENCH_RATIO("BM_PluginControlPaint/iterations:20/repeats:5/manual_time",
+               "BM_DrawingAreaPaint/iterations:20/repeats:5/manual_time", 1.2);
 
 }  // namespace plugin_control_paint_bench

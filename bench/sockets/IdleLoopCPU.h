@@ -9,12 +9,20 @@
 
 namespace idle_loop_cpu {
 
-inline double ProcessCPUSeconds() {
+inline double CPUSecondsOf(int who) {
   struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+inline double ProcessCPUSeconds() { return CPUSecondsOf(RUSAGE_SELF); }
+
+// The CPU time of the calling thread, the one that turns the loop. Under the
+// emulator the process's time also holds that of the emulator's own threads,
+// which spend up to a millisecond of a quarter second's wait whatever the
+// program does.
+inline double LoopThreadCPUSeconds() { return CPUSecondsOf(RUSAGE_THREAD); }
 
 inline gboolean SetExpired(gpointer expired) {
   *static_cast<bool*>(expired) = true;
@@ -40,13 +48,13 @@ inline void SettleLoop() {
 constexpr guint kIdleMilliseconds = 10833;
 
 // Turns the idle loop until a GLib timeout of the given length ends the wait;
-// the process's CPU time meanwhile.
-inline double IdleSpellCPUSeconds(guint milliseconds) {
+// the CPU time meanwhile, by default the process's.
+inline double IdleSpellCPUSeconds(guint milliseconds, double (*cpuSeconds)() = ProcessCPUSeconds) {
   bool expired = false;
   g_timeout_add(milliseconds, SetExpired, &expired);
-  double before = ProcessCPUSeconds();
+  double before = cpuSeconds();
   while (!expired) DoOneEvent(true);
-  return ProcessCPUSeconds() - before;
+  return cpuSeconds() - before;
 }
 
 // Turns an idle loop for kIdleMilliseconds, settled first. A wake's CPU time

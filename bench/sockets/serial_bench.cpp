@@ -1,7 +1,7 @@
 // A Serial served by the real main loop against a plain blocking read loop on
 // the same pseudo-terminal in the same run: 10 MB from a Python writer on the
 // master side. And the CPU time of an idle loop with an open port against the
-// loop with the port closed, in alternating spells.
+// loop with the port closed, in spells taking turns.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 
 #include "IdleLoopCPU.h"
@@ -20,6 +19,7 @@
 #include "sockets/serial/SerialObjects.h"
 #include "sockets/serial/SerialPosix.h"
 #include "support/BenchRatio.h"
+#include "support/PassesInTurns.h"
 
 namespace {
 
@@ -125,60 +125,68 @@ BENCHMARK(BM_SerialMainLoopRead)->Iterations(1)->Unit(benchmark::kMillisecond)->
 // At least half the throughput of the blocking loop.
 VQ_BENCH_RATIO("BM_SerialMainLoopRead/iterations:1/real_time", "BM_BlockingPtyRead/iterations:1/real_time", 2.0);
 
-// The CPU time of idle spells of the loop with the port open, against spells
-// with the same port closed. The wake that ends a spell is charged one to
-// several milliseconds that swing with the machine's load (a bare poll shows
-// it too), more than a quiet loop spends besides, and the swing drifts over
-// seconds: measured one after the other the two sides differ by it, not by the
-// port. So the open and closed spells alternate, and the baseline reports the
-// closed spells of the same run.
-constexpr int kIdleSpells = 5;
-constexpr unsigned kIdleSpellMilliseconds = 1000;
-double gClosedPortCPUSeconds = 0;
+// The CPU time of the loop's thread in idle spells with the port open,
+// against spells with the same port closed. A spell costs the wake that ends
+// it, whose CPU time swings by a factor of five with the machine's load (a
+// bare poll shows it too), and the swing drifts over seconds: measured one
+// after the other the two sides differ by it, not by the port. So open and
+// closed spells take turns (PassesInTurns.h), the port opened or closed and
+// the loop settled before a spell, outside its time, and the ratio is of the
+// medians of many short spells, each of ten wakes so that one slow wake
+// counts for a tenth. The time is the loop thread's: under the emulator the
+// process's also holds its own threads', which swing more than the loop
+// spends. (That an idle open port leaves the device polling task stopped, a
+// wake every 1666 ms, the device tests check.)
+constexpr int kIdleRounds = 31;
+constexpr unsigned kIdleSpellMilliseconds = 100;
+constexpr int kWakesPerSpell = 10;
 
 using idle_loop_cpu::IdleSpellCPUSeconds;
 
-// The spells' CPU time as their median times their number: a spell whose wake
-// the load held up far longer than the others' counts as a typical one.
-double SpellsTotal(double (&spells)[kIdleSpells]) {
-  std::sort(spells, spells + kIdleSpells);
-  return spells[kIdleSpells / 2] * kIdleSpells;
+// The port every spell uses, made on the first spell (which counts for
+// neither side): the loop's first spell sets up the toolkit.
+RuntimeObject* IdlePort() {
+  static PtyPair pair;
+  static RuntimeObject* serial = [] {
+    RuntimeObject* made = OpenSerialOn(pair.path);
+    RuntimeDoEvents(nullptr, 1000);
+    return made;
+  }();
+  return serial;
 }
 
-void BM_IdleLoopWithOpenSerialPort(benchmark::State& state) {
-  PtyPair pair;
-  RuntimeObject* serial = OpenSerialOn(pair.path);
-  // The first spell of the loop sets up the toolkit, and under the emulator
-  // the first short one translates the spell's code: neither is the port's cost.
-  RuntimeDoEvents(nullptr, 1000);
-  IdleSpellCPUSeconds(200);
-  for (auto _ : state) {
-    double open[kIdleSpells], closed[kIdleSpells];
-    bool reopened = true;
-    for (int i = 0; i < kIdleSpells && reopened; ++i) {
-      open[i] = IdleSpellCPUSeconds(kIdleSpellMilliseconds);
-      serialClose(serial);
-      closed[i] = IdleSpellCPUSeconds(kIdleSpellMilliseconds);
-      reopened = serialOpen(serial) != 0;
-    }
-    if (!reopened) {
-      state.SkipWithError("the port did not open again");
-      break;
-    }
-    gClosedPortCPUSeconds = SpellsTotal(closed);
-    state.SetIterationTime(SpellsTotal(open) + 1e-3);
-  }
-  RuntimeUnlockObject(serial);
+// A spell with the port open or closed: the CPU seconds of its wakes, or -1
+// when the port did not open again.
+double IdleSpell(bool open) {
+  RuntimeObject* serial = IdlePort();
+  if (open && !AsSerial(serial)->open && !serialOpen(serial)) return -1;
+  if (!open && AsSerial(serial)->open) serialClose(serial);
+  idle_loop_cpu::SettleLoop();
+  double seconds = 0;
+  for (int i = 0; i < kWakesPerSpell; ++i)
+    seconds += IdleSpellCPUSeconds(kIdleSpellMilliseconds / kWakesPerSpell, idle_loop_cpu::LoopThreadCPUSeconds);
+  return seconds;
 }
-BENCHMARK(BM_IdleLoopWithOpenSerialPort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The closed spells measured by the benchmark above, which runs first.
-void BM_IdleLoopWithClosedSerialPort(benchmark::State& state) {
-  for (auto _ : state) state.SetIterationTime(gClosedPortCPUSeconds + 1e-3);
-}
-BENCHMARK(BM_IdleLoopWithClosedSerialPort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-// CPU seconds (plus one millisecond, so that an idle baseline is not 0).
-VQ_BENCH_RATIO("BM_IdleLoopWithOpenSerialPort/iterations:1/manual_time",
-               "BM_IdleLoopWithClosedSerialPort/iterations:1/manual_time", 1.2);
+double IdleSpellWithOpenPort() { return IdleSpell(true); }
+double IdleSpellWithClosedPort() { return IdleSpell(false); }
+
+vqbench::PassesInTurns gIdleSpells(IdleSpellWithOpenPort, IdleSpellWithClosedPort, 1, "the port did not open again");
+
+void BM_IdleLoopWithOpenSerialPort(benchmark::State& state) { gIdleSpells.Report(state, vqbench::kSubjectSide); }
+void BM_IdleLoopWithClosedSerialPort(benchmark::State& state) { gIdleSpells.Report(state, vqbench::kBaselineSide); }
+BENCHMARK(BM_IdleLoopWithOpenSerialPort)
+    ->Iterations(1)
+    ->Repetitions(kIdleRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleLoopWithClosedSerialPort)
+    ->Iterations(1)
+    ->Repetitions(kIdleRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// CPU seconds of the loop's thread in a spell.
+VQ_BENCH_RATIO("BM_IdleLoopWithOpenSerialPort/iterations:1/repeats:31/manual_time",
+               "BM_IdleLoopWithClosedSerialPort/iterations:1/repeats:31/manual_time", 1.2);
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Arrays: appending through the insert slot (amortised linear, next to
 // std::vector), and sorting one million Int32 (random, rising then falling,
-// and sawtooth) and 100,000 strings through the sort slot next to std::sort
-// with the same comparison on the same data.
+// and sawtooth, each order's two sides taking turns) and 100,000 strings
+// through the sort slot next to std::sort with the same comparison on the
+// same data.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -14,6 +16,7 @@
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/strings/RuntimeStringFoundation.h"
 #include "support/BenchRatio.h"
+#include "support/PassesInTurns.h"
 
 namespace {
 
@@ -79,37 +82,65 @@ const std::vector<int32_t>& SawtoothInts() {
   return values;
 }
 
+// One pass of each side: the values copied into place and sorted, timed.
+template <const std::vector<int32_t>& (*Values)()>
+double ArraySortPass() {
+  static RuntimeArray* a = CreateArray(1, kArrayInt32, kIntCount - 1);
+  const std::vector<int32_t>& values = Values();
+  auto sort = reinterpret_cast<SortSlot>(a->ops->sort);
+  const auto start = std::chrono::steady_clock::now();
+  memcpy(a->storage, values.data(), values.size() * sizeof(int32_t));
+  sort(a);
+  benchmark::DoNotOptimize(a->storage);
+  return vqbench::SecondsSince(start);
+}
+
+template <const std::vector<int32_t>& (*Values)()>
+double StdSortPass() {
+  static std::vector<int32_t> v(kIntCount);
+  const std::vector<int32_t>& values = Values();
+  const auto start = std::chrono::steady_clock::now();
+  memcpy(v.data(), values.data(), values.size() * sizeof(int32_t));
+  std::sort(v.begin(), v.end(), [](int32_t x, int32_t y) { return y > x; });
+  benchmark::DoNotOptimize(v.data());
+  return vqbench::SecondsSince(start);
+}
+
+// The array's sort and std::sort take turns, a pass each per round, so that
+// both meet the same load on a shared machine; the ratio is of their medians.
+constexpr int kSortRounds = 9;
+template <const std::vector<int32_t>& (*Values)()>
+vqbench::PassesInTurns gSorts(ArraySortPass<Values>, StdSortPass<Values>, 1);
+
 template <const std::vector<int32_t>& (*Values)()>
 void BM_ArraySortInt32(benchmark::State& state) {
-  const std::vector<int32_t>& values = Values();
-  RuntimeArray* a = CreateArray(1, kArrayInt32, kIntCount - 1);
-  auto sort = reinterpret_cast<SortSlot>(a->ops->sort);
-  for (auto _ : state) {
-    memcpy(a->storage, values.data(), values.size() * sizeof(int32_t));
-    sort(a);
-    benchmark::DoNotOptimize(a->storage);
-  }
-  RuntimeUnlockArray(a);
+  gSorts<Values>.Report(state, vqbench::kSubjectSide);
   state.SetItemsProcessed(state.iterations() * kIntCount);
 }
-BENCHMARK_TEMPLATE(BM_ArraySortInt32, RandomInts)->Name("BM_ArraySortInt32")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_ArraySortInt32, OrganPipeInts)->Name("BM_ArraySortOrganPipeInt32")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_ArraySortInt32, SawtoothInts)->Name("BM_ArraySortSawtoothInt32")->Unit(benchmark::kMillisecond);
 
 template <const std::vector<int32_t>& (*Values)()>
 void BM_StdSortInt32(benchmark::State& state) {
-  const std::vector<int32_t>& values = Values();
-  std::vector<int32_t> v(values.size());
-  for (auto _ : state) {
-    memcpy(v.data(), values.data(), values.size() * sizeof(int32_t));
-    std::sort(v.begin(), v.end(), [](int32_t x, int32_t y) { return y > x; });
-    benchmark::DoNotOptimize(v.data());
-  }
+  gSorts<Values>.Report(state, vqbench::kBaselineSide);
   state.SetItemsProcessed(state.iterations() * kIntCount);
 }
-BENCHMARK_TEMPLATE(BM_StdSortInt32, RandomInts)->Name("BM_StdSortInt32")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_StdSortInt32, OrganPipeInts)->Name("BM_StdSortOrganPipeInt32")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_StdSortInt32, SawtoothInts)->Name("BM_StdSortSawtoothInt32")->Unit(benchmark::kMillisecond);
+
+// Both sides of the values' pair, a run of each reporting one round.
+#define VQ_SORT_IN_TURNS(values, subject, baseline)                                                       \
+  BENCHMARK_TEMPLATE(BM_ArraySortInt32, values)                                                           \
+      ->Name(subject)                                                                                     \
+      ->Iterations(1)                                                                                     \
+      ->Repetitions(kSortRounds)                                                                          \
+      ->UseManualTime()                                                                                   \
+      ->Unit(benchmark::kMillisecond);                                                                    \
+  BENCHMARK_TEMPLATE(BM_StdSortInt32, values)                                                             \
+      ->Name(baseline)                                                                                    \
+      ->Iterations(1)                                                                                     \
+      ->Repetitions(kSortRounds)                                                                          \
+      ->UseManualTime()                                                                                   \
+      ->Unit(benchmark::kMillisecond)
+VQ_SORT_IN_TURNS(RandomInts, "BM_ArraySortInt32", "BM_StdSortInt32");
+VQ_SORT_IN_TURNS(OrganPipeInts, "BM_ArraySortOrganPipeInt32", "BM_StdSortOrganPipeInt32");
+VQ_SORT_IN_TURNS(SawtoothInts, "BM_ArraySortSawtoothInt32", "BM_StdSortSawtoothInt32");
 
 // Words of mixed case, so that the comparison folds; each iteration starts from
 // the same order (the array keeps its one reference per slot throughout).
@@ -159,9 +190,12 @@ BENCHMARK(BM_StdSortStrings)->Unit(benchmark::kMillisecond);
 // an append into room makes no further call); the sorts are within 1.3 times
 // std::sort with the same comparison, and the shaped orders within a few times.
 VQ_BENCH_RATIO("BM_ArrayAppendInt32/1048576", "BM_VectorAppendInt32/1048576", 4);
-VQ_BENCH_RATIO("BM_ArraySortInt32", "BM_StdSortInt32", 1.3);
-VQ_BENCH_RATIO("BM_ArraySortOrganPipeInt32", "BM_StdSortOrganPipeInt32", 4);
-VQ_BENCH_RATIO("BM_ArraySortSawtoothInt32", "BM_StdSortSawtoothInt32", 4);
+VQ_BENCH_RATIO("BM_ArraySortInt32/iterations:1/repeats:9/manual_time",
+               "BM_StdSortInt32/iterations:1/repeats:9/manual_time", 1.3);
+VQ_BENCH_RATIO("BM_ArraySortOrganPipeInt32/iterations:1/repeats:9/manual_time",
+               "BM_StdSortOrganPipeInt32/iterations:1/repeats:9/manual_time", 4);
+VQ_BENCH_RATIO("BM_ArraySortSawtoothInt32/iterations:1/repeats:9/manual_time",
+               "BM_StdSortSawtoothInt32/iterations:1/repeats:9/manual_time", 4);
 VQ_BENCH_RATIO("BM_ArraySortStrings", "BM_StdSortStrings", 1.3);
 
 }  // namespace
