@@ -103,8 +103,7 @@ RuntimeObject* NewBar(int items) {
 
 double TimeEnablingPass(RuntimeObject* bar) {
   const auto start = std::chrono::steady_clock::now();
-  ResetMenuItemTree(bar);
-  AutoEnableMenuItems(bar, nullptr);
+  ResetAndAutoEnableMenuItems(bar, nullptr);
   FireEnableMenuEvents(bar);
   return vqbench::SecondsSince(start);
 }
