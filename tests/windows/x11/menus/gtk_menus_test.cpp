@@ -336,8 +336,8 @@ TEST_F(GtkMenusTest, EnableMenuEventsComeInMenuOrderAndSurviveChangesToTheMenu) 
   };
   const Case cases[] = {
       {"in order", LogEnableMenu, "&File Open Save Edit Copy ", "Open,Later,Save"},
-      // The next turn is the second item's: the one that moved up to the
-      // removed item's place has had it.
+      // The pass goes on at the second place: Save, moved up to the first,
+      // has no turn.
       {"removing", RemoveSelfAndNext, "&File Open Open gone, Edit Copy ", "Save"},
       {"installing", InstallOnNext, "&File Open Later Save Edit Copy ", "Open,Later,Save"},
   };
