@@ -103,8 +103,7 @@ RuntimeObject* NewBar(int items) {
 
 double TimeEnablingPass(RuntimeObject* bar) {
   const auto start = std::chrono::steady_clock::now();
-  ResetMenuItemTree(bar);
-  AutoEnableMenuItems(bar, nullptr);
+  ResetAndAutoEnableMenuItems(bar, nullptr);
   FireEnableMenuEvents(bar);
   return vqbench::SecondsSince(start);
 }
@@ -123,8 +122,11 @@ double PassOver500Items() {
 // The first pass over a bar, which gives every item's widgets their
 // sensitivity (GTK work the later passes skip), counts for neither: timed as a
 // share of a run whose pass count falls as the bar grows, it cost the larger
-// bar twice as much and weighed twice as heavily in its figure.
-constexpr int kEnablingPasses = 400;
+// bar twice as much and weighed twice as heavily in its figure. A pass over
+// 500 items takes some 50 microseconds under the emulator: a thousand of them
+// make a round long enough that a few passes slowed by other programs on the
+// machine move its mean little.
+constexpr int kEnablingPasses = 1000;
 vqbench::PassesInTurns gEnablingPasses(PassOver1000Items, PassOver500Items, kEnablingPasses, "a pass failed",
                                        nullptr, vqbench::NoDisplay);
 
@@ -139,8 +141,8 @@ BENCHMARK(BM_EnablingPass)
     ->Repetitions(vqbench::kNoisyRuns)
     ->Unit(benchmark::kMicrosecond);
 
-VQ_BENCH_RATIO("BM_EnablingPass/1000/iterations:400/repeats:5/manual_time",
-               "BM_EnablingPass/500/iterations:400/repeats:5/manual_time", 2.2);
+VQ_BENCH_RATIO("BM_EnablingPass/1000/iterations:1000/repeats:5/manual_time",
+               "BM_EnablingPass/500/iterations:1000/repeats:5/manual_time", 2.2);
 
 void BM_ShortcutScan(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");

@@ -97,10 +97,6 @@ void Menu::RemoveChildAt(int32_t index) {
   ReleaseChildAt(index);
 }
 
-RuntimeObject* Menu::ChildAt(int32_t index) const {
-  return index >= 0 && index < ChildCount() ? mChildren[uint32_t(index)] : nullptr;
-}
-
 RuntimeObject* Menu::GetChild(int32_t index) const {
   RuntimeObject* child = ChildAt(index);
   if (!child) {

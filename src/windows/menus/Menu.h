@@ -56,8 +56,11 @@ class Menu {
   // The first child whose Name equals the name (case-blind), counted; nil when none.
   RuntimeObject* FindChildByName(const string& name) const;
   int32_t ChildCount() const { return int32_t(mChildren.size()); }
-  // The child without a reference added; nil outside the children.
-  RuntimeObject* ChildAt(int32_t index) const;
+  // The child without a reference added; nil outside the children. Inline:
+  // the enabling pass asks for every child of every menu.
+  RuntimeObject* ChildAt(int32_t index) const {
+    return index >= 0 && index < ChildCount() ? mChildren[uint32_t(index)] : nullptr;
+  }
   // Whether this node is the item's node or lies anywhere below it.
   bool InSubtreeOf(RuntimeObject* item) const;
 

@@ -21,50 +21,83 @@ constexpr const char* kSource = "../Common/runmenu";
 
 ApplicationObject* App() { return reinterpret_cast<ApplicationObject*>(gRuntimeGlobals.gApplicationObject); }
 
-bool HasKey(StringMap<void*>* map, const string& key) { return map && map->HasEntry(key); }
-
 StringMap<void*>* FocusedControlHandlers() {
   SubPane* focus = GetFocusPane();
   ControlObject* c = focus ? focus->RunControl() : nullptr;
   return c ? static_cast<StringMap<void*>*>(c->menuHandlers) : nullptr;
 }
 
-}  // namespace
+// What enables an auto-enable item: a menu handler of its name along the focus
+// chain (the maps there are, looked for once a pass), or an Action of its own.
+struct AutoEnablers {
+  StringMap<void*>* maps[3];
+  int32_t mapCount;
+  const ObjectHook* action;
 
-void ResetMenuItemTree(RuntimeObject* item) {
+  void AddMap(StringMap<void*>* map) {
+    if (map) maps[mapCount++] = map;
+  }
+};
+
+bool AutoEnabled(RuntimeObject* item, Menu* menu, const AutoEnablers& by) {
+  if (!menu->AutoEnables()) return false;
+  for (int32_t i = 0; i < by.mapCount; ++i)
+    if (by.maps[i]->HasEntry(menu->Name())) return true;
+  return GetEventHandler(item, by.action) != nullptr;
+}
+
+// Parent before children, each item given its state once: enabled when it has
+// children or (with auto-enabling) something enables it, else disabled. An
+// item that already shows that state is left as it is. Nothing here runs
+// compiled code, so the walk holds no references.
+void SetEnabledStates(RuntimeObject* item, const AutoEnablers* by) {
   Menu* menu = MenuOf(item);
   if (!menu) {
     ReportFailedAssertion(kSource, 40, "item");
     return;
   }
-  if (menu->ChildCount() > 0)
+  const int32_t children = menu->ChildCount();
+  if (children > 0 || (by && AutoEnabled(item, menu, *by)))
     menu->Enable();
   else
     menu->Disable();
-  for (int32_t i = 0; i < menu->ChildCount(); ++i) ResetMenuItemTree(menu->ChildAt(i));
+  for (int32_t i = 0; i < children; ++i) SetEnabledStates(menu->ChildAt(i), by);
 }
 
-void AutoEnableMenuItems(RuntimeObject* menuBar, Window* window) {
-  StringMap<void*>* control = FocusedControlHandlers();
-  RuntimeObject* object = WindowObjectOf(window);
-  StringMap<void*>* windowMap = object ? AsWindowObject(object)->menuHandlers : nullptr;
-  StringMap<void*>* app = App() ? App()->mMenuHandlers : nullptr;
-  SimpleVector<RuntimeObject*> queue;
-  RuntimeLockObject(menuBar);
-  queue.Append(menuBar);
-  for (uint32_t next = 0; next < queue.size(); ++next) {
-    RuntimeObject* item = queue[next];
+// The item is held by the caller. A child without children and without an
+// EnableMenu handler runs no code and is passed by without a reference.
+void FireEnableMenuEventsHeld(RuntimeObject* item, const ObjectHook* enableMenuHook) {
+  if (auto enableMenu = reinterpret_cast<void (*)(RuntimeObject*)>(GetEventHandler(item, enableMenuHook)))
+    enableMenu(item);
+  // A handler may change the children: the count is read again for every
+  // child, and each is held while its turn runs.
+  for (int32_t i = 0;; ++i) {
     Menu* menu = MenuOf(item);
-    if (!menu) continue;
-    if (menu->AutoEnables()) {
-      const string& key = menu->Name();
-      if (menu->ChildCount() > 0 || HasKey(control, key) || HasKey(windowMap, key) || HasKey(app, key) ||
-          MenuItemEventHandler(item, kMenuItemAction))
-        menu->Enable();
+    if (!menu || i >= menu->ChildCount()) return;
+    RuntimeObject* child = menu->ChildAt(i);
+    Menu* childMenu = MenuOf(child);
+    if (!childMenu) {
+      ReportFailedAssertion(kSource, 80, "item->mImp");
+      continue;
     }
-    for (int32_t i = 0; i < menu->ChildCount(); ++i) queue.Append(menu->GetChild(i));
+    if (childMenu->ChildCount() == 0 && !GetEventHandler(child, enableMenuHook)) continue;
+    RuntimeLockObject(child);
+    FireEnableMenuEventsHeld(child, enableMenuHook);
+    RuntimeUnlockObject(child);
   }
-  for (uint32_t i = 0; i < queue.size(); ++i) RuntimeUnlockObject(queue[i]);
+}
+
+}  // namespace
+
+void ResetMenuItemTree(RuntimeObject* item) { SetEnabledStates(item, nullptr); }
+
+void ResetAndAutoEnableMenuItems(RuntimeObject* menuBar, Window* window) {
+  RuntimeObject* object = WindowObjectOf(window);
+  AutoEnablers by = {{}, 0, MenuItemEventHook(kMenuItemAction)};
+  by.AddMap(FocusedControlHandlers());
+  by.AddMap(object ? AsWindowObject(object)->menuHandlers : nullptr);
+  by.AddMap(App() ? App()->mMenuHandlers : nullptr);
+  SetEnabledStates(menuBar, &by);
 }
 
 void FireEnableMenuEvents(RuntimeObject* item) {
@@ -74,14 +107,7 @@ void FireEnableMenuEvents(RuntimeObject* item) {
     return;
   }
   RuntimeLockObject(item);
-  if (auto enableMenu = reinterpret_cast<void (*)(RuntimeObject*)>(MenuItemEventHandler(item, kMenuItemEnableMenu)))
-    enableMenu(item);
-  // A handler may change the children: each is held while its turn runs.
-  for (int32_t i = 0; MenuOf(item) && i < MenuOf(item)->ChildCount(); ++i) {
-    RuntimeObject* child = MenuOf(item)->GetChild(i);
-    FireEnableMenuEvents(child);
-    RuntimeUnlockObject(child);
-  }
+  FireEnableMenuEventsHeld(item, MenuItemEventHook(kMenuItemEnableMenu));
   RuntimeUnlockObject(item);
 }
 
@@ -92,9 +118,10 @@ void EnableMenuItemsForWindow(bool skip, Window* window) {
   RuntimeObject* menuBar = object ? AsWindowObject(object)->menuBar : App() ? App()->menuBar : nullptr;
   if (menuBar) {
     RuntimeLockObject(menuBar);
-    ResetMenuItemTree(menuBar);
-    if (!skip) {
-      AutoEnableMenuItems(menuBar, window);
+    if (skip) {
+      ResetMenuItemTree(menuBar);
+    } else {
+      ResetAndAutoEnableMenuItems(menuBar, window);
       FireEnableMenuEvents(menuBar);
     }
     RuntimeUnlockObject(menuBar);

@@ -15,7 +15,11 @@ class Window;
 void EnableMenuItemsForWindow(bool skip, Window* window);
 // Parent before children: an item with children is enabled, one without disabled.
 void ResetMenuItemTree(RuntimeObject* item);
-void AutoEnableMenuItems(RuntimeObject* menuBar, Window* window);
+// The reset with the auto-enabling in the same walk: an item without children
+// that auto-enables is enabled instead when some object along the focus chain
+// of the window (nil: none) has a menu handler for its name or it implements
+// Action. Each item is set once, so one that keeps its state is not touched.
+void ResetAndAutoEnableMenuItems(RuntimeObject* menuBar, Window* window);
 // The item's EnableMenu, then its children's, in menu order.
 void FireEnableMenuEvents(RuntimeObject* item);
 

@@ -199,9 +199,13 @@ void RegisterMenuClasses() {
   RegisterIntrinsicClass(GetMenuItemDefinition());
 }
 
-void* MenuItemEventHandler(RuntimeObject* item, MenuItemEvent event) {
+const ObjectHook* MenuItemEventHook(MenuItemEvent event) {
   GetMenuItemDefinition();
-  return item ? GetEventHandler(item, gMenuItemEvents[event].hook) : nullptr;
+  return gMenuItemEvents[event].hook;
+}
+
+void* MenuItemEventHandler(RuntimeObject* item, MenuItemEvent event) {
+  return item ? GetEventHandler(item, MenuItemEventHook(event)) : nullptr;
 }
 
 bool IsMenuItemObject(RuntimeObject* o) {

@@ -22,6 +22,9 @@ void RegisterMenuClasses();
 
 // The item's handler of the event, or nil.
 void* MenuItemEventHandler(RuntimeObject* item, MenuItemEvent event);
+// The hook by which MenuItem's event is found in an item's event table
+// (GetEventHandler); a walk over many items asks for it once.
+const ObjectHook* MenuItemEventHook(MenuItemEvent event);
 bool IsMenuItemObject(RuntimeObject* o);
 // A new MenuItem (counted once) with the text.
 RuntimeObject* NewMenuItemWithText(const string& text);

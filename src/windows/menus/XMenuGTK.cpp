@@ -222,6 +222,11 @@ void XMenuGTK::Enable() {
 }
 
 void XMenuGTK::Disable() {
+  // Every change reaches the master and all its clones together, so a copy
+  // already disabled has every copy disabled and showing it (titles stay
+  // sensitive): the enabling pass, which resets every item of a menu bar each
+  // time a menu opens, need not visit the others.
+  if (!mEnabled) return;
   ForMasterAndClones([](XMenuGTK* m) {
     m->mEnabled = false;
     if (m->IsMenuTitle() || m->mIsSeparator) return;

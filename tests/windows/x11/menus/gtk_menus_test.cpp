@@ -1,10 +1,11 @@
 // The GTK menus of language windows: one bar shown in two windows stays equal
 // to the language tree through appends, removals and property changes; titles,
-// check marks, separators and the shortcut table.
+// check marks, separators, the shortcut table and the enabling pass.
 #include <string>
 #include <vector>
 
 #include "graphics/pictures/Picture.h"
+#include "windows/menus/MenuEnabling.h"
 #include "windows/menus/MenuShortcuts.h"
 #include "windows/views/MenuBarSeams.h"
 #include "windows/x11/menus/menu_fixture.h"
@@ -256,6 +257,115 @@ TEST_F(GtkMenusTest, ShortcutsAnswerOnlyInTheirWindow) {
   const int32_t entries = ShortcutEntryCount();
   RuntimeMenuItemRemoveIndex(mFile, 0);
   EXPECT_EQ(ShortcutEntryCount(), entries - 3);
+}
+
+
+// The pass gives every item its state in every copy of the bar whatever the
+// item showed before: a holder of children enabled, a leaf enabled when it
+// auto-enables and has an Action, else disabled; a title without items stays
+// sensitive in its bars. A second pass over an unchanged bar changes no widget.
+TEST_F(GtkMenusTest, EnablingPassSetsEveryCopyWhateverItShowedBefore) {
+  RuntimeObject* bar = FileBar({"Plain", "Acting", "Manual", "More"});
+  RuntimeObject* empty = Item("&Empty");
+  MenuOf(bar)->AppendChild(empty);
+  RuntimeObject* more = MenuOf(mFile)->ChildAt(3);
+  MenuOf(more)->AppendChild(Item("Deep"));
+  views::Install(MenuOf(mFile)->ChildAt(1), "Action", reinterpret_cast<void*>(CountAction));
+  views::Install(MenuOf(mFile)->ChildAt(2), "Action", reinterpret_cast<void*>(CountAction));
+  RuntimeMenuItemAutoEnableSetter(MenuOf(mFile)->ChildAt(2), 0, 0);
+  RuntimeViewWindow* a = ShowWithBar(bar, 100);
+  RuntimeViewWindow* b = ShowWithBar(bar, 400);
+  const bool expected[] = {false, true, false, true};
+  int changes = 0;
+  for (GtkWidget* widget : {FileItem(a, 1), FileItem(b, 0)})
+    g_signal_connect_swapped(widget, "state-changed", G_CALLBACK(+[](int* n) { ++*n; }), &changes);
+  for (int before : {0, 1}) {
+    SCOPED_TRACE(before);
+    for (int i = 0; i < 4; ++i) RuntimeMenuItemEnabledSetter(MenuOf(mFile)->ChildAt(i), 0, before);
+    RuntimeMenuItemEnabledSetter(empty, 0, before);
+    for (int pass = 0; pass < 2; ++pass) {
+      changes = 0;
+      EnableMenuItemsForWindow(false, a);
+      if (pass == 0 && before == 1) EXPECT_GT(changes, 0);  // Plain went out
+      if (pass == 1) EXPECT_EQ(changes, 0);
+      for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(MenuOf(MenuOf(mFile)->ChildAt(i))->IsEnabled(), expected[i]);
+        for (RuntimeViewWindow* view : {a, b}) EXPECT_EQ(!GTK_WIDGET_SENSITIVE(FileItem(view, size_t(i))), !expected[i]);
+      }
+      EXPECT_FALSE(MenuOf(empty)->IsEnabled());
+      for (RuntimeViewWindow* view : {a, b}) EXPECT_TRUE(GTK_WIDGET_SENSITIVE(Children(view->MenuBarWidget())[1]));
+      // The item in the bar's own menu, behind the copies, follows too.
+      EXPECT_FALSE(GTK_WIDGET_SENSITIVE(XMenuOf(mFile)->NativeChild(0)->ItemWidget()));
+    }
+  }
+  EXPECT_EQ(gActions, 0);
+}
+
+// EnableMenu events reach the items parent first, in menu order, each looked
+// up when its turn comes; a handler may remove its own item (held only by its
+// menu) and the items after it, and the pass goes on with what is left.
+std::string gEnableMenuLog;
+RuntimeObject* gFileMenu = nullptr;
+void LogEnableMenu(RuntimeObject* item) {
+  gEnableMenuLog += MenuOf(item)->Name().CString();
+  gEnableMenuLog += " ";
+}
+void RemoveSelfAndNext(RuntimeObject* item) {
+  LogEnableMenu(item);
+  RuntimeObject* next = RuntimeMenuItemItem(gFileMenu, 1);
+  RuntimeMenuItemRemoveItem(gFileMenu, next);
+  RuntimeUnlockObject(next);
+  RuntimeMenuItemRemoveItem(gFileMenu, item);
+  gEnableMenuLog += MenuOf(item)->Name().CString();  // still held by the pass
+  gEnableMenuLog += " gone, ";
+}
+void InstallOnNext(RuntimeObject* item) {
+  LogEnableMenu(item);
+  RuntimeObject* next = RuntimeMenuItemItem(gFileMenu, 1);
+  views::Install(next, "EnableMenu", reinterpret_cast<void*>(LogEnableMenu));
+  RuntimeUnlockObject(next);
+}
+
+TEST_F(GtkMenusTest, EnableMenuEventsComeInMenuOrderAndSurviveChangesToTheMenu) {
+  struct Case {
+    const char* name;
+    void (*firstHandler)(RuntimeObject*);
+    const char* log;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"in order", LogEnableMenu, "&File Open Save Edit Copy ", "Open,Later,Save"},
+      // The pass goes on at the second place: Save, moved up to the first,
+      // has no turn.
+      {"removing", RemoveSelfAndNext, "&File Open Open gone, Edit Copy ", "Save"},
+      {"installing", InstallOnNext, "&File Open Later Save Edit Copy ", "Open,Later,Save"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuntimeObject* bar = FileBar({});
+    gFileMenu = mFile;
+    for (const char* name : {"Open", "Later", "Save"}) {
+      RuntimeObject* item = ObjectDefinition::NewInstance(GetMenuItemDefinition());
+      MenuOf(item)->SetText(string(name));
+      MenuOf(item)->SetName(string(name));
+      MenuOf(mFile)->AppendChild(item);
+      RuntimeUnlockObject(item);  // the menu holds the only reference
+    }
+    RuntimeObject* edit = Item("Edit");
+    MenuOf(bar)->AppendChild(edit);
+    MenuOf(edit)->AppendChild(Item("Copy"));
+    RuntimeViewWindow* a = ShowWithBar(bar, 100);
+    for (RuntimeObject* item : {mFile, MenuOf(mFile)->ChildAt(2), edit, MenuOf(edit)->ChildAt(0)})
+      views::Install(item, "EnableMenu", reinterpret_cast<void*>(LogEnableMenu));
+    views::Install(MenuOf(mFile)->ChildAt(0), "EnableMenu", reinterpret_cast<void*>(c.firstHandler));
+    gEnableMenuLog.clear();
+    EnableMenuItemsForWindow(false, a);
+    EXPECT_EQ(gEnableMenuLog, c.log);
+    EXPECT_EQ(FileLabels(a), c.left);
+    Release();
+    panes::Pump();
+  }
 }
 
 }  // namespace
