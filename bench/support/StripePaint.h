@@ -104,19 +104,4 @@ void WithBareStripes(int side, Use use) {
   Pump();
 }
 
-// The control repainted once per iteration.
-inline void MeasureControlRepaints(benchmark::State& state, RuntimeObject* o, void (*createPane)(RuntimeObject*),
-                                   int side) {
-  WithControlStripes(o, createPane, side, [&](GtkWidget* widget) {
-    for (auto _ : state) RepaintAndWait(widget);
-  });
-}
-
-// The bare drawing area repainted once per iteration.
-inline void MeasureBareStripeRepaints(benchmark::State& state, int side) {
-  WithBareStripes(side, [&](GtkWidget* area) {
-    for (auto _ : state) RepaintAndWait(area);
-  });
-}
-
 }  // namespace vqbench
