@@ -1,10 +1,10 @@
 // Copies, fills and offset shifts over page images, the bulk byte work of the
 // write paths. Under the emulator the product is tested in, the C library's copy
-// between addresses that differ in their low four bits takes a byte-aligning
-// vector instruction per 16 bytes, which it runs several times slower than
-// plain unaligned 16-byte loads and stores (a 4000-byte value chunk copied into
+// between addresses that differ in their low four bits aligns its bytes with a
+// vector instruction the emulator runs slowly: a 4000-byte copy took 1.8 times
+// as long as plain unaligned 16-byte loads and stores (a value chunk copied into
 // a page, or out of it, is such a copy nearly always: entries lie 18 bytes into
-// the image); its fill of a whole page took five times as long as 16-byte
+// the image). Its fill of a whole page took five times as long as 16-byte
 // stores, and GCC's inline `rep stos` longer still. Short runs go to the C
 // library, whose set-up the loops would not repay.
 #pragma once
