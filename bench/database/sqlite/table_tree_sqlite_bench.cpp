@@ -6,7 +6,8 @@
 //   the syncs per commit);
 // - inserts in one transaction with ascending and with random keys;
 // - point seeks by key over the random table;
-// - a 2,000,000-byte blob written and committed, and read back, in a fresh file.
+// - a 2,000,000-byte blob written and committed, and read back, in a fresh file,
+//   both engines in turns.
 // VQ_DB_BENCH_ROWS sets the row count (default 1,000,000).
 //
 // The syncs are counted where both engines call the C library: fsync and
@@ -345,78 +346,75 @@ const std::vector<uint8_t>& BlobValue() {
 // a blob written next to others scatters its chunks over their leaves (reported
 // by the insert benchmarks' random case instead).
 //
-// The first pass of a side pays once what later ones find ready: the code met
-// for the first time (translated under the emulator) and the heap grown for the
-// page images and the value read back, touched for the first time. The side
-// timed first paid it for both. Each side makes one pass before it is timed.
-void EngineBlobWriteRead(vqdbFile& db) {
+// A pass spends most of its time in syncs and in touching fresh memory (the
+// value read back), both of which swing with what other programs ask of the
+// machine at that moment: timed one side after the other, each side met its
+// own load. So both sides make their passes in turns, and the ratio takes the
+// median of the rounds. The first pass of each side (code met for the first
+// time, under the emulator; the heap grown for the page images) counts for
+// neither.
+constexpr int kBlobPassesPerRound = 2;
+constexpr int kBlobRounds = 10;
+
+// One pass of a side: its seconds writing, committing and reading back the
+// value, each in a fresh file made and closed outside the clock.
+double EngineBlobPass() {
+  auto db = EngineDatabase("blob.db");
+  const auto begin = std::chrono::steady_clock::now();
   uint32_t id;
-  if (!db.WriteBlob(BlobValue().data(), kBlobBytes, id) || !db.Commit()) abort();
-  auto back = vqdbReadBlob(db, id);
-  if (!back || *back != BlobValue()) abort();
+  if (!db->WriteBlob(BlobValue().data(), kBlobBytes, id) || !db->Commit()) return -1;
+  auto back = vqdbReadBlob(*db, id);
+  const double seconds = vqbench::SecondsSince(begin);
+  if (!back || *back != BlobValue() || !db->Close()) return -1;
+  return seconds;
 }
 
-void BM_EngineBlobWriteRead(benchmark::State& state) {
-  BlobValue();  // made before the clock runs, as for SQLite below
-  {
-    auto db = EngineDatabase("blob.db");
-    EngineBlobWriteRead(*db);
-    db->Close();
-  }
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto db = EngineDatabase("blob.db");
-    state.ResumeTiming();
-    EngineBlobWriteRead(*db);
-    state.PauseTiming();
-    db->Close();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_EngineBlobWriteRead)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void SqliteBlobWriteRead(sqlite3* db, sqlite3_stmt* insert) {
+double SqliteBlobPass() {
+  sqlite3* db = SqliteDatabase("blob.sqlite");
+  sqlite3_stmt* insert = Prepare(db, "INSERT INTO t VALUES (1, zeroblob(?))");
+  const auto begin = std::chrono::steady_clock::now();
+  bool ok = true;
   SqliteExec(db, "BEGIN");
   sqlite3_bind_int(insert, 1, int(kBlobBytes));
-  if (sqlite3_step(insert) != SQLITE_DONE) abort();
   sqlite3_blob* blob = nullptr;
-  if (sqlite3_blob_open(db, "main", "t", "v", 1, 1, &blob) != SQLITE_OK ||
-      sqlite3_blob_write(blob, BlobValue().data(), int(kBlobBytes), 0) != SQLITE_OK)
-    abort();
+  ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_blob_open(db, "main", "t", "v", 1, 1, &blob) == SQLITE_OK &&
+       sqlite3_blob_write(blob, BlobValue().data(), int(kBlobBytes), 0) == SQLITE_OK;
   sqlite3_blob_close(blob);
-  SqliteExec(db, "COMMIT");
+  blob = nullptr;
+  if (ok) SqliteExec(db, "COMMIT");
   // The value read back goes into new memory, as the engine's read returns it:
   // under the emulator, touching 2 MB of fresh pages costs more than the read.
   std::vector<uint8_t> back(kBlobBytes);
-  if (sqlite3_blob_open(db, "main", "t", "v", 1, 0, &blob) != SQLITE_OK ||
-      sqlite3_blob_read(blob, back.data(), int(kBlobBytes), 0) != SQLITE_OK || back != BlobValue())
-    abort();
+  ok = ok && sqlite3_blob_open(db, "main", "t", "v", 1, 0, &blob) == SQLITE_OK &&
+       sqlite3_blob_read(blob, back.data(), int(kBlobBytes), 0) == SQLITE_OK;
   sqlite3_blob_close(blob);
+  const double seconds = vqbench::SecondsSince(begin);
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+  return ok && back == BlobValue() ? seconds : -1;
 }
 
+vqbench::PassesInTurns gBlobs(EngineBlobPass, SqliteBlobPass, kBlobPassesPerRound, "a blob pass failed");
+
+void BM_EngineBlobWriteRead(benchmark::State& state) {
+  BlobValue();  // made before any pass is timed
+  gBlobs.Report(state, vqbench::kSubjectSide);
+}
 void BM_SqliteBlobWriteRead(benchmark::State& state) {
   BlobValue();
-  {
-    sqlite3* db = SqliteDatabase("blob.sqlite");
-    sqlite3_stmt* insert = Prepare(db, "INSERT INTO t VALUES (1, zeroblob(?))");
-    SqliteBlobWriteRead(db, insert);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-  }
-  for (auto _ : state) {
-    state.PauseTiming();
-    sqlite3* db = SqliteDatabase("blob.sqlite");
-    sqlite3_stmt* insert = Prepare(db, "INSERT INTO t VALUES (1, zeroblob(?))");
-    state.ResumeTiming();
-    SqliteBlobWriteRead(db, insert);
-    state.PauseTiming();
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    state.ResumeTiming();
-  }
+  gBlobs.Report(state, vqbench::kBaselineSide);
 }
-BENCHMARK(BM_SqliteBlobWriteRead)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-VQ_BENCH_RATIO("BM_EngineBlobWriteRead/iterations:10/real_time", "BM_SqliteBlobWriteRead/iterations:10/real_time",
-               2.0);
+BENCHMARK(BM_EngineBlobWriteRead)
+    ->Iterations(kBlobPassesPerRound)
+    ->Repetitions(kBlobRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteBlobWriteRead)
+    ->Iterations(kBlobPassesPerRound)
+    ->Repetitions(kBlobRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+VQ_BENCH_RATIO("BM_EngineBlobWriteRead/iterations:2/repeats:10/manual_time",
+               "BM_SqliteBlobWriteRead/iterations:2/repeats:10/manual_time", 2.0);
 
 }  // namespace

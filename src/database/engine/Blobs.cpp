@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "database/engine/PageBytes.h"
 #include "database/engine/TableTree.h"
 
 using namespace vqdb;
@@ -66,7 +67,9 @@ bool FindRow(vqdbTableCursor& cursor, Key& key, uint32_t id, uint32_t& kind, std
       kind = GetU32(row + 16);
       std::vector<uint8_t>& to = chunks && kind == kChunkKind ? *chunks : payload;
       if (&to == &payload) to.clear();
-      to.insert(to.end(), row + kRowHead, row + length);
+      const size_t start = to.size();
+      to.resize(start + (length - kRowHead));
+      CopyBytes(to.data() + start, row + kRowHead, length - kRowHead);
       return !remove || cursor.DeleteCurrent();
     }
     if (vqdbCompareKeys(cursor.CurrentKey(), key) > 0) break;

@@ -1,14 +1,11 @@
 // The page cache and transactions of a database file.
 #include "database/engine/DatabaseFile.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "database/engine/PageBytes.h"
 #include "database/engine/TableTree.h"
 
 using namespace vqdb;
@@ -58,24 +55,6 @@ bool vqdbFile::WriteHeaderWords(uint32_t generation, uint32_t flag, bool withRow
 }
 
 // ---- The cache ----
-
-namespace {
-
-// An image's bytes from an offset to its end zeroed with 16-byte stores: under
-// the emulator the product is tested in, the C library's fill of a whole page
-// took five times as long (and GCC's inline `rep stos` longer still).
-void ZeroImageFrom(uint8_t* image, size_t from) {
-#if defined(__SSE2__)
-  size_t at = std::min(kPageSize, (from + 15) & ~size_t(15));
-  memset(image + from, 0, at - from);
-  const __m128i zero = _mm_setzero_si128();
-  for (; at < kPageSize; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at), zero);
-#else
-  memset(image + from, 0, kPageSize - from);
-#endif
-}
-
-}  // namespace
 
 void vqdbFile::Link(vqdbRecordTracking* page) {
   page->m_older = m_newest;
@@ -331,7 +310,7 @@ vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber, co
   MarkDirty(page);  // a new page needs no before-image: this cannot fail
   uint8_t* data = image + kPageHeaderSize;
   for (size_t i = 0; i < count; data += pieces[i].n, ++i)
-    if (pieces[i].n) memcpy(data, pieces[i].bytes, pieces[i].n);
+    CopyBytes(data, static_cast<const uint8_t*>(pieces[i].bytes), pieces[i].n);
   PutU16(image + kPageUsed, uint16_t(filled));
   return page;
 }

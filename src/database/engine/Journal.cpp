@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "database/engine/PageBytes.h"
+
 namespace vqdb {
 
 namespace {
@@ -59,7 +61,7 @@ int JournalWriter::Append(uint32_t pageNumber, const uint8_t* image) {
   uint8_t* record = m_batch.data() + m_batched * kJournalRecordSize;
   PutU32(record, pageNumber);
   PutU32(record + 4, Checksum(m_generation, record, 4, image, kPageSize));
-  memcpy(record + 8, image, kPageSize);
+  CopyBytes(record + 8, image, kPageSize);
   ++m_batched;
   m_unsynced = true;
   return 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/engine/PageBytes.h"
 #include "runtime/text/CaseRuns.h"
 
 using namespace vqdb;
@@ -132,10 +133,10 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t headLengt
     uint8_t* data = Data();
     memmove(data + at + n, data + at, used - at);
     memcpy(data + at, bytes, headLength);
-    if (moreLength) memcpy(data + at + headLength, more, moreLength);
+    CopyBytes(data + at + headLength, more, moreLength);
     PutU16(page->Image() + kPageUsed, uint16_t(used + n));
     if (keep) {
-      for (auto later = from; later != kept.end(); ++later) *later = uint16_t(*later + n);
+      ShiftOffsets(kept.data() + (from - kept.begin()), size_t(kept.end() - from), uint16_t(n));
       kept.insert(from, uint16_t(at));
       page->KeepEntryOffsets(std::move(kept));
     }
@@ -230,7 +231,7 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t headLengt
   if (!file->MarkDirty(page) || !up->InsertAfter(sep.data(), sep.size())) return false;
   truncate(at);
   memcpy(data + at, bytes, headLength);
-  if (moreLength) memcpy(data + at + headLength, more, moreLength);
+  CopyBytes(data + at + headLength, more, moreLength);
   PutU16(page->Image() + kPageUsed, uint16_t(at + n));
   if (keep) {
     kept.push_back(uint16_t(at));
