@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/items/FolderItem.h"
@@ -33,10 +34,10 @@ std::string UriList(int files) {
 int DropAndRead(const std::string& list) {
   RuntimeObject* item = CreateDragItemForRect(0, 0, 0, 0);
   bool first = true;
-  ForEachFileUriPath(list, [item, &first](const std::string& path) {
+  ForEachFileUriPath(list, [item, &first](std::string&& path) {
     if (!first) DragItemAddItem(item, 0, 0, 0, 0);
     first = false;
-    RuntimeObject* folder = NewFolderItemWithImp(NewItemForPathBytes(path));
+    RuntimeObject* folder = NewFolderItemWithImp(NewItemForPathBytes(std::move(path)));
     dragItemFolderItemSetter(item, 0, folder);
     RuntimeUnlockObject(folder);
   });

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "files/types/FileTypes.h"
@@ -130,10 +131,10 @@ void SetItemText(RuntimeObject* item, const char* bytes, size_t length, bool lat
 RuntimeObject* ItemOfUriList(const std::string& text) {
   RuntimeObject* item = NewDropItem();
   bool first = true;
-  bool files = ForEachFileUriPath(text, [item, &first](const std::string& path) {
+  bool files = ForEachFileUriPath(text, [item, &first](std::string&& path) {
     if (!first) DragItemAddItem(item, 0, 0, 0, 0);
     first = false;
-    RuntimeObject* folderItem = NewFolderItemWithImp(NewItemForPathBytes(path));
+    RuntimeObject* folderItem = NewFolderItemWithImp(NewItemForPathBytes(std::move(path)));
     dragItemFolderItemSetter(item, 0, folderItem);
     if (folderItem) RuntimeUnlockObject(folderItem);
   });
