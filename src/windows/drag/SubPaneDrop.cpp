@@ -3,8 +3,8 @@
 // applications, and the choice of the target pane of a drag.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "files/types/FileTypes.h"
@@ -131,10 +131,10 @@ void SetItemText(RuntimeObject* item, const char* bytes, size_t length, bool lat
 RuntimeObject* ItemOfUriList(const std::string& text) {
   RuntimeObject* item = NewDropItem();
   bool first = true;
-  bool files = ForEachFileUriPath(text, [item, &first](std::string&& path) {
+  bool files = ForEachFileUriPath(text, [item, &first](std::string_view path) {
     if (!first) DragItemAddItem(item, 0, 0, 0, 0);
     first = false;
-    RuntimeObject* folderItem = NewFolderItemWithImp(NewItemForPathBytes(std::move(path)));
+    RuntimeObject* folderItem = NewFolderItemWithImp(NewItemForPathBytes(path));
     dragItemFolderItemSetter(item, 0, folderItem);
     if (folderItem) RuntimeUnlockObject(folderItem);
   });

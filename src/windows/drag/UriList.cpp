@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "runtime/text/DigitStrings.h"
 
@@ -47,11 +46,15 @@ std::string Decoded(std::string_view bytes) {
   return out;
 }
 
-// The path of a file URL: from the last slash of the run that follows the scheme.
-std::string PathOfLine(std::string_view line) {
+// The path of a file URL: from the last slash of the run that follows the
+// scheme, decoded into the buffer, which grows to the longest line met, so
+// that one buffer serves every line of a list.
+std::string_view PathOfLine(std::string_view line, std::string* buffer) {
   size_t at = kSchemeLength;
   while (at + 1 < line.size() && line[at] == '/' && line[at + 1] == '/') ++at;
-  return Decoded(line.substr(at));
+  const std::string_view bytes = line.substr(at);
+  if (buffer->size() < bytes.size()) buffer->resize(bytes.size());
+  return std::string_view(buffer->data(), DecodeInto(bytes, buffer->data()));
 }
 
 // Calls the visit with each line of the list without its end (CR LF, or a lone
@@ -74,7 +77,7 @@ bool IsComment(std::string_view line) { return !line.empty() && line[0] == '#'; 
 
 std::string DecodePercentEscapes(const std::string& text) { return Decoded(text); }
 
-bool ForEachFileUriPath(const std::string& text, const std::function<void(std::string&& path)>& visit) {
+bool ForEachFileUriPath(const std::string& text, const std::function<void(std::string_view path)>& visit) {
   bool files = false;
   ForEachLine(text, [&](std::string_view line) {
     if (line.empty() || IsComment(line)) return true;
@@ -83,18 +86,19 @@ bool ForEachFileUriPath(const std::string& text, const std::function<void(std::s
   });
   if (!files) return false;
   // The lines before the first file URL are empty or comments: none is taken.
+  std::string buffer;
   ForEachLine(text, [&](std::string_view line) {
     // Comments, and entries of other schemes, name no file here (a bare
     // entry would otherwise be taken relative to the program's folder).
     if (!HasFileScheme(line)) return true;
-    std::string path = PathOfLine(line);
+    const std::string_view path = PathOfLine(line, &buffer);
     // A zero byte would cut the path short in every file call: such an entry names no file.
-    if (!path.empty() && path.find('\0') == std::string::npos) visit(std::move(path));
+    if (!path.empty() && path.find('\0') == std::string_view::npos) visit(path);
     return true;
   });
   return true;
 }
 
 bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths) {
-  return ForEachFileUriPath(text, [paths](std::string&& path) { paths->push_back(std::move(path)); });
+  return ForEachFileUriPath(text, [paths](std::string_view path) { paths->emplace_back(path); });
 }

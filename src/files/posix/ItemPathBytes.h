@@ -1,0 +1,73 @@
+// The bytes of an item's path, zero-terminated: kept inside the item when they
+// fit, as most paths do, so that an item is one block of memory rather than
+// two (a drop of many files makes one item per file); a longer path gets a
+// block of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+class ItemPathBytes {
+ public:
+  ItemPathBytes() { mInline[0] = 0; }
+  explicit ItemPathBytes(std::string_view bytes) : ItemPathBytes() { Assign(bytes); }
+  ItemPathBytes(const ItemPathBytes& other) : ItemPathBytes() { Assign(other.View()); }
+  ItemPathBytes& operator=(const ItemPathBytes& other) {
+    Assign(other.View());
+    return *this;
+  }
+  ItemPathBytes& operator=(std::string_view bytes) {
+    Assign(bytes);
+    return *this;
+  }
+  ~ItemPathBytes() {
+    if (mData != mInline) delete[] mData;
+  }
+
+  const char* c_str() const { return mData; }
+  size_t size() const { return mSize; }
+  bool empty() const { return mSize == 0; }
+  char back() const { return mData[mSize - 1]; }
+  void pop_back() { mData[--mSize] = 0; }
+  ItemPathBytes& operator+=(char c) {
+    Reserve(mSize + 1);
+    mData[mSize++] = c;
+    mData[mSize] = 0;
+    return *this;
+  }
+  std::string_view View() const { return std::string_view(mData, mSize); }
+  operator std::string_view() const { return View(); }
+  std::string String() const { return std::string(mData, mSize); }
+  std::string substr(size_t at, size_t n = std::string::npos) const { return std::string(View().substr(at, n)); }
+  bool operator==(std::string_view bytes) const { return View() == bytes; }
+
+  // The number of bytes held without a block of their own.
+  static constexpr size_t kInlineBytes = 52;
+
+ private:
+  // Room for n bytes and the terminating zero, keeping the bytes held.
+  void Reserve(size_t n) {
+    if (n <= mCapacity) return;
+    const size_t capacity = n > 2 * size_t(mCapacity) ? n : 2 * size_t(mCapacity);
+    char* block = new char[capacity + 1];
+    memcpy(block, mData, size_t(mSize) + 1);
+    if (mData != mInline) delete[] mData;
+    mData = block;
+    mCapacity = uint32_t(capacity);
+  }
+  // The bytes may be a part of these (a shorter one): they are moved, not copied.
+  void Assign(std::string_view bytes) {
+    Reserve(bytes.size());
+    memmove(mData, bytes.data(), bytes.size());
+    mSize = uint32_t(bytes.size());
+    mData[mSize] = 0;
+  }
+
+  char* mData = mInline;
+  uint32_t mSize = 0;
+  uint32_t mCapacity = kInlineBytes;
+  char mInline[kInlineBytes + 1];
+};
