@@ -53,6 +53,13 @@ struct DragItemEntry {
 // more per file than a small one.
 constexpr size_t kBlockBytes = 480;
 
+// The largest power of two that is at most n (n at least 1).
+constexpr size_t FloorPowerOfTwo(size_t n) {
+  size_t p = 1;
+  while (p * 2 <= n) p *= 2;
+  return p;
+}
+
 // Records in blocks that stay where they are: adding one never moves the
 // others, and they lie one after the other in the order they were made.
 template <typename Record>
@@ -85,7 +92,7 @@ class RecordBlocks {
 };
 
 // Entries by number: in leaves of a fixed count, the leaves in pages, the
-// pages in a vector (under a hundred of them for a hundred thousand entries).
+// pages in a vector (a few hundred at most for a hundred thousand entries).
 class EntryTable {
  public:
   EntryTable() = default;
@@ -111,8 +118,10 @@ class EntryTable {
   }
 
  private:
-  static constexpr size_t kPerLeaf = kBlockBytes / sizeof(DragItemEntry);
-  static constexpr size_t kLeavesPerPage = kBlockBytes / sizeof(void*);
+  // Powers of two, so that finding an entry by number takes shifts and masks
+  // rather than divisions.
+  static constexpr size_t kPerLeaf = FloorPowerOfTwo(kBlockBytes / sizeof(DragItemEntry));
+  static constexpr size_t kLeavesPerPage = FloorPowerOfTwo(kBlockBytes / sizeof(void*));
   static constexpr size_t kPerPage = kPerLeaf * kLeavesPerPage;
   struct Leaf {
     DragItemEntry entries[kPerLeaf];
