@@ -44,7 +44,9 @@ class ItemPathBytes {
   std::string substr(size_t at, size_t n = std::string::npos) const { return std::string(View().substr(at, n)); }
   bool operator==(std::string_view bytes) const { return View() == bytes; }
 
-  // The number of bytes held without a block of their own.
+  // The number of bytes held without a block of their own: most paths a user
+  // names. On i386 the item, with this room and its other members, fits one
+  // block of 80 bytes of the C library's allocator.
   static constexpr size_t kInlineBytes = 52;
 
  private:
