@@ -13,8 +13,12 @@ namespace {
 constexpr char kFileScheme[] = "file:";
 constexpr size_t kSchemeLength = sizeof kFileScheme - 1;
 
+// The scheme as senders write it is compared as bytes first: the comparison
+// without case, which follows the locale, is needed only for other spellings.
 bool HasFileScheme(std::string_view line) {
-  return line.size() >= kSchemeLength && strncasecmp(line.data(), kFileScheme, kSchemeLength) == 0;
+  if (line.size() < kSchemeLength) return false;
+  return memcmp(line.data(), kFileScheme, kSchemeLength) == 0 ||
+         strncasecmp(line.data(), kFileScheme, kSchemeLength) == 0;
 }
 
 // Decodes the bytes into out, which has room for as many: every escape of two
