@@ -167,9 +167,9 @@ bool ForEachEntry(const char* folder, Visit visit) {
 // ---------------------------------------------------------------------------
 // Construction and the program's own path
 
-// An item and a path of up to ItemPathBytes::kInlineBytes take one block of 80
-// bytes on i386 (76 asked for, with the allocator's word of size).
-static_assert(sizeof(void*) != 4 || sizeof(FolderItemImpUnix) <= 76, "an item outgrows its block");
+// An item and a path of up to ItemPathBytes::kInlineBytes take one block of 64
+// bytes on i386 (60 asked for, with the allocator's word of size).
+static_assert(sizeof(void*) != 4 || sizeof(FolderItemImpUnix) <= 60, "an item outgrows its block");
 
 FolderItemImpUnix::FolderItemImpUnix(const string& path, bool* parentMissing)
     : FolderItemImpUnix(Processed(), Bytes(path), parentMissing) {}

@@ -24,7 +24,7 @@ class ItemPathBytes {
     return *this;
   }
   ~ItemPathBytes() {
-    if (mData != mInline) delete[] mData;
+    if (!Inline()) delete[] mData;
   }
 
   const char* c_str() const { return mData; }
@@ -46,19 +46,31 @@ class ItemPathBytes {
 
   // The number of bytes held without a block of their own: most paths a user
   // names. On i386 the item, with this room and its other members, fits one
-  // block of 80 bytes of the C library's allocator.
-  static constexpr size_t kInlineBytes = 52;
+  // block of 64 bytes, the largest the C library's allocator recycles through
+  // its quick lists.
+  static constexpr size_t kInlineBytes = 43;
 
  private:
+  bool Inline() const { return mData == mInline; }
+  // The bytes a block of their own holds besides the zero; kept in the room
+  // the bytes leave unused while they are in that block.
+  size_t Capacity() const {
+    if (Inline()) return kInlineBytes;
+    uint32_t capacity;
+    memcpy(&capacity, mInline, sizeof capacity);
+    return capacity;
+  }
   // Room for n bytes and the terminating zero, keeping the bytes held.
   void Reserve(size_t n) {
-    if (n <= mCapacity) return;
-    const size_t capacity = n > 2 * size_t(mCapacity) ? n : 2 * size_t(mCapacity);
+    const size_t held = Capacity();
+    if (n <= held) return;
+    const size_t capacity = n > 2 * held ? n : 2 * held;
     char* block = new char[capacity + 1];
     memcpy(block, mData, size_t(mSize) + 1);
-    if (mData != mInline) delete[] mData;
+    if (!Inline()) delete[] mData;
     mData = block;
-    mCapacity = uint32_t(capacity);
+    const uint32_t stored = uint32_t(capacity);
+    memcpy(mInline, &stored, sizeof stored);
   }
   // The bytes may be a part of these (a shorter one): they are moved, not copied.
   void Assign(std::string_view bytes) {
@@ -68,8 +80,7 @@ class ItemPathBytes {
     mData[mSize] = 0;
   }
 
-  char* mData = mInline;
+  char* mData = mInline;  // mInline, or a block of their own
   uint32_t mSize = 0;
-  uint32_t mCapacity = kInlineBytes;
   char mInline[kInlineBytes + 1];
 };
