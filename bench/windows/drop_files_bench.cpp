@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/items/FolderItem.h"
@@ -33,7 +34,7 @@ std::string UriList(int files) {
 int DropAndRead(const std::string& list) {
   RuntimeObject* item = CreateDragItemForRect(0, 0, 0, 0);
   bool first = true;
-  ForEachFileUriPath(list, [item, &first](const std::string& path) {
+  ForEachFileUriPath(list, [item, &first](std::string_view path) {
     if (!first) DragItemAddItem(item, 0, 0, 0, 0);
     first = false;
     RuntimeObject* folder = NewFolderItemWithImp(NewItemForPathBytes(path));

@@ -112,7 +112,11 @@ FolderItemImp* Resolved(FolderItemImp* imp) {
 
 RuntimeObject* NewFolderItemWithImp(FolderItemImp* imp) {
   if (!imp) return nullptr;
-  RuntimeObject* item = ObjectDefinition::NewInstance(GetFolderItemDefinition());
+  // The class made of the definition stays for the life of the process: kept
+  // here, a drop of many files looks it up once rather than once per file.
+  static RuntimeClass* folderItemClass = nullptr;
+  if (!folderItemClass) folderItemClass = ObjectDefinition::GetRuntimeClass(GetFolderItemDefinition());
+  RuntimeObject* item = RuntimeNewObject(folderItemClass);
   if (!item) {
     delete imp;
     return nullptr;

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "files/types/FileTypes.h"
@@ -40,11 +39,11 @@ std::string Bytes(const string& s) {
   return std::string(utf8.CString(), size_t(utf8.Length()));
 }
 
-string Text(const std::string& bytes) {
+string Text(std::string_view bytes) {
   return bytes.empty() ? string() : string(bytes.data(), uint32_t(bytes.size()), kEncodingUTF8);
 }
 
-bool EndsWithSlash(const std::string& path) { return !path.empty() && path.back() == '/'; }
+bool EndsWithSlash(std::string_view path) { return !path.empty() && path.back() == '/'; }
 
 bool IsDiskItem(const FolderItemImp* item) { return dynamic_cast<const FolderItemImpUnix*>(item) != nullptr; }
 
@@ -62,12 +61,12 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 // The length of the last component: the text after the last "/" before the final byte.
-size_t NameLength(const std::string& path) {
+size_t NameLength(std::string_view path) {
   if (path == "/") return 1;
   size_t end = EndsWithSlash(path) ? path.size() - 1 : path.size();
   if (end == 0) return 0;
   size_t slash = path.rfind('/', end - 1);
-  return slash == std::string::npos ? 0 : end - slash - 1;
+  return slash == std::string_view::npos ? 0 : end - slash - 1;
 }
 
 std::string WorkingDirectory() {
@@ -151,8 +150,8 @@ const char* FolderPath(int32_t code) {
 // order the system lists them, until visit answers false. False when the folder
 // cannot be opened.
 template <typename Visit>
-bool ForEachEntry(const std::string& folder, Visit visit) {
-  DIR* dir = opendir(folder.c_str());
+bool ForEachEntry(const char* folder, Visit visit) {
+  DIR* dir = opendir(folder);
   if (!dir) return false;
   while (dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
@@ -168,16 +167,21 @@ bool ForEachEntry(const std::string& folder, Visit visit) {
 // ---------------------------------------------------------------------------
 // Construction and the program's own path
 
+// An item and a path of up to ItemPathBytes::kInlineBytes take one block of 64
+// bytes on i386 (60 asked for, with the allocator's word of size).
+static_assert(sizeof(void*) != 4 || sizeof(FolderItemImpUnix) <= 60, "an item outgrows its block");
+
 FolderItemImpUnix::FolderItemImpUnix(const string& path, bool* parentMissing)
     : FolderItemImpUnix(Processed(), Bytes(path), parentMissing) {}
 
-FolderItemImpUnix::FolderItemImpUnix(Processed, std::string p, bool* parentMissing) {
+FolderItemImpUnix::FolderItemImpUnix(Processed, std::string_view p, bool* parentMissing) {
   if (p.empty() || p[0] != '/') {
     std::string folder = Bytes(GetApplicationPath(true));
     if (EndsWithSlash(folder)) folder.pop_back();
-    p = folder + "/" + p;
+    mPath = folder + "/" + std::string(p);
+  } else {
+    mPath = p;
   }
-  mPath = std::move(p);
   struct stat st;
   if (!EndsWithSlash(mPath) && stat(mPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) mPath += '/';
   if (parentMissing) {
@@ -188,8 +192,8 @@ FolderItemImpUnix::FolderItemImpUnix(Processed, std::string p, bool* parentMissi
 
 FolderItemImp* NewItemForPath(const string& path) { return new FolderItemImpUnix(path); }
 
-FolderItemImp* NewItemForPathBytes(std::string path) {
-  return new FolderItemImpUnix(FolderItemImpUnix::Processed(), std::move(path), nullptr);
+FolderItemImp* NewItemForPathBytes(std::string_view path) {
+  return new FolderItemImpUnix(FolderItemImpUnix::Processed(), path, nullptr);
 }
 
 FolderItemImp* NewExecutableFileImp() {
@@ -240,7 +244,7 @@ bool FolderItemImpUnix::KeepError() {
 bool FolderItemImpUnix::Exists() { return access(mPath.c_str(), F_OK) == 0 || KeepError(); }
 
 std::string FolderItemImpUnix::EntryPath() const {
-  return EndsWithSlash(mPath) && mPath.size() > 1 ? mPath.substr(0, mPath.size() - 1) : mPath;
+  return EndsWithSlash(mPath) && mPath.size() > 1 ? mPath.substr(0, mPath.size() - 1) : mPath.String();
 }
 
 bool FolderItemImpUnix::IsAlias() {
@@ -305,7 +309,7 @@ std::string ShellWord(const std::string& path) {
   return word;
 }
 
-string FolderItemImpUnix::ShellPath() { return Text(ShellWord(mPath)); }
+string FolderItemImpUnix::ShellPath() { return Text(ShellWord(mPath.String())); }
 
 // ---------------------------------------------------------------------------
 // Permissions and owners
@@ -421,7 +425,7 @@ FolderItemImp* FolderItemImpUnix::FindFolder(int32_t code) {
 
 int32_t FolderItemImpUnix::Count() {
   int32_t count = 0;
-  ForEachEntry(mPath, [&](const char*) {
+  ForEachEntry(mPath.c_str(), [&](const char*) {
     ++count;
     return true;
   });
@@ -433,9 +437,9 @@ FolderItemImp* FolderItemImpUnix::Item(int32_t index, int32_t flags) {
   // The folder is listed anew on each call, up to the entry asked for.
   std::string path;
   int32_t at = 0;
-  ForEachEntry(mPath, [&](const char* name) {
+  ForEachEntry(mPath.c_str(), [&](const char* name) {
     if (at++ < index) return true;
-    path = mPath + name;
+    path = mPath.String() + name;
     return false;
   });
   if (path.empty()) return nullptr;
@@ -454,7 +458,7 @@ FolderItemImp* FolderItemImpUnix::Child(const string& name, int32_t) {
   std::string n = Bytes(name);
   if (n == ".") return Clone();
   if (n == "..") return Parent();
-  return new FolderItemImpUnix(Text(mPath + n));
+  return new FolderItemImpUnix(Text(mPath.String() + n));
 }
 
 FolderItemImp* FolderItemImpUnix::ResolveAlias(int32_t) {
@@ -488,7 +492,7 @@ bool FolderItemImpUnix::Delete() {
 bool FolderItemImpUnix::RunFileCommand(const char* program, const char* option, const FolderItemImp* destination) {
   std::vector<std::string> arguments = {program};
   if (option) arguments.emplace_back(option);
-  arguments.push_back(mPath);
+  arguments.push_back(mPath.String());
   if (destination) arguments.push_back(Bytes(destination->AbsolutePath()));
   int status = 0;
   int error = 0;
@@ -524,7 +528,7 @@ bool FolderItemImpUnix::MoveFileTo(FolderItemImp* destination) {
 }
 
 void FolderItemImpUnix::MakeExecutable() {
-  std::vector<std::string> arguments = {"chmod", "+x", mPath};
+  std::vector<std::string> arguments = {"chmod", "+x", mPath.String()};
   int status = 0;
   int error = 0;
   ChildProcess::Run(arguments, &status, &error);
@@ -539,7 +543,7 @@ bool FolderItemImpUnix::Launch(const string& parameters, bool) {
     mLastError = error;
     return false;
   }
-  std::vector<std::string> arguments = {mPath};
+  std::vector<std::string> arguments = {mPath.String()};
   if (!parameters.IsEmpty()) arguments.push_back(Bytes(parameters));
   int error = 0;
   if (ChildProcess::Start(arguments, ChildProcess::Output::kInherit, &error)) return true;

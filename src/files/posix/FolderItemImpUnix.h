@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 #include "files/items/FolderItemImp.h"
+#include "files/posix/ItemPathBytes.h"
 
 // Folder codes of FindFolder.
 enum UnixFolderCode : int32_t {
@@ -84,16 +86,16 @@ class FolderItemImpUnix : public FolderItemImp {
   RuntimeObject* OpenAsPicture(int32_t format) override;
   bool SaveAsPicture(RuntimeObject* picture, int32_t format) override;
 
-  const std::string& Path() const { return mPath; }
+  std::string_view Path() const { return mPath; }
 
  private:
   friend FolderItemImp* NewExecutableFileImp();
   friend FolderItemImp* NewItemForExactPath(const std::string& path);
-  friend FolderItemImp* NewItemForPathBytes(std::string path);
+  friend FolderItemImp* NewItemForPathBytes(std::string_view path);
   struct Unprocessed {};
-  FolderItemImpUnix(Unprocessed, std::string path) : mPath(std::move(path)) {}
+  FolderItemImpUnix(Unprocessed, std::string_view path) : mPath(path) {}
   struct Processed {};
-  FolderItemImpUnix(Processed, std::string path, bool* parentMissing);
+  FolderItemImpUnix(Processed, std::string_view path, bool* parentMissing);
 
   // stat of the path; false with errno kept on failure.
   bool StatPath(struct stat* st);
@@ -107,13 +109,13 @@ class FolderItemImpUnix : public FolderItemImp {
   // Runs program with the arguments and the item's path first; true on exit status 0.
   bool RunFileCommand(const char* program, const char* option, const FolderItemImp* destination);
 
-  std::string mPath;  // UTF-8 bytes
+  ItemPathBytes mPath;  // UTF-8 bytes
 };
 
 // A new item for the path (relative paths as the constructor takes them).
 FolderItemImp* NewItemForPath(const string& path);
 // A new item for the UTF-8 path bytes, processed as the constructor processes a path.
-FolderItemImp* NewItemForPathBytes(std::string path);
+FolderItemImp* NewItemForPathBytes(std::string_view path);
 // A new item for exactly these path bytes, without the constructor's processing.
 FolderItemImp* NewItemForExactPath(const std::string& path);
 // A new item for the running program's own file, its path taken as it stands.

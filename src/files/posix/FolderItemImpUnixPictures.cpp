@@ -102,7 +102,7 @@ RuntimeObject* FolderItemImpUnix::OpenAsPicture(int32_t format) {
     return nullptr;
   }
   const PictureFileHooks& hooks = GetPictureFileHooks();
-  switch (PictureKindForFile(mPath)) {
+  switch (PictureKindForFile(mPath.String())) {
     case kPictureKindPNG:
     case kPictureKindJPEG:
     case kPictureKindXBM:
@@ -110,7 +110,7 @@ RuntimeObject* FolderItemImpUnix::OpenAsPicture(int32_t format) {
     case kPictureKindTIFF: return hooks.loadWithPixbuf ? hooks.loadWithPixbuf(mPath.c_str()) : nullptr;
     case kPictureKindXPM: return hooks.loadXPM ? hooks.loadXPM(mPath.c_str()) : nullptr;
     case kPictureKindBMP: return DecodeBMPStream(OpenDataFile(0, false));
-    case kPictureKindPICT: return ConvertPICT(mPath);
+    case kPictureKindPICT: return ConvertPICT(mPath.String());
     default: return nullptr;
   }
 }

@@ -53,6 +53,13 @@ struct DragItemEntry {
 // more per file than a small one.
 constexpr size_t kBlockBytes = 480;
 
+// The largest power of two that is at most n (n at least 1).
+constexpr size_t FloorPowerOfTwo(size_t n) {
+  size_t p = 1;
+  while (p * 2 <= n) p *= 2;
+  return p;
+}
+
 // Records in blocks that stay where they are: adding one never moves the
 // others, and they lie one after the other in the order they were made.
 template <typename Record>
@@ -85,7 +92,7 @@ class RecordBlocks {
 };
 
 // Entries by number: in leaves of a fixed count, the leaves in pages, the
-// pages in a vector (under a hundred of them for a hundred thousand entries).
+// pages in a vector (a few hundred at most for a hundred thousand entries).
 class EntryTable {
  public:
   EntryTable() = default;
@@ -111,8 +118,10 @@ class EntryTable {
   }
 
  private:
-  static constexpr size_t kPerLeaf = kBlockBytes / sizeof(DragItemEntry);
-  static constexpr size_t kLeavesPerPage = kBlockBytes / sizeof(void*);
+  // Powers of two, so that finding an entry by number takes shifts and masks
+  // rather than divisions.
+  static constexpr size_t kPerLeaf = FloorPowerOfTwo(kBlockBytes / sizeof(DragItemEntry));
+  static constexpr size_t kLeavesPerPage = FloorPowerOfTwo(kBlockBytes / sizeof(void*));
   static constexpr size_t kPerPage = kPerLeaf * kLeavesPerPage;
   struct Leaf {
     DragItemEntry entries[kPerLeaf];
@@ -155,10 +164,6 @@ void IndexItem(DragItemIndex* index, DragItemRecord* r) {
   index->tail = r;
 }
 
-void IndexFlavor(DragItemIndex* index, DragFlavorRecord* f) {
-  if (f->number >= 0) index->Get(f->number).flavors.Add(f);
-}
-
 // Every record lives in the index, so a drag item with records has one; one
 // made without any (a new DragItem of compiled code) gets it on first use.
 DragItemIndex* IndexOf(DragItemObject* d) {
@@ -195,20 +200,36 @@ bool RawTypeMatches(const stringStorage* text, const string& type) {
   return prefix.Compare(type) == 0;
 }
 
-// The newest flavour of the current item of the type (for raw data, of the raw type).
-DragFlavorRecord* FindFlavor(DragItemObject* d, uint32_t type, bool create, const string& rawType = string()) {
-  DragFlavorRecord* found = NewestFlavor(d, d->currentItem, type, [&](DragFlavorRecord* f) {
-    return type != kFlavorRawData || rawType.IsEmpty() || RawTypeMatches(f->text, rawType);
-  });
-  if (found || !create) return found;
+// The newest flavour of the current item of the type for which the test holds;
+// with create, a new one of the type when there is none. The entry found for
+// the lookup is the one the new flavour joins.
+template <typename Test>
+DragFlavorRecord* FindFlavorWhere(DragItemObject* d, uint32_t type, bool create, Test test) {
   DragItemIndex* index = IndexOf(d);
+  const int32_t number = d->currentItem;
+  DragItemEntry* entry = index->Find(number);
+  DragFlavorRecord* found =
+      entry ? entry->flavors.FindNewest([&](DragFlavorRecord* f) { return f->type == type && test(f); }) : nullptr;
+  if (found || !create) return found;
   DragFlavorRecord* f = index->flavorRecords.Add(DragFlavorRecord{});
-  f->number = d->currentItem;
+  f->number = number;
   f->type = type;
   f->next = d->flavors;
   d->flavors = f;
-  IndexFlavor(index, f);
+  if (number >= 0) (entry ? *entry : index->Get(number)).flavors.Add(f);
   return f;
+}
+
+// The newest flavour of the current item of the type (text, picture or folder item).
+DragFlavorRecord* FindFlavor(DragItemObject* d, uint32_t type, bool create) {
+  return FindFlavorWhere(d, type, create, [](DragFlavorRecord*) { return true; });
+}
+
+// The newest raw data of the current item of the raw type (of any type for an empty one).
+DragFlavorRecord* FindRawFlavor(DragItemObject* d, bool create, const string& rawType) {
+  return FindFlavorWhere(d, kFlavorRawData, create, [&](DragFlavorRecord* f) {
+    return rawType.IsEmpty() || RawTypeMatches(f->text, rawType);
+  });
 }
 
 void StoreText(DragFlavorRecord* f, stringStorage* text) {
@@ -250,7 +271,7 @@ int32_t NonNegative(int32_t difference) {
 void SetRawData(RuntimeObject* item, stringStorage* type, stringStorage* data) {
   if (!item) return;
   string typeText(type);
-  DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorRawData, true, typeText);
+  DragFlavorRecord* f = FindRawFlavor(AsDragItem(item), true, typeText);
   const string typeBytes = typeText.GetUTF8String();
   std::string bytes(typeBytes.CString(), size_t(typeBytes.Length()));
   bytes.append(stringStorage::CString(data), size_t(stringStorage::Length(data)));
@@ -464,13 +485,13 @@ __attribute__((noinline)) int32_t DragItemFolderItemAvailableOf(RuntimeObject* i
 }
 
 __attribute__((noinline)) int32_t DragItemMacDataAvailableOf(RuntimeObject* item, stringStorage* type) {
-  return item && FindFlavor(AsDragItem(item), kFlavorRawData, false, string(type)) ? 1 : 0;
+  return item && FindRawFlavor(AsDragItem(item), false, string(type)) ? 1 : 0;
 }
 
 __attribute__((noinline)) stringStorage* DragItemGetMacDataOf(RuntimeObject* item, stringStorage* type) {
   if (!item) return nullptr;
   string typeText(type);
-  DragFlavorRecord* f = FindFlavor(AsDragItem(item), kFlavorRawData, false, typeText);
+  DragFlavorRecord* f = FindRawFlavor(AsDragItem(item), false, typeText);
   if (!f || !RawTypeMatches(f->text, typeText) || typeText.Length() != kRawTypeLength) return nullptr;
   int32_t length = stringStorage::Length(f->text) - kRawTypeLength;
   if (length <= 0) return nullptr;

@@ -3,6 +3,7 @@
 // applications, and the choice of the target pane of a drag.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -130,7 +131,7 @@ void SetItemText(RuntimeObject* item, const char* bytes, size_t length, bool lat
 RuntimeObject* ItemOfUriList(const std::string& text) {
   RuntimeObject* item = NewDropItem();
   bool first = true;
-  bool files = ForEachFileUriPath(text, [item, &first](const std::string& path) {
+  bool files = ForEachFileUriPath(text, [item, &first](std::string_view path) {
     if (!first) DragItemAddItem(item, 0, 0, 0, 0);
     first = false;
     RuntimeObject* folderItem = NewFolderItemWithImp(NewItemForPathBytes(path));

@@ -13,37 +13,52 @@ namespace {
 constexpr char kFileScheme[] = "file:";
 constexpr size_t kSchemeLength = sizeof kFileScheme - 1;
 
+// The scheme as senders write it is compared as bytes first: the comparison
+// without case, which follows the locale, is needed only for other spellings.
 bool HasFileScheme(std::string_view line) {
-  return line.size() >= kSchemeLength && strncasecmp(line.data(), kFileScheme, kSchemeLength) == 0;
+  if (line.size() < kSchemeLength) return false;
+  return memcmp(line.data(), kFileScheme, kSchemeLength) == 0 ||
+         strncasecmp(line.data(), kFileScheme, kSchemeLength) == 0;
 }
 
-// Every escape of the bytes decoded, appended to the text: the bytes between
-// escapes go in as runs, a line of a long list costing a few appends.
-void AppendDecoded(std::string_view bytes, std::string* out) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    size_t escape = bytes.find('%', i);
-    if (escape == std::string_view::npos) escape = bytes.size();
-    out->append(bytes.data() + i, escape - i);
-    if (escape == bytes.size()) return;
-    const int high = escape + 2 < bytes.size() ? HexDigitValue(bytes[escape + 1]) : -1;
-    const int low = high >= 0 ? HexDigitValue(bytes[escape + 2]) : -1;
-    if (low >= 0) {
-      *out += char(high * 16 + low);
-      i = escape + 3;
-    } else {
-      *out += '%';
-      i = escape + 1;
-    }
+// Decodes the bytes into out, which has room for as many: every escape of two
+// hexadecimal digits becomes its byte, any other "%" stays. Decoding never
+// lengthens the text. Answers the number of bytes written.
+size_t DecodeInto(std::string_view bytes, char* out) {
+  const char* in = bytes.data();
+  const char* const end = in + bytes.size();
+  char* const start = out;
+  // The bytes between escapes are copied as runs: a path holds few escapes.
+  while (in < end) {
+    const char* escape = static_cast<const char*>(memchr(in, '%', size_t(end - in)));
+    if (!escape) escape = end;
+    memcpy(out, in, size_t(escape - in));
+    out += escape - in;
+    if (escape == end) break;
+    const int high = end - escape > 2 ? HexDigitValue(escape[1]) : -1;
+    const int low = high >= 0 ? HexDigitValue(escape[2]) : -1;
+    *out++ = low >= 0 ? char(high * 16 + low) : '%';
+    in = low >= 0 ? escape + 3 : escape + 1;
   }
+  return size_t(out - start);
 }
 
-// The path of a file URL, into the text: from the last slash of the run that follows the scheme.
-void PathOfLine(std::string_view line, std::string* path) {
+// The bytes decoded: made at their size once, decoded in place, cut to what they hold.
+std::string Decoded(std::string_view bytes) {
+  std::string out(bytes.size(), '\0');
+  out.resize(DecodeInto(bytes, out.data()));
+  return out;
+}
+
+// The path of a file URL: from the last slash of the run that follows the
+// scheme, decoded into the buffer, which grows to the longest line met, so
+// that one buffer serves every line of a list.
+std::string_view PathOfLine(std::string_view line, std::string* buffer) {
   size_t at = kSchemeLength;
   while (at + 1 < line.size() && line[at] == '/' && line[at + 1] == '/') ++at;
-  path->clear();
-  AppendDecoded(line.substr(at), path);
+  const std::string_view bytes = line.substr(at);
+  if (buffer->size() < bytes.size()) buffer->resize(bytes.size());
+  return std::string_view(buffer->data(), DecodeInto(bytes, buffer->data()));
 }
 
 // Calls the visit with each line of the list without its end (CR LF, or a lone
@@ -64,14 +79,9 @@ bool IsComment(std::string_view line) { return !line.empty() && line[0] == '#'; 
 
 }  // namespace
 
-std::string DecodePercentEscapes(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  AppendDecoded(text, &out);
-  return out;
-}
+std::string DecodePercentEscapes(const std::string& text) { return Decoded(text); }
 
-bool ForEachFileUriPath(const std::string& text, const std::function<void(const std::string& path)>& visit) {
+bool ForEachFileUriPath(const std::string& text, const std::function<void(std::string_view path)>& visit) {
   bool files = false;
   ForEachLine(text, [&](std::string_view line) {
     if (line.empty() || IsComment(line)) return true;
@@ -80,19 +90,19 @@ bool ForEachFileUriPath(const std::string& text, const std::function<void(const 
   });
   if (!files) return false;
   // The lines before the first file URL are empty or comments: none is taken.
-  std::string path;
+  std::string buffer;
   ForEachLine(text, [&](std::string_view line) {
     // Comments, and entries of other schemes, name no file here (a bare
     // entry would otherwise be taken relative to the program's folder).
     if (!HasFileScheme(line)) return true;
-    PathOfLine(line, &path);
+    const std::string_view path = PathOfLine(line, &buffer);
     // A zero byte would cut the path short in every file call: such an entry names no file.
-    if (!path.empty() && path.find('\0') == std::string::npos) visit(path);
+    if (!path.empty() && path.find('\0') == std::string_view::npos) visit(path);
     return true;
   });
   return true;
 }
 
 bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths) {
-  return ForEachFileUriPath(text, [paths](const std::string& path) { paths->push_back(path); });
+  return ForEachFileUriPath(text, [paths](std::string_view path) { paths->emplace_back(path); });
 }

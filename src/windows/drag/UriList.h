@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Every "%" followed by two hexadecimal digits becomes that byte; any other "%"
@@ -17,5 +18,6 @@ std::string DecodePercentEscapes(const std::string& text);
 // slash of the run after the scheme, its escapes decoded. Comments, lines of
 // other schemes, empty paths and paths holding a zero byte are skipped.
 bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths);
-// The same paths handed to the visit one by one as they are read, none kept.
-bool ForEachFileUriPath(const std::string& text, const std::function<void(const std::string& path)>& visit);
+// The same paths handed to the visit one by one as they are read, none kept:
+// the bytes the visit sees last only until it returns.
+bool ForEachFileUriPath(const std::string& text, const std::function<void(std::string_view path)>& visit);

@@ -256,6 +256,9 @@ TEST_F(UnixItems, RelativePathsStartAtTheProgramsFolder) {
 
 TEST_F(UnixItems, NamesParentsAndTrailingSlashes) {
   mkdir(Path("docs").c_str(), 0755);
+  // A folder whose path fills the item's own room for it: its slash goes past it.
+  const std::string edge(ItemPathBytes::kInlineBytes - mDir.size() - 1, 'e');
+  mkdir(Path(edge).c_str(), 0755);
   struct Case {
     std::string path;
     std::string stored;
@@ -265,6 +268,7 @@ TEST_F(UnixItems, NamesParentsAndTrailingSlashes) {
       {Path("docs"), Path("docs/"), "docs", mDir + "/"},
       {Path("docs/"), Path("docs/"), "docs", mDir + "/"},
       {Path("not yet"), Path("not yet"), "not yet", mDir + "/"},
+      {Path(edge), Path(edge + "/"), edge, mDir + "/"},
       {"/", "/", "/", "nil"},
       {"/tmp", "/tmp/", "tmp", "/"},
   };

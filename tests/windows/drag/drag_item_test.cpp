@@ -116,10 +116,11 @@ TEST(DragItemRawData, KeepsTheDataInItsOwnEncoding) {
 
 // Items added after the drop side made the item current at 0 again, and reads
 // of items far apart, find the same records as walking the lists would; an
-// item's flavours of other types stay apart from its text.
+// item's flavours of other types stay apart from its text. The items fill
+// more than one page of the index on every word size.
 TEST(DragItemLookups, ManyItemsKeepTheirFlavours) {
   RuntimeObject* item = CreateDragItemForRect(0, 0, 1, 1);
-  constexpr int kCount = 500;
+  constexpr int kCount = 5000;
   RuntimeObject* folder = NewFolderItem(string("/tmp/dropped"));
   for (int i = 0; i < kCount; ++i) {
     if (i > 0) DragItemAddItem(item, i, 0, 1, 1);

@@ -18,6 +18,8 @@ TEST(ParseFileUriList, FileUrlsBecomePaths) {
     Paths paths;
   } cases[] = {
       {"escaped space", "file:///tmp/a%20b", true, {"/tmp/a b"}},
+      {"long path, escapes at both ends", "file:///%41bove/My%20Documents/plans%2", true,
+       {"/Above/My Documents/plans%2"}},
       {"one slash", "file:/tmp/x", true, {"/tmp/x"}},
       {"three files in order", "file:///a\r\nfile:///b\r\nfile:///c\r\n", true, {"/a", "/b", "/c"}},
       {"scheme without case", "FILE:///Up", true, {"/Up"}},
