@@ -189,7 +189,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
   cursor->info = info;
   cursor->columns.reserve(columns.size());
   for (const std::string& name : columns) {
-    if (name == "*") {
+    if (name.size() == 1 && name[0] == '*') {
       for (const vqdbColumnInfo& c : info->columns) cursor->columns.push_back({c.name, c.index, c.type});
       continue;
     }
