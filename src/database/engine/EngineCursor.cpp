@@ -91,11 +91,8 @@ void KeyRun(const vqdbConditionNode* node, vqdbCursor& cursor) {
 // table's description for the next open (see vqdbTableInfo::keptCursor).
 void EndTableWalk(vqdbCursor& cursor) {
   std::unique_ptr<vqdbTableCursor> table = std::move(cursor.table);
-  vqdbTableInfo* info = cursor.info;
-  if (!cursor.database || !info || !info->listed || cursor.filter || table->Failed() || table->HasDeferred()) return;
-  table->LetGo();
-  info->keptCursor = std::move(table);
-  info->keptChanges = cursor.database->File()->CatalogChanges();
+  if (!cursor.database || !cursor.info || cursor.filter || table->Failed() || table->HasDeferred()) return;
+  cursor.database->KeepTableCursor(cursor.info, std::move(table));
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ bool vqdbDatabase::ReloadTables() {
 
 void vqdbDatabase::ReleaseTables() {
   m_found = nullptr;
+  m_keepers.clear();
   for (vqdbTableInfo* info : m_tables) {
     info->listed = false;
     info->keptCursor.reset();
@@ -166,6 +167,20 @@ vqdbTableInfo* vqdbDatabase::AcquireTable(const std::string& name) {
   }
   ++m_found->refCount;
   return m_found;
+}
+
+void vqdbDatabase::KeepTableCursor(vqdbTableInfo* info, std::unique_ptr<vqdbTableCursor> cursor) {
+  if (!info->listed) return;
+  if (std::find(m_keepers.begin(), m_keepers.end(), info) == m_keepers.end()) {
+    if (m_keepers.size() >= kKeptCursors) {
+      m_keepers.front()->keptCursor.reset();
+      m_keepers.erase(m_keepers.begin());
+    }
+    m_keepers.push_back(info);
+  }
+  cursor->LetGo();
+  info->keptCursor = std::move(cursor);
+  info->keptChanges = m_file->CatalogChanges();
 }
 
 vqdbTableInfo* vqdbDatabase::AddTableInfo(int32_t id, const std::string& name) {

@@ -40,8 +40,9 @@ struct vqdbTableInfo {
   // The tree cursor of the last walk of this table that ended in good order,
   // kept for the next cursor opened on it while the catalog is unchanged since
   // (keptChanges): a point lookup then neither walks the catalog nor builds two
-  // tree cursors. Only a listed table keeps one; it pins only the catalog page
-  // its parent stands on, and goes before the file closes.
+  // tree cursors. Only a listed table keeps one (vqdbDatabase::KeepTableCursor);
+  // it pins only the catalog page its parent stands on, and goes before the
+  // file closes.
   std::unique_ptr<vqdbTableCursor> keptCursor;
   uint64_t keptChanges = 0;
   void Release() {
@@ -81,6 +82,12 @@ class vqdbDatabase {
   // list of tables is unchanged: cursors opened one after another on a table
   // find it without a walk over the names. Nil when there is none.
   vqdbTableInfo* AcquireTable(const std::string& name);
+  // Keeps the tree cursor of a walk of a listed table that ended in good order
+  // (see vqdbTableInfo::keptCursor). At most kKeptCursors tables keep one, as
+  // every open tree cursor hears of each change of a page: past them, the table
+  // that kept one first lets it go.
+  void KeepTableCursor(vqdbTableInfo* info, std::unique_ptr<vqdbTableCursor> cursor);
+  static constexpr size_t kKeptCursors = 4;
   vqdbTableInfo* AddTableInfo(int32_t id, const std::string& name);
   bool ReloadColumns(vqdbTableInfo* info);
 
@@ -117,6 +124,8 @@ class vqdbDatabase {
   // The last name AcquireTable found, as it was spelled, and its table.
   std::string m_foundName;
   vqdbTableInfo* m_found = nullptr;
+  // The listed tables that kept a tree cursor, in the order they first did.
+  std::vector<vqdbTableInfo*> m_keepers;
   std::vector<vqdbCursor*> m_cursors;
   int32_t m_errorCode = 0;
   std::string m_errorText;

@@ -357,6 +357,32 @@ TEST_F(CursorWritesTest, PointLookupsBetweenWritesFindTheRowsOfTheMoment) {
   EXPECT_EQ(CheckFiles({Path("c.vdb")}), "");
 }
 
+// Lookups that go round more tables than keep a tree cursor between lookups: the
+// cursors are let go and made again in turn, and each lookup finds the rows of
+// its table, before and after rows are added to every table.
+TEST_F(CursorWritesTest, LookupsRoundMoreTablesThanKeepACursor) {
+  const int tables = int(vqdbDatabase::kKeptCursors) + 2;
+  auto name = [](int t) { return "m" + Id(t); };
+  for (int t = 0; t < tables; ++t) {
+    m_db->CreateTable(name(t), {{"id", kTypeLong, false}}, {0});
+    Insert(*m_db, name(t), {{"id", Id(t)}});
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int t = 0; t < tables; ++t) {
+      EXPECT_EQ(Select(*m_db, name(t), {"id"}, Leaf(0, "id", Id(t))), std::vector<std::string>{Id(t)}) << t;
+      EXPECT_EQ(Select(*m_db, name(t), {"id"}, Leaf(0, "id", Id(t + 100))),
+                round ? std::vector<std::string>{Id(t + 100)} : std::vector<std::string>{})
+          << t;
+    }
+    if (round == 0)
+      for (int t = 0; t < tables; ++t) Insert(*m_db, name(t), {{"id", Id(t + 100)}});
+  }
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  ASSERT_TRUE(m_db->Close());
+  EXPECT_EQ(CheckFiles({Path("c.vdb")}), "");
+}
+
 // A table created and filled in the transaction, walked when the transaction is
 // rolled back: the walk ends (the table is gone), with no error, and the file
 // stays whole.
