@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         case 3: {
           std::vector<vqdbTextValue> values;
-          for (const vqdbResultColumn& c : writer->columns) values.push_back({c.name, std::to_string(choose.Next()), false});
+          for (size_t i = 0; i < writer->columns.size(); ++i)
+            values.push_back({writer->columns[i].name, std::to_string(choose.Next()), false});
           vqdbAddRecord(db, table, values);
           break;
         }

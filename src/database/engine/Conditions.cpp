@@ -15,11 +15,17 @@
 
 using namespace vqdb;
 
-int64_t vqdbDecimalInteger(const std::string& text) {
+namespace {
+
+// The decimal integer at the start of a text (see vqdbDecimalInteger); end is
+// where its digits stop.
+int64_t ReadDecimalInteger(const std::string& text, size_t& end) {
+  const char* const s = text.data();
+  const size_t n = text.size();
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
   // Digits beyond the 64-bit range hold the value at its bound: a long number
   // written in a text never reads as a small one. The limits are constants, so
   // no digit pays for a 64-bit division (a call on 32-bit targets): value * 10 +
@@ -31,14 +37,34 @@ int64_t vqdbDecimalInteger(const std::string& text) {
   // The first nine digits fit 32 bits, far below either bound: a key's digits
   // mostly end there without a 64-bit step (two or three on 32-bit targets).
   uint32_t head = 0;
-  for (size_t end = i + 9; i < end && i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    head = head * 10 + uint32_t(text[i] - '0');
+  for (const size_t headEnd = i + 9 < n ? i + 9 : n; i < headEnd && s[i] >= '0' && s[i] <= '9'; ++i)
+    head = head * 10 + uint32_t(s[i] - '0');
   uint64_t value = head;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const uint64_t digit = uint64_t(text[i] - '0');
+  for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+    const uint64_t digit = uint64_t(s[i] - '0');
     value = value > tens || (value == tens && digit > lastDigit) ? bound : value * 10 + digit;
   }
+  end = i;
   return negative ? int64_t(0 - value) : int64_t(value);
+}
+
+bool FractionFollows(const std::string& text, size_t end) {
+  return end < text.size() && (text[end] == '.' || text[end] == 'e' || text[end] == 'E');
+}
+
+}  // namespace
+
+int64_t vqdbDecimalInteger(const std::string& text) {
+  size_t end;
+  return ReadDecimalInteger(text, end);
+}
+
+bool vqdbIntegerText(const std::string& text, int64_t& value) {
+  size_t end;
+  const int64_t read = ReadDecimalInteger(text, end);
+  if (FractionFollows(text, end)) return false;
+  value = read;
+  return true;
 }
 
 bool vqdbIsFractionalText(const std::string& text) {
@@ -46,7 +72,7 @@ bool vqdbIsFractionalText(const std::string& text) {
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  return i < text.size() && (text[i] == '.' || text[i] == 'e' || text[i] == 'E');
+  return FractionFollows(text, i);
 }
 
 int vqdbCompareInteger(int64_t stored, const std::string& text) {

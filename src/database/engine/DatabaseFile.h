@@ -171,6 +171,9 @@ class vqdbFile {
     m_catalogRoot = root;
     ++m_catalogChanges;
   }
+  // Changes of catalog pages, of the catalog root and rollbacks so far: a tree
+  // cursor kept while this is unchanged stands where opening its table would.
+  uint64_t CatalogChanges() const { return m_catalogChanges; }
   uint32_t PageCount() const { return m_pageCount; }
   bool InTransaction() const { return m_inTransaction; }
   bool ReadOnly() const { return m_readOnly; }
@@ -199,9 +202,8 @@ class vqdbFile {
   bool AddCatalogRecord(uint32_t root, const std::string& name);
   bool InsertCatalogRecord(std::vector<uint8_t> record);
   // The cursor of the last record insertion, kept for the next one into the same
-  // table (vqdbInsertRecord), or of the last walk of a user table that ended, kept
-  // for the next open of that table: opening a table walks the catalog and builds
-  // two cursors, which costs more than inserting a short record or finding one. It is handed back
+  // table (vqdbInsertRecord): opening a table walks the catalog and builds two
+  // cursors, which costs more than inserting a short record. It is handed back
   // only while the catalog is unchanged since it was kept, so it stands where
   // opening the table again would; nil otherwise. A kept cursor pins only the
   // catalog page it stands on.

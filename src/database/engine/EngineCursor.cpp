@@ -8,6 +8,23 @@
 #include "database/engine/Records.h"
 #include "database/interface/ConditionTrees.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VQ_ADDRESS_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VQ_ADDRESS_CHECKED 1
+#endif
+#ifdef VQ_ADDRESS_CHECKED
+#include <sanitizer/asan_interface.h>
+#define VQ_POISON(at, n) ASAN_POISON_MEMORY_REGION(at, n)
+#define VQ_UNPOISON(at, n) ASAN_UNPOISON_MEMORY_REGION(at, n)
+#else
+#define VQ_POISON(at, n) ((void)(at), (void)(n))
+#define VQ_UNPOISON(at, n) ((void)(at), (void)(n))
+#endif
+
 using namespace vqdb;
 
 namespace {
@@ -26,8 +43,7 @@ bool Resolve(const vqdbTableInfo* info, vqdbConditionNode* node, std::string& un
     }
     n.columnIndex = column->index;
     n.columnType = column->type;
-    n.integerText = !vqdbIsFractionalText(n.text);
-    if (n.integerText) n.integer = vqdbDecimalInteger(n.text);
+    n.integerText = vqdbIntegerText(n.text, n.integer);
     return condition_trees::kWalkOn;
   });
 }
@@ -71,15 +87,12 @@ void KeyRun(const vqdbConditionNode* node, vqdbCursor& cursor) {
   run[1] ^= 0x80;
 }
 
-// The tree cursor of a user table whose walk ended in good order goes back to
-// the file, which hands it to the next open of that table while the catalog is
-// unchanged (as it does for insertions): a point lookup then neither walks the
-// catalog nor builds two tree cursors.
+// The tree cursor of a user table whose walk ended in good order stays with the
+// table's description for the next open (see vqdbTableInfo::keptCursor).
 void EndTableWalk(vqdbCursor& cursor) {
   std::unique_ptr<vqdbTableCursor> table = std::move(cursor.table);
   if (!cursor.database || !cursor.info || cursor.filter || table->Failed() || table->HasDeferred()) return;
-  const vqdbTableInfo& info = *cursor.info;
-  cursor.database->File()->KeepInsertCursor(std::move(table), info.tree, info.key.data(), info.key.size());
+  cursor.database->KeepTableCursor(cursor.info, std::move(table));
 }
 
 }  // namespace
@@ -91,6 +104,54 @@ void vqdbDetachCursor(vqdbCursor& cursor) {
   }
   cursor.blob.reset();
   cursor.database = nullptr;
+}
+
+namespace {
+
+// The memory of ended cursors, chained through their first word; freed when the
+// thread ends. Under the address checker the kept memory stays poisoned but for
+// that word, so a use of an ended cursor is still caught.
+class SpareCursors {
+ public:
+  ~SpareCursors() {
+    while (void* memory = Take()) ::operator delete(memory);
+  }
+  void* Take() {
+    void* memory = m_first;
+    if (memory) {
+      m_first = *static_cast<void**>(memory);
+      --m_count;
+      VQ_UNPOISON(memory, sizeof(vqdbCursor));
+    }
+    return memory;
+  }
+  bool Keep(void* memory) {
+    if (m_count >= kKept) return false;
+    VQ_POISON(static_cast<char*>(memory) + sizeof(void*), sizeof(vqdbCursor) - sizeof(void*));
+    *static_cast<void**>(memory) = m_first;
+    m_first = memory;
+    ++m_count;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kKept = 4;
+  void* m_first = nullptr;
+  size_t m_count = 0;
+};
+
+thread_local SpareCursors tSpareCursors;
+
+}  // namespace
+
+void* vqdbCursor::operator new(size_t size) {
+  if (size == sizeof(vqdbCursor))
+    if (void* memory = tSpareCursors.Take()) return memory;
+  return ::operator new(size);
+}
+
+void vqdbCursor::operator delete(void* memory, size_t size) {
+  if (memory && (size != sizeof(vqdbCursor) || !tSpareCursors.Keep(memory))) ::operator delete(memory);
 }
 
 vqdbCursor::~vqdbCursor() {
@@ -116,8 +177,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
                                                 const std::vector<std::string>& columns,
                                                 std::unique_ptr<vqdbConditionNode> condition) {
   db.ClearError();
-  int32_t id = db.FindTableID(table);
-  vqdbTableInfo* info = id == -1 ? nullptr : db.AcquireTableInfo(id);
+  vqdbTableInfo* info = db.AcquireTable(table);
   if (!info) {
     db.SetError(kvqdbUnknownName, "Unknown table " + table);
     return nullptr;
@@ -126,7 +186,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
   cursor->info = info;
   cursor->columns.reserve(columns.size());
   for (const std::string& name : columns) {
-    if (name == "*") {
+    if (name.size() == 1 && name[0] == '*') {
       for (const vqdbColumnInfo& c : info->columns) cursor->columns.push_back({c.name, c.index, c.type});
       continue;
     }
@@ -143,12 +203,13 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     return nullptr;
   }
   cursor->condition = std::move(condition);
-  const std::string& tree = info->tree;
-  cursor->table = db.File()->TakeInsertCursor(tree, info->key.data(), info->key.size());
-  if (cursor->table)
+  if (info->keptCursor && info->keptChanges == db.File()->CatalogChanges()) {
+    cursor->table = std::move(info->keptCursor);
     cursor->table->Reset();  // as a new cursor starts: at the root
-  else
-    cursor->table = db.File()->OpenTableCursor(tree, nullptr, info->key.data(), info->key.size());
+  } else {
+    info->keptCursor.reset();
+    cursor->table = db.File()->OpenTableCursor(info->tree, nullptr, info->key.data(), info->key.size());
+  }
   if (!cursor->table) {
     db.SetFileError();
     return nullptr;

@@ -4,7 +4,9 @@
 // the pinned page), and the writing of rows through a cursor or a table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,39 @@ struct vqdbResultColumn {
   uint16_t type = 0;
 };
 
+// The result columns of a cursor: the first two lie in the cursor itself, since
+// most cursors (a lookup that reads a value or two) need no more; the rest in a
+// vector.
+class vqdbResultColumns {
+ public:
+  size_t size() const { return m_count; }
+  vqdbResultColumn& operator[](size_t i) { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+  const vqdbResultColumn& operator[](size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+  void reserve(size_t n) {
+    if (n > kInline) m_more.reserve(n - kInline);
+  }
+  void push_back(vqdbResultColumn column) {
+    if (m_count < kInline)
+      m_inline[m_count] = std::move(column);
+    else
+      m_more.push_back(std::move(column));
+    ++m_count;
+  }
+  vqdbResultColumns& operator=(std::initializer_list<vqdbResultColumn> columns) {
+    m_count = 0;
+    m_more.clear();
+    reserve(columns.size());
+    for (const vqdbResultColumn& column : columns) push_back(column);
+    return *this;
+  }
+
+ private:
+  static constexpr size_t kInline = 2;
+  vqdbResultColumn m_inline[kInline];
+  std::vector<vqdbResultColumn> m_more;
+  size_t m_count = 0;
+};
+
 struct vqdbCursor {
   vqdbDatabase* database = nullptr;
   std::string tableName;
@@ -46,7 +81,7 @@ struct vqdbCursor {
   bool fieldSchema = false;
   std::unique_ptr<std::vector<uint8_t>> blob;  // the last blob value handed out
   std::unique_ptr<vqdbTableCursor> table;      // nil once the rows are exhausted
-  std::vector<vqdbResultColumn> columns;
+  vqdbResultColumns columns;
   std::unique_ptr<vqdbKeyFilter> filter;
   std::unique_ptr<vqdbConditionNode> condition;
   // When the condition fixes the first key column to one integer (narrowed), the
@@ -66,6 +101,10 @@ struct vqdbCursor {
   } scratch;  // a value in host order, valid until the next column read
 
   ~vqdbCursor();
+  // A point lookup opens and ends a cursor per row: the memory of ended cursors
+  // is kept (a few per thread) for the next ones.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size);
 };
 
 // A request for one result column ("*" stands for every column of the table).
@@ -101,6 +140,9 @@ int64_t vqdbDecimalInteger(const std::string& text);
 // Whether the digits of a text go on with a fraction or an exponent: an integer
 // column compares with such a text as a number, not with its integer part.
 bool vqdbIsFractionalText(const std::string& text);
+// Both in one reading: false for a fractional text, else true with its
+// vqdbDecimalInteger in value.
+bool vqdbIntegerText(const std::string& text, int64_t& value);
 // The order (-1, 0, 1) of an integer value against a condition's text.
 int vqdbCompareInteger(int64_t stored, const std::string& text);
 // The shortest decimal text that reads back as the same float or double: the

@@ -72,6 +72,23 @@ class SoughtKey {
     }
     return vqdbCompareWithEntryKey(m_key, m_length, type, entry, length, m_keyColumns.data(), m_keyColumns.size());
   }
+  // The key as one word in key order, when it is one Long part.
+  bool IsWord() const { return m_word; }
+  uint32_t Word() const { return m_given; }
+  // An entry's key as such a word, when it has that form (a separator of one
+  // Long part, a record whose key column leads it).
+  bool EntryWord(uint32_t type, const uint8_t* entry, size_t length, uint32_t* word) const {
+    if (type == kBranchPage) {
+      if (length - kBranchHead != 5 || entry[kBranchHead] != 0x01) return false;
+      *word = GetU32(entry + kBranchHead + 1);
+      return true;
+    }
+    if (type != kDataLeaf) return false;
+    const uint8_t* value = vqdbLeadingLong(entry, length, m_keyColumns[0]);
+    if (!value) return false;
+    *word = GetU32(value) ^ 0x80000000u;
+    return true;
+  }
 
  private:
   const uint8_t* m_key;
@@ -80,6 +97,81 @@ class SoughtKey {
   bool m_word = false;
   uint32_t m_given = 0;
 };
+
+// Narrows [low, high) of a page's entries (in key order at their offsets)
+// around the first one not less than a key of one Long part. Such keys mostly
+// spread evenly (row numbers, counters), so the place is first guessed from the
+// key's distance between the range's first and last keys, then bracketed by
+// steps that double away from the guess: a few comparisons on even keys instead
+// of one per halving, and at most about twice the halving's on any others.
+constexpr size_t kGuessFrom = 8;  // fewer entries are simply halved
+
+void GuessPlace(const SoughtKey& sought, uint32_t type, const uint8_t* data, const uint16_t* offsets, size_t& low,
+                size_t& high) {
+  // Below the key (the entry at i is less than it).
+  auto below = [&](size_t i) {
+    const uint8_t* entry = data + offsets[i];
+    return sought.Compare(type, entry, GetU16(entry)) > 0;
+  };
+  // A branch page's first separator is empty: the range's first word is then
+  // its second entry's.
+  size_t first = low;
+  uint32_t firstWord, lastWord;
+  const uint8_t* entry = data + offsets[first];
+  if (!sought.EntryWord(type, entry, GetU16(entry), &firstWord)) {
+    if (++first >= high) return;
+    entry = data + offsets[first];
+    if (!sought.EntryWord(type, entry, GetU16(entry), &firstWord)) return;
+  }
+  entry = data + offsets[high - 1];
+  if (!sought.EntryWord(type, entry, GetU16(entry), &lastWord)) return;
+  const uint32_t given = sought.Word();
+  if (given <= firstWord) {
+    high = first;  // the entry at first is not below the key
+    return;
+  }
+  if (given > lastWord) {
+    low = high;
+    return;
+  }
+  // Here firstWord < given <= lastWord: the entry at first is below the key,
+  // the last one is not.
+  size_t lo = first + 1, hi = high - 1;
+  if (lo > hi) return;
+  // The guess in 32-bit arithmetic: the words' span scaled below 2^20, so that
+  // times a page's entry count (below 2^12) it stays within a word.
+  uint32_t span = lastWord - firstWord, distance = given - firstWord;
+  if (const uint32_t top = span >> 20) {
+    const int shift = 32 - __builtin_clz(top);
+    span >>= shift;
+    distance >>= shift;
+  }
+  size_t guess = first + size_t(distance) * (high - 1 - first) / (span ? span : 1);
+  guess = std::min(std::max(guess, lo), hi);
+  if (below(guess)) {
+    lo = guess + 1;
+    for (size_t step = 1; lo + step - 1 < hi; step *= 2) {
+      const size_t probe = lo + step - 1;
+      if (!below(probe)) {
+        hi = probe;
+        break;
+      }
+      lo = probe + 1;
+    }
+  } else {
+    hi = guess;
+    for (size_t step = 1; hi >= lo + step; step *= 2) {
+      const size_t probe = hi - step;
+      if (below(probe)) {
+        lo = probe + 1;
+        break;
+      }
+      hi = probe;
+    }
+  }
+  low = lo;
+  high = hi;
+}
 
 std::vector<uint8_t> BuildBranchEntry(vqdbFile& file, uint16_t count, uint32_t child, const Key& key) {
   std::vector<uint8_t> entry(kBranchHead + key.size());
@@ -521,6 +613,7 @@ bool vqdbTableCursor::SeekPath(const uint8_t* key, size_t keyLength, bool* exact
       const uint8_t* last = data + offsets[count - 1];
       if (sought.Compare(type, last, GetU16(last)) > 0) low = high = count;
     }
+    if (sought.IsWord() && high - low >= kGuessFrom) GuessPlace(sought, type, data, offsets, low, high);
     while (low < high) {
       size_t middle = low + (high - low) / 2;
       const uint8_t* entry = data + offsets[middle];

@@ -36,9 +36,8 @@ Value TextValue(const std::string& text) {
 
 }  // namespace
 
-bool vqdbSameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+bool vqdbSameNameBytes(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
     if (FoldCase(a[i]) != FoldCase(b[i])) return false;
   return true;
 }
@@ -109,8 +108,11 @@ bool vqdbDatabase::ReloadTables() {
 }
 
 void vqdbDatabase::ReleaseTables() {
+  m_found = nullptr;
+  m_keepers.clear();
   for (vqdbTableInfo* info : m_tables) {
     info->listed = false;
+    info->keptCursor.reset();
     info->Release();
   }
   m_tables.clear();
@@ -154,6 +156,33 @@ vqdbTableInfo* vqdbDatabase::AcquireTableInfo(int32_t id) {
   return nullptr;
 }
 
+vqdbTableInfo* vqdbDatabase::AcquireTable(const std::string& name) {
+  if (!m_found || m_foundName != name) {
+    const int32_t id = FindTableID(name);
+    vqdbTableInfo* info = id == -1 ? nullptr : AcquireTableInfo(id);
+    if (!info) return nullptr;
+    m_found = info;
+    m_foundName = name;
+    return info;
+  }
+  ++m_found->refCount;
+  return m_found;
+}
+
+void vqdbDatabase::KeepTableCursor(vqdbTableInfo* info, std::unique_ptr<vqdbTableCursor> cursor) {
+  if (!info->listed) return;
+  if (std::find(m_keepers.begin(), m_keepers.end(), info) == m_keepers.end()) {
+    if (m_keepers.size() >= kKeptCursors) {
+      m_keepers.front()->keptCursor.reset();
+      m_keepers.erase(m_keepers.begin());
+    }
+    m_keepers.push_back(info);
+  }
+  cursor->LetGo();
+  info->keptCursor = std::move(cursor);
+  info->keptChanges = m_file->CatalogChanges();
+}
+
 vqdbTableInfo* vqdbDatabase::AddTableInfo(int32_t id, const std::string& name) {
   auto* info = new vqdbTableInfo;
   info->id = id;
@@ -167,6 +196,7 @@ vqdbTableInfo* vqdbDatabase::AddTableInfo(int32_t id, const std::string& name) {
 }
 
 bool vqdbDatabase::ReloadColumns(vqdbTableInfo* info) {
+  info->keptCursor.reset();
   info->columns.clear();
   info->key.clear();
   Value values[5];
@@ -192,6 +222,7 @@ bool vqdbDatabase::ReloadColumns(vqdbTableInfo* info) {
   if (!info->listed) {
     info->listed = true;
     m_tables.insert(m_tables.begin(), info);
+    m_found = nullptr;  // the new table may take a name first
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/engine/DatabaseFile.h"
+#include "database/engine/TableTree.h"
 
 struct vqdbCursor;
 
@@ -36,6 +37,14 @@ struct vqdbTableInfo {
   std::string tree;  // the id as text: the name of the table's tree in the catalog
   std::vector<vqdbColumnInfo> columns;  // in "sys$fields" order: by collated name
   std::vector<uint8_t> key;             // column indexes in key order
+  // The tree cursor of the last walk of this table that ended in good order,
+  // kept for the next cursor opened on it while the catalog is unchanged since
+  // (keptChanges): a point lookup then neither walks the catalog nor builds two
+  // tree cursors. Only a listed table keeps one (vqdbDatabase::KeepTableCursor);
+  // it pins only the catalog page its parent stands on, and goes before the
+  // file closes.
+  std::unique_ptr<vqdbTableCursor> keptCursor;
+  uint64_t keptChanges = 0;
   void Release() {
     if (--refCount == 0) delete this;
   }
@@ -69,6 +78,16 @@ class vqdbDatabase {
   vqdbFile* File() { return m_file.get(); }
   int32_t FindTableID(const std::string& name) const;
   vqdbTableInfo* AcquireTableInfo(int32_t id);
+  // AcquireTableInfo of FindTableID's answer, remembered for the name while the
+  // list of tables is unchanged: cursors opened one after another on a table
+  // find it without a walk over the names. Nil when there is none.
+  vqdbTableInfo* AcquireTable(const std::string& name);
+  // Keeps the tree cursor of a walk of a listed table that ended in good order
+  // (see vqdbTableInfo::keptCursor). At most kKeptCursors tables keep one, as
+  // every open tree cursor hears of each change of a page: past them, the table
+  // that kept one first lets it go.
+  void KeepTableCursor(vqdbTableInfo* info, std::unique_ptr<vqdbTableCursor> cursor);
+  static constexpr size_t kKeptCursors = 4;
   vqdbTableInfo* AddTableInfo(int32_t id, const std::string& name);
   bool ReloadColumns(vqdbTableInfo* info);
 
@@ -102,6 +121,11 @@ class vqdbDatabase {
   void ReleaseTables();
   std::unique_ptr<vqdbFile> m_file;
   std::vector<vqdbTableInfo*> m_tables;  // newest first
+  // The last name AcquireTable found, as it was spelled, and its table.
+  std::string m_foundName;
+  vqdbTableInfo* m_found = nullptr;
+  // The listed tables that kept a tree cursor, in the order they first did.
+  std::vector<vqdbTableInfo*> m_keepers;
   std::vector<vqdbCursor*> m_cursors;
   int32_t m_errorCode = 0;
   std::string m_errorText;
@@ -114,7 +138,10 @@ bool vqdbInsertRow(vqdbFile& file, const std::string& table, const vqdb::Value* 
                    bool checkKey);
 
 // Names of tables and columns compare ignoring ASCII case.
-bool vqdbSameName(const std::string& a, const std::string& b);
+bool vqdbSameNameBytes(const char* a, const char* b, size_t n);
+inline bool vqdbSameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && vqdbSameNameBytes(a.data(), b.data(), a.size());
+}
 
 // A new database file holding the three system tables, committed; or an existing
 // one with its tables described. Nil with the error otherwise.

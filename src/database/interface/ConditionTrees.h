@@ -58,6 +58,8 @@ class WalkStack {
 // Answers false when a visit stopped the walk.
 template <typename Node, typename Visit>
 bool VisitNodes(Node* root, Visit visit) {
+  // Most conditions are one comparison: no stack for them.
+  if (root && !Child(root->left) && !Child(root->right)) return visit(*root) != kWalkStop;
   WalkStack<Node*> pending;
   if (root) pending.push_back(root);
   while (!pending.empty()) {
@@ -79,6 +81,10 @@ bool VisitNodes(Node* root, Visit visit) {
 // one frame whatever its length.
 template <typename Node, typename Leaf>
 bool EvaluateTree(const Node* root, Leaf leaf) {
+  // A scan decides its condition on every row, and most conditions are one
+  // comparison: no stack for them.
+  if (!root) return true;
+  if (!IsJunction(root->op)) return leaf(*root);
   WalkStack<const Node*> pending;  // junctions whose left side is being decided
   const Node* node = root;
   for (;;) {

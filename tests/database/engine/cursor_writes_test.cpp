@@ -301,8 +301,9 @@ TEST_F(CursorWritesTest, RollbackReseatsOpenCursorsAndDropsTheirPendingRows) {
 // Point lookups between writes of every kind: each finds exactly the rows its
 // table holds at that moment, whatever cursor an earlier lookup or insert left
 // behind (inserts and deletes in the table, lookups in another table, a root
-// split, a new table, a commit and a rollback). Each round ends on a lookup in
-// t, so the next insert into t follows a lookup of its own table.
+// split, a new table, a new column, the descriptions reloaded, a commit and a
+// rollback). Each round ends on a lookup in t, so the next insert into t follows
+// a lookup of its own table.
 TEST_F(CursorWritesTest, PointLookupsBetweenWritesFindTheRowsOfTheMoment) {
   MakeTable(*m_db, {10, 20, 30});
   m_db->CreateTable("u", {{"id", kTypeLong, false}}, {0});
@@ -330,6 +331,9 @@ TEST_F(CursorWritesTest, PointLookupsBetweenWritesFindTheRowsOfTheMoment) {
        },
        {10, 20, 30, 100, 250, 399}, {}},
       {"new table", [&] { m_db->CreateTable("v", {{"id", kTypeLong, false}}, {0}); }, {10, 20, 30, 100, 250, 399}, {}},
+      {"new column in t", [&] { m_db->AddTableColumn("t", {"extra", kTypeLong, true}); },
+       {10, 20, 30, 100, 250, 399}, {}},
+      {"tables reloaded", [&] { ASSERT_TRUE(m_db->ReloadTables()); }, {10, 20, 30, 100, 250, 399}, {}},
       {"commit then delete", [&] { vqdbCommit(m_db.get()), deleteRow(250); }, {10, 20, 30, 100, 399}, {}},
   };
   const int probes[] = {10, 20, 25, 30, 100, 250, 399, 400};
@@ -338,7 +342,8 @@ TEST_F(CursorWritesTest, PointLookupsBetweenWritesFindTheRowsOfTheMoment) {
     c.apply();
     for (int pass = 0; pass < 2; ++pass) {
       for (int id : probes) {
-        for (const auto& [table, held] : {std::pair{"u", &c.inU}, std::pair{"t", &c.inT}}) {
+        // The second pass spells the tables' names in capitals.
+        for (const auto& [table, held] : {std::pair{pass ? "U" : "u", &c.inU}, std::pair{pass ? "T" : "t", &c.inT}}) {
           bool present = std::find(held->begin(), held->end(), id) != held->end();
           EXPECT_EQ(Select(*m_db, table, {"id"}, Leaf(0, "id", Id(id))),
                     present ? std::vector<std::string>{Id(id)} : std::vector<std::string>{})
@@ -346,6 +351,32 @@ TEST_F(CursorWritesTest, PointLookupsBetweenWritesFindTheRowsOfTheMoment) {
         }
       }
     }
+  }
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  ASSERT_TRUE(m_db->Close());
+  EXPECT_EQ(CheckFiles({Path("c.vdb")}), "");
+}
+
+// Lookups that go round more tables than keep a tree cursor between lookups: the
+// cursors are let go and made again in turn, and each lookup finds the rows of
+// its table, before and after rows are added to every table.
+TEST_F(CursorWritesTest, LookupsRoundMoreTablesThanKeepACursor) {
+  const int tables = int(vqdbDatabase::kKeptCursors) + 2;
+  auto name = [](int t) { return "m" + Id(t); };
+  for (int t = 0; t < tables; ++t) {
+    m_db->CreateTable(name(t), {{"id", kTypeLong, false}}, {0});
+    Insert(*m_db, name(t), {{"id", Id(t)}});
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int t = 0; t < tables; ++t) {
+      EXPECT_EQ(Select(*m_db, name(t), {"id"}, Leaf(0, "id", Id(t))), std::vector<std::string>{Id(t)}) << t;
+      EXPECT_EQ(Select(*m_db, name(t), {"id"}, Leaf(0, "id", Id(t + 100))),
+                round ? std::vector<std::string>{Id(t + 100)} : std::vector<std::string>{})
+          << t;
+    }
+    if (round == 0)
+      for (int t = 0; t < tables; ++t) Insert(*m_db, name(t), {{"id", Id(t + 100)}});
   }
   EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
   ASSERT_TRUE(m_db->Close());

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <set>
 
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineTables.h"
@@ -215,6 +216,39 @@ TEST_F(EngineConditionsTest, NarrowedWalksGiveTheRowsOfTheFullWalk) {
   EXPECT_EQ(Select(*m_db, "k", {"a", "b"}, both()).size(), 9u);
 }
 
+// Point lookups by an integer key find each key and no other however the keys
+// spread over the pages: a run of consecutive keys, gaps that widen, clusters at
+// both ends of the 32-bit range, and rows deleted among them (their entries keep
+// their place in the pages). A search that guesses a key's place from the keys
+// around it must still land on it, and on nothing for the keys just beside it.
+TEST_F(EngineConditionsTest, PointLookupsFindEveryKeyHoweverTheKeysSpread) {
+  m_db->CreateTable("spread", {{"k", kTypeLong, false}, {"pad", kTypeText}}, {0});
+  std::vector<int64_t> keys;
+  for (int64_t k = 0; k < 300; ++k) keys.push_back(k);
+  for (int64_t i = 1; i < 300; ++i) keys.push_back(1000 + i * i * i);
+  for (int64_t i = 0; i < 100; ++i) keys.push_back(int64_t(INT32_MIN) + i * 3);
+  for (int64_t i = 0; i < 100; ++i) keys.push_back(int64_t(INT32_MAX) - i);
+  // Long rows: the table spans many leaves, so its root is a branch page with
+  // enough separators to be searched the same way.
+  const std::string pad(100, 'p');
+  for (int64_t k : keys) Insert(*m_db, "spread", {{"k", std::to_string(k)}, {"pad", pad}});
+  std::set<int64_t> live(keys.begin(), keys.end());
+  for (size_t i = 0; i < keys.size(); i += 7) {
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "spread", {"k"}, Leaf(0, "k", std::to_string(keys[i])));
+    ASSERT_TRUE(cursor && vqdbCursorStep(*cursor)) << keys[i];
+    ASSERT_TRUE(vqdbDeleteRow(*cursor)) << m_db->LastErrorText();
+    live.erase(keys[i]);
+  }
+  for (int64_t k : keys) {
+    for (int64_t probe : {k - 1, k, k + 1}) {
+      const std::vector<std::string> expected =
+          live.count(probe) ? std::vector<std::string>{std::to_string(probe)} : std::vector<std::string>{};
+      EXPECT_EQ(Select(*m_db, "spread", {"k"}, Leaf(0, "k", std::to_string(probe))), expected) << probe;
+    }
+  }
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+}
+
 TEST(EngineMatchLike, PatternsAndPathologicalInput) {
   struct Case {
     const char* value;
@@ -251,11 +285,13 @@ TEST(EngineMatchLike, PatternsAndPathologicalInput) {
 
 // Integer texts read digit by digit and hold at the 64-bit bounds, the
 // negative one a unit further out: the digit that crosses a bound is the edge.
-// Texts around the 32-bit range read exactly.
+// Texts around the 32-bit range read exactly. A fraction or an exponent right
+// after the digits makes a text no integer, read alone or with its value.
 TEST(EngineDecimalInteger, DigitsHoldAtTheBounds) {
   struct Case {
     const char* text;
     int64_t value;
+    bool fractional = false;
   };
   const Case cases[] = {
       {"", 0},
@@ -264,7 +300,13 @@ TEST(EngineDecimalInteger, DigitsHoldAtTheBounds) {
       {"999999999", 999999999},
       {"4294967296", 4294967296},
       {"-99999999999", -99999999999},
-      {"123456789.5", 123456789},
+      {"123456789.5", 123456789, true},
+      {" -2.0", -2, true},
+      {"1e3", 1, true},
+      {"7E", 7, true},
+      {".", 0, true},
+      {"5 .5", 5},
+      {"12345678901234567890e1", INT64_MAX, true},
       {"922337203685477580", 922337203685477580},
       {"9223372036854775807", INT64_MAX},
       {"9223372036854775808", INT64_MAX},
@@ -275,7 +317,13 @@ TEST(EngineDecimalInteger, DigitsHoldAtTheBounds) {
       {"-9223372036854775809", INT64_MIN},
       {"-99999999999999999999999", INT64_MIN},
   };
-  for (const Case& c : cases) EXPECT_EQ(vqdbDecimalInteger(c.text), c.value) << "'" << c.text << "'";
+  for (const Case& c : cases) {
+    EXPECT_EQ(vqdbDecimalInteger(c.text), c.value) << "'" << c.text << "'";
+    EXPECT_EQ(vqdbIsFractionalText(c.text), c.fractional) << "'" << c.text << "'";
+    int64_t value = -1;
+    EXPECT_EQ(vqdbIntegerText(c.text, value), !c.fractional) << "'" << c.text << "'";
+    EXPECT_EQ(value, c.fractional ? -1 : c.value) << "'" << c.text << "'";
+  }
 }
 
 }  // namespace engine_conditions_test
