@@ -125,13 +125,14 @@ inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& wh
   return true;
 }
 
-// The shape of the last short data record that passed its check: the bytes its
-// walk read (its length, its type bytes, its length words) and their values,
-// held as a few masked 32-bit words. The walk of another record that agrees with
-// them there reads the same places and ends the same way, so it passes without a
-// walk. The records of a leaf mostly share one shape: each then costs a few
-// word comparisons instead of a step per column (plain integer work, which the
-// emulator the host is tested under runs faster than vector compares).
+// The shape of a short data record that passed its check: the bytes its walk
+// read (its length, its type bytes, its length words) and their values, held as
+// a few masked 32-bit words. The walk of another record that agrees with them
+// there reads the same places and ends the same way, so it passes without a
+// walk. The records of a leaf mostly share one shape: they are compared a block
+// at a time, each word across the whole block at once, so that a record costs a
+// load and two plain integer operations a word (which the emulator the host is
+// tested under runs faster than vector compares) and a block one branch.
 class RecordShape {
  public:
   // The longest record kept as a shape. The words compared lie inside the
@@ -148,18 +149,32 @@ class RecordShape {
   __attribute__((noinline)) size_t Run(const uint8_t* data, size_t start, size_t used, uint16_t* found,
                                        size_t& count) const {
     if (m_length == 0) return start;
-    // One loop per number of words, each comparison unrolled: the steps of a
-    // loop over the words would cost as much as the comparisons themselves.
-    switch (m_wordCount) {
-      case 1: return RunOf(std::make_index_sequence<1>(), data, start, used, found, count);
-      case 2: return RunOf(std::make_index_sequence<2>(), data, start, used, found, count);
-      case 3: return RunOf(std::make_index_sequence<3>(), data, start, used, found, count);
-      case 4: return RunOf(std::make_index_sequence<4>(), data, start, used, found, count);
-      case 5: return RunOf(std::make_index_sequence<5>(), data, start, used, found, count);
-      case 6: return RunOf(std::make_index_sequence<6>(), data, start, used, found, count);
-      case 7: return RunOf(std::make_index_sequence<7>(), data, start, used, found, count);
-      default: return RunOf(std::make_index_sequence<kMaxWords>(), data, start, used, found, count);
+    const size_t from = start;
+    size_t left = (used - start) / m_length;  // the whole records the used bytes hold
+    for (;;) {
+      while (left >= kBlock && m_agreeBlock(*this, data + start)) {
+        start += kBlock * m_length;
+        left -= kBlock;
+      }
+      if (left == 0) break;
+      // The last few records, or a block with a record out of shape (often
+      // one of the other status): four at a time, then one by one, up to the
+      // first record without the shape.
+      const size_t part = left < kBlock ? left : kBlock;
+      for (size_t done = 0; done < part;) {
+        if (part - done >= 4 && Agree<4>(data + start)) {
+          start += 4 * m_length;
+          done += 4;
+          continue;
+        }
+        for (const size_t four = done + 4 < part ? done + 4 : part; done < four; ++done) {
+          if (!Agree<1>(data + start)) return Gather(from, start, found, count);
+          start += m_length;
+        }
+      }
+      left -= part;
     }
+    return Gather(from, start, found, count);
   }
 
   // Checks a record of at most kBytes bytes by its walk, keeping its shape when
@@ -180,39 +195,121 @@ class RecordShape {
       w.value &= w.mask;
       at = word + 3;
     }
+    // The first word holds the length (the walk reads from byte 10 on): the
+    // status byte beside it joins it, each block comparing its records'
+    // status with its first record's.
+    const uint8_t status[4] = {0, 0, 0xFF, 0};
+    memcpy(&m_statusMask, status, 4);
+    m_words[0].mask |= m_statusMask;
     m_wordCount = count;
     m_length = length;
+    m_agreeBlock = kAgreeBlocks[length - kShortest];
     return true;
   }
 
  private:
   static constexpr size_t kMaxWords = 8;
+  // The records a block holds: the more, the fewer steps between blocks, and
+  // the more records a block with one record out of shape takes one by one.
+  static constexpr size_t kBlock = 32;
+  static constexpr size_t kShortest = 10;  // a data record's row id
+
   struct Word {
     uint8_t at;
     uint32_t mask, value;
   };
-  bool Agrees(size_t i, const uint8_t* entry) const {
+
+  static uint32_t Load(const uint8_t* p) {
     uint32_t word;
-    memcpy(&word, entry + m_words[i].at, 4);
-    return (word & m_words[i].mask) == m_words[i].value;
+    memcpy(&word, p, 4);
+    return word;
   }
 
-  template <size_t... i>
-  size_t RunOf(std::index_sequence<i...>, const uint8_t* data, size_t start, size_t used, uint16_t* found,
-               size_t& count) const {
-    while (used - start >= m_length) {
-      const uint8_t* entry = data + start;
-      if ((entry[2] != kLive && entry[2] != kDeleted) || !(Agrees(i, entry) && ...)) break;
-      found[count++] = uint16_t(start);
-      start += m_length;
+  // Whether the status of a block's first record is a known one, and the
+  // value the first word of each of its records must have: the shape's, with
+  // that status.
+  bool FirstValue(const uint8_t* first, uint32_t& value) const {
+    const uint8_t status = first[2];
+    value = m_words[0].value | (Load(first) & m_statusMask);
+    return status == kLive || status == kDeleted;
+  }
+
+  // Whether the `block` records from `first` on all have the shape and the
+  // status of the first, a known one.
+  template <size_t block>
+  bool Agree(const uint8_t* first) const {
+    uint32_t value;
+    if (!FirstValue(first, value)) return false;
+    uint32_t wrong = 0;
+    for (size_t i = 0; i < m_wordCount; ++i) {
+      const Word& w = m_words[i];
+      wrong |= Differ(first + w.at, m_length, i == 0 ? value : w.value, std::make_index_sequence<block>()) & w.mask;
     }
-    return start;
+    return wrong == 0;
+  }
+  template <size_t... k>
+  static uint32_t Differ(const uint8_t* p, size_t length, uint32_t value, std::index_sequence<k...>) {
+    return ((Load(p + k * length) ^ value) | ...);
+  }
+
+  // Agree for kBlock records of kLength bytes: with the length known, each
+  // word of the block lies a constant from the first record's, and costs its
+  // load and two operations, the steps unrolled.
+  template <size_t kLength>
+  static bool AgreeBlock(const RecordShape& shape, const uint8_t* first) {
+    uint32_t value;
+    if (!shape.FirstValue(first, value)) return false;
+    uint32_t wrong = 0;
+    for (size_t i = 0; i < shape.m_wordCount; ++i) {
+      const Word& w = shape.m_words[i];
+      wrong |= Differ<kLength>(first + w.at, i == 0 ? value : w.value, std::make_index_sequence<kBlock>()) & w.mask;
+    }
+    return wrong == 0;
+  }
+  template <size_t kLength, size_t... k>
+  static uint32_t Differ(const uint8_t* p, uint32_t value, std::index_sequence<k...>) {
+    return ((Load(p + k * kLength) ^ value) | ...);
+  }
+
+  // The block check of each length a shape can have.
+  using AgreeBlockFunction = bool (*)(const RecordShape&, const uint8_t*);
+  template <size_t... n>
+  static constexpr std::array<AgreeBlockFunction, sizeof...(n)> AgreeBlocks(std::index_sequence<n...>) {
+    return {{&AgreeBlock<kShortest + n>...}};
+  }
+  static const std::array<AgreeBlockFunction, kBytes - kShortest + 1> kAgreeBlocks;
+
+  // Gathers the offsets of the records of the shape from `from` to `to` into
+  // found from `count` on, two a store (the offsets of a page never carry into
+  // each other) and a block's worth a step; returns `to`.
+  size_t Gather(size_t from, size_t to, uint16_t* found, size_t& count) const {
+    const size_t length = m_length;
+    size_t n = (to - from) / length;
+    uint16_t* at = found + count;
+    count += n;
+    const uint16_t firstTwo[2] = {uint16_t(from), uint16_t(from + length)};
+    uint32_t two;
+    memcpy(&two, firstTwo, 4);
+    const uint32_t by = uint32_t(2 * length) * 0x10001;  // both halves alike
+    for (; n >= kBlock; n -= kBlock, at += kBlock) Stores(at, two, by, std::make_index_sequence<kBlock / 2>());
+    for (; n >= 2; n -= 2, at += 2, two += by) memcpy(at, &two, 4);
+    if (n) memcpy(at, &two, 2);
+    return to;
+  }
+  template <size_t... pair>
+  static void Stores(uint16_t* at, uint32_t& two, uint32_t by, std::index_sequence<pair...>) {
+    ((memcpy(at + 2 * pair, &two, 4), two += by), ...);
   }
 
   Word m_words[kMaxWords];
   size_t m_wordCount = 0;
   size_t m_length = 0;  // 0: no shape kept
+  uint32_t m_statusMask = 0;
+  AgreeBlockFunction m_agreeBlock = nullptr;
 };
+
+const std::array<RecordShape::AgreeBlockFunction, RecordShape::kBytes - RecordShape::kShortest + 1>
+    RecordShape::kAgreeBlocks = AgreeBlocks(std::make_index_sequence<kBytes - kShortest + 1>());
 
 // The entries of a page of one type, their offsets gathered in `found` (room for
 // the most entries a page holds); `count` tells how many, also on failure.
