@@ -613,9 +613,14 @@ struct RunOfRecords {
     }
   }
   PageBuilder Leaf(size_t changed = SIZE_MAX, const std::function<void(Bytes&)>& edit = nullptr) const {
-    if (changed * length >= records.size()) return PageBuilder(kDataLeaf).Add(records);
+    PageBuilder leaf = PageBuilder(kDataLeaf).Add(records);
+    if (changed * length >= records.size()) return leaf;
     Bytes record(records.begin() + long(changed * length), records.begin() + long((changed + 1) * length));
     edit(record);
+    if (record.size() == length) {
+      std::copy(record.begin(), record.end(), leaf.image.begin() + long(kPageHeaderSize + changed * length));
+      return leaf;
+    }
     Bytes bytes(records.begin(), records.begin() + long(changed * length));
     bytes.insert(bytes.end(), record.begin(), record.end());
     bytes.insert(bytes.end(), records.begin() + long((changed + 1) * length), records.end());
@@ -661,12 +666,16 @@ TEST(FormatPagesTest, DamageIsFoundAtEveryPlaceInARunOfEveryLength) {
     std::vector<uint16_t> offsets;
     EXPECT_TRUE(CheckPage(run.Leaf().image.data(), 4, why, &offsets)) << length << ": " << why;
     EXPECT_EQ(offsets, run.Offsets()) << length;
+    PageBuilder leaf = run.Leaf();
     for (const Damage& d : damages) {
       for (size_t changed = 0; changed < kRecords; ++changed) {
-        const PageBuilder leaf = run.Leaf(changed, [&](Bytes& record) { record[d.at] = d.byte; });
+        uint8_t& byte = leaf.image[kPageHeaderSize + changed * length + d.at];
+        const uint8_t kept = byte;
+        byte = d.byte;
         why.clear();
         EXPECT_FALSE(CheckPage(leaf.image.data(), 4, why)) << d.what << ", length " << length << ", record " << changed;
         EXPECT_EQ(why, d.why) << d.what << ", length " << length << ", record " << changed;
+        byte = kept;
       }
     }
   }
