@@ -2,6 +2,7 @@
 // read through the bounds-checked reader and checked before the engine uses it.
 #include "database/engine/Format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -125,6 +126,14 @@ inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& wh
   return true;
 }
 
+// Nonzero for each status byte an entry may not have.
+constexpr std::array<uint8_t, 256> UnknownStatuses() {
+  std::array<uint8_t, 256> unknown{};
+  for (size_t status = 0; status < 256; ++status) unknown[status] = status != kLive && status != kDeleted;
+  return unknown;
+}
+constexpr std::array<uint8_t, 256> kUnknownStatus = UnknownStatuses();
+
 // The shape of a short data record that passed its check: the bytes its walk
 // read (its length, its type bytes, its length words) and their values, held as
 // a few masked 32-bit words. The walk of another record that agrees with them
@@ -132,7 +141,9 @@ inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& wh
 // walk. The records of a leaf mostly share one shape: they are compared a block
 // at a time, each word across the whole block at once, so that a record costs a
 // load and two plain integer operations a word (which the emulator the host is
-// tested under runs faster than vector compares) and a block one branch.
+// tested under runs faster than vector compares) and a block a branch a word.
+// A block that does not agree is taken again in smaller parts, so that the
+// verdict and the offsets are those of a check of one record after another.
 class RecordShape {
  public:
   // The longest record kept as a shape. The words compared lie inside the
@@ -151,24 +162,26 @@ class RecordShape {
     if (m_length == 0) return start;
     const size_t from = start;
     size_t left = (used - start) / m_length;  // the whole records the used bytes hold
+    // The records of a block share the status of its first until a block
+    // mixes the two; from then on each record's status is checked apart.
+    Compared compared(*this);
     for (;;) {
-      while (left >= kBlock && m_agreeBlock(*this, data + start)) {
+      while (left >= kBlock && Agrees<kBlock>(data + start, compared)) {
         start += kBlock * m_length;
         left -= kBlock;
       }
       if (left == 0) break;
-      // The last few records, or a block with a record out of shape (often
-      // one of the other status): four at a time, then one by one, up to the
-      // first record without the shape.
+      // The last few records, or a block with a record out of shape: four at
+      // a time, then one by one, up to the first record without the shape.
       const size_t part = left < kBlock ? left : kBlock;
       for (size_t done = 0; done < part;) {
-        if (part - done >= 4 && Agree<4>(data + start)) {
+        if (part - done >= 4 && Agrees<4>(data + start, compared)) {
           start += 4 * m_length;
           done += 4;
           continue;
         }
         for (const size_t four = done + 4 < part ? done + 4 : part; done < four; ++done) {
-          if (!Agree<1>(data + start)) return Gather(from, start, found, count);
+          if (!Agrees<1>(data + start, compared)) return Gather(from, start, found, count);
           start += m_length;
         }
       }
@@ -195,12 +208,11 @@ class RecordShape {
       w.value &= w.mask;
       at = word + 3;
     }
-    // The first word holds the length (the walk reads from byte 10 on): the
-    // status byte beside it joins it, each block comparing its records'
-    // status with its first record's.
+    // The first word holds the length (the walk reads from byte 10 on) and
+    // the status byte beside it, which a block may compare with its first
+    // record's.
     const uint8_t status[4] = {0, 0, 0xFF, 0};
     memcpy(&m_statusMask, status, 4);
-    m_words[0].mask |= m_statusMask;
     m_wordCount = count;
     m_length = length;
     m_agreeBlock = kAgreeBlocks[length - kShortest];
@@ -225,25 +237,54 @@ class RecordShape {
     return word;
   }
 
-  // Whether the status of a block's first record is a known one, and the
-  // value the first word of each of its records must have: the shape's, with
-  // that status.
-  bool FirstValue(const uint8_t* first, uint32_t& value) const {
-    const uint8_t status = first[2];
-    value = m_words[0].value | (Load(first) & m_statusMask);
-    return status == kLive || status == kDeleted;
+  // The words a run's records are compared under: the shape's, the first
+  // also with the bits of statusMask as the first record of each block has
+  // them.
+  struct Compared {
+    Word words[kMaxWords];
+    size_t count, length;
+    uint32_t statusMask;
+    explicit Compared(const RecordShape& shape)
+        : count(shape.m_wordCount), length(shape.m_length), statusMask(shape.m_statusMask) {
+      std::copy_n(shape.m_words, count, words);
+      words[0].mask |= statusMask;
+    }
+  };
+
+  // Whether the `block` (kBlock, 4 or 1) records from `first` on have the
+  // shape and known statuses: while `compared` holds statusMask, the status
+  // of the first (a part of the first word), else each its own, checked
+  // apart. A block that agrees only without statusMask drops it for the rest
+  // of the run.
+  template <size_t block>
+  bool Agrees(const uint8_t* first, Compared& compared) const {
+    if (kUnknownStatus[first[2]]) return false;
+    Word& head = compared.words[0];
+    head.value = m_words[0].value | (Load(first) & compared.statusMask);
+    if (Shaped<block>(first, compared)) return compared.statusMask || Known<block>(first);
+    if (block == 1 || !compared.statusMask) return false;
+    compared.statusMask = 0;
+    head = m_words[0];
+    return Shaped<block>(first, compared) && Known<block>(first);
+  }
+  template <size_t block>
+  bool Shaped(const uint8_t* first, const Compared& compared) const {
+    return block == kBlock ? m_agreeBlock(compared, first) : Agree<block>(compared, first);
+  }
+  template <size_t block>
+  bool Known(const uint8_t* first) const {
+    uint8_t unknown = 0;
+    for (size_t k = 0; k < block; ++k) unknown |= kUnknownStatus[first[2 + k * m_length]];
+    return unknown == 0;
   }
 
-  // Whether the `block` records from `first` on all have the shape and the
-  // status of the first, a known one.
+  // Whether the `block` records from `first` on all agree with `compared`.
   template <size_t block>
-  bool Agree(const uint8_t* first) const {
-    uint32_t value;
-    if (!FirstValue(first, value)) return false;
+  static bool Agree(const Compared& compared, const uint8_t* first) {
     uint32_t wrong = 0;
-    for (size_t i = 0; i < m_wordCount; ++i) {
-      const Word& w = m_words[i];
-      wrong |= Differ(first + w.at, m_length, i == 0 ? value : w.value, std::make_index_sequence<block>()) & w.mask;
+    for (size_t i = 0; i < compared.count; ++i) {
+      const Word& w = compared.words[i];
+      wrong |= Differ(first + w.at, compared.length, w.value, std::make_index_sequence<block>()) & w.mask;
     }
     return wrong == 0;
   }
@@ -256,13 +297,11 @@ class RecordShape {
   // word of the block lies a constant from the first record's, and costs its
   // load and two operations, the steps unrolled.
   template <size_t kLength>
-  static bool AgreeBlock(const RecordShape& shape, const uint8_t* first) {
-    uint32_t value;
-    if (!shape.FirstValue(first, value)) return false;
+  static bool AgreeBlock(const Compared& compared, const uint8_t* first) {
     uint32_t wrong = 0;
-    for (size_t i = 0; i < shape.m_wordCount; ++i) {
-      const Word& w = shape.m_words[i];
-      wrong |= Differ<kLength>(first + w.at, i == 0 ? value : w.value, std::make_index_sequence<kBlock>()) & w.mask;
+    for (size_t i = 0; i < compared.count; ++i) {
+      const Word& w = compared.words[i];
+      wrong |= Differ<kLength>(first + w.at, w.value, std::make_index_sequence<kBlock>()) & w.mask;
     }
     return wrong == 0;
   }
@@ -272,7 +311,7 @@ class RecordShape {
   }
 
   // The block check of each length a shape can have.
-  using AgreeBlockFunction = bool (*)(const RecordShape&, const uint8_t*);
+  using AgreeBlockFunction = bool (*)(const Compared&, const uint8_t*);
   template <size_t... n>
   static constexpr std::array<AgreeBlockFunction, sizeof...(n)> AgreeBlocks(std::index_sequence<n...>) {
     return {{&AgreeBlock<kShortest + n>...}};

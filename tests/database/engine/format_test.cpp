@@ -606,9 +606,10 @@ TEST(FormatPagesTest, ADamagedRecordAmongRecordsOfOneLayoutIsFound) {
 struct RunOfRecords {
   Bytes records;
   size_t length;
-  RunOfRecords(const Bytes& columns, size_t count) : length(10 + columns.size()) {
+  RunOfRecords(const Bytes& columns, size_t count, size_t deletedEvery = 0) : length(10 + columns.size()) {
     for (size_t i = 0; i < count; ++i) {
-      const Bytes record = DataRecord(uint32_t(i), columns);
+      Bytes record = DataRecord(uint32_t(i), columns);
+      if (deletedEvery && i % deletedEvery == deletedEvery - 1) record[2] = kDeleted;
       records.insert(records.end(), record.begin(), record.end());
     }
   }
@@ -681,10 +682,10 @@ TEST(FormatPagesTest, DamageIsFoundAtEveryPlaceInARunOfEveryLength) {
   }
 }
 
-// A full leaf of one layout with one record changed in a way its walk still
-// passes or refuses, at every place: records of the other status (one, or all
-// of them), one a byte longer or shorter, and damage at the edges of the words
-// a run of records is compared by.
+// A full leaf of one layout, of live records or with every third deleted, with
+// one record changed in a way its walk still passes or refuses, at every place:
+// records of the other status (one, or all of them), one a byte longer or
+// shorter, and damage at the edges of the words a run of records is compared by.
 TEST(FormatPagesTest, EveryRecordOfAFullRunIsCheckedOnItsOwnTerms) {
   const std::string inside = "a data record ends inside a column";
   const std::string past = "a data record holds a column of an unknown type or running past its end";
@@ -705,6 +706,8 @@ TEST(FormatPagesTest, EveryRecordOfAFullRunIsCheckedOnItsOwnTerms) {
   };
   const Case cases[] = {
       {"a deleted record", [](Bytes& r) { r[2] = kDeleted; }, ""},
+      {"a live record", [](Bytes& r) { r[2] = kLive; }, ""},
+      {"an unknown status", [](Bytes& r) { r[2] = 'E'; }, "an entry has an unknown status"},
       {"a record a byte longer", text("rows"), ""},
       {"a record a byte shorter", text("ro"), ""},
       {"a record with a byte past its columns",
@@ -717,20 +720,24 @@ TEST(FormatPagesTest, EveryRecordOfAFullRunIsCheckedOnItsOwnTerms) {
       {"a text length's third byte set", [](Bytes& r) { r[26] = 1; }, past},
       {"the first column's type unknown", [](Bytes& r) { r[11] = 0; }, past},
   };
-  const RunOfRecords run(columns, kRecords);
-  for (const Case& c : cases) {
-    for (size_t changed = 0; changed < kRecords; ++changed) {
-      const PageBuilder leaf = run.Leaf(changed, c.edit);
-      std::string why;
-      std::vector<uint16_t> offsets;
-      EXPECT_EQ(CheckPage(leaf.image.data(), 4, why, &offsets), c.why.empty()) << c.what << " at " << changed;
-      EXPECT_EQ(why, c.why) << c.what << " at " << changed;
-      if (c.why.empty()) {
-        const size_t changedLength = GetU16(leaf.image.data() + kPageHeaderSize + run.Offsets()[changed]);
-        EXPECT_EQ(offsets, run.Offsets(changed, changedLength)) << c.what << " at " << changed;
+  for (size_t deletedEvery : {0, 3}) {
+    const RunOfRecords run(columns, kRecords, deletedEvery);
+    for (const Case& c : cases) {
+      for (size_t changed = 0; changed < kRecords; ++changed) {
+        const PageBuilder leaf = run.Leaf(changed, c.edit);
+        std::string why;
+        std::vector<uint16_t> offsets;
+        const char* among = deletedEvery ? " among deleted records" : "";
+        EXPECT_EQ(CheckPage(leaf.image.data(), 4, why, &offsets), c.why.empty()) << c.what << " at " << changed << among;
+        EXPECT_EQ(why, c.why) << c.what << " at " << changed << among;
+        if (c.why.empty()) {
+          const size_t changedLength = GetU16(leaf.image.data() + kPageHeaderSize + run.Offsets()[changed]);
+          EXPECT_EQ(offsets, run.Offsets(changed, changedLength)) << c.what << " at " << changed << among;
+        }
       }
     }
   }
+  const RunOfRecords run(columns, kRecords);
   // Every record deleted, or every record but one.
   for (size_t live : {size_t(0), size_t(1), size_t(100), kRecords - 1, kRecords}) {
     PageBuilder leaf = run.Leaf();
