@@ -655,7 +655,7 @@ TEST(FormatPagesTest, DamageIsFoundAtEveryPlaceInARunOfEveryLength) {
     if (columns.size() != rest) continue;  // no record has this length
     struct Damage {
       const char* what;
-      size_t at;  // in the record; 0: none
+      size_t at;  // the byte changed, in the record
       uint8_t byte;
       std::string why;
     };
