@@ -2,6 +2,7 @@
 // read through the bounds-checked reader and checked before the engine uses it.
 #include "database/engine/Format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -125,13 +126,24 @@ inline bool CheckDataRecord(const uint8_t* entry, size_t length, std::string& wh
   return true;
 }
 
-// The shape of the last short data record that passed its check: the bytes its
-// walk read (its length, its type bytes, its length words) and their values,
-// held as a few masked 32-bit words. The walk of another record that agrees with
-// them there reads the same places and ends the same way, so it passes without a
-// walk. The records of a leaf mostly share one shape: each then costs a few
-// word comparisons instead of a step per column (plain integer work, which the
-// emulator the host is tested under runs faster than vector compares).
+// Nonzero for each status byte an entry may not have.
+constexpr std::array<uint8_t, 256> UnknownStatuses() {
+  std::array<uint8_t, 256> unknown{};
+  for (size_t status = 0; status < 256; ++status) unknown[status] = status != kLive && status != kDeleted;
+  return unknown;
+}
+constexpr std::array<uint8_t, 256> kUnknownStatus = UnknownStatuses();
+
+// The shape of a short data record that passed its check: the bytes its walk
+// read (its length, its type bytes, its length words) and their values, held as
+// a few masked 32-bit words. The walk of another record that agrees with them
+// there reads the same places and ends the same way, so it passes without a
+// walk. The records of a leaf mostly share one shape: they are compared a block
+// at a time, each word across the whole block at once, so that a record costs a
+// load and two plain integer operations a word (which the emulator the host is
+// tested under runs faster than vector compares) and a block a branch a word.
+// A block that does not agree is taken again in smaller parts, so that the
+// verdict and the offsets are those of a check of one record after another.
 class RecordShape {
  public:
   // The longest record kept as a shape. The words compared lie inside the
@@ -148,18 +160,34 @@ class RecordShape {
   __attribute__((noinline)) size_t Run(const uint8_t* data, size_t start, size_t used, uint16_t* found,
                                        size_t& count) const {
     if (m_length == 0) return start;
-    // One loop per number of words, each comparison unrolled: the steps of a
-    // loop over the words would cost as much as the comparisons themselves.
-    switch (m_wordCount) {
-      case 1: return RunOf(std::make_index_sequence<1>(), data, start, used, found, count);
-      case 2: return RunOf(std::make_index_sequence<2>(), data, start, used, found, count);
-      case 3: return RunOf(std::make_index_sequence<3>(), data, start, used, found, count);
-      case 4: return RunOf(std::make_index_sequence<4>(), data, start, used, found, count);
-      case 5: return RunOf(std::make_index_sequence<5>(), data, start, used, found, count);
-      case 6: return RunOf(std::make_index_sequence<6>(), data, start, used, found, count);
-      case 7: return RunOf(std::make_index_sequence<7>(), data, start, used, found, count);
-      default: return RunOf(std::make_index_sequence<kMaxWords>(), data, start, used, found, count);
+    const size_t from = start;
+    size_t left = (used - start) / m_length;  // the whole records the used bytes hold
+    // The records of a block share the status of its first until a block
+    // mixes the two; from then on each record's status is checked apart.
+    Compared compared(*this);
+    for (;;) {
+      while (left >= kBlock && Agrees<kBlock>(data + start, compared)) {
+        start += kBlock * m_length;
+        left -= kBlock;
+      }
+      if (left == 0) break;
+      // The last few records, or a block with a record out of shape: four at
+      // a time, then one by one, up to the first record without the shape.
+      const size_t part = left < kBlock ? left : kBlock;
+      for (size_t done = 0; done < part;) {
+        if (part - done >= 4 && Agrees<4>(data + start, compared)) {
+          start += 4 * m_length;
+          done += 4;
+          continue;
+        }
+        for (const size_t four = done + 4 < part ? done + 4 : part; done < four; ++done) {
+          if (!Agrees<1>(data + start, compared)) return Gather(from, start, found, count);
+          start += m_length;
+        }
+      }
+      left -= part;
     }
+    return Gather(from, start, found, count);
   }
 
   // Checks a record of at most kBytes bytes by its walk, keeping its shape when
@@ -180,39 +208,147 @@ class RecordShape {
       w.value &= w.mask;
       at = word + 3;
     }
+    // The first word holds the length (the walk reads from byte 10 on) and
+    // the status byte beside it, which a block may compare with its first
+    // record's.
+    const uint8_t status[4] = {0, 0, 0xFF, 0};
+    memcpy(&m_statusMask, status, 4);
     m_wordCount = count;
     m_length = length;
+    m_agreeBlock = kAgreeBlocks[length - kShortest];
     return true;
   }
 
  private:
   static constexpr size_t kMaxWords = 8;
+  // The records a block holds: the more, the fewer steps between blocks, and
+  // the more records a block with one record out of shape takes one by one.
+  static constexpr size_t kBlock = 32;
+  static constexpr size_t kShortest = 10;  // a data record's row id
+
   struct Word {
     uint8_t at;
     uint32_t mask, value;
   };
-  bool Agrees(size_t i, const uint8_t* entry) const {
+
+  static uint32_t Load(const uint8_t* p) {
     uint32_t word;
-    memcpy(&word, entry + m_words[i].at, 4);
-    return (word & m_words[i].mask) == m_words[i].value;
+    memcpy(&word, p, 4);
+    return word;
   }
 
-  template <size_t... i>
-  size_t RunOf(std::index_sequence<i...>, const uint8_t* data, size_t start, size_t used, uint16_t* found,
-               size_t& count) const {
-    while (used - start >= m_length) {
-      const uint8_t* entry = data + start;
-      if ((entry[2] != kLive && entry[2] != kDeleted) || !(Agrees(i, entry) && ...)) break;
-      found[count++] = uint16_t(start);
-      start += m_length;
+  // The words a run's records are compared under: the shape's, the first
+  // also with the bits of statusMask as the first record of each block has
+  // them.
+  struct Compared {
+    Word words[kMaxWords];
+    size_t count, length;
+    uint32_t statusMask;
+    explicit Compared(const RecordShape& shape)
+        : count(shape.m_wordCount), length(shape.m_length), statusMask(shape.m_statusMask) {
+      std::copy_n(shape.m_words, count, words);
+      words[0].mask |= statusMask;
     }
-    return start;
+  };
+
+  // Whether the `block` (kBlock, 4 or 1) records from `first` on have the
+  // shape and known statuses: while `compared` holds statusMask, the status
+  // of the first (a part of the first word), else each its own, checked
+  // apart. A block that agrees only without statusMask drops it for the rest
+  // of the run.
+  template <size_t block>
+  bool Agrees(const uint8_t* first, Compared& compared) const {
+    if (kUnknownStatus[first[2]]) return false;
+    Word& head = compared.words[0];
+    head.value = m_words[0].value | (Load(first) & compared.statusMask);
+    if (Shaped<block>(first, compared)) return compared.statusMask || Known<block>(first);
+    if (block == 1 || !compared.statusMask) return false;
+    compared.statusMask = 0;
+    head = m_words[0];
+    return Shaped<block>(first, compared) && Known<block>(first);
+  }
+  template <size_t block>
+  bool Shaped(const uint8_t* first, const Compared& compared) const {
+    return block == kBlock ? m_agreeBlock(compared, first) : Agree<block>(compared, first);
+  }
+  template <size_t block>
+  bool Known(const uint8_t* first) const {
+    uint8_t unknown = 0;
+    for (size_t k = 0; k < block; ++k) unknown |= kUnknownStatus[first[2 + k * m_length]];
+    return unknown == 0;
+  }
+
+  // Whether the `block` records from `first` on all agree with `compared`.
+  template <size_t block>
+  static bool Agree(const Compared& compared, const uint8_t* first) {
+    uint32_t wrong = 0;
+    for (size_t i = 0; i < compared.count; ++i) {
+      const Word& w = compared.words[i];
+      wrong |= Differ(first + w.at, compared.length, w.value, std::make_index_sequence<block>()) & w.mask;
+    }
+    return wrong == 0;
+  }
+  template <size_t... k>
+  static uint32_t Differ(const uint8_t* p, size_t length, uint32_t value, std::index_sequence<k...>) {
+    return ((Load(p + k * length) ^ value) | ...);
+  }
+
+  // Agree for kBlock records of kLength bytes: with the length known, each
+  // word of the block lies a constant from the first record's, and costs its
+  // load and two operations, the steps unrolled.
+  template <size_t kLength>
+  static bool AgreeBlock(const Compared& compared, const uint8_t* first) {
+    uint32_t wrong = 0;
+    for (size_t i = 0; i < compared.count; ++i) {
+      const Word& w = compared.words[i];
+      wrong |= Differ<kLength>(first + w.at, w.value, std::make_index_sequence<kBlock>()) & w.mask;
+    }
+    return wrong == 0;
+  }
+  template <size_t kLength, size_t... k>
+  static uint32_t Differ(const uint8_t* p, uint32_t value, std::index_sequence<k...>) {
+    return ((Load(p + k * kLength) ^ value) | ...);
+  }
+
+  // The block check of each length a shape can have.
+  using AgreeBlockFunction = bool (*)(const Compared&, const uint8_t*);
+  template <size_t... n>
+  static constexpr std::array<AgreeBlockFunction, sizeof...(n)> AgreeBlocks(std::index_sequence<n...>) {
+    return {{&AgreeBlock<kShortest + n>...}};
+  }
+  static const std::array<AgreeBlockFunction, kBytes - kShortest + 1> kAgreeBlocks;
+
+  // Gathers the offsets of the records of the shape from `from` to `to` into
+  // found from `count` on, two a store (the offsets of a page never carry into
+  // each other) and a block's worth a step; returns `to`.
+  size_t Gather(size_t from, size_t to, uint16_t* found, size_t& count) const {
+    const size_t length = m_length;
+    size_t n = (to - from) / length;
+    uint16_t* at = found + count;
+    count += n;
+    const uint16_t firstTwo[2] = {uint16_t(from), uint16_t(from + length)};
+    uint32_t two;
+    memcpy(&two, firstTwo, 4);
+    const uint32_t by = uint32_t(2 * length) * 0x10001;  // both halves alike
+    for (; n >= kBlock; n -= kBlock, at += kBlock) Stores(at, two, by, std::make_index_sequence<kBlock / 2>());
+    for (; n >= 2; n -= 2, at += 2, two += by) memcpy(at, &two, 4);
+    if (n) memcpy(at, &two, 2);
+    return to;
+  }
+  template <size_t... pair>
+  static void Stores(uint16_t* at, uint32_t& two, uint32_t by, std::index_sequence<pair...>) {
+    ((memcpy(at + 2 * pair, &two, 4), two += by), ...);
   }
 
   Word m_words[kMaxWords];
   size_t m_wordCount = 0;
   size_t m_length = 0;  // 0: no shape kept
+  uint32_t m_statusMask = 0;
+  AgreeBlockFunction m_agreeBlock = nullptr;
 };
+
+const std::array<RecordShape::AgreeBlockFunction, RecordShape::kBytes - RecordShape::kShortest + 1>
+    RecordShape::kAgreeBlocks = AgreeBlocks(std::make_index_sequence<kBytes - kShortest + 1>());
 
 // The entries of a page of one type, their offsets gathered in `found` (room for
 // the most entries a page holds); `count` tells how many, also on failure.

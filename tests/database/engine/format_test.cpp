@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "database/engine/DatabaseFile.h"
 #include "database/engine/Format.h"
@@ -597,6 +598,155 @@ TEST(FormatPagesTest, ADamagedRecordAmongRecordsOfOneLayoutIsFound) {
     }
     std::string why;
     EXPECT_EQ(CheckPage(page.image.data(), 4, why), !damaged) << why;
+  }
+}
+
+// Leaves of `records` records of one layout laid back to back, one of them (at
+// `changed`) edited, and the offsets such a leaf should leave when it passes.
+struct RunOfRecords {
+  Bytes records;
+  size_t length;
+  RunOfRecords(const Bytes& columns, size_t count, size_t deletedEvery = 0) : length(10 + columns.size()) {
+    for (size_t i = 0; i < count; ++i) {
+      Bytes record = DataRecord(uint32_t(i), columns);
+      if (deletedEvery && i % deletedEvery == deletedEvery - 1) record[2] = kDeleted;
+      records.insert(records.end(), record.begin(), record.end());
+    }
+  }
+  PageBuilder Leaf(size_t changed = SIZE_MAX, const std::function<void(Bytes&)>& edit = nullptr) const {
+    PageBuilder leaf = PageBuilder(kDataLeaf).Add(records);
+    if (changed * length >= records.size()) return leaf;
+    Bytes record(records.begin() + long(changed * length), records.begin() + long((changed + 1) * length));
+    edit(record);
+    if (record.size() == length) {
+      std::copy(record.begin(), record.end(), leaf.image.begin() + long(kPageHeaderSize + changed * length));
+      return leaf;
+    }
+    Bytes bytes(records.begin(), records.begin() + long(changed * length));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    bytes.insert(bytes.end(), records.begin() + long((changed + 1) * length), records.end());
+    return PageBuilder(kDataLeaf).Add(bytes);
+  }
+  std::vector<uint16_t> Offsets(size_t changed = SIZE_MAX, size_t changedLength = 0) const {
+    std::vector<uint16_t> offsets;
+    for (size_t i = 0, at = 0; i < records.size() / length; at += i++ == changed ? changedLength : length)
+      offsets.push_back(uint16_t(at));
+    return offsets;
+  }
+};
+
+// Records of every length a record can have, from a bare row id to the longest
+// whose layout is remembered across a run, each damaged in turn at every place
+// in a run of them: the damage is named wherever it lies.
+TEST(FormatPagesTest, DamageIsFoundAtEveryPlaceInARunOfEveryLength) {
+  const std::string status = "an entry has an unknown status";
+  const std::string past = "a data record holds a column of an unknown type or running past its end";
+  constexpr size_t kRecords = 75;
+  for (size_t length = 10; length <= 64; ++length) {
+    // A boolean, a short, or a text filling the record after its row id.
+    const size_t rest = length - 10;
+    Bytes columns;
+    if (rest == 3) columns = {1, kTypeBoolean, 1};
+    if (rest == 4) columns = {1, kTypeShort, 0, 5};
+    if (rest >= 6) {
+      columns = {1, kTypeText, 0, 0, 0, uint8_t(rest - 6)};
+      columns.resize(rest, 'x');
+    }
+    if (columns.size() != rest) continue;  // no record has this length
+    struct Damage {
+      const char* what;
+      size_t at;  // the byte changed, in the record
+      uint8_t byte;
+      std::string why;
+    };
+    std::vector<Damage> damages = {{"an unknown status", 2, 'X', status}};
+    if (rest) damages.push_back({"an unknown type", 11, 4, past});
+    if (rest >= 6) damages.push_back({"a text one byte longer than its record", 15, uint8_t(rest - 5), past});
+    const RunOfRecords run(columns, kRecords);
+    std::string why;
+    std::vector<uint16_t> offsets;
+    EXPECT_TRUE(CheckPage(run.Leaf().image.data(), 4, why, &offsets)) << length << ": " << why;
+    EXPECT_EQ(offsets, run.Offsets()) << length;
+    PageBuilder leaf = run.Leaf();
+    for (const Damage& d : damages) {
+      for (size_t changed = 0; changed < kRecords; ++changed) {
+        uint8_t& byte = leaf.image[kPageHeaderSize + changed * length + d.at];
+        const uint8_t kept = byte;
+        byte = d.byte;
+        why.clear();
+        EXPECT_FALSE(CheckPage(leaf.image.data(), 4, why)) << d.what << ", length " << length << ", record " << changed;
+        EXPECT_EQ(why, d.why) << d.what << ", length " << length << ", record " << changed;
+        byte = kept;
+      }
+    }
+  }
+}
+
+// A full leaf of one layout, of live records or with every third deleted, with
+// one record changed in a way its walk still passes or refuses, at every place:
+// records of the other status (one, or all of them), one a byte longer or
+// shorter, and damage at the edges of the words a run of records is compared by.
+TEST(FormatPagesTest, EveryRecordOfAFullRunIsCheckedOnItsOwnTerms) {
+  const std::string inside = "a data record ends inside a column";
+  const std::string past = "a data record holds a column of an unknown type or running past its end";
+  const Bytes columns = {1, 3, 0, 0, 0, 7, 2, 3, 0, 0, 1, 0, 3, 5, 0, 0, 0, 3, 'r', 'o', 'w'};
+  const size_t kRecords = maxRecordBlockLength / 31 - 1;  // room for one longer record
+  auto text = [](const char* row) {
+    return [row](Bytes& record) {
+      record.resize(28);
+      record[27] = uint8_t(strlen(row));
+      record.insert(record.end(), row, row + strlen(row));
+      record[1] = uint8_t(record.size());
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> edit;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a deleted record", [](Bytes& r) { r[2] = kDeleted; }, ""},
+      {"a live record", [](Bytes& r) { r[2] = kLive; }, ""},
+      {"an unknown status", [](Bytes& r) { r[2] = 'E'; }, "an entry has an unknown status"},
+      {"a record a byte longer", text("rows"), ""},
+      {"a record a byte shorter", text("ro"), ""},
+      {"a record with a byte past its columns",
+       [](Bytes& r) {
+         r.push_back(0);
+         r[1] = 32;
+       },
+       inside},
+      {"a text length's high byte set", [](Bytes& r) { r[24] = 1; }, past},
+      {"a text length's third byte set", [](Bytes& r) { r[26] = 1; }, past},
+      {"the first column's type unknown", [](Bytes& r) { r[11] = 0; }, past},
+  };
+  for (size_t deletedEvery : {0, 3}) {
+    const RunOfRecords run(columns, kRecords, deletedEvery);
+    for (const Case& c : cases) {
+      for (size_t changed = 0; changed < kRecords; ++changed) {
+        const PageBuilder leaf = run.Leaf(changed, c.edit);
+        std::string why;
+        std::vector<uint16_t> offsets;
+        const char* among = deletedEvery ? " among deleted records" : "";
+        EXPECT_EQ(CheckPage(leaf.image.data(), 4, why, &offsets), c.why.empty()) << c.what << " at " << changed << among;
+        EXPECT_EQ(why, c.why) << c.what << " at " << changed << among;
+        if (c.why.empty()) {
+          const size_t changedLength = GetU16(leaf.image.data() + kPageHeaderSize + run.Offsets()[changed]);
+          EXPECT_EQ(offsets, run.Offsets(changed, changedLength)) << c.what << " at " << changed << among;
+        }
+      }
+    }
+  }
+  const RunOfRecords run(columns, kRecords);
+  // Every record deleted, or every record but one.
+  for (size_t live : {size_t(0), size_t(1), size_t(100), kRecords - 1, kRecords}) {
+    PageBuilder leaf = run.Leaf();
+    for (size_t i = 0; i < kRecords; ++i)
+      if (i != live) leaf.image[kPageHeaderSize + i * run.length + 2] = kDeleted;
+    std::string why;
+    std::vector<uint16_t> offsets;
+    EXPECT_TRUE(CheckPage(leaf.image.data(), 4, why, &offsets)) << live << ": " << why;
+    EXPECT_EQ(offsets, run.Offsets()) << live;
   }
 }
 
