@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "files/streams/DataFile.h"
 #include "support/BenchRatio.h"
+#include "support/PassesInTurns.h"
 
 namespace {
 
@@ -75,35 +77,61 @@ void BM_StdioRead(benchmark::State& state) {
 }
 BENCHMARK(BM_StdioRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_DataFileWrite(benchmark::State& state) {
-  std::vector<char> buffer(kChunk, 'x');
-  for (auto _ : state) {
-    UnixDataFile file;
-    if (!file.Open("/dev/null", kDataFileReadWrite)) abort();
-    for (int64_t done = 0; done < kTotal; done += kChunk) {
-      if (!file.Write(buffer.data(), kChunk)) abort();
-    }
-    file.Close();
+// One pass of each side writes the whole GiB; the data file and stdio take
+// turns, a pass each per round, so that both meet the same load on a shared
+// machine, and the ratio is of their medians.
+double DataFileWritePass() {
+  static const std::vector<char> buffer(kChunk, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  UnixDataFile file;
+  if (!file.Open("/dev/null", kDataFileReadWrite)) return -1;
+  for (int64_t done = 0; done < kTotal; done += kChunk) {
+    if (!file.Write(buffer.data(), kChunk)) return -1;
   }
+  if (!file.Close()) return -1;
+  return vqbench::SecondsSince(start);
+}
+
+double StdioWritePass() {
+  static const std::vector<char> buffer(kChunk, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  FILE* file = fopen("/dev/null", "r+");
+  if (!file) return -1;
+  for (int64_t done = 0; done < kTotal; done += kChunk) {
+    if (fwrite(buffer.data(), 1, kChunk, file) != size_t(kChunk)) {
+      fclose(file);
+      return -1;
+    }
+  }
+  if (fclose(file) != 0) return -1;
+  return vqbench::SecondsSince(start);
+}
+
+constexpr int kWritePasses = 3;
+vqbench::PassesInTurns gWrites(DataFileWritePass, StdioWritePass, kWritePasses, "a write to /dev/null failed");
+
+void BM_DataFileWrite(benchmark::State& state) {
+  gWrites.Report(state, vqbench::kSubjectSide);
   state.SetBytesProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_DataFileWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DataFileWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kWritePasses)
+    ->Repetitions(vqbench::kNoisyRuns);
 
 void BM_StdioWrite(benchmark::State& state) {
-  std::vector<char> buffer(kChunk, 'x');
-  for (auto _ : state) {
-    FILE* file = fopen("/dev/null", "r+");
-    if (!file) abort();
-    for (int64_t done = 0; done < kTotal; done += kChunk) {
-      if (fwrite(buffer.data(), 1, kChunk, file) != size_t(kChunk)) abort();
-    }
-    fclose(file);
-  }
+  gWrites.Report(state, vqbench::kBaselineSide);
   state.SetBytesProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_StdioWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StdioWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kWritePasses)
+    ->Repetitions(vqbench::kNoisyRuns);
 
 VQ_BENCH_RATIO("BM_DataFileRead/iterations:3", "BM_StdioRead/iterations:3", 1.1);
-VQ_BENCH_RATIO("BM_DataFileWrite/iterations:3", "BM_StdioWrite/iterations:3", 1.1);
+VQ_BENCH_RATIO("BM_DataFileWrite/iterations:3/repeats:5/manual_time", "BM_StdioWrite/iterations:3/repeats:5/manual_time",
+               1.1);
 
 }  // namespace

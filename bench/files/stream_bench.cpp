@@ -1,11 +1,13 @@
 // The language's streams against the standard library on the same files:
-// ReadLine over 100 MB of 80-byte lines against std::getline, ReadLong of 10
+// ReadLine over 100 MB of 80-byte lines against std::getline (a string kept
+// per line on both sides, the two taking turns), ReadLong of 10
 // million big-endian values against fread and a byte swap per value, and the
 // values' 40 MB read a read-ahead's worth at a time with EOF asked before each
 // read against fread and feof.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "files/streams/DataFile.h"
 #include "files/streams/TextStreams.h"
 #include "support/BenchRatio.h"
+#include "support/PassesInTurns.h"
 
 namespace {
 
@@ -64,41 +67,72 @@ const std::string& ValuesFile() {
   return path;
 }
 
+// A pass reads every line of the file. The stream hands each line out as a
+// string of its own, which the reader then lets go; the standard library's
+// side keeps each line in a string of its own too, which std::getline into one
+// reused string would spare it.
+double TextInputStreamReadLinePass() {
+  const auto start = std::chrono::steady_clock::now();
+  DataFile* file = NewUnixDataFile();
+  if (!file->Open(LinesFile().c_str(), kDataFileReadOnly)) {
+    delete file;
+    return -1;
+  }
+  RuntimeObject* in = NewTextInputStream(file);
+  int64_t lines = 0, bytes = 0;
+  while (!TextInputStreamEOF(in)) {
+    stringStorage* line = TextInputStreamReadLine(in, nullptr);
+    bytes += stringStorage::Length(line);
+    stringStorage::RemoveReference(line);
+    ++lines;
+  }
+  RuntimeUnlockObject(in);
+  const double seconds = vqbench::SecondsSince(start);
+  return lines == kLines && bytes == kLines * (kLineBytes - 1) ? seconds : -1;
+}
+
+double StdGetlinePass() {
+  const auto start = std::chrono::steady_clock::now();
+  std::ifstream in(LinesFile(), std::ios::binary);
+  std::string read;
+  int64_t lines = 0, bytes = 0;
+  while (std::getline(in, read)) {
+    const std::string line(read);
+    benchmark::DoNotOptimize(line.data());
+    bytes += int64_t(line.size());
+    ++lines;
+  }
+  const double seconds = vqbench::SecondsSince(start);
+  return lines == kLines && bytes == kLines * (kLineBytes - 1) ? seconds : -1;
+}
+
+// The two readers take turns, a pass each per round, so that both meet the
+// same load on a shared machine; the ratio is of their medians.
+constexpr int kLinePasses = 3;
+vqbench::PassesInTurns gLineReads(TextInputStreamReadLinePass, StdGetlinePass, kLinePasses,
+                                  "the lines read back wrong");
+
 void BM_TextInputStreamReadLine(benchmark::State& state) {
   LinesFile();
-  for (auto _ : state) {
-    DataFile* file = NewUnixDataFile();
-    if (!file->Open(LinesFile().c_str(), kDataFileReadOnly)) abort();
-    RuntimeObject* in = NewTextInputStream(file);
-    int64_t lines = 0, bytes = 0;
-    while (!TextInputStreamEOF(in)) {
-      stringStorage* line = TextInputStreamReadLine(in, nullptr);
-      bytes += stringStorage::Length(line);
-      stringStorage::RemoveReference(line);
-      ++lines;
-    }
-    RuntimeUnlockObject(in);
-    if (lines != kLines || bytes != kLines * (kLineBytes - 1)) abort();
-  }
+  gLineReads.Report(state, vqbench::kSubjectSide);
   state.SetBytesProcessed(state.iterations() * kLines * kLineBytes);
 }
-BENCHMARK(BM_TextInputStreamReadLine)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(vqbench::kNoisyRuns);
+BENCHMARK(BM_TextInputStreamReadLine)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kLinePasses)
+    ->Repetitions(vqbench::kNoisyRuns);
 
 void BM_StdGetline(benchmark::State& state) {
   LinesFile();
-  for (auto _ : state) {
-    std::ifstream in(LinesFile(), std::ios::binary);
-    std::string line;
-    int64_t lines = 0, bytes = 0;
-    while (std::getline(in, line)) {
-      bytes += int64_t(line.size());
-      ++lines;
-    }
-    if (lines != kLines || bytes != kLines * (kLineBytes - 1)) abort();
-  }
+  gLineReads.Report(state, vqbench::kBaselineSide);
   state.SetBytesProcessed(state.iterations() * kLines * kLineBytes);
 }
-BENCHMARK(BM_StdGetline)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(vqbench::kNoisyRuns);
+BENCHMARK(BM_StdGetline)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kLinePasses)
+    ->Repetitions(vqbench::kNoisyRuns);
 
 // Reads of a whole read-ahead leave it empty: every EOF asks the file.
 constexpr int32_t kPieceBytes = kTextInputBufferSize;
@@ -174,7 +208,8 @@ void BM_FreadByteSwap(benchmark::State& state) {
 }
 BENCHMARK(BM_FreadByteSwap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-VQ_BENCH_RATIO("BM_TextInputStreamReadLine/iterations:3/repeats:5", "BM_StdGetline/iterations:3/repeats:5", 1.5);
+VQ_BENCH_RATIO("BM_TextInputStreamReadLine/iterations:3/repeats:5/manual_time",
+               "BM_StdGetline/iterations:3/repeats:5/manual_time", 1.5);
 VQ_BENCH_RATIO("BM_BinaryStreamReadLong/iterations:3", "BM_FreadByteSwap/iterations:3", 2.0);
 VQ_BENCH_RATIO_REPORTED("BM_TextInputStreamReadEOF/iterations:3", "BM_FreadFeof/iterations:3");
 

@@ -4,6 +4,7 @@
 // same keys.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "plugins/loading/PluginLoader.h"
 #include "plugins/loading/PluginRegistration.h"
 #include "support/BenchRatio.h"
+#include "support/PassesInTurns.h"
 
 namespace {
 
@@ -73,36 +75,77 @@ void BM_LoadTwentyPlugins(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTwentyPlugins)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_BindPluginEntryNames(benchmark::State& state) {
-  std::string error;
-  if (!gLoaded && !(gLoaded = LoadTwentyPlugins(error))) state.SkipWithError(error.c_str());
-  std::vector<string> keys;
-  for (const auto& name : EntryNames()) keys.push_back(string(name.data(), uint32_t(name.size()), kEncodingUTF8));
-  PluginEntryCode* table = RuntimeAllocatePluginEntrypointsTable(int32_t(keys.size()));
-  for (auto _ : state) {
-    for (size_t i = 0; i < keys.size(); ++i) table[i] = RuntimeLookupPluginEntrypoint(keys[i].Storage());
-    benchmark::DoNotOptimize(table);
+// What keeps the binding from running: nullptr once the plug-ins are loaded,
+// else why they could not be (asked once).
+const char* PluginsMissing() {
+  static std::string error;
+  static bool tried = false;
+  if (!gLoaded && !tried) {
+    tried = true;
+    gLoaded = LoadTwentyPlugins(error);
   }
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (!table[i]) state.SkipWithError("an entry name was not bound");
-  free(table);
-  state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+  return gLoaded ? nullptr : error.c_str();
 }
-BENCHMARK(BM_BindPluginEntryNames);
+
+// A pass binds every name once; the image's look-ups and the map's take turns,
+// a pass each per round, so that both meet the same load on a shared machine,
+// and the ratio is of their medians.
+double BindPluginEntryNamesPass() {
+  // Runtime strings, kept for the life of the process.
+  static const std::vector<string>& keys = *[] {
+    auto* made = new std::vector<string>;
+    for (const auto& name : EntryNames()) made->push_back(string(name.data(), uint32_t(name.size()), kEncodingUTF8));
+    return made;
+  }();
+  static PluginEntryCode* const table = RuntimeAllocatePluginEntrypointsTable(int32_t(keys.size()));
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < keys.size(); ++i) table[i] = RuntimeLookupPluginEntrypoint(keys[i].Storage());
+  benchmark::DoNotOptimize(table);
+  const double seconds = vqbench::SecondsSince(start);
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (!table[i]) return -1;
+  return seconds;
+}
+
+double UnorderedMapEntryNamesPass() {
+  static const std::vector<std::string> keys = EntryNames();
+  static const std::unordered_map<std::string, PluginEntryCode> map = [] {
+    std::unordered_map<std::string, PluginEntryCode> made;
+    for (const auto& key : keys) made[key] = reinterpret_cast<PluginEntryCode>(&free);
+    return made;
+  }();
+  static std::vector<PluginEntryCode> table(keys.size());
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < keys.size(); ++i) table[i] = map.find(keys[i])->second;
+  benchmark::DoNotOptimize(table.data());
+  return vqbench::SecondsSince(start);
+}
+
+constexpr int kBindPasses = 20;
+vqbench::PassesInTurns gBindings(BindPluginEntryNamesPass, UnorderedMapEntryNamesPass, kBindPasses,
+                                 "an entry name was not bound", nullptr, PluginsMissing);
+
+void BM_BindPluginEntryNames(benchmark::State& state) {
+  gBindings.Report(state, vqbench::kSubjectSide);
+  state.SetItemsProcessed(state.iterations() * int64_t(EntryNames().size()));
+}
+BENCHMARK(BM_BindPluginEntryNames)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kBindPasses)
+    ->Repetitions(vqbench::kNoisyRuns);
 
 void BM_UnorderedMapEntryNames(benchmark::State& state) {
-  std::vector<std::string> keys = EntryNames();
-  std::unordered_map<std::string, PluginEntryCode> map;
-  for (const auto& key : keys) map[key] = reinterpret_cast<PluginEntryCode>(&free);
-  std::vector<PluginEntryCode> table(keys.size());
-  for (auto _ : state) {
-    for (size_t i = 0; i < keys.size(); ++i) table[i] = map.find(keys[i])->second;
-    benchmark::DoNotOptimize(table.data());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+  gBindings.Report(state, vqbench::kBaselineSide);
+  state.SetItemsProcessed(state.iterations() * int64_t(EntryNames().size()));
 }
-BENCHMARK(BM_UnorderedMapEntryNames);
+BENCHMARK(BM_UnorderedMapEntryNames)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kBindPasses)
+    ->Repetitions(vqbench::kNoisyRuns);
 
-VQ_BENCH_RATIO("BM_BindPluginEntryNames", "BM_UnorderedMapEntryNames", 2.0);
+VQ_BENCH_RATIO("BM_BindPluginEntryNames/iterations:20/repeats:5/manual_time",
+               "BM_UnorderedMapEntryNames/iterations:20/repeats:5/manual_time", 2.0);
 
 }  // namespace
