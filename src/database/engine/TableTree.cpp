@@ -422,8 +422,9 @@ bool vqdbTableCursor::Fail(const std::string& why) {
 }
 
 const uint8_t* vqdbTableCursor::TableRecord() {
+  // An entry's first two bytes are its length.
   const uint8_t* record = m_parent->CurrentEntry();
-  if (!record || m_parent->CurrentLength() < 18 || GetU32(record + 6) != m_tree) return nullptr;
+  if (!record || GetU16(record) < 18 || GetU32(record + 6) != m_tree) return nullptr;
   return record;
 }
 

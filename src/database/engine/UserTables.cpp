@@ -4,6 +4,7 @@
 #include "database/engine/UserTables.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "database/engine/EngineCursor.h"
 #include "database/engine/Keys.h"
@@ -43,8 +44,22 @@ bool vqdbSameNameBytes(const char* a, const char* b, size_t n) {
 }
 
 const vqdbColumnInfo* vqdbTableInfo::Column(const std::string& columnName) const {
+  // Names are short: compared here rather than through a library call.
+  const size_t size = columnName.size();
+  for (const NamedColumn& named : namedColumns) {
+    if (!named.column || named.name.size() != size) continue;
+    size_t i = 0;
+    while (i < size && named.name[i] == columnName[i]) ++i;
+    if (i == size) return named.column;
+  }
   for (const vqdbColumnInfo& c : columns)
-    if (vqdbSameName(c.name, columnName)) return &c;
+    if (vqdbSameName(c.name, columnName)) {
+      NamedColumn& slot = namedColumns[nextNamed];
+      nextNamed = uint8_t((nextNamed + 1) % std::size(namedColumns));
+      slot.name = columnName;
+      slot.column = &c;
+      return &c;
+    }
   return nullptr;
 }
 
@@ -119,6 +134,8 @@ void vqdbDatabase::ReleaseTables() {
 }
 
 void vqdbDatabase::UnregisterCursor(vqdbCursor* cursor) {
+  // A cursor is registered once, and mostly ends before the ones opened after it.
+  if (!m_cursors.empty() && m_cursors.back() == cursor) return m_cursors.pop_back();
   m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
 }
 
@@ -197,6 +214,7 @@ vqdbTableInfo* vqdbDatabase::AddTableInfo(int32_t id, const std::string& name) {
 
 bool vqdbDatabase::ReloadColumns(vqdbTableInfo* info) {
   info->keptCursor.reset();
+  info->ForgetColumnNames();
   info->columns.clear();
   info->key.clear();
   Value values[5];

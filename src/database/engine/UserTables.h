@@ -45,10 +45,23 @@ struct vqdbTableInfo {
   // file closes.
   std::unique_ptr<vqdbTableCursor> keptCursor;
   uint64_t keptChanges = 0;
+  struct NamedColumn {
+    std::string name;
+    const vqdbColumnInfo* column = nullptr;  // nil: an empty slot
+  };
+  mutable NamedColumn namedColumns[4];
+  mutable uint8_t nextNamed = 0;  // the slot the next name found takes
   void Release() {
     if (--refCount == 0) delete this;
   }
+  // The column of a name, compared ignoring ASCII case; nil when there is none.
+  // The last names found are remembered as they were spelled: cursors opened one
+  // after another on a table name the same columns.
   const vqdbColumnInfo* Column(const std::string& columnName) const;
+  // Forgets the remembered names: called whenever `columns` changes.
+  void ForgetColumnNames() const {
+    for (NamedColumn& named : namedColumns) named.column = nullptr;
+  }
   const vqdbColumnInfo* ColumnByIndex(uint16_t index) const;
 };
 

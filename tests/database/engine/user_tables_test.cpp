@@ -171,4 +171,18 @@ TEST_F(UserTablesTest, AddedColumnTakesTheFirstFreeIndex) {
   EXPECT_EQ(CheckFiles({Path("t.vdb")}), "");
 }
 
+// Columns found by name once are remembered; an added column that sorts first
+// moves every column of the description up one place.
+TEST_F(UserTablesTest, ColumnsFoundByNameFollowAnAddedColumn) {
+  auto db = Make();
+  db->CreateTable("t", {{"b", kTypeLong, true}, {"c", kTypeLong, true}, {"d", kTypeLong, true}}, {0});
+  ASSERT_EQ(db->LastErrorCode(), 0) << db->LastErrorText();
+  Insert(*db, "t", {{"b", "1"}, {"c", "2"}, {"d", "3"}});
+  EXPECT_EQ(Select(*db, "t", {"c", "D"}), (std::vector<std::string>{"2|3"}));
+  db->AddTableColumn("t", {"a", kTypeLong, true});
+  ASSERT_EQ(db->LastErrorCode(), 0) << db->LastErrorText();
+  EXPECT_EQ(Select(*db, "t", {"c", "D", "a"}), (std::vector<std::string>{"2|3|NULL"}));
+  db->Close();
+}
+
 }  // namespace user_tables_test
