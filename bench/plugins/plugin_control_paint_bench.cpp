@@ -49,17 +49,10 @@ RuntimeClass* StripesClass() {
 
 double PluginControlRepaints() {
   RuntimeObject* o = RuntimeNewObject(StripesClass());
-  double seconds = 0;
-  vqbench::WithControlStripes(o, CustomControlCreatePane, kSide,
-                              [&](GtkWidget* widget) { seconds = vqbench::TimeRepaints(widget, kRepaintsPerPass); });
-  return seconds;
+  return vqbench::ControlRepaintSeconds(o, CustomControlCreatePane, kSide, kRepaintsPerPass);
 }
 
-double BareDrawingAreaRepaints() {
-  double seconds = 0;
-  vqbench::WithBareStripes(kSide, [&](GtkWidget* area) { seconds = vqbench::TimeRepaints(area, kRepaintsPerPass); });
-  return seconds;
-}
+double BareDrawingAreaRepaints() { return vqbench::BareStripeRepaintSeconds(kSide, kRepaintsPerPass); }
 
 vqbench::PairedPasses gPaints(PluginControlRepaints, BareDrawingAreaRepaints, kPaintPasses);
 

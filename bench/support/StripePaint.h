@@ -104,4 +104,19 @@ void WithBareStripes(int side, Use use) {
   Pump();
 }
 
+// One pass of a paint pair's subject: the control's stripes repainted this many
+// times; the seconds one repaint took.
+inline double ControlRepaintSeconds(RuntimeObject* o, void (*createPane)(RuntimeObject*), int side, int repaints) {
+  double seconds = 0;
+  WithControlStripes(o, createPane, side, [&](GtkWidget* widget) { seconds = TimeRepaints(widget, repaints); });
+  return seconds;
+}
+
+// One pass of its baseline: the bare area repainted this many times.
+inline double BareStripeRepaintSeconds(int side, int repaints) {
+  double seconds = 0;
+  WithBareStripes(side, [&](GtkWidget* area) { seconds = TimeRepaints(area, repaints); });
+  return seconds;
+}
+
 }  // namespace vqbench

@@ -34,17 +34,10 @@ double CanvasRepaints() {
   (void)defaults;
   RuntimeObject* o = ObjectDefinition::NewInstance(GetCanvasDefinition());
   RuntimeInstallInstanceEventHandler(o, string("Paint").Storage(), reinterpret_cast<void*>(&CanvasBenchPaint));
-  double seconds = 0;
-  vqbench::WithControlStripes(o, CanvasCreatePane, kSide,
-                              [&](GtkWidget* widget) { seconds = vqbench::TimeRepaints(widget, kRepaintsPerPass); });
-  return seconds;
+  return vqbench::ControlRepaintSeconds(o, CanvasCreatePane, kSide, kRepaintsPerPass);
 }
 
-double BareDrawingAreaRepaints() {
-  double seconds = 0;
-  vqbench::WithBareStripes(kSide, [&](GtkWidget* area) { seconds = vqbench::TimeRepaints(area, kRepaintsPerPass); });
-  return seconds;
-}
+double BareDrawingAreaRepaints() { return vqbench::BareStripeRepaintSeconds(kSide, kRepaintsPerPass); }
 
 vqbench::PairedPasses gPaints(CanvasRepaints, BareDrawingAreaRepaints, kPaintPasses);
 
