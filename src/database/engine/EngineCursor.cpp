@@ -242,11 +242,12 @@ std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::str
   if (id == -1) return nullptr;
   auto cursor = NewCursor(db, "sys$fields");
   cursor->fieldSchema = true;
-  cursor->columns = {{"ColumnName", 2, kTypeText},
-                     {"FieldType", 4, kTypeShort},
-                     {"IsPrimary", 5, kTypeShort},
-                     {"NotNull", 3, kTypeShort},
-                     {"Length", 6, kTypeLong}};
+  const vqdbResultColumn schemaColumns[] = {{"ColumnName", 2, kTypeText},
+                                            {"FieldType", 4, kTypeShort},
+                                            {"IsPrimary", 5, kTypeShort},
+                                            {"NotNull", 3, kTypeShort},
+                                            {"Length", 6, kTypeLong}};
+  for (const vqdbResultColumn& column : schemaColumns) cursor->columns.push_back(column);
   Value value;
   value.i32 = id;
   vqdbFieldDescriptor field = {0, kTypeLong, 0};

@@ -6,13 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "database/engine/TableTree.h"
 #include "database/engine/UserTables.h"
+#include "database/interface/InlineFirst.h"
 
 // One node of a condition: operators and functions are the interface's codes
 // (0..9 compare a column, 64 AND, 65 OR).
@@ -42,37 +42,8 @@ struct vqdbResultColumn {
 };
 
 // The result columns of a cursor: the first two lie in the cursor itself, since
-// most cursors (a lookup that reads a value or two) need no more; the rest in a
-// vector.
-class vqdbResultColumns {
- public:
-  size_t size() const { return m_count; }
-  vqdbResultColumn& operator[](size_t i) { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
-  const vqdbResultColumn& operator[](size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
-  void reserve(size_t n) {
-    if (n > kInline) m_more.reserve(n - kInline);
-  }
-  void push_back(vqdbResultColumn column) {
-    if (m_count < kInline)
-      m_inline[m_count] = std::move(column);
-    else
-      m_more.push_back(std::move(column));
-    ++m_count;
-  }
-  vqdbResultColumns& operator=(std::initializer_list<vqdbResultColumn> columns) {
-    m_count = 0;
-    m_more.clear();
-    reserve(columns.size());
-    for (const vqdbResultColumn& column : columns) push_back(column);
-    return *this;
-  }
-
- private:
-  static constexpr size_t kInline = 2;
-  vqdbResultColumn m_inline[kInline];
-  std::vector<vqdbResultColumn> m_more;
-  size_t m_count = 0;
-};
+// most cursors (a lookup that reads a value or two) need no more.
+using vqdbResultColumns = InlineFirst<vqdbResultColumn, 2>;
 
 struct vqdbCursor {
   vqdbDatabase* database = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/interface/EngineInterface.h"
+#include "database/interface/InlineFirst.h"
 
 namespace condition_trees {
 
@@ -26,32 +27,10 @@ inline bool IsJunction(int32_t op) { return op == kConditionAnd || op == kCondit
 
 enum Walk { kWalkOn, kWalkSkipChildren, kWalkStop };
 
-// The stack of a walk: its first entries lie inline, the rest on the heap. Most
-// conditions are a comparison or two, and a cursor opened per lookup walks its
-// condition several times.
+// The stack of a walk. Most conditions are a comparison or two, and a cursor
+// opened per lookup walks its condition several times.
 template <typename T>
-class WalkStack {
- public:
-  bool empty() const { return m_size == 0; }
-  void push_back(T value) {
-    if (m_size < kInline)
-      m_inline[m_size] = std::move(value);
-    else
-      m_more.push_back(std::move(value));
-    ++m_size;
-  }
-  T& back() { return m_size > kInline ? m_more.back() : m_inline[m_size - 1]; }
-  void pop_back() {
-    if (m_size > kInline) m_more.pop_back();
-    --m_size;
-  }
-
- private:
-  static constexpr size_t kInline = 8;
-  T m_inline[kInline] = {};
-  std::vector<T> m_more;
-  size_t m_size = 0;
-};
+using WalkStack = InlineFirst<T, 8>;
 
 // Visits every node, each before its children and left before right; visit
 // answers whether to go on, to leave the node's children out, or to stop.
