@@ -1,11 +1,13 @@
 // Defining, registering and converting a batch of built-in classes from their
 // descriptor tables, against doing the same for half of them: the work is linear
-// in the number of members, so the ratio stays near 2. The classes are synthetic,
+// in the number of classes (the same guest instructions per class at 15, 30, 60
+// and 120 classes a batch), so the ratio stays near 2. The classes are synthetic,
 // of the shape of the control classes (a root with 14 properties and 20 events,
 // a subclass adding 18 properties, and leaf classes with 20 properties, 15
 // methods, 10 events and a native handler of an inherited event each).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,15 @@
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "support/BenchRatio.h"
+#include "support/PassesInTurns.h"
 
 namespace {
 
 constexpr int kBatch = 60;
-constexpr int kIterations = 200;  // each converted class stays in the class list: a fixed count bounds memory
+// Each converted class stays in the class list: a fixed count of passes bounds
+// memory (200 of each side, as 40 rounds of 5).
+constexpr int kPassesPerRound = 5;
+constexpr int kRounds = 40;
 
 extern "C" void benchCreatePane(RuntimeObject*) {}
 
@@ -112,27 +118,42 @@ void DefineRegisterConvert(int count) {
   for (ObjectDefinition* d : made) delete d;
 }
 
-// Both start from the same state: the shared supers converted and one batch made
-// and dropped, so that neither pays alone for the allocator's first growth.
-void WarmUp() {
-  ObjectDefinition::GetRuntimeClass(GetBenchRectDefinition());
-  DefineRegisterConvert(kBatch);
+// One timed pass of each side. Timed one after the other, the two sides met
+// different loads on a shared machine and a heap grown by different amounts,
+// and their ratio swung from 1.5 to 2.5 between runs: they take their passes in
+// turns instead, over the same growing class list, and the first pass of each
+// (which converts the shared supers and meets the code for the first time)
+// counts for neither.
+template <int count>
+double TimedPass() {
+  const auto begin = std::chrono::steady_clock::now();
+  DefineRegisterConvert(count);
+  return vqbench::SecondsSince(begin);
 }
 
+vqbench::PassesInTurns gPasses(TimedPass<kBatch>, TimedPass<kBatch / 2>, kPassesPerRound);
+
 void BM_RegisterAndConvertBatch(benchmark::State& state) {
-  WarmUp();
-  for (auto _ : state) DefineRegisterConvert(kBatch);
+  gPasses.Report(state, vqbench::kSubjectSide);
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
 void BM_RegisterAndConvertHalfBatch(benchmark::State& state) {
-  WarmUp();
-  for (auto _ : state) DefineRegisterConvert(kBatch / 2);
+  gPasses.Report(state, vqbench::kBaselineSide);
   state.SetItemsProcessed(state.iterations() * kBatch / 2);
 }
 
-BENCHMARK(BM_RegisterAndConvertBatch)->Iterations(kIterations);
-BENCHMARK(BM_RegisterAndConvertHalfBatch)->Iterations(kIterations);
-VQ_BENCH_RATIO("BM_RegisterAndConvertBatch/iterations:200", "BM_RegisterAndConvertHalfBatch/iterations:200", 2.4);
+BENCHMARK(BM_RegisterAndConvertBatch)
+    ->Iterations(kPassesPerRound)
+    ->Repetitions(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterAndConvertHalfBatch)
+    ->Iterations(kPassesPerRound)
+    ->Repetitions(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+VQ_BENCH_RATIO("BM_RegisterAndConvertBatch/iterations:5/repeats:40/manual_time",
+               "BM_RegisterAndConvertHalfBatch/iterations:5/repeats:40/manual_time", 2.4);
 
 }  // namespace
