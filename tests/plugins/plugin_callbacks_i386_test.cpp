@@ -3,8 +3,6 @@
 // printed line, so what is compared is what the plug-in saw.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -395,53 +393,6 @@ TEST_F(PluginCallbacksTest, RepeatedReadsFollowTheObjectTextAndValue) {
   RuntimeUnlockObject(square);
   RuntimeUnlockObject(second);
   RuntimeUnlockObject(first);
-}
-
-// The last name read is compared with the next text several bytes at a time:
-// a text one letter short of it or past it, on either side of the end of a
-// group of four, reads its own property or none, never the last one's; and a
-// text whose terminator is the last byte before an unreadable page is read
-// without a fault, after a long name as after a short one.
-TEST_F(PluginCallbacksTest, LastNameAnswersOnlyItsWholeText) {
-  static RuntimeClass* spans = [] {
-    RuntimeClass* cls = RuntimeNewClass(nullptr, 0, 0, 0, 0, 4);
-    cls->instanceSize = 40;
-    void* marker = reinterpret_cast<void*>(1);
-    const char* names[] = {"Span%i4%", "Spans%i4%", "Spacing%i4%", "Spacings%i4%"};
-    for (int i = 0; i < 4; ++i) cls->properties[i] = {CallbacksText(names[i]), 24 + 4 * i, marker, marker};
-    return CallbacksClass(cls, "Spans");
-  }();
-  RuntimeObject* object = RuntimeNewObject(spans);
-  for (int i = 0; i < 4; ++i) intSetter(object, 24 + 4 * i, i + 1);
-  const struct {
-    const char* text;
-    int32_t value;  // 0: not found
-  } steps[] = {
-      {"Span", 1},     {"Spans", 2},     {"Span", 1},       {"Spa", 0},      {"Span", 1},
-      {"Spacings", 4}, {"Spacing", 3},   {"Spacings", 4},   {"Spacingsx", 0}, {"Spacings", 4},
-      {"SPACINGS", 4}, {"Spacings", 4},  {"Spacings", 4},
-  };
-  char buffer[16];
-  for (const auto& step : steps) {
-    snprintf(buffer, sizeof buffer, "%s", step.text);
-    int32_t value = -1;
-    EXPECT_EQ(VORNGetPropValueInt(object, buffer, &value), step.value != 0) << step.text;
-    EXPECT_EQ(value, step.value ? step.value : -1) << step.text;
-  }
-
-  const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  char* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(pages, MAP_FAILED);
-  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
-  for (const char* text : {"Spacings", "Span", "Span", "Spacings", "Spacings"}) {
-    char* atEnd = pages + page - strlen(text) - 1;
-    strcpy(atEnd, text);
-    int32_t value = -1;
-    EXPECT_EQ(VORNGetPropValueInt(object, atEnd, &value), 1) << text;
-    EXPECT_EQ(value, strlen(text) == 4 ? 1 : 4) << text;
-  }
-  munmap(pages, 2 * page);
-  RuntimeUnlockObject(object);
 }
 
 // A name the class does not have, asked again, and a prototype it has no

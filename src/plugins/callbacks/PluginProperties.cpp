@@ -145,12 +145,6 @@ inline bool SameText(const char* a, const char* b) {
   return *a == *b;
 }
 
-inline uint32_t Group(const char* bytes) {
-  uint32_t group;
-  memcpy(&group, bytes, sizeof group);
-  return group;
-}
-
 // Whether the text is the last name found, its case included, tested four bytes
 // at a time. A group may hold bytes past the text's terminator, which the masks
 // leave out of the answer: its bytes are read only where the whole span lies in
@@ -158,6 +152,12 @@ inline uint32_t Group(const char* bytes) {
 // (otherwise byte by byte); the address checker is told so.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the masks keep a group's first bytes");
 constexpr uintptr_t kPageBytes = 4096;  // the least page size of the processors served
+typedef uint32_t UnalignedGroup __attribute__((aligned(1), may_alias));
+
+__attribute__((no_sanitize("address"))) inline uint32_t Group(const char* bytes) {
+  return *reinterpret_cast<const UnalignedGroup*>(bytes);
+}
+
 __attribute__((no_sanitize("address"))) inline bool IsLastName(const char* text) {
   size_t span = gLast.span;
   if ((uintptr_t(text) & (kPageBytes - 1)) > kPageBytes - span) return SameText(text, gLast.name);
