@@ -17,7 +17,19 @@ namespace {
 constexpr int64_t kCallsPerPass = 10000000;
 constexpr int kRounds = 10;
 
-extern "C" __attribute__((noinline)) void EmptyLoopBody() { asm volatile(""); }
+// The empty function fills a page of its own, as the run time's functions lie on
+// other pages than the compiled code calling them. The emulator chains a call to
+// a target on the caller's own page straight into it, but looks up the target of
+// a call to another page on every call: beside its loop, the empty function's
+// call skipped that look-up, which no call from compiled code into the run time
+// can skip (a bare return in place of the task read 1.7 to 1.8 times it).
+asm(".pushsection .text.vq_empty_loop_body,\"ax\",@progbits\n"
+    ".p2align 12\n"
+    "EmptyLoopBody:\n"
+    "  ret\n"
+    ".p2align 12\n"
+    ".popsection");
+extern "C" void EmptyLoopBody();
 
 template <void (*kCall)()>
 double CallsPass() {

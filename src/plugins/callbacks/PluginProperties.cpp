@@ -124,17 +124,62 @@ PropertyInfo* SearchProperties(RuntimeClass* cls, const char* name) {
 
 // The last property found: a plug-in reads the same property in a loop, and
 // this answer is checked before any table. The name is copied, as the caller's
-// text may change between calls.
+// text may change between calls, and padded with zeros to whole groups of four
+// bytes, the groups a comparison tests at a time.
+constexpr size_t kLastNameGroups = 16;
 struct LastProperty {
   RuntimeClass* cls = nullptr;
   const PropertyInfo* info = nullptr;
-  char name[64] = {};
+  // The class again when the property is a plain Int32 field, else nil: the
+  // one test of the Int32 getter's shortest road.
+  RuntimeClass* int32FieldClass = nullptr;
+  int32_t int32FieldOffset = 0;
+  size_t span = 4;           // the bytes of the groups the name and its terminator fill
+  uint32_t lastMask = 0xFF;  // of the last group, the bytes up to the terminator
+  alignas(4) char name[kLastNameGroups * 4] = {};
 };
 LastProperty gLast;
 
 inline bool SameText(const char* a, const char* b) {
   while (*a && *a == *b) ++a, ++b;
   return *a == *b;
+}
+
+// Whether the text is the last name found, its case included, tested four bytes
+// at a time. A group may hold bytes past the text's terminator, which the masks
+// leave out of the answer: its bytes are read only where the whole span lies in
+// the page of the text's first byte, which is readable, so no read can fault
+// (otherwise byte by byte); the address checker is told so.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the masks keep a group's first bytes");
+constexpr uintptr_t kPageBytes = 4096;  // the least page size of the processors served
+typedef uint32_t UnalignedGroup __attribute__((aligned(1), may_alias));
+
+__attribute__((no_sanitize("address"))) inline uint32_t Group(const char* bytes) {
+  return *reinterpret_cast<const UnalignedGroup*>(bytes);
+}
+
+__attribute__((no_sanitize("address"))) inline bool IsLastName(const char* text) {
+  size_t span = gLast.span;
+  if ((uintptr_t(text) & (kPageBytes - 1)) > kPageBytes - span) return SameText(text, gLast.name);
+  uint32_t differ = 0;
+  size_t i = 0;
+  for (; i + 4 < span; i += 4) differ |= Group(text + i) ^ Group(gLast.name + i);
+  differ |= (Group(text + i) ^ Group(gLast.name + i)) & gLast.lastMask;
+  return differ == 0;
+}
+
+void RememberLastProperty(RuntimeClass* cls, const char* name, const PropertyInfo* info) {
+  size_t length = strlen(name);
+  if (length >= sizeof gLast.name) return;
+  gLast.cls = cls;
+  gLast.info = info;
+  gLast.int32FieldClass = info->int32Field ? cls : nullptr;
+  gLast.int32FieldOffset = info->parameter;
+  memset(gLast.name, 0, sizeof gLast.name);
+  memcpy(gLast.name, name, length);
+  gLast.span = (length / 4 + 1) * 4;
+  size_t lastBytes = length % 4 + 1;  // the terminator included
+  gLast.lastMask = lastBytes == 4 ? ~uint32_t(0) : (uint32_t(1) << (8 * lastBytes)) - 1;
 }
 
 const PropertyInfo* FindPropertyInTables(RuntimeClass* cls, const char* name) {
@@ -151,11 +196,7 @@ const PropertyInfo* FindPropertyInTables(RuntimeClass* cls, const char* name) {
     table->Add(name, found);
     info = found;
   }
-  if (info && strlen(name) < sizeof gLast.name) {
-    gLast.cls = cls;
-    gLast.info = info;
-    strcpy(gLast.name, name);
-  }
+  if (info) RememberLastProperty(cls, name, info);
   return info;
 }
 
@@ -163,7 +204,7 @@ const PropertyInfo* FindPropertyInTables(RuntimeClass* cls, const char* name) {
 inline const PropertyInfo* FindProperty(RuntimeObject* object, const char* name) {
   if (!object || !object->classPtr || !name) return nullptr;
   RuntimeClass* cls = object->classPtr;
-  if (cls == gLast.cls && SameText(name, gLast.name)) return gLast.info;
+  if (cls == gLast.cls && IsLastName(name)) return gLast.info;
   return FindPropertyInTables(cls, name);
 }
 
@@ -357,21 +398,28 @@ bool ValueFitsDeclaredType(RuntimeObject* value, const std::string& typeName) {
   return false;
 }
 
+__attribute__((noinline)) int32_t GetInt32(RuntimeObject* object, const char* name, int32_t* out) {
+  static const MethodForm kMethods[] = {{"() as Integer", kInt32}, {"() as Int32", kInt32}};
+  static const ValueName<int32_t> kValues[] = {
+      {"Value", TryVariantToInt32}, {"IntegerValue", TryVariantToInt32}, {"ColorValue", ColorValue}, {"Type", TypeValue}};
+  return GetNumber(object, name, out, kMethods, kValues, false);
+}
+
 }  // namespace
 
 extern "C" {
 
 int32_t VORNGetPropValueInt(RuntimeObject* object, const char* name, int32_t* out) noexcept {
-  // A loop reading one plain Int32 field: the last property found, without the general road.
-  if (object && out && name && object->classPtr == gLast.cls && gLast.info && gLast.info->int32Field &&
-      SameText(name, gLast.name)) {
-    *out = ReadInt32Field(object, gLast.info);
-    return 1;
+  // A loop reading one plain Int32 field: the last property found, without the
+  // general road; the tests joined without a branch each.
+  if (object) {
+    RuntimeClass* cls = object->classPtr;
+    if ((cls == gLast.int32FieldClass) & (cls != nullptr) & (out != nullptr) & (name != nullptr) && IsLastName(name)) {
+      memcpy(out, reinterpret_cast<const char*>(object) + gLast.int32FieldOffset, sizeof *out);
+      return 1;
+    }
   }
-  static const MethodForm kMethods[] = {{"() as Integer", kInt32}, {"() as Int32", kInt32}};
-  static const ValueName<int32_t> kValues[] = {
-      {"Value", TryVariantToInt32}, {"IntegerValue", TryVariantToInt32}, {"ColorValue", ColorValue}, {"Type", TypeValue}};
-  return GetNumber(object, name, out, kMethods, kValues, false);
+  return GetInt32(object, name, out);
 }
 
 int32_t VORNGetPropValueInt64(RuntimeObject* object, const char* name, int64_t* out) noexcept {
