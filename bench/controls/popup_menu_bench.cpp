@@ -8,10 +8,11 @@
 // row's time is GTK's, the same on both sides: for every row appended the
 // combo box walks the items of its menu (copying and comparing each item's
 // tree path, moving each item's row reference), so a row costs in proportion
-// to the rows already there. Under the emulator a row took about 1 ms at 500
-// rows and 6 ms at 4,000; one pass of 10,000 rows took 70 to 110 s on either
-// side, and the class added about 2,000 guest instructions a row to GTK's 1.2
-// million at 2,000 rows. The class's part per row is constant, so passes of
+// to the rows already there. Under the emulator the first 500 rows took about
+// 1 ms each and rows 3,500 to 4,000 about 6 ms; one pass of 10,000 rows took
+// 70 to 110 s on either side. Counted over 2,000 rows, the class added at
+// most about 2,000 guest instructions a row (its window's making included) to
+// GTK's 1.2 million. The class's part per row is constant, so passes of
 // 1,000 rows from an empty list show it better than one of 10,000 would, at a
 // tenth of the time: the two sides take passes in turns (PairedPasses.h), each
 // side's ten passes appending 10,000 rows in all. The list is emptied after
