@@ -1,11 +1,29 @@
-// Popup menus (scripts/bench.sh gives the run an X server): AddRows of 10,000
+// Popup menus (scripts/bench.sh gives the run an X server): AddRows of 1,000
 // rows on a shown PopupMenu of the class (the array copied, each row kept in
 // the pane's own lists and appended to the text GtkComboBox with its "changed"
-// handler blocked), against a loop of gtk_combo_box_append_text on a bare text
-// combo box in a window of its own. Each pass starts from an empty list; the
-// emptying is not timed on either side.
+// handler blocked once for the batch), against a loop of
+// gtk_combo_box_append_text on a bare text combo box in a window of its own.
+//
+// What the pair measures is the class's cost on top of GTK's. Nearly all of a
+// row's time is GTK's, the same on both sides: for every row appended the
+// combo box walks the items of its menu (copying and comparing each item's
+// tree path, moving each item's row reference), so a row costs in proportion
+// to the rows already there. Under the emulator the first 500 rows took about
+// 1 ms each and rows 3,500 to 4,000 about 6 ms; one pass of 10,000 rows took
+// 70 to 110 s on either side. Counted over 2,000 rows, the class added at
+// most about 2,000 guest instructions a row (its window's making included) to
+// GTK's 1.2 million. The class's part per row is constant, so passes of
+// 1,000 rows from an empty list show it better than one of 10,000 would, at a
+// tenth of the time: the two sides take passes in turns (PairedPasses.h), each
+// side's ten passes appending 10,000 rows in all. The list is emptied after
+// each pass and the redraws and size requests a pass queued are handled
+// before the next, all outside the time (both sides).
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include "controls/popups/PopupMenuObject.h"
 #include "runtime/arrays/RuntimeArray.h"
@@ -13,16 +31,16 @@
 #include "support/BenchClasses.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
+#include "support/PairedPasses.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowClass.h"
 #include "windows/window/Window.h"
 
-namespace {
+namespace popup_menu_bench {
 
-constexpr int kRows = 10000;
+constexpr int kRowsPerPass = 1000;
+constexpr int kPassesPerRound = 2;
 
-using vqbench::HaveDisplay;
-using vqbench::Pump;
 using vqbench::Subclass;
 using vqbench::WaitForExpose;
 
@@ -42,19 +60,20 @@ void PopupCreateControls(RuntimeObject* window) {
   WindowAddControl(window, string("Popup").Storage(), gPopup);
 }
 
-// The row texts "row 0" to "row 9999", made once for both sides.
+// The row texts "row 0" to "row 999", made once for both sides.
 const std::vector<std::string>& RowTexts() {
   static std::vector<std::string> texts = [] {
     std::vector<std::string> made;
-    for (int i = 0; i < kRows; ++i) made.push_back("row " + std::to_string(i));
+    for (int i = 0; i < kRowsPerPass; ++i) made.push_back("row " + std::to_string(i));
     return made;
   }();
   return texts;
 }
 
-void BM_PopupAddRows(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  static RuntimeObject* window = [] {
+// The popup of each side is built and shown on its first pass, which counts
+// for neither (see PassesInTurns.h).
+RuntimeObject* ShownPopup() {
+  static RuntimeObject* popup = [] {
     RuntimeClass* design = Subclass(GetWindowDefinition(), "BenchPopups");
     design->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&PopupLayout);
     design->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&PopupCreateControls);
@@ -62,28 +81,23 @@ void BM_PopupAddRows(benchmark::State& state) {
     WindowDefaultConstructor(w);
     SyncAllWindows();
     WaitForExpose(AsWindowObject(w)->imp->GetWidget());
-    return w;
+    return gPopup;
   }();
-  benchmark::DoNotOptimize(window);
+  return popup;
+}
+
+RuntimeArray* PopupRowArray() {
   static RuntimeArray* rows = [] {
-    RuntimeArray* array = CreateArray(1, kArrayString, kRows - 1);
+    RuntimeArray* array = CreateArray(1, kArrayString, kRowsPerPass - 1);
     auto set = reinterpret_cast<void (*)(RuntimeArray*, void*, int32_t)>(array->ops->set);
-    for (int i = 0; i < kRows; ++i) set(array, string(RowTexts()[size_t(i)].c_str()).Storage(), i);
+    for (int i = 0; i < kRowsPerPass; ++i) set(array, string(RowTexts()[size_t(i)].c_str()).Storage(), i);
     return array;
   }();
-  for (auto _ : state) {
-    RuntimeComboBoxAddRows(gPopup, rows);
-    state.PauseTiming();
-    RuntimeComboBoxEmpty(gPopup);
-    state.ResumeTiming();
-  }
-  Pump();
+  return rows;
 }
-BENCHMARK(BM_PopupAddRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BareComboBoxAppend(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  static GtkWidget* combo = [] {
+GtkComboBox* ShownBareCombo() {
+  static GtkComboBox* combo = [] {
     GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget* content = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(w), content);
@@ -95,19 +109,39 @@ void BM_BareComboBoxAppend(benchmark::State& state) {
     gtk_window_resize(GTK_WINDOW(w), 300, 100);
     gtk_widget_show(w);
     WaitForExpose(content);
-    return made;
+    return GTK_COMBO_BOX(made);
   }();
-  const std::vector<std::string>& texts = RowTexts();
-  for (auto _ : state) {
-    for (const std::string& text : texts) gtk_combo_box_append_text(GTK_COMBO_BOX(combo), text.c_str());
-    state.PauseTiming();
-    gtk_list_store_clear(GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(combo))));
-    state.ResumeTiming();
-  }
-  Pump();
+  return combo;
 }
-BENCHMARK(BM_BareComboBoxAppend)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-VQ_BENCH_RATIO("BM_PopupAddRows/real_time", "BM_BareComboBoxAppend/real_time", 1.3);
+double AddPopupRows() {
+  RuntimeObject* popup = ShownPopup();
+  RuntimeArray* rows = PopupRowArray();
+  const auto start = std::chrono::steady_clock::now();
+  RuntimeComboBoxAddRows(popup, rows);
+  const double seconds = vqbench::SecondsSince(start);
+  if (RuntimeComboBoxCountGetter(popup, 0) != kRowsPerPass) return -1;
+  RuntimeComboBoxEmpty(popup);
+  return seconds;
+}
 
-}  // namespace
+double AppendBareRows() {
+  GtkComboBox* combo = ShownBareCombo();
+  const std::vector<std::string>& texts = RowTexts();
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& text : texts) gtk_combo_box_append_text(combo, text.c_str());
+  const double seconds = vqbench::SecondsSince(start);
+  GtkTreeModel* model = gtk_combo_box_get_model(combo);
+  if (gtk_tree_model_iter_n_children(model, nullptr) != kRowsPerPass) return -1;
+  gtk_list_store_clear(GTK_LIST_STORE(model));
+  return seconds;
+}
+
+vqbench::PairedPasses gRows(AddPopupRows, AppendBareRows, kPassesPerRound, "a pass did not add every row");
+
+VQ_PAIRED_BENCHMARKS(gRows, BM_PopupAddRows, BM_BareComboBoxAppend, kPassesPerRound, benchmark::kMillisecond)
+
+VQ_BENCH_RATIO("BM_PopupAddRows/iterations:2/repeats:5/manual_time",
+               "BM_BareComboBoxAppend/iterations:2/repeats:5/manual_time", 1.3);
+
+}  // namespace popup_menu_bench

@@ -95,6 +95,9 @@ TEST_F(PopupPane, OnlyTheUsersChoiceAndInsertRowReportChange) {
     gPopupLog.clear();
     RuntimeComboBoxEmpty(o);
     EXPECT_EQ(RuntimeComboBoxCountGetter(o, 0), 0);
+    GtkComboBox* widget = GTK_COMBO_BOX(PaneOf(o)->GetWidget());
+    EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(widget), nullptr), 0) << "the widget emptied too";
+    EXPECT_EQ(gtk_combo_box_get_active(widget), -1);
     if (!combo) EXPECT_EQ(gPopupLog, std::vector<std::string>{});
   }
 }
