@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/items/FolderItem.h"
 #include "runtime/objects/ObjectDefinition.h"
@@ -216,6 +217,32 @@ TEST(DragItemRelease, GivesBackWhatEachFlavourHolds) {
     stringStorage::RemoveReference(raw);
   }
   RuntimeUnlockObject(folder);
+}
+
+// What only the drag item held is freed after it, in the order it was stored:
+// the folder item of the first item first.
+TEST(DragItemRelease, FreesWhatOnlyItHeldOldestFirst) {
+  static std::vector<RuntimeObject*>* freed = nullptr;
+  static const bool observing = (AddObjectFreedObserver([](RuntimeObject* o) {
+                                   if (freed) freed->push_back(o);
+                                 }),
+                                 true);
+  ASSERT_TRUE(observing);
+  RuntimeObject* item = CreateDragItemForRect(0, 0, 1, 1);
+  std::vector<RuntimeObject*> expected = {item};
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) DragItemAddItem(item, 0, 0, 1, 1);
+    RuntimeObject* folder = NewFolderItem(string("/tmp/dropped"));
+    ASSERT_NE(nullptr, folder);
+    dragItemFolderItemSetter(item, 0, folder);
+    RuntimeUnlockObject(folder);
+    expected.push_back(folder);
+  }
+  std::vector<RuntimeObject*> order;
+  freed = &order;
+  RuntimeUnlockObject(item);
+  freed = nullptr;
+  EXPECT_EQ(expected, order);
 }
 
 // A DragItem made by compiled code starts with no record: the first flavour
