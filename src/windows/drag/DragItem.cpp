@@ -3,7 +3,6 @@
 #include "windows/drag/DragItem.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,17 +16,22 @@
 // The flavours of one item number, oldest first: the first one held in place,
 // so that the usual item of one flavour costs no allocation of its own, and the
 // rest made on demand, so that the entry of such an item stays three words.
+// The index that holds the entry frees the later ones: entries need no
+// destructor, so that freeing the index of a large drop does not walk them.
 struct DragItemFlavors {
   DragFlavorRecord* first = nullptr;
-  std::unique_ptr<std::vector<DragFlavorRecord*>> later;
+  std::vector<DragFlavorRecord*>* later = nullptr;
 
-  void Add(DragFlavorRecord* f) {
+  // Answers whether the list of later flavours was made for this one.
+  bool Add(DragFlavorRecord* f) {
     if (!first) {
       first = f;
-      return;
+      return false;
     }
-    if (!later) later.reset(new std::vector<DragFlavorRecord*>);
+    const bool made = !later;
+    if (made) later = new std::vector<DragFlavorRecord*>;
     later->push_back(f);
+    return made;
   }
   // The newest flavour for which the test holds, or nil.
   template <typename Test>
@@ -75,19 +79,37 @@ class RecordBlocks {
     }
   }
   Record* Add(const Record& record) {
-    if (!mLast || mLast->used == kPerBlock) mLast = new Block{mLast};
+    if (!mLast || mLast->used == kPerBlock) {
+      Block* b = new Block{mLast};
+      (mLast ? mLast->next : mFirst) = b;
+      mLast = b;
+    }
     Record* r = &mLast->records[mLast->used++];
     *r = record;
     return r;
+  }
+  // Visits the records from the oldest to the newest.
+  template <typename Visit>
+  void ForEachOldestFirst(Visit visit) {
+    for (Block* b = mFirst; b; b = b->next)
+      for (size_t i = 0; i < b->used; ++i) visit(b->records[i]);
+  }
+  // Visits the records from the newest to the oldest.
+  template <typename Visit>
+  void ForEachNewestFirst(Visit visit) {
+    for (Block* b = mLast; b; b = b->previous)
+      for (size_t i = b->used; i-- > 0;) visit(b->records[i]);
   }
 
  private:
   static constexpr size_t kPerBlock = kBlockBytes / sizeof(Record);
   struct Block {
     Block* previous;
+    Block* next = nullptr;
     size_t used = 0;
     Record records[kPerBlock] = {};
   };
+  Block* mFirst = nullptr;
   Block* mLast = nullptr;
 };
 
@@ -105,6 +127,10 @@ class EntryTable {
     }
   }
   size_t size() const { return mCount; }
+  template <typename Visit>
+  void ForEach(Visit visit) {
+    for (size_t n = 0; n < mCount; ++n) visit((*this)[n]);
+  }
   DragItemEntry& operator[](size_t n) {
     return mPages[n / kPerPage]->leaves[n % kPerPage / kPerLeaf]->entries[n % kPerLeaf];
   }
@@ -138,10 +164,17 @@ class EntryTable {
 // the entries before it. The index also holds the records of the two lists,
 // freed with it: a drop of many files costs no allocation per record.
 struct DragItemIndex {
-  DragItemRecord* tail = nullptr;
   EntryTable entries;
   RecordBlocks<DragItemRecord> itemRecords;
   RecordBlocks<DragFlavorRecord> flavorRecords;
+  size_t laterLists = 0;  // entries with flavours beyond their first
+
+  DragItemIndex() = default;
+  DragItemIndex(const DragItemIndex&) = delete;
+  DragItemIndex& operator=(const DragItemIndex&) = delete;
+  ~DragItemIndex() {
+    if (laterLists) entries.ForEach([](DragItemEntry& entry) { delete entry.flavors.later; });
+  }
 
   DragItemEntry* Find(int32_t number) {
     return number >= 0 && size_t(number) < entries.size() ? &entries[size_t(number)] : nullptr;
@@ -161,7 +194,6 @@ void IndexItem(DragItemIndex* index, DragItemRecord* r) {
     DragItemEntry& entry = index->Get(r->number);
     if (!entry.firstItem) entry.firstItem = r;
   }
-  index->tail = r;
 }
 
 // Every record lives in the index, so a drag item with records has one; one
@@ -174,8 +206,8 @@ DragItemIndex* IndexOf(DragItemObject* d) {
 // A new item record, indexed and appended to the items.
 void AppendItemRecord(DragItemObject* d, int32_t number, const VQ::Rect& rect) {
   DragItemIndex* index = IndexOf(d);
-  DragItemRecord* r = index->itemRecords.Add(DragItemRecord{nullptr, number, rect});
-  (index->tail ? index->tail->next : d->items) = r;
+  DragItemRecord* r = index->itemRecords.Add(DragItemRecord{number, rect});
+  if (!d->items) d->items = r;
   IndexItem(index, r);
 }
 
@@ -212,11 +244,9 @@ DragFlavorRecord* FindFlavorWhere(DragItemObject* d, uint32_t type, bool create,
       entry ? entry->flavors.FindNewest([&](DragFlavorRecord* f) { return f->type == type && test(f); }) : nullptr;
   if (found || !create) return found;
   DragFlavorRecord* f = index->flavorRecords.Add(DragFlavorRecord{});
-  f->number = number;
   f->type = type;
-  f->next = d->flavors;
   d->flavors = f;
-  if (number >= 0) (entry ? *entry : index->Get(number)).flavors.Add(f);
+  if (number >= 0 && (entry ? *entry : index->Get(number)).flavors.Add(f)) ++index->laterLists;
   return f;
 }
 
@@ -256,8 +286,10 @@ template <typename Change>
 void ChangeCurrentRects(RuntimeObject* item, Change change) {
   if (!item) return;
   DragItemObject* d = AsDragItem(item);
-  for (DragItemRecord* r = d->items; r; r = r->next)
-    if (r->number == d->currentItem) change(d, r->rect);
+  if (d->index)
+    d->index->itemRecords.ForEachOldestFirst([d, &change](DragItemRecord& r) {
+      if (r.number == d->currentItem) change(d, r.rect);
+    });
 }
 
 int32_t NonNegative(int32_t difference) {
@@ -338,9 +370,18 @@ bool DragItemHasOtherFlavor(RuntimeObject* item, int32_t number) {
   return false;
 }
 
+std::vector<VQ::Rect> DragItemRects(RuntimeObject* item) {
+  std::vector<VQ::Rect> rects;
+  if (DragItemIndex* index = item ? AsDragItem(item)->index : nullptr)
+    index->itemRecords.ForEachOldestFirst([&rects](const DragItemRecord& r) { rects.push_back(r.rect); });
+  return rects;
+}
+
 void OffsetDragItemRects(RuntimeObject* item, int dh, int dv) {
   if (!item) return;
-  for (DragItemRecord* r = AsDragItem(item)->items; r; r = r->next) VQ::OffsetRect(&r->rect, int16_t(dh), int16_t(dv));
+  if (DragItemIndex* index = AsDragItem(item)->index)
+    index->itemRecords.ForEachOldestFirst(
+        [dh, dv](DragItemRecord& r) { VQ::OffsetRect(&r.rect, int16_t(dh), int16_t(dv)); });
 }
 
 namespace {
@@ -375,17 +416,20 @@ __attribute__((noinline)) void DragItemFinalizerOf(RuntimeObject* item) {
     d->destination = nullptr;
     RuntimeUnlockObject(destination);
   }
-  d->items = nullptr;
-  while (DragFlavorRecord* f = d->flavors) {  // newest first
-    d->flavors = f->next;
-    if (f->type == kFlavorText || f->type == kFlavorRawData)
-      stringStorage::RemoveReference(f->text);
-    else if (RuntimeObject* object = f->type == kFlavorPicture ? f->picture : f->folderItem)
-      RuntimeUnlockObject(object);
-  }
-  // The records go with their index.
-  delete d->index;
+  // The records go with their index, which leaves the item before what the
+  // flavours hold is given back, newest first.
+  DragItemIndex* index = d->index;
   d->index = nullptr;
+  d->items = nullptr;
+  d->flavors = nullptr;
+  if (!index) return;
+  index->flavorRecords.ForEachNewestFirst([](DragFlavorRecord& f) {
+    if (f.type == kFlavorText || f.type == kFlavorRawData)
+      stringStorage::RemoveReference(f.text);
+    else if (RuntimeObject* object = f.type == kFlavorPicture ? f.picture : f.folderItem)
+      RuntimeUnlockObject(object);
+  });
+  delete index;
 }
 
 __attribute__((noinline)) stringStorage* dragItemTextGetterOf(RuntimeObject* item, int32_t) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
@@ -15,17 +16,17 @@
 
 class ObjectDefinition;
 
+// An item's rectangle under its number; the drag item's index keeps the
+// records in the order they were added.
 struct DragItemRecord {
-  DragItemRecord* next;
   int32_t number;
   VQ::Rect rect;
 };
 
 // The type decides which of the values the record holds: a drop of many files
-// keeps one record per file, so the record stays four words.
+// keeps one record per file, so the record stays two words. The drag item's
+// index keeps the records in the order they were made.
 struct DragFlavorRecord {
-  DragFlavorRecord* next;
-  int32_t number;
   uint32_t type;
   union {
     stringStorage* text;        // 'TEXT' and 'MACD'; one reference
@@ -43,8 +44,8 @@ struct DragItemObject {
   int32_t currentItem;
   int32_t itemCount;
   int32_t dropOffsetX, dropOffsetY;
-  DragItemRecord* items;       // in order of addition
-  DragFlavorRecord* flavors;   // newest first
+  DragItemRecord* items;       // the first item record
+  DragFlavorRecord* flavors;   // the newest flavour
   VQ::Rect lastRect;
   VQ::Rect lastRectCopy;
   RuntimeObject* destination;  // one reference
@@ -84,6 +85,8 @@ RuntimeObject* DragItemFolderItemOf(RuntimeObject* item, int32_t number);
 bool DragItemHasOtherFlavor(RuntimeObject* item, int32_t number);
 // Moves every item rectangle by (dh, dv).
 void OffsetDragItemRects(RuntimeObject* item, int dh, int dv);
+// Every item rectangle, in order of addition.
+std::vector<VQ::Rect> DragItemRects(RuntimeObject* item);
 
 // The action of a drag item (0 for nil), as the pane delegates pass it on.
 int32_t DragItemAction(RuntimeObject* item);

@@ -70,12 +70,6 @@ GdkRectangle SideGeometry(const VQ::Rect& r, int side) {
   }
 }
 
-std::vector<VQ::Rect> ItemRects(RuntimeObject* item) {
-  std::vector<VQ::Rect> rects;
-  for (DragItemRecord* r = AsDragItem(item)->items; r; r = r->next) rects.push_back(r->rect);
-  return rects;
-}
-
 GdkWindow* ToplevelGdkWindow(Window* window) {
   GtkWidget* w = GTK_WIDGET(window->GetGtkWindow());
   return w ? w->window : nullptr;
@@ -87,7 +81,7 @@ bool IsDragWindow(Window* window) {
 }
 
 void MakeOutlines(RuntimeObject* item, GdkWindow* startWindow) {
-  std::vector<VQ::Rect> rects = ItemRects(item);
+  std::vector<VQ::Rect> rects = DragItemRects(item);
   NativeCursor* cursor = NativeCursorOf(AsDragItem(item)->cursor);
   for (int32_t i = 0; i < GetWindowListCount(); ++i) {
     Window* window = GetWindowListEntry(i);
@@ -122,7 +116,7 @@ void MoveOutlines(int h, int v) {
   int dh = h - gDrag.lastH, dv = v - gDrag.lastV;
   bool moved = dh != 0 || dv != 0;
   if (moved) OffsetDragItemRects(gDrag.item, dh, dv);
-  std::vector<VQ::Rect> rects = ItemRects(gDrag.item);
+  std::vector<VQ::Rect> rects = DragItemRects(gDrag.item);
   for (WindowOutlines& outlines : gDrag.outlines) {
     if (!IsWindowInChain(outlines.window)) continue;
     bool here = outlines.window == gDrag.dragWindow;

@@ -127,8 +127,9 @@ void SetItemText(RuntimeObject* item, const char* bytes, size_t length, bool lat
   dragItemTextSetter(item, 0, text.Storage());
 }
 
-// The received URI list as one drag item: its files, one entry each, or its text.
-RuntimeObject* ItemOfUriList(const std::string& text) {
+// The received URI list as one drag item: its files, one entry each, or its
+// text. The list is read where it arrived, without a copy.
+RuntimeObject* ItemOfUriList(std::string_view text) {
   RuntimeObject* item = NewDropItem();
   bool first = true;
   bool files = ForEachFileUriPath(text, [item, &first](std::string_view path) {
@@ -208,7 +209,7 @@ void PaneDragDataReceived(GtkWidget*, GdkDragContext* context, gint x, gint y, G
     SetDragItemCurrent(gCurrentDragItem, 0);
     SetDragItemAction(gCurrentDragItem, action);
   } else {
-    RuntimeObject* item = info == kInfoUriList ? ItemOfUriList(std::string(bytes, length)) : NewDropItem();
+    RuntimeObject* item = info == kInfoUriList ? ItemOfUriList(std::string_view(bytes, length)) : NewDropItem();
     if (info != kInfoUriList) SetItemText(item, bytes, length, info == kInfoString);
     SetDragItemAction(item, action);
     SetDragItemCurrent(item, 0);

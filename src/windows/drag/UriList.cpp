@@ -64,13 +64,13 @@ std::string_view PathOfLine(std::string_view line, std::string* buffer) {
 // Calls the visit with each line of the list without its end (CR LF, or a lone
 // LF some senders use) until it answers false; the lines are views into the text.
 template <typename Visit>
-void ForEachLine(const std::string& text, Visit visit) {
+void ForEachLine(std::string_view text, Visit visit) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string_view::npos) end = text.size();
     size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
-    if (!visit(std::string_view(text.data() + start, stop - start))) return;
+    if (!visit(text.substr(start, stop - start))) return;
     start = end + 1;
   }
 }
@@ -81,7 +81,7 @@ bool IsComment(std::string_view line) { return !line.empty() && line[0] == '#'; 
 
 std::string DecodePercentEscapes(const std::string& text) { return Decoded(text); }
 
-bool ForEachFileUriPath(const std::string& text, const std::function<void(std::string_view path)>& visit) {
+bool ForEachFileUriPath(std::string_view text, const std::function<void(std::string_view path)>& visit) {
   bool files = false;
   ForEachLine(text, [&](std::string_view line) {
     if (line.empty() || IsComment(line)) return true;

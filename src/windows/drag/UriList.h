@@ -20,4 +20,4 @@ std::string DecodePercentEscapes(const std::string& text);
 bool ParseFileUriList(const std::string& text, std::vector<std::string>* paths);
 // The same paths handed to the visit one by one as they are read, none kept:
 // the bytes the visit sees last only until it returns.
-bool ForEachFileUriPath(const std::string& text, const std::function<void(std::string_view path)>& visit);
+bool ForEachFileUriPath(std::string_view text, const std::function<void(std::string_view path)>& visit);

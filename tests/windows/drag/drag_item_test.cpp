@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/items/FolderItem.h"
 #include "runtime/objects/ObjectDefinition.h"
@@ -82,7 +83,7 @@ TEST_F(DragItemTest, RawDataIsStoredAfterItsType) {
   string lower("abcd"), other("xyz");
   DragItemSetPrivateMacData(mItem, lower.Storage(), other.Storage());
   EXPECT_EQ("xyz", Text(DragItemGetMacData(mItem, type.Storage())));
-  EXPECT_EQ(nullptr, AsDragItem(mItem)->flavors->next);
+  EXPECT_EQ(f, AsDragItem(mItem)->flavors);
 }
 
 // The type is its four bytes whatever the data's encoding, and the data comes
@@ -135,15 +136,15 @@ TEST(DragItemLookups, ManyItemsKeepTheirFlavours) {
     EXPECT_TRUE(DragItemHasOtherFlavor(item, i)) << i;
   }
   EXPECT_EQ(nullptr, DragItemFolderItemOf(item, kCount));
-  int count = 0;
-  DragItemRecord* last = nullptr;
-  for (DragItemRecord* r = AsDragItem(item)->items; r; r = r->next, ++count) last = r;
-  EXPECT_EQ(kCount, count);
-  ASSERT_NE(nullptr, last);
-  EXPECT_EQ(kCount - 1, last->number);
+  // Each item keeps the rectangle it was added with (its left edge is its
+  // number); moving them all reaches every record.
+  EXPECT_EQ(size_t(kCount), DragItemRects(item).size());
+  SetDragItemDropOffset(item, 0, 0);
+  OffsetDragItemRects(item, 3, 0);
   SetDragItemCurrent(item, 0);
   for (int i = 0; i < kCount; ++i) {
     EXPECT_EQ("item " + std::to_string(i), Text(dragItemTextGetter(item, 0)));
+    EXPECT_EQ(i + 3, dragItemDropLeft(item, 0)) << i;
     EXPECT_EQ(i + 1 < kCount ? 1 : 0, DragItemNextItem(item));
   }
   SetDragItemCurrent(item, 0);
@@ -152,6 +153,11 @@ TEST(DragItemLookups, ManyItemsKeepTheirFlavours) {
   EXPECT_EQ("again", Text(dragItemTextGetter(item, 0)));
   SetDragItemCurrent(item, kCount / 2);
   EXPECT_EQ("item " + std::to_string(kCount / 2), Text(dragItemTextGetter(item, 0)));
+  // Moving the current item's rectangle leaves its neighbours where they were.
+  DragItemDropLeftSetter(item, 0, -1);
+  EXPECT_EQ(-1, dragItemDropLeft(item, 0));
+  EXPECT_EQ(1, DragItemNextItem(item));
+  EXPECT_EQ(kCount / 2 + 1 + 3, dragItemDropLeft(item, 0));
   RuntimeUnlockObject(item);
 }
 
@@ -213,6 +219,32 @@ TEST(DragItemRelease, GivesBackWhatEachFlavourHolds) {
   RuntimeUnlockObject(folder);
 }
 
+// What only the drag item held is freed after it, in the order it was stored:
+// the folder item of the first item first.
+TEST(DragItemRelease, FreesWhatOnlyItHeldOldestFirst) {
+  static std::vector<RuntimeObject*>* freed = nullptr;
+  static const bool observing = (AddObjectFreedObserver([](RuntimeObject* o) {
+                                   if (freed) freed->push_back(o);
+                                 }),
+                                 true);
+  ASSERT_TRUE(observing);
+  RuntimeObject* item = CreateDragItemForRect(0, 0, 1, 1);
+  std::vector<RuntimeObject*> expected = {item};
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) DragItemAddItem(item, 0, 0, 1, 1);
+    RuntimeObject* folder = NewFolderItem(string("/tmp/dropped"));
+    ASSERT_NE(nullptr, folder);
+    dragItemFolderItemSetter(item, 0, folder);
+    RuntimeUnlockObject(folder);
+    expected.push_back(folder);
+  }
+  std::vector<RuntimeObject*> order;
+  freed = &order;
+  RuntimeUnlockObject(item);
+  freed = nullptr;
+  EXPECT_EQ(expected, order);
+}
+
 // A DragItem made by compiled code starts with no record: the first flavour
 // and the first added item make its records, which go with it.
 TEST(DragItemRecords, AnItemMadeWithoutARectangleTakesItemsAndFlavours) {
@@ -226,11 +258,15 @@ TEST(DragItemRecords, AnItemMadeWithoutARectangleTakesItemsAndFlavours) {
   dragItemTextSetter(item, 0, second.Storage());
   ASSERT_NE(nullptr, AsDragItem(item)->items);
   EXPECT_EQ(1, AsDragItem(item)->items->number);
-  EXPECT_EQ(nullptr, AsDragItem(item)->items->next);
+  // Item 0 has flavours but no rectangle; item 1 has both.
+  EXPECT_EQ(1u, DragItemRects(item).size());
+  SetDragItemDropOffset(item, 0, 0);
   SetDragItemCurrent(item, 0);
   EXPECT_EQ("first", Text(dragItemTextGetter(item, 0)));
+  EXPECT_EQ(0, dragItemDropWidth(item, 0));
   EXPECT_EQ(1, DragItemNextItem(item));
   EXPECT_EQ("second", Text(dragItemTextGetter(item, 0)));
+  EXPECT_EQ(3, dragItemDropWidth(item, 0));
   RuntimeUnlockObject(item);
 }
 
