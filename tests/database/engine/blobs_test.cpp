@@ -1,9 +1,13 @@
 // Blobs: values at the chunk and list boundaries written, read back and deleted,
-// the chunk-list layout, and damaged files (lists naming themselves or one
+// the chunk-list layout, a long value that meets a file size limit, and damaged files (lists naming themselves or one
 // sub-list many times, trees with cycles or children past the end) that must end
 // each operation with an engine error instead of a hang or a crash.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <random>
 
@@ -184,6 +188,91 @@ TEST_F(BlobsTest, DamagedChunkListsFailAtOnce) {
   }
   ASSERT_TRUE(db->Close());
   EXPECT_EQ(CheckFiles({Path("lists.db")}), "");
+}
+
+// A long value written under a file size limit: with room for exactly the
+// pages it needs it is written and committed, and the file holds no page past
+// them; with one page less it fails with the file layer's error, before any
+// page reaches the file, and a rollback leaves the file byte for byte as it was.
+TEST_F(BlobsTest, ALongValueUnderAFileSizeLimitFitsToThePageOrFailsWhole) {
+  {
+    auto db = Make("base.db");
+    ASSERT_TRUE(db);
+    uint8_t small[5000] = {7};
+    uint32_t id;
+    ASSERT_TRUE(db->WriteBlob(small, sizeof small, id));
+    ASSERT_TRUE(db->Close());
+  }
+  const std::string base = ReadWhole(Path("base.db"));
+  std::vector<uint8_t> value(300000);
+  std::mt19937 rng(3);
+  for (uint8_t& b : value) b = uint8_t(rng());
+
+  // The length the value needs, written without a limit.
+  uint32_t id = 0;
+  uint64_t needed;
+  {
+    WriteWhole(Path("free.db"), base);
+    auto db = Open("free.db");
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->WriteBlob(value.data(), value.size(), id));
+    ASSERT_TRUE(db->Commit());
+    needed = kHeaderSize + uint64_t(db->PageCount()) * kPageSize;
+    ASSERT_TRUE(db->Close());
+    EXPECT_EQ(ReadWhole(Path("free.db")).size(), needed) << "no page left past the last one used";
+    ASSERT_GT(needed, base.size() + 32 * kPageSize);
+  }
+
+  struct Case {
+    const char* name;
+    uint64_t limit;
+    bool fits;
+  };
+  for (Case c : {Case{"exact.db", needed, true}, Case{"short.db", needed - kPageSize, false}}) {
+    SCOPED_TRACE(c.name);
+    WriteWhole(Path(c.name), base);
+    auto db = Open(c.name);
+    ASSERT_TRUE(db);
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = rlim_t(c.limit);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    uint32_t written = 0;
+    const bool wrote = db->WriteBlob(value.data(), value.size(), written);
+    const bool committed = wrote && db->Commit();
+    const vqdbError error = db->LastError();
+    const std::string during = ReadWhole(Path(c.name));
+    const bool rolledBack = !wrote && db->Rollback();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    if (c.fits) {
+      ASSERT_TRUE(committed) << error.message;
+      EXPECT_EQ(written, id);
+    } else {
+      EXPECT_FALSE(wrote);
+      EXPECT_EQ(error.code, kvqdbInternalError);
+      EXPECT_NE(error.message.find(strerror(EFBIG)), std::string::npos) << error.message;
+      // Only the header words that open a transaction differ before the rollback.
+      ASSERT_EQ(during.size(), base.size() + ((c.limit - base.size()) / kPageSize) * kPageSize);
+      EXPECT_TRUE(during.compare(kHeaderSize, base.size() - kHeaderSize, base, kHeaderSize) == 0);
+      EXPECT_EQ(during.find_first_not_of('\0', base.size()), std::string::npos) << "no page written";
+      // The rollback keeps the row ids used up in the header; the pages are the start's.
+      ASSERT_TRUE(rolledBack) << db->LastError().message;
+      const std::string after = ReadWhole(Path(c.name));
+      EXPECT_EQ(after.size(), base.size());
+      EXPECT_TRUE(after.compare(kHeaderSize, std::string::npos, base, kHeaderSize) == 0);
+    }
+    ASSERT_TRUE(db->Close());
+    db = Open(c.name);
+    ASSERT_TRUE(db);
+    auto back = vqdbReadBlob(*db, id);
+    EXPECT_EQ(back && *back == value, c.fits);
+    ASSERT_TRUE(db->Close());
+    EXPECT_EQ(CheckFiles({Path(c.name)}), "");
+  }
 }
 
 // A table of 2000-byte text keys: four records a leaf and four separators a
