@@ -114,7 +114,75 @@ struct OpenList {
   size_t at = 0;
 };
 
-bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& out) {
+// Where a row id's key sorts among the others: its bytes least significant first.
+uint32_t KeyOrder(uint32_t id) {
+  return (id & 0xFF) << 24 | (id & 0xFF00) << 8 | (id >> 8 & 0xFF00) | id >> 24;
+}
+
+// Reads the chunks a list names in the order of their keys rather than the
+// list's: one search, then steps from row to row, each leaf entered once
+// however many of the value's chunks it holds (a chunk further on than a few
+// rows is searched for). Each chunk lands at its place in out, after the
+// chunks the list names before it. Only a sound list of chunks is read this
+// way: false, with out as it was and no error set, when an item claims no
+// length or more than a chunk holds, names a row twice or one visited
+// already, or a row is missing, not a chunk or not of the length claimed;
+// the caller then reads row by row, which tells what is wrong.
+bool ReadChunksInKeyOrder(vqdbTableCursor& cursor, Key& key, const std::vector<uint8_t>& items, VisitedRows& seen,
+                          std::vector<uint8_t>& out) {
+  struct Chunk {
+    uint32_t order, id, at, size;
+  };
+  std::vector<Chunk> chunks(items.size() / 8);
+  uint32_t total = 0;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    const uint32_t id = GetU32(items.data() + i * 8), size = GetU32(items.data() + i * 8 + 4);
+    if (size == 0 || size > kChunkBytes || !seen.Visit(id)) return false;
+    chunks[i] = Chunk{KeyOrder(id), id, total, size};
+    total += size;
+  }
+  std::sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) { return a.order < b.order; });
+  const size_t base = out.size();
+  out.resize(base + total);
+  // The cursor stands on the row before the next chunk's, or nowhere yet; the
+  // rows it steps over rise in key order, or the tree is not what it seems.
+  bool placed = false;
+  uint32_t lastOrder = 0;
+  auto read = [&](const Chunk& chunk) {
+    constexpr size_t kStepsBeforeSearch = 8;
+    bool sought = false;
+    for (size_t steps = 0;; ++steps) {
+      if (!placed || (steps == kStepsBeforeSearch && !sought)) {
+        RowIDKey(chunk.id, key);
+        if (!cursor.Reset() || !cursor.Seek(key)) return false;
+        placed = sought = true;
+        lastOrder = 0;
+      }
+      if (!cursor.Next()) return false;
+      const uint8_t* row = cursor.CurrentEntry();
+      const size_t length = cursor.CurrentLength();
+      if (length < kRowHead) return false;
+      const uint32_t order = KeyOrder(GetU32(row + 6));
+      if (order < lastOrder || order > chunk.order) return false;
+      lastOrder = order;
+      if (order < chunk.order || row[2] != kLive) continue;
+      if (row[10] != 1 || row[11] != kTypeBinary || GetU32(row + 12) != length - 16 ||
+          GetU32(row + 16) != kChunkKind || length - kRowHead != chunk.size)
+        return false;
+      CopyBytes(out.data() + base + chunk.at, row + kRowHead, chunk.size);
+      return true;
+    }
+  };
+  for (const Chunk& chunk : chunks) {
+    if (!read(chunk)) {
+      out.resize(base);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& out, bool inKeyOrder) {
   vqdbFile& file = cursor.File();
   VisitedRows seen;
   std::vector<OpenList> lists;
@@ -136,7 +204,12 @@ bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& ou
         named += std::min<size_t>(GetU32(payload.data() + at + 4), kChunkBytes);
       if (out.size() + named > out.capacity())
         out.reserve(std::max(out.size() + named, out.capacity() + out.capacity() / 2));
-      lists.push_back(OpenList{std::move(payload), 0});
+      // A list of chunks only (a nested list's item claims no length) is read
+      // whole in key order; one that names lists is followed item by item.
+      bool chunksOnly = inKeyOrder;
+      for (size_t at = 0; chunksOnly && at < payload.size(); at += 8) chunksOnly = GetU32(payload.data() + at + 4) != 0;
+      if (!chunksOnly) lists.push_back(OpenList{std::move(payload), 0});
+      else if (!ReadChunksInKeyOrder(cursor, key, payload, seen, out)) return false;
     } else if (kind != kChunkKind) {
       return false;
     }
@@ -221,7 +294,14 @@ std::unique_ptr<std::vector<uint8_t>> vqdbReadBlob(vqdbFile& file, uint32_t blob
   auto cursor = file.OpenTableCursor(kBlobTable, nullptr, nullptr, 0);
   if (!cursor) return nullptr;
   auto value = std::make_unique<std::vector<uint8_t>>();
-  if (!ReadInto(*cursor, blobID, *value)) return nullptr;
+  // A value read in key order that turns out not to be sound is read again row
+  // by row, from the error it began with, which fails where the value is damaged.
+  const vqdbError before = file.LastError();
+  if (ReadInto(*cursor, blobID, *value, true)) return value;
+  value->clear();
+  if (before) file.SetError(before.code, before.message);
+  else file.ClearError();
+  if (!ReadInto(*cursor, blobID, *value, false)) return nullptr;
   return value;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -188,6 +189,89 @@ TEST_F(BlobsTest, DamagedChunkListsFailAtOnce) {
   }
   ASSERT_TRUE(db->Close());
   EXPECT_EQ(CheckFiles({Path("lists.db")}), "");
+}
+
+// A list's chunks are read in the order of their keys, stepping over the rows
+// of other values between them; a list that is not a plain list of sound
+// chunks gives what following it item by item gives (the bytes each row
+// holds, or nil), and a successful read leaves no error behind.
+TEST_F(BlobsTest, ListsReadInKeyOrderGiveWhatTheirItemsHold) {
+  auto db = Make("order.db");
+  ASSERT_TRUE(db);
+  auto chunk = [&](std::vector<uint8_t> bytes) {
+    uint32_t id = 0;
+    EXPECT_TRUE(db->WriteBlobChunk(bytes.data(), bytes.size(), id));
+    return id;
+  };
+  auto list = [&](const std::vector<std::pair<uint32_t, uint32_t>>& items) {
+    std::vector<uint8_t> bytes(items.size() * 8);
+    for (size_t i = 0; i < items.size(); ++i) {
+      PutU32(&bytes[i * 8], items[i].first);
+      PutU32(&bytes[i * 8 + 4], items[i].second);
+    }
+    uint32_t id = 0;
+    EXPECT_TRUE(db->WriteBlobList(bytes.data(), items.size(), id));
+    return id;
+  };
+
+  // Chunks of 3000 and of 5 bytes, with 0, 1 and 20 rows of other values
+  // between them, named in the order written and in reverse.
+  for (uint32_t gap : {0u, 1u, 20u}) {
+    for (size_t size : {size_t(3000), size_t(5)}) {
+      SCOPED_TRACE("gap " + std::to_string(gap) + ", chunks of " + std::to_string(size));
+      std::vector<std::pair<uint32_t, uint32_t>> items;
+      std::vector<std::vector<uint8_t>> bytes;
+      for (int i = 0; i < 40; ++i) {
+        bytes.emplace_back(size, uint8_t(i * 11 + gap));
+        bytes.back()[0] = uint8_t(i);
+        items.emplace_back(chunk(bytes.back()), uint32_t(size));
+        for (uint32_t g = 0; g < gap; ++g) chunk({9, 9});
+      }
+      for (bool reversed : {false, true}) {
+        if (reversed) {
+          std::reverse(items.begin(), items.end());
+          std::reverse(bytes.begin(), bytes.end());
+        }
+        std::vector<uint8_t> expected;
+        for (auto& b : bytes) expected.insert(expected.end(), b.begin(), b.end());
+        uint32_t id = list(items);
+        db->ClearError();
+        auto back = vqdbReadBlob(*db, id);
+        ASSERT_TRUE(back) << db->LastError().message;
+        EXPECT_TRUE(*back == expected) << reversed;
+        EXPECT_EQ(db->LastError().code, 0);
+      }
+    }
+  }
+
+  const uint32_t a = chunk({1, 2, 3}), b = chunk({4, 5, 6, 7, 8}), gone = chunk({6});
+  const uint32_t inner = list({{a, 3}});
+  ASSERT_TRUE(vqdbDeleteBlob(*db, gone));
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> items;
+    bool found;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"a length other than the chunk's", {{a, 3}, {b, 2}}, true, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"a list named with a length", {{inner, 3}, {b, 5}}, true, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"a row that is not there", {{a, 3}, {db->PeekNextRowID() + 100, 3}}, false, {}},
+      {"a deleted chunk", {{a, 3}, {gone, 1}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t id = list(c.items);
+    db->ClearError();
+    auto back = vqdbReadBlob(*db, id);
+    ASSERT_EQ(bool(back), c.found);
+    if (back) {
+      EXPECT_EQ(*back, c.bytes);
+    }
+    EXPECT_EQ(db->LastError().code, 0);
+  }
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({Path("order.db")}), "");
 }
 
 // A long value written under a file size limit: with room for exactly the
