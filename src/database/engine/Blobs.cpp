@@ -26,14 +26,18 @@ std::unique_ptr<vqdbTableCursor> OpenBlobTable(vqdbFile& file) {
   return cursor;
 }
 
+// Where a row id's key sorts among the others: its bytes least significant first.
+uint32_t KeyOrder(uint32_t id) {
+  return (id & 0xFF) << 24 | (id & 0xFF00) << 8 | (id >> 8 & 0xFF00) | id >> 24;
+}
+
 // One cursor serves every row of a value: each insert and search starts again
 // from the root, which it reads from the table's catalog record. The row's head
 // and its key are built in the caller's buffers, which keep their room from one
 // chunk to the next; the payload goes to the page straight from the value.
 bool WriteRow(vqdbTableCursor& cursor, std::vector<uint8_t>& row, Key& key, uint32_t kind, const uint8_t* payload,
-              size_t length, uint32_t& id) {
+              size_t length, uint32_t id) {
   vqdbFile& file = cursor.File();
-  id = file.NextRowID();
   row.resize(kRowHead);
   uint8_t* head = row.data();
   PutU16(head, uint16_t(kRowHead + length));
@@ -113,11 +117,6 @@ struct OpenList {
   std::vector<uint8_t> items;
   size_t at = 0;
 };
-
-// Where a row id's key sorts among the others: its bytes least significant first.
-uint32_t KeyOrder(uint32_t id) {
-  return (id & 0xFF) << 24 | (id & 0xFF00) << 8 | (id >> 8 & 0xFF00) | id >> 24;
-}
 
 // Reads the chunks a list names in the order of their keys rather than the
 // list's: one search, then steps from row to row, each leaf entered once
@@ -251,7 +250,7 @@ bool vqdbFile::WriteBlobChunk(const uint8_t* bytes, size_t length, uint32_t& id)
   auto cursor = OpenBlobTable(*this);
   std::vector<uint8_t> row;
   Key key;
-  return cursor && WriteRow(*cursor, row, key, kChunkKind, bytes, length, id);
+  return cursor && WriteRow(*cursor, row, key, kChunkKind, bytes, length, id = NextRowID());
 }
 
 bool vqdbFile::WriteBlobList(const uint8_t* items, size_t count, uint32_t& id) {
@@ -259,16 +258,31 @@ bool vqdbFile::WriteBlobList(const uint8_t* items, size_t count, uint32_t& id) {
   auto cursor = OpenBlobTable(*this);
   std::vector<uint8_t> row;
   Key key;
-  return cursor && WriteRow(*cursor, row, key, kListKind, items, count * 8, id);
+  return cursor && WriteRow(*cursor, row, key, kListKind, items, count * 8, id = NextRowID());
 }
 
 bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) {
   if (length <= kChunkBytes) return WriteBlobChunk(bytes, length, blobID);
   auto cursor = OpenBlobTable(*this);
   if (!cursor) return false;
-  std::vector<uint8_t> items, row;
-  Key key;
+  // The rows get their ids as they always have: each chunk's in turn, a full
+  // list's after its 500 chunks, the last list's at the end. They go into the
+  // tree in the order of their keys, one after another where the value's rows
+  // are all the table holds nearby, instead of each into the middle of a page
+  // the one before it filled.
+  struct Row {
+    uint32_t order, id, kind;
+    size_t from, length;  // in the value for a chunk, in lists for a list
+  };
+  std::vector<Row> rows;
+  std::vector<uint8_t> lists, items;
+  rows.reserve(length / kChunkBytes + length / kChunkBytes / kListItems + 2);
   items.reserve(kListItems * 8);
+  auto addList = [&](uint32_t id) {
+    rows.push_back(Row{KeyOrder(id), id, kListKind, lists.size(), items.size()});
+    lists.insert(lists.end(), items.begin(), items.end());
+    items.clear();
+  };
   auto append = [&](uint32_t id, uint32_t size) {
     items.resize(items.size() + 8);
     PutU32(items.data() + items.size() - 8, id);
@@ -277,17 +291,26 @@ bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) 
   for (size_t at = 0; at < length;) {
     size_t size = std::min(kChunkBytes, length - at);
     if (items.size() == kListItems * 8) {
-      uint32_t listID;
-      if (!WriteRow(*cursor, row, key, kListKind, items.data(), kListItems * 8, listID)) return false;
-      items.clear();
+      uint32_t listID = NextRowID();
+      addList(listID);
       append(listID, 0);
     }
-    uint32_t chunkID;
-    if (!WriteRow(*cursor, row, key, kChunkKind, bytes + at, size, chunkID)) return false;
+    uint32_t chunkID = NextRowID();
+    rows.push_back(Row{KeyOrder(chunkID), chunkID, kChunkKind, at, size});
     append(chunkID, uint32_t(size));
     at += size;
   }
-  return WriteRow(*cursor, row, key, kListKind, items.data(), items.size(), blobID);
+  const uint32_t valueID = NextRowID();
+  addList(valueID);
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
+  std::vector<uint8_t> row;
+  Key key;
+  for (const Row& r : rows) {
+    const uint8_t* payload = r.kind == kChunkKind ? bytes + r.from : lists.data() + r.from;
+    if (!WriteRow(*cursor, row, key, r.kind, payload, r.length, r.id)) return false;
+  }
+  blobID = valueID;
+  return true;
 }
 
 std::unique_ptr<std::vector<uint8_t>> vqdbReadBlob(vqdbFile& file, uint32_t blobID) {

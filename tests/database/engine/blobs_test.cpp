@@ -100,7 +100,14 @@ TEST_F(BlobsTest, ValuesAtTheChunkAndListBoundariesRoundTrip) {
   EXPECT_EQ(items[1].second, 1u);
   ASSERT_TRUE(BlobRow(*db, items[0].first, kind, payload));
   EXPECT_EQ(kind, 1u);
-  EXPECT_EQ(Items(payload).size(), 500u);
+  auto full = Items(payload);
+  ASSERT_EQ(full.size(), 500u);
+  // The ids in the order the rows are made: the chunks in turn, the full list
+  // after its chunks, then the last chunk and the final list.
+  for (size_t i = 0; i < full.size(); ++i) EXPECT_EQ(full[i].first, full[0].first + i) << i;
+  EXPECT_EQ(items[0].first, full[0].first + 500);
+  EXPECT_EQ(items[1].first, items[0].first + 1);
+  EXPECT_EQ(written[5].first, items[1].first + 1);
 
   ASSERT_TRUE(db->Close());
   db = Open("blobs.db");
