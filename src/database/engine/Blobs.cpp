@@ -26,14 +26,18 @@ std::unique_ptr<vqdbTableCursor> OpenBlobTable(vqdbFile& file) {
   return cursor;
 }
 
+// Where a row id's key sorts among the others: its bytes least significant first.
+uint32_t KeyOrder(uint32_t id) {
+  return (id & 0xFF) << 24 | (id & 0xFF00) << 8 | (id >> 8 & 0xFF00) | id >> 24;
+}
+
 // One cursor serves every row of a value: each insert and search starts again
 // from the root, which it reads from the table's catalog record. The row's head
 // and its key are built in the caller's buffers, which keep their room from one
 // chunk to the next; the payload goes to the page straight from the value.
 bool WriteRow(vqdbTableCursor& cursor, std::vector<uint8_t>& row, Key& key, uint32_t kind, const uint8_t* payload,
-              size_t length, uint32_t& id) {
+              size_t length, uint32_t id) {
   vqdbFile& file = cursor.File();
-  id = file.NextRowID();
   row.resize(kRowHead);
   uint8_t* head = row.data();
   PutU16(head, uint16_t(kRowHead + length));
@@ -114,7 +118,70 @@ struct OpenList {
   size_t at = 0;
 };
 
-bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& out) {
+// Reads the chunks a list names in the order of their keys rather than the
+// list's: one search, then steps from row to row, each leaf entered once
+// however many of the value's chunks it holds (a chunk further on than a few
+// rows is searched for). Each chunk lands at its place in out, after the
+// chunks the list names before it. Only a sound list of chunks is read this
+// way: false, with out as it was and no error set, when an item claims no
+// length or more than a chunk holds, names a row twice or one visited
+// already, or a row is missing, not a chunk or not of the length claimed;
+// the caller then reads row by row, which tells what is wrong.
+bool ReadChunksInKeyOrder(vqdbTableCursor& cursor, Key& key, const std::vector<uint8_t>& items, VisitedRows& seen,
+                          std::vector<uint8_t>& out) {
+  struct Chunk {
+    uint32_t order, id, at, size;
+  };
+  std::vector<Chunk> chunks(items.size() / 8);
+  uint32_t total = 0;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    const uint32_t id = GetU32(items.data() + i * 8), size = GetU32(items.data() + i * 8 + 4);
+    if (size == 0 || size > kChunkBytes || !seen.Visit(id)) return false;
+    chunks[i] = Chunk{KeyOrder(id), id, total, size};
+    total += size;
+  }
+  std::sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) { return a.order < b.order; });
+  const size_t base = out.size();
+  out.resize(base + total);
+  // The cursor stands on the row before the next chunk's, or nowhere yet; the
+  // rows it steps over rise in key order, or the tree is not what it seems.
+  bool placed = false;
+  uint32_t lastOrder = 0;
+  auto read = [&](const Chunk& chunk) {
+    constexpr size_t kStepsBeforeSearch = 8;
+    bool sought = false;
+    for (size_t steps = 0;; ++steps) {
+      if (!placed || (steps == kStepsBeforeSearch && !sought)) {
+        RowIDKey(chunk.id, key);
+        if (!cursor.Reset() || !cursor.Seek(key)) return false;
+        placed = sought = true;
+        lastOrder = 0;
+      }
+      if (!cursor.Next()) return false;
+      const uint8_t* row = cursor.CurrentEntry();
+      const size_t length = cursor.CurrentLength();
+      if (length < kRowHead) return false;
+      const uint32_t order = KeyOrder(GetU32(row + 6));
+      if (order < lastOrder || order > chunk.order) return false;
+      lastOrder = order;
+      if (order < chunk.order || row[2] != kLive) continue;
+      if (row[10] != 1 || row[11] != kTypeBinary || GetU32(row + 12) != length - 16 ||
+          GetU32(row + 16) != kChunkKind || length - kRowHead != chunk.size)
+        return false;
+      CopyBytes(out.data() + base + chunk.at, row + kRowHead, chunk.size);
+      return true;
+    }
+  };
+  for (const Chunk& chunk : chunks) {
+    if (!read(chunk)) {
+      out.resize(base);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& out, bool inKeyOrder) {
   vqdbFile& file = cursor.File();
   VisitedRows seen;
   std::vector<OpenList> lists;
@@ -136,7 +203,12 @@ bool ReadInto(vqdbTableCursor& cursor, uint32_t blobID, std::vector<uint8_t>& ou
         named += std::min<size_t>(GetU32(payload.data() + at + 4), kChunkBytes);
       if (out.size() + named > out.capacity())
         out.reserve(std::max(out.size() + named, out.capacity() + out.capacity() / 2));
-      lists.push_back(OpenList{std::move(payload), 0});
+      // A list of chunks only (a nested list's item claims no length) is read
+      // whole in key order; one that names lists is followed item by item.
+      bool chunksOnly = inKeyOrder;
+      for (size_t at = 0; chunksOnly && at < payload.size(); at += 8) chunksOnly = GetU32(payload.data() + at + 4) != 0;
+      if (!chunksOnly) lists.push_back(OpenList{std::move(payload), 0});
+      else if (!ReadChunksInKeyOrder(cursor, key, payload, seen, out)) return false;
     } else if (kind != kChunkKind) {
       return false;
     }
@@ -178,7 +250,7 @@ bool vqdbFile::WriteBlobChunk(const uint8_t* bytes, size_t length, uint32_t& id)
   auto cursor = OpenBlobTable(*this);
   std::vector<uint8_t> row;
   Key key;
-  return cursor && WriteRow(*cursor, row, key, kChunkKind, bytes, length, id);
+  return cursor && WriteRow(*cursor, row, key, kChunkKind, bytes, length, id = NextRowID());
 }
 
 bool vqdbFile::WriteBlobList(const uint8_t* items, size_t count, uint32_t& id) {
@@ -186,16 +258,31 @@ bool vqdbFile::WriteBlobList(const uint8_t* items, size_t count, uint32_t& id) {
   auto cursor = OpenBlobTable(*this);
   std::vector<uint8_t> row;
   Key key;
-  return cursor && WriteRow(*cursor, row, key, kListKind, items, count * 8, id);
+  return cursor && WriteRow(*cursor, row, key, kListKind, items, count * 8, id = NextRowID());
 }
 
 bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) {
   if (length <= kChunkBytes) return WriteBlobChunk(bytes, length, blobID);
   auto cursor = OpenBlobTable(*this);
   if (!cursor) return false;
-  std::vector<uint8_t> items, row;
-  Key key;
+  // The rows get their ids as they always have: each chunk's in turn, a full
+  // list's after its 500 chunks, the last list's at the end. They go into the
+  // tree in the order of their keys, one after another where the value's rows
+  // are all the table holds nearby, instead of each into the middle of a page
+  // the one before it filled.
+  struct Row {
+    uint32_t order, id, kind;
+    size_t from, length;  // in the value for a chunk, in lists for a list
+  };
+  std::vector<Row> rows;
+  std::vector<uint8_t> lists, items;
+  rows.reserve(length / kChunkBytes + length / kChunkBytes / kListItems + 2);
   items.reserve(kListItems * 8);
+  auto addList = [&](uint32_t id) {
+    rows.push_back(Row{KeyOrder(id), id, kListKind, lists.size(), items.size()});
+    lists.insert(lists.end(), items.begin(), items.end());
+    items.clear();
+  };
   auto append = [&](uint32_t id, uint32_t size) {
     items.resize(items.size() + 8);
     PutU32(items.data() + items.size() - 8, id);
@@ -204,24 +291,40 @@ bool vqdbFile::WriteBlob(const uint8_t* bytes, size_t length, uint32_t& blobID) 
   for (size_t at = 0; at < length;) {
     size_t size = std::min(kChunkBytes, length - at);
     if (items.size() == kListItems * 8) {
-      uint32_t listID;
-      if (!WriteRow(*cursor, row, key, kListKind, items.data(), kListItems * 8, listID)) return false;
-      items.clear();
+      uint32_t listID = NextRowID();
+      addList(listID);
       append(listID, 0);
     }
-    uint32_t chunkID;
-    if (!WriteRow(*cursor, row, key, kChunkKind, bytes + at, size, chunkID)) return false;
+    uint32_t chunkID = NextRowID();
+    rows.push_back(Row{KeyOrder(chunkID), chunkID, kChunkKind, at, size});
     append(chunkID, uint32_t(size));
     at += size;
   }
-  return WriteRow(*cursor, row, key, kListKind, items.data(), items.size(), blobID);
+  const uint32_t valueID = NextRowID();
+  addList(valueID);
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
+  std::vector<uint8_t> row;
+  Key key;
+  for (const Row& r : rows) {
+    const uint8_t* payload = r.kind == kChunkKind ? bytes + r.from : lists.data() + r.from;
+    if (!WriteRow(*cursor, row, key, r.kind, payload, r.length, r.id)) return false;
+  }
+  blobID = valueID;
+  return true;
 }
 
 std::unique_ptr<std::vector<uint8_t>> vqdbReadBlob(vqdbFile& file, uint32_t blobID) {
   auto cursor = file.OpenTableCursor(kBlobTable, nullptr, nullptr, 0);
   if (!cursor) return nullptr;
   auto value = std::make_unique<std::vector<uint8_t>>();
-  if (!ReadInto(*cursor, blobID, *value)) return nullptr;
+  // A value read in key order that turns out not to be sound is read again row
+  // by row, from the error it began with, which fails where the value is damaged.
+  const vqdbError before = file.LastError();
+  if (ReadInto(*cursor, blobID, *value, true)) return value;
+  value->clear();
+  if (before) file.SetError(before.code, before.message);
+  else file.ClearError();
+  if (!ReadInto(*cursor, blobID, *value, false)) return nullptr;
   return value;
 }
 

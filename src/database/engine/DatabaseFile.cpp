@@ -292,10 +292,8 @@ vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber, co
   Evict();
   if (m_failed) return nullptr;
   uint32_t number = m_pageCount;
-  if (int rc = m_file->Truncate(kHeaderSize + uint64_t(number + 1) * kPageSize)) {
-    Fail(rc, "truncate", "extending the file");
-    return nullptr;
-  }
+  if (m_grownPages == 0 && !GrowFile()) return nullptr;
+  --m_grownPages;
   m_pageCount = number + 1;
   if (m_pageFlags.size() < m_pageCount) m_pageFlags.resize(m_pageCount, 0);
   if (count == 0 || piecesSwept) m_pageFlags[number] |= kSwept;
@@ -313,6 +311,26 @@ vqdbRecordTracking* vqdbFile::NewPage(uint32_t pageType, uint32_t treeNumber, co
     CopyBytes(data, static_cast<const uint8_t*>(pieces[i].bytes), pieces[i].n);
   PutU16(image + kPageUsed, uint16_t(filled));
   return page;
+}
+
+// Lengthens the file ahead of the pages a transaction adds: by as many pages as
+// it has added so far (at least one, at most kGrowthPages), so that a long value
+// or a run of inserts pays a few calls instead of one per page. A file size
+// limit or a full disk that refuses the step is asked for the one page needed,
+// so a transaction runs out of room at the very page it did before. The pages
+// grown and not used are cut off again at commit, and a rollback cuts the file
+// back to its length at the start.
+bool vqdbFile::GrowFile() {
+  const uint32_t added = m_pageCount - std::min(m_pageCount, m_startPageCount);
+  uint32_t step = std::min<uint32_t>(std::max<uint32_t>(added, 1), kGrowthPages);
+  int rc = m_file->Truncate(kHeaderSize + uint64_t(m_pageCount + step) * kPageSize);
+  if ((rc == EFBIG || rc == ENOSPC) && step > 1) {
+    step = 1;
+    rc = m_file->Truncate(kHeaderSize + uint64_t(m_pageCount + 1) * kPageSize);
+  }
+  if (rc) return Fail(rc, "truncate", "extending the file");
+  m_grownPages = step;
+  return true;
 }
 
 uint32_t vqdbFile::NewRootPage(uint32_t pageType) {
@@ -470,6 +488,7 @@ bool vqdbFile::FlushPages() {
 bool vqdbFile::EndTransaction() {
   m_journal.reset();
   m_pageFlags.clear();
+  m_grownPages = 0;
   m_inTransaction = false;
   m_failed = false;
   m_chainHead = kNoPage;
@@ -486,6 +505,11 @@ bool vqdbFile::Commit() {
   }
   if (!FlushPages()) return false;
   if (!MakeJournalDurable()) return false;
+  if (m_grownPages) {
+    if (int rc = m_file->Truncate(kHeaderSize + uint64_t(m_pageCount) * kPageSize))
+      return Fail(rc, "truncate", "cutting the pages grown and not used");
+    m_grownPages = 0;
+  }
   if (!WriteHeaderWords(m_generation, 0, true) || !SyncFile("database")) return false;
   if (int rc = m_journal->Invalidate()) return Fail(rc, "invalidate", "journal");  // the commit point
   m_journal->Remove();
@@ -515,6 +539,7 @@ bool vqdbFile::Rollback() {
   // The cache holds the transaction's pages, which the file (or part of it) no
   // longer has: it is dropped whether or not the rollback got through.
   DropCache();
+  m_grownPages = 0;  // the file is back at its start length, or the transaction is failed
   if (!restored) return false;
   m_pageCount = m_startPageCount;
   if (m_owners.size() > m_pageCount) m_owners.resize(m_pageCount);

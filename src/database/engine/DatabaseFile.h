@@ -254,6 +254,7 @@ class vqdbFile {
   bool WritePages(const std::vector<vqdbRecordTracking*>& pages) { return WritePages(pages.data(), pages.size()); }
   static constexpr size_t kPagesPerWrite = 32;
 
+  bool GrowFile();
   bool ClaimNewPage(uint32_t number, uint32_t tree);
   bool ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* offsets = nullptr);
   vqdbRecordTracking* LoadPage(uint32_t number);
@@ -312,6 +313,10 @@ class vqdbFile {
   bool m_failed = false;    // a write failed: only a rollback ends it
   bool m_durable = false;   // journal synced since it began (header too when it needed it)
   uint32_t m_startPageCount = 0;
+  // Pages past m_pageCount that the file's length already holds: grown ahead by
+  // GrowFile, zeros on the disk, cut off at commit.
+  uint32_t m_grownPages = 0;
+  static constexpr uint32_t kGrowthPages = 128;
   uint64_t m_startLength = 0;
   uint8_t m_startHeader[vqdb::kHeaderSize] = {};
   // Per page of the transaction: kJournaled once the before-image of a page

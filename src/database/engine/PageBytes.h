@@ -48,17 +48,23 @@ inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t n) {
   if (n) memcpy(to, from, n);
 }
 
-// Zeroes a page image from an offset to its end.
-inline void ZeroImageFrom(uint8_t* image, size_t from) {
+// Zeroes n bytes.
+inline void ZeroBytes(uint8_t* to, size_t n) {
 #if defined(__SSE2__)
-  size_t at = std::min(kPageSize, (from + 15) & ~size_t(15));
-  memset(image + from, 0, at - from);
-  const __m128i zero = _mm_setzero_si128();
-  for (; at < kPageSize; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(image + at), zero);
-#else
-  memset(image + from, 0, kPageSize - from);
+  constexpr size_t kLongFill = 256;
+  if (n >= kLongFill) {
+    const __m128i zero = _mm_setzero_si128();
+    size_t at = 0;
+    for (; at + 16 <= n; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), zero);
+    if (at < n) memset(to + at, 0, n - at);
+    return;
+  }
 #endif
+  if (n) memset(to, 0, n);
 }
+
+// Zeroes a page image from an offset to its end.
+inline void ZeroImageFrom(uint8_t* image, size_t from) { ZeroBytes(image + from, kPageSize - from); }
 
 // Adds n to each of count offsets (entries that moved up by n bytes). The sums
 // stay inside a page, so 16-bit lanes never carry into each other.

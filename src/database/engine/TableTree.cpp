@@ -271,7 +271,7 @@ bool vqdbPathElement::InsertAt(size_t at, const uint8_t* bytes, size_t headLengt
   };
   // The page keeps the entries in front of the insertion point, and their offsets.
   auto truncate = [&](size_t keepBytes) {
-    memset(data + keepBytes, 0, used - keepBytes);
+    ZeroBytes(data + keepBytes, used - keepBytes);
     PutU16(page->Image() + kPageUsed, uint16_t(keepBytes));
     if (keep) kept.erase(from, kept.end());
   };

@@ -1,9 +1,14 @@
 // Blobs: values at the chunk and list boundaries written, read back and deleted,
-// the chunk-list layout, and damaged files (lists naming themselves or one
+// the chunk-list layout, a long value that meets a file size limit, and damaged files (lists naming themselves or one
 // sub-list many times, trees with cycles or children past the end) that must end
 // each operation with an engine error instead of a hang or a crash.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <random>
 
@@ -95,7 +100,14 @@ TEST_F(BlobsTest, ValuesAtTheChunkAndListBoundariesRoundTrip) {
   EXPECT_EQ(items[1].second, 1u);
   ASSERT_TRUE(BlobRow(*db, items[0].first, kind, payload));
   EXPECT_EQ(kind, 1u);
-  EXPECT_EQ(Items(payload).size(), 500u);
+  auto full = Items(payload);
+  ASSERT_EQ(full.size(), 500u);
+  // The ids in the order the rows are made: the chunks in turn, the full list
+  // after its chunks, then the last chunk and the final list.
+  for (size_t i = 0; i < full.size(); ++i) EXPECT_EQ(full[i].first, full[0].first + i) << i;
+  EXPECT_EQ(items[0].first, full[0].first + 500);
+  EXPECT_EQ(items[1].first, items[0].first + 1);
+  EXPECT_EQ(written[5].first, items[1].first + 1);
 
   ASSERT_TRUE(db->Close());
   db = Open("blobs.db");
@@ -184,6 +196,174 @@ TEST_F(BlobsTest, DamagedChunkListsFailAtOnce) {
   }
   ASSERT_TRUE(db->Close());
   EXPECT_EQ(CheckFiles({Path("lists.db")}), "");
+}
+
+// A list's chunks are read in the order of their keys, stepping over the rows
+// of other values between them; a list that is not a plain list of sound
+// chunks gives what following it item by item gives (the bytes each row
+// holds, or nil), and a successful read leaves no error behind.
+TEST_F(BlobsTest, ListsReadInKeyOrderGiveWhatTheirItemsHold) {
+  auto db = Make("order.db");
+  ASSERT_TRUE(db);
+  auto chunk = [&](std::vector<uint8_t> bytes) {
+    uint32_t id = 0;
+    EXPECT_TRUE(db->WriteBlobChunk(bytes.data(), bytes.size(), id));
+    return id;
+  };
+  auto list = [&](const std::vector<std::pair<uint32_t, uint32_t>>& items) {
+    std::vector<uint8_t> bytes(items.size() * 8);
+    for (size_t i = 0; i < items.size(); ++i) {
+      PutU32(&bytes[i * 8], items[i].first);
+      PutU32(&bytes[i * 8 + 4], items[i].second);
+    }
+    uint32_t id = 0;
+    EXPECT_TRUE(db->WriteBlobList(bytes.data(), items.size(), id));
+    return id;
+  };
+
+  // Chunks of 3000 and of 5 bytes, with 0, 1 and 20 rows of other values
+  // between them, named in the order written and in reverse.
+  for (uint32_t gap : {0u, 1u, 20u}) {
+    for (size_t size : {size_t(3000), size_t(5)}) {
+      SCOPED_TRACE("gap " + std::to_string(gap) + ", chunks of " + std::to_string(size));
+      std::vector<std::pair<uint32_t, uint32_t>> items;
+      std::vector<std::vector<uint8_t>> bytes;
+      for (int i = 0; i < 40; ++i) {
+        bytes.emplace_back(size, uint8_t(i * 11 + gap));
+        bytes.back()[0] = uint8_t(i);
+        items.emplace_back(chunk(bytes.back()), uint32_t(size));
+        for (uint32_t g = 0; g < gap; ++g) chunk({9, 9});
+      }
+      for (bool reversed : {false, true}) {
+        if (reversed) {
+          std::reverse(items.begin(), items.end());
+          std::reverse(bytes.begin(), bytes.end());
+        }
+        std::vector<uint8_t> expected;
+        for (auto& b : bytes) expected.insert(expected.end(), b.begin(), b.end());
+        uint32_t id = list(items);
+        db->ClearError();
+        auto back = vqdbReadBlob(*db, id);
+        ASSERT_TRUE(back) << db->LastError().message;
+        EXPECT_TRUE(*back == expected) << reversed;
+        EXPECT_EQ(db->LastError().code, 0);
+      }
+    }
+  }
+
+  const uint32_t a = chunk({1, 2, 3}), b = chunk({4, 5, 6, 7, 8}), gone = chunk({6});
+  const uint32_t inner = list({{a, 3}});
+  ASSERT_TRUE(vqdbDeleteBlob(*db, gone));
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> items;
+    bool found;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"a length other than the chunk's", {{a, 3}, {b, 2}}, true, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"a list named with a length", {{inner, 3}, {b, 5}}, true, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"a row that is not there", {{a, 3}, {db->PeekNextRowID() + 100, 3}}, false, {}},
+      {"a deleted chunk", {{a, 3}, {gone, 1}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t id = list(c.items);
+    db->ClearError();
+    auto back = vqdbReadBlob(*db, id);
+    ASSERT_EQ(bool(back), c.found);
+    if (back) {
+      EXPECT_EQ(*back, c.bytes);
+    }
+    EXPECT_EQ(db->LastError().code, 0);
+  }
+  ASSERT_TRUE(db->Close());
+  EXPECT_EQ(CheckFiles({Path("order.db")}), "");
+}
+
+// A long value written under a file size limit: with room for exactly the
+// pages it needs it is written and committed, and the file holds no page past
+// them; with one page less it fails with the file layer's error, before any
+// page reaches the file, and a rollback leaves the file byte for byte as it was.
+TEST_F(BlobsTest, ALongValueUnderAFileSizeLimitFitsToThePageOrFailsWhole) {
+  {
+    auto db = Make("base.db");
+    ASSERT_TRUE(db);
+    uint8_t small[5000] = {7};
+    uint32_t id;
+    ASSERT_TRUE(db->WriteBlob(small, sizeof small, id));
+    ASSERT_TRUE(db->Close());
+  }
+  const std::string base = ReadWhole(Path("base.db"));
+  std::vector<uint8_t> value(300000);
+  std::mt19937 rng(3);
+  for (uint8_t& b : value) b = uint8_t(rng());
+
+  // The length the value needs, written without a limit.
+  uint32_t id = 0;
+  uint64_t needed;
+  {
+    WriteWhole(Path("free.db"), base);
+    auto db = Open("free.db");
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->WriteBlob(value.data(), value.size(), id));
+    ASSERT_TRUE(db->Commit());
+    needed = kHeaderSize + uint64_t(db->PageCount()) * kPageSize;
+    ASSERT_TRUE(db->Close());
+    EXPECT_EQ(ReadWhole(Path("free.db")).size(), needed) << "no page left past the last one used";
+    ASSERT_GT(needed, base.size() + 32 * kPageSize);
+  }
+
+  struct Case {
+    const char* name;
+    uint64_t limit;
+    bool fits;
+  };
+  for (Case c : {Case{"exact.db", needed, true}, Case{"short.db", needed - kPageSize, false}}) {
+    SCOPED_TRACE(c.name);
+    WriteWhole(Path(c.name), base);
+    auto db = Open(c.name);
+    ASSERT_TRUE(db);
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = rlim_t(c.limit);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    uint32_t written = 0;
+    const bool wrote = db->WriteBlob(value.data(), value.size(), written);
+    const bool committed = wrote && db->Commit();
+    const vqdbError error = db->LastError();
+    const std::string during = ReadWhole(Path(c.name));
+    const bool rolledBack = !wrote && db->Rollback();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    if (c.fits) {
+      ASSERT_TRUE(committed) << error.message;
+      EXPECT_EQ(written, id);
+    } else {
+      EXPECT_FALSE(wrote);
+      EXPECT_EQ(error.code, kvqdbInternalError);
+      EXPECT_NE(error.message.find(strerror(EFBIG)), std::string::npos) << error.message;
+      // Only the header words that open a transaction differ before the rollback.
+      ASSERT_EQ(during.size(), base.size() + ((c.limit - base.size()) / kPageSize) * kPageSize);
+      EXPECT_TRUE(during.compare(kHeaderSize, base.size() - kHeaderSize, base, kHeaderSize) == 0);
+      EXPECT_EQ(during.find_first_not_of('\0', base.size()), std::string::npos) << "no page written";
+      // The rollback keeps the row ids used up in the header; the pages are the start's.
+      ASSERT_TRUE(rolledBack) << db->LastError().message;
+      const std::string after = ReadWhole(Path(c.name));
+      EXPECT_EQ(after.size(), base.size());
+      EXPECT_TRUE(after.compare(kHeaderSize, std::string::npos, base, kHeaderSize) == 0);
+    }
+    ASSERT_TRUE(db->Close());
+    db = Open(c.name);
+    ASSERT_TRUE(db);
+    auto back = vqdbReadBlob(*db, id);
+    EXPECT_EQ(back && *back == value, c.fits);
+    ASSERT_TRUE(db->Close());
+    EXPECT_EQ(CheckFiles({Path(c.name)}), "");
+  }
 }
 
 // A table of 2000-byte text keys: four records a leaf and four separators a

@@ -44,6 +44,20 @@ TEST(PageBytesTest, ZeroesAnImageFromAnyOffsetToItsEnd) {
   }
 }
 
+TEST(PageBytesTest, ZeroesExactlyTheBytesAskedForAtAnyAlignment) {
+  const size_t lengths[] = {0, 1, 15, 16, 17, 255, 256, 257, 271, 4020, kPageSize};
+  for (size_t length : lengths) {
+    for (size_t at : {0, 1, 6, 15}) {
+      std::vector<uint8_t> bytes(kPageSize + 2 * kGuard, 0xEE);
+      ZeroBytes(bytes.data() + kGuard + at, length);
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        const bool inside = i >= kGuard + at && i < kGuard + at + length;
+        ASSERT_EQ(bytes[i], inside ? 0 : 0xEE) << "length " << length << ", at +" << at << ", byte " << i;
+      }
+    }
+  }
+}
+
 TEST(PageBytesTest, ShiftsEachOffsetOfARunAndNoOther) {
   // Runs starting at an odd place as well: the shifted part of a page's offsets
   // starts wherever the insertion falls.
