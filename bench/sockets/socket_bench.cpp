@@ -195,9 +195,11 @@ VQ_BENCH_RATIO("BM_MainLoopRoundTrip/iterations:3", "BM_BlockingRoundTrip/iterat
 // until the loop has served that timer's first wake: one wake each, and no
 // wake of the benchmark's own to end the spell. The time is the loop
 // thread's: under the emulator the process's also holds its own threads',
-// which swing more than the loop spends.
+// which swing more than the loop spends. A wake costs about a tenth of a
+// millisecond on a quiet machine and up to ten times that while other
+// programs load it, for stretches of seconds: many rounds, and the medians.
 constexpr int kConnections = 100;
-constexpr int kIdleConnectionRounds = 15;
+constexpr int kIdleConnectionRounds = 25;
 const guint kConnectionPollMilliseconds = BackgroundTaskIntervalMilliseconds(100);
 
 // The loopback listener every spell connects to.
@@ -299,7 +301,7 @@ BENCHMARK(BM_IdleLoopPolling100Descriptors)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // CPU seconds of the loop's thread in a spell.
-VQ_BENCH_RATIO("BM_IdleLoopWith100Connections/iterations:1/repeats:15/manual_time",
-               "BM_IdleLoopPolling100Descriptors/iterations:1/repeats:15/manual_time", 1.2);
+VQ_BENCH_RATIO("BM_IdleLoopWith100Connections/iterations:1/repeats:25/manual_time",
+               "BM_IdleLoopPolling100Descriptors/iterations:1/repeats:25/manual_time", 1.2);
 
 }  // namespace
