@@ -1,5 +1,5 @@
 // The CPU time of an idle main loop, which the device benchmarks compare with
-// and without open devices in the same run.
+// and without open devices in spells that take turns in the same run.
 #pragma once
 
 #include <glib.h>
@@ -15,8 +15,6 @@ inline double CPUSecondsOf(int who) {
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
-
-inline double ProcessCPUSeconds() { return CPUSecondsOf(RUSAGE_SELF); }
 
 // The CPU time of the calling thread, the one that turns the loop. Under the
 // emulator the process's time also holds that of the emulator's own threads,
@@ -40,29 +38,14 @@ inline void SettleLoop() {
   for (int turns = 0; turns < 100 && g_main_context_pending(nullptr); ++turns) DoOneEvent(false);
 }
 
-// The time an idle loop turns: six and a half periods of the device polling
-// task (100 ticks, 1666 ms, each wake a little later than the last). A loop
-// that holds devices wakes six times for the task in every run, whatever its
-// phase; ten seconds, six periods to within the drift of its wakes, held
-// five of them in one run and six in the next.
-constexpr guint kIdleMilliseconds = 10833;
-
 // Turns the idle loop until a GLib timeout of the given length ends the wait;
-// the CPU time meanwhile, by default the process's.
-inline double IdleSpellCPUSeconds(guint milliseconds, double (*cpuSeconds)() = ProcessCPUSeconds) {
+// the loop thread's CPU time meanwhile.
+inline double IdleSpellCPUSeconds(guint milliseconds) {
   bool expired = false;
   g_timeout_add(milliseconds, SetExpired, &expired);
-  double before = cpuSeconds();
+  double before = LoopThreadCPUSeconds();
   while (!expired) DoOneEvent(true);
-  return cpuSeconds() - before;
-}
-
-// Turns an idle loop for kIdleMilliseconds, settled first. A wake's CPU time
-// moves with the machine's load by a factor of two and more: the pairs
-// compare medians.
-inline double IdleLoopCPUSeconds() {
-  SettleLoop();
-  return IdleSpellCPUSeconds(kIdleMilliseconds);
+  return LoopThreadCPUSeconds() - before;
 }
 
 }  // namespace idle_loop_cpu

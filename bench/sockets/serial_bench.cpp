@@ -164,7 +164,7 @@ double IdleSpell(bool open) {
   idle_loop_cpu::SettleLoop();
   double seconds = 0;
   for (int i = 0; i < kWakesPerSpell; ++i)
-    seconds += IdleSpellCPUSeconds(kIdleSpellMilliseconds / kWakesPerSpell, idle_loop_cpu::LoopThreadCPUSeconds);
+    seconds += IdleSpellCPUSeconds(kIdleSpellMilliseconds / kWakesPerSpell);
   return seconds;
 }
 

@@ -118,8 +118,6 @@ gboolean PreparePending(GSource*, gint* timeout) {
   return AnyDeliverableEvents();
 }
 
-gboolean CheckPending(GSource*) { return AnyDeliverableEvents(); }
-
 // Pending events may belong to any socket: a pass delivers them all.
 gboolean DispatchPending(GSource*, GSourceFunc, gpointer) {
   ++gWakeCount;
@@ -127,7 +125,11 @@ gboolean DispatchPending(GSource*, GSourceFunc, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-GSourceFuncs gPendingFuncs = {PreparePending, CheckPending, DispatchPending, nullptr, nullptr, nullptr};
+// No check: between a source's prepare and its check only the wait and the
+// other sources' prepare and check run, none of which touches a socket, so a
+// check would find what prepare found, with one more pass over every socket
+// at each wake of the loop.
+GSourceFuncs gPendingFuncs = {PreparePending, nullptr, DispatchPending, nullptr, nullptr, nullptr};
 
 }  // namespace
 
