@@ -29,7 +29,10 @@ struct vqdbConditionNode {
   // exponent), set with the column: integer columns compare every row with it.
   bool integerText = false;
   int64_t integer = 0;
-  vqdbConditionNode() = default;
+  // Provided, so that a node made with make_unique starts from the members'
+  // initializers alone instead of zeroing its whole memory first: a point
+  // lookup makes one per row.
+  vqdbConditionNode() {}
   vqdbConditionNode(const vqdbConditionNode&) = delete;
   vqdbConditionNode& operator=(const vqdbConditionNode&) = delete;
   ~vqdbConditionNode();  // frees long chains without recursion
@@ -69,8 +72,11 @@ struct vqdbCursor {
     float single;
     double dbl;
     uint8_t byte;
-  } scratch;  // a value in host order, valid until the next column read
+  } scratch = {};  // a value in host order, valid until the next column read
 
+  // Provided, so that a new cursor starts from the members' initializers alone
+  // instead of zeroing its whole memory first.
+  vqdbCursor() {}
   ~vqdbCursor();
   // A point lookup opens and ends a cursor per row: the memory of ended cursors
   // is kept (a few per thread) for the next ones.

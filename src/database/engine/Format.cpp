@@ -427,7 +427,11 @@ bool CheckPage(const uint8_t* image, uint32_t pageCount, std::string& why, std::
   // Indexed directly, one loop per page type: every page read from the file is
   // checked, entry by entry.
   const uint8_t* data = image + kPageHeaderSize;
-  uint16_t found[maxRecordBlockLength / kEntryHeadSize + 1];
+  // Aligned as the heap aligns the offsets' storage, so that their copy there
+  // takes the C library's aligned road: between addresses that differ in their
+  // low four bits it shifts its bytes with a vector instruction the emulator
+  // runs slowly (a fifth of a leaf's check went to this copy).
+  alignas(16) uint16_t found[maxRecordBlockLength / kEntryHeadSize + 1];
   size_t count = 0;
   bool ok = type == kDataLeaf      ? CheckEntries<kDataLeaf>(data, used, pageCount, why, found, count)
             : type == kCatalogLeaf ? CheckEntries<kCatalogLeaf>(data, used, pageCount, why, found, count)

@@ -106,13 +106,16 @@ class SoughtKey {
 // of one per halving, and at most about twice the halving's on any others.
 constexpr size_t kGuessFrom = 8;  // fewer entries are simply halved
 
+// Whether the entry at offsets[i] is less than the key. In line: a call and its
+// return cost more than the comparison under the emulator the product is tested in.
+__attribute__((always_inline)) inline bool EntryBelow(const SoughtKey& sought, uint32_t type, const uint8_t* data,
+                                                      const uint16_t* offsets, size_t i) {
+  const uint8_t* entry = data + offsets[i];
+  return sought.Compare(type, entry, GetU16(entry)) > 0;
+}
+
 void GuessPlace(const SoughtKey& sought, uint32_t type, const uint8_t* data, const uint16_t* offsets, size_t& low,
                 size_t& high) {
-  // Below the key (the entry at i is less than it).
-  auto below = [&](size_t i) {
-    const uint8_t* entry = data + offsets[i];
-    return sought.Compare(type, entry, GetU16(entry)) > 0;
-  };
   // A branch page's first separator is empty: the range's first word is then
   // its second entry's.
   size_t first = low;
@@ -148,11 +151,11 @@ void GuessPlace(const SoughtKey& sought, uint32_t type, const uint8_t* data, con
   }
   size_t guess = first + size_t(distance) * (high - 1 - first) / (span ? span : 1);
   guess = std::min(std::max(guess, lo), hi);
-  if (below(guess)) {
+  if (EntryBelow(sought, type, data, offsets, guess)) {
     lo = guess + 1;
     for (size_t step = 1; lo + step - 1 < hi; step *= 2) {
       const size_t probe = lo + step - 1;
-      if (!below(probe)) {
+      if (!EntryBelow(sought, type, data, offsets, probe)) {
         hi = probe;
         break;
       }
@@ -162,7 +165,7 @@ void GuessPlace(const SoughtKey& sought, uint32_t type, const uint8_t* data, con
     hi = guess;
     for (size_t step = 1; hi >= lo + step; step *= 2) {
       const size_t probe = hi - step;
-      if (below(probe)) {
+      if (EntryBelow(sought, type, data, offsets, probe)) {
         lo = probe + 1;
         break;
       }
@@ -361,7 +364,10 @@ vqdbTableCursor::~vqdbTableCursor() {
 // Elements left the path go to a spare list: every search pushes a level per page
 // it passes, and allocating each anew costs more than the search. A new cursor
 // starts with the elements of cursors that ended (a point lookup opens two).
-vqdbPathElement* vqdbTableCursor::NewElement(vqdbRecordTracking* page, uint32_t number, size_t at) {
+// In line, as Pop: a lookup pushes and pops a level per page of its path, and
+// under the emulator a call's return costs more than these few stores.
+__attribute__((always_inline)) inline vqdbPathElement* vqdbTableCursor::NewElement(vqdbRecordTracking* page,
+                                                                                   uint32_t number, size_t at) {
   vqdbPathElement* element = m_spare;
   if (element) {
     m_spare = element->parent;
@@ -385,7 +391,7 @@ void vqdbTableCursor::ClearPath() {
   while (m_head) Pop();
 }
 
-void vqdbTableCursor::Pop() {
+__attribute__((always_inline)) inline void vqdbTableCursor::Pop() {
   vqdbPathElement* up = m_head->parent;
   m_file.ReleasePage(m_head->page);
   m_head->parent = m_spare;
