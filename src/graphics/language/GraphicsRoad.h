@@ -14,14 +14,17 @@ inline GraphicsObject* AsGraphics(RuntimeObject* o) { return reinterpret_cast<Gr
 // back), or a clip of such an object, skips everything.
 bool Skipped(RuntimeObject* o);
 
+struct Origin {
+  int32_t x, y;
+};
+
 // The skip test and the owner pane's preparation: the context to draw with, nil
 // when the call is skipped. A missing owner pane is reported ("thePane") and the
 // call goes on with a context that draws nothing.
 Graphics* Begin(RuntimeObject* o);
-
-struct Origin {
-  int32_t x, y;
-};
+// The same, and the object's origin (as OriginOf gives it) into *origin when
+// the call is not skipped: the owner pane is looked up once for both.
+Graphics* Begin(RuntimeObject* o, Origin* origin);
 inline Origin OriginOf(RuntimeObject* o) {
   Origin origin;
   GraphicsGetOrigin(o, &origin.x, &origin.y);
