@@ -162,17 +162,9 @@ Graphics* Begin(RuntimeObject* o, Origin* origin) {
   GraphicsObject* object = AsGraphics(o);
   Graphics* g = object->context;
   Pane* owner = g->OwnerPane();
-  if (!owner) {
-    ReportFailedAssertion(kSource, kPaneLine, "thePane");
-    *origin = Origin{0, 0};
-  } else {
-    InvalidateDrawableCache(owner);
-    *origin = Origin{owner->Bounds().left, owner->Bounds().top};
-  }
-  if (object->parent) {
-    origin->x += object->offsetX;
-    origin->y += object->offsetY;
-  }
+  if (!owner) ReportFailedAssertion(kSource, kPaneLine, "thePane");
+  else InvalidateDrawableCache(owner);
+  *origin = OriginIn(object, owner);
   return g;
 }
 

@@ -4,6 +4,7 @@
 
 #include "graphics/context/Graphics.h"
 #include "graphics/language/GraphicsObject.h"
+#include "graphics/panes/Pane.h"
 
 namespace graphicsroad {
 
@@ -17,6 +18,17 @@ bool Skipped(RuntimeObject* o);
 struct Origin {
   int32_t x, y;
 };
+
+// The origin of the object when its context draws into the pane (nil: none):
+// the pane's left and top, plus the accumulated offset of a clip object.
+inline Origin OriginIn(const GraphicsObject* g, const Pane* owner) {
+  Origin origin{owner ? owner->Left() : 0, owner ? owner->Top() : 0};
+  if (g->parent) {
+    origin.x += g->offsetX;
+    origin.y += g->offsetY;
+  }
+  return origin;
+}
 
 // The skip test and the owner pane's preparation: the context to draw with, nil
 // when the call is skipped. A missing owner pane is reported ("thePane") and the
