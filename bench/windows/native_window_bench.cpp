@@ -2,10 +2,11 @@
 // - a turn of the window step with 50 shown windows and nothing changed, against
 //   50 bare gdk_window_get_origin calls with reads of the same allocations;
 // - creating and showing a window up to its first expose, then closing it,
-//   against a bare GtkWindow with the same widget tree: one window of each in
-//   turn, so that both see the same load, each timed until the X server has
-//   handled all it asked (one window of each before the timing, so that
-//   first-time work counts for neither side).
+//   against a bare GtkWindow with the same widget tree, presented as it is
+//   shown (raised and given the focus, as a window shown at a place of its
+//   own is): one window of each in turn, so that both see the same load, each
+//   timed until the X server has handled all it asked (one window of each
+//   before the timing, so that first-time work counts for neither side).
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -91,6 +92,8 @@ void BareGtkWindowOnce() {
   gtk_window_move(GTK_WINDOW(window), 10, 50);
   gtk_window_resize(GTK_WINDOW(window), 300, 200);
   gtk_widget_show(window);
+  // The window's show moves it to its place and presents it.
+  gtk_window_present(GTK_WINDOW(window));
   WaitForExpose(content);
   gtk_widget_destroy(window);
   Pump();

@@ -66,11 +66,6 @@ void DrawablePane::WillDelete() {
   if (currentPane == this) ClearCurrentPane();
 }
 
-void DrawablePane::InvalidateCache() {
-  if (mPixbuf) g_object_unref(mPixbuf);
-  mPixbuf = nullptr;
-}
-
 GdkPixbuf* DrawablePane::GetPixbuf() {
   if (mPixbuf || !mPixmap) return mPixbuf;
   int width = std::max(mWidth, 1), height = std::max(mHeight, 1);

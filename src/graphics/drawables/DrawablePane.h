@@ -22,7 +22,10 @@ class DrawablePane : public Drawable, public Pane {
   void LockDescription(PictureDescription& out) override;
   bool LockDescriptionOfKind(PictureDescription& out, int32_t kind) override;
   void WillDelete() override;
-  void InvalidateCache() override;
+  void InvalidateCache() override {
+    if (mPixbuf) g_object_unref(mPixbuf);
+    mPixbuf = nullptr;
+  }
   // The cached copy of the whole pixmap, every pixel opaque at first. While
   // the pixmap has not been handed out since it was filled white, the copy is
   // made white without reading it from the X server.
@@ -74,4 +77,10 @@ DrawablePane* NewDrawablePane(int64_t width, int64_t height, int32_t depth);
 // The drawable behind an offscreen pane (nil for other panes).
 inline Drawable* DrawableOfPane(Pane* pane) {
   return pane && pane->IsDrawablePane() ? static_cast<DrawablePane*>(pane) : nullptr;
+}
+
+// Drops the cached copy of an offscreen pane's pixels before they are drawn
+// into (nothing for other panes); every drawing call comes here.
+inline void InvalidateDrawableCache(Pane* pane) {
+  if (pane && pane->IsDrawablePane()) static_cast<DrawablePane*>(pane)->DrawablePane::InvalidateCache();
 }

@@ -48,7 +48,8 @@ struct KnownPixel {
 };
 KnownPixel gKnownPixels[16];
 
-uint32_t AllocatedPixel(GdkColormap* colormap, const RGBColor& c) {
+// Out of line: the callers' path is the pixel they already know.
+__attribute__((noinline)) uint32_t AllocatedPixel(GdkColormap* colormap, const RGBColor& c) {
   const GdkVisual* visual = colormap->visual;
   const bool trueColour = visual && visual->type == GDK_VISUAL_TRUE_COLOR;
   KnownPixel& known = gKnownPixels[(c.red ^ (c.green >> 3) ^ (c.blue >> 6) ^ (c.blue >> 13)) & 15];

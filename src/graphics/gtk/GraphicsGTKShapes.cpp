@@ -18,7 +18,7 @@ struct Normalised {
   int left, top, width, height;
 };
 
-Normalised Normalise(const VQ::Rect& d) {
+inline Normalised Normalise(const VQ::Rect& d) {
   int left = std::min(d.left, d.right), top = std::min(d.top, d.bottom);
   return Normalised{left, top, std::max(d.left, d.right) - left, std::max(d.top, d.bottom) - top};
 }
@@ -35,7 +35,8 @@ RoundRectPlotter SetRoundRectPlotter(RoundRectPlotter plotter) {
   return previous;
 }
 
-void GraphicsGTK::DrawRectangle(const VQ::Rect& r, bool filled) {
+// Inline: a filled rectangle is the commonest drawing call there is.
+inline void GraphicsGTK::DrawRectangle(const VQ::Rect& r, bool filled) {
   GdkDrawable* drawable = Drawable();
   GdkGC* gc = drawable ? DrawingGC() : nullptr;
   if (!gc) return;

@@ -2,21 +2,12 @@
 #include "graphics/language/GraphicsObject.h"
 
 #include "graphics/context/Graphics.h"
-#include "graphics/panes/Pane.h"
+#include "graphics/language/GraphicsRoad.h"
 
 void GraphicsGetOrigin(RuntimeObject* o, int32_t* x, int32_t* y) {
-  int32_t ox = 0, oy = 0;
-  const GraphicsObject* g = reinterpret_cast<const GraphicsObject*>(o);
-  if (g && g->context) {
-    if (Pane* owner = g->context->OwnerPane()) {
-      ox = owner->Bounds().left;
-      oy = owner->Bounds().top;
-    }
-  }
-  if (g && g->parent) {
-    ox += g->offsetX;
-    oy += g->offsetY;
-  }
-  if (x) *x = ox;
-  if (y) *y = oy;
+  graphicsroad::Origin origin{0, 0};
+  if (const GraphicsObject* g = reinterpret_cast<const GraphicsObject*>(o))
+    origin = graphicsroad::OriginIn(g, g->context ? g->context->OwnerPane() : nullptr);
+  if (x) *x = origin.x;
+  if (y) *y = origin.y;
 }

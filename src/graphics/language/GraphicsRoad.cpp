@@ -25,9 +25,10 @@ enum class Shape { kClear, kFrame, kPaint, kFrameOval, kPaintOval, kFocusRing };
 
 __attribute__((noinline)) void DrawShape(RuntimeObject* o, Shape shape, int32_t x, int32_t y, int32_t width,
                                          int32_t height) {
-  Graphics* g = Begin(o);
+  Origin origin;
+  Graphics* g = Begin(o, &origin);
   if (!g) return;
-  VQ::Rect r = MovedRect(OriginOf(o), x, y, width, height);
+  VQ::Rect r = MovedRect(origin, x, y, width, height);
   switch (shape) {
     case Shape::kClear: g->EraseRect(r); break;
     case Shape::kFrame: g->FrameRect(r); break;
@@ -40,25 +41,26 @@ __attribute__((noinline)) void DrawShape(RuntimeObject* o, Shape shape, int32_t 
 
 __attribute__((noinline)) void DrawRoundRect(RuntimeObject* o, bool fill, int32_t x, int32_t y, int32_t width,
                                              int32_t height, int32_t arcWidth, int32_t arcHeight) {
-  Graphics* g = Begin(o);
+  Origin origin;
+  Graphics* g = Begin(o, &origin);
   if (!g) return;
-  VQ::Rect r = MovedRect(OriginOf(o), x, y, width, height);
+  VQ::Rect r = MovedRect(origin, x, y, width, height);
   if (fill) g->PaintRoundRect(r, arcWidth, arcHeight);
   else g->FrameRoundRect(r, arcWidth, arcHeight);
 }
 
 __attribute__((noinline)) void DrawLine(RuntimeObject* o, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  Graphics* g = Begin(o);
+  Origin origin;
+  Graphics* g = Begin(o, &origin);
   if (!g) return;
-  Origin origin = OriginOf(o);
   g->MoveTo(x1 + origin.x, y1 + origin.y);
   g->LineTo(x2 + origin.x, y2 + origin.y);
 }
 
 __attribute__((noinline)) void DrawIcon(RuntimeObject* o, int32_t kind, int32_t x, int32_t y) {
-  Graphics* g = Begin(o);
+  Origin origin;
+  Graphics* g = Begin(o, &origin);
   if (!g) return;
-  Origin origin = OriginOf(o);
   g->DrawSystemIcon(kind, x + origin.x, y + origin.y, kIconSize, kIconSize);
 }
 
@@ -72,9 +74,9 @@ __attribute__((noinline)) uint32_t GetPixel(RuntimeObject* o, int32_t x, int32_t
 }
 
 __attribute__((noinline)) void SetPixel(RuntimeObject* o, int32_t x, int32_t y, uint32_t rgb) {
-  Graphics* g = Begin(o);
+  Origin origin;
+  Graphics* g = Begin(o, &origin);
   if (!g) return;
-  Origin origin = OriginOf(o);
   g->SetPixel(x + origin.x, y + origin.y, RGBFromColor(rgb));
 }
 
@@ -151,11 +153,18 @@ bool Skipped(RuntimeObject* o) {
 }
 
 Graphics* Begin(RuntimeObject* o) {
+  Origin unused;
+  return Begin(o, &unused);
+}
+
+Graphics* Begin(RuntimeObject* o, Origin* origin) {
   if (Skipped(o)) return nullptr;
-  Graphics* g = AsGraphics(o)->context;
+  GraphicsObject* object = AsGraphics(o);
+  Graphics* g = object->context;
   Pane* owner = g->OwnerPane();
   if (!owner) ReportFailedAssertion(kSource, kPaneLine, "thePane");
-  else if (Drawable* drawable = DrawableOfPane(owner)) drawable->InvalidateCache();
+  else InvalidateDrawableCache(owner);
+  *origin = OriginIn(object, owner);
   return g;
 }
 
@@ -195,7 +204,7 @@ Graphics* GraphicsContextForDrawing(RuntimeObject* o) {
   Graphics* g = AsGraphics(o)->context;
   Pane* owner = g->OwnerPane();
   if (!owner) return nullptr;
-  if (Drawable* drawable = DrawableOfPane(owner)) drawable->InvalidateCache();
+  InvalidateDrawableCache(owner);
   return g;
 }
 

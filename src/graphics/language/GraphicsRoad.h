@@ -4,6 +4,7 @@
 
 #include "graphics/context/Graphics.h"
 #include "graphics/language/GraphicsObject.h"
+#include "graphics/panes/Pane.h"
 
 namespace graphicsroad {
 
@@ -14,14 +15,28 @@ inline GraphicsObject* AsGraphics(RuntimeObject* o) { return reinterpret_cast<Gr
 // back), or a clip of such an object, skips everything.
 bool Skipped(RuntimeObject* o);
 
+struct Origin {
+  int32_t x, y;
+};
+
+// The origin of the object when its context draws into the pane (nil: none):
+// the pane's left and top, plus the accumulated offset of a clip object.
+inline Origin OriginIn(const GraphicsObject* g, const Pane* owner) {
+  Origin origin{owner ? owner->Left() : 0, owner ? owner->Top() : 0};
+  if (g->parent) {
+    origin.x += g->offsetX;
+    origin.y += g->offsetY;
+  }
+  return origin;
+}
+
 // The skip test and the owner pane's preparation: the context to draw with, nil
 // when the call is skipped. A missing owner pane is reported ("thePane") and the
 // call goes on with a context that draws nothing.
 Graphics* Begin(RuntimeObject* o);
-
-struct Origin {
-  int32_t x, y;
-};
+// The same, and the object's origin (as OriginOf gives it) into *origin when
+// the call is not skipped: the owner pane is looked up once for both.
+Graphics* Begin(RuntimeObject* o, Origin* origin);
 inline Origin OriginOf(RuntimeObject* o) {
   Origin origin;
   GraphicsGetOrigin(o, &origin.x, &origin.y);

@@ -1,7 +1,8 @@
 // The Graphics class through its entry points, on pictures and on panes placed in
 // a window's coordinates: the origin of panes and clip objects, a clip's size,
-// text drawn on its baseline, wrapped and condensed, and Graphics objects that
-// outlive their picture (and clips made from them), released in every order.
+// a picture's cached pixels dropped by drawing into it, text drawn on its
+// baseline, wrapped and condensed, and Graphics objects that outlive their
+// picture (and clips made from them), released in every order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,6 +171,40 @@ TEST_F(GraphicsClass, RoundRectCornersFollowTheArcWidthAndHeight) {
     RuntimeUnlockObject(g);
     RuntimeUnlockObject(picture);
   }
+}
+
+// A drawing call into a picture, through its own Graphics or a clip of it,
+// drops the picture's cached copy of its pixels, so that the next copy (a
+// masked or scaled draw reads it) shows what was drawn, where it was drawn.
+TEST_F(GraphicsClass, DrawingDropsThePicturesCachedPixels) {
+  const struct {
+    const char* what;
+    std::function<void(RuntimeObject*)> draw;  // covers (1, 1) of the object drawn into
+  } calls[] = {
+      {"FillRect", [](RuntimeObject* g) { RuntimeGraphicsFillRect(g, 1, 1, 2, 2); }},
+      {"FillRoundRect", [](RuntimeObject* g) { RuntimeGraphicsFillRoundRect(g, 0, 0, 4, 4, 1, 1); }},
+      {"DrawLine", [](RuntimeObject* g) { RuntimeGraphicsDrawLine(g, 0, 0, 3, 3); }},
+      {"Pixel", [](RuntimeObject* g) { graphicsPixelSetter(g, 1, 1, 0x000000); }},
+  };
+  for (const auto& call : calls)
+    for (bool throughClip : {false, true}) {
+      SCOPED_TRACE(testing::Message() << call.what << (throughClip ? " through a clip at (5, 7)" : ""));
+      RuntimeObject* picture = newPicture(20, 20, 32);
+      RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+      RuntimeObject* clip = RuntimeGraphicsClip(g, 5, 7, 10, 10);
+      DrawablePane* pane = dynamic_cast<DrawablePane*>(PictureDrawable(picture));
+      ASSERT_NE(nullptr, pane);
+      ASSERT_NE(nullptr, pane->GetPixbuf());
+
+      call.draw(throughClip ? clip : g);
+      EXPECT_FALSE(pane->HasCachedPixbuf());
+      gdk_flush();
+      GdkPixbuf* copy = pane->GetPixbuf();
+      const int x = throughClip ? 6 : 1, y = throughClip ? 8 : 1;
+      const guchar* drawn = gdk_pixbuf_get_pixels(copy) + y * gdk_pixbuf_get_rowstride(copy) + x * 4;
+      EXPECT_EQ(0, drawn[0] | drawn[1] | drawn[2]);
+      for (RuntimeObject* o : {clip, g, picture}) RuntimeUnlockObject(o);
+    }
 }
 
 // The objects an application may hold of one picture, released in every order:
