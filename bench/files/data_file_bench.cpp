@@ -114,21 +114,13 @@ void BM_DataFileWrite(benchmark::State& state) {
   gWrites.Report(state, vqbench::kSubjectSide);
   state.SetBytesProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_DataFileWrite)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(kWritePasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+BENCHMARK(BM_DataFileWrite)->Apply(vqbench::InTurns<kWritePasses, vqbench::kNoisyRuns, benchmark::kMillisecond>);
 
 void BM_StdioWrite(benchmark::State& state) {
   gWrites.Report(state, vqbench::kBaselineSide);
   state.SetBytesProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_StdioWrite)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(kWritePasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+BENCHMARK(BM_StdioWrite)->Apply(vqbench::InTurns<kWritePasses, vqbench::kNoisyRuns, benchmark::kMillisecond>);
 
 VQ_BENCH_RATIO("BM_DataFileRead/iterations:3", "BM_StdioRead/iterations:3", 1.1);
 VQ_BENCH_RATIO("BM_DataFileWrite/iterations:3/repeats:5/manual_time", "BM_StdioWrite/iterations:3/repeats:5/manual_time",

@@ -118,21 +118,14 @@ void BM_TextInputStreamReadLine(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kLines * kLineBytes);
 }
 BENCHMARK(BM_TextInputStreamReadLine)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(kLinePasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+    ->Apply(vqbench::InTurns<kLinePasses, vqbench::kNoisyRuns, benchmark::kMillisecond>);
 
 void BM_StdGetline(benchmark::State& state) {
   LinesFile();
   gLineReads.Report(state, vqbench::kBaselineSide);
   state.SetBytesProcessed(state.iterations() * kLines * kLineBytes);
 }
-BENCHMARK(BM_StdGetline)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(kLinePasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+BENCHMARK(BM_StdGetline)->Apply(vqbench::InTurns<kLinePasses, vqbench::kNoisyRuns, benchmark::kMillisecond>);
 
 // Reads of a whole read-ahead leave it empty: every EOF asks the file.
 constexpr int32_t kPieceBytes = kTextInputBufferSize;

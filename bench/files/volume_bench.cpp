@@ -134,11 +134,7 @@ void BM_VolumeWrite(benchmark::State& state) {
   gBigWrites.Report(state, vqbench::kSubjectSide);
   state.SetBytesProcessed(state.iterations() * int64_t(kChunk) * kChunks);
 }
-BENCHMARK(BM_VolumeWrite)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kBigIterations)
-    ->Repetitions(vqbench::kNoisyRuns)
-    ->UseManualTime();
+BENCHMARK(BM_VolumeWrite)->Apply(vqbench::InTurns<kBigIterations, vqbench::kNoisyRuns, benchmark::kMillisecond>);
 
 // The same 100 MiB written with pwrite at the byte ranges a volume writes.
 void BM_PlainWriteAtVolumeRanges(benchmark::State& state) {
@@ -146,10 +142,7 @@ void BM_PlainWriteAtVolumeRanges(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(kChunk) * kChunks);
 }
 BENCHMARK(BM_PlainWriteAtVolumeRanges)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kBigIterations)
-    ->Repetitions(vqbench::kNoisyRuns)
-    ->UseManualTime();
+    ->Apply(vqbench::InTurns<kBigIterations, vqbench::kNoisyRuns, benchmark::kMillisecond>);
 
 // The caller's 100 MiB alone, in aligned 64 KiB writes: what the volume's
 // layout costs the page cache shows against this.

@@ -129,21 +129,14 @@ void BM_BindPluginEntryNames(benchmark::State& state) {
   gBindings.Report(state, vqbench::kSubjectSide);
   state.SetItemsProcessed(state.iterations() * int64_t(EntryNames().size()));
 }
-BENCHMARK(BM_BindPluginEntryNames)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Iterations(kBindPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+BENCHMARK(BM_BindPluginEntryNames)->Apply(vqbench::InTurns<kBindPasses, vqbench::kNoisyRuns, benchmark::kMicrosecond>);
 
 void BM_UnorderedMapEntryNames(benchmark::State& state) {
   gBindings.Report(state, vqbench::kBaselineSide);
   state.SetItemsProcessed(state.iterations() * int64_t(EntryNames().size()));
 }
 BENCHMARK(BM_UnorderedMapEntryNames)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Iterations(kBindPasses)
-    ->Repetitions(vqbench::kNoisyRuns);
+    ->Apply(vqbench::InTurns<kBindPasses, vqbench::kNoisyRuns, benchmark::kMicrosecond>);
 
 VQ_BENCH_RATIO("BM_BindPluginEntryNames/iterations:20/repeats:5/manual_time",
                "BM_UnorderedMapEntryNames/iterations:20/repeats:5/manual_time", 2.0);

@@ -175,16 +175,8 @@ vqbench::PassesInTurns gIdleSpells(IdleSpellWithOpenPort, IdleSpellWithClosedPor
 
 void BM_IdleLoopWithOpenSerialPort(benchmark::State& state) { gIdleSpells.Report(state, vqbench::kSubjectSide); }
 void BM_IdleLoopWithClosedSerialPort(benchmark::State& state) { gIdleSpells.Report(state, vqbench::kBaselineSide); }
-BENCHMARK(BM_IdleLoopWithOpenSerialPort)
-    ->Iterations(1)
-    ->Repetitions(kIdleRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdleLoopWithClosedSerialPort)
-    ->Iterations(1)
-    ->Repetitions(kIdleRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleLoopWithOpenSerialPort)->Apply(vqbench::InTurns<1, kIdleRounds, benchmark::kMillisecond>);
+BENCHMARK(BM_IdleLoopWithClosedSerialPort)->Apply(vqbench::InTurns<1, kIdleRounds, benchmark::kMillisecond>);
 // CPU seconds of the loop's thread in a spell.
 VQ_BENCH_RATIO("BM_IdleLoopWithOpenSerialPort/iterations:1/repeats:31/manual_time",
                "BM_IdleLoopWithClosedSerialPort/iterations:1/repeats:31/manual_time", 1.2);

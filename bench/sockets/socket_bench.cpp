@@ -290,16 +290,8 @@ void BM_IdleLoopWith100Connections(benchmark::State& state) {
 void BM_IdleLoopPolling100Descriptors(benchmark::State& state) {
   gConnectionSpells.Report(state, vqbench::kBaselineSide);
 }
-BENCHMARK(BM_IdleLoopWith100Connections)
-    ->Iterations(1)
-    ->Repetitions(kIdleConnectionRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdleLoopPolling100Descriptors)
-    ->Iterations(1)
-    ->Repetitions(kIdleConnectionRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleLoopWith100Connections)->Apply(vqbench::InTurns<1, kIdleConnectionRounds, benchmark::kMillisecond>);
+BENCHMARK(BM_IdleLoopPolling100Descriptors)->Apply(vqbench::InTurns<1, kIdleConnectionRounds, benchmark::kMillisecond>);
 // CPU seconds of the loop's thread in a spell.
 VQ_BENCH_RATIO("BM_IdleLoopWith100Connections/iterations:1/repeats:25/manual_time",
                "BM_IdleLoopPolling100Descriptors/iterations:1/repeats:25/manual_time", 1.2);

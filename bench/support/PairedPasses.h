@@ -45,7 +45,7 @@ double TimeThroughServer(Pass pass) {
 // round of `passes` passes.
 #define VQ_PAIRED_BENCHMARK_SIDE(pair, name, side, passes, unit)                                            \
   void name(benchmark::State& state) { pair.Report(state, side); }                                          \
-  BENCHMARK(name)->Unit(unit)->UseManualTime()->Iterations(passes)->Repetitions(vqbench::kNoisyRuns);
+  BENCHMARK(name)->Apply(vqbench::InTurns<passes, vqbench::kNoisyRuns, unit>);
 #define VQ_PAIRED_BENCHMARKS(pair, subject, baseline, passes, unit)               \
   VQ_PAIRED_BENCHMARK_SIDE(pair, subject, vqbench::kSubjectSide, passes, unit)   \
   VQ_PAIRED_BENCHMARK_SIDE(pair, baseline, vqbench::kBaselineSide, passes, unit)

@@ -9,7 +9,7 @@
 //
 //   vqbench::PassesInTurns gCommits(CommitEngineRow, CommitSqliteRow, 5);
 //   void BM_Subject(benchmark::State& state) { gCommits.Report(state, vqbench::kSubjectSide); }
-//   BENCHMARK(BM_Subject)->UseManualTime()->Iterations(5)->Repetitions(40);
+//   BENCHMARK(BM_Subject)->Apply(vqbench::InTurns<5, 40>);
 //
 // Windows and dialogs take their turns through PairedPasses (PairedPasses.h),
 // each pass from an idle X server.
@@ -31,6 +31,12 @@ using TimedPass = double (*)();
 // The seconds since a moment of the steady clock, as a pass reports them.
 inline double SecondsSince(std::chrono::steady_clock::time_point begin) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// The settings of a side's benchmark: a run reports one round of its passes.
+template <int kPasses, int kRounds, benchmark::TimeUnit kUnit = benchmark::kNanosecond>
+void InTurns(benchmark::internal::Benchmark* side) {
+  side->Iterations(kPasses)->Repetitions(kRounds)->UseManualTime()->Unit(kUnit);
 }
 
 class PassesInTurns {

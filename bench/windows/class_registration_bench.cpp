@@ -143,16 +143,8 @@ void BM_RegisterAndConvertHalfBatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBatch / 2);
 }
 
-BENCHMARK(BM_RegisterAndConvertBatch)
-    ->Iterations(kPassesPerRound)
-    ->Repetitions(kRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RegisterAndConvertHalfBatch)
-    ->Iterations(kPassesPerRound)
-    ->Repetitions(kRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterAndConvertBatch)->Apply(vqbench::InTurns<kPassesPerRound, kRounds, benchmark::kMicrosecond>);
+BENCHMARK(BM_RegisterAndConvertHalfBatch)->Apply(vqbench::InTurns<kPassesPerRound, kRounds, benchmark::kMicrosecond>);
 VQ_BENCH_RATIO("BM_RegisterAndConvertBatch/iterations:5/repeats:40/manual_time",
                "BM_RegisterAndConvertHalfBatch/iterations:5/repeats:40/manual_time", 2.4);
 

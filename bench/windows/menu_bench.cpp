@@ -133,13 +133,8 @@ vqbench::PassesInTurns gEnablingPasses(PassOver1000Items, PassOver500Items, kEna
 void BM_EnablingPass(benchmark::State& state) {
   gEnablingPasses.Report(state, state.range(0) == 1000 ? vqbench::kSubjectSide : vqbench::kBaselineSide);
 }
-BENCHMARK(BM_EnablingPass)
-    ->Arg(500)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Iterations(kEnablingPasses)
-    ->Repetitions(vqbench::kNoisyRuns)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnablingPass)->Arg(500)->Arg(1000)
+    ->Apply(vqbench::InTurns<kEnablingPasses, vqbench::kNoisyRuns, benchmark::kMicrosecond>);
 
 VQ_BENCH_RATIO("BM_EnablingPass/1000/iterations:1000/repeats:5/manual_time",
                "BM_EnablingPass/500/iterations:1000/repeats:5/manual_time", 2.2);

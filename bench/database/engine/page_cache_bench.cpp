@@ -92,18 +92,10 @@ double AppendPlainPass() {
 vqbench::PassesInTurns gAppends(AppendJournaledPass, AppendPlainPass, 3);
 
 void BM_AppendPagesJournaled(benchmark::State& state) { gAppends.Report(state, vqbench::kSubjectSide); }
-BENCHMARK(BM_AppendPagesJournaled)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(vqbench::kNoisyRuns)
-    ->UseManualTime();
+BENCHMARK(BM_AppendPagesJournaled)->Apply(vqbench::InTurns<3, vqbench::kNoisyRuns, benchmark::kMillisecond>);
 
 void BM_AppendPagesPlain(benchmark::State& state) { gAppends.Report(state, vqbench::kBaselineSide); }
-BENCHMARK(BM_AppendPagesPlain)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(vqbench::kNoisyRuns)
-    ->UseManualTime();
+BENCHMARK(BM_AppendPagesPlain)->Apply(vqbench::InTurns<3, vqbench::kNoisyRuns, benchmark::kMillisecond>);
 VQ_BENCH_RATIO("BM_AppendPagesJournaled/iterations:3/repeats:5/manual_time",
                "BM_AppendPagesPlain/iterations:3/repeats:5/manual_time", 1.1);
 

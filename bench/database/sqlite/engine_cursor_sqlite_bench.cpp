@@ -146,16 +146,8 @@ vqbench::PassesInTurns gPointQueries(EnginePointQueries, SqlitePointQueries, 1, 
 
 void BM_EnginePointQueries(benchmark::State& state) { gPointQueries.Report(state, vqbench::kSubjectSide); }
 void BM_SqlitePointQueries(benchmark::State& state) { gPointQueries.Report(state, vqbench::kBaselineSide); }
-BENCHMARK(BM_EnginePointQueries)
-    ->Iterations(1)
-    ->Repetitions(kPointQueryRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqlitePointQueries)
-    ->Iterations(1)
-    ->Repetitions(kPointQueryRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnginePointQueries)->Apply(vqbench::InTurns<1, kPointQueryRounds, benchmark::kMillisecond>);
+BENCHMARK(BM_SqlitePointQueries)->Apply(vqbench::InTurns<1, kPointQueryRounds, benchmark::kMillisecond>);
 VQ_BENCH_RATIO("BM_EnginePointQueries/iterations:1/repeats:7/manual_time",
                "BM_SqlitePointQueries/iterations:1/repeats:7/manual_time", 1.0);
 

@@ -200,16 +200,8 @@ void BM_OneRowCommits(benchmark::State& state) {
 }
 void BM_EngineOneRowCommits(benchmark::State& state) { BM_OneRowCommits<vqbench::kSubjectSide>(state); }
 void BM_SqliteOneRowCommits(benchmark::State& state) { BM_OneRowCommits<vqbench::kBaselineSide>(state); }
-BENCHMARK(BM_EngineOneRowCommits)
-    ->Iterations(kCommitsPerRound)
-    ->Repetitions(kCommitRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqliteOneRowCommits)
-    ->Iterations(kCommitsPerRound)
-    ->Repetitions(kCommitRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineOneRowCommits)->Apply(vqbench::InTurns<kCommitsPerRound, kCommitRounds, benchmark::kMicrosecond>);
+BENCHMARK(BM_SqliteOneRowCommits)->Apply(vqbench::InTurns<kCommitsPerRound, kCommitRounds, benchmark::kMicrosecond>);
 // At least 0.8 of SQLite's rate: at most 1.25 times its time.
 VQ_BENCH_RATIO("BM_EngineOneRowCommits/iterations:5/repeats:40/manual_time",
                "BM_SqliteOneRowCommits/iterations:5/repeats:40/manual_time", 1.25);
@@ -404,16 +396,8 @@ void BM_SqliteBlobWriteRead(benchmark::State& state) {
   BlobValue();
   gBlobs.Report(state, vqbench::kBaselineSide);
 }
-BENCHMARK(BM_EngineBlobWriteRead)
-    ->Iterations(kBlobPassesPerRound)
-    ->Repetitions(kBlobRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteBlobWriteRead)
-    ->Iterations(kBlobPassesPerRound)
-    ->Repetitions(kBlobRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineBlobWriteRead)->Apply(vqbench::InTurns<kBlobPassesPerRound, kBlobRounds, benchmark::kMillisecond>);
+BENCHMARK(BM_SqliteBlobWriteRead)->Apply(vqbench::InTurns<kBlobPassesPerRound, kBlobRounds, benchmark::kMillisecond>);
 VQ_BENCH_RATIO("BM_EngineBlobWriteRead/iterations:2/repeats:10/manual_time",
                "BM_SqliteBlobWriteRead/iterations:2/repeats:10/manual_time", 2.0);
 

@@ -128,16 +128,10 @@ void BM_StdSortInt32(benchmark::State& state) {
 #define VQ_SORT_IN_TURNS(values, subject, baseline)                                                       \
   BENCHMARK_TEMPLATE(BM_ArraySortInt32, values)                                                           \
       ->Name(subject)                                                                                     \
-      ->Iterations(1)                                                                                     \
-      ->Repetitions(kSortRounds)                                                                          \
-      ->UseManualTime()                                                                                   \
-      ->Unit(benchmark::kMillisecond);                                                                    \
+      ->Apply(vqbench::InTurns<1, kSortRounds, benchmark::kMillisecond>);                                 \
   BENCHMARK_TEMPLATE(BM_StdSortInt32, values)                                                             \
       ->Name(baseline)                                                                                    \
-      ->Iterations(1)                                                                                     \
-      ->Repetitions(kSortRounds)                                                                          \
-      ->UseManualTime()                                                                                   \
-      ->Unit(benchmark::kMillisecond)
+      ->Apply(vqbench::InTurns<1, kSortRounds, benchmark::kMillisecond>)
 VQ_SORT_IN_TURNS(RandomInts, "BM_ArraySortInt32", "BM_StdSortInt32");
 VQ_SORT_IN_TURNS(OrganPipeInts, "BM_ArraySortOrganPipeInt32", "BM_StdSortOrganPipeInt32");
 VQ_SORT_IN_TURNS(SawtoothInts, "BM_ArraySortSawtoothInt32", "BM_StdSortSawtoothInt32");

@@ -45,7 +45,7 @@ void BM_EmptyFunctionLoop(benchmark::State& state) { gTickLoops.Report(state, vq
 
 }  // namespace
 
-BENCHMARK(BM_RuntimeBackgroundTaskLoop)->Iterations(1)->Repetitions(kRounds)->UseManualTime();
-BENCHMARK(BM_EmptyFunctionLoop)->Iterations(1)->Repetitions(kRounds)->UseManualTime();
+BENCHMARK(BM_RuntimeBackgroundTaskLoop)->Apply(vqbench::InTurns<1, kRounds>);
+BENCHMARK(BM_EmptyFunctionLoop)->Apply(vqbench::InTurns<1, kRounds>);
 VQ_BENCH_RATIO("BM_RuntimeBackgroundTaskLoop/iterations:1/repeats:10/manual_time",
                "BM_EmptyFunctionLoop/iterations:1/repeats:10/manual_time", 2.0);
