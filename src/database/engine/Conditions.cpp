@@ -176,16 +176,15 @@ int Order(T a, T b) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-bool Holds(int32_t op, int order) {
-  switch (op) {
-    case 0: return order == 0;
-    case 1: return order < 0;
-    case 2: return order > 0;
-    case 3: return order <= 0;
-    case 4: return order >= 0;
-    case 5: return order != 0;
-    default: return false;
-  }
+// Whether an order (negative, 0, positive) satisfies a comparison operator
+// (0 =, 1 <, 2 >, 3 <=, 4 >=, 5 <>; any other: false). Read from a mask per
+// operator, one bit per order below, at and above 0, rather than through a
+// jump table: every row a condition meets asks.
+inline bool Holds(int32_t op, int order) {
+  static constexpr uint8_t kOrdersHeld[6] = {0b010, 0b001, 0b100, 0b011, 0b110, 0b101};
+  if (uint32_t(op) >= 6) return false;
+  const int sign = (order > 0) - (order < 0);
+  return (kOrdersHeld[op] >> (sign + 1)) & 1;
 }
 
 int CompareBytes(const uint8_t* a, size_t an, const uint8_t* b, size_t bn) {
@@ -243,13 +242,13 @@ bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
   if (node.op == 9) return column.type != 0;
   if (node.op > 7) return false;
   const bool like = node.op == 6 || node.op == 7;
+  // Integer columns, the most compared (keys, counts, ids), are tested first.
+  if (column.type == kTypeShort || column.type == kTypeLong) {
+    if (like) return false;
+    int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
+    return Holds(node.op, node.integerText ? Order(stored, node.integer) : vqdbCompareInteger(stored, node.text));
+  }
   switch (column.type) {
-    case kTypeShort:
-    case kTypeLong: {
-      if (like) return false;
-      int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
-      return Holds(node.op, node.integerText ? Order(stored, node.integer) : vqdbCompareInteger(stored, node.text));
-    }
     case kTypeSingle:
     case kTypeDouble: {
       if (like) return false;

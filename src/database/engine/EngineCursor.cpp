@@ -332,18 +332,23 @@ void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* 
   if (!cursor.table || !cursor.table->HasEntry() || i < 0 || size_t(i) >= cursor.columns.size()) return;
   if (cursor.fieldSchema) return SchemaValue(cursor, i, data, type, length);
   FoundColumn column = cursor.table->GetColumn(uint8_t(cursor.columns[size_t(i)].index));
+  // Integers, the values most read, are tested first and read in place.
+  if (column.type == kTypeLong) {
+    cursor.scratch.i32 = int32_t(GetU32(column.value));
+    *data = &cursor.scratch.i32;
+    *length = 4;
+    *type = column.type;
+    return;
+  }
+  if (column.type == kTypeShort) {
+    cursor.scratch.i16 = int16_t(GetU16(column.value));
+    *data = &cursor.scratch.i16;
+    *length = 2;
+    *type = column.type;
+    return;
+  }
   Value value = ColumnValue(column);
   switch (column.type) {
-    case kTypeShort:
-      cursor.scratch.i16 = value.i16;
-      *data = &cursor.scratch.i16;
-      *length = 2;
-      break;
-    case kTypeLong:
-      cursor.scratch.i32 = value.i32;
-      *data = &cursor.scratch.i32;
-      *length = 4;
-      break;
     case kTypeSingle:
       cursor.scratch.single = value.single;
       *data = &cursor.scratch.single;

@@ -427,21 +427,21 @@ bool vqdbTableCursor::Fail(const std::string& why) {
   return false;
 }
 
-const uint8_t* vqdbTableCursor::TableRecord() {
+__attribute__((always_inline)) inline const uint8_t* vqdbTableCursor::TableRecord() {
   // An entry's first two bytes are its length.
   const uint8_t* record = m_parent->CurrentEntry();
   if (!record || GetU16(record) < 18 || GetU32(record + 6) != m_tree) return nullptr;
   return record;
 }
 
-uint32_t vqdbTableCursor::RootPage() {
+__attribute__((always_inline)) inline uint32_t vqdbTableCursor::RootPage() {
   if (!m_parent) return m_file.CatalogRoot();
   const uint8_t* record = TableRecord();
   return record ? GetU32(record + 10) : kNoPage;
 }
 
 bool vqdbTableCursor::Reset() {
-  ClearPath();
+  while (m_head) Pop();
   m_fresh = true;
   m_failed = false;
   m_stale = false;
@@ -661,7 +661,7 @@ bool vqdbTableCursor::Next() {
   return Step();
 }
 
-bool vqdbTableCursor::Step() {
+__attribute__((always_inline)) inline bool vqdbTableCursor::Step() {
   if (!m_head) return false;
   if (m_head->HasEntry() && !m_fresh) m_head->offset += m_head->EntryLength();
   m_fresh = false;
@@ -680,7 +680,7 @@ bool vqdbTableCursor::Step() {
   }
 }
 
-bool vqdbTableCursor::IsMatch() {
+__attribute__((always_inline)) inline bool vqdbTableCursor::Matches() {
   const uint8_t* entry = CurrentEntry();
   if (!entry || entry[2] != kLive) return false;
   if (!m_moved.empty() && CurrentLength() >= 10 && m_moved.count(GetU32(entry + 6))) return false;
@@ -689,16 +689,12 @@ bool vqdbTableCursor::IsMatch() {
   return CompareCurrentKeyPrefix(m_filter->bytes) == 0;
 }
 
+bool vqdbTableCursor::IsMatch() { return Matches(); }
+
 bool vqdbTableCursor::NextMatch() {
   while (Next())
-    if (IsMatch()) return true;
+    if (Matches()) return true;
   return false;
-}
-
-FoundColumn vqdbTableCursor::GetColumn(uint8_t columnID) {
-  FoundColumn column;
-  if (HasEntry() && m_head->Type() == kDataLeaf) vqdbFindColumn(m_head->Entry(), m_head->EntryLength(), columnID, column);
-  return column;
 }
 
 bool vqdbTableCursor::DeleteCurrent() {
@@ -898,8 +894,7 @@ bool vqdbTableCursor::Restore(const Key& key, uint32_t rowID) {
   return false;
 }
 
-bool vqdbTableCursor::Finish() {
-  if (m_deferred.empty()) return true;
+bool vqdbTableCursor::FinishDeferred() {
   // The inserts use this cursor's path; a walk still in progress (a commit
   // finishes the deferred records early) then goes on from where it stood.
   if (!m_stale) SavePosition();
