@@ -42,15 +42,13 @@ inline const uint8_t* vqdbLeadingLong(const uint8_t* entry, size_t length, uint8
 // flipped, so the key orders against a data record as two words. The order
 // (-1, 0, 1) of the key (given: the part's four bytes as a word) against the
 // record, into *order; false when the record holds no such Long. The key column
-// usually comes first, right after the record's head.
-inline bool vqdbOrderLongKey(uint32_t given, const uint8_t* entry, size_t length, uint8_t columnID, int* order) {
+// usually comes first, right after the record's head: that case is in line (a
+// search compares a few records per leaf), a column further on is sought apart.
+bool vqdbOrderLongKeyApart(uint32_t given, const uint8_t* entry, size_t length, uint8_t columnID, int* order);
+__attribute__((always_inline)) inline bool vqdbOrderLongKey(uint32_t given, const uint8_t* entry, size_t length,
+                                                            uint8_t columnID, int* order) {
   const uint8_t* value = vqdbLeadingLong(entry, length, columnID);
-  if (!value) {
-    FoundColumn column;
-    vqdbFindColumn(entry, length, columnID, column);
-    if (column.type != kTypeLong) return false;
-    value = column.value;
-  }
+  if (!value) return vqdbOrderLongKeyApart(given, entry, length, columnID, order);
   const uint32_t stored = GetU32(value) ^ 0x80000000u;
   *order = given < stored ? -1 : given > stored ? 1 : 0;
   return true;

@@ -135,7 +135,12 @@ class vqdbTableCursor {
   // vqdbCompareKeyPrefix of the current entry's key (empty without one) against
   // a filter, without building the key.
   int CompareCurrentKeyPrefix(const vqdb::Key& filter) { return CompareCurrentKeyPrefix(filter.data(), filter.size()); }
-  int CompareCurrentKeyPrefix(const uint8_t* filter, size_t filterLength);
+  int CompareCurrentKeyPrefix(const uint8_t* filter, size_t filterLength) {
+    // No entry: an empty key, which only an empty filter begins.
+    if (!HasEntry()) return filterLength ? -1 : 0;
+    return vqdb::vqdbCompareEntryKeyPrefix(m_head->Type(), m_head->Entry(), m_head->EntryLength(),
+                                           m_keyColumns.data(), m_keyColumns.size(), filter, filterLength);
+  }
 
   // Resets, seeks the key and inserts the stamped record there; with key checking
   // a live record of an equal key refuses it with 2005 (see vqdbInsertRecord).
@@ -192,6 +197,9 @@ class vqdbTableCursor {
   friend class vqdbPathElement;
   uint32_t RootPage();
   bool Push(uint32_t number, size_t at);
+  // Releases the page (when given) and fails with the reason, after the page's
+  // number unless that is kNoPage.
+  __attribute__((noinline, cold)) bool PushFailed(uint32_t number, vqdbRecordTracking* page, const char* why);
   void Pop();
   vqdbPathElement* NewElement(vqdbRecordTracking* page, uint32_t number, size_t at);
   void ClearPath();
