@@ -19,7 +19,7 @@ namespace {
 
 // The decimal integer at the start of a text (see vqdbDecimalInteger); end is
 // where its digits stop.
-int64_t ReadDecimalInteger(const std::string& text, size_t& end) {
+__attribute__((always_inline)) inline int64_t ReadDecimalInteger(const std::string& text, size_t& end) {
   const char* const s = text.data();
   const size_t n = text.size();
   size_t i = 0;
@@ -236,7 +236,8 @@ int CompareDateTime(const uint8_t* stored, const uint16_t given[3]) {
   return 0;
 }
 
-bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
+// In line: one comparison per row a condition meets.
+__attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
   FoundColumn column = cursor.table->GetColumn(uint8_t(node.columnIndex));
   if (node.op == 8) return column.type == 0;
   if (node.op == 9) return column.type != 0;
@@ -287,9 +288,12 @@ bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
 }  // namespace
 
 bool vqdbEvaluateCondition(vqdbCursor& cursor, const vqdbConditionNode* node) {
+  // Most conditions are one comparison: decided here, without the tree's walk.
+  if (!node) return true;
+  if (!condition_trees::IsJunction(node->op)) return node->op >= 0 && node->op <= 9 && Compare(cursor, *node);
   return condition_trees::EvaluateTree(node, [&cursor](const vqdbConditionNode& leaf) {
     return leaf.op >= 0 && leaf.op <= 9 && Compare(cursor, leaf);
   });
 }
 
-vqdbConditionNode::~vqdbConditionNode() { condition_trees::DismantleChildren(*this); }
+void vqdbConditionNode::DismantleChildren() { condition_trees::DismantleChildren(*this); }

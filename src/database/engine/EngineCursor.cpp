@@ -89,7 +89,7 @@ void KeyRun(const vqdbConditionNode* node, vqdbCursor& cursor) {
 
 // The tree cursor of a user table whose walk ended in good order stays with the
 // table's description for the next open (see vqdbTableInfo::keptCursor).
-void EndTableWalk(vqdbCursor& cursor) {
+__attribute__((always_inline)) inline void EndTableWalk(vqdbCursor& cursor) {
   std::unique_ptr<vqdbTableCursor> table = std::move(cursor.table);
   if (!cursor.database || !cursor.info || cursor.filter || table->Failed() || table->HasDeferred()) return;
   cursor.database->KeepTableCursor(cursor.info, std::move(table));
@@ -97,7 +97,10 @@ void EndTableWalk(vqdbCursor& cursor) {
 
 }  // namespace
 
-void vqdbDetachCursor(vqdbCursor& cursor) {
+namespace {
+
+// In line in the cursor's destructor: a point lookup ends a cursor per row.
+__attribute__((always_inline)) inline void DetachCursor(vqdbCursor& cursor) {
   if (cursor.table) {
     if (!cursor.table->Finish() && cursor.database) cursor.database->SetFileError();
     EndTableWalk(cursor);
@@ -105,6 +108,10 @@ void vqdbDetachCursor(vqdbCursor& cursor) {
   cursor.blob.reset();
   cursor.database = nullptr;
 }
+
+}  // namespace
+
+void vqdbDetachCursor(vqdbCursor& cursor) { DetachCursor(cursor); }
 
 namespace {
 
@@ -156,7 +163,7 @@ void vqdbCursor::operator delete(void* memory, size_t size) {
 
 vqdbCursor::~vqdbCursor() {
   vqdbDatabase* owner = database;
-  vqdbDetachCursor(*this);
+  DetachCursor(*this);
   if (owner) owner->UnregisterCursor(this);
   if (info) info->Release();
 }

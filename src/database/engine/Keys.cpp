@@ -255,8 +255,8 @@ int vqdbCompareWithEntryKey(const uint8_t* key, size_t keyLength, uint32_t pageT
   return sink.Order();
 }
 
-int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
-                              size_t keyCount, const uint8_t* filter, size_t filterLength) {
+int vqdbCompareEntryKeyPrefixApart(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                                   size_t keyCount, const uint8_t* filter, size_t filterLength) {
   // A Long column's key part is as long as such a filter, so the filter is a
   // prefix of it only when equal.
   int order;

@@ -66,9 +66,23 @@ inline int vqdbCompareWithEntryKey(const Key& key, uint32_t pageType, const uint
                                    const uint8_t* keyColumns, size_t keyCount) {
   return vqdbCompareWithEntryKey(key.data(), key.size(), pageType, entry, length, keyColumns, keyCount);
 }
-// vqdbCompareKeyPrefix of an entry's key against a filter, the same way.
-int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
-                              size_t keyCount, const uint8_t* filter, size_t filterLength);
+// vqdbCompareKeyPrefix of an entry's key against a filter, the same way. A
+// filter of one Long part against a record whose key column leads it is
+// compared in line (a lookup by an integer key tests its row so); any other
+// pair apart.
+int vqdbCompareEntryKeyPrefixApart(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                                   size_t keyCount, const uint8_t* filter, size_t filterLength);
+inline int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                                     size_t keyCount, const uint8_t* filter, size_t filterLength) {
+  // A Long column's key part is as long as such a filter, so the filter is a
+  // prefix of it only when equal.
+  if (pageType == kDataLeaf && vqdbIsLongKey(filter, filterLength, keyCount))
+    if (const uint8_t* value = vqdbLeadingLong(entry, length, keyColumns[0])) {
+      const uint32_t given = GetU32(filter + 1), stored = GetU32(value) ^ 0x80000000u;
+      return given < stored ? 1 : given > stored ? -1 : 0;
+    }
+  return vqdbCompareEntryKeyPrefixApart(pageType, entry, length, keyColumns, keyCount, filter, filterLength);
+}
 inline int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length,
                                      const uint8_t* keyColumns, size_t keyCount, const Key& filter) {
   return vqdbCompareEntryKeyPrefix(pageType, entry, length, keyColumns, keyCount, filter.data(), filter.size());
