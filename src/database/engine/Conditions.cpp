@@ -19,7 +19,7 @@ namespace {
 
 // The decimal integer at the start of a text (see vqdbDecimalInteger); end is
 // where its digits stop.
-int64_t ReadDecimalInteger(const std::string& text, size_t& end) {
+__attribute__((always_inline)) inline int64_t ReadDecimalInteger(const std::string& text, size_t& end) {
   const char* const s = text.data();
   const size_t n = text.size();
   size_t i = 0;
@@ -176,16 +176,15 @@ int Order(T a, T b) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-bool Holds(int32_t op, int order) {
-  switch (op) {
-    case 0: return order == 0;
-    case 1: return order < 0;
-    case 2: return order > 0;
-    case 3: return order <= 0;
-    case 4: return order >= 0;
-    case 5: return order != 0;
-    default: return false;
-  }
+// Whether an order (negative, 0, positive) satisfies a comparison operator
+// (0 =, 1 <, 2 >, 3 <=, 4 >=, 5 <>; any other: false). Read from a mask per
+// operator, one bit per order below, at and above 0, rather than through a
+// jump table: every row a condition meets asks.
+inline bool Holds(int32_t op, int order) {
+  static constexpr uint8_t kOrdersHeld[6] = {0b010, 0b001, 0b100, 0b011, 0b110, 0b101};
+  if (uint32_t(op) >= 6) return false;
+  const int sign = (order > 0) - (order < 0);
+  return (kOrdersHeld[op] >> (sign + 1)) & 1;
 }
 
 int CompareBytes(const uint8_t* a, size_t an, const uint8_t* b, size_t bn) {
@@ -237,19 +236,20 @@ int CompareDateTime(const uint8_t* stored, const uint16_t given[3]) {
   return 0;
 }
 
-bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
+// In line: one comparison per row a condition meets.
+__attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
   FoundColumn column = cursor.table->GetColumn(uint8_t(node.columnIndex));
   if (node.op == 8) return column.type == 0;
   if (node.op == 9) return column.type != 0;
   if (node.op > 7) return false;
   const bool like = node.op == 6 || node.op == 7;
+  // Integer columns, the most compared (keys, counts, ids), are tested first.
+  if (column.type == kTypeShort || column.type == kTypeLong) {
+    if (like) return false;
+    int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
+    return Holds(node.op, node.integerText ? Order(stored, node.integer) : vqdbCompareInteger(stored, node.text));
+  }
   switch (column.type) {
-    case kTypeShort:
-    case kTypeLong: {
-      if (like) return false;
-      int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
-      return Holds(node.op, node.integerText ? Order(stored, node.integer) : vqdbCompareInteger(stored, node.text));
-    }
     case kTypeSingle:
     case kTypeDouble: {
       if (like) return false;
@@ -288,9 +288,12 @@ bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
 }  // namespace
 
 bool vqdbEvaluateCondition(vqdbCursor& cursor, const vqdbConditionNode* node) {
+  // Most conditions are one comparison: decided here, without the tree's walk.
+  if (!node) return true;
+  if (!condition_trees::IsJunction(node->op)) return node->op >= 0 && node->op <= 9 && Compare(cursor, *node);
   return condition_trees::EvaluateTree(node, [&cursor](const vqdbConditionNode& leaf) {
     return leaf.op >= 0 && leaf.op <= 9 && Compare(cursor, leaf);
   });
 }
 
-vqdbConditionNode::~vqdbConditionNode() { condition_trees::DismantleChildren(*this); }
+void vqdbConditionNode::DismantleChildren() { condition_trees::DismantleChildren(*this); }

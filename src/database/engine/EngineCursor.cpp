@@ -89,7 +89,7 @@ void KeyRun(const vqdbConditionNode* node, vqdbCursor& cursor) {
 
 // The tree cursor of a user table whose walk ended in good order stays with the
 // table's description for the next open (see vqdbTableInfo::keptCursor).
-void EndTableWalk(vqdbCursor& cursor) {
+__attribute__((always_inline)) inline void EndTableWalk(vqdbCursor& cursor) {
   std::unique_ptr<vqdbTableCursor> table = std::move(cursor.table);
   if (!cursor.database || !cursor.info || cursor.filter || table->Failed() || table->HasDeferred()) return;
   cursor.database->KeepTableCursor(cursor.info, std::move(table));
@@ -97,7 +97,10 @@ void EndTableWalk(vqdbCursor& cursor) {
 
 }  // namespace
 
-void vqdbDetachCursor(vqdbCursor& cursor) {
+namespace {
+
+// In line in the cursor's destructor: a point lookup ends a cursor per row.
+__attribute__((always_inline)) inline void DetachCursor(vqdbCursor& cursor) {
   if (cursor.table) {
     if (!cursor.table->Finish() && cursor.database) cursor.database->SetFileError();
     EndTableWalk(cursor);
@@ -105,6 +108,10 @@ void vqdbDetachCursor(vqdbCursor& cursor) {
   cursor.blob.reset();
   cursor.database = nullptr;
 }
+
+}  // namespace
+
+void vqdbDetachCursor(vqdbCursor& cursor) { DetachCursor(cursor); }
 
 namespace {
 
@@ -156,7 +163,7 @@ void vqdbCursor::operator delete(void* memory, size_t size) {
 
 vqdbCursor::~vqdbCursor() {
   vqdbDatabase* owner = database;
-  vqdbDetachCursor(*this);
+  DetachCursor(*this);
   if (owner) owner->UnregisterCursor(this);
   if (info) info->Release();
 }
@@ -332,18 +339,23 @@ void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* 
   if (!cursor.table || !cursor.table->HasEntry() || i < 0 || size_t(i) >= cursor.columns.size()) return;
   if (cursor.fieldSchema) return SchemaValue(cursor, i, data, type, length);
   FoundColumn column = cursor.table->GetColumn(uint8_t(cursor.columns[size_t(i)].index));
+  // Integers, the values most read, are tested first and read in place.
+  if (column.type == kTypeLong) {
+    cursor.scratch.i32 = int32_t(GetU32(column.value));
+    *data = &cursor.scratch.i32;
+    *length = 4;
+    *type = column.type;
+    return;
+  }
+  if (column.type == kTypeShort) {
+    cursor.scratch.i16 = int16_t(GetU16(column.value));
+    *data = &cursor.scratch.i16;
+    *length = 2;
+    *type = column.type;
+    return;
+  }
   Value value = ColumnValue(column);
   switch (column.type) {
-    case kTypeShort:
-      cursor.scratch.i16 = value.i16;
-      *data = &cursor.scratch.i16;
-      *length = 2;
-      break;
-    case kTypeLong:
-      cursor.scratch.i32 = value.i32;
-      *data = &cursor.scratch.i32;
-      *length = 4;
-      break;
     case kTypeSingle:
       cursor.scratch.single = value.single;
       *data = &cursor.scratch.single;

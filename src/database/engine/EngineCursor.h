@@ -35,7 +35,12 @@ struct vqdbConditionNode {
   vqdbConditionNode() {}
   vqdbConditionNode(const vqdbConditionNode&) = delete;
   vqdbConditionNode& operator=(const vqdbConditionNode&) = delete;
-  ~vqdbConditionNode();  // frees long chains without recursion
+  ~vqdbConditionNode() {
+    if (left || right) DismantleChildren();
+  }
+
+ private:
+  void DismantleChildren();  // frees long chains without recursion
 };
 
 struct vqdbResultColumn {

@@ -235,6 +235,15 @@ Key EntryKey(uint32_t pageType, const uint8_t* entry, size_t length, const uint8
   return key;
 }
 
+bool vqdbOrderLongKeyApart(uint32_t given, const uint8_t* entry, size_t length, uint8_t columnID, int* order) {
+  FoundColumn column;
+  vqdbFindColumn(entry, length, columnID, column);
+  if (column.type != kTypeLong) return false;
+  const uint32_t stored = GetU32(column.value) ^ 0x80000000u;
+  *order = given < stored ? -1 : given > stored ? 1 : 0;
+  return true;
+}
+
 int vqdbCompareWithEntryKey(const uint8_t* key, size_t keyLength, uint32_t pageType, const uint8_t* entry,
                             size_t length, const uint8_t* keyColumns, size_t keyCount) {
   int order;
@@ -246,8 +255,8 @@ int vqdbCompareWithEntryKey(const uint8_t* key, size_t keyLength, uint32_t pageT
   return sink.Order();
 }
 
-int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
-                              size_t keyCount, const uint8_t* filter, size_t filterLength) {
+int vqdbCompareEntryKeyPrefixApart(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                                   size_t keyCount, const uint8_t* filter, size_t filterLength) {
   // A Long column's key part is as long as such a filter, so the filter is a
   // prefix of it only when equal.
   int order;

@@ -42,15 +42,13 @@ inline const uint8_t* vqdbLeadingLong(const uint8_t* entry, size_t length, uint8
 // flipped, so the key orders against a data record as two words. The order
 // (-1, 0, 1) of the key (given: the part's four bytes as a word) against the
 // record, into *order; false when the record holds no such Long. The key column
-// usually comes first, right after the record's head.
-inline bool vqdbOrderLongKey(uint32_t given, const uint8_t* entry, size_t length, uint8_t columnID, int* order) {
+// usually comes first, right after the record's head: that case is in line (a
+// search compares a few records per leaf), a column further on is sought apart.
+bool vqdbOrderLongKeyApart(uint32_t given, const uint8_t* entry, size_t length, uint8_t columnID, int* order);
+__attribute__((always_inline)) inline bool vqdbOrderLongKey(uint32_t given, const uint8_t* entry, size_t length,
+                                                            uint8_t columnID, int* order) {
   const uint8_t* value = vqdbLeadingLong(entry, length, columnID);
-  if (!value) {
-    FoundColumn column;
-    vqdbFindColumn(entry, length, columnID, column);
-    if (column.type != kTypeLong) return false;
-    value = column.value;
-  }
+  if (!value) return vqdbOrderLongKeyApart(given, entry, length, columnID, order);
   const uint32_t stored = GetU32(value) ^ 0x80000000u;
   *order = given < stored ? -1 : given > stored ? 1 : 0;
   return true;
@@ -68,9 +66,23 @@ inline int vqdbCompareWithEntryKey(const Key& key, uint32_t pageType, const uint
                                    const uint8_t* keyColumns, size_t keyCount) {
   return vqdbCompareWithEntryKey(key.data(), key.size(), pageType, entry, length, keyColumns, keyCount);
 }
-// vqdbCompareKeyPrefix of an entry's key against a filter, the same way.
-int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
-                              size_t keyCount, const uint8_t* filter, size_t filterLength);
+// vqdbCompareKeyPrefix of an entry's key against a filter, the same way. A
+// filter of one Long part against a record whose key column leads it is
+// compared in line (a lookup by an integer key tests its row so); any other
+// pair apart.
+int vqdbCompareEntryKeyPrefixApart(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                                   size_t keyCount, const uint8_t* filter, size_t filterLength);
+inline int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length, const uint8_t* keyColumns,
+                                     size_t keyCount, const uint8_t* filter, size_t filterLength) {
+  // A Long column's key part is as long as such a filter, so the filter is a
+  // prefix of it only when equal.
+  if (pageType == kDataLeaf && vqdbIsLongKey(filter, filterLength, keyCount))
+    if (const uint8_t* value = vqdbLeadingLong(entry, length, keyColumns[0])) {
+      const uint32_t given = GetU32(filter + 1), stored = GetU32(value) ^ 0x80000000u;
+      return given < stored ? 1 : given > stored ? -1 : 0;
+    }
+  return vqdbCompareEntryKeyPrefixApart(pageType, entry, length, keyColumns, keyCount, filter, filterLength);
+}
 inline int vqdbCompareEntryKeyPrefix(uint32_t pageType, const uint8_t* entry, size_t length,
                                      const uint8_t* keyColumns, size_t keyCount, const Key& filter) {
   return vqdbCompareEntryKeyPrefix(pageType, entry, length, keyColumns, keyCount, filter.data(), filter.size());

@@ -49,7 +49,8 @@ struct FoundColumn {
 // Finds column id in a record of the given length (whose columns were checked
 // when its page was loaded); false when the record's columns do not parse.
 // Inline: every key comparison of a search calls it.
-inline bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID, FoundColumn& out) {
+__attribute__((always_inline)) inline bool vqdbFindColumn(const uint8_t* record, size_t length, uint8_t columnID,
+                                                         FoundColumn& out) {
   out = FoundColumn();
   if (length < 10) return false;
   size_t at = 10;

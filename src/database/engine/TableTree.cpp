@@ -114,8 +114,9 @@ __attribute__((always_inline)) inline bool EntryBelow(const SoughtKey& sought, u
   return sought.Compare(type, entry, GetU16(entry)) > 0;
 }
 
-void GuessPlace(const SoughtKey& sought, uint32_t type, const uint8_t* data, const uint16_t* offsets, size_t& low,
-                size_t& high) {
+// In line: the search calls it once per level.
+__attribute__((always_inline)) inline void GuessPlace(const SoughtKey& sought, uint32_t type, const uint8_t* data,
+                                                      const uint16_t* offsets, size_t& low, size_t& high) {
   // A branch page's first separator is empty: the range's first word is then
   // its second entry's.
   size_t first = low;
@@ -400,20 +401,21 @@ __attribute__((always_inline)) inline void vqdbTableCursor::Pop() {
   if (m_depth) --m_depth;
 }
 
-bool vqdbTableCursor::Push(uint32_t number, size_t at) {
-  if (m_depth >= kMaxDepth) return Fail("a tree deeper than any real one (a cycle between pages?)");
+bool vqdbTableCursor::PushFailed(uint32_t number, vqdbRecordTracking* page, const char* why) {
+  m_file.ReleasePage(page);
+  return Fail(number == kNoPage ? std::string(why) : "page " + std::to_string(number) + why);
+}
+
+// In line: a search pushes a page per level, and its failures go apart.
+__attribute__((always_inline)) inline bool vqdbTableCursor::Push(uint32_t number, size_t at) {
+  if (m_depth >= kMaxDepth)
+    return PushFailed(kNoPage, nullptr, "a tree deeper than any real one (a cycle between pages?)");
   vqdbRecordTracking* page = m_file.GetPage(number);
-  if (!page) return Fail("page " + std::to_string(number) + " cannot be read");
-  if (!m_file.ClaimPage(number, m_tree)) {
-    m_file.ReleasePage(page);
-    return Fail("page " + std::to_string(number) + " belongs to two trees");
-  }
+  if (!page) return PushFailed(number, nullptr, " cannot be read");
+  if (!m_file.ClaimPage(number, m_tree)) return PushFailed(number, page, " belongs to two trees");
   uint32_t type = GetU32(page->Image() + kPageType);
   uint32_t leaf = m_parent ? kDataLeaf : kCatalogLeaf;
-  if (type != kBranchPage && type != leaf) {
-    m_file.ReleasePage(page);
-    return Fail("page " + std::to_string(number) + " is of the wrong kind for its tree");
-  }
+  if (type != kBranchPage && type != leaf) return PushFailed(number, page, " is of the wrong kind for its tree");
   vqdbPathElement* element = NewElement(page, number, at);
   element->parent = m_head;
   m_head = element;
@@ -427,21 +429,21 @@ bool vqdbTableCursor::Fail(const std::string& why) {
   return false;
 }
 
-const uint8_t* vqdbTableCursor::TableRecord() {
+__attribute__((always_inline)) inline const uint8_t* vqdbTableCursor::TableRecord() {
   // An entry's first two bytes are its length.
   const uint8_t* record = m_parent->CurrentEntry();
   if (!record || GetU16(record) < 18 || GetU32(record + 6) != m_tree) return nullptr;
   return record;
 }
 
-uint32_t vqdbTableCursor::RootPage() {
+__attribute__((always_inline)) inline uint32_t vqdbTableCursor::RootPage() {
   if (!m_parent) return m_file.CatalogRoot();
   const uint8_t* record = TableRecord();
   return record ? GetU32(record + 10) : kNoPage;
 }
 
 bool vqdbTableCursor::Reset() {
-  ClearPath();
+  while (m_head) Pop();
   m_fresh = true;
   m_failed = false;
   m_stale = false;
@@ -550,12 +552,6 @@ int vqdbTableCursor::CompareWithEntry(const Key& key, uint32_t type, const uint8
   return SoughtKey(key.data(), key.size(), m_keyColumns).Compare(type, entry, length);
 }
 
-int vqdbTableCursor::CompareCurrentKeyPrefix(const uint8_t* filter, size_t filterLength) {
-  // No entry: an empty key, which only an empty filter begins.
-  if (!HasEntry()) return filterLength ? -1 : 0;
-  return vqdbCompareEntryKeyPrefix(m_head->Type(), m_head->Entry(), m_head->EntryLength(), m_keyColumns.data(),
-                                   m_keyColumns.size(), filter, filterLength);
-}
 
 // In a leaf the search stops at the first entry of any status whose key is not
 // less than the sought key: deleted entries keep their place in key order (a
@@ -575,7 +571,8 @@ bool vqdbTableCursor::Seek(const uint8_t* key, size_t keyLength, bool* exact) {
   return true;
 }
 
-bool vqdbTableCursor::SeekPath(const uint8_t* key, size_t keyLength, bool* exact) {
+__attribute__((always_inline)) inline bool vqdbTableCursor::SeekPath(const uint8_t* key, size_t keyLength,
+                                                                     bool* exact) {
   if (exact) *exact = false;
   m_exactKnown = false;
   if (!m_head) return false;
@@ -661,7 +658,7 @@ bool vqdbTableCursor::Next() {
   return Step();
 }
 
-bool vqdbTableCursor::Step() {
+__attribute__((always_inline)) inline bool vqdbTableCursor::Step() {
   if (!m_head) return false;
   if (m_head->HasEntry() && !m_fresh) m_head->offset += m_head->EntryLength();
   m_fresh = false;
@@ -680,7 +677,7 @@ bool vqdbTableCursor::Step() {
   }
 }
 
-bool vqdbTableCursor::IsMatch() {
+__attribute__((always_inline)) inline bool vqdbTableCursor::Matches() {
   const uint8_t* entry = CurrentEntry();
   if (!entry || entry[2] != kLive) return false;
   if (!m_moved.empty() && CurrentLength() >= 10 && m_moved.count(GetU32(entry + 6))) return false;
@@ -689,16 +686,16 @@ bool vqdbTableCursor::IsMatch() {
   return CompareCurrentKeyPrefix(m_filter->bytes) == 0;
 }
 
-bool vqdbTableCursor::NextMatch() {
-  while (Next())
-    if (IsMatch()) return true;
-  return false;
-}
+bool vqdbTableCursor::IsMatch() { return Matches(); }
 
-FoundColumn vqdbTableCursor::GetColumn(uint8_t columnID) {
-  FoundColumn column;
-  if (HasEntry() && m_head->Type() == kDataLeaf) vqdbFindColumn(m_head->Entry(), m_head->EntryLength(), columnID, column);
-  return column;
+bool vqdbTableCursor::NextMatch() {
+  // Next, in line.
+  for (;;) {
+    if (!Sync()) return false;
+    m_sought = false;
+    if (!Step()) return false;
+    if (Matches()) return true;
+  }
 }
 
 bool vqdbTableCursor::DeleteCurrent() {
@@ -898,8 +895,7 @@ bool vqdbTableCursor::Restore(const Key& key, uint32_t rowID) {
   return false;
 }
 
-bool vqdbTableCursor::Finish() {
-  if (m_deferred.empty()) return true;
+bool vqdbTableCursor::FinishDeferred() {
   // The inserts use this cursor's path; a walk still in progress (a commit
   // finishes the deferred records early) then goes on from where it stood.
   if (!m_stale) SavePosition();

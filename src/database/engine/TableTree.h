@@ -122,14 +122,25 @@ class vqdbTableCursor {
   void Unpin() {}
   // Before a change of the current entry's bytes that moves no entry (its stamp).
   bool MarkCurrentPageDirty() { return Sync() && m_head && m_file.MarkDirty(m_head->page, false); }
-  // A column of the current entry; type 0 without one.
-  vqdb::FoundColumn GetColumn(uint8_t columnID);
+  // A column of the current entry; type 0 without one. In line: a lookup reads
+  // one per condition and one per value handed out.
+  vqdb::FoundColumn GetColumn(uint8_t columnID) __attribute__((always_inline)) {
+    vqdb::FoundColumn column;
+    if (HasEntry() && m_head->Type() == vqdb::kDataLeaf)
+      vqdb::vqdbFindColumn(m_head->Entry(), m_head->EntryLength(), columnID, column);
+    return column;
+  }
   // The key of the current entry as this cursor builds keys.
   vqdb::Key CurrentKey();
   // vqdbCompareKeyPrefix of the current entry's key (empty without one) against
   // a filter, without building the key.
   int CompareCurrentKeyPrefix(const vqdb::Key& filter) { return CompareCurrentKeyPrefix(filter.data(), filter.size()); }
-  int CompareCurrentKeyPrefix(const uint8_t* filter, size_t filterLength);
+  int CompareCurrentKeyPrefix(const uint8_t* filter, size_t filterLength) {
+    // No entry: an empty key, which only an empty filter begins.
+    if (!HasEntry()) return filterLength ? -1 : 0;
+    return vqdb::vqdbCompareEntryKeyPrefix(m_head->Type(), m_head->Entry(), m_head->EntryLength(),
+                                           m_keyColumns.data(), m_keyColumns.size(), filter, filterLength);
+  }
 
   // Resets, seeks the key and inserts the stamped record there; with key checking
   // a live record of an equal key refuses it with 2005 (see vqdbInsertRecord).
@@ -151,7 +162,7 @@ class vqdbTableCursor {
   // old row is made live again and 2005 is the file's last error. False when any
   // deferred record was not inserted. A walk in progress goes on from where it
   // stood, passing over the new versions.
-  bool Finish();
+  bool Finish() { return m_deferred.empty() || FinishDeferred(); }
   bool HasDeferred() const { return !m_deferred.empty(); }
   // Releases the path (and its pins) until the next Reset.
   // The walk is over: the rows it passed over are forgotten too.
@@ -186,6 +197,9 @@ class vqdbTableCursor {
   friend class vqdbPathElement;
   uint32_t RootPage();
   bool Push(uint32_t number, size_t at);
+  // Releases the page (when given) and fails with the reason, after the page's
+  // number unless that is kNoPage.
+  __attribute__((noinline, cold)) bool PushFailed(uint32_t number, vqdbRecordTracking* page, const char* why);
   void Pop();
   vqdbPathElement* NewElement(vqdbRecordTracking* page, uint32_t number, size_t at);
   void ClearPath();
@@ -215,6 +229,8 @@ class vqdbTableCursor {
   void SavePosition();
   bool SeekPath(const uint8_t* key, size_t keyLength, bool* exact);
   bool Step();
+  bool Matches();
+  bool FinishDeferred();
   // The table's catalog record, or nil when the parent no longer stands on it.
   const uint8_t* TableRecord();
 

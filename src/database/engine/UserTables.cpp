@@ -43,15 +43,7 @@ bool vqdbSameNameBytes(const char* a, const char* b, size_t n) {
   return true;
 }
 
-const vqdbColumnInfo* vqdbTableInfo::Column(const std::string& columnName) const {
-  // Names are short: compared here rather than through a library call.
-  const size_t size = columnName.size();
-  for (const NamedColumn& named : namedColumns) {
-    if (!named.column || named.name.size() != size) continue;
-    size_t i = 0;
-    while (i < size && named.name[i] == columnName[i]) ++i;
-    if (i == size) return named.column;
-  }
+const vqdbColumnInfo* vqdbTableInfo::FindColumn(const std::string& columnName) const {
   for (const vqdbColumnInfo& c : columns)
     if (vqdbSameName(c.name, columnName)) {
       NamedColumn& slot = namedColumns[nextNamed];
@@ -133,9 +125,7 @@ void vqdbDatabase::ReleaseTables() {
   m_tables.clear();
 }
 
-void vqdbDatabase::UnregisterCursor(vqdbCursor* cursor) {
-  // A cursor is registered once, and mostly ends before the ones opened after it.
-  if (!m_cursors.empty() && m_cursors.back() == cursor) return m_cursors.pop_back();
+void vqdbDatabase::UnregisterEarlierCursor(vqdbCursor* cursor) {
   m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
 }
 
@@ -173,17 +163,13 @@ vqdbTableInfo* vqdbDatabase::AcquireTableInfo(int32_t id) {
   return nullptr;
 }
 
-vqdbTableInfo* vqdbDatabase::AcquireTable(const std::string& name) {
-  if (!m_found || m_foundName != name) {
-    const int32_t id = FindTableID(name);
-    vqdbTableInfo* info = id == -1 ? nullptr : AcquireTableInfo(id);
-    if (!info) return nullptr;
-    m_found = info;
-    m_foundName = name;
-    return info;
-  }
-  ++m_found->refCount;
-  return m_found;
+vqdbTableInfo* vqdbDatabase::AcquireNewTable(const std::string& name) {
+  const int32_t id = FindTableID(name);
+  vqdbTableInfo* info = id == -1 ? nullptr : AcquireTableInfo(id);
+  if (!info) return nullptr;
+  m_found = info;
+  m_foundName = name;
+  return info;
 }
 
 void vqdbDatabase::KeepTableCursor(vqdbTableInfo* info, std::unique_ptr<vqdbTableCursor> cursor) {

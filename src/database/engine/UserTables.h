@@ -14,6 +14,15 @@
 
 struct vqdbCursor;
 
+// Whether two texts hold the same bytes, compared in line: the names a lookup
+// compares (its table's, its columns') are short, and a library call costs more.
+inline bool vqdbSameBytes(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Error codes of the user-table operations (the file's own are 2001, 2005, 2006).
 constexpr int kvqdbTableExists = 2000;
 constexpr int kvqdbUnsupportedType = 2002;
@@ -57,12 +66,21 @@ struct vqdbTableInfo {
   // The column of a name, compared ignoring ASCII case; nil when there is none.
   // The last names found are remembered as they were spelled: cursors opened one
   // after another on a table name the same columns.
-  const vqdbColumnInfo* Column(const std::string& columnName) const;
+  // The remembered names are compared in line, byte by byte (names are short).
+  const vqdbColumnInfo* Column(const std::string& columnName) const {
+    for (const NamedColumn& named : namedColumns)
+      if (named.column && vqdbSameBytes(named.name, columnName)) return named.column;
+    return FindColumn(columnName);
+  }
   // Forgets the remembered names: called whenever `columns` changes.
   void ForgetColumnNames() const {
     for (NamedColumn& named : namedColumns) named.column = nullptr;
   }
   const vqdbColumnInfo* ColumnByIndex(uint16_t index) const;
+
+ private:
+  // Column for a name not remembered: found among the columns and remembered.
+  const vqdbColumnInfo* FindColumn(const std::string& columnName) const;
 };
 
 // A column of a new table or a new column: name, type code, NULL allowed.
@@ -94,7 +112,11 @@ class vqdbDatabase {
   // AcquireTableInfo of FindTableID's answer, remembered for the name while the
   // list of tables is unchanged: cursors opened one after another on a table
   // find it without a walk over the names. Nil when there is none.
-  vqdbTableInfo* AcquireTable(const std::string& name);
+  vqdbTableInfo* AcquireTable(const std::string& name) {
+    if (!m_found || !vqdbSameBytes(m_foundName, name)) return AcquireNewTable(name);
+    ++m_found->refCount;
+    return m_found;
+  }
   // Keeps the tree cursor of a walk of a listed table that ended in good order
   // (see vqdbTableInfo::keptCursor). At most kKeptCursors tables keep one, as
   // every open tree cursor hears of each change of a page: past them, the table
@@ -128,7 +150,11 @@ class vqdbDatabase {
   // Open cursors, which the close of the database ends (their rows then read as
   // exhausted), so that none outlives the file it walks.
   void RegisterCursor(vqdbCursor* cursor) { m_cursors.push_back(cursor); }
-  void UnregisterCursor(vqdbCursor* cursor);
+  void UnregisterCursor(vqdbCursor* cursor) {
+    // A cursor is registered once, and mostly ends before the ones opened after it.
+    if (!m_cursors.empty() && m_cursors.back() == cursor) return m_cursors.pop_back();
+    UnregisterEarlierCursor(cursor);
+  }
 
  private:
   void ReleaseTables();
@@ -136,6 +162,8 @@ class vqdbDatabase {
   std::vector<vqdbTableInfo*> m_tables;  // newest first
   // The last name AcquireTable found, as it was spelled, and its table.
   std::string m_foundName;
+  vqdbTableInfo* AcquireNewTable(const std::string& name);
+  void UnregisterEarlierCursor(vqdbCursor* cursor);
   vqdbTableInfo* m_found = nullptr;
   // The listed tables that kept a tree cursor, in the order they first did.
   std::vector<vqdbTableInfo*> m_keepers;

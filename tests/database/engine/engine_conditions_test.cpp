@@ -81,6 +81,12 @@ TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
       {0, "s", "abc", 3, "12"},
       {0, "s", "abc", 2, ""},
       {0, "s", "abc", 7, ""},
+      // Every operator on an integer, and the orders of a comparison ignoring
+      // case, whose order is any negative or positive number, not just -1 and 1.
+      {5, "n", "9", 0, "23"},
+      {4, "id", "3", 0, "34"},
+      {2, "s", "ABB", 1, "12"},
+      {3, "s", "ABC", 1, "1234"},
       {6, "s", "a%", 0, "1"},
       {6, "s", "a%", 1, "12"},
       {6, "s", "A_C", 2, "12"},
