@@ -30,36 +30,30 @@ void SealRecord(uint32_t generation, uint8_t* record) {
   PutU32(record + 4, Checksum(generation, record, 4, record + 8, kPageSize));
 }
 
-// Seals four consecutive records at once. Each byte of a checksum waits for the
-// multiplication of the byte before it, so one checksum at a time leaves the
-// processor idle most of the time; four independent ones interleaved take about
-// the time of one. The values are those SealRecord gives.
-void SealFourRecords(uint32_t generation, uint8_t* first) {
+// Seals three consecutive records at once, with the values SealRecord gives.
+// Each byte of a checksum waits for the multiplication of the byte before it,
+// so one checksum at a time leaves the processor idle most of the time; three
+// interleaved take little more than one. Three is the most whose running
+// values and pointer stay in the registers of a 32-bit build, and eight bytes
+// of each a turn leave few turns to count and branch.
+void SealThreeRecords(uint32_t generation, uint8_t* first) {
   constexpr size_t kStride = kJournalRecordSize;
-  uint32_t h[4];
-  for (int r = 0; r < 4; ++r) {
-    const uint8_t* record = first + r * kStride;
-    h[r] = (2166136261u ^ generation) * kFnvPrime;
-    for (size_t i = 0; i < 4; ++i) h[r] = (h[r] ^ record[i]) * kFnvPrime;
-  }
-  uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
-  // Two bytes of each a turn halve the loop's own counting and branching.
-  static_assert(kPageSize % 2 == 0, "pages hold an even number of bytes");
+  static_assert(kPageSize % 8 == 0, "a page image is a whole number of turns");
+  uint32_t a = Checksum(generation, first, 4);
+  uint32_t b = Checksum(generation, first + kStride, 4);
+  uint32_t c = Checksum(generation, first + 2 * kStride, 4);
   const uint8_t* p = first + 8;
-  for (const uint8_t* end = p + kPageSize; p != end; p += 2) {
-    a = (a ^ p[0]) * kFnvPrime;
-    b = (b ^ p[kStride]) * kFnvPrime;
-    c = (c ^ p[2 * kStride]) * kFnvPrime;
-    d = (d ^ p[3 * kStride]) * kFnvPrime;
-    a = (a ^ p[1]) * kFnvPrime;
-    b = (b ^ p[kStride + 1]) * kFnvPrime;
-    c = (c ^ p[2 * kStride + 1]) * kFnvPrime;
-    d = (d ^ p[3 * kStride + 1]) * kFnvPrime;
+  for (const uint8_t* end = p + kPageSize; p != end; p += 8) {
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      a = (a ^ p[k]) * kFnvPrime;
+      b = (b ^ p[kStride + k]) * kFnvPrime;
+      c = (c ^ p[2 * kStride + k]) * kFnvPrime;
+    }
   }
   PutU32(first + 4, a);
   PutU32(first + kStride + 4, b);
   PutU32(first + 2 * kStride + 4, c);
-  PutU32(first + 3 * kStride + 4, d);
 }
 
 void EncodeJournalHeader(const JournalHeader& h, uint8_t out[kJournalHeaderSize]) {
@@ -110,7 +104,7 @@ int JournalWriter::Append(uint32_t pageNumber, const uint8_t* image) {
 int JournalWriter::WriteBatch() {
   if (m_batched == 0) return 0;
   size_t i = m_sealed;
-  for (; i + 4 <= m_batched; i += 4) SealFourRecords(m_generation, m_batch.data() + i * kJournalRecordSize);
+  for (; i + 3 <= m_batched; i += 3) SealThreeRecords(m_generation, m_batch.data() + i * kJournalRecordSize);
   for (; i < m_batched; ++i) SealRecord(m_generation, m_batch.data() + i * kJournalRecordSize);
   m_sealed = m_batched;
   // A failed write keeps the batch and leaves m_end where it was: the next try
