@@ -69,7 +69,8 @@ class JournalWriter {
   std::string m_path;
   std::unique_ptr<vqdbFileHandle> m_file;
   uint8_t m_header[kJournalHeaderSize] = {};
-  static constexpr size_t kBatchRecords = 16;
+  // A multiple of the three records whose checksums are computed together.
+  static constexpr size_t kBatchRecords = 15;
   std::vector<uint8_t> m_batch;  // records appended but not yet written
   size_t m_batched = 0;
   size_t m_sealed = 0;  // of the gathered records, those with their checksums filled in
