@@ -44,11 +44,12 @@ void AppendPages(vqdbFile& db) {
   if (!db.Commit()) abort();
 }
 
-// The same bytes written and synced without a journal: extend, write, sync.
+// The same bytes written and synced without a journal, as a program that knows
+// how many pages it adds writes them: extend the file once to its final
+// length, write, sync.
 void AppendPagesPlain(int fd, const std::vector<uint8_t>& image) {
   off_t end = off_t(kHeaderSize + kPageSize);
-  for (uint32_t i = 0; i < kPages; ++i)
-    if (ftruncate(fd, end + off_t(i + 1) * off_t(kPageSize)) != 0) abort();
+  if (ftruncate(fd, end + off_t(kPages) * off_t(kPageSize)) != 0) abort();
   for (uint32_t i = 0; i < kPages; ++i)
     if (pwrite(fd, image.data(), kPageSize, end + off_t(i) * off_t(kPageSize)) != off_t(kPageSize)) abort();
   uint8_t flag[4] = {};

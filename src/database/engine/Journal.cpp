@@ -13,13 +13,47 @@ namespace {
 
 const char kJournalMagic[8] = {'V', 'Q', 'D', 'B', 'J', 'R', 'N', '1'};
 
+constexpr uint32_t kFnvPrime = 16777619u;
+
 // FNV-1a over the bytes, seeded with the generation.
 uint32_t Checksum(uint32_t generation, const uint8_t* a, size_t an, const uint8_t* b = nullptr, size_t bn = 0) {
   uint32_t h = 2166136261u ^ generation;
-  h *= 16777619u;
-  for (size_t i = 0; i < an; ++i) h = (h ^ a[i]) * 16777619u;
-  for (size_t i = 0; i < bn; ++i) h = (h ^ b[i]) * 16777619u;
+  h *= kFnvPrime;
+  for (size_t i = 0; i < an; ++i) h = (h ^ a[i]) * kFnvPrime;
+  for (size_t i = 0; i < bn; ++i) h = (h ^ b[i]) * kFnvPrime;
   return h;
+}
+
+// A record's checksum covers its page number and image, around the word that
+// holds it.
+void SealRecord(uint32_t generation, uint8_t* record) {
+  PutU32(record + 4, Checksum(generation, record, 4, record + 8, kPageSize));
+}
+
+// Seals three consecutive records at once, with the values SealRecord gives.
+// Each byte of a checksum waits for the multiplication of the byte before it,
+// so one checksum at a time leaves the processor idle most of the time; three
+// interleaved take little more than one. Three is the most whose running
+// values and pointer stay in the registers of a 32-bit build, and eight bytes
+// of each a turn leave few turns to count and branch.
+void SealThreeRecords(uint32_t generation, uint8_t* first) {
+  constexpr size_t kStride = kJournalRecordSize;
+  static_assert(kPageSize % 8 == 0, "a page image is a whole number of turns");
+  uint32_t a = Checksum(generation, first, 4);
+  uint32_t b = Checksum(generation, first + kStride, 4);
+  uint32_t c = Checksum(generation, first + 2 * kStride, 4);
+  const uint8_t* p = first + 8;
+  for (const uint8_t* end = p + kPageSize; p != end; p += 8) {
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      a = (a ^ p[k]) * kFnvPrime;
+      b = (b ^ p[kStride + k]) * kFnvPrime;
+      c = (c ^ p[2 * kStride + k]) * kFnvPrime;
+    }
+  }
+  PutU32(first + 4, a);
+  PutU32(first + kStride + 4, b);
+  PutU32(first + 2 * kStride + 4, c);
 }
 
 void EncodeJournalHeader(const JournalHeader& h, uint8_t out[kJournalHeaderSize]) {
@@ -58,9 +92,9 @@ int JournalWriter::Append(uint32_t pageNumber, const uint8_t* image) {
   if (m_batched == kBatchRecords) {
     if (int rc = WriteBatch()) return rc;
   }
+  // The checksum is filled in when the batch is written.
   uint8_t* record = m_batch.data() + m_batched * kJournalRecordSize;
   PutU32(record, pageNumber);
-  PutU32(record + 4, Checksum(m_generation, record, 4, image, kPageSize));
   CopyBytes(record + 8, image, kPageSize);
   ++m_batched;
   m_unsynced = true;
@@ -69,11 +103,15 @@ int JournalWriter::Append(uint32_t pageNumber, const uint8_t* image) {
 
 int JournalWriter::WriteBatch() {
   if (m_batched == 0) return 0;
+  size_t i = m_sealed;
+  for (; i + 3 <= m_batched; i += 3) SealThreeRecords(m_generation, m_batch.data() + i * kJournalRecordSize);
+  for (; i < m_batched; ++i) SealRecord(m_generation, m_batch.data() + i * kJournalRecordSize);
+  m_sealed = m_batched;
   // A failed write keeps the batch and leaves m_end where it was: the next try
   // writes over its remains.
   if (int rc = m_file->Write(m_end, m_batch.data(), m_batched * kJournalRecordSize)) return rc;
   m_end += m_batched * kJournalRecordSize;
-  m_batched = 0;
+  m_batched = m_sealed = 0;
   return 0;
 }
 

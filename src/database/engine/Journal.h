@@ -61,16 +61,19 @@ class JournalWriter {
   const std::string& Path() const { return m_path; }
 
  private:
-  // Writes the gathered records after the last written one.
+  // Fills in the gathered records' checksums and writes them after the last
+  // written one.
   int WriteBatch();
 
   vqdbFileSystem& m_fs;
   std::string m_path;
   std::unique_ptr<vqdbFileHandle> m_file;
   uint8_t m_header[kJournalHeaderSize] = {};
-  static constexpr size_t kBatchRecords = 16;
+  // A multiple of the three records whose checksums are computed together.
+  static constexpr size_t kBatchRecords = 15;
   std::vector<uint8_t> m_batch;  // records appended but not yet written
   size_t m_batched = 0;
+  size_t m_sealed = 0;  // of the gathered records, those with their checksums filled in
   uint32_t m_generation = 0;
   uint64_t m_end = 0;
   bool m_unsynced = false;

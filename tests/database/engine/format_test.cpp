@@ -169,6 +169,53 @@ TEST_F(FormatFileTest, JournalRecordsKeepTheirBytesAndChecksums) {
   EXPECT_EQ(count, kRecords);
 }
 
+// Records gathered around a failed write of their batch all come out whole and
+// with their checksums once the write is tried again, whichever of them were
+// checked before the failure.
+TEST_F(FormatFileTest, JournalRecordsAroundAFailedWriteReadBack) {
+  struct Case {
+    uint32_t before, after;  // records appended before the failed write, and after it
+  };
+  for (Case c : {Case{3, 5}, Case{6, 10}, Case{4, 1}, Case{1, 16}}) {
+    SCOPED_TRACE(std::to_string(c.before) + " then " + std::to_string(c.after));
+    memory_files::MemoryFileSystem fs;
+    const std::string path = Path("f.db-journal");
+    JournalHeader header;
+    header.generation = 9;
+    header.databaseLength = kHeaderSize + 40 * kPageSize;
+    auto image = [](uint32_t page) {
+      Bytes bytes(kPageSize);
+      for (size_t i = 0; i < kPageSize; ++i) bytes[i] = uint8_t(i * 13 + page * 101 + (i >> 9));
+      return bytes;
+    };
+    const uint32_t total = c.before + c.after;
+    {
+      JournalWriter writer(fs, path);
+      ASSERT_EQ(writer.Create(header), 0);
+      for (uint32_t n = 0; n < c.before; ++n) ASSERT_EQ(writer.Append(n, image(n).data()), 0);
+      fs.failAt = fs.events + 1;
+      ASSERT_EQ(writer.Sync(), EIO);
+      for (uint32_t n = c.before; n < total; ++n) ASSERT_EQ(writer.Append(n, image(n).data()), 0);
+      ASSERT_EQ(writer.Sync(), 0);
+    }
+    std::unique_ptr<vqdbFileHandle> file;
+    ASSERT_EQ(fs.Open(path, vqdbOpenMode::kReadOnly, file), 0);
+    JournalReader reader(*file);
+    JournalHeader read;
+    bool valid = false;
+    ASSERT_EQ(reader.ReadHeader(read, valid), 0);
+    ASSERT_TRUE(valid);
+    uint32_t count = 0;
+    ASSERT_EQ(reader.ForEachRecord([&](uint32_t number, const uint8_t* got) {
+      EXPECT_EQ(number, count);
+      EXPECT_EQ(Bytes(got, got + kPageSize), image(count));
+      ++count;
+      return 0;
+    }), 0);
+    EXPECT_EQ(count, total);
+  }
+}
+
 // Gathered writes land as the same writes one after another would, whatever the
 // pieces: empty ones, more than one system call takes, past the end of the file.
 TEST_F(FormatFileTest, GatheredWritesLandLikeSuccessiveWrites) {
