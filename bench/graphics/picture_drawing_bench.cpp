@@ -4,7 +4,7 @@
 //   gdk_draw_drawable of the same pixmap;
 // - the same picture with a mask drawn at twice its size, against the steps done
 //   by hand: image and mask read from their pixmaps, both scaled, the alpha
-//   pass, and the pixbuf rendered;
+//   pass, and the pixbuf rendered, the two sides taking turns;
 // - 10,000 FillRect calls of the Graphics class (origin, owner preparation,
 //   the drawing) against the same rectangles drawn with gdk_draw_rectangle,
 //   the two sides taking turns.
@@ -80,17 +80,6 @@ struct MaskedSource : PictureAndGraphics {
   RuntimeObject* mask;
 };
 
-void BM_DrawPictureScaledWithMask(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  MaskedSource source;
-  PictureAndGraphics target(2 * kSize);
-  for (auto _ : state) {
-    RuntimeGraphicsDrawPicture(target.graphics, source.picture, 0, 0, 2 * kSize, 2 * kSize, 0, 0, -10000, -10000);
-    gdk_flush();
-  }
-}
-BENCHMARK(BM_DrawPictureScaledWithMask)->Unit(benchmark::kMillisecond);
-
 GdkPixbuf* Scaled(GdkPixmap* pixmap, int size) {
   GdkPixbuf* part = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize);
   gdk_pixbuf_get_from_drawable(part, pixmap, nullptr, 0, 0, 0, 0, kSize, kSize);
@@ -101,13 +90,22 @@ GdkPixbuf* Scaled(GdkPixmap* pixmap, int size) {
   return scaled;
 }
 
-void BM_ScaledWithMaskByHand(benchmark::State& state) {
-  if (!HaveDisplay()) return state.SkipWithError("no X display");
-  MaskedSource source;
-  PictureAndGraphics target(2 * kSize);
-  GdkGC* gc = gdk_gc_new(target.Pixmap());
-  const int size = 2 * kSize;
-  for (auto _ : state) {
+// One scaled, masked drawing of each side, up to the moment the X server has
+// handled it.
+double DrawScaledWithMask() {
+  static MaskedSource source;
+  static PictureAndGraphics target(2 * kSize);
+  return vqbench::TimeThroughServer([] {
+    RuntimeGraphicsDrawPicture(target.graphics, source.picture, 0, 0, 2 * kSize, 2 * kSize, 0, 0, -10000, -10000);
+  });
+}
+
+double ScaleWithMaskByHand() {
+  static MaskedSource source;
+  static PictureAndGraphics target(2 * kSize);
+  static GdkGC* gc = gdk_gc_new(target.Pixmap());
+  return vqbench::TimeThroughServer([] {
+    const int size = 2 * kSize;
     GdkPixbuf* image = Scaled(source.Pixmap(), size);
     GdkPixbuf* mask = Scaled(source.MaskPixmap(), size);
     guchar* pixels = gdk_pixbuf_get_pixels(image);
@@ -121,13 +119,19 @@ void BM_ScaledWithMaskByHand(benchmark::State& state) {
     gdk_pixbuf_render_to_drawable(image, target.Pixmap(), gc, 0, 0, 0, 0, size, size, GDK_RGB_DITHER_NONE, 0, 0);
     g_object_unref(mask);
     g_object_unref(image);
-    gdk_flush();
-  }
-  g_object_unref(gc);
+  });
 }
-BENCHMARK(BM_ScaledWithMaskByHand)->Unit(benchmark::kMillisecond);
 
-VQ_BENCH_RATIO("BM_DrawPictureScaledWithMask", "BM_ScaledWithMaskByHand", 1.3);
+// The two sides take turns, a drawing each, so that both meet the same load
+// on the X server.
+constexpr int kMaskedDrawings = 10;
+vqbench::PairedPasses gMaskedDrawings(DrawScaledWithMask, ScaleWithMaskByHand, kMaskedDrawings);
+
+VQ_PAIRED_BENCHMARKS(gMaskedDrawings, BM_DrawPictureScaledWithMask, BM_ScaledWithMaskByHand, kMaskedDrawings,
+                     benchmark::kMillisecond)
+
+VQ_BENCH_RATIO("BM_DrawPictureScaledWithMask/iterations:10/repeats:5/manual_time",
+               "BM_ScaledWithMaskByHand/iterations:10/repeats:5/manual_time", 1.3);
 
 constexpr int kCalls = 10000;
 
