@@ -22,7 +22,7 @@ class DrawablePane : public Drawable, public Pane {
   void LockDescription(PictureDescription& out) override;
   bool LockDescriptionOfKind(PictureDescription& out, int32_t kind) override;
   void WillDelete() override;
-  void InvalidateCache() override {
+  void InvalidateCache() final {
     if (mPixbuf) g_object_unref(mPixbuf);
     mPixbuf = nullptr;
   }
@@ -80,7 +80,8 @@ inline Drawable* DrawableOfPane(Pane* pane) {
 }
 
 // Drops the cached copy of an offscreen pane's pixels before they are drawn
-// into (nothing for other panes); every drawing call comes here.
+// into (nothing for other panes); every drawing call comes here, and the call
+// is direct, as no kind of offscreen pane drops its copy otherwise.
 inline void InvalidateDrawableCache(Pane* pane) {
-  if (pane && pane->IsDrawablePane()) static_cast<DrawablePane*>(pane)->DrawablePane::InvalidateCache();
+  if (pane && pane->IsDrawablePane()) static_cast<DrawablePane*>(pane)->InvalidateCache();
 }
