@@ -112,6 +112,29 @@ Value Text(const char* s) {
   return v;
 }
 
+// Reads the journal back: its header valid with the database length written,
+// and the records in order, numbered from first on, record k holding image(k).
+template <typename Image>
+void ExpectJournalReadsBack(memory_files::MemoryFileSystem& fs, const std::string& path, const JournalHeader& header,
+                            uint32_t first, uint32_t records, Image image) {
+  std::unique_ptr<vqdbFileHandle> file;
+  ASSERT_EQ(fs.Open(path, vqdbOpenMode::kReadOnly, file), 0);
+  JournalReader reader(*file);
+  JournalHeader read;
+  bool valid = false;
+  ASSERT_EQ(reader.ReadHeader(read, valid), 0);
+  ASSERT_TRUE(valid);
+  EXPECT_EQ(read.databaseLength, header.databaseLength);
+  uint32_t count = 0;
+  ASSERT_EQ(reader.ForEachRecord([&](uint32_t number, const uint8_t* got) {
+    EXPECT_EQ(number, first + count);
+    EXPECT_EQ(Bytes(got, got + kPageSize), image(count));
+    ++count;
+    return 0;
+  }), 0);
+  EXPECT_EQ(count, records);
+}
+
 // A journal's bytes, checksums included, are what recovery of a journal left by
 // an earlier version reads: 17 records (more than the writer gathers for one
 // write) come out in order, each in its 8200 bytes, and read back whole.
@@ -151,22 +174,7 @@ TEST_F(FormatFileTest, JournalRecordsKeepTheirBytesAndChecksums) {
     EXPECT_EQ(Bytes(record + 8, record + 8 + kPageSize), image(p.index)) << "record " << p.index;
   }
 
-  std::unique_ptr<vqdbFileHandle> file;
-  ASSERT_EQ(fs.Open(path, vqdbOpenMode::kReadOnly, file), 0);
-  JournalReader reader(*file);
-  JournalHeader read;
-  bool valid = false;
-  ASSERT_EQ(reader.ReadHeader(read, valid), 0);
-  ASSERT_TRUE(valid);
-  EXPECT_EQ(read.databaseLength, header.databaseLength);
-  uint32_t count = 0;
-  ASSERT_EQ(reader.ForEachRecord([&](uint32_t number, const uint8_t* got) {
-    EXPECT_EQ(number, 100 + count);
-    EXPECT_EQ(Bytes(got, got + kPageSize), image(count));
-    ++count;
-    return 0;
-  }), 0);
-  EXPECT_EQ(count, kRecords);
+  ExpectJournalReadsBack(fs, path, header, 100, kRecords, image);
 }
 
 // Records gathered around a failed write of their batch all come out whole and
@@ -198,21 +206,7 @@ TEST_F(FormatFileTest, JournalRecordsAroundAFailedWriteReadBack) {
       for (uint32_t n = c.before; n < total; ++n) ASSERT_EQ(writer.Append(n, image(n).data()), 0);
       ASSERT_EQ(writer.Sync(), 0);
     }
-    std::unique_ptr<vqdbFileHandle> file;
-    ASSERT_EQ(fs.Open(path, vqdbOpenMode::kReadOnly, file), 0);
-    JournalReader reader(*file);
-    JournalHeader read;
-    bool valid = false;
-    ASSERT_EQ(reader.ReadHeader(read, valid), 0);
-    ASSERT_TRUE(valid);
-    uint32_t count = 0;
-    ASSERT_EQ(reader.ForEachRecord([&](uint32_t number, const uint8_t* got) {
-      EXPECT_EQ(number, count);
-      EXPECT_EQ(Bytes(got, got + kPageSize), image(count));
-      ++count;
-      return 0;
-    }), 0);
-    EXPECT_EQ(count, total);
+    ExpectJournalReadsBack(fs, path, header, 0, total, image);
   }
 }
 
