@@ -79,23 +79,24 @@ double Seconds(Work work) {
   return vqbench::SecondsSince(start);
 }
 
-void BM_ListboxSelectEveryOtherRow(benchmark::State& state) {
+// The figure is per row selected.
+void SelectEveryOtherRow(benchmark::State& state, bool fromTheEnd) {
   const int32_t count = int32_t(state.range(0));
   GrowthList list(count);
   for (auto _ : state) {
     list.engine.ClearSelectionQuietly();
-    state.SetIterationTime(Seconds([&] { list.SelectEveryOtherRow(); }) / (count / 2));
+    state.SetIterationTime(Seconds([&] {
+                             if (fromTheEnd)
+                               list.SelectEveryOtherRowFromTheEnd();
+                             else
+                               list.SelectEveryOtherRow();
+                           }) /
+                           (count / 2));
   }
 }
 
-void BM_ListboxSelectEveryOtherRowFromTheEnd(benchmark::State& state) {
-  const int32_t count = int32_t(state.range(0));
-  GrowthList list(count);
-  for (auto _ : state) {
-    list.engine.ClearSelectionQuietly();
-    state.SetIterationTime(Seconds([&] { list.SelectEveryOtherRowFromTheEnd(); }) / (count / 2));
-  }
-}
+void BM_ListboxSelectEveryOtherRow(benchmark::State& state) { SelectEveryOtherRow(state, false); }
+void BM_ListboxSelectEveryOtherRowFromTheEnd(benchmark::State& state) { SelectEveryOtherRow(state, true); }
 
 void BM_ListboxDeselectFromTheFront(benchmark::State& state) {
   const int32_t count = int32_t(state.range(0));

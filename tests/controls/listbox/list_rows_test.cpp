@@ -81,6 +81,14 @@ class ListRowsTest : public ::testing::Test {
     return s;
   }
   void FindCellText(int32_t row, const char* text) { rows.FindCell(row, 0, true)->mText = string(text); }
+  // x, the folder F and y, in a hierarchical list emptied first.
+  void FolderBetweenTwoRows() {
+    rows.RemoveAllRows();
+    rows.mHierarchical = true;
+    Add("x");
+    Add("F", 0);
+    Add("y");
+  }
   std::string Column0() {
     std::string s;
     for (int32_t r = 0; r < rows.Count(); r++) s += (r ? "," : "") + Text(r, 0);
@@ -308,11 +316,7 @@ TEST_F(ListRowsTest, AnExpansionFollowsItsFolderThroughTheHandlersChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rows.RemoveAllRows();
-    rows.mHierarchical = true;
-    Add("x");
-    Add("F", 0);
-    Add("y");
+    FolderBetweenTwoRows();
     host.onExpand = [&](int32_t) {
       // A child that was there before the handler ran.
       rows.InsertRowEntry(2, new CellEntry(0), 1, -1);
@@ -343,11 +347,7 @@ TEST_F(ListRowsTest, TextsForTheRowAfterTheLastGoIntoTheRowsAnExpansionAdds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rows.RemoveAllRows();
-    rows.mHierarchical = true;
-    Add("x");
-    Add("F", 0);
-    Add("y");
+    FolderBetweenTwoRows();
     host.onExpand = [&](int32_t) { c.give(rows); };
     EXPECT_TRUE(rows.ExpandRow(1));
     EXPECT_EQ(Column0(), c.column0);
@@ -362,10 +362,7 @@ TEST_F(ListRowsTest, TextsForTheRowAfterTheLastGoIntoTheRowsAnExpansionAdds) {
 // handler's next rows go to the end at depth 0, not under a row made since,
 // which may have been given the folder's freed record.
 TEST_F(ListRowsTest, AFolderRemovedAfterAReorderEndsItsExpansion) {
-  rows.mHierarchical = true;
-  Add("x");
-  Add("F", 0);
-  Add("y");
+  FolderBetweenTwoRows();
   host.onExpand = [&](int32_t) {
     rows.ReorderRows({2, 1, 0});  // y F x
     rows.RemoveRow(1);
