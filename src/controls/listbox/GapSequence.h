@@ -56,9 +56,14 @@ class GapSequence {
   void Remove(int32_t index) {
     Remove(index, [](T&, bool) {});
   }
+  // No element left; the room is kept for those to come.
   void Clear() {
-    mItems.clear();
-    mItems.shrink_to_fit();
+    mGapBegin = 0;
+    mGapEnd = int32_t(mItems.size());
+  }
+  // No element left, and no room either.
+  void Release() {
+    std::vector<T>().swap(mItems);
     mGapBegin = mGapEnd = 0;
   }
 

@@ -142,7 +142,7 @@ void ListRows::RemoveAllRows() {
     if (std::find(condemned.begin(), condemned.end(), entry) == condemned.end()) delete entry;
   }
   mGeneration++;
-  mRows.Clear();
+  mRows.Release();
   AllRowsGone();
   mHost->SetEngineRowCount(0);
 }
@@ -151,7 +151,7 @@ void ListRows::DestroyAll() {
   // No question to the host: this also runs while the pane is destroyed.
   for (int32_t i = 0; i < mRows.Count(); i++) delete mRows[i];
   mGeneration++;
-  mRows.Clear();
+  mRows.Release();
   AllRowsGone();
 }
 
