@@ -1,10 +1,11 @@
 // The listbox's rows and selection at 10,000 and at 100,000 rows, without a
 // display (the row list over its engine), each figure the time of one call:
 // - selecting every other row, row after row, until half the rows are
-//   selected ranges of one row each;
-// - removing the second-to-last row of a list whose every other row is
-//   selected (half as many ranges as rows), which finds the ranges it cuts
-//   and moves only those after it;
+//   selected ranges of one row each: from the first row down, and from the
+//   last row up;
+// - deselecting those rows again from the first one down;
+// - removing row 1 of a list whose every other row is selected (half as many
+//   ranges as rows), every later row and range moving up;
 // - each child an ExpandRow handler adds to a folder that ends up holding
 //   nearly all the rows, and each child its collapse removes; 100 rows
 //   follow the folder;
@@ -59,6 +60,12 @@ struct GrowthList {
   void SelectEveryOtherRow() {
     for (int32_t r = 0; r < rows.Count(); r += 2) engine.SetRowSelected(r, true);
   }
+  void SelectEveryOtherRowFromTheEnd() {
+    for (int32_t r = (rows.Count() - 1) / 2 * 2; r >= 0; r -= 2) engine.SetRowSelected(r, true);
+  }
+  void DeselectEveryOtherRow() {
+    for (int32_t r = 0; r < rows.Count(); r += 2) engine.SetRowSelected(r, false);
+  }
   InertEngineHost engineHost{16, 40};  // one screen of 40 rows
   RowEngine engine{&engineHost, true, 1};
   GrowthRowsHost listHost{&engine};
@@ -72,27 +79,49 @@ double Seconds(Work work) {
   return vqbench::SecondsSince(start);
 }
 
-void BM_ListboxSelectEveryOtherRow(benchmark::State& state) {
+// The figure is per row selected.
+void SelectEveryOtherRow(benchmark::State& state, bool fromTheEnd) {
   const int32_t count = int32_t(state.range(0));
   GrowthList list(count);
   for (auto _ : state) {
     list.engine.ClearSelectionQuietly();
-    state.SetIterationTime(Seconds([&] { list.SelectEveryOtherRow(); }) / (count / 2));
+    state.SetIterationTime(Seconds([&] {
+                             if (fromTheEnd)
+                               list.SelectEveryOtherRowFromTheEnd();
+                             else
+                               list.SelectEveryOtherRow();
+                           }) /
+                           (count / 2));
   }
 }
 
+void BM_ListboxSelectEveryOtherRow(benchmark::State& state) { SelectEveryOtherRow(state, false); }
+void BM_ListboxSelectEveryOtherRowFromTheEnd(benchmark::State& state) { SelectEveryOtherRow(state, true); }
+
+void BM_ListboxDeselectFromTheFront(benchmark::State& state) {
+  const int32_t count = int32_t(state.range(0));
+  GrowthList list(count);
+  for (auto _ : state) {
+    list.SelectEveryOtherRow();
+    state.SetIterationTime(Seconds([&] { list.DeselectEveryOtherRow(); }) / (count / 2));
+  }
+}
+
+// Row 1 goes, a row not selected and a selected one in turn; as many rows
+// come back there afterwards, every other one selected, so that every run
+// starts from as many rows and about as many ranges.
 void BM_ListboxRemoveAmongRanges(benchmark::State& state) {
   const int32_t count = int32_t(state.range(0));
   GrowthList list(count);
   list.SelectEveryOtherRow();
   for (auto _ : state) {
     state.SetIterationTime(Seconds([&] {
-                             for (int32_t i = 0; i < kCallsPerRun; i++) list.rows.RemoveRow(list.rows.Count() - 2);
+                             for (int32_t i = 0; i < kCallsPerRun; i++) list.rows.RemoveRow(1);
                            }) /
                            kCallsPerRun);
     for (int32_t i = 0; i < kCallsPerRun; i++) {
-      const int32_t row = list.rows.AppendRowEntry(new CellEntry(0), 0, -1);
-      if (row % 2 == 0) list.engine.SetRowSelected(row, true);
+      list.rows.InsertRowEntry(1, new CellEntry(0), 0, -1);
+      if (i % 2 == 0) list.engine.SetRowSelected(1, true);
     }
   }
 }
@@ -160,6 +189,8 @@ void BM_VectorInsertEraseFirst(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ListboxSelectEveryOtherRow)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_ListboxSelectEveryOtherRowFromTheEnd)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_ListboxDeselectFromTheFront)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_ListboxRemoveAmongRanges)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_ListboxExpandChildren)->Arg(10000)->Arg(100000)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_ListboxCollapseChildren)->Arg(10000)->Arg(100000)->Iterations(2)->UseManualTime();
@@ -171,6 +202,8 @@ BENCHMARK(BM_VectorInsertEraseFirst)->Arg(100000)->Iterations(4)->UseManualTime(
   VQ_BENCH_RATIO(#name "/100000/iterations:" #iterations "/manual_time",             \
                  #name "/10000/iterations:" #iterations "/manual_time", target)
 VQ_GROWTH(BM_ListboxSelectEveryOtherRow, 4, 2.0);
+VQ_GROWTH(BM_ListboxSelectEveryOtherRowFromTheEnd, 4, 2.0);
+VQ_GROWTH(BM_ListboxDeselectFromTheFront, 4, 2.0);
 VQ_GROWTH(BM_ListboxRemoveAmongRanges, 4, 2.0);
 VQ_GROWTH(BM_ListboxExpandChildren, 2, 2.0);
 VQ_GROWTH(BM_ListboxCollapseChildren, 2, 2.0);

@@ -63,12 +63,6 @@ std::vector<RowEntry*>& ListRows::CondemnedRows() {
 
 int32_t ListRows::RowCount() { return mHost->ProviderMode() ? mHost->ProviderRowCount() : mRows.Count(); }
 
-void ListRows::SwapRowBlocks(int32_t first, int32_t firstCount, int32_t second, int32_t secondCount) {
-  mGeneration++;
-  mRows.SwapBlocks(first, firstCount, second, secondCount);
-  ExpansionsLost(false);
-}
-
 void ListRows::ReorderRows(const std::vector<int32_t>& order) {
   const int32_t n = mRows.Count();
   if (int32_t(order.size()) != n) {
@@ -76,21 +70,17 @@ void ListRows::ReorderRows(const std::vector<int32_t>& order) {
     return;
   }
   mGeneration++;
-  std::vector<GrowableArray::Element> old(static_cast<size_t>(n), 0);
-  for (int32_t i = 0; i < n; i++) old[size_t(i)] = mRows.Get(i);
-  for (int32_t i = 0; i < n; i++) mRows.Set(i, old[size_t(order[size_t(i)])]);
+  std::vector<RowEntry*> old(static_cast<size_t>(n), nullptr);
+  for (int32_t i = 0; i < n; i++) old[size_t(i)] = mRows[i];
+  for (int32_t i = 0; i < n; i++) mRows[i] = old[size_t(order[size_t(i)])];
   ExpansionsLost(false);
 }
 
-bool ListRows::InsertEntry(int32_t index, RowEntry* entry) {
-  const int32_t before = mRows.Count();
-  mRows.Insert(index, GrowableArray::Element(entry));
-  // The array reports a failure itself; the engine hears only of a row that is there.
-  if (mRows.Count() != before + 1) return false;
+void ListRows::InsertEntry(int32_t index, RowEntry* entry) {
+  mRows.Insert(index, entry);
   mGeneration++;
   RowsInsertedAt(index, entry);
   mHost->RowsInserted(index, 1);
-  return true;
 }
 
 int32_t ListRows::AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folderState) {
@@ -104,10 +94,8 @@ int32_t ListRows::InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth,
   }
   mHost->CommitCellEdit();
   index = std::max(0, std::min(index, mRows.Count()));
-  RowEntry* entry = new RowEntry(cells, depth, folderState);
-  if (InsertEntry(index, entry)) return index;
-  delete entry;
-  return -1;
+  InsertEntry(index, new RowEntry(cells, depth, folderState));
+  return index;
 }
 
 int32_t ListRows::AddRow(const string& text, int16_t folderState) {
@@ -130,16 +118,10 @@ void ListRows::RemoveRow(int32_t row) {
   mHost->RowsRemoving(row, 1);
   mGeneration++;
   // The events fired meanwhile may have moved the row.
-  if (row < mRows.Count() && GetRowEntry(row) == entry) {
-    mRows.Remove(row);
-    RowRemovedAt(row);
-  } else {
-    for (int32_t i = 0; i < mRows.Count(); i++)
-      if (GetRowEntry(i) == entry) {
-        mRows.Remove(i);
-        RowRemovedAt(i);
-        break;
-      }
+  const int32_t at = FindRow(entry, row);
+  if (at >= 0) {
+    mRows.Remove(at);
+    RowRemovedAt(at, entry);
   }
   mHost->SetEngineRowCount(mRows.Count());
   delete entry;
@@ -160,24 +142,45 @@ void ListRows::RemoveAllRows() {
     if (std::find(condemned.begin(), condemned.end(), entry) == condemned.end()) delete entry;
   }
   mGeneration++;
-  mRows.SetCount(0);
-  ExpansionsLost(true);
+  mRows.Release();
+  AllRowsGone();
   mHost->SetEngineRowCount(0);
 }
 
 void ListRows::DestroyAll() {
   // No question to the host: this also runs while the pane is destroyed.
-  for (int32_t i = 0; i < mRows.Count(); i++) delete reinterpret_cast<RowEntry*>(mRows.Get(i));
+  for (int32_t i = 0; i < mRows.Count(); i++) delete mRows[i];
   mGeneration++;
-  mRows.SetCount(0);
-  ExpansionsLost(true);
+  mRows.Release();
+  AllRowsGone();
 }
 
 // ---- Lookups ----
 
 RowEntry* ListRows::GetRowEntry(int32_t row) {
   if (mHost->ProviderMode()) return nullptr;
-  return reinterpret_cast<RowEntry*>(mRows.Get(row));
+  if (row < 0 || row >= mRows.Count()) {
+    mHost->ReportInternalError(__LINE__, "row >= 0 && row < mRows.Count()");
+    return nullptr;
+  }
+  return mRows[row];
+}
+
+ListRows::FollowedEntry::FollowedEntry(ListRows* rows, const RowEntry* entry) : mRows(rows), mEntry(entry) {
+  rows->mFollowed.push_back(this);
+}
+
+ListRows::FollowedEntry::~FollowedEntry() {
+  std::vector<FollowedEntry*>& followed = mRows->mFollowed;
+  followed.erase(std::find(followed.begin(), followed.end(), this));
+}
+
+int32_t ListRows::FindRow(const RowEntry* entry, int32_t hint) const {
+  if (!entry) return -1;
+  if (hint >= 0 && hint < mRows.Count() && mRows[hint] == entry) return hint;
+  for (int32_t i = 0; i < mRows.Count(); i++)
+    if (mRows[i] == entry) return i;
+  return -1;
 }
 
 CellEntry* ListRows::GetRowCells(int32_t row) {
@@ -344,8 +347,10 @@ void ListRows::SetRowText(int32_t row, const string& text) {
   if (const char* lineEnd = static_cast<const char*>(memchr(begin, kEndOfLine, size_t(end - begin)))) end = lineEnd;
   std::vector<string> pieces;
   CutAtTabs(begin, end, &pieces);
+  // Inside an ExpandRow handler the added row goes under the folder, not to
+  // the index asked for: the text goes where the add put it.
   while (mRows.Count() <= row)
-    if (AddRow(string(), -1) < 0) return;
+    if ((row = AddRow(string(), -1)) < 0) return;
   const int32_t n = int32_t(pieces.size());
   for (int32_t k = 0; k < n && k <= kLastPiece; k++) FindCell(row, k, true)->mText = pieces[size_t(k)];
   mHost->SetColumnCount(std::min(std::max(mHost->ColumnCount(), n), kListboxStoredColumns));
@@ -363,8 +368,11 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
     const char* lineEnd = static_cast<const char*>(memchr(p, kEndOfLine, size_t(end - p)));
     if (!lineEnd) lineEnd = end;
     CutAtTabs(p, lineEnd, &pieces);
-    if (line >= mRows.Count() && AddRow(string(), -1) < 0) return;
-    if (column <= kLastPiece && size_t(column) < pieces.size()) FindCell(line, column, true)->mText = pieces[size_t(column)];
+    // A line past the last row goes into the row its add made (under the
+    // expanding folder inside an ExpandRow handler).
+    int32_t row = line;
+    if (line >= mRows.Count() && (row = AddRow(string(), -1)) < 0) return;
+    if (column <= kLastPiece && size_t(column) < pieces.size()) FindCell(row, column, true)->mText = pieces[size_t(column)];
     p = lineEnd == end ? end : lineEnd + 1;
   }
   if (mHost->ColumnCount() < column + 1) mHost->SetColumnCount(std::min(column + 1, kListboxStoredColumns));
@@ -425,7 +433,7 @@ string ListRows::RowText(int32_t row, int32_t column) {
 
 bool ListRows::ReadOwnCell(int32_t row, int32_t column, string* text) const {
   if (row < 0 || row >= mRows.Count() || column < 0 || column > kLastCellColumn) return false;
-  const CellEntry* cell = reinterpret_cast<const RowEntry*>(mRows.Get(row))->mCells;
+  const CellEntry* cell = mRows[row]->mCells;
   while (cell && cell->mColumn != column) cell = cell->mNext;
   *text = cell ? cell->mText : string();
   return true;
@@ -489,14 +497,10 @@ bool ListRows::LocateExpansion(int32_t* row, int32_t* end) {
   if (mExpansions.empty()) return false;
   Expansion& e = mExpansions.back();
   if (!e.entry) return false;
-  if (e.row < 0 || e.row >= mRows.Count() || GetRowEntry(e.row) != e.entry) {
-    // The rows were reordered: the folder is still one of them.
-    e.row = -1;
-    for (int32_t i = 0; i < mRows.Count(); i++)
-      if (GetRowEntry(i) == e.entry) {
-        e.row = i;
-        break;
-      }
+  if (e.row < 0 || e.row >= mRows.Count() || mRows[e.row] != e.entry) {
+    // The rows were reordered: the folder is still one of them, its removal
+    // having ended the expansion.
+    e.row = FindRow(e.entry, -1);
     if (e.row < 0) {
       e.entry = nullptr;
       return false;
@@ -522,12 +526,14 @@ void ListRows::RowsInsertedAt(int32_t index, const RowEntry* entry) {
   }
 }
 
-void ListRows::RowRemovedAt(int32_t index) {
+void ListRows::RowRemovedAt(int32_t index, const RowEntry* entry) {
+  for (FollowedEntry* followed : mFollowed)
+    if (followed->mEntry == entry) followed->mEntry = nullptr;
   for (Expansion& e : mExpansions) {
+    // The folder is known by its entry: its row may not be known.
+    if (e.entry == entry) e.entry = nullptr;
     if (!e.entry || e.row < 0) continue;
-    if (index == e.row) {
-      e.entry = nullptr;
-    } else if (index < e.row) {
+    if (index < e.row) {
       e.row--;
       if (e.end >= 0) e.end--;
     } else if (e.end >= 0 && index < e.end) {
@@ -536,6 +542,11 @@ void ListRows::RowRemovedAt(int32_t index) {
       e.end = -1;  // deeper rows after it may now follow the subtree
     }
   }
+}
+
+void ListRows::AllRowsGone() {
+  ExpansionsLost(true);
+  for (FollowedEntry* followed : mFollowed) followed->mEntry = nullptr;
 }
 
 void ListRows::ExpansionsLost(bool rowsGone) {
@@ -560,9 +571,10 @@ bool ListRows::CollapseRow(int32_t row) {
   if (mHost->ProviderMode() || row < 0 || row >= mRows.Count()) return false;
   RowEntry* entry = GetRowEntry(row);
   if (!entry || entry->mFolderState != 1) return false;
+  const FollowedEntry folder(this, entry);
   mHost->FireCollapseRow(row);
   // The handler may have removed or moved the row.
-  if (row >= mRows.Count() || GetRowEntry(row) != entry) return true;
+  if ((row = folder.Row(row)) < 0) return true;
   entry->mFolderState = 0;
   RemoveDescendants(row);
   mHost->InvalidateFrom(row);
@@ -571,9 +583,10 @@ bool ListRows::CollapseRow(int32_t row) {
 
 // From the last descendant up, so that no removal moves the rows still to go;
 // the end is found once and again only when the events fired meanwhile
-// changed the rows.
+// changed the rows, from where the folder is then.
 void ListRows::RemoveDescendants(int32_t row) {
-  if (mHost->ProviderMode() || !mHierarchical || row < 0) return;
+  if (mHost->ProviderMode() || !mHierarchical || row < 0 || row >= mRows.Count()) return;
+  const FollowedEntry folder(this, mRows[row]);
   int32_t end = SubtreeEnd(row);
   while (end > row + 1 && end <= mRows.Count()) {
     const int32_t before = mRows.Count();
@@ -581,6 +594,11 @@ void ListRows::RemoveDescendants(int32_t row) {
     RemoveRow(end - 1);
     // A child whose removal is already under way stays; stop rather than spin.
     if (mRows.Count() == before) break;
-    end = mGeneration == generation + 1 ? end - 1 : SubtreeEnd(row);
+    if (mGeneration == generation + 1) {
+      end--;
+      continue;
+    }
+    if ((row = folder.Row(row)) < 0) break;
+    end = SubtreeEnd(row);
   }
 }

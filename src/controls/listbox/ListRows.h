@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/listbox/GapSequence.h"
 #include "controls/listbox/ListboxObject.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
-#include "runtime/support/GrowableArray.h"
 #include "runtime/support/VQToolbox.h"
 
 // One (row, column) that has been given any property.
@@ -120,7 +120,6 @@ class ListRows {
   // The row now at i becomes the one that was at order[i]; order is a
   // permutation of 0 .. Count() - 1.
   void ReorderRows(const std::vector<int32_t>& order);
-  void SwapRowBlocks(int32_t first, int32_t firstCount, int32_t second, int32_t secondCount);
   int32_t AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folderState);
   int32_t InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth, int16_t folderState);
   void RemoveRow(int32_t row);
@@ -181,13 +180,34 @@ class ListRows {
     int32_t row;
     int32_t end;
   };
-  // False, with nothing inserted or told, when the array could not grow.
-  bool InsertEntry(int32_t index, RowEntry* entry);
+  // A row entry held across calls that may remove it (the folder of a
+  // collapse): forgotten when its row is removed or every row goes, so that a
+  // record made since at the same address is never taken for it.
+  class FollowedEntry {
+   public:
+    FollowedEntry(ListRows* rows, const RowEntry* entry);
+    ~FollowedEntry();
+    FollowedEntry(const FollowedEntry&) = delete;
+    FollowedEntry& operator=(const FollowedEntry&) = delete;
+    // Its row, looked for at hint first; -1 when it is gone.
+    int32_t Row(int32_t hint) const { return mRows->FindRow(mEntry, hint); }
+
+   private:
+    friend class ListRows;
+    ListRows* mRows;
+    const RowEntry* mEntry;
+  };
+
+  void InsertEntry(int32_t index, RowEntry* entry);
   void RowsInsertedAt(int32_t index, const RowEntry* entry);
-  void RowRemovedAt(int32_t index);
+  void RowRemovedAt(int32_t index, const RowEntry* entry);
+  // The row of an entry, looked for at hint first; -1 when it is gone.
+  int32_t FindRow(const RowEntry* entry, int32_t hint) const;
   void ExpansionsLost(bool rowsGone);
+  // Every row went: no expansion or followed entry is left.
+  void AllRowsGone();
   // The innermost expansion's folder row and subtree end; false when the
-  // folder is gone.
+  // folder is gone (its removal ends the expansion).
   bool LocateExpansion(int32_t* row, int32_t* end);
   void FireExpandRow(int32_t row);
   string RowText(int32_t row, int32_t column);
@@ -195,8 +215,11 @@ class ListRows {
   static void CutAtTabs(const char* begin, const char* end, std::vector<string>* pieces);
 
   ListRowsHost* mHost;
-  GrowableArray mRows;  // RowEntry*
+  // In a gap sequence: a run of insertions or removals at one place (the
+  // front, one row after another) costs the same however many rows follow.
+  GapSequence<RowEntry*> mRows;
   uint8_t mExpandingDepth = 0;
   std::vector<Expansion> mExpansions;  // the innermost last
+  std::vector<FollowedEntry*> mFollowed;  // the innermost last
   uint32_t mGeneration = 0;
 };

@@ -209,8 +209,8 @@ __attribute__((noinline)) void ScrollPositionWork(RuntimeObject* o, int32_t row)
     AsListbox(o)->scrollPosition = row;
     return;
   }
-  // No further than the last row shown at the bottom, with or without a bar.
-  pane->ScrollTo(std::min(row, std::max(0, pane->Engine().RowCount() - pane->VisibleRowCount())));
+  // The engine keeps it within the rows, as it does the value kept before the pane was made.
+  pane->ScrollTo(row);
 }
 
 __attribute__((noinline)) void ScrollBarWork(RuntimeObject* o, int32_t value, bool horizontal) {

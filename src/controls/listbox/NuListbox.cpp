@@ -78,7 +78,6 @@ void NuListbox::SelectionChanged() {
   if (mDelegate) CallOut([this] { mDelegate->SelectionChanged(this); });
 }
 void NuListbox::Scrolled(int32_t pixelDelta) {
-  mScrollRow = mEngine.TopRow();
   if (mDelegate) CallOut([&] { mDelegate->Scrolled(this, pixelDelta); });
 }
 
@@ -134,13 +133,11 @@ bool NuListbox::MouseWheel(int, int, int dx, int dy) {
     ScrollHorizontallyTo(dx + Columns().HorizontalOffset());
     return true;
   }
-  mScrollRow = mEngine.TopRow();
   return mEngine.MouseWheelVertical(dy);
 }
 
 void NuListbox::ValueChanged(Scroller* scroller, int32_t oldValue, int32_t newValue) {
   mEngine.ScrollerValueChanged(scroller == VerticalBar(), oldValue, newValue);
-  mScrollRow = mEngine.TopRow();
 }
 
 bool NuListbox::AcceptsFocus() { return IsEnabled() && IsVisible() && IsPanelShown(); }

@@ -46,7 +46,7 @@ class NuListbox : public ScrollingListbox, protected RowEngineHost {
   void InsertRows(int32_t at, int32_t count) { mEngine.InsertRows(at, count); }
   virtual void RemoveRows(int32_t first, int32_t count) { mEngine.RemoveRows(first, count); }
   void MakeRowVisible(int32_t row) { mEngine.MakeRowVisible(row); }
-  // The engine keeps the top row; these hide the scrolling layer's own.
+  // The engine keeps the top row and holds every scroll within the rows.
   int32_t ScrollRow() const { return mEngine.TopRow(); }
   void ScrollTo(int32_t row) { mEngine.ScrollTo(row); }
   void InvalidateList() { mEngine.InvalidateList(); }

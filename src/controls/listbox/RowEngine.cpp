@@ -13,7 +13,8 @@ bool RowEngine::HitTestRow(int32_t x, int32_t y, int32_t* row, int32_t* xInRow, 
   VQ::Rect list = mHost->ListRect();
   int32_t top = list.top;
   for (int32_t r = mTopRow; r < mRowCount && top < list.bottom; r++) {
-    int32_t bottom = std::min<int32_t>(top + mHost->RowHeight(mConstantRowHeight ? -1 : r), list.bottom);
+    // A row may be as high as an int goes: the sum is taken wider.
+    int32_t bottom = int32_t(std::min<int64_t>(int64_t(top) + mHost->RowHeight(mConstantRowHeight ? -1 : r), list.bottom));
     if (x >= list.left && x < list.right && y >= top && y < bottom) {
       *row = r;
       *xInRow = x - list.left;
@@ -30,9 +31,10 @@ bool RowEngine::GetRowsRect(int32_t first, int32_t count, int32_t paneBottom, VQ
   VQ::Rect list = mHost->ListRect();
   int32_t top = list.top, unionTop = 0, unionBottom = 0;
   bool reached = false;
-  int32_t end = first + std::max(count, 0);
+  const int64_t end = int64_t(first) + std::max(count, 0);
   for (int32_t r = mTopRow; r < mRowCount && r < end && top < paneBottom; r++) {
-    int32_t bottom = top + mHost->RowHeight(mConstantRowHeight ? -1 : r);
+    // No row reaches further than a pane coordinate goes.
+    int32_t bottom = int32_t(std::min<int64_t>(int64_t(top) + mHost->RowHeight(mConstantRowHeight ? -1 : r), INT16_MAX));
     if (r >= first) {
       if (!reached) unionTop = top;
       unionBottom = bottom;
@@ -75,12 +77,18 @@ void RowEngine::SetTopRow(int32_t oldTop, int32_t newTop) {
 }
 
 void RowEngine::ScrollTo(int32_t row) {
+  row = std::max(0, std::min(row, LastTopRow()));
   if (mHost->HasVerticalBar()) {
     mHost->UpdateVerticalScrollBar();
     mHost->SetVerticalBarValue(row);
   } else {
-    SetTopRow(mTopRow, std::max(row, 0));
+    SetTopRow(mTopRow, row);
   }
+}
+
+int32_t RowEngine::LastTopRow() {
+  // A row higher than the list still shows as the top one.
+  return std::max(0, mRowCount - std::max(mHost->VisibleRowCount(), 1));
 }
 
 void RowEngine::MakeRowVisible(int32_t row) {
@@ -120,8 +128,7 @@ void RowEngine::ScrollerValueChanged(bool vertical, int32_t oldValue, int32_t ne
 
 bool RowEngine::MouseWheelVertical(int32_t dy) {
   if (!mHost->ListEnabled()) return true;
-  int32_t target = std::min(mTopRow + dy, mRowCount - mHost->VisibleRowCount());
-  ScrollTo(std::max(target, 0));
+  ScrollTo(int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, int64_t(mTopRow) + dy))));
   return true;
 }
 
@@ -370,7 +377,7 @@ void RowEngine::ScrollToEnd() {
     mHost->UpdateVerticalScrollBar();
     mHost->SetVerticalBarValue(mHost->VerticalBarMaximum());
   } else {
-    ScrollTo(std::max(0, mRowCount - mHost->VisibleRowCount()));
+    ScrollTo(LastTopRow());
   }
 }
 

@@ -110,6 +110,8 @@ class RowEngine {
   int32_t LastFullyVisibleRow();
   void SetTopRow(int32_t oldTop, int32_t newTop);
   void MakeRowVisible(int32_t row);
+  // Every scroll the owner asks for: the top row is kept from 0 to where the
+  // last row shows at the bottom.
   void ScrollTo(int32_t row);
   void InvalidateList();
   // The vertical (or horizontal) bar moved from oldValue to newValue.
@@ -151,6 +153,7 @@ class RowEngine {
   void DragToRow(int32_t row);
   void ScrollToTop();
   void ScrollToEnd();
+  int32_t LastTopRow();
 
   RowEngineHost* mHost;
   SelectionRanges mSelection;

@@ -178,15 +178,6 @@ void ScrollingListbox::UpdateScrollBars() {
   UpdateHorizontalScrollBar();
 }
 
-void ScrollingListbox::ScrollTo(int32_t row) {
-  if (mVBar) {
-    UpdateVerticalScrollBar();
-    mVBar->SetValue(row);
-  } else {
-    SetTopRow(mScrollRow, row < 0 ? 0 : row);
-  }
-}
-
 bool ScrollingListbox::MouseWheel(int h, int v, int dx, int dy) {
   return mVBar ? mVBar->MouseWheel(h, v, dx, dy) : false;
 }

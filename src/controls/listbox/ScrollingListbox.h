@@ -39,7 +39,6 @@ class ScrollingListbox : public CommonListbox, public ScrollerDelegate {
   void HideHScrollBar();
   void UpdateVerticalScrollBar();
   void UpdateScrollBars();
-  void ScrollTo(int32_t row);
   int32_t ScrollbarWidth() const { return mBarWidth; }
   void SetScrollbarWidth(int32_t width) { mBarWidth = width; }
   void SetScrollbarOffset(int32_t offset) { mBarOffset = offset; }
@@ -53,7 +52,6 @@ class ScrollingListbox : public CommonListbox, public ScrollerDelegate {
 
  protected:
   ~ScrollingListbox() override = default;
-  int32_t mScrollRow = 0;  // kept by the engine's pane after each scroll
 
  private:
   // After the vertical bar was shown or hidden.

@@ -4,92 +4,118 @@
 #include <algorithm>
 
 int32_t SelectionRanges::FirstSelectedRow(int32_t rowCount) const {
-  return !mRanges.empty() && mRanges.front().first < rowCount ? mRanges.front().first : -1;
+  if (IsEmpty()) return -1;
+  const int32_t first = RangeAt(0).first;
+  return first < rowCount ? first : -1;
 }
 
 bool SelectionRanges::AnySelectedIn(int32_t first, int32_t count) const {
   if (count <= 0) return false;
   const size_t i = FirstRangeReaching(first);
-  return i < mRanges.size() && int64_t(mRanges[i].first) < int64_t(first) + count;
+  return i < RangeCount() && int64_t(RangeAt(i).first) < int64_t(first) + count;
+}
+
+void SelectionRanges::Set(size_t index, const SelectionRange& range) {
+  const int32_t i = int32_t(index);
+  mRanges[i] = {i < mRanges.Gap() ? range.first : range.first - mShift, range.count};
+}
+
+void SelectionRanges::Insert(size_t index, const SelectionRange& range) {
+  // The new range lands before the gap, in its own row numbers.
+  mRanges.Insert(int32_t(index), StoredRange{range.first, range.count}, Crossing());
+}
+
+void SelectionRanges::Erase(size_t index) { mRanges.Remove(int32_t(index), Crossing()); }
+
+void SelectionRanges::ShiftFrom(size_t index, int32_t delta) {
+  mRanges.MoveGapTo(int32_t(index), Crossing());
+  mShift += delta;
 }
 
 void SelectionRanges::Push(int32_t first, int32_t count) {
   if (count <= 0) return;
-  mRanges.insert(mRanges.begin() + ptrdiff_t(FirstRangeReaching(first)), SelectionRange{first, count});
+  Insert(FirstRangeReaching(first), SelectionRange{first, count});
   mSelected += count;
 }
 
 void SelectionRanges::Add(int32_t row) {
   const size_t i = FirstRangeReaching(row - 1);
-  const bool joinsBefore = i < mRanges.size() && mRanges[i].Last() == row - 1;
+  const bool joinsBefore = i < RangeCount() && RangeAt(i).Last() == row - 1;
   const size_t next = joinsBefore ? i + 1 : i;
-  const bool joinsAfter = next < mRanges.size() && mRanges[next].first == row + 1;
+  const bool joinsAfter = next < RangeCount() && RangeAt(next).first == row + 1;
   mSelected++;
   if (joinsBefore && joinsAfter) {
-    mRanges[i].count += 1 + mRanges[next].count;
-    mRanges.erase(mRanges.begin() + ptrdiff_t(next));
+    SelectionRange joined = RangeAt(i);
+    joined.count += 1 + RangeAt(next).count;
+    Set(i, joined);
+    Erase(next);
   } else if (joinsBefore) {
-    mRanges[i].count++;
+    SelectionRange grown = RangeAt(i);
+    grown.count++;
+    Set(i, grown);
   } else if (joinsAfter) {
-    mRanges[next].first--;
-    mRanges[next].count++;
+    SelectionRange grown = RangeAt(next);
+    grown.first--;
+    grown.count++;
+    Set(next, grown);
   } else {
-    mRanges.insert(mRanges.begin() + ptrdiff_t(next), SelectionRange{row, 1});
+    Insert(next, SelectionRange{row, 1});
   }
 }
 
 void SelectionRanges::Remove(int32_t row) {
   const size_t i = FirstRangeReaching(row);
-  if (i >= mRanges.size() || !mRanges[i].Holds(row)) return;
-  SelectionRange& range = mRanges[i];
+  if (i >= RangeCount() || !RangeAt(i).Holds(row)) return;
+  SelectionRange range = RangeAt(i);
   mSelected--;
   if (range.count == 1) {
-    mRanges.erase(mRanges.begin() + ptrdiff_t(i));
+    Erase(i);
   } else if (row == range.first) {
-    range.first++;
-    range.count--;
+    Set(i, SelectionRange{row + 1, range.count - 1});
   } else if (row == range.Last()) {
-    range.count--;
+    Set(i, SelectionRange{range.first, range.count - 1});
   } else {
     const SelectionRange after{row + 1, range.Last() - row};
-    range.count = row - range.first;
-    mRanges.insert(mRanges.begin() + ptrdiff_t(i + 1), after);
+    Set(i, SelectionRange{range.first, row - range.first});
+    Insert(i + 1, after);
   }
 }
 
 void SelectionRanges::InsertRows(int32_t at, int32_t count) {
   if (count <= 0) return;
   size_t i = FirstRangeReaching(at);
-  if (i < mRanges.size() && mRanges[i].first < at) {
+  if (i < RangeCount() && RangeAt(i).first < at) {
     // The range holds at: the part from at on moves below the new rows.
-    const SelectionRange rest{at + count, mRanges[i].Last() - at + 1};
-    mRanges[i].count = at - mRanges[i].first;
-    mRanges.insert(mRanges.begin() + ptrdiff_t(i + 1), rest);
+    const SelectionRange range = RangeAt(i);
+    Set(i, SelectionRange{range.first, at - range.first});
+    Insert(i + 1, SelectionRange{at + count, range.Last() - at + 1});
     i += 2;
   }
-  for (; i < mRanges.size(); i++) mRanges[i].first += count;
+  ShiftFrom(i, count);
 }
 
 bool SelectionRanges::RemoveRows(int32_t first, int32_t count) {
   if (count <= 0) return false;
   const int32_t end = first + count;  // one past the removed block
-  size_t i = FirstRangeReaching(first), kept = i;
+  size_t i = FirstRangeReaching(first);
   bool removedSelected = false;
-  // The ranges that meet the block keep what lies outside it.
-  for (; i < mRanges.size() && mRanges[i].first < end; i++) {
-    SelectionRange range = mRanges[i];
+  // The ranges that meet the block keep what lies outside it, from the block's
+  // first row on; the later ones move up.
+  while (i < RangeCount() && RangeAt(i).first < end) {
+    SelectionRange range = RangeAt(i);
     const int32_t before = std::max(0, first - range.first);
     const int32_t after = std::max(0, range.first + range.count - end);
     removedSelected = true;
     mSelected -= range.count - before - after;
     range.first = std::min(range.first, first);
     range.count = before + after;
-    if (range.count > 0) mRanges[kept++] = range;
+    if (range.count > 0) {
+      Set(i, range);
+      i++;
+    } else {
+      Erase(i);
+    }
   }
-  for (; i < mRanges.size(); i++) {
-    mRanges[kept] = mRanges[i];
-    mRanges[kept++].first -= count;
-  }
-  mRanges.resize(kept);
+  ShiftFrom(i, -count);
   return removedSelected;
 }

@@ -81,6 +81,14 @@ class ListRowsTest : public ::testing::Test {
     return s;
   }
   void FindCellText(int32_t row, const char* text) { rows.FindCell(row, 0, true)->mText = string(text); }
+  // x, the folder F and y, in a hierarchical list emptied first.
+  void FolderBetweenTwoRows() {
+    rows.RemoveAllRows();
+    rows.mHierarchical = true;
+    Add("x");
+    Add("F", 0);
+    Add("y");
+  }
   std::string Column0() {
     std::string s;
     for (int32_t r = 0; r < rows.Count(); r++) s += (r ? "," : "") + Text(r, 0);
@@ -308,11 +316,7 @@ TEST_F(ListRowsTest, AnExpansionFollowsItsFolderThroughTheHandlersChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rows.RemoveAllRows();
-    rows.mHierarchical = true;
-    Add("x");
-    Add("F", 0);
-    Add("y");
+    FolderBetweenTwoRows();
     host.onExpand = [&](int32_t) {
       // A child that was there before the handler ran.
       rows.InsertRowEntry(2, new CellEntry(0), 1, -1);
@@ -324,6 +328,91 @@ TEST_F(ListRowsTest, AnExpansionFollowsItsFolderThroughTheHandlersChanges) {
     EXPECT_TRUE(rows.ExpandRow(1));
     EXPECT_EQ(Column0(), c.column0);
     EXPECT_EQ(Depths(), c.depths);
+  }
+}
+
+// Texts given to the rows after the last from inside an ExpandRow handler go
+// into the rows the adds made, under the folder, and no other row changes.
+TEST_F(ListRowsTest, TextsForTheRowAfterTheLastGoIntoTheRowsAnExpansionAdds) {
+  struct Case {
+    const char* what;
+    std::function<void(ListRows&)> give;
+    const char* column0;
+    const char* column1;
+  } cases[] = {
+      {"a whole row's text", [](ListRows& r) { r.SetCellText(r.Count(), -1, string("k\tv"), false); },
+       "x,F,k,y", ",,v,"},
+      {"a column's text past the last row",
+       [](ListRows& r) { r.SetCellText(-1, 1, string("a\tb\nc\td\ne\tf\ng\th"), false); }, "x,F,,y", "b,d,h,f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FolderBetweenTwoRows();
+    host.onExpand = [&](int32_t) { c.give(rows); };
+    EXPECT_TRUE(rows.ExpandRow(1));
+    EXPECT_EQ(Column0(), c.column0);
+    EXPECT_EQ(Depths(), "0010");
+    std::string column1;
+    for (int32_t r = 0; r < rows.Count(); r++) column1 += (r ? "," : "") + Text(r, 1);
+    EXPECT_EQ(column1, c.column1);
+  }
+}
+
+// A folder removed while its rows were reordered ends its expansion: the
+// handler's next rows go to the end at depth 0, not under a row made since,
+// which may have been given the folder's freed record.
+TEST_F(ListRowsTest, AFolderRemovedAfterAReorderEndsItsExpansion) {
+  FolderBetweenTwoRows();
+  host.onExpand = [&](int32_t) {
+    rows.ReorderRows({2, 1, 0});  // y F x
+    rows.RemoveRow(1);
+    rows.InsertRowEntry(0, nullptr, 0, -1);
+    FindCellText(0, "new");
+    Add("k1");
+    Add("k2");
+  };
+  EXPECT_TRUE(rows.ExpandRow(1));
+  EXPECT_EQ(Column0(), "new,y,x,k1,k2");
+  EXPECT_EQ(Depths(), "00000");
+}
+
+// A collapse removes every child of the folder even when an event its
+// removals fire (the selection's Change) removes rows above or below it.
+TEST_F(ListRowsTest, ACollapseFollowsItsFolderThroughRemovalsMadeMeanwhile) {
+  struct Case {
+    const char* what;
+    int32_t removedWhile;  // the row whose removal fires the change
+    int32_t removes;       // the row the change removes
+    const char* column0;
+  } cases[] = {
+      {"row above, at the last child", 5, 0, "b,F,y,z"},
+      {"row above, at the first child", 3, 0, "b,F,y,z"},
+      {"row below", 5, 6, "a,b,F,z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rows.RemoveAllRows();
+    rows.mHierarchical = true;
+    for (const char* name : {"a", "b"}) Add(name);
+    rows.AppendRowEntry(nullptr, 0, 1);
+    FindCellText(2, "F");
+    for (const char* name : {"c1", "c2", "c3"}) {
+      rows.AppendRowEntry(nullptr, 1, -1);
+      FindCellText(rows.Count() - 1, name);
+    }
+    for (const char* name : {"y", "z"}) Add(name);
+    bool fired = false;
+    host.onRemoving = [&](int32_t first) {
+      if (fired || first != c.removedWhile) return;
+      fired = true;
+      rows.RemoveRow(c.removes);
+    };
+    EXPECT_TRUE(rows.CollapseRow(2));
+    host.onRemoving = nullptr;
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(Column0(), c.column0);
+    EXPECT_FALSE(rows.IsRowExpanded(c.removes == 0 ? 1 : 2));
+    EXPECT_EQ(host.engineRows, rows.Count());
   }
 }
 

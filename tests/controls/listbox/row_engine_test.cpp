@@ -4,6 +4,8 @@
 // selection notifications, key navigation, the wheel, rows added and removed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,8 +38,8 @@ class FakeHost : public RowEngineHost {
   }
   VQ::Rect DragArea() override { return geometry.DragArea(); }
   VQ::Rect InsetBounds() override { return geometry.InsetForBorders(true, true); }
-  int32_t RowHeight(int32_t) override { return kRowHeight; }
-  int32_t VisibleRowCount() override { return geometry.VisibleRowCount(kRowHeight); }
+  int32_t RowHeight(int32_t) override { return rowHeight; }
+  int32_t VisibleRowCount() override { return geometry.VisibleRowCount(rowHeight); }
   bool IsShown() override { return true; }
   bool ListEnabled() override { return enabled; }
   bool HasVerticalBar() override { return mWithBar; }
@@ -75,6 +77,7 @@ class FakeHost : public RowEngineHost {
   void ReportInternalError(const char* condition) override { log += std::string("error:") + condition + " "; }
 
   ListGeometry geometry;
+  int32_t rowHeight = kRowHeight;
   ScrollRange bar;
   bool enabled = true;
   bool buttonDown = false;
@@ -356,6 +359,50 @@ TEST(ListboxRowEngine, ScrollingByBarWheelAndDrag) {
   host.Attach(&variable);
   variable.LastFullyVisibleRow();
   EXPECT_EQ("error:mConstantRowHeight ", host.log);
+}
+
+// However far a scroll is asked for, bar or no bar, the top row stays where
+// the last row shows at the bottom, and the keys and the wheel go on from there.
+TEST(ListboxRowEngine, EveryScrollStopsWhereTheLastRowShows) {
+  struct Case {
+    int32_t rows, fit, asked, top;
+  } cases[] = {
+      {10, 4, INT32_MAX, 6}, {10, 4, 7, 6}, {10, 4, 3, 3}, {10, 4, INT32_MIN, 0}, {3, 4, INT32_MAX, 0},
+  };
+  for (bool withBar : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.asked) + (withBar ? " with a bar" : ""));
+      Fixture f(c.rows, c.fit, 0, withBar);
+      f.engine.ScrollTo(c.asked);
+      EXPECT_EQ(c.top, f.engine.TopRow());
+      int32_t row, x, y;
+      EXPECT_TRUE(f.engine.HitTestRow(30, 5, &row, &x, &y));
+      EXPECT_EQ(c.top, row);
+      f.engine.KeyDown(kListKeyPageDown, 0);
+      f.engine.MouseWheelVertical(INT32_MAX);
+      EXPECT_EQ(std::max(0, c.rows - c.fit), f.engine.TopRow());
+      f.engine.MouseWheelVertical(INT32_MIN);
+      EXPECT_EQ(0, f.engine.TopRow());
+    }
+}
+
+// A row as high as an int goes fills the list: a point on it hits it, its
+// rectangle ends at the furthest pane coordinate, and the last row can still
+// come to the top.
+TEST(ListboxRowEngine, ARowAsHighAsAnIntGoesIsStillHit) {
+  Fixture f(3, 4, 0);
+  f.host.rowHeight = INT32_MAX;
+  VQ::SetRect(&f.host.geometry.bounds, -1, 9, 102, 9 + 4 * kRowHeight + 2);  // the list from y = 10
+  int32_t row, x, y;
+  ASSERT_TRUE(f.engine.HitTestRow(30, 50, &row, &x, &y));
+  EXPECT_EQ(0, row);
+  EXPECT_EQ(40, y);
+  VQ::Rect rows, visible;
+  ASSERT_TRUE(f.engine.GetRowsRect(0, 2, 100, &rows, &visible));
+  EXPECT_EQ(10, rows.top);
+  EXPECT_EQ(INT16_MAX, rows.bottom);
+  f.engine.ScrollTo(INT32_MAX);
+  EXPECT_EQ(2, f.engine.TopRow());
 }
 
 TEST(ListboxRowEngine, ADisabledListIgnoresPresses) {

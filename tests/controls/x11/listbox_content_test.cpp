@@ -4,7 +4,8 @@
 // nothing for a zero-width column), a background handler that removes rows or
 // closes the pane while the pass runs, and an ExpandRow handler building
 // children that a collapse takes away, or removing a row above its folder;
-// the top row kept within the rows, a row height of 0 taken as the text's,
+// the top row kept within the rows (also when it was set before the pane was
+// made), a row height of 0 taken as the text's and one of the largest int hit,
 // and a whole row's text refused past the row after the last.
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ int32_t listCountGetter(RuntimeObject* list, int32_t);
 int32_t listScrollPositionGetter(RuntimeObject* list, int32_t);
 void listScrollPositionSetter(RuntimeObject* list, int32_t, int32_t row);
 void listDefaultRowHeightSetter(RuntimeObject* list, int32_t, int32_t height);
+void RuntimeListInitialValueSetter(RuntimeObject* list, int32_t, stringStorage* text);
 int32_t listRowFromXY(RuntimeObject* list, int32_t x, int32_t y);
 }
 
@@ -222,6 +224,39 @@ TEST_F(ListboxContentTest, TheTopRowStaysWithinTheRowsAndThePassEndsAtTheLastRow
   ASSERT_FALSE(gPaintLog.empty());
   for (const std::string& entry : gPaintLog) EXPECT_EQ(0u, entry.find("bg 2147483647,")) << entry;
   pane->Engine().SetTopRow(INT32_MAX, 0);
+}
+
+// A ScrollPosition kept before the pane existed is held within the rows the
+// pane starts with, as one set afterwards is: the rows show and are hit.
+TEST_F(ListboxContentTest, AScrollPositionKeptBeforeThePaneStaysWithinItsRows) {
+  struct Case {
+    int32_t asked, top;
+  } cases[] = {{INT32_MAX, 0}, {2, 0}, {-3, 0}};
+  for (const Case& c : cases) {
+    RuntimeObject* w = NewWindow(100, 100, 400, 200);
+    RuntimeObject* o = NewList(w);
+    string rows("a\nb\nc");
+    RuntimeListInitialValueSetter(o, 0, rows.Storage());
+    listScrollPositionSetter(o, 0, c.asked);
+    Show(w);
+    ASSERT_EQ(3, listCountGetter(o, 0));
+    EXPECT_EQ(c.top, listScrollPositionGetter(o, 0)) << c.asked;
+    EXPECT_EQ(0, listRowFromXY(o, 20, 3)) << c.asked;
+  }
+}
+
+// A row as high as an int goes is still a row a point hits.
+TEST_F(ListboxContentTest, ARowAsHighAsAnIntGoesIsHit) {
+  RuntimeObject* w = NewWindow(100, 100, 400, 200);
+  RuntimeObject* o = NewList(w);
+  Show(w);
+  AddRows(o, 3);
+  listDefaultRowHeightSetter(o, 0, INT32_MAX);
+  EXPECT_EQ(0, listRowFromXY(o, 20, 3));
+  EXPECT_EQ(0, listRowFromXY(o, 20, 60));
+  listScrollPositionSetter(o, 0, INT32_MAX);
+  EXPECT_EQ(2, listScrollPositionGetter(o, 0));
+  EXPECT_EQ(2, listRowFromXY(o, 20, 3));
 }
 
 // A Listbox as made has DefaultRowHeight 0: its rows are as high as the
