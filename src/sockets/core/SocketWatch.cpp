@@ -45,8 +45,8 @@ uint32_t ReadinessOf(uint32_t events) {
 
 // The watches whose function runs, innermost last. A function that turns the
 // loop lets the other devices wake it (the source may recurse), but not its
-// own: it is held meanwhile, and not run again from inside itself. A watch
-// destroyed by its function leaves nil in its place.
+// own: it is not run again from inside itself, and is held once the loop
+// turns. A watch destroyed by its function leaves nil in its place.
 std::vector<SocketWatch*>& Running() {
   static std::vector<SocketWatch*> running;
   return running;
@@ -76,6 +76,11 @@ bool StillReady(int32_t descriptor, uint32_t condition, uint32_t* events) {
 // new ones on the same numbers: each entry is looked up again before it runs.
 gboolean DispatchReady(GSource*, GSourceFunc, gpointer) {
   WatchSet& set = Watches();
+  // Inside a function that turns the loop: its watch is held from now until
+  // it returns. Held only then, a function that returns at once (nearly all
+  // do) costs no change of the set.
+  for (SocketWatch* running : Running())
+    if (running) running->Hold();
   struct epoll_event ready[kReadyPerDispatch];
   int n = epoll_wait(set.epoll, ready, kReadyPerDispatch, 0);
   uint32_t batch = ++gBatches;
@@ -88,7 +93,6 @@ gboolean DispatchReady(GSource*, GSourceFunc, gpointer) {
     ++gWakeCount;
     size_t depth = Running().size();
     Running().push_back(watch);
-    watch->Hold();
     watch->Ready(ReadinessOf(events));
     if (SocketWatch* survivor = Running()[depth]) survivor->Release();
     Running().resize(depth);

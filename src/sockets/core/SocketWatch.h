@@ -29,10 +29,10 @@ class SocketWatch {
   uint32_t Condition() const { return mCondition; }
   // The descriptor registered in the set; -1 when none.
   int32_t Descriptor() const { return mDescriptor; }
-  // While the watch's function runs, its descriptor wakes nothing (a
-  // function that turns the loop would otherwise find it ready at every
-  // turn, as the set is level-triggered); Release watches it again for what
-  // it is watched for by then. Set keeps the registration meanwhile.
+  // While the watch's function turns the loop, its descriptor wakes nothing
+  // (the loop would otherwise find it ready at every turn, as the set is
+  // level-triggered); Release watches it again for what it is watched for by
+  // then. Set keeps the registration meanwhile.
   void Hold();
   void Release();
   bool Held() const { return mHeld; }
