@@ -8,10 +8,8 @@
 #include "runtime/memory/FallibleAllocation.h"
 
 namespace {
-constexpr const char* kSource = "../Universal/MemoryManager";
-}
 
-namespace {
+constexpr const char* kSource = "../Universal/MemoryManager";
 
 void FreeChunk(MemoryManager::Chunk* chunk) {
   free(chunk->mData);

@@ -5,39 +5,17 @@ share, each socket gets error 108 (a socket's own limit or the budget), the
 bytes kept stay within the budget and are read whole, and the application
 then still answers a new connection and ends with status 0.
    unread_floods.py PROGRAM [RUNNER...]"""
-import queue, socket, subprocess, sys, threading
+import os, socket, sys, threading
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from image_output import ImageOutput
 
 FLOODS = 5
 EACH = 300 << 20
 BUDGET = 512 << 20
 
 program, runner = sys.argv[1], sys.argv[2:]
-proc = subprocess.Popen(runner + [program], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-lines = queue.Queue()
-transcript = []
-
-def pump():
-    for raw in proc.stdout:
-        lines.put(raw.decode(errors='replace').rstrip('\n'))
-    lines.put(None)
-
-threading.Thread(target=pump, daemon=True).start()
-
-def fail(why):
-    print('FAIL:', why)
-    print('\n'.join(transcript))
-    proc.kill()
-    sys.exit(1)
-
-def line(timeout=20):
-    try:
-        got = lines.get(timeout=timeout)
-    except queue.Empty:
-        fail('no line within %ss' % timeout)
-    if got is None:
-        fail('the image ended early (status %s)' % proc.wait())
-    transcript.append(got)
-    return got
+image = ImageOutput(runner + [program])
+proc, fail, line = image.proc, image.fail, image.line
 
 first = line(60)
 if not first.startswith('listening '):
@@ -68,7 +46,7 @@ total = 0
 for _ in range(FLOODS):
     words = line(120).split()
     if len(words) != 4 or words[0] != 'kept' or words[2] != 'read' or words[1] != words[3]:
-        fail('expected kept and read counts that agree, got %r' % transcript[-1])
+        fail('expected kept and read counts that agree, got %r' % image.transcript[-1])
     total += int(words[3])
 got = line(60)
 if got != 'all read %d' % total:
