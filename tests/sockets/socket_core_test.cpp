@@ -2,13 +2,18 @@
 // sockets that close themselves or others during a pass, polling only the
 // owner-less ones, events held while suspended and delivered in order after,
 // partial and full resets, the owner freed by an error close, the polling
-// task's period, and handlers that close their socket or drop its owner.
+// task's period and what it polls inside a nested loop, and handlers that
+// close their socket or drop its owner.
 #include <gtest/gtest.h>
+
+#include <glib.h>
 
 #include <map>
 #include <memory>
 
+#include "SerialTestSupport.h"
 #include "SocketTestSupport.h"
+#include "runtime/loop/Pollables.h"
 
 namespace socket_core_test {
 
@@ -23,7 +28,9 @@ class PassSocket : public SocketCore {
     if (onPoll) onPoll();
   }
   void Enlist() { Listen(0); }
+  bool HasDeliverableEvents() override { return eventsPending; }
   std::function<void()> onPoll;
+  bool eventsPending = false;
 
  private:
   std::string* mLog;
@@ -72,6 +79,60 @@ TEST(SocketPollPass, PollingTaskPeriodReturnsForASocketMadeAfterTheLastDied) {
   EXPECT_EQ(PollingTaskPeriod(), 0x7FFFFFFF);
   PassSocket next(nullptr, nullptr, 'y');
   EXPECT_EQ(PollingTaskPeriod(), 100);
+}
+
+struct CountingPollable : Pollable {
+  void Poll() override { ++polls; }
+  int polls = 0;
+};
+
+// Inside a nested loop (a modal dialog, a tracked menu) only the polling task
+// polls the pollables and the serial ports (here one on a fake device, whose
+// bytes nothing but a poll finds). Socket events pending there make full
+// socket passes, one every 200 ms here: each spares the task its own socket
+// pass, not the rest of its run.
+TEST(PollingTask, PollsPollablesAndSerialPortsAtItsPeriodInsideANestedLoopWithSocketEventsPending) {
+  using namespace serial_test_support;
+  FakeSerialLayer layer;
+  Fake().paths = {"/dev/fake0"};
+  SerialEvents().clear();
+  RuntimeObject* serial = NewSerialOn("/dev/fake0");
+  ASSERT_EQ(serialOpen(serial), 1);
+  Fake().incoming = "x";
+  OnSerialData() = [](RuntimeObject* o) {
+    stringStorage::RemoveReference(serialReadAll(o, nullptr));
+    Fake().incoming = "x";
+  };
+  CountingPollable pollable;
+  RegisterPollable(&pollable);
+  std::string log;
+  PassSocket pending(nullptr, &log, 'p');
+  pending.onPoll = [&] { pending.eventsPending = false; };
+  pending.Enlist();
+  ASSERT_EQ(PollingTaskPeriod(), 100);
+  guint events = g_timeout_add(200, [](gpointer socket) -> gboolean {
+    static_cast<PassSocket*>(socket)->eventsPending = true;
+    return TRUE;
+  }, &pending);
+  GMainLoop* nested = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(3500, [](gpointer loop) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return FALSE;
+  }, nested);
+  g_main_loop_run(nested);
+  g_main_loop_unref(nested);
+  g_source_remove(events);
+  // The period is 100 ticks (1.67 s): two or three runs in 3.5 s.
+  EXPECT_GE(pollable.polls, 2);
+  EXPECT_LE(pollable.polls, 3);
+  EXPECT_GE(SerialEvents().size(), 2u);
+  EXPECT_LE(SerialEvents().size(), 3u);
+  EXPECT_GE(log.size(), 10u);  // the passes the pending events made
+  UnregisterPollable(&pollable);
+  OnSerialData() = nullptr;
+  serialClose(serial);
+  RuntimeUnlockObject(serial);
+  pending.Close(false);
 }
 
 // The language events of owners, recorded through the owner hooks.

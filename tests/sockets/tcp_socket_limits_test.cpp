@@ -1,13 +1,16 @@
 // The limits that keep a busy application sound: a peer that sends past the
-// receive limit is reported, a native user may hold a peer back, idle
-// connections cost little memory, descriptors above 1023 are polled like any
-// other, and a waiting loop wakes for a socket at once.
+// receive limit is reported, so are the sockets that pass the budget all
+// sockets share and those whose memory cannot be had, a native user may hold
+// a peer back, idle connections cost little memory, descriptors above 1023
+// are polled like any other, a waiting loop wakes for a socket at once, and a
+// handler that turns the loop is not woken for its own socket.
 #include <gtest/gtest.h>
 
 #include <glib.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 
 #include "SocketTestSupport.h"
 #include "runtime/loop/MainLoop.h"
+#include "runtime/memory/FallibleAllocation.h"
 #include "sockets/core/SocketWatch.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -86,6 +90,166 @@ TEST(TCPSocketLimits, PeerSendingPastTheReceiveLimitIsReportedThroughError) {
   EXPECT_EQ(uint32_t(socket->BytesAvailable()), limit + 1);
   EXPECT_LT(HeapInUse(), heapBefore + 3 * limit);
   EXPECT_EQ(socket->ReadAll().Length(), int32_t(limit + 1));
+}
+
+// Lowers the budget of unread bytes that all stream sockets share for one test.
+class LoweredReceiveBudget {
+ public:
+  explicit LoweredReceiveBudget(uint64_t limit) : mSaved(TCPSocketPosix::ReceiveBudget().limit) {
+    TCPSocketPosix::ReceiveBudget().limit = limit;
+  }
+  ~LoweredReceiveBudget() { TCPSocketPosix::ReceiveBudget().limit = mSaved; }
+
+ private:
+  uint64_t mSaved;
+};
+
+// Makes every allocation whose failure the runtime reports fail while it lives.
+class FailingAllocations {
+ public:
+  FailingAllocations() : mPrevious(SetFallibleAllocator([](size_t) -> void* { return nullptr; })) {}
+  ~FailingAllocations() { SetFallibleAllocator(mPrevious); }
+
+ private:
+  AllocationFunction mPrevious;
+};
+
+// Connects the socket to a peer of this process; answers the peer's descriptor.
+int ConnectToPeer(TCPSocketPosix* socket) {
+  int port = 0, listener = BoundLoopbackSocket(SOCK_STREAM, &port);
+  listen(listener, 1);
+  socket->Connect("127.0.0.1", port);
+  int peer = accept(listener, nullptr, nullptr);
+  close(listener);
+  return peer;
+}
+
+// A new connection says hello and hears back, with no error.
+void ExpectServed() {
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> socket(NewTCPSocketPosix(nullptr, &delegate));
+  int peer = ConnectToPeer(socket.get());
+  socket->Write(string("hello"));
+  char heard[5];
+  size_t count = 0;
+  PollUntil([&] {
+    ssize_t n = recv(peer, heard + count, sizeof heard - count, MSG_DONTWAIT);
+    if (n > 0) count += size_t(n);
+    return count == sizeof heard;
+  });
+  EXPECT_EQ(std::string(heard, count), "hello");
+  ASSERT_EQ(5, send(peer, "world", 5, 0));
+  PollUntil([&] { return socket->BytesAvailable() >= 5 || socket->Handle() < 0; });
+  EXPECT_EQ(Text(socket->ReadAll()), "world");
+  EXPECT_EQ(delegate.Joined().find('E'), std::string::npos) << delegate.Joined();
+  close(peer);
+}
+
+// Sends without end to every connection; prints its port.
+constexpr const char* kFloodEveryoneServer = R"(
+import socket, threading
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(16); print(s.getsockname()[1])
+def flood(c):
+    block = b'x' * (1 << 20)
+    try:
+        while True:
+            c.sendall(block)
+    except OSError:
+        pass
+while True:
+    c, _ = s.accept(); threading.Thread(target=flood, args=(c,), daemon=True).start()
+)";
+
+// A peer that never stops sending to several sockets at once, each far below
+// its own limit when the budget all sockets share (lowered here) is spent:
+// every socket whose bytes pass it gets error 108, the sockets keep no more
+// than the budget and a byte each, all of it stays readable, and a
+// connection made afterwards is served.
+TEST(TCPSocketLimits, SocketsReceivingTogetherGetError108PastTheSharedBudget) {
+  constexpr int kSockets = 4;
+  constexpr uint32_t kOwnLimit = 4 * 1024 * 1024, kBudget = 6 * 1024 * 1024;
+  LoweredReceiveBudget lowered(kBudget);
+  const ByteBudget& budget = TCPSocketPosix::ReceiveBudget();
+  ASSERT_EQ(budget.held, 0u);
+  PythonPeer flood(kFloodEveryoneServer);
+  RecordingDelegate delegates[kSockets];
+  std::unique_ptr<TCPSocketPosix> sockets[kSockets];
+  for (int i = 0; i < kSockets; ++i) {
+    sockets[i].reset(NewTCPSocketPosix(nullptr, &delegates[i]));
+    sockets[i]->mReceiveLimit = kOwnLimit;
+    sockets[i]->Connect("127.0.0.1", flood.Port());
+  }
+  ASSERT_TRUE(PollUntil([&] {
+    for (const RecordingDelegate& d : delegates)
+      if (d.events.empty() || d.events.back()[0] != 'E') return false;
+    return true;
+  }, 20000));
+  uint64_t kept = 0;
+  for (int i = 0; i < kSockets; ++i) {
+    EXPECT_EQ(delegates[i].events.back(), "E108") << i;
+    EXPECT_EQ(sockets[i]->Handle(), -1) << i;
+    kept += uint32_t(sockets[i]->BytesAvailable());
+  }
+  EXPECT_GE(kept, kBudget);
+  EXPECT_LE(kept, kBudget + kSockets);
+  EXPECT_EQ(budget.held, kept);
+  for (auto& socket : sockets) {
+    const int32_t available = socket->BytesAvailable();
+    EXPECT_EQ(socket->ReadAll().Length(), available);
+  }
+  EXPECT_EQ(budget.held, 0u);
+  ExpectServed();
+}
+
+// An allocation that fails while a socket receives is error 108 on that
+// socket; what it kept stays readable, and the other sockets go on.
+TEST(TCPSocketLimits, AFailedAllocationIsError108OnTheSocketThatAskedOnly) {
+  PythonPeer flood(kFloodServer);
+  RecordingDelegate floodEvents;
+  std::unique_ptr<TCPSocketPosix> flooded(NewTCPSocketPosix(nullptr, &floodEvents));
+  flooded->Connect("127.0.0.1", flood.Port());
+  ASSERT_TRUE(PollUntil([&] { return flooded->BytesAvailable() > 0; }));
+  const int32_t before = flooded->BytesAvailable();
+  {
+    FailingAllocations failing;
+    ASSERT_TRUE(PollUntil([&] { return floodEvents.Saw("E108"); }));
+  }
+  EXPECT_EQ(floodEvents.events.back(), "E108");
+  EXPECT_EQ(flooded->Handle(), -1);
+  const int32_t kept = flooded->BytesAvailable();
+  EXPECT_GE(kept, before);
+  EXPECT_EQ(flooded->ReadAll().Length(), kept);
+  ExpectServed();
+}
+
+// Taking bytes out needs a string of their size: when it cannot be had, the
+// read answers nothing, the bytes stay where they were and the error is 108.
+TEST(TCPSocketLimits, AReadWhoseStringCannotBeHadReportsError108AndKeepsTheBytes) {
+  struct Case {
+    const char* name;
+    std::function<string(TCPSocketPosix*)> read;
+  };
+  const Case cases[] = {
+      {"ReadAll", [](TCPSocketPosix* s) { return s->ReadAll(); }},
+      {"Read", [](TCPSocketPosix* s) { return s->Read(3); }},
+      {"Lookahead", [](TCPSocketPosix* s) { return s->Lookahead(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingDelegate delegate;
+    std::unique_ptr<TCPSocketPosix> socket(NewTCPSocketPosix(nullptr, &delegate));
+    int peer = ConnectToPeer(socket.get());
+    ASSERT_EQ(5, send(peer, "hello", 5, 0));
+    ASSERT_TRUE(PollUntil([&] { return socket->BytesAvailable() == 5; }));
+    {
+      FailingAllocations failing;
+      EXPECT_TRUE(c.read(socket.get()).IsEmpty());
+    }
+    EXPECT_EQ(delegate.events.back(), "E108");
+    EXPECT_EQ(socket->BytesAvailable(), 5);
+    EXPECT_EQ(Text(socket->ReadAll()), "hello");
+    close(peer);
+  }
 }
 
 // A native user that cannot take more pauses reading: the bytes stay with the
@@ -399,6 +563,60 @@ TEST(SocketWaking, AWatchThatTurnsTheLoopLetsOthersRunButIsNotRunAgainFromInside
   for (WatchProbe* probe : probes) EXPECT_EQ(1, probe->calls);
   for (auto& watch : watches) watch->Set(-1, false, false);
   for (auto& pair : pairs) close(pair[0]), close(pair[1]);
+}
+
+double ProcessCPUMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+// A DataAvailable handler that waits in a nested loop (a modal dialog) while
+// its own socket receives more: the loop sleeps through the wait instead of
+// turning at once, again and again, for a descriptor whose poll is the one
+// still running; the byte comes once the handler returns.
+TEST(SocketWaking, AHandlerWaitingInANestedLoopWhileItsSocketReceivesLetsTheLoopSleep) {
+  int port = 0, listener = BoundLoopbackSocket(SOCK_STREAM, &port);
+  ASSERT_EQ(0, listen(listener, 1));
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> socket(NewTCPSocketPosix(nullptr, &delegate));
+  socket->Connect("127.0.0.1", port);
+  int peer = accept(listener, nullptr, nullptr);
+  ASSERT_TRUE(PollUntil([&] { return delegate.Saw("C"); }));
+  constexpr guint kWaitMilliseconds = 500;
+  int turns = -1;
+  double cpu = 0;
+  std::string first, later;
+  delegate.onData = [&](TCPSocket* s) {
+    if (turns >= 0) {
+      later += Text(s->ReadAll());
+      return;
+    }
+    first = Text(s->ReadAll());
+    turns = 0;
+    ASSERT_EQ(1, send(peer, "2", 1, 0));
+    bool expired = false;
+    g_timeout_add(kWaitMilliseconds, [](gpointer flag) -> gboolean {
+      *static_cast<bool*>(flag) = true;
+      return FALSE;
+    }, &expired);
+    const double start = ProcessCPUMilliseconds();
+    while (!expired) {
+      g_main_context_iteration(nullptr, TRUE);
+      ++turns;
+    }
+    cpu = ProcessCPUMilliseconds() - start;
+  };
+  ASSERT_EQ(1, send(peer, "1", 1, 0));
+  ASSERT_TRUE(TurnUntil([&] { return turns >= 0; }));
+  EXPECT_EQ(first, "1");
+  EXPECT_LT(turns, 20);
+  EXPECT_LT(cpu, 0.2 * kWaitMilliseconds);
+  EXPECT_TRUE(TurnUntil([&] { return later == "2"; }));
+  EXPECT_EQ(delegate.Joined(), "C D D");
+  socket.reset();
+  close(peer);
+  close(listener);
 }
 
 }  // namespace tcp_socket_limits_test

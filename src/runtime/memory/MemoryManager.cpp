@@ -3,19 +3,31 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include "runtime/memory/FallibleAllocation.h"
 
 namespace {
+
 constexpr const char* kSource = "../Universal/MemoryManager";
+
+void FreeChunk(MemoryManager::Chunk* chunk) {
+  free(chunk->mData);
+  delete chunk;
 }
 
-MemoryManager::MemoryManager() = default;
+}  // namespace
+
+MemoryManager::MemoryManager(ByteBudget* budget) : mBudget(budget) {}
 
 MemoryManager::~MemoryManager() {
   Clear();
-  for (uint32_t i = 0; i < mPool.size(); ++i) {
-    free(mPool[i]->mData);
-    delete mPool[i];
-  }
+  for (uint32_t i = 0; i < mPool.size(); ++i) FreeChunk(mPool[i]);
+}
+
+void MemoryManager::Count(uint32_t added, uint32_t dropped) {
+  mAmount = mAmount + added - dropped;
+  if (mBudget) mBudget->held = mBudget->held + added - dropped;
 }
 
 MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {
@@ -27,16 +39,18 @@ MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {
   while (mPool.size() > 0 && !chunk) {
     Chunk* pooled = mPool.peek_back();
     mPool.pop_back();
-    if (pooled->mCapacity >= size) {
-      chunk = pooled;
-    } else {
-      free(pooled->mData);
-      delete pooled;
-    }
+    mPooledCapacity -= pooled->mCapacity;
+    if (pooled->mCapacity >= size) chunk = pooled;
+    else FreeChunk(pooled);
   }
   if (!chunk) {
-    chunk = new Chunk;
-    chunk->mData = static_cast<uint8_t*>(malloc(size));
+    chunk = new (std::nothrow) Chunk;
+    if (!chunk) return nullptr;
+    chunk->mData = static_cast<uint8_t*>(AllocateOrNull(size));
+    if (!chunk->mData) {
+      delete chunk;
+      return nullptr;
+    }
     chunk->mCapacity = size;
   }
   chunk->mReadOffset = chunk->mWriteOffset = 0;
@@ -44,20 +58,43 @@ MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {
   return chunk;
 }
 
-void MemoryManager::PoolChunk(Chunk* chunk) { mPool.Append(chunk); }
+void MemoryManager::PoolChunk(Chunk* chunk) {
+  if (mPooledCapacity + chunk->mCapacity > kPooledCapacity) {
+    FreeChunk(chunk);
+    return;
+  }
+  mPooledCapacity += chunk->mCapacity;
+  mPool.Append(chunk);
+}
 
-void MemoryManager::Append(const void* bytes, uint32_t count) {
-  if (count == 0) return;
+void MemoryManager::Unwind(Chunk* oldTail, uint32_t oldOffset) {
+  Chunk* added = oldTail ? oldTail->mNext : mHead;
+  while (added) {
+    Chunk* next = added->mNext;
+    PoolChunk(added);
+    added = next;
+  }
+  if (oldTail) {
+    oldTail->mWriteOffset = oldOffset;
+    oldTail->mNext = nullptr;
+  } else {
+    mHead = nullptr;
+  }
+  mTail = oldTail;
+}
+
+bool MemoryManager::Append(const void* bytes, uint32_t count) {
+  if (count == 0) return true;
   const uint8_t* source = static_cast<const uint8_t*>(bytes);
+  Chunk* const oldTail = mTail;
+  const uint32_t oldOffset = mTail ? mTail->mWriteOffset : 0;
   if (!mTail) {
     if (mHead) ReportFailedAssertion(kSource, 150, "not mHead");
-    mHead = mTail = TakeChunk(count);
+    Chunk* first = TakeChunk(count);
+    if (!first) return false;
+    mHead = mTail = first;
     if (mTail->mNext) ReportFailedAssertion(kSource, 151, "not mTail->mNext");
     if (mTail->mPrev) ReportFailedAssertion(kSource, 152, "not mTail->mPrev");
-  }
-  if (!mTail) {
-    ReportFailedAssertion(kSource, 159, "mTail");
-    return;
   }
   uint32_t left = count;
   while (true) {
@@ -69,13 +106,18 @@ void MemoryManager::Append(const void* bytes, uint32_t count) {
     left -= n;
     if (left == 0) break;
     Chunk* newNode = TakeChunk(left);
+    if (!newNode) {
+      Unwind(oldTail, oldOffset);
+      return false;
+    }
     if (newNode->mNext) ReportFailedAssertion(kSource, 171, "not newNode->mNext");
     if (newNode->mPrev) ReportFailedAssertion(kSource, 172, "not newNode->mPrev");
     newNode->mPrev = mTail;
     mTail->mNext = newNode;
     mTail = newNode;
   }
-  mAmount += count;
+  Count(count, 0);
+  return true;
 }
 
 const uint8_t* MemoryManager::PeekContiguous(uint32_t* amountOfData) {
@@ -108,7 +150,7 @@ void MemoryManager::Consume(uint32_t count) {
     if (mTail == emptied) mTail = nullptr;
     PoolChunk(emptied);
   }
-  mAmount -= dropped;
+  Count(0, dropped);
 }
 
 uint32_t MemoryManager::Read(void* buffer, uint32_t count, bool consume) {
@@ -131,5 +173,5 @@ void MemoryManager::Clear() {
     mHead = next;
   }
   mTail = nullptr;
-  mAmount = 0;
+  Count(0, mAmount);
 }

@@ -43,6 +43,9 @@ struct stringStorage {
   // A new record of len bytes (nil for 0) with count 1 and unknown encoding; the
   // length byte and both trailing zeros are set, the text is left to the caller.
   static stringStorage* Allocate(uint32_t len);
+  // The same for a record whose size the input decides (a peer's unread
+  // bytes): nil, not the end of the process, when the heap has no room.
+  static stringStorage* TryAllocate(uint32_t len);
   // A new record holding a copy of len bytes (nil for 0). bytes may be nil.
   static stringStorage* FromBytes(const void* bytes, uint32_t len, uint32_t encoding);
 

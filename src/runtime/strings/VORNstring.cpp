@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/memory/FallibleAllocation.h"
 #include "runtime/strings/StringCriticalSection.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UStr.h"
@@ -55,10 +56,12 @@ const unsigned char* stringStorage::PString(const stringStorage* s) {
   return s ? reinterpret_cast<const unsigned char*>(s->buffer) : kNullPString;
 }
 
-stringStorage* stringStorage::Allocate(uint32_t len) {
-  if (len == 0) return nullptr;
-  auto* s = static_cast<stringStorage*>(malloc(sizeof(stringStorage) + size_t(len) + 2));
-  if (!s) abort();  // an exhausted heap leaves nothing to report with
+namespace {
+
+// A record of len bytes in the block (nil for none), set up as Allocate describes.
+stringStorage* StartRecord(void* block, uint32_t len) {
+  auto* s = static_cast<stringStorage*>(block);
+  if (!s) return nullptr;
   ++gLiveStringRecords;
   s->refCount = 1;
   s->buffer = reinterpret_cast<char*>(s + 1);
@@ -69,6 +72,20 @@ stringStorage* stringStorage::Allocate(uint32_t len) {
   s->buffer[len] = 0;
   s->buffer[len + 1] = 0;
   return s;
+}
+
+}  // namespace
+
+stringStorage* stringStorage::Allocate(uint32_t len) {
+  if (len == 0) return nullptr;
+  stringStorage* s = StartRecord(malloc(sizeof(stringStorage) + size_t(len) + 2), len);
+  if (!s) abort();  // an exhausted heap leaves nothing to report with
+  return s;
+}
+
+stringStorage* stringStorage::TryAllocate(uint32_t len) {
+  if (len == 0) return nullptr;
+  return StartRecord(AllocateOrNull(sizeof(stringStorage) + size_t(len) + 2), len);
 }
 
 stringStorage* stringStorage::FromBytes(const void* bytes, uint32_t len, uint32_t encoding) {

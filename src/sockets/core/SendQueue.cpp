@@ -3,17 +3,18 @@
 
 SendQueue::~SendQueue() { Clear(); }
 
-void SendQueue::Append(const string& data) {
+bool SendQueue::Append(const string& data) {
   uint32_t count = uint32_t(data.Length());
-  if (count == 0) return;
+  if (count == 0) return true;
   if (count >= kHeldWriteSize) {
     mPieces.push_back({data.ExtractStringStorage(), 0, count});
   } else {
-    mCopied.Append(data.CString(), count);
+    if (!mCopied.Append(data.CString(), count)) return false;
     if (!mPieces.empty() && !mPieces.back().record) mPieces.back().length += count;
     else mPieces.push_back({nullptr, 0, count});
   }
   mAmount += count;
+  return true;
 }
 
 const uint8_t* SendQueue::PeekContiguous(uint32_t* amount) {

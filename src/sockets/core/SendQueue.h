@@ -19,7 +19,8 @@ class SendQueue {
   SendQueue(const SendQueue&) = delete;
   SendQueue& operator=(const SendQueue&) = delete;
 
-  void Append(const string& data);
+  // False when a copy could not be allocated: nothing is queued then.
+  bool Append(const string& data);
   // The bytes at the front that lie together, and their count; nil and 0 when empty.
   const uint8_t* PeekContiguous(uint32_t* amount);
   // Drops up to count bytes from the front.

@@ -22,20 +22,19 @@ constexpr int32_t kIdlePeriod = 0x7FFFFFFF;
 // Passes over every socket (owned ones included) so far.
 uint32_t gFullPasses = 0;
 
-// Keeps the sockets serviced while the loop waits inside GTK (a modal dialog,
-// a menu being tracked): the same polls as a turn of the loop. A turn of the
-// loop has just made those polls when it runs its background tasks, so the
-// task polls only when no full pass ran since its own last one.
+// Keeps the sockets, pollables and serial ports serviced while the loop waits
+// inside GTK (a modal dialog, a menu being tracked): the same polls as a turn
+// of the loop. A full socket pass since the task's last run (a turn of the
+// loop, or pending socket events in a nested loop) makes the task's own pass
+// redundant, so it skips that one only: nothing else polls the pollables and
+// the serial ports inside a nested loop.
 class PollingTask : public BackgroundTask {
  public:
   PollingTask() : BackgroundTask(kPollingPeriod) {}
   void Run() override {
-    if (gFullPasses != mPassesSeen) {
-      mPassesSeen = gFullPasses;
-      return;
-    }
+    const bool socketsPolled = gFullPasses != mPassesSeen;
     PollAllPollables();
-    PollSockets(false);
+    if (!socketsPolled) PollSockets(false);
     if (GetDevicePollHooks().serialPollAll) GetDevicePollHooks().serialPollAll();
     mPassesSeen = gFullPasses;
   }

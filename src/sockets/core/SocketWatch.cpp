@@ -17,6 +17,7 @@ namespace {
 
 uint32_t gWakeCount = 0;
 uint32_t gSetChanges = 0;
+uint32_t gHeldWatches = 0;
 
 // Every watched descriptor is in one epoll set, and the main context watches
 // only that set's descriptor. A GLib source per device made each connection
@@ -44,7 +45,8 @@ uint32_t ReadinessOf(uint32_t events) {
 
 // The watches whose function runs, innermost last. A function that turns the
 // loop lets the other devices wake it (the source may recurse), but not its
-// own: it is not run again from inside itself.
+// own: it is not run again from inside itself, and is held once the loop
+// turns. A watch destroyed by its function leaves nil in its place.
 std::vector<SocketWatch*>& Running() {
   static std::vector<SocketWatch*> running;
   return running;
@@ -74,6 +76,11 @@ bool StillReady(int32_t descriptor, uint32_t condition, uint32_t* events) {
 // new ones on the same numbers: each entry is looked up again before it runs.
 gboolean DispatchReady(GSource*, GSourceFunc, gpointer) {
   WatchSet& set = Watches();
+  // Inside a function that turns the loop: its watch is held from now until
+  // it returns. Held only then, a function that returns at once (nearly all
+  // do) costs no change of the set.
+  for (SocketWatch* running : Running())
+    if (running) running->Hold();
   struct epoll_event ready[kReadyPerDispatch];
   int n = epoll_wait(set.epoll, ready, kReadyPerDispatch, 0);
   uint32_t batch = ++gBatches;
@@ -87,6 +94,7 @@ gboolean DispatchReady(GSource*, GSourceFunc, gpointer) {
     size_t depth = Running().size();
     Running().push_back(watch);
     watch->Ready(ReadinessOf(events));
+    if (SocketWatch* survivor = Running()[depth]) survivor->Release();
     Running().resize(depth);
   }
   return G_SOURCE_CONTINUE;
@@ -135,7 +143,50 @@ GSourceFuncs gPendingFuncs = {PreparePending, nullptr, DispatchPending, nullptr,
 
 SocketWatch::SocketWatch(WatchReadyFunction ready, void* context) : mReady(ready), mContext(context) {}
 
-SocketWatch::~SocketWatch() { Forget(); }
+SocketWatch::~SocketWatch() {
+  if (mHeld) --gHeldWatches;
+  for (SocketWatch*& running : Running())
+    if (running == this) running = nullptr;
+  Forget();
+}
+
+// Held, the descriptor leaves the kernel's set (where a hang-up or an error
+// would still wake the loop whatever it is watched for) and stays in owners.
+void SocketWatch::Hold() {
+  if (mHeld) return;
+  if (RegisteredHere()) {
+    ++gSetChanges;
+    epoll_ctl(Watches().epoll, EPOLL_CTL_DEL, mDescriptor, nullptr);
+  }
+  mHeld = true;
+  ++gHeldWatches;
+}
+
+void SocketWatch::Release() {
+  if (!mHeld) return;
+  mHeld = false;
+  --gHeldWatches;
+  if (RegisteredHere()) Enter(Watches().epoll);
+}
+
+// A device closed meanwhile may have given the number to another watch.
+bool SocketWatch::RegisteredHere() const {
+  if (mDescriptor < 0) return false;
+  WatchSet& set = Watches();
+  auto owner = set.owners.find(mDescriptor);
+  return owner != set.owners.end() && owner->second == this;
+}
+
+void SocketWatch::Enter(int epoll) {
+  struct epoll_event added = {};
+  added.events = mCondition;
+  added.data.fd = mDescriptor;
+  ++gSetChanges;
+  // Still registered: the number belonged to a device whose watch has not
+  // forgotten it yet, or the descriptor was duplicated before it was closed.
+  if (epoll_ctl(epoll, EPOLL_CTL_ADD, mDescriptor, &added) < 0 && errno == EEXIST)
+    epoll_ctl(epoll, EPOLL_CTL_MOD, mDescriptor, &added);
+}
 
 void SocketWatch::Ready(uint32_t readiness) {
   if (!mReady) {
@@ -170,26 +221,20 @@ void SocketWatch::Set(int32_t descriptor, bool read, bool write) {
   auto owner = set.owners.find(descriptor);
   if (descriptor == mDescriptor && owner != set.owners.end() && owner->second == this) {
     if (condition == mCondition) return;
+    mCondition = condition;
+    if (mHeld) return;
     struct epoll_event change = {};
     change.events = condition;
     change.data.fd = descriptor;
     ++gSetChanges;
     epoll_ctl(set.epoll, EPOLL_CTL_MOD, descriptor, &change);
-    mCondition = condition;
     return;
   }
   Forget();
-  struct epoll_event added = {};
-  added.events = condition;
-  added.data.fd = descriptor;
-  ++gSetChanges;
-  // Still registered: the number belonged to a device whose watch has not
-  // forgotten it yet, or the descriptor was duplicated before it was closed.
-  if (epoll_ctl(set.epoll, EPOLL_CTL_ADD, descriptor, &added) < 0 && errno == EEXIST)
-    epoll_ctl(set.epoll, EPOLL_CTL_MOD, descriptor, &added);
-  set.owners[descriptor] = this;
   mDescriptor = descriptor;
   mCondition = condition;
+  set.owners[descriptor] = this;
+  if (!mHeld) Enter(set.epoll);
 }
 
 uint32_t SocketWatchWakeCount() { return gWakeCount; }
@@ -198,7 +243,8 @@ uint32_t WatchSetChangeCount() { return gSetChanges; }
 
 bool NoWatchedDescriptorReady() {
   WatchSet& set = Watches();
-  if (set.epoll < 0) return false;
+  // A held watch's descriptor is out of the set, which cannot tell about it.
+  if (set.epoll < 0 || gHeldWatches != 0) return false;
   struct epoll_event ready;
   return epoll_wait(set.epoll, &ready, 1, 0) == 0;
 }

@@ -29,15 +29,27 @@ class SocketWatch {
   uint32_t Condition() const { return mCondition; }
   // The descriptor registered in the set; -1 when none.
   int32_t Descriptor() const { return mDescriptor; }
+  // While the watch's function turns the loop, its descriptor wakes nothing
+  // (the loop would otherwise find it ready at every turn, as the set is
+  // level-triggered); Release watches it again for what it is watched for by
+  // then. Set keeps the registration meanwhile.
+  void Hold();
+  void Release();
+  bool Held() const { return mHeld; }
 
  private:
   // Leaves the set, unless the descriptor's number now belongs to another watch.
   void Forget();
+  // The descriptor's number is registered for this watch.
+  bool RegisteredHere() const;
+  // Puts the descriptor into the kernel's set for mCondition.
+  void Enter(int epoll);
 
   WatchReadyFunction mReady;
   void* mContext;
   int32_t mDescriptor = -1;
   uint32_t mCondition = 0;
+  bool mHeld = false;
 };
 
 // How many times a watched descriptor woke the loop; for tests.
@@ -45,7 +57,8 @@ uint32_t SocketWatchWakeCount();
 
 // True when the set exists and reports no watched descriptor ready for what
 // it is watched for (nor hung up or in error): one system call, whatever the
-// number of watches. False when anything is ready or the set cannot tell.
+// number of watches. False when anything is ready or the set cannot tell (a
+// watch is held).
 bool NoWatchedDescriptorReady();
 // Counts the changes made to the set (descriptors added, changed or removed):
 // an answer of NoWatchedDescriptorReady speaks for the watches only while the

@@ -7,6 +7,7 @@
 #include <sys/epoll.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "runtime/app/ApplicationObject.h"
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -479,7 +480,7 @@ void serialWrite(RuntimeObject* object, stringStorage* text) {
   if (length <= 0) return;
   SerialObject* s = AsSerial(object);
   RuntimeLockObject(object);
-  s->sendBuffer->Append(stringStorage::CString(text), uint32_t(length));
+  if (!s->sendBuffer->Append(stringStorage::CString(text), uint32_t(length))) ReportSerialError(object, ENOMEM);
   while (s->open && s->sendBuffer->Amount() != 0 && WriteFromSendBuffer(object)) {
   }
   UpdateSerialWatch(object);

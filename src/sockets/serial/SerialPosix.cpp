@@ -221,7 +221,10 @@ uint32_t SerialReadWaiting(RuntimeObject* object, MemoryManager* into) {
     uint32_t want = uint32_t(waiting) - total;
     ssize_t got = f.read(s->descriptor, ReadScratch(), want < kScratchSize ? want : kScratchSize);
     if (got > 0) {
-      into->Append(ReadScratch(), uint32_t(got));
+      if (!into->Append(ReadScratch(), uint32_t(got))) {
+        ReportSerialError(object, ENOMEM);
+        break;
+      }
       total += uint32_t(got);
       continue;
     }

@@ -26,12 +26,15 @@ uint8_t* ReceiveScratch() {
   return scratch;
 }
 
-string BytesToString(MemoryManager* bytes, uint32_t count, bool consume) {
-  if (!bytes || count == 0) return string();
-  string result;
-  result.AllocateBuffer(count);
-  bytes->Read(const_cast<char*>(result.CString()), count, consume);
-  return result;
+// The first count bytes as a string, taken when consume is set; false (the
+// bytes left as they are) when no string of that size can be had.
+bool BytesToString(MemoryManager* bytes, uint32_t count, bool consume, string* result) {
+  *result = string();
+  if (!bytes || count == 0) return true;
+  *result = string::Adopt(stringStorage::TryAllocate(count));
+  if (result->IsEmpty()) return false;
+  bytes->Read(const_cast<char*>(result->CString()), count, consume);
+  return true;
 }
 
 // Four decimal numbers of 0 to 255 without leading zeros ("10.0.0.1"), the way
@@ -122,8 +125,13 @@ TCPSocketPosix* NewTCPSocketPosix(RuntimeObject* owner, TCPSocketDelegate* deleg
   return socket;
 }
 
+ByteBudget& TCPSocketPosix::ReceiveBudget() {
+  static ByteBudget budget = {kReceiveBudget, 0};
+  return budget;
+}
+
 TCPSocketPosix::TCPSocketPosix(RuntimeObject* owner)
-    : TCPSocket(owner), mReceiveBytes(new MemoryManager), mSendBytes(new SendQueue) {
+    : TCPSocket(owner), mReceiveBytes(new MemoryManager(&ReceiveBudget())), mSendBytes(new SendQueue) {
   TCPSocketPosix::Reset(true);
 }
 
@@ -414,16 +422,24 @@ void TCPSocketPosix::SendFromBuffer() {
 }
 
 bool TCPSocketPosix::RecvToBuffer() {
-  // Up to the limit; a full buffer still takes one byte, so that a peer that
-  // closes is told from one that sends past the limit.
+  // Up to the socket's limit and what the budget has left; a full buffer (or
+  // budget) still takes one byte, so that a peer that closes is told from one
+  // that sends past the limit.
   const uint32_t held = mReceiveBytes->Amount();
   uint32_t room = held < mReceiveLimit ? mReceiveLimit - held : 1;
+  const ByteBudget& budget = ReceiveBudget();
+  const uint64_t shared = budget.held < budget.limit ? budget.limit - budget.held : 1;
+  if (room > shared) room = uint32_t(shared);
   if (room > uint32_t(mChunkSize)) room = uint32_t(mChunkSize);
   ssize_t received = gSocketFunctions.recv(mDescriptor, ReceiveScratch(), room, 0);
   if (received > 0) {
-    mReceiveBytes->Append(ReceiveScratch(), uint32_t(received));
+    // The bytes kept before stay readable (and announced) whatever happens to these.
+    if (!mReceiveBytes->Append(ReceiveScratch(), uint32_t(received))) {
+      ReportError(kSocketOutOfMemoryError);
+      return false;
+    }
     mDataPending = 1;
-    if (mReceiveBytes->Amount() <= mReceiveLimit) return true;
+    if (mReceiveBytes->Amount() <= mReceiveLimit && budget.held <= budget.limit) return true;
     ReportError(kSocketOutOfMemoryError);
     return false;
   }
@@ -583,7 +599,10 @@ int32_t TCPSocketPosix::LocalPort() { return BoundLocalPort(mDescriptor); }
 
 void TCPSocketPosix::Write(const string& data) {
   if (!mSendBytes) return;
-  mSendBytes->Append(data);
+  if (!mSendBytes->Append(data)) {
+    ReportError(kSocketOutOfMemoryError);
+    return;
+  }
   mWantWrite = 1;
   // A handler answering from inside this socket's poll: the poll sends the
   // reply at once and then sets the watch; setting it now as well would wake
@@ -594,18 +613,25 @@ void TCPSocketPosix::Write(const string& data) {
 string TCPSocketPosix::Read(int32_t count) {
   if (count <= 0 || !mReceiveBytes) return string();
   uint32_t n = uint32_t(count) < mReceiveBytes->Amount() ? uint32_t(count) : mReceiveBytes->Amount();
-  string result = BytesToString(mReceiveBytes, n, true);
-  UpdateWatch();
-  return result;
+  return TakeReceived(n, true);
 }
 
-string TCPSocketPosix::ReadAll() {
-  string result = BytesToString(mReceiveBytes, BytesAvailable(), true);
-  UpdateWatch();
+string TCPSocketPosix::ReadAll() { return TakeReceived(uint32_t(BytesAvailable()), true); }
+
+string TCPSocketPosix::Lookahead() { return TakeReceived(uint32_t(BytesAvailable()), false); }
+
+// A string of that size that cannot be had leaves the bytes where they are
+// and reports 108; the error's delivery may free this socket, which is not
+// touched after it.
+string TCPSocketPosix::TakeReceived(uint32_t count, bool consume) {
+  string result;
+  if (!BytesToString(mReceiveBytes, count, consume, &result)) {
+    ReportError(kSocketOutOfMemoryError);
+    return string();
+  }
+  if (consume) UpdateWatch();
   return result;
 }
-
-string TCPSocketPosix::Lookahead() { return BytesToString(mReceiveBytes, BytesAvailable(), false); }
 
 string TCPSocketPosix::RemoteAddress() {
   if (mDescriptor < 0) return string();

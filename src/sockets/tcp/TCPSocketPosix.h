@@ -78,6 +78,15 @@ class TCPSocketPosix final : public TCPSocket {
   // past it while nothing is read gets error 108 (OutOfMemoryError) through the
   // Error event; the bytes kept stay readable.
   static constexpr uint32_t kReceiveLimit = 256u * 1024 * 1024;
+  // The most unread bytes all stream sockets keep together, well inside the
+  // i386 address space (which must still hold a string of what one socket
+  // keeps when the application reads it all): several sockets near their own
+  // limit would fill it. The socket whose bytes pass it gets error 108 as
+  // past its own limit; so does one whose buffer cannot grow.
+  static constexpr uint64_t kReceiveBudget = 512u * 1024 * 1024;
+  // The unread bytes of every stream socket, counted against the budget's
+  // limit (kReceiveBudget; tests lower it).
+  static ByteBudget& ReceiveBudget();
   // A pool's listener takes at most this many waiting connections per poll.
   static constexpr int32_t kAcceptsPerPoll = 16;
 
@@ -85,6 +94,8 @@ class TCPSocketPosix final : public TCPSocket {
   void PollDescriptor();
   void CreateSocket();
   bool RecvToBuffer();
+  // The first count unread bytes, taken when consume is set.
+  string TakeReceived(uint32_t count, bool consume);
   void SendFromBuffer();
   // Answers whether a connection was taken from the queue for the pool
   // (handed over or refused); false when none waited or the listener became it.

@@ -4,42 +4,15 @@ the slave side by path; this script keeps the master and a slave descriptor,
 reads the slave's settings back with tcgetattr after each Reset, and moves
 bytes both ways through the master.
    serial_pty.py PROGRAM [RUNNER...]"""
-import os, pty, queue, subprocess, sys, termios, threading, time
+import os, pty, sys, termios, threading, time
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from image_output import ImageOutput
 
 program, runner = sys.argv[1], sys.argv[2:]
 master, slave = pty.openpty()
 env = dict(os.environ, VQ_SERIAL_PATH=os.ttyname(slave))
-proc = subprocess.Popen(runner + [program], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
-lines = queue.Queue()
-transcript = []
-
-def pump():
-    for raw in proc.stdout:
-        lines.put(raw.decode(errors='replace').rstrip('\n'))
-    lines.put(None)
-
-threading.Thread(target=pump, daemon=True).start()
-
-def fail(why):
-    print('FAIL:', why)
-    print('\n'.join(transcript))
-    proc.kill()
-    sys.exit(1)
-
-def line(timeout=20):
-    try:
-        got = lines.get(timeout=timeout)
-    except queue.Empty:
-        fail('no line within %ss' % timeout)
-    if got is None:
-        fail('the image ended early')
-    transcript.append(got)
-    return got
-
-def expect(want, timeout=20):
-    got = line(timeout)
-    if got != want:
-        fail('expected %r, got %r' % (want, got))
+image = ImageOutput(runner + [program], env)
+proc, lines, fail, line, expect = image.proc, image.lines, image.fail, image.line, image.expect
 
 def from_master(count, timeout=10):
     data = b''

@@ -1,6 +1,7 @@
 // Sort and SortWith: every sortable kind gives a sorted permutation in its own
 // order, SortWith carries further arrays along, strings follow the language's
-// case-insensitive comparison, and misshapen further arrays stop the sort.
+// case-insensitive comparison (across encodings too), and misshapen further
+// arrays stop the sort.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "array_test_support.h"
+#include "runtime/arrays/ArrayElementKinds.h"
 #include "runtime/strings/RuntimeStringFoundation.h"
 #include "support/AlertCapture.h"
 
@@ -162,6 +164,77 @@ TEST_F(StringArrays, LongArraysSortCaselessly) {
   std::vector<stringStorage*> sorted = Contents<stringStorage*>(a);
   for (size_t i = 1; i < sorted.size(); ++i) EXPECT_LE(strcasecmp(stringStorage::CString(sorted[i - 1]), stringStorage::CString(sorted[i])), 0);
   RuntimeUnlockArray(a);
+}
+
+// A record of the bytes in the encoding; UTF-16 units for each byte of the
+// text there.
+stringStorage* Encoded(const std::string& text, uint32_t encoding) {
+  if (encoding != kEncodingUTF16) return stringStorage::FromBytes(text.data(), uint32_t(text.size()), encoding);
+  std::vector<uint16_t> units(text.begin(), text.end());
+  return stringStorage::FromBytes(units.data(), uint32_t(2 * units.size()), kEncodingUTF16);
+}
+
+// The text of an ASCII word in either encoding.
+std::string Word(stringStorage* s) {
+  std::string text;
+  const int32_t step = stringStorage::Encoding(s) == kEncodingUTF16 ? 2 : 1;
+  for (int32_t i = 0; i < stringStorage::Length(s); i += step) text += stringStorage::CString(s)[i];
+  return text;
+}
+
+// More words than insertion sort takes, of two encodings: every partition
+// sets words of both against its pivot, and each such pair has to be told
+// apart in both directions.
+TEST_F(StringArrays, LongArraysOfTwoEncodingsSortCaselessly) {
+  const char* words[] = {"delta", "Alpha",   "kilo",  "Echo",  "bravo",    "Hotel",  "juliet",
+                         "Golf",  "charlie", "India", "lima",  "Foxtrot",  "mike",   "November",
+                         "oscar", "Papa",    "quebec", "Romeo", "sierra",  "Tango",  "uniform"};
+  const int32_t count = int32_t(sizeof words / sizeof *words);
+  RuntimeArray* a = CreateArray(1, kArrayString, count - 1);
+  for (int32_t i = 0; i < count; ++i) {
+    stringStorage* s = Encoded(words[i], i % 2 ? kEncodingUTF16 : kEncodingUTF8);
+    CallSlot<void>(a->ops->set, a, s, i);
+    RuntimeUnlockString(s);
+  }
+  CallSlot<void>(a->ops->sort, a);
+  std::vector<std::string> sorted, expected(words, words + count);
+  for (stringStorage* s : Contents<stringStorage*>(a)) sorted.push_back(Word(s));
+  std::sort(expected.begin(), expected.end(),
+            [](const std::string& x, const std::string& y) { return strcasecmp(x.c_str(), y.c_str()) < 0; });
+  EXPECT_EQ(sorted, expected);
+  RuntimeUnlockArray(a);
+}
+
+// The partition's one test of two strings answers what asking the sort's
+// test both ways would: which of the two sorts after the other, if either.
+TEST_F(StringArrays, TheOrderOfTwoStringsTellsWhichSortsAfterTheOther) {
+  constexpr uint32_t kNoConverter = 0x7777;  // an encoding without a converter
+  struct Case {
+    const char* name;
+    std::string a;
+    uint32_t aEncoding;
+    std::string b;
+    uint32_t bEncoding;
+    int32_t order;  // of a against b
+  };
+  const Case cases[] = {
+      {"one encoding", "apple", kEncodingUTF8, "Banana", kEncodingUTF8, -1},
+      {"two encodings", "apple", kEncodingUTF8, "Banana", kEncodingUTF16, -1},
+      {"two encodings, equal but for case", "APPLE", kEncodingUTF16, "apple", kEncodingUTF8, 0},
+      {"one that cannot be converted", "apple", kEncodingUTF16, "banana", kNoConverter, -1},
+      {"nil against the empty string", "", kEncodingUTF16, "", kEncodingUTF8, 0},
+      {"nil against text", "", kEncodingUTF8, "a", kEncodingUTF16, -1},
+  };
+  auto sign = [](int32_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stringStorage* a = Encoded(c.a, c.aEncoding);
+    stringStorage* b = Encoded(c.b, c.bEncoding);
+    EXPECT_EQ(sign(OrderArrayStrings(a, b)), c.order);
+    EXPECT_EQ(sign(OrderArrayStrings(b, a)), -c.order);
+    RuntimeUnlockString(a);
+    RuntimeUnlockString(b);
+  }
 }
 
 TEST_F(StringArrays, SortWithFollowsTheKeysAcrossKinds) {

@@ -1,11 +1,14 @@
 // The chunked byte buffer: chunk boundaries, reading with and without
-// consuming, over-consuming, and reuse of pooled chunks.
+// consuming, over-consuming, reuse of pooled chunks and the pool's bound,
+// appends refused when a chunk cannot be allocated, and the budget that
+// counts what several buffers hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "runtime/memory/FallibleAllocation.h"
 #include "runtime/memory/MemoryManager.h"
 #include "support/AlertCapture.h"
 
@@ -99,6 +102,91 @@ TEST(MemoryManager, ChunksStartSmallAndDoubleUpToTheFullSize) {
   ASSERT_GE(sizes.size(), 12u);
   for (uint32_t i = 0; i < 11; ++i) EXPECT_EQ(sizes[i], MemoryManager::kSmallestChunkSize << i) << i;
   EXPECT_EQ(sizes[11], MemoryManager::kChunkSize);
+}
+
+// A buffer that once held much keeps only a few full chunks for reuse.
+TEST(MemoryManager, ThePoolKeepsAFewChunksAndFreesTheRest) {
+  MemoryManager buffer;
+  std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize * 16);
+  ASSERT_TRUE(buffer.Append(bytes.data(), uint32_t(bytes.size())));
+  buffer.Clear();
+  EXPECT_EQ(buffer.PooledChunks(), MemoryManager::kPooledCapacity / MemoryManager::kChunkSize);
+}
+
+// Allows that many more allocations, then fails every one.
+int gAllocationsLeft = 0;
+void* AllocateWhileAllowed(size_t size) { return gAllocationsLeft-- > 0 ? malloc(size) : nullptr; }
+
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(int allowed) : mPrevious(SetFallibleAllocator(AllocateWhileAllowed)) {
+    gAllocationsLeft = allowed;
+  }
+  ~FailingAllocations() { SetFallibleAllocator(mPrevious); }
+
+ private:
+  AllocationFunction mPrevious;
+};
+
+std::vector<uint8_t> Contents(MemoryManager& buffer) {
+  std::vector<uint8_t> all(buffer.Amount());
+  buffer.Read(all.data(), uint32_t(all.size()), false);
+  return all;
+}
+
+// A chunk that cannot be allocated refuses the whole append: the bytes held,
+// their count and the budget stay as they were, and a later append goes on
+// from there.
+TEST(MemoryManager, AFailedChunkAllocationRefusesTheAppendAndChangesNothing) {
+  struct Case {
+    const char* name;
+    uint32_t held;        // appended first
+    int allowed;          // chunk allocations that succeed during the append
+    uint32_t appended;
+  };
+  const Case cases[] = {
+      {"empty buffer, first chunk", 0, 0, 10},
+      {"into a partly filled chunk, then the first new one", 1000, 0, 5000},
+      {"after two new chunks", 1000, 2, 3 * MemoryManager::kChunkSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteBudget budget = {~uint64_t(0), 0};
+    MemoryManager buffer(&budget);
+    std::vector<uint8_t> before = Pattern(c.held);
+    ASSERT_TRUE(buffer.Append(before.data(), c.held));
+    std::vector<uint8_t> more = Pattern(c.appended);
+    {
+      FailingAllocations failing(c.allowed);
+      EXPECT_FALSE(buffer.Append(more.data(), c.appended));
+    }
+    EXPECT_EQ(buffer.Amount(), c.held);
+    EXPECT_EQ(budget.held, c.held);
+    EXPECT_EQ(Contents(buffer), before);
+    ASSERT_TRUE(buffer.Append(more.data(), c.appended));
+    before.insert(before.end(), more.begin(), more.end());
+    EXPECT_EQ(Contents(buffer), before);
+    EXPECT_EQ(budget.held, before.size());
+  }
+}
+
+TEST(MemoryManager, ABudgetCountsWhatItsBuffersHold) {
+  ByteBudget budget = {100, 0};
+  std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize + 10);
+  {
+    MemoryManager first(&budget), second(&budget);
+    ASSERT_TRUE(first.Append(bytes.data(), uint32_t(bytes.size())));
+    ASSERT_TRUE(second.Append(bytes.data(), 500));
+    EXPECT_EQ(budget.held, bytes.size() + 500);  // the owners decide what passing the limit means
+    first.Consume(10);
+    uint8_t out[20];
+    EXPECT_EQ(second.Read(out, 20, true), 20u);
+    EXPECT_EQ(second.Read(out, 20, false), 20u);
+    EXPECT_EQ(budget.held, bytes.size() + 470);
+    first.Clear();
+    EXPECT_EQ(budget.held, 480u);
+  }
+  EXPECT_EQ(budget.held, 0u);
 }
 
 TEST(MemoryManager, PeekWithoutItsOutParameterIsReported) {
