@@ -515,6 +515,9 @@ TEST_F(SQLBuiltInEngineTest, DirectedCases) {
   // Seven 32-bit values summing to 0, whose running mean drifted.
   for (const char* v : {"2147483647", "2147483647", "-2147483648", "-2147483648", "1", "1", "0"})
     Run(std::string("INSERT INTO w (v) VALUES (") + v + ")");
+  // Doubles whose plain sum loses the 1.
+  Run("CREATE TABLE r (x double)");
+  for (const char* x : {"1e16", "1", "-1e16"}) Run(std::string("INSERT INTO r (x) VALUES (") + x + ")");
   struct Case {
     const char* sql;
     Rows_ rows;
@@ -530,6 +533,7 @@ TEST_F(SQLBuiltInEngineTest, DirectedCases) {
       {"SELECT avg(i), sum(i) FROM n", {"0|0"}, 0},
       {"SELECT avg(v), sum(v), count(*) FROM w", {"0|0|7"}, 0},
       {"SELECT avg(d) FROM n WHERE id <> 2", {"0.8666666667"}, 0},
+      {"SELECT sum(x), avg(x) FROM r", {"1|0.3333333333"}, 0},
       {"SELECT count(*), sum(i), avg(i), min(i), max(i) FROM n WHERE id < 0", {"0||||"}, 0},
       {"SELECT count(*) FROM nothing", {"0"}, 0},
       {"SELECT id, count(*) FROM n WHERE id > 9", {"|0"}, 0},
@@ -550,6 +554,8 @@ TEST_F(SQLBuiltInEngineTest, DirectedCases) {
       {"d = 5", {"1"}},          {"d <> 5", {"2", "3", "4", "9"}}, {"d < 1e308", {"1", "2", "3", "4"}},
       {"d >= -1e308", {"1", "2", "3", "4"}}, {"d > 'NaN'", {}},   {"d <> 'NaN'", {"1", "2", "3", "4", "9"}},
       {"f <= 5", {"1", "2", "3", "4"}},      {"f <> 5", {"2", "3", "4", "9"}},
+      // Decided by the interpreter: a column against a column.
+      {"d = d", {"1", "2", "3", "4"}},       {"d <> d", {"9"}}, {"d >= d OR id = 0", {"1", "2", "3", "4"}},
   };
   for (const auto& c : nan) EXPECT_EQ(Sel(std::string("SELECT id FROM n WHERE ") + c.condition), c.ids) << c.condition;
   Run("DELETE FROM n WHERE d = 5");
