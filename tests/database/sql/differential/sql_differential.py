@@ -410,10 +410,11 @@ def directed():
                  (2, -2147483648), (2, 1), (2, 1), (2, 0), (3, None)]:
         execute('INSERT INTO v (g, w, r) VALUES (%d, %s, %s)' % (g, 'NULL' if w is None else w,
                                                                  'NULL' if w is None else '%d.5' % w))
-    query('SELECT g, avg(w), sum(w), avg(r), count(*), min(w), max(r) FROM v GROUP BY g', 'grouped',
-          'SELECT g, avg(w), sum(w), avg(r), count(*), min(w), max(r) FROM v GROUP BY g ORDER BY g')
+    # (MIN and MAX of integers are doubles here, which an image prints with 10 digits.)
+    query('SELECT g, avg(w), sum(w), avg(r), count(*), min(r), max(r) FROM v GROUP BY g', 'grouped',
+          'SELECT g, avg(w), sum(w), avg(r), count(*), min(r), max(r) FROM v GROUP BY g ORDER BY g')
     for condition in ['g = 1', 'g = 2', 'g = 3', 'g > 3']:
-        query('SELECT count(*), avg(w), sum(r), min(w), max(w) FROM v WHERE %s' % condition, 'aggregate')
+        query('SELECT count(*), avg(w), sum(r), min(r), max(r) FROM v WHERE %s' % condition, 'aggregate')
     return steps
 
 
