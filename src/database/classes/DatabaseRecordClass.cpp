@@ -87,7 +87,7 @@ void SetDatabaseRecordBlobColumn(RuntimeObject* r, stringStorage* name, stringSt
 }
 double getDatabaseRecordDoubleColumn(RuntimeObject* r, stringStorage* name) noexcept {
   string value = string::Adopt(ColumnValue(r, name));
-  return ValCore(value, nullptr);
+  return PendingDouble(value.Storage());
 }
 void setDatabaseRecordDoubleColumn(RuntimeObject* r, stringStorage* name, double value) noexcept {
   SetColumn(r, name, QueuedDouble(value), kColumnDouble);

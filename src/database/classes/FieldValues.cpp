@@ -68,7 +68,9 @@ string TimeText(const int32_t f[6]) {
   return Ascii(text);
 }
 
-double Val(const string& text) { return StringVal(text.Storage()); }
+// Number texts of the database read with "." as their decimal point, as SQL and
+// the setters write them, whatever the locale.
+double Val(const string& text) { return PointDecimalVal(text, nullptr); }
 
 Currency CurrencyValue(const FieldValue& v) {
   Currency c = 0;
@@ -113,7 +115,7 @@ double FieldDouble(const FieldValue& v) {
     case kColumnBoolean: return v.length > 0 && v.data && v.data[0] ? 1 : 0;
     case kColumnRuntimeString: {
       stringStorage* s = nullptr;
-      return Read(v, &s) ? StringVal(s) : 0;
+      return Read(v, &s) ? Val(string(s)) : 0;
     }
     default: return std::numeric_limits<double>::quiet_NaN();
   }
@@ -179,17 +181,17 @@ RuntimeObject* FieldVariant(const FieldValue& v) {
   }
 }
 
-double PendingDouble(stringStorage* text) { return StringVal(text); }
+double PendingDouble(stringStorage* text) { return text ? Val(string(text)) : 0; }
 
 bool PendingBoolean(stringStorage* text) {
   // A queued "true" reads true: the first letter counts as well as a non-zero number.
   const char* c = stringStorage::CString(text);
   if (c[0] == 't' || c[0] == 'T') return true;
-  return RuntimeCvtReal64ToSInt32(StringVal(text)) != 0;
+  return RuntimeCvtReal64ToSInt32(PendingDouble(text)) != 0;
 }
 
 Currency PendingCurrency(stringStorage* text) {
-  double amount = StringVal(text);
+  double amount = PendingDouble(text);
   return std::isnan(amount) ? 0 : RuntimeCvtReal64ToCurrency(amount);
 }
 

@@ -75,9 +75,26 @@ bool vqdbIsFractionalText(const std::string& text) {
   return FractionFollows(text, i);
 }
 
+double vqdbNumberOfText(const std::string& text) {
+  // Only a prefixed text ("&h", "&o", "&b") needs Val's whole reading.
+  if (!text.empty() && text[0] == '&') return PointDecimalVal(string(text.data(), uint32_t(text.size()), kEncodingASCII), nullptr);
+  return PointDecimalStrtod(text.c_str());
+}
+
+bool vqdbTextInteger(const std::string& text, int64_t& value) {
+  size_t end;
+  value = ReadDecimalInteger(text, end);
+  if (!FractionFollows(text, end)) return true;
+  const double number = std::trunc(vqdbNumberOfText(text));
+  // 2^63 is the first double beyond the range; NaN fails both tests.
+  if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) return false;
+  value = int64_t(number);
+  return true;
+}
+
 int vqdbCompareInteger(int64_t stored, const std::string& text) {
   if (vqdbIsFractionalText(text)) {
-    const double given = ValCore(string(text.data(), uint32_t(text.size()), kEncodingASCII), nullptr);
+    const double given = vqdbNumberOfText(text);
     // Every 64-bit integer is exact in a long double.
     if (!std::isnan(given)) {
       const long double a = static_cast<long double>(stored), b = given;
@@ -95,8 +112,8 @@ template <typename T>
 std::string ShortestText(T value, int from, int to) {
   char buffer[64];
   for (int precision = from; precision <= to; ++precision) {
-    snprintf(buffer, sizeof buffer, "%.*g", precision, double(value));
-    if (T(strtod(buffer, nullptr)) == value) break;
+    PointDecimalPrintG(buffer, sizeof buffer, precision, double(value));
+    if (T(PointDecimalStrtod(buffer)) == value) break;
   }
   return buffer;
 }
@@ -187,6 +204,13 @@ inline bool Holds(int32_t op, int order) {
   return (kOrdersHeld[op] >> (sign + 1)) & 1;
 }
 
+// NaN is unordered: it meets "<>" and no other comparison.
+template <typename T>
+bool HoldsForNumbers(int32_t op, T a, T b) {
+  if (std::isnan(a) || std::isnan(b)) return op == 5;
+  return Holds(op, Order(a, b));
+}
+
 int CompareBytes(const uint8_t* a, size_t an, const uint8_t* b, size_t bn) {
   int c = memcmp(a, b, an < bn ? an : bn);
   if (c) return c < 0 ? -1 : 1;
@@ -254,11 +278,11 @@ __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqd
     case kTypeDouble: {
       if (like) return false;
       Value stored = ColumnValue(column);
-      double given = ValCore(string(node.text.data(), uint32_t(node.text.size()), kEncodingASCII), nullptr);
+      const double given = vqdbNumberOfText(node.text);
       // A single column compares in single precision, so the text that wrote a
       // value finds it again.
-      if (column.type == kTypeSingle) return Holds(node.op, Order(stored.single, float(given)));
-      return Holds(node.op, Order(stored.dbl, given));
+      if (column.type == kTypeSingle) return HoldsForNumbers(node.op, stored.single, float(given));
+      return HoldsForNumbers(node.op, stored.dbl, given);
     }
     case kTypeDate:
     case kTypeTime: {

@@ -2,6 +2,7 @@
 #include "database/engine/DatabaseFile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstring>
 
@@ -386,8 +387,10 @@ void vqdbFile::RestampOldEntries(vqdbRecordTracking* page) {
 }
 
 void vqdbFile::UnregisterCursor(vqdbTableCursor* cursor) {
-  auto at = std::find(m_cursors.begin(), m_cursors.end(), cursor);
-  if (at != m_cursors.end()) m_cursors.erase(at);
+  // Cursors mostly end before the ones opened after them (a join closes its
+  // inner tables first): searched from the newest, each is found at once.
+  auto at = std::find(m_cursors.rbegin(), m_cursors.rend(), cursor);
+  if (at != m_cursors.rend()) m_cursors.erase(std::next(at).base());
 }
 
 bool vqdbFile::ClaimNewPage(uint32_t number, uint32_t tree) {

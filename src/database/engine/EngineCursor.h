@@ -125,6 +125,12 @@ bool vqdbIsFractionalText(const std::string& text);
 // Both in one reading: false for a fractional text, else true with its
 // vqdbDecimalInteger in value.
 bool vqdbIntegerText(const std::string& text, int64_t& value);
+// The number of a text written with "." as its decimal point, whatever the locale.
+double vqdbNumberOfText(const std::string& text);
+// The integer a text gives an integer column: its decimal integer, or, when a
+// fraction or an exponent follows the digits, its number truncated toward zero;
+// false when that number has no 64-bit value.
+bool vqdbTextInteger(const std::string& text, int64_t& value);
 // The order (-1, 0, 1) of an integer value against a condition's text.
 int vqdbCompareInteger(int64_t stored, const std::string& text);
 // The shortest decimal text that reads back as the same float or double: the

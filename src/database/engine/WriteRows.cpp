@@ -9,15 +9,10 @@
 #include "database/engine/EngineCursor.h"
 #include "database/engine/Keys.h"
 #include "database/engine/Records.h"
-#include "runtime/numbers/NumberTexts.h"
 
 using namespace vqdb;
 
 namespace {
-
-double TextVal(const std::string& text) {
-  return ValCore(string(text.data(), uint32_t(text.size()), kEncodingASCII), nullptr);
-}
 
 // Converts a text into a value of the column type; false with the database's
 // error when an integer is out of the column's range, a date or time does not
@@ -28,9 +23,9 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
     case kTypeShort:
     case kTypeLong: {
       // A number the column cannot hold is refused, not cut to its low bits.
-      const int64_t value = vqdbDecimalInteger(text);
-      const bool fits = type == kTypeShort ? value >= INT16_MIN && value <= INT16_MAX
-                                           : value >= INT32_MIN && value <= INT32_MAX;
+      int64_t value = 0;
+      const bool fits = vqdbTextInteger(text, value) && (type == kTypeShort ? value >= INT16_MIN && value <= INT16_MAX
+                                                                           : value >= INT32_MIN && value <= INT32_MAX);
       if (!fits) {
         db.SetError(kvqdbUnknownName, "Value out of range for an integer column");
         return false;
@@ -46,8 +41,8 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
       out.bytes = reinterpret_cast<const uint8_t*>(text.data());
       out.length = uint32_t(text.size());
       return true;
-    case kTypeSingle: out.single = float(TextVal(text)); return true;
-    case kTypeDouble: out.dbl = TextVal(text); return true;
+    case kTypeSingle: out.single = float(vqdbNumberOfText(text)); return true;
+    case kTypeDouble: out.dbl = vqdbNumberOfText(text); return true;
     case kTypeDate:
       if (vqdbParseDate(text, out.dateTime)) return true;
       db.SetError(kvqdbUnknownName, "Invalid date format");

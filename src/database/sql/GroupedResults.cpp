@@ -2,6 +2,7 @@
 // into one row, with COUNT, AVG, SUM, MIN and MAX over each run.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "database/classes/DatabaseEntryPoints.h"
@@ -11,12 +12,40 @@
 
 namespace {
 
+// A sum that loses nothing it need not: integers added exactly in 64 bits, doubles
+// with compensated summation, the two joined once at the end. A running mean
+// or a plain double sum would let a group of -3, -1, 3 and 1 average to 5.6e-17.
+struct ExactSum {
+  int64_t integers = 0;
+  double sum = 0;
+  double compensation = 0;  // what the rounding of sum has lost
+  void AddDouble(double a) {
+    const double t = sum + a;
+    compensation += std::fabs(sum) >= std::fabs(a) ? (sum - t) + a : (a - t) + sum;
+    sum = t;
+  }
+  void AddInteger(int64_t a) {
+    const int64_t before = integers;
+    if (__builtin_add_overflow(before, a, &integers)) {
+      AddDouble(double(before));
+      integers = a;
+    }
+  }
+  double Total() const {
+    ExactSum all = *this;
+    all.AddDouble(double(integers));
+    // An infinite or NaN sum has no compensation to add.
+    return std::isfinite(all.sum) ? all.sum + all.compensation : all.sum;
+  }
+};
+
 struct GroupNode {
   int32_t position = 0;  // in the select list and the source
   int32_t kind = kSQLPlain;
   int32_t rows = 0;     // COUNT
   int32_t numbers = 0;  // the rows that had a number
-  double accumulator = 0;
+  ExactSum sum;         // SUM and AVG
+  double accumulator = 0;  // MIN and MAX while folding, then every aggregate's value
   CopiedValue saved;  // plain items: the group's first row
 };
 
@@ -70,10 +99,15 @@ inline void Accumulate(GroupNode& node, const FieldValue& v) {
   const bool first = node.numbers == 0;
   ++node.numbers;
   switch (node.kind) {
-    case kSQLSum: node.accumulator += a; break;
-    // The running mean over the rows that had a number: a row without one
-    // neither counts nor moves it.
-    case kSQLAvg: node.accumulator += (a - node.accumulator) / node.numbers; break;
+    // AVG divides the sum of the rows that had a number by their count, once
+    // the group is folded: a row without one neither counts nor moves it.
+    case kSQLSum:
+    case kSQLAvg:
+      if (integer)
+        node.sum.AddInteger(SQLIntegerValue(v));
+      else
+        node.sum.AddDouble(a);
+      break;
     case kSQLMin:
       if (first || a < node.accumulator) node.accumulator = a;
       break;
@@ -132,6 +166,10 @@ void FoldGroup(GroupState* g, const CopiedValue& groupValue, Values values) {
       values.Read(node.position, [&node](const FieldValue& v) { Accumulate(node, v); });
     }
   }
+  for (GroupNode& node : g->nodes) {
+    if (node.kind == kSQLSum) node.accumulator = node.sum.Total();
+    if (node.kind == kSQLAvg && node.numbers > 0) node.accumulator = node.sum.Total() / node.numbers;
+  }
 }
 
 uint8_t GroupNextRow(dbCursor c) {
@@ -140,10 +178,17 @@ uint8_t GroupNextRow(dbCursor c) {
   if (!g->source) return 0;
   for (GroupNode& node : g->nodes) {
     node.rows = node.numbers = 0;
+    node.sum = ExactSum();
     node.accumulator = 0;
     node.saved = CopiedValue();
   }
   if (cursorEOFGetter(g->source, 0)) {
+    // Aggregates without GROUP BY make one row even over no rows: a count of 0,
+    // the others (and plain columns) NULL.
+    if (g->groupColumn < 0 && g->delivered == 0) {
+      ++g->delivered;
+      return 1;
+    }
     ReleaseSource(g);
     g->ended = true;
     return 0;
@@ -188,6 +233,9 @@ void GroupColumnValue(dbCursor c, int32_t i, const void** data, uint8_t* type, i
   } else if (node.kind == kSQLCount) {
     out.type = kColumnInt32;
     out.bytes.assign(reinterpret_cast<const char*>(&node.rows), 4);
+  } else if (node.numbers == 0) {
+    // Over no number, SUM, AVG, MIN and MAX have no value.
+    out = CopiedValue();
   } else {
     out.type = kColumnDouble;
     out.bytes.assign(reinterpret_cast<const char*>(&node.accumulator), 8);

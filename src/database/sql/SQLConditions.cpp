@@ -143,7 +143,7 @@ bool EachLeaf(Node* node, Each each) {
 }  // namespace
 
 bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, const std::string& column,
-                             SQLError& error) {
+                             SQLError&) {
   return EachLeaf(node, [&](SQLConditionNode& leaf) {
     if (!leaf.leftQualifier.empty()) {
       if (SameName(leaf.leftQualifier, table) && SameName(leaf.column, column)) {
@@ -151,7 +151,7 @@ bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, c
         leaf.leftTable = table;
       }
     } else if (SameName(leaf.column, column)) {
-      if (!leaf.leftTable.empty()) return error.Set(205, "Ambiguous column reference: " + leaf.column);
+      if (!leaf.leftTable.empty()) leaf.leftAmbiguous = true;
       leaf.leftTable = table;
       leaf.resolved = true;
     }
@@ -159,7 +159,7 @@ bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, c
       if (!leaf.rightQualifier.empty()) {
         if (SameName(leaf.rightQualifier, table)) leaf.rightResolved = true, leaf.rightTable = table;
       } else {
-        if (!leaf.rightTable.empty()) return error.Set(205, "Ambiguous column reference: " + leaf.value);
+        if (!leaf.rightTable.empty()) leaf.rightAmbiguous = true;
         leaf.rightTable = table;
         leaf.rightResolved = true;
       }
@@ -170,7 +170,9 @@ bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, c
 
 bool CheckConditionResolved(SQLConditionNode* node, SQLError& error) {
   return EachLeaf(node, [&](SQLConditionNode& leaf) {
+    if (leaf.leftAmbiguous) return error.Set(205, "Ambiguous column reference: " + leaf.column);
     if (!leaf.resolved) return error.Set(206, "Unknown column: " + leaf.column);
+    if (leaf.rightAmbiguous) return error.Set(205, "Ambiguous column reference: " + leaf.value);
     if (leaf.valueKind == kSQLColumnReference && !leaf.rightResolved) {
       if (!leaf.rightQualifier.empty()) return error.Set(206, "Unknown column: " + leaf.value);
       leaf.valueKind = kSQLLiteral;  // a bare word naming no column: its own text
@@ -267,6 +269,13 @@ bool Holds(int32_t op, int order) {
   }
 }
 
+// NaN is unordered: it meets "<>" and no other comparison.
+template <typename T>
+bool HoldsForNumbers(int32_t op, T a, T b) {
+  if (std::isnan(a) || std::isnan(b)) return op == kConditionNotEqual;
+  return Holds(op, Order(a, b));
+}
+
 int CompareBytes(const std::string& a, const std::string& b) {
   int c = memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
   return c ? (c < 0 ? -1 : 1) : Order(a.size(), b.size());
@@ -283,7 +292,8 @@ std::string ApplySQLFunction(const std::string& s, int32_t function) {
   return std::string(converted.CString(), size_t(converted.Length()));
 }
 
-bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t function, const std::string* text) {
+bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t function, const std::string* text,
+                           bool againstSingle) {
   const bool isNull = stored.type == kColumnNull;
   if (op == kConditionIsNull) return isNull;
   if (op == kConditionIsNotNull) return !isNull;
@@ -294,14 +304,15 @@ bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t functio
     case kColumnInt32:
     case kColumnInt64:
       if (like) return false;
+      if (againstSingle) return HoldsForNumbers(op, float(FieldInt64(stored)), float(vqdbNumberOfText(*text)));
       return Holds(op, vqdbCompareInteger(FieldInt64(stored), *text));
     case kColumnSingle:
     case kColumnDouble: {
       if (like) return false;
-      double given = ValCore(string(text->data(), uint32_t(text->size()), kEncodingASCII), nullptr);
-      double value = FieldDouble(stored);
-      if (stored.type == kColumnSingle) return Holds(op, Order(float(value), float(given)));
-      return Holds(op, Order(value, given));
+      const double given = vqdbNumberOfText(*text);
+      const double value = FieldDouble(stored);
+      if (stored.type == kColumnSingle || againstSingle) return HoldsForNumbers(op, float(value), float(given));
+      return HoldsForNumbers(op, value, given);
     }
     case kColumnDate:
     case kColumnTime: {

@@ -42,6 +42,8 @@ struct SQLConditionNode {
   std::string rightTable;      // found by resolution (or the qualifier)
   bool resolved = false;
   bool rightResolved = false;
+  bool leftAmbiguous = false;  // an unqualified column that several tables have
+  bool rightAmbiguous = false;
   bool IsLeaf() const { return op != kConditionAnd && op != kConditionOr; }
   SQLConditionNode() = default;
   SQLConditionNode(const SQLConditionNode&) = delete;
@@ -57,11 +59,14 @@ constexpr size_t kMaxConditionComparisons = 200000;
 bool ParseSQLPredicate(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQLError& error);
 bool ParseSQLCondition(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQLError& error);
 
-// Marks the leaves whose left column is this column of this table (205 when an
-// unqualified one is already someone else's), and the right-hand identifiers that
-// name it.
+// Marks the leaves whose left column is this column of this table (ambiguous
+// when an unqualified one is already someone else's), and the right-hand
+// identifiers that name it. The errors wait for CheckConditionResolved, so that
+// they name the first column of the condition whatever order the tables'
+// columns come in.
 bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, const std::string& column,
                              SQLError& error);
+// At the first leaf, left to right, that has one: 205 for an ambiguous column,
 // 206 for a left column no table has, or a qualified right-hand column no table
 // has; an unqualified right-hand identifier that names no column becomes a literal.
 bool CheckConditionResolved(SQLConditionNode* node, SQLError& error);
@@ -82,7 +87,9 @@ bool HasColumnReference(const SQLConditionNode* node);
 
 // One leaf decided with the engine's comparison rules: the stored value by its
 // type code against a text (nil when the other side is NULL, which meets nothing
-// but IS NOT NULL's own checks).
-bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t function, const std::string* text);
+// but IS NOT NULL's own checks). A comparison with a Single on either side is
+// decided in single precision: againstSingle says the text is a Single's.
+bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t function, const std::string* text,
+                           bool againstSingle = false);
 // A text with upper() or lower() applied (unchanged without a function).
 std::string ApplySQLFunction(const std::string& text, int32_t function);

@@ -24,6 +24,9 @@ namespace {
 
 // A statement holds at most this many sort keys.
 constexpr size_t kMaxSortKeys = 32;
+// A join holds an open cursor of the engine per table (some kilobytes each):
+// a longer FROM list is refused (201) before it can exhaust the memory.
+constexpr size_t kMaxJoinTables = 10000;
 
 bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
@@ -87,16 +90,25 @@ const std::string& RightTableOf(const SQLConditionNode* n) {
   return n->rightQualifier.empty() ? n->rightTable : n->rightQualifier;
 }
 
-// The text of a column of an earlier table's current row; false when the table
-// has no such column.
-bool CurrentText(JoinState& join, int32_t table, const std::string& column, std::string& text, bool& isNull) {
+// The text and type of a column of an earlier table's current row; false when
+// the table has no such column.
+bool CurrentText(JoinState& join, int32_t table, const std::string& column, std::string& text, uint8_t& type) {
   RuntimeObject* set = join.tables[size_t(table)].cursor;
   int32_t at = FindSetColumn(set, column);
   if (at < 0) return false;
   CopiedValue v = ReadSetColumn(set, at);
-  isNull = v.type == kColumnNull;
+  type = v.type;
   text = ComparisonText(v.View());
   return true;
+}
+
+// A Single of an earlier row is compared in single precision with whatever
+// column it meets, which the engine does only for a Single column of its own:
+// such a leaf does not narrow the table, and the interpreter decides every
+// joined row from then on.
+dbConditionNode* DecidedByRows(JoinState& join) {
+  join.checkRows = true;
+  return nullptr;
 }
 
 // The leaf of table t for one comparison, or nil when t's rows are not
@@ -105,18 +117,20 @@ dbConditionNode* TableLeaf(JoinState& join, int32_t t, const SQLConditionNode& w
   const int32_t left = join.TableIndex(LeftTableOf(&w));
   const int32_t right = w.valueKind == kSQLColumnReference ? join.TableIndex(RightTableOf(&w)) : -1;
   std::string text;
-  bool isNull = false;
+  uint8_t type = kColumnNull;
   if (left == t) {
     if (w.valueKind == kSQLNull && w.op <= kConditionNotLike) return NewNeverMetCondition(w.column);
     if (w.valueKind != kSQLColumnReference) return NewEngineLeaf(w.op, w.function, w.column, &w.value);
-    if (right < 0 || right >= t || !CurrentText(join, right, w.value, text, isNull)) return nullptr;
+    if (right < 0 || right >= t || !CurrentText(join, right, w.value, text, type)) return nullptr;
     // Compared with NULL, no row is met.
-    if (isNull) return NewNeverMetCondition(w.column);
+    if (type == kColumnNull) return NewNeverMetCondition(w.column);
+    if (type == kColumnSingle) return DecidedByRows(join);
     return NewEngineLeaf(w.op, w.function, w.column, &text);
   }
   if (w.valueKind == kSQLColumnReference && right == t && left >= 0 && left < t) {
-    if (!CurrentText(join, left, w.column, text, isNull)) return nullptr;
-    if (isNull) return NewNeverMetCondition(w.value);
+    if (!CurrentText(join, left, w.column, text, type)) return nullptr;
+    if (type == kColumnNull) return NewNeverMetCondition(w.value);
+    if (type == kColumnSingle) return DecidedByRows(join);
     // upper() and lower() name the earlier table's column: they are applied to
     // its value here, and t's column is compared as it is.
     const std::string given = ApplySQLFunction(text, w.function);
@@ -173,31 +187,44 @@ bool RowMeetsCondition(JoinState& join) {
   });
 }
 
-bool AdvanceJoin(JoinState& join, int32_t t) {
-  if (t >= int32_t(join.tables.size())) return false;
-  const bool last = t + 1 == int32_t(join.tables.size());
-  // Set when the inner tables just came up empty for this row: they are not
-  // opened a second time for it.
-  bool innerDone = false;
+// The nested loop, walked without recursion however many tables there are.
+// Between calls either no table is open (before the first row) or every table
+// is, on the joined row last handed out. A table that comes to its end, or
+// cannot be opened, hands the move back to the table before it; the first
+// table's end is the join's.
+bool AdvanceJoin(JoinState& join) {
+  const int32_t count = int32_t(join.tables.size());
+  if (count == 0) return false;
+  int32_t t = 0;
+  while (t < count && join.tables[size_t(t)].cursor) ++t;
+  bool move = t == count;  // a row is current: the last table moves on
+  if (move) t = count - 1;
   for (;;) {
-    SQLTableEntry& entry = join.tables[size_t(t)];
-    if (entry.cursor) {
-      if (!last && !innerDone && AdvanceJoin(join, t + 1)) return true;
-      innerDone = false;
-      cursorMoveNext(entry.cursor);
-    } else if (!OpenTable(join, t)) {
-      return false;
+    RuntimeObject* cursor = join.tables[size_t(t)].cursor;
+    bool ended;
+    if (move) {
+      cursorMoveNext(cursor);
+      ended = cursorEOFGetter(cursor, 0) != 0;
+      if (ended) CloseTable(join, t);
+    } else {
+      ended = !OpenTable(join, t);
+      if (!ended && cursorEOFGetter(join.tables[size_t(t)].cursor, 0)) {
+        CloseTable(join, t);
+        ended = true;
+      }
     }
-    if (cursorEOFGetter(join.tables[size_t(t)].cursor, 0)) {
-      CloseTable(join, t);
-      return false;
+    if (ended) {
+      if (t == 0) return false;
+      --t;
+      move = true;
+    } else if (t + 1 < count) {
+      ++t;  // the next table opens for this row
+      move = false;
+    } else if (RowMeetsCondition(join)) {
+      return true;
+    } else {
+      move = true;
     }
-    if (last) {
-      if (RowMeetsCondition(join)) return true;
-      continue;
-    }
-    if (AdvanceJoin(join, t + 1)) return true;
-    innerDone = true;
   }
 }
 
@@ -244,7 +271,7 @@ uint8_t JoinNextRow(dbCursor c) {
   JoinState* j = Join(c);
   if (j->rewind.Active()) return j->rewind.Next() ? 1 : 0;
   if (j->ended) return 0;
-  if (AdvanceJoin(*j, 0)) {
+  if (AdvanceJoin(*j)) {
     ++j->delivered;
     return 1;
   }
@@ -408,6 +435,8 @@ bool ReadFromList(SelectParse& p, std::string& k) {
       k = p.Next();
       if (!EndsFromList(k) && k != ",") return p.error.Set(200, "Expecting ','");
     }
+    if (p.tables.size() == kMaxJoinTables)
+      return p.error.Set(201, "Too many tables in the FROM list (at most " + std::to_string(kMaxJoinTables) + ")");
     p.tables.push_back(entry);
     if (k != ",") return true;
   }
@@ -608,6 +637,9 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
   }
   if (SameSQLWord(k, "group")) {
     if (!ReadGroupBy(p)) return fail();
+  } else if (!k.empty()) {
+    // A misspelt AND or keyword must not leave a wider result than was asked for.
+    return p.error.Set(200, "Expecting the end of the statement"), fail();
   }
   if (!ValidateSQLSelect(p)) return fail();
   const int32_t visible = int32_t(p.items.size());

@@ -64,7 +64,18 @@ std::string NextSQLToken(SQLText& t) {
   }
   ++i;
   if (c == '-' || IsDigit(c)) {
-    while (i < s.size() && (IsDigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+    bool digits = IsDigit(c);
+    for (; i < s.size() && (IsDigit(static_cast<unsigned char>(s[i])) || s[i] == '.'); ++i)
+      digits = digits || s[i] != '.';
+    // An exponent after digits: "e" or "E", an optional sign, at least one digit.
+    if (digits && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+      size_t j = i + 1;
+      if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+      if (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) {
+        i = j;
+        while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+      }
+    }
   } else {
     while (i < s.size() && !EndsWord(static_cast<unsigned char>(s[i]))) ++i;
   }

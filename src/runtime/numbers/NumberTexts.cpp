@@ -2,6 +2,7 @@
 // variant forms raise (through the variant conversions); malformed text gives
 // the value of its longest valid prefix.
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -37,13 +38,6 @@ double PrefixedValue(const string& text, bool* invalid) {
 
 stringStorage* Handed(const string& text) { return text.ExtractStringStorage(); }
 
-// strtod with "." as the decimal point whatever the numeric locale: CDbl has
-// already put "." where the locale's decimal separator stood.
-double PointDecimalStrtod(const char* text) {
-  static locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
-  return c ? strtod_l(text, nullptr, c) : std::strtod(text, nullptr);
-}
-
 // Val's reading of a text, with the decimal reader given.
 double ValueOfText(const string& source, bool* invalid, double (*read)(const char*)) {
   if (invalid) *invalid = false;
@@ -66,9 +60,32 @@ string LocaleDecimalPoint() {
   return string(point && *point ? point : ".");
 }
 
+locale_t PointDecimalLocale() {
+  static locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+  return c;
+}
+
 }  // namespace
 
+double PointDecimalStrtod(const char* text) {
+  locale_t c = PointDecimalLocale();
+  return c ? strtod_l(text, nullptr, c) : std::strtod(text, nullptr);
+}
+
+int PointDecimalPrintG(char* buffer, size_t size, int precision, double value) {
+  // The thread's own locale for the one call: no other thread sees it.
+  locale_t c = PointDecimalLocale();
+  locale_t previous = c ? uselocale(c) : locale_t(nullptr);
+  int n = snprintf(buffer, size, "%.*g", precision, value);
+  if (c) uselocale(previous);
+  return n;
+}
+
 double ValCore(const string& source, bool* invalid) { return ValueOfText(source, invalid, LocaleStrtod); }
+
+double PointDecimalVal(const string& source, bool* invalid) {
+  return ValueOfText(source, invalid, PointDecimalStrtod);
+}
 
 int64_t CLongCore(const string& source) {
   // Digits are read as ASCII bytes: text whose encoding writes them otherwise

@@ -2,6 +2,7 @@
 // Val with the validity grammar behind IsNumeric, CDbl and CLong.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/exceptions/NumericConversions.h"
@@ -11,6 +12,12 @@
 // Val: "&h", "&o" and "&b" integers, otherwise strtod in the process's numeric
 // locale. invalid (when given) is set when the text is not a well-formed number.
 double ValCore(const string& text, bool* invalid);
+// Val of a text whose decimal point is "." whatever the numeric locale: the
+// number texts that stored formats and SQL hold.
+double PointDecimalVal(const string& text, bool* invalid);
+// strtod and printf's "%.*g" with "." as the decimal point whatever the locale.
+double PointDecimalStrtod(const char* text);
+int PointDecimalPrintG(char* buffer, size_t size, int precision, double value);
 // Whether the text follows the validity grammar of numbers (blanks, sign, digits
 // with "," anywhere, fraction, exponent marked "e" or "d").
 bool IsWellFormedNumber(const char* text, int32_t length);

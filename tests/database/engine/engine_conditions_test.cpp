@@ -129,6 +129,24 @@ TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
   EXPECT_EQ(Ids(Join(65, Leaf(0, "id", "3"), Join(64, Leaf(9, "memo"), Leaf(2, "d", "0")))), "13");
 }
 
+// NaN is unordered: it meets "<>" and no other comparison, in either float type.
+TEST_F(EngineConditionsTest, NaNMeetsOnlyNotEqual) {
+  Insert(*m_db, "t", {{"id", "5"}, {"f", "NaN"}, {"d", "nan"}});
+  struct Case {
+    int op;
+    const char* column;
+    const char* text;
+    const char* ids;
+  };
+  const Case cases[] = {
+      {0, "d", "2.5", "1"},   {5, "d", "2.5", "235"}, {1, "d", "1e308", "123"}, {4, "d", "-1e308", "123"},
+      {3, "d", "100", "123"}, {0, "d", "NaN", ""},    {5, "d", "NaN", "1235"},  {2, "f", "-1", "123"},
+      {5, "f", "0.1", "235"}, {0, "f", "nan", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Ids(Leaf(c.op, c.column, c.text)), c.ids) << "op " << c.op << " " << c.column << " '" << c.text << "'";
+}
+
 TEST_F(EngineConditionsTest, ResultColumnsAndUnknownNames) {
   EXPECT_EQ(Select(*m_db, "t", {"*", "ID"}, Leaf(0, "id", "2")),
             std::vector<std::string>{"false|23:59:0|-1|2008-3-1|1.5|2|Long|10|Abc|2"});
@@ -146,6 +164,12 @@ TEST_F(EngineConditionsTest, ResultColumnsAndUnknownNames) {
     EXPECT_EQ(m_db->LastErrorCode(), 2003);
     EXPECT_EQ(m_db->LastErrorText(), c.text);
   }
+  // Of two unknown columns, the first in the condition is named.
+  EXPECT_FALSE(vqdbOpenTableCursor(*m_db, "t", {"id"}, Join(64, Leaf(0, "first", "1"), Leaf(0, "second", "1"))));
+  EXPECT_EQ(m_db->LastErrorText(), "Unknown column first");
+  EXPECT_FALSE(vqdbOpenTableCursor(
+      *m_db, "t", {"id"}, Join(65, Leaf(0, "id", "1"), Join(64, Leaf(0, "first", "1"), Leaf(0, "second", "1")))));
+  EXPECT_EQ(m_db->LastErrorText(), "Unknown column first");
   // Past the last row every column reads as NULL and the cursor stays at the end.
   std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"s"}, Leaf(0, "id", "4"));
   ASSERT_TRUE(cursor);

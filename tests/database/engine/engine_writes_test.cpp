@@ -39,6 +39,12 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
       {"i16", "-32768", "-32768"},
       {"i32", "+2147483647", "2147483647"},
       {"i32", "x1", "0"},
+      // A fraction or an exponent: the number, its fraction dropped toward zero.
+      {"i16", "1e3", "1000"},
+      {"i32", "-12.7e0", "-12"},
+      {"i32", "1.0000000000000000000e+7", "10000000"},
+      {"i32", "9.9999999999999995475e-8", "0"},
+      {"i16", " -32768.99", "-32768"},
       {"s", "O'Neil", "O'Neil"},
       {"f", "1.5e1", "15"},
       {"f", "&h10", "16"},
@@ -69,7 +75,10 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
                           {"at", "1:2:3:4", "Invalid time format"},
                           // A number the column cannot hold, not its low bits.
                           {"i16", "70000", "Value out of range for an integer column"},
-                          {"i32", "-2147483649", "Value out of range for an integer column"}};
+                          {"i32", "-2147483649", "Value out of range for an integer column"},
+                          {"i16", "7e4", "Value out of range for an integer column"},
+                          {"i32", "2147483648.5", "Value out of range for an integer column"},
+                          {"i32", "1e999", "Value out of range for an integer column"}};
   for (const Case& c : refused) {
     vqdbAddRecord(*m_db, "v", {{"s", "kept out"}, {c.column, c.text}});
     EXPECT_EQ(m_db->LastErrorCode(), 2003);

@@ -247,9 +247,10 @@ TEST_F(SQLBuiltInEngineTest, Aggregates) {
   EXPECT_EQ(Sel("SELECT g, avg(price), min(price), max(price), sum(price), count(*) FROM p GROUP BY g"),
             (Rows_{"a|3|1|6|9|3", "b|4|3|5|8|3", "c|2|1|3|4|3"}));
   EXPECT_EQ(Sel("SELECT count(*), avg(price) FROM p WHERE g = 'b'"), (Rows_{"3|4"}));
-  // MIN and MAX of a group without any number are 0; count(*) of nothing is no row.
-  EXPECT_EQ(Sel("SELECT min(note), max(note) FROM p"), (Rows_{"0|0"}));
-  EXPECT_EQ(Sel("SELECT count(*) FROM p WHERE g = 'none'"), Rows_{});
+  // MIN and MAX of a group without any number have no value; without GROUP BY
+  // the aggregates of no row are one row: a count of 0 and NULL for the rest.
+  EXPECT_EQ(Sel("SELECT min(note), max(note) FROM p"), (Rows_{"|"}));
+  EXPECT_EQ(Sel("SELECT count(*) FROM p WHERE g = 'none'"), Rows_{"0"});
   // Every column of a grouped result has the empty name; IdxField reaches them.
   RuntimeObject* set = Query(m_db, "SELECT g, count(*) FROM p GROUP BY g");
   RuntimeObject* field = cursorGetFieldByIndex(set, 2);
@@ -500,6 +501,198 @@ TEST_F(SQLBuiltInEngineTest, TheEmptyTextOfAStatementIsNoNull) {
   RuntimeUnlockObject(set);
   EXPECT_EQ(Sel("SELECT id FROM e WHERE b IS NULL"), (Rows_{"2", "3"}));
   EXPECT_EQ(Sel("SELECT id FROM e WHERE b = ''"), (Rows_{"1", "5"}));
+}
+
+// Statements each of which once went wrong, on a small table: numbers written
+// with exponents, leftovers after a condition, exact averages, the aggregates
+// of no row, NaN, and texts with exponents or fractions in integer columns.
+TEST_F(SQLBuiltInEngineTest, DirectedCases) {
+  Run("CREATE TABLE n (id integer NOT NULL, i integer, s smallint, d double, f float, PRIMARY KEY (id))");
+  Run("CREATE TABLE w (v integer)");
+  Run("CREATE TABLE nothing (v integer)");
+  for (const char* row : {"1, -3, 1, 5, 5", "2, -1, 2, 1e300, 0.5", "3, 3, 3, -2.5, -2.5", "4, 1, 4, 0.1, 0.1"})
+    Run(std::string("INSERT INTO n (id, i, s, d, f) VALUES (") + row + ")");
+  // Seven 32-bit values summing to 0, whose running mean drifted.
+  for (const char* v : {"2147483647", "2147483647", "-2147483648", "-2147483648", "1", "1", "0"})
+    Run(std::string("INSERT INTO w (v) VALUES (") + v + ")");
+  // Doubles whose plain sum loses the 1.
+  Run("CREATE TABLE r (x double)");
+  for (const char* x : {"1e16", "1", "-1e16"}) Run(std::string("INSERT INTO r (x) VALUES (") + x + ")");
+  struct Case {
+    const char* sql;
+    Rows_ rows;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"SELECT id FROM n WHERE d >= 1e300", {"2"}, 0},
+      {"SELECT id FROM n WHERE d < -2.5E-0", {}, 0},
+      {"SELECT id FROM n WHERE d = 5 ANDD id = 3", {}, 200},
+      {"SELECT id FROM n WHERE d = 5 id", {}, 200},
+      {"SELECT id FROM n ORDER BY id DESK", {}, 200},
+      {"SELECT id FROM n ORDER BY id GROUP BY id", {}, 201},
+      {"SELECT avg(i), sum(i) FROM n", {"0|0"}, 0},
+      {"SELECT avg(v), sum(v), count(*) FROM w", {"0|0|7"}, 0},
+      {"SELECT avg(d) FROM n WHERE id <> 2", {"0.8666666667"}, 0},
+      {"SELECT sum(x), avg(x) FROM r", {"1|0.3333333333"}, 0},
+      {"SELECT count(*), sum(i), avg(i), min(i), max(i) FROM n WHERE id < 0", {"0||||"}, 0},
+      {"SELECT count(*) FROM nothing", {"0"}, 0},
+      {"SELECT id, count(*) FROM n WHERE id > 9", {"|0"}, 0},
+      {"SELECT i, count(*) FROM n WHERE id > 9 GROUP BY i", {}, 0},
+  };
+  for (const Case& c : cases) {
+    Rows_ rows = Select(m_db, c.sql);
+    EXPECT_EQ(ErrorCode(m_db), c.code) << c.sql << ": " << ErrorText(m_db);
+    EXPECT_EQ(rows, c.rows) << c.sql;
+  }
+
+  // A stored NaN (what DoubleValue = 0/0 queues) meets only "<>".
+  Run("INSERT INTO n (id, d, f) VALUES (9, 'NaN', 'NaN')");
+  const struct {
+    const char* condition;
+    Rows_ ids;
+  } nan[] = {
+      {"d = 5", {"1"}},          {"d <> 5", {"2", "3", "4", "9"}}, {"d < 1e308", {"1", "2", "3", "4"}},
+      {"d >= -1e308", {"1", "2", "3", "4"}}, {"d > 'NaN'", {}},   {"d <> 'NaN'", {"1", "2", "3", "4", "9"}},
+      {"f <= 5", {"1", "2", "3", "4"}},      {"f <> 5", {"2", "3", "4", "9"}},
+      // Decided by the interpreter: a column against a column.
+      {"d = d", {"1", "2", "3", "4"}},       {"d <> d", {"9"}}, {"d >= d OR id = 0", {"1", "2", "3", "4"}},
+  };
+  for (const auto& c : nan) EXPECT_EQ(Sel(std::string("SELECT id FROM n WHERE ") + c.condition), c.ids) << c.condition;
+  Run("DELETE FROM n WHERE d = 5");
+  EXPECT_EQ(Sel("SELECT id FROM n WHERE d IS NOT NULL"), (Rows_{"2", "3", "4", "9"}));
+
+  // An integer column reads a text with a fraction or an exponent as its number,
+  // the fraction dropped toward zero, and refuses one it cannot hold. The
+  // stored value is found again by the text when the text has no fraction.
+  const struct {
+    const char* column;
+    const char* value;
+    const char* stored;  // nil: refused with 2003
+    bool found;
+  } integers[] = {
+      {"i", "'1e3'", "1000", true},
+      {"i", "'-12.7'", "-12", false},
+      {"i", "'1.5e1'", "15", true},
+      {"i", "'9.9999999999999995e-8'", "0", false},
+      {"i", "'1.2345678900000000000e+8'", "123456789", true},
+      {"i", "'1e10'", nullptr, false},
+      {"i", "'1e999'", nullptr, false},
+      {"i", "'-1e-999'", "0", true},
+      {"s", "'7e4'", nullptr, false},
+      {"s", "'-32768.9'", "-32768", false},
+      {"s", "32767.5", "32767", false},
+  };
+  int32_t id = 100;
+  for (const auto& c : integers) {
+    SCOPED_TRACE(std::string(c.column) + " = " + c.value);
+    const std::string key = std::to_string(++id);
+    Execute(m_db, "INSERT INTO n (id, " + std::string(c.column) + ") VALUES (" + key + ", " + c.value + ")");
+    EXPECT_EQ(ErrorCode(m_db), c.stored ? 0 : 2003) << ErrorText(m_db);
+    EXPECT_EQ(Sel("SELECT " + std::string(c.column) + " FROM n WHERE id = " + key), c.stored ? Rows_{c.stored} : Rows_{});
+    EXPECT_EQ(Sel("SELECT id FROM n WHERE " + std::string(c.column) + " = " + c.value + " AND id = " + key).size(),
+              c.found ? 1u : 0u);
+  }
+}
+
+// Whichever side a Single column stands on and whichever table comes first, a
+// comparison with it is decided in single precision: 1e-300 meets 0 and
+// 16777217 meets 16777216, as the Single column holds them.
+TEST_F(SQLBuiltInEngineTest, ComparisonsWithASingleFollowOneRule) {
+  Run("CREATE TABLE a (id integer, d double, i integer)");
+  Run("CREATE TABLE b (id integer, f float)");
+  Run("INSERT INTO a (id, d, i) VALUES (1, 1e-300, 16777217)");
+  Run("INSERT INTO a (id, d, i) VALUES (2, 16777217, 3)");
+  Run("INSERT INTO b (id, f) VALUES (1, 0)");
+  Run("INSERT INTO b (id, f) VALUES (2, 16777216)");
+  const struct {
+    std::vector<const char*> conditions;  // each the same comparison, written another way
+    Rows_ pairs;                          // a.id|b.id
+  } cases[] = {
+      {{"b.f = a.d", "a.d = b.f", "f = d", "d = f"}, {"1|1", "2|2"}},
+      {{"f < d", "d > f", "b.f < a.d"}, {"2|1"}},
+      {{"f >= d", "d <= f"}, {"1|1", "1|2", "2|2"}},
+      {{"f <> d", "d <> f"}, {"1|2", "2|1"}},
+      {{"f = i", "i = f", "a.i = b.f"}, {"1|2"}},
+      {{"f = d AND a.id > 1", "a.id > 1 AND d = f"}, {"2|2"}},
+      {{"f = d OR a.id = 9"}, {"1|1", "2|2"}},
+  };
+  for (const auto& c : cases)
+    for (const char* condition : c.conditions)
+      for (const char* tables : {"a, b", "b, a"}) {
+        const std::string sql = std::string("SELECT a.id, b.id FROM ") + tables + " WHERE " + condition;
+        Rows_ rows = Sel(sql);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.pairs) << sql;
+      }
+}
+
+// A FROM list as long as a join may hold is walked without a frame per table
+// (the walk once took one each); a longer one is refused.
+TEST_F(SQLBuiltInEngineTest, ALongFromListIsWalkedInALoopOrRefused) {
+  Run("CREATE TABLE t (id integer)");
+  Run("INSERT INTO t (id) VALUES (1)");
+  Run("CREATE TABLE u (v integer)");
+  Run("INSERT INTO u (v) VALUES (1)");
+  Run("INSERT INTO u (v) VALUES (2)");
+  const size_t most = 10000;
+  std::string tables = "t";
+  for (size_t i = 1; i < most - 2; ++i) tables += ", t";
+  // Two rows at each end: the last table moves fastest.
+  EXPECT_EQ(Sel("SELECT count(*) FROM u, " + tables + ", u"), Rows_{"4"});
+  EXPECT_EQ(Sel("SELECT x.v, y.v FROM u x, t, u y"), (Rows_{"1|1", "1|2", "2|1", "2|2"}));
+  EXPECT_EQ(Query(m_db, "SELECT count(*) FROM t, t, " + tables + ", t"), nullptr);
+  EXPECT_EQ(ErrorCode(m_db), 201);
+}
+
+// A condition naming two unknown, or two ambiguous, columns is refused naming
+// the first of them, whatever order the tables list their columns in.
+TEST_F(SQLBuiltInEngineTest, ConditionErrorsNameTheFirstColumn) {
+  Run("CREATE TABLE t (id integer, b integer, a integer)");
+  Run("CREATE TABLE u (b integer, a integer)");
+  const struct {
+    const char* sql;
+    int32_t code;
+    const char* text;
+  } cases[] = {
+      {"SELECT id FROM t WHERE zz = 1 AND yy = 2", 206, "Unknown column: zz"},
+      {"SELECT id FROM t WHERE id = 1 OR yy = 2 AND zz = 3", 206, "Unknown column: yy"},
+      {"SELECT id FROM t, u WHERE b = 1 AND a = 2", 205, "Ambiguous column reference: b"},
+      {"SELECT id FROM t, u WHERE a = 1 AND b = 2", 205, "Ambiguous column reference: a"},
+      {"SELECT id FROM t, u WHERE id = 1 AND t.b = u.a OR b = 2 AND a = 1", 205, "Ambiguous column reference: b"},
+      // UPDATE and DELETE hand the condition to the engine, which names it in its own words.
+      {"UPDATE t SET id = 1 WHERE zz = 1 AND yy = 2", 2003, "Unknown column zz"},
+      {"DELETE FROM t WHERE yy = 1 OR zz = 2", 2003, "Unknown column yy"},
+  };
+  for (const auto& c : cases) {
+    if (c.sql[0] == 'S')
+      EXPECT_EQ(Query(m_db, c.sql), nullptr) << c.sql;
+    else
+      Execute(m_db, c.sql);
+    EXPECT_EQ(ErrorCode(m_db), c.code) << c.sql;
+    EXPECT_EQ(ErrorText(m_db), c.text) << c.sql;
+  }
+}
+
+// Columns of the same name in two tables keep their own values when the join
+// is sorted or grouped.
+TEST_F(SQLBuiltInEngineTest, SameNamedColumnsOfAJoinKeepTheirTablesValues) {
+  Run("CREATE TABLE t (id integer)");
+  Run("CREATE TABLE u (id integer)");
+  for (int i = 1; i <= 2; ++i) {
+    Run("INSERT INTO t (id) VALUES (" + std::to_string(i) + ")");
+    Run("INSERT INTO u (id) VALUES (" + std::to_string(i * 10) + ")");
+  }
+  const struct {
+    const char* sql;
+    Rows_ rows;
+  } cases[] = {
+      {"SELECT t.id, u.id FROM t, u ORDER BY 1", {"1|10", "1|20", "2|10", "2|20"}},
+      {"SELECT t.id, u.id FROM t, u ORDER BY 2 DESC", {"1|20", "2|20", "1|10", "2|10"}},
+      {"SELECT u.id, t.id FROM t, u ORDER BY t.id DESC", {"10|2", "20|2", "10|1", "20|1"}},
+      {"SELECT t.id, u.id FROM t, u GROUP BY t.id", {"1|10", "2|10"}},
+      {"SELECT t.id, u.id, count(*) FROM t, u GROUP BY u.id", {"1|10|2", "1|20|2"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Sel(c.sql), c.rows) << c.sql;
 }
 
 }  // namespace sql_builtin_engine_test

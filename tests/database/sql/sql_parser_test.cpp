@@ -31,7 +31,12 @@ TEST(SQLTokenizerTest, SplitsTheAwkwardCases) {
       {"'it''s'", {"'it's'"}},
       {"\"say \"\"hi\"\"\"", {"\"say \"hi\"\""}},
       {"'abc", {"'abc'"}},
-      {"-12.5e3", {"-12.5", "e3"}},
+      // Numbers take their exponent; an "e" without digits starts a word.
+      {"-12.5e3", {"-12.5e3"}},
+      {"1E+300<2e-5", {"1E+300", "<", "2e-5"}},
+      {"1e", {"1", "e"}},
+      {"5e+x", {"5", "e+x"}},
+      {"-e5", {"-", "e5"}},
       {"count(*)", {"count", "(", "*", ")"}},
       // UTF-8 names stay whole, at the start of a token and inside a word.
       {"\xC3\xA9t\xC3\xA9 = caf\xC3\xA9s", {"\xC3\xA9t\xC3\xA9", "=", "caf\xC3\xA9s"}},
@@ -153,7 +158,8 @@ TEST(SQLConditionParserTest, ResolutionFindsColumnsAndLeavesBareWordsAsText) {
   SQLText again{"a = 1"};
   ASSERT_TRUE(ParseSQLCondition(again, node, error));
   ASSERT_TRUE(ResolveConditionColumns(node.get(), "t", "a", error));
-  EXPECT_FALSE(ResolveConditionColumns(node.get(), "u", "A", error));
+  ASSERT_TRUE(ResolveConditionColumns(node.get(), "u", "A", error));
+  EXPECT_FALSE(CheckConditionResolved(node.get(), error));
   EXPECT_EQ(error.code, 205);
   EXPECT_EQ(error.message, "Ambiguous column reference: a");
 }

@@ -180,6 +180,22 @@ TEST_P(CommaDecimalLocale, CDblReadsWhatCStrWrites) {
   EXPECT_EQ(CDbl("-0,25"), -0.25);
 }
 
+// The readers and writers of stored number texts keep "." while Val follows the locale.
+TEST_P(CommaDecimalLocale, PointDecimalTextsIgnoreTheLocale) {
+  const string text("2.75e1", 6, kEncodingASCII);
+  EXPECT_EQ(ValCore(text, nullptr), 2);
+  bool invalid = true;
+  EXPECT_EQ(PointDecimalVal(text, &invalid), 27.5);
+  EXPECT_FALSE(invalid);
+  EXPECT_EQ(PointDecimalVal(string("&hFF", 4, kEncodingASCII), nullptr), 255);
+  EXPECT_EQ(PointDecimalStrtod("-0.125"), -0.125);
+  char buffer[32];
+  PointDecimalPrintG(buffer, sizeof buffer, 17, 0.1);
+  EXPECT_STREQ(buffer, "0.10000000000000001");
+  // The thread's locale is the process's again afterwards.
+  EXPECT_EQ(CStr(1.5).substr(0, 2), "1,");
+}
+
 INSTANTIATE_TEST_SUITE_P(GermanAndFrench, CommaDecimalLocale, testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"));
 
 }  // namespace

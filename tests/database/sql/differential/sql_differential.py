@@ -391,6 +391,30 @@ def directed():
     query('SELECT x.id, y.id FROM x, y WHERE ' + ' OR '.join('x.id = %d' % -i for i in range(1, count)) +
           ' OR x.id = y.id', 'multiset', 'SELECT x.id, y.id FROM x, y WHERE x.id = y.id')
     execute('DELETE FROM n WHERE ' + ors, n, 'DELETE FROM n WHERE id = 5')
+    # Numbers with exponents, and nothing after a condition but its keywords.
+    execute('INSERT INTO n (id, d, e) VALUES (40, 1e300, -2.5E-3)', n)
+    for condition in ['d >= 1e300', 'd < 1E+300', 'e = -2.5e-3', 'e > -25e-4']:
+        query('SELECT id FROM n WHERE %s' % condition)
+    for sql in ['SELECT id FROM n WHERE d = 5 ANDD id = 3', 'SELECT id FROM n WHERE d = 5 id',
+                'SELECT id FROM n ORDER BY id DESK']:
+        query(sql, 'refused')
+    # Texts with exponents into integer columns: the number, or refused when it does not fit.
+    for row in ["41, '1e3', '2e2'", "42, '-2.5e1', '1E4'", "43, '1e10', 1", "44, 1, '7e4'"]:
+        execute('INSERT INTO n (id, a, s) VALUES (%s)' % row, n)
+    for condition in ["a = '1e3'", "a = '-25e0'", "s < '1e4'"]:
+        query('SELECT id FROM n WHERE %s' % condition)
+    # Sums and averages exact, and the aggregates of no row one row.
+    execute('CREATE TABLE v (g integer, w integer, r double)', None,
+            'CREATE TABLE v (g INTEGER, w INTEGER, r REAL)')
+    for g, w in [(1, -3), (1, -1), (1, 3), (1, 1), (2, 2147483647), (2, 2147483647), (2, -2147483648),
+                 (2, -2147483648), (2, 1), (2, 1), (2, 0), (3, None)]:
+        execute('INSERT INTO v (g, w, r) VALUES (%d, %s, %s)' % (g, 'NULL' if w is None else w,
+                                                                 'NULL' if w is None else '%d.5' % w))
+    # (MIN and MAX of integers are doubles here, which an image prints with 10 digits.)
+    query('SELECT g, avg(w), sum(w), avg(r), count(*), min(r), max(r) FROM v GROUP BY g', 'grouped',
+          'SELECT g, avg(w), sum(w), avg(r), count(*), min(r), max(r) FROM v GROUP BY g ORDER BY g')
+    for condition in ['g = 1', 'g = 2', 'g = 3', 'g > 3']:
+        query('SELECT count(*), avg(w), sum(r), min(r), max(r) FROM v WHERE %s' % condition, 'aggregate')
     return steps
 
 
@@ -518,15 +542,10 @@ def run(label, steps, driver, corpus, image):
             if failed != (code != 0):
                 failures.append('%s: %s: error %d here, %s in SQLite' % (label, ours, code, failed))
             continue
-        if code != 0 or failed:
-            failures.append('%s: %s: error %d here, %s in SQLite' % (label, ours, code, failed))
+        if mode == 'refused' or code != 0 or failed:
+            if mode != 'refused' or code == 0 or not failed:
+                failures.append('%s: %s: error %d here, %s in SQLite' % (label, ours, code, failed))
             continue
-        if mode == 'aggregate' and expected and expected[0][0] == 0:
-            # Kept as specified: count(*) over no row gives no row here.
-            expected = []
-        if mode in ('aggregate', 'grouped'):
-            # Kept as specified: MIN, MAX, SUM and AVG without any number give 0.
-            expected = [[0 if (v is None and i > 0) else v for i, v in enumerate(row)] for row in expected]
         if image:
             # An image reads the empty text as it reads NULL.
             expected = [[None if v == '' else v for v in row] for row in expected]

@@ -1,10 +1,11 @@
-// Runs SQL statements through the interpreter on a fresh built-in database and
-// prints every result in a canonical form that the differential script
-// compares with SQLite's. Input, one statement a line: "E <sql>" executes,
+// Runs SQL statements through the interpreter on a fresh built-in database, in
+// the environment's locale, and prints every result in a canonical form that
+// the differential script compares with SQLite's. Input, one statement a line: "E <sql>" executes,
 // "Q <sql>" queries. Output per line: "#<n> <error code>", then "R" lines of
 // tab-separated values: N (NULL), I<integer>, D<double>, F<single>, S<text>,
 // T<date>, B<boolean>, X<type code> for anything else.
 #include <cinttypes>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "database/engine/EngineSlots.h"
 #include "database/sql/SQLInterpreter.h"
 #include "files/items/FolderItem.h"
+#include "runtime/numbers/NumberTexts.h"
 
 namespace {
 
@@ -55,13 +57,15 @@ std::string Value(const uint8_t* d, uint8_t type, int32_t length) {
     case kColumnSingle: {
       float v;
       memcpy(&v, d, 4);
-      snprintf(buffer, sizeof buffer, "F%.9g", double(v));
+      buffer[0] = 'F';
+      PointDecimalPrintG(buffer + 1, sizeof buffer - 1, 9, double(v));
       return buffer;
     }
     case kColumnDouble: {
       double v;
       memcpy(&v, d, 8);
-      snprintf(buffer, sizeof buffer, "D%.17g", v);
+      buffer[0] = 'D';
+      PointDecimalPrintG(buffer + 1, sizeof buffer - 1, 17, v);
       return buffer;
     }
     case kColumnDate:
@@ -95,6 +99,9 @@ void PrintRows(RuntimeObject* set) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The locale of the environment, as the host takes it: numbers stored and
+  // compared must not follow it.
+  setlocale(LC_ALL, "");
   InstallSQLInterpreter();
   char folder[] = "/tmp/vq-sql-differential-XXXXXX";
   if (!mkdtemp(folder)) return 2;

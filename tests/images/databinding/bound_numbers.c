@@ -1,0 +1,74 @@
+/* Numbers typed into edit fields bound to a Double and an Integer column of a
+   built-in database, written back by UpdateRecord and read back with SQL. The
+   image runs in the C locale and where the decimal point is a comma: what is
+   stored must not differ (the database's number texts use "." whatever the
+   locale). */
+#include "bound_image.h"
+
+extern void DataControlUpdateRecord(struct Object* o);
+extern stringStorage* editTextGetter(struct Object* field, int parameter);
+extern void editTextSetter(struct Object* field, int parameter, stringStorage* text);
+
+VQ_STRING(kDataControl, "DataControl");
+VQ_STRING(kTestWindow, "TestWindow");
+VQ_STRING(kWindowClass, "NumbersWindow");
+VQ_STRING(kTitle, "Numbers");
+
+static struct Object *gDb, *gData, *gDouble, *gInteger;
+
+static void Rows(const char* label, const char* sql) { PrintRows(gData, gDb, label, sql); }
+
+static void Query(void) {
+  SetText(gData, "TableName", S("n"));
+  SetText(gData, "SQLQuery", S("SELECT * FROM n"));
+  DataControlRunQuery(gData);
+}
+
+/* Types both texts, writes them back, and shows what the columns hold. */
+static void Typed(const char* number, const char* integer) {
+  Query();
+  printf("shown: '%s' and '%s'; typed '%s' and '%s'\n", Text(editTextGetter(gDouble, 0)),
+         Text(editTextGetter(gInteger, 0)), number, integer);
+  editTextSetter(gDouble, 0, S(number));
+  editTextSetter(gInteger, 0, S(integer));
+  DataControlUpdateRecord(gData);
+  Rows("  d", "SELECT d FROM n");
+  Rows("  i", "SELECT i FROM n");
+  Rows("  rows meeting d > 2.5 and i < 12.5", "SELECT id FROM n WHERE d > 2.5 AND i < 12.5");
+}
+
+VQ_ENTRY int ImageMain(void) {
+  RuntimeInit();
+  RuntimeInitExternalClasses();
+  struct Class* window = VQSubclass(RuntimeLookupClass(VQ_STR(kTestWindow)), VQ_STR(kWindowClass));
+  RuntimeRegisterAppObject(0);
+
+  struct TemporaryDatabase database;
+  if (!OpenTemporaryDatabase(&database, "bound-numbers")) return 1;
+  gDb = database.db;
+  databaseSQLExecute(gDb, S("CREATE TABLE n (id INTEGER NOT NULL, d DOUBLE, i INTEGER, PRIMARY KEY (id))"));
+  databaseSQLExecute(gDb, S("INSERT INTO n (id, d, i) VALUES (1, 2.5, 2)"));
+
+  struct Object* w = NewTestWindow(window, VQ_STR(kTitle), 100, 100, 400, 200);
+  gData = NewControl(RuntimeLookupClass(VQ_STR(kDataControl)), S("D"), 20, 20, 300, 30);
+  DataControlDBSetter(gData, 0, gDb);
+  gDouble = NewControl(RuntimeLookupClass(S("EditField")), S("E"), 20, 70, 200, 24);
+  gInteger = NewControl(RuntimeLookupClass(S("EditField")), S("F"), 20, 110, 200, 24);
+  Bind(gDouble, "d");
+  Bind(gInteger, "i");
+  struct Object* controls[] = {gData, gDouble, gInteger};
+  for (int i = 0; i < 3; ++i) AddControl(w, controls[i]);
+  CallMethod(w, "Show");
+  DoEvents(10);
+
+  Typed("2.75", "12.7");
+  Typed("1e7", "-1.5e1");
+  Typed("0.1", "1e3");
+
+  CallMethod(w, "Close");
+  DoEvents(10);
+  for (int i = 0; i < 3; ++i) RuntimeUnlockObject(controls[i]);
+  RuntimeUnlockObject(w);
+  RemoveTemporaryDatabase(&database);
+  return RuntimeExit();
+}
