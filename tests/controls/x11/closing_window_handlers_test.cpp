@@ -1,9 +1,7 @@
 // Handlers that close their control's window: the window's panes close only
-// once the handler's caller lets go of them, and until then they take no more
-// events. A range control's setter whose ValueChanged closes the window goes
-// no further; a push button's Action that closes the window and pushes the
-// button again, and a panel's Change that closes the window and changes the
-// page again, each fire once.
+// once the last callback lets go of them, and until then they count as closed.
+// After a range control's ValueChanged, a push button's Action or a panel's
+// Change closed the window, another setter, push or page change fires nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,55 +19,46 @@ namespace closing_window_handlers_test {
 int gFired = 0;
 RuntimeObject* gWindow = nullptr;  // closed by the first handler call
 
-void CloseAndAgain(RuntimeObject* o, void (*again)(RuntimeObject*)) {
+extern "C" void ClosingHandler(RuntimeObject*) {
   ++gFired;
   if (RuntimeObject* w = gWindow) {
     gWindow = nullptr;
     TryCloseWindow(w, false);
-    if (again) again(o);
   }
-}
-
-extern "C" {
-void ClosingValueChanged(RuntimeObject* o) { CloseAndAgain(o, nullptr); }
-void ClosingPushAction(RuntimeObject* o) { CloseAndAgain(o, pushButtonPush); }
-void ClosingTabChange(RuntimeObject* o) {
-  CloseAndAgain(o, [](RuntimeObject* panel) { tabPanelValueSetter(panel, 0, 2); });
-}
-void ClosingPageChange(RuntimeObject* o) {
-  CloseAndAgain(o, [](RuntimeObject* panel) { PagePanelValueSetter(panel, 0, 2); });
-}
 }
 
 class ClosingWindowHandlers : public ControlViewFixture {};
 
+// The window is held as the handler of an enclosing event holds it: its panes
+// outlive the handler that closes it, and the second change finds them closing.
 TEST_F(ClosingWindowHandlers, FireOnceWhenTheyCloseTheWindow) {
+  using Change = void (*)(RuntimeObject*);
   const struct {
     const char* what;
     ObjectDefinition* (*definition)();
     const char* event;
-    void* handler;
-    void (*fire)(RuntimeObject*);
+    Change first, second;
   } cases[] = {
-      // From the value 50 of 0 ... 100, each moves the value.
-      {"scroll bar Value", GetScrollBarDefinition, "ValueChanged", reinterpret_cast<void*>(&ClosingValueChanged),
-       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeValue, 70); }},
-      {"slider Value", GetSliderDefinition, "ValueChanged", reinterpret_cast<void*>(&ClosingValueChanged),
-       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeValue, 70); }},
-      {"scroll bar Minimum", GetScrollBarDefinition, "ValueChanged", reinterpret_cast<void*>(&ClosingValueChanged),
-       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeMinimum, 60); }},
-      {"slider Minimum", GetSliderDefinition, "ValueChanged", reinterpret_cast<void*>(&ClosingValueChanged),
-       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeMinimum, 60); }},
-      {"scroll bar Maximum", GetScrollBarDefinition, "ValueChanged", reinterpret_cast<void*>(&ClosingValueChanged),
-       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeMaximum, 30); }},
-      {"slider Maximum", GetSliderDefinition, "ValueChanged", reinterpret_cast<void*>(&ClosingValueChanged),
-       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeMaximum, 30); }},
-      {"push button Action", GetPushButtonDefinition, "Action", reinterpret_cast<void*>(&ClosingPushAction),
-       pushButtonPush},
-      {"tab panel Change", GetTabPanelDefinition, "Change", reinterpret_cast<void*>(&ClosingTabChange),
-       [](RuntimeObject* panel) { tabPanelValueSetter(panel, 0, 1); }},
-      {"page panel Change", GetPagePanelDefinition, "Change", reinterpret_cast<void*>(&ClosingPageChange),
-       [](RuntimeObject* panel) { PagePanelValueSetter(panel, 0, 1); }},
+      // From the value 50 of 0 ... 100, each setter moves the value.
+      {"scroll bar Value", GetScrollBarDefinition, "ValueChanged",
+       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeValue, 70); },
+       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeValue, 20); }},
+      {"slider Maximum", GetSliderDefinition, "ValueChanged",
+       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeMaximum, 30); },
+       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeMaximum, 10); }},
+      {"scroll bar Minimum", GetScrollBarDefinition, "ValueChanged",
+       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeMinimum, 60); },
+       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeMinimum, 80); }},
+      {"slider Maximum below the minimum", GetSliderDefinition, "ValueChanged",
+       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeMaximum, -10); },
+       [](RuntimeObject* o) { scrollerPropSetter(o, kRangeValue, 20); }},
+      {"push button Action", GetPushButtonDefinition, "Action", pushButtonPush, pushButtonPush},
+      {"tab panel Change", GetTabPanelDefinition, "Change",
+       [](RuntimeObject* panel) { tabPanelValueSetter(panel, 0, 1); },
+       [](RuntimeObject* panel) { tabPanelValueSetter(panel, 0, 2); }},
+      {"page panel Change", GetPagePanelDefinition, "Change",
+       [](RuntimeObject* panel) { PagePanelValueSetter(panel, 0, 1); },
+       [](RuntimeObject* panel) { PagePanelValueSetter(panel, 0, 2); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,7 +73,7 @@ TEST_F(ClosingWindowHandlers, FireOnceWhenTheyCloseTheWindow) {
     }
     AsControl(o)->visible = AsControl(o)->enabled = 1;
     VQ::SetRect(&AsControl(o)->bounds, 10, 10, 310, 210);
-    views::Install(o, c.event, c.handler);
+    views::Install(o, c.event, reinterpret_cast<void*>(&ClosingHandler));
     TestWindowAddControl(w, o);
     mControls.push_back(o);
     Show(w);
@@ -92,11 +81,15 @@ TEST_F(ClosingWindowHandlers, FireOnceWhenTheyCloseTheWindow) {
       for (int i = 0; i < 3; ++i) PagePanelAppendPage(o);
     }
     ASSERT_NE(AsControl(o)->pane, nullptr);
+    SubPane* held = AsWindowObject(w)->imp;
+    ASSERT_TRUE(held->LockForCallback());
     gFired = 0;
     gWindow = w;
-    c.fire(o);
+    c.first(o);
     EXPECT_EQ(gWindow, nullptr) << "the handler ran";
+    c.second(o);
     EXPECT_EQ(gFired, 1);
+    EXPECT_TRUE(held->UnlockAfterCallback()) << "the window closed with the last unlock";
     EXPECT_EQ(AsWindowObject(w)->imp, nullptr);
     EXPECT_EQ(AsControl(o)->pane, nullptr);
     panes::Pump();
