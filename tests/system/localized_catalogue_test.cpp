@@ -277,12 +277,75 @@ TEST(LocalizedCatalogue, OverlappingSpansAreCopiedOnlyUpToABound) {
 
   EXPECT_LT(seconds, 2.0);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024);  // kilobytes
-  EXPECT_GE(catalogue.EntryCount(), 1u);
-  EXPECT_LE(catalogue.EntryCount(), 8u);
+  // Entry i copies 2 x (65536 - i) bytes: the first two stay within 4 x 65536.
+  EXPECT_EQ(catalogue.EntryCount(), 2u);
   // The first entry is kept: the whole file, under itself.
   string found;
   ASSERT_TRUE(catalogue.Find(string(file.data(), uint32_t(file.size()), kEncodingUTF8), found));
   EXPECT_EQ(Bytes(found), file);
+}
+
+// Every entry of these catalogues copies the same number of bytes: its key, a
+// window of the strings that starts one byte further on at each entry, and its
+// translation, the same span for all. The entries are kept while the bytes
+// copied so far stay within 4 x the file's 1,200 bytes: three of 1,600 bytes
+// reach the bound exactly and are kept, three of 1,601 pass it.
+TEST(LocalizedCatalogue, ExactlyTheEntriesWhoseCopiesStayWithinTheBoundAreKept) {
+  const struct {
+    uint32_t keyLength, translationLength;
+    uint32_t kept;
+  } cases[] = {{800, 800, 3}, {800, 801, 2}, {1000, 1000, 2}, {400, 400, 6}};
+  constexpr uint32_t kEntries = 8, kStrings = 28 + 16 * kEntries, kSize = 1200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keyLength) + " + " + std::to_string(c.translationLength));
+    std::vector<uint8_t> bytes(kSize);
+    auto put = [&bytes](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
+    put(0, 0x950412DE), put(8, kEntries), put(12, 28), put(16, 28 + 8 * kEntries);
+    for (uint32_t i = 0; i < kEntries; ++i) {
+      put(28 + 8 * i, c.keyLength), put(28 + 8 * i + 4, kStrings + i);
+      put(28 + 8 * (kEntries + i), c.translationLength), put(28 + 8 * (kEntries + i) + 4, kStrings);
+    }
+    // No letters: windows that start at different bytes differ in any case.
+    for (uint32_t at = kStrings; at < kSize; ++at) bytes[at] = uint8_t('!' + at % 13);
+    bool loaded = false;
+    auto catalogue = LoadExact(bytes, &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(catalogue->EntryCount(), c.kept);
+    for (uint32_t i = 0; i < kEntries; ++i) {
+      string found;
+      string key(reinterpret_cast<const char*>(&bytes[kStrings + i]), c.keyLength, kEncodingUTF8);
+      EXPECT_EQ(catalogue->Find(key, found), i < c.kept) << "entry " << i;
+    }
+  }
+}
+
+// Keys made of "BB" and "C#" pairs all share one plain hash. 40,000 of them
+// load in about the time as many ordinary keys of the same length take, not in
+// a time that grows with the square of their number (which took minutes).
+TEST(LocalizedCatalogue, KeysOfOneHashLoadInLinearTime) {
+  constexpr int kKeys = 40000;
+  std::vector<std::pair<std::string, std::string>> colliding, ordinary;
+  for (int i = 0; i < kKeys; ++i) {
+    std::string key;
+    for (int bit = 0; bit < 16; ++bit) key += (i >> bit & 1) ? "C#" : "BB";
+    colliding.emplace_back(key, "x");
+    std::string plain = "Menu item number " + std::to_string(i);
+    ordinary.emplace_back(plain + std::string(32 - plain.size(), '.'), "x");
+  }
+  auto secondsToLoad = [](const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::vector<uint8_t> bytes = BuildCatalogue(pairs);
+    auto start = std::chrono::steady_clock::now();
+    LocalizedCatalogue catalogue;
+    EXPECT_TRUE(catalogue.Load(bytes.data(), bytes.size()));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(catalogue.EntryCount(), uint32_t(kKeys));
+    string found;
+    EXPECT_TRUE(catalogue.Find(string(pairs.back().first.c_str()), found));
+    return seconds;
+  };
+  double plain = secondsToLoad(ordinary);
+  double shared = secondsToLoad(colliding);
+  EXPECT_LT(shared, 4 * plain + 1.0) << "ordinary keys took " << plain << " s";
 }
 
 // A catalogue path that names no regular file: neither found nor read, and

@@ -11,13 +11,15 @@ class RuntimeButtonRouter : public ControlRouter<PushButtonDelegate> {
  public:
   using ControlRouter::ControlRouter;
 
-  void Action(PushButtonGTK*) override {
+  void Action(PushButtonGTK* pane) override {
     // A receiver may drop the window and with it the last reference to the
     // object, which owns this router: the object is held until the event ran.
+    // A receiver that closed the window (the pane is held by the caller) ends
+    // the action there.
     RuntimeObject* object = Object();
     RuntimeLockObject(object);
     NotifyPerformAction(AsPushButton(object)->actionReceivers);
-    Fire(PushButtonEventDescriptor(kPushButtonAction));
+    if (!pane || !pane->CountsAsClosed()) Fire(PushButtonEventDescriptor(kPushButtonAction));
     RuntimeUnlockObject(object);
   }
   bool MouseDown(PushButtonGTK*, int32_t x, int32_t y) override {

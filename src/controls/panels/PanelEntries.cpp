@@ -30,8 +30,9 @@ void FireLocked(SubPane* pane, void* code, RuntimeObject* o, Args... args) {
   pane->UnlockAfterCallback();
 }
 
+// A panel whose window closed under a running handler fires no more Change.
 void FireChange(SubPane* pane, RuntimeObject* o) {
-  if (!pane->LockForCallback()) return;
+  if (pane->CountsAsClosed() || !pane->LockForCallback()) return;
   FirePagePanelChange(o);
   pane->UnlockAfterCallback();
 }

@@ -115,7 +115,7 @@ void TabPanel::SelectPage(int32_t page) {
   sSwitching = true;
   gtk_notebook_set_current_page(Notebook(), page - 1);
   if (outer) sSwitching = false;
-  if (mDelegate && !IsClosing()) mDelegate->PageChanged(this);
+  if (mDelegate && !CountsAsClosed()) mDelegate->PageChanged(this);
 }
 
 // The user chose a tab. The page is set again from here, which makes it
@@ -136,7 +136,7 @@ void TabPanel::Switched(GtkNotebook*, GtkNotebookPage*, guint number, gpointer d
   g_idle_add(
       [](gpointer switched) -> gboolean {
         TabPanel* tabs = static_cast<TabPanel*>(switched);
-        if (tabs->mDelegate && !tabs->IsClosing()) tabs->mDelegate->PageChanged(tabs);
+        if (tabs->mDelegate && !tabs->CountsAsClosed()) tabs->mDelegate->PageChanged(tabs);
         tabs->UnlockAfterCallback();
         return FALSE;
       },

@@ -3,8 +3,9 @@
 // records from them and emptying them. Every walk goes over a snapshot of the
 // list that holds its controls, with the pane locked: a control's setter may
 // run the application's handlers, which may unbind controls or close the window.
-// A write the engine refuses is told to the user and changes nothing else: no
-// event as if it succeeded, no move, the controls keep their values.
+// A write the engine refuses is told to the user in a message alert and changes
+// nothing else: no event as if it succeeded, no move, the controls keep their
+// values, and the program goes on.
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@
 #include "database/interface/EngineInterface.h"
 #include "databinding/datacontrol/DataControlObject.h"
 #include "databinding/datacontrol/DataControlPane.h"
-#include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/messagedialog/MessageDialog.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UStr.h"
 #include "runtime/encodings/TextEncodingObject.h"
@@ -187,16 +188,24 @@ bool DataControl::BoundControlsChanged() {
 // afterwards is the write's (the engine clears its own at every write).
 static void ClearWriteError(RuntimeObject* database) { VORNDatabaseSetError(database, 0, nullptr); }
 
+// A refusal is no program error: a message alert with one OK button tells the
+// engine's message and code, and the program goes on.
 bool DataControl::ReportRefusedWrite(const char* what) {
+  mLockCode = 0;
   int32_t code = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
   string text = mDatabase ? string::Adopt(databaseErrorStringGetter(mDatabase, 0)) : string();
-  std::string message = std::string("The database refused the ") + what + ": error " + std::to_string(code);
-  if (!text.IsEmpty()) message += std::string(" (") + text.CString() + ")";
-  message += "; the controls keep their values.";
-  // The alert runs the main loop while it waits for the user.
+  std::string explanation = "Error " + std::to_string(code);
+  if (!text.IsEmpty()) explanation += std::string(": ") + text.GetUTF8String().CString();
+  explanation += ". The controls keep their values.";
+  MessageDialog alert;
+  alert.mUseGtkDialog = 1;
+  alert.mIcon = kMessageIconCaution;
+  alert.mTitle = string("Database Error");
+  alert.mMessage = string((std::string("The database refused the ") + what + ".").c_str());
+  alert.mExplanation = string(explanation.c_str(), uint32_t(explanation.size()), kEncodingUTF8);
+  // The alert turns the main loop while it waits for the user.
   if (!LockForCallback()) return false;
-  DisplayRuntimeErrorAlert(131, kErrorFailedAssertion, "DataControl", __LINE__, "database error == 0",
-                           message.c_str());
+  alert.Run();
   return !UnlockAfterCallback();
 }
 
@@ -280,14 +289,27 @@ bool DataControl::InsertRecord() {
 
 // After the engine deleted the row, the record set is positioned again on row
 // mRow of the rows left, as a move would, so that the controls neither show
-// nor write back the deleted row.
+// nor write back the deleted row. A delete the engine refuses leaves the row,
+// the count and the record set as they were, and fires no Delete.
 bool DataControl::DeleteRecord() {
   if (!mCursor) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;
   if (refused || !mCursor) return true;
+  // The engine keeps its last error until its next update or insert, which a
+  // delete need not clear: an error already there is not the delete's.
+  int32_t before = 0;
+  if (mDatabase) {
+    ClearWriteError(mDatabase);
+    before = databaseErrorCodeGetter(mDatabase, 0);
+  }
   cursorDeleteRecord(mCursor);
+  int32_t after = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
+  if (after != 0 && after != before) {
+    BeginEdit();
+    return ReportRefusedWrite("deletion of the row");
+  }
   int32_t count = RowCount() - 1;
   mRowCount = count > 0 ? count : 0;
   if (mRow >= count) mRow = count > 0 ? count - 1 : 0;

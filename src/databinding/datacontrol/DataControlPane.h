@@ -113,6 +113,7 @@ class DataControl : public SubPane {
   int32_t mRow = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
+  int32_t mLockCode = 0;  // the error the last probe of RecordLocked took for a lock
 
  protected:
   ~DataControl() override;

@@ -88,10 +88,18 @@ void DataControl::LoadFieldNames() {
   RuntimeUnlockObject(schema);
 }
 
+// A lock is the error the engine answers to the edit of this row. The engine
+// keeps its last error until its next write, so an error already there before
+// the edit (a write it refused, above all) is no lock, unless it is the lock
+// this row's last probe found.
 bool DataControl::RecordLocked() {
-  if (!mCursor || mRowCount <= 0) return false;
+  if (!mCursor || mRowCount <= 0 || !mDatabase) return false;
+  int32_t before = databaseErrorCodeGetter(mDatabase, 0);
   BeginEdit();
-  return databaseErrorCodeGetter(mDatabase, 0) != 0;
+  int32_t after = databaseErrorCodeGetter(mDatabase, 0);
+  bool locked = after != 0 && (after != before || after == mLockCode);
+  mLockCode = locked ? after : 0;
+  return locked;
 }
 
 DataControl::MoveGate DataControl::WriteBackBeforeMove() {

@@ -1,7 +1,11 @@
 // The runtime's chained hash map from strings to values. Keys are stored in UTF-8
 // and compared without regard to case (string::Compare); iteration, by
 // StringMapIterator, follows insertion order. The bucket array is allocated on
-// the first insertion and doubles at a load of three quarters.
+// the first insertion and doubles at a load of three quarters. Keys hash as
+// h x 31 + c over their folded bytes, unless an insertion meets a chain of
+// kLongChain keys: such keys share one hash (input can be made so, "BB" and
+// "C#" hash alike), and the map then hashes with a keyed hash, so that filling
+// it stays linear in its keys whatever they are.
 #pragma once
 
 #include <cctype>
@@ -21,6 +25,8 @@ constexpr int kRehashLine = 586;
 constexpr int kNewIteratorLine = 619;
 constexpr int kDeleteIteratorLine = 638;
 constexpr uint32_t kDefaultBucketCount = 256;
+// Far beyond what three quarters' load gives keys of distinct hashes.
+constexpr uint32_t kLongChain = 32;
 
 // The folds of the 256 byte values, rebuilt when the locale's case table changes.
 // string::Compare folds the bytes of two keys of equal length with
@@ -95,6 +101,10 @@ inline uint32_t HashFoldedKey(const string& key) {
   return h;
 }
 
+// The keyed hash of the folded bytes (StringMapKeyedHash.cpp): equal keys hash
+// alike, and which keys collide depends on a key drawn once per process.
+uint32_t HashFoldedKeyKeyed(const string& key);
+
 // string::Compare(a, b) == 0, without conversions or copies when the two byte
 // runs are compared as they are (equal encodings, an unknown one, or ASCII with
 // UTF-8, whose bytes agree).
@@ -147,7 +157,7 @@ class StringMap {
   StringMap& operator=(const StringMap&) = delete;
 
   virtual uint32_t HashKey(const string& key) const {
-    uint32_t h = string_map_detail::HashFoldedKey(key);
+    uint32_t h = mKeyed ? string_map_detail::HashFoldedKeyKeyed(key) : string_map_detail::HashFoldedKey(key);
     return (mBucketCount & (mBucketCount - 1)) == 0 ? h & (mBucketCount - 1) : h % mBucketCount;
   }
   virtual bool KeysEqual(const string& a, const string& b) const { return string_map_detail::FoldedKeysEqual(a, b); }
@@ -203,11 +213,7 @@ class StringMap {
     if (!mBuckets) return;
     delete[] mBuckets;
     mBuckets = NewBuckets(n);
-    for (Entry* e = mFirst; e; e = e->orderNext) {
-      uint32_t bucket = HashKey(e->key);
-      e->chainNext = mBuckets[bucket];
-      mBuckets[bucket] = e;
-    }
+    Rechain();
   }
 
   // Calls callback(key, value, data) for every entry, chain by chain in bucket
@@ -227,6 +233,8 @@ class StringMap {
 
   uint32_t BucketCount() const { return mBucketCount; }
   uint32_t EntryCount() const { return mEntryCount; }
+  // Whether the map hashes with the keyed hash (since a chain grew long).
+  bool IsKeyed() const { return mKeyed; }
 
  private:
   friend class StringMapIterator<T>;
@@ -253,6 +261,15 @@ class StringMap {
 
   static Entry** NewBuckets(uint32_t n) { return new Entry*[n](); }
 
+  // Links every entry into the chain of its bucket, the buckets empty before.
+  void Rechain() {
+    for (Entry* e = mFirst; e; e = e->orderNext) {
+      uint32_t bucket = HashKey(e->key);
+      e->chainNext = mBuckets[bucket];
+      mBuckets[bucket] = e;
+    }
+  }
+
   // Keys are looked up in the form of the stored keys, UTF-8; a key whose bytes
   // differ from that form is converted first.
   Entry* Find(const string& key) const {
@@ -276,7 +293,8 @@ class StringMap {
   void AddInStoredForm(const string& k, const T& value) {
     if (!mBuckets) mBuckets = NewBuckets(mBucketCount);
     uint32_t bucket = HashKey(k);
-    for (Entry* e = mBuckets[bucket]; e; e = e->chainNext) {
+    uint32_t chainLength = 0;
+    for (Entry* e = mBuckets[bucket]; e; e = e->chainNext, ++chainLength) {
       if (KeysEqual(e->key, k)) {
         e->value = value;
         return;
@@ -287,7 +305,14 @@ class StringMap {
     (mLast ? mLast->orderNext : mFirst) = e;
     mLast = e;
     ++mEntryCount;
-    if (mEntryCount > mBucketCount * 3 / 4) Rehash(mBucketCount * 2);
+    bool longChain = chainLength >= string_map_detail::kLongChain && !mKeyed;
+    if (longChain) mKeyed = true;
+    if (mEntryCount > mBucketCount * 3 / 4) {
+      Rehash(mBucketCount * 2);
+    } else if (longChain) {
+      memset(mBuckets, 0, sizeof(Entry*) * mBucketCount);
+      Rechain();
+    }
   }
 
   void RemoveInStoredForm(const string& k) {
@@ -324,6 +349,7 @@ class StringMap {
   Entry* mFirst;
   Entry* mLast;
   StringMapIterator<T>* mIterators;
+  bool mKeyed = false;
 };
 
 template <typename T>

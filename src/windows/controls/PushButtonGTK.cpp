@@ -55,7 +55,8 @@ PushButtonGTK::PushButtonGTK(PushButtonDelegate* delegate, const TextStyle& styl
 
 template <typename Call>
 bool PushButtonGTK::CallDelegate(Call call) {
-  if (!LockForCallback()) return false;
+  // A button whose window closed under a running handler takes no more events.
+  if (CountsAsClosed() || !LockForCallback()) return false;
   call();
   return !UnlockAfterCallback();
 }

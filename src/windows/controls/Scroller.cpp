@@ -23,7 +23,8 @@ int32_t Whole(double value) { return int32_t(value); }
 
 // Holds a pane across a setter: a report may run a handler that closes the
 // pane (its window, or the control), which then stays allocated until the
-// setter ends and takes no further change. A pane already closing takes none.
+// setter ends and takes no further change. A pane already closing, or whose
+// window or container is, takes none.
 class SetterHold {
  public:
   explicit SetterHold(SubPane* pane) : mPane(pane), mHeld(pane->LockForCallback()) {}
@@ -32,7 +33,7 @@ class SetterHold {
   }
   SetterHold(const SetterHold&) = delete;
   SetterHold& operator=(const SetterHold&) = delete;
-  bool Open() const { return mHeld && !mPane->IsClosing(); }
+  bool Open() const { return mHeld && !mPane->CountsAsClosed(); }
 
  private:
   SubPane* mPane;
@@ -93,7 +94,7 @@ void Scroller::SetValue(int32_t value) {
 bool Scroller::ApplyRange() {
   if (GtkWidget* widget = GetWidget()) gtk_range_set_range(GTK_RANGE(widget), mRange.Lower(), mRange.Upper());
   ReportValue();
-  return !IsClosing();
+  return !CountsAsClosed();
 }
 
 void Scroller::ApplyEnabled() { SubPane::SetEnabled(mRange.IsEnabled(), true); }
@@ -161,7 +162,7 @@ void Scroller::OnValueChanged(GtkRange*, gpointer data) { static_cast<Scroller*>
 
 void Scroller::ReportValue() {
   // A closing pane reports nothing, and its widget may be gone.
-  if (IsClosing()) return;
+  if (CountsAsClosed()) return;
   const int32_t value = GetValue();
   mRange.SetValue(value);
   if (value == mLastValue) return;

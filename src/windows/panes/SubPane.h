@@ -227,6 +227,10 @@ class SubPane : public Pane {
 
   int32_t LockCount() const { return mLockCount; }
   bool IsClosing() const { return mClosing; }
+  // Whether the pane or any pane that holds it, up to its window, is closing: a
+  // window's panes close only at its last unlock, so a pane whose window closed
+  // under a running callback is not closing yet itself but takes no more changes.
+  bool CountsAsClosed() const;
   bool IsVisible() const { return mVisible; }
   bool IsPanelShown() const { return mPanelShown; }
   bool IsEnabled() const { return mEnabled; }

@@ -42,6 +42,12 @@ bool SubPane::UnlockAfterCallback() {
   return gone;
 }
 
+bool SubPane::CountsAsClosed() const {
+  for (const SubPane* p = this; p; p = p->FamilyParent())
+    if (p->mClosing) return true;
+  return false;
+}
+
 void SubPane::Close() {
   // A pane closes once: a second Close (its parent closing while a callback
   // holds it) would unlock it under the running callback.

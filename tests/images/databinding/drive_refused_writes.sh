@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs refused_writes and answers each runtime error alert it shows with
-# Escape (the dialog's close, which goes on as OK does), counting them; then
-# checks the count and compares the output.
+# Runs refused_writes and answers each database alert it shows with Return
+# (its one button, OK), counting them; then checks the count and compares the
+# output, which goes on after each alert.
 #   drive_refused_writes.sh <program> <emulator or ""> <expected output> <alerts expected>
 set -u
 program=$1 emulator=$2 expected=$3 alerts=$4
@@ -10,14 +10,14 @@ answered=0
 for _ in $(seq 1200); do
   grep -q '^done$' "$out" && break
   kill -0 "$pid" 2>/dev/null || break
-  dialog=$(xdotool search --onlyvisible --name '^Runtime Error$' 2>/dev/null | head -1)
+  dialog=$(xdotool search --onlyvisible --name '^Database Error$' 2>/dev/null | head -1)
   if [ -n "$dialog" ]; then
     xdotool windowfocus --sync "$dialog"
-    xdotool key Escape
+    xdotool key Return
     answered=$((answered + 1))
     # The dialog is gone before the next is looked for.
     for _ in $(seq 100); do
-      xdotool search --onlyvisible --name '^Runtime Error$' >/dev/null 2>&1 || break
+      xdotool search --onlyvisible --name '^Database Error$' >/dev/null 2>&1 || break
       sleep 0.1
     done
   fi

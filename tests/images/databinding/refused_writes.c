@@ -1,9 +1,10 @@
 /* Writes of bound controls that the built-in engine refuses (a date it cannot
-   read): moving on from a changed row, Update and a new record. Each refusal
-   shows the runtime error alert (drive_refused_writes.sh answers it and counts
-   it); no Update or Insert fires, the row stays and the controls keep what the
-   user typed. Once the date is mended, the same writes go through. What lands
-   in the database is read back with SQL. */
+   read): moving on from a changed row, Update and a new record; and a delete
+   of a row of a sorted query, which is a copy. Each refusal shows a database
+   alert with one OK button (drive_refused_writes.sh answers it and counts it);
+   no Update, Insert or Delete fires, the row stays and the controls keep what
+   the user typed. Once the date is mended, the same writes go through. What
+   lands in the database is read back with SQL. */
 #include "bound_image.h"
 
 extern int databaseErrorCodeGetter(struct Object* db, int parameter);
@@ -13,6 +14,8 @@ extern int DataControlRow(struct Object* o);
 extern void DataControlAddNewRecord(struct Object* o);
 extern void DataControlUpdateRecord(struct Object* o);
 extern void DataControlNewRecord(struct Object* o);
+extern void DataControlDeleteRecord(struct Object* o);
+extern int DataControlRowCount(struct Object* o);
 extern stringStorage* editTextGetter(struct Object* field, int parameter);
 extern void editTextSetter(struct Object* field, int parameter, stringStorage* text);
 
@@ -38,6 +41,7 @@ static int OnInsert(struct Object* o) {
   return 0;
 }
 static void OnUpdate(struct Object* o) { Say("  Update"); }
+static void OnDelete(struct Object* o) { Say("  Delete"); }
 
 static void Shown(const char* label) {
   printf("%s: row %d; name '%s', born '%s'; database error %d\n", label, DataControlRow(gData),
@@ -52,10 +56,12 @@ static void Type(const char* name, const char* born) {
 
 static void Names(const char* label) { PrintRows(gData, gDb, label, "SELECT name FROM people ORDER BY id"); }
 
-static void Query(void) {
-  SetText(gData, "SQLQuery", S("SELECT * FROM people"));
+static void QueryOf(const char* sql) {
+  SetText(gData, "SQLQuery", S(sql));
   DataControlRunQuery(gData);
 }
+
+static void Query(void) { QueryOf("SELECT * FROM people"); }
 
 VQ_ENTRY int ImageMain(void) {
   RuntimeInit();
@@ -65,6 +71,7 @@ VQ_ENTRY int ImageMain(void) {
   Handle(data, "Validate", OnValidate);
   Handle(data, "Insert", OnInsert);
   Handle(data, "Update", OnUpdate);
+  Handle(data, "Delete", OnDelete);
   struct Class* window = VQSubclass(RuntimeLookupClass(VQ_STR(kTestWindow)), VQ_STR(kWindowClass));
   RuntimeRegisterAppObject(0);
 
@@ -112,6 +119,16 @@ VQ_ENTRY int ImageMain(void) {
   Type("Cy", "2002-01-01");
   DataControlAddNewRecord(gData);
   Shown("after Insert");
+  Names("names");
+
+  Say("-- a delete the engine refuses (a row of a sorted query), then the last row");
+  QueryOf("SELECT * FROM people ORDER BY name");
+  DataControlMoveNext(gData);
+  DataControlDeleteRecord(gData);
+  Shown("after Delete");
+  printf("rows: %d\n", DataControlRowCount(gData));
+  DataControlMoveLast(gData);
+  Shown("after MoveLast");
   Names("names");
 
   CallMethod(w, "Close");

@@ -329,6 +329,43 @@ TEST(StringMap, LongKeysDifferingOnlyOutsideLettersAreDistinct) {
   }
 }
 
+// "BB" and "C#" hash alike, and so does every key made of such pairs: they
+// share one chain only until it grows long, then the map hashes with its keyed
+// hash, which spreads them, and finds them in any case and in insertion order.
+// Ordinary keys keep the plain hash.
+TEST(StringMap, KeysOfOneHashSpreadOnceTheirChainGrowsLong) {
+  auto pairs = [](uint32_t bits) {
+    std::string key;
+    for (int i = 0; i < 12; ++i) key += (bits >> i & 1) ? "C#" : "BB";
+    return key;
+  };
+  const uint32_t n = 3000;
+  StringMap<int> map;
+  for (uint32_t i = 0; i < n; ++i) map.AddEntry(Key(pairs(i)), int(i));
+  EXPECT_TRUE(map.IsKeyed());
+  std::vector<uint32_t> buckets;
+  for (uint32_t i = 0; i < n; ++i) buckets.push_back(map.HashKey(Key(pairs(i), kEncodingUTF8)));
+  std::sort(buckets.begin(), buckets.end());
+  EXPECT_GT(std::unique(buckets.begin(), buckets.end()) - buckets.begin(), long(n / 2));
+  std::vector<std::pair<std::string, int>> expected;
+  for (uint32_t i = 0; i < n; ++i) {
+    expected.emplace_back(pairs(i), int(i));
+    int value = -1;
+    EXPECT_TRUE(map.GetEntry(Key(Folded(pairs(i)), kEncodingUTF8), value) && value == int(i)) << pairs(i);
+  }
+  EXPECT_EQ(Contents(map), expected);
+  map.AddEntry(Key(Folded(pairs(7))), -7);
+  map.Remove(Key(pairs(8)));
+  int value = 0;
+  EXPECT_TRUE(map.GetEntry(Key(pairs(7)), value) && value == -7);
+  EXPECT_FALSE(map.HasEntry(Key(pairs(8))));
+  EXPECT_EQ(map.EntryCount(), n - 1);
+
+  StringMap<int> names;
+  for (int i = 0; i < 100000; ++i) names.AddEntry(Key("control" + std::to_string(i) + "Name"), i);
+  EXPECT_FALSE(names.IsKeyed());
+}
+
 TEST(StringMap, GrowsAtThreeQuartersAndKeepsInsertionOrder) {
   StringMap<int> map;
   EXPECT_EQ(map.BucketCount(), 256u);

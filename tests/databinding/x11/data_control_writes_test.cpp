@@ -1,0 +1,369 @@
+// The DataControl's writes that the built-in engine refuses, on a real window
+// with two bound edit fields: a changed row (a date the engine cannot read)
+// with the moves and Update that write it, a new record, and a delete on a
+// sorted query. Each refusal is one message alert with one OK button that
+// tells the engine's code; nothing happens as if the write succeeded (no
+// event, no move, row and count kept), the fields keep what the user typed,
+// and the rows shown next are editable. The mended writes then go through.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/fields/EditFieldObject.h"
+#include "database/classes/DatabaseEntryPoints.h"
+#include "database/engine/EngineSlots.h"
+#include "database/sql/SQLInterpreter.h"
+#include "databinding/datacontrol/DataControlObject.h"
+#include "files/items/FolderItem.h"
+#include "runtime/messagedialog/MessageDialog.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "windows/controls/ControlClasses.h"
+#include "windows/views/RuntimeViewWindow.h"
+#include "windows/views/WindowClass.h"
+#include "windows/views/WindowObject.h"
+#include "windows/window/Window.h"
+
+namespace data_control_writes_test {
+
+using Log = std::vector<std::string>;
+
+Log gLog;
+struct Alert {
+  std::string message, explanation;
+  bool oneButton;
+};
+std::vector<Alert> gAlerts;
+
+std::string Text(stringStorage* s) {
+  string adopted = string::Adopt(s);
+  return std::string(adopted.CString(), size_t(adopted.Length()));
+}
+
+int32_t CaptureAlert(MessageDialog* d) {
+  gAlerts.push_back({Text(d->mMessage.GetUTF8String().ExtractStringStorage()),
+                     Text(d->mExplanation.GetUTF8String().ExtractStringStorage()),
+                     !d->mHasCancelButton && !d->mHasAlternateActionButton});
+  return kMessageButtonAction;
+}
+
+extern "C" {
+void WritesOnReposition(RuntimeObject*, int32_t index) { gLog.push_back("Reposition " + std::to_string(index)); }
+int32_t WritesOnValidate(RuntimeObject*, int32_t action) {
+  gLog.push_back("Validate " + std::to_string(action));
+  return 0;
+}
+int32_t WritesOnInsert(RuntimeObject*) {
+  gLog.push_back("Insert");
+  return 0;
+}
+void WritesOnUpdate(RuntimeObject*) { gLog.push_back("Update"); }
+void WritesOnDelete(RuntimeObject*) { gLog.push_back("Delete"); }
+}
+
+// The window's design: the DataControl and the two fields bound to it.
+RuntimeObject* gDatabase = nullptr;
+RuntimeObject* gData = nullptr;
+RuntimeObject* gName = nullptr;
+RuntimeObject* gBorn = nullptr;
+
+RuntimeObject* Place(ObjectDefinition* definition, RuntimeObject* window, const char* name, int top) {
+  RuntimeObject* o = RuntimeNewObject(ObjectDefinition::GetRuntimeClass(definition));
+  ControlObject* c = AsControl(o);
+  c->name = string(name).ExtractStringStorage();  // the fields find the DataControl by it
+  c->visible = c->enabled = 1;
+  VQ::SetRect(&c->bounds, int16_t(top), 10, int16_t(top + 24), 310);
+  WindowAddControl(window, string(name).Storage(), o);
+  return o;
+}
+
+void Install(RuntimeObject* o, const char* event, void* handler) {
+  RuntimeInstallInstanceEventHandler(o, string(event).Storage(), handler);
+}
+
+extern "C" {
+void WritesLayout(RuntimeObject* window) {
+  WindowObject* w = AsWindowObject(window);
+  VQ::SetRect(&w->bounds, 20, 20, 220, 360);
+  w->visible = 1;
+}
+void WritesCreateControls(RuntimeObject* window) {
+  gData = Place(GetDataControlDefinition(), window, "People", 10);
+  Install(gData, "Reposition", reinterpret_cast<void*>(&WritesOnReposition));
+  Install(gData, "Validate", reinterpret_cast<void*>(&WritesOnValidate));
+  Install(gData, "Insert", reinterpret_cast<void*>(&WritesOnInsert));
+  Install(gData, "Update", reinterpret_cast<void*>(&WritesOnUpdate));
+  Install(gData, "Delete", reinterpret_cast<void*>(&WritesOnDelete));
+  DataControlDBSetter(gData, 0, gDatabase);
+  DataControlTableNameSetter(gData, 0, string("people").Storage());
+  string source("People");
+  gName = Place(GetEditFieldDefinition(), window, "Name", 50);
+  EditDataSourceSetter(gName, 0, source.Storage());
+  EditDataFieldSetter(gName, 0, string("name").Storage());
+  gBorn = Place(GetEditFieldDefinition(), window, "Born", 90);
+  EditDataSourceSetter(gBorn, 0, source.Storage());
+  EditDataFieldSetter(gBorn, 0, string("born").Storage());
+}
+}
+
+RuntimeClass* WindowDesign() {
+  static RuntimeClass* design = [] {
+    RuntimeClass* s = ObjectDefinition::GetRuntimeClass(GetWindowDefinition());
+    RuntimeClass* c = RuntimeNewClass(s, s->methodCount, s->interfaceCount, s->eventCount, s->namedMethodCount,
+                                      s->propertyCount);
+    c->name = string("WritesWindow").ExtractStringStorage();
+    c->instanceSize = s->instanceSize;
+    c->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&WritesLayout);
+    c->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&WritesCreateControls);
+    return c;
+  }();
+  return design;
+}
+
+class DataControlWrites : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InstallSQLInterpreter(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    char pattern[] = "/tmp/vq_datacontrol_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mFolder = pattern;
+    RuntimeObject* item = NewFolderItem(string((mFolder + "/people.vdb").c_str()));
+    gDatabase = newVORNDatabase(item);
+    RuntimeUnlockObject(item);
+    ASSERT_NE(gDatabase, nullptr);
+    Execute("CREATE TABLE people (id INTEGER, name VARCHAR, born DATE)");
+    Fill();
+    mWindow = RuntimeNewObject(WindowDesign());
+    WindowDefaultConstructor(mWindow);
+    SyncAllWindows();
+    while (gtk_events_pending()) gtk_main_iteration();
+    // After the window layer's own runner, which it installs as it starts.
+    SetMessageDialogRunner(&CaptureAlert);
+    gLog.clear();
+    gAlerts.clear();
+  }
+
+  void TearDown() override {
+    SetMessageDialogRunner(nullptr);
+    if (AsWindowObject(mWindow)->imp) TryCloseWindow(mWindow, false);
+    RuntimeUnlockObject(mWindow);
+    while (gtk_events_pending()) gtk_main_iteration();
+    for (RuntimeObject** o : {&gData, &gName, &gBorn, &gDatabase}) {
+      RuntimeUnlockObject(*o);
+      *o = nullptr;
+    }
+    system(("rm -rf " + mFolder).c_str());
+  }
+
+  static void Execute(const char* sql) {
+    databaseSQLExecute(gDatabase, string(sql).Storage());
+    ASSERT_EQ(databaseErrorCodeGetter(gDatabase, 0), 0) << sql << ": " << Text(databaseErrorStringGetter(gDatabase, 0));
+  }
+
+  // The three people, stored in the order of their ids (a changed row moves to the end).
+  static void Fill() {
+    Execute("DELETE FROM people");
+    Execute("INSERT INTO people (id, name, born) VALUES (1, 'Ann', '2001-02-03')");
+    Execute("INSERT INTO people (id, name, born) VALUES (2, 'Bob', '1999-12-31')");
+    Execute("INSERT INTO people (id, name, born) VALUES (3, 'Al', '1980-05-05')");
+  }
+
+  // Runs the query and forgets what that logged.
+  static void Query(const char* sql) {
+    DataControlQuerySetter(gData, 0, string(sql).Storage());
+    DataControlRunQuery(gData);
+    gLog.clear();
+  }
+
+  static void Type(const char* name, const char* born) {
+    editTextSetter(gName, 0, string(name).Storage());
+    editTextSetter(gBorn, 0, string(born).Storage());
+  }
+  static std::string Shown() { return Text(editTextGetter(gName, 0)) + " " + Text(editTextGetter(gBorn, 0)); }
+
+  // The table's names in the order of their ids, once the rows changed through
+  // the control's record set are in (they go in at the latest on commit).
+  static std::string Names() {
+    databaseCommit(gDatabase);
+    std::string names;
+    RuntimeObject* set = databaseSQLSelect(gDatabase, string("SELECT name FROM people ORDER BY id").Storage());
+    for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
+      RuntimeObject* field = cursorGetFieldByName(set, string("name").Storage());
+      names += (names.empty() ? "" : " ") + Text(cursorFieldStringValueGetter(field, 0));
+      RuntimeUnlockObject(field);
+    }
+    RuntimeUnlockObject(set);
+    return names;
+  }
+
+  // One alert, with one button, naming the engine's code.
+  static void ExpectOneRefusal(int32_t code) {
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_TRUE(gAlerts[0].oneButton);
+    EXPECT_NE(gAlerts[0].message.find("refused"), std::string::npos) << gAlerts[0].message;
+    EXPECT_NE(gAlerts[0].explanation.find("Error " + std::to_string(code)), std::string::npos)
+        << gAlerts[0].explanation;
+    gAlerts.clear();
+  }
+
+  // Whether the fields let the user edit the row shown.
+  static void ExpectEditable() {
+    EXPECT_EQ(editReadOnlyGetter(gName, 0), 0);
+    EXPECT_EQ(editReadOnlyGetter(gBorn, 0), 0);
+    EXPECT_EQ(DataControlRecordLockedGetter(gData, 0), 0);
+  }
+
+  std::string mFolder;
+  RuntimeObject* mWindow = nullptr;
+};
+
+// Each move writes the changed row first: refused, the control stays on the
+// row; mended, the row is written and the move is made.
+TEST_F(DataControlWrites, ARefusedRowChangeKeepsTheRowAndTheMoveWaitsForTheMendedOne) {
+  const struct {
+    const char* what;
+    int32_t from;  // the row the change is made on, from 1
+    void (*write)();
+    int32_t to;  // the row after the mended write
+    const char* shownThen;
+  } cases[] = {
+      {"MoveNext", 1, [] { DataControlMoveNext(gData); }, 2, "Bob 1999-12-31"},
+      {"MoveLast", 1, [] { DataControlMoveLast(gData); }, 3, "Al 1980-05-05"},
+      {"MoveTo", 2, [] { DataControlMoveTo(gData, 1); }, 1, "Ann 2001-02-03"},
+      {"MovePrevious", 2, [] { DataControlMovePrev(gData); }, 1, "Ann 2001-02-03"},
+      {"MoveFirst", 2, [] { DataControlMoveFirst(gData); }, 1, "Ann 2001-02-03"},
+      {"Update", 1, [] { DataControlUpdateRecord(gData); }, 1, "Anna 2001-02-04"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill();
+    Query("SELECT * FROM people");
+    if (c.from == 2) DataControlMoveNext(gData);
+    gLog.clear();
+    std::string original = Names();
+
+    Type(c.from == 1 ? "Anna" : "Bobby", "not a date");
+    c.write();
+    ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(2003));
+    EXPECT_EQ(gLog, Log{"Validate 1"}) << "no Update, no Reposition";
+    EXPECT_EQ(DataControlRow(gData), c.from);
+    EXPECT_EQ(Shown(), std::string(c.from == 1 ? "Anna" : "Bobby") + " not a date");
+    EXPECT_EQ(Names(), original);
+
+    gLog.clear();
+    Type(c.from == 1 ? "Anna" : "Bobby", "2001-02-04");
+    c.write();
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(gLog.at(0), "Validate 1");
+    EXPECT_EQ(gLog.at(1), "Update");
+    EXPECT_EQ(DataControlRow(gData), c.to);
+    EXPECT_EQ(Shown(), c.shownThen);
+    EXPECT_EQ(Names(), c.from == 1 ? "Anna Bob Al" : "Ann Bobby Al");
+    ExpectEditable();
+  }
+}
+
+TEST_F(DataControlWrites, ARefusedNewRecordKeepsTheFieldsAndFiresNoInsert) {
+  Query("SELECT * FROM people");
+  DataControlNewRecord(gData);
+  Type("Cy", "bad");
+  DataControlAddNewRecord(gData);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(2003));
+  EXPECT_EQ(gLog, Log{"Validate 0"});
+  EXPECT_EQ(Shown(), "Cy bad");
+  EXPECT_EQ(Names(), "Ann Bob Al");
+
+  gLog.clear();
+  Type("Cy", "2002-01-01");
+  DataControlAddNewRecord(gData);
+  EXPECT_TRUE(gAlerts.empty());
+  EXPECT_EQ(gLog, (Log{"Validate 0", "Insert"}));
+  EXPECT_EQ(Shown(), " ") << "the Insert event answered False: the fields are cleared";
+  EXPECT_EQ(Names(), "Cy Ann Bob Al");
+}
+
+// The rows of a sorted query are copies the engine will not delete: the
+// control keeps its row and its count, so the last row is still where it was.
+TEST_F(DataControlWrites, ARefusedDeleteKeepsTheRowAndTheCount) {
+  Query("SELECT * FROM people ORDER BY name");
+  DataControlMoveNext(gData);
+  ASSERT_EQ(Shown(), "Ann 2001-02-03");
+  gLog.clear();
+  DataControlDeleteRecord(gData);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(201));
+  EXPECT_EQ(gLog, Log{"Validate 2"}) << "no Reposition, no Delete";
+  EXPECT_EQ(DataControlRow(gData), 2);
+  EXPECT_EQ(DataControlRowCount(gData), 3);
+  EXPECT_EQ(Shown(), "Ann 2001-02-03");
+  EXPECT_EQ(Names(), "Ann Bob Al");
+  DataControlMoveLast(gData);
+  EXPECT_EQ(DataControlRow(gData), 3);
+  EXPECT_EQ(Shown(), "Bob 1999-12-31");
+  ExpectEditable();
+}
+
+// A delete the engine makes goes through even while the engine still holds
+// the error of a write it refused before.
+TEST_F(DataControlWrites, ADeleteAfterARefusedWriteGoesThrough) {
+  Query("SELECT * FROM people");
+  Type("Anna", "not a date");
+  DataControlUpdateRecord(gData);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(2003));
+  Type("Ann", "2001-02-03");
+  gLog.clear();
+  DataControlDeleteRecord(gData);
+  EXPECT_TRUE(gAlerts.empty());
+  EXPECT_EQ(gLog, (Log{"Validate 2", "Reposition 1", "Delete"}));
+  EXPECT_EQ(DataControlRowCount(gData), 2);
+  EXPECT_EQ(Shown(), "Bob 1999-12-31");
+  EXPECT_EQ(Names(), "Bob Al");
+}
+
+// The engine keeps the error of a refused write until its next write; the
+// rows shown after the refusal are not locked for it.
+TEST_F(DataControlWrites, TheRowsShownAfterARefusalAreEditable) {
+  const struct {
+    const char* what;
+    const char* query;
+    void (*refuse)();
+    int32_t code;
+    void (*goOn)();
+  } cases[] = {
+      {"changed row, put back, then a move", "SELECT * FROM people",
+       [] {
+         Type("Anna", "not a date");
+         DataControlUpdateRecord(gData);
+       },
+       2003,
+       [] {
+         Type("Ann", "2001-02-03");
+         DataControlMoveNext(gData);
+       }},
+      {"new record, then the query again", "SELECT * FROM people",
+       [] {
+         DataControlNewRecord(gData);
+         Type("Cy", "bad");
+         DataControlAddNewRecord(gData);
+       },
+       2003, [] { DataControlRunQuery(gData); }},
+      {"delete, then a move", "SELECT * FROM people ORDER BY name", [] { DataControlDeleteRecord(gData); }, 201,
+       [] { DataControlMoveNext(gData); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Query(c.query);
+    c.refuse();
+    ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(c.code));
+    c.goOn();
+    ExpectEditable();
+    DataControlMoveNext(gData);
+    ExpectEditable();
+    EXPECT_TRUE(gAlerts.empty());
+  }
+}
+
+}  // namespace data_control_writes_test
