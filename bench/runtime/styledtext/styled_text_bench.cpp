@@ -1,7 +1,8 @@
 // The run store and the paragraph table at scale: 10,000 random style changes
 // on a 100,000-character text against the same changes on an array of one
 // attribute record per character; the time of one change while styling a text
-// from left to right, on a short and a long text; and walking every paragraph
+// from left to right and from right to left, and of a change followed by a
+// read, each on a short and a long text; and walking every paragraph
 // of a 1 MB text (count, then each Paragraph(i)) against splitting it once with
 // std::string::find.
 #include <benchmark/benchmark.h>
@@ -130,6 +131,68 @@ BENCHMARK(BM_RunStoreLeftToRight)
     ->Unit(benchmark::kMicrosecond);
 VQ_BENCH_RATIO("BM_RunStoreLeftToRight/400000/iterations:3/repeats:5/manual_time",
                "BM_RunStoreLeftToRight/50000/iterations:3/repeats:5/manual_time", 1.5);
+
+// The same against the reading order, as an editor styling a text from its end
+// does: each change splits the run of the text before it, near that run's end.
+void BM_RunStoreRightToLeft(benchmark::State& state) {
+  const int32_t length = int32_t(state.range(0));
+  RuntimeObject* run = PlainRun(std::string(size_t(length), 'x'));
+  for (auto _ : state) {
+    StyledTextBaseImp store;
+    store.AppendRun(run);
+    store.GetRunCount();
+    auto begin = std::chrono::steady_clock::now();
+    for (int32_t at = length - 10; at >= 0; at -= 10) store.SetStyleBold(at, 5, 1);
+    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
+    benchmark::DoNotOptimize(store.GetRunCount());
+    state.SetIterationTime(spent.count() / double(length / 10));  // per change
+  }
+  RuntimeUnlockObject(run);
+}
+BENCHMARK(BM_RunStoreRightToLeft)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Iterations(3)
+    ->Repetitions(vqbench::kNoisyRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+VQ_BENCH_RATIO("BM_RunStoreRightToLeft/500000/iterations:3/repeats:5/manual_time",
+               "BM_RunStoreRightToLeft/50000/iterations:3/repeats:5/manual_time", 2.0);
+
+// A style change anywhere followed by a read, on a text already styled in
+// runs of five characters: the read normalises what the change touched, never
+// the whole run list.
+constexpr int kChangesThenReads = 5000;
+
+void BM_RunStoreChangeThenRead(benchmark::State& state) {
+  const int32_t length = int32_t(state.range(0));
+  RuntimeObject* run = PlainRun(std::string(size_t(length), 'x'));
+  for (auto _ : state) {
+    StyledTextBaseImp store;
+    store.AppendRun(run);
+    for (int32_t at = 0; at < length; at += 10) store.SetStyleBold(at, 5, 1);
+    store.GetRunCount();
+    std::mt19937 random(7);
+    auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < kChangesThenReads; ++i) {
+      const int32_t at = int32_t(random() % uint32_t(length - 8));
+      store.SetStyleItalic(at, 1 + int32_t(random() % 8), uint8_t(random() % 2));
+      benchmark::DoNotOptimize(store.GetStyleItalic(at, 1, nullptr));
+    }
+    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
+    state.SetIterationTime(spent.count() / kChangesThenReads);  // per change and read
+  }
+  RuntimeUnlockObject(run);
+}
+BENCHMARK(BM_RunStoreChangeThenRead)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Iterations(3)
+    ->Repetitions(vqbench::kNoisyRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+VQ_BENCH_RATIO("BM_RunStoreChangeThenRead/500000/iterations:3/repeats:5/manual_time",
+               "BM_RunStoreChangeThenRead/50000/iterations:3/repeats:5/manual_time", 2.0);
 
 // About 1 MB in paragraphs of 20 to 100 characters, with all three line ends.
 const std::string& MegabyteText() {

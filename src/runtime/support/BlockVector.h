@@ -7,6 +7,7 @@
 // list of large items takes small ones.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -62,6 +63,24 @@ class BlockVector {
     --mCount;
     for (uint32_t k = b + 1; k < mBlocks.size(); ++k) --mBlocks[k].first;
     if (items.empty()) mBlocks.erase(mBlocks.begin() + b);
+  }
+
+  // Removes count items from index (those that exist), renumbering the later
+  // blocks once for each block the items came from.
+  void RemoveRange(uint32_t index, uint32_t count) {
+    if (index >= mCount) return;
+    if (count > mCount - index) count = mCount - index;
+    while (count > 0) {
+      uint32_t b = BlockOf(index);
+      std::vector<T>& items = mBlocks[b].items;
+      uint32_t at = index - mBlocks[b].first;
+      uint32_t n = std::min(count, uint32_t(items.size()) - at);
+      items.erase(items.begin() + at, items.begin() + at + n);
+      mCount -= n;
+      count -= n;
+      for (uint32_t k = b + 1; k < mBlocks.size(); ++k) mBlocks[k].first -= n;
+      if (items.empty()) mBlocks.erase(mBlocks.begin() + b);
+    }
   }
 
   // The first index whose item fails the predicate, for items that pass it up
