@@ -73,14 +73,7 @@ class MaskedTypingTest : public input::InputTest, protected views::WindowObjects
 };
 
 TEST_F(MaskedTypingTest, WordDeletionsGoThroughTheMask) {
-  ASSERT_TRUE(sparekeys::Map({GDK_dead_acute}));
-  ASSERT_TRUE(TurnUntil([] {
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    bool found = gdk_keymap_get_entries_for_keyval(nullptr, GDK_dead_acute, &keys, &n) && n > 0;
-    g_free(keys);
-    return found;
-  }));
+  ASSERT_TRUE(sparekeys::MapForGdk({GDK_dead_acute}, [](auto condition) { return TurnUntil(condition); }));
   struct Case {
     const char* what;
     const char* mask;

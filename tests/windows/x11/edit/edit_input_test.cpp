@@ -55,14 +55,7 @@ class EditInputTest : public InputTest {
 };
 
 TEST_F(EditInputTest, TypedTextReachesTheFilterAndCountsInCharacters) {
-  ASSERT_TRUE(sparekeys::Map({GDK_eacute}));
-  ASSERT_TRUE(TurnUntil([] {
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    bool found = gdk_keymap_get_entries_for_keyval(nullptr, GDK_eacute, &keys, &n) && n > 0;
-    g_free(keys);
-    return found;
-  }));
+  ASSERT_TRUE(sparekeys::MapForGdk({GDK_eacute}, [](auto condition) { return TurnUntil(condition); }));
   EditControlGTK* single = NewPane(false, 10, 10, 210, 35);
   EditControlGTK* multi = NewPane(true, 10, 50, 210, 150);
   ASSERT_TRUE(ShowAndFocus(mWindow));
@@ -335,14 +328,7 @@ TEST_F(EditInputTest, WordDeletionsAskTheFilterAboutTheCharactersTheWidgetRemove
     }
   }
 
-  ASSERT_TRUE(sparekeys::Map({GDK_dead_acute}));
-  ASSERT_TRUE(TurnUntil([] {
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    bool found = gdk_keymap_get_entries_for_keyval(nullptr, GDK_dead_acute, &keys, &n) && n > 0;
-    g_free(keys);
-    return found;
-  }));
+  ASSERT_TRUE(sparekeys::MapForGdk({GDK_dead_acute}, [](auto condition) { return TurnUntil(condition); }));
   for (bool filterTakes : {true, false}) {
     SCOPED_TRACE(filterTakes ? "taken by the filter" : "left to the widget");
     EditControlGTK* pane = NewPane(false, 10, 10, 300, 35);
