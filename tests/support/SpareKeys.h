@@ -6,6 +6,8 @@
 // it last: Xlib defines macros such as None and Bool).
 #pragma once
 
+#include <gdk/gdk.h>
+
 #define Window XlibWindow
 #include <X11/Xlib.h>
 #undef Window
@@ -34,6 +36,23 @@ inline bool Map(const std::vector<unsigned long>& symbols) {
   XSync(display, False);
   XCloseDisplay(display);
   return next == symbols.size();
+}
+
+// Maps the symbols and waits, turning the main loop with turnUntil(condition),
+// until GDK's keyboard map holds every one of them.
+template <typename TurnUntil>
+bool MapForGdk(const std::vector<unsigned long>& symbols, TurnUntil turnUntil) {
+  if (!Map(symbols)) return false;
+  return turnUntil([&] {
+    for (unsigned long symbol : symbols) {
+      GdkKeymapKey* keys = nullptr;
+      gint n = 0;
+      const bool found = gdk_keymap_get_entries_for_keyval(nullptr, guint(symbol), &keys, &n) && n > 0;
+      g_free(keys);
+      if (!found) return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace sparekeys

@@ -1,7 +1,8 @@
 // The run store and the paragraph table at scale: 10,000 random style changes
 // on a 100,000-character text against the same changes on an array of one
 // attribute record per character; the time of one change while styling a text
-// from left to right, on a short and a long text; and walking every paragraph
+// from left to right and from right to left, and of a change followed by a
+// read, each on a short and a long text; and walking every paragraph
 // of a 1 MB text (count, then each Paragraph(i)) against splitting it once with
 // std::string::find.
 #include <benchmark/benchmark.h>
@@ -100,36 +101,80 @@ BENCHMARK(BM_CharacterArrayStyleChanges)->Unit(benchmark::kMillisecond);
 // the range. Never linear in the text per change.
 VQ_BENCH_RATIO("BM_RunStoreStyleChanges", "BM_CharacterArrayStyleChanges", 40.0);
 
-// Styling a text from left to right, 5 characters in every 10, as an editor
-// applying styles in reading order does: each change splits the run of the
-// rest of the text. The time of one change must not grow with the text.
-void BM_RunStoreLeftToRight(benchmark::State& state) {
+// Runs the steps on a store holding a plain text of the benchmark's length,
+// styled first by prepare, and reports the time of one step (steps answers
+// how many it took). A few whole runs each: reported per step, which would
+// otherwise make the library run thousands of them.
+template <typename Prepare, typename Steps>
+void TimePerStep(benchmark::State& state, Prepare prepare, Steps steps) {
   const int32_t length = int32_t(state.range(0));
   RuntimeObject* run = PlainRun(std::string(size_t(length), 'x'));
   for (auto _ : state) {
     StyledTextBaseImp store;
     store.AppendRun(run);
+    prepare(store, length);
     store.GetRunCount();
     auto begin = std::chrono::steady_clock::now();
-    for (int32_t at = 0; at < length; at += 10) store.SetStyleBold(at, 5, 1);
+    const int count = steps(store, length);
     std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
     benchmark::DoNotOptimize(store.GetRunCount());
-    state.SetIterationTime(spent.count() / double(length / 10));  // per change
+    state.SetIterationTime(spent.count() / double(count));
   }
   RuntimeUnlockObject(run);
 }
-// A few whole stylings each: the time of one is reported per change, which
-// would otherwise make the library run thousands of them. The long styling
-// is the more often interrupted on a busy machine: the median of five runs counts.
-BENCHMARK(BM_RunStoreLeftToRight)
-    ->Arg(50000)
-    ->Arg(400000)
-    ->Iterations(3)
-    ->Repetitions(vqbench::kNoisyRuns)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-VQ_BENCH_RATIO("BM_RunStoreLeftToRight/400000/iterations:3/repeats:5/manual_time",
-               "BM_RunStoreLeftToRight/50000/iterations:3/repeats:5/manual_time", 1.5);
+
+void Plain(StyledTextBaseImp&, int32_t) {}
+
+// A text and one ten times longer. The long runs are the more often
+// interrupted on a busy machine: the median of five runs counts.
+void TenTimesLonger(benchmark::internal::Benchmark* b) {
+  b->Arg(50000)->Arg(500000)->Iterations(3)->Repetitions(vqbench::kNoisyRuns)->UseManualTime()->Unit(
+      benchmark::kMicrosecond);
+}
+#define VQ_PER_STEP_FLAT(name, target)                                                          \
+  VQ_BENCH_RATIO(name "/500000/iterations:3/repeats:5/manual_time",                          \
+                 name "/50000/iterations:3/repeats:5/manual_time", target)
+
+// Styling a text from left to right, 5 characters in every 10, as an editor
+// applying styles in reading order does: each change splits the run of the
+// rest of the text. The time of one change must not grow with the text.
+int StyleLeftToRight(StyledTextBaseImp& store, int32_t length) {
+  for (int32_t at = 0; at < length; at += 10) store.SetStyleBold(at, 5, 1);
+  return length / 10;
+}
+void BM_RunStoreLeftToRight(benchmark::State& state) { TimePerStep(state, Plain, StyleLeftToRight); }
+BENCHMARK(BM_RunStoreLeftToRight)->Apply(TenTimesLonger);
+VQ_PER_STEP_FLAT("BM_RunStoreLeftToRight", 1.5);
+
+// The same against the reading order, as an editor styling a text from its end
+// does: each change splits the run of the text before it, near that run's end.
+int StyleRightToLeft(StyledTextBaseImp& store, int32_t length) {
+  for (int32_t at = length - 10; at >= 0; at -= 10) store.SetStyleBold(at, 5, 1);
+  return length / 10;
+}
+void BM_RunStoreRightToLeft(benchmark::State& state) { TimePerStep(state, Plain, StyleRightToLeft); }
+BENCHMARK(BM_RunStoreRightToLeft)->Apply(TenTimesLonger);
+VQ_PER_STEP_FLAT("BM_RunStoreRightToLeft", 2.0);
+
+// A style change anywhere followed by a read, on a text already styled in
+// runs of five characters: the read normalises what the change touched, never
+// the whole run list.
+int ChangeThenRead(StyledTextBaseImp& store, int32_t length) {
+  constexpr int kSteps = 5000;
+  std::mt19937 random(7);
+  for (int i = 0; i < kSteps; ++i) {
+    const int32_t at = int32_t(random() % uint32_t(length - 8));
+    store.SetStyleItalic(at, 1 + int32_t(random() % 8), uint8_t(random() % 2));
+    benchmark::DoNotOptimize(store.GetStyleItalic(at, 1, nullptr));
+  }
+  return kSteps;
+}
+void BM_RunStoreChangeThenRead(benchmark::State& state) {
+  TimePerStep(state, [](StyledTextBaseImp& store, int32_t length) { StyleLeftToRight(store, length); },
+              ChangeThenRead);
+}
+BENCHMARK(BM_RunStoreChangeThenRead)->Apply(TenTimesLonger);
+VQ_PER_STEP_FLAT("BM_RunStoreChangeThenRead", 2.0);
 
 // About 1 MB in paragraphs of 20 to 100 characters, with all three line ends.
 const std::string& MegabyteText() {

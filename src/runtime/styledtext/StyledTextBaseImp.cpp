@@ -1,19 +1,20 @@
-// The run store. Reads normalise first, but only when something changed since
-// the last normalisation; normalising is one compacting pass that builds each
-// merged text once, and clearing a store removes from the end, so no sequence
-// of operations costs more than linear time in the runs and their text. The
-// records sit in blocks: a style change's split moves the records of one block
-// and renumbers the later blocks, never every later record. A split finds both
-// of its cut points in one forward walk over the characters up to the range's
-// end and cuts by byte offsets, so styling a text from left to right costs
-// time linear in the text.
+// The run store. Reads normalise first, and only the records changed since the
+// last normalisation and their neighbours: normalising is a compacting pass
+// over them that builds each merged text once, so a change followed by a read
+// costs no more than the records it touched. The records sit in blocks: a
+// style change's split moves the records of one block and renumbers the later
+// blocks, never every later record. A split finds its cut points by walking
+// the run's characters from the nearer end, so styling a text in reading
+// order or against it costs time linear in the text.
 #include "runtime/styledtext/StyledTextBaseImp.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
+#include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CharacterModel.h"
 #include "runtime/text/TextEntryPoints.h"
@@ -24,42 +25,78 @@ constexpr const char* kSource = "../Common/StyledTextBaseImp";
 
 int32_t CharacterCount(const stringStorage* text) { return StringDBCSLen(const_cast<stringStorage*>(text)); }
 
-// As AdvanceUTF8 with count > 0 and cursor < end: the first character is the
-// byte at the cursor and each further one starts at a byte that is not a
-// continuation byte, so the answer is the count-th such byte after the cursor
-// (end when there are fewer). Eight bytes without a continuation byte are
-// eight characters and are passed at once: runs of plain text cost a word
-// test per eight characters.
-const char* SkipUTF8Characters(const char* cursor, const char* end, int32_t count) {
-  const char* at = cursor + 1;
-  while (at < end) {
-    if (count > 8 && end - at >= 8) {
-      uint32_t low, high;
-      std::memcpy(&low, at, 4);
-      std::memcpy(&high, at + 4, 4);
-      // A byte's top bit set and the bit below it clear: a continuation byte.
-      if ((((low & ~(low << 1)) | (high & ~(high << 1))) & 0x80808080u) == 0) {
-        at += 8;
-        count -= 8;
-        continue;
-      }
-    }
-    if (!IsUTF8Continuation(static_cast<unsigned char>(*at)) && --count == 0) return at;
-    ++at;
-  }
-  return end;
+// Eight bytes none of which is a continuation byte (top bit set, the bit below
+// it clear): eight characters, passed at once.
+bool EightCharacterStarts(const char* at) {
+  uint32_t low, high;
+  std::memcpy(&low, at, 4);
+  std::memcpy(&high, at + 4, 4);
+  return (((low & ~(low << 1)) | (high & ~(high << 1))) & 0x80808080u) == 0;
 }
 
-// The byte offset just past count characters from byte from, within n bytes
-// of text in the encoding (UTF-8 code points, UTF-16 units, single bytes).
-int32_t AdvanceCharacters(const char* bytes, int32_t n, uint32_t encoding, int32_t from, int32_t count) {
+// Characters of UTF-8 text start at the bytes that are not continuation bytes,
+// as the character count counts them; continuation bytes at the very start
+// belong to the first character.
+//
+// The byte offset just past count characters from byte from (0 or the start
+// of a character) within n bytes.
+int32_t ForwardUTF8(const char* bytes, int32_t n, int32_t from, int32_t count) {
   if (count <= 0 || from >= n) return std::min(from, n);
-  switch (CharacterFormOf(encoding)) {
-    case CharacterForm::kUTF8: return int32_t(SkipUTF8Characters(bytes + from, bytes + n, count) - bytes);
-    case CharacterForm::kUTF16: return int32_t(std::min(int64_t(from) + 2 * int64_t(count), int64_t(n)));
-    case CharacterForm::kBytes: break;
+  if (from == 0)
+    while (from < n && IsUTF8Continuation(static_cast<unsigned char>(bytes[from]))) ++from;
+  // The character at from is the first; the answer is the count-th start after it.
+  int32_t at = from + 1;
+  while (at < n) {
+    if (count > 8 && n - at >= 8 && EightCharacterStarts(bytes + at)) {
+      at += 8;
+      count -= 8;
+      continue;
+    }
+    if (!IsUTF8Continuation(static_cast<unsigned char>(bytes[at])) && --count == 0) return at;
+    ++at;
   }
-  return int32_t(std::min(int64_t(from) + count, int64_t(n)));
+  return n;
+}
+
+// The byte offset where the character count characters before byte to (n or
+// the start of a character) starts.
+int32_t BackUTF8(const char* bytes, int32_t to, int32_t count) {
+  int32_t at = to;
+  while (count > 0 && at > 0) {
+    if (count > 8 && at >= 8 && EightCharacterStarts(bytes + at - 8)) {
+      at -= 8;
+      count -= 8;
+      continue;
+    }
+    --at;
+    if (!IsUTF8Continuation(static_cast<unsigned char>(bytes[at]))) --count;
+  }
+  int32_t before = at;
+  while (before > 0 && IsUTF8Continuation(static_cast<unsigned char>(bytes[before - 1]))) --before;
+  return before == 0 ? 0 : at;
+}
+
+// The byte offsets of the middle piece of a stretch of length characters in n
+// bytes cut into cutLeft, middle and cutRight characters. In UTF-8 each cut is
+// walked from the nearer of the points known, so a cut near either end of a
+// long run costs the characters near that end.
+struct Cuts {
+  int32_t left, right;
+};
+Cuts FindCuts(const char* bytes, int32_t n, uint32_t encoding, int32_t length, int32_t cutLeft, int32_t cutRight) {
+  const int32_t middle = length - cutLeft - cutRight;
+  const int64_t unit = CharacterFormOf(encoding) == CharacterForm::kUTF16 ? 2 : 1;
+  if (CharacterFormOf(encoding) != CharacterForm::kUTF8) {
+    auto at = [&](int32_t index) { return int32_t(std::min(int64_t(index) * unit, int64_t(n))); };
+    return {at(cutLeft), cutRight ? at(cutLeft + middle) : n};
+  }
+  const int32_t left = cutLeft == 0                      ? 0
+                       : cutLeft <= middle + cutRight    ? ForwardUTF8(bytes, n, 0, cutLeft)
+                                                         : BackUTF8(bytes, n, middle + cutRight);
+  const int32_t right = cutRight == 0        ? n
+                        : middle <= cutRight ? ForwardUTF8(bytes, n, left, middle)
+                                             : BackUTF8(bytes, n, cutRight);
+  return {left, right};
 }
 
 // The stretch of a record's text as a string of its own: the text record
@@ -80,6 +117,28 @@ uint32_t WordOf(const StyleRunObject* run, int32_t kind) {
 }
 
 bool SameText(stringStorage* a, stringStorage* b) { return a == b || string(a).Compare(string(b)) == 0; }
+
+// The text in UTF-8; bytes that no conversion reads stay as they are.
+string InUTF8(const string& text) {
+  if (text.IsEmpty() || text.Encoding() == kEncodingUTF8) return text;
+  string converted = ConvertEncoding(text, kEncodingUTF8);
+  if (converted.Encoding() == kEncodingUTF8) return converted;
+  return string(text.CString(), uint32_t(text.Length()), kEncodingUTF8);
+}
+
+// Appends the text of a run joining the one being built: in its encoding when
+// both share it, otherwise both in UTF-8.
+void AppendJoined(string& joined, const string& text) {
+  if (text.IsEmpty()) return;
+  if (joined.IsEmpty()) {
+    joined = text;
+  } else if (joined.Encoding() == text.Encoding()) {
+    joined += text;
+  } else {
+    joined = InUTF8(joined);
+    joined += InUTF8(text);
+  }
+}
 
 }  // namespace
 
@@ -116,7 +175,6 @@ StyledTextBaseImp::StyledTextBaseImp() {
     return;
   }
   mRecords.Append({run, 0, 0, 0});
-  mNormal = true;
 }
 
 StyledTextBaseImp::~StyledTextBaseImp() {
@@ -128,11 +186,6 @@ StyledTextBaseImp::~StyledTextBaseImp() {
 
 string StyledTextBaseImp::RecordText(uint32_t index) const {
   return index < mRecords.size() ? StretchText(mRecords[index]) : string();
-}
-
-void StyledTextBaseImp::Changed(bool text) {
-  mNormal = false;
-  if (text) TextChanged();
 }
 
 int32_t StyledTextBaseImp::TextLength() const {
@@ -148,41 +201,70 @@ void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
   });
 }
 
+// The changed ranges from the last to the first, so that what one pass
+// removes leaves the indexes of the earlier ranges as they were. A record of
+// a range may join the neighbour just outside it, which is why each pass
+// takes one record more on either side; records outside every range were
+// normal neighbours already.
+void StyledTextBaseImp::Normalize() {
+  if (mChanged.Empty()) return;
+  const std::vector<ChangedRecords::Range> ranges = mChanged.Take();
+  bool recounted = false;
+  for (size_t k = ranges.size(); k-- > 0;) {
+    const uint32_t count = mRecords.size();
+    const uint32_t first = ranges[k].first ? ranges[k].first - 1 : 0;
+    if (first >= count) continue;
+    recounted |= NormalizeRecords(first, std::min(ranges[k].last + 1, count - 1));
+  }
+  // A length counted again moves the starts after it; the first range's
+  // first record is where nothing before has moved.
+  if (recounted) {
+    const uint32_t first = ranges[0].first ? ranges[0].first - 1 : 0;
+    if (first < mRecords.size()) RestartFrom(int32_t(first), mRecords[first].start);
+    TextChanged();
+  }
+}
+
 // One pass: each record is compared with the last one kept. An empty kept
 // record is dropped when another follows it; a record of the same style as the
 // kept one joins it (the kept one's alignment stays). Neighbouring stretches
 // of one text join by widening; others are collected into one new text, built
-// once.
-void StyledTextBaseImp::Normalize() {
-  if (mNormal) return;
-  RecordList kept;
+// once, whose characters are counted again.
+bool StyledTextBaseImp::NormalizeRecords(uint32_t first, uint32_t last) {
+  std::vector<RunRecord> kept;
+  kept.reserve(last - first + 1);
   string merged;
   bool merging = false;
+  bool recounted = false;
   auto finishMerge = [&]() {
     if (merging) {
-      RunRecord& into = kept.Last();
+      RunRecord& into = kept.back();
       stringStorage::RemoveReference(into.text);
       into.text = merged.ExtractStringStorage();
       into.offset = 0;
       into.bytes = merged.Length();
+      const int32_t count = CharacterCount(into.text);
+      if (count != into.length) {
+        into.length = count;
+        recounted = true;
+      }
     }
     merged = string();
     merging = false;
   };
-  mRecords.VisitFrom(0, [&](RunRecord& item) {
-    RunRecord record = item;
-    item = RunRecord();
-    if (kept.size() > 0 && kept.Last().length == 0) {
+  for (uint32_t i = first; i <= last; ++i) {
+    RunRecord record = mRecords[i];
+    if (!kept.empty() && kept.back().length == 0) {
       merging = false;
       merged = string();
-      RuntimeUnlockObject(kept.Last().run);
-      stringStorage::RemoveReference(kept.Last().text);
-      kept.RemoveAt(kept.size() - 1);
+      RuntimeUnlockObject(kept.back().run);
+      stringStorage::RemoveReference(kept.back().text);
+      kept.pop_back();
     }
-    if (kept.size() > 0 && SameStyle(kept.Last().run, record.run)) {
-      RunRecord& into = kept.Last();
+    if (!kept.empty() && SameStyle(kept.back().run, record.run)) {
+      RunRecord& into = kept.back();
       if (merging) {
-        merged += StretchText(record);
+        AppendJoined(merged, StretchText(record));
       } else if (record.bytes == 0) {
       } else if (into.bytes == 0) {
         std::swap(into.text, record.text);
@@ -192,21 +274,21 @@ void StyledTextBaseImp::Normalize() {
         into.bytes += record.bytes;
       } else {
         merged = StretchText(into);
-        merged += StretchText(record);
+        AppendJoined(merged, StretchText(record));
         merging = true;
       }
       into.length += record.length;
       RuntimeUnlockObject(record.run);
       stringStorage::RemoveReference(record.text);
-      return;
+      continue;
     }
     finishMerge();
-    kept.Append(record);
-  });
+    kept.push_back(record);
+  }
   finishMerge();
-  mRecords = std::move(kept);
-  RestartFrom(0, 0);
-  mNormal = true;
+  for (uint32_t k = 0; k < kept.size(); ++k) mRecords[first + k] = kept[k];
+  mRecords.RemoveRange(first + uint32_t(kept.size()), last - first + 1 - uint32_t(kept.size()));
+  return recounted;
 }
 
 // A start on the boundary between two runs selects the later one unless the
@@ -277,6 +359,7 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
       default: has = SameText(run->font, value.text.Storage()); break;
     }
     if (has) continue;
+    mChanged.Mark(uint32_t(i), uint32_t(i));
     int32_t cutLeft = record.start < start ? start - record.start : 0;
     int32_t cutRight = end < record.start + record.length ? record.start + record.length - end : 0;
     // Pieces of a split share the style object they had; the record changed
@@ -287,16 +370,13 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
       run = AsStyleRun(own);
       if (cutLeft || cutRight) {
         // The pieces outside the range keep the style as it was, alignment
-        // included, and their stretches of the same text. One walk from the
-        // run's first byte to the range's end finds both cuts. The first
-        // piece takes the record's place and the others go in after it in one
+        // included, and their stretches of the same text. The first piece
+        // takes the record's place and the others go in after it in one
         // insert.
         int32_t middle = record.length - cutLeft - cutRight;
-        const char* bytes = stringStorage::CString(record.text) + record.offset;
-        const uint32_t encoding = stringStorage::Encoding(record.text);
-        const int32_t leftBytes = AdvanceCharacters(bytes, record.bytes, encoding, 0, cutLeft);
-        const int32_t middleEnd =
-            cutRight ? AdvanceCharacters(bytes, record.bytes, encoding, leftBytes, middle) : record.bytes;
+        const Cuts cuts = FindCuts(stringStorage::CString(record.text) + record.offset, record.bytes,
+                                   stringStorage::Encoding(record.text), record.length, cutLeft, cutRight);
+        const int32_t leftBytes = cuts.left, middleEnd = cuts.right;
         RunRecord pieces[3];
         uint32_t count = 0;
         if (cutLeft) {
@@ -314,6 +394,8 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         for (uint32_t k = 1; k < count; ++k) stringStorage::AddReference(record.text);
         mRecords[uint32_t(i)] = pieces[0];
         mRecords.InsertAt(uint32_t(i) + 1, pieces + 1, count - 1);
+        mChanged.Inserted(uint32_t(i) + 1, count - 1);
+        mChanged.Mark(uint32_t(i), uint32_t(i) + count - 1);
         // On to the last piece: a right one lies past the range.
         i += int32_t(count) - 1;
         range.last += int32_t(count) - 1;
@@ -334,7 +416,6 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         stringStorage::RemoveReference(old);
       }
     }
-    mNormal = false;
   }
 }
 
@@ -482,7 +563,9 @@ void StyledTextBaseImp::InsertRun(RuntimeObject* run, int32_t index) {
   if (!record.run) return;
   mRecords.InsertAt(uint32_t(index), record);
   RestartFrom(index + 1, record.start + record.length);
-  Changed(true);
+  mChanged.Inserted(uint32_t(index), 1);
+  mChanged.Mark(uint32_t(index), uint32_t(index));
+  TextChanged();
 }
 
 void StyledTextBaseImp::AppendRun(RuntimeObject* run) {
@@ -493,7 +576,8 @@ void StyledTextBaseImp::AppendRun(RuntimeObject* run) {
   RunRecord record = RecordOf(run, TextLength());
   if (!record.run) return;
   mRecords.Append(record);
-  Changed(true);
+  mChanged.Mark(mRecords.size() - 1, mRecords.size() - 1);
+  TextChanged();
 }
 
 void StyledTextBaseImp::RemoveRun(int32_t index) {
@@ -510,9 +594,8 @@ void StyledTextBaseImp::RemoveRun(int32_t index) {
   RestartFrom(index, record.start);
   // Only a removal between two runs makes new neighbours: clearing a text from
   // its end stays normal and so never normalises again.
-  bool normal = index == 0 || index == count - 1;
-  Changed(true);
-  mNormal = normal;
+  if (index > 0 && index < count - 1) mChanged.Mark(uint32_t(index) - 1, uint32_t(index));
+  TextChanged();
 }
 
 RuntimeObject* StyledTextBaseImp::GetRunRange(int32_t index) {

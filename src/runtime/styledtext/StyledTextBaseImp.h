@@ -10,11 +10,13 @@
 // A record's text is a stretch of bytes of a shared text record: a split cuts
 // by byte offsets and copies nothing, and neighbouring pieces of one text
 // merge back by widening the stretch. Texts are made whole only when a run is
-// handed out or neighbours from different texts merge.
+// handed out or neighbours from different texts merge; neighbours whose texts
+// differ in encoding join in UTF-8 and the joined run's length is counted again.
 #pragma once
 
 #include <cstdint>
 
+#include "runtime/styledtext/ChangedRecords.h"
 #include "runtime/styledtext/StyledTextDelegate.h"
 #include "runtime/styledtext/StyledTextObjects.h"
 #include "runtime/support/BlockVector.h"
@@ -81,6 +83,9 @@ class StyledTextBaseImp : public StyledTextDelegate {
   };
 
   void Normalize();
+  // Normalises the records from first to last (inclusive); true when a joined
+  // text's count changed a length, so that later starts move.
+  bool NormalizeRecords(uint32_t first, uint32_t last);
   RunRecord RecordOf(RuntimeObject* run, int32_t start);
   RunRange FindRunRange(int32_t start, int32_t length) const;
   int32_t TextLength() const;
@@ -91,10 +96,9 @@ class StyledTextBaseImp : public StyledTextDelegate {
   // The records from first to last of the range, kept within the records.
   RunRange ReadRange(int32_t start, int32_t length);
   void RestartFrom(int32_t index, int32_t start);
-  void Changed(bool text);
 
   RecordList mRecords;
-  bool mNormal = false;  // true while normalising would change nothing
+  ChangedRecords mChanged;  // none while normalising would change nothing
   mutable int32_t mHint = 0;  // where the last range began: the next one is tried there first
 };
 

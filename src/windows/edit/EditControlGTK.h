@@ -9,6 +9,7 @@
 // included, moves the text's change stamp. The files: EditControlGTK.cpp
 // (construction, text and field properties), EditSelection.cpp (selection,
 // positions, scrolling), EditInput.cpp (keys, clipboard, focus, mouse),
+// EditWords.cpp (what a word deletion removes),
 // EditTags.cpp (styles as text tags), EditRuns.cpp (style record string,
 // runs, files), EditDrawing.cpp (drawing into a Graphics).
 #pragma once
@@ -165,6 +166,9 @@ class EditControlGTK : public EditControl {
   bool CallDelegate(Call call);
   // Key handling shared by the one-byte and code-point roads.
   bool HandleKey(uint32_t character, int modifiers);
+  // The characters a word deletion forward (Control with Delete) or backward
+  // (with Backspace) removes, as the widget finds them; false when none.
+  bool WordDeletionRange(bool forward, int32_t* start, int32_t* length);
   bool InsertTyped(const char* utf8);
   void ReleaseRuns();
   void RebuildRuns();

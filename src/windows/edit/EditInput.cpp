@@ -1,7 +1,8 @@
 // Keys, clipboard, focus and mouse of the GTK edit pane: what happens in the
 // widget becomes calls of the delegate, in a fixed order, and the
 // delegate's answers decide whether GTK goes on. Every key that edits,
-// Tab and Return included, is first offered to the delegate's filter.
+// Tab, Return and the word deletions included, is first offered to the
+// delegate's filter.
 #include "runtime/loop/MainLoop.h"
 #include "windows/Clipboards.h"
 #include "windows/edit/EditInternals.h"
@@ -10,15 +11,23 @@
 namespace {
 
 constexpr uint32_t kBackspace = 8, kTab = 9, kLineFeed = 10, kReturn = 13, kDelete = 127;
-// Command, Option and Control in the modifier word.
+// Command, Option and Control in the modifier word; Shift.
 constexpr int kShortcutModifiers = 0x100 | 0x800 | 0x1000;
+constexpr int kControl = 0x1000, kShift = 0x200;
 
-// A key held with Control, Alt or Meta (the modifier word has no Meta: the
-// key press being handled tells).
-bool IsShortcut(int modifiers) {
-  if (modifiers & kShortcutModifiers) return true;
+// The modifier word has no Meta: the key press being handled tells.
+bool MetaHeld() {
   GdkModifierType state = GdkModifierType(0);
   return gtk_get_current_event_state(&state) && (state & GDK_META_MASK);
+}
+
+// A key held with Control, Alt or Meta.
+bool IsShortcut(int modifiers) { return (modifiers & kShortcutModifiers) || MetaHeld(); }
+
+// Control alone with Delete or Backspace: the widget deletes a word.
+bool IsWordDeletion(uint32_t character, int modifiers) {
+  return (character == kDelete || character == kBackspace) &&
+         (modifiers & (kShortcutModifiers | kShift)) == kControl && !MetaHeld();
 }
 
 bool WindowClosing(SubPane* pane) {
@@ -102,8 +111,21 @@ bool EditControlGTK::HandleKey(uint32_t character, int modifiers) {
     if (IsClosing()) return true;
   }
   if (WindowClosing(this)) return true;
-  // A shortcut is not text: GTK's own (select all, copy, paste) act on it and
-  // the filter (a field's mask) never sees it.
+  // A word deletion is a deletion like Delete and Backspace: the filter (a
+  // field's mask) is asked about the characters the widget would remove, and
+  // the widget removes them only when the filter leaves the key to it. A
+  // read-only widget removes nothing.
+  if (mEditDelegate && IsWordDeletion(character, modifiers) && !IsReadOnly()) {
+    int32_t start = 0, length = 0;
+    if (!WordDeletionRange(character == kDelete, &start, &length)) return false;
+    string none;
+    bool filtered = false;
+    if (!CallDelegate([&] { filtered = mEditDelegate->FilterTextInput(this, start, length, start, none, false, int32_t(character)); }))
+      return true;
+    return filtered;
+  }
+  // Any other shortcut is not text: GTK's own (select all, copy, cut, paste)
+  // act on it and the filter never sees it.
   if (IsShortcut(modifiers)) return false;
 
   // Tab (when tabs go into the text) and Return (several lines) are inserted

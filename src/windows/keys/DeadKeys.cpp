@@ -92,4 +92,6 @@ ComposeBell SetComposeBell(ComposeBell bell) {
   return previous;
 }
 
+bool DeadKeySequencePending() { return gCompose.pending > 0; }
+
 void ResetDeadKeyCompose() { gCompose.pending = 0; }

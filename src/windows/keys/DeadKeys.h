@@ -27,6 +27,9 @@ extern const size_t kComposeRowCount;
 // pending ones: the bell rings and the composer starts afresh.
 bool DeadKeyCompose(const GdkEventKey* event, uint32_t* code);
 
+// True while keys of a sequence wait for the key that completes it.
+bool DeadKeySequencePending();
+
 // What rings the bell; gdk_beep unless replaced. Answers the previous one.
 using ComposeBell = void (*)();
 ComposeBell SetComposeBell(ComposeBell bell);

@@ -1,5 +1,5 @@
 // The window's key-press handler: modifier keys, the contextual-menu key,
-// dead-key composition, menu shortcuts, the focus pane (and whether its native
+// dead-key composition (the runtime's own, never the widgets'), menu shortcuts, the focus pane (and whether its native
 // text widget keeps the key), the window, and last the navigation keys.
 #include <gdk/gdkkeysyms.h>
 #include <strings.h>
@@ -103,6 +103,21 @@ bool WidgetKeepsKey(SubPane* focus, Window* window, int character) {
   }
 }
 
+// A character composed from a sequence enters the window's focused text widget
+// as its input method would commit it (replacing the selection); false when
+// the focus is on no text widget.
+bool CommitComposed(Window* window, uint32_t code) {
+  GtkWidget* focus = gtk_window_get_focus(window->GetGtkWindow());
+  GtkIMContext* method = nullptr;
+  if (focus && GTK_IS_ENTRY(focus)) method = GTK_ENTRY(focus)->im_context;
+  else if (focus && GTK_IS_TEXT_VIEW(focus)) method = GTK_TEXT_VIEW(focus)->im_context;
+  if (!method) return false;
+  gchar utf8[8] = {};
+  g_unichar_to_utf8(gunichar(code), utf8);
+  g_signal_emit_by_name(method, "commit", utf8);
+  return true;
+}
+
 // The key to a pane: one byte below 0x80, else the code point.
 bool KeyToPane(SubPane* pane, bool codePoint, uint32_t code, int key, int modifiers) {
   return codePoint ? pane->KeyDownCodePoint(code, key, modifiers) : pane->KeyDown(int(code), key, modifiers);
@@ -118,8 +133,13 @@ bool DeliverKey(Window* window, GdkEventKey* event) {
     if (window->HandleContextualClick(h, v)) return true;
     if (window->IsClosing()) return true;
   }
+  // The composer alone composes: a key it keeps for a sequence never reaches
+  // a text widget's own input method, so nothing GTK does between the keys
+  // (a word deletion or select-all resets that method) loses the sequence,
+  // and the character composed enters the widget as that method's would.
   uint32_t code = 0;
-  if (!DeadKeyCompose(event, &code)) return false;
+  if (!DeadKeyCompose(event, &code)) return DeadKeySequencePending();
+  const bool composed = code != KeysymToKeyCode(event->keyval);
   const int key = int(event->keyval & 0xFF);
   const bool codePoint = TravelsAsCodePoint(event->keyval, code);
   const int character = codePoint ? 0 : int(code & 0xFF);
@@ -133,7 +153,7 @@ bool DeliverKey(Window* window, GdkEventKey* event) {
     if (KeyToPane(focus, codePoint, code, key, modifiers)) return true;
     if (window->IsClosing()) return true;
     // The pane answered false, so it is still there.
-    if (WidgetKeepsKey(focus, window, character)) return ran;
+    if (WidgetKeepsKey(focus, window, character)) return (composed && CommitComposed(window, code)) || ran;
   }
   if (KeyToPane(window, codePoint, code, key, modifiers)) return true;
   if (window->IsClosing()) return true;

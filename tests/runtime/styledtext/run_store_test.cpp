@@ -1,7 +1,8 @@
 // The run store: its documented edge cases as one table (splits, merges, the
 // readers' mixed flags, and the mended cases: changes past the end clamped,
 // alignment kept by splits, a store without records), then a long random
-// sequence checked after every step against a per-character model.
+// sequence checked after every step against a per-character model, and runs
+// whose texts differ in encoding joining into records that count their text.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "../../support/RaiseCapture.h"
+#include "runtime/text/TextEntryPoints.h"
 #include "styled_text_support.h"
 
 namespace run_store_test {
@@ -436,6 +438,108 @@ TEST(RunStore, RandomSequencesMatchAPerCharacterModel) {
       ASSERT_NO_FATAL_FAILURE(CheckNormalised(store));
       ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
       ASSERT_NO_FATAL_FAILURE(CheckReaders(store, model, random));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Runs whose texts differ in encoding join in UTF-8, and the joined record's
+// length is its text's character count: a later change cuts where it is asked.
+
+struct EncodedText {
+  std::string bytes;
+  uint32_t encoding;
+};
+
+RuntimeObject* EncodedRun(const EncodedText& text, bool bold) {
+  RuntimeObject* run = NewStyleRun();
+  stringStorage* s = stringStorage::FromBytes(text.bytes.data(), uint32_t(text.bytes.size()), text.encoding);
+  StyleRunVQConstructor(run, s);
+  stringStorage::RemoveReference(s);
+  AsStyleRun(run)->bold = bold;
+  return run;
+}
+
+// Starts contiguous from 0, and each record as long as its text counts.
+void CheckCounts(const Store& store) {
+  const auto& records = store.Records();
+  int32_t position = 0;
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    ASSERT_EQ(records[i].start, position) << "record " << i;
+    ASSERT_EQ(records[i].length, StringDBCSLen(store.RecordText(i).Storage())) << "record " << i;
+    position += records[i].length;
+  }
+}
+
+const EncodedText kSmile16{std::string("x\0\x3D\xD8\x00\xDE", 6), kEncodingUTF16};  // x and U+1F600 as a pair
+
+TEST(RunStore, RunsOfDifferentEncodingsJoinInUTF8AndCountAgain) {
+  struct Case {
+    const char* name;
+    std::vector<EncodedText> runs;
+    const char* joined;  // UTF-8
+  };
+  const Case cases[] = {
+      {"UTF-16 with a surrogate pair, then UTF-8", {kSmile16, {"yz", kEncodingUTF8}}, "x\xF0\x9F\x98\x80yz"},
+      {"UTF-8, then bytes of no known encoding", {{"\xC3\xA9", kEncodingUTF8}, {"ab", kEncodingUnknown}}, "\xC3\xA9" "ab"},
+      {"Mac Roman, UTF-16 and UTF-8 in a row",
+       {{"caf\x8E", kEncodingMacRoman}, {std::string("!\0", 2), kEncodingUTF16}, {"\xE2\x82\xAC", kEncodingUTF8}},
+       "caf\xC3\xA9!\xE2\x82\xAC"},
+      {"UTF-8 between two UTF-16 texts", {kSmile16, {"-", kEncodingUTF8}, kSmile16}, "x\xF0\x9F\x98\x80-x\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store;
+    for (const EncodedText& text : c.runs) {
+      Held run(EncodedRun(text, false));
+      store.AppendRun(run);
+    }
+    ASSERT_EQ(store.GetRunCount(), 1);
+    EXPECT_EQ(Text(store.RecordText(0).Storage()), c.joined);
+    EXPECT_EQ(store.RecordText(0).Encoding(), uint32_t(kEncodingUTF8));
+    ASSERT_NO_FATAL_FAILURE(CheckCounts(store));
+    // The last character alone turns bold.
+    std::vector<std::string> chars = SplitCharacters(c.joined);
+    store.SetStyleBold(int32_t(chars.size()) - 1, 1, 1);
+    ASSERT_EQ(store.GetRunCount(), 2);
+    EXPECT_EQ(Text(store.RecordText(1).Storage()), chars.back());
+    EXPECT_TRUE(store.GetStyleBold(int32_t(chars.size()) - 1, 1, nullptr));
+    EXPECT_FALSE(store.GetStyleBold(int32_t(chars.size()) - 2, 1, nullptr));
+  }
+
+  // Random runs of five encodings, bold or plain, appended, inserted, styled
+  // and read in any order: every record counts its text at every step.
+  const EncodedText texts[] = {
+      kSmile16,
+      {std::string("a\0\xE9\0", 4), kEncodingUTF16},
+      {"\xC3\xA9t\xE2\x82\xAC", kEncodingUTF8},
+      {"ab\xC3", kEncodingUnknown},
+      {"\x8E\x8F", kEncodingMacRoman},
+      {"plain", kEncodingASCII},
+  };
+  std::mt19937 random(106);
+  for (int round = 0; round < 60; ++round) {
+    Store store;
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
+      const int32_t total = store.Records().size() ? store.Records().Last().start + store.Records().Last().length : 0;
+      switch (random() % 4) {
+        case 0: {
+          Held run(EncodedRun(texts[random() % 6], random() % 2));
+          store.AppendRun(run);
+          break;
+        }
+        case 1: {
+          Held run(EncodedRun(texts[random() % 6], random() % 2));
+          store.InsertRun(run, int32_t(random() % (store.Records().size() + 1)));
+          break;
+        }
+        case 2:
+          store.SetStyleBold(int32_t(random() % uint32_t(total + 1)), int32_t(random() % 6), uint8_t(random() % 2));
+          break;
+        default: store.GetStyleBold(int32_t(random() % uint32_t(total + 1)), 2, nullptr); break;
+      }
+      ASSERT_NO_FATAL_FAILURE(CheckCounts(store));
     }
   }
 }

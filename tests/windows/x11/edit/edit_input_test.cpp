@@ -2,7 +2,8 @@
 // recording delegate: typing, non-ASCII included; the filter's view of
 // Backspace and Delete; Tab and Return over the field's settings; mouse
 // selection, a consumed click, the focus; the clipboard between two panes
-// and another X client; and shortcut keys, which GTK handles.
+// and another X client; shortcut keys, which GTK handles; and word
+// deletions, which the filter is asked about first.
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
@@ -54,14 +55,7 @@ class EditInputTest : public InputTest {
 };
 
 TEST_F(EditInputTest, TypedTextReachesTheFilterAndCountsInCharacters) {
-  ASSERT_TRUE(sparekeys::Map({GDK_eacute}));
-  ASSERT_TRUE(TurnUntil([] {
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    bool found = gdk_keymap_get_entries_for_keyval(nullptr, GDK_eacute, &keys, &n) && n > 0;
-    g_free(keys);
-    return found;
-  }));
+  ASSERT_TRUE(sparekeys::MapForGdk({GDK_eacute}, [](auto condition) { return TurnUntil(condition); }));
   EditControlGTK* single = NewPane(false, 10, 10, 210, 35);
   EditControlGTK* multi = NewPane(true, 10, 50, 210, 150);
   ASSERT_TRUE(ShowAndFocus(mWindow));
@@ -286,6 +280,73 @@ TEST_F(EditInputTest, ShortcutKeysActAndNeverReachTheFilter) {
   ASSERT_TRUE(TurnUntil([&] { return target->TextLength() == 3; })) << Utf8(target->GetText(kEncodingUTF8));
   EXPECT_EQ(Utf8(target->GetText(kEncodingUTF8)), "AB\xC3\x89");
   EXPECT_FALSE(Logged("filter")) << ::testing::PrintToString(mDelegate.log);
+}
+
+// Control with Delete or Backspace deletes a word: the filter is asked about
+// the characters the widget then removes when the filter leaves the key to it
+// (the selection of an entry; from the cursor in a text view), and a filter
+// that takes the key keeps the text. A dead key before the deletion still
+// composes with the letter after it.
+TEST_F(EditInputTest, WordDeletionsAskTheFilterAboutTheCharactersTheWidgetRemoves) {
+  struct Case {
+    bool multiline;
+    const char* text;
+    int32_t start, end;
+    const char* key;
+    const char* asked;
+    const char* left;  // the text when the widget deletes
+  };
+  const Case cases[] = {
+      {false, "(555) 123-4567", 0, 0, "ctrl+Delete", "filter 0 4 0 []", ") 123-4567"},
+      {false, "(555) 123-4567", 14, 14, "ctrl+BackSpace", "filter 10 4 10 []", "(555) 123-"},
+      {false, "(555) 123-4567", 6, 6, "ctrl+Delete", "filter 6 3 6 []", "(555) -4567"},
+      {false, "(555) 123-4567", 5, 5, "ctrl+BackSpace", "filter 1 4 1 []", "( 123-4567"},
+      {false, "(555) 123-4567", 1, 4, "ctrl+Delete", "filter 1 3 1 []", "() 123-4567"},
+      {true, "one two\nthree", 4, 4, "ctrl+Delete", "filter 4 3 4 []", "one \nthree"},
+      {true, "one two\nthree", 13, 13, "ctrl+BackSpace", "filter 8 5 8 []", "one two\n"},
+      {true, "one two\nthree", 4, 5, "ctrl+Delete", "filter 4 3 4 []", "one \nthree"},
+  };
+  ASSERT_TRUE(ShowAndFocus(mWindow));
+  for (const Case& c : cases) {
+    for (bool filterTakes : {true, false}) {
+      SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.start) + ".." + std::to_string(c.end) + " of " +
+                   c.text + (filterTakes ? ", taken by the filter" : ", left to the widget"));
+      EditControlGTK* pane = NewPane(c.multiline, 10, 10, 300, c.multiline ? 110 : 35);
+      pane->SetText(Text(c.text));
+      mDelegate.filterAnswer = filterTakes;
+      Focus(pane);
+      pane->SetSelection(c.start, c.end);
+      Turns(3);
+      mDelegate.log.clear();
+      Xdo(mWindow, std::string("key ") + c.key);
+      ASSERT_TRUE(TurnUntil([&] { return Logged("filter"); })) << ::testing::PrintToString(mDelegate.log);
+      Turns(5);
+      EXPECT_EQ(Count(c.asked), 1u) << ::testing::PrintToString(mDelegate.log);
+      EXPECT_EQ(Utf8(pane->GetText(kEncodingUTF8)), filterTakes ? c.text : c.left);
+      pane->Close();
+      Turns(3);
+    }
+  }
+
+  ASSERT_TRUE(sparekeys::MapForGdk({GDK_dead_acute}, [](auto condition) { return TurnUntil(condition); }));
+  for (bool filterTakes : {true, false}) {
+    SCOPED_TRACE(filterTakes ? "taken by the filter" : "left to the widget");
+    EditControlGTK* pane = NewPane(false, 10, 10, 300, 35);
+    pane->SetText(Text("ab cd"));
+    mDelegate.filterAnswer = filterTakes;
+    Focus(pane);
+    pane->SetSelStart(5);
+    Turns(3);
+    mDelegate.log.clear();
+    Xdo(mWindow, "key --delay 30 dead_acute ctrl+BackSpace e");
+    const std::string letter = filterTakes ? "filter 5 0 5 [\xC3\xA9]" : "filter 3 0 3 [\xC3\xA9]";
+    ASSERT_TRUE(TurnUntil([&] { return Count(letter) == 1; })) << ::testing::PrintToString(mDelegate.log);
+    Turns(5);
+    EXPECT_EQ(Count("filter 3 2 3 []"), 1u) << ::testing::PrintToString(mDelegate.log);
+    if (!filterTakes) EXPECT_EQ(Utf8(pane->GetText(kEncodingUTF8)), "ab \xC3\xA9");
+    pane->Close();
+    Turns(3);
+  }
 }
 
 }  // namespace

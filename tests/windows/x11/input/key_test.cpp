@@ -109,14 +109,7 @@ TEST_P(KeyTest, LogsTheKeyRoad) {
   text->SetDelegate(&mTextDelegate);
   if (options == "closes") mPlainDelegate.onKey = [plain] { plain->Close(); };
   // The keyboard map gains e acute and dead acute, and GDK takes the new map in.
-  ASSERT_TRUE(sparekeys::Map({GDK_eacute, GDK_dead_acute}));
-  ASSERT_TRUE(TurnUntil([] {
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    bool found = gdk_keymap_get_entries_for_keyval(nullptr, GDK_dead_acute, &keys, &n) && n > 0;
-    g_free(keys);
-    return found;
-  }));
+  ASSERT_TRUE(sparekeys::MapForGdk({GDK_eacute, GDK_dead_acute}, [](auto condition) { return TurnUntil(condition); }));
   ASSERT_TRUE(ShowAndFocus(w));
   LogPane* focus = std::string(c.focus) == "entry" ? entry : std::string(c.focus) == "text" ? text : plain;
   RequestPaneFocus(focus);
