@@ -162,7 +162,7 @@ class vqdbFile {
   bool FinishPendingRows();
   // The number of such records waiting, kept by the cursors that defer them; and
   // whether one of them, in the tree of the given identity (vqdbTableCursor's),
-  // holds a key as its row's old or new key. An insert of a held key is refused.
+  // goes to a key. An insert of such a held key is refused.
   size_t PendingRows() const { return m_pendingRows; }
   void CountPendingRows(long change) { m_pendingRows = size_t(long(m_pendingRows) + change); }
   bool KeyPending(uint32_t tree, const std::vector<uint8_t>& key) const;

@@ -946,7 +946,7 @@ bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const 
 bool vqdbTableCursor::HoldsKey(uint32_t tree, const Key& key) const {
   if (tree != m_tree) return false;
   for (const Deferred& d : m_deferred)
-    if (vqdbCompareKeys(d.oldKey, key) == 0 || vqdbCompareKeys(d.newKey, key) == 0) return true;
+    if (vqdbCompareKeys(d.newKey, key) == 0) return true;
   return false;
 }
 
@@ -995,10 +995,11 @@ bool vqdbTableCursor::FinishDeferred() {
       message = m_file.LastError().message;
     }
     // The row keeps its old version rather than losing both, with the long
-    // values it names; those written for the refused version go. Its key stays
-    // held while the change waits, so no other row can have taken it; were one
-    // to hold it all the same, the old version stays deleted rather than make
-    // two live rows of one key.
+    // values it names; those written for the refused version go. Its old key was
+    // free while the change waited: when a live row holds it by now, the old
+    // version stays deleted rather than make two live rows of one key. (With its
+    // new key held, a change is refused here only past the checks: a failed
+    // write, or rows put in without the key check.)
     bool taken = true;
     if (SeekKey(d.oldKey, true, taken) && !taken) Restore(d.oldKey, d.oldRowID);
     for (uint32_t blob : d.newBlobs) vqdbDeleteBlob(m_file, blob);

@@ -161,10 +161,11 @@ class vqdbTableCursor {
   // every update keeps the key: the new version keeps the row's id. With a
   // changed key the new version waits for the cursor's end or the next commit
   // (Finish), and a scan on this cursor never meets it; the new key is checked
-  // first: one that a live row holds, or that another waiting change holds (as
-  // its old or its new key), refuses the update at once with 2005, nothing
-  // changed. While the change waits, its old and new keys stay held: an insert
-  // of either is refused with 2005. The blob values the new version no longer
+  // first: one that a live row holds, or that another waiting change goes to,
+  // refuses the update at once with 2005, nothing changed. While the change
+  // waits its new key stays held (an insert of it is refused with 2005, as if
+  // the row were there), and its old key is free, as if the row had gone. The
+  // blob values the new version no longer
   // names (oldBlobs) are deleted once it is in place; when it is refused, the old
   // row comes back and the blobs written for the new version (newBlobs) go.
   bool UpdateCurrent(const uint8_t* record, size_t length, const vqdb::Key& newKey,
@@ -177,7 +178,7 @@ class vqdbTableCursor {
   bool Finish() { return m_deferred.empty() || FinishDeferred(); }
   bool HasDeferred() const { return !m_deferred.empty(); }
   // Whether a change waiting in this cursor, in the tree of the given identity,
-  // holds the key as its old or its new key.
+  // goes to the key.
   bool HoldsKey(uint32_t tree, const vqdb::Key& key) const;
   // Releases the path (and its pins) until the next Reset.
   // The walk is over: the rows it passed over are forgotten too.

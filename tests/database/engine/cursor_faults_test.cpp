@@ -240,46 +240,67 @@ TEST_F(CursorFaultsTest, KeyChangeOntoATakenKeyIsRefusedAtOnce) {
   EXPECT_EQ(Select(*m_db, "t", {"*"}), want);
 }
 
-// While a key change waits for its cursor's end, its old and new keys are held:
-// an insert of either, or another change onto either, is refused with 2005. At
-// the commit the change goes in, and no key is live twice.
-TEST_F(CursorFaultsTest, AWaitingKeyChangeHoldsItsOldAndNewKeys) {
+// While a key change waits for its cursor's end, its new key is held, as if the
+// row were there already: an insert of it, or another change onto it, is
+// refused with 2005. Its old key is free, as if the row had gone. At the commit
+// the change goes in, and no key is live twice.
+TEST_F(CursorFaultsTest, AWaitingKeyChangeHoldsItsNewKey) {
   MakeTable(*m_db, {10, 20, 30});
   m_db->CreateTable("u", {{"id", kTypeLong, false}}, {0});
   Commit();
   std::unique_ptr<vqdbCursor> walk = WalkTo(*m_db, "t", "10");
   ASSERT_TRUE(walk);
   ASSERT_TRUE(vqdbUpdateRow(*walk, {{0, "35"}})) << m_db->LastErrorText();
-  for (const char* held : {"35", "10"}) {
-    vqdbAddRecord(*m_db, "t", {{"id", held}, {"s", "taken?"}});
-    EXPECT_EQ(m_db->LastErrorCode(), 2005) << held;
-  }
+  vqdbAddRecord(*m_db, "t", {{"id", "35"}, {"s", "taken?"}});
+  EXPECT_EQ(m_db->LastErrorCode(), 2005);
   // Another table's keys are its own.
   Insert(*m_db, "u", {{"id", "35"}});
-  Insert(*m_db, "u", {{"id", "10"}});
   {
     std::unique_ptr<vqdbCursor> other = WalkTo(*m_db, "t", "20");
     ASSERT_TRUE(other);
-    for (const char* held : {"35", "10"}) {
-      EXPECT_FALSE(vqdbUpdateRow(*other, {{0, held}})) << held;
-      EXPECT_EQ(m_db->LastErrorCode(), 2005) << held;
-    }
-    ASSERT_TRUE(vqdbUpdateRow(*other, {{0, "36"}})) << m_db->LastErrorText();
-    // The same walk cannot take its own waiting key either.
+    EXPECT_FALSE(vqdbUpdateRow(*other, {{0, "35"}}));
+    EXPECT_EQ(m_db->LastErrorCode(), 2005);
+    EXPECT_EQ(Current(*other), "20|row 20");
+    // The old key is free: another row's change may take it, and then holds it.
+    ASSERT_TRUE(vqdbUpdateRow(*other, {{0, "10"}})) << m_db->LastErrorText();
+    vqdbAddRecord(*m_db, "t", {{"id", "10"}, {"s", "taken?"}});
+    EXPECT_EQ(m_db->LastErrorCode(), 2005);
     std::unique_ptr<vqdbCursor> third = WalkTo(*m_db, "t", "30");
     ASSERT_TRUE(third);
-    EXPECT_FALSE(vqdbUpdateRow(*third, {{0, "36"}}));
+    EXPECT_FALSE(vqdbUpdateRow(*third, {{0, "10"}}));
     EXPECT_EQ(m_db->LastErrorCode(), 2005);
   }
-  EXPECT_EQ(Select(*m_db, "t", {"id"}), (std::vector<std::string>{"30", "36"}));
+  // The other cursor has ended: its change is in.
+  EXPECT_EQ(Select(*m_db, "t", {"*"}), (std::vector<std::string>{"10|row 20", "30|row 30"}));
   Commit();
-  EXPECT_EQ(Select(*m_db, "t", {"id"}), (std::vector<std::string>{"30", "35", "36"}));
-  // Once in, the old key is free again.
-  Insert(*m_db, "t", {{"id", "10"}, {"s", "new ten"}});
-  EXPECT_EQ(Rows(*walk), (std::vector<std::string>{"30|row 30", "36|row 20"}));
+  EXPECT_EQ(Select(*m_db, "t", {"*"}), (std::vector<std::string>{"10|row 20", "30|row 30", "35|row 10"}));
+  // The walk passes over the row it moved.
+  EXPECT_EQ(Rows(*walk), std::vector<std::string>{"30|row 30"});
   walk.reset();
-  EXPECT_EQ(Select(*m_db, "t", {"*"}),
-            (std::vector<std::string>{"10|new ten", "30|row 30", "35|row 10", "36|row 20"}));
+  ASSERT_TRUE(m_db->Close());
+  EXPECT_EQ(CheckFiles({Path("f.vdb")}), "");
+}
+
+// Keys shifted down through a walk in key order (as UPDATE t SET id = id - 1
+// does) each take the key the row before freed; shifted up, the first change
+// meets the next row's live key and is refused at once.
+TEST_F(CursorFaultsTest, KeysShiftDownThroughAWalkAndUpIsRefused) {
+  MakeTable(*m_db, {2, 3, 4});
+  std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(*m_db, "t", {"id"}, nullptr);
+  ASSERT_TRUE(walk);
+  while (vqdbCursorStep(*walk)) {
+    int id = std::stoi(Current(*walk));
+    ASSERT_TRUE(vqdbUpdateRow(*walk, {{0, Id(id - 1)}})) << id << ": " << m_db->LastErrorText();
+  }
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  walk.reset();
+  EXPECT_EQ(Select(*m_db, "t", {"*"}), (std::vector<std::string>{"1|row 2", "2|row 3", "3|row 4"}));
+  walk = vqdbOpenTableCursor(*m_db, "t", {"id"}, nullptr);
+  ASSERT_TRUE(walk && vqdbCursorStep(*walk));
+  EXPECT_FALSE(vqdbUpdateRow(*walk, {{0, "2"}}));
+  EXPECT_EQ(m_db->LastErrorCode(), 2005);
+  walk.reset();
+  EXPECT_EQ(Select(*m_db, "t", {"*"}), (std::vector<std::string>{"1|row 2", "2|row 3", "3|row 4"}));
   ASSERT_TRUE(m_db->Close());
   EXPECT_EQ(CheckFiles({Path("f.vdb")}), "");
 }

@@ -14,7 +14,7 @@
 // leaves it on the old version, dead (its writes refused); a rollback that takes
 // its version away leaves it without a row (nothing to read, writes refused with
 // an error). A key change waits for the cursor's end or the next commit, holding
-// its old and new keys meanwhile.
+// its new key meanwhile (its old key is free).
 //
 // The file lies in the tests' file layer in memory, whose syncs cost nothing
 // (the checker reads a copy on the disk). VQ_DB_MODEL_SEEDS (seeds separated by
@@ -107,12 +107,15 @@ class CursorModelTest : public database_test_support::DatabaseFolderTest {
   // ---- the model ----
   bool Reserved(int table, int key) const {
     for (const Waiting& w : m_waiting)
-      if (w.table == table && (w.oldKey == key || w.newKey == key)) return true;
+      if (w.table == table && w.newKey == key) return true;
     return false;
   }
   void KillVersion(int version) {
     for (Walker& w : m_walkers)
-      if ((w.state == Walker::kOn || w.state == Walker::kVague) && w.version.version == version) w.dead = true;
+      if ((w.state == Walker::kOn || w.state == Walker::kVague) && w.version.version == version && !w.dead) {
+        w.dead = true;
+        ++m_counts.dead;
+      }
   }
   // The waiting changes of a cursor go in (its end, a commit, a close).
   void LetIn(int cursor) {
@@ -140,6 +143,15 @@ class CursorModelTest : public database_test_support::DatabaseFolderTest {
     return columns;
   }
   std::string RandomText(size_t maxLong);
+  // A key of the table: now and then one that a waiting change goes to (held)
+  // or comes from (free).
+  int RandomKey(int table) {
+    if (!m_waiting.empty() && m_rng() % 3 == 0) {
+      const Waiting& w = m_waiting[m_rng() % m_waiting.size()];
+      if (w.table == table) return m_rng() % 3 ? w.newKey : w.oldKey;
+    }
+    return int(m_rng() % 80);
+  }
   Row RandomValues(int table, bool withExtra);
 
   // ---- the steps ----
@@ -165,6 +177,11 @@ class CursorModelTest : public database_test_support::DatabaseFolderTest {
   std::vector<Waiting> m_waiting;
   std::vector<Walker> m_walkers;
   int m_versions = 0, m_committedVersions = 0;
+  // What a run met, printed at its end: that it reached the cases that matter.
+  struct Counts {
+    int rows = 0, ends = 0, updates = 0, keyChanges = 0, refusedKeys = 0, heldKeys = 0, deletes = 0, inserts = 0,
+        refusedInserts = 0, dead = 0, lost = 0, vague = 0, rollbacks = 0, commits = 0, reopens = 0;
+  } m_counts;
   int m_nextWalker = 0;
   std::string m_step;  // the step being checked, for the failure messages
 };
@@ -250,10 +267,12 @@ void CursorModelTest::Step(Walker& w) {
                                       << (next ? "expected row " + std::to_string(key) : std::string("expected the end"));
   EXPECT_EQ(m_db->LastErrorCode(), 0) << m_step << ": " << m_db->LastErrorText();
   if (!next) {
+    ++m_counts.ends;
     w.state = Walker::kEnded;
     LetIn(w.id);
     return;
   }
+  ++m_counts.rows;
   w.state = Walker::kOn;
   w.started = true;
   w.pos = key;
@@ -292,7 +311,7 @@ void CursorModelTest::UpdateThrough(Walker& w) {
   bool keyChange = m_rng() % 3 == 0;
   int newKey = w.pos;
   if (keyChange) {
-    newKey = int(m_rng() % 80);
+    newKey = RandomKey(w.table);
     edits.push_back({0, t.KeyText(newKey)});
   }
   Row values = RandomValues(w.table, false);
@@ -324,6 +343,7 @@ void CursorModelTest::UpdateThrough(Walker& w) {
   // The current version is live: the model holds it.
   ASSERT_TRUE(rows.count(w.pos) && rows[w.pos].version == w.version.version) << m_step;
   if (keyChange && newKey != w.pos && (rows.count(newKey) || Reserved(w.table, newKey))) {
+    ++(rows.count(newKey) ? m_counts.refusedKeys : m_counts.heldKeys);
     EXPECT_FALSE(updated) << m_step << ": onto a taken key";
     ExpectError(2005, "onto a taken key");
     return;
@@ -331,6 +351,7 @@ void CursorModelTest::UpdateThrough(Walker& w) {
   ASSERT_TRUE(updated) << m_step << ": " << m_db->LastErrorText();
   ExpectError(0, "an update");
   const int old = w.version.version;
+  ++(keyChange && newKey != w.pos ? m_counts.keyChanges : m_counts.updates);
   if (!keyChange || newKey == w.pos) {
     edited.version = ++m_versions;
     rows[w.pos] = edited;
@@ -353,6 +374,7 @@ void CursorModelTest::DeleteThrough(Walker& w) {
     return;
   }
   ASSERT_TRUE(deleted) << m_step << ": " << m_db->LastErrorText();
+  ++m_counts.deletes;
   m_rows[size_t(w.table)].erase(w.pos);
   KillVersion(w.version.version);
 }
@@ -360,7 +382,7 @@ void CursorModelTest::DeleteThrough(Walker& w) {
 void CursorModelTest::InsertRow() {
   int table = int(m_rng() % 2);
   const TableModel& t = m_tables[size_t(table)];
-  int key = int(m_rng() % 80);
+  int key = RandomKey(table);
   Row row = RandomValues(table, true);
   std::vector<vqdbTextValue> values = {{t.keyColumn, t.KeyText(key)}};
   for (const auto& [column, text] : row.values) values.push_back({column, text});
@@ -368,10 +390,12 @@ void CursorModelTest::InsertRow() {
   vqdbAddRecord(*m_db, t.name, values);
   Rows& rows = m_rows[size_t(table)];
   if (rows.count(key) || Reserved(table, key)) {
+    ++(rows.count(key) ? m_counts.refusedInserts : m_counts.heldKeys);
     ExpectError(2005, "an insert of a taken key");
     return;
   }
   ExpectError(0, "an insert");
+  ++m_counts.inserts;
   row.version = ++m_versions;
   rows[key] = row;
 }
@@ -398,6 +422,7 @@ void CursorModelTest::CloseWalker(size_t i) {
 }
 
 void CursorModelTest::Commit() {
+  ++m_counts.commits;
   vqdbCommit(m_db.get());
   ExpectError(0, "a commit");
   std::vector<int> cursors;
@@ -407,6 +432,7 @@ void CursorModelTest::Commit() {
 }
 
 void CursorModelTest::Rollback() {
+  ++m_counts.rollbacks;
   vqdbRollback(m_db.get());
   ExpectError(0, "a rollback");
   m_rows = m_committed;
@@ -421,15 +447,18 @@ void CursorModelTest::Rollback() {
       w.dead = false;
     } else if (w.version.version > m_committedVersions) {
       w.state = Walker::kLost;  // made in the transaction rolled back: gone
+      ++m_counts.lost;
     } else {
       // Deleted by a commit before: gone only once its page was swept.
       w.state = Walker::kVague;
       w.dead = true;
+      ++m_counts.vague;
     }
   }
 }
 
 void CursorModelTest::Reopen() {
+  ++m_counts.reopens;
   // The close ends every cursor (their waiting changes go in) and commits.
   ASSERT_TRUE(m_db->Close()) << m_db->LastErrorText();
   for (Walker& w : m_walkers) {
@@ -481,6 +510,7 @@ void CursorModelTest::Run(uint32_t seed, int steps) {
   m_waiting.clear();
   m_walkers.clear();
   m_versions = 0;
+  m_counts = Counts();
   Commit();
   for (int step = 0; step < steps; ++step) {
     unsigned r = m_rng() % 100;
@@ -541,17 +571,23 @@ void CursorModelTest::Run(uint32_t seed, int steps) {
   OpenDatabase(false);
   CheckTables("after reopening");
   m_db.reset();
+  const Counts& c = m_counts;
+  printf("seed %u, %d steps: %d rows returned, %d walks ended; %d updates, %d key changes, %d refused onto live keys,"
+         " %d onto held keys; %d deletes; %d inserts, %d refused; %d cursors left on a dead version, %d lost by a"
+         " rollback, %d maybe; %d commits, %d rollbacks, %d reopens\n",
+         seed, steps, c.rows, c.ends, c.updates, c.keyChanges, c.refusedKeys, c.heldKeys, c.deletes, c.inserts,
+         c.refusedInserts, c.dead, c.lost, c.vague, c.commits, c.rollbacks, c.reopens);
 }
 
 TEST_F(CursorModelTest, CursorsAgreeWithAModelOfTheirTables) {
-  std::vector<uint32_t> seeds = {1, 2, 3};
+  std::vector<uint32_t> seeds = {1, 2, 3, 4};
   if (const char* env = getenv("VQ_DB_MODEL_SEEDS")) {
     seeds.clear();
     std::stringstream list(env);
     std::string seed;
     while (std::getline(list, seed, ',')) seeds.push_back(uint32_t(strtoul(seed.c_str(), nullptr, 10)));
   }
-  const int steps = getenv("VQ_DB_MODEL_STEPS") ? atoi(getenv("VQ_DB_MODEL_STEPS")) : 300;
+  const int steps = getenv("VQ_DB_MODEL_STEPS") ? atoi(getenv("VQ_DB_MODEL_STEPS")) : 500;
   for (uint32_t seed : seeds) {
     Run(seed, steps);
     if (HasFailure()) {

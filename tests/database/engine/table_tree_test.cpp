@@ -460,6 +460,35 @@ TEST_F(TableTreeTest, ReplacementsKeepTheScanAndChangedKeysWaitForTheCursorsEnd)
   ExpectChecked();
 }
 
+// A waiting key change refused when it goes in brings its old row back only when
+// no live row holds the old key by then: never two live rows of one key. The old
+// key is free while the change waits; the new one is held, and only an insert
+// without the key check takes it here.
+TEST_F(TableTreeTest, ARefusedKeyChangeNeverMakesTwoRowsOfOneKey) {
+  auto db = Make();
+  ASSERT_TRUE(db);
+  for (int32_t k : {10, 20}) ASSERT_TRUE(Add(*db, k, 100));
+  {
+    auto cursor = db->OpenTableCursor("57", nullptr, kIntKey, 1);
+    ASSERT_TRUE(cursor->Seek(IntKey(10)));
+    ASSERT_TRUE(cursor->NextMatch());
+    std::vector<uint8_t> record = Row(35, 100, 'n');
+    ASSERT_TRUE(cursor->UpdateCurrent(record.data(), record.size(), IntKey(35)));
+    EXPECT_FALSE(Add(*db, 35, 10));
+    EXPECT_EQ(db->LastError().code, 2005);
+    ASSERT_TRUE(Add(*db, 10, 10));
+    ASSERT_TRUE(Add(*db, 35, 10, false));
+    EXPECT_FALSE(cursor->Finish());
+    EXPECT_EQ(db->LastError().code, 2005);
+  }
+  EXPECT_EQ(Scan(*db), (std::vector<int32_t>{10, 20, 35}));
+  db = Reopen(std::move(db));
+  ASSERT_TRUE(db);
+  EXPECT_EQ(Scan(*db), (std::vector<int32_t>{10, 20, 35}));
+  ASSERT_TRUE(db->Close());
+  ExpectChecked();
+}
+
 TEST_F(TableTreeTest, ACrashAfterSplitsWrittenBackLeavesTheCommittedTree) {
   auto db = Make();
   ASSERT_TRUE(db);
