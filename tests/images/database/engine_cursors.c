@@ -179,6 +179,22 @@ static void OnOpen(struct Object* app) {
   RuntimeUnlockObject(rs);
   All("the table", db);
 
+  /* An update through a set leaves it on the new version: it shows it, and a
+     second update goes through too. */
+  rs = SetOn(db, "50");
+  const char* texts[] = {"fifty-one", "fifty-two"};
+  for (int i = 0; i < 2; ++i) {
+    cursorEdit(rs);
+    f = cursorGetFieldByIndex(rs, 2);
+    cursorFieldStringValueSetter(f, 0, S(texts[i]));
+    cursorUpdate(rs);
+    printf("updated: error %d, the set shows %s\n", databaseErrorCodeGetter(db, 0),
+           Show(cursorFieldStringValueGetter(f, 0)));
+    RuntimeUnlockObject(f);
+  }
+  Rest("and it goes on with", rs);
+  RuntimeUnlockObject(rs);
+
   /* A disk that takes no more: the rows go in, the close's commit fails. */
   for (int i = 100; i < 500; ++i) {
     char sql[160];
