@@ -1,10 +1,10 @@
 // The faults of cursors that a rollback, a refused key change or an update
 // through the cursor itself once left behind, each pinned by the case that showed
 // it: a cursor whose row a rollback took away has no current row and goes on
-// with the row after it; a key change onto a taken key is refused at once and
-// the keys of a waiting change stay held; a cursor open across a rollback writes
-// rows with the table's columns of now; an update through a cursor leaves it on
-// the new version.
+// with the row after it; a key change onto a taken key is refused at once, and
+// the new key of a waiting change stays held; a cursor open across a rollback
+// writes rows with the table's columns of now; an update through a cursor leaves
+// it on the new version.
 #include <gtest/gtest.h>
 
 #include <string>
