@@ -2,6 +2,8 @@
 // path, the quit signals, then the application image.
 #include <gtk/gtk.h>
 
+#include <csignal>
+
 #include "runtime/image/ExecutablePath.h"
 #include "runtime/image/ImageLoader.h"
 #include "runtime/app/RuntimeGlobals.h"
@@ -12,6 +14,15 @@
 #include "windows/GtkDefaults.h"
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) fails the write that passes it with EFBIG, an
+  // error the program reads (a database's commit, a stream's write), instead of
+  // ending the host with SIGXFSZ. Process-wide and first: the disposition is the
+  // process's, so no part of the host (the database engine growing its file
+  // ahead, among them) can set it around its own writes while other threads
+  // write; and a check of the limit before each write would race with setrlimit.
+  // The programs the host starts get the default back (support/ChildProcess,
+  // system/ShellCommand): an ignored signal would pass through exec.
+  signal(SIGXFSZ, SIG_IGN);
   InitializeStringCriticalSection();
   gRuntimeGlobals.argumentCount = argc;
   gRuntimeGlobals.argumentVector = argv;

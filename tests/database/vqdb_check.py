@@ -14,7 +14,8 @@ Checked: the header; every page (known type, used at most 8174, entries tiling t
 used bytes, each entry's own layout, data records' columns of known types ending
 at the record's end); the catalog tree and every table tree from their roots (each
 page reached once, leaves of the tree's kind, keys in order within each page,
-every key of a child between its separator and the next one); live row ids unique.
+every key of a child between its separator and the next one); live row ids unique;
+no two live rows of a table with key columns sharing one key.
 The transaction flag must be 0 unless --open-transaction is given. Exit status 0
 when every file passes; otherwise each fault is printed.
 """
@@ -216,11 +217,19 @@ def check(path, open_transaction):
     seen.clear()
     list(walk(croot, CATALOG, None))
     for name, root in sorted(tables.items()):
-        for e in walk(root, DATA, keycols.get(name, [])):
+        cols = keycols.get(name, [])
+        last = None
+        for e in walk(root, DATA, cols):
             rid = u32(e, 6)
             if rid in rows:
                 raise Fault("row id %d is live twice" % rid)
             rows.add(rid)
+            # Live rows come in key order: two of one key lie next to each other.
+            if cols:
+                key = entry_key(DATA, e, cols)
+                if key == last:
+                    raise Fault("table %s: two live rows of one key (row id %d)" % (name, rid))
+                last = key
 
 
 def main(argv):

@@ -445,6 +445,7 @@ __attribute__((always_inline)) inline uint32_t vqdbTableCursor::RootPage() {
 bool vqdbTableCursor::Reset() {
   while (m_head) Pop();
   m_fresh = true;
+  m_lost = false;
   m_failed = false;
   m_stale = false;
   m_sought = false;
@@ -461,6 +462,7 @@ bool vqdbTableCursor::Reset() {
 // ---- staying true under changes ----
 
 void vqdbTableCursor::SavePosition() {
+  if (m_lost) return;  // m_saved keeps the gone entry's place
   m_saved.fresh = m_fresh;
   m_saved.rowID = 0;
   m_saved.key.clear();
@@ -495,12 +497,16 @@ void vqdbTableCursor::DropForRollback() {
   if (!m_stale) SavePosition();
   m_stale = true;
   ClearPath();
+  m_file.CountPendingRows(-long(m_deferred.size()));
   m_deferred.clear();
 }
 
 // The path is built again from the root: a search for the kept key, then a walk
-// over the entries of that key to the kept row. When the row has gone, the cursor
-// stands on the entry that followed it, which its next step returns.
+// over the entries of that key to the kept row. When the row has gone (a rollback
+// took it away), the cursor is lost: it has no path and no current entry, and
+// keeps the gone row's place, so that its next step returns the first entry past
+// it that is there then (Refind): the walk neither skips a row nor acts on one it
+// has not reached.
 bool vqdbTableCursor::Reseat() {
   Position saved = std::move(m_saved);
   m_saved = Position();
@@ -523,12 +529,28 @@ bool vqdbTableCursor::Reseat() {
     const uint8_t* entry = m_head->Entry();
     size_t length = m_head->EntryLength();
     int order = CompareWithEntry(saved.key, m_head->Type(), entry, length);
-    if (order < 0) {
-      m_fresh = true;
-      return true;
-    }
+    if (order < 0) break;
     if (order == 0 && length >= 10 && GetU32(entry + 6) == saved.rowID) {
       m_fresh = saved.fresh;
+      return true;
+    }
+  }
+  if (m_failed) return false;
+  ClearPath();
+  m_sought = false;
+  m_lost = true;
+  m_saved = std::move(saved);
+  return true;
+}
+
+bool vqdbTableCursor::Refind() {
+  Position saved = std::move(m_saved);
+  m_saved = Position();
+  if (!Reset() || !SeekPath(saved.key.data(), saved.key.size(), nullptr)) return false;
+  // Entries of the gone one's key were passed by the walk (its other versions).
+  while (Step()) {
+    if (CompareWithEntry(saved.key, m_head->Type(), m_head->Entry(), m_head->EntryLength()) < 0) {
+      m_fresh = true;  // not yet returned: the step that follows returns it
       return true;
     }
   }
@@ -653,7 +675,7 @@ __attribute__((always_inline)) inline bool vqdbTableCursor::SeekPath(const uint8
 }
 
 bool vqdbTableCursor::Next() {
-  if (!Sync()) return false;
+  if (!Sync() || (m_lost && !Refind())) return false;
   m_sought = false;
   return Step();
 }
@@ -691,7 +713,7 @@ bool vqdbTableCursor::IsMatch() { return Matches(); }
 bool vqdbTableCursor::NextMatch() {
   // Next, in line.
   for (;;) {
-    if (!Sync()) return false;
+    if (!Sync() || (m_lost && !Refind())) return false;
     m_sought = false;
     if (!Step()) return false;
     if (Matches()) return true;
@@ -836,8 +858,8 @@ bool vqdbTableCursor::InsertChecked(std::vector<uint8_t>& record, const Key& key
   return InsertChecked(record.data(), record.size(), nullptr, 0, key, checkKey);
 }
 
-bool vqdbTableCursor::InsertChecked(const uint8_t* head, size_t headLength, const uint8_t* more, size_t moreLength,
-                                    const Key& key, bool checkKey) {
+bool vqdbTableCursor::SeekKey(const Key& key, bool checkKey, bool& taken) {
+  taken = false;
   if (!Reset()) return false;
   bool exact = false;
   if (!Seek(key, &exact)) return false;
@@ -853,7 +875,27 @@ bool vqdbTableCursor::InsertChecked(const uint8_t* head, size_t headLength, cons
       return false;
     }
   }
-  if (checkKey && exact) return m_file.SetError(kvqdbKeyViolation, "Insert failed: primary key violation");
+  taken = checkKey && exact;
+  return true;
+}
+
+bool vqdbTableCursor::KeyTakenElsewhere(const Key& key, bool& taken) {
+  taken = false;
+  const uint8_t* record = m_parent ? TableRecord() : nullptr;
+  if (!record) return Fail("a table without its catalog record");
+  const std::string name(reinterpret_cast<const char*>(record + 18), GetU16(record) - 18);
+  std::unique_ptr<vqdbTableCursor> probe = m_file.OpenTableCursor(name, nullptr, m_keyColumns.data(), m_keyColumns.size());
+  if (!probe || probe->m_tree != m_tree) return Fail("a table not found again by its name");
+  return probe->SeekKey(key, true, taken);
+}
+
+bool vqdbTableCursor::InsertChecked(const uint8_t* head, size_t headLength, const uint8_t* more, size_t moreLength,
+                                    const Key& key, bool checkKey) {
+  bool taken;
+  if (!SeekKey(key, checkKey, taken)) return false;
+  // A key that a change waiting in an open cursor holds is taken too.
+  if (checkKey && !taken && m_file.PendingRows() && m_file.KeyPending(m_tree, key)) taken = true;
+  if (taken) return m_file.SetError(kvqdbKeyViolation, "Insert failed: primary key violation");
   if (headLength + moreLength > maxRecordBlockLength)
     return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
   return Insert(head, headLength, more, moreLength);
@@ -865,20 +907,53 @@ bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const 
   if (!old || old[2] != kLive || m_head->Type() == kBranchPage) return false;
   if (length > maxRecordBlockLength) return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
   if (length < 10) return false;
+  Key oldKey = CurrentKey();
+  // Rows without key columns lie in row-id order: the new version keeps the id.
+  const bool keyless = m_keyColumns.empty();
+  const bool sameKey = keyless || vqdbCompareKeys(oldKey, newKey) == 0;
+  if (!sameKey) {
+    // A key that another row holds, live or waiting to go in, refuses the change
+    // now, while the row is as it was: at the cursor's end it could only be
+    // refused, and the old version's key may be taken by then.
+    bool taken = m_file.PendingRows() && m_file.KeyPending(m_tree, newKey);
+    if (!taken && !KeyTakenElsewhere(newKey, taken)) return false;
+    if (taken) return m_file.SetError(kvqdbKeyViolation, "Insert failed: primary key violation");
+    old = CurrentEntry();
+    if (!old) return false;
+  }
   std::vector<uint8_t> fresh(record, record + length);
   PutU16(fresh.data(), uint16_t(length));
   Stamp(m_file, fresh.data(), kLive);
-  PutU32(fresh.data() + 6, m_file.NextRowID());
-  Key oldKey = CurrentKey();
   uint32_t oldRowID = GetU32(old + 6);
+  PutU32(fresh.data() + 6, keyless ? oldRowID : m_file.NextRowID());
   if (!DeleteCurrent()) return false;
-  if (vqdbCompareKeys(oldKey, newKey) == 0) {
+  if (sameKey) {
     if (!Insert(fresh.data(), fresh.size())) return false;
+    // The cursor stands on the new version, where the insert put it (a split may
+    // have moved it to another page): reads show it, and the next step passes
+    // over the old one behind it.
+    if (m_head->m_landedPage == m_head->pageNumber) m_head->offset = m_head->m_landedOffset;
+    m_fresh = false;
     for (uint32_t blob : oldBlobs) vqdbDeleteBlob(m_file, blob);
     return true;
   }
-  m_deferred.push_back(Deferred{std::move(fresh), oldRowID, std::move(oldKey), std::move(oldBlobs), std::move(newBlobs)});
+  m_deferred.push_back(Deferred{std::move(fresh), oldRowID, std::move(oldKey), newKey, std::move(oldBlobs),
+                                std::move(newBlobs)});
+  m_file.CountPendingRows(1);
   return true;
+}
+
+bool vqdbTableCursor::HoldsKey(uint32_t tree, const Key& key) const {
+  if (tree != m_tree) return false;
+  for (const Deferred& d : m_deferred)
+    if (vqdbCompareKeys(d.newKey, key) == 0) return true;
+  return false;
+}
+
+bool vqdbFile::KeyPending(uint32_t tree, const std::vector<uint8_t>& key) const {
+  for (const vqdbTableCursor* cursor : m_cursors)
+    if (cursor->HasDeferred() && cursor->HoldsKey(tree, key)) return true;
+  return false;
 }
 
 bool vqdbTableCursor::Restore(const Key& key, uint32_t rowID) {
@@ -902,6 +977,7 @@ bool vqdbTableCursor::FinishDeferred() {
   Position walk = std::move(m_saved);
   std::vector<Deferred> pending;
   pending.swap(m_deferred);
+  m_file.CountPendingRows(-long(pending.size()));
   bool ok = true;
   int code = 0;
   std::string message;
@@ -919,8 +995,13 @@ bool vqdbTableCursor::FinishDeferred() {
       message = m_file.LastError().message;
     }
     // The row keeps its old version rather than losing both, with the long
-    // values it names; those written for the refused version go.
-    Restore(d.oldKey, d.oldRowID);
+    // values it names; those written for the refused version go. Its old key was
+    // free while the change waited: when a live row holds it by now, the old
+    // version stays deleted rather than make two live rows of one key. (With its
+    // new key held, a change is refused here only past the checks: a failed
+    // write, or rows put in without the key check.)
+    bool taken = true;
+    if (SeekKey(d.oldKey, true, taken) && !taken) Restore(d.oldKey, d.oldRowID);
     for (uint32_t blob : d.newBlobs) vqdbDeleteBlob(m_file, blob);
   }
   m_saved = std::move(walk);

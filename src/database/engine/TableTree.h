@@ -116,6 +116,10 @@ class vqdbTableCursor {
   bool Failed() const { return m_failed; }
 
   bool HasEntry() { return Sync() && m_head && m_head->HasEntry(); }
+  // Whether the entry the cursor stood on has gone (a rollback took it away): the
+  // cursor then has no entry, and its next step returns the first entry past the
+  // gone one's key that is there then.
+  bool Lost() { return Sync() && m_lost; }
   // The current leaf entry, or nil. Its page stays pinned while the cursor is on it.
   const uint8_t* CurrentEntry() { return HasEntry() ? m_head->Entry() : nullptr; }
   size_t CurrentLength() { return HasEntry() ? m_head->EntryLength() : 0; }
@@ -150,26 +154,39 @@ class vqdbTableCursor {
                      const vqdb::Key& key, bool checkKey);
   bool Insert(const uint8_t* record, size_t length, const uint8_t* more = nullptr, size_t moreLength = 0);
   bool DeleteCurrent();
-  // Replaces the current live record: the new version gets a new row id and the
-  // old one is stamped deleted. With an unchanged key it is inserted here; with a
-  // changed key it waits for the cursor's end or the next commit (Finish), and a
-  // scan on this cursor never meets it. The blob values the new version no longer
+  // Replaces the current live record: the old version is stamped deleted. With an
+  // unchanged key the new version, with a new row id, is inserted here and
+  // becomes the cursor's current entry (its next step passes over the old
+  // version); in a table without key columns, whose rows lie in row-id order,
+  // every update keeps the key: the new version keeps the row's id. With a
+  // changed key the new version waits for the cursor's end or the next commit
+  // (Finish), and a scan on this cursor never meets it; the new key is checked
+  // first: one that a live row holds, or that another waiting change goes to,
+  // refuses the update at once with 2005, nothing changed. While the change
+  // waits its new key stays held (an insert of it is refused with 2005, as if
+  // the row were there), and its old key is free, as if the row had gone. The
+  // blob values the new version no longer
   // names (oldBlobs) are deleted once it is in place; when it is refused, the old
   // row comes back and the blobs written for the new version (newBlobs) go.
   bool UpdateCurrent(const uint8_t* record, size_t length, const vqdb::Key& newKey,
                      std::vector<uint32_t> oldBlobs = {}, std::vector<uint32_t> newBlobs = {});
-  // Inserts the deferred records, each with its key checked: on a duplicate the
-  // old row is made live again and 2005 is the file's last error. False when any
+  // Inserts the deferred records, each with its key checked: on a refusal the
+  // old row is made live again (unless a live row holds its key by then: never
+  // two live rows of one key) and 2005 is the file's last error. False when any
   // deferred record was not inserted. A walk in progress goes on from where it
   // stood, passing over the new versions.
   bool Finish() { return m_deferred.empty() || FinishDeferred(); }
   bool HasDeferred() const { return !m_deferred.empty(); }
+  // Whether a change waiting in this cursor, in the tree of the given identity,
+  // goes to the key.
+  bool HoldsKey(uint32_t tree, const vqdb::Key& key) const;
   // Releases the path (and its pins) until the next Reset.
   // The walk is over: the rows it passed over are forgotten too.
   void LetGo() {
     ClearPath();
     m_stale = false;
     m_sought = false;
+    m_lost = false;
     if (!m_moved.empty()) m_moved.clear();
   }
 
@@ -210,6 +227,13 @@ class vqdbTableCursor {
   // The key of the next live entry in key order from the current position, which
   // may lie leaves further on; false when there is none.
   bool NextLiveKey(vqdb::Key& out);
+  // Resets and seeks the key; with checkKey, taken tells whether a live record
+  // holds it (the search's own answer, or the next live key in key order). False
+  // on failure. The path then stands where an insert of the key goes.
+  bool SeekKey(const vqdb::Key& key, bool checkKey, bool& taken);
+  // Whether a live record of the table holds the key, asked through a cursor of
+  // its own so that this one keeps its place; false on failure.
+  bool KeyTakenElsewhere(const vqdb::Key& key, bool& taken);
   bool Restore(const vqdb::Key& key, uint32_t rowID);
   // The order of the key against an entry's key (-1, 0, 1).
   int CompareWithEntry(const vqdb::Key& key, uint32_t type, const uint8_t* entry, size_t length);
@@ -226,6 +250,9 @@ class vqdbTableCursor {
   // that fails (the cursor then has no entry).
   bool Sync() { return !m_stale || Reseat(); }
   bool Reseat();
+  // A lost cursor's next step starts here: it stands before the first entry whose
+  // key is past the kept one. False on failure.
+  bool Refind();
   void SavePosition();
   bool SeekPath(const uint8_t* key, size_t keyLength, bool* exact);
   bool Step();
@@ -245,6 +272,7 @@ class vqdbTableCursor {
   bool m_writing = false;  // this cursor's own insert keeps its path true
   bool m_sought = false;   // the path comes from Seek, with no step since
   bool m_exactKnown = false;  // the last search met a live entry after its place in the leaf
+  bool m_lost = false;     // the entry stood on has gone, kept in m_saved; no path (see Lost)
   vqdb::Key m_seekKey;
   Position m_saved;
   // The tree's identity for the file's page owners: the catalog record's row id
@@ -261,6 +289,7 @@ class vqdbTableCursor {
     std::vector<uint8_t> record;
     uint32_t oldRowID;
     vqdb::Key oldKey;
+    vqdb::Key newKey;
     std::vector<uint32_t> oldBlobs;
     std::vector<uint32_t> newBlobs;
   };

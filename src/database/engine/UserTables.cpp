@@ -111,7 +111,19 @@ bool vqdbDatabase::LoadTables() {
 
 bool vqdbDatabase::ReloadTables() {
   ReleaseTables();
-  return LoadTables();
+  bool loaded = LoadTables();
+  // An open cursor follows its table's new description, so that a row written
+  // through it has the table's columns of now (a column added after a rollback
+  // among them). One whose table is gone keeps the old one, no longer listed:
+  // its writes are refused.
+  for (vqdbCursor* cursor : m_cursors) {
+    if (!cursor->info || cursor->info->listed) continue;
+    vqdbTableInfo* current = AcquireTableInfo(cursor->info->id);
+    if (!current) continue;
+    cursor->info->Release();
+    cursor->info = current;
+  }
+  return loaded;
 }
 
 void vqdbDatabase::ReleaseTables() {

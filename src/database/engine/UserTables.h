@@ -100,7 +100,8 @@ class vqdbDatabase {
   // Loads the descriptions of every table of "sys$tables"; false (error set) when
   // the catalog cannot be read.
   bool LoadTables();
-  // Forgets the descriptions (open cursors keep theirs) and loads them again.
+  // Forgets the descriptions and loads them again; open cursors take their
+  // table's new one (a cursor whose table is gone keeps its old one).
   bool ReloadTables();
   // Frees the descriptions and closes the file (committing an open transaction).
   // True when there was nothing to close or the close succeeded.

@@ -61,6 +61,21 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
   }
 }
 
+// Why a cursor cannot write its row: false with the database's error. A cursor
+// whose row a rollback took away has no current row until its next step; a
+// cursor whose table a rollback took away has no table.
+bool RefuseWrite(vqdbCursor& cursor) {
+  vqdbDatabase& db = *cursor.database;
+  if (cursor.table->Failed()) {
+    db.SetFileError();
+  } else if (!cursor.info->listed) {
+    db.SetError(kvqdbUnknownName, "Unknown table " + cursor.tableName);
+  } else {
+    db.SetError(kvqdbInternalError, cursor.table->Lost() ? "No current row: a rollback took it away" : "No current row");
+  }
+  return false;
+}
+
 }  // namespace
 
 void vqdbAddRecord(vqdbDatabase& db, const std::string& table, const std::vector<vqdbTextValue>& values) {
@@ -108,7 +123,10 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
   if (!cursor.database) return false;
   vqdbDatabase& db = *cursor.database;
   db.ClearError();
-  if (!cursor.table || !cursor.info || !cursor.table->HasEntry()) return false;
+  if (!cursor.table || !cursor.info) return false;
+  // The row is written from the table's current description (a rollback gives
+  // the cursor the one loaded again): one no longer listed has lost its table.
+  if (!cursor.table->HasEntry() || !cursor.info->listed) return RefuseWrite(cursor);
   const std::vector<vqdbColumnInfo>& columns = cursor.info->columns;
   std::vector<Value> slots(columns.size());
   std::vector<vqdbFieldDescriptor> fields(columns.size());
@@ -150,16 +168,23 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
   }
   std::vector<uint8_t> record = vqdbBuildRecord(fields.data(), fields.size(), slots.data());
   Key key = RecordKey(record.data(), record.size(), cursor.info->key.data(), cursor.info->key.size());
+  // Refused (a key another row holds, a record too long): the long values
+  // written for the new version go with it.
+  std::vector<uint32_t> written = writtenBlobs;
   if (!cursor.table->UpdateCurrent(record.data(), record.size(), key, std::move(replacedBlobs),
                                    std::move(writtenBlobs))) {
     db.SetFileError();
+    for (uint32_t blob : written) vqdbDeleteBlob(*db.File(), blob);
     return false;
   }
   return true;
 }
 
 bool vqdbDeleteRow(vqdbCursor& cursor) {
-  if (!cursor.table || !cursor.info || !cursor.table->IsMatch()) return false;
+  if (!cursor.table || !cursor.info || !cursor.database) return false;
+  cursor.database->ClearError();
+  if (!cursor.table->HasEntry()) return RefuseWrite(cursor);
+  if (!cursor.table->IsMatch()) return false;
   return cursor.table->DeleteCurrent();
 }
 

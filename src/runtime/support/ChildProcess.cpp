@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 namespace ChildProcess {
@@ -85,6 +86,8 @@ void CloseRange(int first, int last) {
   }
   CloseRange(3, errorFd - 1);
   CloseRange(errorFd + 1, maxDescriptors - 1);
+  // The host ignores SIGXFSZ (host/main.cpp); a program it starts gets the default.
+  signal(SIGXFSZ, SIG_DFL);
   execv(p.path.c_str(), p.argv.data());
   if (errno == ENOEXEC) execv(kShell, p.shellArgv.data());
   int error = errno ? errno : ENOEXEC;

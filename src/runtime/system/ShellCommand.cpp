@@ -2,6 +2,7 @@
 #include "runtime/system/ShellCommand.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,9 @@ void CloseDescriptorsFromThree() {
   dup2(1, 2);
   if (pipeEnds[1] > 2) close(pipeEnds[1]);
   CloseDescriptorsFromThree();
+  // The host ignores SIGXFSZ (host/main.cpp); the shell gets the default, which
+  // it could not restore itself (an ignored signal stays ignored in a shell).
+  signal(SIGXFSZ, SIG_DFL);
   execlp("/bin/bash", "bash", "-c", command, static_cast<char*>(nullptr));
   _exit(-1);
 }

@@ -185,7 +185,7 @@ TEST_F(CursorWritesTest, KeyChangeAfterCreateTableLandsInItsTable) {
 // A key changed through an open cursor is in the file once Commit returns: a
 // copy of the file taken then (a process killed before the cursor ends) has it.
 // The walk goes on without meeting the new version; a change onto a taken key is
-// refused at the commit and the row keeps its old version.
+// refused at once and the row keeps its old version.
 TEST_F(CursorWritesTest, CommitKeepsKeyChangedThroughAnOpenCursor) {
   MakeTable(*m_db, {10, 20, 30, 40});
   std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(*m_db, "t", {"id", "s"}, nullptr);
@@ -193,9 +193,11 @@ TEST_F(CursorWritesTest, CommitKeepsKeyChangedThroughAnOpenCursor) {
   StepTo(*walk, "10");
   ASSERT_TRUE(vqdbUpdateRow(*walk, {{0, "35"}}));
   StepTo(*walk, "20");
-  ASSERT_TRUE(vqdbUpdateRow(*walk, {{0, "40"}}));  // taken: refused when it goes in
-  vqdbCommit(m_db.get());
+  EXPECT_FALSE(vqdbUpdateRow(*walk, {{0, "40"}}));  // taken: refused at once
   EXPECT_EQ(m_db->LastErrorCode(), 2005) << m_db->LastErrorText();
+  EXPECT_EQ(Current(*walk), "20");
+  vqdbCommit(m_db.get());
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
   database_test_support::WriteWhole(Path("killed.vdb"), database_test_support::ReadWhole(Path("c.vdb")));
   EXPECT_EQ(Rows(*walk), (std::vector<std::string>{"30|row 30", "40|row 40"}));
   walk.reset();
@@ -216,9 +218,9 @@ TEST_F(CursorWritesTest, RefusedKeyChangeKeepsTheOldLongValue) {
   Insert(*m_db, "m", {{"id", "2"}, {"memo", second}});
   std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(*m_db, "m", {"id", "memo"}, Leaf(0, "id", "1"));
   ASSERT_TRUE(walk && vqdbCursorStep(*walk));
-  ASSERT_TRUE(vqdbUpdateRow(*walk, {{0, "2"}, {1, std::string(7000, 'c')}}));
-  EXPECT_FALSE(vqdbCursorStep(*walk));
+  EXPECT_FALSE(vqdbUpdateRow(*walk, {{0, "2"}, {1, std::string(7000, 'c')}}));
   EXPECT_EQ(m_db->LastErrorCode(), 2005);
+  EXPECT_FALSE(vqdbCursorStep(*walk));
   walk.reset();
   EXPECT_TRUE(Select(*m_db, "m", {"id", "memo"}) == (std::vector<std::string>{"1|" + first, "2|" + second}));
   // The long value written for the refused version is gone: the blob table holds

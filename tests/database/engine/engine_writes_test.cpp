@@ -165,9 +165,12 @@ TEST_F(EngineUpdatesTest, ChangedKeysMoveAfterTheWalkAndRefuseDuplicates) {
   cursor.reset();
   EXPECT_EQ(Select(*m_db, "T", {"id", "name"}), (std::vector<std::string>{"9|Ann", "20|O'Neil"}));
 
+  // Onto a taken key: refused at once, the row as it was and still the cursor's.
   cursor = At("9");
-  ASSERT_TRUE(vqdbUpdateRow(*cursor, {{0, "20"}}));
-  EXPECT_FALSE(vqdbCursorStep(*cursor));
+  EXPECT_FALSE(vqdbUpdateRow(*cursor, {{0, "20"}}));
+  EXPECT_EQ(m_db->LastErrorCode(), 2005);
+  EXPECT_EQ(m_db->LastErrorText(), "Insert failed: primary key violation");
+  EXPECT_EQ(Rows(*cursor), std::vector<std::string>{});
   EXPECT_EQ(m_db->LastErrorCode(), 2005);
   cursor.reset();
   EXPECT_EQ(Select(*m_db, "T", {"id", "name"}), (std::vector<std::string>{"9|Ann", "20|O'Neil"}));

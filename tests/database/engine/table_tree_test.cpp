@@ -405,11 +405,14 @@ TEST_F(TableTreeTest, DuplicateKeysAreFoundAcrossLeaves) {
       EXPECT_EQ(db->LastError().message, "Insert failed: primary key violation");
     }
   }
-  // Without the check a duplicate goes in.
+  db = Reopen(std::move(db));
+  ASSERT_TRUE(db);
+  ExpectChecked();
+  // Without the check a duplicate goes in: two live rows of one key, which the
+  // checker reports (they are in order, and distinct rows).
   EXPECT_TRUE(Add(*db, 40, 10, false));
   ASSERT_TRUE(db->Close());
-  // Two live rows of one key: the checker only orders them, and they are distinct rows.
-  ExpectChecked();
+  EXPECT_NE(CheckFiles({Db()}).find("table 57: two live rows of one key"), std::string::npos) << CheckFiles({Db()});
 }
 
 TEST_F(TableTreeTest, ReplacementsKeepTheScanAndChangedKeysWaitForTheCursorsEnd) {
@@ -439,18 +442,49 @@ TEST_F(TableTreeTest, ReplacementsKeepTheScanAndChangedKeysWaitForTheCursorsEnd)
   std::sort(want.begin(), want.end());
   EXPECT_EQ(Scan(*db), want);
   {
-    // Onto an existing key: refused at the cursor's end, the old row still live.
+    // Onto an existing key: refused at once, the old row still live and current.
     auto cursor = db->OpenTableCursor("57", nullptr, kIntKey, 1);
     ASSERT_TRUE(cursor->Seek(IntKey(3)));
     ASSERT_TRUE(cursor->NextMatch());
     std::vector<uint8_t> record = Row(5, 300);
-    ASSERT_TRUE(cursor->UpdateCurrent(record.data(), record.size(), IntKey(5)));
-    EXPECT_FALSE(cursor->Finish());
+    EXPECT_FALSE(cursor->UpdateCurrent(record.data(), record.size(), IntKey(5)));
     EXPECT_EQ(db->LastError().code, 2005);
+    EXPECT_TRUE(cursor->IsMatch());
+    EXPECT_EQ(int32_t(GetU32(cursor->GetColumn(0).value)), 3);
+    EXPECT_TRUE(cursor->Finish());
   }
   EXPECT_EQ(Scan(*db), want);
   db = Reopen(std::move(db));
   EXPECT_EQ(Scan(*db), want);
+  ASSERT_TRUE(db->Close());
+  ExpectChecked();
+}
+
+// A waiting key change refused when it goes in brings its old row back only when
+// no live row holds the old key by then: never two live rows of one key. The old
+// key is free while the change waits; the new one is held, and only an insert
+// without the key check takes it here.
+TEST_F(TableTreeTest, ARefusedKeyChangeNeverMakesTwoRowsOfOneKey) {
+  auto db = Make();
+  ASSERT_TRUE(db);
+  for (int32_t k : {10, 20}) ASSERT_TRUE(Add(*db, k, 100));
+  {
+    auto cursor = db->OpenTableCursor("57", nullptr, kIntKey, 1);
+    ASSERT_TRUE(cursor->Seek(IntKey(10)));
+    ASSERT_TRUE(cursor->NextMatch());
+    std::vector<uint8_t> record = Row(35, 100, 'n');
+    ASSERT_TRUE(cursor->UpdateCurrent(record.data(), record.size(), IntKey(35)));
+    EXPECT_FALSE(Add(*db, 35, 10));
+    EXPECT_EQ(db->LastError().code, 2005);
+    ASSERT_TRUE(Add(*db, 10, 10));
+    ASSERT_TRUE(Add(*db, 35, 10, false));
+    EXPECT_FALSE(cursor->Finish());
+    EXPECT_EQ(db->LastError().code, 2005);
+  }
+  EXPECT_EQ(Scan(*db), (std::vector<int32_t>{10, 20, 35}));
+  db = Reopen(std::move(db));
+  ASSERT_TRUE(db);
+  EXPECT_EQ(Scan(*db), (std::vector<int32_t>{10, 20, 35}));
   ASSERT_TRUE(db->Close());
   ExpectChecked();
 }
@@ -609,13 +643,15 @@ TEST_F(TableTreeTest, RandomInsertsDeletesAndUpdatesMatchASortedReference) {
         continue;
       }
       SplitCounts counts(*db, "60");
-      ASSERT_TRUE(cursor->UpdateCurrent(record.data(), record.size(), key));
       bool same = key == victim->first;
+      // A key another row holds is refused at once, the row unchanged.
+      bool updated = cursor->UpdateCurrent(record.data(), record.size(), key);
+      ASSERT_EQ(updated, same || !present) << db->LastError().message;
       bool finished = cursor->Finish();
       cursor.reset();
       ASSERT_EQ(counts.Faults(), "") << "batch " << batch << " step " << i;
-      ASSERT_EQ(finished, same || !present);
-      if (!finished) {
+      ASSERT_TRUE(finished) << db->LastError().message;
+      if (!updated) {
         ASSERT_EQ(db->LastError().code, 2005);
         continue;
       }

@@ -156,6 +156,45 @@ static void OnOpen(struct Object* app) {
   printf("reconnected: %d\n", VORNDatabaseConnect(db));
   All("after reopening", db);
 
+  /* A set on a row that a rollback takes away shows nothing, its writes are
+     refused with an error, and it goes on with the row after it. */
+  Run(db, "INSERT INTO t (id, s) VALUES (15, 'rolled back')");
+  rs = SetOn(db, "15");
+  databaseRollback(db);
+  printf("the set whose row was rolled back shows '%s'\n", Id(rs));
+  cursorDeleteRecord(rs);
+  printf("its delete: error %d\n", databaseErrorCodeGetter(db, 0));
+  cursorEdit(rs);
+  f = cursorGetFieldByIndex(rs, 2);
+  cursorFieldStringValueSetter(f, 0, S("rewritten"));
+  RuntimeUnlockObject(f);
+  cursorUpdate(rs);
+  printf("its update: error %d\n", databaseErrorCodeGetter(db, 0));
+  cursorMoveNext(rs);
+  Rest("and it goes on with", rs);
+  RuntimeUnlockObject(rs);
+  rs = SetOn(db, "20");
+  printf("20 is still %s\n", Show(cursorFieldStringValueGetter(f = cursorGetFieldByIndex(rs, 2), 0)));
+  RuntimeUnlockObject(f);
+  RuntimeUnlockObject(rs);
+  All("the table", db);
+
+  /* An update through a set leaves it on the new version: it shows it, and a
+     second update goes through too. */
+  rs = SetOn(db, "50");
+  const char* texts[] = {"fifty-one", "fifty-two"};
+  for (int i = 0; i < 2; ++i) {
+    cursorEdit(rs);
+    f = cursorGetFieldByIndex(rs, 2);
+    cursorFieldStringValueSetter(f, 0, S(texts[i]));
+    cursorUpdate(rs);
+    printf("updated: error %d, the set shows %s\n", databaseErrorCodeGetter(db, 0),
+           Show(cursorFieldStringValueGetter(f, 0)));
+    RuntimeUnlockObject(f);
+  }
+  Rest("and it goes on with", rs);
+  RuntimeUnlockObject(rs);
+
   /* A disk that takes no more: the rows go in, the close's commit fails. */
   for (int i = 100; i < 500; ++i) {
     char sql[160];

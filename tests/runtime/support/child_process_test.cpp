@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -100,6 +101,22 @@ TEST_F(Programs, TheChildInheritsNoDescriptorAboveTwo) {
   EXPECT_EQ(output.substr(0, 6), "0\n1\n2\n");
   EXPECT_LE(output.size(), std::string("0\n1\n2\n3\nerr\n").size());
   EXPECT_NE(output.find("err\n"), std::string::npos) << "standard error joins the output";
+}
+
+// The host ignores SIGXFSZ (a write past a file size limit then fails instead of
+// ending it); a program it starts gets the default disposition back.
+TEST_F(Programs, TheChildDoesNotIgnoreSIGXFSZ) {
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  std::string output;
+  int error = 0;
+  bool ran = ChildProcess::RunCollectingOutput({"/bin/sh", "-c", "grep SigIgn /proc/self/status"}, &output, &error);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  ASSERT_TRUE(ran) << error;
+  ASSERT_EQ(output.substr(0, 7), "SigIgn:") << output;
+  unsigned long long mask = strtoull(output.c_str() + 7, nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << output;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -58,6 +60,19 @@ TEST(ShellCommand, TheChildInheritsNoDescriptorAboveTwo) {
   EXPECT_EQ(RunWaiting("exec ls /proc/self/fd"), "0\n1\n2\n3\n");
   close(leaked);
   close(high);
+}
+
+// The host ignores SIGXFSZ (a write past a file size limit then fails instead of
+// ending it); the shell gets the default back, which it could not do itself.
+TEST(ShellCommand, TheShellDoesNotIgnoreSIGXFSZ) {
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  std::string output = RunWaiting("grep SigIgn /proc/self/status");
+  sigaction(SIGXFSZ, &previous, nullptr);
+  ASSERT_EQ(output.substr(0, 7), "SigIgn:") << output;
+  unsigned long long mask = strtoull(output.c_str() + 7, nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << output;
 }
 
 TEST(ShellCommand, AWaitedCommandIsReapedEvenWhenItOutlivesItsOutput) {
