@@ -61,6 +61,14 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
   }
 }
 
+bool IsBlobType(uint8_t type) { return type == kTypeLongText || type == kTypeLongBinary; }
+
+// A row refused after its long values were written (a value that does not
+// convert, a key another row holds, a record too long) takes them with it.
+void DeleteBlobs(vqdbDatabase& db, const std::vector<uint32_t>& blobs) {
+  for (uint32_t blob : blobs) vqdbDeleteBlob(*db.File(), blob);
+}
+
 // Why a cursor cannot write its row: false with the database's error. A cursor
 // whose row a rollback took away has no current row until its next step; a
 // cursor whose table a rollback took away has no table.
@@ -107,15 +115,19 @@ void vqdbAddRecord(vqdbDatabase& db, const std::string& table, const std::vector
       db.SetError(kvqdbUnknownName, "Unknown column " + values[i].name);
       ok = false;
     }
+  std::vector<uint32_t> written;
   for (size_t i = 0; ok && i < values.size(); ++i) {
     if (values[i].null)
       fields[i].type = 0;  // absent from the record
-    else
-      ok = Convert(db, fields[i].type, values[i].text, slots[i]);
+    else if ((ok = Convert(db, fields[i].type, values[i].text, slots[i])) && IsBlobType(fields[i].type))
+      written.push_back(slots[i].blobID);
   }
   if (ok && !vqdbInsertRow(*db.File(), std::to_string(id), slots.data(), fields.data(), fields.size(),
-                           info->key.data(), info->key.size(), !info->key.empty()))
+                           info->key.data(), info->key.size(), !info->key.empty())) {
     db.SetFileError();
+    ok = false;
+  }
+  if (!ok) DeleteBlobs(db, written);
   info->Release();
 }
 
@@ -140,13 +152,16 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
       if (e.column >= 0 && size_t(e.column) < cursor.columns.size() && cursor.columns[size_t(e.column)].index == column.index)
         edit = &e;
     FoundColumn current = cursor.table->GetColumn(uint8_t(column.index));
-    const bool blobColumn = column.type == kTypeLongText || column.type == kTypeLongBinary;
+    const bool blobColumn = IsBlobType(column.type);
     if (edit) {
       if (edit->null) {
         fields[i].type = 0;
       } else {
         copies[i] = edit->text;
-        if (!Convert(db, column.type, copies[i], slots[i])) return false;
+        if (!Convert(db, column.type, copies[i], slots[i])) {
+          DeleteBlobs(db, writtenBlobs);
+          return false;
+        }
         if (blobColumn) writtenBlobs.push_back(slots[i].blobID);
       }
       // The old blob goes only once the new record is in place.
@@ -168,13 +183,13 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
   }
   std::vector<uint8_t> record = vqdbBuildRecord(fields.data(), fields.size(), slots.data());
   Key key = RecordKey(record.data(), record.size(), cursor.info->key.data(), cursor.info->key.size());
-  // Refused (a key another row holds, a record too long): the long values
-  // written for the new version go with it.
+  // Refused at once, the new version leaves its long values to be deleted here;
+  // refused later, to the cursor.
   std::vector<uint32_t> written = writtenBlobs;
   if (!cursor.table->UpdateCurrent(record.data(), record.size(), key, std::move(replacedBlobs),
                                    std::move(writtenBlobs))) {
     db.SetFileError();
-    for (uint32_t blob : written) vqdbDeleteBlob(*db.File(), blob);
+    DeleteBlobs(db, written);
     return false;
   }
   return true;

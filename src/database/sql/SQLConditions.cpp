@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "database/engine/ComparisonOrders.h"
 #include "database/engine/EngineCursor.h"
 #include "database/engine/Keys.h"
 #include "database/engine/UserTables.h"
@@ -252,29 +253,12 @@ bool HasColumnReference(const SQLConditionNode* node) {
 // against "true", texts and blobs byte by byte or through the function.
 namespace {
 
-template <typename T>
-int Order(T a, T b) {
-  return a < b ? -1 : a > b ? 1 : 0;
-}
-
-bool Holds(int32_t op, int order) {
-  switch (op) {
-    case kConditionEqual: return order == 0;
-    case kConditionLess: return order < 0;
-    case kConditionGreater: return order > 0;
-    case kConditionLessOrEqual: return order <= 0;
-    case kConditionGreaterOrEqual: return order >= 0;
-    case kConditionNotEqual: return order != 0;
-    default: return false;
-  }
-}
-
-// NaN is unordered: it meets "<>" and no other comparison.
-template <typename T>
-bool HoldsForNumbers(int32_t op, T a, T b) {
-  if (std::isnan(a) || std::isnan(b)) return op == kConditionNotEqual;
-  return Holds(op, Order(a, b));
-}
+using vqdb::Holds;
+using vqdb::HoldsForNumbers;
+using vqdb::Order;
+static_assert(kConditionEqual == 0 && kConditionLess == 1 && kConditionGreater == 2 && kConditionLessOrEqual == 3 &&
+                  kConditionGreaterOrEqual == 4 && kConditionNotEqual == 5,
+              "the interface numbers its comparisons as the engine's conditions do");
 
 int CompareBytes(const std::string& a, const std::string& b) {
   int c = memcmp(a.data(), b.data(), std::min(a.size(), b.size()));

@@ -30,12 +30,6 @@ const VORNdbEngineDefinition kSQLOnlyEngine = {4, 0, {}, nullptr, nullptr, nullp
                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                nullptr, nullptr, nullptr, nullptr};
 
-struct Text {
-  explicit Text(const std::string& s) : s(NewText(s)) {}
-  ~Text() { stringStorage::RemoveReference(s); }
-  stringStorage* s;
-};
-
 class DatabaseRecordTest : public testing::Test {
  protected:
   void SetUp() override {

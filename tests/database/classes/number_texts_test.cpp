@@ -26,12 +26,6 @@ namespace number_texts_test {
 
 using namespace sql_test_support;
 
-struct Text {
-  explicit Text(const std::string& s) : s(NewText(s)) {}
-  ~Text() { stringStorage::RemoveReference(s); }
-  stringStorage* s;
-};
-
 class NumberTextsTest : public database_test_support::DatabaseFolderTest,
                         public testing::WithParamInterface<const char*> {
  protected:

@@ -64,6 +64,14 @@ class CursorWritesTest : public database_test_support::DatabaseFolderTest {
     m_db = vqdbCreateDatabase(Path("c.vdb"), error);
     ASSERT_TRUE(m_db) << error.message;
   }
+  // The rows of the blob table: a list and the chunks of each long value.
+  size_t BlobRows() {
+    size_t rows = 0;
+    auto blobs = m_db->File()->OpenTableCursor("sys$blob", nullptr, nullptr, 0);
+    EXPECT_TRUE(blobs);
+    while (blobs && blobs->NextMatch()) ++rows;
+    return rows;
+  }
   std::unique_ptr<vqdbDatabase> m_db;
 };
 
@@ -225,13 +233,43 @@ TEST_F(CursorWritesTest, RefusedKeyChangeKeepsTheOldLongValue) {
   EXPECT_TRUE(Select(*m_db, "m", {"id", "memo"}) == (std::vector<std::string>{"1|" + first, "2|" + second}));
   // The long value written for the refused version is gone: the blob table holds
   // the two values' rows only.
-  size_t rows = 0;
-  {
-    auto blobs = m_db->File()->OpenTableCursor("sys$blob", nullptr, nullptr, 0);
-    ASSERT_TRUE(blobs);
-    while (blobs->NextMatch()) ++rows;
+  EXPECT_EQ(BlobRows(), 4u + 3u);  // 9000 bytes: a list and three chunks; 5000: a list and two
+  ASSERT_TRUE(m_db->Close());
+  EXPECT_EQ(CheckFiles({Path("c.vdb")}), "");
+}
+
+// A row refused after its long value was written (a value after it out of its
+// column's range, or a key another row holds) leaves no long value behind.
+TEST_F(CursorWritesTest, RefusedRowsLeaveNoLongValues) {
+  m_db->CreateTable("m", {{"id", kTypeLong, false}, {"memo", kTypeLongText}, {"n", kTypeShort}}, {0});
+  const std::string kept(5000, 'a'), refused(7000, 'c');
+  Insert(*m_db, "m", {{"id", "1"}, {"memo", kept}, {"n", "1"}});
+  const size_t keptRows = BlobRows();
+  struct Case {
+    const char* name;
+    std::function<void(vqdbDatabase&)> write;
+    int code;
+  };
+  const Case cases[] = {
+      {"an insert with a number out of range",
+       [&](vqdbDatabase& db) { vqdbAddRecord(db, "m", {{"id", "2"}, {"memo", refused}, {"n", "70000"}}); }, 2003},
+      {"an insert of a taken key",
+       [&](vqdbDatabase& db) { vqdbAddRecord(db, "m", {{"id", "1"}, {"memo", refused}}); }, 2005},
+      {"an update with a number out of range",
+       [&](vqdbDatabase& db) {
+         std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(db, "m", {"id", "memo", "n"}, nullptr);
+         ASSERT_TRUE(walk && vqdbCursorStep(*walk));
+         EXPECT_FALSE(vqdbUpdateRow(*walk, {{1, refused}, {2, "70000"}}));
+       },
+       2003},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.write(*m_db);
+    EXPECT_EQ(m_db->LastErrorCode(), c.code);
+    EXPECT_EQ(BlobRows(), keptRows);
+    EXPECT_TRUE(Select(*m_db, "m", {"id", "memo", "n"}) == (std::vector<std::string>{"1|" + kept + "|1"}));
   }
-  EXPECT_EQ(rows, 4u + 3u);  // 9000 bytes: a list and three chunks; 5000: a list and two
   ASSERT_TRUE(m_db->Close());
   EXPECT_EQ(CheckFiles({Path("c.vdb")}), "");
 }

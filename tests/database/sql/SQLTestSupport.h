@@ -20,6 +20,15 @@ inline stringStorage* NewText(const std::string& s) {
   return stringStorage::FromBytes(s.data(), uint32_t(s.size()), kEncodingASCII);
 }
 
+// A text held for the length of a scope.
+struct Text {
+  explicit Text(const std::string& s) : s(NewText(s)) {}
+  ~Text() { stringStorage::RemoveReference(s); }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  stringStorage* s;
+};
+
 inline void Execute(RuntimeObject* db, const std::string& sql) {
   stringStorage* text = NewText(sql);
   databaseSQLExecute(db, text);
