@@ -44,8 +44,11 @@ struct stringStorage {
   // length byte and both trailing zeros are set, the text is left to the caller.
   static stringStorage* Allocate(uint32_t len);
   // The same for a record whose size the input decides (a peer's unread
-  // bytes): nil, not the end of the process, when the heap has no room.
+  // bytes): nil, not the end of the process, when the heap has no room or
+  // len is past kLongestRecordText.
   static stringStorage* TryAllocate(uint32_t len);
+  // The most text bytes a record holds: its buffer size is an int32_t.
+  static constexpr uint32_t kLongestRecordText = uint32_t(INT32_MAX) - 2;
   // A new record holding a copy of len bytes (nil for 0). bytes may be nil.
   static stringStorage* FromBytes(const void* bytes, uint32_t len, uint32_t encoding);
 

@@ -84,7 +84,9 @@ stringStorage* stringStorage::Allocate(uint32_t len) {
 }
 
 stringStorage* stringStorage::TryAllocate(uint32_t len) {
-  if (len == 0) return nullptr;
+  // A longer text has no record (its buffer size, length + 2, is an int32_t),
+  // and its block size would wrap in a 32-bit size_t.
+  if (len == 0 || len > kLongestRecordText) return nullptr;
   return StartRecord(AllocateOrNull(sizeof(stringStorage) + size_t(len) + 2), len);
 }
 

@@ -35,7 +35,6 @@ class SocketWatch {
   // then. Set keeps the registration meanwhile.
   void Hold();
   void Release();
-  bool Held() const { return mHeld; }
 
  private:
   // Leaves the set, unless the descriptor's number now belongs to another watch.

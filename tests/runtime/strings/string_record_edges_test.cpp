@@ -1,14 +1,49 @@
 // The string record at its edges: the length byte of texts grown past 255 bytes
-// by appending, and wide characters at the ends of the 16-bit range.
+// by appending, wide characters at the ends of the 16-bit range, and the
+// longest record a fallible allocation is asked for.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "runtime/memory/FallibleAllocation.h"
 #include "runtime/strings/StringStorage.h"
 
 namespace {
+
+// The block sizes asked of the fallible allocator, which has no room.
+std::vector<size_t> gAsked;
+void* RecordAndRefuse(size_t size) {
+  gAsked.push_back(size);
+  return nullptr;
+}
+
+// A length decided by the input asks for a block only when a record can hold
+// it; a longer one is refused before any block size is worked out (the size
+// would wrap in a 32-bit size_t, and the record's sizes are 32-bit signed).
+TEST(StringRecordEdges, ATriedAllocationPastTheLongestRecordAsksForNoBlock) {
+  struct Case {
+    uint32_t length;
+    bool asked;
+  };
+  const Case cases[] = {
+      {1, true},
+      {stringStorage::kLongestRecordText, true},
+      {stringStorage::kLongestRecordText + 1, false},
+      {uint32_t(INT32_MAX), false},
+      {UINT32_MAX, false},
+  };
+  AllocationFunction previous = SetFallibleAllocator(RecordAndRefuse);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    gAsked.clear();
+    EXPECT_EQ(stringStorage::TryAllocate(c.length), nullptr);
+    if (c.asked) EXPECT_EQ(gAsked, std::vector<size_t>{sizeof(stringStorage) + size_t(c.length) + 2});
+    else EXPECT_TRUE(gAsked.empty());
+  }
+  SetFallibleAllocator(previous);
+}
 
 std::string EdgeBytes(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
 
