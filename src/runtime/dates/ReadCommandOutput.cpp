@@ -1,6 +1,7 @@
 // Running a shell command and keeping the first line it prints.
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,8 +26,17 @@ string ReadCommandOutput(const char* command) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
   char sh[] = "sh", dashC[] = "-c";
   char* argv[] = {sh, dashC, const_cast<char*>(command), nullptr};
+  // The host ignores SIGXFSZ (host/main.cpp); the shell gets the default.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = -1;
-  int failed = posix_spawn(&child, "/bin/sh", &actions, nullptr, argv, environ);
+  int failed = posix_spawn(&child, "/bin/sh", &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   std::string text;

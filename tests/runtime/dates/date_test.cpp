@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <csignal>
 
 #include <cerrno>
 #include <cstdlib>
@@ -356,6 +357,18 @@ TEST_F(DateTest, TheDateProgramIsRunAndCollected) {
   for (int i = 0; i < 3; ++i) ReadCommandOutput("true");
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left behind
   EXPECT_EQ(errno, ECHILD);
+}
+
+// The host ignores SIGXFSZ; the date program's shell gets the default back.
+TEST_F(DateTest, TheDateProgramDoesNotIgnoreSIGXFSZ) {
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  std::string line = TakeText(ReadCommandOutput("grep SigIgn /proc/self/status").ExtractStringStorage());
+  sigaction(SIGXFSZ, &previous, nullptr);
+  ASSERT_EQ(line.substr(0, 7), "SigIgn:") << line;
+  unsigned long long mask = strtoull(line.c_str() + 7, nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << line;
 }
 
 }  // namespace
