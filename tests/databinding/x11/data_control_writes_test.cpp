@@ -5,6 +5,7 @@
 // tells the engine's code; nothing happens as if the write succeeded (no
 // event, no move, row and count kept), the fields keep what the user typed,
 // and the rows shown next are editable. The mended writes then go through.
+// A field's handler that closes the window ends the walk that fills the fields.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
@@ -350,5 +351,44 @@ TEST_F(DataControlWrites, TheRowsShownAfterARefusalAreEditable) {
     EXPECT_TRUE(gAlerts.empty());
   }
 }
+
+RuntimeObject* gClosedByBorn = nullptr;  // the window the Born field's TextChange closes
+
+extern "C" {
+void WritesOnBornChange(RuntimeObject*) {
+  gLog.push_back("Born TextChange");
+  if (RuntimeObject* w = gClosedByBorn) {
+    gClosedByBorn = nullptr;
+    TryCloseWindow(w, false);
+  }
+}
+void WritesOnNameChange(RuntimeObject*) { gLog.push_back("Name TextChange"); }
+}
+
+// The fields are filled newest first: Born's handler closes the window, whose
+// panes then count as closed, and Name is left as it was, hearing nothing.
+struct Walk {
+  const char* what;
+  void (*walk)();
+};
+void PrintTo(const Walk& w, std::ostream* os) { *os << w.what; }
+class FieldHandlerClosingTheWindow : public DataControlWrites, public ::testing::WithParamInterface<Walk> {};
+
+TEST_P(FieldHandlerClosingTheWindow, EndsTheWalk) {
+  Query("SELECT * FROM people");
+  Install(gBorn, "TextChange", reinterpret_cast<void*>(&WritesOnBornChange));
+  Install(gName, "TextChange", reinterpret_cast<void*>(&WritesOnNameChange));
+  gClosedByBorn = mWindow;
+  GetParam().walk();
+  EXPECT_EQ(gLog, Log{"Born TextChange"});
+  EXPECT_EQ(AsWindowObject(mWindow)->imp, nullptr) << "the window closed";
+}
+
+const Walk kWalks[] = {
+    {"AMoveLoadingTheFields", [] { DataControlMoveNext(gData); }},
+    {"ANewRecordEmptyingThem", [] { DataControlNewRecord(gData); }},
+};
+INSTANTIATE_TEST_SUITE_P(DataControlWrites, FieldHandlerClosingTheWindow, ::testing::ValuesIn(kWalks),
+                         [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.what); });
 
 }  // namespace data_control_writes_test
