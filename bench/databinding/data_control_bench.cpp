@@ -20,10 +20,10 @@
 #include "databinding/datacontrol/DataControlObject.h"
 #include "files/items/FolderItem.h"
 #include "runtime/objects/RuntimeObject.h"
-#include "support/BenchClasses.h"
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "support/BenchScratch.h"
+#include "support/DesignedWindow.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowClass.h"
@@ -35,9 +35,10 @@ constexpr int kRows = 10000;
 const char* const kQuery = "SELECT * FROM walk";
 const char* const kChoices[] = {"alpha", "beta", "gamma"};
 
+using designed::Place;
+using designed::Subclass;
 using vqbench::HaveDisplay;
 using vqbench::Pump;
-using vqbench::Subclass;
 using vqbench::WaitForExpose;
 
 RuntimeObject* gDatabase = nullptr;
@@ -60,16 +61,6 @@ RuntimeObject* MakeDatabase() {
     databaseSQLExecute(db, string(sql.c_str()).Storage());
   }
   return db;
-}
-
-RuntimeObject* Place(ObjectDefinition* definition, RuntimeObject* window, const char* name, int top) {
-  RuntimeObject* o = RuntimeNewObject(ObjectDefinition::GetRuntimeClass(definition));
-  ControlObject* c = AsControl(o);
-  c->name = string(name).ExtractStringStorage();  // the bound controls find the DataControl by it
-  c->visible = c->enabled = 1;
-  VQ::SetRect(&c->bounds, int16_t(top), 10, int16_t(top + 24), 310);
-  WindowAddControl(window, string(name).Storage(), o);
-  return o;
 }
 
 void WalkLayout(RuntimeObject* window) {

@@ -1,19 +1,12 @@
-// Classes for the benchmarks that design windows as an image does.
+// Classes for the benchmarks that design windows as an image does: the tests'
+// compiled subclass (tests/support/DesignedWindow.h; the benchmarks that use
+// it have the tests' folder on their include path).
 #pragma once
 
-#include "runtime/objects/ObjectDefinition.h"
-#include "runtime/objects/RuntimeObject.h"
+#include "support/DesignedWindow.h"
 
 namespace vqbench {
 
-// A compiled subclass as the image makes one: room for all of the super's entries.
-inline RuntimeClass* Subclass(ObjectDefinition* super, const char* name) {
-  RuntimeClass* s = ObjectDefinition::GetRuntimeClass(super);
-  RuntimeClass* c = RuntimeNewClass(s, s->methodCount, s->interfaceCount, s->eventCount, s->namedMethodCount,
-                                    s->propertyCount);
-  c->name = string(name).ExtractStringStorage();
-  c->instanceSize = s->instanceSize;
-  return c;
-}
+using designed::Subclass;
 
 }  // namespace vqbench

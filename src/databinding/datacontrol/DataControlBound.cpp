@@ -2,7 +2,9 @@
 // finding out whether the user changed them, writing them back, building new
 // records from them and emptying them. Every walk goes over a snapshot of the
 // list that holds its controls, with the pane locked: a control's setter may
-// run the application's handlers, which may unbind controls or close the window.
+// run the application's handlers, which may unbind controls or close the window
+// (its panes, this one too while the walk holds it, then count as closed and
+// the walk ends).
 // A write the engine refuses is told to the user in a message alert and changes
 // nothing else: no event as if it succeeded, no move, the controls keep their
 // values, and the program goes on.
@@ -164,7 +166,7 @@ bool DataControl::LoadBoundControls() {
   BoundSnapshot snapshot(mControlObject);
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
-    if (IsClosing()) break;
+    if (CountsAsClosed()) break;
     bool locked = RecordLocked() || ReadOnly();
     FollowLock(e, locked);
     bool missing = false;
@@ -337,7 +339,7 @@ bool DataControl::ClearBoundControls() {
   BoundSnapshot snapshot(mControlObject);
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
-    if (IsClosing()) break;
+    if (CountsAsClosed()) break;
     switch (e.kind) {
       case kBoundEditField: editTextSetter(e.control, 0, nullptr); break;
       case kBoundStaticText: staticCaptionSetter(e.control, 0, nullptr); break;

@@ -5,6 +5,7 @@
 // tells the engine's code; nothing happens as if the write succeeded (no
 // event, no move, row and count kept), the fields keep what the user typed,
 // and the rows shown next are editable. The mended writes then go through.
+// A field's handler that closes the window ends the walk that fills the fields.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
@@ -20,6 +21,8 @@
 #include "files/items/FolderItem.h"
 #include "runtime/messagedialog/MessageDialog.h"
 #include "runtime/objects/RuntimeObject.h"
+#include "support/DesignedWindow.h"
+#include "support/StringText.h"
 #include "windows/controls/ControlClasses.h"
 #include "windows/views/RuntimeViewWindow.h"
 #include "windows/views/WindowClass.h"
@@ -28,6 +31,7 @@
 
 namespace data_control_writes_test {
 
+using designed::Place;
 using Log = std::vector<std::string>;
 
 Log gLog;
@@ -37,14 +41,9 @@ struct Alert {
 };
 std::vector<Alert> gAlerts;
 
-std::string Text(stringStorage* s) {
-  string adopted = string::Adopt(s);
-  return std::string(adopted.CString(), size_t(adopted.Length()));
-}
-
 int32_t CaptureAlert(MessageDialog* d) {
-  gAlerts.push_back({Text(d->mMessage.GetUTF8String().ExtractStringStorage()),
-                     Text(d->mExplanation.GetUTF8String().ExtractStringStorage()),
+  gAlerts.push_back({TakeText(d->mMessage.GetUTF8String().ExtractStringStorage()),
+                     TakeText(d->mExplanation.GetUTF8String().ExtractStringStorage()),
                      !d->mHasCancelButton && !d->mHasAlternateActionButton});
   return kMessageButtonAction;
 }
@@ -68,16 +67,6 @@ RuntimeObject* gDatabase = nullptr;
 RuntimeObject* gData = nullptr;
 RuntimeObject* gName = nullptr;
 RuntimeObject* gBorn = nullptr;
-
-RuntimeObject* Place(ObjectDefinition* definition, RuntimeObject* window, const char* name, int top) {
-  RuntimeObject* o = RuntimeNewObject(ObjectDefinition::GetRuntimeClass(definition));
-  ControlObject* c = AsControl(o);
-  c->name = string(name).ExtractStringStorage();  // the fields find the DataControl by it
-  c->visible = c->enabled = 1;
-  VQ::SetRect(&c->bounds, int16_t(top), 10, int16_t(top + 24), 310);
-  WindowAddControl(window, string(name).Storage(), o);
-  return o;
-}
 
 void Install(RuntimeObject* o, const char* event, void* handler) {
   RuntimeInstallInstanceEventHandler(o, string(event).Storage(), handler);
@@ -110,11 +99,7 @@ void WritesCreateControls(RuntimeObject* window) {
 
 RuntimeClass* WindowDesign() {
   static RuntimeClass* design = [] {
-    RuntimeClass* s = ObjectDefinition::GetRuntimeClass(GetWindowDefinition());
-    RuntimeClass* c = RuntimeNewClass(s, s->methodCount, s->interfaceCount, s->eventCount, s->namedMethodCount,
-                                      s->propertyCount);
-    c->name = string("WritesWindow").ExtractStringStorage();
-    c->instanceSize = s->instanceSize;
+    RuntimeClass* c = designed::Subclass(GetWindowDefinition(), "WritesWindow");
     c->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&WritesLayout);
     c->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&WritesCreateControls);
     return c;
@@ -161,7 +146,8 @@ class DataControlWrites : public ::testing::Test {
 
   static void Execute(const char* sql) {
     databaseSQLExecute(gDatabase, string(sql).Storage());
-    ASSERT_EQ(databaseErrorCodeGetter(gDatabase, 0), 0) << sql << ": " << Text(databaseErrorStringGetter(gDatabase, 0));
+    ASSERT_EQ(databaseErrorCodeGetter(gDatabase, 0), 0)
+        << sql << ": " << TakeText(databaseErrorStringGetter(gDatabase, 0));
   }
 
   // The three people, stored in the order of their ids (a changed row moves to the end).
@@ -183,7 +169,7 @@ class DataControlWrites : public ::testing::Test {
     editTextSetter(gName, 0, string(name).Storage());
     editTextSetter(gBorn, 0, string(born).Storage());
   }
-  static std::string Shown() { return Text(editTextGetter(gName, 0)) + " " + Text(editTextGetter(gBorn, 0)); }
+  static std::string Shown() { return TakeText(editTextGetter(gName, 0)) + " " + TakeText(editTextGetter(gBorn, 0)); }
 
   // The table's names in the order of their ids, once the rows changed through
   // the control's record set are in (they go in at the latest on commit).
@@ -193,7 +179,7 @@ class DataControlWrites : public ::testing::Test {
     RuntimeObject* set = databaseSQLSelect(gDatabase, string("SELECT name FROM people ORDER BY id").Storage());
     for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
       RuntimeObject* field = cursorGetFieldByName(set, string("name").Storage());
-      names += (names.empty() ? "" : " ") + Text(cursorFieldStringValueGetter(field, 0));
+      names += (names.empty() ? "" : " ") + TakeText(cursorFieldStringValueGetter(field, 0));
       RuntimeUnlockObject(field);
     }
     RuntimeUnlockObject(set);
@@ -365,5 +351,44 @@ TEST_F(DataControlWrites, TheRowsShownAfterARefusalAreEditable) {
     EXPECT_TRUE(gAlerts.empty());
   }
 }
+
+RuntimeObject* gClosedByBorn = nullptr;  // the window the Born field's TextChange closes
+
+extern "C" {
+void WritesOnBornChange(RuntimeObject*) {
+  gLog.push_back("Born TextChange");
+  if (RuntimeObject* w = gClosedByBorn) {
+    gClosedByBorn = nullptr;
+    TryCloseWindow(w, false);
+  }
+}
+void WritesOnNameChange(RuntimeObject*) { gLog.push_back("Name TextChange"); }
+}
+
+// The fields are filled newest first: Born's handler closes the window, whose
+// panes then count as closed, and Name is left as it was, hearing nothing.
+struct Walk {
+  const char* what;
+  void (*walk)();
+};
+void PrintTo(const Walk& w, std::ostream* os) { *os << w.what; }
+class FieldHandlerClosingTheWindow : public DataControlWrites, public ::testing::WithParamInterface<Walk> {};
+
+TEST_P(FieldHandlerClosingTheWindow, EndsTheWalk) {
+  Query("SELECT * FROM people");
+  Install(gBorn, "TextChange", reinterpret_cast<void*>(&WritesOnBornChange));
+  Install(gName, "TextChange", reinterpret_cast<void*>(&WritesOnNameChange));
+  gClosedByBorn = mWindow;
+  GetParam().walk();
+  EXPECT_EQ(gLog, Log{"Born TextChange"});
+  EXPECT_EQ(AsWindowObject(mWindow)->imp, nullptr) << "the window closed";
+}
+
+const Walk kWalks[] = {
+    {"AMoveLoadingTheFields", [] { DataControlMoveNext(gData); }},
+    {"ANewRecordEmptyingThem", [] { DataControlNewRecord(gData); }},
+};
+INSTANTIATE_TEST_SUITE_P(DataControlWrites, FieldHandlerClosingTheWindow, ::testing::ValuesIn(kWalks),
+                         [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.what); });
 
 }  // namespace data_control_writes_test
