@@ -141,8 +141,6 @@ void ListRows::RemoveAllRows() {
     RowEntry* entry = GetRowEntry(i);
     if (std::find(condemned.begin(), condemned.end(), entry) == condemned.end()) delete entry;
   }
-  mGeneration++;
-  mRows.Release();
   AllRowsGone();
   mHost->SetEngineRowCount(0);
 }
@@ -150,8 +148,6 @@ void ListRows::RemoveAllRows() {
 void ListRows::DestroyAll() {
   // No question to the host: this also runs while the pane is destroyed.
   for (int32_t i = 0; i < mRows.Count(); i++) delete mRows[i];
-  mGeneration++;
-  mRows.Release();
   AllRowsGone();
 }
 
@@ -349,8 +345,7 @@ void ListRows::SetRowText(int32_t row, const string& text) {
   CutAtTabs(begin, end, &pieces);
   // Inside an ExpandRow handler the added row goes under the folder, not to
   // the index asked for: the text goes where the add put it.
-  while (mRows.Count() <= row)
-    if ((row = AddRow(string(), -1)) < 0) return;
+  if (row >= mRows.Count() && (row = AddRow(string(), -1)) < 0) return;
   const int32_t n = int32_t(pieces.size());
   for (int32_t k = 0; k < n && k <= kLastPiece; k++) FindCell(row, k, true)->mText = pieces[size_t(k)];
   mHost->SetColumnCount(std::min(std::max(mHost->ColumnCount(), n), kListboxStoredColumns));
@@ -497,14 +492,15 @@ bool ListRows::LocateExpansion(int32_t* row, int32_t* end) {
   if (mExpansions.empty()) return false;
   Expansion& e = mExpansions.back();
   if (!e.entry) return false;
-  if (e.row < 0 || e.row >= mRows.Count() || mRows[e.row] != e.entry) {
-    // The rows were reordered: the folder is still one of them, its removal
-    // having ended the expansion.
-    e.row = FindRow(e.entry, -1);
-    if (e.row < 0) {
-      e.entry = nullptr;
-      return false;
-    }
+  // Not where it was kept when the rows were reordered: the folder is still
+  // one of them, its removal having ended the expansion.
+  const int32_t at = FindRow(e.entry, e.row);
+  if (at < 0) {
+    e.entry = nullptr;
+    return false;
+  }
+  if (at != e.row) {
+    e.row = at;
     e.end = -1;
   }
   if (e.end < 0) e.end = SubtreeEnd(e.row);
@@ -545,6 +541,8 @@ void ListRows::RowRemovedAt(int32_t index, const RowEntry* entry) {
 }
 
 void ListRows::AllRowsGone() {
+  mGeneration++;
+  mRows.Release();
   ExpansionsLost(true);
   for (FollowedEntry* followed : mFollowed) followed->mEntry = nullptr;
 }

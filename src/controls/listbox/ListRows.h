@@ -204,7 +204,8 @@ class ListRows {
   // The row of an entry, looked for at hint first; -1 when it is gone.
   int32_t FindRow(const RowEntry* entry, int32_t hint) const;
   void ExpansionsLost(bool rowsGone);
-  // Every row went: no expansion or followed entry is left.
+  // Every row went (its record deleted already): the list lets its room go,
+  // and no expansion or followed entry is left.
   void AllRowsGone();
   // The innermost expansion's folder row and subtree end; false when the
   // folder is gone (its removal ends the expansion).

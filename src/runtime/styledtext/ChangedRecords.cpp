@@ -41,26 +41,8 @@ void ChangedRecords::Inserted(uint32_t index, uint32_t count) {
   }
 }
 
-void ChangedRecords::Removed(uint32_t index) {
-  for (size_t i = mRanges.size(); i-- > 0;) {
-    Range& r = mRanges[i];
-    if (index < r.first) {
-      --r.first;
-      --r.last;
-    } else if (index <= r.last) {
-      if (r.first == r.last) mRanges.erase(mRanges.begin() + long(i));
-      else --r.last;
-    }
-  }
-}
-
-// Removals bring ranges nearer: those that came within two records join here.
 std::vector<ChangedRecords::Range> ChangedRecords::Take() {
   std::vector<Range> ranges;
-  for (const Range& r : mRanges) {
-    if (!ranges.empty() && Near(ranges.back(), r)) ranges.back().last = std::max(ranges.back().last, r.last);
-    else ranges.push_back(r);
-  }
-  mRanges.clear();
+  ranges.swap(mRanges);
   return ranges;
 }

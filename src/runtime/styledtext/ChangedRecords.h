@@ -17,7 +17,6 @@ class ChangedRecords {
   static constexpr size_t kMaxRanges = 8;
 
   bool Empty() const { return mRanges.empty(); }
-  void Clear() { mRanges.clear(); }
 
   // Records first to last changed. Ranges that overlap, touch or lie one
   // record apart join (the record between them neighbours both).
@@ -25,10 +24,9 @@ class ChangedRecords {
   // count records were inserted at index (before it is marked): later
   // indexes move up, and a range that spans the index takes them in.
   void Inserted(uint32_t index, uint32_t count);
-  // The record at index was removed: later indexes move down.
-  void Removed(uint32_t index);
 
-  // The ranges in order, none within two records of another; then none.
+  // The ranges in order, none within two records of another (marking joins
+  // them and insertions only move them apart); then none.
   std::vector<Range> Take();
 
  private:

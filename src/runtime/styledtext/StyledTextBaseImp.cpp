@@ -2,10 +2,11 @@
 // last normalisation and their neighbours: normalising is a compacting pass
 // over them that builds each merged text once, so a change followed by a read
 // costs no more than the records it touched. The records sit in blocks: a
-// style change's split moves the records of one block and renumbers the later
-// blocks, never every later record. A split finds its cut points by walking
-// the run's characters from the nearer end, so styling a text in reading
-// order or against it costs time linear in the text.
+// style change's split moves the records of one block and renumbers only the
+// blocks between it and the last change, never every later record. A split
+// finds its cut points by walking the run's characters from the nearer end,
+// so styling a text in reading order or against it costs time linear in the
+// text.
 #include "runtime/styledtext/StyledTextBaseImp.h"
 
 #include <algorithm>

@@ -6,14 +6,13 @@
 #include "runtime/loop/MainLoop.h"
 #include "windows/Clipboards.h"
 #include "windows/edit/EditInternals.h"
+#include "windows/keys/KeyboardModule.h"
 #include "windows/panes/WindowPane.h"
 
 namespace {
 
 constexpr uint32_t kBackspace = 8, kTab = 9, kLineFeed = 10, kReturn = 13, kDelete = 127;
-// Command, Option and Control in the modifier word; Shift.
-constexpr int kShortcutModifiers = 0x100 | 0x800 | 0x1000;
-constexpr int kControl = 0x1000, kShift = 0x200;
+constexpr int kShortcutModifiers = kModifierCommand | kModifierOption | kModifierControl;
 
 // The modifier word has no Meta: the key press being handled tells.
 bool MetaHeld() {
@@ -27,7 +26,7 @@ bool IsShortcut(int modifiers) { return (modifiers & kShortcutModifiers) || Meta
 // Control alone with Delete or Backspace: the widget deletes a word.
 bool IsWordDeletion(uint32_t character, int modifiers) {
   return (character == kDelete || character == kBackspace) &&
-         (modifiers & (kShortcutModifiers | kShift)) == kControl && !MetaHeld();
+         (modifiers & (kShortcutModifiers | kModifierShift)) == kModifierControl && !MetaHeld();
 }
 
 bool WindowClosing(SubPane* pane) {
