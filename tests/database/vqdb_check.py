@@ -2,7 +2,7 @@
 """Checks database files of the built-in engine against the file layout, written
 from the layout alone (it shares no code with the engine):
 
-  vqdb_check.py [--open-transaction] FILE...
+  vqdb_check.py [--open-transaction] [--lone-long-values] FILE...
 
 Every number is big-endian. The header is 64 bytes (magic 0xFEEDDBDB, version 1,
 generation, transaction flag, next row id, catalog root, 40 zero bytes); pages of
@@ -15,7 +15,12 @@ used bytes, each entry's own layout, data records' columns of known types ending
 at the record's end); the catalog tree and every table tree from their roots (each
 page reached once, leaves of the tree's kind, keys in order within each page,
 every key of a child between its separator and the next one); live row ids unique;
-no two live rows of a table with key columns sharing one key.
+no two live rows of a table with key columns sharing one key; every long value a
+live row names (columns of types 15 and 16) and every chunk a long value's list
+names is a live row of "sys$blob", and every live row of "sys$blob" is named by a
+live row or a list (not checked in a file with an open transaction, whose pages
+may lie on the disk in any order; --lone-long-values allows long values that
+nothing names, for files whose long values were written without rows).
 The transaction flag must be 0 unless --open-transaction is given. Exit status 0
 when every file passes; otherwise each fault is printed.
 """
@@ -145,7 +150,7 @@ def entries(page, count):
     return ptype, out
 
 
-def check(path, open_transaction):
+def check(path, open_transaction, lone_long_values=False):
     data = open(path, "rb").read()
     if len(data) < HEADER:
         raise Fault("shorter than the header")
@@ -214,6 +219,8 @@ def check(path, open_transaction):
         for name, pos in positions.items():
             keycols[name] = [c for _, c in sorted(pos)]
     rows = set()
+    blobs = {}  # the live rows of sys$blob: id -> column 1
+    named = []  # (long-value id, where it is named)
     seen.clear()
     list(walk(croot, CATALOG, None))
     for name, root in sorted(tables.items()):
@@ -230,15 +237,43 @@ def check(path, open_transaction):
                 if key == last:
                     raise Fault("table %s: two live rows of one key (row id %d)" % (name, rid))
                 last = key
+            if name == "sys$blob":
+                blobs[rid] = columns(e).get(1)
+            else:
+                for typ, v in columns(e).values():
+                    if typ in (15, 16):
+                        named.append((u32(v, 0), "table %s, row id %d" % (name, rid)))
+    if not open_transaction:
+        check_long_values(blobs, named, lone_long_values)
+
+
+def check_long_values(blobs, named, lone_allowed):
+    """Every name of a long value (a row's column, a list's item) finds a live
+    row of sys$blob; every such row is named. Raises the faults together."""
+    for bid, col in sorted(blobs.items()):
+        if col is None or col[0] != 14 or len(col[1]) < 4:
+            continue
+        kind, payload = u32(col[1], 0), col[1][4:]
+        if kind == 1:
+            for o in range(0, len(payload) - len(payload) % 8, 8):
+                named.append((u32(payload, o), "the list of long value %d" % bid))
+    faults = ["a dangling long-value id %d in %s" % (bid, where) for bid, where in named if bid not in blobs]
+    referred = set(bid for bid, _ in named)
+    if not lone_allowed:
+        faults += ["long value %d is named by no row" % bid for bid in sorted(blobs) if bid not in referred]
+    if faults:
+        raise Fault("; ".join(faults))
 
 
 def main(argv):
-    open_transaction = "--open-transaction" in argv
-    files = [a for a in argv if a != "--open-transaction"]
+    options = ("--open-transaction", "--lone-long-values")
+    open_transaction = options[0] in argv
+    lone_long_values = options[1] in argv
+    files = [a for a in argv if a not in options]
     bad = 0
     for f in files:
         try:
-            check(f, open_transaction)
+            check(f, open_transaction, lone_long_values)
         except Fault as fault:
             print("%s: %s" % (f, fault))
             bad += 1

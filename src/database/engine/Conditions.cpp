@@ -240,7 +240,8 @@ int CompareDateTime(const uint8_t* stored, const uint16_t given[3]) {
 
 // In line: one comparison per row a condition meets.
 __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqdbConditionNode& node) {
-  FoundColumn column = cursor.table->GetColumn(uint8_t(node.columnIndex));
+  // A column a rollback took away (index -1) reads as NULL.
+  FoundColumn column = node.columnIndex < 0 ? FoundColumn() : cursor.table->GetColumn(uint8_t(node.columnIndex));
   if (node.op == 8) return column.type == 0;
   if (node.op == 9) return column.type != 0;
   if (node.op > 7) return false;

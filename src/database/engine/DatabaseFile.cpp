@@ -538,12 +538,24 @@ bool vqdbFile::Rollback() {
   header.databaseLength = m_startLength;
   memcpy(header.databaseHeader, m_startHeader, kHeaderSize);
   bool restored = RollBackFromJournal(*journal, header, true);
-  journal.reset();
   // The cache holds the transaction's pages, which the file (or part of it) no
   // longer has: it is dropped whether or not the rollback got through.
   DropCache();
   m_grownPages = 0;  // the file is back at its start length, or the transaction is failed
-  if (!restored) return false;
+  if (!restored) {
+    // The file holds some of the transaction's pages still, and some of its
+    // before-images: reads come from the journal's images instead, kept in
+    // the cache, so that they show the state last committed until a rollback
+    // (or the next open) gets through. The transaction stays failed.
+    const vqdbError failure = m_error;
+    if (RollBackFromJournal(*journal, header, false)) {
+      if (m_owners.size() > m_pageCount) m_owners.resize(m_pageCount);
+    }
+    m_error = failure;
+    m_failed = true;
+    return false;
+  }
+  journal.reset();
   m_pageCount = m_startPageCount;
   if (m_owners.size() > m_pageCount) m_owners.resize(m_pageCount);
   m_catalogRoot = GetU32(m_startHeader + kHeaderCatalogRoot);

@@ -48,6 +48,18 @@ bool Resolve(const vqdbTableInfo* info, vqdbConditionNode* node, std::string& un
   });
 }
 
+// After a rollback: every comparison node finds its column again by name; one
+// whose column has gone compares as NULL (index -1).
+void ResolveAgain(const vqdbTableInfo* info, vqdbConditionNode* node) {
+  condition_trees::VisitNodes(node, [&](vqdbConditionNode& n) {
+    if (n.op < 0 || n.op > 9) return condition_trees::kWalkOn;
+    const vqdbColumnInfo* column = info->Column(n.column);
+    n.columnIndex = column ? column->index : -1;
+    n.columnType = column ? column->type : 0;
+    return condition_trees::kWalkOn;
+  });
+}
+
 // An equality on the first key column, when it holds integers and the text
 // names an integer, found through AND nodes only (so every row the condition
 // accepts satisfies it). Floats and texts never narrow: their comparisons
@@ -112,6 +124,20 @@ __attribute__((always_inline)) inline void DetachCursor(vqdbCursor& cursor) {
 }  // namespace
 
 void vqdbDetachCursor(vqdbCursor& cursor) { DetachCursor(cursor); }
+
+void vqdbResolveColumnsAgain(vqdbCursor& cursor) {
+  if (!cursor.info) return;
+  for (size_t i = 0; i < cursor.columns.size(); ++i) {
+    vqdbResultColumn& result = cursor.columns[i];
+    const vqdbColumnInfo* column = cursor.info->Column(result.name);
+    result.gone = !column;
+    if (column) {
+      result.index = column->index;
+      result.type = column->type;
+    }
+  }
+  ResolveAgain(cursor.info, cursor.condition.get());
+}
 
 namespace {
 
@@ -276,6 +302,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::str
 bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
+  cursor.deletedHere = false;
   while (cursor.table->NextMatch()) {
     if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) > 0) break;
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
@@ -290,7 +317,9 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
 void vqdbCursorRelease(vqdbCursor& cursor) { cursor.blob.reset(); }
 
 int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i) {
-  if (!cursor.table || i < 0 || size_t(i) >= cursor.columns.size() || !cursor.table->HasEntry()) return 0;
+  if (!cursor.table || i < 0 || size_t(i) >= cursor.columns.size() || cursor.columns[size_t(i)].gone ||
+      !cursor.table->HasEntry())
+    return 0;
   return cursor.table->GetColumn(uint8_t(cursor.columns[size_t(i)].index)).type;
 }
 
@@ -336,7 +365,9 @@ void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* 
   *data = nullptr;
   *type = 0;
   *length = 0;
-  if (!cursor.table || !cursor.table->HasEntry() || i < 0 || size_t(i) >= cursor.columns.size()) return;
+  if (!cursor.table || !cursor.table->HasEntry() || i < 0 || size_t(i) >= cursor.columns.size() ||
+      cursor.columns[size_t(i)].gone)
+    return;
   if (cursor.fieldSchema) return SchemaValue(cursor, i, data, type, length);
   FoundColumn column = cursor.table->GetColumn(uint8_t(cursor.columns[size_t(i)].index));
   // Integers, the values most read, are tested first and read in place.

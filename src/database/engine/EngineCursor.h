@@ -47,6 +47,9 @@ struct vqdbResultColumn {
   std::string name;
   uint16_t index = 0;
   uint16_t type = 0;
+  // The table no longer has a column of the name (a rollback took it away): it
+  // reads as NULL, and a write to it is refused.
+  bool gone = false;
 };
 
 // The result columns of a cursor: the first two lie in the cursor itself, since
@@ -71,6 +74,7 @@ struct vqdbCursor {
   uint8_t run[5] = {};
   uint8_t runLength = 0;
   std::string tableAndColumn, rowText;  // the texts of the last updateKey
+  bool deletedHere = false;  // the current row was deleted through this cursor
   union {
     int16_t i16;
     int32_t i32;
@@ -98,6 +102,12 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
 // The table list ("TableName") and the field schema of a table (nil for an unknown one).
 std::unique_ptr<vqdbCursor> vqdbOpenTableSchema(vqdbDatabase& db);
 std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::string& table);
+
+// Finds the cursor's result columns and the columns of its condition again, by
+// name, in the table's description of now (the cursor's info): a rollback may
+// have taken columns away, and a column added since may have the number of one
+// gone. A column that is gone reads as NULL in results and conditions.
+void vqdbResolveColumnsAgain(vqdbCursor& cursor);
 
 // Ends the cursor's walk (its deferred rows go in) and forgets its database.
 void vqdbDetachCursor(vqdbCursor& cursor);

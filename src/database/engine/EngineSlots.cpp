@@ -128,9 +128,13 @@ void vqdbRollback(dbDatabase db) noexcept {
   vqdbDatabase* engine = AsEngine(db);
   engine->ClearError();
   if (!engine->File()) return;
-  if (!engine->File()->Rollback()) return engine->SetFileError();
-  // Tables created or changed since the last commit are gone with it.
+  const bool rolledBack = engine->File()->Rollback();
+  const vqdbError failure = engine->File()->LastError();
+  // Tables created or changed since the last commit are gone with it; a
+  // rollback that could not write the file back reads the last committed state
+  // all the same.
   engine->ReloadTables();
+  if (!rolledBack) engine->SetError(failure.code ? failure.code : kvqdbInternalError, failure.message);
 }
 
 void vqdbCursorClose(dbCursor cursor) noexcept { delete AsCursor(cursor); }

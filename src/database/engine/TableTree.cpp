@@ -465,6 +465,7 @@ void vqdbTableCursor::SavePosition() {
   if (m_lost) return;  // m_saved keeps the gone entry's place
   m_saved.fresh = m_fresh;
   m_saved.rowID = 0;
+  m_saved.live = false;
   m_saved.key.clear();
   if (!m_head) {
     m_saved.spot = Spot::kEnd;
@@ -477,6 +478,7 @@ void vqdbTableCursor::SavePosition() {
     m_saved.spot = Spot::kEntry;
     m_saved.key = KeyOf(m_head->Type(), m_head->Entry(), m_head->EntryLength());
     if (m_head->EntryLength() >= 10) m_saved.rowID = GetU32(m_head->Entry() + 6);
+    m_saved.live = m_head->Entry()[2] == kLive;
   } else {
     m_saved.spot = Spot::kEnd;
   }

@@ -120,6 +120,10 @@ class vqdbTableCursor {
   // cursor then has no entry, and its next step returns the first entry past the
   // gone one's key that is there then.
   bool Lost() { return Sync() && m_lost; }
+  // Whether the lost entry was live when the cursor last stood on it: then only
+  // a rollback took it away. One deleted already left its page when the page
+  // shed its deleted entries.
+  bool LostByRollback() { return Lost() && m_saved.live; }
   // The current leaf entry, or nil. Its page stays pinned while the cursor is on it.
   const uint8_t* CurrentEntry() { return HasEntry() ? m_head->Entry() : nullptr; }
   size_t CurrentLength() { return HasEntry() ? m_head->EntryLength() : 0; }
@@ -245,6 +249,7 @@ class vqdbTableCursor {
     bool fresh = true;
     vqdb::Key key;
     uint32_t rowID = 0;
+    bool live = false;  // the entry (kEntry) was live
   };
   // Finds the kept position again when a change made the path stale; false when
   // that fails (the cursor then has no entry).

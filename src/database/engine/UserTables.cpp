@@ -114,14 +114,16 @@ bool vqdbDatabase::ReloadTables() {
   bool loaded = LoadTables();
   // An open cursor follows its table's new description, so that a row written
   // through it has the table's columns of now (a column added after a rollback
-  // among them). One whose table is gone keeps the old one, no longer listed:
-  // its writes are refused.
+  // among them), and finds its own columns in it again by name: a column number
+  // that the rollback freed may name another column by now. One whose table is
+  // gone keeps the old description, no longer listed: its writes are refused.
   for (vqdbCursor* cursor : m_cursors) {
     if (!cursor->info || cursor->info->listed) continue;
     vqdbTableInfo* current = AcquireTableInfo(cursor->info->id);
     if (!current) continue;
     cursor->info->Release();
     cursor->info = current;
+    vqdbResolveColumnsAgain(*cursor);
   }
   return loaded;
 }

@@ -70,17 +70,33 @@ void DeleteBlobs(vqdbDatabase& db, const std::vector<uint32_t>& blobs) {
 }
 
 // Why a cursor cannot write its row: false with the database's error. A cursor
-// whose row a rollback took away has no current row until its next step; a
-// cursor whose table a rollback took away has no table.
+// whose row a rollback took away, or whose deleted row left its page, has no
+// current row until its next step; a cursor whose table a rollback took away
+// has no table.
 bool RefuseWrite(vqdbCursor& cursor) {
   vqdbDatabase& db = *cursor.database;
   if (cursor.table->Failed()) {
     db.SetFileError();
   } else if (!cursor.info->listed) {
     db.SetError(kvqdbUnknownName, "Unknown table " + cursor.tableName);
+  } else if (!cursor.table->Lost()) {
+    db.SetError(kvqdbInternalError, "No current row");
   } else {
-    db.SetError(kvqdbInternalError, cursor.table->Lost() ? "No current row: a rollback took it away" : "No current row");
+    db.SetError(kvqdbInternalError, cursor.table->LostByRollback() ? "No current row: a rollback took it away"
+                                                                   : "No current row: it was deleted");
   }
+  return false;
+}
+
+// A cursor still on a version of its row that is no longer live: the row was
+// replaced or deleted since the cursor reached it. False with the database's
+// error then.
+bool RefuseDeadRow(vqdbCursor& cursor) {
+  const uint8_t* entry = cursor.table->CurrentEntry();
+  if (entry && entry[2] == kLive) return true;
+  cursor.database->SetError(kvqdbInternalError, cursor.deletedHere
+                                                    ? "The current row was deleted through this cursor"
+                                                    : "The current row was changed or deleted by another cursor");
   return false;
 }
 
@@ -139,6 +155,14 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
   // The row is written from the table's current description (a rollback gives
   // the cursor the one loaded again): one no longer listed has lost its table.
   if (!cursor.table->HasEntry() || !cursor.info->listed) return RefuseWrite(cursor);
+  if (!RefuseDeadRow(cursor)) return false;
+  // A result column the table no longer has (a rollback took it away) is never
+  // written, least of all to the column that took its number since.
+  for (const vqdbEdit& e : edits)
+    if (e.column >= 0 && size_t(e.column) < cursor.columns.size() && cursor.columns[size_t(e.column)].gone) {
+      db.SetError(kvqdbUnknownName, "Unknown column " + cursor.columns[size_t(e.column)].name);
+      return false;
+    }
   const std::vector<vqdbColumnInfo>& columns = cursor.info->columns;
   std::vector<Value> slots(columns.size());
   std::vector<vqdbFieldDescriptor> fields(columns.size());
@@ -199,8 +223,20 @@ bool vqdbDeleteRow(vqdbCursor& cursor) {
   if (!cursor.table || !cursor.info || !cursor.database) return false;
   cursor.database->ClearError();
   if (!cursor.table->HasEntry()) return RefuseWrite(cursor);
-  if (!cursor.table->IsMatch()) return false;
-  return cursor.table->DeleteCurrent();
+  if (!RefuseDeadRow(cursor)) return false;
+  // The row's long values go with it: nothing else names them.
+  std::vector<uint32_t> blobs;
+  for (const vqdbColumnInfo& column : cursor.info->columns) {
+    FoundColumn value = cursor.table->GetColumn(uint8_t(column.index));
+    if (IsBlobType(value.type)) blobs.push_back(GetU32(value.value));
+  }
+  if (!cursor.table->DeleteCurrent()) {
+    cursor.database->SetFileError();
+    return false;
+  }
+  cursor.deletedHere = true;
+  DeleteBlobs(*cursor.database, blobs);
+  return true;
 }
 
 bool vqdbUpdateKey(vqdbCursor& cursor, int32_t column) {

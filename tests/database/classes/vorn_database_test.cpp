@@ -17,6 +17,7 @@
 #include "database/engine/EngineSlots.h"
 #include "database/engine/UserTables.h"
 #include "database/interface/ShutdownContext.h"
+#include "database/sql/SQLInterpreter.h"
 #include "files/items/FolderItem.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 
@@ -206,6 +207,30 @@ TEST_F(VORNDatabaseTest, CloseReportsACommitThatCannotBeWritten) {
     EXPECT_EQ(database_test_support::CheckFiles({Path(file)}), "");
   }
   SetRuntimeErrorAlertHook(oldHook);
+}
+
+// A RecordSet on a row that an SQL UPDATE replaced since: DeleteRecord is
+// refused, the Database says why, and the row stays with its new values.
+TEST_F(VORNDatabaseTest, DeleteRecordOfARowReplacedMeanwhileIsRefused) {
+  InstallSQLInterpreter();
+  MakeDatabase("replaced.vdb");
+  ASSERT_EQ(VORNDatabaseCreateDatabaseFile(m_db), 1);
+  CreatePeople();
+  AddPerson("1", "Ann");
+  AddPerson("2", "Bob");
+  RuntimeObject* set = Select("people");
+  ASSERT_TRUE(set);
+  cursorMoveNext(set);
+  Owned update("UPDATE people SET name = 'Bea' WHERE id = 2");
+  databaseSQLExecute(m_db, update.s);
+  ASSERT_EQ(databaseErrorCodeGetter(m_db, 0), 0) << Taken(databaseErrorStringGetter(m_db, 0));
+  cursorDeleteRecord(set);
+  EXPECT_EQ(databaseErrorCodeGetter(m_db, 0), 2001);
+  EXPECT_EQ(Taken(databaseErrorStringGetter(m_db, 0)), "The current row was changed or deleted by another cursor");
+  RuntimeUnlockObject(set);
+  set = Select("people");
+  EXPECT_EQ(Rows(set), (std::vector<std::string>{"1|Ann", "2|Bea"}));
+  RuntimeUnlockObject(set);
 }
 
 TEST_F(VORNDatabaseTest, RollbackRightAfterCreationLeavesAnOpenableFile) {

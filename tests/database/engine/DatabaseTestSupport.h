@@ -33,8 +33,9 @@ inline void WriteWhole(const std::string& path, const std::vector<uint8_t>& byte
 }
 
 // Runs the checker over the files; empty when they pass, else its report.
-inline std::string CheckFiles(const std::vector<std::string>& paths, bool openTransaction = false) {
-  std::string command = std::string("python3 ") + VQ_DB_CHECKER + (openTransaction ? " --open-transaction" : "");
+// Options: " --open-transaction", " --lone-long-values" (see the checker).
+inline std::string CheckFilesWith(const std::string& options, const std::vector<std::string>& paths) {
+  std::string command = std::string("python3 ") + VQ_DB_CHECKER + options;
   for (const std::string& p : paths) command += " '" + p + "'";
   command += " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
@@ -45,6 +46,15 @@ inline std::string CheckFiles(const std::vector<std::string>& paths, bool openTr
   int status = pclose(pipe);
   if (status != 0 && out.empty()) out = "the checker failed with status " + std::to_string(status);
   return status == 0 ? std::string() : out;
+}
+
+inline std::string CheckFiles(const std::vector<std::string>& paths, bool openTransaction = false) {
+  return CheckFilesWith(openTransaction ? " --open-transaction" : "", paths);
+}
+
+// For files whose long values were written alone, not named by any row.
+inline std::string CheckFilesOfLoneLongValues(const std::vector<std::string>& paths) {
+  return CheckFilesWith(" --lone-long-values", paths);
 }
 
 class DatabaseFolderTest : public ::testing::Test {

@@ -19,7 +19,7 @@ namespace blobs_test {
 
 using namespace vqdb;
 using namespace tree_tables;
-using database_test_support::CheckFiles;
+using database_test_support::CheckFilesOfLoneLongValues;
 using database_test_support::ReadWhole;
 using database_test_support::WriteWhole;
 
@@ -125,7 +125,7 @@ TEST_F(BlobsTest, ValuesAtTheChunkAndListBoundariesRoundTrip) {
   for (auto& item : last) EXPECT_FALSE(vqdbReadBlob(*db, item.first));
   EXPECT_FALSE(vqdbDeleteBlob(*db, written[0].first)) << "already gone";
   ASSERT_TRUE(db->Close());
-  EXPECT_EQ(CheckFiles({Path("blobs.db")}), "");
+  EXPECT_EQ(CheckFilesOfLoneLongValues({Path("blobs.db")}), "");
 }
 
 TEST_F(BlobsTest, DamagedChunkListsFailAtOnce) {
@@ -195,7 +195,7 @@ TEST_F(BlobsTest, DamagedChunkListsFailAtOnce) {
     EXPECT_TRUE(vqdbDeleteBlob(*db, id)) << "the first row is found and deleted";
   }
   ASSERT_TRUE(db->Close());
-  EXPECT_EQ(CheckFiles({Path("lists.db")}), "");
+  EXPECT_EQ(CheckFilesOfLoneLongValues({Path("lists.db")}), "");
 }
 
 // A list's chunks are read in the order of their keys, stepping over the rows
@@ -266,9 +266,14 @@ TEST_F(BlobsTest, ListsReadInKeyOrderGiveWhatTheirItemsHold) {
       {"a row that is not there", {{a, 3}, {db->PeekNextRowID() + 100, 3}}, false, {}},
       {"a deleted chunk", {{a, 3}, {gone, 1}}, false, {}},
   };
+  // The lists of rows not there are the only faults the checker finds.
+  std::string dangling;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     uint32_t id = list(c.items);
+    if (!c.found)
+      dangling += std::string(dangling.empty() ? "" : "; ") + "a dangling long-value id " +
+                  std::to_string(c.items.back().first) + " in the list of long value " + std::to_string(id);
     db->ClearError();
     auto back = vqdbReadBlob(*db, id);
     ASSERT_EQ(bool(back), c.found);
@@ -278,7 +283,7 @@ TEST_F(BlobsTest, ListsReadInKeyOrderGiveWhatTheirItemsHold) {
     EXPECT_EQ(db->LastError().code, 0);
   }
   ASSERT_TRUE(db->Close());
-  EXPECT_EQ(CheckFiles({Path("order.db")}), "");
+  EXPECT_EQ(CheckFilesOfLoneLongValues({Path("order.db")}), Path("order.db") + ": " + dangling + "\n");
 }
 
 // A long value written under a file size limit: with room for exactly the
@@ -362,7 +367,7 @@ TEST_F(BlobsTest, ALongValueUnderAFileSizeLimitFitsToThePageOrFailsWhole) {
     auto back = vqdbReadBlob(*db, id);
     EXPECT_EQ(back && *back == value, c.fits);
     ASSERT_TRUE(db->Close());
-    EXPECT_EQ(CheckFiles({Path(c.name)}), "");
+    EXPECT_EQ(CheckFilesOfLoneLongValues({Path(c.name)}), "");
   }
 }
 

@@ -366,6 +366,46 @@ TEST_F(CursorFaultsTest, CursorOnATableRolledBackWritesNothing) {
   EXPECT_FALSE(vqdbCursorStep(*walk));
 }
 
+// A column added in the transaction a rollback takes away, then a column added
+// after it that takes its number: a cursor opened in between reads the gone
+// column as nothing, never the new one, a write to it is refused naming it (and
+// writes nothing anywhere), and a condition over it meets no value either.
+TEST_F(CursorFaultsTest, ColumnGoneWithARollbackIsNeverAnotherColumn) {
+  MakeTable(*m_db, {10, 20});
+  Commit();
+  m_db->AddTableColumn("t", {"note", kTypeText, true});
+  ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  std::unique_ptr<vqdbCursor> all = vqdbOpenTableCursor(*m_db, "t", {"*"}, nullptr);  // id, note, s
+  std::unique_ptr<vqdbCursor> noted = vqdbOpenTableCursor(*m_db, "t", {"id"}, Leaf(0, "note", "hidden"));
+  std::unique_ptr<vqdbCursor> nulls = vqdbOpenTableCursor(*m_db, "t", {"id"}, Leaf(8, "note"));
+  ASSERT_TRUE(all && noted && nulls && vqdbCursorStep(*all));
+  EXPECT_EQ(Current(*all), "10|NULL|row 10");
+  Rollback();
+  auto expectNoteRefused = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_FALSE(vqdbUpdateRow(*all, {{1, "written"}}));
+    EXPECT_EQ(m_db->LastErrorCode(), 2003);
+    EXPECT_EQ(m_db->LastErrorText(), "Unknown column note");
+  };
+  expectNoteRefused("before another column takes its number");
+  m_db->AddTableColumn("t", {"secret", kTypeText, true});
+  ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  Insert(*m_db, "t", {{"id", "30"}, {"s", "row 30"}, {"secret", "hidden"}});
+  ASSERT_TRUE(vqdbCursorStep(*all) && vqdbCursorStep(*all));
+  EXPECT_EQ(Current(*all), "30|NULL|row 30");
+  expectNoteRefused("with another column of its number");
+  // The columns still there are written as ever.
+  ASSERT_TRUE(vqdbUpdateRow(*all, {{2, "changed"}})) << m_db->LastErrorText();
+  EXPECT_EQ(Current(*all), "30|NULL|changed");
+  EXPECT_EQ(Rows(*noted), std::vector<std::string>{});
+  EXPECT_EQ(Rows(*nulls), (std::vector<std::string>{"10", "20", "30"}));
+  all.reset();
+  EXPECT_EQ(Select(*m_db, "t", {"id", "s", "secret"}),
+            (std::vector<std::string>{"10|row 10|NULL", "20|row 20|NULL", "30|changed|hidden"}));
+  ASSERT_TRUE(m_db->Close());
+  EXPECT_EQ(CheckFiles({Path("f.vdb")}), "");
+}
+
 // ---- updates through the cursor ----
 
 // After an update of a row's other columns the cursor stands on the new version:
@@ -425,20 +465,74 @@ TEST_F(CursorFaultsTest, UpdateLeavesTheCursorOnTheNewVersion) {
   EXPECT_EQ(CheckFiles({Path("f.vdb")}), "");
 }
 
-// Another cursor on the row an update replaced stays on the old version: it reads
-// it, and its writes are refused, the new version untouched.
+// Another cursor on the row an update replaced (or a delete took) stays on the
+// old version: it reads it, and its writes are refused with an error that says
+// why, the table untouched. So is a second delete through the cursor that
+// deleted its row.
 TEST_F(CursorFaultsTest, AnotherCursorStaysOnTheOldVersion) {
+  const std::string byAnother = "The current row was changed or deleted by another cursor";
+  struct Case {
+    const char* name;
+    bool update;  // else a delete through the first cursor
+    std::vector<std::string> after;
+  };
+  for (const Case& c : {Case{"replaced", true, {"10|row 10", "20|new", "30|row 30"}},
+                        Case{"deleted", false, {"10|row 10", "30|row 30"}}}) {
+    SCOPED_TRACE(c.name);
+    m_db.reset();
+    vqdbError error;
+    m_db = vqdbCreateDatabase(Path(std::string(c.name) + ".vdb"), error);
+    ASSERT_TRUE(m_db) << error.message;
+    MakeTable(*m_db, {10, 20, 30});
+    std::unique_ptr<vqdbCursor> first = WalkTo(*m_db, "t", "20");
+    std::unique_ptr<vqdbCursor> second = WalkTo(*m_db, "t", "20");
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(c.update ? vqdbUpdateRow(*first, {{1, "new"}}) : vqdbDeleteRow(*first));
+    EXPECT_EQ(Current(*second), "20|row 20");
+    EXPECT_FALSE(vqdbDeleteRow(*second));
+    EXPECT_EQ(m_db->LastErrorCode(), 2001);
+    EXPECT_EQ(m_db->LastErrorText(), byAnother);
+    EXPECT_FALSE(vqdbUpdateRow(*second, {{1, "lost"}}));
+    EXPECT_EQ(m_db->LastErrorCode(), 2001);
+    EXPECT_EQ(m_db->LastErrorText(), byAnother);
+    if (!c.update) {
+      EXPECT_FALSE(vqdbDeleteRow(*first));
+      EXPECT_EQ(m_db->LastErrorCode(), 2001);
+      EXPECT_EQ(m_db->LastErrorText(), "The current row was deleted through this cursor");
+    }
+    EXPECT_EQ(Select(*m_db, "t", {"*"}), c.after);
+    EXPECT_EQ(Rows(*second), std::vector<std::string>{"30|row 30"});
+    EXPECT_EQ(Rows(*first), std::vector<std::string>{"30|row 30"});
+    EXPECT_EQ(Select(*m_db, "t", {"*"}), c.after);
+  }
+}
+
+// A cursor whose row another cursor deleted and committed, and whose page then
+// shed the deleted row (loaded again after a rollback let go of it): the cursor
+// has no current row, and the refusal does not blame the rollback, which took
+// nothing of it.
+TEST_F(CursorFaultsTest, RowSweptFromItsPageLeavesNoRowAndNoRollbackToBlame) {
   MakeTable(*m_db, {10, 20, 30});
-  std::unique_ptr<vqdbCursor> first = WalkTo(*m_db, "t", "20");
-  std::unique_ptr<vqdbCursor> second = WalkTo(*m_db, "t", "20");
-  ASSERT_TRUE(first && second);
-  ASSERT_TRUE(vqdbUpdateRow(*first, {{1, "new"}}));
-  EXPECT_EQ(Current(*second), "20|row 20");
-  EXPECT_FALSE(vqdbDeleteRow(*second));
-  EXPECT_EQ(Current(*first), "20|new");
-  EXPECT_EQ(Rows(*second), std::vector<std::string>{"30|row 30"});
-  EXPECT_EQ(Rows(*first), std::vector<std::string>{"30|row 30"});
-  EXPECT_EQ(Select(*m_db, "t", {"*"}), (std::vector<std::string>{"10|row 10", "20|new", "30|row 30"}));
+  m_db->CreateTable("u", {{"id", kTypeLong, false}}, {0});
+  Commit();
+  std::unique_ptr<vqdbCursor> walk = WalkTo(*m_db, "t", "20");
+  ASSERT_TRUE(walk);
+  {
+    std::unique_ptr<vqdbCursor> other = WalkTo(*m_db, "t", "20");
+    ASSERT_TRUE(other && vqdbDeleteRow(*other)) << m_db->LastErrorText();
+  }
+  Commit();
+  // The rollback lets go of every page; a load of the leaf inside a
+  // transaction sheds the deleted row.
+  Insert(*m_db, "t", {{"id", "50"}, {"s", "rolled back"}});
+  Rollback();
+  Insert(*m_db, "u", {{"id", "1"}});
+  Insert(*m_db, "t", {{"id", "40"}, {"s", "row 40"}});
+  EXPECT_EQ(Current(*walk), "none");
+  EXPECT_FALSE(vqdbDeleteRow(*walk));
+  EXPECT_EQ(m_db->LastErrorCode(), 2001);
+  EXPECT_EQ(m_db->LastErrorText(), "No current row: it was deleted");
+  EXPECT_EQ(Rows(*walk), (std::vector<std::string>{"30|row 30", "40|row 40"}));
 }
 
 }  // namespace cursor_faults_test

@@ -3,9 +3,14 @@
 // values, moved keys, refused updates), deletes, and the row texts of updateKey.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <map>
 
 #include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/EngineSlots.h"
 #include "database/engine/EngineTables.h"
 
 namespace engine_writes_test {
@@ -216,6 +221,117 @@ TEST_F(EngineUpdatesTest, UpdateKeyTextsFindTheRowAgain) {
   // The float texts select the row they came from.
   EXPECT_EQ(Select(*m_db, "k12", {"id"}, Leaf(0, "f", "0.1")), std::vector<std::string>{"1"});
   EXPECT_EQ(Select(*m_db, "k13", {"id"}, Leaf(0, "d", "0.3")), std::vector<std::string>{"1"});
+}
+
+// A transaction deletes row 599, on the last page, and row 1, on the first,
+// under a file size limit that the last page lies past: its commit fails after
+// writing the first page, and its rollback fails writing the last page's
+// before-image back, leaving the file with half the transaction. Reads still
+// show the state last committed, all the rows, until a rollback gets through.
+TEST_F(EngineWritesTest, AfterAFailedRollbackReadsShowTheLastCommit) {
+  m_db->CreateTable("t", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
+  std::vector<std::string> all;
+  for (int id = 0; id < 600; ++id) {
+    Insert(*m_db, "t", {{"id", std::to_string(id)}, {"s", std::string(100, 'a')}});
+    all.push_back(std::to_string(id));
+  }
+  vqdbCommit(m_db.get());
+  ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  const uint64_t length = database_test_support::ReadWhole(Path("w.vdb")).size();
+  for (const char* id : {"599", "1"}) {
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"id"}, Leaf(0, "id", id));
+    ASSERT_TRUE(cursor && vqdbCursorStep(*cursor));
+    ASSERT_TRUE(vqdbDeleteRow(*cursor)) << m_db->LastErrorText();
+  }
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limited = old;
+  limited.rlim_cur = rlim_t(length - kPageSize);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  vqdbCommit(m_db.get());
+  const int commitError = m_db->LastErrorCode();
+  vqdbRollback(m_db.get());
+  const int rollbackError = m_db->LastErrorCode();
+  const std::vector<std::string> afterFailure = Select(*m_db, "t", {"id"});
+  // Writes stay refused: the transaction is failed until a rollback gets through.
+  vqdbAddRecord(*m_db, "t", {{"id", "1000"}});
+  const int insertError = m_db->LastErrorCode();
+  vqdbRollback(m_db.get());
+  const int secondRollbackError = m_db->LastErrorCode();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(commitError, 2001);
+  EXPECT_EQ(rollbackError, 2001);
+  EXPECT_EQ(afterFailure, all);
+  EXPECT_EQ(insertError, 2001);
+  EXPECT_EQ(secondRollbackError, 2001);
+  EXPECT_EQ(Select(*m_db, "t", {"id"}), all);
+  vqdbRollback(m_db.get());
+  ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  EXPECT_EQ(Select(*m_db, "t", {"id"}), all);
+  ASSERT_TRUE(m_db->Close());
+  EXPECT_EQ(CheckFiles({Path("w.vdb")}), "");
+  vqdbError error;
+  m_db = vqdbOpenDatabase(Path("w.vdb"), error);
+  ASSERT_TRUE(m_db) << error.message;
+  EXPECT_EQ(Select(*m_db, "t", {"id"}), all);
+}
+
+// The checker finds every long value a row or a list names that is not there,
+// and every long value nothing names.
+TEST_F(EngineWritesTest, CheckerReportsDanglingAndUnnamedLongValues) {
+  m_db->CreateTable("t", {{"id", kTypeLong, false}, {"memo", kTypeLongText}}, {0});
+  Insert(*m_db, "t", {{"id", "1"}, {"memo", "short"}});
+  Insert(*m_db, "t", {{"id", "2"}, {"memo", std::string(9000, 'm')}});  // a list of chunks
+  Insert(*m_db, "t", {{"id", "3"}, {"memo", "kept"}});
+  std::map<std::string, uint32_t> ids;  // row id text → its long value's id
+  {
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"id", "memo"}, nullptr);
+    ASSERT_TRUE(cursor);
+    while (vqdbCursorStep(*cursor)) {
+      const void* data;
+      uint8_t type;
+      int32_t length;
+      vqdbCursorValue(*cursor, 0, &data, &type, &length);
+      ids[Render(data, type, length)] = GetU32(cursor->table->GetColumn(1).value);
+      vqdbCursorRelease(*cursor);
+    }
+  }
+  ASSERT_EQ(ids.size(), 3u);
+  vqdbFile& file = *m_db->File();
+  ASSERT_TRUE(vqdbDeleteBlob(file, ids["1"]));
+  // A chunk of row 2's list: any long value but the three rows name.
+  uint32_t chunk = 0;
+  {
+    std::unique_ptr<vqdbTableCursor> blobs = file.OpenTableCursor("sys$blob", nullptr, nullptr, 0);
+    ASSERT_TRUE(blobs);
+    while (!chunk && blobs->NextMatch()) {
+      const uint32_t id = GetU32(blobs->CurrentEntry() + 6);
+      if (id != ids["1"] && id != ids["2"] && id != ids["3"]) {
+        chunk = id;
+        ASSERT_TRUE(blobs->DeleteCurrent());
+      }
+    }
+  }
+  ASSERT_NE(chunk, 0u);
+  uint32_t lone = 0;
+  ASSERT_TRUE(file.WriteBlob(reinterpret_cast<const uint8_t*>("lone"), 4, lone));
+  vqdbCommit(m_db.get());
+  ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  ASSERT_TRUE(m_db->Close());
+  const std::string dangling = "a dangling long-value id " + std::to_string(ids["1"]) + " in table ";
+  const std::string inList =
+      "a dangling long-value id " + std::to_string(chunk) + " in the list of long value " + std::to_string(ids["2"]);
+  const std::string unnamed = "long value " + std::to_string(lone) + " is named by no row";
+  const std::string report = CheckFiles({Path("w.vdb")});
+  for (const std::string& fault : {dangling, inList, unnamed})
+    EXPECT_NE(report.find(fault), std::string::npos) << fault << " in " << report;
+  EXPECT_EQ(report.find("long value " + std::to_string(ids["3"])), std::string::npos) << report;
+  const std::string allowingLone = database_test_support::CheckFilesOfLoneLongValues({Path("w.vdb")});
+  EXPECT_NE(allowingLone.find(dangling), std::string::npos) << allowingLone;
+  EXPECT_EQ(allowingLone.find(unnamed), std::string::npos) << allowingLone;
 }
 
 }  // namespace engine_writes_test

@@ -55,8 +55,9 @@ class TableTreeTest : public database_test_support::DatabaseFolderTest {
     while (cursor && cursor->NextMatch()) keys.push_back(int32_t(GetU32(cursor->GetColumn(0).value)));
     return keys;
   }
+  // The trees' tests write long values alone, named by no row.
   void ExpectChecked() {
-    std::string report = CheckFiles({Db()});
+    std::string report = database_test_support::CheckFilesOfLoneLongValues({Db()});
     EXPECT_EQ(report, "");
   }
   std::string Db() const { return Path(m_name); }

@@ -19,7 +19,7 @@
 namespace tree_crash_test {
 
 using namespace vqdb;
-using database_test_support::CheckFiles;
+using database_test_support::CheckFilesOfLoneLongValues;
 using database_test_support::WriteWhole;
 using memory_files::MemoryFileSystem;
 using tree_script::State;
@@ -135,7 +135,7 @@ TEST_F(TreeCrashTest, PowerLossLeavesTheLastCommittedRowsAndBlobsOrTheNext) {
   std::cout << done << " power losses from seed " << m_seed << ", " << m_afterCommitPoint
             << " after a commit point" << std::endl;
   EXPECT_GT(m_rootSplits, 0) << "no run split the table's root";
-  EXPECT_EQ(CheckFiles(m_files), "");
+  EXPECT_EQ(CheckFilesOfLoneLongValues(m_files), "");
 }
 
 TEST_F(TreeCrashTest, AFailedWriteIsReportedAndRolledBackOrUndoneAtReopen) {
@@ -177,7 +177,7 @@ TEST_F(TreeCrashTest, AFailedWriteIsReportedAndRolledBackOrUndoneAtReopen) {
       if (done % 3 == 0) Keep(fs.Bytes(kTreeCrashDb));
     }
   }
-  EXPECT_EQ(CheckFiles(m_files), "");
+  EXPECT_EQ(CheckFilesOfLoneLongValues(m_files), "");
 }
 
 }  // namespace tree_crash_test

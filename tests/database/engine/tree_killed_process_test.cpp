@@ -226,7 +226,7 @@ TEST_F(TreeKilledProcessTest, EveryReportedCommitIsFoundWithItsBlobAndNoneIsTher
   rootSplits += RootSplit(path);
   EXPECT_GT(rootSplits, 0) << "no run split the table's root";
   checked.push_back(path);
-  EXPECT_EQ(database_test_support::CheckFiles(checked), "");
+  EXPECT_EQ(database_test_support::CheckFilesOfLoneLongValues(checked), "");
 }
 
 }  // namespace tree_killed_process_test
