@@ -19,6 +19,7 @@
 
 #include "database/engine/FileLayer.h"
 #include "database/engine/Format.h"
+#include "database/engine/HeldKeys.h"
 #include "database/engine/Journal.h"
 
 // The engine's error: 0, or a code with a message. I/O failures and damaged
@@ -160,12 +161,10 @@ class vqdbFile {
   // so that a commit keeps them; false with the first refusal as the last error
   // (the row then keeps its old version).
   bool FinishPendingRows();
-  // The number of such records waiting, kept by the cursors that defer them; and
-  // whether one of them, in the tree of the given identity (vqdbTableCursor's),
-  // goes to a key. An insert of such a held key is refused.
-  size_t PendingRows() const { return m_pendingRows; }
-  void CountPendingRows(long change) { m_pendingRows = size_t(long(m_pendingRows) + change); }
-  bool KeyPending(uint32_t tree, const std::vector<uint8_t>& key) const;
+  // The keys such records go to, per tree (vqdbTableCursor's identity of it),
+  // kept by the cursors that defer them: an insert of a held key is refused.
+  size_t PendingRows() const { return m_heldKeys.Count(); }
+  vqdbHeldKeys& HeldKeys() { return m_heldKeys; }
 
   uint32_t NextRowID() { return m_nextRowID++; }
   uint32_t PeekNextRowID() const { return m_nextRowID; }
@@ -334,7 +333,7 @@ class vqdbFile {
   std::unique_ptr<vqdb::JournalWriter> m_journal;
 
   std::vector<vqdbTableCursor*> m_cursors;
-  size_t m_pendingRows = 0;  // see PendingRows
+  vqdbHeldKeys m_heldKeys;  // see PendingRows
   void FreeSpareElements();
   vqdbPathElement* m_spareElements = nullptr;  // chained by parent
   size_t m_spareElementCount = 0;

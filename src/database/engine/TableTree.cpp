@@ -1,22 +1,18 @@
-// The table cursor: search, steps, insertion with splits, deletion, replacement.
+// The table cursor: search, steps, insertion with splits, deletion, replacement
+// (its place kept across other writes: TableCursorPlace.cpp; key changes:
+// KeyChanges.cpp; the stored tables over the trees: StoredTables.cpp).
 #include "database/engine/TableTree.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "database/engine/PageBytes.h"
-#include "runtime/text/CaseRuns.h"
 
 using namespace vqdb;
 
 namespace {
 
 constexpr size_t kBranchHead = 12;
-
-void Stamp(vqdbFile& file, uint8_t* entry, uint8_t status) {
-  entry[2] = status;
-  PutU24(entry + 3, file.Generation() & 0xFFFFFF);
-}
 
 // The subtree count of entries laid back to back: 1 per leaf entry, the stored
 // count of each branch entry.
@@ -180,7 +176,7 @@ __attribute__((always_inline)) inline void GuessPlace(const SoughtKey& sought, u
 std::vector<uint8_t> BuildBranchEntry(vqdbFile& file, uint16_t count, uint32_t child, const Key& key) {
   std::vector<uint8_t> entry(kBranchHead + key.size());
   PutU16(entry.data(), uint16_t(entry.size()));
-  Stamp(file, entry.data(), kLive);
+  vqdbStampEntry(file, entry.data(), kLive);
   PutU16(entry.data() + 6, count);
   PutU32(entry.data() + 8, child);
   if (!key.empty()) memcpy(entry.data() + kBranchHead, key.data(), key.size());
@@ -205,7 +201,7 @@ bool vqdbPathElement::Point(uint32_t number, size_t at) {
 
 bool vqdbPathElement::MarkDeleted() {
   if (!HasEntry() || !file->MarkDirty(page, false)) return false;
-  Stamp(*file, Data() + offset, kDeleted);
+  vqdbStampEntry(*file, Data() + offset, kDeleted);
   return true;
 }
 
@@ -457,106 +453,6 @@ bool vqdbTableCursor::Reset() {
     return Fail("a table without a root");
   }
   return Push(root, 0);
-}
-
-// ---- staying true under changes ----
-
-void vqdbTableCursor::SavePosition() {
-  if (m_lost) return;  // m_saved keeps the gone entry's place
-  m_saved.fresh = m_fresh;
-  m_saved.rowID = 0;
-  m_saved.live = false;
-  m_saved.key.clear();
-  if (!m_head) {
-    m_saved.spot = Spot::kEnd;
-  } else if (m_sought) {
-    m_saved.spot = Spot::kSought;
-    m_saved.key = m_seekKey;
-  } else if (m_fresh && !m_head->parent && m_head->offset == 0) {
-    m_saved.spot = Spot::kStart;
-  } else if (m_head->HasEntry() && m_head->Type() != kBranchPage) {
-    m_saved.spot = Spot::kEntry;
-    m_saved.key = KeyOf(m_head->Type(), m_head->Entry(), m_head->EntryLength());
-    if (m_head->EntryLength() >= 10) m_saved.rowID = GetU32(m_head->Entry() + 6);
-    m_saved.live = m_head->Entry()[2] == kLive;
-  } else {
-    m_saved.spot = Spot::kEnd;
-  }
-}
-
-void vqdbTableCursor::PageChanging(const vqdbRecordTracking* page) {
-  if (m_stale || m_writing) return;
-  for (vqdbPathElement* e = m_head; e; e = e->parent) {
-    if (e->page == page) {
-      SavePosition();
-      m_stale = true;
-      return;
-    }
-  }
-}
-
-void vqdbTableCursor::DropForRollback() {
-  if (!m_stale) SavePosition();
-  m_stale = true;
-  ClearPath();
-  m_file.CountPendingRows(-long(m_deferred.size()));
-  m_deferred.clear();
-}
-
-// The path is built again from the root: a search for the kept key, then a walk
-// over the entries of that key to the kept row. When the row has gone (a rollback
-// took it away), the cursor is lost: it has no path and no current entry, and
-// keeps the gone row's place, so that its next step returns the first entry past
-// it that is there then (Refind): the walk neither skips a row nor acts on one it
-// has not reached.
-bool vqdbTableCursor::Reseat() {
-  Position saved = std::move(m_saved);
-  m_saved = Position();
-  m_stale = false;
-  if (saved.spot == Spot::kEnd) {
-    ClearPath();
-    m_sought = false;
-    return true;
-  }
-  if (!Reset()) return false;
-  if (saved.spot == Spot::kStart) return true;
-  if (!SeekPath(saved.key.data(), saved.key.size(), nullptr)) return false;
-  if (saved.spot == Spot::kSought) {
-    m_sought = true;
-    m_seekKey = std::move(saved.key);
-    m_fresh = saved.fresh;
-    return true;
-  }
-  while (Step()) {
-    const uint8_t* entry = m_head->Entry();
-    size_t length = m_head->EntryLength();
-    int order = CompareWithEntry(saved.key, m_head->Type(), entry, length);
-    if (order < 0) break;
-    if (order == 0 && length >= 10 && GetU32(entry + 6) == saved.rowID) {
-      m_fresh = saved.fresh;
-      return true;
-    }
-  }
-  if (m_failed) return false;
-  ClearPath();
-  m_sought = false;
-  m_lost = true;
-  m_saved = std::move(saved);
-  return true;
-}
-
-bool vqdbTableCursor::Refind() {
-  Position saved = std::move(m_saved);
-  m_saved = Position();
-  if (!Reset() || !SeekPath(saved.key.data(), saved.key.size(), nullptr)) return false;
-  // Entries of the gone one's key were passed by the walk (its other versions).
-  while (Step()) {
-    if (CompareWithEntry(saved.key, m_head->Type(), m_head->Entry(), m_head->EntryLength()) < 0) {
-      m_fresh = true;  // not yet returned: the step that follows returns it
-      return true;
-    }
-  }
-  return !m_failed;
 }
 
 Key vqdbTableCursor::KeyOf(uint32_t pageType, const uint8_t* entry, size_t length) const {
@@ -881,22 +777,12 @@ bool vqdbTableCursor::SeekKey(const Key& key, bool checkKey, bool& taken) {
   return true;
 }
 
-bool vqdbTableCursor::KeyTakenElsewhere(const Key& key, bool& taken) {
-  taken = false;
-  const uint8_t* record = m_parent ? TableRecord() : nullptr;
-  if (!record) return Fail("a table without its catalog record");
-  const std::string name(reinterpret_cast<const char*>(record + 18), GetU16(record) - 18);
-  std::unique_ptr<vqdbTableCursor> probe = m_file.OpenTableCursor(name, nullptr, m_keyColumns.data(), m_keyColumns.size());
-  if (!probe || probe->m_tree != m_tree) return Fail("a table not found again by its name");
-  return probe->SeekKey(key, true, taken);
-}
-
 bool vqdbTableCursor::InsertChecked(const uint8_t* head, size_t headLength, const uint8_t* more, size_t moreLength,
                                     const Key& key, bool checkKey) {
   bool taken;
   if (!SeekKey(key, checkKey, taken)) return false;
   // A key that a change waiting in an open cursor holds is taken too.
-  if (checkKey && !taken && m_file.PendingRows() && m_file.KeyPending(m_tree, key)) taken = true;
+  if (checkKey && !taken && m_file.HeldKeys().Holds(m_tree, key)) taken = true;
   if (taken) return m_file.SetError(kvqdbKeyViolation, "Insert failed: primary key violation");
   if (headLength + moreLength > maxRecordBlockLength)
     return m_file.SetError(kvqdbDataTooLong, "Insert failed: data too long");
@@ -917,15 +803,15 @@ bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const 
     // A key that another row holds, live or waiting to go in, refuses the change
     // now, while the row is as it was: at the cursor's end it could only be
     // refused, and the old version's key may be taken by then.
-    bool taken = m_file.PendingRows() && m_file.KeyPending(m_tree, newKey);
-    if (!taken && !KeyTakenElsewhere(newKey, taken)) return false;
+    bool taken = m_file.HeldKeys().Holds(m_tree, newKey);
+    if (!taken && !KeyTakenInTree(newKey, taken)) return false;
     if (taken) return m_file.SetError(kvqdbKeyViolation, "Insert failed: primary key violation");
     old = CurrentEntry();
     if (!old) return false;
   }
   std::vector<uint8_t> fresh(record, record + length);
   PutU16(fresh.data(), uint16_t(length));
-  Stamp(m_file, fresh.data(), kLive);
+  vqdbStampEntry(m_file, fresh.data(), kLive);
   uint32_t oldRowID = GetU32(old + 6);
   PutU32(fresh.data() + 6, keyless ? oldRowID : m_file.NextRowID());
   if (!DeleteCurrent()) return false;
@@ -941,78 +827,11 @@ bool vqdbTableCursor::UpdateCurrent(const uint8_t* record, size_t length, const 
   }
   m_deferred.push_back(Deferred{std::move(fresh), oldRowID, std::move(oldKey), newKey, std::move(oldBlobs),
                                 std::move(newBlobs)});
-  m_file.CountPendingRows(1);
+  m_file.HeldKeys().Hold(m_tree, newKey);
   return true;
 }
 
-bool vqdbTableCursor::HoldsKey(uint32_t tree, const Key& key) const {
-  if (tree != m_tree) return false;
-  for (const Deferred& d : m_deferred)
-    if (vqdbCompareKeys(d.newKey, key) == 0) return true;
-  return false;
-}
-
-bool vqdbFile::KeyPending(uint32_t tree, const std::vector<uint8_t>& key) const {
-  for (const vqdbTableCursor* cursor : m_cursors)
-    if (cursor->HasDeferred() && cursor->HoldsKey(tree, key)) return true;
-  return false;
-}
-
-bool vqdbTableCursor::Restore(const Key& key, uint32_t rowID) {
-  if (!Reset() || !Seek(key)) return false;
-  while (Next()) {
-    const uint8_t* entry = CurrentEntry();
-    if (GetU32(entry + 6) == rowID && entry[2] == kDeleted) {
-      if (!MarkCurrentPageDirty()) return false;
-      Stamp(m_file, m_head->Data() + m_head->offset, kLive);
-      return true;
-    }
-    if (vqdbCompareKeys(CurrentKey(), key) > 0) break;
-  }
-  return false;
-}
-
-bool vqdbTableCursor::FinishDeferred() {
-  // The inserts use this cursor's path; a walk still in progress (a commit
-  // finishes the deferred records early) then goes on from where it stood.
-  if (!m_stale) SavePosition();
-  Position walk = std::move(m_saved);
-  std::vector<Deferred> pending;
-  pending.swap(m_deferred);
-  m_file.CountPendingRows(-long(pending.size()));
-  bool ok = true;
-  int code = 0;
-  std::string message;
-  for (Deferred& d : pending) {
-    Key key = KeyOf(kDataLeaf, d.record.data(), d.record.size());
-    if (InsertChecked(d.record, key, !m_keyColumns.empty())) {
-      m_moved.insert(GetU32(d.record.data() + 6));
-      // The old long values go only now that the new version is in place.
-      for (uint32_t blob : d.oldBlobs) vqdbDeleteBlob(m_file, blob);
-      continue;
-    }
-    ok = false;
-    if (!code) {
-      code = m_file.LastError().code;
-      message = m_file.LastError().message;
-    }
-    // The row keeps its old version rather than losing both, with the long
-    // values it names; those written for the refused version go. Its old key was
-    // free while the change waited: when a live row holds it by now, the old
-    // version stays deleted rather than make two live rows of one key. (With its
-    // new key held, a change is refused here only past the checks: a failed
-    // write, or rows put in without the key check.)
-    bool taken = true;
-    if (SeekKey(d.oldKey, true, taken) && !taken) Restore(d.oldKey, d.oldRowID);
-    for (uint32_t blob : d.newBlobs) vqdbDeleteBlob(m_file, blob);
-  }
-  m_saved = std::move(walk);
-  m_stale = true;
-  if (!ok) m_file.SetError(code, message);
-  return ok;
-}
-
-// ---- stored tables ----
+// ---- spare path elements ----
 
 vqdbPathElement* vqdbFile::TakeSpareElement() {
   vqdbPathElement* element = m_spareElements;
@@ -1035,121 +854,4 @@ void vqdbFile::KeepSpareElement(vqdbPathElement* element) {
 
 void vqdbFile::FreeSpareElements() {
   while (vqdbPathElement* element = TakeSpareElement()) delete element;
-}
-
-std::unique_ptr<vqdbTableCursor> vqdbFile::OpenTableCursor(const std::string& name, const vqdbKeyFilter* filter,
-                                                           const uint8_t* keyColumns, size_t n) {
-  auto catalog = std::make_unique<vqdbTableCursor>(*this, nullptr, nullptr, nullptr, 0);
-  while (catalog->Next()) {
-    const uint8_t* record = catalog->CurrentEntry();
-    size_t length = catalog->CurrentLength();
-    // Names of different byte lengths never compare equal, case folded or not.
-    if (record[2] != kLive || length < 18 || length - 18 != name.size()) continue;
-    if (UTF8StringCompare(reinterpret_cast<const char*>(record + 18), long(length - 18), name.data(),
-                          long(name.size()), true) != 0)
-      continue;
-    return std::make_unique<vqdbTableCursor>(*this, std::move(catalog), filter, keyColumns, n);
-  }
-  return nullptr;
-}
-
-bool vqdbFile::CreateTable(const std::string& name) {
-  uint32_t root = NewRootPage(kDataLeaf);
-  return root != kNoPage && AddCatalogRecord(root, name);
-}
-
-bool vqdbFile::AddCatalogRecord(uint32_t root, const std::string& name) {
-  std::vector<uint8_t> record(18 + name.size());
-  PutU16(record.data(), uint16_t(record.size()));
-  Stamp(*this, record.data(), kLive);
-  PutU32(record.data() + 6, NextRowID());
-  PutU32(record.data() + 10, root);
-  PutU32(record.data() + 14, uint32_t(name.size()));
-  memcpy(record.data() + 18, name.data(), name.size());
-  return InsertCatalogRecord(std::move(record));
-}
-
-bool vqdbFile::InsertCatalogRecord(std::vector<uint8_t> record) {
-  if (record.size() < 18 || record.size() > maxRecordBlockLength) return false;
-  vqdbTableCursor catalog(*this, nullptr, nullptr, nullptr, 0);
-  return catalog.Seek(CatalogKey(record.data() + 18, record.size() - 18)) &&
-         catalog.Insert(record.data(), record.size());
-}
-
-std::unique_ptr<vqdbTableCursor> vqdbFile::TakeInsertCursor(const std::string& table, const uint8_t* keyColumns,
-                                                              size_t n) {
-  if (m_insertCursor && m_insertCatalogChanges == m_catalogChanges && m_insertTable == table &&
-      m_insertKeyColumns.size() == n && (n == 0 || memcmp(m_insertKeyColumns.data(), keyColumns, n) == 0))
-    return std::move(m_insertCursor);
-  m_insertCursor.reset();
-  return nullptr;
-}
-
-void vqdbFile::KeepInsertCursor(std::unique_ptr<vqdbTableCursor> cursor, const std::string& table,
-                                const uint8_t* keyColumns, size_t n) {
-  cursor->LetGo();
-  m_insertCursor = std::move(cursor);
-  if (m_insertTable != table) m_insertTable = table;
-  if (m_insertKeyColumns.size() != n || (n && memcmp(m_insertKeyColumns.data(), keyColumns, n) != 0))
-    m_insertKeyColumns.assign(keyColumns, keyColumns + n);
-  m_insertCatalogChanges = m_catalogChanges;
-}
-
-bool vqdbInsertRecord(vqdbFile& file, const std::string& table, std::vector<uint8_t> record,
-                      const uint8_t* keyColumns, size_t n, bool checkKey) {
-  // Taken out while in use, so a nested insertion opens a cursor of its own.
-  std::unique_ptr<vqdbTableCursor> cursor = file.TakeInsertCursor(table, keyColumns, n);
-  if (!cursor) cursor = file.OpenTableCursor(table, nullptr, keyColumns, n);
-  if (!cursor || record.size() < 10) return false;
-  if (record.size() <= 0xFFFF) PutU16(record.data(), uint16_t(record.size()));
-  Stamp(file, record.data(), kLive);
-  PutU32(record.data() + 6, file.NextRowID());
-  const Key& key = cursor->RecordKeyOf(record.data(), record.size());
-  if (!cursor->InsertChecked(record, key, checkKey)) return false;
-  file.KeepInsertCursor(std::move(cursor), table, keyColumns, n);
-  return true;
-}
-
-bool vqdbFile::ScanMatching(const std::string& name, const std::vector<uint8_t>& prefix, Value* values,
-                            const vqdbFieldDescriptor* slots, size_t count,
-                            const std::function<void(const Value*)>& callback, const uint8_t* keyColumns, size_t n) {
-  std::unique_ptr<vqdbTableCursor> cursor = OpenTableCursor(name, nullptr, keyColumns, n);
-  if (!cursor || !cursor->Seek(prefix)) return false;
-  std::vector<std::vector<uint8_t>> texts(count);
-  while (cursor->Next()) {
-    if (!cursor->IsMatch()) continue;
-    int c = cursor->CompareCurrentKeyPrefix(prefix);
-    if (c > 0) break;
-    if (c < 0) continue;
-    for (size_t i = 0; i < count; ++i) {
-      FoundColumn column = cursor->GetColumn(slots[i].columnID);
-      Value& v = values[slots[i].valueIndex];
-      v = Value();
-      switch (slots[i].type) {
-        case kTypeLong:
-          v.i32 = column.type == kTypeShort  ? int16_t(GetU16(column.value))
-                  : column.type == kTypeLong ? int32_t(GetU32(column.value))
-                                             : 0;
-          break;
-        case kTypeShort:
-          v.i16 = column.type == kTypeShort  ? int16_t(GetU16(column.value))
-                  : column.type == kTypeLong ? int16_t(GetU32(column.value) & 0xFFFF)
-                                             : 0;
-          break;
-        case kTypeText:
-        case kTypeBinary:
-          // Copied out: the callback may change the table under the page.
-          if (column.type == kTypeText || column.type == kTypeBinary)
-            texts[i].assign(column.value, column.value + column.length);
-          else
-            texts[i].clear();
-          v.bytes = texts[i].data();
-          v.length = uint32_t(texts[i].size());
-          break;
-        default: break;
-      }
-    }
-    callback(values);
-  }
-  return !cursor->Failed();
 }

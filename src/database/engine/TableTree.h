@@ -35,6 +35,12 @@
 constexpr int kvqdbKeyViolation = 2005;
 constexpr int kvqdbDataTooLong = 2006;
 
+// Sets an entry's status ("A" or "D") with the current generation's stamp.
+inline void vqdbStampEntry(vqdbFile& file, uint8_t* entry, uint8_t status) {
+  entry[2] = status;
+  vqdb::PutU24(entry + 3, file.Generation() & 0xFFFFFF);
+}
+
 // A filter on entry keys: operator 0 accepts keys that begin with the bytes; any
 // other operator accepts nothing. The child links belong to the filter.
 struct vqdbKeyFilter {
@@ -181,9 +187,6 @@ class vqdbTableCursor {
   // stood, passing over the new versions.
   bool Finish() { return m_deferred.empty() || FinishDeferred(); }
   bool HasDeferred() const { return !m_deferred.empty(); }
-  // Whether a change waiting in this cursor, in the tree of the given identity,
-  // goes to the key.
-  bool HoldsKey(uint32_t tree, const vqdb::Key& key) const;
   // Releases the path (and its pins) until the next Reset.
   // The walk is over: the rows it passed over are forgotten too.
   void LetGo() {
@@ -235,9 +238,10 @@ class vqdbTableCursor {
   // holds it (the search's own answer, or the next live key in key order). False
   // on failure. The path then stands where an insert of the key goes.
   bool SeekKey(const vqdb::Key& key, bool checkKey, bool& taken);
-  // Whether a live record of the table holds the key, asked through a cursor of
-  // its own so that this one keeps its place; false on failure.
-  bool KeyTakenElsewhere(const vqdb::Key& key, bool& taken);
+  // Whether a live record of the table holds the key, asked through this
+  // cursor's own tree: it seeks the key, then finds its place again on its
+  // next use; false on failure.
+  bool KeyTakenInTree(const vqdb::Key& key, bool& taken);
   bool Restore(const vqdb::Key& key, uint32_t rowID);
   // The order of the key against an entry's key (-1, 0, 1).
   int CompareWithEntry(const vqdb::Key& key, uint32_t type, const uint8_t* entry, size_t length);
