@@ -1,8 +1,11 @@
-// Walking cursors of the built-in engine against a plain model, at random: two
+// Walking cursors of the built-in engine against a plain model, at random: four
 // tables (an integer key with a text and a long value, columns added on the way;
-// a text key), several cursors walking them at once, rows of many lengths, and
-// between their steps writes through them and beside them, commits, rollbacks,
-// and the database closed and opened again. Every step is checked against the
+// a text key; no key columns, rows in the order of their reversed row ids; a key
+// of two columns), several cursors walking them at once, all rows or those a
+// condition accepts or only a run of the first key column, rows of many lengths,
+// and between their steps writes through them and beside them, commits,
+// rollbacks, and the database closed and opened again, its page cache of a few
+// pages in some runs. Every step is checked against the
 // model: what a step returns, what a cursor reads, which writes are refused and
 // with what; the whole tables are checked now and then and at the end, and the
 // file by the checker.
@@ -57,15 +60,31 @@ struct Row {
 };
 using Rows = std::map<int, Row>;  // key → row
 
+// A table's rows are keyed in the model by an integer in the engine's key order:
+// the id; the number of a name "k%03d"; for a table without key columns, the
+// order of its row id's reversed bytes (the row id is kept in its column "tag");
+// for the key of two columns (k1, k2), k1 * 10 plus the digit of k2 "p%d".
 struct TableModel {
+  enum Kind { kId, kName, kKeyless, kPair } kind;
   std::string name;
-  std::string keyColumn;
-  std::vector<std::string> columns;  // as the cursors read them: the key first
-  std::string KeyText(int key) const {
-    if (keyColumn == "id") return std::to_string(key);
+  std::vector<std::string> columns;  // as the cursors read them: the key's first
+  size_t KeyParts() const { return kind == kPair ? 2 : 1; }
+  std::vector<std::string> KeyTexts(int key) const {
     char text[16];
-    snprintf(text, sizeof text, "k%03d", key);
-    return text;
+    switch (kind) {
+      case kId: return {std::to_string(key)};
+      case kName: snprintf(text, sizeof text, "k%03d", key); return {text};
+      case kKeyless: return {std::to_string(RowIDOf(key))};
+      case kPair: return {std::to_string(key / 10), "p" + std::to_string(key % 10)};
+    }
+    return {};
+  }
+  // Row ids stay below 2^24: their reversed bytes end with a zero.
+  static int OrderOf(uint32_t rowID) {
+    return int((rowID & 0xFF) << 16 | (rowID & 0xFF00) | (rowID >> 16 & 0xFF));
+  }
+  static uint32_t RowIDOf(int order) {
+    return uint32_t(order) >> 16 | (uint32_t(order) & 0xFF00) | (uint32_t(order) & 0xFF) << 16;
   }
 };
 
@@ -84,6 +103,14 @@ struct Walker {
   Row version;        // the version it stands on (kOn, kVague)
   bool dead = false;  // that version is deleted
   std::set<int> passed;  // versions of its own key changes already in
+  // The rows its condition accepts: all, those whose s is not NULL, or a run
+  // of the first key column (key / runOf == run).
+  enum Condition { kAll, kTextNotNull, kRun } condition = kAll;
+  int runOf = 1, run = 0;
+  bool Accepts(int key, const Row& row) const {
+    if (condition == kTextNotNull) return bool(row.Get("s"));
+    return condition == kAll || key / runOf == run;
+  }
 };
 
 std::string Show(const Value& v) {
@@ -98,6 +125,7 @@ class CursorModelTest : public database_test_support::DatabaseFolderTest {
 
   // ---- the engine side ----
   void OpenDatabase(bool create);
+  size_t m_cacheBound = 0;  // pages; 0 for the default
   // A copy of the file (closed) for the checker, which runs once at the end.
   void KeepForTheChecker();
   std::vector<std::string> m_copies;
@@ -192,6 +220,7 @@ void CursorModelTest::OpenDatabase(bool create) {
   std::unique_ptr<vqdbFile> file = create ? page_tables::CreateDatabase(kPath, *m_fs, error)
                                           : vqdbFile::Open(kPath, error, *m_fs);
   ASSERT_TRUE(file) << error.message;
+  if (m_cacheBound) file->SetCacheBound(m_cacheBound);
   m_db = std::make_unique<vqdbDatabase>(std::move(file));
   ASSERT_TRUE(m_db->LoadTables()) << m_db->LastErrorText();
 }
@@ -236,9 +265,11 @@ Row CursorModelTest::RandomValues(int table, bool withExtra) {
     if (withExtra)
       for (const std::string& x : m_extra)
         if (m_rng() % 2) row.values[x] = "x" + std::to_string(m_rng() % 1000);
-  } else {
+  } else if (table == 1) {
     if (m_rng() % 6) row.values["n"] = std::to_string(int(m_rng() % 2000) - 1000);
     if (m_rng() % 8) row.values["s"] = RandomText(2900);
+  } else {
+    if (m_rng() % 4) row.values["s"] = RandomText(2900);
   }
   return row;
 }
@@ -255,7 +286,7 @@ void CursorModelTest::Step(Walker& w) {
   int key = 0;
   if (w.state != Walker::kEnded) {
     for (auto it = w.started ? rows.upper_bound(w.pos) : rows.begin(); it != rows.end(); ++it) {
-      if (w.passed.count(it->second.version)) continue;
+      if (w.passed.count(it->second.version) || !w.Accepts(it->first, it->second)) continue;
       next = &it->second;
       key = it->first;
       break;
@@ -293,8 +324,9 @@ void CursorModelTest::CheckRead(Walker& w) {
   if (w.state == Walker::kVague && none) return;
   const TableModel& t = m_tables[size_t(w.table)];
   ASSERT_EQ(got.size(), t.columns.size());
-  EXPECT_EQ(Show(got[0]), Show(t.KeyText(w.pos))) << m_step;
-  for (size_t i = 1; i < t.columns.size(); ++i) {
+  const std::vector<std::string> key = t.KeyTexts(w.pos);
+  for (size_t i = 0; i < key.size(); ++i) EXPECT_EQ(Show(got[i]), Show(key[i])) << m_step << ": key part " << i;
+  for (size_t i = t.KeyParts(); i < t.columns.size(); ++i) {
     // A dead version's long value may be gone (the update that replaced it
     // deleted it).
     if (w.dead && t.columns[i] == "m") continue;
@@ -308,14 +340,18 @@ void CursorModelTest::UpdateThrough(Walker& w) {
   // Edits of the cursor's columns: some values, sometimes NULL, sometimes the key.
   std::vector<vqdbEdit> edits;
   Row edited = w.version;
-  bool keyChange = m_rng() % 3 == 0;
+  // A table without key columns keeps every row at its row id: its tag stays.
+  bool keyChange = t.kind != TableModel::kKeyless && m_rng() % 3 == 0;
   int newKey = w.pos;
   if (keyChange) {
+    // The parts of the key that change (the first, when none does).
     newKey = RandomKey(w.table);
-    edits.push_back({0, t.KeyText(newKey)});
+    const std::vector<std::string> from = t.KeyTexts(w.pos), to = t.KeyTexts(newKey);
+    for (size_t i = 0; i < to.size(); ++i)
+      if (to[i] != from[i] || (newKey == w.pos && i == 0)) edits.push_back({int32_t(i), to[i]});
   }
   Row values = RandomValues(w.table, false);
-  for (size_t i = 1; i < t.columns.size(); ++i) {
+  for (size_t i = t.KeyParts(); i < t.columns.size(); ++i) {
     if (m_rng() % 2) continue;
     const std::string& column = t.columns[i];
     Value v = values.Get(column);
@@ -328,15 +364,16 @@ void CursorModelTest::UpdateThrough(Walker& w) {
     }
   }
   if (!keyChange && edits.empty()) {
-    const std::string touched = w.table == 0 ? "touched" : "7";  // b's second column holds integers
-    edits.push_back({1, touched});
-    edited.values[t.columns[1]] = touched;
+    const std::string& column = t.columns[t.KeyParts()];
+    const std::string touched = column == "n" ? "7" : "touched";  // n holds integers
+    edits.push_back({int32_t(t.KeyParts()), touched});
+    edited.values[column] = touched;
   }
   m_step += keyChange ? " (key to " + std::to_string(newKey) + ")" : " (same key)";
   bool updated = vqdbUpdateRow(*w.cursor, edits);
   if (w.state != Walker::kOn || w.dead) {
     EXPECT_FALSE(updated) << m_step << ": an update without a live row";
-    if (w.state == Walker::kLost) ExpectError(2001, "an update without a row");
+    if (w.state == Walker::kLost || (w.state == Walker::kOn && w.dead)) ExpectError(2001, "an update without a row");
     if (w.state == Walker::kEnded) ExpectError(0, "an update after the end");
     return;
   }
@@ -355,7 +392,16 @@ void CursorModelTest::UpdateThrough(Walker& w) {
   if (!keyChange || newKey == w.pos) {
     edited.version = ++m_versions;
     rows[w.pos] = edited;
-    KillVersion(old);
+    if (t.kind == TableModel::kKeyless) {
+      // The new version keeps the row id, in front of the old one: every other
+      // cursor on the row finds it there, by key and row id, when it next looks.
+      for (Walker& other : m_walkers)
+        if ((other.state == Walker::kOn || other.state == Walker::kVague) && other.version.version == old &&
+            !other.dead)
+          other.version = edited;
+    } else {
+      KillVersion(old);
+    }
     w.version = edited;
     w.dead = false;
     CheckRead(w);
@@ -370,7 +416,7 @@ void CursorModelTest::DeleteThrough(Walker& w) {
   bool deleted = vqdbDeleteRow(*w.cursor);
   if (w.state != Walker::kOn || w.dead) {
     EXPECT_FALSE(deleted) << m_step;
-    if (w.state == Walker::kLost) ExpectError(2001, "a delete without a row");
+    if (w.state == Walker::kLost || (w.state == Walker::kOn && w.dead)) ExpectError(2001, "a delete without a row");
     return;
   }
   ASSERT_TRUE(deleted) << m_step << ": " << m_db->LastErrorText();
@@ -380,11 +426,15 @@ void CursorModelTest::DeleteThrough(Walker& w) {
 }
 
 void CursorModelTest::InsertRow() {
-  int table = int(m_rng() % 2);
+  int table = int(m_rng() % m_tables.size());
   const TableModel& t = m_tables[size_t(table)];
-  int key = RandomKey(table);
+  // A row of a table without key columns takes the next row id (its values
+  // write no long value first).
+  int key = t.kind == TableModel::kKeyless ? TableModel::OrderOf(m_db->File()->PeekNextRowID()) : RandomKey(table);
   Row row = RandomValues(table, true);
-  std::vector<vqdbTextValue> values = {{t.keyColumn, t.KeyText(key)}};
+  std::vector<vqdbTextValue> values;
+  const std::vector<std::string> keyTexts = t.KeyTexts(key);
+  for (size_t i = 0; i < keyTexts.size(); ++i) values.push_back({t.columns[i], keyTexts[i]});
   for (const auto& [column, text] : row.values) values.push_back({column, text});
   m_step += " " + t.name + " " + std::to_string(key);
   vqdbAddRecord(*m_db, t.name, values);
@@ -402,11 +452,28 @@ void CursorModelTest::InsertRow() {
 
 void CursorModelTest::OpenWalker() {
   Walker w;
-  w.table = int(m_rng() % 2);
+  w.table = int(m_rng() % m_tables.size());
   w.id = ++m_nextWalker;
-  w.cursor = vqdbOpenTableCursor(*m_db, m_tables[size_t(w.table)].name, m_tables[size_t(w.table)].columns, nullptr);
+  const TableModel& t = m_tables[size_t(w.table)];
+  // Now and then a walk under a condition on s, or narrowed to a run of the
+  // first key column's integers (one row of a, up to ten of the pair's).
+  std::unique_ptr<vqdbConditionNode> condition;
+  const unsigned choice = m_rng() % 6;
+  if (choice == 0) {
+    w.condition = Walker::kTextNotNull;
+    condition = Leaf(9, "s");
+  } else if (choice == 1 && (t.kind == TableModel::kId || t.kind == TableModel::kPair)) {
+    w.condition = Walker::kRun;
+    w.runOf = t.kind == TableModel::kPair ? 10 : 1;
+    w.run = int(m_rng() % (80 / unsigned(w.runOf)));
+    condition = Leaf(0, t.columns[0], std::to_string(w.run));
+  }
+  w.cursor = vqdbOpenTableCursor(*m_db, t.name, t.columns, std::move(condition));
   ASSERT_TRUE(w.cursor) << m_db->LastErrorText();
-  m_step += " on " + m_tables[size_t(w.table)].name + " as cursor " + std::to_string(w.id);
+  m_step += " on " + t.name + " as cursor " + std::to_string(w.id) +
+            (w.condition == Walker::kTextNotNull ? " (s IS NOT NULL)"
+             : w.condition == Walker::kRun      ? " (run " + std::to_string(w.run) + ")"
+                                                : "");
   m_walkers.push_back(std::move(w));
   Step(m_walkers.back());  // as the interface does: the first row is current at once
 }
@@ -444,6 +511,12 @@ void CursorModelTest::Rollback() {
     auto it = rows.find(w.pos);
     if (it != rows.end() && it->second.version == w.version.version) {
       w.state = Walker::kOn;  // its version is live again (or still)
+      w.dead = false;
+    } else if (it != rows.end() && m_tables[size_t(w.table)].kind == TableModel::kKeyless) {
+      // Every version of a row without key columns keeps its row id: the cursor
+      // stands on the row, back at its committed version.
+      w.state = Walker::kOn;
+      w.version = it->second;
       w.dead = false;
     } else if (w.version.version > m_committedVersions) {
       w.state = Walker::kLost;  // made in the transaction rolled back: gone
@@ -486,8 +559,9 @@ void CursorModelTest::CheckTables(const char* when) {
     std::vector<std::string> columns = Columns(int(t));
     std::vector<std::string> want;
     for (const auto& [key, row] : m_rows[t]) {
-      std::string line = m_tables[t].KeyText(key);
-      for (size_t i = 1; i < columns.size(); ++i) line += "|" + (row.Get(columns[i]) ? *row.Get(columns[i]) : "NULL");
+      std::string line;
+      for (const std::string& part : m_tables[t].KeyTexts(key)) line += (line.empty() ? "" : "|") + part;
+      for (size_t i = m_tables[t].KeyParts(); i < columns.size(); ++i) line += "|" + (row.Get(columns[i]) ? *row.Get(columns[i]) : "NULL");
       want.push_back(line);
     }
     std::vector<std::string> got = Select(*m_db, m_tables[t].name, columns);
@@ -499,13 +573,23 @@ void CursorModelTest::CheckTables(const char* when) {
 
 void CursorModelTest::Run(uint32_t seed, int steps) {
   m_rng.seed(seed);
+  // Every other run with a cache of five to eight pages: the walks' pages leave
+  // and come back (swept of deleted rows) between their steps.
+  m_cacheBound = seed % 2 ? 5 + seed / 2 % 4 : 0;
   OpenDatabase(true);
-  m_tables = {{"a", "id", {"id", "s", "m"}}, {"b", "name", {"name", "n", "s"}}};
+  m_tables = {{TableModel::kId, "a", {"id", "s", "m"}},
+              {TableModel::kName, "b", {"name", "n", "s"}},
+              {TableModel::kKeyless, "c", {"tag", "s"}},
+              {TableModel::kPair, "d", {"k1", "k2", "s"}}};
   m_db->CreateTable("a", {{"id", kTypeLong, false}, {"s", kTypeText}, {"m", kTypeLongText}}, {0});
   ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
   m_db->CreateTable("b", {{"name", kTypeText, false}, {"n", kTypeLong}, {"s", kTypeText}}, {0});
   ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
-  m_rows.assign(2, Rows());
+  m_db->CreateTable("c", {{"tag", kTypeLong}, {"s", kTypeText}}, {});
+  ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  m_db->CreateTable("d", {{"k1", kTypeLong, false}, {"k2", kTypeText, false}, {"s", kTypeText}}, {0, 1});
+  ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  m_rows.assign(m_tables.size(), Rows());
   m_extra.clear();
   m_waiting.clear();
   m_walkers.clear();
@@ -536,7 +620,7 @@ void CursorModelTest::Run(uint32_t seed, int steps) {
       m_step = name.str() + " insert";
       InsertRow();
     } else if (r < 80) {
-      if (m_walkers.size() < 4) {
+      if (m_walkers.size() < 5) {
         m_step = name.str() + " open";
         OpenWalker();
       }
