@@ -2,6 +2,8 @@
 // the next commit) while its new key is held (HeldKeys.h); a new key is checked
 // through the cursor's own tree; at the end the waiting versions go in, each
 // with its key checked, and a refused one gives the row its old version back.
+#include <memory>
+
 #include "database/engine/PageBytes.h"
 #include "database/engine/TableTree.h"
 
@@ -9,14 +11,25 @@ using namespace vqdb;
 
 bool vqdbTableCursor::KeyTakenInTree(const Key& key, bool& taken) {
   taken = false;
-  if (!Sync() || m_lost) return false;
-  // The search goes from the root of this cursor's own tree; the cursor finds
-  // its place again (its entry, by key and row id) on its next use.
-  SavePosition();
-  Position place = std::move(m_saved);
-  const bool searched = SeekKey(key, true, taken);
-  m_saved = std::move(place);
-  m_stale = true;
+  if (!m_probe) {
+    // A cursor of its own over this tree, so that this one keeps its place:
+    // its parent is found in the catalog by the table's key, a search, not a
+    // walk over every table.
+    const uint8_t* record = m_parent ? m_parent->CurrentEntry() : nullptr;
+    if (!record || GetU16(record) < 18 || GetU32(record + 6) != m_tree) return Fail("a table without its catalog record");
+    auto catalog = std::make_unique<vqdbTableCursor>(m_file, nullptr, nullptr, nullptr, 0);
+    if (!catalog->Seek(CatalogKey(record + 18, GetU16(record) - 18u))) return false;
+    bool found = false;
+    while (!found && catalog->Next()) {
+      const uint8_t* entry = catalog->CurrentEntry();
+      found = entry[2] == kLive && catalog->CurrentLength() >= 18 && GetU32(entry + 6) == m_tree;
+    }
+    if (!found) return catalog->Failed() ? false : Fail("a table not found again in the catalog");
+    m_probe = std::make_unique<vqdbTableCursor>(m_file, std::move(catalog), nullptr, m_keyColumns.data(),
+                                                m_keyColumns.size());
+  }
+  const bool searched = m_probe->SeekKey(key, true, taken);
+  m_probe->LetGo();  // its pins go until the next search
   return searched;
 }
 
@@ -46,10 +59,11 @@ bool vqdbTableCursor::FinishDeferred() {
   bool ok = true;
   int code = 0;
   std::string message;
+  // A walk at its end returns no more rows: it need not pass over the new versions.
+  const bool walkOn = walk.spot != Spot::kEnd;
   for (Deferred& d : pending) {
-    Key key = KeyOf(kDataLeaf, d.record.data(), d.record.size());
-    if (InsertChecked(d.record, key, !m_keyColumns.empty())) {
-      m_moved.insert(GetU32(d.record.data() + 6));
+    if (InsertChecked(d.record, d.newKey, !m_keyColumns.empty())) {
+      if (walkOn) m_moved.insert(GetU32(d.record.data() + 6));
       // The old long values go only now that the new version is in place.
       for (uint32_t blob : d.oldBlobs) vqdbDeleteBlob(m_file, blob);
       continue;

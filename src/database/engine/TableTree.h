@@ -238,9 +238,9 @@ class vqdbTableCursor {
   // holds it (the search's own answer, or the next live key in key order). False
   // on failure. The path then stands where an insert of the key goes.
   bool SeekKey(const vqdb::Key& key, bool checkKey, bool& taken);
-  // Whether a live record of the table holds the key, asked through this
-  // cursor's own tree: it seeks the key, then finds its place again on its
-  // next use; false on failure.
+  // Whether a live record of the table holds the key, asked through a cursor
+  // of its own over this tree (m_probe), so that this one keeps its place;
+  // false on failure.
   bool KeyTakenInTree(const vqdb::Key& key, bool& taken);
   bool Restore(const vqdb::Key& key, uint32_t rowID);
   // The order of the key against an entry's key (-1, 0, 1).
@@ -292,6 +292,8 @@ class vqdbTableCursor {
   std::unordered_set<uint32_t> m_moved;
   std::vector<uint8_t> m_keyColumns;
   std::unique_ptr<vqdbTableCursor> m_parent;
+  // The cursor that checks changed keys (KeyTakenInTree), made at the first.
+  std::unique_ptr<vqdbTableCursor> m_probe;
   const vqdbKeyFilter* m_filter = nullptr;
   // Deferred records: [4-byte length][record], then the old row's id and key.
   struct Deferred {
