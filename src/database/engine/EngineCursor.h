@@ -119,19 +119,22 @@ bool vqdbParseTime(const std::string& text, uint16_t out[3]);
 // The decimal integer of a text: leading blanks, optional sign, digits (held
 // at the 64-bit bounds when there are more).
 int64_t vqdbDecimalInteger(const std::string& text);
-// Whether the digits of a text go on with a fraction or an exponent: an integer
-// column compares with such a text as a number, not with its integer part.
+// Whether the digits of a text go on with a fraction or an exponent, or the
+// text names an infinity or NaN ("inf", "-inf", "nan" and the other spellings
+// strtod reads): an integer column compares with such a text as the number it
+// is, not with its integer part.
 bool vqdbIsFractionalText(const std::string& text);
 // Both in one reading: false for a fractional text, else true with its
 // vqdbDecimalInteger in value.
 bool vqdbIntegerText(const std::string& text, int64_t& value);
 // The number of a text written with "." as its decimal point, whatever the locale.
 double vqdbNumberOfText(const std::string& text);
-// The integer a text gives an integer column: its decimal integer, or, when a
-// fraction or an exponent follows the digits, its number truncated toward zero;
-// false when that number has no 64-bit value.
+// The integer a text gives an integer column: its decimal integer, or, for a
+// fractional text, its number truncated toward zero; false when that number
+// has no 64-bit value (infinities and NaN included).
 bool vqdbTextInteger(const std::string& text, int64_t& value);
-// The order (-1, 0, 1) of an integer value against a condition's text.
+// The order (-1, 0, 1, or kUnordered against NaN) of an integer value against
+// a condition's text.
 int vqdbCompareInteger(int64_t stored, const std::string& text);
 // The shortest decimal text that reads back as the same float or double: the
 // text by which a value is found again.

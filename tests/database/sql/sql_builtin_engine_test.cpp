@@ -626,6 +626,56 @@ TEST_F(SQLBuiltInEngineTest, ComparisonsWithASingleFollowOneRule) {
       }
 }
 
+// Infinities and NaN meet integers as the numbers they are (NaN meets only
+// "<>"), as literals, from either table of a join, and in the conditions of
+// UPDATE and DELETE.
+TEST_F(SQLBuiltInEngineTest, IntegersMeetInfinitiesAndNaNAsNumbers) {
+  Run("CREATE TABLE a (id integer, i integer)");
+  Run("CREATE TABLE b (id integer, d double)");
+  for (const char* row : {"1, 0", "2, 5", "3, -5"}) Run(std::string("INSERT INTO a (id, i) VALUES (") + row + ")");
+  for (const char* row : {"1, nan", "2, 'inf'", "3, -inf", "4, 5"})
+    Run(std::string("INSERT INTO b (id, d) VALUES (") + row + ")");
+  const struct {
+    std::vector<const char*> conditions;  // each the same comparison, written another way
+    Rows_ pairs;                          // a.id|b.id
+  } joins[] = {
+      {{"a.i = b.d", "d = i"}, {"2|4"}},
+      {{"a.i < b.d", "b.d > a.i"}, {"1|2", "1|4", "2|2", "3|2", "3|4"}},
+      {{"i >= d", "d <= i"}, {"1|3", "2|3", "2|4", "3|3"}},
+      {{"i <> d", "d <> i"}, {"1|1", "1|2", "1|3", "1|4", "2|1", "2|2", "2|3", "3|1", "3|2", "3|3", "3|4"}},
+  };
+  for (const auto& c : joins)
+    for (const char* condition : c.conditions)
+      for (const char* tables : {"a, b", "b, a"}) {
+        const std::string sql = std::string("SELECT a.id, b.id FROM ") + tables + " WHERE " + condition;
+        Rows_ rows = Sel(sql);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.pairs) << sql;
+      }
+  const struct {
+    const char* condition;
+    Rows_ ids;
+  } literals[] = {
+      {"i < inf", {"1", "2", "3"}}, {"i > -inf", {"1", "2", "3"}}, {"i <= -Infinity", {}},
+      {"i = nan", {}},              {"i <> 'NaN'", {"1", "2", "3"}}, {"i >= '-nan'", {}},
+  };
+  auto sorted = [this](const std::string& sql) {
+    Rows_ rows = Sel(sql);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  for (const auto& c : literals) EXPECT_EQ(sorted(std::string("SELECT id FROM a WHERE ") + c.condition), c.ids) << c.condition;
+
+  Run("CREATE TABLE c (id integer, i integer, d double)");
+  for (const char* row : {"1, 0, 'nan'", "2, 5, 'inf'", "3, 5, 5", "4, 0, -inf"})
+    Run(std::string("INSERT INTO c (id, i, d) VALUES (") + row + ")");
+  Run("UPDATE c SET i = 7 WHERE i = d");
+  EXPECT_EQ(sorted("SELECT id FROM c WHERE i = 7"), Rows_{"3"});
+  Run("DELETE FROM c WHERE i > d");
+  Run("DELETE FROM c WHERE i = nan");
+  EXPECT_EQ(sorted("SELECT id FROM c"), (Rows_{"1", "2"}));
+}
+
 // A FROM list as long as a join may hold is walked without a frame per table
 // (the walk once took one each); a longer one is refused.
 TEST_F(SQLBuiltInEngineTest, ALongFromListIsWalkedInALoopOrRefused) {
