@@ -106,6 +106,27 @@ int vqdbCompareInteger(int64_t stored, const std::string& text) {
   return NumberOrder(static_cast<long double>(stored), static_cast<long double>(vqdbNumberOfText(text)));
 }
 
+int32_t vqdbNumberModeOf(uint8_t type) {
+  switch (type) {
+    case kTypeShort:
+    case kTypeLong:
+    case 19: return kvqdbAgainstInteger;  // the interface's 64-bit integers
+    case kTypeDouble: return kvqdbAgainstDouble;
+    case kTypeSingle: return kvqdbAgainstSingle;
+    default: return 0;
+  }
+}
+
+bool vqdbTextHoldsAgainstNumber(int32_t op, int32_t mode, const std::string& value, const std::string& number) {
+  switch (mode) {
+    case kvqdbAgainstInteger: return Holds(op, Reversed(vqdbCompareInteger(vqdbDecimalInteger(number), value)));
+    case kvqdbAgainstDouble: return HoldsForNumbers(op, vqdbNumberOfText(value), vqdbNumberOfText(number));
+    case kvqdbAgainstSingle:
+      return HoldsForNumbers(op, float(vqdbNumberOfText(value)), float(vqdbNumberOfText(number)));
+    default: return false;
+  }
+}
+
 namespace {
 
 // The shortest decimal text that reads back as the same float or double.
@@ -206,6 +227,8 @@ const uint8_t* Bytes(const string& s) { return reinterpret_cast<const uint8_t*>(
 bool CompareText(const vqdbConditionNode& node, const uint8_t* bytes, size_t n) {
   const uint8_t* text = reinterpret_cast<const uint8_t*>(node.text.data());
   const size_t textLength = node.text.size();
+  if (node.function >= kvqdbAgainstInteger && node.function <= kvqdbAgainstSingle)
+    return node.op <= 5 && vqdbTextHoldsAgainstNumber(node.op, node.function, std::string(reinterpret_cast<const char*>(bytes), n), node.text);
   if (node.function < 0 || node.function > 3) return false;
   if (node.op == 6 || node.op == 7) {
     bool match;
@@ -249,6 +272,8 @@ __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqd
   if (column.type == kTypeShort || column.type == kTypeLong) {
     if (like) return false;
     int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
+    if (node.function == kvqdbAgainstSingle)
+      return HoldsForNumbers(node.op, float(stored), float(vqdbNumberOfText(node.text)));
     return Holds(node.op, node.integerText ? Order(stored, node.integer) : vqdbCompareInteger(stored, node.text));
   }
   switch (column.type) {
@@ -258,8 +283,9 @@ __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqd
       Value stored = ColumnValue(column);
       const double given = vqdbNumberOfText(node.text);
       // A single column compares in single precision, so the text that wrote a
-      // value finds it again.
+      // value finds it again; so does any number against a Single.
       if (column.type == kTypeSingle) return HoldsForNumbers(node.op, stored.single, float(given));
+      if (node.function == kvqdbAgainstSingle) return HoldsForNumbers(node.op, float(stored.dbl), float(given));
       return HoldsForNumbers(node.op, stored.dbl, given);
     }
     case kTypeDate:

@@ -14,6 +14,19 @@
 #include "database/engine/UserTables.h"
 #include "database/interface/InlineFirst.h"
 
+// Comparison modes beyond those of texts (0 exact, 1 ignoring case, 2 upper
+// case, 3 lower case), which the SQL interpreter gives the built-in engine
+// alone: the node's text is another column's number of that kind, and the
+// column compares with it as numbers do. A text column reads its value as a
+// number; against a Single every number compares in single precision.
+enum vqdbNumberMode : int32_t { kvqdbAgainstInteger = 16, kvqdbAgainstDouble = 17, kvqdbAgainstSingle = 18 };
+// The mode for a value of that type code (2, 3, 19 integers, 6 Single, 7
+// Double); 0 for any other type.
+int32_t vqdbNumberModeOf(uint8_t type);
+// Whether a text column's value (value) meets a number of that mode written
+// as number, by op: the text read as the column of that number reads a text.
+bool vqdbTextHoldsAgainstNumber(int32_t op, int32_t mode, const std::string& value, const std::string& number);
+
 // One node of a condition: operators and functions are the interface's codes
 // (0..9 compare a column, 64 AND, 65 OR).
 struct vqdbConditionNode {

@@ -676,6 +676,50 @@ TEST_F(SQLBuiltInEngineTest, IntegersMeetInfinitiesAndNaNAsNumbers) {
   EXPECT_EQ(sorted("SELECT id FROM c"), (Rows_{"1", "2"}));
 }
 
+// A number column meets a text column as numbers do, the text read as the
+// number's column reads a text ('05' is 5, '1.50' is 1.5), whichever side each
+// stands on and whichever table comes first; so do two columns of one table.
+TEST_F(SQLBuiltInEngineTest, ANumberMeetsATextAsANumberInEitherOrder) {
+  Run("CREATE TABLE na (id integer, i integer, d double, f float)");
+  Run("CREATE TABLE tb (id integer, txt varchar)");
+  for (const char* row : {"1, 5, 1.5, 1.5", "2, 2, 2.5, 0.1"})
+    Run(std::string("INSERT INTO na (id, i, d, f) VALUES (") + row + ")");
+  for (const char* row : {"1, '1.50'", "2, '05'", "3, '2.50'", "4, 'abc'", "5, '0.1'"})
+    Run(std::string("INSERT INTO tb (id, txt) VALUES (") + row + ")");
+  const struct {
+    std::vector<const char*> conditions;  // each the same comparison, written another way
+    Rows_ pairs;                          // na.id|tb.id
+  } cases[] = {
+      {{"tb.txt = na.d", "na.d = tb.txt"}, {"1|1", "2|3"}},
+      {{"txt = i", "i = txt"}, {"1|2"}},
+      {{"txt > i", "i < txt"}, {"2|2", "2|3"}},
+      {{"txt = f", "f = txt"}, {"1|1", "2|5"}},
+      {{"d < txt", "txt > d"}, {"1|2", "1|3", "2|2"}},
+      {{"upper(txt) = d", "upper(txt) = na.d"}, {"1|1", "2|3"}},
+  };
+  for (const auto& c : cases)
+    for (const char* condition : c.conditions)
+      for (const char* tables : {"na, tb", "tb, na"}) {
+        const std::string sql = std::string("SELECT na.id, tb.id FROM ") + tables + " WHERE " + condition;
+        Rows_ rows = Sel(sql);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.pairs) << sql;
+      }
+  Run("CREATE TABLE m (id integer, txt varchar, d double, i integer)");
+  for (const char* row : {"1, '1.50', 1.5, 2", "2, '3', 3.5, 3", "3, '2.50', 2.5, 2"})
+    Run(std::string("INSERT INTO m (id, txt, d, i) VALUES (") + row + ")");
+  for (const char* condition : {"txt = d", "d = txt"}) {
+    Rows_ rows = Sel(std::string("SELECT id FROM m WHERE ") + condition);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (Rows_{"1", "3"})) << condition;
+  }
+  for (const char* condition : {"txt > i", "i < txt"}) {
+    Rows_ rows = Sel(std::string("SELECT id FROM m WHERE ") + condition);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (Rows_{"3"})) << condition;
+  }
+}
+
 // A FROM list as long as a join may hold is walked without a frame per table
 // (the walk once took one each); a longer one is refused.
 TEST_F(SQLBuiltInEngineTest, ALongFromListIsWalkedInALoopOrRefused) {
