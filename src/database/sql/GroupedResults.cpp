@@ -133,11 +133,13 @@ inline void Accumulate(GroupNode& node, const FieldValue& v) {
       else
         node.sum.AddDouble(a);
       break;
+    // NaN is skipped, as fmin and fmax skip it, wherever it stands among the
+    // rows: it stays only while nothing else came.
     case kSQLMin:
-      if (first || a < node.accumulator) node.accumulator = a;
+      if (first || std::isnan(node.accumulator) || a < node.accumulator) node.accumulator = a;
       break;
     case kSQLMax:
-      if (first || a > node.accumulator) node.accumulator = a;
+      if (first || std::isnan(node.accumulator) || a > node.accumulator) node.accumulator = a;
       break;
     default: break;
   }

@@ -1,5 +1,6 @@
 // Aggregates over values an engine hands the interpreter in its own order: a
-// small engine of 64-bit integers and doubles, whose sums pass 2^63.
+// small engine of 64-bit integers and doubles, whose sums pass 2^63 and whose
+// MIN and MAX meet NaN wherever it stands among the rows.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -132,6 +133,24 @@ TEST_F(SQLAggregatesTest, SumsOf64BitIntegersPassing2To63AreExact) {
     SCOPED_TRACE(testing::PrintToString(c.values));
     EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM s"), (std::vector<double>{c.sum, c.sum / double(c.values.size())}));
   }
+}
+
+// MIN and MAX skip NaN wherever it stands among the rows; a group of nothing
+// but NaN gives NaN.
+TEST_F(SQLAggregatesTest, MinAndMaxSkipNaNInAnyRowOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> orders[] = {{nan, 1, 2}, {1, nan, 2}, {2, 1, nan}, {nan, 2, nan, 1, nan}};
+  for (const std::vector<double>& values : orders) {
+    Table& t = m_tables["m"];
+    t = Table{kColumnDouble, {}};
+    for (double v : values) t.rows.push_back(Bits(v));
+    EXPECT_EQ(Row("SELECT min(v), max(v) FROM m"), (std::vector<double>{1, 2})) << testing::PrintToString(values);
+  }
+  m_tables["m"] = Table{kColumnDouble, {Bits(nan), Bits(nan)}};
+  std::vector<double> row = Row("SELECT min(v), max(v), count(*) FROM m");
+  ASSERT_EQ(row.size(), 3u);
+  EXPECT_TRUE(std::isnan(row[0]) && std::isnan(row[1])) << row[0] << " " << row[1];
+  EXPECT_EQ(row[2], 2);
 }
 
 }  // namespace sql_aggregates_test
