@@ -720,6 +720,46 @@ TEST_F(SQLBuiltInEngineTest, ANumberMeetsATextAsANumberInEitherOrder) {
   }
 }
 
+// Numbers that compare equal are one key (-0.0 is 0.0, every NaN the one
+// NaN), and every key, infinities and NaN among them, finds its own row again
+// through the text that names it for an update.
+TEST_F(SQLBuiltInEngineTest, NumberKeysAreOneKeyPerValueAndFoundByTheirUpdateText) {
+  for (const std::string type : {"double", "float"}) {
+    SCOPED_TRACE(type);
+    const std::string table = "k" + type;
+    Run("CREATE TABLE " + table + " (d " + type + " NOT NULL, v varchar, PRIMARY KEY (d))");
+    const char* const keys[] = {"0", "1.5", "-2.25", "1e30", "'inf'", "-inf", "nan", "0.1"};
+    for (size_t i = 0; i < sizeof keys / sizeof *keys; ++i)
+      Run("INSERT INTO " + table + " (d, v) VALUES (" + keys[i] + ", '" + std::to_string(i) + "')");
+    for (const char* same : {"-0.0", "'-0'", "'-nan'", "NaN"}) {
+      Execute(m_db, "INSERT INTO " + table + " (d, v) VALUES (" + same + ", 'again')");
+      EXPECT_NE(ErrorCode(m_db), 0) << same;
+    }
+    EXPECT_EQ(Sel("SELECT count(*) FROM " + table + " WHERE d = 0"), Rows_{"1"});
+    // The update texts of every row, then an update through each.
+    std::vector<std::pair<std::string, std::string>> texts;  // name, condition
+    RuntimeObject* set = Query(m_db, "SELECT v FROM " + table);
+    for (; !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
+      const char *name, *condition;
+      int32_t nameLength, conditionLength;
+      ASSERT_EQ(GetColumnUpdateKey(set, 1, &name, &nameLength, &condition, &conditionLength), 1);
+      texts.emplace_back(std::string(name, size_t(nameLength)), std::string(condition, size_t(conditionLength)));
+    }
+    RuntimeUnlockObject(set);
+    ASSERT_EQ(texts.size(), sizeof keys / sizeof *keys);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      Text value("u" + std::to_string(i));
+      dbUpdateItem item = {nullptr, texts[i].first.data(), int32_t(texts[i].first.size()), texts[i].second.data(),
+                           int32_t(texts[i].second.size()), value.s};
+      UpdateDatabaseFields(m_db, &item);
+      EXPECT_EQ(ErrorCode(m_db), 0) << texts[i].second << ": " << ErrorText(m_db);
+    }
+    Rows_ values = Sel("SELECT v FROM " + table);
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (Rows_{"u0", "u1", "u2", "u3", "u4", "u5", "u6", "u7"}));
+  }
+}
+
 // A FROM list as long as a join may hold is walked without a frame per table
 // (the walk once took one each); a longer one is refused.
 TEST_F(SQLBuiltInEngineTest, ALongFromListIsWalkedInALoopOrRefused) {
