@@ -228,7 +228,8 @@ bool CompareText(const vqdbConditionNode& node, const uint8_t* bytes, size_t n) 
   const uint8_t* text = reinterpret_cast<const uint8_t*>(node.text.data());
   const size_t textLength = node.text.size();
   if (node.function >= kvqdbAgainstInteger && node.function <= kvqdbAgainstSingle)
-    return node.op <= 5 && vqdbTextHoldsAgainstNumber(node.op, node.function, std::string(reinterpret_cast<const char*>(bytes), n), node.text);
+    return node.op <= 5 && vqdbTextHoldsAgainstNumber(node.op, node.function,
+                                                      std::string(reinterpret_cast<const char*>(bytes), n), node.text);
   if (node.function < 0 || node.function > 3) return false;
   if (node.op == 6 || node.op == 7) {
     bool match;

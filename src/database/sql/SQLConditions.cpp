@@ -319,7 +319,9 @@ bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t functio
     case kColumnLongText:
     case kColumnLongBinary: {
       std::string value(reinterpret_cast<const char*>(stored.data), size_t(stored.length));
-      if (const int32_t mode = vqdbNumberModeOf(against)) return !like && vqdbTextHoldsAgainstNumber(op, mode, value, *text);
+      // Against another column's number, the text is read as a number.
+      if (const int32_t mode = vqdbNumberModeOf(against))
+        return !like && vqdbTextHoldsAgainstNumber(op, mode, value, *text);
       std::string given = *text;
       if (function != kConditionNoFunction) value = ApplySQLFunction(value, function);
       if (like) {
