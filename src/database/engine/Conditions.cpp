@@ -18,15 +18,26 @@ using namespace vqdb;
 
 namespace {
 
-// The decimal integer at the start of a text (see vqdbDecimalInteger); end is
-// where its digits stop.
-__attribute__((always_inline)) inline int64_t ReadDecimalInteger(const std::string& text, size_t& end) {
+// Whether an infinity or NaN is spelt at position i, as strtod reads them
+// ("inf", "infinity", "nan", in any case).
+bool NamesNonFinite(const std::string& text, size_t i) {
+  if (i > text.size() || text.size() - i < 3) return false;
+  char word[3];
+  for (int k = 0; k < 3; ++k) word[k] = char(text[i + size_t(k)] | 0x20);
+  return memcmp(word, "inf", 3) == 0 || memcmp(word, "nan", 3) == 0;
+}
+
+// The decimal integer at the start of a text (see vqdbDecimalInteger); beyond
+// says whether the text goes on as a number that an integer does not spell: a
+// fraction or an exponent after the digits, or an infinity or NaN in their place.
+__attribute__((always_inline)) inline int64_t ReadDecimalInteger(const std::string& text, bool& beyond) {
   const char* const s = text.data();
   const size_t n = text.size();
   size_t i = 0;
   while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
   bool negative = false;
   if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  const size_t digits = i;
   // Digits beyond the 64-bit range hold the value at its bound: a long number
   // written in a text never reads as a small one. The limits are constants, so
   // no digit pays for a 64-bit division (a call on 32-bit targets): value * 10 +
@@ -45,35 +56,29 @@ __attribute__((always_inline)) inline int64_t ReadDecimalInteger(const std::stri
     const uint64_t digit = uint64_t(s[i] - '0');
     value = value > tens || (value == tens && digit > lastDigit) ? bound : value * 10 + digit;
   }
-  end = i;
+  beyond = (i < n && (s[i] == '.' || s[i] == 'e' || s[i] == 'E')) || (i == digits && NamesNonFinite(text, i));
   return negative ? int64_t(0 - value) : int64_t(value);
-}
-
-bool FractionFollows(const std::string& text, size_t end) {
-  return end < text.size() && (text[end] == '.' || text[end] == 'e' || text[end] == 'E');
 }
 
 }  // namespace
 
 int64_t vqdbDecimalInteger(const std::string& text) {
-  size_t end;
-  return ReadDecimalInteger(text, end);
+  bool beyond;
+  return ReadDecimalInteger(text, beyond);
 }
 
 bool vqdbIntegerText(const std::string& text, int64_t& value) {
-  size_t end;
-  const int64_t read = ReadDecimalInteger(text, end);
-  if (FractionFollows(text, end)) return false;
+  bool beyond;
+  const int64_t read = ReadDecimalInteger(text, beyond);
+  if (beyond) return false;
   value = read;
   return true;
 }
 
 bool vqdbIsFractionalText(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  return FractionFollows(text, i);
+  bool beyond;
+  ReadDecimalInteger(text, beyond);
+  return beyond;
 }
 
 double vqdbNumberOfText(const std::string& text) {
@@ -83,9 +88,9 @@ double vqdbNumberOfText(const std::string& text) {
 }
 
 bool vqdbTextInteger(const std::string& text, int64_t& value) {
-  size_t end;
-  value = ReadDecimalInteger(text, end);
-  if (!FractionFollows(text, end)) return true;
+  bool beyond;
+  value = ReadDecimalInteger(text, beyond);
+  if (!beyond) return true;
   const double number = std::trunc(vqdbNumberOfText(text));
   // 2^63 is the first double beyond the range; NaN fails both tests.
   if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) return false;
@@ -94,16 +99,32 @@ bool vqdbTextInteger(const std::string& text, int64_t& value) {
 }
 
 int vqdbCompareInteger(int64_t stored, const std::string& text) {
-  if (vqdbIsFractionalText(text)) {
-    const double given = vqdbNumberOfText(text);
-    // Every 64-bit integer is exact in a long double.
-    if (!std::isnan(given)) {
-      const long double a = static_cast<long double>(stored), b = given;
-      return a < b ? -1 : a > b ? 1 : 0;
-    }
+  bool beyond;
+  const int64_t given = ReadDecimalInteger(text, beyond);
+  if (!beyond) return Order(stored, given);
+  // Every 64-bit integer is exact in a long double; NaN is unordered.
+  return NumberOrder(static_cast<long double>(stored), static_cast<long double>(vqdbNumberOfText(text)));
+}
+
+int32_t vqdbNumberModeOf(uint8_t type) {
+  switch (type) {
+    case kTypeShort:
+    case kTypeLong:
+    case 19: return kvqdbAgainstInteger;  // the interface's 64-bit integers
+    case kTypeDouble: return kvqdbAgainstDouble;
+    case kTypeSingle: return kvqdbAgainstSingle;
+    default: return 0;
   }
-  const int64_t given = vqdbDecimalInteger(text);
-  return stored < given ? -1 : stored > given ? 1 : 0;
+}
+
+bool vqdbTextHoldsAgainstNumber(int32_t op, int32_t mode, const std::string& value, const std::string& number) {
+  switch (mode) {
+    case kvqdbAgainstInteger: return Holds(op, Reversed(vqdbCompareInteger(vqdbDecimalInteger(number), value)));
+    case kvqdbAgainstDouble: return HoldsForNumbers(op, vqdbNumberOfText(value), vqdbNumberOfText(number));
+    case kvqdbAgainstSingle:
+      return HoldsForNumbers(op, float(vqdbNumberOfText(value)), float(vqdbNumberOfText(number)));
+    default: return false;
+  }
 }
 
 namespace {
@@ -206,6 +227,9 @@ const uint8_t* Bytes(const string& s) { return reinterpret_cast<const uint8_t*>(
 bool CompareText(const vqdbConditionNode& node, const uint8_t* bytes, size_t n) {
   const uint8_t* text = reinterpret_cast<const uint8_t*>(node.text.data());
   const size_t textLength = node.text.size();
+  if (node.function >= kvqdbAgainstInteger && node.function <= kvqdbAgainstSingle)
+    return node.op <= 5 && vqdbTextHoldsAgainstNumber(node.op, node.function,
+                                                      std::string(reinterpret_cast<const char*>(bytes), n), node.text);
   if (node.function < 0 || node.function > 3) return false;
   if (node.op == 6 || node.op == 7) {
     bool match;
@@ -250,6 +274,8 @@ __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqd
   if (column.type == kTypeShort || column.type == kTypeLong) {
     if (like) return false;
     int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
+    if (node.function == kvqdbAgainstSingle)
+      return HoldsForNumbers(node.op, float(stored), float(vqdbNumberOfText(node.text)));
     return Holds(node.op, node.integerText ? Order(stored, node.integer) : vqdbCompareInteger(stored, node.text));
   }
   switch (column.type) {
@@ -259,8 +285,9 @@ __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqd
       Value stored = ColumnValue(column);
       const double given = vqdbNumberOfText(node.text);
       // A single column compares in single precision, so the text that wrote a
-      // value finds it again.
+      // value finds it again; so does any number against a Single.
       if (column.type == kTypeSingle) return HoldsForNumbers(node.op, stored.single, float(given));
+      if (node.function == kvqdbAgainstSingle) return HoldsForNumbers(node.op, float(stored.dbl), float(given));
       return HoldsForNumbers(node.op, stored.dbl, given);
     }
     case kTypeDate:

@@ -69,8 +69,9 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
   const vqdbConditionNode* found = nullptr;
   condition_trees::VisitNodes(node, [&](const vqdbConditionNode& n) {
     if (n.op == kConditionAnd) return condition_trees::kWalkOn;
+    // (Against a Single, integers compare in single precision: not by key.)
     if (n.op == 0 && n.columnIndex == info->key[0] && (n.columnType == kTypeShort || n.columnType == kTypeLong) &&
-        n.integerText) {
+        n.integerText && n.function != kvqdbAgainstSingle) {
       found = &n;
       return condition_trees::kWalkStop;
     }

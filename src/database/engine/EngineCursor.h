@@ -14,6 +14,19 @@
 #include "database/engine/UserTables.h"
 #include "database/interface/InlineFirst.h"
 
+// Comparison modes beyond those of texts (0 exact, 1 ignoring case, 2 upper
+// case, 3 lower case), which the SQL interpreter gives the built-in engine
+// alone: the node's text is another column's number of that kind, and the
+// column compares with it as numbers do. A text column reads its value as a
+// number; against a Single every number compares in single precision.
+enum vqdbNumberMode : int32_t { kvqdbAgainstInteger = 16, kvqdbAgainstDouble = 17, kvqdbAgainstSingle = 18 };
+// The mode for a value of that type code (2, 3, 19 integers, 6 Single, 7
+// Double); 0 for any other type.
+int32_t vqdbNumberModeOf(uint8_t type);
+// Whether a text column's value (value) meets a number of that mode written
+// as number, by op: the text read as the column of that number reads a text.
+bool vqdbTextHoldsAgainstNumber(int32_t op, int32_t mode, const std::string& value, const std::string& number);
+
 // One node of a condition: operators and functions are the interface's codes
 // (0..9 compare a column, 64 AND, 65 OR).
 struct vqdbConditionNode {
@@ -129,19 +142,22 @@ bool vqdbParseTime(const std::string& text, uint16_t out[3]);
 // The decimal integer of a text: leading blanks, optional sign, digits (held
 // at the 64-bit bounds when there are more).
 int64_t vqdbDecimalInteger(const std::string& text);
-// Whether the digits of a text go on with a fraction or an exponent: an integer
-// column compares with such a text as a number, not with its integer part.
+// Whether the digits of a text go on with a fraction or an exponent, or the
+// text names an infinity or NaN ("inf", "-inf", "nan" and the other spellings
+// strtod reads): an integer column compares with such a text as the number it
+// is, not with its integer part.
 bool vqdbIsFractionalText(const std::string& text);
 // Both in one reading: false for a fractional text, else true with its
 // vqdbDecimalInteger in value.
 bool vqdbIntegerText(const std::string& text, int64_t& value);
 // The number of a text written with "." as its decimal point, whatever the locale.
 double vqdbNumberOfText(const std::string& text);
-// The integer a text gives an integer column: its decimal integer, or, when a
-// fraction or an exponent follows the digits, its number truncated toward zero;
-// false when that number has no 64-bit value.
+// The integer a text gives an integer column: its decimal integer, or, for a
+// fractional text, its number truncated toward zero; false when that number
+// has no 64-bit value (infinities and NaN included).
 bool vqdbTextInteger(const std::string& text, int64_t& value);
-// The order (-1, 0, 1) of an integer value against a condition's text.
+// The order (-1, 0, 1, or kUnordered against NaN) of an integer value against
+// a condition's text.
 int vqdbCompareInteger(int64_t stored, const std::string& text);
 // The shortest decimal text that reads back as the same float or double: the
 // text by which a value is found again.

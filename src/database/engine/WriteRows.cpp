@@ -1,10 +1,13 @@
 // Writing rows through the built-in engine: texts converted by column type into
 // records, NOT NULL and key checks, long values as blobs, rows replaced and deleted
 // through a cursor, and the texts that identify a cursor's row for UPDATE.
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "database/engine/EngineCursor.h"
 #include "database/engine/Keys.h"
@@ -62,6 +65,31 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
 }
 
 bool IsBlobType(uint8_t type) { return type == kTypeLongText || type == kTypeLongBinary; }
+
+// Numbers that compare equal are one key: a key column takes -0.0 as 0.0 and
+// every NaN as the one NaN (other columns keep a value as it was written).
+// Rows written before keep their keys.
+template <typename T>
+void OneKeyNumber(T& x) {
+  if (x == 0) x = T(0);
+  if (std::isnan(x)) x = std::numeric_limits<T>::quiet_NaN();
+}
+void KeyNumber(const vqdbTableInfo& info, const vqdbFieldDescriptor& field, Value& v) {
+  if (field.type != kTypeSingle && field.type != kTypeDouble) return;
+  if (std::find(info.key.begin(), info.key.end(), field.columnID) == info.key.end()) return;
+  if (field.type == kTypeSingle)
+    OneKeyNumber(v.single);
+  else
+    OneKeyNumber(v.dbl);
+}
+
+// A number of a key as its update text writes it: the shortest text that
+// reads back as it; an infinity quoted, so that no column of that name is
+// taken for it.
+template <typename T>
+std::string KeyNumberText(T x) {
+  return std::isinf(x) ? "'" + vqdbNumberText(x) + "'" : vqdbNumberText(x);
+}
 
 // A row refused after its long values were written (a value that does not
 // convert, a key another row holds, a record too long) takes them with it.
@@ -137,6 +165,8 @@ void vqdbAddRecord(vqdbDatabase& db, const std::string& table, const std::vector
       fields[i].type = 0;  // absent from the record
     else if ((ok = Convert(db, fields[i].type, values[i].text, slots[i])) && IsBlobType(fields[i].type))
       written.push_back(slots[i].blobID);
+    else if (ok)
+      KeyNumber(*info, fields[i], slots[i]);
   }
   if (ok && !vqdbInsertRow(*db.File(), std::to_string(id), slots.data(), fields.data(), fields.size(),
                            info->key.data(), info->key.size(), !info->key.empty())) {
@@ -186,6 +216,7 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
           DeleteBlobs(db, writtenBlobs);
           return false;
         }
+        KeyNumber(*cursor.info, fields[i], slots[i]);
         if (blobColumn) writtenBlobs.push_back(slots[i].blobID);
       }
       // The old blob goes only once the new record is in place.
@@ -255,8 +286,13 @@ bool vqdbUpdateKey(vqdbCursor& cursor, int32_t column) {
       row += " IS NULL";
       continue;
     }
-    row += "=";
     Value v = ColumnValue(value);
+    // NaN equals nothing: it is the one number that differs from itself.
+    if ((value.type == kTypeSingle && std::isnan(v.single)) || (value.type == kTypeDouble && std::isnan(v.dbl))) {
+      row += "<>" + info->name;
+      continue;
+    }
+    row += "=";
     switch (value.type) {
       case kTypeShort: row += std::to_string(v.i16); break;
       case kTypeLong: row += std::to_string(v.i32); break;
@@ -269,8 +305,8 @@ bool vqdbUpdateKey(vqdbCursor& cursor, int32_t column) {
         }
         row += "'";
         break;
-      case kTypeSingle: row += vqdbNumberText(v.single); break;
-      case kTypeDouble: row += vqdbNumberText(v.dbl); break;
+      case kTypeSingle: row += KeyNumberText(v.single); break;
+      case kTypeDouble: row += KeyNumberText(v.dbl); break;
       case kTypeDate:
       case kTypeTime: {
         const char* separator = value.type == kTypeDate ? "-" : ":";

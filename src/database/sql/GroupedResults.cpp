@@ -12,11 +12,14 @@
 
 namespace {
 
-// A sum that loses nothing it need not: integers added exactly in 64 bits, doubles
-// with compensated summation, the two joined once at the end. A running mean
-// or a plain double sum would let a group of -3, -1, 3 and 1 average to 5.6e-17.
+// A sum that loses nothing it need not: integers added exactly (past 64 bits,
+// the carries counted apart), doubles with compensated summation, the two
+// joined once at the end. A running mean or a plain double sum would let a
+// group of -3, -1, 3 and 1 average to 5.6e-17.
 struct ExactSum {
-  int64_t integers = 0;
+  // The integers' sum is high * 2^64 + low, low taken as unsigned.
+  uint64_t low = 0;
+  int64_t high = 0;
   double sum = 0;
   double compensation = 0;  // what the rounding of sum has lost
   void AddDouble(double a) {
@@ -25,15 +28,37 @@ struct ExactSum {
     sum = t;
   }
   void AddInteger(int64_t a) {
-    const int64_t before = integers;
-    if (__builtin_add_overflow(before, a, &integers)) {
-      AddDouble(double(before));
-      integers = a;
+    // A negative a is a + 2^64 as unsigned: the 2^64 is taken back from high.
+    const uint64_t before = low;
+    low += uint64_t(a);
+    high += (low < before ? 1 : 0) - (a < 0 ? 1 : 0);
+  }
+  // The integers' sum rounded once to a double.
+  double Integers() const {
+    const bool negative = high < 0;
+    // The magnitude as two unsigned words (the sum's two's complement negated).
+    uint64_t hi = uint64_t(high), lo = low;
+    if (negative) {
+      lo = ~lo + 1;
+      hi = ~hi + (lo == 0 ? 1 : 0);
     }
+    // The top 64 bits of the magnitude, with every bit shifted out kept as a
+    // sticky lowest bit, convert to a double with the one rounding the whole
+    // magnitude would get; the shift is then exact.
+    int shift = 0;
+    uint64_t top = lo;
+    if (hi != 0) {
+      shift = 64 - __builtin_clzll(hi);
+      const uint64_t out = shift == 64 ? lo : lo << (64 - shift);
+      top = shift == 64 ? hi : (hi << (64 - shift)) | (lo >> shift);
+      top |= out != 0 ? 1 : 0;
+    }
+    const double magnitude = std::ldexp(double(top), shift);
+    return negative ? -magnitude : magnitude;
   }
   double Total() const {
     ExactSum all = *this;
-    all.AddDouble(double(integers));
+    all.AddDouble(Integers());
     // An infinite or NaN sum has no compensation to add.
     return std::isfinite(all.sum) ? all.sum + all.compensation : all.sum;
   }
@@ -108,11 +133,13 @@ inline void Accumulate(GroupNode& node, const FieldValue& v) {
       else
         node.sum.AddDouble(a);
       break;
+    // NaN is skipped, as fmin and fmax skip it, wherever it stands among the
+    // rows: it stays only while nothing else came.
     case kSQLMin:
-      if (first || a < node.accumulator) node.accumulator = a;
+      if (first || std::isnan(node.accumulator) || a < node.accumulator) node.accumulator = a;
       break;
     case kSQLMax:
-      if (first || a > node.accumulator) node.accumulator = a;
+      if (first || std::isnan(node.accumulator) || a > node.accumulator) node.accumulator = a;
       break;
     default: break;
   }

@@ -277,12 +277,13 @@ std::string ApplySQLFunction(const std::string& s, int32_t function) {
 }
 
 bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t function, const std::string* text,
-                           bool againstSingle) {
+                           uint8_t against) {
   const bool isNull = stored.type == kColumnNull;
   if (op == kConditionIsNull) return isNull;
   if (op == kConditionIsNotNull) return !isNull;
   if (isNull || !text || op > kConditionNotLike) return false;
   const bool like = op == kConditionLike || op == kConditionNotLike;
+  const bool againstSingle = against == kColumnSingle;
   switch (stored.type) {
     case kColumnInt16:
     case kColumnInt32:
@@ -318,6 +319,9 @@ bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t functio
     case kColumnLongText:
     case kColumnLongBinary: {
       std::string value(reinterpret_cast<const char*>(stored.data), size_t(stored.length));
+      // Against another column's number, the text is read as a number.
+      if (const int32_t mode = vqdbNumberModeOf(against))
+        return !like && vqdbTextHoldsAgainstNumber(op, mode, value, *text);
       std::string given = *text;
       if (function != kConditionNoFunction) value = ApplySQLFunction(value, function);
       if (like) {

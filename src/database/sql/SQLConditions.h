@@ -87,9 +87,11 @@ bool HasColumnReference(const SQLConditionNode* node);
 
 // One leaf decided with the engine's comparison rules: the stored value by its
 // type code against a text (nil when the other side is NULL, which meets nothing
-// but IS NOT NULL's own checks). A comparison with a Single on either side is
-// decided in single precision: againstSingle says the text is a Single's.
+// but IS NOT NULL's own checks). against is the type code of the value the
+// text was written from (kColumnNull for a literal): a number decides how it
+// meets another column, whichever side it stands on; with a Single on either
+// side, in single precision.
 bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t function, const std::string* text,
-                           bool againstSingle = false);
+                           uint8_t against = kColumnNull);
 // A text with upper() or lower() applied (unchanged without a function).
 std::string ApplySQLFunction(const std::string& text, int32_t function);

@@ -73,6 +73,6 @@ bool EvaluateSQLCondition(const SQLConditionNode* node, const SQLRowSource& rows
     CopiedValue right = ReadSetColumn(rightSet, FindSetColumn(rightSet, leaf.value));
     if (right.type == kColumnNull) return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, nullptr);
     const std::string given = ComparisonText(right.View());
-    return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, &given, right.type == kColumnSingle);
+    return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, &given, right.type);
   });
 }

@@ -14,6 +14,8 @@
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
+#include "database/engine/EngineCursor.h"
+#include "database/engine/EngineSlots.h"
 #include "database/interface/ConditionTrees.h"
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
@@ -102,13 +104,23 @@ bool CurrentText(JoinState& join, int32_t table, const std::string& column, std:
   return true;
 }
 
-// A Single of an earlier row is compared in single precision with whatever
-// column it meets, which the engine does only for a Single column of its own:
-// such a leaf does not narrow the table, and the interpreter decides every
-// joined row from then on.
-dbConditionNode* DecidedByRows(JoinState& join) {
-  join.checkRows = true;
-  return nullptr;
+// The leaf of table t's column against the value of an earlier row's column,
+// of that type. A number decides how it meets another column, whichever side
+// it stands on: the built-in engine is told the number's kind, and compares
+// with it as numbers do (a text column reading its value as a number, anything
+// against a Single in single precision). Another engine compares by its own
+// rules, except with a Single: that leaf does not narrow the table, and the
+// interpreter decides every joined row from then on.
+dbConditionNode* ColumnLeaf(JoinState& join, int32_t t, int32_t op, int32_t function, const std::string& column,
+                            const std::string& text, uint8_t type) {
+  const int32_t mode = vqdbNumberModeOf(type);
+  if (mode && AsDatabase(join.tables[size_t(t)].database)->engine == &vqdbEngineDefinition)
+    return NewEngineLeaf(op, mode, column, &text);
+  if (type == kColumnSingle) {
+    join.checkRows = true;
+    return nullptr;
+  }
+  return NewEngineLeaf(op, function, column, &text);
 }
 
 // The leaf of table t for one comparison, or nil when t's rows are not
@@ -124,17 +136,15 @@ dbConditionNode* TableLeaf(JoinState& join, int32_t t, const SQLConditionNode& w
     if (right < 0 || right >= t || !CurrentText(join, right, w.value, text, type)) return nullptr;
     // Compared with NULL, no row is met.
     if (type == kColumnNull) return NewNeverMetCondition(w.column);
-    if (type == kColumnSingle) return DecidedByRows(join);
-    return NewEngineLeaf(w.op, w.function, w.column, &text);
+    return ColumnLeaf(join, t, w.op, w.function, w.column, text, type);
   }
   if (w.valueKind == kSQLColumnReference && right == t && left >= 0 && left < t) {
     if (!CurrentText(join, left, w.column, text, type)) return nullptr;
     if (type == kColumnNull) return NewNeverMetCondition(w.value);
-    if (type == kColumnSingle) return DecidedByRows(join);
     // upper() and lower() name the earlier table's column: they are applied to
     // its value here, and t's column is compared as it is.
     const std::string given = ApplySQLFunction(text, w.function);
-    return NewEngineLeaf(MirrorComparison(w.op), kConditionNoFunction, w.value, &given);
+    return ColumnLeaf(join, t, MirrorComparison(w.op), kConditionNoFunction, w.value, given, type);
   }
   return nullptr;
 }

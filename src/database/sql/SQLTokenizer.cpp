@@ -12,6 +12,17 @@ bool EndsWord(unsigned char c) { return c <= 0x20 || strchr("(),<>=.", c) != nul
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// "inf", "infinity" or "nan" in any case, as a whole word: after "-" it is
+// part of the number, so that "-inf" is one value as "inf" is.
+bool NonFiniteWordAt(const std::string& s, size_t i) {
+  size_t end = i;
+  while (end < s.size() && IsLetter(static_cast<unsigned char>(s[end]))) ++end;
+  if (end < s.size() && !EndsWord(static_cast<unsigned char>(s[end]))) return false;
+  std::string word = s.substr(i, end - i);
+  for (char& ch : word) ch = char(ch | 0x20);
+  return word == "inf" || word == "infinity" || word == "nan";
+}
+
 }  // namespace
 
 std::string NextSQLToken(SQLText& t) {
@@ -63,7 +74,9 @@ std::string NextSQLToken(SQLText& t) {
     default: break;
   }
   ++i;
-  if (c == '-' || IsDigit(c)) {
+  if (c == '-' && NonFiniteWordAt(s, i)) {
+    while (i < s.size() && IsLetter(static_cast<unsigned char>(s[i]))) ++i;
+  } else if (c == '-' || IsDigit(c)) {
     bool digits = IsDigit(c);
     for (; i < s.size() && (IsDigit(static_cast<unsigned char>(s[i])) || s[i] == '.'); ++i)
       digits = digits || s[i] != '.';

@@ -74,6 +74,9 @@ class NumberTextsTest : public database_test_support::DatabaseFolderTest,
 
 std::string Std(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
 
+// The same number, or both NaN.
+bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 // One road a number takes into a column of row id (which exists with NULLs).
 using WriteRoad = std::function<void(NumberTextsTest&, int32_t id, const std::string& column, double value)>;
 
@@ -100,7 +103,7 @@ TEST_P(NumberTextsTest, NumbersAreStoredAsWrittenThroughEveryRoad) {
          t.EditField(id, column, [v](RuntimeObject* field) {
            cursorFieldDoubleValueSetter(field, 0, v);
            // The pending value reads back before Update.
-           EXPECT_EQ(cursorFieldDoubleValueGetter(field, 0), v);
+           EXPECT_PRED2(SameNumber, cursorFieldDoubleValueGetter(field, 0), v);
          });
        }},
       {"Value",
@@ -126,12 +129,13 @@ TEST_P(NumberTextsTest, NumbersAreStoredAsWrittenThroughEveryRoad) {
          Text idName("id"), name(column), table("t");
          setDatabaseRecordIntegerColumn(record, idName.s, id);
          setDatabaseRecordDoubleColumn(record, name.s, v);
-         EXPECT_EQ(getDatabaseRecordDoubleColumn(record, name.s), v);
+         EXPECT_PRED2(SameNumber, getDatabaseRecordDoubleColumn(record, name.s), v);
          databaseInsertRecord(t.m_db, table.s, record);
          RuntimeUnlockObject(record);
        }},
   };
-  const double values[] = {0.5, 2.75, -12.7, 1e7, 123456789.0, 1e-7, 1e300};
+  // Infinities and NaN too: double columns keep them, integer columns refuse them.
+  const double values[] = {0.5, 2.75, -12.7, 1e7, 123456789.0, 1e-7, 1e300, HUGE_VAL, -HUGE_VAL, std::nan("")};
   int32_t id = 0;
   for (const Road& road : roads)
     for (double v : values)
@@ -141,6 +145,7 @@ TEST_P(NumberTextsTest, NumbersAreStoredAsWrittenThroughEveryRoad) {
         road.write(*this, id, column, v);
         const std::string name(column);
         const double truncated = std::trunc(v);
+        // (NaN fails both tests of a range.)
         const bool fits = name == "d" || name == "f" ||
                           (name == "i" ? std::fabs(truncated) <= 2147483647.0 : std::fabs(truncated) <= 32767.0);
         EXPECT_EQ(ErrorCode(m_db), fits ? 0 : 2003) << ErrorText(m_db);
@@ -156,9 +161,9 @@ TEST_P(NumberTextsTest, NumbersAreStoredAsWrittenThroughEveryRoad) {
         if (!fits) {
           EXPECT_TRUE(isNull) << stored;
         } else if (name == "d") {
-          EXPECT_EQ(stored, v);
+          EXPECT_PRED2(SameNumber, stored, v);
         } else if (name == "f") {
-          EXPECT_EQ(float(stored), float(v));
+          EXPECT_PRED2(SameNumber, float(stored), float(v));
         } else {
           EXPECT_EQ(stored, truncated);
         }

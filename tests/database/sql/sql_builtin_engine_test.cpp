@@ -49,6 +49,27 @@ class SQLBuiltInEngineTest : public database_test_support::DatabaseFolderTest {
     EXPECT_EQ(ErrorCode(m_db), 0) << sql << ": " << ErrorText(m_db);
     return rows;
   }
+  // The rows in text order, for results whose order is not the point.
+  Rows_ Sorted(const std::string& sql) {
+    Rows_ rows = Sel(sql);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  // Comparisons written several ways give the same rows of a join of two
+  // tables (select: its columns), with the tables in either FROM order.
+  struct SameRows {
+    std::vector<const char*> conditions;
+    Rows_ rows;  // in text order
+  };
+  void ExpectInEitherOrder(const std::string& select, const std::string& first, const std::string& second,
+                           const std::vector<SameRows>& cases) {
+    for (const SameRows& c : cases)
+      for (const char* condition : c.conditions)
+        for (const std::string& tables : {first + ", " + second, second + ", " + first}) {
+          const std::string sql = "SELECT " + select + " FROM " + tables + " WHERE " + condition;
+          EXPECT_EQ(Sorted(sql), c.rows) << sql;
+        }
+  }
 
   RuntimeObject* m_db = nullptr;
 };
@@ -604,10 +625,7 @@ TEST_F(SQLBuiltInEngineTest, ComparisonsWithASingleFollowOneRule) {
   Run("INSERT INTO a (id, d, i) VALUES (2, 16777217, 3)");
   Run("INSERT INTO b (id, f) VALUES (1, 0)");
   Run("INSERT INTO b (id, f) VALUES (2, 16777216)");
-  const struct {
-    std::vector<const char*> conditions;  // each the same comparison, written another way
-    Rows_ pairs;                          // a.id|b.id
-  } cases[] = {
+  ExpectInEitherOrder("a.id, b.id", "a", "b", {
       {{"b.f = a.d", "a.d = b.f", "f = d", "d = f"}, {"1|1", "2|2"}},
       {{"f < d", "d > f", "b.f < a.d"}, {"2|1"}},
       {{"f >= d", "d <= f"}, {"1|1", "1|2", "2|2"}},
@@ -615,15 +633,109 @@ TEST_F(SQLBuiltInEngineTest, ComparisonsWithASingleFollowOneRule) {
       {{"f = i", "i = f", "a.i = b.f"}, {"1|2"}},
       {{"f = d AND a.id > 1", "a.id > 1 AND d = f"}, {"2|2"}},
       {{"f = d OR a.id = 9"}, {"1|1", "2|2"}},
+  });
+}
+
+// Infinities and NaN meet integers as the numbers they are (NaN meets only
+// "<>"), as literals, from either table of a join, and in the conditions of
+// UPDATE and DELETE.
+TEST_F(SQLBuiltInEngineTest, IntegersMeetInfinitiesAndNaNAsNumbers) {
+  Run("CREATE TABLE a (id integer, i integer)");
+  Run("CREATE TABLE b (id integer, d double)");
+  for (const char* row : {"1, 0", "2, 5", "3, -5"}) Run(std::string("INSERT INTO a (id, i) VALUES (") + row + ")");
+  for (const char* row : {"1, nan", "2, 'inf'", "3, -inf", "4, 5"})
+    Run(std::string("INSERT INTO b (id, d) VALUES (") + row + ")");
+  ExpectInEitherOrder("a.id, b.id", "a", "b", {
+      {{"a.i = b.d", "d = i"}, {"2|4"}},
+      {{"a.i < b.d", "b.d > a.i"}, {"1|2", "1|4", "2|2", "3|2", "3|4"}},
+      {{"i >= d", "d <= i"}, {"1|3", "2|3", "2|4", "3|3"}},
+      {{"i <> d", "d <> i"}, {"1|1", "1|2", "1|3", "1|4", "2|1", "2|2", "2|3", "3|1", "3|2", "3|3", "3|4"}},
+  });
+  const struct {
+    const char* condition;
+    Rows_ ids;
+  } literals[] = {
+      {"i < inf", {"1", "2", "3"}}, {"i > -inf", {"1", "2", "3"}}, {"i <= -Infinity", {}},
+      {"i = nan", {}},              {"i <> 'NaN'", {"1", "2", "3"}}, {"i >= '-nan'", {}},
   };
-  for (const auto& c : cases)
-    for (const char* condition : c.conditions)
-      for (const char* tables : {"a, b", "b, a"}) {
-        const std::string sql = std::string("SELECT a.id, b.id FROM ") + tables + " WHERE " + condition;
-        Rows_ rows = Sel(sql);
-        std::sort(rows.begin(), rows.end());
-        EXPECT_EQ(rows, c.pairs) << sql;
-      }
+  for (const auto& c : literals)
+    EXPECT_EQ(Sorted(std::string("SELECT id FROM a WHERE ") + c.condition), c.ids) << c.condition;
+
+  Run("CREATE TABLE c (id integer, i integer, d double)");
+  for (const char* row : {"1, 0, 'nan'", "2, 5, 'inf'", "3, 5, 5", "4, 0, -inf"})
+    Run(std::string("INSERT INTO c (id, i, d) VALUES (") + row + ")");
+  Run("UPDATE c SET i = 7 WHERE i = d");
+  EXPECT_EQ(Sorted("SELECT id FROM c WHERE i = 7"), Rows_{"3"});
+  Run("DELETE FROM c WHERE i > d");
+  Run("DELETE FROM c WHERE i = nan");
+  EXPECT_EQ(Sorted("SELECT id FROM c"), (Rows_{"1", "2"}));
+}
+
+// A number column meets a text column as numbers do, the text read as the
+// number's column reads a text ('05' is 5, '1.50' is 1.5), whichever side each
+// stands on and whichever table comes first; so do two columns of one table.
+TEST_F(SQLBuiltInEngineTest, ANumberMeetsATextAsANumberInEitherOrder) {
+  Run("CREATE TABLE na (id integer, i integer, d double, f float)");
+  Run("CREATE TABLE tb (id integer, txt varchar)");
+  for (const char* row : {"1, 5, 1.5, 1.5", "2, 2, 2.5, 0.1"})
+    Run(std::string("INSERT INTO na (id, i, d, f) VALUES (") + row + ")");
+  for (const char* row : {"1, '1.50'", "2, '05'", "3, '2.50'", "4, 'abc'", "5, '0.1'"})
+    Run(std::string("INSERT INTO tb (id, txt) VALUES (") + row + ")");
+  ExpectInEitherOrder("na.id, tb.id", "na", "tb", {
+      {{"tb.txt = na.d", "na.d = tb.txt"}, {"1|1", "2|3"}},
+      {{"txt = i", "i = txt"}, {"1|2"}},
+      {{"txt > i", "i < txt"}, {"2|2", "2|3"}},
+      {{"txt = f", "f = txt"}, {"1|1", "2|5"}},
+      {{"d < txt", "txt > d"}, {"1|2", "1|3", "2|2"}},
+      {{"upper(txt) = d", "upper(txt) = na.d"}, {"1|1", "2|3"}},
+  });
+  Run("CREATE TABLE m (id integer, txt varchar, d double, i integer)");
+  for (const char* row : {"1, '1.50', 1.5, 2", "2, '3', 3.5, 3", "3, '2.50', 2.5, 2"})
+    Run(std::string("INSERT INTO m (id, txt, d, i) VALUES (") + row + ")");
+  const struct {
+    const char* condition;
+    Rows_ ids;
+  } oneTable[] = {{"txt = d", {"1", "3"}}, {"d = txt", {"1", "3"}}, {"txt > i", {"3"}}, {"i < txt", {"3"}}};
+  for (const auto& c : oneTable)
+    EXPECT_EQ(Sorted(std::string("SELECT id FROM m WHERE ") + c.condition), c.ids) << c.condition;
+}
+
+// Numbers that compare equal are one key (-0.0 is 0.0, every NaN the one
+// NaN), and every key, infinities and NaN among them, finds its own row again
+// through the text that names it for an update.
+TEST_F(SQLBuiltInEngineTest, NumberKeysAreOneKeyPerValueAndFoundByTheirUpdateText) {
+  for (const std::string type : {"double", "float"}) {
+    SCOPED_TRACE(type);
+    const std::string table = "k" + type;
+    Run("CREATE TABLE " + table + " (d " + type + " NOT NULL, v varchar, PRIMARY KEY (d))");
+    const char* const keys[] = {"0", "1.5", "-2.25", "1e30", "'inf'", "-inf", "nan", "0.1"};
+    for (size_t i = 0; i < sizeof keys / sizeof *keys; ++i)
+      Run("INSERT INTO " + table + " (d, v) VALUES (" + keys[i] + ", '" + std::to_string(i) + "')");
+    for (const char* same : {"-0.0", "'-0'", "'-nan'", "NaN"}) {
+      Execute(m_db, "INSERT INTO " + table + " (d, v) VALUES (" + same + ", 'again')");
+      EXPECT_NE(ErrorCode(m_db), 0) << same;
+    }
+    EXPECT_EQ(Sel("SELECT count(*) FROM " + table + " WHERE d = 0"), Rows_{"1"});
+    // The update texts of every row, then an update through each.
+    std::vector<std::pair<std::string, std::string>> texts;  // name, condition
+    RuntimeObject* set = Query(m_db, "SELECT v FROM " + table);
+    for (; !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
+      const char *name, *condition;
+      int32_t nameLength, conditionLength;
+      ASSERT_EQ(GetColumnUpdateKey(set, 1, &name, &nameLength, &condition, &conditionLength), 1);
+      texts.emplace_back(std::string(name, size_t(nameLength)), std::string(condition, size_t(conditionLength)));
+    }
+    RuntimeUnlockObject(set);
+    ASSERT_EQ(texts.size(), sizeof keys / sizeof *keys);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      Text value("u" + std::to_string(i));
+      dbUpdateItem item = {nullptr, texts[i].first.data(), int32_t(texts[i].first.size()), texts[i].second.data(),
+                           int32_t(texts[i].second.size()), value.s};
+      UpdateDatabaseFields(m_db, &item);
+      EXPECT_EQ(ErrorCode(m_db), 0) << texts[i].second << ": " << ErrorText(m_db);
+    }
+    EXPECT_EQ(Sorted("SELECT v FROM " + table), (Rows_{"u0", "u1", "u2", "u3", "u4", "u5", "u6", "u7"}));
+  }
 }
 
 // A FROM list as long as a join may hold is walked without a frame per table

@@ -37,6 +37,10 @@ TEST(SQLTokenizerTest, SplitsTheAwkwardCases) {
       {"1e", {"1", "e"}},
       {"5e+x", {"5", "e+x"}},
       {"-e5", {"-", "e5"}},
+      // A negative infinity or NaN is one number, as the positive ones are one word.
+      {"d>-inf AND d<>-NaN", {"d", ">", "-inf", "AND", "d", "<>", "-NaN"}},
+      {"-Infinity)", {"-Infinity", ")"}},
+      {"-info -in", {"-", "info", "-", "in"}},
       {"count(*)", {"count", "(", "*", ")"}},
       // UTF-8 names stay whole, at the start of a token and inside a word.
       {"\xC3\xA9t\xC3\xA9 = caf\xC3\xA9s", {"\xC3\xA9t\xC3\xA9", "=", "caf\xC3\xA9s"}},

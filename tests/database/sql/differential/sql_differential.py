@@ -415,6 +415,51 @@ def directed():
           'SELECT g, avg(w), sum(w), avg(r), count(*), min(r), max(r) FROM v GROUP BY g ORDER BY g')
     for condition in ['g = 1', 'g = 2', 'g = 3', 'g > 3']:
         query('SELECT count(*), avg(w), sum(r), min(r), max(r) FROM v WHERE %s' % condition, 'aggregate')
+    # Infinities and NaN as the texts a Double gives them ('inf', '-inf',
+    # 'nan'): integer columns meet them as the numbers they are and refuse to
+    # hold them. SQLite spells an infinity 9e999 and cannot hold a NaN (NULL
+    # there): of NaN only what NULL does too is asked, no row meeting it.
+    def both(ours, theirs=None):
+        """A text with 'inf' and 'nan' for ours; SQLite's with its spellings."""
+        theirs = theirs or ours.replace("'-inf'", '-9e999').replace("'inf'", '9e999').replace("'nan'", 'NULL')
+        return ours, theirs
+
+    execute('CREATE TABLE nf (id integer NOT NULL, i integer, d double, PRIMARY KEY (id))', None,
+            'CREATE TABLE nf (id INTEGER NOT NULL, i INTEGER, d REAL, PRIMARY KEY (id))')
+    for row in ["1, 0, 'inf'", "2, 5, '-inf'", "3, -5, 'nan'", "4, 7, 7.0", "5, 0, -0.0", "6, 2, 2.5"]:
+        ours, theirs = both('INSERT INTO nf (id, i, d) VALUES (%s)' % row)
+        execute(ours, None, theirs)
+    for condition in ['i < d', 'i > d', 'i = d', 'i <= d', 'i >= d', 'd > i', "i < 'inf'", "i > '-inf'",
+                      "i = 'nan'", "i <= 'nan'", "d = 'inf'", "d < '-inf'", "d >= 'inf'", 'd > 1e308']:
+        ours, theirs = both('SELECT id FROM nf WHERE %s' % condition)
+        query(ours, 'multiset', theirs)
+    for tables in ('n, nf', 'nf, n'):
+        for condition in ['n.a < nf.d', 'nf.d > n.a', 'n.a >= nf.d', 'n.a = nf.d', 'n.s <= nf.d']:
+            query('SELECT n.id, nf.id FROM %s WHERE %s' % (tables, condition))
+    for sql in ['UPDATE nf SET i = 9 WHERE i >= d', 'DELETE FROM nf WHERE i < d']:
+        execute(sql)
+        query('SELECT id, i FROM nf')
+    for sql in ["INSERT INTO n (id, a) VALUES (60, 'inf')", "INSERT INTO n (id, s) VALUES (61, '-inf')",
+                "UPDATE n SET a = 'inf' WHERE id = 2"]:
+        ours, theirs = both(sql)
+        execute(ours, n, theirs)
+    for ours in ["INSERT INTO n (id, a) VALUES (62, 'nan')", "UPDATE n SET s = 'nan' WHERE id = 2"]:
+        # Refused here, as an infinity is in SQLite (which would take NaN as NULL).
+        execute(ours, n, ours.replace("'nan'", '9e999'))
+    # A number column meets a text column as numbers do, the text read as a
+    # number ('05' is 5), from either side and whichever table comes first;
+    # SQLite gives the text numeric affinity against a number column.
+    tx = Table('tx', [('id', 'integer'), ('t', 'varchar')], True)
+    execute('CREATE TABLE tx (id integer NOT NULL, t varchar(20), PRIMARY KEY (id))', None,
+            'CREATE TABLE tx (id INTEGER NOT NULL, t TEXT, PRIMARY KEY (id))')
+    for i, text in enumerate(['1.50', '05', '2.50', '0.1', '7.5', '-2.5', '123456789.125', '1', '2', '0.3']):
+        execute("INSERT INTO tx (id, t) VALUES (%d, '%s')" % (i + 1, text), tx)
+    for tables in ('x, tx', 'tx, x'):
+        for condition in ['tx.t = x.xd', 'x.xd = tx.t', 'x.xf = tx.t', 'tx.t < x.xd', 'tx.t >= x.xf', 'x.id = tx.t']:
+            query('SELECT x.id, tx.id FROM %s WHERE %s' % (tables, condition))
+    for tables in ('n, tx', 'tx, n'):
+        for condition in ['n.a = tx.t', 'tx.t > n.a', 'n.d = tx.t', 'n.s <= tx.t', 'n.e >= tx.t']:
+            query('SELECT n.id, tx.id FROM %s WHERE %s' % (tables, condition))
     return steps
 
 

@@ -1,0 +1,156 @@
+// Aggregates over values an engine hands the interpreter in its own order: a
+// small engine of 64-bit integers and doubles, whose sums pass 2^63 and whose
+// MIN and MAX meet NaN wherever it stands among the rows.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/classes/DatabaseEntryPoints.h"
+#include "database/classes/DatabaseObjects.h"
+#include "database/interface/ShutdownContext.h"
+#include "database/sql/SQLInterpreter.h"
+
+namespace sql_aggregates_test {
+
+// One column "v" of a type code (19 or 7); each row's 8 bytes.
+struct Table {
+  uint8_t type = 0;
+  std::vector<uint64_t> rows;
+};
+std::map<std::string, Table>* gTables = nullptr;
+
+std::string Text(stringStorage* s) { return std::string(stringStorage::CString(s), size_t(stringStorage::Length(s))); }
+
+struct Cursor {
+  const Table* table;  // nil: the field schema, one row naming "v"
+  size_t rows;
+  long at = -1;
+  uint64_t value = 0;
+};
+Cursor* C(dbCursor c) { return static_cast<Cursor*>(c); }
+
+void Close(dbCursor c) { delete C(c); }
+int32_t ColumnCount(dbCursor) { return 1; }
+stringStorage* ColumnName(dbCursor c, int32_t) {
+  const char* name = C(c)->table ? "v" : "ColumnName";
+  return stringStorage::FromBytes(name, uint32_t(strlen(name)), kEncodingASCII);
+}
+void ColumnValue(dbCursor c, int32_t, const void** data, uint8_t* type, int32_t* length) {
+  Cursor* k = C(c);
+  if (!k->table) {
+    *data = "v", *type = kColumnText, *length = 1;
+    return;
+  }
+  k->value = k->table->rows[size_t(k->at)];
+  *data = &k->value, *type = k->table->type, *length = 8;
+}
+uint8_t NextRow(dbCursor c) { return size_t(++C(c)->at) < C(c)->rows; }
+
+const VORNdbCursorDefinition kCursor = {4,       0,       Close,   ColumnCount, ColumnName, nullptr,
+                                        ColumnValue, nullptr, NextRow, nullptr, nullptr,    nullptr,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr,    nullptr};
+
+RuntimeObject* FieldSchema(dbDatabase, stringStorage* table) {
+  if (!gTables->count(Text(table))) return nullptr;
+  return VORNdbCursorFromDBCursor(new Cursor{nullptr, 1}, &kCursor);
+}
+RuntimeObject* GetTableCursor(dbDatabase, stringStorage* table, dbColumnListItem**, dbConditionNode*) {
+  auto t = gTables->find(Text(table));
+  if (t == gTables->end()) return nullptr;
+  return VORNdbCursorFromDBCursor(new Cursor{&t->second, t->second.rows.size()}, &kCursor);
+}
+
+const VORNdbEngineDefinition kEngine = {4,       0,       {},      nullptr, nullptr, FieldSchema, nullptr,
+                                        nullptr, nullptr, nullptr, GetTableCursor, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr};
+
+uint64_t Bits(int64_t v) { return uint64_t(v); }
+uint64_t Bits(double v) {
+  uint64_t bits;
+  memcpy(&bits, &v, 8);
+  return bits;
+}
+
+class SQLAggregatesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    InstallSQLInterpreter();
+    gTables = &m_tables;
+    m_db = VORNdbDatabaseFromDBDatabase(&m_tables, &kEngine);
+  }
+  void TearDown() override {
+    RuntimeUnlockObject(m_db);
+    delete GetDBShutdownContext();
+    gTables = nullptr;
+  }
+  // The DoubleValue of each column of the one row of a SELECT.
+  std::vector<double> Row(const std::string& sql) {
+    stringStorage* text = stringStorage::FromBytes(sql.data(), uint32_t(sql.size()), kEncodingASCII);
+    RuntimeObject* set = databaseSQLSelect(m_db, text);
+    stringStorage::RemoveReference(text);
+    std::vector<double> row;
+    EXPECT_NE(set, nullptr) << sql;
+    if (!set) return row;
+    EXPECT_FALSE(cursorEOFGetter(set, 0)) << sql;
+    for (int32_t i = 1; i <= cursorFieldCount(set, 0) && !cursorEOFGetter(set, 0); ++i) {
+      RuntimeObject* field = cursorGetFieldByIndex(set, i);
+      row.push_back(cursorFieldDoubleValueGetter(field, 0));
+      RuntimeUnlockObject(field);
+    }
+    RuntimeUnlockObject(set);
+    return row;
+  }
+
+  std::map<std::string, Table> m_tables;
+  RuntimeObject* m_db = nullptr;
+};
+
+// Sums that pass 2^63 on the way carry the part beyond exactly and are
+// rounded once: 2^64 + 2049 is nearer 2^64 + 4096 than 2^64.
+TEST_F(SQLAggregatesTest, SumsOf64BitIntegersPassing2To63AreExact) {
+  const int64_t most = INT64_MAX, least = INT64_MIN;
+  const struct {
+    std::vector<int64_t> values;
+    double sum;
+  } cases[] = {
+      {{most, 2, -most, -1}, 1},
+      {{most, most, -most, -most, 3}, 3},
+      {{least, least, most, most, 7}, 5},
+      {{least, least, -1}, -18446744073709551617.0},
+      {{most, most, 2051}, 18446744073709555712.0},
+      {{-most, -most, -2051}, -18446744073709555712.0},
+  };
+  for (const auto& c : cases) {
+    Table& t = m_tables["s"];
+    t = Table{kColumnInt64, {}};
+    for (int64_t v : c.values) t.rows.push_back(Bits(v));
+    SCOPED_TRACE(testing::PrintToString(c.values));
+    EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM s"), (std::vector<double>{c.sum, c.sum / double(c.values.size())}));
+  }
+}
+
+// MIN and MAX skip NaN wherever it stands among the rows; a group of nothing
+// but NaN gives NaN.
+TEST_F(SQLAggregatesTest, MinAndMaxSkipNaNInAnyRowOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> orders[] = {{nan, 1, 2}, {1, nan, 2}, {2, 1, nan}, {nan, 2, nan, 1, nan}};
+  for (const std::vector<double>& values : orders) {
+    Table& t = m_tables["m"];
+    t = Table{kColumnDouble, {}};
+    for (double v : values) t.rows.push_back(Bits(v));
+    EXPECT_EQ(Row("SELECT min(v), max(v) FROM m"), (std::vector<double>{1, 2})) << testing::PrintToString(values);
+  }
+  m_tables["m"] = Table{kColumnDouble, {Bits(nan), Bits(nan)}};
+  std::vector<double> row = Row("SELECT min(v), max(v), count(*) FROM m");
+  ASSERT_EQ(row.size(), 3u);
+  EXPECT_TRUE(std::isnan(row[0]) && std::isnan(row[1])) << row[0] << " " << row[1];
+  EXPECT_EQ(row[2], 2);
+}
+
+}  // namespace sql_aggregates_test
