@@ -9,6 +9,10 @@
 
 RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql);
 void InterpretSQLStatement(RuntimeObject* database, stringStorage* sql);
+// Whether the set is the interpreter's result of one table: read forwards its
+// rows are the table's own, which edits and deletes reach, but after a
+// backward move it serves copies of them, which take neither.
+bool SQLResultStepsBackOverCopies(RuntimeObject* set);
 // Registers both with the Database class.
 void InstallSQLInterpreter();
 

@@ -678,3 +678,8 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
   if (result) KeepStatement(result, database, sql);
   return result;
 }
+
+bool SQLResultStepsBackOverCopies(RuntimeObject* set) {
+  if (!set || !AsRecordSet(set)->handle || AsRecordSet(set)->cursor != &kJoinCursor) return false;
+  return Join(AsRecordSet(set)->handle)->tables.size() == 1;
+}

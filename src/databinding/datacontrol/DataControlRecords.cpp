@@ -1,11 +1,13 @@
 // The record set of a DataControl pane: opening and re-opening its query,
 // counting its rows once, its field names, and the moves between rows, which
-// step backwards with the engine's own moves where it has them and by running
-// the query again where it has not.
+// step backwards with the engine's own moves where they lead to rows an edit
+// reaches and by running the query again where they do not.
 #include <cstdint>
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
+#include "database/interface/EngineInterface.h"
+#include "database/sql/SQLInterpreter.h"
 #include "databinding/datacontrol/DataControlObject.h"
 #include "databinding/datacontrol/DataControlPane.h"
 
@@ -13,6 +15,15 @@ namespace {
 
 const VORNdbCursorDefinition* EngineOf(RuntimeObject* set) {
   return set && AsRecordSet(set)->handle ? AsRecordSet(set)->cursor : nullptr;
+}
+
+// Whether the record set makes this move with its engine's own slot: the
+// engine has the slot, and the row it leads to is the table's own. The SQL
+// interpreter's result of one table serves copies of its rows once it moves
+// backwards, and a copy takes no edit, update or delete.
+bool EngineMoves(RuntimeObject* set, void (*VORNdbCursorDefinition::*slot)(dbCursor)) {
+  const VORNdbCursorDefinition* engine = EngineOf(set);
+  return engine && engine->*slot && !SQLResultStepsBackOverCopies(set);
 }
 
 }  // namespace
@@ -112,8 +123,7 @@ bool DataControl::MoveFirst() {
   if (!mCursor || mRow <= 0) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   mRow = 0;
-  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
-  if (engine && engine->firstRow) CursorMoveFirst(mCursor);
+  if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) CursorMoveFirst(mCursor);
   else ReopenCursor();
   return UpdateAfterMove(0);
 }
@@ -124,8 +134,7 @@ bool DataControl::MoveLast() {
   if (mRow >= last) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
-  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
-  if (engine && engine->lastRow) {
+  if (EngineMoves(mCursor, &VORNdbCursorDefinition::lastRow)) {
     CursorMoveLast(mCursor);
   } else {
     for (int32_t i = mRow; i < last; ++i) cursorMoveNext(mCursor);
@@ -150,8 +159,7 @@ bool DataControl::MovePrevious() {
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
   --mRow;
-  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
-  if (engine && engine->prevRow) {
+  if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
     CursorMovePrev(mCursor);
   } else {
     ReopenCursor();

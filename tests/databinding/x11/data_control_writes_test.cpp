@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,48 @@ TEST_F(DataControlWrites, TheRowsShownAfterARefusalAreEditable) {
     DataControlMoveNext(gData);
     ExpectEditable();
     EXPECT_TRUE(gAlerts.empty());
+  }
+}
+
+// Moving back on a query of one table comes to the table's own rows, not to
+// copies the query kept: an edit made there is written by Update, by the next
+// move, or deleted by Delete.
+TEST_F(DataControlWrites, EditsAfterMovingBackAreWritten) {
+  const struct {
+    const char* what;
+    void (*back)();
+    int32_t row;  // the row it comes to, from 1
+  } backs[] = {
+      {"MovePrevious", [] { DataControlMoveNext(gData), DataControlMovePrev(gData); }, 1},
+      {"MoveFirst", [] { DataControlMoveTo(gData, 3), DataControlMoveFirst(gData); }, 1},
+      {"MoveLast then MovePrevious", [] { DataControlMoveLast(gData), DataControlMovePrev(gData); }, 2},
+  };
+  const struct {
+    const char* what;
+    void (*write)();
+    const char* event;
+    const char* names[2];  // after the write on row 1 and on row 2
+  } writes[] = {
+      {"Update", [] { DataControlUpdateRecord(gData); }, "Update", {"Zed Bob Al", "Ann Zed Al"}},
+      {"MoveNext", [] { DataControlMoveNext(gData); }, "Update", {"Zed Bob Al", "Ann Zed Al"}},
+      {"Delete", [] { DataControlDeleteRecord(gData); }, "Delete", {"Bob Al", "Ann Al"}},
+  };
+  for (const auto& b : backs) {
+    for (const auto& w : writes) {
+      SCOPED_TRACE(std::string(b.what) + ", then " + w.what);
+      Fill();
+      Query("SELECT * FROM people");
+      b.back();
+      ASSERT_EQ(DataControlRow(gData), b.row);
+      ExpectEditable();
+      Type("Zed", b.row == 1 ? "2001-02-03" : "1999-12-31");
+      gLog.clear();
+      w.write();
+      EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+      gAlerts.clear();
+      EXPECT_NE(std::find(gLog.begin(), gLog.end(), w.event), gLog.end());
+      EXPECT_EQ(Names(), w.names[b.row - 1]);
+    }
   }
 }
 
