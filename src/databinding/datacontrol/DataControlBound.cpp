@@ -287,21 +287,21 @@ bool DataControl::InsertRecord() {
 
 // After the engine deleted the row, the record set is positioned again on row
 // mRow of the rows left, as a move would, so that the controls neither show
-// nor write back the deleted row. A delete the engine refuses leaves the row,
-// the count and the record set as they were, and fires no Delete.
+// nor write back the deleted row. The delete is judged by the error it leaves
+// itself: the database's own error is cleared first, and an error there after
+// it is a refusal, whatever was there before (the row's edit leaves the
+// engine's lock error, and a refusal of the delete may well carry the same
+// code). A refused delete leaves the row, the count and the record set as they
+// were, and fires no Delete.
 bool DataControl::DeleteRecord() {
   if (!mCursor) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;
   if (refused || !mCursor) return true;
-  // The engine keeps its last error until its next update or insert, which a
-  // delete need not clear: an error already there is not the delete's.
   ClearWriteError();
-  int32_t before = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
   cursorDeleteRecord(mCursor);
-  int32_t after = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
-  if (after != 0 && after != before) return ReportRefusedWrite("deletion of the row");
+  if (mDatabase && databaseErrorCodeGetter(mDatabase, 0) != 0) return ReportRefusedWrite("deletion of the row");
   int32_t count = RowCount() - 1;
   mRowCount = count > 0 ? count : 0;
   if (mRow >= count) mRow = count > 0 ? count - 1 : 0;

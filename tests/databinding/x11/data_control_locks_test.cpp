@@ -122,6 +122,34 @@ TEST_P(LockedRows, TwoDataControlsOnOneTable) {
   EXPECT_TRUE(gAlerts.empty());
 }
 
+// A Delete of a locked row is refused each time alike; once the other user
+// let the row go, the same Delete goes through.
+TEST_P(LockedRows, ADeleteOfALockedRowIsRefused) {
+  LockByOther({2});
+  Open(gA, mDatabase);
+  DataControlMoveNext(gA.data);
+  gLog.clear();
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    DataControlDeleteRecord(gA.data);
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, kLockedError));
+    EXPECT_EQ(gLog, Log{"A Validate 2"}) << "no Reposition, no Delete";
+    gLog.clear();
+    EXPECT_EQ(DataControlRow(gA.data), 2);
+    EXPECT_EQ(DataControlRowCount(gA.data), 4);
+    EXPECT_EQ(Shown(gA), "Bob 1999-12-31");
+    EXPECT_EQ(mEngine.Names(), "Ann|Bob|Al|Cy");
+    ExpectLocked(gA, true);
+  }
+  LockByOther({2}, false);
+  DataControlDeleteRecord(gA.data);
+  EXPECT_TRUE(gAlerts.empty());
+  EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
+  EXPECT_EQ(DataControlRowCount(gA.data), 3);
+  EXPECT_EQ(Shown(gA), "Al 1980-05-05");
+  EXPECT_EQ(mEngine.Names(), "Ann|Al|Cy");
+}
+
 // Another control's lock refuses an update too; the typed values stay, and
 // the control stays on its row.
 TEST_P(LockedRows, AnUpdateOfARowAnotherControlHoldsIsRefused) {

@@ -275,18 +275,22 @@ TEST_F(DataControlWrites, ARefusedNewRecordKeepsTheFieldsAndFiresNoInsert) {
 
 // The rows of a sorted query are copies the engine will not delete: the
 // control keeps its row and its count, so the last row is still where it was.
+// A second Delete of the row is refused as the first was.
 TEST_F(DataControlWrites, ARefusedDeleteKeepsTheRowAndTheCount) {
   Query("SELECT * FROM people ORDER BY name");
   DataControlMoveNext(gData);
   ASSERT_EQ(Shown(), "Ann 2001-02-03");
-  gLog.clear();
-  DataControlDeleteRecord(gData);
-  ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(201));
-  EXPECT_EQ(gLog, Log{"Validate 2"}) << "no Reposition, no Delete";
-  EXPECT_EQ(DataControlRow(gData), 2);
-  EXPECT_EQ(DataControlRowCount(gData), 3);
-  EXPECT_EQ(Shown(), "Ann 2001-02-03");
-  EXPECT_EQ(Names(), "Ann Bob Al");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    gLog.clear();
+    DataControlDeleteRecord(gData);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(201));
+    EXPECT_EQ(gLog, Log{"Validate 2"}) << "no Reposition, no Delete";
+    EXPECT_EQ(DataControlRow(gData), 2);
+    EXPECT_EQ(DataControlRowCount(gData), 3);
+    EXPECT_EQ(Shown(), "Ann 2001-02-03");
+    EXPECT_EQ(Names(), "Ann Bob Al");
+  }
   DataControlMoveLast(gData);
   EXPECT_EQ(DataControlRow(gData), 3);
   EXPECT_EQ(Shown(), "Bob 1999-12-31");
