@@ -114,9 +114,8 @@ class DataControl : public SubPane {
   int32_t mRow = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
-  int32_t mLockCode = 0;     // the error the last edit of a row took for a lock
-  uint8_t mLockProbed = 0;   // the current row's first edit was made
-  uint8_t mLocked = 0;       // what that edit answered
+  uint8_t mLockProbed = 0;  // the current row's first edit was made
+  uint8_t mLocked = 0;      // what that edit answered
 
  protected:
   ~DataControl() override;

@@ -33,11 +33,9 @@ bool DataControl::ReadOnly() const { return mControlObject && AsDataControl(mCon
 
 // The engine reports a lock as the error its edit of the row answers. Only the
 // row's first edit asks: every later edit of the row, and every write, leaves
-// its own error, and the error of a write the engine refused stays until its
-// next one. Before the first edit the database's own error is cleared, so that
-// it does not hide the engine's answer; an error that was there already and is
-// still there is the edit's answer only when it was the lock of the row before
-// (two locked rows in a row). An engine without an edit slot never locks.
+// its own error. The database's own error is cleared first, so that an error
+// of the runtime's does not stand for the engine's answer. An engine without
+// an edit slot never locks: the error it holds is that of its last write.
 void DataControl::BeginEdit() {
   if (!mCursor || ReadOnly()) return;
   if (mLockProbed) {
@@ -45,17 +43,13 @@ void DataControl::BeginEdit() {
     return;
   }
   mLockProbed = 1;
-  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
-  if (!engine || !engine->edit || !mDatabase) {
+  if (!mDatabase || !RecordSetEditReachesEngine(mCursor)) {
     cursorEdit(mCursor);
     return;
   }
   ClearWriteError();
-  int32_t before = databaseErrorCodeGetter(mDatabase, 0);
   cursorEdit(mCursor);
-  int32_t after = databaseErrorCodeGetter(mDatabase, 0);
-  mLocked = after != 0 && (after != before || after == mLockCode);
-  mLockCode = mLocked ? after : 0;
+  mLocked = databaseErrorCodeGetter(mDatabase, 0) != 0;
 }
 
 void DataControl::ForgetLock() {

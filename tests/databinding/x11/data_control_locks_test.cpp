@@ -164,6 +164,26 @@ TEST_P(LockedRows, AnUpdateOfARowAnotherControlHoldsIsRefused) {
   EXPECT_EQ(mEngine.Names(), "Ann|Bob|Al|Cy");
 }
 
+// Another user locks the row after the control came to it: the write of the
+// changed row is refused with the lock's code, and the locked row the control
+// comes to next reads as locked all the same, the free one after it as free.
+TEST_P(LockedRows, ALockedRowAfterARefusalWithTheLocksCode) {
+  Open(gA, mDatabase);
+  DataControlMoveNext(gA.data);
+  LockByOther({2, 3});
+  Type(gA, "Bobby", "1999-12-31");
+  DataControlMoveNext(gA.data);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, kLockedError));
+  ASSERT_EQ(DataControlRow(gA.data), 2);
+  Type(gA, "Bob", "1999-12-31");
+  DataControlMoveNext(gA.data);
+  ASSERT_EQ(DataControlRow(gA.data), 3);
+  ExpectLocked(gA, true);
+  DataControlMoveNext(gA.data);
+  ExpectLocked(gA, false);
+  EXPECT_TRUE(gAlerts.empty());
+}
+
 const Shape kShapes[] = {
     {"OwnSQL", &locking_engine::kOwnSQL, false},
     {"OwnSQLToDatabase", &locking_engine::kOwnSQL, true},
