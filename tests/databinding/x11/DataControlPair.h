@@ -1,7 +1,7 @@
 // A real window with two DataControls, A and B, each with two edit fields
 // bound to its fields name and born, for the DataControl's tests: one log of
 // the events both controls fire, each named with its control ("A Reposition
-// 2"), and the database alerts they show, caught instead of shown.
+// 2"); the database alerts they show are caught (DatabaseAlerts.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "controls/fields/EditFieldObject.h"
 #include "database/classes/DatabaseEntryPoints.h"
 #include "databinding/datacontrol/DataControlObject.h"
-#include "runtime/messagedialog/MessageDialog.h"
+#include "databinding/x11/DatabaseAlerts.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "support/DesignedWindow.h"
 #include "support/StringText.h"
@@ -28,18 +28,7 @@ namespace data_control_pair {
 using Log = std::vector<std::string>;
 inline Log gLog;
 
-struct Alert {
-  std::string message, explanation;
-  bool oneButton;
-};
-inline std::vector<Alert> gAlerts;
-
-inline int32_t CaptureAlert(MessageDialog* d) {
-  gAlerts.push_back({TakeText(d->mMessage.GetUTF8String().ExtractStringStorage()),
-                     TakeText(d->mExplanation.GetUTF8String().ExtractStringStorage()),
-                     !d->mHasCancelButton && !d->mHasAlternateActionButton});
-  return kMessageButtonAction;
-}
+using database_alerts::gAlerts;
 
 // A DataControl and its two fields.
 struct Side {
@@ -119,7 +108,7 @@ class PairWindow : public ::testing::Test {
     SyncAllWindows();
     while (gtk_events_pending()) gtk_main_iteration();
     // After the window layer's own runner, which it installs as it starts.
-    SetMessageDialogRunner(&CaptureAlert);
+    SetMessageDialogRunner(&database_alerts::CaptureAlert);
     gLog.clear();
     gAlerts.clear();
   }
@@ -161,16 +150,7 @@ class PairWindow : public ::testing::Test {
     EXPECT_EQ(editReadOnlyGetter(side.bornField, 0), locked ? 1 : 0);
   }
 
-  // The alerts since the last look: each with one button, naming the code.
-  static void ExpectRefusals(size_t count, int32_t code) {
-    ASSERT_EQ(gAlerts.size(), count);
-    for (const Alert& a : gAlerts) {
-      EXPECT_TRUE(a.oneButton);
-      EXPECT_NE(a.message.find("refused"), std::string::npos) << a.message;
-      EXPECT_NE(a.explanation.find("Error " + std::to_string(code)), std::string::npos) << a.explanation;
-    }
-    gAlerts.clear();
-  }
+  static void ExpectRefusals(size_t count, int32_t code) { database_alerts::ExpectRefusals(count, code); }
 
   RuntimeObject* mWindow = nullptr;
 };

@@ -19,8 +19,8 @@
 #include "database/engine/EngineSlots.h"
 #include "database/sql/SQLInterpreter.h"
 #include "databinding/datacontrol/DataControlObject.h"
+#include "databinding/x11/DatabaseAlerts.h"
 #include "files/items/FolderItem.h"
-#include "runtime/messagedialog/MessageDialog.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "support/DesignedWindow.h"
 #include "support/StringText.h"
@@ -36,18 +36,7 @@ using designed::Place;
 using Log = std::vector<std::string>;
 
 Log gLog;
-struct Alert {
-  std::string message, explanation;
-  bool oneButton;
-};
-std::vector<Alert> gAlerts;
-
-int32_t CaptureAlert(MessageDialog* d) {
-  gAlerts.push_back({TakeText(d->mMessage.GetUTF8String().ExtractStringStorage()),
-                     TakeText(d->mExplanation.GetUTF8String().ExtractStringStorage()),
-                     !d->mHasCancelButton && !d->mHasAlternateActionButton});
-  return kMessageButtonAction;
-}
+using database_alerts::gAlerts;
 
 extern "C" {
 void WritesOnReposition(RuntimeObject*, int32_t index) { gLog.push_back("Reposition " + std::to_string(index)); }
@@ -128,7 +117,7 @@ class DataControlWrites : public ::testing::Test {
     SyncAllWindows();
     while (gtk_events_pending()) gtk_main_iteration();
     // After the window layer's own runner, which it installs as it starts.
-    SetMessageDialogRunner(&CaptureAlert);
+    SetMessageDialogRunner(&database_alerts::CaptureAlert);
     gLog.clear();
     gAlerts.clear();
   }
@@ -187,15 +176,7 @@ class DataControlWrites : public ::testing::Test {
     return names;
   }
 
-  // One alert, with one button, naming the engine's code.
-  static void ExpectOneRefusal(int32_t code) {
-    ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_TRUE(gAlerts[0].oneButton);
-    EXPECT_NE(gAlerts[0].message.find("refused"), std::string::npos) << gAlerts[0].message;
-    EXPECT_NE(gAlerts[0].explanation.find("Error " + std::to_string(code)), std::string::npos)
-        << gAlerts[0].explanation;
-    gAlerts.clear();
-  }
+  static void ExpectOneRefusal(int32_t code) { database_alerts::ExpectRefusals(1, code); }
 
   // Whether the fields let the user edit the row shown.
   static void ExpectEditable() {
