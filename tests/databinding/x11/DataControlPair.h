@@ -103,10 +103,7 @@ class PairWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    mWindow = RuntimeNewObject(PairWindowDesign());
-    WindowDefaultConstructor(mWindow);
-    SyncAllWindows();
-    while (gtk_events_pending()) gtk_main_iteration();
+    mWindow = designed::OpenWindow(PairWindowDesign());
     // After the window layer's own runner, which it installs as it starts.
     SetMessageDialogRunner(&database_alerts::CaptureAlert);
     gLog.clear();
@@ -115,9 +112,7 @@ class PairWindow : public ::testing::Test {
 
   void TearDown() override {
     SetMessageDialogRunner(nullptr);
-    if (AsWindowObject(mWindow)->imp) TryCloseWindow(mWindow, false);
-    RuntimeUnlockObject(mWindow);
-    while (gtk_events_pending()) gtk_main_iteration();
+    designed::CloseWindow(mWindow);
     for (Side* side : {&gA, &gB}) {
       for (RuntimeObject** o : {&side->data, &side->nameField, &side->bornField}) {
         RuntimeUnlockObject(*o);

@@ -112,10 +112,7 @@ class DataControlWrites : public ::testing::Test {
     ASSERT_NE(gDatabase, nullptr);
     Execute("CREATE TABLE people (id INTEGER, name VARCHAR, born DATE)");
     Fill();
-    mWindow = RuntimeNewObject(WindowDesign());
-    WindowDefaultConstructor(mWindow);
-    SyncAllWindows();
-    while (gtk_events_pending()) gtk_main_iteration();
+    mWindow = designed::OpenWindow(WindowDesign());
     // After the window layer's own runner, which it installs as it starts.
     SetMessageDialogRunner(&database_alerts::CaptureAlert);
     gLog.clear();
@@ -124,9 +121,7 @@ class DataControlWrites : public ::testing::Test {
 
   void TearDown() override {
     SetMessageDialogRunner(nullptr);
-    if (AsWindowObject(mWindow)->imp) TryCloseWindow(mWindow, false);
-    RuntimeUnlockObject(mWindow);
-    while (gtk_events_pending()) gtk_main_iteration();
+    designed::CloseWindow(mWindow);
     for (RuntimeObject** o : {&gData, &gName, &gBorn, &gDatabase}) {
       RuntimeUnlockObject(*o);
       *o = nullptr;
