@@ -133,8 +133,9 @@ class DataControl : public SubPane {
   int32_t StepForward(int32_t steps);
   // Runs the query again and steps to the row; the row reached.
   int32_t SeekRow(int32_t row);
-  // Clears the database's own error, so that what it reports next is the
-  // following operation's (the engine answers each write and edit itself).
+  // Clears the database's own error (the runtime's, which the database reports
+  // before the engine's), so that what it reports next is the engine's answer
+  // to the edit or write that follows.
   void ClearWriteError();
   // Tells the user that the engine refused a write (what: the row or record)
   // and resumes editing the row; false when the pane was closed meanwhile.
