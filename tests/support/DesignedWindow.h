@@ -30,6 +30,16 @@ inline RuntimeClass* Subclass(ObjectDefinition* super, const char* name) {
   return c;
 }
 
+// A compiled subclass of Window whose Layout and CreateControls events run
+// the functions given (each takes the window).
+inline RuntimeClass* WindowDesign(const char* name, void (*layout)(RuntimeObject*),
+                                  void (*createControls)(RuntimeObject*)) {
+  RuntimeClass* c = Subclass(GetWindowDefinition(), name);
+  c->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(layout);
+  c->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(createControls);
+  return c;
+}
+
 // A new visible and enabled control of the definition, 24 pixels wide from
 // left and from 10 down to 310, added to the window under its name; the
 // reference it is made with is the caller's.

@@ -90,12 +90,7 @@ inline void PairCreateControls(RuntimeObject* window) {
 }
 
 inline RuntimeClass* PairWindowDesign() {
-  static RuntimeClass* design = [] {
-    RuntimeClass* c = designed::Subclass(GetWindowDefinition(), "PairWindow");
-    c->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&PairLayout);
-    c->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&PairCreateControls);
-    return c;
-  }();
+  static RuntimeClass* design = designed::WindowDesign("PairWindow", &PairLayout, &PairCreateControls);
   return design;
 }
 
@@ -122,10 +117,10 @@ class PairWindow : public ::testing::Test {
   }
 
   // The side walks the table "people" of the database; what that logged is forgotten.
-  static void Open(const Side& side, RuntimeObject* database, const char* sql = "SELECT * FROM people") {
+  static void Open(const Side& side, RuntimeObject* database) {
     DataControlDBSetter(side.data, 0, database);
     DataControlTableNameSetter(side.data, 0, string("people").Storage());
-    DataControlQuerySetter(side.data, 0, string(sql).Storage());
+    DataControlQuerySetter(side.data, 0, string("SELECT * FROM people").Storage());
     DataControlRunQuery(side.data);
     gLog.clear();
   }

@@ -88,12 +88,7 @@ void WritesCreateControls(RuntimeObject* window) {
 }
 
 RuntimeClass* WindowDesign() {
-  static RuntimeClass* design = [] {
-    RuntimeClass* c = designed::Subclass(GetWindowDefinition(), "WritesWindow");
-    c->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&WritesLayout);
-    c->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&WritesCreateControls);
-    return c;
-  }();
+  static RuntimeClass* design = designed::WindowDesign("WritesWindow", &WritesLayout, &WritesCreateControls);
   return design;
 }
 
