@@ -688,3 +688,18 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
   if (result) KeepStatement(result, database, sql);
   return result;
 }
+
+bool SQLResultStepsBackOverCopies(RuntimeObject* set) {
+  if (!set || !AsRecordSet(set)->handle || AsRecordSet(set)->cursor != &kJoinCursor) return false;
+  return Join(AsRecordSet(set)->handle)->tables.size() == 1;
+}
+
+bool RecordSetEditReachesEngine(RuntimeObject* set) {
+  const VORNdbCursorDefinition* cursor = set && AsRecordSet(set)->handle ? AsRecordSet(set)->cursor : nullptr;
+  if (cursor != &kJoinCursor) return cursor && cursor->edit;
+  JoinState* j = Join(AsRecordSet(set)->handle);
+  // The table cursors are the engine's own.
+  RuntimeObject* first = j->tables.empty() ? nullptr : j->tables[0].cursor;
+  const VORNdbCursorDefinition* table = first && AsRecordSet(first)->handle ? AsRecordSet(first)->cursor : nullptr;
+  return table && table->edit;
+}

@@ -186,16 +186,13 @@ bool DataControl::BoundControlsChanged() {
   return false;
 }
 
-// Clears the database's own error before a write, so that what it reports
-// afterwards is the write's (the engine clears its own at every write).
-static void ClearWriteError(RuntimeObject* database) { VORNDatabaseSetError(database, 0, nullptr); }
-
 // A refusal is no program error: a message alert with one OK button tells the
-// engine's message and code, and the program goes on.
+// engine's message and code, and the program goes on. The code and message
+// are taken before editing resumes, since the engine's edit answers anew.
 bool DataControl::ReportRefusedWrite(const char* what) {
-  mLockCode = 0;
   int32_t code = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
   string text = mDatabase ? string::Adopt(databaseErrorStringGetter(mDatabase, 0)) : string();
+  BeginEdit();
   std::string explanation = "Error " + std::to_string(code);
   if (!text.IsEmpty()) explanation += std::string(": ") + text.GetUTF8String().CString();
   explanation += ". The controls keep their values.";
@@ -240,7 +237,7 @@ bool DataControl::UpdateRecord(bool* written) {
     }
     RuntimeUnlockObject(field);
   }
-  if (changed && mDatabase) ClearWriteError(mDatabase);
+  if (changed) ClearWriteError();
   cursorUpdate(mCursor);
   if (changed && mDatabase && databaseErrorCodeGetter(mDatabase, 0) != 0) {
     // Refused: the row stays as it was and the controls keep what the user
@@ -248,7 +245,6 @@ bool DataControl::UpdateRecord(bool* written) {
     // the next move or Update tries the write anew; no Update, no move.
     if (written) *written = false;
     DiscardEdits(AsRecordSet(mCursor));
-    BeginEdit();
     return ReportRefusedWrite("changed row");
   }
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
@@ -277,7 +273,7 @@ bool DataControl::InsertRecord() {
   }
   bool inserted = true;
   if (mDatabase) {
-    ClearWriteError(mDatabase);
+    ClearWriteError();
     databaseInsertRecord(mDatabase, mTableName.Storage(), record);
     inserted = databaseErrorCodeGetter(mDatabase, 0) == 0;
   }
@@ -291,35 +287,25 @@ bool DataControl::InsertRecord() {
 
 // After the engine deleted the row, the record set is positioned again on row
 // mRow of the rows left, as a move would, so that the controls neither show
-// nor write back the deleted row. A delete the engine refuses leaves the row,
-// the count and the record set as they were, and fires no Delete.
+// nor write back the deleted row. The delete is judged by the error it leaves
+// itself: the database's own error is cleared first, and an error there after
+// it is a refusal, whatever was there before (the row's edit leaves the
+// engine's lock error, and a refusal of the delete may well carry the same
+// code). A refused delete leaves the row, the count and the record set as they
+// were, and fires no Delete.
 bool DataControl::DeleteRecord() {
   if (!mCursor) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;
   if (refused || !mCursor) return true;
-  // The engine keeps its last error until its next update or insert, which a
-  // delete need not clear: an error already there is not the delete's.
-  int32_t before = 0;
-  if (mDatabase) {
-    ClearWriteError(mDatabase);
-    before = databaseErrorCodeGetter(mDatabase, 0);
-  }
+  ClearWriteError();
   cursorDeleteRecord(mCursor);
-  int32_t after = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
-  if (after != 0 && after != before) {
-    BeginEdit();
-    return ReportRefusedWrite("deletion of the row");
-  }
+  if (mDatabase && databaseErrorCodeGetter(mDatabase, 0) != 0) return ReportRefusedWrite("deletion of the row");
   int32_t count = RowCount() - 1;
   mRowCount = count > 0 ? count : 0;
   if (mRow >= count) mRow = count > 0 ? count - 1 : 0;
-  ReopenCursor();
-  if (mCursor) {
-    FlushEdits();
-    for (int32_t i = 0; i < mRow && !cursorEOFGetter(mCursor, 0); ++i) cursorMoveNext(mCursor);
-  }
+  mRow = SeekRow(mRow);
   if (!UpdateAfterMove(mRow)) return false;
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Delete(o);

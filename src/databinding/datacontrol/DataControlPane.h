@@ -57,7 +57,8 @@ class DataControl : public SubPane {
   void SetCanGoBack(bool can);
   void SetCanGoForward(bool can);
 
-  // The record set (DataControlRecords.cpp).
+  // The record set (DataControlRecords.cpp). The first edit of each row the
+  // record set comes to also finds out whether the engine locked the row.
   void BeginEdit();
   void FlushEdits();
   void ReopenCursor();
@@ -113,7 +114,8 @@ class DataControl : public SubPane {
   int32_t mRow = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
-  int32_t mLockCode = 0;  // the error the last probe of RecordLocked took for a lock
+  uint8_t mLockProbed = 0;  // the current row's first edit was made
+  uint8_t mLocked = 0;      // what that edit answered
 
  protected:
   ~DataControl() override;
@@ -124,8 +126,19 @@ class DataControl : public SubPane {
   // closed meanwhile.
   enum class MoveGate { kGo, kStay, kGone };
   MoveGate WriteBackBeforeMove();
-  // Tells the user that the engine refused a write (what: the row or record);
-  // false when the pane was closed meanwhile.
+  // The record set came to another row (or went): its lock is not known yet.
+  void ForgetLock();
+  // Steps the record set forward up to steps rows, stopping at its end; the
+  // number of steps made.
+  int32_t StepForward(int32_t steps);
+  // Runs the query again and steps to the row; the row reached.
+  int32_t SeekRow(int32_t row);
+  // Clears the database's own error (the runtime's, which the database reports
+  // before the engine's), so that what it reports next is the engine's answer
+  // to the edit or write that follows.
+  void ClearWriteError();
+  // Tells the user that the engine refused a write (what: the row or record)
+  // and resumes editing the row; false when the pane was closed meanwhile.
   bool ReportRefusedWrite(const char* what);
   void DrawButton(Graphics* g, const VQ::Rect& r, int32_t button, int32_t state);
   int32_t HitButton(int h, int v) const;

@@ -1,11 +1,14 @@
 // The record set of a DataControl pane: opening and re-opening its query,
-// counting its rows once, its field names, and the moves between rows, which
-// step backwards with the engine's own moves where it has them and by running
-// the query again where it has not.
+// counting its rows once, its field names, the lock its engine holds on the
+// current row, and the moves between rows, which step backwards with the
+// engine's own moves where they lead to rows an edit reaches and by running the
+// query again where they do not.
 #include <cstdint>
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
+#include "database/interface/EngineInterface.h"
+#include "database/sql/SQLInterpreter.h"
 #include "databinding/datacontrol/DataControlObject.h"
 #include "databinding/datacontrol/DataControlPane.h"
 
@@ -15,12 +18,47 @@ const VORNdbCursorDefinition* EngineOf(RuntimeObject* set) {
   return set && AsRecordSet(set)->handle ? AsRecordSet(set)->cursor : nullptr;
 }
 
+// Whether the record set makes this move with its engine's own slot: the
+// engine has the slot, and the row it leads to is the table's own. The SQL
+// interpreter's result of one table serves copies of its rows once it moves
+// backwards, and a copy takes no edit, update or delete.
+bool EngineMoves(RuntimeObject* set, void (*VORNdbCursorDefinition::*slot)(dbCursor)) {
+  const VORNdbCursorDefinition* engine = EngineOf(set);
+  return engine && engine->*slot && !SQLResultStepsBackOverCopies(set);
+}
+
 }  // namespace
 
 bool DataControl::ReadOnly() const { return mControlObject && AsDataControl(mControlObject)->readOnly; }
 
+// The engine reports a lock as the error its edit of the row answers. Only the
+// row's first edit asks: every later edit of the row, and every write, leaves
+// its own error. The database's own error is cleared first, so that an error
+// of the runtime's does not stand for the engine's answer. An engine without
+// an edit slot never locks: the error it holds is that of its last write.
 void DataControl::BeginEdit() {
-  if (mCursor && !ReadOnly()) cursorEdit(mCursor);
+  if (!mCursor || ReadOnly()) return;
+  if (mLockProbed) {
+    cursorEdit(mCursor);
+    return;
+  }
+  mLockProbed = 1;
+  if (!mDatabase || !RecordSetEditReachesEngine(mCursor)) {
+    cursorEdit(mCursor);
+    return;
+  }
+  ClearWriteError();
+  cursorEdit(mCursor);
+  mLocked = databaseErrorCodeGetter(mDatabase, 0) != 0;
+}
+
+void DataControl::ForgetLock() {
+  mLockProbed = 0;
+  mLocked = 0;
+}
+
+void DataControl::ClearWriteError() {
+  if (mDatabase) VORNDatabaseSetError(mDatabase, 0, nullptr);
 }
 
 void DataControl::FlushEdits() {
@@ -33,6 +71,7 @@ void DataControl::CloseCursor() {
   cursorClose(mCursor);
   RuntimeUnlockObject(mCursor);
   mCursor = nullptr;
+  ForgetLock();
 }
 
 void DataControl::ReopenCursor() {
@@ -58,12 +97,23 @@ int32_t DataControl::RowCount() {
     mRowCount = 0;
   }
   FlushEdits();
-  while (!cursorEOFGetter(mCursor, 0)) {
-    cursorMoveNext(mCursor);
-    ++mRowCount;
-  }
+  mRowCount = StepForward(INT32_MAX);
   ReopenCursor();
   return mRowCount;
+}
+
+int32_t DataControl::StepForward(int32_t steps) {
+  int32_t made = 0;
+  for (; made < steps && mCursor && !cursorEOFGetter(mCursor, 0); ++made) cursorMoveNext(mCursor);
+  if (made > 0) ForgetLock();
+  return made;
+}
+
+int32_t DataControl::SeekRow(int32_t row) {
+  ReopenCursor();
+  if (!mCursor) return 0;
+  FlushEdits();
+  return StepForward(row);
 }
 
 void DataControl::ClearFieldNames() {
@@ -88,18 +138,10 @@ void DataControl::LoadFieldNames() {
   RuntimeUnlockObject(schema);
 }
 
-// A lock is the error the engine answers to the edit of this row. The engine
-// keeps its last error until its next write, so an error already there before
-// the edit (a write it refused, above all) is no lock, unless it is the lock
-// this row's last probe found.
 bool DataControl::RecordLocked() {
   if (!mCursor || mRowCount <= 0 || !mDatabase) return false;
-  int32_t before = databaseErrorCodeGetter(mDatabase, 0);
-  BeginEdit();
-  int32_t after = databaseErrorCodeGetter(mDatabase, 0);
-  bool locked = after != 0 && (after != before || after == mLockCode);
-  mLockCode = locked ? after : 0;
-  return locked;
+  if (!mLockProbed) BeginEdit();
+  return mLocked != 0;
 }
 
 DataControl::MoveGate DataControl::WriteBackBeforeMove() {
@@ -112,9 +154,12 @@ bool DataControl::MoveFirst() {
   if (!mCursor || mRow <= 0) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   mRow = 0;
-  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
-  if (engine && engine->firstRow) CursorMoveFirst(mCursor);
-  else ReopenCursor();
+  if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) {
+    CursorMoveFirst(mCursor);
+    ForgetLock();
+  } else {
+    ReopenCursor();
+  }
   return UpdateAfterMove(0);
 }
 
@@ -124,14 +169,14 @@ bool DataControl::MoveLast() {
   if (mRow >= last) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
-  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
-  if (engine && engine->lastRow) {
+  if (EngineMoves(mCursor, &VORNdbCursorDefinition::lastRow)) {
     CursorMoveLast(mCursor);
+    ForgetLock();
+    mRow = last;
   } else {
-    for (int32_t i = mRow; i < last; ++i) cursorMoveNext(mCursor);
+    mRow += StepForward(last - mRow);
   }
-  mRow = last;
-  return UpdateAfterMove(last);
+  return UpdateAfterMove(mRow);
 }
 
 bool DataControl::MoveNext() {
@@ -139,9 +184,8 @@ bool DataControl::MoveNext() {
   int32_t n = RowCount();
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || mRow >= n - 1) return true;
-  ++mRow;
   FlushEdits();
-  cursorMoveNext(mCursor);
+  mRow += StepForward(1);
   return UpdateAfterMove(mRow);
 }
 
@@ -149,13 +193,12 @@ bool DataControl::MovePrevious() {
   if (!mCursor || mRow <= 0) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
-  --mRow;
-  const VORNdbCursorDefinition* engine = EngineOf(mCursor);
-  if (engine && engine->prevRow) {
+  if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
     CursorMovePrev(mCursor);
+    ForgetLock();
+    --mRow;
   } else {
-    ReopenCursor();
-    for (int32_t i = 0; i < mRow && mCursor; ++i) cursorMoveNext(mCursor);
+    mRow = SeekRow(mRow - 1);
   }
   return UpdateAfterMove(mRow);
 }
@@ -168,14 +211,7 @@ bool DataControl::MoveTo(int32_t row) {
   if (row > count - 1) row = count - 1;
   if (row < 0 || row == mRow) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  ReopenCursor();
-  int32_t steps = 0;
-  if (mCursor) {
-    AsRecordSet(mCursor)->eof = 0;
-    FlushEdits();
-    for (; steps < row && !cursorEOFGetter(mCursor, 0); ++steps) cursorMoveNext(mCursor);
-  }
-  mRow = steps;
+  mRow = SeekRow(row);
   BeginEdit();
   return UpdateAfterMove(mRow);
 }

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@
 #include "database/engine/EngineSlots.h"
 #include "database/sql/SQLInterpreter.h"
 #include "databinding/datacontrol/DataControlObject.h"
+#include "databinding/x11/DatabaseAlerts.h"
 #include "files/items/FolderItem.h"
-#include "runtime/messagedialog/MessageDialog.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "support/DesignedWindow.h"
 #include "support/StringText.h"
@@ -35,18 +36,7 @@ using designed::Place;
 using Log = std::vector<std::string>;
 
 Log gLog;
-struct Alert {
-  std::string message, explanation;
-  bool oneButton;
-};
-std::vector<Alert> gAlerts;
-
-int32_t CaptureAlert(MessageDialog* d) {
-  gAlerts.push_back({TakeText(d->mMessage.GetUTF8String().ExtractStringStorage()),
-                     TakeText(d->mExplanation.GetUTF8String().ExtractStringStorage()),
-                     !d->mHasCancelButton && !d->mHasAlternateActionButton});
-  return kMessageButtonAction;
-}
+using database_alerts::gAlerts;
 
 extern "C" {
 void WritesOnReposition(RuntimeObject*, int32_t index) { gLog.push_back("Reposition " + std::to_string(index)); }
@@ -98,12 +88,7 @@ void WritesCreateControls(RuntimeObject* window) {
 }
 
 RuntimeClass* WindowDesign() {
-  static RuntimeClass* design = [] {
-    RuntimeClass* c = designed::Subclass(GetWindowDefinition(), "WritesWindow");
-    c->eventTable[kWindowLayout].vector = reinterpret_cast<void*>(&WritesLayout);
-    c->eventTable[kWindowCreateControls].vector = reinterpret_cast<void*>(&WritesCreateControls);
-    return c;
-  }();
+  static RuntimeClass* design = designed::WindowDesign("WritesWindow", &WritesLayout, &WritesCreateControls);
   return design;
 }
 
@@ -122,21 +107,16 @@ class DataControlWrites : public ::testing::Test {
     ASSERT_NE(gDatabase, nullptr);
     Execute("CREATE TABLE people (id INTEGER, name VARCHAR, born DATE)");
     Fill();
-    mWindow = RuntimeNewObject(WindowDesign());
-    WindowDefaultConstructor(mWindow);
-    SyncAllWindows();
-    while (gtk_events_pending()) gtk_main_iteration();
+    mWindow = designed::OpenWindow(WindowDesign());
     // After the window layer's own runner, which it installs as it starts.
-    SetMessageDialogRunner(&CaptureAlert);
+    SetMessageDialogRunner(&database_alerts::CaptureAlert);
     gLog.clear();
     gAlerts.clear();
   }
 
   void TearDown() override {
     SetMessageDialogRunner(nullptr);
-    if (AsWindowObject(mWindow)->imp) TryCloseWindow(mWindow, false);
-    RuntimeUnlockObject(mWindow);
-    while (gtk_events_pending()) gtk_main_iteration();
+    designed::CloseWindow(mWindow);
     for (RuntimeObject** o : {&gData, &gName, &gBorn, &gDatabase}) {
       RuntimeUnlockObject(*o);
       *o = nullptr;
@@ -186,15 +166,7 @@ class DataControlWrites : public ::testing::Test {
     return names;
   }
 
-  // One alert, with one button, naming the engine's code.
-  static void ExpectOneRefusal(int32_t code) {
-    ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_TRUE(gAlerts[0].oneButton);
-    EXPECT_NE(gAlerts[0].message.find("refused"), std::string::npos) << gAlerts[0].message;
-    EXPECT_NE(gAlerts[0].explanation.find("Error " + std::to_string(code)), std::string::npos)
-        << gAlerts[0].explanation;
-    gAlerts.clear();
-  }
+  static void ExpectOneRefusal(int32_t code) { database_alerts::ExpectRefusals(1, code); }
 
   // Whether the fields let the user edit the row shown.
   static void ExpectEditable() {
@@ -274,18 +246,22 @@ TEST_F(DataControlWrites, ARefusedNewRecordKeepsTheFieldsAndFiresNoInsert) {
 
 // The rows of a sorted query are copies the engine will not delete: the
 // control keeps its row and its count, so the last row is still where it was.
+// A second Delete of the row is refused as the first was.
 TEST_F(DataControlWrites, ARefusedDeleteKeepsTheRowAndTheCount) {
   Query("SELECT * FROM people ORDER BY name");
   DataControlMoveNext(gData);
   ASSERT_EQ(Shown(), "Ann 2001-02-03");
-  gLog.clear();
-  DataControlDeleteRecord(gData);
-  ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(201));
-  EXPECT_EQ(gLog, Log{"Validate 2"}) << "no Reposition, no Delete";
-  EXPECT_EQ(DataControlRow(gData), 2);
-  EXPECT_EQ(DataControlRowCount(gData), 3);
-  EXPECT_EQ(Shown(), "Ann 2001-02-03");
-  EXPECT_EQ(Names(), "Ann Bob Al");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    gLog.clear();
+    DataControlDeleteRecord(gData);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(201));
+    EXPECT_EQ(gLog, Log{"Validate 2"}) << "no Reposition, no Delete";
+    EXPECT_EQ(DataControlRow(gData), 2);
+    EXPECT_EQ(DataControlRowCount(gData), 3);
+    EXPECT_EQ(Shown(), "Ann 2001-02-03");
+    EXPECT_EQ(Names(), "Ann Bob Al");
+  }
   DataControlMoveLast(gData);
   EXPECT_EQ(DataControlRow(gData), 3);
   EXPECT_EQ(Shown(), "Bob 1999-12-31");
@@ -349,6 +325,48 @@ TEST_F(DataControlWrites, TheRowsShownAfterARefusalAreEditable) {
     DataControlMoveNext(gData);
     ExpectEditable();
     EXPECT_TRUE(gAlerts.empty());
+  }
+}
+
+// Moving back on a query of one table comes to the table's own rows, not to
+// copies the query kept: an edit made there is written by Update, by the next
+// move, or deleted by Delete.
+TEST_F(DataControlWrites, EditsAfterMovingBackAreWritten) {
+  const struct {
+    const char* what;
+    void (*back)();
+    int32_t row;  // the row it comes to, from 1
+  } backs[] = {
+      {"MovePrevious", [] { DataControlMoveNext(gData), DataControlMovePrev(gData); }, 1},
+      {"MoveFirst", [] { DataControlMoveTo(gData, 3), DataControlMoveFirst(gData); }, 1},
+      {"MoveLast then MovePrevious", [] { DataControlMoveLast(gData), DataControlMovePrev(gData); }, 2},
+  };
+  const struct {
+    const char* what;
+    void (*write)();
+    const char* event;
+    const char* names[2];  // after the write on row 1 and on row 2
+  } writes[] = {
+      {"Update", [] { DataControlUpdateRecord(gData); }, "Update", {"Zed Bob Al", "Ann Zed Al"}},
+      {"MoveNext", [] { DataControlMoveNext(gData); }, "Update", {"Zed Bob Al", "Ann Zed Al"}},
+      {"Delete", [] { DataControlDeleteRecord(gData); }, "Delete", {"Bob Al", "Ann Al"}},
+  };
+  for (const auto& b : backs) {
+    for (const auto& w : writes) {
+      SCOPED_TRACE(std::string(b.what) + ", then " + w.what);
+      Fill();
+      Query("SELECT * FROM people");
+      b.back();
+      ASSERT_EQ(DataControlRow(gData), b.row);
+      ExpectEditable();
+      Type("Zed", b.row == 1 ? "2001-02-03" : "1999-12-31");
+      gLog.clear();
+      w.write();
+      EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+      gAlerts.clear();
+      EXPECT_NE(std::find(gLog.begin(), gLog.end(), w.event), gLog.end());
+      EXPECT_EQ(Names(), w.names[b.row - 1]);
+    }
   }
 }
 

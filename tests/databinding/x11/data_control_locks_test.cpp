@@ -1,0 +1,196 @@
+// The DataControl over an engine that locks rows through its edit slot: a row
+// another user holds shows read-only fields wherever the control comes to it
+// (by any move, as the query's first row, one locked row after another), a
+// second DataControl on the same table finds the rows the first one holds
+// locked, and a Delete of a locked row is refused like any other write, with
+// one alert, no event, the row and the count kept. Each case runs with the
+// engine serving SQL itself and with the interpreter reading its table
+// cursors, and with refusals told in the engine's error and in the Database
+// object's own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "databinding/x11/DataControlPair.h"
+#include "databinding/x11/LockingEngine.h"
+#include "database/sql/SQLInterpreter.h"
+
+namespace data_control_locks_test {
+
+using data_control_pair::gA;
+using data_control_pair::gAlerts;
+using data_control_pair::gB;
+using data_control_pair::gLog;
+using data_control_pair::Log;
+using data_control_pair::Side;
+using locking_engine::kLockedError;
+
+struct Shape {
+  const char* what;
+  const VORNdbEngineDefinition* engine;
+  bool toDatabase;  // refusals in the Database object's own error
+};
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.what; }
+
+class LockedRows : public data_control_pair::PairWindow, public ::testing::WithParamInterface<Shape> {
+ protected:
+  static void SetUpTestSuite() { InstallSQLInterpreter(); }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PairWindow::SetUp());
+    mEngine.rows = {{"Ann", "2001-02-03"}, {"Bob", "1999-12-31"}, {"Al", "1980-05-05"}, {"Cy", "2002-01-01"}};
+    mDatabase = VORNdbDatabaseFromDBDatabase(&mEngine, GetParam().engine);
+    ASSERT_NE(mDatabase, nullptr);
+    if (GetParam().toDatabase) mEngine.reportTo = mDatabase;
+  }
+  void TearDown() override {
+    PairWindow::TearDown();
+    RuntimeUnlockObject(mDatabase);
+  }
+
+  void LockByOther(std::initializer_list<int> rows, bool locked = true) {
+    for (int r : rows) mEngine.rows[size_t(r - 1)].lockedByOther = locked;
+  }
+
+  locking_engine::Engine mEngine;
+  RuntimeObject* mDatabase = nullptr;
+};
+
+// Rows 2 and 3 are another user's: every move that comes to them shows them
+// locked, and every move that leaves them shows the free rows editable again.
+TEST_P(LockedRows, EveryMoveFindsTheLockOfTheRowItComesTo) {
+  LockByOther({2, 3});
+  Open(gA, mDatabase);
+  const struct {
+    const char* move;
+    void (*make)();
+    int32_t row;
+    bool locked;
+  } steps[] = {
+      {"MoveNext", [] { DataControlMoveNext(gA.data); }, 2, true},
+      {"MoveNext", [] { DataControlMoveNext(gA.data); }, 3, true},
+      {"MoveNext", [] { DataControlMoveNext(gA.data); }, 4, false},
+      {"MovePrevious", [] { DataControlMovePrev(gA.data); }, 3, true},
+      {"MovePrevious", [] { DataControlMovePrev(gA.data); }, 2, true},
+      {"MoveFirst", [] { DataControlMoveFirst(gA.data); }, 1, false},
+      {"MoveTo 3", [] { DataControlMoveTo(gA.data, 3); }, 3, true},
+      {"MoveTo 2", [] { DataControlMoveTo(gA.data, 2); }, 2, true},
+      {"MoveLast", [] { DataControlMoveLast(gA.data); }, 4, false},
+      {"MoveTo 2", [] { DataControlMoveTo(gA.data, 2); }, 2, true},
+      {"RunQuery", [] { DataControlRunQuery(gA.data); }, 1, false},
+  };
+  ExpectLocked(gA, false);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string(s.move) + " to " + std::to_string(s.row));
+    s.make();
+    ASSERT_EQ(DataControlRow(gA.data), s.row);
+    ExpectLocked(gA, s.locked);
+    ExpectLocked(gA, s.locked);  // asked again, the row's answer holds
+  }
+  EXPECT_TRUE(gAlerts.empty());
+}
+
+TEST_P(LockedRows, AQueryWhoseFirstRowIsLocked) {
+  LockByOther({1});
+  Open(gA, mDatabase);
+  EXPECT_EQ(Shown(gA), "Ann 2001-02-03");
+  ExpectLocked(gA, true);
+  DataControlMoveNext(gA.data);
+  ExpectLocked(gA, false);
+  DataControlMoveFirst(gA.data);
+  ExpectLocked(gA, true);
+}
+
+// Each control's edit takes the lock of its row: the other finds it locked
+// there, and free again once the holder moved on.
+TEST_P(LockedRows, TwoDataControlsOnOneTable) {
+  Open(gA, mDatabase);
+  Open(gB, mDatabase);
+  ExpectLocked(gA, false);
+  ExpectLocked(gB, true);
+  DataControlMoveNext(gB.data);
+  ExpectLocked(gB, false);
+  DataControlMoveNext(gA.data);
+  ExpectLocked(gA, true);  // B holds row 2
+  DataControlMoveNext(gB.data);
+  DataControlMovePrev(gA.data);
+  ExpectLocked(gA, false);
+  DataControlMoveNext(gA.data);
+  ExpectLocked(gA, false);  // B left row 2
+  DataControlMoveNext(gA.data);
+  ExpectLocked(gA, true);  // B holds row 3
+  EXPECT_TRUE(gAlerts.empty());
+}
+
+// A Delete of a locked row is refused each time alike; once the other user
+// let the row go, the same Delete goes through.
+TEST_P(LockedRows, ADeleteOfALockedRowIsRefused) {
+  LockByOther({2});
+  Open(gA, mDatabase);
+  DataControlMoveNext(gA.data);
+  gLog.clear();
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    DataControlDeleteRecord(gA.data);
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, kLockedError));
+    EXPECT_EQ(gLog, Log{"A Validate 2"}) << "no Reposition, no Delete";
+    gLog.clear();
+    EXPECT_EQ(DataControlRow(gA.data), 2);
+    EXPECT_EQ(DataControlRowCount(gA.data), 4);
+    EXPECT_EQ(Shown(gA), "Bob 1999-12-31");
+    EXPECT_EQ(mEngine.Names(), "Ann|Bob|Al|Cy");
+    ExpectLocked(gA, true);
+  }
+  LockByOther({2}, false);
+  DataControlDeleteRecord(gA.data);
+  EXPECT_TRUE(gAlerts.empty());
+  EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
+  EXPECT_EQ(DataControlRowCount(gA.data), 3);
+  EXPECT_EQ(Shown(gA), "Al 1980-05-05");
+  EXPECT_EQ(mEngine.Names(), "Ann|Al|Cy");
+}
+
+// Another control's lock refuses an update too; the typed values stay, and
+// the control stays on its row.
+TEST_P(LockedRows, AnUpdateOfARowAnotherControlHoldsIsRefused) {
+  Open(gA, mDatabase);
+  Open(gB, mDatabase);
+  Type(gB, "Anna", "2001-02-03");
+  DataControlMoveNext(gB.data);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, kLockedError));
+  EXPECT_EQ(gLog, Log{"B Validate 1"});
+  EXPECT_EQ(DataControlRow(gB.data), 1);
+  EXPECT_EQ(Shown(gB), "Anna 2001-02-03");
+  EXPECT_EQ(mEngine.Names(), "Ann|Bob|Al|Cy");
+}
+
+// Another user locks the row after the control came to it: the write of the
+// changed row is refused with the lock's code, and the locked row the control
+// comes to next reads as locked all the same, the free one after it as free.
+TEST_P(LockedRows, ALockedRowAfterARefusalWithTheLocksCode) {
+  Open(gA, mDatabase);
+  DataControlMoveNext(gA.data);
+  LockByOther({2, 3});
+  Type(gA, "Bobby", "1999-12-31");
+  DataControlMoveNext(gA.data);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, kLockedError));
+  ASSERT_EQ(DataControlRow(gA.data), 2);
+  Type(gA, "Bob", "1999-12-31");
+  DataControlMoveNext(gA.data);
+  ASSERT_EQ(DataControlRow(gA.data), 3);
+  ExpectLocked(gA, true);
+  DataControlMoveNext(gA.data);
+  ExpectLocked(gA, false);
+  EXPECT_TRUE(gAlerts.empty());
+}
+
+const Shape kShapes[] = {
+    {"OwnSQL", &locking_engine::kOwnSQL, false},
+    {"OwnSQLToDatabase", &locking_engine::kOwnSQL, true},
+    {"Interpreter", &locking_engine::kTableCursors, false},
+    {"InterpreterToDatabase", &locking_engine::kTableCursors, true},
+};
+INSTANTIATE_TEST_SUITE_P(DataControl, LockedRows, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.what); });
+
+}  // namespace data_control_locks_test

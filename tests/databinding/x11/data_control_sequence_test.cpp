@@ -1,0 +1,338 @@
+// Random sequences of what a person does with a DataControl (moves of every
+// kind, typing into its fields, Update, Delete, NewRecord, Insert, RunQuery)
+// with writes the engine refuses (dates that are no dates; over the locking
+// engine also rows another user locks and lets go meanwhile), each step checked
+// against a plain model: the table's rows, the row and the count, the events,
+// one alert per refusal naming its code, the typed values kept after a
+// refusal, and the lock the fields show. They run over the built-in engine and
+// over the locking engine, serving SQL itself or read by the interpreter.
+// VQ_DATACONTROL_SEEDS and VQ_DATACONTROL_STEPS run more of them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/engine/EngineSlots.h"
+#include "database/sql/SQLInterpreter.h"
+#include "databinding/x11/DataControlPair.h"
+#include "databinding/x11/LockingEngine.h"
+#include "files/items/FolderItem.h"
+
+namespace data_control_sequence_test {
+
+using data_control_pair::gA;
+using data_control_pair::gAlerts;
+using data_control_pair::gLog;
+using data_control_pair::Log;
+using locking_engine::IsDate;
+using locking_engine::kLockedError;
+using locking_engine::Row;
+
+constexpr int32_t kBuiltInBadDate = 2003;
+
+// What the control and the table should be after each step.
+struct Model {
+  std::vector<Row> rows;
+  bool locks = false;  // the engine locks rows
+  int32_t badDate = 0;
+  bool hasSet = true;
+  int32_t row = 0;
+  std::string name, born;  // what the fields show
+  bool shownLocked = false;
+  bool readOnly = false;  // the fields follow the lock only when a row loads
+  Log events;
+  std::vector<int32_t> refusals;
+
+  int32_t Count() const { return int32_t(rows.size()); }
+  void Arrive() {
+    events.push_back("A Reposition " + std::to_string(row + 1));
+    name = rows[size_t(row)].name;
+    born = rows[size_t(row)].born;
+    shownLocked = readOnly = rows[size_t(row)].lockedByOther;
+  }
+  bool Refuse(int32_t code) {
+    refusals.push_back(code);
+    return false;
+  }
+  // The write of changed fields before a move and by Update; false when refused.
+  bool WriteBack() {
+    Row& r = rows[size_t(row)];
+    if (name == r.name && born == r.born) return true;
+    events.push_back("A Validate 1");
+    if (r.lockedByOther) return Refuse(kLockedError);
+    if (!IsDate(born)) return Refuse(badDate);
+    r.name = name;
+    r.born = born;
+    events.push_back("A Update");
+    return true;
+  }
+  // Moves to row r (clamped to the rows) unless there is nothing to do.
+  void MoveTo(int32_t r, bool always = false) {
+    if (!hasSet) return;
+    r = std::min(std::max(r, 0), Count() - 1);
+    if (r == row && !always) return;
+    if (!WriteBack() || r == row) return;
+    row = r;
+    Arrive();
+  }
+  void Delete() {
+    if (!hasSet) return;
+    events.push_back("A Validate 2");
+    if (rows[size_t(row)].lockedByOther) {
+      Refuse(kLockedError);
+      return;
+    }
+    rows.erase(rows.begin() + row);
+    row = std::min(row, Count() - 1);
+    Arrive();
+    events.push_back("A Delete");
+  }
+  void Insert() {
+    events.push_back("A Validate 0");
+    hasSet = false;
+    if (!IsDate(born)) {
+      Refuse(badDate);
+      return;
+    }
+    rows.push_back({name, born});
+    events.push_back("A Insert");
+    name = born = "";
+  }
+  void RunQuery() {
+    hasSet = true;
+    row = 0;
+    Arrive();
+  }
+};
+
+struct Backend {
+  const char* what;
+  const VORNdbEngineDefinition* locking;  // nil: the built-in engine
+  bool toDatabase;                        // the locking engine's refusals in the Database's own error
+};
+void PrintTo(const Backend& b, std::ostream* os) { *os << b.what; }
+
+int EnvOr(const char* name, int fallback) {
+  const char* v = getenv(name);
+  return v && atoi(v) > 0 ? atoi(v) : fallback;
+}
+
+class DataControlSequences : public data_control_pair::PairWindow, public ::testing::WithParamInterface<Backend> {
+ protected:
+  static void SetUpTestSuite() { InstallSQLInterpreter(); }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PairWindow::SetUp());
+    if (GetParam().locking) {
+      mDatabase = VORNdbDatabaseFromDBDatabase(&mEngine, GetParam().locking);
+      if (GetParam().toDatabase) mEngine.reportTo = mDatabase;
+    } else {
+      char pattern[] = "/tmp/vq_datacontrol_XXXXXX";
+      ASSERT_NE(mkdtemp(pattern), nullptr);
+      mFolder = pattern;
+      RuntimeObject* item = NewFolderItem(string((mFolder + "/people.vdb").c_str()));
+      mDatabase = newVORNDatabase(item);
+      RuntimeUnlockObject(item);
+      ASSERT_NE(mDatabase, nullptr);
+      Execute("CREATE TABLE people (name VARCHAR, born DATE)");
+    }
+  }
+  void TearDown() override {
+    PairWindow::TearDown();
+    RuntimeUnlockObject(mDatabase);
+    if (!mFolder.empty()) system(("rm -rf " + mFolder).c_str());
+  }
+
+  void Execute(const std::string& sql) {
+    databaseSQLExecute(mDatabase, string(sql.c_str()).Storage());
+    ASSERT_EQ(databaseErrorCodeGetter(mDatabase, 0), 0) << sql;
+  }
+
+  void Fill(const std::vector<Row>& rows) {
+    if (GetParam().locking) {
+      mEngine.rows = rows;
+      return;
+    }
+    Execute("DELETE FROM people");
+    for (const Row& r : rows) Execute("INSERT INTO people (name, born) VALUES ('" + r.name + "', '" + r.born + "')");
+  }
+
+  // The table's rows in their order.
+  std::vector<Row> TableRows() {
+    if (GetParam().locking) return mEngine.rows;
+    std::vector<Row> rows;
+    databaseCommit(mDatabase);
+    RuntimeObject* set = databaseSQLSelect(mDatabase, string("SELECT name, born FROM people").Storage());
+    for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
+      RuntimeObject* name = cursorGetFieldByIndex(set, 1);
+      RuntimeObject* born = cursorGetFieldByIndex(set, 2);
+      rows.push_back({TakeText(cursorFieldStringValueGetter(name, 0)), TakeText(cursorFieldStringValueGetter(born, 0))});
+      RuntimeUnlockObject(name);
+      RuntimeUnlockObject(born);
+    }
+    RuntimeUnlockObject(set);
+    return rows;
+  }
+
+  static std::string Text(const std::vector<Row>& rows) {
+    std::string text;
+    for (const Row& r : rows) text += (text.empty() ? "" : "|") + r.name + " " + r.born;
+    return text;
+  }
+
+  // The built-in engine places a new row where its table tree has it: the
+  // model takes the table's order once it holds the same rows.
+  void TakeOrder(Model& m) {
+    std::vector<Row> table = TableRows();
+    auto sorted = [](std::vector<Row> rows) {
+      std::sort(rows.begin(), rows.end(),
+                [](const Row& a, const Row& b) { return a.name + " " + a.born < b.name + " " + b.born; });
+      return Text(rows);
+    };
+    ASSERT_EQ(sorted(table), sorted(m.rows));
+    m.rows = table;
+  }
+
+  void Expect(Model& m, const std::string& step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(gLog, m.events);
+    ASSERT_EQ(gAlerts.size(), m.refusals.size());
+    for (size_t i = 0; i < gAlerts.size(); ++i) {
+      EXPECT_TRUE(gAlerts[i].oneButton);
+      ASSERT_NE(gAlerts[i].explanation.find("Error " + std::to_string(m.refusals[i])), std::string::npos)
+          << gAlerts[i].explanation;
+    }
+    ASSERT_EQ(DataControlRow(gA.data), m.hasSet ? m.row + 1 : 0);
+    if (m.hasSet) ASSERT_EQ(DataControlRowCount(gA.data), m.Count());
+    ASSERT_EQ(Shown(gA), m.name + " " + m.born);
+    ASSERT_EQ(editReadOnlyGetter(gA.nameField, 0), m.readOnly ? 1 : 0);
+    ASSERT_EQ(DataControlRecordLockedGetter(gA.data, 0), m.hasSet && m.shownLocked ? 1 : 0);
+    ASSERT_EQ(Text(TableRows()), Text(m.rows));
+    gLog.clear();
+    gAlerts.clear();
+    m.events.clear();
+    m.refusals.clear();
+  }
+
+  void Run(uint32_t seed, int steps) {
+    static const char* const kNames[] = {"Ann", "ann", "Bob", "Al", "Cy", "Dee"};
+    static const char* const kDates[] = {"2001-02-03", "1999-12-31", "1980-05-05", "2002-01-01", "bad", "not a date"};
+    std::mt19937 random(seed);
+    auto pick = [&random](int n) { return int(random() % uint32_t(n)); };
+    Model m;
+    m.locks = GetParam().locking != nullptr;
+    m.badDate = m.locks ? locking_engine::kBadDateError : kBuiltInBadDate;
+    m.rows = {{"Ann", "2001-02-03"}, {"Bob", "1999-12-31"}, {"Al", "1980-05-05"}};
+    Fill(m.rows);
+    Open(gA, mDatabase);
+    m.RunQuery();
+    m.events.clear();
+    ASSERT_NO_FATAL_FAILURE(Expect(m, "the query"));
+    for (int i = 0; i < steps; ++i) {
+      std::string step;
+      switch (pick(m.locks ? 12 : 11)) {
+        case 0:
+        case 1: {
+          int part = pick(3);
+          std::string name = part == 2 ? m.name : kNames[pick(6)];
+          std::string born = part == 1 ? m.born : kDates[pick(6)];
+          step = "type " + name + " " + born;
+          Type(gA, name, born);
+          m.name = name, m.born = born;
+          break;
+        }
+        case 2:
+          step = "MoveNext";
+          DataControlMoveNext(gA.data);
+          if (m.hasSet) m.MoveTo(m.row + 1, true);
+          break;
+        case 3:
+          step = "MovePrevious";
+          DataControlMovePrev(gA.data);
+          if (m.row > 0) m.MoveTo(m.row - 1);
+          break;
+        case 4:
+          step = pick(2) ? "MoveFirst" : "MoveLast";
+          if (step == "MoveFirst") {
+            DataControlMoveFirst(gA.data);
+            m.MoveTo(0);
+          } else {
+            DataControlMoveLast(gA.data);
+            m.MoveTo(m.Count() - 1);
+          }
+          break;
+        case 5: {
+          int v = pick(m.Count() + 2);
+          step = "MoveTo " + std::to_string(v);
+          DataControlMoveTo(gA.data, v);
+          if (v > 0) m.MoveTo(v - 1);
+          break;
+        }
+        case 6:
+          step = "Update";
+          DataControlUpdateRecord(gA.data);
+          if (m.hasSet) m.WriteBack();
+          break;
+        case 7:
+          if (m.Count() < 2) continue;
+          step = "Delete";
+          DataControlDeleteRecord(gA.data);
+          m.Delete();
+          break;
+        case 8:
+          step = "NewRecord";
+          DataControlNewRecord(gA.data);
+          m.hasSet = false;
+          m.name = m.born = "";
+          break;
+        case 9: {
+          std::string name = kNames[pick(6)], born = kDates[pick(6)];
+          step = "Insert " + name + " " + born;
+          Type(gA, name, born);
+          m.name = name, m.born = born;
+          DataControlAddNewRecord(gA.data);
+          m.Insert();
+          if (!m.locks) ASSERT_NO_FATAL_FAILURE(TakeOrder(m));
+          break;
+        }
+        case 10:
+          step = "RunQuery";
+          DataControlRunQuery(gA.data);
+          m.RunQuery();
+          break;
+        default: {
+          int r = pick(m.Count());
+          bool locked = !m.rows[size_t(r)].lockedByOther;
+          step = std::string(locked ? "lock " : "unlock ") + std::to_string(r + 1);
+          m.rows[size_t(r)].lockedByOther = mEngine.rows[size_t(r)].lockedByOther = locked;
+          break;
+        }
+      }
+      ASSERT_NO_FATAL_FAILURE(Expect(m, "seed " + std::to_string(seed) + " step " + std::to_string(i) + ": " + step));
+    }
+  }
+
+  locking_engine::Engine mEngine;
+  RuntimeObject* mDatabase = nullptr;
+  std::string mFolder;
+};
+
+TEST_P(DataControlSequences, AgreeWithTheModel) {
+  const int seeds = EnvOr("VQ_DATACONTROL_SEEDS", 3);
+  const int steps = EnvOr("VQ_DATACONTROL_STEPS", 150);
+  for (int seed = 1; seed <= seeds; ++seed) ASSERT_NO_FATAL_FAILURE(Run(uint32_t(seed), steps));
+}
+
+const Backend kBackends[] = {
+    {"BuiltIn", nullptr, false},
+    {"LockingOwnSQL", &locking_engine::kOwnSQL, false},
+    {"LockingOwnSQLToDatabase", &locking_engine::kOwnSQL, true},
+    {"LockingInterpreter", &locking_engine::kTableCursors, false},
+};
+INSTANTIATE_TEST_SUITE_P(DataControl, DataControlSequences, ::testing::ValuesIn(kBackends),
+                         [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.what); });
+
+}  // namespace data_control_sequence_test
