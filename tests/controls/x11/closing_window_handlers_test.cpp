@@ -1,7 +1,9 @@
 // Handlers that close their control's window: the window's panes close only
 // once the last callback lets go of them, and until then they count as closed.
 // After a handler closed the window, another setter, push or page change of
-// any control fires nothing.
+// any control fires nothing. A setter whose report runs a handler that closes
+// the pane's window (nothing holding it) or container keeps the pane until the
+// report is done.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,7 @@
 #include "controls/buttons/CheckBoxObject.h"
 #include "controls/buttons/PushButtonObject.h"
 #include "controls/buttons/RadioButtonObject.h"
+#include "controls/display/GroupBoxObject.h"
 #include "controls/fields/EditFieldObject.h"
 #include "controls/listbox/ListboxEntryPoints.h"
 #include "controls/listbox/ListboxObject.h"
@@ -24,12 +27,17 @@ namespace closing_window_handlers_test {
 
 int gFired = 0;
 RuntimeObject* gWindow = nullptr;  // closed by the first handler call
+RuntimeObject* gBox = nullptr;     // or this control, closed with its children
 
 extern "C" void ClosingHandler(RuntimeObject*) {
   ++gFired;
   if (RuntimeObject* w = gWindow) {
     gWindow = nullptr;
     TryCloseWindow(w, false);
+  }
+  if (RuntimeObject* box = gBox) {
+    gBox = nullptr;
+    ControlClose(box);
   }
 }
 
@@ -138,6 +146,53 @@ TEST_F(ClosingWindowHandlers, FireOnceWhenTheyCloseTheWindow) {
     EXPECT_EQ(AsWindowObject(w)->imp, nullptr);
     EXPECT_EQ(AsControl(o)->pane, nullptr);
     panes::Pump();
+  }
+}
+
+// The edit field's setters report the change to a TextChange handler that
+// closes the field's window, nothing holding it (as when a Timer's Action sets
+// the text), or the group box that holds the field: the report holds the pane,
+// which goes only when the setter is done, and the handler runs once.
+TEST_F(ClosingWindowHandlers, EditFieldSettersKeepThePaneAcrossTheirReport) {
+  using Change = void (*)(RuntimeObject*);
+  const struct {
+    const char* what;
+    Change set;
+  } setters[] = {
+      {"Text", [](RuntimeObject* o) { Text(editTextSetter, o, "x"); }},
+      {"SelText", [](RuntimeObject* o) { Text(editSelTextSetter, o, "x"); }},
+      // "abc" does not fit the mask: the field re-matches it and finds a misfit.
+      {"Mask", [](RuntimeObject* o) { Text(EditMaskSetter, o, "###"); }},
+  };
+  for (bool closeBox : {false, true}) {
+    for (const auto& c : setters) {
+      SCOPED_TRACE(std::string(c.what) + (closeBox ? ", the group box closed" : ", the window closed"));
+      RuntimeObject* w = NewWindow(100, 100, 400, 300);
+      RuntimeObject* box = NewControl(GetGroupBoxDefinition(), "Box", 10, 10, 390, 290);
+      TestWindowAddControl(w, box);
+      RuntimeObject* field = NewControl(GetEditFieldDefinition(), "Field", 30, 40, 230, 70);
+      TestWindowAddControl(w, field);
+      Show(w);
+      ASSERT_NE(AsControl(field)->pane, nullptr);
+      ASSERT_EQ(AsControl(field)->pane->FamilyParent(), AsControl(box)->pane) << "the box holds the field";
+      Text(editTextSetter, field, "abc");
+      views::Install(field, "TextChange", reinterpret_cast<void*>(&ClosingHandler));
+      gFired = 0;
+      if (closeBox)
+        gBox = box;
+      else
+        gWindow = w;
+      c.set(field);
+      EXPECT_EQ(gFired, 1);
+      EXPECT_EQ(gWindow, nullptr);
+      EXPECT_EQ(gBox, nullptr);
+      EXPECT_EQ(AsControl(field)->pane, nullptr) << "the pane went with the setter's end";
+      EXPECT_EQ(AsControl(box)->pane, nullptr);
+      EXPECT_EQ(AsWindowObject(w)->imp == nullptr, !closeBox);
+      c.set(field);
+      EXPECT_EQ(gFired, 1) << "a field without a pane reports nothing";
+      panes::Pump();
+    }
   }
 }
 
