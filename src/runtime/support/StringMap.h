@@ -101,7 +101,7 @@ inline uint32_t HashFoldedKey(const string& key) {
   return h;
 }
 
-// The keyed hash of the folded bytes (StringMapKeyedHash.cpp): equal keys hash
+// The keyed hash of the folded bytes (KeyedHash.cpp): equal keys hash
 // alike, and which keys collide depends on a key drawn once per process.
 uint32_t HashFoldedKeyKeyed(const string& key);
 
