@@ -439,6 +439,63 @@ TEST(StringMap, RemovalMovesIteratorsStandingOnTheEntry) {
   delete waiting;
 }
 
+// An iterator whose entry is removed waits in the gap the entry left, so that
+// keys added later are still ahead of it, even when the entry was the last one
+// and when the entries before it go too.
+TEST(StringMap, IteratorWhoseEntryWentSeesKeysAddedLater) {
+  using Step = void (*)(StringMap<int>&, StringMapIterator<int>*);
+  const struct {
+    const char* what;
+    const char* standOn;
+    Step change;
+    std::vector<std::string> rest;  // what Next answers after "x" and "y" were added
+  } cases[] = {
+      {"the last entry removed through the iterator", "c",
+       [](StringMap<int>&, StringMapIterator<int>* it) { it->RemoveCurrent(); }, {"x", "y"}},
+      {"the last entry removed through the map", "c", [](StringMap<int>& m, StringMapIterator<int>*) { m.Remove(Key("C")); },
+       {"x", "y"}},
+      {"the last entry, then the one before it", "c",
+       [](StringMap<int>& m, StringMapIterator<int>* it) {
+         it->RemoveCurrent();
+         m.Remove(Key("b"));
+       },
+       {"x", "y"}},
+      {"every entry", "c",
+       [](StringMap<int>& m, StringMapIterator<int>* it) {
+         it->RemoveCurrent();
+         m.Remove(Key("a"));
+         m.Remove(Key("b"));
+       },
+       {"x", "y"}},
+      {"a middle entry, then the ones after it", "b",
+       [](StringMap<int>& m, StringMapIterator<int>* it) {
+         it->RemoveCurrent();
+         m.Remove(Key("c"));
+       },
+       {"x", "y"}},
+      {"a middle entry only", "b", [](StringMap<int>&, StringMapIterator<int>* it) { it->RemoveCurrent(); },
+       {"c", "x", "y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StringMap<int> map;
+    for (const char* k : {"a", "b", "c"}) map.AddEntry(Key(k), 0);
+    StringMapIterator<int>* it = NewStringMapIterator(&map);
+    while (it->Next() && Text(it->Key()) != c.standOn) {
+    }
+    ASSERT_EQ(Text(it->Key()), c.standOn);
+    c.change(map, it);
+    EXPECT_TRUE(it->Key().IsEmpty());
+    map.AddEntry(Key("x"), 1);
+    map.AddEntry(Key("y"), 2);
+    std::vector<std::string> rest;
+    while (it->Next()) rest.push_back(Text(it->Key()));
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_FALSE(it->Next()) << "past the end stays past the end";
+    delete it;
+  }
+}
+
 struct StopAfter {
   int calls = 0;
   int limit;
