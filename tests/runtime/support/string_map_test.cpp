@@ -366,6 +366,29 @@ TEST(StringMap, KeysOfOneHashSpreadOnceTheirChainGrowsLong) {
   EXPECT_FALSE(names.IsKeyed());
 }
 
+// The switch to the keyed hash can come when no growth is due (40 keys fit the
+// 256 buckets): the entries linked under the plain hash must be linked again.
+TEST(StringMap, SwitchWithoutGrowthRelinksTheEntries) {
+  auto pairs = [](uint32_t bits) {
+    std::string key;
+    for (int i = 0; i < 6; ++i) key += (bits >> i & 1) ? "C#" : "BB";
+    return key;
+  };
+  StringMap<int> map;
+  for (uint32_t i = 0; i < 40; ++i) map.AddEntry(Key(pairs(i)), int(i));
+  ASSERT_TRUE(map.IsKeyed());
+  ASSERT_EQ(map.BucketCount(), 256u) << "no growth";
+  for (uint32_t i = 0; i < 40; ++i) {
+    int value = -1;
+    EXPECT_TRUE(map.GetEntry(Key(pairs(i)), value)) << pairs(i);
+    EXPECT_EQ(value, int(i)) << pairs(i);
+  }
+  map.AddEntry(Key(Folded(pairs(0))), 100);
+  EXPECT_EQ(map.EntryCount(), 40u);
+  int value = -1;
+  EXPECT_TRUE(map.GetEntry(Key(pairs(0)), value) && value == 100);
+}
+
 TEST(StringMap, GrowsAtThreeQuartersAndKeepsInsertionOrder) {
   StringMap<int> map;
   EXPECT_EQ(map.BucketCount(), 256u);
