@@ -67,7 +67,8 @@ TEST_F(DictionaryTest, LargeDictionariesKeepGrowing) {
 // Keys made of "BB" and "C#" pairs all share the language's Hash (h x 31 + c),
 // which the Dictionary keeps; it still spreads them over its bins, so that
 // filling and looking up such keys costs per key what ordinary keys cost, at
-// two sizes ten times apart.
+// two sizes ten times apart. (Before, they shared one chain: at 2,000 keys
+// each cost a thousand times an ordinary key.)
 TEST_F(DictionaryTest, KeysOfOneHashCostWhatOrdinaryKeysCost) {
   using Maker = std::string (*)(int32_t);
   Maker oneHash = [](int32_t i) {
@@ -99,16 +100,28 @@ TEST_F(DictionaryTest, KeysOfOneHashCostWhatOrdinaryKeysCost) {
     }
     return best / n;
   };
-  // Two microseconds per key absorb the noise of a loaded machine.
-  constexpr double kSlack = 2e-6;
+  // The bounds are loose, for a loaded machine or an emulator, where one run
+  // swings by several microseconds per key; a shared chain misses them by far.
+  constexpr double kSlack = 5e-6;
   secondsPerKey(200, ordinary);  // warms the caches of the hash and conversion methods
   double plainSmall = secondsPerKey(2000, ordinary), sharedSmall = secondsPerKey(2000, oneHash);
-  ASSERT_LT(sharedSmall, 3 * plainSmall + kSlack) << "ordinary keys took " << plainSmall * 1e6 << " us per key";
+  ASSERT_LT(sharedSmall, 5 * plainSmall + kSlack) << "ordinary keys took " << plainSmall * 1e6 << " us per key";
   double plainLarge = secondsPerKey(20000, ordinary), sharedLarge = secondsPerKey(20000, oneHash);
-  EXPECT_LT(sharedLarge, 3 * plainLarge + kSlack) << "ordinary keys took " << plainLarge * 1e6 << " us per key";
-  EXPECT_LT(sharedLarge, 3 * sharedSmall + kSlack) << "per key at 2,000: " << sharedSmall * 1e6 << " us";
+  EXPECT_LT(sharedLarge, 5 * plainLarge + kSlack) << "ordinary keys took " << plainLarge * 1e6 << " us per key";
+  EXPECT_LT(sharedLarge, 5 * sharedSmall + kSlack) << "per key at 2,000: " << sharedSmall * 1e6 << " us";
   printf("us per key, 2,000 / 20,000 keys: one hash %.3f / %.3f, ordinary %.3f / %.3f\n", sharedSmall * 1e6,
          sharedLarge * 1e6, plainSmall * 1e6, plainLarge * 1e6);
+
+  // What the times stand for: no chain holds more than a few of the keys.
+  for (int32_t i = 0; i < 20000; ++i) Set(BoxText(oneHash(i).c_str()), i);
+  const DictionaryObject* table = reinterpret_cast<const DictionaryObject*>(d.get());
+  uint32_t longest = 0;
+  for (uint32_t b = 0; b < table->mBinCount; ++b) {
+    uint32_t length = 0;
+    for (const DictionaryNode* node = table->mBins[b]; node; node = node->next) ++length;
+    longest = std::max(longest, length);
+  }
+  EXPECT_LT(longest, 16u);
 }
 
 TEST_F(DictionaryTest, RemovalMovesTheLastKeyIntoTheGap) {

@@ -466,38 +466,19 @@ TEST(StringMap, RemovalMovesIteratorsStandingOnTheEntry) {
 // keys added later are still ahead of it, even when the entry was the last one
 // and when the entries before it go too.
 TEST(StringMap, IteratorWhoseEntryWentSeesKeysAddedLater) {
-  using Step = void (*)(StringMap<int>&, StringMapIterator<int>*);
   const struct {
     const char* what;
-    const char* standOn;
-    Step change;
+    const char* standOn;            // of "a", "b", "c"
+    bool throughIterator;           // RemoveCurrent, or the map's Remove in another case
+    std::vector<const char*> then;  // removed next
     std::vector<std::string> rest;  // what Next answers after "x" and "y" were added
   } cases[] = {
-      {"the last entry removed through the iterator", "c",
-       [](StringMap<int>&, StringMapIterator<int>* it) { it->RemoveCurrent(); }, {"x", "y"}},
-      {"the last entry removed through the map", "c", [](StringMap<int>& m, StringMapIterator<int>*) { m.Remove(Key("C")); },
-       {"x", "y"}},
-      {"the last entry, then the one before it", "c",
-       [](StringMap<int>& m, StringMapIterator<int>* it) {
-         it->RemoveCurrent();
-         m.Remove(Key("b"));
-       },
-       {"x", "y"}},
-      {"every entry", "c",
-       [](StringMap<int>& m, StringMapIterator<int>* it) {
-         it->RemoveCurrent();
-         m.Remove(Key("a"));
-         m.Remove(Key("b"));
-       },
-       {"x", "y"}},
-      {"a middle entry, then the ones after it", "b",
-       [](StringMap<int>& m, StringMapIterator<int>* it) {
-         it->RemoveCurrent();
-         m.Remove(Key("c"));
-       },
-       {"x", "y"}},
-      {"a middle entry only", "b", [](StringMap<int>&, StringMapIterator<int>* it) { it->RemoveCurrent(); },
-       {"c", "x", "y"}},
+      {"the last entry removed through the iterator", "c", true, {}, {"x", "y"}},
+      {"the last entry removed through the map", "c", false, {}, {"x", "y"}},
+      {"the last entry, then the one before it", "c", true, {"b"}, {"x", "y"}},
+      {"every entry", "c", false, {"a", "B"}, {"x", "y"}},
+      {"a middle entry, then the ones after it", "b", true, {"c"}, {"x", "y"}},
+      {"a middle entry only", "b", false, {}, {"c", "x", "y"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -507,7 +488,11 @@ TEST(StringMap, IteratorWhoseEntryWentSeesKeysAddedLater) {
     while (it->Next() && Text(it->Key()) != c.standOn) {
     }
     ASSERT_EQ(Text(it->Key()), c.standOn);
-    c.change(map, it);
+    if (c.throughIterator)
+      it->RemoveCurrent();
+    else
+      map.Remove(Key(std::string(1, char(toupper(c.standOn[0])))));
+    for (const char* k : c.then) map.Remove(Key(k));
     EXPECT_TRUE(it->Key().IsEmpty());
     map.AddEntry(Key("x"), 1);
     map.AddEntry(Key("y"), 2);
