@@ -149,6 +149,7 @@ void RegisterControlClasses() {
   hooks.removeAllTrayItems = RemoveAllTrayItems;
   InstallWindowServices(&hooks);
   SetWindowHooks(hooks);
+  SetEventGate(ObjectTakesEvents);
   InstallCursorResourceHook();
   InstallMenuSeams();
   InstallInternalDragSeams();

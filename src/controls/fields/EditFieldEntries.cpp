@@ -111,7 +111,9 @@ void EditMaskSetter(RuntimeObject* field, int32_t, stringStorage* mask) {
   StoreString(&f->mask, mask);
   EditControl* pane = EditPaneOf(field);
   if (!pane || !f->router) return;
-  f->router->ApplyMask(pane, 0, 0, pane->GetSelStart(), string(), false, true);
+  // The mask's report may run a handler that closes the pane's window.
+  PaneHold hold(pane);
+  if (hold.Open()) f->router->ApplyMask(pane, 0, 0, pane->GetSelStart(), string(), false, true);
 }
 
 int32_t editSelStartGetter(RuntimeObject* field, int32_t) {

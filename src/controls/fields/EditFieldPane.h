@@ -5,6 +5,7 @@
 #include "controls/fields/EditFieldObject.h"
 #include "controls/fields/RuntimeEditRouter.h"
 #include "windows/edit/EditControl.h"
+#include "windows/panes/PaneHold.h"
 
 // The field's edit pane; nil before EditCreatePane and after the window closed.
 inline EditControl* EditPaneOf(RuntimeObject* o) {
@@ -13,9 +14,14 @@ inline EditControl* EditPaneOf(RuntimeObject* o) {
 
 // The pane's change report stays silent for the program's own changes; the
 // field reports them to its router, whose guard keeps a handler's own
-// assignment from reporting again.
+// assignment from reporting again. The pane is held across the report: a
+// TextChange handler may close its window or container, and nothing is
+// reported to a pane that counts as closed.
 inline void ReportProgramTextChange(RuntimeObject* o, EditControl* pane) {
-  if (RuntimeEditRouter* router = AsEditField(o)->router) router->TextChanged(pane);
+  RuntimeEditRouter* router = AsEditField(o)->router;
+  if (!router) return;
+  PaneHold hold(pane);
+  if (hold.Open()) router->TextChanged(pane);
 }
 
 // 0x00RRGGBB to three 16-bit channels and back (each channel / 257).

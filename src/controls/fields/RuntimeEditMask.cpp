@@ -68,7 +68,7 @@ bool RuntimeEditRouter::ApplyMask(EditControl* pane, int32_t start, int32_t leng
     // field reports it, once.
     TextChanged(pane);
   }
-  if (outcome.misfit && HeldElsewhere() && !pane->IsClosing()) {
+  if (outcome.misfit && HeldElsewhere() && !pane->CountsAsClosed()) {
     void* handler = GetEventHandler(object, EditFieldEventDescriptor(kEditValidationError).hook);
     if (handler) {
       string invalid(outcome.candidate.data(), uint32_t(outcome.candidate.size()), kEncodingUTF8);

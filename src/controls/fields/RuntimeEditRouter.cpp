@@ -57,8 +57,9 @@ void RuntimeEditRouter::TextChanged(EditControl* pane) {
   RuntimeLockObject(object);
   f->textChangeGuard = 1;
   Fire(EditFieldEventDescriptor(kEditTextChange));
-  // Only this hold left: the object goes at the unlock, and nothing more is owed to it.
-  if (HeldElsewhere() && !pane->IsClosing()) {
+  // Only this hold left: the object goes at the unlock, and nothing more is owed
+  // to it; nor to a pane whose window or container the handler closed.
+  if (HeldElsewhere() && !pane->CountsAsClosed()) {
     if (f->dataNotifier && f->liveUpdate) EditFieldPushTextToNotifier(object);
     ApplyFormat(pane);
   }
@@ -101,7 +102,7 @@ void RuntimeEditRouter::LostFocus(EditControl* pane) {
   RuntimeObject* object = Object();
   RuntimeLockObject(object);
   Fire(EditFieldEventDescriptor(kEditLostFocus));
-  if (HeldElsewhere() && !pane->IsClosing()) {
+  if (HeldElsewhere() && !pane->CountsAsClosed()) {
     if (Field()->dataNotifier) EditFieldPushTextToNotifier(object);
     ApplyFormat(pane);
   }

@@ -6,12 +6,21 @@
 // mark set and touches only the table, and the references it drops are released
 // after the mark is cleared. A change nested in a release therefore always finds
 // the table consistent, and iteration by position stays valid between calls.
+//
+// The chain of a key is chosen by a keyed hash, not by the language's Hash,
+// whose value programs may see and rely on: strings hash h x 31 + c, and keys
+// made to share that value would all share one chain. A string key's bin hash
+// is the keyed hash of its own bytes, folded as Hash folds them, so keys equal
+// under Hash's reading still meet; every other key mixes its Hash. An entry
+// matches a key when both hashes and the keys agree.
 #include <new>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/collections/Dictionary.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
+#include "runtime/support/KeyedHash.h"
+#include "runtime/variants/ValueBox.h"
 #include "runtime/variants/Variant.h"
 
 namespace {
@@ -50,10 +59,26 @@ void FreeNode(DictionaryNode* node) {
   delete node;
 }
 
-DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, uint32_t hash) {
+// A key's two hashes: the language's Hash and the bin hash.
+struct KeyHashes {
+  uint32_t hash, bin;
+};
+
+KeyHashes HashesOf(RuntimeObject* key) {
+  uint32_t hash = uint32_t(VariantHash(key));
+  if (key && VarType(key) == kVarString) {
+    stringStorage* text = BoxedValue<stringStorage*>(key);
+    int32_t length = stringStorage::Length(text);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stringStorage::CString(text));
+    return {hash, KeyedHashCaseBlindAscii(bytes, uint32_t(length > 0 ? length : 0))};
+  }
+  return {hash, KeyedHashOfWord(hash)};
+}
+
+DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, KeyHashes h) {
   if (!d->mBins) return nullptr;
-  for (DictionaryNode* node = d->mBins[hash % d->mBinCount]; node; node = node->next) {
-    if (node->hash == hash && KeysEqual(key, node->key)) return node;
+  for (DictionaryNode* node = d->mBins[h.bin % d->mBinCount]; node; node = node->next) {
+    if (node->hash == h.hash && node->bin == h.bin && KeysEqual(key, node->key)) return node;
   }
   return nullptr;
 }
@@ -89,7 +114,7 @@ bool Rehash(DictionaryObject* d, int32_t requested) {
   d->mBinCount = n;
   for (uint32_t i = 0; i < d->mOrder.size(); ++i) {
     DictionaryNode* node = d->mOrder.mItems[i];
-    DictionaryNode*& head = bins[node->hash % n];
+    DictionaryNode*& head = bins[node->bin % n];
     node->next = head;
     head = node;
   }
@@ -101,7 +126,7 @@ bool Rehash(DictionaryObject* d, int32_t requested) {
 // Takes the node off its chain and out of mOrder (the last entry fills its slot).
 bool Unlink(DictionaryObject* d, DictionaryNode* node) {
   if (!EnterBusy(d, 0)) return false;
-  DictionaryNode** link = &d->mBins[node->hash % d->mBinCount];
+  DictionaryNode** link = &d->mBins[node->bin % d->mBinCount];
   while (*link && *link != node) link = &(*link)->next;
   if (!*link) {
     d->mBusy = 0;
@@ -205,11 +230,11 @@ void dictionarySetBins(RuntimeObject* object, int32_t, int32_t n) {
 }
 
 int32_t dictionaryHasKey(RuntimeObject* d, RuntimeObject* key) {
-  return Find(AsDictionary(d), key, uint32_t(VariantHash(key))) != nullptr;
+  return Find(AsDictionary(d), key, HashesOf(key)) != nullptr;
 }
 
 RuntimeObject* dictionaryValueGetter(RuntimeObject* d, RuntimeObject* key) {
-  DictionaryNode* node = Find(AsDictionary(d), key, uint32_t(VariantHash(key)));
+  DictionaryNode* node = Find(AsDictionary(d), key, HashesOf(key));
   if (!node) {
     RaiseNewException(GetKeyNotFoundExceptionDefinition());
     return nullptr;
@@ -218,15 +243,15 @@ RuntimeObject* dictionaryValueGetter(RuntimeObject* d, RuntimeObject* key) {
 }
 
 RuntimeObject* DictionaryLookup(RuntimeObject* d, RuntimeObject* key, RuntimeObject* defaultValue) {
-  DictionaryNode* node = Find(AsDictionary(d), key, uint32_t(VariantHash(key)));
+  DictionaryNode* node = Find(AsDictionary(d), key, HashesOf(key));
   return Retained(node ? node->value : defaultValue);
 }
 
 void dictionaryValueSetter(RuntimeObject* object, RuntimeObject* key, RuntimeObject* value) {
   DictionaryObject* d = AsDictionary(object);
-  uint32_t hash = uint32_t(VariantHash(key));
+  KeyHashes h = HashesOf(key);
   RuntimeLockObject(value);
-  if (DictionaryNode* node = Find(d, key, hash)) {
+  if (DictionaryNode* node = Find(d, key, h)) {
     RuntimeObject* old = node->value;
     node->value = value;  // the entry keeps its first key and its position
     RuntimeUnlockObject(old);
@@ -236,8 +261,8 @@ void dictionaryValueSetter(RuntimeObject* object, RuntimeObject* key, RuntimeObj
     RuntimeUnlockObject(value);
     return;
   }
-  DictionaryNode* node = new DictionaryNode{Retained(key), value, hash, int32_t(d->mOrder.size()), nullptr};
-  DictionaryNode*& head = d->mBins[hash % d->mBinCount];
+  DictionaryNode* node = new DictionaryNode{Retained(key), value, h.hash, int32_t(d->mOrder.size()), nullptr, h.bin};
+  DictionaryNode*& head = d->mBins[h.bin % d->mBinCount];
   node->next = head;
   head = node;
   d->mOrder.Append(node);
@@ -247,7 +272,7 @@ void dictionaryValueSetter(RuntimeObject* object, RuntimeObject* key, RuntimeObj
 
 void dictionaryRemove(RuntimeObject* object, RuntimeObject* key) {
   DictionaryObject* d = AsDictionary(object);
-  DictionaryNode* node = Find(d, key, uint32_t(VariantHash(key)));
+  DictionaryNode* node = Find(d, key, HashesOf(key));
   if (!node) {
     RaiseNewException(GetKeyNotFoundExceptionDefinition());
     return;

@@ -16,10 +16,11 @@ struct DictionaryNode {
   uint32_t hash;         // VariantHash of the key
   int32_t index;         // position in mOrder
   DictionaryNode* next;  // next entry of the same chain
+  uint32_t bin;          // the keyed hash that chooses the chain (Dictionary.cpp)
 };
 
-// Invariants: every entry is on the chain at its hash modulo mBinCount and in
-// the slot of mOrder at its index; Count is the count of mOrder.
+// Invariants: every entry is on the chain at its bin hash modulo mBinCount and
+// in the slot of mOrder at its index; Count is the count of mOrder.
 struct DictionaryObject {
   RuntimeObject header;
   uint8_t mBinsFixed;

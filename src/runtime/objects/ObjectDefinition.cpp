@@ -70,6 +70,9 @@ ObjectDefinition& BuiltinDefinitionIn(ObjectDefinition*& slot) {
 }
 int32_t GetDefinitionLayoutGeneration() { return gLayoutGeneration; }
 
+EventGate gEventGate = nullptr;
+void SetEventGate(EventGate gate) { gEventGate = gate; }
+
 InstanceVariable* ObjectDefinition::FirstInstanceVariable(const ObjectDefinition* definition) {
   return definition ? definition->instanceVariables : nullptr;
 }

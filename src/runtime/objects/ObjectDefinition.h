@@ -267,8 +267,21 @@ ObjectDefinition* GetDefinitionListHead();
 // The current layout generation (starts at 1).
 int32_t GetDefinitionLayoutGeneration();
 
+// Whether the object takes events now. A higher layer registers one at start-up
+// (the windows: a control whose pane counts as closed takes none); without one,
+// every object does.
+typedef bool (*EventGate)(RuntimeObject* object);
+void SetEventGate(EventGate gate);
+extern EventGate gEventGate;
+
 // The handler of the hook's event in the object's event table, or 0; how the
-// runtime fires every event.
+// runtime fires every event. An object the gate shuts gets none.
 inline void* GetEventHandler(RuntimeObject* object, const ObjectHook* hook) {
+  void* code = hook ? GetEventHandlerAt(object, hook->eventIndex) : nullptr;
+  return code && gEventGate && !gEventGate(object) ? nullptr : code;
+}
+// The handler past the gate: for the events an object still gets as it
+// closes (a control's Close).
+inline void* GetEventHandlerWhileClosing(RuntimeObject* object, const ObjectHook* hook) {
   return hook ? GetEventHandlerAt(object, hook->eventIndex) : nullptr;
 }

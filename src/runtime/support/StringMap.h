@@ -101,7 +101,7 @@ inline uint32_t HashFoldedKey(const string& key) {
   return h;
 }
 
-// The keyed hash of the folded bytes (StringMapKeyedHash.cpp): equal keys hash
+// The keyed hash of the folded bytes (KeyedHash.cpp): equal keys hash
 // alike, and which keys collide depends on a key drawn once per process.
 uint32_t HashFoldedKeyKeyed(const string& key);
 
@@ -180,8 +180,9 @@ class StringMap {
 
   bool HasEntry(const string& key) const { return Find(key) != nullptr; }
 
-  // Removes the key if present. Iterators standing on its entry move to the
-  // entry after it, which their next Next answers.
+  // Removes the key if present. Iterators standing on its entry step back to
+  // the gap it leaves: their next Next answers the entry that follows it then,
+  // which may be one added after the removal.
   void Remove(const string& key) {
     if (!mBuckets) return;
     if (string_map_detail::IsInStoredForm(key))
@@ -320,11 +321,7 @@ class StringMap {
       Entry* e = *link;
       if (!KeysEqual(e->key, k)) continue;
       *link = e->chainNext;
-      for (StringMapIterator<T>* it = mIterators; it; it = it->mNextIterator) {
-        if (it->mCurrent != e) continue;
-        it->mCurrent = e->orderNext;
-        it->mStarted = false;
-      }
+      for (StringMapIterator<T>* it = mIterators; it; it = it->mNextIterator) it->Forget(e);
       (e->orderPrev ? e->orderPrev->orderNext : mFirst) = e->orderNext;
       (e->orderNext ? e->orderNext->orderPrev : mLast) = e->orderPrev;
       delete e;
@@ -377,14 +374,12 @@ class StringMapIterator {
   StringMapIterator& operator=(const StringMapIterator&) = delete;
 
   // The first call moves to the first entry, each later one to the next; false
-  // when there is none.
+  // when there is none. Entries added meanwhile count: an iterator that has not
+  // moved yet starts at the map's first entry as it is now.
   bool Next() {
     if (!mStarted) {
       mStarted = true;
-      // An iterator that has not moved yet starts at the map's first entry as
-      // it is now, which also covers keys added after it was made.
-      if (mUntouched) mCurrent = mMap ? mMap->mFirst : nullptr;
-      mUntouched = false;
+      mCurrent = mBefore ? mBefore->orderNext : mMap ? mMap->mFirst : nullptr;
     } else if (mCurrent) {
       mCurrent = mCurrent->orderNext;
     }
@@ -411,9 +406,7 @@ class StringMapIterator {
   void RemoveCurrent() {
     if (!OnEntry() || !mMap) return;
     string key = mCurrent->key;
-    mCurrent = mCurrent->orderNext;
-    mStarted = false;
-    mMap->Remove(key);
+    mMap->Remove(key);  // which moves this iterator as every other one on the entry
   }
 
  private:
@@ -421,7 +414,7 @@ class StringMapIterator {
   friend StringMapIterator* NewStringMapIterator<T>(StringMap<T>* map);
 
   explicit StringMapIterator(StringMap<T>* map)
-      : mMap(map), mStarted(false), mCurrent(map ? map->mFirst : nullptr), mNextIterator(nullptr) {
+      : mMap(map), mStarted(false), mCurrent(nullptr), mBefore(nullptr), mNextIterator(nullptr) {
     if (!map) return;
     mNextIterator = map->mIterators;
     map->mIterators = this;
@@ -430,15 +423,23 @@ class StringMapIterator {
   bool OnEntry() const { return mStarted && mCurrent; }
   void MovePastEnd() {
     mStarted = true;
-    mUntouched = false;
     mCurrent = nullptr;
+  }
+  // The entry leaves the map: an iterator on it, or waiting right after it,
+  // waits after the entry before it instead (the map's start when none).
+  void Forget(const typename StringMap<T>::Entry* e) {
+    if (mStarted ? mCurrent != e : mBefore != e) return;
+    mStarted = false;
+    mBefore = e->orderPrev;
   }
 
   StringMap<T>* mMap;
+  // Started: on mCurrent, or past the end when it is nil. Not started: the next
+  // Next answers the entry after mBefore as it is then (the first when nil).
   bool mStarted;
   typename StringMap<T>::Entry* mCurrent;
+  typename StringMap<T>::Entry* mBefore;
   StringMapIterator* mNextIterator;
-  bool mUntouched = true;  // no Next yet and not moved by a removal
 };
 
 // A new iterator over the map; a nil map is reported and gives an iterator that

@@ -14,6 +14,7 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "windows/controls/ControlInstanceServices.h"
+#include "windows/panes/SubPane.h"
 
 // Members whose services come with later parts of the program (drag and drop,
 // drawing through a Graphics object): until then their entry points are
@@ -201,4 +202,16 @@ void* ControlEventHandler(RuntimeObject* control, ControlEvent event) {
 bool IsControlObject(RuntimeObject* o) {
   static RuntimeClass* control = ObjectDefinition::GetRuntimeClass(GetControlDefinition());
   return o && RuntimeObjectIsa(o, control);
+}
+
+bool ObjectTakesEvents(RuntimeObject* o) {
+  if (!IsControlObject(o)) return true;
+  SubPane* pane = AsControl(o)->pane;
+  return !pane || !pane->CountsAsClosed();
+}
+
+void FireControlClose(ControlObject* c) {
+  if (auto close = reinterpret_cast<void (*)(RuntimeObject*)>(
+          GetEventHandlerWhileClosing(&c->header, ControlEventHook(kControlClose))))
+    close(&c->header);
 }

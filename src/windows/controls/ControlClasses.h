@@ -48,6 +48,12 @@ R FireControlEvent(ControlObject* c, ControlEvent event, Args... args) {
 
 // Whether the object is a Control (or RectControl) of any class.
 bool IsControlObject(RuntimeObject* o);
+// The event gate of the windows (SetEventGate): a control whose pane counts as
+// closed, its window or container having closed under a running handler,
+// takes no more events; every other object does.
+bool ObjectTakesEvents(RuntimeObject* o);
+// Fires the control's Close, which reaches a control whose window is closing.
+void FireControlClose(ControlObject* c);
 
 extern "C" {
 void RuntimeControlInitializer(RuntimeObject* control);

@@ -89,8 +89,7 @@ __attribute__((noinline)) void ControlCloseWork(RuntimeObject* o) {
     SubPane* pane = x->pane;
     if (!pane) continue;  // closed meanwhile by a handler
     ClearFocusOn(pane);
-    if (auto close = reinterpret_cast<void (*)(RuntimeObject*)>(ControlEventHandler(&x->header, kControlClose)))
-      close(&x->header);
+    FireControlClose(x);
     pane = x->pane;
     if (!pane) continue;
     x->pane = nullptr;

@@ -12,6 +12,7 @@
 #include "runtime/objects/DefinitionDescriptors.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "windows/controls/ThemedScrollDrawing.h"
+#include "windows/panes/PaneHold.h"
 #include "windows/window/WindowEvents.h"
 
 namespace {
@@ -20,25 +21,6 @@ constexpr const char* kScrollerSource = "../Common/Linux/ScrollBarGTK";
 
 // GTK's doubles cut toward zero.
 int32_t Whole(double value) { return int32_t(value); }
-
-// Holds a pane across a setter: a report may run a handler that closes the
-// pane (its window, or the control), which then stays allocated until the
-// setter ends and takes no further change. A pane already closing, or whose
-// window or container is, takes none.
-class SetterHold {
- public:
-  explicit SetterHold(SubPane* pane) : mPane(pane), mHeld(pane->LockForCallback()) {}
-  ~SetterHold() {
-    if (mHeld) mPane->UnlockAfterCallback();
-  }
-  SetterHold(const SetterHold&) = delete;
-  SetterHold& operator=(const SetterHold&) = delete;
-  bool Open() const { return mHeld && !mPane->CountsAsClosed(); }
-
- private:
-  SubPane* mPane;
-  bool mHeld;
-};
 
 }  // namespace
 
@@ -84,7 +66,7 @@ int32_t Scroller::GetValue() {
 // emission ends; the program's own changes are therefore reported here, at
 // once, and the deferred emission finds nothing new.
 void Scroller::SetValue(int32_t value) {
-  SetterHold hold(this);
+  PaneHold hold(this);
   if (!hold.Open()) return;
   mRange.SetValue(value);
   if (GtkWidget* widget = GetWidget()) gtk_range_set_value(GTK_RANGE(widget), value);
@@ -100,14 +82,14 @@ bool Scroller::ApplyRange() {
 void Scroller::ApplyEnabled() { SubPane::SetEnabled(mRange.IsEnabled(), true); }
 
 void Scroller::SetMinimum(int32_t value) {
-  SetterHold hold(this);
+  PaneHold hold(this);
   if (!hold.Open()) return;
   if (mRange.SetMinimum(value) && !ApplyRange()) return;
   ApplyEnabled();
 }
 
 void Scroller::SetMaximum(int32_t value) {
-  SetterHold hold(this);
+  PaneHold hold(this);
   if (!hold.Open()) return;
   if (mRange.SetMaximum(value) && !ApplyRange()) return;
   ApplyEnabled();

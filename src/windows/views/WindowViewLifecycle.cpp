@@ -197,7 +197,7 @@ void RuntimeViewWindow::Close() {
     for (ControlObject* c : controls) RuntimeLockObject(&c->header);
     for (ControlObject* c : controls) {
       if (c->pane && GetFocusPane() == c->pane) ClearKeyboardFocus();
-      FireControlEvent<void>(c, kControlClose);
+      FireControlClose(c);
     }
     for (ControlObject* c : controls) RuntimeUnlockObject(&c->header);
     FireWindowEvent<void>(object, kWindowClose);

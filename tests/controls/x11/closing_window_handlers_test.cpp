@@ -1,14 +1,23 @@
 // Handlers that close their control's window: the window's panes close only
 // once the last callback lets go of them, and until then they count as closed.
-// After a range control's ValueChanged, a push button's Action or a panel's
-// Change closed the window, another setter, push or page change fires nothing.
+// After a handler closed the window, another setter, push or page change of
+// any control fires nothing. A setter whose report runs a handler that closes
+// the pane's window (nothing holding it) or container keeps the pane until the
+// report is done.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "controls/buttons/CheckBoxObject.h"
 #include "controls/buttons/PushButtonObject.h"
+#include "controls/buttons/RadioButtonObject.h"
+#include "controls/display/GroupBoxObject.h"
+#include "controls/fields/EditFieldObject.h"
+#include "controls/listbox/ListboxEntryPoints.h"
+#include "controls/listbox/ListboxObject.h"
 #include "controls/panels/TabPanelObject.h"
+#include "controls/popups/PopupMenuObject.h"
 #include "controls/scrollers/RangeControlObject.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "controls/x11/control_view_fixture.h"
@@ -18,6 +27,7 @@ namespace closing_window_handlers_test {
 
 int gFired = 0;
 RuntimeObject* gWindow = nullptr;  // closed by the first handler call
+RuntimeObject* gBox = nullptr;     // or this control, closed with its children
 
 extern "C" void ClosingHandler(RuntimeObject*) {
   ++gFired;
@@ -25,9 +35,28 @@ extern "C" void ClosingHandler(RuntimeObject*) {
     gWindow = nullptr;
     TryCloseWindow(w, false);
   }
+  if (RuntimeObject* box = gBox) {
+    gBox = nullptr;
+    ControlClose(box);
+  }
 }
 
-class ClosingWindowHandlers : public ControlViewFixture {};
+void Text(void (*setter)(RuntimeObject*, int32_t, stringStorage*), RuntimeObject* o, const char* text) {
+  setter(o, 0, string(text).Storage());
+}
+
+class ClosingWindowHandlers : public ControlViewFixture {
+ protected:
+  // A visible, enabled control of the class with the name, at the bounds.
+  RuntimeObject* NewControl(ObjectDefinition* definition, const char* name, int left, int top, int right, int bottom) {
+    RuntimeObject* o = ObjectDefinition::NewInstance(definition);
+    stringSetter(o, int32_t(offsetof(ControlObject, name)), string(name).Storage());
+    AsControl(o)->visible = AsControl(o)->enabled = 1;
+    VQ::SetRect(&AsControl(o)->bounds, int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
+    mControls.push_back(o);
+    return o;
+  }
+};
 
 // The window is held as the handler of an enclosing event holds it: its panes
 // outlive the handler that closes it, and the second change finds them closing.
@@ -38,6 +67,7 @@ TEST_F(ClosingWindowHandlers, FireOnceWhenTheyCloseTheWindow) {
     ObjectDefinition* (*definition)();
     const char* event;
     Change first, second;
+    Change prepare;  // after the pane is made, before the window is held
   } cases[] = {
       // From the value 50 of 0 ... 100, each setter moves the value.
       {"scroll bar Value", GetScrollBarDefinition, "ValueChanged",
@@ -58,28 +88,51 @@ TEST_F(ClosingWindowHandlers, FireOnceWhenTheyCloseTheWindow) {
        [](RuntimeObject* panel) { tabPanelValueSetter(panel, 0, 2); }},
       {"page panel Change", GetPagePanelDefinition, "Change",
        [](RuntimeObject* panel) { PagePanelValueSetter(panel, 0, 1); },
-       [](RuntimeObject* panel) { PagePanelValueSetter(panel, 0, 2); }},
+       [](RuntimeObject* panel) { PagePanelValueSetter(panel, 0, 2); },
+       [](RuntimeObject* panel) {
+         for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
+       }},
+      {"check box Value", GetCheckBoxDefinition, "Action", [](RuntimeObject* o) { checkBoxValueSetter(o, 0, 1); },
+       [](RuntimeObject* o) { checkBoxValueSetter(o, 0, 0); }},
+      {"radio button Value", GetRadioButtonDefinition, "Action", [](RuntimeObject* o) { radioValueSetter(o, 0, 1); },
+       [](RuntimeObject* o) {
+         radioValueSetter(o, 0, 0);
+         radioValueSetter(o, 0, 1);
+       }},
+      {"listbox ListIndex", GetListboxDefinition, "Change", [](RuntimeObject* o) { listSelectionSetter(o, 0, 1); },
+       [](RuntimeObject* o) { listSelectionSetter(o, 0, 2); },
+       [](RuntimeObject* o) {
+         for (const char* row : {"a", "b", "c"}) RuntimeListAddRow(o, string(row).Storage());
+       }},
+      {"popup menu ListIndex", GetPopupMenuDefinition, "Change",
+       [](RuntimeObject* o) { RuntimeComboBoxSelectionSetter(o, 0, 1); },
+       [](RuntimeObject* o) { RuntimeComboBoxSelectionSetter(o, 0, 2); },
+       [](RuntimeObject* o) {
+         for (const char* row : {"a", "b", "c"}) RuntimeComboBoxAddRow(o, string(row).Storage());
+       }},
+      {"combo box Text", GetComboBoxDefinition, "TextChanged",
+       [](RuntimeObject* o) { Text(RuntimeComboBoxTextSetter, o, "x"); },
+       [](RuntimeObject* o) { Text(RuntimeComboBoxTextSetter, o, "y"); }},
+      {"edit field Text", GetEditFieldDefinition, "TextChange", [](RuntimeObject* o) { Text(editTextSetter, o, "x"); },
+       [](RuntimeObject* o) { Text(editTextSetter, o, "y"); }},
+      {"edit field SelText", GetEditFieldDefinition, "TextChange",
+       [](RuntimeObject* o) { Text(editSelTextSetter, o, "x"); },
+       [](RuntimeObject* o) { Text(editSelTextSetter, o, "y"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RuntimeObject* w = NewWindow(100, 100, 400, 300);
-    RuntimeObject* o = ObjectDefinition::NewInstance(c.definition());
-    stringSetter(o, int32_t(offsetof(ControlObject, name)), string("Closer").Storage());
+    RuntimeObject* o = NewControl(c.definition(), "Closer", 10, 10, 310, 210);
     if (c.definition == GetTabPanelDefinition)
       stringSetter(o, int32_t(offsetof(TabPanelObject, tabDefinition)), string("A\rB\rC").Storage());
     if (c.definition == GetScrollBarDefinition || c.definition == GetSliderDefinition) {
       RangeControlObject* r = AsRangeControl(o);
       r->minimum = 0, r->value = 50, r->maximum = 100, r->lineStep = 1, r->pageStep = 10, r->liveScroll = 1;
     }
-    AsControl(o)->visible = AsControl(o)->enabled = 1;
-    VQ::SetRect(&AsControl(o)->bounds, 10, 10, 310, 210);
     views::Install(o, c.event, reinterpret_cast<void*>(&ClosingHandler));
     TestWindowAddControl(w, o);
-    mControls.push_back(o);
     Show(w);
-    if (c.definition == GetPagePanelDefinition) {
-      for (int i = 0; i < 3; ++i) PagePanelAppendPage(o);
-    }
+    if (c.prepare) c.prepare(o);
     ASSERT_NE(AsControl(o)->pane, nullptr);
     SubPane* held = AsWindowObject(w)->imp;
     ASSERT_TRUE(held->LockForCallback());
@@ -93,6 +146,53 @@ TEST_F(ClosingWindowHandlers, FireOnceWhenTheyCloseTheWindow) {
     EXPECT_EQ(AsWindowObject(w)->imp, nullptr);
     EXPECT_EQ(AsControl(o)->pane, nullptr);
     panes::Pump();
+  }
+}
+
+// The edit field's setters report the change to a TextChange handler that
+// closes the field's window, nothing holding it (as when a Timer's Action sets
+// the text), or the group box that holds the field: the report holds the pane,
+// which goes only when the setter is done, and the handler runs once.
+TEST_F(ClosingWindowHandlers, EditFieldSettersKeepThePaneAcrossTheirReport) {
+  using Change = void (*)(RuntimeObject*);
+  const struct {
+    const char* what;
+    Change set;
+  } setters[] = {
+      {"Text", [](RuntimeObject* o) { Text(editTextSetter, o, "x"); }},
+      {"SelText", [](RuntimeObject* o) { Text(editSelTextSetter, o, "x"); }},
+      // "abc" does not fit the mask: the field re-matches it and finds a misfit.
+      {"Mask", [](RuntimeObject* o) { Text(EditMaskSetter, o, "###"); }},
+  };
+  for (bool closeBox : {false, true}) {
+    for (const auto& c : setters) {
+      SCOPED_TRACE(std::string(c.what) + (closeBox ? ", the group box closed" : ", the window closed"));
+      RuntimeObject* w = NewWindow(100, 100, 400, 300);
+      RuntimeObject* box = NewControl(GetGroupBoxDefinition(), "Box", 10, 10, 390, 290);
+      TestWindowAddControl(w, box);
+      RuntimeObject* field = NewControl(GetEditFieldDefinition(), "Field", 30, 40, 230, 70);
+      TestWindowAddControl(w, field);
+      Show(w);
+      ASSERT_NE(AsControl(field)->pane, nullptr);
+      ASSERT_EQ(AsControl(field)->pane->FamilyParent(), AsControl(box)->pane) << "the box holds the field";
+      Text(editTextSetter, field, "abc");
+      views::Install(field, "TextChange", reinterpret_cast<void*>(&ClosingHandler));
+      gFired = 0;
+      if (closeBox)
+        gBox = box;
+      else
+        gWindow = w;
+      c.set(field);
+      EXPECT_EQ(gFired, 1);
+      EXPECT_EQ(gWindow, nullptr);
+      EXPECT_EQ(gBox, nullptr);
+      EXPECT_EQ(AsControl(field)->pane, nullptr) << "the pane went with the setter's end";
+      EXPECT_EQ(AsControl(box)->pane, nullptr);
+      EXPECT_EQ(AsWindowObject(w)->imp == nullptr, !closeBox);
+      c.set(field);
+      EXPECT_EQ(gFired, 1) << "a field without a pane reports nothing";
+      panes::Pump();
+    }
   }
 }
 

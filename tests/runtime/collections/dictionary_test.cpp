@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -60,6 +62,66 @@ TEST_F(DictionaryTest, LargeDictionariesKeepGrowing) {
   EXPECT_EQ(Bins(), 131071);
   EXPECT_EQ(VariantToInt32(Owned(dictionaryKey(d, 49140))), 49140);
   EXPECT_TRUE(dictionaryHasKey(d, Owned(Int64ToVariant(12345))));
+}
+
+// Keys made of "BB" and "C#" pairs all share the language's Hash (h x 31 + c),
+// which the Dictionary keeps; it still spreads them over its bins, so that
+// filling and looking up such keys costs per key what ordinary keys cost, at
+// two sizes ten times apart. (Before, they shared one chain: at 2,000 keys
+// each cost a thousand times an ordinary key.)
+TEST_F(DictionaryTest, KeysOfOneHashCostWhatOrdinaryKeysCost) {
+  using Maker = std::string (*)(int32_t);
+  Maker oneHash = [](int32_t i) {
+    std::string key;
+    for (int bit = 0; bit < 15; ++bit) key += (i >> bit & 1) ? "C#" : "BB";
+    return key;
+  };
+  Maker ordinary = [](int32_t i) {
+    std::string key = "entry number " + std::to_string(i);
+    return key + std::string(30 - key.size(), '.');
+  };
+  EXPECT_EQ(VariantHash(BoxText(oneHash(0).c_str())), VariantHash(BoxText(oneHash(20000).c_str())));
+  // Seconds per key to fill a dictionary with n keys, then find each: the
+  // best of three runs, so that a busy machine's pauses count less.
+  auto secondsPerKey = [](int32_t n, Maker make) {
+    std::vector<Owned> keys;
+    for (int32_t i = 0; i < n; ++i) keys.push_back(BoxText(make(i).c_str()));
+    Owned value(Int32ToVariant(1));
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+      auto start = std::chrono::steady_clock::now();
+      for (const Owned& key : keys) dictionaryValueSetter(dictionary, key, value);
+      int32_t found = 0;
+      for (const Owned& key : keys) found += dictionaryHasKey(dictionary, key);
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(dictionaryCount(dictionary), n);
+      EXPECT_EQ(found, n);
+    }
+    return best / n;
+  };
+  // The bounds are loose, for a loaded machine or an emulator, where one run
+  // swings by several microseconds per key; a shared chain misses them by far.
+  constexpr double kSlack = 5e-6;
+  secondsPerKey(200, ordinary);  // warms the caches of the hash and conversion methods
+  double plainSmall = secondsPerKey(2000, ordinary), sharedSmall = secondsPerKey(2000, oneHash);
+  ASSERT_LT(sharedSmall, 5 * plainSmall + kSlack) << "ordinary keys took " << plainSmall * 1e6 << " us per key";
+  double plainLarge = secondsPerKey(20000, ordinary), sharedLarge = secondsPerKey(20000, oneHash);
+  EXPECT_LT(sharedLarge, 5 * plainLarge + kSlack) << "ordinary keys took " << plainLarge * 1e6 << " us per key";
+  EXPECT_LT(sharedLarge, 5 * sharedSmall + kSlack) << "per key at 2,000: " << sharedSmall * 1e6 << " us";
+  printf("us per key, 2,000 / 20,000 keys: one hash %.3f / %.3f, ordinary %.3f / %.3f\n", sharedSmall * 1e6,
+         sharedLarge * 1e6, plainSmall * 1e6, plainLarge * 1e6);
+
+  // What the times stand for: no chain holds more than a few of the keys.
+  for (int32_t i = 0; i < 20000; ++i) Set(BoxText(oneHash(i).c_str()), i);
+  const DictionaryObject* table = reinterpret_cast<const DictionaryObject*>(d.get());
+  uint32_t longest = 0;
+  for (uint32_t b = 0; b < table->mBinCount; ++b) {
+    uint32_t length = 0;
+    for (const DictionaryNode* node = table->mBins[b]; node; node = node->next) ++length;
+    longest = std::max(longest, length);
+  }
+  EXPECT_LT(longest, 16u);
 }
 
 TEST_F(DictionaryTest, RemovalMovesTheLastKeyIntoTheGap) {

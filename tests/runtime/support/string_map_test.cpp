@@ -366,6 +366,29 @@ TEST(StringMap, KeysOfOneHashSpreadOnceTheirChainGrowsLong) {
   EXPECT_FALSE(names.IsKeyed());
 }
 
+// The switch to the keyed hash can come when no growth is due (40 keys fit the
+// 256 buckets): the entries linked under the plain hash must be linked again.
+TEST(StringMap, SwitchWithoutGrowthRelinksTheEntries) {
+  auto pairs = [](uint32_t bits) {
+    std::string key;
+    for (int i = 0; i < 6; ++i) key += (bits >> i & 1) ? "C#" : "BB";
+    return key;
+  };
+  StringMap<int> map;
+  for (uint32_t i = 0; i < 40; ++i) map.AddEntry(Key(pairs(i)), int(i));
+  ASSERT_TRUE(map.IsKeyed());
+  ASSERT_EQ(map.BucketCount(), 256u) << "no growth";
+  for (uint32_t i = 0; i < 40; ++i) {
+    int value = -1;
+    EXPECT_TRUE(map.GetEntry(Key(pairs(i)), value)) << pairs(i);
+    EXPECT_EQ(value, int(i)) << pairs(i);
+  }
+  map.AddEntry(Key(Folded(pairs(0))), 100);
+  EXPECT_EQ(map.EntryCount(), 40u);
+  int value = -1;
+  EXPECT_TRUE(map.GetEntry(Key(pairs(0)), value) && value == 100);
+}
+
 TEST(StringMap, GrowsAtThreeQuartersAndKeepsInsertionOrder) {
   StringMap<int> map;
   EXPECT_EQ(map.BucketCount(), 256u);
@@ -437,6 +460,48 @@ TEST(StringMap, RemovalMovesIteratorsStandingOnTheEntry) {
   delete started;
   delete fresh;
   delete waiting;
+}
+
+// An iterator whose entry is removed waits in the gap the entry left, so that
+// keys added later are still ahead of it, even when the entry was the last one
+// and when the entries before it go too.
+TEST(StringMap, IteratorWhoseEntryWentSeesKeysAddedLater) {
+  const struct {
+    const char* what;
+    const char* standOn;            // of "a", "b", "c"
+    bool throughIterator;           // RemoveCurrent, or the map's Remove in another case
+    std::vector<const char*> then;  // removed next
+    std::vector<std::string> rest;  // what Next answers after "x" and "y" were added
+  } cases[] = {
+      {"the last entry removed through the iterator", "c", true, {}, {"x", "y"}},
+      {"the last entry removed through the map", "c", false, {}, {"x", "y"}},
+      {"the last entry, then the one before it", "c", true, {"b"}, {"x", "y"}},
+      {"every entry", "c", false, {"a", "B"}, {"x", "y"}},
+      {"a middle entry, then the ones after it", "b", true, {"c"}, {"x", "y"}},
+      {"a middle entry only", "b", false, {}, {"c", "x", "y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StringMap<int> map;
+    for (const char* k : {"a", "b", "c"}) map.AddEntry(Key(k), 0);
+    StringMapIterator<int>* it = NewStringMapIterator(&map);
+    while (it->Next() && Text(it->Key()) != c.standOn) {
+    }
+    ASSERT_EQ(Text(it->Key()), c.standOn);
+    if (c.throughIterator)
+      it->RemoveCurrent();
+    else
+      map.Remove(Key(std::string(1, char(toupper(c.standOn[0])))));
+    for (const char* k : c.then) map.Remove(Key(k));
+    EXPECT_TRUE(it->Key().IsEmpty());
+    map.AddEntry(Key("x"), 1);
+    map.AddEntry(Key("y"), 2);
+    std::vector<std::string> rest;
+    while (it->Next()) rest.push_back(Text(it->Key()));
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_FALSE(it->Next()) << "past the end stays past the end";
+    delete it;
+  }
 }
 
 struct StopAfter {
