@@ -1,9 +1,10 @@
 // The limits that keep a busy application sound: a peer that sends past the
 // receive limit is reported, so are the sockets that pass the budget all
-// sockets share and those whose memory cannot be had, a native user may hold
-// a peer back, idle connections cost little memory, descriptors above 1023
-// are polled like any other, a waiting loop wakes for a socket at once, and a
-// handler that turns the loop is not woken for its own socket.
+// sockets share (while those holding little are still served) and those whose
+// memory cannot be had, a native user may hold a peer back, idle and emptied
+// connections cost little memory, descriptors above 1023 are polled like any
+// other, a waiting loop wakes for a socket at once, and a handler that turns
+// the loop is not woken for its own socket.
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -199,6 +200,65 @@ TEST(TCPSocketLimits, SocketsReceivingTogetherGetError108PastTheSharedBudget) {
   }
   EXPECT_EQ(budget.held, 0u);
   ExpectServed();
+}
+
+// Sends what it can of the bytes to the peer descriptor, polling the sockets
+// between sends, until all are sent or the condition holds.
+void SendWhilePolling(int peer, const std::string& bytes, const std::function<bool()>& done) {
+  size_t sent = 0;
+  PollUntil([&] {
+    if (sent < bytes.size()) {
+      ssize_t n = send(peer, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) sent += size_t(n);
+    }
+    return done();
+  }, 20000);
+}
+
+// Peers flooding sockets that nothing reads take the shared budget (lowered
+// here) and are refused; a socket holding less than the floor is not: a
+// quiet connection made before the floods hears its commands, answered as
+// they come, past the floor in all, and a new connection is served. Such a
+// socket whose bytes are not read is refused once it holds the floor, and
+// keeps it.
+TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget) {
+  constexpr int kFloods = 2;
+  constexpr uint32_t kBudget = 4 * 1024 * 1024, kFloor = TCPSocketPosix::kReceiveFloor;
+  LoweredReceiveBudget lowered(kBudget);
+  const ByteBudget& budget = TCPSocketPosix::ReceiveBudget();
+  RecordingDelegate quietEvents;
+  std::unique_ptr<TCPSocketPosix> quiet(NewTCPSocketPosix(nullptr, &quietEvents));
+  int quietPeer = ConnectToPeer(quiet.get());
+  PythonPeer flood(kFloodEveryoneServer);
+  RecordingDelegate floodEvents[kFloods];
+  std::unique_ptr<TCPSocketPosix> flooded[kFloods];
+  for (int i = 0; i < kFloods; ++i) {
+    flooded[i].reset(NewTCPSocketPosix(nullptr, &floodEvents[i]));
+    flooded[i]->Connect("127.0.0.1", flood.Port());
+  }
+  ASSERT_TRUE(PollUntil([&] { return floodEvents[0].Saw("E108") && floodEvents[1].Saw("E108"); }, 20000));
+  ASSERT_GE(budget.held, kBudget);
+
+  std::string heard;
+  quietEvents.onData = [&](TCPSocket* s) { heard += Text(s->ReadAll()); };
+  const std::string commands = "STAT\n" + std::string(3 * kFloor, 'c');
+  SendWhilePolling(quietPeer, commands, [&] { return heard.size() >= commands.size(); });
+  EXPECT_EQ(heard, commands);
+  EXPECT_EQ(quietEvents.Joined().find('E'), std::string::npos) << quietEvents.Joined();
+  ExpectServed();
+
+  quietEvents.onData = nullptr;
+  SendWhilePolling(quietPeer, std::string(4 * kFloor, 'u'), [&] { return quietEvents.Saw("E108"); });
+  EXPECT_EQ(quietEvents.events.back(), "E108");
+  EXPECT_EQ(uint32_t(quiet->BytesAvailable()), kFloor + 1);
+  EXPECT_EQ(quiet->ReadAll().Length(), int32_t(kFloor + 1));
+  for (auto& socket : flooded) {
+    const int32_t kept = socket->BytesAvailable();
+    EXPECT_GT(kept, int32_t(kFloor));
+    EXPECT_EQ(socket->ReadAll().Length(), kept);
+  }
+  EXPECT_EQ(budget.held, 0u);
+  close(quietPeer);
 }
 
 // An allocation that fails while a socket receives is error 108 on that

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Five peers send 300 MiB each to the unread_floods image, which reads
 nothing: together they pass the budget of unread bytes that all sockets
-share, each socket gets error 108 (a socket's own limit or the budget), the
-bytes kept stay within the budget and are read whole, and the application
-then still answers a new connection and ends with status 0.
+share and each socket gets error 108 (a socket's own limit or the budget).
+While they hold the budget, a control connection made before them is still
+answered ("STAT"), and so is a new connection; the bytes kept stay within
+the budget and are read whole, and the control connection ends the
+application with status 0.
    unread_floods.py PROGRAM [RUNNER...]"""
 import os, socket, sys, threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
@@ -21,6 +23,26 @@ first = line(60)
 if not first.startswith('listening '):
     fail('expected the port, got %r' % first)
 port = int(first.split()[1])
+
+# Made before the floods and quiet until they hold the budget.
+control = socket.create_connection(('127.0.0.1', port), timeout=60)
+
+def ask(connection, command, length=None):
+    """Sends a command; answers the reply: length bytes, else one line."""
+    connection.sendall(command)
+    answer = b''
+    while (len(answer) < length) if length else not answer.endswith(b'\n'):
+        more = connection.recv(4096)
+        if not more:
+            break
+        answer += more
+    return answer
+
+def ping():
+    with socket.create_connection(('127.0.0.1', port), timeout=60) as s:
+        answer = ask(s, b'ping\n', 5)
+    if answer != b'pong\n':
+        fail('a new connection was answered %r' % answer)
 
 # A flood stays open after its error: a close would be a lost connection instead.
 floods = []
@@ -42,6 +64,14 @@ for _ in range(FLOODS):
     got = line(240)
     if got != 'error 108':
         fail('expected error 108, got %r' % got)
+try:
+    stat = ask(control, b'STAT\n').decode().split()
+except OSError as error:
+    fail('the control connection was not answered: %s' % error)
+if len(stat) != 4 or stat[:3] != ['errors', '5', 'held'] or not BUDGET <= int(stat[3]) <= BUDGET + FLOODS:
+    fail('expected 5 errors and the budget held, got %r' % ' '.join(stat))
+ping()
+control.sendall(b'read\n')
 total = 0
 for _ in range(FLOODS):
     words = line(120).split()
@@ -54,19 +84,10 @@ if got != 'all read %d' % total:
 if not BUDGET <= total <= BUDGET + FLOODS:
     fail('kept %d bytes in all, not the budget of %d' % (total, BUDGET))
 
-with socket.create_connection(('127.0.0.1', port), timeout=60) as s:
-    s.sendall(b'ping\n')
-    answer = b''
-    while len(answer) < 5:
-        more = s.recv(5 - len(answer))
-        if not more:
-            break
-        answer += more
-    if answer != b'pong\n':
-        fail('a new connection was answered %r' % answer)
-with socket.create_connection(('127.0.0.1', port), timeout=60) as s:
-    s.sendall(b'quit\n')
-    status = proc.wait(timeout=120)
+ping()
+control.sendall(b'quit\n')
+status = proc.wait(timeout=120)
+control.close()
 for s in floods:
     s.close()
 if status != 0:
