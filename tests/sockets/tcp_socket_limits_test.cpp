@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -20,25 +19,13 @@
 
 #include "SocketTestSupport.h"
 #include "runtime/loop/MainLoop.h"
-#include "runtime/memory/FallibleAllocation.h"
+#include "support/FailingAllocations.h"
+#include "support/HeapInUse.h"
 #include "sockets/core/SocketWatch.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's own allocator keeps the heap; it answers how much is in use.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace tcp_socket_limits_test {
 
 using namespace socket_test_support;
-
-size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
 
 // Sends without end; prints its port.
 constexpr const char* kFloodServer = R"(
@@ -103,16 +90,6 @@ class LoweredReceiveBudget {
 
  private:
   uint64_t mSaved;
-};
-
-// Makes every allocation whose failure the runtime reports fail while it lives.
-class FailingAllocations {
- public:
-  FailingAllocations() : mPrevious(SetFallibleAllocator([](size_t) -> void* { return nullptr; })) {}
-  ~FailingAllocations() { SetFallibleAllocator(mPrevious); }
-
- private:
-  AllocationFunction mPrevious;
 };
 
 // Connects the socket to a peer of this process; answers the peer's descriptor.
@@ -280,6 +257,88 @@ TEST(TCPSocketLimits, AFailedAllocationIsError108OnTheSocketThatAskedOnly) {
   EXPECT_GE(kept, before);
   EXPECT_EQ(flooded->ReadAll().Length(), kept);
   ExpectServed();
+}
+
+// A socket and its peer of this process, whose descriptor this test uses.
+struct PeeredSocket {
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> socket{NewTCPSocketPosix(nullptr, &delegate)};
+  int peer = ConnectToPeer(socket.get());
+  ~PeeredSocket() { close(peer); }
+};
+
+// Sockets that each held megabytes, received or queued in small writes, all
+// emptied: the memory kept after them is that of the one pool all byte
+// buffers share, not a few chunks kept by every socket.
+TEST(TCPSocketLimits, EmptiedSocketsKeepNoMoreThanTheSharedPool) {
+  constexpr uint32_t kEach = 6 * 1024 * 1024, kSmallWrite = 1000;
+  struct Case {
+    const char* name;
+    int sockets;
+    // Moves kEach bytes through the socket and leaves it empty.
+    std::function<void(PeeredSocket&)> fillAndEmpty;
+  };
+  const std::string block(1 << 20, 'r');
+  auto received = [&](PeeredSocket& s) {
+    uint32_t sent = 0;
+    ASSERT_TRUE(PollUntil([&] {
+      if (sent < kEach) {
+        ssize_t n = send(s.peer, block.data(), std::min<size_t>(block.size(), kEach - sent), MSG_DONTWAIT);
+        if (n > 0) sent += uint32_t(n);
+      }
+      return uint32_t(s.socket->BytesAvailable()) == kEach;
+    }, 20000));
+    EXPECT_EQ(uint32_t(s.socket->ReadAll().Length()), kEach);
+  };
+  const string write(std::string(kSmallWrite, 's').c_str());
+  auto sent = [&](PeeredSocket& s) {
+    uint32_t queued = 0;
+    for (; queued < kEach; queued += kSmallWrite) s.socket->Write(write);
+    ASSERT_EQ(uint32_t(s.socket->BytesLeftToSend()), queued);
+    std::vector<char> sink(1 << 20);
+    uint32_t got = 0;
+    ASSERT_TRUE(PollUntil([&] {
+      ssize_t n = recv(s.peer, sink.data(), sink.size(), MSG_DONTWAIT);
+      if (n > 0) got += uint32_t(n);
+      return got == queued;
+    }, 20000));
+    EXPECT_EQ(s.socket->BytesLeftToSend(), 0);
+  };
+  const Case cases[] = {{"receive side", 12, received}, {"send side", 10, sent}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<PeeredSocket>> sockets;
+    for (int i = 0; i < c.sockets; ++i) sockets.emplace_back(new PeeredSocket);
+    c.fillAndEmpty(*sockets[0]);  // the receive area and the pool, made once
+    const size_t before = HeapInUse();
+    for (int i = 1; i < c.sockets; ++i) c.fillAndEmpty(*sockets[i]);
+    const size_t kept = HeapInUse() - std::min(before, HeapInUse());
+    EXPECT_LE(kept, size_t(MemoryManager::kPooledCapacity)) << kept << " bytes kept";
+    for (auto& s : sockets) EXPECT_EQ(s->delegate.Joined().find('E'), std::string::npos) << s->delegate.Joined();
+  }
+}
+
+// A small write is copied into the send queue: when the copy cannot be had,
+// the write is error 108 and queues nothing; what was queued before stays.
+TEST(TCPSocketLimits, AWriteWhoseCopyCannotBeHadReportsError108AndQueuesNothing) {
+  struct Case {
+    const char* name;
+    uint32_t queuedBefore;  // a whole first chunk of copies, so the write needs a new one
+  };
+  const Case cases[] = {{"empty queue", 0}, {"after a full chunk", MemoryManager::kSmallestChunkSize}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PeeredSocket s;
+    ASSERT_TRUE(PollUntil([&] { return s.delegate.Saw("C"); }));
+    if (c.queuedBefore) s.socket->Write(string(std::string(c.queuedBefore, 'q').c_str()));
+    MemoryManager::FreePool();
+    {
+      FailingAllocations failing;
+      s.socket->Write(string("small"));
+    }
+    EXPECT_EQ(s.delegate.events.back(), "E108");
+    EXPECT_EQ(uint32_t(s.socket->BytesLeftToSend()), c.queuedBefore);
+  }
 }
 
 // Taking bytes out needs a string of their size: when it cannot be had, the
