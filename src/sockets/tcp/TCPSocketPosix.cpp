@@ -199,8 +199,16 @@ bool TCPSocketPosix::LocalAddress(struct sockaddr_storage* address, socklen_t* l
   return true;
 }
 
+void TCPSocketPosix::CloseBeforeReuse() {
+  if (mDescriptor < 0 && !mListed) return;
+  string path = mPath;
+  Close(false);
+  mPath = path;
+}
+
 void TCPSocketPosix::Connect(const string& address, int32_t port) {
   const SocketFunctionTable& f = gSocketFunctions;
+  CloseBeforeReuse();
   Reset(true);
   TCPSocket::Connect(address, port);
   CreateSocket();
@@ -246,6 +254,7 @@ void TCPSocketPosix::Connect(const string& address, int32_t port) {
 
 void TCPSocketPosix::Listen(int32_t port) {
   const SocketFunctionTable& f = gSocketFunctions;
+  CloseBeforeReuse();
   Reset(true);
   TCPSocket::Listen(port);
   CreateSocket();

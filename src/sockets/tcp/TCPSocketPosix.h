@@ -100,6 +100,11 @@ class TCPSocketPosix final : public TCPSocket {
   static constexpr int32_t kAcceptsPerPoll = 16;
 
  private:
+  // A socket in use (a descriptor, or listed for polling) is closed before it
+  // connects or listens again, as the language classes close it first: its
+  // descriptor is not left open, it is never listed twice, and the owner it
+  // holds is given back (the caller holds one too). The local path stays.
+  void CloseBeforeReuse();
   void PollDescriptor();
   void CreateSocket();
   bool RecvToBuffer();
