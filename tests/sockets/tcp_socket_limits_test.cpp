@@ -141,8 +141,8 @@ while True:
 // A peer that never stops sending to several sockets at once, each far below
 // its own limit when the budget all sockets share (lowered here) is spent:
 // every socket whose bytes pass it gets error 108, the sockets keep no more
-// than the budget and a byte each, all of it stays readable, and a
-// connection made afterwards is served.
+// than the budget and a byte each (beside the floor), all of it stays
+// readable, and a connection made afterwards is served.
 TEST(TCPSocketLimits, SocketsReceivingTogetherGetError108PastTheSharedBudget) {
   constexpr int kSockets = 4;
   constexpr uint32_t kOwnLimit = 4 * 1024 * 1024, kBudget = 6 * 1024 * 1024;
@@ -169,7 +169,9 @@ TEST(TCPSocketLimits, SocketsReceivingTogetherGetError108PastTheSharedBudget) {
     kept += uint32_t(sockets[i]->BytesAvailable());
   }
   EXPECT_GE(kept, kBudget);
-  EXPECT_LE(kept, kBudget + kSockets);
+  // A socket that still held less than the floor when the budget was spent
+  // (one whose peer began late) fills the floor before it is refused.
+  EXPECT_LE(kept, kBudget + kSockets * (TCPSocketPosix::kReceiveFloor + 1));
   EXPECT_EQ(budget.held, kept);
   for (auto& socket : sockets) {
     const int32_t available = socket->BytesAvailable();

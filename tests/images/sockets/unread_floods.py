@@ -14,6 +14,10 @@ from image_output import ImageOutput
 FLOODS = 5
 EACH = 300 << 20
 BUDGET = 512 << 20
+# What a socket holding less when the budget is spent may still fill.
+FLOOR = 64 << 10
+# What the floods keep at most: the budget, and each a byte past it or the floor.
+MOST = BUDGET + FLOODS * (FLOOR + 1)
 
 program, runner = sys.argv[1], sys.argv[2:]
 image = ImageOutput(runner + [program])
@@ -68,7 +72,7 @@ try:
     stat = ask(control, b'STAT\n').decode().split()
 except OSError as error:
     fail('the control connection was not answered: %s' % error)
-if len(stat) != 4 or stat[:3] != ['errors', '5', 'held'] or not BUDGET <= int(stat[3]) <= BUDGET + FLOODS:
+if len(stat) != 4 or stat[:3] != ['errors', '5', 'held'] or not BUDGET <= int(stat[3]) <= MOST:
     fail('expected 5 errors and the budget held, got %r' % ' '.join(stat))
 ping()
 control.sendall(b'read\n')
@@ -81,7 +85,7 @@ for _ in range(FLOODS):
 got = line(60)
 if got != 'all read %d' % total:
     fail('expected the total %d, got %r' % (total, got))
-if not BUDGET <= total <= BUDGET + FLOODS:
+if not BUDGET <= total <= MOST:
     fail('kept %d bytes in all, not the budget of %d' % (total, BUDGET))
 
 ping()
