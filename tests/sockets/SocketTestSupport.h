@@ -3,6 +3,7 @@
 // guard that restores the socket-function table, and polling with a deadline.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -230,6 +231,27 @@ class TableGuard {
  private:
   SocketFunctionTable mSaved;
 };
+
+// The descriptors this process has open.
+inline int OpenDescriptors() {
+  int count = 0;
+  if (DIR* folder = opendir("/proc/self/fd")) {
+    while (struct dirent* entry = readdir(folder))
+      if (entry->d_name[0] != '.') ++count;
+    closedir(folder);
+    --count;  // the folder's own
+  }
+  return count;
+}
+
+// How many times the socket is in the poll list.
+inline int Listings(const SocketCore* socket) {
+  int count = 0;
+  SimpleVector<SocketCore*>& list = SocketPollList();
+  for (uint32_t i = 0; i < list.size(); ++i)
+    if (list[i] == socket) ++count;
+  return count;
+}
 
 // The text of a runtime string's bytes.
 inline std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }

@@ -1,7 +1,8 @@
 // The language IPCSocket against Python AF_UNIX peers on temporary paths: data
 // both ways with its events, the missing path, which side removes the file,
-// Flush delivering everything (and ending when the peer goes), and a handler
-// that lets the object go under the poll.
+// Connect and Listen on a socket in use, Flush delivering everything (and
+// ending when the peer goes), and a handler that lets the object go under the
+// poll.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -92,6 +93,19 @@ print(c.recv(100).decode()); c.close()
 import time; time.sleep(30)
 )";
 
+// Echoes every connection at the path given; prints "ready" once listening.
+constexpr const char* kUnixEchoEach = R"(
+import socket, sys, threading
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(8); print('ready')
+def serve(c):
+    while True:
+        d = c.recv(65536)
+        if not d: break
+        c.sendall(d)
+while True:
+    c, _ = s.accept(); threading.Thread(target=serve, args=(c,), daemon=True).start()
+)";
+
 // Reads slowly until the end, then prints the count.
 constexpr const char* kUnixSlowReader = R"(
 import socket, sys, time
@@ -167,6 +181,54 @@ TEST_F(IPCSocketClassTest, ListenerBecomesTheConnectionAndItsCloseRemovesTheFile
   IPCSocketClose(server);
   EXPECT_FALSE(PathExists(path)) << "the side that bound the path removes it";
   RuntimeUnlockObject(server);
+}
+
+// Connect and Listen on a socket in use close it first, as the TCP classes
+// do: the path is free to bind again, one descriptor is open, the socket is
+// listed once and holds its object once (a connecting one holds it, Close
+// gives it back), and it works in its new use.
+TEST_F(IPCSocketClassTest, ConnectOrListenAgainClosesTheSocketInUseFirst) {
+  struct Case {
+    const char* name;
+    bool listen;
+    int32_t heldReferences;  // the application's, and a connecting socket's
+  };
+  const Case cases[] = {{"Connect", false, 2}, {"Listen", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gIpcLog.clear();
+    std::unique_ptr<PythonPeer> server;
+    if (!c.listen) {
+      server.reset(new PythonPeer(kUnixEchoEach, {path}));
+      ASSERT_EQ(server->FirstLine(), "ready");
+    }
+    RuntimeObject* o = NewSocket(c.listen ? IpcServerDefinition() : IpcClientDefinition());
+    auto use = [&] { c.listen ? IPCSocketListen(o) : IPCSocketConnect(o); };
+    use();
+    const int descriptors = OpenDescriptors();
+    use();
+    use();
+    TCPSocketPosix* native = reinterpret_cast<IPCSocketObject*>(o)->imp->mSocket;
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(Listings(native), 1);
+    EXPECT_EQ(o->refCount, c.heldReferences);
+    if (c.listen) {
+      PythonPeer client(kUnixClient, {path});
+      EXPECT_EQ(client.ReadLineWhilePolling(10000), "re:hi");
+    } else {
+      string ping("ping");
+      IPCSocketWrite(o, ping.Storage());
+      ASSERT_TRUE(PollUntil([&] { return IPCSocketBytesAvailable(o, 0) == 4; }));
+      EXPECT_EQ(Text(string::Adopt(IPCSocketReadAll(o, nullptr))), "ping");
+    }
+    for (const std::string& entry : gIpcLog) EXPECT_EQ(entry.find("Error"), std::string::npos) << entry;
+    IPCSocketClose(o);
+    EXPECT_EQ(Listings(native), 0);
+    EXPECT_EQ(o->refCount, 1);
+    RuntimeUnlockObject(o);
+    server.reset();
+    unlink(path.c_str());
+  }
 }
 
 TEST_F(IPCSocketClassTest, EmptyPathFiresError106AndMakesNoSocket) {

@@ -1,15 +1,18 @@
 // Serial ports on a fake device behind the serial function table: the port
 // listing, open failures and their codes, the line settings Reset programs
 // (the ones a pseudo-terminal cannot keep), refused settings, the modem lines
-// and their watching, writes the device refuses, the debugger's suspension
-// and handlers that let ports go during the poll.
+// and their watching, writes the device refuses, bytes the receive buffer
+// cannot keep, the debugger's suspension and handlers that let ports go
+// during the poll.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "SerialTestSupport.h"
+#include "runtime/memory/MemoryManager.h"
 #include "sockets/core/SocketCore.h"
+#include "support/FailingAllocations.h"
 #include "support/RaiseCapture.h"
 
 namespace serial_device_test {
@@ -276,6 +279,48 @@ TEST_F(SerialDeviceTest, RefusedWritesKeepTheBytesAndOnlyRealFailuresAreReported
 
 // Bytes wake the loop through the descriptor; only work that no readiness
 // announces keeps the polling task running, so an idle open port costs nothing.
+// Bytes the receive buffer cannot keep are not read: when it cannot grow, the
+// error is reported once and the rest waits with the device, which the polls
+// (the polling task's among them) read again, so the program reads every
+// byte in order wherever in the stream the allocation failed.
+TEST_F(SerialDeviceTest, BytesTheBufferCannotKeepWaitWithTheDevice) {
+  struct Case {
+    const char* name;
+    uint32_t unread;  // bytes the buffer holds before: its chunk's room decides where reading stops
+    const char* events;
+  };
+  const Case cases[] = {
+      {"empty buffer", 0, "E12"},
+      {"a full chunk", MemoryManager::kSmallestChunkSize, "E12"},
+      {"room for three", MemoryManager::kSmallestChunkSize - 3, "E12 D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuntimeObject* serial = OpenPort();
+    const std::string before(c.unread, '.');
+    Fake().incoming = before;
+    serialTick(serial);
+    MemoryManager::FreePool();
+    SerialEvents().clear();
+    Fake().incoming += "ABCDEFGH";
+    {
+      FailingAllocations failing;
+      serialTick(serial);
+      serialTick(serial);
+    }
+    EXPECT_EQ(Joined(SerialEvents()), c.events);
+    EXPECT_EQ(AsSerial(serial)->lastErrorCode, ENOMEM);
+    EXPECT_EQ(PollingTaskPeriod(), 100);
+    Fake().incoming += "IJ";
+    serialTick(serial);
+    EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), before + "ABCDEFGHIJ");
+    EXPECT_TRUE(Fake().incoming.empty());
+    EXPECT_NE(PollingTaskPeriod(), 100);
+    serialClose(serial);
+    RuntimeUnlockObject(serial);
+  }
+}
+
 TEST_F(SerialDeviceTest, OnlyWatchedLinesOrABreakKeepThePollingTaskRunning) {
   ASSERT_EQ(LiveSocketCount(), 0);
   RuntimeObject* serial = OpenPort();

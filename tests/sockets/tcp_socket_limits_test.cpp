@@ -1,13 +1,13 @@
 // The limits that keep a busy application sound: a peer that sends past the
 // receive limit is reported, so are the sockets that pass the budget all
-// sockets share and those whose memory cannot be had, a native user may hold
-// a peer back, idle connections cost little memory, descriptors above 1023
-// are polled like any other, a waiting loop wakes for a socket at once, and a
-// handler that turns the loop is not woken for its own socket.
+// sockets share (while those holding little are still served) and those whose
+// memory cannot be had, a native user may hold a peer back, idle and emptied
+// connections cost little memory, descriptors above 1023 are polled like any
+// other, a waiting loop wakes for a socket at once, and a handler that turns
+// the loop is not woken for its own socket.
 #include <gtest/gtest.h>
 
 #include <glib.h>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -19,25 +19,13 @@
 
 #include "SocketTestSupport.h"
 #include "runtime/loop/MainLoop.h"
-#include "runtime/memory/FallibleAllocation.h"
+#include "support/FailingAllocations.h"
+#include "support/HeapInUse.h"
 #include "sockets/core/SocketWatch.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's own allocator keeps the heap; it answers how much is in use.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace tcp_socket_limits_test {
 
 using namespace socket_test_support;
-
-size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
 
 // Sends without end; prints its port.
 constexpr const char* kFloodServer = R"(
@@ -104,16 +92,6 @@ class LoweredReceiveBudget {
   uint64_t mSaved;
 };
 
-// Makes every allocation whose failure the runtime reports fail while it lives.
-class FailingAllocations {
- public:
-  FailingAllocations() : mPrevious(SetFallibleAllocator([](size_t) -> void* { return nullptr; })) {}
-  ~FailingAllocations() { SetFallibleAllocator(mPrevious); }
-
- private:
-  AllocationFunction mPrevious;
-};
-
 // Connects the socket to a peer of this process; answers the peer's descriptor.
 int ConnectToPeer(TCPSocketPosix* socket) {
   int port = 0, listener = BoundLoopbackSocket(SOCK_STREAM, &port);
@@ -163,8 +141,8 @@ while True:
 // A peer that never stops sending to several sockets at once, each far below
 // its own limit when the budget all sockets share (lowered here) is spent:
 // every socket whose bytes pass it gets error 108, the sockets keep no more
-// than the budget and a byte each, all of it stays readable, and a
-// connection made afterwards is served.
+// than the budget and a byte each (beside the floor), all of it stays
+// readable, and a connection made afterwards is served.
 TEST(TCPSocketLimits, SocketsReceivingTogetherGetError108PastTheSharedBudget) {
   constexpr int kSockets = 4;
   constexpr uint32_t kOwnLimit = 4 * 1024 * 1024, kBudget = 6 * 1024 * 1024;
@@ -191,7 +169,9 @@ TEST(TCPSocketLimits, SocketsReceivingTogetherGetError108PastTheSharedBudget) {
     kept += uint32_t(sockets[i]->BytesAvailable());
   }
   EXPECT_GE(kept, kBudget);
-  EXPECT_LE(kept, kBudget + kSockets);
+  // A socket that still held less than the floor when the budget was spent
+  // (one whose peer began late) fills the floor before it is refused.
+  EXPECT_LE(kept, kBudget + kSockets * (TCPSocketPosix::kReceiveFloor + 1));
   EXPECT_EQ(budget.held, kept);
   for (auto& socket : sockets) {
     const int32_t available = socket->BytesAvailable();
@@ -199,6 +179,65 @@ TEST(TCPSocketLimits, SocketsReceivingTogetherGetError108PastTheSharedBudget) {
   }
   EXPECT_EQ(budget.held, 0u);
   ExpectServed();
+}
+
+// Sends what it can of the bytes to the peer descriptor, polling the sockets
+// between sends, until all are sent or the condition holds.
+void SendWhilePolling(int peer, const std::string& bytes, const std::function<bool()>& done) {
+  size_t sent = 0;
+  PollUntil([&] {
+    if (sent < bytes.size()) {
+      ssize_t n = send(peer, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) sent += size_t(n);
+    }
+    return done();
+  }, 20000);
+}
+
+// Peers flooding sockets that nothing reads take the shared budget (lowered
+// here) and are refused; a socket holding less than the floor is not: a
+// quiet connection made before the floods hears its commands, answered as
+// they come, past the floor in all, and a new connection is served. Such a
+// socket whose bytes are not read is refused once it holds the floor, and
+// keeps it.
+TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget) {
+  constexpr int kFloods = 2;
+  constexpr uint32_t kBudget = 4 * 1024 * 1024, kFloor = TCPSocketPosix::kReceiveFloor;
+  LoweredReceiveBudget lowered(kBudget);
+  const ByteBudget& budget = TCPSocketPosix::ReceiveBudget();
+  RecordingDelegate quietEvents;
+  std::unique_ptr<TCPSocketPosix> quiet(NewTCPSocketPosix(nullptr, &quietEvents));
+  int quietPeer = ConnectToPeer(quiet.get());
+  PythonPeer flood(kFloodEveryoneServer);
+  RecordingDelegate floodEvents[kFloods];
+  std::unique_ptr<TCPSocketPosix> flooded[kFloods];
+  for (int i = 0; i < kFloods; ++i) {
+    flooded[i].reset(NewTCPSocketPosix(nullptr, &floodEvents[i]));
+    flooded[i]->Connect("127.0.0.1", flood.Port());
+  }
+  ASSERT_TRUE(PollUntil([&] { return floodEvents[0].Saw("E108") && floodEvents[1].Saw("E108"); }, 20000));
+  ASSERT_GE(budget.held, kBudget);
+
+  std::string heard;
+  quietEvents.onData = [&](TCPSocket* s) { heard += Text(s->ReadAll()); };
+  const std::string commands = "STAT\n" + std::string(3 * kFloor, 'c');
+  SendWhilePolling(quietPeer, commands, [&] { return heard.size() >= commands.size(); });
+  EXPECT_EQ(heard, commands);
+  EXPECT_EQ(quietEvents.Joined().find('E'), std::string::npos) << quietEvents.Joined();
+  ExpectServed();
+
+  quietEvents.onData = nullptr;
+  SendWhilePolling(quietPeer, std::string(4 * kFloor, 'u'), [&] { return quietEvents.Saw("E108"); });
+  EXPECT_EQ(quietEvents.events.back(), "E108");
+  EXPECT_EQ(uint32_t(quiet->BytesAvailable()), kFloor + 1);
+  EXPECT_EQ(quiet->ReadAll().Length(), int32_t(kFloor + 1));
+  for (auto& socket : flooded) {
+    const int32_t kept = socket->BytesAvailable();
+    EXPECT_GT(kept, int32_t(kFloor));
+    EXPECT_EQ(socket->ReadAll().Length(), kept);
+  }
+  EXPECT_EQ(budget.held, 0u);
+  close(quietPeer);
 }
 
 // An allocation that fails while a socket receives is error 108 on that
@@ -220,6 +259,88 @@ TEST(TCPSocketLimits, AFailedAllocationIsError108OnTheSocketThatAskedOnly) {
   EXPECT_GE(kept, before);
   EXPECT_EQ(flooded->ReadAll().Length(), kept);
   ExpectServed();
+}
+
+// A socket and its peer of this process, whose descriptor this test uses.
+struct PeeredSocket {
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> socket{NewTCPSocketPosix(nullptr, &delegate)};
+  int peer = ConnectToPeer(socket.get());
+  ~PeeredSocket() { close(peer); }
+};
+
+// Sockets that each held megabytes, received or queued in small writes, all
+// emptied: the memory kept after them is that of the one pool all byte
+// buffers share, not a few chunks kept by every socket.
+TEST(TCPSocketLimits, EmptiedSocketsKeepNoMoreThanTheSharedPool) {
+  constexpr uint32_t kEach = 6 * 1024 * 1024, kSmallWrite = 1000;
+  struct Case {
+    const char* name;
+    int sockets;
+    // Moves kEach bytes through the socket and leaves it empty.
+    std::function<void(PeeredSocket&)> fillAndEmpty;
+  };
+  const std::string block(1 << 20, 'r');
+  auto received = [&](PeeredSocket& s) {
+    uint32_t sent = 0;
+    ASSERT_TRUE(PollUntil([&] {
+      if (sent < kEach) {
+        ssize_t n = send(s.peer, block.data(), std::min<size_t>(block.size(), kEach - sent), MSG_DONTWAIT);
+        if (n > 0) sent += uint32_t(n);
+      }
+      return uint32_t(s.socket->BytesAvailable()) == kEach;
+    }, 20000));
+    EXPECT_EQ(uint32_t(s.socket->ReadAll().Length()), kEach);
+  };
+  const string write(std::string(kSmallWrite, 's').c_str());
+  auto sent = [&](PeeredSocket& s) {
+    uint32_t queued = 0;
+    for (; queued < kEach; queued += kSmallWrite) s.socket->Write(write);
+    ASSERT_EQ(uint32_t(s.socket->BytesLeftToSend()), queued);
+    std::vector<char> sink(1 << 20);
+    uint32_t got = 0;
+    ASSERT_TRUE(PollUntil([&] {
+      ssize_t n = recv(s.peer, sink.data(), sink.size(), MSG_DONTWAIT);
+      if (n > 0) got += uint32_t(n);
+      return got == queued;
+    }, 20000));
+    EXPECT_EQ(s.socket->BytesLeftToSend(), 0);
+  };
+  const Case cases[] = {{"receive side", 12, received}, {"send side", 10, sent}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<PeeredSocket>> sockets;
+    for (int i = 0; i < c.sockets; ++i) sockets.emplace_back(new PeeredSocket);
+    c.fillAndEmpty(*sockets[0]);  // the receive area and the pool, made once
+    const size_t before = HeapInUse();
+    for (int i = 1; i < c.sockets; ++i) c.fillAndEmpty(*sockets[i]);
+    const size_t kept = HeapInUse() - std::min(before, HeapInUse());
+    EXPECT_LE(kept, size_t(MemoryManager::kPooledCapacity)) << kept << " bytes kept";
+    for (auto& s : sockets) EXPECT_EQ(s->delegate.Joined().find('E'), std::string::npos) << s->delegate.Joined();
+  }
+}
+
+// A small write is copied into the send queue: when the copy cannot be had,
+// the write is error 108 and queues nothing; what was queued before stays.
+TEST(TCPSocketLimits, AWriteWhoseCopyCannotBeHadReportsError108AndQueuesNothing) {
+  struct Case {
+    const char* name;
+    uint32_t queuedBefore;  // a whole first chunk of copies, so the write needs a new one
+  };
+  const Case cases[] = {{"empty queue", 0}, {"after a full chunk", MemoryManager::kSmallestChunkSize}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PeeredSocket s;
+    ASSERT_TRUE(PollUntil([&] { return s.delegate.Saw("C"); }));
+    if (c.queuedBefore) s.socket->Write(string(std::string(c.queuedBefore, 'q').c_str()));
+    MemoryManager::FreePool();
+    {
+      FailingAllocations failing;
+      s.socket->Write(string("small"));
+    }
+    EXPECT_EQ(s.delegate.events.back(), "E108");
+    EXPECT_EQ(uint32_t(s.socket->BytesLeftToSend()), c.queuedBefore);
+  }
 }
 
 // Taking bytes out needs a string of their size: when it cannot be had, the

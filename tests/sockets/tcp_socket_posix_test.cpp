@@ -1,8 +1,8 @@
 // Stream sockets against real peers on 127.0.0.1 and on Unix-domain paths:
 // connecting, echoing, refused and lost connections, ports in use, large
 // writes leaving in bounded sends, mixed writes coming back whole and in
-// order, the listener that becomes the connection, local-path mode and the
-// buffer sizes asked of the system.
+// order, the listener that becomes the connection, a socket that connects or
+// listens again, local-path mode and the buffer sizes asked of the system.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -282,6 +282,49 @@ time.sleep(30)
   PollUntil([&] { return server->BytesLeftToSend() == 0; });
   EXPECT_EQ(client.ReadLine(5000), "abc");
   EXPECT_EQ(client.ReadLine(5000), "second refused");
+}
+
+// Connect or Listen on a socket in use closes it first: one descriptor stays
+// open, the socket is listed once, it works in its new use, and nothing of it
+// stays listed once it is gone (the next pass would reach freed memory).
+TEST(TCPSocketPosix, ConnectOrListenAgainClosesTheSocketInUseFirst) {
+  PythonPeer echo(kEchoServer);
+  enum Use { kConnect, kListen };
+  struct Case {
+    const char* name;
+    std::vector<Use> uses;
+  };
+  const Case cases[] = {
+      {"Connect three times", {kConnect, kConnect, kConnect}},
+      {"Listen twice", {kListen, kListen}},
+      {"Listen, then Connect", {kListen, kConnect}},
+      {"Connect, then Listen", {kConnect, kListen}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingDelegate delegate;
+    TCPSocketPosix* socket = NewTCPSocketPosix(nullptr, &delegate);
+    int descriptors = -1;
+    for (Use use : c.uses) {
+      if (use == kConnect) socket->Connect("127.0.0.1", echo.Port());
+      else socket->Listen(0);
+      // The first use may also open the loop's own descriptors.
+      if (descriptors < 0) descriptors = OpenDescriptors();
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(Listings(socket), 1);
+    if (c.uses.back() == kConnect) {
+      socket->Write(string("again"));
+      EXPECT_TRUE(PollUntil([&] { return socket->BytesAvailable() == 5; }));
+      EXPECT_EQ(Text(socket->ReadAll()), "again");
+    } else {
+      EXPECT_GT(socket->LocalPort(), 0);
+    }
+    EXPECT_EQ(delegate.Joined().find('E'), std::string::npos) << delegate.Joined();
+    delete socket;
+    EXPECT_EQ(Listings(socket), 0);
+    PollSockets(false);
+  }
 }
 
 // Local-path mode against a Python peer on a temporary path.

@@ -1,29 +1,82 @@
-// The chunked first-in first-out byte buffer.
+// The chunked first-in first-out byte buffer and the pool of emptied chunks
+// that all buffers share.
 #include "runtime/memory/MemoryManager.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/memory/FallibleAllocation.h"
 
 namespace {
 
 constexpr const char* kSource = "../Universal/MemoryManager";
 
-void FreeChunk(MemoryManager::Chunk* chunk) {
+using Chunk = MemoryManager::Chunk;
+
+// Chunk sizes are the powers of two from the smallest chunk to the full one.
+constexpr int kSizeClasses = 11;
+static_assert((MemoryManager::kSmallestChunkSize << (kSizeClasses - 1)) == MemoryManager::kChunkSize,
+              "one size class per power of two");
+
+int SizeClassOf(uint32_t capacity) {
+  int sizeClass = 0;
+  while (sizeClass < kSizeClasses - 1 && (MemoryManager::kSmallestChunkSize << sizeClass) < capacity) ++sizeClass;
+  return sizeClass;
+}
+
+// The emptied chunks kept for reuse by any buffer, a list per size.
+struct ChunkPool {
+  Chunk* bySize[kSizeClasses];
+  uint32_t chunks;
+  uint32_t capacity;
+};
+ChunkPool gPool = {};
+
+void FreeChunk(Chunk* chunk) {
   free(chunk->mData);
   delete chunk;
 }
 
+void PoolChunk(Chunk* chunk) {
+  if (gPool.capacity + chunk->mCapacity > MemoryManager::kPooledCapacity) {
+    FreeChunk(chunk);
+    return;
+  }
+  Chunk*& list = gPool.bySize[SizeClassOf(chunk->mCapacity)];
+  chunk->mNext = list;
+  chunk->mPrev = nullptr;
+  list = chunk;
+  gPool.chunks += 1;
+  gPool.capacity += chunk->mCapacity;
+}
+
+// The smallest pooled chunk of at least size bytes; nil when none is.
+Chunk* TakePooledChunk(uint32_t size) {
+  for (int sizeClass = SizeClassOf(size); sizeClass < kSizeClasses; ++sizeClass) {
+    Chunk* chunk = gPool.bySize[sizeClass];
+    if (!chunk) continue;
+    gPool.bySize[sizeClass] = chunk->mNext;
+    gPool.chunks -= 1;
+    gPool.capacity -= chunk->mCapacity;
+    return chunk;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+uint32_t MemoryManager::PooledChunks() { return gPool.chunks; }
+uint32_t MemoryManager::PooledCapacity() { return gPool.capacity; }
+
+void MemoryManager::FreePool() {
+  while (Chunk* chunk = TakePooledChunk(kSmallestChunkSize)) FreeChunk(chunk);
+}
 
 MemoryManager::MemoryManager(ByteBudget* budget) : mBudget(budget) {}
 
-MemoryManager::~MemoryManager() {
-  Clear();
-  for (uint32_t i = 0; i < mPool.size(); ++i) FreeChunk(mPool[i]);
-}
+MemoryManager::~MemoryManager() { Clear(); }
 
 void MemoryManager::Count(uint32_t added, uint32_t dropped) {
   mAmount = mAmount + added - dropped;
@@ -35,14 +88,7 @@ MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {
   uint32_t size = kSmallestChunkSize;
   uint32_t goal = mTail && mTail->mCapacity * 2 > wanted ? mTail->mCapacity * 2 : wanted;
   while (size < goal && size < kChunkSize) size *= 2;
-  Chunk* chunk = nullptr;
-  while (mPool.size() > 0 && !chunk) {
-    Chunk* pooled = mPool.peek_back();
-    mPool.pop_back();
-    mPooledCapacity -= pooled->mCapacity;
-    if (pooled->mCapacity >= size) chunk = pooled;
-    else FreeChunk(pooled);
-  }
+  Chunk* chunk = TakePooledChunk(size);
   if (!chunk) {
     chunk = new (std::nothrow) Chunk;
     if (!chunk) return nullptr;
@@ -58,13 +104,15 @@ MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {
   return chunk;
 }
 
-void MemoryManager::PoolChunk(Chunk* chunk) {
-  if (mPooledCapacity + chunk->mCapacity > kPooledCapacity) {
-    FreeChunk(chunk);
+void MemoryManager::Link(Chunk* chunk) {
+  if (!mTail) {
+    if (mHead) ReportFailedAssertion(kSource, 150, "not mHead");
+    mHead = mTail = chunk;
     return;
   }
-  mPooledCapacity += chunk->mCapacity;
-  mPool.Append(chunk);
+  chunk->mPrev = mTail;
+  mTail->mNext = chunk;
+  mTail = chunk;
 }
 
 void MemoryManager::Unwind(Chunk* oldTail, uint32_t oldOffset) {
@@ -88,36 +136,50 @@ bool MemoryManager::Append(const void* bytes, uint32_t count) {
   const uint8_t* source = static_cast<const uint8_t*>(bytes);
   Chunk* const oldTail = mTail;
   const uint32_t oldOffset = mTail ? mTail->mWriteOffset : 0;
-  if (!mTail) {
-    if (mHead) ReportFailedAssertion(kSource, 150, "not mHead");
-    Chunk* first = TakeChunk(count);
-    if (!first) return false;
-    mHead = mTail = first;
-    if (mTail->mNext) ReportFailedAssertion(kSource, 151, "not mTail->mNext");
-    if (mTail->mPrev) ReportFailedAssertion(kSource, 152, "not mTail->mPrev");
-  }
   uint32_t left = count;
-  while (true) {
+  while (left > 0) {
+    if (!mTail || mTail->mWriteOffset == mTail->mCapacity) {
+      Chunk* chunk = TakeChunk(left);
+      if (!chunk) {
+        Unwind(oldTail, oldOffset);
+        return false;
+      }
+      Link(chunk);
+    }
     uint32_t room = mTail->mCapacity - mTail->mWriteOffset;
     uint32_t n = left < room ? left : room;
     memcpy(mTail->mData + mTail->mWriteOffset, source, n);
     mTail->mWriteOffset += n;
     source += n;
     left -= n;
-    if (left == 0) break;
-    Chunk* newNode = TakeChunk(left);
-    if (!newNode) {
-      Unwind(oldTail, oldOffset);
-      return false;
-    }
-    if (newNode->mNext) ReportFailedAssertion(kSource, 171, "not newNode->mNext");
-    if (newNode->mPrev) ReportFailedAssertion(kSource, 172, "not newNode->mPrev");
-    newNode->mPrev = mTail;
-    mTail->mNext = newNode;
-    mTail = newNode;
   }
   Count(count, 0);
   return true;
+}
+
+uint8_t* MemoryManager::TailRoom(uint32_t wanted, uint32_t* room) {
+  *room = 0;
+  if (!mTail || mTail->mWriteOffset == mTail->mCapacity) {
+    Chunk* chunk = TakeChunk(wanted);
+    if (!chunk) return nullptr;
+    Link(chunk);
+  }
+  *room = mTail->mCapacity - mTail->mWriteOffset;
+  return mTail->mData + mTail->mWriteOffset;
+}
+
+void MemoryManager::Commit(uint32_t count) {
+  if (!mTail) return;
+  mTail->mWriteOffset += count;
+  Count(count, 0);
+  // A chunk taken for bytes that did not come goes back: an empty buffer holds no chunk.
+  if (mTail->mWriteOffset == 0) {
+    Chunk* empty = mTail;
+    mTail = empty->mPrev;
+    if (mTail) mTail->mNext = nullptr;
+    else mHead = nullptr;
+    PoolChunk(empty);
+  }
 }
 
 const uint8_t* MemoryManager::PeekContiguous(uint32_t* amountOfData) {

@@ -1,15 +1,17 @@
-// A first-in first-out byte buffer of chunks of up to 1 MiB, with a pool of
-// emptied chunks for reuse: bytes are appended at the tail and taken from the
-// head, and a busy buffer allocates nothing once its chunks are pooled. Chunks
-// are sized to what they hold, doubling with each new chunk up to 1 MiB, so
-// that a buffer that only ever held a few bytes costs about a kilobyte. The
-// pool keeps at most a few full chunks: a buffer that once held much gives the
-// rest back. A chunk that cannot be allocated refuses the append it was for.
+// A first-in first-out byte buffer of chunks of up to 1 MiB: bytes are
+// appended at the tail and taken from the head. Chunks are sized to what they
+// hold, doubling with each new chunk up to 1 MiB, so that a buffer that only
+// ever held a few bytes costs about a kilobyte. Emptied chunks go to one pool
+// that every buffer of the process shares and takes from first, so a busy
+// buffer allocates little; the pool keeps a few MiB in all and frees the
+// rest, so memory does not grow with the number of buffers that once held
+// much. A chunk that cannot be allocated refuses the append it was for.
+//
+// Like the rest of the runtime, buffers are used by one thread at a time
+// (the main thread, or a language thread holding the runtime's lock).
 #pragma once
 
 #include <cstdint>
-
-#include "runtime/support/SimpleVector.h"
 
 // The bytes that several buffers hold together, and the most they should:
 // the buffers count, their owners decide what passing the limit means.
@@ -25,7 +27,7 @@ class MemoryManager {
     uint32_t mCapacity;
     uint32_t mReadOffset;
     uint32_t mWriteOffset;  // unread bytes lie between the two offsets
-    Chunk* mNext;           // newer
+    Chunk* mNext;           // newer (in the pool: the next of the same size)
     Chunk* mPrev;           // older
   };
 
@@ -37,6 +39,13 @@ class MemoryManager {
 
   // False when a chunk could not be allocated: nothing is appended then.
   bool Append(const void* bytes, uint32_t count);
+  // Room at the tail for bytes written in place (by a read from a device,
+  // say): its address and size, taking a chunk sized for wanted bytes when
+  // the tail has none; nil (room 0) when no chunk can be had. Commit must
+  // follow before any other change to the buffer.
+  uint8_t* TailRoom(uint32_t wanted, uint32_t* room);
+  // The first count bytes of the room were written: they are appended.
+  void Commit(uint32_t count);
   // The unread bytes of the head chunk and their count; nil and 0 without one.
   const uint8_t* PeekContiguous(uint32_t* amountOfData);
   // Drops up to count bytes from the front.
@@ -47,19 +56,24 @@ class MemoryManager {
   void Clear();
 
   uint32_t Amount() const { return mAmount; }
-  uint32_t PooledChunks() const { return mPool.size(); }
+
+  // The chunks the shared pool keeps, and their capacity in bytes.
+  static uint32_t PooledChunks();
+  static uint32_t PooledCapacity();
+  // Frees every pooled chunk: the next chunks are allocated anew.
+  static void FreePool();
 
   static constexpr uint32_t kChunkSize = 0x100000;
   static constexpr uint32_t kSmallestChunkSize = 1024;
-  // The most capacity the pool keeps; emptied chunks beyond it are freed.
+  // The most capacity the shared pool keeps; emptied chunks beyond it are freed.
   static constexpr uint32_t kPooledCapacity = 4 * kChunkSize;
 
  private:
-  // A chunk of at least the size the next bytes ask for: a pooled one when it
-  // is big enough (smaller pooled ones are freed), else a new one; nil when
-  // none can be allocated.
+  // A chunk of at least the size the next bytes ask for: a pooled one when
+  // one is big enough, else a new one; nil when none can be allocated.
   Chunk* TakeChunk(uint32_t wanted);
-  void PoolChunk(Chunk* chunk);
+  // Links a chunk after the tail.
+  void Link(Chunk* chunk);
   // Takes back an append that failed halfway: the tail was oldTail, written
   // up to oldOffset (no tail: the buffer was empty).
   void Unwind(Chunk* oldTail, uint32_t oldOffset);
@@ -68,7 +82,5 @@ class MemoryManager {
   Chunk* mHead = nullptr;
   Chunk* mTail = nullptr;
   uint32_t mAmount = 0;
-  SimpleVector<Chunk*> mPool;
-  uint32_t mPooledCapacity = 0;
   ByteBudget* mBudget;
 };

@@ -88,7 +88,11 @@ SocketCore::~SocketCore() {
   RemoveLiveSocket();
 }
 
-void SocketCore::Register() { SocketPollList().Append(this); }
+void SocketCore::Register() {
+  if (mListed) return;
+  SocketPollList().Append(this);
+  mListed = 1;
+}
 
 void SocketCore::Listen(int32_t port) {
   if (mOwner && gOwnerHooks.isTCPSocket && gOwnerHooks.isTCPSocket(mOwner)) {
@@ -101,12 +105,13 @@ void SocketCore::Listen(int32_t port) {
 
 void SocketCore::Close(bool fromDestructor) {
   SimpleVector<SocketCore*>& list = SocketPollList();
-  for (uint32_t i = list.size(); i-- > 0;) {
+  for (uint32_t i = list.size(); mListed && i-- > 0;) {
     if (list[i] == this) {
       list.RemoveAt(i);
       break;
     }
   }
+  mListed = 0;
   if (mWatch) mWatch->Set(-1, false, false);
   mWatchedDescriptor = -1;
   mWatchedEvents = 0;

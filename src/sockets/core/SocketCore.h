@@ -61,6 +61,8 @@ class SocketCore {
   // server are quiet in any one pass. A socket that cannot tell answers false.
   virtual bool QuietThisPass() { return false; }
   void SetPassReadiness(uint32_t pass, int32_t descriptor, short events, short revents);
+  // Appends the socket to the poll list unless it is listed already.
+  void Register();
 
   RuntimeObject* mOwner;
   uint32_t mBytesSent = 0;
@@ -75,6 +77,8 @@ class SocketCore {
   uint32_t mEvents = 0;
   uint8_t mConnected = 0;
   uint8_t mOwnerLocked = 0;
+  // In the poll list (once at most).
+  uint8_t mListed = 0;
   // The number of the last poll pass that reached this socket.
   uint32_t mPassStamp = 0;
   // What the pass's poll found: for which pass, descriptor and events.
@@ -89,10 +93,6 @@ class SocketCore {
   // the socket; -1 when the watch holds nothing.
   int32_t mWatchedDescriptor = -1;
   short mWatchedEvents = 0;
-
- protected:
-  // Appends the socket to the poll list.
-  void Register();
 
  private:
   SocketWatch* mWatch = nullptr;

@@ -404,8 +404,8 @@ void UpdateSerialWatch(RuntimeObject* object) {
   if (!s->open || !s->device || !s->device->watch) return;
   SerialDeviceState* device = s->device;
   bool watching = gSuspendCount == 0 && !device->hungUp;
-  device->watch->Set(s->descriptor, watching, watching && s->sendBuffer->Amount() != 0);
-  bool needsPolls = s->watchedLines != 0 || s->breakFlag || device->hungUp;
+  device->watch->Set(s->descriptor, watching && !device->readStalled, watching && s->sendBuffer->Amount() != 0);
+  bool needsPolls = s->watchedLines != 0 || s->breakFlag || device->hungUp || device->readStalled;
   if (needsPolls == (device->holdsPollingTask != 0)) return;
   device->holdsPollingTask = needsPolls ? 1 : 0;
   if (needsPolls) AddPolledDevice();

@@ -29,6 +29,9 @@ struct SerialDeviceState {
   // The descriptor came from the system's open, so the main context can watch
   // it (a replaced function table's descriptor is no kernel's).
   uint8_t systemDescriptor;
+  // The receive buffer could not grow: the bytes wait with the device, which
+  // the polls read again, and its readiness does not wake the loop meanwhile.
+  uint8_t readStalled;
 };
 
 struct SerialObject {

@@ -24,14 +24,6 @@ const char kSource[] = "../Common/SerialPosix";
 // for it to take bytes again before giving up.
 constexpr int kStalledWriteWaitMs = 1000;
 
-// One read area for all ports: it holds bytes only between a read and the
-// append that copies them out.
-constexpr uint32_t kScratchSize = 65536;
-uint8_t* ReadScratch() {
-  static uint8_t* scratch = new uint8_t[kScratchSize];
-  return scratch;
-}
-
 bool IsOpen(SerialObject* s) { return s->open && s->device; }
 
 // The data bits a Bits constant programs: Bits5 to Bits8, any other value 8.
@@ -216,15 +208,24 @@ uint32_t SerialReadWaiting(RuntimeObject* object, MemoryManager* into) {
   const SerialFunctionTable& f = gSerialFunctions;
   int waiting = 0;
   if (f.ioctl(s->descriptor, FIONREAD, &waiting) != 0 || waiting <= 0) return 0;
+  // Bytes are read straight into room the buffer has made for them, so a
+  // buffer that cannot grow leaves the rest with the device for a later poll.
   uint32_t total = 0;
   while (total < uint32_t(waiting)) {
-    uint32_t want = uint32_t(waiting) - total;
-    ssize_t got = f.read(s->descriptor, ReadScratch(), want < kScratchSize ? want : kScratchSize);
-    if (got > 0) {
-      if (!into->Append(ReadScratch(), uint32_t(got))) {
+    uint32_t want = uint32_t(waiting) - total, room = 0;
+    uint8_t* space = into->TailRoom(want, &room);
+    if (!space) {
+      // Reported once, when reading stops; the port is read again on every poll.
+      if (!s->device->readStalled) {
+        s->device->readStalled = 1;
         ReportSerialError(object, ENOMEM);
-        break;
       }
+      return total;
+    }
+    ssize_t got = f.read(s->descriptor, space, want < room ? want : room);
+    into->Commit(got > 0 ? uint32_t(got) : 0);
+    if (got > 0) {
+      s->device->readStalled = 0;
       total += uint32_t(got);
       continue;
     }

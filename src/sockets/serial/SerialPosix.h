@@ -14,8 +14,10 @@ class MemoryManager;
 // Restores the settings the port had, releases exclusive use and closes the
 // descriptor; nothing when the object is not open.
 void SerialCloseDevice(RuntimeObject* object);
-// Appends what the device has waiting to the buffer; answers how many bytes.
-// A failed read is reported (LastErrorCode and Error).
+// Appends what the device has waiting to the buffer, as much as the buffer
+// can keep; answers how many bytes. A failed read is reported (LastErrorCode
+// and Error); so is a buffer that cannot grow (ENOMEM, once until bytes are
+// read again), whose bytes stay with the device for the next poll.
 uint32_t SerialReadWaiting(RuntimeObject* object, MemoryManager* into);
 // One write of the bytes: the number written, 0 when the device takes none
 // now (or the port is closed), -1 after a reported failure.

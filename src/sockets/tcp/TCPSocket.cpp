@@ -32,7 +32,7 @@ void ServerSocketPool::AddSocket() {
   // Close gives it back.
   native->mOwnerLocked = 1;
   mAvailable.Append(object);
-  SocketPollList().Append(native);
+  native->Register();
 }
 
 void ServerSocketPool::Fill() {

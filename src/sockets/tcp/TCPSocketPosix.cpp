@@ -199,8 +199,16 @@ bool TCPSocketPosix::LocalAddress(struct sockaddr_storage* address, socklen_t* l
   return true;
 }
 
+void TCPSocketPosix::CloseBeforeReuse() {
+  if (mDescriptor < 0 && !mListed) return;
+  string path = mPath;
+  Close(false);
+  mPath = path;
+}
+
 void TCPSocketPosix::Connect(const string& address, int32_t port) {
   const SocketFunctionTable& f = gSocketFunctions;
+  CloseBeforeReuse();
   Reset(true);
   TCPSocket::Connect(address, port);
   CreateSocket();
@@ -246,6 +254,7 @@ void TCPSocketPosix::Connect(const string& address, int32_t port) {
 
 void TCPSocketPosix::Listen(int32_t port) {
   const SocketFunctionTable& f = gSocketFunctions;
+  CloseBeforeReuse();
   Reset(true);
   TCPSocket::Listen(port);
   CreateSocket();
@@ -422,15 +431,18 @@ void TCPSocketPosix::SendFromBuffer() {
 }
 
 bool TCPSocketPosix::RecvToBuffer() {
-  // Up to the socket's limit and what the budget has left; a full buffer (or
-  // budget) still takes one byte, so that a peer that closes is told from one
-  // that sends past the limit.
+  // What the socket may still keep: up to its own limit, and within that what
+  // the shared budget has left; but a socket holding less than the floor may
+  // always fill it, so that sockets flooded past the budget refuse nobody but
+  // themselves. A socket allowed nothing still takes one byte, so that a peer
+  // that closes is told from one that sends past the limit.
   const uint32_t held = mReceiveBytes->Amount();
-  uint32_t room = held < mReceiveLimit ? mReceiveLimit - held : 1;
   const ByteBudget& budget = ReceiveBudget();
-  const uint64_t shared = budget.held < budget.limit ? budget.limit - budget.held : 1;
-  if (room > shared) room = uint32_t(shared);
-  if (room > uint32_t(mChunkSize)) room = uint32_t(mChunkSize);
+  uint64_t allowed = budget.held < budget.limit ? budget.limit - budget.held : 0;
+  if (held < kReceiveFloor && allowed < kReceiveFloor - held) allowed = kReceiveFloor - held;
+  const uint32_t own = held < mReceiveLimit ? mReceiveLimit - held : 0;
+  if (allowed > own) allowed = own;
+  uint32_t room = allowed == 0 ? 1 : allowed < uint64_t(mChunkSize) ? uint32_t(allowed) : uint32_t(mChunkSize);
   ssize_t received = gSocketFunctions.recv(mDescriptor, ReceiveScratch(), room, 0);
   if (received > 0) {
     // The bytes kept before stay readable (and announced) whatever happens to these.
@@ -439,7 +451,7 @@ bool TCPSocketPosix::RecvToBuffer() {
       return false;
     }
     mDataPending = 1;
-    if (mReceiveBytes->Amount() <= mReceiveLimit && budget.held <= budget.limit) return true;
+    if (uint64_t(received) <= allowed) return true;
     ReportError(kSocketOutOfMemoryError);
     return false;
   }

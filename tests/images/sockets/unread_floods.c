@@ -1,12 +1,14 @@
 /* Connections whose peers send far more than the application reads: a pool
    of a ServerSocket takes them, and nothing reads while they flood. Each
-   Error prints its code; once all five flooding connections have had theirs,
-   each one's bytes are read whole and counted ("kept <n> read <n>"), then
-   "all read <total>". A connection that says "ping" is answered "pong" and one
-   that says "quit" ends the application. */
+   Error prints its code (the first five are kept). A connection that says
+   "ping" is answered "pong", "STAT" is answered with the errors and the bytes
+   the errored connections keep ("errors <n> held <n>"), "read" has each one's
+   bytes read whole and counted ("kept <n> read <n>", then "all read <total>"),
+   and "quit" ends the application. */
 #include "vqruntime.h"
 
 extern int printf(const char* format, ...);
+extern int snprintf(char* text, unsigned long size, const char* format, ...);
 extern int fflush(void* stream);
 extern int strncmp(const char* a, const char* b, unsigned long n);
 extern void AppAutoCloseSetter(struct Object* app, int parameter, int value);
@@ -49,28 +51,46 @@ static void Answer(struct Object* connection, const char* text) {
   RuntimeUnlockString(answer);
 }
 
+static void ReadEveryFlood(void);
+
+static void AnswerStat(struct Object* connection) {
+  long long held = 0;
+  for (int i = 0; i < gErrors; ++i)
+    if (gErrored[i]) held += SocketBytesAvailable(gErrored[i], 0);
+  char text[64];
+  snprintf(text, sizeof text, "errors %d held %lld\n", gErrors, held);
+  Answer(connection, text);
+}
+
+static int Is(stringStorage* waiting, const char* command) {
+  return Length(waiting) == 5 && strncmp(VQ_TEXT(waiting), command, 5) == 0;
+}
+
 /* Only a few bytes can be a command; the floods are never read here. */
 static void OnData(struct Object* connection) {
   if (SocketBytesAvailable(connection, 0) > 5) return;
   stringStorage* waiting = socketLookahead(connection, 0);
-  const char* text = waiting ? VQ_TEXT(waiting) : "";
-  int ping = Length(waiting) == 5 && strncmp(text, "ping\n", 5) == 0;
-  int quit = Length(waiting) == 5 && strncmp(text, "quit\n", 5) == 0;
+  int ping = Is(waiting, "ping\n"), quit = Is(waiting, "quit\n");
+  int stat = Is(waiting, "STAT\n"), readAll = Is(waiting, "read\n");
   RuntimeUnlockString(waiting);
-  if (ping || quit) RuntimeUnlockString(SocketReadAll(connection, 0));
+  if (ping || quit || stat || readAll) RuntimeUnlockString(SocketReadAll(connection, 0));
   if (ping) Answer(connection, "pong\n");
+  if (stat) AnswerStat(connection);
+  if (readAll) ReadEveryFlood();
   if (quit) VQ_ApplicationQuit(gApp);
 }
 
 static void ReadEveryFlood(void) {
   long long total = 0;
   for (int i = 0; i < gErrors; ++i) {
+    if (!gErrored[i]) continue;
     int kept = SocketBytesAvailable(gErrored[i], 0);
     stringStorage* all = SocketReadAll(gErrored[i], 0);
     printf("kept %d read %d\n", kept, Length(all));
     total += Length(all);
     RuntimeUnlockString(all);
     RuntimeUnlockObject(gErrored[i]);
+    gErrored[i] = 0;
   }
   printf("all read %lld\n", total);
   fflush(0);
@@ -82,7 +102,6 @@ static void OnError(struct Object* connection) {
   fflush(0);
   RuntimeLockObject(connection);
   gErrored[gErrors++] = connection;
-  if (gErrors == kFloods) ReadEveryFlood();
 }
 
 static struct Object* OnAddSocket(struct Object* server) { return RuntimeNewObject(gConnection); }

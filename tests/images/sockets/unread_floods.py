@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Five peers send 300 MiB each to the unread_floods image, which reads
 nothing: together they pass the budget of unread bytes that all sockets
-share, each socket gets error 108 (a socket's own limit or the budget), the
-bytes kept stay within the budget and are read whole, and the application
-then still answers a new connection and ends with status 0.
+share and each socket gets error 108 (a socket's own limit or the budget).
+While they hold the budget, a control connection made before them is still
+answered ("STAT"), and so is a new connection; the bytes kept stay within
+the budget and are read whole, and the control connection ends the
+application with status 0.
    unread_floods.py PROGRAM [RUNNER...]"""
 import os, socket, sys, threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
@@ -12,6 +14,10 @@ from image_output import ImageOutput
 FLOODS = 5
 EACH = 300 << 20
 BUDGET = 512 << 20
+# What a socket holding less when the budget is spent may still fill.
+FLOOR = 64 << 10
+# What the floods keep at most: the budget, and each a byte past it or the floor.
+MOST = BUDGET + FLOODS * (FLOOR + 1)
 
 program, runner = sys.argv[1], sys.argv[2:]
 image = ImageOutput(runner + [program])
@@ -21,6 +27,26 @@ first = line(60)
 if not first.startswith('listening '):
     fail('expected the port, got %r' % first)
 port = int(first.split()[1])
+
+# Made before the floods and quiet until they hold the budget.
+control = socket.create_connection(('127.0.0.1', port), timeout=60)
+
+def ask(connection, command, length=None):
+    """Sends a command; answers the reply: length bytes, else one line."""
+    connection.sendall(command)
+    answer = b''
+    while (len(answer) < length) if length else not answer.endswith(b'\n'):
+        more = connection.recv(4096)
+        if not more:
+            break
+        answer += more
+    return answer
+
+def ping():
+    with socket.create_connection(('127.0.0.1', port), timeout=60) as s:
+        answer = ask(s, b'ping\n', 5)
+    if answer != b'pong\n':
+        fail('a new connection was answered %r' % answer)
 
 # A flood stays open after its error: a close would be a lost connection instead.
 floods = []
@@ -42,6 +68,14 @@ for _ in range(FLOODS):
     got = line(240)
     if got != 'error 108':
         fail('expected error 108, got %r' % got)
+try:
+    stat = ask(control, b'STAT\n').decode().split()
+except OSError as error:
+    fail('the control connection was not answered: %s' % error)
+if len(stat) != 4 or stat[:3] != ['errors', '5', 'held'] or not BUDGET <= int(stat[3]) <= MOST:
+    fail('expected 5 errors and the budget held, got %r' % ' '.join(stat))
+ping()
+control.sendall(b'read\n')
 total = 0
 for _ in range(FLOODS):
     words = line(120).split()
@@ -51,22 +85,13 @@ for _ in range(FLOODS):
 got = line(60)
 if got != 'all read %d' % total:
     fail('expected the total %d, got %r' % (total, got))
-if not BUDGET <= total <= BUDGET + FLOODS:
+if not BUDGET <= total <= MOST:
     fail('kept %d bytes in all, not the budget of %d' % (total, BUDGET))
 
-with socket.create_connection(('127.0.0.1', port), timeout=60) as s:
-    s.sendall(b'ping\n')
-    answer = b''
-    while len(answer) < 5:
-        more = s.recv(5 - len(answer))
-        if not more:
-            break
-        answer += more
-    if answer != b'pong\n':
-        fail('a new connection was answered %r' % answer)
-with socket.create_connection(('127.0.0.1', port), timeout=60) as s:
-    s.sendall(b'quit\n')
-    status = proc.wait(timeout=120)
+ping()
+control.sendall(b'quit\n')
+status = proc.wait(timeout=120)
+control.close()
 for s in floods:
     s.close()
 if status != 0:

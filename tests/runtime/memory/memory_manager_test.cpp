@@ -1,16 +1,18 @@
 // The chunked byte buffer: chunk boundaries, reading with and without
-// consuming, over-consuming, reuse of pooled chunks and the pool's bound,
-// appends refused when a chunk cannot be allocated, and the budget that
-// counts what several buffers hold.
+// consuming, over-consuming, reuse of pooled chunks and the bound of the pool
+// all buffers share, room written in place, appends refused when a chunk
+// cannot be allocated, and the budget that counts what several buffers hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include "runtime/memory/FallibleAllocation.h"
 #include "runtime/memory/MemoryManager.h"
 #include "support/AlertCapture.h"
+#include "support/FailingAllocations.h"
+#include "support/HeapInUse.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ std::vector<uint8_t> Pattern(size_t n) {
 }
 
 TEST(MemoryManager, AppendAcrossChunksAndPeek) {
+  MemoryManager::FreePool();
   MemoryManager buffer;
   std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize + 1);
   buffer.Append(bytes.data(), uint32_t(bytes.size()));
@@ -33,7 +36,7 @@ TEST(MemoryManager, AppendAcrossChunksAndPeek) {
   head = buffer.PeekContiguous(&count);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(*head, bytes.back());
-  EXPECT_EQ(buffer.PooledChunks(), 1u);
+  EXPECT_EQ(MemoryManager::PooledChunks(), 1u);
 }
 
 TEST(MemoryManager, ReadWithAndWithoutConsuming) {
@@ -69,22 +72,25 @@ TEST(MemoryManager, ConsumingMoreThanThereIsEmptiesTheBuffer) {
 }
 
 TEST(MemoryManager, ClearPoolsChunksForReuse) {
+  MemoryManager::FreePool();
   MemoryManager buffer;
   std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize * 2);
   buffer.Append(bytes.data(), uint32_t(bytes.size()));
   buffer.Clear();
   EXPECT_EQ(buffer.Amount(), 0u);
-  EXPECT_EQ(buffer.PooledChunks(), 2u);
-  buffer.Append("again", 5);
-  EXPECT_EQ(buffer.PooledChunks(), 1u);  // one pooled chunk reused, none allocated
+  EXPECT_EQ(MemoryManager::PooledChunks(), 2u);
+  MemoryManager other;
+  other.Append("again", 5);
+  EXPECT_EQ(MemoryManager::PooledChunks(), 1u);  // one pooled chunk reused by any buffer, none allocated
   char text[5];
-  EXPECT_EQ(buffer.Read(text, 5, true), 5u);
+  EXPECT_EQ(other.Read(text, 5, true), 5u);
   EXPECT_EQ(std::string(text, 5), "again");
 }
 
 // A buffer that held a few bytes costs a small chunk; each new chunk doubles
 // the last, up to the full size, so streaming soon uses full chunks.
 TEST(MemoryManager, ChunksStartSmallAndDoubleUpToTheFullSize) {
+  MemoryManager::FreePool();
   MemoryManager buffer;
   std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize * 3);
   for (size_t offset = 0; offset < bytes.size(); offset += 1000)
@@ -104,29 +110,31 @@ TEST(MemoryManager, ChunksStartSmallAndDoubleUpToTheFullSize) {
   EXPECT_EQ(sizes[11], MemoryManager::kChunkSize);
 }
 
-// A buffer that once held much keeps only a few full chunks for reuse.
-TEST(MemoryManager, ThePoolKeepsAFewChunksAndFreesTheRest) {
-  MemoryManager buffer;
-  std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize * 16);
-  ASSERT_TRUE(buffer.Append(bytes.data(), uint32_t(bytes.size())));
-  buffer.Clear();
-  EXPECT_EQ(buffer.PooledChunks(), MemoryManager::kPooledCapacity / MemoryManager::kChunkSize);
-}
-
-// Allows that many more allocations, then fails every one.
-int gAllocationsLeft = 0;
-void* AllocateWhileAllowed(size_t size) { return gAllocationsLeft-- > 0 ? malloc(size) : nullptr; }
-
-class FailingAllocations {
- public:
-  explicit FailingAllocations(int allowed) : mPrevious(SetFallibleAllocator(AllocateWhileAllowed)) {
-    gAllocationsLeft = allowed;
+// Buffers that once held much, emptied in any way, keep a few full chunks for
+// reuse in all, however many they are: the memory the process keeps after
+// them is the pool's bound, not a share of it per buffer.
+TEST(MemoryManager, ThePoolKeepsAFewChunksForAllBuffersAndFreesTheRest) {
+  enum Emptying { kClear, kConsume, kDestroy };
+  constexpr int kBuffers = 12;
+  std::vector<uint8_t> bytes = Pattern(6 * MemoryManager::kChunkSize);
+  for (Emptying emptying : {kClear, kConsume, kDestroy}) {
+    SCOPED_TRACE(emptying);
+    MemoryManager::FreePool();
+    std::vector<std::unique_ptr<MemoryManager>> buffers;
+    for (int i = 0; i < kBuffers; ++i) buffers.emplace_back(new MemoryManager);
+    const size_t before = HeapInUse();
+    for (auto& buffer : buffers) {
+      ASSERT_TRUE(buffer->Append(bytes.data(), uint32_t(bytes.size())));
+      if (emptying == kClear) buffer->Clear();
+      if (emptying == kConsume) buffer->Consume(uint32_t(bytes.size()));
+      if (emptying == kDestroy) buffer.reset();
+    }
+    EXPECT_EQ(MemoryManager::PooledCapacity(), MemoryManager::kPooledCapacity);
+    EXPECT_LT(HeapInUse(), before + MemoryManager::kPooledCapacity + 64 * 1024);
   }
-  ~FailingAllocations() { SetFallibleAllocator(mPrevious); }
-
- private:
-  AllocationFunction mPrevious;
-};
+  MemoryManager::FreePool();
+  EXPECT_EQ(MemoryManager::PooledChunks(), 0u);
+}
 
 std::vector<uint8_t> Contents(MemoryManager& buffer) {
   std::vector<uint8_t> all(buffer.Amount());
@@ -151,6 +159,7 @@ TEST(MemoryManager, AFailedChunkAllocationRefusesTheAppendAndChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    MemoryManager::FreePool();
     ByteBudget budget = {~uint64_t(0), 0};
     MemoryManager buffer(&budget);
     std::vector<uint8_t> before = Pattern(c.held);
@@ -167,6 +176,62 @@ TEST(MemoryManager, AFailedChunkAllocationRefusesTheAppendAndChangesNothing) {
     before.insert(before.end(), more.begin(), more.end());
     EXPECT_EQ(Contents(buffer), before);
     EXPECT_EQ(budget.held, before.size());
+  }
+}
+
+// Room at the tail is written in place and counted by Commit: the rest of the
+// tail chunk when it has some, else a new chunk sized for what is wanted; a
+// chunk taken for bytes that did not come goes back; a chunk that cannot be
+// had gives no room and changes nothing.
+TEST(MemoryManager, RoomAtTheTailIsWrittenInPlaceAndCountedWhenCommitted) {
+  struct Case {
+    const char* name;
+    uint32_t held;      // appended first
+    uint32_t wanted;
+    int allowed;        // chunk allocations that succeed
+    uint32_t room;      // 0: none can be had
+    uint32_t written;
+  };
+  const Case cases[] = {
+      {"empty buffer", 0, 3000, 1, 4096, 3000},
+      {"the rest of the tail", 1000, 3000, 0, 24, 24},
+      {"a full tail", 1024, 10, 1, 2048, 10},
+      {"nothing came", 1024, 10, 1, 2048, 0},
+      {"nothing came to an empty buffer", 0, 10, 1, 1024, 0},
+      {"no chunk for an empty buffer", 0, 10, 0, 0, 0},
+      {"no chunk after a full tail", 1024, 10, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryManager::FreePool();
+    ByteBudget budget = {~uint64_t(0), 0};
+    MemoryManager buffer(&budget);
+    std::vector<uint8_t> expected = Pattern(c.held);
+    ASSERT_TRUE(buffer.Append(expected.data(), c.held));
+    uint32_t room = 7;
+    uint8_t* space;
+    {
+      FailingAllocations failing(c.allowed);
+      space = buffer.TailRoom(c.wanted, &room);
+    }
+    EXPECT_EQ(room, c.room);
+    ASSERT_EQ(space != nullptr, c.room != 0);
+    if (space) {
+      std::vector<uint8_t> more = Pattern(c.written);
+      std::reverse(more.begin(), more.end());
+      if (c.written) memcpy(space, more.data(), c.written);
+      buffer.Commit(c.written);
+      expected.insert(expected.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(buffer.Amount(), expected.size());
+    EXPECT_EQ(budget.held, expected.size());
+    EXPECT_EQ(Contents(buffer), expected);
+    EXPECT_EQ(MemoryManager::PooledChunks(), space && c.written == 0 ? 1u : 0u);
+    uint32_t count = 7;
+    EXPECT_EQ(buffer.PeekContiguous(&count) == nullptr, expected.empty());
+    ASSERT_TRUE(buffer.Append("tail", 4));
+    expected.insert(expected.end(), {'t', 'a', 'i', 'l'});
+    EXPECT_EQ(Contents(buffer), expected);
   }
 }
 
