@@ -10,6 +10,7 @@
 #include "database/engine/Keys.h"
 #include "database/engine/Records.h"
 #include "database/engine/TableTree.h"
+#include "runtime/strings/UStr.h"
 
 using namespace vqdb;
 
@@ -17,8 +18,6 @@ namespace {
 
 const uint8_t kTablesKey[] = {1};
 const uint8_t kFieldsKey[] = {0, 2};
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 // The key part of a table id, which every "sys$fields" row of the table begins with.
 Key TableIDPrefix(int32_t id) {
@@ -39,7 +38,7 @@ Value TextValue(const std::string& text) {
 
 bool vqdbSameNameBytes(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n; ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (FoldNameByte(uint8_t(a[i])) != FoldNameByte(uint8_t(b[i]))) return false;
   return true;
 }
 
