@@ -71,6 +71,7 @@ struct vqdbCursor {
   uint8_t run[5] = {};
   uint8_t runLength = 0;
   std::string tableAndColumn, rowText;  // the texts of the last updateKey
+  size_t openSlot = 0;                  // its place among the database's open cursors (OpenCursorList)
   union {
     int16_t i16;
     int32_t i32;

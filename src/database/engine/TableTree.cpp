@@ -951,9 +951,8 @@ bool vqdbTableCursor::HoldsKey(uint32_t tree, const Key& key) const {
 }
 
 bool vqdbFile::KeyPending(uint32_t tree, const std::vector<uint8_t>& key) const {
-  for (const vqdbTableCursor* cursor : m_cursors)
-    if (cursor->HasDeferred() && cursor->HoldsKey(tree, key)) return true;
-  return false;
+  return m_cursors.Any(
+      [&](const vqdbTableCursor* cursor) { return cursor->HasDeferred() && cursor->HoldsKey(tree, key); });
 }
 
 bool vqdbTableCursor::Restore(const Key& key, uint32_t rowID) {

@@ -115,13 +115,13 @@ bool vqdbDatabase::ReloadTables() {
   // through it has the table's columns of now (a column added after a rollback
   // among them). One whose table is gone keeps the old one, no longer listed:
   // its writes are refused.
-  for (vqdbCursor* cursor : m_cursors) {
-    if (!cursor->info || cursor->info->listed) continue;
+  m_cursors.ForEach([this](vqdbCursor* cursor) {
+    if (!cursor->info || cursor->info->listed) return;
     vqdbTableInfo* current = AcquireTableInfo(cursor->info->id);
-    if (!current) continue;
+    if (!current) return;
     cursor->info->Release();
     cursor->info = current;
-  }
+  });
   return loaded;
 }
 
@@ -136,9 +136,8 @@ void vqdbDatabase::ReleaseTables() {
   m_tables.clear();
 }
 
-void vqdbDatabase::UnregisterEarlierCursor(vqdbCursor* cursor) {
-  m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
-}
+void vqdbDatabase::RegisterCursor(vqdbCursor* cursor) { m_cursors.Add(cursor); }
+void vqdbDatabase::UnregisterCursor(vqdbCursor* cursor) { m_cursors.Remove(cursor); }
 
 bool vqdbDatabase::Close() {
   if (!m_file) {
@@ -148,9 +147,7 @@ bool vqdbDatabase::Close() {
   ClearError();
   // Each cursor ends while the file is still open: its deferred rows go in first
   // (a refused one keeps its old version, and the refusal is the close's error).
-  std::vector<vqdbCursor*> cursors;
-  cursors.swap(m_cursors);
-  for (vqdbCursor* cursor : cursors) vqdbDetachCursor(*cursor);
+  for (vqdbCursor* cursor : m_cursors.TakeAll()) vqdbDetachCursor(*cursor);
   const bool finished = m_errorCode == 0;
   ReleaseTables();
   bool closed = m_file->Close();
