@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/TurkishLocale.h"
 #include "windows/menus/ShortcutText.h"
 
 namespace {
@@ -41,6 +42,26 @@ TEST(ShortcutText, ModifiersKeyNamesAndValues) {
       {"+-", 0, "+-", 0x2B},
       {"A--", 0, "-", 0x2D},
       {"Ctrl++", 4, "+", 0x2B},
+  };
+  for (const ShortcutCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    string text(c.text);
+    EXPECT_EQ(ShortcutModifiers(text), c.mask);
+    EXPECT_STREQ(CanonicalShortcutKey(text).CString(), c.keyName);
+    EXPECT_EQ(ShortcutKeyValue(text), c.keyValue);
+  }
+}
+
+// Modifier and key names are ASCII words: under a Turkish locale too, "SHIFT"
+// is "shift" and "INSERT" is "Insert".
+TEST(ShortcutText, NamesInAnyCaseUnderATurkishLocale) {
+  ScopedTurkishLocale turkish;
+  const ShortcutCase cases[] = {
+      {"SHIFT+INSERT", 1, "Ins", 0xFF63},
+      {"CTRL+SHIFT+F5", 5, "F5", 0xFFC2},
+      {"OPTION-LEFT ARROW", 8, "Left Arrow", 0xFF51},
+      {"COMMAND+PAGEDN", 4, "Page Down", 0xFF56},
+      {"ctrl+insert", 4, "Ins", 0xFF63},
   };
   for (const ShortcutCase& c : cases) {
     SCOPED_TRACE(c.text);
