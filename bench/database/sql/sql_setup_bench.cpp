@@ -112,8 +112,18 @@ void CloseSets(benchmark::State& state, bool oldestFirst) {
 void BM_CloseSetsOldestFirst(benchmark::State& state) { CloseSets(state, true); }
 void BM_CloseSetsNewestFirst(benchmark::State& state) { CloseSets(state, false); }
 
-BENCHMARK(BM_CloseSetsOldestFirst)->Arg(2000)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloseSetsNewestFirst)->Arg(2000)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseSetsOldestFirst)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseSetsNewestFirst)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 VQ_BENCH_RATIO("BM_CloseSetsOldestFirst/2000/iterations:3/manual_time",
                "BM_CloseSetsNewestFirst/2000/iterations:3/manual_time", 1.5);
 VQ_BENCH_RATIO("BM_CloseSetsOldestFirst/20000/iterations:3/manual_time",

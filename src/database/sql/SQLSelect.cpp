@@ -27,7 +27,6 @@ constexpr size_t kMaxSortKeys = 32;
 // a longer FROM list is refused (201) before it can exhaust the memory.
 constexpr size_t kMaxJoinTables = 10000;
 
-
 stringStorage* Storage(const std::string& s) {
   return stringStorage::FromBytes(s.data(), uint32_t(s.size()), kEncodingASCII);
 }
@@ -79,10 +78,10 @@ struct JoinState {
     const SQLConditionNode* leaf;
     int32_t left, right;  // FROM positions of its columns' tables, -1 for none
   };
-  std::vector<LeafTables> leaves;               // in the condition's order
-  std::vector<std::vector<size_t>> leavesOf;    // per table, its entries in leaves
-  bool andChain = false;                        // only AND junctions: the leaves of other tables drop out
-  std::vector<std::vector<size_t>> itemsOf;     // per table, the select items it delivers
+  std::vector<LeafTables> leaves;             // in the condition's order
+  std::vector<std::vector<size_t>> leavesOf;  // per table, its entries in leaves
+  bool andChain = false;                      // only AND junctions: the leaves of other tables drop out
+  std::vector<std::vector<size_t>> itemsOf;   // per table, the select items it delivers
   void Resolve();
 };
 
@@ -166,7 +165,7 @@ void JoinState::Resolve() {
     // A leaf concerns the table of its left column, and the table of its
     // right-hand column when the left one is read before it.
     if (left >= 0) leavesOf[size_t(left)].push_back(leaves.size() - 1);
-    if (right >= 0 && right != left && left >= 0 && left < right) leavesOf[size_t(right)].push_back(leaves.size() - 1);
+    if (left >= 0 && left < right) leavesOf[size_t(right)].push_back(leaves.size() - 1);
     return condition_trees::kWalkOn;
   });
   itemsOf.assign(tables.size(), {});
@@ -185,14 +184,16 @@ void JoinState::Resolve() {
 dbConditionNode* BuildTableCondition(JoinState& join, int32_t t) {
   if (!join.andChain) {
     size_t next = 0;  // the leaves come in the order the tree is copied
-    return BuildEngineTree(join.condition.get(),
-                           [&join, t, &next](const SQLConditionNode&) { return TableLeaf(join, t, join.leaves[next++]); });
+    return BuildEngineTree(join.condition.get(), [&join, t, &next](const SQLConditionNode&) {
+      return TableLeaf(join, t, join.leaves[next++]);
+    });
   }
   std::vector<dbConditionNode*> own;
   for (size_t at : join.leavesOf[size_t(t)])
     if (dbConditionNode* leaf = TableLeaf(join, t, join.leaves[at])) own.push_back(leaf);
   dbConditionNode* tree = own.empty() ? nullptr : own.back();
-  for (size_t i = own.size(); i > 1; --i) tree = new dbConditionNode{own[i - 2], tree, kConditionAnd, 0, nullptr, nullptr};
+  for (size_t i = own.size(); i > 1; --i)
+    tree = new dbConditionNode{own[i - 2], tree, kConditionAnd, 0, nullptr, nullptr};
   return tree;
 }
 

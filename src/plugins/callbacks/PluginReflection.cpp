@@ -152,7 +152,8 @@ bool ParametersMatch(const Prototype& wanted, const std::vector<Prototype::Param
   if (candidate.size() != wanted.parameters.size()) return false;
   for (size_t i = 0; i < candidate.size(); ++i) {
     if (candidate[i].byReference != wanted.parameters[i].byReference) return false;
-    if (candidate[i].type.empty() || ustrcasecmpASCII(candidate[i].type.c_str(), wanted.parameters[i].type.c_str()) != 0)
+    if (candidate[i].type.empty() ||
+        ustrcasecmpASCII(candidate[i].type.c_str(), wanted.parameters[i].type.c_str()) != 0)
       return false;
   }
   return true;

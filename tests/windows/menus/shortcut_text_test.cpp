@@ -16,6 +16,17 @@ struct ShortcutCase {
   uint32_t keyValue;
 };
 
+template <size_t N>
+void ExpectShortcuts(const ShortcutCase (&cases)[N]) {
+  for (const ShortcutCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    string text(c.text);
+    EXPECT_EQ(ShortcutModifiers(text), c.mask);
+    EXPECT_STREQ(CanonicalShortcutKey(text).CString(), c.keyName);
+    EXPECT_EQ(ShortcutKeyValue(text), c.keyValue);
+  }
+}
+
 TEST(ShortcutText, ModifiersKeyNamesAndValues) {
   const ShortcutCase cases[] = {
       {"Ctrl+Shift+F5", 5, "F5", 0xFFC2},
@@ -43,13 +54,7 @@ TEST(ShortcutText, ModifiersKeyNamesAndValues) {
       {"A--", 0, "-", 0x2D},
       {"Ctrl++", 4, "+", 0x2B},
   };
-  for (const ShortcutCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    string text(c.text);
-    EXPECT_EQ(ShortcutModifiers(text), c.mask);
-    EXPECT_STREQ(CanonicalShortcutKey(text).CString(), c.keyName);
-    EXPECT_EQ(ShortcutKeyValue(text), c.keyValue);
-  }
+  ExpectShortcuts(cases);
 }
 
 // Modifier and key names are ASCII words: under a Turkish locale too, "SHIFT"
@@ -63,13 +68,7 @@ TEST(ShortcutText, NamesInAnyCaseUnderATurkishLocale) {
       {"COMMAND+PAGEDN", 4, "Page Down", 0xFF56},
       {"ctrl+insert", 4, "Ins", 0xFF63},
   };
-  for (const ShortcutCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    string text(c.text);
-    EXPECT_EQ(ShortcutModifiers(text), c.mask);
-    EXPECT_STREQ(CanonicalShortcutKey(text).CString(), c.keyName);
-    EXPECT_EQ(ShortcutKeyValue(text), c.keyValue);
-  }
+  ExpectShortcuts(cases);
 }
 
 TEST(ShortcutText, ModifierWordMapsToGdkMask) {
