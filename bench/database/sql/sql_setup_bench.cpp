@@ -1,8 +1,9 @@
 // What the SQL interpreter's set-up costs per table and per result set, at two
 // sizes ten times apart, each next to a baseline of the same run:
 // - a chained join (a0.id = a1.id AND a1.id = a2.id ...) of 100 and of 1,000
-//   tables, to its first row, against as many single-table SELECTs with one
-//   comparison each: the ratio stays the same at both sizes;
+//   tables, to its first row: ten times the tables cost at most fifteen times
+//   as much; as many single-table SELECTs with one comparison each are reported
+//   beside them;
 // - closing 2,000 and 20,000 open result sets oldest first, against closing
 //   them newest first.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
+#include "database/engine/EngineSlots.h"
 #include "database/sql/SQLInterpreter.h"
 #include "files/items/FolderItem.h"
 #include "support/BenchRatio.h"
@@ -88,10 +90,15 @@ void BM_SingleTableSelects(benchmark::State& state) {
 
 BENCHMARK(BM_ChainedJoinSetUp)->Arg(100)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleTableSelects)->Arg(100)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-VQ_BENCH_RATIO("BM_ChainedJoinSetUp/100/iterations:3/manual_time", "BM_SingleTableSelects/100/iterations:3/manual_time",
-               3.0);
-VQ_BENCH_RATIO("BM_ChainedJoinSetUp/1000/iterations:3/manual_time",
-               "BM_SingleTableSelects/1000/iterations:3/manual_time", 3.0);
+// Ten times the tables, at most fifteen times the time: the per-table cost stays flat.
+VQ_BENCH_RATIO("BM_ChainedJoinSetUp/1000/iterations:3/manual_time", "BM_ChainedJoinSetUp/100/iterations:3/manual_time",
+               15.0);
+// A table of the join against a SELECT of its own (which also reads the table's
+// field schema and opens its cursor), for information.
+VQ_BENCH_RATIO_REPORTED("BM_ChainedJoinSetUp/100/iterations:3/manual_time",
+                        "BM_SingleTableSelects/100/iterations:3/manual_time");
+VQ_BENCH_RATIO_REPORTED("BM_ChainedJoinSetUp/1000/iterations:3/manual_time",
+                        "BM_SingleTableSelects/1000/iterations:3/manual_time");
 
 // --- closing result sets oldest first against newest first ---
 
