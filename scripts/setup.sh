@@ -57,8 +57,9 @@ fi
 
 # Locales the tests run under: the case-blind comparisons under Turkish, whose
 # "I" and "i" are not each other's case; number formatting under German, whose
-# decimal point is a comma, and French, whose thousands separator is a space.
-for name in tr_TR de_DE fr_FR; do
+# decimal point is a comma, French, whose thousands separator is a space, and
+# Pashto, whose decimal point is a character of two bytes.
+for name in tr_TR de_DE fr_FR ps_AF; do
   if ! locale -a 2>/dev/null | grep -qix "$name.utf8"; then
     as_root sed -i "s/^# *\($name.UTF-8 UTF-8\)\$/\1/" /etc/locale.gen
     grep -qx "$name.UTF-8 UTF-8" /etc/locale.gen || as_root sh -c "echo '$name.UTF-8 UTF-8' >> /etc/locale.gen"

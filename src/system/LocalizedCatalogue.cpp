@@ -2,7 +2,6 @@
 #include "system/LocalizedCatalogue.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/strings/UStr.h"
 #include "runtime/support/ByteReader.h"
 
 namespace {
@@ -144,7 +144,7 @@ std::vector<std::string> LanguageFolderNames(const char* lang) {
   std::string name = lang ? lang : "";
   std::vector<std::string> names;
   std::string first = name;
-  if (first.size() < suffixLength || strcasecmp(first.c_str() + first.size() - suffixLength, kSuffix) != 0)
+  if (first.size() < suffixLength || ustrcasecmpASCII(first.c_str() + first.size() - suffixLength, kSuffix) != 0)
     first += kSuffix;
   names.push_back(first);
   size_t underscore = name.find('_');

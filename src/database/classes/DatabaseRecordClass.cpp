@@ -1,7 +1,6 @@
 // The DatabaseRecord class: a free-standing list of named column values in text
 // form, filled by the application and inserted through Database.InsertRecord,
 // either by the engine's addTableRecord or as an INSERT statement.
-#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +18,13 @@
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassTypeNames.h"
 #include "runtime/objects/ClassTypeStandIns.h"
+#include "runtime/strings/UStr.h"
 
 namespace {
 
 dbRecordColumn* Find(RuntimeObject* record, stringStorage* name) {
   for (dbRecordColumn* c = AsDatabaseRecord(record)->columns; c; c = c->next)
-    if (strcasecmp(stringStorage::CString(c->name), stringStorage::CString(name)) == 0) return c;
+    if (ustrcasecmpASCII(stringStorage::CString(c->name), stringStorage::CString(name)) == 0) return c;
   return nullptr;
 }
 
@@ -132,7 +132,7 @@ void setDatabaseRecordJPEGColumn(RuntimeObject* r, stringStorage* name, RuntimeO
 }
 int32_t GetDatabaseRecordBooleanColumn(RuntimeObject* r, stringStorage* name) noexcept {
   string value = string::Adopt(ColumnValue(r, name));
-  return strcasecmp(value.CString(), "true") == 0 ? 1 : 0;
+  return ustrcasecmpASCII(value.CString(), "true") == 0 ? 1 : 0;
 }
 void SetDatabaseRecordBooleanColumn(RuntimeObject* r, stringStorage* name, int32_t value) noexcept {
   SetColumn(r, name, QueuedBoolean(value != 0), kColumnBoolean);

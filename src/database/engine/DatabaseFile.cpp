@@ -351,7 +351,7 @@ bool vqdbFile::MarkDirty(vqdbRecordTracking* page, bool movesEntries) {
     ++m_catalogChanges;
   if (movesEntries) {
     page->m_offsetsKept = false;
-    for (vqdbTableCursor* cursor : m_cursors) cursor->PageChanging(page);
+    m_cursors.ForEach([page](vqdbTableCursor* cursor) { cursor->PageChanging(page); });
   }
   if (page->m_dirty) return true;
   if (m_failed) return Fail(EIO, "change", "an earlier write of this transaction failed");
@@ -386,12 +386,8 @@ void vqdbFile::RestampOldEntries(vqdbRecordTracking* page) {
   }
 }
 
-void vqdbFile::UnregisterCursor(vqdbTableCursor* cursor) {
-  // Cursors mostly end before the ones opened after them (a join closes its
-  // inner tables first): searched from the newest, each is found at once.
-  auto at = std::find(m_cursors.rbegin(), m_cursors.rend(), cursor);
-  if (at != m_cursors.rend()) m_cursors.erase(std::next(at).base());
-}
+void vqdbFile::RegisterCursor(vqdbTableCursor* cursor) { m_cursors.Add(cursor); }
+void vqdbFile::UnregisterCursor(vqdbTableCursor* cursor) { m_cursors.Remove(cursor); }
 
 bool vqdbFile::ClaimNewPage(uint32_t number, uint32_t tree) {
   if (number >= m_owners.size()) {
@@ -408,8 +404,7 @@ bool vqdbFile::FinishPendingRows() {
   bool ok = true;
   vqdbError first;
   // Finishing opens and closes cursors of its own: the list is copied first.
-  std::vector<vqdbTableCursor*> cursors = m_cursors;
-  for (vqdbTableCursor* cursor : cursors) {
+  for (vqdbTableCursor* cursor : m_cursors.Snapshot()) {
     if (!cursor->HasDeferred() || cursor->Finish()) continue;
     if (ok) first = m_error;
     ok = false;
@@ -529,7 +524,7 @@ bool vqdbFile::Rollback() {
   }
   // The open cursors let go of their pages (so that none is left pinned with the
   // transaction's content) and find their place again on their next use.
-  for (vqdbTableCursor* cursor : m_cursors) cursor->DropForRollback();
+  m_cursors.ForEach([](vqdbTableCursor* cursor) { cursor->DropForRollback(); });
   ++m_catalogChanges;
   std::unique_ptr<vqdbFileHandle> journal;
   if (int rc = m_fs.Open(m_journal->Path(), vqdbOpenMode::kReadOnly, journal)) return Fail(rc, "open", "journal");

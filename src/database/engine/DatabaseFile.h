@@ -21,6 +21,7 @@
 #include "database/engine/Format.h"
 #include "database/engine/HeldKeys.h"
 #include "database/engine/Journal.h"
+#include "database/engine/OpenCursorList.h"
 
 // The engine's error: 0, or a code with a message. I/O failures and damaged
 // pages are 2001.
@@ -148,7 +149,7 @@ class vqdbFile {
   bool MarkDirty(vqdbRecordTracking* page, bool movesEntries = true);
 
   // The open table cursors, which the file tells of changes and rollbacks.
-  void RegisterCursor(vqdbTableCursor* cursor) { m_cursors.push_back(cursor); }
+  void RegisterCursor(vqdbTableCursor* cursor);
   void UnregisterCursor(vqdbTableCursor* cursor);
   // Records the tree a page was reached from (a table's catalog row id, or 0
   // for the catalog); false (2001) when another tree reached it first:
@@ -332,7 +333,7 @@ class vqdbFile {
   static constexpr uint8_t kSwept = 2;
   std::unique_ptr<vqdb::JournalWriter> m_journal;
 
-  std::vector<vqdbTableCursor*> m_cursors;
+  OpenCursorList<vqdbTableCursor> m_cursors;
   vqdbHeldKeys m_heldKeys;  // see PendingRows
   void FreeSpareElements();
   vqdbPathElement* m_spareElements = nullptr;  // chained by parent

@@ -88,6 +88,7 @@ struct vqdbCursor {
   uint8_t runLength = 0;
   std::string tableAndColumn, rowText;  // the texts of the last updateKey
   bool deletedHere = false;  // the current row was deleted through this cursor
+  size_t openSlot = 0;       // its place among the database's open cursors (OpenCursorList)
   union {
     int16_t i16;
     int32_t i32;

@@ -217,6 +217,8 @@ class vqdbTableCursor {
   // even 2^40 rows stay far below it).
   static constexpr size_t kMaxDepth = 40;
 
+  size_t openSlot = 0;  // its place among the file's open cursors (OpenCursorList)
+
  private:
   friend class vqdbPathElement;
   uint32_t RootPage();

@@ -10,6 +10,7 @@
 #include "database/engine/Keys.h"
 #include "database/engine/Records.h"
 #include "database/engine/TableTree.h"
+#include "runtime/strings/UStr.h"
 
 using namespace vqdb;
 
@@ -17,8 +18,6 @@ namespace {
 
 const uint8_t kTablesKey[] = {1};
 const uint8_t kFieldsKey[] = {0, 2};
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 // The key part of a table id, which every "sys$fields" row of the table begins with.
 Key TableIDPrefix(int32_t id) {
@@ -39,7 +38,7 @@ Value TextValue(const std::string& text) {
 
 bool vqdbSameNameBytes(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n; ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (FoldNameByte(uint8_t(a[i])) != FoldNameByte(uint8_t(b[i]))) return false;
   return true;
 }
 
@@ -117,14 +116,14 @@ bool vqdbDatabase::ReloadTables() {
   // among them), and finds its own columns in it again by name: a column number
   // that the rollback freed may name another column by now. One whose table is
   // gone keeps the old description, no longer listed: its writes are refused.
-  for (vqdbCursor* cursor : m_cursors) {
-    if (!cursor->info || cursor->info->listed) continue;
+  m_cursors.ForEach([this](vqdbCursor* cursor) {
+    if (!cursor->info || cursor->info->listed) return;
     vqdbTableInfo* current = AcquireTableInfo(cursor->info->id);
-    if (!current) continue;
+    if (!current) return;
     cursor->info->Release();
     cursor->info = current;
     vqdbResolveColumnsAgain(*cursor);
-  }
+  });
   return loaded;
 }
 
@@ -139,9 +138,8 @@ void vqdbDatabase::ReleaseTables() {
   m_tables.clear();
 }
 
-void vqdbDatabase::UnregisterEarlierCursor(vqdbCursor* cursor) {
-  m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
-}
+void vqdbDatabase::RegisterCursor(vqdbCursor* cursor) { m_cursors.Add(cursor); }
+void vqdbDatabase::UnregisterCursor(vqdbCursor* cursor) { m_cursors.Remove(cursor); }
 
 bool vqdbDatabase::Close() {
   if (!m_file) {
@@ -151,9 +149,7 @@ bool vqdbDatabase::Close() {
   ClearError();
   // Each cursor ends while the file is still open: its deferred rows go in first
   // (a refused one keeps its old version, and the refusal is the close's error).
-  std::vector<vqdbCursor*> cursors;
-  cursors.swap(m_cursors);
-  for (vqdbCursor* cursor : cursors) vqdbDetachCursor(*cursor);
+  for (vqdbCursor* cursor : m_cursors.TakeAll()) vqdbDetachCursor(*cursor);
   const bool finished = m_errorCode == 0;
   ReleaseTables();
   bool closed = m_file->Close();

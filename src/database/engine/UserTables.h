@@ -150,12 +150,8 @@ class vqdbDatabase {
 
   // Open cursors, which the close of the database ends (their rows then read as
   // exhausted), so that none outlives the file it walks.
-  void RegisterCursor(vqdbCursor* cursor) { m_cursors.push_back(cursor); }
-  void UnregisterCursor(vqdbCursor* cursor) {
-    // A cursor is registered once, and mostly ends before the ones opened after it.
-    if (!m_cursors.empty() && m_cursors.back() == cursor) return m_cursors.pop_back();
-    UnregisterEarlierCursor(cursor);
-  }
+  void RegisterCursor(vqdbCursor* cursor);
+  void UnregisterCursor(vqdbCursor* cursor);
 
  private:
   void ReleaseTables();
@@ -164,11 +160,10 @@ class vqdbDatabase {
   // The last name AcquireTable found, as it was spelled, and its table.
   std::string m_foundName;
   vqdbTableInfo* AcquireNewTable(const std::string& name);
-  void UnregisterEarlierCursor(vqdbCursor* cursor);
   vqdbTableInfo* m_found = nullptr;
   // The listed tables that kept a tree cursor, in the order they first did.
   std::vector<vqdbTableInfo*> m_keepers;
-  std::vector<vqdbCursor*> m_cursors;
+  OpenCursorList<vqdbCursor> m_cursors;
   int32_t m_errorCode = 0;
   std::string m_errorText;
 };

@@ -1,7 +1,6 @@
 // How engines plug in: registering their definitions, turning their handles
 // into Database and RecordSet objects, reporting errors, and opening a database
 // held as data.
-#include <strings.h>
 
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "database/classes/DatabaseObjects.h"
 #include "database/interface/EngineInterface.h"
 #include "database/interface/ShutdownContext.h"
+#include "runtime/strings/UStr.h"
 #include "runtime/variants/Variant.h"
 
 namespace {
@@ -25,7 +25,7 @@ void SetDataSourceOpener(DataSourceOpener opener) { gDataSourceOpener = opener; 
 RuntimeObject* OpenDatabaseFromData(const char* engine, const void* data, int32_t length) {
   if (!engine) return nullptr;
   // The built-in engine keeps no database in memory: its open-from-data answers nil.
-  if (strcasecmp(engine, "vorndb") == 0) return nullptr;
+  if (ustrcasecmpASCII(engine, "vorndb") == 0) return nullptr;
   RuntimeObject* db = gDataSourceOpener ? gDataSourceOpener(engine, data, length) : nullptr;
   if (db && ObjectIsA(db, GetDatabaseDefinition())) AsDatabase(db)->connected = 1;
   return db;

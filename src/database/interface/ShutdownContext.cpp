@@ -15,25 +15,15 @@ dbShutdownContext* gContexts = nullptr;  // newest first
 dbShutdownContext* gCurrent = nullptr;
 RuntimeObject* gClosing = nullptr;
 
-using Node = dbShutdownContext::Node;
+using RecordList = dbShutdownContext::RecordList;
 
-bool Unlink(Node** list, RuntimeObject* object) {
-  for (Node** link = list; *link; link = &(*link)->next) {
-    if ((*link)->object != object) continue;
-    Node* node = *link;
-    *link = node->next;
-    delete node;
-    return true;
-  }
-  return false;
-}
-
-// Closes the head of the list until it is empty. A close unlinks its own node;
+// Closes the newest object until none is left. A close unlinks its own node;
 // should it not, the node is unlinked here, so the walk always ends.
-void CloseEach(Node** list, void (*close)(RuntimeObject*) noexcept) {
-  while (Node* head = *list) {
-    close(head->object);
-    if (*list == head) Unlink(list, head->object);
+void CloseEach(RecordList& list, void (*close)(RuntimeObject*) noexcept) {
+  while (RecordList::Node* newest = list.Newest()) {
+    RuntimeObject* object = newest->object;
+    close(object);
+    if (list.Newest() == newest) list.Remove(object);
   }
 }
 
@@ -74,12 +64,45 @@ dbShutdownContext::~dbShutdownContext() {
   }
 }
 
-void dbShutdownContext::AddCursor(RuntimeObject* set) { mCursors = new Node{mCursors, set}; }
-void dbShutdownContext::AddDatabase(RuntimeObject* database) { mDatabases = new Node{mDatabases, database}; }
+RecordList::~RecordList() {
+  while (mNewest) Remove(mNewest->object);
+}
+
+void RecordList::Add(RuntimeObject* object) {
+  Node*& newestOfObject = mNewestOf[object];
+  Node* node = new Node{mNewest, nullptr, newestOfObject, object};
+  if (mNewest) mNewest->newer = node;
+  mNewest = node;
+  newestOfObject = node;
+}
+
+bool RecordList::Remove(RuntimeObject* object) {
+  auto at = mNewestOf.find(object);
+  if (at == mNewestOf.end()) return false;
+  Node* node = at->second;
+  if (node->olderOfSame)
+    at->second = node->olderOfSame;
+  else
+    mNewestOf.erase(at);
+  Unlink(node);
+  return true;
+}
+
+void RecordList::Unlink(Node* node) {
+  if (node->newer)
+    node->newer->older = node->older;
+  else
+    mNewest = node->older;
+  if (node->older) node->older->newer = node->newer;
+  delete node;
+}
+
+void dbShutdownContext::AddCursor(RuntimeObject* set) { mCursors.Add(set); }
+void dbShutdownContext::AddDatabase(RuntimeObject* database) { mDatabases.Add(database); }
 
 void dbShutdownContext::CloseAll() {
-  CloseEach(&mCursors, cursorClose);
-  CloseEach(&mDatabases, CloseAtQuit);
+  CloseEach(mCursors, cursorClose);
+  CloseEach(mDatabases, CloseAtQuit);
 }
 
 dbShutdownContext* GetDBShutdownContext() {
@@ -89,12 +112,12 @@ dbShutdownContext* GetDBShutdownContext() {
 
 void RemoveCursorFromShutdown(RuntimeObject* set) {
   for (dbShutdownContext* c = gContexts; c; c = c->mNextContext)
-    if (Unlink(&c->mCursors, set)) return;
+    if (c->mCursors.Remove(set)) return;
 }
 
 void RemoveDatabaseFromShutdown(RuntimeObject* database) {
   for (dbShutdownContext* c = gContexts; c; c = c->mNextContext)
-    if (Unlink(&c->mDatabases, database)) return;
+    if (c->mDatabases.Remove(database)) return;
 }
 
 void CloseCursorsOfDatabase(RuntimeObject* database) {
@@ -105,11 +128,11 @@ void CloseCursorsOfDatabase(RuntimeObject* database) {
     bool closed = true;
     while (closed) {
       closed = false;
-      for (Node* node = c->mCursors; node; node = node->next) {
+      for (RecordList::Node* node = c->mCursors.Newest(); node; node = node->older) {
         if (AsRecordSet(node->object)->database != database) continue;
         RuntimeObject* set = node->object;
         cursorClose(set);
-        Unlink(&c->mCursors, set);
+        c->mCursors.Remove(set);
         closed = true;
         break;
       }

@@ -4,6 +4,8 @@
 // references.
 #pragma once
 
+#include <unordered_map>
+
 #include "runtime/app/ShutdownTasks.h"
 #include "runtime/objects/RuntimeObject.h"
 
@@ -17,12 +19,33 @@ class dbShutdownContext : public runShutdownTask {
   // A database whose close fails shows the runtime error alert with the reason.
   void CloseAll();
 
-  struct Node {
-    Node* next;
-    RuntimeObject* object;
+  // Recorded objects, newest first. Each object's newest node is found at once,
+  // so removing costs the same whichever node goes: sets closed in the order they
+  // were opened as much as the other way round.
+  class RecordList {
+   public:
+    struct Node {
+      Node* older;
+      Node* newer;
+      Node* olderOfSame;  // the next older node holding the same object
+      RuntimeObject* object;
+    };
+    RecordList() = default;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+    ~RecordList();
+    void Add(RuntimeObject* object);
+    // Unlinks the newest node that holds the object; false when none does.
+    bool Remove(RuntimeObject* object);
+    Node* Newest() const { return mNewest; }
+
+   private:
+    void Unlink(Node* node);
+    Node* mNewest = nullptr;
+    std::unordered_map<RuntimeObject*, Node*> mNewestOf;
   };
-  Node* mCursors = nullptr;    // newest first
-  Node* mDatabases = nullptr;  // newest first
+  RecordList mCursors;
+  RecordList mDatabases;
   dbShutdownContext* mNextContext = nullptr;
 };
 

@@ -3,8 +3,6 @@
 // for the leaves that only the interpreter can decide.
 #include "database/sql/SQLConditions.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,8 +21,6 @@ void SetSQLError(RuntimeObject* database, const SQLError& error) {
 }
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 struct OperatorWord {
   const char* word;
@@ -141,32 +137,54 @@ bool EachLeaf(Node* node, Each each) {
   });
 }
 
+void ResolveLeaf(SQLConditionNode& leaf, const std::string& table, const std::string& column) {
+  if (!leaf.leftQualifier.empty()) {
+    if (SameSQLName(leaf.leftQualifier, table) && SameSQLName(leaf.column, column)) {
+      leaf.resolved = true;
+      leaf.leftTable = table;
+    }
+  } else if (SameSQLName(leaf.column, column)) {
+    if (!leaf.leftTable.empty()) leaf.leftAmbiguous = true;
+    leaf.leftTable = table;
+    leaf.resolved = true;
+  }
+  if (leaf.valueKind == kSQLColumnReference && SameSQLName(leaf.value, column)) {
+    if (!leaf.rightQualifier.empty()) {
+      if (SameSQLName(leaf.rightQualifier, table)) leaf.rightResolved = true, leaf.rightTable = table;
+    } else {
+      if (!leaf.rightTable.empty()) leaf.rightAmbiguous = true;
+      leaf.rightTable = table;
+      leaf.rightResolved = true;
+    }
+  }
+}
+
 }  // namespace
 
 bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, const std::string& column,
                              SQLError&) {
   return EachLeaf(node, [&](SQLConditionNode& leaf) {
-    if (!leaf.leftQualifier.empty()) {
-      if (SameName(leaf.leftQualifier, table) && SameName(leaf.column, column)) {
-        leaf.resolved = true;
-        leaf.leftTable = table;
-      }
-    } else if (SameName(leaf.column, column)) {
-      if (!leaf.leftTable.empty()) leaf.leftAmbiguous = true;
-      leaf.leftTable = table;
-      leaf.resolved = true;
-    }
-    if (leaf.valueKind == kSQLColumnReference && SameName(leaf.value, column)) {
-      if (!leaf.rightQualifier.empty()) {
-        if (SameName(leaf.rightQualifier, table)) leaf.rightResolved = true, leaf.rightTable = table;
-      } else {
-        if (!leaf.rightTable.empty()) leaf.rightAmbiguous = true;
-        leaf.rightTable = table;
-        leaf.rightResolved = true;
-      }
+    ResolveLeaf(leaf, table, column);
+    return true;
+  });
+}
+
+SQLConditionColumns::SQLConditionColumns(SQLConditionNode* node) {
+  EachLeaf(node, [this](SQLConditionNode& leaf) {
+    const std::string left = FoldedSQLName(leaf.column);
+    m_leaves[left].push_back(&leaf);
+    if (leaf.valueKind == kSQLColumnReference) {
+      const std::string right = FoldedSQLName(leaf.value);
+      if (right != left) m_leaves[right].push_back(&leaf);
     }
     return true;
   });
+}
+
+void SQLConditionColumns::Resolve(const std::string& table, const std::string& column) {
+  auto at = m_leaves.find(FoldedSQLName(column));
+  if (at == m_leaves.end()) return;
+  for (SQLConditionNode* leaf : at->second) ResolveLeaf(*leaf, table, column);
 }
 
 bool CheckConditionResolved(SQLConditionNode* node, SQLError& error) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "database/classes/FieldValues.h"
 #include "database/interface/EngineInterface.h"
@@ -66,6 +68,16 @@ bool ParseSQLCondition(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQ
 // columns come in.
 bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, const std::string& column,
                              SQLError& error);
+// The same for many columns of many tables, each finding at once the leaves
+// that name it (left-hand or right-hand): the leaves are indexed by name once.
+class SQLConditionColumns {
+ public:
+  explicit SQLConditionColumns(SQLConditionNode* node);
+  void Resolve(const std::string& table, const std::string& column);
+
+ private:
+  std::unordered_map<std::string, std::vector<SQLConditionNode*>> m_leaves;  // by folded name
+};
 // At the first leaf, left to right, that has one: 205 for an ambiguous column,
 // 206 for a left column no table has, or a qualified right-hand column no table
 // has; an unqualified right-hand identifier that names no column becomes a literal.

@@ -20,5 +20,5 @@ bool RecordSetEditReachesEngine(RuntimeObject* set);
 // Registers both with the Database class.
 void InstallSQLInterpreter();
 
-// The statement text without the ";" at its end.
+// The statement text without the white space and ";" at its end.
 std::string SQLStatementText(stringStorage* sql);

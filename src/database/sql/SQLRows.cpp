@@ -1,14 +1,13 @@
 // Current rows of record sets, and conditions decided on them.
 #include "database/sql/SQLRows.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
 #include "database/engine/EngineCursor.h"
 #include "database/interface/ConditionTrees.h"
+#include "runtime/strings/UStr.h"
 
 void ReportUnchangeableRow(RuntimeObject* database) {
   if (database)
@@ -44,7 +43,7 @@ std::vector<std::string> SetColumnNames(RuntimeObject* set) {
 int32_t FindSetColumn(RuntimeObject* set, const std::string& name) {
   std::vector<std::string> names = SetColumnNames(set);
   for (size_t i = 0; i < names.size(); ++i)
-    if (strcasecmp(names[i].c_str(), name.c_str()) == 0) return int32_t(i);
+    if (ustrcasecmpASCII(names[i].c_str(), name.c_str()) == 0) return int32_t(i);
   return -1;
 }
 

@@ -4,12 +4,11 @@
 // and GROUP BY put the sorted and grouped results on top.
 #include "database/sql/SQLSelect.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/classes/DatabaseEntryPoints.h"
@@ -29,8 +28,6 @@ constexpr size_t kMaxSortKeys = 32;
 // A join holds an open cursor of the engine per table (some kilobytes each):
 // a longer FROM list is refused (201) before it can exhaust the memory.
 constexpr size_t kMaxJoinTables = 10000;
-
-bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 stringStorage* Storage(const std::string& s) {
   return stringStorage::FromBytes(s.data(), uint32_t(s.size()), kEncodingASCII);
@@ -69,11 +66,25 @@ struct JoinState {
       if (t.database) RuntimeUnlockObject(t.database);
     }
   }
+  // The FROM positions of each table name by its folded name, in FROM order:
+  // every lookup costs the same however long the list.
+  std::unordered_map<std::string, std::vector<int32_t>> positions;
   int32_t TableIndex(const std::string& name) const {
-    for (size_t i = 0; i < tables.size(); ++i)
-      if (SameName(tables[i].name, name)) return int32_t(i);
-    return -1;
+    auto at = positions.find(FoldedSQLName(name));
+    return at == positions.end() ? -1 : at->second.front();
   }
+  // Each leaf's tables, resolved once: opening a table looks only at the
+  // leaves that concern it, so a chained join opens each table at the same cost
+  // however many tables it has.
+  struct LeafTables {
+    const SQLConditionNode* leaf;
+    int32_t left, right;  // FROM positions of its columns' tables, -1 for none
+  };
+  std::vector<LeafTables> leaves;             // in the condition's order
+  std::vector<std::vector<size_t>> leavesOf;  // per table, its entries in leaves
+  bool andChain = false;                      // only AND junctions: the leaves of other tables drop out
+  std::vector<std::vector<size_t>> itemsOf;   // per table, the select items it delivers
+  void Resolve();
 };
 
 void Release(RuntimeObject* set) {
@@ -125,9 +136,9 @@ dbConditionNode* ColumnLeaf(JoinState& join, int32_t t, int32_t op, int32_t func
 
 // The leaf of table t for one comparison, or nil when t's rows are not
 // narrowed by it.
-dbConditionNode* TableLeaf(JoinState& join, int32_t t, const SQLConditionNode& w) {
-  const int32_t left = join.TableIndex(LeftTableOf(&w));
-  const int32_t right = w.valueKind == kSQLColumnReference ? join.TableIndex(RightTableOf(&w)) : -1;
+dbConditionNode* TableLeaf(JoinState& join, int32_t t, const JoinState::LeafTables& resolved) {
+  const SQLConditionNode& w = *resolved.leaf;
+  const int32_t left = resolved.left, right = resolved.right;
   std::string text;
   uint8_t type = kColumnNull;
   if (left == t) {
@@ -149,8 +160,51 @@ dbConditionNode* TableLeaf(JoinState& join, int32_t t, const SQLConditionNode& w
   return nullptr;
 }
 
-dbConditionNode* BuildTableCondition(JoinState& join, int32_t t, const SQLConditionNode* w) {
-  return BuildEngineTree(w, [&join, t](const SQLConditionNode& leaf) { return TableLeaf(join, t, leaf); });
+void JoinState::Resolve() {
+  for (size_t i = 0; i < tables.size(); ++i) positions[FoldedSQLName(tables[i].name)].push_back(int32_t(i));
+  leavesOf.assign(tables.size(), {});
+  andChain = true;
+  condition_trees::VisitNodes(condition.get(), [this](const SQLConditionNode& n) {
+    if (!n.IsLeaf()) {
+      andChain = andChain && n.op == kConditionAnd;
+      return condition_trees::kWalkOn;
+    }
+    const int32_t left = TableIndex(LeftTableOf(&n));
+    const int32_t right = n.valueKind == kSQLColumnReference ? TableIndex(RightTableOf(&n)) : -1;
+    leaves.push_back({&n, left, right});
+    // A leaf concerns the table of its left column, and the table of its
+    // right-hand column when the left one is read before it.
+    if (left >= 0) leavesOf[size_t(left)].push_back(leaves.size() - 1);
+    if (left >= 0 && left < right) leavesOf[size_t(right)].push_back(leaves.size() - 1);
+    return condition_trees::kWalkOn;
+  });
+  itemsOf.assign(tables.size(), {});
+  for (size_t i = 0; i < items.size(); ++i) {
+    const SQLSelectItem& item = items[i];
+    auto at = positions.find(FoldedSQLName(item.qualifier.empty() ? item.resolvedTable : item.qualifier));
+    // COUNT reads no value.
+    if (item.kind == kSQLCount || at == positions.end()) continue;
+    for (int32_t t : at->second) itemsOf[size_t(t)].push_back(i);
+  }
+}
+
+// Under AND alone a leaf that does not narrow the table (nil, met by every row)
+// leaves the tree: the engine gets the table's own leaves joined by AND, in the
+// condition's order. Under OR every leaf keeps its place.
+dbConditionNode* BuildTableCondition(JoinState& join, int32_t t) {
+  if (!join.andChain) {
+    size_t next = 0;  // the leaves come in the order the tree is copied
+    return BuildEngineTree(join.condition.get(), [&join, t, &next](const SQLConditionNode&) {
+      return TableLeaf(join, t, join.leaves[next++]);
+    });
+  }
+  std::vector<dbConditionNode*> own;
+  for (size_t at : join.leavesOf[size_t(t)])
+    if (dbConditionNode* leaf = TableLeaf(join, t, join.leaves[at])) own.push_back(leaf);
+  dbConditionNode* tree = own.empty() ? nullptr : own.back();
+  for (size_t i = own.size(); i > 1; --i)
+    tree = new dbConditionNode{own[i - 2], tree, kConditionAnd, 0, nullptr, nullptr};
+  return tree;
 }
 
 // ---------------------------------------------------------------------------
@@ -160,7 +214,7 @@ bool OpenTable(JoinState& join, int32_t t) {
   SQLTableEntry& entry = join.tables[size_t(t)];
   DatabaseObject* db = AsDatabase(entry.database);
   if (!db->engine || !db->engine->getTableCursor) return false;
-  dbConditionNode* tree = BuildTableCondition(join, t, join.condition.get());
+  dbConditionNode* tree = BuildTableCondition(join, t);
   stringStorage* name = Storage(entry.tableName);
   stringStorage* star = Storage("*");
   dbColumnListItem item = {nullptr, star};
@@ -172,13 +226,13 @@ bool OpenTable(JoinState& join, int32_t t) {
   if (!entry.cursor) return false;
   std::vector<std::string> names = SetColumnNames(entry.cursor);
   for (size_t i = 0; i < names.size(); ++i)
-    for (SQLSelectItem& item : join.items)
-      // COUNT reads no value.
-      if (item.kind != kSQLCount && SameName(item.column, names[i]) &&
-          SameName(item.qualifier.empty() ? item.resolvedTable : item.qualifier, entry.name)) {
+    for (size_t at : join.itemsOf[size_t(t)]) {
+      SQLSelectItem& item = join.items[at];
+      if (SameSQLName(item.column, names[i])) {
         item.sourceTable = t;
         item.sourceColumn = int32_t(i);
       }
+    }
   return true;
 }
 
@@ -489,7 +543,10 @@ bool ReadGroupBy(SelectParse& p) {
   if (!SameSQLWord(p.Next(), "by")) return p.error.Set(200, "Expecting 'BY'");
   SQLSelectItem item;
   if (!ReadColumn(p, item, p.Next(), false, "Invalid GROUP BY column")) return false;
-  if (p.Next() == ",") return p.error.Set(201, "Only single GROUP BY columns currently supported");
+  const std::string k = p.Next();
+  if (k == ",") return p.error.Set(201, "Only single GROUP BY columns currently supported");
+  // HAVING, LIMIT, a sort order or a misspelt AND would otherwise leave every group, ascending.
+  if (!k.empty()) return p.error.Set(200, "Expecting the end of the statement");
   PendingKey key;
   key.hidden = int32_t(p.hidden.size());
   p.hidden.push_back(item);
@@ -509,7 +566,7 @@ bool ResolveItem(SelectParse& p, std::vector<SQLSelectItem>& items, const SQLTab
       item.resolved = true;
       continue;
     }
-    if (!item.qualifier.empty() && !SameName(item.qualifier, table.name)) continue;
+    if (!item.qualifier.empty() && !SameSQLName(item.qualifier, table.name)) continue;
     if (item.column == "*" && item.kind == kSQLPlain) {
       SQLSelectItem expanded;
       expanded.column = column;
@@ -520,7 +577,7 @@ bool ResolveItem(SelectParse& p, std::vector<SQLSelectItem>& items, const SQLTab
       ++i;
       continue;
     }
-    if (!SameName(item.column, column)) {
+    if (!SameSQLName(item.column, column)) {
       continue;
     } else if (item.qualifier.empty() && !item.resolvedTable.empty()) {
       return p.error.Set(205, "Ambiguous column reference: " + item.column);
@@ -532,6 +589,7 @@ bool ResolveItem(SelectParse& p, std::vector<SQLSelectItem>& items, const SQLTab
 }
 
 bool ValidateSQLSelect(SelectParse& p) {
+  SQLConditionColumns conditionColumns(p.condition.get());
   for (const SQLTableEntry& table : p.tables) {
     stringStorage* name = Storage(table.tableName);
     RuntimeObject* schema = databaseFieldSchema(p.database, name);
@@ -551,10 +609,10 @@ bool ValidateSQLSelect(SelectParse& p) {
     cursorClose(schema);
     RuntimeUnlockObject(schema);
     if (!ok) return false;
-    for (const std::string& column : columns)
-      if (!ResolveItem(p, p.items, table, column) || !ResolveItem(p, p.hidden, table, column) ||
-          !ResolveConditionColumns(p.condition.get(), table.name, column, p.error))
-        return false;
+    for (const std::string& column : columns) {
+      if (!ResolveItem(p, p.items, table, column) || !ResolveItem(p, p.hidden, table, column)) return false;
+      conditionColumns.Resolve(table.name, column);
+    }
   }
   for (std::vector<SQLSelectItem>* list : {&p.items, &p.hidden}) {
     list->erase(std::remove_if(list->begin(), list->end(),
@@ -570,7 +628,7 @@ bool ValidateSQLSelect(SelectParse& p) {
 // compared with a column of its own table, or an OR over several tables.
 bool NeedsRowCheck(const SQLConditionNode* node, bool severalTables) {
   return !condition_trees::VisitNodes(node, [severalTables](const SQLConditionNode& n) {
-    const bool check = n.IsLeaf() ? n.valueKind == kSQLColumnReference && SameName(LeftTableOf(&n), RightTableOf(&n))
+    const bool check = n.IsLeaf() ? n.valueKind == kSQLColumnReference && SameSQLName(LeftTableOf(&n), RightTableOf(&n))
                                   : n.op == kConditionOr && severalTables;
     return check ? condition_trees::kWalkStop : condition_trees::kWalkOn;
   });
@@ -588,6 +646,7 @@ RuntimeObject* NewJoinCursor(SelectParse& p, bool showHidden, RuntimeObject* dat
   }
   join->condition = std::move(p.condition);
   join->checkRows = NeedsRowCheck(join->condition.get(), join->tables.size() > 1);
+  join->Resolve();
   join->rewind.Set(database, sql);
   return VORNdbCursorFromDBCursor(join, &kJoinCursor);
 }
@@ -606,8 +665,8 @@ std::vector<int32_t> RepeatedColumns(const std::vector<SQLSelectItem>& items) {
       continue;
     }
     for (size_t j = 0; j < i; ++j)
-      if (items[j].kind != kSQLCount && SameName(items[j].column, items[i].column) &&
-          SameName(tableOf(items[j]), tableOf(items[i]))) {
+      if (items[j].kind != kSQLCount && SameSQLName(items[j].column, items[i].column) &&
+          SameSQLName(tableOf(items[j]), tableOf(items[i]))) {
         sameAs[i] = int32_t(j);
         break;
       }

@@ -2,7 +2,6 @@
 // turned into the engine's slots; UPDATE and DELETE walk a cursor the engine
 // opens with the statement's condition. The first error ends the statement
 // before anything reaches the engine.
-#include <strings.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SQLRows.h"
+#include "runtime/strings/UStr.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ bool ReadPrimaryKey(Statement& s, const ColumnDefinitions& columns, std::vector<
     if (!IsSQLIdentifier(name)) return s.error.Set(201, "Invalid column name");
     size_t at = 0;
     while (at < columns.items.size() &&
-           strcasecmp(stringStorage::CString(columns.items[at].name), name.c_str()) != 0)
+           ustrcasecmpASCII(stringStorage::CString(columns.items[at].name), name.c_str()) != 0)
       ++at;
     if (at == columns.items.size()) return s.error.Set(201, "Invalid column");
     if (at >= kMaxKeyColumns || keys.size() >= kMaxKeyColumns) return s.error.Set(201, "Too many columns");
@@ -283,7 +283,7 @@ bool ExecuteUpdate(Statement& s) {
         if (!set) {
           for (Assignment& a : assignments) {
             for (size_t i = 0; i < columns.size() && a.position < 0; ++i)
-              if (strcasecmp(columns[i].c_str(), a.column.c_str()) == 0) a.position = int32_t(i);
+              if (ustrcasecmpASCII(columns[i].c_str(), a.column.c_str()) == 0) a.position = int32_t(i);
             if (a.position < 0)
               return s.error.Set(208, "The column " + a.column + " does not exist in table " + table);
           }
@@ -361,7 +361,8 @@ bool ExecuteInsert(Statement& s) {
 
 std::string SQLStatementText(stringStorage* sql) {
   std::string text(stringStorage::CString(sql), size_t(stringStorage::Length(sql)));
-  while (!text.empty() && text.back() == ';') text.pop_back();
+  // White space is the tokenizer's: every byte up to 0x20.
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 0x20 || text.back() == ';')) text.pop_back();
   return text;
 }
 

@@ -2,9 +2,9 @@
 // belong to words and identifiers, so UTF-8 names stay whole.
 #include "database/sql/SQLTokenizer.h"
 
-#include <strings.h>
-
 #include <cstring>
+
+#include "runtime/strings/UStr.h"
 
 namespace {
 
@@ -115,7 +115,15 @@ bool IsSQLNumber(const std::string& token) {
   return true;
 }
 
-bool SameSQLWord(const std::string& token, const char* word) { return strcasecmp(token.c_str(), word) == 0; }
+bool SameSQLWord(const std::string& token, const char* word) { return ustrcasecmpASCII(token.c_str(), word) == 0; }
+
+bool SameSQLName(const std::string& a, const std::string& b) { return ustrcasecmpASCII(a.c_str(), b.c_str()) == 0; }
+
+std::string FoldedSQLName(const std::string& name) {
+  std::string folded(name.c_str());
+  for (char& c : folded) c = char(FoldNameByte(uint8_t(c)));
+  return folded;
+}
 
 bool IsSQLQuoted(const std::string& token) { return !token.empty() && (token[0] == '\'' || token[0] == '"'); }
 

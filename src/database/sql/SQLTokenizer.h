@@ -23,6 +23,10 @@ inline bool AtSQLEnd(const SQLText& t) { return t.position >= t.text.size(); }
 bool IsSQLIdentifier(const std::string& token);
 bool IsSQLNumber(const std::string& token);
 bool SameSQLWord(const std::string& token, const char* word);
+// Names of tables and columns compare the same way, up to a zero byte;
+// FoldedSQLName is the form in which they compare (for look-ups by name).
+bool SameSQLName(const std::string& a, const std::string& b);
+std::string FoldedSQLName(const std::string& name);
 // A token that begins with a quote character is a literal.
 bool IsSQLQuoted(const std::string& token);
 // A literal without its quotes; any other token unchanged.

@@ -23,6 +23,7 @@
 #include "database/interface/EngineInterface.h"
 #include "databinding/datacontrol/DataControlObject.h"
 #include "databinding/datacontrol/DataControlPane.h"
+#include "databinding/datacontrol/TypedNumbers.h"
 #include "runtime/messagedialog/MessageDialog.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UStr.h"
@@ -186,6 +187,15 @@ bool DataControl::BoundControlsChanged() {
   return false;
 }
 
+// The type code of the named column of the set; -1 without a set or such a column.
+static int32_t BoundColumnType(RuntimeObject* set, stringStorage* name) {
+  RuntimeObject* field = set && name ? cursorGetFieldByName(set, name) : nullptr;
+  if (!field) return -1;
+  const int32_t type = RecordSetColumnType(set, AsField(field)->column);
+  RuntimeUnlockObject(field);
+  return type;
+}
+
 // A refusal is no program error: a message alert with one OK button tells the
 // engine's message and code, and the program goes on. The code and message
 // are taken before editing resumes, since the engine's edit answers anew.
@@ -206,6 +216,16 @@ bool DataControl::ReportRefusedWrite(const char* what) {
   if (!LockForCallback()) return false;
   alert.Run();
   return !UnlockAfterCallback();
+}
+
+// A field bound to a number column whose text is no number, in the database's
+// form or the user's: refused as a write the engine refuses, with its error.
+bool DataControl::RefuseTypedNumber(const string& typed, const char* what) {
+  if (mDatabase) {
+    const std::string message = "Invalid number format: " + std::string(typed.GetUTF8String().CString());
+    VORNDatabaseSetError(mDatabase, kInvalidNumberError, message.c_str());
+  }
+  return ReportRefusedWrite(what);
 }
 
 bool DataControl::UpdateRecord(bool* written) {
@@ -232,7 +252,16 @@ bool DataControl::UpdateRecord(bool* written) {
         changed = true;
       }
     } else if (ControlDiffers(e, v)) {
-      cursorFieldStringValueSetter(field, 0, InEncoding(DisplayedText(e), encoding).Storage());
+      const string typed = InEncoding(DisplayedText(e), encoding);
+      string text = typed;
+      if (e.kind == kBoundEditField && IsNumberColumn(RecordSetColumnType(mCursor, AsField(field)->column)) &&
+          !TypedNumberText(typed, text)) {
+        RuntimeUnlockObject(field);
+        if (written) *written = false;
+        DiscardEdits(AsRecordSet(mCursor));
+        return RefuseTypedNumber(typed, "changed row");
+      }
+      cursorFieldStringValueSetter(field, 0, text.Storage());
       changed = true;
     }
     RuntimeUnlockObject(field);
@@ -259,18 +288,25 @@ bool DataControl::InsertRecord() {
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateInsert); }, &refused))
     return false;
   if (refused) return true;
-  CloseCursor();
-  mRowCount = 0;
   uint32_t encoding = EncodingOf(mControlObject);
   RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
   {
+    // Made while the cursor is open: it knows the columns' types.
     BoundSnapshot snapshot(mControlObject);
     for (const BoundControlEntry& e : snapshot.Entries()) {
       string value = e.kind == kBoundCheckBox ? string(checkBoxGetBoolean(e.control) ? "true" : "false")
                                               : InEncoding(DisplayedText(e), encoding);
-      setDatabaseRecordColumn(record, DataFieldOf(e), value.Storage());
+      string text = value;
+      if (e.kind == kBoundEditField && IsNumberColumn(BoundColumnType(mCursor, DataFieldOf(e))) &&
+          !TypedNumberText(value, text)) {
+        RuntimeUnlockObject(record);
+        return RefuseTypedNumber(value, "new record");
+      }
+      setDatabaseRecordColumn(record, DataFieldOf(e), text.Storage());
     }
   }
+  CloseCursor();
+  mRowCount = 0;
   bool inserted = true;
   if (mDatabase) {
     ClearWriteError();

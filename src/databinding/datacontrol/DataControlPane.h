@@ -140,6 +140,8 @@ class DataControl : public SubPane {
   // Tells the user that the engine refused a write (what: the row or record)
   // and resumes editing the row; false when the pane was closed meanwhile.
   bool ReportRefusedWrite(const char* what);
+  // The same for a field bound to a number column whose text is no number.
+  bool RefuseTypedNumber(const string& typed, const char* what);
   void DrawButton(Graphics* g, const VQ::Rect& r, int32_t button, int32_t state);
   int32_t HitButton(int h, int v) const;
   void InvalidateButton(int32_t button);

@@ -1,9 +1,9 @@
 // The choice of a picture file's reader and the graphics layer's hooks.
 #include "files/items/PictureFiles.h"
 
-#include <strings.h>
-
 #include <cstdio>
+
+#include "runtime/strings/UStr.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr Ending kEndings[] = {
 
 bool EndsWith(const std::string& path, const char* ending) {
   size_t n = std::char_traits<char>::length(ending);
-  return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ending) == 0;
+  return path.size() >= n && ustrcasecmpASCII(path.c_str() + path.size() - n, ending) == 0;
 }
 
 bool StartsWithBM(const std::string& path) {

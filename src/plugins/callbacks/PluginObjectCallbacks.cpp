@@ -2,12 +2,11 @@
 // the header).
 #include "plugins/callbacks/PluginObjectCallbacks.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "plugins/loading/PluginRegistration.h"
 #include "runtime/binding/InterfaceMethods.h"
+#include "runtime/strings/UStr.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ RuntimeClass* ClassNamed(const char* name) {
   size_t length = strlen(name);
   for (RuntimeClass* c = GetClassListHead(); c; c = c->next) {
     if (!c->name || size_t(stringStorage::Length(c->name)) != length) continue;
-    if (strncasecmp(stringStorage::CString(c->name), name, length) == 0) return c;
+    if (ustrncasecmpASCII(stringStorage::CString(c->name), name, length) == 0) return c;
   }
   return nullptr;
 }

@@ -2,8 +2,6 @@
 // getters and the twelve setters.
 #include "plugins/callbacks/PluginProperties.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -15,6 +13,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/TypeReference.h"
+#include "runtime/strings/UStr.h"
 #include "runtime/support/IntMap.h"
 #include "runtime/variants/Variant.h"
 
@@ -59,10 +58,10 @@ Kind KindOfTypeName(const std::string& name, bool& shortName) {
       {"Int8", kInt8},     {"UInt8", kUInt8},   {"Byte", kUInt8},        {"Boolean", kBoolean}, {"Single", kSingle},
       {"Double", kDouble}, {"String", kString}, {"Ptr", kNone},          {"", kNone},
   };
-  shortName = strcasecmp(name.c_str(), "Short") == 0 || strcasecmp(name.c_str(), "Byte") == 0;
+  shortName = ustrcasecmpASCII(name.c_str(), "Short") == 0 || ustrcasecmpASCII(name.c_str(), "Byte") == 0;
   if (name.find('(') != std::string::npos) return kNone;
   for (const auto& k : kKinds)
-    if (strcasecmp(k.name, name.c_str()) == 0) return k.kind;
+    if (ustrcasecmpASCII(k.name, name.c_str()) == 0) return k.kind;
   return kObject;
 }
 
@@ -95,7 +94,7 @@ PropertyInfo* SearchPluginProperties(RuntimeClass* cls, const char* name) {
     const ObjectDefinition* definition = FindPluginClassByName(string(c->name));
     if (!definition) continue;
     for (const InstanceVariable* p = definition->instanceVariables; p; p = p->next) {
-      if (p->kind != kNotInPropertyTable || strcasecmp(p->name.CString(), name) != 0) continue;
+      if (p->kind != kNotInPropertyTable || ustrcasecmpASCII(p->name.CString(), name) != 0) continue;
       std::string code = TypeSignatureCode(p->varType).CString();
       void* setter = (p->userFlags & kUserReadOnly) ? nullptr : p->setter;
       return NewPropertyInfo(p->getter, setter, p->parameter, code.c_str(), code.size());
@@ -111,7 +110,7 @@ PropertyInfo* SearchProperties(RuntimeClass* cls, const char* name) {
     const char* declaration = stringStorage::CString(cls->properties[i].name);
     const char* mark = strchr(declaration, '%');
     size_t nameLength = mark ? size_t(mark - declaration) : strlen(declaration);
-    if (nameLength != length || strncasecmp(declaration, name, length) != 0) continue;
+    if (nameLength != length || ustrncasecmpASCII(declaration, name, length) != 0) continue;
     void *getter, *setter;
     int32_t parameter;
     if (!VORNGetClassProperty(cls, i, &getter, &setter, &parameter, nullptr)) return nullptr;
@@ -335,7 +334,7 @@ int32_t GetNumber(RuntimeObject* object, const char* name, T* out, const MethodF
     }
   }
   for (const ValueName<T>& value : values) {
-    if (strcasecmp(name, value.name) != 0) continue;
+    if (ustrcasecmpASCII(name, value.name) != 0) continue;
     T converted;
     if (!value.convert(object, &converted)) return 0;
     *out = converted;
@@ -379,13 +378,13 @@ bool BooleanValue(RuntimeObject* object, uint8_t* out) { return Narrowed<uint8_t
 
 // Whether the value may be stored in a property declared with that type name.
 bool ValueFitsDeclaredType(RuntimeObject* value, const std::string& typeName) {
-  if (!value || strcasecmp(typeName.c_str(), "Object") == 0) return true;
+  if (!value || ustrcasecmpASCII(typeName.c_str(), "Object") == 0) return true;
   if (!value->classPtr) {
     ReportFailedAssertion(kSource, 7420, "cls");
     return false;
   }
   for (const RuntimeClass* cls = value->classPtr; cls; cls = cls->super)
-    if (cls->name && strcasecmp(stringStorage::CString(cls->name), typeName.c_str()) == 0) return true;
+    if (cls->name && ustrcasecmpASCII(stringStorage::CString(cls->name), typeName.c_str()) == 0) return true;
   const RuntimeClass* cls = value->classPtr;
   for (int32_t i = 0; i < cls->interfaceCount; ++i) {
     const RuntimeClass* face = cls->Interfaces()[i].interfaceClass;
@@ -393,7 +392,7 @@ bool ValueFitsDeclaredType(RuntimeObject* value, const std::string& typeName) {
       ReportFailedAssertion(kSource, 7436, "iface.super");
       continue;
     }
-    if (face->name && strcasecmp(stringStorage::CString(face->name), typeName.c_str()) == 0) return true;
+    if (face->name && ustrcasecmpASCII(stringStorage::CString(face->name), typeName.c_str()) == 0) return true;
   }
   return false;
 }
@@ -489,7 +488,7 @@ int32_t VORNGetPropValueString(RuntimeObject* object, const char* name, stringSt
     *out = Fetch<stringStorage*>(code, object, 0, false);
     return 1;
   }
-  if (strcasecmp(name, "Value") == 0 || strcasecmp(name, "StringValue") == 0) {
+  if (ustrcasecmpASCII(name, "Value") == 0 || ustrcasecmpASCII(name, "StringValue") == 0) {
     stringStorage* text = nullptr;
     if (!TryVariantToString(object, &text)) return 0;
     *out = text;
@@ -509,12 +508,12 @@ int32_t VORNGetPropValueObject(RuntimeObject* object, const char* name, RuntimeO
     *out = Fetch<RuntimeObject*>(code, object, 0, false);
     return 1;
   }
-  if (strcasecmp(name, "Value") == 0 || strcasecmp(name, "ObjectValue") == 0) {
+  if (ustrcasecmpASCII(name, "Value") == 0 || ustrcasecmpASCII(name, "ObjectValue") == 0) {
     RuntimeLockObject(object);
     *out = object;
     return 1;
   }
-  if (strcasecmp(name, "DateValue") == 0) {
+  if (ustrcasecmpASCII(name, "DateValue") == 0) {
     // The date conversion raises for the kinds it has no date for: a callback
     // must not raise into the plug-in, so those are a plain failure here.
     switch (VarType(object)) {

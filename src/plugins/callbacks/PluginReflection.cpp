@@ -1,8 +1,6 @@
 // Class reflection and method look-up by prototype for plug-ins.
 #include "plugins/callbacks/PluginReflection.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "runtime/globals/IntrinsicFunctions.h"
 #include "runtime/objects/DefinitionConverter.h"
 #include "runtime/objects/TypeReference.h"
+#include "runtime/strings/UStr.h"
 #include "runtime/support/IntMap.h"
 
 namespace {
@@ -75,7 +74,7 @@ bool ReadParameters(Prototype& out) {
       gTokenizer.GiveBackToken(token);
     }
     if (gTokenizer.Next() != kTokenIdentifier) return false;
-    if (strcasecmp(gTokenizer.Text(), "ParamArray") == 0) {
+    if (ustrcasecmpASCII(gTokenizer.Text(), "ParamArray") == 0) {
       token = gTokenizer.Next();
       if (token != kTokenIdentifier) gTokenizer.GiveBackToken(token);
     }
@@ -135,17 +134,17 @@ const RuntimeClass* ClassNamed(const std::string& name) {
   string key(name.data(), uint32_t(name.size()), kEncodingASCII);
   if (RuntimeClass* cls = RuntimeLookupClass(key.Storage())) return cls;
   for (RuntimeClass* cls = GetClassListHead(); cls; cls = cls->next)
-    if (cls->name && strcasecmp(stringStorage::CString(cls->name), name.c_str()) == 0) return cls;
+    if (cls->name && ustrcasecmpASCII(stringStorage::CString(cls->name), name.c_str()) == 0) return cls;
   return nullptr;
 }
 
 // The candidate's result class is the looked-for class or one of its subclasses.
 bool ReturnMatches(const std::string& wanted, const std::string& candidate) {
-  if (strcasecmp(wanted.c_str(), candidate.c_str()) == 0) return true;
+  if (ustrcasecmpASCII(wanted.c_str(), candidate.c_str()) == 0) return true;
   if (!IsClassType(wanted) || !IsClassType(candidate)) return false;
   std::string wantedName = ClassNameOf(wanted), candidateName = ClassNameOf(candidate);
   for (const RuntimeClass* cls = ClassNamed(candidateName); cls; cls = cls->super)
-    if (cls->name && strcasecmp(stringStorage::CString(cls->name), wantedName.c_str()) == 0) return true;
+    if (cls->name && ustrcasecmpASCII(stringStorage::CString(cls->name), wantedName.c_str()) == 0) return true;
   return false;
 }
 
@@ -153,7 +152,8 @@ bool ParametersMatch(const Prototype& wanted, const std::vector<Prototype::Param
   if (candidate.size() != wanted.parameters.size()) return false;
   for (size_t i = 0; i < candidate.size(); ++i) {
     if (candidate[i].byReference != wanted.parameters[i].byReference) return false;
-    if (candidate[i].type.empty() || strcasecmp(candidate[i].type.c_str(), wanted.parameters[i].type.c_str()) != 0)
+    if (candidate[i].type.empty() ||
+        ustrcasecmpASCII(candidate[i].type.c_str(), wanted.parameters[i].type.c_str()) != 0)
       return false;
   }
   return true;
@@ -180,7 +180,7 @@ void* SearchClass(const RuntimeClass* cls, const Prototype& wanted) {
   for (int32_t i = 0; i < count; ++i) {
     const MethodEntry* entry = MethodAt(cls, i);
     if (!SignatureOf(entry, signature) || !entry->code) continue;
-    if (strcasecmp(signature.name.c_str(), wanted.name.c_str()) != 0) continue;
+    if (ustrcasecmpASCII(signature.name.c_str(), wanted.name.c_str()) != 0) continue;
     std::string returnType = ComparableTypeOfCode(signature.returnCode);
     if (returnType.empty() != wanted.returnType.empty()) continue;
     if (!returnType.empty() && !ReturnMatches(wanted.returnType, returnType)) continue;
@@ -209,7 +209,7 @@ std::string TypeOfReference(const TypeReference* type) {
 }
 
 bool GlobalMatches(const FunctionRecord* record, const Prototype& wanted) {
-  if (!record->name || strcasecmp(record->name, wanted.name.c_str()) != 0) return false;
+  if (!record->name || ustrcasecmpASCII(record->name, wanted.name.c_str()) != 0) return false;
   std::string returnType = TypeOfReference(record->returnType);
   if (returnType.empty() != wanted.returnType.empty()) return false;
   if (!returnType.empty() && !ReturnMatches(wanted.returnType, returnType)) return false;

@@ -4,11 +4,11 @@
 
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "plugins/loading/PluginLoader.h"
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/loop/BackgroundTask.h"
+#include "runtime/strings/UStr.h"
 #include "runtime/support/IntMap.h"
 
 namespace {
@@ -48,7 +48,8 @@ stringStorage* NewText(const char* text) {
 
 RuntimeObject* OpenPluginDataSource(const char* engine, const void* data, int32_t length) {
   for (PluginDataSource* source = gDataSources; source && engine; source = source->next)
-    if (strcasecmp(source->engine.c_str(), engine) == 0) return source->open ? source->open(data, length) : nullptr;
+    if (ustrcasecmpASCII(source->engine.c_str(), engine) == 0)
+      return source->open ? source->open(data, length) : nullptr;
   return nullptr;
 }
 

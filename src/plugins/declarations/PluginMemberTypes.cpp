@@ -1,11 +1,10 @@
 // Type codes, signatures and declaration texts of members as plug-ins see them.
 #include "plugins/declarations/PluginMemberTypes.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "runtime/objects/GenericAccessors.h"
+#include "runtime/strings/UStr.h"
 
 namespace {
 
@@ -189,7 +188,7 @@ std::string ComparableTypeOfName(const std::string& name, bool array) {
   if (name.empty()) return std::string();
   std::string code;
   for (const auto& named : kNamedTypes)
-    if (strcasecmp(named.name, name.c_str()) == 0) code = named.code;
+    if (ustrcasecmpASCII(named.name, name.c_str()) == 0) code = named.code;
   if (code.empty()) {
     for (char c : name)
       if (!IsNameCharacter(c)) return std::string();

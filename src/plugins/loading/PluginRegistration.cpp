@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include <unordered_set>
 
@@ -15,6 +14,7 @@
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
+#include "runtime/strings/UStr.h"
 #include "runtime/support/StringMap.h"
 #include "runtime/text/Fields.h"
 
@@ -314,7 +314,7 @@ __attribute__((noinline)) void RegisterClass(VORNclassDefinition* record) {
 __attribute__((noinline)) void RegisterClassExtension(VORNclassDefinition* record) {
   LoadedPlugin* plugin = LoadingPlugin();
   if (!record || !plugin) return;
-  if (record->name && strcasecmp(record->name, "SystemClass") == 0) record->name = "_SystemClass";
+  if (record->name && ustrcasecmpASCII(record->name, "SystemClass") == 0) record->name = "_SystemClass";
   ObjectDefinition* target = FindPluginTypeClass(Ascii(record->name));
   if (plugin->version < kClassVersion) return;
   if (target) {

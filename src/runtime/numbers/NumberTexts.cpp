@@ -67,9 +67,11 @@ locale_t PointDecimalLocale() {
 
 }  // namespace
 
-double PointDecimalStrtod(const char* text) {
+double PointDecimalStrtod(const char* text) { return PointDecimalStrtod(text, nullptr); }
+
+double PointDecimalStrtod(const char* text, char** end) {
   locale_t c = PointDecimalLocale();
-  return c ? strtod_l(text, nullptr, c) : std::strtod(text, nullptr);
+  return c ? strtod_l(text, end, c) : std::strtod(text, end);
 }
 
 int PointDecimalPrintG(char* buffer, size_t size, int precision, double value) {

@@ -17,6 +17,8 @@ double ValCore(const string& text, bool* invalid);
 double PointDecimalVal(const string& text, bool* invalid);
 // strtod and printf's "%.*g" with "." as the decimal point whatever the locale.
 double PointDecimalStrtod(const char* text);
+// The same, with where the number ends (as strtod's end).
+double PointDecimalStrtod(const char* text, char** end);
 int PointDecimalPrintG(char* buffer, size_t size, int precision, double value);
 // Whether the text follows the validity grammar of numbers (blanks, sign, digits
 // with "," anywhere, fraction, exponent marked "e" or "d").

@@ -26,7 +26,6 @@ int CompareRuns(const char* a, long lengthA, const char* b, long lengthB, Fold f
 }
 
 unsigned char Same(unsigned char c) { return c; }
-unsigned char UpperAZ(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
 
 int NilOrder(const char* a, const char* b) {
   if (!a && !b) return 0;
@@ -57,8 +56,20 @@ int ustrcmpi(const char* a, long lengthA, const char* b, long lengthB) {
     if (!a || !b) return NilOrder(a, b);
     return CompareRuns(a, lengthA, b, lengthB, FoldCaseBlindByte);
   }
-  return CompareRuns(a, lengthA, b, lengthB, UpperAZ);
+  return CompareRuns(a, lengthA, b, lengthB, FoldNameByte);
 }
+
+int ustrncasecmpASCII(const char* a, const char* b, size_t n) {
+  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+  for (size_t i = 0; i < n; ++i) {
+    const int ca = FoldNameByte(pa[i]), cb = FoldNameByte(pb[i]);
+    if (ca != cb || ca == 0) return ca - cb;
+  }
+  return 0;
+}
+
+int ustrcasecmpASCII(const char* a, const char* b) { return ustrncasecmpASCII(a, b, SIZE_MAX); }
 
 void* umemcpy(void* destination, const void* source, size_t count) { return memmove(destination, source, count); }
 void* umemset(void* buffer, int byte, size_t count) { return memset(buffer, byte, count); }

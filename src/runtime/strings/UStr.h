@@ -17,6 +17,17 @@ inline unsigned char FoldCaseBlindByte(unsigned char c) {
   return static_cast<unsigned char>(tolower(c));
 }
 
+// The fold of names and keywords, of formats and of the language alike: a-z
+// become A-Z and every other byte stays, whatever the locale, so that a name
+// spelled with "I" is the one spelled with "i" under a Turkish locale too.
+inline unsigned char FoldNameByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 0x20) : c;
+}
+// As strcasecmp and strncasecmp (a zero byte ends the comparison), folding with
+// FoldNameByte; the sign orders the folded bytes.
+int ustrcasecmpASCII(const char* a, const char* b);
+int ustrncasecmpASCII(const char* a, const char* b, size_t n);
+
 size_t ustrlen(const char* s);
 char* ustrcpy(char* destination, const char* source);
 int ustrcmp(const char* a, const char* b);

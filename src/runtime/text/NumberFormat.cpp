@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/strings/UStr.h"
 #include "runtime/strings/UTF8.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::string Printf(const char* conversion, int precision, double x) {
 bool EndsWithNaN(const std::string& t) {
   if (t.size() < 3) return false;
   const char* e = t.c_str() + t.size() - 3;
-  return strncasecmp(e, "nan", 3) == 0;
+  return ustrncasecmpASCII(e, "nan", 3) == 0;
 }
 
 // The length of the character at p of a specifier: one byte, or a whole UTF-8
@@ -111,17 +112,12 @@ string FormatDigits(double x, bool fixed, int32_t n) {
     if (at == std::string::npos) at = t.find("e-");
     while (at != std::string::npos && at + 2 < t.size() && t[at + 2] == '0') t.erase(at + 2, 1);
   }
-  // printf wrote the numeric locale's decimal point; the text uses ".".
-  string decimal;
-  GetLocaleSeparators(nullptr, &decimal, nullptr, nullptr);
+  // printf wrote the numeric locale's decimal point, which may take several
+  // bytes (U+066B in Pashto); the text uses "." in its place.
   const struct lconv* lc = localeconv();
-  char numericPoint = lc && lc->decimal_point && *lc->decimal_point ? lc->decimal_point[0] : '.';
-  for (char& c : t) {
-    if (c == decimal.CString()[0] || c == numericPoint) {
-      c = '.';
-      break;
-    }
-  }
+  const char* point = lc && lc->decimal_point && *lc->decimal_point ? lc->decimal_point : ".";
+  const size_t at = t.find(point);
+  if (at != std::string::npos) t.replace(at, strlen(point), ".");
   size_t spaces = 0;
   while (spaces < t.size() && t[spaces] == ' ') ++spaces;
   t.erase(0, spaces);
@@ -153,7 +149,7 @@ string NumberToString(double x, int32_t mode, int32_t precision) {
 
 string SelectFormatSection(int sign, const string& specifier) {
   std::string spec(specifier.CString(), size_t(specifier.Length()));
-  if (strcasecmp(spec.c_str(), "Scientific") == 0 && spec.size() == 10) spec = "-#.000000E+";
+  if (ustrcasecmpASCII(spec.c_str(), "Scientific") == 0 && spec.size() == 10) spec = "-#.000000E+";
   bool wide = IsWideUTF8(specifier);
   size_t cuts[2];
   int count = 0;

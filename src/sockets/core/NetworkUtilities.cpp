@@ -3,7 +3,6 @@
 
 #include <ifaddrs.h>
 #include <netdb.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/strings/UStr.h"
 #include "sockets/core/SocketLayer.h"
 #include "sockets/tcp/TCPSocketPosix.h"
 
@@ -112,7 +112,7 @@ int32_t FindNetworkInterface(int32_t index, NetworkInterfaceEntry* entry, int fa
   for (struct ifaddrs* i = list; i; i = i->ifa_next) {
     if (!i->ifa_addr || i->ifa_addr->sa_family != family) continue;
     bool loopback = skipLoopback && IsLoopbackInterface(i->ifa_addr);
-    bool selected = entry && (name ? i->ifa_name && strcasecmp(i->ifa_name, name) == 0 : count == wanted);
+    bool selected = entry && (name ? i->ifa_name && ustrcasecmpASCII(i->ifa_name, name) == 0 : count == wanted);
     if (selected && !loopback) {
       // The entry is copied with its addresses: the list it points into is freed below.
       memset(entry, 0, sizeof *entry);
@@ -162,7 +162,7 @@ string GetInterfaceMACAddressPosix(int32_t index) {
     int32_t entries = config.ifc_len / int32_t(sizeof(struct ifreq));
     for (int32_t i = 0; i < entries; ++i) {
       struct ifreq request = config.ifc_req[i];
-      if (request.ifr_addr.sa_family != AF_INET || strcasecmp(request.ifr_name, entry.name) != 0) continue;
+      if (request.ifr_addr.sa_family != AF_INET || ustrcasecmpASCII(request.ifr_name, entry.name) != 0) continue;
       if (f.ioctl(descriptor, SIOCGIFHWADDR, &request) == 0) {
         const auto* hardware = reinterpret_cast<const uint8_t*>(request.ifr_hwaddr.sa_data);
         char formatted[18];

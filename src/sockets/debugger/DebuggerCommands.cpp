@@ -3,11 +3,11 @@
 // Addresses come from the development side and may be wrong or stale: reads
 // and stores go through the memory probe and are dropped when it refuses.
 #include <string.h>
-#include <strings.h>
 
 #include <initializer_list>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/strings/UStr.h"
 #include "sockets/debugger/DebuggerFields.h"
 #include "sockets/debugger/DebuggerInspect.h"
 #include "sockets/debugger/DebuggerMemory.h"
@@ -204,7 +204,7 @@ const Command kCommands[] = {
 int32_t DispatchDebuggerCommand(const string& kind, const string& payload) {
   const size_t length = size_t(kind.Length());
   for (const Command& command : kCommands)
-    if (strlen(command.kind) == length && strncasecmp(kind.CString(), command.kind, length) == 0)
+    if (strlen(command.kind) == length && ustrncasecmpASCII(kind.CString(), command.kind, length) == 0)
       return command.run(payload);
   return 0;
 }

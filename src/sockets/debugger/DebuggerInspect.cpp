@@ -6,7 +6,6 @@
 #include "sockets/debugger/DebuggerInspect.h"
 
 #include <string.h>
-#include <strings.h>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/arrays/RuntimeArray.h"
@@ -14,6 +13,7 @@
 #include "runtime/image/RelocTable.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/objects/RuntimeObject.h"
+#include "runtime/strings/UStr.h"
 #include "runtime/text/Substrings.h"
 #include "runtime/threads/RuntimeThread.h"
 #include "runtime/variants/Variant.h"
@@ -178,9 +178,9 @@ bool IsDebuggerListEntry(const char* name) {
   const size_t n = strlen(name);
   auto endsWith = [&](const char* tail) {
     const size_t t = strlen(tail);
-    return n > t && strcasecmp(name + n - t, tail) == 0;
+    return n > t && ustrcasecmpASCII(name + n - t, tail) == 0;
   };
-  return strncasecmp(name, "Debugger", 8) == 0 && (endsWith("Count") || endsWith("Lookup"));
+  return ustrncasecmpASCII(name, "Debugger", 8) == 0 && (endsWith("Count") || endsWith("Lookup"));
 }
 
 // The object's class's property whose getter this is; nil when none.
@@ -257,7 +257,7 @@ const void* FindPropertyGetter(uintptr_t objectAddress, const string& key, int32
     if (IsDebuggerListEntry(entry->name)) {
       // The lists' counts are integers, their look-ups objects.
       const size_t n = strlen(entry->name);
-      const bool count = n >= 5 && strcasecmp(entry->name + n - 5, "Count") == 0;
+      const bool count = n >= 5 && ustrcasecmpASCII(entry->name + n - 5, "Count") == 0;
       const uint32_t kinds = count ? kIntegerKinds : Bit(kPropertyObject) | Bit(kPropertyVariant);
       return kinds & Bit(kind) ? code : nullptr;
     }

@@ -4,8 +4,6 @@
 // dialog where the chooser is missing, and the one-call functions.
 #include <gtk/gtk.h>
 
-#include <strings.h>
-
 #include <string>
 
 #include "files/types/FileTypes.h"
@@ -15,6 +13,7 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/objects/PluginReferences.h"
+#include "runtime/strings/UStr.h"
 #include "windows/GtkLookup.h"
 #include "windows/dialogs/FolderItemDialog.h"
 #include "windows/views/WindowObject.h"
@@ -124,7 +123,7 @@ void OnFilterChanged(GObject* object, GParamSpec*, gpointer data) {
   const gchar* filterName = filter ? f.filterGetName(filter) : nullptr;
   if (filterName && d->fileTypes)
     for (uint32_t i = 0; i < d->fileTypes->size(); ++i)
-      if (strcasecmp(UTF8((*d->fileTypes)[i]->name.Storage()).c_str(), filterName) == 0)
+      if (ustrcasecmpASCII(UTF8((*d->fileTypes)[i]->name.Storage()).c_str(), filterName) == 0)
         d->currentFileType = (*d->fileTypes)[i];
   if (d->kind != kDialogSave || !d->currentFileType) return;
   if (!f.getFilename || !f.setCurrentName) {

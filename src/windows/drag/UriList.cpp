@@ -1,11 +1,10 @@
 // File URLs of dropped URI lists.
 #include "windows/drag/UriList.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string_view>
 
+#include "runtime/strings/UStr.h"
 #include "runtime/text/DigitStrings.h"
 
 namespace {
@@ -13,12 +12,9 @@ namespace {
 constexpr char kFileScheme[] = "file:";
 constexpr size_t kSchemeLength = sizeof kFileScheme - 1;
 
-// The scheme as senders write it is compared as bytes first: the comparison
-// without case, which follows the locale, is needed only for other spellings.
+// The scheme in any case of its ASCII letters.
 bool HasFileScheme(std::string_view line) {
-  if (line.size() < kSchemeLength) return false;
-  return memcmp(line.data(), kFileScheme, kSchemeLength) == 0 ||
-         strncasecmp(line.data(), kFileScheme, kSchemeLength) == 0;
+  return line.size() >= kSchemeLength && ustrncasecmpASCII(line.data(), kFileScheme, kSchemeLength) == 0;
 }
 
 // Decodes the bytes into out, which has room for as many: every escape of two

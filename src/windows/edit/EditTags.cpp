@@ -3,7 +3,6 @@
 // + family, "fontSize" + GTK size, "foregroundColor" + 12 hex digits), and
 // the three alignment tags. Value tags are made on first use and never
 // deleted. Only a styled multi-line pane takes character styles.
-#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "graphics/UIFont.h"
+#include "runtime/strings/UStr.h"
 #include "windows/edit/EditInternals.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr const char* kColorPrefix = "foregroundColor";
 constexpr const char* kBlack = "000000000000";
 
 bool HasPrefix(const char* name, const char* prefix) {
-  return name && strncasecmp(name, prefix, strlen(prefix)) == 0;
+  return name && ustrncasecmpASCII(name, prefix, strlen(prefix)) == 0;
 }
 
 const char* TagName(GtkTextTag* tag) { return tag->name; }

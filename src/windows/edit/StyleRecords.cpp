@@ -2,10 +2,11 @@
 #include "windows/edit/StyleRecords.h"
 
 #include <algorithm>
-#include <strings.h>
+
+#include "runtime/strings/UStr.h"
 
 bool SameFontName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  return a.size() == b.size() && ustrncasecmpASCII(a.data(), b.data(), a.size()) == 0;
 }
 
 void StyleRecordWriter::Append(const CharStyle& style) {

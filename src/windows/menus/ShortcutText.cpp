@@ -2,11 +2,11 @@
 // its GDK key value.
 #include "windows/menus/ShortcutText.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+
+#include "runtime/strings/UStr.h"
 
 namespace {
 
@@ -32,7 +32,12 @@ const NamedKey kNamedKeys[] = {
 
 constexpr uint32_t kFunctionKeyBase = 0xFFBD;  // F1 is one above
 
-bool Contains(const char* text, const char* part) { return strcasestr(text, part) != nullptr; }
+bool Contains(const char* text, const char* part) {
+  const size_t length = strlen(part);
+  for (; *text; ++text)
+    if (ustrncasecmpASCII(text, part, length) == 0) return true;
+  return false;
+}
 
 bool ContainsAny(const char* text, std::initializer_list<const char*> parts) {
   for (const char* part : parts)
@@ -67,7 +72,7 @@ string CanonicalShortcutKey(const string& text) {
   const char* key = t + separator + 1;
   for (const NamedKey& named : kNamedKeys)
     for (const char* const* s = named.spellings; *s && s < named.spellings + 4; ++s)
-      if (strcasecmp(key, *s) == 0) return string(named.name);
+      if (ustrcasecmpASCII(key, *s) == 0) return string(named.name);
   return string(key, uint32_t(length - separator - 1), text.Encoding());
 }
 
@@ -77,7 +82,7 @@ uint32_t ShortcutKeyValue(const string& text) {
   const char* k = key.CString();
   if (key.Length() > 1) {
     for (const NamedKey& named : kNamedKeys)
-      if (strcasecmp(k, named.name) == 0) return named.value;
+      if (ustrcasecmpASCII(k, named.name) == 0) return named.value;
     if (k[0] == 'F' && std::strspn(k + 1, "0123456789") == strlen(k + 1) && key.Length() <= 4)
       return kFunctionKeyBase + uint32_t(atoi(k + 1));
   }

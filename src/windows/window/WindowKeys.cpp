@@ -2,13 +2,13 @@
 // dead-key composition (the runtime's own, never the widgets'), menu shortcuts, the focus pane (and whether its native
 // text widget keeps the key), the window, and last the navigation keys.
 #include <gdk/gdkkeysyms.h>
-#include <strings.h>
 
 #include <string>
 
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/strings/UStr.h"
 #include "windows/edit/EditControl.h"
 #include "windows/keys/DeadKeys.h"
 #include "windows/keys/KeyCodes.h"
@@ -73,7 +73,7 @@ bool TravelsAsCodePoint(guint keyval, uint32_t code) {
 }
 
 bool IsComboWidget(GtkWidget* widget) {
-  return GTK_IS_COMBO(widget) || strcasecmp(gtk_widget_get_name(widget), "GtkComboBoxEntry") == 0;
+  return GTK_IS_COMBO(widget) || ustrcasecmpASCII(gtk_widget_get_name(widget), "GtkComboBoxEntry") == 0;
 }
 
 // A GtkEntry, or a GtkScrolledWindow holding a GtkTextView.

@@ -17,6 +17,7 @@
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SQLTestSupport.h"
 #include "files/items/FolderItem.h"
+#include "support/TurkishLocale.h"
 
 namespace database_record_test {
 
@@ -70,6 +71,18 @@ TEST_F(DatabaseRecordTest, ColumnsByNameKeepTheirFirstType) {
   Text nothing("nothing");
   EXPECT_EQ(getDatabaseRecordColumn(m_record, nothing.s), nullptr);
   EXPECT_EQ(getDatabaseRecordIntegerColumn(m_record, nothing.s), 0);
+}
+
+// Column names and the Boolean word are ASCII words: under a Turkish locale
+// too, "ID" is "id" and "TRUE" is "true".
+TEST_F(DatabaseRecordTest, NamesInAnyCaseUnderATurkishLocale) {
+  ScopedTurkishLocale turkish;
+  Text id("id"), upperID("ID"), flag("isim"), upperFlag("ISIM"), yes("TRUE");
+  setDatabaseRecordIntegerColumn(m_record, id.s, 5);
+  setDatabaseRecordColumn(m_record, upperFlag.s, yes.s);
+  EXPECT_EQ(getDatabaseRecordFieldCount(m_record), 2);
+  EXPECT_EQ(getDatabaseRecordIntegerColumn(m_record, upperID.s), 5);
+  EXPECT_EQ(GetDatabaseRecordBooleanColumn(m_record, flag.s), 1);
 }
 
 TEST_F(DatabaseRecordTest, NumbersReadBackAsWritten) {

@@ -185,9 +185,11 @@ TEST_P(NumberTextsTest, ConditionsReadFractions) {
     EXPECT_EQ(Select(m_db, std::string("SELECT id FROM t WHERE ") + c.condition), c.ids) << c.condition;
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, NumberTextsTest, testing::Values("C", "de_DE.UTF-8"),
+// German's decimal point is a comma, Pashto's a character of two bytes (U+066B).
+INSTANTIATE_TEST_SUITE_P(Locales, NumberTextsTest, testing::Values("C", "de_DE.UTF-8", "ps_AF.UTF-8"),
                          [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param[0] == 'C' ? "C" : "CommaDecimal");
+                           const std::string name(info.param);
+                           return name == "C" ? name : name[0] == 'd' ? "CommaDecimal" : "TwoByteDecimal";
                          });
 
 }  // namespace number_texts_test

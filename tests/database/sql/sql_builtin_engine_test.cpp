@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -551,6 +553,19 @@ TEST_F(SQLBuiltInEngineTest, DirectedCases) {
       {"SELECT id FROM n WHERE d = 5 id", {}, 200},
       {"SELECT id FROM n ORDER BY id DESK", {}, 200},
       {"SELECT id FROM n ORDER BY id GROUP BY id", {}, 201},
+      // Nothing may follow GROUP BY's column: every group, ascending, is not what was asked.
+      {"SELECT i, count(*) FROM n GROUP BY i HAVING count(*) > 1", {}, 200},
+      {"SELECT s FROM n GROUP BY s LIMIT 1", {}, 200},
+      {"SELECT s FROM n GROUP BY s ORDER BY s DESC", {}, 200},
+      {"SELECT s FROM n GROUP BY s DESC", {}, 200},
+      {"SELECT s FROM n GROUP BY s ANDD id = 3", {}, 200},
+      {"SELECT s FROM n GROUP BY s;", {"1", "2", "3", "4"}, 0},
+      // A statement ends in any mix of white space and ";".
+      {"SELECT id FROM n WHERE d = 5; ", {"1"}, 0},
+      {"SELECT id FROM n WHERE id = 3;\t", {"3"}, 0},
+      {"SELECT id FROM n ORDER BY id DESC ; ;\n", {"4", "3", "2", "1"}, 0},
+      {"SELECT s FROM n GROUP BY s \r\n;", {"1", "2", "3", "4"}, 0},
+      {"SELECT id FROM n WHERE id = 3; id", {}, 200},
       {"SELECT avg(i), sum(i) FROM n", {"0|0"}, 0},
       {"SELECT avg(v), sum(v), count(*) FROM w", {"0|0|7"}, 0},
       {"SELECT avg(d) FROM n WHERE id <> 2", {"0.8666666667"}, 0},
@@ -565,6 +580,25 @@ TEST_F(SQLBuiltInEngineTest, DirectedCases) {
     EXPECT_EQ(ErrorCode(m_db), c.code) << c.sql << ": " << ErrorText(m_db);
     EXPECT_EQ(rows, c.rows) << c.sql;
   }
+
+  // The other statements end in such a mix too; the ";" inside is a leftover.
+  const struct {
+    const char* sql;
+    int32_t code;
+  } statements[] = {
+      {"UPDATE n SET s = 5 WHERE id = 4; ", 0},
+      {"UPDATE n SET i = 7 WHERE s = 5;\t", 0},
+      {"INSERT INTO n (id, i) VALUES (5, 7) ; ;", 0},
+      {"DELETE FROM n WHERE id = 5 ;\n ; ", 0},
+      {"COMMIT; ", 0},
+      {"UPDATE n SET i = 8 WHERE id = 4; id = 4", 200},
+  };
+  for (const auto& c : statements) {
+    Execute(m_db, c.sql);
+    EXPECT_EQ(ErrorCode(m_db), c.code) << c.sql << ": " << ErrorText(m_db);
+  }
+  EXPECT_EQ(Sel("SELECT i FROM n WHERE s = 5"), (Rows_{"7"}));
+  EXPECT_EQ(Sel("SELECT id FROM n WHERE id > 4"), Rows_{});
 
   // A stored NaN (what DoubleValue = 0/0 queues) meets only "<>".
   Run("INSERT INTO n (id, d, f) VALUES (9, 'NaN', 'NaN')");
@@ -754,6 +788,86 @@ TEST_F(SQLBuiltInEngineTest, ALongFromListIsWalkedInALoopOrRefused) {
   EXPECT_EQ(Sel("SELECT x.v, y.v FROM u x, t, u y"), (Rows_{"1|1", "1|2", "2|1", "2|2"}));
   EXPECT_EQ(Query(m_db, "SELECT count(*) FROM t, t, " + tables + ", t"), nullptr);
   EXPECT_EQ(ErrorCode(m_db), 201);
+}
+
+// A chained join (a0.id = a1.id AND a1.id = a2.id ...) opens each table at the
+// same cost however many tables it has, and each table's cursor is given its
+// own comparisons only.
+TEST_F(SQLBuiltInEngineTest, AChainedJoinOpensEachTableAtTheSameCost) {
+  Run("CREATE TABLE t (id integer)");
+  for (const char* id : {"1", "2"}) Run(std::string("INSERT INTO t (id) VALUES (") + id + ")");
+  auto perTable = [&](size_t tables) {
+    std::string from = "t a0", where;
+    for (size_t i = 1; i < tables; ++i) {
+      from += ", t a" + std::to_string(i);
+      where += std::string(i > 1 ? " AND " : "") + "a" + std::to_string(i - 1) + ".id = a" + std::to_string(i) + ".id";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    RuntimeObject* set = Query(m_db, "SELECT a0.id, a" + std::to_string(tables - 1) + ".id FROM " + from + " WHERE " +
+                                         where + " AND a0.id < 2");
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(Rows(set), Rows_{"1|1"}) << tables;
+    return spent / tables;
+  };
+  perTable(100);  // the engine's first opening of the table
+  const auto small = perTable(100), large = perTable(1000);
+  EXPECT_LT(large, 3 * small + std::chrono::microseconds(20))
+      << std::chrono::duration<double, std::micro>(large).count() << " us a table against "
+      << std::chrono::duration<double, std::micro>(small).count();
+}
+
+// Result sets close in any order: the ones left go on reading and writing, and
+// each is closed once, with its database; and closing them oldest first costs
+// what closing them newest first does.
+TEST_F(SQLBuiltInEngineTest, ResultSetsCloseInAnyOrderAtTheSameCost) {
+  Run("CREATE TABLE t (id integer)");
+  for (const char* id : {"1", "2"}) Run(std::string("INSERT INTO t (id) VALUES (") + id + ")");
+  std::vector<RuntimeObject*> sets;
+  for (int i = 0; i < 300; ++i) sets.push_back(Query(m_db, "SELECT id FROM t"));
+  std::vector<size_t> order(sets.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::mt19937 random(112);
+  std::shuffle(order.begin(), order.end(), random);
+  std::vector<bool> closed(sets.size(), false);
+  for (size_t i = 0; i < order.size() / 2; ++i) {
+    cursorClose(sets[order[i]]);
+    closed[order[i]] = true;
+  }
+  Run("INSERT INTO t (id) VALUES (3)");  // the open cursors hear of the changed page
+  for (size_t i = 0; i < sets.size(); ++i) {
+    if (closed[i]) continue;
+    EXPECT_EQ(CurrentRow(sets[i]), "1") << i;
+    cursorMoveNext(sets[i]);
+    EXPECT_EQ(CurrentRow(sets[i]), "2") << i;
+  }
+  databaseClose(m_db);
+  for (RuntimeObject* set : sets) {
+    EXPECT_EQ(AsRecordSet(set)->handle, nullptr);
+    RuntimeUnlockObject(set);
+  }
+  RuntimeUnlockObject(m_db);
+  RuntimeObject* item = NewFolderItem(string(Path("sql.vdb").c_str()));
+  m_db = newVORNDatabase(item);
+  RuntimeUnlockObject(item);
+  ASSERT_NE(m_db, nullptr);
+
+  const size_t count = 10000;
+  auto closeAll = [&](bool oldestFirst) {
+    std::vector<RuntimeObject*> open;
+    for (size_t i = 0; i < count; ++i) open.push_back(Query(m_db, "SELECT id FROM t"));
+    if (!oldestFirst) std::reverse(open.begin(), open.end());
+    const auto start = std::chrono::steady_clock::now();
+    for (RuntimeObject* set : open) {
+      cursorClose(set);
+      RuntimeUnlockObject(set);
+    }
+    return std::chrono::steady_clock::now() - start;
+  };
+  const auto newestFirst = closeAll(false);
+  const auto oldestFirst = closeAll(true);
+  EXPECT_LT(oldestFirst, 4 * newestFirst + std::chrono::milliseconds(100))
+      << std::chrono::duration<double>(oldestFirst).count() << " s against "
+      << std::chrono::duration<double>(newestFirst).count() << " s";
 }
 
 // A condition naming two unknown, or two ambiguous, columns is refused naming

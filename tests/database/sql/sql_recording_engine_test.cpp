@@ -313,7 +313,7 @@ TEST_F(SQLRecordingEngineTest, AJoinDecidesEachTableWithTheRowsBeforeIt) {
   EXPECT_EQ(Select("SELECT t.name, p.b FROM t, pairs p WHERE t.id = p.a AND p.b > 1"),
             (Calls{"Smith|2", "Smith|3"}));
   EXPECT_EQ(m_engine.calls,
-            (Calls{"getTableCursor t (nil AND nil)", "next", "getTableCursor pairs (a = 1 AND b > 1)", "next", "next",
+            (Calls{"getTableCursor t nil", "next", "getTableCursor pairs (a = 1 AND b > 1)", "next", "next",
                    "next", "getTableCursor pairs (a = 2 AND b > 1)", "next", "next", "getTableCursor pairs (a = 3 AND b > 1)",
                    "next", "next", "next"}));
   // Rows are fetched once per outer row even where the inner table is empty.
@@ -323,6 +323,15 @@ TEST_F(SQLRecordingEngineTest, AJoinDecidesEachTableWithTheRowsBeforeIt) {
   // A NULL on the outer side meets nothing.
   Select("SELECT * FROM pairs, t WHERE t.id = pairs.b");
   EXPECT_EQ(m_engine.calls[m_engine.calls.size() - 3], "getTableCursor t (id IS NULL AND id IS NOT NULL)");
+  // Under AND each table is given its own comparisons, in the condition's
+  // order, and none that another table decides; under OR every place stays.
+  EXPECT_EQ(Select("SELECT q.b FROM t, pairs p, pairs q WHERE t.id = 3 AND t.id = p.a AND p.b = q.a AND q.b > 0"),
+            Calls{"3"});
+  EXPECT_EQ(m_engine.calls,
+            (Calls{"getTableCursor t id = 3", "next", "getTableCursor pairs a = 3", "next",
+                   "getTableCursor pairs (a = 3 AND b > 0)", "next", "next", "next", "next"}));
+  Select("SELECT q.b FROM pairs p, pairs q WHERE p.a = 3 AND q.a = p.b OR q.b > 0");
+  EXPECT_EQ(m_engine.calls[0], "getTableCursor pairs (a = 3 AND (nil OR nil))");
 }
 
 TEST_F(SQLRecordingEngineTest, SelectErrorsCarryTheirCodes) {

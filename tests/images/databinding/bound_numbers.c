@@ -1,10 +1,12 @@
 /* Numbers typed into edit fields bound to a Double and an Integer column of a
    built-in database, written back by UpdateRecord and read back with SQL. The
-   image runs in the C locale and where the decimal point is a comma: what is
-   stored must not differ (the database's number texts use "." whatever the
-   locale). */
+   image runs in the C locale, where the decimal point is a comma and where it
+   is a character of two bytes: what is stored must not differ (the database's
+   number texts use "." whatever the locale, and a number typed as the locale
+   writes it is read as the locale reads it). */
 #include "bound_image.h"
 
+extern void* localeconv(void);
 extern void DataControlUpdateRecord(struct Object* o);
 extern stringStorage* editTextGetter(struct Object* field, int parameter);
 extern void editTextSetter(struct Object* field, int parameter, stringStorage* text);
@@ -24,11 +26,15 @@ static void Query(void) {
   DataControlRunQuery(gData);
 }
 
-/* Types both texts, writes them back, and shows what the columns hold. */
-static void Typed(const char* number, const char* integer) {
+/* Types both texts, writes them back, and shows what the columns hold; the
+   texts typed are shown as what (their own text when nil). */
+static void TypedAs(const char* what, const char* number, const char* integer) {
   Query();
-  printf("shown: '%s' and '%s'; typed '%s' and '%s'\n", Text(editTextGetter(gDouble, 0)),
-         Text(editTextGetter(gInteger, 0)), number, integer);
+  printf("shown: '%s' and '%s'; typed ", Text(editTextGetter(gDouble, 0)), Text(editTextGetter(gInteger, 0)));
+  if (what)
+    printf("%s\n", what);
+  else
+    printf("'%s' and '%s'\n", number, integer);
   editTextSetter(gDouble, 0, S(number));
   editTextSetter(gInteger, 0, S(integer));
   DataControlUpdateRecord(gData);
@@ -36,6 +42,8 @@ static void Typed(const char* number, const char* integer) {
   Rows("  i", "SELECT i FROM n");
   Rows("  rows meeting d > 2.5 and i < 12.5", "SELECT id FROM n WHERE d > 2.5 AND i < 12.5");
 }
+
+static void Typed(const char* number, const char* integer) { TypedAs(0, number, integer); }
 
 VQ_ENTRY int ImageMain(void) {
   RuntimeInit();
@@ -64,6 +72,13 @@ VQ_ENTRY int ImageMain(void) {
   Typed("2.75", "12.7");
   Typed("1e7", "-1.5e1");
   Typed("0.1", "1e3");
+  /* As the user's locale writes numbers: its decimal point, a comma in German,
+     two bytes in Pashto; the fraction is kept. */
+  char number[32], integer[32];
+  const char* point = *(char* const*)localeconv(); /* decimal_point comes first */
+  sprintf(number, "-1%s5", point);
+  sprintf(integer, "12%s7e1", point);
+  TypedAs("-1.5 and 12.7e1 with the locale's decimal point", number, integer);
 
   CallMethod(w, "Close");
   DoEvents(10);

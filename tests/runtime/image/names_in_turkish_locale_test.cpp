@@ -12,24 +12,16 @@
 #include "runtime/image/RelocTable.h"
 #include "runtime/strings/UStr.h"
 #include "runtime/support/StringMap.h"
+#include "runtime/text/NumberFormat.h"
 #include "support/AlertCapture.h"
+#include "support/TurkishLocale.h"
 
 namespace {
 
-// Switches the character locale for one test and back.
+// The Turkish character locale for each test.
 class TurkishLocale : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_previous = setlocale(LC_CTYPE, nullptr);
-    // scripts/setup.sh generates the locale: its absence is a fault of the machine.
-    ASSERT_NE(setlocale(LC_CTYPE, "tr_TR.UTF-8"), nullptr) << "tr_TR.UTF-8 is not installed";
-    // The locale really folds differently: the C library keeps dotted and dotless I apart.
-    ASSERT_NE(tolower('I'), 'i');
-  }
-  void TearDown() override { setlocale(LC_CTYPE, m_previous.c_str()); }
-
  private:
-  std::string m_previous;
+  ScopedTurkishLocale m_locale;
 };
 
 TEST_F(TurkishLocale, ComparisonsFoldAsciiLetters) {
@@ -38,6 +30,16 @@ TEST_F(TurkishLocale, ComparisonsFoldAsciiLetters) {
   EXPECT_EQ(ustrcmpi("RuntimeInit", 11, "RUNTIMEINIT", 11), 0);
   EXPECT_LT(ustrcmpi("Ia", "ib"), 0);  // letters still order after folding
   EXPECT_EQ(string("Isim").Compare(string("ISIM")), 0);
+}
+
+// Names and keywords of formats fold ASCII letters only, whatever the locale.
+TEST_F(TurkishLocale, NamesFoldAsciiLettersOnly) {
+  EXPECT_EQ(ustrcasecmpASCII("ISIM", "isim"), 0);
+  EXPECT_EQ(ustrncasecmpASCII("INSERT key", "insert", 6), 0);
+  EXPECT_LT(ustrcasecmpASCII("id", "IE"), 0);
+  EXPECT_NE(ustrcasecmpASCII("\xC4\xB0", "\xC4\xB1"), 0);  // dotted and dotless capital I stay apart
+  const string section = SelectFormatSection(1, string("SCIENTIFIC"));
+  EXPECT_EQ(std::string(section.CString(), size_t(section.Length())), "-#.000000E+");
 }
 
 TEST_F(TurkishLocale, StringMapAndEntryPointLookup) {

@@ -169,7 +169,7 @@ class CommaDecimalLocale : public testing::TestWithParam<const char*> {
 };
 
 TEST_P(CommaDecimalLocale, CDblReadsWhatCStrWrites) {
-  EXPECT_EQ(CStr(1.5), "1,5");
+  EXPECT_EQ(CStr(1.5), std::string("1") + localeconv()->decimal_point + "5");
   for (double x : {1.5, -2.25, 1234.5, 0.001, 1234567.0, 2.5e-7, 123456.7}) {
     std::string text = CStr(x);
     EXPECT_EQ(CDbl(text), x) << text;
@@ -177,7 +177,7 @@ TEST_P(CommaDecimalLocale, CDblReadsWhatCStrWrites) {
   const struct lconv* lc = localeconv();
   std::string grouped = std::string("1") + lc->mon_thousands_sep + "234" + lc->mon_decimal_point + "5";
   EXPECT_EQ(CDbl(grouped), 1234.5) << grouped;
-  EXPECT_EQ(CDbl("-0,25"), -0.25);
+  EXPECT_EQ(CDbl(std::string("-0") + lc->mon_decimal_point + "25"), -0.25);
 }
 
 // The readers and writers of stored number texts keep "." while Val follows the locale.
@@ -193,9 +193,12 @@ TEST_P(CommaDecimalLocale, PointDecimalTextsIgnoreTheLocale) {
   PointDecimalPrintG(buffer, sizeof buffer, 17, 0.1);
   EXPECT_STREQ(buffer, "0.10000000000000001");
   // The thread's locale is the process's again afterwards.
-  EXPECT_EQ(CStr(1.5).substr(0, 2), "1,");
+  const std::string point = localeconv()->decimal_point;
+  EXPECT_EQ(CStr(1.5).substr(0, 1 + point.size()), "1" + point);
 }
 
-INSTANTIATE_TEST_SUITE_P(GermanAndFrench, CommaDecimalLocale, testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"));
+// Pashto's decimal point is no comma but a character of two bytes (U+066B).
+INSTANTIATE_TEST_SUITE_P(GermanFrenchAndPashto, CommaDecimalLocale,
+                         testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "ps_AF.UTF-8"));
 
 }  // namespace

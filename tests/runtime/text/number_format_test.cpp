@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/text/NumberFormat.h"
@@ -154,6 +155,46 @@ TEST_F(CommaLocale, FormatUsesTheLocaleSeparatorsAndDefaultTextDoesNot) {
   EXPECT_EQ(FormatText(NumberToString(1234567, -1, 7)), "1.234567e+6");
   EXPECT_EQ(FormatText(FormatDigits(-0.25, true, 2)), "-0.25");
 }
+
+// Whatever the locale's decimal point (a comma; in Pashto U+066B, two bytes),
+// FormatDigits and NumberToString write the C locale's texts, and Format puts
+// the locale's whole separators in.
+class LocaleDigits : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    mSaved = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, GetParam()), nullptr) << GetParam() << " is not installed (scripts/setup.sh makes it)";
+  }
+  void TearDown() override { setlocale(LC_ALL, mSaved.c_str()); }
+  std::string mSaved;
+};
+
+TEST_P(LocaleDigits, TextsOfTheCLocale) {
+  const double values[] = {1.5, -2.25, 0.1, 1234567.0, 2.5e-7, 1e300, -0.0, 123456.7, 3.0};
+  std::vector<std::string> texts;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) setlocale(LC_ALL, "C");
+    size_t i = 0;
+    for (double x : values)
+      for (const std::string& text :
+           {FormatText(FormatDigits(x, true, 3)), FormatText(FormatDigits(x, false, 4)),
+            FormatText(NumberToString(x, -1, 7)), FormatText(NumberToString(x, -1, 20))}) {
+        if (pass == 0) texts.push_back(text);
+        else EXPECT_EQ(texts[i++], text) << GetParam() << " " << x;
+      }
+  }
+  setlocale(LC_ALL, GetParam());
+  string thousands, decimal;
+  GetLocaleSeparators(&thousands, &decimal, nullptr, nullptr);
+  EXPECT_EQ(FormatText(FormatNumber(1234.5, string("#,##0.00"))),
+            "1" + FormatText(thousands) + "234" + FormatText(decimal) + "50");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleDigits,
+                         testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8", "ps_AF.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param, 2) + std::string(info.param + 3, 2);
+                         });
 
 TEST(FormatDigits, LocaleFreeDigits) {
   EXPECT_EQ(FormatText(FormatDigits(1e7, false, 3)), "1.00e+7");

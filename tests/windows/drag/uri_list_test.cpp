@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TurkishLocale.h"
 #include "windows/drag/UriList.h"
 
 namespace {
@@ -41,6 +42,11 @@ TEST(ParseFileUriList, FileUrlsBecomePaths) {
     EXPECT_EQ(c.files, ParseFileUriList(c.text, &paths));
     EXPECT_EQ(c.paths, paths);
   }
+  // The scheme is an ASCII word under a Turkish locale too.
+  ScopedTurkishLocale turkish;
+  Paths paths;
+  EXPECT_TRUE(ParseFileUriList("FILE:///Up\r\nFile:///In", &paths));
+  EXPECT_EQ(paths, (Paths{"/Up", "/In"}));
 }
 
 TEST(DecodePercentEscapes, TwoHexDigitsMakeAByte) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/TurkishLocale.h"
 #include "windows/menus/ShortcutText.h"
 
 namespace {
@@ -14,6 +15,17 @@ struct ShortcutCase {
   const char* keyName;
   uint32_t keyValue;
 };
+
+template <size_t N>
+void ExpectShortcuts(const ShortcutCase (&cases)[N]) {
+  for (const ShortcutCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    string text(c.text);
+    EXPECT_EQ(ShortcutModifiers(text), c.mask);
+    EXPECT_STREQ(CanonicalShortcutKey(text).CString(), c.keyName);
+    EXPECT_EQ(ShortcutKeyValue(text), c.keyValue);
+  }
+}
 
 TEST(ShortcutText, ModifiersKeyNamesAndValues) {
   const ShortcutCase cases[] = {
@@ -42,13 +54,21 @@ TEST(ShortcutText, ModifiersKeyNamesAndValues) {
       {"A--", 0, "-", 0x2D},
       {"Ctrl++", 4, "+", 0x2B},
   };
-  for (const ShortcutCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    string text(c.text);
-    EXPECT_EQ(ShortcutModifiers(text), c.mask);
-    EXPECT_STREQ(CanonicalShortcutKey(text).CString(), c.keyName);
-    EXPECT_EQ(ShortcutKeyValue(text), c.keyValue);
-  }
+  ExpectShortcuts(cases);
+}
+
+// Modifier and key names are ASCII words: under a Turkish locale too, "SHIFT"
+// is "shift" and "INSERT" is "Insert".
+TEST(ShortcutText, NamesInAnyCaseUnderATurkishLocale) {
+  ScopedTurkishLocale turkish;
+  const ShortcutCase cases[] = {
+      {"SHIFT+INSERT", 1, "Ins", 0xFF63},
+      {"CTRL+SHIFT+F5", 5, "F5", 0xFFC2},
+      {"OPTION-LEFT ARROW", 8, "Left Arrow", 0xFF51},
+      {"COMMAND+PAGEDN", 4, "Page Down", 0xFF56},
+      {"ctrl+insert", 4, "Ins", 0xFF63},
+  };
+  ExpectShortcuts(cases);
 }
 
 TEST(ShortcutText, ModifierWordMapsToGdkMask) {

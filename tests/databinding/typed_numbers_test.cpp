@@ -1,0 +1,54 @@
+// What a person types into a field bound to a number column, in the C locale,
+// where the decimal point is a comma and where it takes two bytes: the
+// database's own texts pass as they are, the locale's become the database's,
+// and a text that is no number in either form is refused rather than cut short.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "databinding/datacontrol/TypedNumbers.h"
+#include "runtime/strings/TextEncodingUtil.h"
+
+namespace typed_numbers_test {
+
+std::string Bytes(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+
+TEST(TypedNumbers, ReadAsTheLocaleWritesThem) {
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  struct Case {
+    const char* typed;
+    const char* text;  // nil: refused
+  };
+  const struct {
+    const char* locale;
+    std::vector<Case> cases;
+  } locales[] = {
+      {"C", {{"1.5", "1.5"}, {"1,5", nullptr}, {" -2.25e3 ", " -2.25e3 "}, {"12", "12"}, {"", ""}, {"  ", "  "},
+             {"abc", nullptr}, {"1.5x", nullptr}, {"1.5.2", nullptr}}},
+      {"de_DE.UTF-8", {{"1,5", "1.5"}, {"-2,25e3", "-2.25e3"}, {"1.5", "1.5"}, {"0,1", "0.1"}, {"12", "12"},
+                       {"1,5x", nullptr}, {"1.234,5", nullptr}, {"1,5,2", nullptr}, {",", nullptr}, {"zwei", nullptr}}},
+      {"ps_AF.UTF-8", {{"1\u066B5", "1.5"}, {"1.5", "1.5"}, {"1\u066B", "1."}, {"1,5", nullptr},
+                       {"1\xD9", nullptr}}},
+  };
+  for (const auto& l : locales) {
+    ASSERT_NE(setlocale(LC_ALL, l.locale), nullptr) << l.locale << " is not installed (scripts/setup.sh makes it)";
+    for (const Case& c : l.cases) {
+      string text;
+      const bool read = TypedNumberText(string(c.typed, uint32_t(strlen(c.typed)), kEncodingUTF8), text);
+      EXPECT_EQ(read, c.text != nullptr) << l.locale << " '" << c.typed << "'";
+      if (read && c.text) {
+        EXPECT_EQ(Bytes(text), c.text) << l.locale << " '" << c.typed << "'";
+      }
+    }
+  }
+  setlocale(LC_ALL, saved.c_str());
+  // Text in UTF-16 is read as its characters.
+  string text;
+  ASSERT_TRUE(TypedNumberText(ConvertEncoding(string("2.5"), kEncodingUTF16), text));
+  EXPECT_EQ(Bytes(text), "2.5");
+}
+
+}  // namespace typed_numbers_test
