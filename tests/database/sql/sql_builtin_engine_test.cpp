@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -868,6 +869,54 @@ TEST_F(SQLBuiltInEngineTest, ResultSetsCloseInAnyOrderAtTheSameCost) {
   EXPECT_LT(oldestFirst, 4 * newestFirst + std::chrono::milliseconds(100))
       << std::chrono::duration<double>(oldestFirst).count() << " s against "
       << std::chrono::duration<double>(newestFirst).count() << " s";
+}
+
+// Closing result sets oldest first costs per set what closing them newest first
+// does, at two sizes ten times apart: neither the host's list of sets to close
+// at quit nor the engine's lists of open cursors are searched from one end.
+// Both through Close and through the release of the last reference, and with
+// sets of one table and of a join (an engine cursor per table).
+TEST_F(SQLBuiltInEngineTest, ClosingResultSetsOldestFirstStaysLinear) {
+  Run("CREATE TABLE t (id integer)");
+  Run("INSERT INTO t (id) VALUES (1)");
+  using Seconds = std::chrono::duration<double>;
+  // The time to end `count` sets, oldest first or newest first.
+  auto endAll = [&](const std::string& sql, bool byRelease, size_t count, bool oldestFirst) {
+    std::vector<RuntimeObject*> open;
+    for (size_t i = 0; i < count; ++i) open.push_back(Query(m_db, sql));
+    if (!oldestFirst) std::reverse(open.begin(), open.end());
+    const auto start = std::chrono::steady_clock::now();
+    for (RuntimeObject* set : open) {
+      if (!byRelease) cursorClose(set);
+      RuntimeUnlockObject(set);
+    }
+    return Seconds(std::chrono::steady_clock::now() - start).count();
+  };
+  struct Shape {
+    const char* sql;
+    bool byRelease;
+  };
+  for (const Shape& shape : {Shape{"SELECT id FROM t", false}, Shape{"SELECT id FROM t", true},
+                             Shape{"SELECT a.id FROM t a, t b WHERE a.id = b.id", false}}) {
+    // The best of a few runs, against a loaded machine's pauses.
+    auto ratio = [&](size_t count) {
+      double oldest = 1e9, newest = 1e9;
+      for (int run = 0; run < 2; ++run) {
+        newest = std::min(newest, endAll(shape.sql, shape.byRelease, count, false));
+        oldest = std::min(oldest, endAll(shape.sql, shape.byRelease, count, true));
+      }
+      return std::make_pair(oldest, newest);
+    };
+    const auto small = ratio(250), large = ratio(2500);
+    const std::string figures = std::string(shape.sql) + (shape.byRelease ? " released" : " closed") +
+                                ": 250 sets " + std::to_string(small.first) + " s oldest first, " +
+                                std::to_string(small.second) + " s newest first; 2500 sets " +
+                                std::to_string(large.first) + " s, " + std::to_string(large.second) + " s";
+    EXPECT_LT(large.first, 3 * large.second + 0.02) << figures;
+    EXPECT_LT(large.first / 2500, 3 * small.first / 250 + 2e-6) << figures;
+    if (::testing::Test::HasFailure()) break;
+    std::printf("%s\n", figures.c_str());
+  }
 }
 
 // A condition naming two unknown, or two ambiguous, columns is refused naming
