@@ -303,7 +303,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::str
 bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
-  cursor.deletedHere = false;
+  cursor.leftHere = vqdbCursor::LeftHere::kNothing;
   while (cursor.table->NextMatch()) {
     if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) > 0) break;
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;

@@ -87,8 +87,10 @@ struct vqdbCursor {
   uint8_t run[5] = {};
   uint8_t runLength = 0;
   std::string tableAndColumn, rowText;  // the texts of the last updateKey
-  bool deletedHere = false;  // the current row was deleted through this cursor
-  size_t openSlot = 0;       // its place among the database's open cursors (OpenCursorList)
+  // What this cursor did to its current row's version: deleted it, or replaced
+  // it by one that waits for the cursor's end (a changed key).
+  enum class LeftHere : uint8_t { kNothing, kDeleted, kChanged } leftHere = LeftHere::kNothing;
+  size_t openSlot = 0;  // its place among the database's open cursors (OpenCursorList)
   union {
     int16_t i16;
     int32_t i32;

@@ -25,6 +25,16 @@ void vqdbTableCursor::SavePosition() {
     m_saved.key = KeyOf(m_head->Type(), m_head->Entry(), m_head->EntryLength());
     if (m_head->EntryLength() >= 10) m_saved.rowID = GetU32(m_head->Entry() + 6);
     m_saved.live = m_head->Entry()[2] == kLive;
+    m_saved.olderVersions = 0;
+    for (size_t at = m_head->offset + m_head->EntryLength(); at < m_head->Used() && m_saved.rowID;) {
+      const uint8_t* entry = m_head->Data() + at;
+      const size_t length = GetU16(entry);
+      if (length < 10 || GetU32(entry + 6) != m_saved.rowID ||
+          CompareWithEntry(m_saved.key, m_head->Type(), entry, length) != 0)
+        break;
+      ++m_saved.olderVersions;
+      at += length;
+    }
   } else {
     m_saved.spot = Spot::kEnd;
   }
@@ -73,15 +83,28 @@ bool vqdbTableCursor::Reseat() {
     m_fresh = saved.fresh;
     return true;
   }
-  while (Next()) {
-    const uint8_t* entry = m_head->Entry();
-    size_t length = m_head->EntryLength();
-    int order = CompareWithEntry(saved.key, m_head->Type(), entry, length);
-    if (order < 0) break;
-    if (order == 0 && length >= 10 && GetU32(entry + 6) == saved.rowID) {
-      m_fresh = saved.fresh;
-      return true;
+  // The versions of the kept row, newest first: the one to stand on has as many
+  // older ones after it as it had. Another cursor's update of the row, in a table
+  // without key columns, put a new version of the same id before it.
+  size_t versions = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const size_t wanted = versions > saved.olderVersions ? versions - 1 - saved.olderVersions : 0;
+    if (pass == 1 && (versions == 0 || !Reset() || !Seek(saved.key))) break;
+    size_t seen = 0;
+    while (Next()) {
+      const uint8_t* entry = m_head->Entry();
+      size_t length = m_head->EntryLength();
+      int order = CompareWithEntry(saved.key, m_head->Type(), entry, length);
+      if (order < 0) break;
+      if (order != 0 || length < 10 || GetU32(entry + 6) != saved.rowID) continue;
+      if (pass == 1 && seen == wanted) {
+        m_fresh = saved.fresh;
+        return true;
+      }
+      ++seen;
     }
+    versions = seen;
+    if (m_failed) return false;
   }
   if (m_failed) return false;
   ClearPath();

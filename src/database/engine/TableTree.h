@@ -256,6 +256,10 @@ class vqdbTableCursor {
     vqdb::Key key;
     uint32_t rowID = 0;
     bool live = false;  // the entry (kEntry) was live
+    // The entries of the same key and row id after it on its page: the older
+    // versions of a row that keeps its id (a table without key columns), which
+    // a new version, going in before them, does not change.
+    uint32_t olderVersions = 0;
   };
   // Finds the kept position again when a change made the path stale; false when
   // that fails (the cursor then has no entry).

@@ -122,9 +122,11 @@ bool RefuseWrite(vqdbCursor& cursor) {
 bool RefuseDeadRow(vqdbCursor& cursor) {
   const uint8_t* entry = cursor.table->CurrentEntry();
   if (entry && entry[2] == kLive) return true;
-  cursor.database->SetError(kvqdbInternalError, cursor.deletedHere
-                                                    ? "The current row was deleted through this cursor"
-                                                    : "The current row was changed or deleted by another cursor");
+  const char* why = "The current row was changed or deleted by another cursor";
+  if (cursor.leftHere == vqdbCursor::LeftHere::kDeleted) why = "The current row was deleted through this cursor";
+  if (cursor.leftHere == vqdbCursor::LeftHere::kChanged)
+    why = "The current row's key was changed through this cursor: its new version goes in at the cursor's end";
+  cursor.database->SetError(kvqdbInternalError, why);
   return false;
 }
 
@@ -247,6 +249,9 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
     DeleteBlobs(db, written);
     return false;
   }
+  // A changed key leaves the cursor on the old version, deleted: the new one waits.
+  const uint8_t* entry = cursor.table->CurrentEntry();
+  if (!entry || entry[2] != kLive) cursor.leftHere = vqdbCursor::LeftHere::kChanged;
   return true;
 }
 
@@ -265,7 +270,7 @@ bool vqdbDeleteRow(vqdbCursor& cursor) {
     cursor.database->SetFileError();
     return false;
   }
-  cursor.deletedHere = true;
+  cursor.leftHere = vqdbCursor::LeftHere::kDeleted;
   DeleteBlobs(*cursor.database, blobs);
   return true;
 }

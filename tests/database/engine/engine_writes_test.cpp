@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "database/engine/DatabaseTestSupport.h"
@@ -332,6 +333,32 @@ TEST_F(EngineWritesTest, CheckerReportsDanglingAndUnnamedLongValues) {
   const std::string allowingLone = database_test_support::CheckFilesOfLoneLongValues({Path("w.vdb")});
   EXPECT_NE(allowingLone.find(dangling), std::string::npos) << allowingLone;
   EXPECT_EQ(allowingLone.find(unnamed), std::string::npos) << allowingLone;
+}
+
+// A row whose key a cursor changed waits, as its new version, for the cursor's
+// end: a second write through the cursor before its next step is refused, and
+// the refusal says the row was changed through this cursor, not by another.
+TEST_F(EngineWritesTest, AWriteAfterAKeyChangeThroughTheSameCursorIsRefusedAsItsOwn) {
+  m_db->CreateTable("t", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
+  vqdbCommit(m_db.get());
+  const std::function<bool(vqdbCursor&)> seconds[] = {
+      [](vqdbCursor& c) { return vqdbUpdateRow(c, {vqdbEdit{1, "again"}}); },
+      [](vqdbCursor& c) { return vqdbUpdateRow(c, {vqdbEdit{0, "7"}}); },
+      [](vqdbCursor& c) { return vqdbDeleteRow(c); },
+  };
+  for (const auto& second : seconds) {
+    vqdbAddRecord(*m_db, "t", {{"id", "1"}, {"s", "one"}});
+    {
+      std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"id", "s"}, nullptr);
+      ASSERT_TRUE(cursor && vqdbCursorStep(*cursor));
+      ASSERT_TRUE(vqdbUpdateRow(*cursor, {vqdbEdit{0, "5"}})) << m_db->LastErrorText();
+      EXPECT_FALSE(second(*cursor));
+      EXPECT_EQ(m_db->LastErrorCode(), 2001);
+      EXPECT_NE(m_db->LastErrorText().find("through this cursor"), std::string::npos) << m_db->LastErrorText();
+    }
+    EXPECT_EQ(Select(*m_db, "t", {"id", "s"}), std::vector<std::string>{"5|one"});
+    vqdbRollback(m_db.get());
+  }
 }
 
 }  // namespace engine_writes_test

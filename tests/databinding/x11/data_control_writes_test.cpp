@@ -285,6 +285,22 @@ TEST_F(DataControlWrites, ADeleteAfterARefusedWriteGoesThrough) {
   EXPECT_EQ(Names(), "Bob Al");
 }
 
+// Another cursor replaced the control's row (the update left a new version at
+// the table's end): the engine refuses to delete the old version, and the
+// control keeps its row and its count as after any refused delete.
+TEST_F(DataControlWrites, ADeleteOfARowAnotherCursorReplacedIsRefused) {
+  Query("SELECT * FROM people");
+  ASSERT_EQ(Shown(), "Ann 2001-02-03");
+  Execute("UPDATE people SET name = 'Anne' WHERE id = 1");
+  gLog.clear();
+  DataControlDeleteRecord(gData);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(2001));
+  EXPECT_EQ(gLog, Log{"Validate 2"}) << "no Reposition, no Delete";
+  EXPECT_EQ(DataControlRow(gData), 1);
+  EXPECT_EQ(DataControlRowCount(gData), 3);
+  EXPECT_EQ(Names(), "Anne Bob Al");
+}
+
 // The engine keeps the error of a refused write until its next write; the
 // rows shown after the refusal are not locked for it.
 TEST_F(DataControlWrites, TheRowsShownAfterARefusalAreEditable) {
