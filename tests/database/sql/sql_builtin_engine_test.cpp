@@ -738,6 +738,36 @@ TEST_F(SQLBuiltInEngineTest, NumberKeysAreOneKeyPerValueAndFoundByTheirUpdateTex
   }
 }
 
+// An update through a row's key text touches that row alone, also when the
+// key has two columns and several rows share a NaN in one of them: after each
+// update exactly one row holds the new value, and the others keep theirs.
+TEST_F(SQLBuiltInEngineTest, UpdateByAKeyTextWithNaNTouchesOneRow) {
+  Run("CREATE TABLE two (d double NOT NULL, k integer NOT NULL, v varchar, PRIMARY KEY (d, k))");
+  const char* const rows[] = {"'nan', 1", "'nan', 2", "5, 1", "-inf, 2", "0, 1"};
+  for (const char* row : rows) Run(std::string("INSERT INTO two (d, k, v) VALUES (") + row + ", 'x')");
+  std::vector<std::pair<std::string, std::string>> texts;  // name, condition
+  RuntimeObject* set = Query(m_db, "SELECT v FROM two");
+  for (; !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
+    const char *name, *condition;
+    int32_t nameLength, conditionLength;
+    ASSERT_EQ(GetColumnUpdateKey(set, 1, &name, &nameLength, &condition, &conditionLength), 1);
+    texts.emplace_back(std::string(name, size_t(nameLength)), std::string(condition, size_t(conditionLength)));
+  }
+  RuntimeUnlockObject(set);
+  ASSERT_EQ(texts.size(), sizeof rows / sizeof *rows);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string mark = "u" + std::to_string(i);
+    Text value(mark);
+    dbUpdateItem item = {nullptr, texts[i].first.data(), int32_t(texts[i].first.size()), texts[i].second.data(),
+                         int32_t(texts[i].second.size()), value.s};
+    UpdateDatabaseFields(m_db, &item);
+    EXPECT_EQ(ErrorCode(m_db), 0) << texts[i].second << ": " << ErrorText(m_db);
+    EXPECT_EQ(Sel("SELECT count(*) FROM two WHERE v = '" + mark + "'"), Rows_{"1"}) << texts[i].second;
+    EXPECT_EQ(Sel("SELECT count(*) FROM two WHERE v = 'x'"), Rows_{std::to_string(texts.size() - i - 1)})
+        << texts[i].second;
+  }
+}
+
 // A FROM list as long as a join may hold is walked without a frame per table
 // (the walk once took one each); a longer one is refused.
 TEST_F(SQLBuiltInEngineTest, ALongFromListIsWalkedInALoopOrRefused) {
