@@ -74,6 +74,31 @@ class SQLBuiltInEngineTest : public database_test_support::DatabaseFolderTest {
         }
   }
 
+  // The update key of column 1 of every row of a query: its name and condition.
+  struct UpdateKey {
+    std::string name, condition;
+  };
+  std::vector<UpdateKey> UpdateKeys(const std::string& sql) {
+    std::vector<UpdateKey> keys;
+    RuntimeObject* set = Query(m_db, sql);
+    for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
+      const char *name, *condition;
+      int32_t nameLength, conditionLength;
+      EXPECT_EQ(GetColumnUpdateKey(set, 1, &name, &nameLength, &condition, &conditionLength), 1) << sql;
+      keys.push_back({std::string(name, size_t(nameLength)), std::string(condition, size_t(conditionLength))});
+    }
+    if (set) RuntimeUnlockObject(set);
+    return keys;
+  }
+  // An update of the keyed column to value through its key's texts.
+  void UpdateThrough(const UpdateKey& key, const std::string& value) {
+    Text text(value);
+    dbUpdateItem item = {nullptr, key.name.data(), int32_t(key.name.size()), key.condition.data(),
+                         int32_t(key.condition.size()), text.s};
+    UpdateDatabaseFields(m_db, &item);
+    EXPECT_EQ(ErrorCode(m_db), 0) << key.condition << ": " << ErrorText(m_db);
+  }
+
   RuntimeObject* m_db = nullptr;
 };
 
@@ -752,24 +777,28 @@ TEST_F(SQLBuiltInEngineTest, NumberKeysAreOneKeyPerValueAndFoundByTheirUpdateTex
     }
     EXPECT_EQ(Sel("SELECT count(*) FROM " + table + " WHERE d = 0"), Rows_{"1"});
     // The update texts of every row, then an update through each.
-    std::vector<std::pair<std::string, std::string>> texts;  // name, condition
-    RuntimeObject* set = Query(m_db, "SELECT v FROM " + table);
-    for (; !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
-      const char *name, *condition;
-      int32_t nameLength, conditionLength;
-      ASSERT_EQ(GetColumnUpdateKey(set, 1, &name, &nameLength, &condition, &conditionLength), 1);
-      texts.emplace_back(std::string(name, size_t(nameLength)), std::string(condition, size_t(conditionLength)));
-    }
-    RuntimeUnlockObject(set);
+    const std::vector<UpdateKey> texts = UpdateKeys("SELECT v FROM " + table);
     ASSERT_EQ(texts.size(), sizeof keys / sizeof *keys);
-    for (size_t i = 0; i < texts.size(); ++i) {
-      Text value("u" + std::to_string(i));
-      dbUpdateItem item = {nullptr, texts[i].first.data(), int32_t(texts[i].first.size()), texts[i].second.data(),
-                           int32_t(texts[i].second.size()), value.s};
-      UpdateDatabaseFields(m_db, &item);
-      EXPECT_EQ(ErrorCode(m_db), 0) << texts[i].second << ": " << ErrorText(m_db);
-    }
+    for (size_t i = 0; i < texts.size(); ++i) UpdateThrough(texts[i], "u" + std::to_string(i));
     EXPECT_EQ(Sorted("SELECT v FROM " + table), (Rows_{"u0", "u1", "u2", "u3", "u4", "u5", "u6", "u7"}));
+  }
+}
+
+// An update through a row's key text touches that row alone, also when the
+// key has two columns and several rows share a NaN in one of them: after each
+// update exactly one row holds the new value, and the others keep theirs.
+TEST_F(SQLBuiltInEngineTest, UpdateByAKeyTextWithNaNTouchesOneRow) {
+  Run("CREATE TABLE two (d double NOT NULL, k integer NOT NULL, v varchar, PRIMARY KEY (d, k))");
+  const char* const rows[] = {"'nan', 1", "'nan', 2", "5, 1", "-inf, 2", "0, 1"};
+  for (const char* row : rows) Run(std::string("INSERT INTO two (d, k, v) VALUES (") + row + ", 'x')");
+  const std::vector<UpdateKey> texts = UpdateKeys("SELECT v FROM two");
+  ASSERT_EQ(texts.size(), sizeof rows / sizeof *rows);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string mark = "u" + std::to_string(i);
+    UpdateThrough(texts[i], mark);
+    EXPECT_EQ(Sel("SELECT count(*) FROM two WHERE v = '" + mark + "'"), Rows_{"1"}) << texts[i].condition;
+    EXPECT_EQ(Sel("SELECT count(*) FROM two WHERE v = 'x'"), Rows_{std::to_string(texts.size() - i - 1)})
+        << texts[i].condition;
   }
 }
 
