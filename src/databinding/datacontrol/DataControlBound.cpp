@@ -294,7 +294,8 @@ bool DataControl::InsertRecord() {
 // code). A refused delete leaves the row, the count and the record set as they
 // were, and fires no Delete.
 bool DataControl::DeleteRecord() {
-  if (!mCursor) return true;
+  // No row (none found, or every row gone): nothing to delete.
+  if (!mCursor || cursorEOFGetter(mCursor, 0)) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;

@@ -113,7 +113,23 @@ int32_t DataControl::SeekRow(int32_t row) {
   ReopenCursor();
   if (!mCursor) return 0;
   FlushEdits();
-  return StepForward(row);
+  return OntoARow(StepForward(row));
+}
+
+// The rows are counted once; a step that runs off the end finds that rows went
+// since (another statement deleted them). The rows are counted anew and the
+// record set goes to the last one left, so that the controls show a row and
+// write back to it.
+int32_t DataControl::OntoARow(int32_t row) {
+  if (!mCursor || !cursorEOFGetter(mCursor, 0)) return row;
+  // Counted from the first row.
+  ReopenCursor();
+  mRowCount = 0;
+  int32_t count = RowCount();
+  ReopenCursor();
+  if (!mCursor) return 0;
+  FlushEdits();
+  return StepForward(count > 0 ? count - 1 : 0);
 }
 
 void DataControl::ClearFieldNames() {
@@ -174,7 +190,7 @@ bool DataControl::MoveLast() {
     ForgetLock();
     mRow = last;
   } else {
-    mRow += StepForward(last - mRow);
+    mRow = OntoARow(mRow + StepForward(last - mRow));
   }
   return UpdateAfterMove(mRow);
 }
@@ -185,7 +201,7 @@ bool DataControl::MoveNext() {
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || mRow >= n - 1) return true;
   FlushEdits();
-  mRow += StepForward(1);
+  mRow = OntoARow(mRow + StepForward(1));
   return UpdateAfterMove(mRow);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -408,5 +409,73 @@ const Walk kWalks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DataControlWrites, FieldHandlerClosingTheWindow, ::testing::ValuesIn(kWalks),
                          [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.what); });
+
+
+// Another statement deletes rows while the control stands on a row: a move
+// that finds fewer rows than the control counted lands on the last row left,
+// counting the rows anew, with that row shown and written by the next Update.
+TEST_F(DataControlWrites, AMoveAfterRowsWentElsewhereLandsOnARowLeft) {
+  const struct {
+    const char* what;
+    int32_t from;      // the row the control stands on, from 1
+    const char* gone;  // what the other statement deletes
+    void (*move)();
+    int32_t row, count;  // where the control lands, from 1
+    const char* shown;
+    const char* names;  // after "Zed" was typed there and Update
+  } cases[] = {
+      {"MovePrevious", 3, "id < 3", [] { DataControlMovePrev(gData); }, 1, 1, "Al 1980-05-05", "Zed"},
+      {"MoveTo", 3, "id < 3", [] { DataControlMoveTo(gData, 2); }, 1, 1, "Al 1980-05-05", "Zed"},
+      {"MoveNext", 2, "id = 3", [] { DataControlMoveNext(gData); }, 2, 2, "Bob 1999-12-31", "Ann Zed"},
+      {"MoveLast", 1, "id > 1", [] { DataControlMoveLast(gData); }, 1, 1, "Ann 2001-02-03", "Zed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill();
+    Query("SELECT * FROM people");
+    DataControlMoveTo(gData, c.from);
+    Execute((std::string("DELETE FROM people WHERE ") + c.gone).c_str());
+    c.move();
+    EXPECT_EQ(DataControlRow(gData), c.row);
+    EXPECT_EQ(DataControlRowCount(gData), c.count);
+    EXPECT_EQ(Shown(), c.shown);
+    ExpectEditable();
+    Type("Zed", strchr(c.shown, ' ') + 1);
+    DataControlUpdateRecord(gData);
+    EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+    gAlerts.clear();
+    EXPECT_EQ(Names(), c.names);
+  }
+}
+
+// With no row to delete (a query that found none, or rows another statement
+// deleted meanwhile) a Delete deletes nothing and fires nothing.
+TEST_F(DataControlWrites, ADeleteWithNoRowFiresNothing) {
+  const struct {
+    const char* what;
+    const char* query;
+    void (*before)();
+  } cases[] = {
+      {"no row found", "SELECT * FROM people WHERE id > 99", [] {}},
+      {"every row gone", "SELECT * FROM people",
+       [] {
+         DataControlMoveLast(gData);
+         Execute("DELETE FROM people");
+         DataControlMovePrev(gData);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill();
+    Query(c.query);
+    c.before();
+    gLog.clear();
+    DataControlDeleteRecord(gData);
+    EXPECT_EQ(gLog, Log{});
+    EXPECT_TRUE(gAlerts.empty());
+    gAlerts.clear();
+    EXPECT_EQ(DataControlRowCount(gData), 0);
+  }
+}
 
 }  // namespace data_control_writes_test
