@@ -169,6 +169,7 @@ DataControl::MoveGate DataControl::WriteBackBeforeMove() {
 bool DataControl::MoveFirst() {
   if (!mCursor || mRow <= 0) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
+  if (!mCursor || mRow <= 0) return true;
   mRow = 0;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) {
     CursorMoveFirst(mCursor);
@@ -185,6 +186,8 @@ bool DataControl::MoveLast() {
   if (mRow >= last) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
+  last = RowCount() - 1;
+  if (mRow >= last) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::lastRow)) {
     CursorMoveLast(mCursor);
     ForgetLock();
@@ -205,10 +208,12 @@ bool DataControl::MoveNext() {
   return UpdateAfterMove(mRow);
 }
 
+// The write before a move fires Validate and Update, whose handlers may move
+// the control themselves: the row is looked at again after it.
 bool DataControl::MovePrevious() {
   if (!mCursor || mRow <= 0) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  if (!mCursor) return true;
+  if (!mCursor || mRow <= 0) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
     CursorMovePrev(mCursor);
     ForgetLock();

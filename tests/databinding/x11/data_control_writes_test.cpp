@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,14 @@ Log gLog;
 using database_alerts::gAlerts;
 
 extern "C" {
+void (*gOnValidate)() = nullptr;  // what the Validate handler does besides logging
 void WritesOnReposition(RuntimeObject*, int32_t index) { gLog.push_back("Reposition " + std::to_string(index)); }
 int32_t WritesOnValidate(RuntimeObject*, int32_t action) {
   gLog.push_back("Validate " + std::to_string(action));
+  if (void (*also)() = gOnValidate) {
+    gOnValidate = nullptr;
+    also();
+  }
   return 0;
 }
 int32_t WritesOnInsert(RuntimeObject*) {
@@ -475,6 +481,63 @@ TEST_F(DataControlWrites, ADeleteWithNoRowFiresNothing) {
     EXPECT_TRUE(gAlerts.empty());
     gAlerts.clear();
     EXPECT_EQ(DataControlRowCount(gData), 0);
+  }
+}
+
+
+
+// The Validate handler of the write before a move puts the row back as it was
+// and makes the move itself: the move then has nothing left to do, whether the
+// query steps with its own moves (sorted) or by running again. The control
+// comes to the row once, and the rows stay where they are.
+TEST_F(DataControlWrites, AMoveItsValidateHandlerMadeIsNotMadeAgain) {
+  const struct {
+    const char* query;
+    const char* rows[3];
+  } queries[] = {
+      {"SELECT * FROM people ORDER BY name", {"Al 1980-05-05", "Ann 2001-02-03", "Bob 1999-12-31"}},
+      {"SELECT * FROM people", {"Ann 2001-02-03", "Bob 1999-12-31", "Al 1980-05-05"}},
+  };
+  const struct {
+    const char* what;
+    void (*move)();
+    void (*handlerMove)();
+    int32_t row;  // where both lead, from 1
+  } moves[] = {
+      {"MovePrevious", [] { DataControlMovePrev(gData); }, [] { DataControlMoveFirst(gData); }, 1},
+      {"MoveFirst", [] { DataControlMoveFirst(gData); }, [] { DataControlMoveFirst(gData); }, 1},
+      {"MoveLast", [] { DataControlMoveLast(gData); }, [] { DataControlMoveLast(gData); }, 3},
+  };
+  static std::string second;
+  static void (*handlerMove)();
+  for (const auto& q : queries) {
+    for (const auto& m : moves) {
+      SCOPED_TRACE(std::string(q.query) + ", " + m.what);
+      Fill();
+      Query(q.query);
+      DataControlMoveNext(gData);
+      ASSERT_EQ(Shown(), q.rows[1]);
+      second = q.rows[1];
+      handlerMove = m.handlerMove;
+      Type("Zed", "2001-02-03");
+      gLog.clear();
+      gOnValidate = [] {
+        size_t space = second.find(' ');
+        Type(second.substr(0, space).c_str(), second.substr(space + 1).c_str());
+        handlerMove();
+      };
+      m.move();
+      Log repositions;
+      std::copy_if(gLog.begin(), gLog.end(), std::back_inserter(repositions),
+                   [](const std::string& e) { return e.rfind("Reposition", 0) == 0; });
+      EXPECT_EQ(repositions, Log{"Reposition " + std::to_string(m.row)});
+      EXPECT_EQ(DataControlRow(gData), m.row);
+      EXPECT_EQ(Shown(), q.rows[m.row - 1]);
+      DataControlMoveTo(gData, 2);
+      EXPECT_EQ(Shown(), q.rows[1]);
+      EXPECT_TRUE(gAlerts.empty());
+      gAlerts.clear();
+    }
   }
 }
 
