@@ -247,6 +247,8 @@ bool DataControl::UpdateRecord(bool* written) {
     DiscardEdits(AsRecordSet(mCursor));
     return ReportRefusedWrite("changed row");
   }
+  // The Validate handler may have put the row back as it was: nothing written.
+  if (!changed) return true;
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Update(o);

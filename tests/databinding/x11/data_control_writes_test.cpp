@@ -541,4 +541,28 @@ TEST_F(DataControlWrites, AMoveItsValidateHandlerMadeIsNotMadeAgain) {
   }
 }
 
+// The Validate handler puts the changed row back as it was: nothing is left to
+// write, and no Update tells of a write.
+TEST_F(DataControlWrites, NoUpdateWhenTheValidateHandlerPutTheRowBack) {
+  const struct {
+    const char* what;
+    void (*write)();
+    Log events;
+  } writes[] = {
+      {"Update", [] { DataControlUpdateRecord(gData); }, {"Validate 1"}},
+      {"MoveNext", [] { DataControlMoveNext(gData); }, {"Validate 1", "Reposition 2"}},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    Fill();
+    Query("SELECT * FROM people");
+    Type("Zed", "2001-02-03");
+    gOnValidate = [] { Type("Ann", "2001-02-03"); };
+    w.write();
+    EXPECT_EQ(gLog, w.events);
+    EXPECT_EQ(Names(), "Ann Bob Al");
+    EXPECT_TRUE(gAlerts.empty());
+  }
+}
+
 }  // namespace data_control_writes_test
