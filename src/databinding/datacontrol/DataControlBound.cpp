@@ -276,6 +276,8 @@ bool DataControl::UpdateRecord(bool* written) {
     DiscardEdits(AsRecordSet(mCursor));
     return ReportRefusedWrite("changed row");
   }
+  // The Validate handler may have put the row back as it was: nothing written.
+  if (!changed) return true;
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Update(o);
@@ -330,7 +332,8 @@ bool DataControl::InsertRecord() {
 // code). A refused delete leaves the row, the count and the record set as they
 // were, and fires no Delete.
 bool DataControl::DeleteRecord() {
-  if (!mCursor) return true;
+  // No row (none found, or every row gone): nothing to delete.
+  if (!mCursor || cursorEOFGetter(mCursor, 0)) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;

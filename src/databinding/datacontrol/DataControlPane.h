@@ -133,6 +133,9 @@ class DataControl : public SubPane {
   int32_t StepForward(int32_t steps);
   // Runs the query again and steps to the row; the row reached.
   int32_t SeekRow(int32_t row);
+  // Row, unless the record set stands past its end: then the last row, found
+  // by running the query again.
+  int32_t OntoARow(int32_t row);
   // Clears the database's own error (the runtime's, which the database reports
   // before the engine's), so that what it reports next is the engine's answer
   // to the edit or write that follows.

@@ -113,7 +113,23 @@ int32_t DataControl::SeekRow(int32_t row) {
   ReopenCursor();
   if (!mCursor) return 0;
   FlushEdits();
-  return StepForward(row);
+  return OntoARow(StepForward(row));
+}
+
+// The rows are counted once; a step that runs off the end finds that rows went
+// since (another statement deleted them). The rows are counted anew and the
+// record set goes to the last one left, so that the controls show a row and
+// write back to it.
+int32_t DataControl::OntoARow(int32_t row) {
+  if (!mCursor || !cursorEOFGetter(mCursor, 0)) return row;
+  // Counted from the first row.
+  ReopenCursor();
+  mRowCount = 0;
+  int32_t count = RowCount();
+  ReopenCursor();
+  if (!mCursor) return 0;
+  FlushEdits();
+  return StepForward(count > 0 ? count - 1 : 0);
 }
 
 void DataControl::ClearFieldNames() {
@@ -153,6 +169,7 @@ DataControl::MoveGate DataControl::WriteBackBeforeMove() {
 bool DataControl::MoveFirst() {
   if (!mCursor || mRow <= 0) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
+  if (!mCursor || mRow <= 0) return true;
   mRow = 0;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) {
     CursorMoveFirst(mCursor);
@@ -169,12 +186,14 @@ bool DataControl::MoveLast() {
   if (mRow >= last) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
+  last = RowCount() - 1;
+  if (mRow >= last) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::lastRow)) {
     CursorMoveLast(mCursor);
     ForgetLock();
     mRow = last;
   } else {
-    mRow += StepForward(last - mRow);
+    mRow = OntoARow(mRow + StepForward(last - mRow));
   }
   return UpdateAfterMove(mRow);
 }
@@ -185,14 +204,16 @@ bool DataControl::MoveNext() {
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || mRow >= n - 1) return true;
   FlushEdits();
-  mRow += StepForward(1);
+  mRow = OntoARow(mRow + StepForward(1));
   return UpdateAfterMove(mRow);
 }
 
+// The write before a move fires Validate and Update, whose handlers may move
+// the control themselves: the row is looked at again after it.
 bool DataControl::MovePrevious() {
   if (!mCursor || mRow <= 0) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  if (!mCursor) return true;
+  if (!mCursor || mRow <= 0) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
     CursorMovePrev(mCursor);
     ForgetLock();

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,14 @@ Log gLog;
 using database_alerts::gAlerts;
 
 extern "C" {
+void (*gOnValidate)() = nullptr;  // what the Validate handler does besides logging
 void WritesOnReposition(RuntimeObject*, int32_t index) { gLog.push_back("Reposition " + std::to_string(index)); }
 int32_t WritesOnValidate(RuntimeObject*, int32_t action) {
   gLog.push_back("Validate " + std::to_string(action));
+  if (void (*also)() = gOnValidate) {
+    gOnValidate = nullptr;
+    also();
+  }
   return 0;
 }
 int32_t WritesOnInsert(RuntimeObject*) {
@@ -424,5 +431,154 @@ const Walk kWalks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DataControlWrites, FieldHandlerClosingTheWindow, ::testing::ValuesIn(kWalks),
                          [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.what); });
+
+
+// Another statement deletes rows while the control stands on a row: a move
+// that finds fewer rows than the control counted lands on the last row left,
+// counting the rows anew, with that row shown and written by the next Update.
+TEST_F(DataControlWrites, AMoveAfterRowsWentElsewhereLandsOnARowLeft) {
+  const struct {
+    const char* what;
+    int32_t from;      // the row the control stands on, from 1
+    const char* gone;  // what the other statement deletes
+    void (*move)();
+    int32_t row, count;  // where the control lands, from 1
+    const char* shown;
+    const char* names;  // after "Zed" was typed there and Update
+  } cases[] = {
+      {"MovePrevious", 3, "id < 3", [] { DataControlMovePrev(gData); }, 1, 1, "Al 1980-05-05", "Zed"},
+      {"MoveTo", 3, "id < 3", [] { DataControlMoveTo(gData, 2); }, 1, 1, "Al 1980-05-05", "Zed"},
+      {"MoveNext", 2, "id = 3", [] { DataControlMoveNext(gData); }, 2, 2, "Bob 1999-12-31", "Ann Zed"},
+      {"MoveLast", 1, "id > 1", [] { DataControlMoveLast(gData); }, 1, 1, "Ann 2001-02-03", "Zed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill();
+    Query("SELECT * FROM people");
+    DataControlMoveTo(gData, c.from);
+    Execute((std::string("DELETE FROM people WHERE ") + c.gone).c_str());
+    c.move();
+    EXPECT_EQ(DataControlRow(gData), c.row);
+    EXPECT_EQ(DataControlRowCount(gData), c.count);
+    EXPECT_EQ(Shown(), c.shown);
+    ExpectEditable();
+    Type("Zed", strchr(c.shown, ' ') + 1);
+    DataControlUpdateRecord(gData);
+    EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+    gAlerts.clear();
+    EXPECT_EQ(Names(), c.names);
+  }
+}
+
+// With no row to delete (a query that found none, or rows another statement
+// deleted meanwhile) a Delete deletes nothing and fires nothing.
+TEST_F(DataControlWrites, ADeleteWithNoRowFiresNothing) {
+  const struct {
+    const char* what;
+    const char* query;
+    void (*before)();
+  } cases[] = {
+      {"no row found", "SELECT * FROM people WHERE id > 99", [] {}},
+      {"every row gone", "SELECT * FROM people",
+       [] {
+         DataControlMoveLast(gData);
+         Execute("DELETE FROM people");
+         DataControlMovePrev(gData);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill();
+    Query(c.query);
+    c.before();
+    gLog.clear();
+    DataControlDeleteRecord(gData);
+    EXPECT_EQ(gLog, Log{});
+    EXPECT_TRUE(gAlerts.empty());
+    gAlerts.clear();
+    EXPECT_EQ(DataControlRowCount(gData), 0);
+  }
+}
+
+
+
+// The Validate handler of the write before a move puts the row back as it was
+// and makes the move itself: the move then has nothing left to do, whether the
+// query steps with its own moves (sorted) or by running again. The control
+// comes to the row once, and the rows stay where they are.
+TEST_F(DataControlWrites, AMoveItsValidateHandlerMadeIsNotMadeAgain) {
+  const struct {
+    const char* query;
+    const char* rows[3];
+  } queries[] = {
+      {"SELECT * FROM people ORDER BY name", {"Al 1980-05-05", "Ann 2001-02-03", "Bob 1999-12-31"}},
+      {"SELECT * FROM people", {"Ann 2001-02-03", "Bob 1999-12-31", "Al 1980-05-05"}},
+  };
+  const struct {
+    const char* what;
+    void (*move)();
+    void (*handlerMove)();
+    int32_t row;  // where both lead, from 1
+  } moves[] = {
+      {"MovePrevious", [] { DataControlMovePrev(gData); }, [] { DataControlMoveFirst(gData); }, 1},
+      {"MoveFirst", [] { DataControlMoveFirst(gData); }, [] { DataControlMoveFirst(gData); }, 1},
+      {"MoveLast", [] { DataControlMoveLast(gData); }, [] { DataControlMoveLast(gData); }, 3},
+  };
+  static std::string second;
+  static void (*handlerMove)();
+  for (const auto& q : queries) {
+    for (const auto& m : moves) {
+      SCOPED_TRACE(std::string(q.query) + ", " + m.what);
+      Fill();
+      Query(q.query);
+      DataControlMoveNext(gData);
+      ASSERT_EQ(Shown(), q.rows[1]);
+      second = q.rows[1];
+      handlerMove = m.handlerMove;
+      Type("Zed", "2001-02-03");
+      gLog.clear();
+      gOnValidate = [] {
+        size_t space = second.find(' ');
+        Type(second.substr(0, space).c_str(), second.substr(space + 1).c_str());
+        handlerMove();
+      };
+      m.move();
+      Log repositions;
+      std::copy_if(gLog.begin(), gLog.end(), std::back_inserter(repositions),
+                   [](const std::string& e) { return e.rfind("Reposition", 0) == 0; });
+      EXPECT_EQ(repositions, Log{"Reposition " + std::to_string(m.row)});
+      EXPECT_EQ(DataControlRow(gData), m.row);
+      EXPECT_EQ(Shown(), q.rows[m.row - 1]);
+      DataControlMoveTo(gData, 2);
+      EXPECT_EQ(Shown(), q.rows[1]);
+      EXPECT_TRUE(gAlerts.empty());
+      gAlerts.clear();
+    }
+  }
+}
+
+// The Validate handler puts the changed row back as it was: nothing is left to
+// write, and no Update tells of a write.
+TEST_F(DataControlWrites, NoUpdateWhenTheValidateHandlerPutTheRowBack) {
+  const struct {
+    const char* what;
+    void (*write)();
+    Log events;
+  } writes[] = {
+      {"Update", [] { DataControlUpdateRecord(gData); }, {"Validate 1"}},
+      {"MoveNext", [] { DataControlMoveNext(gData); }, {"Validate 1", "Reposition 2"}},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    Fill();
+    Query("SELECT * FROM people");
+    Type("Zed", "2001-02-03");
+    gOnValidate = [] { Type("Ann", "2001-02-03"); };
+    w.write();
+    EXPECT_EQ(gLog, w.events);
+    EXPECT_EQ(Names(), "Ann Bob Al");
+    EXPECT_TRUE(gAlerts.empty());
+  }
+}
 
 }  // namespace data_control_writes_test
