@@ -67,9 +67,9 @@ void FreeNode(DictionaryNode* node) {
 }
 
 // The high word of a value held in eight bytes, 0 for any other key.
-uint32_t HighWordOf(RuntimeObject* key) {
+uint32_t HighWordOf(RuntimeObject* key, int32_t type) {
   uint64_t bits = 0;
-  switch (key ? VarType(key) : kVarNil) {
+  switch (type) {
     case kVarLong: bits = BoxedValue<uint64_t>(key); break;
     case kVarCurrency: bits = uint64_t(BoxedValue<Currency>(key)); break;
     case kVarDouble: {
@@ -94,13 +94,14 @@ struct KeyHashes {
 
 KeyHashes HashesOf(RuntimeObject* key) {
   uint32_t hash = uint32_t(VariantHash(key));
-  if (key && VarType(key) == kVarString) {
+  int32_t type = VarType(key);
+  if (type == kVarString) {
     stringStorage* text = BoxedValue<stringStorage*>(key);
     int32_t length = stringStorage::Length(text);
     const auto* bytes = reinterpret_cast<const unsigned char*>(stringStorage::CString(text));
     return {hash, KeyedHashCaseBlindAscii(bytes, uint32_t(length > 0 ? length : 0))};
   }
-  return {hash, KeyedHashOfWords(hash, HighWordOf(key))};
+  return {hash, KeyedHashOfWords(hash, HighWordOf(key, type))};
 }
 
 DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, KeyHashes h) {
