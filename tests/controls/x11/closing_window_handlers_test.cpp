@@ -111,6 +111,12 @@ TEST_F(ClosingWindowHandlers, FireOnceWhenTheyCloseTheWindow) {
        [](RuntimeObject* o) {
          for (const char* row : {"a", "b", "c"}) RuntimeComboBoxAddRow(o, string(row).Storage());
        }},
+      {"combo box ListIndex", GetComboBoxDefinition, "Change",
+       [](RuntimeObject* o) { RuntimeComboBoxSelectionSetter(o, 0, 1); },
+       [](RuntimeObject* o) { RuntimeComboBoxSelectionSetter(o, 0, 2); },
+       [](RuntimeObject* o) {
+         for (const char* row : {"a", "b", "c"}) RuntimeComboBoxAddRow(o, string(row).Storage());
+       }},
       {"combo box Text", GetComboBoxDefinition, "TextChanged",
        [](RuntimeObject* o) { Text(RuntimeComboBoxTextSetter, o, "x"); },
        [](RuntimeObject* o) { Text(RuntimeComboBoxTextSetter, o, "y"); }},
@@ -162,6 +168,7 @@ TEST_F(ClosingWindowHandlers, EditFieldSettersKeepThePaneAcrossTheirReport) {
   } setters[] = {
       {"Text", [](RuntimeObject* o) { Text(editTextSetter, o, "x"); }},
       {"SelText", [](RuntimeObject* o) { Text(editSelTextSetter, o, "x"); }},
+      {"AppendText", [](RuntimeObject* o) { editAppendText(o, string("x").Storage()); }},
       // "abc" does not fit the mask: the field re-matches it and finds a misfit.
       {"Mask", [](RuntimeObject* o) { Text(EditMaskSetter, o, "###"); }},
   };
