@@ -11,12 +11,19 @@
 // whose value programs may see and rely on: strings hash h x 31 + c, and keys
 // made to share that value would all share one chain. A string key's bin hash
 // is the keyed hash of its own bytes, folded as Hash folds them, so keys equal
-// under Hash's reading still meet; every other key mixes its Hash. An entry
-// matches a key when both hashes and the keys agree.
+// under Hash's reading still meet. Every other key mixes its Hash with the
+// high word of its value when the value takes eight bytes (Long, Double,
+// Currency, Date): Hash folds the two words of such a value into one, so that
+// values made to share it would share one chain too, and the high word tells
+// them apart. Keys of four bytes or less, and values below 2^32 held in eight,
+// take 0 for it, so that a Long and an Integer of the same value still meet.
+// An entry matches a key when both hashes and the keys agree.
+#include <cstring>
 #include <new>
 
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/collections/Dictionary.h"
+#include "runtime/dates/DateObject.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/support/KeyedHash.h"
@@ -59,6 +66,27 @@ void FreeNode(DictionaryNode* node) {
   delete node;
 }
 
+// The high word of a value held in eight bytes, 0 for any other key.
+uint32_t HighWordOf(RuntimeObject* key, int32_t type) {
+  uint64_t bits = 0;
+  switch (type) {
+    case kVarLong: bits = BoxedValue<uint64_t>(key); break;
+    case kVarCurrency: bits = uint64_t(BoxedValue<Currency>(key)); break;
+    case kVarDouble: {
+      double value = BoxedValue<double>(key);
+      memcpy(&bits, &value, sizeof bits);
+      break;
+    }
+    case kVarDate: {
+      double seconds = dateTotalSecondsGetter(key, 0);
+      memcpy(&bits, &seconds, sizeof bits);
+      break;
+    }
+    default: break;
+  }
+  return uint32_t(bits >> 32);
+}
+
 // A key's two hashes: the language's Hash and the bin hash.
 struct KeyHashes {
   uint32_t hash, bin;
@@ -66,13 +94,14 @@ struct KeyHashes {
 
 KeyHashes HashesOf(RuntimeObject* key) {
   uint32_t hash = uint32_t(VariantHash(key));
-  if (key && VarType(key) == kVarString) {
+  int32_t type = VarType(key);
+  if (type == kVarString) {
     stringStorage* text = BoxedValue<stringStorage*>(key);
     int32_t length = stringStorage::Length(text);
     const auto* bytes = reinterpret_cast<const unsigned char*>(stringStorage::CString(text));
     return {hash, KeyedHashCaseBlindAscii(bytes, uint32_t(length > 0 ? length : 0))};
   }
-  return {hash, KeyedHashOfWord(hash)};
+  return {hash, KeyedHashOfWords(hash, HighWordOf(key, type))};
 }
 
 DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, KeyHashes h) {

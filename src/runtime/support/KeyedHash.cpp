@@ -80,10 +80,11 @@ uint32_t KeyedHashCaseBlindAscii(const unsigned char* bytes, uint32_t length) {
   return HashBytes(bytes, length, [](unsigned char c) { return c >= 'a' && c <= 'z' ? uint32_t(c) - 0x20 : uint32_t(c); });
 }
 
-uint32_t KeyedHashOfWord(uint32_t word) {
+uint32_t KeyedHashOfWords(uint32_t first, uint32_t second) {
   HalfSipState s = Start();
-  s.Absorb(word);
-  s.Absorb(4u << 24);
+  s.Absorb(first);
+  s.Absorb(second);
+  s.Absorb(8u << 24);
   return Finish(s);
 }
 

@@ -8,5 +8,5 @@
 // The keyed hash of the bytes with the ASCII letters folded to upper case (as
 // the language's string hash folds them).
 uint32_t KeyedHashCaseBlindAscii(const unsigned char* bytes, uint32_t length);
-// The keyed hash of a 32-bit number.
-uint32_t KeyedHashOfWord(uint32_t word);
+// The keyed hash of two 32-bit numbers.
+uint32_t KeyedHashOfWords(uint32_t first, uint32_t second);

@@ -19,6 +19,7 @@
 #include "controls/panels/TabPanelObject.h"
 #include "controls/popups/PopupMenuObject.h"
 #include "controls/scrollers/RangeControlObject.h"
+#include "runtime/loop/MainLoop.h"
 #include "runtime/objects/GenericAccessors.h"
 #include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
@@ -110,6 +111,12 @@ TEST_F(ClosingWindowHandlers, FireOnceWhenTheyCloseTheWindow) {
        [](RuntimeObject* o) {
          for (const char* row : {"a", "b", "c"}) RuntimeComboBoxAddRow(o, string(row).Storage());
        }},
+      {"combo box ListIndex", GetComboBoxDefinition, "Change",
+       [](RuntimeObject* o) { RuntimeComboBoxSelectionSetter(o, 0, 1); },
+       [](RuntimeObject* o) { RuntimeComboBoxSelectionSetter(o, 0, 2); },
+       [](RuntimeObject* o) {
+         for (const char* row : {"a", "b", "c"}) RuntimeComboBoxAddRow(o, string(row).Storage());
+       }},
       {"combo box Text", GetComboBoxDefinition, "TextChanged",
        [](RuntimeObject* o) { Text(RuntimeComboBoxTextSetter, o, "x"); },
        [](RuntimeObject* o) { Text(RuntimeComboBoxTextSetter, o, "y"); }},
@@ -161,6 +168,7 @@ TEST_F(ClosingWindowHandlers, EditFieldSettersKeepThePaneAcrossTheirReport) {
   } setters[] = {
       {"Text", [](RuntimeObject* o) { Text(editTextSetter, o, "x"); }},
       {"SelText", [](RuntimeObject* o) { Text(editSelTextSetter, o, "x"); }},
+      {"AppendText", [](RuntimeObject* o) { editAppendText(o, string("x").Storage()); }},
       // "abc" does not fit the mask: the field re-matches it and finds a misfit.
       {"Mask", [](RuntimeObject* o) { Text(EditMaskSetter, o, "###"); }},
   };
@@ -193,6 +201,44 @@ TEST_F(ClosingWindowHandlers, EditFieldSettersKeepThePaneAcrossTheirReport) {
       EXPECT_EQ(gFired, 1) << "a field without a pane reports nothing";
       panes::Pump();
     }
+  }
+}
+
+// A window closing takes the keyboard focus from the control that has it before
+// the control's Close: the control's LostFocus fires then, as when the focus
+// moves on, so that a handler that saves the field's text on LostFocus still
+// runs; then its Close, then the window's.
+std::string gOrder;
+extern "C" void RecordLostFocus(RuntimeObject*) { gOrder += "LostFocus "; }
+extern "C" void RecordClose(RuntimeObject*) { gOrder += "Close "; }
+extern "C" void RecordWindowClose(RuntimeObject*) { gOrder += "window Close"; }
+
+TEST_F(ClosingWindowHandlers, TheFocusedControlLosesTheFocusAsItsWindowCloses) {
+  const struct {
+    const char* what;
+    ObjectDefinition* (*definition)();
+  } cases[] = {
+      {"edit field", GetEditFieldDefinition},
+      {"listbox", GetListboxDefinition},
+      {"scroll bar", GetScrollBarDefinition},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuntimeObject* w = NewWindow(100, 100, 400, 300);
+    RuntimeObject* o = NewControl(c.definition(), "Focused", 10, 10, 210, 60);
+    views::Install(o, "LostFocus", reinterpret_cast<void*>(&RecordLostFocus));
+    views::Install(o, "Close", reinterpret_cast<void*>(&RecordClose));
+    views::Install(w, "Close", reinterpret_cast<void*>(&RecordWindowClose));
+    TestWindowAddControl(w, o);
+    Show(w);
+    ASSERT_NE(AsControl(o)->pane, nullptr);
+    SetFocusPane(AsControl(o)->pane);
+    ASSERT_EQ(GetFocusPane(), AsControl(o)->pane);
+    gOrder.clear();
+    TryCloseWindow(w, false);
+    EXPECT_EQ(gOrder, "LostFocus Close window Close");
+    EXPECT_EQ(GetFocusPane(), nullptr);
+    panes::Pump();
   }
 }
 

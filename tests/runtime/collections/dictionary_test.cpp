@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -64,64 +65,111 @@ TEST_F(DictionaryTest, LargeDictionariesKeepGrowing) {
   EXPECT_TRUE(dictionaryHasKey(d, Owned(Int64ToVariant(12345))));
 }
 
-// Keys made of "BB" and "C#" pairs all share the language's Hash (h x 31 + c),
-// which the Dictionary keeps; it still spreads them over its bins, so that
-// filling and looking up such keys costs per key what ordinary keys cost, at
-// two sizes ten times apart. (Before, they shared one chain: at 2,000 keys
-// each cost a thousand times an ordinary key.)
-TEST_F(DictionaryTest, KeysOfOneHashCostWhatOrdinaryKeysCost) {
-  using Maker = std::string (*)(int32_t);
-  Maker oneHash = [](int32_t i) {
-    std::string key;
-    for (int bit = 0; bit < 15; ++bit) key += (i >> bit & 1) ? "C#" : "BB";
-    return key;
-  };
-  Maker ordinary = [](int32_t i) {
-    std::string key = "entry number " + std::to_string(i);
-    return key + std::string(30 - key.size(), '.');
-  };
-  EXPECT_EQ(VariantHash(BoxText(oneHash(0).c_str())), VariantHash(BoxText(oneHash(20000).c_str())));
-  // Seconds per key to fill a dictionary with n keys, then find each: the
-  // best of three runs, so that a busy machine's pauses count less.
-  auto secondsPerKey = [](int32_t n, Maker make) {
-    std::vector<Owned> keys;
-    for (int32_t i = 0; i < n; ++i) keys.push_back(BoxText(make(i).c_str()));
-    Owned value(Int32ToVariant(1));
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-      Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
-      auto start = std::chrono::steady_clock::now();
-      for (const Owned& key : keys) dictionaryValueSetter(dictionary, key, value);
-      int32_t found = 0;
-      for (const Owned& key : keys) found += dictionaryHasKey(dictionary, key);
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      EXPECT_EQ(dictionaryCount(dictionary), n);
-      EXPECT_EQ(found, n);
-    }
-    return best / n;
-  };
-  // The bounds are loose, for a loaded machine or an emulator, where one run
-  // swings by several microseconds per key; a shared chain misses them by far.
-  constexpr double kSlack = 5e-6;
-  secondsPerKey(200, ordinary);  // warms the caches of the hash and conversion methods
-  double plainSmall = secondsPerKey(2000, ordinary), sharedSmall = secondsPerKey(2000, oneHash);
-  ASSERT_LT(sharedSmall, 5 * plainSmall + kSlack) << "ordinary keys took " << plainSmall * 1e6 << " us per key";
-  double plainLarge = secondsPerKey(20000, ordinary), sharedLarge = secondsPerKey(20000, oneHash);
-  EXPECT_LT(sharedLarge, 5 * plainLarge + kSlack) << "ordinary keys took " << plainLarge * 1e6 << " us per key";
-  EXPECT_LT(sharedLarge, 5 * sharedSmall + kSlack) << "per key at 2,000: " << sharedSmall * 1e6 << " us";
-  printf("us per key, 2,000 / 20,000 keys: one hash %.3f / %.3f, ordinary %.3f / %.3f\n", sharedSmall * 1e6,
-         sharedLarge * 1e6, plainSmall * 1e6, plainLarge * 1e6);
-
-  // What the times stand for: no chain holds more than a few of the keys.
-  for (int32_t i = 0; i < 20000; ++i) Set(BoxText(oneHash(i).c_str()), i);
-  const DictionaryObject* table = reinterpret_cast<const DictionaryObject*>(d.get());
+// The number of entries on the dictionary's longest chain.
+uint32_t LongestChain(RuntimeObject* dictionary) {
+  const DictionaryObject* table = reinterpret_cast<const DictionaryObject*>(dictionary);
   uint32_t longest = 0;
   for (uint32_t b = 0; b < table->mBinCount; ++b) {
     uint32_t length = 0;
     for (const DictionaryNode* node = table->mBins[b]; node; node = node->next) ++length;
     longest = std::max(longest, length);
   }
-  EXPECT_LT(longest, 16u);
+  return longest;
+}
+
+// Texts of "BB" and "C#" pairs all share the language's Hash (h x 31 + c).
+std::string OneHashText(int32_t i) {
+  std::string key;
+  for (int bit = 0; bit < 15; ++bit) key += (i >> bit & 1) ? "C#" : "BB";
+  return key;
+}
+
+// The eight bytes whose Hash is 0: Hash xors the high word into the low word
+// rotated by 16, and here the high word is that rotation.
+uint64_t BitsOfHashZero(int32_t i) {
+  uint32_t low = uint32_t(i) + 1;
+  return uint64_t(low << 16 | low >> 16) << 32 | low;
+}
+
+// Keys of every kind whose Hash can be made to repeat, each kind's keys all of
+// one Hash, which the Dictionary keeps; it still spreads them over its bins.
+// (Before, each kind's keys shared one chain: 20,000 text keys took minutes.)
+TEST_F(DictionaryTest, KeysOfOneHashSpreadOverTheBins) {
+  const struct {
+    const char* what;
+    Owned (*make)(int32_t);
+  } kinds[] = {
+      {"text", [](int32_t i) { return BoxText(OneHashText(i).c_str()); }},
+      {"Long", [](int32_t i) { return Owned(Int64ToVariant(int64_t(BitsOfHashZero(i)))); }},
+      {"Double", [](int32_t i) {
+         uint64_t bits = BitsOfHashZero(i);
+         double value;
+         memcpy(&value, &bits, sizeof value);
+         return Owned(DoubleToVariant(value));
+       }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    for (int32_t n : {2000, 20000}) {
+      Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+      std::vector<Owned> keys;
+      for (int32_t i = 0; i < n; ++i) keys.push_back(kind.make(i));
+      ASSERT_EQ(VariantHash(keys.front()), VariantHash(keys.back()));
+      for (int32_t i = 0; i < n; ++i) dictionaryValueSetter(dictionary, keys[i], Owned(Int32ToVariant(i)));
+      ASSERT_LT(LongestChain(dictionary), 16u) << n << " keys";
+      ASSERT_EQ(dictionaryCount(dictionary), n);
+      for (int32_t i = 0; i < n; i += 97) {
+        EXPECT_EQ(VariantToInt32(Owned(dictionaryValueGetter(dictionary, keys[i]))), i);
+        EXPECT_TRUE(dictionaryHasKey(dictionary, Owned(kind.make(i)))) << "an equal key made anew";
+      }
+    }
+  }
+}
+
+// Filling and looking up text keys of one Hash costs per key what ordinary
+// keys cost, at two sizes ten times apart. The bounds are loose, for a loaded
+// machine or an emulator, and the two kinds take turns so that a busy spell
+// slows both; a shared chain misses them a hundredfold (at 2,000 keys each
+// cost a thousand times an ordinary key).
+TEST_F(DictionaryTest, KeysOfOneHashCostWhatOrdinaryKeysCost) {
+  auto ordinary = [](int32_t i) {
+    std::string key = "entry number " + std::to_string(i);
+    return key + std::string(30 - key.size(), '.');
+  };
+  // Seconds per key to fill a dictionary with n keys, then find each.
+  auto secondsPerKey = [](const std::vector<Owned>& keys) {
+    Owned value(Int32ToVariant(1));
+    Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+    auto start = std::chrono::steady_clock::now();
+    for (const Owned& key : keys) dictionaryValueSetter(dictionary, key, value);
+    int32_t found = 0;
+    for (const Owned& key : keys) found += dictionaryHasKey(dictionary, key);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(found, int32_t(keys.size()));
+    return seconds / double(keys.size());
+  };
+  // The best of five turns for each kind.
+  auto best = [&](int32_t n, double* plain, double* shared) {
+    std::vector<Owned> plainKeys, sharedKeys;
+    for (int32_t i = 0; i < n; ++i) {
+      plainKeys.push_back(BoxText(ordinary(i).c_str()));
+      sharedKeys.push_back(BoxText(OneHashText(i).c_str()));
+    }
+    *plain = *shared = 1e9;
+    for (int turn = 0; turn < 5; ++turn) {
+      *plain = std::min(*plain, secondsPerKey(plainKeys));
+      *shared = std::min(*shared, secondsPerKey(sharedKeys));
+    }
+  };
+  constexpr double kRatio = 20, kSlack = 20e-6;
+  double plainSmall, sharedSmall, plainLarge, sharedLarge;
+  best(2000, &plainSmall, &sharedSmall);
+  ASSERT_LT(sharedSmall, kRatio * plainSmall + kSlack) << "ordinary keys took " << plainSmall * 1e6 << " us per key";
+  best(20000, &plainLarge, &sharedLarge);
+  EXPECT_LT(sharedLarge, kRatio * plainLarge + kSlack) << "ordinary keys took " << plainLarge * 1e6 << " us per key";
+  EXPECT_LT(sharedLarge, 5 * sharedSmall + kSlack) << "per key at 2,000: " << sharedSmall * 1e6 << " us";
+  printf("us per key, 2,000 / 20,000 keys: one hash %.3f / %.3f, ordinary %.3f / %.3f\n", sharedSmall * 1e6,
+         sharedLarge * 1e6, plainSmall * 1e6, plainLarge * 1e6);
 }
 
 TEST_F(DictionaryTest, RemovalMovesTheLastKeyIntoTheGap) {
@@ -153,6 +201,19 @@ TEST_F(DictionaryTest, KeysFollowTheLanguagesEquality) {
   Set(Owned(Int32ToVariant(1)), 10);
   Set(BoxText("1"), 11);
   EXPECT_EQ(Count(), 4) << "the number 1 and the text '1' are two keys";
+
+  // Equal values of different kinds meet where their Hash agrees: zero of
+  // every kind, and a Long below 2^32 with the Integer of its value; a Long
+  // whose low word is 5 stays apart from 5.
+  Set(Owned(DoubleToVariant(0.0)), 12);
+  for (RuntimeObject* zero : {Int32ToVariant(0), Int64ToVariant(0), BooleanToVariant(0), CurrencyToVariant(0)}) {
+    Owned key(zero);
+    EXPECT_TRUE(dictionaryHasKey(d, key)) << "zero of the kind " << VarType(key);
+  }
+  Set(Owned(Int64ToVariant(4000000000LL)), 13);
+  EXPECT_EQ(VariantToInt32(Owned(dictionaryValueGetter(d, Owned(Int64ToVariant(4000000000LL))))), 13);
+  EXPECT_FALSE(dictionaryHasKey(d, Owned(Int64ToVariant((int64_t(1) << 32) + 5))));
+  EXPECT_EQ(Count(), 6);
 
   Set(nullptr, Owned(Int32ToVariant(7)));
   EXPECT_TRUE(dictionaryHasKey(d, nullptr));
