@@ -169,9 +169,10 @@ TEST(TCPSocketLimits, SocketsReceivingTogetherGetError108PastTheSharedBudget) {
     kept += uint32_t(sockets[i]->BytesAvailable());
   }
   EXPECT_GE(kept, kBudget);
-  // A socket that still held less than the floor when the budget was spent
-  // (one whose peer began late) fills the floor before it is refused.
-  EXPECT_LE(kept, kBudget + kSockets * (TCPSocketPosix::kReceiveFloor + 1));
+  // A socket that still held less than its share when the budget was spent
+  // (one whose peer began late) fills its share before it is refused; the
+  // shares add up to the budget.
+  EXPECT_LE(kept, 2 * uint64_t(kBudget) + kSockets);
   EXPECT_EQ(budget.held, kept);
   for (auto& socket : sockets) {
     const int32_t available = socket->BytesAvailable();
@@ -195,11 +196,13 @@ void SendWhilePolling(int peer, const std::string& bytes, const std::function<bo
 }
 
 // Peers flooding sockets that nothing reads take the shared budget (lowered
-// here) and are refused; a socket holding less than the floor is not: a
+// here) and are refused; a socket holding less than its fair share is not: a
 // quiet connection made before the floods hears its commands, answered as
 // they come, past the floor in all, and a new connection is served. Such a
-// socket whose bytes are not read is refused once it holds the floor, and
-// keeps it.
+// socket whose bytes are not read keeps receiving while it holds a few
+// hundred KiB, and is refused only once it holds its share of the budget
+// (a third, beside the two floods), which it keeps; all sockets together keep
+// no more than twice the budget.
 TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget) {
   constexpr int kFloods = 2;
   constexpr uint32_t kBudget = 4 * 1024 * 1024, kFloor = TCPSocketPosix::kReceiveFloor;
@@ -227,16 +230,24 @@ TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget
   ExpectServed();
 
   quietEvents.onData = nullptr;
-  SendWhilePolling(quietPeer, std::string(4 * kFloor, 'u'), [&] { return quietEvents.Saw("E108"); });
+  const uint32_t unread = 6 * kFloor;
+  SendWhilePolling(quietPeer, std::string(unread, 'u'),
+                   [&] { return uint32_t(quiet->BytesAvailable()) >= unread || quiet->Handle() < 0; });
+  EXPECT_EQ(uint32_t(quiet->BytesAvailable()), unread);
+  EXPECT_EQ(quietEvents.Joined().find('E'), std::string::npos) << quietEvents.Joined();
+  const uint32_t share = kBudget / (kFloods + 1);
+  SendWhilePolling(quietPeer, std::string(2 * share, 'u'), [&] { return quietEvents.Saw("E108"); });
   EXPECT_EQ(quietEvents.events.back(), "E108");
-  EXPECT_EQ(uint32_t(quiet->BytesAvailable()), kFloor + 1);
-  EXPECT_EQ(quiet->ReadAll().Length(), int32_t(kFloor + 1));
+  EXPECT_EQ(uint32_t(quiet->BytesAvailable()), share + 1);
+  EXPECT_LE(budget.held, 2 * uint64_t(kBudget));
+  EXPECT_EQ(quiet->ReadAll().Length(), int32_t(share + 1));
   for (auto& socket : flooded) {
     const int32_t kept = socket->BytesAvailable();
-    EXPECT_GT(kept, int32_t(kFloor));
+    EXPECT_GT(kept, int32_t(share));
     EXPECT_EQ(socket->ReadAll().Length(), kept);
   }
   EXPECT_EQ(budget.held, 0u);
+  EXPECT_EQ(budget.holders, 0u);
   close(quietPeer);
 }
 

@@ -79,8 +79,12 @@ MemoryManager::MemoryManager(ByteBudget* budget) : mBudget(budget) {}
 MemoryManager::~MemoryManager() { Clear(); }
 
 void MemoryManager::Count(uint32_t added, uint32_t dropped) {
+  const uint32_t before = mAmount;
   mAmount = mAmount + added - dropped;
-  if (mBudget) mBudget->held = mBudget->held + added - dropped;
+  if (!mBudget) return;
+  mBudget->held = mBudget->held + added - dropped;
+  if (before == 0 && mAmount != 0) mBudget->holders += 1;
+  if (before != 0 && mAmount == 0) mBudget->holders -= 1;
 }
 
 MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {

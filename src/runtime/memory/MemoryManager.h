@@ -18,6 +18,8 @@
 struct ByteBudget {
   uint64_t limit;
   uint64_t held;
+  // The buffers that hold at least a byte.
+  uint32_t holders;
 };
 
 class MemoryManager {

@@ -126,7 +126,7 @@ TCPSocketPosix* NewTCPSocketPosix(RuntimeObject* owner, TCPSocketDelegate* deleg
 }
 
 ByteBudget& TCPSocketPosix::ReceiveBudget() {
-  static ByteBudget budget = {kReceiveBudget, 0};
+  static ByteBudget budget = {kReceiveBudget, 0, 0};
   return budget;
 }
 
@@ -432,14 +432,20 @@ void TCPSocketPosix::SendFromBuffer() {
 
 bool TCPSocketPosix::RecvToBuffer() {
   // What the socket may still keep: up to its own limit, and within that what
-  // the shared budget has left; but a socket holding less than the floor may
-  // always fill it, so that sockets flooded past the budget refuse nobody but
-  // themselves. A socket allowed nothing still takes one byte, so that a peer
-  // that closes is told from one that sends past the limit.
+  // the shared budget has left; but a socket holding less than its fair share
+  // (the budget divided among the sockets holding bytes, this one counted,
+  // never less than the floor) may always fill it. So once the budget is
+  // spent, the sockets holding the most are refused, never those holding
+  // little; and as the shares add up to the budget, all sockets together keep
+  // at most about twice the budget. A socket allowed nothing still takes one
+  // byte, so that a peer that closes is told from one that sends past the
+  // limit.
   const uint32_t held = mReceiveBytes->Amount();
   const ByteBudget& budget = ReceiveBudget();
   uint64_t allowed = budget.held < budget.limit ? budget.limit - budget.held : 0;
-  if (held < kReceiveFloor && allowed < kReceiveFloor - held) allowed = kReceiveFloor - held;
+  uint64_t share = budget.limit / (budget.holders + (held == 0 ? 1 : 0));
+  if (share < kReceiveFloor) share = kReceiveFloor;
+  if (held < share && allowed < share - held) allowed = share - held;
   const uint32_t own = held < mReceiveLimit ? mReceiveLimit - held : 0;
   if (allowed > own) allowed = own;
   uint32_t room = allowed == 0 ? 1 : allowed < uint64_t(mChunkSize) ? uint32_t(allowed) : uint32_t(mChunkSize);

@@ -81,17 +81,17 @@ class TCPSocketPosix final : public TCPSocket {
   // The most unread bytes all stream sockets keep together, well inside the
   // i386 address space (which must still hold a string of what one socket
   // keeps when the application reads it all): several sockets near their own
-  // limit would fill it. A socket holding the floor or more whose bytes pass
-  // it gets error 108 as past its own limit; so does one whose buffer cannot
-  // grow.
+  // limit would fill it. Once it is spent, a socket holding its fair share
+  // (the budget divided among the sockets holding bytes) or more whose bytes
+  // arrive gets error 108 as past its own limit; so does one whose buffer
+  // cannot grow.
   static constexpr uint64_t kReceiveBudget = 512u * 1024 * 1024;
-  // What every socket may keep whatever the budget holds: a socket that
-  // holds less always receives (up to the floor), so that peers flooding
-  // sockets nobody reads, which take the budget and are refused, shut out
-  // none of the connections whose bytes are read (a control or debugger
-  // connection, a new client). It is above any command such a connection
-  // waits for whole, and small beside the budget: a thousand connections
-  // each holding it keep 64 MiB.
+  // The least fair share: every socket may keep this much whatever the
+  // budget holds, so that peers flooding sockets nobody reads, which take the
+  // budget and are refused, shut out none of the connections whose bytes are
+  // read (a control or debugger connection, a new client). It is above any
+  // command such a connection waits for whole, and small beside the budget: a
+  // thousand connections each holding it keep 64 MiB.
   static constexpr uint32_t kReceiveFloor = 64 * 1024;
   // The unread bytes of every stream socket, counted against the budget's
   // limit (kReceiveBudget; tests lower it).

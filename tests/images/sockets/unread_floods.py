@@ -14,10 +14,10 @@ from image_output import ImageOutput
 FLOODS = 5
 EACH = 300 << 20
 BUDGET = 512 << 20
-# What a socket holding less when the budget is spent may still fill.
-FLOOR = 64 << 10
-# What the floods keep at most: the budget, and each a byte past it or the floor.
-MOST = BUDGET + FLOODS * (FLOOR + 1)
+# What the floods keep at most: each one still below its share of the budget
+# when the budget is spent (the budget divided among them) fills its share,
+# and the shares add up to the budget; each keeps a byte past it.
+MOST = 2 * BUDGET + FLOODS
 
 program, runner = sys.argv[1], sys.argv[2:]
 image = ImageOutput(runner + [program])

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -160,7 +162,7 @@ TEST(MemoryManager, AFailedChunkAllocationRefusesTheAppendAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryManager::FreePool();
-    ByteBudget budget = {~uint64_t(0), 0};
+    ByteBudget budget = {~uint64_t(0), 0, 0};
     MemoryManager buffer(&budget);
     std::vector<uint8_t> before = Pattern(c.held);
     ASSERT_TRUE(buffer.Append(before.data(), c.held));
@@ -204,7 +206,7 @@ TEST(MemoryManager, RoomAtTheTailIsWrittenInPlaceAndCountedWhenCommitted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryManager::FreePool();
-    ByteBudget budget = {~uint64_t(0), 0};
+    ByteBudget budget = {~uint64_t(0), 0, 0};
     MemoryManager buffer(&budget);
     std::vector<uint8_t> expected = Pattern(c.held);
     ASSERT_TRUE(buffer.Append(expected.data(), c.held));
@@ -236,7 +238,7 @@ TEST(MemoryManager, RoomAtTheTailIsWrittenInPlaceAndCountedWhenCommitted) {
 }
 
 TEST(MemoryManager, ABudgetCountsWhatItsBuffersHold) {
-  ByteBudget budget = {100, 0};
+  ByteBudget budget = {100, 0, 0};
   std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize + 10);
   {
     MemoryManager first(&budget), second(&budget);
@@ -252,6 +254,85 @@ TEST(MemoryManager, ABudgetCountsWhatItsBuffersHold) {
     EXPECT_EQ(budget.held, 480u);
   }
   EXPECT_EQ(budget.held, 0u);
+}
+
+// Many buffers of very different sizes sharing a budget, changed in random
+// orders (appends, room written in place or left unused, reads, drops,
+// clearing, destruction): each holds what a plain model says, the budget
+// counts what they hold and how many hold any, and the shared pool never
+// keeps more than its bound. SEED_COUNT runs more seeds.
+TEST(MemoryManager, RandomBuffersMatchTheModelAndTheBudget) {
+  const char* more = getenv("SEED_COUNT");
+  const int seeds = more ? atoi(more) : 3;
+  std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize + 4096);
+  for (int seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(seed);
+    uint32_t state = uint32_t(seed) * 2654435761u;
+    auto next = [&](uint32_t below) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % below;
+    };
+    // Mostly tiny sizes, sometimes chunks' worth.
+    auto size = [&] { return next(16) ? next(2000) : next(uint32_t(bytes.size())); };
+    ByteBudget budget = {~uint64_t(0), 0, 0};
+    constexpr int kBuffers = 24;
+    std::vector<std::unique_ptr<MemoryManager>> buffers(kBuffers);
+    std::vector<std::deque<uint8_t>> model(kBuffers);
+    for (auto& b : buffers) b.reset(new MemoryManager(&budget));
+    for (int step = 0; step < 1500; ++step) {
+      const int i = int(next(kBuffers));
+      MemoryManager& buffer = *buffers[i];
+      std::deque<uint8_t>& held = model[i];
+      const uint32_t n = size(), from = next(uint32_t(bytes.size()) - n + 1);
+      switch (next(6)) {
+        case 0:
+          ASSERT_TRUE(buffer.Append(bytes.data() + from, n));
+          held.insert(held.end(), bytes.begin() + from, bytes.begin() + from + n);
+          break;
+        case 1: {
+          uint32_t room = 0;
+          uint8_t* space = buffer.TailRoom(n ? n : 1, &room);
+          ASSERT_TRUE(space);
+          const uint32_t used = next(2) ? 0 : std::min(room, n);
+          memcpy(space, bytes.data() + from, used);
+          buffer.Commit(used);
+          held.insert(held.end(), bytes.begin() + from, bytes.begin() + from + used);
+          break;
+        }
+        case 2: {
+          std::vector<uint8_t> out(n);
+          const bool consume = next(2) != 0;
+          const uint32_t got = buffer.Read(out.data(), n, consume);
+          ASSERT_EQ(got, std::min<size_t>(n, held.size()));
+          ASSERT_TRUE(std::equal(out.begin(), out.begin() + got, held.begin()));
+          if (consume) held.erase(held.begin(), held.begin() + got);
+          break;
+        }
+        case 3:
+          buffer.Consume(n);
+          held.erase(held.begin(), held.begin() + std::min<size_t>(n, held.size()));
+          break;
+        case 4:
+          if (next(4) == 0) buffer.Clear(), held.clear();
+          break;
+        default:
+          if (next(8) == 0) buffers[i].reset(new MemoryManager(&budget)), held.clear();
+      }
+      ASSERT_EQ(buffers[i]->Amount(), held.size());
+      uint64_t total = 0;
+      uint32_t holders = 0;
+      for (const auto& m : model) total += m.size(), holders += m.empty() ? 0 : 1;
+      ASSERT_EQ(budget.held, total);
+      ASSERT_EQ(budget.holders, holders);
+      ASSERT_LE(MemoryManager::PooledCapacity(), MemoryManager::kPooledCapacity);
+    }
+    for (int i = 0; i < kBuffers; ++i)
+      ASSERT_EQ(Contents(*buffers[i]), std::vector<uint8_t>(model[i].begin(), model[i].end()));
+    buffers.clear();
+    EXPECT_EQ(budget.held, 0u);
+    EXPECT_EQ(budget.holders, 0u);
+  }
+  MemoryManager::FreePool();
 }
 
 TEST(MemoryManager, PeekWithoutItsOutParameterIsReported) {
