@@ -19,10 +19,10 @@
 #include <chrono>
 #include <vector>
 
-#include "controls/listbox/ListRows.h"
-#include "controls/listbox/RowEngine.h"
-#include "controls/listbox/inert_engine_host.h"
-#include "controls/listbox/inert_rows_host.h"
+#include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/RowEngine.h"
+#include "controls/listbox/rows/inert_engine_host.h"
+#include "controls/listbox/rows/inert_rows_host.h"
 #include "support/BenchRatio.h"
 #include "support/PassesInTurns.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "controls/fields/RuntimeEditRouter.h"
-#include "controls/listbox/ListRows.h"
-#include "controls/listbox/ListSort.h"
 #include "controls/listbox/ListboxObject.h"
 #include "controls/listbox/NuListbox.h"
+#include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/ListSort.h"
 #include "graphics/panes/PaneDelegate.h"
 #include "windows/edit/EditControl.h"
 

@@ -1,5 +1,5 @@
 // The selected rows of a listbox as disjoint ranges in row order.
-#include "controls/listbox/SelectionRanges.h"
+#include "controls/listbox/rows/SelectionRanges.h"
 
 #include <algorithm>
 

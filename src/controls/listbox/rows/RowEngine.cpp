@@ -1,5 +1,5 @@
 // The row engine of a listbox: rows, scrolling, selection and input.
-#include "controls/listbox/RowEngine.h"
+#include "controls/listbox/rows/RowEngine.h"
 
 #include <algorithm>
 #include <climits>

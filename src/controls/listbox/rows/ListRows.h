@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "controls/listbox/GapSequence.h"
 #include "controls/listbox/ListboxObject.h"
+#include "controls/listbox/rows/GapSequence.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/support/VQToolbox.h"

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "controls/listbox/GapSequence.h"
+#include "controls/listbox/rows/GapSequence.h"
 
 struct SelectionRange {
   int32_t first;

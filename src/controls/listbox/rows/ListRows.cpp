@@ -1,5 +1,5 @@
 // The listbox's rows and cells: records, hierarchy, texts and borders.
-#include "controls/listbox/ListRows.h"
+#include "controls/listbox/rows/ListRows.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "controls/listbox/ClickTracker.h"
-#include "controls/listbox/SelectionRanges.h"
+#include "controls/listbox/rows/SelectionRanges.h"
 #include "runtime/support/VQToolbox.h"
 
 // Modifier bits of the pane's mouse and key operations.
