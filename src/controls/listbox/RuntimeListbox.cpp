@@ -3,7 +3,8 @@
 #include "controls/listbox/RuntimeListbox.h"
 
 #include <algorithm>
-#include <functional>
+#include <utility>
+#include <vector>
 
 #include "controls/DataBoundControls.h"
 #include "controls/listbox/ListboxHandlerCalls.h"
@@ -362,56 +363,58 @@ void RuntimeListbox::SortByColumn(int32_t column) {
     return;
   }
   if (!LockForCallback()) return;
-  // The selected rows' entries: the selection follows them to their new places.
-  std::vector<RowEntry*> selected;
-  const SelectionRanges& ranges = Engine().Selection();
-  for (size_t i = 0; i < ranges.RangeCount(); i++)
-    for (int32_t r = ranges.RangeAt(i).first; r <= ranges.RangeAt(i).Last() && r < mRows.Count(); r++)
-      selected.push_back(mRows.GetRowEntry(r));
-  CommitCellEdit();
-  SetSortedColumn(column);
-  bool alive = !IsClosing();
-  if (alive && mRows.Count() > 0) {
-    bool vetoed = false;
-    if (void* code = Handler(kListSortColumn))
-      alive = CallApplication([&] { vetoed = CallBoolean(code, mOwner, column); });
-    const int32_t direction = Columns().SortDirection(column);
-    if (alive && !vetoed && direction != kSortNone) {
-      mCompareRowsHandler = Handler(kListCompareRows);
-      mSortStopped = false;
-      SortListRows(mRows, column, direction, mCompareRowsHandler ? this : nullptr);
-      mCompareRowsHandler = nullptr;
-      alive = !mSortStopped;
-    }
-    if (alive && selected.size() == 1) {
-      // The entry is only compared, never read: the handlers may have freed it.
-      int32_t row = mRows.Count() - 1;
-      while (row >= 0 && mRows.GetRowEntry(row) != selected.front()) row--;
-      if (row >= 0) {
-        Engine().SelectOnlyRow(row, true);
-        Engine().SetCursorRow(row);
-      } else {
-        Engine().ClearSelectionQuietly();
-      }
-    } else if (alive && selected.size() > 1) {
-      ReselectRows(selected);
-    }
-    if (alive) InvalidateWhole();
-  }
+  SortHoldingSelection(column);
   UnlockAfterCallback();
 }
 
+void RuntimeListbox::SortHoldingSelection(int32_t column) {
+  // The selected rows' entries, followed through the handlers: the selection
+  // goes with them to their new places, and a row a handler removes is
+  // selected by nothing, whatever record is made since at its address.
+  std::vector<const RowEntry*> entries;
+  const SelectionRanges& ranges = Engine().Selection();
+  for (size_t i = 0; i < ranges.RangeCount(); i++)
+    for (int32_t r = ranges.RangeAt(i).first; r <= ranges.RangeAt(i).Last() && r < mRows.Count(); r++)
+      entries.push_back(mRows.GetRowEntry(r));
+  const size_t selectedAtFirst = entries.size();
+  const ListRows::FollowedEntries selected(&mRows, std::move(entries));
+  CommitCellEdit();
+  SetSortedColumn(column);
+  if (IsClosing() || mRows.Count() == 0) return;
+  bool vetoed = false;
+  if (void* code = Handler(kListSortColumn))
+    if (!CallApplication([&] { vetoed = CallBoolean(code, mOwner, column); })) return;
+  const int32_t direction = Columns().SortDirection(column);
+  if (!vetoed && direction != kSortNone) {
+    mCompareRowsHandler = Handler(kListCompareRows);
+    mSortStopped = false;
+    SortListRows(mRows, column, direction, mCompareRowsHandler ? this : nullptr);
+    mCompareRowsHandler = nullptr;
+    if (mSortStopped) return;
+  }
+  if (selectedAtFirst == 1) {
+    const int32_t row = selected.Row(-1);
+    if (row >= 0) {
+      Engine().SelectOnlyRow(row, true);
+      Engine().SetCursorRow(row);
+    } else {
+      Engine().ClearSelectionQuietly();
+    }
+  } else if (selectedAtFirst > 1) {
+    ReselectRows(selected);
+  }
+  InvalidateWhole();
+}
+
 // The rows holding the entries become the selection, told with one Change;
-// the first is scrolled into view and is the cursor row. The entries are
-// only compared, never read: the handlers may have freed some.
-void RuntimeListbox::ReselectRows(std::vector<RowEntry*> entries) {
-  std::sort(entries.begin(), entries.end(), std::less<RowEntry*>());
+// the first is scrolled into view and is the cursor row.
+void RuntimeListbox::ReselectRows(const ListRows::FollowedEntries& entries) {
   RowEngine& engine = Engine();
   engine.OpenBracket();
   engine.ClearSelectionQuietly();
   int32_t first = -1;
   for (int32_t r = 0; r < mRows.Count() && r < engine.RowCount(); r++)
-    if (std::binary_search(entries.begin(), entries.end(), mRows.GetRowEntry(r), std::less<RowEntry*>())) {
+    if (entries.Holds(mRows.GetRowEntry(r))) {
       engine.SetRowSelected(r, true);
       if (first < 0) first = r;
     }

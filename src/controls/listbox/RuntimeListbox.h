@@ -228,7 +228,9 @@ class RuntimeListbox : public NuListbox,
   // ListSortHost: the CompareRows event.
   bool CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t* result) override;
   bool SortStopped() override { return mSortStopped; }
-  void ReselectRows(std::vector<RowEntry*> entries);
+  // The sort of SortByColumn, between its lock and unlock.
+  void SortHoldingSelection(int32_t column);
+  void ReselectRows(const ListRows::FollowedEntries& entries);
   void* mCompareRowsHandler = nullptr;  // of the sort under way
   bool mSortStopped = false;
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -162,13 +164,25 @@ RowEntry* ListRows::GetRowEntry(int32_t row) {
   return mRows[row];
 }
 
-ListRows::FollowedEntry::FollowedEntry(ListRows* rows, const RowEntry* entry) : mRows(rows), mEntry(entry) {
+ListRows::FollowedEntries::FollowedEntries(ListRows* rows, std::vector<const RowEntry*> entries)
+    : mRows(rows), mEntries(std::move(entries)) {
+  mEntries.erase(std::remove(mEntries.begin(), mEntries.end(), nullptr), mEntries.end());
+  std::sort(mEntries.begin(), mEntries.end(), std::less<const RowEntry*>());
   rows->mFollowed.push_back(this);
 }
 
-ListRows::FollowedEntry::~FollowedEntry() {
-  std::vector<FollowedEntry*>& followed = mRows->mFollowed;
+ListRows::FollowedEntries::~FollowedEntries() {
+  std::vector<FollowedEntries*>& followed = mRows->mFollowed;
   followed.erase(std::find(followed.begin(), followed.end(), this));
+}
+
+bool ListRows::FollowedEntries::Holds(const RowEntry* entry) const {
+  return std::binary_search(mEntries.begin(), mEntries.end(), entry, std::less<const RowEntry*>());
+}
+
+void ListRows::FollowedEntries::Forget(const RowEntry* entry) {
+  const auto at = std::lower_bound(mEntries.begin(), mEntries.end(), entry, std::less<const RowEntry*>());
+  if (at != mEntries.end() && *at == entry) mEntries.erase(at);
 }
 
 int32_t ListRows::FindRow(const RowEntry* entry, int32_t hint) const {
@@ -523,8 +537,7 @@ void ListRows::RowsInsertedAt(int32_t index, const RowEntry* entry) {
 }
 
 void ListRows::RowRemovedAt(int32_t index, const RowEntry* entry) {
-  for (FollowedEntry* followed : mFollowed)
-    if (followed->mEntry == entry) followed->mEntry = nullptr;
+  for (FollowedEntries* followed : mFollowed) followed->Forget(entry);
   for (Expansion& e : mExpansions) {
     // The folder is known by its entry: its row may not be known.
     if (e.entry == entry) e.entry = nullptr;
@@ -544,7 +557,7 @@ void ListRows::AllRowsGone() {
   mGeneration++;
   mRows.Release();
   ExpansionsLost(true);
-  for (FollowedEntry* followed : mFollowed) followed->mEntry = nullptr;
+  for (FollowedEntries* followed : mFollowed) followed->mEntries.clear();
 }
 
 void ListRows::ExpansionsLost(bool rowsGone) {
@@ -569,7 +582,7 @@ bool ListRows::CollapseRow(int32_t row) {
   if (mHost->ProviderMode() || row < 0 || row >= mRows.Count()) return false;
   RowEntry* entry = GetRowEntry(row);
   if (!entry || entry->mFolderState != 1) return false;
-  const FollowedEntry folder(this, entry);
+  const FollowedEntries folder(this, {entry});
   mHost->FireCollapseRow(row);
   // The handler may have removed or moved the row.
   if ((row = folder.Row(row)) < 0) return true;
@@ -584,7 +597,7 @@ bool ListRows::CollapseRow(int32_t row) {
 // changed the rows, from where the folder is then.
 void ListRows::RemoveDescendants(int32_t row) {
   if (mHost->ProviderMode() || !mHierarchical || row < 0 || row >= mRows.Count()) return;
-  const FollowedEntry folder(this, mRows[row]);
+  const FollowedEntries folder(this, {mRows[row]});
   int32_t end = SubtreeEnd(row);
   while (end > row + 1 && end <= mRows.Count()) {
     const int32_t before = mRows.Count();

@@ -170,6 +170,32 @@ class ListRows {
   // The removals under way, shared by every list.
   static std::vector<RowEntry*>& CondemnedRows();
 
+  // Row entries held across calls that may remove them (the folder of a
+  // collapse, the selected rows of a sort): each is forgotten when its row is
+  // removed or every row goes, so that a record made since at the same
+  // address is never taken for one of them.
+  class FollowedEntries {
+   public:
+    // The entries in any order; nil ones are left out.
+    FollowedEntries(ListRows* rows, std::vector<const RowEntry*> entries);
+    ~FollowedEntries();
+    FollowedEntries(const FollowedEntries&) = delete;
+    FollowedEntries& operator=(const FollowedEntries&) = delete;
+    // Whether the entry is one of them and its row still there.
+    bool Holds(const RowEntry* entry) const;
+    // How many are left.
+    size_t Count() const { return mEntries.size(); }
+    // The row of the one left (of a single entry followed), looked for at hint
+    // first; -1 when it is gone.
+    int32_t Row(int32_t hint) const { return mEntries.empty() ? -1 : mRows->FindRow(mEntries.front(), hint); }
+
+   private:
+    friend class ListRows;
+    void Forget(const RowEntry* entry);
+    ListRows* mRows;
+    std::vector<const RowEntry*> mEntries;  // in order of address
+  };
+
  private:
   // One running ExpandRow event: the folder, where it is now and where its
   // subtree ends, both kept up to date as rows come and go so that the rows
@@ -180,24 +206,6 @@ class ListRows {
     int32_t row;
     int32_t end;
   };
-  // A row entry held across calls that may remove it (the folder of a
-  // collapse): forgotten when its row is removed or every row goes, so that a
-  // record made since at the same address is never taken for it.
-  class FollowedEntry {
-   public:
-    FollowedEntry(ListRows* rows, const RowEntry* entry);
-    ~FollowedEntry();
-    FollowedEntry(const FollowedEntry&) = delete;
-    FollowedEntry& operator=(const FollowedEntry&) = delete;
-    // Its row, looked for at hint first; -1 when it is gone.
-    int32_t Row(int32_t hint) const { return mRows->FindRow(mEntry, hint); }
-
-   private:
-    friend class ListRows;
-    ListRows* mRows;
-    const RowEntry* mEntry;
-  };
-
   void InsertEntry(int32_t index, RowEntry* entry);
   void RowsInsertedAt(int32_t index, const RowEntry* entry);
   void RowRemovedAt(int32_t index, const RowEntry* entry);
@@ -221,6 +229,6 @@ class ListRows {
   GapSequence<RowEntry*> mRows;
   uint8_t mExpandingDepth = 0;
   std::vector<Expansion> mExpansions;  // the innermost last
-  std::vector<FollowedEntry*> mFollowed;  // the innermost last
+  std::vector<FollowedEntries*> mFollowed;  // the innermost last
   uint32_t mGeneration = 0;
 };
