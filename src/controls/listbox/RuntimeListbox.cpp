@@ -3,6 +3,7 @@
 #include "controls/listbox/RuntimeListbox.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,7 @@ void ListboxProviderPart::DrawRowBuffered(Graphics* g, int32_t row, int32_t, int
   g->SetTextFont(pane->FontName());
   g->SetTextSize(pane->TextSize());
   VQ::Rect r = pane->GetListRect();
-  r.bottom = int16_t(r.top + pane->RowHeight(row));
+  r.bottom = int16_t(std::min<int64_t>(int64_t(r.top) + pane->RowHeight(row), INT16_MAX));
   pane->DrawRow(g, row, r, flags != 0);
 }
 void ListboxProviderPart::MouseDownAt(int32_t x, int32_t y, int32_t modifiers) {
