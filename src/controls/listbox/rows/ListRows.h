@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controls/listbox/ListboxObject.h"
-#include "controls/listbox/rows/GapSequence.h"
+#include "controls/listbox/rows/BlockSequence.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/support/VQToolbox.h"
@@ -224,9 +224,9 @@ class ListRows {
   static void CutAtTabs(const char* begin, const char* end, std::vector<string>* pieces);
 
   ListRowsHost* mHost;
-  // In a gap sequence: a run of insertions or removals at one place (the
-  // front, one row after another) costs the same however many rows follow.
-  GapSequence<RowEntry*> mRows;
+  // In blocks: an insertion or removal anywhere costs about the same however
+  // many rows there are.
+  BlockSequence<RowEntry*> mRows;
   uint8_t mExpandingDepth = 0;
   std::vector<Expansion> mExpansions;  // the innermost last
   std::vector<FollowedEntries*> mFollowed;  // the innermost last
