@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -227,9 +228,9 @@ int32_t RuntimeListbox::AddRow(const string& text, bool folder) {
 
 int32_t RuntimeListbox::InsertRow(int32_t row, const string& text, int32_t depth, bool folder) {
   if (ProviderMode() || !LockForCallback()) return -1;
-  CellEntry* cell = new CellEntry(0);
-  cell->mText = text.GetUTF8String();
-  const int32_t at = mRows.InsertRowEntry(row, cell, int16_t(depth), folder ? 0 : -1);
+  CellEntry* cell = new (std::nothrow) CellEntry(0);
+  if (cell) cell->mText = text.GetUTF8String();
+  const int32_t at = cell ? mRows.InsertRowEntry(row, cell, int16_t(depth), folder ? 0 : -1) : -1;
   UnlockAfterCallback();
   return at;
 }

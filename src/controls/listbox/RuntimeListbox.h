@@ -211,6 +211,7 @@ class RuntimeListbox : public NuListbox,
   bool ProviderMode() override;
   int32_t ProviderRowCount() override;
   bool ProviderFields(int32_t row, std::vector<string>* fields) override;
+  bool ReserveRowInsertion() override { return Engine().ReserveRowInsertion(); }
   void RowsInserted(int32_t at, int32_t count) override { InsertRows(at, count); }
   void RowsRemoving(int32_t first, int32_t count) override { RemoveRows(first, count); }
   void SetEngineRowCount(int32_t count) override { Engine().ResetRowCount(count); }

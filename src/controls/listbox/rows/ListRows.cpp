@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <utility>
 
 namespace {
@@ -48,8 +49,10 @@ int32_t& CellEntry::Border(int32_t side) {
   }
 }
 
-RowEntry::~RowEntry() {
-  for (CellEntry* cell = mCells; cell;) {
+RowEntry::~RowEntry() { DeleteCells(mCells); }
+
+void DeleteCells(CellEntry* cells) {
+  for (CellEntry* cell = cells; cell;) {
     CellEntry* next = cell->mNext;
     delete cell;
     cell = next;
@@ -79,7 +82,7 @@ void ListRows::ReorderRows(const std::vector<int32_t>& order) {
 }
 
 void ListRows::InsertEntry(int32_t index, RowEntry* entry) {
-  mRows.Insert(index, entry);
+  mRows.Insert(index, entry);  // cannot fail: the room is reserved
   mGeneration++;
   RowsInsertedAt(index, entry);
   mHost->RowsInserted(index, 1);
@@ -91,18 +94,26 @@ int32_t ListRows::AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folder
 
 int32_t ListRows::InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth, int16_t folderState) {
   if (mHost->ProviderMode()) {
-    delete new RowEntry(cells);  // the chain was handed over: let it go
+    DeleteCells(cells);  // the chain was handed over: let it go
     return -1;
   }
   mHost->CommitCellEdit();
   index = std::max(0, std::min(index, mRows.Count()));
-  InsertEntry(index, new RowEntry(cells, depth, folderState));
+  // The room is had first: an insertion that cannot have it changes nothing.
+  RowEntry* entry = nullptr;
+  if (!mHost->ReserveRowInsertion() || !mRows.Reserve() ||
+      !(entry = new (std::nothrow) RowEntry(cells, depth, folderState))) {
+    DeleteCells(cells);
+    return -1;
+  }
+  InsertEntry(index, entry);
   return index;
 }
 
 int32_t ListRows::AddRow(const string& text, int16_t folderState) {
   if (mHost->ProviderMode()) return -1;
-  CellEntry* cell = new CellEntry(0);
+  CellEntry* cell = new (std::nothrow) CellEntry(0);
+  if (!cell) return -1;
   cell->mText = text.GetUTF8String();
   int32_t folder = 0, end = 0;
   if (LocateExpansion(&folder, &end))

@@ -61,6 +61,9 @@ class RowEntry {
   CellEntry* mCells;
 };
 
+// Deletes a chain of cells.
+void DeleteCells(CellEntry* cells);
+
 class ListRowsHost {
  public:
   virtual ~ListRowsHost() = default;
@@ -73,7 +76,9 @@ class ListRowsHost {
   virtual void CommitCellEdit() {}
   // The text of the cell being edited, when (row, column) is it.
   virtual bool EditedCellText(int32_t /*row*/, int32_t /*column*/, string* /*text*/) { return false; }
-  // The engine: rows inserted, rows about to go (selection, scrolling), the count.
+  // The engine: room for a row to come (false when it cannot be had), rows
+  // inserted, rows about to go (selection, scrolling), the count.
+  virtual bool ReserveRowInsertion() { return true; }
   virtual void RowsInserted(int32_t at, int32_t count) = 0;
   virtual void RowsRemoving(int32_t first, int32_t count) = 0;
   virtual void SetEngineRowCount(int32_t count) = 0;
@@ -120,6 +125,8 @@ class ListRows {
   // The row now at i becomes the one that was at order[i]; order is a
   // permutation of 0 .. Count() - 1.
   void ReorderRows(const std::vector<int32_t>& order);
+  // The new row's index; -1 when it cannot be had (no room for it, or a
+  // provider's list), the cells then let go and nothing changed.
   int32_t AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folderState);
   int32_t InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth, int16_t folderState);
   void RemoveRow(int32_t row);
@@ -206,6 +213,7 @@ class ListRows {
     int32_t row;
     int32_t end;
   };
+  // In the room reserved for it.
   void InsertEntry(int32_t index, RowEntry* entry);
   void RowsInsertedAt(int32_t index, const RowEntry* entry);
   void RowRemovedAt(int32_t index, const RowEntry* entry);

@@ -61,6 +61,9 @@ class SelectionRanges {
   void Add(int32_t row);
   // Takes a held row out: the range shrinks at an end or splits around it.
   void Remove(int32_t row);
+  // Makes sure the next InsertRows can split a range; false when the room
+  // cannot be had.
+  bool ReserveSplit() { return mRanges.Reserve(); }
   // count rows were inserted at row at: later ranges move down, a range that
   // holds at is split there (the new rows are never selected).
   void InsertRows(int32_t at, int32_t count);
