@@ -301,11 +301,28 @@ class BlockSequence {
     Block* later = TakeSpare();
     std::copy(block->items + BlockItems, block->items + block->size, later->items);
     later->size = block->size - BlockItems;
-    block->size = BlockItems;
     for (int32_t i = 0; i < later->size; i++) later->weight += Weight::Of(later->items[i]);
-    block->weight -= later->weight;
-    mBlocks.insert(mBlocks.begin() + b + 1, later);
-    Rebuild();
+    block->size = BlockItems;
+    if (b + 1 < int32_t(mBlocks.size())) {
+      block->weight -= later->weight;
+      mBlocks.insert(mBlocks.begin() + b + 1, later);
+      Rebuild();
+      return;
+    }
+    // A block added at the end (a list growing there): the trees take one
+    // more node, summing the nodes it covers, instead of being built again.
+    AddToTrees(b, -later->size, -later->weight);
+    mBlocks.push_back(later);
+    const int32_t node = int32_t(mBlocks.size());
+    int64_t size = later->size, weight = later->weight;
+    for (int32_t j = node - 1; j > node - (node & -node); j -= j & -j) {
+      size += mSizes[size_t(j)];
+      if (Weight::kWeighed) weight += mWeights[size_t(j)];
+    }
+    mSizes.push_back(int32_t(size));
+    if (Weight::kWeighed) mWeights.push_back(weight);
+    if (mTopStep * 2 <= node) mTopStep *= 2;
+    Forget();
   }
   // Block b + 1's elements go to the end of block b.
   void Join(int32_t b) {
