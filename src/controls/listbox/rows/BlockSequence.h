@@ -6,8 +6,9 @@
 // two ends in turn, the middle and the front in turn). A block that fills up
 // is split in two; one left empty, or small enough to join a neighbour within
 // BlockItems, is joined to it; either rebuilds the trees, once in about
-// BlockItems changes at one place. Reading the elements in order, or again
-// in the block read last, takes no walk.
+// BlockItems changes at one place (a block split off at the end only adds a
+// node to them). Reading the elements in order, or again in the block read
+// last, takes no walk.
 // Growth is refused, never thrown: the room for the next insertion (a block
 // to split into, the trees' room for it) is had before anything changes, and
 // an insertion that cannot have it leaves the sequence as it was. Removals
