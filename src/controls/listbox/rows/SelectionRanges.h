@@ -62,8 +62,9 @@ class SelectionRanges {
   // Takes a held row out: the range shrinks at an end or splits around it.
   void Remove(int32_t row);
   // Makes sure the next InsertRows can split a range; false when the room
-  // cannot be had.
-  bool ReserveSplit() { return mRanges.Reserve(); }
+  // cannot be had. No selection splits nothing: a list with no selected row
+  // keeps no room for one.
+  bool ReserveSplit() { return IsEmpty() || mRanges.Reserve(); }
   // count rows were inserted at row at: later ranges move down, a range that
   // holds at is split there (the new rows are never selected).
   void InsertRows(int32_t at, int32_t count);
@@ -89,6 +90,11 @@ class SelectionRanges {
   // Moves the ranges from index on by delta rows.
   void ShiftFrom(size_t index, int32_t delta);
 
-  BlockSequence<StoredRange, RangeRows, 32> mRanges;  // disjoint, in row order
+  // Blocks of the rows' size: a range added or removed near the front splits
+  // or joins blocks, and each split or join rebuilds the trees over all
+  // blocks; smaller blocks made that cost grow with the ranges (selecting
+  // every other row from the last up cost four times as much per row at
+  // 1,000,000 rows as at 100,000).
+  BlockSequence<StoredRange, RangeRows> mRanges;  // disjoint, in row order
   int64_t mSelected = 0;
 };
