@@ -118,4 +118,48 @@ TEST(ListRowsGrowth, ARowThatCannotBeHadIsRefusedAndChangesNothing) {
   }
 }
 
+// A selection change that needs a new range (a row apart from the others, or
+// one taken out of a range's middle) and cannot have its room leaves the
+// selection and its count as they were; once the room is had it is made.
+// The ranges around a block's capacity: one of those counts leaves no room
+// kept for the next range.
+TEST(ListRowsGrowth, ASelectionChangeWithoutRoomChangesNothing) {
+  struct Case {
+    const char* shape;
+    int32_t row;
+    bool selected;
+  };
+  const Case cases[] = {
+      {"a row apart from every range", 8, true},
+      {"a row out of a range's middle", 4, false},
+  };
+  constexpr int32_t kCapacity = BlockSequence<RowEntry*>::kBlockCapacity;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    bool refused = false;
+    for (int32_t ranges = kCapacity - 2; ranges <= kCapacity + 2; ranges++) {
+      bool made = false;
+      for (int64_t granted = 0; !made && granted < 16; granted++) {
+        List list;
+        for (int32_t i = 0; i < 10 + 2 * ranges; i++) list.rows.AppendRowEntry(nullptr, 0, -1);
+        for (int32_t r = 2; r < 7; r++) list.engine.SetRowSelected(r, true);
+        for (int32_t r = 10; r < list.engine.RowCount(); r += 2) list.engine.SetRowSelected(r, true);
+        const std::set<int32_t> before = Selected(list.engine);
+        gGranted = granted;
+        list.engine.SetRowSelected(c.row, c.selected);
+        gGranted = -1;
+        made = list.engine.IsRowSelected(c.row) == c.selected;
+        refused = refused || !made;
+        std::set<int32_t> expected = before;
+        if (made && c.selected) expected.insert(c.row);
+        if (made && !c.selected) expected.erase(c.row);
+        EXPECT_EQ(expected, Selected(list.engine)) << ranges << " " << granted;
+        EXPECT_EQ(int64_t(expected.size()), list.engine.SelectedCount()) << ranges << " " << granted;
+      }
+      EXPECT_TRUE(made) << ranges;
+    }
+    EXPECT_TRUE(refused);
+  }
+}
+
 }  // namespace
