@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "controls/listbox/ColumnLayout.h"
-#include "controls/listbox/RowEngine.h"
-#include "controls/listbox/inert_engine_host.h"
+#include "controls/listbox/rows/RowEngine.h"
+#include "controls/listbox/rows/inert_engine_host.h"
 #include "support/BenchRatio.h"
 
 namespace {

@@ -9,6 +9,9 @@
 // - each child an ExpandRow handler adds to a folder that ends up holding
 //   nearly all the rows, and each child its collapse removes; 100 rows
 //   follow the folder;
+// - a log window that keeps its last rows: a row added at the end and the
+//   first one removed, with no row selected and with the last row selected;
+//   and a row inserted in the middle with the first one removed;
 // the figure at 100,000 rows against the same at 10,000. And inserting a row
 // before the first and removing it again against the same records moved in
 // and out of the front of a std::vector of pointers, at 100,000 rows; the
@@ -19,10 +22,10 @@
 #include <chrono>
 #include <vector>
 
-#include "controls/listbox/ListRows.h"
-#include "controls/listbox/RowEngine.h"
-#include "controls/listbox/inert_engine_host.h"
-#include "controls/listbox/inert_rows_host.h"
+#include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/RowEngine.h"
+#include "controls/listbox/rows/inert_engine_host.h"
+#include "controls/listbox/rows/inert_rows_host.h"
 #include "support/BenchRatio.h"
 #include "support/PassesInTurns.h"
 
@@ -170,6 +173,30 @@ void BM_ListboxRemoveFirstRowAmongRanges(benchmark::State& state) {
   }
 }
 
+// One call is a row added (at the end, or in the middle) and the first row
+// removed, the count staying the same.
+void AddAndRemoveFirst(benchmark::State& state, bool lastSelected, bool inTheMiddle) {
+  const int32_t count = int32_t(state.range(0));
+  GrowthList list(count);
+  if (lastSelected) list.engine.SetRowSelected(count - 1, true);
+  for (auto _ : state) {
+    state.SetIterationTime(Seconds([&] {
+                             for (int32_t i = 0; i < kCallsPerRun; i++) {
+                               if (inTheMiddle)
+                                 list.rows.InsertRowEntry(count / 2, new CellEntry(0), 0, -1);
+                               else
+                                 list.rows.AppendRowEntry(new CellEntry(0), 0, -1);
+                               list.rows.RemoveRow(0);
+                             }
+                           }) /
+                           kCallsPerRun);
+  }
+}
+
+void BM_ListboxLogWindow(benchmark::State& state) { AddAndRemoveFirst(state, false, false); }
+void BM_ListboxLogWindowLastSelected(benchmark::State& state) { AddAndRemoveFirst(state, true, false); }
+void BM_ListboxInsertMiddleRemoveFirst(benchmark::State& state) { AddAndRemoveFirst(state, false, true); }
+
 // The same records made, moved in at the front and out again, and freed.
 void BM_VectorInsertEraseFirst(benchmark::State& state) {
   std::vector<RowEntry*> entries;
@@ -194,6 +221,9 @@ BENCHMARK(BM_ListboxDeselectFromTheFront)->Arg(10000)->Arg(100000)->Iterations(4
 BENCHMARK(BM_ListboxRemoveAmongRanges)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_ListboxExpandChildren)->Arg(10000)->Arg(100000)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_ListboxCollapseChildren)->Arg(10000)->Arg(100000)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_ListboxLogWindow)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_ListboxLogWindowLastSelected)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_ListboxInsertMiddleRemoveFirst)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_ListboxInsertRemoveFirstRow)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_ListboxRemoveFirstRowAmongRanges)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_VectorInsertEraseFirst)->Arg(100000)->Iterations(4)->UseManualTime();
@@ -207,6 +237,9 @@ VQ_GROWTH(BM_ListboxDeselectFromTheFront, 4, 2.0);
 VQ_GROWTH(BM_ListboxRemoveAmongRanges, 4, 2.0);
 VQ_GROWTH(BM_ListboxExpandChildren, 2, 2.0);
 VQ_GROWTH(BM_ListboxCollapseChildren, 2, 2.0);
+VQ_GROWTH(BM_ListboxLogWindow, 4, 2.0);
+VQ_GROWTH(BM_ListboxLogWindowLastSelected, 4, 2.0);
+VQ_GROWTH(BM_ListboxInsertMiddleRemoveFirst, 4, 2.0);
 #undef VQ_GROWTH
 VQ_BENCH_RATIO("BM_ListboxInsertRemoveFirstRow/100000/iterations:4/manual_time",
                "BM_VectorInsertEraseFirst/100000/iterations:4/manual_time", 2.0);

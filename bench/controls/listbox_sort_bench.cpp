@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "controls/listbox/ListRows.h"
-#include "controls/listbox/inert_rows_host.h"
-#include "controls/listbox/ListSort.h"
+#include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/inert_rows_host.h"
+#include "controls/listbox/rows/ListSort.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "support/BenchRatio.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "controls/listbox/ListRows.h"
+#include "controls/listbox/rows/ListRows.h"
 
 namespace listdrop {
 

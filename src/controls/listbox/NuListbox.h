@@ -4,8 +4,8 @@
 // locked. The Listbox control's pane derives from it and draws the rows.
 #pragma once
 
-#include "controls/listbox/RowEngine.h"
 #include "controls/listbox/ScrollingListbox.h"
+#include "controls/listbox/rows/RowEngine.h"
 
 class Graphics;
 class NuListbox;

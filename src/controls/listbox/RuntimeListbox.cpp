@@ -3,7 +3,10 @@
 #include "controls/listbox/RuntimeListbox.h"
 
 #include <algorithm>
-#include <functional>
+#include <climits>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "controls/DataBoundControls.h"
 #include "controls/listbox/ListboxHandlerCalls.h"
@@ -49,7 +52,7 @@ void ListboxProviderPart::DrawRowBuffered(Graphics* g, int32_t row, int32_t, int
   g->SetTextFont(pane->FontName());
   g->SetTextSize(pane->TextSize());
   VQ::Rect r = pane->GetListRect();
-  r.bottom = int16_t(r.top + pane->RowHeight(row));
+  r.bottom = int16_t(std::min<int64_t>(int64_t(r.top) + pane->RowHeight(row), INT16_MAX));
   pane->DrawRow(g, row, r, flags != 0);
 }
 void ListboxProviderPart::MouseDownAt(int32_t x, int32_t y, int32_t modifiers) {
@@ -225,9 +228,9 @@ int32_t RuntimeListbox::AddRow(const string& text, bool folder) {
 
 int32_t RuntimeListbox::InsertRow(int32_t row, const string& text, int32_t depth, bool folder) {
   if (ProviderMode() || !LockForCallback()) return -1;
-  CellEntry* cell = new CellEntry(0);
-  cell->mText = text.GetUTF8String();
-  const int32_t at = mRows.InsertRowEntry(row, cell, int16_t(depth), folder ? 0 : -1);
+  CellEntry* cell = new (std::nothrow) CellEntry(0);
+  if (cell) cell->mText = text.GetUTF8String();
+  const int32_t at = cell ? mRows.InsertRowEntry(row, cell, int16_t(depth), folder ? 0 : -1) : -1;
   UnlockAfterCallback();
   return at;
 }
@@ -362,56 +365,58 @@ void RuntimeListbox::SortByColumn(int32_t column) {
     return;
   }
   if (!LockForCallback()) return;
-  // The selected rows' entries: the selection follows them to their new places.
-  std::vector<RowEntry*> selected;
-  const SelectionRanges& ranges = Engine().Selection();
-  for (size_t i = 0; i < ranges.RangeCount(); i++)
-    for (int32_t r = ranges.RangeAt(i).first; r <= ranges.RangeAt(i).Last() && r < mRows.Count(); r++)
-      selected.push_back(mRows.GetRowEntry(r));
-  CommitCellEdit();
-  SetSortedColumn(column);
-  bool alive = !IsClosing();
-  if (alive && mRows.Count() > 0) {
-    bool vetoed = false;
-    if (void* code = Handler(kListSortColumn))
-      alive = CallApplication([&] { vetoed = CallBoolean(code, mOwner, column); });
-    const int32_t direction = Columns().SortDirection(column);
-    if (alive && !vetoed && direction != kSortNone) {
-      mCompareRowsHandler = Handler(kListCompareRows);
-      mSortStopped = false;
-      SortListRows(mRows, column, direction, mCompareRowsHandler ? this : nullptr);
-      mCompareRowsHandler = nullptr;
-      alive = !mSortStopped;
-    }
-    if (alive && selected.size() == 1) {
-      // The entry is only compared, never read: the handlers may have freed it.
-      int32_t row = mRows.Count() - 1;
-      while (row >= 0 && mRows.GetRowEntry(row) != selected.front()) row--;
-      if (row >= 0) {
-        Engine().SelectOnlyRow(row, true);
-        Engine().SetCursorRow(row);
-      } else {
-        Engine().ClearSelectionQuietly();
-      }
-    } else if (alive && selected.size() > 1) {
-      ReselectRows(selected);
-    }
-    if (alive) InvalidateWhole();
-  }
+  SortHoldingSelection(column);
   UnlockAfterCallback();
 }
 
+void RuntimeListbox::SortHoldingSelection(int32_t column) {
+  // The selected rows' entries, followed through the handlers: the selection
+  // goes with them to their new places, and a row a handler removes is
+  // selected by nothing, whatever record is made since at its address.
+  std::vector<const RowEntry*> entries;
+  const SelectionRanges& ranges = Engine().Selection();
+  for (size_t i = 0; i < ranges.RangeCount(); i++)
+    for (int32_t r = ranges.RangeAt(i).first; r <= ranges.RangeAt(i).Last() && r < mRows.Count(); r++)
+      entries.push_back(mRows.GetRowEntry(r));
+  const size_t selectedAtFirst = entries.size();
+  const ListRows::FollowedEntries selected(&mRows, std::move(entries));
+  CommitCellEdit();
+  SetSortedColumn(column);
+  if (IsClosing() || mRows.Count() == 0) return;
+  bool vetoed = false;
+  if (void* code = Handler(kListSortColumn))
+    if (!CallApplication([&] { vetoed = CallBoolean(code, mOwner, column); })) return;
+  const int32_t direction = Columns().SortDirection(column);
+  if (!vetoed && direction != kSortNone) {
+    mCompareRowsHandler = Handler(kListCompareRows);
+    mSortStopped = false;
+    SortListRows(mRows, column, direction, mCompareRowsHandler ? this : nullptr);
+    mCompareRowsHandler = nullptr;
+    if (mSortStopped) return;
+  }
+  if (selectedAtFirst == 1) {
+    const int32_t row = selected.Row(-1);
+    if (row >= 0) {
+      Engine().SelectOnlyRow(row, true);
+      Engine().SetCursorRow(row);
+    } else {
+      Engine().ClearSelectionQuietly();
+    }
+  } else if (selectedAtFirst > 1) {
+    ReselectRows(selected);
+  }
+  InvalidateWhole();
+}
+
 // The rows holding the entries become the selection, told with one Change;
-// the first is scrolled into view and is the cursor row. The entries are
-// only compared, never read: the handlers may have freed some.
-void RuntimeListbox::ReselectRows(std::vector<RowEntry*> entries) {
-  std::sort(entries.begin(), entries.end(), std::less<RowEntry*>());
+// the first is scrolled into view and is the cursor row.
+void RuntimeListbox::ReselectRows(const ListRows::FollowedEntries& entries) {
   RowEngine& engine = Engine();
   engine.OpenBracket();
   engine.ClearSelectionQuietly();
   int32_t first = -1;
   for (int32_t r = 0; r < mRows.Count() && r < engine.RowCount(); r++)
-    if (std::binary_search(entries.begin(), entries.end(), mRows.GetRowEntry(r), std::less<RowEntry*>())) {
+    if (entries.Holds(mRows.GetRowEntry(r))) {
       engine.SetRowSelected(r, true);
       if (first < 0) first = r;
     }

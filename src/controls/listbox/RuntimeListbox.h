@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "controls/fields/RuntimeEditRouter.h"
-#include "controls/listbox/ListRows.h"
-#include "controls/listbox/ListSort.h"
 #include "controls/listbox/ListboxObject.h"
 #include "controls/listbox/NuListbox.h"
+#include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/ListSort.h"
 #include "graphics/panes/PaneDelegate.h"
 #include "windows/edit/EditControl.h"
 
@@ -211,6 +211,7 @@ class RuntimeListbox : public NuListbox,
   bool ProviderMode() override;
   int32_t ProviderRowCount() override;
   bool ProviderFields(int32_t row, std::vector<string>* fields) override;
+  bool ReserveRowInsertion() override { return Engine().ReserveRowInsertion(); }
   void RowsInserted(int32_t at, int32_t count) override { InsertRows(at, count); }
   void RowsRemoving(int32_t first, int32_t count) override { RemoveRows(first, count); }
   void SetEngineRowCount(int32_t count) override { Engine().ResetRowCount(count); }
@@ -228,7 +229,9 @@ class RuntimeListbox : public NuListbox,
   // ListSortHost: the CompareRows event.
   bool CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t* result) override;
   bool SortStopped() override { return mSortStopped; }
-  void ReselectRows(std::vector<RowEntry*> entries);
+  // The sort of SortByColumn, between its lock and unlock.
+  void SortHoldingSelection(int32_t column);
+  void ReselectRows(const ListRows::FollowedEntries& entries);
   void* mCompareRowsHandler = nullptr;  // of the sort under way
   bool mSortStopped = false;
 

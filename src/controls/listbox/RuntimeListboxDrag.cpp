@@ -6,6 +6,7 @@
 // moves a flat list's rows itself or leaves a hierarchical list's to the
 // DragReorderRows event. A list over a data provider has no rows to move.
 #include <algorithm>
+#include <climits>
 
 #include "controls/listbox/CellGeometry.h"
 #include "controls/listbox/ListDrop.h"
@@ -115,8 +116,10 @@ bool RuntimeListbox::HandleDragOver(int paneH, int paneV, RuntimeObject* item) {
 void RuntimeListbox::DrawDropIndicator(Graphics* g) {
   if (!mReorderDragging || mDropRow < 0 || !g) return;
   const VQ::Rect list = GetListRect();
-  const int32_t y = list.top + (mDropRow - Engine().TopRow()) * RowHeight(-1);
-  if (y < 0 || y > Bounds().bottom) return;
+  // A row may be as high as an int goes: the line's place is worked out wider.
+  const int64_t at = int64_t(list.top) + (int64_t(mDropRow) - Engine().TopRow()) * RowHeight(-1);
+  if (at < 0 || at > Bounds().bottom) return;
+  const int32_t y = int32_t(at);
   const int32_t x1 = list.left - Columns().HorizontalOffset() + cellgeometry::Indent(mRows.mHierarchical, mDropDepth);
   const int32_t x2 = list.right - 2;
   const RGBColor grey = {0x8888, 0x8888, 0x8888}, black = {0, 0, 0};

@@ -145,12 +145,16 @@ void RuntimeListbox::Draw(Graphics* g) {
   {
     GraphicsClipSaver keepClip(g);
     // The last row number ends the pass even where the view goes on.
-    for (int32_t row = std::max(Engine().TopRow(), 0), top = content.top;
-         height > 0 && top < content.bottom && !mStopDrawing; row++, top += height) {
+    int32_t top = content.top;
+    for (int32_t row = std::max(Engine().TopRow(), 0); height > 0 && top < content.bottom && !mStopDrawing; row++) {
       // A paint handler may add or remove rows: the count is read for each row.
       const int32_t count = Engine().RowCount();
       if (row >= count && !emptyCells) break;
-      const VQ::Rect rowRect = MakeRect(content.left, top, content.right, top + height);
+      // A row may be as high as an int goes: its bottom is summed wider and
+      // stops where pane coordinates end.
+      const int32_t bottom = int32_t(std::min<int64_t>(int64_t(top) + height, INT16_MAX));
+      const VQ::Rect rowRect = MakeRect(content.left, top, content.right, bottom);
+      top = bottom;
       VQ::Rect clip;
       if (!VQ::SectRect(&rowRect, &content, &clip)) continue;
       g->SetClipRect(clip);

@@ -3,6 +3,7 @@
 // boxes, editing on a slow second click, the disclosure triangle), the folder
 // keys, and the Copy and Select All items of the edit menu.
 #include <algorithm>
+#include <climits>
 
 #include "controls/listbox/CellGeometry.h"
 #include "controls/listbox/ListboxHandlerCalls.h"
@@ -172,7 +173,7 @@ bool RuntimeListbox::ToggleCheckBox(int32_t row, int32_t column, int32_t x, int3
 bool RuntimeListbox::ToggleDisclosure(int32_t row, int32_t x, int32_t y) {
   // The triangle's square, with the row's top at 0 and the content's left at 0.
   VQ::Rect cell;
-  VQ::SetRect(&cell, int16_t(-Columns().HorizontalOffset()), 0, 0, int16_t(RowHeight(row)));
+  VQ::SetRect(&cell, int16_t(-Columns().HorizontalOffset()), 0, 0, int16_t(std::min<int32_t>(RowHeight(row), INT16_MAX)));
   const VQ::Rect square = cellgeometry::DisclosureSquare(cell, mRows.RowDepth(row));
   if (x < square.left || x >= square.right || y < square.top || y >= square.bottom) return false;
   // A CollapseRow handler may remove the folder: the collapse then stops

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "controls/listbox/ListDrop.h"
-#include "controls/listbox/ListRows.h"
-#include "controls/listbox/inert_rows_host.h"
+#include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/inert_rows_host.h"
 
 namespace list_drop_test {
 

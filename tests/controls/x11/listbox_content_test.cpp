@@ -245,18 +245,24 @@ TEST_F(ListboxContentTest, AScrollPositionKeptBeforeThePaneStaysWithinItsRows) {
   }
 }
 
-// A row as high as an int goes is still a row a point hits.
-TEST_F(ListboxContentTest, ARowAsHighAsAnIntGoesIsHit) {
+// A row as high as an int goes is still a row a point hits, and the one
+// row drawn, filling the list.
+TEST_F(ListboxContentTest, ARowAsHighAsAnIntGoesIsHitAndDrawn) {
   RuntimeObject* w = NewWindow(100, 100, 400, 200);
   RuntimeObject* o = NewList(w);
   Show(w);
   AddRows(o, 3);
+  for (int32_t col = 0; col < 3; col++) PaneOf(o)->SetWidthExpression(col, string("100"));
   listDefaultRowHeightSetter(o, 0, INT32_MAX);
   EXPECT_EQ(0, listRowFromXY(o, 20, 3));
   EXPECT_EQ(0, listRowFromXY(o, 20, 60));
+  DrawNow(o);
+  EXPECT_EQ(gPaintLog, (Log{"bg 0,0", "text 0,0", "bg 0,1", "bg 0,2"}));
   listScrollPositionSetter(o, 0, INT32_MAX);
   EXPECT_EQ(2, listScrollPositionGetter(o, 0));
   EXPECT_EQ(2, listRowFromXY(o, 20, 3));
+  DrawNow(o);
+  EXPECT_EQ(gPaintLog, (Log{"bg 2,0", "text 2,0", "bg 2,1", "bg 2,2"}));
 }
 
 // A Listbox as made has DefaultRowHeight 0: its rows are as high as the

@@ -1,12 +1,13 @@
 // Listbox objects on real windows, pressed and typed at through the pane's
 // own mouse and key operations: sorting with the SortColumn and CompareRows
-// events and the selection kept (one row or several), rows dragged with the
-// pointer to where it lets go, the press road (MouseDown taking the press,
-// CellClick, the 16-pixel check box, the disclosure triangle, a CollapseRow
-// handler removing its folder), the selection keys, Copy, and the cell editor
-// (a slow second click opens it and a double click does not, Return, Escape,
-// a CellKeyDown handler keeping Return, rows removed and added while editing,
-// the edited cell's text read from the editor, right alignment).
+// events and the selection kept (one row or several, none for a row a handler
+// removes), rows dragged with the pointer to where it lets go, the press road
+// (MouseDown taking the press, CellClick, the 16-pixel check box, the
+// disclosure triangle, a CollapseRow handler removing its folder), the
+// selection keys, Copy, and the cell editor (a slow second click opens it and a
+// double click does not, Return, Escape, a CellKeyDown handler keeping Return,
+// rows removed and added while editing, the edited cell's text read from the
+// editor, right alignment).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -95,9 +96,30 @@ int32_t InteractOnDragReorderRows(RuntimeObject*, int32_t position, int32_t pare
   gLog.push_back("DragReorderRows " + At(position, parent));
   return 0;
 }
-int32_t InteractOnSortColumn(RuntimeObject*, int32_t column) {
+// In the handler named, once: the row "b" goes and a row "new" is added,
+// whose record may take the address the removed one's had.
+std::string gReplaceBIn;
+void ReplaceRowB(RuntimeObject* o, const char* handler) {
+  if (gReplaceBIn != handler) return;
+  gReplaceBIn.clear();
+  RuntimeListbox* pane = dynamic_cast<RuntimeListbox*>(AsControl(o)->pane);
+  for (int32_t r = 0; r < pane->Rows().Count(); r++)
+    if (CellOf(o, r, 0) == "b") {
+      RuntimeRemoveRow(o, r);
+      break;
+    }
+  string text("new");
+  RuntimeListAddRow(o, text.Storage());
+}
+int32_t InteractOnSortColumn(RuntimeObject* o, int32_t column) {
   gLog.push_back("SortColumn " + std::to_string(column));
+  ReplaceRowB(o, "SortColumn");
   return gSortVetoed;
+}
+// Leaves every comparison to the list.
+int32_t InteractOnCompareRowsReplacing(RuntimeObject* o, int32_t, int32_t, int32_t, int32_t*) {
+  ReplaceRowB(o, "CompareRows");
+  return 0;
 }
 // Compares column 1 as numbers.
 int32_t InteractOnCompareRows(RuntimeObject* o, int32_t row1, int32_t row2, int32_t, int32_t* result) {
@@ -125,6 +147,7 @@ class ListboxInteractionTest : public ControlViewFixture {
     (void)defaults;
     gLog.clear();
     gMouseDownTakes = gCellClickTakes = gSortVetoed = gKeepReturn = gCollapseRemoves = gDragRowAnswer = false;
+    gReplaceBIn.clear();
   }
   // A list of two columns of 100 pixels and 20-pixel rows, four rows tall, in a
   // shown window, its top-left corner at (left, top) of the window.
@@ -242,6 +265,42 @@ TEST_F(ListboxInteractionTest, SortingKeepsTheSelectedRowAndAVetoStillShowsIt) {
   pane->SetColumnSortDirection(1, kSortDescending, true);
   pane->SortByColumn(1);
   EXPECT_EQ("300 40 10 9 8 7 6 5 2 1", Column(o, 1));
+}
+
+// A handler of the sort removes the selected row "b" and adds "new": the
+// selection follows the rows it held, and the removed one's leaves nothing
+// selected behind, in either selection mode.
+TEST_F(ListboxInteractionTest, ARowASortHandlerRemovesLeavesNoSelectionBehind) {
+  struct Case {
+    const char* handler;
+    int32_t selectionType;
+    const char* rows;  // after the sort
+    int32_t listIndex;
+  };
+  const Case cases[] = {
+      {"SortColumn", 0, "a c d new", -1},
+      {"SortColumn", 1, "a c d new", 0},
+      // A change made while rows are compared stops the sort.
+      {"CompareRows", 0, "a d c new", -1},
+      {"CompareRows", 1, "a d c new", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.handler) + " " + std::to_string(c.selectionType));
+    RuntimeObject* o = NewList();
+    RuntimeListbox* pane = PaneOf(o);
+    AddRows(o, {"b", "a", "d", "c"});
+    if (std::string(c.handler) == "CompareRows")
+      views::Install(o, "CompareRows", reinterpret_cast<void*>(&InteractOnCompareRowsReplacing));
+    pane->Engine().selectionType = c.selectionType;
+    pane->Engine().SelectOnlyRow(0, false);                           // "b"
+    if (c.selectionType != 0) pane->Engine().SetRowSelected(1, true);  // "a"
+    gReplaceBIn = c.handler;
+    pane->SortByColumn(0);
+    EXPECT_EQ("", gReplaceBIn);
+    EXPECT_EQ(c.rows, Column(o, 0));
+    EXPECT_EQ(c.listIndex, pane->Engine().FirstSelectedRow());
+    EXPECT_EQ(c.listIndex < 0 ? 0 : 1, pane->Engine().SelectedCount());
+  }
 }
 
 TEST_F(ListboxInteractionTest, AMouseDownHandlerTakingThePressGetsTheDragAndRelease) {

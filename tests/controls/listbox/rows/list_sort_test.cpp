@@ -11,9 +11,9 @@
 #include <strings.h>
 #include <vector>
 
-#include "controls/listbox/ListRows.h"
-#include "controls/listbox/inert_rows_host.h"
-#include "controls/listbox/ListSort.h"
+#include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/inert_rows_host.h"
+#include "controls/listbox/rows/ListSort.h"
 
 namespace list_sort_test {
 

@@ -1,5 +1,5 @@
 // The selected rows of a listbox as disjoint ranges in row order.
-#include "controls/listbox/SelectionRanges.h"
+#include "controls/listbox/rows/SelectionRanges.h"
 
 #include <algorithm>
 
@@ -17,28 +17,55 @@ bool SelectionRanges::AnySelectedIn(int32_t first, int32_t count) const {
 
 void SelectionRanges::Set(size_t index, const SelectionRange& range) {
   const int32_t i = int32_t(index);
-  mRanges[i] = {i < mRanges.Gap() ? range.first : range.first - mShift, range.count};
+  const int64_t before = mRanges.WeightBefore(i);
+  const int64_t end = before + RangeRows::Of(mRanges[i]);
+  mRanges.Set(i, StoredRange{range.first - before, range.count});
+  // The next range keeps its rows.
+  if (i + 1 < mRanges.Count()) {
+    StoredRange next = mRanges[i + 1];
+    next.skipped += end - (int64_t(range.first) + range.count);
+    mRanges.Set(i + 1, next);
+  }
 }
 
-void SelectionRanges::Insert(size_t index, const SelectionRange& range) {
-  // The new range lands before the gap, in its own row numbers.
-  mRanges.Insert(int32_t(index), StoredRange{range.first, range.count}, Crossing());
+bool SelectionRanges::Insert(size_t index, const SelectionRange& range) {
+  const int32_t i = int32_t(index);
+  const int64_t before = mRanges.WeightBefore(i);
+  if (!mRanges.Insert(i, StoredRange{range.first - before, range.count})) return false;
+  if (i + 1 < mRanges.Count()) {
+    StoredRange next = mRanges[i + 1];
+    next.skipped -= int64_t(range.first) + range.count - before;
+    mRanges.Set(i + 1, next);
+  }
+  return true;
 }
 
-void SelectionRanges::Erase(size_t index) { mRanges.Remove(int32_t(index), Crossing()); }
+void SelectionRanges::Erase(size_t index) {
+  const int32_t i = int32_t(index);
+  const int64_t rows = RangeRows::Of(mRanges[i]);
+  mRanges.Remove(i);
+  if (i < mRanges.Count()) {
+    StoredRange next = mRanges[i];
+    next.skipped += rows;
+    mRanges.Set(i, next);
+  }
+}
 
 void SelectionRanges::ShiftFrom(size_t index, int32_t delta) {
-  mRanges.MoveGapTo(int32_t(index), Crossing());
-  mShift += delta;
+  const int32_t i = int32_t(index);
+  if (i >= mRanges.Count()) return;
+  StoredRange range = mRanges[i];
+  range.skipped += delta;
+  mRanges.Set(i, range);
 }
 
 void SelectionRanges::Push(int32_t first, int32_t count) {
-  if (count <= 0) return;
-  Insert(FirstRangeReaching(first), SelectionRange{first, count});
-  mSelected += count;
+  if (count <= 0 || first < 0) return;
+  if (Insert(FirstRangeReaching(first), SelectionRange{first, count})) mSelected += count;
 }
 
 void SelectionRanges::Add(int32_t row) {
+  if (row < 0) return;
   const size_t i = FirstRangeReaching(row - 1);
   const bool joinsBefore = i < RangeCount() && RangeAt(i).Last() == row - 1;
   const size_t next = joinsBefore ? i + 1 : i;
@@ -58,8 +85,8 @@ void SelectionRanges::Add(int32_t row) {
     grown.first--;
     grown.count++;
     Set(next, grown);
-  } else {
-    Insert(next, SelectionRange{row, 1});
+  } else if (!Insert(next, SelectionRange{row, 1})) {
+    mSelected--;  // no room: the row stays unselected
   }
 }
 
@@ -77,7 +104,10 @@ void SelectionRanges::Remove(int32_t row) {
   } else {
     const SelectionRange after{row + 1, range.Last() - row};
     Set(i, SelectionRange{range.first, row - range.first});
-    Insert(i + 1, after);
+    if (!Insert(i + 1, after)) {
+      Set(i, range);  // no room: the row stays selected
+      mSelected++;
+    }
   }
 }
 
@@ -87,14 +117,23 @@ void SelectionRanges::InsertRows(int32_t at, int32_t count) {
   if (i < RangeCount() && RangeAt(i).first < at) {
     // The range holds at: the part from at on moves below the new rows.
     const SelectionRange range = RangeAt(i);
+    const SelectionRange after{at + count, range.Last() - at + 1};
     Set(i, SelectionRange{range.first, at - range.first});
-    Insert(i + 1, SelectionRange{at + count, range.Last() - at + 1});
-    i += 2;
+    if (Insert(i + 1, after)) {
+      i += 2;
+    } else {
+      mSelected -= after.count;  // no room (none was reserved): those rows are let go
+      i += 1;
+    }
   }
   ShiftFrom(i, count);
 }
 
 bool SelectionRanges::RemoveRows(int32_t first, int32_t count) {
+  if (first < 0) {
+    count += first;  // no row lies before 0
+    first = 0;
+  }
   if (count <= 0) return false;
   const int32_t end = first + count;  // one past the removed block
   size_t i = FirstRangeReaching(first);

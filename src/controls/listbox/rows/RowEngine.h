@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "controls/listbox/ClickTracker.h"
-#include "controls/listbox/SelectionRanges.h"
+#include "controls/listbox/rows/SelectionRanges.h"
 #include "runtime/support/VQToolbox.h"
 
 // Modifier bits of the pane's mouse and key operations.
@@ -120,6 +120,9 @@ class RowEngine {
   bool MouseWheelVertical(int32_t dy);
 
   // Rows added and removed by the owner.
+  // Makes sure the next InsertRows has the room it may need (a selected
+  // range split in two); false when it cannot be had.
+  bool ReserveRowInsertion() { return mSelection.ReserveSplit(); }
   void InsertRows(int32_t at, int32_t count);
   void RemoveRows(int32_t first, int32_t count);
 

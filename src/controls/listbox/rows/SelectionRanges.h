@@ -1,17 +1,17 @@
-// The selected rows of a listbox: disjoint ranges kept in row order, so that
-// a row's range is found by binary search and the selected-row count is kept
-// as the ranges change. The ranges sit in a gap sequence, those after the gap
-// relative to one shift: rows inserted or removed move every later range by
-// changing the shift, and a run of changes at one place (the front, the end,
-// range after range from either side) costs the same however many ranges
-// there are. Rows are not bounded here: the row engine checks them against
-// its row count.
+// The selected rows of a listbox: disjoint ranges kept in row order, and the
+// selected-row count kept as they change. Each range is kept as the rows
+// between it and the range before (or row 0) and its own rows, in a weighed
+// block sequence whose weights are those two together: a row's range is found
+// by the weights, and rows inserted or removed move every later range by
+// changing one range's rows before it, so that a change anywhere costs about
+// the same however many ranges there are. Rows are not bounded here (the row
+// engine checks them against its row count), but never negative.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "controls/listbox/GapSequence.h"
+#include "controls/listbox/rows/BlockSequence.h"
 
 struct SelectionRange {
   int32_t first;
@@ -25,8 +25,10 @@ class SelectionRanges {
   bool IsEmpty() const { return mRanges.Count() == 0; }
   // Inline: the drawing pass asks it of every row shown.
   bool IsRowSelected(int32_t row) const {
-    const size_t i = FirstRangeReaching(row);
-    return i < RangeCount() && RangeAt(i).Holds(row);
+    if (row < 0) return false;
+    int64_t before = 0;
+    const int32_t i = mRanges.FirstPassing(row, &before);
+    return i < mRanges.Count() && before + mRanges[i].skipped <= row;
   }
   int64_t SelectedCount() const { return mSelected; }
   // The first selected row when it is below rowCount, -1 otherwise.
@@ -40,26 +42,16 @@ class SelectionRanges {
   SelectionRange RangeAt(size_t index) const {
     const int32_t i = int32_t(index);
     const StoredRange& stored = mRanges[i];
-    return {int32_t(i < mRanges.Gap() ? stored.first : stored.first + mShift), stored.count};
+    return {int32_t(mRanges.WeightBefore(i) + stored.skipped), stored.count};
   }
   // The index of the first range that ends at or after row (RangeCount() when none).
   size_t FirstRangeReaching(int32_t row) const {
-    size_t first = 0, n = RangeCount();
-    while (n > 0) {
-      const size_t half = n / 2;
-      if (RangeAt(first + half).Last() < row) {
-        first += half + 1;
-        n -= half + 1;
-      } else {
-        n = half;
-      }
-    }
-    return first;
+    int64_t before = 0;
+    return size_t(mRanges.FirstPassing(row, &before));
   }
 
   void Clear() {
     mRanges.Clear();
-    mShift = 0;
     mSelected = 0;
   }
   // Selects (first, count), none of which may be selected yet.
@@ -69,6 +61,10 @@ class SelectionRanges {
   void Add(int32_t row);
   // Takes a held row out: the range shrinks at an end or splits around it.
   void Remove(int32_t row);
+  // Makes sure the next InsertRows can split a range; false when the room
+  // cannot be had. No selection splits nothing: a list with no selected row
+  // keeps no room for one.
+  bool ReserveSplit() { return IsEmpty() || mRanges.Reserve(); }
   // count rows were inserted at row at: later ranges move down, a range that
   // holds at is split there (the new rows are never selected).
   void InsertRows(int32_t at, int32_t count);
@@ -77,23 +73,28 @@ class SelectionRanges {
   bool RemoveRows(int32_t first, int32_t count);
 
  private:
-  // A range as kept: before the gap its first row, after it its first row
-  // less mShift (which may run past the rows' range over many changes).
+  // A range as kept: the rows between the range before it (or row 0) and
+  // its first row, and its rows.
   struct StoredRange {
-    int64_t first;
+    int64_t skipped;
     int32_t count;
   };
+  struct RangeRows {
+    static constexpr bool kWeighed = true;
+    static int64_t Of(const StoredRange& range) { return range.skipped + range.count; }
+  };
   void Set(size_t index, const SelectionRange& range);
-  void Insert(size_t index, const SelectionRange& range);
+  // False, with nothing changed, when there is no room for it.
+  bool Insert(size_t index, const SelectionRange& range);
   void Erase(size_t index);
   // Moves the ranges from index on by delta rows.
   void ShiftFrom(size_t index, int32_t delta);
-  // Keeps a range's form as it crosses the gap.
-  auto Crossing() {
-    return [this](StoredRange& range, bool intoAfter) { range.first += intoAfter ? -mShift : mShift; };
-  }
 
-  GapSequence<StoredRange> mRanges;  // disjoint, in row order
-  int64_t mShift = 0;
+  // Blocks of the rows' size: a range added or removed near the front splits
+  // or joins blocks, and each split or join rebuilds the trees over all
+  // blocks; smaller blocks made that cost grow with the ranges (selecting
+  // every other row from the last up cost four times as much per row at
+  // 1,000,000 rows as at 100,000).
+  BlockSequence<StoredRange, RangeRows> mRanges;  // disjoint, in row order
   int64_t mSelected = 0;
 };

@@ -1,5 +1,5 @@
 // The row engine of a listbox: rows, scrolling, selection and input.
-#include "controls/listbox/RowEngine.h"
+#include "controls/listbox/rows/RowEngine.h"
 
 #include <algorithm>
 #include <climits>
@@ -55,7 +55,7 @@ int32_t RowEngine::LastFullyVisibleRow() {
   VQ::Rect inset = mHost->InsetBounds();
   int32_t height = mHost->RowHeight(-1);
   if (height <= 0) height = 1;
-  return (inset.bottom - inset.top) / height + mTopRow - 1;
+  return int32_t(std::min<int64_t>(INT32_MAX, (inset.bottom - inset.top) / height + int64_t(mTopRow) - 1));
 }
 
 void RowEngine::InvalidateList() {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "controls/listbox/RowEngine.h"
+#include "controls/listbox/rows/RowEngine.h"
 
 class InertEngineHost : public RowEngineHost {
  public:

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "controls/listbox/SelectionRanges.h"
+#include "controls/listbox/rows/SelectionRanges.h"
 
 namespace selection_ranges_test {
 

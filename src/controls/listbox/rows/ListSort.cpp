@@ -3,7 +3,7 @@
 // inside its arrays whatever the comparison answers (the application's may
 // answer anything), and the sorted groups of every level are linked; one walk
 // over the links then gives the new row order, and the row list is rebuilt once.
-#include "controls/listbox/ListSort.h"
+#include "controls/listbox/rows/ListSort.h"
 
 #include <algorithm>
 #include <utility>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/listbox/CellGeometry.h"
-#include "controls/listbox/ListRows.h"
+#include "controls/listbox/rows/ListRows.h"
 
 namespace list_rows_test {
 

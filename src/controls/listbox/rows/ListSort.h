@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "controls/listbox/ListRows.h"
+#include "controls/listbox/rows/ListRows.h"
 
 // Sort directions of a column.
 enum ListSortDirection : int32_t { kSortDescending = -1, kSortNone = 0, kSortAscending = 1 };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "controls/listbox/ListRows.h"
+#include "controls/listbox/rows/ListRows.h"
 
 class InertRowsHost : public ListRowsHost {
  public:

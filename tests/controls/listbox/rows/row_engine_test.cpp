@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "controls/listbox/ListGeometry.h"
-#include "controls/listbox/RowEngine.h"
+#include "controls/listbox/rows/RowEngine.h"
 #include "support/AlertCapture.h"
 #include "windows/controls/ScrollRange.h"
 

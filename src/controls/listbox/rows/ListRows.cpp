@@ -1,9 +1,12 @@
 // The listbox's rows and cells: records, hierarchy, texts and borders.
-#include "controls/listbox/ListRows.h"
+#include "controls/listbox/rows/ListRows.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -46,8 +49,10 @@ int32_t& CellEntry::Border(int32_t side) {
   }
 }
 
-RowEntry::~RowEntry() {
-  for (CellEntry* cell = mCells; cell;) {
+RowEntry::~RowEntry() { DeleteCells(mCells); }
+
+void DeleteCells(CellEntry* cells) {
+  for (CellEntry* cell = cells; cell;) {
     CellEntry* next = cell->mNext;
     delete cell;
     cell = next;
@@ -77,7 +82,7 @@ void ListRows::ReorderRows(const std::vector<int32_t>& order) {
 }
 
 void ListRows::InsertEntry(int32_t index, RowEntry* entry) {
-  mRows.Insert(index, entry);
+  mRows.Insert(index, entry);  // cannot fail: the room is reserved
   mGeneration++;
   RowsInsertedAt(index, entry);
   mHost->RowsInserted(index, 1);
@@ -89,18 +94,26 @@ int32_t ListRows::AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folder
 
 int32_t ListRows::InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth, int16_t folderState) {
   if (mHost->ProviderMode()) {
-    delete new RowEntry(cells);  // the chain was handed over: let it go
+    DeleteCells(cells);  // the chain was handed over: let it go
     return -1;
   }
   mHost->CommitCellEdit();
   index = std::max(0, std::min(index, mRows.Count()));
-  InsertEntry(index, new RowEntry(cells, depth, folderState));
+  // The room is had first: an insertion that cannot have it changes nothing.
+  RowEntry* entry = nullptr;
+  if (!mHost->ReserveRowInsertion() || !mRows.Reserve() ||
+      !(entry = new (std::nothrow) RowEntry(cells, depth, folderState))) {
+    DeleteCells(cells);
+    return -1;
+  }
+  InsertEntry(index, entry);
   return index;
 }
 
 int32_t ListRows::AddRow(const string& text, int16_t folderState) {
   if (mHost->ProviderMode()) return -1;
-  CellEntry* cell = new CellEntry(0);
+  CellEntry* cell = new (std::nothrow) CellEntry(0);
+  if (!cell) return -1;
   cell->mText = text.GetUTF8String();
   int32_t folder = 0, end = 0;
   if (LocateExpansion(&folder, &end))
@@ -162,13 +175,25 @@ RowEntry* ListRows::GetRowEntry(int32_t row) {
   return mRows[row];
 }
 
-ListRows::FollowedEntry::FollowedEntry(ListRows* rows, const RowEntry* entry) : mRows(rows), mEntry(entry) {
+ListRows::FollowedEntries::FollowedEntries(ListRows* rows, std::vector<const RowEntry*> entries)
+    : mRows(rows), mEntries(std::move(entries)) {
+  mEntries.erase(std::remove(mEntries.begin(), mEntries.end(), nullptr), mEntries.end());
+  std::sort(mEntries.begin(), mEntries.end(), std::less<const RowEntry*>());
   rows->mFollowed.push_back(this);
 }
 
-ListRows::FollowedEntry::~FollowedEntry() {
-  std::vector<FollowedEntry*>& followed = mRows->mFollowed;
+ListRows::FollowedEntries::~FollowedEntries() {
+  std::vector<FollowedEntries*>& followed = mRows->mFollowed;
   followed.erase(std::find(followed.begin(), followed.end(), this));
+}
+
+bool ListRows::FollowedEntries::Holds(const RowEntry* entry) const {
+  return std::binary_search(mEntries.begin(), mEntries.end(), entry, std::less<const RowEntry*>());
+}
+
+void ListRows::FollowedEntries::Forget(const RowEntry* entry) {
+  const auto at = std::lower_bound(mEntries.begin(), mEntries.end(), entry, std::less<const RowEntry*>());
+  if (at != mEntries.end() && *at == entry) mEntries.erase(at);
 }
 
 int32_t ListRows::FindRow(const RowEntry* entry, int32_t hint) const {
@@ -523,8 +548,7 @@ void ListRows::RowsInsertedAt(int32_t index, const RowEntry* entry) {
 }
 
 void ListRows::RowRemovedAt(int32_t index, const RowEntry* entry) {
-  for (FollowedEntry* followed : mFollowed)
-    if (followed->mEntry == entry) followed->mEntry = nullptr;
+  for (FollowedEntries* followed : mFollowed) followed->Forget(entry);
   for (Expansion& e : mExpansions) {
     // The folder is known by its entry: its row may not be known.
     if (e.entry == entry) e.entry = nullptr;
@@ -544,7 +568,7 @@ void ListRows::AllRowsGone() {
   mGeneration++;
   mRows.Release();
   ExpansionsLost(true);
-  for (FollowedEntry* followed : mFollowed) followed->mEntry = nullptr;
+  for (FollowedEntries* followed : mFollowed) followed->mEntries.clear();
 }
 
 void ListRows::ExpansionsLost(bool rowsGone) {
@@ -569,7 +593,7 @@ bool ListRows::CollapseRow(int32_t row) {
   if (mHost->ProviderMode() || row < 0 || row >= mRows.Count()) return false;
   RowEntry* entry = GetRowEntry(row);
   if (!entry || entry->mFolderState != 1) return false;
-  const FollowedEntry folder(this, entry);
+  const FollowedEntries folder(this, {entry});
   mHost->FireCollapseRow(row);
   // The handler may have removed or moved the row.
   if ((row = folder.Row(row)) < 0) return true;
@@ -584,7 +608,7 @@ bool ListRows::CollapseRow(int32_t row) {
 // changed the rows, from where the folder is then.
 void ListRows::RemoveDescendants(int32_t row) {
   if (mHost->ProviderMode() || !mHierarchical || row < 0 || row >= mRows.Count()) return;
-  const FollowedEntry folder(this, mRows[row]);
+  const FollowedEntries folder(this, {mRows[row]});
   int32_t end = SubtreeEnd(row);
   while (end > row + 1 && end <= mRows.Count()) {
     const int32_t before = mRows.Count();

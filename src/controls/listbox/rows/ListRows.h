@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "controls/listbox/GapSequence.h"
 #include "controls/listbox/ListboxObject.h"
+#include "controls/listbox/rows/BlockSequence.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/support/VQToolbox.h"
@@ -61,6 +61,9 @@ class RowEntry {
   CellEntry* mCells;
 };
 
+// Deletes a chain of cells.
+void DeleteCells(CellEntry* cells);
+
 class ListRowsHost {
  public:
   virtual ~ListRowsHost() = default;
@@ -73,7 +76,9 @@ class ListRowsHost {
   virtual void CommitCellEdit() {}
   // The text of the cell being edited, when (row, column) is it.
   virtual bool EditedCellText(int32_t /*row*/, int32_t /*column*/, string* /*text*/) { return false; }
-  // The engine: rows inserted, rows about to go (selection, scrolling), the count.
+  // The engine: room for a row to come (false when it cannot be had), rows
+  // inserted, rows about to go (selection, scrolling), the count.
+  virtual bool ReserveRowInsertion() { return true; }
   virtual void RowsInserted(int32_t at, int32_t count) = 0;
   virtual void RowsRemoving(int32_t first, int32_t count) = 0;
   virtual void SetEngineRowCount(int32_t count) = 0;
@@ -120,6 +125,8 @@ class ListRows {
   // The row now at i becomes the one that was at order[i]; order is a
   // permutation of 0 .. Count() - 1.
   void ReorderRows(const std::vector<int32_t>& order);
+  // The new row's index; -1 when it cannot be had (no room for it, or a
+  // provider's list), the cells then let go and nothing changed.
   int32_t AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folderState);
   int32_t InsertRowEntry(int32_t index, CellEntry* cells, int16_t depth, int16_t folderState);
   void RemoveRow(int32_t row);
@@ -170,6 +177,32 @@ class ListRows {
   // The removals under way, shared by every list.
   static std::vector<RowEntry*>& CondemnedRows();
 
+  // Row entries held across calls that may remove them (the folder of a
+  // collapse, the selected rows of a sort): each is forgotten when its row is
+  // removed or every row goes, so that a record made since at the same
+  // address is never taken for one of them.
+  class FollowedEntries {
+   public:
+    // The entries in any order; nil ones are left out.
+    FollowedEntries(ListRows* rows, std::vector<const RowEntry*> entries);
+    ~FollowedEntries();
+    FollowedEntries(const FollowedEntries&) = delete;
+    FollowedEntries& operator=(const FollowedEntries&) = delete;
+    // Whether the entry is one of them and its row still there.
+    bool Holds(const RowEntry* entry) const;
+    // How many are left.
+    size_t Count() const { return mEntries.size(); }
+    // The row of the one left (of a single entry followed), looked for at hint
+    // first; -1 when it is gone.
+    int32_t Row(int32_t hint) const { return mEntries.empty() ? -1 : mRows->FindRow(mEntries.front(), hint); }
+
+   private:
+    friend class ListRows;
+    void Forget(const RowEntry* entry);
+    ListRows* mRows;
+    std::vector<const RowEntry*> mEntries;  // in order of address
+  };
+
  private:
   // One running ExpandRow event: the folder, where it is now and where its
   // subtree ends, both kept up to date as rows come and go so that the rows
@@ -180,24 +213,7 @@ class ListRows {
     int32_t row;
     int32_t end;
   };
-  // A row entry held across calls that may remove it (the folder of a
-  // collapse): forgotten when its row is removed or every row goes, so that a
-  // record made since at the same address is never taken for it.
-  class FollowedEntry {
-   public:
-    FollowedEntry(ListRows* rows, const RowEntry* entry);
-    ~FollowedEntry();
-    FollowedEntry(const FollowedEntry&) = delete;
-    FollowedEntry& operator=(const FollowedEntry&) = delete;
-    // Its row, looked for at hint first; -1 when it is gone.
-    int32_t Row(int32_t hint) const { return mRows->FindRow(mEntry, hint); }
-
-   private:
-    friend class ListRows;
-    ListRows* mRows;
-    const RowEntry* mEntry;
-  };
-
+  // In the room reserved for it.
   void InsertEntry(int32_t index, RowEntry* entry);
   void RowsInsertedAt(int32_t index, const RowEntry* entry);
   void RowRemovedAt(int32_t index, const RowEntry* entry);
@@ -216,11 +232,11 @@ class ListRows {
   static void CutAtTabs(const char* begin, const char* end, std::vector<string>* pieces);
 
   ListRowsHost* mHost;
-  // In a gap sequence: a run of insertions or removals at one place (the
-  // front, one row after another) costs the same however many rows follow.
-  GapSequence<RowEntry*> mRows;
+  // In blocks: an insertion or removal anywhere costs about the same however
+  // many rows there are.
+  BlockSequence<RowEntry*> mRows;
   uint8_t mExpandingDepth = 0;
   std::vector<Expansion> mExpansions;  // the innermost last
-  std::vector<FollowedEntry*> mFollowed;  // the innermost last
+  std::vector<FollowedEntries*> mFollowed;  // the innermost last
   uint32_t mGeneration = 0;
 };

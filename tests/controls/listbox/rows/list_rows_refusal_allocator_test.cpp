@@ -1,0 +1,165 @@
+// A row the list cannot have room for: every allocation the growth makes
+// (the cell, the row record, a block of the rows, a block of the selection
+// ranges that a selected range split in two needs) refused in turn, the
+// insertion answers -1 and leaves the rows, the engine's count and the
+// selection as they were, with no exception; once all are granted it is made.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <set>
+#include <vector>
+
+#include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/RowEngine.h"
+#include "controls/listbox/rows/inert_engine_host.h"
+#include "controls/listbox/rows/inert_rows_host.h"
+
+namespace {
+
+// While not negative: how many more allocations are granted before they
+// are refused.
+int64_t gGranted = -1;
+
+void* Granted(std::size_t size) noexcept {
+  if (gGranted == 0) return nullptr;
+  if (gGranted > 0) gGranted--;
+  return std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+// This program's allocations, counted down while a test asks: a refused
+// one throws, or answers nil when asked without exceptions.
+void* operator new(std::size_t size) {
+  if (void* p = Granted(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Granted(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+class EngineRowsHost : public InertRowsHost {
+ public:
+  explicit EngineRowsHost(RowEngine* engine) : mEngine(engine) {}
+  bool ReserveRowInsertion() override { return mEngine->ReserveRowInsertion(); }
+  void RowsInserted(int32_t at, int32_t count) override { mEngine->InsertRows(at, count); }
+  void RowsRemoving(int32_t first, int32_t count) override { mEngine->RemoveRows(first, count); }
+  void SetEngineRowCount(int32_t count) override { mEngine->ResetRowCount(count); }
+
+ private:
+  RowEngine* mEngine;
+};
+
+struct List {
+  InertEngineHost engineHost{16, 40};
+  RowEngine engine{&engineHost, true, 1};
+  EngineRowsHost host{&engine};
+  ListRows rows{&host};
+};
+
+std::set<int32_t> Selected(const RowEngine& engine) {
+  std::set<int32_t> rows;
+  for (int32_t r = 0; r < engine.RowCount(); r++)
+    if (engine.IsRowSelected(r)) rows.insert(r);
+  return rows;
+}
+
+TEST(ListRowsGrowth, ARowThatCannotBeHadIsRefusedAndChangesNothing) {
+  struct Case {
+    const char* shape;
+    int32_t rows;
+    int32_t selectedFirst, selectedCount;
+    int32_t insertAt;  // -1: AddRow
+  };
+  const Case cases[] = {
+      {"the first row", 0, 0, 0, -1},
+      {"a row after a full block", BlockSequence<RowEntry*>::kBlockCapacity, 0, 0, -1},
+      {"a row into a selected range", 10, 2, 5, 4},
+      {"a row before every selected row", 3, 0, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    bool made = false;
+    for (int64_t granted = 0; !made && granted < 16; granted++) {
+      List list;
+      for (int32_t i = 0; i < c.rows; i++) list.rows.AppendRowEntry(nullptr, 0, -1);
+      for (int32_t r = c.selectedFirst; r < c.selectedFirst + c.selectedCount; r++)
+        list.engine.SetRowSelected(r, true);
+      const std::set<int32_t> before = Selected(list.engine);
+      const string text("new");
+      int32_t row = -2;
+      gGranted = granted;
+      try {
+        row = c.insertAt < 0 ? list.rows.AddRow(text, -1) : list.rows.InsertRowEntry(c.insertAt, nullptr, 0, -1);
+      } catch (...) {
+        gGranted = -1;
+        FAIL() << "an exception after " << granted << " allocations";
+      }
+      gGranted = -1;
+      made = row >= 0;
+      if (made) {
+        EXPECT_EQ(c.insertAt < 0 ? c.rows : c.insertAt, row);
+        EXPECT_EQ(c.rows + 1, list.rows.Count());
+        EXPECT_EQ(c.rows + 1, list.engine.RowCount());
+        EXPECT_EQ(int64_t(before.size()), list.engine.SelectedCount());
+        continue;
+      }
+      EXPECT_EQ(-1, row) << granted;
+      EXPECT_EQ(c.rows, list.rows.Count()) << granted;
+      EXPECT_EQ(c.rows, list.engine.RowCount()) << granted;
+      EXPECT_EQ(before, Selected(list.engine)) << granted;
+    }
+    EXPECT_TRUE(made);
+  }
+}
+
+// A selection change that needs a new range (a row apart from the others, or
+// one taken out of a range's middle) and cannot have its room leaves the
+// selection and its count as they were; once the room is had it is made.
+// The ranges around a block's capacity: one of those counts leaves no room
+// kept for the next range.
+TEST(ListRowsGrowth, ASelectionChangeWithoutRoomChangesNothing) {
+  struct Case {
+    const char* shape;
+    int32_t row;
+    bool selected;
+  };
+  const Case cases[] = {
+      {"a row apart from every range", 8, true},
+      {"a row out of a range's middle", 4, false},
+  };
+  constexpr int32_t kCapacity = BlockSequence<RowEntry*>::kBlockCapacity;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    bool refused = false;
+    for (int32_t ranges = kCapacity - 2; ranges <= kCapacity + 2; ranges++) {
+      bool made = false;
+      for (int64_t granted = 0; !made && granted < 16; granted++) {
+        List list;
+        for (int32_t i = 0; i < 10 + 2 * ranges; i++) list.rows.AppendRowEntry(nullptr, 0, -1);
+        for (int32_t r = 2; r < 7; r++) list.engine.SetRowSelected(r, true);
+        for (int32_t r = 10; r < list.engine.RowCount(); r += 2) list.engine.SetRowSelected(r, true);
+        const std::set<int32_t> before = Selected(list.engine);
+        gGranted = granted;
+        list.engine.SetRowSelected(c.row, c.selected);
+        gGranted = -1;
+        made = list.engine.IsRowSelected(c.row) == c.selected;
+        refused = refused || !made;
+        std::set<int32_t> expected = before;
+        if (made && c.selected) expected.insert(c.row);
+        if (made && !c.selected) expected.erase(c.row);
+        EXPECT_EQ(expected, Selected(list.engine)) << ranges << " " << granted;
+        EXPECT_EQ(int64_t(expected.size()), list.engine.SelectedCount()) << ranges << " " << granted;
+      }
+      EXPECT_TRUE(made) << ranges;
+    }
+    EXPECT_TRUE(refused);
+  }
+}
+
+}  // namespace
