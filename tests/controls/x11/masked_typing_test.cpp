@@ -93,6 +93,8 @@ TEST_F(MaskedTypingTest, WordDeletionsGoThroughTheMask) {
        "(555) -4567 7"},
       {"the word before the caret", "(###) ###-####", "(555) 123-4567", 5, 0, "ctrl+BackSpace", "(555) 123-4567",
        5, "( 123-4567 2"},
+      {"the word and the space before the caret", "(###) ###-####", "(555) 123-4567", 6, 0, "ctrl+BackSpace",
+       "(555) 123-4567", 6, "(123-4567 5"},
       {"the selection", "(###) ###-####", "(555) 123-4567", 1, 3, "ctrl+Delete", "(555) 123-4567", 1,
        "() 123-4567 2"},
       {"the last word, leaving text that fits", "(###) ###-####", "(555) 123-4567", 14, 0, "ctrl+BackSpace",
