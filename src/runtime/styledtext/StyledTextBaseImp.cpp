@@ -211,17 +211,18 @@ void StyledTextBaseImp::Normalize() {
   if (mChanged.Empty()) return;
   const std::vector<ChangedRecords::Range> ranges = mChanged.Take();
   bool recounted = false;
+  uint32_t restart = UINT32_MAX;
   for (size_t k = ranges.size(); k-- > 0;) {
     const uint32_t count = mRecords.size();
-    const uint32_t first = ranges[k].first ? ranges[k].first - 1 : 0;
+    uint32_t first = ranges[k].first ? ranges[k].first - 1 : 0;
     if (first >= count) continue;
-    recounted |= NormalizeRecords(first, std::min(ranges[k].last + 1, count - 1));
+    recounted |= NormalizeRecords(&first, std::min(ranges[k].last + 1, count - 1));
+    restart = first;
   }
-  // A length counted again moves the starts after it; the first range's
-  // first record is where nothing before has moved.
+  // A length counted again moves the starts after it; the first record of the
+  // last pass (the earliest) is where nothing before has moved.
   if (recounted) {
-    const uint32_t first = ranges[0].first ? ranges[0].first - 1 : 0;
-    if (first < mRecords.size()) RestartFrom(int32_t(first), mRecords[first].start);
+    if (restart < mRecords.size()) RestartFrom(int32_t(restart), mRecords[restart].start);
     TextChanged();
   }
 }
@@ -230,8 +231,11 @@ void StyledTextBaseImp::Normalize() {
 // record is dropped when another follows it; a record of the same style as the
 // kept one joins it (the kept one's alignment stays). Neighbouring stretches
 // of one text join by widening; others are collected into one new text, built
-// once, whose characters are counted again.
-bool StyledTextBaseImp::NormalizeRecords(uint32_t first, uint32_t last) {
+// once, whose characters are counted again. When the pass drops the first
+// record it was given, the record before it becomes the first kept one, so
+// that it meets the record after what was dropped.
+bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
+  uint32_t first = *firstIndex;
   std::vector<RunRecord> kept;
   kept.reserve(last - first + 1);
   string merged;
@@ -255,12 +259,13 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t first, uint32_t last) {
   };
   for (uint32_t i = first; i <= last; ++i) {
     RunRecord record = mRecords[i];
-    if (!kept.empty() && kept.back().length == 0) {
+    while (!kept.empty() && kept.back().length == 0) {
       merging = false;
       merged = string();
       RuntimeUnlockObject(kept.back().run);
       stringStorage::RemoveReference(kept.back().text);
       kept.pop_back();
+      if (kept.empty() && first > 0) kept.push_back(mRecords[--first]);
     }
     if (!kept.empty() && SameStyle(kept.back().run, record.run)) {
       RunRecord& into = kept.back();
@@ -289,6 +294,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t first, uint32_t last) {
   finishMerge();
   for (uint32_t k = 0; k < kept.size(); ++k) mRecords[first + k] = kept[k];
   mRecords.RemoveRange(first + uint32_t(kept.size()), last - first + 1 - uint32_t(kept.size()));
+  *firstIndex = first;
   return recounted;
 }
 

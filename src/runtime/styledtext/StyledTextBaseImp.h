@@ -83,9 +83,11 @@ class StyledTextBaseImp : public StyledTextDelegate {
   };
 
   void Normalize();
-  // Normalises the records from first to last (inclusive); true when a joined
-  // text's count changed a length, so that later starts move.
-  bool NormalizeRecords(uint32_t first, uint32_t last);
+  // Normalises the records from *first to last (inclusive), reaching back to
+  // the records before when the first ones are empty runs it drops (*first
+  // then names the record it reached back to); true when a joined text's
+  // count changed a length, so that later starts move.
+  bool NormalizeRecords(uint32_t* first, uint32_t last);
   RunRecord RecordOf(RuntimeObject* run, int32_t start);
   RunRange FindRunRange(int32_t start, int32_t length) const;
   int32_t TextLength() const;

@@ -5,6 +5,7 @@
 // whose texts differ in encoding joining into records that count their text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -95,6 +96,21 @@ TEST(RunStore, EdgeCases) {
          s.InsertRun(x, 1);
        },
        "ab@0|xyz@2s7|cd@5B", "ab@0|xyz@2s7|cd@5B"},
+      {"an empty run dropped by a read lets the runs on either side merge",
+       [](Store& s) { Append(s, "abcd", true), Append(s, ""), s.GetRunCount(), Append(s, "xy", true); },
+       "abcd@0B|@4|xy@4B", "abcdxy@0B"},
+      {"two empty runs dropped by a read let the runs on either side merge",
+       [](Store& s) {
+         Append(s, "abcd", true), Append(s, ""), s.GetRunCount(), Append(s, ""), s.GetRunCount();
+         Append(s, "xy", true);
+       },
+       "abcd@0B|@4|xy@4B", "abcdxy@0B"},
+      {"after such a merge run 0 is the whole text",
+       [](Store& s) {
+         Append(s, "abcd", true), Append(s, ""), s.GetRunCount(), Append(s, "xy", true), Append(s, "z", false, 9);
+         s.RemoveRun(0);
+       },
+       "z@0s9", "z@0s9"},
       {"positions count characters, not bytes",
        [](Store& s) { Append(s, "\xC3\xA9t\xC3\xA9"), s.GetRunCount(), s.SetStyleBold(1, 1, 1); },
        "\xC3\xA9@0|t@1B|\xC3\xA9@2", "\xC3\xA9@0|t@1B|\xC3\xA9@2"},
@@ -362,82 +378,95 @@ void InsertIntoModel(Model& model, int32_t position, RuntimeObject* run, const C
   model.styles.insert(model.styles.begin() + position, chars.size(), style);
 }
 
-TEST(RunStore, RandomSequencesMatchAPerCharacterModel) {
-  std::mt19937 random(12345);
-  for (int round = 0; round < 20; ++round) {
-    Store store;
-    Model model;
-    for (int step = 0; step < 300; ++step) {
-      SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
-      int32_t n = model.size();
-      int32_t count = int32_t(store.Records().size());
-      uint32_t op = random() % 20;
-      if (op < 11) {
-        // A style change inside, across or past the text; empty ranges only where a character follows.
-        int32_t start = int32_t(random() % uint32_t(n + 4)) - 1;
-        int32_t length = int32_t(random() % uint32_t(n + 4));
-        if (length == 0 && start >= n) continue;
-        int kind = int(random() % 6);
-        uint32_t value = random() % 3;
-        int32_t from = std::max(start, 0), to = std::min(start + length, n);
-        bool applies = start >= 0 && start < n;
-        const char* font = kFonts[random() % 4];
-        switch (kind) {
-          case 0: store.SetStyleBold(start, length, uint8_t(value ? 1 : 0)); break;
-          case 1: store.SetStyleItalic(start, length, uint8_t(value ? 1 : 0)); break;
-          case 2: store.SetStyleUnderline(start, length, uint8_t(value ? 2 : 0)); break;
-          case 3: store.SetStyleColor(start, length, value * 0x102030u); break;
-          case 4: store.SetStyleSize(start, length, int32_t(value) * 2); break;
-          default: store.SetStyleFont(start, length, string(font)); break;
-        }
-        for (int32_t i = from; applies && i < to; ++i) {
-          CharStyle& c = model.styles[size_t(i)];
-          if (kind < 3) c.flags[kind] = value != 0;
-          else if (kind == 3) c.color = value * 0x102030u;
-          else if (kind == 4) c.size = int32_t(value) * 2;
-          else if (!SameFont(c.font, font)) c.font = font;
-        }
-      } else if (op < 12) {
-        std::string text = random() % 5 ? RandomText(random, 12) : "";
-        // Text assignment as StyledText does it, on this store.
-        for (int32_t i = store.GetRunCount(); i-- > 0;) store.RemoveRun(i);
-        Held run(MakeRun(text));
-        store.AppendRun(run);
-        model.chars = SplitCharacters(text);
-        model.styles.assign(model.chars.size(), CharStyle());
-      } else if (op < 15) {
-        CharStyle style;
-        Held run(RandomRun(random, &style));
-        int32_t index = int32_t(random() % uint32_t(count + 3)) - 1;
-        int32_t clamped = std::min(std::max(index, 0), count);
-        int32_t position = clamped < count ? store.Records()[uint32_t(clamped)].start : n;
-        store.InsertRun(run, index);
-        InsertIntoModel(model, position, run, style);
-      } else if (op < 17) {
-        CharStyle style;
-        Held run(RandomRun(random, &style));
-        store.AppendRun(run);
-        InsertIntoModel(model, n, run, style);
-      } else if (op < 19) {
-        int32_t index = int32_t(random() % uint32_t(count + 2)) - 1;
-        RaiseCapture raised;
-        if (index >= 0 && index < count) {
-          const Store::RunRecord& r = store.Records()[uint32_t(index)];
-          model.chars.erase(model.chars.begin() + r.start, model.chars.begin() + r.start + r.length);
-          model.styles.erase(model.styles.begin() + r.start, model.styles.begin() + r.start + r.length);
-        }
-        store.RemoveRun(index);
-        ASSERT_EQ(raised.count(), index >= 0 && index < count ? 0u : 1u);
-      } else {
-        int32_t alignment = int32_t(random() % 4);
-        store.SetParagraphAlignment(0, n, alignment);
-        if (store.Records().size() > 0) ASSERT_EQ(store.GetParagraphAlignment(0, n), alignment);
+// One sequence of 300 random steps, checked after each.
+void RunRandomSequence(uint32_t seed) {
+  std::mt19937 random(seed);
+  Store store;
+  Model model;
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+    int32_t n = model.size();
+    int32_t count = int32_t(store.Records().size());
+    uint32_t op = random() % 20;
+    if (op < 11) {
+      // A style change inside, across or past the text; empty ranges only where a character follows.
+      int32_t start = int32_t(random() % uint32_t(n + 4)) - 1;
+      int32_t length = int32_t(random() % uint32_t(n + 4));
+      if (length == 0 && start >= n) continue;
+      int kind = int(random() % 6);
+      uint32_t value = random() % 3;
+      int32_t from = std::max(start, 0), to = std::min(start + length, n);
+      bool applies = start >= 0 && start < n;
+      const char* font = kFonts[random() % 4];
+      switch (kind) {
+        case 0: store.SetStyleBold(start, length, uint8_t(value ? 1 : 0)); break;
+        case 1: store.SetStyleItalic(start, length, uint8_t(value ? 1 : 0)); break;
+        case 2: store.SetStyleUnderline(start, length, uint8_t(value ? 2 : 0)); break;
+        case 3: store.SetStyleColor(start, length, value * 0x102030u); break;
+        case 4: store.SetStyleSize(start, length, int32_t(value) * 2); break;
+        default: store.SetStyleFont(start, length, string(font)); break;
       }
-      ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
-      store.GetRunCount();
-      ASSERT_NO_FATAL_FAILURE(CheckNormalised(store));
-      ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
-      ASSERT_NO_FATAL_FAILURE(CheckReaders(store, model, random));
+      for (int32_t i = from; applies && i < to; ++i) {
+        CharStyle& c = model.styles[size_t(i)];
+        if (kind < 3) c.flags[kind] = value != 0;
+        else if (kind == 3) c.color = value * 0x102030u;
+        else if (kind == 4) c.size = int32_t(value) * 2;
+        else if (!SameFont(c.font, font)) c.font = font;
+      }
+    } else if (op < 12) {
+      std::string text = random() % 5 ? RandomText(random, 12) : "";
+      // Text assignment as StyledText does it, on this store.
+      for (int32_t i = store.GetRunCount(); i-- > 0;) store.RemoveRun(i);
+      Held run(MakeRun(text));
+      store.AppendRun(run);
+      model.chars = SplitCharacters(text);
+      model.styles.assign(model.chars.size(), CharStyle());
+    } else if (op < 15) {
+      CharStyle style;
+      Held run(RandomRun(random, &style));
+      int32_t index = int32_t(random() % uint32_t(count + 3)) - 1;
+      int32_t clamped = std::min(std::max(index, 0), count);
+      int32_t position = clamped < count ? store.Records()[uint32_t(clamped)].start : n;
+      store.InsertRun(run, index);
+      InsertIntoModel(model, position, run, style);
+    } else if (op < 17) {
+      CharStyle style;
+      Held run(RandomRun(random, &style));
+      store.AppendRun(run);
+      InsertIntoModel(model, n, run, style);
+    } else if (op < 19) {
+      int32_t index = int32_t(random() % uint32_t(count + 2)) - 1;
+      RaiseCapture raised;
+      if (index >= 0 && index < count) {
+        const Store::RunRecord& r = store.Records()[uint32_t(index)];
+        model.chars.erase(model.chars.begin() + r.start, model.chars.begin() + r.start + r.length);
+        model.styles.erase(model.styles.begin() + r.start, model.styles.begin() + r.start + r.length);
+      }
+      store.RemoveRun(index);
+      ASSERT_EQ(raised.count(), index >= 0 && index < count ? 0u : 1u);
+    } else {
+      int32_t alignment = int32_t(random() % 4);
+      store.SetParagraphAlignment(0, n, alignment);
+      if (store.Records().size() > 0) ASSERT_EQ(store.GetParagraphAlignment(0, n), alignment);
+    }
+    ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
+    store.GetRunCount();
+    ASSERT_NO_FATAL_FAILURE(CheckNormalised(store));
+    ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
+    ASSERT_NO_FATAL_FAILURE(CheckReaders(store, model, random));
+  }
+}
+
+// A few hundred seeds here; VQ_RUN_STORE_SEEDS=n runs n of them, from
+// VQ_RUN_STORE_FIRST_SEED (1 when not set).
+TEST(RunStore, RandomSequencesMatchAPerCharacterModel) {
+  const uint32_t first = getenv("VQ_RUN_STORE_FIRST_SEED") ? uint32_t(atol(getenv("VQ_RUN_STORE_FIRST_SEED"))) : 1;
+  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS"))) : 200;
+  for (uint32_t seed = first; seed - first < count; ++seed) {
+    RunRandomSequence(seed);
+    if (HasFailure()) {
+      ADD_FAILURE() << "VQ_RUN_STORE_FIRST_SEED=" << seed << " VQ_RUN_STORE_SEEDS=1 repeats it";
+      return;
     }
   }
 }
