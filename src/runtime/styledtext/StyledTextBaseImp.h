@@ -14,7 +14,8 @@
 // differ in encoding join in UTF-8 and the joined run's length is counted again.
 // A join never changes the text: neighbours of one style stay apart when one's
 // text cannot be written in UTF-8 unchanged (bytes of no known encoding beyond
-// ASCII, a failed conversion) and the other's encoding differs.
+// ASCII, a conversion that fails or is not exact) and the other's encoding
+// differs.
 #pragma once
 
 #include <cstdint>
