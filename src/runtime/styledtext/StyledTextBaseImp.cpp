@@ -258,10 +258,15 @@ void StyledTextBaseImp::Normalize() {
   }
 }
 
-// The first of the runs of one style kept apart (texts that cannot join) that
-// end with record index; in normal form no other runs of one style meet.
+// Where a pass that reaches record index starts: up to three runs of its style
+// kept apart before it (texts that cannot join). A run that grows can join the
+// one before it only when the join made its text convertible (the halves of a
+// surrogate pair meeting); then the run before that one may join too, but the
+// one before that was kept apart from a convertible text and still cannot
+// join. Bounded, so that a read never walks a long stretch of such runs.
 uint32_t StyledTextBaseImp::FirstOfStyle(uint32_t index) const {
-  while (index > 0 && SameStyle(mRecords[index - 1].run, mRecords[index].run)) --index;
+  for (int reach = 0; reach < 3 && index > 0 && SameStyle(mRecords[index - 1].run, mRecords[index].run); ++reach)
+    --index;
   return index;
 }
 
@@ -326,9 +331,12 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
       kept.pop_back();
     }
   };
+  // Past the last record the pass goes on while the run kept last is empty or
+  // grew there: a record kept as it was is in normal form with those after it.
+  bool grew = false;
   uint32_t i = first;
   for (; i < count && (i <= last || (!kept.empty() && (kept.back().length == 0 ||
-                                                        SameStyle(kept.back().run, mRecords[i].run))));
+                                                        (grew && SameStyle(kept.back().run, mRecords[i].run)))));
        ++i) {
     RunRecord record = mRecords[i];
     while (!kept.empty() && kept.back().length == 0) {
@@ -363,11 +371,13 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
         into.length += record.length;
         release(record);
         joinBack();
+        grew = true;
         continue;
       }
     }
     finishMerge();
     kept.push_back(record);
+    grew = false;
   }
   finishMerge();
   for (uint32_t k = 0; k < kept.size(); ++k) mRecords[first + k] = kept[k];

@@ -80,6 +80,9 @@ const KeyCase kKeyCases[] = {
      {"bell", "shortcut a", "text delegate KeyDown 61", "text text changed"}, "a"},
     {"a Backspace that composes nothing with a dead key deletes nothing", "entry", "", "key a dead_acute BackSpace",
      {"shortcut a", "entry delegate KeyDown 61", "entry text changed", "bell"}, "a"},
+    {"a Tab that composes nothing with a dead key moves no focus", "entry", "", "key dead_acute Tab", {"bell"}, ""},
+    {"Shift pressed between a dead key and a letter composes", "plain", "", "key dead_acute shift+e",
+     {"shortcut C9", "plain delegate KeyDown C3 89", "window KeyDown C3 89"}, nullptr},
     {"a key handler closing its own control answers handled", "plain", "closes", "key a",
      {"shortcut a", "plain delegate KeyDown 61", "plain LostFocus", "plain deleted"}, nullptr},
 };
