@@ -119,26 +119,56 @@ uint32_t WordOf(const StyleRunObject* run, int32_t kind) {
 
 bool SameText(stringStorage* a, stringStorage* b) { return a == b || string(a).Compare(string(b)) == 0; }
 
-// The text in UTF-8; bytes that no conversion reads stay as they are.
-string InUTF8(const string& text) {
-  if (text.IsEmpty() || text.Encoding() == kEncodingUTF8) return text;
+// The text in UTF-8 with the same characters: converted, or relabelled when
+// its bytes are all ASCII in an encoding that writes ASCII so. False when it
+// cannot be: bytes of no known encoding beyond ASCII, text marked ASCII that
+// holds other bytes, or a conversion that fails or is not exact (a converter
+// writes "?" for what it cannot read, such as half of a surrogate pair: only
+// a result that converts back to the same bytes kept the text).
+bool InUTF8(const string& text, string* out) {
+  const uint32_t encoding = text.Encoding();
+  if (text.IsEmpty() || encoding == kEncodingUTF8) {
+    *out = text;
+    return true;
+  }
+  if (IsASCIICompatible(encoding) && text.ContainsOnlyASCII()) {
+    *out = string(text.CString(), uint32_t(text.Length()), kEncodingUTF8);
+    return true;
+  }
+  if (encoding == kEncodingUnknown || encoding == kEncodingASCII) return false;
   string converted = ConvertEncoding(text, kEncodingUTF8);
-  if (converted.Encoding() == kEncodingUTF8) return converted;
-  return string(text.CString(), uint32_t(text.Length()), kEncodingUTF8);
+  if (converted.Encoding() != kEncodingUTF8) return false;
+  const string back = ConvertEncodingUncached(converted, encoding);
+  if (back.Encoding() != encoding || back.Length() != text.Length() ||
+      std::memcmp(back.CString(), text.CString(), size_t(text.Length())) != 0)
+    return false;
+  *out = converted;
+  return true;
 }
 
-// Appends the text of a run joining the one being built: in its encoding when
-// both share it, otherwise both in UTF-8.
-void AppendJoined(string& joined, const string& text) {
-  if (text.IsEmpty()) return;
+// Appends the text of a run joining the one being built: in their encoding
+// when both share it, otherwise both in UTF-8. False, with the joined text as
+// it was, when one of them cannot be written in UTF-8 unchanged: a join never
+// changes the text, so such runs stay apart.
+bool AppendJoined(string& joined, const string& text) {
+  if (text.IsEmpty()) return true;
   if (joined.IsEmpty()) {
     joined = text;
-  } else if (joined.Encoding() == text.Encoding()) {
-    joined += text;
-  } else {
-    joined = InUTF8(joined);
-    joined += InUTF8(text);
+    return true;
   }
+  if (joined.Encoding() == text.Encoding()) {
+    joined += text;
+    return true;
+  }
+  string tail;
+  if (!InUTF8(text, &tail)) return false;
+  if (joined.Encoding() != kEncodingUTF8) {
+    string head;
+    if (!InUTF8(joined, &head)) return false;
+    joined = head;
+  }
+  joined += tail;
+  return true;
 }
 
 }  // namespace
@@ -211,32 +241,62 @@ void StyledTextBaseImp::Normalize() {
   if (mChanged.Empty()) return;
   const std::vector<ChangedRecords::Range> ranges = mChanged.Take();
   bool recounted = false;
+  uint32_t restart = UINT32_MAX;
   for (size_t k = ranges.size(); k-- > 0;) {
     const uint32_t count = mRecords.size();
-    const uint32_t first = ranges[k].first ? ranges[k].first - 1 : 0;
+    uint32_t first = ranges[k].first ? ranges[k].first - 1 : 0;
     if (first >= count) continue;
-    recounted |= NormalizeRecords(first, std::min(ranges[k].last + 1, count - 1));
+    recounted |= NormalizeRecords(&first, std::min(ranges[k].last + 1, count - 1));
+    restart = std::min(restart, first);
   }
-  // A length counted again moves the starts after it; the first range's
-  // first record is where nothing before has moved.
+  // A length counted again moves the starts after it; nothing before the
+  // first record any pass reached has moved (a pass changes records only from
+  // its first on).
   if (recounted) {
-    const uint32_t first = ranges[0].first ? ranges[0].first - 1 : 0;
-    if (first < mRecords.size()) RestartFrom(int32_t(first), mRecords[first].start);
+    if (restart < mRecords.size()) RestartFrom(int32_t(restart), mRecords[restart].start);
     TextChanged();
   }
 }
 
+// Where a pass that reaches record index starts: up to three runs of its style
+// kept apart before it (texts that cannot join). A run that grows can join the
+// one before it only when the join made its text convertible (the halves of a
+// surrogate pair meeting); then the run before that one may join too, but the
+// one before that was kept apart from a convertible text and still cannot
+// join. Bounded, so that a read never walks a long stretch of such runs.
+uint32_t StyledTextBaseImp::FirstOfStyle(uint32_t index) const {
+  for (int reach = 0; reach < 3 && index > 0 && SameStyle(mRecords[index - 1].run, mRecords[index].run); ++reach)
+    --index;
+  return index;
+}
+
 // One pass: each record is compared with the last one kept. An empty kept
 // record is dropped when another follows it; a record of the same style as the
-// kept one joins it (the kept one's alignment stays). Neighbouring stretches
-// of one text join by widening; others are collected into one new text, built
-// once, whose characters are counted again.
-bool StyledTextBaseImp::NormalizeRecords(uint32_t first, uint32_t last) {
+// kept one joins it (the kept one's alignment stays) unless their texts cannot
+// be joined unchanged. Neighbouring stretches of one text join by widening;
+// others are collected into one new text, built once, whose characters are
+// counted again.
+//
+// Runs of one style kept apart are taken in whole at either end of the pass:
+// a join can make a text that joins the run kept before it after all (the
+// halves of a surrogate pair meeting), so a run that grew is tried against
+// the one before it again. When the pass drops the first record it was given,
+// the records before it are taken in the same way.
+bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
+  uint32_t first = FirstOfStyle(*firstIndex);
+  const uint32_t count = mRecords.size();
   std::vector<RunRecord> kept;
   kept.reserve(last - first + 1);
   string merged;
   bool merging = false;
   bool recounted = false;
+  auto recount = [&](RunRecord& into) {
+    const int32_t characters = CharacterCount(into.text);
+    if (characters != into.length) {
+      into.length = characters;
+      recounted = true;
+    }
+  };
   auto finishMerge = [&]() {
     if (merging) {
       RunRecord& into = kept.back();
@@ -244,29 +304,58 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t first, uint32_t last) {
       into.text = merged.ExtractStringStorage();
       into.offset = 0;
       into.bytes = merged.Length();
-      const int32_t count = CharacterCount(into.text);
-      if (count != into.length) {
-        into.length = count;
-        recounted = true;
-      }
+      recount(into);
     }
     merged = string();
     merging = false;
   };
-  for (uint32_t i = first; i <= last; ++i) {
+  auto release = [](RunRecord& record) {
+    RuntimeUnlockObject(record.run);
+    stringStorage::RemoveReference(record.text);
+  };
+  // The last kept run grew: it joins the one before it when that one has its
+  // style and their texts now join.
+  auto joinBack = [&]() {
+    while (kept.size() >= 2 && SameStyle(kept[kept.size() - 2].run, kept.back().run)) {
+      finishMerge();
+      RunRecord& into = kept[kept.size() - 2];
+      string both = StretchText(into);
+      if (!AppendJoined(both, StretchText(kept.back()))) return;
+      stringStorage::RemoveReference(into.text);
+      into.length += kept.back().length;
+      into.text = both.ExtractStringStorage();
+      into.offset = 0;
+      into.bytes = stringStorage::Length(into.text);
+      recount(into);
+      release(kept.back());
+      kept.pop_back();
+    }
+  };
+  // Past the last record the pass goes on while the run kept last is empty or
+  // grew there: a record kept as it was is in normal form with those after it.
+  bool grew = false;
+  uint32_t i = first;
+  for (; i < count && (i <= last || (!kept.empty() && (kept.back().length == 0 ||
+                                                        (grew && SameStyle(kept.back().run, mRecords[i].run)))));
+       ++i) {
     RunRecord record = mRecords[i];
-    if (!kept.empty() && kept.back().length == 0) {
+    while (!kept.empty() && kept.back().length == 0) {
       merging = false;
       merged = string();
-      RuntimeUnlockObject(kept.back().run);
-      stringStorage::RemoveReference(kept.back().text);
+      release(kept.back());
       kept.pop_back();
+      if (kept.empty() && first > 0) {
+        const uint32_t from = FirstOfStyle(first - 1);
+        for (uint32_t k = from; k < first; ++k) kept.push_back(mRecords[k]);
+        first = from;
+      }
     }
     if (!kept.empty() && SameStyle(kept.back().run, record.run)) {
       RunRecord& into = kept.back();
-      if (merging) {
-        AppendJoined(merged, StretchText(record));
-      } else if (record.bytes == 0) {
+      bool joins = true;
+      if (record.bytes == 0) {
+      } else if (merging) {
+        joins = AppendJoined(merged, StretchText(record));
       } else if (into.bytes == 0) {
         std::swap(into.text, record.text);
         into.offset = record.offset;
@@ -274,21 +363,26 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t first, uint32_t last) {
       } else if (into.text == record.text && into.offset + into.bytes == record.offset) {
         into.bytes += record.bytes;
       } else {
-        merged = StretchText(into);
-        AppendJoined(merged, StretchText(record));
-        merging = true;
+        string both = StretchText(into);
+        joins = merging = AppendJoined(both, StretchText(record));
+        if (joins) merged = both;
       }
-      into.length += record.length;
-      RuntimeUnlockObject(record.run);
-      stringStorage::RemoveReference(record.text);
-      continue;
+      if (joins) {
+        into.length += record.length;
+        release(record);
+        joinBack();
+        grew = true;
+        continue;
+      }
     }
     finishMerge();
     kept.push_back(record);
+    grew = false;
   }
   finishMerge();
   for (uint32_t k = 0; k < kept.size(); ++k) mRecords[first + k] = kept[k];
-  mRecords.RemoveRange(first + uint32_t(kept.size()), last - first + 1 - uint32_t(kept.size()));
+  mRecords.RemoveRange(first + uint32_t(kept.size()), i - first - uint32_t(kept.size()));
+  *firstIndex = first;
   return recounted;
 }
 

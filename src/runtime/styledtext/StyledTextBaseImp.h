@@ -12,6 +12,10 @@
 // merge back by widening the stretch. Texts are made whole only when a run is
 // handed out or neighbours from different texts merge; neighbours whose texts
 // differ in encoding join in UTF-8 and the joined run's length is counted again.
+// A join never changes the text: neighbours of one style stay apart when one's
+// text cannot be written in UTF-8 unchanged (bytes of no known encoding beyond
+// ASCII, a conversion that fails or is not exact) and the other's encoding
+// differs.
 #pragma once
 
 #include <cstdint>
@@ -83,9 +87,12 @@ class StyledTextBaseImp : public StyledTextDelegate {
   };
 
   void Normalize();
-  // Normalises the records from first to last (inclusive); true when a joined
-  // text's count changed a length, so that later starts move.
-  bool NormalizeRecords(uint32_t first, uint32_t last);
+  // Normalises the records from *first to last (inclusive), reaching further
+  // where the runs at its ends may now join their neighbours (*first then
+  // names the record it reached back to); true when a joined text's count
+  // changed a length, so that later starts move.
+  bool NormalizeRecords(uint32_t* first, uint32_t last);
+  uint32_t FirstOfStyle(uint32_t index) const;
   RunRecord RecordOf(RuntimeObject* run, int32_t start);
   RunRange FindRunRange(int32_t start, int32_t length) const;
   int32_t TextLength() const;

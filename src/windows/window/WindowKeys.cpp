@@ -136,9 +136,12 @@ bool DeliverKey(Window* window, GdkEventKey* event) {
   // The composer alone composes: a key it keeps for a sequence never reaches
   // a text widget's own input method, so nothing GTK does between the keys
   // (a word deletion or select-all resets that method) loses the sequence,
-  // and the character composed enters the widget as that method's would.
+  // and the character composed enters the widget as that method's would. The
+  // key that ends a failed sequence is used up too: the bell rang for it, and
+  // GTK must not type it past the pane's key handling.
   uint32_t code = 0;
-  if (!DeadKeyCompose(event, &code)) return DeadKeySequencePending();
+  const bool inSequence = DeadKeySequencePending();
+  if (!DeadKeyCompose(event, &code)) return inSequence || DeadKeySequencePending();
   const bool composed = code != KeysymToKeyCode(event->keyval);
   const int key = int(event->keyval & 0xFF);
   const bool codePoint = TravelsAsCodePoint(event->keyval, code);

@@ -2,7 +2,8 @@
 // deletion (Control with Delete or Backspace) is a deletion the mask is asked
 // about, refused whole with ValidationError when what is left does not fit and
 // applied through the mask when it does; a dead key before it still composes
-// with the letter after it.
+// with the letter after it, and a key that composes nothing with a dead key
+// reaches neither the mask nor the widget.
 #include <gtest/gtest.h>
 
 #include <gdk/gdkkeysyms.h>
@@ -15,6 +16,7 @@
 #include "support/SpareKeys.h"
 #include "windows/Windows.h"
 #include "windows/edit/EditControlGTK.h"
+#include "windows/keys/DeadKeys.h"
 #include "windows/x11/input/input_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
@@ -91,6 +93,8 @@ TEST_F(MaskedTypingTest, WordDeletionsGoThroughTheMask) {
        "(555) -4567 7"},
       {"the word before the caret", "(###) ###-####", "(555) 123-4567", 5, 0, "ctrl+BackSpace", "(555) 123-4567",
        5, "( 123-4567 2"},
+      {"the word and the space before the caret", "(###) ###-####", "(555) 123-4567", 6, 0, "ctrl+BackSpace",
+       "(555) 123-4567", 6, "(123-4567 5"},
       {"the selection", "(###) ###-####", "(555) 123-4567", 1, 3, "ctrl+Delete", "(555) 123-4567", 1,
        "() 123-4567 2"},
       {"the last word, leaving text that fits", "(###) ###-####", "(555) 123-4567", 14, 0, "ctrl+BackSpace",
@@ -113,6 +117,50 @@ TEST_F(MaskedTypingTest, WordDeletionsGoThroughTheMask) {
     Release();
     Turns(3);
   }
+}
+
+int gBells = 0;
+void CountBell() { ++gBells; }
+
+// A key that composes nothing with the dead key before it rings the bell and
+// is used up, mask or not: no ValidationError, nothing typed or deleted, and
+// the key after it is an ordinary key again.
+TEST_F(MaskedTypingTest, AKeyThatComposesNothingWithADeadKeyIsUsedUp) {
+  ASSERT_TRUE(sparekeys::MapForGdk({GDK_dead_acute}, [](auto condition) { return TurnUntil(condition); }));
+  const ComposeBell bell = SetComposeBell(CountBell);
+  struct Case {
+    const char* what;
+    const char* mask;
+    const char* text;
+    int32_t caret;
+    const char* keys;
+    const char* result;
+    int32_t caretAfter;
+  };
+  const Case cases[] = {
+      {"a letter in a digits mask", "#####", "1", 1, "dead_acute q 2", "12", 2},
+      {"a letter in an upper-case mask", ">&&&&", "AB", 2, "dead_acute q c", "ABC", 3},
+      {"Backspace in a telephone number", "(###) ###-####", "(555) 123-4567", 14, "dead_acute BackSpace",
+       "(555) 123-4567", 14},
+      {"a digit in a full field", "#####", "12345", 5, "dead_acute 6", "12345", 5},
+      {"a letter in a field without a mask", "", "ab", 2, "dead_acute q c", "abc", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuntimeObject* o = ShownField(c.mask, c.text);
+    editSelStartSetter(o, 0, c.caret);
+    gReports.clear();
+    gBells = 0;
+    Xdo(mView, std::string("key --delay 30 ") + c.keys);
+    Turns(15);
+    EXPECT_EQ(FieldText(o), c.result);
+    EXPECT_EQ(editSelStartGetter(o, 0), c.caretAfter);
+    EXPECT_EQ(gReports, std::vector<std::string>{});
+    EXPECT_EQ(gBells, 1);
+    Release();
+    Turns(3);
+  }
+  SetComposeBell(bell);
 }
 
 }  // namespace masked_typing_test

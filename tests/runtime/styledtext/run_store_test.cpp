@@ -5,12 +5,14 @@
 // whose texts differ in encoding joining into records that count their text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../../support/RaiseCapture.h"
+#include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "styled_text_support.h"
 
@@ -95,6 +97,21 @@ TEST(RunStore, EdgeCases) {
          s.InsertRun(x, 1);
        },
        "ab@0|xyz@2s7|cd@5B", "ab@0|xyz@2s7|cd@5B"},
+      {"an empty run dropped by a read lets the runs on either side merge",
+       [](Store& s) { Append(s, "abcd", true), Append(s, ""), s.GetRunCount(), Append(s, "xy", true); },
+       "abcd@0B|@4|xy@4B", "abcdxy@0B"},
+      {"two empty runs dropped by a read let the runs on either side merge",
+       [](Store& s) {
+         Append(s, "abcd", true), Append(s, ""), s.GetRunCount(), Append(s, ""), s.GetRunCount();
+         Append(s, "xy", true);
+       },
+       "abcd@0B|@4|xy@4B", "abcdxy@0B"},
+      {"after such a merge run 0 is the whole text",
+       [](Store& s) {
+         Append(s, "abcd", true), Append(s, ""), s.GetRunCount(), Append(s, "xy", true), Append(s, "z", false, 9);
+         s.RemoveRun(0);
+       },
+       "z@0s9", "z@0s9"},
       {"positions count characters, not bytes",
        [](Store& s) { Append(s, "\xC3\xA9t\xC3\xA9"), s.GetRunCount(), s.SetStyleBold(1, 1, 1); },
        "\xC3\xA9@0|t@1B|\xC3\xA9@2", "\xC3\xA9@0|t@1B|\xC3\xA9@2"},
@@ -362,82 +379,95 @@ void InsertIntoModel(Model& model, int32_t position, RuntimeObject* run, const C
   model.styles.insert(model.styles.begin() + position, chars.size(), style);
 }
 
-TEST(RunStore, RandomSequencesMatchAPerCharacterModel) {
-  std::mt19937 random(12345);
-  for (int round = 0; round < 20; ++round) {
-    Store store;
-    Model model;
-    for (int step = 0; step < 300; ++step) {
-      SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
-      int32_t n = model.size();
-      int32_t count = int32_t(store.Records().size());
-      uint32_t op = random() % 20;
-      if (op < 11) {
-        // A style change inside, across or past the text; empty ranges only where a character follows.
-        int32_t start = int32_t(random() % uint32_t(n + 4)) - 1;
-        int32_t length = int32_t(random() % uint32_t(n + 4));
-        if (length == 0 && start >= n) continue;
-        int kind = int(random() % 6);
-        uint32_t value = random() % 3;
-        int32_t from = std::max(start, 0), to = std::min(start + length, n);
-        bool applies = start >= 0 && start < n;
-        const char* font = kFonts[random() % 4];
-        switch (kind) {
-          case 0: store.SetStyleBold(start, length, uint8_t(value ? 1 : 0)); break;
-          case 1: store.SetStyleItalic(start, length, uint8_t(value ? 1 : 0)); break;
-          case 2: store.SetStyleUnderline(start, length, uint8_t(value ? 2 : 0)); break;
-          case 3: store.SetStyleColor(start, length, value * 0x102030u); break;
-          case 4: store.SetStyleSize(start, length, int32_t(value) * 2); break;
-          default: store.SetStyleFont(start, length, string(font)); break;
-        }
-        for (int32_t i = from; applies && i < to; ++i) {
-          CharStyle& c = model.styles[size_t(i)];
-          if (kind < 3) c.flags[kind] = value != 0;
-          else if (kind == 3) c.color = value * 0x102030u;
-          else if (kind == 4) c.size = int32_t(value) * 2;
-          else if (!SameFont(c.font, font)) c.font = font;
-        }
-      } else if (op < 12) {
-        std::string text = random() % 5 ? RandomText(random, 12) : "";
-        // Text assignment as StyledText does it, on this store.
-        for (int32_t i = store.GetRunCount(); i-- > 0;) store.RemoveRun(i);
-        Held run(MakeRun(text));
-        store.AppendRun(run);
-        model.chars = SplitCharacters(text);
-        model.styles.assign(model.chars.size(), CharStyle());
-      } else if (op < 15) {
-        CharStyle style;
-        Held run(RandomRun(random, &style));
-        int32_t index = int32_t(random() % uint32_t(count + 3)) - 1;
-        int32_t clamped = std::min(std::max(index, 0), count);
-        int32_t position = clamped < count ? store.Records()[uint32_t(clamped)].start : n;
-        store.InsertRun(run, index);
-        InsertIntoModel(model, position, run, style);
-      } else if (op < 17) {
-        CharStyle style;
-        Held run(RandomRun(random, &style));
-        store.AppendRun(run);
-        InsertIntoModel(model, n, run, style);
-      } else if (op < 19) {
-        int32_t index = int32_t(random() % uint32_t(count + 2)) - 1;
-        RaiseCapture raised;
-        if (index >= 0 && index < count) {
-          const Store::RunRecord& r = store.Records()[uint32_t(index)];
-          model.chars.erase(model.chars.begin() + r.start, model.chars.begin() + r.start + r.length);
-          model.styles.erase(model.styles.begin() + r.start, model.styles.begin() + r.start + r.length);
-        }
-        store.RemoveRun(index);
-        ASSERT_EQ(raised.count(), index >= 0 && index < count ? 0u : 1u);
-      } else {
-        int32_t alignment = int32_t(random() % 4);
-        store.SetParagraphAlignment(0, n, alignment);
-        if (store.Records().size() > 0) ASSERT_EQ(store.GetParagraphAlignment(0, n), alignment);
+// One sequence of 300 random steps, checked after each.
+void RunRandomSequence(uint32_t seed) {
+  std::mt19937 random(seed);
+  Store store;
+  Model model;
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+    int32_t n = model.size();
+    int32_t count = int32_t(store.Records().size());
+    uint32_t op = random() % 20;
+    if (op < 11) {
+      // A style change inside, across or past the text; empty ranges only where a character follows.
+      int32_t start = int32_t(random() % uint32_t(n + 4)) - 1;
+      int32_t length = int32_t(random() % uint32_t(n + 4));
+      if (length == 0 && start >= n) continue;
+      int kind = int(random() % 6);
+      uint32_t value = random() % 3;
+      int32_t from = std::max(start, 0), to = std::min(start + length, n);
+      bool applies = start >= 0 && start < n;
+      const char* font = kFonts[random() % 4];
+      switch (kind) {
+        case 0: store.SetStyleBold(start, length, uint8_t(value ? 1 : 0)); break;
+        case 1: store.SetStyleItalic(start, length, uint8_t(value ? 1 : 0)); break;
+        case 2: store.SetStyleUnderline(start, length, uint8_t(value ? 2 : 0)); break;
+        case 3: store.SetStyleColor(start, length, value * 0x102030u); break;
+        case 4: store.SetStyleSize(start, length, int32_t(value) * 2); break;
+        default: store.SetStyleFont(start, length, string(font)); break;
       }
-      ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
-      store.GetRunCount();
-      ASSERT_NO_FATAL_FAILURE(CheckNormalised(store));
-      ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
-      ASSERT_NO_FATAL_FAILURE(CheckReaders(store, model, random));
+      for (int32_t i = from; applies && i < to; ++i) {
+        CharStyle& c = model.styles[size_t(i)];
+        if (kind < 3) c.flags[kind] = value != 0;
+        else if (kind == 3) c.color = value * 0x102030u;
+        else if (kind == 4) c.size = int32_t(value) * 2;
+        else if (!SameFont(c.font, font)) c.font = font;
+      }
+    } else if (op < 12) {
+      std::string text = random() % 5 ? RandomText(random, 12) : "";
+      // Text assignment as StyledText does it, on this store.
+      for (int32_t i = store.GetRunCount(); i-- > 0;) store.RemoveRun(i);
+      Held run(MakeRun(text));
+      store.AppendRun(run);
+      model.chars = SplitCharacters(text);
+      model.styles.assign(model.chars.size(), CharStyle());
+    } else if (op < 15) {
+      CharStyle style;
+      Held run(RandomRun(random, &style));
+      int32_t index = int32_t(random() % uint32_t(count + 3)) - 1;
+      int32_t clamped = std::min(std::max(index, 0), count);
+      int32_t position = clamped < count ? store.Records()[uint32_t(clamped)].start : n;
+      store.InsertRun(run, index);
+      InsertIntoModel(model, position, run, style);
+    } else if (op < 17) {
+      CharStyle style;
+      Held run(RandomRun(random, &style));
+      store.AppendRun(run);
+      InsertIntoModel(model, n, run, style);
+    } else if (op < 19) {
+      int32_t index = int32_t(random() % uint32_t(count + 2)) - 1;
+      RaiseCapture raised;
+      if (index >= 0 && index < count) {
+        const Store::RunRecord& r = store.Records()[uint32_t(index)];
+        model.chars.erase(model.chars.begin() + r.start, model.chars.begin() + r.start + r.length);
+        model.styles.erase(model.styles.begin() + r.start, model.styles.begin() + r.start + r.length);
+      }
+      store.RemoveRun(index);
+      ASSERT_EQ(raised.count(), index >= 0 && index < count ? 0u : 1u);
+    } else {
+      int32_t alignment = int32_t(random() % 4);
+      store.SetParagraphAlignment(0, n, alignment);
+      if (store.Records().size() > 0) ASSERT_EQ(store.GetParagraphAlignment(0, n), alignment);
+    }
+    ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
+    store.GetRunCount();
+    ASSERT_NO_FATAL_FAILURE(CheckNormalised(store));
+    ASSERT_NO_FATAL_FAILURE(CheckRecords(store, model));
+    ASSERT_NO_FATAL_FAILURE(CheckReaders(store, model, random));
+  }
+}
+
+// A hundred seeds here; VQ_RUN_STORE_SEEDS=n runs n of them, from
+// VQ_RUN_STORE_FIRST_SEED (1 when not set).
+TEST(RunStore, RandomSequencesMatchAPerCharacterModel) {
+  const uint32_t first = getenv("VQ_RUN_STORE_FIRST_SEED") ? uint32_t(atol(getenv("VQ_RUN_STORE_FIRST_SEED"))) : 1;
+  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS"))) : 100;
+  for (uint32_t seed = first; seed - first < count; ++seed) {
+    RunRandomSequence(seed);
+    if (HasFailure()) {
+      ADD_FAILURE() << "VQ_RUN_STORE_FIRST_SEED=" << seed << " VQ_RUN_STORE_SEEDS=1 repeats it";
+      return;
     }
   }
 }
@@ -468,6 +498,99 @@ void CheckCounts(const Store& store) {
     ASSERT_EQ(records[i].start, position) << "record " << i;
     ASSERT_EQ(records[i].length, StringDBCSLen(store.RecordText(i).Storage())) << "record " << i;
     position += records[i].length;
+  }
+}
+
+int32_t TotalLength(const Store& store) {
+  return store.Records().size() ? store.Records().Last().start + store.Records().Last().length : 0;
+}
+
+// A text as the code units of UTF-16 that it holds, whatever its encoding,
+// ASCII as it is and other units as <XXXX>, so that the pieces of a text shown
+// one after the other show as the whole text does (half of a surrogate pair
+// included). Bytes of no known encoding beyond ASCII show as [XX], and bytes
+// that UTF-8 cannot read as {XX}: a text relabelled rather than converted
+// shows otherwise than it did.
+std::string Shown(const string& text) {
+  std::string out;
+  char unit[16];
+  auto add = [&](uint32_t u) {
+    if (u < 0x80) {
+      out += char(u);
+    } else if (u > 0xFFFF) {
+      snprintf(unit, sizeof unit, "<%04X><%04X>", 0xD800 + ((u - 0x10000) >> 10), 0xDC00 + ((u - 0x10000) & 0x3FF));
+      out += unit;
+    } else {
+      snprintf(unit, sizeof unit, "<%04X>", u);
+      out += unit;
+    }
+  };
+  const std::string bytes = Text(text.Storage());
+  const uint32_t encoding = text.Encoding();
+  if (encoding == kEncodingUTF16) {
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) add(uint8_t(bytes[i]) | uint32_t(uint8_t(bytes[i + 1])) << 8);
+    return out;
+  }
+  if (encoding == kEncodingUnknown) {
+    for (unsigned char b : bytes) {
+      if (b < 0x80) {
+        out += char(b);
+      } else {
+        snprintf(unit, sizeof unit, "[%02X]", b);
+        out += unit;
+      }
+    }
+    return out;
+  }
+  const std::string utf8 = encoding == kEncodingUTF8 ? bytes : Text(ConvertEncoding(text, kEncodingUTF8).Storage());
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    const size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    bool whole = n > 0 && i + n <= utf8.size();
+    for (size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    if (!whole) {
+      snprintf(unit, sizeof unit, "{%02X}", b);
+      out += unit;
+      ++i;
+      continue;
+    }
+    uint32_t u = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    add(u);
+    i += n;
+  }
+  return out;
+}
+
+// Whether UTF-16 text holds half of a surrogate pair without the other half.
+bool HasLoneSurrogate(const std::string& bytes) {
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const uint32_t u = uint8_t(bytes[i]) | uint32_t(uint8_t(bytes[i + 1])) << 8;
+    const bool high = u >= 0xD800 && u < 0xDC00;
+    const uint32_t next = i + 3 < bytes.size() ? uint8_t(bytes[i + 2]) | uint32_t(uint8_t(bytes[i + 3])) << 8 : 0;
+    if (high && next >= 0xDC00 && next < 0xE000) i += 2;
+    else if (u >= 0xD800 && u < 0xE000) return true;
+  }
+  return false;
+}
+
+// Neighbours of one style only where the text of one of them cannot be
+// converted exactly (bytes of no known encoding beyond ASCII, half of a
+// surrogate pair) and their encodings differ; no empty run before the last.
+void CheckNormalisedBesideUnconvertible(const Store& store) {
+  const auto& records = store.Records();
+  auto unconvertible = [&](uint32_t i) {
+    const string text = store.RecordText(i);
+    if (text.Encoding() == kEncodingUTF16) return HasLoneSurrogate(Text(text.Storage()));
+    return text.Encoding() == kEncodingUnknown && !text.ContainsOnlyASCII();
+  };
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    if (i + 1 < records.size()) ASSERT_GT(records[i].length, 0) << "an empty run before the last";
+    if (i == 0 || !SameStyle(records[i - 1].run, records[i].run)) continue;
+    ASSERT_TRUE(store.RecordText(i - 1).Encoding() != store.RecordText(i).Encoding() &&
+                (unconvertible(i - 1) || unconvertible(i)))
+        << "equal neighbours at " << i << ": " << Shown(store.RecordText(i - 1)) << " and "
+        << Shown(store.RecordText(i));
   }
 }
 
@@ -520,18 +643,26 @@ TEST(RunStore, RunsOfDifferentEncodingsJoinInUTF8AndCountAgain) {
   std::mt19937 random(106);
   for (int round = 0; round < 60; ++round) {
     Store store;
+    std::string shown;  // the text as Shown gives it
     for (int step = 0; step < 60; ++step) {
       SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
       const int32_t total = store.Records().size() ? store.Records().Last().start + store.Records().Last().length : 0;
       switch (random() % 4) {
         case 0: {
-          Held run(EncodedRun(texts[random() % 6], random() % 2));
+          const EncodedText& text = texts[random() % 6];
+          Held run(EncodedRun(text, random() % 2));
           store.AppendRun(run);
+          shown += Shown(string(text.bytes.data(), uint32_t(text.bytes.size()), text.encoding));
           break;
         }
         case 1: {
-          Held run(EncodedRun(texts[random() % 6], random() % 2));
-          store.InsertRun(run, int32_t(random() % (store.Records().size() + 1)));
+          const EncodedText& text = texts[random() % 6];
+          Held run(EncodedRun(text, random() % 2));
+          const uint32_t index = random() % uint32_t(store.GetRunCount() + 1);
+          std::string before;
+          for (uint32_t i = 0; i < index; ++i) before += Shown(store.RecordText(i));
+          store.InsertRun(run, int32_t(index));
+          shown.insert(before.size(), Shown(string(text.bytes.data(), uint32_t(text.bytes.size()), text.encoding)));
           break;
         }
         case 2:
@@ -540,7 +671,103 @@ TEST(RunStore, RunsOfDifferentEncodingsJoinInUTF8AndCountAgain) {
         default: store.GetStyleBold(int32_t(random() % uint32_t(total + 1)), 2, nullptr); break;
       }
       ASSERT_NO_FATAL_FAILURE(CheckCounts(store));
+      store.GetRunCount();
+      ASSERT_NO_FATAL_FAILURE(CheckCounts(store));
+      ASSERT_NO_FATAL_FAILURE(CheckNormalisedBesideUnconvertible(store));
+      std::string now;
+      for (uint32_t i = 0; i < store.Records().size(); ++i) now += Shown(store.RecordText(i));
+      ASSERT_EQ(now, shown);
     }
+  }
+}
+
+// A style change never changes the text: runs made alike whose texts cannot
+// both be brought to one encoding unchanged (bytes of no known encoding
+// beyond ASCII, or ASCII text with other bytes) stay runs of their own, with
+// their lengths, through later changes and reads.
+TEST(RunStore, RunsOfTextThatCannotBeConvertedStayApart) {
+  struct Case {
+    const char* name;
+    std::vector<EncodedText> runs;  // bold and plain by turns, then all plain
+    std::vector<EncodedText> after;
+  };
+  const Case cases[] = {
+      {"UTF-8, then a degree sign of no known encoding",
+       {{"ab", kEncodingUTF8}, {"25\xB0" "C", kEncodingUnknown}},
+       {{"ab", kEncodingUTF8}, {"25\xB0" "C", kEncodingUnknown}}},
+      {"UTF-8, then bytes of no known encoding that UTF-8 reads as continuations",
+       {{"ab", kEncodingUTF8}, {"\x80\x80z", kEncodingUnknown}},
+       {{"ab", kEncodingUTF8}, {"\x80\x80z", kEncodingUnknown}}},
+      {"bytes of no known encoding, then UTF-16",
+       {{"\xB0", kEncodingUnknown}, {std::string("a\0", 2), kEncodingUTF16}},
+       {{"\xB0", kEncodingUnknown}, {std::string("a\0", 2), kEncodingUTF16}}},
+      {"UTF-8 on either side of bytes of no known encoding",
+       {{"ab", kEncodingUTF8}, {"\xB0", kEncodingUnknown}, {"cd", kEncodingUTF8}},
+       {{"ab", kEncodingUTF8}, {"\xB0", kEncodingUnknown}, {"cd", kEncodingUTF8}}},
+      {"ASCII text holding a byte beyond ASCII, then UTF-8",
+       {{"a\xE9", kEncodingASCII}, {"b", kEncodingUTF8}}, {{"a\xE9", kEncodingASCII}, {"b", kEncodingUTF8}}},
+      {"two texts of no known encoding join as they are",
+       {{"25\xB0" "C", kEncodingUnknown}, {"\xB0" "F", kEncodingUnknown}},
+       {{"25\xB0" "C\xB0" "F", kEncodingUnknown}}},
+      {"ASCII bytes of no known encoding are UTF-8 too",
+       {{"\xC3\xA9", kEncodingUTF8}, {"ab", kEncodingUnknown}}, {{"\xC3\xA9" "ab", kEncodingUTF8}}},
+      {"Mac Roman converts", {{"ab", kEncodingUTF8}, {"caf\x8E", kEncodingMacRoman}},
+       {{"abcaf\xC3\xA9", kEncodingUTF8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store;
+    int32_t total = 0;
+    for (size_t k = 0; k < c.runs.size(); ++k) {
+      Held run(EncodedRun(c.runs[k], k % 2 == 1));
+      store.AppendRun(run);
+      total += StringDBCSLen(AsStyleRun(run)->text);
+    }
+    store.GetRunCount();
+    store.SetStyleBold(0, total, 0);
+    // A change inside the first run and back, with reads between.
+    store.SetStyleSize(0, 1, 9);
+    store.GetRunCount();
+    store.SetStyleSize(0, 1, 0);
+    EXPECT_EQ(store.GetRunCount(), int32_t(c.after.size()));
+    ASSERT_NO_FATAL_FAILURE(CheckCounts(store));
+    for (uint32_t i = 0; i < c.after.size(); ++i) {
+      EXPECT_EQ(Text(store.RecordText(i).Storage()), c.after[i].bytes) << "run " << i;
+      EXPECT_EQ(store.RecordText(i).Encoding(), c.after[i].encoding) << "run " << i;
+    }
+    EXPECT_EQ(TotalLength(store), total);
+    EXPECT_FALSE(store.GetStyleBold(0, total, nullptr));
+  }
+
+  // Half of a surrogate pair cannot be converted, so its run stays beside a
+  // run of UTF-8 of its style; when the other half joins it, the whole pair
+  // joins the UTF-8 run, on either side. Positions count UTF-16 units: x, the
+  // high half and the low half.
+  struct Halves {
+    const char* name;
+    bool pairFirst;
+    int32_t apartStart, apartLength;  // plain first: the half beside ab (with x when after it)
+    int32_t joinStart, joinLength;    // plain then: the rest of the pair
+    const char* joined;
+  };
+  const Halves halves[] = {
+      {"ab, then the pair", false, 2, 2, 4, 1, "abx\xF0\x9F\x98\x80"},
+      {"the pair, then ab", true, 2, 1, 0, 2, "x\xF0\x9F\x98\x80" "ab"},
+  };
+  for (const Halves& h : halves) {
+    SCOPED_TRACE(h.name);
+    Store store;
+    Held ab(EncodedRun({"ab", kEncodingUTF8}, false)), pair(EncodedRun(kSmile16, true));
+    store.AppendRun(h.pairFirst ? pair : ab);
+    store.AppendRun(h.pairFirst ? ab : pair);
+    store.GetRunCount();
+    store.SetStyleBold(h.apartStart, h.apartLength, 0);
+    EXPECT_EQ(store.GetRunCount(), 3);
+    EXPECT_EQ(TotalLength(store), 5);
+    store.SetStyleBold(h.joinStart, h.joinLength, 0);
+    EXPECT_EQ(store.GetRunCount(), 1);
+    EXPECT_EQ(Text(store.RecordText(0).Storage()), h.joined);
+    EXPECT_EQ(TotalLength(store), 4);
   }
 }
 

@@ -301,6 +301,7 @@ TEST_F(EditInputTest, WordDeletionsAskTheFilterAboutTheCharactersTheWidgetRemove
       {false, "(555) 123-4567", 14, 14, "ctrl+BackSpace", "filter 10 4 10 []", "(555) 123-"},
       {false, "(555) 123-4567", 6, 6, "ctrl+Delete", "filter 6 3 6 []", "(555) -4567"},
       {false, "(555) 123-4567", 5, 5, "ctrl+BackSpace", "filter 1 4 1 []", "( 123-4567"},
+      {false, "(555) 123-4567", 6, 6, "ctrl+BackSpace", "filter 1 5 1 []", "(123-4567"},
       {false, "(555) 123-4567", 1, 4, "ctrl+Delete", "filter 1 3 1 []", "() 123-4567"},
       {true, "one two\nthree", 4, 4, "ctrl+Delete", "filter 4 3 4 []", "one \nthree"},
       {true, "one two\nthree", 13, 13, "ctrl+BackSpace", "filter 8 5 8 []", "one two\n"},

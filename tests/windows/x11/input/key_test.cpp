@@ -6,6 +6,7 @@
 
 #include "input_fixture.h"
 #include "runtime/app/RuntimeGlobals.h"
+#include "windows/keys/DeadKeys.h"
 #include "windows/window/WindowEventSeams.h"
 #include "support/SpareKeys.h"
 
@@ -20,6 +21,8 @@ std::string Describe(const string& s) {
     if (s.CString()[i] < 0x20 || s.CString()[i] > 0x7E) return Hex(s);
   return s.CString();
 }
+
+void LogBell() { gShortcutLog->push_back("bell"); }
 
 bool LogShortcut(const string& name, int16_t, Window*, bool* ran) {
   gShortcutLog->push_back("shortcut " + Describe(name));
@@ -69,6 +72,17 @@ const KeyCase kKeyCases[] = {
      {"shortcut E9", "plain delegate KeyDown C3 A9", "window KeyDown C3 A9"}, nullptr},
     {"dead acute then e compose e acute", "plain", "", "key dead_acute e",
      {"shortcut E9", "plain delegate KeyDown C3 A9", "window KeyDown C3 A9"}, nullptr},
+    // The key that composes nothing with a dead key rings the bell and is
+    // used up: neither the panes nor the native text widgets get it.
+    {"a key that composes nothing with a dead key reaches no entry", "entry", "", "key dead_acute q a",
+     {"bell", "shortcut a", "entry delegate KeyDown 61", "entry text changed"}, "a"},
+    {"a key that composes nothing with a dead key reaches no text view", "text", "", "key dead_acute q a",
+     {"bell", "shortcut a", "text delegate KeyDown 61", "text text changed"}, "a"},
+    {"a Backspace that composes nothing with a dead key deletes nothing", "entry", "", "key a dead_acute BackSpace",
+     {"shortcut a", "entry delegate KeyDown 61", "entry text changed", "bell"}, "a"},
+    {"a Tab that composes nothing with a dead key moves no focus", "entry", "", "key dead_acute Tab", {"bell"}, ""},
+    {"Shift pressed between a dead key and a letter composes", "plain", "", "key dead_acute shift+e",
+     {"shortcut C9", "plain delegate KeyDown C3 89", "window KeyDown C3 89"}, nullptr},
     {"a key handler closing its own control answers handled", "plain", "closes", "key a",
      {"shortcut a", "plain delegate KeyDown 61", "plain LostFocus", "plain deleted"}, nullptr},
 };
@@ -81,11 +95,14 @@ class KeyTest : public InputTest, public testing::WithParamInterface<KeyCase> {
     WindowEventSeams seams = {};
     seams.findMenuShortcut = LogShortcut;
     SetWindowEventSeams(seams);
+    mBell = SetComposeBell(LogBell);
   }
   void TearDown() override {
+    SetComposeBell(mBell);
     SetWindowEventSeams(WindowEventSeams{});
     InputTest::TearDown();
   }
+  ComposeBell mBell = nullptr;
   // Outlive the panes, which tell them of their closing at the end.
   LogDelegate mEntryDelegate{&mLog, "entry"}, mPlainDelegate{&mLog, "plain"}, mTextDelegate{&mLog, "text"};
 };
