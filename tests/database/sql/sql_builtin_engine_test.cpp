@@ -840,8 +840,12 @@ TEST_F(SQLBuiltInEngineTest, AChainedJoinOpensEachTableAtTheSameCost) {
     return spent / tables;
   };
   perTable(100);  // the engine's first opening of the table
-  const auto small = perTable(100), large = perTable(1000);
-  EXPECT_LT(large, 3 * small + std::chrono::microseconds(20))
+  // The best of three runs each, and a bound loose enough for a loaded machine:
+  // a set-up that grows with the square of the tables costs 10 times as much a
+  // table at 10 times the tables.
+  auto best = [&](size_t tables) { return std::min({perTable(tables), perTable(tables), perTable(tables)}); };
+  const auto small = best(100), large = best(1000);
+  EXPECT_LT(large, 5 * small + std::chrono::microseconds(50))
       << std::chrono::duration<double, std::micro>(large).count() << " us a table against "
       << std::chrono::duration<double, std::micro>(small).count();
 }

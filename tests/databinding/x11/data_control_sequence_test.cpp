@@ -206,7 +206,9 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
           << gAlerts[i].explanation;
     }
     ASSERT_EQ(DataControlRow(gA.data), m.hasSet ? m.row + 1 : 0);
-    if (m.hasSet) ASSERT_EQ(DataControlRowCount(gA.data), m.Count());
+    if (m.hasSet) {
+      ASSERT_EQ(DataControlRowCount(gA.data), m.Count());
+    }
     ASSERT_EQ(Shown(gA), m.name + " " + m.born);
     ASSERT_EQ(editReadOnlyGetter(gA.nameField, 0), m.readOnly ? 1 : 0);
     ASSERT_EQ(DataControlRecordLockedGetter(gA.data, 0), m.hasSet && m.shownLocked ? 1 : 0);
@@ -295,7 +297,9 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
           m.name = name, m.born = born;
           DataControlAddNewRecord(gA.data);
           m.Insert();
-          if (!m.locks) ASSERT_NO_FATAL_FAILURE(TakeOrder(m));
+          if (!m.locks) {
+            ASSERT_NO_FATAL_FAILURE(TakeOrder(m));
+          }
           break;
         }
         case 10:
