@@ -246,10 +246,12 @@ TEST(MemoryManager, AStreamCostsTheSameWhateverThePoolHolds) {
     stream.Consume(MemoryManager::kChunkSize);
     {
       FailingAllocations failing;
+      int allocated = 0;
       for (int m = 0; m < 8; ++m) {
-        ASSERT_TRUE(stream.Append(message.data(), MemoryManager::kChunkSize)) << m;
+        if (!stream.Append(message.data(), MemoryManager::kChunkSize)) ++allocated;
         stream.Consume(MemoryManager::kChunkSize);
       }
+      EXPECT_EQ(allocated, 0) << "messages that needed a chunk allocated";
     }
     perMebibyte[i][0] = StreamMicrosecondsPerMebibyte(8);
     perMebibyte[i][1] = StreamMicrosecondsPerMebibyte(80);
