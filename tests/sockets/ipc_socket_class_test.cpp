@@ -1,5 +1,6 @@
 // The language IPCSocket against Python AF_UNIX peers on temporary paths: data
-// both ways with its events, the missing path, which side removes the file,
+// both ways with its events, the missing path, which side removes the file
+// (and only the file it made, when the path changed since),
 // Connect and Listen on a socket in use, Flush delivering everything (and
 // ending when the peer goes), and a handler that lets the object go under the
 // poll.

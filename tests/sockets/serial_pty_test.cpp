@@ -3,7 +3,8 @@
 // ways, DataAvailable fires once per poll that read something, the receive
 // buffer's reads, and bytes written while closed. The loop's turns leave the
 // descriptor unasked while its readiness announces the bytes, and the bytes
-// still come, in a handler that turns the loop too.
+// still come, in a handler that turns the loop too; a port stalled for want
+// of memory wakes nothing until it reads again.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 // TCPSocket entry points and events through the object's event table,
 // Disconnect, Flush without spinning, SendProgress aborting, and the
 // ServerSocket pool (refills, the connection limit, ActiveConnections, an
-// AddSocket without a handler).
+// AddSocket without a handler, prepared sockets the program closes).
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -1,6 +1,7 @@
 // The limits that keep a busy application sound: a peer that sends past the
 // receive limit is reported, so are the sockets that pass the budget all
-// sockets share (while those holding little are still served) and those whose
+// sockets share (while those holding little are still served, and whatever
+// the order of the floods all keep at most twice the budget) and those whose
 // memory cannot be had, a native user may hold a peer back, idle and emptied
 // connections cost little memory, descriptors above 1023 are polled like any
 // other, a waiting loop wakes for a socket at once, and a handler that turns

@@ -1,7 +1,9 @@
 // The chunked byte buffer: chunk boundaries, reading with and without
-// consuming, over-consuming, reuse of pooled chunks and the bound of the pool
-// all buffers share, room written in place, appends refused when a chunk
-// cannot be allocated, and the budget that counts what several buffers hold.
+// consuming, over-consuming, reuse of pooled chunks by size and the bound of
+// the pool all buffers share (idle holders beside busy buffers, a stream's
+// cost whatever the pool holds), room written in place, appends refused when
+// a chunk cannot be allocated, and the budget that counts what several
+// buffers hold with the fair shares it allows them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
