@@ -1,9 +1,11 @@
 // The language IPCSocket against Python AF_UNIX peers on temporary paths: data
-// both ways with its events, the missing path, which side removes the file,
+// both ways with its events, the missing path, which side removes the file
+// (and only the file it made, when the path changed since),
 // Connect and Listen on a socket in use, Flush delivering everything (and
 // ending when the peer goes), and a handler that lets the object go under the
 // poll.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -228,6 +230,97 @@ TEST_F(IPCSocketClassTest, ConnectOrListenAgainClosesTheSocketInUseFirst) {
     RuntimeUnlockObject(o);
     server.reset();
     unlink(path.c_str());
+  }
+}
+
+// The identity of the file at a path: its device, inode and whether it is a
+// socket; all zero when there is none.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool socket = false;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && socket == other.socket;
+  }
+};
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat st;
+  FileIdentity identity;
+  if (lstat(path.c_str(), &st) != 0) return identity;
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.socket = S_ISSOCK(st.st_mode);
+  return identity;
+}
+
+std::string FileText(const std::string& path) {
+  std::string text;
+  if (FILE* file = fopen(path.c_str(), "rb")) {
+    char buffer[64];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    fclose(file);
+  }
+  return text;
+}
+
+// A socket that listened on one path and is given another before it listens
+// or connects again removes the file it made, by the path it bound, and
+// nothing at the new path: a data file there stays as it was, and so does
+// another program's socket, which a Connect then reaches. Closing afterwards
+// removes nothing more.
+TEST_F(IPCSocketClassTest, APathChangedAfterListeningLeavesTheFileAtTheNewPath) {
+  struct Case {
+    const char* name;
+    bool listen;
+    bool otherProgram;  // else a data file
+  };
+  const Case cases[] = {
+      {"Listen, a data file", true, false},
+      {"Listen, another program's socket", true, true},
+      {"Connect, a data file", false, false},
+      {"Connect, another program's socket", false, true},
+  };
+  const std::string other = directory + "/other";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gIpcLog.clear();
+    RuntimeObject* o = NewSocket(IpcClientDefinition());
+    IPCSocketListen(o);
+    ASSERT_TRUE(IdentityOf(path).socket);
+    std::unique_ptr<PythonPeer> program;
+    if (c.otherProgram) {
+      program.reset(new PythonPeer(kUnixEchoEach, {other}));
+      ASSERT_EQ(program->FirstLine(), "ready");
+    } else {
+      FILE* file = fopen(other.c_str(), "wb");
+      ASSERT_TRUE(file);
+      fputs("kept", file);
+      fclose(file);
+    }
+    const FileIdentity before = IdentityOf(other);
+    string otherPath(other.c_str());
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), otherPath.Storage());
+    c.listen ? IPCSocketListen(o) : IPCSocketConnect(o);
+    EXPECT_FALSE(PathExists(path)) << "the file the socket made is removed";
+    EXPECT_TRUE(IdentityOf(other) == before) << "the file at the new path is the same";
+    if (!c.otherProgram) EXPECT_EQ(FileText(other), "kept");
+    if (c.listen || !c.otherProgram) {
+      EXPECT_TRUE(PollUntil([&] { return !gIpcLog.empty(); }));
+      ASSERT_FALSE(gIpcLog.empty());
+      EXPECT_EQ(gIpcLog.back().find("Error"), 0u) << gIpcLog.back();
+    } else {
+      string ping("ping");
+      IPCSocketWrite(o, ping.Storage());
+      ASSERT_TRUE(PollUntil([&] { return IPCSocketBytesAvailable(o, 0) == 4; }));
+      EXPECT_EQ(Text(string::Adopt(IPCSocketReadAll(o, nullptr))), "ping");
+    }
+    IPCSocketClose(o);
+    EXPECT_TRUE(IdentityOf(other) == before) << "closing removes nothing more";
+    if (!c.otherProgram) EXPECT_EQ(FileText(other), "kept");
+    RuntimeUnlockObject(o);
+    program.reset();
+    unlink(other.c_str());
   }
 }
 

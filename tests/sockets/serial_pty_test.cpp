@@ -3,10 +3,12 @@
 // ways, DataAvailable fires once per poll that read something, the receive
 // buffer's reads, and bytes written while closed. The loop's turns leave the
 // descriptor unasked while its readiness announces the bytes, and the bytes
-// still come, in a handler that turns the loop too.
+// still come, in a handler that turns the loop too; a port stalled for want
+// of memory wakes nothing until it reads again.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 
 #include <cstdarg>
@@ -16,6 +18,9 @@
 
 #include "SerialTestSupport.h"
 #include "runtime/loop/MainLoop.h"
+#include "runtime/memory/MemoryManager.h"
+#include "sockets/core/SocketWatch.h"
+#include "support/FailingAllocations.h"
 
 namespace serial_pty_test {
 
@@ -185,6 +190,42 @@ TEST_F(SerialPtyLoopTest, AHandlerThatTurnsTheLoopGetsTheBytesThatComeMeanwhile)
   TurnUntilHeld(1);
   EXPECT_EQ(heldInHandler, 6);
   EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "xlater");
+}
+
+// A port whose receive buffer cannot grow stops reading: while it is stalled
+// with bytes waiting, its watch asks for no input, so the waiting bytes wake
+// nothing; once a poll reads again (the polling task's, in a running
+// application), the watch asks for input again and new bytes wake the loop.
+TEST_F(SerialPtyLoopTest, AStalledPortIsWatchedForInputOnlyOnceReadingResumes) {
+  ASSERT_EQ(serialOpen(serial), 1);
+  SerialObject* s = AsSerial(serial);
+  ASSERT_TRUE(s->device && s->device->watch);
+  MemoryManager::FreePool();
+  {
+    FailingAllocations failing;
+    ASSERT_EQ(write(master, "abc", 3), 3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!s->device->readStalled && std::chrono::steady_clock::now() < end) {
+      struct pollfd p = {s->descriptor, POLLIN, 0};
+      poll(&p, 1, 20);
+      DoOneEvent(false);
+    }
+    ASSERT_TRUE(s->device->readStalled);
+    EXPECT_EQ(Joined(SerialEvents()), "E12");
+    EXPECT_EQ(s->device->watch->Condition() & EPOLLIN, 0u);
+    const uint32_t wakes = SocketWatchWakeCount();
+    for (int i = 0; i < 20; ++i) DoOneEvent(false);
+    EXPECT_EQ(SocketWatchWakeCount(), wakes) << "the bytes waiting with the stalled port woke the loop";
+  }
+  serialTick(serial);
+  EXPECT_EQ(s->device->readStalled, 0);
+  EXPECT_NE(s->device->watch->Condition() & EPOLLIN, 0u);
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "abc");
+  const uint32_t wakes = SocketWatchWakeCount();
+  ASSERT_EQ(write(master, "d", 1), 1);
+  TurnUntilHeld(1);
+  EXPECT_GT(SocketWatchWakeCount(), wakes);
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), "d");
 }
 
 }  // namespace serial_pty_test

@@ -2,7 +2,7 @@
 // TCPSocket entry points and events through the object's event table,
 // Disconnect, Flush without spinning, SendProgress aborting, and the
 // ServerSocket pool (refills, the connection limit, ActiveConnections, an
-// AddSocket without a handler).
+// AddSocket without a handler, prepared sockets the program closes).
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,9 +82,19 @@ ObjectDefinition* ServedDefinition() {
   return d;
 }
 
+// The sockets the AddSocket handler made, each with a reference of the
+// program's own, while gKeepAdded is set (a program that lists them).
+std::vector<RuntimeObject*> gAdded;
+bool gKeepAdded = false;
+
 RuntimeObject* OnAddSocket(RuntimeObject*) {
   ++gAddSocketCalls;
-  return ObjectDefinition::NewInstance(ServedDefinition());
+  RuntimeObject* made = ObjectDefinition::NewInstance(ServedDefinition());
+  if (made && gKeepAdded) {
+    RuntimeLockObject(made);
+    gAdded.push_back(made);
+  }
+  return made;
 }
 
 ObjectDefinition* ServerDefinition() {
@@ -169,6 +180,8 @@ class SocketClassesTest : public ::testing::Test {
     gConnectedOrder.clear();
     gAbortProgress = false;
     gAddSocketCalls = 0;
+    gAdded.clear();
+    gKeepAdded = false;
   }
 };
 
@@ -446,6 +459,55 @@ TEST_F(ServerSocketClassTest, ConnectionsBeyondTheMaximumAreClosedAtOnce) {
   clients.push_back(ConnectClient(port));
   send(clients[2], "x", 1, 0);
   EXPECT_EQ(ClientRead(clients[2]), "re:x") << "the allowance came back with the close";
+}
+
+// The program closes prepared sockets it added before any client came, and
+// keeps or lets go of them: they leave the pool, and each later client is
+// handed a live socket and served, whichever were closed (the next one to be
+// handed a client, every other one, or all, so that the pool refills).
+TEST_F(ServerSocketClassTest, PreparedSocketsTheProgramClosesAreHandedNoClient) {
+  struct Case {
+    const char* name;
+    std::function<bool(int index)> closes;  // of the twelve the first refill made, oldest first
+    bool letGo;
+  };
+  const Case cases[] = {
+      {"the newest, kept", [](int i) { return i == 11; }, false},
+      {"the newest, let go", [](int i) { return i == 11; }, true},
+      {"every other, let go", [](int i) { return i % 2 == 1; }, true},
+      {"all, let go", [](int) { return true; }, true},
+  };
+  constexpr int kClients = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gAdded.clear();
+    gAddSocketCalls = 0;
+    gKeepAdded = true;
+    MakeServer(2, 20);
+    ASSERT_TRUE(PollUntil([&] { return gAddSocketCalls >= 12; }));
+    std::vector<RuntimeObject*> kept;
+    for (int i = 0; i < 12; ++i) {
+      RuntimeObject* added = gAdded[size_t(i)];
+      if (c.closes(i)) socketClose(added);
+      if (c.closes(i) && c.letGo) RuntimeUnlockObject(added);
+      else kept.push_back(added);
+    }
+    gKeepAdded = false;
+    for (int i = 0; i < kClients; ++i) {
+      const int client = ConnectClient(port);
+      ASSERT_GE(client, 0);
+      clients.push_back(client);
+      const std::string text = std::to_string(i);
+      ASSERT_EQ(ssize_t(text.size()), send(client, text.data(), text.size(), 0));
+      EXPECT_EQ(ClientRead(client), "re:" + text) << "client " << i;
+    }
+    for (int& client : clients) close(client);
+    clients.clear();
+    ServerSocketClose(server);
+    RuntimeUnlockObject(server);
+    server = nullptr;
+    for (RuntimeObject* o : kept) RuntimeUnlockObject(o);
+  }
 }
 
 // Opens the given number of connections to the port at once, sends each its

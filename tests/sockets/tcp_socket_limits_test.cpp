@@ -1,6 +1,7 @@
 // The limits that keep a busy application sound: a peer that sends past the
 // receive limit is reported, so are the sockets that pass the budget all
-// sockets share (while those holding little are still served) and those whose
+// sockets share (while those holding little are still served, and whatever
+// the order of the floods all keep at most twice the budget) and those whose
 // memory cannot be had, a native user may hold a peer back, idle and emptied
 // connections cost little memory, descriptors above 1023 are polled like any
 // other, a waiting loop wakes for a socket at once, and a handler that turns
@@ -279,6 +280,99 @@ struct PeeredSocket {
   int peer = ConnectToPeer(socket.get());
   ~PeeredSocket() { close(peer); }
 };
+
+// The most unread bytes all stream sockets held at the start of any receive.
+uint64_t gMostHeld = 0;
+ssize_t RecvNotingTheBudget(int fd, void* buffer, size_t length, int flags) {
+  gMostHeld = std::max(gMostHeld, TCPSocketPosix::ReceiveBudget().held);
+  return recv(fd, buffer, length, flags);
+}
+
+// Peers flooding sockets nobody reads, the floods made one after another, all
+// at once, or mixed, at two budgets (lowered here): at every receive all
+// sockets keep at most twice the budget and a byte per socket refused, every
+// flood is refused in the end, and a quiet connection made before them still
+// takes the floor unread.
+TEST(TCPSocketLimits, FloodsInTurnAtOnceOrMixedKeepNoMoreThanTwiceTheBudget) {
+  enum Order { kInTurn, kAtOnce, kMixed };
+  constexpr int kFloods = 8;
+  constexpr uint32_t kFloor = TCPSocketPosix::kReceiveFloor;
+  const std::string block(256 * 1024, 'f');
+  for (uint64_t limit : {uint64_t(1) << 20, uint64_t(4) << 20}) {
+    for (Order order : {kInTurn, kAtOnce, kMixed}) {
+      SCOPED_TRACE(testing::Message() << "budget " << limit << " order " << order);
+      LoweredReceiveBudget lowered(limit);
+      const ByteBudget& budget = TCPSocketPosix::ReceiveBudget();
+      ASSERT_EQ(budget.held, 0u);
+      TableGuard table;
+      gSocketFunctions.recv = RecvNotingTheBudget;
+      gMostHeld = 0;
+      PeeredSocket quiet;
+      std::vector<std::unique_ptr<PeeredSocket>> floods;
+      auto refused = [](const PeeredSocket& s) { return s.delegate.Saw("E108"); };
+      auto allRefused = [&] {
+        if (floods.size() < size_t(kFloods)) return false;
+        for (const auto& flood : floods)
+          if (!refused(*flood)) return false;
+        return true;
+      };
+      if (order == kAtOnce)
+        while (floods.size() < size_t(kFloods)) floods.emplace_back(new PeeredSocket);
+      int turn = 0;
+      ASSERT_TRUE(PollUntil([&] {
+        const bool lastRefused = floods.empty() || refused(*floods.back());
+        if (floods.size() < size_t(kFloods) && ((order == kInTurn && lastRefused) || (order == kMixed && turn % 3 == 0)))
+          floods.emplace_back(new PeeredSocket);
+        ++turn;
+        for (auto& flood : floods)
+          if (!refused(*flood)) (void)!send(flood->peer, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        return allRefused();
+      }, 30000));
+      EXPECT_LE(gMostHeld, 2 * limit + kFloods);
+      EXPECT_LE(budget.held, 2 * limit + kFloods);
+      SendWhilePolling(quiet.peer, std::string(kFloor, 'q'),
+                       [&] { return uint32_t(quiet.socket->BytesAvailable()) >= kFloor || quiet.socket->Handle() < 0; });
+      EXPECT_EQ(uint32_t(quiet.socket->BytesAvailable()), kFloor);
+      EXPECT_EQ(quiet.delegate.Joined().find('E'), std::string::npos) << quiet.delegate.Joined();
+      EXPECT_LE(gMostHeld, 2 * limit + kFloods);
+      for (auto& flood : floods) {
+        EXPECT_EQ(flood->delegate.events.back(), "E108");
+        const int32_t kept = flood->socket->BytesAvailable();
+        EXPECT_EQ(flood->socket->ReadAll().Length(), kept);
+      }
+      EXPECT_EQ(quiet.socket->ReadAll().Length(), int32_t(kFloor));
+      EXPECT_EQ(budget.held, 0u);
+    }
+  }
+}
+
+// With a budget so small (a little over two floors) that a third of it is
+// less than the floor, a quiet connection beside two floods keeps exactly the
+// floor unread and is refused at one byte more.
+TEST(TCPSocketLimits, AQuietSocketKeepsTheFloorBesideFloodsOfASmallBudget) {
+  constexpr uint32_t kFloor = TCPSocketPosix::kReceiveFloor;
+  LoweredReceiveBudget lowered(2 * kFloor + kFloor / 8);
+  const ByteBudget& budget = TCPSocketPosix::ReceiveBudget();
+  PeeredSocket quiet;
+  PeeredSocket floods[2];
+  const std::string block(256 * 1024, 'f');
+  ASSERT_TRUE(PollUntil([&] {
+    for (PeeredSocket& flood : floods)
+      if (!flood.delegate.Saw("E108")) (void)!send(flood.peer, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    return floods[0].delegate.Saw("E108") && floods[1].delegate.Saw("E108");
+  }, 20000));
+  ASSERT_GE(budget.held, budget.limit);
+  SendWhilePolling(quiet.peer, std::string(kFloor, 'q'),
+                   [&] { return uint32_t(quiet.socket->BytesAvailable()) >= kFloor || quiet.socket->Handle() < 0; });
+  EXPECT_EQ(uint32_t(quiet.socket->BytesAvailable()), kFloor);
+  EXPECT_EQ(quiet.delegate.Joined().find('E'), std::string::npos) << quiet.delegate.Joined();
+  SendWhilePolling(quiet.peer, "+", [&] { return quiet.delegate.Saw("E108"); });
+  EXPECT_EQ(quiet.delegate.events.back(), "E108");
+  EXPECT_EQ(uint32_t(quiet.socket->BytesAvailable()), kFloor + 1);
+  EXPECT_EQ(quiet.socket->ReadAll().Length(), int32_t(kFloor + 1));
+  for (PeeredSocket& flood : floods) flood.socket->ReadAll();
+  EXPECT_EQ(budget.held, 0u);
+}
 
 // Sockets that each held megabytes, received or queued in small writes, all
 // emptied: the memory kept after them is that of the one pool all byte

@@ -26,9 +26,11 @@ int SizeClassOf(uint32_t capacity) {
   return sizeClass;
 }
 
-// The emptied chunks kept for reuse by any buffer, a list per size.
+// The emptied chunks kept for reuse by any buffer, a list per size, each
+// keeping a few chunks: what one size holds never keeps another's chunks out.
 struct ChunkPool {
   Chunk* bySize[kSizeClasses];
+  uint32_t countBySize[kSizeClasses];
   uint32_t chunks;
   uint32_t capacity;
 };
@@ -40,29 +42,30 @@ void FreeChunk(Chunk* chunk) {
 }
 
 void PoolChunk(Chunk* chunk) {
-  if (gPool.capacity + chunk->mCapacity > MemoryManager::kPooledCapacity) {
+  const int sizeClass = SizeClassOf(chunk->mCapacity);
+  if (gPool.countBySize[sizeClass] >= MemoryManager::kPooledChunksPerSize) {
     FreeChunk(chunk);
     return;
   }
-  Chunk*& list = gPool.bySize[SizeClassOf(chunk->mCapacity)];
+  Chunk*& list = gPool.bySize[sizeClass];
   chunk->mNext = list;
   chunk->mPrev = nullptr;
   list = chunk;
+  gPool.countBySize[sizeClass] += 1;
   gPool.chunks += 1;
   gPool.capacity += chunk->mCapacity;
 }
 
-// The smallest pooled chunk of at least size bytes; nil when none is.
-Chunk* TakePooledChunk(uint32_t size) {
-  for (int sizeClass = SizeClassOf(size); sizeClass < kSizeClasses; ++sizeClass) {
-    Chunk* chunk = gPool.bySize[sizeClass];
-    if (!chunk) continue;
-    gPool.bySize[sizeClass] = chunk->mNext;
-    gPool.chunks -= 1;
-    gPool.capacity -= chunk->mCapacity;
-    return chunk;
-  }
-  return nullptr;
+// A pooled chunk of the size class given; nil when none is. Only that size:
+// a buffer holding a few bytes must not pin a chunk made for a megabyte.
+Chunk* TakePooledChunk(int sizeClass) {
+  Chunk* chunk = gPool.bySize[sizeClass];
+  if (!chunk) return nullptr;
+  gPool.bySize[sizeClass] = chunk->mNext;
+  gPool.countBySize[sizeClass] -= 1;
+  gPool.chunks -= 1;
+  gPool.capacity -= chunk->mCapacity;
+  return chunk;
 }
 
 }  // namespace
@@ -71,7 +74,8 @@ uint32_t MemoryManager::PooledChunks() { return gPool.chunks; }
 uint32_t MemoryManager::PooledCapacity() { return gPool.capacity; }
 
 void MemoryManager::FreePool() {
-  while (Chunk* chunk = TakePooledChunk(kSmallestChunkSize)) FreeChunk(chunk);
+  for (int sizeClass = 0; sizeClass < kSizeClasses; ++sizeClass)
+    while (Chunk* chunk = TakePooledChunk(sizeClass)) FreeChunk(chunk);
 }
 
 MemoryManager::MemoryManager(ByteBudget* budget) : mBudget(budget) {}
@@ -92,7 +96,7 @@ MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {
   uint32_t size = kSmallestChunkSize;
   uint32_t goal = mTail && mTail->mCapacity * 2 > wanted ? mTail->mCapacity * 2 : wanted;
   while (size < goal && size < kChunkSize) size *= 2;
-  Chunk* chunk = TakePooledChunk(size);
+  Chunk* chunk = TakePooledChunk(SizeClassOf(size));
   if (!chunk) {
     chunk = new (std::nothrow) Chunk;
     if (!chunk) return nullptr;

@@ -3,9 +3,12 @@
 // hold, doubling with each new chunk up to 1 MiB, so that a buffer that only
 // ever held a few bytes costs about a kilobyte. Emptied chunks go to one pool
 // that every buffer of the process shares and takes from first, so a busy
-// buffer allocates little; the pool keeps a few MiB in all and frees the
-// rest, so memory does not grow with the number of buffers that once held
-// much. A chunk that cannot be allocated refuses the append it was for.
+// buffer allocates little. A buffer takes from the pool only a chunk of the
+// size it asked for (a few bytes never pin a chunk made for a megabyte), and
+// the pool keeps a few chunks of each size and frees the rest, so memory does
+// not grow with the number of buffers that once held much, and what the pool
+// holds of one size never keeps another size's chunks out of it. A chunk
+// that cannot be allocated refuses the append it was for.
 //
 // Like the rest of the runtime, buffers are used by one thread at a time
 // (the main thread, or a language thread holding the runtime's lock).
@@ -13,14 +16,7 @@
 
 #include <cstdint>
 
-// The bytes that several buffers hold together, and the most they should:
-// the buffers count, their owners decide what passing the limit means.
-struct ByteBudget {
-  uint64_t limit;
-  uint64_t held;
-  // The buffers that hold at least a byte.
-  uint32_t holders;
-};
+#include "runtime/memory/ByteBudget.h"
 
 class MemoryManager {
  public:
@@ -67,12 +63,16 @@ class MemoryManager {
 
   static constexpr uint32_t kChunkSize = 0x100000;
   static constexpr uint32_t kSmallestChunkSize = 1024;
-  // The most capacity the shared pool keeps; emptied chunks beyond it are freed.
-  static constexpr uint32_t kPooledCapacity = 4 * kChunkSize;
+  // The most chunks of one size the shared pool keeps; emptied chunks beyond
+  // them are freed.
+  static constexpr uint32_t kPooledChunksPerSize = 4;
+  // The most capacity the shared pool keeps: that many chunks of every size
+  // from the smallest to the full one.
+  static constexpr uint32_t kPooledCapacity = kPooledChunksPerSize * (2 * kChunkSize - kSmallestChunkSize);
 
  private:
-  // A chunk of at least the size the next bytes ask for: a pooled one when
-  // one is big enough, else a new one; nil when none can be allocated.
+  // A chunk of at least the size the next bytes ask for: a pooled one of
+  // that size when there is one, else a new one; nil when none can be allocated.
   Chunk* TakeChunk(uint32_t wanted);
   // Links a chunk after the tail.
   void Link(Chunk* chunk);

@@ -29,9 +29,10 @@ void ServerSocketPool::AddSocket() {
     return;
   }
   // The reference the handler handed over stays held: the prepared socket's
-  // Close gives it back.
+  // Close gives it back, and takes it out of mAvailable.
   native->mOwnerLocked = 1;
   mAvailable.Append(object);
+  if (TCPSocket* prepared = dynamic_cast<TCPSocket*>(native)) prepared->mPreparedFor = mListener;
   native->Register();
 }
 
@@ -111,15 +112,36 @@ void TCPSocket::RemoveActiveSocket(TCPSocket* socket) {
     if (active[i] == socket->mOwner) active.RemoveAt(i);
 }
 
+void TCPSocket::RemovePreparedSocket(TCPSocket* socket) {
+  if (!mPool) return;
+  SimpleVector<RuntimeObject*>& available = mPool->mAvailable;
+  for (uint32_t i = available.size(); i-- > 0;)
+    if (available[i] == socket->mOwner) available.RemoveAt(i);
+  // The pool keeps its minimum prepared.
+  mRefillPending = 1;
+}
+
+void TCPSocket::LeavePool() {
+  if (!mPreparedFor) return;
+  TCPSocket* listener = mPreparedFor;
+  mPreparedFor = nullptr;
+  listener->RemovePreparedSocket(this);
+}
+
 void TCPSocket::FreePool(bool fromDestructor) {
   SimpleVector<SocketCore*>& list = SocketPollList();
   for (uint32_t i = 0; i < list.size(); ++i) {
     TCPSocket* other = dynamic_cast<TCPSocket*>(list[i]);
     if (other && other->mListener == this) other->mListener = nullptr;
   }
+  // The prepared sockets no longer belong to a pool, closed here or not.
+  const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+  SimpleVector<RuntimeObject*>& available = mPool->mAvailable;
+  for (uint32_t i = 0; i < available.size(); ++i) {
+    TCPSocket* prepared = hooks.nativeSocket ? dynamic_cast<TCPSocket*>(hooks.nativeSocket(available[i])) : nullptr;
+    if (prepared && prepared->mPreparedFor == this) prepared->mPreparedFor = nullptr;
+  }
   if (!fromDestructor) {
-    const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
-    SimpleVector<RuntimeObject*>& available = mPool->mAvailable;
     while (available.size() > 0) {
       RuntimeObject* object = available.peek_back();
       available.pop_back();
@@ -139,6 +161,7 @@ void TCPSocket::Close(bool fromDestructor) {
     mListener = nullptr;
     listener->RemoveActiveSocket(this);
   }
+  LeavePool();
   SocketCore::Close(fromDestructor);
 }
 
@@ -148,8 +171,8 @@ void TCPSocket::Reset(bool full) {
   mSendBuffer = string();
   if (full) mReceiveBuffer = string();
   mBytesSent = 0;
-  delete mPool;
-  mPool = nullptr;
+  LeavePool();
+  if (mPool) FreePool(true);
   mListener = nullptr;
   mIsListening = 0;
   const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
@@ -158,6 +181,7 @@ void TCPSocket::Reset(bool full) {
     mPool->mMinimum = hooks.minimumSocketsAvailable ? hooks.minimumSocketsAvailable(mOwner) : 0;
     mPool->mAllowance = hooks.maximumSocketsConnected ? hooks.maximumSocketsConnected(mOwner) : 0;
     mPool->mServerSocketControl = mOwner;
+    mPool->mListener = this;
   }
 }
 

@@ -21,6 +21,8 @@ class TCPSocketDelegate {
 };
 
 // The prepared sockets of a language ServerSocket and those handed a connection.
+// A prepared socket that closes (or is destroyed) before a connection came
+// leaves mAvailable: every socket listed there is alive and waits.
 struct ServerSocketPool {
   SimpleVector<RuntimeObject*> mAvailable;
   SimpleVector<RuntimeObject*> mActive;
@@ -28,6 +30,8 @@ struct ServerSocketPool {
   int32_t mAllowance = 0;
   RuntimeObject* mServerSocketControl = nullptr;
   bool mFilled = false;
+  // The listening socket whose pool this is.
+  TCPSocket* mListener = nullptr;
 
   // Asks the ServerSocket for one more prepared socket and lists it for polling.
   void AddSocket();
@@ -61,6 +65,9 @@ class TCPSocket : public SocketCore {
   virtual int32_t SetError(int32_t code);
   // On a listening socket: one handed-over connection closed.
   virtual void RemoveActiveSocket(TCPSocket* socket);
+  // On a listening socket: a prepared socket closed before it was handed a
+  // connection; it is no longer available.
+  void RemovePreparedSocket(TCPSocket* socket);
   virtual int32_t BytesAvailable() { return mReceiveBuffer.Length(); }
   virtual int32_t BytesLeftToSend() { return mSendBuffer.Length(); }
   virtual string Lookahead() { return mReceiveBuffer; }
@@ -72,10 +79,15 @@ class TCPSocket : public SocketCore {
   uint8_t mIsListening = 0;
   ServerSocketPool* mPool = nullptr;
   TCPSocket* mListener = nullptr;
+  // For a prepared socket of a pool, waiting for a connection: the listening
+  // socket whose pool lists it as available.
+  TCPSocket* mPreparedFor = nullptr;
 
  private:
   void DeliverEvents();
   void FreePool(bool fromDestructor);
+  // A prepared socket leaves its pool's available sockets (closing, reset).
+  void LeavePool();
 };
 
 // An AddSocket handler is running; a refill asked for meanwhile waits for it.

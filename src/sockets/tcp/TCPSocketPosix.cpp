@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <cerrno>
@@ -199,6 +200,24 @@ bool TCPSocketPosix::LocalAddress(struct sockaddr_storage* address, socklen_t* l
   return true;
 }
 
+void TCPSocketPosix::RememberBoundFile() {
+  struct stat file;
+  if (lstat(mPath.CString(), &file) != 0) return;
+  mBoundPath = mPath;
+  mBoundDevice = uint64_t(file.st_dev);
+  mBoundInode = uint64_t(file.st_ino);
+}
+
+void TCPSocketPosix::RemoveBoundFile() {
+  if (mBoundPath.IsEmpty()) return;
+  const char* path = mBoundPath.CString();
+  struct stat file;
+  if (gSocketFunctions.unlink && lstat(path, &file) == 0 && S_ISSOCK(file.st_mode) &&
+      uint64_t(file.st_dev) == mBoundDevice && uint64_t(file.st_ino) == mBoundInode)
+    gSocketFunctions.unlink(path);
+  mBoundPath = string();
+}
+
 void TCPSocketPosix::CloseBeforeReuse() {
   if (mDescriptor < 0 && !mListed) return;
   string path = mPath;
@@ -284,7 +303,7 @@ void TCPSocketPosix::Listen(int32_t port) {
     SetError(GetErrno());
     return;
   }
-  if (mLocalMode) mBoundPath = 1;
+  if (mLocalMode) RememberBoundFile();
   mPassive = 1;
   // A pool's queue must hold a burst of clients until the pool takes them, however
   // few sockets it keeps prepared (its maximum still decides how many are handed
@@ -432,20 +451,13 @@ void TCPSocketPosix::SendFromBuffer() {
 
 bool TCPSocketPosix::RecvToBuffer() {
   // What the socket may still keep: up to its own limit, and within that what
-  // the shared budget has left; but a socket holding less than its fair share
-  // (the budget divided among the sockets holding bytes, this one counted,
-  // never less than the floor) may always fill it. So once the budget is
-  // spent, the sockets holding the most are refused, never those holding
-  // little; and as the shares add up to the budget, all sockets together keep
-  // at most about twice the budget. A socket allowed nothing still takes one
-  // byte, so that a peer that closes is told from one that sends past the
-  // limit.
+  // the shared budget allows it (ByteBudgetAllowance): once the budget is
+  // spent the sockets holding the most are refused, never one holding less
+  // than the floor while all sockets together are below the ceiling, which
+  // they never pass. A socket allowed nothing still takes one byte, so that a
+  // peer that closes is told from one that sends past the limit.
   const uint32_t held = mReceiveBytes->Amount();
-  const ByteBudget& budget = ReceiveBudget();
-  uint64_t allowed = budget.held < budget.limit ? budget.limit - budget.held : 0;
-  uint64_t share = budget.limit / (budget.holders + (held == 0 ? 1 : 0));
-  if (share < kReceiveFloor) share = kReceiveFloor;
-  if (held < share && allowed < share - held) allowed = share - held;
+  uint64_t allowed = ByteBudgetAllowance(ReceiveBudget(), held, kReceiveFloor);
   const uint32_t own = held < mReceiveLimit ? mReceiveLimit - held : 0;
   if (allowed > own) allowed = own;
   uint32_t room = allowed == 0 ? 1 : allowed < uint64_t(mChunkSize) ? uint32_t(allowed) : uint32_t(mChunkSize);
@@ -491,7 +503,8 @@ bool TCPSocketPosix::DoAccept() {
     // A client that comes before the first fill (or while the pool is empty
     // but the limit allows more) is served from a fill made now, not refused.
     if (mPool->mAvailable.size() == 0 && mPool->mAllowance > 0) mPool->Refill();
-    if (mPool->mAvailable.size() == 0 || mPool->mAllowance == 0 || !hooks.nativeSocket) {
+    // The AddSocket handlers may have stopped the listening.
+    if (!mPool || mPool->mAvailable.size() == 0 || mPool->mAllowance == 0 || !hooks.nativeSocket) {
       f.close(descriptor);
       return true;
     }
@@ -503,6 +516,7 @@ bool TCPSocketPosix::DoAccept() {
     }
     mPool->mAvailable.pop_back();
     mPool->mActive.Append(object);
+    pooled->mPreparedFor = nullptr;
     pooled->mListener = this;
     pooled->mDescriptor = descriptor;
     pooled->mConnected = 1;
@@ -543,6 +557,7 @@ void TCPSocketPosix::Reset(bool full) {
   mLastPollReadable = 0;
   mReadPaused = 0;
   mDescriptor = -1;
+  mBoundPath = string();
   // Emptied, not replaced: every new socket passes through here, and the
   // buffers it was just given are already empty.
   if (full && mReceiveBytes) {
@@ -553,8 +568,7 @@ void TCPSocketPosix::Reset(bool full) {
 
 void TCPSocketPosix::Close(bool fromDestructor) {
   const SocketFunctionTable& f = gSocketFunctions;
-  if (mLocalMode && mBoundPath && f.unlink && !mPath.IsEmpty()) f.unlink(mPath.CString());
-  mBoundPath = 0;
+  RemoveBoundFile();
   if (mDescriptor >= 0) {
     f.close(mDescriptor);
     mDescriptor = -1;

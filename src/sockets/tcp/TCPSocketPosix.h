@@ -60,8 +60,13 @@ class TCPSocketPosix final : public TCPSocket {
   uint8_t mLastPollReadable = 0;
   // Inside this socket's own Poll.
   uint8_t mPolling = 0;
-  // This socket bound mPath: only the socket that made the file removes it.
-  uint8_t mBoundPath = 0;
+  // The path this socket bound (the socket file it made) and that file's
+  // identity: its close removes that file, by that path, and nothing else (not
+  // what a new path names, nor a file put at the bound path since). Empty when
+  // the socket bound none.
+  string mBoundPath;
+  uint64_t mBoundDevice = 0;
+  uint64_t mBoundInode = 0;
   // A TCP listener that takes connections from this machine only.
   uint8_t mLoopbackOnly = 0;
   // Set by a native user that cannot take more bytes for now: the socket
@@ -78,20 +83,23 @@ class TCPSocketPosix final : public TCPSocket {
   // past it while nothing is read gets error 108 (OutOfMemoryError) through the
   // Error event; the bytes kept stay readable.
   static constexpr uint32_t kReceiveLimit = 256u * 1024 * 1024;
-  // The most unread bytes all stream sockets keep together, well inside the
-  // i386 address space (which must still hold a string of what one socket
+  // The unread bytes all stream sockets should keep together, well inside
+  // the i386 address space (which must still hold a string of what one socket
   // keeps when the application reads it all): several sockets near their own
   // limit would fill it. Once it is spent, a socket holding its fair share
   // (the budget divided among the sockets holding bytes) or more whose bytes
   // arrive gets error 108 as past its own limit; so does one whose buffer
-  // cannot grow.
+  // cannot grow. Whatever the order in which sockets fill, all of them keep
+  // at most twice the budget, and a byte each that was refused
+  // (ByteBudgetAllowance).
   static constexpr uint64_t kReceiveBudget = 512u * 1024 * 1024;
-  // The least fair share: every socket may keep this much whatever the
-  // budget holds, so that peers flooding sockets nobody reads, which take the
-  // budget and are refused, shut out none of the connections whose bytes are
-  // read (a control or debugger connection, a new client). It is above any
-  // command such a connection waits for whole, and small beside the budget: a
-  // thousand connections each holding it keep 64 MiB.
+  // The least fair share: every socket may keep this much while all sockets
+  // together keep less than twice the budget (the last half budget below it
+  // is kept for such sockets), so that peers flooding sockets nobody reads,
+  // which take the budget and are refused, shut out none of the connections
+  // whose bytes are read (a control or debugger connection, a new client). It
+  // is above any command such a connection waits for whole, and small beside
+  // the budget: a thousand connections each holding it keep 64 MiB.
   static constexpr uint32_t kReceiveFloor = 64 * 1024;
   // The unread bytes of every stream socket, counted against the budget's
   // limit (kReceiveBudget; tests lower it).
@@ -120,6 +128,10 @@ class TCPSocketPosix final : public TCPSocket {
   int32_t ReportError(int32_t code);
   // The Unix-domain address of mPath; false (and an error event) when the path does not fit.
   bool LocalAddress(struct sockaddr_storage* address, socklen_t* length);
+  // Remembers the socket file that binding mPath made.
+  void RememberBoundFile();
+  // Removes the socket file this socket made, if the bound path still names it, and forgets it.
+  void RemoveBoundFile();
 };
 
 TCPSocketPosix* NewTCPSocketPosix(RuntimeObject* owner, TCPSocketDelegate* delegate);

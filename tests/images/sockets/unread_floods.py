@@ -14,9 +14,9 @@ from image_output import ImageOutput
 FLOODS = 5
 EACH = 300 << 20
 BUDGET = 512 << 20
-# What the floods keep at most: each one still below its share of the budget
-# when the budget is spent (the budget divided among them) fills its share,
-# and the shares add up to the budget; each keeps a byte past it.
+# What the floods keep at most: all sockets together never keep more than
+# twice the budget, whatever the order in which they fill, and each refused
+# one keeps a byte past what it was allowed.
 MOST = 2 * BUDGET + FLOODS
 
 program, runner = sys.argv[1], sys.argv[2:]

@@ -1,10 +1,13 @@
 // The chunked byte buffer: chunk boundaries, reading with and without
-// consuming, over-consuming, reuse of pooled chunks and the bound of the pool
-// all buffers share, room written in place, appends refused when a chunk
-// cannot be allocated, and the budget that counts what several buffers hold.
+// consuming, over-consuming, reuse of pooled chunks by size and the bound of
+// the pool all buffers share (idle holders beside busy buffers, a stream's
+// cost whatever the pool holds), room written in place, appends refused when
+// a chunk cannot be allocated, and the budget that counts what several
+// buffers hold with the fair shares it allows them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -73,7 +76,9 @@ TEST(MemoryManager, ConsumingMoreThanThereIsEmptiesTheBuffer) {
   EXPECT_EQ(buffer.Amount(), 1u);
 }
 
-TEST(MemoryManager, ClearPoolsChunksForReuse) {
+// Emptied chunks are reused by any buffer that asks for their size, and only
+// by one asking for about that size: a few bytes take a small chunk.
+TEST(MemoryManager, ClearPoolsChunksForReuseBySize) {
   MemoryManager::FreePool();
   MemoryManager buffer;
   std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize * 2);
@@ -83,10 +88,16 @@ TEST(MemoryManager, ClearPoolsChunksForReuse) {
   EXPECT_EQ(MemoryManager::PooledChunks(), 2u);
   MemoryManager other;
   other.Append("again", 5);
-  EXPECT_EQ(MemoryManager::PooledChunks(), 1u);  // one pooled chunk reused by any buffer, none allocated
+  EXPECT_EQ(MemoryManager::PooledChunks(), 2u);
+  {
+    FailingAllocations failing;  // none allocated: a pooled chunk serves
+    EXPECT_TRUE(other.Append(bytes.data(), MemoryManager::kChunkSize));
+  }
+  EXPECT_EQ(MemoryManager::PooledChunks(), 1u);
   char text[5];
   EXPECT_EQ(other.Read(text, 5, true), 5u);
   EXPECT_EQ(std::string(text, 5), "again");
+  MemoryManager::FreePool();
 }
 
 // A buffer that held a few bytes costs a small chunk; each new chunk doubles
@@ -131,11 +142,129 @@ TEST(MemoryManager, ThePoolKeepsAFewChunksForAllBuffersAndFreesTheRest) {
       if (emptying == kConsume) buffer->Consume(uint32_t(bytes.size()));
       if (emptying == kDestroy) buffer.reset();
     }
-    EXPECT_EQ(MemoryManager::PooledCapacity(), MemoryManager::kPooledCapacity);
-    EXPECT_LT(HeapInUse(), before + MemoryManager::kPooledCapacity + 64 * 1024);
+    // Full chunks all: the pool keeps as many of them as it keeps of one size.
+    const uint32_t pooled = MemoryManager::kPooledChunksPerSize * MemoryManager::kChunkSize;
+    EXPECT_EQ(MemoryManager::PooledCapacity(), pooled);
+    EXPECT_LT(HeapInUse(), before + pooled + 64 * 1024);
   }
   MemoryManager::FreePool();
   EXPECT_EQ(MemoryManager::PooledChunks(), 0u);
+}
+
+// Buffers holding a few bytes while another passes megabytes through the pool
+// keep a small chunk each, whatever sizes the pool holds when they take one:
+// appended or written in place, an idle holder costs about a kilobyte.
+TEST(MemoryManager, IdleHoldersKeepSmallChunksWhileABusyBufferRefillsThePool) {
+  struct Case {
+    const char* name;
+    uint32_t held;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"one byte appended", 1, false},
+      {"four bytes appended", 4, false},
+      {"three bytes written in place", 3, true},
+      {"a thousand bytes appended", 1000, false},
+  };
+  constexpr int kIdle = 64;
+  std::vector<uint8_t> message = Pattern(4 * MemoryManager::kChunkSize);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryManager::FreePool();
+    MemoryManager busy;
+    auto pass = [&] {
+      ASSERT_TRUE(busy.Append(message.data(), uint32_t(message.size())));
+      busy.Consume(uint32_t(message.size()));
+    };
+    pass();  // the pool holds full chunks from now on
+    std::vector<std::unique_ptr<MemoryManager>> idle;
+    for (int i = 0; i < kIdle; ++i) idle.emplace_back(new MemoryManager);
+    const size_t before = HeapInUse();
+    for (auto& holder : idle) {
+      if (c.inPlace) {
+        uint32_t room = 0;
+        uint8_t* space = holder->TailRoom(c.held, &room);
+        ASSERT_TRUE(space);
+        memcpy(space, message.data(), c.held);
+        holder->Commit(c.held);
+      } else {
+        ASSERT_TRUE(holder->Append(message.data(), c.held));
+      }
+      pass();
+    }
+    const size_t perHolder = (HeapInUse() - std::min(before, HeapInUse())) / kIdle;
+    EXPECT_LT(perHolder, 4096u) << perHolder << " bytes per idle holder";
+    for (auto& holder : idle) EXPECT_EQ(holder->Amount(), c.held);
+  }
+  MemoryManager::FreePool();
+}
+
+// The best of three runs of a stream of full-chunk messages through one
+// buffer, in microseconds per MiB.
+double StreamMicrosecondsPerMebibyte(int mebibytes) {
+  std::vector<uint8_t> message = Pattern(MemoryManager::kChunkSize);
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    MemoryManager stream;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < mebibytes; ++i) {
+      EXPECT_TRUE(stream.Append(message.data(), MemoryManager::kChunkSize));
+      stream.Consume(MemoryManager::kChunkSize);
+    }
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count() / mebibytes);
+  }
+  return best;
+}
+
+// A stream of full chunks reuses its emptied chunk whatever the pool holds:
+// with the pool empty or holding all it keeps of every smaller size, no chunk
+// is allocated after the first message, and a MiB costs the same at two
+// lengths ten times apart.
+TEST(MemoryManager, AStreamCostsTheSameWhateverThePoolHolds) {
+  // Buffers holding chunks of every smaller size, many of each, emptied together.
+  auto fillWithSmallerChunks = [] {
+    std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize / 2);
+    std::vector<std::unique_ptr<MemoryManager>> buffers;
+    for (uint32_t size = MemoryManager::kSmallestChunkSize; size < MemoryManager::kChunkSize; size *= 2)
+      for (int i = 0; i < 16; ++i) {
+        buffers.emplace_back(new MemoryManager);
+        ASSERT_TRUE(buffers.back()->Append(bytes.data(), size));
+      }
+  };
+  struct Case {
+    const char* name;
+    bool fullOfSmallerChunks;
+  };
+  const Case cases[] = {{"empty pool", false}, {"pool full of smaller chunks", true}};
+  std::vector<uint8_t> message = Pattern(MemoryManager::kChunkSize);
+  double perMebibyte[2][2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    MemoryManager::FreePool();
+    if (cases[i].fullOfSmallerChunks) ASSERT_NO_FATAL_FAILURE(fillWithSmallerChunks());
+    MemoryManager stream;
+    ASSERT_TRUE(stream.Append(message.data(), MemoryManager::kChunkSize));
+    stream.Consume(MemoryManager::kChunkSize);
+    {
+      FailingAllocations failing;
+      int allocated = 0;
+      for (int m = 0; m < 8; ++m) {
+        if (!stream.Append(message.data(), MemoryManager::kChunkSize)) ++allocated;
+        stream.Consume(MemoryManager::kChunkSize);
+      }
+      EXPECT_EQ(allocated, 0) << "messages that needed a chunk allocated";
+    }
+    perMebibyte[i][0] = StreamMicrosecondsPerMebibyte(8);
+    perMebibyte[i][1] = StreamMicrosecondsPerMebibyte(80);
+  }
+  const double cheapest = std::min({perMebibyte[0][0], perMebibyte[0][1], perMebibyte[1][0], perMebibyte[1][1]});
+  for (int i = 0; i < 2; ++i)
+    for (int length = 0; length < 2; ++length)
+      EXPECT_LT(perMebibyte[i][length], 3 * cheapest)
+          << cases[i].name << ", " << (length ? 80 : 8) << " MiB: " << perMebibyte[i][length] << " us per MiB against "
+          << cheapest;
+  MemoryManager::FreePool();
 }
 
 std::vector<uint8_t> Contents(MemoryManager& buffer) {
@@ -333,6 +462,120 @@ TEST(MemoryManager, RandomBuffersMatchTheModelAndTheBudget) {
     EXPECT_EQ(budget.holders, 0u);
   }
   MemoryManager::FreePool();
+}
+
+// Holders filling a budget as stream sockets do: each asks its allowance,
+// takes what arrives up to it (a receive's worth at a time), and one allowed
+// nothing takes one byte more and is refused for good (the socket closes).
+// Floods come one after another, all at once, or mixed at random, at two
+// budgets, while a quiet holder receives a little and reads it; at the end the
+// quiet holder stops reading until it is refused. After every step all hold at
+// most twice the budget and a byte per refusal, nobody is refused while the
+// budget has room, whoever is refused any holder holding as much would be
+// too, and a holder below the floor (the quiet one, or one yet to come) is
+// allowed the floor as far as the ceiling has room for it. VQ_BUDGET_SEEDS
+// runs more seeds of the mixed order.
+TEST(ByteBudget, FloodsInTurnAtOnceOrMixedNeverPassTwiceTheBudget) {
+  enum Order { kInTurn, kAtOnce, kMixed };
+  constexpr uint64_t kFloor = 64 * 1024;
+  constexpr uint32_t kReceive = 48 * 1024;
+  constexpr int kFloods = 24;
+  const char* more = getenv("VQ_BUDGET_SEEDS");
+  const int mixedSeeds = more ? atoi(more) : 4;
+  std::vector<uint8_t> bytes = Pattern(kReceive);
+  for (uint64_t limit : {uint64_t(8) << 20, uint64_t(1) << 20}) {
+    for (Order order : {kInTurn, kAtOnce, kMixed}) {
+      for (int seed = 1; seed <= (order == kMixed ? mixedSeeds : 1); ++seed) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit << " order " << order << " seed " << seed);
+        uint32_t state = uint32_t(seed) * 2654435761u;
+        auto next = [&](uint32_t below) {
+          state = state * 1103515245u + 12345u;
+          return (state >> 8) % below;
+        };
+        ByteBudget budget = {limit, 0, 0};
+        ASSERT_EQ(ByteBudgetCeiling(budget), 2 * limit);
+        std::vector<std::unique_ptr<MemoryManager>> floods;
+        std::vector<bool> refused;
+        MemoryManager quiet(&budget);
+        bool quietRefused = false;
+        uint64_t refusals = 0;
+
+        auto check = [&] {
+          const uint64_t ceiling = ByteBudgetCeiling(budget);
+          ASSERT_LE(budget.held, ceiling + refusals);
+          const uint64_t room = ceiling > budget.held ? ceiling - budget.held : 0;
+          for (uint64_t held : {uint64_t(0), uint64_t(quiet.Amount())})
+            if (held < kFloor) ASSERT_GE(ByteBudgetAllowance(budget, held, kFloor), std::min(kFloor - held, room)) << held;
+        };
+        // One receive of the holder: answers whether it was refused.
+        auto receive = [&](MemoryManager& holder, uint32_t arriving) {
+          const uint64_t allowed = ByteBudgetAllowance(budget, holder.Amount(), kFloor);
+          const uint32_t taken = allowed == 0 ? 1 : uint32_t(std::min<uint64_t>(allowed, arriving));
+          if (allowed == 0) {
+            EXPECT_GE(budget.held, budget.limit) << "refused while the budget had room";
+            for (const auto& other : floods)
+              if (other->Amount() >= holder.Amount())
+                EXPECT_EQ(ByteBudgetAllowance(budget, other->Amount(), kFloor), 0u) << "a bigger holder is allowed more";
+          }
+          EXPECT_TRUE(holder.Append(bytes.data(), taken));
+          if (allowed != 0) return false;
+          ++refusals;
+          return true;
+        };
+        auto start = [&] {
+          floods.emplace_back(new MemoryManager(&budget));
+          refused.push_back(false);
+        };
+        auto feed = [&](size_t i) {
+          if (!refused[i]) refused[i] = receive(*floods[i], kReceive);
+        };
+        auto quietTalks = [&] {
+          if (quietRefused) return;
+          quietRefused = receive(quiet, 1 + next(3000));
+          if (next(2)) quiet.Clear();
+        };
+        auto allRefused = [&] {
+          return floods.size() == size_t(kFloods) && std::count(refused.begin(), refused.end(), true) == kFloods;
+        };
+
+        if (order == kAtOnce)
+          for (int i = 0; i < kFloods; ++i) start();
+        for (int step = 0; !allRefused() && step < 100000; ++step) {
+          switch (order) {
+            case kInTurn:
+              if (floods.empty() || refused.back()) start();
+              feed(floods.size() - 1);
+              break;
+            case kAtOnce:
+              feed(size_t(step) % floods.size());
+              break;
+            case kMixed:
+              if (floods.size() < size_t(kFloods) && next(8) == 0) start();
+              if (!floods.empty()) feed(next(uint32_t(floods.size())));
+              break;
+          }
+          if (step % 4 == 0) quietTalks();
+          ASSERT_NO_FATAL_FAILURE(check());
+        }
+        ASSERT_TRUE(allRefused());
+        // The quiet holder, unread now, keeps at least the floor unless the
+        // ceiling was reached first.
+        quiet.Clear();
+        quietRefused = false;
+        while (!quietRefused) {
+          const uint64_t room = ByteBudgetCeiling(budget) - std::min(budget.held, ByteBudgetCeiling(budget));
+          const uint64_t owed = std::min<uint64_t>(kFloor - std::min<uint64_t>(quiet.Amount(), kFloor), room);
+          quietRefused = receive(quiet, kReceive);
+          if (quietRefused) EXPECT_EQ(owed, 0u) << "the quiet holder was refused below the floor";
+          ASSERT_NO_FATAL_FAILURE(check());
+        }
+        uint64_t total = quiet.Amount();
+        for (const auto& flood : floods) total += flood->Amount();
+        EXPECT_EQ(budget.held, total);
+        EXPECT_LE(total, 2 * limit + refusals);
+      }
+    }
+  }
 }
 
 TEST(MemoryManager, PeekWithoutItsOutParameterIsReported) {
