@@ -164,6 +164,7 @@ static string FieldValue(RuntimeObject* cursor, RuntimeObject* dataControl, stri
 
 bool DataControl::LoadBoundControls() {
   if (!mCursor) return true;
+  mFieldsShowRow = !cursorEOFGetter(mCursor, 0);
   BoundSnapshot snapshot(mControlObject);
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
@@ -228,9 +229,13 @@ bool DataControl::RefuseTypedNumber(const string& typed, const char* what) {
   return ReportRefusedWrite(what);
 }
 
+// Fields that never showed a row (the query found none, or they were emptied)
+// hold nothing to write back: the record set may stand on a row since (one
+// another statement inserted, found by counting the rows anew), which their
+// empty values would overwrite.
 bool DataControl::UpdateRecord(bool* written) {
   if (written) *written = true;
-  if (!mCursor || ReadOnly() || !BoundControlsChanged()) return true;
+  if (!mCursor || ReadOnly() || !mFieldsShowRow || !BoundControlsChanged()) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateUpdate); }, &refused))
     return false;
@@ -361,6 +366,7 @@ void DataControl::NewRecord() {
 }
 
 bool DataControl::ClearBoundControls() {
+  mFieldsShowRow = 0;
   BoundSnapshot snapshot(mControlObject);
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {

@@ -116,6 +116,9 @@ class DataControl : public SubPane {
   uint32_t mTextColor = 0;
   uint8_t mLockProbed = 0;  // the current row's first edit was made
   uint8_t mLocked = 0;      // what that edit answered
+  // The bound controls show a row of the record set (loaded from it, not
+  // emptied since): only then is there anything to write back into a row.
+  uint8_t mFieldsShowRow = 0;
 
  protected:
   ~DataControl() override;
