@@ -188,13 +188,12 @@ bool DataControl::BoundControlsChanged() {
   return false;
 }
 
-// The type code of the named column of the set; -1 without a set or such a column.
-static int32_t BoundColumnType(RuntimeObject* set, stringStorage* name) {
-  RuntimeObject* field = set && name ? cursorGetFieldByName(set, name) : nullptr;
-  if (!field) return -1;
-  const int32_t type = RecordSetColumnType(set, AsField(field)->column);
-  RuntimeUnlockObject(field);
-  return type;
+// Whether a person types the control's text: an edit field's, a combo box's.
+static bool IsTyped(const BoundControlEntry& e) { return e.kind == kBoundEditField || e.kind == kBoundPopupMenu; }
+
+bool DataControl::ReadTypedNumber(const BoundControlEntry& e, const string& typed, string& text) {
+  text = typed;
+  return !IsTyped(e) || !IsNumberColumn(ColumnType(DataFieldOf(e))) || TypedNumberText(typed, text);
 }
 
 // A refusal is no program error: a message alert with one OK button tells the
@@ -258,9 +257,8 @@ bool DataControl::UpdateRecord(bool* written) {
       }
     } else if (ControlDiffers(e, v)) {
       const string typed = InEncoding(DisplayedText(e), encoding);
-      string text = typed;
-      if (e.kind == kBoundEditField && IsNumberColumn(RecordSetColumnType(mCursor, AsField(field)->column)) &&
-          !TypedNumberText(typed, text)) {
+      string text;
+      if (!ReadTypedNumber(e, typed, text)) {
         RuntimeUnlockObject(field);
         if (written) *written = false;
         DiscardEdits(AsRecordSet(mCursor));
@@ -298,14 +296,19 @@ bool DataControl::InsertRecord() {
   uint32_t encoding = EncodingOf(mControlObject);
   RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
   {
-    // Made while the cursor is open: it knows the columns' types.
+    // A text the control shows as its field holds it (a set is open) goes in
+    // as it is; what was typed is read as a number where the column holds one.
     BoundSnapshot snapshot(mControlObject);
     for (const BoundControlEntry& e : snapshot.Entries()) {
       string value = e.kind == kBoundCheckBox ? string(checkBoxGetBoolean(e.control) ? "true" : "false")
                                               : InEncoding(DisplayedText(e), encoding);
       string text = value;
-      if (e.kind == kBoundEditField && IsNumberColumn(BoundColumnType(mCursor, DataFieldOf(e))) &&
-          !TypedNumberText(value, text)) {
+      bool missing = true;
+      const string field = mCursor && mFieldsShowRow && e.kind != kBoundCheckBox
+                               ? FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing)
+                               : string();
+      const bool unchanged = !missing && !ControlDiffers(e, field);
+      if (!unchanged && !ReadTypedNumber(e, value, text)) {
         RuntimeUnlockObject(record);
         return RefuseTypedNumber(value, "new record");
       }

@@ -17,6 +17,7 @@
 #include "windows/panes/SubPane.h"
 
 class DataControlDelegate;
+struct BoundControlEntry;
 
 // The buttons, as mPressedButton and mHotButton name them.
 enum DataControlButton : int32_t {
@@ -66,6 +67,10 @@ class DataControl : public SubPane {
   int32_t RowCount();
   void LoadFieldNames();
   void ClearFieldNames();
+  // The type code of the table's column of that name (ASCII case folded), from
+  // the open record set or, without one, from the table's field schema; -1
+  // when neither tells.
+  int32_t ColumnType(stringStorage* name);
   bool RecordLocked();
   // Each move answers false when the pane was closed by an event meanwhile.
   bool MoveFirst();
@@ -109,6 +114,7 @@ class DataControl : public SubPane {
   RuntimeObject* mDatabase = nullptr;  // not counted
   TextStyle mTextStyle;
   std::vector<string> mFieldNames;
+  std::vector<int32_t> mFieldTypes;  // the schema's type code of each name, -1 unknown
   uint8_t mFieldNamesLoaded = 0;
   RuntimeObject* mCursor = nullptr;  // one reference
   int32_t mRow = 0;
@@ -146,6 +152,9 @@ class DataControl : public SubPane {
   // Tells the user that the engine refused a write (what: the row or record)
   // and resumes editing the row; false when the pane was closed meanwhile.
   bool ReportRefusedWrite(const char* what);
+  // The text to store for what the control shows: a typed text in a number
+  // column read as a number (TypedNumberText); false when it is none.
+  bool ReadTypedNumber(const BoundControlEntry& e, const string& typed, string& text);
   // The same for a field bound to a number column whose text is no number.
   bool RefuseTypedNumber(const string& typed, const char* what);
   void DrawButton(Graphics* g, const VQ::Rect& r, int32_t button, int32_t state);

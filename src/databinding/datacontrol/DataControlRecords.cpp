@@ -9,6 +9,7 @@
 #include "database/classes/DatabaseObjects.h"
 #include "database/interface/EngineInterface.h"
 #include "database/sql/SQLInterpreter.h"
+#include "runtime/numbers/NumberTexts.h"
 #include "databinding/datacontrol/DataControlObject.h"
 #include "databinding/datacontrol/DataControlPane.h"
 
@@ -25,6 +26,17 @@ const VORNdbCursorDefinition* EngineOf(RuntimeObject* set) {
 bool EngineMoves(RuntimeObject* set, void (*VORNdbCursorDefinition::*slot)(dbCursor)) {
   const VORNdbCursorDefinition* engine = EngineOf(set);
   return engine && engine->*slot && !SQLResultStepsBackOverCopies(set);
+}
+
+// The type code in the schema row's second column (FieldType), -1 without one.
+int32_t SchemaType(RuntimeObject* schema) {
+  RuntimeObject* field = cursorGetFieldByIndex(schema, 2);
+  if (!field) return -1;
+  string text = string::Adopt(databaseCursorFieldGetString(field));
+  RuntimeUnlockObject(field);
+  const char* p = text.CString();
+  if (text.IsEmpty() || *p < '0' || *p > '9') return -1;
+  return int32_t(CLongCore(text));
 }
 
 }  // namespace
@@ -134,6 +146,7 @@ int32_t DataControl::OntoARow(int32_t row) {
 
 void DataControl::ClearFieldNames() {
   mFieldNames.clear();
+  mFieldTypes.clear();
   mFieldNamesLoaded = 0;
 }
 
@@ -146,12 +159,29 @@ void DataControl::LoadFieldNames() {
   while (!cursorEOFGetter(schema, 0)) {
     if (RuntimeObject* field = cursorGetFieldByIndex(schema, 1)) {
       string name = string::Adopt(databaseCursorFieldGetString(field));
-      if (!name.IsEmpty()) mFieldNames.push_back(name);
       RuntimeUnlockObject(field);
+      if (!name.IsEmpty()) {
+        mFieldNames.push_back(name);
+        mFieldTypes.push_back(SchemaType(schema));
+      }
     }
     cursorMoveNext(schema);
   }
   RuntimeUnlockObject(schema);
+}
+
+int32_t DataControl::ColumnType(stringStorage* name) {
+  if (!name) return -1;
+  if (RuntimeObject* field = mCursor ? cursorGetFieldByName(mCursor, name) : nullptr) {
+    const int32_t type = RecordSetColumnType(mCursor, AsField(field)->column);
+    RuntimeUnlockObject(field);
+    if (type >= 0) return type;
+  }
+  if (!mFieldNamesLoaded) LoadFieldNames();
+  const string wanted(name);
+  for (size_t i = 0; i < mFieldNames.size(); ++i)
+    if (mFieldNames[i].Compare(wanted) == 0) return mFieldTypes[i];
+  return -1;
 }
 
 bool DataControl::RecordLocked() {
