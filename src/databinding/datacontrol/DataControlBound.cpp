@@ -202,7 +202,8 @@ bool DataControl::ReadTypedNumber(const BoundControlEntry& e, const string& type
 bool DataControl::ReportRefusedWrite(const char* what) {
   int32_t code = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
   string text = mDatabase ? string::Adopt(databaseErrorStringGetter(mDatabase, 0)) : string();
-  BeginEdit();
+  // Editing resumes without asking about a lock: the error stays for the program to read.
+  if (mCursor && !ReadOnly()) cursorEdit(mCursor);
   std::string explanation = "Error " + std::to_string(code);
   if (!text.IsEmpty()) explanation += std::string(": ") + text.GetUTF8String().CString();
   explanation += ". The controls keep their values.";
@@ -240,7 +241,8 @@ bool DataControl::UpdateRecord(bool* written) {
     return false;
   if (refused || !mCursor) return true;
   uint32_t encoding = EncodingOf(mControlObject);
-  cursorEdit(mCursor);
+  // The edit's answer tells the lock of a row another user took meanwhile.
+  ProbeEdit();
   bool changed = false;
   BoundSnapshot snapshot(mControlObject);
   for (const BoundControlEntry& e : snapshot.Entries()) {
@@ -333,12 +335,10 @@ bool DataControl::InsertRecord() {
 
 // After the engine deleted the row, the record set is positioned again on row
 // mRow of the rows left, as a move would, so that the controls neither show
-// nor write back the deleted row. The delete is judged by the error it leaves
-// itself: the database's own error is cleared first, and an error there after
-// it is a refusal, whatever was there before (the row's edit leaves the
-// engine's lock error, and a refusal of the delete may well carry the same
-// code). A refused delete leaves the row, the count and the record set as they
-// were, and fires no Delete.
+// nor write back the deleted row. The delete is judged by its own answer
+// (EngineRefused): an error left by an earlier write is no refusal of it, the
+// lock error of a row another user holds is. A refused delete leaves the row,
+// the count and the record set as they were, and fires no Delete.
 bool DataControl::DeleteRecord() {
   // No row (none found, or every row gone): nothing to delete.
   if (!mCursor || cursorEOFGetter(mCursor, 0)) return true;
@@ -346,9 +346,9 @@ bool DataControl::DeleteRecord() {
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;
   if (refused || !mCursor) return true;
-  ClearWriteError();
+  const int32_t before = EngineErrorBefore();
   cursorDeleteRecord(mCursor);
-  if (mDatabase && databaseErrorCodeGetter(mDatabase, 0) != 0) return ReportRefusedWrite("deletion of the row");
+  if (EngineRefused(before, true)) return ReportRefusedWrite("deletion of the row");
   int32_t count = RowCount() - 1;
   mRowCount = count > 0 ? count : 0;
   if (mRow >= count) mRow = count > 0 ? count - 1 : 0;

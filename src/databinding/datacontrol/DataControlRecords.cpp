@@ -43,30 +43,33 @@ int32_t SchemaType(RuntimeObject* schema) {
 
 bool DataControl::ReadOnly() const { return mControlObject && AsDataControl(mControlObject)->readOnly; }
 
-// The engine reports a lock as the error its edit of the row answers. Only the
-// row's first edit asks: every later edit of the row, and every write, leaves
-// its own error. The database's own error is cleared first, so that an error
-// of the runtime's does not stand for the engine's answer. An engine without
-// an edit slot never locks: the error it holds is that of its last write.
-void DataControl::BeginEdit() {
-  if (!mCursor || ReadOnly()) return;
-  if (mLockProbed) {
-    cursorEdit(mCursor);
-    return;
-  }
-  mLockProbed = 1;
+// An edit of a row another user holds answers the engine's lock error; an
+// engine whose edit reaches no edit slot never locks.
+void DataControl::BeginEdit() { ProbeEdit(); }
+
+bool DataControl::ProbeEdit() {
+  if (!mCursor || ReadOnly()) return false;
   if (!mDatabase || !RecordSetEditReachesEngine(mCursor)) {
     cursorEdit(mCursor);
-    return;
+    return false;
   }
-  ClearWriteError();
+  const int32_t before = EngineErrorBefore();
   cursorEdit(mCursor);
-  mLocked = databaseErrorCodeGetter(mDatabase, 0) != 0;
+  const bool locked = EngineRefused(before, true);
+  if (locked) mLockCode = databaseErrorCodeGetter(mDatabase, 0);
+  return locked;
 }
 
-void DataControl::ForgetLock() {
-  mLockProbed = 0;
-  mLocked = 0;
+int32_t DataControl::EngineErrorBefore() {
+  ClearWriteError();
+  return mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
+}
+
+bool DataControl::EngineRefused(int32_t before, bool lockRefuses) {
+  if (!mDatabase) return false;
+  const int32_t after = databaseErrorCodeGetter(mDatabase, 0);
+  if (after == 0) return false;
+  return after != before || (lockRefuses && after == mLockCode);
 }
 
 void DataControl::ClearWriteError() {
@@ -83,7 +86,6 @@ void DataControl::CloseCursor() {
   cursorClose(mCursor);
   RuntimeUnlockObject(mCursor);
   mCursor = nullptr;
-  ForgetLock();
 }
 
 void DataControl::ReopenCursor() {
@@ -117,7 +119,6 @@ int32_t DataControl::RowCount() {
 int32_t DataControl::StepForward(int32_t steps) {
   int32_t made = 0;
   for (; made < steps && mCursor && !cursorEOFGetter(mCursor, 0); ++made) cursorMoveNext(mCursor);
-  if (made > 0) ForgetLock();
   return made;
 }
 
@@ -186,8 +187,7 @@ int32_t DataControl::ColumnType(stringStorage* name) {
 
 bool DataControl::RecordLocked() {
   if (!mCursor || mRowCount <= 0 || !mDatabase) return false;
-  if (!mLockProbed) BeginEdit();
-  return mLocked != 0;
+  return ProbeEdit();
 }
 
 DataControl::MoveGate DataControl::WriteBackBeforeMove() {
@@ -203,7 +203,6 @@ bool DataControl::MoveFirst() {
   mRow = 0;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) {
     CursorMoveFirst(mCursor);
-    ForgetLock();
   } else {
     ReopenCursor();
   }
@@ -220,7 +219,6 @@ bool DataControl::MoveLast() {
   if (mRow >= last) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::lastRow)) {
     CursorMoveLast(mCursor);
-    ForgetLock();
     mRow = last;
   } else {
     mRow = OntoARow(mRow + StepForward(last - mRow));
@@ -246,7 +244,6 @@ bool DataControl::MovePrevious() {
   if (!mCursor || mRow <= 0) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
     CursorMovePrev(mCursor);
-    ForgetLock();
     --mRow;
   } else {
     mRow = SeekRow(mRow - 1);
