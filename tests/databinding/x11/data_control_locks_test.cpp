@@ -52,6 +52,17 @@ class LockedRows : public data_control_pair::PairWindow, public ::testing::WithP
     for (int r : rows) mEngine.rows[size_t(r - 1)].lockedByOther = locked;
   }
 
+  // A Delete on the second row, Bob, that the engine makes: the control comes
+  // to the row after it, Al, at the same place.
+  void DeleteSecondRow() {
+    DataControlDeleteRecord(gA.data);
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
+    EXPECT_EQ(DataControlRowCount(gA.data), 3);
+    EXPECT_EQ(Shown(gA), "Al 1980-05-05");
+    EXPECT_EQ(mEngine.Names(), "Ann|Al|Cy");
+  }
+
   locking_engine::Engine mEngine;
   RuntimeObject* mDatabase = nullptr;
 };
@@ -142,12 +153,7 @@ TEST_P(LockedRows, ADeleteOfALockedRowIsRefused) {
     ExpectLocked(gA, true);
   }
   LockByOther({2}, false);
-  DataControlDeleteRecord(gA.data);
-  EXPECT_TRUE(gAlerts.empty());
-  EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
-  EXPECT_EQ(DataControlRowCount(gA.data), 3);
-  EXPECT_EQ(Shown(gA), "Al 1980-05-05");
-  EXPECT_EQ(mEngine.Names(), "Ann|Al|Cy");
+  ASSERT_NO_FATAL_FAILURE(DeleteSecondRow());
 }
 
 // Another control's lock refuses an update too; the typed values stay, and
@@ -228,12 +234,7 @@ TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
   ASSERT_EQ(DataControlRow(gA.data), 2);
   ExpectLocked(gA, false);
   gLog.clear();
-  DataControlDeleteRecord(gA.data);
-  EXPECT_TRUE(gAlerts.empty());
-  EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
-  EXPECT_EQ(DataControlRowCount(gA.data), 3);
-  EXPECT_EQ(Shown(gA), "Al 1980-05-05");
-  EXPECT_EQ(mEngine.Names(), "Ann|Al|Cy");
+  ASSERT_NO_FATAL_FAILURE(DeleteSecondRow());
   ExpectLocked(gA, false);
   DataControlMoveNext(gA.data);
   EXPECT_EQ(Shown(gA), "Cy 2002-01-01");
