@@ -27,9 +27,17 @@ TEST(TypedNumbers, ReadAsTheLocaleWritesThem) {
     std::vector<Case> cases;
   } locales[] = {
       {"C", {{"1.5", "1.5"}, {"1,5", nullptr}, {" -2.25e3 ", " -2.25e3 "}, {"12", "12"}, {"", ""}, {"  ", "  "},
-             {"abc", nullptr}, {"1.5x", nullptr}, {"1.5.2", nullptr}}},
+             {"abc", nullptr}, {"1.5x", nullptr}, {"1.5.2", nullptr},
+             // Line ends after the number (a pasted line, a field of several lines).
+             {"5\n", "5\n"}, {"2.75\r\n", "2.75\r\n"}, {"7\r", "7\r"}, {"\n", "\n"},
+             // What the engine reads as another number than the one shown.
+             {"0x10", nullptr}, {"0X1A", nullptr}, {"0x1p4", nullptr}, {"\n5", nullptr}, {"\v5", nullptr},
+             {"inf", nullptr}, {"nan", nullptr}, {"1e", nullptr}, {".", nullptr}, {".5", ".5"}, {"5.", "5."}}},
       {"de_DE.UTF-8", {{"1,5", "1.5"}, {"-2,25e3", "-2.25e3"}, {"1.5", "1.5"}, {"0,1", "0.1"}, {"12", "12"},
-                       {"1,5x", nullptr}, {"1.234,5", nullptr}, {"1,5,2", nullptr}, {",", nullptr}, {"zwei", nullptr}}},
+                       {"1,5x", nullptr}, {"1.234,5", nullptr}, {"1,5,2", nullptr}, {",", nullptr}, {"zwei", nullptr},
+                       {"1,5\r\n", "1.5"}, {"0x1,8", nullptr},
+                       // Read as 1.5 in the database's form and as 1500 in the locale's: neither.
+                       {"1.500", nullptr}, {"-12.345,5e1", nullptr}, {"1.50", "1.50"}, {"1234.567", "1234.567"}}},
       {"ps_AF.UTF-8", {{"1\u066B5", "1.5"}, {"1.5", "1.5"}, {"1\u066B", "1."}, {"1,5", nullptr},
                        {"1\xD9", nullptr}}},
   };

@@ -164,6 +164,7 @@ static string FieldValue(RuntimeObject* cursor, RuntimeObject* dataControl, stri
 
 bool DataControl::LoadBoundControls() {
   if (!mCursor) return true;
+  mFieldsShowRow = !cursorEOFGetter(mCursor, 0);
   BoundSnapshot snapshot(mControlObject);
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
@@ -187,13 +188,12 @@ bool DataControl::BoundControlsChanged() {
   return false;
 }
 
-// The type code of the named column of the set; -1 without a set or such a column.
-static int32_t BoundColumnType(RuntimeObject* set, stringStorage* name) {
-  RuntimeObject* field = set && name ? cursorGetFieldByName(set, name) : nullptr;
-  if (!field) return -1;
-  const int32_t type = RecordSetColumnType(set, AsField(field)->column);
-  RuntimeUnlockObject(field);
-  return type;
+// Whether a person types the control's text: an edit field's, a combo box's.
+static bool IsTyped(const BoundControlEntry& e) { return e.kind == kBoundEditField || e.kind == kBoundPopupMenu; }
+
+bool DataControl::ReadTypedNumber(const BoundControlEntry& e, const string& typed, string& text) {
+  text = typed;
+  return !IsTyped(e) || !IsNumberColumn(ColumnType(DataFieldOf(e))) || TypedNumberText(typed, text);
 }
 
 // A refusal is no program error: a message alert with one OK button tells the
@@ -202,7 +202,8 @@ static int32_t BoundColumnType(RuntimeObject* set, stringStorage* name) {
 bool DataControl::ReportRefusedWrite(const char* what) {
   int32_t code = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
   string text = mDatabase ? string::Adopt(databaseErrorStringGetter(mDatabase, 0)) : string();
-  BeginEdit();
+  // Editing resumes without asking about a lock: the error stays for the program to read.
+  if (mCursor && !ReadOnly()) cursorEdit(mCursor);
   std::string explanation = "Error " + std::to_string(code);
   if (!text.IsEmpty()) explanation += std::string(": ") + text.GetUTF8String().CString();
   explanation += ". The controls keep their values.";
@@ -228,15 +229,20 @@ bool DataControl::RefuseTypedNumber(const string& typed, const char* what) {
   return ReportRefusedWrite(what);
 }
 
+// Fields that never showed a row (the query found none, or they were emptied)
+// hold nothing to write back: the record set may stand on a row since (one
+// another statement inserted, found by counting the rows anew), which their
+// empty values would overwrite.
 bool DataControl::UpdateRecord(bool* written) {
   if (written) *written = true;
-  if (!mCursor || ReadOnly() || !BoundControlsChanged()) return true;
+  if (!mCursor || ReadOnly() || !mFieldsShowRow || !BoundControlsChanged()) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateUpdate); }, &refused))
     return false;
   if (refused || !mCursor) return true;
   uint32_t encoding = EncodingOf(mControlObject);
-  cursorEdit(mCursor);
+  // The edit's answer tells the lock of a row another user took meanwhile.
+  ProbeEdit();
   bool changed = false;
   BoundSnapshot snapshot(mControlObject);
   for (const BoundControlEntry& e : snapshot.Entries()) {
@@ -253,9 +259,8 @@ bool DataControl::UpdateRecord(bool* written) {
       }
     } else if (ControlDiffers(e, v)) {
       const string typed = InEncoding(DisplayedText(e), encoding);
-      string text = typed;
-      if (e.kind == kBoundEditField && IsNumberColumn(RecordSetColumnType(mCursor, AsField(field)->column)) &&
-          !TypedNumberText(typed, text)) {
+      string text;
+      if (!ReadTypedNumber(e, typed, text)) {
         RuntimeUnlockObject(field);
         if (written) *written = false;
         DiscardEdits(AsRecordSet(mCursor));
@@ -293,14 +298,19 @@ bool DataControl::InsertRecord() {
   uint32_t encoding = EncodingOf(mControlObject);
   RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
   {
-    // Made while the cursor is open: it knows the columns' types.
+    // A text the control shows as its field holds it (a set is open) goes in
+    // as it is; what was typed is read as a number where the column holds one.
     BoundSnapshot snapshot(mControlObject);
     for (const BoundControlEntry& e : snapshot.Entries()) {
       string value = e.kind == kBoundCheckBox ? string(checkBoxGetBoolean(e.control) ? "true" : "false")
                                               : InEncoding(DisplayedText(e), encoding);
       string text = value;
-      if (e.kind == kBoundEditField && IsNumberColumn(BoundColumnType(mCursor, DataFieldOf(e))) &&
-          !TypedNumberText(value, text)) {
+      bool missing = true;
+      const string field = mCursor && mFieldsShowRow && e.kind != kBoundCheckBox
+                               ? FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing)
+                               : string();
+      const bool unchanged = !missing && !ControlDiffers(e, field);
+      if (!unchanged && !ReadTypedNumber(e, value, text)) {
         RuntimeUnlockObject(record);
         return RefuseTypedNumber(value, "new record");
       }
@@ -325,12 +335,10 @@ bool DataControl::InsertRecord() {
 
 // After the engine deleted the row, the record set is positioned again on row
 // mRow of the rows left, as a move would, so that the controls neither show
-// nor write back the deleted row. The delete is judged by the error it leaves
-// itself: the database's own error is cleared first, and an error there after
-// it is a refusal, whatever was there before (the row's edit leaves the
-// engine's lock error, and a refusal of the delete may well carry the same
-// code). A refused delete leaves the row, the count and the record set as they
-// were, and fires no Delete.
+// nor write back the deleted row. The delete is judged by its own answer
+// (EngineRefused): an error left by an earlier write is no refusal of it, the
+// lock error of a row another user holds is. A refused delete leaves the row,
+// the count and the record set as they were, and fires no Delete.
 bool DataControl::DeleteRecord() {
   // No row (none found, or every row gone): nothing to delete.
   if (!mCursor || cursorEOFGetter(mCursor, 0)) return true;
@@ -338,9 +346,9 @@ bool DataControl::DeleteRecord() {
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;
   if (refused || !mCursor) return true;
-  ClearWriteError();
+  const int32_t before = EngineErrorBefore();
   cursorDeleteRecord(mCursor);
-  if (mDatabase && databaseErrorCodeGetter(mDatabase, 0) != 0) return ReportRefusedWrite("deletion of the row");
+  if (EngineRefused(before, true)) return ReportRefusedWrite("deletion of the row");
   int32_t count = RowCount() - 1;
   mRowCount = count > 0 ? count : 0;
   if (mRow >= count) mRow = count > 0 ? count - 1 : 0;
@@ -361,6 +369,7 @@ void DataControl::NewRecord() {
 }
 
 bool DataControl::ClearBoundControls() {
+  mFieldsShowRow = 0;
   BoundSnapshot snapshot(mControlObject);
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {

@@ -17,6 +17,7 @@
 #include "windows/panes/SubPane.h"
 
 class DataControlDelegate;
+struct BoundControlEntry;
 
 // The buttons, as mPressedButton and mHotButton name them.
 enum DataControlButton : int32_t {
@@ -57,8 +58,7 @@ class DataControl : public SubPane {
   void SetCanGoBack(bool can);
   void SetCanGoForward(bool can);
 
-  // The record set (DataControlRecords.cpp). The first edit of each row the
-  // record set comes to also finds out whether the engine locked the row.
+  // The record set (DataControlRecords.cpp).
   void BeginEdit();
   void FlushEdits();
   void ReopenCursor();
@@ -66,6 +66,12 @@ class DataControl : public SubPane {
   int32_t RowCount();
   void LoadFieldNames();
   void ClearFieldNames();
+  // The type code of the table's column of that name (ASCII case folded), from
+  // the open record set or, without one, from the table's field schema; -1
+  // when neither tells.
+  int32_t ColumnType(stringStorage* name);
+  // Asks the engine anew whether another user holds the current row: the
+  // answer of an edit of it.
   bool RecordLocked();
   // Each move answers false when the pane was closed by an event meanwhile.
   bool MoveFirst();
@@ -109,13 +115,17 @@ class DataControl : public SubPane {
   RuntimeObject* mDatabase = nullptr;  // not counted
   TextStyle mTextStyle;
   std::vector<string> mFieldNames;
+  std::vector<int32_t> mFieldTypes;  // the schema's type code of each name, -1 unknown
   uint8_t mFieldNamesLoaded = 0;
   RuntimeObject* mCursor = nullptr;  // one reference
   int32_t mRow = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
-  uint8_t mLockProbed = 0;  // the current row's first edit was made
-  uint8_t mLocked = 0;      // what that edit answered
+  // The bound controls show a row of the record set (loaded from it, not
+  // emptied since): only then is there anything to write back into a row.
+  uint8_t mFieldsShowRow = 0;
+  // The last error code an edit was seen to answer anew: the engine's lock.
+  int32_t mLockCode = 0;
 
  protected:
   ~DataControl() override;
@@ -126,8 +136,16 @@ class DataControl : public SubPane {
   // closed meanwhile.
   enum class MoveGate { kGo, kStay, kGone };
   MoveGate WriteBackBeforeMove();
-  // The record set came to another row (or went): its lock is not known yet.
-  void ForgetLock();
+  // An operation of the engine judged by its own answer: the database's own
+  // error is cleared before it, and the engine's is compared before and after.
+  // An error there after it is its answer when it is new, or when it is the
+  // lock code and the operation is one a lock refuses (an edit or a delete); an
+  // engine that keeps its last error until its next one leaves an older error
+  // standing across operations that went through.
+  int32_t EngineErrorBefore();
+  // An edit of the current row, judged: whether the engine refused it (a lock).
+  bool ProbeEdit();
+  bool EngineRefused(int32_t before, bool lockRefuses);
   // Steps the record set forward up to steps rows, stopping at its end; the
   // number of steps made.
   int32_t StepForward(int32_t steps);
@@ -143,6 +161,9 @@ class DataControl : public SubPane {
   // Tells the user that the engine refused a write (what: the row or record)
   // and resumes editing the row; false when the pane was closed meanwhile.
   bool ReportRefusedWrite(const char* what);
+  // The text to store for what the control shows: a typed text in a number
+  // column read as a number (TypedNumberText); false when it is none.
+  bool ReadTypedNumber(const BoundControlEntry& e, const string& typed, string& text);
   // The same for a field bound to a number column whose text is no number.
   bool RefuseTypedNumber(const string& typed, const char* what);
   void DrawButton(Graphics* g, const VQ::Rect& r, int32_t button, int32_t state);

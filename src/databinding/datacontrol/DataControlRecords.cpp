@@ -9,6 +9,7 @@
 #include "database/classes/DatabaseObjects.h"
 #include "database/interface/EngineInterface.h"
 #include "database/sql/SQLInterpreter.h"
+#include "runtime/numbers/NumberTexts.h"
 #include "databinding/datacontrol/DataControlObject.h"
 #include "databinding/datacontrol/DataControlPane.h"
 
@@ -27,34 +28,48 @@ bool EngineMoves(RuntimeObject* set, void (*VORNdbCursorDefinition::*slot)(dbCur
   return engine && engine->*slot && !SQLResultStepsBackOverCopies(set);
 }
 
+// The type code in the schema row's second column (FieldType), -1 without one.
+int32_t SchemaType(RuntimeObject* schema) {
+  RuntimeObject* field = cursorGetFieldByIndex(schema, 2);
+  if (!field) return -1;
+  string text = string::Adopt(databaseCursorFieldGetString(field));
+  RuntimeUnlockObject(field);
+  const char* p = text.CString();
+  if (text.IsEmpty() || *p < '0' || *p > '9') return -1;
+  return int32_t(CLongCore(text));
+}
+
 }  // namespace
 
 bool DataControl::ReadOnly() const { return mControlObject && AsDataControl(mControlObject)->readOnly; }
 
-// The engine reports a lock as the error its edit of the row answers. Only the
-// row's first edit asks: every later edit of the row, and every write, leaves
-// its own error. The database's own error is cleared first, so that an error
-// of the runtime's does not stand for the engine's answer. An engine without
-// an edit slot never locks: the error it holds is that of its last write.
-void DataControl::BeginEdit() {
-  if (!mCursor || ReadOnly()) return;
-  if (mLockProbed) {
-    cursorEdit(mCursor);
-    return;
-  }
-  mLockProbed = 1;
+// An edit of a row another user holds answers the engine's lock error; an
+// engine whose edit reaches no edit slot never locks.
+void DataControl::BeginEdit() { ProbeEdit(); }
+
+bool DataControl::ProbeEdit() {
+  if (!mCursor || ReadOnly()) return false;
   if (!mDatabase || !RecordSetEditReachesEngine(mCursor)) {
     cursorEdit(mCursor);
-    return;
+    return false;
   }
-  ClearWriteError();
+  const int32_t before = EngineErrorBefore();
   cursorEdit(mCursor);
-  mLocked = databaseErrorCodeGetter(mDatabase, 0) != 0;
+  const bool locked = EngineRefused(before, true);
+  if (locked) mLockCode = databaseErrorCodeGetter(mDatabase, 0);
+  return locked;
 }
 
-void DataControl::ForgetLock() {
-  mLockProbed = 0;
-  mLocked = 0;
+int32_t DataControl::EngineErrorBefore() {
+  ClearWriteError();
+  return mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
+}
+
+bool DataControl::EngineRefused(int32_t before, bool lockRefuses) {
+  if (!mDatabase) return false;
+  const int32_t after = databaseErrorCodeGetter(mDatabase, 0);
+  if (after == 0) return false;
+  return after != before || (lockRefuses && after == mLockCode);
 }
 
 void DataControl::ClearWriteError() {
@@ -71,7 +86,6 @@ void DataControl::CloseCursor() {
   cursorClose(mCursor);
   RuntimeUnlockObject(mCursor);
   mCursor = nullptr;
-  ForgetLock();
 }
 
 void DataControl::ReopenCursor() {
@@ -105,7 +119,6 @@ int32_t DataControl::RowCount() {
 int32_t DataControl::StepForward(int32_t steps) {
   int32_t made = 0;
   for (; made < steps && mCursor && !cursorEOFGetter(mCursor, 0); ++made) cursorMoveNext(mCursor);
-  if (made > 0) ForgetLock();
   return made;
 }
 
@@ -134,6 +147,7 @@ int32_t DataControl::OntoARow(int32_t row) {
 
 void DataControl::ClearFieldNames() {
   mFieldNames.clear();
+  mFieldTypes.clear();
   mFieldNamesLoaded = 0;
 }
 
@@ -146,18 +160,34 @@ void DataControl::LoadFieldNames() {
   while (!cursorEOFGetter(schema, 0)) {
     if (RuntimeObject* field = cursorGetFieldByIndex(schema, 1)) {
       string name = string::Adopt(databaseCursorFieldGetString(field));
-      if (!name.IsEmpty()) mFieldNames.push_back(name);
       RuntimeUnlockObject(field);
+      if (!name.IsEmpty()) {
+        mFieldNames.push_back(name);
+        mFieldTypes.push_back(SchemaType(schema));
+      }
     }
     cursorMoveNext(schema);
   }
   RuntimeUnlockObject(schema);
 }
 
+int32_t DataControl::ColumnType(stringStorage* name) {
+  if (!name) return -1;
+  if (RuntimeObject* field = mCursor ? cursorGetFieldByName(mCursor, name) : nullptr) {
+    const int32_t type = RecordSetColumnType(mCursor, AsField(field)->column);
+    RuntimeUnlockObject(field);
+    if (type >= 0) return type;
+  }
+  if (!mFieldNamesLoaded) LoadFieldNames();
+  const string wanted(name);
+  for (size_t i = 0; i < mFieldNames.size(); ++i)
+    if (mFieldNames[i].Compare(wanted) == 0) return mFieldTypes[i];
+  return -1;
+}
+
 bool DataControl::RecordLocked() {
   if (!mCursor || mRowCount <= 0 || !mDatabase) return false;
-  if (!mLockProbed) BeginEdit();
-  return mLocked != 0;
+  return ProbeEdit();
 }
 
 DataControl::MoveGate DataControl::WriteBackBeforeMove() {
@@ -173,7 +203,6 @@ bool DataControl::MoveFirst() {
   mRow = 0;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) {
     CursorMoveFirst(mCursor);
-    ForgetLock();
   } else {
     ReopenCursor();
   }
@@ -190,7 +219,6 @@ bool DataControl::MoveLast() {
   if (mRow >= last) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::lastRow)) {
     CursorMoveLast(mCursor);
-    ForgetLock();
     mRow = last;
   } else {
     mRow = OntoARow(mRow + StepForward(last - mRow));
@@ -216,7 +244,6 @@ bool DataControl::MovePrevious() {
   if (!mCursor || mRow <= 0) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
     CursorMovePrev(mCursor);
-    ForgetLock();
     --mRow;
   } else {
     mRow = SeekRow(mRow - 1);

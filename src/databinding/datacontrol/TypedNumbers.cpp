@@ -1,4 +1,6 @@
-// Numbers typed into bound fields: the locale's decimal point becomes ".".
+// Numbers typed into bound fields: the database's decimal form, or the user's
+// locale's with its decimal point made ".", and nothing the engine would read
+// otherwise.
 #include "databinding/datacontrol/TypedNumbers.h"
 
 #include <clocale>
@@ -11,16 +13,64 @@
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// What may follow a number: white space, line ends included (a pasted line, a
+// field of several lines).
+bool IsTrailingSpace(char c) { return IsBlank(c) || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The whole text, blanks around it aside, is one number with "." for its point.
-bool IsWholeNumber(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  PointDecimalStrtod(begin, &end);
-  if (end == begin) return false;
-  while (IsBlank(*end)) ++end;
-  return end == begin + text.size();
+bool At(const std::string& s, size_t i, const std::string& mark) {
+  return !mark.empty() && s.compare(i, mark.size(), mark) == 0;
 }
+
+// Reads the whole text as one decimal number written with the point given and,
+// when group is not empty, the integer part's digits in groups of three after
+// the first one to three: blanks (space, tab), an optional sign, digits with an
+// optional point and fraction (a digit at least), an optional exponent, white
+// space. The engine reads such a text, and only such a one, as the number it
+// shows: hexadecimal, infinities, other leading white space and text after the
+// number it reads otherwise or not at all. The number goes to plain in the
+// database's form ("." for the point, no groups); grouped tells whether groups
+// were read.
+bool ReadDecimal(const std::string& s, const std::string& point, const std::string& group, std::string& plain,
+                 bool& grouped) {
+  plain.clear();
+  grouped = false;
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n && IsBlank(s[i])) ++i;
+  if (i < n && (s[i] == '+' || s[i] == '-')) plain += s[i++];
+  size_t digits = 0, run = 0;
+  for (; i < n; ++i) {
+    if (IsDigit(s[i])) {
+      plain += s[i];
+      ++digits, ++run;
+    } else if (At(s, i, group) && run > 0 && (grouped ? run == 3 : run <= 3)) {
+      grouped = true;
+      run = 0;
+      i += group.size() - 1;
+    } else {
+      break;
+    }
+  }
+  if (grouped && run != 3) return false;
+  if (At(s, i, point)) {
+    plain += '.';
+    for (i += point.size(); i < n && IsDigit(s[i]); ++i, ++digits) plain += s[i];
+  }
+  if (digits == 0) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    plain += 'e';
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) plain += s[i++];
+    size_t exponent = 0;
+    for (; i < n && IsDigit(s[i]); ++i, ++exponent) plain += s[i];
+    if (exponent == 0) return false;
+  }
+  while (i < n && IsTrailingSpace(s[i])) ++i;
+  return i == n;
+}
+
+std::string LocaleMark(const char* mark, const char* fallback) { return mark && *mark ? mark : fallback; }
 
 }  // namespace
 
@@ -41,18 +91,29 @@ bool TypedNumberText(const string& typed, string& text) {
   // Text in a Unicode encoding other than UTF-8 is read as UTF-8.
   const bool wide = (typed.Encoding() & 0x100) && typed.Encoding() != kEncodingUTF8;
   const string utf8 = wide ? typed.GetUTF8String() : typed;
-  std::string bytes(utf8.CString(), size_t(utf8.Length()));
-  if (bytes.find_first_not_of(" \t") == std::string::npos) return true;
-  if (IsWholeNumber(bytes)) {
+  const std::string bytes(utf8.CString(), size_t(utf8.Length()));
+  size_t blank = 0;
+  while (blank < bytes.size() && IsTrailingSpace(bytes[blank])) ++blank;
+  if (blank == bytes.size()) return true;
+
+  std::string database, local;
+  bool grouped = false;
+  const bool inDatabaseForm = ReadDecimal(bytes, ".", "", database, grouped);
+  const struct lconv* lc = localeconv();
+  const std::string point = LocaleMark(lc ? lc->decimal_point : nullptr, ".");
+  std::string group = LocaleMark(lc ? lc->thousands_sep : nullptr, "");
+  if (group == point) group.clear();
+  const bool localeDiffers = point != "." || !group.empty();
+  const bool inLocaleForm = localeDiffers && ReadDecimal(bytes, point, group, local, grouped);
+  // Read as two different numbers ("1.500" in German): neither is stored.
+  if (inDatabaseForm && inLocaleForm && PointDecimalStrtod(database.c_str()) != PointDecimalStrtod(local.c_str()))
+    return false;
+  if (inDatabaseForm) {
     text = utf8;
     return true;
   }
-  const struct lconv* lc = localeconv();
-  const char* point = lc && lc->decimal_point && *lc->decimal_point ? lc->decimal_point : ".";
-  const size_t at = bytes.find(point);
-  if (at == std::string::npos || std::strcmp(point, ".") == 0) return false;
-  bytes.replace(at, strlen(point), ".");
-  if (!IsWholeNumber(bytes)) return false;
-  text = string(bytes.c_str(), uint32_t(bytes.size()), kEncodingASCII);
+  // Groups alone make no number of the database's: refused rather than guessed.
+  if (!inLocaleForm || grouped) return false;
+  text = string(local.c_str(), uint32_t(local.size()), kEncodingASCII);
   return true;
 }

@@ -13,9 +13,12 @@ constexpr int32_t kInvalidNumberError = 2003;
 // Whether a column of this type code holds numbers.
 bool IsNumberColumn(int32_t type);
 // The text the database is given for what a person typed: the text itself when
-// it is a whole number as the database writes numbers ("." for the decimal
-// point, as the field shows them), or when it is blank; the text with the
-// user's decimal point made "." when it is a whole number as the user's locale
-// writes it ("1,5" in German); false when it is neither, so that nothing is
-// stored cut short at the first byte the database cannot read.
+// it is a decimal number as the database writes numbers ("." for the point, as
+// the field shows them), white space and line ends after it allowed, or when it
+// is blank; the number with the user's decimal point made "." when it is one as
+// the user's locale writes it ("1,5" in German). False, so that nothing is
+// stored that the engine reads as another number or cuts short, when it is
+// neither (hexadecimal, text after the number, other white space before it,
+// digits in the locale's groups alone), or when the two forms read it as two
+// different numbers ("1.500" in German).
 bool TypedNumberText(const string& typed, string& text);

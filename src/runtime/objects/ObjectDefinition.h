@@ -280,8 +280,3 @@ inline void* GetEventHandler(RuntimeObject* object, const ObjectHook* hook) {
   void* code = hook ? GetEventHandlerAt(object, hook->eventIndex) : nullptr;
   return code && gEventGate && !gEventGate(object) ? nullptr : code;
 }
-// The handler past the gate: for the events an object still gets as it
-// closes (a control's Close).
-inline void* GetEventHandlerWhileClosing(RuntimeObject* object, const ObjectHook* hook) {
-  return hook ? GetEventHandlerAt(object, hook->eventIndex) : nullptr;
-}

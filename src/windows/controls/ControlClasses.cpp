@@ -212,6 +212,6 @@ bool ObjectTakesEvents(RuntimeObject* o) {
 
 void FireControlClose(ControlObject* c) {
   if (auto close = reinterpret_cast<void (*)(RuntimeObject*)>(
-          GetEventHandlerWhileClosing(&c->header, ControlEventHook(kControlClose))))
+          GetEventHandler(&c->header, ControlEventHook(kControlClose))))
     close(&c->header);
 }

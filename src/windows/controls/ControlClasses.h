@@ -52,7 +52,9 @@ bool IsControlObject(RuntimeObject* o);
 // closed, its window or container having closed under a running handler,
 // takes no more events; every other object does.
 bool ObjectTakesEvents(RuntimeObject* o);
-// Fires the control's Close, which reaches a control whose window is closing.
+// Fires the control's Close. A control hears it as its window or container
+// closes, before its pane does; once its pane counts as closed it has heard it
+// (the gate answers no handler then), so a later Close fires nothing.
 void FireControlClose(ControlObject* c);
 
 extern "C" {

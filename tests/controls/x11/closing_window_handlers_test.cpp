@@ -242,4 +242,30 @@ TEST_F(ClosingWindowHandlers, TheFocusedControlLosesTheFocusAsItsWindowCloses) {
   }
 }
 
+// A handler closes the window (held, as the handler of an enclosing event
+// holds it) and then closes a control of it, or the group box holding it: the
+// control heard its Close as the window closed, and hears no second one.
+TEST_F(ClosingWindowHandlers, AControlClosedAfterItsWindowHearsOneClose) {
+  for (bool inBox : {false, true}) {
+    SCOPED_TRACE(inBox ? "its group box closed" : "the control closed");
+    RuntimeObject* w = NewWindow(100, 100, 400, 300);
+    RuntimeObject* box = NewControl(GetGroupBoxDefinition(), "Box", 10, 10, 310, 210);
+    RuntimeObject* o = NewControl(GetPushButtonDefinition(), "Closed", 20, 30, 120, 60);
+    views::Install(o, "Close", reinterpret_cast<void*>(&RecordClose));
+    TestWindowAddControl(w, box);
+    TestWindowAddControl(w, o);
+    Show(w);
+    ASSERT_NE(AsControl(o)->pane, nullptr);
+    SubPane* held = AsWindowObject(w)->imp;
+    ASSERT_TRUE(held->LockForCallback());
+    gOrder.clear();
+    TryCloseWindow(w, false);
+    EXPECT_EQ(gOrder, "Close ");
+    ControlClose(inBox ? box : o);
+    EXPECT_EQ(gOrder, "Close ");
+    EXPECT_TRUE(held->UnlockAfterCallback());
+    panes::Pump();
+  }
+}
+
 }  // namespace closing_window_handlers_test

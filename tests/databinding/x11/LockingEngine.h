@@ -4,7 +4,8 @@
 // such a row is refused with the same error, and so is a date that is no date.
 // Every edit and write answers with its own error (0 when it went through), in
 // the engine's last error or, when asked, in the Database object's own error,
-// which the engine then never clears. The table "people" has the text columns
+// which the engine then never clears; asked to keep its last error, the engine
+// leaves it standing until its next refusal. The table "people" has the text columns
 // name and born; its rows keep their order, new ones go at the end.
 //
 // The engine serves SQL itself (any SELECT gives every row), with its own
@@ -37,6 +38,7 @@ struct Engine {
   int32_t error = 0;
   std::string message;
   RuntimeObject* reportTo = nullptr;  // when set, refusals go to this Database's own error
+  bool keepsLastError = false;        // what went through leaves the last error standing
   int32_t cursors = 0;                // cursors made so far
 
   void Answer(int32_t code, const char* text) {
@@ -44,6 +46,7 @@ struct Engine {
       if (code != 0) VORNDatabaseSetError(reportTo, code, text);
       return;
     }
+    if (code == 0 && keepsLastError) return;
     error = code;
     message = text ? text : "";
   }

@@ -52,6 +52,17 @@ class LockedRows : public data_control_pair::PairWindow, public ::testing::WithP
     for (int r : rows) mEngine.rows[size_t(r - 1)].lockedByOther = locked;
   }
 
+  // A Delete on the second row, Bob, that the engine makes: the control comes
+  // to the row after it, Al, at the same place.
+  void DeleteSecondRow() {
+    DataControlDeleteRecord(gA.data);
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
+    EXPECT_EQ(DataControlRowCount(gA.data), 3);
+    EXPECT_EQ(Shown(gA), "Al 1980-05-05");
+    EXPECT_EQ(mEngine.Names(), "Ann|Al|Cy");
+  }
+
   locking_engine::Engine mEngine;
   RuntimeObject* mDatabase = nullptr;
 };
@@ -142,12 +153,7 @@ TEST_P(LockedRows, ADeleteOfALockedRowIsRefused) {
     ExpectLocked(gA, true);
   }
   LockByOther({2}, false);
-  DataControlDeleteRecord(gA.data);
-  EXPECT_TRUE(gAlerts.empty());
-  EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
-  EXPECT_EQ(DataControlRowCount(gA.data), 3);
-  EXPECT_EQ(Shown(gA), "Al 1980-05-05");
-  EXPECT_EQ(mEngine.Names(), "Ann|Al|Cy");
+  ASSERT_NO_FATAL_FAILURE(DeleteSecondRow());
 }
 
 // Another control's lock refuses an update too; the typed values stay, and
@@ -182,6 +188,57 @@ TEST_P(LockedRows, ALockedRowAfterARefusalWithTheLocksCode) {
   DataControlMoveNext(gA.data);
   ExpectLocked(gA, false);
   EXPECT_TRUE(gAlerts.empty());
+}
+
+// Another user takes the lock of the row shown and lets it go again: the
+// control's RecordLocked tells so each time it is read; the fields follow the
+// lock when a row loads.
+TEST_P(LockedRows, RecordLockedAsksEachTimeItIsRead) {
+  Open(gA, mDatabase);
+  DataControlMoveNext(gA.data);
+  ExpectLocked(gA, false);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    LockByOther({2});
+    EXPECT_EQ(DataControlRecordLockedGetter(gA.data, 0), 1);
+    EXPECT_EQ(DataControlRecordLockedGetter(gA.data, 0), 1);
+    LockByOther({2}, false);
+    EXPECT_EQ(DataControlRecordLockedGetter(gA.data, 0), 0);
+  }
+  LockByOther({2});
+  DataControlMoveNext(gA.data);
+  DataControlMovePrev(gA.data);
+  ExpectLocked(gA, true);
+  LockByOther({2}, false);
+  EXPECT_EQ(DataControlRecordLockedGetter(gA.data, 0), 0);
+  DataControlRunQuery(gA.data);
+  DataControlMoveNext(gA.data);
+  ExpectLocked(gA, false);
+  EXPECT_TRUE(gAlerts.empty());
+}
+
+// An engine that keeps the error of its last refusal until its next one: a
+// refused update (a date that is no date) leaves its error standing, which
+// neither the next free row's edit nor a delete the engine made answered. The
+// row reads free and editable, the delete goes through; a locked row still
+// reads locked, its edit answering the lock anew.
+TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
+  mEngine.keepsLastError = true;
+  LockByOther({4});
+  Open(gA, mDatabase);
+  Type(gA, "Ann", "not a date");
+  DataControlUpdateRecord(gA.data);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, locking_engine::kBadDateError));
+  Type(gA, "Ann", "2001-02-03");
+  DataControlMoveNext(gA.data);
+  ASSERT_EQ(DataControlRow(gA.data), 2);
+  ExpectLocked(gA, false);
+  gLog.clear();
+  ASSERT_NO_FATAL_FAILURE(DeleteSecondRow());
+  ExpectLocked(gA, false);
+  DataControlMoveNext(gA.data);
+  EXPECT_EQ(Shown(gA), "Cy 2002-01-01");
+  ExpectLocked(gA, true);
 }
 
 const Shape kShapes[] = {

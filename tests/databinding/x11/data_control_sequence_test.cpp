@@ -41,7 +41,6 @@ struct Model {
   bool hasSet = true;
   int32_t row = 0;
   std::string name, born;  // what the fields show
-  bool shownLocked = false;
   bool readOnly = false;  // the fields follow the lock only when a row loads
   Log events;
   std::vector<int32_t> refusals;
@@ -51,7 +50,7 @@ struct Model {
     events.push_back("A Reposition " + std::to_string(row + 1));
     name = rows[size_t(row)].name;
     born = rows[size_t(row)].born;
-    shownLocked = readOnly = rows[size_t(row)].lockedByOther;
+    readOnly = rows[size_t(row)].lockedByOther;
   }
   bool Refuse(int32_t code) {
     refusals.push_back(code);
@@ -211,7 +210,8 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
     }
     ASSERT_EQ(Shown(gA), m.name + " " + m.born);
     ASSERT_EQ(editReadOnlyGetter(gA.nameField, 0), m.readOnly ? 1 : 0);
-    ASSERT_EQ(DataControlRecordLockedGetter(gA.data, 0), m.hasSet && m.shownLocked ? 1 : 0);
+    // RecordLocked asks the engine each time it is read.
+    ASSERT_EQ(DataControlRecordLockedGetter(gA.data, 0), m.hasSet && m.rows[size_t(m.row)].lockedByOther ? 1 : 0);
     ASSERT_EQ(Text(TableRows()), Text(m.rows));
     gLog.clear();
     gAlerts.clear();

@@ -502,6 +502,53 @@ TEST_F(DataControlWrites, ADeleteWithNoRowFiresNothing) {
 
 
 
+// The query found no row; another statement then inserts one. The fields
+// never showed a row: a move or Update writes nothing of theirs back, neither
+// their empty values (which would blank the new row, its id too) nor what was
+// typed into them; no Validate, no Update, no alert. Without the insert the
+// same holds.
+TEST_F(DataControlWrites, FieldsThatShowedNoRowWriteNothingBack) {
+  const struct {
+    const char* what;
+    void (*act)();
+  } acts[] = {
+      {"MoveNext", [] { DataControlMoveNext(gData); }},
+      {"MoveLast", [] { DataControlMoveLast(gData); }},
+      {"MoveTo 1", [] { DataControlMoveTo(gData, 1); }},
+      {"Update", [] { DataControlUpdateRecord(gData); }},
+  };
+  for (bool inserted : {true, false}) {
+    for (bool typed : {false, true}) {
+      for (const auto& a : acts) {
+        SCOPED_TRACE(std::string(a.what) + (inserted ? ", a row inserted" : "") + (typed ? ", typed" : ""));
+        Execute("DELETE FROM people");
+        Query("SELECT * FROM people");
+        ASSERT_EQ(Shown(), " ");
+        if (inserted) Execute("INSERT INTO people (id, name, born) VALUES (4, 'Dee', '1970-01-01')");
+        if (typed) Type("Zed", "2001-02-03");
+        gLog.clear();
+        a.act();
+        EXPECT_EQ(std::count_if(gLog.begin(), gLog.end(),
+                                [](const std::string& e) { return e == "Validate 1" || e == "Update"; }),
+                  0);
+        EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+        gAlerts.clear();
+        EXPECT_EQ(Names(), inserted ? "Dee" : "");
+        if (inserted) {
+          DataControlRunQuery(gData);
+          EXPECT_EQ(Shown(), "Dee 1970-01-01");
+          RuntimeObject* set = databaseSQLSelect(gDatabase, string("SELECT id FROM people").Storage());
+          RuntimeObject* id = set ? cursorGetFieldByIndex(set, 1) : nullptr;
+          EXPECT_EQ(id ? TakeText(cursorFieldStringValueGetter(id, 0)) : "", "4");
+          if (id) RuntimeUnlockObject(id);
+          if (set) RuntimeUnlockObject(set);
+        }
+      }
+    }
+  }
+  Fill();
+}
+
 // The Validate handler of the write before a move puts the row back as it was
 // and makes the move itself: the move then has nothing left to do, whether the
 // query steps with its own moves (sorted) or by running again. The control

@@ -8,6 +8,8 @@
 
 extern void* localeconv(void);
 extern void DataControlUpdateRecord(struct Object* o);
+extern void DataControlNewRecord(struct Object* o);
+extern void DataControlAddNewRecord(struct Object* o);
 extern stringStorage* editTextGetter(struct Object* field, int parameter);
 extern void editTextSetter(struct Object* field, int parameter, stringStorage* text);
 
@@ -45,6 +47,24 @@ static void TypedAs(const char* what, const char* number, const char* integer) {
 
 static void Typed(const char* number, const char* integer) { TypedAs(0, number, integer); }
 
+/* New records typed after NewRecord, with no record set open, into the table m
+   of the same columns: the column types come from the table; the second Insert
+   as the first. */
+static void Inserted(const char* what, const char* number, const char* integer) {
+  SetText(gData, "TableName", S("m"));
+  SetText(gData, "SQLQuery", S("SELECT * FROM m"));
+  DataControlRunQuery(gData);
+  printf("new records typed %s\n", what);
+  for (int k = 0; k < 2; ++k) {
+    DataControlNewRecord(gData);
+    editTextSetter(gDouble, 0, S(number));
+    editTextSetter(gInteger, 0, S(integer));
+    DataControlAddNewRecord(gData);
+  }
+  Rows("  d", "SELECT d FROM m");
+  Rows("  i", "SELECT i FROM m");
+}
+
 VQ_ENTRY int ImageMain(void) {
   RuntimeInit();
   RuntimeInitExternalClasses();
@@ -56,6 +76,7 @@ VQ_ENTRY int ImageMain(void) {
   gDb = database.db;
   databaseSQLExecute(gDb, S("CREATE TABLE n (id INTEGER NOT NULL, d DOUBLE, i INTEGER, PRIMARY KEY (id))"));
   databaseSQLExecute(gDb, S("INSERT INTO n (id, d, i) VALUES (1, 2.5, 2)"));
+  databaseSQLExecute(gDb, S("CREATE TABLE m (d DOUBLE, i INTEGER)"));
 
   struct Object* w = NewTestWindow(window, VQ_STR(kTitle), 100, 100, 400, 200);
   gData = NewControl(RuntimeLookupClass(VQ_STR(kDataControl)), S("D"), 20, 20, 300, 30);
@@ -79,6 +100,7 @@ VQ_ENTRY int ImageMain(void) {
   sprintf(number, "-1%s5", point);
   sprintf(integer, "12%s7e1", point);
   TypedAs("-1.5 and 12.7e1 with the locale's decimal point", number, integer);
+  Inserted("-1.5 and 12.7e1 with the locale's decimal point", number, integer);
 
   CallMethod(w, "Close");
   DoEvents(10);
