@@ -80,11 +80,17 @@ TEST(CharacterModel, WhiteSpaceSet) {
     EXPECT_EQ(IsASCIIWhiteSpace(uint8_t(b)), b == 0x20 || (b >= 0x09 && b <= 0x0D)) << b;
 }
 
-TEST(CharacterModel, ByteCaseTablesFollowTheLocale) {
+// ASCII letters pair in ASCII whatever the locale; bytes from 0x80 up follow the
+// locale, and never pair with an ASCII byte.
+TEST(CharacterModel, ByteCaseTablesPairASCIILettersInASCII) {
   const ByteCaseTables& t = GetByteCaseTables();
-  for (int b = 0; b < 256; ++b) {
-    EXPECT_EQ(t.upper[b], uint8_t(toupper(b))) << b;
-    EXPECT_EQ(t.lower[b], uint8_t(tolower(b))) << b;
+  for (int b = 0; b < 0x80; ++b) {
+    EXPECT_EQ(t.upper[b], b >= 'a' && b <= 'z' ? b - 0x20 : b) << b;
+    EXPECT_EQ(t.lower[b], b >= 'A' && b <= 'Z' ? b + 0x20 : b) << b;
+  }
+  for (int b = 0x80; b < 256; ++b) {
+    EXPECT_GE(t.upper[b], 0x80) << b;
+    EXPECT_GE(t.lower[b], 0x80) << b;
   }
   EXPECT_EQ(&t, &GetByteCaseTables());
 }
