@@ -117,6 +117,33 @@ TEST(UTF8Primitives, StepWithinTheRun) {
   EXPECT_EQ(UTF8Encode(0xD800, out), 3);  // surrogates are encoded like any other
 }
 
+// Shortest forms of U+0000 to U+10FFFF without surrogates, nothing cut short.
+TEST(UTF8Primitives, WellFormedText) {
+  const struct {
+    std::string bytes;
+    bool wellFormed;
+  } cases[] = {
+      {"", true},
+      {"abc", true},
+      {"\xC3\xA9t\xC3\xA9", true},
+      {"\xEF\xBF\xBF", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xF4\x8F\xBF\xBF", true},
+      {"c\xE9sar", false},          // Latin 1
+      {"\xC3", false},              // cut short
+      {"\xE2\x82", false},
+      {"\x80", false},              // a stray continuation byte
+      {"\xC0\xAF", false},          // overlong
+      {"\xE0\x80\xAF", false},
+      {"\xF0\x80\x80\xAF", false},
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xF8\x88\x80\x80\x80", false},
+      {"\xC3\x28", false},          // no continuation byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWellFormedUTF8(c.bytes.data(), c.bytes.size()), c.wellFormed) << c.bytes;
+}
+
 // Runs cut short at the end of an exactly sized heap block: under ASan a read
 // past the end is a failure. A missing continuation byte counts as zero bits.
 TEST(UTF8Primitives, DecodingStopsAtTheEndOfTheRun) {
