@@ -122,12 +122,17 @@ TEST(CaseBlindOrder, IsTotalForByteTexts) {
         const std::string a = RandomText(random), b = RandomText(random), c = RandomText(random);
         const int ab = Order(a, b, encoding), bc = Order(b, c, encoding), ac = Order(a, c, encoding);
         ASSERT_EQ(Order(b, a, encoding), -ab) << locale << ": \"" << a << "\" and \"" << b << "\"";
-        if (ab <= 0 && bc <= 0)
+        if (ab <= 0 && bc <= 0) {
           ASSERT_LE(ac, 0) << locale << ": \"" << a << "\" <= \"" << b << "\" <= \"" << c << "\"";
-        if (ab == 0 && bc == 0) ASSERT_EQ(ac, 0) << locale << ": \"" << a << "\", \"" << b << "\", \"" << c << "\"";
+        }
+        if (ab == 0 && bc == 0) {
+          ASSERT_EQ(ac, 0) << locale << ": \"" << a << "\", \"" << b << "\", \"" << c << "\"";
+        }
         bool ascii = true;
         for (char ch : a + b) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
-        if (ascii) ASSERT_EQ(ab, Order(a, b, kEncodingUTF8)) << "\"" << a << "\" and \"" << b << "\"";
+        if (ascii) {
+          ASSERT_EQ(ab, Order(a, b, kEncodingUTF8)) << "\"" << a << "\" and \"" << b << "\"";
+        }
       }
     }
   }
