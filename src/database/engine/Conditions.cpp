@@ -10,6 +10,7 @@
 #include "database/engine/ComparisonOrders.h"
 #include "database/engine/EngineCursor.h"
 #include "database/engine/Records.h"
+#include "database/engine/TextCase.h"
 #include "database/interface/ConditionTrees.h"
 #include "runtime/numbers/NumberTexts.h"
 #include "runtime/text/TextEntryPoints.h"
@@ -217,10 +218,10 @@ int CompareBytes(const uint8_t* a, size_t an, const uint8_t* b, size_t bn) {
 }
 
 string Text(const uint8_t* bytes, size_t n) { return string(reinterpret_cast<const char*>(bytes), uint32_t(n), kEncodingASCII); }
-string Converted(const string& s, int32_t function) {
-  return string::Adopt(function == 3 ? StringLCase(s.Storage()) : StringUCase(s.Storage()));
-}
 const uint8_t* Bytes(const string& s) { return reinterpret_cast<const uint8_t*>(s.CString()); }
+string Converted(const string& s, int32_t function) {
+  return vqdbTextCase(Bytes(s), size_t(s.Length()), function != 3);
+}
 
 // Texts and blobs: by the node's function (0 exact, 1 ignoring case, 2 the value in
 // upper case, 3 in lower case); any other function is false.

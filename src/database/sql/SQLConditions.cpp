@@ -11,6 +11,7 @@
 #include "database/engine/ComparisonOrders.h"
 #include "database/engine/EngineCursor.h"
 #include "database/engine/Keys.h"
+#include "database/engine/TextCase.h"
 #include "database/engine/UserTables.h"
 #include "database/interface/ConditionTrees.h"
 #include "runtime/numbers/NumberTexts.h"
@@ -289,8 +290,8 @@ uint16_t BigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 std::string ApplySQLFunction(const std::string& s, int32_t function) {
   if (function != kConditionUpper && function != kConditionLower) return s;
-  string text(s.data(), uint32_t(s.size()), kEncodingASCII);
-  string converted = string::Adopt(function == kConditionLower ? StringLCase(text.Storage()) : StringUCase(text.Storage()));
+  const string converted =
+      vqdbTextCase(reinterpret_cast<const uint8_t*>(s.data()), s.size(), function != kConditionLower);
   return std::string(converted.CString(), size_t(converted.Length()));
 }
 

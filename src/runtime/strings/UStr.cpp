@@ -34,8 +34,8 @@ int NilOrder(const char* a, const char* b) {
 
 }  // namespace
 
-// Runs of equal length compare as strncmp and strncasecmp would, but over the
-// whole length: zero bytes inside the text do not end the comparison.
+// Runs compare over their whole lengths: zero bytes inside the text do not end
+// the comparison.
 int ustrcmp(const char* a, long lengthA, const char* b, long lengthB) {
   return CompareRuns(a, lengthA, b, lengthB, Same);
 }
@@ -52,11 +52,8 @@ int ustrcmpi(const char* a, const char* b) {
 }
 
 int ustrcmpi(const char* a, long lengthA, const char* b, long lengthB) {
-  if (lengthA == lengthB) {
-    if (!a || !b) return NilOrder(a, b);
-    return CompareRuns(a, lengthA, b, lengthB, FoldCaseBlindByte);
-  }
-  return CompareRuns(a, lengthA, b, lengthB, FoldNameByte);
+  if (lengthA == lengthB && (!a || !b)) return NilOrder(a, b);
+  return CompareRuns(a, lengthA, b, lengthB, FoldOrderByte);
 }
 
 int ustrncasecmpASCII(const char* a, const char* b, size_t n) {

@@ -23,6 +23,13 @@ inline unsigned char FoldCaseBlindByte(unsigned char c) {
 inline unsigned char FoldNameByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 0x20) : c;
 }
+// The fold of the case-blind order of byte runs (ustrcmpi with lengths): the
+// upper case of FoldCaseBlindByte, whatever the lengths of the runs. One fold
+// makes the order total; upper case puts the bytes between "Z" and "a" after the
+// letters, as the comparison of UTF-8 and UTF-16 text (upper case of each code
+// point) puts them, so a byte text sorts among others as its UTF-8 twin does.
+inline unsigned char FoldOrderByte(unsigned char c) { return FoldNameByte(FoldCaseBlindByte(c)); }
+
 // As strcasecmp and strncasecmp (a zero byte ends the comparison), folding with
 // FoldNameByte; the sign orders the folded bytes.
 int ustrcasecmpASCII(const char* a, const char* b);

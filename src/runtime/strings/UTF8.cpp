@@ -92,3 +92,34 @@ const char* BackupUTF8(const char* cursor, const char* start, int n) {
   }
   return cursor;
 }
+
+bool IsWellFormedUTF8(const char* bytes, size_t length) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* end = p + length;
+  while (p < end) {
+    const unsigned char b = *p++;
+    if (b < 0x80) continue;
+    // The length of the sequence and the range of its second byte, which rules
+    // out overlong forms, surrogates and code points above U+10FFFF.
+    size_t more;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      more = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (size_t(end - p) < more || *p < low || *p > high) return false;
+    for (size_t i = 1; i < more; ++i)
+      if (!IsUTF8Continuation(p[i])) return false;
+    p += more;
+  }
+  return true;
+}

@@ -2,6 +2,7 @@
 // Decoding looks only at the first byte for the length and never validates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Writes the UTF-8 bytes of a code point and a zero byte (out holds 5 bytes);
@@ -16,6 +17,10 @@ const char* AdvanceUTF8(const char* cursor, const char* end, int n);
 const char* BackupUTF8(const char* cursor, const char* start, int n);
 
 inline bool IsUTF8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Whether the bytes are well-formed UTF-8: shortest forms only, no surrogates,
+// nothing above U+10FFFF, no sequence cut short by the end.
+bool IsWellFormedUTF8(const char* bytes, size_t length);
 
 // Decodes the code point at *cursor (before end) as UTF8DecodeWithin does and
 // moves *cursor on by one code point as AdvanceUTF8 does; ASCII bytes take the

@@ -29,9 +29,9 @@ constexpr uint32_t kDefaultBucketCount = 256;
 constexpr uint32_t kLongChain = 32;
 
 // The folds of the 256 byte values, rebuilt when the locale's case table changes.
-// string::Compare folds the bytes of two keys of equal length with
+// string::Compare folds the bytes of two keys with the upper case of
 // FoldCaseBlindByte (ASCII letters always, bytes from 0x80 up by the locale), so
-// the map folds with the same.
+// the map folds with FoldCaseBlindByte, which makes the same keys equal.
 struct KeyFold {
   const void* source = nullptr;  // the locale table the folds were made from
   unsigned char lower[256];      // FoldCaseBlindByte

@@ -15,12 +15,27 @@ bool IsUnicodeWhiteSpace(uint32_t c) {
   }
 }
 
+namespace {
+
+// The locale's case of a byte from 0x80 up, kept only when it is such a byte
+// too: no locale pairs a letter of ASCII with another byte.
+unsigned char HighByteCase(int b, int (*map)(int)) {
+  const int mapped = map(b);
+  return static_cast<unsigned char>(mapped >= 0x80 && mapped <= 0xFF ? mapped : b);
+}
+
+}  // namespace
+
 const ByteCaseTables& GetByteCaseTables() {
   static const ByteCaseTables tables = [] {
     ByteCaseTables t;
-    for (int b = 0; b < 256; ++b) {
-      t.upper[b] = static_cast<unsigned char>(toupper(b));
-      t.lower[b] = static_cast<unsigned char>(tolower(b));
+    for (int b = 0; b < 0x80; ++b) {
+      t.upper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
+      t.lower[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+    }
+    for (int b = 0x80; b < 256; ++b) {
+      t.upper[b] = HighByteCase(b, toupper);
+      t.lower[b] = HighByteCase(b, tolower);
     }
     return t;
   }();

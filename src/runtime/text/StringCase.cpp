@@ -1,6 +1,5 @@
 // Uppercase, Lowercase and Titlecase: UTF-8 and UTF-16 text through the Unicode
-// case runs, every other encoding byte by byte in the C library's locale.
-#include <cctype>
+// case runs, every other encoding byte by byte through the byte case tables.
 #include <cstdlib>
 
 #include "runtime/strings/StringStorage.h"
@@ -29,16 +28,16 @@ stringStorage* FromUCS2Run(stringStorage* s, UCS2RunConverter convert) {
   return result;
 }
 
-stringStorage* MapBytes(stringStorage* s, int (*map)(int)) {
+stringStorage* MapBytes(stringStorage* s, const unsigned char* map) {
   stringStorage* result = stringStorage::Allocate(uint32_t(s->length));
   const char* in = s->Text();
   char* out = result->Text();
-  for (int32_t i = 0; i < s->length; ++i) out[i] = char(map(static_cast<unsigned char>(in[i])));
+  for (int32_t i = 0; i < s->length; ++i) out[i] = char(map[static_cast<unsigned char>(in[i])]);
   result->encoding = s->encoding;
   return result;
 }
 
-stringStorage* ChangeCase(stringStorage* s, UTF8RunConverter utf8, UCS2RunConverter ucs2, int (*byteMap)(int)) {
+stringStorage* ChangeCase(stringStorage* s, UTF8RunConverter utf8, UCS2RunConverter ucs2, const unsigned char* byteMap) {
   if (!s) return nullptr;
   switch (CharacterFormOf(s->encoding)) {
     case CharacterForm::kUTF8: return FromUTF8Run(s, utf8);
@@ -56,8 +55,12 @@ stringStorage* ChangeCase(stringStorage* s, UTF8RunConverter utf8, UCS2RunConver
 
 extern "C" {
 
-stringStorage* StringUCase(stringStorage* s) { return ChangeCase(s, UTF8ToUpper, UCS2ToUpper, toupper); }
-stringStorage* StringLCase(stringStorage* s) { return ChangeCase(s, UTF8ToLower, UCS2ToLower, tolower); }
+stringStorage* StringUCase(stringStorage* s) {
+  return ChangeCase(s, UTF8ToUpper, UCS2ToUpper, GetByteCaseTables().upper);
+}
+stringStorage* StringLCase(stringStorage* s) {
+  return ChangeCase(s, UTF8ToLower, UCS2ToLower, GetByteCaseTables().lower);
+}
 // Other encodings have no notion of words here: the text comes back unchanged.
 stringStorage* StringTitleCase(stringStorage* s) { return ChangeCase(s, UTF8Capitalize, UCS2Capitalize, nullptr); }
 

@@ -166,6 +166,29 @@ TEST_F(StringArrays, LongArraysSortCaselessly) {
   RuntimeUnlockArray(a);
 }
 
+// Byte texts whose case-blind order hangs on the bytes between "Z" and "a":
+// every order of the input sorts to one result, the one their UTF-8 twins sort to.
+TEST_F(StringArrays, ByteTextsSortAlikeWhateverTheInputOrder) {
+  std::vector<std::string> texts = {"a_", "ab", "abc", "A[", "Ab_", "a`"};
+  std::sort(texts.begin(), texts.end());
+  std::vector<std::string> first;
+  do {
+    for (uint32_t encoding : {uint32_t(kEncodingASCII), uint32_t(kEncodingUTF8)}) {
+      RuntimeArray* a = CreateArray(1, kArrayString, int32_t(texts.size()) - 1);
+      for (size_t i = 0; i < texts.size(); ++i) {
+        stringStorage* s = stringStorage::FromBytes(texts[i].data(), uint32_t(texts[i].size()), encoding);
+        CallSlot<void>(a->ops->set, a, s, int32_t(i));
+        RuntimeUnlockString(s);
+      }
+      CallSlot<void>(a->ops->sort, a);
+      if (first.empty()) first = Texts(a);
+      ASSERT_EQ(Texts(a), first) << "encoding " << std::hex << encoding;
+      RuntimeUnlockArray(a);
+    }
+  } while (std::next_permutation(texts.begin(), texts.end()));
+  EXPECT_EQ(first, (std::vector<std::string>{"ab", "abc", "Ab_", "A[", "a_", "a`"}));
+}
+
 // A record of the bytes in the encoding; UTF-16 units for each byte of the
 // text there.
 stringStorage* Encoded(const std::string& text, uint32_t encoding) {

@@ -226,6 +226,21 @@ TEST_F(DictionaryTest, KeysFollowTheLanguagesEquality) {
   EXPECT_FALSE(dictionaryHasKey(d, other)) << "objects are keys by identity";
 }
 
+// A text and its other case are one key for every ASCII letter, "a" and "z"
+// included: the bin hash folds the whole alphabet as the equality does.
+TEST_F(DictionaryTest, TextsOfEitherCaseAreOneKeyForEveryLetter) {
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    const std::string lower = std::string(1, letter) + "ebra" + letter;
+    std::string upper = lower;
+    for (char& c : upper) c = char(c - 0x20);
+    Set(BoxText(lower.c_str()), letter);
+    EXPECT_TRUE(dictionaryHasKey(d, BoxText(upper.c_str()))) << upper;
+    Set(BoxText(upper.c_str()), letter + 100);
+    EXPECT_EQ(VariantToInt32(Owned(dictionaryValueGetter(d, BoxText(lower.c_str())))), letter + 100) << lower;
+  }
+  EXPECT_EQ(Count(), 26);
+}
+
 TEST_F(DictionaryTest, MissingKeysAndBadIndexes) {
   RaiseCapture raised;
   Set(BoxText("present"), 1);

@@ -26,7 +26,8 @@ TEST(UStr, ComparisonsOfCStringsAgreeWithTheCLibrary) {
       long la = long(strlen(a)), lb = long(strlen(b));
       if (la == lb) {
         EXPECT_EQ(Sign(ustrcmp(a, la, b, lb)), Sign(strncmp(a, b, size_t(la))));
-        EXPECT_EQ(Sign(ustrcmpi(a, la, b, lb)), Sign(strncasecmp(a, b, size_t(la))));
+        // Equal as strncasecmp finds them; the order is that of the upper case (below).
+        EXPECT_EQ(ustrcmpi(a, la, b, lb) == 0, strncasecmp(a, b, size_t(la)) == 0);
       } else {
         // Runs of different lengths: unsigned bytes, a shorter equal prefix first.
         EXPECT_EQ(Sign(ustrcmp(a, la, b, lb)), Sign(strcmp(a, b)));
@@ -35,7 +36,7 @@ TEST(UStr, ComparisonsOfCStringsAgreeWithTheCLibrary) {
   }
 }
 
-TEST(UStr, RunsOfDifferentLengths) {
+TEST(UStr, RunsOfEqualAndDifferentLengths) {
   struct Case {
     const char* a;
     const char* b;
@@ -48,7 +49,12 @@ TEST(UStr, RunsOfDifferentLengths) {
       {"abc", "ABCD", 1, -1},
       {"ABC", "ab", -1, 1},
       {"", "a", -1, -1},
-      {"_", "ab", -1, 1},  // case-blind runs of different lengths compare in upper case
+      // Case-blind runs compare in upper case whatever their lengths: "_" sorts
+      // after the letters, so "a_" < "ab" < "abc" < "a_" cannot happen.
+      {"_", "ab", -1, 1},
+      {"a_", "ab", -1, 1},
+      {"abc", "a_", 1, -1},
+      {"[", "z", -1, 1},
   };
   for (const Case& c : cases) {
     long la = long(strlen(c.a)), lb = long(strlen(c.b));

@@ -80,11 +80,17 @@ TEST(CharacterModel, WhiteSpaceSet) {
     EXPECT_EQ(IsASCIIWhiteSpace(uint8_t(b)), b == 0x20 || (b >= 0x09 && b <= 0x0D)) << b;
 }
 
-TEST(CharacterModel, ByteCaseTablesFollowTheLocale) {
+// ASCII letters pair in ASCII whatever the locale; bytes from 0x80 up follow the
+// locale, and never pair with an ASCII byte.
+TEST(CharacterModel, ByteCaseTablesPairASCIILettersInASCII) {
   const ByteCaseTables& t = GetByteCaseTables();
-  for (int b = 0; b < 256; ++b) {
-    EXPECT_EQ(t.upper[b], uint8_t(toupper(b))) << b;
-    EXPECT_EQ(t.lower[b], uint8_t(tolower(b))) << b;
+  for (int b = 0; b < 0x80; ++b) {
+    EXPECT_EQ(t.upper[b], b >= 'a' && b <= 'z' ? b - 0x20 : b) << b;
+    EXPECT_EQ(t.lower[b], b >= 'A' && b <= 'Z' ? b + 0x20 : b) << b;
+  }
+  for (int b = 0x80; b < 256; ++b) {
+    EXPECT_GE(t.upper[b], 0x80) << b;
+    EXPECT_GE(t.lower[b], 0x80) << b;
   }
   EXPECT_EQ(&t, &GetByteCaseTables());
 }
@@ -109,6 +115,33 @@ TEST(UTF8Primitives, StepWithinTheRun) {
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(UTF8Encode(0x1FFFFF, out), 4);
   EXPECT_EQ(UTF8Encode(0xD800, out), 3);  // surrogates are encoded like any other
+}
+
+// Shortest forms of U+0000 to U+10FFFF without surrogates, nothing cut short.
+TEST(UTF8Primitives, WellFormedText) {
+  const struct {
+    std::string bytes;
+    bool wellFormed;
+  } cases[] = {
+      {"", true},
+      {"abc", true},
+      {"\xC3\xA9t\xC3\xA9", true},
+      {"\xEF\xBF\xBF", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xF4\x8F\xBF\xBF", true},
+      {"c\xE9sar", false},          // Latin 1
+      {"\xC3", false},              // cut short
+      {"\xE2\x82", false},
+      {"\x80", false},              // a stray continuation byte
+      {"\xC0\xAF", false},          // overlong
+      {"\xE0\x80\xAF", false},
+      {"\xF0\x80\x80\xAF", false},
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xF8\x88\x80\x80\x80", false},
+      {"\xC3\x28", false},          // no continuation byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWellFormedUTF8(c.bytes.data(), c.bytes.size()), c.wellFormed) << c.bytes;
 }
 
 // Runs cut short at the end of an exactly sized heap block: under ASan a read
