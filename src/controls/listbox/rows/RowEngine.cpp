@@ -220,13 +220,12 @@ bool RowEngine::SetRowsSelected(int32_t from, int32_t to, bool selected) {
 
 void RowEngine::SelectOnlyRow(int32_t row, bool scrollIntoView) {
   if (!IsRow(row)) row = -1;
-  // The new selection is made aside: without its room the old one stays.
-  SelectionRanges chosen;
-  if (row != -1 && !chosen.Push(row, 1)) return;
+  // The room for the new range is had first: without it the old selection stays.
+  if (row != -1 && !mSelection.ReserveRange()) return;
   NotifyChanging();
   ClearSelectionQuietly();
-  mSelection.Swap(chosen);
   if (row != -1) {
+    mSelection.Push(row, 1);
     if (redrawSuppression <= 0) {
       mHost->RedrawRow(row);
       if (scrollIntoView) MakeRowVisible(row);
@@ -256,9 +255,12 @@ bool RowEngine::SelectOnlyRange(int32_t a, int32_t b) {
   if (!IsRow(a)) a = b;
   if (!IsRow(b)) b = a;
   if (!IsRow(a)) return true;
-  SelectionRanges chosen;
-  if (!chosen.Push(std::min(a, b), std::abs(a - b) + 1)) return false;
-  ReplaceSelection(chosen);
+  if (!mSelection.ReserveRange()) return false;
+  NotifyChanging();
+  ClearSelectionQuietly();
+  mSelection.Push(std::min(a, b), std::abs(a - b) + 1);
+  RedrawSelectedShown();
+  NotifyChanged();
   return true;
 }
 

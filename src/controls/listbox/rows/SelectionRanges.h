@@ -81,6 +81,9 @@ class SelectionRanges {
   // cannot be had. No selection splits nothing: a list with no selected row
   // keeps no room for one.
   bool ReserveSplit() { return IsEmpty() || mRanges.Reserve(); }
+  // Makes sure that, once cleared, the ranges can take one range without
+  // allocating; false when the room cannot be had.
+  bool ReserveRange() { return mRanges.Reserve(); }
   // count rows were inserted at row at: later ranges move down, a range that
   // holds at is split there (the new rows are never selected).
   void InsertRows(int32_t at, int32_t count);
