@@ -12,7 +12,10 @@
 // - a log window that keeps its last rows: a row added at the end and the
 //   first one removed, with no row selected and with the last row selected;
 //   and a row inserted in the middle with the first one removed;
-// the figure at 100,000 rows against the same at 10,000. And inserting a row
+// - rows removed from the middle while the selected rows' entries are
+//   followed (as a sort's handlers are), none, a tenth or all rows selected;
+// the figure at 100,000 rows against the same at 10,000; a block sequence
+// filled at its end, per element at 4,000,000 against 400,000. And inserting a row
 // before the first and removing it again against the same records moved in
 // and out of the front of a std::vector of pointers, at 100,000 rows; the
 // first row's removal among half as many ranges as rows is reported beside
@@ -197,6 +200,47 @@ void BM_ListboxLogWindow(benchmark::State& state) { AddAndRemoveFirst(state, fal
 void BM_ListboxLogWindowLastSelected(benchmark::State& state) { AddAndRemoveFirst(state, true, false); }
 void BM_ListboxInsertMiddleRemoveFirst(benchmark::State& state) { AddAndRemoveFirst(state, false, true); }
 
+// Rows removed from the middle inside a sort's handler, the selected rows'
+// entries followed through it as the sort follows them; range(1) is the share
+// of the rows selected, in percent (none, every tenth, all). Per removal; as
+// many rows come back afterwards, untimed.
+void BM_ListboxRemoveWhileSelectionFollowed(benchmark::State& state) {
+  const int32_t count = int32_t(state.range(0));
+  const int32_t percent = int32_t(state.range(1));
+  GrowthList list(count);
+  for (auto _ : state) {
+    list.engine.ClearSelectionQuietly();
+    if (percent == 100) {
+      list.engine.SelectRange(0, count - 1);
+    } else if (percent > 0) {
+      for (int32_t r = 0; r < count; r += 100 / percent) list.engine.SetRowSelected(r, true);
+    }
+    std::vector<const RowEntry*> entries;
+    for (int32_t r = 0; r < count; r++)
+      if (list.engine.IsRowSelected(r)) entries.push_back(list.rows.GetRowEntry(r));
+    const ListRows::FollowedEntries followed(&list.rows, std::move(entries));
+    state.SetIterationTime(Seconds([&] {
+                             for (int32_t i = 0; i < kCallsPerRun; i++) list.rows.RemoveRow(count / 2 - i);
+                           }) /
+                           kCallsPerRun);
+    benchmark::DoNotOptimize(followed.Count());
+    for (int32_t i = 0; i < kCallsPerRun; i++) list.rows.InsertRowEntry(count / 2 - kCallsPerRun, new CellEntry(0), 0, -1);
+  }
+}
+
+// A block sequence filled at its end, per element, at range(0) elements.
+void BM_BlockSequenceAppend(benchmark::State& state) {
+  const int32_t count = int32_t(state.range(0));
+  for (auto _ : state) {
+    BlockSequence<RowEntry*> sequence;
+    state.SetIterationTime(Seconds([&] {
+                             for (int32_t i = 0; i < count; i++) sequence.Insert(i, nullptr);
+                           }) /
+                           count);
+    benchmark::DoNotOptimize(sequence.Count());
+  }
+}
+
 // The same records made, moved in at the front and out again, and freed.
 void BM_VectorInsertEraseFirst(benchmark::State& state) {
   std::vector<RowEntry*> entries;
@@ -224,6 +268,11 @@ BENCHMARK(BM_ListboxCollapseChildren)->Arg(10000)->Arg(100000)->Iterations(2)->U
 BENCHMARK(BM_ListboxLogWindow)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_ListboxLogWindowLastSelected)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_ListboxInsertMiddleRemoveFirst)->Arg(10000)->Arg(100000)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_ListboxRemoveWhileSelectionFollowed)
+    ->ArgsProduct({{10000, 100000}, {0, 10, 100}})
+    ->Iterations(4)
+    ->UseManualTime();
+BENCHMARK(BM_BlockSequenceAppend)->Arg(400000)->Arg(4000000)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_ListboxInsertRemoveFirstRow)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_ListboxRemoveFirstRowAmongRanges)->Arg(100000)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_VectorInsertEraseFirst)->Arg(100000)->Iterations(4)->UseManualTime();
@@ -241,6 +290,15 @@ VQ_GROWTH(BM_ListboxLogWindow, 4, 2.0);
 VQ_GROWTH(BM_ListboxLogWindowLastSelected, 4, 2.0);
 VQ_GROWTH(BM_ListboxInsertMiddleRemoveFirst, 4, 2.0);
 #undef VQ_GROWTH
+#define VQ_FOLLOWED(percent)                                                                          \
+  VQ_BENCH_RATIO("BM_ListboxRemoveWhileSelectionFollowed/100000/" #percent "/iterations:4/manual_time", \
+                 "BM_ListboxRemoveWhileSelectionFollowed/10000/" #percent "/iterations:4/manual_time", 2.0)
+VQ_FOLLOWED(0);
+VQ_FOLLOWED(10);
+VQ_FOLLOWED(100);
+#undef VQ_FOLLOWED
+VQ_BENCH_RATIO("BM_BlockSequenceAppend/4000000/iterations:2/manual_time",
+               "BM_BlockSequenceAppend/400000/iterations:2/manual_time", 2.0);
 VQ_BENCH_RATIO("BM_ListboxInsertRemoveFirstRow/100000/iterations:4/manual_time",
                "BM_VectorInsertEraseFirst/100000/iterations:4/manual_time", 2.0);
 VQ_BENCH_RATIO_REPORTED("BM_ListboxRemoveFirstRowAmongRanges/100000/iterations:4/manual_time",

@@ -413,16 +413,14 @@ void RuntimeListbox::SortHoldingSelection(int32_t column) {
 void RuntimeListbox::ReselectRows(const ListRows::FollowedEntries& entries) {
   RowEngine& engine = Engine();
   engine.OpenBracket();
-  engine.ClearSelectionQuietly();
-  int32_t first = -1;
-  for (int32_t r = 0; r < mRows.Count() && r < engine.RowCount(); r++)
-    if (entries.Holds(mRows.GetRowEntry(r))) {
-      engine.SetRowSelected(r, true);
-      if (first < 0) first = r;
+  // Without the room for the new selection the old one stays, whole.
+  const int32_t rows = mRows.Count();
+  if (engine.SelectOnlyRowsWhere([&](int32_t r) { return r < rows && entries.Holds(mRows.GetRowEntry(r)); })) {
+    const int32_t first = engine.FirstSelectedRow();
+    if (first >= 0) {
+      engine.MakeRowVisible(first);
+      engine.SetCursorRow(first);
     }
-  if (first >= 0) {
-    engine.MakeRowVisible(first);
-    engine.SetCursorRow(first);
   }
   engine.CloseBracket();
 }

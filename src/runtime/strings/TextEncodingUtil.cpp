@@ -39,10 +39,6 @@ Replacement ReplacementFor(uint32_t to) {
   }
 }
 
-// Whether 7-bit text in the encoding holds only ASCII characters. ISO-2022-JP
-// text is 7-bit throughout: its escape sequences switch to two-byte character sets.
-bool SevenBitTextIsASCII(uint32_t encoding) { return IsASCIICompatible(encoding) && encoding != 0x0820; }
-
 // Blocks up to this size live in the heap, where giving back their tail is a
 // cheap split; larger ones are mappings of their own whose tail, never written,
 // holds address space but no memory, and is kept rather than remapped.
@@ -73,6 +69,8 @@ stringStorage* ShrinkRecord(stringStorage* s, size_t capacity, uint32_t len, uin
 bool IsASCIICompatible(uint32_t encoding) {
   return !IsUTF16Family(encoding) && encoding != kEncodingUTF32 && encoding != 0x0C01 && encoding != 0x0C02;
 }
+
+bool SevenBitTextIsASCII(uint32_t encoding) { return IsASCIICompatible(encoding) && encoding != 0x0820; }
 
 const char* IconvNameForEncoding(uint32_t encoding) {
   if (encoding == kEncodingUnknown) encoding = GetSystemEncoding();

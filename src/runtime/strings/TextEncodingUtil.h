@@ -11,6 +11,10 @@
 // ASCII bytes as one of them, or joining them with ASCII bytes unchanged, would
 // change the text.
 bool IsASCIICompatible(uint32_t encoding);
+// Whether 7-bit text in the encoding holds only ASCII characters, so that it
+// converts to another ASCII-compatible encoding unchanged. ISO-2022-JP text is
+// 7-bit throughout: its escape sequences switch to two-byte character sets.
+bool SevenBitTextIsASCII(uint32_t encoding);
 
 // The iconv name of an encoding code, or nil when the code cannot be converted.
 // 0xFFFF is taken as the system encoding.

@@ -100,12 +100,78 @@ Cuts FindCuts(const char* bytes, int32_t n, uint32_t encoding, int32_t length, i
   return {left, right};
 }
 
+// ISO-2022-JP: 7-bit text whose escape sequences (ESC, bytes 0x20-0x2F, a
+// final byte) switch character sets; in a set named with '$' a character is
+// two bytes. Its characters are counted by the byte, so a cut by count may
+// fall inside an escape sequence or a character, and a stretch after the
+// text's start reads right only with the shift in force there.
+constexpr uint32_t kEncodingISO2022JP = 0x0820;
+constexpr char kShiftToASCII[] = "\x1B(B";
+
+// The shift in force: the escape sequence that set it (none: ASCII).
+struct ShiftState {
+  int32_t escape = -1;
+  int32_t escapeBytes = 0;
+  bool twoBytes = false;
+  bool IsASCII(const char* bytes) const {
+    return escape < 0 || (escapeBytes == 3 && std::memcmp(bytes + escape, kShiftToASCII, 3) == 0);
+  }
+};
+
+// The bytes of the unit at byte at of n: an escape sequence (which sets the
+// state) or one character.
+int32_t ShiftUnitBytes(const char* bytes, int32_t n, int32_t at, ShiftState* state) {
+  if (bytes[at] == 0x1B) {
+    int32_t end = at + 1;
+    while (end < n && bytes[end] >= 0x20 && bytes[end] <= 0x2F) ++end;
+    if (end < n) ++end;
+    state->escape = at;
+    state->escapeBytes = end - at;
+    state->twoBytes = std::memchr(bytes + at, '$', size_t(end - at)) != nullptr;
+    return end - at;
+  }
+  const bool pair = state->twoBytes && at + 1 < n && uint8_t(bytes[at]) >= 0x21 && uint8_t(bytes[at + 1]) >= 0x21;
+  return pair ? 2 : 1;
+}
+
+// The unit boundary at byte offset of n bytes, or around it when the offset
+// falls inside a unit: the unit's start (up false) or its end (up true).
+int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t offset, bool up) {
+  ShiftState state;
+  for (int32_t at = 0; at < n;) {
+    const int32_t unit = ShiftUnitBytes(bytes, n, at, &state);
+    if (at + unit > offset) return up && at < offset ? at + unit : at;
+    at += unit;
+  }
+  return n;
+}
+
+// The shift in force at a unit boundary.
+ShiftState ShiftAt(const char* bytes, int32_t n, int32_t offset) {
+  ShiftState state;
+  for (int32_t at = 0; at < offset && at < n;) at += ShiftUnitBytes(bytes, n, at, &state);
+  return state;
+}
+
 // The stretch of a record's text as a string of its own: the text record
-// itself when the stretch is all of it.
+// itself when the stretch is all of it. A stretch of ISO-2022-JP text starts
+// in the shift in force before it and ends back in ASCII, so it reads the
+// same characters on its own.
 string StretchText(const StyledTextBaseImp::RunRecord& record) {
   if (record.bytes <= 0 || !record.text) return string();
   if (record.offset == 0 && record.bytes == record.text->length) return string(record.text);
-  return string(record.text->Text() + record.offset, uint32_t(record.bytes), record.text->encoding);
+  const char* bytes = record.text->Text();
+  const uint32_t encoding = record.text->encoding;
+  if (encoding != kEncodingISO2022JP) return string(bytes + record.offset, uint32_t(record.bytes), encoding);
+  const int32_t end = record.offset + record.bytes;
+  const ShiftState before = ShiftAt(bytes, end, record.offset);
+  ShiftState after = before;
+  for (int32_t at = record.offset; at < end;) at += ShiftUnitBytes(bytes, end, at, &after);
+  std::string framed;
+  if (!before.IsASCII(bytes)) framed.append(bytes + before.escape, size_t(before.escapeBytes));
+  framed.append(bytes + record.offset, size_t(record.bytes));
+  if (!after.IsASCII(bytes)) framed.append(kShiftToASCII, 3);
+  return string(framed.data(), uint32_t(framed.size()), encoding);
 }
 
 bool FlagOf(const StyleRunObject* run, int32_t kind) {
@@ -120,7 +186,7 @@ uint32_t WordOf(const StyleRunObject* run, int32_t kind) {
 bool SameText(stringStorage* a, stringStorage* b) { return a == b || string(a).Compare(string(b)) == 0; }
 
 // The text in UTF-8 with the same characters: converted, or relabelled when
-// its bytes are all ASCII in an encoding that writes ASCII so. False when it
+// its bytes are all ASCII in an encoding whose 7-bit text is ASCII. False when it
 // cannot be: bytes of no known encoding beyond ASCII, text marked ASCII that
 // holds other bytes, or a conversion that fails or is not exact (a converter
 // writes "?" for what it cannot read, such as half of a surrogate pair: only
@@ -131,7 +197,9 @@ bool InUTF8(const string& text, string* out) {
     *out = text;
     return true;
   }
-  if (IsASCIICompatible(encoding) && text.ContainsOnlyASCII()) {
+  // Whether 7-bit text is UTF-8 already is the conversion's own rule:
+  // ISO-2022-JP is 7-bit throughout and still converts.
+  if (SevenBitTextIsASCII(encoding) && text.ContainsOnlyASCII()) {
     *out = string(text.CString(), uint32_t(text.Length()), kEncodingUTF8);
     return true;
   }
@@ -258,16 +326,15 @@ void StyledTextBaseImp::Normalize() {
   }
 }
 
-// Where a pass that reaches record index starts: up to three runs of its style
-// kept apart before it (texts that cannot join). A run that grows can join the
-// one before it only when the join made its text convertible (the halves of a
-// surrogate pair meeting); then the run before that one may join too, but the
-// one before that was kept apart from a convertible text and still cannot
-// join. Bounded, so that a read never walks a long stretch of such runs.
+// Where a pass that reaches record index starts: the run before it when that
+// one has its style. Runs of one style are kept apart only when one of their
+// texts cannot be written in UTF-8 exactly; a run grows only by joining text
+// of its own encoding, and then joins the run before it only when it was the
+// one that could not be written and now can (the halves of a surrogate pair
+// meeting). What they make is UTF-8, and the run before them was kept apart
+// from a convertible text, so it cannot be written and still cannot join.
 uint32_t StyledTextBaseImp::FirstOfStyle(uint32_t index) const {
-  for (int reach = 0; reach < 3 && index > 0 && SameStyle(mRecords[index - 1].run, mRecords[index].run); ++reach)
-    --index;
-  return index;
+  return index > 0 && SameStyle(mRecords[index - 1].run, mRecords[index].run) ? index - 1 : index;
 }
 
 // One pass: each record is compared with the last one kept. An empty kept
@@ -457,6 +524,16 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
     mChanged.Mark(uint32_t(i), uint32_t(i));
     int32_t cutLeft = record.start < start ? start - record.start : 0;
     int32_t cutRight = end < record.start + record.length ? record.start + record.length - end : 0;
+    if (stringStorage::Encoding(record.text) == kEncodingISO2022JP && record.length == record.bytes &&
+        (cutLeft || cutRight)) {
+      // Cut between units only: the change takes the whole of every
+      // character and escape sequence the range touches.
+      const char* bytes = stringStorage::CString(record.text);
+      const int32_t n = record.offset + record.bytes;
+      cutLeft = ShiftBoundary(bytes, n, record.offset + cutLeft, false) - record.offset;
+      cutRight = n - ShiftBoundary(bytes, n, n - cutRight, true);
+    }
+    const int32_t rightStart = record.start + record.length - cutRight;
     // Pieces of a split share the style object they had; the record changed
     // gets one of its own first.
     if (cutLeft || cutRight || record.run->refCount > 1) {
@@ -483,7 +560,7 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
                            record.text, record.offset + leftBytes, middleEnd - leftBytes};
         if (cutRight) {
           RuntimeLockObject(record.run);
-          pieces[count++] = {record.run,  end,                       cutRight, record.alignment,
+          pieces[count++] = {record.run,  rightStart,                cutRight, record.alignment,
                              record.text, record.offset + middleEnd, record.bytes - middleEnd};
         }
         for (uint32_t k = 1; k < count; ++k) stringStorage::AddReference(record.text);

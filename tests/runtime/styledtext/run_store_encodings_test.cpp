@@ -1,12 +1,14 @@
 // The run store with texts of several encodings: a random sequence of style
 // changes, insertions (empty runs among them) and removals, read after every
 // step or only now and then, checked against a per-character model (the text
-// never changes, runs of one style meet only where their texts cannot join);
-// and the cost of a read beside a long stretch of runs of one style kept apart.
+// never changes, runs of one style meet only where their texts cannot join),
+// ISO-2022-JP among the texts (counted by the byte, cut between characters);
+// ISO-2022-JP joined to UTF-8 and cut anywhere; and the cost of a read beside a long stretch of runs of one style kept apart.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,12 +21,15 @@
 namespace run_store_encodings_test {
 using namespace styled_text_support;
 using Store = StyledTextBaseImp;
+constexpr uint32_t kEncodingISO2022JP = 0x0820;
 
 struct Enc { std::string bytes; uint32_t encoding; };
 const Enc kPieces[] = {
     {"ab", kEncodingUTF8}, {"\xC3\xA9", kEncodingUTF8}, {"\xB0", kEncodingUnknown}, {"c\xB0" "d", kEncodingUnknown},
     {"cd", kEncodingUnknown}, {"caf\x8E", kEncodingMacRoman}, {std::string("x\0y\0", 4), kEncodingUTF16},
     {std::string("\xE9\0", 2), kEncodingUTF16}, {"q", kEncodingASCII},
+    // ISO-2022-JP: 7-bit, escape sequences switching to a two-byte set and back.
+    {"\x1B$B$3$s\x1B(B", kEncodingISO2022JP}, {"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP}, {"xy", kEncodingISO2022JP},
 };
 
 RuntimeObject* EncRun(const Enc& e, bool bold, int32_t size) {
@@ -60,39 +65,126 @@ std::vector<std::string> Tokens(const string& text) {
   return out;
 }
 
+// Kept apart by a join: bytes of no known encoding beyond ASCII, or text that
+// does not come back the same from UTF-8 (ISO-2022-JP holding only escape
+// sequences converts to nothing).
 bool Unconvertible(const string& text) {
-  return (text.Encoding() == kEncodingUnknown || text.Encoding() == kEncodingASCII) && !text.ContainsOnlyASCII();
+  if ((text.Encoding() == kEncodingUnknown || text.Encoding() == kEncodingASCII) && !text.ContainsOnlyASCII())
+    return true;
+  if (text.Encoding() != kEncodingISO2022JP) return false;
+  const string back = ConvertEncodingUncached(ConvertEncoding(text, kEncodingUTF8), kEncodingISO2022JP);
+  return Text(back.Storage()) != Text(text.Storage());
 }
 
-struct Cell { std::string token; bool bold; int32_t size; };
+// A position of the store: a character, or in ISO-2022-JP text (counted by
+// the byte) a byte of an escape sequence ("^", then "^+") or the second byte
+// of a character ("+"). Those after the first of a unit continue it.
+struct Cell {
+  std::string token;
+  bool bold;
+  int32_t size;
+  bool Continues() const { return token == "+" || token == "^+"; }
+  bool IsCharacter() const { return token != "+" && token[0] != '^'; }
+};
 
-void Check(const Store& store, const std::vector<Cell>& model, bool normalised) {
+// The positions of bytes [from, to) of ISO-2022-JP text, walked from its start.
+std::vector<std::string> ShiftedTokens(const std::string& bytes, size_t from, size_t to) {
+  std::vector<std::string> out;
+  std::string shift;
+  bool twoBytes = false;
+  for (size_t at = 0; at < to;) {
+    size_t unit = 1;
+    std::vector<std::string> tokens;
+    if (bytes[at] == 0x1B) {
+      while (at + unit < to && bytes[at + unit] >= 0x20 && bytes[at + unit] <= 0x2F) ++unit;
+      if (at + unit < to) ++unit;
+      shift = bytes.substr(at, unit);
+      twoBytes = shift.find('$') != std::string::npos;
+      tokens.push_back("^");
+      for (size_t k = 1; k < unit; ++k) tokens.push_back("^+");
+    } else {
+      if (twoBytes && at + 1 < to && uint8_t(bytes[at]) >= 0x21 && uint8_t(bytes[at + 1]) >= 0x21) unit = 2;
+      const std::string character = shift + bytes.substr(at, unit) + "\x1B(B";
+      tokens = Tokens(string(character.data(), uint32_t(character.size()), kEncodingISO2022JP));
+      if (unit == 2) tokens.push_back("+");
+    }
+    if (at >= from) out.insert(out.end(), tokens.begin(), tokens.end());
+    at += unit;
+  }
+  return out;
+}
+
+// The positions of a text given to the store.
+std::vector<std::string> PositionTokens(const string& text) {
+  if (text.Encoding() != kEncodingISO2022JP) return Tokens(text);
+  const std::string bytes = Text(text.Storage());
+  return ShiftedTokens(bytes, 0, bytes.size());
+}
+
+// The store against the model: every record starts where the one before
+// ends, its length is its positions', its text reads its characters, and the
+// characters in order are the model's with the model's styles: the text
+// never changes. A join may convert ISO-2022-JP text, counting its
+// characters again: the model then takes the store's positions (escape
+// sequences and second bytes come and go, characters never).
+void Check(const Store& store, std::vector<Cell>& model, bool normalised) {
   const auto& records = store.Records();
   int32_t position = 0;
+  size_t cell = 0;
+  std::vector<Cell> positions;
+  auto nextCharacter = [&]() -> const Cell* {
+    while (cell < model.size() && !model[cell].IsCharacter()) ++cell;
+    return cell < model.size() ? &model[cell++] : nullptr;
+  };
   for (uint32_t i = 0; i < records.size(); ++i) {
-    ASSERT_EQ(records[i].start, position) << "record " << i;
+    const Store::RunRecord& record = records[i];
+    ASSERT_EQ(record.start, position) << "record " << i;
     const string text = store.RecordText(i);
-    ASSERT_EQ(records[i].length, StringDBCSLen(text.Storage())) << "record " << i;
-    std::vector<std::string> tokens = Tokens(text);
-    ASSERT_EQ(int32_t(tokens.size()), records[i].length) << "record " << i;
-    const StyleRunObject* run = AsStyleRun(records[i].run);
+    std::vector<std::string> tokens;
+    if (record.text && stringStorage::Encoding(record.text) == kEncodingISO2022JP) {
+      tokens = ShiftedTokens(Text(record.text), size_t(record.offset), size_t(record.offset + record.bytes));
+    } else {
+      ASSERT_EQ(record.length, StringDBCSLen(text.Storage())) << "record " << i;
+      tokens = Tokens(text);
+    }
+    ASSERT_EQ(int32_t(tokens.size()), record.length) << "record " << i;
+    // The record's own text reads its characters.
+    std::vector<std::string> characters, read = Tokens(text);
+    for (const std::string& t : tokens)
+      if (Cell{t, false, 0}.IsCharacter()) characters.push_back(t);
+    ASSERT_EQ(characters, read) << "record " << i;
+    const StyleRunObject* run = AsStyleRun(record.run);
     for (const std::string& t : tokens) {
-      ASSERT_LT(size_t(position), model.size());
-      ASSERT_EQ(t, model[size_t(position)].token) << "character " << position;
-      ASSERT_EQ(bool(run->bold), model[size_t(position)].bold) << "character " << position;
-      ASSERT_EQ(run->size, model[size_t(position)].size) << "character " << position;
+      Cell mine{t, bool(run->bold), run->size};
+      if (mine.IsCharacter()) {
+        const Cell* expected = nextCharacter();
+        ASSERT_NE(nullptr, expected) << "character " << position;
+        ASSERT_EQ(t, expected->token) << "character " << position;
+        ASSERT_EQ(mine.bold, expected->bold) << "character " << position;
+        ASSERT_EQ(mine.size, expected->size) << "character " << position;
+      }
+      positions.push_back(mine);
       ++position;
     }
     if (normalised) {
-      if (i + 1 < records.size()) ASSERT_GT(records[i].length, 0) << "empty run at " << i;
-      if (i > 0 && SameStyle(records[i - 1].run, records[i].run)) {
+      if (i + 1 < records.size()) ASSERT_GT(record.length, 0) << "empty run at " << i;
+      if (i > 0 && SameStyle(records[i - 1].run, record.run)) {
         const string prev = store.RecordText(i - 1);
         ASSERT_TRUE(prev.Encoding() != text.Encoding() && (Unconvertible(prev) || Unconvertible(text)))
             << "equal neighbours at " << i;
       }
     }
   }
-  ASSERT_EQ(size_t(position), model.size());
+  ASSERT_EQ(nullptr, nextCharacter());
+  model = positions;
+}
+
+// A style change over positions [start, to) of the model: the store cuts
+// ISO-2022-JP text between units, so the change takes whole units.
+void SetCells(std::vector<Cell>& model, int32_t start, int32_t to, const std::function<void(Cell&)>& change) {
+  while (start > 0 && model[size_t(start)].Continues()) --start;
+  while (to < int32_t(model.size()) && model[size_t(to)].Continues()) ++to;
+  for (int32_t i = start; i < to; ++i) change(model[size_t(i)]);
 }
 
 void RunSeed(uint32_t seed, int readEvery) {
@@ -101,9 +193,12 @@ void RunSeed(uint32_t seed, int readEvery) {
   std::vector<Cell> model;
   for (int step = 0; step < 300; ++step) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
-    const int32_t n = int32_t(model.size());
     const uint32_t op = random() % 10;
-    if (op >= 5) store.GetRunCount();  // inserting and removing read the runs first
+    if (op >= 5) {
+      store.GetRunCount();  // inserting and removing read the runs first
+      ASSERT_NO_FATAL_FAILURE(Check(store, model, true));
+    }
+    const int32_t n = int32_t(model.size());
     const int32_t count = int32_t(store.Records().size());
     if (op < 5) {
       int32_t start = int32_t(random() % uint32_t(n + 2));
@@ -114,11 +209,11 @@ void RunSeed(uint32_t seed, int readEvery) {
       if (random() % 2) {
         uint8_t v = uint8_t(random() % 2);
         store.SetStyleBold(start, length, v);
-        for (int32_t i = start; i < to; ++i) model[size_t(i)].bold = v;
+        SetCells(model, start, to, [v](Cell& c) { c.bold = v; });
       } else {
         int32_t v = int32_t(random() % 2) * 3;
         store.SetStyleSize(start, length, v);
-        for (int32_t i = start; i < to; ++i) model[size_t(i)].size = v;
+        SetCells(model, start, to, [v](Cell& c) { c.size = v; });
       }
     } else if (op < 8) {
       const Enc& e = kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
@@ -129,7 +224,7 @@ void RunSeed(uint32_t seed, int readEvery) {
       int32_t index = int32_t(random() % uint32_t(count + 1));
       int32_t position = index < count ? store.Records()[uint32_t(index)].start : n;
       store.InsertRun(run, index);
-      std::vector<std::string> tokens = Tokens(string(AsStyleRun(run)->text));
+      std::vector<std::string> tokens = PositionTokens(string(AsStyleRun(run)->text));
       std::vector<Cell> cells;
       for (auto& t : tokens) cells.push_back({t, bold, size});
       model.insert(model.begin() + position, cells.begin(), cells.end());
@@ -157,6 +252,61 @@ TEST(RunStoreEncodings, RandomSequencesMatchAPerCharacterModel) {
       RunSeed(seed, every);
       if (HasFailure()) { ADD_FAILURE() << "seed " << seed << " every " << every; return; }
     }
+  }
+}
+
+// The store's text in UTF-8, run after run.
+std::string WholeText(Store& store) {
+  store.GetRunCount();
+  std::string text;
+  for (uint32_t i = 0; i < store.Records().size(); ++i)
+    text += Text(ConvertEncoding(store.RecordText(i), kEncodingUTF8).Storage());
+  return text;
+}
+
+const Enc kKonnichi{"\x1B$B$3$s\x1B(B", kEncodingISO2022JP};  // "こん", ten positions
+
+// ISO-2022-JP is 7-bit, but its text is not ASCII: a join with UTF-8 text
+// converts it, in either order, whatever the styles were.
+TEST(RunStoreEncodings, AJoinConvertsISO2022JPText) {
+  for (bool isoFirst : {false, true})
+    for (bool isoBold : {false, true}) {
+      SCOPED_TRACE(std::string(isoFirst ? "ISO-2022-JP first" : "UTF-8 first") + (isoBold ? ", bold" : ""));
+      Store store;
+      Held utf8(EncRun({"ab", kEncodingUTF8}, !isoBold, 0)), iso(EncRun(kKonnichi, isoBold, 0));
+      store.AppendRun(isoFirst ? iso : utf8);
+      store.AppendRun(isoFirst ? utf8 : iso);
+      store.SetStyleBold(0, 12, 0);
+      EXPECT_EQ(isoFirst ? "\xE3\x81\x93\xE3\x82\x93" "ab" : "ab\xE3\x81\x93\xE3\x82\x93", WholeText(store));
+      EXPECT_EQ(1, store.GetRunCount());
+    }
+}
+
+// A style change over any stretch of ISO-2022-JP text, escape sequences and
+// halves of characters included, cuts it between characters: the pieces,
+// each read on its own, read the same text, the change covers what was asked,
+// and set back the text is one run of the same bytes.
+TEST(RunStoreEncodings, AStyleChangeCutsISO2022JPTextBetweenCharacters) {
+  const Enc texts[] = {kKonnichi, {"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP}};
+  for (const Enc& e : texts) {
+    Held plain(EncRun(e, false, 0));
+    const std::string whole = Text(ConvertEncoding(string(AsStyleRun(plain)->text), kEncodingUTF8).Storage());
+    const int32_t n = int32_t(e.bytes.size());
+    for (int32_t start = 0; start < n; ++start)
+      for (int32_t length = 1; start + length <= n; ++length) {
+        SCOPED_TRACE(std::to_string(start) + "+" + std::to_string(length));
+        Store store;
+        store.AppendRun(plain);
+        store.SetStyleBold(start, length, 1);
+        EXPECT_EQ(whole, WholeText(store));
+        EXPECT_EQ(n, store.Records().Last().start + store.Records().Last().length);
+        uint8_t mixed = 0;
+        EXPECT_TRUE(store.GetStyleBold(start, length, &mixed));
+        EXPECT_EQ(0, mixed);
+        store.SetStyleBold(0, n, 0);
+        EXPECT_EQ(1, store.GetRunCount());
+        EXPECT_EQ(e.bytes, Text(store.RecordText(0).Storage()));
+      }
   }
 }
 

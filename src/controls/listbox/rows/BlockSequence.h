@@ -81,13 +81,23 @@ class BlockSequence {
     if (!mSpare) mSpare = new (std::nothrow) Block;
     if (!mSpare) return false;
     try {
-      mBlocks.reserve(mBlocks.size() + 1);
-      mSizes.reserve(mBlocks.size() + 2);
-      if (Weight::kWeighed) mWeights.reserve(mBlocks.size() + 2);
+      Grow(mBlocks, mBlocks.size() + 1);
+      Grow(mSizes, mBlocks.size() + 2);
+      if (Weight::kWeighed) Grow(mWeights, mBlocks.size() + 2);
     } catch (const std::exception&) {
       return false;
     }
     return true;
+  }
+  void Swap(BlockSequence& other) noexcept {
+    mBlocks.swap(other.mBlocks);
+    mSizes.swap(other.mSizes);
+    mWeights.swap(other.mWeights);
+    std::swap(mTopStep, other.mTopStep);
+    std::swap(mCount, other.mCount);
+    std::swap(mSpare, other.mSpare);
+    std::swap(mHint, other.mHint);
+    std::swap(mLast, other.mLast);
   }
   // 0 <= index <= Count(). False, and nothing changed, when the room for it
   // cannot be had.
@@ -224,6 +234,14 @@ class BlockSequence {
     int32_t index;
     int64_t before;
   };
+
+  // Room for at least `wanted` elements; the room doubles, so a sequence
+  // filled at its end copies its block list and trees a bounded number of
+  // times per element.
+  template <typename V>
+  static void Grow(std::vector<V>& items, size_t wanted) {
+    if (items.capacity() < wanted) items.reserve(std::max(wanted, 2 * items.capacity()));
+  }
 
   // The block of index (< mCount), left in mHint.
   int32_t Locate(int32_t index) const {

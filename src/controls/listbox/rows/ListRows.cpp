@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <new>
 #include <utility>
@@ -126,7 +128,14 @@ void ListRows::RemoveRow(int32_t row) {
   RowEntry* entry = GetRowEntry(row);
   std::vector<RowEntry*>& condemned = CondemnedRows();
   if (std::find(condemned.begin(), condemned.end(), entry) != condemned.end()) return;
-  if (condemned.size() == condemned.capacity()) condemned.reserve(condemned.size() + 16);
+  if (condemned.size() == condemned.capacity()) {
+    // No room to note the removal under way: the row stays.
+    try {
+      condemned.reserve(condemned.size() + 16);
+    } catch (const std::exception&) {
+      return;
+    }
+  }
   condemned.push_back(entry);
   mHost->RowsRemoving(row, 1);
   mGeneration++;
@@ -179,6 +188,7 @@ ListRows::FollowedEntries::FollowedEntries(ListRows* rows, std::vector<const Row
     : mRows(rows), mEntries(std::move(entries)) {
   mEntries.erase(std::remove(mEntries.begin(), mEntries.end(), nullptr), mEntries.end());
   std::sort(mEntries.begin(), mEntries.end(), std::less<const RowEntry*>());
+  mLeft = mEntries.size();
   rows->mFollowed.push_back(this);
 }
 
@@ -187,13 +197,35 @@ ListRows::FollowedEntries::~FollowedEntries() {
   followed.erase(std::find(followed.begin(), followed.end(), this));
 }
 
+// A forgotten entry keeps its place marked in its lowest address bit (a row
+// record is aligned past it): it is then between its own address and the
+// next entry's, so the order stays, and equals no record's address.
+static_assert(alignof(RowEntry) >= 2, "a followed entry is marked forgotten in its lowest address bit");
+
+const RowEntry* ListRows::FollowedEntries::Marked(const RowEntry* entry) {
+  return reinterpret_cast<const RowEntry*>(reinterpret_cast<uintptr_t>(entry) | 1);
+}
+
 bool ListRows::FollowedEntries::Holds(const RowEntry* entry) const {
   return std::binary_search(mEntries.begin(), mEntries.end(), entry, std::less<const RowEntry*>());
 }
 
+int32_t ListRows::FollowedEntries::Row(int32_t hint) const {
+  for (const RowEntry* entry : mEntries)
+    if (entry != Marked(entry)) return mRows->FindRow(entry, hint);
+  return -1;
+}
+
 void ListRows::FollowedEntries::Forget(const RowEntry* entry) {
   const auto at = std::lower_bound(mEntries.begin(), mEntries.end(), entry, std::less<const RowEntry*>());
-  if (at != mEntries.end() && *at == entry) mEntries.erase(at);
+  if (at == mEntries.end() || *at != entry) return;
+  *at = Marked(entry);
+  mLeft--;
+}
+
+void ListRows::FollowedEntries::ForgetAll() {
+  mEntries.clear();
+  mLeft = 0;
 }
 
 int32_t ListRows::FindRow(const RowEntry* entry, int32_t hint) const {
@@ -568,7 +600,7 @@ void ListRows::AllRowsGone() {
   mGeneration++;
   mRows.Release();
   ExpansionsLost(true);
-  for (FollowedEntries* followed : mFollowed) followed->mEntries.clear();
+  for (FollowedEntries* followed : mFollowed) followed->ForgetAll();
 }
 
 void ListRows::ExpansionsLost(bool rowsGone) {

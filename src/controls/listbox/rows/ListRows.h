@@ -191,16 +191,20 @@ class ListRows {
     // Whether the entry is one of them and its row still there.
     bool Holds(const RowEntry* entry) const;
     // How many are left.
-    size_t Count() const { return mEntries.size(); }
-    // The row of the one left (of a single entry followed), looked for at hint
-    // first; -1 when it is gone.
-    int32_t Row(int32_t hint) const { return mEntries.empty() ? -1 : mRows->FindRow(mEntries.front(), hint); }
+    size_t Count() const { return mLeft; }
+    // The row of the first one left (of a single entry followed), looked for
+    // at hint first; -1 when none is left.
+    int32_t Row(int32_t hint) const;
 
    private:
     friend class ListRows;
+    // In the time of a binary search, however many are followed.
     void Forget(const RowEntry* entry);
+    void ForgetAll();
+    static const RowEntry* Marked(const RowEntry* entry);
     ListRows* mRows;
-    std::vector<const RowEntry*> mEntries;  // in order of address
+    std::vector<const RowEntry*> mEntries;  // in order of address, those forgotten marked
+    size_t mLeft = 0;
   };
 
  private:

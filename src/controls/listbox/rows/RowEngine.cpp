@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 RowEngine::RowEngine(RowEngineHost* host, bool constantRowHeight, int32_t selectionType)
     : selectionType(selectionType), mHost(host), mConstantRowHeight(constantRowHeight) {}
@@ -175,22 +176,52 @@ void RowEngine::CloseBracket() {
   if (mDepth == 0) mHost->SelectionChanged();
 }
 
-void RowEngine::ClearSelectionQuietly() {
-  if (redrawSuppression <= 0) {
-    // Only rows that can be on screen need repainting.
-    const int32_t bottom = mTopRow + mHost->VisibleRowCount();
-    for (size_t i = mSelection.FirstRangeReaching(mTopRow);
-         i < mSelection.RangeCount() && mSelection.RangeAt(i).first <= bottom; i++) {
-      const SelectionRange& range = mSelection.RangeAt(i);
-      const int32_t to = std::min(range.Last(), bottom);
-      for (int32_t r = std::max(range.first, mTopRow); r <= to; r++) mHost->RedrawRow(r);
-    }
+void RowEngine::RedrawSelectedShown() {
+  if (redrawSuppression > 0) return;
+  // Only rows that can be on screen need repainting.
+  const int32_t bottom = mTopRow + mHost->VisibleRowCount();
+  for (size_t i = mSelection.FirstRangeReaching(mTopRow);
+       i < mSelection.RangeCount() && mSelection.RangeAt(i).first <= bottom; i++) {
+    const SelectionRange& range = mSelection.RangeAt(i);
+    const int32_t to = std::min(range.Last(), bottom);
+    for (int32_t r = std::max(range.first, mTopRow); r <= to; r++) mHost->RedrawRow(r);
   }
+}
+
+void RowEngine::ClearSelectionQuietly() {
+  RedrawSelectedShown();
   mSelection.Clear();
+}
+
+void RowEngine::ReplaceSelection(SelectionRanges& chosen) {
+  NotifyChanging();
+  ClearSelectionQuietly();
+  mSelection.Swap(chosen);
+  RedrawSelectedShown();
+  NotifyChanged();
+}
+
+bool RowEngine::SetRowsSelected(int32_t from, int32_t to, bool selected) {
+  from = std::max(from, 0);
+  to = std::min(to, mRowCount - 1);
+  if (from > to) return true;
+  const int32_t count = to - from + 1;
+  if (selected ? mSelection.AllSelectedIn(from, count) : !mSelection.AnySelectedIn(from, count)) return true;
+  NotifyChanging();
+  const bool made = selected ? mSelection.AddRange(from, count) : mSelection.RemoveRange(from, count);
+  if (made) {
+    // Only rows that can be on screen need repainting.
+    const int32_t bottom = std::min(to, mTopRow + mHost->VisibleRowCount());
+    for (int32_t r = std::max(from, mTopRow); r <= bottom; r++) mHost->RedrawRow(r);
+  }
+  NotifyChanged();
+  return made;
 }
 
 void RowEngine::SelectOnlyRow(int32_t row, bool scrollIntoView) {
   if (!IsRow(row)) row = -1;
+  // The room for the new range is had first: without it the old selection stays.
+  if (row != -1 && !mSelection.ReserveRange()) return;
   NotifyChanging();
   ClearSelectionQuietly();
   if (row != -1) {
@@ -214,14 +245,23 @@ void RowEngine::SetRowSelected(int32_t row, bool selected) {
   NotifyChanged();
 }
 
-void RowEngine::SelectRange(int32_t a, int32_t b) {
-  if (!IsRow(a)) {
-    SetRowSelected(b, true);
-  } else if (!IsRow(b)) {
-    SetRowSelected(a, true);
-  } else {
-    for (int32_t r = std::min(a, b); r <= std::max(a, b); r++) SetRowSelected(r, true);
-  }
+bool RowEngine::SelectRange(int32_t a, int32_t b) {
+  if (!IsRow(a)) a = b;
+  if (!IsRow(b)) b = a;
+  return SetRowsSelected(std::min(a, b), std::max(a, b), true);
+}
+
+bool RowEngine::SelectOnlyRange(int32_t a, int32_t b) {
+  if (!IsRow(a)) a = b;
+  if (!IsRow(b)) b = a;
+  if (!IsRow(a)) return true;
+  if (!mSelection.ReserveRange()) return false;
+  NotifyChanging();
+  ClearSelectionQuietly();
+  mSelection.Push(std::min(a, b), std::abs(a - b) + 1);
+  RedrawSelectedShown();
+  NotifyChanged();
+  return true;
 }
 
 void RowEngine::SelectAll() {
@@ -268,21 +308,25 @@ bool RowEngine::MouseDown(int32_t x, int32_t y, int32_t modifiers, bool contextu
     bool modifiersCount = selectionType != 0 && !mSelection.IsEmpty();
     bool shift = modifiersCount && (modifiers & kListShift);
     bool control = modifiersCount && (modifiers & kListControl);
+    // A selection change refused for want of room moves neither the cursor
+    // nor the row a drag goes on from.
+    bool made = true;
     if (shift && control) {
-      SelectRange(mLastClickedRow, row);
+      made = SelectRange(mLastClickedRow, row);
     } else if (control) {
       bool select = (requiresSelection && SelectedCount() <= 1) || !IsRowSelected(row);
       mDragDeselects = !select;
       SetRowSelected(row, select);
     } else if (shift) {
-      ClearSelectionQuietly();
-      SelectRange(mAnchorRow, row);
+      made = SelectOnlyRange(mAnchorRow, row);
     } else {
       mAnchorRow = row;
       SelectOnlyRow(row, false);
     }
-    if (!(shift && control)) mCursorRow = row;
-    mLastClickedRow = row;
+    if (made) {
+      if (!(shift && control)) mCursorRow = row;
+      mLastClickedRow = row;
+    }
   } else {
     // A press below the rows clears the selection, unless one is required;
     // either way the press brackets its (possibly empty) change, so the
@@ -310,7 +354,8 @@ void RowEngine::DragToRow(int32_t target) {
     if (target == mLastClickedRow && IsRowSelected(target) == !mDragDeselects) return;
     int32_t from = std::max(std::min(mLastClickedRow, target), 0);
     int32_t to = std::max(mLastClickedRow, target);
-    for (int32_t r = from; r <= to; r++) SetRowSelected(r, !mDragDeselects);
+    // Without the room for it the drag goes on from where it was.
+    if (!SetRowsSelected(from, to, !mDragDeselects)) return;
     mLastClickedRow = target;
     mCursorRow = target;
   } else if (target != FirstSelectedRow()) {
@@ -386,6 +431,10 @@ bool RowEngine::KeyDown(int32_t key, int32_t modifiers) {
   int64_t n = SelectedCount();
   int32_t first = FirstSelectedRow(), last = LastSelectedRow();
   bool multi = selectionType != 0, shift = (modifiers & kListShift) != 0;
+  // A page is at least one row however tall the rows are, and a page key
+  // moves by at least one row: the row at one edge comes to the other.
+  const int32_t page = std::max(mHost->VisibleRowCount(), 1);
+  const int32_t step = std::max(page - 1, 1);
   auto selectVisible = [this](int32_t row) {
     MakeRowVisible(row);
     SelectOnlyRow(row, true);
@@ -428,7 +477,7 @@ bool RowEngine::KeyDown(int32_t key, int32_t modifiers) {
         SelectOnlyRow(scroll, false);
         mCursorRow = scroll;
       } else {
-        int32_t t = std::max(0, scroll - mHost->VisibleRowCount() + 1);
+        int32_t t = int32_t(std::max<int64_t>(0, int64_t(scroll) - step));
         ScrollTo(t);
         SelectOnlyRow(t, true);
         mCursorRow = t;
@@ -436,15 +485,16 @@ bool RowEngine::KeyDown(int32_t key, int32_t modifiers) {
       return true;
     }
     case kListKeyPageDown: {
-      int32_t bottom = ScrollRow() + mHost->VisibleRowCount() - 1;
+      const int32_t scroll = ScrollRow();
+      int32_t bottom = int32_t(std::min<int64_t>(INT32_MAX, int64_t(scroll) + page - 1));
       if (mCursorRow < bottom) {
         int32_t r = std::min(mRowCount - 1, bottom);
         SelectOnlyRow(r, false);
         mCursorRow = r;
       } else {
-        int32_t t = std::min(mRowCount - 1, bottom);
+        int32_t t = int32_t(std::min<int64_t>(mRowCount - 1, int64_t(scroll) + step));
         ScrollTo(t);
-        int32_t r = std::min(mRowCount - 1, t + mHost->VisibleRowCount() - 1);
+        int32_t r = int32_t(std::min<int64_t>(mRowCount - 1, int64_t(t) + page - 1));
         SelectOnlyRow(r, true);
         mCursorRow = r;
       }

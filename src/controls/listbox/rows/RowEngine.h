@@ -136,8 +136,28 @@ class RowEngine {
   void ClearSelectionQuietly();
   void SelectOnlyRow(int32_t row, bool scrollIntoView);
   void SetRowSelected(int32_t row, bool selected);
-  void SelectRange(int32_t a, int32_t b);
+  // Selects the rows from a to b (either way round) with one change; a row
+  // outside the list stands for the other end alone. A change that cannot
+  // have its room changes nothing.
+  bool SelectRange(int32_t a, int32_t b);
+  // The same rows become the whole selection.
+  bool SelectOnlyRange(int32_t a, int32_t b);
   void SelectAll();
+  // The rows held(row) answers true for become the whole selection, told with
+  // one change. False, with nothing changed, when the room for it cannot be had.
+  template <typename Held>
+  bool SelectOnlyRowsWhere(Held held) {
+    SelectionRanges chosen;
+    for (int32_t r = 0; r < mRowCount; r++) {
+      if (!held(r)) continue;
+      int32_t end = r + 1;
+      while (end < mRowCount && held(end)) end++;
+      if (!chosen.Push(r, end - r)) return false;
+      r = end;
+    }
+    ReplaceSelection(chosen);
+    return true;
+  }
 
   // The bracket: SelectionChanging when it opens at depth 0, SelectionChanged
   // when it closes back to 0. The owner raises it around its bulk changes.
@@ -154,6 +174,12 @@ class RowEngine {
   void NotifyChanging();
   void NotifyChanged();
   void DragToRow(int32_t row);
+  // Rows from..to (in the list) selected or not, with one change.
+  // False when the room for it could not be had (nothing changed then).
+  bool SetRowsSelected(int32_t from, int32_t to, bool selected);
+  void ReplaceSelection(SelectionRanges& chosen);
+  // Repaints the selected rows that can be on screen.
+  void RedrawSelectedShown();
   void ScrollToTop();
   void ScrollToEnd();
   int32_t LastTopRow();

@@ -59,9 +59,86 @@ void SelectionRanges::ShiftFrom(size_t index, int32_t delta) {
   mRanges.Set(i, range);
 }
 
-void SelectionRanges::Push(int32_t first, int32_t count) {
-  if (count <= 0 || first < 0) return;
-  if (Insert(FirstRangeReaching(first), SelectionRange{first, count})) mSelected += count;
+bool SelectionRanges::AllSelectedIn(int32_t first, int32_t count) const {
+  if (count <= 0) return true;
+  // Rows removed between two ranges leave them touching: the rows may run
+  // on through several.
+  const int64_t end = int64_t(first) + count;
+  int64_t covered = first;
+  for (size_t i = FirstRangeReaching(first); i < RangeCount() && covered < end; i++) {
+    const SelectionRange range = RangeAt(i);
+    if (range.first > covered) return false;
+    covered = int64_t(range.first) + range.count;
+  }
+  return covered >= end;
+}
+
+bool SelectionRanges::Push(int32_t first, int32_t count) {
+  if (count <= 0 || first < 0) return true;
+  if (!Insert(FirstRangeReaching(first), SelectionRange{first, count})) return false;
+  mSelected += count;
+  return true;
+}
+
+bool SelectionRanges::AddRange(int32_t first, int32_t count) {
+  if (count <= 0 || first < 0) return true;
+  const int64_t end = int64_t(first) + count;
+  const size_t i = FirstRangeReaching(first - 1);
+  // The ranges from i to j - 1 meet or touch the rows.
+  size_t j = i;
+  int64_t low = first, high = end, held = 0;
+  for (; j < RangeCount(); j++) {
+    const SelectionRange range = RangeAt(j);
+    if (range.first > end) break;
+    low = std::min<int64_t>(low, range.first);
+    high = std::max<int64_t>(high, int64_t(range.first) + range.count);
+    held += range.count;
+  }
+  if (i == j) return Push(first, count);
+  // The later ones go first, so that no range's rows before it turn negative
+  // while the first grows over them.
+  for (size_t k = i + 1; k < j; k++) Erase(i + 1);
+  Set(i, SelectionRange{int32_t(low), int32_t(high - low)});
+  mSelected += high - low - held;
+  return true;
+}
+
+bool SelectionRanges::RemoveRange(int32_t first, int32_t count) {
+  if (first < 0) {
+    count += first;
+    first = 0;
+  }
+  if (count <= 0) return true;
+  const int64_t end = int64_t(first) + count;
+  size_t i = FirstRangeReaching(first);
+  if (i < RangeCount()) {
+    const SelectionRange range = RangeAt(i);
+    if (range.first < first && int64_t(range.first) + range.count > end) {
+      // Split around the rows: the only change that needs room, made first.
+      const SelectionRange after{int32_t(end), int32_t(int64_t(range.first) + range.count - end)};
+      Set(i, SelectionRange{range.first, first - range.first});
+      if (!Insert(i + 1, after)) {
+        Set(i, range);
+        return false;
+      }
+      mSelected -= count;
+      return true;
+    }
+  }
+  while (i < RangeCount() && RangeAt(i).first < end) {
+    const SelectionRange range = RangeAt(i);
+    const int32_t before = std::max(0, first - range.first);
+    const int32_t after = int32_t(std::max<int64_t>(0, int64_t(range.first) + range.count - end));
+    mSelected -= range.count - before - after;
+    if (before > 0) {
+      Set(i++, SelectionRange{range.first, before});
+    } else if (after > 0) {
+      Set(i++, SelectionRange{int32_t(end), after});
+    } else {
+      Erase(i);
+    }
+  }
+  return true;
 }
 
 void SelectionRanges::Add(int32_t row) {

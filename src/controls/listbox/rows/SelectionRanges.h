@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "controls/listbox/rows/BlockSequence.h"
 
@@ -54,8 +55,23 @@ class SelectionRanges {
     mRanges.Clear();
     mSelected = 0;
   }
-  // Selects (first, count), none of which may be selected yet.
-  void Push(int32_t first, int32_t count);
+  // Selects (first, count), none of which may be selected yet. False, with
+  // nothing changed, when there is no room for it.
+  bool Push(int32_t first, int32_t count);
+  // Selects the rows of (first, count), some of which may be selected
+  // already: the ranges it meets or touches become one. Needs at most one
+  // new range; false, with nothing changed, when there is no room for it.
+  bool AddRange(int32_t first, int32_t count);
+  // Takes the rows of (first, count) out, those not selected too. Needs a
+  // new range only to split one around them; false, with nothing changed,
+  // when there is no room for it.
+  bool RemoveRange(int32_t first, int32_t count);
+  // Whether every row of (first, count) is selected.
+  bool AllSelectedIn(int32_t first, int32_t count) const;
+  void Swap(SelectionRanges& other) noexcept {
+    mRanges.Swap(other.mRanges);
+    std::swap(mSelected, other.mSelected);
+  }
   // Adds a row no range holds: a range that ends just before it or starts
   // just after it grows (two such ranges become one); otherwise a new range.
   void Add(int32_t row);
@@ -65,6 +81,9 @@ class SelectionRanges {
   // cannot be had. No selection splits nothing: a list with no selected row
   // keeps no room for one.
   bool ReserveSplit() { return IsEmpty() || mRanges.Reserve(); }
+  // Makes sure that, once cleared, the ranges can take one range without
+  // allocating; false when the room cannot be had.
+  bool ReserveRange() { return mRanges.Reserve(); }
   // count rows were inserted at row at: later ranges move down, a range that
   // holds at is split there (the new rows are never selected).
   void InsertRows(int32_t at, int32_t count);

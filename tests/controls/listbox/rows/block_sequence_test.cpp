@@ -138,4 +138,52 @@ TEST(ListboxBlockSequence, WeightsAgreeWithSumsUnderRandomChanges) {
   }
 }
 
+// Every read after every other: the block read last is the hint the next
+// read starts from, so reads one whole block ahead, one back, across every
+// boundary and in the same block all follow some read. Blocks of unequal
+// sizes (removals leave some short), weighed and not; the weights before
+// each index are asked after every read too.
+TEST(ListboxBlockSequence, EveryReadAfterEveryOtherAnswersWhatWasStored) {
+  Weights sequence;
+  std::vector<int32_t> model;
+  for (int32_t i = 0; i < 60; i++) {
+    ASSERT_TRUE(sequence.Insert(i, i % 5 + 1));
+    model.push_back(i % 5 + 1);
+  }
+  for (int32_t at : {50, 37, 36, 20, 11, 10, 3}) {
+    sequence.Remove(at);
+    model.erase(model.begin() + at);
+  }
+  // Values telling the elements apart, with their weights.
+  for (int32_t i = 0; i < int32_t(model.size()); i++) {
+    model[size_t(i)] = 10 + i;
+    sequence.Set(i, 10 + i);
+  }
+  std::vector<int64_t> before(model.size() + 1, 0);
+  for (size_t i = 0; i < model.size(); i++) before[i + 1] = before[i] + model[i];
+  const int32_t n = int32_t(model.size());
+  for (int32_t first = 0; first < n; first++)
+    for (int32_t second = 0; second < n; second++) {
+      ASSERT_EQ(model[size_t(first)], sequence[first]) << first;
+      ASSERT_EQ(model[size_t(second)], sequence[second]) << first << " then " << second;
+      ASSERT_EQ(before[size_t(second)], sequence.WeightBefore(second)) << first << " then " << second;
+      ASSERT_EQ(model[size_t(first)], sequence[first]) << second << " then " << first;
+    }
+  Plain plain;
+  std::vector<int32_t> plainModel;
+  for (int32_t i = 0; i < 30; i++) {
+    ASSERT_TRUE(plain.Insert(i, i));
+    plainModel.push_back(i);
+  }
+  for (int32_t at : {25, 14, 13, 4}) {
+    plain.Remove(at);
+    plainModel.erase(plainModel.begin() + at);
+  }
+  for (int32_t first = 0; first < plain.Count(); first++)
+    for (int32_t second = 0; second < plain.Count(); second++) {
+      ASSERT_EQ(plainModel[size_t(first)], plain[first]);
+      ASSERT_EQ(plainModel[size_t(second)], plain[second]) << first << " then " << second;
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <set>
 #include <vector>
@@ -160,6 +161,127 @@ TEST(ListRowsGrowth, ASelectionChangeWithoutRoomChangesNothing) {
     }
     EXPECT_TRUE(refused);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Selection changes of many rows at once, each allocation they make refused
+// in turn: the selection, its count, the cursor and the rows stay as they
+// were, or the whole change is made; never part of it, never an exception.
+// Each starts from a list whose selection is a range at rows 2-12 and ranges
+// of one row at every other row from 60 on, their count around a block's
+// capacity so that one more range may need a block, or not.
+TEST(ListRowsGrowth, ASelectionChangeOfManyRowsIsMadeWholeOrNotAtAll) {
+  struct Case {
+    const char* shape;
+    // Untimed set-up past the common one, then the change tried.
+    std::function<void(List&)> setUp, change;
+    std::function<void(std::set<int32_t>&)> expect;
+  };
+  auto range = [](std::set<int32_t>& rows, int32_t from, int32_t to, bool selected) {
+    for (int32_t r = from; r <= to; r++) selected ? void(rows.insert(r)) : void(rows.erase(r));
+  };
+  auto press = [](List& list, int32_t row, int32_t modifiers) { list.engine.MouseDown(5, row * 16 + 4, modifiers, false); };
+  auto drag = [](List& list, int32_t row) { list.engine.MouseDrag(5, row * 16 + 4); };
+  const Case cases[] = {
+      {"a range apart from every other", [](List&) {}, [](List& l) { l.engine.SelectRange(20, 30); },
+       [&](std::set<int32_t>& s) { range(s, 20, 30, true); }},
+      {"a range over one selected row", [](List& l) { l.engine.SetRowSelected(16, true); },
+       [](List& l) { l.engine.SelectRange(14, 18); }, [&](std::set<int32_t>& s) { range(s, 14, 18, true); }},
+      {"a range joining two", [](List& l) { l.engine.SelectRange(16, 18); },
+       [](List& l) { l.engine.SelectRange(10, 17); }, [&](std::set<int32_t>& s) { range(s, 10, 17, true); }},
+      {"a shift-press from the anchor",
+       [&](List& l) { press(l, 20, 0); },
+       [&](List& l) { press(l, 30, kListShift); },
+       [&](std::set<int32_t>& s) {
+         s.clear();
+         range(s, 20, 30, true);
+       }},
+      {"a drag selecting rows apart",
+       [&](List& l) {
+         press(l, 20, kListControl);
+         l.engine.SetRowSelected(20, false);
+       },
+       [&](List& l) { drag(l, 24); }, [&](std::set<int32_t>& s) { range(s, 20, 24, true); }},
+      {"a drag deselecting the middle of a range",
+       [&](List& l) {
+         press(l, 6, kListControl);
+         drag(l, 8);
+         l.engine.SelectRange(2, 12);
+       },
+       [&](List& l) { drag(l, 7); }, [&](std::set<int32_t>& s) { range(s, 7, 8, false); }},
+      {"the rows a sort left selected",
+       [](List&) {}, [](List& l) { l.engine.SelectOnlyRowsWhere([](int32_t r) { return r % 3 == 0; }); },
+       [&](std::set<int32_t>& s) {
+         s.clear();
+         for (int32_t r = 0; r < 600; r += 3) s.insert(r);
+       }},
+  };
+  constexpr int32_t kCapacity = BlockSequence<RowEntry*>::kBlockCapacity;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    for (int32_t ranges = kCapacity - 2; ranges <= kCapacity + 2; ranges++) {
+      bool made = false;
+      for (int64_t granted = 0; !made && granted < 200; granted++) {
+        List list;
+        for (int32_t i = 0; i < 600; i++) list.rows.AppendRowEntry(nullptr, 0, -1);
+        list.engine.SelectRange(2, 12);
+        for (int32_t r = 60, n = 2; n < ranges; r += 2, n++) list.engine.SetRowSelected(r, true);
+        c.setUp(list);
+        const std::set<int32_t> before = Selected(list.engine);
+        const int32_t cursor = list.engine.CursorRow();
+        std::set<int32_t> expected = before;
+        c.expect(expected);
+        gGranted = granted;
+        try {
+          c.change(list);
+        } catch (...) {
+          gGranted = -1;
+          FAIL() << "an exception after " << granted << " allocations";
+        }
+        gGranted = -1;
+        const std::set<int32_t> after = Selected(list.engine);
+        made = after == expected;
+        if (!made) {
+          EXPECT_EQ(before, after) << ranges << " " << granted;
+          EXPECT_EQ(cursor, list.engine.CursorRow()) << ranges << " " << granted;
+        }
+        EXPECT_EQ(int64_t(after.size()), list.engine.SelectedCount()) << ranges << " " << granted;
+        EXPECT_EQ(600, list.engine.RowCount());
+      }
+      EXPECT_TRUE(made) << ranges;
+    }
+  }
+}
+
+// The first removal of a process notes itself in a list it makes room for:
+// refused, the row and the selection stay, with no exception.
+TEST(ListRowsGrowth, ARemovalThatCannotNoteItselfChangesNothing) {
+  bool made = false;
+  for (int64_t granted = 0; !made && granted < 8; granted++) {
+    std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
+    List list;
+    for (int32_t i = 0; i < 10; i++) list.rows.AppendRowEntry(nullptr, 0, -1);
+    list.engine.SelectRange(2, 5);
+    gGranted = granted;
+    try {
+      list.rows.RemoveRow(3);
+    } catch (...) {
+      gGranted = -1;
+      FAIL() << "an exception after " << granted << " allocations";
+    }
+    gGranted = -1;
+    made = list.rows.Count() == 9;
+    if (made) {
+      EXPECT_EQ((std::set<int32_t>{2, 3, 4}), Selected(list.engine));
+    } else {
+      EXPECT_EQ(10, list.engine.RowCount());
+      EXPECT_EQ((std::set<int32_t>{2, 3, 4, 5}), Selected(list.engine));
+    }
+  }
+  EXPECT_TRUE(made);
 }
 
 }  // namespace

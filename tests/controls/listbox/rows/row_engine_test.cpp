@@ -326,6 +326,38 @@ TEST(ListboxRowEngine, KeyNavigation) {
   EXPECT_FALSE(f.engine.KeyDown('a', 0));
 }
 
+// Rows taller than the list leave no whole row in view: a page is still one
+// row, so Page Down moves down a row and Page Up up a row, bar or no bar,
+// from the top row or with the cursor elsewhere.
+TEST(ListboxRowEngine, PageKeysMoveTheRightWayWhenRowsAreTallerThanTheList) {
+  struct Case {
+    int32_t key;
+    int32_t top, cursor;
+    int32_t selected, newTop;
+  } cases[] = {
+      {kListKeyPageDown, 5, 5, 6, 6}, {kListKeyPageUp, 5, 5, 4, 4},   {kListKeyPageDown, 0, 0, 1, 1},
+      {kListKeyPageUp, 0, 0, 0, 0},   {kListKeyPageDown, 9, 9, 9, 9}, {kListKeyPageUp, 5, 7, 5, 5},
+      {kListKeyPageDown, 5, 3, 5, 5},
+  };
+  for (int32_t height : {500, INT32_MAX})
+    for (bool withBar : {false, true})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(height) + (withBar ? " with a bar " : " ") + std::to_string(c.key) + " from " +
+                     std::to_string(c.cursor));
+        Fixture f(10, 4, 0, withBar);
+        f.host.rowHeight = height;
+        ASSERT_EQ(0, f.host.VisibleRowCount());
+        f.engine.ScrollTo(c.top);
+        ASSERT_EQ(c.top, f.engine.TopRow());
+        f.engine.SelectOnlyRow(c.cursor, false);
+        f.engine.SetCursorRow(c.cursor);
+        f.engine.KeyDown(c.key, 0);
+        EXPECT_EQ((std::set<int32_t>{c.selected}), f.Selected());
+        EXPECT_EQ(c.selected, f.engine.CursorRow());
+        EXPECT_EQ(c.newTop, f.engine.TopRow());
+      }
+}
+
 TEST(ListboxRowEngine, ScrollingByBarWheelAndDrag) {
   Fixture f(10, 4, 0, true);
   EXPECT_EQ(6, f.host.bar.Maximum());

@@ -86,7 +86,7 @@ TEST(ListboxSelectionRanges, AddingNextToARangeGrowsItAndARowBetweenTwoJoinsThem
   EXPECT_EQ(-1, SelectionRanges().LastSelectedRow());
 }
 
-// Random selects, deselects, range selections, inserts and removals against
+// Random selects, deselects, ranges selected and deselected, inserts and removals against
 // a set of rows; the ranges must stay disjoint and non-empty throughout.
 TEST(ListboxSelectionRanges, AgreesWithASetOfRowsUnderRandomChanges) {
   std::mt19937 random(48);
@@ -97,7 +97,7 @@ TEST(ListboxSelectionRanges, AgreesWithASetOfRowsUnderRandomChanges) {
     for (int step = 0; step < 400; step++) {
       int32_t a = int32_t(random() % uint32_t(rowCount + 1));
       int32_t n = int32_t(random() % 6);
-      switch (random() % 5) {
+      switch (random() % 6) {
         case 0:
           if (a < rowCount && !model.count(a)) {
             s.Add(a);
@@ -110,12 +110,15 @@ TEST(ListboxSelectionRanges, AgreesWithASetOfRowsUnderRandomChanges) {
             model.erase(a);
           }
           break;
-        case 2:  // a range selection, row by row as the engine does it
-          for (int32_t r = a; r < std::min(a + n, rowCount); r++)
-            if (!model.count(r)) {
-              s.Add(r);
-              model.insert(r);
-            }
+        case 2:  // a range selected in one go, over selected rows or not
+          n = std::min(n, rowCount - a);
+          ASSERT_TRUE(s.AddRange(a, n));
+          for (int32_t r = a; r < a + n; r++) model.insert(r);
+          break;
+        case 5:  // a range deselected in one go
+          n = std::min(n, rowCount - a);
+          ASSERT_TRUE(s.RemoveRange(a, n));
+          for (int32_t r = a; r < a + n; r++) model.erase(r);
           break;
         case 3: {
           s.InsertRows(a, n);
@@ -150,6 +153,9 @@ TEST(ListboxSelectionRanges, AgreesWithASetOfRowsUnderRandomChanges) {
       const int32_t from = int32_t(random() % uint32_t(rowCount + 1)), span = int32_t(random() % 8);
       const auto hit = model.lower_bound(from);
       ASSERT_EQ(hit != model.end() && *hit < from + span, s.AnySelectedIn(from, span));
+      bool all = true;
+      for (int32_t r = from; r < from + span; r++) all = all && model.count(r);
+      ASSERT_EQ(all, s.AllSelectedIn(from, span));
       ASSERT_EQ(model.empty() ? -1 : *model.begin(), s.FirstSelectedRow(rowCount));
       ASSERT_EQ(model.empty() ? -1 : *model.rbegin(), s.LastSelectedRow());
       int32_t probe = int32_t(random() % uint32_t(rowCount + 2)) - 1;
