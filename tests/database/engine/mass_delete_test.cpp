@@ -17,6 +17,8 @@
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineSlots.h"
 #include "database/engine/EngineTables.h"
+#include "database/engine/MemoryFiles.h"
+#include "database/engine/TreeTables.h"
 
 namespace mass_delete_test {
 
@@ -235,6 +237,53 @@ TEST_F(MassDeleteTest, AChangeRefusedAtTheWalksEndKeepsItsOldVersion) {
     Close();
     if (HasFailure()) return;
   }
+}
+
+// A change refused by a failed read when it goes in at the walk's end, whose
+// old version then cannot be read again either, keeps neither version in the
+// tree: the transaction then cannot commit, and its rollback brings the row back.
+TEST_F(MassDeleteTest, AChangeThatKeepsNeitherVersionCannotCommit) {
+  memory_files::MemoryFileSystem fs;
+  vqdbError error;
+  auto db = page_tables::CreateDatabase("/mem/n.db", fs, error);
+  ASSERT_TRUE(db) << error.message;
+  const uint8_t key[] = {0};
+  // Table 57 and table 58 of some twenty leaves each, more than the cache keeps.
+  for (int32_t table : {57, 58}) {
+    ASSERT_TRUE(tree_tables::CreateUserTable(*db, table, {kTypeLong, kTypeBinary}, 1)) << db->LastError().message;
+    for (int32_t k = 0; k < 1500; ++k)
+      ASSERT_TRUE(vqdbInsertRecord(*db, std::to_string(table), tree_tables::Row(k, 100), key, 1, true));
+  }
+  ASSERT_TRUE(db->Close());
+  db = vqdbFile::Open("/mem/n.db", error, fs);
+  ASSERT_TRUE(db) << error.message;
+  db->SetCacheBound(8);
+  auto scan = [&](const char* table) {
+    std::vector<int32_t> keys;
+    auto cursor = db->OpenTableCursor(table, nullptr, key, 1);
+    while (cursor && cursor->NextMatch()) keys.push_back(int32_t(GetU32(cursor->GetColumn(0).value)));
+    return keys;
+  };
+  const std::vector<int32_t> all = scan("57");
+  ASSERT_EQ(all.size(), 1500u);
+  {
+    auto walk = db->OpenTableCursor("57", nullptr, key, 1);
+    ASSERT_TRUE(walk && walk->NextMatch());
+    std::vector<uint8_t> record = tree_tables::Row(5000, 100);
+    ASSERT_TRUE(walk->UpdateCurrent(record.data(), record.size(), tree_tables::IntKey(5000)));
+    while (walk->NextMatch()) {
+    }
+    // Table 58 read whole: table 57's clean pages leave the cache.
+    ASSERT_EQ(scan("58").size(), 1500u);
+    fs.failReads = true;
+    EXPECT_FALSE(walk->Finish());
+    fs.failReads = false;
+  }
+  EXPECT_FALSE(db->Commit());
+  EXPECT_EQ(db->LastError().code, kvqdbInternalError);
+  ASSERT_TRUE(db->Rollback()) << db->LastError().message;
+  EXPECT_EQ(scan("57"), all);
+  EXPECT_TRUE(db->Close());
 }
 
 // The cost of re-inserting a table's keys after deleting all of them, per row,
