@@ -287,13 +287,17 @@ TEST_F(MassDeleteTest, AChangeThatKeepsNeitherVersionCannotCommit) {
 }
 
 // The cost of re-inserting a table's keys after deleting all of them, per row,
-// at two sizes ten times apart: flat. The best of three passes at each size.
+// at two sizes ten times apart: flat, the key check meeting no more than the
+// deleted versions of its own key. The best of a few passes at each size.
 TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
-  auto perRow = [&](int rows) {
+  constexpr int kSmall = 3000;
+  auto perRow = [&](int rows, int passes) {
     Open("cost " + std::to_string(rows));
-    MakeTable(rows);
+    m_db->CreateTable("t", {{"id", kTypeLong, false}}, {0});
+    for (int i = 1; i <= rows; ++i) EXPECT_TRUE(AddRecord(2 * i));
+    Commit();
     double best = 1e9;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
       DeleteAll();
       const auto begin = std::chrono::steady_clock::now();
       int refused = 0;
@@ -306,11 +310,11 @@ TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
     EXPECT_EQ(Ids().size(), size_t(rows));
     return best;
   };
-  const double small = perRow(kRows / 10), large = perRow(kRows);
-  printf("re-inserting after a mass delete: %.2f us per row at %d rows, %.2f us at %d\n", small * 1e6, kRows / 10,
-         large * 1e6, kRows);
-  EXPECT_LT(large, 3 * small) << "per row: " << small * 1e6 << " us at " << kRows / 10 << " rows, " << large * 1e6
-                              << " us at " << kRows;
+  const double small = perRow(kSmall, 5), large = perRow(10 * kSmall, 3);
+  printf("re-inserting after a mass delete: %.2f us per row at %d rows, %.2f us at %d\n", small * 1e6, kSmall,
+         large * 1e6, 10 * kSmall);
+  EXPECT_LT(large, 2 * small) << "per row: " << small * 1e6 << " us at " << kSmall << " rows, " << large * 1e6
+                              << " us at " << 10 * kSmall;
 }
 
 }  // namespace mass_delete_test
