@@ -182,9 +182,10 @@ class vqdbTableCursor {
                      std::vector<uint32_t> oldBlobs = {}, std::vector<uint32_t> newBlobs = {});
   // Inserts the deferred records, each with its key checked: on a refusal the
   // old row is made live again (unless a live row holds its key by then: never
-  // two live rows of one key) and 2005 is the file's last error. False when any
-  // deferred record was not inserted. A walk in progress goes on from where it
-  // stood, passing over the new versions.
+  // two live rows of one key) and 2005 is the file's last error, kept for the
+  // commit (vqdbFile::FinishPendingRows); an old row that cannot be found again
+  // fails the transaction. False when any deferred record was not inserted. A
+  // walk in progress goes on from where it stood, passing over the new versions.
   bool Finish() { return m_deferred.empty() || FinishDeferred(); }
   bool HasDeferred() const { return !m_deferred.empty(); }
   // Releases the path (and its pins) until the next Reset.
@@ -239,7 +240,7 @@ class vqdbTableCursor {
   // on failure.
   bool LiveKeyAhead(const vqdb::Key& key, bool& taken);
   // Resets and seeks the key; with checkKey, taken tells whether a live record
-  // holds it (the search's own answer, or the next live key in key order). False
+  // holds it (the search's own answer, or LiveKeyAhead's). False
   // on failure. The path then stands where an insert of the key goes.
   bool SeekKey(const vqdb::Key& key, bool checkKey, bool& taken);
   // Whether a live record of the table holds the key, asked through a cursor
