@@ -25,17 +25,6 @@ namespace mass_delete_test {
 using namespace engine_tables;
 using database_test_support::CheckFiles;
 
-// The first column of the cursor's current row.
-std::string Current(vqdbCursor& cursor) {
-  const void* data;
-  uint8_t type;
-  int32_t length;
-  vqdbCursorValue(cursor, 0, &data, &type, &length);
-  std::string value = data ? Render(data, type, length) : "none";
-  vqdbCursorRelease(cursor);
-  return value;
-}
-
 // Rows past the walk's bound of the old search (about a hundred leaves).
 constexpr int kRows = 10000;
 
@@ -151,7 +140,7 @@ TEST_F(MassDeleteTest, AKeyChangeOfEveryRowKeepsEveryRow) {
       std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(*m_db, "t", {"id"}, nullptr);
       ASSERT_TRUE(walk);
       while (vqdbCursorStep(*walk)) {
-        want.push_back(shape.key(std::stoi(Current(*walk))));
+        want.push_back(shape.key(std::stoi(FirstColumn(*walk))));
         ASSERT_TRUE(vqdbUpdateRow(*walk, {{0, std::to_string(want.back())}})) << m_db->LastErrorText();
       }
       EXPECT_EQ(m_db->LastErrorCode(), 0) << "at the walk's end: " << m_db->LastErrorText();
@@ -185,7 +174,7 @@ TEST_F(MassDeleteTest, InsertsBesideACursorThatDeletesAreTaken) {
     EXPECT_EQ(m_db->LastErrorCode(), 2005) << live << ": " << m_db->LastErrorText();
   }
   std::vector<std::string> rest;
-  while (vqdbCursorStep(*cursor)) rest.push_back(Current(*cursor));
+  while (vqdbCursorStep(*cursor)) rest.push_back(FirstColumn(*cursor));
   EXPECT_EQ(rest, (std::vector<std::string>{std::to_string(last + 2), std::to_string(last + 3),
                                             std::to_string(last + 4), std::to_string(4 * kRows)}));
   // At its end, still open: the same.
@@ -216,7 +205,7 @@ TEST_F(MassDeleteTest, AChangeRefusedAtTheWalksEndKeepsItsOldVersion) {
       std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(*m_db, "t", {"id"}, nullptr);
       ASSERT_TRUE(walk);
       while (vqdbCursorStep(*walk)) {
-        const int id = std::stoi(Current(*walk));
+        const int id = std::stoi(FirstColumn(*walk));
         ASSERT_TRUE(vqdbUpdateRow(*walk, {{0, std::to_string(id - 1)}})) << m_db->LastErrorText();
         want.push_back(id == 2 ? 2 : id - 1);
         if (id != 2) continue;
