@@ -25,7 +25,7 @@ namespace mass_delete_test {
 using namespace engine_tables;
 using database_test_support::CheckFiles;
 
-// Rows past the walk's bound of the old search (about a hundred leaves).
+// Rows enough for some hundred leaves of deleted versions.
 constexpr int kRows = 10000;
 
 // Where new keys go against the old ones, 2, 4, ..., 2 * kRows.
