@@ -401,16 +401,13 @@ bool vqdbFile::ClaimNewPage(uint32_t number, uint32_t tree) {
 }
 
 bool vqdbFile::FinishPendingRows() {
-  bool ok = true;
-  vqdbError first;
   // Finishing opens and closes cursors of its own: the list is copied first.
-  for (vqdbTableCursor* cursor : m_cursors.Snapshot()) {
-    if (!cursor->HasDeferred() || cursor->Finish()) continue;
-    if (ok) first = m_error;
-    ok = false;
-  }
-  if (!ok) m_error = first;
-  return ok;
+  for (vqdbTableCursor* cursor : m_cursors.Snapshot())
+    if (cursor->HasDeferred()) cursor->Finish();
+  // Each refusal was noted (NoteRefusedRow): the transaction's first answers.
+  if (!m_refusedRow) return true;
+  m_error = m_refusedRow;
+  return false;
 }
 
 // ---- Transactions ----
@@ -484,6 +481,7 @@ bool vqdbFile::FlushPages() {
 }
 
 bool vqdbFile::EndTransaction() {
+  m_refusedRow = vqdbError();
   m_journal.reset();
   m_pageFlags.clear();
   m_grownPages = 0;

@@ -159,9 +159,20 @@ class vqdbFile {
     return (number < m_owners.size() && m_owners[number] == tree) || ClaimNewPage(number, tree);
   }
   // Inserts the records that open cursors deferred (keys changed through them),
-  // so that a commit keeps them; false with the first refusal as the last error
-  // (the row then keeps its old version).
+  // so that a commit keeps them; false with the first refusal of the
+  // transaction as the last error (the row then keeps its old version), be it
+  // now or at a cursor's end before: the commit reports it.
   bool FinishPendingRows();
+  // A deferred record refused: the first of the transaction is kept for its commit.
+  void NoteRefusedRow(const vqdbError& error) {
+    if (!m_refusedRow) m_refusedRow = error;
+  }
+  // A change the transaction can neither complete nor undo: its commit is
+  // refused, and only a rollback ends it (2001 with the reason as the last error).
+  void FailTransaction(const std::string& why) {
+    m_error = {kvqdbInternalError, "the database is damaged: " + why};
+    if (m_inTransaction) m_failed = true;
+  }
   // The keys such records go to, per tree (vqdbTableCursor's identity of it),
   // kept by the cursors that defer them: an insert of a held key is refused.
   size_t PendingRows() const { return m_heldKeys.Count(); }
@@ -335,6 +346,7 @@ class vqdbFile {
 
   OpenCursorList<vqdbTableCursor> m_cursors;
   vqdbHeldKeys m_heldKeys;  // see PendingRows
+  vqdbError m_refusedRow;   // see NoteRefusedRow
   void FreeSpareElements();
   vqdbPathElement* m_spareElements = nullptr;  // chained by parent
   size_t m_spareElementCount = 0;

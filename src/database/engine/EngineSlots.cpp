@@ -117,7 +117,8 @@ void vqdbCommit(dbDatabase db) noexcept {
   vqdbFile* file = engine->File();
   if (!file) return;
   // Rows whose key changed through a cursor still open go in first; one that is
-  // refused keeps its old version, and the refusal is the commit's error.
+  // refused keeps its old version, and the refusal is the commit's error, as is
+  // one refused earlier in the transaction at a cursor's end.
   bool rows = file->FinishPendingRows();
   vqdbError refused = file->LastError();
   if (!file->Commit()) engine->SetFileError();

@@ -78,13 +78,22 @@ bool vqdbTableCursor::FinishDeferred() {
     // free while the change waited: when a live row holds it by now, the old
     // version stays deleted rather than make two live rows of one key. (With its
     // new key held, a change is refused here only past the checks: a failed
-    // write, or rows put in without the key check.)
-    bool taken = true;
-    if (SeekKey(d.oldKey, true, taken) && !taken) Restore(d.oldKey, d.oldRowID);
+    // write or read, or rows put in without the key check.) When the old version
+    // cannot be found or checked again, the transaction cannot commit: only its
+    // rollback keeps the row.
+    bool taken = false;
+    if (!SeekKey(d.oldKey, true, taken) || (!taken && !Restore(d.oldKey, d.oldRowID))) {
+      const vqdbError why = m_file.LastError();
+      m_file.FailTransaction("a row whose key changed kept neither version" +
+                             (why.message.empty() ? std::string() : " (" + why.message + ")"));
+    }
     for (uint32_t blob : d.newBlobs) vqdbDeleteBlob(m_file, blob);
   }
   m_saved = std::move(walk);
   m_stale = true;
-  if (!ok) m_file.SetError(code, message);
+  if (!ok) {
+    m_file.SetError(code, message);
+    m_file.NoteRefusedRow(m_file.LastError());  // for the commit
+  }
   return ok;
 }

@@ -546,10 +546,14 @@ __attribute__((always_inline)) inline bool vqdbTableCursor::SeekPath(const uint8
     }
     head->offset = low < count ? offsets[low] : used;
     if (leaf) {
+      // The entries of the key come first from here, deleted versions among
+      // them: the first live one, or the first of any status past the key,
+      // answers.
       for (size_t i = low; exact && i < count; ++i) {
         const uint8_t* entry = data + offsets[i];
-        if (entry[2] != kLive) continue;
-        *exact = sought.Compare(type, entry, GetU16(entry)) == 0;
+        const int order = sought.Compare(type, entry, GetU16(entry));
+        if (entry[2] != kLive && order == 0) continue;
+        *exact = entry[2] == kLive && order == 0;
         m_exactKnown = true;
         break;
       }
@@ -691,7 +695,8 @@ void vqdbTableCursor::Relocate(vqdbPathElement* element, uint32_t number, size_t
   }
 }
 
-bool vqdbTableCursor::NextLiveKey(Key& out) {
+bool vqdbTableCursor::LiveKeyAhead(const Key& key, bool& taken) {
+  taken = false;
   // A walk of its own over copies of the path's positions, so the cursor stays
   // where the insert must go.
   struct Level {
@@ -703,13 +708,13 @@ bool vqdbTableCursor::NextLiveKey(Key& out) {
   bool rightEdge = m_head && !m_head->HasEntry();
   for (vqdbPathElement* e = m_head ? m_head->parent : nullptr; rightEdge && e; e = e->parent)
     rightEdge = e->HasEntry() && e->offset + e->EntryLength() >= e->Used();
-  if (rightEdge) return false;
+  if (rightEdge) return true;
   std::vector<Level> levels;
   for (vqdbPathElement* e = m_head; e; e = e->parent) levels.insert(levels.begin(), Level{e->pageNumber, e->offset});
   const uint32_t leafType = m_parent ? kDataLeaf : kCatalogLeaf;
-  size_t visited = 0;
+  // Each page below the path is entered once in a sound tree.
+  uint32_t entered = 0;
   while (!levels.empty()) {
-    if (++visited > m_file.PageCount() * 2 + 16) return Fail("a walk that does not end");
     Level& level = levels.back();
     vqdbRecordTracking* page = m_file.GetPage(level.page);
     if (!page) return Fail("page " + std::to_string(level.page) + " cannot be read");
@@ -736,20 +741,24 @@ bool vqdbTableCursor::NextLiveKey(Key& out) {
       uint32_t child = GetU32(data + level.offset + 8);
       m_file.ReleasePage(page);
       if (levels.size() >= kMaxDepth) return Fail("a tree deeper than any real one (a cycle between pages?)");
+      if (++entered > m_file.PageCount()) return Fail("a walk that reaches a page twice (a cycle between pages?)");
       levels.push_back(Level{child, 0});
       continue;
     }
+    // Entries from the search's place on are not less than the key: the walk
+    // ends at the first live one of the key, or the first of any status past it.
     for (size_t at = level.offset; at < used; at += GetU16(data + at)) {
-      if (data[at + 2] == kLive) {
-        out = KeyOf(type, data + at, GetU16(data + at));
-        m_file.ReleasePage(page);
-        return true;
-      }
+      const uint8_t* entry = data + at;
+      const int order = CompareWithEntry(key, type, entry, GetU16(entry));
+      if (order == 0 && entry[2] != kLive) continue;
+      taken = order == 0;
+      m_file.ReleasePage(page);
+      return true;
     }
     level.offset = used;
     m_file.ReleasePage(page);
   }
-  return false;
+  return true;
 }
 
 bool vqdbTableCursor::InsertChecked(std::vector<uint8_t>& record, const Key& key, bool checkKey) {
@@ -761,18 +770,11 @@ bool vqdbTableCursor::SeekKey(const Key& key, bool checkKey, bool& taken) {
   if (!Reset()) return false;
   bool exact = false;
   if (!Seek(key, &exact)) return false;
-  if (checkKey && !exact && !m_exactKnown) {
-    // The search descends left of a separator equal to the key, so the live twin
-    // may lie a leaf further on, past leaves of deleted entries. A live entry
-    // after the insertion point in the leaf reached has already answered: its key
-    // is the next live one.
-    Key next;
-    if (NextLiveKey(next)) {
-      exact = vqdbCompareKeys(next, key) == 0;
-    } else if (m_failed) {
-      return false;
-    }
-  }
+  // The search descends left of a separator equal to the key, so the live twin
+  // may lie a leaf further on, behind deleted versions of the key. An entry
+  // after the insertion point in the leaf reached, live or past the key, has
+  // already answered.
+  if (checkKey && !exact && !m_exactKnown && !LiveKeyAhead(key, exact)) return false;
   taken = checkKey && exact;
   return true;
 }

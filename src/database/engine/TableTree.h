@@ -182,9 +182,10 @@ class vqdbTableCursor {
                      std::vector<uint32_t> oldBlobs = {}, std::vector<uint32_t> newBlobs = {});
   // Inserts the deferred records, each with its key checked: on a refusal the
   // old row is made live again (unless a live row holds its key by then: never
-  // two live rows of one key) and 2005 is the file's last error. False when any
-  // deferred record was not inserted. A walk in progress goes on from where it
-  // stood, passing over the new versions.
+  // two live rows of one key) and 2005 is the file's last error, kept for the
+  // commit (vqdbFile::FinishPendingRows); an old row that cannot be found again
+  // fails the transaction. False when any deferred record was not inserted. A
+  // walk in progress goes on from where it stood, passing over the new versions.
   bool Finish() { return m_deferred.empty() || FinishDeferred(); }
   bool HasDeferred() const { return !m_deferred.empty(); }
   // Releases the path (and its pins) until the next Reset.
@@ -233,11 +234,13 @@ class vqdbTableCursor {
   // After a split moved the head's bytes to another page: the head goes to where
   // they landed, and each parent onto the separator that leads there.
   void Relocate(vqdbPathElement* element, uint32_t number, size_t at);
-  // The key of the next live entry in key order from the current position, which
-  // may lie leaves further on; false when there is none.
-  bool NextLiveKey(vqdb::Key& out);
+  // Whether a live entry of the key lies from the current position on (where a
+  // search for it stopped), which may be leaves further on behind deleted
+  // versions of the key; the walk ends at the first entry past the key. False
+  // on failure.
+  bool LiveKeyAhead(const vqdb::Key& key, bool& taken);
   // Resets and seeks the key; with checkKey, taken tells whether a live record
-  // holds it (the search's own answer, or the next live key in key order). False
+  // holds it (the search's own answer, or LiveKeyAhead's). False
   // on failure. The path then stands where an insert of the key goes.
   bool SeekKey(const vqdb::Key& key, bool checkKey, bool& taken);
   // Whether a live record of the table holds the key, asked through a cursor
@@ -286,7 +289,7 @@ class vqdbTableCursor {
   bool m_stale = false;    // the path's offsets may no longer fit its pages
   bool m_writing = false;  // this cursor's own insert keeps its path true
   bool m_sought = false;   // the path comes from Seek, with no step since
-  bool m_exactKnown = false;  // the last search met a live entry after its place in the leaf
+  bool m_exactKnown = false;  // the last search met a live entry or one past its key in the leaf
   bool m_lost = false;     // the entry stood on has gone, kept in m_saved; no path (see Lost)
   vqdb::Key m_seekKey;
   Position m_saved;

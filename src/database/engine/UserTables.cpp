@@ -150,6 +150,8 @@ bool vqdbDatabase::Close() {
   // Each cursor ends while the file is still open: its deferred rows go in first
   // (a refused one keeps its old version, and the refusal is the close's error).
   for (vqdbCursor* cursor : m_cursors.TakeAll()) vqdbDetachCursor(*cursor);
+  // One refused earlier in the transaction, at a cursor's end, is reported as a commit would.
+  if (m_errorCode == 0 && !m_file->FinishPendingRows()) SetFileError();
   const bool finished = m_errorCode == 0;
   ReleaseTables();
   bool closed = m_file->Close();

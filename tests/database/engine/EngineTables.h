@@ -75,6 +75,17 @@ inline std::vector<std::string> Rows(vqdbCursor& cursor) {
   return rows;
 }
 
+// The first column of the cursor's current row, "none" without one.
+inline std::string FirstColumn(vqdbCursor& cursor) {
+  const void* data;
+  uint8_t type;
+  int32_t length;
+  vqdbCursorValue(cursor, 0, &data, &type, &length);
+  std::string value = data ? Render(data, type, length) : "none";
+  vqdbCursorRelease(cursor);
+  return value;
+}
+
 inline std::vector<std::string> Select(vqdbDatabase& db, const std::string& table, std::vector<std::string> columns,
                                        std::unique_ptr<vqdbConditionNode> condition = nullptr) {
   std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(db, table, columns, std::move(condition));

@@ -79,6 +79,8 @@ class MemoryFileSystem final : public vqdbFileSystem {
 
   // Failure injection: the failAt-th write or sync (counted from 1) fails with EIO.
   long failAt = 0;
+  // While set, every read fails with EIO.
+  bool failReads = false;
   // Power loss at the crashAt-th write or sync (counted from 1): that call and all
   // later ones fail, and the crash image is what the disk keeps.
   long crashAt = 0;
@@ -187,7 +189,7 @@ inline MemHandle::~MemHandle() {
 
 inline int MemHandle::Read(uint64_t offset, void* buffer, size_t n, size_t& got) {
   got = 0;
-  if (m_fs.crashed) return EIO;
+  if (m_fs.crashed || m_fs.failReads) return EIO;
   const auto& bytes = m_file->current;
   if (offset < bytes.size()) {
     got = std::min<uint64_t>(n, bytes.size() - offset);

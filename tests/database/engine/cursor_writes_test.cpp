@@ -31,21 +31,10 @@ void MakeTable(vqdbDatabase& db, const std::vector<int>& ids) {
 
 std::vector<std::string> Ids(vqdbDatabase& db) { return Select(db, "t", {"id"}); }
 
-// The first column of the cursor's current row.
-std::string Current(vqdbCursor& cursor) {
-  const void* data;
-  uint8_t type;
-  int32_t length;
-  vqdbCursorValue(cursor, 0, &data, &type, &length);
-  std::string value = data ? Render(data, type, length) : "none";
-  vqdbCursorRelease(cursor);
-  return value;
-}
-
 // Steps the cursor onto the row whose first column reads the value.
 void StepTo(vqdbCursor& cursor, const std::string& value) {
   while (vqdbCursorStep(cursor))
-    if (Current(cursor) == value) return;
+    if (FirstColumn(cursor) == value) return;
   FAIL() << "no row " << value;
 }
 
@@ -142,7 +131,7 @@ TEST_F(CursorWritesTest, WalkStaysOnItsRowWhileOthersWrite) {
     ASSERT_TRUE(walk);
     StepTo(*walk, "30");
     c.write(*m_db);
-    EXPECT_EQ(Current(*walk), "30");
+    EXPECT_EQ(FirstColumn(*walk), "30");
     EXPECT_EQ(vqdbDeleteRow(*walk), c.deletes);
     EXPECT_EQ(Rows(*walk), c.rest);
     walk.reset();
@@ -203,7 +192,7 @@ TEST_F(CursorWritesTest, CommitKeepsKeyChangedThroughAnOpenCursor) {
   StepTo(*walk, "20");
   EXPECT_FALSE(vqdbUpdateRow(*walk, {{0, "40"}}));  // taken: refused at once
   EXPECT_EQ(m_db->LastErrorCode(), 2005) << m_db->LastErrorText();
-  EXPECT_EQ(Current(*walk), "20");
+  EXPECT_EQ(FirstColumn(*walk), "20");
   vqdbCommit(m_db.get());
   EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
   database_test_support::WriteWhole(Path("killed.vdb"), database_test_support::ReadWhole(Path("c.vdb")));
@@ -301,9 +290,9 @@ TEST_F(CursorWritesTest, RollbackReseatsOpenCursorsAndDropsTheirPendingRows) {
     vqdbRollback(&db);
     ASSERT_EQ(db.LastErrorCode(), 0) << db.LastErrorText();
     ASSERT_TRUE(vqdbCursorStep(*walk));
-    EXPECT_EQ(Current(*walk), "30");
+    EXPECT_EQ(FirstColumn(*walk), "30");
     ASSERT_TRUE(vqdbCursorStep(*walk));
-    EXPECT_EQ(Current(*walk), "40");
+    EXPECT_EQ(FirstColumn(*walk), "40");
     EXPECT_TRUE(vqdbDeleteRow(*walk));
     EXPECT_EQ(Rows(*walk), (std::vector<std::string>{"50", "60"}));
     walk.reset();

@@ -1,0 +1,309 @@
+// Writes after a long run of deleted rows in one transaction: the deleted
+// versions stay in the leaves until the commit, so a key check, a key change
+// going in at a walk's end and an insert beside an open cursor all meet them.
+// Each must cost what it costs in a table without them (the per-row cost of
+// re-inserting flat at two sizes), take every valid row and still refuse a key
+// that a live row holds; a change refused at a walk's end keeps its old
+// version, and the commit that follows reports the refusal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/engine/DatabaseTestSupport.h"
+#include "database/engine/EngineSlots.h"
+#include "database/engine/EngineTables.h"
+#include "database/engine/MemoryFiles.h"
+#include "database/engine/TreeTables.h"
+
+namespace mass_delete_test {
+
+using namespace engine_tables;
+using database_test_support::CheckFiles;
+
+// Rows enough for some hundred leaves of deleted versions.
+constexpr int kRows = 10000;
+
+// Where new keys go against the old ones, 2, 4, ..., 2 * kRows.
+struct Shape {
+  const char* name;
+  std::function<int(int)> key;  // the new key of old key 2i (or of the i-th insert)
+};
+const Shape kShapes[] = {
+    {"beyond", [](int old) { return old + 2 * kRows + 2; }},
+    {"between", [](int old) { return old - 1; }},
+    {"before", [](int old) { return old - 2 * kRows - 2; }},
+    {"the same keys", [](int old) { return old; }},
+};
+
+class MassDeleteTest : public database_test_support::DatabaseFolderTest {
+ protected:
+  void Open(const std::string& name) {
+    m_path = Path(name + ".vdb");
+    vqdbError error;
+    m_db = vqdbCreateDatabase(m_path, error);
+    ASSERT_TRUE(m_db) << error.message;
+  }
+  // A table t (id key, text s) of the even ids 2 .. 2 * rows, committed.
+  void MakeTable(int rows) {
+    m_db->CreateTable("t", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
+    ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+    for (int i = 1; i <= rows; ++i) Add(2 * i);
+    Commit();
+  }
+  bool Add(int id) {
+    vqdbAddRecord(*m_db, "t", {{"id", std::to_string(id)}, {"s", "row"}});
+    return m_db->LastErrorCode() == 0;
+  }
+  void Commit() {
+    vqdbCommit(m_db.get());
+    EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+  }
+  // Deletes every row through one cursor; the cursor stays open (at its end)
+  // when kept.
+  std::unique_ptr<vqdbCursor> DeleteAll() {
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"id"}, nullptr);
+    EXPECT_TRUE(cursor);
+    while (cursor && vqdbCursorStep(*cursor)) EXPECT_TRUE(vqdbDeleteRow(*cursor));
+    return cursor;
+  }
+  std::vector<int> Ids() {
+    std::vector<int> ids;
+    for (const std::string& id : Select(*m_db, "t", {"id"})) ids.push_back(std::stoi(id));
+    return ids;
+  }
+  // Inserts the id through the engine's insertion of a built record, without
+  // resolving column names (whose cost would hide the tree's).
+  bool AddRecord(int id) {
+    Value value;
+    value.i32 = id;
+    const vqdbFieldDescriptor field{0, kTypeLong, 0};
+    const uint8_t key = 0;
+    return vqdbInsertRow(*m_db->File(), std::to_string(m_db->FindTableID("t")), &value, &field, 1, &key, 1, true);
+  }
+  // Closes the database; the checker reads its file at the test's end.
+  void Close() {
+    EXPECT_TRUE(m_db->Close()) << m_db->LastErrorText();
+    m_db.reset();
+    m_closed.push_back(m_path);
+  }
+  void TearDown() override {
+    if (!m_closed.empty()) EXPECT_EQ(CheckFiles(m_closed), "");
+    DatabaseFolderTest::TearDown();
+  }
+  std::string m_path;
+  std::vector<std::string> m_closed;
+  std::unique_ptr<vqdbDatabase> m_db;
+};
+
+// DELETE FROM t, then as many INSERTs in the same transaction: every one is
+// taken, a key one of them holds is still refused, and the commit keeps them.
+TEST_F(MassDeleteTest, InsertsAfterDeletingEveryRowAreTaken) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    Open(std::string("insert ") + shape.name);
+    MakeTable(kRows);
+    DeleteAll();
+    int refused = 0;
+    std::vector<int> want;
+    for (int i = 1; i <= kRows; ++i) {
+      want.push_back(shape.key(2 * i));
+      if (!Add(want.back()) && refused++ == 0) ADD_FAILURE() << want.back() << ": " << m_db->LastErrorText();
+    }
+    EXPECT_EQ(refused, 0);
+    for (int taken : {want.front(), want[kRows / 2], want.back()}) {
+      EXPECT_FALSE(Add(taken));
+      EXPECT_EQ(m_db->LastErrorCode(), 2005) << taken << ": " << m_db->LastErrorText();
+    }
+    Commit();
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Ids(), want);
+    Close();
+    if (HasFailure()) return;
+  }
+}
+
+// One walk changes every key (2i to the shape's key): each change waits for
+// the walk's end, whose inserts meet the deleted old versions of all the rows.
+TEST_F(MassDeleteTest, AKeyChangeOfEveryRowKeepsEveryRow) {
+  for (const Shape& shape : kShapes) {
+    if (shape.key(2) == 2) continue;  // an unchanged key is no key change
+    SCOPED_TRACE(shape.name);
+    Open(std::string("walk ") + shape.name);
+    MakeTable(kRows);
+    std::vector<int> want;
+    {
+      std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(*m_db, "t", {"id"}, nullptr);
+      ASSERT_TRUE(walk);
+      while (vqdbCursorStep(*walk)) {
+        want.push_back(shape.key(std::stoi(FirstColumn(*walk))));
+        ASSERT_TRUE(vqdbUpdateRow(*walk, {{0, std::to_string(want.back())}})) << m_db->LastErrorText();
+      }
+      EXPECT_EQ(m_db->LastErrorCode(), 0) << "at the walk's end: " << m_db->LastErrorText();
+    }
+    EXPECT_EQ(want.size(), size_t(kRows));
+    Commit();
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Ids(), want);
+    Close();
+    if (HasFailure()) return;
+  }
+}
+
+// A cursor open while it deletes, as a RecordSet does: inserts beside it, at
+// any key, are taken while it stands on the last row it deleted and at its
+// end; a key of a row still live past the run of deleted ones is refused; the
+// walk goes on over the rows left and those inserted ahead of it.
+TEST_F(MassDeleteTest, InsertsBesideACursorThatDeletesAreTaken) {
+  Open("beside");
+  MakeTable(kRows + 2);
+  const int last = 2 * kRows;  // the last row deleted; two live ones follow
+  std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"id"}, nullptr);
+  ASSERT_TRUE(cursor);
+  for (int i = 0; i < kRows && vqdbCursorStep(*cursor); ++i) ASSERT_TRUE(vqdbDeleteRow(*cursor));
+  // Before every row, between deleted ones, at deleted keys (the cursor's own
+  // among them), between the live ones and past them.
+  std::vector<int> added = {-7, 3, kRows + 1, last - 1, 2, kRows, last, last + 3, 4 * kRows};
+  for (int key : added) EXPECT_TRUE(Add(key)) << key << ": " << m_db->LastErrorText();
+  for (int live : {last + 2, last + 4}) {
+    EXPECT_FALSE(Add(live)) << live;
+    EXPECT_EQ(m_db->LastErrorCode(), 2005) << live << ": " << m_db->LastErrorText();
+  }
+  std::vector<std::string> rest;
+  while (vqdbCursorStep(*cursor)) rest.push_back(FirstColumn(*cursor));
+  EXPECT_EQ(rest, (std::vector<std::string>{std::to_string(last + 2), std::to_string(last + 3),
+                                            std::to_string(last + 4), std::to_string(4 * kRows)}));
+  // At its end, still open: the same.
+  for (int key : {-5 * kRows, 5}) {
+    EXPECT_TRUE(Add(key)) << key << ": " << m_db->LastErrorText();
+    added.push_back(key);
+  }
+  cursor.reset();
+  Commit();
+  added.push_back(last + 2);
+  added.push_back(last + 4);
+  std::sort(added.begin(), added.end());
+  EXPECT_EQ(Ids(), added);
+  Close();
+}
+
+// A change refused when it goes in at the walk's end (its new key taken by a
+// row put in without the key check) gives the row its old version back, found
+// among the deleted old versions of all the rows; the walk's end reports the
+// refusal, and so does the commit after it, which keeps the rest.
+TEST_F(MassDeleteTest, AChangeRefusedAtTheWalksEndKeepsItsOldVersion) {
+  for (int rows : {2, kRows}) {
+    SCOPED_TRACE(rows);
+    Open("refused " + std::to_string(rows));
+    MakeTable(rows);
+    std::vector<int> want = {1};
+    {
+      std::unique_ptr<vqdbCursor> walk = vqdbOpenTableCursor(*m_db, "t", {"id"}, nullptr);
+      ASSERT_TRUE(walk);
+      while (vqdbCursorStep(*walk)) {
+        const int id = std::stoi(FirstColumn(*walk));
+        ASSERT_TRUE(vqdbUpdateRow(*walk, {{0, std::to_string(id - 1)}})) << m_db->LastErrorText();
+        want.push_back(id == 2 ? 2 : id - 1);
+        if (id != 2) continue;
+        // Key 1, held for the change, put in past the check.
+        Value value;
+        value.i32 = 1;
+        const vqdbFieldDescriptor field{0, kTypeLong, 0};
+        const uint8_t key = 0;
+        ASSERT_TRUE(vqdbInsertRow(*m_db->File(), std::to_string(m_db->FindTableID("t")), &value, &field, 1, &key, 1,
+                                  false))
+            << m_db->File()->LastError().message;
+      }
+      EXPECT_EQ(m_db->LastErrorCode(), 2005) << "at the walk's end: " << m_db->LastErrorText();
+    }
+    vqdbCommit(m_db.get());
+    EXPECT_EQ(m_db->LastErrorCode(), 2005) << "the commit: " << m_db->LastErrorText();
+    EXPECT_EQ(Ids(), want);
+    Close();
+    if (HasFailure()) return;
+  }
+}
+
+// A change refused by a failed read when it goes in at the walk's end, whose
+// old version then cannot be read again either, keeps neither version in the
+// tree: the transaction then cannot commit, and its rollback brings the row back.
+TEST_F(MassDeleteTest, AChangeThatKeepsNeitherVersionCannotCommit) {
+  memory_files::MemoryFileSystem fs;
+  vqdbError error;
+  auto db = page_tables::CreateDatabase("/mem/n.db", fs, error);
+  ASSERT_TRUE(db) << error.message;
+  const uint8_t key[] = {0};
+  // Table 57 and table 58 of some twenty leaves each, more than the cache keeps.
+  for (int32_t table : {57, 58}) {
+    ASSERT_TRUE(tree_tables::CreateUserTable(*db, table, {kTypeLong, kTypeBinary}, 1)) << db->LastError().message;
+    for (int32_t k = 0; k < 1500; ++k)
+      ASSERT_TRUE(vqdbInsertRecord(*db, std::to_string(table), tree_tables::Row(k, 100), key, 1, true));
+  }
+  ASSERT_TRUE(db->Close());
+  db = vqdbFile::Open("/mem/n.db", error, fs);
+  ASSERT_TRUE(db) << error.message;
+  db->SetCacheBound(8);
+  auto scan = [&](const char* table) {
+    std::vector<int32_t> keys;
+    auto cursor = db->OpenTableCursor(table, nullptr, key, 1);
+    while (cursor && cursor->NextMatch()) keys.push_back(int32_t(GetU32(cursor->GetColumn(0).value)));
+    return keys;
+  };
+  const std::vector<int32_t> all = scan("57");
+  ASSERT_EQ(all.size(), 1500u);
+  {
+    auto walk = db->OpenTableCursor("57", nullptr, key, 1);
+    ASSERT_TRUE(walk && walk->NextMatch());
+    std::vector<uint8_t> record = tree_tables::Row(5000, 100);
+    ASSERT_TRUE(walk->UpdateCurrent(record.data(), record.size(), tree_tables::IntKey(5000)));
+    while (walk->NextMatch()) {
+    }
+    // Table 58 read whole: table 57's clean pages leave the cache.
+    ASSERT_EQ(scan("58").size(), 1500u);
+    fs.failReads = true;
+    EXPECT_FALSE(walk->Finish());
+    fs.failReads = false;
+  }
+  EXPECT_FALSE(db->Commit());
+  EXPECT_EQ(db->LastError().code, kvqdbInternalError);
+  ASSERT_TRUE(db->Rollback()) << db->LastError().message;
+  EXPECT_EQ(scan("57"), all);
+  EXPECT_TRUE(db->Close());
+}
+
+// The cost of re-inserting a table's keys after deleting all of them, per row,
+// at two sizes ten times apart: flat, the key check meeting no more than the
+// deleted versions of its own key. The best of a few passes at each size.
+TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
+  constexpr int kSmall = 3000;
+  auto perRow = [&](int rows, int passes) {
+    Open("cost " + std::to_string(rows));
+    m_db->CreateTable("t", {{"id", kTypeLong, false}}, {0});
+    for (int i = 1; i <= rows; ++i) EXPECT_TRUE(AddRecord(2 * i));
+    Commit();
+    double best = 1e9;
+    for (int pass = 0; pass < passes; ++pass) {
+      DeleteAll();
+      const auto begin = std::chrono::steady_clock::now();
+      int refused = 0;
+      for (int i = 1; i <= rows; ++i) refused += !AddRecord(2 * i);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      EXPECT_EQ(refused, 0) << rows << " rows: " << m_db->File()->LastError().message;
+      best = std::min(best, seconds / rows);
+      vqdbRollback(m_db.get());
+    }
+    EXPECT_EQ(Ids().size(), size_t(rows));
+    return best;
+  };
+  const double small = perRow(kSmall, 5), large = perRow(10 * kSmall, 3);
+  printf("re-inserting after a mass delete: %.2f us per row at %d rows, %.2f us at %d\n", small * 1e6, kSmall,
+         large * 1e6, 10 * kSmall);
+  EXPECT_LT(large, 2 * small) << "per row: " << small * 1e6 << " us at " << kSmall << " rows, " << large * 1e6
+                              << " us at " << 10 * kSmall;
+}
+
+}  // namespace mass_delete_test
