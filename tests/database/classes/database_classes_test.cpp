@@ -64,10 +64,7 @@ VORNdbEngineDefinition gEngine = {4, 0, {}, DatabaseClose, nullptr, nullptr, nul
 int gLastCursor = 0;
 RuntimeObject* NewSet(RuntimeObject* db) {
   RuntimeObject* set = VORNdbCursorFromDBCursor(new FakeCursor{++gLastCursor, false, {}}, &gCursor);
-  if (db) {
-    RuntimeLockObject(db);
-    AsRecordSet(set)->database = db;
-  }
+  if (db) KeepResultStatement(set, db, nullptr);
   return set;
 }
 
@@ -239,11 +236,14 @@ TEST_F(DatabaseClassesTest, ShutdownClosesCursorsBeforeDatabasesEachOnce) {
   EXPECT_TRUE(gCalls.empty()) << "destruction after the end closes nothing";
 }
 
-TEST_F(DatabaseClassesTest, ClosedSetKeepsItsStateAndASetNoEngineMadeIsReported) {
+TEST_F(DatabaseClassesTest, ClosedSetIsAtItsEndAndASetNoEngineMadeIsReported) {
   RuntimeObject* set = NewSet(nullptr);
+  const int32_t bof = cursorBOFGetter(set, 0);
   cursorClose(set);
+  EXPECT_EQ(cursorEOFGetter(set, 0), 1) << "a closed set is at its end";
   cursorMoveNext(set);
-  EXPECT_EQ(cursorEOFGetter(set, 0), 0) << "a closed set keeps its EOF";
+  EXPECT_EQ(cursorEOFGetter(set, 0), 1);
+  EXPECT_EQ(cursorBOFGetter(set, 0), bof) << "and keeps its BOF";
   EXPECT_EQ(RecordSetRecordCount(set), -1);
   RuntimeUnlockObject(set);
 
