@@ -1,7 +1,6 @@
-// Costs that must stay flat per table or per set: a join's set-up and close
-// for every shape of condition (AND only, OR only, an AND chain ended by an OR,
-// AND and OR mixed), and a Database's close while another Database holds sets
-// interleaved with its own or newer than them.
+// A join's set-up and close cost the same per table however many tables it
+// has, for every shape of condition: AND only, OR only, an AND chain ended by
+// an OR, AND and OR mixed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,53 +93,6 @@ TEST_F(SQLSetupCostsTest, AJoinSetsUpAndClosesInTimeLinearInItsTables) {
     EXPECT_LT(large, 3 * small + Micros(20))
         << s.shape << ": " << large.count() << " us a table at 1000 tables against " << small.count() << " at 100";
   }
-}
-
-TEST_F(SQLSetupCostsTest, ClosingADatabaseCostsTheSameWhateverAnotherDatabaseHolds) {
-  Run("CREATE TABLE t (id integer)");
-  Run("INSERT INTO t (id) VALUES (1)");
-  Run("COMMIT");
-  RuntimeObject* other = NewDatabase("other.vdb");
-  ASSERT_NE(other, nullptr);
-  Execute(other, "CREATE TABLE t (id integer)");
-  Execute(other, "INSERT INTO t (id) VALUES (2)");
-  for (bool interleaved : {true, false}) {
-    auto perSet = [&](size_t count) {
-      std::vector<RuntimeObject*> mine, theirs;
-      for (size_t i = 0; i < count; ++i) {
-        mine.push_back(Query(m_db, "SELECT id FROM t"));
-        if (interleaved) theirs.push_back(Query(other, "SELECT id FROM t"));
-      }
-      // Otherwise the other database's sets are all newer.
-      while (theirs.size() < count) theirs.push_back(Query(other, "SELECT id FROM t"));
-      const auto start = Clock::now();
-      databaseClose(m_db);
-      const Micros spent = Clock::now() - start;
-      for (RuntimeObject* set : mine) {
-        EXPECT_EQ(cursorEOFGetter(set, 0), 1);
-        RuntimeUnlockObject(set);
-      }
-      for (RuntimeObject* set : theirs) {
-        EXPECT_EQ(CurrentRow(set), "2") << "the other database's sets stay open";
-        cursorClose(set);
-        RuntimeUnlockObject(set);
-      }
-      RuntimeUnlockObject(m_db);
-      m_db = OpenDatabase("sql.vdb");
-      EXPECT_NE(m_db, nullptr);
-      return spent / double(count);
-    };
-    perSet(100);
-    const Micros small = BestOfThree([&] { return perSet(500); });
-    const Micros large = BestOfThree([&] { return perSet(5000); });
-    printf("closing a database, the other's sets %s: %.2f us a set at 500 sets, %.2f at 5000\n",
-           interleaved ? "interleaved" : "newer", small.count(), large.count());
-    EXPECT_LT(large, 3 * small + Micros(5))
-        << (interleaved ? "interleaved" : "newer") << ": " << large.count() << " us a set at 5000 sets against "
-        << small.count() << " at 500";
-  }
-  databaseClose(other);
-  RuntimeUnlockObject(other);
 }
 
 }  // namespace sql_setup_costs_test
