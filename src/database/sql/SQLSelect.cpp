@@ -591,6 +591,13 @@ bool AddKey(SelectParse& p, PendingKey key) {
   return true;
 }
 
+// ASC or DESC, when the token is one; k then moves on.
+void ReadDirection(SelectParse& p, std::string& k, bool& descending) {
+  if (!SameSQLWord(k, "asc") && !SameSQLWord(k, "desc")) return;
+  descending = SameSQLWord(k, "desc");
+  k = p.Next();
+}
+
 bool ReadOrderBy(SelectParse& p, std::string& k) {
   if (!SameSQLWord(p.Next(), "by")) return p.error.Set(200, "Expecting 'BY'");
   for (;;) {
@@ -606,22 +613,10 @@ bool ReadOrderBy(SelectParse& p, std::string& k) {
       p.hidden.push_back(item);
     }
     k = p.Next();
-    if (SameSQLWord(k, "asc")) {
-      k = p.Next();
-    } else if (SameSQLWord(k, "desc")) {
-      key.key.descending = true;
-      k = p.Next();
-    }
+    ReadDirection(p, k, key.key.descending);
     if (!AddKey(p, key)) return false;
     if (k != ",") return true;
   }
-}
-
-// ASC or DESC, when the token is one; k then moves on.
-void ReadDirection(SelectParse& p, std::string& k, bool& descending) {
-  if (!SameSQLWord(k, "asc") && !SameSQLWord(k, "desc")) return;
-  descending = SameSQLWord(k, "desc");
-  k = p.Next();
 }
 
 // GROUP BY column [ASC | DESC] [ORDER BY the same column [ASC | DESC]]. HAVING,

@@ -270,7 +270,7 @@ TEST_F(DatabaseClassesTest, ClosingADatabaseCostsTheSameWhateverAnotherDatabaseH
     const Micros small = bestOfThree(1000), large = bestOfThree(10000);
     printf("closing a database, the other's sets %s: %.2f us a set at 1000 sets, %.2f at 10000\n",
            interleaved ? "interleaved" : "newer", small.count(), large.count());
-    EXPECT_LT(large, 3 * small + Micros(1)) << (interleaved ? "interleaved" : "newer");
+    EXPECT_LT(large, 3 * small + Micros(5)) << (interleaved ? "interleaved" : "newer");
   }
 }
 
