@@ -86,8 +86,8 @@ RuntimeObject* Database() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   SQLText text{input};
-  while (!NextSQLToken(text).empty()) {
-  }
+  // The empty bracketed name is a token too: the text says where it ends.
+  for (NextSQLToken(text); !SQLTextEnded(text);) NextSQLToken(text);
   SQLText condition{input};
   std::unique_ptr<SQLConditionNode> node;
   SQLError error;

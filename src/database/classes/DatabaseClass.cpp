@@ -110,15 +110,7 @@ RuntimeObject* databaseSQLSelect(RuntimeObject* db, stringStorage* sql) noexcept
   if (!d) return nullptr;
   if (d->engine->directSQLSelect) {
     RuntimeObject* result = d->engine->directSQLSelect(d->handle, sql);
-    if (result) {
-      RecordSetObject* set = AsRecordSet(result);
-      stringStorage::AddReference(sql);
-      stringStorage::RemoveReference(set->sqlText);
-      set->sqlText = sql;
-      RuntimeLockObject(db);
-      if (set->database) RuntimeUnlockObject(set->database);
-      set->database = db;
-    }
+    if (result) KeepResultStatement(result, db, sql);
     return result;
   }
   if (!d->engine->getTableCursor || !gInterpreter.select) return nullptr;

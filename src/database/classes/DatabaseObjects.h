@@ -70,6 +70,9 @@ bool EnsureDatabaseConnected(RuntimeObject* database);
 stringStorage* ColumnNameOf(RuntimeObject* set, int32_t column);
 // Releases every pending edit of the set; nothing is sent.
 void DiscardEdits(RecordSetObject* set);
+// A result set keeps the SELECT that made it and its Database (one reference
+// each), and is filed under that Database, whose Close closes it.
+void KeepResultStatement(RuntimeObject* set, RuntimeObject* database, stringStorage* sql);
 
 // The statements the runtime answers for engines without SQL of their own: the
 // interpreter registers itself here; until it does, SELECT gives nil and other

@@ -1,6 +1,8 @@
 // The DatabaseCursor class and its subclass RecordSet: a set of result rows
 // walked one at a time through the engine's cursor definition. After Close no
-// slot is called again: every operation answers its empty result.
+// slot is called again: every operation answers its empty result, and the set
+// is at its end, so that a reading loop ends whoever closed it (the set itself,
+// or its Database).
 #include <algorithm>
 #include <string>
 
@@ -58,6 +60,17 @@ void DiscardEdits(RecordSetObject* set) {
   }
 }
 
+void KeepResultStatement(RuntimeObject* result, RuntimeObject* database, stringStorage* sql) {
+  RecordSetObject* set = AsRecordSet(result);
+  stringStorage::AddReference(sql);
+  stringStorage::RemoveReference(set->sqlText);
+  set->sqlText = sql;
+  RuntimeLockObject(database);
+  if (set->database) RuntimeUnlockObject(set->database);
+  set->database = database;
+  NoteCursorDatabase(result);
+}
+
 // The name of a column: the engine's, else "field" and the 1-based number.
 stringStorage* ColumnNameOf(RuntimeObject* set, int32_t column) {
   const VORNdbCursorDefinition* cursor = Open(set);
@@ -74,6 +87,7 @@ void cursorClose(RuntimeObject* set) noexcept {
   if (!set) return;
   RecordSetObject* s = AsRecordSet(set);
   DiscardEdits(s);
+  s->eof = 1;
   if (dbCursor handle = s->handle) {
     RemoveCursorFromShutdown(set);
     s->handle = nullptr;
@@ -91,8 +105,11 @@ void cursorMoveNext(RuntimeObject* set) noexcept {
   if (!set) return;
   RecordSetObject* s = AsRecordSet(set);
   DiscardEdits(s);
-  // A closed set keeps its EOF.
-  if (!s->handle) return;
+  // Without a cursor there is no next row.
+  if (!s->handle) {
+    s->eof = 1;
+    return;
+  }
   s->eof = s->cursor && s->cursor->nextRow && s->cursor->nextRow(s->handle) != 0 ? 0 : 1;
   ++s->rowNumber;
 }
@@ -102,7 +119,9 @@ void CursorMoveFirst(RuntimeObject* set) noexcept { Move(set, &VORNdbCursorDefin
 void CursorMoveLast(RuntimeObject* set) noexcept { Move(set, &VORNdbCursorDefinition::lastRow); }
 
 int32_t cursorBOFGetter(RuntimeObject* set, int32_t) noexcept { return set && AsRecordSet(set)->bof ? 1 : 0; }
-int32_t cursorEOFGetter(RuntimeObject* set, int32_t) noexcept { return set && AsRecordSet(set)->eof ? 1 : 0; }
+int32_t cursorEOFGetter(RuntimeObject* set, int32_t) noexcept {
+  return set && (AsRecordSet(set)->eof || !AsRecordSet(set)->handle) ? 1 : 0;
+}
 
 int32_t cursorFieldCount(RuntimeObject* set, int32_t) noexcept {
   if (set && !AsRecordSet(set)->cursor) {

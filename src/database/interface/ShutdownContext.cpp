@@ -70,7 +70,7 @@ RecordList::~RecordList() {
 
 void RecordList::Add(RuntimeObject* object) {
   Node*& newestOfObject = mNewestOf[object];
-  Node* node = new Node{mNewest, nullptr, newestOfObject, object};
+  Node* node = new Node{mNewest, nullptr, newestOfObject, object, nullptr, nullptr, nullptr};
   if (mNewest) mNewest->newer = node;
   mNewest = node;
   newestOfObject = node;
@@ -88,7 +88,43 @@ bool RecordList::Remove(RuntimeObject* object) {
   return true;
 }
 
+bool RecordList::SetGroup(RuntimeObject* object, RuntimeObject* group) {
+  auto at = mNewestOf.find(object);
+  if (at == mNewestOf.end()) return false;
+  for (Node* node = at->second; node; node = node->olderOfSame) {
+    if (node->group == group) continue;
+    LeaveGroup(node);
+    if (!group) continue;
+    Node*& newest = mNewestInGroup[group];
+    node->group = group;
+    node->olderInGroup = newest;
+    if (newest) newest->newerInGroup = node;
+    newest = node;
+  }
+  return true;
+}
+
+RecordList::Node* RecordList::NewestIn(RuntimeObject* group) const {
+  auto at = mNewestInGroup.find(group);
+  return at == mNewestInGroup.end() ? nullptr : at->second;
+}
+
+void RecordList::LeaveGroup(Node* node) {
+  if (!node->group) return;
+  if (node->olderInGroup) node->olderInGroup->newerInGroup = node->newerInGroup;
+  if (node->newerInGroup) {
+    node->newerInGroup->olderInGroup = node->olderInGroup;
+  } else if (node->olderInGroup) {
+    mNewestInGroup[node->group] = node->olderInGroup;
+  } else {
+    mNewestInGroup.erase(node->group);
+  }
+  node->group = nullptr;
+  node->olderInGroup = node->newerInGroup = nullptr;
+}
+
 void RecordList::Unlink(Node* node) {
+  LeaveGroup(node);
   if (node->newer)
     node->newer->older = node->older;
   else
@@ -120,22 +156,25 @@ void RemoveDatabaseFromShutdown(RuntimeObject* database) {
     if (c->mDatabases.Remove(database)) return;
 }
 
+void NoteCursorDatabase(RuntimeObject* set) {
+  if (!set) return;
+  for (dbShutdownContext* c = gContexts; c; c = c->mNextContext)
+    if (c->mCursors.SetGroup(set, AsRecordSet(set)->database)) return;
+}
+
 void CloseCursorsOfDatabase(RuntimeObject* database) {
   if (!database) return;
   for (dbShutdownContext* c = gContexts; c; c = c->mNextContext) {
     // A close may unlink other nodes too (a set's last reference to another), so
-    // the walk starts again from the head after each close.
-    bool closed = true;
-    while (closed) {
-      closed = false;
-      for (RecordList::Node* node = c->mCursors.Newest(); node; node = node->older) {
-        if (AsRecordSet(node->object)->database != database) continue;
-        RuntimeObject* set = node->object;
-        cursorClose(set);
-        c->mCursors.Remove(set);
-        closed = true;
-        break;
+    // the database's newest set is asked for again after each close. The set is
+    // held across its close, whose engine may release it.
+    while (RecordList::Node* node = c->mCursors.NewestIn(database)) {
+      RuntimeObject* set = node->object;
+      RuntimeLockObject(set);
+      cursorClose(set);
+      while (c->mCursors.Remove(set)) {
       }
+      RuntimeUnlockObject(set);
     }
   }
 }

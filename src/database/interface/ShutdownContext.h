@@ -21,7 +21,9 @@ class dbShutdownContext : public runShutdownTask {
 
   // Recorded objects, newest first. Each object's newest node is found at once,
   // so removing costs the same whichever node goes: sets closed in the order they
-  // were opened as much as the other way round.
+  // were opened as much as the other way round. An object may be filed under a
+  // group (a set under its Database), whose nodes are then found without
+  // walking those of other groups.
   class RecordList {
    public:
     struct Node {
@@ -29,6 +31,9 @@ class dbShutdownContext : public runShutdownTask {
       Node* newer;
       Node* olderOfSame;  // the next older node holding the same object
       RuntimeObject* object;
+      RuntimeObject* group;  // nil for none
+      Node* olderInGroup;
+      Node* newerInGroup;
     };
     RecordList() = default;
     RecordList(const RecordList&) = delete;
@@ -38,11 +43,18 @@ class dbShutdownContext : public runShutdownTask {
     // Unlinks the newest node that holds the object; false when none does.
     bool Remove(RuntimeObject* object);
     Node* Newest() const { return mNewest; }
+    // Files every node of the object under the group (nil: none); false when
+    // no node holds the object.
+    bool SetGroup(RuntimeObject* object, RuntimeObject* group);
+    // The node filed last under the group, nil when none is.
+    Node* NewestIn(RuntimeObject* group) const;
 
    private:
     void Unlink(Node* node);
+    void LeaveGroup(Node* node);
     Node* mNewest = nullptr;
     std::unordered_map<RuntimeObject*, Node*> mNewestOf;
+    std::unordered_map<RuntimeObject*, Node*> mNewestInGroup;
   };
   RecordList mCursors;
   RecordList mDatabases;
@@ -54,7 +66,10 @@ dbShutdownContext* GetDBShutdownContext();
 // Unlink the first node that holds the object, in the first context that has one.
 void RemoveCursorFromShutdown(RuntimeObject* set);
 void RemoveDatabaseFromShutdown(RuntimeObject* database);
-// Closes, in every context, each recorded set that came from the database.
+// Files a recorded set under the Database it now holds, for CloseCursorsOfDatabase.
+void NoteCursorDatabase(RuntimeObject* set);
+// Closes, in every context, each recorded set that came from the database, at a
+// cost that does not grow with the sets of other databases.
 void CloseCursorsOfDatabase(RuntimeObject* database);
 
 // The Database whose engine handle is being closed, nil otherwise: an engine

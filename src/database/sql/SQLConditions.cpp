@@ -73,6 +73,9 @@ bool ParseSQLPredicate(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQ
   if (!ReadOperator(text, o, node->op, error)) return false;
   if (node->op <= kConditionNotLike) {
     std::string v = NextSQLToken(text);
+    // Neither the end of the text nor the empty bracketed name is a value.
+    if (v.empty())
+      return SQLTextEnded(text) ? error.Set(200, "Expecting a value") : error.Set(201, "Invalid column/table identifier");
     if (IsSQLQuoted(v)) {
       node->value = SQLUnquoted(v);
     } else if (node->op == kConditionLike || node->op == kConditionNotLike) {
@@ -138,7 +141,7 @@ bool EachLeaf(Node* node, Each each) {
   });
 }
 
-void ResolveLeaf(SQLConditionNode& leaf, const std::string& table, const std::string& column) {
+void ResolveLeft(SQLConditionNode& leaf, const std::string& table, const std::string& column) {
   if (!leaf.leftQualifier.empty()) {
     if (SameSQLName(leaf.leftQualifier, table) && SameSQLName(leaf.column, column)) {
       leaf.resolved = true;
@@ -149,6 +152,9 @@ void ResolveLeaf(SQLConditionNode& leaf, const std::string& table, const std::st
     leaf.leftTable = table;
     leaf.resolved = true;
   }
+}
+
+void ResolveRight(SQLConditionNode& leaf, const std::string& table, const std::string& column) {
   if (leaf.valueKind == kSQLColumnReference && SameSQLName(leaf.value, column)) {
     if (!leaf.rightQualifier.empty()) {
       if (SameSQLName(leaf.rightQualifier, table)) leaf.rightResolved = true, leaf.rightTable = table;
@@ -158,6 +164,16 @@ void ResolveLeaf(SQLConditionNode& leaf, const std::string& table, const std::st
       leaf.rightResolved = true;
     }
   }
+}
+
+void ResolveLeaf(SQLConditionNode& leaf, const std::string& table, const std::string& column) {
+  ResolveLeft(leaf, table, column);
+  ResolveRight(leaf, table, column);
+}
+
+// The index key of a side: its folded qualifier (empty for none) and name.
+std::string SideKey(const std::string& qualifier, const std::string& name) {
+  return FoldedSQLName(qualifier) + '\0' + FoldedSQLName(name);
 }
 
 }  // namespace
@@ -172,20 +188,30 @@ bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, c
 
 SQLConditionColumns::SQLConditionColumns(SQLConditionNode* node) {
   EachLeaf(node, [this](SQLConditionNode& leaf) {
-    const std::string left = FoldedSQLName(leaf.column);
-    m_leaves[left].push_back(&leaf);
-    if (leaf.valueKind == kSQLColumnReference) {
-      const std::string right = FoldedSQLName(leaf.value);
-      if (right != left) m_leaves[right].push_back(&leaf);
-    }
+    m_sides[SideKey(leaf.leftQualifier, leaf.column)].push_back({&leaf, false});
+    if (leaf.valueKind == kSQLColumnReference) m_sides[SideKey(leaf.rightQualifier, leaf.value)].push_back({&leaf, true});
     return true;
   });
 }
 
 void SQLConditionColumns::Resolve(const std::string& table, const std::string& column) {
-  auto at = m_leaves.find(FoldedSQLName(column));
-  if (at == m_leaves.end()) return;
-  for (SQLConditionNode* leaf : at->second) ResolveLeaf(*leaf, table, column);
+  auto qualified = m_sides.find(SideKey(table, column));
+  if (qualified != m_sides.end())
+    for (const Side& side : qualified->second)
+      (side.right ? ResolveRight : ResolveLeft)(*side.leaf, table, column);
+  auto unqualified = m_sides.find(SideKey(std::string(), column));
+  if (unqualified == m_sides.end()) return;
+  std::vector<Side>& sides = unqualified->second;
+  for (size_t i = 0; i < sides.size();) {
+    SQLConditionNode& leaf = *sides[i].leaf;
+    (sides[i].right ? ResolveRight : ResolveLeft)(leaf, table, column);
+    if (sides[i].right ? leaf.rightAmbiguous : leaf.leftAmbiguous) {
+      sides[i] = sides.back();
+      sides.pop_back();
+    } else {
+      ++i;
+    }
+  }
 }
 
 bool CheckConditionResolved(SQLConditionNode* node, SQLError& error) {

@@ -68,15 +68,22 @@ bool ParseSQLCondition(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQ
 // columns come in.
 bool ResolveConditionColumns(SQLConditionNode* node, const std::string& table, const std::string& column,
                              SQLError& error);
-// The same for many columns of many tables, each finding at once the leaves
-// that name it (left-hand or right-hand): the leaves are indexed by name once.
+// The same for many columns of many tables, each finding at once the sides of
+// leaves that name it (left-hand or right-hand): the sides are indexed once,
+// a qualified one by its table and column, so that a column of one table
+// never walks the leaves of the others. An unqualified side leaves the index
+// once it is ambiguous (an error whatever else it names).
 class SQLConditionColumns {
  public:
   explicit SQLConditionColumns(SQLConditionNode* node);
   void Resolve(const std::string& table, const std::string& column);
 
  private:
-  std::unordered_map<std::string, std::vector<SQLConditionNode*>> m_leaves;  // by folded name
+  struct Side {
+    SQLConditionNode* leaf;
+    bool right;
+  };
+  std::unordered_map<std::string, std::vector<Side>> m_sides;  // by folded qualifier and name
 };
 // At the first leaf, left to right, that has one: 205 for an ambiguous column,
 // 206 for a left column no table has, or a qualified right-hand column no table

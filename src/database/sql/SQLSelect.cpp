@@ -74,17 +74,28 @@ struct JoinState {
     return at == positions.end() ? -1 : at->second.front();
   }
   // Each leaf's tables, resolved once: opening a table looks only at the
-  // leaves that concern it, so a chained join opens each table at the same cost
-  // however many tables it has.
+  // leaves that concern it, so a join opens each table at the same cost
+  // however many tables and comparisons it has. A condition is a chain grouped
+  // to the right, leaf junction (rest): nil, met by every row, drops out of an
+  // AND and makes an OR met. Up to the first OR each table is given its own
+  // leaves joined by AND; from there on (the tail) at most one table, the
+  // owner, can be narrowed, and only it walks the tail.
   struct LeafTables {
     const SQLConditionNode* leaf;
     int32_t left, right;  // FROM positions of its columns' tables, -1 for none
+    int32_t owner;        // the only table whose rows it can narrow, -1 for none
   };
   std::vector<LeafTables> leaves;             // in the condition's order
-  std::vector<std::vector<size_t>> leavesOf;  // per table, its entries in leaves
-  bool andChain = false;                      // only AND junctions: the leaves of other tables drop out
+  std::vector<int32_t> junctions;             // the junction after each leaf but the last
+  bool chain = false;                         // every junction's left side is a leaf
+  size_t tailStart = 0;                       // the first leaf followed by OR; leaves.size() for none
+  int32_t tailOwner = -1;                     // the table the tail can narrow, -1 for none
+  std::vector<bool> ownerInRest;              // per tail leaf i: the owner can be narrowed by leaf i on
+  std::vector<size_t> tailNext;               // per tail leaf i: the next one at or after it that matters
+  std::vector<std::vector<size_t>> leavesOf;  // per table, its leaves before the tail
   std::vector<std::vector<size_t>> itemsOf;   // per table, the select items it delivers
   void Resolve();
+  void ResolveLeaves();
 };
 
 void Release(RuntimeObject* set) {
@@ -160,24 +171,55 @@ dbConditionNode* TableLeaf(JoinState& join, int32_t t, const JoinState::LeafTabl
   return nullptr;
 }
 
+// The table a leaf can narrow (TableLeaf gives nil for every other): the table
+// of its left column, or of a column reference the later of the two tables.
+int32_t OwnerOf(const SQLConditionNode& n, int32_t left, int32_t right) {
+  if (n.valueKind != kSQLColumnReference) return left;
+  return left >= 0 && right >= 0 && left != right ? std::max(left, right) : -1;
+}
+
+void JoinState::ResolveLeaves() {
+  leavesOf.assign(tables.size(), {});
+  chain = true;
+  const SQLConditionNode* node = condition.get();
+  for (; node; node = node->IsLeaf() ? nullptr : node->right.get()) {
+    const SQLConditionNode* leaf = node->IsLeaf() ? node : node->left.get();
+    if (!node->IsLeaf()) junctions.push_back(node->op);
+    if (!leaf || !leaf->IsLeaf()) {
+      chain = false;
+      break;
+    }
+    const int32_t left = TableIndex(LeftTableOf(leaf));
+    const int32_t right = leaf->valueKind == kSQLColumnReference ? TableIndex(RightTableOf(leaf)) : -1;
+    leaves.push_back({leaf, left, right, OwnerOf(*leaf, left, right)});
+  }
+  if (!chain || leaves.empty()) return;
+  tailStart = leaves.size();
+  for (size_t i = 0; i < junctions.size() && tailStart == leaves.size(); ++i)
+    if (junctions[i] == kConditionOr) tailStart = i;
+  for (size_t i = 0; i < std::min(tailStart, leaves.size()); ++i)
+    if (leaves[i].owner >= 0) leavesOf[size_t(leaves[i].owner)].push_back(i);
+  if (tailStart == leaves.size()) return;
+  // The tail is leaf OR (rest): only the leaf's table can be narrowed by it.
+  tailOwner = leaves[tailStart].owner;
+  const size_t last = leaves.size() - 1;
+  ownerInRest.assign(leaves.size(), false);
+  tailNext.assign(leaves.size(), last);
+  for (size_t i = last + 1; i-- > tailStart;) {
+    const bool own = tailOwner >= 0 && leaves[i].owner == tailOwner;
+    if (i == last) {
+      ownerInRest[i] = own;
+      continue;
+    }
+    ownerInRest[i] = junctions[i] == kConditionAnd ? own || ownerInRest[i + 1] : own && ownerInRest[i + 1];
+    tailNext[i] = own || junctions[i] == kConditionOr ? i : tailNext[i + 1];
+  }
+  if (!ownerInRest[tailStart]) tailOwner = -1;
+}
+
 void JoinState::Resolve() {
   for (size_t i = 0; i < tables.size(); ++i) positions[FoldedSQLName(tables[i].name)].push_back(int32_t(i));
-  leavesOf.assign(tables.size(), {});
-  andChain = true;
-  condition_trees::VisitNodes(condition.get(), [this](const SQLConditionNode& n) {
-    if (!n.IsLeaf()) {
-      andChain = andChain && n.op == kConditionAnd;
-      return condition_trees::kWalkOn;
-    }
-    const int32_t left = TableIndex(LeftTableOf(&n));
-    const int32_t right = n.valueKind == kSQLColumnReference ? TableIndex(RightTableOf(&n)) : -1;
-    leaves.push_back({&n, left, right});
-    // A leaf concerns the table of its left column, and the table of its
-    // right-hand column when the left one is read before it.
-    if (left >= 0) leavesOf[size_t(left)].push_back(leaves.size() - 1);
-    if (left >= 0 && left < right) leavesOf[size_t(right)].push_back(leaves.size() - 1);
-    return condition_trees::kWalkOn;
-  });
+  ResolveLeaves();
   itemsOf.assign(tables.size(), {});
   for (size_t i = 0; i < items.size(); ++i) {
     const SQLSelectItem& item = items[i];
@@ -188,19 +230,49 @@ void JoinState::Resolve() {
   }
 }
 
-// Under AND alone a leaf that does not narrow the table (nil, met by every row)
-// leaves the tree: the engine gets the table's own leaves joined by AND, in the
-// condition's order. Under OR every leaf keeps its place.
+// The tail for its owner t: the chain copied from its first OR with the leaves
+// of other tables left out of its ANDs; an OR whose side is met is met.
+dbConditionNode* BuildTail(JoinState& join, int32_t t) {
+  dbConditionNode* tail = nullptr;
+  dbConditionNode** hole = &tail;
+  const size_t last = join.leaves.size() - 1;
+  for (size_t i = join.tailNext[join.tailStart];; i = join.tailNext[i + 1]) {
+    const bool own = join.leaves[i].owner == t;
+    if (i == last) {
+      if (own) *hole = TableLeaf(join, t, join.leaves[i]);
+      return tail;
+    }
+    const bool and_ = join.junctions[i] == kConditionAnd;
+    if (!and_ && !join.ownerInRest[i]) return tail;
+    dbConditionNode* leaf = own ? TableLeaf(join, t, join.leaves[i]) : nullptr;
+    if (!leaf) {
+      if (!and_) return tail;
+      continue;
+    }
+    if (and_ && !join.ownerInRest[i + 1]) {
+      *hole = leaf;
+      return tail;
+    }
+    *hole = new dbConditionNode{leaf, nullptr, join.junctions[i], 0, nullptr, nullptr};
+    hole = &(*hole)->right;
+  }
+}
+
+// A table's condition: its own leaves before the first OR joined by AND, in
+// the condition's order, then the tail when the table owns it.
 dbConditionNode* BuildTableCondition(JoinState& join, int32_t t) {
-  if (!join.andChain) {
-    size_t next = 0;  // the leaves come in the order the tree is copied
-    return BuildEngineTree(join.condition.get(), [&join, t, &next](const SQLConditionNode&) {
-      return TableLeaf(join, t, join.leaves[next++]);
+  if (!join.chain) {
+    return BuildEngineTree(join.condition.get(), [&join, t](const SQLConditionNode& leaf) {
+      const int32_t left = join.TableIndex(LeftTableOf(&leaf));
+      const int32_t right = leaf.valueKind == kSQLColumnReference ? join.TableIndex(RightTableOf(&leaf)) : -1;
+      return TableLeaf(join, t, {&leaf, left, right, OwnerOf(leaf, left, right)});
     });
   }
   std::vector<dbConditionNode*> own;
   for (size_t at : join.leavesOf[size_t(t)])
     if (dbConditionNode* leaf = TableLeaf(join, t, join.leaves[at])) own.push_back(leaf);
+  if (t == join.tailOwner)
+    if (dbConditionNode* tail = BuildTail(join, t)) own.push_back(tail);
   dbConditionNode* tree = own.empty() ? nullptr : own.back();
   for (size_t i = own.size(); i > 1; --i)
     tree = new dbConditionNode{own[i - 2], tree, kConditionAnd, 0, nullptr, nullptr};
@@ -430,7 +502,13 @@ struct SelectParse {
   std::vector<PendingKey> keys;
   bool aggregate = false;
   bool grouped = false;
+  // The groups' order as written after GROUP BY: its column again, or a select
+  // position naming it; nothing else orders groups.
+  std::vector<SQLSelectItem> groupOrder;
+  int32_t groupOrderPosition = -1;
   std::string Next() { return NextSQLToken(text); }
+  // Whether the token last read was the end of the statement.
+  bool Ended() const { return SQLTextEnded(text); }
 };
 
 // [qualifier "."] column, as a select item, an aggregate's argument or a key.
@@ -484,20 +562,21 @@ bool ReadSelectList(SelectParse& p) {
   }
 }
 
-bool EndsFromList(const std::string& k) {
-  return k.empty() || SameSQLWord(k, "where") || SameSQLWord(k, "order") || SameSQLWord(k, "group");
+bool EndsFromList(const SelectParse& p, const std::string& k) {
+  return p.Ended() || SameSQLWord(k, "where") || SameSQLWord(k, "order") || SameSQLWord(k, "group");
 }
 
 bool ReadFromList(SelectParse& p, std::string& k) {
   for (;;) {
     SQLTableEntry entry;
     entry.tableName = entry.name = p.Next();
+    if (entry.tableName.empty()) return p.error.Set(201, "Invalid table name");
     k = p.Next();
-    if (!EndsFromList(k) && k != ",") {
+    if (!EndsFromList(p, k) && k != ",") {
       if (!IsSQLIdentifier(k)) return p.error.Set(201, "Invalid table name");
       entry.name = k;
       k = p.Next();
-      if (!EndsFromList(k) && k != ",") return p.error.Set(200, "Expecting ','");
+      if (!EndsFromList(p, k) && k != ",") return p.error.Set(200, "Expecting ','");
     }
     if (p.tables.size() == kMaxJoinTables)
       return p.error.Set(201, "Too many tables in the FROM list (at most " + std::to_string(kMaxJoinTables) + ")");
@@ -510,6 +589,13 @@ bool AddKey(SelectParse& p, PendingKey key) {
   if (p.keys.size() >= kMaxSortKeys) return p.error.Set(201, "Too many sort keys");
   p.keys.push_back(key);
   return true;
+}
+
+// ASC or DESC, when the token is one; k then moves on.
+void ReadDirection(SelectParse& p, std::string& k, bool& descending) {
+  if (!SameSQLWord(k, "asc") && !SameSQLWord(k, "desc")) return;
+  descending = SameSQLWord(k, "desc");
+  k = p.Next();
 }
 
 bool ReadOrderBy(SelectParse& p, std::string& k) {
@@ -527,27 +613,38 @@ bool ReadOrderBy(SelectParse& p, std::string& k) {
       p.hidden.push_back(item);
     }
     k = p.Next();
-    if (SameSQLWord(k, "asc")) {
-      k = p.Next();
-    } else if (SameSQLWord(k, "desc")) {
-      key.key.descending = true;
-      k = p.Next();
-    }
+    ReadDirection(p, k, key.key.descending);
     if (!AddKey(p, key)) return false;
     if (k != ",") return true;
   }
 }
 
+// GROUP BY column [ASC | DESC] [ORDER BY the same column [ASC | DESC]]. HAVING,
+// LIMIT or a misspelt AND would otherwise leave every group, and are refused.
 bool ReadGroupBy(SelectParse& p) {
   if (!p.keys.empty()) return p.error.Set(201, "ORDER BY can't be used in conjunction with GROUP BY");
   if (!SameSQLWord(p.Next(), "by")) return p.error.Set(200, "Expecting 'BY'");
   SQLSelectItem item;
   if (!ReadColumn(p, item, p.Next(), false, "Invalid GROUP BY column")) return false;
-  const std::string k = p.Next();
-  if (k == ",") return p.error.Set(201, "Only single GROUP BY columns currently supported");
-  // HAVING, LIMIT, a sort order or a misspelt AND would otherwise leave every group, ascending.
-  if (!k.empty()) return p.error.Set(200, "Expecting the end of the statement");
   PendingKey key;
+  std::string k = p.Next();
+  if (k == ",") return p.error.Set(201, "Only single GROUP BY columns currently supported");
+  ReadDirection(p, k, key.key.descending);
+  if (SameSQLWord(k, "order")) {
+    if (!SameSQLWord(p.Next(), "by")) return p.error.Set(200, "Expecting 'BY'");
+    std::string t = p.Next();
+    if (IsSQLNumber(t)) {
+      p.groupOrderPosition = t.size() > 9 ? INT32_MAX : std::stoi(t);
+    } else {
+      SQLSelectItem order;
+      if (!ReadColumn(p, order, t, false, "Invalid ORDER BY column")) return false;
+      p.groupOrder.push_back(order);
+    }
+    k = p.Next();
+    ReadDirection(p, k, key.key.descending);
+    if (k == ",") return p.error.Set(201, "Only the GROUP BY column can order the groups");
+  }
+  if (!p.Ended()) return p.error.Set(200, "Expecting the end of the statement");
   key.hidden = int32_t(p.hidden.size());
   p.hidden.push_back(item);
   p.grouped = true;
@@ -610,11 +707,13 @@ bool ValidateSQLSelect(SelectParse& p) {
     RuntimeUnlockObject(schema);
     if (!ok) return false;
     for (const std::string& column : columns) {
-      if (!ResolveItem(p, p.items, table, column) || !ResolveItem(p, p.hidden, table, column)) return false;
+      if (!ResolveItem(p, p.items, table, column) || !ResolveItem(p, p.hidden, table, column) ||
+          !ResolveItem(p, p.groupOrder, table, column))
+        return false;
       conditionColumns.Resolve(table.name, column);
     }
   }
-  for (std::vector<SQLSelectItem>* list : {&p.items, &p.hidden}) {
+  for (std::vector<SQLSelectItem>* list : {&p.items, &p.hidden, &p.groupOrder}) {
     list->erase(std::remove_if(list->begin(), list->end(),
                                [](const SQLSelectItem& i) { return i.column == "*" && i.kind == kSQLPlain; }),
                 list->end());
@@ -622,6 +721,25 @@ bool ValidateSQLSelect(SelectParse& p) {
       if (!item.resolved) return p.error.Set(206, "Unknown column: " + item.column);
   }
   return CheckConditionResolved(p.condition.get(), p.error);
+}
+
+const std::string& TableOf(const SQLSelectItem& item) {
+  return item.qualifier.empty() ? item.resolvedTable : item.qualifier;
+}
+bool SameColumn(const SQLSelectItem& a, const SQLSelectItem& b) {
+  return a.kind == kSQLPlain && b.kind == kSQLPlain && SameSQLName(a.column, b.column) &&
+         SameSQLName(TableOf(a), TableOf(b));
+}
+
+// The ORDER BY after GROUP BY names the group column, by name or by position.
+bool CheckGroupOrder(SelectParse& p) {
+  if (p.groupOrder.empty() && p.groupOrderPosition < 0) return true;
+  const SQLSelectItem& group = p.hidden.back();
+  const int32_t at = p.groupOrderPosition;
+  const SQLSelectItem* order = p.groupOrder.empty() ? nullptr : &p.groupOrder.front();
+  if (!order && at >= 1 && at <= int32_t(p.items.size())) order = &p.items[size_t(at - 1)];
+  if (!order && at >= 0) return p.error.Set(201, "Invalid column index");
+  return SameColumn(*order, group) || p.error.Set(201, "Only the GROUP BY column can order the groups");
 }
 
 // Whether some leaf cannot be decided by the engine table by table: a column
@@ -655,9 +773,6 @@ RuntimeObject* NewJoinCursor(SelectParse& p, bool showHidden, RuntimeObject* dat
 // earlier column naming the same column of the same table, whose value it
 // repeats in every row; COUNT(*) reads no value and is NULL in every row.
 std::vector<int32_t> RepeatedColumns(const std::vector<SQLSelectItem>& items) {
-  auto tableOf = [](const SQLSelectItem& i) -> const std::string& {
-    return i.qualifier.empty() ? i.resolvedTable : i.qualifier;
-  };
   std::vector<int32_t> sameAs(items.size(), kSQLOwnValue);
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i].kind == kSQLCount) {
@@ -666,7 +781,7 @@ std::vector<int32_t> RepeatedColumns(const std::vector<SQLSelectItem>& items) {
     }
     for (size_t j = 0; j < i; ++j)
       if (items[j].kind != kSQLCount && SameSQLName(items[j].column, items[i].column) &&
-          SameSQLName(tableOf(items[j]), tableOf(items[i]))) {
+          SameSQLName(TableOf(items[j]), TableOf(items[i]))) {
         sameAs[i] = int32_t(j);
         break;
       }
@@ -674,21 +789,11 @@ std::vector<int32_t> RepeatedColumns(const std::vector<SQLSelectItem>& items) {
   return sameAs;
 }
 
-void KeepStatement(RuntimeObject* result, RuntimeObject* database, stringStorage* sql) {
-  RecordSetObject* set = AsRecordSet(result);
-  stringStorage::AddReference(sql);
-  stringStorage::RemoveReference(set->sqlText);
-  set->sqlText = sql;
-  RuntimeLockObject(database);
-  if (set->database) RuntimeUnlockObject(set->database);
-  set->database = database;
-}
-
 }  // namespace
 
 RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
   if (!database) return nullptr;
-  SelectParse p{database, {SQLStatementText(sql)}, {}, {}, {}, {}, {}, {}, false, false};
+  SelectParse p{database, {SQLStatementText(sql)}, {}, {}, {}, {}, {}, {}, false, false, {}, -1};
   auto fail = [&]() -> RuntimeObject* {
     SetSQLError(database, p.error);
     return nullptr;
@@ -706,11 +811,11 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
   }
   if (SameSQLWord(k, "group")) {
     if (!ReadGroupBy(p)) return fail();
-  } else if (!k.empty()) {
+  } else if (!p.Ended()) {
     // A misspelt AND or keyword must not leave a wider result than was asked for.
     return p.error.Set(200, "Expecting the end of the statement"), fail();
   }
-  if (!ValidateSQLSelect(p)) return fail();
+  if (!ValidateSQLSelect(p) || !CheckGroupOrder(p)) return fail();
   const int32_t visible = int32_t(p.items.size());
   std::vector<SQLSortKey> keys;
   for (const PendingKey& key : p.keys) {
@@ -744,7 +849,7 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
   } else {
     result = NewJoinCursor(p, false, database, sql);
   }
-  if (result) KeepStatement(result, database, sql);
+  if (result) KeepResultStatement(result, database, sql);
   return result;
 }
 

@@ -28,6 +28,17 @@ struct Statement {
   bool Expect(const char* word, int32_t code, const char* message) {
     return SameSQLWord(Next(), word) || error.Set(code, message);
   }
+  // Nothing but white space and ';' may follow a complete statement.
+  bool ExpectEnd() {
+    Next();
+    return SQLTextEnded(text) || error.Set(200, "Expecting the end of the statement");
+  }
+  // A name of a table or column: the empty bracketed name, or none at the end
+  // of the text, is refused.
+  bool ReadName(std::string& name, const char* message) {
+    name = Next();
+    return !name.empty() || error.Set(201, message);
+  }
 };
 
 stringStorage* Storage(const std::string& s) {
@@ -70,8 +81,8 @@ bool ReadType(Statement& s, int32_t& type) {
     if (SameSQLWord(word, w.word)) return type = w.type, true;
   if (SameSQLWord(word, "char") || SameSQLWord(word, "character")) {
     type = kColumnText;
-    // The token after it is taken as the "(" whatever it is.
-    return s.Next() != "(" || ReadLength(s);
+    if (s.Next() == "(") return ReadLength(s);
+    return SQLTextEnded(s.text) || s.error.Set(200, "Expecting '('");
   }
   if (SameSQLWord(word, "varchar")) {
     type = kColumnText;
@@ -125,13 +136,15 @@ bool ReadPrimaryKey(Statement& s, const ColumnDefinitions& columns, std::vector<
 
 bool ExecuteCreateTable(Statement& s) {
   if (!SameSQLWord(s.Next(), "table")) return true;
-  std::string table = s.Next();
+  std::string table;
+  if (!s.ReadName(table, "Invalid table name")) return false;
   if (s.Next() != "(") return s.error.Set(200, "Expecting '('");
   ColumnDefinitions columns;
   std::vector<uint8_t> keys;
   for (;;) {
     std::string t = s.Next();
     if (t == ")") break;
+    if (t.empty()) return s.error.Set(201, "Invalid column name");
     if (SameSQLWord(t, "primary")) {
       if (!ReadPrimaryKey(s, columns, keys)) return false;
     } else if (!ReadColumnDefinition(s, t, columns)) {
@@ -141,6 +154,7 @@ bool ExecuteCreateTable(Statement& s) {
     if (k == ")") break;
     if (k != ",") return s.error.Set(200, "Expecting ',' or ')'");
   }
+  if (!s.ExpectEnd()) return false;
   if (!s.db->engine->createTable) return true;
   if (columns.items.empty()) return s.error.Set(206, "CREATE TABLE requires at least one column defined");
   OwnedText name(table);
@@ -150,14 +164,16 @@ bool ExecuteCreateTable(Statement& s) {
 
 bool ExecuteAlterTable(Statement& s) {
   if (!SameSQLWord(s.Next(), "table")) return true;
-  std::string table = s.Next();
+  std::string table;
+  if (!s.ReadName(table, "Invalid table name")) return false;
   std::string k = s.Next();
   if (SameSQLWord(k, "drop")) return s.error.Set(2008, "Dropping columns is not supported for this database");
   if (!SameSQLWord(k, "add")) return s.error.Set(200, "Expected 'ADD'");
   std::string name = s.Next();
   if (SameSQLWord(name, "column")) name = s.Next();
+  if (name.empty()) return s.error.Set(201, "Invalid column name");
   ColumnDefinitions column;
-  if (!ReadColumnDefinition(s, name, column)) return false;
+  if (!ReadColumnDefinition(s, name, column) || !s.ExpectEnd()) return false;
   if (s.db->engine->addTableColumn) {
     OwnedText tableName(table);
     s.db->engine->addTableColumn(s.db->handle, tableName.storage, column.Linked());
@@ -172,10 +188,12 @@ struct ValueText {
   bool isNull = false;
   bool quoted = false;
 };
-ValueText ReadValue(Statement& s) {
+bool ReadValue(Statement& s, ValueText& value) {
   std::string v = s.Next();
-  if (!IsSQLQuoted(v) && SameSQLWord(v, "NULL")) return {std::string(), true, false};
-  return {SQLUnquoted(v), false, IsSQLQuoted(v)};
+  if (v.empty())
+    return SQLTextEnded(s.text) ? s.error.Set(200, "Expecting a value") : s.error.Set(201, "Invalid value");
+  if (!IsSQLQuoted(v) && SameSQLWord(v, "NULL")) return value = {std::string(), true, false}, true;
+  return value = {SQLUnquoted(v), false, IsSQLQuoted(v)}, true;
 }
 
 // An edit's value: nil is NULL, so the empty text of a literal '' travels as a
@@ -195,10 +213,9 @@ stringStorage* EditValue(const ValueText& value) {
 // WHERE, the end of the statement, or 200: a misspelt WHERE must not reach every row.
 bool ReadWhere(Statement& s, std::unique_ptr<SQLConditionNode>& condition) {
   std::string k = s.Next();
-  if (k.empty()) return true;
+  if (SQLTextEnded(s.text)) return true;
   if (!SameSQLWord(k, "where")) return s.error.Set(200, "Expecting 'WHERE'");
-  return ParseSQLCondition(s.text, condition, s.error) &&
-         (s.Next().empty() || s.error.Set(200, "Expecting the end of the statement"));
+  return ParseSQLCondition(s.text, condition, s.error) && s.ExpectEnd();
 }
 
 // Resolves the condition's columns against the table's: right-hand identifiers
@@ -256,7 +273,8 @@ bool WalkRows(Statement& s, const std::string& table, std::unique_ptr<SQLConditi
 }
 
 bool ExecuteUpdate(Statement& s) {
-  std::string table = s.Next();
+  std::string table;
+  if (!s.ReadName(table, "Invalid table name")) return false;
   if (!SameSQLWord(s.Next(), "set")) return s.error.Set(200, "Expecting 'SET'");
   struct Assignment {
     std::string column;
@@ -269,7 +287,7 @@ bool ExecuteUpdate(Statement& s) {
     a.column = s.Next();
     if (!IsSQLIdentifier(a.column)) return s.error.Set(201, "Invalid column name");
     if (s.Next() != "=") return s.error.Set(200, "Expecting '='");
-    a.value = ReadValue(s);
+    if (!ReadValue(s, a.value)) return false;
     assignments.insert(assignments.begin(), a);
     if (s.Next() != ",") break;
   }
@@ -305,7 +323,8 @@ bool ExecuteUpdate(Statement& s) {
 
 bool ExecuteDelete(Statement& s) {
   if (!SameSQLWord(s.Next(), "from")) return s.error.Set(200, "Expecting 'FROM'");
-  std::string table = s.Next();
+  std::string table;
+  if (!s.ReadName(table, "Invalid table name")) return false;
   std::unique_ptr<SQLConditionNode> condition;
   if (!ReadWhere(s, condition)) return false;
   return WalkRows(
@@ -335,12 +354,15 @@ bool ExecuteInsert(Statement& s) {
   if (s.Next() != "(") return s.error.Set(200, "Expecting '('");
   std::vector<ValueText> values;
   for (;;) {
-    values.push_back(ReadValue(s));
+    ValueText value;
+    if (!ReadValue(s, value)) return false;
+    values.push_back(value);
     std::string k = s.Next();
     if (k == ")") break;
     if (k != ",") return s.error.Set(200, "Expecting ')'");
   }
   if (values.size() != names.size()) return s.error.Set(208, "Mismatched INSERT columns");
+  if (!s.ExpectEnd()) return false;
   if (!s.db->engine->addTableRecord) return true;
   // A NULL value is a column left out: an empty text would be the nil record,
   // which engines read as the empty value of the column's type.
@@ -373,9 +395,11 @@ void InterpretSQLStatement(RuntimeObject* database, stringStorage* sql) {
   const VORNdbEngineDefinition* engine = s.db->engine;
   bool ok = true;
   if (SameSQLWord(word, "commit")) {
-    if (engine->commit) engine->commit(s.db->handle);
+    ok = s.ExpectEnd();
+    if (ok && engine->commit) engine->commit(s.db->handle);
   } else if (SameSQLWord(word, "rollback")) {
-    if (engine->rollback) engine->rollback(s.db->handle);
+    ok = s.ExpectEnd();
+    if (ok && engine->rollback) engine->rollback(s.db->handle);
   } else if (SameSQLWord(word, "create")) {
     ok = ExecuteCreateTable(s);
   } else if (SameSQLWord(word, "alter")) {

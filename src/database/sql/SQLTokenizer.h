@@ -17,8 +17,9 @@ struct SQLText {
 // a quoted literal keeps its quotes with doubled quotes made single.
 std::string NextSQLToken(SQLText& text);
 void PutBackSQLToken(SQLText& text);
-// The rest of the text after a token: the bytes not yet read.
-inline bool AtSQLEnd(const SQLText& t) { return t.position >= t.text.size(); }
+// Whether the token last read was the end of the text. The empty token is also
+// an empty bracketed name, which is no end: ask the text, not the token.
+inline bool SQLTextEnded(const SQLText& t) { return t.lastStart >= t.text.size(); }
 
 bool IsSQLIdentifier(const std::string& token);
 bool IsSQLNumber(const std::string& token);

@@ -2,7 +2,10 @@
 // code, UPDATE texts, the shutdown context's order, and databases held as data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,10 +67,7 @@ VORNdbEngineDefinition gEngine = {4, 0, {}, DatabaseClose, nullptr, nullptr, nul
 int gLastCursor = 0;
 RuntimeObject* NewSet(RuntimeObject* db) {
   RuntimeObject* set = VORNdbCursorFromDBCursor(new FakeCursor{++gLastCursor, false, {}}, &gCursor);
-  if (db) {
-    RuntimeLockObject(db);
-    AsRecordSet(set)->database = db;
-  }
+  if (db) KeepResultStatement(set, db, nullptr);
   return set;
 }
 
@@ -239,11 +239,49 @@ TEST_F(DatabaseClassesTest, ShutdownClosesCursorsBeforeDatabasesEachOnce) {
   EXPECT_TRUE(gCalls.empty()) << "destruction after the end closes nothing";
 }
 
-TEST_F(DatabaseClassesTest, ClosedSetKeepsItsStateAndASetNoEngineMadeIsReported) {
+// A Database's close walks its own sets only, whether another Database's sets
+// are interleaved with them or all newer.
+TEST_F(DatabaseClassesTest, ClosingADatabaseCostsTheSameWhateverAnotherDatabaseHolds) {
+  using Micros = std::chrono::duration<double, std::micro>;
+  for (bool interleaved : {true, false}) {
+    auto perSet = [&](size_t count) {
+      RuntimeObject* mine = VORNdbDatabaseFromDBDatabase(reinterpret_cast<dbDatabase>(1), &gEngine);
+      RuntimeObject* other = VORNdbDatabaseFromDBDatabase(reinterpret_cast<dbDatabase>(2), &gEngine);
+      std::vector<RuntimeObject*> ours, theirs;
+      for (size_t i = 0; i < count; ++i) {
+        ours.push_back(NewSet(mine));
+        if (interleaved) theirs.push_back(NewSet(other));
+      }
+      while (theirs.size() < count) theirs.push_back(NewSet(other));
+      const auto start = std::chrono::steady_clock::now();
+      databaseClose(mine);
+      const Micros spent = std::chrono::steady_clock::now() - start;
+      for (RuntimeObject* set : ours) EXPECT_EQ(AsRecordSet(set)->handle, nullptr);
+      for (RuntimeObject* set : theirs) EXPECT_NE(AsRecordSet(set)->handle, nullptr);
+      for (RuntimeObject* set : ours) RuntimeUnlockObject(set);
+      for (RuntimeObject* set : theirs) RuntimeUnlockObject(set);
+      databaseClose(other);
+      RuntimeUnlockObject(mine);
+      RuntimeUnlockObject(other);
+      gCalls.clear();
+      return spent / double(count);
+    };
+    auto bestOfThree = [&](size_t count) { return std::min({perSet(count), perSet(count), perSet(count)}); };
+    const Micros small = bestOfThree(1000), large = bestOfThree(10000);
+    printf("closing a database, the other's sets %s: %.2f us a set at 1000 sets, %.2f at 10000\n",
+           interleaved ? "interleaved" : "newer", small.count(), large.count());
+    EXPECT_LT(large, 3 * small + Micros(5)) << (interleaved ? "interleaved" : "newer");
+  }
+}
+
+TEST_F(DatabaseClassesTest, ClosedSetIsAtItsEndAndASetNoEngineMadeIsReported) {
   RuntimeObject* set = NewSet(nullptr);
+  const int32_t bof = cursorBOFGetter(set, 0);
   cursorClose(set);
+  EXPECT_EQ(cursorEOFGetter(set, 0), 1) << "a closed set is at its end";
   cursorMoveNext(set);
-  EXPECT_EQ(cursorEOFGetter(set, 0), 0) << "a closed set keeps its EOF";
+  EXPECT_EQ(cursorEOFGetter(set, 0), 1);
+  EXPECT_EQ(cursorBOFGetter(set, 0), bof) << "and keeps its BOF";
   EXPECT_EQ(RecordSetRecordCount(set), -1);
   RuntimeUnlockObject(set);
 

@@ -268,8 +268,7 @@ TEST_F(VORNDatabaseTest, ConnectRecoversAnInterruptedTransactionAndClosesOldSets
   // A set of the database, as SQLSelect makes them, and one the engine made alone.
   RuntimeObject* set = Select("kept");
   ASSERT_TRUE(set);
-  RuntimeLockObject(m_db);
-  AsRecordSet(set)->database = m_db;
+  KeepResultStatement(set, m_db, nullptr);
   RuntimeObject* tables = databaseTableSchema(m_db);
   ASSERT_TRUE(tables);
   EXPECT_FALSE(cursorEOFGetter(tables, 0));

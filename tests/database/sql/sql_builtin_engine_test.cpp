@@ -19,6 +19,7 @@
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SortedResults.h"
+#include "database/sql/BuiltInSQLTest.h"
 #include "database/sql/SQLTestSupport.h"
 #include "files/items/FolderItem.h"
 
@@ -27,31 +28,8 @@ namespace sql_builtin_engine_test {
 using namespace sql_test_support;
 using Rows_ = std::vector<std::string>;
 
-class SQLBuiltInEngineTest : public database_test_support::DatabaseFolderTest {
+class SQLBuiltInEngineTest : public BuiltInSQLTest {
  protected:
-  void SetUp() override {
-    DatabaseFolderTest::SetUp();
-    InstallSQLInterpreter();
-    RuntimeObject* item = NewFolderItem(string(Path("sql.vdb").c_str()));
-    m_db = newVORNDatabase(item);
-    RuntimeUnlockObject(item);
-    ASSERT_NE(m_db, nullptr);
-  }
-  void TearDown() override {
-    databaseClose(m_db);
-    RuntimeUnlockObject(m_db);
-    delete GetDBShutdownContext();
-    DatabaseFolderTest::TearDown();
-  }
-  void Run(const std::string& sql) {
-    Execute(m_db, sql);
-    ASSERT_EQ(ErrorCode(m_db), 0) << sql << ": " << ErrorText(m_db);
-  }
-  Rows_ Sel(const std::string& sql) {
-    Rows_ rows = Select(m_db, sql);
-    EXPECT_EQ(ErrorCode(m_db), 0) << sql << ": " << ErrorText(m_db);
-    return rows;
-  }
   // The rows in text order, for results whose order is not the point.
   Rows_ Sorted(const std::string& sql) {
     Rows_ rows = Sel(sql);
@@ -98,8 +76,6 @@ class SQLBuiltInEngineTest : public database_test_support::DatabaseFolderTest {
     UpdateDatabaseFields(m_db, &item);
     EXPECT_EQ(ErrorCode(m_db), 0) << key.condition << ": " << ErrorText(m_db);
   }
-
-  RuntimeObject* m_db = nullptr;
 };
 
 std::string Word(unsigned n) {
@@ -582,8 +558,8 @@ TEST_F(SQLBuiltInEngineTest, DirectedCases) {
       // Nothing may follow GROUP BY's column: every group, ascending, is not what was asked.
       {"SELECT i, count(*) FROM n GROUP BY i HAVING count(*) > 1", {}, 200},
       {"SELECT s FROM n GROUP BY s LIMIT 1", {}, 200},
-      {"SELECT s FROM n GROUP BY s ORDER BY s DESC", {}, 200},
-      {"SELECT s FROM n GROUP BY s DESC", {}, 200},
+      {"SELECT s FROM n GROUP BY s ORDER BY s DESC", {"4", "3", "2", "1"}, 0},
+      {"SELECT s FROM n GROUP BY s DESC", {"4", "3", "2", "1"}, 0},
       {"SELECT s FROM n GROUP BY s ANDD id = 3", {}, 200},
       {"SELECT s FROM n GROUP BY s;", {"1", "2", "3", "4"}, 0},
       // A statement ends in any mix of white space and ";".

@@ -251,7 +251,7 @@ TEST_F(SQLRecordingEngineTest, ErrorsStopBeforeTheEngine) {
       {"CREATE TABLE t ()", 206, "CREATE TABLE requires at least one column defined"},
       {"CREATE TABLE t (a blob)", 200, "Expecting field type"},
       {"CREATE TABLE t (a long int)", 200, "Expecting field type"},
-      {"CREATE TABLE t (a char)", 200, "Expecting ',' or ')'"},
+      {"CREATE TABLE t (a char)", 200, "Expecting '('"},
       {"CREATE TABLE t (a varchar(x))", 201, "Invalid field constraint"},
       {"CREATE TABLE t (a integer not 1)", 200, "Expecting 'NULL'"},
       {"CREATE TABLE t (a integer PRIMARY KEY (a))", 200, "Expecting ',' or ')'"},
@@ -324,14 +324,16 @@ TEST_F(SQLRecordingEngineTest, AJoinDecidesEachTableWithTheRowsBeforeIt) {
   Select("SELECT * FROM pairs, t WHERE t.id = pairs.b");
   EXPECT_EQ(m_engine.calls[m_engine.calls.size() - 3], "getTableCursor t (id IS NULL AND id IS NOT NULL)");
   // Under AND each table is given its own comparisons, in the condition's
-  // order, and none that another table decides; under OR every place stays.
+  // order, and none that another table decides; from the first OR on only
+  // the table that can be narrowed by the comparisons there is given them.
   EXPECT_EQ(Select("SELECT q.b FROM t, pairs p, pairs q WHERE t.id = 3 AND t.id = p.a AND p.b = q.a AND q.b > 0"),
             Calls{"3"});
   EXPECT_EQ(m_engine.calls,
             (Calls{"getTableCursor t id = 3", "next", "getTableCursor pairs a = 3", "next",
                    "getTableCursor pairs (a = 3 AND b > 0)", "next", "next", "next", "next"}));
   Select("SELECT q.b FROM pairs p, pairs q WHERE p.a = 3 AND q.a = p.b OR q.b > 0");
-  EXPECT_EQ(m_engine.calls[0], "getTableCursor pairs (a = 3 AND (nil OR nil))");
+  EXPECT_EQ(m_engine.calls[0], "getTableCursor pairs a = 3");
+  EXPECT_EQ(m_engine.calls[2], "getTableCursor pairs (a = 3 OR b > 0)");
 }
 
 TEST_F(SQLRecordingEngineTest, SelectErrorsCarryTheirCodes) {

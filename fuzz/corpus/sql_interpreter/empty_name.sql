@@ -1,0 +1,1 @@
+UPDATE t0 SET c0 = 2 [] WHERE id = 2

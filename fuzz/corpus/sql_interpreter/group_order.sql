@@ -1,0 +1,1 @@
+SELECT c1, count(*) FROM t0 GROUP BY c1 ORDER BY c1 DESC

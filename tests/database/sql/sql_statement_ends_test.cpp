@@ -1,0 +1,182 @@
+// Where SQL statements end: an empty bracketed name is no name and no end,
+// nothing but blanks and ';' may follow a complete statement, and what may
+// follow GROUP BY's column.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/sql/BuiltInSQLTest.h"
+
+namespace sql_statement_ends_test {
+
+using namespace sql_test_support;
+using Rows_ = std::vector<std::string>;
+
+class SQLStatementEndsTest : public BuiltInSQLTest {
+ protected:
+  void SetUp() override {
+    BuiltInSQLTest::SetUp();
+    Run("CREATE TABLE t (id integer, v integer, name varchar)");
+    Run("INSERT INTO t (id, v, name) VALUES (1, 2, 'b')");
+    Run("INSERT INTO t (id, v, name) VALUES (2, 1, 'a')");
+    Run("INSERT INTO t (id, v, name) VALUES (3, 2, 'b')");
+    Run("INSERT INTO t (id, v, name) VALUES (4, 3, 'c')");
+  }
+  // The rows of t, the tables and t's columns: what a refused statement leaves as it was.
+  Rows_ Snapshot() {
+    Rows_ state = Sel("SELECT id, v, name FROM t ORDER BY id");
+    Text t("t");
+    for (const std::string& row : Rows(databaseTableSchema(m_db))) state.push_back(row);
+    for (const std::string& row : Rows(databaseFieldSchema(m_db, t.s))) state.push_back(row);
+    return state;
+  }
+};
+
+TEST_F(SQLStatementEndsTest, EmptyNamesAndTextAfterAStatementAreRefusedEverywhere) {
+  const Rows_ before = Snapshot();
+  const struct {
+    const char* sql;
+    int32_t code;
+  } cases[] = {
+      // SELECT, at each clause boundary.
+      {"SELECT [] FROM t", 201},
+      {"SELECT id, [] FROM t", 201},
+      {"SELECT t.[] FROM t", 201},
+      {"SELECT max([]) FROM t", 201},
+      {"SELECT id FROM []", 201},
+      {"SELECT id FROM", 201},
+      {"SELECT id FROM t [] WHERE id = 2", 201},
+      {"SELECT id FROM t a [] WHERE id = 2", 200},
+      {"SELECT id FROM t, [] WHERE id = 2", 201},
+      {"SELECT id FROM t WHERE [] = 2", 201},
+      {"SELECT id FROM t WHERE id = []", 201},
+      {"SELECT id FROM t WHERE id =", 200},
+      {"SELECT id FROM t WHERE id = 2 []", 200},
+      {"SELECT id FROM t WHERE id = 2 [] OR id = 3", 200},
+      {"SELECT id FROM t WHERE id = 2 AND []", 201},
+      {"SELECT id FROM t ORDER BY []", 201},
+      {"SELECT id FROM t ORDER BY id []", 200},
+      {"SELECT id FROM t ORDER BY id [] DESC", 200},
+      {"SELECT id FROM t ORDER BY id DESC []", 200},
+      {"SELECT id FROM t ORDER BY id, []", 201},
+      {"SELECT v FROM t GROUP BY []", 201},
+      {"SELECT v, count(*) FROM t GROUP BY v []", 200},
+      {"SELECT v FROM t WHERE id > 1 [] GROUP BY v", 200},
+      {"SELECT id FROM t garbage more", 200},
+      // INSERT.
+      {"INSERT INTO [] (id) VALUES (5)", 201},
+      {"INSERT INTO t (id, []) VALUES (5, 50)", 201},
+      {"INSERT INTO t (id, v) VALUES (5, [])", 201},
+      {"INSERT INTO t (id, v) VALUES (5,", 200},
+      {"INSERT INTO t (id, v) VALUES (5, 50) garbage", 200},
+      {"INSERT INTO t (id, v) VALUES (5, 50) []", 200},
+      {"INSERT INTO t (id, v) VALUES (5, 50); (6, 60)", 200},
+      // UPDATE.
+      {"UPDATE [] SET v = 9", 201},
+      {"UPDATE t SET [] = 9", 201},
+      {"UPDATE t SET v = []", 201},
+      {"UPDATE t SET v =", 200},
+      {"UPDATE t SET v = 9 []", 200},
+      {"UPDATE t SET v = 9 [] WHERE id = 2", 200},
+      {"UPDATE t SET v = 9, [] = 1 WHERE id = 2", 201},
+      {"UPDATE t SET v = 9 WHERE id = 2 []", 200},
+      {"UPDATE t SET v = 9 WHERE id = 2 [] AND v = 99", 200},
+      {"UPDATE t SET v = 9 WHERE id = [] AND v = 99", 201},
+      // DELETE.
+      {"DELETE FROM []", 201},
+      {"DELETE FROM", 201},
+      {"DELETE FROM t []", 200},
+      {"DELETE FROM t [] WHERE id = 3", 200},
+      {"DELETE FROM t WHERE [] = 3", 201},
+      {"DELETE FROM t WHERE id = 3 []", 200},
+      {"DELETE FROM t WHERE id = 3 [] AND v = 99", 200},
+      {"DELETE FROM t WHERE id = 3 OR []", 201},
+      // CREATE TABLE.
+      {"CREATE TABLE [] (a integer)", 201},
+      {"CREATE TABLE u ([] integer)", 201},
+      {"CREATE TABLE u (a integer, [] integer)", 201},
+      {"CREATE TABLE u (a integer) garbage", 200},
+      {"CREATE TABLE u (a integer) []", 200},
+      {"CREATE TABLE u (a integer, PRIMARY KEY ([]))", 201},
+      {"CREATE TABLE u (a integer, PRIMARY KEY (a)) []", 200},
+      {"CREATE TABLE u (a char x, b integer)", 200},
+      // ALTER TABLE.
+      {"ALTER TABLE [] ADD b integer", 201},
+      {"ALTER TABLE t ADD [] integer", 201},
+      {"ALTER TABLE t ADD COLUMN [] integer", 201},
+      {"ALTER TABLE t ADD COLUMN", 201},
+      {"ALTER TABLE t ADD b integer garbage", 200},
+      {"ALTER TABLE t ADD b integer []", 200},
+      {"ALTER TABLE t ADD b integer NOT NULL []", 200},
+      {"ALTER TABLE t ADD b char x", 200},
+      // DROP, COMMIT and ROLLBACK.
+      {"DROP TABLE t []", 2007},
+      {"COMMIT garbage", 200},
+      {"ROLLBACK []", 200},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = c.sql;
+    if (sql.compare(0, 6, "SELECT") == 0) {
+      RuntimeObject* set = Query(m_db, sql);
+      EXPECT_EQ(set, nullptr) << sql;
+      if (set) RuntimeUnlockObject(set);
+    } else {
+      Execute(m_db, sql);
+    }
+    EXPECT_EQ(ErrorCode(m_db), c.code) << sql << ": " << ErrorText(m_db);
+    EXPECT_EQ(Snapshot(), before) << sql;
+  }
+
+  // Bracketed names that are not empty, blanks and ';' still end every statement.
+  for (const char* sql : {"UPDATE [t] SET [v] = 7 WHERE [id] = 2 ;", "INSERT INTO t (id, v) VALUES (5, 50) ; \n",
+                          "DELETE FROM t WHERE id = 1;\t", "CREATE TABLE [u] ([a b] integer, PRIMARY KEY ([a b])) ;",
+                          "ALTER TABLE u ADD COLUMN c char(3) ;", "ALTER TABLE u ADD d char",
+                          "COMMIT ;", "ROLLBACK"})
+    Run(sql);
+  EXPECT_EQ(Sel("SELECT [id], v FROM [t] WHERE [v] > 2 ORDER BY [id] ;"), (Rows_{"2|7", "4|3", "5|50"}));
+  EXPECT_EQ(Sel("SELECT * FROM u"), Rows_{});
+}
+
+TEST_F(SQLStatementEndsTest, GroupByIsFollowedByItsOwnOrderOnly) {
+  const Rows_ ascending = {"1|1", "2|2", "3|1"}, descending = {"3|1", "2|2", "1|1"};
+  const struct {
+    const char* tail;  // after "SELECT v, count(*) FROM t "
+    Rows_ rows;
+    int32_t code;
+  } cases[] = {
+      {"GROUP BY v", ascending, 0},
+      {"GROUP BY v ASC", ascending, 0},
+      {"GROUP BY v DESC", descending, 0},
+      {"GROUP BY v ORDER BY v", ascending, 0},
+      {"GROUP BY v ORDER BY v ASC;", ascending, 0},
+      {"GROUP BY v ORDER BY v DESC", descending, 0},
+      {"GROUP BY t.v ORDER BY v DESC", descending, 0},
+      {"GROUP BY v ORDER BY t.v desc ; ", descending, 0},
+      {"GROUP BY v ORDER BY 1 DESC", descending, 0},
+      {"WHERE id > 1 GROUP BY v ORDER BY v DESC", {"3|1", "2|1", "1|1"}, 0},
+      // Nothing else orders groups, and nothing else may follow.
+      {"GROUP BY v ORDER BY 2", {}, 201},
+      {"GROUP BY v ORDER BY 3", {}, 201},
+      {"GROUP BY v ORDER BY name", {}, 201},
+      {"GROUP BY v ORDER BY v, name", {}, 201},
+      {"GROUP BY v ORDER BY nothing", {}, 206},
+      {"GROUP BY v ORDER v", {}, 200},
+      {"GROUP BY v ORDER BY v DESC LIMIT 1", {}, 200},
+      {"GROUP BY v HAVING count(*) > 1", {}, 200},
+      {"GROUP BY v LIMIT 1", {}, 200},
+      {"GROUP BY v DESK", {}, 200},
+      {"GROUP BY v ANDD id = 3", {}, 200},
+      {"GROUP BY v, name", {}, 201},
+      {"ORDER BY v GROUP BY v", {}, 201},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = std::string("SELECT v, count(*) FROM t ") + c.tail;
+    EXPECT_EQ(Select(m_db, sql), c.rows) << sql;
+    EXPECT_EQ(ErrorCode(m_db), c.code) << sql << ": " << ErrorText(m_db);
+  }
+  // The groups' order is that of the group column whatever else is shown.
+  EXPECT_EQ(Sel("SELECT max(id), v FROM t GROUP BY v ORDER BY v DESC"), (Rows_{"4|3", "3|2", "2|1"}));
+}
+
+}  // namespace sql_statement_ends_test
