@@ -135,7 +135,7 @@ TEST_F(SQLAggregatesTest, SumsOf64BitIntegersPassing2To63AreExact) {
   };
   for (const auto& c : cases) {
     Table& t = m_tables["s"];
-    t = Table{kColumnInt64, {}};
+    t = Table{kColumnInt64, {}, {}};
     for (int64_t v : c.values) t.rows.push_back(Bits(v));
     SCOPED_TRACE(testing::PrintToString(c.values));
     EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM s"), (std::vector<double>{c.sum, c.sum / double(c.values.size())}));
@@ -181,11 +181,11 @@ TEST_F(SQLAggregatesTest, MinAndMaxSkipNaNInAnyRowOrder) {
   const std::vector<double> orders[] = {{nan, 1, 2}, {1, nan, 2}, {2, 1, nan}, {nan, 2, nan, 1, nan}};
   for (const std::vector<double>& values : orders) {
     Table& t = m_tables["m"];
-    t = Table{kColumnDouble, {}};
+    t = Table{kColumnDouble, {}, {}};
     for (double v : values) t.rows.push_back(Bits(v));
     EXPECT_EQ(Row("SELECT min(v), max(v) FROM m"), (std::vector<double>{1, 2})) << testing::PrintToString(values);
   }
-  m_tables["m"] = Table{kColumnDouble, {Bits(nan), Bits(nan)}};
+  m_tables["m"] = Table{kColumnDouble, {Bits(nan), Bits(nan)}, {}};
   std::vector<double> row = Row("SELECT min(v), max(v), count(*) FROM m");
   ASSERT_EQ(row.size(), 3u);
   EXPECT_TRUE(std::isnan(row[0]) && std::isnan(row[1])) << row[0] << " " << row[1];
