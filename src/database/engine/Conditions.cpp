@@ -124,9 +124,9 @@ vqdbTextNumber vqdbReadTextNumber(const std::string& text) {
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && IsBlank(text[end - 1])) --end;
   if (begin == end) return out;
-  const std::string word = text.substr(begin, end - begin);
-  const char* const s = word.c_str();
-  const size_t n = word.size();
+  // The text's own bytes: a copy is made only for the readers that need its end marked.
+  const char* const s = text.data() + begin;
+  const size_t n = end - begin;
   if (s[0] == '&') {
     bool invalid = true;
     const double value = n > 2 ? PointDecimalVal(string(s, uint32_t(n), kEncodingASCII), &invalid) : 0;
@@ -137,11 +137,10 @@ vqdbTextNumber vqdbReadTextNumber(const std::string& text) {
   const bool negative = s[0] == '-';
   if (s[0] == '-' || s[0] == '+') ++i;
   const size_t digits = i;
-  // The digits held at the 64-bit bounds, as vqdbDecimalInteger holds them;
-  // past a bound the text is read as the number it is.
-  const uint64_t bound = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+  // Digits within 64 bits are read exactly; past the bound (tested without a
+  // 64-bit division, as vqdbDecimalInteger does) the text is the number strtod reads.
   const uint64_t tens = uint64_t(INT64_MAX) / 10;
-  const uint64_t lastDigit = bound % 10;
+  const uint64_t lastDigit = negative ? (uint64_t(INT64_MAX) + 1) % 10 : uint64_t(INT64_MAX) % 10;
   uint64_t value = 0;
   bool beyondBound = false;
   for (; i < n && IsDigit(s[i]); ++i) {
@@ -157,7 +156,7 @@ vqdbTextNumber vqdbReadTextNumber(const std::string& text) {
   }
   if (i == digits && NamesNonFiniteWhole(s, i, n)) {
     out.holds = true;
-    out.number = PointDecimalStrtod(s);
+    out.number = PointDecimalStrtod(std::string(s, n).c_str());
     return out;
   }
   size_t fraction = 0;
@@ -173,7 +172,7 @@ vqdbTextNumber vqdbReadTextNumber(const std::string& text) {
   }
   if (i != n) return out;
   out.holds = true;
-  out.number = PointDecimalStrtod(s);
+  out.number = PointDecimalStrtod(std::string(s, n).c_str());
   return out;
 }
 
