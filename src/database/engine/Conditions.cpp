@@ -141,7 +141,12 @@ vqdbTextNumber vqdbReadTextNumber(const std::string& text) {
   // 64-bit division, as vqdbDecimalInteger does) the text is the number strtod reads.
   const uint64_t tens = uint64_t(INT64_MAX) / 10;
   const uint64_t lastDigit = negative ? (uint64_t(INT64_MAX) + 1) % 10 : uint64_t(INT64_MAX) % 10;
-  uint64_t value = 0;
+  // The first nine digits fit 32 bits: a key's digits mostly end there
+  // without a 64-bit step (two or three on 32-bit targets).
+  uint32_t head = 0;
+  for (const size_t headEnd = i + 9 < n ? i + 9 : n; i < headEnd && IsDigit(s[i]); ++i)
+    head = head * 10 + uint32_t(s[i] - '0');
+  uint64_t value = head;
   bool beyondBound = false;
   for (; i < n && IsDigit(s[i]); ++i) {
     const uint64_t digit = uint64_t(s[i] - '0');
