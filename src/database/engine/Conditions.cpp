@@ -99,12 +99,116 @@ bool vqdbTextInteger(const std::string& text, int64_t& value) {
   return true;
 }
 
-int vqdbCompareInteger(int64_t stored, const std::string& text) {
-  bool beyond;
-  const int64_t given = ReadDecimalInteger(text, beyond);
-  if (!beyond) return Order(stored, given);
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether s[i, n) spells an infinity or NaN as strtod names them, and nothing more.
+bool NamesNonFiniteWhole(const char* s, size_t i, size_t n) {
+  static const char* const kNames[] = {"inf", "infinity", "nan"};
+  for (const char* name : kNames) {
+    const size_t length = strlen(name);
+    if (n - i != length) continue;
+    size_t k = 0;
+    while (k < length && char(s[i + k] | 0x20) == name[k]) ++k;
+    if (k == length) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+vqdbTextNumber vqdbReadTextNumber(const std::string& text) {
+  vqdbTextNumber out;
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  if (begin == end) return out;
+  // The text's own bytes: a copy is made only for the readers that need its end marked.
+  const char* const s = text.data() + begin;
+  const size_t n = end - begin;
+  if (s[0] == '&') {
+    bool invalid = true;
+    const double value = n > 2 ? PointDecimalVal(string(s, uint32_t(n), kEncodingASCII), &invalid) : 0;
+    if (!invalid) out.holds = true, out.number = value;
+    return out;
+  }
+  size_t i = 0;
+  const bool negative = s[0] == '-';
+  if (s[0] == '-' || s[0] == '+') ++i;
+  const size_t digits = i;
+  // Digits within 64 bits are read exactly; past the bound (tested without a
+  // 64-bit division, as vqdbDecimalInteger does) the text is the number strtod reads.
+  const uint64_t tens = uint64_t(INT64_MAX) / 10;
+  const uint64_t lastDigit = negative ? (uint64_t(INT64_MAX) + 1) % 10 : uint64_t(INT64_MAX) % 10;
+  // The first nine digits fit 32 bits: a key's digits mostly end there
+  // without a 64-bit step (two or three on 32-bit targets).
+  uint32_t head = 0;
+  for (const size_t headEnd = i + 9 < n ? i + 9 : n; i < headEnd && IsDigit(s[i]); ++i)
+    head = head * 10 + uint32_t(s[i] - '0');
+  uint64_t value = head;
+  bool beyondBound = false;
+  for (; i < n && IsDigit(s[i]); ++i) {
+    const uint64_t digit = uint64_t(s[i] - '0');
+    if (value > tens || (value == tens && digit > lastDigit)) beyondBound = true;
+    else value = value * 10 + digit;
+  }
+  if (i == n && i > digits && !beyondBound) {
+    out.holds = out.integral = true;
+    out.integer = negative ? int64_t(0 - value) : int64_t(value);
+    out.number = double(out.integer);
+    return out;
+  }
+  if (i == digits && NamesNonFiniteWhole(s, i, n)) {
+    out.holds = true;
+    out.number = PointDecimalStrtod(std::string(s, n).c_str());
+    return out;
+  }
+  size_t fraction = 0;
+  if (i < n && s[i] == '.')
+    for (++i; i < n && IsDigit(s[i]); ++i) ++fraction;
+  if (i - digits == 0 || (i - digits == 1 && fraction == 0 && s[digits] == '.')) return out;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
+    const size_t exponent = i;
+    while (i < n && IsDigit(s[i])) ++i;
+    if (i == exponent) return out;
+  }
+  if (i != n) return out;
+  out.holds = true;
+  out.number = PointDecimalStrtod(std::string(s, n).c_str());
+  return out;
+}
+
+vqdbTextNumber vqdbBooleanNumber(bool value) {
+  vqdbTextNumber out;
+  out.holds = out.integral = true;
+  out.integer = value ? 1 : 0;
+  out.number = value ? 1 : 0;
+  return out;
+}
+
+bool vqdbBooleanOfText(const std::string& text) { return vqdbSameName(text, "true") || text == "1"; }
+
+vqdbTextNumber vqdbComparisonGiven(const std::string& text, int32_t function, uint8_t columnType) {
+  const bool numberText = function >= kvqdbAgainstInteger && function <= kvqdbAgainstSingle;
+  if (function == kvqdbAgainstBoolean || (columnType == kTypeBoolean && !numberText))
+    return vqdbBooleanNumber(vqdbBooleanOfText(text));
+  return vqdbReadTextNumber(text);
+}
+
+int vqdbIntegerOrder(int64_t stored, const vqdbTextNumber& given) {
+  if (!given.holds) return kUnordered;
+  if (given.integral) return Order(stored, given.integer);
   // Every 64-bit integer is exact in a long double; NaN is unordered.
-  return NumberOrder(static_cast<long double>(stored), static_cast<long double>(vqdbNumberOfText(text)));
+  return NumberOrder(static_cast<long double>(stored), static_cast<long double>(given.number));
+}
+
+int vqdbRealOrder(double stored, bool single, const vqdbTextNumber& given) {
+  if (!given.holds) return kUnordered;
+  return single ? NumberOrder(float(stored), float(given.number)) : NumberOrder(stored, given.number);
 }
 
 int32_t vqdbNumberModeOf(uint8_t type) {
@@ -114,16 +218,21 @@ int32_t vqdbNumberModeOf(uint8_t type) {
     case 19: return kvqdbAgainstInteger;  // the interface's 64-bit integers
     case kTypeDouble: return kvqdbAgainstDouble;
     case kTypeSingle: return kvqdbAgainstSingle;
+    case kTypeBoolean: return kvqdbAgainstBoolean;
     default: return 0;
   }
 }
 
-bool vqdbTextHoldsAgainstNumber(int32_t op, int32_t mode, const std::string& value, const std::string& number) {
+bool vqdbTextHoldsAgainst(int32_t op, int32_t mode, const std::string& value, const vqdbTextNumber& given) {
+  if (mode == kvqdbAgainstBoolean) return Holds(op, Order<int64_t>(vqdbBooleanOfText(value) ? 1 : 0, given.integer));
+  const vqdbTextNumber read = vqdbReadTextNumber(value);
+  if (!read.holds || !given.holds) return Holds(op, kUnordered);
   switch (mode) {
-    case kvqdbAgainstInteger: return Holds(op, Reversed(vqdbCompareInteger(vqdbDecimalInteger(number), value)));
-    case kvqdbAgainstDouble: return HoldsForNumbers(op, vqdbNumberOfText(value), vqdbNumberOfText(number));
-    case kvqdbAgainstSingle:
-      return HoldsForNumbers(op, float(vqdbNumberOfText(value)), float(vqdbNumberOfText(number)));
+    case kvqdbAgainstInteger:
+      if (given.integral) return Holds(op, Reversed(vqdbIntegerOrder(given.integer, read)));
+      return HoldsForNumbers(op, read.number, given.number);
+    case kvqdbAgainstDouble: return HoldsForNumbers(op, read.number, given.number);
+    case kvqdbAgainstSingle: return HoldsForNumbers(op, float(read.number), float(given.number));
     default: return false;
   }
 }
@@ -228,9 +337,9 @@ string Converted(const string& s, int32_t function) {
 bool CompareText(const vqdbConditionNode& node, const uint8_t* bytes, size_t n) {
   const uint8_t* text = reinterpret_cast<const uint8_t*>(node.text.data());
   const size_t textLength = node.text.size();
-  if (node.function >= kvqdbAgainstInteger && node.function <= kvqdbAgainstSingle)
-    return node.op <= 5 && vqdbTextHoldsAgainstNumber(node.op, node.function,
-                                                      std::string(reinterpret_cast<const char*>(bytes), n), node.text);
+  if (node.function >= kvqdbAgainstInteger && node.function <= kvqdbAgainstBoolean)
+    return node.op <= 5 && vqdbTextHoldsAgainst(node.op, node.function,
+                                                std::string(reinterpret_cast<const char*>(bytes), n), node.given);
   if (node.function < 0 || node.function > 3) return false;
   if (node.op == 6 || node.op == 7) {
     bool match;
@@ -275,21 +384,18 @@ __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqd
   if (column.type == kTypeShort || column.type == kTypeLong) {
     if (like) return false;
     int64_t stored = column.type == kTypeShort ? int16_t(GetU16(column.value)) : int32_t(GetU32(column.value));
-    if (node.function == kvqdbAgainstSingle)
-      return HoldsForNumbers(node.op, float(stored), float(vqdbNumberOfText(node.text)));
-    return Holds(node.op, node.integerText ? Order(stored, node.integer) : vqdbCompareInteger(stored, node.text));
+    if (node.function == kvqdbAgainstSingle) return Holds(node.op, vqdbRealOrder(double(stored), true, node.given));
+    return Holds(node.op, node.given.integral ? Order(stored, node.given.integer) : vqdbIntegerOrder(stored, node.given));
   }
   switch (column.type) {
     case kTypeSingle:
     case kTypeDouble: {
       if (like) return false;
       Value stored = ColumnValue(column);
-      const double given = vqdbNumberOfText(node.text);
       // A single column compares in single precision, so the text that wrote a
       // value finds it again; so does any number against a Single.
-      if (column.type == kTypeSingle) return HoldsForNumbers(node.op, stored.single, float(given));
-      if (node.function == kvqdbAgainstSingle) return HoldsForNumbers(node.op, float(stored.dbl), float(given));
-      return HoldsForNumbers(node.op, stored.dbl, given);
+      if (column.type == kTypeSingle) return Holds(node.op, vqdbRealOrder(stored.single, true, node.given));
+      return Holds(node.op, vqdbRealOrder(stored.dbl, node.function == kvqdbAgainstSingle, node.given));
     }
     case kTypeDate:
     case kTypeTime: {
@@ -301,8 +407,8 @@ __attribute__((always_inline)) inline bool Compare(vqdbCursor& cursor, const vqd
     }
     case kTypeBoolean: {
       if (like) return false;
-      const uint8_t given = vqdbSameName(node.text, "true") ? 1 : 0;
-      return Holds(node.op, Order(uint8_t(*column.value ? 1 : 0), given));
+      // 1 or 0 against the text's Boolean or another column's number.
+      return Holds(node.op, vqdbIntegerOrder(*column.value ? 1 : 0, node.given));
     }
     case kTypeText:
     case kTypeBinary: return CompareText(node, column.value, column.length);

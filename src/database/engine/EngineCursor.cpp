@@ -32,6 +32,15 @@ namespace {
 const uint8_t kTablesKey[] = {1};
 const uint8_t kFieldsKey[] = {0, 2};
 
+// The node's text read once for its column, as number and Boolean columns
+// compare it; texts, dates and times compared as they are need no reading.
+void ReadGiven(vqdbConditionNode& n) {
+  const uint8_t type = n.columnType;
+  const bool numberColumn =
+      type == kTypeShort || type == kTypeLong || type == kTypeSingle || type == kTypeDouble || type == kTypeBoolean;
+  if (numberColumn || n.function >= kvqdbAgainstInteger) n.given = vqdbComparisonGiven(n.text, n.function, type);
+}
+
 // Resolves the column of every comparison node; false names the first unknown one.
 bool Resolve(const vqdbTableInfo* info, vqdbConditionNode* node, std::string& unknown) {
   return condition_trees::VisitNodes(node, [&](vqdbConditionNode& n) {
@@ -43,7 +52,7 @@ bool Resolve(const vqdbTableInfo* info, vqdbConditionNode* node, std::string& un
     }
     n.columnIndex = column->index;
     n.columnType = column->type;
-    n.integerText = vqdbIntegerText(n.text, n.integer);
+    ReadGiven(n);
     return condition_trees::kWalkOn;
   });
 }
@@ -56,6 +65,7 @@ void ResolveAgain(const vqdbTableInfo* info, vqdbConditionNode* node) {
     const vqdbColumnInfo* column = info->Column(n.column);
     n.columnIndex = column ? column->index : -1;
     n.columnType = column ? column->type : 0;
+    ReadGiven(n);
     return condition_trees::kWalkOn;
   });
 }
@@ -71,7 +81,7 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
     if (n.op == kConditionAnd) return condition_trees::kWalkOn;
     // (Against a Single, integers compare in single precision: not by key.)
     if (n.op == 0 && n.columnIndex == info->key[0] && (n.columnType == kTypeShort || n.columnType == kTypeLong) &&
-        n.integerText && n.function != kvqdbAgainstSingle) {
+        n.given.integral && n.function != kvqdbAgainstSingle) {
       found = &n;
       return condition_trees::kWalkStop;
     }
@@ -84,7 +94,7 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
 // column: 0x01, then the big-endian bytes with the sign bit flipped. A value
 // outside a 16-bit column's range is met by no row: an empty run.
 void KeyRun(const vqdbConditionNode* node, vqdbCursor& cursor) {
-  const int64_t given = node->integer;
+  const int64_t given = node->given.integer;
   const bool shortColumn = node->columnType == kTypeShort;
   cursor.runLength = 0;
   if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX)) return;
@@ -293,6 +303,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenFieldSchema(vqdbDatabase& db, const std::str
   cursor->condition->columnIndex = 0;
   cursor->condition->columnType = kTypeLong;
   cursor->condition->text = std::to_string(id);
+  cursor->condition->given = vqdbReadTextNumber(cursor->condition->text);
   cursor->table = db.File()->OpenTableCursor("sys$fields", cursor->filter.get(), kFieldsKey, 2);
   if (!cursor->table) return db.SetFileError(), nullptr;
   // The table's rows are one run in key order: start the walk where it begins.

@@ -16,16 +16,52 @@
 
 // Comparison modes beyond those of texts (0 exact, 1 ignoring case, 2 upper
 // case, 3 lower case), which the SQL interpreter gives the built-in engine
-// alone: the node's text is another column's number of that kind, and the
-// column compares with it as numbers do. A text column reads its value as a
-// number; against a Single every number compares in single precision.
-enum vqdbNumberMode : int32_t { kvqdbAgainstInteger = 16, kvqdbAgainstDouble = 17, kvqdbAgainstSingle = 18 };
+// alone: the node's text is another column's number of that kind (or its
+// Boolean, "true" or "false"), and the column compares with it as numbers do.
+// A text column reads its value as a number (as a Boolean against a Boolean);
+// against a Single every number compares in single precision; a Boolean is 1
+// or 0 against numbers.
+enum vqdbNumberMode : int32_t {
+  kvqdbAgainstInteger = 16,
+  kvqdbAgainstDouble = 17,
+  kvqdbAgainstSingle = 18,
+  kvqdbAgainstBoolean = 19
+};
 // The mode for a value of that type code (2, 3, 19 integers, 6 Single, 7
-// Double); 0 for any other type.
+// Double, 12 Boolean); 0 for any other type.
 int32_t vqdbNumberModeOf(uint8_t type);
-// Whether a text column's value (value) meets a number of that mode written
-// as number, by op: the text read as the column of that number reads a text.
-bool vqdbTextHoldsAgainstNumber(int32_t op, int32_t mode, const std::string& value, const std::string& number);
+
+// What a comparison's text gives a number or a Boolean: the whole text, blanks
+// around it aside, read as a number; a text that holds anything else (nothing,
+// "5abc", "0x10", "1e", "true") holds no number, and meets a number only by
+// "<>", as NaN does.
+struct vqdbTextNumber {
+  bool holds = false;     // the text spells a number
+  bool integral = false;  // only digits, within 64 bits: exact in integer
+  int64_t integer = 0;
+  double number = 0;  // the number, integers rounded to the nearest double
+};
+// Numbers as decimal texts with an optional sign, fraction and exponent
+// ("5", " +5 ", ".5", "1e3"), infinities and NaN as strtod names them, and
+// Val's "&h", "&o" and "&b" integers.
+vqdbTextNumber vqdbReadTextNumber(const std::string& text);
+// A Boolean as numbers meet it: 1 or 0.
+vqdbTextNumber vqdbBooleanNumber(bool value);
+// A text read as the language converts a String to a Boolean: "true" in any
+// case, or "1".
+bool vqdbBooleanOfText(const std::string& text);
+// What a comparison's text gives a column of that type under that function: a
+// Boolean's 1 or 0 for a Boolean column (unless the text is another column's
+// number) and against a Boolean, the text's number otherwise.
+vqdbTextNumber vqdbComparisonGiven(const std::string& text, int32_t function, uint8_t columnType);
+// Orders of a stored number against what a text gave (kUnordered when it holds
+// no number or is NaN): an integer, a float (in single precision when single),
+// a Boolean.
+int vqdbIntegerOrder(int64_t stored, const vqdbTextNumber& given);
+int vqdbRealOrder(double stored, bool single, const vqdbTextNumber& given);
+// Whether a text column's value meets another column's number (or Boolean) of
+// that mode, by op: the text read as that column reads a text.
+bool vqdbTextHoldsAgainst(int32_t op, int32_t mode, const std::string& value, const vqdbTextNumber& given);
 
 // One node of a condition: operators and functions are the interface's codes
 // (0..9 compare a column, 64 AND, 65 OR).
@@ -38,10 +74,9 @@ struct vqdbConditionNode {
   int32_t columnIndex = -1;
   uint8_t columnType = 0;
   std::string text;
-  // The text read once as an integer when it names one (no fraction or
-  // exponent), set with the column: integer columns compare every row with it.
-  bool integerText = false;
-  int64_t integer = 0;
+  // The text read once as a number (or a Boolean), set with the column:
+  // number and Boolean columns compare every row with it.
+  vqdbTextNumber given;
   // Provided, so that a node made with make_unique starts from the members'
   // initializers alone instead of zeroing its whole memory first: a point
   // lookup makes one per row.
@@ -159,9 +194,6 @@ double vqdbNumberOfText(const std::string& text);
 // fractional text, its number truncated toward zero; false when that number
 // has no 64-bit value (infinities and NaN included).
 bool vqdbTextInteger(const std::string& text, int64_t& value);
-// The order (-1, 0, 1, or kUnordered against NaN) of an integer value against
-// a condition's text.
-int vqdbCompareInteger(int64_t stored, const std::string& text);
 // The shortest decimal text that reads back as the same float or double: the
 // text by which a value is found again.
 std::string vqdbNumberText(float value);

@@ -12,20 +12,45 @@
 
 namespace {
 
-// A sum that loses nothing it need not: integers added exactly (past 64 bits,
-// the carries counted apart), doubles with compensated summation, the two
-// joined once at the end. A running mean or a plain double sum would let a
-// group of -3, -1, 3 and 1 average to 5.6e-17.
+// A sum rounded once: integers added exactly (past 64 bits, the carries
+// counted apart), doubles kept exactly as a few partial sums that do not
+// overlap (each above every bit of the one below it), the two met exactly at
+// the end and rounded to the nearest double. A running mean or a plain double
+// sum would let a group of -3, -1, 3 and 1 average to 5.6e-17; rounding the
+// integers before they meet the doubles would leave a mixed sum an ulp off.
 struct ExactSum {
   // The integers' sum is high * 2^64 + low, low taken as unsigned.
   uint64_t low = 0;
   int64_t high = 0;
-  double sum = 0;
-  double compensation = 0;  // what the rounding of sum has lost
+  // Each partial is below half an ulp of the next, so the 2098 bits of a
+  // double's range hold at most 41 of them.
+  static constexpr int kMaxPartials = 48;
+  double partials[kMaxPartials];
+  int count = 0;
+  // Infinities and NaN, and the infinity of a sum past the largest double,
+  // stand apart: they are the sum.
+  double beyond = 0;
+  bool finite = true;
+
+  void AddBeyond(double a) {
+    beyond = finite ? a : beyond + a;
+    finite = false;
+  }
   void AddDouble(double a) {
-    const double t = sum + a;
-    compensation += std::fabs(sum) >= std::fabs(a) ? (sum - t) + a : (a - t) + sum;
-    sum = t;
+    if (!std::isfinite(a)) return AddBeyond(a);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      double x = a, y = partials[i];
+      if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
+      const double high = x + y;
+      const double low = y - (high - x);  // exact: what rounding high lost
+      if (low != 0) partials[kept++] = low;
+      a = high;
+    }
+    if (!std::isfinite(a)) return AddBeyond(a);
+    if (kept == kMaxPartials) partials[kept - 1] += a;  // (not reached: see kMaxPartials)
+    else partials[kept++] = a;
+    count = kept;
   }
   void AddInteger(int64_t a) {
     // A negative a is a + 2^64 as unsigned: the 2^64 is taken back from high.
@@ -33,34 +58,34 @@ struct ExactSum {
     low += uint64_t(a);
     high += (low < before ? 1 : 0) - (a < 0 ? 1 : 0);
   }
-  // The integers' sum rounded once to a double.
-  double Integers() const {
-    const bool negative = high < 0;
-    // The magnitude as two unsigned words (the sum's two's complement negated).
-    uint64_t hi = uint64_t(high), lo = low;
-    if (negative) {
-      lo = ~lo + 1;
-      hi = ~hi + (lo == 0 ? 1 : 0);
-    }
-    // The top 64 bits of the magnitude, with every bit shifted out kept as a
-    // sticky lowest bit, convert to a double with the one rounding the whole
-    // magnitude would get; the shift is then exact.
-    int shift = 0;
-    uint64_t top = lo;
-    if (hi != 0) {
-      shift = 64 - __builtin_clzll(hi);
-      const uint64_t out = shift == 64 ? lo : lo << (64 - shift);
-      top = shift == 64 ? hi : (hi << (64 - shift)) | (lo >> shift);
-      top |= out != 0 ? 1 : 0;
-    }
-    const double magnitude = std::ldexp(double(top), shift);
-    return negative ? -magnitude : magnitude;
-  }
   double Total() const {
+    if (!finite) return beyond;
     ExactSum all = *this;
-    all.AddDouble(Integers());
-    // An infinite or NaN sum has no compensation to add.
-    return std::isfinite(all.sum) ? all.sum + all.compensation : all.sum;
+    // high * 2^64, and low in two halves: each exact as a double.
+    all.AddDouble(std::ldexp(double(high), 64));
+    all.AddDouble(std::ldexp(double(low >> 32), 32));
+    all.AddDouble(double(low & 0xFFFFFFFFu));
+    if (!all.finite) return all.beyond;
+    return all.Rounded();
+  }
+  // The partials' sum rounded once, to nearest, ties to even.
+  double Rounded() const {
+    int n = count;
+    if (n == 0) return 0;
+    double high = partials[--n], low = 0;
+    while (n > 0) {
+      const double x = high, y = partials[--n];
+      high = x + y;
+      low = y - (high - x);
+      if (low != 0) break;
+    }
+    // A rounding that fell on a tie toward the wrong side of what lies below:
+    // the partials below low say which way the whole sum leans.
+    if (n > 0 && ((low < 0 && partials[n - 1] < 0) || (low > 0 && partials[n - 1] > 0))) {
+      const double y = low * 2, x = high + y;
+      if (y == x - high) high = x;
+    }
+    return high;
   }
 };
 

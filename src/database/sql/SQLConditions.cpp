@@ -292,10 +292,10 @@ bool HasColumnReference(const SQLConditionNode* node) {
 }
 
 // The engine's rules (see the built-in engine's conditions), over the interface's
-// type codes: integers against the text's decimal integer (or its number, when
-// the text has a fraction or an exponent), floats against its Val (single
-// columns in single precision), dates and times field by field, booleans
-// against "true", texts and blobs byte by byte or through the function.
+// type codes: numbers against the number the whole text spells (none: only
+// "<>" is met; single columns in single precision), dates and times field by
+// field, Booleans as 1 or 0 against the text read as the language reads a
+// Boolean, texts and blobs byte by byte or through the function.
 namespace {
 
 using vqdb::Holds;
@@ -328,21 +328,23 @@ bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t functio
   if (op == kConditionIsNotNull) return !isNull;
   if (isNull || !text || op > kConditionNotLike) return false;
   const bool like = op == kConditionLike || op == kConditionNotLike;
-  const bool againstSingle = against == kColumnSingle;
+  // Against another column's number or Boolean, that column's kind decides.
+  const int32_t mode = vqdbNumberModeOf(against);
   switch (stored.type) {
     case kColumnInt16:
     case kColumnInt32:
-    case kColumnInt64:
+    case kColumnInt64: {
       if (like) return false;
-      if (againstSingle) return HoldsForNumbers(op, float(FieldInt64(stored)), float(vqdbNumberOfText(*text)));
-      return Holds(op, vqdbCompareInteger(FieldInt64(stored), *text));
+      const vqdbTextNumber given = vqdbComparisonGiven(*text, mode, stored.type);
+      if (mode == kvqdbAgainstSingle) return Holds(op, vqdbRealOrder(double(FieldInt64(stored)), true, given));
+      return Holds(op, vqdbIntegerOrder(FieldInt64(stored), given));
+    }
     case kColumnSingle:
     case kColumnDouble: {
       if (like) return false;
-      const double given = vqdbNumberOfText(*text);
-      const double value = FieldDouble(stored);
-      if (stored.type == kColumnSingle || againstSingle) return HoldsForNumbers(op, float(value), float(given));
-      return HoldsForNumbers(op, value, given);
+      const vqdbTextNumber given = vqdbComparisonGiven(*text, mode, stored.type);
+      const bool single = stored.type == kColumnSingle || mode == kvqdbAgainstSingle;
+      return Holds(op, vqdbRealOrder(FieldDouble(stored), single, given));
     }
     case kColumnDate:
     case kColumnTime: {
@@ -356,7 +358,7 @@ bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t functio
     }
     case kColumnBoolean: {
       if (like || stored.length < 1) return false;
-      return Holds(op, Order(uint8_t(stored.data[0] ? 1 : 0), uint8_t(vqdbSameName(*text, "true") ? 1 : 0)));
+      return Holds(op, vqdbIntegerOrder(stored.data[0] ? 1 : 0, vqdbComparisonGiven(*text, mode, stored.type)));
     }
     case kColumnText:
     case kColumnBytes:
@@ -364,9 +366,9 @@ bool EvaluateSQLComparison(const FieldValue& stored, int32_t op, int32_t functio
     case kColumnLongText:
     case kColumnLongBinary: {
       std::string value(reinterpret_cast<const char*>(stored.data), size_t(stored.length));
-      // Against another column's number, the text is read as a number.
-      if (const int32_t mode = vqdbNumberModeOf(against))
-        return !like && vqdbTextHoldsAgainstNumber(op, mode, value, *text);
+      // Against another column's number, the text is read as a number (as a
+      // Boolean against a Boolean).
+      if (mode) return !like && vqdbTextHoldsAgainst(op, mode, value, vqdbComparisonGiven(*text, mode, stored.type));
       std::string given = *text;
       if (function != kConditionNoFunction) value = ApplySQLFunction(value, function);
       if (like) {

@@ -127,10 +127,11 @@ bool CurrentText(JoinState& join, int32_t table, const std::string& column, std:
 }
 
 // The leaf of table t's column against the value of an earlier row's column,
-// of that type. A number decides how it meets another column, whichever side
-// it stands on: the built-in engine is told the number's kind, and compares
-// with it as numbers do (a text column reading its value as a number, anything
-// against a Single in single precision). Another engine compares by its own
+// of that type. A number or a Boolean decides how it meets another column,
+// whichever side it stands on: the built-in engine is told its kind, and
+// compares with it as numbers do (a text column reading its value as a number,
+// or as a Boolean against a Boolean; anything against a Single in single
+// precision; a Boolean as 1 or 0). Another engine compares by its own
 // rules, except with a Single: that leaf does not narrow the table, and the
 // interpreter decides every joined row from then on.
 dbConditionNode* ColumnLeaf(JoinState& join, int32_t t, int32_t op, int32_t function, const std::string& column,

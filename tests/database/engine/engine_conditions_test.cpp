@@ -83,6 +83,15 @@ TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
       {1, "id", "inf", 0, "1234"},
       {0, "n", "1e1", 0, "2"},
       {4, "n", " .5", 0, "12"},
+      // Only a whole number, blanks around it aside: a text that holds none
+      // meets a number by "<>" alone.
+      {0, "n", " 9 ", 0, "1"},
+      {0, "n", "9abc", 0, ""},
+      {5, "n", "9abc", 0, "123"},
+      {1, "n", "", 0, ""},
+      {2, "d", "0x10", 0, ""},
+      {3, "f", "1e", 0, ""},
+      {0, "d", "&h64", 0, "3"},
       {2, "s", "10", 0, "123"},
       {0, "s", "9", 0, "3"},
       {5, "s", "abc", 0, "234"},
@@ -115,10 +124,11 @@ TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
       {1, "day", "garbage", 0, ""},
       {0, "at", "23:59:00", 0, "2"},
       {0, "at", "2000-01-01 7:5", 0, "1"},
-      // Booleans: only "true" in any case is true.
+      // Booleans: a text as the language reads one, "true" in any case or "1".
       {0, "active", "TRUE", 0, "1"},
       {5, "active", "true", 0, "23"},
-      {0, "active", "1", 0, "23"},
+      {0, "active", "1", 0, "1"},
+      {0, "active", "yes", 0, "23"},
       {6, "active", "%", 0, ""},
       // Blobs: by their bytes.
       {6, "memo", "%abc", 0, "1"},
@@ -225,7 +235,7 @@ TEST_F(EngineConditionsTest, NarrowedWalksGiveTheRowsOfTheFullWalk) {
   };
   const Case cases[] = {{"k", "a", "2", 40},       {"k", "a", " -3", 40},  {"k", "a", "+0", 40},
                         {"k", "a", "4", 0},        {"k", "a", "70000", 0}, {"k", "a", "-32768", 0},
-                        {"k", "a", "1x", 40},      {"k", "a", "", 40},     {"one", "a", "-2000", 1},
+                        {"k", "a", "1x", 0},       {"k", "a", "", 0},      {"one", "a", "-2000", 1},
                         {"one", "a", "5000000000", 0}, {"one", "a", "3000", 1},
                         // The edges of a 16-bit key: = and >= at the largest, = and <= at the
                         // smallest, > and < one inside them; one past them is no row.

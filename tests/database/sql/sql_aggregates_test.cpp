@@ -1,6 +1,7 @@
 // Aggregates over values an engine hands the interpreter in its own order: a
-// small engine of 64-bit integers and doubles, whose sums pass 2^63 and whose
-// MIN and MAX meet NaN wherever it stands among the rows.
+// small engine of 64-bit integers and doubles, whose sums pass 2^63 (or mix
+// integers and doubles in one column) and whose MIN and MAX meet NaN wherever
+// it stands among the rows.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,12 @@
 
 namespace sql_aggregates_test {
 
-// One column "v" of a type code (19 or 7); each row's 8 bytes.
+// One column "v" of a type code (19 or 7); each row's 8 bytes, and each row's
+// own type code where the column mixes them.
 struct Table {
   uint8_t type = 0;
   std::vector<uint64_t> rows;
+  std::vector<uint8_t> types;
 };
 std::map<std::string, Table>* gTables = nullptr;
 
@@ -48,7 +52,8 @@ void ColumnValue(dbCursor c, int32_t, const void** data, uint8_t* type, int32_t*
     return;
   }
   k->value = k->table->rows[size_t(k->at)];
-  *data = &k->value, *type = k->table->type, *length = 8;
+  *data = &k->value, *length = 8;
+  *type = k->table->types.empty() ? k->table->type : k->table->types[size_t(k->at)];
 }
 uint8_t NextRow(dbCursor c) { return size_t(++C(c)->at) < C(c)->rows; }
 
@@ -125,14 +130,48 @@ TEST_F(SQLAggregatesTest, SumsOf64BitIntegersPassing2To63AreExact) {
       {{least, least, -1}, -18446744073709551617.0},
       {{most, most, 2051}, 18446744073709555712.0},
       {{-most, -most, -2051}, -18446744073709555712.0},
+      // -2^64 exactly: both words' carries (the low word wraps to 0).
+      {{least, least}, -18446744073709551616.0},
   };
   for (const auto& c : cases) {
     Table& t = m_tables["s"];
-    t = Table{kColumnInt64, {}};
+    t = Table{kColumnInt64, {}, {}};
     for (int64_t v : c.values) t.rows.push_back(Bits(v));
     SCOPED_TRACE(testing::PrintToString(c.values));
     EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM s"), (std::vector<double>{c.sum, c.sum / double(c.values.size())}));
   }
+}
+
+// Integers and doubles mixed in one column are summed exactly and rounded
+// once: the integers' sum meets the doubles' before any rounding. Random groups
+// of integers up to 2^58 (their sums pass 2^53, where doubles lose units) and
+// quarters below 2^20; the exact sum, in quarters, fits 64 bits, so its one
+// rounding is the conversion of that integer to a double.
+TEST_F(SQLAggregatesTest, MixedSumsOfIntegersAndDoublesAreRoundedOnce) {
+  std::mt19937_64 random(20261215);
+  int roundedApart = 0;  // groups whose integers, rounded before the doubles, put the sum an ulp off
+  for (int group = 0; group < 400; ++group) {
+    Table t{kColumnDouble, {}, {}};
+    int64_t integers = 0, quarters = 0;  // the integers' sum, the doubles' in quarters
+    const int rows = 2 + int(random() % 7);
+    for (int i = 0; i < rows; ++i) {
+      if (random() % 2) {
+        const int64_t v = int64_t(random() % (uint64_t(1) << 58)) - (int64_t(1) << 57);
+        t.rows.push_back(Bits(v)), t.types.push_back(kColumnInt64);
+        integers += v;
+      } else {
+        const int64_t q = int64_t(random() % (uint64_t(1) << 23)) - (int64_t(1) << 22);
+        t.rows.push_back(Bits(double(q) / 4)), t.types.push_back(kColumnDouble);
+        quarters += q;
+      }
+    }
+    m_tables["x"] = t;
+    const double exact = double(integers * 4 + quarters) / 4;
+    if (double(integers) + double(quarters) / 4 != exact) ++roundedApart;
+    EXPECT_EQ(Row("SELECT sum(v) FROM x"), std::vector<double>{exact}) << "group " << group;
+  }
+  // The groups reach the sums where the order of roundings shows.
+  EXPECT_GT(roundedApart, 10);
 }
 
 // MIN and MAX skip NaN wherever it stands among the rows; a group of nothing
@@ -142,11 +181,11 @@ TEST_F(SQLAggregatesTest, MinAndMaxSkipNaNInAnyRowOrder) {
   const std::vector<double> orders[] = {{nan, 1, 2}, {1, nan, 2}, {2, 1, nan}, {nan, 2, nan, 1, nan}};
   for (const std::vector<double>& values : orders) {
     Table& t = m_tables["m"];
-    t = Table{kColumnDouble, {}};
+    t = Table{kColumnDouble, {}, {}};
     for (double v : values) t.rows.push_back(Bits(v));
     EXPECT_EQ(Row("SELECT min(v), max(v) FROM m"), (std::vector<double>{1, 2})) << testing::PrintToString(values);
   }
-  m_tables["m"] = Table{kColumnDouble, {Bits(nan), Bits(nan)}};
+  m_tables["m"] = Table{kColumnDouble, {Bits(nan), Bits(nan)}, {}};
   std::vector<double> row = Row("SELECT min(v), max(v), count(*) FROM m");
   ASSERT_EQ(row.size(), 3u);
   EXPECT_TRUE(std::isnan(row[0]) && std::isnan(row[1])) << row[0] << " " << row[1];

@@ -670,6 +670,12 @@ TEST_F(SQLBuiltInEngineTest, ComparisonsWithASingleFollowOneRule) {
       {{"f = d AND a.id > 1", "a.id > 1 AND d = f"}, {"2|2"}},
       {{"f = d OR a.id = 9"}, {"1|1", "2|2"}},
   });
+  // So does an integer key: 16777217 is the Single 16777216, which a lookup by
+  // the key would miss.
+  Run("CREATE TABLE k (id integer NOT NULL, PRIMARY KEY (id))");
+  Run("INSERT INTO k (id) VALUES (16777217)");
+  Run("INSERT INTO k (id) VALUES (3)");
+  ExpectInEitherOrder("k.id, b.id", "k", "b", {{{"k.id = b.f", "b.f = k.id"}, {"16777217|2"}}});
 }
 
 // Infinities and NaN meet integers as the numbers they are (NaN meets only
@@ -734,6 +740,58 @@ TEST_F(SQLBuiltInEngineTest, ANumberMeetsATextAsANumberInEitherOrder) {
   } oneTable[] = {{"txt = d", {"1", "3"}}, {"d = txt", {"1", "3"}}, {"txt > i", {"3"}}, {"i < txt", {"3"}}};
   for (const auto& c : oneTable)
     EXPECT_EQ(Sorted(std::string("SELECT id FROM m WHERE ") + c.condition), c.ids) << c.condition;
+}
+
+// A text meets a number only when the whole text, blanks around it aside,
+// spells one; a text that holds none meets a number by "<>" alone, as NaN
+// does. A Boolean meets a number as 1 or 0, and a text as the language reads a
+// Boolean ("true" in any case, or "1"). The same whichever table comes first,
+// and for literals.
+TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule) {
+  Run("CREATE TABLE orders (id integer, cust integer, amount double)");
+  Run("CREATE TABLE customers (id integer, code varchar)");
+  Run("CREATE TABLE flags (id integer, b boolean)");
+  for (const char* row : {"1, 0, 0", "2, 5, 0.5", "3, 16, 16", "4, 1, 1"})
+    Run(std::string("INSERT INTO orders (id, cust, amount) VALUES (") + row + ")");
+  for (const char* row : {"1, 'C001'", "2, 'abc'", "3, ''", "4, 'True'", "5, '5abc'", "6, ' 5 '", "7, '0x10'",
+                          "8, '.5'", "9, '1e'", "10, '1'"})
+    Run(std::string("INSERT INTO customers (id, code) VALUES (") + row + ")");
+  Run("INSERT INTO flags (id, b) VALUES (1, 'true')");
+  Run("INSERT INTO flags (id, b) VALUES (2, 'false')");
+  ExpectInEitherOrder("orders.id, customers.id", "orders", "customers", {
+      {{"orders.cust = customers.code", "code = cust"}, {"2|6", "4|10"}},
+      {{"amount = code", "customers.code = orders.amount"}, {"2|8", "4|10"}},
+      {{"cust < code", "code > cust"}, {"1|10", "1|6", "1|8", "4|6"}},
+      {{"cust <> code AND orders.id = 1"},
+       {"1|1", "1|10", "1|2", "1|3", "1|4", "1|5", "1|6", "1|7", "1|8", "1|9"}},
+  });
+  ExpectInEitherOrder("orders.id, flags.id", "orders", "flags", {
+      {{"flags.b = orders.cust", "cust = b"}, {"1|2", "4|1"}},
+      {{"b = amount", "amount = b"}, {"1|2", "4|1"}},
+      {{"b < cust", "cust > b"}, {"2|1", "2|2", "3|1", "3|2", "4|2"}},
+  });
+  ExpectInEitherOrder("flags.id, customers.id", "flags", "customers", {
+      {{"b = code", "code = b"}, {"1|10", "1|4", "2|1", "2|2", "2|3", "2|5", "2|6", "2|7", "2|8", "2|9"}},
+  });
+  const struct {
+    const char* select;
+    Rows_ ids;
+  } literals[] = {
+      {"orders WHERE cust = 'abc'", {}},
+      {"orders WHERE cust <> 'abc'", {"1", "2", "3", "4"}},
+      {"orders WHERE cust = ' 5 '", {"2"}},
+      {"orders WHERE cust = ''", {}},
+      {"orders WHERE cust < '5abc'", {}},
+      {"orders WHERE cust >= '1e'", {}},
+      {"orders WHERE amount = '0x10'", {}},
+      {"orders WHERE amount = '.5'", {"2"}},
+      {"flags WHERE b = 1", {"1"}},
+      {"flags WHERE b = 'TRUE'", {"1"}},
+      {"flags WHERE b = 0", {"2"}},
+      {"flags WHERE b = 'yes'", {"2"}},
+  };
+  for (const auto& c : literals)
+    EXPECT_EQ(Sorted(std::string("SELECT id FROM ") + c.select), c.ids) << c.select;
 }
 
 // Numbers that compare equal are one key (-0.0 is 0.0, every NaN the one

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""Random comparisons of numbers and number texts against a model of the
-built-in engine's rules.
+"""Random comparisons of numbers, Booleans and number texts against a model of
+the built-in engine's rules.
 
-Random tables of integer, smallint, double, float and text columns hold
-infinities, NaN, -0.0, subnormals, 2^53 and 2^24 neighbours and texts such as
-' 5', '0x10', '1e3', '' or 'Infinity'; conditions against literals and other
-columns, in SELECT, UPDATE and DELETE and in joins of two and three tables in
-every FROM order, must give the rows the model gives. The model (NaN meets
-only <>, a Single on either side compares in single precision, a text against
-a number is read as that number's column reads a literal) is itself checked
-against SQLite wherever SQLite can answer: no NaN, no single precision, texts
-SQLite reads as numbers (--check-model).
+Random tables of integer, smallint, double, float, boolean and text columns
+hold infinities, NaN, -0.0, subnormals, 2^53 and 2^24 neighbours and texts such
+as ' 5 ', '0x10', '1e3', '', '5abc', 'True' or 'Infinity'; conditions against
+literals and other columns, in SELECT, UPDATE and DELETE and in joins of two
+and three tables in every FROM order, must give the rows the model gives. The
+model: NaN meets only <>; a Single on either side compares in single
+precision; a text meets a number only when the whole text, blanks around it
+aside, spells one (else it meets by <> alone, as NaN does); a Boolean is 1 or
+0 against numbers, and a text against it is read as the language reads a
+Boolean ("true" in any case, or "1"). The model is itself checked against
+SQLite wherever SQLite can answer (--check-model): no NaN, no single
+precision, no Booleans (SQLite has none, and reads no text as one), and texts
+that hold no number only by = and <> (SQLite orders every number below every
+text; here such a text has no place among numbers).
 
 Usage: number_comparisons.py [--seeds N ...] [--locales L ...] -- DRIVER...
        number_comparisons.py --check-model
@@ -53,25 +58,31 @@ def strtod(t):
     # exponent without digits is not part of the number
     return sign * float(m.group(5))
 
-def int_literal(t):
-    """An integer column's reading of a text: leading blanks, sign, digits; the
-    number strtod reads when a fraction, an exponent, an infinity or NaN follows."""
-    i = 0
-    while i < len(t) and t[i] in ' \t':
-        i += 1
-    neg = False
-    if i < len(t) and t[i] in '+-':
-        neg = t[i] == '-'
-        i += 1
-    d = i
-    v = 0
-    while i < len(t) and t[i].isdigit() and t[i] in '0123456789':
-        v = min(v * 10 + int(t[i]), 2**63 if neg else 2**63 - 1)
-        i += 1
-    beyond = (i < len(t) and t[i] in '.eE') or (i == d and t[i:i + 3].lower() in ('inf', 'nan'))
-    if beyond:
-        return strtod(t)
-    return -v if neg else v
+NUMBER = re.compile(r'[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$|[+-]?(?:inf|infinity|nan)$', re.I)
+BLANKS = ' \t\n\v\f\r'
+
+def text_number(t):
+    """The number a whole text spells, blanks around it aside: an int for
+    digits within 64 bits, else a float; Val's &h, &o and &b integers (32-bit);
+    None when the text holds no number."""
+    w = t.strip(BLANKS)
+    if not w:
+        return None
+    if w[0] == '&':
+        base = {'h': 16, 'o': 8, 'b': 2}.get(w[1:2].lower())
+        digits = w[2:].lower()
+        if base is None or not digits or any(c not in '0123456789abcdef'[:base] for c in digits):
+            return None
+        v = int(digits, base) & 0xffffffff
+        return v - (1 << 32) if v >= 1 << 31 else v
+    if not NUMBER.match(w):
+        return None
+    if re.match(r'[+-]?[0-9]+$', w) and -2**63 <= int(w) < 2**63:
+        return int(w)
+    return strtod(w)
+
+def boolean_of_text(t):
+    return t.lower() == 'true' or t == '1'
 
 def order(a, b):
     if isinstance(a, float) and math.isnan(a) or isinstance(b, float) and math.isnan(b):
@@ -94,27 +105,25 @@ def compare(ta, a, tb, b):
     if ta == 'text' and tb == 'text':
         x, y = cbytes(a), cbytes(b)
         return (x > y) - (x < y)
+    if 'bool' in (ta, tb):
+        na = boolean_of_text(a) if ta == 'text' else a
+        nb = boolean_of_text(b) if tb == 'text' else b
+        if ta == 'bool' and tb == 'bool' or 'text' in (ta, tb):
+            return order(int(na), int(nb))
+        return order(float(na) if isinstance(na, bool) else na, float(nb) if isinstance(nb, bool) else nb)
+    na = text_number(a) if ta == 'text' else a
+    nb = text_number(b) if tb == 'text' else b
+    if na is None or nb is None:
+        return None
     if 'float' in (ta, tb):
-        na = strtod(a) if ta == 'text' else float(a)
-        nb = strtod(b) if tb == 'text' else float(b)
-        return order(f32(na), f32(nb))
-    if ta == 'text':
-        na = int_literal(a) if tb == 'int' else strtod(a)
-        return order(na, b)
-    if tb == 'text':
-        nb = int_literal(b) if ta == 'int' else strtod(b)
-        return order(a, nb)
-    return order(a, b)
+        return order(f32(float(na)), f32(float(nb)))
+    if 'double' in (ta, tb):
+        return order(float(na), float(nb))
+    return order(na, nb)
 
 def against_literal(ta, a, lit):
     """Column a (type ta) against a literal text lit."""
-    if ta == 'text':
-        return compare('text', a, 'text', lit)
-    if ta == 'int':
-        return order(a, int_literal(lit))
-    if ta == 'double':
-        return order(a, strtod(lit))
-    return order(a, f32(strtod(lit)))
+    return compare(ta, a, 'text', lit)
 
 INTS = [0, 1, -1, 5, -5, 16, 1000, 3, 16777216, 16777217, -16777217, 2147483647, -2147483648, 9007199]
 SMALL = [0, 1, -1, 5, -5, 16, 1000, 32767, -32768]
@@ -123,8 +132,9 @@ DOUBLES = [math.inf, -math.inf, math.nan, -0.0, 0.0, 5e-324, 1e-310, 2.0**53 + 2
            9.2233720368547758e18, 3.0]
 FLOATS = [math.inf, -math.inf, math.nan, -0.0, 0.0, 1e-45, 1e-40, 16777216.0, 16777218.0, 5.0, 0.5, 1.5,
           1000.0, 16.0, -5.0, f32(0.1), 3.0, f32(2147483647.0)]
-TEXTS = [' 5', '5 ', '0x10', '1e3', '', '+5', '-0', 'inf', 'Infinity', 'NaN', '5', '16777217', '0.1', '1.50',
-         '05', '-inf', 'abc', '16', '1000', '3', '-5', '0', '.5', '1e999', '2147483648', '16777216.5']
+TEXTS = [' 5', '5 ', ' 5 ', '0x10', '1e3', '', '+5', '-0', 'inf', 'Infinity', 'NaN', '5', '16777217', '0.1', '1.50',
+         '05', '-inf', 'abc', '16', '1000', '3', '-5', '0', '.5', '1e999', '2147483648', '16777216.5', '5abc', 'True',
+         'true', '1', '1e', 'C001', '&h10', '5.']
 
 def pick(r, t):
     if t == 'int':
@@ -135,9 +145,12 @@ def pick(r, t):
         return r.choice(DOUBLES)
     if t == 'float':
         return f32(r.choice(FLOATS))
+    if t == 'bool':
+        return r.choice([True, False])
     return r.choice(TEXTS)
 
-SQLTYPE = {'int': 'integer', 'small': 'smallint', 'double': 'double', 'float': 'float', 'text': 'varchar(20)'}
+SQLTYPE = {'int': 'integer', 'small': 'smallint', 'double': 'double', 'float': 'float', 'text': 'varchar(20)',
+           'bool': 'boolean'}
 
 def numtext(x):
     if math.isnan(x):
@@ -151,13 +164,16 @@ def sqlvalue(t, v):
         return str(v)
     if t == 'text':
         return "'" + v.replace("'", "''") + "'"
+    if t == 'bool':
+        return "'true'" if v else "'false'"
     return "'" + numtext(v) + "'"
 
 def mtype(t):
     return 'int' if t == 'small' else t
 
 LITS = ['5', '-5', '0', '16777217', '0.5', '-0.0', "'inf'", "'-inf'", "'nan'", "'0x10'", "' 5'", "''", "'1e3'",
-        "'16777217'", "'abc'", "'Infinity'", '1e300', "'5e-324'", '2147483648', "'2.5'"]
+        "'16777217'", "'abc'", "'Infinity'", '1e300', "'5e-324'", '2147483648', "'2.5'", "'5abc'", "' 5 '", "'True'",
+        "'1e'", "'.5'", '1', "'&h10'", "'true'", "'C001'"]
 
 def lit_text(l):
     return l[1:-1] if l.startswith("'") else l
@@ -169,7 +185,7 @@ def run(seed, locale, driver, nq):
     stmts = []  # (kind, sql, checker)
     for ti, letter in enumerate('abc'):
         name = 't%d' % ti
-        types = [r.choice(['int', 'small', 'double', 'float', 'text']) for _ in range(4)]
+        types = [r.choice(['int', 'small', 'double', 'float', 'text', 'bool']) for _ in range(4)]
         cols = [('%s%d' % (letter, i), t) for i, t in enumerate(types)]
         rows = []
         for rid in range(1, r.randint(4, 10)):
@@ -272,10 +288,13 @@ def sqlite_check():
     """The model against SQLite where SQLite's answer applies."""
     db = sqlite3.connect(':memory:')
     db.execute('CREATE TABLE v (k TEXT, i INTEGER, d REAL, t TEXT)')
-    clean_texts = ['5', ' 5', '5 ', '+5', '-0', '1e3', '0.1', '1.50', '05', '16777217', '16', '1000', '3', '-5', '0', '.5',
-                   '2147483648', '16777216.5']
+    clean_texts = ['5', ' 5', '5 ', ' 5 ', '+5', '-0', '1e3', '0.1', '1.50', '05', '16777217', '16', '1000', '3', '-5',
+                   '0', '.5', '5.', '2147483648', '16777216.5']
+    # Texts that hold no number: SQLite agrees that they meet no number, and
+    # that they meet every number by <>.
+    no_number = ['', '0x10', '5abc', 'True', '1e', 'abc', 'C001', ' ']
     vals = [('int', v) for v in INTS + SMALL] + [('double', v) for v in DOUBLES if not math.isnan(v)] + \
-           [('text', v) for v in clean_texts]
+           [('text', v) for v in clean_texts + no_number]
     bad = 0
     n = 0
     for (ta, a), (tb, b) in itertools.product(vals, vals):
@@ -285,7 +304,10 @@ def sqlite_check():
         db.execute('INSERT INTO v (k, i, d, t) VALUES (?, NULL, NULL, NULL)', ('b',))
         db.execute('UPDATE v SET %s = ? WHERE k = ?' % col[ta], (a, 'a'))
         db.execute('UPDATE v SET %s = ? WHERE k = ?' % col[tb], (b, 'b'))
+        unordered = (ta == 'text') != (tb == 'text') and (a in no_number or b in no_number)
         for op in OPS:
+            if unordered and op not in ('=', '<>'):
+                continue
             n += 1
             got = db.execute('SELECT x.%s %s y.%s FROM v x, v y WHERE x.k = ? AND y.k = ?' % (col[ta], op, col[tb]),
                              ('a', 'b')).fetchone()[0]

@@ -50,6 +50,14 @@ def collate(a, b):
 WORDS = ['ab', 'Ab', 'aB', 'b', 'B', 'ba', "o'h", 'zz', 'Zed', 'a b', 'ka', 'Ko', 'x_y', '9a']
 
 
+# Texts that hold no number, and some that do with blanks or a bare point:
+# against a number SQLite gives them numeric affinity, which reads only whole
+# numbers, blanks around them aside. Only = and <> are asked: SQLite orders
+# every number below every text, where here a text holding no number has no
+# place among numbers (it meets them by <> alone, as NaN does).
+NUMBER_TEXTS = ['', ' 5 ', '0x10', '5abc', 'True', '1e', '.5', 'C001', 'abc', ' ', '5.', '+3', '16']
+
+
 def text_value(r):
     return r.choice(WORDS) + (r.choice(WORDS) if r.random() < 0.3 else '')
 
@@ -147,6 +155,10 @@ class Generator:
                 fn = r.choice(['upper', 'lower'])
                 return "%s(%s) %s '%s'" % (fn, left, op, pattern), "%s(%s) %s '%s'" % (fn, left, op, pattern)
             return "%s %s '%s'" % (left, op, pattern), "%s %s '%s'" % (left, op, pattern)
+        if kind in ('integer', 'double', 'float') and roll > 0.9:
+            op = r.choice(['=', '<>'])
+            v = literal('varchar', r.choice(NUMBER_TEXTS))
+            return '%s %s %s' % (left, op, v), '%s %s %s' % (left, op, v)
         op = r.choice(['=', '<', '>', '<=', '>=', '<>'])
         v = literal(kind, self.value(kind, nulls=False))
         return '%s %s %s' % (left, op, v), '%s %s %s' % (left, op, v)
@@ -274,8 +286,15 @@ class Generator:
         preds = []
         for (x, tx), (y, ty) in zip(list(zip(aliases, tables)), list(zip(aliases, tables))[1:]):
             joins = [(cx, cy) for cx, kx in tx.columns for cy, ky in ty.columns if kx == ky]
-            cx, cy = r.choice(joins)
-            op = r.choice(['=', '=', '<', '>='])
+            # Now and then a number against a text, in either order.
+            mixed = [(cx, cy) for cx, kx in tx.columns for cy, ky in ty.columns
+                     if {kx, ky} & {'integer', 'double', 'float'} and {kx, ky} & {'varchar'}]
+            if mixed and r.random() < 0.2:
+                cx, cy = r.choice(mixed)
+                op = r.choice(['=', '<>'])
+            else:
+                cx, cy = r.choice(joins)
+                op = r.choice(['=', '=', '<', '>='])
             preds.append(('%s %s %s' % (ref(x, cx), op, ref(y, cy)),) * 2)
         for alias, t in zip(aliases, tables):
             if r.random() < 0.5:
@@ -460,6 +479,23 @@ def directed():
     for tables in ('n, tx', 'tx, n'):
         for condition in ['n.a = tx.t', 'tx.t > n.a', 'n.d = tx.t', 'n.s <= tx.t', 'n.e >= tx.t']:
             query('SELECT n.id, tx.id FROM %s WHERE %s' % (tables, condition))
+    # A text meets a number only when the whole text, blanks around it aside,
+    # spells one: '' or 'abc' is no 0, '5abc' no 5, '0x10' no 16; by <> it
+    # meets every number. Either side, either FROM order, and as a literal.
+    tz = Table('tz', [('id', 'integer'), ('z', 'varchar')], True)
+    execute('CREATE TABLE tz (id integer NOT NULL, z varchar(20), PRIMARY KEY (id))', None,
+            'CREATE TABLE tz (id INTEGER NOT NULL, z TEXT, PRIMARY KEY (id))')
+    for i, text in enumerate(NUMBER_TEXTS + ['0', '-1', '2.5']):
+        execute("INSERT INTO tz (id, z) VALUES (%d, '%s')" % (i + 1, text), tz)
+    for tables in ('n, tz', 'tz, n', 'x, tz', 'tz, x'):
+        number = tables.replace('tz', '').strip(', ')
+        for condition in ['%s.id = tz.z', 'tz.z = %s.id', '%s.id <> tz.z'] + (
+                ['n.a = tz.z', 'tz.z = n.s', 'n.d = tz.z', 'tz.z <> n.e'] if number == 'n' else
+                ['x.xd = tz.z', 'tz.z = x.xf', 'x.xf <> tz.z']):
+            query('SELECT %s.id, tz.id FROM %s WHERE %s' % (number, tables, condition.replace('%s', number)))
+    for text in NUMBER_TEXTS:
+        for condition in ['a = %s', 'a <> %s', 'd = %s', 's <> %s', 'id = %s']:
+            query('SELECT id FROM n WHERE ' + condition % literal('varchar', text))
     return steps
 
 
