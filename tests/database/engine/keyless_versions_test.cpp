@@ -204,7 +204,6 @@ TEST_F(KeylessVersionsTest, ACursorKeepsTheVersionItRead) {
             a.reset();
             const std::string stored = act.stored;
             EXPECT_EQ(Stored(), stored == "original" ? m_original : Text(stored));
-            if (HasFailure()) return;
           }
 }
 
