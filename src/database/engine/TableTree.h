@@ -9,8 +9,8 @@
 // Several cursors may stand in one tree while any of them (or a cursor of another
 // table, or a rollback) changes it. The file tells every open cursor before a page
 // of its path changes in a way that moves entries; the cursor then keeps where it
-// stands (the current entry's key and row id, or the key it sought) and, on its
-// next use, finds that place again from the root. A walk thus visits every row
+// stands (the current entry's key, row id and version, or the key it sought) and,
+// on its next use, finds that place again from the root. A walk thus visits every row
 // that is still there when it reaches it, each once, in key order: rows inserted
 // behind it are not visited, rows inserted ahead of it are. A rollback makes every
 // cursor let go of its pages and drop the rows it would still insert.
