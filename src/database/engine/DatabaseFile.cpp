@@ -74,10 +74,17 @@ void vqdbFile::Unlink(vqdbRecordTracking* page) {
 }
 
 void vqdbFile::Free(vqdbRecordTracking* page) {
-  Unlink(page);
+  Forget(page);
   if (page->m_number < m_pages.size() && m_pages[page->m_number] == page) m_pages[page->m_number] = nullptr;
-  --m_cached;
   Retire(page);
+}
+
+// A page leaves the sweep's list and count (once).
+void vqdbFile::Forget(vqdbRecordTracking* page) {
+  if (page->m_apart) return;
+  Unlink(page);
+  --m_cached;
+  page->m_apart = true;
 }
 
 // A page object for another page: one evicted before, when there is one, since a
@@ -91,7 +98,7 @@ vqdbRecordTracking* vqdbFile::Recycled() {
   page->m_offsetsKept = false;
   page->m_number = 0;
   page->m_pins = 0;
-  page->m_dirty = page->m_keep = page->m_referenced = page->m_orphan = false;
+  page->m_dirty = page->m_keep = page->m_referenced = page->m_orphan = page->m_apart = false;
   page->m_older = page->m_newer = nullptr;
   return page;
 }
@@ -200,6 +207,18 @@ bool vqdbFile::ReadPage(uint32_t number, uint8_t* image, std::vector<uint16_t>* 
   return true;
 }
 
+const uint8_t* vqdbFile::PeekPage(uint32_t number, std::vector<uint8_t>& buffer) {
+  if (number < m_pages.size() && m_pages[number]) return m_pages[number]->m_image;
+  if (number >= m_pageCount) return nullptr;
+  buffer.resize(kPageSize);
+  const vqdbError error = m_error;
+  const bool failed = m_failed;
+  const bool read = ReadPage(number, buffer.data());
+  m_error = error;
+  m_failed = failed;
+  return read ? buffer.data() : nullptr;
+}
+
 vqdbRecordTracking* vqdbFile::LoadPage(uint32_t number) {
   if (number >= m_pageCount) {
     Corrupt("page " + std::to_string(number) + " lies past the end of the file");
@@ -269,8 +288,7 @@ void vqdbFile::RemoveOldDeleted(vqdbRecordTracking* page) {
 }
 
 void vqdbFile::FreeOrphan(vqdbRecordTracking* page) {
-  Unlink(page);
-  --m_cached;
+  Forget(page);
   Retire(page);
 }
 
@@ -432,6 +450,7 @@ bool vqdbFile::BeginTransaction() {
   m_failed = false;
   m_durable = false;
   m_startPageCount = m_pageCount;
+  m_startNextRowID = m_nextRowID;
   m_startLength = length;
   memcpy(m_startHeader, header.databaseHeader, kHeaderSize);
   m_pageFlags.assign(m_pageCount, 0);
@@ -495,6 +514,8 @@ bool vqdbFile::EndTransaction() {
 bool vqdbFile::Commit() {
   if (!m_inTransaction) return true;
   if (!m_failed) FinishPendingRows();
+  if (!m_failed)
+    for (vqdbTableCursor* cursor : m_cursors.Snapshot()) cursor->SettleBeforeCommit();
   if (m_failed) {
     m_error = {kvqdbInternalError, "the transaction cannot commit: an earlier write failed; roll it back"};
     return false;
@@ -572,6 +593,9 @@ bool vqdbFile::RollBackFromJournal(vqdbFileHandle& journal, const JournalHeader&
     vqdbRecordTracking* page = Cache(number);
     memcpy(page->m_image, image, kPageSize);
     page->m_pins = 0;
+    // Never evicted, it stays out of the eviction sweep's list and count: there
+    // it would only lengthen the sweep of every later load.
+    Forget(page);
     page->m_keep = true;
     return 0;
   });

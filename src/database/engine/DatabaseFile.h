@@ -82,7 +82,8 @@ class vqdbRecordTracking {
   uint32_t m_number = 0;
   uint32_t m_pins = 0;
   bool m_dirty = false;
-  bool m_keep = false;     // a recovery overlay of a read-only file: never evicted
+  bool m_keep = false;     // read from the journal or a recovery overlay: never evicted
+  bool m_apart = false;    // out of the sweep's list and count (see Forget)
   bool m_referenced = false;  // got since the eviction sweep last passed it
   bool m_orphan = false;   // dropped by a rollback while pinned: freed at release
   vqdbRecordTracking* m_older = nullptr;
@@ -125,6 +126,10 @@ class vqdbFile {
   void ReleasePage(vqdbRecordTracking* page) {
     if (page && page->m_pins && --page->m_pins == 0 && page->m_orphan) FreeOrphan(page);
   }
+  // A page's image as it is now, without caching it: the cached one, or the
+  // page read from the file into the buffer (checked). Nil when it cannot be
+  // read; the file's error stays as it was.
+  const uint8_t* PeekPage(uint32_t number, std::vector<uint8_t>& buffer);
   // A new pinned page at the end of the file, already dirty; nil on failure. Its
   // data area holds the pieces laid one after another (`used` their total, at
   // most the data area) and zeros after them: a page made by a split is filled
@@ -180,6 +185,9 @@ class vqdbFile {
 
   uint32_t NextRowID() { return m_nextRowID++; }
   uint32_t PeekNextRowID() const { return m_nextRowID; }
+  // The next row id when the open transaction began: rows it inserted have
+  // ids from there on.
+  uint32_t StartNextRowID() const { return m_startNextRowID; }
   uint32_t Generation() const { return m_generation; }
   uint32_t CatalogRoot() const { return m_catalogRoot; }
   // The catalog tree got a new root: kept with the header at commit. Call inside
@@ -283,6 +291,7 @@ class vqdbFile {
   void Link(vqdbRecordTracking* page);
   void Unlink(vqdbRecordTracking* page);
   void Free(vqdbRecordTracking* page);
+  void Forget(vqdbRecordTracking* page);
   void Evict();
   const std::vector<vqdbRecordTracking*>& LeavingRun(vqdbRecordTracking* page);
   void DropCache();
@@ -330,6 +339,7 @@ class vqdbFile {
   bool m_failed = false;    // a write failed: only a rollback ends it
   bool m_durable = false;   // journal synced since it began (header too when it needed it)
   uint32_t m_startPageCount = 0;
+  uint32_t m_startNextRowID = 1;
   // Pages past m_pageCount that the file's length already holds: grown ahead by
   // GrowFile, zeros on the disk, cut off at commit.
   uint32_t m_grownPages = 0;

@@ -9,8 +9,8 @@
 // Several cursors may stand in one tree while any of them (or a cursor of another
 // table, or a rollback) changes it. The file tells every open cursor before a page
 // of its path changes in a way that moves entries; the cursor then keeps where it
-// stands (the current entry's key and row id, or the key it sought) and, on its
-// next use, finds that place again from the root. A walk thus visits every row
+// stands (the current entry's key, row id and version, or the key it sought) and,
+// on its next use, finds that place again from the root. A walk thus visits every row
 // that is still there when it reaches it, each once, in key order: rows inserted
 // behind it are not visited, rows inserted ahead of it are. A rollback makes every
 // cursor let go of its pages and drop the rows it would still insert.
@@ -126,9 +126,9 @@ class vqdbTableCursor {
   // cursor then has no entry, and its next step returns the first entry past the
   // gone one's key that is there then.
   bool Lost() { return Sync() && m_lost; }
-  // Whether the lost entry was live when the cursor last stood on it: then only
-  // a rollback took it away. One deleted already left its page when the page
-  // shed its deleted entries.
+  // Whether a rollback took the lost entry away: it was live when the cursor
+  // last stood on it, or a version that the rolled-back transaction made. One
+  // deleted already left its page when the page shed its deleted entries.
   bool LostByRollback() { return Lost() && m_saved.live; }
   // The current leaf entry, or nil. Its page stays pinned while the cursor is on it.
   const uint8_t* CurrentEntry() { return HasEntry() ? m_head->Entry() : nullptr; }
@@ -203,6 +203,9 @@ class vqdbTableCursor {
   // Called by the file's rollback before it drops its pages: the cursor releases
   // its path (found again on its next use) and forgets its deferred records.
   void DropForRollback();
+  // Called by the file before a commit: a kept place that counts versions by
+  // this transaction's stamps is found again while they are this transaction's.
+  void SettleBeforeCommit();
 
   // The parent element of an element, making a new root above the root when needed.
   vqdbPathElement* EnsureParent(vqdbPathElement* element);
@@ -259,10 +262,29 @@ class vqdbTableCursor {
     vqdb::Key key;
     uint32_t rowID = 0;
     bool live = false;  // the entry (kEntry) was live
-    // The entries of the same key and row id after it on its page: the older
-    // versions of a row that keeps its id (a table without key columns), which
-    // a new version, going in before them, does not change.
-    uint32_t olderVersions = 0;
+    // Which version of the row (kEntry). A row of a table with key columns has
+    // one entry of its key and row id (an update gives the new version a new
+    // id). A row of a table without key columns keeps its id from version to
+    // version, newest first: the kept version is told apart from the others by
+    // what stays true of it until the cursor next looks, whatever other cursors
+    // write, whichever pages leave and come back shed of their old deleted
+    // entries, and across a rollback:
+    //  - kOwn: the only entry of its key and row id.
+    //  - kOfThisTransaction: the version is live or was deleted by the open
+    //    transaction. Entries of that kind are never shed, and those older than
+    //    it (deleted by this transaction too) stay as many: new versions go in
+    //    front. `older` counts them, across pages. A commit finds such a place
+    //    again before the stamps it counts by become old (SettleBeforeCommit).
+    //  - kOlder: deleted by an earlier transaction. It stays as it is until its
+    //    page sheds it; `stamp` and `content` (a hash of its row id and values)
+    //    find it. Another entry of the same stamp and content would be a version
+    //    that reads, and is refused, exactly as this one.
+    //  - kGone: a rollback took the version away.
+    enum class Version : uint8_t { kOwn, kOfThisTransaction, kOlder, kGone } version = Version::kOwn;
+    uint32_t older = 0;
+    uint32_t stamp = 0;
+    uint64_t content = 0;
+    bool unread = false;  // a page of its older versions could not be read
   };
   // Finds the kept position again when a change made the path stale; false when
   // that fails (the cursor then has no entry).
@@ -272,6 +294,13 @@ class vqdbTableCursor {
   // key is past the kept one. False on failure.
   bool Refind();
   void SavePosition();
+  // The versions of the current entry's row after it, deleted by this
+  // transaction, on its page and the leaves that follow (read as they are,
+  // without loading them into the cache); false when a page cannot be read.
+  bool CountOlderOfThisTransaction(uint32_t rowID, uint32_t stamp, uint32_t& count);
+  // Finds the kept version of a row of a table without key columns again from
+  // where Seek put the path; false when it is not there.
+  bool FindVersion(const Position& saved);
   bool SeekPath(const uint8_t* key, size_t keyLength, bool* exact);
   bool Step();
   bool Matches();

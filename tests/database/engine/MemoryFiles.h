@@ -81,6 +81,9 @@ class MemoryFileSystem final : public vqdbFileSystem {
   long failAt = 0;
   // While set, every read fails with EIO.
   bool failReads = false;
+  // From the failFrom-th write or sync on, every one fails with EIO (a disk
+  // that refuses writes and still reads).
+  long failFrom = 0;
   // Power loss at the crashAt-th write or sync (counted from 1): that call and all
   // later ones fail, and the crash image is what the disk keeps.
   long crashAt = 0;
@@ -97,7 +100,7 @@ class MemoryFileSystem final : public vqdbFileSystem {
       Crash();
       return EIO;
     }
-    if (failAt && events == failAt) return EIO;
+    if ((failAt && events == failAt) || (failFrom && events >= failFrom)) return EIO;
     return 0;
   }
 

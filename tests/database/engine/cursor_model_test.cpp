@@ -14,9 +14,11 @@
 // past the last one it returned, except the new versions of rows whose key it
 // changed itself. A cursor stands on the version it returned (or the new version
 // of its own update) until its next step: another cursor's update or delete
-// leaves it on the old version, dead (its writes refused); a rollback that takes
-// its version away leaves it without a row (nothing to read, writes refused with
-// an error). A key change waits for the cursor's end or the next commit, holding
+// leaves it on the old version, dead (it reads that version, its writes are
+// refused with 2001), in a table without key columns too, whose versions keep
+// the row id; a rollback that takes its version away leaves it without a row
+// (nothing to read, writes refused with 2001), and so does a dead version of a
+// transaction since committed once its page is loaded again and sheds it. A key change waits for the cursor's end or the next commit, holding
 // its new key meanwhile (its old key is free).
 //
 // The file lies in the tests' file layer in memory, whose syncs cost nothing
@@ -28,6 +30,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -373,7 +376,7 @@ void CursorModelTest::UpdateThrough(Walker& w) {
   bool updated = vqdbUpdateRow(*w.cursor, edits);
   if (w.state != Walker::kOn || w.dead) {
     EXPECT_FALSE(updated) << m_step << ": an update without a live row";
-    if (w.state == Walker::kLost || (w.state == Walker::kOn && w.dead)) ExpectError(2001, "an update without a row");
+    if (w.state != Walker::kEnded) ExpectError(2001, "an update without a live row");
     if (w.state == Walker::kEnded) ExpectError(0, "an update after the end");
     return;
   }
@@ -392,16 +395,9 @@ void CursorModelTest::UpdateThrough(Walker& w) {
   if (!keyChange || newKey == w.pos) {
     edited.version = ++m_versions;
     rows[w.pos] = edited;
-    if (t.kind == TableModel::kKeyless) {
-      // The new version keeps the row id, in front of the old one: every other
-      // cursor on the row finds it there, by key and row id, when it next looks.
-      for (Walker& other : m_walkers)
-        if ((other.state == Walker::kOn || other.state == Walker::kVague) && other.version.version == old &&
-            !other.dead)
-          other.version = edited;
-    } else {
-      KillVersion(old);
-    }
+    // Every other cursor on the row keeps the version it read, also where the
+    // new version keeps the row id (a table without key columns).
+    KillVersion(old);
     w.version = edited;
     w.dead = false;
     CheckRead(w);
@@ -416,7 +412,7 @@ void CursorModelTest::DeleteThrough(Walker& w) {
   bool deleted = vqdbDeleteRow(*w.cursor);
   if (w.state != Walker::kOn || w.dead) {
     EXPECT_FALSE(deleted) << m_step;
-    if (w.state == Walker::kLost || (w.state == Walker::kOn && w.dead)) ExpectError(2001, "a delete without a row");
+    if (w.state != Walker::kEnded) ExpectError(2001, "a delete without a live row");
     return;
   }
   ASSERT_TRUE(deleted) << m_step << ": " << m_db->LastErrorText();
@@ -496,6 +492,13 @@ void CursorModelTest::Commit() {
   for (const Waiting& w : m_waiting) cursors.push_back(w.cursor);
   for (int c : cursors) LetIn(c);
   Committed();
+  // A version deleted by a committed transaction leaves its page when the page
+  // is next loaded into a transaction: the cursor on it then has no row.
+  for (Walker& w : m_walkers)
+    if (w.state == Walker::kOn && w.dead) {
+      w.state = Walker::kVague;
+      ++m_counts.vague;
+    }
 }
 
 void CursorModelTest::Rollback() {
@@ -511,12 +514,6 @@ void CursorModelTest::Rollback() {
     auto it = rows.find(w.pos);
     if (it != rows.end() && it->second.version == w.version.version) {
       w.state = Walker::kOn;  // its version is live again (or still)
-      w.dead = false;
-    } else if (it != rows.end() && m_tables[size_t(w.table)].kind == TableModel::kKeyless) {
-      // Every version of a row without key columns keeps its row id: the cursor
-      // stands on the row, back at its committed version.
-      w.state = Walker::kOn;
-      w.version = it->second;
       w.dead = false;
     } else if (w.version.version > m_committedVersions) {
       w.state = Walker::kLost;  // made in the transaction rolled back: gone
@@ -664,7 +661,12 @@ void CursorModelTest::Run(uint32_t seed, int steps) {
 }
 
 TEST_F(CursorModelTest, CursorsAgreeWithAModelOfTheirTables) {
+  // Fixed seeds, then two that change from day to day (one with a small cache,
+  // one without), so that runs over time reach further; a failing one is kept
+  // among the fixed ones.
   std::vector<uint32_t> seeds = {1, 2, 3, 4};
+  const uint32_t day = uint32_t(time(nullptr) / 86400);
+  for (uint32_t i = 0; i < 2; ++i) seeds.push_back(1000 + (day * 2 + i) % 1000000);
   if (const char* env = getenv("VQ_DB_MODEL_SEEDS")) {
     seeds.clear();
     std::stringstream list(env);

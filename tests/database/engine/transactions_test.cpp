@@ -13,6 +13,7 @@
 #include "database/engine/Journal.h"
 #include "database/engine/MemoryFiles.h"
 #include "database/engine/PageTables.h"
+#include "database/engine/TableTree.h"
 
 namespace transactions_test {
 
