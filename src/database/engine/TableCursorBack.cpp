@@ -84,15 +84,20 @@ bool vqdbTableCursor::StepBack(size_t& entered) {
   }
 }
 
-bool vqdbTableCursor::Previous() {
-  size_t entered = 0;
-  return StepBack(entered);
-}
-
 bool vqdbTableCursor::PreviousMatch() {
+  if (!Sync()) return false;
+  Key from;
+  const bool bounded = m_lost || (m_head && m_head->HasEntry() && m_head->Type() != kBranchPage);
+  if (m_lost) {
+    from = m_saved.key;
+  } else if (bounded) {
+    from = KeyOf(m_head->Type(), m_head->Entry(), m_head->EntryLength());
+  }
   size_t entered = 0;
   for (;;) {
     if (!StepBack(entered)) return false;
-    if (IsMatch()) return true;
+    if (!IsMatch()) continue;
+    if (bounded && CompareWithEntry(from, m_head->Type(), m_head->Entry(), m_head->EntryLength()) <= 0) continue;
+    return true;
   }
 }
