@@ -164,6 +164,14 @@ void vqdbResolveColumnsAgain(vqdbCursor& cursor);
 void vqdbDetachCursor(vqdbCursor& cursor);
 
 bool vqdbCursorStep(vqdbCursor& cursor);
+// The step back (EngineCursorBack.cpp): to the last row before the cursor's
+// place, in the walk's order, that the condition accepts, from a row stood on,
+// a row gone since or the end of an unfinished walk. False when no row lies
+// before it (the cursor then stands before its first row, and its next step
+// begins the walk again) or on failure (the database's error set). A walk that
+// ended (its rows exhausted) has let go of its table: no step back is made.
+// Costs a step per row passed over, whatever the place.
+bool vqdbCursorStepBack(vqdbCursor& cursor);
 // The value of result column i: type 0 for NULL or no current row.
 void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* type, int32_t* length);
 int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i);

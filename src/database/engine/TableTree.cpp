@@ -419,6 +419,10 @@ __attribute__((always_inline)) inline bool vqdbTableCursor::Push(uint32_t number
   return true;
 }
 
+// Out of line, for the cursor's files apart from this one.
+bool vqdbTableCursor::Descend(uint32_t number, size_t at) { return Push(number, at); }
+void vqdbTableCursor::Ascend() { Pop(); }
+
 bool vqdbTableCursor::Fail(const std::string& why) {
   m_failed = true;
   if (!m_file.LastError()) m_file.SetError(kvqdbInternalError, "the database is damaged: " + why);

@@ -118,6 +118,17 @@ class vqdbTableCursor {
   bool Next();
   // Steps until an entry IsMatch accepts.
   bool NextMatch();
+  // The step back (TableCursorBack.cpp): to the last entry IsMatch accepts
+  // whose key is less than that of the cursor's place (the entry it stands on,
+  // the gone entry's when it is lost, none at the end of the walk: then the
+  // tree's last such entry), so that the other versions of its row, a new one
+  // another cursor put in front of it included, are passed over. Each step
+  // goes to the leaf entry before, climbing to the nearest page on the left
+  // and down to its last entry where the page holds none before it. False
+  // when no such entry lies before (the cursor then stands at the start, as
+  // after Reset) or on failure (Failed()). A next step goes on forward from
+  // the entry reached.
+  bool PreviousMatch();
   bool IsMatch();
   bool Failed() const { return m_failed; }
 
@@ -303,6 +314,13 @@ class vqdbTableCursor {
   bool FindVersion(const Position& saved);
   bool SeekPath(const uint8_t* key, size_t keyLength, bool* exact);
   bool Step();
+  // One step back to the leaf entry before, live or deleted; the pages it
+  // enters count against a bound that a walk back over many entries shares (a
+  // cycle between pages fails).
+  bool StepBack(size_t& entered);
+  // Push and Pop, out of line.
+  bool Descend(uint32_t number, size_t at);
+  void Ascend();
   bool Matches();
   bool FinishDeferred();
   // The table's catalog record, or nil when the parent no longer stands on it.

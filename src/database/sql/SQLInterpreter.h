@@ -13,6 +13,16 @@ void InterpretSQLStatement(RuntimeObject* database, stringStorage* sql);
 // rows are the table's own, which edits and deletes reach, but after a
 // backward move it serves copies of them, which take neither.
 bool SQLResultStepsBackOverCopies(RuntimeObject* set);
+// A step back of the interpreter's result of one table of the built-in engine,
+// read forwards and standing on a row: to the table's row before the current
+// one, in the walk's order, that the query's condition accepts, found from the
+// current row's key (in a table without key columns, its row id) whatever
+// changed before it since, at a cost that does not grow with its place. The
+// row reached is the table's own, which edits reach, and the walk goes on
+// forwards from it. kNoRowBefore leaves the set before its first row; kNotMade
+// (any other set, or one past its end) leaves it as it was.
+enum class SQLStepBack { kMoved, kNoRowBefore, kNotMade };
+SQLStepBack SQLResultStepBack(RuntimeObject* set);
 // Whether an edit of the set reaches an engine's edit slot: the set's own, or,
 // for the interpreter's result, that of the table cursor its edit goes to. An
 // engine without one neither answers an edit nor locks a row.

@@ -859,6 +859,31 @@ bool SQLResultStepsBackOverCopies(RuntimeObject* set) {
   return Join(AsRecordSet(set)->handle)->tables.size() == 1;
 }
 
+SQLStepBack SQLResultStepBack(RuntimeObject* set) {
+  if (!SQLResultStepsBackOverCopies(set)) return SQLStepBack::kNotMade;
+  JoinState* j = Join(AsRecordSet(set)->handle);
+  RuntimeObject* table = j->tables[0].cursor;
+  if (j->rewind.Active() || j->ended || !table || !AsRecordSet(table)->handle ||
+      AsRecordSet(table)->cursor != &vqdbCursorDefinition)
+    return SQLStepBack::kNotMade;
+  auto* engine = static_cast<vqdbCursor*>(AsRecordSet(table)->handle);
+  if (!engine->table) return SQLStepBack::kNotMade;
+  DiscardEdits(AsRecordSet(set));
+  DiscardEdits(AsRecordSet(table));
+  AsRecordSet(table)->eof = 0;
+  AsRecordSet(set)->eof = 0;
+  for (;;) {
+    if (!vqdbCursorStepBack(*engine)) {
+      j->delivered = 0;
+      return SQLStepBack::kNoRowBefore;
+    }
+    if (RowMeetsCondition(*j)) break;
+  }
+  if (j->delivered > 1) --j->delivered;
+  if (AsRecordSet(set)->rowNumber > 0) --AsRecordSet(set)->rowNumber;
+  return SQLStepBack::kMoved;
+}
+
 bool RecordSetEditReachesEngine(RuntimeObject* set) {
   const VORNdbCursorDefinition* cursor = set && AsRecordSet(set)->handle ? AsRecordSet(set)->cursor : nullptr;
   if (cursor != &kJoinCursor) return cursor && cursor->edit;

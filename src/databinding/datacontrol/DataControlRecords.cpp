@@ -1,8 +1,15 @@
 // The record set of a DataControl pane: opening and re-opening its query,
 // counting its rows once, its field names, the lock its engine holds on the
-// current row, and the moves between rows, which step backwards with the
-// engine's own moves where they lead to rows an edit reaches and by running the
-// query again where they do not.
+// current row, and the moves between rows. A move back takes the engine's own
+// move where it leads to rows an edit reaches; on the interpreter's result of
+// one table of the built-in engine it steps back from the current row by its
+// key or row id; elsewhere it runs the query again and steps forward.
+//
+// Row counts the moves from the first row since the rows were counted: rows
+// another statement inserts or deletes before the current one, or takes out
+// of the query or into it, are not counted until a move runs off either end
+// (a step forward past the last row, a step back that finds no row before the
+// current one), which counts the rows anew and lands on the last or first row.
 #include <cstdint>
 
 #include "database/classes/DatabaseEntryPoints.h"
@@ -245,8 +252,22 @@ bool DataControl::MovePrevious() {
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
     CursorMovePrev(mCursor);
     --mRow;
-  } else {
-    mRow = SeekRow(mRow - 1);
+    return UpdateAfterMove(mRow);
+  }
+  FlushEdits();
+  switch (SQLResultStepBack(mCursor)) {
+    case SQLStepBack::kMoved: --mRow; break;
+    case SQLStepBack::kNoRowBefore:
+      // Rows before this one went since they were counted (deleted, or changed
+      // so that the query no longer finds them): the first row of the query
+      // now, with the rows counted anew.
+      mRow = 0;
+      mRowCount = 0;
+      ReopenCursor();
+      RowCount();
+      mRow = OntoARow(0);
+      break;
+    case SQLStepBack::kNotMade: mRow = SeekRow(mRow - 1); break;
   }
   return UpdateAfterMove(mRow);
 }

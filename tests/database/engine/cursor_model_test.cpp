@@ -187,6 +187,7 @@ class CursorModelTest : public database_test_support::DatabaseFolderTest {
 
   // ---- the steps ----
   void Step(Walker& w);
+  void StepBack(Walker& w);
   void CheckRead(Walker& w);
   void UpdateThrough(Walker& w);
   void DeleteThrough(Walker& w);
@@ -211,7 +212,7 @@ class CursorModelTest : public database_test_support::DatabaseFolderTest {
   // What a run met, printed at its end: that it reached the cases that matter.
   struct Counts {
     int rows = 0, ends = 0, updates = 0, keyChanges = 0, refusedKeys = 0, heldKeys = 0, deletes = 0, inserts = 0,
-        refusedInserts = 0, dead = 0, lost = 0, vague = 0, rollbacks = 0, commits = 0, reopens = 0;
+        refusedInserts = 0, dead = 0, lost = 0, vague = 0, rollbacks = 0, commits = 0, reopens = 0, backs = 0;
   } m_counts;
   int m_nextWalker = 0;
   std::string m_step;  // the step being checked, for the failure messages
@@ -311,6 +312,41 @@ void CursorModelTest::Step(Walker& w) {
   w.started = true;
   w.pos = key;
   w.version = *next;
+  w.dead = false;
+  CheckRead(w);
+}
+
+// A step back returns the last row before the cursor's place (the key of the
+// row it stands on, lost or on a dead version alike) that a step would return;
+// with none, the cursor stands before its first row, and its next step begins
+// the walk again. An ended walk has let go of its table: no step back.
+void CursorModelTest::StepBack(Walker& w) {
+  const Rows& rows = m_rows[size_t(w.table)];
+  const Row* previous = nullptr;
+  int key = 0;
+  if (w.state != Walker::kEnded && w.started) {
+    for (auto it = rows.lower_bound(w.pos); it != rows.begin();) {
+      --it;
+      if (w.passed.count(it->second.version) || !w.Accepts(it->first, it->second)) continue;
+      previous = &it->second;
+      key = it->first;
+      break;
+    }
+  }
+  m_db->ClearError();
+  bool stepped = vqdbCursorStepBack(*w.cursor);
+  ASSERT_EQ(stepped, previous != nullptr)
+      << m_step << ": " << (previous ? "expected row " + std::to_string(key) : std::string("expected none"));
+  EXPECT_EQ(m_db->LastErrorCode(), 0) << m_step << ": " << m_db->LastErrorText();
+  if (!previous) {
+    w.started = false;
+    Step(w);
+    return;
+  }
+  ++m_counts.backs;
+  w.state = Walker::kOn;
+  w.pos = key;
+  w.version = *previous;
   w.dead = false;
   CheckRead(w);
 }
@@ -601,9 +637,12 @@ void CursorModelTest::Run(uint32_t seed, int steps) {
     size_t i = m_walkers.empty() ? 0 : m_rng() % m_walkers.size();
     Walker* w = m_walkers.empty() ? nullptr : &m_walkers[i];
     if (w) m_step += " cursor " + std::to_string(w->id);
-    if (r < 30 && w) {
+    if (r < 24 && w) {
       m_step += " step";
       Step(*w);
+    } else if (r < 30 && w) {
+      m_step += " step back";
+      StepBack(*w);
     } else if (r < 36 && w) {
       m_step += " read";
       CheckRead(*w);
@@ -653,10 +692,10 @@ void CursorModelTest::Run(uint32_t seed, int steps) {
   CheckTables("after reopening");
   m_db.reset();
   const Counts& c = m_counts;
-  printf("seed %u, %d steps: %d rows returned, %d walks ended; %d updates, %d key changes, %d refused onto live keys,"
+  printf("seed %u, %d steps: %d rows returned, %d stepping back, %d walks ended; %d updates, %d key changes, %d refused onto live keys,"
          " %d onto held keys; %d deletes; %d inserts, %d refused; %d cursors left on a dead version, %d lost by a"
          " rollback, %d maybe; %d commits, %d rollbacks, %d reopens\n",
-         seed, steps, c.rows, c.ends, c.updates, c.keyChanges, c.refusedKeys, c.heldKeys, c.deletes, c.inserts,
+         seed, steps, c.rows, c.backs, c.ends, c.updates, c.keyChanges, c.refusedKeys, c.heldKeys, c.deletes, c.inserts,
          c.refusedInserts, c.dead, c.lost, c.vague, c.commits, c.rollbacks, c.reopens);
 }
 

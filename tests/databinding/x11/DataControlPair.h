@@ -116,11 +116,12 @@ class PairWindow : public ::testing::Test {
     }
   }
 
-  // The side walks the table "people" of the database; what that logged is forgotten.
-  static void Open(const Side& side, RuntimeObject* database) {
+  // The side walks the table "people" of the database with the query; what
+  // that logged is forgotten.
+  static void Open(const Side& side, RuntimeObject* database, const char* query = "SELECT * FROM people") {
     DataControlDBSetter(side.data, 0, database);
     DataControlTableNameSetter(side.data, 0, string("people").Storage());
-    DataControlQuerySetter(side.data, 0, string("SELECT * FROM people").Storage());
+    DataControlQuerySetter(side.data, 0, string(query).Storage());
     DataControlRunQuery(side.data);
     gLog.clear();
   }

@@ -6,6 +6,13 @@
 // one alert per refusal naming its code, the typed values kept after a
 // refusal, and the lock the fields show. They run over the built-in engine and
 // over the locking engine, serving SQL itself or read by the interpreter.
+// Over the built-in engine another statement also changes the table between
+// steps (deletes, renames out of the query or within it, inserts, before the
+// current row or after it), or the user's own edit takes the current row out
+// of the query, and MovePrevious then lands on the row immediately before the
+// current one as the query finds it now; a table without key columns walks its
+// rows in the order of their row ids' bytes, least significant first, which
+// the model takes from the table.
 // VQ_DATACONTROL_SEEDS and VQ_DATACONTROL_STEPS run more of them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -32,6 +39,9 @@ using locking_engine::kLockedError;
 using locking_engine::Row;
 
 constexpr int32_t kBuiltInBadDate = 2003;
+// The built-in engine's query: names beginning with "x" are not found.
+constexpr const char* kBuiltInQuery = "SELECT * FROM people WHERE name NOT LIKE 'x%'";
+bool Found(const Row& r) { return r.name.empty() || r.name[0] != 'x'; }
 
 // What the control and the table should be after each step.
 struct Model {
@@ -229,13 +239,22 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
     m.badDate = m.locks ? locking_engine::kBadDateError : kBuiltInBadDate;
     m.rows = {{"Ann", "2001-02-03"}, {"Bob", "1999-12-31"}, {"Al", "1980-05-05"}};
     Fill(m.rows);
-    Open(gA, mDatabase);
+    if (!m.locks) {
+      ASSERT_NO_FATAL_FAILURE(TakeOrder(m));
+    }
+    Open(gA, mDatabase, m.locks ? "SELECT * FROM people" : kBuiltInQuery);
     m.RunQuery();
     m.events.clear();
     ASSERT_NO_FATAL_FAILURE(Expect(m, "the query"));
     for (int i = 0; i < steps; ++i) {
       std::string step;
-      switch (pick(m.locks ? 12 : 11)) {
+      const int choice = pick(12);
+      if (choice == 11 && !m.locks) {
+        ASSERT_NO_FATAL_FAILURE(AnotherStatementThenBack(m, pick, step, seed));
+        ASSERT_NO_FATAL_FAILURE(Expect(m, "seed " + std::to_string(seed) + " step " + std::to_string(i) + ": " + step));
+        continue;
+      }
+      switch (choice) {
         case 0:
         case 1: {
           int part = pick(3);
@@ -319,7 +338,104 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
     }
   }
 
+  // Another statement changes the table, or the user types a name the query
+  // does not find; then MovePrevious, checked; then the rows out of the query
+  // go and the query runs again, so that the model's rows are the query's.
+  template <class Pick>
+  void AnotherStatementThenBack(Model& m, Pick& pick, std::string& step, uint32_t seed) {
+    static const char* const kNames[] = {"Ann", "ann", "Bob", "Al", "Cy", "Dee"};
+    if (m.hasSet && m.row < 2 && m.Count() > 2) {
+      // Rows before the current one first (the query ran again after the last
+      // such step).
+      const int v = m.Count() - pick(2);
+      step = "MoveTo " + std::to_string(v) + ", ";
+      DataControlMoveTo(gA.data, v);
+      m.MoveTo(v - 1);
+    }
+    int32_t current = m.row;  // the control's row: the model's rows are the query's
+    auto other = [&m, &pick, current]() -> int32_t {
+      // A row of another name than the current one, mostly one before it; -1
+      // when there is none.
+      std::vector<int32_t> before, after;
+      for (int32_t r = 0; r < m.Count(); ++r)
+        if (m.rows[size_t(r)].name != m.rows[size_t(current)].name) (r < current ? before : after).push_back(r);
+      std::vector<int32_t>& rows = before.empty() || (!after.empty() && pick(4) == 0) ? after : before;
+      return rows.empty() ? -1 : rows[size_t(pick(int(rows.size())))];
+    };
+    // Every row of a name changes alike: the statements find rows by name.
+    auto rename = [&m](const std::string& from, const std::string& to) {
+      for (Row& r : m.rows)
+        if (r.name == from) r.name = to;
+    };
+    const int kind = m.hasSet ? pick(5) : 3;
+    if (kind == 0 || kind == 1 || kind == 2) {
+      const int32_t r = other();
+      if (r < 0) return;
+      const std::string name = m.rows[size_t(r)].name;
+      if (kind == 0) {
+        step += "another statement deletes " + name;
+        Execute("DELETE FROM people WHERE name = '" + name + "'");
+        for (int32_t at = m.Count(); at-- > 0;)
+          if (m.rows[size_t(at)].name == name) {
+            m.rows.erase(m.rows.begin() + at);
+            if (at < current) --current;
+          }
+      } else {
+        const std::string to = kind == 1 ? "x" + name : kNames[pick(6)];
+        step += "another statement renames " + name + " " + to;
+        Execute("UPDATE people SET name = '" + to + "' WHERE name = '" + name + "'");
+        rename(name, to);
+      }
+    } else if (kind == 3) {
+      const std::string name = "N" + std::to_string(++mInserted);
+      step += "another statement inserts " + name;
+      Execute("INSERT INTO people (name, born) VALUES ('" + name + "', '2002-01-01')");
+      std::vector<Row> table = TableRows();
+      int32_t at = 0;
+      while (at < int32_t(table.size()) && table[size_t(at)].name != name) ++at;
+      ASSERT_LT(at, int32_t(table.size()));
+      m.rows.insert(m.rows.begin() + at, Row{name, "2002-01-01"});
+      if (m.hasSet && at <= current) ++current;
+    } else {
+      step += "type x" + m.name;
+      m.name = "x" + m.name;
+      Type(gA, m.name, m.born);
+    }
+    if (!m.hasSet) return;
+    step += ", MovePrevious";
+    DataControlMovePrev(gA.data);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + step);
+    int32_t row = m.row;  // what Row tells
+    if (m.row > 0) {
+      m.row = current;
+      if (m.WriteBack()) {
+        int32_t before = current;
+        while (before-- > 0 && !Found(m.rows[size_t(before)])) {
+        }
+        if (before >= 0) {
+          --row;
+        } else {
+          // None before it: the first row the query finds now.
+          row = 0;
+          for (before = 0; !Found(m.rows[size_t(before)]); ++before) {
+          }
+        }
+        m.row = before;
+        m.Arrive();
+        m.events.back() = "A Reposition " + std::to_string(row + 1);
+      }
+    }
+    ASSERT_EQ(Shown(gA), m.name + " " + m.born);
+    ASSERT_EQ(DataControlRow(gA.data), row + 1);
+    // The rows the query no longer finds go; the query runs again.
+    Execute("DELETE FROM people WHERE name LIKE 'x%'");
+    m.rows.erase(std::remove_if(m.rows.begin(), m.rows.end(), [](const Row& r) { return !Found(r); }), m.rows.end());
+    DataControlRunQuery(gA.data);
+    m.RunQuery();
+  }
+
   locking_engine::Engine mEngine;
+  int mInserted = 0;  // rows another statement inserted
   RuntimeObject* mDatabase = nullptr;
   std::string mFolder;
 };
