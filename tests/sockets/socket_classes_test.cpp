@@ -86,14 +86,18 @@ ObjectDefinition* ServedDefinition() {
 // program's own, while gKeepAdded is set (a program that lists them).
 std::vector<RuntimeObject*> gAdded;
 bool gKeepAdded = false;
+// What the AddSocket handler does besides, with the server and the socket it
+// is about to hand over (a program that closes things from inside it).
+std::function<void(RuntimeObject* server, RuntimeObject* made)> gAlsoOnAdd;
 
-RuntimeObject* OnAddSocket(RuntimeObject*) {
+RuntimeObject* OnAddSocket(RuntimeObject* server) {
   ++gAddSocketCalls;
   RuntimeObject* made = ObjectDefinition::NewInstance(ServedDefinition());
   if (made && gKeepAdded) {
     RuntimeLockObject(made);
     gAdded.push_back(made);
   }
+  if (made && gAlsoOnAdd) gAlsoOnAdd(server, made);
   return made;
 }
 
@@ -182,7 +186,9 @@ class SocketClassesTest : public ::testing::Test {
     gAddSocketCalls = 0;
     gAdded.clear();
     gKeepAdded = false;
+    gAlsoOnAdd = nullptr;
   }
+  void TearDown() override { gAlsoOnAdd = nullptr; }
 };
 
 TEST_F(SocketClassesTest, DefinitionsHaveTheContractSizesAndSupers) {
@@ -507,6 +513,57 @@ TEST_F(ServerSocketClassTest, PreparedSocketsTheProgramClosesAreHandedNoClient) 
     RuntimeUnlockObject(server);
     server = nullptr;
     for (RuntimeObject* o : kept) RuntimeUnlockObject(o);
+  }
+}
+
+// The AddSocket handler closes things while the pool is being filled: the
+// socket it hands over, one it handed over before, or the ServerSocket itself
+// (stopped, or made to listen again). Nothing freed is touched, and while the
+// ServerSocket listens each client is handed a live socket and served.
+TEST_F(ServerSocketClassTest, AnAddSocketHandlerThatClosesThingsLeavesThePoolSound) {
+  struct Case {
+    const char* name;
+    std::function<void(RuntimeObject* server, RuntimeObject* made)> act;  // on the third call
+    bool listening;                                                       // afterwards
+  };
+  const Case cases[] = {
+      {"closes the socket it hands over", [](RuntimeObject*, RuntimeObject* made) { socketClose(made); }, true},
+      {"closes one handed over before", [](RuntimeObject*, RuntimeObject*) { socketClose(gAdded.front()); }, true},
+      {"closes the server", [](RuntimeObject* s, RuntimeObject*) { ServerSocketClose(s); }, false},
+      {"makes the server listen again", [](RuntimeObject* s, RuntimeObject*) { ServerSocketListen(s); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gAdded.clear();
+    gAddSocketCalls = 0;
+    gKeepAdded = true;
+    int calls = 0;
+    gAlsoOnAdd = [&](RuntimeObject* s, RuntimeObject* made) {
+      if (++calls == 3) c.act(s, made);
+    };
+    MakeServer(2, 20);
+    ASSERT_TRUE(PollUntil([&] { return gAddSocketCalls >= 12; }, 2000) || !c.listening);
+    gAlsoOnAdd = nullptr;
+    EXPECT_EQ(serverSocketIsListening(server, 0), c.listening ? 1 : 0);
+    if (c.listening) {
+      port = ServerSocketPortGetter(server, 0);
+      for (int i = 0; i < 4; ++i) {
+        const int client = ConnectClient(port);
+        ASSERT_GE(client, 0);
+        clients.push_back(client);
+        const std::string text = std::to_string(i);
+        ASSERT_EQ(ssize_t(text.size()), send(client, text.data(), text.size(), 0));
+        EXPECT_EQ(ClientRead(client), "re:" + text) << "client " << i;
+      }
+    }
+    for (int& client : clients) close(client);
+    clients.clear();
+    ServerSocketClose(server);
+    RuntimeUnlockObject(server);
+    server = nullptr;
+    gKeepAdded = false;
+    for (RuntimeObject* o : gAdded) RuntimeUnlockObject(o);
+    gAdded.clear();
   }
 }
 

@@ -24,7 +24,8 @@ void ServerSocketPool::AddSocket() {
   RuntimeObject* object = hooks.fireAddSocket(mServerSocketControl);
   if (!object) return;
   SocketCore* native = hooks.nativeSocket(object);
-  if (!native) {
+  // A handler that let go of the pool: the socket it made is nobody's.
+  if (!native || mDropped) {
     RuntimeUnlockObject(object);
     return;
   }
@@ -36,24 +37,37 @@ void ServerSocketPool::AddSocket() {
   native->Register();
 }
 
-void ServerSocketPool::Fill() {
+bool ServerSocketPool::AddSockets(int32_t count) {
+  mFilling += 1;
+  for (int32_t i = 0; i < count && !mDropped; ++i) AddSocket();
+  mFilling -= 1;
+  if (!mDropped) return true;
+  if (mFilling == 0) delete this;
+  return false;
+}
+
+void ServerSocketPool::Drop(ServerSocketPool* pool) {
+  if (pool->mFilling > 0) pool->mDropped = true;
+  else delete pool;
+}
+
+bool ServerSocketPool::Fill() {
   if (!mServerSocketControl) {
     ReportFailedAssertion("TCPSocket", __LINE__, "ss->mServerSocketControl",
                           "Trying to fill the server socket up, but there was no control specified");
   }
-  RuntimeLockObject(mServerSocketControl);
-  for (int32_t i = 0; i < mMinimum + kRefillStep; ++i) AddSocket();
-  mFilled = true;
-  RuntimeUnlockObject(mServerSocketControl);
+  RuntimeObject* control = mServerSocketControl;
+  RuntimeLockObject(control);
+  const bool kept = AddSockets(mMinimum + kRefillStep);
+  if (kept) mFilled = true;
+  RuntimeUnlockObject(control);
+  return kept;
 }
 
 bool ServerSocketPool::Refill() {
-  if (!mFilled) {
-    Fill();
-    return true;
-  }
+  if (!mFilled) return Fill();
   if (int32_t(mAvailable.size()) >= mMinimum) return true;
-  for (int32_t i = 0; i < kRefillStep; ++i) AddSocket();
+  if (!AddSockets(kRefillStep)) return false;
   return int32_t(mAvailable.size()) >= mMinimum;
 }
 
@@ -149,7 +163,7 @@ void TCPSocket::FreePool(bool fromDestructor) {
       if (SocketCore* native = hooks.nativeSocket ? hooks.nativeSocket(object) : nullptr) native->Close(false);
     }
   }
-  delete mPool;
+  ServerSocketPool::Drop(mPool);
   mPool = nullptr;
 }
 
@@ -247,17 +261,21 @@ void TCPSocket::DeliverEvents() {
     if (!SocketEventsSuspended()) {
       // Ten more sockets at a time until enough are available; a pool that is
       // gone, or a handler that adds nothing, ends the request.
+      // A handler that made the socket listen again let go of the pool it
+      // was filling: the new one is filled next.
       while (true) {
-        if (!mPool) {
+        ServerSocketPool* pool = mPool;
+        if (!pool) {
           mRefillPending = 0;
           break;
         }
-        uint32_t before = mPool->mAvailable.size();
-        if (mPool->Refill()) {
+        uint32_t before = pool->mAvailable.size();
+        if (pool->Refill()) {
           mRefillPending = 0;
           break;
         }
-        if (!mPool || mPool->mAvailable.size() == before) {
+        if (mPool != pool) continue;
+        if (mPool->mAvailable.size() == before) {
           mRefillPending = 0;
           break;
         }
