@@ -324,6 +324,50 @@ TEST_F(IPCSocketClassTest, APathChangedAfterListeningLeavesTheFileAtTheNewPath) 
   }
 }
 
+// A socket that listened on a relative path removes the file it made there
+// even after the working directory changed, and nothing that the same
+// relative path names in the new one (another program's socket), whether it
+// is closed or made to listen on another path.
+TEST_F(IPCSocketClassTest, ARelativePathRemovesTheFileItMadeAfterTheWorkingDirectoryChanged) {
+  struct Case {
+    const char* name;
+    bool listenAgain;  // else Close
+  };
+  const Case cases[] = {{"Close", false}, {"Listen on another path", true}};
+  char* saved = getcwd(nullptr, 0);
+  ASSERT_TRUE(saved);
+  const std::string elsewhere = directory + "/elsewhere";
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  PythonPeer program(kUnixEchoEach, {elsewhere + "/s"});
+  ASSERT_EQ(program.FirstLine(), "ready");
+  const FileIdentity theirs = IdentityOf(elsewhere + "/s");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chdir(directory.c_str()), 0);
+    RuntimeObject* o = ObjectDefinition::NewInstance(IpcClientDefinition());
+    string relative("s");
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), relative.Storage());
+    IPCSocketListen(o);
+    ASSERT_TRUE(IdentityOf(path).socket);
+    ASSERT_EQ(chdir(elsewhere.c_str()), 0);
+    if (c.listenAgain) {
+      string other((directory + "/t").c_str());
+      stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), other.Storage());
+      IPCSocketListen(o);
+      EXPECT_TRUE(PathExists(directory + "/t"));
+    }
+    IPCSocketClose(o);
+    EXPECT_FALSE(PathExists(path)) << "the file the socket made is removed";
+    EXPECT_FALSE(PathExists(directory + "/t"));
+    EXPECT_TRUE(IdentityOf(elsewhere + "/s") == theirs) << "the other program's socket stays";
+    RuntimeUnlockObject(o);
+  }
+  EXPECT_EQ(chdir(saved), 0);
+  free(saved);
+  unlink((elsewhere + "/s").c_str());
+  rmdir(elsewhere.c_str());
+}
+
 TEST_F(IPCSocketClassTest, EmptyPathFiresError106AndMakesNoSocket) {
   for (bool listen : {false, true}) {
     gIpcLog.clear();
