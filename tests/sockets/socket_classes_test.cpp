@@ -87,8 +87,9 @@ ObjectDefinition* ServedDefinition() {
 std::vector<RuntimeObject*> gAdded;
 bool gKeepAdded = false;
 // What the AddSocket handler does besides, with the server and the socket it
-// is about to hand over (a program that closes things from inside it).
-std::function<void(RuntimeObject* server, RuntimeObject* made)> gAlsoOnAdd;
+// made (a program that closes things from inside it); answers the socket it
+// hands over instead, when not nil.
+std::function<RuntimeObject*(RuntimeObject* server, RuntimeObject* made)> gAlsoOnAdd;
 
 RuntimeObject* OnAddSocket(RuntimeObject* server) {
   ++gAddSocketCalls;
@@ -97,7 +98,12 @@ RuntimeObject* OnAddSocket(RuntimeObject* server) {
     RuntimeLockObject(made);
     gAdded.push_back(made);
   }
-  if (made && gAlsoOnAdd) gAlsoOnAdd(server, made);
+  if (made && gAlsoOnAdd) {
+    if (RuntimeObject* instead = gAlsoOnAdd(server, made)) {
+      RuntimeUnlockObject(made);
+      return instead;
+    }
+  }
   return made;
 }
 
@@ -538,8 +544,9 @@ TEST_F(ServerSocketClassTest, AnAddSocketHandlerThatClosesThingsLeavesThePoolSou
     gAddSocketCalls = 0;
     gKeepAdded = true;
     int calls = 0;
-    gAlsoOnAdd = [&](RuntimeObject* s, RuntimeObject* made) {
+    gAlsoOnAdd = [&](RuntimeObject* s, RuntimeObject* made) -> RuntimeObject* {
       if (++calls == 3) c.act(s, made);
+      return nullptr;
     };
     MakeServer(2, 20);
     ASSERT_TRUE(PollUntil([&] { return gAddSocketCalls >= 12; }, 2000) || !c.listening);
@@ -565,6 +572,41 @@ TEST_F(ServerSocketClassTest, AnAddSocketHandlerThatClosesThingsLeavesThePoolSou
     for (RuntimeObject* o : gAdded) RuntimeUnlockObject(o);
     gAdded.clear();
   }
+}
+
+// An AddSocket handler that hands over a socket it handed over before, again
+// and again: the pool lists it once, and once it serves a client no other
+// client is handed it (the next is refused at once) while the first is still
+// served.
+TEST_F(ServerSocketClassTest, ASocketHandedOverTwiceServesOneClient) {
+  RuntimeObject* first = nullptr;
+  gAlsoOnAdd = [&](RuntimeObject*, RuntimeObject* made) -> RuntimeObject* {
+    if (!first) {
+      first = made;
+      RuntimeLockObject(first);  // the program's own reference
+      return nullptr;
+    }
+    RuntimeLockObject(first);  // the reference handed over
+    return first;
+  };
+  MakeServer(2, 20);
+  ASSERT_TRUE(PollUntil([&] { return gAddSocketCalls >= 12; }));
+  clients.push_back(ConnectClient(port));
+  ASSERT_EQ(1, send(clients[0], "a", 1, 0));
+  EXPECT_EQ(ClientRead(clients[0]), "re:a");
+  clients.push_back(ConnectClient(port));
+  ASSERT_GE(clients[1], 0);
+  EXPECT_EQ(ClientRead(clients[1]), "EOF") << "no socket is free for the second client";
+  ASSERT_EQ(1, send(clients[0], "b", 1, 0));
+  EXPECT_EQ(ClientRead(clients[0]), "re:b") << "the first client keeps its socket";
+  gAlsoOnAdd = nullptr;
+  for (int& client : clients) close(client);
+  clients.clear();
+  ServerSocketClose(server);
+  RuntimeUnlockObject(server);
+  server = nullptr;
+  socketClose(first);
+  RuntimeUnlockObject(first);
 }
 
 // Opens the given number of connections to the port at once, sends each its

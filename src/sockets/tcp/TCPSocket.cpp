@@ -24,8 +24,13 @@ void ServerSocketPool::AddSocket() {
   RuntimeObject* object = hooks.fireAddSocket(mServerSocketControl);
   if (!object) return;
   SocketCore* native = hooks.nativeSocket(object);
-  // A handler that let go of the pool: the socket it made is nobody's.
-  if (!native || mDropped) {
+  TCPSocket* prepared = dynamic_cast<TCPSocket*>(native);
+  // A handler that let go of the pool: the socket it made is nobody's. A
+  // socket already waiting in a pool, or in use (connected, listening, handed
+  // a client), is not listed again: a client handed it would take it from
+  // the one it serves.
+  const bool inUse = prepared && (prepared->mPreparedFor || prepared->mListener || prepared->Handle() >= 0);
+  if (!native || mDropped || inUse) {
     RuntimeUnlockObject(object);
     return;
   }
@@ -33,7 +38,7 @@ void ServerSocketPool::AddSocket() {
   // Close gives it back, and takes it out of mAvailable.
   native->mOwnerLocked = 1;
   mAvailable.Append(object);
-  if (TCPSocket* prepared = dynamic_cast<TCPSocket*>(native)) prepared->mPreparedFor = mListener;
+  if (prepared) prepared->mPreparedFor = mListener;
   native->Register();
 }
 
