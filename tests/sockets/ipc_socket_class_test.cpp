@@ -304,7 +304,9 @@ TEST_F(IPCSocketClassTest, APathChangedAfterListeningLeavesTheFileAtTheNewPath) 
     c.listen ? IPCSocketListen(o) : IPCSocketConnect(o);
     EXPECT_FALSE(PathExists(path)) << "the file the socket made is removed";
     EXPECT_TRUE(IdentityOf(other) == before) << "the file at the new path is the same";
-    if (!c.otherProgram) EXPECT_EQ(FileText(other), "kept");
+    if (!c.otherProgram) {
+      EXPECT_EQ(FileText(other), "kept");
+    }
     if (c.listen || !c.otherProgram) {
       EXPECT_TRUE(PollUntil([&] { return !gIpcLog.empty(); }));
       ASSERT_FALSE(gIpcLog.empty());
@@ -317,7 +319,9 @@ TEST_F(IPCSocketClassTest, APathChangedAfterListeningLeavesTheFileAtTheNewPath) 
     }
     IPCSocketClose(o);
     EXPECT_TRUE(IdentityOf(other) == before) << "closing removes nothing more";
-    if (!c.otherProgram) EXPECT_EQ(FileText(other), "kept");
+    if (!c.otherProgram) {
+      EXPECT_EQ(FileText(other), "kept");
+    }
     RuntimeUnlockObject(o);
     program.reset();
     unlink(other.c_str());

@@ -29,7 +29,7 @@ void ServerSocketPool::AddSocket() {
   // socket already waiting in a pool, or in use (connected, listening, handed
   // a client), is not listed again: a client handed it would take it from
   // the one it serves.
-  const bool inUse = prepared && (prepared->mPreparedFor || prepared->mListener || prepared->Handle() >= 0);
+  const bool inUse = native && (native->mListed || (prepared && (prepared->mPreparedFor || prepared->mListener)));
   if (!native || mDropped || inUse) {
     RuntimeUnlockObject(object);
     return;
