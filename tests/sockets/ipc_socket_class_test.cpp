@@ -328,6 +328,35 @@ TEST_F(IPCSocketClassTest, APathChangedAfterListeningLeavesTheFileAtTheNewPath) 
   }
 }
 
+// The file a listening socket made was removed and another put at its path
+// (a data file, another program's socket) before the socket closes: the close
+// leaves that file as it is.
+TEST_F(IPCSocketClassTest, AFileThatReplacedTheBoundOneStaysWhenTheSocketCloses) {
+  for (bool otherProgram : {false, true}) {
+    SCOPED_TRACE(otherProgram ? "another program's socket" : "a data file");
+    RuntimeObject* o = NewSocket(IpcClientDefinition());
+    IPCSocketListen(o);
+    ASSERT_TRUE(IdentityOf(path).socket);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    std::unique_ptr<PythonPeer> program;
+    if (otherProgram) {
+      program.reset(new PythonPeer(kUnixEchoEach, {path}));
+      ASSERT_EQ(program->FirstLine(), "ready");
+    } else {
+      FILE* file = fopen(path.c_str(), "wb");
+      ASSERT_TRUE(file);
+      fputs("kept", file);
+      fclose(file);
+    }
+    const FileIdentity before = IdentityOf(path);
+    IPCSocketClose(o);
+    EXPECT_TRUE(IdentityOf(path) == before) << "the file now at the bound path stays";
+    RuntimeUnlockObject(o);
+    program.reset();
+    unlink(path.c_str());
+  }
+}
+
 // A socket that listened on a relative path removes the file it made there
 // even after the working directory changed, and nothing that the same
 // relative path names in the new one (another program's socket), whether it
