@@ -267,7 +267,9 @@ void TCPSocket::DeliverEvents() {
       // Ten more sockets at a time until enough are available; a pool that is
       // gone, or a handler that adds nothing, ends the request.
       // A handler that made the socket listen again let go of the pool it
-      // was filling: the new one is filled next.
+      // was filling: the new one is filled at the next poll (the listening
+      // asked for it), so that a handler doing so every time cannot keep
+      // this delivery going.
       while (true) {
         ServerSocketPool* pool = mPool;
         if (!pool) {
@@ -279,7 +281,10 @@ void TCPSocket::DeliverEvents() {
           mRefillPending = 0;
           break;
         }
-        if (mPool != pool) continue;
+        if (mPool != pool) {
+          if (!mPool) mRefillPending = 0;
+          break;
+        }
         if (mPool->mAvailable.size() == before) {
           mRefillPending = 0;
           break;
