@@ -170,6 +170,7 @@ void TCPSocket::FreePool(bool fromDestructor) {
   }
   ServerSocketPool::Drop(mPool);
   mPool = nullptr;
+  mPoolGeneration += 1;
 }
 
 void TCPSocket::Close(bool fromDestructor) {
@@ -271,17 +272,17 @@ void TCPSocket::DeliverEvents() {
       // asked for it), so that a handler doing so every time cannot keep
       // this delivery going.
       while (true) {
-        ServerSocketPool* pool = mPool;
-        if (!pool) {
+        if (!mPool) {
           mRefillPending = 0;
           break;
         }
-        uint32_t before = pool->mAvailable.size();
-        if (pool->Refill()) {
+        const uint32_t generation = mPoolGeneration;
+        uint32_t before = mPool->mAvailable.size();
+        if (mPool->Refill()) {
           mRefillPending = 0;
           break;
         }
-        if (mPool != pool) {
+        if (mPoolGeneration != generation) {
           if (!mPool) mRefillPending = 0;
           break;
         }

@@ -93,6 +93,9 @@ class TCPSocket : public SocketCore {
   TCPSocketDelegate* mDelegate = nullptr;
   uint8_t mIsListening = 0;
   ServerSocketPool* mPool = nullptr;
+  // Counts the pools let go of, so that one given up under a handler is told
+  // from the next without touching it.
+  uint32_t mPoolGeneration = 0;
   TCPSocket* mListener = nullptr;
   // For a prepared socket of a pool, waiting for a connection: the listening
   // socket whose pool lists it as available.
