@@ -304,7 +304,9 @@ TEST_F(IPCSocketClassTest, APathChangedAfterListeningLeavesTheFileAtTheNewPath) 
     c.listen ? IPCSocketListen(o) : IPCSocketConnect(o);
     EXPECT_FALSE(PathExists(path)) << "the file the socket made is removed";
     EXPECT_TRUE(IdentityOf(other) == before) << "the file at the new path is the same";
-    if (!c.otherProgram) EXPECT_EQ(FileText(other), "kept");
+    if (!c.otherProgram) {
+      EXPECT_EQ(FileText(other), "kept");
+    }
     if (c.listen || !c.otherProgram) {
       EXPECT_TRUE(PollUntil([&] { return !gIpcLog.empty(); }));
       ASSERT_FALSE(gIpcLog.empty());
@@ -317,11 +319,86 @@ TEST_F(IPCSocketClassTest, APathChangedAfterListeningLeavesTheFileAtTheNewPath) 
     }
     IPCSocketClose(o);
     EXPECT_TRUE(IdentityOf(other) == before) << "closing removes nothing more";
-    if (!c.otherProgram) EXPECT_EQ(FileText(other), "kept");
+    if (!c.otherProgram) {
+      EXPECT_EQ(FileText(other), "kept");
+    }
     RuntimeUnlockObject(o);
     program.reset();
     unlink(other.c_str());
   }
+}
+
+// The file a listening socket made was removed and another put at its path
+// (a data file, another program's socket) before the socket closes: the close
+// leaves that file as it is.
+TEST_F(IPCSocketClassTest, AFileThatReplacedTheBoundOneStaysWhenTheSocketCloses) {
+  for (bool otherProgram : {false, true}) {
+    SCOPED_TRACE(otherProgram ? "another program's socket" : "a data file");
+    RuntimeObject* o = NewSocket(IpcClientDefinition());
+    IPCSocketListen(o);
+    ASSERT_TRUE(IdentityOf(path).socket);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    std::unique_ptr<PythonPeer> program;
+    if (otherProgram) {
+      program.reset(new PythonPeer(kUnixEchoEach, {path}));
+      ASSERT_EQ(program->FirstLine(), "ready");
+    } else {
+      FILE* file = fopen(path.c_str(), "wb");
+      ASSERT_TRUE(file);
+      fputs("kept", file);
+      fclose(file);
+    }
+    const FileIdentity before = IdentityOf(path);
+    IPCSocketClose(o);
+    EXPECT_TRUE(IdentityOf(path) == before) << "the file now at the bound path stays";
+    RuntimeUnlockObject(o);
+    program.reset();
+    unlink(path.c_str());
+  }
+}
+
+// A socket that listened on a relative path removes the file it made there
+// even after the working directory changed, and nothing that the same
+// relative path names in the new one (another program's socket), whether it
+// is closed or made to listen on another path.
+TEST_F(IPCSocketClassTest, ARelativePathRemovesTheFileItMadeAfterTheWorkingDirectoryChanged) {
+  struct Case {
+    const char* name;
+    bool listenAgain;  // else Close
+  };
+  const Case cases[] = {{"Close", false}, {"Listen on another path", true}};
+  char* saved = getcwd(nullptr, 0);
+  ASSERT_TRUE(saved);
+  const std::string elsewhere = directory + "/elsewhere";
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  PythonPeer program(kUnixEchoEach, {elsewhere + "/s"});
+  ASSERT_EQ(program.FirstLine(), "ready");
+  const FileIdentity theirs = IdentityOf(elsewhere + "/s");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chdir(directory.c_str()), 0);
+    RuntimeObject* o = ObjectDefinition::NewInstance(IpcClientDefinition());
+    string relative("s");
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), relative.Storage());
+    IPCSocketListen(o);
+    ASSERT_TRUE(IdentityOf(path).socket);
+    ASSERT_EQ(chdir(elsewhere.c_str()), 0);
+    if (c.listenAgain) {
+      string other((directory + "/t").c_str());
+      stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), other.Storage());
+      IPCSocketListen(o);
+      EXPECT_TRUE(PathExists(directory + "/t"));
+    }
+    IPCSocketClose(o);
+    EXPECT_FALSE(PathExists(path)) << "the file the socket made is removed";
+    EXPECT_FALSE(PathExists(directory + "/t"));
+    EXPECT_TRUE(IdentityOf(elsewhere + "/s") == theirs) << "the other program's socket stays";
+    RuntimeUnlockObject(o);
+  }
+  EXPECT_EQ(chdir(saved), 0);
+  free(saved);
+  unlink((elsewhere + "/s").c_str());
+  rmdir(elsewhere.c_str());
 }
 
 TEST_F(IPCSocketClassTest, EmptyPathFiresError106AndMakesNoSocket) {

@@ -86,13 +86,23 @@ ObjectDefinition* ServedDefinition() {
 // program's own, while gKeepAdded is set (a program that lists them).
 std::vector<RuntimeObject*> gAdded;
 bool gKeepAdded = false;
+// What the AddSocket handler does besides, with the server and the socket it
+// made (a program that closes things from inside it); answers the socket it
+// hands over instead, when not nil.
+std::function<RuntimeObject*(RuntimeObject* server, RuntimeObject* made)> gAlsoOnAdd;
 
-RuntimeObject* OnAddSocket(RuntimeObject*) {
+RuntimeObject* OnAddSocket(RuntimeObject* server) {
   ++gAddSocketCalls;
   RuntimeObject* made = ObjectDefinition::NewInstance(ServedDefinition());
   if (made && gKeepAdded) {
     RuntimeLockObject(made);
     gAdded.push_back(made);
+  }
+  if (made && gAlsoOnAdd) {
+    if (RuntimeObject* instead = gAlsoOnAdd(server, made)) {
+      RuntimeUnlockObject(made);
+      return instead;
+    }
   }
   return made;
 }
@@ -182,7 +192,9 @@ class SocketClassesTest : public ::testing::Test {
     gAddSocketCalls = 0;
     gAdded.clear();
     gKeepAdded = false;
+    gAlsoOnAdd = nullptr;
   }
+  void TearDown() override { gAlsoOnAdd = nullptr; }
 };
 
 TEST_F(SocketClassesTest, DefinitionsHaveTheContractSizesAndSupers) {
@@ -508,6 +520,93 @@ TEST_F(ServerSocketClassTest, PreparedSocketsTheProgramClosesAreHandedNoClient) 
     server = nullptr;
     for (RuntimeObject* o : kept) RuntimeUnlockObject(o);
   }
+}
+
+// The AddSocket handler closes things while the pool is being filled: the
+// socket it hands over, one it handed over before, or the ServerSocket itself
+// (stopped, or made to listen again). Nothing freed is touched, and while the
+// ServerSocket listens each client is handed a live socket and served.
+TEST_F(ServerSocketClassTest, AnAddSocketHandlerThatClosesThingsLeavesThePoolSound) {
+  struct Case {
+    const char* name;
+    std::function<void(RuntimeObject* server, RuntimeObject* made)> act;  // on the third call
+    bool listening;                                                       // afterwards
+  };
+  const Case cases[] = {
+      {"closes the socket it hands over", [](RuntimeObject*, RuntimeObject* made) { socketClose(made); }, true},
+      {"closes one handed over before", [](RuntimeObject*, RuntimeObject*) { socketClose(gAdded.front()); }, true},
+      {"closes the server", [](RuntimeObject* s, RuntimeObject*) { ServerSocketClose(s); }, false},
+      {"makes the server listen again", [](RuntimeObject* s, RuntimeObject*) { ServerSocketListen(s); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gAdded.clear();
+    gAddSocketCalls = 0;
+    gKeepAdded = true;
+    int calls = 0;
+    gAlsoOnAdd = [&](RuntimeObject* s, RuntimeObject* made) -> RuntimeObject* {
+      if (++calls == 3) c.act(s, made);
+      return nullptr;
+    };
+    MakeServer(2, 20);
+    ASSERT_TRUE(PollUntil([&] { return gAddSocketCalls >= 12; }, 2000) || !c.listening);
+    gAlsoOnAdd = nullptr;
+    EXPECT_EQ(serverSocketIsListening(server, 0), c.listening ? 1 : 0);
+    if (c.listening) {
+      port = ServerSocketPortGetter(server, 0);
+      for (int i = 0; i < 4; ++i) {
+        const int client = ConnectClient(port);
+        ASSERT_GE(client, 0);
+        clients.push_back(client);
+        const std::string text = std::to_string(i);
+        ASSERT_EQ(ssize_t(text.size()), send(client, text.data(), text.size(), 0));
+        EXPECT_EQ(ClientRead(client), "re:" + text) << "client " << i;
+      }
+    }
+    for (int& client : clients) close(client);
+    clients.clear();
+    ServerSocketClose(server);
+    RuntimeUnlockObject(server);
+    server = nullptr;
+    gKeepAdded = false;
+    for (RuntimeObject* o : gAdded) RuntimeUnlockObject(o);
+    gAdded.clear();
+  }
+}
+
+// An AddSocket handler that hands over a socket it handed over before, again
+// and again: the pool lists it once, and once it serves a client no other
+// client is handed it (the next is refused at once) while the first is still
+// served.
+TEST_F(ServerSocketClassTest, ASocketHandedOverTwiceServesOneClient) {
+  RuntimeObject* first = nullptr;
+  gAlsoOnAdd = [&](RuntimeObject*, RuntimeObject* made) -> RuntimeObject* {
+    if (!first) {
+      first = made;
+      RuntimeLockObject(first);  // the program's own reference
+      return nullptr;
+    }
+    RuntimeLockObject(first);  // the reference handed over
+    return first;
+  };
+  MakeServer(2, 20);
+  ASSERT_TRUE(PollUntil([&] { return gAddSocketCalls >= 12; }));
+  clients.push_back(ConnectClient(port));
+  ASSERT_EQ(1, send(clients[0], "a", 1, 0));
+  EXPECT_EQ(ClientRead(clients[0]), "re:a");
+  clients.push_back(ConnectClient(port));
+  ASSERT_GE(clients[1], 0);
+  EXPECT_EQ(ClientRead(clients[1]), "EOF") << "no socket is free for the second client";
+  ASSERT_EQ(1, send(clients[0], "b", 1, 0));
+  EXPECT_EQ(ClientRead(clients[0]), "re:b") << "the first client keeps its socket";
+  gAlsoOnAdd = nullptr;
+  for (int& client : clients) close(client);
+  clients.clear();
+  ServerSocketClose(server);
+  RuntimeUnlockObject(server);
+  server = nullptr;
+  socketClose(first);
+  RuntimeUnlockObject(first);
 }
 
 // Opens the given number of connections to the port at once, sends each its

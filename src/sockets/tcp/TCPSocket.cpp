@@ -24,7 +24,13 @@ void ServerSocketPool::AddSocket() {
   RuntimeObject* object = hooks.fireAddSocket(mServerSocketControl);
   if (!object) return;
   SocketCore* native = hooks.nativeSocket(object);
-  if (!native) {
+  TCPSocket* prepared = dynamic_cast<TCPSocket*>(native);
+  // A handler that let go of the pool: the socket it made is nobody's. A
+  // socket already waiting in a pool, or in use (connected, listening, handed
+  // a client), is not listed again: a client handed it would take it from
+  // the one it serves.
+  const bool inUse = native && (native->mListed || (prepared && (prepared->mPreparedFor || prepared->mListener)));
+  if (!native || mDropped || inUse) {
     RuntimeUnlockObject(object);
     return;
   }
@@ -32,28 +38,41 @@ void ServerSocketPool::AddSocket() {
   // Close gives it back, and takes it out of mAvailable.
   native->mOwnerLocked = 1;
   mAvailable.Append(object);
-  if (TCPSocket* prepared = dynamic_cast<TCPSocket*>(native)) prepared->mPreparedFor = mListener;
+  if (prepared) prepared->mPreparedFor = mListener;
   native->Register();
 }
 
-void ServerSocketPool::Fill() {
+bool ServerSocketPool::AddSockets(int32_t count) {
+  mFilling += 1;
+  for (int32_t i = 0; i < count && !mDropped; ++i) AddSocket();
+  mFilling -= 1;
+  if (!mDropped) return true;
+  if (mFilling == 0) delete this;
+  return false;
+}
+
+void ServerSocketPool::Drop(ServerSocketPool* pool) {
+  if (pool->mFilling > 0) pool->mDropped = true;
+  else delete pool;
+}
+
+bool ServerSocketPool::Fill() {
   if (!mServerSocketControl) {
     ReportFailedAssertion("TCPSocket", __LINE__, "ss->mServerSocketControl",
                           "Trying to fill the server socket up, but there was no control specified");
   }
-  RuntimeLockObject(mServerSocketControl);
-  for (int32_t i = 0; i < mMinimum + kRefillStep; ++i) AddSocket();
-  mFilled = true;
-  RuntimeUnlockObject(mServerSocketControl);
+  RuntimeObject* control = mServerSocketControl;
+  RuntimeLockObject(control);
+  const bool kept = AddSockets(mMinimum + kRefillStep);
+  if (kept) mFilled = true;
+  RuntimeUnlockObject(control);
+  return kept;
 }
 
 bool ServerSocketPool::Refill() {
-  if (!mFilled) {
-    Fill();
-    return true;
-  }
+  if (!mFilled) return Fill();
   if (int32_t(mAvailable.size()) >= mMinimum) return true;
-  for (int32_t i = 0; i < kRefillStep; ++i) AddSocket();
+  if (!AddSockets(kRefillStep)) return false;
   return int32_t(mAvailable.size()) >= mMinimum;
 }
 
@@ -149,8 +168,9 @@ void TCPSocket::FreePool(bool fromDestructor) {
       if (SocketCore* native = hooks.nativeSocket ? hooks.nativeSocket(object) : nullptr) native->Close(false);
     }
   }
-  delete mPool;
+  ServerSocketPool::Drop(mPool);
   mPool = nullptr;
+  mPoolGeneration += 1;
 }
 
 void TCPSocket::Close(bool fromDestructor) {
@@ -247,17 +267,26 @@ void TCPSocket::DeliverEvents() {
     if (!SocketEventsSuspended()) {
       // Ten more sockets at a time until enough are available; a pool that is
       // gone, or a handler that adds nothing, ends the request.
+      // A handler that made the socket listen again let go of the pool it
+      // was filling: the new one is filled at the next poll (the listening
+      // asked for it), so that a handler doing so every time cannot keep
+      // this delivery going.
       while (true) {
         if (!mPool) {
           mRefillPending = 0;
           break;
         }
+        const uint32_t generation = mPoolGeneration;
         uint32_t before = mPool->mAvailable.size();
         if (mPool->Refill()) {
           mRefillPending = 0;
           break;
         }
-        if (!mPool || mPool->mAvailable.size() == before) {
+        if (mPoolGeneration != generation) {
+          if (!mPool) mRefillPending = 0;
+          break;
+        }
+        if (mPool->mAvailable.size() == before) {
           mRefillPending = 0;
           break;
         }

@@ -32,14 +32,29 @@ struct ServerSocketPool {
   bool mFilled = false;
   // The listening socket whose pool this is.
   TCPSocket* mListener = nullptr;
+  // AddSocket handlers under way (one that polls may start another fill),
+  // and whether the listening socket let go of the pool meanwhile (closed,
+  // made to listen again): the pool then lives until the last of them
+  // returns, takes no more sockets, and is deleted.
+  int32_t mFilling = 0;
+  bool mDropped = false;
 
+  // The first fill: mMinimum + 10 sockets; false when a handler let go of
+  // the pool (deleted now).
+  bool Fill();
+  // The first fill, or ten more while fewer than mMinimum are available;
+  // answers whether enough are available now (false when a handler let go of
+  // the pool, deleted now).
+  bool Refill();
+  // Deletes the pool, or leaves that to the fill under way.
+  static void Drop(ServerSocketPool* pool);
+
+ private:
+  // Asks the ServerSocket for count more prepared sockets, one at a time;
+  // false when a handler let go of the pool (deleted now).
+  bool AddSockets(int32_t count);
   // Asks the ServerSocket for one more prepared socket and lists it for polling.
   void AddSocket();
-  // The first fill: mMinimum + 10 sockets.
-  void Fill();
-  // The first fill, or ten more while fewer than mMinimum are available;
-  // answers whether enough are available now.
-  bool Refill();
 };
 
 class TCPSocket : public SocketCore {
@@ -78,6 +93,9 @@ class TCPSocket : public SocketCore {
   TCPSocketDelegate* mDelegate = nullptr;
   uint8_t mIsListening = 0;
   ServerSocketPool* mPool = nullptr;
+  // Counts the pools let go of, so that one given up under a handler is told
+  // from the next without touching it.
+  uint32_t mPoolGeneration = 0;
   TCPSocket* mListener = nullptr;
   // For a prepared socket of a pool, waiting for a connection: the listening
   // socket whose pool lists it as available.

@@ -5,11 +5,13 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "sockets/core/NetworkUtilities.h"
 #include "sockets/core/SocketLayer.h"
@@ -204,6 +206,16 @@ void TCPSocketPosix::RememberBoundFile() {
   struct stat file;
   if (lstat(mPath.CString(), &file) != 0) return;
   mBoundPath = mPath;
+  // A relative path is kept from the working directory it was bound in,
+  // which may have changed by the time the socket closes; byte for byte, as
+  // the file system names it.
+  if (mPath.CString()[0] != '/') {
+    if (char* directory = getcwd(nullptr, 0)) {
+      std::string whole = std::string(directory) + '/' + mPath.CString();
+      mBoundPath = string(whole.data(), uint32_t(whole.size()), mPath.Encoding());
+      free(directory);
+    }
+  }
   mBoundDevice = uint64_t(file.st_dev);
   mBoundInode = uint64_t(file.st_ino);
 }

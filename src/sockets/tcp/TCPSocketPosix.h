@@ -60,7 +60,8 @@ class TCPSocketPosix final : public TCPSocket {
   uint8_t mLastPollReadable = 0;
   // Inside this socket's own Poll.
   uint8_t mPolling = 0;
-  // The path this socket bound (the socket file it made) and that file's
+  // The path this socket bound (the socket file it made; from the working
+  // directory of the time when it was relative) and that file's
   // identity: its close removes that file, by that path, and nothing else (not
   // what a new path names, nor a file put at the bound path since). Empty when
   // the socket bound none.
