@@ -306,4 +306,84 @@ TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
                               << " us at " << 10 * kSmall;
 }
 
+// The cost of a lookup of one key (WHERE id = k), per lookup, at two sizes ten
+// times apart: flat, whether the rows past the key were all deleted (a mass
+// delete, one live row at the table's end) or the row itself was updated again
+// and again in the transaction (a deleted version per update), as an UPDATE
+// statement looks its row up each time. The lookups still find the live row,
+// nothing of a deleted one, and every row of a key's first column when the key
+// has two.
+TEST_F(MassDeleteTest, ALookupOfOneKeyCostsTheSameAfterManyDeletes) {
+  constexpr int kSmall = 2000, kUpdates = 300;
+  auto lookup = [&](int id) { return Select(*m_db, "t", {"s"}, Leaf(0, "id", std::to_string(id))); };
+  auto best = [](int passes, const std::function<double()>& pass) {
+    double seconds = 1e9;
+    for (int i = 0; i < passes; ++i) seconds = std::min(seconds, pass());
+    return seconds;
+  };
+  auto afterMassDelete = [&](int rows) {
+    Open("lookup " + std::to_string(rows));
+    m_db->CreateTable("t", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
+    for (int i = 1; i <= rows; ++i) EXPECT_TRUE(AddRecord(2 * i));
+    Commit();
+    DeleteAll();
+    EXPECT_TRUE(AddRecord(2 * rows + 2));
+    const double seconds = best(3, [&] {
+      const auto begin = std::chrono::steady_clock::now();
+      size_t found = 0;
+      for (int i = 0; i < 100; ++i) found += lookup(2 * (1 + i * (rows / 100))).size();
+      EXPECT_EQ(found, 0u);
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / 100;
+    });
+    EXPECT_EQ(lookup(2 * rows + 2), std::vector<std::string>{"NULL"});
+    Close();
+    return seconds;
+  };
+  auto afterUpdates = [&](int updates) {
+    Open("updated " + std::to_string(updates));
+    MakeTable(100);
+    std::vector<double> times;
+    for (int i = 0; i < updates; ++i) {
+      const auto begin = std::chrono::steady_clock::now();
+      std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"id", "s"}, Leaf(0, "id", "100"));
+      int met = 0;
+      while (cursor && vqdbCursorStep(*cursor)) {
+        ++met;
+        EXPECT_TRUE(vqdbUpdateRow(*cursor, {{1, std::to_string(i)}})) << m_db->LastErrorText();
+      }
+      EXPECT_EQ(met, 1);
+      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    EXPECT_EQ(lookup(100), std::vector<std::string>{std::to_string(updates - 1)});
+    EXPECT_FALSE(Add(100));
+    for (int id : {99, 101}) EXPECT_TRUE(Add(id)) << id << ": " << m_db->LastErrorText();
+    Commit();
+    Close();
+    // The fastest tenth of the last hundred updates, for each size.
+    std::sort(times.end() - 100, times.end());
+    return times[times.size() - 90];
+  };
+  const double small = afterMassDelete(kSmall), large = afterMassDelete(10 * kSmall);
+  printf("a lookup after a mass delete: %.2f us at %d rows, %.2f us at %d\n", small * 1e6, kSmall, large * 1e6,
+         10 * kSmall);
+  EXPECT_LT(large, 2 * small) << "at " << kSmall << " rows and ten times as many";
+  const double few = afterUpdates(kUpdates), many = afterUpdates(10 * kUpdates);
+  printf("a lookup and update of one row: %.2f us after %d updates, %.2f us after %d\n", few * 1e6, kUpdates,
+         many * 1e6, 10 * kUpdates);
+  EXPECT_LT(many, 2 * few) << "after " << kUpdates << " updates and ten times as many";
+  // A key of two columns: the lookup of its first walks every row of it.
+  Open("two columns");
+  m_db->CreateTable("k", {{"a", kTypeLong, false}, {"b", kTypeLong, false}}, {0, 1});
+  for (const char* b : {"1", "2", "3", "4"}) vqdbAddRecord(*m_db, "k", {{"a", "1"}, {"b", b}});
+  vqdbAddRecord(*m_db, "k", {{"a", "2"}, {"b", "1"}});
+  {
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "k", {"b"}, Leaf(0, "a", "1"));
+    ASSERT_TRUE(cursor && vqdbCursorStep(*cursor) && vqdbCursorStep(*cursor));
+    EXPECT_TRUE(vqdbDeleteRow(*cursor));
+  }
+  EXPECT_EQ(Select(*m_db, "k", {"b"}, Leaf(0, "a", "1")), (std::vector<std::string>{"1", "3", "4"}));
+  Commit();
+  Close();
+}
+
 }  // namespace mass_delete_test
