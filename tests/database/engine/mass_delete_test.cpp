@@ -228,51 +228,71 @@ TEST_F(MassDeleteTest, AChangeRefusedAtTheWalksEndKeepsItsOldVersion) {
   }
 }
 
-// A change refused by a failed read when it goes in at the walk's end, whose
-// old version then cannot be read again either, keeps neither version in the
-// tree: the transaction then cannot commit, and its rollback brings the row back.
+// A change refused by a failed read when it goes in at the walk's end keeps
+// neither version in the tree when its old version cannot be read again either,
+// or when a live row took the old key while the change waited (the old version
+// then stays deleted: never two live rows of one key). The transaction then
+// cannot commit, and its rollback brings the row back.
 TEST_F(MassDeleteTest, AChangeThatKeepsNeitherVersionCannotCommit) {
-  memory_files::MemoryFileSystem fs;
-  vqdbError error;
-  auto db = page_tables::CreateDatabase("/mem/n.db", fs, error);
-  ASSERT_TRUE(db) << error.message;
-  const uint8_t key[] = {0};
-  // Table 57 and table 58 of some twenty leaves each, more than the cache keeps.
-  for (int32_t table : {57, 58}) {
-    ASSERT_TRUE(tree_tables::CreateUserTable(*db, table, {kTypeLong, kTypeBinary}, 1)) << db->LastError().message;
-    for (int32_t k = 0; k < 1500; ++k)
-      ASSERT_TRUE(vqdbInsertRecord(*db, std::to_string(table), tree_tables::Row(k, 100), key, 1, true));
-  }
-  ASSERT_TRUE(db->Close());
-  db = vqdbFile::Open("/mem/n.db", error, fs);
-  ASSERT_TRUE(db) << error.message;
-  db->SetCacheBound(8);
-  auto scan = [&](const char* table) {
-    std::vector<int32_t> keys;
-    auto cursor = db->OpenTableCursor(table, nullptr, key, 1);
-    while (cursor && cursor->NextMatch()) keys.push_back(int32_t(GetU32(cursor->GetColumn(0).value)));
-    return keys;
+  struct Case {
+    const char* name;
+    bool oldKeyTaken;  // a row of the old key put in while the change waits
+    bool readsFail;    // every read of the walk's end fails, else only its first
   };
-  const std::vector<int32_t> all = scan("57");
-  ASSERT_EQ(all.size(), 1500u);
-  {
-    auto walk = db->OpenTableCursor("57", nullptr, key, 1);
-    ASSERT_TRUE(walk && walk->NextMatch());
-    std::vector<uint8_t> record = tree_tables::Row(5000, 100);
-    ASSERT_TRUE(walk->UpdateCurrent(record.data(), record.size(), tree_tables::IntKey(5000)));
-    while (walk->NextMatch()) {
+  const Case cases[] = {
+      {"the old version unread", false, true},
+      {"the old key taken", true, false},
+  };
+  const uint8_t key[] = {0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory_files::MemoryFileSystem fs;
+    vqdbError error;
+    auto db = page_tables::CreateDatabase("/mem/n.db", fs, error);
+    ASSERT_TRUE(db) << error.message;
+    // Table 57 and table 58 of some twenty leaves each, more than the cache keeps.
+    for (int32_t table : {57, 58}) {
+      ASSERT_TRUE(tree_tables::CreateUserTable(*db, table, {kTypeLong, kTypeBinary}, 1)) << db->LastError().message;
+      for (int32_t k = 0; k < 1500; ++k)
+        ASSERT_TRUE(vqdbInsertRecord(*db, std::to_string(table), tree_tables::Row(k, 100), key, 1, true));
     }
-    // Table 58 read whole: table 57's clean pages leave the cache.
-    ASSERT_EQ(scan("58").size(), 1500u);
-    fs.failReads = true;
-    EXPECT_FALSE(walk->Finish());
-    fs.failReads = false;
+    ASSERT_TRUE(db->Close());
+    db = vqdbFile::Open("/mem/n.db", error, fs);
+    ASSERT_TRUE(db) << error.message;
+    db->SetCacheBound(8);
+    auto scan = [&](const char* table) {
+      std::vector<int32_t> keys;
+      auto cursor = db->OpenTableCursor(table, nullptr, key, 1);
+      while (cursor && cursor->NextMatch()) keys.push_back(int32_t(GetU32(cursor->GetColumn(0).value)));
+      return keys;
+    };
+    const std::vector<int32_t> all = scan("57");
+    ASSERT_EQ(all.size(), 1500u);
+    {
+      auto walk = db->OpenTableCursor("57", nullptr, key, 1);
+      ASSERT_TRUE(walk && walk->NextMatch());
+      std::vector<uint8_t> record = tree_tables::Row(5000, 100);
+      ASSERT_TRUE(walk->UpdateCurrent(record.data(), record.size(), tree_tables::IntKey(5000)));
+      while (walk->NextMatch()) {
+      }
+      if (c.oldKeyTaken)
+        ASSERT_TRUE(vqdbInsertRecord(*db, "57", tree_tables::Row(0, 10), key, 1, true)) << db->LastError().message;
+      // Table 58 read whole: table 57's clean pages leave the cache.
+      ASSERT_EQ(scan("58").size(), 1500u);
+      fs.failReads = c.readsFail;
+      fs.failReadAt = c.readsFail ? 0 : fs.reads + 1;
+      EXPECT_FALSE(walk->Finish());
+      EXPECT_EQ(db->LastError().code, kvqdbInternalError) << db->LastError().message;
+      fs.failReads = false;
+      EXPECT_GT(fs.reads, fs.failReadAt);
+    }
+    EXPECT_FALSE(db->Commit());
+    EXPECT_EQ(db->LastError().code, kvqdbInternalError);
+    ASSERT_TRUE(db->Rollback()) << db->LastError().message;
+    EXPECT_EQ(scan("57"), all);
+    EXPECT_TRUE(db->Close());
+    if (HasFailure()) return;
   }
-  EXPECT_FALSE(db->Commit());
-  EXPECT_EQ(db->LastError().code, kvqdbInternalError);
-  ASSERT_TRUE(db->Rollback()) << db->LastError().message;
-  EXPECT_EQ(scan("57"), all);
-  EXPECT_TRUE(db->Close());
 }
 
 // The cost of re-inserting a table's keys after deleting all of them, per row,
