@@ -261,6 +261,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
   if (const vqdbConditionNode* equality = KeyEquality(info, cursor->condition.get())) {
     KeyRun(equality, *cursor);
     cursor->narrowed = true;
+    cursor->wholeKey = info->key.size() == 1;
     if (cursor->runLength == 0) {
       cursor->table.reset();  // no row can match
     } else if (!cursor->table->Seek(cursor->run, cursor->runLength)) {
@@ -315,8 +316,17 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
   cursor.leftHere = vqdbCursor::LeftHere::kNothing;
-  while (cursor.table->NextMatch()) {
-    if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) > 0) break;
+  // A lookup of one key steps over every entry, deleted ones too, and ends at the
+  // first past the key: a run of deleted rows after it (a mass delete) is never
+  // walked to the next live row. When the key is the table's whole key, it ends
+  // at the one live row that holds it, before the row's deleted versions (each
+  // update in the transaction left one).
+  while (!cursor.keyMet && (cursor.narrowed ? cursor.table->Next() : cursor.table->NextMatch())) {
+    if (cursor.narrowed) {
+      if (cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) > 0) break;
+      if (!cursor.table->IsMatch()) continue;
+      cursor.keyMet = cursor.wholeKey;
+    }
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
   }
   bool failed = cursor.table->Failed();

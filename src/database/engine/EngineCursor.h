@@ -119,6 +119,10 @@ struct vqdbCursor {
   // The run's key is one key part of a 16- or 32-bit column: at most five bytes,
   // held here rather than allocated per lookup.
   bool narrowed = false;
+  // The run is the table's whole key, which one live row at most holds; keyMet
+  // once the walk has stood on it.
+  bool wholeKey = false;
+  bool keyMet = false;
   uint8_t run[5] = {};
   uint8_t runLength = 0;
   std::string tableAndColumn, rowText;  // the texts of the last updateKey

@@ -74,15 +74,15 @@ bool vqdbTableCursor::FinishDeferred() {
       message = m_file.LastError().message;
     }
     // The row keeps its old version rather than losing both, with the long
-    // values it names; those written for the refused version go. Its old key was
-    // free while the change waited: when a live row holds it by now, the old
-    // version stays deleted rather than make two live rows of one key. (With its
-    // new key held, a change is refused here only past the checks: a failed
-    // write or read, or rows put in without the key check.) When the old version
-    // cannot be found or checked again, the transaction cannot commit: only its
-    // rollback keeps the row.
+    // values it names; those written for the refused version go. (With its new
+    // key held, a change is refused here only past the checks: a failed write or
+    // read, or rows put in without the key check.) Its old key was free while
+    // the change waited: when a live row holds it by now, the old version stays
+    // deleted rather than make two live rows of one key. Then, or when the old
+    // version cannot be found or checked again, the transaction cannot commit:
+    // only its rollback keeps the row.
     bool taken = false;
-    if (!SeekKey(d.oldKey, true, taken) || (!taken && !Restore(d.oldKey, d.oldRowID))) {
+    if (!SeekKey(d.oldKey, true, taken) || taken || !Restore(d.oldKey, d.oldRowID)) {
       const vqdbError why = m_file.LastError();
       m_file.FailTransaction("a row whose key changed kept neither version" +
                              (why.message.empty() ? std::string() : " (" + why.message + ")"));

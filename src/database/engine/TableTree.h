@@ -192,9 +192,9 @@ class vqdbTableCursor {
   bool UpdateCurrent(const uint8_t* record, size_t length, const vqdb::Key& newKey,
                      std::vector<uint32_t> oldBlobs = {}, std::vector<uint32_t> newBlobs = {});
   // Inserts the deferred records, each with its key checked: on a refusal the
-  // old row is made live again (unless a live row holds its key by then: never
-  // two live rows of one key) and 2005 is the file's last error, kept for the
-  // commit (vqdbFile::FinishPendingRows); an old row that cannot be found again
+  // old row is made live again and 2005 is the file's last error, kept for the
+  // commit (vqdbFile::FinishPendingRows); an old row that cannot be found again,
+  // or whose key a live row holds by then (never two live rows of one key),
   // fails the transaction. False when any deferred record was not inserted. A
   // walk in progress goes on from where it stood, passing over the new versions.
   bool Finish() { return m_deferred.empty() || FinishDeferred(); }

@@ -79,8 +79,11 @@ class MemoryFileSystem final : public vqdbFileSystem {
 
   // Failure injection: the failAt-th write or sync (counted from 1) fails with EIO.
   long failAt = 0;
-  // While set, every read fails with EIO.
+  // While set, every read fails with EIO; the failReadAt-th read (counted from
+  // 1) fails alone.
   bool failReads = false;
+  long failReadAt = 0;
+  long reads = 0;
   // From the failFrom-th write or sync on, every one fails with EIO (a disk
   // that refuses writes and still reads).
   long failFrom = 0;
@@ -192,7 +195,7 @@ inline MemHandle::~MemHandle() {
 
 inline int MemHandle::Read(uint64_t offset, void* buffer, size_t n, size_t& got) {
   got = 0;
-  if (m_fs.crashed || m_fs.failReads) return EIO;
+  if (m_fs.crashed || m_fs.failReads || ++m_fs.reads == m_fs.failReadAt) return EIO;
   const auto& bytes = m_file->current;
   if (offset < bytes.size()) {
     got = std::min<uint64_t>(n, bytes.size() - offset);

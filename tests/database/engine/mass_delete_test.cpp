@@ -228,51 +228,71 @@ TEST_F(MassDeleteTest, AChangeRefusedAtTheWalksEndKeepsItsOldVersion) {
   }
 }
 
-// A change refused by a failed read when it goes in at the walk's end, whose
-// old version then cannot be read again either, keeps neither version in the
-// tree: the transaction then cannot commit, and its rollback brings the row back.
+// A change refused by a failed read when it goes in at the walk's end keeps
+// neither version in the tree when its old version cannot be read again either,
+// or when a live row took the old key while the change waited (the old version
+// then stays deleted: never two live rows of one key). The transaction then
+// cannot commit, and its rollback brings the row back.
 TEST_F(MassDeleteTest, AChangeThatKeepsNeitherVersionCannotCommit) {
-  memory_files::MemoryFileSystem fs;
-  vqdbError error;
-  auto db = page_tables::CreateDatabase("/mem/n.db", fs, error);
-  ASSERT_TRUE(db) << error.message;
-  const uint8_t key[] = {0};
-  // Table 57 and table 58 of some twenty leaves each, more than the cache keeps.
-  for (int32_t table : {57, 58}) {
-    ASSERT_TRUE(tree_tables::CreateUserTable(*db, table, {kTypeLong, kTypeBinary}, 1)) << db->LastError().message;
-    for (int32_t k = 0; k < 1500; ++k)
-      ASSERT_TRUE(vqdbInsertRecord(*db, std::to_string(table), tree_tables::Row(k, 100), key, 1, true));
-  }
-  ASSERT_TRUE(db->Close());
-  db = vqdbFile::Open("/mem/n.db", error, fs);
-  ASSERT_TRUE(db) << error.message;
-  db->SetCacheBound(8);
-  auto scan = [&](const char* table) {
-    std::vector<int32_t> keys;
-    auto cursor = db->OpenTableCursor(table, nullptr, key, 1);
-    while (cursor && cursor->NextMatch()) keys.push_back(int32_t(GetU32(cursor->GetColumn(0).value)));
-    return keys;
+  struct Case {
+    const char* name;
+    bool oldKeyTaken;  // a row of the old key put in while the change waits
+    bool readsFail;    // every read of the walk's end fails, else only its first
   };
-  const std::vector<int32_t> all = scan("57");
-  ASSERT_EQ(all.size(), 1500u);
-  {
-    auto walk = db->OpenTableCursor("57", nullptr, key, 1);
-    ASSERT_TRUE(walk && walk->NextMatch());
-    std::vector<uint8_t> record = tree_tables::Row(5000, 100);
-    ASSERT_TRUE(walk->UpdateCurrent(record.data(), record.size(), tree_tables::IntKey(5000)));
-    while (walk->NextMatch()) {
+  const Case cases[] = {
+      {"the old version unread", false, true},
+      {"the old key taken", true, false},
+  };
+  const uint8_t key[] = {0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory_files::MemoryFileSystem fs;
+    vqdbError error;
+    auto db = page_tables::CreateDatabase("/mem/n.db", fs, error);
+    ASSERT_TRUE(db) << error.message;
+    // Table 57 and table 58 of some twenty leaves each, more than the cache keeps.
+    for (int32_t table : {57, 58}) {
+      ASSERT_TRUE(tree_tables::CreateUserTable(*db, table, {kTypeLong, kTypeBinary}, 1)) << db->LastError().message;
+      for (int32_t k = 0; k < 1500; ++k)
+        ASSERT_TRUE(vqdbInsertRecord(*db, std::to_string(table), tree_tables::Row(k, 100), key, 1, true));
     }
-    // Table 58 read whole: table 57's clean pages leave the cache.
-    ASSERT_EQ(scan("58").size(), 1500u);
-    fs.failReads = true;
-    EXPECT_FALSE(walk->Finish());
-    fs.failReads = false;
+    ASSERT_TRUE(db->Close());
+    db = vqdbFile::Open("/mem/n.db", error, fs);
+    ASSERT_TRUE(db) << error.message;
+    db->SetCacheBound(8);
+    auto scan = [&](const char* table) {
+      std::vector<int32_t> keys;
+      auto cursor = db->OpenTableCursor(table, nullptr, key, 1);
+      while (cursor && cursor->NextMatch()) keys.push_back(int32_t(GetU32(cursor->GetColumn(0).value)));
+      return keys;
+    };
+    const std::vector<int32_t> all = scan("57");
+    ASSERT_EQ(all.size(), 1500u);
+    {
+      auto walk = db->OpenTableCursor("57", nullptr, key, 1);
+      ASSERT_TRUE(walk && walk->NextMatch());
+      std::vector<uint8_t> record = tree_tables::Row(5000, 100);
+      ASSERT_TRUE(walk->UpdateCurrent(record.data(), record.size(), tree_tables::IntKey(5000)));
+      while (walk->NextMatch()) {
+      }
+      if (c.oldKeyTaken)
+        ASSERT_TRUE(vqdbInsertRecord(*db, "57", tree_tables::Row(0, 10), key, 1, true)) << db->LastError().message;
+      // Table 58 read whole: table 57's clean pages leave the cache.
+      ASSERT_EQ(scan("58").size(), 1500u);
+      fs.failReads = c.readsFail;
+      fs.failReadAt = c.readsFail ? 0 : fs.reads + 1;
+      EXPECT_FALSE(walk->Finish());
+      EXPECT_EQ(db->LastError().code, kvqdbInternalError) << db->LastError().message;
+      fs.failReads = false;
+      EXPECT_GT(fs.reads, fs.failReadAt);
+    }
+    EXPECT_FALSE(db->Commit());
+    EXPECT_EQ(db->LastError().code, kvqdbInternalError);
+    ASSERT_TRUE(db->Rollback()) << db->LastError().message;
+    EXPECT_EQ(scan("57"), all);
+    EXPECT_TRUE(db->Close());
+    if (HasFailure()) return;
   }
-  EXPECT_FALSE(db->Commit());
-  EXPECT_EQ(db->LastError().code, kvqdbInternalError);
-  ASSERT_TRUE(db->Rollback()) << db->LastError().message;
-  EXPECT_EQ(scan("57"), all);
-  EXPECT_TRUE(db->Close());
 }
 
 // The cost of re-inserting a table's keys after deleting all of them, per row,
@@ -304,6 +324,86 @@ TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
          large * 1e6, 10 * kSmall);
   EXPECT_LT(large, 2 * small) << "per row: " << small * 1e6 << " us at " << kSmall << " rows, " << large * 1e6
                               << " us at " << 10 * kSmall;
+}
+
+// The cost of a lookup of one key (WHERE id = k), per lookup, at two sizes ten
+// times apart: flat, whether the rows past the key were all deleted (a mass
+// delete, one live row at the table's end) or the row itself was updated again
+// and again in the transaction (a deleted version per update), as an UPDATE
+// statement looks its row up each time. The lookups still find the live row,
+// nothing of a deleted one, and every row of a key's first column when the key
+// has two.
+TEST_F(MassDeleteTest, ALookupOfOneKeyCostsTheSameAfterManyDeletes) {
+  constexpr int kSmall = 2000, kUpdates = 300;
+  auto lookup = [&](int id) { return Select(*m_db, "t", {"s"}, Leaf(0, "id", std::to_string(id))); };
+  auto best = [](int passes, const std::function<double()>& pass) {
+    double seconds = 1e9;
+    for (int i = 0; i < passes; ++i) seconds = std::min(seconds, pass());
+    return seconds;
+  };
+  auto afterMassDelete = [&](int rows) {
+    Open("lookup " + std::to_string(rows));
+    m_db->CreateTable("t", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
+    for (int i = 1; i <= rows; ++i) EXPECT_TRUE(AddRecord(2 * i));
+    Commit();
+    DeleteAll();
+    EXPECT_TRUE(AddRecord(2 * rows + 2));
+    const double seconds = best(3, [&] {
+      const auto begin = std::chrono::steady_clock::now();
+      size_t found = 0;
+      for (int i = 0; i < 100; ++i) found += lookup(2 * (1 + i * (rows / 100))).size();
+      EXPECT_EQ(found, 0u);
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / 100;
+    });
+    EXPECT_EQ(lookup(2 * rows + 2), std::vector<std::string>{"NULL"});
+    Close();
+    return seconds;
+  };
+  auto afterUpdates = [&](int updates) {
+    Open("updated " + std::to_string(updates));
+    MakeTable(100);
+    std::vector<double> times;
+    for (int i = 0; i < updates; ++i) {
+      const auto begin = std::chrono::steady_clock::now();
+      std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"id", "s"}, Leaf(0, "id", "100"));
+      int met = 0;
+      while (cursor && vqdbCursorStep(*cursor)) {
+        ++met;
+        EXPECT_TRUE(vqdbUpdateRow(*cursor, {{1, std::to_string(i)}})) << m_db->LastErrorText();
+      }
+      EXPECT_EQ(met, 1);
+      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    EXPECT_EQ(lookup(100), std::vector<std::string>{std::to_string(updates - 1)});
+    EXPECT_FALSE(Add(100));
+    for (int id : {99, 101}) EXPECT_TRUE(Add(id)) << id << ": " << m_db->LastErrorText();
+    Commit();
+    Close();
+    // The fastest tenth of the last hundred updates, for each size.
+    std::sort(times.end() - 100, times.end());
+    return times[times.size() - 90];
+  };
+  const double small = afterMassDelete(kSmall), large = afterMassDelete(10 * kSmall);
+  printf("a lookup after a mass delete: %.2f us at %d rows, %.2f us at %d\n", small * 1e6, kSmall, large * 1e6,
+         10 * kSmall);
+  EXPECT_LT(large, 2 * small) << "at " << kSmall << " rows and ten times as many";
+  const double few = afterUpdates(kUpdates), many = afterUpdates(10 * kUpdates);
+  printf("a lookup and update of one row: %.2f us after %d updates, %.2f us after %d\n", few * 1e6, kUpdates,
+         many * 1e6, 10 * kUpdates);
+  EXPECT_LT(many, 2 * few) << "after " << kUpdates << " updates and ten times as many";
+  // A key of two columns: the lookup of its first walks every row of it.
+  Open("two columns");
+  m_db->CreateTable("k", {{"a", kTypeLong, false}, {"b", kTypeLong, false}}, {0, 1});
+  for (const char* b : {"1", "2", "3", "4"}) vqdbAddRecord(*m_db, "k", {{"a", "1"}, {"b", b}});
+  vqdbAddRecord(*m_db, "k", {{"a", "2"}, {"b", "1"}});
+  {
+    std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "k", {"b"}, Leaf(0, "a", "1"));
+    ASSERT_TRUE(cursor && vqdbCursorStep(*cursor) && vqdbCursorStep(*cursor));
+    EXPECT_TRUE(vqdbDeleteRow(*cursor));
+  }
+  EXPECT_EQ(Select(*m_db, "k", {"b"}, Leaf(0, "a", "1")), (std::vector<std::string>{"1", "3", "4"}));
+  Commit();
+  Close();
 }
 
 }  // namespace mass_delete_test

@@ -464,11 +464,13 @@ TEST_F(TableTreeTest, ReplacementsKeepTheScanAndChangedKeysWaitForTheCursorsEnd)
 // A waiting key change refused when it goes in brings its old row back only when
 // no live row holds the old key by then: never two live rows of one key. The old
 // key is free while the change waits; the new one is held, and only an insert
-// without the key check takes it here.
+// without the key check takes it here. The row then keeps neither version, and
+// the transaction cannot commit: its rollback brings the row back.
 TEST_F(TableTreeTest, ARefusedKeyChangeNeverMakesTwoRowsOfOneKey) {
   auto db = Make();
   ASSERT_TRUE(db);
   for (int32_t k : {10, 20}) ASSERT_TRUE(Add(*db, k, 100));
+  ASSERT_TRUE(db->Commit());
   {
     auto cursor = db->OpenTableCursor("57", nullptr, kIntKey, 1);
     ASSERT_TRUE(cursor->Seek(IntKey(10)));
@@ -483,9 +485,13 @@ TEST_F(TableTreeTest, ARefusedKeyChangeNeverMakesTwoRowsOfOneKey) {
     EXPECT_EQ(db->LastError().code, 2005);
   }
   EXPECT_EQ(Scan(*db), (std::vector<int32_t>{10, 20, 35}));
+  EXPECT_FALSE(db->Commit());
+  EXPECT_EQ(db->LastError().code, kvqdbInternalError);
+  ASSERT_TRUE(db->Rollback()) << db->LastError().message;
+  EXPECT_EQ(Scan(*db), (std::vector<int32_t>{10, 20}));
   db = Reopen(std::move(db));
   ASSERT_TRUE(db);
-  EXPECT_EQ(Scan(*db), (std::vector<int32_t>{10, 20, 35}));
+  EXPECT_EQ(Scan(*db), (std::vector<int32_t>{10, 20}));
   ASSERT_TRUE(db->Close());
   ExpectChecked();
 }
