@@ -16,7 +16,11 @@ namespace {
 // Encoding codes below this have a slot of their own; every single-byte
 // encoding the run time converts is among them.
 constexpr uint32_t kSlots = 0x1000;
+// Encodings whose bytes pass the test of DecodeEachByte but are not each a
+// character: the decoder of Windows Vietnamese combines a letter with the mark
+// after it, and ISO-2022-JP's escapes shift ASCII bytes into halves of characters.
 constexpr uint32_t kWindowsVietnamese = 0x0508;
+constexpr uint32_t kISO2022JP = 0x0820;
 constexpr int kQuestionMark = '?';
 
 const EncodingCaseTables kNone{};  // the slot's mark for an encoding without tables
@@ -37,7 +41,7 @@ bool DecodeEachByte(uint32_t encoding, uint16_t codePoints[256]) {
 }
 
 const EncodingCaseTables* Build(uint32_t encoding) {
-  if (encoding == kEncodingASCII || encoding == kEncodingUTF16 || encoding == kWindowsVietnamese ||
+  if (encoding == kEncodingASCII || encoding == kEncodingUTF16 || encoding == kWindowsVietnamese || encoding == kISO2022JP ||
       !IsASCIICompatible(encoding) || !IconvNameOfCode(encoding))
     return &kNone;
   uint16_t codePoints[256];

@@ -15,7 +15,8 @@ struct EncodingCaseTables {
 // The tables of an encoding, built at its first use and kept; nil for text
 // whose bytes are not each a known character: ASCII (whose bytes from 0x80 up
 // are no character), the unknown encoding, UTF-8, UTF-16, the multi-byte
-// encodings and the one whose decoder combines characters (Windows Vietnamese).
+// and shifted encodings and the one whose decoder combines characters
+// (Windows Vietnamese).
 const EncodingCaseTables* CaseTablesOfEncoding(uint32_t encoding);
 
 // The byte maps of Uppercase and Lowercase and of the case-blind search for text

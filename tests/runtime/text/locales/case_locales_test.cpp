@@ -20,6 +20,7 @@
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/support/SimpleVector.h"
 #include "runtime/text/CharacterModel.h"
+#include "runtime/text/EncodingCase.h"
 #include "runtime/text/Fields.h"
 #include "runtime/text/SearchReplace.h"
 #include "runtime/text/TextEntryPoints.h"
@@ -227,6 +228,31 @@ TEST(CaseBlindOrder, IsTotalForByteTexts) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Which encodings case their bytes as characters: those whose every byte is one
+// character of its own, and none whose bytes stand for a character only in
+// company (double-byte, shifted by escapes, combined by the decoder) or whose
+// bytes from 0x80 up are no character (ASCII).
+TEST(CaseWhateverTheLocale, OnlySingleByteEncodingsHaveCaseTables) {
+  const struct {
+    uint32_t encoding;
+    bool tables;
+  } cases[] = {
+      {0x0201, true},  {0x0209, true},  {0x0500, true},  {kEncodingMacRoman, true}, {0x0A02, true},
+      {0x0400, true},  {0x0205, true},  {kEncodingASCII, false}, {kEncodingUTF8, false}, {kEncodingUTF16, false},
+      {kEncodingUnknown, false}, {0x0A01, false}, {0x0820, false}, {0x0920, false}, {0x0631, false},
+      {0x0508, false}, {0x0C01, false}, {kEncodingUTF32, false}, {0x0001, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CaseTablesOfEncoding(c.encoding) != nullptr, c.tables) << std::hex << c.encoding;
+  // KOI8-R: Cyrillic letters pair within the encoding.
+  const string koi8 = Text("\xC1\xC2\xD7", 0x0A02);  // "абв"
+  EXPECT_EQ(Bytes(Take(StringUCase(koi8.Storage()))), "\xE1\xE2\xF7");
 }
 
 }  // namespace
