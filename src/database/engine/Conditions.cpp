@@ -248,7 +248,8 @@ bool CompareText(const vqdbConditionNode& node, const uint8_t* bytes, size_t n) 
     order = CompareBytes(bytes, n, text, textLength);
   } else if (node.function == 1) {
     // Read as UPPER() reads them, so that it meets what LIKE ignoring case meets.
-    order = RuntimeStringCompare(vqdbCaseReadText(bytes, n).Storage(), vqdbCaseReadText(text, textLength).Storage());
+    const string value = vqdbCaseReadText(bytes, n), given = vqdbCaseReadText(text, textLength);
+    order = RuntimeStringCompare(value.Storage(), given.Storage());
   } else {
     string value = Converted(Text(bytes, n), node.function);
     order = CompareBytes(Bytes(value), size_t(value.Length()), text, textLength);

@@ -41,8 +41,8 @@ bool DecodeEachByte(uint32_t encoding, uint16_t codePoints[256]) {
 }
 
 const EncodingCaseTables* Build(uint32_t encoding) {
-  if (encoding == kEncodingASCII || encoding == kEncodingUTF16 || encoding == kWindowsVietnamese || encoding == kISO2022JP ||
-      !IsASCIICompatible(encoding) || !IconvNameOfCode(encoding))
+  if (encoding == kEncodingASCII || encoding == kEncodingUTF16 || encoding == kWindowsVietnamese ||
+      encoding == kISO2022JP || !IsASCIICompatible(encoding) || !IconvNameOfCode(encoding))
     return &kNone;
   uint16_t codePoints[256];
   if (!DecodeEachByte(encoding, codePoints)) return &kNone;
@@ -51,7 +51,8 @@ const EncodingCaseTables* Build(uint32_t encoding) {
   // The byte of a code point: the first that decodes to it, past the bytes left undefined.
   auto byteOf = [&codePoints](uint32_t codePoint, int fallback) {
     for (int b = 0; b < 256; ++b)
-      if (codePoints[b] == codePoint && (codePoint != kQuestionMark || b == kQuestionMark)) return static_cast<unsigned char>(b);
+      if (codePoints[b] == codePoint && (codePoint != kQuestionMark || b == kQuestionMark))
+        return static_cast<unsigned char>(b);
     return static_cast<unsigned char>(fallback);
   };
   for (int b = 0; b < 256; ++b) {

@@ -126,7 +126,8 @@ std::u16string UnitsOf(const string& utf16) {
 // Whether the form holds the character: it goes there and back unchanged.
 bool Holds(uint32_t encoding, char16_t c) {
   const string there = ConvertEncodingUncached(UTF16Text(std::u16string(1, c)), encoding);
-  return there.Encoding() == encoding && UnitsOf(ConvertEncodingUncached(there, kEncodingUTF16)) == std::u16string(1, c);
+  return there.Encoding() == encoding &&
+         UnitsOf(ConvertEncodingUncached(there, kEncodingUTF16)) == std::u16string(1, c);
 }
 
 // Random texts of the characters a form holds, in that form and in UTF-16: the
@@ -162,7 +163,9 @@ TEST(CaseWhateverTheLocale, KnownFormsCaseCompareAndSearchAsUTF16) {
         for (char16_t& c : units) c = alphabet[pick(random)];
         return units;
       };
-      auto in = [&form](const std::u16string& units) { return ConvertEncodingUncached(UTF16Text(units), form.encoding); };
+      auto in = [&form](const std::u16string& units) {
+        return ConvertEncodingUncached(UTF16Text(units), form.encoding);
+      };
       for (unsigned round = 0; round < rounds; ++round) {
         const std::u16string a = randomUnits(), b = randomUnits();
         const string x = in(a), y = in(b), ux = UTF16Text(a), uy = UTF16Text(b);
@@ -178,7 +181,8 @@ TEST(CaseWhateverTheLocale, KnownFormsCaseCompareAndSearchAsUTF16) {
         ASSERT_EQ(Sign(RuntimeStringCompare(x.Storage(), y.Storage())), order) << "\"" << shown() << "\"";
         ASSERT_EQ(Sign(RuntimeStringCompare(x.Storage(), uy.Storage())), order) << "\"" << shown() << "\", b in UTF-16";
         const string yUTF8 = ConvertEncodingUncached(uy, kEncodingUTF8);
-        ASSERT_EQ(Sign(RuntimeStringCompare(x.Storage(), yUTF8.Storage())), order) << "\"" << shown() << "\", b in UTF-8";
+        ASSERT_EQ(Sign(RuntimeStringCompare(x.Storage(), yUTF8.Storage())), order)
+            << "\"" << shown() << "\", b in UTF-8";
         if (b.empty()) continue;
         ASSERT_EQ(StringInStr(1, x.Storage(), y.Storage()), StringInStr(1, ux.Storage(), uy.Storage()))
             << "InStr of \"" << shown() << "\"";
