@@ -13,10 +13,10 @@ inline bool IsASCIIWhiteSpace(unsigned char b) { return b == 0x20 || (b >= 0x09 
 
 // The case of every byte of byte text whose encoding has no case tables of its
 // own (EncodingCase.h: ASCII, the unknown encoding, the multi-byte ones), as
-// Uppercase, Lowercase and the case-blind search map it: the ASCII letters in ASCII whatever
-// the locale (a Turkish locale keeps "i" and "I" apart, Unicode text does not),
-// bytes from 0x80 up by the locale's toupper and tolower at the tables' first use
-// where these give such a byte too. Never recomputed.
+// Uppercase, Lowercase and the case-blind search map it: the ASCII letters in
+// ASCII whatever the locale (a Turkish locale keeps "i" and "I" apart, Unicode
+// text does not), bytes from 0x80 up by the locale's toupper and tolower at the
+// tables' first use where these give such a byte too. Never recomputed.
 struct ByteCaseTables {
   unsigned char upper[256];
   unsigned char lower[256];

@@ -27,10 +27,10 @@ const EncodingCaseTables kNone{};  // the slot's mark for an encoding without ta
 std::atomic<const EncodingCaseTables*> gSlots[kSlots];
 std::mutex gBuilding;
 
-// The code point of each byte read on its own, through the encoding's converter
-// to UTF-16; false unless each byte is one character of the basic plane. A byte
-// the encoding leaves undefined reads as "?", as it does when such text is
-// converted for a comparison with text of another encoding.
+// The code point of each byte, from the run of all 256 bytes converted to UTF-16;
+// false unless the run gives one unit per byte (a multi-byte encoding reads some
+// bytes in pairs). A byte the encoding leaves undefined reads as "?", as it does
+// when such text is converted for a comparison with text of another encoding.
 bool DecodeEachByte(uint32_t encoding, uint16_t codePoints[256]) {
   char bytes[256];
   for (int b = 0; b < 256; ++b) bytes[b] = char(b);
