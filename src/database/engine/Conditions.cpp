@@ -356,7 +356,9 @@ bool CompareText(const vqdbConditionNode& node, const uint8_t* bytes, size_t n) 
   if (node.function == 0) {
     order = CompareBytes(bytes, n, text, textLength);
   } else if (node.function == 1) {
-    order = RuntimeStringCompare(Text(bytes, n).Storage(), Text(text, textLength).Storage());
+    // Read as UPPER() reads them, so that it meets what LIKE ignoring case meets.
+    const string value = vqdbCaseReadText(bytes, n), given = vqdbCaseReadText(text, textLength);
+    order = RuntimeStringCompare(value.Storage(), given.Storage());
   } else {
     string value = Converted(Text(bytes, n), node.function);
     order = CompareBytes(Bytes(value), size_t(value.Length()), text, textLength);

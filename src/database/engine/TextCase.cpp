@@ -14,9 +14,13 @@ bool HasByteBeyondASCII(const uint8_t* bytes, size_t length) {
 
 }  // namespace
 
-string vqdbTextCase(const uint8_t* bytes, size_t length, bool upper) {
+string vqdbCaseReadText(const uint8_t* bytes, size_t length) {
   const char* text = reinterpret_cast<const char*>(bytes);
   const bool unicode = HasByteBeyondASCII(bytes, length) && IsWellFormedUTF8(text, length);
-  const string s(text, uint32_t(length), unicode ? kEncodingUTF8 : kEncodingASCII);
+  return string(text, uint32_t(length), unicode ? kEncodingUTF8 : kEncodingASCII);
+}
+
+string vqdbTextCase(const uint8_t* bytes, size_t length, bool upper) {
+  const string s = vqdbCaseReadText(bytes, length);
   return string::Adopt(upper ? StringUCase(s.Storage()) : StringLCase(s.Storage()));
 }

@@ -6,8 +6,11 @@
 
 #include "runtime/strings/StringStorage.h"
 
-// Text that is well-formed UTF-8 beyond ASCII is cased by the Unicode mapping,
-// as Uppercase and Lowercase case UTF-8 text; any other bytes as text of a
-// single-byte encoding, the ASCII letters in ASCII whatever the locale. The
-// result is labelled UTF-8 or ASCII accordingly.
+// A stored text as the functions of case read it: labelled UTF-8 when it is
+// well-formed UTF-8 beyond ASCII, else ASCII (bytes, whose ASCII letters alone
+// have a case whatever the locale).
+string vqdbCaseReadText(const uint8_t* bytes, size_t length);
+
+// The text cased as its reading is: UTF-8 by the Unicode mapping, as Uppercase
+// and Lowercase case UTF-8 text, other bytes by their ASCII letters.
 string vqdbTextCase(const uint8_t* bytes, size_t length, bool upper);

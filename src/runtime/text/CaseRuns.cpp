@@ -117,7 +117,10 @@ int UTF8StringCompare(const char* a, long lengthA, const char* b, long lengthB, 
     const int order = UnicodeCharCompare(x, y, fold);
     if (order != 0) return order;
   }
-  return Sign(uint32_t(lengthA > 0 ? lengthA : 0), uint32_t(lengthB > 0 ? lengthB : 0));
+  // By the code points left, not the bytes: an overlong "A" is one code point,
+  // less than "AB" however many bytes it takes, as in UTF-16.
+  if (a < endA || b < endB) return a < endA ? 1 : -1;
+  return fold ? 0 : Sign(uint32_t(lengthA > 0 ? lengthA : 0), uint32_t(lengthB > 0 ? lengthB : 0));
 }
 
 int UCS2StringCompare(const char* a, long byteLengthA, const char* b, long byteLengthB, bool fold) {

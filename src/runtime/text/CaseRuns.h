@@ -17,8 +17,9 @@ void UTF8Capitalize(const char* bytes, long length, char** out, long* outLength)
 // True when no code point of the run has a case mapping (an empty run is caseless).
 bool UTF8IsCaseless(const char* bytes, long length);
 
-// -1, 0 or 1 by code points, upper-cased first with fold; a run that is a prefix
-// of the other is less (UTF-8: by byte length).
+// -1, 0 or 1 by code points, upper-cased first with fold; a run whose code points
+// are a prefix of the other's is less, as in UTF-16. Runs of the same code points
+// (one with an overlong form) are equal with fold, else ordered by byte length.
 int UTF8StringCompare(const char* a, long lengthA, const char* b, long lengthB, bool fold);
 int UCS2StringCompare(const char* a, long byteLengthA, const char* b, long byteLengthB, bool fold);
 

@@ -11,11 +11,12 @@ bool IsUnicodeWhiteSpace(uint32_t codePoint);
 // White space of ASCII text: the bytes 0x09 to 0x0D and 0x20.
 inline bool IsASCIIWhiteSpace(unsigned char b) { return b == 0x20 || (b >= 0x09 && b <= 0x0D); }
 
-// The case of every byte of text in a single-byte encoding, as Uppercase,
-// Lowercase and the case-blind search map it: the ASCII letters in ASCII whatever
-// the locale (a Turkish locale keeps "i" and "I" apart, Unicode text does not),
-// bytes from 0x80 up by the locale's toupper and tolower at the tables' first use
-// where these give such a byte too. Never recomputed.
+// The case of every byte of byte text whose encoding has no case tables of its
+// own (EncodingCase.h: ASCII, the unknown encoding, the multi-byte ones), as
+// Uppercase, Lowercase and the case-blind search map it: the ASCII letters in
+// ASCII whatever the locale (a Turkish locale keeps "i" and "I" apart, Unicode
+// text does not), bytes from 0x80 up by the locale's toupper and tolower at the
+// tables' first use where these give such a byte too. Never recomputed.
 struct ByteCaseTables {
   unsigned char upper[256];
   unsigned char lower[256];

@@ -1,10 +1,11 @@
 // Uppercase, Lowercase and Titlecase: UTF-8 and UTF-16 text through the Unicode
-// case runs, every other encoding byte by byte through the byte case tables.
+// case runs, every other encoding byte by byte through its byte case map.
 #include <cstdlib>
 
 #include "runtime/strings/StringStorage.h"
 #include "runtime/text/CaseRuns.h"
 #include "runtime/text/CharacterModel.h"
+#include "runtime/text/EncodingCase.h"
 #include "runtime/text/TextEntryPoints.h"
 
 namespace {
@@ -56,10 +57,10 @@ stringStorage* ChangeCase(stringStorage* s, UTF8RunConverter utf8, UCS2RunConver
 extern "C" {
 
 stringStorage* StringUCase(stringStorage* s) {
-  return ChangeCase(s, UTF8ToUpper, UCS2ToUpper, GetByteCaseTables().upper);
+  return ChangeCase(s, UTF8ToUpper, UCS2ToUpper, ByteUpperOf(stringStorage::Encoding(s)));
 }
 stringStorage* StringLCase(stringStorage* s) {
-  return ChangeCase(s, UTF8ToLower, UCS2ToLower, GetByteCaseTables().lower);
+  return ChangeCase(s, UTF8ToLower, UCS2ToLower, ByteLowerOf(stringStorage::Encoding(s)));
 }
 // Other encodings have no notion of words here: the text comes back unchanged.
 stringStorage* StringTitleCase(stringStorage* s) { return ChangeCase(s, UTF8Capitalize, UCS2Capitalize, nullptr); }

@@ -18,6 +18,7 @@
 #include "runtime/text/CaseFold.h"
 #include "runtime/text/CaseRuns.h"
 #include "runtime/text/CharacterModel.h"
+#include "runtime/text/EncodingCase.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ CandidateScan& TextMatcher::ScanFrom(const unsigned char* p) {
     ForEachWithUpper(first, [&](uint32_t cp) { AddLeadBytes(*mScan, cp); });
   } else {
     mScan.reset(new Scan(text + n - m + 1));
-    const Byte* upper = GetByteCaseTables().upper;
+    const Byte* upper = ByteUpperOf(mEncoding);
     for (int b = 0; b < 256; ++b)
       if (upper[b] == upper[find[0]]) mScan->Add(Byte(b));
   }
@@ -242,7 +243,7 @@ TextSpan TextMatcher::Next(int32_t from) {
     return {-1, 0};
   }
   if (n - from - m < 0) return {-1, 0};
-  const Byte* upper = GetByteCaseTables().upper;
+  const Byte* upper = ByteUpperOf(mEncoding);
   CandidateScan& scan = ScanFrom(text + from);
   for (const Byte* c; (c = scan.Next()) != nullptr; scan.SkipTo(c + 1)) {
     int32_t i = 1;
@@ -358,8 +359,8 @@ bool SeparatorIsCaseless(const string& separator, uint32_t encoding) {
   if (encoding == kEncodingUTF8) return UTF8IsCaseless(separator.CString(), separator.Length());
   const Byte* p = Bytes(separator);
   const Byte* end = p + separator.Length();
-  const Byte* upper = GetByteCaseTables().upper;
-  const Byte* lower = GetByteCaseTables().lower;
+  const Byte* upper = ByteUpperOf(encoding);
+  const Byte* lower = ByteLowerOf(encoding);
   for (; p < end; ++p)
     if (upper[*p] != lower[*p]) return false;
   return true;

@@ -10,6 +10,7 @@
 
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineTables.h"
+#include "support/TurkishLocale.h"
 
 namespace engine_conditions_test {
 
@@ -148,6 +149,25 @@ TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
   EXPECT_EQ(Ids(Join(65, Leaf(0, "s", "abc"), Leaf(8, "f"))), "14");
   EXPECT_EQ(Ids(Join(64, nullptr, Leaf(0, "id", "2"))), "2");
   EXPECT_EQ(Ids(Join(65, Leaf(0, "id", "3"), Join(64, Leaf(9, "memo"), Leaf(2, "d", "0")))), "13");
+}
+
+// A comparison ignoring case meets the rows that LIKE ignoring case meets with
+// the same text (no wildcards): both case UTF-8 text by the Unicode mapping and
+// other bytes by their ASCII letters, in every locale.
+TEST_F(EngineConditionsTest, EqualityIgnoringCaseMeetsWhatLikeIgnoringCaseMeets) {
+  const char* const texts[] = {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\xA9", "istanbul", "ISTANBUL",
+                               "c\xE9sar", "C\xE9SAR", "\xC5\x93uvre", "\xC5\x92UVRE", "\xC3\xA9t\xC3"};
+  for (size_t i = 0; i < sizeof texts / sizeof *texts; ++i)
+    Insert(*m_db, "t", {{"id", std::to_string(10 + i)}, {"s", texts[i]}});
+  for (const char* locale : kCaseTestLocales) {
+    ScopedCharacterLocale scoped(locale);
+    for (const char* text : texts) {
+      const std::string equal = Ids(Leaf(0, "s", text, 1)), like = Ids(Leaf(6, "s", text, 1));
+      EXPECT_EQ(equal, like) << locale << ": '" << text << "'";
+      EXPECT_EQ(Ids(Leaf(5, "s", text, 1)), Ids(Leaf(7, "s", text, 1))) << locale << ": '" << text << "'";
+    }
+    EXPECT_EQ(Ids(Leaf(0, "s", "\xC3\x89T\xC3\xA9", 1)), "101112") << locale;
+  }
 }
 
 // NaN is unordered: it meets "<>" and no other comparison, in either float type.

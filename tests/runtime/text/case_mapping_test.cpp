@@ -9,7 +9,9 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "TextTestSupport.h"
 #include "runtime/strings/UnicodeCase.h"
@@ -209,6 +211,35 @@ TEST(StringCompare, StrCompAndTheOperators) {
   EXPECT_EQ(StringStrCompare(nullptr, nullptr, 0), 0);
   EXPECT_EQ(RuntimeStringCompare(nullptr, x.Storage()), -1);
   EXPECT_EQ(RuntimeStringCompare(x.Storage(), x.Storage()), 0);
+}
+
+// UTF-8 text orders as the UTF-16 text of the code points it decodes to, also
+// where a code point takes more bytes than its shortest form (an overlong form,
+// which the decoder reads as the character): every text of up to three pieces
+// among these against every other. By byte length, the overlong "A" was equal
+// to "AB", and "AA" (overlong) < "AAA" < "AAB" < "AA" made a cycle.
+TEST(StringCompare, UTF8OrdersAsTheUTF16OfItsCodePoints) {
+  const struct {
+    const char* bytes;
+    char16_t unit;
+  } pieces[] = {{"A", u'A'}, {"\xC1\x81", u'A'}, {"\xE0\x81\x81", u'A'}, {"b", u'b'}, {"\xC3\xA9", u'\u00E9'}};
+  std::vector<std::pair<std::string, std::u16string>> texts = {{"", u""}};
+  for (size_t from = 0; texts.back().second.size() < 3;) {
+    const size_t to = texts.size();
+    for (size_t i = from; i < to; ++i)
+      for (const auto& piece : pieces) texts.push_back({texts[i].first + piece.bytes, texts[i].second + piece.unit});
+    from = to;
+  }
+  std::vector<string> utf8, utf16;
+  for (const auto& t : texts) {
+    utf8.push_back(Text(t.first, kEncodingUTF8));
+    utf16.push_back(Text(UTF16(t.second), kEncodingUTF16));
+  }
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = 0; j < texts.size(); ++j)
+      ASSERT_EQ(RuntimeStringCompare(utf8[i].Storage(), utf8[j].Storage()),
+                RuntimeStringCompare(utf16[i].Storage(), utf16[j].Storage()))
+          << texts[i].first << " / " << texts[j].first;
 }
 
 }  // namespace
