@@ -3,7 +3,9 @@
 // step or only now and then, checked against a per-character model (the text
 // never changes, runs of one style meet only where their texts cannot join),
 // ISO-2022-JP among the texts (counted by the byte, cut between characters);
-// ISO-2022-JP joined to UTF-8 and cut anywhere; and the cost of a read beside a long stretch of runs of one style kept apart.
+// ISO-2022-JP joined to UTF-8 and cut anywhere; the cost of a read beside a long
+// stretch of runs of one style kept apart, and of cutting and reading the pieces
+// of a long ISO-2022-JP text.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -339,4 +341,68 @@ TEST(RunStoreEncodings, AReadBesideRunsKeptApartCostsTheSameAtTenTimesTheRuns) {
   RecordProperty("per call at 1,000 and 10,000 runs (us)", std::to_string(small) + " " + std::to_string(large));
   EXPECT_LT(large, 4 * small) << small << " " << large << " baseline " << baseSmall << " " << baseLarge;
 }
+}  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// An ISO-2022-JP text of lines, each twenty characters of a two-byte set
+// between its escape sequences, then a line end.
+std::string ShiftedLines(int32_t lines) {
+  std::string line = "\x1B$B";
+  for (int32_t k = 0; k < 20; ++k) line += "$\"";
+  line += "\x1B(B\n";
+  std::string text;
+  for (int32_t i = 0; i < lines; ++i) text += line;
+  return text;
+}
+
+// Microseconds per step on a store holding one ISO-2022-JP text of the given
+// lines (or the same bytes in no known encoding, which are cut and read as
+// they are): each line's style changed in reading order (five bytes into it,
+// so that the cut falls inside a character), or, with the lines styled so,
+// every run read.
+double ShiftedPerStep(int32_t lines, bool read, uint32_t encoding = kEncodingISO2022JP) {
+  const std::string text = ShiftedLines(lines);
+  const int32_t lineBytes = int32_t(text.size()) / lines;
+  Store store;
+  Held run(EncRun({text, encoding}, false, 0));
+  store.AppendRun(run);
+  auto style = [&] {
+    for (int32_t i = 0; i < lines; i += 2) store.SetStyleBold(i * lineBytes + 5, lineBytes, 1);
+  };
+  if (read) style();
+  store.GetRunCount();
+  const uint32_t runs = store.Records().size();
+  auto t0 = std::chrono::steady_clock::now();
+  if (read) {
+    for (uint32_t i = 0; i < runs; ++i) EXPECT_LT(0, store.RecordText(i).Length());
+  } else {
+    style();
+  }
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  return us / (read ? runs : uint32_t(lines / 2));
+}
+
+// Reading the pieces of a long ISO-2022-JP text, or cutting it in reading
+// order, costs per piece about what it does in a text a tenth as long: within
+// 5x (a walk from the text's start for each costs 10x to 20x; the same bytes
+// cut and read as they are grow 1.5x to 3x on a busy machine). The best of
+// three.
+TEST(RunStoreEncodings, PiecesOfALongISO2022JPTextCostTheSameAtTenTimesTheLength) {
+  for (bool read : {false, true}) {
+    double small = 1e30, large = 1e30, baseSmall = 1e30, baseLarge = 1e30;
+    for (int k = 0; k < 3; ++k) {
+      small = std::min(small, ShiftedPerStep(300, read));
+      large = std::min(large, ShiftedPerStep(3000, read));
+      baseSmall = std::min(baseSmall, ShiftedPerStep(300, read, kEncodingUnknown));
+      baseLarge = std::min(baseLarge, ShiftedPerStep(3000, read, kEncodingUnknown));
+    }
+    RecordProperty(read ? "per read at 300 and 3,000 lines (us)" : "per change at 300 and 3,000 lines (us)",
+                   std::to_string(small) + " " + std::to_string(large) + ", bytes as they are " +
+                       std::to_string(baseSmall) + " " + std::to_string(baseLarge));
+    EXPECT_LT(large, 5 * small) << (read ? "read " : "change ") << small << " " << large << " bytes as they are "
+                                << baseSmall << " " << baseLarge;
+  }
+}
+
 }  // namespace run_store_encodings_test
