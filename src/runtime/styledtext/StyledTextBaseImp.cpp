@@ -223,6 +223,22 @@ bool InUTF8(const string& text, string* out) {
   return true;
 }
 
+// Whether ISO-2022-JP text ends in a shift other than its initial one: its
+// last escape sequence is not the one back to ASCII (or is the final byte of
+// another, malformed one). Text ending so reads anything joined after it in
+// that shift.
+bool EndsInAShift(const string& text) {
+  const char* bytes = text.CString();
+  int32_t at = text.Length();
+  while (at > 0 && bytes[at - 1] != 0x1B) --at;
+  if (at == 0) return false;
+  const int32_t escape = at - 1;
+  int32_t before = escape;
+  while (before > 0 && bytes[before - 1] >= 0x20 && bytes[before - 1] <= 0x2F) --before;
+  if (before > 0 && bytes[before - 1] == 0x1B) return true;
+  return text.Length() - escape < 3 || std::memcmp(bytes + escape, kShiftToASCII, 3) != 0;
+}
+
 // Appends the text of a run joining the one being built: in their encoding
 // when both share it, otherwise both in UTF-8. False, with the joined text as
 // it was, when one of them cannot be written in UTF-8 unchanged: a join never
@@ -234,6 +250,10 @@ bool AppendJoined(string& joined, const string& text) {
     return true;
   }
   if (joined.Encoding() == text.Encoding()) {
+    // ISO-2022-JP text starts in ASCII unless it shifts at once: after text
+    // left in another shift it goes back to ASCII first.
+    if (text.Encoding() == kEncodingISO2022JP && text.CString()[0] != 0x1B && EndsInAShift(joined))
+      joined += string(kShiftToASCII, 3, kEncodingISO2022JP);
     joined += text;
     return true;
   }

@@ -406,3 +406,40 @@ TEST(RunStoreEncodings, PiecesOfALongISO2022JPTextCostTheSameAtTenTimesTheLength
 }
 
 }  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// Two ISO-2022-JP texts of different styles given the same style join; the
+// first ends in a shift other than its initial one (no escape back to ASCII,
+// as a text cut from a longer one may), the second starts in the initial
+// shift. Joined, each reads what it read alone: the second's ASCII never
+// becomes characters of the first's two-byte set.
+TEST(RunStoreEncodings, ISO2022JPTextsEndingInAShiftJoinReadingTheSame) {
+  struct Case {
+    const char* shape;
+    std::string first, second;
+  } cases[] = {
+      {"a two-byte set", "\x1B$B$3", "ab"},
+      {"a two-byte set, then a text of its own shifts", "\x1B$B$3", "x\x1B$B$s\x1B(B"},
+      {"ASCII again", "\x1B$B$3\x1B(B", "ab"},
+      {"JIS-Roman", "\x1B(Jx", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    const std::string alone = Text(ConvertEncoding(string(c.first.data(), uint32_t(c.first.size()), kEncodingISO2022JP),
+                                                   kEncodingUTF8)
+                                       .Storage()) +
+                              Text(ConvertEncoding(string(c.second.data(), uint32_t(c.second.size()), kEncodingISO2022JP),
+                                                   kEncodingUTF8)
+                                       .Storage());
+    Store store;
+    Held first(EncRun({c.first, kEncodingISO2022JP}, true, 0)), second(EncRun({c.second, kEncodingISO2022JP}, false, 0));
+    store.AppendRun(first);
+    store.AppendRun(second);
+    store.SetStyleBold(0, int32_t(c.first.size() + c.second.size()), 0);
+    EXPECT_EQ(1, store.GetRunCount());
+    EXPECT_EQ(alone, WholeText(store));
+  }
+}
+
+}  // namespace run_store_encodings_test
