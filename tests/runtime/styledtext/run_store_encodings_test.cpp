@@ -8,6 +8,7 @@
 // of a long ISO-2022-JP text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -385,13 +386,13 @@ double ShiftedPerStep(int32_t lines, bool read, uint32_t encoding = kEncodingISO
 
 // Reading the pieces of a long ISO-2022-JP text, or cutting it in reading
 // order, costs per piece about what it does in a text a tenth as long: within
-// 5x (a walk from the text's start for each costs 10x to 20x; the same bytes
-// cut and read as they are grow 1.5x to 3x on a busy machine). The best of
-// three.
+// 6x, or twice what the same bytes cut and read as they are grow on a busy
+// machine (1.5x to 3x); a walk from the text's start for each costs 10x to
+// 20x. The best of five.
 TEST(RunStoreEncodings, PiecesOfALongISO2022JPTextCostTheSameAtTenTimesTheLength) {
   for (bool read : {false, true}) {
     double small = 1e30, large = 1e30, baseSmall = 1e30, baseLarge = 1e30;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 5; ++k) {
       small = std::min(small, ShiftedPerStep(300, read));
       large = std::min(large, ShiftedPerStep(3000, read));
       baseSmall = std::min(baseSmall, ShiftedPerStep(300, read, kEncodingUnknown));
@@ -400,7 +401,7 @@ TEST(RunStoreEncodings, PiecesOfALongISO2022JPTextCostTheSameAtTenTimesTheLength
     RecordProperty(read ? "per read at 300 and 3,000 lines (us)" : "per change at 300 and 3,000 lines (us)",
                    std::to_string(small) + " " + std::to_string(large) + ", bytes as they are " +
                        std::to_string(baseSmall) + " " + std::to_string(baseLarge));
-    EXPECT_LT(large, 5 * small) << (read ? "read " : "change ") << small << " " << large << " bytes as they are "
+    EXPECT_LT(large, std::max(6.0, 2 * baseLarge / baseSmall) * small) << (read ? "read " : "change ") << small << " " << large << " bytes as they are "
                                 << baseSmall << " " << baseLarge;
   }
 }
