@@ -162,6 +162,23 @@ int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t from, int32_t offset
   return n;
 }
 
+// Where a walk to byte offset may start: the last escape sequence that ends
+// by offset after byte from (a unit boundary), or from. An ESC right after
+// another escape's start and intermediate bytes may be its final byte, and is
+// passed over. Text that shifts every line is then walked from the line, not
+// from the record's start, whichever end of a long record a change cuts.
+int32_t WalkStart(const char* bytes, int32_t n, int32_t from, int32_t offset) {
+  for (int32_t at = offset - 1; at > from; --at) {
+    if (bytes[at] != 0x1B) continue;
+    int32_t before = at;
+    while (before > from && bytes[before - 1] >= 0x20 && bytes[before - 1] <= 0x2F) --before;
+    if (before > from && bytes[before - 1] == 0x1B) continue;
+    ShiftState escape;
+    if (at + ShiftUnitBytes(bytes, n, at, &escape) <= offset) return at;
+  }
+  return from;
+}
+
 // The stretch of a record's text as a string of its own: the text record
 // itself when the stretch is all of it. A stretch of ISO-2022-JP text starts
 // in the shift in force before it and ends back in ASCII, so it reads the
@@ -562,13 +579,15 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         (cutLeft || cutRight)) {
       // Cut between units only: the change takes the whole of every
       // character and escape sequence the range touches. The walk starts
-      // at the record's own start, whose shift it keeps.
+      // at the record's own start, whose shift it keeps, or at the last
+      // escape sequence before the cut.
       const char* bytes = stringStorage::CString(record.text);
       const int32_t n = record.offset + record.bytes;
       ShiftState state = ShiftOf(bytes, record.shift, record.offset);
-      const int32_t left = ShiftBoundary(bytes, n, record.offset, record.offset + cutLeft, false, &state);
+      const int32_t left = ShiftBoundary(bytes, n, WalkStart(bytes, n, record.offset, record.offset + cutLeft),
+                                         record.offset + cutLeft, false, &state);
       middleShift = state.escape;
-      const int32_t right = ShiftBoundary(bytes, n, left, n - cutRight, true, &state);
+      const int32_t right = ShiftBoundary(bytes, n, WalkStart(bytes, n, left, n - cutRight), n - cutRight, true, &state);
       rightShift = state.escape;
       cutLeft = left - record.offset;
       cutRight = n - right;

@@ -362,14 +362,17 @@ std::string ShiftedLines(int32_t lines) {
 // they are): each line's style changed in reading order (five bytes into it,
 // so that the cut falls inside a character), or, with the lines styled so,
 // every run read.
-double ShiftedPerStep(int32_t lines, bool read, uint32_t encoding = kEncodingISO2022JP) {
+double ShiftedPerStep(int32_t lines, bool read, uint32_t encoding = kEncodingISO2022JP, bool backwards = false) {
   const std::string text = ShiftedLines(lines);
   const int32_t lineBytes = int32_t(text.size()) / lines;
   Store store;
   Held run(EncRun({text, encoding}, false, 0));
   store.AppendRun(run);
   auto style = [&] {
-    for (int32_t i = 0; i < lines; i += 2) store.SetStyleBold(i * lineBytes + 5, lineBytes, 1);
+    for (int32_t k = 0; k < lines; k += 2) {
+      const int32_t i = backwards ? lines - 1 - k : k;
+      store.SetStyleBold(i * lineBytes + 5, lineBytes, 1);
+    }
   };
   if (read) style();
   store.GetRunCount();
@@ -385,23 +388,26 @@ double ShiftedPerStep(int32_t lines, bool read, uint32_t encoding = kEncodingISO
 }
 
 // Reading the pieces of a long ISO-2022-JP text, or cutting it in reading
-// order, costs per piece about what it does in a text a tenth as long: within
+// order or against it, costs per piece about what it does in a text a tenth as long: within
 // 6x, or twice what the same bytes cut and read as they are grow on a busy
 // machine (1.5x to 3x); a walk from the text's start for each costs 10x to
 // 20x. The best of five.
 TEST(RunStoreEncodings, PiecesOfALongISO2022JPTextCostTheSameAtTenTimesTheLength) {
-  for (bool read : {false, true}) {
+  for (int shape = 0; shape < 3; ++shape) {
+    const bool read = shape == 2, backwards = shape == 1;
     double small = 1e30, large = 1e30, baseSmall = 1e30, baseLarge = 1e30;
     for (int k = 0; k < 5; ++k) {
-      small = std::min(small, ShiftedPerStep(300, read));
-      large = std::min(large, ShiftedPerStep(3000, read));
-      baseSmall = std::min(baseSmall, ShiftedPerStep(300, read, kEncodingUnknown));
-      baseLarge = std::min(baseLarge, ShiftedPerStep(3000, read, kEncodingUnknown));
+      small = std::min(small, ShiftedPerStep(300, read, kEncodingISO2022JP, backwards));
+      large = std::min(large, ShiftedPerStep(3000, read, kEncodingISO2022JP, backwards));
+      baseSmall = std::min(baseSmall, ShiftedPerStep(300, read, kEncodingUnknown, backwards));
+      baseLarge = std::min(baseLarge, ShiftedPerStep(3000, read, kEncodingUnknown, backwards));
     }
-    RecordProperty(read ? "per read at 300 and 3,000 lines (us)" : "per change at 300 and 3,000 lines (us)",
+    RecordProperty(read        ? "per read at 300 and 3,000 lines (us)"
+                   : backwards ? "per change against reading order at 300 and 3,000 lines (us)"
+                               : "per change at 300 and 3,000 lines (us)",
                    std::to_string(small) + " " + std::to_string(large) + ", bytes as they are " +
                        std::to_string(baseSmall) + " " + std::to_string(baseLarge));
-    EXPECT_LT(large, std::max(6.0, 2 * baseLarge / baseSmall) * small) << (read ? "read " : "change ") << small << " " << large << " bytes as they are "
+    EXPECT_LT(large, std::max(6.0, 2 * baseLarge / baseSmall) * small) << shape << " " << small << " " << large << " bytes as they are "
                                 << baseSmall << " " << baseLarge;
   }
 }
