@@ -373,13 +373,10 @@ void RuntimeListbox::SortHoldingSelection(int32_t column) {
   // The selected rows' entries, followed through the handlers: the selection
   // goes with them to their new places, and a row a handler removes is
   // selected by nothing, whatever record is made since at its address.
-  std::vector<const RowEntry*> entries;
-  const SelectionRanges& ranges = Engine().Selection();
-  for (size_t i = 0; i < ranges.RangeCount(); i++)
-    for (int32_t r = ranges.RangeAt(i).first; r <= ranges.RangeAt(i).Last() && r < mRows.Count(); r++)
-      entries.push_back(mRows.GetRowEntry(r));
-  const size_t selectedAtFirst = entries.size();
-  const ListRows::FollowedEntries selected(&mRows, std::move(entries));
+  // Without the room to follow them nothing changes: the rows keep their order.
+  const ListRows::FollowedEntries selected(&mRows, Engine().Selection());
+  if (!selected.Following()) return;
+  const size_t selectedAtFirst = selected.Count();
   CommitCellEdit();
   SetSortedColumn(column);
   if (IsClosing() || mRows.Count() == 0) return;

@@ -134,23 +134,49 @@ int32_t ShiftUnitBytes(const char* bytes, int32_t n, int32_t at, ShiftState* sta
   return pair ? 2 : 1;
 }
 
-// The unit boundary at byte offset of n bytes, or around it when the offset
-// falls inside a unit: the unit's start (up false) or its end (up true).
-int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t offset, bool up) {
+// The shift set by the escape sequence at byte escape (none: -1), which ends
+// before byte limit.
+ShiftState ShiftOf(const char* bytes, int32_t escape, int32_t limit) {
   ShiftState state;
-  for (int32_t at = 0; at < n;) {
-    const int32_t unit = ShiftUnitBytes(bytes, n, at, &state);
-    if (at + unit > offset) return up && at < offset ? at + unit : at;
+  if (escape >= 0) ShiftUnitBytes(bytes, limit, escape, &state);
+  return state;
+}
+
+// The unit boundary at byte offset of n bytes, or around it when the offset
+// falls inside a unit: the unit's start (up false) or its end (up true). The
+// walk starts at byte from, a unit boundary with *state in force there, and
+// leaves in *state the shift in force at the boundary found: it costs the
+// bytes between, however far into the text they lie.
+int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t from, int32_t offset, bool up, ShiftState* state) {
+  for (int32_t at = from; at < n;) {
+    ShiftState next = *state;
+    const int32_t unit = ShiftUnitBytes(bytes, n, at, &next);
+    if (at + unit > offset) {
+      if (!(up && at < offset)) return at;
+      *state = next;
+      return at + unit;
+    }
+    *state = next;
     at += unit;
   }
   return n;
 }
 
-// The shift in force at a unit boundary.
-ShiftState ShiftAt(const char* bytes, int32_t n, int32_t offset) {
-  ShiftState state;
-  for (int32_t at = 0; at < offset && at < n;) at += ShiftUnitBytes(bytes, n, at, &state);
-  return state;
+// Where a walk to byte offset may start: the last escape sequence that ends
+// by offset after byte from (a unit boundary), or from. An ESC right after
+// another escape's start and intermediate bytes may be its final byte, and is
+// passed over. Text that shifts every line is then walked from the line, not
+// from the record's start, whichever end of a long record a change cuts.
+int32_t WalkStart(const char* bytes, int32_t n, int32_t from, int32_t offset) {
+  for (int32_t at = offset - 1; at > from; --at) {
+    if (bytes[at] != 0x1B) continue;
+    int32_t before = at;
+    while (before > from && bytes[before - 1] >= 0x20 && bytes[before - 1] <= 0x2F) --before;
+    if (before > from && bytes[before - 1] == 0x1B) continue;
+    ShiftState escape;
+    if (at + ShiftUnitBytes(bytes, n, at, &escape) <= offset) return at;
+  }
+  return from;
 }
 
 // The stretch of a record's text as a string of its own: the text record
@@ -164,7 +190,7 @@ string StretchText(const StyledTextBaseImp::RunRecord& record) {
   const uint32_t encoding = record.text->encoding;
   if (encoding != kEncodingISO2022JP) return string(bytes + record.offset, uint32_t(record.bytes), encoding);
   const int32_t end = record.offset + record.bytes;
-  const ShiftState before = ShiftAt(bytes, end, record.offset);
+  const ShiftState before = ShiftOf(bytes, record.shift, record.offset);
   ShiftState after = before;
   for (int32_t at = record.offset; at < end;) at += ShiftUnitBytes(bytes, end, at, &after);
   std::string framed;
@@ -214,6 +240,22 @@ bool InUTF8(const string& text, string* out) {
   return true;
 }
 
+// Whether ISO-2022-JP text ends in a shift other than its initial one: its
+// last escape sequence is not the one back to ASCII (or is the final byte of
+// another, malformed one). Text ending so reads anything joined after it in
+// that shift.
+bool EndsInAShift(const string& text) {
+  const char* bytes = text.CString();
+  int32_t at = text.Length();
+  while (at > 0 && bytes[at - 1] != 0x1B) --at;
+  if (at == 0) return false;
+  const int32_t escape = at - 1;
+  int32_t before = escape;
+  while (before > 0 && bytes[before - 1] >= 0x20 && bytes[before - 1] <= 0x2F) --before;
+  if (before > 0 && bytes[before - 1] == 0x1B) return true;
+  return text.Length() - escape < 3 || std::memcmp(bytes + escape, kShiftToASCII, 3) != 0;
+}
+
 // Appends the text of a run joining the one being built: in their encoding
 // when both share it, otherwise both in UTF-8. False, with the joined text as
 // it was, when one of them cannot be written in UTF-8 unchanged: a join never
@@ -225,6 +267,10 @@ bool AppendJoined(string& joined, const string& text) {
     return true;
   }
   if (joined.Encoding() == text.Encoding()) {
+    // ISO-2022-JP text starts in ASCII unless it shifts at once: after text
+    // left in another shift it goes back to ASCII first.
+    if (text.Encoding() == kEncodingISO2022JP && text.CString()[0] != 0x1B && EndsInAShift(joined))
+      joined += string(kShiftToASCII, 3, kEncodingISO2022JP);
     joined += text;
     return true;
   }
@@ -370,6 +416,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
       stringStorage::RemoveReference(into.text);
       into.text = merged.ExtractStringStorage();
       into.offset = 0;
+      into.shift = -1;
       into.bytes = merged.Length();
       recount(into);
     }
@@ -392,6 +439,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
       into.length += kept.back().length;
       into.text = both.ExtractStringStorage();
       into.offset = 0;
+      into.shift = -1;
       into.bytes = stringStorage::Length(into.text);
       recount(into);
       release(kept.back());
@@ -426,6 +474,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
       } else if (into.bytes == 0) {
         std::swap(into.text, record.text);
         into.offset = record.offset;
+        into.shift = record.shift;
         into.bytes = record.bytes;
       } else if (into.text == record.text && into.offset + into.bytes == record.offset) {
         into.bytes += record.bytes;
@@ -524,14 +573,24 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
     mChanged.Mark(uint32_t(i), uint32_t(i));
     int32_t cutLeft = record.start < start ? start - record.start : 0;
     int32_t cutRight = end < record.start + record.length ? record.start + record.length - end : 0;
+    // The shift in force where the middle and the right piece start.
+    int32_t middleShift = -1, rightShift = -1;
     if (stringStorage::Encoding(record.text) == kEncodingISO2022JP && record.length == record.bytes &&
         (cutLeft || cutRight)) {
       // Cut between units only: the change takes the whole of every
-      // character and escape sequence the range touches.
+      // character and escape sequence the range touches. The walk starts
+      // at the record's own start, whose shift it keeps, or at the last
+      // escape sequence before the cut.
       const char* bytes = stringStorage::CString(record.text);
       const int32_t n = record.offset + record.bytes;
-      cutLeft = ShiftBoundary(bytes, n, record.offset + cutLeft, false) - record.offset;
-      cutRight = n - ShiftBoundary(bytes, n, n - cutRight, true);
+      ShiftState state = ShiftOf(bytes, record.shift, record.offset);
+      const int32_t left = ShiftBoundary(bytes, n, WalkStart(bytes, n, record.offset, record.offset + cutLeft),
+                                         record.offset + cutLeft, false, &state);
+      middleShift = state.escape;
+      const int32_t right = ShiftBoundary(bytes, n, WalkStart(bytes, n, left, n - cutRight), n - cutRight, true, &state);
+      rightShift = state.escape;
+      cutLeft = left - record.offset;
+      cutRight = n - right;
     }
     const int32_t rightStart = record.start + record.length - cutRight;
     // Pieces of a split share the style object they had; the record changed
@@ -554,14 +613,16 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         if (cutLeft) {
           RuntimeLockObject(record.run);
           pieces[count++] = {record.run,  record.start,  cutLeft,  record.alignment,
-                             record.text, record.offset, leftBytes};
+                             record.text, record.offset, leftBytes, record.shift};
         }
         pieces[count++] = {own,         record.start + cutLeft,    middle,   record.alignment,
-                           record.text, record.offset + leftBytes, middleEnd - leftBytes};
+                           record.text, record.offset + leftBytes, middleEnd - leftBytes,
+                           cutLeft ? middleShift : record.shift};
         if (cutRight) {
           RuntimeLockObject(record.run);
           pieces[count++] = {record.run,  rightStart,                cutRight, record.alignment,
-                             record.text, record.offset + middleEnd, record.bytes - middleEnd};
+                             record.text, record.offset + middleEnd, record.bytes - middleEnd,
+                             rightShift};
         }
         for (uint32_t k = 1; k < count; ++k) stringStorage::AddReference(record.text);
         mRecords[uint32_t(i)] = pieces[0];

@@ -37,6 +37,11 @@ class StyledTextBaseImp : public StyledTextDelegate {
     stringStorage* text = nullptr;  // counted; the run's text is bytes [offset, offset + bytes) of it
     int32_t offset = 0;
     int32_t bytes = 0;
+    // Stateful (ISO-2022-JP) text: the byte of the text where the escape
+    // sequence in force at offset starts; -1 for none (the initial shift).
+    // Kept so that a stretch is read and cut without walking the text
+    // before it.
+    int32_t shift = -1;
   };
 
   // The attribute kinds of the setter and the readers.

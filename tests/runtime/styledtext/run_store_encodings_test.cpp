@@ -3,9 +3,12 @@
 // step or only now and then, checked against a per-character model (the text
 // never changes, runs of one style meet only where their texts cannot join),
 // ISO-2022-JP among the texts (counted by the byte, cut between characters);
-// ISO-2022-JP joined to UTF-8 and cut anywhere; and the cost of a read beside a long stretch of runs of one style kept apart.
+// ISO-2022-JP joined to UTF-8 and cut anywhere; the cost of a read beside a long
+// stretch of runs of one style kept apart, and of cutting and reading the pieces
+// of a long ISO-2022-JP text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -339,4 +342,111 @@ TEST(RunStoreEncodings, AReadBesideRunsKeptApartCostsTheSameAtTenTimesTheRuns) {
   RecordProperty("per call at 1,000 and 10,000 runs (us)", std::to_string(small) + " " + std::to_string(large));
   EXPECT_LT(large, 4 * small) << small << " " << large << " baseline " << baseSmall << " " << baseLarge;
 }
+}  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// An ISO-2022-JP text of lines, each twenty characters of a two-byte set
+// between its escape sequences, then a line end.
+std::string ShiftedLines(int32_t lines) {
+  std::string line = "\x1B$B";
+  for (int32_t k = 0; k < 20; ++k) line += "$\"";
+  line += "\x1B(B\n";
+  std::string text;
+  for (int32_t i = 0; i < lines; ++i) text += line;
+  return text;
+}
+
+// Microseconds per step on a store holding one ISO-2022-JP text of the given
+// lines (or the same bytes in no known encoding, which are cut and read as
+// they are): each line's style changed in reading order (five bytes into it,
+// so that the cut falls inside a character), or, with the lines styled so,
+// every run read.
+double ShiftedPerStep(int32_t lines, bool read, uint32_t encoding = kEncodingISO2022JP, bool backwards = false) {
+  const std::string text = ShiftedLines(lines);
+  const int32_t lineBytes = int32_t(text.size()) / lines;
+  Store store;
+  Held run(EncRun({text, encoding}, false, 0));
+  store.AppendRun(run);
+  auto style = [&] {
+    for (int32_t k = 0; k < lines; k += 2) {
+      const int32_t i = backwards ? lines - 1 - k : k;
+      store.SetStyleBold(i * lineBytes + 5, lineBytes, 1);
+    }
+  };
+  if (read) style();
+  store.GetRunCount();
+  const uint32_t runs = store.Records().size();
+  auto t0 = std::chrono::steady_clock::now();
+  if (read) {
+    for (uint32_t i = 0; i < runs; ++i) EXPECT_LT(0, store.RecordText(i).Length());
+  } else {
+    style();
+  }
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  return us / (read ? runs : uint32_t(lines / 2));
+}
+
+// Reading the pieces of a long ISO-2022-JP text, or cutting it in reading
+// order or against it, costs per piece about what it does in a text a tenth as long: within
+// 6x, or twice what the same bytes cut and read as they are grow on a busy
+// machine (1.5x to 3x); a walk from the text's start for each costs 10x to
+// 20x. The best of five.
+TEST(RunStoreEncodings, PiecesOfALongISO2022JPTextCostTheSameAtTenTimesTheLength) {
+  for (int shape = 0; shape < 3; ++shape) {
+    const bool read = shape == 2, backwards = shape == 1;
+    double small = 1e30, large = 1e30, baseSmall = 1e30, baseLarge = 1e30;
+    for (int k = 0; k < 5; ++k) {
+      small = std::min(small, ShiftedPerStep(300, read, kEncodingISO2022JP, backwards));
+      large = std::min(large, ShiftedPerStep(3000, read, kEncodingISO2022JP, backwards));
+      baseSmall = std::min(baseSmall, ShiftedPerStep(300, read, kEncodingUnknown, backwards));
+      baseLarge = std::min(baseLarge, ShiftedPerStep(3000, read, kEncodingUnknown, backwards));
+    }
+    RecordProperty(read        ? "per read at 300 and 3,000 lines (us)"
+                   : backwards ? "per change against reading order at 300 and 3,000 lines (us)"
+                               : "per change at 300 and 3,000 lines (us)",
+                   std::to_string(small) + " " + std::to_string(large) + ", bytes as they are " +
+                       std::to_string(baseSmall) + " " + std::to_string(baseLarge));
+    EXPECT_LT(large, std::max(6.0, 2 * baseLarge / baseSmall) * small) << shape << " " << small << " " << large << " bytes as they are "
+                                << baseSmall << " " << baseLarge;
+  }
+}
+
+}  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// Two ISO-2022-JP texts of different styles given the same style join; the
+// first ends in a shift other than its initial one (no escape back to ASCII,
+// as a text cut from a longer one may), the second starts in the initial
+// shift. Joined, each reads what it read alone: the second's ASCII never
+// becomes characters of the first's two-byte set.
+TEST(RunStoreEncodings, ISO2022JPTextsEndingInAShiftJoinReadingTheSame) {
+  struct Case {
+    const char* shape;
+    std::string first, second;
+  } cases[] = {
+      {"a two-byte set", "\x1B$B$3", "ab"},
+      {"a two-byte set, then a text of its own shifts", "\x1B$B$3", "x\x1B$B$s\x1B(B"},
+      {"ASCII again", "\x1B$B$3\x1B(B", "ab"},
+      {"JIS-Roman", "\x1B(Jx", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    const std::string alone = Text(ConvertEncoding(string(c.first.data(), uint32_t(c.first.size()), kEncodingISO2022JP),
+                                                   kEncodingUTF8)
+                                       .Storage()) +
+                              Text(ConvertEncoding(string(c.second.data(), uint32_t(c.second.size()), kEncodingISO2022JP),
+                                                   kEncodingUTF8)
+                                       .Storage());
+    Store store;
+    Held first(EncRun({c.first, kEncodingISO2022JP}, true, 0)), second(EncRun({c.second, kEncodingISO2022JP}, false, 0));
+    store.AppendRun(first);
+    store.AppendRun(second);
+    store.SetStyleBold(0, int32_t(c.first.size() + c.second.size()), 0);
+    EXPECT_EQ(1, store.GetRunCount());
+    EXPECT_EQ(alone, WholeText(store));
+  }
+}
+
 }  // namespace run_store_encodings_test

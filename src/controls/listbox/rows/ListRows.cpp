@@ -66,6 +66,17 @@ std::vector<RowEntry*>& ListRows::CondemnedRows() {
   return condemned;
 }
 
+bool ListRows::ReserveRemoval() {
+  std::vector<RowEntry*>& condemned = CondemnedRows();
+  if (condemned.size() < condemned.capacity()) return true;
+  try {
+    condemned.reserve(condemned.size() + 16);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 // ---- Row records ----
 
 int32_t ListRows::RowCount() { return mHost->ProviderMode() ? mHost->ProviderRowCount() : mRows.Count(); }
@@ -128,14 +139,8 @@ void ListRows::RemoveRow(int32_t row) {
   RowEntry* entry = GetRowEntry(row);
   std::vector<RowEntry*>& condemned = CondemnedRows();
   if (std::find(condemned.begin(), condemned.end(), entry) != condemned.end()) return;
-  if (condemned.size() == condemned.capacity()) {
-    // No room to note the removal under way: the row stays.
-    try {
-      condemned.reserve(condemned.size() + 16);
-    } catch (const std::exception&) {
-      return;
-    }
-  }
+  // No room to note the removal under way: the row stays.
+  if (!ReserveRemoval()) return;
   condemned.push_back(entry);
   mHost->RowsRemoving(row, 1);
   mGeneration++;
@@ -188,11 +193,48 @@ ListRows::FollowedEntries::FollowedEntries(ListRows* rows, std::vector<const Row
     : mRows(rows), mEntries(std::move(entries)) {
   mEntries.erase(std::remove(mEntries.begin(), mEntries.end(), nullptr), mEntries.end());
   std::sort(mEntries.begin(), mEntries.end(), std::less<const RowEntry*>());
+  Follow();
+}
+
+ListRows::FollowedEntries::FollowedEntries(ListRows* rows, const RowEntry* entry) : mRows(rows) {
+  try {
+    if (entry) mEntries.push_back(entry);
+  } catch (const std::exception&) {
+    return;
+  }
+  Follow();
+}
+
+ListRows::FollowedEntries::FollowedEntries(ListRows* rows, const SelectionRanges& selection) : mRows(rows) {
+  const int32_t count = rows->mRows.Count();
+  try {
+    mEntries.reserve(size_t(std::min<int64_t>(selection.SelectedCount(), count)));
+    for (size_t i = 0; i < selection.RangeCount(); i++) {
+      const SelectionRange range = selection.RangeAt(i);
+      for (int32_t r = range.first; r <= range.Last() && r < count; r++) mEntries.push_back(rows->mRows[r]);
+    }
+  } catch (const std::exception&) {
+    std::vector<const RowEntry*>().swap(mEntries);
+    return;
+  }
+  std::sort(mEntries.begin(), mEntries.end(), std::less<const RowEntry*>());
+  Follow();
+}
+
+// The list learns of it last: a refusal leaves nothing to undo.
+void ListRows::FollowedEntries::Follow() {
+  try {
+    mRows->mFollowed.push_back(this);
+  } catch (const std::exception&) {
+    mEntries.clear();
+    return;
+  }
   mLeft = mEntries.size();
-  rows->mFollowed.push_back(this);
+  mFollowing = true;
 }
 
 ListRows::FollowedEntries::~FollowedEntries() {
+  if (!mFollowing) return;
   std::vector<FollowedEntries*>& followed = mRows->mFollowed;
   followed.erase(std::find(followed.begin(), followed.end(), this));
 }
@@ -625,12 +667,15 @@ bool ListRows::CollapseRow(int32_t row) {
   if (mHost->ProviderMode() || row < 0 || row >= mRows.Count()) return false;
   RowEntry* entry = GetRowEntry(row);
   if (!entry || entry->mFolderState != 1) return false;
-  const FollowedEntries folder(this, {entry});
+  // Without the room to follow the folder through the handler and to note
+  // the removals of its rows, nothing changes.
+  const FollowedEntries folder(this, entry);
+  if (!folder.Following() || !ReserveRemoval()) return false;
   mHost->FireCollapseRow(row);
   // The handler may have removed or moved the row.
   if ((row = folder.Row(row)) < 0) return true;
   entry->mFolderState = 0;
-  RemoveDescendants(row);
+  RemoveDescendants(row, folder);
   mHost->InvalidateFrom(row);
   return true;
 }
@@ -640,7 +685,12 @@ bool ListRows::CollapseRow(int32_t row) {
 // changed the rows, from where the folder is then.
 void ListRows::RemoveDescendants(int32_t row) {
   if (mHost->ProviderMode() || !mHierarchical || row < 0 || row >= mRows.Count()) return;
-  const FollowedEntries folder(this, {mRows[row]});
+  const FollowedEntries folder(this, mRows[row]);
+  if (folder.Following()) RemoveDescendants(row, folder);
+}
+
+void ListRows::RemoveDescendants(int32_t row, const FollowedEntries& folder) {
+  if (mHost->ProviderMode() || !mHierarchical || row < 0 || row >= mRows.Count()) return;
   int32_t end = SubtreeEnd(row);
   while (end > row + 1 && end <= mRows.Count()) {
     const int32_t before = mRows.Count();

@@ -12,6 +12,7 @@
 
 #include "controls/listbox/ListboxObject.h"
 #include "controls/listbox/rows/BlockSequence.h"
+#include "controls/listbox/rows/SelectionRanges.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/support/VQToolbox.h"
@@ -176,6 +177,8 @@ class ListRows {
 
   // The removals under way, shared by every list.
   static std::vector<RowEntry*>& CondemnedRows();
+  // Room to note one more removal under way; false when it cannot be had.
+  static bool ReserveRemoval();
 
   // Row entries held across calls that may remove them (the folder of a
   // collapse, the selected rows of a sort): each is forgotten when its row is
@@ -183,13 +186,19 @@ class ListRows {
   // address is never taken for one of them.
   class FollowedEntries {
    public:
-    // The entries in any order; nil ones are left out.
+    // The entries in any order; nil ones are left out. Without the room to
+    // follow them nothing is followed: Following() answers false.
     FollowedEntries(ListRows* rows, std::vector<const RowEntry*> entries);
+    FollowedEntries(ListRows* rows, const RowEntry* entry);
+    // The entries of the selected rows.
+    FollowedEntries(ListRows* rows, const SelectionRanges& selection);
     ~FollowedEntries();
     FollowedEntries(const FollowedEntries&) = delete;
     FollowedEntries& operator=(const FollowedEntries&) = delete;
     // Whether the entry is one of them and its row still there.
     bool Holds(const RowEntry* entry) const;
+    // Whether the entries are followed (false: no room could be had for it).
+    bool Following() const { return mFollowing; }
     // How many are left.
     size_t Count() const { return mLeft; }
     // The row of the first one left (of a single entry followed), looked for
@@ -201,8 +210,10 @@ class ListRows {
     // In the time of a binary search, however many are followed.
     void Forget(const RowEntry* entry);
     void ForgetAll();
+    void Follow();
     static const RowEntry* Marked(const RowEntry* entry);
     ListRows* mRows;
+    bool mFollowing = false;
     std::vector<const RowEntry*> mEntries;  // in order of address, those forgotten marked
     size_t mLeft = 0;
   };
@@ -217,6 +228,8 @@ class ListRows {
     int32_t row;
     int32_t end;
   };
+  // The descendants of the folder at row, followed by folder.
+  void RemoveDescendants(int32_t row, const FollowedEntries& folder);
   // In the room reserved for it.
   void InsertEntry(int32_t index, RowEntry* entry);
   void RowsInsertedAt(int32_t index, const RowEntry* entry);

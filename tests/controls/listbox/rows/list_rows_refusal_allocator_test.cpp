@@ -285,3 +285,66 @@ TEST(ListRowsGrowth, ARemovalThatCannotNoteItselfChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collapse follows its folder, and the removal of its rows the folder too,
+// through the handlers it calls; each allocation refused in turn (the first
+// collapse of a process has no room kept for that yet): no exception, and
+// either the folder is collapsed with its rows gone or nothing changed.
+TEST(ListRowsGrowth, ACollapseThatCannotFollowItsFolderChangesNothing) {
+  bool made = false;
+  for (int64_t granted = 0; !made && granted < 16; granted++) {
+    std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
+    List list;
+    list.rows.mHierarchical = true;
+    list.rows.AppendRowEntry(nullptr, 0, 1);
+    for (int32_t i = 0; i < 3; i++) list.rows.AppendRowEntry(nullptr, 1, -1);
+    list.rows.AppendRowEntry(nullptr, 0, -1);
+    gGranted = granted;
+    bool collapsed = false;
+    try {
+      collapsed = list.rows.CollapseRow(0);
+    } catch (...) {
+      gGranted = -1;
+      FAIL() << "an exception after " << granted << " allocations";
+    }
+    gGranted = -1;
+    made = collapsed && !list.rows.IsRowExpanded(0);
+    EXPECT_EQ(made ? 2 : 5, list.rows.Count()) << granted;
+    EXPECT_EQ(list.rows.Count(), list.engine.RowCount()) << granted;
+    if (!made) EXPECT_TRUE(list.rows.IsRowExpanded(0)) << granted;
+  }
+  EXPECT_TRUE(made);
+}
+
+}  // namespace
+
+namespace {
+
+// A sort follows the selected rows' entries through its handlers: each
+// allocation that takes refused in turn, no exception, and the entries are
+// either all followed or none (the sort then leaves the rows as they are).
+TEST(ListRowsGrowth, TheSelectedRowsAreFollowedWholeOrNotAtAll) {
+  bool made = false;
+  for (int64_t granted = 0; !made && granted < 8; granted++) {
+    List list;
+    for (int32_t i = 0; i < 600; i++) list.rows.AppendRowEntry(nullptr, 0, -1);
+    list.engine.SelectRange(2, 400);
+    for (int32_t r = 450; r < 600; r += 2) list.engine.SetRowSelected(r, true);
+    gGranted = granted;
+    try {
+      const ListRows::FollowedEntries selected(&list.rows, list.engine.Selection());
+      gGranted = -1;
+      made = selected.Following();
+      EXPECT_EQ(made ? size_t(list.engine.SelectedCount()) : 0u, selected.Count()) << granted;
+      if (made) EXPECT_TRUE(selected.Holds(list.rows.GetRowEntry(598)));
+    } catch (...) {
+      gGranted = -1;
+      FAIL() << "an exception after " << granted << " allocations";
+    }
+  }
+  EXPECT_TRUE(made);
+}
+
+}  // namespace
