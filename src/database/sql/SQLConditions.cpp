@@ -21,6 +21,12 @@ void SetSQLError(RuntimeObject* database, const SQLError& error) {
   VORNDatabaseSetError(database, error.code, error.message.c_str());
 }
 
+SQLError UnclosedTextError() {
+  SQLError error;
+  error.Set(200, "A quoted text or bracketed name is not closed");
+  return error;
+}
+
 namespace {
 
 struct OperatorWord {
@@ -76,6 +82,7 @@ bool ParseSQLPredicate(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQ
     // Neither the end of the text nor the empty bracketed name is a value.
     if (v.empty())
       return SQLTextEnded(text) ? error.Set(200, "Expecting a value") : error.Set(201, "Invalid column/table identifier");
+    if (SQLTokenIsSymbol(text)) return error.Set(201, "Invalid value " + v);
     if (IsSQLQuoted(v)) {
       node->value = SQLUnquoted(v);
     } else if (node->op == kConditionLike || node->op == kConditionNotLike) {

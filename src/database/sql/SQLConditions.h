@@ -27,6 +27,8 @@ struct SQLError {
   }
 };
 void SetSQLError(RuntimeObject* database, const SQLError& error);
+// The error of a statement with a literal or bracketed name left open.
+SQLError UnclosedTextError();
 
 // A bare NULL compares with nothing: no row meets "= NULL" or "<> NULL".
 enum SQLValueKind : int32_t { kSQLLiteral = 0, kSQLColumnReference = 1, kSQLNull = 2 };

@@ -620,8 +620,9 @@ bool ReadOrderBy(SelectParse& p, std::string& k) {
   }
 }
 
-// GROUP BY column [ASC | DESC] [ORDER BY the same column [ASC | DESC]]. HAVING,
-// LIMIT or a misspelt AND would otherwise leave every group, and are refused.
+// GROUP BY column [ASC | DESC] [ORDER BY the same column [ASC | DESC]]; an
+// ORDER BY decides the direction alone. HAVING, LIMIT or a misspelt AND would
+// otherwise leave every group, and are refused.
 bool ReadGroupBy(SelectParse& p) {
   if (!p.keys.empty()) return p.error.Set(201, "ORDER BY can't be used in conjunction with GROUP BY");
   if (!SameSQLWord(p.Next(), "by")) return p.error.Set(200, "Expecting 'BY'");
@@ -633,6 +634,8 @@ bool ReadGroupBy(SelectParse& p) {
   ReadDirection(p, k, key.key.descending);
   if (SameSQLWord(k, "order")) {
     if (!SameSQLWord(p.Next(), "by")) return p.error.Set(200, "Expecting 'BY'");
+    // ORDER BY sets the direction, ascending unless it says otherwise.
+    key.key.descending = false;
     std::string t = p.Next();
     if (IsSQLNumber(t)) {
       p.groupOrderPosition = t.size() > 9 ? INT32_MAX : std::stoi(t);
@@ -799,6 +802,7 @@ RuntimeObject* InterpretSQLSelect(RuntimeObject* database, stringStorage* sql) {
     SetSQLError(database, p.error);
     return nullptr;
   };
+  if (!SQLTextClosed(p.text.text)) return p.error = UnclosedTextError(), fail();
   if (!SameSQLWord(p.Next(), "select")) return p.error.Set(200, "Expected 'SELECT'"), fail();
   if (!ReadSelectList(p)) return fail();
   std::string k;

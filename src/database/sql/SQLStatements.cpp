@@ -192,6 +192,7 @@ bool ReadValue(Statement& s, ValueText& value) {
   std::string v = s.Next();
   if (v.empty())
     return SQLTextEnded(s.text) ? s.error.Set(200, "Expecting a value") : s.error.Set(201, "Invalid value");
+  if (SQLTokenIsSymbol(s.text)) return s.error.Set(201, "Invalid value " + v);
   if (!IsSQLQuoted(v) && SameSQLWord(v, "NULL")) return value = {std::string(), true, false}, true;
   return value = {SQLUnquoted(v), false, IsSQLQuoted(v)}, true;
 }
@@ -391,6 +392,7 @@ std::string SQLStatementText(stringStorage* sql) {
 void InterpretSQLStatement(RuntimeObject* database, stringStorage* sql) {
   if (!database || !EnsureDatabaseConnected(database) || !AsDatabase(database)->engine) return;
   Statement s{database, AsDatabase(database), {SQLStatementText(sql)}, {}};
+  if (!SQLTextClosed(s.text.text)) return SetSQLError(database, UnclosedTextError());
   std::string word = s.Next();
   const VORNdbEngineDefinition* engine = s.db->engine;
   bool ok = true;

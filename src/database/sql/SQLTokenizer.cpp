@@ -50,6 +50,7 @@ std::string NextSQLToken(SQLText& t) {
     case '[': {
       size_t close = s.find(']', i + 1);
       std::string name = s.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+      t.unclosed = t.unclosed || close == std::string::npos;
       i = close == std::string::npos ? s.size() : close + 1;
       return name;
     }
@@ -57,6 +58,7 @@ std::string NextSQLToken(SQLText& t) {
     case '"': {
       std::string token(1, char(c));
       ++i;
+      bool closed = false;
       while (i < s.size()) {
         if (s[i] == char(c)) {
           if (i + 1 < s.size() && s[i + 1] == char(c)) {
@@ -65,10 +67,12 @@ std::string NextSQLToken(SQLText& t) {
             continue;
           }
           ++i;
+          closed = true;
           break;
         }
         token += s[i++];
       }
+      t.unclosed = t.unclosed || !closed;
       return token + char(c);
     }
     default: break;
@@ -96,6 +100,17 @@ std::string NextSQLToken(SQLText& t) {
 }
 
 void PutBackSQLToken(SQLText& t) { t.position = t.lastStart; }
+
+bool SQLTokenIsSymbol(const SQLText& t) {
+  return t.lastStart < t.text.size() && strchr("(),.=<>", t.text[t.lastStart]) != nullptr;
+}
+
+bool SQLTextClosed(const std::string& text) {
+  SQLText t{text};
+  do NextSQLToken(t);
+  while (!t.unclosed && !SQLTextEnded(t));
+  return !t.unclosed;
+}
 
 bool IsSQLIdentifier(const std::string& token) {
   if (token.empty()) return false;

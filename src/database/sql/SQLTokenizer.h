@@ -11,6 +11,7 @@ struct SQLText {
   std::string text;
   size_t position = 0;
   size_t lastStart = 0;
+  bool unclosed = false;  // a literal or bracketed name ran to the end of the text
 };
 
 // The next token, the empty string at the end. A bracketed name is its content,
@@ -20,6 +21,12 @@ void PutBackSQLToken(SQLText& text);
 // Whether the token last read was the end of the text. The empty token is also
 // an empty bracketed name, which is no end: ask the text, not the token.
 inline bool SQLTextEnded(const SQLText& t) { return t.lastStart >= t.text.size(); }
+// Whether the token last read was one of the symbols ( ) , . = < > <= >= <>,
+// which are never a value (a bracketed name holding one is no symbol).
+bool SQLTokenIsSymbol(const SQLText& t);
+// Whether every literal and bracketed name of the text is closed: one that runs
+// to the end would take the rest of the statement (a WHERE) as its content.
+bool SQLTextClosed(const std::string& text);
 
 bool IsSQLIdentifier(const std::string& token);
 bool IsSQLNumber(const std::string& token);

@@ -64,6 +64,12 @@ TEST_F(SQLStatementEndsTest, EmptyNamesAndTextAfterAStatementAreRefusedEverywher
       {"SELECT v, count(*) FROM t GROUP BY v []", 200},
       {"SELECT v FROM t WHERE id > 1 [] GROUP BY v", 200},
       {"SELECT id FROM t garbage more", 200},
+      // A literal or bracketed name that runs to the end of the text, and a
+      // symbol where a value belongs.
+      {"SELECT id FROM t WHERE name = 'b", 200},
+      {"SELECT id FROM [t", 200},
+      {"SELECT id FROM t WHERE v = )", 201},
+      {"SELECT id FROM t WHERE v < (", 201},
       // INSERT.
       {"INSERT INTO [] (id) VALUES (5)", 201},
       {"INSERT INTO t (id, []) VALUES (5, 50)", 201},
@@ -72,6 +78,8 @@ TEST_F(SQLStatementEndsTest, EmptyNamesAndTextAfterAStatementAreRefusedEverywher
       {"INSERT INTO t (id, v) VALUES (5, 50) garbage", 200},
       {"INSERT INTO t (id, v) VALUES (5, 50) []", 200},
       {"INSERT INTO t (id, v) VALUES (5, 50); (6, 60)", 200},
+      {"INSERT INTO t (id, name) VALUES (5, ,)", 201},
+      {"INSERT INTO t (id, name) VALUES (5, 'x'); [", 200},
       // UPDATE.
       {"UPDATE [] SET v = 9", 201},
       {"UPDATE t SET [] = 9", 201},
@@ -83,6 +91,13 @@ TEST_F(SQLStatementEndsTest, EmptyNamesAndTextAfterAStatementAreRefusedEverywher
       {"UPDATE t SET v = 9 WHERE id = 2 []", 200},
       {"UPDATE t SET v = 9 WHERE id = 2 [] AND v = 99", 200},
       {"UPDATE t SET v = 9 WHERE id = [] AND v = 99", 201},
+      {"UPDATE t SET name = 'x WHERE id = 2", 200},
+      {"UPDATE t SET v = 9, name = 'it''s WHERE id = 2;", 200},
+      {"UPDATE t SET name = \"x WHERE id = 2", 200},
+      {"UPDATE t SET v = 9 WHERE [id = 2", 200},
+      {"UPDATE t SET v = )", 201},
+      {"UPDATE t SET v = (", 201},
+      {"UPDATE t SET v = <> WHERE id = 2", 201},
       // DELETE.
       {"DELETE FROM []", 201},
       {"DELETE FROM", 201},
@@ -92,6 +107,9 @@ TEST_F(SQLStatementEndsTest, EmptyNamesAndTextAfterAStatementAreRefusedEverywher
       {"DELETE FROM t WHERE id = 3 []", 200},
       {"DELETE FROM t WHERE id = 3 [] AND v = 99", 200},
       {"DELETE FROM t WHERE id = 3 OR []", 201},
+      {"DELETE FROM t WHERE name = 'a", 200},
+      {"DELETE FROM [t", 200},
+      {"DELETE FROM t WHERE v = ,", 201},
       // CREATE TABLE.
       {"CREATE TABLE [] (a integer)", 201},
       {"CREATE TABLE u ([] integer)", 201},
@@ -101,6 +119,7 @@ TEST_F(SQLStatementEndsTest, EmptyNamesAndTextAfterAStatementAreRefusedEverywher
       {"CREATE TABLE u (a integer, PRIMARY KEY ([]))", 201},
       {"CREATE TABLE u (a integer, PRIMARY KEY (a)) []", 200},
       {"CREATE TABLE u (a char x, b integer)", 200},
+      {"CREATE TABLE [u (a integer)", 200},
       // ALTER TABLE.
       {"ALTER TABLE [] ADD b integer", 201},
       {"ALTER TABLE t ADD [] integer", 201},
@@ -136,6 +155,9 @@ TEST_F(SQLStatementEndsTest, EmptyNamesAndTextAfterAStatementAreRefusedEverywher
     Run(sql);
   EXPECT_EQ(Sel("SELECT [id], v FROM [t] WHERE [v] > 2 ORDER BY [id] ;"), (Rows_{"2|7", "4|3", "5|50"}));
   EXPECT_EQ(Sel("SELECT * FROM u"), Rows_{});
+  // ';', ']' and a doubled quote inside a literal belong to it.
+  Run("UPDATE t SET name = '[x;]'' ;' WHERE name = 'c' ;;  ;");
+  EXPECT_EQ(Sel("SELECT id, name FROM t WHERE name = '[x;]'' ;';"), Rows_{"4|[x;]' ;"});
 }
 
 TEST_F(SQLStatementEndsTest, GroupByIsFollowedByItsOwnOrderOnly) {
@@ -154,6 +176,10 @@ TEST_F(SQLStatementEndsTest, GroupByIsFollowedByItsOwnOrderOnly) {
       {"GROUP BY t.v ORDER BY v DESC", descending, 0},
       {"GROUP BY v ORDER BY t.v desc ; ", descending, 0},
       {"GROUP BY v ORDER BY 1 DESC", descending, 0},
+      // ORDER BY decides the direction, ascending unless it says DESC.
+      {"GROUP BY v DESC ORDER BY v", ascending, 0},
+      {"GROUP BY v DESC ORDER BY 1 ASC", ascending, 0},
+      {"GROUP BY v ASC ORDER BY v DESC", descending, 0},
       {"WHERE id > 1 GROUP BY v ORDER BY v DESC", {"3|1", "2|1", "1|1"}, 0},
       // Nothing else orders groups, and nothing else may follow.
       {"GROUP BY v ORDER BY 2", {}, 201},

@@ -1,0 +1,1 @@
+UPDATE t0 SET c1 = 'x WHERE id = 2
