@@ -59,4 +59,33 @@ TEST(TypedNumbers, ReadAsTheLocaleWritesThem) {
   EXPECT_EQ(Bytes(text), "2.5");
 }
 
+// A column of floating-point numbers stores an infinity or NaN typed by its
+// name, as the engine reads it; an integer column's engine refuses one, and so
+// does the field. Only the name itself, blanks and line ends after it, passes.
+TEST(TypedNumbers, InfinitiesInFloatingColumnsOnly) {
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  const struct {
+    const char* typed;
+    bool floating;
+    bool read;
+  } cases[] = {
+      {"inf", true, true},       {"-INF", true, true},      {" +Infinity\n", true, true}, {"nan", true, true},
+      {"NaN\r\n", true, true},   {"inf", false, false},     {"nan", false, false},       {"infx", true, false},
+      {"in", true, false},       {"nan(1)", true, false},   {"\ninf", true, false},      {"infinit", true, false},
+      {"--inf", true, false},    {"1.5", true, true},       {"0x10", true, false},
+  };
+  for (const char* locale : {"C", "de_DE.UTF-8"}) {
+    ASSERT_NE(setlocale(LC_ALL, locale), nullptr) << locale;
+    for (const auto& c : cases) {
+      string text;
+      const string typed(c.typed, uint32_t(strlen(c.typed)), kEncodingUTF8);
+      EXPECT_EQ(TypedNumberText(typed, text, c.floating), c.read) << locale << " '" << c.typed << "' " << c.floating;
+      if (c.read) {
+        EXPECT_EQ(Bytes(text), c.typed) << locale << " '" << c.typed << "'";
+      }
+    }
+  }
+  setlocale(LC_ALL, saved.c_str());
+}
+
 }  // namespace typed_numbers_test

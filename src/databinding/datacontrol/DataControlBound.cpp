@@ -193,7 +193,9 @@ static bool IsTyped(const BoundControlEntry& e) { return e.kind == kBoundEditFie
 
 bool DataControl::ReadTypedNumber(const BoundControlEntry& e, const string& typed, string& text) {
   text = typed;
-  return !IsTyped(e) || !IsNumberColumn(ColumnType(DataFieldOf(e))) || TypedNumberText(typed, text);
+  if (!IsTyped(e)) return true;
+  const int32_t type = ColumnType(DataFieldOf(e));
+  return !IsNumberColumn(type) || TypedNumberText(typed, text, IsFloatingColumn(type));
 }
 
 // A refusal is no program error: a message alert with one OK button tells the

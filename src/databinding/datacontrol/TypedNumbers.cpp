@@ -70,6 +70,23 @@ bool ReadDecimal(const std::string& s, const std::string& point, const std::stri
   return i == n;
 }
 
+// Whether the whole text names an infinity or NaN as the engine reads one in a
+// floating-point column: blanks, an optional sign, "inf", "infinity" or "nan"
+// in any case, white space.
+bool NamesNonFinite(const std::string& s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n && IsBlank(s[i])) ++i;
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t end = i;
+  while (end < n && ((s[end] | 0x20) >= 'a' && (s[end] | 0x20) <= 'z')) ++end;
+  std::string word;
+  for (size_t k = i; k < end; ++k) word += char(s[k] | 0x20);
+  if (word != "inf" && word != "infinity" && word != "nan") return false;
+  while (end < n && IsTrailingSpace(s[end])) ++end;
+  return end == n;
+}
+
 std::string LocaleMark(const char* mark, const char* fallback) { return mark && *mark ? mark : fallback; }
 
 }  // namespace
@@ -86,7 +103,9 @@ bool IsNumberColumn(int32_t type) {
   }
 }
 
-bool TypedNumberText(const string& typed, string& text) {
+bool IsFloatingColumn(int32_t type) { return type == kColumnSingle || type == kColumnDouble; }
+
+bool TypedNumberText(const string& typed, string& text, bool floating) {
   text = typed;
   // Text in a Unicode encoding other than UTF-8 is read as UTF-8.
   const bool wide = (typed.Encoding() & 0x100) && typed.Encoding() != kEncodingUTF8;
@@ -95,6 +114,10 @@ bool TypedNumberText(const string& typed, string& text) {
   size_t blank = 0;
   while (blank < bytes.size() && IsTrailingSpace(bytes[blank])) ++blank;
   if (blank == bytes.size()) return true;
+  if (floating && NamesNonFinite(bytes)) {
+    text = utf8;
+    return true;
+  }
 
   std::string database, local;
   bool grouped = false;

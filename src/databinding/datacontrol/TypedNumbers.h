@@ -10,8 +10,9 @@
 // gives a value its column cannot take.
 constexpr int32_t kInvalidNumberError = 2003;
 
-// Whether a column of this type code holds numbers.
+// Whether a column of this type code holds numbers; floating-point ones.
 bool IsNumberColumn(int32_t type);
+bool IsFloatingColumn(int32_t type);
 // The text the database is given for what a person typed: the text itself when
 // it is a decimal number as the database writes numbers ("." for the point, as
 // the field shows them), white space and line ends after it allowed, or when it
@@ -20,5 +21,8 @@ bool IsNumberColumn(int32_t type);
 // stored that the engine reads as another number or cuts short, when it is
 // neither (hexadecimal, text after the number, other white space before it,
 // digits in the locale's groups alone), or when the two forms read it as two
-// different numbers ("1.500" in German).
-bool TypedNumberText(const string& typed, string& text);
+// different numbers ("1.500" in German). For a floating-point column (floating)
+// an infinity or NaN by its name ("inf", "-Infinity", "nan", in any case, blanks
+// before it, white space after it) passes as it is, as the engine stores it;
+// an integer column's engine refuses one, and so does the field.
+bool TypedNumberText(const string& typed, string& text, bool floating = false);

@@ -260,4 +260,33 @@ TEST_F(BoundTypedNumbers, StoreTheNumberTypedOrAreRefused) {
   }
 }
 
+// An infinity or NaN typed by its name into the Double columns is stored as
+// the engine stores the same text written by a statement, on every road; the
+// Integer columns take a number (they refuse the names, as their engine does).
+TEST_F(BoundTypedNumbers, DoubleColumnsTakeInfinitiesByName) {
+  for (const char* locale : {"C", "de_DE.UTF-8"}) {
+    ASSERT_NE(setlocale(LC_ALL, locale), nullptr) << locale;
+    for (const Road& road : kRoads) {
+      for (const char* typed : {"inf", "-Infinity", "NaN\n"}) {
+        SCOPED_TRACE(std::string(locale) + ", " + road.what + ", typed '" + typed + "'");
+        Execute("DELETE FROM n");
+        Execute("INSERT INTO n (tag, ed, ei, cd, ci) VALUES ('row', 9.5, 9, 9.5, 9)");
+        const std::string reference =
+            std::string("INSERT INTO n (tag, ed, ei, cd, ci) VALUES ('ref', '") + typed + "', 1, '" + typed + "', 1)";
+        Execute(reference.c_str());
+        const std::string expected = Stored("ref");
+        Execute("DELETE FROM n WHERE tag = 'ref'");
+        Query();
+        road.before();
+        gAlerts.clear();
+        for (const Typed& t : gTyped) SetText(t.control, t.combo, std::string(t.column)[1] == 'd' ? typed : "1");
+        road.write();
+        EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+        EXPECT_EQ(Stored(road.tag), expected);
+        gAlerts.clear();
+      }
+    }
+  }
+}
+
 }  // namespace data_control_typed_numbers_test
