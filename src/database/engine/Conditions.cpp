@@ -189,7 +189,8 @@ vqdbTextNumber vqdbBooleanNumber(bool value) {
   return out;
 }
 
-bool vqdbBooleanOfText(const std::string& text) { return vqdbSameName(text, "true") || text == "1"; }
+// The rule by which a Boolean column is written: a text and the row it wrote meet.
+bool vqdbBooleanOfText(const std::string& text) { return vqdbSameName(text, "true"); }
 
 vqdbTextNumber vqdbComparisonGiven(const std::string& text, int32_t function, uint8_t columnType) {
   const bool numberText = function >= kvqdbAgainstInteger && function <= kvqdbAgainstSingle;
