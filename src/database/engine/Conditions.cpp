@@ -156,7 +156,8 @@ vqdbTextNumber vqdbReadTextNumber(const std::string& text) {
   if (i == n && i > digits && !beyondBound) {
     out.holds = out.integral = true;
     out.integer = negative ? int64_t(0 - value) : int64_t(value);
-    out.number = double(out.integer);
+    // "-0" is the double -0.0, as strtod reads it (and a double column writes it).
+    out.number = negative && value == 0 ? -0.0 : double(out.integer);
     return out;
   }
   if (i == digits && NamesNonFiniteWhole(s, i, n)) {
