@@ -21,8 +21,15 @@ namespace {
 // it, so that the text meets the row it wrote; any other text as its leading
 // number, as before (nothing is 0).
 double WrittenNumber(const std::string& text) {
-  const vqdbTextNumber read = vqdbReadTextNumber(text);
-  return read.holds ? read.number : vqdbNumberOfText(text);
+  // strtod skips the same blanks and reads a decimal text as conditions do:
+  // only Val's prefixed integers need the conditions' reader.
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  if (i < text.size() && text[i] == '&') {
+    const vqdbTextNumber read = vqdbReadTextNumber(text);
+    if (read.holds) return read.number;
+  }
+  return vqdbNumberOfText(text);
 }
 bool WrittenInteger(const std::string& text, int64_t& value) {
   const vqdbTextNumber read = vqdbReadTextNumber(text);
