@@ -157,7 +157,8 @@ vqdbTextNumber vqdbReadTextNumber(const std::string& text) {
   if (i == n && i > digits && !beyondBound) {
     out.holds = out.integral = true;
     out.integer = negative ? int64_t(0 - value) : int64_t(value);
-    out.number = double(out.integer);
+    // "-0" is the double -0.0, as strtod reads it (and a double column writes it).
+    out.number = negative && value == 0 ? -0.0 : double(out.integer);
     return out;
   }
   if (i == digits && NamesNonFiniteWhole(s, i, n)) {
@@ -190,7 +191,8 @@ vqdbTextNumber vqdbBooleanNumber(bool value) {
   return out;
 }
 
-bool vqdbBooleanOfText(const std::string& text) { return vqdbSameName(text, "true") || text == "1"; }
+// The rule by which a Boolean column is written: a text and the row it wrote meet.
+bool vqdbBooleanOfText(const std::string& text) { return vqdbSameName(text, "true"); }
 
 vqdbTextNumber vqdbComparisonGiven(const std::string& text, int32_t function, uint8_t columnType) {
   const bool numberText = function >= kvqdbAgainstInteger && function <= kvqdbAgainstSingle;

@@ -47,8 +47,9 @@ struct vqdbTextNumber {
 vqdbTextNumber vqdbReadTextNumber(const std::string& text);
 // A Boolean as numbers meet it: 1 or 0.
 vqdbTextNumber vqdbBooleanNumber(bool value);
-// A text read as the language converts a String to a Boolean: "true" in any
-// case, or "1".
+// A text read as the language converts a String to a Boolean, and as a
+// Boolean column writes it: "true" in any case is True, every other text ("1"
+// among them) False.
 bool vqdbBooleanOfText(const std::string& text);
 // What a comparison's text gives a column of that type under that function: a
 // Boolean's 1 or 0 for a Boolean column (unless the text is another column's

@@ -17,6 +17,31 @@ using namespace vqdb;
 
 namespace {
 
+// A text that spells a number is written as the number a condition reads in
+// it, so that the text meets the row it wrote; any other text as its leading
+// number, as before (nothing is 0).
+double WrittenNumber(const std::string& text) {
+  // strtod skips the same blanks and reads a decimal text as conditions do:
+  // only Val's prefixed integers need the conditions' reader.
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  if (i < text.size() && text[i] == '&') {
+    const vqdbTextNumber read = vqdbReadTextNumber(text);
+    if (read.holds) return read.number;
+  }
+  return vqdbNumberOfText(text);
+}
+bool WrittenInteger(const std::string& text, int64_t& value) {
+  const vqdbTextNumber read = vqdbReadTextNumber(text);
+  if (!read.holds) return vqdbTextInteger(text, value);
+  if (read.integral) return value = read.integer, true;
+  const double number = std::trunc(read.number);
+  // 2^63 is the first double beyond the range; NaN fails both tests.
+  if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) return false;
+  value = int64_t(number);
+  return true;
+}
+
 // Converts a text into a value of the column type; false with the database's
 // error when an integer is out of the column's range, a date or time does not
 // parse or a blob cannot be written.
@@ -27,8 +52,8 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
     case kTypeLong: {
       // A number the column cannot hold is refused, not cut to its low bits.
       int64_t value = 0;
-      const bool fits = vqdbTextInteger(text, value) && (type == kTypeShort ? value >= INT16_MIN && value <= INT16_MAX
-                                                                           : value >= INT32_MIN && value <= INT32_MAX);
+      const bool fits = WrittenInteger(text, value) && (type == kTypeShort ? value >= INT16_MIN && value <= INT16_MAX
+                                                                          : value >= INT32_MIN && value <= INT32_MAX);
       if (!fits) {
         db.SetError(kvqdbUnknownName, "Value out of range for an integer column");
         return false;
@@ -44,8 +69,8 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
       out.bytes = reinterpret_cast<const uint8_t*>(text.data());
       out.length = uint32_t(text.size());
       return true;
-    case kTypeSingle: out.single = float(vqdbNumberOfText(text)); return true;
-    case kTypeDouble: out.dbl = vqdbNumberOfText(text); return true;
+    case kTypeSingle: out.single = float(WrittenNumber(text)); return true;
+    case kTypeDouble: out.dbl = WrittenNumber(text); return true;
     case kTypeDate:
       if (vqdbParseDate(text, out.dateTime)) return true;
       db.SetError(kvqdbUnknownName, "Invalid date format");
@@ -54,7 +79,7 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
       if (vqdbParseTime(text, out.dateTime)) return true;
       db.SetError(kvqdbUnknownName, "Invalid time format");
       return false;
-    case kTypeBoolean: out.boolean = vqdbSameName(text, "true") ? 1 : 0; return true;
+    case kTypeBoolean: out.boolean = vqdbBooleanOfText(text) ? 1 : 0; return true;
     case kTypeLongText:
     case kTypeLongBinary:
       if (db.File()->WriteBlob(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out.blobID)) return true;

@@ -125,10 +125,11 @@ TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
       {1, "day", "garbage", 0, ""},
       {0, "at", "23:59:00", 0, "2"},
       {0, "at", "2000-01-01 7:5", 0, "1"},
-      // Booleans: a text as the language reads one, "true" in any case or "1".
+      // Booleans: a text as the language reads one, "true" in any case; every
+      // other text, "1" among them, is False.
       {0, "active", "TRUE", 0, "1"},
       {5, "active", "true", 0, "23"},
-      {0, "active", "1", 0, "1"},
+      {0, "active", "1", 0, "23"},
       {0, "active", "yes", 0, "23"},
       {6, "active", "%", 0, ""},
       // Blobs: by their bytes.

@@ -745,8 +745,8 @@ TEST_F(SQLBuiltInEngineTest, ANumberMeetsATextAsANumberInEitherOrder) {
 // A text meets a number only when the whole text, blanks around it aside,
 // spells one; a text that holds none meets a number by "<>" alone, as NaN
 // does. A Boolean meets a number as 1 or 0, and a text as the language reads a
-// Boolean ("true" in any case, or "1"). The same whichever table comes first,
-// and for literals.
+// Boolean ("true" in any case; "1" is False, as a Boolean column writes it).
+// The same whichever table comes first, and for literals.
 TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule) {
   Run("CREATE TABLE orders (id integer, cust integer, amount double)");
   Run("CREATE TABLE customers (id integer, code varchar)");
@@ -771,7 +771,7 @@ TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule)
       {{"b < cust", "cust > b"}, {"2|1", "2|2", "3|1", "3|2", "4|2"}},
   });
   ExpectInEitherOrder("flags.id, customers.id", "flags", "customers", {
-      {{"b = code", "code = b"}, {"1|10", "1|4", "2|1", "2|2", "2|3", "2|5", "2|6", "2|7", "2|8", "2|9"}},
+      {{"b = code", "code = b"}, {"1|4", "2|1", "2|10", "2|2", "2|3", "2|5", "2|6", "2|7", "2|8", "2|9"}},
   });
   const struct {
     const char* select;
@@ -785,13 +785,59 @@ TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule)
       {"orders WHERE cust >= '1e'", {}},
       {"orders WHERE amount = '0x10'", {}},
       {"orders WHERE amount = '.5'", {"2"}},
-      {"flags WHERE b = 1", {"1"}},
+      {"flags WHERE b = 1", {"2"}},
+      {"flags WHERE b = '1'", {"2"}},
       {"flags WHERE b = 'TRUE'", {"1"}},
       {"flags WHERE b = 0", {"2"}},
+      {"flags WHERE b <> 1", {"1"}},
       {"flags WHERE b = 'yes'", {"2"}},
   };
   for (const auto& c : literals)
     EXPECT_EQ(Sorted(std::string("SELECT id FROM ") + c.select), c.ids) << c.select;
+}
+
+// A row written with a text meets "= that text": a Boolean column reads
+// "true" in any case as True and every other text, "1" among them, as False,
+// when written and when compared; a number column reads a text that spells a
+// number (blanks of every kind around it, Val's "&h", "&o" and "&b") as the
+// same number both ways. As a literal, and against a text column in either
+// FROM order.
+TEST_F(SQLBuiltInEngineTest, ARowWrittenWithATextMeetsThatText) {
+  const char* const integral[] = {"5", " 5 ", "\t5", "\n5\n", "\r\v\f5", "+5", "-0", "5.", "1e3", "-5",
+                                  "&h10", "&hFF", "&o17", "&b101", " &h10 ", "&hFFFFFFFF", "&HFFFF"};
+  const char* const fractional[] = {".5", "0.1", "-2.5e-3", "1e400", "-1e400", "1e-400", "inf", "-Infinity"};
+  const char* const booleans[] = {"true", "TRUE", " True", "tRuE", "1", "-1", "0", "2", "yes", "", "false", "abc"};
+  const struct {
+    const char* type;
+    std::vector<const char*> texts;
+  } columns[] = {
+      {"boolean", std::vector<const char*>(std::begin(booleans), std::end(booleans))},
+      {"integer", std::vector<const char*>(std::begin(integral), std::end(integral))},
+      {"smallint", std::vector<const char*>(std::begin(integral), std::end(integral) - 2)},
+      {"double", std::vector<const char*>(std::begin(integral), std::end(integral))},
+      {"float", std::vector<const char*>(std::begin(integral), std::end(integral))},
+  };
+  for (const auto& column : columns) {
+    SCOPED_TRACE(column.type);
+    const std::string w = std::string("w_") + column.type, t = std::string("t_") + column.type;
+    Run("CREATE TABLE " + w + " (id integer, v " + column.type + ")");
+    Run("CREATE TABLE " + t + " (id integer, t varchar)");
+    std::vector<const char*> texts = column.texts;
+    if (std::string(column.type) == "double" || std::string(column.type) == "float")
+      texts.insert(texts.end(), std::begin(fractional), std::end(fractional));
+    Rows_ pairs;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string id = std::to_string(i + 1), text = texts[i];
+      Run("INSERT INTO " + w + " (id, v) VALUES (" + id + ", '" + text + "')");
+      Run("INSERT INTO " + t + " (id, t) VALUES (" + id + ", '" + text + "')");
+      EXPECT_EQ(Sorted("SELECT id FROM " + w + " WHERE v = '" + text + "' AND id = " + id), Rows_{id}) << text;
+      pairs.push_back(id + "|" + id);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    const std::string same = w + ".v = " + t + ".t AND " + w + ".id = " + t + ".id";
+    const std::string mirrored = t + ".t = " + w + ".v AND " + t + ".id = " + w + ".id";
+    ExpectInEitherOrder(w + ".id, " + t + ".id", w, t, {{{same.c_str(), mirrored.c_str()}, pairs}});
+  }
 }
 
 // Numbers that compare equal are one key (-0.0 is 0.0, every NaN the one

@@ -11,7 +11,7 @@ model: NaN meets only <>; a Single on either side compares in single
 precision; a text meets a number only when the whole text, blanks around it
 aside, spells one (else it meets by <> alone, as NaN does); a Boolean is 1 or
 0 against numbers, and a text against it is read as the language reads a
-Boolean ("true" in any case, or "1"). The model is itself checked against
+Boolean, as a Boolean column writes one ("true" in any case; "1" is False). The model is itself checked against
 SQLite wherever SQLite can answer (--check-model): no NaN, no single
 precision, no Booleans (SQLite has none, and reads no text as one), and texts
 that hold no number only by = and <> (SQLite orders every number below every
@@ -82,7 +82,7 @@ def text_number(t):
     return strtod(w)
 
 def boolean_of_text(t):
-    return t.lower() == 'true' or t == '1'
+    return t.lower() == 'true'
 
 def order(a, b):
     if isinstance(a, float) and math.isnan(a) or isinstance(b, float) and math.isnan(b):
@@ -159,13 +159,18 @@ def numtext(x):
         return 'inf' if x > 0 else '-inf'
     return repr(x)
 
+WRITTEN = 0
+
 def sqlvalue(t, v):
     if t in ('int', 'small'):
         return str(v)
     if t == 'text':
         return "'" + v.replace("'", "''") + "'"
     if t == 'bool':
-        return "'true'" if v else "'false'"
+        # Written as texts the language reads as that Boolean.
+        global WRITTEN
+        WRITTEN += 1
+        return "'%s'" % (['true', 'TRUE', 'tRuE'] if v else ['false', '1', '0', '', 'yes'])[WRITTEN % (3 if v else 5)]
     return "'" + numtext(v) + "'"
 
 def mtype(t):
