@@ -450,3 +450,98 @@ TEST(RunStoreEncodings, ISO2022JPTextsEndingInAShiftJoinReadingTheSame) {
 }
 
 }  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// A double-byte text: a character, an ASCII letter, a character; where the
+// encoding allows, a trail byte in the ASCII range, which alone reads as a
+// letter. The Mac encodings have no converter here.
+struct DoubleByteCase {
+  const char* name;
+  uint32_t encoding;
+  std::string first, last;
+  std::string Bytes() const { return first + "b" + last; }
+};
+const DoubleByteCase kDoubleByteTexts[] = {
+    {"Shift-JIS", 0x0A01, "\x83\x41", "\x83\x42"},
+    {"DOS Japanese", 0x0420, "\x83\x41", "\x88\x9F"},
+    {"Mac Japanese", 0x0001, "\x83\x41", "\x83\x42"},
+    {"EUC-JP", 0x0920, "\xA4\xA2", "\x8E\xB1"},
+    {"EUC-JP, three bytes", 0x0920, "\x8F\xB0\xA1", "\xA4\xA2"},
+    {"GBK", 0x0631, "\x81\x40", "\xC4\xE3"},
+    {"DOS Chinese simplified", 0x0421, "\xC4\xE3", "\x81\x40"},
+    {"DOS Korean", 0x0422, "\x81\x41", "\xB0\xA1"},
+    {"DOS Chinese traditional", 0x0423, "\xA4\x40", "\xA4\x41"},
+    {"Mac Chinese traditional", 0x0002, "\xA4\x40", "\xA4\x41"},
+    {"Mac Korean", 0x0003, "\xB0\xA1", "\xB0\xA2"},
+    {"Mac Chinese simplified", 0x0019, "\xC4\xE3", "\xBA\xC3"},
+};
+
+// The store's text run after run: in UTF-8 where it converts; else the case's
+// two characters as <1> and <2>, ASCII as it is and other bytes as [XX].
+std::string ReadAll(Store& store, const DoubleByteCase& c) {
+  store.GetRunCount();
+  std::string text;
+  for (uint32_t i = 0; i < store.Records().size(); ++i) {
+    const string record = store.RecordText(i);
+    const string utf8 = ConvertEncoding(record, kEncodingUTF8);
+    if (record.IsEmpty() || utf8.Encoding() == kEncodingUTF8) {
+      text += Text(utf8.Storage());
+      continue;
+    }
+    const std::string bytes = Text(record.Storage());
+    for (size_t at = 0; at < bytes.size();) {
+      if (bytes.compare(at, c.first.size(), c.first) == 0) {
+        text += "<1>";
+        at += c.first.size();
+      } else if (bytes.compare(at, c.last.size(), c.last) == 0) {
+        text += "<2>";
+        at += c.last.size();
+      } else if (uint8_t(bytes[at]) < 0x80) {
+        text += bytes[at++];
+      } else {
+        char unit[8];
+        snprintf(unit, sizeof unit, "[%02X]", uint8_t(bytes[at++]));
+        text += unit;
+      }
+    }
+  }
+  return text;
+}
+
+// A double-byte text between two UTF-8 runs of another style, styled at every
+// start and length: a change touching part of a character takes the whole of
+// it, so the text reads the same after the change and after everything is set
+// plain again.
+TEST(RunStoreEncodings, AStyleChangeCutsDoubleByteTextBetweenCharacters) {
+  for (const DoubleByteCase& c : kDoubleByteTexts) {
+    const int32_t n = int32_t(c.Bytes().size()) + 2;
+    for (int change = 0; change < 2; ++change)
+      for (int32_t start = 0; start < n; ++start)
+        for (int32_t length = 1; start + length <= n; ++length) {
+          SCOPED_TRACE(std::string(c.name) + (change ? " size " : " plain ") + std::to_string(start) + "+" +
+                       std::to_string(length));
+          Store store;
+          Held before(MakeRun("y", false)), text(EncRun({c.Bytes(), c.encoding}, true, 0)), after(MakeRun("x", false));
+          store.AppendRun(before);
+          store.AppendRun(text);
+          store.AppendRun(after);
+          const std::string whole = ReadAll(store, c);
+          if (change) store.SetStyleSize(start, length, 3);
+          else store.SetStyleBold(start, length, 0);
+          // Before a read joins runs (and counts converted text again): the
+          // records over the range have the style asked for.
+          for (uint32_t i = 0; i < store.Records().size(); ++i)
+            if (const Store::RunRecord& r = store.Records()[i]; r.start < start + length && start < r.start + r.length) {
+              if (change) EXPECT_EQ(3, AsStyleRun(r.run)->size) << r.start;
+              else EXPECT_EQ(0, AsStyleRun(r.run)->bold) << r.start;
+            }
+          EXPECT_EQ(whole, ReadAll(store, c));
+          store.SetStyleBold(0, n, 0);
+          store.SetStyleSize(0, n, 0);
+          EXPECT_EQ(whole, ReadAll(store, c));
+        }
+  }
+}
+
+}  // namespace run_store_encodings_test
