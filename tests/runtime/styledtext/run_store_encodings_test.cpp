@@ -2,7 +2,8 @@
 // changes, insertions (empty runs among them) and removals, read after every
 // step or only now and then, checked against a per-character model (the text
 // never changes, runs of one style meet only where their texts cannot join),
-// ISO-2022-JP among the texts (counted by the byte, cut between characters);
+// ISO-2022-JP and Shift-JIS among the texts (counted by the byte, cut between
+// characters);
 // ISO-2022-JP joined to UTF-8 and cut anywhere; the cost of a read beside a long
 // stretch of runs of one style kept apart, and of cutting and reading the pieces
 // of a long ISO-2022-JP text.
@@ -25,6 +26,7 @@ namespace run_store_encodings_test {
 using namespace styled_text_support;
 using Store = StyledTextBaseImp;
 constexpr uint32_t kEncodingISO2022JP = 0x0820;
+constexpr uint32_t kEncodingShiftJIS = 0x0A01;
 
 struct Enc { std::string bytes; uint32_t encoding; };
 const Enc kPieces[] = {
@@ -33,6 +35,8 @@ const Enc kPieces[] = {
     {std::string("\xE9\0", 2), kEncodingUTF16}, {"q", kEncodingASCII},
     // ISO-2022-JP: 7-bit, escape sequences switching to a two-byte set and back.
     {"\x1B$B$3$s\x1B(B", kEncodingISO2022JP}, {"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP}, {"xy", kEncodingISO2022JP},
+    // Shift-JIS: counted by the byte, trail bytes in the ASCII range.
+    {"\x83\x41" "b\x83\x42", kEncodingShiftJIS},
 };
 
 RuntimeObject* EncRun(const Enc& e, bool bold, int32_t size) {
@@ -79,9 +83,9 @@ bool Unconvertible(const string& text) {
   return Text(back.Storage()) != Text(text.Storage());
 }
 
-// A position of the store: a character, or in ISO-2022-JP text (counted by
-// the byte) a byte of an escape sequence ("^", then "^+") or the second byte
-// of a character ("+"). Those after the first of a unit continue it.
+// A position of the store: a character, or in ISO-2022-JP or Shift-JIS text
+// (counted by the byte) a byte of an escape sequence ("^", then "^+") or the
+// second byte of a character ("+"). Those after the first of a unit continue it.
 struct Cell {
   std::string token;
   bool bold;
@@ -117,8 +121,24 @@ std::vector<std::string> ShiftedTokens(const std::string& bytes, size_t from, si
   return out;
 }
 
+// The positions of Shift-JIS text: its characters, the second byte of one
+// of two bytes as "+".
+std::vector<std::string> DoubleByteTokens(const string& text) {
+  const std::string bytes = Text(text.Storage());
+  std::vector<std::string> out;
+  for (size_t at = 0; at < bytes.size();) {
+    const uint8_t b = uint8_t(bytes[at]);
+    const size_t unit = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && at + 1 < bytes.size() ? 2 : 1;
+    for (const std::string& t : Tokens(string(bytes.data() + at, uint32_t(unit), kEncodingShiftJIS))) out.push_back(t);
+    if (unit == 2) out.push_back("+");
+    at += unit;
+  }
+  return out;
+}
+
 // The positions of a text given to the store.
 std::vector<std::string> PositionTokens(const string& text) {
+  if (text.Encoding() == kEncodingShiftJIS) return DoubleByteTokens(text);
   if (text.Encoding() != kEncodingISO2022JP) return Tokens(text);
   const std::string bytes = Text(text.Storage());
   return ShiftedTokens(bytes, 0, bytes.size());
@@ -148,7 +168,7 @@ void Check(const Store& store, std::vector<Cell>& model, bool normalised) {
       tokens = ShiftedTokens(Text(record.text), size_t(record.offset), size_t(record.offset + record.bytes));
     } else {
       ASSERT_EQ(record.length, StringDBCSLen(text.Storage())) << "record " << i;
-      tokens = Tokens(text);
+      tokens = PositionTokens(text);
     }
     ASSERT_EQ(int32_t(tokens.size()), record.length) << "record " << i;
     // The record's own text reads its characters.
@@ -183,7 +203,7 @@ void Check(const Store& store, std::vector<Cell>& model, bool normalised) {
 }
 
 // A style change over positions [start, to) of the model: the store cuts
-// ISO-2022-JP text between units, so the change takes whole units.
+// ISO-2022-JP and Shift-JIS text between units, so the change takes whole units.
 void SetCells(std::vector<Cell>& model, int32_t start, int32_t to, const std::function<void(Cell&)>& change) {
   while (start > 0 && model[size_t(start)].Continues()) --start;
   while (to < int32_t(model.size()) && model[size_t(to)].Continues()) ++to;
