@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UTF8.h"
@@ -177,6 +178,43 @@ int32_t WalkStart(const char* bytes, int32_t n, int32_t from, int32_t offset) {
     if (at + ShiftUnitBytes(bytes, n, at, &escape) <= offset) return at;
   }
   return from;
+}
+
+// Double-byte text (the Japanese, Chinese and Korean code pages): counted by
+// the byte, so a cut by count may fall between a lead byte and the rest of its
+// character, and each half alone reads other characters (a trail byte in the
+// ASCII range reads as a letter). A lead byte opens a character of two bytes;
+// in EUC-JP 0x8F opens one of three when two bytes from 0xA1 up follow.
+constexpr uint32_t kEncodingEUCJP = 0x0920;
+
+bool IsDoubleByteText(uint32_t encoding) {
+  return IsDBCSLeadByteIn(encoding, 0x81) || IsDBCSLeadByteIn(encoding, 0xA1);
+}
+
+int32_t DoubleByteCharacterBytes(uint32_t encoding, const char* bytes, int32_t n, int32_t at) {
+  const uint8_t lead = uint8_t(bytes[at]);
+  if (!IsDBCSLeadByteIn(encoding, lead)) return 1;
+  if (encoding == kEncodingEUCJP && lead == 0x8F && n - at >= 3 && uint8_t(bytes[at + 1]) >= 0xA1 &&
+      uint8_t(bytes[at + 2]) >= 0xA1)
+    return 3;
+  return std::min(2, n - at);
+}
+
+// The character boundary at byte offset of bytes [from, n), from being one,
+// or around it when the offset falls inside a character: the character's
+// start (up false) or its end (up true). A byte that opens no longer
+// character ends one (it is one, or the last of one), so the walk starts
+// after the last such byte before the offset: it costs the lead-range bytes
+// just before the cut, not the text before them.
+int32_t DoubleByteBoundary(uint32_t encoding, const char* bytes, int32_t n, int32_t from, int32_t offset, bool up) {
+  int32_t at = offset;
+  while (at > from && IsDBCSLeadByteIn(encoding, uint8_t(bytes[at - 1]))) --at;
+  while (at < n) {
+    const int32_t size = DoubleByteCharacterBytes(encoding, bytes, n, at);
+    if (at + size > offset) return up && at < offset ? at + size : at;
+    at += size;
+  }
+  return n;
 }
 
 // The stretch of a record's text as a string of its own: the text record
@@ -589,6 +627,17 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
       middleShift = state.escape;
       const int32_t right = ShiftBoundary(bytes, n, WalkStart(bytes, n, left, n - cutRight), n - cutRight, true, &state);
       rightShift = state.escape;
+      cutLeft = left - record.offset;
+      cutRight = n - right;
+    } else if (record.length == record.bytes && (cutLeft || cutRight) &&
+               IsDoubleByteText(stringStorage::Encoding(record.text))) {
+      // Likewise between characters: the change takes the whole of every
+      // character it touches.
+      const uint32_t encoding = stringStorage::Encoding(record.text);
+      const char* bytes = stringStorage::CString(record.text);
+      const int32_t n = record.offset + record.bytes;
+      const int32_t left = DoubleByteBoundary(encoding, bytes, n, record.offset, record.offset + cutLeft, false);
+      const int32_t right = DoubleByteBoundary(encoding, bytes, n, left, n - cutRight, true);
       cutLeft = left - record.offset;
       cutRight = n - right;
     }

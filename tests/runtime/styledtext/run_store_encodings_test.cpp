@@ -2,7 +2,8 @@
 // changes, insertions (empty runs among them) and removals, read after every
 // step or only now and then, checked against a per-character model (the text
 // never changes, runs of one style meet only where their texts cannot join),
-// ISO-2022-JP among the texts (counted by the byte, cut between characters);
+// ISO-2022-JP and Shift-JIS among the texts (counted by the byte, cut between
+// characters);
 // ISO-2022-JP joined to UTF-8 and cut anywhere; the cost of a read beside a long
 // stretch of runs of one style kept apart, and of cutting and reading the pieces
 // of a long ISO-2022-JP text.
@@ -25,6 +26,7 @@ namespace run_store_encodings_test {
 using namespace styled_text_support;
 using Store = StyledTextBaseImp;
 constexpr uint32_t kEncodingISO2022JP = 0x0820;
+constexpr uint32_t kEncodingShiftJIS = 0x0A01;
 
 struct Enc { std::string bytes; uint32_t encoding; };
 const Enc kPieces[] = {
@@ -33,6 +35,8 @@ const Enc kPieces[] = {
     {std::string("\xE9\0", 2), kEncodingUTF16}, {"q", kEncodingASCII},
     // ISO-2022-JP: 7-bit, escape sequences switching to a two-byte set and back.
     {"\x1B$B$3$s\x1B(B", kEncodingISO2022JP}, {"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP}, {"xy", kEncodingISO2022JP},
+    // Shift-JIS: counted by the byte, trail bytes in the ASCII range.
+    {"\x83\x41" "b\x83\x42", kEncodingShiftJIS},
 };
 
 RuntimeObject* EncRun(const Enc& e, bool bold, int32_t size) {
@@ -79,9 +83,9 @@ bool Unconvertible(const string& text) {
   return Text(back.Storage()) != Text(text.Storage());
 }
 
-// A position of the store: a character, or in ISO-2022-JP text (counted by
-// the byte) a byte of an escape sequence ("^", then "^+") or the second byte
-// of a character ("+"). Those after the first of a unit continue it.
+// A position of the store: a character, or in ISO-2022-JP or Shift-JIS text
+// (counted by the byte) a byte of an escape sequence ("^", then "^+") or the
+// second byte of a character ("+"). Those after the first of a unit continue it.
 struct Cell {
   std::string token;
   bool bold;
@@ -117,8 +121,24 @@ std::vector<std::string> ShiftedTokens(const std::string& bytes, size_t from, si
   return out;
 }
 
+// The positions of Shift-JIS text: its characters, the second byte of one
+// of two bytes as "+".
+std::vector<std::string> DoubleByteTokens(const string& text) {
+  const std::string bytes = Text(text.Storage());
+  std::vector<std::string> out;
+  for (size_t at = 0; at < bytes.size();) {
+    const uint8_t b = uint8_t(bytes[at]);
+    const size_t unit = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && at + 1 < bytes.size() ? 2 : 1;
+    for (const std::string& t : Tokens(string(bytes.data() + at, uint32_t(unit), kEncodingShiftJIS))) out.push_back(t);
+    if (unit == 2) out.push_back("+");
+    at += unit;
+  }
+  return out;
+}
+
 // The positions of a text given to the store.
 std::vector<std::string> PositionTokens(const string& text) {
+  if (text.Encoding() == kEncodingShiftJIS) return DoubleByteTokens(text);
   if (text.Encoding() != kEncodingISO2022JP) return Tokens(text);
   const std::string bytes = Text(text.Storage());
   return ShiftedTokens(bytes, 0, bytes.size());
@@ -148,7 +168,7 @@ void Check(const Store& store, std::vector<Cell>& model, bool normalised) {
       tokens = ShiftedTokens(Text(record.text), size_t(record.offset), size_t(record.offset + record.bytes));
     } else {
       ASSERT_EQ(record.length, StringDBCSLen(text.Storage())) << "record " << i;
-      tokens = Tokens(text);
+      tokens = PositionTokens(text);
     }
     ASSERT_EQ(int32_t(tokens.size()), record.length) << "record " << i;
     // The record's own text reads its characters.
@@ -183,7 +203,7 @@ void Check(const Store& store, std::vector<Cell>& model, bool normalised) {
 }
 
 // A style change over positions [start, to) of the model: the store cuts
-// ISO-2022-JP text between units, so the change takes whole units.
+// ISO-2022-JP and Shift-JIS text between units, so the change takes whole units.
 void SetCells(std::vector<Cell>& model, int32_t start, int32_t to, const std::function<void(Cell&)>& change) {
   while (start > 0 && model[size_t(start)].Continues()) --start;
   while (to < int32_t(model.size()) && model[size_t(to)].Continues()) ++to;
@@ -446,6 +466,101 @@ TEST(RunStoreEncodings, ISO2022JPTextsEndingInAShiftJoinReadingTheSame) {
     store.SetStyleBold(0, int32_t(c.first.size() + c.second.size()), 0);
     EXPECT_EQ(1, store.GetRunCount());
     EXPECT_EQ(alone, WholeText(store));
+  }
+}
+
+}  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// A double-byte text: a character, an ASCII letter, a character; where the
+// encoding allows, a trail byte in the ASCII range, which alone reads as a
+// letter. The Mac encodings have no converter here.
+struct DoubleByteCase {
+  const char* name;
+  uint32_t encoding;
+  std::string first, last;
+  std::string Bytes() const { return first + "b" + last; }
+};
+const DoubleByteCase kDoubleByteTexts[] = {
+    {"Shift-JIS", 0x0A01, "\x83\x41", "\x83\x42"},
+    {"DOS Japanese", 0x0420, "\x83\x41", "\x88\x9F"},
+    {"Mac Japanese", 0x0001, "\x83\x41", "\x83\x42"},
+    {"EUC-JP", 0x0920, "\xA4\xA2", "\x8E\xB1"},
+    {"EUC-JP, three bytes", 0x0920, "\x8F\xB0\xA1", "\xA4\xA2"},
+    {"GBK", 0x0631, "\x81\x40", "\xC4\xE3"},
+    {"DOS Chinese simplified", 0x0421, "\xC4\xE3", "\x81\x40"},
+    {"DOS Korean", 0x0422, "\x81\x41", "\xB0\xA1"},
+    {"DOS Chinese traditional", 0x0423, "\xA4\x40", "\xA4\x41"},
+    {"Mac Chinese traditional", 0x0002, "\xA4\x40", "\xA4\x41"},
+    {"Mac Korean", 0x0003, "\xB0\xA1", "\xB0\xA2"},
+    {"Mac Chinese simplified", 0x0019, "\xC4\xE3", "\xBA\xC3"},
+};
+
+// The store's text run after run: in UTF-8 where it converts; else the case's
+// two characters as <1> and <2>, ASCII as it is and other bytes as [XX].
+std::string ReadAll(Store& store, const DoubleByteCase& c) {
+  store.GetRunCount();
+  std::string text;
+  for (uint32_t i = 0; i < store.Records().size(); ++i) {
+    const string record = store.RecordText(i);
+    const string utf8 = ConvertEncoding(record, kEncodingUTF8);
+    if (record.IsEmpty() || utf8.Encoding() == kEncodingUTF8) {
+      text += Text(utf8.Storage());
+      continue;
+    }
+    const std::string bytes = Text(record.Storage());
+    for (size_t at = 0; at < bytes.size();) {
+      if (bytes.compare(at, c.first.size(), c.first) == 0) {
+        text += "<1>";
+        at += c.first.size();
+      } else if (bytes.compare(at, c.last.size(), c.last) == 0) {
+        text += "<2>";
+        at += c.last.size();
+      } else if (uint8_t(bytes[at]) < 0x80) {
+        text += bytes[at++];
+      } else {
+        char unit[8];
+        snprintf(unit, sizeof unit, "[%02X]", uint8_t(bytes[at++]));
+        text += unit;
+      }
+    }
+  }
+  return text;
+}
+
+// A double-byte text between two UTF-8 runs of another style, styled at every
+// start and length: a change touching part of a character takes the whole of
+// it, so the text reads the same after the change and after everything is set
+// plain again.
+TEST(RunStoreEncodings, AStyleChangeCutsDoubleByteTextBetweenCharacters) {
+  for (const DoubleByteCase& c : kDoubleByteTexts) {
+    const int32_t n = int32_t(c.Bytes().size()) + 2;
+    for (int change = 0; change < 2; ++change)
+      for (int32_t start = 0; start < n; ++start)
+        for (int32_t length = 1; start + length <= n; ++length) {
+          SCOPED_TRACE(std::string(c.name) + (change ? " size " : " plain ") + std::to_string(start) + "+" +
+                       std::to_string(length));
+          Store store;
+          Held before(MakeRun("y", false)), text(EncRun({c.Bytes(), c.encoding}, true, 0)), after(MakeRun("x", false));
+          store.AppendRun(before);
+          store.AppendRun(text);
+          store.AppendRun(after);
+          const std::string whole = ReadAll(store, c);
+          if (change) store.SetStyleSize(start, length, 3);
+          else store.SetStyleBold(start, length, 0);
+          // Before a read joins runs (and counts converted text again): the
+          // records over the range have the style asked for.
+          for (uint32_t i = 0; i < store.Records().size(); ++i)
+            if (const Store::RunRecord& r = store.Records()[i]; r.start < start + length && start < r.start + r.length) {
+              if (change) EXPECT_EQ(3, AsStyleRun(r.run)->size) << r.start;
+              else EXPECT_EQ(0, AsStyleRun(r.run)->bold) << r.start;
+            }
+          EXPECT_EQ(whole, ReadAll(store, c));
+          store.SetStyleBold(0, n, 0);
+          store.SetStyleSize(0, n, 0);
+          EXPECT_EQ(whole, ReadAll(store, c));
+        }
   }
 }
 
