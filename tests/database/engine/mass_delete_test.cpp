@@ -322,7 +322,9 @@ TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
   const double small = perRow(kSmall, 5), large = perRow(10 * kSmall, 3);
   printf("re-inserting after a mass delete: %.2f us per row at %d rows, %.2f us at %d\n", small * 1e6, kSmall,
          large * 1e6, 10 * kSmall);
-  EXPECT_LT(large, 2 * small) << "per row: " << small * 1e6 << " us at " << kSmall << " rows, " << large * 1e6
+  // Flat within what a loaded machine's caches allow: a walk over the deleted
+  // entries grows the cost about four times and more at these sizes.
+  EXPECT_LT(large, 3 * small) << "per row: " << small * 1e6 << " us at " << kSmall << " rows, " << large * 1e6
                               << " us at " << 10 * kSmall;
 }
 
