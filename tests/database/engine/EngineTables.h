@@ -75,16 +75,19 @@ inline std::vector<std::string> Rows(vqdbCursor& cursor) {
   return rows;
 }
 
-// The first column of the cursor's current row, "none" without one.
-inline std::string FirstColumn(vqdbCursor& cursor) {
+// A column of the cursor's current row, "none" without one.
+inline std::string ColumnText(vqdbCursor& cursor, int32_t column) {
   const void* data;
   uint8_t type;
   int32_t length;
-  vqdbCursorValue(cursor, 0, &data, &type, &length);
+  vqdbCursorValue(cursor, column, &data, &type, &length);
   std::string value = data ? Render(data, type, length) : "none";
   vqdbCursorRelease(cursor);
   return value;
 }
+
+// The first column of the cursor's current row, "none" without one.
+inline std::string FirstColumn(vqdbCursor& cursor) { return ColumnText(cursor, 0); }
 
 inline std::vector<std::string> Select(vqdbDatabase& db, const std::string& table, std::vector<std::string> columns,
                                        std::unique_ptr<vqdbConditionNode> condition = nullptr) {

@@ -64,15 +64,7 @@ class KeylessVersionsTest : public ::testing::Test {
     return cursor;
   }
   // What the cursor reads of s; "none" without a row.
-  std::string Read(vqdbCursor& cursor) {
-    const void* data;
-    uint8_t type;
-    int32_t length;
-    vqdbCursorValue(cursor, 1, &data, &type, &length);
-    std::string text = data ? Render(data, type, length) : "none";
-    vqdbCursorRelease(cursor);
-    return text;
-  }
+  std::string Read(vqdbCursor& cursor) { return ColumnText(cursor, 1); }
   // Another cursor's update of every other row: new versions go into every
   // page that holds their rows, and may split them.
   void TouchOthers() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/engine/DatabaseTestSupport.h"
+#include "database/sql/BuiltInSQLTest.h"
 #include "database/interface/ShutdownContext.h"
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
@@ -43,33 +44,14 @@ const Case kCases[] = {
     {"lower(city) = 'kiwi'", kConditionLower, kConditionEqual, "kiwi", {"6"}},
 };
 
-class SQLTextCaseTest : public database_test_support::DatabaseFolderTest {
+class SQLTextCaseTest : public sql_test_support::BuiltInSQLTest {
  protected:
-  void SetUp() override {
-    DatabaseFolderTest::SetUp();
-    InstallSQLInterpreter();
-    RuntimeObject* item = NewFolderItem(string(Path("case.vdb").c_str()));
-    m_db = newVORNDatabase(item);
-    RuntimeUnlockObject(item);
-    ASSERT_NE(m_db, nullptr);
-  }
-  void TearDown() override {
-    databaseClose(m_db);
-    RuntimeUnlockObject(m_db);
-    delete GetDBShutdownContext();
-    DatabaseFolderTest::TearDown();
-  }
-  void Run(const std::string& sql) {
-    Execute(m_db, sql);
-    ASSERT_EQ(ErrorCode(m_db), 0) << sql << ": " << ErrorText(m_db);
-  }
   Rows_ Sorted(const std::string& sql) {
     Rows_ rows = Select(m_db, sql);
     EXPECT_EQ(ErrorCode(m_db), 0) << sql << ": " << ErrorText(m_db);
     std::sort(rows.begin(), rows.end());
     return rows;
   }
-  RuntimeObject* m_db = nullptr;
 };
 
 TEST_F(SQLTextCaseTest, UpperAndLowerMeetTheSameRowsInEveryLocale) {
