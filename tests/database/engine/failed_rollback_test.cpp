@@ -98,7 +98,9 @@ TEST(FailedRollbackTest, PageLoadsCostTheSameWhateverTheBeforeImagesKept) {
     return best;
   };
   const double small = walks(300), large = walks(3000);
-  EXPECT_LT(large, 2.5 * small) << "300 pages: " << small << " s, 3000 pages: " << large << " s";
+  // Walking the kept images on every load grows the cost five times and more
+  // here; a sanitized build with ten times the images kept reads up to 3 times.
+  EXPECT_LT(large, 4 * small) << "300 pages: " << small << " s, 3000 pages: " << large << " s";
   printf("five walks after a failed rollback of 300 pages: %.4f s, of 3000 pages: %.4f s\n", small, large);
 }
 
