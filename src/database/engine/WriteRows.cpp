@@ -17,23 +17,23 @@ using namespace vqdb;
 
 namespace {
 
-// A text that spells a number is written as the number a condition reads in
-// it, so that the text meets the row it wrote; any other text as its leading
-// number, as before (nothing is 0).
-double WrittenNumber(const std::string& text) {
-  // strtod skips the same blanks and reads a decimal text as conditions do:
-  // only Val's prefixed integers need the conditions' reader.
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  if (i < text.size() && text[i] == '&') {
-    const vqdbTextNumber read = vqdbReadTextNumber(text);
-    if (read.holds) return read.number;
-  }
-  return vqdbNumberOfText(text);
+// The number a text writes to a number column: the one a condition reads in
+// it, so that the text meets the row it wrote. The empty text (or blanks
+// alone) writes 0; a text that spells no number whole ("5abc", "0x", "1e")
+// writes nothing: false with the database's error.
+bool WrittenNumber(vqdbDatabase& db, const std::string& text, vqdbTextNumber& read) {
+  read = vqdbReadTextNumber(text);
+  if (read.holds) return true;
+  read = vqdbTextNumber();
+  read.holds = read.integral = true;
+  for (char c : text)
+    if (!(c == ' ' || (c >= '\t' && c <= '\r'))) {
+      db.SetError(kvqdbUnknownName, "Invalid number format");
+      return false;
+    }
+  return true;
 }
-bool WrittenInteger(const std::string& text, int64_t& value) {
-  const vqdbTextNumber read = vqdbReadTextNumber(text);
-  if (!read.holds) return vqdbTextInteger(text, value);
+bool WrittenInteger(const vqdbTextNumber& read, int64_t& value) {
   if (read.integral) return value = read.integer, true;
   const double number = std::trunc(read.number);
   // 2^63 is the first double beyond the range; NaN fails both tests.
@@ -43,16 +43,19 @@ bool WrittenInteger(const std::string& text, int64_t& value) {
 }
 
 // Converts a text into a value of the column type; false with the database's
-// error when an integer is out of the column's range, a date or time does not
+// error when a number column's text spells no number, an integer is out of
+// the column's range, a date or time does not
 // parse or a blob cannot be written.
 bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out) {
   out = Value();
   switch (type) {
     case kTypeShort:
     case kTypeLong: {
+      vqdbTextNumber read;
+      if (!WrittenNumber(db, text, read)) return false;
       // A number the column cannot hold is refused, not cut to its low bits.
       int64_t value = 0;
-      const bool fits = WrittenInteger(text, value) && (type == kTypeShort ? value >= INT16_MIN && value <= INT16_MAX
+      const bool fits = WrittenInteger(read, value) && (type == kTypeShort ? value >= INT16_MIN && value <= INT16_MAX
                                                                           : value >= INT32_MIN && value <= INT32_MAX);
       if (!fits) {
         db.SetError(kvqdbUnknownName, "Value out of range for an integer column");
@@ -69,8 +72,16 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
       out.bytes = reinterpret_cast<const uint8_t*>(text.data());
       out.length = uint32_t(text.size());
       return true;
-    case kTypeSingle: out.single = float(WrittenNumber(text)); return true;
-    case kTypeDouble: out.dbl = WrittenNumber(text); return true;
+    case kTypeSingle:
+    case kTypeDouble: {
+      vqdbTextNumber read;
+      if (!WrittenNumber(db, text, read)) return false;
+      if (type == kTypeSingle)
+        out.single = float(read.number);
+      else
+        out.dbl = read.number;
+      return true;
+    }
     case kTypeDate:
       if (vqdbParseDate(text, out.dateTime)) return true;
       db.SetError(kvqdbUnknownName, "Invalid date format");

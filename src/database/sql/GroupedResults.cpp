@@ -12,23 +12,23 @@
 
 namespace {
 
-// A sum rounded once: integers added exactly (past 64 bits, the carries
-// counted apart), doubles kept exactly as a few partial sums that do not
-// overlap (each above every bit of the one below it), the two met exactly at
-// the end and rounded to the nearest double. A running mean or a plain double
-// sum would let a group of -3, -1, 3 and 1 average to 5.6e-17; rounding the
-// integers before they meet the doubles would leave a mixed sum an ulp off.
+// A sum rounded once: every integer and finite double added exactly into one
+// fixed-point number wide enough for any of them (a double's 2098 bits, an
+// integer's 64, and room for 2^31 rows), the total rounded to the nearest
+// double at the end. A running mean or a plain double sum would let a group of
+// -3, -1, 3 and 1 average to 5.6e-17; a double running sum that passes the
+// largest double on the way would be lost even when the total comes back
+// within range ({-1e308, -1e308, 1e308} is -1e308).
 struct ExactSum {
-  // The integers' sum is high * 2^64 + low, low taken as unsigned.
-  uint64_t low = 0;
-  int64_t high = 0;
-  // Each partial is below half an ulp of the next, so the 2098 bits of a
-  // double's range hold at most 41 of them.
-  static constexpr int kMaxPartials = 48;
-  double partials[kMaxPartials];
-  int count = 0;
-  // Infinities and NaN, and the infinity of a sum past the largest double,
-  // stand apart: they are the sum.
+  // The sum is the sum of words[i] * 2^(32 i - kPoint): the smallest subnormal,
+  // 2^-1074, is bit 14 of words[0], and 1 is bit 0 of words[34]. Words are
+  // 32-bit digits held in 64 bits, so that an addition carries nothing until
+  // 2^30 of them have been made.
+  static constexpr int kPoint = 1088;
+  static constexpr int kWords = 70;
+  int64_t words[kWords] = {};
+  int32_t uncarried = 0;
+  // Infinities and NaN among the rows stand apart: they are the sum.
   double beyond = 0;
   bool finite = true;
 
@@ -38,54 +38,71 @@ struct ExactSum {
   }
   void AddDouble(double a) {
     if (!std::isfinite(a)) return AddBeyond(a);
-    int kept = 0;
-    for (int i = 0; i < count; ++i) {
-      double x = a, y = partials[i];
-      if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
-      const double high = x + y;
-      const double low = y - (high - x);  // exact: what rounding high lost
-      if (low != 0) partials[kept++] = low;
-      a = high;
-    }
-    if (!std::isfinite(a)) return AddBeyond(a);
-    if (kept == kMaxPartials) partials[kept - 1] += a;  // (not reached: see kMaxPartials)
-    else partials[kept++] = a;
-    count = kept;
+    uint64_t bits;
+    memcpy(&bits, &a, 8);
+    const int biased = int((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t(1) << 52) - 1);
+    if (biased != 0) mantissa |= uint64_t(1) << 52;
+    if (mantissa == 0) return;
+    // a = ±mantissa · 2^exponent, subnormals at 2^-1074.
+    const int exponent = biased != 0 ? biased - 1075 : -1074;
+    AddScaled(mantissa, exponent + kPoint, (bits >> 63) != 0);
   }
   void AddInteger(int64_t a) {
-    // A negative a is a + 2^64 as unsigned: the 2^64 is taken back from high.
-    const uint64_t before = low;
-    low += uint64_t(a);
-    high += (low < before ? 1 : 0) - (a < 0 ? 1 : 0);
+    AddScaled(a < 0 ? 0 - uint64_t(a) : uint64_t(a), kPoint, a < 0);
+  }
+  // Adds ±m · 2^(bit - kPoint); m has at most 53 bits unless bit is a word's first.
+  void AddScaled(uint64_t m, int bit, bool negative) {
+    const int word = bit >> 5, shift = bit & 31;
+    const uint64_t rest = shift ? m >> (32 - shift) : m >> 32;
+    const int64_t digits[3] = {int64_t((m << shift) & 0xFFFFFFFFu), int64_t(rest & 0xFFFFFFFFu), int64_t(rest >> 32)};
+    for (int i = 0; i < 3; ++i) words[word + i] += negative ? -digits[i] : digits[i];
+    if (++uncarried == 1 << 30) Carry();
+  }
+  // Every word but the last back to a digit of 0 to 2^32 - 1; the last keeps the sign.
+  void Carry() {
+    for (int i = 0; i + 1 < kWords; ++i) {
+      const int64_t carry = words[i] >> 32;  // rounds toward minus infinity
+      words[i] = int64_t(uint64_t(words[i]) & 0xFFFFFFFFu);
+      words[i + 1] += carry;
+    }
+    uncarried = 0;
+  }
+  bool Bit(int at) const { return ((uint64_t(words[at >> 5]) >> (at & 31)) & 1) != 0; }
+  // Whether any bit below the given one is set.
+  bool AnyBelow(int at) const {
+    if (at <= 0) return false;
+    const int word = (at - 1) >> 5;
+    if (uint64_t(words[word]) & ((uint64_t(2) << ((at - 1) & 31)) - 1)) return true;
+    for (int i = 0; i < word; ++i)
+      if (words[i]) return true;
+    return false;
+  }
+  // The carried, non-negative sum rounded to nearest, ties to even; past the
+  // largest double, infinity.
+  double RoundedMagnitude() const {
+    int top = kWords - 1;
+    while (top >= 0 && words[top] == 0) --top;
+    if (top < 0) return 0;
+    const int high = top * 32 + 63 - __builtin_clzll(uint64_t(words[top]));
+    // 53 bits from the highest, none below 2^-1074.
+    const int low = std::max(high - 52, kPoint - 1074);
+    uint64_t m = 0;
+    for (int at = high; at >= low; --at) m = m << 1 | (Bit(at) ? 1 : 0);
+    if (low > 0 && Bit(low - 1) && ((m & 1) || AnyBelow(low - 1))) ++m;
+    return std::ldexp(double(m), low - kPoint);
   }
   double Total() const {
     if (!finite) return beyond;
     ExactSum all = *this;
-    // high * 2^64, and low in two halves: each exact as a double.
-    all.AddDouble(std::ldexp(double(high), 64));
-    all.AddDouble(std::ldexp(double(low >> 32), 32));
-    all.AddDouble(double(low & 0xFFFFFFFFu));
-    if (!all.finite) return all.beyond;
-    return all.Rounded();
-  }
-  // The partials' sum rounded once, to nearest, ties to even.
-  double Rounded() const {
-    int n = count;
-    if (n == 0) return 0;
-    double high = partials[--n], low = 0;
-    while (n > 0) {
-      const double x = high, y = partials[--n];
-      high = x + y;
-      low = y - (high - x);
-      if (low != 0) break;
+    all.Carry();
+    const bool negative = all.words[kWords - 1] < 0;
+    if (negative) {
+      for (int64_t& w : all.words) w = -w;
+      all.Carry();
     }
-    // A rounding that fell on a tie toward the wrong side of what lies below:
-    // the partials below low say which way the whole sum leans.
-    if (n > 0 && ((low < 0 && partials[n - 1] < 0) || (low > 0 && partials[n - 1] > 0))) {
-      const double y = low * 2, x = high + y;
-      if (y == x - high) high = x;
-    }
-    return high;
+    const double magnitude = all.RoundedMagnitude();
+    return negative ? -magnitude : magnitude;
   }
 };
 

@@ -98,9 +98,12 @@ bool ReadType(Statement& s, int32_t& type) {
   return s.error.Set(200, "Expecting field type");
 }
 
+// NOT NULL, an explicit NULL, or nothing (nullable).
 bool ReadNullConstraint(Statement& s, int32_t& nullable) {
   nullable = 1;
-  if (!SameSQLWord(s.Next(), "NOT")) {
+  const std::string word = s.Next();
+  if (SameSQLWord(word, "NULL")) return true;
+  if (!SameSQLWord(word, "NOT")) {
     PutBackSQLToken(s.text);
     return true;
   }
@@ -306,6 +309,12 @@ bool ExecuteUpdate(Statement& s) {
             if (a.position < 0)
               return s.error.Set(208, "The column " + a.column + " does not exist in table " + table);
           }
+          // A bare word naming a column would be stored as that word, not the
+          // column's value, where WHERE reads it as the column: it is refused.
+          for (const Assignment& a : assignments)
+            for (const std::string& name : columns)
+              if (!a.value.quoted && !a.value.isNull && ustrcasecmpASCII(name.c_str(), a.value.text.c_str()) == 0)
+                return s.error.Set(201, "Invalid value " + a.value.text + ": a column's value cannot be assigned");
           return true;
         }
         cursorEdit(set);
@@ -380,6 +389,13 @@ bool ExecuteInsert(Statement& s) {
   return true;
 }
 
+// The rest of COMMIT or ROLLBACK: an optional WORK or TRANSACTION, then the end.
+bool ExpectTransactionEnd(Statement& s) {
+  const std::string word = s.Next();
+  if (!SameSQLWord(word, "work") && !SameSQLWord(word, "transaction")) PutBackSQLToken(s.text);
+  return s.ExpectEnd();
+}
+
 }  // namespace
 
 std::string SQLStatementText(stringStorage* sql) {
@@ -397,10 +413,10 @@ void InterpretSQLStatement(RuntimeObject* database, stringStorage* sql) {
   const VORNdbEngineDefinition* engine = s.db->engine;
   bool ok = true;
   if (SameSQLWord(word, "commit")) {
-    ok = s.ExpectEnd();
+    ok = ExpectTransactionEnd(s);
     if (ok && engine->commit) engine->commit(s.db->handle);
   } else if (SameSQLWord(word, "rollback")) {
-    ok = s.ExpectEnd();
+    ok = ExpectTransactionEnd(s);
     if (ok && engine->rollback) engine->rollback(s.db->handle);
   } else if (SameSQLWord(word, "create")) {
     ok = ExecuteCreateTable(s);

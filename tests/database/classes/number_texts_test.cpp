@@ -2,7 +2,7 @@
 // RecordSet setters, DatabaseRecord, the text a bound control writes back) are
 // stored as they were written, in the C locale and where the decimal point is
 // a comma: into double columns exactly, into integer columns truncated toward
-// zero, or refused when the column cannot hold them.
+// zero, or refused when the column cannot hold them or the text spells no number.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -167,6 +167,89 @@ TEST_P(NumberTextsTest, NumbersAreStoredAsWrittenThroughEveryRoad) {
         } else {
           EXPECT_EQ(stored, truncated);
         }
+      }
+}
+
+// A text written to a number column is the number it spells whole, blanks
+// around it aside, as a condition reads it, so that the row meets "= that
+// text"; the empty text is 0. A text that spells no number ("5abc" is no 5,
+// "abc" no 0) is refused through every road, and nothing is written: an INSERT
+// leaves no row, an update the value that was there.
+TEST_P(NumberTextsTest, TextsAreWrittenOnlyWhenTheySpellANumber) {
+  const double refused = std::nan("");  // (no number: the text spells none)
+  const struct {
+    const char* text;
+    double number;
+  } cases[] = {
+      {"5abc", refused}, {"abc", refused},  {"0x", refused},  {"1e", refused},     {"0x10", refused},
+      {"1.5.2", refused}, {"5 5", refused}, {"--5", refused}, {"True", refused},   {".", refused},
+      {"1e+", refused},   {"&hZZ", refused}, {"&h", refused}, {"2008-09-21", refused},
+      {"", 0},            {" 5 ", 5},        {"1e5", 1e5},     {"1e2", 100},        {"-0", 0},
+      {"&h10", 16},       {"+3", 3},         {"2.75", 2.75},   {".5", 0.5},         {"\t-12\n", -12},
+  };
+  using TextRoad = std::function<void(NumberTextsTest&, int32_t id, const std::string& column, const std::string&)>;
+  const struct {
+    const char* name;
+    bool inserts;  // the road writes a new row (else it updates row id, whose column holds 7)
+    TextRoad write;
+  } roads[] = {
+      {"SQL INSERT", true,
+       [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
+         Execute(t.m_db, "INSERT INTO t (id, " + column + ") VALUES (" + std::to_string(id) + ", '" + text + "')");
+       }},
+      {"SQL UPDATE", false,
+       [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
+         Execute(t.m_db, "UPDATE t SET " + column + " = '" + text + "' WHERE id = " + std::to_string(id));
+       }},
+      {"StringValue", false,
+       [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
+         t.EditField(id, column, [&text](RuntimeObject* field) {
+           Text value(text);
+           cursorFieldStringValueSetter(field, 0, value.s);
+         });
+       }},
+      {"DatabaseRecord", true,
+       [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
+         RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
+         Text idName("id"), name(column), table("t"), value(text);
+         setDatabaseRecordIntegerColumn(record, idName.s, id);
+         setDatabaseRecordColumn(record, name.s, value.s);
+         databaseInsertRecord(t.m_db, table.s, record);
+         RuntimeUnlockObject(record);
+       }},
+  };
+  int32_t id = 0;
+  for (const auto& road : roads)
+    for (const auto& c : cases)
+      for (const char* column : {"d", "f", "i", "s"}) {
+        const std::string text = c.text, name = column;
+        // The empty text is nil to the language's setters: only SQL writes it as a text.
+        if (text.empty() && !(road.name[0] == 'S' && road.name[1] == 'Q')) continue;
+        SCOPED_TRACE(std::string(road.name) + " " + name + " = '" + text + "'");
+        ++id;
+        if (!road.inserts) Execute(m_db, "INSERT INTO t (id, " + name + ") VALUES (" + std::to_string(id) + ", 7)");
+        road.write(*this, id, name, text);
+        const bool spells = !std::isnan(c.number);
+        const bool fits = spells && (name == "d" || name == "f" || std::fabs(c.number) <= (name == "i" ? 2147483647.0 : 32767.0));
+        EXPECT_EQ(ErrorCode(m_db), fits ? 0 : 2003) << ErrorText(m_db);
+        const std::vector<std::string> stored = Select(m_db, "SELECT " + name + " FROM t WHERE id = " + std::to_string(id));
+        if (!fits) {
+          EXPECT_EQ(stored, road.inserts ? std::vector<std::string>{} : std::vector<std::string>{"7"});
+          continue;
+        }
+        const double expected = name == "d" || name == "f" ? c.number : std::trunc(c.number);
+        ASSERT_EQ(stored.size(), 1u);
+        RuntimeObject* set = Query(m_db, "SELECT " + name + " FROM t WHERE id = " + std::to_string(id));
+        ASSERT_NE(set, nullptr);
+        RuntimeObject* field = cursorGetFieldByIndex(set, 1);
+        EXPECT_EQ(cursorFieldDoubleValueGetter(field, 0), expected);
+        RuntimeUnlockObject(field);
+        RuntimeUnlockObject(set);
+        // The row meets the text it was written with (a fraction in an integer column aside).
+        if (!text.empty() && expected == c.number)
+          EXPECT_EQ(Select(m_db, "SELECT id FROM t WHERE id = " + std::to_string(id) + " AND " + name + " = '" +
+                                     text + "'"),
+                    std::vector<std::string>{std::to_string(id)});
       }
 }
 

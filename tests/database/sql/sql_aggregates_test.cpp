@@ -1,9 +1,10 @@
 // Aggregates over values an engine hands the interpreter in its own order: a
 // small engine of 64-bit integers and doubles, whose sums pass 2^63 (or mix
-// integers and doubles in one column) and whose MIN and MAX meet NaN wherever
-// it stands among the rows.
+// integers and doubles in one column) or pass the largest double and come
+// back, and whose MIN and MAX meet NaN wherever it stands among the rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -172,6 +173,105 @@ TEST_F(SQLAggregatesTest, MixedSumsOfIntegersAndDoublesAreRoundedOnce) {
   }
   // The groups reach the sums where the order of roundings shows.
   EXPECT_GT(roundedApart, 10);
+}
+
+// Finite doubles never sum to NaN: a running sum that passes the largest
+// double and comes back gives the exact sum rounded once, and only a sum out
+// of range is an infinity (at the top, the tie between the largest double and
+// 2^1024 goes to 2^1024). Infinities among the rows are the sum.
+TEST_F(SQLAggregatesTest, SumsPassingTheLargestDoubleComeBack) {
+  const double most = std::numeric_limits<double>::max(), inf = HUGE_VAL, tiny = 4.9406564584124654e-324;
+  const double halfUlp = std::ldexp(1.0, 970);  // half an ulp of the largest double
+  const struct {
+    std::vector<double> values;
+    std::vector<uint8_t> types;  // each row's type code, doubles when empty
+    double sum;
+  } cases[] = {
+      {{-1e308, -1e308, 1e308}, {}, -1e308},
+      {{1e308, 1e308, -1e308}, {}, 1e308},
+      {{1e308, 1e308, -1e308, -1e308, 5}, {}, 5},
+      {{1e308, 1e308, 1e308, -1e308, -1e308, -1e308, 0.1}, {}, 0.1},
+      {{most, most, -most}, {}, most},
+      {{-most, -most, most, most, -most}, {}, -most},
+      {{most, most, -most, tiny}, {}, most},
+      {{1e308, 1e308, -1e308, -1e308, tiny, tiny}, {}, 2 * tiny},
+      {{1e308, 1e308}, {}, inf},
+      {{-1e308, -1e308, 1e307}, {}, -inf},
+      {{most, halfUlp}, {}, inf},
+      {{most, halfUlp, -tiny}, {}, most},
+      {{most, halfUlp / 2}, {}, most},
+      {{1e308, 1e308, -1e308, -1e308, 7}, {kColumnDouble, kColumnDouble, kColumnDouble, kColumnDouble, kColumnInt64}, 7},
+      {{1e308, 1e308, -1e308}, {kColumnDouble, kColumnDouble, kColumnDouble}, 1e308},
+      {{inf, -1e308, -1e308}, {}, inf},
+      {{-inf, 1e308, 1e308}, {}, -inf},
+  };
+  for (const auto& c : cases) {
+    Table& t = m_tables["o"];
+    t = Table{kColumnDouble, {}, c.types};
+    for (size_t i = 0; i < c.values.size(); ++i)
+      t.rows.push_back(!c.types.empty() && c.types[i] == kColumnInt64 ? Bits(int64_t(c.values[i])) : Bits(c.values[i]));
+    SCOPED_TRACE(testing::PrintToString(c.values));
+    EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM o"),
+              (std::vector<double>{c.sum, c.sum / double(c.values.size())}));
+  }
+  // Infinities of both signs among the rows: NaN, as IEEE adds them.
+  m_tables["o"] = Table{kColumnDouble, {Bits(inf), Bits(1.0), Bits(-inf)}, {}};
+  EXPECT_TRUE(std::isnan(Row("SELECT sum(v) FROM o").at(0)));
+}
+
+// Random tables whose running sums pass the largest double and come back:
+// pairs ±k·2^970 (k up to 2^53, so two of one sign overflow), up to two more
+// big values ±k·2^971, and small values j·2^-1000. The exact sum is A·2^970 + B·2^-1000
+// with A and B integers, B·2^-1000 far below an ulp of A·2^970: it is
+// B·2^-1000 when A is 0, A·2^970 when that is a double, and else rounds as
+// (4A + sign B)·2^968 does (the small part decides only a tie).
+TEST_F(SQLAggregatesTest, RandomSumsAcrossTheRangeAreTheRoundedExactSum) {
+  std::mt19937_64 random(20261216);
+  int overflowing = 0, infinite = 0, cancelled = 0;
+  for (int table = 0; table < 300; ++table) {
+    std::vector<double> values;
+    int64_t big = 0, small = 0;
+    const auto addBig = [&](int64_t k) {
+      values.push_back(std::ldexp(double(k), 970));
+      big += k;
+    };
+    for (int pairs = 1 + int(random() % 4); pairs > 0; --pairs) {
+      const int64_t k = int64_t((uint64_t(1) << 52) + random() % (uint64_t(1) << 52));
+      addBig(k), addBig(-k);
+    }
+    // Extras ±k·2^971: two of one sign may pass the range or land near its top.
+    for (int extra = int(random() % 3); extra > 0; --extra) {
+      const int64_t k = int64_t((uint64_t(1) << 52) + random() % (uint64_t(1) << 52)) * (random() % 2 ? 1 : -1);
+      values.push_back(std::ldexp(double(k), 971));
+      big += 2 * k;
+    }
+    for (int n = int(random() % 5); n > 0; --n) {
+      const int64_t j = int64_t(random() % (1 << 21)) - (1 << 20);
+      values.push_back(std::ldexp(double(j), -1000));
+      small += j;
+    }
+    std::shuffle(values.begin(), values.end(), random);
+    double running = 0, exact;
+    for (double v : values) running += v, overflowing += std::isinf(running) ? 1 : 0;
+    if (big == 0) {
+      exact = std::ldexp(double(small), -1000);
+      ++cancelled;
+    } else if (big > -(int64_t(1) << 53) && big < (int64_t(1) << 53)) {
+      exact = std::ldexp(double(big), 970);  // exact, and far from a tie
+    } else {
+      exact = std::ldexp(double(4 * big + (small > 0) - (small < 0)), 968);
+    }
+    infinite += std::isinf(exact) ? 1 : 0;
+    Table& t = m_tables["r"];
+    t = Table{kColumnDouble, {}, {}};
+    for (double v : values) t.rows.push_back(Bits(v));
+    EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM r"), (std::vector<double>{exact, exact / double(values.size())}))
+        << "table " << table;
+  }
+  // The tables reach every case: running sums past the range, sums out of it, big parts cancelled.
+  EXPECT_GT(overflowing, 50);
+  EXPECT_GT(infinite, 5);
+  EXPECT_GT(cancelled, 30);
 }
 
 // MIN and MAX skip NaN wherever it stands among the rows; a group of nothing

@@ -1,6 +1,7 @@
 // Where SQL statements end: an empty bracketed name is no name and no end,
-// nothing but blanks and ';' may follow a complete statement, and what may
-// follow GROUP BY's column.
+// nothing but blanks and ';' may follow a complete statement (COMMIT and
+// ROLLBACK may say WORK or TRANSACTION, a column NULL), and what may follow
+// GROUP BY's column.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -203,6 +204,111 @@ TEST_F(SQLStatementEndsTest, GroupByIsFollowedByItsOwnOrderOnly) {
   }
   // The groups' order is that of the group column whatever else is shown.
   EXPECT_EQ(Sel("SELECT max(id), v FROM t GROUP BY v ORDER BY v DESC"), (Rows_{"4|3", "3|2", "2|1"}));
+}
+
+// After COMMIT and ROLLBACK an optional WORK or TRANSACTION, and nothing
+// more. Each form is told by what it does to a row inserted before it: kept
+// by a ROLLBACK after a commit, taken by a rollback, and by a refused form
+// left pending (a ROLLBACK after it takes the row).
+TEST_F(SQLStatementEndsTest, CommitAndRollbackTakeAnOptionalWorkOrTransaction) {
+  enum Effect { kCommits, kRollsBack, kRefused };
+  const struct {
+    const char* sql;
+    Effect effect;
+  } cases[] = {
+      {"COMMIT", kCommits},
+      {"COMMIT WORK", kCommits},
+      {"commit transaction;", kCommits},
+      {"Commit Work ; ", kCommits},
+      {"ROLLBACK", kRollsBack},
+      {"ROLLBACK WORK", kRollsBack},
+      {"rollback Transaction", kRollsBack},
+      {"ROLLBACK TRANSACTION ;", kRollsBack},
+      {"COMMIT WORK garbage", kRefused},
+      {"COMMIT WORK WORK", kRefused},
+      {"COMMIT TRANSACTION WORK", kRefused},
+      {"COMMIT WORKS", kRefused},
+      {"COMMIT 'work'", kRefused},
+      {"COMMIT TRANSACTION []", kRefused},
+      {"ROLLBACK WORK garbage", kRefused},
+      {"ROLLBACK TRANSACTION TRANSACTION", kRefused},
+      {"ROLLBACK TRANS", kRefused},
+      {"ROLLBACK WORK (", kRefused},
+  };
+  Run("COMMIT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Run("INSERT INTO t (id, v, name) VALUES (9, 9, 'new')");
+    Execute(m_db, c.sql);
+    EXPECT_EQ(ErrorCode(m_db), c.effect == kRefused ? 200 : 0) << ErrorText(m_db);
+    EXPECT_EQ(Sel("SELECT id FROM t WHERE id = 9").size(), c.effect == kRollsBack ? 0u : 1u);
+    Run("ROLLBACK");
+    EXPECT_EQ(Sel("SELECT id FROM t WHERE id = 9").size(), c.effect == kCommits ? 1u : 0u);
+    Run("DELETE FROM t WHERE id = 9");
+    Run("COMMIT");
+  }
+}
+
+// A column may say NULL as well as NOT NULL, in CREATE TABLE and ALTER TABLE ADD;
+// anything after the constraint but the column's end is refused.
+TEST_F(SQLStatementEndsTest, ColumnsTakeAnExplicitNull) {
+  Run("CREATE TABLE u (id integer NOT NULL, a integer NULL, b varchar(10) null, c char(3) NULL, "
+      "d long varchar NULL, PRIMARY KEY (id))");
+  Run("ALTER TABLE u ADD COLUMN e varchar(10) NULL");
+  Run("ALTER TABLE u ADD f double Null;");
+  Run("ALTER TABLE u ADD g smallint NOT NULL");
+  // The NULL columns may be left out; the NOT NULL ones may not.
+  Run("INSERT INTO u (id, g) VALUES (1, 5)");
+  EXPECT_EQ(Sel("SELECT id, a, b, c, d, e, f, g FROM u"), Rows_{"1|||||||5"});
+  Execute(m_db, "INSERT INTO u (id, a) VALUES (2, 5)");
+  EXPECT_NE(ErrorCode(m_db), 0);
+  EXPECT_EQ(Sel("SELECT id FROM u"), Rows_{"1"});
+  const Rows_ before = Snapshot();
+  const struct {
+    const char* sql;
+    int32_t code;
+  } refused[] = {
+      {"ALTER TABLE t ADD x integer NULL NULL", 200},
+      {"ALTER TABLE t ADD x integer NULL NOT NULL", 200},
+      {"ALTER TABLE t ADD x integer NOT NULL NULL", 200},
+      {"ALTER TABLE t ADD x integer NULL garbage", 200},
+      {"ALTER TABLE t ADD x integer NULLS", 200},
+      {"ALTER TABLE t ADD x integer NOT", 200},
+      {"CREATE TABLE w (a integer NULL b, PRIMARY KEY (a))", 200},
+      {"CREATE TABLE w (a integer NULL NULL)", 200},
+      {"CREATE TABLE w (a integer NULL) garbage", 200},
+  };
+  for (const auto& c : refused) {
+    Execute(m_db, c.sql);
+    EXPECT_EQ(ErrorCode(m_db), c.code) << c.sql << ": " << ErrorText(m_db);
+    EXPECT_EQ(Snapshot(), before) << c.sql;
+  }
+  EXPECT_EQ(Select(m_db, "SELECT * FROM w"), Rows_{});
+  EXPECT_NE(ErrorCode(m_db), 0);
+}
+
+// ORDER BY after GROUP BY may name the group column by its position wherever
+// it stands in the select list, the last position too; beyond it is refused.
+TEST_F(SQLStatementEndsTest, GroupOrderByPositionReachesTheLastItem) {
+  const struct {
+    const char* sql;
+    Rows_ rows;
+    int32_t code;
+  } cases[] = {
+      {"SELECT v FROM t GROUP BY v ORDER BY 1", {"1", "2", "3"}, 0},
+      {"SELECT v FROM t GROUP BY v ORDER BY 1 DESC", {"3", "2", "1"}, 0},
+      {"SELECT count(*), v FROM t GROUP BY v ORDER BY 2 DESC", {"1|3", "2|2", "1|1"}, 0},
+      {"SELECT count(*), v FROM t GROUP BY v ORDER BY 2", {"1|1", "2|2", "1|3"}, 0},
+      {"SELECT count(*), max(id), v FROM t GROUP BY v ORDER BY 3 DESC", {"1|4|3", "2|3|2", "1|2|1"}, 0},
+      {"SELECT count(*), v, max(id) FROM t GROUP BY v ORDER BY 2 DESC", {"1|3|4", "2|2|3", "1|1|2"}, 0},
+      {"SELECT v FROM t GROUP BY v ORDER BY 2", {}, 201},
+      {"SELECT count(*), v FROM t GROUP BY v ORDER BY 3", {}, 201},
+      {"SELECT v FROM t GROUP BY v ORDER BY 0", {}, 201},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Select(m_db, c.sql), c.rows) << c.sql;
+    EXPECT_EQ(ErrorCode(m_db), c.code) << c.sql << ": " << ErrorText(m_db);
+  }
 }
 
 }  // namespace sql_statement_ends_test
