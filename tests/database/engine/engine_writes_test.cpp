@@ -41,10 +41,10 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
     std::string stored;
   };
   const Case cases[] = {
-      {"i16", "  -12abc", "-12"},
+      {"i16", "  -12 ", "-12"},
       {"i16", "-32768", "-32768"},
       {"i32", "+2147483647", "2147483647"},
-      {"i32", "x1", "0"},
+      {"i32", "", "0"},
       // A fraction or an exponent: the number, its fraction dropped toward zero.
       {"i16", "1e3", "1000"},
       {"i32", "-12.7e0", "-12"},
@@ -84,7 +84,12 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
                           {"i32", "-2147483649", "Value out of range for an integer column"},
                           {"i16", "7e4", "Value out of range for an integer column"},
                           {"i32", "2147483648.5", "Value out of range for an integer column"},
-                          {"i32", "1e999", "Value out of range for an integer column"}};
+                          {"i32", "1e999", "Value out of range for an integer column"},
+                          // A text that spells no number whole, not its leading number.
+                          {"i16", "  -12abc", "Invalid number format"},
+                          {"i32", "x1", "Invalid number format"},
+                          {"f", "1e", "Invalid number format"},
+                          {"d", "0x10", "Invalid number format"}};
   for (const Case& c : refused) {
     vqdbAddRecord(*m_db, "v", {{"s", "kept out"}, {c.column, c.text}});
     EXPECT_EQ(m_db->LastErrorCode(), 2003);
