@@ -44,8 +44,7 @@ bool WrittenInteger(const vqdbTextNumber& read, int64_t& value) {
 
 // Converts a text into a value of the column type; false with the database's
 // error when a number column's text spells no number, an integer is out of
-// the column's range, a date or time does not
-// parse or a blob cannot be written.
+// the column's range, a date or time does not parse or a blob cannot be written.
 bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out) {
   out = Value();
   switch (type) {

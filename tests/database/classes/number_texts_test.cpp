@@ -191,24 +191,25 @@ TEST_P(NumberTextsTest, TextsAreWrittenOnlyWhenTheySpellANumber) {
   const struct {
     const char* name;
     bool inserts;  // the road writes a new row (else it updates row id, whose column holds 7)
+    bool sql;      // (the empty text is nil to the language's setters: only SQL writes it as a text)
     TextRoad write;
   } roads[] = {
-      {"SQL INSERT", true,
+      {"SQL INSERT", true, true,
        [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
          Execute(t.m_db, "INSERT INTO t (id, " + column + ") VALUES (" + std::to_string(id) + ", '" + text + "')");
        }},
-      {"SQL UPDATE", false,
+      {"SQL UPDATE", false, true,
        [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
          Execute(t.m_db, "UPDATE t SET " + column + " = '" + text + "' WHERE id = " + std::to_string(id));
        }},
-      {"StringValue", false,
+      {"StringValue", false, false,
        [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
          t.EditField(id, column, [&text](RuntimeObject* field) {
            Text value(text);
            cursorFieldStringValueSetter(field, 0, value.s);
          });
        }},
-      {"DatabaseRecord", true,
+      {"DatabaseRecord", true, false,
        [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
          RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
          Text idName("id"), name(column), table("t"), value(text);
@@ -223,23 +224,24 @@ TEST_P(NumberTextsTest, TextsAreWrittenOnlyWhenTheySpellANumber) {
     for (const auto& c : cases)
       for (const char* column : {"d", "f", "i", "s"}) {
         const std::string text = c.text, name = column;
-        // The empty text is nil to the language's setters: only SQL writes it as a text.
-        if (text.empty() && !(road.name[0] == 'S' && road.name[1] == 'Q')) continue;
+        if (text.empty() && !road.sql) continue;
         SCOPED_TRACE(std::string(road.name) + " " + name + " = '" + text + "'");
         ++id;
         if (!road.inserts) Execute(m_db, "INSERT INTO t (id, " + name + ") VALUES (" + std::to_string(id) + ", 7)");
         road.write(*this, id, name, text);
         const bool spells = !std::isnan(c.number);
-        const bool fits = spells && (name == "d" || name == "f" || std::fabs(c.number) <= (name == "i" ? 2147483647.0 : 32767.0));
+        const double most = name == "i" ? 2147483647.0 : name == "s" ? 32767.0 : HUGE_VAL;
+        const bool fits = spells && std::fabs(c.number) <= most;
         EXPECT_EQ(ErrorCode(m_db), fits ? 0 : 2003) << ErrorText(m_db);
-        const std::vector<std::string> stored = Select(m_db, "SELECT " + name + " FROM t WHERE id = " + std::to_string(id));
+        const std::string row = " FROM t WHERE id = " + std::to_string(id);
+        const std::vector<std::string> stored = Select(m_db, "SELECT " + name + row);
         if (!fits) {
           EXPECT_EQ(stored, road.inserts ? std::vector<std::string>{} : std::vector<std::string>{"7"});
           continue;
         }
         const double expected = name == "d" || name == "f" ? c.number : std::trunc(c.number);
         ASSERT_EQ(stored.size(), 1u);
-        RuntimeObject* set = Query(m_db, "SELECT " + name + " FROM t WHERE id = " + std::to_string(id));
+        RuntimeObject* set = Query(m_db, "SELECT " + name + row);
         ASSERT_NE(set, nullptr);
         RuntimeObject* field = cursorGetFieldByIndex(set, 1);
         EXPECT_EQ(cursorFieldDoubleValueGetter(field, 0), expected);
@@ -247,8 +249,7 @@ TEST_P(NumberTextsTest, TextsAreWrittenOnlyWhenTheySpellANumber) {
         RuntimeUnlockObject(set);
         // The row meets the text it was written with (a fraction in an integer column aside).
         if (!text.empty() && expected == c.number)
-          EXPECT_EQ(Select(m_db, "SELECT id FROM t WHERE id = " + std::to_string(id) + " AND " + name + " = '" +
-                                     text + "'"),
+          EXPECT_EQ(Select(m_db, "SELECT id" + row + " AND " + name + " = '" + text + "'"),
                     std::vector<std::string>{std::to_string(id)});
       }
 }

@@ -182,6 +182,7 @@ TEST_F(SQLAggregatesTest, MixedSumsOfIntegersAndDoublesAreRoundedOnce) {
 TEST_F(SQLAggregatesTest, SumsPassingTheLargestDoubleComeBack) {
   const double most = std::numeric_limits<double>::max(), inf = HUGE_VAL, tiny = 4.9406564584124654e-324;
   const double halfUlp = std::ldexp(1.0, 970);  // half an ulp of the largest double
+  constexpr uint8_t kDouble = kColumnDouble;
   const struct {
     std::vector<double> values;
     std::vector<uint8_t> types;  // each row's type code, doubles when empty
@@ -200,8 +201,9 @@ TEST_F(SQLAggregatesTest, SumsPassingTheLargestDoubleComeBack) {
       {{most, halfUlp}, {}, inf},
       {{most, halfUlp, -tiny}, {}, most},
       {{most, halfUlp / 2}, {}, most},
-      {{1e308, 1e308, -1e308, -1e308, 7}, {kColumnDouble, kColumnDouble, kColumnDouble, kColumnDouble, kColumnInt64}, 7},
-      {{1e308, 1e308, -1e308}, {kColumnDouble, kColumnDouble, kColumnDouble}, 1e308},
+      // An integer among them.
+      {{1e308, 1e308, -1e308, -1e308, 7}, {kDouble, kDouble, kDouble, kDouble, kColumnInt64}, 7},
+      {{-1e308, 9, -1e308, 1e308}, {kDouble, kColumnInt64, kDouble, kDouble}, -1e308},
       {{inf, -1e308, -1e308}, {}, inf},
       {{-inf, 1e308, 1e308}, {}, -inf},
   };
