@@ -1,0 +1,1 @@
+ALTER TABLE t0 ADD COLUMN d varchar(10) NULL

@@ -1,0 +1,1 @@
+UPDATE t0 SET c3 = c1, c0 = '5abc' WHERE id = 2
