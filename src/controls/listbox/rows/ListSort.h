@@ -24,5 +24,6 @@ class ListSortHost {
 
 // Sorts the rows by the column's texts (case-insensitive, the empty text
 // first) or by the host's comparison. False when the rows changed or the
-// host stopped the sort meanwhile; the rows are then left as they were.
+// host stopped the sort meanwhile, or the room for it could not be had; the
+// rows are then left as they were.
 bool SortListRows(ListRows& rows, int32_t column, int32_t direction, ListSortHost* host);

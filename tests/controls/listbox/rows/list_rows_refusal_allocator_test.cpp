@@ -49,7 +49,8 @@ class EngineRowsHost : public InertRowsHost {
   explicit EngineRowsHost(RowEngine* engine) : mEngine(engine) {}
   bool ReserveRowInsertion() override { return mEngine->ReserveRowInsertion(); }
   void RowsInserted(int32_t at, int32_t count) override { mEngine->InsertRows(at, count); }
-  void RowsRemoving(int32_t first, int32_t count) override { mEngine->RemoveRows(first, count); }
+  bool RowsRemoving(int32_t first, int32_t count) override { return mEngine->RowsRemoving(first, count); }
+  void RowsRemoved(int32_t first, int32_t count, bool told) override { mEngine->RowsRemoved(first, count, told); }
   void SetEngineRowCount(int32_t count) override { mEngine->ResetRowCount(count); }
 
  private:
