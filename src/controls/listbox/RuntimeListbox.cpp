@@ -399,29 +399,8 @@ void RuntimeListbox::SortHoldingSelection(int32_t column) {
   }
   // A single row a handler removed was told gone with its removal.
   if (selectedAtFirst == 1 && selected.Count() == 0) Engine().ClearSelectionQuietly();
-  else if (selectedAtFirst > 0) ReselectRows(selected);
+  else if (selectedAtFirst > 0) SelectFollowedRows(mRows, Engine(), selected);
   InvalidateWhole();
-}
-
-// The rows holding the entries become the selection, told with one Change;
-// the first is scrolled into view and is the cursor row.
-void RuntimeListbox::ReselectRows(const ListRows::FollowedEntries& entries) {
-  RowEngine& engine = Engine();
-  engine.OpenBracket();
-  // The rows are chosen once the receivers were told, as the list is then.
-  // Without the room for the new selection the old one, kept by row number,
-  // would mark other rows: it goes instead (which needs no room).
-  if (engine.SelectOnlyRowsWhere(
-          [&](int32_t r) { return r < mRows.Count() && entries.Holds(mRows.GetRowEntry(r)); })) {
-    const int32_t first = engine.FirstSelectedRow();
-    if (first >= 0) {
-      engine.MakeRowVisible(first);
-      engine.SetCursorRow(first);
-    }
-  } else {
-    engine.ClearSelectionQuietly();
-  }
-  engine.CloseBracket();
 }
 
 bool RuntimeListbox::CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t* result) {

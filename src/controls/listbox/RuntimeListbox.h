@@ -233,7 +233,6 @@ class RuntimeListbox : public NuListbox,
   bool SortStopped() override { return mSortStopped; }
   // The sort of SortByColumn, between its lock and unlock.
   void SortHoldingSelection(int32_t column);
-  void ReselectRows(const ListRows::FollowedEntries& entries);
   void* mCompareRowsHandler = nullptr;  // of the sort under way
   bool mSortStopped = false;
 

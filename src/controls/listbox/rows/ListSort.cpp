@@ -176,3 +176,34 @@ bool SortListRows(ListRows& rows, int32_t column, int32_t direction, ListSortHos
   }
   return rows.ReorderRows(order);
 }
+
+namespace {
+
+// Whether the selection marks the rows of the entries and no other (a sort
+// that did not move them, or left them where they were).
+bool MarksOnly(ListRows& rows, const RowEngine& engine, const ListRows::FollowedEntries& entries) {
+  if (engine.SelectedCount() != int64_t(entries.Count())) return false;
+  const SelectionRanges& selection = engine.Selection();
+  for (size_t i = 0; i < selection.RangeCount(); i++) {
+    const SelectionRange range = selection.RangeAt(i);
+    for (int32_t r = range.first; r <= range.Last(); r++)
+      if (r >= rows.Count() || !entries.Holds(rows.GetRowEntry(r))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SelectFollowedRows(ListRows& rows, RowEngine& engine, const ListRows::FollowedEntries& entries) {
+  engine.OpenBracket();
+  if (engine.SelectOnlyRowsWhere([&](int32_t r) { return r < rows.Count() && entries.Holds(rows.GetRowEntry(r)); })) {
+    const int32_t first = engine.FirstSelectedRow();
+    if (first >= 0) {
+      engine.MakeRowVisible(first);
+      engine.SetCursorRow(first);
+    }
+  } else if (!MarksOnly(rows, engine, entries)) {
+    engine.ClearSelectionQuietly();
+  }
+  engine.CloseBracket();
+}
