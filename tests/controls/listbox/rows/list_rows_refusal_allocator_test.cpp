@@ -492,24 +492,23 @@ TEST(ListRowsGrowth, EveryOperationThatAllocatesIsMadeWholeOrChangesNothing) {
       {"sorting with several rows selected",
        [](List& l) {
          AddRows(l, {"d", "b", "e", "a", "c"});
-         l.engine.SetRowSelected(0, true);
-         l.engine.SetRowSelected(3, true);
+         l.engine.SetRowSelected(1, true);
+         l.engine.SetRowSelected(2, true);
        },
        SortFollowingSelection,
        [](List& l) {
          return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} &&
-                Selected(l.engine) == std::set<int32_t>{0, 3};
+                Selected(l.engine) == std::set<int32_t>{1, 4};
        },
        [](List& l) { return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} && Selected(l.engine).empty(); }},
       {"sorting with one row selected",
        [](List& l) {
          AddRows(l, {"d", "b", "e", "a", "c"});
-         l.engine.SelectOnlyRow(1, false);
+         l.engine.SelectOnlyRow(0, false);
        },
        SortFollowingSelection,
        [](List& l) {
-         return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} && Selected(l.engine) == std::set<int32_t>{1} &&
-                std::string(l.rows.GetCellText(false, 1, 0).CString()) == "b";
+         return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} && Selected(l.engine) == std::set<int32_t>{3};
        },
        [](List& l) { return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} && Selected(l.engine).empty(); }},
       {"dropping rows apart from each other",
