@@ -358,6 +358,71 @@ TEST(ListboxRowEngine, PageKeysMoveTheRightWayWhenRowsAreTallerThanTheList) {
       }
 }
 
+// A press on the top row and a drag past the list's bottom or above its top,
+// rows of every height (those taller than the list leave no row whole in
+// view), bar or no bar, one row at a time or several, a selection required
+// or not: below the list the selection and the list never go up, above they
+// never go down, and a required selection is never lost.
+TEST(ListboxRowEngine, DragsPastTheListMoveTheSelectionTheirWay) {
+  for (int32_t height : {kRowHeight, 500, INT32_MAX})
+    for (bool withBar : {false, true})
+      for (int32_t selectionType : {0, 1})
+        for (bool required : {false, true})
+          for (int32_t top : {0, 5})
+            for (bool below : {true, false}) {
+              SCOPED_TRACE(std::to_string(height) + (withBar ? " with a bar" : "") + " mode " +
+                           std::to_string(selectionType) + (required ? " required" : "") + " from " +
+                           std::to_string(top) + (below ? " below" : " above"));
+              Fixture f(10, 4, selectionType, withBar);
+              f.host.rowHeight = height;
+              f.engine.requiresSelection = required;
+              f.host.UpdateVerticalScrollBar();
+              f.engine.ScrollTo(top);
+              const int32_t pressed = f.engine.TopRow();
+              f.host.buttonDown = true;
+              f.Click(pressed);
+              ASSERT_EQ((std::set<int32_t>{pressed}), f.Selected());
+              for (int step = 0; step < 2; step++) {
+                const int32_t topBefore = f.engine.TopRow();
+                f.engine.MouseDrag(50, below ? 1000 : -5);
+                const std::set<int32_t> selected = f.Selected();
+                if (below) {
+                  EXPECT_GE(f.engine.TopRow(), topBefore);
+                  if (!selected.empty()) EXPECT_GE(*selected.begin(), pressed);
+                } else {
+                  EXPECT_LE(f.engine.TopRow(), topBefore);
+                  if (!selected.empty()) EXPECT_LE(*selected.rbegin(), pressed);
+                }
+                if (required) EXPECT_FALSE(selected.empty());
+                // One row at a time moves on below the list (the press's own row
+                // stays when a selection is required and nothing is below).
+                if (below && selectionType == 0 && !selected.empty() && !required)
+                  EXPECT_GT(*selected.begin(), pressed);
+              }
+              f.engine.MouseUp();
+              EXPECT_EQ(0, f.host.openBrackets);
+            }
+  // As the list showed them, a selection required: a drag below from the top
+  // row keeps the pressed row (not none at row 0, nor row 4 at row 5), or with
+  // a bar, which takes the list a row down, selects the new top row.
+  for (int32_t height : {500, INT32_MAX})
+    for (bool withBar : {false, true})
+      for (int32_t top : {0, 5}) {
+        SCOPED_TRACE(std::to_string(height) + (withBar ? " with a bar" : "") + " from " + std::to_string(top));
+        Fixture f(10, 4, 0, withBar);
+        f.host.rowHeight = height;
+        f.engine.requiresSelection = true;
+        f.host.UpdateVerticalScrollBar();
+        f.engine.ScrollTo(top);
+        f.host.buttonDown = true;
+        f.Click(top);
+        f.engine.MouseDrag(50, 1000);
+        const int32_t expected = withBar ? top + 1 : top;
+        EXPECT_EQ((std::set<int32_t>{expected}), f.Selected());
+        EXPECT_EQ(expected, f.engine.TopRow());
+      }
+}
+
 TEST(ListboxRowEngine, ScrollingByBarWheelAndDrag) {
   Fixture f(10, 4, 0, true);
   EXPECT_EQ(6, f.host.bar.Maximum());
