@@ -21,8 +21,8 @@
 #include "controls/listbox/rows/ListRows.h"
 #include "controls/listbox/rows/ListSort.h"
 #include "controls/listbox/rows/RowEngine.h"
+#include "controls/listbox/rows/engine_rows_host.h"
 #include "controls/listbox/rows/inert_engine_host.h"
-#include "controls/listbox/rows/inert_rows_host.h"
 
 namespace {
 
@@ -70,26 +70,6 @@ void operator delete(void* p, std::size_t) noexcept { Free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
 
 namespace {
-
-class EngineRowsHost : public InertRowsHost {
- public:
-  explicit EngineRowsHost(RowEngine* engine) : mEngine(engine) {}
-  bool ReserveRowInsertion() override { return mEngine->ReserveRowInsertion(); }
-  void RowsInserted(int32_t at, int32_t count) override { mEngine->InsertRows(at, count); }
-  bool RowsRemoving(int32_t first, int32_t count) override { return mEngine->RowsRemoving(first, count); }
-  void RowsRemoved(int32_t first, int32_t count, bool told) override { mEngine->RowsRemoved(first, count, told); }
-  void SetEngineRowCount(int32_t count) override { mEngine->ResetRowCount(count); }
-  void FireExpandRow(int32_t row) override {
-    if (onExpand) onExpand(row);
-  }
-  void FireCollapseRow(int32_t row) override {
-    if (onCollapse) onCollapse(row);
-  }
-  std::function<void(int32_t)> onExpand, onCollapse;
-
- private:
-  RowEngine* mEngine;
-};
 
 struct List {
   InertEngineHost engineHost{16, 40};
