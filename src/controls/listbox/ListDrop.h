@@ -1,7 +1,8 @@
 // Where rows dragged within a listbox would land, apart from any pane: the
 // depth a drop position takes from the pointer's x, the parent row of a drop,
-// whether the drop is allowed (never into a dragged row's own subtree), and
-// moving the dragged rows of a flat list to the drop position.
+// whether the drop is allowed (never into a dragged row's own subtree), the
+// rows a drag takes, and moving them in a flat list to the drop position,
+// the selection going with them.
 #pragma once
 
 #include <cstdint>
