@@ -194,9 +194,10 @@ void ListRows::RemoveRow(int32_t row) {
 }
 
 void ListRows::RemoveAllRows() {
-  const bool told = mHost->RowsRemoving(0, RowCount());
+  const int32_t before = RowCount();
+  const bool told = mHost->RowsRemoving(0, before);
   // Every row there is once the receivers were told goes, those they added too.
-  const int32_t count = RowCount();
+  const int32_t count = mHost->ProviderMode() ? before : mRows.Count();
   if (!mHost->ProviderMode()) {
     const std::vector<RowEntry*>& condemned = CondemnedRows();
     for (int32_t i = 0; i < mRows.Count(); i++) {
