@@ -44,7 +44,8 @@ class GrowthRowsHost : public InertRowsHost {
  public:
   explicit GrowthRowsHost(RowEngine* engine) : mEngine(engine) {}
   void RowsInserted(int32_t at, int32_t count) override { mEngine->InsertRows(at, count); }
-  void RowsRemoving(int32_t first, int32_t count) override { mEngine->RemoveRows(first, count); }
+  bool RowsRemoving(int32_t first, int32_t count) override { return mEngine->RowsRemoving(first, count); }
+  void RowsRemoved(int32_t first, int32_t count, bool told) override { mEngine->RowsRemoved(first, count, told); }
   void SetEngineRowCount(int32_t count) override { mEngine->ResetRowCount(count); }
   void FireExpandRow(int32_t) override {
     for (int32_t i = 0; i < children; i++) rows->AddRow(mText, -1);

@@ -2,6 +2,7 @@
 #include "controls/listbox/ListDrop.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "controls/listbox/CellGeometry.h"
 
@@ -43,8 +44,15 @@ int32_t IndexWithoutDragged(int32_t index, const std::vector<int32_t>& dragged) 
 
 int32_t MoveRows(ListRows& rows, const std::vector<int32_t>& dragged, int32_t position) {
   const int32_t count = rows.Count();
-  std::vector<bool> taken(static_cast<size_t>(count), false);
-  std::vector<int32_t> moving;
+  std::vector<bool> taken;
+  std::vector<int32_t> moving, order;
+  try {
+    taken.assign(static_cast<size_t>(count), false);
+    moving.reserve(dragged.size());
+    order.reserve(size_t(count));
+  } catch (const std::exception&) {
+    return -1;
+  }
   for (int32_t row : dragged)
     if (row >= 0 && row < count && !taken[size_t(row)]) {
       taken[size_t(row)] = true;
@@ -52,13 +60,45 @@ int32_t MoveRows(ListRows& rows, const std::vector<int32_t>& dragged, int32_t po
     }
   position = std::max(0, std::min(position, count));
   const int32_t insertAt = IndexWithoutDragged(position, moving);
-  std::vector<int32_t> order;
-  order.reserve(size_t(count));
   for (int32_t r = 0; r < count; r++)
     if (!taken[size_t(r)]) order.push_back(r);
+  // Within the room reserved: the order holds every row once.
   order.insert(order.begin() + insertAt, moving.begin(), moving.end());
-  rows.ReorderRows(order);
-  return insertAt;
+  return rows.ReorderRows(order) ? insertAt : -1;
+}
+
+bool DraggedRows(const RowEngine& engine, std::vector<int32_t>* dragged) {
+  dragged->clear();
+  const SelectionRanges& selection = engine.Selection();
+  try {
+    dragged->reserve(size_t(std::min<int64_t>(selection.SelectedCount(), engine.RowCount())));
+  } catch (const std::exception&) {
+    return false;
+  }
+  for (size_t i = 0; i < selection.RangeCount(); i++) {
+    const SelectionRange range = selection.RangeAt(i);
+    for (int32_t r = range.first; r <= range.Last() && r < engine.RowCount(); r++) dragged->push_back(r);
+  }
+  return true;
+}
+
+bool DropRows(ListRows& rows, RowEngine& engine, const std::vector<int32_t>& dragged, int32_t position,
+              uint32_t generation) {
+  engine.OpenBracket();
+  // The receivers told may have changed the rows: the dragged ones are then
+  // not known any more, and nothing moves.
+  bool moved = false;
+  if (!dragged.empty() && rows.Generation() == generation && engine.ReserveSelectionRange()) {
+    const int32_t first = MoveRows(rows, dragged, position);
+    if (first >= 0) {
+      engine.ClearSelectionQuietly();
+      engine.SelectOnlyRange(first, first + int32_t(dragged.size()) - 1);
+      engine.SetCursorRow(first);
+      moved = true;
+    }
+  }
+  engine.CloseBracket();
+  return moved;
 }
 
 }  // namespace listdrop

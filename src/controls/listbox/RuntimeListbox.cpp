@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <new>
 #include <utility>
 #include <vector>
@@ -280,11 +281,16 @@ string RuntimeListbox::GetCellText(bool selectedOnly, int32_t row, int32_t colum
   const bool callsOut = ProviderMode();
   if (callsOut && !LockForCallback()) return string();
   mRaisePending = false;
-  std::vector<int32_t> selected;
-  if (selectedOnly)
-    for (int32_t r = 0; r < Engine().RowCount(); r++)
-      if (Engine().IsRowSelected(r)) selected.push_back(r);
-  text = mRows.GetCellText(selectedOnly, row, column, &selected);
+  // A read that cannot have the room to gather the rows reads nothing.
+  try {
+    std::vector<int32_t> selected;
+    if (selectedOnly)
+      for (int32_t r = 0; r < Engine().RowCount(); r++)
+        if (Engine().IsRowSelected(r)) selected.push_back(r);
+    text = mRows.GetCellText(selectedOnly, row, column, &selected);
+  } catch (const std::exception&) {
+    text = string();
+  }
   const bool raise = mRaisePending;
   if (callsOut) UnlockAfterCallback();
   RaiseIf(raise);
@@ -391,35 +397,10 @@ void RuntimeListbox::SortHoldingSelection(int32_t column) {
     mCompareRowsHandler = nullptr;
     if (mSortStopped) return;
   }
-  if (selectedAtFirst == 1) {
-    const int32_t row = selected.Row(-1);
-    if (row >= 0) {
-      Engine().SelectOnlyRow(row, true);
-      Engine().SetCursorRow(row);
-    } else {
-      Engine().ClearSelectionQuietly();
-    }
-  } else if (selectedAtFirst > 1) {
-    ReselectRows(selected);
-  }
+  // A single row a handler removed was told gone with its removal.
+  if (selectedAtFirst == 1 && selected.Count() == 0) Engine().ClearSelectionQuietly();
+  else if (selectedAtFirst > 0) SelectFollowedRows(mRows, Engine(), selected);
   InvalidateWhole();
-}
-
-// The rows holding the entries become the selection, told with one Change;
-// the first is scrolled into view and is the cursor row.
-void RuntimeListbox::ReselectRows(const ListRows::FollowedEntries& entries) {
-  RowEngine& engine = Engine();
-  engine.OpenBracket();
-  // Without the room for the new selection the old one stays, whole.
-  const int32_t rows = mRows.Count();
-  if (engine.SelectOnlyRowsWhere([&](int32_t r) { return r < rows && entries.Holds(mRows.GetRowEntry(r)); })) {
-    const int32_t first = engine.FirstSelectedRow();
-    if (first >= 0) {
-      engine.MakeRowVisible(first);
-      engine.SetCursorRow(first);
-    }
-  }
-  engine.CloseBracket();
 }
 
 bool RuntimeListbox::CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t* result) {

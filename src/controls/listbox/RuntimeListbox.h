@@ -213,7 +213,9 @@ class RuntimeListbox : public NuListbox,
   bool ProviderFields(int32_t row, std::vector<string>* fields) override;
   bool ReserveRowInsertion() override { return Engine().ReserveRowInsertion(); }
   void RowsInserted(int32_t at, int32_t count) override { InsertRows(at, count); }
-  void RowsRemoving(int32_t first, int32_t count) override { RemoveRows(first, count); }
+  bool RowsRemoving(int32_t first, int32_t count) override;
+  void RowsRemoved(int32_t first, int32_t count, bool told) override { Engine().RowsRemoved(first, count, told); }
+  void EndEditForRemoval(int32_t first, int32_t count);
   void SetEngineRowCount(int32_t count) override { Engine().ResetRowCount(count); }
   void InvalidateFrom(int32_t) override { InvalidateWhole(); }
   int32_t ColumnCount() override { return CommonListbox::ColumnCount(); }
@@ -231,7 +233,6 @@ class RuntimeListbox : public NuListbox,
   bool SortStopped() override { return mSortStopped; }
   // The sort of SortByColumn, between its lock and unlock.
   void SortHoldingSelection(int32_t column);
-  void ReselectRows(const ListRows::FollowedEntries& entries);
   void* mCompareRowsHandler = nullptr;  // of the sort under way
   bool mSortStopped = false;
 

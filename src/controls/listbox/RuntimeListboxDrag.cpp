@@ -36,9 +36,8 @@ void RuntimeListbox::BeginReorderDrag() {
   mReorderDragging = true;
   mDropRow = -1;
   mDropDepth = 0;
-  mDraggedRows.clear();
-  for (int32_t r = 0; r < Engine().RowCount(); r++)
-    if (Engine().IsRowSelected(r)) mDraggedRows.push_back(r);
+  // Without the room to note the dragged rows there are none: the drop moves nothing.
+  listdrop::DraggedRows(Engine(), &mDraggedRows);
 }
 
 void RuntimeListbox::EndReorderDrag() {
@@ -151,14 +150,8 @@ void RuntimeListbox::HandleDrop(int h, int v) {
   // The rows are moved only as they were when the drag began.
   if (!moved && !IsClosing() && !mRows.mHierarchical && mDropRow >= 0 && mRows.Generation() == generation &&
       !mDraggedRows.empty()) {
-    RowEngine& engine = Engine();
-    engine.OpenBracket();
-    engine.ClearSelectionQuietly();
-    const int32_t first = listdrop::MoveRows(mRows, mDraggedRows, mDropRow);
-    for (int32_t r = first; r < first + int32_t(mDraggedRows.size()); r++) engine.SetRowSelected(r, true);
-    engine.SetCursorRow(first);
-    engine.CloseBracket();
-    InvalidateWhole();
+    listdrop::DropRows(mRows, Engine(), mDraggedRows, mDropRow, generation);
+    if (!IsClosing()) InvalidateWhole();
   }
   const bool closing = IsClosing();
   UnlockAfterCallback();

@@ -57,11 +57,12 @@ void RuntimeListbox::BeginCellEdit(int32_t row, int32_t column) {
   }
   Engine().SelectOnlyRow(row, true);
   ScrollColumnIntoView(column);
-  if (IsClosing() || row >= mRows.Count()) {
+  // A cell that cannot be had is not edited.
+  CellEntry* cell = IsClosing() || row >= mRows.Count() ? nullptr : mRows.FindCell(row, column, true);
+  if (!cell) {
     UnlockAfterCallback();
     return;
   }
-  CellEntry* cell = mRows.FindCell(row, column, true);
   TextStyle style = mOwner ? GetControlTextStyle(&OwnerFields()->style) : TextStyle();
   style.bold = uint8_t(style.bold | (cell->mStyle & 1));
   style.italic = uint8_t(style.italic | ((cell->mStyle >> 1) & 1));
@@ -161,13 +162,22 @@ bool RuntimeListbox::EditedCellText(int32_t row, int32_t column, string* text) {
   return true;
 }
 
-void RuntimeListbox::RemoveRows(int32_t first, int32_t count) {
+void RuntimeListbox::EndEditForRemoval(int32_t first, int32_t count) {
   // Removing the edited row cancels the edit; removing others commits it.
   if (IsEditing()) {
-    if (mEditRow >= first && mEditRow < first + count) CancelCellEdit();
+    if (mEditRow >= first && mEditRow - first < count) CancelCellEdit();
     else CommitCellEdit();
   }
+}
+
+void RuntimeListbox::RemoveRows(int32_t first, int32_t count) {
+  EndEditForRemoval(first, count);
   NuListbox::RemoveRows(first, count);
+}
+
+bool RuntimeListbox::RowsRemoving(int32_t first, int32_t count) {
+  EndEditForRemoval(first, count);
+  return Engine().RowsRemoving(first, count);
 }
 
 // ---- The editor's notifications ----

@@ -81,17 +81,23 @@ bool ListRows::ReserveRemoval() {
 
 int32_t ListRows::RowCount() { return mHost->ProviderMode() ? mHost->ProviderRowCount() : mRows.Count(); }
 
-void ListRows::ReorderRows(const std::vector<int32_t>& order) {
+bool ListRows::ReorderRows(const std::vector<int32_t>& order) {
   const int32_t n = mRows.Count();
   if (int32_t(order.size()) != n) {
     mHost->ReportInternalError(__LINE__, "order.size() == mRows.size()");
-    return;
+    return false;
+  }
+  std::vector<RowEntry*> old;
+  try {
+    old.resize(static_cast<size_t>(n));
+  } catch (const std::exception&) {
+    return false;
   }
   mGeneration++;
-  std::vector<RowEntry*> old(static_cast<size_t>(n), nullptr);
   for (int32_t i = 0; i < n; i++) old[size_t(i)] = mRows[i];
   for (int32_t i = 0; i < n; i++) mRows[i] = old[size_t(order[size_t(i)])];
   ExpansionsLost(false);
+  return true;
 }
 
 void ListRows::InsertEntry(int32_t index, RowEntry* entry) {
@@ -128,10 +134,36 @@ int32_t ListRows::AddRow(const string& text, int16_t folderState) {
   CellEntry* cell = new (std::nothrow) CellEntry(0);
   if (!cell) return -1;
   cell->mText = text.GetUTF8String();
+  return AddRowOfCells(cell, folderState);
+}
+
+int32_t ListRows::AddRowOfCells(CellEntry* cells, int16_t folderState) {
   int32_t folder = 0, end = 0;
   if (LocateExpansion(&folder, &end))
-    return InsertRowEntry(end, cell, int16_t(RowDepth(folder) + 1), folderState);
-  return AppendRowEntry(cell, 0, folderState);
+    return InsertRowEntry(end, cells, int16_t(RowDepth(folder) + 1), folderState);
+  return AppendRowEntry(cells, 0, folderState);
+}
+
+bool ListRows::MakeCells(int32_t row, int32_t count) {
+  RowEntry* entry = GetRowEntry(row);
+  if (!entry) return false;
+  // New cells go after the last one the row has: a refusal takes off what
+  // came after it.
+  CellEntry** tail = &entry->mCells;
+  while (*tail) tail = &(*tail)->mNext;
+  CellEntry** end = tail;
+  for (int32_t column = 0; column < count; column++) {
+    if (FindCell(row, column, false)) continue;
+    CellEntry* cell = new (std::nothrow) CellEntry(uint8_t(column));
+    if (!cell) {
+      DeleteCells(*tail);
+      *tail = nullptr;
+      return false;
+    }
+    *end = cell;
+    end = &cell->mNext;
+  }
+  return true;
 }
 
 void ListRows::RemoveRow(int32_t row) {
@@ -142,7 +174,7 @@ void ListRows::RemoveRow(int32_t row) {
   // No room to note the removal under way: the row stays.
   if (!ReserveRemoval()) return;
   condemned.push_back(entry);
-  mHost->RowsRemoving(row, 1);
+  const bool told = mHost->RowsRemoving(row, 1);
   mGeneration++;
   // The events fired meanwhile may have moved the row.
   const int32_t at = FindRow(entry, row);
@@ -150,6 +182,7 @@ void ListRows::RemoveRow(int32_t row) {
     mRows.Remove(at);
     RowRemovedAt(at, entry);
   }
+  mHost->RowsRemoved(at, at >= 0 ? 1 : 0, told);
   mHost->SetEngineRowCount(mRows.Count());
   delete entry;
   if (condemned.empty()) {
@@ -161,15 +194,20 @@ void ListRows::RemoveRow(int32_t row) {
 }
 
 void ListRows::RemoveAllRows() {
-  mHost->RowsRemoving(0, RowCount());
-  if (mHost->ProviderMode()) return;
-  const std::vector<RowEntry*>& condemned = CondemnedRows();
-  for (int32_t i = 0; i < mRows.Count(); i++) {
-    RowEntry* entry = GetRowEntry(i);
-    if (std::find(condemned.begin(), condemned.end(), entry) == condemned.end()) delete entry;
+  const int32_t before = RowCount();
+  const bool told = mHost->RowsRemoving(0, before);
+  // Every row there is once the receivers were told goes, those they added too.
+  const int32_t count = mHost->ProviderMode() ? before : mRows.Count();
+  if (!mHost->ProviderMode()) {
+    const std::vector<RowEntry*>& condemned = CondemnedRows();
+    for (int32_t i = 0; i < mRows.Count(); i++) {
+      RowEntry* entry = GetRowEntry(i);
+      if (std::find(condemned.begin(), condemned.end(), entry) == condemned.end()) delete entry;
+    }
+    AllRowsGone();
   }
-  AllRowsGone();
-  mHost->SetEngineRowCount(0);
+  mHost->RowsRemoved(0, count, told);
+  if (!mHost->ProviderMode()) mHost->SetEngineRowCount(0);
 }
 
 void ListRows::DestroyAll() {
@@ -291,7 +329,7 @@ CellEntry* ListRows::FindCell(int32_t row, int32_t column, bool create) {
   for (; *link; link = &(*link)->mNext)
     if ((*link)->mColumn == column) return *link;
   if (!create) return nullptr;
-  *link = new CellEntry(uint8_t(column));
+  *link = new (std::nothrow) CellEntry(uint8_t(column));
   return *link;
 }
 
@@ -411,7 +449,10 @@ void ListRows::SetCellText(int32_t row, int32_t column, const string& text, bool
   }
   const string utf8 = text.GetUTF8String();
   if (row >= 0 && column >= 0) {
-    FindCell(row, column, true)->mText = utf8;
+    // A cell that cannot be had is not set.
+    CellEntry* cell = FindCell(row, column, true);
+    if (!cell) return;
+    cell->mText = utf8;
     mHost->InvalidateCell(row, column);
   } else if (row >= 0) {
     SetRowText(row, utf8);
@@ -422,14 +463,19 @@ void ListRows::SetCellText(int32_t row, int32_t column, const string& text, bool
   }
 }
 
-void ListRows::CutAtTabs(const char* begin, const char* end, std::vector<string>* pieces) {
+bool ListRows::CutAtTabs(const char* begin, const char* end, std::vector<string>* pieces) {
   pieces->clear();
-  for (const char* p = begin;; p++) {
-    if (p == end || *p == '\t') {
-      pieces->push_back(TextOf(begin, p));
-      if (p == end) return;
-      begin = p + 1;
+  try {
+    for (const char* p = begin;; p++) {
+      if (p == end || *p == '\t') {
+        pieces->push_back(TextOf(begin, p));
+        if (p == end) return true;
+        begin = p + 1;
+      }
     }
+  } catch (const std::exception&) {
+    pieces->clear();
+    return false;
   }
 }
 
@@ -441,12 +487,30 @@ void ListRows::SetRowText(int32_t row, const string& text) {
   const char* end = begin + text.Length();
   if (const char* lineEnd = static_cast<const char*>(memchr(begin, kEndOfLine, size_t(end - begin)))) end = lineEnd;
   std::vector<string> pieces;
-  CutAtTabs(begin, end, &pieces);
-  // Inside an ExpandRow handler the added row goes under the folder, not to
-  // the index asked for: the text goes where the add put it.
-  if (row >= mRows.Count() && (row = AddRow(string(), -1)) < 0) return;
+  if (!CutAtTabs(begin, end, &pieces)) return;
   const int32_t n = int32_t(pieces.size());
-  for (int32_t k = 0; k < n && k <= kLastPiece; k++) FindCell(row, k, true)->mText = pieces[size_t(k)];
+  const int32_t cells = std::min(n, kLastPiece + 1);
+  // Every cell is had before any text changes: a row that cannot have them
+  // all keeps its texts, and a new one is not added.
+  if (row >= mRows.Count()) {
+    CellEntry* chain = nullptr;
+    for (int32_t k = cells - 1; k >= 0; k--) {
+      CellEntry* cell = new (std::nothrow) CellEntry(uint8_t(k));
+      if (!cell) {
+        DeleteCells(chain);
+        return;
+      }
+      cell->mText = pieces[size_t(k)];
+      cell->mNext = chain;
+      chain = cell;
+    }
+    // Inside an ExpandRow handler the added row goes under the folder, not to
+    // the index asked for.
+    if ((row = AddRowOfCells(chain, -1)) < 0) return;
+  } else {
+    if (!MakeCells(row, cells)) return;
+    for (int32_t k = 0; k < cells; k++) FindCell(row, k, false)->mText = pieces[size_t(k)];
+  }
   mHost->SetColumnCount(std::min(std::max(mHost->ColumnCount(), n), kListboxStoredColumns));
   mHost->InvalidateCell(row, -1);
 }
@@ -461,12 +525,17 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
   for (int32_t line = 0; p < end; line++) {
     const char* lineEnd = static_cast<const char*>(memchr(p, kEndOfLine, size_t(end - p)));
     if (!lineEnd) lineEnd = end;
-    CutAtTabs(p, lineEnd, &pieces);
+    if (!CutAtTabs(p, lineEnd, &pieces)) return;
     // A line past the last row goes into the row its add made (under the
-    // expanding folder inside an ExpandRow handler).
+    // expanding folder inside an ExpandRow handler). A line whose row or cell
+    // cannot be had ends the text there.
     int32_t row = line;
     if (line >= mRows.Count() && (row = AddRow(string(), -1)) < 0) return;
-    if (column <= kLastPiece && size_t(column) < pieces.size()) FindCell(row, column, true)->mText = pieces[size_t(column)];
+    if (column <= kLastPiece && size_t(column) < pieces.size()) {
+      CellEntry* cell = FindCell(row, column, true);
+      if (!cell) return;
+      cell->mText = pieces[size_t(column)];
+    }
     p = lineEnd == end ? end : lineEnd + 1;
   }
   if (mHost->ColumnCount() < column + 1) mHost->SetColumnCount(std::min(column + 1, kListboxStoredColumns));
@@ -493,11 +562,13 @@ void ListRows::SetListText(const string& text, bool heading) {
   int32_t widest = 0;
   while (p < end) {
     nextLine(&lineEnd);
-    CutAtTabs(p, lineEnd, &pieces);
+    // A line whose row or cells cannot be had ends the text there.
+    if (!CutAtTabs(p, lineEnd, &pieces)) return;
     const int32_t row = AddRow(pieces[0], -1);
     if (row < 0) return;
-    for (size_t k = 1; k < pieces.size() && k <= size_t(kLastPiece); k++)
-      FindCell(row, int32_t(k), true)->mText = pieces[k];
+    const int32_t cells = int32_t(std::min(pieces.size(), size_t(kLastPiece) + 1));
+    if (!MakeCells(row, cells)) return;
+    for (int32_t k = 1; k < cells; k++) FindCell(row, k, false)->mText = pieces[size_t(k)];
     widest = std::max(widest, int32_t(pieces.size()));
     p = lineEnd == end ? end : lineEnd + 1;
   }
@@ -657,6 +728,13 @@ bool ListRows::ExpandRow(int32_t row) {
   if (mHost->ProviderMode() || row < 0 || row >= mRows.Count()) return false;
   RowEntry* entry = GetRowEntry(row);
   if (!entry || entry->mFolderState != 0) return false;
+  // The room to follow the expansion through its handler is had before the
+  // folder changes: without it the folder stays collapsed.
+  try {
+    mExpansions.reserve(mExpansions.size() + 1);
+  } catch (const std::exception&) {
+    return false;
+  }
   entry->mFolderState = 1;
   FireExpandRow(row);
   mHost->InvalidateFrom(row);

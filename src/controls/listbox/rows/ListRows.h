@@ -78,10 +78,13 @@ class ListRowsHost {
   // The text of the cell being edited, when (row, column) is it.
   virtual bool EditedCellText(int32_t /*row*/, int32_t /*column*/, string* /*text*/) { return false; }
   // The engine: room for a row to come (false when it cannot be had), rows
-  // inserted, rows about to go (selection, scrolling), the count.
+  // inserted, rows about to go (a running edit ends, the selection's
+  // receivers are told: the answer says whether they were), rows gone where
+  // they were once that was done (count 0: none went), the count.
   virtual bool ReserveRowInsertion() { return true; }
   virtual void RowsInserted(int32_t at, int32_t count) = 0;
-  virtual void RowsRemoving(int32_t first, int32_t count) = 0;
+  virtual bool RowsRemoving(int32_t first, int32_t count) = 0;
+  virtual void RowsRemoved(int32_t first, int32_t count, bool told) = 0;
   virtual void SetEngineRowCount(int32_t count) = 0;
   // The application's handlers (nothing when it has none).
   virtual void FireExpandRow(int32_t row) = 0;
@@ -124,8 +127,9 @@ class ListRows {
 
   // Row records.
   // The row now at i becomes the one that was at order[i]; order is a
-  // permutation of 0 .. Count() - 1.
-  void ReorderRows(const std::vector<int32_t>& order);
+  // permutation of 0 .. Count() - 1. False, with nothing moved, when the
+  // room for it cannot be had.
+  bool ReorderRows(const std::vector<int32_t>& order);
   // The new row's index; -1 when it cannot be had (no room for it, or a
   // provider's list), the cells then let go and nothing changed.
   int32_t AppendRowEntry(CellEntry* cells, int16_t depth, int16_t folderState);
@@ -141,6 +145,7 @@ class ListRows {
   // Lookups.
   RowEntry* GetRowEntry(int32_t row);
   CellEntry* GetRowCells(int32_t row);
+  // A cell made on demand is nil when the room for it cannot be had.
   CellEntry* FindCell(int32_t row, int32_t column, bool create);
   int32_t RowDepth(int32_t row);
   int32_t SubtreeEnd(int32_t row);
@@ -230,6 +235,12 @@ class ListRows {
   };
   // The descendants of the folder at row, followed by folder.
   void RemoveDescendants(int32_t row, const FollowedEntries& folder);
+  // A row of the cells given, where AddRow puts it; -1 when it cannot be had
+  // (the cells then let go).
+  int32_t AddRowOfCells(CellEntry* cells, int16_t folderState);
+  // The cells of columns 0 .. count - 1 the row lacks are made; false, with
+  // none made, when the room for them cannot be had.
+  bool MakeCells(int32_t row, int32_t count);
   // In the room reserved for it.
   void InsertEntry(int32_t index, RowEntry* entry);
   void RowsInsertedAt(int32_t index, const RowEntry* entry);
@@ -245,8 +256,8 @@ class ListRows {
   bool LocateExpansion(int32_t* row, int32_t* end);
   void FireExpandRow(int32_t row);
   string RowText(int32_t row, int32_t column);
-  // Pieces of one line cut at tabs.
-  static void CutAtTabs(const char* begin, const char* end, std::vector<string>* pieces);
+  // Pieces of one line cut at tabs; false when the room for them cannot be had.
+  static bool CutAtTabs(const char* begin, const char* end, std::vector<string>* pieces);
 
   ListRowsHost* mHost;
   // In blocks: an insertion or removal anywhere costs about the same however

@@ -6,6 +6,7 @@
 #include "controls/listbox/rows/ListSort.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -81,20 +82,36 @@ bool SortListRows(ListRows& rows, int32_t column, int32_t direction, ListSortHos
   if (n < 2 || direction == kSortNone) return true;
   const uint32_t generation = rows.Generation();
 
+  // All the room the sort takes is had before the application is asked
+  // anything: a sort that cannot have it leaves the rows as they are.
+  std::vector<RowEntry*> entries;
+  std::vector<int32_t> depth, subtreeEnd, pending, next, firstChild, order, parents;
+  std::vector<Range> work;
+  std::vector<Group> groups, scratch;
+  try {
+    const size_t rowsRoom = static_cast<size_t>(n);
+    entries.resize(rowsRoom);
+    depth.resize(rowsRoom);
+    subtreeEnd.resize(rowsRoom);
+    next.assign(rowsRoom, -1);
+    firstChild.assign(rowsRoom, -1);
+    for (std::vector<int32_t>* v : {&pending, &order, &parents}) v->reserve(rowsRoom);
+    work.reserve(rowsRoom + 1);
+    groups.reserve(rowsRoom);
+    scratch.reserve(rowsRoom);
+  } catch (const std::exception&) {
+    return false;
+  }
+
   // The end of each row's subtree: the next row no deeper than it.
-  std::vector<RowEntry*> entries(static_cast<size_t>(n));
-  std::vector<int32_t> depth(static_cast<size_t>(n)), subtreeEnd(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; i++) {
     entries[size_t(i)] = rows.GetRowEntry(i);
     depth[size_t(i)] = entries[size_t(i)] ? entries[size_t(i)]->mDepth : 0;
   }
-  {
-    std::vector<int32_t> pending;
-    for (int32_t i = n - 1; i >= 0; i--) {
-      while (!pending.empty() && depth[size_t(pending.back())] > depth[size_t(i)]) pending.pop_back();
-      subtreeEnd[size_t(i)] = pending.empty() ? n : pending.back();
-      pending.push_back(i);
-    }
+  for (int32_t i = n - 1; i >= 0; i--) {
+    while (!pending.empty() && depth[size_t(pending.back())] > depth[size_t(i)]) pending.pop_back();
+    subtreeEnd[size_t(i)] = pending.empty() ? n : pending.back();
+    pending.push_back(i);
   }
 
   // The application's comparison, mapped for the direction: a descending
@@ -122,10 +139,8 @@ bool SortListRows(ListRows& rows, int32_t column, int32_t direction, ListSortHos
 
   // The sorted groups of every level, linked: the first group of each
   // level under its parent row, each group's next sibling.
-  std::vector<int32_t> next(static_cast<size_t>(n), -1), firstChild(static_cast<size_t>(n), -1);
   int32_t firstTop = -1;
-  std::vector<Range> work{{0, n, -1}};
-  std::vector<Group> groups, scratch;
+  work.push_back({0, n, -1});
   while (!work.empty()) {
     const Range range = work.back();
     work.pop_back();
@@ -145,9 +160,6 @@ bool SortListRows(ListRows& rows, int32_t column, int32_t direction, ListSortHos
   }
 
   // Parents before their children, siblings in their sorted order.
-  std::vector<int32_t> order;
-  order.reserve(size_t(n));
-  std::vector<int32_t> parents;
   for (int32_t row = firstTop; row >= 0 || !parents.empty();) {
     if (row < 0) {
       row = next[size_t(parents.back())];
@@ -162,6 +174,36 @@ bool SortListRows(ListRows& rows, int32_t column, int32_t direction, ListSortHos
       row = next[size_t(row)];
     }
   }
-  rows.ReorderRows(order);
+  return rows.ReorderRows(order);
+}
+
+namespace {
+
+// Whether the selection marks the rows of the entries and no other (a sort
+// that did not move them, or left them where they were).
+bool MarksOnly(ListRows& rows, const RowEngine& engine, const ListRows::FollowedEntries& entries) {
+  if (engine.SelectedCount() != int64_t(entries.Count())) return false;
+  const SelectionRanges& selection = engine.Selection();
+  for (size_t i = 0; i < selection.RangeCount(); i++) {
+    const SelectionRange range = selection.RangeAt(i);
+    for (int32_t r = range.first; r <= range.Last(); r++)
+      if (r >= rows.Count() || !entries.Holds(rows.GetRowEntry(r))) return false;
+  }
   return true;
+}
+
+}  // namespace
+
+void SelectFollowedRows(ListRows& rows, RowEngine& engine, const ListRows::FollowedEntries& entries) {
+  engine.OpenBracket();
+  if (engine.SelectOnlyRowsWhere([&](int32_t r) { return r < rows.Count() && entries.Holds(rows.GetRowEntry(r)); })) {
+    const int32_t first = engine.FirstSelectedRow();
+    if (first >= 0) {
+      engine.MakeRowVisible(first);
+      engine.SetCursorRow(first);
+    }
+  } else if (!MarksOnly(rows, engine, entries)) {
+    engine.ClearSelectionQuietly();
+  }
+  engine.CloseBracket();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/RowEngine.h"
 
 // Sort directions of a column.
 enum ListSortDirection : int32_t { kSortDescending = -1, kSortNone = 0, kSortAscending = 1 };
@@ -24,5 +25,14 @@ class ListSortHost {
 
 // Sorts the rows by the column's texts (case-insensitive, the empty text
 // first) or by the host's comparison. False when the rows changed or the
-// host stopped the sort meanwhile; the rows are then left as they were.
+// host stopped the sort meanwhile, or the room for it could not be had; the
+// rows are then left as they were.
 bool SortListRows(ListRows& rows, int32_t column, int32_t direction, ListSortHost* host);
+
+// The rows holding the followed entries become the selection, told with one
+// change; the first is scrolled into view and made the cursor row. The rows
+// are chosen once the selection's receivers were told, as the list is then.
+// Without the room for the new selection the old one, kept by row number,
+// would mark other rows once the rows moved: unless it marks those rows
+// still, it goes instead (which needs no room).
+void SelectFollowedRows(ListRows& rows, RowEngine& engine, const ListRows::FollowedEntries& entries);

@@ -56,7 +56,11 @@ int32_t RowEngine::LastFullyVisibleRow() {
   VQ::Rect inset = mHost->InsetBounds();
   int32_t height = mHost->RowHeight(-1);
   if (height <= 0) height = 1;
-  return int32_t(std::min<int64_t>(INT32_MAX, (inset.bottom - inset.top) / height + int64_t(mTopRow) - 1));
+  // A row taller than the list leaves none whole in view, yet the list shows
+  // its top row: the last row shown is never above it, so a drag below the
+  // list never goes up.
+  const int64_t last = (inset.bottom - inset.top) / height + int64_t(mTopRow) - 1;
+  return int32_t(std::min<int64_t>(INT32_MAX, std::max<int64_t>(last, mTopRow)));
 }
 
 void RowEngine::InvalidateList() {
@@ -143,17 +147,40 @@ void RowEngine::InsertRows(int32_t at, int32_t count) {
   mHost->RowsChanged(at);
 }
 
+// Inside a bracket the notifications wait for it to close, as for every
+// other change: a removal must not unbalance the pair the bracket sends.
+bool RowEngine::RowsRemoving(int32_t first, int32_t count) {
+  if (count <= 0 || mDepth != 0 || !mSelection.AnySelectedIn(first, count)) return false;
+  mHost->SelectionChanging();
+  return true;
+}
+
+void RowEngine::RowsRemoved(int32_t first, int32_t count, bool told) {
+  // Only rows the list still has go.
+  first = std::max(first, 0);
+  count = std::min(count, mRowCount - std::min(first, mRowCount));
+  if (count > 0) {
+    mSelection.RemoveRows(first, count);
+    mRowCount -= count;
+  }
+  // What was told is closed, whatever the receivers changed meanwhile.
+  if (told) mHost->SelectionChanged();
+  if (count > 0) {
+    mHost->MarkVerticalRangeStale();
+    mHost->RowsChanged(first);
+  }
+}
+
 void RowEngine::RemoveRows(int32_t first, int32_t count) {
   if (count <= 0) return;
-  // Inside a bracket the notifications wait for it to close, as for every
-  // other change: a removal must not unbalance the pair the bracket sends.
-  const bool removedSelected = mSelection.AnySelectedIn(first, count);
-  if (removedSelected) NotifyChanging();
-  mSelection.RemoveRows(first, count);
-  mRowCount = std::max(mRowCount - count, 0);
-  if (removedSelected) NotifyChanged();
-  mHost->MarkVerticalRangeStale();
-  mHost->RowsChanged(first);
+  const bool told = RowsRemoving(first, count);
+  RowsRemoved(first, count, told);
+}
+
+void RowEngine::ResetRowCount(int32_t count) {
+  mRowCount = std::max(count, 0);
+  // Taking the tail off splits no range: it needs no room.
+  if (mSelection.LastSelectedRow() >= mRowCount) mSelection.RemoveRange(mRowCount, INT32_MAX - mRowCount);
 }
 
 // ---- Selection ----
@@ -193,23 +220,24 @@ void RowEngine::ClearSelectionQuietly() {
   mSelection.Clear();
 }
 
-void RowEngine::ReplaceSelection(SelectionRanges& chosen) {
-  NotifyChanging();
-  ClearSelectionQuietly();
-  mSelection.Swap(chosen);
-  RedrawSelectedShown();
-  NotifyChanged();
-}
-
 bool RowEngine::SetRowsSelected(int32_t from, int32_t to, bool selected) {
-  from = std::max(from, 0);
-  to = std::min(to, mRowCount - 1);
-  if (from > to) return true;
-  const int32_t count = to - from + 1;
-  if (selected ? mSelection.AllSelectedIn(from, count) : !mSelection.AnySelectedIn(from, count)) return true;
+  auto unchanged = [&] {
+    from = std::max(from, 0);
+    to = std::min(to, mRowCount - 1);
+    if (from > to) return true;
+    const int32_t count = to - from + 1;
+    return selected ? mSelection.AllSelectedIn(from, count) : !mSelection.AnySelectedIn(from, count);
+  };
+  if (unchanged()) return true;
   NotifyChanging();
-  const bool made = selected ? mSelection.AddRange(from, count) : mSelection.RemoveRange(from, count);
-  if (made) {
+  // The receivers told may have changed the rows or the selection: the rows
+  // are taken against the list as it is now.
+  bool made = true;
+  if (!unchanged()) {
+    const int32_t count = to - from + 1;
+    made = selected ? mSelection.AddRange(from, count) : mSelection.RemoveRange(from, count);
+  }
+  if (made && from <= to) {
     // Only rows that can be on screen need repainting.
     const int32_t bottom = std::min(to, mTopRow + mHost->VisibleRowCount());
     for (int32_t r = std::max(from, mTopRow); r <= bottom; r++) mHost->RedrawRow(r);
@@ -219,10 +247,16 @@ bool RowEngine::SetRowsSelected(int32_t from, int32_t to, bool selected) {
 }
 
 void RowEngine::SelectOnlyRow(int32_t row, bool scrollIntoView) {
-  if (!IsRow(row)) row = -1;
   // The room for the new range is had first: without it the old selection stays.
-  if (row != -1 && !mSelection.ReserveRange()) return;
+  if (IsRow(row) && !mSelection.ReserveRange()) return;
   NotifyChanging();
+  // The receivers told may have changed the rows: the row is taken against
+  // the list as it is now, with the room had again (theirs may have taken it).
+  if (!IsRow(row)) row = -1;
+  if (row != -1 && !mSelection.ReserveRange()) {
+    NotifyChanged();
+    return;
+  }
   ClearSelectionQuietly();
   if (row != -1) {
     mSelection.Push(row, 1);
@@ -237,11 +271,14 @@ void RowEngine::SelectOnlyRow(int32_t row, bool scrollIntoView) {
 void RowEngine::SetRowSelected(int32_t row, bool selected) {
   if (!IsRow(row) || IsRowSelected(row) == selected) return;
   NotifyChanging();
-  if (selected)
-    mSelection.Add(row);
-  else
-    mSelection.Remove(row);
-  mHost->RedrawRow(row);
+  // Against the list as the receivers told left it.
+  if (IsRow(row) && IsRowSelected(row) != selected) {
+    if (selected)
+      mSelection.Add(row);
+    else
+      mSelection.Remove(row);
+    mHost->RedrawRow(row);
+  }
   NotifyChanged();
 }
 
@@ -257,8 +294,14 @@ bool RowEngine::SelectOnlyRange(int32_t a, int32_t b) {
   if (!IsRow(a)) return true;
   if (!mSelection.ReserveRange()) return false;
   NotifyChanging();
+  // The receivers told may have removed rows: the range stops at the last one.
+  const int32_t first = std::min(a, b), last = std::min(std::max(a, b), mRowCount - 1);
+  if (first <= last && !mSelection.ReserveRange()) {
+    NotifyChanged();
+    return false;
+  }
   ClearSelectionQuietly();
-  mSelection.Push(std::min(a, b), std::abs(a - b) + 1);
+  if (first <= last) mSelection.Push(first, last - first + 1);
   RedrawSelectedShown();
   NotifyChanged();
   return true;
@@ -266,15 +309,25 @@ bool RowEngine::SelectOnlyRange(int32_t a, int32_t b) {
 
 void RowEngine::SelectAll() {
   if (selectionType == 0) return;
-  if (mSelection.RangeCount() == 1) {
-    const SelectionRange& only = mSelection.RangeAt(0);
-    if (only.first == 0 && only.count == mRowCount) return;
-  }
+  auto whole = [this] {
+    if (mSelection.RangeCount() != 1) return false;
+    const SelectionRange only = mSelection.RangeAt(0);
+    return only.first == 0 && only.count == mRowCount;
+  };
+  if (whole()) return;
+  // The room for the one range is had before the old ranges go.
+  if (!mSelection.ReserveRange()) return;
   NotifyChanging();
-  ClearSelectionQuietly();
-  // An empty list has nothing to select.
-  if (mRowCount > 0) mSelection.Push(0, mRowCount);
-  mHost->RedrawRows(-1, -1);
+  if (!whole()) {
+    if (!mSelection.ReserveRange()) {
+      NotifyChanged();
+      return;
+    }
+    ClearSelectionQuietly();
+    // An empty list has nothing to select.
+    if (mRowCount > 0) mSelection.Push(0, mRowCount);
+    mHost->RedrawRows(-1, -1);
+  }
   NotifyChanged();
 }
 
@@ -303,8 +356,27 @@ bool RowEngine::MouseDown(int32_t x, int32_t y, int32_t modifiers, bool contextu
       mHost->DoubleClick();
       return true;
     }
-    OpenBracket();
-    mPressBracketOpen = true;
+  }
+  // Either way the press brackets its (possibly empty) change, so the
+  // delegate always sees a Changing before a Changed.
+  OpenBracket();
+  mPressBracketOpen = true;
+  PressAt(x, y, modifiers);
+  if (mHost->IsMouseButtonDown() && !contextual) {
+    mHost->TrackMouse();
+  } else {
+    mPressBracketOpen = false;
+    CloseBracket();
+  }
+  mPressLeftRow = false;
+  return true;
+}
+
+void RowEngine::PressAt(int32_t x, int32_t y, int32_t modifiers) {
+  // The receivers told as the bracket opened may have changed the rows: the
+  // press is on the row under it now.
+  int32_t row, xInRow, yInRow;
+  if (HitTestRow(x, y, &row, &xInRow, &yInRow)) {
     bool modifiersCount = selectionType != 0 && !mSelection.IsEmpty();
     bool shift = modifiersCount && (modifiers & kListShift);
     bool control = modifiersCount && (modifiers & kListControl);
@@ -327,25 +399,11 @@ bool RowEngine::MouseDown(int32_t x, int32_t y, int32_t modifiers, bool contextu
       if (!(shift && control)) mCursorRow = row;
       mLastClickedRow = row;
     }
-  } else {
-    // A press below the rows clears the selection, unless one is required;
-    // either way the press brackets its (possibly empty) change, so the
-    // delegate always sees a Changing before a Changed.
-    OpenBracket();
-    mPressBracketOpen = true;
-    if (!requiresSelection) {
-      mLastClickedRow = -1;
-      SelectOnlyRow(-1, false);
-    }
+  } else if (!requiresSelection) {
+    // A press below the rows clears the selection, unless one is required.
+    mLastClickedRow = -1;
+    SelectOnlyRow(-1, false);
   }
-  if (mHost->IsMouseButtonDown() && !contextual) {
-    mHost->TrackMouse();
-  } else {
-    mPressBracketOpen = false;
-    CloseBracket();
-  }
-  mPressLeftRow = false;
-  return true;
 }
 
 void RowEngine::DragToRow(int32_t target) {
@@ -366,26 +424,30 @@ void RowEngine::DragToRow(int32_t target) {
 
 void RowEngine::MouseDrag(int32_t x, int32_t y) {
   VQ::Rect area = mHost->DragArea();
-  if (mHost->HasVerticalBar()) {
-    if (y < area.top) {
-      int32_t value = mHost->VerticalBarValue();
-      if (value > 0) {
+  const bool bar = mHost->HasVerticalBar();
+  // Above the list the selection goes up, bar or no bar: the rows under it
+  // are never the ones a drag below the list reaches.
+  if (y < area.top) {
+    const int32_t value = bar ? mHost->VerticalBarValue() : mTopRow;
+    if (value > 0) {
+      if (bar)
         mHost->SetVerticalBarValue(value - 1);
-        if (FirstSelectedRow() != mTopRow) DragToRow(mTopRow);
-      } else if (selectionType != 0) {
-        // Nothing above row 0 to select.
-      } else if (requiresSelection) {
-        SelectOnlyRow(0, true);
-      } else if (!(mCursorRow == 0 && mSelection.IsEmpty())) {
-        SelectOnlyRow(-1, true);
-        mCursorRow = 0;
-      }
-      return;
+      else
+        ScrollTo(mTopRow - 1);
+      if (FirstSelectedRow() != mTopRow) DragToRow(mTopRow);
+    } else if (selectionType != 0) {
+      // Nothing above row 0 to select.
+    } else if (requiresSelection) {
+      SelectOnlyRow(0, true);
+    } else if (!(mCursorRow == 0 && mSelection.IsEmpty())) {
+      SelectOnlyRow(-1, true);
+      mCursorRow = 0;
     }
-    if (y >= area.bottom) {
-      int32_t value = mHost->VerticalBarValue();
-      if (value < mHost->VerticalBarMaximum()) mHost->SetVerticalBarValue(value + 1);
-    }
+    return;
+  }
+  if (bar && y >= area.bottom) {
+    int32_t value = mHost->VerticalBarValue();
+    if (value < mHost->VerticalBarMaximum()) mHost->SetVerticalBarValue(value + 1);
   }
   int32_t row, xInRow, yInRow;
   if (HitTestRow(x, y, &row, &xInRow, &yInRow)) {

@@ -86,8 +86,8 @@ class RowEngine {
   int32_t highlightedRow = -1;
 
   int32_t RowCount() const { return mRowCount; }
-  // The owner empties its list directly.
-  void ResetRowCount(int32_t count) { mRowCount = count; }
+  // The owner empties its list directly; no row past the count stays selected.
+  void ResetRowCount(int32_t count);
   int32_t TopRow() const { return mTopRow; }
   int32_t ScrollRow() const { return mTopRow; }
   int32_t CursorRow() const { return mCursorRow; }
@@ -123,7 +123,16 @@ class RowEngine {
   // Makes sure the next InsertRows has the room it may need (a selected
   // range split in two); false when it cannot be had.
   bool ReserveRowInsertion() { return mSelection.ReserveSplit(); }
+  // Makes sure that, once cleared, the selection can take one range.
+  bool ReserveSelectionRange() { return mSelection.ReserveRange(); }
   void InsertRows(int32_t at, int32_t count);
+  // Rows about to go: when a selected row is among them the selection's
+  // receivers are told it changes, and the answer says so. What they do then
+  // may move the rows: RowsRemoved takes them where they are afterwards
+  // (count 0 when they went meanwhile), and closes what this told.
+  bool RowsRemoving(int32_t first, int32_t count);
+  void RowsRemoved(int32_t first, int32_t count, bool told);
+  // Both, for rows known only by their place.
   void RemoveRows(int32_t first, int32_t count);
 
   // The selection.
@@ -142,20 +151,31 @@ class RowEngine {
   bool SelectRange(int32_t a, int32_t b);
   // The same rows become the whole selection.
   bool SelectOnlyRange(int32_t a, int32_t b);
+  // Every row, in the multiple mode; a Select All without the room for it
+  // changes nothing.
   void SelectAll();
   // The rows held(row) answers true for become the whole selection, told with
-  // one change. False, with nothing changed, when the room for it cannot be had.
+  // one change; they are chosen once the receivers were told, against the
+  // list as it is then. False, with nothing changed, when the room for it
+  // cannot be had.
   template <typename Held>
   bool SelectOnlyRowsWhere(Held held) {
+    NotifyChanging();
     SelectionRanges chosen;
     for (int32_t r = 0; r < mRowCount; r++) {
       if (!held(r)) continue;
       int32_t end = r + 1;
       while (end < mRowCount && held(end)) end++;
-      if (!chosen.Push(r, end - r)) return false;
+      if (!chosen.Push(r, end - r)) {
+        NotifyChanged();
+        return false;
+      }
       r = end;
     }
-    ReplaceSelection(chosen);
+    ClearSelectionQuietly();
+    mSelection.Swap(chosen);
+    RedrawSelectedShown();
+    NotifyChanged();
     return true;
   }
 
@@ -177,7 +197,8 @@ class RowEngine {
   // Rows from..to (in the list) selected or not, with one change.
   // False when the room for it could not be had (nothing changed then).
   bool SetRowsSelected(int32_t from, int32_t to, bool selected);
-  void ReplaceSelection(SelectionRanges& chosen);
+  // The press on the point, once its bracket is open (on a row or not).
+  void PressAt(int32_t x, int32_t y, int32_t modifiers);
   // Repaints the selected rows that can be on screen.
   void RedrawSelectedShown();
   void ScrollToTop();

@@ -15,7 +15,8 @@ class InertRowsHost : public ListRowsHost {
   int32_t ProviderRowCount() override { return 0; }
   bool ProviderFields(int32_t, std::vector<string>*) override { return false; }
   void RowsInserted(int32_t, int32_t) override {}
-  void RowsRemoving(int32_t, int32_t) override {}
+  bool RowsRemoving(int32_t, int32_t) override { return false; }
+  void RowsRemoved(int32_t, int32_t, bool) override {}
   void SetEngineRowCount(int32_t) override {}
   void FireExpandRow(int32_t) override {}
   void FireCollapseRow(int32_t) override {}

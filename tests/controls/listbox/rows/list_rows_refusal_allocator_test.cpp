@@ -1,8 +1,11 @@
-// A row the list cannot have room for: every allocation the growth makes
-// (the cell, the row record, a block of the rows, a block of the selection
-// ranges that a selected range split in two needs) refused in turn, the
-// insertion answers -1 and leaves the rows, the engine's count and the
-// selection as they were, with no exception; once all are granted it is made.
+// Allocations refused: a row the list cannot have room for (every allocation
+// the growth makes, the cell, the row record, a block of the rows, a block of
+// the selection ranges that a selected range split in two needs, refused in
+// turn) answers -1 and leaves the rows, the engine's count and the selection
+// as they were, with no exception; once all are granted it is made. The same
+// for every other operation that allocates. And a freed row record given
+// again to the next row made, so that a row that goes and one that comes
+// share an address.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,12 +13,16 @@
 #include <functional>
 #include <new>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "controls/listbox/ListDrop.h"
 #include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/ListSort.h"
 #include "controls/listbox/rows/RowEngine.h"
+#include "controls/listbox/rows/engine_rows_host.h"
 #include "controls/listbox/rows/inert_engine_host.h"
-#include "controls/listbox/rows/inert_rows_host.h"
 
 namespace {
 
@@ -23,10 +30,30 @@ namespace {
 // are refused.
 int64_t gGranted = -1;
 
+// A block freed at this address is kept instead, and given to the next
+// allocation of gKeptSize bytes.
+const void* gKeepAt = nullptr;
+void* gKept = nullptr;
+std::size_t gKeptSize = 0;
+
 void* Granted(std::size_t size) noexcept {
   if (gGranted == 0) return nullptr;
   if (gGranted > 0) gGranted--;
+  if (gKept && size == gKeptSize) {
+    void* p = gKept;
+    gKept = nullptr;
+    return p;
+  }
   return std::malloc(size ? size : 1);
+}
+
+void Free(void* p) noexcept {
+  if (p && p == gKeepAt) {
+    gKept = p;
+    gKeepAt = nullptr;
+    return;
+  }
+  std::free(p);
 }
 
 }  // namespace
@@ -38,23 +65,11 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Granted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
 
 namespace {
-
-class EngineRowsHost : public InertRowsHost {
- public:
-  explicit EngineRowsHost(RowEngine* engine) : mEngine(engine) {}
-  bool ReserveRowInsertion() override { return mEngine->ReserveRowInsertion(); }
-  void RowsInserted(int32_t at, int32_t count) override { mEngine->InsertRows(at, count); }
-  void RowsRemoving(int32_t first, int32_t count) override { mEngine->RemoveRows(first, count); }
-  void SetEngineRowCount(int32_t count) override { mEngine->ResetRowCount(count); }
-
- private:
-  RowEngine* mEngine;
-};
 
 struct List {
   InertEngineHost engineHost{16, 40};
@@ -345,6 +360,283 @@ TEST(ListRowsGrowth, TheSelectedRowsAreFollowedWholeOrNotAtAll) {
     }
   }
   EXPECT_TRUE(made);
+}
+
+}  // namespace
+
+namespace {
+
+// What a list shows: its rows (their records, texts, depths and folder
+// states), the engine's count and the selected rows.
+struct Snapshot {
+  std::vector<const RowEntry*> entries;
+  std::vector<std::string> texts;
+  std::vector<int32_t> depths, folders;
+  int32_t engineRows = 0;
+  std::set<int32_t> selected;
+  bool operator==(const Snapshot& o) const {
+    return entries == o.entries && texts == o.texts && depths == o.depths && folders == o.folders &&
+           engineRows == o.engineRows && selected == o.selected;
+  }
+};
+
+Snapshot Take(List& list) {
+  Snapshot s;
+  for (int32_t r = 0; r < list.rows.Count(); r++) {
+    s.entries.push_back(list.rows.GetRowEntry(r));
+    s.texts.push_back(list.rows.GetCellText(false, r, -1).CString());
+    s.depths.push_back(list.rows.RowDepth(r));
+    s.folders.push_back(list.rows.GetRowEntry(r)->mFolderState);
+  }
+  s.engineRows = list.engine.RowCount();
+  s.selected = Selected(list.engine);
+  return s;
+}
+
+std::vector<std::string> Texts(List& list) { return Take(list).texts; }
+
+void AddRows(List& list, std::initializer_list<const char*> texts) {
+  for (const char* t : texts) list.rows.AddRow(string(t), -1);
+}
+
+// The rows of the texts, by their records.
+std::set<const RowEntry*> EntriesOf(List& list, std::initializer_list<const char*> texts) {
+  std::set<const RowEntry*> entries;
+  for (int32_t r = 0; r < list.rows.Count(); r++)
+    for (const char* t : texts)
+      if (std::string(list.rows.GetCellText(false, r, 0).CString()) == t) entries.insert(list.rows.GetRowEntry(r));
+  return entries;
+}
+
+std::set<const RowEntry*> SelectedEntries(List& list) {
+  std::set<const RowEntry*> entries;
+  for (int32_t r : Selected(list.engine)) entries.insert(list.rows.GetRowEntry(r));
+  return entries;
+}
+
+// A sort as the pane makes it: the selected rows followed, sorted, and the
+// selection taken to where they went.
+void SortFollowingSelection(List& list) {
+  const ListRows::FollowedEntries selected(&list.rows, list.engine.Selection());
+  if (!selected.Following()) return;
+  SortListRows(list.rows, 0, kSortAscending, nullptr);
+  if (selected.Count() > 0) SelectFollowedRows(list.rows, list.engine, selected);
+}
+
+// Every operation that allocates, each allocation refused in turn: no
+// exception, and either the whole change is made or nothing changed (a sort
+// may also leave its rows sorted and the selection cleared: the old one, by
+// row number, would mark other rows). The first count of granted
+// allocations that makes the change ends the case.
+TEST(ListRowsGrowth, EveryOperationThatAllocatesIsMadeWholeOrChangesNothing) {
+  struct Case {
+    const char* shape;
+    std::function<void(List&)> setUp, change;
+    // The change is made, whole; false when it is not made at all or is
+    // still allowed (a sort leaving no selection).
+    std::function<bool(List&)> made;
+    std::function<bool(List&)> allowed;
+  };
+  auto none = [](List&) { return false; };
+  const Case cases[] = {
+      {"expanding a folder whose handler adds a row",
+       [](List& l) {
+         l.rows.mHierarchical = true;
+         l.rows.AddRow(string("f"), 0);
+         AddRows(l, {"x"});
+         l.engine.SetRowSelected(1, true);
+         l.host.onExpand = [&l](int32_t) { l.rows.AddRow(string("c"), -1); };
+       },
+       [](List& l) { l.rows.ExpandRow(0); },
+       [](List& l) {
+         return l.rows.IsRowExpanded(0) && Texts(l) == std::vector<std::string>{"f", "c", "x"} &&
+                l.rows.RowDepth(1) == 1 && Selected(l.engine) == std::set<int32_t>{2};
+       },
+       // The handler ran but its own add was refused: that add answered -1.
+       [](List& l) { return l.rows.IsRowExpanded(0) && Texts(l) == std::vector<std::string>{"f", "x"}; }},
+      {"collapsing a folder",
+       [](List& l) {
+         l.rows.mHierarchical = true;
+         l.rows.AddRow(string("f"), 0);
+         l.host.onExpand = [&l](int32_t) { AddRows(l, {"c1", "c2", "c3"}); };
+         l.rows.ExpandRow(0);
+         AddRows(l, {"x"});
+         l.engine.SelectRange(2, 4);
+       },
+       [](List& l) { l.rows.CollapseRow(0); },
+       [](List& l) {
+         return !l.rows.IsRowExpanded(0) && Texts(l) == std::vector<std::string>{"f", "x"} &&
+                Selected(l.engine) == std::set<int32_t>{1};
+       },
+       none},
+      {"sorting with several rows selected",
+       [](List& l) {
+         AddRows(l, {"d", "b", "e", "a", "c"});
+         l.engine.SetRowSelected(1, true);
+         l.engine.SetRowSelected(2, true);
+       },
+       SortFollowingSelection,
+       [](List& l) {
+         return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} &&
+                Selected(l.engine) == std::set<int32_t>{1, 4};
+       },
+       [](List& l) { return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} && Selected(l.engine).empty(); }},
+      {"sorting with one row selected",
+       [](List& l) {
+         AddRows(l, {"d", "b", "e", "a", "c"});
+         l.engine.SelectOnlyRow(0, false);
+       },
+       SortFollowingSelection,
+       [](List& l) {
+         return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} && Selected(l.engine) == std::set<int32_t>{3};
+       },
+       [](List& l) { return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} && Selected(l.engine).empty(); }},
+      {"dropping rows apart from each other",
+       [](List& l) {
+         AddRows(l, {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"});
+         for (int32_t r : {1, 2, 5}) l.engine.SetRowSelected(r, true);
+       },
+       [](List& l) {
+         std::vector<int32_t> dragged;
+         if (listdrop::DraggedRows(l.engine, &dragged)) listdrop::DropRows(l.rows, l.engine, dragged, 7, l.rows.Generation());
+       },
+       [](List& l) {
+         return Texts(l) == std::vector<std::string>{"r0", "r3", "r4", "r6", "r1", "r2", "r5", "r7"} &&
+                Selected(l.engine) == std::set<int32_t>{4, 5, 6} && l.engine.CursorRow() == 4;
+       },
+       none},
+      {"a cell's text in a new column",
+       [](List& l) { AddRows(l, {"a", "b"}); },
+       [](List& l) { l.rows.SetCellText(1, 3, string("x"), false); },
+       [](List& l) { return Texts(l) == std::vector<std::string>{"a", "b\t\t\tx"}; }, none},
+      {"a row's text over new columns",
+       [](List& l) { AddRows(l, {"a", "b"}); },
+       [](List& l) { l.rows.SetCellText(1, -1, string("p\tq\tr\ts"), false); },
+       [](List& l) { return Texts(l) == std::vector<std::string>{"a", "p\tq\tr\ts"}; }, none},
+      {"the text of a row after the last",
+       [](List& l) { AddRows(l, {"a", "b"}); },
+       [](List& l) { l.rows.SetCellText(2, -1, string("p\tq"), false); },
+       [](List& l) { return Texts(l) == std::vector<std::string>{"a", "b", "p\tq"}; }, none},
+      {"Select All over one selected row",
+       [](List& l) {
+         AddRows(l, {"a", "b", "c", "d"});
+         l.engine.SelectOnlyRow(2, false);
+       },
+       [](List& l) { l.engine.SelectAll(); },
+       [](List& l) { return Selected(l.engine) == std::set<int32_t>{0, 1, 2, 3}; }, none},
+      {"a range apart from the selected row",
+       [](List& l) {
+         AddRows(l, {"a", "b", "c", "d", "e", "f"});
+         l.engine.SelectOnlyRow(0, false);
+       },
+       [](List& l) { l.engine.SelectRange(3, 4); },
+       [](List& l) { return Selected(l.engine) == std::set<int32_t>{0, 3, 4}; }, none},
+  };
+  // The text comparison builds its case tables on first use: built here,
+  // they are not among the allocations counted.
+  {
+    List warm;
+    AddRows(warm, {"b", "a"});
+    SortListRows(warm.rows, 0, kSortAscending, nullptr);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    bool made = false;
+    for (int64_t granted = 0; !made && granted < 64; granted++) {
+      std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
+      List list;
+      c.setUp(list);
+      const Snapshot before = Take(list);
+      gGranted = granted;
+      try {
+        c.change(list);
+      } catch (...) {
+        gGranted = -1;
+        ADD_FAILURE() << "an exception after " << granted << " allocations";
+        continue;
+      }
+      gGranted = -1;
+      made = c.made(list);
+      if (!made && !c.allowed(list)) EXPECT_TRUE(before == Take(list)) << "half a change after " << granted << " allocations";
+      EXPECT_EQ(list.rows.Count(), list.engine.RowCount()) << granted;
+    }
+    EXPECT_TRUE(made);
+  }
+}
+
+// A row a sort, a collapse or anyone else follows is removed, and the next
+// row made takes its record's address: the follower forgets the old row and
+// never takes the new one for it.
+TEST(ListRowsFollowing, ARowMadeWhereAFollowedOneWasIsNotTakenForIt) {
+  struct Case {
+    const char* shape;
+    std::function<void(List&)> check;
+  };
+  // Removes the row of the text, and adds a row "new" whose record is made
+  // where the removed one's was.
+  auto replace = [](List& l, const char* text) {
+    for (int32_t r = 0; r < l.rows.Count(); r++) {
+      if (std::string(l.rows.GetCellText(false, r, 0).CString()) != text) continue;
+      const RowEntry* old = l.rows.GetRowEntry(r);
+      gKeepAt = old;
+      gKeptSize = sizeof(RowEntry);
+      l.rows.RemoveRow(r);
+      const int32_t row = l.rows.AddRow(string("new"), -1);
+      gKeepAt = nullptr;
+      gKept = nullptr;
+      ASSERT_EQ(old, l.rows.GetRowEntry(row)) << "the new row's record is not where the old one's was";
+      return;
+    }
+  };
+  const Case cases[] = {
+      {"a row followed on its own",
+       [&](List& l) {
+         AddRows(l, {"a", "b", "c"});
+         const ListRows::FollowedEntries followed(&l.rows, l.rows.GetRowEntry(1));
+         ASSERT_TRUE(followed.Following());
+         replace(l, "b");
+         EXPECT_EQ(0u, followed.Count());
+         EXPECT_EQ(-1, followed.Row(1));
+         EXPECT_FALSE(followed.Holds(l.rows.GetRowEntry(2)));
+       }},
+      {"the selected rows of a sort whose CompareRows handler removes one",
+       [&](List& l) {
+         AddRows(l, {"d", "b", "c", "a"});
+         l.engine.SetRowSelected(0, true);
+         l.engine.SetRowSelected(1, true);
+         const ListRows::FollowedEntries selected(&l.rows, l.engine.Selection());
+         struct Replacing : ListSortHost {
+           std::function<void()> once;
+           bool CompareRows(int32_t, int32_t, int32_t, int32_t*) override {
+             if (once) std::exchange(once, nullptr)();
+             return false;
+           }
+         } host;
+         host.once = [&] { replace(l, "b"); };
+         SortListRows(l.rows, 0, kSortAscending, &host);
+         SelectFollowedRows(l.rows, l.engine, selected);
+         EXPECT_EQ(EntriesOf(l, {"d"}), SelectedEntries(l));
+       }},
+      {"the folder of a collapse whose handler removes it",
+       [&](List& l) {
+         l.rows.mHierarchical = true;
+         AddRows(l, {"x"});
+         l.rows.AddRow(string("f"), 0);
+         l.host.onExpand = [&l](int32_t) { AddRows(l, {"c1", "c2"}); };
+         l.rows.ExpandRow(1);
+         l.host.onCollapse = [&](int32_t) { replace(l, "f"); };
+         EXPECT_TRUE(l.rows.CollapseRow(1));
+         // The new row is no folder, and the old one's rows stay.
+         EXPECT_EQ((std::vector<std::string>{"x", "c1", "c2", "new"}), Texts(l));
+         EXPECT_EQ(-1, l.rows.GetRowEntry(3)->mFolderState);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
+    List list;
+    c.check(list);
+  }
 }
 
 }  // namespace

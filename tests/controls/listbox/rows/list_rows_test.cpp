@@ -28,10 +28,12 @@ class FakeHost : public ListRowsHost {
     engineRows += count;
     log.push_back("inserted " + std::to_string(at));
   }
-  void RowsRemoving(int32_t first, int32_t count) override {
+  bool RowsRemoving(int32_t first, int32_t count) override {
     log.push_back("removing " + std::to_string(first) + "+" + std::to_string(count));
     if (onRemoving) onRemoving(first);
+    return false;
   }
+  void RowsRemoved(int32_t, int32_t, bool) override {}
   void SetEngineRowCount(int32_t count) override { engineRows = count; }
   void FireExpandRow(int32_t row) override {
     log.push_back("ExpandRow " + std::to_string(row));

@@ -11,87 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "controls/listbox/ListGeometry.h"
 #include "controls/listbox/rows/RowEngine.h"
+#include "controls/listbox/rows/scrolling_engine_host.h"
 #include "support/AlertCapture.h"
-#include "windows/controls/ScrollRange.h"
 
 namespace row_engine_test {
 
-constexpr int32_t kRowHeight = 12;
-
-class FakeHost : public RowEngineHost {
- public:
-  // A list area of visibleRows rows at (0, 0), 100 pixels wide.
-  FakeHost(int32_t visibleRows, bool withBar) : mWithBar(withBar) {
-    VQ::SetRect(&geometry.bounds, -1, -1, 102, int16_t(visibleRows * kRowHeight + 2));
-    geometry.vertical.wanted = withBar;
-    geometry.vertical.exists = geometry.vertical.visible = withBar;
-    geometry.barWidth = 0;
-  }
-  void Attach(RowEngine* engine) { mEngine = engine; }
-
-  VQ::Rect ListRect() override {
-    VQ::Rect r = geometry.GetListRect();
-    if (mWithBar) r.right = int16_t(r.right + 2);  // the test bar takes no room
-    return r;
-  }
-  VQ::Rect DragArea() override { return geometry.DragArea(); }
-  VQ::Rect InsetBounds() override { return geometry.InsetForBorders(true, true); }
-  int32_t RowHeight(int32_t) override { return rowHeight; }
-  int32_t VisibleRowCount() override { return geometry.VisibleRowCount(rowHeight); }
-  bool IsShown() override { return true; }
-  bool ListEnabled() override { return enabled; }
-  bool HasVerticalBar() override { return mWithBar; }
-  int32_t VerticalBarValue() override { return bar.Value(); }
-  int32_t VerticalBarMaximum() override { return bar.Maximum(); }
-  void SetVerticalBarValue(int32_t value) override {
-    int32_t old = bar.Value();
-    if (bar.SetValue(value)) mEngine->ScrollerValueChanged(true, old, bar.Value());
-  }
-  void UpdateVerticalScrollBar() override {
-    BarPlan plan = geometry.PlanVerticalBar(mEngine->RowCount(), VisibleRowCount(), bar.Value());
-    bar.SetMaximum(plan.maximum > 0 ? plan.maximum : 0);
-  }
-  void MarkVerticalRangeStale() override {}
-  void InvalidateListArea() override {}
-  void RedrawRow(int32_t) override {}
-  void RedrawRows(int32_t, int32_t) override {}
-  void RowsChanged(int32_t) override {}
-  bool IsMouseButtonDown() override { return buttonDown; }
-  void TrackMouse() override { tracking = true; }
-  uint32_t Ticks() override { return now; }
-  uint32_t DoubleClickTicks() override { return 30; }
-  bool ClickRow(int32_t row, int32_t, int32_t, int32_t) override { return consumeRow == row; }
-  void MouseDownAt(int32_t, int32_t, int32_t) override { log += "header "; }
-  void DoubleClick() override { log += "double "; }
-  void SelectionChanging() override {
-    log += "changing ";
-    openBrackets++;
-  }
-  void SelectionChanged() override {
-    log += "changed ";
-    openBrackets--;
-  }
-  void Scrolled(int32_t delta) override { scrolled.push_back(delta); }
-  void ReportInternalError(const char* condition) override { log += std::string("error:") + condition + " "; }
-
-  ListGeometry geometry;
-  int32_t rowHeight = kRowHeight;
-  ScrollRange bar;
-  bool enabled = true;
-  bool buttonDown = false;
-  bool tracking = false;
-  uint32_t now = 1000;
-  int32_t consumeRow = -1;
-  int openBrackets = 0;  // Changing minus Changed
-  std::string log;
-  std::vector<int32_t> scrolled;
-
- private:
-  bool mWithBar;
-  RowEngine* mEngine = nullptr;
-};
+using FakeHost = ScrollingEngineHost;
+constexpr int32_t kRowHeight = ScrollingEngineHost::kRowHeight;
 
 struct Fixture {
   Fixture(int32_t rows, int32_t visibleRows, int32_t selectionType, bool withBar = false)
@@ -355,6 +282,71 @@ TEST(ListboxRowEngine, PageKeysMoveTheRightWayWhenRowsAreTallerThanTheList) {
         EXPECT_EQ((std::set<int32_t>{c.selected}), f.Selected());
         EXPECT_EQ(c.selected, f.engine.CursorRow());
         EXPECT_EQ(c.newTop, f.engine.TopRow());
+      }
+}
+
+// A press on the top row and a drag past the list's bottom or above its top,
+// rows of every height (those taller than the list leave no row whole in
+// view), bar or no bar, one row at a time or several, a selection required
+// or not: below the list the selection and the list never go up, above they
+// never go down, and a required selection is never lost.
+TEST(ListboxRowEngine, DragsPastTheListMoveTheSelectionTheirWay) {
+  for (int32_t height : {kRowHeight, 500, INT32_MAX})
+    for (bool withBar : {false, true})
+      for (int32_t selectionType : {0, 1})
+        for (bool required : {false, true})
+          for (int32_t top : {0, 5})
+            for (bool below : {true, false}) {
+              SCOPED_TRACE(std::to_string(height) + (withBar ? " with a bar" : "") + " mode " +
+                           std::to_string(selectionType) + (required ? " required" : "") + " from " +
+                           std::to_string(top) + (below ? " below" : " above"));
+              Fixture f(10, 4, selectionType, withBar);
+              f.host.rowHeight = height;
+              f.engine.requiresSelection = required;
+              f.host.UpdateVerticalScrollBar();
+              f.engine.ScrollTo(top);
+              const int32_t pressed = f.engine.TopRow();
+              f.host.buttonDown = true;
+              f.Click(pressed);
+              ASSERT_EQ((std::set<int32_t>{pressed}), f.Selected());
+              for (int step = 0; step < 2; step++) {
+                const int32_t topBefore = f.engine.TopRow();
+                f.engine.MouseDrag(50, below ? 1000 : -5);
+                const std::set<int32_t> selected = f.Selected();
+                if (below) {
+                  EXPECT_GE(f.engine.TopRow(), topBefore);
+                  if (!selected.empty()) EXPECT_GE(*selected.begin(), pressed);
+                } else {
+                  EXPECT_LE(f.engine.TopRow(), topBefore);
+                  if (!selected.empty()) EXPECT_LE(*selected.rbegin(), pressed);
+                }
+                if (required) EXPECT_FALSE(selected.empty());
+                // One row at a time moves on below the list (the press's own row
+                // stays when a selection is required and nothing is below).
+                if (below && selectionType == 0 && !selected.empty() && !required)
+                  EXPECT_GT(*selected.begin(), pressed);
+              }
+              f.engine.MouseUp();
+              EXPECT_EQ(0, f.host.openBrackets);
+            }
+  // As the list showed them, a selection required: a drag below from the top
+  // row keeps the pressed row (not none at row 0, nor row 4 at row 5), or with
+  // a bar, which takes the list a row down, selects the new top row.
+  for (int32_t height : {500, INT32_MAX})
+    for (bool withBar : {false, true})
+      for (int32_t top : {0, 5}) {
+        SCOPED_TRACE(std::to_string(height) + (withBar ? " with a bar" : "") + " from " + std::to_string(top));
+        Fixture f(10, 4, 0, withBar);
+        f.host.rowHeight = height;
+        f.engine.requiresSelection = true;
+        f.host.UpdateVerticalScrollBar();
+        f.engine.ScrollTo(top);
+        f.host.buttonDown = true;
+        f.Click(top);
+        f.engine.MouseDrag(50, 1000);
+        const int32_t expected = withBar ? top + 1 : top;
+        EXPECT_EQ((std::set<int32_t>{expected}), f.Selected());
+        EXPECT_EQ(expected, f.engine.TopRow());
       }
 }
 

@@ -1,0 +1,30 @@
+// A row list's host that tells a row engine of every row added and removed,
+// as the pane does, and hands the ExpandRow and CollapseRow events to the
+// test.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "controls/listbox/rows/RowEngine.h"
+#include "controls/listbox/rows/inert_rows_host.h"
+
+class EngineRowsHost : public InertRowsHost {
+ public:
+  explicit EngineRowsHost(RowEngine* engine) : mEngine(engine) {}
+  bool ReserveRowInsertion() override { return mEngine->ReserveRowInsertion(); }
+  void RowsInserted(int32_t at, int32_t count) override { mEngine->InsertRows(at, count); }
+  bool RowsRemoving(int32_t first, int32_t count) override { return mEngine->RowsRemoving(first, count); }
+  void RowsRemoved(int32_t first, int32_t count, bool told) override { mEngine->RowsRemoved(first, count, told); }
+  void SetEngineRowCount(int32_t count) override { mEngine->ResetRowCount(count); }
+  void FireExpandRow(int32_t row) override {
+    if (onExpand) onExpand(row);
+  }
+  void FireCollapseRow(int32_t row) override {
+    if (onCollapse) onCollapse(row);
+  }
+  std::function<void(int32_t)> onExpand, onCollapse;
+
+ private:
+  RowEngine* mEngine;
+};

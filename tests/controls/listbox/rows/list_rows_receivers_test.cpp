@@ -1,0 +1,95 @@
+// Rows removed while the selection's receivers, told of the change first,
+// change the rows themselves: the row that goes is the one asked for, found
+// where the receivers left it; the selection keeps the rows it marked and
+// marks none past the count; every Changing is closed by a Changed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/listbox/rows/ListRows.h"
+#include "controls/listbox/rows/RowEngine.h"
+#include "controls/listbox/rows/engine_rows_host.h"
+#include "controls/listbox/rows/scrolling_engine_host.h"
+
+namespace list_rows_receivers_test {
+
+// The receiver acts once, on the first Changing it is told.
+class ReceiverHost : public ScrollingEngineHost {
+ public:
+  ReceiverHost() : ScrollingEngineHost(10, false) {}
+  void SelectionChanging() override {
+    ScrollingEngineHost::SelectionChanging();
+    if (receiver) std::exchange(receiver, nullptr)();
+  }
+  std::function<void()> receiver;
+};
+
+struct List {
+  List() {
+    host.Attach(&engine);
+    for (const char* t : {"a", "b", "c", "d", "e"}) rows.AddRow(string(t), -1);
+  }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (int32_t r = 0; r < rows.Count(); r++) texts.push_back(rows.GetCellText(false, r, 0).CString());
+    return texts;
+  }
+  std::set<std::string> SelectedTexts() {
+    std::set<std::string> texts;
+    for (int32_t r = 0; r < engine.RowCount(); r++)
+      if (engine.IsRowSelected(r)) texts.insert(rows.GetCellText(false, r, 0).CString());
+    return texts;
+  }
+  ReceiverHost host;
+  RowEngine engine{&host, true, 1};
+  EngineRowsHost rowsHost{&engine};
+  ListRows rows{&rowsHost};
+};
+
+TEST(ListRowsReceivers, ARemovalTakesItsRowWhereTheReceiversLeftIt) {
+  struct Case {
+    const char* shape;
+    std::function<void(List&)> receiver, remove;
+    std::vector<std::string> texts;
+    std::set<std::string> selected;
+  };
+  const Case cases[] = {
+      {"a row above removed", [](List& l) { l.rows.RemoveRow(0); }, [](List& l) { l.rows.RemoveRow(2); },
+       {"b", "d", "e"}, {"e"}},
+      {"a row added above", [](List& l) { l.rows.InsertRowEntry(0, nullptr, 0, -1); },
+       [](List& l) { l.rows.RemoveRow(2); }, {"", "a", "b", "d", "e"}, {"e"}},
+      {"another row selected", [](List& l) { l.engine.SetRowSelected(0, true); },
+       [](List& l) { l.rows.RemoveRow(2); }, {"a", "b", "d", "e"}, {"a", "e"}},
+      {"the selection cleared and the last row removed",
+       [](List& l) {
+         l.engine.SelectOnlyRow(-1, false);
+         l.rows.RemoveRow(4);
+       },
+       [](List& l) { l.rows.RemoveRow(2); }, {"a", "b", "d"}, {}},
+      {"every row removed", [](List& l) { l.rows.RemoveAllRows(); }, [](List& l) { l.rows.RemoveRow(2); }, {}, {}},
+      {"a row added while every row goes", [](List& l) { l.rows.AddRow(string("new"), -1); },
+       [](List& l) { l.rows.RemoveAllRows(); }, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
+    List list;
+    list.engine.SetRowSelected(2, true);
+    list.engine.SetRowSelected(4, true);
+    list.host.log.clear();
+    list.host.receiver = [&] { c.receiver(list); };
+    c.remove(list);
+    EXPECT_EQ(c.texts, list.Texts());
+    EXPECT_EQ(list.rows.Count(), list.engine.RowCount());
+    EXPECT_EQ(c.selected, list.SelectedTexts());
+    EXPECT_EQ(int64_t(c.selected.size()), list.engine.SelectedCount());
+    EXPECT_LT(list.engine.LastSelectedRow(), list.engine.RowCount());
+    EXPECT_EQ(0, list.host.openBrackets) << list.host.log;
+  }
+}
+
+}  // namespace list_rows_receivers_test
