@@ -19,6 +19,7 @@
 #include "runtime/text/CaseRuns.h"
 #include "runtime/text/CharacterModel.h"
 #include "runtime/text/EncodingCase.h"
+#include "runtime/text/MultiByteText.h"
 
 namespace {
 
@@ -194,6 +195,36 @@ class TextMatcher::Scan : public CandidateScan {
   using CandidateScan::CandidateScan;
 };
 
+// The characters of multi-byte text and of its find text, read once; `next` is
+// the first character a later search can start at.
+class TextMatcher::Characters {
+ public:
+  Characters(const string& source, const string& find) : text(CharactersOf(source)) {
+    for (const TextCharacter& c : CharactersOf(find)) this->find.push_back(OrderOf(c.code));
+  }
+  static uint32_t OrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }
+  std::vector<TextCharacter> text;
+  std::vector<uint32_t> find;
+  size_t next = 0;
+};
+
+TextSpan TextMatcher::NextCharacterMatch(int32_t from) {
+  if (!mCharacters) mCharacters.reset(new Characters(mSource, mFind));
+  Characters& c = *mCharacters;
+  const size_t m = c.find.size();
+  if (m == 0) return {-1, 0};
+  while (c.next < c.text.size() && c.text[c.next].offset < from) ++c.next;
+  for (size_t i = c.next; i + m <= c.text.size(); ++i) {
+    size_t k = 0;
+    while (k < m && Characters::OrderOf(c.text[i + k].code) == c.find[k]) ++k;
+    if (k == m) {
+      const TextCharacter& last = c.text[i + m - 1];
+      return {c.text[i].offset, last.offset + last.length - c.text[i].offset};
+    }
+  }
+  return {-1, 0};
+}
+
 TextMatcher::TextMatcher(const string& source, const string& find, uint32_t encoding)
     : mSource(source), mFind(find), mEncoding(encoding) {}
 
@@ -229,6 +260,7 @@ TextSpan TextMatcher::Next(int32_t from) {
   const Byte* text = Bytes(mSource);
   const Byte* find = Bytes(mFind);
   if (mEncoding == kEncodingUTF16) return FindUTF16(text, n, find, m, from);
+  if (mEncoding != kEncodingUTF8 && ReadsByCharacter(mEncoding)) return NextCharacterMatch(from);
   if (mEncoding == kEncodingUTF8) {
     const Byte* end = text + n;
     // The first candidate is the start itself, whatever byte is there; the rest
@@ -272,7 +304,9 @@ int32_t InStrCore(int32_t start, const string& source, const string& find, bool 
   int32_t s = start > 1 ? start - 1 : 0;
   // A case-blind UTF-8 match can be longer than the find text, so only the
   // other encodings can tell from the lengths alone that nothing fits.
-  if (s >= n || (encoding != kEncodingUTF8 && n - s - pattern.Length() < 0)) return 0;
+  // Nor can shifted text, whose find text carries shifts the source may not need.
+  if (s >= n || (encoding != kEncodingUTF8 && !ReadsByCharacter(encoding) && n - s - pattern.Length() < 0))
+    return 0;
   const char* bytes = text.CString();
   int32_t from = s;
   if (encoding == kEncodingUTF16) {
@@ -357,6 +391,8 @@ int32_t bmsearch(const unsigned char* pattern, int32_t m, const unsigned char* t
 
 bool SeparatorIsCaseless(const string& separator, uint32_t encoding) {
   if (encoding == kEncodingUTF8) return UTF8IsCaseless(separator.CString(), separator.Length());
+  // The bytes of a separator can be the second half of a character.
+  if (ReadsByCharacter(encoding)) return false;
   const Byte* p = Bytes(separator);
   const Byte* end = p + separator.Length();
   const Byte* upper = ByteUpperOf(encoding);

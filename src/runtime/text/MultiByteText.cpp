@@ -1,0 +1,304 @@
+// Multi-byte text by character: the converter reads one character per step (its
+// output has room for one code point only), which gives each character's bytes
+// and code point whatever the encoding's lead bytes or shifts.
+#include "runtime/text/MultiByteText.h"
+
+#include <iconv.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "runtime/encodings/DoubleByteLeads.h"
+#include "runtime/strings/EncodingTable.h"
+#include "runtime/strings/UTF8.h"
+#include "runtime/text/CaseFold.h"
+#include "runtime/text/EncodingCase.h"
+
+namespace {
+
+constexpr uint32_t kISO2022JP = 0x0820;
+constexpr unsigned char kEscape = 0x1B;
+// Every converted encoding with two-byte characters has a code below this.
+constexpr uint32_t kSlots = 0x1000;
+
+// What is known of an encoding, worked out at its first use and kept.
+enum EncodingFacts : uint8_t {
+  kUnknownYet = 0,
+  kByteText = 1,
+  kByCharacter = 2,
+  kASCIIAsItself = 4,  // each byte below 0x80 alone reads as that ASCII character
+};
+std::atomic<uint8_t> gFacts[kSlots];
+std::mutex gLearning;
+
+// A converter from or to UTF-32, opened once per thread and encoding (a converter
+// keeps state and is not shared between threads).
+class Converter {
+ public:
+  Converter() = default;
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  ~Converter() { Close(); }
+  // The converter for the encoding, in its initial state; nil when there is none.
+  iconv_t For(uint32_t encoding, bool decoding) {
+    if (encoding != mEncoding) {
+      Close();
+      mEncoding = encoding;
+      const char* name = IconvNameOfCode(encoding);
+      mHandle = name ? (decoding ? iconv_open("UTF-32LE", name) : iconv_open(name, "UTF-32LE")) : iconv_t(-1);
+    }
+    if (mHandle == iconv_t(-1)) return mHandle;
+    iconv(mHandle, nullptr, nullptr, nullptr, nullptr);
+    return mHandle;
+  }
+
+ private:
+  void Close() {
+    if (mHandle != iconv_t(-1)) iconv_close(mHandle);
+    mHandle = iconv_t(-1);
+  }
+  uint32_t mEncoding = kEncodingUnknown;
+  iconv_t mHandle = iconv_t(-1);
+};
+
+iconv_t Decoder(uint32_t encoding) {
+  thread_local Converter decoder;
+  return decoder.For(encoding, true);
+}
+
+iconv_t Encoder(uint32_t encoding) {
+  thread_local Converter encoder;
+  return encoder.For(encoding, false);
+}
+
+uint32_t ReadUTF32(const char* bytes) {
+  return uint32_t(uint8_t(bytes[0])) | uint32_t(uint8_t(bytes[1])) << 8 | uint32_t(uint8_t(bytes[2])) << 16 |
+         uint32_t(uint8_t(bytes[3])) << 24;
+}
+
+// The length of the escape sequence at p (ESC ( B, ESC $ B, ESC $ ( D and the like).
+int32_t EscapeLength(const char* p, const char* end) {
+  if (end - p >= 4 && p[1] == '$' && (p[2] == '(' || p[2] == ')')) return 4;
+  return end - p >= 3 ? 3 : int32_t(end - p);
+}
+
+// Where the character read from [from, to) of shifted text ends: past the escapes
+// that open it and its own bytes, before an escape the converter read after it.
+int32_t CharacterEnd(const char* bytes, int32_t from, int32_t to) {
+  const char* p = bytes + from;
+  const char* const end = bytes + to;
+  while (p < end && uint8_t(*p) == kEscape) p += EscapeLength(p, end);
+  while (p < end && uint8_t(*p) != kEscape) ++p;
+  return int32_t(p - bytes);
+}
+
+// Reads the characters of bytes with a decoder in its initial state. With
+// asciiAsItself a byte below 0x80 at a character boundary is taken as itself
+// without the converter. In shifted text an escape read along with a character
+// is read again with the next one, whose character set it chooses.
+void Decode(iconv_t cd, const char* bytes, int32_t n, bool asciiAsItself, bool shifted,
+            std::vector<TextCharacter>& out) {
+  int32_t at = 0;
+  while (at < n) {
+    if (asciiAsItself && uint8_t(bytes[at]) < 0x80) {
+      out.push_back({at, 1, uint32_t(uint8_t(bytes[at]))});
+      ++at;
+      continue;
+    }
+    char unit[4];
+    char* in = const_cast<char*>(bytes + at);
+    size_t inLeft = size_t(n - at);
+    char* cursor = unit;
+    size_t outLeft = sizeof unit;
+    const size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
+    const int32_t used = int32_t(in - (bytes + at));
+    if (outLeft == 0) {
+      int32_t end = shifted ? CharacterEnd(bytes, at, at + used) : at + used;
+      if (end <= at) end = at + used;
+      out.push_back({at, end - at, ReadUTF32(unit)});
+      at = end;
+    } else if (rc != size_t(-1) && inLeft == 0) {
+      break;  // only shifts were left
+    } else if (used > 0 && errno != EILSEQ && errno != EINVAL) {
+      at += used;  // a shift, then a character that reads as more than one code point
+      out.push_back({at, 1, kUndecodedByte + uint8_t(bytes[at])});
+      ++at;
+    } else {
+      // Escapes the converter took before the bad byte stay with the bad byte.
+      const int32_t bad = at + used;
+      out.push_back({at, used + 1, kUndecodedByte + uint8_t(bytes[bad])});
+      at = bad + 1;
+    }
+  }
+}
+
+uint8_t Learn(uint32_t encoding) {
+  if (encoding == kEncodingUTF16 || encoding == kEncodingASCII || !IconvNameOfCode(encoding) ||
+      CaseTablesOfEncoding(encoding))
+    return kByteText;
+  bool multiByte = encoding == kISO2022JP;
+  for (int b = 0x80; b < 0x100 && !multiByte; ++b) multiByte = IsDBCSLeadByteIn(encoding, uint8_t(b));
+  if (!multiByte) return kByteText;
+  uint8_t facts = kByCharacter;
+  iconv_t cd = Decoder(encoding);
+  if (cd == iconv_t(-1)) return kByteText;
+  if (encoding != kISO2022JP) {
+    bool asItself = true;
+    for (int b = 0; b < 0x80 && asItself; ++b) {
+      std::vector<TextCharacter> one;
+      const char byte = char(b);
+      Decode(Decoder(encoding), &byte, 1, false, false, one);
+      asItself = one.size() == 1 && one[0].code == uint32_t(b);
+    }
+    if (asItself) facts |= kASCIIAsItself;
+  }
+  return facts;
+}
+
+uint8_t FactsOf(uint32_t encoding) {
+  if (encoding >= kSlots) return kByteText;
+  uint8_t facts = gFacts[encoding].load(std::memory_order_acquire);
+  if (facts == kUnknownYet) {
+    std::lock_guard<std::mutex> lock(gLearning);
+    facts = gFacts[encoding].load(std::memory_order_relaxed);
+    if (facts == kUnknownYet) {
+      facts = Learn(encoding);
+      gFacts[encoding].store(facts, std::memory_order_release);
+    }
+  }
+  return facts;
+}
+
+// The order of a character in the case-blind comparison.
+uint32_t OrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }
+
+// The bytes of one code point written alone in the encoding, empty when the
+// encoding has no such character.
+std::string EncodeAlone(uint32_t encoding, uint32_t codePoint) {
+  iconv_t cd = Encoder(encoding);
+  if (cd == iconv_t(-1)) return std::string();
+  char unit[4] = {char(codePoint & 0xFF), char(codePoint >> 8 & 0xFF), char(codePoint >> 16 & 0xFF),
+                  char(codePoint >> 24)};
+  char buffer[32];
+  char* in = unit;
+  size_t inLeft = sizeof unit;
+  char* cursor = buffer;
+  size_t outLeft = sizeof buffer;
+  if (iconv(cd, &in, &inLeft, &cursor, &outLeft) == size_t(-1) || inLeft != 0) return std::string();
+  if (iconv(cd, nullptr, nullptr, &cursor, &outLeft) == size_t(-1)) return std::string();
+  return std::string(buffer, size_t(cursor - buffer));
+}
+
+// The length of the escape that opens a character written alone, and of the one
+// that shifts back after it.
+size_t OpeningEscape(const std::string& s) {
+  if (s.size() < 3 || uint8_t(s[0]) != kEscape) return 0;
+  return s[1] == '$' && s[2] == '(' ? 4 : 3;
+}
+size_t ClosingEscape(const std::string& s, size_t opening) {
+  return s.size() >= opening + 3 && uint8_t(s[s.size() - 3]) == kEscape ? 3 : 0;
+}
+
+}  // namespace
+
+bool ReadsByCharacter(uint32_t encoding) { return (FactsOf(encoding) & kByCharacter) != 0; }
+
+bool IsShiftedEncoding(uint32_t encoding) { return encoding == kISO2022JP; }
+
+std::vector<TextCharacter> CharactersOf(const string& text) {
+  std::vector<TextCharacter> out;
+  const uint32_t encoding = text.Encoding();
+  const uint8_t facts = FactsOf(encoding);
+  const char* bytes = text.CString();
+  const int32_t n = text.Length();
+  out.reserve(size_t(n));
+  // Shifted text without an escape is ASCII throughout.
+  const bool plain = encoding == kISO2022JP && !memchr(bytes, kEscape, size_t(n));
+  iconv_t cd = Decoder(encoding);
+  if (cd == iconv_t(-1)) {
+    for (int32_t i = 0; i < n; ++i) out.push_back({i, 1, kUndecodedByte + uint8_t(bytes[i])});
+    return out;
+  }
+  Decode(cd, bytes, n, plain || (facts & kASCIIAsItself) != 0, encoding == kISO2022JP, out);
+  return out;
+}
+
+bool UTF8TwinOf(const string& text, string* twin) {
+  std::string utf8;
+  for (const TextCharacter& c : CharactersOf(text)) {
+    if (c.code >= kUndecodedByte) return false;
+    char encoded[8];
+    utf8.append(encoded, size_t(UTF8Encode(c.code, encoded)));
+  }
+  *twin = string(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8);
+  return true;
+}
+
+std::string ASCIIFoldedBytes(const string& text) {
+  std::string bytes(text.CString(), size_t(text.Length()));
+  for (const TextCharacter& c : CharactersOf(text)) {
+    // A character's last byte is the letter; escapes before it only shift.
+    if (c.code >= 'a' && c.code <= 'z' && uint8_t(bytes[size_t(c.offset + c.length - 1)]) == c.code)
+      bytes[size_t(c.offset + c.length - 1)] = char(c.code - 0x20);
+  }
+  return bytes;
+}
+
+int CompareByCharacter(const string& a, const string& b) {
+  const std::vector<TextCharacter> x = CharactersOf(a);
+  const std::vector<TextCharacter> y = CharactersOf(b);
+  const size_t n = x.size() < y.size() ? x.size() : y.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = OrderOf(x[i].code), q = OrderOf(y[i].code);
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+string ChangeCaseByCharacter(const string& text, bool upper) {
+  const uint32_t encoding = text.Encoding();
+  const char* bytes = text.CString();
+  const DenseCaseTables& cases = DenseCaseData();
+  std::string out;
+  out.reserve(size_t(text.Length()));
+  int32_t copied = 0;
+  bool changed = false;
+  std::unordered_map<uint32_t, std::string> alone;  // code point -> its bytes written alone
+  auto encodeAlone = [&](uint32_t codePoint) -> const std::string& {
+    auto it = alone.find(codePoint);
+    if (it == alone.end()) it = alone.emplace(codePoint, EncodeAlone(encoding, codePoint)).first;
+    return it->second;
+  };
+  for (const TextCharacter& c : CharactersOf(text)) {
+    if (c.code > 0xFFFF) continue;
+    const uint32_t mapped = upper ? cases.upper[c.code] : cases.lower[c.code];
+    if (mapped == c.code) continue;
+    const std::string& mate = encodeAlone(mapped);
+    if (mate.empty()) continue;  // the encoding lacks the case mate: the character stays
+    if (!IsShiftedEncoding(encoding)) {
+      out.append(bytes + copied, size_t(c.offset - copied));
+      out.append(mate);
+    } else {
+      // The mate takes the place of the character's own bytes only when it is
+      // written in the same character set with as many bytes: the shifts around
+      // it stay as they are.
+      const std::string& self = encodeAlone(c.code);
+      const size_t opening = OpeningEscape(mate), closing = ClosingEscape(mate, opening);
+      const size_t payload = mate.size() - opening - closing;
+      if (self.size() != mate.size() || self.compare(0, opening, mate, 0, opening) != 0 ||
+          self.compare(self.size() - closing, closing, mate, mate.size() - closing, closing) != 0 ||
+          size_t(c.length) < payload)
+        continue;
+      out.append(bytes + copied, size_t(c.offset + c.length - int32_t(payload) - copied));
+      out.append(mate, opening, payload);
+    }
+    copied = c.offset + c.length;
+    changed = true;
+  }
+  if (!changed) return string(bytes, uint32_t(text.Length()), encoding);
+  out.append(bytes + copied, size_t(text.Length() - copied));
+  return string(out.data(), uint32_t(out.size()), encoding);
+}

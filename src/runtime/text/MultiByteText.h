@@ -1,0 +1,47 @@
+// Text of the multi-byte encodings (the double-byte ones and the shifted
+// ISO-2022-JP) read character by character through the encoding's converter, so
+// that it is cased, searched and ordered as its UTF-8 twin is: a byte pair or a
+// byte after an escape is never cased or matched as an ASCII letter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/strings/StringStorage.h"
+
+// One character of the text: its bytes (with the escapes that shift to its
+// character set, in shifted text) and its code point. A byte the converter
+// cannot read is a character of its own, coded kUndecodedByte + the byte: it
+// equals only the same byte and orders after every code point.
+struct TextCharacter {
+  int32_t offset;
+  int32_t length;
+  uint32_t code;
+};
+constexpr uint32_t kUndecodedByte = 0x110000;
+
+// Whether text of the encoding is read by character here: a converted encoding
+// with two-byte characters, or ISO-2022-JP.
+bool ReadsByCharacter(uint32_t encoding);
+// Whether the bytes of a piece of such text depend on the text before it (the
+// shifts of ISO-2022-JP), so that pieces are framed by converting them.
+bool IsShiftedEncoding(uint32_t encoding);
+
+// The characters of text of such an encoding, left to right. Bytes that only
+// shift (an escape at the end) belong to no character.
+std::vector<TextCharacter> CharactersOf(const string& text);
+// The UTF-8 twin of the text; false when some byte cannot be read.
+bool UTF8TwinOf(const string& text, string* twin);
+
+// The bytes of the text with the ASCII letters that stand alone as characters
+// upper-cased, what the string hashes read of multi-byte text: a second byte or
+// a shifted byte is part of another character and stays as it is.
+std::string ASCIIFoldedBytes(const string& text);
+
+// The case-blind order of two texts of one such encoding: the upper case of
+// their characters one by one, then the one with fewer characters; -1, 0 or 1.
+int CompareByCharacter(const string& a, const string& b);
+// Uppercase and Lowercase: each character whose case mate the encoding holds is
+// replaced by it, every other byte is kept.
+string ChangeCaseByCharacter(const string& text, bool upper);
