@@ -62,8 +62,13 @@ int32_t CountFieldsIn(const string& source, const string& separator, bool byteFo
 }
 
 // Field n (from 1); empty when there is none, for n <= 0 and for an empty separator.
+// A field of shifted text is taken from its UTF-8 twin and converted back, with
+// the shifts it needs of its own.
 string NthFieldIn(const string& source, const string& separator, int32_t n, bool byteForm) {
   if (source.Length() == 0 || n <= 0 || separator.Length() == 0) return string();
+  string twin;
+  if (!byteForm && IsShiftedEncoding(source.Encoding()) && UTF8TwinOf(source, &twin))
+    return ConvertEncoding(NthFieldIn(twin, separator, n, false), source.Encoding());
   std::unique_ptr<SeparatorSearch> search = SearchFor(source, separator, byteForm);
   int32_t fieldStart = 0;
   for (int32_t i = 1;; ++i) {

@@ -253,6 +253,8 @@ TEST(CaseAndOrderByCharacter, RandomTextsBehaveAsTheirTwins) {
           EXPECT_EQ(Pieces(source, find, true), Pieces(twins[i], findTwin, false));
           EXPECT_EQ(StringCountFields(source.Storage(), find.Storage()),
                     StringCountFields(twins[i].Storage(), findTwin.Storage()));
+          EXPECT_EQ(ToUTF8(Take(StringNthField(source.Storage(), find.Storage(), 2))),
+                    Bytes(Take(StringNthField(twins[i].Storage(), findTwin.Storage(), 2))));
         }
       }
       EXPECT_EQ(DictionaryKeyCount(texts), DictionaryKeyCount(twins));
