@@ -85,14 +85,23 @@ int32_t EscapeLength(const char* p, const char* end) {
   return end - p >= 3 ? 3 : int32_t(end - p);
 }
 
-// Where the character read from [from, to) of shifted text ends: past the escapes
-// that open it and its own bytes, before an escape the converter read after it.
-int32_t CharacterEnd(const char* bytes, int32_t from, int32_t to) {
+// The bytes of the character read from [from, to) of shifted text: its own bytes
+// with the escapes that open it, but not an escape the converter read after it.
+// A character after a shift back to ASCII starts after that shift, where text in
+// the initial state starts: the shift closes what came before.
+void ShiftedCharacter(const char* bytes, int32_t from, int32_t to, int32_t* start, int32_t* end) {
   const char* p = bytes + from;
-  const char* const end = bytes + to;
-  while (p < end && uint8_t(*p) == kEscape) p += EscapeLength(p, end);
-  while (p < end && uint8_t(*p) != kEscape) ++p;
-  return int32_t(p - bytes);
+  const char* const limit = bytes + to;
+  const char* lastEscape = nullptr;
+  while (p < limit && uint8_t(*p) == kEscape) {
+    lastEscape = p;
+    p += EscapeLength(p, limit);
+  }
+  const char* q = p;
+  while (q < limit && uint8_t(*q) != kEscape) ++q;
+  const bool toASCII = lastEscape && p - lastEscape == 3 && lastEscape[1] == '(' && lastEscape[2] == 'B';
+  *start = toASCII && q - p == 1 ? int32_t(p - bytes) : from;
+  *end = int32_t(q - bytes);
 }
 
 // Reads the characters of bytes with a decoder in its initial state. With
@@ -116,9 +125,10 @@ void Decode(iconv_t cd, const char* bytes, int32_t n, bool asciiAsItself, bool s
     const size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
     const int32_t used = int32_t(in - (bytes + at));
     if (outLeft == 0) {
-      int32_t end = shifted ? CharacterEnd(bytes, at, at + used) : at + used;
-      if (end <= at) end = at + used;
-      out.push_back({at, end - at, ReadUTF32(unit)});
+      int32_t start = at, end = at + used;
+      if (shifted) ShiftedCharacter(bytes, at, at + used, &start, &end);
+      if (end <= start) start = at, end = at + used;
+      out.push_back({start, end - start, ReadUTF32(unit)});
       at = end;
     } else if (rc != size_t(-1) && inLeft == 0) {
       break;  // only shifts were left

@@ -10,8 +10,9 @@
 
 #include "runtime/strings/StringStorage.h"
 
-// One character of the text: its bytes (with the escapes that shift to its
-// character set, in shifted text) and its code point. A byte the converter
+// One character of the text: its bytes (in shifted text with the escapes that
+// shift to its character set, unless that is a shift back to ASCII) and its
+// code point. A byte the converter
 // cannot read is a character of its own, coded kUndecodedByte + the byte: it
 // equals only the same byte and orders after every code point.
 struct TextCharacter {
