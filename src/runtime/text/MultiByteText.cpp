@@ -134,6 +134,7 @@ void Decode(iconv_t cd, const char* bytes, int32_t n, bool asciiAsItself, bool s
       break;  // only shifts were left
     } else if (used > 0 && errno != EILSEQ && errno != EINVAL) {
       at += used;  // a shift, then a character that reads as more than one code point
+      if (at >= n) break;
       out.push_back({at, 1, kUndecodedByte + uint8_t(bytes[at])});
       ++at;
     } else {
