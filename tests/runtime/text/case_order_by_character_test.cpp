@@ -198,12 +198,21 @@ TEST(CaseAndOrderByCharacter, RandomTextsBehaveAsTheirTwins) {
                                "ウ", "ヂ", "ツ", "テ", "こ", "ん", "人", "口", "了", "한", "글", "、", "ー"};
   for (uint32_t encoding : MultiByteEncodings()) {
     SCOPED_TRACE(testing::Message() << std::hex << encoding);
-    std::vector<std::string> pool;
+    // A character is held when it converts unchanged among others too: 7-bit
+    // text alone is taken as ASCII without the converter.
+    std::string anchor;
     for (const char* c : kPool) {
       string held;
+      if (anchor.empty() && uint8_t(c[0]) >= 0x80 && Encode(c, encoding, &held)) anchor = c;
+    }
+    auto holds = [&](const std::string& c) {
+      string held;
+      return Encode(c, encoding, &held) && Encode(anchor + c, encoding, &held);
+    };
+    std::vector<std::string> pool;
+    for (const char* c : kPool) {
       const uint32_t cp = CodePoints(c)[0];
-      if (Encode(c, encoding, &held) && Encode(UTF8Of(UnicodeCharToUpper(cp)), encoding, &held) &&
-          Encode(UTF8Of(UnicodeCharToLower(cp)), encoding, &held))
+      if (holds(c) && holds(UTF8Of(UnicodeCharToUpper(cp))) && holds(UTF8Of(UnicodeCharToLower(cp))))
         pool.push_back(c);
     }
     ASSERT_GE(pool.size(), 20u);
