@@ -31,7 +31,7 @@ constexpr uint32_t kShiftJIS = 0x0A01, kCP932 = 0x0420, kGBKDOS = 0x0421, kGBK =
                    kCP950 = 0x0423, kEUCJP = 0x0920, kISO2022JP = 0x0820;
 
 // Every converted encoding with characters of more than one byte, by the
-// run time's own lead-byte query, and ISO-2022-JP.
+// run time's own lead-byte query, and ISO-2022-JP; those the reports name among them.
 std::vector<uint32_t> MultiByteEncodings() {
   std::vector<uint32_t> codes;
   for (uint32_t code = 0; code < 0x1000; ++code) {
@@ -40,6 +40,8 @@ std::vector<uint32_t> MultiByteEncodings() {
     for (int b = 0x80; b < 0x100 && !multiByte; ++b) multiByte = IsDBCSLeadByteIn(code, uint8_t(b));
     if (multiByte) codes.push_back(code);
   }
+  for (uint32_t code : {kShiftJIS, kCP932, kGBKDOS, kGBK, kCP949, kCP950, kEUCJP, kISO2022JP})
+    EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << std::hex << code;
   return codes;
 }
 
@@ -122,12 +124,6 @@ int32_t CharacterPosition(const string& source, int32_t bytePosition) {
   if (bytePosition <= 0) return bytePosition;
   const std::string prefix = ToUTF8(Text(Bytes(source).substr(0, size_t(bytePosition - 1)), source.Encoding()));
   return int32_t(CodePoints(prefix).size()) + 1;
-}
-
-TEST(CaseAndOrderByCharacter, EveryMultiByteEncodingIsFound) {
-  const std::vector<uint32_t> codes = MultiByteEncodings();
-  for (uint32_t code : {kShiftJIS, kCP932, kGBKDOS, kGBK, kCP949, kCP950, kEUCJP, kISO2022JP})
-    EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << std::hex << code;
 }
 
 // The reported cases, each in the encodings it was seen in.
