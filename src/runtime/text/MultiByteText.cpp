@@ -64,9 +64,10 @@ class Converter {
   iconv_t mHandle = iconv_t(-1);
 };
 
-iconv_t Decoder(uint32_t encoding) {
-  thread_local Converter decoder;
-  return decoder.For(encoding, true);
+// The shared decoders of this thread: two, for the two texts of a comparison.
+iconv_t Decoder(uint32_t encoding, int slot) {
+  thread_local Converter decoders[2];
+  return decoders[slot].For(encoding, true);
 }
 
 iconv_t Encoder(uint32_t encoding) {
@@ -104,48 +105,6 @@ void ShiftedCharacter(const char* bytes, int32_t from, int32_t to, int32_t* star
   *end = int32_t(q - bytes);
 }
 
-// Reads the characters of bytes with a decoder in its initial state. With
-// asciiAsItself a byte below 0x80 at a character boundary is taken as itself
-// without the converter. In shifted text an escape read along with a character
-// is read again with the next one, whose character set it chooses.
-void Decode(iconv_t cd, const char* bytes, int32_t n, bool asciiAsItself, bool shifted,
-            std::vector<TextCharacter>& out) {
-  int32_t at = 0;
-  while (at < n) {
-    if (asciiAsItself && uint8_t(bytes[at]) < 0x80) {
-      out.push_back({at, 1, uint32_t(uint8_t(bytes[at]))});
-      ++at;
-      continue;
-    }
-    char unit[4];
-    char* in = const_cast<char*>(bytes + at);
-    size_t inLeft = size_t(n - at);
-    char* cursor = unit;
-    size_t outLeft = sizeof unit;
-    const size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
-    const int32_t used = int32_t(in - (bytes + at));
-    if (outLeft == 0) {
-      int32_t start = at, end = at + used;
-      if (shifted) ShiftedCharacter(bytes, at, at + used, &start, &end);
-      if (end <= start) start = at, end = at + used;
-      out.push_back({start, end - start, ReadUTF32(unit)});
-      at = end;
-    } else if (rc != size_t(-1) && inLeft == 0) {
-      break;  // only shifts were left
-    } else if (used > 0 && errno != EILSEQ && errno != EINVAL) {
-      at += used;  // a shift, then a character that reads as more than one code point
-      if (at >= n) break;
-      out.push_back({at, 1, kUndecodedByte + uint8_t(bytes[at])});
-      ++at;
-    } else {
-      // Escapes the converter took before the bad byte stay with the bad byte.
-      const int32_t bad = at + used;
-      out.push_back({at, used + 1, kUndecodedByte + uint8_t(bytes[bad])});
-      at = bad + 1;
-    }
-  }
-}
-
 uint8_t Learn(uint32_t encoding) {
   if (encoding == kEncodingUTF16 || encoding == kEncodingASCII || !IconvNameOfCode(encoding) ||
       CaseTablesOfEncoding(encoding))
@@ -154,18 +113,23 @@ uint8_t Learn(uint32_t encoding) {
   for (int b = 0x80; b < 0x100 && !multiByte; ++b) multiByte = IsDBCSLeadByteIn(encoding, uint8_t(b));
   if (!multiByte) return kByteText;
   uint8_t facts = kByCharacter;
-  iconv_t cd = Decoder(encoding);
+  const char* name = IconvNameOfCode(encoding);
+  iconv_t cd = iconv_open("UTF-32LE", name);
   if (cd == iconv_t(-1)) return kByteText;
   if (encoding != kISO2022JP) {
     bool asItself = true;
     for (int b = 0; b < 0x80 && asItself; ++b) {
-      std::vector<TextCharacter> one;
-      const char byte = char(b);
-      Decode(Decoder(encoding), &byte, 1, false, false, one);
-      asItself = one.size() == 1 && one[0].code == uint32_t(b);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      char byte = char(b), unit[4];
+      char* in = &byte;
+      char* cursor = unit;
+      size_t inLeft = 1, outLeft = sizeof unit;
+      asItself = iconv(cd, &in, &inLeft, &cursor, &outLeft) != size_t(-1) && outLeft == 0 &&
+                 ReadUTF32(unit) == uint32_t(b);
     }
     if (asItself) facts |= kASCIIAsItself;
   }
+  iconv_close(cd);
   return facts;
 }
 
@@ -182,9 +146,6 @@ uint8_t FactsOf(uint32_t encoding) {
   }
   return facts;
 }
-
-// The order of a character in the case-blind comparison.
-uint32_t OrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }
 
 // The bytes of one code point written alone in the encoding, empty when the
 // encoding has no such character.
@@ -215,31 +176,89 @@ size_t ClosingEscape(const std::string& s, size_t opening) {
 
 }  // namespace
 
+CharacterReader::CharacterReader(const string& text) : CharacterReader(text, -1) {}
+
+CharacterReader::CharacterReader(const string& text, int slot) : mText(text) {
+  const uint32_t encoding = text.Encoding();
+  const uint8_t facts = FactsOf(encoding);
+  mShifted = encoding == kISO2022JP;
+  // Shifted text without an escape is ASCII throughout.
+  mASCIIAsItself = (facts & kASCIIAsItself) != 0 ||
+                   (mShifted && !memchr(text.CString(), kEscape, size_t(text.Length())));
+  if (slot >= 0) {
+    mHandle = Decoder(encoding, slot);
+  } else if (const char* name = IconvNameOfCode(encoding)) {
+    mHandle = iconv_open("UTF-32LE", name);
+    mOwnsHandle = mHandle != iconv_t(-1);
+  }
+}
+
+CharacterReader::~CharacterReader() {
+  if (mOwnsHandle) iconv_close(static_cast<iconv_t>(mHandle));
+}
+
+bool CharacterReader::Next(TextCharacter* out) {
+  const char* bytes = mText.CString();
+  const int32_t n = mText.Length();
+  if (mAt >= n) return false;
+  const uint8_t first = uint8_t(bytes[mAt]);
+  iconv_t cd = static_cast<iconv_t>(mHandle);
+  if ((mASCIIAsItself && first < 0x80) || cd == iconv_t(-1)) {
+    *out = {mAt, 1, first < 0x80 && mASCIIAsItself ? first : kUndecodedByte + first};
+    ++mAt;
+    return true;
+  }
+  char unit[4];
+  char* in = const_cast<char*>(bytes + mAt);
+  size_t inLeft = size_t(n - mAt);
+  char* cursor = unit;
+  size_t outLeft = sizeof unit;
+  const size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
+  const int32_t used = int32_t(in - (bytes + mAt));
+  if (outLeft == 0) {
+    int32_t start = mAt, end = mAt + used;
+    if (mShifted) ShiftedCharacter(bytes, mAt, mAt + used, &start, &end);
+    if (end <= start) start = mAt, end = mAt + used;
+    *out = {start, end - start, ReadUTF32(unit)};
+    mAt = end;
+    return true;
+  }
+  if (rc != size_t(-1) && inLeft == 0) {
+    mAt = n;  // only shifts were left
+    return false;
+  }
+  if (used > 0 && errno != EILSEQ && errno != EINVAL) {
+    mAt += used;  // a shift, then a character that reads as more than one code point
+    if (mAt >= n) return false;
+    *out = {mAt, 1, kUndecodedByte + uint8_t(bytes[mAt])};
+    ++mAt;
+    return true;
+  }
+  // Escapes the converter took before the bad byte stay with the bad byte.
+  const int32_t bad = mAt + used;
+  *out = {mAt, used + 1, kUndecodedByte + uint8_t(bytes[bad])};
+  mAt = bad + 1;
+  return true;
+}
+
+uint32_t CaseBlindOrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }
+
 bool ReadsByCharacter(uint32_t encoding) { return (FactsOf(encoding) & kByCharacter) != 0; }
 
 bool IsShiftedEncoding(uint32_t encoding) { return encoding == kISO2022JP; }
 
 std::vector<TextCharacter> CharactersOf(const string& text) {
   std::vector<TextCharacter> out;
-  const uint32_t encoding = text.Encoding();
-  const uint8_t facts = FactsOf(encoding);
-  const char* bytes = text.CString();
-  const int32_t n = text.Length();
-  out.reserve(size_t(n));
-  // Shifted text without an escape is ASCII throughout.
-  const bool plain = encoding == kISO2022JP && !memchr(bytes, kEscape, size_t(n));
-  iconv_t cd = Decoder(encoding);
-  if (cd == iconv_t(-1)) {
-    for (int32_t i = 0; i < n; ++i) out.push_back({i, 1, kUndecodedByte + uint8_t(bytes[i])});
-    return out;
-  }
-  Decode(cd, bytes, n, plain || (facts & kASCIIAsItself) != 0, encoding == kISO2022JP, out);
+  CharacterReader reader(text, 0);
+  for (TextCharacter c; reader.Next(&c);) out.push_back(c);
   return out;
 }
 
 bool UTF8TwinOf(const string& text, string* twin) {
   std::string utf8;
-  for (const TextCharacter& c : CharactersOf(text)) {
+  utf8.reserve(size_t(text.Length()));
+  CharacterReader reader(text, 0);
+  for (TextCharacter c; reader.Next(&c);) {
     if (c.code >= kUndecodedByte) return false;
     char encoded[8];
     utf8.append(encoded, size_t(UTF8Encode(c.code, encoded)));
@@ -250,7 +269,8 @@ bool UTF8TwinOf(const string& text, string* twin) {
 
 std::string ASCIIFoldedBytes(const string& text) {
   std::string bytes(text.CString(), size_t(text.Length()));
-  for (const TextCharacter& c : CharactersOf(text)) {
+  CharacterReader reader(text, 0);
+  for (TextCharacter c; reader.Next(&c);) {
     // A character's last byte is the letter; escapes before it only shift.
     if (c.code >= 'a' && c.code <= 'z' && uint8_t(bytes[size_t(c.offset + c.length - 1)]) == c.code)
       bytes[size_t(c.offset + c.length - 1)] = char(c.code - 0x20);
@@ -259,14 +279,14 @@ std::string ASCIIFoldedBytes(const string& text) {
 }
 
 int CompareByCharacter(const string& a, const string& b) {
-  const std::vector<TextCharacter> x = CharactersOf(a);
-  const std::vector<TextCharacter> y = CharactersOf(b);
-  const size_t n = x.size() < y.size() ? x.size() : y.size();
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t p = OrderOf(x[i].code), q = OrderOf(y[i].code);
-    if (p != q) return p < q ? -1 : 1;
+  CharacterReader x(a, 0), y(b, 1);
+  for (;;) {
+    TextCharacter p, q;
+    const bool moreA = x.Next(&p), moreB = y.Next(&q);
+    if (!moreA || !moreB) return moreA == moreB ? 0 : (moreA ? 1 : -1);
+    const uint32_t left = CaseBlindOrderOf(p.code), right = CaseBlindOrderOf(q.code);
+    if (left != right) return left < right ? -1 : 1;
   }
-  return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
 }
 
 string ChangeCaseByCharacter(const string& text, bool upper) {
@@ -283,7 +303,8 @@ string ChangeCaseByCharacter(const string& text, bool upper) {
     if (it == alone.end()) it = alone.emplace(codePoint, EncodeAlone(encoding, codePoint)).first;
     return it->second;
   };
-  for (const TextCharacter& c : CharactersOf(text)) {
+  CharacterReader reader(text, 0);
+  for (TextCharacter c; reader.Next(&c);) {
     if (c.code > 0xFFFF) continue;
     const uint32_t mapped = upper ? cases.upper[c.code] : cases.lower[c.code];
     if (mapped == c.code) continue;

@@ -29,9 +29,34 @@ bool ReadsByCharacter(uint32_t encoding);
 // shifts of ISO-2022-JP), so that pieces are framed by converting them.
 bool IsShiftedEncoding(uint32_t encoding);
 
-// The characters of text of such an encoding, left to right. Bytes that only
-// shift (an escape at the end) belong to no character.
+// Reads the characters of text of such an encoding, left to right. Bytes that
+// only shift (an escape at the end) belong to no character.
+class CharacterReader {
+ public:
+  // With a converter of its own, for a reader kept across calls.
+  explicit CharacterReader(const string& text);
+  // With the thread's shared converter `slot` (0 or 1), for a reader used within one call.
+  CharacterReader(const string& text, int slot);
+  ~CharacterReader();
+  CharacterReader(const CharacterReader&) = delete;
+  CharacterReader& operator=(const CharacterReader&) = delete;
+  // The next character; false past the last.
+  bool Next(TextCharacter* character);
+
+ private:
+  string mText;
+  void* mHandle = reinterpret_cast<void*>(-1);  // the converter (iconv_t)
+  bool mOwnsHandle = false;
+  bool mASCIIAsItself = false;
+  bool mShifted = false;
+  int32_t mAt = 0;
+};
+
+// The characters of the text, all at once.
 std::vector<TextCharacter> CharactersOf(const string& text);
+// What the case-blind order compares of a character: its upper case, an
+// unreadable byte after every code point.
+uint32_t CaseBlindOrderOf(uint32_t code);
 // The UTF-8 twin of the text; false when some byte cannot be read.
 bool UTF8TwinOf(const string& text, string* twin);
 

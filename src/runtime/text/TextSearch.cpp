@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "runtime/strings/TextEncodingUtil.h"
@@ -195,34 +196,53 @@ class TextMatcher::Scan : public CandidateScan {
   using CandidateScan::CandidateScan;
 };
 
-// The characters of multi-byte text and of its find text, read once; `next` is
-// the first character a later search can start at.
+// The characters of multi-byte text read as the searches go, from the first a
+// later search can start at: never more at once than the find text has, so
+// that a search keeps no copy of the source.
 class TextMatcher::Characters {
  public:
-  Characters(const string& source, const string& find) : text(CharactersOf(source)) {
-    for (const TextCharacter& c : CharactersOf(find)) this->find.push_back(OrderOf(c.code));
+  Characters(const string& source, const string& find) : mReader(source) {
+    CharacterReader reader(find, 0);
+    for (TextCharacter c; reader.Next(&c);) mFind.push_back(CaseBlindOrderOf(c.code));
   }
-  static uint32_t OrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }
-  std::vector<TextCharacter> text;
-  std::vector<uint32_t> find;
-  size_t next = 0;
+  TextSpan Next(int32_t from) {
+    const size_t m = mFind.size();
+    if (m == 0) return {-1, 0};
+    for (;; mWindow.pop_front()) {
+      if (!Fill(1)) return {-1, 0};
+      if (mWindow.front().offset < from) continue;
+      size_t k = 0;
+      while (k < m && Fill(k + 1) && CaseBlindOrderOf(mWindow[k].code) == mFind[k]) ++k;
+      if (k == m) {
+        const TextCharacter& last = mWindow[m - 1];
+        return {mWindow.front().offset, last.offset + last.length - mWindow.front().offset};
+      }
+      if (mWindow.size() < m && mEnded) return {-1, 0};
+    }
+  }
+
+ private:
+  // Reads until the window holds k characters; false when the text ends before.
+  bool Fill(size_t k) {
+    while (mWindow.size() < k) {
+      TextCharacter c;
+      if (mEnded || !mReader.Next(&c)) {
+        mEnded = true;
+        return false;
+      }
+      mWindow.push_back(c);
+    }
+    return true;
+  }
+  CharacterReader mReader;
+  std::vector<uint32_t> mFind;
+  std::deque<TextCharacter> mWindow;
+  bool mEnded = false;
 };
 
 TextSpan TextMatcher::NextCharacterMatch(int32_t from) {
   if (!mCharacters) mCharacters.reset(new Characters(mSource, mFind));
-  Characters& c = *mCharacters;
-  const size_t m = c.find.size();
-  if (m == 0) return {-1, 0};
-  while (c.next < c.text.size() && c.text[c.next].offset < from) ++c.next;
-  for (size_t i = c.next; i + m <= c.text.size(); ++i) {
-    size_t k = 0;
-    while (k < m && Characters::OrderOf(c.text[i + k].code) == c.find[k]) ++k;
-    if (k == m) {
-      const TextCharacter& last = c.text[i + m - 1];
-      return {c.text[i].offset, last.offset + last.length - c.text[i].offset};
-    }
-  }
-  return {-1, 0};
+  return mCharacters->Next(from);
 }
 
 TextMatcher::TextMatcher(const string& source, const string& find, uint32_t encoding)
