@@ -12,9 +12,9 @@
 
 // One character of the text: its bytes (in shifted text with the escapes that
 // shift to its character set, unless that is a shift back to ASCII) and its
-// code point. A byte the converter
-// cannot read is a character of its own, coded kUndecodedByte + the byte: it
-// equals only the same byte and orders after every code point.
+// code point. A byte the converter cannot read is a character of its own, coded
+// kUndecodedByte + the byte: it equals only the same byte and orders after
+// every code point.
 struct TextCharacter {
   int32_t offset;
   int32_t length;
@@ -23,7 +23,8 @@ struct TextCharacter {
 constexpr uint32_t kUndecodedByte = 0x110000;
 
 // Whether text of the encoding is read by character here: a converted encoding
-// with two-byte characters, or ISO-2022-JP.
+// with characters of more than one byte (as the lead-byte query knows them), or
+// ISO-2022-JP.
 bool ReadsByCharacter(uint32_t encoding);
 // Whether the bytes of a piece of such text depend on the text before it (the
 // shifts of ISO-2022-JP), so that pieces are framed by converting them.
