@@ -10,7 +10,8 @@
 // The chain of a key is chosen by a keyed hash, not by the language's Hash,
 // whose value programs may see and rely on: strings hash h x 31 + c, and keys
 // made to share that value would all share one chain. A string key's bin hash
-// is the keyed hash of its own bytes, folded as Hash folds them, so keys equal
+// is the keyed hash of its own bytes, folded as Hash folds them (in multi-byte
+// text only the ASCII letters that are characters of their own), so keys equal
 // under Hash's reading still meet. Every other key mixes its Hash with the
 // high word of its value when the value takes eight bytes (Long, Double,
 // Currency, Date): Hash folds the two words of such a value into one, so that
@@ -27,6 +28,7 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/support/KeyedHash.h"
+#include "runtime/text/MultiByteText.h"
 #include "runtime/variants/ValueBox.h"
 #include "runtime/variants/Variant.h"
 
@@ -98,6 +100,10 @@ KeyHashes HashesOf(RuntimeObject* key) {
   if (type == kVarString) {
     stringStorage* text = BoxedValue<stringStorage*>(key);
     int32_t length = stringStorage::Length(text);
+    if (length > 0 && ReadsByCharacter(stringStorage::Encoding(text))) {
+      const std::string folded = ASCIIFoldedBytes(string(text));
+      return {hash, KeyedHashOfBytes(reinterpret_cast<const unsigned char*>(folded.data()), uint32_t(folded.size()))};
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(stringStorage::CString(text));
     return {hash, KeyedHashCaseBlindAscii(bytes, uint32_t(length > 0 ? length : 0))};
   }

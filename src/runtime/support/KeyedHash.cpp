@@ -80,6 +80,10 @@ uint32_t KeyedHashCaseBlindAscii(const unsigned char* bytes, uint32_t length) {
   return HashBytes(bytes, length, [](unsigned char c) { return c >= 'a' && c <= 'z' ? uint32_t(c) - 0x20 : uint32_t(c); });
 }
 
+uint32_t KeyedHashOfBytes(const unsigned char* bytes, uint32_t length) {
+  return HashBytes(bytes, length, [](unsigned char c) { return uint32_t(c); });
+}
+
 uint32_t KeyedHashOfWords(uint32_t first, uint32_t second) {
   HalfSipState s = Start();
   s.Absorb(first);

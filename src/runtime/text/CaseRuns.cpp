@@ -123,13 +123,35 @@ int UTF8StringCompare(const char* a, long lengthA, const char* b, long lengthB, 
   return fold ? 0 : Sign(uint32_t(lengthA > 0 ? lengthA : 0), uint32_t(lengthB > 0 ? lengthB : 0));
 }
 
+namespace {
+
+bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The code point at unit i of a run of `units` units, stepping i over it; a
+// surrogate without its partner stands for itself.
+uint32_t UCS2DecodeStep(const char* run, long units, long& i) {
+  const uint32_t unit = UnitAt(run, int32_t(2 * i++));
+  if (!IsHighSurrogate(unit) || i >= units) return unit;
+  const uint32_t low = UnitAt(run, int32_t(2 * i));
+  if (!IsLowSurrogate(low)) return unit;
+  ++i;
+  return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+}
+
+}  // namespace
+
+// By code points, as UTF-8 runs are ordered: a character above U+FFFF sorts
+// above U+E000 to U+FFFF although its first unit is lower.
 int UCS2StringCompare(const char* a, long byteLengthA, const char* b, long byteLengthB, bool fold) {
   const long unitsA = byteLengthA > 0 ? byteLengthA / 2 : 0;
   const long unitsB = byteLengthB > 0 ? byteLengthB / 2 : 0;
-  const long shorter = unitsA < unitsB ? unitsA : unitsB;
-  for (long i = 0; i < shorter; ++i) {
-    const int order = UnicodeCharCompare(UnitAt(a, int32_t(2 * i)), UnitAt(b, int32_t(2 * i)), fold);
+  long i = 0, j = 0;
+  while (i < unitsA && j < unitsB) {
+    const uint32_t x = UCS2DecodeStep(a, unitsA, i);
+    const uint32_t y = UCS2DecodeStep(b, unitsB, j);
+    const int order = UnicodeCharCompare(x, y, fold);
     if (order != 0) return order;
   }
-  return Sign(uint32_t(unitsA), uint32_t(unitsB));
+  return Sign(uint32_t(unitsA - i), uint32_t(unitsB - j));
 }

@@ -18,8 +18,10 @@ void UTF8Capitalize(const char* bytes, long length, char** out, long* outLength)
 bool UTF8IsCaseless(const char* bytes, long length);
 
 // -1, 0 or 1 by code points, upper-cased first with fold; a run whose code points
-// are a prefix of the other's is less, as in UTF-16. Runs of the same code points
-// (one with an overlong form) are equal with fold, else ordered by byte length.
+// are a prefix of the other's is less. Runs of the same code points (one with an
+// overlong form) are equal with fold, else ordered by byte length. UTF-16 runs are
+// read as code points too (a surrogate pair is one), so that both forms of a text
+// take the same place in the order.
 int UTF8StringCompare(const char* a, long lengthA, const char* b, long lengthB, bool fold);
 int UCS2StringCompare(const char* a, long byteLengthA, const char* b, long byteLengthB, bool fold);
 

@@ -12,7 +12,8 @@ bool IsUnicodeWhiteSpace(uint32_t codePoint);
 inline bool IsASCIIWhiteSpace(unsigned char b) { return b == 0x20 || (b >= 0x09 && b <= 0x0D); }
 
 // The case of every byte of byte text whose encoding has no case tables of its
-// own (EncodingCase.h: ASCII, the unknown encoding, the multi-byte ones), as
+// own (EncodingCase.h: ASCII, the unknown encoding, a multi-byte encoding
+// without a converter; MultiByteText.h reads the others by character), as
 // Uppercase, Lowercase and the case-blind search map it: the ASCII letters in
 // ASCII whatever the locale (a Turkish locale keeps "i" and "I" apart, Unicode
 // text does not), bytes from 0x80 up by the locale's toupper and tolower at the

@@ -10,6 +10,7 @@
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/text/CaseFold.h"
 #include "runtime/text/CharacterModel.h"
+#include "runtime/text/MultiByteText.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ const EncodingCaseTables* Build(uint32_t encoding) {
     const bool undefined = c == kQuestionMark && b != kQuestionMark;
     t->upper[b] = undefined ? static_cast<unsigned char>(b) : byteOf(unicode.upper[c], b);
     t->lower[b] = undefined ? static_cast<unsigned char>(b) : byteOf(unicode.lower[c], b);
-    t->order[b] = unicode.upper[c];
+    t->order[b] = undefined ? kUndecodedByte + uint32_t(b) : unicode.upper[c];
   }
   return t;
 }
@@ -96,7 +97,7 @@ int CompareByEncodingCase(const EncodingCaseTables& tables, const char* a, long 
   const auto* y = reinterpret_cast<const unsigned char*>(b);
   const long n = lengthA < lengthB ? lengthA : lengthB;
   for (long i = 0; i < n; ++i) {
-    const uint16_t p = tables.order[x[i]], q = tables.order[y[i]];
+    const uint32_t p = tables.order[x[i]], q = tables.order[y[i]];
     if (p != q) return p < q ? -1 : 1;
   }
   return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);

@@ -9,7 +9,10 @@
 struct EncodingCaseTables {
   unsigned char upper[256];  // the byte of the character's upper case, the byte itself where the encoding lacks it
   unsigned char lower[256];
-  uint16_t order[256];       // the upper case of the character: what the case-blind order compares
+  // What the case-blind order compares: the upper case of the character; for a
+  // byte the encoding leaves undefined, the byte after every code point, so that
+  // such a byte equals only itself, as the case-blind search finds it.
+  uint32_t order[256];
 };
 
 // The tables of an encoding, built at its first use and kept; nil for text

@@ -10,6 +10,7 @@
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UTF8.h"
+#include "runtime/text/MultiByteText.h"
 #include "runtime/text/TextSearch.h"
 
 namespace {
@@ -61,8 +62,13 @@ int32_t CountFieldsIn(const string& source, const string& separator, bool byteFo
 }
 
 // Field n (from 1); empty when there is none, for n <= 0 and for an empty separator.
+// A field of shifted text is taken from its UTF-8 twin and converted back, with
+// the shifts it needs of its own.
 string NthFieldIn(const string& source, const string& separator, int32_t n, bool byteForm) {
   if (source.Length() == 0 || n <= 0 || separator.Length() == 0) return string();
+  string twin;
+  if (!byteForm && IsShiftedEncoding(source.Encoding()) && UTF8TwinOf(source, &twin))
+    return ConvertEncoding(NthFieldIn(twin, separator, n, false), source.Encoding());
   std::unique_ptr<SeparatorSearch> search = SearchFor(source, separator, byteForm);
   int32_t fieldStart = 0;
   for (int32_t i = 1;; ++i) {
@@ -78,8 +84,14 @@ void Clear(SimpleVector<string>& pieces) {
   pieces.resize(0);
 }
 
-// One piece per character: UTF-8 code points, UTF-16 units, single bytes.
+// One piece per character: UTF-8 code points, UTF-16 units, the characters of
+// multi-byte text, single bytes.
 void SplitIntoCharacters(const string& source, uint32_t encoding, SimpleVector<string>& pieces) {
+  if (ReadsByCharacter(encoding)) {
+    for (const TextCharacter& c : CharactersOf(source))
+      pieces.Append(string(source.CString() + c.offset, uint32_t(c.length), encoding));
+    return;
+  }
   const char* p = source.CString();
   const char* end = p + source.Length();
   while (p < end) {
@@ -144,23 +156,32 @@ void SplitCore(const string& source, const string& separator, SimpleVector<strin
   Clear(pieces);
   if (source.Length() == 0) return;
   uint32_t encoding = byteForm ? uint32_t(kEncodingUnknown) : source.Encoding();
+  // UTF-16 and shifted text is split as UTF-8, and every piece converted back:
+  // a piece of shifted text needs its own shifts.
+  string text;
+  const bool shifted = !byteForm && IsShiftedEncoding(encoding) && UTF8TwinOf(source, &text);
   if (separator.Length() == 0) {
-    SplitIntoCharacters(source, encoding, pieces);
+    if (!shifted) {
+      SplitIntoCharacters(source, encoding, pieces);
+      return;
+    }
+    SimpleVector<string> utf8;
+    SplitIntoCharacters(text, kEncodingUTF8, utf8);
+    for (uint32_t i = 0; i < utf8.size(); ++i) pieces.Append(ConvertEncoding(utf8[i], encoding));
     return;
   }
   if (byteForm) {
     SplitWith(*ByteSearchFor(source, separator), pieces);
     return;
   }
-  if (encoding != kEncodingUTF16) {
+  if (encoding != kEncodingUTF16 && !shifted) {
     SplitWith(*TextSearchFor(source, separator), pieces);
     return;
   }
-  // UTF-16 text is split as UTF-8, and every piece converted back.
-  string text = ConvertEncoding(source, kEncodingUTF8);
+  if (encoding == kEncodingUTF16) text = ConvertEncoding(source, kEncodingUTF8);
   SimpleVector<string> utf8;
   SplitWith(*TextSearchFor(text, separator), utf8);
-  for (uint32_t i = 0; i < utf8.size(); ++i) pieces.Append(ConvertEncoding(utf8[i], kEncodingUTF16));
+  for (uint32_t i = 0; i < utf8.size(); ++i) pieces.Append(ConvertEncoding(utf8[i], encoding));
 }
 
 void string::Split(const string& separator, SimpleVector<string>& pieces) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/text/MultiByteText.h"
 #include "runtime/text/TextSearch.h"
 
 namespace {
@@ -51,20 +52,33 @@ string ReplaceMatches(const string& source, const string& find, const string& re
   return Splice(source, matches, replacement);
 }
 
+// Case-blind replacing in the source's encoding. Shifted text is replaced in its
+// UTF-8 twin and converted back, so that the replacement and the text after it
+// keep the shifts they need; text with bytes the converter cannot read stays byte text.
+string ReplaceInEncoding(const string& source, const string& find, const string& replacement, bool all) {
+  const uint32_t encoding = source.Encoding();
+  string twin;
+  if (IsShiftedEncoding(encoding) && UTF8TwinOf(source, &twin)) {
+    string replaced = ReplaceMatches(twin, ConvertEncoding(find, kEncodingUTF8),
+                                     ConvertEncoding(replacement, kEncodingUTF8), false, all);
+    if (replaced.Storage() == twin.Storage()) return source;
+    return ConvertEncodingUncached(replaced, encoding);
+  }
+  return ReplaceMatches(source, ConvertEncoding(find, encoding), ConvertEncoding(replacement, encoding), false, all);
+}
+
 stringStorage* Out(const string& s) { return s.ExtractStringStorage(); }
 
 }  // namespace
 
 string ReplaceCore(const string& source, const string& find, const string& replacement) {
   if (source.Length() == 0 || find.Length() == 0) return source;
-  return ReplaceMatches(source, ConvertEncoding(find, source.Encoding()),
-                        ConvertEncoding(replacement, source.Encoding()), false, false);
+  return ReplaceInEncoding(source, find, replacement, false);
 }
 
 string ReplaceAllCore(const string& source, const string& find, const string& replacement) {
   if (source.Length() == 0 || find.Length() == 0) return source;
-  return ReplaceMatches(source, ConvertEncoding(find, source.Encoding()),
-                        ConvertEncoding(replacement, source.Encoding()), false, true);
+  return ReplaceInEncoding(source, find, replacement, true);
 }
 
 string ReplaceBCore(const string& source, const string& find, const string& replacement) {

@@ -1,11 +1,13 @@
 // Uppercase, Lowercase and Titlecase: UTF-8 and UTF-16 text through the Unicode
-// case runs, every other encoding byte by byte through its byte case map.
+// case runs, multi-byte text by character, every other encoding byte by byte
+// through its byte case map.
 #include <cstdlib>
 
 #include "runtime/strings/StringStorage.h"
 #include "runtime/text/CaseRuns.h"
 #include "runtime/text/CharacterModel.h"
 #include "runtime/text/EncodingCase.h"
+#include "runtime/text/MultiByteText.h"
 #include "runtime/text/TextEntryPoints.h"
 
 namespace {
@@ -38,13 +40,15 @@ stringStorage* MapBytes(stringStorage* s, const unsigned char* map) {
   return result;
 }
 
-stringStorage* ChangeCase(stringStorage* s, UTF8RunConverter utf8, UCS2RunConverter ucs2, const unsigned char* byteMap) {
+stringStorage* ChangeCase(stringStorage* s, UTF8RunConverter utf8, UCS2RunConverter ucs2, const unsigned char* byteMap,
+                          bool upper) {
   if (!s) return nullptr;
   switch (CharacterFormOf(s->encoding)) {
     case CharacterForm::kUTF8: return FromUTF8Run(s, utf8);
     case CharacterForm::kUTF16: return FromUCS2Run(s, ucs2);
     case CharacterForm::kBytes: break;
   }
+  if (byteMap && ReadsByCharacter(s->encoding)) return ChangeCaseByCharacter(string(s), upper).ExtractStringStorage();
   if (!byteMap) {
     stringStorage::AddReference(s);
     return s;
@@ -57,12 +61,12 @@ stringStorage* ChangeCase(stringStorage* s, UTF8RunConverter utf8, UCS2RunConver
 extern "C" {
 
 stringStorage* StringUCase(stringStorage* s) {
-  return ChangeCase(s, UTF8ToUpper, UCS2ToUpper, ByteUpperOf(stringStorage::Encoding(s)));
+  return ChangeCase(s, UTF8ToUpper, UCS2ToUpper, ByteUpperOf(stringStorage::Encoding(s)), true);
 }
 stringStorage* StringLCase(stringStorage* s) {
-  return ChangeCase(s, UTF8ToLower, UCS2ToLower, ByteLowerOf(stringStorage::Encoding(s)));
+  return ChangeCase(s, UTF8ToLower, UCS2ToLower, ByteLowerOf(stringStorage::Encoding(s)), false);
 }
 // Other encodings have no notion of words here: the text comes back unchanged.
-stringStorage* StringTitleCase(stringStorage* s) { return ChangeCase(s, UTF8Capitalize, UCS2Capitalize, nullptr); }
+stringStorage* StringTitleCase(stringStorage* s) { return ChangeCase(s, UTF8Capitalize, UCS2Capitalize, nullptr, false); }
 
 }  // extern "C"

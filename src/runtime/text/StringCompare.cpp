@@ -7,6 +7,7 @@
 #include "runtime/strings/UStr.h"
 #include "runtime/text/CaseRuns.h"
 #include "runtime/text/EncodingCase.h"
+#include "runtime/text/MultiByteText.h"
 #include "runtime/text/TextEntryPoints.h"
 
 namespace {
@@ -53,11 +54,12 @@ int32_t RuntimeStringCompare(stringStorage* a, stringStorage* b) {
   if (a == b) return 0;
   if (!a) return -1;
   if (!b) return 1;
-  // Text of a single-byte encoding whose characters are known compares as its
-  // UTF-16 twin; other byte text by the fold of ustrcmpi.
+  // Text of a single-byte encoding whose characters are known, and multi-byte
+  // text, compares as its Unicode twin; other byte text by the fold of ustrcmpi.
   return CompareInCommonEncoding(a, b, true, [](const string& x, const string& y, uint32_t encoding) {
     if (const EncodingCaseTables* tables = CaseTablesOfEncoding(encoding))
       return CompareByEncodingCase(*tables, x.CString(), x.Length(), y.CString(), y.Length());
+    if (ReadsByCharacter(encoding)) return CompareByCharacter(x, y);
     const int order = ustrcmpi(x.CString(), x.Length(), y.CString(), y.Length());
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
   });

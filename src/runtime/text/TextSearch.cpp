@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "runtime/strings/TextEncodingUtil.h"
@@ -19,6 +20,7 @@
 #include "runtime/text/CaseRuns.h"
 #include "runtime/text/CharacterModel.h"
 #include "runtime/text/EncodingCase.h"
+#include "runtime/text/MultiByteText.h"
 
 namespace {
 
@@ -194,6 +196,55 @@ class TextMatcher::Scan : public CandidateScan {
   using CandidateScan::CandidateScan;
 };
 
+// The characters of multi-byte text read as the searches go, from the first a
+// later search can start at: never more at once than the find text has, so
+// that a search keeps no copy of the source.
+class TextMatcher::Characters {
+ public:
+  Characters(const string& source, const string& find) : mReader(source) {
+    CharacterReader reader(find, 0);
+    for (TextCharacter c; reader.Next(&c);) mFind.push_back(CaseBlindOrderOf(c.code));
+  }
+  TextSpan Next(int32_t from) {
+    const size_t m = mFind.size();
+    if (m == 0) return {-1, 0};
+    for (;; mWindow.pop_front()) {
+      if (!Fill(1)) return {-1, 0};
+      if (mWindow.front().offset < from) continue;
+      size_t k = 0;
+      while (k < m && Fill(k + 1) && CaseBlindOrderOf(mWindow[k].code) == mFind[k]) ++k;
+      if (k == m) {
+        const TextCharacter& last = mWindow[m - 1];
+        return {mWindow.front().offset, last.offset + last.length - mWindow.front().offset};
+      }
+      if (mWindow.size() < m && mEnded) return {-1, 0};
+    }
+  }
+
+ private:
+  // Reads until the window holds k characters; false when the text ends before.
+  bool Fill(size_t k) {
+    while (mWindow.size() < k) {
+      TextCharacter c;
+      if (mEnded || !mReader.Next(&c)) {
+        mEnded = true;
+        return false;
+      }
+      mWindow.push_back(c);
+    }
+    return true;
+  }
+  CharacterReader mReader;
+  std::vector<uint32_t> mFind;
+  std::deque<TextCharacter> mWindow;
+  bool mEnded = false;
+};
+
+TextSpan TextMatcher::NextCharacterMatch(int32_t from) {
+  if (!mCharacters) mCharacters.reset(new Characters(mSource, mFind));
+  return mCharacters->Next(from);
+}
+
 TextMatcher::TextMatcher(const string& source, const string& find, uint32_t encoding)
     : mSource(source), mFind(find), mEncoding(encoding) {}
 
@@ -229,6 +280,7 @@ TextSpan TextMatcher::Next(int32_t from) {
   const Byte* text = Bytes(mSource);
   const Byte* find = Bytes(mFind);
   if (mEncoding == kEncodingUTF16) return FindUTF16(text, n, find, m, from);
+  if (mEncoding != kEncodingUTF8 && ReadsByCharacter(mEncoding)) return NextCharacterMatch(from);
   if (mEncoding == kEncodingUTF8) {
     const Byte* end = text + n;
     // The first candidate is the start itself, whatever byte is there; the rest
@@ -272,7 +324,9 @@ int32_t InStrCore(int32_t start, const string& source, const string& find, bool 
   int32_t s = start > 1 ? start - 1 : 0;
   // A case-blind UTF-8 match can be longer than the find text, so only the
   // other encodings can tell from the lengths alone that nothing fits.
-  if (s >= n || (encoding != kEncodingUTF8 && n - s - pattern.Length() < 0)) return 0;
+  // Nor can shifted text, whose find text carries shifts the source may not need.
+  if (s >= n || (encoding != kEncodingUTF8 && !ReadsByCharacter(encoding) && n - s - pattern.Length() < 0))
+    return 0;
   const char* bytes = text.CString();
   int32_t from = s;
   if (encoding == kEncodingUTF16) {
@@ -357,6 +411,8 @@ int32_t bmsearch(const unsigned char* pattern, int32_t m, const unsigned char* t
 
 bool SeparatorIsCaseless(const string& separator, uint32_t encoding) {
   if (encoding == kEncodingUTF8) return UTF8IsCaseless(separator.CString(), separator.Length());
+  // The bytes of a separator can be the second half of a character.
+  if (ReadsByCharacter(encoding)) return false;
   const Byte* p = Bytes(separator);
   const Byte* end = p + separator.Length();
   const Byte* upper = ByteUpperOf(encoding);

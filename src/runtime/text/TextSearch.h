@@ -18,8 +18,10 @@ struct TextSpan {
 
 // The first case-blind match of find (already in the source's encoding) that
 // starts at or after the byte offset `from` of the source, compared as text of
-// `encoding`: code points for UTF-8, 16-bit units for UTF-16 (from even), bytes
-// through the byte case tables otherwise. An empty find matches nothing.
+// `encoding`: code points for UTF-8, 16-bit units for UTF-16 (from even), the
+// characters of multi-byte text (a match starts at the first character at or
+// after `from`), bytes through the byte case tables otherwise. An empty find
+// matches nothing.
 TextSpan FindTextSpan(const string& source, const string& find, uint32_t encoding, int32_t from);
 class CandidateScan;
 
@@ -38,10 +40,13 @@ class TextMatcher {
 
  private:
   class Scan;
+  class Characters;
   CandidateScan& ScanFrom(const unsigned char* p);
+  TextSpan NextCharacterMatch(int32_t from);
   string mSource, mFind;
   uint32_t mEncoding;
   std::unique_ptr<Scan> mScan;
+  std::unique_ptr<Characters> mCharacters;
 };
 
 // The first exact match of find at or after the byte offset `from`.

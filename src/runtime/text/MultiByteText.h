@@ -1,0 +1,74 @@
+// Text of the multi-byte encodings (the double-byte ones and the shifted
+// ISO-2022-JP) read character by character through the encoding's converter, so
+// that it is cased, searched and ordered as its UTF-8 twin is: a byte pair or a
+// byte after an escape is never cased or matched as an ASCII letter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/strings/StringStorage.h"
+
+// One character of the text: its bytes (in shifted text with the escapes that
+// shift to its character set, unless that is a shift back to ASCII) and its
+// code point. A byte the converter cannot read is a character of its own, coded
+// kUndecodedByte + the byte: it equals only the same byte and orders after
+// every code point.
+struct TextCharacter {
+  int32_t offset;
+  int32_t length;
+  uint32_t code;
+};
+constexpr uint32_t kUndecodedByte = 0x110000;
+
+// Whether text of the encoding is read by character here: a converted encoding
+// with characters of more than one byte (as the lead-byte query knows them), or
+// ISO-2022-JP.
+bool ReadsByCharacter(uint32_t encoding);
+// Whether the bytes of a piece of such text depend on the text before it (the
+// shifts of ISO-2022-JP), so that pieces are framed by converting them.
+bool IsShiftedEncoding(uint32_t encoding);
+
+// Reads the characters of text of such an encoding, left to right. Bytes that
+// only shift (an escape at the end) belong to no character.
+class CharacterReader {
+ public:
+  // With a converter of its own, for a reader kept across calls.
+  explicit CharacterReader(const string& text);
+  // With the thread's shared converter `slot` (0 or 1), for a reader used within one call.
+  CharacterReader(const string& text, int slot);
+  ~CharacterReader();
+  CharacterReader(const CharacterReader&) = delete;
+  CharacterReader& operator=(const CharacterReader&) = delete;
+  // The next character; false past the last.
+  bool Next(TextCharacter* character);
+
+ private:
+  string mText;
+  void* mHandle = reinterpret_cast<void*>(-1);  // the converter (iconv_t)
+  bool mOwnsHandle = false;
+  bool mASCIIAsItself = false;
+  bool mShifted = false;
+  int32_t mAt = 0;
+};
+
+// The characters of the text, all at once.
+std::vector<TextCharacter> CharactersOf(const string& text);
+// What the case-blind order compares of a character: its upper case, an
+// unreadable byte after every code point.
+uint32_t CaseBlindOrderOf(uint32_t code);
+// The UTF-8 twin of the text; false when some byte cannot be read.
+bool UTF8TwinOf(const string& text, string* twin);
+
+// The bytes of the text with the ASCII letters that stand alone as characters
+// upper-cased, what the string hashes read of multi-byte text: a second byte or
+// a shifted byte is part of another character and stays as it is.
+std::string ASCIIFoldedBytes(const string& text);
+
+// The case-blind order of two texts of one such encoding: the upper case of
+// their characters one by one, then the one with fewer characters; -1, 0 or 1.
+int CompareByCharacter(const string& a, const string& b);
+// Uppercase and Lowercase: each character whose case mate the encoding holds is
+// replaced by it, every other byte is kept.
+string ChangeCaseByCharacter(const string& text, bool upper);

@@ -1,0 +1,364 @@
+// Case and order by character: multi-byte text (every converted double-byte
+// encoding and ISO-2022-JP) cased, searched, split, sorted and used as
+// Dictionary keys as its UTF-8 twin is; one case-blind order for UTF-16 and UTF-8;
+// bytes a single-byte encoding leaves undefined equal only themselves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TextTestSupport.h"
+#include "runtime/arrays/RuntimeArray.h"
+#include "runtime/collections/Dictionary.h"
+#include "runtime/encodings/DoubleByteLeads.h"
+#include "runtime/objects/ObjectDefinition.h"
+#include "runtime/strings/EncodingTable.h"
+#include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/strings/UTF8.h"
+#include "runtime/strings/UnicodeCase.h"
+#include "runtime/text/EncodingCase.h"
+#include "runtime/text/Fields.h"
+#include "runtime/text/SearchReplace.h"
+#include "runtime/text/TextEntryPoints.h"
+#include "../variants/variant_test_support.h"
+
+namespace {
+
+constexpr uint32_t kShiftJIS = 0x0A01, kCP932 = 0x0420, kGBKDOS = 0x0421, kGBK = 0x0631, kCP949 = 0x0422,
+                   kCP950 = 0x0423, kEUCJP = 0x0920, kISO2022JP = 0x0820;
+
+// Every converted encoding with characters of more than one byte, by the
+// run time's own lead-byte query, and ISO-2022-JP; those the reports name among them.
+std::vector<uint32_t> MultiByteEncodings() {
+  std::vector<uint32_t> codes;
+  for (uint32_t code = 0; code < 0x1000; ++code) {
+    if (!IconvNameOfCode(code) || code == kEncodingUTF16 || code == kEncodingASCII) continue;
+    bool multiByte = code == kISO2022JP;
+    for (int b = 0x80; b < 0x100 && !multiByte; ++b) multiByte = IsDBCSLeadByteIn(code, uint8_t(b));
+    if (multiByte) codes.push_back(code);
+  }
+  for (uint32_t code : {kShiftJIS, kCP932, kGBKDOS, kGBK, kCP949, kCP950, kEUCJP, kISO2022JP})
+    EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << std::hex << code;
+  return codes;
+}
+
+std::string ToUTF8(const string& s) { return Bytes(ConvertEncodingUncached(s, kEncodingUTF8)); }
+
+// The text in the encoding, or false when the encoding cannot hold it unchanged.
+bool Encode(const std::string& utf8, uint32_t encoding, string* out) {
+  if (utf8.empty()) {
+    *out = string();
+    return true;
+  }
+  *out = ConvertEncodingUncached(Text(utf8, kEncodingUTF8), encoding);
+  return out->Encoding() == encoding && ToUTF8(*out) == utf8;
+}
+
+std::vector<uint32_t> CodePoints(const std::string& utf8) {
+  std::vector<uint32_t> out;
+  const char* p = utf8.data();
+  const char* end = p + utf8.size();
+  while (p < end) out.push_back(UTF8DecodeStep(&p, end));
+  return out;
+}
+
+std::string UTF8Of(uint32_t codePoint) {
+  char bytes[8];
+  return std::string(bytes, size_t(UTF8Encode(codePoint, bytes)));
+}
+
+int SignOf(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+int Compare(const string& a, const string& b) { return SignOf(RuntimeStringCompare(a.Storage(), b.Storage())); }
+
+std::string Upper(const string& s) { return ToUTF8(Take(StringUCase(s.Storage()))); }
+std::string Lower(const string& s) { return ToUTF8(Take(StringLCase(s.Storage()))); }
+
+// What Uppercase or Lowercase gives for the twin where the encoding holds each
+// character's case mate; the character stays where it does not.
+std::string ExpectedCase(const std::string& twin, uint32_t encoding, bool upper) {
+  std::string out;
+  for (uint32_t c : CodePoints(twin)) {
+    const uint32_t mapped = upper ? UnicodeCharToUpper(c) : UnicodeCharToLower(c);
+    string held;
+    out += UTF8Of(Encode(UTF8Of(mapped), encoding, &held) ? mapped : c);
+  }
+  return out;
+}
+
+std::vector<std::string> Pieces(const string& source, const string& separator, bool toUTF8) {
+  RuntimeArray* a = StringSplit(source.Storage(), separator.Storage());
+  std::vector<std::string> out;
+  auto* e = static_cast<stringStorage**>(a->storage);
+  for (int32_t i = 0; i <= a->upperBounds[0]; ++i) out.push_back(toUTF8 ? ToUTF8(string(e[i])) : Bytes(e[i]));
+  RuntimeUnlockArray(a);
+  return out;
+}
+
+int32_t DictionaryKeyCount(const std::vector<string>& keys) {
+  Owned d(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+  for (const string& k : keys) {
+    Owned key(StringToVariant(k.Storage()));
+    dictionaryValueSetter(d, key, Owned(Int32ToVariant(1)));
+  }
+  return dictionaryCount(d);
+}
+
+std::vector<std::string> Sorted(const std::vector<string>& texts) {
+  RuntimeArray* a = CreateArray(1, kArrayString, int32_t(texts.size()) - 1);
+  auto set = reinterpret_cast<void (*)(RuntimeArray*, stringStorage*, int32_t)>(a->ops->set);
+  for (size_t i = 0; i < texts.size(); ++i) set(a, texts[i].Storage(), int32_t(i));
+  reinterpret_cast<void (*)(RuntimeArray*)>(a->ops->sort)(a);
+  std::vector<std::string> out;
+  auto* e = static_cast<stringStorage**>(a->storage);
+  for (size_t i = 0; i < texts.size(); ++i) out.push_back(ToUTF8(string(e[i])));
+  RuntimeUnlockArray(a);
+  return out;
+}
+
+// The character position (from 1) of InStr's byte position in the text.
+int32_t CharacterPosition(const string& source, int32_t bytePosition) {
+  if (bytePosition <= 0) return bytePosition;
+  const std::string prefix = ToUTF8(Text(Bytes(source).substr(0, size_t(bytePosition - 1)), source.Encoding()));
+  return int32_t(CodePoints(prefix).size()) + 1;
+}
+
+// The reported cases, each in the encodings it was seen in.
+TEST(CaseAndOrderByCharacter, SecondBytesAndShiftedBytesAreNoLetters) {
+  string people, kana, voiced, iroha;
+  ASSERT_TRUE(Encode("人口", kCP950, &people));
+  EXPECT_EQ(Upper(people), "人口");
+  EXPECT_EQ(Lower(people), "人口");
+
+  for (uint32_t encoding : {kShiftJIS, kCP932}) {
+    SCOPED_TRACE(encoding);
+    ASSERT_TRUE(Encode("アイウ", encoding, &kana));
+    ASSERT_TRUE(Encode("ヂツテ", encoding, &voiced));
+    EXPECT_NE(Compare(kana, voiced), 0);
+    EXPECT_EQ(Bytes(Take(StringReplaceAll(kana.Storage(), voiced.Storage(), Text("x", encoding).Storage()))),
+              Bytes(kana));
+    EXPECT_EQ(StringInStr(1, kana.Storage(), Text("a", encoding).Storage()), 0);
+    EXPECT_EQ(Pieces(kana, Text("a", encoding), true), std::vector<std::string>{"アイウ"});
+    EXPECT_EQ(DictionaryKeyCount({kana, voiced}), 2);
+  }
+
+  ASSERT_TRUE(Encode("こんにちは", kISO2022JP, &iroha));
+  EXPECT_EQ(Bytes(Take(StringLCase(iroha.Storage()))), Bytes(iroha));
+  EXPECT_EQ(Bytes(Take(StringUCase(iroha.Storage()))), Bytes(iroha));
+  EXPECT_EQ(StringInStr(1, iroha.Storage(), Text("b", kISO2022JP).Storage()), 0) << "the escape's B";
+}
+
+// Characters whose second (or shifted) byte is an ASCII letter paired with one
+// whose byte is that letter's other case: every such pair in every multi-byte
+// encoding compares, matches and keys a Dictionary as its twin does.
+TEST(CaseAndOrderByCharacter, CharactersWhoseBytesDifferInLetterCase) {
+  for (uint32_t encoding : MultiByteEncodings()) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    const bool shifted = encoding == kISO2022JP;
+    int pairs = 0;
+    for (int lead = shifted ? 0x21 : 0x81; lead <= (shifted ? 0x7E : 0xFE) && pairs < 40; ++lead) {
+      for (int trail = 'A'; trail <= 'Z' && pairs < 40; ++trail) {
+        std::string bytes[2];
+        for (int k = 0; k < 2; ++k) {
+          const std::string pair{char(lead), char(trail + 0x20 * k)};
+          bytes[k] = shifted ? "\x1B$B" + pair + "\x1B(B" : pair;
+        }
+        const string a = Text(bytes[0], encoding), b = Text(bytes[1], encoding);
+        string twinA(Text(ToUTF8(a), kEncodingUTF8)), twinB(Text(ToUTF8(b), kEncodingUTF8));
+        string back;
+        if (!Encode(Bytes(twinA), encoding, &back) || Bytes(back) != bytes[0] || CodePoints(Bytes(twinA)).size() != 1 ||
+            !Encode(Bytes(twinB), encoding, &back) || Bytes(back) != bytes[1] || CodePoints(Bytes(twinB)).size() != 1)
+          continue;
+        ++pairs;
+        SCOPED_TRACE(Bytes(twinA) + " " + Bytes(twinB));
+        EXPECT_EQ(Compare(a, b), Compare(twinA, twinB));
+        EXPECT_EQ(StringInStr(1, a.Storage(), b.Storage()) > 0, StringInStr(1, twinA.Storage(), twinB.Storage()) > 0);
+        EXPECT_EQ(Upper(a), ExpectedCase(Bytes(twinA), encoding, true));
+        EXPECT_EQ(Lower(b), ExpectedCase(Bytes(twinB), encoding, false));
+        EXPECT_EQ(DictionaryKeyCount({a, b}), DictionaryKeyCount({twinA, twinB}));
+      }
+    }
+    // EUC-JP's second bytes are all from 0xA1 up.
+    if (encoding != kEUCJP) EXPECT_GT(pairs, 0);
+  }
+}
+
+// A random model: texts of characters each encoding holds with their case
+// mates, every function against the same function on the UTF-8 twins.
+TEST(CaseAndOrderByCharacter, RandomTextsBehaveAsTheirTwins) {
+  const char* const kPool[] = {"a", "A", "z", "Z", "s", "k", "@", "\\", "|", "~", "{", "1", " ", ",",
+                               "Ａ", "ａ", "Ｚ", "ｚ", "Σ", "σ", "Ω", "ω", "Д", "д", "Ё", "ё", "ア", "イ",
+                               "ウ", "ヂ", "ツ", "テ", "こ", "ん", "人", "口", "了", "한", "글", "、", "ー"};
+  for (uint32_t encoding : MultiByteEncodings()) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    // A character is held when it converts unchanged among others too: 7-bit
+    // text alone is taken as ASCII without the converter.
+    std::string anchor;
+    for (const char* c : kPool) {
+      string held;
+      if (anchor.empty() && uint8_t(c[0]) >= 0x80 && Encode(c, encoding, &held)) anchor = c;
+    }
+    auto holds = [&](const std::string& c) {
+      string held;
+      return Encode(c, encoding, &held) && Encode(anchor + c, encoding, &held);
+    };
+    std::vector<std::string> pool;
+    for (const char* c : kPool) {
+      const uint32_t cp = CodePoints(c)[0];
+      if (holds(c) && holds(UTF8Of(UnicodeCharToUpper(cp))) && holds(UTF8Of(UnicodeCharToLower(cp))))
+        pool.push_back(c);
+    }
+    ASSERT_GE(pool.size(), 20u);
+    std::mt19937 rng(encoding);
+    auto randomText = [&](int most) {
+      std::string t;
+      for (int n = int(rng() % (most + 1)); n > 0; --n) t += pool[rng() % pool.size()];
+      return t;
+    };
+    for (int round = 0; round < 60; ++round) {
+      std::vector<string> texts, twins;
+      for (int i = 0; i < 6; ++i) {
+        std::string t = randomText(5);
+        if (i > 0 && rng() % 3 == 0) t = Bytes(twins[rng() % twins.size()]);  // equal ones too
+        string encoded;
+        ASSERT_TRUE(Encode(t, encoding, &encoded)) << t;
+        texts.push_back(encoded);
+        twins.push_back(Text(t, kEncodingUTF8));
+      }
+      for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(Bytes(twins[i]));
+        EXPECT_EQ(Upper(texts[i]), ExpectedCase(Bytes(twins[i]), encoding, true));
+        EXPECT_EQ(Lower(texts[i]), ExpectedCase(Bytes(twins[i]), encoding, false));
+        for (size_t j = 0; j < texts.size(); ++j) {
+          SCOPED_TRACE(Bytes(twins[j]));
+          EXPECT_EQ(Compare(texts[i], texts[j]), Compare(twins[i], twins[j]));
+          // Find text: the text itself or a short piece of it, whatever its case.
+          const string& source = texts[i];
+          string find = texts[j], findTwin = twins[j];
+          if (rng() % 2 && twins[i].Length() > 0) {
+            const std::vector<uint32_t> cps = CodePoints(Bytes(twins[i]));
+            const size_t from = rng() % cps.size(), count = 1 + rng() % 2;
+            std::string piece;
+            for (size_t k = from; k < std::min(cps.size(), from + count); ++k)
+              piece += UTF8Of(rng() % 2 ? UnicodeCharToUpper(cps[k]) : cps[k]);
+            ASSERT_TRUE(Encode(piece, encoding, &find));
+            findTwin = Text(piece, kEncodingUTF8);
+          }
+          if (findTwin.Length() == 0) continue;
+          const int32_t at = StringInStr(1, source.Storage(), find.Storage());
+          EXPECT_EQ(CharacterPosition(source, at), StringInStr(1, twins[i].Storage(), findTwin.Storage()));
+          string replacement;
+          ASSERT_TRUE(Encode("Ｑ-", encoding, &replacement) || Encode("q-", encoding, &replacement));
+          const string replacementTwin = Text(ToUTF8(replacement), kEncodingUTF8);
+          EXPECT_EQ(ToUTF8(Take(StringReplaceAll(source.Storage(), find.Storage(), replacement.Storage()))),
+                    Bytes(Take(StringReplaceAll(twins[i].Storage(), findTwin.Storage(), replacementTwin.Storage()))));
+          EXPECT_EQ(Pieces(source, find, true), Pieces(twins[i], findTwin, false));
+          EXPECT_EQ(StringCountFields(source.Storage(), find.Storage()),
+                    StringCountFields(twins[i].Storage(), findTwin.Storage()));
+          EXPECT_EQ(ToUTF8(Take(StringNthField(source.Storage(), find.Storage(), 2))),
+                    Bytes(Take(StringNthField(twins[i].Storage(), findTwin.Storage(), 2))));
+        }
+      }
+      EXPECT_EQ(DictionaryKeyCount(texts), DictionaryKeyCount(twins));
+      const std::vector<std::string> sorted = Sorted(texts), sortedTwins = Sorted(twins);
+      for (size_t i = 0; i < sorted.size(); ++i)
+        EXPECT_EQ(Compare(Text(sorted[i], kEncodingUTF8), Text(sortedTwins[i], kEncodingUTF8)), 0) << i;
+    }
+  }
+}
+
+// Bytes the converter cannot read are characters of their own: kept by case
+// changes, equal only to the same byte, found only by it.
+TEST(CaseAndOrderByCharacter, UnreadableBytesStandForThemselves) {
+  for (uint32_t encoding : {kShiftJIS, kGBK, kCP949, kCP950, kEUCJP}) {
+    SCOPED_TRACE(encoding);
+    const string loneA = Text("a\x81", encoding), loneB = Text("a\x82", encoding), mark = Text("A?", encoding);
+    EXPECT_EQ(Bytes(Take(StringUCase(loneA.Storage()))), "A\x81");
+    EXPECT_NE(Compare(loneA, loneB), 0);
+    EXPECT_EQ(Compare(loneA, loneB), -Compare(loneB, loneA));
+    EXPECT_NE(Compare(loneA, mark), 0);
+    EXPECT_EQ(Compare(loneA, Text("A\x81", encoding)), 0);
+    EXPECT_EQ(StringInStr(1, loneA.Storage(), Text("\x82", encoding).Storage()), 0);
+    EXPECT_EQ(StringInStr(1, loneA.Storage(), Text("\x81", encoding).Storage()), 2);
+  }
+}
+
+// ---- one order across UTF-16 and UTF-8 ----
+
+std::string UTF16Of(const std::string& utf8) { return Bytes(ConvertEncodingUncached(Text(utf8, kEncodingUTF8), kEncodingUTF16)); }
+
+TEST(CaseAndOrderByCharacter, SupplementaryCharactersSortAboveThePrivateUseArea) {
+  const std::pair<uint32_t, uint32_t> kAbove[] = {
+      {0x10000, 0xE000}, {0x1F600, 0xFFFD}, {0x10FFFF, 0xFFFF}, {0x10400, 0xFF21}, {0x20000, 0xF900}};
+  for (const auto& pair : kAbove) {
+    for (const std::string& prefix : {std::string(), std::string("a")}) {
+      const std::string high = prefix + UTF8Of(pair.first), low = prefix + UTF8Of(pair.second);
+      SCOPED_TRACE(high);
+      EXPECT_EQ(Compare(Text(high, kEncodingUTF8), Text(low, kEncodingUTF8)), 1);
+      EXPECT_EQ(Compare(Text(UTF16Of(high), kEncodingUTF16), Text(UTF16Of(low), kEncodingUTF16)), 1);
+      EXPECT_EQ(Compare(Text(UTF16Of(high), kEncodingUTF16), Text(low, kEncodingUTF8)), 1);
+      EXPECT_EQ(SignOf(StringStrCompare(Text(UTF16Of(high), kEncodingUTF16).Storage(),
+                                      Text(UTF16Of(low), kEncodingUTF16).Storage(), 1)),
+                1);
+    }
+  }
+}
+
+TEST(CaseAndOrderByCharacter, RandomTriplesHaveOneOrderAcrossForms) {
+  const uint32_t kPool[] = {'a', 'B', 0xE9, 0xC9, 0xD7FF, 0xE000, 0xF8FF, 0xFF21, 0xFF41, 0xFFFD,
+                            0x10000, 0x10400, 0x1F600, 0x10FFFF};
+  std::mt19937 rng(130);
+  auto randomText = [&] {
+    std::string t;
+    for (int n = int(rng() % 4); n > 0; --n) t += UTF8Of(kPool[rng() % (sizeof kPool / sizeof kPool[0])]);
+    return t;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string t[3] = {randomText(), randomText(), randomText()};
+    int order[3][3];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const int utf8 = Compare(Text(t[i], kEncodingUTF8), Text(t[j], kEncodingUTF8));
+        const int utf16 = Compare(Text(UTF16Of(t[i]), kEncodingUTF16), Text(UTF16Of(t[j]), kEncodingUTF16));
+        ASSERT_EQ(utf16, utf8) << t[i] << " against " << t[j];
+        order[i][j] = utf8;
+      }
+    }
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k)
+          if (order[i][j] <= 0 && order[j][k] <= 0) ASSERT_LE(order[i][k], 0) << t[i] << ", " << t[j] << ", " << t[k];
+  }
+}
+
+// ---- undefined bytes of the single-byte encodings ----
+
+TEST(CaseAndOrderByCharacter, UndefinedBytesEqualOnlyThemselves) {
+  int seen = 0;
+  for (uint32_t code = 0; code < 0x1000; ++code) {
+    if (!CaseTablesOfEncoding(code)) continue;
+    std::vector<char> undefined;
+    for (int b = 0x80; b < 0x100; ++b)
+      if (ToUTF8(Text(std::string(1, char(b)), code)) == "?") undefined.push_back(char(b));
+    SCOPED_TRACE(testing::Message() << std::hex << code);
+    const string question = Text("?", code);
+    for (char u : undefined) {
+      ++seen;
+      const string x = Text(std::string("x") + u, code);
+      EXPECT_NE(Compare(Text(std::string(1, u), code), question), 0) << int(uint8_t(u));
+      EXPECT_EQ(Compare(x, Text(std::string("X") + u, code)), 0);
+      for (char v : undefined) {
+        const string y = Text(std::string("x") + v, code);
+        EXPECT_EQ(Compare(x, y) == 0, u == v);
+        EXPECT_EQ(Compare(x, y), -Compare(y, x));
+        EXPECT_EQ(Compare(x, y) == 0, StringInStr(1, x.Storage(), y.Storage()) > 0);
+      }
+    }
+  }
+  EXPECT_GE(seen, 5 + 32) << "Windows-1252 and ISO-8859-8 among them";
+}
+
+}  // namespace
