@@ -516,6 +516,7 @@ void RuntimeServerSocketConstructor(RuntimeObject* server) {
 
 void RuntimeServerSocketDestructor(RuntimeObject* server) {
   if (!server) return;
+  ListenerChange change;
   ServerSocketClose(server);
   TCPSocketPosix* native = Server(server)->socket;
   Server(server)->socket = nullptr;
@@ -564,6 +565,7 @@ int32_t ServerSocketGetHandle(RuntimeObject* server, int32_t) { return NativeHan
 void ServerSocketListen(RuntimeObject* server) {
   TCPSocketPosix* native = Native(server);
   if (!native) return;
+  ListenerChange change;
   if (native->mLastError != 0 || native->mIsListening) {
     native->Close(false);
     native->Reset(true);
@@ -573,6 +575,7 @@ void ServerSocketListen(RuntimeObject* server) {
 
 void ServerSocketClose(RuntimeObject* server) {
   if (TCPSocketPosix* native = Native(server)) {
+    ListenerChange change;
     native->Close(false);
     native->Reset(true);
   }
