@@ -281,6 +281,19 @@ struct PeeredSocket {
   ~PeeredSocket() { close(peer); }
 };
 
+// The chunk bytes the sockets' receive buffers hold.
+uint64_t ChunkBytes(const std::vector<std::unique_ptr<PeeredSocket>>& sockets) {
+  uint64_t total = 0;
+  for (const auto& s : sockets) total += s->socket->mReceiveBytes->Capacity();
+  return total;
+}
+
+// The most chunk bytes buffers holding that many bytes in all may keep: half
+// as much again, and a smallest chunk each.
+uint64_t HeldChunkBound(uint64_t held, size_t buffers) {
+  return held + held / 2 + buffers * MemoryManager::kSmallestChunkSize;
+}
+
 // The most unread bytes all stream sockets held at the start of any receive.
 uint64_t gMostHeld = 0;
 ssize_t RecvNotingTheBudget(int fd, void* buffer, size_t length, int flags) {
@@ -291,8 +304,9 @@ ssize_t RecvNotingTheBudget(int fd, void* buffer, size_t length, int flags) {
 // Peers flooding sockets nobody reads, the floods made one after another, all
 // at once, or mixed, at two budgets (lowered here): at every receive all
 // sockets keep at most twice the budget and a byte per socket refused, every
-// flood is refused in the end, and a quiet connection made before them still
-// takes the floor unread.
+// flood is refused in the end (keeping in chunks at most half as much again
+// as the budget counts), and a quiet connection made before them still takes
+// the floor unread.
 TEST(TCPSocketLimits, FloodsInTurnAtOnceOrMixedKeepNoMoreThanTwiceTheBudget) {
   enum Order { kInTurn, kAtOnce, kMixed };
   constexpr int kFloods = 8;
@@ -335,6 +349,8 @@ TEST(TCPSocketLimits, FloodsInTurnAtOnceOrMixedKeepNoMoreThanTwiceTheBudget) {
       EXPECT_EQ(uint32_t(quiet.socket->BytesAvailable()), kFloor);
       EXPECT_EQ(quiet.delegate.Joined().find('E'), std::string::npos) << quiet.delegate.Joined();
       EXPECT_LE(gMostHeld, 2 * limit + kFloods);
+      // What the floods keep in chunks follows what the budget counts.
+      EXPECT_LE(ChunkBytes(floods) + quiet.socket->mReceiveBytes->Capacity(), HeldChunkBound(budget.held, kFloods + 1));
       for (auto& flood : floods) {
         EXPECT_EQ(flood->delegate.events.back(), "E108");
         const int32_t kept = flood->socket->BytesAvailable();
@@ -423,6 +439,38 @@ TEST(TCPSocketLimits, EmptiedSocketsKeepNoMoreThanTheSharedPool) {
     EXPECT_LE(kept, size_t(MemoryManager::kPooledCapacity)) << kept << " bytes kept";
     for (auto& s : sockets) EXPECT_EQ(s->delegate.Joined().find('E'), std::string::npos) << s->delegate.Joined();
   }
+}
+
+// A connection whose reader takes whole lines while the peer ends each output
+// with a prompt never quite empties its receive buffer: the chunks it keeps
+// are the same after 1 MiB and after 10 MiB of outputs, a few of them, not a
+// share of its lifetime traffic.
+TEST(TCPSocketLimits, AConnectionThatNeverEmptiesKeepsWhatItHoldsNotItsTraffic) {
+  constexpr uint32_t kOutput = 16 * 1024;
+  std::string output(kOutput, 'o');
+  output.replace(kOutput - 3, 3, "\n> ");
+  MemoryManager::FreePool();
+  PeeredSocket s;
+  uint64_t taken = 0;
+  s.delegate.onData = [&](TCPSocket* socket) {
+    const std::string waiting = Text(socket->Lookahead());
+    const size_t lines = waiting.rfind('\n');
+    if (lines != std::string::npos) taken += uint64_t(socket->Read(int32_t(lines + 1)).Length());
+  };
+  uint64_t sent = 0;
+  std::vector<uint64_t> chunkBytes;
+  for (uint64_t mark : {uint64_t(1) << 20, uint64_t(10) << 20}) {
+    // One output at a time, each taken in one receive: the same chunks every run.
+    for (; sent < mark; sent += kOutput) {
+      ASSERT_EQ(ssize_t(kOutput), send(s.peer, output.data(), kOutput, 0));
+      ASSERT_TRUE(PollUntil([&] { return taken + 2 == sent + kOutput || s.socket->Handle() < 0; }));
+    }
+    EXPECT_EQ(s.socket->BytesAvailable(), 2);
+    chunkBytes.push_back(s.socket->mReceiveBytes->Capacity());
+  }
+  EXPECT_EQ(chunkBytes[0], chunkBytes[1]);
+  EXPECT_LE(chunkBytes[1], 2u * kOutput);
+  EXPECT_EQ(s.delegate.Joined().find('E'), std::string::npos);
 }
 
 // A small write is copied into the send queue: when the copy cannot be had,
