@@ -196,6 +196,14 @@ void SendWhilePolling(int peer, const std::string& bytes, const std::function<bo
   }, 20000);
 }
 
+// A socket and its peer of this process, whose descriptor this test uses.
+struct PeeredSocket {
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> socket{NewTCPSocketPosix(nullptr, &delegate)};
+  int peer = ConnectToPeer(socket.get());
+  ~PeeredSocket() { close(peer); }
+};
+
 // Peers flooding sockets that nothing reads take the shared budget (lowered
 // here) and are refused; a socket holding less than its fair share is not: a
 // quiet connection made before the floods hears its commands, answered as
@@ -203,7 +211,10 @@ void SendWhilePolling(int peer, const std::string& bytes, const std::function<bo
 // socket whose bytes are not read keeps receiving while it holds a few
 // hundred KiB, and is refused only once it holds its share of the budget
 // (a third, beside the two floods), which it keeps; all sockets together keep
-// no more than twice the budget.
+// no more than twice the budget. The floods take their bytes in turn, a block
+// each, so that they hold the budget in equal shares whatever the machine's
+// timing (a flood that alone filled the budget first would leave the quiet
+// socket less than its share below the ceiling of shares).
 TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget) {
   constexpr int kFloods = 2;
   constexpr uint32_t kBudget = 4 * 1024 * 1024, kFloor = TCPSocketPosix::kReceiveFloor;
@@ -212,14 +223,20 @@ TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget
   RecordingDelegate quietEvents;
   std::unique_ptr<TCPSocketPosix> quiet(NewTCPSocketPosix(nullptr, &quietEvents));
   int quietPeer = ConnectToPeer(quiet.get());
-  PythonPeer flood(kFloodEveryoneServer);
-  RecordingDelegate floodEvents[kFloods];
-  std::unique_ptr<TCPSocketPosix> flooded[kFloods];
-  for (int i = 0; i < kFloods; ++i) {
-    flooded[i].reset(NewTCPSocketPosix(nullptr, &floodEvents[i]));
-    flooded[i]->Connect("127.0.0.1", flood.Port());
+  PeeredSocket floods[kFloods];
+  const std::string block(64 * 1024, 'f');
+  for (bool refused = false; !refused;) {
+    refused = true;
+    for (PeeredSocket& flood : floods) {
+      if (flood.delegate.Saw("E108")) continue;
+      refused = false;
+      const int32_t before = flood.socket->BytesAvailable();
+      ASSERT_EQ(ssize_t(block.size()), send(flood.peer, block.data(), block.size(), MSG_NOSIGNAL));
+      ASSERT_TRUE(PollUntil([&] {
+        return flood.delegate.Saw("E108") || flood.socket->BytesAvailable() == before + int32_t(block.size());
+      }));
+    }
   }
-  ASSERT_TRUE(PollUntil([&] { return floodEvents[0].Saw("E108") && floodEvents[1].Saw("E108"); }, 20000));
   ASSERT_GE(budget.held, kBudget);
 
   std::string heard;
@@ -242,10 +259,10 @@ TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget
   EXPECT_EQ(uint32_t(quiet->BytesAvailable()), share + 1);
   EXPECT_LE(budget.held, 2 * uint64_t(kBudget));
   EXPECT_EQ(quiet->ReadAll().Length(), int32_t(share + 1));
-  for (auto& socket : flooded) {
-    const int32_t kept = socket->BytesAvailable();
+  for (PeeredSocket& flood : floods) {
+    const int32_t kept = flood.socket->BytesAvailable();
     EXPECT_GT(kept, int32_t(share));
-    EXPECT_EQ(socket->ReadAll().Length(), kept);
+    EXPECT_EQ(flood.socket->ReadAll().Length(), kept);
   }
   EXPECT_EQ(budget.held, 0u);
   EXPECT_EQ(budget.holders, 0u);
@@ -272,14 +289,6 @@ TEST(TCPSocketLimits, AFailedAllocationIsError108OnTheSocketThatAskedOnly) {
   EXPECT_EQ(flooded->ReadAll().Length(), kept);
   ExpectServed();
 }
-
-// A socket and its peer of this process, whose descriptor this test uses.
-struct PeeredSocket {
-  RecordingDelegate delegate;
-  std::unique_ptr<TCPSocketPosix> socket{NewTCPSocketPosix(nullptr, &delegate)};
-  int peer = ConnectToPeer(socket.get());
-  ~PeeredSocket() { close(peer); }
-};
 
 // The chunk bytes the sockets' receive buffers hold.
 uint64_t ChunkBytes(const std::vector<std::unique_ptr<PeeredSocket>>& sockets) {
