@@ -191,8 +191,8 @@ std::vector<ReuseCase> ReuseCases() {
 }
 
 // The first client of a socket leaves it holding bytes and goes; answers
-// once the socket has closed.
-void LeaveAndGo(const ReuseCase& c, int client, RuntimeObject* served) {
+// once the socket has closed (or the program has made it listen again).
+void LeaveAndGo(const ReuseCase& c, int client, RuntimeObject* served, const std::function<bool()>& reopened) {
   std::string said = c.leftover == kUnreadInput ? "secret-of-client-0" : "big\n";
   if (c.ending == kProgramCloses) said = c.leftover == kUnreadInput ? "bye\nsecret-of-client-0" : "big\nbye\n";
   ASSERT_EQ(ssize_t(said.size()), send(client, said.data(), said.size(), 0));
@@ -204,7 +204,7 @@ void LeaveAndGo(const ReuseCase& c, int client, RuntimeObject* served) {
     if (c.ending == kPeerCloses) close(client);
     else Reset(client);
   }
-  ASSERT_TRUE(PollUntil([&] { return native->Handle() < 0; }));
+  ASSERT_TRUE(PollUntil([&] { return native->Handle() < 0 || reopened(); }));
   if (c.ending == kProgramCloses) close(client);
 }
 
@@ -232,7 +232,7 @@ TEST_F(ServerSocketReuseTest, ASocketHandedBackByAddSocketStartsEmpty) {
     const int first = ConnectClient(port);
     ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
     RuntimeObject* reused = gConnected[0];
-    ASSERT_NO_FATAL_FAILURE(LeaveAndGo(c, first, reused));
+    ASSERT_NO_FATAL_FAILURE(LeaveAndGo(c, first, reused, [] { return false; }));
     // Another client takes the socket prepared meanwhile; the refill after it
     // hands the pool the socket that closed.
     const int second = ConnectClient(port);
@@ -258,30 +258,38 @@ TEST_F(ServerSocketReuseTest, ASocketHandedBackByAddSocketStartsEmpty) {
   }
 }
 
-// A plain TCPSocket that listens again when its client went: the next client
-// finds nothing of the last one's either.
+// A plain TCPSocket that listens again when its client went, from its Error
+// handler or after it: the next client finds nothing of the last one's either.
 TEST_F(ServerSocketReuseTest, ASocketThatListensAgainStartsEmpty) {
-  for (const ReuseCase& c : ReuseCases()) {
-    SCOPED_TRACE(c.Name());
-    gConnected.clear();
-    RuntimeObject* listener = NewServed();
-    SocketPortSetter(listener, 0, FreePort());
-    const int port = SocketPortGetter(listener, 0);
-    SocketListen(listener);
-    const int first = ConnectClient(port);
-    ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
-    ASSERT_NO_FATAL_FAILURE(LeaveAndGo(c, first, listener));
-    SocketListen(listener);
-    const int next = ConnectClient(port);
-    ASSERT_GE(next, 0);
-    ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 2; }));
-    EXPECT_EQ(socketLastErrorCode(listener, 0), 0);
-    ASSERT_EQ(6, send(next, "hello\n", 6, 0));
-    EXPECT_EQ(Shown(ReadLineFrom(next)), "re:hello\n");
-    close(next);
-    socketClose(listener);
-    RuntimeUnlockObject(listener);
-  }
+  for (bool fromErrorHandler : {false, true})
+    for (const ReuseCase& c : ReuseCases()) {
+      SCOPED_TRACE(c.Name() + (fromErrorHandler ? ", from the Error handler" : ", after the error"));
+      gConnected.clear();
+      RuntimeObject* listener = NewServed();
+      SocketPortSetter(listener, 0, FreePort());
+      const int port = SocketPortGetter(listener, 0);
+      bool listensAgain = false;
+      if (fromErrorHandler)
+        gOnError = [&](RuntimeObject* o) {
+          SocketListen(o);
+          listensAgain = true;
+        };
+      SocketListen(listener);
+      const int first = ConnectClient(port);
+      ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+      ASSERT_NO_FATAL_FAILURE(LeaveAndGo(c, first, listener, [&] { return listensAgain; }));
+      if (!listensAgain) SocketListen(listener);
+      const int next = ConnectClient(port);
+      ASSERT_GE(next, 0);
+      ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 2; }));
+      EXPECT_EQ(socketLastErrorCode(listener, 0), 0);
+      ASSERT_EQ(6, send(next, "hello\n", 6, 0));
+      EXPECT_EQ(Shown(ReadLineFrom(next)), "re:hello\n");
+      close(next);
+      gOnError = nullptr;
+      socketClose(listener);
+      RuntimeUnlockObject(listener);
+    }
 }
 
 // Giving up a pool closes its prepared sockets, whose objects go with them.

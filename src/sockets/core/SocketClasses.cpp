@@ -72,9 +72,13 @@ stringStorage* Handout(string text, RuntimeObject* encoding) {
   return text.ExtractStringStorage();
 }
 
-// The native socket's pending events before a fresh start, then the fresh start.
+// The native socket's pending events before a fresh start, then the fresh
+// start. From a handler of the socket's own events (an Error handler that
+// listens or connects again) the events are being delivered already: a poll
+// would meet the same end of the connection and deliver its error again,
+// without end.
 void PollPendingAndReset(TCPSocketPosix* native) {
-  if (native->mEvents != 0) native->Poll();
+  if (native->mEvents != 0 && native->mDelivering == 0) native->Poll();
   native->Close(false);
   native->Reset(true);
 }

@@ -252,7 +252,9 @@ void TCPSocket::HandleEvents() {
   ListenerChange change;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
+  mDelivering += 1;
   DeliverEvents();
+  mDelivering -= 1;
   if (!gInPoolRefill && (mEvents & kSocketEventError)) {
     bool ownerSurvives = owner && owner->refCount > 2;  // this delivery's lock and one more
     Close(false);

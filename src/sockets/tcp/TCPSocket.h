@@ -100,6 +100,9 @@ class TCPSocket : public SocketCore {
   // For a prepared socket of a pool, waiting for a connection: the listening
   // socket whose pool lists it as available.
   TCPSocket* mPreparedFor = nullptr;
+  // Deliveries of this socket's events under way (a handler that polls may
+  // start another).
+  uint32_t mDelivering = 0;
   // A prepared socket whose pool was let go of, waiting to be closed; any
   // close or reset before that (the program using it again) clears it.
   uint8_t mLetGoByPool = 0;
