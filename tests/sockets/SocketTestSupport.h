@@ -277,4 +277,39 @@ inline int FreePort(int type = SOCK_STREAM) {
 }
 inline int ClosedPort() { return FreePort(SOCK_STREAM); }
 
+// A blocking loopback client of the port.
+inline int ConnectClient(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(uint16_t(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What the client reads while the sockets are polled: the bytes, or "EOF".
+inline std::string ClientRead(int fd, int milliseconds = 5000) {
+  std::string got;
+  bool eof = false;
+  PollUntil(
+      [&] {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
+        char buffer[256];
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+          eof = true;
+          return true;
+        }
+        got.append(buffer, size_t(n));
+        return true;
+      },
+      milliseconds);
+  return eof ? "EOF" : got;
+}
+
 }  // namespace socket_test_support

@@ -196,6 +196,14 @@ void SendWhilePolling(int peer, const std::string& bytes, const std::function<bo
   }, 20000);
 }
 
+// A socket and its peer of this process, whose descriptor this test uses.
+struct PeeredSocket {
+  RecordingDelegate delegate;
+  std::unique_ptr<TCPSocketPosix> socket{NewTCPSocketPosix(nullptr, &delegate)};
+  int peer = ConnectToPeer(socket.get());
+  ~PeeredSocket() { close(peer); }
+};
+
 // Peers flooding sockets that nothing reads take the shared budget (lowered
 // here) and are refused; a socket holding less than its fair share is not: a
 // quiet connection made before the floods hears its commands, answered as
@@ -203,7 +211,10 @@ void SendWhilePolling(int peer, const std::string& bytes, const std::function<bo
 // socket whose bytes are not read keeps receiving while it holds a few
 // hundred KiB, and is refused only once it holds its share of the budget
 // (a third, beside the two floods), which it keeps; all sockets together keep
-// no more than twice the budget.
+// no more than twice the budget. The floods take their bytes in turn, a block
+// each, so that they hold the budget in equal shares whatever the machine's
+// timing (a flood that alone filled the budget first would leave the quiet
+// socket less than its share below the ceiling of shares).
 TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget) {
   constexpr int kFloods = 2;
   constexpr uint32_t kBudget = 4 * 1024 * 1024, kFloor = TCPSocketPosix::kReceiveFloor;
@@ -212,14 +223,20 @@ TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget
   RecordingDelegate quietEvents;
   std::unique_ptr<TCPSocketPosix> quiet(NewTCPSocketPosix(nullptr, &quietEvents));
   int quietPeer = ConnectToPeer(quiet.get());
-  PythonPeer flood(kFloodEveryoneServer);
-  RecordingDelegate floodEvents[kFloods];
-  std::unique_ptr<TCPSocketPosix> flooded[kFloods];
-  for (int i = 0; i < kFloods; ++i) {
-    flooded[i].reset(NewTCPSocketPosix(nullptr, &floodEvents[i]));
-    flooded[i]->Connect("127.0.0.1", flood.Port());
+  PeeredSocket floods[kFloods];
+  const std::string block(64 * 1024, 'f');
+  for (bool refused = false; !refused;) {
+    refused = true;
+    for (PeeredSocket& flood : floods) {
+      if (flood.delegate.Saw("E108")) continue;
+      refused = false;
+      const int32_t before = flood.socket->BytesAvailable();
+      ASSERT_EQ(ssize_t(block.size()), send(flood.peer, block.data(), block.size(), MSG_NOSIGNAL));
+      ASSERT_TRUE(PollUntil([&] {
+        return flood.delegate.Saw("E108") || flood.socket->BytesAvailable() == before + int32_t(block.size());
+      }));
+    }
   }
-  ASSERT_TRUE(PollUntil([&] { return floodEvents[0].Saw("E108") && floodEvents[1].Saw("E108"); }, 20000));
   ASSERT_GE(budget.held, kBudget);
 
   std::string heard;
@@ -242,10 +259,10 @@ TEST(TCPSocketLimits, SocketsHoldingLittleAreServedWhileFloodedOnesHoldTheBudget
   EXPECT_EQ(uint32_t(quiet->BytesAvailable()), share + 1);
   EXPECT_LE(budget.held, 2 * uint64_t(kBudget));
   EXPECT_EQ(quiet->ReadAll().Length(), int32_t(share + 1));
-  for (auto& socket : flooded) {
-    const int32_t kept = socket->BytesAvailable();
+  for (PeeredSocket& flood : floods) {
+    const int32_t kept = flood.socket->BytesAvailable();
     EXPECT_GT(kept, int32_t(share));
-    EXPECT_EQ(socket->ReadAll().Length(), kept);
+    EXPECT_EQ(flood.socket->ReadAll().Length(), kept);
   }
   EXPECT_EQ(budget.held, 0u);
   EXPECT_EQ(budget.holders, 0u);
@@ -273,13 +290,18 @@ TEST(TCPSocketLimits, AFailedAllocationIsError108OnTheSocketThatAskedOnly) {
   ExpectServed();
 }
 
-// A socket and its peer of this process, whose descriptor this test uses.
-struct PeeredSocket {
-  RecordingDelegate delegate;
-  std::unique_ptr<TCPSocketPosix> socket{NewTCPSocketPosix(nullptr, &delegate)};
-  int peer = ConnectToPeer(socket.get());
-  ~PeeredSocket() { close(peer); }
-};
+// The chunk bytes the sockets' receive buffers hold.
+uint64_t ChunkBytes(const std::vector<std::unique_ptr<PeeredSocket>>& sockets) {
+  uint64_t total = 0;
+  for (const auto& s : sockets) total += s->socket->mReceiveBytes->Capacity();
+  return total;
+}
+
+// The most chunk bytes buffers holding that many bytes in all may keep: half
+// as much again, and a smallest chunk each.
+uint64_t HeldChunkBound(uint64_t held, size_t buffers) {
+  return held + held / 2 + buffers * MemoryManager::kSmallestChunkSize;
+}
 
 // The most unread bytes all stream sockets held at the start of any receive.
 uint64_t gMostHeld = 0;
@@ -291,8 +313,9 @@ ssize_t RecvNotingTheBudget(int fd, void* buffer, size_t length, int flags) {
 // Peers flooding sockets nobody reads, the floods made one after another, all
 // at once, or mixed, at two budgets (lowered here): at every receive all
 // sockets keep at most twice the budget and a byte per socket refused, every
-// flood is refused in the end, and a quiet connection made before them still
-// takes the floor unread.
+// flood is refused in the end (keeping in chunks at most half as much again
+// as the budget counts), and a quiet connection made before them still takes
+// the floor unread.
 TEST(TCPSocketLimits, FloodsInTurnAtOnceOrMixedKeepNoMoreThanTwiceTheBudget) {
   enum Order { kInTurn, kAtOnce, kMixed };
   constexpr int kFloods = 8;
@@ -335,6 +358,8 @@ TEST(TCPSocketLimits, FloodsInTurnAtOnceOrMixedKeepNoMoreThanTwiceTheBudget) {
       EXPECT_EQ(uint32_t(quiet.socket->BytesAvailable()), kFloor);
       EXPECT_EQ(quiet.delegate.Joined().find('E'), std::string::npos) << quiet.delegate.Joined();
       EXPECT_LE(gMostHeld, 2 * limit + kFloods);
+      // What the floods keep in chunks follows what the budget counts.
+      EXPECT_LE(ChunkBytes(floods) + quiet.socket->mReceiveBytes->Capacity(), HeldChunkBound(budget.held, kFloods + 1));
       for (auto& flood : floods) {
         EXPECT_EQ(flood->delegate.events.back(), "E108");
         const int32_t kept = flood->socket->BytesAvailable();
@@ -423,6 +448,38 @@ TEST(TCPSocketLimits, EmptiedSocketsKeepNoMoreThanTheSharedPool) {
     EXPECT_LE(kept, size_t(MemoryManager::kPooledCapacity)) << kept << " bytes kept";
     for (auto& s : sockets) EXPECT_EQ(s->delegate.Joined().find('E'), std::string::npos) << s->delegate.Joined();
   }
+}
+
+// A connection whose reader takes whole lines while the peer ends each output
+// with a prompt never quite empties its receive buffer: the chunks it keeps
+// are the same after 1 MiB and after 10 MiB of outputs, a few of them, not a
+// share of its lifetime traffic.
+TEST(TCPSocketLimits, AConnectionThatNeverEmptiesKeepsWhatItHoldsNotItsTraffic) {
+  constexpr uint32_t kOutput = 16 * 1024;
+  std::string output(kOutput, 'o');
+  output.replace(kOutput - 3, 3, "\n> ");
+  MemoryManager::FreePool();
+  PeeredSocket s;
+  uint64_t taken = 0;
+  s.delegate.onData = [&](TCPSocket* socket) {
+    const std::string waiting = Text(socket->Lookahead());
+    const size_t lines = waiting.rfind('\n');
+    if (lines != std::string::npos) taken += uint64_t(socket->Read(int32_t(lines + 1)).Length());
+  };
+  uint64_t sent = 0;
+  std::vector<uint64_t> chunkBytes;
+  for (uint64_t mark : {uint64_t(1) << 20, uint64_t(10) << 20}) {
+    // One output at a time, each taken in one receive: the same chunks every run.
+    for (; sent < mark; sent += kOutput) {
+      ASSERT_EQ(ssize_t(kOutput), send(s.peer, output.data(), kOutput, 0));
+      ASSERT_TRUE(PollUntil([&] { return taken + 2 == sent + kOutput || s.socket->Handle() < 0; }));
+    }
+    EXPECT_EQ(s.socket->BytesAvailable(), 2);
+    chunkBytes.push_back(s.socket->mReceiveBytes->Capacity());
+  }
+  EXPECT_EQ(chunkBytes[0], chunkBytes[1]);
+  EXPECT_LE(chunkBytes[1], 2u * kOutput);
+  EXPECT_EQ(s.delegate.Joined().find('E'), std::string::npos);
 }
 
 // A small write is copied into the send queue: when the copy cannot be had,

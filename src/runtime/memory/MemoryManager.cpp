@@ -91,11 +91,40 @@ void MemoryManager::Count(uint32_t added, uint32_t dropped) {
   if (before != 0 && mAmount == 0) mBudget->holders -= 1;
 }
 
-MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {
-  // Twice the newest chunk, at least what is wanted, within the two bounds.
-  uint32_t size = kSmallestChunkSize;
-  uint32_t goal = mTail && mTail->mCapacity * 2 > wanted ? mTail->mCapacity * 2 : wanted;
-  while (size < goal && size < kChunkSize) size *= 2;
+namespace {
+
+uint32_t PowerOfTwoAtMost(uint32_t n) {
+  uint32_t power = 1;
+  while (power <= n / 2) power *= 2;
+  return power;
+}
+
+uint32_t PowerOfTwoAtLeast(uint32_t n) {
+  uint32_t power = 1;
+  while (power < n) power *= 2;
+  return power;
+}
+
+}  // namespace
+
+MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted, uint32_t held, bool roomFor) {
+  // Room for all wanted bytes when what it leaves unused is at most half of
+  // what the buffer will hold, else only for part of them (the chunk is then
+  // filled, and the rest takes a chunk of its own); and at least half what
+  // the buffer holds, so that a buffer that grows takes chunks that grow with
+  // it. Within the two bounds.
+  const uint64_t after = uint64_t(held) + wanted;
+  if (wanted >= kChunkSize) return ChunkOfSize(kChunkSize);
+  uint32_t size = PowerOfTwoAtLeast(wanted);
+  if (!roomFor && size - wanted > after / 2) size = PowerOfTwoAtMost(wanted);
+  const uint32_t half = PowerOfTwoAtMost(held / 2);
+  if (size < half) size = half;
+  if (size < kSmallestChunkSize) size = kSmallestChunkSize;
+  if (size > kChunkSize) size = kChunkSize;
+  return ChunkOfSize(size);
+}
+
+MemoryManager::Chunk* MemoryManager::ChunkOfSize(uint32_t size) {
   Chunk* chunk = TakePooledChunk(SizeClassOf(size));
   if (!chunk) {
     chunk = new (std::nothrow) Chunk;
@@ -112,7 +141,13 @@ MemoryManager::Chunk* MemoryManager::TakeChunk(uint32_t wanted) {
   return chunk;
 }
 
+void MemoryManager::Release(Chunk* chunk) {
+  mCapacity -= chunk->mCapacity;
+  PoolChunk(chunk);
+}
+
 void MemoryManager::Link(Chunk* chunk) {
+  mCapacity += chunk->mCapacity;
   if (!mTail) {
     if (mHead) ReportFailedAssertion(kSource, 150, "not mHead");
     mHead = mTail = chunk;
@@ -127,7 +162,7 @@ void MemoryManager::Unwind(Chunk* oldTail, uint32_t oldOffset) {
   Chunk* added = oldTail ? oldTail->mNext : mHead;
   while (added) {
     Chunk* next = added->mNext;
-    PoolChunk(added);
+    Release(added);
     added = next;
   }
   if (oldTail) {
@@ -147,7 +182,7 @@ bool MemoryManager::Append(const void* bytes, uint32_t count) {
   uint32_t left = count;
   while (left > 0) {
     if (!mTail || mTail->mWriteOffset == mTail->mCapacity) {
-      Chunk* chunk = TakeChunk(left);
+      Chunk* chunk = TakeChunk(left, mAmount + (count - left), false);
       if (!chunk) {
         Unwind(oldTail, oldOffset);
         return false;
@@ -168,7 +203,7 @@ bool MemoryManager::Append(const void* bytes, uint32_t count) {
 uint8_t* MemoryManager::TailRoom(uint32_t wanted, uint32_t* room) {
   *room = 0;
   if (!mTail || mTail->mWriteOffset == mTail->mCapacity) {
-    Chunk* chunk = TakeChunk(wanted);
+    Chunk* chunk = TakeChunk(wanted, mAmount, true);
     if (!chunk) return nullptr;
     Link(chunk);
   }
@@ -186,7 +221,7 @@ void MemoryManager::Commit(uint32_t count) {
     mTail = empty->mPrev;
     if (mTail) mTail->mNext = nullptr;
     else mHead = nullptr;
-    PoolChunk(empty);
+    Release(empty);
   }
 }
 
@@ -218,7 +253,7 @@ void MemoryManager::Consume(uint32_t count) {
     mHead = emptied->mNext;
     if (mHead) mHead->mPrev = nullptr;
     if (mTail == emptied) mTail = nullptr;
-    PoolChunk(emptied);
+    Release(emptied);
   }
   Count(0, dropped);
 }
@@ -239,7 +274,7 @@ uint32_t MemoryManager::Read(void* buffer, uint32_t count, bool consume) {
 void MemoryManager::Clear() {
   while (mHead) {
     Chunk* next = mHead->mNext;
-    PoolChunk(mHead);
+    Release(mHead);
     mHead = next;
   }
   mTail = nullptr;

@@ -1,7 +1,10 @@
 // A first-in first-out byte buffer of chunks of up to 1 MiB: bytes are
-// appended at the tail and taken from the head. Chunks are sized to what they
-// hold, doubling with each new chunk up to 1 MiB, so that a buffer that only
-// ever held a few bytes costs about a kilobyte. Emptied chunks go to one pool
+// appended at the tail and taken from the head. A new chunk is sized by what
+// the buffer holds and what it is asked to take, never by the chunks it had
+// before: a buffer that holds a few bytes costs about a kilobyte however much
+// passed through it, and an append leaves unused at most half what the
+// buffer then holds (or the smallest chunk), so a buffer filled by appends
+// keeps in chunks at most half as much again as it holds. Emptied chunks go to one pool
 // that every buffer of the process shares and takes from first, so a busy
 // buffer allocates little. A buffer takes from the pool only a chunk of the
 // size it asked for (a few bytes never pin a chunk made for a megabyte), and
@@ -54,6 +57,9 @@ class MemoryManager {
   void Clear();
 
   uint32_t Amount() const { return mAmount; }
+  // The bytes of the chunks this buffer holds (read, unread and room): what
+  // it costs in memory.
+  uint64_t Capacity() const { return mCapacity; }
 
   // The chunks the shared pool keeps, and their capacity in bytes.
   static uint32_t PooledChunks();
@@ -71,9 +77,16 @@ class MemoryManager {
   static constexpr uint32_t kPooledCapacity = kPooledChunksPerSize * (2 * kChunkSize - kSmallestChunkSize);
 
  private:
-  // A chunk of at least the size the next bytes ask for: a pooled one of
-  // that size when there is one, else a new one; nil when none can be allocated.
-  Chunk* TakeChunk(uint32_t wanted);
+  // A chunk for the next wanted bytes of a buffer holding held bytes: a
+  // pooled one of the size they ask for when there is one, else a new one;
+  // nil when none can be allocated. With roomFor set it has room for all
+  // wanted bytes (up to the full size); otherwise it may have room for only
+  // part of them, and the rest takes a chunk of its own.
+  Chunk* TakeChunk(uint32_t wanted, uint32_t held, bool roomFor);
+  // A pooled chunk of that size when there is one, else a new one.
+  Chunk* ChunkOfSize(uint32_t size);
+  // Gives a chunk this buffer held (unlinked now) to the pool.
+  void Release(Chunk* chunk);
   // Links a chunk after the tail.
   void Link(Chunk* chunk);
   // Takes back an append that failed halfway: the tail was oldTail, written
@@ -84,5 +97,6 @@ class MemoryManager {
   Chunk* mHead = nullptr;
   Chunk* mTail = nullptr;
   uint32_t mAmount = 0;
+  uint64_t mCapacity = 0;
   ByteBudget* mBudget;
 };

@@ -72,9 +72,13 @@ stringStorage* Handout(string text, RuntimeObject* encoding) {
   return text.ExtractStringStorage();
 }
 
-// The native socket's pending events before a fresh start, then the fresh start.
+// The native socket's pending events before a fresh start, then the fresh
+// start. From a handler of the socket's own events (an Error handler that
+// listens or connects again) the events are being delivered already: a poll
+// would meet the same end of the connection and deliver its error again,
+// without end.
 void PollPendingAndReset(TCPSocketPosix* native) {
-  if (native->mEvents != 0) native->Poll();
+  if (native->mEvents != 0 && native->mDelivering == 0) native->Poll();
   native->Close(false);
   native->Reset(true);
 }
@@ -516,6 +520,7 @@ void RuntimeServerSocketConstructor(RuntimeObject* server) {
 
 void RuntimeServerSocketDestructor(RuntimeObject* server) {
   if (!server) return;
+  ListenerChange change;
   ServerSocketClose(server);
   TCPSocketPosix* native = Server(server)->socket;
   Server(server)->socket = nullptr;
@@ -564,6 +569,7 @@ int32_t ServerSocketGetHandle(RuntimeObject* server, int32_t) { return NativeHan
 void ServerSocketListen(RuntimeObject* server) {
   TCPSocketPosix* native = Native(server);
   if (!native) return;
+  ListenerChange change;
   if (native->mLastError != 0 || native->mIsListening) {
     native->Close(false);
     native->Reset(true);
@@ -573,6 +579,7 @@ void ServerSocketListen(RuntimeObject* server) {
 
 void ServerSocketClose(RuntimeObject* server) {
   if (TCPSocketPosix* native = Native(server)) {
+    ListenerChange change;
     native->Close(false);
     native->Reset(true);
   }

@@ -14,9 +14,39 @@ bool gInPoolRefill = false;
 
 constexpr int32_t kRefillStep = 10;
 
+// The prepared sockets of pools let go of, each held by a reference of this
+// list until it is closed, and the listener changes under way.
+SimpleVector<RuntimeObject*> gPreparedToClose;
+int32_t gListenerChanges = 0;
+
+// Closes the prepared sockets let go of, newest first; a close may let go of
+// more, which join the list.
+void ClosePreparedSockets() {
+  const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+  while (gPreparedToClose.size() > 0) {
+    RuntimeObject* object = gPreparedToClose.peek_back();
+    gPreparedToClose.pop_back();
+    TCPSocket* prepared = hooks.nativeSocket ? dynamic_cast<TCPSocket*>(hooks.nativeSocket(object)) : nullptr;
+    // Closing gives back the pool's reference; the list's own goes last.
+    if (prepared && prepared->mLetGoByPool) prepared->Close(false);
+    RuntimeUnlockObject(object);
+  }
+}
+
 }  // namespace
 
 bool PoolRefillUnderWay() { return gInPoolRefill; }
+
+ListenerChange::ListenerChange() { ++gListenerChanges; }
+
+ListenerChange::~ListenerChange() {
+  if (--gListenerChanges > 0) return;
+  // Kept as under way while the Destructors run: a change they make closes
+  // what it lets go of when it ends, inside this loop, not in a second one.
+  ++gListenerChanges;
+  ClosePreparedSockets();
+  --gListenerChanges;
+}
 
 void ServerSocketPool::AddSocket() {
   const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
@@ -26,10 +56,11 @@ void ServerSocketPool::AddSocket() {
   SocketCore* native = hooks.nativeSocket(object);
   TCPSocket* prepared = dynamic_cast<TCPSocket*>(native);
   // A handler that let go of the pool: the socket it made is nobody's. A
-  // socket already waiting in a pool, or in use (connected, listening, handed
-  // a client), is not listed again: a client handed it would take it from
-  // the one it serves.
-  const bool inUse = native && (native->mListed || (prepared && (prepared->mPreparedFor || prepared->mListener)));
+  // socket in use is not listed again: a client handed it would take it from
+  // the one it serves. Every use lists the socket for polling (connecting,
+  // connected, listening, waiting in a pool, handed a client) until its
+  // close, which also ends its place in a pool and its link to a listener.
+  const bool inUse = native && native->mListed;
   if (!native || mDropped || inUse) {
     RuntimeUnlockObject(object);
     return;
@@ -147,7 +178,13 @@ void TCPSocket::LeavePool() {
   listener->RemovePreparedSocket(this);
 }
 
+// The pool is taken apart from this socket before anything is called out:
+// the prepared sockets it lists are closed only when the change under way
+// ends (at once when none is), from a list of their own.
 void TCPSocket::FreePool(bool fromDestructor) {
+  ServerSocketPool* pool = mPool;
+  mPool = nullptr;
+  mPoolGeneration += 1;
   SimpleVector<SocketCore*>& list = SocketPollList();
   for (uint32_t i = 0; i < list.size(); ++i) {
     TCPSocket* other = dynamic_cast<TCPSocket*>(list[i]);
@@ -155,25 +192,24 @@ void TCPSocket::FreePool(bool fromDestructor) {
   }
   // The prepared sockets no longer belong to a pool, closed here or not.
   const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
-  SimpleVector<RuntimeObject*>& available = mPool->mAvailable;
+  SimpleVector<RuntimeObject*>& available = pool->mAvailable;
   for (uint32_t i = 0; i < available.size(); ++i) {
-    TCPSocket* prepared = hooks.nativeSocket ? dynamic_cast<TCPSocket*>(hooks.nativeSocket(available[i])) : nullptr;
-    if (prepared && prepared->mPreparedFor == this) prepared->mPreparedFor = nullptr;
+    RuntimeObject* object = available[i];
+    TCPSocket* prepared = hooks.nativeSocket ? dynamic_cast<TCPSocket*>(hooks.nativeSocket(object)) : nullptr;
+    if (!prepared || prepared->mPreparedFor != this) continue;
+    prepared->mPreparedFor = nullptr;
+    if (fromDestructor) continue;
+    prepared->mLetGoByPool = 1;
+    RuntimeLockObject(object);
+    gPreparedToClose.Append(object);
   }
-  if (!fromDestructor) {
-    while (available.size() > 0) {
-      RuntimeObject* object = available.peek_back();
-      available.pop_back();
-      // Closing the prepared socket gives back the reference that held its object.
-      if (SocketCore* native = hooks.nativeSocket ? hooks.nativeSocket(object) : nullptr) native->Close(false);
-    }
-  }
-  ServerSocketPool::Drop(mPool);
-  mPool = nullptr;
-  mPoolGeneration += 1;
+  while (available.size() > 0) available.pop_back();
+  ServerSocketPool::Drop(pool);
 }
 
 void TCPSocket::Close(bool fromDestructor) {
+  ListenerChange change;
+  mLetGoByPool = 0;
   if (mPool) {
     FreePool(fromDestructor);
   } else if (mListener) {
@@ -186,6 +222,7 @@ void TCPSocket::Close(bool fromDestructor) {
 }
 
 void TCPSocket::Reset(bool full) {
+  mLetGoByPool = 0;
   SocketCore::Reset(full);
   mAddress = string();
   mSendBuffer = string();
@@ -212,9 +249,12 @@ void TCPSocket::Reset(bool full) {
 // this delivery's lock still held the owner, the final unlock destroys the
 // owner and with it this socket, so nothing touches the socket after it.
 void TCPSocket::HandleEvents() {
+  ListenerChange change;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
+  mDelivering += 1;
   DeliverEvents();
+  mDelivering -= 1;
   if (!gInPoolRefill && (mEvents & kSocketEventError)) {
     bool ownerSurvives = owner && owner->refCount > 2;  // this delivery's lock and one more
     Close(false);

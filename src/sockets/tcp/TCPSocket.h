@@ -100,6 +100,12 @@ class TCPSocket : public SocketCore {
   // For a prepared socket of a pool, waiting for a connection: the listening
   // socket whose pool lists it as available.
   TCPSocket* mPreparedFor = nullptr;
+  // Deliveries of this socket's events under way (a handler that polls may
+  // start another).
+  uint32_t mDelivering = 0;
+  // A prepared socket whose pool was let go of, waiting to be closed; any
+  // close or reset before that (the program using it again) clears it.
+  uint8_t mLetGoByPool = 0;
 
  private:
   void DeliverEvents();
@@ -110,6 +116,19 @@ class TCPSocket : public SocketCore {
 
 // An AddSocket handler is running; a refill asked for meanwhile waits for it.
 bool PoolRefillUnderWay();
+
+// A change to a listening socket (closing it, making it listen again,
+// delivering its error). A pool let go of meanwhile is taken apart from its
+// socket at once; its prepared sockets are closed when the outermost change
+// ends, so that what their Destructors run (which may close, stop or restart
+// that socket again) comes after the change, never in its middle.
+class ListenerChange {
+ public:
+  ListenerChange();
+  ~ListenerChange();
+  ListenerChange(const ListenerChange&) = delete;
+  ListenerChange& operator=(const ListenerChange&) = delete;
+};
 
 // The answer of the last SendProgress handler, consumed by the next SendComplete.
 extern bool gSocketUserAborted;

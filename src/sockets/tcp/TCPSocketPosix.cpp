@@ -285,6 +285,7 @@ void TCPSocketPosix::Connect(const string& address, int32_t port) {
 
 void TCPSocketPosix::Listen(int32_t port) {
   const SocketFunctionTable& f = gSocketFunctions;
+  ListenerChange change;
   CloseBeforeReuse();
   Reset(true);
   TCPSocket::Listen(port);
@@ -529,6 +530,13 @@ bool TCPSocketPosix::DoAccept() {
     mPool->mAvailable.pop_back();
     mPool->mActive.Append(object);
     pooled->mPreparedFor = nullptr;
+    // The program may hand back a socket that served a client before and
+    // closed (after an error, with bytes unread or unsent): the new client
+    // gets none of them, nor the error. The pool's reference stays held.
+    const uint8_t ownerLocked = pooled->mOwnerLocked;
+    pooled->Reset(true);
+    pooled->mOwnerLocked = ownerLocked;
+    if (hooks.setLastErrorCode) hooks.setLastErrorCode(object, 0);
     pooled->mListener = this;
     pooled->mDescriptor = descriptor;
     pooled->mConnected = 1;

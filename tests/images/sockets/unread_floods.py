@@ -1,26 +1,27 @@
 #!/usr/bin/env python3
-"""Five peers send 300 MiB each to the unread_floods image, which reads
-nothing: together they pass the budget of unread bytes that all sockets
-share and each socket gets error 108 (a socket's own limit or the budget).
-While they hold the budget, a control connection made before them is still
-answered ("STAT"), and so is a new connection; the bytes kept stay within
-the budget and are read whole, and the control connection ends the
-application with status 0.
+"""Five peers flood the unread_floods image, which reads nothing, past the
+budget of unread bytes that all sockets share (lowered for the test host
+through VQ_TEST_RECEIVE_BUDGET, so that megabytes pass it): each socket gets
+error 108 (a socket's own limit or the budget). While they hold the budget, a
+control connection made before them is still answered ("STAT"), and so is a
+new connection; the bytes kept stay within the budget and are read whole, and
+the control connection ends the application with status 0.
    unread_floods.py PROGRAM [RUNNER...]"""
 import os, socket, sys, threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 from image_output import ImageOutput
 
 FLOODS = 5
-EACH = 300 << 20
-BUDGET = 512 << 20
+BUDGET = 8 << 20
+# Enough for any flood to be refused: one alone may fill the whole budget.
+EACH = 4 * BUDGET
 # What the floods keep at most: all sockets together never keep more than
 # twice the budget, whatever the order in which they fill, and each refused
 # one keeps a byte past what it was allowed.
 MOST = 2 * BUDGET + FLOODS
 
 program, runner = sys.argv[1], sys.argv[2:]
-image = ImageOutput(runner + [program])
+image = ImageOutput(runner + [program], dict(os.environ, VQ_TEST_RECEIVE_BUDGET=str(BUDGET)))
 proc, fail, line = image.proc, image.fail, image.line
 
 first = line(60)
@@ -54,7 +55,7 @@ floods = []
 def flood():
     s = socket.create_connection(('127.0.0.1', port))
     floods.append(s)
-    block = b'x' * (1 << 20)
+    block = b'x' * (64 << 10)
     try:
         for _ in range(EACH // len(block)):
             s.sendall(block)
@@ -65,7 +66,7 @@ for _ in range(FLOODS):
     threading.Thread(target=flood, daemon=True).start()
 
 for _ in range(FLOODS):
-    got = line(240)
+    got = line(60)
     if got != 'error 108':
         fail('expected error 108, got %r' % got)
 try:

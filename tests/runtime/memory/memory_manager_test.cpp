@@ -100,14 +100,17 @@ TEST(MemoryManager, ClearPoolsChunksForReuseBySize) {
   MemoryManager::FreePool();
 }
 
-// A buffer that held a few bytes costs a small chunk; each new chunk doubles
-// the last, up to the full size, so streaming soon uses full chunks.
-TEST(MemoryManager, ChunksStartSmallAndDoubleUpToTheFullSize) {
+// A buffer that grows by small appends takes chunks that grow with what it
+// holds, up to the full size, so that streaming soon uses full chunks; at
+// every step its chunks hold at most half as much again as its bytes.
+TEST(MemoryManager, ChunksGrowWithWhatTheBufferHoldsUpToTheFullSize) {
   MemoryManager::FreePool();
   MemoryManager buffer;
   std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize * 3);
-  for (size_t offset = 0; offset < bytes.size(); offset += 1000)
+  for (size_t offset = 0; offset < bytes.size(); offset += 1000) {
     buffer.Append(bytes.data() + offset, uint32_t(std::min<size_t>(1000, bytes.size() - offset)));
+    ASSERT_LE(buffer.Capacity(), buffer.Amount() + std::max<uint64_t>(buffer.Amount() / 2, 1024)) << offset;
+  }
   std::vector<uint32_t> sizes;
   size_t offset = 0;
   uint32_t count = 0;
@@ -118,9 +121,45 @@ TEST(MemoryManager, ChunksStartSmallAndDoubleUpToTheFullSize) {
     buffer.Consume(count);
   }
   EXPECT_EQ(offset, bytes.size());
-  ASSERT_GE(sizes.size(), 12u);
-  for (uint32_t i = 0; i < 11; ++i) EXPECT_EQ(sizes[i], MemoryManager::kSmallestChunkSize << i) << i;
-  EXPECT_EQ(sizes[11], MemoryManager::kChunkSize);
+  EXPECT_EQ(sizes.front(), MemoryManager::kSmallestChunkSize);
+  EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+  EXPECT_EQ(sizes.back(), MemoryManager::kChunkSize);
+  EXPECT_LT(sizes.size(), 30u);
+}
+
+// A buffer that never quite empties (a reader taking whole lines while the
+// peer ends each output with a prompt) costs what it holds, not what passed
+// through it: its chunks are the same after 1 MiB and after 10 MiB, and
+// small, whether the pieces are small or large.
+TEST(MemoryManager, ABufferThatNeverEmptiesCostsWhatItHoldsNotItsTraffic) {
+  struct Case {
+    const char* name;
+    uint32_t piece;  // bytes of one output, a prompt included
+    uint64_t most;   // chunk bytes held at most
+  };
+  const Case cases[] = {{"lines of 100 bytes", 100, 2048}, {"outputs of 4 KiB", 4096, 3 * 4096}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryManager::FreePool();
+    std::vector<uint8_t> output(c.piece, 'x');
+    output[c.piece - 3] = '\n';
+    output[c.piece - 2] = '>';
+    output[c.piece - 1] = ' ';
+    MemoryManager buffer;
+    uint64_t traffic = 0;
+    std::vector<uint64_t> capacities;
+    for (uint64_t mark : {uint64_t(1) << 20, uint64_t(10) << 20}) {
+      for (; traffic < mark; traffic += c.piece) {
+        ASSERT_TRUE(buffer.Append(output.data(), c.piece));
+        buffer.Consume(buffer.Amount() - 2);  // every whole line; the prompt stays
+      }
+      EXPECT_EQ(buffer.Amount(), 2u);
+      capacities.push_back(buffer.Capacity());
+    }
+    EXPECT_EQ(capacities[0], capacities[1]);
+    EXPECT_LE(capacities[1], c.most);
+  }
+  MemoryManager::FreePool();
 }
 
 // Buffers that once held much, emptied in any way, keep a few full chunks for
@@ -326,8 +365,9 @@ TEST(MemoryManager, RoomAtTheTailIsWrittenInPlaceAndCountedWhenCommitted) {
   const Case cases[] = {
       {"empty buffer", 0, 3000, 1, 4096, 3000},
       {"the rest of the tail", 1000, 3000, 0, 24, 24},
-      {"a full tail", 1024, 10, 1, 2048, 10},
-      {"nothing came", 1024, 10, 1, 2048, 0},
+      {"a full tail", 1024, 10, 1, 1024, 10},
+      {"nothing came", 1024, 10, 1, 1024, 0},
+      {"half what is held", 8192, 10, 1, 4096, 10},
       {"nothing came to an empty buffer", 0, 10, 1, 1024, 0},
       {"no chunk for an empty buffer", 0, 10, 0, 0, 0},
       {"no chunk after a full tail", 1024, 10, 0, 0, 0},
@@ -473,8 +513,9 @@ TEST(MemoryManager, RandomBuffersMatchTheModelAndTheBudget) {
 // most twice the budget and a byte per refusal, nobody is refused while the
 // budget has room, whoever is refused any holder holding as much would be
 // too, and a holder below the floor (the quiet one, or one yet to come) is
-// allowed the floor as far as the ceiling has room for it. VQ_BUDGET_SEEDS
-// runs more seeds of the mixed order.
+// allowed the floor as far as the ceiling has room for it; their chunks hold
+// at most half as much again as the budget counts. VQ_BUDGET_SEEDS runs more
+// seeds of the mixed order.
 TEST(ByteBudget, FloodsInTurnAtOnceOrMixedNeverPassTwiceTheBudget) {
   enum Order { kInTurn, kAtOnce, kMixed };
   constexpr uint64_t kFloor = 64 * 1024;
@@ -500,9 +541,18 @@ TEST(ByteBudget, FloodsInTurnAtOnceOrMixedNeverPassTwiceTheBudget) {
         bool quietRefused = false;
         uint64_t refusals = 0;
 
+        // The chunks of all holders: at most half as much again as the
+        // budget counts, and the smallest chunk each (a refused holder's last
+        // byte takes no chunk as big as what it holds).
+        auto chunkBytes = [&] {
+          uint64_t total = quiet.Capacity();
+          for (const auto& flood : floods) total += flood->Capacity();
+          return total;
+        };
         auto check = [&] {
           const uint64_t ceiling = ByteBudgetCeiling(budget);
           ASSERT_LE(budget.held, ceiling + refusals);
+          ASSERT_LE(chunkBytes(), budget.held + budget.held / 2 + (floods.size() + 1) * MemoryManager::kSmallestChunkSize);
           const uint64_t room = ceiling > budget.held ? ceiling - budget.held : 0;
           for (uint64_t held : {uint64_t(0), uint64_t(quiet.Amount())})
             if (held < kFloor) ASSERT_GE(ByteBudgetAllowance(budget, held, kFloor), std::min(kFloor - held, room)) << held;

@@ -1,0 +1,477 @@
+// ServerSocket pools against programs that reuse and destroy their sockets:
+// a socket handed back for a new client starts empty and without an error,
+// whatever its last client left in it; giving up a pool survives prepared
+// sockets whose Destructors stop, restart or make the server listen again;
+// and AddSocket lists no socket that is in use.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../runtime/objects/definition_builder.h"
+#include "SocketTestSupport.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "sockets/core/SocketClasses.h"
+
+namespace server_socket_reuse_test {
+
+using namespace socket_test_support;
+
+std::string Taken(stringStorage* s) {
+  string held = string::Adopt(s);
+  return held.IsEmpty() ? std::string() : Text(held);
+}
+
+void Send(RuntimeObject* socket, const std::string& bytes) {
+  string data(bytes.data(), uint32_t(bytes.size()), kEncodingASCII);
+  SocketWrite(socket, data.Storage());
+}
+
+constexpr size_t kBigReply = 4 << 20;
+
+// What the served sockets' handlers and the server's AddSocket do besides
+// serving; each test sets what it needs.
+std::function<void(RuntimeObject*)> gOnError;
+std::function<void(RuntimeObject*)> gOnData;
+std::function<void(RuntimeObject*)> gOnDestroy;
+std::function<RuntimeObject*(RuntimeObject* server)> gOnAdd;
+std::vector<RuntimeObject*> gConnected;
+int gMade = 0, gDestroyed = 0;
+
+// Whole lines: "big" is answered with 4 MiB, "bye" closes the socket, any
+// other line with "re:" and the line. A partial line stays unread.
+void ServeLines(RuntimeObject* o) {
+  while (true) {
+    std::string waiting = Taken(pluginSocketLookahead(o));
+    size_t feed = waiting.find('\n');
+    if (feed == std::string::npos) return;
+    std::string line = Taken(pluginSocketRead(o, int32_t(feed + 1))).substr(0, feed);
+    if (line == "big") {
+      Send(o, std::string(kBigReply, 'r'));
+    } else if (line == "bye") {
+      socketClose(o);
+      return;
+    } else {
+      Send(o, "re:" + line + "\n");
+    }
+  }
+}
+
+void OnServedData(RuntimeObject* o) {
+  if (gOnData) gOnData(o);
+  ServeLines(o);
+}
+void OnServedError(RuntimeObject* o) {
+  if (gOnError) gOnError(o);
+}
+void OnServedConnected(RuntimeObject* o) { gConnected.push_back(o); }
+void OnServedDestroyed(RuntimeObject* o) {
+  ++gDestroyed;
+  if (gOnDestroy) gOnDestroy(o);
+}
+
+ObjectDefinition* ServedDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("ServerSocketReuseServed", GetTCPSocketDefinition());
+    definition->objectSize = GetTCPSocketDefinition()->objectSize;
+    definition->finalizer.toc = reinterpret_cast<void*>(&OnServedDestroyed);
+    test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnServedConnected));
+    test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&OnServedData));
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnServedError));
+    return definition;
+  }();
+  return d;
+}
+
+RuntimeObject* NewServed() {
+  ++gMade;
+  return ObjectDefinition::NewInstance(ServedDefinition());
+}
+
+RuntimeObject* OnAddSocket(RuntimeObject* server) { return gOnAdd ? gOnAdd(server) : NewServed(); }
+
+ObjectDefinition* ServerDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("ServerSocketReuseServer", GetServerSocketDefinition());
+    definition->objectSize = GetServerSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "AddSocket", reinterpret_cast<void*>(&OnAddSocket));
+    return definition;
+  }();
+  return d;
+}
+
+RuntimeObject* NewServer(int32_t minimum, int32_t maximum) {
+  RuntimeObject* server = ObjectDefinition::NewInstance(ServerDefinition());
+  ServerSocketSetMinSockets(server, 0, minimum);
+  ServerSocketSetMaxSockets(server, 0, maximum);
+  ServerSocketPortSetter(server, 0, 0);
+  ServerSocketClose(server);  // the pool takes the limits at its reset
+  ServerSocketListen(server);
+  return server;
+}
+
+TCPSocketPosix* NativeOf(RuntimeObject* server) { return reinterpret_cast<ServerSocketObject*>(server)->socket; }
+TCPSocketPosix* StreamOf(RuntimeObject* socket) {
+  return static_cast<TCPSocketPosix*>(reinterpret_cast<SocketCoreObject*>(socket)->socket);
+}
+
+bool Available(RuntimeObject* server, RuntimeObject* socket) {
+  ServerSocketPool* pool = NativeOf(server)->mPool;
+  if (!pool) return false;
+  for (uint32_t i = 0; i < pool->mAvailable.size(); ++i)
+    if (pool->mAvailable[i] == socket) return true;
+  return false;
+}
+
+// The bytes as a test failure shows them: the first few of a long run.
+std::string Shown(const std::string& bytes) {
+  if (bytes.size() <= 64) return bytes;
+  return bytes.substr(0, 32) + "... (" + std::to_string(bytes.size()) + " bytes)";
+}
+
+// Reads from the client while the sockets are polled until a line feed, the
+// end, or two seconds; answers the bytes.
+std::string ReadLineFrom(int fd) {
+  std::string got;
+  PollUntil([&] {
+    char buffer[65536];
+    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) return true;
+    if (n > 0) got.append(buffer, size_t(n));
+    return got.find('\n') != std::string::npos;
+  }, 2000);
+  return got;
+}
+
+void Reset(int fd) {
+  struct linger abort = {1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  close(fd);
+}
+
+class ServerSocketReuseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitSocketLayer();
+    InstallSocketClassHooks();
+    gOnError = gOnData = gOnDestroy = nullptr;
+    gOnAdd = nullptr;
+    gConnected.clear();
+    gMade = gDestroyed = 0;
+  }
+  void TearDown() override {
+    gOnError = gOnData = gOnDestroy = nullptr;
+    gOnAdd = nullptr;
+  }
+};
+
+// What the last client left, and how its connection ended.
+enum Leftover { kUnreadInput, kUnsentOutput };
+enum Ending { kPeerCloses, kPeerResets, kProgramCloses };
+
+struct ReuseCase {
+  Leftover leftover;
+  Ending ending;
+  std::string Name() const {
+    const char* left[] = {"unread input", "unsent output"};
+    const char* end[] = {"peer closes", "peer resets", "program closes"};
+    return std::string(left[leftover]) + ", " + end[ending];
+  }
+};
+
+std::vector<ReuseCase> ReuseCases() {
+  std::vector<ReuseCase> cases;
+  for (Leftover leftover : {kUnreadInput, kUnsentOutput})
+    for (Ending ending : {kPeerCloses, kPeerResets, kProgramCloses}) cases.push_back({leftover, ending});
+  return cases;
+}
+
+// The first client of a socket leaves it holding bytes and goes; answers
+// once the socket has closed (or the program has made it listen again).
+void LeaveAndGo(const ReuseCase& c, int client, RuntimeObject* served, const std::function<bool()>& reopened) {
+  std::string said = c.leftover == kUnreadInput ? "secret-of-client-0" : "big\n";
+  if (c.ending == kProgramCloses) said = c.leftover == kUnreadInput ? "bye\nsecret-of-client-0" : "big\nbye\n";
+  ASSERT_EQ(ssize_t(said.size()), send(client, said.data(), said.size(), 0));
+  TCPSocketPosix* native = StreamOf(served);
+  if (c.ending != kProgramCloses) {
+    ASSERT_TRUE(PollUntil([&] {
+      return c.leftover == kUnreadInput ? native->BytesAvailable() > 0 : native->BytesLeftToSend() > 0;
+    }));
+    if (c.ending == kPeerCloses) close(client);
+    else Reset(client);
+  }
+  ASSERT_TRUE(PollUntil([&] { return native->Handle() < 0 || reopened(); }));
+  if (c.ending == kProgramCloses) close(client);
+}
+
+// The program hands AddSocket the first of its sockets that is not connected,
+// making one when none is: a socket whose client went, after an error or a
+// close, serves the next client. That client's line is answered alone, and
+// nothing the last client left reaches it.
+TEST_F(ServerSocketReuseTest, ASocketHandedBackByAddSocketStartsEmpty) {
+  for (const ReuseCase& c : ReuseCases()) {
+    SCOPED_TRACE(c.Name());
+    gConnected.clear();
+    std::vector<RuntimeObject*> mine;
+    gOnAdd = [&](RuntimeObject*) {
+      for (RuntimeObject* o : mine)
+        if (!SocketIsConnected(o, 0)) {
+          RuntimeLockObject(o);
+          return o;
+        }
+      mine.push_back(NewServed());
+      RuntimeLockObject(mine.back());  // the program's own reference
+      return mine.back();
+    };
+    RuntimeObject* server = NewServer(1, 5);
+    const int port = ServerSocketPortGetter(server, 0);
+    const int first = ConnectClient(port);
+    ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+    RuntimeObject* reused = gConnected[0];
+    ASSERT_NO_FATAL_FAILURE(LeaveAndGo(c, first, reused, [] { return false; }));
+    // Another client takes the socket prepared meanwhile; the refill after it
+    // hands the pool the socket that closed.
+    const int second = ConnectClient(port);
+    ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 2 && Available(server, reused); }));
+    const int third = ConnectClient(port);
+    ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 3; }));
+    ASSERT_EQ(gConnected[2], reused) << "the socket that closed serves the third client";
+    EXPECT_EQ(socketLastErrorCode(reused, 0), 0);
+    EXPECT_EQ(SocketBytesAvailable(reused, 0), 0);
+    EXPECT_EQ(TCPSocketBytesLeftToSend(reused, 0), 0);
+    ASSERT_EQ(6, send(third, "hello\n", 6, 0));
+    EXPECT_EQ(Shown(ReadLineFrom(third)), "re:hello\n");
+    ASSERT_EQ(5, send(second, "ping\n", 5, 0));
+    EXPECT_EQ(Shown(ReadLineFrom(second)), "re:ping\n");
+    for (int fd : {second, third}) close(fd);
+    ServerSocketClose(server);
+    RuntimeUnlockObject(server);
+    gOnAdd = nullptr;
+    for (RuntimeObject* o : mine) {
+      socketClose(o);
+      RuntimeUnlockObject(o);
+    }
+  }
+}
+
+// A plain TCPSocket that listens again when its client went, from its Error
+// handler or after it: the next client finds nothing of the last one's either.
+TEST_F(ServerSocketReuseTest, ASocketThatListensAgainStartsEmpty) {
+  for (bool fromErrorHandler : {false, true})
+    for (const ReuseCase& c : ReuseCases()) {
+      SCOPED_TRACE(c.Name() + (fromErrorHandler ? ", from the Error handler" : ", after the error"));
+      gConnected.clear();
+      RuntimeObject* listener = NewServed();
+      SocketPortSetter(listener, 0, FreePort());
+      const int port = SocketPortGetter(listener, 0);
+      bool listensAgain = false;
+      if (fromErrorHandler)
+        gOnError = [&](RuntimeObject* o) {
+          SocketListen(o);
+          listensAgain = true;
+        };
+      SocketListen(listener);
+      const int first = ConnectClient(port);
+      ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+      ASSERT_NO_FATAL_FAILURE(LeaveAndGo(c, first, listener, [&] { return listensAgain; }));
+      if (!listensAgain) SocketListen(listener);
+      const int next = ConnectClient(port);
+      ASSERT_GE(next, 0);
+      ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 2; }));
+      EXPECT_EQ(socketLastErrorCode(listener, 0), 0);
+      ASSERT_EQ(6, send(next, "hello\n", 6, 0));
+      EXPECT_EQ(Shown(ReadLineFrom(next)), "re:hello\n");
+      close(next);
+      gOnError = nullptr;
+      socketClose(listener);
+      RuntimeUnlockObject(listener);
+    }
+}
+
+// Giving up a pool closes its prepared sockets, whose objects go with them.
+// Their Destructor, or a handler it reaches (another connection's Error, by a
+// Disconnect; its DataAvailable, by a poll), stops the server, restarts it or
+// makes it listen again, while the pool is given up by StopListening, by
+// Listen, or by the server's own end. Nothing freed is touched, the server
+// then listens as the last act left it (and serves), and every object made
+// goes in the end. What they do comes after the change that gave the pool up.
+TEST_F(ServerSocketReuseTest, PreparedSocketsWhoseDestructorsChangeTheServerAreClosedSafely) {
+  enum Outer { kStopListening, kListen, kServerLetGo };
+  enum Reach { kDestructor, kErrorHandler, kDataHandler };
+  enum Act { kStop, kRestart, kListenAgain };
+  const char* outerNames[] = {"StopListening", "Listen", "server let go"};
+  const char* reachNames[] = {"Destructor", "Error", "DataAvailable"};
+  const char* actNames[] = {"stops", "restarts", "listens again"};
+  for (Outer outer : {kStopListening, kListen, kServerLetGo})
+    for (Reach reach : {kDestructor, kErrorHandler, kDataHandler})
+      for (Act act : {kStop, kRestart, kListenAgain}) {
+        SCOPED_TRACE(std::string(outerNames[outer]) + ", " + reachNames[reach] + " " + actNames[act]);
+        gConnected.clear();
+        gMade = gDestroyed = 0;
+        RuntimeObject* server = NewServer(2, 20);
+        ASSERT_TRUE(PollUntil([&] { return gMade >= 12; }));
+        // A connection of the server's, through which the handlers are reached.
+        const int client = ConnectClient(ServerSocketPortGetter(server, 0));
+        ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+        RuntimeObject* connection = gConnected[0];
+        RuntimeLockObject(connection);
+        int acts = 0;
+        auto doAct = [&](RuntimeObject*) {
+          if (acts++ > 0 || outer == kServerLetGo) return;
+          if (act != kListenAgain) ServerSocketClose(server);
+          if (act != kStop) ServerSocketListen(server);
+        };
+        if (reach == kErrorHandler) gOnError = doAct;
+        if (reach == kDataHandler) gOnData = doAct;
+        if (reach == kDataHandler) {
+          ASSERT_EQ(1, send(client, "x", 1, 0));
+          usleep(20000);  // arrived, and left for the Destructor's poll
+        }
+        gOnDestroy = [&](RuntimeObject* destroyed) {
+          if (destroyed == connection || acts > 0) return;
+          if (reach == kDestructor) doAct(destroyed);
+          if (reach == kErrorHandler) SocketDisconnect(connection);
+          if (reach == kDataHandler) socketPoll(connection);
+        };
+        const int destroyedBefore = gDestroyed;
+        if (outer == kStopListening) ServerSocketClose(server);
+        if (outer == kListen) ServerSocketListen(server);
+        if (outer == kServerLetGo) {
+          RuntimeUnlockObject(server);
+          server = nullptr;
+        }
+        EXPECT_GE(gDestroyed - destroyedBefore, 11) << "the prepared sockets went";
+        gOnDestroy = nullptr;
+        gOnError = gOnData = nullptr;
+        if (outer != kServerLetGo) {
+          EXPECT_EQ(acts, 1);
+          const bool listening = act != kStop;
+          EXPECT_EQ(serverSocketIsListening(server, 0), listening ? 1 : 0);
+          if (listening) {
+            const int next = ConnectClient(ServerSocketPortGetter(server, 0));
+            ASSERT_EQ(4, send(next, "new\n", 4, 0));
+            EXPECT_EQ(Shown(ReadLineFrom(next)), "re:new\n");
+            close(next);
+          }
+          ServerSocketClose(server);
+          RuntimeUnlockObject(server);
+        }
+        close(client);
+        socketClose(connection);
+        RuntimeUnlockObject(connection);
+        // A connection whose client went closes at a poll.
+        EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
+      }
+}
+
+// A socket in use, handed back by AddSocket, is not listed in the pool: a
+// client handed it would take it from what it does. Every use lists the
+// socket for polling, and a socket that is not in use (new, or closed by the
+// program or after an error) is listed.
+TEST_F(ServerSocketReuseTest, AddSocketListsNoSocketInUse) {
+  PythonPeer echo(kEchoServer);
+  RuntimeObject* other = NewServer(2, 20);
+  ASSERT_TRUE(PollUntil([&] { return gMade >= 12; }));
+  struct Shape {
+    const char* name;
+    std::function<RuntimeObject*()> make;  // with the program's own reference
+    bool inUse;
+  };
+  auto connectedTo = [&](int port) {
+    RuntimeObject* o = NewServed();
+    string address("127.0.0.1");
+    stringSetter(o, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
+    SocketPortSetter(o, 0, port);
+    SocketConnect(o);
+    return o;
+  };
+  std::vector<int> clients;
+  auto handedByOther = [&] {
+    const size_t before = gConnected.size();
+    clients.push_back(ConnectClient(ServerSocketPortGetter(other, 0)));
+    PollUntil([&] { return gConnected.size() > before; });
+    RuntimeObject* o = gConnected.back();
+    RuntimeLockObject(o);
+    return o;
+  };
+  const Shape shapes[] = {
+      {"connecting", [&] { return connectedTo(echo.Port()); }, true},
+      {"connected",
+       [&] {
+         RuntimeObject* o = connectedTo(echo.Port());
+         PollUntil([&] { return SocketIsConnected(o, 0) != 0; });
+         return o;
+       },
+       true},
+      {"listening",
+       [&] {
+         RuntimeObject* o = NewServed();
+         SocketListen(o);
+         return o;
+       },
+       true},
+      {"prepared in another pool",
+       [&] {
+         RuntimeObject* o = NativeOf(other)->mPool->mAvailable[0];
+         RuntimeLockObject(o);
+         return o;
+       },
+       true},
+      {"serving a client of another pool", handedByOther, true},
+      {"new", [&] { return NewServed(); }, false},
+      {"closed by the program",
+       [&] {
+         RuntimeObject* o = connectedTo(echo.Port());
+         PollUntil([&] { return SocketIsConnected(o, 0) != 0; });
+         socketClose(o);
+         return o;
+       },
+       false},
+      {"closed after an error",
+       [&] {
+         RuntimeObject* o = handedByOther();
+         Reset(clients.back());
+         clients.back() = -1;
+         PollUntil([&] { return StreamOf(o)->Handle() < 0; });
+         return o;
+       },
+       false},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    RuntimeObject* handed = shape.make();
+    ASSERT_NE(handed, nullptr);
+    TCPSocketPosix* native = StreamOf(handed);
+    const int32_t descriptor = native->Handle();
+    TCPSocket* const listener = native->mListener;
+    TCPSocket* const preparedFor = native->mPreparedFor;
+    gOnAdd = [&](RuntimeObject*) {
+      RuntimeLockObject(handed);
+      return handed;
+    };
+    RuntimeObject* server = NewServer(1, 5);
+    PollSocketsOnce(false);
+    gOnAdd = nullptr;
+    EXPECT_EQ(Available(server, handed), !shape.inUse);
+    if (shape.inUse) {
+      EXPECT_EQ(native->Handle(), descriptor);
+      EXPECT_EQ(native->mListener, listener);
+      EXPECT_EQ(native->mPreparedFor, preparedFor);
+      EXPECT_EQ(Listings(native), 1);
+    }
+    ServerSocketClose(server);
+    RuntimeUnlockObject(server);
+    if (shape.inUse && preparedFor == nullptr) socketClose(handed);
+    RuntimeUnlockObject(handed);
+  }
+  for (int fd : clients)
+    if (fd >= 0) close(fd);
+  ServerSocketClose(other);
+  RuntimeUnlockObject(other);
+}
+
+}  // namespace server_socket_reuse_test
