@@ -19,13 +19,15 @@ namespace {
 
 // The number a text writes to a number column: the one a condition reads in
 // it, so that the text meets the row it wrote. The empty text (or blanks
-// alone) writes 0; a text that spells no number whole ("5abc", "0x", "1e")
+// alone) writes 0, as does the lone zero byte by which a Variant's empty
+// String arrives; a text that spells no number whole ("5abc", "0x", "1e")
 // writes nothing: false with the database's error.
 bool WrittenNumber(vqdbDatabase& db, const std::string& text, vqdbTextNumber& read) {
   read = vqdbReadTextNumber(text);
   if (read.holds) return true;
   read = vqdbTextNumber();
   read.holds = read.integral = true;
+  if (text.size() == 1 && text[0] == '\0') return true;
   for (char c : text)
     if (!(c == ' ' || (c >= '\t' && c <= '\r'))) {
       db.SetError(kvqdbUnknownName, "Invalid number format");

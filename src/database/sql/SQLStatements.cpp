@@ -311,9 +311,11 @@ bool ExecuteUpdate(Statement& s) {
           }
           // A bare word naming a column would be stored as that word, not the
           // column's value, where WHERE reads it as the column: it is refused.
+          // Only a word is: a number is a number whatever a column is named.
           for (const Assignment& a : assignments)
             for (const std::string& name : columns)
-              if (!a.value.quoted && !a.value.isNull && ustrcasecmpASCII(name.c_str(), a.value.text.c_str()) == 0)
+              if (!a.value.quoted && !a.value.isNull && IsSQLIdentifier(a.value.text) &&
+                  ustrcasecmpASCII(name.c_str(), a.value.text.c_str()) == 0)
                 return s.error.Set(201, "Invalid value " + a.value.text + ": a column's value cannot be assigned");
           return true;
         }

@@ -191,7 +191,7 @@ TEST_P(NumberTextsTest, TextsAreWrittenOnlyWhenTheySpellANumber) {
   const struct {
     const char* name;
     bool inserts;  // the road writes a new row (else it updates row id, whose column holds 7)
-    bool sql;      // (the empty text is nil to the language's setters: only SQL writes it as a text)
+    bool empty;    // the road writes the empty text (StringValue and Column take it for nil)
     TextRoad write;
   } roads[] = {
       {"SQL INSERT", true, true,
@@ -209,6 +209,16 @@ TEST_P(NumberTextsTest, TextsAreWrittenOnlyWhenTheySpellANumber) {
            cursorFieldStringValueSetter(field, 0, value.s);
          });
        }},
+      // A String in a Variant goes to the engine as it is, the empty one as a zero byte.
+      {"Value", false, true,
+       [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
+         t.EditField(id, column, [&text](RuntimeObject* field) {
+           Text value(text);
+           RuntimeObject* variant = StringToVariant(value.s);
+           CursorFieldValueSetter(field, 0, variant);
+           RuntimeUnlockObject(variant);
+         });
+       }},
       {"DatabaseRecord", true, false,
        [](NumberTextsTest& t, int32_t id, const std::string& column, const std::string& text) {
          RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
@@ -224,7 +234,7 @@ TEST_P(NumberTextsTest, TextsAreWrittenOnlyWhenTheySpellANumber) {
     for (const auto& c : cases)
       for (const char* column : {"d", "f", "i", "s"}) {
         const std::string text = c.text, name = column;
-        if (text.empty() && !road.sql) continue;
+        if (text.empty() && !road.empty) continue;
         SCOPED_TRACE(std::string(road.name) + " " + name + " = '" + text + "'");
         ++id;
         if (!road.inserts) Execute(m_db, "INSERT INTO t (id, " + name + ") VALUES (" + std::to_string(id) + ", 7)");

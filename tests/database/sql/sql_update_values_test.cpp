@@ -56,4 +56,21 @@ TEST_F(SQLUpdateValuesTest, OtherValuesAreWrittenAsTheirText) {
   EXPECT_EQ(Sel("SELECT id, price, cost, label, name FROM p WHERE id = 2"), Rows_{"2|20|8|y|ink"});
 }
 
+// Only a word is read as a column, as WHERE reads one: a number stays a number
+// even where a bracketed name spells it, and the row meets it in WHERE.
+TEST_F(SQLUpdateValuesTest, NumbersAreNumbersWhateverTheColumnsAreNamed) {
+  Run("CREATE TABLE q (id integer NOT NULL, [5] double, [-2] double, [1e5] double, [&h10] double, [0.5] double, "
+      "v double, PRIMARY KEY (id))");
+  Run("INSERT INTO q (id, v) VALUES (1, 0)");
+  const struct {
+    const char* value;
+    const char* stored;
+  } cases[] = {{"5", "5"}, {"-2", "-2"}, {"1e5", "100000"}, {"&h10", "16"}, {"0.5", "0.5"}};
+  for (const auto& c : cases) {
+    Run(std::string("UPDATE q SET v = ") + c.value + " WHERE id = 1");
+    EXPECT_EQ(Sel("SELECT v FROM q"), Rows_{c.stored}) << c.value;
+    EXPECT_EQ(Sel(std::string("SELECT id FROM q WHERE v = ") + c.value), Rows_{"1"}) << c.value;
+  }
+}
+
 }  // namespace sql_update_values_test
