@@ -11,7 +11,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
@@ -109,13 +108,25 @@ uint8_t Learn(uint32_t encoding) {
   if (encoding == kEncodingUTF16 || encoding == kEncodingASCII || !IconvNameOfCode(encoding) ||
       CaseTablesOfEncoding(encoding))
     return kByteText;
-  bool multiByte = encoding == kISO2022JP;
-  for (int b = 0x80; b < 0x100 && !multiByte; ++b) multiByte = IsDBCSLeadByteIn(encoding, uint8_t(b));
-  if (!multiByte) return kByteText;
-  uint8_t facts = kByCharacter;
   const char* name = IconvNameOfCode(encoding);
   iconv_t cd = iconv_open("UTF-32LE", name);
   if (cd == iconv_t(-1)) return kByteText;
+  // A lead byte is one the converter reads as the start of a longer character:
+  // alone, it is an incomplete input.
+  bool multiByte = encoding == kISO2022JP;
+  for (int b = 0x80; b < 0x100 && !multiByte; ++b) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char byte = char(b), unit[4];
+    char* in = &byte;
+    char* cursor = unit;
+    size_t inLeft = 1, outLeft = sizeof unit;
+    multiByte = iconv(cd, &in, &inLeft, &cursor, &outLeft) == size_t(-1) && errno == EINVAL;
+  }
+  if (!multiByte) {
+    iconv_close(cd);
+    return kByteText;
+  }
+  uint8_t facts = kByCharacter;
   if (encoding != kISO2022JP) {
     bool asItself = true;
     for (int b = 0; b < 0x80 && asItself; ++b) {

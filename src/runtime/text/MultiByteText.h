@@ -23,8 +23,8 @@ struct TextCharacter {
 constexpr uint32_t kUndecodedByte = 0x110000;
 
 // Whether text of the encoding is read by character here: a converted encoding
-// with characters of more than one byte (as the lead-byte query knows them), or
-// ISO-2022-JP.
+// with characters of more than one byte (its converter reads some byte as the
+// start of a longer character), or ISO-2022-JP.
 bool ReadsByCharacter(uint32_t encoding);
 // Whether the bytes of a piece of such text depend on the text before it (the
 // shifts of ISO-2022-JP), so that pieces are framed by converting them.

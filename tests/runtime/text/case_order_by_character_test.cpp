@@ -13,7 +13,6 @@
 #include "TextTestSupport.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/collections/Dictionary.h"
-#include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/TextEncodingUtil.h"
@@ -28,24 +27,32 @@
 namespace {
 
 constexpr uint32_t kShiftJIS = 0x0A01, kCP932 = 0x0420, kGBKDOS = 0x0421, kGBK = 0x0631, kCP949 = 0x0422,
-                   kCP950 = 0x0423, kEUCJP = 0x0920, kISO2022JP = 0x0820;
+                   kCP950 = 0x0423, kEUCJP = 0x0920, kISO2022JP = 0x0820, kJohab = 0x0510;
 
-// Every converted encoding with characters of more than one byte, by the
-// run time's own lead-byte query, and ISO-2022-JP; those the reports name among them.
+std::string ToUTF8(const string& s) { return Bytes(ConvertEncodingUncached(s, kEncodingUTF8)); }
+
+// Every converted encoding with characters of more than one byte, as its
+// converter reads it (a byte from 0x80 up that alone is no character, but is one
+// with a byte after it), and ISO-2022-JP; those the reports name among them.
 std::vector<uint32_t> MultiByteEncodings() {
   std::vector<uint32_t> codes;
   for (uint32_t code = 0; code < 0x1000; ++code) {
     if (!IconvNameOfCode(code) || code == kEncodingUTF16 || code == kEncodingASCII) continue;
     bool multiByte = code == kISO2022JP;
-    for (int b = 0x80; b < 0x100 && !multiByte; ++b) multiByte = IsDBCSLeadByteIn(code, uint8_t(b));
+    for (int lead = 0x80; lead < 0x100 && !multiByte; ++lead) {
+      if (ToUTF8(Text(std::string(1, char(lead)), code)) != "?") continue;
+      for (int trail = 0x40; trail < 0x100 && !multiByte; ++trail) {
+        const std::string twin = ToUTF8(Text(std::string{char(lead), char(trail)}, code));
+        const char* p = twin.data();
+        multiByte = !twin.empty() && UTF8DecodeStep(&p, p + twin.size()) >= 0x80 && p == twin.data() + twin.size();
+      }
+    }
     if (multiByte) codes.push_back(code);
   }
-  for (uint32_t code : {kShiftJIS, kCP932, kGBKDOS, kGBK, kCP949, kCP950, kEUCJP, kISO2022JP})
+  for (uint32_t code : {kShiftJIS, kCP932, kGBKDOS, kGBK, kCP949, kCP950, kEUCJP, kISO2022JP, kJohab})
     EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << std::hex << code;
   return codes;
 }
-
-std::string ToUTF8(const string& s) { return Bytes(ConvertEncodingUncached(s, kEncodingUTF8)); }
 
 // The text in the encoding, or false when the encoding cannot hold it unchanged.
 bool Encode(const std::string& utf8, uint32_t encoding, string* out) {
@@ -132,6 +139,11 @@ TEST(CaseAndOrderByCharacter, SecondBytesAndShiftedBytesAreNoLetters) {
   ASSERT_TRUE(Encode("人口", kCP950, &people));
   EXPECT_EQ(Upper(people), "人口");
   EXPECT_EQ(Lower(people), "人口");
+
+  string hangul;
+  ASSERT_TRUE(Encode("한글x", kJohab, &hangul));
+  EXPECT_EQ(Upper(hangul), "한글X");
+  EXPECT_EQ(Lower(Text(Bytes(Take(StringUCase(hangul.Storage()))), kJohab)), "한글x");
 
   for (uint32_t encoding : {kShiftJIS, kCP932}) {
     SCOPED_TRACE(encoding);
