@@ -31,6 +31,10 @@ enum EncodingFacts : uint8_t {
   kASCIIAsItself = 4,  // each byte below 0x80 alone reads as that ASCII character
 };
 std::atomic<uint8_t> gFacts[kSlots];
+// What a reader first offers its converter: more than the longest character with
+// the escapes before it, in most text.
+constexpr size_t kWindow = 8;
+thread_local uint64_t tBytesOffered = 0;
 std::mutex gLearning;
 
 // A converter from or to UTF-32, opened once per thread and encoding (a converter
@@ -220,12 +224,23 @@ bool CharacterReader::Next(TextCharacter* out) {
     return true;
   }
   char unit[4];
-  char* in = const_cast<char*>(bytes + mAt);
-  size_t inLeft = size_t(n - mAt);
+  const char* const from = bytes + mAt;
+  char* in = const_cast<char*>(from);
   char* cursor = unit;
   size_t outLeft = sizeof unit;
-  const size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
-  const int32_t used = int32_t(in - (bytes + mAt));
+  int error = 0;
+  // The converter is offered a few bytes at a time, more only while they hold no
+  // whole character: it may work through all it is offered before it finds its
+  // output full, which would make each step cost the rest of the text.
+  for (size_t window = kWindow;; window *= 2) {
+    const size_t remaining = size_t(bytes + n - in);
+    size_t inLeft = remaining < window ? remaining : window;
+    const bool everything = inLeft == remaining;
+    tBytesOffered += inLeft;
+    error = iconv(cd, &in, &inLeft, &cursor, &outLeft) == size_t(-1) ? errno : 0;
+    if (outLeft == 0 || (error != 0 && error != EINVAL) || everything) break;
+  }
+  const int32_t used = int32_t(in - from);
   if (outLeft == 0) {
     int32_t start = mAt, end = mAt + used;
     if (mShifted) ShiftedCharacter(bytes, mAt, mAt + used, &start, &end);
@@ -234,11 +249,11 @@ bool CharacterReader::Next(TextCharacter* out) {
     mAt = end;
     return true;
   }
-  if (rc != size_t(-1) && inLeft == 0) {
+  if (error == 0) {
     mAt = n;  // only shifts were left
     return false;
   }
-  if (used > 0 && errno != EILSEQ && errno != EINVAL) {
+  if (used > 0 && error != EILSEQ && error != EINVAL) {
     mAt += used;  // a shift, then a character that reads as more than one code point
     if (mAt >= n) return false;
     *out = {mAt, 1, kUndecodedByte + uint8_t(bytes[mAt])};
@@ -251,6 +266,8 @@ bool CharacterReader::Next(TextCharacter* out) {
   mAt = bad + 1;
   return true;
 }
+
+uint64_t BytesOfferedToConverters() { return tBytesOffered; }
 
 uint32_t CaseBlindOrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }
 

@@ -53,6 +53,10 @@ class CharacterReader {
   int32_t mAt = 0;
 };
 
+// The bytes this thread's readers have offered their converters so far: the
+// work of reading, which grows with the text read, for the tests.
+uint64_t BytesOfferedToConverters();
+
 // The characters of the text, all at once.
 std::vector<TextCharacter> CharactersOf(const string& text);
 // What the case-blind order compares of a character: its upper case, an

@@ -20,6 +20,7 @@
 #include "runtime/strings/UnicodeCase.h"
 #include "runtime/text/EncodingCase.h"
 #include "runtime/text/Fields.h"
+#include "runtime/text/MultiByteText.h"
 #include "runtime/text/SearchReplace.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "../variants/variant_test_support.h"
@@ -295,6 +296,42 @@ TEST(CaseAndOrderByCharacter, UnreadableBytesStandForThemselves) {
     EXPECT_EQ(Compare(loneA, Text("A\x81", encoding)), 0);
     EXPECT_EQ(StringInStr(1, loneA.Storage(), Text("\x82", encoding).Storage()), 0);
     EXPECT_EQ(StringInStr(1, loneA.Storage(), Text("\x81", encoding).Storage()), 2);
+  }
+}
+
+// Reading costs what the text holds: each operation's work on text 10 times as
+// long is at most 10 times as much (and some), never its square.
+TEST(CaseAndOrderByCharacter, ReadingCostGrowsAsTheText) {
+  const char* const kPieces[] = {"人", "a", "ｚ", "口"};
+  const int kSizes[2] = {300, 3000};
+  for (uint32_t encoding : {kShiftJIS, kEUCJP, kISO2022JP, kJohab, kGBK}) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    uint64_t cost[2][5];
+    for (int k = 0; k < 2; ++k) {
+      std::string twin;
+      for (int i = 0; i < kSizes[k]; ++i) twin += kPieces[i % 4];
+      string text, other, absent, piece, replacement;
+      ASSERT_TRUE(Encode(twin, encoding, &text));
+      ASSERT_TRUE(Encode(twin + "人", encoding, &other));
+      ASSERT_TRUE(Encode("口口", encoding, &absent));
+      ASSERT_TRUE(Encode("ｚ", encoding, &piece));
+      ASSERT_TRUE(Encode("b", encoding, &replacement));
+      auto counted = [](auto operation) {
+        const uint64_t before = BytesOfferedToConverters();
+        operation();
+        return BytesOfferedToConverters() - before;
+      };
+      cost[k][0] = counted([&] { Take(StringUCase(text.Storage())); });
+      cost[k][1] = counted([&] { EXPECT_NE(Compare(text, other), 0); });
+      cost[k][2] = counted([&] { EXPECT_EQ(StringInStr(1, text.Storage(), absent.Storage()), 0); });
+      cost[k][3] = counted([&] { Take(StringReplaceAll(text.Storage(), piece.Storage(), replacement.Storage())); });
+      cost[k][4] = counted([&] { EXPECT_EQ(StringCountFields(text.Storage(), piece.Storage()), kSizes[k] / 4 + 1); });
+    }
+    for (int op = 0; op < 5; ++op) {
+      SCOPED_TRACE(op);
+      EXPECT_GT(cost[0][op], 0u);
+      EXPECT_LE(cost[1][op], 11 * cost[0][op]) << cost[0][op];
+    }
   }
 }
 
