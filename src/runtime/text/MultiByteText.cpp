@@ -295,13 +295,18 @@ bool UTF8TwinOf(const string& text, string* twin) {
   return true;
 }
 
-std::string ASCIIFoldedBytes(const string& text) {
-  std::string bytes(text.CString(), size_t(text.Length()));
+std::string CaseBlindKeyBytes(const string& text) {
+  std::string bytes;
+  bytes.reserve(size_t(text.Length()));
   CharacterReader reader(text, 0);
   for (TextCharacter c; reader.Next(&c);) {
-    // A character's last byte is the letter; escapes before it only shift.
-    if (c.code >= 'a' && c.code <= 'z' && uint8_t(bytes[size_t(c.offset + c.length - 1)]) == c.code)
-      bytes[size_t(c.offset + c.length - 1)] = char(c.code - 0x20);
+    if (c.code < kUndecodedByte) {
+      char encoded[8];
+      bytes.append(encoded, size_t(UTF8Encode(FoldUpper(c.code), encoded)));
+    } else {
+      bytes += '\xFF';  // never a byte of UTF-8
+      bytes += char(c.code - kUndecodedByte);
+    }
   }
   return bytes;
 }

@@ -65,10 +65,11 @@ uint32_t CaseBlindOrderOf(uint32_t code);
 // The UTF-8 twin of the text; false when some byte cannot be read.
 bool UTF8TwinOf(const string& text, string* twin);
 
-// The bytes of the text with the ASCII letters that stand alone as characters
-// upper-cased, what the string hashes read of multi-byte text: a second byte or
-// a shifted byte is part of another character and stays as it is.
-std::string ASCIIFoldedBytes(const string& text);
+// What the Dictionary spreads keys of such text by: the upper case of each
+// character, an ASCII one as its byte and any other in UTF-8, so that texts
+// equal by character meet, and text of ASCII characters reads as its bytes with
+// the letters folded, as the keys of other encodings are read.
+std::string CaseBlindKeyBytes(const string& text);
 
 // The case-blind order of two texts of one such encoding: the upper case of
 // their characters one by one, then the one with fewer characters; -1, 0 or 1.

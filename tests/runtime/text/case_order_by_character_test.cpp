@@ -1,7 +1,8 @@
 // Case and order by character: multi-byte text (every converted double-byte
-// encoding and ISO-2022-JP) cased, searched, split, sorted and used as
-// Dictionary keys as its UTF-8 twin is; one case-blind order for UTF-16 and UTF-8;
-// bytes a single-byte encoding leaves undefined equal only themselves.
+// encoding and ISO-2022-JP) cased, searched, split and sorted as its UTF-8 twin
+// is, hashed by its bytes, in a time that grows as the text; one case-blind
+// order for UTF-16 and UTF-8; bytes a single-byte encoding leaves undefined
+// equal only themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,20 @@ int32_t DictionaryKeyCount(const std::vector<string>& keys) {
   return dictionaryCount(d);
 }
 
+int32_t HashOf(const string& s) { return VariantHash(Owned(StringToVariant(s.Storage()))); }
+
+// The keys a Dictionary keeps of the texts: one for each run of texts that
+// compare equal and hash alike.
+int32_t DistinctKeys(const std::vector<string>& texts) {
+  std::vector<string> kept;
+  for (const string& t : texts) {
+    bool met = false;
+    for (const string& k : kept) met = met || (Compare(t, k) == 0 && HashOf(t) == HashOf(k));
+    if (!met) kept.push_back(t);
+  }
+  return int32_t(kept.size());
+}
+
 std::vector<std::string> Sorted(const std::vector<string>& texts) {
   RuntimeArray* a = CreateArray(1, kArrayString, int32_t(texts.size()) - 1);
   auto set = reinterpret_cast<void (*)(RuntimeArray*, stringStorage*, int32_t)>(a->ops->set);
@@ -166,7 +181,8 @@ TEST(CaseAndOrderByCharacter, SecondBytesAndShiftedBytesAreNoLetters) {
 
 // Characters whose second (or shifted) byte is an ASCII letter paired with one
 // whose byte is that letter's other case: every such pair in every multi-byte
-// encoding compares, matches and keys a Dictionary as its twin does.
+// encoding compares and matches as its twin does, and keys a Dictionary as its
+// Hash and `=` tell.
 TEST(CaseAndOrderByCharacter, CharactersWhoseBytesDifferInLetterCase) {
   for (uint32_t encoding : MultiByteEncodings()) {
     SCOPED_TRACE(testing::Message() << std::hex << encoding);
@@ -191,7 +207,8 @@ TEST(CaseAndOrderByCharacter, CharactersWhoseBytesDifferInLetterCase) {
         EXPECT_EQ(StringInStr(1, a.Storage(), b.Storage()) > 0, StringInStr(1, twinA.Storage(), twinB.Storage()) > 0);
         EXPECT_EQ(Upper(a), ExpectedCase(Bytes(twinA), encoding, true));
         EXPECT_EQ(Lower(b), ExpectedCase(Bytes(twinB), encoding, false));
-        EXPECT_EQ(DictionaryKeyCount({a, b}), DictionaryKeyCount({twinA, twinB}));
+        EXPECT_EQ(DictionaryKeyCount({a, b}), DistinctKeys({a, b}));
+        if (Compare(twinA, twinB) != 0) EXPECT_EQ(DictionaryKeyCount({a, b}), 2);
       }
     }
     // EUC-JP's second bytes are all from 0xA1 up.
@@ -275,10 +292,48 @@ TEST(CaseAndOrderByCharacter, RandomTextsBehaveAsTheirTwins) {
                     Bytes(Take(StringNthField(twins[i].Storage(), findTwin.Storage(), 2))));
         }
       }
-      EXPECT_EQ(DictionaryKeyCount(texts), DictionaryKeyCount(twins));
+      EXPECT_EQ(DictionaryKeyCount(texts), DistinctKeys(texts));
       const std::vector<std::string> sorted = Sorted(texts), sortedTwins = Sorted(twins);
       for (size_t i = 0; i < sorted.size(); ++i)
         EXPECT_EQ(Compare(Text(sorted[i], kEncodingUTF8), Text(sortedTwins[i], kEncodingUTF8)), 0) << i;
+    }
+  }
+}
+
+// The Hash programs see stays the hash of the bytes with every ASCII letter byte
+// folded, whatever the encoding: texts that compare equal by character and
+// differ only in the case of ASCII letters still hash alike, and the Dictionary
+// tells apart the texts that now compare unequal although they hash alike.
+TEST(CaseAndOrderByCharacter, HashOfMultiByteTextIsTheHashOfItsBytes) {
+  const struct {
+    uint32_t encoding;
+    const char* bytes;
+    int32_t hash;
+  } kHashes[] = {
+      {kShiftJIS, "\x83\x61", -125 * 31 + 'A'},  // "ヂ": its second byte folds as a letter would
+      {kShiftJIS, "\x83\x41", -125 * 31 + 'A'},  // "ア"
+      {kCP949, "\x81\x61", -127 * 31 + 'A'},
+      {kISO2022JP, "\x1B(Ba", ((27 * 31 + '(') * 31 + 'B') * 31 + 'A'},
+  };
+  for (const auto& row : kHashes) EXPECT_EQ(HashOf(Text(row.bytes, row.encoding)), row.hash) << row.bytes;
+
+  const char* const kTexts[] = {"アイウ", "ヂツテ", "abcア", "ABCア", "人口x", "人口X", "ａ", "Ａ"};
+  for (uint32_t encoding : MultiByteEncodings()) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    std::vector<string> texts;
+    for (const char* t : kTexts) {
+      string encoded;
+      if (Encode(t, encoding, &encoded)) texts.push_back(encoded);
+    }
+    for (const string& a : texts) {
+      for (const string& b : texts) {
+        std::string x = Bytes(a), y = Bytes(b);
+        for (std::string* t : {&x, &y})
+          for (char& c : *t) c = c >= 'a' && c <= 'z' ? char(c - 0x20) : c;
+        if (x == y) EXPECT_EQ(HashOf(a), HashOf(b)) << Bytes(a) << " " << Bytes(b);
+        if (Compare(a, b) == 0 && x == y) EXPECT_EQ(DictionaryKeyCount({a, b}), 1);
+        if (Compare(a, b) != 0) EXPECT_EQ(DictionaryKeyCount({a, b}), 2);
+      }
     }
   }
 }
