@@ -438,6 +438,34 @@ TEST(CaseAndOrderByCharacter, RandomTriplesHaveOneOrderAcrossForms) {
   }
 }
 
+// Texts of every multi-byte encoding among UTF-8, UTF-16 and a single-byte one
+// take one order: `<` on random triples is antisymmetric and transitive.
+TEST(CaseAndOrderByCharacter, RandomTriplesHaveOneOrderAcrossEncodings) {
+  const uint32_t kEncodings[] = {kShiftJIS, kEUCJP, kISO2022JP, kGBK,          kCP949,
+                                 kCP950,    kJohab, kEncodingUTF8, kEncodingUTF16, 0x0500};
+  const char* const kPool[] = {"a", "A", "z", "~", "\\", "ア", "ヂ", "ｚ", "Ｚ", "人", "口", "한", "é", "É", "ß", "𝐀", "\uFFFD"};
+  std::mt19937 rng(1130);
+  for (int round = 0; round < 3000; ++round) {
+    string t[3];
+    for (string& x : t) {
+      std::string twin;
+      for (int n = int(rng() % 4); n > 0; --n) twin += kPool[rng() % (sizeof kPool / sizeof kPool[0])];
+      if (!Encode(twin, kEncodings[rng() % (sizeof kEncodings / sizeof kEncodings[0])], &x)) x = Text(twin, kEncodingUTF8);
+    }
+    int order[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) order[i][j] = Compare(t[i], t[j]);
+    auto show = [&](int i) { return testing::Message() << std::hex << t[i].Encoding() << ":" << ToUTF8(t[i]); };
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        ASSERT_EQ(order[i][j], -order[j][i]) << show(i) << " " << show(j);
+        for (int k = 0; k < 3; ++k)
+          if (order[i][j] <= 0 && order[j][k] <= 0) ASSERT_LE(order[i][k], 0) << show(i) << ", " << show(j) << ", " << show(k);
+      }
+    }
+  }
+}
+
 // ---- undefined bytes of the single-byte encodings ----
 
 TEST(CaseAndOrderByCharacter, UndefinedBytesEqualOnlyThemselves) {
