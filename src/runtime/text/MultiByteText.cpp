@@ -19,7 +19,7 @@
 namespace {
 
 constexpr uint32_t kISO2022JP = 0x0820;
-constexpr unsigned char kEscape = 0x1B;
+constexpr unsigned char kEscape = 0x1B, kShiftOut = 0x0E, kShiftIn = 0x0F;
 // Every converted encoding with two-byte characters has a code below this.
 constexpr uint32_t kSlots = 0x1000;
 
@@ -197,9 +197,10 @@ CharacterReader::CharacterReader(const string& text, int slot) : mText(text) {
   const uint32_t encoding = text.Encoding();
   const uint8_t facts = FactsOf(encoding);
   mShifted = encoding == kISO2022JP;
-  // Shifted text without an escape is ASCII throughout.
+  // Shifted text without an escape (or SO) is ASCII throughout.
   mASCIIAsItself = (facts & kASCIIAsItself) != 0 ||
-                   (mShifted && !memchr(text.CString(), kEscape, size_t(text.Length())));
+                   (mShifted && !memchr(text.CString(), kEscape, size_t(text.Length())) &&
+                    !memchr(text.CString(), kShiftOut, size_t(text.Length())));
   if (slot >= 0) {
     mHandle = Decoder(encoding, slot);
   } else if (const char* name = IconvNameOfCode(encoding)) {
@@ -213,6 +214,40 @@ CharacterReader::~CharacterReader() {
 }
 
 bool CharacterReader::Next(TextCharacter* out) {
+  if (!mShifted) return Read(out);
+  const char* bytes = mText.CString();
+  const int32_t n = mText.Length();
+  if (mAt >= n) return false;
+  const uint8_t first = uint8_t(bytes[mAt]);
+  if (mUnknownShift && first != kEscape) {
+    *out = {mAt, 1, kUndecodedByte + first};
+    ++mAt;
+    if (first == kShiftIn && mUnknownByShiftOut) mUnknownShift = false;
+    return true;
+  }
+  if (!Read(out)) return false;
+  if (out->code == kEscape) {
+    // An escape the converter passes on as a character: the escape is read whole
+    // (its intermediate bytes and final byte), and the converter is not given
+    // what follows until the next escape.
+    int32_t end = out->offset + out->length;
+    while (end < n && uint8_t(bytes[end]) >= 0x20 && uint8_t(bytes[end]) <= 0x2F) ++end;
+    if (end < n && uint8_t(bytes[end]) >= 0x30 && uint8_t(bytes[end]) <= 0x7E) ++end;
+    *out = {out->offset, end - out->offset, kUndecodedByte + kEscape};
+    mAt = end;
+    mUnknownShift = true;
+    mUnknownByShiftOut = false;
+  } else if (out->code == kShiftOut || out->code == kUndecodedByte + kShiftOut) {
+    out->code = kUndecodedByte + kShiftOut;
+    mUnknownShift = true;
+    mUnknownByShiftOut = true;
+  } else if (first == kEscape && !(out->length == 1 && out->code == kUndecodedByte + kEscape)) {
+    mUnknownShift = false;  // the converter took the escape
+  }
+  return true;
+}
+
+bool CharacterReader::Read(TextCharacter* out) {
   const char* bytes = mText.CString();
   const int32_t n = mText.Length();
   if (mAt >= n) return false;

@@ -41,15 +41,20 @@ class CharacterReader {
   ~CharacterReader();
   CharacterReader(const CharacterReader&) = delete;
   CharacterReader& operator=(const CharacterReader&) = delete;
-  // The next character; false past the last.
+  // The next character; false past the last. In shifted text, the bytes after a
+  // shift the converter does not know (an escape it passes on as a character, or
+  // SO) are each unreadable up to the next escape it knows (or SI after SO): their
+  // character set is unknown here.
   bool Next(TextCharacter* character);
 
  private:
+  bool Read(TextCharacter* character);
   string mText;
   void* mHandle = reinterpret_cast<void*>(-1);  // the converter (iconv_t)
   bool mOwnsHandle = false;
   bool mASCIIAsItself = false;
   bool mShifted = false;
+  bool mUnknownShift = false, mUnknownByShiftOut = false;
   int32_t mAt = 0;
 };
 

@@ -390,6 +390,40 @@ TEST(CaseAndOrderByCharacter, ReadingCostGrowsAsTheText) {
   }
 }
 
+// Shifts of ISO-2022-JP its converter does not know (to JIS X 0212, to half-width
+// katakana, SO): what follows is of a character set unknown here, so its bytes
+// are kept by case changes and match only themselves up to the next known shift
+// (SI for SO), and the letters of such an escape are never cased either.
+TEST(CaseAndOrderByCharacter, BytesAfterAnUnknownShiftAreNoLetters) {
+  const struct {
+    const char* text;
+    const char* upper;
+    const char* lower;
+    int32_t b;  // InStr of "b"
+  } kShapes[] = {
+      {"\x1B(Iab", "\x1B(Iab", "\x1B(Iab", 0},
+      {"\x1B$(D0!\x1B(Bx", "\x1B$(D0!\x1B(BX", "\x1B$(D0!\x1B(Bx", 0},
+      {"\x1B$(Dab\x1B(Bab", "\x1B$(Dab\x1B(BAB", "\x1B$(Dab\x1B(Bab", 11},
+      {"\x1B$(Dab\x1B$B$3\x1B(Bb", "\x1B$(Dab\x1B$B$3\x1B(BB", "\x1B$(Dab\x1B$B$3\x1B(Bb", 15},
+      {"a\x0E" "bc\x0F" "db", "A\x0E" "bc\x0F" "DB", "a\x0E" "bc\x0F" "db", 7},
+      {"ab\x1B", "AB\x1B", "ab\x1B", 2},
+      {"ab\x1B$", "AB\x1B$", "ab\x1B$", 2},
+  };
+  for (const auto& shape : kShapes) {
+    SCOPED_TRACE(shape.text);
+    const string text = Text(shape.text, kISO2022JP);
+    EXPECT_EQ(Bytes(Take(StringUCase(text.Storage()))), shape.upper);
+    EXPECT_EQ(Bytes(Take(StringLCase(text.Storage()))), shape.lower);
+    EXPECT_EQ(StringInStr(1, text.Storage(), Text("b", kISO2022JP).Storage()), shape.b);
+    EXPECT_EQ(Compare(text, Text(shape.upper, kISO2022JP)), 0);
+    if (std::string(shape.text) != shape.upper) continue;
+    // Nothing in it is a letter: it differs from its bytes upper-cased.
+    std::string folded = shape.text;
+    for (char& c : folded) c = c >= 'a' && c <= 'z' ? char(c - 0x20) : c;
+    EXPECT_NE(Compare(text, Text(folded, kISO2022JP)), 0);
+  }
+}
+
 // ---- one order across UTF-16 and UTF-8 ----
 
 std::string UTF16Of(const std::string& utf8) { return Bytes(ConvertEncodingUncached(Text(utf8, kEncodingUTF8), kEncodingUTF16)); }
