@@ -424,6 +424,24 @@ TEST(CaseAndOrderByCharacter, BytesAfterAnUnknownShiftAreNoLetters) {
   }
 }
 
+// Split into characters keeps every byte of shifted text its converter cannot
+// read whole: a shift that belongs to no character goes with the piece after it
+// (or the last piece), so that the pieces joined are the text.
+TEST(CaseAndOrderByCharacter, PiecesOfShiftedTextJoinToTheText) {
+  const char* const kTexts[] = {"\x1B$B$3\x1B(Ba\x81", "\x1B$(D0!\x1B(B", "ab\x1B$B\x81", "\x81\x1B$B$3$s\x1B(Bb\x1B(B",
+                                "\x1B(Iab\x1B(Bc\x81"};
+  for (const char* bytes : kTexts) {
+    SCOPED_TRACE(bytes);
+    const std::vector<std::string> pieces = Pieces(Text(bytes, kISO2022JP), string(), false);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+      EXPECT_FALSE(piece.empty());
+      joined += piece;
+    }
+    EXPECT_EQ(joined, bytes);
+  }
+}
+
 // ---- one order across UTF-16 and UTF-8 ----
 
 std::string UTF16Of(const std::string& utf8) { return Bytes(ConvertEncodingUncached(Text(utf8, kEncodingUTF8), kEncodingUTF16)); }
