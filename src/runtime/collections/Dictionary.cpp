@@ -17,8 +17,9 @@
 // other key mixes its Hash with the high word of its value when the value
 // takes eight bytes (Long, Double, Currency, Date): Hash folds the two words of
 // such a value into one, so that values made to share it would share one chain
-// too, and the high word tells them apart. Keys of four bytes or less, and values below 2^32 held in eight,
-// take 0 for it, so that a Long and an Integer of the same value still meet.
+// too, and the high word tells them apart. Keys of four bytes or less, and
+// values below 2^32 held in eight, take 0 for it, so that a Long and an Integer
+// of the same value still meet.
 // An entry matches a key when both hashes and the keys agree.
 #include <cstring>
 #include <new>

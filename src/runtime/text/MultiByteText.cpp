@@ -31,11 +31,12 @@ enum EncodingFacts : uint8_t {
   kASCIIAsItself = 4,  // each byte below 0x80 alone reads as that ASCII character
 };
 std::atomic<uint8_t> gFacts[kSlots];
+std::mutex gLearning;
+
 // What a reader first offers its converter: more than the longest character with
 // the escapes before it, in most text.
 constexpr size_t kWindow = 8;
 thread_local uint64_t tBytesOffered = 0;
-std::mutex gLearning;
 
 // A converter from or to UTF-32, opened once per thread and encoding (a converter
 // keeps state and is not shared between threads).

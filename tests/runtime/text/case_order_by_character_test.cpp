@@ -502,7 +502,8 @@ TEST(CaseAndOrderByCharacter, RandomTriplesHaveOneOrderAcrossEncodings) {
     for (string& x : t) {
       std::string twin;
       for (int n = int(rng() % 4); n > 0; --n) twin += kPool[rng() % (sizeof kPool / sizeof kPool[0])];
-      if (!Encode(twin, kEncodings[rng() % (sizeof kEncodings / sizeof kEncodings[0])], &x)) x = Text(twin, kEncodingUTF8);
+      const uint32_t encoding = kEncodings[rng() % (sizeof kEncodings / sizeof kEncodings[0])];
+      if (!Encode(twin, encoding, &x)) x = Text(twin, kEncodingUTF8);
     }
     int order[3][3];
     for (int i = 0; i < 3; ++i)
@@ -512,7 +513,8 @@ TEST(CaseAndOrderByCharacter, RandomTriplesHaveOneOrderAcrossEncodings) {
       for (int j = 0; j < 3; ++j) {
         ASSERT_EQ(order[i][j], -order[j][i]) << show(i) << " " << show(j);
         for (int k = 0; k < 3; ++k)
-          if (order[i][j] <= 0 && order[j][k] <= 0) ASSERT_LE(order[i][k], 0) << show(i) << ", " << show(j) << ", " << show(k);
+          if (order[i][j] <= 0 && order[j][k] <= 0)
+            ASSERT_LE(order[i][k], 0) << show(i) << ", " << show(j) << ", " << show(k);
       }
     }
   }
