@@ -10,14 +10,16 @@
 // The chain of a key is chosen by a keyed hash, not by the language's Hash,
 // whose value programs may see and rely on: strings hash h x 31 + c, and keys
 // made to share that value would all share one chain. A string key's bin hash
-// is the keyed hash of its own bytes, folded as Hash folds them (in multi-byte
-// text only the ASCII letters that are characters of their own), so keys equal
-// under Hash's reading still meet. Every other key mixes its Hash with the
-// high word of its value when the value takes eight bytes (Long, Double,
-// Currency, Date): Hash folds the two words of such a value into one, so that
-// values made to share it would share one chain too, and the high word tells
-// them apart. Keys of four bytes or less, and values below 2^32 held in eight,
-// take 0 for it, so that a Long and an Integer of the same value still meet.
+// is the keyed hash of its own bytes, folded as Hash folds them, so keys equal
+// under Hash's reading still meet; multi-byte text is read by character (the
+// upper case of each), so that equal texts meet and texts whose second bytes
+// differ only as letters would, which Hash folds alike, still spread. Every
+// other key mixes its Hash with the high word of its value when the value
+// takes eight bytes (Long, Double, Currency, Date): Hash folds the two words of
+// such a value into one, so that values made to share it would share one chain
+// too, and the high word tells them apart. Keys of four bytes or less, and
+// values below 2^32 held in eight, take 0 for it, so that a Long and an Integer
+// of the same value still meet.
 // An entry matches a key when both hashes and the keys agree.
 #include <cstring>
 #include <new>
@@ -101,7 +103,7 @@ KeyHashes HashesOf(RuntimeObject* key) {
     stringStorage* text = BoxedValue<stringStorage*>(key);
     int32_t length = stringStorage::Length(text);
     if (length > 0 && ReadsByCharacter(stringStorage::Encoding(text))) {
-      const std::string folded = ASCIIFoldedBytes(string(text));
+      const std::string folded = CaseBlindKeyBytes(string(text));
       return {hash, KeyedHashOfBytes(reinterpret_cast<const unsigned char*>(folded.data()), uint32_t(folded.size()))};
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(stringStorage::CString(text));

@@ -88,8 +88,15 @@ void Clear(SimpleVector<string>& pieces) {
 // multi-byte text, single bytes.
 void SplitIntoCharacters(const string& source, uint32_t encoding, SimpleVector<string>& pieces) {
   if (ReadsByCharacter(encoding)) {
-    for (const TextCharacter& c : CharactersOf(source))
-      pieces.Append(string(source.CString() + c.offset, uint32_t(c.length), encoding));
+    // Shifts that belong to no character go with the piece after them, those at
+    // the end with the last piece: the pieces joined are the text.
+    const std::vector<TextCharacter> characters = CharactersOf(source);
+    int32_t from = 0;
+    for (size_t i = 0; i < characters.size(); ++i) {
+      const int32_t to = i + 1 < characters.size() ? characters[i].offset + characters[i].length : source.Length();
+      pieces.Append(string(source.CString() + from, uint32_t(to - from), encoding));
+      from = to;
+    }
     return;
   }
   const char* p = source.CString();

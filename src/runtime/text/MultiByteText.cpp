@@ -11,7 +11,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
@@ -20,7 +19,7 @@
 namespace {
 
 constexpr uint32_t kISO2022JP = 0x0820;
-constexpr unsigned char kEscape = 0x1B;
+constexpr unsigned char kEscape = 0x1B, kShiftOut = 0x0E, kShiftIn = 0x0F;
 // Every converted encoding with two-byte characters has a code below this.
 constexpr uint32_t kSlots = 0x1000;
 
@@ -33,6 +32,11 @@ enum EncodingFacts : uint8_t {
 };
 std::atomic<uint8_t> gFacts[kSlots];
 std::mutex gLearning;
+
+// What a reader first offers its converter: more than the longest character with
+// the escapes before it, in most text.
+constexpr size_t kWindow = 8;
+thread_local uint64_t tBytesOffered = 0;
 
 // A converter from or to UTF-32, opened once per thread and encoding (a converter
 // keeps state and is not shared between threads).
@@ -109,13 +113,25 @@ uint8_t Learn(uint32_t encoding) {
   if (encoding == kEncodingUTF16 || encoding == kEncodingASCII || !IconvNameOfCode(encoding) ||
       CaseTablesOfEncoding(encoding))
     return kByteText;
-  bool multiByte = encoding == kISO2022JP;
-  for (int b = 0x80; b < 0x100 && !multiByte; ++b) multiByte = IsDBCSLeadByteIn(encoding, uint8_t(b));
-  if (!multiByte) return kByteText;
-  uint8_t facts = kByCharacter;
   const char* name = IconvNameOfCode(encoding);
   iconv_t cd = iconv_open("UTF-32LE", name);
   if (cd == iconv_t(-1)) return kByteText;
+  // A lead byte is one the converter reads as the start of a longer character:
+  // alone, it is an incomplete input.
+  bool multiByte = encoding == kISO2022JP;
+  for (int b = 0x80; b < 0x100 && !multiByte; ++b) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char byte = char(b), unit[4];
+    char* in = &byte;
+    char* cursor = unit;
+    size_t inLeft = 1, outLeft = sizeof unit;
+    multiByte = iconv(cd, &in, &inLeft, &cursor, &outLeft) == size_t(-1) && errno == EINVAL;
+  }
+  if (!multiByte) {
+    iconv_close(cd);
+    return kByteText;
+  }
+  uint8_t facts = kByCharacter;
   if (encoding != kISO2022JP) {
     bool asItself = true;
     for (int b = 0; b < 0x80 && asItself; ++b) {
@@ -182,9 +198,10 @@ CharacterReader::CharacterReader(const string& text, int slot) : mText(text) {
   const uint32_t encoding = text.Encoding();
   const uint8_t facts = FactsOf(encoding);
   mShifted = encoding == kISO2022JP;
-  // Shifted text without an escape is ASCII throughout.
+  // Shifted text without an escape (or SO) is ASCII throughout.
   mASCIIAsItself = (facts & kASCIIAsItself) != 0 ||
-                   (mShifted && !memchr(text.CString(), kEscape, size_t(text.Length())));
+                   (mShifted && !memchr(text.CString(), kEscape, size_t(text.Length())) &&
+                    !memchr(text.CString(), kShiftOut, size_t(text.Length())));
   if (slot >= 0) {
     mHandle = Decoder(encoding, slot);
   } else if (const char* name = IconvNameOfCode(encoding)) {
@@ -198,6 +215,40 @@ CharacterReader::~CharacterReader() {
 }
 
 bool CharacterReader::Next(TextCharacter* out) {
+  if (!mShifted) return Read(out);
+  const char* bytes = mText.CString();
+  const int32_t n = mText.Length();
+  if (mAt >= n) return false;
+  const uint8_t first = uint8_t(bytes[mAt]);
+  if (mUnknownShift && first != kEscape) {
+    *out = {mAt, 1, kUndecodedByte + first};
+    ++mAt;
+    if (first == kShiftIn && mUnknownByShiftOut) mUnknownShift = false;
+    return true;
+  }
+  if (!Read(out)) return false;
+  if (out->code == kEscape) {
+    // An escape the converter passes on as a character: the escape is read whole
+    // (its intermediate bytes and final byte), and the converter is not given
+    // what follows until the next escape.
+    int32_t end = out->offset + out->length;
+    while (end < n && uint8_t(bytes[end]) >= 0x20 && uint8_t(bytes[end]) <= 0x2F) ++end;
+    if (end < n && uint8_t(bytes[end]) >= 0x30 && uint8_t(bytes[end]) <= 0x7E) ++end;
+    *out = {out->offset, end - out->offset, kUndecodedByte + kEscape};
+    mAt = end;
+    mUnknownShift = true;
+    mUnknownByShiftOut = false;
+  } else if (out->code == kShiftOut || out->code == kUndecodedByte + kShiftOut) {
+    out->code = kUndecodedByte + kShiftOut;
+    mUnknownShift = true;
+    mUnknownByShiftOut = true;
+  } else if (first == kEscape && !(out->length == 1 && out->code == kUndecodedByte + kEscape)) {
+    mUnknownShift = false;  // the converter took the escape
+  }
+  return true;
+}
+
+bool CharacterReader::Read(TextCharacter* out) {
   const char* bytes = mText.CString();
   const int32_t n = mText.Length();
   if (mAt >= n) return false;
@@ -209,12 +260,23 @@ bool CharacterReader::Next(TextCharacter* out) {
     return true;
   }
   char unit[4];
-  char* in = const_cast<char*>(bytes + mAt);
-  size_t inLeft = size_t(n - mAt);
+  const char* const from = bytes + mAt;
+  char* in = const_cast<char*>(from);
   char* cursor = unit;
   size_t outLeft = sizeof unit;
-  const size_t rc = iconv(cd, &in, &inLeft, &cursor, &outLeft);
-  const int32_t used = int32_t(in - (bytes + mAt));
+  int error = 0;
+  // The converter is offered a few bytes at a time, more only while they hold no
+  // whole character: it may work through all it is offered before it finds its
+  // output full, which would make each step cost the rest of the text.
+  for (size_t window = kWindow;; window *= 2) {
+    const size_t remaining = size_t(bytes + n - in);
+    size_t inLeft = remaining < window ? remaining : window;
+    const bool everything = inLeft == remaining;
+    tBytesOffered += inLeft;
+    error = iconv(cd, &in, &inLeft, &cursor, &outLeft) == size_t(-1) ? errno : 0;
+    if (outLeft == 0 || (error != 0 && error != EINVAL) || everything) break;
+  }
+  const int32_t used = int32_t(in - from);
   if (outLeft == 0) {
     int32_t start = mAt, end = mAt + used;
     if (mShifted) ShiftedCharacter(bytes, mAt, mAt + used, &start, &end);
@@ -223,11 +285,11 @@ bool CharacterReader::Next(TextCharacter* out) {
     mAt = end;
     return true;
   }
-  if (rc != size_t(-1) && inLeft == 0) {
+  if (error == 0) {
     mAt = n;  // only shifts were left
     return false;
   }
-  if (used > 0 && errno != EILSEQ && errno != EINVAL) {
+  if (used > 0 && error != EILSEQ && error != EINVAL) {
     mAt += used;  // a shift, then a character that reads as more than one code point
     if (mAt >= n) return false;
     *out = {mAt, 1, kUndecodedByte + uint8_t(bytes[mAt])};
@@ -240,6 +302,8 @@ bool CharacterReader::Next(TextCharacter* out) {
   mAt = bad + 1;
   return true;
 }
+
+uint64_t BytesOfferedToConverters() { return tBytesOffered; }
 
 uint32_t CaseBlindOrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }
 
@@ -267,13 +331,18 @@ bool UTF8TwinOf(const string& text, string* twin) {
   return true;
 }
 
-std::string ASCIIFoldedBytes(const string& text) {
-  std::string bytes(text.CString(), size_t(text.Length()));
+std::string CaseBlindKeyBytes(const string& text) {
+  std::string bytes;
+  bytes.reserve(size_t(text.Length()));
   CharacterReader reader(text, 0);
   for (TextCharacter c; reader.Next(&c);) {
-    // A character's last byte is the letter; escapes before it only shift.
-    if (c.code >= 'a' && c.code <= 'z' && uint8_t(bytes[size_t(c.offset + c.length - 1)]) == c.code)
-      bytes[size_t(c.offset + c.length - 1)] = char(c.code - 0x20);
+    if (c.code < kUndecodedByte) {
+      char encoded[8];
+      bytes.append(encoded, size_t(UTF8Encode(FoldUpper(c.code), encoded)));
+    } else {
+      bytes += '\xFF';  // never a byte of UTF-8
+      bytes += char(c.code - kUndecodedByte);
+    }
   }
   return bytes;
 }

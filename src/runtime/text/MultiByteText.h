@@ -23,8 +23,8 @@ struct TextCharacter {
 constexpr uint32_t kUndecodedByte = 0x110000;
 
 // Whether text of the encoding is read by character here: a converted encoding
-// with characters of more than one byte (as the lead-byte query knows them), or
-// ISO-2022-JP.
+// with characters of more than one byte (its converter reads some byte as the
+// start of a longer character), or ISO-2022-JP.
 bool ReadsByCharacter(uint32_t encoding);
 // Whether the bytes of a piece of such text depend on the text before it (the
 // shifts of ISO-2022-JP), so that pieces are framed by converting them.
@@ -41,17 +41,26 @@ class CharacterReader {
   ~CharacterReader();
   CharacterReader(const CharacterReader&) = delete;
   CharacterReader& operator=(const CharacterReader&) = delete;
-  // The next character; false past the last.
+  // The next character; false past the last. In shifted text, the bytes after a
+  // shift the converter does not know (an escape it passes on as a character, or
+  // SO) are each unreadable up to the next escape it knows (or SI after SO): their
+  // character set is unknown here.
   bool Next(TextCharacter* character);
 
  private:
+  bool Read(TextCharacter* character);
   string mText;
   void* mHandle = reinterpret_cast<void*>(-1);  // the converter (iconv_t)
   bool mOwnsHandle = false;
   bool mASCIIAsItself = false;
   bool mShifted = false;
+  bool mUnknownShift = false, mUnknownByShiftOut = false;
   int32_t mAt = 0;
 };
+
+// The bytes this thread's readers have offered their converters so far: the
+// work of reading, which grows with the text read, for the tests.
+uint64_t BytesOfferedToConverters();
 
 // The characters of the text, all at once.
 std::vector<TextCharacter> CharactersOf(const string& text);
@@ -61,10 +70,11 @@ uint32_t CaseBlindOrderOf(uint32_t code);
 // The UTF-8 twin of the text; false when some byte cannot be read.
 bool UTF8TwinOf(const string& text, string* twin);
 
-// The bytes of the text with the ASCII letters that stand alone as characters
-// upper-cased, what the string hashes read of multi-byte text: a second byte or
-// a shifted byte is part of another character and stays as it is.
-std::string ASCIIFoldedBytes(const string& text);
+// What the Dictionary spreads keys of such text by: the upper case of each
+// character, an ASCII one as its byte and any other in UTF-8, so that texts
+// equal by character meet, and text of ASCII characters reads as its bytes with
+// the letters folded, as the keys of other encodings are read.
+std::string CaseBlindKeyBytes(const string& text);
 
 // The case-blind order of two texts of one such encoding: the upper case of
 // their characters one by one, then the one with fewer characters; -1, 0 or 1.

@@ -127,9 +127,17 @@ Currency ToCurrency(RuntimeObject* o) {
 }
 
 // The string hash: h = h * 31 + b over the bytes, ASCII letters upper-cased, each
-// byte taken as a signed 8-bit number; the empty string hashes to 0. In multi-byte
-// text only the letters that are characters of their own are upper-cased.
-int32_t TextHash(const stringStorage* s);
+// byte taken as a signed 8-bit number; the empty string hashes to 0.
+inline int32_t TextHash(const stringStorage* s) {
+  uint32_t h = 0;
+  const char* p = stringStorage::CString(s);
+  for (int32_t i = 0, n = stringStorage::Length(s); i < n; ++i) {
+    char c = p[i];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    h = h * 31u + uint32_t(int32_t(int8_t(c)));
+  }
+  return int32_t(h);
+}
 
 template <typename C>
 int32_t Hash(RuntimeObject* o) {

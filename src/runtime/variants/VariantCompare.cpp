@@ -1,9 +1,7 @@
 // Ordering, equality and hashing of variants: by the operands' common type, as
 // the language's comparison operators and the Dictionary see them.
 #include "runtime/dates/DateObject.h"
-#include "runtime/text/MultiByteText.h"
 #include "runtime/text/TextEntryPoints.h"
-#include "runtime/variants/ValueConversions.h"
 #include "runtime/variants/Variant.h"
 
 namespace {
@@ -31,26 +29,7 @@ int32_t CompareStrings(RuntimeObject* a, RuntimeObject* b) {
   return RuntimeStringCompare(x.Storage(), y.Storage());
 }
 
-uint32_t HashFolded(const char* p, int32_t n, bool fold) {
-  uint32_t h = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    char c = p[i];
-    if (fold && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    h = h * 31u + uint32_t(int32_t(int8_t(c)));
-  }
-  return h;
-}
-
 }  // namespace
-
-int32_t value_rules::TextHash(const stringStorage* s) {
-  const int32_t n = stringStorage::Length(s);
-  if (n > 0 && ReadsByCharacter(stringStorage::Encoding(s))) {
-    const std::string folded = ASCIIFoldedBytes(string(const_cast<stringStorage*>(s)));
-    return int32_t(HashFolded(folded.data(), int32_t(folded.size()), false));
-  }
-  return int32_t(HashFolded(stringStorage::CString(s), n, true));
-}
 
 extern "C" {
 

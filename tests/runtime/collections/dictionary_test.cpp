@@ -100,6 +100,16 @@ TEST_F(DictionaryTest, KeysOfOneHashSpreadOverTheBins) {
     Owned (*make)(int32_t);
   } kinds[] = {
       {"text", [](int32_t i) { return BoxText(OneHashText(i).c_str()); }},
+      // Shift-JIS "ア" and "ヂ", whose second bytes Hash folds alike: texts of
+      // them are all of one Hash but unequal.
+      {"Shift-JIS text", [](int32_t i) {
+         std::string bytes;
+         for (int bit = 0; bit < 15; ++bit) bytes += (i >> bit & 1) ? "\x83\x61" : "\x83\x41";
+         stringStorage* s = stringStorage::FromBytes(bytes.data(), uint32_t(bytes.size()), 0x0A01);
+         Owned v(StringToVariant(s));
+         stringStorage::RemoveReference(s);
+         return v;
+       }},
       {"Long", [](int32_t i) { return Owned(Int64ToVariant(int64_t(BitsOfHashZero(i)))); }},
       {"Double", [](int32_t i) {
          uint64_t bits = BitsOfHashZero(i);

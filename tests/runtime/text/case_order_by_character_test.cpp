@@ -1,7 +1,8 @@
 // Case and order by character: multi-byte text (every converted double-byte
-// encoding and ISO-2022-JP) cased, searched, split, sorted and used as
-// Dictionary keys as its UTF-8 twin is; one case-blind order for UTF-16 and UTF-8;
-// bytes a single-byte encoding leaves undefined equal only themselves.
+// encoding and ISO-2022-JP) cased, searched, split and sorted as its UTF-8 twin
+// is, hashed by its bytes, in a time that grows as the text; one case-blind
+// order for UTF-16 and UTF-8; bytes a single-byte encoding leaves undefined
+// equal only themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "TextTestSupport.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "runtime/collections/Dictionary.h"
-#include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/TextEncodingUtil.h"
@@ -21,6 +21,7 @@
 #include "runtime/strings/UnicodeCase.h"
 #include "runtime/text/EncodingCase.h"
 #include "runtime/text/Fields.h"
+#include "runtime/text/MultiByteText.h"
 #include "runtime/text/SearchReplace.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "../variants/variant_test_support.h"
@@ -28,24 +29,32 @@
 namespace {
 
 constexpr uint32_t kShiftJIS = 0x0A01, kCP932 = 0x0420, kGBKDOS = 0x0421, kGBK = 0x0631, kCP949 = 0x0422,
-                   kCP950 = 0x0423, kEUCJP = 0x0920, kISO2022JP = 0x0820;
+                   kCP950 = 0x0423, kEUCJP = 0x0920, kISO2022JP = 0x0820, kJohab = 0x0510;
 
-// Every converted encoding with characters of more than one byte, by the
-// run time's own lead-byte query, and ISO-2022-JP; those the reports name among them.
+std::string ToUTF8(const string& s) { return Bytes(ConvertEncodingUncached(s, kEncodingUTF8)); }
+
+// Every converted encoding with characters of more than one byte, as its
+// converter reads it (a byte from 0x80 up that alone is no character, but is one
+// with a byte after it), and ISO-2022-JP; those the reports name among them.
 std::vector<uint32_t> MultiByteEncodings() {
   std::vector<uint32_t> codes;
   for (uint32_t code = 0; code < 0x1000; ++code) {
     if (!IconvNameOfCode(code) || code == kEncodingUTF16 || code == kEncodingASCII) continue;
     bool multiByte = code == kISO2022JP;
-    for (int b = 0x80; b < 0x100 && !multiByte; ++b) multiByte = IsDBCSLeadByteIn(code, uint8_t(b));
+    for (int lead = 0x80; lead < 0x100 && !multiByte; ++lead) {
+      if (ToUTF8(Text(std::string(1, char(lead)), code)) != "?") continue;
+      for (int trail = 0x40; trail < 0x100 && !multiByte; ++trail) {
+        const std::string twin = ToUTF8(Text(std::string{char(lead), char(trail)}, code));
+        const char* p = twin.data();
+        multiByte = !twin.empty() && UTF8DecodeStep(&p, p + twin.size()) >= 0x80 && p == twin.data() + twin.size();
+      }
+    }
     if (multiByte) codes.push_back(code);
   }
-  for (uint32_t code : {kShiftJIS, kCP932, kGBKDOS, kGBK, kCP949, kCP950, kEUCJP, kISO2022JP})
+  for (uint32_t code : {kShiftJIS, kCP932, kGBKDOS, kGBK, kCP949, kCP950, kEUCJP, kISO2022JP, kJohab})
     EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << std::hex << code;
   return codes;
 }
-
-std::string ToUTF8(const string& s) { return Bytes(ConvertEncodingUncached(s, kEncodingUTF8)); }
 
 // The text in the encoding, or false when the encoding cannot hold it unchanged.
 bool Encode(const std::string& utf8, uint32_t encoding, string* out) {
@@ -107,6 +116,20 @@ int32_t DictionaryKeyCount(const std::vector<string>& keys) {
   return dictionaryCount(d);
 }
 
+int32_t HashOf(const string& s) { return VariantHash(Owned(StringToVariant(s.Storage()))); }
+
+// The keys a Dictionary keeps of the texts: one for each run of texts that
+// compare equal and hash alike.
+int32_t DistinctKeys(const std::vector<string>& texts) {
+  std::vector<string> kept;
+  for (const string& t : texts) {
+    bool met = false;
+    for (const string& k : kept) met = met || (Compare(t, k) == 0 && HashOf(t) == HashOf(k));
+    if (!met) kept.push_back(t);
+  }
+  return int32_t(kept.size());
+}
+
 std::vector<std::string> Sorted(const std::vector<string>& texts) {
   RuntimeArray* a = CreateArray(1, kArrayString, int32_t(texts.size()) - 1);
   auto set = reinterpret_cast<void (*)(RuntimeArray*, stringStorage*, int32_t)>(a->ops->set);
@@ -133,6 +156,11 @@ TEST(CaseAndOrderByCharacter, SecondBytesAndShiftedBytesAreNoLetters) {
   EXPECT_EQ(Upper(people), "人口");
   EXPECT_EQ(Lower(people), "人口");
 
+  string hangul;
+  ASSERT_TRUE(Encode("한글x", kJohab, &hangul));
+  EXPECT_EQ(Upper(hangul), "한글X");
+  EXPECT_EQ(Lower(Text(Bytes(Take(StringUCase(hangul.Storage()))), kJohab)), "한글x");
+
   for (uint32_t encoding : {kShiftJIS, kCP932}) {
     SCOPED_TRACE(encoding);
     ASSERT_TRUE(Encode("アイウ", encoding, &kana));
@@ -153,7 +181,8 @@ TEST(CaseAndOrderByCharacter, SecondBytesAndShiftedBytesAreNoLetters) {
 
 // Characters whose second (or shifted) byte is an ASCII letter paired with one
 // whose byte is that letter's other case: every such pair in every multi-byte
-// encoding compares, matches and keys a Dictionary as its twin does.
+// encoding compares and matches as its twin does, and keys a Dictionary as its
+// Hash and `=` tell.
 TEST(CaseAndOrderByCharacter, CharactersWhoseBytesDifferInLetterCase) {
   for (uint32_t encoding : MultiByteEncodings()) {
     SCOPED_TRACE(testing::Message() << std::hex << encoding);
@@ -178,7 +207,8 @@ TEST(CaseAndOrderByCharacter, CharactersWhoseBytesDifferInLetterCase) {
         EXPECT_EQ(StringInStr(1, a.Storage(), b.Storage()) > 0, StringInStr(1, twinA.Storage(), twinB.Storage()) > 0);
         EXPECT_EQ(Upper(a), ExpectedCase(Bytes(twinA), encoding, true));
         EXPECT_EQ(Lower(b), ExpectedCase(Bytes(twinB), encoding, false));
-        EXPECT_EQ(DictionaryKeyCount({a, b}), DictionaryKeyCount({twinA, twinB}));
+        EXPECT_EQ(DictionaryKeyCount({a, b}), DistinctKeys({a, b}));
+        if (Compare(twinA, twinB) != 0) EXPECT_EQ(DictionaryKeyCount({a, b}), 2);
       }
     }
     // EUC-JP's second bytes are all from 0xA1 up.
@@ -262,10 +292,48 @@ TEST(CaseAndOrderByCharacter, RandomTextsBehaveAsTheirTwins) {
                     Bytes(Take(StringNthField(twins[i].Storage(), findTwin.Storage(), 2))));
         }
       }
-      EXPECT_EQ(DictionaryKeyCount(texts), DictionaryKeyCount(twins));
+      EXPECT_EQ(DictionaryKeyCount(texts), DistinctKeys(texts));
       const std::vector<std::string> sorted = Sorted(texts), sortedTwins = Sorted(twins);
       for (size_t i = 0; i < sorted.size(); ++i)
         EXPECT_EQ(Compare(Text(sorted[i], kEncodingUTF8), Text(sortedTwins[i], kEncodingUTF8)), 0) << i;
+    }
+  }
+}
+
+// The Hash programs see stays the hash of the bytes with every ASCII letter byte
+// folded, whatever the encoding: texts that compare equal by character and
+// differ only in the case of ASCII letters still hash alike, and the Dictionary
+// tells apart the texts that now compare unequal although they hash alike.
+TEST(CaseAndOrderByCharacter, HashOfMultiByteTextIsTheHashOfItsBytes) {
+  const struct {
+    uint32_t encoding;
+    const char* bytes;
+    int32_t hash;
+  } kHashes[] = {
+      {kShiftJIS, "\x83\x61", -125 * 31 + 'A'},  // "ヂ": its second byte folds as a letter would
+      {kShiftJIS, "\x83\x41", -125 * 31 + 'A'},  // "ア"
+      {kCP949, "\x81\x61", -127 * 31 + 'A'},
+      {kISO2022JP, "\x1B(Ba", ((27 * 31 + '(') * 31 + 'B') * 31 + 'A'},
+  };
+  for (const auto& row : kHashes) EXPECT_EQ(HashOf(Text(row.bytes, row.encoding)), row.hash) << row.bytes;
+
+  const char* const kTexts[] = {"アイウ", "ヂツテ", "abcア", "ABCア", "人口x", "人口X", "ａ", "Ａ"};
+  for (uint32_t encoding : MultiByteEncodings()) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    std::vector<string> texts;
+    for (const char* t : kTexts) {
+      string encoded;
+      if (Encode(t, encoding, &encoded)) texts.push_back(encoded);
+    }
+    for (const string& a : texts) {
+      for (const string& b : texts) {
+        std::string x = Bytes(a), y = Bytes(b);
+        for (std::string* t : {&x, &y})
+          for (char& c : *t) c = c >= 'a' && c <= 'z' ? char(c - 0x20) : c;
+        if (x == y) EXPECT_EQ(HashOf(a), HashOf(b)) << Bytes(a) << " " << Bytes(b);
+        if (Compare(a, b) == 0 && x == y) EXPECT_EQ(DictionaryKeyCount({a, b}), 1);
+        if (Compare(a, b) != 0) EXPECT_EQ(DictionaryKeyCount({a, b}), 2);
+      }
     }
   }
 }
@@ -283,6 +351,94 @@ TEST(CaseAndOrderByCharacter, UnreadableBytesStandForThemselves) {
     EXPECT_EQ(Compare(loneA, Text("A\x81", encoding)), 0);
     EXPECT_EQ(StringInStr(1, loneA.Storage(), Text("\x82", encoding).Storage()), 0);
     EXPECT_EQ(StringInStr(1, loneA.Storage(), Text("\x81", encoding).Storage()), 2);
+  }
+}
+
+// Reading costs what the text holds: each operation's work on text 10 times as
+// long is at most 10 times as much (and some), never its square.
+TEST(CaseAndOrderByCharacter, ReadingCostGrowsAsTheText) {
+  const char* const kPieces[] = {"人", "a", "ｚ", "口"};
+  const int kSizes[2] = {300, 3000};
+  for (uint32_t encoding : {kShiftJIS, kEUCJP, kISO2022JP, kJohab, kGBK}) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    uint64_t cost[2][5];
+    for (int k = 0; k < 2; ++k) {
+      std::string twin;
+      for (int i = 0; i < kSizes[k]; ++i) twin += kPieces[i % 4];
+      string text, other, absent, piece, replacement;
+      ASSERT_TRUE(Encode(twin, encoding, &text));
+      ASSERT_TRUE(Encode(twin + "人", encoding, &other));
+      ASSERT_TRUE(Encode("口口", encoding, &absent));
+      ASSERT_TRUE(Encode("ｚ", encoding, &piece));
+      ASSERT_TRUE(Encode("b", encoding, &replacement));
+      auto counted = [](auto operation) {
+        const uint64_t before = BytesOfferedToConverters();
+        operation();
+        return BytesOfferedToConverters() - before;
+      };
+      cost[k][0] = counted([&] { Take(StringUCase(text.Storage())); });
+      cost[k][1] = counted([&] { EXPECT_NE(Compare(text, other), 0); });
+      cost[k][2] = counted([&] { EXPECT_EQ(StringInStr(1, text.Storage(), absent.Storage()), 0); });
+      cost[k][3] = counted([&] { Take(StringReplaceAll(text.Storage(), piece.Storage(), replacement.Storage())); });
+      cost[k][4] = counted([&] { EXPECT_EQ(StringCountFields(text.Storage(), piece.Storage()), kSizes[k] / 4 + 1); });
+    }
+    for (int op = 0; op < 5; ++op) {
+      SCOPED_TRACE(op);
+      EXPECT_GT(cost[0][op], 0u);
+      EXPECT_LE(cost[1][op], 11 * cost[0][op]) << cost[0][op];
+    }
+  }
+}
+
+// Shifts of ISO-2022-JP its converter does not know (to JIS X 0212, to half-width
+// katakana, SO): what follows is of a character set unknown here, so its bytes
+// are kept by case changes and match only themselves up to the next known shift
+// (SI for SO), and the letters of such an escape are never cased either.
+TEST(CaseAndOrderByCharacter, BytesAfterAnUnknownShiftAreNoLetters) {
+  const struct {
+    const char* text;
+    const char* upper;
+    const char* lower;
+    int32_t b;  // InStr of "b"
+  } kShapes[] = {
+      {"\x1B(Iab", "\x1B(Iab", "\x1B(Iab", 0},
+      {"\x1B$(D0!\x1B(Bx", "\x1B$(D0!\x1B(BX", "\x1B$(D0!\x1B(Bx", 0},
+      {"\x1B$(Dab\x1B(Bab", "\x1B$(Dab\x1B(BAB", "\x1B$(Dab\x1B(Bab", 11},
+      {"\x1B$(Dab\x1B$B$3\x1B(Bb", "\x1B$(Dab\x1B$B$3\x1B(BB", "\x1B$(Dab\x1B$B$3\x1B(Bb", 15},
+      {"a\x0E" "bc\x0F" "db", "A\x0E" "bc\x0F" "DB", "a\x0E" "bc\x0F" "db", 7},
+      {"ab\x1B", "AB\x1B", "ab\x1B", 2},
+      {"ab\x1B$", "AB\x1B$", "ab\x1B$", 2},
+  };
+  for (const auto& shape : kShapes) {
+    SCOPED_TRACE(shape.text);
+    const string text = Text(shape.text, kISO2022JP);
+    EXPECT_EQ(Bytes(Take(StringUCase(text.Storage()))), shape.upper);
+    EXPECT_EQ(Bytes(Take(StringLCase(text.Storage()))), shape.lower);
+    EXPECT_EQ(StringInStr(1, text.Storage(), Text("b", kISO2022JP).Storage()), shape.b);
+    EXPECT_EQ(Compare(text, Text(shape.upper, kISO2022JP)), 0);
+    if (std::string(shape.text) != shape.upper) continue;
+    // Nothing in it is a letter: it differs from its bytes upper-cased.
+    std::string folded = shape.text;
+    for (char& c : folded) c = c >= 'a' && c <= 'z' ? char(c - 0x20) : c;
+    EXPECT_NE(Compare(text, Text(folded, kISO2022JP)), 0);
+  }
+}
+
+// Split into characters keeps every byte of shifted text its converter cannot
+// read whole: a shift that belongs to no character goes with the piece after it
+// (or the last piece), so that the pieces joined are the text.
+TEST(CaseAndOrderByCharacter, PiecesOfShiftedTextJoinToTheText) {
+  const char* const kTexts[] = {"\x1B$B$3\x1B(Ba\x81", "\x1B$(D0!\x1B(B", "ab\x1B$B\x81", "\x81\x1B$B$3$s\x1B(Bb\x1B(B",
+                                "\x1B(Iab\x1B(Bc\x81"};
+  for (const char* bytes : kTexts) {
+    SCOPED_TRACE(bytes);
+    const std::vector<std::string> pieces = Pieces(Text(bytes, kISO2022JP), string(), false);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+      EXPECT_FALSE(piece.empty());
+      joined += piece;
+    }
+    EXPECT_EQ(joined, bytes);
   }
 }
 
@@ -331,6 +487,36 @@ TEST(CaseAndOrderByCharacter, RandomTriplesHaveOneOrderAcrossForms) {
       for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 3; ++k)
           if (order[i][j] <= 0 && order[j][k] <= 0) ASSERT_LE(order[i][k], 0) << t[i] << ", " << t[j] << ", " << t[k];
+  }
+}
+
+// Texts of every multi-byte encoding among UTF-8, UTF-16 and a single-byte one
+// take one order: `<` on random triples is antisymmetric and transitive.
+TEST(CaseAndOrderByCharacter, RandomTriplesHaveOneOrderAcrossEncodings) {
+  const uint32_t kEncodings[] = {kShiftJIS, kEUCJP, kISO2022JP, kGBK,          kCP949,
+                                 kCP950,    kJohab, kEncodingUTF8, kEncodingUTF16, 0x0500};
+  const char* const kPool[] = {"a", "A", "z", "~", "\\", "ア", "ヂ", "ｚ", "Ｚ", "人", "口", "한", "é", "É", "ß", "𝐀", "\uFFFD"};
+  std::mt19937 rng(1130);
+  for (int round = 0; round < 3000; ++round) {
+    string t[3];
+    for (string& x : t) {
+      std::string twin;
+      for (int n = int(rng() % 4); n > 0; --n) twin += kPool[rng() % (sizeof kPool / sizeof kPool[0])];
+      const uint32_t encoding = kEncodings[rng() % (sizeof kEncodings / sizeof kEncodings[0])];
+      if (!Encode(twin, encoding, &x)) x = Text(twin, kEncodingUTF8);
+    }
+    int order[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) order[i][j] = Compare(t[i], t[j]);
+    auto show = [&](int i) { return testing::Message() << std::hex << t[i].Encoding() << ":" << ToUTF8(t[i]); };
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        ASSERT_EQ(order[i][j], -order[j][i]) << show(i) << " " << show(j);
+        for (int k = 0; k < 3; ++k)
+          if (order[i][j] <= 0 && order[j][k] <= 0)
+            ASSERT_LE(order[i][k], 0) << show(i) << ", " << show(j) << ", " << show(k);
+      }
+    }
   }
 }
 
