@@ -366,76 +366,6 @@ TEST(RunStoreEncodings, AReadBesideRunsKeptApartCostsTheSameAtTenTimesTheRuns) {
 
 namespace run_store_encodings_test {
 
-// An ISO-2022-JP text of lines, each twenty characters of a two-byte set
-// between its escape sequences, then a line end.
-std::string ShiftedLines(int32_t lines) {
-  std::string line = "\x1B$B";
-  for (int32_t k = 0; k < 20; ++k) line += "$\"";
-  line += "\x1B(B\n";
-  std::string text;
-  for (int32_t i = 0; i < lines; ++i) text += line;
-  return text;
-}
-
-// Microseconds per step on a store holding one ISO-2022-JP text of the given
-// lines (or the same bytes in no known encoding, which are cut and read as
-// they are): each line's style changed in reading order (five bytes into it,
-// so that the cut falls inside a character), or, with the lines styled so,
-// every run read.
-double ShiftedPerStep(int32_t lines, bool read, uint32_t encoding = kEncodingISO2022JP, bool backwards = false) {
-  const std::string text = ShiftedLines(lines);
-  const int32_t lineBytes = int32_t(text.size()) / lines;
-  Store store;
-  Held run(EncRun({text, encoding}, false, 0));
-  store.AppendRun(run);
-  auto style = [&] {
-    for (int32_t k = 0; k < lines; k += 2) {
-      const int32_t i = backwards ? lines - 1 - k : k;
-      store.SetStyleBold(i * lineBytes + 5, lineBytes, 1);
-    }
-  };
-  if (read) style();
-  store.GetRunCount();
-  const uint32_t runs = store.Records().size();
-  auto t0 = std::chrono::steady_clock::now();
-  if (read) {
-    for (uint32_t i = 0; i < runs; ++i) EXPECT_LT(0, store.RecordText(i).Length());
-  } else {
-    style();
-  }
-  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-  return us / (read ? runs : uint32_t(lines / 2));
-}
-
-// Reading the pieces of a long ISO-2022-JP text, or cutting it in reading
-// order or against it, costs per piece about what it does in a text a tenth as long: within
-// 6x, or twice what the same bytes cut and read as they are grow on a busy
-// machine (1.5x to 3x); a walk from the text's start for each costs 10x to
-// 20x. The best of five.
-TEST(RunStoreEncodings, PiecesOfALongISO2022JPTextCostTheSameAtTenTimesTheLength) {
-  for (int shape = 0; shape < 3; ++shape) {
-    const bool read = shape == 2, backwards = shape == 1;
-    double small = 1e30, large = 1e30, baseSmall = 1e30, baseLarge = 1e30;
-    for (int k = 0; k < 5; ++k) {
-      small = std::min(small, ShiftedPerStep(300, read, kEncodingISO2022JP, backwards));
-      large = std::min(large, ShiftedPerStep(3000, read, kEncodingISO2022JP, backwards));
-      baseSmall = std::min(baseSmall, ShiftedPerStep(300, read, kEncodingUnknown, backwards));
-      baseLarge = std::min(baseLarge, ShiftedPerStep(3000, read, kEncodingUnknown, backwards));
-    }
-    RecordProperty(read        ? "per read at 300 and 3,000 lines (us)"
-                   : backwards ? "per change against reading order at 300 and 3,000 lines (us)"
-                               : "per change at 300 and 3,000 lines (us)",
-                   std::to_string(small) + " " + std::to_string(large) + ", bytes as they are " +
-                       std::to_string(baseSmall) + " " + std::to_string(baseLarge));
-    EXPECT_LT(large, std::max(6.0, 2 * baseLarge / baseSmall) * small) << shape << " " << small << " " << large << " bytes as they are "
-                                << baseSmall << " " << baseLarge;
-  }
-}
-
-}  // namespace run_store_encodings_test
-
-namespace run_store_encodings_test {
-
 // Two ISO-2022-JP texts of different styles given the same style join; the
 // first ends in a shift other than its initial one (no escape back to ASCII,
 // as a text cut from a longer one may), the second starts in the initial
@@ -488,10 +418,13 @@ const DoubleByteCase kDoubleByteTexts[] = {
     {"Mac Japanese", 0x0001, "\x83\x41", "\x83\x42"},
     {"EUC-JP", 0x0920, "\xA4\xA2", "\x8E\xB1"},
     {"EUC-JP, three bytes", 0x0920, "\x8F\xB0\xA1", "\xA4\xA2"},
+    // Three bytes that end the text: a cut next to them keeps them whole.
+    {"EUC-JP, three bytes at the end", 0x0920, "\xA4\xA2", "\x8F\xB0\xA1"},
     {"GBK", 0x0631, "\x81\x40", "\xC4\xE3"},
     {"DOS Chinese simplified", 0x0421, "\xC4\xE3", "\x81\x40"},
     {"DOS Korean", 0x0422, "\x81\x41", "\xB0\xA1"},
     {"DOS Chinese traditional", 0x0423, "\xA4\x40", "\xA4\x41"},
+    {"Johab", 0x0510, "\xD0\x65", "\x8B\x69"},
     {"Mac Chinese traditional", 0x0002, "\xA4\x40", "\xA4\x41"},
     {"Mac Korean", 0x0003, "\xB0\xA1", "\xB0\xA2"},
     {"Mac Chinese simplified", 0x0019, "\xC4\xE3", "\xBA\xC3"},
@@ -562,6 +495,169 @@ TEST(RunStoreEncodings, AStyleChangeCutsDoubleByteTextBetweenCharacters) {
           EXPECT_EQ(whole, ReadAll(store, c));
         }
   }
+}
+
+}  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// The multi-byte texts: every double-byte case, ISO-2022-JP with its shifts
+// (one left in a two-byte set at the end) and the Unicode forms.
+std::vector<Enc> MultiByteTexts() {
+  std::vector<Enc> texts;
+  for (const DoubleByteCase& c : kDoubleByteTexts) texts.push_back({c.Bytes(), c.encoding});
+  texts.push_back(kKonnichi);
+  texts.push_back({"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP});
+  texts.push_back({"a\x1B$B$3$s", kEncodingISO2022JP});
+  texts.push_back({"a\xC3\xA9\xF0\x9F\x98\x80" "b", kEncodingUTF8});
+  texts.push_back({std::string("a\0\x3D\xD8\x00\xDE", 6), kEncodingUTF16});
+  return texts;
+}
+
+// An empty range marks one position, the boundary at or before it: a style
+// change over it leaves an empty run there, which the next read drops, and
+// styles no character, at every position of every multi-byte text.
+TEST(RunStoreEncodings, AnEmptyRangeStylesNoCharacter) {
+  for (const Enc& e : MultiByteTexts()) {
+    Held plain(EncRun(e, false, 0));
+    const int32_t n = StringDBCSLen(AsStyleRun(plain)->text);
+    for (int32_t position = 0; position <= n; ++position) {
+      SCOPED_TRACE(Text(AsStyleRun(plain)->text) + " at " + std::to_string(position));
+      Store store;
+      store.AppendRun(plain);
+      store.GetRunCount();
+      store.SetStyleBold(position, 0, 1);
+      for (uint32_t i = 0; i < store.Records().size(); ++i)
+        if (store.Records()[i].length > 0) EXPECT_EQ(0, AsStyleRun(store.Records()[i].run)->bold) << "record " << i;
+      // At the end the empty run stays: it marks where typing goes on.
+      EXPECT_EQ(position == n ? 2 : 1, store.GetRunCount());
+      EXPECT_EQ(e.bytes, Text(store.RecordText(0).Storage()));
+      uint8_t mixed = 1;
+      EXPECT_FALSE(store.GetStyleBold(0, n, &mixed));
+      EXPECT_EQ(0, mixed);
+    }
+  }
+}
+
+// The paragraphs of a StyledText as "start+length" each.
+std::string Paragraphs(RuntimeObject* styled) {
+  std::string out;
+  const int32_t count = StyledTextParagraphCountGetter(styled);
+  for (int32_t i = 0; i < count; ++i) {
+    Held paragraph(StyledTextParagraphGetter(styled, i));
+    const RangeObject* range = reinterpret_cast<const RangeObject*>(paragraph.get());
+    out += std::to_string(range->startPos) + "+" + std::to_string(range->length) + " ";
+  }
+  return out;
+}
+
+// Styled anywhere, ISO-2022-JP text reads back as the bytes it was: Text joins
+// the pieces without the shifts that frame a piece read alone, so its length
+// and its paragraphs count the positions that the styles count, and an
+// alignment set by paragraph is read back there.
+TEST(RunStoreEncodings, ISO2022JPTextKeepsItsBytesAndParagraphsThroughCuts) {
+  const std::string texts[] = {
+      "\x1B$B$3$s\x1B(B\n\x1B$B$K$A$O\x1B(Bab",  // two lines, each shifted
+      "a\x1B$B$3\r\n$s\x1B(Bb\rc",           // line ends inside a two-byte set
+      "\x1B$B$3$s",                             // left in the two-byte set at the end
+  };
+  for (const std::string& bytes : texts) {
+    const int32_t n = int32_t(bytes.size());
+    for (int32_t start = 0; start < n; ++start)
+      for (int32_t length = 0; start + length <= n; ++length) {
+        SCOPED_TRACE(std::to_string(start) + "+" + std::to_string(length) + " of " + bytes);
+        Held styled(NewStyledText());
+        stringStorage* text = stringStorage::FromBytes(bytes.data(), uint32_t(n), kEncodingISO2022JP);
+        StyledTextSetter(styled, text);
+        stringStorage::RemoveReference(text);
+        const std::string before = Paragraphs(styled);
+        StyledTextSetBold(styled, start, length, 1);
+        stringStorage* after = StyledTextGetter(styled);
+        EXPECT_EQ(bytes, Text(after));
+        EXPECT_EQ(n, StringDBCSLen(after));
+        stringStorage::RemoveReference(after);
+        EXPECT_EQ(before, Paragraphs(styled));
+        const int32_t last = StyledTextParagraphCountGetter(styled) - 1;
+        StyledTextSetAlignment(styled, last, 3);
+        Held lastParagraph(StyledTextParagraphGetter(styled, last));
+        EXPECT_EQ(3, reinterpret_cast<const ParagraphObject*>(lastParagraph.get())->alignment);
+      }
+  }
+}
+
+}  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// A long line of one repeated character, in an encoding counted by the byte.
+struct LongLine {
+  const char* name;
+  uint32_t encoding;
+  std::string open, character, close;  // the line is open, the character repeated, close
+  int32_t repeats = 200;                // the shorter line's; the longer has ten times as many
+};
+const LongLine kLongLines[] = {
+    // Characters whose every byte is a lead byte: a walk back to a byte that
+    // ends a character finds none before the line's start.
+    {"Shift-JIS", 0x0A01, "", "\x88\x9F", ""},
+    {"DOS Japanese", 0x0420, "", "\x88\x9F", ""},
+    {"GBK", 0x0631, "", "\xB0\xA1", ""},
+    {"DOS Chinese simplified", 0x0421, "", "\xB0\xA1", ""},
+    {"DOS Korean", 0x0422, "", "\xB0\xA1", ""},
+    {"DOS Chinese traditional", 0x0423, "", "\xA4\xA4", ""},
+    {"Johab", 0x0510, "", "\x8B\xA1", ""},
+    {"EUC-JP", 0x0920, "", "\xB0\xA1", ""},
+    {"EUC-JP, three bytes among two", 0x0920, "", "\x8F\xB0\xA1\xB0\xA1", ""},
+    // One shift for the whole line: a kanji, and a kana whose bytes read as
+    // an escape sequence's intermediate bytes.
+    {"ISO-2022-JP kanji", kEncodingISO2022JP, "\x1B$B", "0!", "\x1B(B"},
+    {"ISO-2022-JP kana", kEncodingISO2022JP, "\x1B$B", "$\"", "\x1B(B"},
+    // A shift on every line of twenty characters.
+    {"ISO-2022-JP lines", kEncodingISO2022JP, "", "\x1B$B$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"\x1B(B\n", "", 20},
+};
+
+// Bytes the cuts walk per style change on a line of the given number of
+// characters, styled in steps of twenty bytes (a change over nine, starting
+// inside a character) in reading order or against it; then, per piece, the
+// bytes read to hand each piece out alone.
+struct Walked {
+  double perChange, perPiece;
+};
+Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards) {
+  std::string bytes = line.open;
+  for (int32_t i = 0; i < characters; ++i) bytes += line.character;
+  bytes += line.close;
+  const int32_t n = int32_t(bytes.size());
+  Store store;
+  Held run(EncRun({bytes, line.encoding}, false, 0));
+  store.AppendRun(run);
+  store.GetRunCount();
+  const uint64_t before = Store::BytesWalked();
+  int32_t changes = 0;
+  for (int32_t k = 1; k * 20 < n; ++k, ++changes) store.SetStyleBold(backwards ? n - k * 20 : k * 20 - 17, 9, 1);
+  const uint64_t changed = Store::BytesWalked();
+  const uint32_t pieces = store.Records().size();
+  for (uint32_t i = 0; i < pieces; ++i) EXPECT_LT(0, store.RecordText(i).Length());
+  EXPECT_EQ(bytes, Text(store.Text().Storage()));
+  return {double(changed - before) / changes, double(Store::BytesWalked() - changed) / pieces};
+}
+
+// Styling a long line costs, per change, the bytes near its cuts, in reading
+// order or against it, whatever the encoding: at ten times the characters the
+// bytes walked per change stay within 1.5 times (a walk from the line's start
+// on every change takes ten times). Handing out each piece reads that piece.
+TEST(RunStoreEncodings, StylingALongLineWalksTheSameBytesPerChangeAtTenTimesItsLength) {
+  for (const LongLine& line : kLongLines)
+    for (bool backwards : {false, true}) {
+      SCOPED_TRACE(std::string(line.name) + (backwards ? ", against the reading order" : ", in reading order"));
+      const Walked small = WalkedPerChange(line, line.repeats, backwards);
+      const Walked large = WalkedPerChange(line, 10 * line.repeats, backwards);
+      RecordProperty(std::string(line.name) + (backwards ? ", against" : ", in order"),
+                     std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
+                         std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
+      EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
+      EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
+    }
 }
 
 }  // namespace run_store_encodings_test
