@@ -475,7 +475,10 @@ string StyledTextBaseImp::Text() {
     while (chain.text && k < count && mRecords[k].text == chain.text &&
            mRecords[k].offset == chain.offset + chain.bytes)
       chain.bytes += mRecords[k++].bytes;
-    text += StretchText(chain);
+    // A text left in another shift goes back to ASCII before one that starts in ASCII.
+    const string piece = StretchText(chain);
+    if (text.Encoding() != kEncodingISO2022JP || piece.Encoding() != kEncodingISO2022JP || !AppendJoined(text, piece))
+      text += piece;
     i = k;
   }
   return text;

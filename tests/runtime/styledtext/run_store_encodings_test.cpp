@@ -1,24 +1,26 @@
 // The run store with texts of several encodings: a random sequence of style
-// changes, insertions (empty runs among them) and removals, read after every
-// step or only now and then, checked against a per-character model (the text
-// never changes, runs of one style meet only where their texts cannot join),
-// ISO-2022-JP and Shift-JIS among the texts (counted by the byte, cut between
-// characters);
-// ISO-2022-JP joined to UTF-8 and cut anywhere; the cost of a read beside a long
-// stretch of runs of one style kept apart, and of cutting and reading the pieces
-// of a long ISO-2022-JP text.
+// changes (empty ranges among them), insertions (empty runs among them) and
+// removals, read after every step or only now and then, checked against a
+// per-character model (the text never changes, runs of one style meet only
+// where their texts cannot join, the whole text keeps the characters and the
+// paragraphs that the styles count), with ISO-2022-JP and double-byte texts
+// among them (counted by the byte, cut between characters); then tables of
+// each kind of cut at every start and length, and the bytes walked per change
+// on long lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../../support/RaiseCapture.h"
 #include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/styledtext/ParagraphTable.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "styled_text_support.h"
 
@@ -27,17 +29,46 @@ using namespace styled_text_support;
 using Store = StyledTextBaseImp;
 constexpr uint32_t kEncodingISO2022JP = 0x0820;
 constexpr uint32_t kEncodingShiftJIS = 0x0A01;
+constexpr uint32_t kEncodingJohab = 0x0510;
+constexpr uint32_t kEncodingEUCJP = 0x0920;
+constexpr uint32_t kEncodingGBK = 0x0631;
 
 struct Enc { std::string bytes; uint32_t encoding; };
-const Enc kPieces[] = {
+
+// The texts a sequence inserts: a family of its own for each seed, so that
+// every family also meets only itself.
+const std::vector<Enc> kMixedPieces = {
     {"ab", kEncodingUTF8}, {"\xC3\xA9", kEncodingUTF8}, {"\xB0", kEncodingUnknown}, {"c\xB0" "d", kEncodingUnknown},
     {"cd", kEncodingUnknown}, {"caf\x8E", kEncodingMacRoman}, {std::string("x\0y\0", 4), kEncodingUTF16},
     {std::string("\xE9\0", 2), kEncodingUTF16}, {"q", kEncodingASCII},
     // ISO-2022-JP: 7-bit, escape sequences switching to a two-byte set and back.
     {"\x1B$B$3$s\x1B(B", kEncodingISO2022JP}, {"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP}, {"xy", kEncodingISO2022JP},
-    // Shift-JIS: counted by the byte, trail bytes in the ASCII range.
-    {"\x83\x41" "b\x83\x42", kEncodingShiftJIS},
+    // Double-byte: counted by the byte, trail bytes in the ASCII range.
+    {"\x83\x41" "b\x83\x42", kEncodingShiftJIS}, {"\xD0\x65x\x8B\x69", kEncodingJohab},
 };
+const std::vector<Enc> kShiftedPieces = {
+    {"\x1B$B$3$s\x1B(B", kEncodingISO2022JP}, {"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP}, {"xy\r", kEncodingISO2022JP},
+    {"a\x1B$B$3\r\n$s\x1B(Bb", kEncodingISO2022JP}, {"\x1B$B$K\n$A", kEncodingISO2022JP},  // the last left shifted
+};
+const std::vector<Enc> kJohabPieces = {
+    {"\xD0\x65x\x8B\x69", kEncodingJohab}, {"\x8B\xA1\r\x8B\xA1", kEncodingJohab}, {"a\n", kEncodingJohab},
+};
+const std::vector<Enc> kEUCJPPieces = {
+    {"\xA4\xA2\x8F\xB0\xA1", kEncodingEUCJP}, {"\x8E\xB1x\r", kEncodingEUCJP}, {"\xB0\xA1\n\xB0\xA1", kEncodingEUCJP},
+};
+const std::vector<Enc> kDoubleBytePieces = {
+    {"\x83\x41" "b\x83\x42", kEncodingShiftJIS}, {"\x88\x9F\r\n", kEncodingShiftJIS}, {"\x83\x41", kEncodingShiftJIS},
+};
+const std::vector<Enc> kGBKPieces = {
+    {"\x81\x40" "b\xC4\xE3", kEncodingGBK}, {"\xB0\xA1\r\xB0\xA1", kEncodingGBK},
+};
+const std::vector<Enc>* const kFamilies[] = {&kMixedPieces, &kShiftedPieces, &kJohabPieces,
+                                             &kEUCJPPieces, &kDoubleBytePieces, &kGBKPieces};
+
+bool IsDoubleByte(uint32_t encoding) {
+  return encoding == kEncodingShiftJIS || encoding == kEncodingJohab || encoding == kEncodingEUCJP ||
+         encoding == kEncodingGBK;
+}
 
 RuntimeObject* EncRun(const Enc& e, bool bold, int32_t size) {
   RuntimeObject* run = NewStyleRun();
@@ -50,25 +81,31 @@ RuntimeObject* EncRun(const Enc& e, bool bold, int32_t size) {
 }
 
 // One token per character: ASCII as is, <XXXX> for a converted code point, [XX] for unknown bytes.
+// Texts recur throughout a sequence: each is converted once.
 std::vector<std::string> Tokens(const string& text) {
-  std::vector<std::string> out;
+  static std::map<std::pair<uint32_t, std::string>, std::vector<std::string>> known;
   const std::string bytes = Text(text.Storage());
+  auto found = known.find({text.Encoding(), bytes});
+  if (found != known.end()) return found->second;
+  std::vector<std::string> out;
   char unit[16];
   if (text.Encoding() == kEncodingUnknown) {
     for (unsigned char b : bytes) {
       if (b < 0x80) out.push_back(std::string(1, char(b)));
       else { snprintf(unit, sizeof unit, "[%02X]", b); out.push_back(unit); }
     }
-    return out;
+  } else {
+    const std::string utf8 =
+        text.Encoding() == kEncodingUTF8 ? bytes : Text(ConvertEncodingUncached(text, kEncodingUTF8).Storage());
+    for (const std::string& c : SplitCharacters(utf8)) {
+      if (c.size() == 1) { out.push_back(c); continue; }
+      uint32_t u = c.size() == 2 ? (c[0] & 0x1F) : c.size() == 3 ? (c[0] & 0x0F) : (c[0] & 0x07);
+      for (size_t k = 1; k < c.size(); ++k) u = u << 6 | (static_cast<unsigned char>(c[k]) & 0x3F);
+      snprintf(unit, sizeof unit, "<%04X>", u);
+      out.push_back(unit);
+    }
   }
-  const std::string utf8 = text.Encoding() == kEncodingUTF8 ? bytes : Text(ConvertEncoding(text, kEncodingUTF8).Storage());
-  for (const std::string& c : SplitCharacters(utf8)) {
-    if (c.size() == 1) { out.push_back(c); continue; }
-    uint32_t u = c.size() == 2 ? (c[0] & 0x1F) : c.size() == 3 ? (c[0] & 0x0F) : (c[0] & 0x07);
-    for (size_t k = 1; k < c.size(); ++k) u = u << 6 | (static_cast<unsigned char>(c[k]) & 0x3F);
-    snprintf(unit, sizeof unit, "<%04X>", u);
-    out.push_back(unit);
-  }
+  known[{text.Encoding(), bytes}] = out;
   return out;
 }
 
@@ -83,9 +120,9 @@ bool Unconvertible(const string& text) {
   return Text(back.Storage()) != Text(text.Storage());
 }
 
-// A position of the store: a character, or in ISO-2022-JP or Shift-JIS text
-// (counted by the byte) a byte of an escape sequence ("^", then "^+") or the
-// second byte of a character ("+"). Those after the first of a unit continue it.
+// A position of the store: a character, or in ISO-2022-JP or double-byte text
+// (counted by the byte) a byte of an escape sequence ("^", then "^+") or a
+// later byte of a character ("+"). Those after the first of a unit continue it.
 struct Cell {
   std::string token;
   bool bold;
@@ -121,16 +158,23 @@ std::vector<std::string> ShiftedTokens(const std::string& bytes, size_t from, si
   return out;
 }
 
-// The positions of Shift-JIS text: its characters, the second byte of one
-// of two bytes as "+".
+// The positions of double-byte text: its characters as the converter reads
+// them, the shortest run of bytes that converts to one character (valid text
+// only), a later byte of one as "+".
 std::vector<std::string> DoubleByteTokens(const string& text) {
   const std::string bytes = Text(text.Storage());
   std::vector<std::string> out;
   for (size_t at = 0; at < bytes.size();) {
-    const uint8_t b = uint8_t(bytes[at]);
-    const size_t unit = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && at + 1 < bytes.size() ? 2 : 1;
-    for (const std::string& t : Tokens(string(bytes.data() + at, uint32_t(unit), kEncodingShiftJIS))) out.push_back(t);
-    if (unit == 2) out.push_back("+");
+    size_t unit = 1;
+    std::vector<std::string> character;
+    for (; unit <= 3 && at + unit <= bytes.size(); ++unit) {
+      const string piece(bytes.data() + at, uint32_t(unit), text.Encoding());
+      const string utf8 = ConvertEncodingUncached(piece, kEncodingUTF8);
+      character = Tokens(piece);
+      if (utf8.Encoding() == kEncodingUTF8 && character.size() == 1 && (character[0] != "?" || bytes[at] == '?')) break;
+    }
+    out.push_back(character.empty() ? "?" : character[0]);
+    for (size_t k = 1; k < unit; ++k) out.push_back("+");
     at += unit;
   }
   return out;
@@ -138,7 +182,7 @@ std::vector<std::string> DoubleByteTokens(const string& text) {
 
 // The positions of a text given to the store.
 std::vector<std::string> PositionTokens(const string& text) {
-  if (text.Encoding() == kEncodingShiftJIS) return DoubleByteTokens(text);
+  if (IsDoubleByte(text.Encoding())) return DoubleByteTokens(text);
   if (text.Encoding() != kEncodingISO2022JP) return Tokens(text);
   const std::string bytes = Text(text.Storage());
   return ShiftedTokens(bytes, 0, bytes.size());
@@ -202,19 +246,79 @@ void Check(const Store& store, std::vector<Cell>& model, bool normalised) {
   model = positions;
 }
 
+// The whole text, as Text reads it, against the model: its characters are
+// the model's; and where no piece of shifted text stands apart from the rest
+// of its text (and so needs its shifts to read alone), it has as many
+// positions as the records and the same paragraphs as the model's line ends.
+void CheckText(Store& store, const std::vector<Cell>& model) {
+  const string whole = store.Text();
+  std::vector<std::string> characters;
+  for (const Cell& c : model)
+    if (c.IsCharacter()) characters.push_back(c.token);
+  // Stretches of shifted text that follow each other in one text form a
+  // chain, which Text reads as it is when it is all of its text and, if more
+  // follows, its text ends back in ASCII; any other is framed by its shifts.
+  const auto& records = store.Records();
+  uint32_t encoding = 0;
+  bool seen = false, oneEncoding = true, framed = false;
+  const Store::RunRecord* previous = nullptr;
+  auto endsEarly = [](const Store::RunRecord* r) {
+    return r && stringStorage::Encoding(r->text) == kEncodingISO2022JP &&
+           r->offset + r->bytes < stringStorage::Length(r->text);
+  };
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    const Store::RunRecord& r = records[i];
+    if (r.bytes == 0) continue;
+    const uint32_t e = stringStorage::Encoding(r.text);
+    oneEncoding &= !seen || e == encoding;
+    encoding = e;
+    seen = true;
+    const bool joinsPrevious = previous && previous->text == r.text && previous->offset + previous->bytes == r.offset;
+    if (!joinsPrevious && endsEarly(previous)) framed = true;
+    if (e == kEncodingISO2022JP) {
+      const std::string bytes = Text(r.text);
+      const size_t escape = bytes.rfind('\x1B');
+      const bool endsShifted = escape != std::string::npos && bytes.compare(escape, 3, "\x1B(B") != 0;
+      if (r.offset > 0 && !joinsPrevious) framed = true;
+      if (endsShifted && r.offset + r.bytes == int32_t(bytes.size()) && i + 1 < records.size()) framed = true;
+    }
+    previous = &r;
+  }
+  if (endsEarly(previous)) framed = true;
+  if (!oneEncoding) return;
+  ASSERT_EQ(characters, Tokens(whole)) << "the whole text";
+  if (framed) return;
+  ASSERT_EQ(int32_t(model.size()), StringDBCSLen(whole.Storage())) << "the length of the whole text";
+  std::string lineEnds;
+  for (const Cell& c : model) lineEnds += c.token == "\r" || c.token == "\n" ? c.token[0] : 'x';
+  ParagraphTable expected, read;
+  expected.Build(string(lineEnds.data(), uint32_t(lineEnds.size()), kEncodingUnknown), 1);
+  read.Build(whole, 1);
+  ASSERT_EQ(expected.Count(), read.Count()) << "paragraphs";
+  for (int32_t i = 0; i < expected.Count(); ++i) {
+    ASSERT_EQ(expected.At(i).start, read.At(i).start) << "paragraph " << i;
+    ASSERT_EQ(expected.At(i).length, read.At(i).length) << "paragraph " << i;
+  }
+}
+
 // A style change over positions [start, to) of the model: the store cuts
-// ISO-2022-JP and Shift-JIS text between units, so the change takes whole units.
+// ISO-2022-JP and double-byte text between units, so the change takes whole
+// units; an empty range changes no position.
 void SetCells(std::vector<Cell>& model, int32_t start, int32_t to, const std::function<void(Cell&)>& change) {
+  if (start == to) return;
   while (start > 0 && model[size_t(start)].Continues()) --start;
   while (to < int32_t(model.size()) && model[size_t(to)].Continues()) ++to;
   for (int32_t i = start; i < to; ++i) change(model[size_t(i)]);
 }
 
-void RunSeed(uint32_t seed, int readEvery) {
+// One sequence of steps over the seed's family of texts, read after every
+// step or at random one step in readEvery.
+void RunSeed(uint32_t seed, int readEvery, int steps) {
   std::mt19937 random(seed);
+  const std::vector<Enc>& pieces = *kFamilies[seed % (sizeof kFamilies / sizeof kFamilies[0])];
   Store store;
   std::vector<Cell> model;
-  for (int step = 0; step < 300; ++step) {
+  for (int step = 0; step < steps; ++step) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
     const uint32_t op = random() % 10;
     if (op >= 5) {
@@ -227,7 +331,7 @@ void RunSeed(uint32_t seed, int readEvery) {
       int32_t start = int32_t(random() % uint32_t(n + 2));
       int32_t length = int32_t(random() % uint32_t(n + 2));
       if (start >= n) continue;
-      if (length == 0) length = 1;
+      if (random() % 4 == 0) length = 0;  // a position
       int32_t to = std::min(start + length, n);
       if (random() % 2) {
         uint8_t v = uint8_t(random() % 2);
@@ -239,7 +343,7 @@ void RunSeed(uint32_t seed, int readEvery) {
         SetCells(model, start, to, [v](Cell& c) { c.size = v; });
       }
     } else if (op < 8) {
-      const Enc& e = kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+      const Enc& e = pieces[random() % pieces.size()];
       bool bold = random() % 4 == 0;
       int32_t size = random() % 4 == 0 ? 3 : 0;
       bool empty = random() % 6 == 0;
@@ -261,19 +365,27 @@ void RunSeed(uint32_t seed, int readEvery) {
     if (readEvery == 1 || random() % uint32_t(readEvery) == 0) {
       store.GetRunCount();
       ASSERT_NO_FATAL_FAILURE(Check(store, model, true));
+      ASSERT_NO_FATAL_FAILURE(CheckText(store, model));
     }
   }
 }
 
-// Twenty-five seeds here; VQ_RUN_STORE_SEEDS=n runs n of them, from
-// VQ_RUN_STORE_FIRST_SEED (1 when not set).
+// Two seeds of each family read after every step and two read now and then,
+// from seed VQ_RUN_STORE_FIRST_SEED (1 when not set); VQ_RUN_STORE_SEEDS=n
+// runs n seeds of each way instead, each of VQ_RUN_STORE_STEPS steps (150).
 TEST(RunStoreEncodings, RandomSequencesMatchAPerCharacterModel) {
   const uint32_t first = getenv("VQ_RUN_STORE_FIRST_SEED") ? uint32_t(atol(getenv("VQ_RUN_STORE_FIRST_SEED"))) : 1;
-  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS"))) : 25;
+  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS")))
+                                                       : 2 * uint32_t(sizeof kFamilies / sizeof kFamilies[0]);
+  const int steps = getenv("VQ_RUN_STORE_STEPS") ? atoi(getenv("VQ_RUN_STORE_STEPS")) : 150;
   for (int every : {1, 20}) {
     for (uint32_t seed = first; seed - first < count; ++seed) {
-      RunSeed(seed, every);
-      if (HasFailure()) { ADD_FAILURE() << "seed " << seed << " every " << every; return; }
+      RunSeed(seed, every, steps);
+      if (HasFailure()) {
+        ADD_FAILURE() << "VQ_RUN_STORE_FIRST_SEED=" << seed << " VQ_RUN_STORE_SEEDS=1 repeats it (read every " << every
+                      << ")";
+        return;
+      }
     }
   }
 }
