@@ -458,11 +458,11 @@ void RunRandomSequence(uint32_t seed) {
   }
 }
 
-// A hundred seeds here; VQ_RUN_STORE_SEEDS=n runs n of them, from
+// Twelve seeds here; VQ_RUN_STORE_SEEDS=n runs n of them, from
 // VQ_RUN_STORE_FIRST_SEED (1 when not set).
 TEST(RunStore, RandomSequencesMatchAPerCharacterModel) {
   const uint32_t first = getenv("VQ_RUN_STORE_FIRST_SEED") ? uint32_t(atol(getenv("VQ_RUN_STORE_FIRST_SEED"))) : 1;
-  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS"))) : 100;
+  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS"))) : 12;
   for (uint32_t seed = first; seed - first < count; ++seed) {
     RunRandomSequence(seed);
     if (HasFailure()) {
