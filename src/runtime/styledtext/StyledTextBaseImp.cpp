@@ -143,8 +143,10 @@ ShiftState ShiftOf(const char* bytes, int32_t escape, int32_t limit) {
   return state;
 }
 
-// Bytes the cut walks have looked at, for the tests of their cost.
+// Bytes the cut walks have looked at and records the reads have normalised,
+// for the tests of their cost.
 uint64_t gBytesWalked = 0;
+uint64_t gRecordsNormalised = 0;
 
 // A boundary found by a walk, and the shift in force there (ISO-2022-JP).
 struct Boundary {
@@ -485,6 +487,7 @@ string StyledTextBaseImp::Text() {
 }
 
 uint64_t StyledTextBaseImp::BytesWalked() { return gBytesWalked; }
+uint64_t StyledTextBaseImp::RecordsNormalised() { return gRecordsNormalised; }
 
 int32_t StyledTextBaseImp::TextLength() const {
   if (mRecords.size() == 0) return 0;
@@ -606,6 +609,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
   for (; i < count && (i <= last || (!kept.empty() && (kept.back().length == 0 ||
                                                         (grew && SameStyle(kept.back().run, mRecords[i].run)))));
        ++i) {
+    ++gRecordsNormalised;
     RunRecord record = mRecords[i];
     while (!kept.empty() && kept.back().length == 0) {
       merging = false;
@@ -615,6 +619,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
       if (kept.empty() && first > 0) {
         const uint32_t from = FirstOfStyle(first - 1);
         for (uint32_t k = from; k < first; ++k) kept.push_back(mRecords[k]);
+        gRecordsNormalised += first - from;
         first = from;
       }
     }

@@ -85,6 +85,8 @@ class StyledTextBaseImp : public StyledTextDelegate {
   // Bytes that the cuts of multi-byte text have looked at since the process
   // started: what a style change costs beyond its records (tests read it).
   static uint64_t BytesWalked();
+  // Records that reads have normalised since the process started.
+  static uint64_t RecordsNormalised();
 
   // The records as they stand, without normalising (tests read the invariants).
   const RecordList& Records() const { return mRecords; }

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -445,34 +444,32 @@ TEST(RunStoreEncodings, AStyleChangeCutsISO2022JPTextBetweenCharacters) {
   }
 }
 
-// Microseconds per style change and read in the middle of n runs: alternately
-// UTF-8 and of no known encoding, all plain (kept apart), or UTF-8 of two styles.
-double PerCall(int32_t n, bool apart) {
+// Records normalised per style change and read in the middle of n runs:
+// alternately UTF-8 and of no known encoding, all plain (kept apart).
+double NormalisedPerCall(int32_t n) {
   Store store;
   for (int32_t i = 0; i < n; ++i) {
-    Held run(apart ? EncRun(i % 2 ? Enc{"\xB0", kEncodingUnknown} : Enc{"ab", kEncodingUTF8}, false, 0)
-                   : MakeRun("ab", i % 2));
+    Held run(EncRun(i % 2 ? Enc{"\xB0", kEncodingUnknown} : Enc{"ab", kEncodingUTF8}, false, 0));
     store.AppendRun(run);
   }
   store.GetRunCount();
-  const int32_t middle = apart ? (n / 4) * 3 : n;
+  const int32_t middle = (n / 4) * 3;
   const int reps = 40;
-  auto t0 = std::chrono::steady_clock::now();
+  const uint64_t before = Store::RecordsNormalised();
   for (int k = 0; k < reps; ++k) {
     store.SetStyleBold(middle, 1, uint8_t(k % 2 == 0));
     store.GetRunCount();
   }
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / reps;
+  return double(Store::RecordsNormalised() - before) / reps;
 }
 
 // A read normalises near the change only, however many runs of its style are
-// kept apart around it: per call within 4x at ten times the runs (a walk over
-// them all costs 15x).
-TEST(RunStoreEncodings, AReadBesideRunsKeptApartCostsTheSameAtTenTimesTheRuns) {
-  const double small = PerCall(1000, true), large = PerCall(10000, true);
-  const double baseSmall = PerCall(1000, false), baseLarge = PerCall(10000, false);
-  RecordProperty("per call at 1,000 and 10,000 runs (us)", std::to_string(small) + " " + std::to_string(large));
-  EXPECT_LT(large, 4 * small) << small << " " << large << " baseline " << baseSmall << " " << baseLarge;
+// kept apart around it: the records it looks at per call stay the same at ten
+// times the runs (a walk over them all takes ten times).
+TEST(RunStoreEncodings, AReadBesideRunsKeptApartNormalisesTheSameRecordsAtTenTimesTheRuns) {
+  const double small = NormalisedPerCall(1000), large = NormalisedPerCall(10000);
+  RecordProperty("records per call at 1,000 and 10,000 runs", std::to_string(small) + " " + std::to_string(large));
+  EXPECT_LE(large, 1.5 * small) << small << " " << large;
 }
 }  // namespace run_store_encodings_test
 
