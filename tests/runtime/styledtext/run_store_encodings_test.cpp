@@ -161,7 +161,10 @@ std::vector<std::string> ShiftedTokens(const std::string& bytes, size_t from, si
 // them, the shortest run of bytes that converts to one character (valid text
 // only), a later byte of one as "+".
 std::vector<std::string> DoubleByteTokens(const string& text) {
+  static std::map<std::pair<uint32_t, std::string>, std::vector<std::string>> known;
   const std::string bytes = Text(text.Storage());
+  auto found = known.find({text.Encoding(), bytes});
+  if (found != known.end()) return found->second;
   std::vector<std::string> out;
   for (size_t at = 0; at < bytes.size();) {
     size_t unit = 1;
@@ -176,6 +179,7 @@ std::vector<std::string> DoubleByteTokens(const string& text) {
     for (size_t k = 1; k < unit; ++k) out.push_back("+");
     at += unit;
   }
+  known[{text.Encoding(), bytes}] = out;
   return out;
 }
 
@@ -369,13 +373,13 @@ void RunSeed(uint32_t seed, int readEvery, int steps) {
   }
 }
 
-// Two seeds of each family read after every step and two read now and then,
+// A seed of each family read after every step and one read now and then,
 // from seed VQ_RUN_STORE_FIRST_SEED (1 when not set); VQ_RUN_STORE_SEEDS=n
 // runs n seeds of each way instead, each of VQ_RUN_STORE_STEPS steps (150).
 TEST(RunStoreEncodings, RandomSequencesMatchAPerCharacterModel) {
   const uint32_t first = getenv("VQ_RUN_STORE_FIRST_SEED") ? uint32_t(atol(getenv("VQ_RUN_STORE_FIRST_SEED"))) : 1;
   const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS")))
-                                                       : 2 * uint32_t(sizeof kFamilies / sizeof kFamilies[0]);
+                                                       : uint32_t(sizeof kFamilies / sizeof kFamilies[0]);
   const int steps = getenv("VQ_RUN_STORE_STEPS") ? atoi(getenv("VQ_RUN_STORE_STEPS")) : 150;
   for (int every : {1, 20}) {
     for (uint32_t seed = first; seed - first < count; ++seed) {

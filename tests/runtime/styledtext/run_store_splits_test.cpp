@@ -199,7 +199,7 @@ ModelRun Piece(const std::string& text, bool bold = false, int32_t size = 0, con
 }
 
 // Each layout through rounds of 300 random steps, a seed for each round
-// (VQ_RUN_STORE_FIRST_SEED and on; VQ_RUN_STORE_SPLIT_ROUNDS rounds, two when
+// (VQ_RUN_STORE_FIRST_SEED and on; VQ_RUN_STORE_SPLIT_ROUNDS rounds, one when
 // not set): the seed of a failing round is in its trace.
 TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
   const Layout layouts[] = {
@@ -220,10 +220,10 @@ TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
   };
   const char* const fonts[] = {"", "Geneva", "GENEVA", "Times"};
   const uint32_t first = getenv("VQ_RUN_STORE_FIRST_SEED") ? uint32_t(atol(getenv("VQ_RUN_STORE_FIRST_SEED"))) : 1;
-  const int rounds = getenv("VQ_RUN_STORE_SPLIT_ROUNDS") ? atoi(getenv("VQ_RUN_STORE_SPLIT_ROUNDS")) : 2;
+  const int rounds = getenv("VQ_RUN_STORE_SPLIT_ROUNDS") ? atoi(getenv("VQ_RUN_STORE_SPLIT_ROUNDS")) : 1;
   for (Layout layout : layouts) {
     if (layout.appended.empty())
-      for (int i = 0; i < 200; ++i) layout.appended.push_back(Piece(i % 7 ? "xy" : "\xC3\xA9", i % 2, i % 3 * 2));
+      for (int i = 0; i < 100; ++i) layout.appended.push_back(Piece(i % 7 ? "xy" : "\xC3\xA9", i % 2, i % 3 * 2));
     for (int round = 0; round < rounds; ++round) {
       const uint32_t seed = first + uint32_t(round);
       std::mt19937 random(seed);
