@@ -282,8 +282,9 @@ int32_t DoubleByteCharacterBefore(uint32_t encoding, const char* bytes, int32_t 
 // character's start (up false) or its end (up true). The walk goes from the
 // nearer end. From the left: a byte that opens no longer character ends one
 // (it is one, or the last of one), so the walk starts after the last such
-// byte before the offset, or in EUC-JP at a 0x8E or 0x8F, which starts one. From the right: character by character back from
-// n, as long as the bytes tell; where they cannot, from the left after all.
+// byte before the offset, or in EUC-JP at a 0x8E or 0x8F, which starts one.
+// From the right: character by character back from n, as long as the bytes
+// tell; where they cannot, from the left after all.
 int32_t DoubleByteBoundary(uint32_t encoding, const char* bytes, int32_t length, int32_t from, int32_t n, int32_t offset,
                            bool up) {
   if (n - offset < offset - from) {
