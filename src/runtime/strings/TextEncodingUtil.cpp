@@ -145,6 +145,25 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
   return ShrinkRecord(converted, capacity, uint32_t(cursor - out), to);
 }
 
+bool FindBytesOpeningLongerCharacters(uint32_t encoding, bool opens[256]) {
+  for (int b = 0; b < 256; ++b) opens[b] = false;
+  const char* name = IconvNameForEncoding(encoding);
+  if (!name) return false;
+  iconv_t cd = iconv_open("UTF-8", name);
+  if (cd == iconv_t(-1)) return false;
+  for (int b = 0; b < 256; ++b) {
+    char in[1] = {char(b)};
+    char out[16];
+    char* inp = in;
+    char* outp = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    opens[b] = iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1) && errno == EINVAL;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state for the next byte
+  }
+  iconv_close(cd);
+  return true;
+}
+
 string ConvertEncodingUncached(const string& text, uint32_t target) {
   uint32_t from = text.Encoding();
   if (target == kEncodingUnknown || text.IsEmpty() || from == kEncodingUnknown || from == target) return text;

@@ -20,6 +20,11 @@ bool SevenBitTextIsASCII(uint32_t encoding);
 // 0xFFFF is taken as the system encoding.
 const char* IconvNameForEncoding(uint32_t encoding);
 
+// Marks in opens[b] each byte b that the encoding's converter reads alone as the
+// start of a longer character (input it finds incomplete); false, with nothing
+// marked, when the encoding has no converter.
+bool FindBytesOpeningLongerCharacters(uint32_t encoding, bool opens[256]);
+
 // The record's bytes converted from one encoding to another, as a new reference.
 // When the conversion cannot be made the record itself comes back (one more reference).
 stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to);

@@ -143,6 +143,17 @@ ShiftState ShiftOf(const char* bytes, int32_t escape, int32_t limit) {
   return state;
 }
 
+// Bytes the cut walks have looked at and records the reads have normalised,
+// for the tests of their cost.
+uint64_t gBytesWalked = 0;
+uint64_t gRecordsNormalised = 0;
+
+// A boundary found by a walk, and the shift in force there (ISO-2022-JP).
+struct Boundary {
+  int32_t at;
+  ShiftState state;
+};
+
 // The unit boundary at byte offset of n bytes, or around it when the offset
 // falls inside a unit: the unit's start (up false) or its end (up true). The
 // walk starts at byte from, a unit boundary with *state in force there, and
@@ -152,6 +163,7 @@ int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t from, int32_t offset
   for (int32_t at = from; at < n;) {
     ShiftState next = *state;
     const int32_t unit = ShiftUnitBytes(bytes, n, at, &next);
+    gBytesWalked += uint32_t(unit);
     if (at + unit > offset) {
       if (!(up && at < offset)) return at;
       *state = next;
@@ -170,6 +182,7 @@ int32_t ShiftBoundary(const char* bytes, int32_t n, int32_t from, int32_t offset
 // from the record's start, whichever end of a long record a change cuts.
 int32_t WalkStart(const char* bytes, int32_t n, int32_t from, int32_t offset) {
   for (int32_t at = offset - 1; at > from; --at) {
+    ++gBytesWalked;
     if (bytes[at] != 0x1B) continue;
     int32_t before = at;
     while (before > from && bytes[before - 1] >= 0x20 && bytes[before - 1] <= 0x2F) --before;
@@ -180,37 +193,120 @@ int32_t WalkStart(const char* bytes, int32_t n, int32_t from, int32_t offset) {
   return from;
 }
 
+// The start of the character of ISO-2022-JP text that ends at boundary q
+// (after byte from), in the shift that the escape sequence ending by escapeEnd
+// set (0 for the initial one), when no other escape sequence lies between;
+// -1 when the bytes before q cannot tell or reach that escape sequence. In a
+// two-byte set a byte from 0x21 up before a boundary that such a byte follows
+// is the second of a pair (were it the first, it would take the byte after
+// it); before any other boundary it may be a byte of its own, which only the
+// walk from the left tells. An ESC opens an escape sequence, which only the
+// walk from the left reads.
+int32_t ShiftUnitBefore(const char* bytes, int32_t length, int32_t from, int32_t escapeEnd, int32_t q,
+                        bool twoBytes) {
+  if (q - 1 < std::max(from, escapeEnd) || bytes[q - 1] == 0x1B) return -1;
+  if (!twoBytes || uint8_t(bytes[q - 1]) < 0x21) return q - 1;
+  const bool takenAfter = q < length && uint8_t(bytes[q]) >= 0x21;
+  if (q - 2 < std::max(from, escapeEnd) || uint8_t(bytes[q - 2]) < 0x21) return takenAfter ? -1 : q - 1;
+  return takenAfter ? q - 2 : -1;
+}
+
+// The unit boundary at or around offset (as ShiftBoundary), walked back from
+// boundary to, with the shift in force there, to no further than from; the
+// walk stops without an answer (at -1) where the bytes cannot tell or the
+// shift changes. The escape sequence in force at to is the last one before
+// it, and every byte walked is checked for another, so the shift holds over
+// the whole walk.
+Boundary ShiftBoundaryBack(const char* bytes, int32_t length, int32_t from, Boundary to, int32_t offset, bool up) {
+  const int32_t escapeEnd = to.state.escape < 0 ? 0 : to.state.escape + to.state.escapeBytes;
+  int32_t q = to.at, after = to.at;
+  while (q > offset) {
+    const int32_t before = ShiftUnitBefore(bytes, length, from, escapeEnd, q, to.state.twoBytes);
+    if (before < 0) return {-1, to.state};
+    gBytesWalked += uint32_t(q - before);
+    after = q;
+    q = before;
+  }
+  return {up && q < offset ? after : q, to.state};
+}
+
 // Double-byte text (the Japanese, Chinese and Korean code pages): counted by
 // the byte, so a cut by count may fall between a lead byte and the rest of its
 // character, and each half alone reads other characters (a trail byte in the
 // ASCII range reads as a letter). A lead byte opens a character of two bytes;
-// in EUC-JP 0x8F opens one of three when two bytes from 0xA1 up follow.
+// in EUC-JP 0x8F opens one of three when two bytes from 0xA1 up follow, and
+// 0x8E and 0x8F always open a character: a lead before them stands alone.
 constexpr uint32_t kEncodingEUCJP = 0x0920;
 
 bool IsDoubleByteText(uint32_t encoding) {
-  return IsDBCSLeadByteIn(encoding, 0x81) || IsDBCSLeadByteIn(encoding, 0xA1);
+  for (int b = 0x80; b < 0x100; ++b)
+    if (IsDBCSLeadByteIn(encoding, uint8_t(b))) return true;
+  return false;
 }
+
+bool OpensEUCJPCharacter(uint8_t byte) { return byte == 0x8E || byte == 0x8F; }
 
 int32_t DoubleByteCharacterBytes(uint32_t encoding, const char* bytes, int32_t n, int32_t at) {
   const uint8_t lead = uint8_t(bytes[at]);
   if (!IsDBCSLeadByteIn(encoding, lead)) return 1;
-  if (encoding == kEncodingEUCJP && lead == 0x8F && n - at >= 3 && uint8_t(bytes[at + 1]) >= 0xA1 &&
-      uint8_t(bytes[at + 2]) >= 0xA1)
-    return 3;
-  return std::min(2, n - at);
+  if (encoding != kEncodingEUCJP) return std::min(2, n - at);
+  if (n - at < 2 || OpensEUCJPCharacter(uint8_t(bytes[at + 1]))) return 1;
+  if (lead == 0x8F && n - at >= 3 && uint8_t(bytes[at + 1]) >= 0xA1 && uint8_t(bytes[at + 2]) >= 0xA1) return 3;
+  return 2;
 }
 
-// The character boundary at byte offset of bytes [from, n), from being one,
-// or around it when the offset falls inside a character: the character's
-// start (up false) or its end (up true). A byte that opens no longer
-// character ends one (it is one, or the last of one), so the walk starts
-// after the last such byte before the offset: it costs the lead-range bytes
-// just before the cut, not the text before them.
-int32_t DoubleByteBoundary(uint32_t encoding, const char* bytes, int32_t n, int32_t from, int32_t offset, bool up) {
+// The start of the double-byte character that ends at boundary q (after byte
+// from) of a text of length bytes; -1 when the bytes before q cannot tell. A
+// lead byte just before a boundary that another byte follows is the last of a
+// character (were it the first, it would take that byte); a byte that leads
+// nothing just before a byte that leads nothing is a character of its own.
+// Elsewhere a lead byte alone reads like the first of a pair, which only the
+// walk from the left tells apart.
+int32_t DoubleByteCharacterBefore(uint32_t encoding, const char* bytes, int32_t length, int32_t from, int32_t q) {
+  auto leads = [&](int32_t at) { return IsDBCSLeadByteIn(encoding, uint8_t(bytes[at])); };
+  if (q - 1 < from) return -1;
+  const bool euc = encoding == kEncodingEUCJP;
+  if (!leads(q - 1)) return q - 2 < from || !leads(q - 2) ? q - 1 : -1;
+  if (q >= length || (euc && OpensEUCJPCharacter(uint8_t(bytes[q])))) return -1;
+  if (q - 2 < from || !leads(q - 2) || (euc && OpensEUCJPCharacter(uint8_t(bytes[q - 1])))) return -1;
+  if (euc && q - 3 >= from && uint8_t(bytes[q - 3]) == 0x8F && uint8_t(bytes[q - 2]) >= 0xA1 &&
+      uint8_t(bytes[q - 1]) >= 0xA1)
+    return q - 3;
+  // A 0x8F followed by two such bytes would have taken the byte at q.
+  if (euc && uint8_t(bytes[q - 2]) == 0x8F && uint8_t(bytes[q - 1]) >= 0xA1 && uint8_t(bytes[q]) >= 0xA1) return -1;
+  return q - 2;
+}
+
+// The character boundary at byte offset of bytes [from, n), both of them
+// boundaries, or around it when the offset falls inside a character: the
+// character's start (up false) or its end (up true). The walk goes from the
+// nearer end. From the left: a byte that opens no longer character ends one
+// (it is one, or the last of one), so the walk starts after the last such
+// byte before the offset, or in EUC-JP at a 0x8E or 0x8F, which starts one.
+// From the right: character by character back from n, as long as the bytes
+// tell; where they cannot, from the left after all.
+int32_t DoubleByteBoundary(uint32_t encoding, const char* bytes, int32_t length, int32_t from, int32_t n, int32_t offset,
+                           bool up) {
+  if (n - offset < offset - from) {
+    int32_t q = n, after = n;
+    while (q > offset) {
+      const int32_t before = DoubleByteCharacterBefore(encoding, bytes, length, from, q);
+      if (before < 0) break;
+      gBytesWalked += uint32_t(q - before);
+      after = q;
+      q = before;
+    }
+    if (q <= offset) return up && q < offset ? after : q;
+  }
   int32_t at = offset;
-  while (at > from && IsDBCSLeadByteIn(encoding, uint8_t(bytes[at - 1]))) --at;
+  while (at > from && IsDBCSLeadByteIn(encoding, uint8_t(bytes[at - 1]))) {
+    --at;
+    if (encoding == kEncodingEUCJP && OpensEUCJPCharacter(uint8_t(bytes[at]))) break;
+  }
+  gBytesWalked += uint32_t(offset - at);
   while (at < n) {
     const int32_t size = DoubleByteCharacterBytes(encoding, bytes, n, at);
+    gBytesWalked += uint32_t(size);
     if (at + size > offset) return up && at < offset ? at + size : at;
     at += size;
   }
@@ -231,6 +327,7 @@ string StretchText(const StyledTextBaseImp::RunRecord& record) {
   const ShiftState before = ShiftOf(bytes, record.shift, record.offset);
   ShiftState after = before;
   for (int32_t at = record.offset; at < end;) at += ShiftUnitBytes(bytes, end, at, &after);
+  gBytesWalked += uint32_t(record.bytes);
   std::string framed;
   if (!before.IsASCII(bytes)) framed.append(bytes + before.escape, size_t(before.escapeBytes));
   framed.append(bytes + record.offset, size_t(record.bytes));
@@ -371,6 +468,28 @@ string StyledTextBaseImp::RecordText(uint32_t index) const {
   return index < mRecords.size() ? StretchText(mRecords[index]) : string();
 }
 
+string StyledTextBaseImp::Text() {
+  Normalize();
+  string text;
+  const uint32_t count = mRecords.size();
+  for (uint32_t i = 0; i < count;) {
+    RunRecord chain = mRecords[i];
+    uint32_t k = i + 1;
+    while (chain.text && k < count && mRecords[k].text == chain.text &&
+           mRecords[k].offset == chain.offset + chain.bytes)
+      chain.bytes += mRecords[k++].bytes;
+    // A text left in another shift goes back to ASCII before one that starts in ASCII.
+    const string piece = StretchText(chain);
+    if (text.Encoding() != kEncodingISO2022JP || piece.Encoding() != kEncodingISO2022JP || !AppendJoined(text, piece))
+      text += piece;
+    i = k;
+  }
+  return text;
+}
+
+uint64_t StyledTextBaseImp::BytesWalked() { return gBytesWalked; }
+uint64_t StyledTextBaseImp::RecordsNormalised() { return gRecordsNormalised; }
+
 int32_t StyledTextBaseImp::TextLength() const {
   if (mRecords.size() == 0) return 0;
   const RunRecord& last = mRecords.Last();
@@ -491,6 +610,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
   for (; i < count && (i <= last || (!kept.empty() && (kept.back().length == 0 ||
                                                         (grew && SameStyle(kept.back().run, mRecords[i].run)))));
        ++i) {
+    ++gRecordsNormalised;
     RunRecord record = mRecords[i];
     while (!kept.empty() && kept.back().length == 0) {
       merging = false;
@@ -500,6 +620,7 @@ bool StyledTextBaseImp::NormalizeRecords(uint32_t* firstIndex, uint32_t last) {
       if (kept.empty() && first > 0) {
         const uint32_t from = FirstOfStyle(first - 1);
         for (uint32_t k = from; k < first; ++k) kept.push_back(mRecords[k]);
+        gRecordsNormalised += first - from;
         first = from;
       }
     }
@@ -613,32 +734,45 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
     int32_t cutRight = end < record.start + record.length ? record.start + record.length - end : 0;
     // The shift in force where the middle and the right piece start.
     int32_t middleShift = -1, rightShift = -1;
-    if (stringStorage::Encoding(record.text) == kEncodingISO2022JP && record.length == record.bytes &&
-        (cutLeft || cutRight)) {
-      // Cut between units only: the change takes the whole of every
-      // character and escape sequence the range touches. The walk starts
-      // at the record's own start, whose shift it keeps, or at the last
-      // escape sequence before the cut.
+    const uint32_t encoding = stringStorage::Encoding(record.text);
+    if ((cutLeft || cutRight) && record.length == record.bytes &&
+        (encoding == kEncodingISO2022JP || IsDoubleByteText(encoding))) {
+      // Cut between characters (and escape sequences) only: the change takes
+      // the whole of every one the range touches. An empty range marks one
+      // position, the boundary at or before it, where both cuts fall.
       const char* bytes = stringStorage::CString(record.text);
-      const int32_t n = record.offset + record.bytes;
-      ShiftState state = ShiftOf(bytes, record.shift, record.offset);
-      const int32_t left = ShiftBoundary(bytes, n, WalkStart(bytes, n, record.offset, record.offset + cutLeft),
-                                         record.offset + cutLeft, false, &state);
-      middleShift = state.escape;
-      const int32_t right = ShiftBoundary(bytes, n, WalkStart(bytes, n, left, n - cutRight), n - cutRight, true, &state);
-      rightShift = state.escape;
-      cutLeft = left - record.offset;
-      cutRight = n - right;
-    } else if (record.length == record.bytes && (cutLeft || cutRight) &&
-               IsDoubleByteText(stringStorage::Encoding(record.text))) {
-      // Likewise between characters: the change takes the whole of every
-      // character it touches.
-      const uint32_t encoding = stringStorage::Encoding(record.text);
-      const char* bytes = stringStorage::CString(record.text);
-      const int32_t n = record.offset + record.bytes;
-      const int32_t left = DoubleByteBoundary(encoding, bytes, n, record.offset, record.offset + cutLeft, false);
-      const int32_t right = DoubleByteBoundary(encoding, bytes, n, left, n - cutRight, true);
-      cutLeft = left - record.offset;
+      const int32_t textBytes = stringStorage::Length(record.text);
+      const int32_t from = record.offset, n = record.offset + record.bytes;
+      int32_t left, right;
+      if (encoding == kEncodingISO2022JP) {
+        // Each cut is walked from the nearer boundary whose shift is known:
+        // the record's start, the left cut for the right one, or the
+        // record's end when the next record goes on in this text.
+        Boundary last{-1, ShiftState()};
+        if (uint32_t(i) + 1 < mRecords.size()) {
+          const RunRecord& next = mRecords[uint32_t(i) + 1];
+          if (next.text == record.text && next.offset == n) last = {n, ShiftOf(bytes, next.shift, n)};
+        }
+        auto find = [&](Boundary known, int32_t offset, bool up) {
+          if (last.at >= 0 && n - offset < offset - known.at) {
+            const Boundary back = ShiftBoundaryBack(bytes, textBytes, known.at, last, offset, up);
+            if (back.at >= 0) return back;
+          }
+          Boundary found{0, known.state};
+          found.at = ShiftBoundary(bytes, n, WalkStart(bytes, n, known.at, offset), offset, up, &found.state);
+          return found;
+        };
+        const Boundary leftCut = find({from, ShiftOf(bytes, record.shift, from)}, from + cutLeft, false);
+        const Boundary rightCut = length == 0 ? leftCut : find(leftCut, n - cutRight, true);
+        left = leftCut.at;
+        right = rightCut.at;
+        middleShift = leftCut.state.escape;
+        rightShift = rightCut.state.escape;
+      } else {
+        left = DoubleByteBoundary(encoding, bytes, textBytes, from, n, from + cutLeft, false);
+        right = length == 0 ? left : DoubleByteBoundary(encoding, bytes, textBytes, left, n, n - cutRight, true);
+      }
+      cutLeft = left - from;
       cutRight = n - right;
     }
     const int32_t rightStart = record.start + record.length - cutRight;

@@ -75,6 +75,19 @@ class StyledTextBaseImp : public StyledTextDelegate {
   // Records are moved on every split: small blocks keep that short.
   using RecordList = BlockVector<RunRecord, 32>;
 
+  // The whole text, as StyledText's Text reads it: the runs' texts in order,
+  // stretches that follow each other in one text joined as the bytes they
+  // are. A stretch of shifted text (ISO-2022-JP) is framed with its shifts
+  // only where it is read alone or stands apart from the rest of its text,
+  // so the text keeps the length that the runs' positions count.
+  string Text();
+
+  // Bytes that the cuts of multi-byte text have looked at since the process
+  // started: what a style change costs beyond its records (tests read it).
+  static uint64_t BytesWalked();
+  // Records that reads have normalised since the process started.
+  static uint64_t RecordsNormalised();
+
   // The records as they stand, without normalising (tests read the invariants).
   const RecordList& Records() const { return mRecords; }
   // The text of record index as a string of its own.

@@ -22,8 +22,10 @@ StyledTextDelegate* StoreOf(RuntimeObject* object, int line) {
 // Booleans from compiled code are 0 or 1; only a low byte of 1 sets.
 uint8_t FlagOf(int32_t value) { return (value & 0xFF) == 1 ? 1 : 0; }
 
-// The runs' texts in order, collected in one growing record.
+// The runs' texts in order, collected in one growing record. The run store
+// joins its pieces itself, without framing each as it would alone.
 string TextOf(StyledTextDelegate* store) {
+  if (auto* runStore = dynamic_cast<StyledTextBaseImp*>(store)) return runStore->Text();
   string text;
   int32_t count = store->GetRunCount();
   for (int32_t i = 0; i < count; ++i) {

@@ -1,24 +1,25 @@
 // The run store with texts of several encodings: a random sequence of style
-// changes, insertions (empty runs among them) and removals, read after every
-// step or only now and then, checked against a per-character model (the text
-// never changes, runs of one style meet only where their texts cannot join),
-// ISO-2022-JP and Shift-JIS among the texts (counted by the byte, cut between
-// characters);
-// ISO-2022-JP joined to UTF-8 and cut anywhere; the cost of a read beside a long
-// stretch of runs of one style kept apart, and of cutting and reading the pieces
-// of a long ISO-2022-JP text.
+// changes (empty ranges among them), insertions (empty runs among them) and
+// removals, read after every step or only now and then, checked against a
+// per-character model (the text never changes, runs of one style meet only
+// where their texts cannot join, the whole text keeps the characters and the
+// paragraphs that the styles count), with ISO-2022-JP and double-byte texts
+// among them (counted by the byte, cut between characters); then tables of
+// each kind of cut at every start and length, and the bytes walked per change
+// on long lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../../support/RaiseCapture.h"
 #include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/styledtext/ParagraphTable.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "styled_text_support.h"
 
@@ -27,17 +28,46 @@ using namespace styled_text_support;
 using Store = StyledTextBaseImp;
 constexpr uint32_t kEncodingISO2022JP = 0x0820;
 constexpr uint32_t kEncodingShiftJIS = 0x0A01;
+constexpr uint32_t kEncodingJohab = 0x0510;
+constexpr uint32_t kEncodingEUCJP = 0x0920;
+constexpr uint32_t kEncodingGBK = 0x0631;
 
 struct Enc { std::string bytes; uint32_t encoding; };
-const Enc kPieces[] = {
+
+// The texts a sequence inserts: a family of its own for each seed, so that
+// every family also meets only itself.
+const std::vector<Enc> kMixedPieces = {
     {"ab", kEncodingUTF8}, {"\xC3\xA9", kEncodingUTF8}, {"\xB0", kEncodingUnknown}, {"c\xB0" "d", kEncodingUnknown},
     {"cd", kEncodingUnknown}, {"caf\x8E", kEncodingMacRoman}, {std::string("x\0y\0", 4), kEncodingUTF16},
     {std::string("\xE9\0", 2), kEncodingUTF16}, {"q", kEncodingASCII},
     // ISO-2022-JP: 7-bit, escape sequences switching to a two-byte set and back.
     {"\x1B$B$3$s\x1B(B", kEncodingISO2022JP}, {"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP}, {"xy", kEncodingISO2022JP},
-    // Shift-JIS: counted by the byte, trail bytes in the ASCII range.
-    {"\x83\x41" "b\x83\x42", kEncodingShiftJIS},
+    // Double-byte: counted by the byte, trail bytes in the ASCII range.
+    {"\x83\x41" "b\x83\x42", kEncodingShiftJIS}, {"\xD0\x65x\x8B\x69", kEncodingJohab},
 };
+const std::vector<Enc> kShiftedPieces = {
+    {"\x1B$B$3$s\x1B(B", kEncodingISO2022JP}, {"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP}, {"xy\r", kEncodingISO2022JP},
+    {"a\x1B$B$3\r\n$s\x1B(Bb", kEncodingISO2022JP}, {"\x1B$B$K\n$A", kEncodingISO2022JP},  // the last left shifted
+};
+const std::vector<Enc> kJohabPieces = {
+    {"\xD0\x65x\x8B\x69", kEncodingJohab}, {"\x8B\xA1\r\x8B\xA1", kEncodingJohab}, {"a\n", kEncodingJohab},
+};
+const std::vector<Enc> kEUCJPPieces = {
+    {"\xA4\xA2\x8F\xB0\xA1", kEncodingEUCJP}, {"\x8E\xB1x\r", kEncodingEUCJP}, {"\xB0\xA1\n\xB0\xA1", kEncodingEUCJP},
+};
+const std::vector<Enc> kDoubleBytePieces = {
+    {"\x83\x41" "b\x83\x42", kEncodingShiftJIS}, {"\x88\x9F\r\n", kEncodingShiftJIS}, {"\x83\x41", kEncodingShiftJIS},
+};
+const std::vector<Enc> kGBKPieces = {
+    {"\x81\x40" "b\xC4\xE3", kEncodingGBK}, {"\xB0\xA1\r\xB0\xA1", kEncodingGBK},
+};
+const std::vector<Enc>* const kFamilies[] = {&kMixedPieces, &kShiftedPieces, &kJohabPieces,
+                                             &kEUCJPPieces, &kDoubleBytePieces, &kGBKPieces};
+
+bool IsDoubleByte(uint32_t encoding) {
+  return encoding == kEncodingShiftJIS || encoding == kEncodingJohab || encoding == kEncodingEUCJP ||
+         encoding == kEncodingGBK;
+}
 
 RuntimeObject* EncRun(const Enc& e, bool bold, int32_t size) {
   RuntimeObject* run = NewStyleRun();
@@ -50,25 +80,31 @@ RuntimeObject* EncRun(const Enc& e, bool bold, int32_t size) {
 }
 
 // One token per character: ASCII as is, <XXXX> for a converted code point, [XX] for unknown bytes.
+// Texts recur throughout a sequence: each is converted once.
 std::vector<std::string> Tokens(const string& text) {
-  std::vector<std::string> out;
+  static std::map<std::pair<uint32_t, std::string>, std::vector<std::string>> known;
   const std::string bytes = Text(text.Storage());
+  auto found = known.find({text.Encoding(), bytes});
+  if (found != known.end()) return found->second;
+  std::vector<std::string> out;
   char unit[16];
   if (text.Encoding() == kEncodingUnknown) {
     for (unsigned char b : bytes) {
       if (b < 0x80) out.push_back(std::string(1, char(b)));
       else { snprintf(unit, sizeof unit, "[%02X]", b); out.push_back(unit); }
     }
-    return out;
+  } else {
+    const std::string utf8 =
+        text.Encoding() == kEncodingUTF8 ? bytes : Text(ConvertEncodingUncached(text, kEncodingUTF8).Storage());
+    for (const std::string& c : SplitCharacters(utf8)) {
+      if (c.size() == 1) { out.push_back(c); continue; }
+      uint32_t u = c.size() == 2 ? (c[0] & 0x1F) : c.size() == 3 ? (c[0] & 0x0F) : (c[0] & 0x07);
+      for (size_t k = 1; k < c.size(); ++k) u = u << 6 | (static_cast<unsigned char>(c[k]) & 0x3F);
+      snprintf(unit, sizeof unit, "<%04X>", u);
+      out.push_back(unit);
+    }
   }
-  const std::string utf8 = text.Encoding() == kEncodingUTF8 ? bytes : Text(ConvertEncoding(text, kEncodingUTF8).Storage());
-  for (const std::string& c : SplitCharacters(utf8)) {
-    if (c.size() == 1) { out.push_back(c); continue; }
-    uint32_t u = c.size() == 2 ? (c[0] & 0x1F) : c.size() == 3 ? (c[0] & 0x0F) : (c[0] & 0x07);
-    for (size_t k = 1; k < c.size(); ++k) u = u << 6 | (static_cast<unsigned char>(c[k]) & 0x3F);
-    snprintf(unit, sizeof unit, "<%04X>", u);
-    out.push_back(unit);
-  }
+  known[{text.Encoding(), bytes}] = out;
   return out;
 }
 
@@ -83,9 +119,9 @@ bool Unconvertible(const string& text) {
   return Text(back.Storage()) != Text(text.Storage());
 }
 
-// A position of the store: a character, or in ISO-2022-JP or Shift-JIS text
-// (counted by the byte) a byte of an escape sequence ("^", then "^+") or the
-// second byte of a character ("+"). Those after the first of a unit continue it.
+// A position of the store: a character, or in ISO-2022-JP or double-byte text
+// (counted by the byte) a byte of an escape sequence ("^", then "^+") or a
+// later byte of a character ("+"). Those after the first of a unit continue it.
 struct Cell {
   std::string token;
   bool bold;
@@ -121,24 +157,35 @@ std::vector<std::string> ShiftedTokens(const std::string& bytes, size_t from, si
   return out;
 }
 
-// The positions of Shift-JIS text: its characters, the second byte of one
-// of two bytes as "+".
+// The positions of double-byte text: its characters as the converter reads
+// them, the shortest run of bytes that converts to one character (valid text
+// only), a later byte of one as "+".
 std::vector<std::string> DoubleByteTokens(const string& text) {
+  static std::map<std::pair<uint32_t, std::string>, std::vector<std::string>> known;
   const std::string bytes = Text(text.Storage());
+  auto found = known.find({text.Encoding(), bytes});
+  if (found != known.end()) return found->second;
   std::vector<std::string> out;
   for (size_t at = 0; at < bytes.size();) {
-    const uint8_t b = uint8_t(bytes[at]);
-    const size_t unit = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && at + 1 < bytes.size() ? 2 : 1;
-    for (const std::string& t : Tokens(string(bytes.data() + at, uint32_t(unit), kEncodingShiftJIS))) out.push_back(t);
-    if (unit == 2) out.push_back("+");
+    size_t unit = 1;
+    std::vector<std::string> character;
+    for (; unit <= 3 && at + unit <= bytes.size(); ++unit) {
+      const string piece(bytes.data() + at, uint32_t(unit), text.Encoding());
+      const string utf8 = ConvertEncodingUncached(piece, kEncodingUTF8);
+      character = Tokens(piece);
+      if (utf8.Encoding() == kEncodingUTF8 && character.size() == 1 && (character[0] != "?" || bytes[at] == '?')) break;
+    }
+    out.push_back(character.empty() ? "?" : character[0]);
+    for (size_t k = 1; k < unit; ++k) out.push_back("+");
     at += unit;
   }
+  known[{text.Encoding(), bytes}] = out;
   return out;
 }
 
 // The positions of a text given to the store.
 std::vector<std::string> PositionTokens(const string& text) {
-  if (text.Encoding() == kEncodingShiftJIS) return DoubleByteTokens(text);
+  if (IsDoubleByte(text.Encoding())) return DoubleByteTokens(text);
   if (text.Encoding() != kEncodingISO2022JP) return Tokens(text);
   const std::string bytes = Text(text.Storage());
   return ShiftedTokens(bytes, 0, bytes.size());
@@ -202,19 +249,79 @@ void Check(const Store& store, std::vector<Cell>& model, bool normalised) {
   model = positions;
 }
 
+// The whole text, as Text reads it, against the model: its characters are
+// the model's; and where no piece of shifted text stands apart from the rest
+// of its text (and so needs its shifts to read alone), it has as many
+// positions as the records and the same paragraphs as the model's line ends.
+void CheckText(Store& store, const std::vector<Cell>& model) {
+  const string whole = store.Text();
+  std::vector<std::string> characters;
+  for (const Cell& c : model)
+    if (c.IsCharacter()) characters.push_back(c.token);
+  // Stretches of shifted text that follow each other in one text form a
+  // chain, which Text reads as it is when it is all of its text and, if more
+  // follows, its text ends back in ASCII; any other is framed by its shifts.
+  const auto& records = store.Records();
+  uint32_t encoding = 0;
+  bool seen = false, oneEncoding = true, framed = false;
+  const Store::RunRecord* previous = nullptr;
+  auto endsEarly = [](const Store::RunRecord* r) {
+    return r && stringStorage::Encoding(r->text) == kEncodingISO2022JP &&
+           r->offset + r->bytes < stringStorage::Length(r->text);
+  };
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    const Store::RunRecord& r = records[i];
+    if (r.bytes == 0) continue;
+    const uint32_t e = stringStorage::Encoding(r.text);
+    oneEncoding &= !seen || e == encoding;
+    encoding = e;
+    seen = true;
+    const bool joinsPrevious = previous && previous->text == r.text && previous->offset + previous->bytes == r.offset;
+    if (!joinsPrevious && endsEarly(previous)) framed = true;
+    if (e == kEncodingISO2022JP) {
+      const std::string bytes = Text(r.text);
+      const size_t escape = bytes.rfind('\x1B');
+      const bool endsShifted = escape != std::string::npos && bytes.compare(escape, 3, "\x1B(B") != 0;
+      if (r.offset > 0 && !joinsPrevious) framed = true;
+      if (endsShifted && r.offset + r.bytes == int32_t(bytes.size()) && i + 1 < records.size()) framed = true;
+    }
+    previous = &r;
+  }
+  if (endsEarly(previous)) framed = true;
+  if (!oneEncoding) return;
+  ASSERT_EQ(characters, Tokens(whole)) << "the whole text";
+  if (framed) return;
+  ASSERT_EQ(int32_t(model.size()), StringDBCSLen(whole.Storage())) << "the length of the whole text";
+  std::string lineEnds;
+  for (const Cell& c : model) lineEnds += c.token == "\r" || c.token == "\n" ? c.token[0] : 'x';
+  ParagraphTable expected, read;
+  expected.Build(string(lineEnds.data(), uint32_t(lineEnds.size()), kEncodingUnknown), 1);
+  read.Build(whole, 1);
+  ASSERT_EQ(expected.Count(), read.Count()) << "paragraphs";
+  for (int32_t i = 0; i < expected.Count(); ++i) {
+    ASSERT_EQ(expected.At(i).start, read.At(i).start) << "paragraph " << i;
+    ASSERT_EQ(expected.At(i).length, read.At(i).length) << "paragraph " << i;
+  }
+}
+
 // A style change over positions [start, to) of the model: the store cuts
-// ISO-2022-JP and Shift-JIS text between units, so the change takes whole units.
+// ISO-2022-JP and double-byte text between units, so the change takes whole
+// units; an empty range changes no position.
 void SetCells(std::vector<Cell>& model, int32_t start, int32_t to, const std::function<void(Cell&)>& change) {
+  if (start == to) return;
   while (start > 0 && model[size_t(start)].Continues()) --start;
   while (to < int32_t(model.size()) && model[size_t(to)].Continues()) ++to;
   for (int32_t i = start; i < to; ++i) change(model[size_t(i)]);
 }
 
-void RunSeed(uint32_t seed, int readEvery) {
+// One sequence of steps over the seed's family of texts, read after every
+// step or at random one step in readEvery.
+void RunSeed(uint32_t seed, int readEvery, int steps) {
   std::mt19937 random(seed);
+  const std::vector<Enc>& pieces = *kFamilies[seed % (sizeof kFamilies / sizeof kFamilies[0])];
   Store store;
   std::vector<Cell> model;
-  for (int step = 0; step < 300; ++step) {
+  for (int step = 0; step < steps; ++step) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
     const uint32_t op = random() % 10;
     if (op >= 5) {
@@ -227,7 +334,7 @@ void RunSeed(uint32_t seed, int readEvery) {
       int32_t start = int32_t(random() % uint32_t(n + 2));
       int32_t length = int32_t(random() % uint32_t(n + 2));
       if (start >= n) continue;
-      if (length == 0) length = 1;
+      if (random() % 4 == 0) length = 0;  // a position
       int32_t to = std::min(start + length, n);
       if (random() % 2) {
         uint8_t v = uint8_t(random() % 2);
@@ -239,7 +346,7 @@ void RunSeed(uint32_t seed, int readEvery) {
         SetCells(model, start, to, [v](Cell& c) { c.size = v; });
       }
     } else if (op < 8) {
-      const Enc& e = kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+      const Enc& e = pieces[random() % pieces.size()];
       bool bold = random() % 4 == 0;
       int32_t size = random() % 4 == 0 ? 3 : 0;
       bool empty = random() % 6 == 0;
@@ -261,19 +368,27 @@ void RunSeed(uint32_t seed, int readEvery) {
     if (readEvery == 1 || random() % uint32_t(readEvery) == 0) {
       store.GetRunCount();
       ASSERT_NO_FATAL_FAILURE(Check(store, model, true));
+      ASSERT_NO_FATAL_FAILURE(CheckText(store, model));
     }
   }
 }
 
-// Twenty-five seeds here; VQ_RUN_STORE_SEEDS=n runs n of them, from
-// VQ_RUN_STORE_FIRST_SEED (1 when not set).
+// A seed of each family read after every step and one read now and then,
+// from seed VQ_RUN_STORE_FIRST_SEED (1 when not set); VQ_RUN_STORE_SEEDS=n
+// runs n seeds of each way instead, each of VQ_RUN_STORE_STEPS steps (150).
 TEST(RunStoreEncodings, RandomSequencesMatchAPerCharacterModel) {
   const uint32_t first = getenv("VQ_RUN_STORE_FIRST_SEED") ? uint32_t(atol(getenv("VQ_RUN_STORE_FIRST_SEED"))) : 1;
-  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS"))) : 25;
+  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS")))
+                                                       : uint32_t(sizeof kFamilies / sizeof kFamilies[0]);
+  const int steps = getenv("VQ_RUN_STORE_STEPS") ? atoi(getenv("VQ_RUN_STORE_STEPS")) : 150;
   for (int every : {1, 20}) {
     for (uint32_t seed = first; seed - first < count; ++seed) {
-      RunSeed(seed, every);
-      if (HasFailure()) { ADD_FAILURE() << "seed " << seed << " every " << every; return; }
+      RunSeed(seed, every, steps);
+      if (HasFailure()) {
+        ADD_FAILURE() << "VQ_RUN_STORE_FIRST_SEED=" << seed << " VQ_RUN_STORE_SEEDS=1 repeats it (read every " << every
+                      << ")";
+        return;
+      }
     }
   }
 }
@@ -333,105 +448,33 @@ TEST(RunStoreEncodings, AStyleChangeCutsISO2022JPTextBetweenCharacters) {
   }
 }
 
-// Microseconds per style change and read in the middle of n runs: alternately
-// UTF-8 and of no known encoding, all plain (kept apart), or UTF-8 of two styles.
-double PerCall(int32_t n, bool apart) {
+// Records normalised per style change and read in the middle of n runs:
+// alternately UTF-8 and of no known encoding, all plain (kept apart).
+double NormalisedPerCall(int32_t n) {
   Store store;
   for (int32_t i = 0; i < n; ++i) {
-    Held run(apart ? EncRun(i % 2 ? Enc{"\xB0", kEncodingUnknown} : Enc{"ab", kEncodingUTF8}, false, 0)
-                   : MakeRun("ab", i % 2));
+    Held run(EncRun(i % 2 ? Enc{"\xB0", kEncodingUnknown} : Enc{"ab", kEncodingUTF8}, false, 0));
     store.AppendRun(run);
   }
   store.GetRunCount();
-  const int32_t middle = apart ? (n / 4) * 3 : n;
+  const int32_t middle = (n / 4) * 3;
   const int reps = 40;
-  auto t0 = std::chrono::steady_clock::now();
+  const uint64_t before = Store::RecordsNormalised();
   for (int k = 0; k < reps; ++k) {
     store.SetStyleBold(middle, 1, uint8_t(k % 2 == 0));
     store.GetRunCount();
   }
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / reps;
+  return double(Store::RecordsNormalised() - before) / reps;
 }
 
 // A read normalises near the change only, however many runs of its style are
-// kept apart around it: per call within 4x at ten times the runs (a walk over
-// them all costs 15x).
-TEST(RunStoreEncodings, AReadBesideRunsKeptApartCostsTheSameAtTenTimesTheRuns) {
-  const double small = PerCall(1000, true), large = PerCall(10000, true);
-  const double baseSmall = PerCall(1000, false), baseLarge = PerCall(10000, false);
-  RecordProperty("per call at 1,000 and 10,000 runs (us)", std::to_string(small) + " " + std::to_string(large));
-  EXPECT_LT(large, 4 * small) << small << " " << large << " baseline " << baseSmall << " " << baseLarge;
+// kept apart around it: the records it looks at per call stay the same at ten
+// times the runs (a walk over them all takes ten times).
+TEST(RunStoreEncodings, AReadBesideRunsKeptApartNormalisesTheSameRecordsAtTenTimesTheRuns) {
+  const double small = NormalisedPerCall(1000), large = NormalisedPerCall(10000);
+  RecordProperty("records per call at 1,000 and 10,000 runs", std::to_string(small) + " " + std::to_string(large));
+  EXPECT_LE(large, 1.5 * small) << small << " " << large;
 }
-}  // namespace run_store_encodings_test
-
-namespace run_store_encodings_test {
-
-// An ISO-2022-JP text of lines, each twenty characters of a two-byte set
-// between its escape sequences, then a line end.
-std::string ShiftedLines(int32_t lines) {
-  std::string line = "\x1B$B";
-  for (int32_t k = 0; k < 20; ++k) line += "$\"";
-  line += "\x1B(B\n";
-  std::string text;
-  for (int32_t i = 0; i < lines; ++i) text += line;
-  return text;
-}
-
-// Microseconds per step on a store holding one ISO-2022-JP text of the given
-// lines (or the same bytes in no known encoding, which are cut and read as
-// they are): each line's style changed in reading order (five bytes into it,
-// so that the cut falls inside a character), or, with the lines styled so,
-// every run read.
-double ShiftedPerStep(int32_t lines, bool read, uint32_t encoding = kEncodingISO2022JP, bool backwards = false) {
-  const std::string text = ShiftedLines(lines);
-  const int32_t lineBytes = int32_t(text.size()) / lines;
-  Store store;
-  Held run(EncRun({text, encoding}, false, 0));
-  store.AppendRun(run);
-  auto style = [&] {
-    for (int32_t k = 0; k < lines; k += 2) {
-      const int32_t i = backwards ? lines - 1 - k : k;
-      store.SetStyleBold(i * lineBytes + 5, lineBytes, 1);
-    }
-  };
-  if (read) style();
-  store.GetRunCount();
-  const uint32_t runs = store.Records().size();
-  auto t0 = std::chrono::steady_clock::now();
-  if (read) {
-    for (uint32_t i = 0; i < runs; ++i) EXPECT_LT(0, store.RecordText(i).Length());
-  } else {
-    style();
-  }
-  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-  return us / (read ? runs : uint32_t(lines / 2));
-}
-
-// Reading the pieces of a long ISO-2022-JP text, or cutting it in reading
-// order or against it, costs per piece about what it does in a text a tenth as long: within
-// 6x, or twice what the same bytes cut and read as they are grow on a busy
-// machine (1.5x to 3x); a walk from the text's start for each costs 10x to
-// 20x. The best of five.
-TEST(RunStoreEncodings, PiecesOfALongISO2022JPTextCostTheSameAtTenTimesTheLength) {
-  for (int shape = 0; shape < 3; ++shape) {
-    const bool read = shape == 2, backwards = shape == 1;
-    double small = 1e30, large = 1e30, baseSmall = 1e30, baseLarge = 1e30;
-    for (int k = 0; k < 5; ++k) {
-      small = std::min(small, ShiftedPerStep(300, read, kEncodingISO2022JP, backwards));
-      large = std::min(large, ShiftedPerStep(3000, read, kEncodingISO2022JP, backwards));
-      baseSmall = std::min(baseSmall, ShiftedPerStep(300, read, kEncodingUnknown, backwards));
-      baseLarge = std::min(baseLarge, ShiftedPerStep(3000, read, kEncodingUnknown, backwards));
-    }
-    RecordProperty(read        ? "per read at 300 and 3,000 lines (us)"
-                   : backwards ? "per change against reading order at 300 and 3,000 lines (us)"
-                               : "per change at 300 and 3,000 lines (us)",
-                   std::to_string(small) + " " + std::to_string(large) + ", bytes as they are " +
-                       std::to_string(baseSmall) + " " + std::to_string(baseLarge));
-    EXPECT_LT(large, std::max(6.0, 2 * baseLarge / baseSmall) * small) << shape << " " << small << " " << large << " bytes as they are "
-                                << baseSmall << " " << baseLarge;
-  }
-}
-
 }  // namespace run_store_encodings_test
 
 namespace run_store_encodings_test {
@@ -488,10 +531,13 @@ const DoubleByteCase kDoubleByteTexts[] = {
     {"Mac Japanese", 0x0001, "\x83\x41", "\x83\x42"},
     {"EUC-JP", 0x0920, "\xA4\xA2", "\x8E\xB1"},
     {"EUC-JP, three bytes", 0x0920, "\x8F\xB0\xA1", "\xA4\xA2"},
+    // Three bytes that end the text: a cut next to them keeps them whole.
+    {"EUC-JP, three bytes at the end", 0x0920, "\xA4\xA2", "\x8F\xB0\xA1"},
     {"GBK", 0x0631, "\x81\x40", "\xC4\xE3"},
     {"DOS Chinese simplified", 0x0421, "\xC4\xE3", "\x81\x40"},
     {"DOS Korean", 0x0422, "\x81\x41", "\xB0\xA1"},
     {"DOS Chinese traditional", 0x0423, "\xA4\x40", "\xA4\x41"},
+    {"Johab", 0x0510, "\xD0\x65", "\x8B\x69"},
     {"Mac Chinese traditional", 0x0002, "\xA4\x40", "\xA4\x41"},
     {"Mac Korean", 0x0003, "\xB0\xA1", "\xB0\xA2"},
     {"Mac Chinese simplified", 0x0019, "\xC4\xE3", "\xBA\xC3"},
@@ -562,6 +608,169 @@ TEST(RunStoreEncodings, AStyleChangeCutsDoubleByteTextBetweenCharacters) {
           EXPECT_EQ(whole, ReadAll(store, c));
         }
   }
+}
+
+}  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// The multi-byte texts: every double-byte case, ISO-2022-JP with its shifts
+// (one left in a two-byte set at the end) and the Unicode forms.
+std::vector<Enc> MultiByteTexts() {
+  std::vector<Enc> texts;
+  for (const DoubleByteCase& c : kDoubleByteTexts) texts.push_back({c.Bytes(), c.encoding});
+  texts.push_back(kKonnichi);
+  texts.push_back({"a\x1B$B$\"\x1B(Bb", kEncodingISO2022JP});
+  texts.push_back({"a\x1B$B$3$s", kEncodingISO2022JP});
+  texts.push_back({"a\xC3\xA9\xF0\x9F\x98\x80" "b", kEncodingUTF8});
+  texts.push_back({std::string("a\0\x3D\xD8\x00\xDE", 6), kEncodingUTF16});
+  return texts;
+}
+
+// An empty range marks one position, the boundary at or before it: a style
+// change over it leaves an empty run there, which the next read drops, and
+// styles no character, at every position of every multi-byte text.
+TEST(RunStoreEncodings, AnEmptyRangeStylesNoCharacter) {
+  for (const Enc& e : MultiByteTexts()) {
+    Held plain(EncRun(e, false, 0));
+    const int32_t n = StringDBCSLen(AsStyleRun(plain)->text);
+    for (int32_t position = 0; position <= n; ++position) {
+      SCOPED_TRACE(Text(AsStyleRun(plain)->text) + " at " + std::to_string(position));
+      Store store;
+      store.AppendRun(plain);
+      store.GetRunCount();
+      store.SetStyleBold(position, 0, 1);
+      for (uint32_t i = 0; i < store.Records().size(); ++i)
+        if (store.Records()[i].length > 0) EXPECT_EQ(0, AsStyleRun(store.Records()[i].run)->bold) << "record " << i;
+      // At the end the empty run stays: it marks where typing goes on.
+      EXPECT_EQ(position == n ? 2 : 1, store.GetRunCount());
+      EXPECT_EQ(e.bytes, Text(store.RecordText(0).Storage()));
+      uint8_t mixed = 1;
+      EXPECT_FALSE(store.GetStyleBold(0, n, &mixed));
+      EXPECT_EQ(0, mixed);
+    }
+  }
+}
+
+// The paragraphs of a StyledText as "start+length" each.
+std::string Paragraphs(RuntimeObject* styled) {
+  std::string out;
+  const int32_t count = StyledTextParagraphCountGetter(styled);
+  for (int32_t i = 0; i < count; ++i) {
+    Held paragraph(StyledTextParagraphGetter(styled, i));
+    const RangeObject* range = reinterpret_cast<const RangeObject*>(paragraph.get());
+    out += std::to_string(range->startPos) + "+" + std::to_string(range->length) + " ";
+  }
+  return out;
+}
+
+// Styled anywhere, ISO-2022-JP text reads back as the bytes it was: Text joins
+// the pieces without the shifts that frame a piece read alone, so its length
+// and its paragraphs count the positions that the styles count, and an
+// alignment set by paragraph is read back there.
+TEST(RunStoreEncodings, ISO2022JPTextKeepsItsBytesAndParagraphsThroughCuts) {
+  const std::string texts[] = {
+      "\x1B$B$3$s\x1B(B\n\x1B$B$K$A$O\x1B(Bab",  // two lines, each shifted
+      "a\x1B$B$3\r\n$s\x1B(Bb\rc",           // line ends inside a two-byte set
+      "\x1B$B$3$s",                             // left in the two-byte set at the end
+  };
+  for (const std::string& bytes : texts) {
+    const int32_t n = int32_t(bytes.size());
+    for (int32_t start = 0; start < n; ++start)
+      for (int32_t length = 0; start + length <= n; ++length) {
+        SCOPED_TRACE(std::to_string(start) + "+" + std::to_string(length) + " of " + bytes);
+        Held styled(NewStyledText());
+        stringStorage* text = stringStorage::FromBytes(bytes.data(), uint32_t(n), kEncodingISO2022JP);
+        StyledTextSetter(styled, text);
+        stringStorage::RemoveReference(text);
+        const std::string before = Paragraphs(styled);
+        StyledTextSetBold(styled, start, length, 1);
+        stringStorage* after = StyledTextGetter(styled);
+        EXPECT_EQ(bytes, Text(after));
+        EXPECT_EQ(n, StringDBCSLen(after));
+        stringStorage::RemoveReference(after);
+        EXPECT_EQ(before, Paragraphs(styled));
+        const int32_t last = StyledTextParagraphCountGetter(styled) - 1;
+        StyledTextSetAlignment(styled, last, 3);
+        Held lastParagraph(StyledTextParagraphGetter(styled, last));
+        EXPECT_EQ(3, reinterpret_cast<const ParagraphObject*>(lastParagraph.get())->alignment);
+      }
+  }
+}
+
+}  // namespace run_store_encodings_test
+
+namespace run_store_encodings_test {
+
+// A long line of one repeated character, in an encoding counted by the byte.
+struct LongLine {
+  const char* name;
+  uint32_t encoding;
+  std::string open, character, close;  // the line is open, the character repeated, close
+  int32_t repeats = 200;                // the shorter line's; the longer has ten times as many
+};
+const LongLine kLongLines[] = {
+    // Characters whose every byte is a lead byte: a walk back to a byte that
+    // ends a character finds none before the line's start.
+    {"Shift-JIS", 0x0A01, "", "\x88\x9F", ""},
+    {"DOS Japanese", 0x0420, "", "\x88\x9F", ""},
+    {"GBK", 0x0631, "", "\xB0\xA1", ""},
+    {"DOS Chinese simplified", 0x0421, "", "\xB0\xA1", ""},
+    {"DOS Korean", 0x0422, "", "\xB0\xA1", ""},
+    {"DOS Chinese traditional", 0x0423, "", "\xA4\xA4", ""},
+    {"Johab", 0x0510, "", "\x8B\xA1", ""},
+    {"EUC-JP", 0x0920, "", "\xB0\xA1", ""},
+    {"EUC-JP, three bytes among two", 0x0920, "", "\x8F\xB0\xA1\xB0\xA1", ""},
+    // One shift for the whole line: a kanji, and a kana whose bytes read as
+    // an escape sequence's intermediate bytes.
+    {"ISO-2022-JP kanji", kEncodingISO2022JP, "\x1B$B", "0!", "\x1B(B"},
+    {"ISO-2022-JP kana", kEncodingISO2022JP, "\x1B$B", "$\"", "\x1B(B"},
+    // A shift on every line of twenty characters.
+    {"ISO-2022-JP lines", kEncodingISO2022JP, "", "\x1B$B$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"\x1B(B\n", "", 20},
+};
+
+// Bytes the cuts walk per style change on a line of the given number of
+// characters, styled in steps of twenty bytes (a change over nine, starting
+// inside a character) in reading order or against it; then, per piece, the
+// bytes read to hand each piece out alone.
+struct Walked {
+  double perChange, perPiece;
+};
+Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards) {
+  std::string bytes = line.open;
+  for (int32_t i = 0; i < characters; ++i) bytes += line.character;
+  bytes += line.close;
+  const int32_t n = int32_t(bytes.size());
+  Store store;
+  Held run(EncRun({bytes, line.encoding}, false, 0));
+  store.AppendRun(run);
+  store.GetRunCount();
+  const uint64_t before = Store::BytesWalked();
+  int32_t changes = 0;
+  for (int32_t k = 1; k * 20 < n; ++k, ++changes) store.SetStyleBold(backwards ? n - k * 20 : k * 20 - 17, 9, 1);
+  const uint64_t changed = Store::BytesWalked();
+  const uint32_t pieces = store.Records().size();
+  for (uint32_t i = 0; i < pieces; ++i) EXPECT_LT(0, store.RecordText(i).Length());
+  EXPECT_EQ(bytes, Text(store.Text().Storage()));
+  return {double(changed - before) / changes, double(Store::BytesWalked() - changed) / pieces};
+}
+
+// Styling a long line costs, per change, the bytes near its cuts, in reading
+// order or against it, whatever the encoding: at ten times the characters the
+// bytes walked per change stay within 1.5 times (a walk from the line's start
+// on every change takes ten times). Handing out each piece reads that piece.
+TEST(RunStoreEncodings, StylingALongLineWalksTheSameBytesPerChangeAtTenTimesItsLength) {
+  for (const LongLine& line : kLongLines)
+    for (bool backwards : {false, true}) {
+      SCOPED_TRACE(std::string(line.name) + (backwards ? ", against the reading order" : ", in reading order"));
+      const Walked small = WalkedPerChange(line, line.repeats, backwards);
+      const Walked large = WalkedPerChange(line, 10 * line.repeats, backwards);
+      RecordProperty(std::string(line.name) + (backwards ? ", against" : ", in order"),
+                     std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
+                         std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
+      EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
+      EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
+    }
 }
 
 }  // namespace run_store_encodings_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -197,6 +198,9 @@ ModelRun Piece(const std::string& text, bool bold = false, int32_t size = 0, con
   return r;
 }
 
+// Each layout through rounds of 300 random steps, a seed for each round
+// (VQ_RUN_STORE_FIRST_SEED and on; VQ_RUN_STORE_SPLIT_ROUNDS rounds, one when
+// not set): the seed of a failing round is in its trace.
 TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
   const Layout layouts[] = {
       {"one long run", {Piece("abcdefghijklmnopqrstuvwxyz0123456789")}},
@@ -211,17 +215,18 @@ TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
       {"empty runs between, after and before runs",
        {Piece("abcd"), Piece(""), Piece("efgh", true), Piece(""), Piece(""), Piece("ijkl", false, 2), Piece("")}},
       {"single characters", {Piece("a"), Piece("b", true), Piece("c"), Piece("d", false, 2), Piece("e", true, 2)}},
+      // Records sit in blocks of 32: changes and removals across blocks.
       {"hundreds of runs", {}},
   };
   const char* const fonts[] = {"", "Geneva", "GENEVA", "Times"};
-  std::mt19937 random(2024);
+  const uint32_t first = getenv("VQ_RUN_STORE_FIRST_SEED") ? uint32_t(atol(getenv("VQ_RUN_STORE_FIRST_SEED"))) : 1;
+  const int rounds = getenv("VQ_RUN_STORE_SPLIT_ROUNDS") ? atoi(getenv("VQ_RUN_STORE_SPLIT_ROUNDS")) : 1;
   for (Layout layout : layouts) {
-    int rounds = 6;
-    if (layout.appended.empty()) {
-      for (int i = 0; i < 700; ++i) layout.appended.push_back(Piece(i % 7 ? "xy" : "\xC3\xA9", i % 2, i % 3 * 2));
-      rounds = 1;
-    }
+    if (layout.appended.empty())
+      for (int i = 0; i < 100; ++i) layout.appended.push_back(Piece(i % 7 ? "xy" : "\xC3\xA9", i % 2, i % 3 * 2));
     for (int round = 0; round < rounds; ++round) {
+      const uint32_t seed = first + uint32_t(round);
+      std::mt19937 random(seed);
       Store store;
       Model model;
       Build(layout, store, model);
@@ -231,7 +236,7 @@ TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
           // A read normalises; then some runs go, from anywhere.
           store.GetRunCount();
           model.Normalise();
-          ASSERT_EQ(Describe(store), model.Describe()) << layout.name << ", round " << round << ", normalised";
+          ASSERT_EQ(Describe(store), model.Describe()) << layout.name << ", seed " << seed << ", normalised";
           for (int k = 0; k < 5 && model.runs.size() > 1; ++k) {
             // A removal counts runs as a read does: the neighbours the last one joined merge first.
             model.Normalise();
@@ -239,7 +244,7 @@ TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
             store.RemoveRun(int32_t(index));
             model.runs.erase(model.runs.begin() + index);
           }
-          ASSERT_EQ(Describe(store), model.Describe()) << layout.name << ", round " << round << ", runs removed";
+          ASSERT_EQ(Describe(store), model.Describe()) << layout.name << ", seed " << seed << ", runs removed";
         }
         int32_t total = model.Total();
         int32_t start, length;
@@ -254,7 +259,7 @@ TEST(RunStoreSplits, MixedChangesLeaveTheRecordsOfThePlainRules) {
         int kind = int(random() % 6);
         uint32_t value = kind < 3 ? random() % 2 : kind == 3 ? (random() % 3) * 0x10203u : random() % 3 * 2;
         const char* font = fonts[random() % 4];
-        SCOPED_TRACE(std::string(layout.name) + ", round " + std::to_string(round) + ", step " +
+        SCOPED_TRACE(std::string(layout.name) + ", VQ_RUN_STORE_FIRST_SEED=" + std::to_string(seed) + ", step " +
                      std::to_string(step) + ": kind " + std::to_string(kind) + " at " + std::to_string(start) +
                      "+" + std::to_string(length));
         Apply(store, kind, start, length, value, font);

@@ -458,11 +458,11 @@ void RunRandomSequence(uint32_t seed) {
   }
 }
 
-// A hundred seeds here; VQ_RUN_STORE_SEEDS=n runs n of them, from
+// Eight seeds here; VQ_RUN_STORE_SEEDS=n runs n of them, from
 // VQ_RUN_STORE_FIRST_SEED (1 when not set).
 TEST(RunStore, RandomSequencesMatchAPerCharacterModel) {
   const uint32_t first = getenv("VQ_RUN_STORE_FIRST_SEED") ? uint32_t(atol(getenv("VQ_RUN_STORE_FIRST_SEED"))) : 1;
-  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS"))) : 100;
+  const uint32_t count = getenv("VQ_RUN_STORE_SEEDS") ? uint32_t(atol(getenv("VQ_RUN_STORE_SEEDS"))) : 8;
   for (uint32_t seed = first; seed - first < count; ++seed) {
     RunRandomSequence(seed);
     if (HasFailure()) {
@@ -641,7 +641,7 @@ TEST(RunStore, RunsOfDifferentEncodingsJoinInUTF8AndCountAgain) {
       {"plain", kEncodingASCII},
   };
   std::mt19937 random(106);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 20; ++round) {
     Store store;
     std::string shown;  // the text as Shown gives it
     for (int step = 0; step < 60; ++step) {

@@ -1,11 +1,17 @@
-// Lead bytes of the double-byte encodings, checked against iconv: a byte leads
-// exactly when iconv finds it alone to be an incomplete character.
+// Lead bytes of the double-byte encodings, checked against iconv: every encoding
+// the run time converts whose converter reads some bytes together is known as
+// multi-byte, and a byte leads exactly when iconv finds it alone to be an
+// incomplete character.
 #include <gtest/gtest.h>
 
 #include <errno.h>
 #include <iconv.h>
 
+#include <set>
+
 #include "runtime/encodings/DoubleByteLeads.h"
+#include "runtime/strings/EncodingTable.h"
+#include "runtime/strings/TextEncodingUtil.h"
 
 namespace {
 
@@ -23,22 +29,43 @@ bool IconvSaysIncomplete(const char* iconvName, uint8_t byte) {
   return incomplete;
 }
 
-TEST(DoubleByteLeadsTest, LeadBytesAgreeWithIconv) {
-  struct Case {
-    uint32_t encoding;
-    const char* iconvName;
-  };
-  const Case cases[] = {{0x0A01, "CP932"}, {0x0420, "CP932"}, {0x0421, "CP936"}, {0x0631, "CP936"},
-                        {0x0422, "CP949"}, {0x0423, "CP950"}, {0x0920, "EUC-JP"}};
-  for (const Case& c : cases) {
-    for (int b = 0; b < 256; ++b)
-      EXPECT_EQ(IsDBCSLeadByteIn(c.encoding, uint8_t(b)), IconvSaysIncomplete(c.iconvName, uint8_t(b)))
-          << c.iconvName << " byte " << b;
+// Whether the converter reads some of the 256 bytes together: their run does
+// not come out as 256 characters.
+bool ReadsBytesTogether(uint32_t encoding) {
+  char bytes[256];
+  for (int b = 0; b < 256; ++b) bytes[b] = char(b);
+  const string utf16 = ConvertEncodingUncached(string(bytes, 256, encoding), kEncodingUTF16);
+  return utf16.Encoding() == kEncodingUTF16 && utf16.Length() != 512;
+}
+
+// Every code the run time converts: those that read bytes together (ASCII
+// kept as it is, so not Unicode, EBCDIC or ISO-2022-JP) lead exactly with the
+// bytes iconv finds incomplete alone, and the others have no lead byte. Only
+// Windows Vietnamese reads bytes together without leading: its decoder joins
+// a letter and the mark after it, each byte a character of its own. Johab was
+// long missing.
+TEST(DoubleByteLeadsTest, EveryConvertedMultiByteEncodingLeadsAsIconvReadsIt) {
+  constexpr uint32_t kWindowsVietnamese = 0x0508;
+  std::set<uint32_t> multiByte, leading;
+  for (uint32_t code = 0; code < 0x1000; ++code) {
+    const char* name = IconvNameOfCode(code);
+    if (!name) continue;
+    if (SevenBitTextIsASCII(code) && ReadsBytesTogether(code)) multiByte.insert(code);
+    for (int b = 0; b < 256; ++b) {
+      const bool leads = IsDBCSLeadByteIn(code, uint8_t(b));
+      if (leads) leading.insert(code);
+      EXPECT_EQ(leads, SevenBitTextIsASCII(code) && b >= 0x80 &&
+                           IconvSaysIncomplete(name, uint8_t(b)))
+          << name << " byte " << b;
+    }
   }
+  multiByte.erase(kWindowsVietnamese);
+  EXPECT_EQ(leading, multiByte);
+  EXPECT_EQ(leading, (std::set<uint32_t>{0x0420, 0x0421, 0x0422, 0x0423, 0x0510, 0x0631, 0x0920, 0x0A01}));
 }
 
 TEST(DoubleByteLeadsTest, SingleByteAndUnicodeEncodingsHaveNoLeadBytes) {
-  const uint32_t encodings[] = {0x0000, 0x0500, 0x0201, 0x0600, 0x08000100, 0x0100, 0xFFFF};
+  const uint32_t encodings[] = {0x0000, 0x0500, 0x0201, 0x0600, 0x08000100, 0x0100, 0xFFFF, 0x0820};
   for (uint32_t e : encodings)
     for (int b = 0; b < 256; ++b) EXPECT_FALSE(IsDBCSLeadByteIn(e, uint8_t(b))) << e << " byte " << b;
 }
