@@ -174,10 +174,13 @@ void ListRows::RemoveRow(int32_t row) {
   // No room to note the removal under way: the row stays.
   if (!ReserveRemoval()) return;
   condemned.push_back(entry);
-  const bool told = mHost->RowsRemoving(row, 1);
+  // The edit's handlers and the receivers told may each move the row: it is
+  // looked for again after each.
+  mHost->EndEditForRemoval(row, 1);
+  int32_t at = FindRow(entry, row);
+  const bool told = at >= 0 && mHost->RowsRemoving(at, 1);
   mGeneration++;
-  // The events fired meanwhile may have moved the row.
-  const int32_t at = FindRow(entry, row);
+  at = FindRow(entry, at);
   if (at >= 0) {
     mRows.Remove(at);
     RowRemovedAt(at, entry);
@@ -194,6 +197,7 @@ void ListRows::RemoveRow(int32_t row) {
 }
 
 void ListRows::RemoveAllRows() {
+  mHost->EndEditForRemoval(0, RowCount());
   const int32_t before = RowCount();
   const bool told = mHost->RowsRemoving(0, before);
   // Every row there is once the receivers were told goes, those they added too.

@@ -82,6 +82,9 @@ class ListRowsHost {
   // receivers are told: the answer says whether they were), rows gone where
   // they were once that was done (count 0: none went), the count.
   virtual bool ReserveRowInsertion() { return true; }
+  // Rows about to go end a running edit (its handlers may move the rows):
+  // called before the rows are looked for where they are to go from.
+  virtual void EndEditForRemoval(int32_t /*first*/, int32_t /*count*/) {}
   virtual void RowsInserted(int32_t at, int32_t count) = 0;
   virtual bool RowsRemoving(int32_t first, int32_t count) = 0;
   virtual void RowsRemoved(int32_t first, int32_t count, bool told) = 0;
