@@ -517,6 +517,24 @@ TEST(ListRowsGrowth, EveryOperationThatAllocatesIsMadeWholeOrChangesNothing) {
        [](List& l) { AddRows(l, {"a", "b"}); },
        [](List& l) { l.rows.SetCellText(2, -1, string("p\tq"), false); },
        [](List& l) { return Texts(l) == std::vector<std::string>{"a", "b", "p\tq"}; }, none},
+      {"a column's text over the rows there and new ones",
+       [](List& l) { AddRows(l, {"a", "b\tc"}); },
+       [](List& l) { l.rows.SetColumnText(2, string("x\ty\tz\nw\tv\nq\tr\ts\nm\tn\to")); },
+       [](List& l) { return Texts(l) == std::vector<std::string>{"a\t\tz", "b\tc", "\t\ts", "\t\to"}; }, none},
+      {"a column's text over the rows there only",
+       [](List& l) { AddRows(l, {"a", "b", "c"}); },
+       [](List& l) { l.rows.SetColumnText(1, string("x\ty\nw\tv\nq\tr")); },
+       [](List& l) { return Texts(l) == std::vector<std::string>{"a\ty", "b\tv", "c\tr"}; }, none},
+      {"the whole list's text",
+       [](List& l) {
+         AddRows(l, {"a", "b"});
+         l.engine.SetRowSelected(1, true);
+       },
+       [](List& l) { l.rows.SetListText(string("p\tq\nr\ns\tt\tu"), false); },
+       [](List& l) {
+         return Texts(l) == std::vector<std::string>{"p\tq", "r", "s\tt\tu"} && Selected(l.engine).empty();
+       },
+       none},
       {"Select All over one selected row",
        [](List& l) {
          AddRows(l, {"a", "b", "c", "d"});
