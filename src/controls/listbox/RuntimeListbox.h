@@ -293,6 +293,8 @@ class RuntimeListbox : public NuListbox,
 
   RuntimeObject* mOwner;
   ListRows mRows;
+  // Their method of the selection receiver interface, each in turn.
+  void TellSelectionReceivers(const char* method);
   std::vector<RuntimeObject*> mSelectionReceivers;  // each locked
   bool mRowHeightCached = false;
   int32_t mCachedRowHeight = 0;
