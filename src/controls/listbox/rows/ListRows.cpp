@@ -556,6 +556,7 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
     string text;
     CellEntry* made;
     RowEntry* row;  // the row it goes into, followed through the adds
+    int32_t at;     // where that row was last seen
   };
   std::vector<Line> lines;
   std::vector<RowEntry*> added;
@@ -569,7 +570,7 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
       if (!lineEnd) lineEnd = end;
       if (!CutAtTabs(p, lineEnd, &pieces)) return letGo();
       const bool has = column <= kLastPiece && size_t(column) < pieces.size();
-      lines.push_back({has, has ? pieces[size_t(column)] : string(), nullptr, nullptr});
+      lines.push_back({has, has ? pieces[size_t(column)] : string(), nullptr, nullptr, int32_t(lines.size())});
       p = lineEnd == end ? end : lineEnd + 1;
     }
     added.reserve(lines.size());
@@ -598,10 +599,11 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
     }
     added.push_back(GetRowEntry(row));
     lines[line].row = added.back();
+    lines[line].at = row;
   }
   for (size_t line = 0; line < lines.size(); line++) {
     Line& l = lines[line];
-    const int32_t row = FindRow(l.row, int32_t(line));
+    const int32_t row = FindRow(l.row, l.at);
     if (l.made) {
       // Rows an edit's handlers changed meanwhile may have the cell now.
       if (row < 0 || row >= mRows.Count() || FindCell(row, column, false)) {

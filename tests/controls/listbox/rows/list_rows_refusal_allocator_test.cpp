@@ -372,12 +372,14 @@ std::set<const RowEntry*> SelectedEntries(List& list) {
 
 // A sort as the pane makes it: the selected rows followed, sorted, and the
 // selection taken to where they went.
-void SortFollowingSelection(List& list) {
-  const ListRows::FollowedEntries selected(&list.rows, list.engine.Selection());
+void SortFollowingSelectionOf(ListRows& rows, RowEngine& engine) {
+  const ListRows::FollowedEntries selected(&rows, engine.Selection());
   if (!selected.Following()) return;
-  SortListRows(list.rows, 0, kSortAscending, nullptr);
-  if (selected.Count() > 0) SelectFollowedRows(list.rows, list.engine, selected);
+  SortListRows(rows, 0, kSortAscending, nullptr);
+  if (selected.Count() > 0) SelectFollowedRows(rows, engine, selected);
 }
+
+void SortFollowingSelection(List& list) { SortFollowingSelectionOf(list.rows, list.engine); }
 
 // Every operation that allocates, each allocation refused in turn: no
 // exception, and either the whole change is made or nothing changed (a sort
@@ -610,6 +612,113 @@ TEST(ListRowsFollowing, ARowMadeWhereAFollowedOneWasIsNotTakenForIt) {
     std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
     List list;
     c.check(list);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The selection's receivers, told first, change the rows before the change
+// asked for takes its room: once, on the first Changing.
+class ReceivingHost : public InertEngineHost {
+ public:
+  ReceivingHost() : InertEngineHost(16, 40) {}
+  void SelectionChanging() override {
+    open++;
+    if (receiver && !inReceiver) {
+      inReceiver = true;
+      receiver();
+      receiver = nullptr;
+      inReceiver = false;
+    }
+  }
+  void SelectionChanged() override { open--; }
+  std::function<void()> receiver;
+  bool inReceiver = false;
+  int open = 0;
+};
+
+struct ReceivingList {
+  ReceivingHost engineHost;
+  RowEngine engine{&engineHost, true, 1};
+  EngineRowsHost host{&engine};
+  ListRows rows{&host};
+};
+
+// Every operation that changes the selection, its receiver changing the rows
+// first, each allocation (the receiver's and the operation's) refused in
+// turn: no exception, no selected row past the count, the selected count
+// that of the rows selected, every Changing closed, the engine's count the
+// list's.
+TEST(ListRowsGrowth, AnOperationWhoseReceiverChangesTheRowsKeepsItsCountsWithoutRoom) {
+  struct Case {
+    const char* shape;
+    std::function<void(ReceivingList&)> receiver, change;
+  };
+  auto removeLast = [](ReceivingList& l) {
+    if (l.rows.Count() > 0) l.rows.RemoveRow(l.rows.Count() - 1);
+  };
+  auto emptyAll = [](ReceivingList& l) { l.rows.RemoveAllRows(); };
+  auto addTwo = [](ReceivingList& l) {
+    l.rows.InsertRowEntry(0, nullptr, 0, -1);
+    l.rows.AddRow(string("z"), -1);
+  };
+  auto sortAll = [](ReceivingList& l) { SortFollowingSelectionOf(l.rows, l.engine); };
+  const Case cases[] = {
+      {"a range, the last row removed", removeLast, [](ReceivingList& l) { l.engine.SelectRange(1, 7); }},
+      {"a range, the list emptied", emptyAll, [](ReceivingList& l) { l.engine.SelectRange(1, 7); }},
+      {"Select All, rows added", addTwo, [](ReceivingList& l) { l.engine.SelectAll(); }},
+      {"Select All, the list sorted", sortAll, [](ReceivingList& l) { l.engine.SelectAll(); }},
+      {"a row apart, the list emptied", emptyAll, [](ReceivingList& l) { l.engine.SetRowSelected(6, true); }},
+      {"the only row, rows added", addTwo, [](ReceivingList& l) { l.engine.SelectOnlyRow(7, true); }},
+      {"a selected row removed, rows added", addTwo, [](ReceivingList& l) { l.rows.RemoveRow(3); }},
+      {"every row removed, rows added", addTwo, [](ReceivingList& l) { l.rows.RemoveAllRows(); }},
+      {"a sort, the last row removed", removeLast, sortAll},
+      {"a drop, rows added",
+       addTwo,
+       [](ReceivingList& l) {
+         std::vector<int32_t> dragged;
+         if (listdrop::DraggedRows(l.engine, &dragged))
+           listdrop::DropRows(l.rows, l.engine, dragged, 8, l.rows.Generation());
+       }},
+      {"a drop, the list emptied",
+       emptyAll,
+       [](ReceivingList& l) {
+         std::vector<int32_t> dragged;
+         if (listdrop::DraggedRows(l.engine, &dragged))
+           listdrop::DropRows(l.rows, l.engine, dragged, 8, l.rows.Generation());
+       }},
+  };
+  {
+    List warm;
+    AddRows(warm, {"b", "a"});
+    SortListRows(warm.rows, 0, kSortAscending, nullptr);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    for (int64_t granted = 0; granted < 48; granted++) {
+      std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
+      ReceivingList list;
+      for (const char* t : {"h", "c", "f", "a", "g", "b", "e", "d"}) list.rows.AddRow(string(t), -1);
+      list.engine.SetRowSelected(2, true);
+      list.engine.SetRowSelected(3, true);
+      list.engine.SetRowSelected(5, true);
+      list.engineHost.receiver = [&] { c.receiver(list); };
+      gGranted = granted;
+      try {
+        c.change(list);
+      } catch (...) {
+        gGranted = -1;
+        ADD_FAILURE() << "an exception after " << granted << " allocations";
+        continue;
+      }
+      gGranted = -1;
+      EXPECT_EQ(list.rows.Count(), list.engine.RowCount()) << granted;
+      EXPECT_LT(list.engine.LastSelectedRow(), list.engine.RowCount()) << granted;
+      EXPECT_EQ(int64_t(Selected(list.engine).size()), list.engine.SelectedCount()) << granted;
+      EXPECT_EQ(0, list.engineHost.open) << granted;
+    }
   }
 }
 
