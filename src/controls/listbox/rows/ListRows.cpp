@@ -578,9 +578,19 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
     return letGo();
   }
   const int32_t there = std::min(int32_t(lines.size()), mRows.Count());
+  // The rows there are followed: the first row added commits a running edit,
+  // whose handlers may remove them (and make others where they were).
+  std::vector<const RowEntry*> known;
+  try {
+    known.reserve(size_t(there));
+  } catch (const std::exception&) {
+    return letGo();
+  }
+  for (int32_t line = 0; line < there; line++) known.push_back(lines[size_t(line)].row = GetRowEntry(line));
+  const FollowedEntries followed(this, std::move(known));
+  if (!followed.Following()) return letGo();
   for (int32_t line = 0; line < int32_t(lines.size()); line++) {
     Line& l = lines[size_t(line)];
-    if (line < there) l.row = GetRowEntry(line);
     // A row to come has its first cell from its add.
     const bool lacks = line < there ? !FindCell(line, column, false) : column != 0;
     if (!l.has || !lacks) continue;
@@ -603,7 +613,7 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
   }
   for (size_t line = 0; line < lines.size(); line++) {
     Line& l = lines[line];
-    const int32_t row = FindRow(l.row, l.at);
+    const int32_t row = line >= size_t(there) || followed.Holds(l.row) ? FindRow(l.row, l.at) : -1;
     if (l.made) {
       // Rows an edit's handlers changed meanwhile may have the cell now.
       if (row < 0 || row >= mRows.Count() || FindCell(row, column, false)) {

@@ -18,6 +18,9 @@ class EngineRowsHost : public InertRowsHost {
   bool RowsRemoving(int32_t first, int32_t count) override { return mEngine->RowsRemoving(first, count); }
   void RowsRemoved(int32_t first, int32_t count, bool told) override { mEngine->RowsRemoved(first, count, told); }
   void SetEngineRowCount(int32_t count) override { mEngine->ResetRowCount(count); }
+  void CommitCellEdit() override {
+    if (onCommit) std::exchange(onCommit, nullptr)();
+  }
   void EndEditForRemoval(int32_t first, int32_t count) override {
     if (onEndEdit) std::exchange(onEndEdit, nullptr)(first, count);
   }
@@ -28,8 +31,10 @@ class EngineRowsHost : public InertRowsHost {
     if (onCollapse) onCollapse(row);
   }
   std::function<void(int32_t)> onExpand, onCollapse;
-  // Once, as the next removal ends a running edit.
+  // Once, as the next removal ends a running edit, or as the next row made
+  // commits it.
   std::function<void(int32_t, int32_t)> onEndEdit;
+  std::function<void()> onCommit;
 
  private:
   RowEngine* mEngine;

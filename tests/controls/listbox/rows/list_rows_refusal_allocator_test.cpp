@@ -593,6 +593,13 @@ TEST(ListRowsFollowing, ARowMadeWhereAFollowedOneWasIsNotTakenForIt) {
          SelectFollowedRows(l.rows, l.engine, selected);
          EXPECT_EQ(EntriesOf(l, {"d"}), SelectedEntries(l));
        }},
+      {"the rows of a column's text whose running edit, committed by a row made, replaces one",
+       [&](List& l) {
+         AddRows(l, {"a", "b", "c"});
+         l.host.onCommit = [&] { replace(l, "b"); };
+         l.rows.SetColumnText(1, string("-\t1\n-\t2\n-\t3\n-\t4"));
+         EXPECT_EQ((std::vector<std::string>{"a\t1", "c\t3", "new", "\t4"}), Texts(l));
+       }},
       {"the folder of a collapse whose handler removes it",
        [&](List& l) {
          l.rows.mHierarchical = true;
