@@ -1,7 +1,7 @@
 // Allocations refused around a listbox's rows: the receivers of its
 // selection added and told, and its ColumnWidths text cut into the columns'
-// expressions, a press on its header found. No exception ever; a refused add leaves the list as it was,
-// and every receiver is still told.
+// expressions, a press on its header found. No exception ever; a refused add
+// leaves the list as it was, and every receiver is still told.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,15 +27,26 @@ struct Receivers {
   std::vector<Receiver*> list;
   std::map<int, std::function<void(Receivers&)>> onTold;
   std::vector<int> told;
-  void Tell() {
-    listreceivers::TellEach(
-        list, [](Receiver* r) { r->locks++; }, [](Receiver* r) { r->locks--; },
-        [&](Receiver* r) {
-          told.push_back(r->id);
-          EXPECT_GT(r->locks, 0) << r->id;
-          const auto it = onTold.find(r->id);
-          if (it != onTold.end()) it->second(*this);
-        });
+  // The list itself, or a view of it read through size() and [] as a list
+  // kept elsewhere is.
+  struct View {
+    const std::vector<Receiver*>* list;
+    int32_t size() const { return int32_t(list->size()); }
+    Receiver* operator[](size_t i) const { return (*list)[i]; }
+  };
+  void Tell(bool viewed) {
+    auto lock = [](Receiver* r) { r->locks++; };
+    auto unlock = [](Receiver* r) { r->locks--; };
+    auto tell = [&](Receiver* r) {
+      told.push_back(r->id);
+      EXPECT_GT(r->locks, 0) << r->id;
+      const auto it = onTold.find(r->id);
+      if (it != onTold.end()) it->second(*this);
+    };
+    if (viewed)
+      listreceivers::TellEach(View{&list}, lock, unlock, tell);
+    else
+      listreceivers::TellEach(list, lock, unlock, tell);
   }
   void Remove(Receiver* r) {
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -62,27 +73,27 @@ TEST(ListboxSelectionReceivers, EveryReceiverIsToldOnceWithOrWithoutTheRoomForAC
       {"the receiver removing the first", [&](Receivers& r) { r.Remove(&ra); }, {1, 2, 3}, {1, 2, 3}},
       {"a receiver added", [&](Receivers& r) { r.list.push_back(&rd); }, {1, 2, 3}, {1, 2, 3, 4}},
   };
-  for (const Case& c : cases) {
-    for (bool copy : {true, false}) {
-      SCOPED_TRACE(std::string(c.shape) + (copy ? ", with the copy" : ", without it"));
-      Receivers receivers;
-      receivers.list = {&ra, &rb, &rc};
-      // The walk's own copy is the only allocation refused.
-      receivers.list.reserve(8);
-      receivers.told.reserve(8);
-      if (c.onSecond) receivers.onTold[2] = c.onSecond;
-      gGranted = copy ? -1 : 0;
-      try {
-        receivers.Tell();
-      } catch (...) {
+  for (const Case& c : cases)
+    for (bool viewed : {false, true})
+      for (bool copy : {true, false}) {
+        SCOPED_TRACE(std::string(c.shape) + (copy ? ", with the copy" : ", without it") + (viewed ? ", viewed" : ""));
+        Receivers receivers;
+        receivers.list = {&ra, &rb, &rc};
+        // The walk's own copy is the only allocation refused.
+        receivers.list.reserve(8);
+        receivers.told.reserve(8);
+        if (c.onSecond) receivers.onTold[2] = c.onSecond;
+        gGranted = copy ? -1 : 0;
+        try {
+          receivers.Tell(viewed);
+        } catch (...) {
+          gGranted = -1;
+          ADD_FAILURE() << "an exception";
+        }
         gGranted = -1;
-        ADD_FAILURE() << "an exception";
+        EXPECT_EQ(copy ? c.toldWithCopy : c.toldWithout, receivers.told);
+        for (const Receiver* r : {&ra, &rb, &rc, &rd}) EXPECT_EQ(0, r->locks) << r->id;
       }
-      gGranted = -1;
-      EXPECT_EQ(copy ? c.toldWithCopy : c.toldWithout, receivers.told);
-      for (const Receiver* r : {&ra, &rb, &rc, &rd}) EXPECT_EQ(0, r->locks) << r->id;
-    }
-  }
 }
 
 TEST(ListboxSelectionReceivers, AReceiverWithoutRoomIsNotAddedNorKept) {
