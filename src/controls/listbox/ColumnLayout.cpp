@@ -355,18 +355,24 @@ void ColumnLayout::SetSortDirection(int32_t col, int32_t direction) {
   if (IsColumnIndex(col)) mSortDirections[col] = direction;
 }
 
+int32_t ColumnLayout::HeaderSlotCount() const { return mColumnCount == 0 ? 0 : mColumnCount + 2; }
+
+HeaderSlot ColumnLayout::HeaderSlotAt(int32_t i) const {
+  HeaderSlot slot;
+  if (i == 0)
+    slot = {-1, mListLeft, mColumns[0].left - 1, true};
+  else if (i <= mColumnCount)
+    slot = {i - 1, mColumns[i - 1].left - 1, mColumns[i - 1].right - 1, false};
+  else
+    slot = {-1, mColumns[mColumnCount - 1].right - 1, mListRight, true};
+  slot.left = std::max(slot.left, mListLeft);
+  slot.right = std::min(slot.right, mListRight);
+  return slot;
+}
+
 std::vector<HeaderSlot> ColumnLayout::HeaderSlots() const {
   std::vector<HeaderSlot> slots;
-  if (mColumnCount == 0) return slots;
-  slots.reserve(mColumnCount + 2);
-  slots.push_back({-1, mListLeft, mColumns[0].left - 1, true});
-  for (int32_t col = 0; col < mColumnCount; col++)
-    slots.push_back({col, mColumns[col].left - 1, mColumns[col].right - 1, false});
-  slots.push_back({-1, mColumns[mColumnCount - 1].right - 1, mListRight, true});
-  for (HeaderSlot& slot : slots) {
-    slot.left = std::max(slot.left, mListLeft);
-    slot.right = std::min(slot.right, mListRight);
-  }
+  for (int32_t i = 0; i < HeaderSlotCount(); i++) slots.push_back(HeaderSlotAt(i));
   return slots;
 }
 
@@ -377,10 +383,10 @@ bool ColumnLayout::DividerDraggable(int32_t col) const {
 int32_t ColumnLayout::HeaderHitTest(int32_t x, int32_t y, int32_t headerTop, int32_t headerBottom,
                                     bool* onDivider) const {
   *onDivider = false;
-  std::vector<HeaderSlot> slots = HeaderSlots();
-  for (size_t i = 1; i + 1 < slots.size(); i++) {
-    const HeaderSlot& slot = slots[i];
-    const HeaderSlot& next = slots[i + 1];
+  // Slot by slot: a hit test on a press needs no room.
+  for (int32_t i = 1; i + 1 < HeaderSlotCount(); i++) {
+    const HeaderSlot slot = HeaderSlotAt(i);
+    const HeaderSlot next = HeaderSlotAt(i + 1);
     int32_t col = slot.column;
     if (x >= slot.right - 3 && x < next.left + 3) {
       // Columns dragged down to nothing hide behind this divider: the first

@@ -109,7 +109,10 @@ class ColumnLayout {
   int32_t SortDirection(int32_t col) const;
   void SetSortDirection(int32_t col, int32_t direction);
 
-  // The header's buttons, fillers included, cut to the list area.
+  // The header's buttons, fillers included, cut to the list area: a filler,
+  // each column's, a filler (none without columns).
+  int32_t HeaderSlotCount() const;
+  HeaderSlot HeaderSlotAt(int32_t i) const;  // 0 <= i < HeaderSlotCount()
   std::vector<HeaderSlot> HeaderSlots() const;
   // The column whose button or right divider holds x (y inside the header
   // strip from top to bottom), -1 when none; onDivider when the column's

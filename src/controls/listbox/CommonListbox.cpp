@@ -2,6 +2,9 @@
 // header of bevel buttons with its presses and divider drags.
 #include "controls/listbox/CommonListbox.h"
 
+#include <exception>
+#include <new>
+
 #include "graphics/context/Graphics.h"
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/loop/MainLoop.h"
@@ -125,15 +128,22 @@ void CommonListbox::RebuildHeader() {
     horizontalRangeStale = true;
     return;
   }
+  // The room to hold every button is had before the header changes: without
+  // it the header stays as it was.
+  try {
+    mHeader.reserve(size_t(mColumns.HeaderSlotCount()));
+  } catch (const std::exception&) {
+    return;
+  }
   mHasHeading = true;
   SyncListArea();
   VQ::Rect list = GetListRect();
   int32_t height = HeaderHeight();
   int32_t top = list.top - height + 1;
   int32_t bottom = top + height + 1 - borders.bottom;
-  std::vector<HeaderSlot> slots = mColumns.HeaderSlots();
   size_t used = 0;
-  for (const HeaderSlot& slot : slots) {
+  for (int32_t i = 0; i < mColumns.HeaderSlotCount(); i++) {
+    const HeaderSlot slot = mColumns.HeaderSlotAt(i);
     string caption = slot.filler ? string() : mColumns.Heading(slot.column);
     VQ::Rect r;
     VQ::SetRect(&r, int16_t(slot.left), int16_t(top), int16_t(slot.right), int16_t(bottom));
@@ -144,9 +154,15 @@ void CommonListbox::RebuildHeader() {
       if (node->button->Caption().Compare(caption) != 0) node->button->SetCaption(caption);
       node->button->SetBounds(r, false);
     } else {
-      auto* node = new CommonListboxHeader(slot.filler, slot.column, this);
-      node->button = new BevelButton(node, style, this, PanelIndex(), VQ::Point{r.top, r.left},
-                                     VQ::Point{r.bottom, r.right}, caption, 1);
+      // A button that cannot be had is left out, with those after it.
+      auto* node = new (std::nothrow) CommonListboxHeader(slot.filler, slot.column, this);
+      if (!node) break;
+      node->button = new (std::nothrow) BevelButton(node, style, this, PanelIndex(), VQ::Point{r.top, r.left},
+                                                    VQ::Point{r.bottom, r.right}, caption, 1);
+      if (!node->button) {
+        delete node;
+        break;
+      }
       node->button->SetEnabled(IsEnabled(), false);
       node->button->SetVisible(IsVisible());
       node->button->SetPanelShown(IsPanelShown());

@@ -10,6 +10,7 @@
 
 #include "controls/listbox/ListboxEntryPoints.h"
 #include "controls/listbox/RuntimeListbox.h"
+#include "controls/listbox/SelectionReceivers.h"
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/binding/InterfaceMethods.h"
 #include "runtime/objects/BuiltinTypes.h"
@@ -229,15 +230,24 @@ __attribute__((noinline)) void ColumnReceiverWork(RuntimeObject* provider, Runti
 // skips one nor frees one under the walk.
 __attribute__((noinline)) void ColumnValueChangedWork(RuntimeObject* provider) {
   if (!provider || !AsColumnValue(provider)->receivers) return;
-  const GrowableArray& receivers = *AsColumnValue(provider)->receivers;
-  std::vector<RuntimeObject*> told;
-  for (int32_t i = 0; i < receivers.Count(); i++) told.push_back(reinterpret_cast<RuntimeObject*>(receivers.Get(i)));
-  for (RuntimeObject* r : told) RuntimeLockObject(r);
+  // The receivers as they are at each look (a receiver may drop the provider).
+  struct Receivers {
+    RuntimeObject* provider;
+    int32_t size() const {
+      const GrowableArray* receivers = AsColumnValue(provider)->receivers;
+      return receivers ? receivers->Count() : 0;
+    }
+    RuntimeObject* operator[](size_t i) const {
+      return reinterpret_cast<RuntimeObject*>(AsColumnValue(provider)->receivers->Get(int32_t(i)));
+    }
+  };
   ObjectDefinition* receiverInterface = GetDataNotificationReceiverDefinition();
-  for (RuntimeObject* r : told)
+  RuntimeLockObject(provider);
+  listreceivers::TellEach(Receivers{provider}, RuntimeLockObject, RuntimeUnlockObject, [&](RuntimeObject* r) {
     if (void* code = FindInterfaceMethod(r, receiverInterface, string("DataChanged")))
       reinterpret_cast<void (*)(RuntimeObject*)>(code)(r);
-  for (RuntimeObject* r : told) RuntimeUnlockObject(r);
+  });
+  RuntimeUnlockObject(provider);
 }
 
 __attribute__((noinline)) int32_t DataAvailableWork(RuntimeObject* provider) { return SelectedRow(provider) >= 0 ? 1 : 0; }

@@ -4,10 +4,12 @@
 // OutOfBoundsException with its harmless result, then acts on the pane, or on
 // the stored fields while there is no pane.
 #include <algorithm>
+#include <vector>
 
 #include "controls/fields/RuntimeEditRouter.h"
 #include "controls/listbox/ListboxEntryPoints.h"
 #include "controls/listbox/RuntimeListbox.h"
+#include "controls/listbox/WidthExpression.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/objects/GenericAccessors.h"
@@ -322,11 +324,6 @@ __attribute__((noinline)) void SetColumnCountWork(RuntimeObject* o, int32_t coun
   }
 }
 
-string TrimSpaces(const std::string& s) {
-  size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-  return a == std::string::npos ? string() : string(s.substr(a, b - a + 1).c_str());
-}
-
 __attribute__((noinline)) stringStorage* ColumnWidthsWork(RuntimeObject* o) {
   if (!o) return nullptr;
   RuntimeListbox* pane = ListPaneOf(o);
@@ -346,18 +343,11 @@ __attribute__((noinline)) void SetColumnWidthsWork(RuntimeObject* o, stringStora
   if (!o) return;
   RuntimeListbox* pane = ListPaneOf(o);
   if (!pane) return StoreString(&AsListbox(o)->columnWidths, text);
-  std::string rest = text ? stringStorage::CString(text) : "";
-  const int32_t count = pane->CommonListbox::ColumnCount();
-  // Widths past the last column are ignored; a column with none shares the rest.
-  for (int32_t col = 0; col < count; col++) {
-    string expression("1*");
-    if (!rest.empty()) {
-      const size_t comma = rest.find(',');
-      expression = TrimSpaces(rest.substr(0, comma));
-      rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
-    }
-    pane->SetWidthExpression(col, expression);
-  }
+  // Every expression is had before any column changes.
+  std::vector<string> expressions;
+  if (!SplitColumnWidths(text ? stringStorage::CString(text) : "", pane->CommonListbox::ColumnCount(), &expressions))
+    return;
+  for (int32_t col = 0; col < int32_t(expressions.size()); col++) pane->SetWidthExpression(col, expressions[size_t(col)]);
   pane->LayoutColumns();
   pane->InvalidateCell(-1, -1);
 }

@@ -11,6 +11,7 @@
 
 #include "controls/DataBoundControls.h"
 #include "controls/listbox/ListboxHandlerCalls.h"
+#include "controls/listbox/SelectionReceivers.h"
 #include "graphics/context/Graphics.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/binding/BindingInterfaces.h"
@@ -161,24 +162,17 @@ void RuntimeListbox::NotifySelectionChanged() {
   bool alive = true;
   if (void* code = Handler(kListChange)) alive = CallApplication([&] { CallPlain(code, owner); });
   AsListbox(owner)->changeRunning = 0;
-  if (alive) {
-    std::vector<RuntimeObject*> receivers = mSelectionReceivers;
-    for (RuntimeObject* r : receivers) RuntimeLockObject(r);
-    for (RuntimeObject* r : receivers)
-      if (void* code = MethodOf(r, GetListSelectionNotificationReceiverDefinition, "selectionChanged"))
-        reinterpret_cast<void (*)(RuntimeObject*)>(code)(r);
-    for (RuntimeObject* r : receivers) RuntimeUnlockObject(r);
-  }
+  if (alive) TellSelectionReceivers("selectionChanged");
   RuntimeUnlockObject(owner);
 }
 
-void RuntimeListbox::NotifySelectionChanging() {
-  std::vector<RuntimeObject*> receivers = mSelectionReceivers;
-  for (RuntimeObject* r : receivers) RuntimeLockObject(r);
-  for (RuntimeObject* r : receivers)
-    if (void* code = MethodOf(r, GetListSelectionNotificationReceiverDefinition, "selectionChanging"))
+void RuntimeListbox::NotifySelectionChanging() { TellSelectionReceivers("selectionChanging"); }
+
+void RuntimeListbox::TellSelectionReceivers(const char* method) {
+  listreceivers::TellEach(mSelectionReceivers, RuntimeLockObject, RuntimeUnlockObject, [&](RuntimeObject* r) {
+    if (void* code = MethodOf(r, GetListSelectionNotificationReceiverDefinition, method))
       reinterpret_cast<void (*)(RuntimeObject*)>(code)(r);
-  for (RuntimeObject* r : receivers) RuntimeUnlockObject(r);
+  });
 }
 
 // Taken out of the list before any is let go: a receiver freed here (a bound
@@ -191,9 +185,8 @@ void RuntimeListbox::ReleaseSelectionReceivers() {
 }
 
 void RuntimeListbox::AddSelectionReceiver(RuntimeObject* receiver) {
-  if (!receiver) return;
-  RuntimeLockObject(receiver);
-  mSelectionReceivers.push_back(receiver);
+  // Without the room for it the receiver is not added (and not kept).
+  if (receiver) listreceivers::Add(mSelectionReceivers, receiver, RuntimeLockObject);
 }
 
 void RuntimeListbox::RemoveSelectionReceiver(RuntimeObject* receiver) {

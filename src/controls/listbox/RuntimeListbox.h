@@ -213,9 +213,9 @@ class RuntimeListbox : public NuListbox,
   bool ProviderFields(int32_t row, std::vector<string>* fields) override;
   bool ReserveRowInsertion() override { return Engine().ReserveRowInsertion(); }
   void RowsInserted(int32_t at, int32_t count) override { InsertRows(at, count); }
-  bool RowsRemoving(int32_t first, int32_t count) override;
+  bool RowsRemoving(int32_t first, int32_t count) override { return Engine().RowsRemoving(first, count); }
   void RowsRemoved(int32_t first, int32_t count, bool told) override { Engine().RowsRemoved(first, count, told); }
-  void EndEditForRemoval(int32_t first, int32_t count);
+  void EndEditForRemoval(int32_t first, int32_t count) override;
   void SetEngineRowCount(int32_t count) override { Engine().ResetRowCount(count); }
   void InvalidateFrom(int32_t) override { InvalidateWhole(); }
   int32_t ColumnCount() override { return CommonListbox::ColumnCount(); }
@@ -293,6 +293,8 @@ class RuntimeListbox : public NuListbox,
 
   RuntimeObject* mOwner;
   ListRows mRows;
+  // Their method of the selection receiver interface, each in turn.
+  void TellSelectionReceivers(const char* method);
   std::vector<RuntimeObject*> mSelectionReceivers;  // each locked
   bool mRowHeightCached = false;
   int32_t mCachedRowHeight = 0;

@@ -175,10 +175,7 @@ void RuntimeListbox::RemoveRows(int32_t first, int32_t count) {
   NuListbox::RemoveRows(first, count);
 }
 
-bool RuntimeListbox::RowsRemoving(int32_t first, int32_t count) {
-  EndEditForRemoval(first, count);
-  return Engine().RowsRemoving(first, count);
-}
+
 
 // ---- The editor's notifications ----
 

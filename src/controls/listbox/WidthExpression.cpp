@@ -1,6 +1,10 @@
 // Column width expressions of the listbox.
 #include "controls/listbox/WidthExpression.h"
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
 #include "runtime/numbers/NumberTexts.h"
 
 const char kMinWidthStarMessage[] = "MinWidthExpression doesn't support the Asterisk ('*') format.";
@@ -32,4 +36,29 @@ WidthExpression ParseWidthExpression(const string& text) {
 
 string UnrecognizedWidthMessage(const string& text) {
   return string("Unrecognized expression '") + text + string("'");
+}
+
+bool SplitColumnWidths(const char* text, int32_t count, std::vector<string>* expressions) {
+  expressions->clear();
+  try {
+    expressions->reserve(size_t(std::max(count, 0)));
+  } catch (const std::exception&) {
+    return false;
+  }
+  const char* p = text ? text : "";
+  const char* const end = p + strlen(p);
+  for (int32_t col = 0; col < count; col++) {
+    if (p == end) {
+      expressions->push_back(string("1*"));
+      continue;
+    }
+    const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
+    const char* last = comma ? comma : end;
+    const char* first = p;
+    while (first < last && *first == ' ') first++;
+    while (last > first && last[-1] == ' ') last--;
+    expressions->push_back(first == last ? string() : string(first, uint32_t(last - first), kEncodingASCII));
+    p = comma ? comma + 1 : end;
+  }
+  return true;
 }

@@ -4,6 +4,9 @@
 // negatives taken as 0; the last character decides the kind.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "runtime/strings/StringStorage.h"
 
 enum class WidthKind { kPixels, kPercent, kStar, kUnrecognized };
@@ -23,3 +26,9 @@ string UnrecognizedWidthMessage(const string& text);
 // The messages a star minimum or maximum raises.
 extern const char kMinWidthStarMessage[];
 extern const char kMaxWidthStarMessage[];
+
+// The ColumnWidths text cut at its commas into the expressions of count
+// columns, spaces trimmed; a column past the last expression shares the rest
+// ("1*"), expressions past the last column are ignored. False, with none,
+// when the room for them cannot be had.
+bool SplitColumnWidths(const char* text, int32_t count, std::vector<string>* expressions);

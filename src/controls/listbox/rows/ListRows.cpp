@@ -166,6 +166,40 @@ bool ListRows::MakeCells(int32_t row, int32_t count) {
   return true;
 }
 
+CellEntry* ListRows::CellsOf(const std::vector<string>& pieces, int32_t count) {
+  CellEntry* chain = nullptr;
+  for (int32_t k = count - 1; k >= 0; k--) {
+    CellEntry* cell = new (std::nothrow) CellEntry(uint8_t(k));
+    if (!cell) {
+      DeleteCells(chain);
+      return nullptr;
+    }
+    cell->mText = pieces[size_t(k)];
+    cell->mNext = chain;
+    chain = cell;
+  }
+  return chain;
+}
+
+void ListRows::LinkCell(int32_t row, CellEntry* cell) {
+  RowEntry* entry = GetRowEntry(row);
+  if (!entry) return DeleteCells(cell);
+  CellEntry** tail = &entry->mCells;
+  while (*tail) tail = &(*tail)->mNext;
+  *tail = cell;
+}
+
+void ListRows::TakeBackRow(RowEntry* entry) {
+  const int32_t at = FindRow(entry, -1);
+  if (at < 0) return;
+  mRows.Remove(at);
+  mGeneration++;
+  RowRemovedAt(at, entry);
+  mHost->RowsRemoved(at, 1, false);
+  mHost->SetEngineRowCount(mRows.Count());
+  delete entry;
+}
+
 void ListRows::RemoveRow(int32_t row) {
   if (mHost->ProviderMode() || row < 0 || row >= mRows.Count()) return;
   RowEntry* entry = GetRowEntry(row);
@@ -174,10 +208,13 @@ void ListRows::RemoveRow(int32_t row) {
   // No room to note the removal under way: the row stays.
   if (!ReserveRemoval()) return;
   condemned.push_back(entry);
-  const bool told = mHost->RowsRemoving(row, 1);
+  // The edit's handlers and the receivers told may each move the row: it is
+  // looked for again after each.
+  mHost->EndEditForRemoval(row, 1);
+  int32_t at = FindRow(entry, row);
+  const bool told = at >= 0 && mHost->RowsRemoving(at, 1);
   mGeneration++;
-  // The events fired meanwhile may have moved the row.
-  const int32_t at = FindRow(entry, row);
+  at = FindRow(entry, at);
   if (at >= 0) {
     mRows.Remove(at);
     RowRemovedAt(at, entry);
@@ -194,6 +231,7 @@ void ListRows::RemoveRow(int32_t row) {
 }
 
 void ListRows::RemoveAllRows() {
+  mHost->EndEditForRemoval(0, RowCount());
   const int32_t before = RowCount();
   const bool told = mHost->RowsRemoving(0, before);
   // Every row there is once the receivers were told goes, those they added too.
@@ -493,20 +531,10 @@ void ListRows::SetRowText(int32_t row, const string& text) {
   // Every cell is had before any text changes: a row that cannot have them
   // all keeps its texts, and a new one is not added.
   if (row >= mRows.Count()) {
-    CellEntry* chain = nullptr;
-    for (int32_t k = cells - 1; k >= 0; k--) {
-      CellEntry* cell = new (std::nothrow) CellEntry(uint8_t(k));
-      if (!cell) {
-        DeleteCells(chain);
-        return;
-      }
-      cell->mText = pieces[size_t(k)];
-      cell->mNext = chain;
-      chain = cell;
-    }
+    CellEntry* chain = CellsOf(pieces, cells);
     // Inside an ExpandRow handler the added row goes under the folder, not to
     // the index asked for.
-    if ((row = AddRowOfCells(chain, -1)) < 0) return;
+    if (!chain || (row = AddRowOfCells(chain, -1)) < 0) return;
   } else {
     if (!MakeCells(row, cells)) return;
     for (int32_t k = 0; k < cells; k++) FindCell(row, k, false)->mText = pieces[size_t(k)];
@@ -519,24 +547,85 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
   if (text.IsEmpty()) return;
   if (column < 0) return mHost->ReportInternalError(__LINE__, "column >= 0");
   if (mHost->ProviderMode()) return mHost->ReportInternalError(__LINE__, "not mOwner->mBoundData");
-  const char* p = text.CString();
-  const char* end = p + text.Length();
-  std::vector<string> pieces;
-  for (int32_t line = 0; p < end; line++) {
-    const char* lineEnd = static_cast<const char*>(memchr(p, kEndOfLine, size_t(end - p)));
-    if (!lineEnd) lineEnd = end;
-    if (!CutAtTabs(p, lineEnd, &pieces)) return;
-    // A line past the last row goes into the row its add made (under the
-    // expanding folder inside an ExpandRow handler). A line whose row or cell
-    // cannot be had ends the text there.
-    int32_t row = line;
-    if (line >= mRows.Count() && (row = AddRow(string(), -1)) < 0) return;
-    if (column <= kLastPiece && size_t(column) < pieces.size()) {
-      CellEntry* cell = FindCell(row, column, true);
-      if (!cell) return;
-      cell->mText = pieces[size_t(column)];
+  // Every line's text, the cells the rows there lack and the room to note
+  // the rows to come are had before anything changes; a row to come that
+  // cannot be had takes those added before it off again. A refusal anywhere
+  // leaves the list as it was.
+  struct Line {
+    bool has;
+    string text;
+    CellEntry* made;
+    RowEntry* row;  // the row it goes into, followed through the adds
+    int32_t at;     // where that row was last seen
+  };
+  std::vector<Line> lines;
+  std::vector<RowEntry*> added;
+  auto letGo = [&] {
+    for (Line& line : lines) DeleteCells(line.made);
+  };
+  try {
+    std::vector<string> pieces;
+    for (const char *p = text.CString(), *end = p + text.Length(); p < end;) {
+      const char* lineEnd = static_cast<const char*>(memchr(p, kEndOfLine, size_t(end - p)));
+      if (!lineEnd) lineEnd = end;
+      if (!CutAtTabs(p, lineEnd, &pieces)) return letGo();
+      const bool has = column <= kLastPiece && size_t(column) < pieces.size();
+      lines.push_back({has, has ? pieces[size_t(column)] : string(), nullptr, nullptr, int32_t(lines.size())});
+      p = lineEnd == end ? end : lineEnd + 1;
     }
-    p = lineEnd == end ? end : lineEnd + 1;
+    added.reserve(lines.size());
+  } catch (const std::exception&) {
+    return letGo();
+  }
+  const int32_t there = std::min(int32_t(lines.size()), mRows.Count());
+  // The rows there are followed: the first row added commits a running edit,
+  // whose handlers may remove them (and make others where they were).
+  std::vector<const RowEntry*> known;
+  try {
+    known.reserve(size_t(there));
+  } catch (const std::exception&) {
+    return letGo();
+  }
+  for (int32_t line = 0; line < there; line++) known.push_back(lines[size_t(line)].row = GetRowEntry(line));
+  const FollowedEntries followed(this, std::move(known));
+  if (!followed.Following()) return letGo();
+  for (int32_t line = 0; line < int32_t(lines.size()); line++) {
+    Line& l = lines[size_t(line)];
+    // A row to come has its first cell from its add.
+    const bool lacks = line < there ? !FindCell(line, column, false) : column != 0;
+    if (!l.has || !lacks) continue;
+    if (!(l.made = new (std::nothrow) CellEntry(uint8_t(column)))) return letGo();
+  }
+  // A line past the last row goes into the row its add made (under the
+  // expanding folder inside an ExpandRow handler).
+  for (size_t line = size_t(there); line < lines.size(); line++) {
+    const int32_t row = AddRow(string(), -1);
+    if (row < 0) {
+      while (!added.empty()) {
+        TakeBackRow(added.back());
+        added.pop_back();
+      }
+      return letGo();
+    }
+    added.push_back(GetRowEntry(row));
+    lines[line].row = added.back();
+    lines[line].at = row;
+  }
+  for (size_t line = 0; line < lines.size(); line++) {
+    Line& l = lines[line];
+    const int32_t row = line >= size_t(there) || followed.Holds(l.row) ? FindRow(l.row, l.at) : -1;
+    if (l.made) {
+      // Rows an edit's handlers changed meanwhile may have the cell now.
+      if (row < 0 || row >= mRows.Count() || FindCell(row, column, false)) {
+        DeleteCells(l.made);
+        l.made = nullptr;
+      } else {
+        LinkCell(row, l.made);
+        l.made = nullptr;
+      }
+    }
+    if (!l.has || row < 0 || row >= mRows.Count()) continue;
+    if (CellEntry* cell = FindCell(row, column, false)) cell->mText = l.text;
   }
   if (mHost->ColumnCount() < column + 1) mHost->SetColumnCount(std::min(column + 1, kListboxStoredColumns));
   mHost->InvalidateCell(-1, column);
@@ -544,33 +633,70 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
 
 void ListRows::SetListText(const string& text, bool heading) {
   if (mHost->ProviderMode()) return mHost->ReportInternalError(__LINE__, "not mOwner->mBoundData");
-  RemoveAllRows();
-  if (text.IsEmpty()) return;
   const char* p = text.CString();
   const char* end = p + text.Length();
   auto nextLine = [&](const char** lineEnd) {
     *lineEnd = static_cast<const char*>(memchr(p, kEndOfLine, size_t(end - p)));
     if (!*lineEnd) *lineEnd = end;
   };
+  // The new rows, whole, and the room to hold them are had before the old
+  // rows go: a text that cannot have them leaves the list as it was.
+  BlockSequence<RowEntry*> fresh;
+  auto letGo = [&] {
+    for (int32_t i = 0; i < fresh.Count(); i++) delete fresh[i];
+  };
   const char* lineEnd;
-  if (heading && mHost->HasHeading()) {
-    nextLine(&lineEnd);
-    mHost->SetHeadings(TextOf(p, lineEnd));
-    p = lineEnd == end ? end : lineEnd + 1;
-  }
-  std::vector<string> pieces;
+  string headings;
+  const bool headingLine = !text.IsEmpty() && heading && mHost->HasHeading();
   int32_t widest = 0;
-  while (p < end) {
-    nextLine(&lineEnd);
-    // A line whose row or cells cannot be had ends the text there.
-    if (!CutAtTabs(p, lineEnd, &pieces)) return;
-    const int32_t row = AddRow(pieces[0], -1);
-    if (row < 0) return;
-    const int32_t cells = int32_t(std::min(pieces.size(), size_t(kLastPiece) + 1));
-    if (!MakeCells(row, cells)) return;
-    for (int32_t k = 1; k < cells; k++) FindCell(row, k, false)->mText = pieces[size_t(k)];
-    widest = std::max(widest, int32_t(pieces.size()));
-    p = lineEnd == end ? end : lineEnd + 1;
+  try {
+    if (headingLine) {
+      nextLine(&lineEnd);
+      headings = TextOf(p, lineEnd);
+      p = lineEnd == end ? end : lineEnd + 1;
+    }
+    std::vector<string> pieces;
+    while (p < end) {
+      nextLine(&lineEnd);
+      if (!CutAtTabs(p, lineEnd, &pieces)) return letGo();
+      const int32_t cells = int32_t(std::min(pieces.size(), size_t(kLastPiece) + 1));
+      CellEntry* chain = CellsOf(pieces, cells);
+      RowEntry* entry = chain ? new (std::nothrow) RowEntry(chain, 0, -1) : nullptr;
+      if (!entry) {
+        DeleteCells(chain);
+        return letGo();
+      }
+      if (!fresh.Insert(fresh.Count(), entry)) {
+        delete entry;
+        return letGo();
+      }
+      widest = std::max(widest, int32_t(pieces.size()));
+      p = lineEnd == end ? end : lineEnd + 1;
+    }
+  } catch (const std::exception&) {
+    return letGo();
+  }
+  RemoveAllRows();
+  if (text.IsEmpty()) return;
+  if (headingLine) mHost->SetHeadings(headings);
+  int32_t folder = 0, folderEnd = 0;
+  if (mRows.Count() == 0 && !LocateExpansion(&folder, &folderEnd)) {
+    // In place of the list emptied: nothing selected there needs room.
+    const int32_t count = fresh.Count();
+    mRows.Swap(fresh);
+    mGeneration++;
+    for (int32_t i = 0; i < count; i++) RowsInsertedAt(i, mRows[i]);
+    if (count > 0) mHost->RowsInserted(0, count);
+  } else {
+    // The receivers told of the rows going added rows meanwhile: the new
+    // ones go where an add puts them, as far as their room goes.
+    for (int32_t i = 0; i < fresh.Count(); i++) {
+      RowEntry* entry = fresh[i];
+      fresh.Set(i, nullptr);
+      // The add takes the cells, made or not.
+      AddRowOfCells(std::exchange(entry->mCells, nullptr), -1);
+      delete entry;
+    }
   }
   if (!heading) mHost->SetColumnCount(std::min(widest, kListboxStoredColumns));
   mHost->InvalidateCell(-1, -1);

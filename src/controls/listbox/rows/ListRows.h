@@ -82,6 +82,9 @@ class ListRowsHost {
   // receivers are told: the answer says whether they were), rows gone where
   // they were once that was done (count 0: none went), the count.
   virtual bool ReserveRowInsertion() { return true; }
+  // Rows about to go end a running edit (its handlers may move the rows):
+  // called before the rows are looked for where they are to go from.
+  virtual void EndEditForRemoval(int32_t /*first*/, int32_t /*count*/) {}
   virtual void RowsInserted(int32_t at, int32_t count) = 0;
   virtual bool RowsRemoving(int32_t first, int32_t count) = 0;
   virtual void RowsRemoved(int32_t first, int32_t count, bool told) = 0;
@@ -241,6 +244,13 @@ class ListRows {
   // The cells of columns 0 .. count - 1 the row lacks are made; false, with
   // none made, when the room for them cannot be had.
   bool MakeCells(int32_t row, int32_t count);
+  // Cells of columns 0 .. count - 1 holding the pieces, chained; nil when
+  // the room for them cannot be had.
+  static CellEntry* CellsOf(const std::vector<string>& pieces, int32_t count);
+  // The cell goes after the row's last one.
+  void LinkCell(int32_t row, CellEntry* cell);
+  // A row just added goes again, quietly: nothing else saw it.
+  void TakeBackRow(RowEntry* entry);
   // In the room reserved for it.
   void InsertEntry(int32_t index, RowEntry* entry);
   void RowsInsertedAt(int32_t index, const RowEntry* entry);

@@ -1,10 +1,11 @@
 // A row list's host that tells a row engine of every row added and removed,
 // as the pane does, and hands the ExpandRow and CollapseRow events to the
-// test.
+// test, and the handlers of an edit a removal ends.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "controls/listbox/rows/RowEngine.h"
 #include "controls/listbox/rows/inert_rows_host.h"
@@ -17,6 +18,12 @@ class EngineRowsHost : public InertRowsHost {
   bool RowsRemoving(int32_t first, int32_t count) override { return mEngine->RowsRemoving(first, count); }
   void RowsRemoved(int32_t first, int32_t count, bool told) override { mEngine->RowsRemoved(first, count, told); }
   void SetEngineRowCount(int32_t count) override { mEngine->ResetRowCount(count); }
+  void CommitCellEdit() override {
+    if (onCommit) std::exchange(onCommit, nullptr)();
+  }
+  void EndEditForRemoval(int32_t first, int32_t count) override {
+    if (onEndEdit) std::exchange(onEndEdit, nullptr)(first, count);
+  }
   void FireExpandRow(int32_t row) override {
     if (onExpand) onExpand(row);
   }
@@ -24,6 +31,10 @@ class EngineRowsHost : public InertRowsHost {
     if (onCollapse) onCollapse(row);
   }
   std::function<void(int32_t)> onExpand, onCollapse;
+  // Once, as the next removal ends a running edit, or as the next row made
+  // commits it.
+  std::function<void(int32_t, int32_t)> onEndEdit;
+  std::function<void()> onCommit;
 
  private:
   RowEngine* mEngine;

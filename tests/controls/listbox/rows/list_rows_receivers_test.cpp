@@ -92,4 +92,45 @@ TEST(ListRowsReceivers, ARemovalTakesItsRowWhereTheReceiversLeftIt) {
   }
 }
 
+
+// A removal ends a running edit first, whose handlers may move the rows: the
+// selection's receivers are told exactly when the row that goes, found where
+// the handlers left it, is selected (and only then), once.
+TEST(ListRowsReceivers, AnEditEndedByARemovalMovesRowsBeforeTheReceiversAreTold) {
+  struct Case {
+    const char* shape;
+    std::vector<int32_t> selected;  // before the removal
+    std::function<void(List&)> edit, remove;
+    std::vector<std::string> texts;
+    std::set<std::string> left;
+    bool told;
+  };
+  auto addAbove = [](List& l) { l.rows.InsertRowEntry(0, nullptr, 0, -1); };
+  auto removeAbove = [](List& l) { l.rows.RemoveRow(0); };
+  auto removeC = [](List& l) { l.rows.RemoveRow(2); };
+  const Case cases[] = {
+      {"the selected row pushed down", {2}, addAbove, removeC, {"", "a", "b", "d", "e"}, {}, true},
+      {"the row above the selected one pushed to its place", {1}, addAbove, removeC, {"", "a", "b", "d", "e"},
+       {"b"}, false},
+      {"the selected row pulled up", {2}, removeAbove, removeC, {"b", "d", "e"}, {}, true},
+      {"the row below the selected one pulled to its place", {3}, removeAbove, removeC, {"b", "d", "e"}, {"d"},
+       false},
+      {"the edit taking the row itself", {1}, removeC, removeC, {"a", "b", "d", "e"}, {"b"}, false},
+      {"every row going, a row added above", {}, addAbove, [](List& l) { l.rows.RemoveAllRows(); }, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
+    List list;
+    for (int32_t r : c.selected) list.engine.SetRowSelected(r, true);
+    list.host.log.clear();
+    list.rowsHost.onEndEdit = [&](int32_t, int32_t) { c.edit(list); };
+    c.remove(list);
+    EXPECT_EQ(c.texts, list.Texts());
+    EXPECT_EQ(list.rows.Count(), list.engine.RowCount());
+    EXPECT_EQ(c.left, list.SelectedTexts());
+    EXPECT_EQ(c.told ? "changing changed " : "", list.host.log);
+  }
+}
+
 }  // namespace list_rows_receivers_test

@@ -22,52 +22,8 @@
 #include "controls/listbox/rows/ListSort.h"
 #include "controls/listbox/rows/RowEngine.h"
 #include "controls/listbox/rows/engine_rows_host.h"
+#include "controls/listbox/refusing_allocator.h"
 #include "controls/listbox/rows/inert_engine_host.h"
-
-namespace {
-
-// While not negative: how many more allocations are granted before they
-// are refused.
-int64_t gGranted = -1;
-
-// A block freed at this address is kept instead, and given to the next
-// allocation of gKeptSize bytes.
-const void* gKeepAt = nullptr;
-void* gKept = nullptr;
-std::size_t gKeptSize = 0;
-
-void* Granted(std::size_t size) noexcept {
-  if (gGranted == 0) return nullptr;
-  if (gGranted > 0) gGranted--;
-  if (gKept && size == gKeptSize) {
-    void* p = gKept;
-    gKept = nullptr;
-    return p;
-  }
-  return std::malloc(size ? size : 1);
-}
-
-void Free(void* p) noexcept {
-  if (p && p == gKeepAt) {
-    gKept = p;
-    gKeepAt = nullptr;
-    return;
-  }
-  std::free(p);
-}
-
-}  // namespace
-
-// This program's allocations, counted down while a test asks: a refused
-// one throws, or answers nil when asked without exceptions.
-void* operator new(std::size_t size) {
-  if (void* p = Granted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Granted(size); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
 
 namespace {
 
@@ -416,12 +372,14 @@ std::set<const RowEntry*> SelectedEntries(List& list) {
 
 // A sort as the pane makes it: the selected rows followed, sorted, and the
 // selection taken to where they went.
-void SortFollowingSelection(List& list) {
-  const ListRows::FollowedEntries selected(&list.rows, list.engine.Selection());
+void SortFollowingSelectionOf(ListRows& rows, RowEngine& engine) {
+  const ListRows::FollowedEntries selected(&rows, engine.Selection());
   if (!selected.Following()) return;
-  SortListRows(list.rows, 0, kSortAscending, nullptr);
-  if (selected.Count() > 0) SelectFollowedRows(list.rows, list.engine, selected);
+  SortListRows(rows, 0, kSortAscending, nullptr);
+  if (selected.Count() > 0) SelectFollowedRows(rows, engine, selected);
 }
+
+void SortFollowingSelection(List& list) { SortFollowingSelectionOf(list.rows, list.engine); }
 
 // Every operation that allocates, each allocation refused in turn: no
 // exception, and either the whole change is made or nothing changed (a sort
@@ -517,6 +475,24 @@ TEST(ListRowsGrowth, EveryOperationThatAllocatesIsMadeWholeOrChangesNothing) {
        [](List& l) { AddRows(l, {"a", "b"}); },
        [](List& l) { l.rows.SetCellText(2, -1, string("p\tq"), false); },
        [](List& l) { return Texts(l) == std::vector<std::string>{"a", "b", "p\tq"}; }, none},
+      {"a column's text over the rows there and new ones",
+       [](List& l) { AddRows(l, {"a", "b\tc"}); },
+       [](List& l) { l.rows.SetColumnText(2, string("x\ty\tz\nw\tv\nq\tr\ts\nm\tn\to")); },
+       [](List& l) { return Texts(l) == std::vector<std::string>{"a\t\tz", "b\tc", "\t\ts", "\t\to"}; }, none},
+      {"a column's text over the rows there only",
+       [](List& l) { AddRows(l, {"a", "b", "c"}); },
+       [](List& l) { l.rows.SetColumnText(1, string("x\ty\nw\tv\nq\tr")); },
+       [](List& l) { return Texts(l) == std::vector<std::string>{"a\ty", "b\tv", "c\tr"}; }, none},
+      {"the whole list's text",
+       [](List& l) {
+         AddRows(l, {"a", "b"});
+         l.engine.SetRowSelected(1, true);
+       },
+       [](List& l) { l.rows.SetListText(string("p\tq\nr\ns\tt\tu"), false); },
+       [](List& l) {
+         return Texts(l) == std::vector<std::string>{"p\tq", "r", "s\tt\tu"} && Selected(l.engine).empty();
+       },
+       none},
       {"Select All over one selected row",
        [](List& l) {
          AddRows(l, {"a", "b", "c", "d"});
@@ -617,6 +593,13 @@ TEST(ListRowsFollowing, ARowMadeWhereAFollowedOneWasIsNotTakenForIt) {
          SelectFollowedRows(l.rows, l.engine, selected);
          EXPECT_EQ(EntriesOf(l, {"d"}), SelectedEntries(l));
        }},
+      {"the rows of a column's text whose running edit, committed by a row made, replaces one",
+       [&](List& l) {
+         AddRows(l, {"a", "b", "c"});
+         l.host.onCommit = [&] { replace(l, "b"); };
+         l.rows.SetColumnText(1, string("-\t1\n-\t2\n-\t3\n-\t4"));
+         EXPECT_EQ((std::vector<std::string>{"a\t1", "c\t3", "new", "\t4"}), Texts(l));
+       }},
       {"the folder of a collapse whose handler removes it",
        [&](List& l) {
          l.rows.mHierarchical = true;
@@ -636,6 +619,113 @@ TEST(ListRowsFollowing, ARowMadeWhereAFollowedOneWasIsNotTakenForIt) {
     std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
     List list;
     c.check(list);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The selection's receivers, told first, change the rows before the change
+// asked for takes its room: once, on the first Changing.
+class ReceivingHost : public InertEngineHost {
+ public:
+  ReceivingHost() : InertEngineHost(16, 40) {}
+  void SelectionChanging() override {
+    open++;
+    if (receiver && !inReceiver) {
+      inReceiver = true;
+      receiver();
+      receiver = nullptr;
+      inReceiver = false;
+    }
+  }
+  void SelectionChanged() override { open--; }
+  std::function<void()> receiver;
+  bool inReceiver = false;
+  int open = 0;
+};
+
+struct ReceivingList {
+  ReceivingHost engineHost;
+  RowEngine engine{&engineHost, true, 1};
+  EngineRowsHost host{&engine};
+  ListRows rows{&host};
+};
+
+// Every operation that changes the selection, its receiver changing the rows
+// first, each allocation (the receiver's and the operation's) refused in
+// turn: no exception, no selected row past the count, the selected count
+// that of the rows selected, every Changing closed, the engine's count the
+// list's.
+TEST(ListRowsGrowth, AnOperationWhoseReceiverChangesTheRowsKeepsItsCountsWithoutRoom) {
+  struct Case {
+    const char* shape;
+    std::function<void(ReceivingList&)> receiver, change;
+  };
+  auto removeLast = [](ReceivingList& l) {
+    if (l.rows.Count() > 0) l.rows.RemoveRow(l.rows.Count() - 1);
+  };
+  auto emptyAll = [](ReceivingList& l) { l.rows.RemoveAllRows(); };
+  auto addTwo = [](ReceivingList& l) {
+    l.rows.InsertRowEntry(0, nullptr, 0, -1);
+    l.rows.AddRow(string("z"), -1);
+  };
+  auto sortAll = [](ReceivingList& l) { SortFollowingSelectionOf(l.rows, l.engine); };
+  const Case cases[] = {
+      {"a range, the last row removed", removeLast, [](ReceivingList& l) { l.engine.SelectRange(1, 7); }},
+      {"a range, the list emptied", emptyAll, [](ReceivingList& l) { l.engine.SelectRange(1, 7); }},
+      {"Select All, rows added", addTwo, [](ReceivingList& l) { l.engine.SelectAll(); }},
+      {"Select All, the list sorted", sortAll, [](ReceivingList& l) { l.engine.SelectAll(); }},
+      {"a row apart, the list emptied", emptyAll, [](ReceivingList& l) { l.engine.SetRowSelected(6, true); }},
+      {"the only row, rows added", addTwo, [](ReceivingList& l) { l.engine.SelectOnlyRow(7, true); }},
+      {"a selected row removed, rows added", addTwo, [](ReceivingList& l) { l.rows.RemoveRow(3); }},
+      {"every row removed, rows added", addTwo, [](ReceivingList& l) { l.rows.RemoveAllRows(); }},
+      {"a sort, the last row removed", removeLast, sortAll},
+      {"a drop, rows added",
+       addTwo,
+       [](ReceivingList& l) {
+         std::vector<int32_t> dragged;
+         if (listdrop::DraggedRows(l.engine, &dragged))
+           listdrop::DropRows(l.rows, l.engine, dragged, 8, l.rows.Generation());
+       }},
+      {"a drop, the list emptied",
+       emptyAll,
+       [](ReceivingList& l) {
+         std::vector<int32_t> dragged;
+         if (listdrop::DraggedRows(l.engine, &dragged))
+           listdrop::DropRows(l.rows, l.engine, dragged, 8, l.rows.Generation());
+       }},
+  };
+  {
+    List warm;
+    AddRows(warm, {"b", "a"});
+    SortListRows(warm.rows, 0, kSortAscending, nullptr);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    for (int64_t granted = 0; granted < 48; granted++) {
+      std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
+      ReceivingList list;
+      for (const char* t : {"h", "c", "f", "a", "g", "b", "e", "d"}) list.rows.AddRow(string(t), -1);
+      list.engine.SetRowSelected(2, true);
+      list.engine.SetRowSelected(3, true);
+      list.engine.SetRowSelected(5, true);
+      list.engineHost.receiver = [&] { c.receiver(list); };
+      gGranted = granted;
+      try {
+        c.change(list);
+      } catch (...) {
+        gGranted = -1;
+        ADD_FAILURE() << "an exception after " << granted << " allocations";
+        continue;
+      }
+      gGranted = -1;
+      EXPECT_EQ(list.rows.Count(), list.engine.RowCount()) << granted;
+      EXPECT_LT(list.engine.LastSelectedRow(), list.engine.RowCount()) << granted;
+      EXPECT_EQ(int64_t(Selected(list.engine).size()), list.engine.SelectedCount()) << granted;
+      EXPECT_EQ(0, list.engineHost.open) << granted;
+    }
   }
 }
 

@@ -1,0 +1,57 @@
+// The receivers a listbox (or a part bound to it) tells of its changes: added
+// with the room for them had first, and told each in turn, locked across its
+// call, whatever the receivers do to the list meanwhile.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <type_traits>
+#include <vector>
+
+namespace listreceivers {
+
+// The receiver goes last, locked; false, with nothing changed and the
+// receiver not locked, when the room for it cannot be had.
+template <typename T, typename Lock>
+bool Add(std::vector<T*>& list, T* receiver, Lock lock) {
+  if (list.size() == list.capacity()) {
+    try {
+      list.reserve(std::max<size_t>(4, 2 * list.size()));
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  lock(receiver);
+  list.push_back(receiver);
+  return true;
+}
+
+// Each receiver of the list (anything with size() and [] giving pointers)
+// told, over a copy of it: those added or removed meanwhile change nothing of
+// the walk under way. Without the room for the copy, over the list itself, by
+// place: a receiver that goes from the list while told leaves its place to
+// the next one, which is told next; one added meanwhile is told too.
+template <typename List, typename Lock, typename Unlock, typename Tell>
+void TellEach(const List& list, Lock lock, Unlock unlock, Tell tell) {
+  using Receiver = std::decay_t<decltype(list[0])>;
+  std::vector<Receiver> copy;
+  try {
+    copy.reserve(size_t(list.size()));
+  } catch (const std::exception&) {
+    for (size_t i = 0; i < size_t(list.size());) {
+      Receiver receiver = list[i];
+      lock(receiver);
+      tell(receiver);
+      if (i < size_t(list.size()) && list[i] == receiver) i++;
+      unlock(receiver);
+    }
+    return;
+  }
+  for (size_t i = 0; i < size_t(list.size()); i++) copy.push_back(list[i]);
+  for (Receiver receiver : copy) lock(receiver);
+  for (Receiver receiver : copy) tell(receiver);
+  for (Receiver receiver : copy) unlock(receiver);
+}
+
+}  // namespace listreceivers

@@ -1,0 +1,55 @@
+// This program's operator new and delete, replaced so that a test can refuse
+// allocations (after a count it grants) and give a freed block again to the
+// next allocation of its size. Included by exactly one source of a program
+// of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// While not negative: how many more allocations are granted before they
+// are refused.
+int64_t gGranted = -1;
+
+// A block freed at this address is kept instead, and given to the next
+// allocation of gKeptSize bytes.
+const void* gKeepAt = nullptr;
+void* gKept = nullptr;
+std::size_t gKeptSize = 0;
+
+void* Granted(std::size_t size) noexcept {
+  if (gGranted == 0) return nullptr;
+  if (gGranted > 0) gGranted--;
+  if (gKept && size == gKeptSize) {
+    void* p = gKept;
+    gKept = nullptr;
+    return p;
+  }
+  return std::malloc(size ? size : 1);
+}
+
+void Free(void* p) noexcept {
+  if (p && p == gKeepAt) {
+    gKept = p;
+    gKeepAt = nullptr;
+    return;
+  }
+  std::free(p);
+}
+
+}  // namespace
+
+// This program's allocations, counted down while a test asks: a refused
+// one throws, or answers nil when asked without exceptions.
+void* operator new(std::size_t size) {
+  if (void* p = Granted(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Granted(size); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
