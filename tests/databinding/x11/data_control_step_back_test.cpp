@@ -206,8 +206,12 @@ TEST_F(DataControlStepBack, LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow
         continue;
       }
       EXPECT_EQ(ShownName(), before);
-      // Row counts the moves since the rows were counted.
-      EXPECT_EQ(DataControlRow(gA.data), 3);
+      // Row counts the moves since the rows were counted, and is the first
+      // row's place where the row reached is the query's first.
+      std::string first;
+      for (const std::string& name : order)
+        if (Found(name) && first.empty()) first = name;
+      EXPECT_EQ(DataControlRow(gA.data), before == first ? 1 : 3);
       // The row reached is the table's own: the walk goes on from it.
       DataControlMoveNext(gA.data);
       EXPECT_EQ(ShownName(), after);
