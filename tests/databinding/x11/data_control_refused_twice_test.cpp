@@ -49,8 +49,10 @@ TEST_F(RefusedTwice, EveryRefusalIsToldAndNoneIsMade) {
         EXPECT_EQ(DataControlRow(gA.data), 2);
         EXPECT_EQ(DataControlRowCount(gA.data), 3);
         EXPECT_EQ(Shown(gA), "Zed 2000-01-01") << "the fields keep what was typed";
-        EXPECT_EQ(Names(), names);
       }
+      // Looked at once the writes are done: a commit would clear the error
+      // the refusal left.
+      EXPECT_EQ(Names(), names);
     }
   }
 }
