@@ -180,6 +180,15 @@ bool DataControl::LoadBoundControls() {
   return !UnlockAfterCallback();
 }
 
+void DataControl::TakeShownValues() {
+  BoundSnapshot snapshot(mControlObject);
+  mShownValues.clear();
+  for (const BoundControlEntry& e : snapshot.Entries()) {
+    bool missing = false;
+    mShownValues.push_back(FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing));
+  }
+}
+
 bool DataControl::CursorOnShownRow() {
   BoundSnapshot snapshot(mControlObject);
   if (snapshot.Entries().size() != mShownValues.size()) return true;
@@ -301,18 +310,23 @@ bool DataControl::UpdateRecord(bool* written) {
   }
   const int32_t before = EngineErrorBefore();
   cursorUpdate(mCursor);
+  // The record set keeps the values it sent until its next move: an edit of
+  // the row after (a lock's probe) would have a later flush send them again,
+  // to whatever row the record set stands on by then.
+  DiscardEdits(AsRecordSet(mCursor));
   const Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
   if (answer != Answer::kMade) {
     // Refused, or not to be told: the controls keep what the user typed. The
     // queued values go, so that the fields read the row again and the next
     // move or Update tries the write anew; no Update, no move.
     if (written) *written = false;
-    DiscardEdits(AsRecordSet(mCursor));
     return ReportRefusedWrite("changed row", answer == Answer::kUnknown);
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
   ++mWrites;
+  // The row shown holds what was written.
+  TakeShownValues();
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Update(o);

@@ -185,6 +185,8 @@ class DataControl : public SubPane {
   // Whether the record set's current row holds what the bound controls were
   // loaded with (the row shown).
   bool CursorOnShownRow();
+  // The snapshot of the row shown, taken from the record set's current row.
+  void TakeShownValues();
   // Clears the database's own error (the runtime's, which the database reports
   // before the engine's), so that what it reports next is the engine's answer
   // to the edit or write that follows.
