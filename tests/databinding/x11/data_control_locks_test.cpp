@@ -220,6 +220,25 @@ TEST_P(LockedRows, RecordLockedAsksEachTimeItIsRead) {
   EXPECT_TRUE(gAlerts.empty());
 }
 
+// An Update, then an edit of the row (RecordLocked asks the engine with one),
+// then a Delete: the record set kept the values the Update sent, and the
+// Delete's new run of the query must not send them again, to the row that
+// followed the deleted one.
+TEST_P(LockedRows, ADeleteAfterAnUpdateLeavesTheNextRowAsItWas) {
+  Open(gA, mDatabase);
+  Type(gA, "Anna", "2001-02-04");
+  DataControlUpdateRecord(gA.data);
+  EXPECT_EQ(mEngine.Names(), "Anna|Bob|Al|Cy");
+  ExpectLocked(gA, false);
+  gLog.clear();
+  DataControlDeleteRecord(gA.data);
+  EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 1", "A Delete"}));
+  EXPECT_EQ(mEngine.Names(), "Bob|Al|Cy");
+  EXPECT_EQ(Shown(gA), "Bob 1999-12-31");
+  EXPECT_EQ(mEngine.rows[0].born, "1999-12-31");
+  EXPECT_TRUE(gAlerts.empty());
+}
+
 // Locks taken after the controls came to their rows, with two DataControls
 // on the table: B's Delete of its row, which another user locked meanwhile, is
 // refused each time; B then comes to the row A holds, and A to a row another
