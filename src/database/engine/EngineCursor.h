@@ -175,8 +175,6 @@ bool vqdbCursorStep(vqdbCursor& cursor);
 // before it (the cursor then stands before its first row, and its next step
 // begins the walk again) or on failure (the database's error set). A walk that
 // ended (its rows exhausted) has let go of its table: no step back is made.
-// A key change made through the cursor goes in first, so that the step meets
-// the changed row where it now stands (vqdbTableCursor::TurnBack).
 // Costs a step per row passed over, whatever the place.
 bool vqdbCursorStepBack(vqdbCursor& cursor);
 // The value of result column i: type 0 for NULL or no current row.

@@ -7,7 +7,6 @@ bool vqdbCursorStepBack(vqdbCursor& cursor) {
   if (!cursor.table || !cursor.database) return false;
   vqdbCursorRelease(cursor);
   cursor.leftHere = vqdbCursor::LeftHere::kNothing;
-  cursor.table->TurnBack();
   while (cursor.table->PreviousMatch()) {
     // A narrowed walk's rows are one run of keys: before it, none is met.
     if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) < 0) break;
