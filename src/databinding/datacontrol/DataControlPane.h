@@ -13,6 +13,7 @@
 
 #include "graphics/context/TextStyle.h"
 #include "runtime/objects/RuntimeObject.h"
+#include "database/sql/SQLInterpreter.h"
 #include "runtime/strings/StringStorage.h"
 #include "windows/panes/SubPane.h"
 
@@ -130,14 +131,14 @@ class DataControl : public SubPane {
   uint8_t mRowKnown = 1;
   // The field values the bound controls were loaded with, newest entry first.
   std::vector<string> mShownValues;
-  // Work done for the tests to count: runs of the query counted to their
-  // end, and rows stepped back over to find the current row's place.
-  int64_t mRowCounts = 0;
+  // Work done, for the tests to count: runs of the query, and steps of a
+  // record set forward or back.
+  int64_t mQueryRuns = 0;
+  int64_t mRecordSteps = 0;
   // Rows the control came to (UpdateAfterMove): a handler's own move shows in it.
   int64_t mArrivals = 0;
   // Changed rows the control wrote (UpdateRecord).
   int64_t mWrites = 0;
-  int64_t mRowsCounted = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
   // The bound controls were loaded from a row of the record set (the query
@@ -177,6 +178,9 @@ class DataControl : public SubPane {
   // by running the query again.
   int32_t OntoARow(int32_t row);
   void SetRow(int32_t row);
+  // A step of a record set forward, and of the record set back by key, counted.
+  void StepOn(RuntimeObject* set);
+  SQLStepBack StepBackOne();
   int32_t PlaceOfCurrentRow();
   enum class Before { kYes, kNo, kLost, kUnknown };
   Before RowBefore(bool shown);

@@ -71,6 +71,7 @@ void DataControl::ReopenCursor() {
   CloseCursor();
   if (!mDatabase || mTableName.IsEmpty() || mSQLQuery.IsEmpty()) return;
   mCursor = databaseSQLSelect(mDatabase, mSQLQuery.Storage());
+  ++mQueryRuns;
   BeginEdit();
 }
 
@@ -78,6 +79,16 @@ void DataControl::ResetCursor() {
   SetRow(0);
   mRowCount = 0;
   ReopenCursor();
+}
+
+void DataControl::StepOn(RuntimeObject* set) {
+  ++mRecordSteps;
+  cursorMoveNext(set);
+}
+
+SQLStepBack DataControl::StepBackOne() {
+  ++mRecordSteps;
+  return SQLResultStepBack(mCursor);
 }
 
 void DataControl::SetRow(int32_t row) {
@@ -98,14 +109,14 @@ int32_t DataControl::RowCount() {
   }
   FlushEdits();
   RuntimeObject* count = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
+  ++mQueryRuns;
   int32_t rows = 0;
-  for (; count && !cursorEOFGetter(count, 0) && rows < INT32_MAX; ++rows) cursorMoveNext(count);
+  for (; count && !cursorEOFGetter(count, 0) && rows < INT32_MAX; ++rows) StepOn(count);
   if (count) {
     cursorClose(count);
     RuntimeUnlockObject(count);
   }
   mRowCount = rows;
-  ++mRowCounts;
   return mRowCount;
 }
 
@@ -123,7 +134,7 @@ int32_t DataControl::PlaceOfCurrentRow() {
   FlushEdits();
   int32_t before = 0;
   SQLStepBack step;
-  while ((step = SQLResultStepBack(mCursor)) == SQLStepBack::kMoved) ++before, ++mRowsCounted;
+  while ((step = StepBackOne()) == SQLStepBack::kMoved) ++before;
   if (step == SQLStepBack::kNotMade) return mRow;
   StepForward(before + 1);
   BeginEdit();
@@ -132,7 +143,7 @@ int32_t DataControl::PlaceOfCurrentRow() {
 
 int32_t DataControl::StepForward(int32_t steps) {
   int32_t made = 0;
-  for (; made < steps && mCursor && !cursorEOFGetter(mCursor, 0); ++made) cursorMoveNext(mCursor);
+  for (; made < steps && mCursor && !cursorEOFGetter(mCursor, 0); ++made) StepOn(mCursor);
   return made;
 }
 
@@ -216,9 +227,9 @@ DataControl::MoveGate DataControl::WriteBackBeforeMove() {
 DataControl::Before DataControl::RowBefore(bool shown) {
   if (!mCursor || cursorEOFGetter(mCursor, 0) || !SQLResultStepsBackOverCopies(mCursor)) return Before::kUnknown;
   FlushEdits();
-  const SQLStepBack step = SQLResultStepBack(mCursor);
+  const SQLStepBack step = StepBackOne();
   if (step == SQLStepBack::kNotMade) return Before::kUnknown;
-  cursorMoveNext(mCursor);
+  StepOn(mCursor);
   BeginEdit();
   if (cursorEOFGetter(mCursor, 0) || (shown && !CursorOnShownRow())) return Before::kLost;
   return step == SQLStepBack::kMoved ? Before::kYes : Before::kNo;
@@ -313,15 +324,15 @@ bool DataControl::MovePrevious() {
     return UpdateAfterMove(mRow);
   }
   FlushEdits();
-  SQLStepBack step = SQLResultStepBack(mCursor);
+  SQLStepBack step = StepBackOne();
   // The write before the step changed the row's key: the step back from its
   // old place may meet the row itself at its new one, which holds what the
   // controls show; the row before it lies one step further.
   if (step == SQLStepBack::kMoved && mWrites != writes && !BoundControlsChanged()) {
-    step = SQLResultStepBack(mCursor);
+    step = StepBackOne();
     if (step == SQLStepBack::kNoRowBefore) {
       // The changed row is the query's first now.
-      cursorMoveNext(mCursor);
+      StepOn(mCursor);
       SetRow(0);
       return UpdateAfterMove(0);
     }
