@@ -24,11 +24,11 @@ using data_control_pair::gA;
 using data_control_pair::gAlerts;
 
 // The query's condition: names beginning with "x" are not found.
-constexpr const char *kQuery = "SELECT * FROM people WHERE name NOT LIKE 'x%'";
-bool Found(const std::string &name) { return name.empty() || name[0] != 'x'; }
+constexpr const char* kQuery = "SELECT * FROM people WHERE name NOT LIKE 'x%'";
+bool Found(const std::string& name) { return name.empty() || name[0] != 'x'; }
 
 class DataControlStepBack : public data_control_pair::PairWindow {
-protected:
+ protected:
   static void SetUpTestSuite() { InstallSQLInterpreter(); }
 
   void SetUp() override {
@@ -43,33 +43,30 @@ protected:
     system(("rm -rf " + mFolder).c_str());
   }
 
-public:
+
+ public:
   void CloseDatabase() {
-    if (mDatabase)
-      RuntimeUnlockObject(mDatabase);
+    if (mDatabase) RuntimeUnlockObject(mDatabase);
     mDatabase = nullptr;
   }
   // A new database whose table people has the key id or none.
-  void NewTable(bool keyed, const std::string &file) {
+  void NewTable(bool keyed, const std::string& file) {
     CloseDatabase();
-    RuntimeObject *item = NewFolderItem(string((mFolder + "/" + file).c_str()));
+    RuntimeObject* item = NewFolderItem(string((mFolder + "/" + file).c_str()));
     mDatabase = newVORNDatabase(item);
     RuntimeUnlockObject(item);
     ASSERT_NE(mDatabase, nullptr);
-    Execute(keyed
-                ? "CREATE TABLE people (id INTEGER, name VARCHAR, born DATE, "
-                  "PRIMARY KEY (id))"
-                : "CREATE TABLE people (id INTEGER, name VARCHAR, born DATE)");
+    Execute(keyed ? "CREATE TABLE people (id INTEGER, name VARCHAR, born DATE, PRIMARY KEY (id))"
+                  : "CREATE TABLE people (id INTEGER, name VARCHAR, born DATE)");
   }
-  void Execute(const std::string &sql) {
+  void Execute(const std::string& sql) {
     databaseSQLExecute(mDatabase, string(sql.c_str()).Storage());
     ASSERT_EQ(databaseErrorCodeGetter(mDatabase, 0), 0) << sql;
   }
-  void Add(int id, const std::string &name) {
-    Execute("INSERT INTO people (id, name, born) VALUES (" +
-            std::to_string(id) + ", '" + name + "', '2000-01-01')");
+  void Add(int id, const std::string& name) {
+    Execute("INSERT INTO people (id, name, born) VALUES (" + std::to_string(id) + ", '" + name + "', '2000-01-01')");
   }
-  void Run(const char *query) {
+  void Run(const char* query) {
     DataControlDBSetter(gA.data, 0, mDatabase);
     DataControlTableNameSetter(gA.data, 0, string("people").Storage());
     DataControlQuerySetter(gA.data, 0, string(query).Storage());
@@ -78,10 +75,9 @@ public:
   // The names of the table's rows in the order a walk of it meets them.
   std::vector<std::string> TableOrder() {
     std::vector<std::string> names;
-    RuntimeObject *set = databaseSQLSelect(
-        mDatabase, string("SELECT name FROM people").Storage());
+    RuntimeObject* set = databaseSQLSelect(mDatabase, string("SELECT name FROM people").Storage());
     for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
-      RuntimeObject *field = cursorGetFieldByIndex(set, 1);
+      RuntimeObject* field = cursorGetFieldByIndex(set, 1);
       names.push_back(TakeText(cursorFieldStringValueGetter(field, 0)));
       RuntimeUnlockObject(field);
     }
@@ -90,7 +86,7 @@ public:
   }
   std::string ShownName() { return TakeText(editTextGetter(gA.nameField, 0)); }
 
-  RuntimeObject *mDatabase = nullptr;
+  RuntimeObject* mDatabase = nullptr;
   std::string mFolder;
 };
 
@@ -98,35 +94,32 @@ public:
 // of r10, r20, r30, r40, r50), before MovePrevious. Each returns the name the
 // move's write gives that row (the user's own edit renames it).
 struct Change {
-  const char *what;
-  std::function<std::string(DataControlStepBack &, bool keyed)> make;
+  const char* what;
+  std::function<std::string(DataControlStepBack&, bool keyed)> make;
 };
 
-TEST_F(DataControlStepBack,
-       LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow) {
+TEST_F(DataControlStepBack, LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow) {
   const Change changes[] = {
-      {"nothing",
-       [](DataControlStepBack &, bool) { return std::string("r40"); }},
+      {"nothing", [](DataControlStepBack&, bool) { return std::string("r40"); }},
       {"the row before deleted",
-       [](DataControlStepBack &t, bool) {
+       [](DataControlStepBack& t, bool) {
          t.Execute("DELETE FROM people WHERE id = 30");
          return std::string("r40");
        }},
       {"two rows before deleted",
-       [](DataControlStepBack &t, bool) {
+       [](DataControlStepBack& t, bool) {
          t.Execute("DELETE FROM people WHERE id = 30");
          t.Execute("DELETE FROM people WHERE id = 20");
          return std::string("r40");
        }},
       {"a row after deleted and one inserted after",
-       [](DataControlStepBack &t, bool keyed) {
+       [](DataControlStepBack& t, bool keyed) {
          t.Execute("DELETE FROM people WHERE id = 50");
-         if (keyed)
-           t.Add(45, "r45");
+         if (keyed) t.Add(45, "r45");
          return std::string("r40");
        }},
       {"a row inserted before",
-       [](DataControlStepBack &t, bool keyed) {
+       [](DataControlStepBack& t, bool keyed) {
          if (keyed) {
            t.Add(35, "r35");
            return std::string("r40");
@@ -138,58 +131,51 @@ TEST_F(DataControlStepBack,
            t.Add(100 + i, "n" + std::to_string(i));
            std::vector<std::string> order = t.TableOrder();
            const std::string added = "n" + std::to_string(i);
-           for (const std::string &name : order) {
-             if (name == "r40")
-               break;
-             if (name == added)
-               return std::string("r40");
+           for (const std::string& name : order) {
+             if (name == "r40") break;
+             if (name == added) return std::string("r40");
            }
-           t.Execute("DELETE FROM people WHERE id = " +
-                     std::to_string(100 + i));
+           t.Execute("DELETE FROM people WHERE id = " + std::to_string(100 + i));
          }
          ADD_FAILURE() << "no new row went before the current one";
          return std::string("r40");
        }},
       {"the row before taken out of the query",
-       [](DataControlStepBack &t, bool) {
+       [](DataControlStepBack& t, bool) {
          t.Execute("UPDATE people SET name = 'x30' WHERE id = 30");
          return std::string("r40");
        }},
       {"the row before taken out and one before it deleted",
-       [](DataControlStepBack &t, bool) {
+       [](DataControlStepBack& t, bool) {
          t.Execute("UPDATE people SET name = 'x30' WHERE id = 30");
          t.Execute("DELETE FROM people WHERE id = 20");
          return std::string("r40");
        }},
       {"the user's own edit takes the row out of the query",
-       [](DataControlStepBack &, bool) {
+       [](DataControlStepBack&, bool) {
          data_control_pair::PairWindow::Type(gA, "x40", "2000-01-01");
          return std::string("x40");
        }},
       {"the user's own edit, and the row before deleted",
-       [](DataControlStepBack &t, bool) {
+       [](DataControlStepBack& t, bool) {
          t.Execute("DELETE FROM people WHERE id = 30");
          data_control_pair::PairWindow::Type(gA, "r40b", "2000-01-01");
          return std::string("r40b");
        }},
       {"every row before deleted",
-       [](DataControlStepBack &t, bool) {
+       [](DataControlStepBack& t, bool) {
          t.Execute("DELETE FROM people WHERE id < 40");
          return std::string("r40");
        }},
   };
   int file = 0;
   for (bool keyed : {true, false}) {
-    for (const Change &change : changes) {
-      SCOPED_TRACE(std::string(keyed ? "keyed, " : "without a key, ") +
-                   change.what);
-      ASSERT_NO_FATAL_FAILURE(
-          NewTable(keyed, "people" + std::to_string(++file) + ".vdb"));
-      for (int id = 10; id <= 50; id += 10)
-        Add(id, "r" + std::to_string(id));
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(keyed ? "keyed, " : "without a key, ") + change.what);
+      ASSERT_NO_FATAL_FAILURE(NewTable(keyed, "people" + std::to_string(++file) + ".vdb"));
+      for (int id = 10; id <= 50; id += 10) Add(id, "r" + std::to_string(id));
       Run(kQuery);
-      for (int i = 0; i < 3; ++i)
-        DataControlMoveNext(gA.data);
+      for (int i = 0; i < 3; ++i) DataControlMoveNext(gA.data);
       ASSERT_EQ(ShownName(), "r40");
       ASSERT_EQ(DataControlRow(gA.data), 4);
       const std::string current = change.make(*this, keyed);
@@ -197,26 +183,23 @@ TEST_F(DataControlStepBack,
       // longer finds it: the row before it and the row after that one.
       std::vector<std::string> order = TableOrder();
       size_t at = 0;
-      while (at < order.size() && order[at] != "r40")
-        ++at;
+      while (at < order.size() && order[at] != "r40") ++at;
       ASSERT_LT(at, order.size());
-      order[at] = current; // as the move's write leaves it
+      order[at] = current;  // as the move's write leaves it
       std::string before, after;
       for (size_t i = at; i-- > 0;)
         if (Found(order[i])) {
           before = order[i];
           for (size_t j = i + 1; j < order.size() && after.empty(); ++j)
-            if (Found(order[j]))
-              after = order[j];
+            if (Found(order[j])) after = order[j];
           break;
         }
       DataControlMovePrev(gA.data);
       EXPECT_TRUE(gAlerts.empty());
       if (before.empty()) {
         // No row before it: the first row the query finds now, counted anew.
-        for (const std::string &name : order)
-          if (Found(name) && before.empty())
-            before = name;
+        for (const std::string& name : order)
+          if (Found(name) && before.empty()) before = name;
         EXPECT_EQ(ShownName(), before);
         EXPECT_EQ(DataControlRow(gA.data), 1);
         EXPECT_EQ(DataControlRowCount(gA.data), 2);
@@ -226,9 +209,8 @@ TEST_F(DataControlStepBack,
       // Row counts the moves since the rows were counted, and is the first
       // row's place where the row reached is the query's first.
       std::string first;
-      for (const std::string &name : order)
-        if (Found(name) && first.empty())
-          first = name;
+      for (const std::string& name : order)
+        if (Found(name) && first.empty()) first = name;
       EXPECT_EQ(DataControlRow(gA.data), before == first ? 1 : 3);
       // The row reached is the table's own: the walk goes on from it.
       DataControlMoveNext(gA.data);
@@ -239,44 +221,37 @@ TEST_F(DataControlStepBack,
 
 // Each step back costs the same on a table of 2,000 rows as on one of 200: a
 // walk back from the last row, its work counted (runs of the query, steps of
-// the record set forward or back), the same at both sizes.
+// the record set forward or back), the same at both sizes, with a key and
+// without.
 TEST_F(DataControlStepBack, AStepBackCostsTheSameOnATableTenTimesLonger) {
   constexpr int kSteps = 20;
   int file = 0;
   for (bool keyed : {true, false}) {
     int64_t steps[2] = {0, 0}, runs[2] = {0, 0};
     for (int size : {200, 2000}) {
-      SCOPED_TRACE(std::to_string(size) +
-                   (keyed ? " keyed" : " without a key"));
+      SCOPED_TRACE(std::to_string(size) + (keyed ? " keyed" : " without a key"));
       const int k = size == 200 ? 0 : 1;
-      ASSERT_NO_FATAL_FAILURE(
-          NewTable(keyed, "walk" + std::to_string(++file) + ".vdb"));
-      for (int id = 1; id <= size; ++id)
-        Add(id, "p" + std::to_string(id));
+      ASSERT_NO_FATAL_FAILURE(NewTable(keyed, "walk" + std::to_string(++file) + ".vdb"));
+      for (int id = 1; id <= size; ++id) Add(id, "p" + std::to_string(id));
       databaseCommit(mDatabase);
       Run("SELECT * FROM people");
       DataControlMoveLast(gA.data);
       ASSERT_EQ(DataControlRow(gA.data), size);
-      DataControl *pane = dynamic_cast<DataControl *>(AsControl(gA.data)->pane);
+      DataControl* pane = dynamic_cast<DataControl*>(AsControl(gA.data)->pane);
       ASSERT_NE(pane, nullptr);
-      const int64_t stepsBefore = pane->mRecordSteps,
-                    runsBefore = pane->mQueryRuns;
-      for (int i = 0; i < kSteps; ++i)
-        DataControlMovePrev(gA.data);
+      const int64_t stepsBefore = pane->mRecordSteps, runsBefore = pane->mQueryRuns;
+      for (int i = 0; i < kSteps; ++i) DataControlMovePrev(gA.data);
       steps[k] = pane->mRecordSteps - stepsBefore;
       runs[k] = pane->mQueryRuns - runsBefore;
       ASSERT_EQ(DataControlRow(gA.data), size - kSteps);
-      // A table without a key walks its rows in the order of their row ids'
-      // bytes.
-      if (keyed)
-        EXPECT_EQ(ShownName(), "p" + std::to_string(size - kSteps));
+      // A table without a key walks its rows in the order of their row ids' bytes.
+      if (keyed) EXPECT_EQ(ShownName(), "p" + std::to_string(size - kSteps));
     }
     EXPECT_EQ(runs[0], 0) << "no step back runs the query again";
     EXPECT_EQ(runs[1], 0);
-    EXPECT_EQ(steps[0], steps[1])
-        << "the work of a step back does not grow with the row's place";
+    EXPECT_EQ(steps[0], steps[1]) << "the work of a step back does not grow with the row's place";
     EXPECT_LE(steps[1], 3 * kSteps);
   }
 }
 
-} // namespace data_control_step_back_test
+}  // namespace data_control_step_back_test
