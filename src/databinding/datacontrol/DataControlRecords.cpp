@@ -135,7 +135,12 @@ int32_t DataControl::PlaceOfCurrentRow() {
   int32_t before = 0;
   SQLStepBack step;
   while ((step = StepBackOne()) == SQLStepBack::kMoved) ++before;
-  if (step == SQLStepBack::kNotMade) return mRow;
+  if (step == SQLStepBack::kNotMade) {
+    // Back onto the row, the count unknown still.
+    StepForward(before);
+    BeginEdit();
+    return mRow;
+  }
   StepForward(before + 1);
   BeginEdit();
   return before;
