@@ -33,11 +33,13 @@ TEST(TypedNumbers, ReadAsTheLocaleWritesThem) {
              // What the engine reads as another number than the one shown.
              {"0x10", nullptr}, {"0X1A", nullptr}, {"0x1p4", nullptr}, {"\n5", nullptr}, {"\v5", nullptr},
              {"inf", nullptr}, {"nan", nullptr}, {"1e", nullptr}, {".", nullptr}, {".5", ".5"}, {"5.", "5."}}},
-      {"de_DE.UTF-8", {{"1,5", "1.5"}, {"-2,25e3", "-2.25e3"}, {"1.5", "1.5"}, {"0,1", "0.1"}, {"12", "12"},
+      {"de_DE.UTF-8", {{"1,5", "1.5"}, {"-2,25e3", "-2.25e3"}, {"0,1", "0.1"}, {"12", "12"}, {"1e3", "1e3"},
                        {"1,5x", nullptr}, {"1.234,5", nullptr}, {"1,5,2", nullptr}, {",", nullptr}, {"zwei", nullptr},
                        {"1,5\r\n", "1.5"}, {"0x1,8", nullptr},
                        // Read as 1.5 in the database's form and as 1500 in the locale's: neither.
-                       {"1.500", nullptr}, {"-12.345,5e1", nullptr}, {"1.50", "1.50"}, {"1234.567", "1234.567"}}},
+                       {"1.500", nullptr}, {"-12.345,5e1", nullptr},
+                       // The language's CDbl reads "." as a group mark here: 15, -150, 150.
+                       {"1.5", nullptr}, {"-1.5e1", nullptr}, {"1.50", nullptr}, {"1234.567", nullptr}}},
       {"ps_AF.UTF-8", {{"1\u066B5", "1.5"}, {"1.5", "1.5"}, {"1\u066B", "1."}, {"1,5", nullptr},
                        {"1\xD9", nullptr}}},
   };
@@ -72,7 +74,7 @@ TEST(TypedNumbers, InfinitiesInFloatingColumnsOnly) {
       {"inf", true, true},       {"-INF", true, true},      {" +Infinity\n", true, true}, {"nan", true, true},
       {"NaN\r\n", true, true},   {"inf", false, false},     {"nan", false, false},       {"infx", true, false},
       {"in", true, false},       {"nan(1)", true, false},   {"\ninf", true, false},      {"infinit", true, false},
-      {"--inf", true, false},    {"1.5", true, true},       {"0x10", true, false},
+      {"--inf", true, false},    {"1e1", true, true},       {"0x10", true, false},
   };
   for (const char* locale : {"C", "de_DE.UTF-8"}) {
     ASSERT_NE(setlocale(LC_ALL, locale), nullptr) << locale;
@@ -86,6 +88,30 @@ TEST(TypedNumbers, InfinitiesInFloatingColumnsOnly) {
     }
   }
   setlocale(LC_ALL, saved.c_str());
+}
+
+// What a person types into a field bound to a Boolean column: the truths a
+// bound check box reads, white space after them allowed, become the engine's
+// "true" and "false"; anything else is refused.
+TEST(TypedTruths, AsACheckBoxReadsThem) {
+  const struct {
+    const char* typed;
+    const char* text;  // nil: refused
+  } cases[] = {
+      {"true", "true"},  {"True ", "true"},  {"TRUE\n", "true"}, {"t", "true"},      {"T\r\n", "true"},
+      {"1", "true"},     {"-1", "true"},     {"+7", "true"},    {" 12", "true"},    {"false", "false"},
+      {"False\t", "false"}, {"f", "false"}, {"0", "false"},    {"-0", "false"},    {"00\n", "false"},
+      {"", "false"},     {"  ", "false"},    {"yes", nullptr},  {"no", nullptr},    {"tru", nullptr},
+      {" true", nullptr}, {"7abc", nullptr}, {"1.0", nullptr},  {"-", nullptr},     {"t rue", nullptr},
+  };
+  for (const auto& c : cases) {
+    string text;
+    const bool read = TypedTruthText(string(c.typed, uint32_t(strlen(c.typed)), kEncodingUTF8), text);
+    EXPECT_EQ(read, c.text != nullptr) << "'" << c.typed << "'";
+    if (read && c.text) {
+      EXPECT_EQ(Bytes(text), c.text) << "'" << c.typed << "'";
+    }
+  }
 }
 
 }  // namespace typed_numbers_test

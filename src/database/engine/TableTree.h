@@ -199,6 +199,13 @@ class vqdbTableCursor {
   // walk in progress goes on from where it stood, passing over the new versions.
   bool Finish() { return m_deferred.empty() || FinishDeferred(); }
   bool HasDeferred() const { return !m_deferred.empty(); }
+  // A walk that turns back meets the rows where they now stand: the deferred
+  // records go in at once, and the new versions a forward walk passes over are
+  // met again, before or after the place like any other row.
+  void TurnBack() {
+    Finish();
+    if (!m_moved.empty()) m_moved.clear();
+  }
   // Releases the path (and its pins) until the next Reset.
   // The walk is over: the rows it passed over are forgotten too.
   void LetGo() {

@@ -17,7 +17,9 @@ bool SQLResultStepsBackOverCopies(RuntimeObject* set);
 // read forwards and standing on a row: to the table's row before the current
 // one, in the walk's order, that the query's condition accepts, found from the
 // current row's key (in a table without key columns, its row id) whatever
-// changed before it since, at a cost that does not grow with its place. The
+// changed before it since, at a cost that does not grow with its place; a key
+// change made through the set goes in first, so that the step meets the
+// changed row where it now stands (vqdbTableCursor::TurnBack). The
 // row reached is the table's own, which edits reach, and the walk goes on
 // forwards from it. kNoRowBefore leaves the set before its first row; kNotMade
 // (any other set, or one past its end) leaves it as it was.

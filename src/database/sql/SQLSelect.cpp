@@ -872,6 +872,9 @@ SQLStepBack SQLResultStepBack(RuntimeObject* set) {
     return SQLStepBack::kNotMade;
   auto* engine = static_cast<vqdbCursor*>(AsRecordSet(table)->handle);
   if (!engine->table) return SQLStepBack::kNotMade;
+  // The step meets the rows where they now stand: a key change made through
+  // the set goes in first, and rows its walk passed over are met again.
+  engine->table->TurnBack();
   DiscardEdits(AsRecordSet(set));
   DiscardEdits(AsRecordSet(table));
   AsRecordSet(table)->eof = 0;

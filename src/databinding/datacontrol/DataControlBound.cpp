@@ -166,6 +166,7 @@ bool DataControl::LoadBoundControls() {
   if (!mCursor) return true;
   mFieldsShowRow = !cursorEOFGetter(mCursor, 0);
   BoundSnapshot snapshot(mControlObject);
+  mShownValues.clear();
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
     if (CountsAsClosed()) break;
@@ -173,9 +174,30 @@ bool DataControl::LoadBoundControls() {
     FollowLock(e, locked);
     bool missing = false;
     string v = FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
+    mShownValues.push_back(v);
     ShowValue(e, v);
   }
   return !UnlockAfterCallback();
+}
+
+void DataControl::TakeShownValues() {
+  BoundSnapshot snapshot(mControlObject);
+  mShownValues.clear();
+  for (const BoundControlEntry& e : snapshot.Entries()) {
+    bool missing = false;
+    mShownValues.push_back(FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing));
+  }
+}
+
+bool DataControl::CursorOnShownRow() {
+  BoundSnapshot snapshot(mControlObject);
+  if (snapshot.Entries().size() != mShownValues.size()) return true;
+  for (size_t i = 0; i < mShownValues.size(); ++i) {
+    bool missing = false;
+    const string v = FieldValue(mCursor, mControlObject, DataFieldOf(snapshot.Entries()[i]), &missing);
+    if (DiffersWithCase(v, mShownValues[i])) return false;
+  }
+  return true;
 }
 
 bool DataControl::BoundControlsChanged() {
@@ -195,25 +217,32 @@ bool DataControl::ReadTypedNumber(const BoundControlEntry& e, const string& type
   text = typed;
   if (!IsTyped(e)) return true;
   const int32_t type = ColumnType(DataFieldOf(e));
+  if (type == kColumnBoolean) return TypedTruthText(typed, text);
   return !IsNumberColumn(type) || TypedNumberText(typed, text, IsFloatingColumn(type));
 }
 
 // A refusal is no program error: a message alert with one OK button tells the
 // engine's message and code, and the program goes on. The code and message
 // are taken before editing resumes, since the engine's edit answers anew.
-bool DataControl::ReportRefusedWrite(const char* what) {
+bool DataControl::ReportRefusedWrite(const char* what, bool unknown) {
   int32_t code = mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
   string text = mDatabase ? string::Adopt(databaseErrorStringGetter(mDatabase, 0)) : string();
   // Editing resumes without asking about a lock: the error stays for the program to read.
   if (mCursor && !ReadOnly()) cursorEdit(mCursor);
   std::string explanation = "Error " + std::to_string(code);
   if (!text.IsEmpty()) explanation += std::string(": ") + text.GetUTF8String().CString();
+  if (unknown)
+    explanation += ". The database answered with the error it gave before, which does not tell whether it made the " +
+                   std::string(what) + ": look before making it again.";
   explanation += ". The controls keep their values.";
   MessageDialog alert;
   alert.mUseGtkDialog = 1;
   alert.mIcon = kMessageIconCaution;
   alert.mTitle = string("Database Error");
-  alert.mMessage = string((std::string("The database refused the ") + what + ".").c_str());
+  alert.mMessage = string(((unknown ? std::string("The database may have refused the ") + what + ", or made it"
+                                    : std::string("The database refused the ") + what) +
+                           ".")
+                              .c_str());
   alert.mExplanation = string(explanation.c_str(), uint32_t(explanation.size()), kEncodingUTF8);
   // The alert turns the main loop while it waits for the user.
   if (!LockForCallback()) return false;
@@ -223,18 +252,22 @@ bool DataControl::ReportRefusedWrite(const char* what) {
 
 // A field bound to a number column whose text is no number, in the database's
 // form or the user's: refused as a write the engine refuses, with its error.
-bool DataControl::RefuseTypedNumber(const string& typed, const char* what) {
+bool DataControl::RefuseTypedNumber(const BoundControlEntry& e, const string& typed, const char* what) {
   if (mDatabase) {
-    const std::string message = "Invalid number format: " + std::string(typed.GetUTF8String().CString());
+    const char* kind = ColumnType(DataFieldOf(e)) == kColumnBoolean ? "Invalid truth value: " : "Invalid number format: ";
+    const std::string message = kind + std::string(typed.GetUTF8String().CString());
     VORNDatabaseSetError(mDatabase, kInvalidNumberError, message.c_str());
   }
   return ReportRefusedWrite(what);
 }
 
-// Fields that never showed a row (the query found none, or they were emptied)
-// hold nothing to write back: the record set may stand on a row since (one
-// another statement inserted, found by counting the rows anew), which their
-// empty values would overwrite.
+// Fields that never showed a row (the query found none) hold nothing to write
+// back: the record set may stand on a row since (one another statement
+// inserted, found by counting the rows anew), which their empty values would
+// overwrite. Fields the program emptied (ClearBoundControls) over a row shown
+// write back as any change does.
+// A row another user holds is not written: the edit before the write answers
+// the lock, which refuses the write as the engine would.
 bool DataControl::UpdateRecord(bool* written) {
   if (written) *written = true;
   if (!mCursor || ReadOnly() || !mFieldsShowRow || !BoundControlsChanged()) return true;
@@ -243,8 +276,10 @@ bool DataControl::UpdateRecord(bool* written) {
     return false;
   if (refused || !mCursor) return true;
   uint32_t encoding = EncodingOf(mControlObject);
-  // The edit's answer tells the lock of a row another user took meanwhile.
-  ProbeEdit();
+  if (ProbeEdit()) {
+    if (written) *written = false;
+    return ReportRefusedWrite("changed row");
+  }
   bool changed = false;
   BoundSnapshot snapshot(mControlObject);
   for (const BoundControlEntry& e : snapshot.Entries()) {
@@ -266,25 +301,32 @@ bool DataControl::UpdateRecord(bool* written) {
         RuntimeUnlockObject(field);
         if (written) *written = false;
         DiscardEdits(AsRecordSet(mCursor));
-        return RefuseTypedNumber(typed, "changed row");
+        return RefuseTypedNumber(e, typed, "changed row");
       }
       cursorFieldStringValueSetter(field, 0, text.Storage());
       changed = true;
     }
     RuntimeUnlockObject(field);
   }
-  if (changed) ClearWriteError();
+  const int32_t before = EngineErrorBefore();
   cursorUpdate(mCursor);
-  if (changed && mDatabase && databaseErrorCodeGetter(mDatabase, 0) != 0) {
-    // Refused: the row stays as it was and the controls keep what the user
-    // typed. The queued values go, so that the fields read the row again and
-    // the next move or Update tries the write anew; no Update, no move.
+  // The record set keeps the values it sent until its next move: an edit of
+  // the row after (a lock's probe) would have a later flush send them again,
+  // to whatever row the record set stands on by then.
+  DiscardEdits(AsRecordSet(mCursor));
+  const Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
+  if (answer != Answer::kMade) {
+    // Refused, or not to be told: the controls keep what the user typed. The
+    // queued values go, so that the fields read the row again and the next
+    // move or Update tries the write anew; no Update, no move.
     if (written) *written = false;
-    DiscardEdits(AsRecordSet(mCursor));
-    return ReportRefusedWrite("changed row");
+    return ReportRefusedWrite("changed row", answer == Answer::kUnknown);
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
+  ++mWrites;
+  // The row shown holds what was written.
+  TakeShownValues();
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Update(o);
@@ -314,22 +356,23 @@ bool DataControl::InsertRecord() {
       const bool unchanged = !missing && !ControlDiffers(e, field);
       if (!unchanged && !ReadTypedNumber(e, value, text)) {
         RuntimeUnlockObject(record);
-        return RefuseTypedNumber(value, "new record");
+        return RefuseTypedNumber(e, value, "new record");
       }
       setDatabaseRecordColumn(record, DataFieldOf(e), text.Storage());
     }
   }
   CloseCursor();
   mRowCount = 0;
-  bool inserted = true;
+  Answer answer = Answer::kMade;
   if (mDatabase) {
-    ClearWriteError();
+    const int32_t before = EngineErrorBefore();
     databaseInsertRecord(mDatabase, mTableName.Storage(), record);
-    inserted = databaseErrorCodeGetter(mDatabase, 0) == 0;
+    answer = WriteAnswer(before);
   }
   RuntimeUnlockObject(record);
-  // Refused: no Insert, and the controls keep the record the user made.
-  if (!inserted) return ReportRefusedWrite("new record");
+  // Refused, or not to be told (never told refused when it may be in: a second
+  // Insert would add it twice): no Insert, and the controls keep the record.
+  if (answer != Answer::kMade) return ReportRefusedWrite("new record", answer == Answer::kUnknown);
   bool keep = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Insert(o); }, &keep)) return false;
   return keep || ClearBoundControls();
@@ -338,9 +381,11 @@ bool DataControl::InsertRecord() {
 // After the engine deleted the row, the record set is positioned again on row
 // mRow of the rows left, as a move would, so that the controls neither show
 // nor write back the deleted row. The delete is judged by its own answer
-// (EngineRefused): an error left by an earlier write is no refusal of it, the
-// lock error of a row another user holds is. A refused delete leaves the row,
-// the count and the record set as they were, and fires no Delete.
+// (WriteAnswer); a row another user holds is not deleted (the edit before
+// answers the lock), and a refusal's code is learnt as a lock. A refused
+// delete leaves the row, the count and the record set as they were, and fires
+// no Delete; one whose answer cannot be told fires none either and counts
+// the rows anew.
 bool DataControl::DeleteRecord() {
   // No row (none found, or every row gone): nothing to delete.
   if (!mCursor || cursorEOFGetter(mCursor, 0)) return true;
@@ -348,13 +393,23 @@ bool DataControl::DeleteRecord() {
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;
   if (refused || !mCursor) return true;
+  if (ProbeEdit()) return ReportRefusedWrite("deletion of the row");
+  const int32_t row = Row();
+  const int32_t counted = mRowCount;
   const int32_t before = EngineErrorBefore();
   cursorDeleteRecord(mCursor);
-  if (EngineRefused(before, true)) return ReportRefusedWrite("deletion of the row");
-  int32_t count = RowCount() - 1;
+  switch (WriteAnswer(before)) {
+    case Answer::kMade: break;
+    case Answer::kRefused:
+      if (!AnswersEachOperation()) LearnLock(databaseErrorCodeGetter(mDatabase, 0));
+      return ReportRefusedWrite("deletion of the row");
+    case Answer::kUnknown:
+      mRowCount = 0;
+      return ReportRefusedWrite("deletion of the row", true);
+  }
+  int32_t count = counted > 0 ? counted - 1 : RowCount();
   mRowCount = count > 0 ? count : 0;
-  if (mRow >= count) mRow = count > 0 ? count - 1 : 0;
-  mRow = SeekRow(mRow);
+  SetRow(SeekRow(row >= count ? (count > 0 ? count - 1 : 0) : row));
   if (!UpdateAfterMove(mRow)) return false;
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Delete(o);
@@ -371,7 +426,6 @@ void DataControl::NewRecord() {
 }
 
 bool DataControl::ClearBoundControls() {
-  mFieldsShowRow = 0;
   BoundSnapshot snapshot(mControlObject);
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {

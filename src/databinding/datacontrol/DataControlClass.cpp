@@ -443,7 +443,7 @@ int32_t DataControlRowCount(RuntimeObject* o) {
 
 int32_t DataControlRow(RuntimeObject* o) {
   DataControl* pane = PaneOf(o);
-  return pane && pane->mCursor ? pane->mRow + 1 : 0;
+  return pane && pane->mCursor ? pane->Row() + 1 : 0;
 }
 
 void DataControlRunQuery(RuntimeObject* o) {

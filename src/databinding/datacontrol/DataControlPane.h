@@ -13,6 +13,7 @@
 
 #include "graphics/context/TextStyle.h"
 #include "runtime/objects/RuntimeObject.h"
+#include "database/sql/SQLInterpreter.h"
 #include "runtime/strings/StringStorage.h"
 #include "windows/panes/SubPane.h"
 
@@ -63,7 +64,11 @@ class DataControl : public SubPane {
   void FlushEdits();
   void ReopenCursor();
   void ResetCursor();
+  // The rows of the query, counted once (0: not counted yet) and anew when a
+  // move finds the count wrong.
   int32_t RowCount();
+  // The current row's place, from 0: the rows of the query before it.
+  int32_t Row();
   void LoadFieldNames();
   void ClearFieldNames();
   // The type code of the table's column of that name (ASCII case folded), from
@@ -73,6 +78,9 @@ class DataControl : public SubPane {
   // Asks the engine anew whether another user holds the current row: the
   // answer of an edit of it.
   bool RecordLocked();
+  // What the engine answered an operation: made, refused, or not to be told
+  // (an engine that keeps its last error gave the same error again).
+  enum class Answer { kMade, kRefused, kUnknown };
   // Each move answers false when the pane was closed by an event meanwhile.
   bool MoveFirst();
   bool MoveLast();
@@ -119,13 +127,23 @@ class DataControl : public SubPane {
   uint8_t mFieldNamesLoaded = 0;
   RuntimeObject* mCursor = nullptr;  // one reference
   int32_t mRow = 0;
+  // mRow tells the current row's place; when not, it is counted anew.
+  uint8_t mRowKnown = 1;
+  // The field values the bound controls were loaded with, newest entry first.
+  std::vector<string> mShownValues;
+  // Work done, for the tests to count: runs of the query, and steps of a
+  // record set forward or back.
+  int64_t mQueryRuns = 0;
+  int64_t mRecordSteps = 0;
+  // Rows the control came to (UpdateAfterMove): a handler's own move shows in it.
+  int64_t mArrivals = 0;
+  // Changed rows the control wrote (UpdateRecord).
+  int64_t mWrites = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
-  // The bound controls show a row of the record set (loaded from it, not
-  // emptied since): only then is there anything to write back into a row.
+  // The bound controls were loaded from a row of the record set (the query
+  // found one): only then is there anything to write back into a row.
   uint8_t mFieldsShowRow = 0;
-  // The last error code an edit was seen to answer anew: the engine's lock.
-  int32_t mLockCode = 0;
 
  protected:
   ~DataControl() override;
@@ -136,16 +154,21 @@ class DataControl : public SubPane {
   // closed meanwhile.
   enum class MoveGate { kGo, kStay, kGone };
   MoveGate WriteBackBeforeMove();
-  // An operation of the engine judged by its own answer: the database's own
-  // error is cleared before it, and the engine's is compared before and after.
-  // An error there after it is its answer when it is new, or when it is the
-  // lock code and the operation is one a lock refuses (an edit or a delete); an
-  // engine that keeps its last error until its next one leaves an older error
-  // standing across operations that went through.
+  // Before an operation of the engine, judged by its own answer: the
+  // database's own error cleared, the error that stands then.
   int32_t EngineErrorBefore();
   // An edit of the current row, judged: whether the engine refused it (a lock).
   bool ProbeEdit();
-  bool EngineRefused(int32_t before, bool lockRefuses);
+  // The answer of a write (a delete, an update, an insert) made since before.
+  Answer WriteAnswer(int32_t before);
+  // The built-in engine clears its error as each operation begins: an error
+  // after one is that operation's answer.
+  bool AnswersEachOperation() const;
+  // The error codes an edit or a delete of this database was refused with: the
+  // locks of its rows. Kept per database, so that every DataControl on it
+  // knows them.
+  void LearnLock(int32_t code);
+  bool IsLock(int32_t code) const;
   // Steps the record set forward up to steps rows, stopping at its end; the
   // number of steps made.
   int32_t StepForward(int32_t steps);
@@ -154,18 +177,35 @@ class DataControl : public SubPane {
   // Row, unless the record set stands past its end: then the last row, found
   // by running the query again.
   int32_t OntoARow(int32_t row);
+  void SetRow(int32_t row);
+  // A step of a record set forward, and of the record set back by key, counted.
+  void StepOn(RuntimeObject* set);
+  SQLStepBack StepBackOne();
+  int32_t PlaceOfCurrentRow();
+  enum class Before { kYes, kNo, kLost, kUnknown };
+  Before RowBefore(bool shown);
+  bool ToTheFirstRowOfNow();
+  bool RowToGoBackTo(bool* done);
+  // Whether the record set's current row holds what the bound controls were
+  // loaded with (the row shown).
+  bool CursorOnShownRow();
+  // The snapshot of the row shown, taken from the record set's current row.
+  void TakeShownValues();
   // Clears the database's own error (the runtime's, which the database reports
   // before the engine's), so that what it reports next is the engine's answer
   // to the edit or write that follows.
   void ClearWriteError();
-  // Tells the user that the engine refused a write (what: the row or record)
-  // and resumes editing the row; false when the pane was closed meanwhile.
-  bool ReportRefusedWrite(const char* what);
+  // Tells the user that the engine refused a write (what: the row or record),
+  // or that it cannot be told whether the write was made (unknown), and
+  // resumes editing the row; false when the pane was closed meanwhile.
+  bool ReportRefusedWrite(const char* what, bool unknown = false);
   // The text to store for what the control shows: a typed text in a number
-  // column read as a number (TypedNumberText); false when it is none.
+  // column read as a number (TypedNumberText), in a Boolean column as a truth
+  // (TypedTruthText); false when it is none.
   bool ReadTypedNumber(const BoundControlEntry& e, const string& typed, string& text);
-  // The same for a field bound to a number column whose text is no number.
-  bool RefuseTypedNumber(const string& typed, const char* what);
+  // The same for a field bound to a number column whose text is no number, or
+  // to a Boolean column whose text is no truth.
+  bool RefuseTypedNumber(const BoundControlEntry& e, const string& typed, const char* what);
   void DrawButton(Graphics* g, const VQ::Rect& r, int32_t button, int32_t state);
   int32_t HitButton(int h, int v) const;
   void InvalidateButton(int32_t button);

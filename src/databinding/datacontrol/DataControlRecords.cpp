@@ -1,15 +1,18 @@
 // The record set of a DataControl pane: opening and re-opening its query,
-// counting its rows once, its field names, the lock its engine holds on the
-// current row, and the moves between rows. A move back takes the engine's own
-// move where it leads to rows an edit reaches; on the interpreter's result of
-// one table of the built-in engine it steps back from the current row by its
-// key or row id; elsewhere it runs the query again and steps forward.
+// counting its rows, its field names, and the moves between rows. A move back
+// takes the engine's own move where it leads to rows an edit reaches; on the
+// interpreter's result of one table of the built-in engine it steps back from
+// the current row by its key or row id; elsewhere it runs the query again and
+// steps forward.
 //
-// Row counts the moves from the first row since the rows were counted: rows
-// another statement inserts or deletes before the current one, or takes out
-// of the query or into it, are not counted until a move runs off either end
-// (a step forward past the last row, a step back that finds no row before the
-// current one), which counts the rows anew and lands on the last or first row.
+// The control stands where its record set stands: the row shown is the record
+// set's current row. Row is the count of rows of the query before it, kept
+// while the moves tell it (a step forward, a step back, the first row) and
+// counted anew where they cannot (a step back from the first row as counted
+// that finds a row before it: rows went in before it since). The number of
+// rows is counted once and anew when a move finds it wrong; no move is refused
+// because of a count: a move back or to the first row looks for rows before
+// the current one, a move forward from the last row as counted counts again.
 #include <cstdint>
 
 #include "database/classes/DatabaseEntryPoints.h"
@@ -50,38 +53,7 @@ int32_t SchemaType(RuntimeObject* schema) {
 
 bool DataControl::ReadOnly() const { return mControlObject && AsDataControl(mControlObject)->readOnly; }
 
-// An edit of a row another user holds answers the engine's lock error; an
-// engine whose edit reaches no edit slot never locks.
 void DataControl::BeginEdit() { ProbeEdit(); }
-
-bool DataControl::ProbeEdit() {
-  if (!mCursor || ReadOnly()) return false;
-  if (!mDatabase || !RecordSetEditReachesEngine(mCursor)) {
-    cursorEdit(mCursor);
-    return false;
-  }
-  const int32_t before = EngineErrorBefore();
-  cursorEdit(mCursor);
-  const bool locked = EngineRefused(before, true);
-  if (locked) mLockCode = databaseErrorCodeGetter(mDatabase, 0);
-  return locked;
-}
-
-int32_t DataControl::EngineErrorBefore() {
-  ClearWriteError();
-  return mDatabase ? databaseErrorCodeGetter(mDatabase, 0) : 0;
-}
-
-bool DataControl::EngineRefused(int32_t before, bool lockRefuses) {
-  if (!mDatabase) return false;
-  const int32_t after = databaseErrorCodeGetter(mDatabase, 0);
-  if (after == 0) return false;
-  return after != before || (lockRefuses && after == mLockCode);
-}
-
-void DataControl::ClearWriteError() {
-  if (mDatabase) VORNDatabaseSetError(mDatabase, 0, nullptr);
-}
 
 void DataControl::FlushEdits() {
   if (mCursor && !ReadOnly()) cursorUpdate(mCursor);
@@ -99,15 +71,33 @@ void DataControl::ReopenCursor() {
   CloseCursor();
   if (!mDatabase || mTableName.IsEmpty() || mSQLQuery.IsEmpty()) return;
   mCursor = databaseSQLSelect(mDatabase, mSQLQuery.Storage());
+  ++mQueryRuns;
   BeginEdit();
 }
 
 void DataControl::ResetCursor() {
-  mRow = 0;
+  SetRow(0);
   mRowCount = 0;
   ReopenCursor();
 }
 
+void DataControl::StepOn(RuntimeObject* set) {
+  ++mRecordSteps;
+  cursorMoveNext(set);
+}
+
+SQLStepBack DataControl::StepBackOne() {
+  ++mRecordSteps;
+  return SQLResultStepBack(mCursor);
+}
+
+void DataControl::SetRow(int32_t row) {
+  mRow = row;
+  mRowKnown = 1;
+}
+
+// Counted on a second run of the query, so that the record set stays on the
+// row shown.
 int32_t DataControl::RowCount() {
   if (!mCursor) return 0;
   if (mRowCount > 0) return mRowCount;
@@ -118,14 +108,47 @@ int32_t DataControl::RowCount() {
     mRowCount = 0;
   }
   FlushEdits();
-  mRowCount = StepForward(INT32_MAX);
-  ReopenCursor();
+  RuntimeObject* count = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
+  ++mQueryRuns;
+  int32_t rows = 0;
+  for (; count && !cursorEOFGetter(count, 0) && rows < INT32_MAX; ++rows) StepOn(count);
+  if (count) {
+    cursorClose(count);
+    RuntimeUnlockObject(count);
+  }
+  mRowCount = rows;
   return mRowCount;
+}
+
+int32_t DataControl::Row() {
+  if (!mCursor) return 0;
+  if (!mRowKnown) SetRow(PlaceOfCurrentRow());
+  return mRow;
+}
+
+// The rows before the current one, counted by stepping back to the first and
+// forward again, where the record set steps back by key; elsewhere the moves'
+// count is all there is.
+int32_t DataControl::PlaceOfCurrentRow() {
+  if (!mCursor || cursorEOFGetter(mCursor, 0) || !SQLResultStepsBackOverCopies(mCursor)) return mRow;
+  FlushEdits();
+  int32_t before = 0;
+  SQLStepBack step;
+  while ((step = StepBackOne()) == SQLStepBack::kMoved) ++before;
+  if (step == SQLStepBack::kNotMade) {
+    // Back onto the row, the count unknown still.
+    StepForward(before);
+    BeginEdit();
+    return mRow;
+  }
+  StepForward(before + 1);
+  BeginEdit();
+  return before;
 }
 
 int32_t DataControl::StepForward(int32_t steps) {
   int32_t made = 0;
-  for (; made < steps && mCursor && !cursorEOFGetter(mCursor, 0); ++made) cursorMoveNext(mCursor);
+  for (; made < steps && mCursor && !cursorEOFGetter(mCursor, 0); ++made) StepOn(mCursor);
   return made;
 }
 
@@ -136,14 +159,12 @@ int32_t DataControl::SeekRow(int32_t row) {
   return OntoARow(StepForward(row));
 }
 
-// The rows are counted once; a step that runs off the end finds that rows went
-// since (another statement deleted them). The rows are counted anew and the
-// record set goes to the last one left, so that the controls show a row and
-// write back to it.
+// A step that runs off the end finds that rows went since they were counted
+// (another statement deleted them). The rows are counted anew and the record
+// set goes to the last one left, so that the controls show a row and write
+// back to it.
 int32_t DataControl::OntoARow(int32_t row) {
   if (!mCursor || !cursorEOFGetter(mCursor, 0)) return row;
-  // Counted from the first row.
-  ReopenCursor();
   mRowCount = 0;
   int32_t count = RowCount();
   ReopenCursor();
@@ -193,7 +214,7 @@ int32_t DataControl::ColumnType(stringStorage* name) {
 }
 
 bool DataControl::RecordLocked() {
-  if (!mCursor || mRowCount <= 0 || !mDatabase) return false;
+  if (!mCursor || !mDatabase || cursorEOFGetter(mCursor, 0)) return false;
   return ProbeEdit();
 }
 
@@ -203,11 +224,56 @@ DataControl::MoveGate DataControl::WriteBackBeforeMove() {
   return written ? MoveGate::kGo : MoveGate::kStay;
 }
 
+// Whether rows of the query lie before the current one now, asked of a record
+// set that steps back by key (the count may not know of rows that went in
+// before it): a step back and forward again. Asked of the row shown (shown),
+// kLost when the step forward comes to another row (the shown one left the
+// query or went): the record set then stands on that row.
+DataControl::Before DataControl::RowBefore(bool shown) {
+  if (!mCursor || cursorEOFGetter(mCursor, 0) || !SQLResultStepsBackOverCopies(mCursor)) return Before::kUnknown;
+  FlushEdits();
+  const SQLStepBack step = StepBackOne();
+  if (step == SQLStepBack::kNotMade) return Before::kUnknown;
+  StepOn(mCursor);
+  BeginEdit();
+  if (cursorEOFGetter(mCursor, 0) || (shown && !CursorOnShownRow())) return Before::kLost;
+  return step == SQLStepBack::kMoved ? Before::kYes : Before::kNo;
+}
+
+// The shown row left the query: the query's first row of now, counted anew.
+bool DataControl::ToTheFirstRowOfNow() {
+  mRowCount = 0;
+  ReopenCursor();
+  SetRow(0);
+  return UpdateAfterMove(0);
+}
+
+// Whether a move back from the shown row has a row to go to: by the count, or,
+// when the count says the first row (or does not know), by a look for rows
+// before it. *done answers for the move when there is none: nothing to do, or
+// the shown row left the query and the control went to its first row.
+bool DataControl::RowToGoBackTo(bool* done) {
+  *done = true;
+  if (mRowKnown && mRow > 0) return true;
+  switch (RowBefore(true)) {
+    case Before::kNo: SetRow(0); return false;
+    case Before::kLost: *done = ToTheFirstRowOfNow(); return false;
+    case Before::kYes: mRowKnown = 0; return true;
+    case Before::kUnknown: break;
+  }
+  return Row() > 0;
+}
+
+// The write before a move fires Validate and Update, whose handlers may move
+// the control themselves: the row is looked at again after it.
 bool DataControl::MoveFirst() {
-  if (!mCursor || mRow <= 0) return true;
+  if (!mCursor) return true;
+  bool done = true;
+  if (!RowToGoBackTo(&done)) return done;
+  const int64_t arrivals = mArrivals;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  if (!mCursor || mRow <= 0) return true;
-  mRow = 0;
+  if (!mCursor || (mArrivals != arrivals && !RowToGoBackTo(&done))) return done;
+  SetRow(0);
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) {
     CursorMoveFirst(mCursor);
   } else {
@@ -216,60 +282,96 @@ bool DataControl::MoveFirst() {
   return UpdateAfterMove(0);
 }
 
+// From the last row as counted, the rows are counted anew: others may have
+// come after it since.
 bool DataControl::MoveLast() {
   if (!mCursor) return true;
+  if (Row() >= RowCount() - 1) mRowCount = 0;
   int32_t last = RowCount() - 1;
   if (mRow >= last) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
   last = RowCount() - 1;
-  if (mRow >= last) return true;
+  if (Row() >= last) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::lastRow)) {
     CursorMoveLast(mCursor);
-    mRow = last;
+    SetRow(last);
   } else {
-    mRow = OntoARow(mRow + StepForward(last - mRow));
+    SetRow(OntoARow(mRow + StepForward(last - mRow)));
   }
   return UpdateAfterMove(mRow);
 }
 
 bool DataControl::MoveNext() {
   if (!mCursor) return true;
+  if (Row() >= RowCount() - 1) mRowCount = 0;
   int32_t n = RowCount();
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  if (!mCursor || mRow >= n - 1) return true;
+  if (!mCursor || Row() >= n - 1) return true;
   FlushEdits();
-  mRow = OntoARow(mRow + StepForward(1));
+  SetRow(OntoARow(mRow + StepForward(1)));
   return UpdateAfterMove(mRow);
 }
 
-// The write before a move fires Validate and Update, whose handlers may move
-// the control themselves: the row is looked at again after it.
+// A step back by key first lets a key change of the row go in (the engine's
+// step back does), so that it meets the changed row where it now stands.
 bool DataControl::MovePrevious() {
-  if (!mCursor || mRow <= 0) return true;
+  if (!mCursor) return true;
+  bool done = true;
+  if (!RowToGoBackTo(&done)) return done;
+  const int64_t arrivals = mArrivals, writes = mWrites;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  if (!mCursor || mRow <= 0) return true;
+  if (!mCursor || (mArrivals != arrivals && !RowToGoBackTo(&done))) return done;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
+    if (Row() <= 0) return true;
     CursorMovePrev(mCursor);
-    --mRow;
+    SetRow(mRow - 1);
     return UpdateAfterMove(mRow);
   }
   FlushEdits();
-  switch (SQLResultStepBack(mCursor)) {
-    case SQLStepBack::kMoved: --mRow; break;
+  SQLStepBack step = StepBackOne();
+  // The write before the step changed the row's key: the step back from its
+  // old place may meet the row itself at its new one, which holds what the
+  // controls show; the row before it lies one step further.
+  if (step == SQLStepBack::kMoved && mWrites != writes && !BoundControlsChanged()) {
+    step = StepBackOne();
+    if (step == SQLStepBack::kNoRowBefore) {
+      // The changed row is the query's first now.
+      StepOn(mCursor);
+      SetRow(0);
+      return UpdateAfterMove(0);
+    }
+  }
+  switch (step) {
+    case SQLStepBack::kMoved:
+      // The row reached is the query's (the step back found it so): whether
+      // it is its first tells Row there, whatever changed before it since.
+      switch (RowBefore(false)) {
+        case Before::kNo: SetRow(0); break;
+        case Before::kYes:
+          if (mRowKnown && mRow > 1) SetRow(mRow - 1);
+          else mRowKnown = 0;
+          break;
+        default:
+          if (mRowKnown && mRow > 0) SetRow(mRow - 1);
+          else mRowKnown = 0;
+          break;
+      }
+      break;
     case SQLStepBack::kNoRowBefore:
       // Rows before this one went since they were counted (deleted, or changed
       // so that the query no longer finds them): the first row of the query
       // now, with the rows counted anew.
-      mRow = 0;
       mRowCount = 0;
       ReopenCursor();
-      RowCount();
-      mRow = OntoARow(0);
+      SetRow(OntoARow(0));
       break;
-    case SQLStepBack::kNotMade: mRow = SeekRow(mRow - 1); break;
+    case SQLStepBack::kNotMade:
+      if (Row() <= 0) return true;
+      SetRow(SeekRow(mRow - 1));
+      break;
   }
-  return UpdateAfterMove(mRow);
+  return UpdateAfterMove(Row());
 }
 
 // A row past the end goes to the last row: stepping beyond it would leave the
@@ -278,16 +380,39 @@ bool DataControl::MoveTo(int32_t row) {
   if (!mCursor) return true;
   int32_t count = RowCount();
   if (row > count - 1) row = count - 1;
-  if (row < 0 || row == mRow) return true;
+  if (row < 0 || row == Row()) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  mRow = SeekRow(row);
+  SetRow(SeekRow(row));
   BeginEdit();
   return UpdateAfterMove(mRow);
 }
 
+// The controls load first: a row counted as the first, on a record set that
+// steps back by key, is looked at after them, since rows that went in before
+// it since make it a later one.
 bool DataControl::UpdateAfterMove(int32_t row) {
+  ++mArrivals;
   BeginEdit();
+  SetRow(row);
+  if (!LoadBoundControls()) return false;
+  if (row == 0) {
+    const Before before = RowBefore(true);
+    if (before == Before::kYes) {
+      mRowKnown = 0;
+      row = Row();
+    } else if (before == Before::kLost) {
+      // The row loaded is not where the query finds it now: its first row.
+      mRowCount = 0;
+      ReopenCursor();
+      SetRow(row = 0);
+      if (!LoadBoundControls()) return false;
+    }
+  }
   int32_t count = RowCount();
+  if (row >= count) {
+    mRowCount = 0;
+    count = RowCount();
+  }
   if (row == 0) {
     SetCanGoBack(false);
     SetCanGoForward(count > 1);
@@ -298,7 +423,6 @@ bool DataControl::UpdateAfterMove(int32_t row) {
     SetCanGoBack(true);
     SetCanGoForward(true);
   }
-  if (!LoadBoundControls()) return false;
   return Notify([row](DataControlDelegate* d, RuntimeObject* o) {
     d->Reposition(o, row);
     return false;

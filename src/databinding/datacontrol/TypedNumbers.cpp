@@ -1,6 +1,6 @@
-// Numbers typed into bound fields: the database's decimal form, or the user's
-// locale's with its decimal point made ".", and nothing the engine would read
-// otherwise.
+// Numbers and truth values typed into bound fields: the database's decimal
+// form, or the user's locale's with its decimal point made ".", and nothing the
+// engine or the language would read otherwise; the truths a check box reads.
 #include "databinding/datacontrol/TypedNumbers.h"
 
 #include <clocale>
@@ -128,15 +128,45 @@ bool TypedNumberText(const string& typed, string& text, bool floating) {
   if (group == point) group.clear();
   const bool localeDiffers = point != "." || !group.empty();
   const bool inLocaleForm = localeDiffers && ReadDecimal(bytes, point, group, local, grouped);
-  // Read as two different numbers ("1.500" in German): neither is stored.
-  if (inDatabaseForm && inLocaleForm && PointDecimalStrtod(database.c_str()) != PointDecimalStrtod(local.c_str()))
-    return false;
+  // The user's locale reads the text as the language's own CDbl does ("1.5"
+  // is 15 in German, its point a group mark there): a text that reads as
+  // another number there than in the database's form is stored as neither.
+  const double language = runCDbl(utf8.Storage());
   if (inDatabaseForm) {
+    if (localeDiffers && PointDecimalStrtod(database.c_str()) != language) return false;
     text = utf8;
     return true;
   }
   // Groups alone make no number of the database's: refused rather than guessed.
-  if (!inLocaleForm || grouped) return false;
+  if (!inLocaleForm || grouped || PointDecimalStrtod(local.c_str()) != language) return false;
   text = string(local.c_str(), uint32_t(local.size()), kEncodingASCII);
+  return true;
+}
+
+bool TypedTruthText(const string& typed, string& text) {
+  const string utf8 = typed.GetUTF8String();
+  const std::string bytes(utf8.CString(), size_t(utf8.Length()));
+  size_t end = bytes.size();
+  while (end > 0 && IsTrailingSpace(bytes[end - 1])) --end;
+  std::string word;
+  for (size_t i = 0; i < end; ++i) word += char(bytes[i] >= 'A' && bytes[i] <= 'Z' ? bytes[i] | 0x20 : bytes[i]);
+  bool truth;
+  if (word.empty() || word == "false" || word == "f") {
+    truth = false;
+  } else if (word == "true" || word == "t") {
+    truth = true;
+  } else {
+    // An integer, blanks before it: true when it is not 0, as a check box reads it.
+    size_t i = 0;
+    while (i < word.size() && IsBlank(word[i])) ++i;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+    if (i == word.size()) return false;
+    truth = false;
+    for (; i < word.size(); ++i) {
+      if (!IsDigit(word[i])) return false;
+      truth = truth || word[i] != '0';
+    }
+  }
+  text = string(truth ? "true" : "false");
   return true;
 }

@@ -1,5 +1,6 @@
 // A number a person typed into a field bound to a number column, read as the
-// user's locale writes numbers and handed on as the database's own text.
+// user's locale writes numbers and handed on as the database's own text; a
+// truth typed into a field bound to a Boolean column.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,15 @@ bool IsFloatingColumn(int32_t type);
 // the user's locale writes it ("1,5" in German). False, so that nothing is
 // stored that the engine reads as another number or cuts short, when it is
 // neither (hexadecimal, text after the number, other white space before it,
-// digits in the locale's groups alone), or when the two forms read it as two
-// different numbers ("1.500" in German). For a floating-point column (floating)
+// digits in the locale's groups alone), or when the language's own CDbl reads
+// it in the user's locale as another number than the database's form does
+// ("1.5" and "1.500" in German, where "." marks groups). For a floating-point column (floating)
 // an infinity or NaN by its name ("inf", "-Infinity", "nan", in any case, blanks
 // before it, white space after it) passes as it is, as the engine stores it;
 // an integer column's engine refuses one, and so does the field.
 bool TypedNumberText(const string& typed, string& text, bool floating = false);
+// The text the database is given for a truth typed into a field bound to a
+// Boolean column: "true" for what a bound check box reads as true ("true", "t"
+// in any case, an integer other than 0), "false" for "false", "f", an integer 0
+// or a blank text; white space after it allowed. False for anything else.
+bool TypedTruthText(const string& typed, string& text);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_set>
 
 #include "runtime/objects/BuiltinDefinition.h"
 #include "runtime/objects/BuiltinTypes.h"
@@ -210,7 +211,18 @@ bool ObjectTakesEvents(RuntimeObject* o) {
   return !pane || !pane->CountsAsClosed();
 }
 
+namespace {
+// The controls that heard Close, until their objects are freed.
+std::unordered_set<const ControlObject*>& CloseHeard() {
+  static auto* heard = new std::unordered_set<const ControlObject*>;
+  return *heard;
+}
+}  // namespace
+
+void ForgetControlClose(ControlObject* c) { CloseHeard().erase(c); }
+
 void FireControlClose(ControlObject* c) {
+  if (!CloseHeard().insert(c).second) return;
   if (auto close = reinterpret_cast<void (*)(RuntimeObject*)>(
           GetEventHandler(&c->header, ControlEventHook(kControlClose))))
     close(&c->header);

@@ -52,10 +52,13 @@ bool IsControlObject(RuntimeObject* o);
 // closed, its window or container having closed under a running handler,
 // takes no more events; every other object does.
 bool ObjectTakesEvents(RuntimeObject* o);
-// Fires the control's Close. A control hears it as its window or container
-// closes, before its pane does; once its pane counts as closed it has heard it
-// (the gate answers no handler then), so a later Close fires nothing.
+// Fires the control's Close. A control hears it once, as its window or
+// container closes or it is closed itself, before its pane closes: a Close
+// that reaches it again meanwhile (a handler closing the control, its
+// container or another control whose handler closes it) fires nothing.
 void FireControlClose(ControlObject* c);
+// The control's object is freed: its Close may be heard by another one.
+void ForgetControlClose(ControlObject* c);
 
 extern "C" {
 void RuntimeControlInitializer(RuntimeObject* control);

@@ -106,6 +106,7 @@ __attribute__((noinline)) void ControlCloseWork(RuntimeObject* o) {
 __attribute__((noinline)) void RuntimeControlFinalizerWork(RuntimeObject* o) {
   if (!o) return;
   ControlObject* c = AsControl(o);
+  ForgetControlClose(c);
   if (ControlMap* map = ControlMapOf(c)) {
     ForgetReferencesTo(map, o);
     RemoveEntriesEqualTo(map, o);

@@ -268,4 +268,77 @@ TEST_F(ClosingWindowHandlers, AControlClosedAfterItsWindowHearsOneClose) {
   }
 }
 
+// Close handlers that close other controls, the window or the container while
+// a close is under way: each control hears Close once, whoever closes it.
+std::vector<std::pair<RuntimeObject*, RuntimeObject*>> gClosesOnClose;  // control, the control its Close closes
+std::string gHeard;
+RuntimeObject* gWindowClosesControl = nullptr;  // what the window's Close handler closes
+
+std::string NameOfControl(RuntimeObject* o) {
+  stringStorage* name = AsControl(o)->name;
+  return name ? std::string(stringStorage::CString(name), size_t(stringStorage::Length(name))) : "?";
+}
+extern "C" void HearCloseAndCloseAnother(RuntimeObject* o) {
+  gHeard += NameOfControl(o) + " ";
+  for (auto& pair : gClosesOnClose)
+    if (pair.first == o && pair.second) {
+      RuntimeObject* other = pair.second;
+      pair.second = nullptr;
+      ControlClose(other);
+    }
+}
+extern "C" void WindowCloseClosesAControl(RuntimeObject*) {
+  gHeard += "window ";
+  if (RuntimeObject* c = gWindowClosesControl) {
+    gWindowClosesControl = nullptr;
+    ControlClose(c);
+  }
+}
+
+TEST_F(ClosingWindowHandlers, EachControlHearsCloseOnce) {
+  // Controls A, B, C side by side, and the check box K in the group box G.
+  enum { A, B, C, G, K, kWindow };
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> closes;  // the first's Close closes the second
+    int windowCloses;                          // what the window's Close handler closes, -1 nothing
+    int closed;                                // what is closed: a control, or the window
+    const char* heard;
+  } cases[] = {
+      {"A closes B, B closes A, A closed", {{A, B}, {B, A}}, -1, A, "A B K G C window "},
+      {"A closes B, B closes A, the window closed", {{A, B}, {B, A}}, -1, kWindow, "K G C B A window "},
+      {"the window's Close closes C", {}, C, kWindow, "K G C B A window "},
+      {"K closes its group box, K closed", {{K, G}}, -1, K, "K G C B A window "},
+      {"K closes its group box, the box closed", {{K, G}}, -1, G, "K G C B A window "},
+      {"K closes its group box, the window closed", {{K, G}}, -1, kWindow, "K G C B A window "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuntimeObject* w = NewWindow(100, 100, 500, 300);
+    RuntimeObject* controls[] = {
+        NewControl(GetPushButtonDefinition(), "A", 10, 10, 60, 40),
+        NewControl(GetPushButtonDefinition(), "B", 70, 10, 120, 40),
+        NewControl(GetPushButtonDefinition(), "C", 130, 10, 180, 40),
+        NewControl(GetGroupBoxDefinition(), "G", 10, 100, 300, 280),
+        NewControl(GetCheckBoxDefinition(), "K", 30, 130, 150, 160),
+    };
+    for (RuntimeObject* o : controls) {
+      views::Install(o, "Close", reinterpret_cast<void*>(&HearCloseAndCloseAnother));
+      TestWindowAddControl(w, o);
+    }
+    views::Install(w, "Close", reinterpret_cast<void*>(&WindowCloseClosesAControl));
+    Show(w);
+    ASSERT_EQ(AsControl(controls[K])->pane->FamilyParent(), AsControl(controls[G])->pane) << "the box holds K";
+    gClosesOnClose.clear();
+    for (const auto& pair : c.closes) gClosesOnClose.push_back({controls[pair.first], controls[pair.second]});
+    gWindowClosesControl = c.windowCloses >= 0 ? controls[c.windowCloses] : nullptr;
+    gHeard.clear();
+    if (c.closed != kWindow) ControlClose(controls[c.closed]);
+    TryCloseWindow(w, false);
+    EXPECT_EQ(gHeard, c.heard);
+    for (RuntimeObject* o : controls) EXPECT_EQ(AsControl(o)->pane, nullptr);
+    panes::Pump();
+  }
+}
+
 }  // namespace closing_window_handlers_test

@@ -56,6 +56,9 @@ class LockedRows : public data_control_pair::PairWindow, public ::testing::WithP
   // to the row after it, Al, at the same place.
   void DeleteSecondRow() {
     DataControlDeleteRecord(gA.data);
+    DeleteSecondRowAnswered();
+  }
+  void DeleteSecondRowAnswered() {
     EXPECT_TRUE(gAlerts.empty());
     EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
     EXPECT_EQ(DataControlRowCount(gA.data), 3);
@@ -217,11 +220,74 @@ TEST_P(LockedRows, RecordLockedAsksEachTimeItIsRead) {
   EXPECT_TRUE(gAlerts.empty());
 }
 
+// An Update, then an edit of the row (RecordLocked asks the engine with one),
+// then a Delete: the record set kept the values the Update sent, and the
+// Delete's new run of the query must not send them again, to the row that
+// followed the deleted one.
+TEST_P(LockedRows, ADeleteAfterAnUpdateLeavesTheNextRowAsItWas) {
+  Open(gA, mDatabase);
+  Type(gA, "Anna", "2001-02-04");
+  DataControlUpdateRecord(gA.data);
+  EXPECT_EQ(mEngine.Names(), "Anna|Bob|Al|Cy");
+  ExpectLocked(gA, false);
+  gLog.clear();
+  DataControlDeleteRecord(gA.data);
+  EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 1", "A Delete"}));
+  EXPECT_EQ(mEngine.Names(), "Bob|Al|Cy");
+  EXPECT_EQ(Shown(gA), "Bob 1999-12-31");
+  EXPECT_EQ(mEngine.rows[0].born, "1999-12-31");
+  EXPECT_TRUE(gAlerts.empty());
+}
+
+// Locks taken after the controls came to their rows, with two DataControls
+// on the table: B's Delete of its row, which another user locked meanwhile, is
+// refused each time; B then comes to the row A holds, and A to a row another
+// user locked, with the lock's error standing from B's refusals: both read
+// locked, and the free row after them free.
+TEST_P(LockedRows, LocksTakenAfterArrivalAreMetByEveryControl) {
+  Open(gA, mDatabase);
+  DataControlMoveNext(gA.data);  // A holds Bob
+  Open(gB, mDatabase);
+  ExpectLocked(gA, false);
+  ExpectLocked(gB, false);
+  LockByOther({1, 3});
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE("B's Delete " + std::to_string(attempt));
+    DataControlDeleteRecord(gB.data);
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, kLockedError));
+    EXPECT_EQ(gLog, Log{"B Validate 2"}) << "no Reposition, no Delete";
+    gLog.clear();
+    EXPECT_EQ(DataControlRowCount(gB.data), 4);
+    EXPECT_EQ(mEngine.Names(), "Ann|Bob|Al|Cy");
+    // The fields follow the lock when a row loads; RecordLocked asks anew.
+    EXPECT_EQ(DataControlRecordLockedGetter(gB.data, 0), 1);
+  }
+  DataControlMoveNext(gB.data);
+  EXPECT_EQ(Shown(gB), "Bob 1999-12-31");
+  ExpectLocked(gB, true);  // A holds it
+  DataControlDeleteRecord(gB.data);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, kLockedError));
+  DataControlMoveNext(gA.data);
+  EXPECT_EQ(Shown(gA), "Al 1980-05-05");
+  ExpectLocked(gA, true);  // another user's
+  DataControlMoveNext(gA.data);
+  ExpectLocked(gA, false);
+  DataControlMoveNext(gB.data);
+  ExpectLocked(gB, true);
+  DataControlMoveNext(gB.data);
+  ExpectLocked(gB, true);  // A holds Cy now
+  EXPECT_EQ(mEngine.Names(), "Ann|Bob|Al|Cy");
+  EXPECT_TRUE(gAlerts.empty());
+}
+
 // An engine that keeps the error of its last refusal until its next one: a
-// refused update (a date that is no date) leaves its error standing, which
-// neither the next free row's edit nor a delete the engine made answered. The
-// row reads free and editable, the delete goes through; a locked row still
-// reads locked, its edit answering the lock anew.
+// refused update (a date that is no date) leaves its error standing, which the
+// next free row's edit answers again; it is no lock's code, so the row reads
+// free. A delete there answers the same error: whether it was made cannot be
+// told, and the alert says so: no Delete event, and the rows are counted anew
+// (the engine made it). A locked row still reads locked, its edit answering
+// the lock anew; a free row after it then reads locked too, the lock's code
+// standing (the safe side), until another error stands.
 TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
   mEngine.keepsLastError = true;
   LockByOther({4});
@@ -234,11 +300,32 @@ TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
   ASSERT_EQ(DataControlRow(gA.data), 2);
   ExpectLocked(gA, false);
   gLog.clear();
-  ASSERT_NO_FATAL_FAILURE(DeleteSecondRow());
+  DataControlDeleteRecord(gA.data);
+  if (GetParam().toDatabase) {
+    // Refusals in the Database's own error, which the control clears first:
+    // every answer is the operation's own.
+    ASSERT_NO_FATAL_FAILURE(DeleteSecondRowAnswered());
+  } else {
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_NE(gAlerts[0].message.find("may have refused"), std::string::npos) << gAlerts[0].message;
+    EXPECT_NE(gAlerts[0].explanation.find("Error 22"), std::string::npos) << gAlerts[0].explanation;
+    gAlerts.clear();
+    EXPECT_EQ(gLog, Log{"A Validate 2"}) << "no Delete told as made";
+    EXPECT_EQ(mEngine.Names(), "Ann|Al|Cy");
+    EXPECT_EQ(DataControlRowCount(gA.data), 3);
+    DataControlRunQuery(gA.data);
+    DataControlMoveNext(gA.data);
+  }
   ExpectLocked(gA, false);
+  EXPECT_EQ(Shown(gA), "Al 1980-05-05");
   DataControlMoveNext(gA.data);
   EXPECT_EQ(Shown(gA), "Cy 2002-01-01");
   ExpectLocked(gA, true);
+  LockByOther({4}, false);
+  DataControlMovePrev(gA.data);
+  EXPECT_EQ(Shown(gA), "Al 1980-05-05");
+  ExpectLocked(gA, !GetParam().toDatabase);
+  EXPECT_TRUE(gAlerts.empty());
 }
 
 const Shape kShapes[] = {

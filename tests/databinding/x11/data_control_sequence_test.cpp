@@ -12,8 +12,11 @@
 // of the query, and MovePrevious then lands on the row immediately before the
 // current one as the query finds it now; a table without key columns walks its
 // rows in the order of their row ids' bytes, least significant first, which
-// the model takes from the table.
-// VQ_DATACONTROL_SEEDS and VQ_DATACONTROL_STEPS run more of them.
+// the model takes from the table. Or another statement replaces the current
+// row, and every Delete and Update of it is refused, pressed again and in any
+// order. After each step the buttons offer the moves the model has.
+// VQ_DATACONTROL_SEEDS and VQ_DATACONTROL_STEPS run more of them; a failure
+// names its seed and step.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -25,6 +28,7 @@
 #include "database/engine/EngineSlots.h"
 #include "database/sql/SQLInterpreter.h"
 #include "databinding/x11/DataControlPair.h"
+#include "databinding/datacontrol/DataControlPane.h"
 #include "databinding/x11/LockingEngine.h"
 #include "files/items/FolderItem.h"
 
@@ -219,6 +223,14 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
       ASSERT_EQ(DataControlRowCount(gA.data), m.Count());
     }
     ASSERT_EQ(Shown(gA), m.name + " " + m.born);
+    // The moves the buttons offer: back from any row but the first, forward
+    // from any row but the last.
+    if (m.hasSet) {
+      DataControl* pane = dynamic_cast<DataControl*>(AsControl(gA.data)->pane);
+      ASSERT_NE(pane, nullptr);
+      ASSERT_EQ(pane->mCanGoBack != 0, m.row > 0);
+      ASSERT_EQ(pane->mCanGoForward != 0, m.row < m.Count() - 1);
+    }
     ASSERT_EQ(editReadOnlyGetter(gA.nameField, 0), m.readOnly ? 1 : 0);
     // RecordLocked asks the engine each time it is read.
     ASSERT_EQ(DataControlRecordLockedGetter(gA.data, 0), m.hasSet && m.rows[size_t(m.row)].lockedByOther ? 1 : 0);
@@ -248,9 +260,13 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
     ASSERT_NO_FATAL_FAILURE(Expect(m, "the query"));
     for (int i = 0; i < steps; ++i) {
       std::string step;
-      const int choice = pick(12);
-      if (choice == 11 && !m.locks) {
-        ASSERT_NO_FATAL_FAILURE(AnotherStatementThenBack(m, pick, step, seed));
+      const int choice = pick(13);
+      if (choice >= 11 && !m.locks) {
+        if (choice == 11) {
+          ASSERT_NO_FATAL_FAILURE(AnotherStatementThenBack(m, pick, step, seed));
+        } else {
+          ASSERT_NO_FATAL_FAILURE(ReplacedThenRefused(m, pick, step, seed));
+        }
         ASSERT_NO_FATAL_FAILURE(Expect(m, "seed " + std::to_string(seed) + " step " + std::to_string(i) + ": " + step));
         continue;
       }
@@ -413,7 +429,12 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
         while (before-- > 0 && !Found(m.rows[size_t(before)])) {
         }
         if (before >= 0) {
-          --row;
+          // Row counts the step, except where it is wrong by then: the first
+          // row found is Row 1, and a row counted as the first that has rows
+          // before it is counted anew.
+          int32_t place = 0;
+          for (int32_t r = 0; r < before; ++r) place += Found(m.rows[size_t(r)]) ? 1 : 0;
+          row = place == 0 ? 0 : row > 1 ? row - 1 : place;
         } else {
           // None before it: the first row the query finds now.
           row = 0;
@@ -430,6 +451,40 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
     // The rows the query no longer finds go; the query runs again.
     Execute("DELETE FROM people WHERE name LIKE 'x%'");
     m.rows.erase(std::remove_if(m.rows.begin(), m.rows.end(), [](const Row& r) { return !Found(r); }), m.rows.end());
+    DataControlRunQuery(gA.data);
+    m.RunQuery();
+  }
+
+  // Another statement replaces the current row with the same values: the
+  // control's record set stands on a version that is no longer live, so that
+  // every Delete and Update of it is refused (2001), pressed again and in any
+  // order, none told as made; the query then runs again.
+  template <class Pick>
+  void ReplacedThenRefused(Model& m, Pick& pick, std::string& step, uint32_t seed) {
+    if (!m.hasSet) return;
+    const Row shown = m.rows[size_t(m.row)];
+    step = "another statement replaces " + shown.name + " " + shown.born;
+    Execute("UPDATE people SET born = '" + shown.born + "' WHERE name = '" + shown.name + "' AND born = '" +
+            shown.born + "'");
+    for (int k = 2 + pick(2); k-- > 0;) {
+      const bool del = pick(2) == 0;
+      step += del ? ", Delete" : ", Update";
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": " + step);
+      gLog.clear();
+      if (del) {
+        DataControlDeleteRecord(gA.data);
+      } else {
+        Type(gA, "Zed", "2001-02-03");
+        m.name = "Zed", m.born = "2001-02-03";
+        DataControlUpdateRecord(gA.data);
+      }
+      ASSERT_EQ(gLog, Log{del ? "A Validate 2" : "A Validate 1"});
+      ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, 2001));
+      ASSERT_EQ(DataControlRow(gA.data), m.row + 1);
+      ASSERT_EQ(DataControlRowCount(gA.data), m.Count());
+      ASSERT_EQ(Shown(gA), m.name + " " + m.born);
+    }
+    gLog.clear();
     DataControlRunQuery(gA.data);
     m.RunQuery();
   }

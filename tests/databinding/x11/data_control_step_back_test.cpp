@@ -3,18 +3,18 @@
 // order of now, found by the current row's key or row id, whatever another
 // statement or the control's own write changed before it since (rows deleted,
 // inserted, taken out of the query), on tables with and without a key; the
-// walk goes on forward from the row it reached. A step back costs the same on
-// a table ten times longer.
+// walk goes on forward from the row it reached. A step back does the same work
+// on a table ten times longer.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "database/engine/EngineSlots.h"
 #include "database/sql/SQLInterpreter.h"
+#include "databinding/datacontrol/DataControlPane.h"
 #include "databinding/x11/DataControlPair.h"
 #include "files/items/FolderItem.h"
 
@@ -206,8 +206,12 @@ TEST_F(DataControlStepBack, LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow
         continue;
       }
       EXPECT_EQ(ShownName(), before);
-      // Row counts the moves since the rows were counted.
-      EXPECT_EQ(DataControlRow(gA.data), 3);
+      // Row counts the moves since the rows were counted, and is the first
+      // row's place where the row reached is the query's first.
+      std::string first;
+      for (const std::string& name : order)
+        if (Found(name) && first.empty()) first = name;
+      EXPECT_EQ(DataControlRow(gA.data), before == first ? 1 : 3);
       // The row reached is the table's own: the walk goes on from it.
       DataControlMoveNext(gA.data);
       EXPECT_EQ(ShownName(), after);
@@ -215,35 +219,39 @@ TEST_F(DataControlStepBack, LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow
   }
 }
 
-// Each step back costs the same on a table of 20,000 rows as on one of 2,000:
-// a walk back from the last row, timed per step.
+// Each step back costs the same on a table of 2,000 rows as on one of 200: a
+// walk back from the last row, its work counted (runs of the query, steps of
+// the record set forward or back), the same at both sizes, with a key and
+// without.
 TEST_F(DataControlStepBack, AStepBackCostsTheSameOnATableTenTimesLonger) {
-  constexpr int kSteps = 200;
-  double perStep[2] = {0, 0};
+  constexpr int kSteps = 20;
   int file = 0;
-  for (int size : {2000, 20000}) {
-    SCOPED_TRACE(size);
-    ASSERT_NO_FATAL_FAILURE(NewTable(false, "walk" + std::to_string(++file) + ".vdb"));
-    for (int id = 1; id <= size; ++id) Add(id, "p" + std::to_string(id));
-    databaseCommit(mDatabase);
-    Run("SELECT * FROM people");
-    DataControlMoveLast(gA.data);
-    ASSERT_EQ(DataControlRow(gA.data), size);
-    // The best of three runs of the steps, on a machine others share.
-    double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
-      const std::string before = ShownName();
-      const auto start = std::chrono::steady_clock::now();
+  for (bool keyed : {true, false}) {
+    int64_t steps[2] = {0, 0}, runs[2] = {0, 0};
+    for (int size : {200, 2000}) {
+      SCOPED_TRACE(std::to_string(size) + (keyed ? " keyed" : " without a key"));
+      const int k = size == 200 ? 0 : 1;
+      ASSERT_NO_FATAL_FAILURE(NewTable(keyed, "walk" + std::to_string(++file) + ".vdb"));
+      for (int id = 1; id <= size; ++id) Add(id, "p" + std::to_string(id));
+      databaseCommit(mDatabase);
+      Run("SELECT * FROM people");
+      DataControlMoveLast(gA.data);
+      ASSERT_EQ(DataControlRow(gA.data), size);
+      DataControl* pane = dynamic_cast<DataControl*>(AsControl(gA.data)->pane);
+      ASSERT_NE(pane, nullptr);
+      const int64_t stepsBefore = pane->mRecordSteps, runsBefore = pane->mQueryRuns;
       for (int i = 0; i < kSteps; ++i) DataControlMovePrev(gA.data);
-      const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      best = std::min(best, seconds / kSteps);
-      ASSERT_EQ(DataControlRow(gA.data), size - kSteps * (run + 1));
-      ASSERT_NE(ShownName(), before);
+      steps[k] = pane->mRecordSteps - stepsBefore;
+      runs[k] = pane->mQueryRuns - runsBefore;
+      ASSERT_EQ(DataControlRow(gA.data), size - kSteps);
+      // A table without a key walks its rows in the order of their row ids' bytes.
+      if (keyed) EXPECT_EQ(ShownName(), "p" + std::to_string(size - kSteps));
     }
-    perStep[size == 2000 ? 0 : 1] = best;
+    EXPECT_EQ(runs[0], 0) << "no step back runs the query again";
+    EXPECT_EQ(runs[1], 0);
+    EXPECT_EQ(steps[0], steps[1]) << "the work of a step back does not grow with the row's place";
+    EXPECT_LE(steps[1], 3 * kSteps);
   }
-  // Flat: a cost that grew with the place would be ten times as much.
-  EXPECT_LT(perStep[1], perStep[0] * 3 + 50e-6) << perStep[0] * 1e6 << " us against " << perStep[1] * 1e6 << " us";
 }
 
 }  // namespace data_control_step_back_test

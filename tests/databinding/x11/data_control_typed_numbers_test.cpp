@@ -3,8 +3,10 @@
 // with the record set open, NewRecord then Insert, a second Insert), through an
 // edit field and a combo box each bound to a Double and an Integer column, in
 // the C locale, where the decimal point is a comma and where it takes two
-// bytes: what the engine stores is the number typed, or the write is refused
-// with one database alert and nothing stored.
+// bytes: what the engine stores is the number typed, read as the language's
+// CDbl reads it in that locale, or the write is refused with one database
+// alert and nothing stored. Truths typed into a Boolean column are stored as a
+// bound check box reads them, or refused alike.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
@@ -45,11 +47,13 @@ Typed gTyped[] = {{"Ed", "ed", false, nullptr},
                   {"Ei", "ei", false, nullptr},
                   {"Cd", "cd", true, nullptr},
                   {"Ci", "ci", true, nullptr}};
+// An edit field and a combo box on a Boolean column each.
+Typed gTruths[] = {{"Eb", "eb", false, nullptr}, {"Cb", "cb", true, nullptr}};
 
 extern "C" {
 void NumbersLayout(RuntimeObject* window) {
   WindowObject* w = AsWindowObject(window);
-  VQ::SetRect(&w->bounds, 20, 20, 220, 400);
+  VQ::SetRect(&w->bounds, 20, 20, 320, 400);
   w->visible = 1;
 }
 void NumbersCreateControls(RuntimeObject* window) {
@@ -61,7 +65,8 @@ void NumbersCreateControls(RuntimeObject* window) {
   EditDataSourceSetter(gTag, 0, source.Storage());
   EditDataFieldSetter(gTag, 0, string("tag").Storage());
   int left = 90;
-  for (Typed& t : gTyped) {
+  for (Typed* list : {gTyped + 0, gTyped + 1, gTyped + 2, gTyped + 3, gTruths + 0, gTruths + 1}) {
+    Typed& t = *list;
     t.control = designed::Place(t.combo ? GetComboBoxDefinition() : GetEditFieldDefinition(), window, t.name, left);
     // A field of several lines keeps the line ends typed or pasted into it.
     if (!t.combo) reinterpret_cast<EditFieldObject*>(t.control)->multiLine = 1;
@@ -104,7 +109,7 @@ class BoundTypedNumbers : public ::testing::Test {
     gDatabase = newVORNDatabase(item);
     RuntimeUnlockObject(item);
     ASSERT_NE(gDatabase, nullptr);
-    Execute("CREATE TABLE n (tag VARCHAR, ed DOUBLE, ei INTEGER, cd DOUBLE, ci INTEGER)");
+    Execute("CREATE TABLE n (tag VARCHAR, ed DOUBLE, ei INTEGER, cd DOUBLE, ci INTEGER, eb BOOLEAN, cb BOOLEAN)");
     mWindow = designed::OpenWindow(WindowDesign());
     SetMessageDialogRunner(&database_alerts::CaptureAlert);
     gAlerts.clear();
@@ -118,9 +123,9 @@ class BoundTypedNumbers : public ::testing::Test {
       RuntimeUnlockObject(*o);
       *o = nullptr;
     }
-    for (Typed& t : gTyped) {
-      RuntimeUnlockObject(t.control);
-      t.control = nullptr;
+    for (Typed* list : {gTyped + 0, gTyped + 1, gTyped + 2, gTyped + 3, gTruths + 0, gTruths + 1}) {
+      RuntimeUnlockObject(list->control);
+      list->control = nullptr;
     }
     system(("rm -rf " + mFolder).c_str());
   }
@@ -130,15 +135,15 @@ class BoundTypedNumbers : public ::testing::Test {
     ASSERT_EQ(databaseErrorCodeGetter(gDatabase, 0), 0) << sql;
   }
 
-  // The columns ed, ei, cd, ci of the rows tagged so, "|" between rows.
-  static std::string Stored(const char* tag) {
+  // The columns ed, ei, cd, ci (or others) of the rows tagged so, "|" between rows.
+  static std::string Stored(const char* tag, const char* columns = "ed, ei, cd, ci", int32_t count = 4) {
     databaseCommit(gDatabase);
     std::string rows;
-    const std::string sql = std::string("SELECT ed, ei, cd, ci FROM n WHERE tag = '") + tag + "'";
+    const std::string sql = std::string("SELECT ") + columns + " FROM n WHERE tag = '" + tag + "'";
     RuntimeObject* set = databaseSQLSelect(gDatabase, string(sql.c_str()).Storage());
     for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
       std::string row;
-      for (int32_t i = 1; i <= 4; ++i) {
+      for (int32_t i = 1; i <= count; ++i) {
         RuntimeObject* field = cursorGetFieldByIndex(set, i);
         row += (i > 1 ? " " : "") + TakeText(cursorFieldStringValueGetter(field, 0));
         RuntimeUnlockObject(field);
@@ -197,13 +202,17 @@ const char* const kLocales[] = {"C", "de_DE.UTF-8", "ps_AF.UTF-8"};
 const char* const kPoints[] = {".", ",", "\xD9\xAB"};
 
 const Text kTexts[] = {
-    {"2.75", {"2.75 2", "2.75 2", "2.75 2"}},
+    // The database's form, which German reads as another number (its "." marks
+    // groups: CDbl reads 275 there): refused there.
+    {"2.75", {"2.75 2", nullptr, "2.75 2"}},
+    {"-1.5e1", {"-15 -15", nullptr, "-15 -15"}},
     {" -1@5", {"-1.5 -1", "-1.5 -1", "-1.5 -1"}},
     {"12@7e1", {"127 127", "127 127", "127 127"}},
     {"1e3", {"1000 1000", "1000 1000", "1000 1000"}},
     // Line ends and white space after the number: a pasted line, a field of several lines.
     {"5\n", {"5 5", "5 5", "5 5"}},
-    {"2.75\r\n", {"2.75 2", "2.75 2", "2.75 2"}},
+    {"2.75\r\n", {"2.75 2", nullptr, "2.75 2"}},
+    {"2@75\r\n", {"2.75 2", "2.75 2", "2.75 2"}},
     {"7\r", {"7 7", "7 7", "7 7"}},
     {"3 \t", {"3 3", "3 3", "3 3"}},
     // What the engine reads otherwise than the number shown, or cuts short.
@@ -285,6 +294,41 @@ TEST_F(BoundTypedNumbers, DoubleColumnsTakeInfinitiesByName) {
         EXPECT_EQ(Stored(road.tag), expected);
         gAlerts.clear();
       }
+    }
+  }
+}
+
+// Truths typed into the edit field and the combo box on the Boolean columns,
+// on every road: stored as a bound check box reads them ("1", "-1", "t",
+// "True " and "true" with a line end are true), or refused with the alert.
+TEST_F(BoundTypedNumbers, TruthsTypedIntoABooleanColumn) {
+  const struct {
+    const char* typed;
+    const char* stored;  // both columns; nil: refused
+  } truths[] = {
+      {"1", "true true"},      {"t", "true true"},       {"-1", "true true"},   {"True ", "true true"},
+      {"true\n", "true true"}, {"0", "false false"},     {"F", "false false"}, {"false\r\n", "false false"},
+      {"yes", nullptr},        {"2 apples", nullptr},
+  };
+  for (const Road& road : kRoads) {
+    for (const auto& truth : truths) {
+      SCOPED_TRACE(std::string(road.what) + ", typed '" + truth.typed + "'");
+      Execute("DELETE FROM n");
+      Execute("INSERT INTO n (tag, ed, ei, cd, ci, eb, cb) VALUES ('row', 9.5, 9, 9.5, 9, 'false', 'false')");
+      Query();
+      road.before();
+      for (const Typed& t : gTyped) SetText(t.control, t.combo, "1");
+      gAlerts.clear();
+      for (const Typed& t : gTruths) SetText(t.control, t.combo, truth.typed);
+      road.write();
+      if (truth.stored) {
+        EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+        EXPECT_EQ(Stored(road.tag, "eb, cb", 2), truth.stored);
+      } else {
+        ASSERT_NO_FATAL_FAILURE(database_alerts::ExpectRefusals(1, 2003));
+        EXPECT_EQ(Stored(road.tag, "eb, cb", 2), std::string(road.tag) == "row" ? "false false" : "");
+      }
+      gAlerts.clear();
     }
   }
 }

@@ -628,4 +628,35 @@ TEST_F(DataControlWrites, NoUpdateWhenTheValidateHandlerPutTheRowBack) {
   }
 }
 
+// ClearBoundControls empties the fields over the row shown: what the user
+// then types is written by Update or by the next move, as any change is, with
+// Validate and Update; the move then shows the next row.
+TEST_F(DataControlWrites, WhatIsTypedAfterClearBoundControlsIsWritten) {
+  const struct {
+    const char* what;
+    void (*write)();
+    Log events;
+    const char* shown;
+  } writes[] = {
+      {"Update", [] { DataControlUpdateRecord(gData); }, {"Validate 1", "Update"}, "Zed 2001-02-03"},
+      {"MoveNext", [] { DataControlMoveNext(gData); }, {"Validate 1", "Update", "Reposition 2"}, "Bob 1999-12-31"},
+      {"Update, then MoveNext", [] { DataControlUpdateRecord(gData), DataControlMoveNext(gData); },
+       {"Validate 1", "Update", "Reposition 2"}, "Bob 1999-12-31"},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    Fill();
+    Query("SELECT * FROM people");
+    DataControlClearBoundControls(gData);
+    ASSERT_EQ(Shown(), " ");
+    Type("Zed", "2001-02-03");
+    gLog.clear();
+    w.write();
+    EXPECT_EQ(gLog, w.events);
+    EXPECT_EQ(Shown(), w.shown);
+    EXPECT_EQ(Names(), "Zed Bob Al");
+    EXPECT_TRUE(gAlerts.empty());
+  }
+}
+
 }  // namespace data_control_writes_test

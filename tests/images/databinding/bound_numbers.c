@@ -3,7 +3,7 @@
    image runs in the C locale, where the decimal point is a comma and where it
    is a character of two bytes: what is stored must not differ (the database's
    number texts use "." whatever the locale, and a number typed as the locale
-   writes it is read as the locale reads it). */
+   writes it is read as the locale reads it, as the language's CDbl does). */
 #include "bound_image.h"
 
 extern void* localeconv(void);
@@ -45,7 +45,28 @@ static void TypedAs(const char* what, const char* number, const char* integer) {
   Rows("  rows meeting d > 2.5 and i < 12.5", "SELECT id FROM n WHERE d > 2.5 AND i < 12.5");
 }
 
-static void Typed(const char* number, const char* integer) { TypedAs(0, number, integer); }
+/* Types both texts with the user's locale's decimal point in place of "."
+   (the language reads "." as a group mark where the point is a comma). */
+static void Typed(const char* number, const char* integer) {
+  const char* point = *(char* const*)localeconv(); /* decimal_point comes first */
+  char texts[2][32], what[96];
+  const char* given[2] = {number, integer};
+  int points = 0;
+  for (int k = 0; k < 2; ++k) {
+    char* out = texts[k];
+    for (const char* p = given[k]; *p; ++p) {
+      if (*p != '.') {
+        *out++ = *p;
+        continue;
+      }
+      ++points;
+      for (const char* q = point; *q; ++q) *out++ = *q;
+    }
+    *out = 0;
+  }
+  sprintf(what, "'%s' and '%s' with the locale's decimal point", number, integer);
+  TypedAs(points ? what : 0, texts[0], texts[1]);
+}
 
 /* New records typed after NewRecord, with no record set open, into the table m
    of the same columns: the column types come from the table; the second Insert

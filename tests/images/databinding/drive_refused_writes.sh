@@ -15,13 +15,15 @@ for _ in $(seq 1200); do
     xdotool windowfocus --sync "$dialog"
     xdotool key Return
     answered=$((answered + 1))
-    # The dialog is gone before the next is looked for.
+    # This dialog is gone before the next is looked for; the next may show at
+    # once, under the same title.
     for _ in $(seq 100); do
-      xdotool search --onlyvisible --name '^Database Error$' >/dev/null 2>&1 || break
-      sleep 0.1
+      xdotool search --onlyvisible --name '^Database Error$' 2>/dev/null | grep -qx "$dialog" || break
+      sleep 0.05
     done
+    continue
   fi
-  sleep 0.1
+  sleep 0.05
 done
 wait "$pid"
 status=$?
