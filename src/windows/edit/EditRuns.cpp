@@ -3,6 +3,7 @@
 // saving the text. Both the string and the run list come from one walk over
 // the buffer's tag toggles, so they cost time linear in the text.
 #include <climits>
+#include <exception>
 #include <string>
 
 #include "files/items/FolderItemImp.h"
@@ -282,14 +283,29 @@ RuntimeObject* EditControlGTK::GetRunRange(int32_t index) {
   return range;
 }
 
+namespace {
+
+bool TakeRoom(std::string* bytes, size_t length) {
+  try {
+    bytes->resize(length);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool EditControlGTK::LoadFromFile(FolderItemImp* item) {
   if (!item) return false;
   RandomAccessMechanism* stream = item->OpenDataFile(kDataFork, false);
   if (!stream) return false;
   bool loaded = false;
   int64_t length = stream->Length();
-  if (length >= 0 && length <= INT32_MAX) {
-    std::string bytes(size_t(length), '\0');
+  std::string bytes;
+  // A folder opened as a file may answer a length of 2 GiB (ext4 to 32-bit
+  // processes): no room for it is a file that cannot be read, not an exception.
+  if (length >= 0 && length <= INT32_MAX && TakeRoom(&bytes, size_t(length))) {
     int32_t got = 0;
     // A short read leaves the text as it was: half a file is not the file.
     if (stream->Read(&bytes[0], int32_t(length), &got) && got == int32_t(length)) {
