@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineSlots.h"
 #include "database/engine/OpenListWork.h"
+#include "database/interface/SetupWork.h"
 #include "database/interface/ShutdownContext.h"
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
@@ -903,7 +903,9 @@ TEST_F(SQLBuiltInEngineTest, ALongFromListIsWalkedInALoopOrRefused) {
 
 // A chained join (a0.id = a1.id AND a1.id = a2.id ...) opens each table at the
 // same cost however many tables it has, and each table's cursor is given its
-// own comparisons only.
+// own comparisons only: the set-up's steps (names compared, condition nodes
+// walked, comparisons given to a table) a table are the same at ten times the
+// tables.
 TEST_F(SQLBuiltInEngineTest, AChainedJoinOpensEachTableAtTheSameCost) {
   Run("CREATE TABLE t (id integer)");
   for (const char* id : {"1", "2"}) Run(std::string("INSERT INTO t (id) VALUES (") + id + ")");
@@ -913,22 +915,19 @@ TEST_F(SQLBuiltInEngineTest, AChainedJoinOpensEachTableAtTheSameCost) {
       from += ", t a" + std::to_string(i);
       where += std::string(i > 1 ? " AND " : "") + "a" + std::to_string(i - 1) + ".id = a" + std::to_string(i) + ".id";
     }
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t before = setup_work::steps;
     RuntimeObject* set = Query(m_db, "SELECT a0.id, a" + std::to_string(tables - 1) + ".id FROM " + from + " WHERE " +
                                          where + " AND a0.id < 2");
-    const auto spent = std::chrono::steady_clock::now() - start;
+    const uint64_t steps = setup_work::steps - before;
     EXPECT_EQ(Rows(set), Rows_{"1|1"}) << tables;
-    return spent / tables;
+    return double(steps) / double(tables);
   };
-  perTable(100);  // the engine's first opening of the table
-  // The best of three runs each, and a bound loose enough for a loaded machine:
-  // a set-up that grows with the square of the tables costs 10 times as much a
-  // table at 10 times the tables.
-  auto best = [&](size_t tables) { return std::min({perTable(tables), perTable(tables), perTable(tables)}); };
-  const auto small = best(100), large = best(1000);
-  EXPECT_LT(large, 5 * small + std::chrono::microseconds(50))
-      << std::chrono::duration<double, std::micro>(large).count() << " us a table against "
-      << std::chrono::duration<double, std::micro>(small).count();
+  // A set-up that grows with the square of the tables takes 10 times as many
+  // steps a table at 10 times the tables.
+  const double small = perTable(50), large = perTable(500);
+  EXPECT_GT(small, 1.0);
+  EXPECT_LT(large, 1.5 * small) << large << " steps a table against " << small;
+  std::printf("a chained join's set-up: %.1f steps a table at 50 tables, %.1f at 500\n", small, large);
 }
 
 // Result sets close in any order: the ones left go on reading and writing, and
