@@ -11,14 +11,15 @@
 # A test's cost is its seconds in the configuration where it takes longer, the
 # i386 one measured under qemu-i386 (where the kernel refuses i386 programs, as
 # on the machines that run the suite in CI, the tests run there). The file lists
-# every test of at least $VQ_COST_FLOOR seconds (default 10), longest first,
+# every test of at least $VQ_COST_FLOOR seconds (default 2: a loaded machine
+# of two cores takes several times as long), longest first,
 # except the desktop tests, whose COST property puts them first anyway (CTest
 # takes measured costs only for tests without one). It warns of the tests of
 # the old file that the runs did not measure (a test that failed both of its
 # runs, one left out of a partial run): they keep their old cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=${VQ_BUILD_ROOT:-build}
+root=build  # scripts/test.sh's folders
 if [ "${1:-}" = --measure ]; then
   # Without cost data test.sh seeds each folder from the file with no runs
   # counted, so that its costs order the tests but the measured times replace
@@ -34,7 +35,7 @@ fi
 if ! grep -q qemu "$root/i386/run" 2>/dev/null; then
   echo "test-costs: $root/i386 runs i386 programs natively; its times are not qemu-i386's (use --measure)" >&2
 fi
-python3 - "$root" "${VQ_COST_FLOOR:-10}" tests/test-costs.txt <<'EOF'
+python3 - "$root" "${VQ_COST_FLOOR:-2}" tests/test-costs.txt <<'EOF'
 import json, os, subprocess, sys
 
 root, floor, out = sys.argv[1], float(sys.argv[2]), sys.argv[3]
