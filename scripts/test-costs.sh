@@ -12,9 +12,10 @@
 # i386 one measured under qemu-i386 (where the kernel refuses i386 programs, as
 # on the machines that run the suite in CI, the tests run there). The file lists
 # every test of at least $VQ_COST_FLOOR seconds (default 2: a loaded machine
-# of two cores takes several times as long), longest first,
-# except the desktop tests, whose COST property puts them first anyway (CTest
-# takes measured costs only for tests without one). It warns of the tests of
+# of two cores takes several times as long), longest first; the desktop tests
+# among them are listed for the record only, as CTest orders a test with a COST
+# property (theirs puts them first) by that, and those whose names carry their
+# parameter's printout (which may hold addresses) are left out. It warns of the tests of
 # the old file that the runs did not measure (a test that failed both of its
 # runs, one left out of a partial run): they keep their old cost.
 set -euo pipefail
@@ -41,17 +42,13 @@ import json, os, subprocess, sys
 root, floor, out = sys.argv[1], float(sys.argv[2]), sys.argv[3]
 
 def tests(config):
-    """The tests of a configuration: name -> whether a COST property orders it."""
+    """The names of a configuration's tests."""
     folder = os.path.join(root, config)
     if not os.path.isdir(folder):
-        return {}
+        return set()
     listing = json.loads(subprocess.run(["ctest", "--show-only=json-v1"], cwd=folder, check=True,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout)
-    found = {}
-    for test in listing["tests"]:
-        props = {p["name"]: p["value"] for p in test.get("properties", [])}
-        found[test["name"]] = float(props.get("COST", 0)) != 0
-    return found
+    return {test["name"] for test in listing["tests"]}
 
 def measured(config):
     """name -> seconds of the tests CTest has timed in this folder (runs counted)."""
@@ -66,11 +63,11 @@ def measured(config):
                 costs[parts[0]] = float(parts[2])
     return costs
 
-known = {**tests("native"), **tests("i386")}
+known = tests("native") | tests("i386")
 times = {}
 for config in ("native", "i386"):
     for name, seconds in measured(config).items():
-        if name in known and not known[name]:
+        if name in known and " " not in name:
             times[name] = max(times.get(name, 0.0), seconds)
 old = {}
 if os.path.exists(out):
@@ -78,7 +75,7 @@ if os.path.exists(out):
         parts = line.rsplit(None, 2)
         if len(parts) == 3:
             old[parts[0]] = float(parts[2])
-unmeasured = sorted(n for n in old if n in known and not known[n] and n not in times)
+unmeasured = sorted(n for n in old if n in known and " " not in n and n not in times)
 for name in unmeasured:
     times[name] = old[name]
 if unmeasured:
