@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "database/engine/OpenListWork.h"
+#include "database/interface/WorkCounts.h"
 
 // Cursor has a member `size_t openSlot`, which only this list uses.
 template <typename Cursor>
@@ -66,6 +66,6 @@ class OpenCursorList {
       }
     m_slots.resize(kept);
   }
-  std::vector<open_list_work::Counted<Cursor>> m_slots;  // nil where a cursor ended
+  std::vector<db_work::Counted<Cursor>> m_slots;  // nil where a cursor ended
   size_t m_count = 0;
 };

@@ -11,7 +11,7 @@
 
 #include "database/interface/EngineInterface.h"
 #include "database/interface/InlineFirst.h"
-#include "database/interface/SetupWork.h"
+#include "database/interface/WorkCounts.h"
 
 namespace condition_trees {
 
@@ -40,7 +40,7 @@ template <typename Node, typename Visit>
 bool VisitNodes(Node* root, Visit visit) {
   // Most conditions are one comparison: no stack for them.
   if (root && !Child(root->left) && !Child(root->right)) {
-    setup_work::Step();
+    db_work::SetupStep();
     return visit(*root) != kWalkStop;
   }
   WalkStack<Node*> pending;
@@ -48,7 +48,7 @@ bool VisitNodes(Node* root, Visit visit) {
   while (!pending.empty()) {
     Node* node = pending.back();
     pending.pop_back();
-    setup_work::Step();
+    db_work::SetupStep();
     const Walk walk = visit(*node);
     if (walk == kWalkStop) return false;
     if (walk == kWalkSkipChildren) continue;
@@ -102,7 +102,7 @@ Out CopyTree(const In* root, Make make) {
   while (!pending.empty()) {
     auto [from, to] = pending.back();
     pending.pop_back();
-    setup_work::Step();
+    db_work::SetupStep();
     *to = make(*from);
     if (!*to) continue;
     if (const In* right = Child(from->right)) pending.push_back({right, &(*to)->right});

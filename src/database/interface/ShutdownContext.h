@@ -6,7 +6,7 @@
 
 #include <unordered_map>
 
-#include "database/engine/OpenListWork.h"
+#include "database/interface/WorkCounts.h"
 #include "runtime/app/ShutdownTasks.h"
 #include "runtime/objects/RuntimeObject.h"
 
@@ -27,9 +27,9 @@ class dbShutdownContext : public runShutdownTask {
   // walking those of other groups.
   class RecordList {
    public:
-    // The links count their reads (open_list_work), for the tests of its cost.
+    // The links count their reads (db_work::listEntries), for the tests of its cost.
     struct Node;
-    using Link = open_list_work::Counted<Node>;
+    using Link = db_work::Counted<Node>;
     struct Node {
       Link older;
       Link newer;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "database/interface/SetupWork.h"
+#include "database/interface/WorkCounts.h"
 #include "runtime/strings/UStr.h"
 
 namespace {
@@ -134,12 +134,12 @@ bool IsSQLNumber(const std::string& token) {
 bool SameSQLWord(const std::string& token, const char* word) { return ustrcasecmpASCII(token.c_str(), word) == 0; }
 
 bool SameSQLName(const std::string& a, const std::string& b) {
-  setup_work::Step();
+  db_work::SetupStep();
   return ustrcasecmpASCII(a.c_str(), b.c_str()) == 0;
 }
 
 std::string FoldedSQLName(const std::string& name) {
-  setup_work::Step();
+  db_work::SetupStep();
   std::string folded(name.c_str());
   for (char& c : folded) c = char(FoldNameByte(uint8_t(c)));
   return folded;

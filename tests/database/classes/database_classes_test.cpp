@@ -12,8 +12,8 @@
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
 #include "database/classes/FieldValues.h"
-#include "database/engine/OpenListWork.h"
 #include "database/interface/ShutdownContext.h"
+#include "database/interface/WorkCounts.h"
 #include "runtime/variants/Variant.h"
 #include "support/AlertCapture.h"
 
@@ -253,9 +253,9 @@ TEST_F(DatabaseClassesTest, ClosingADatabaseCostsTheSameWhateverAnotherDatabaseH
         if (interleaved) theirs.push_back(NewSet(other));
       }
       while (theirs.size() < count) theirs.push_back(NewSet(other));
-      const uint64_t before = open_list_work::entriesLookedAt;
+      const uint64_t before = db_work::listEntries;
       databaseClose(mine);
-      const uint64_t looked = open_list_work::entriesLookedAt - before;
+      const uint64_t looked = db_work::listEntries - before;
       for (RuntimeObject* set : ours) EXPECT_EQ(AsRecordSet(set)->handle, nullptr);
       for (RuntimeObject* set : theirs) EXPECT_NE(AsRecordSet(set)->handle, nullptr);
       for (RuntimeObject* set : ours) RuntimeUnlockObject(set);

@@ -14,9 +14,8 @@
 
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineSlots.h"
-#include "database/engine/OpenListWork.h"
-#include "database/interface/SetupWork.h"
 #include "database/interface/ShutdownContext.h"
+#include "database/interface/WorkCounts.h"
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SortedResults.h"
@@ -915,10 +914,10 @@ TEST_F(SQLBuiltInEngineTest, AChainedJoinOpensEachTableAtTheSameCost) {
       from += ", t a" + std::to_string(i);
       where += std::string(i > 1 ? " AND " : "") + "a" + std::to_string(i - 1) + ".id = a" + std::to_string(i) + ".id";
     }
-    const uint64_t before = setup_work::steps;
+    const uint64_t before = db_work::setupSteps;
     RuntimeObject* set = Query(m_db, "SELECT a0.id, a" + std::to_string(tables - 1) + ".id FROM " + from + " WHERE " +
                                          where + " AND a0.id < 2");
-    const uint64_t steps = setup_work::steps - before;
+    const uint64_t steps = db_work::setupSteps - before;
     EXPECT_EQ(Rows(set), Rows_{"1|1"}) << tables;
     return double(steps) / double(tables);
   };
@@ -972,12 +971,12 @@ TEST_F(SQLBuiltInEngineTest, ResultSetsCloseInAnyOrderAtTheSameCost) {
     for (size_t i = 0; i < count; ++i) open.push_back(Query(m_db, "SELECT id FROM t"));
     EXPECT_NE(open.back(), nullptr);
     if (!oldestFirst) std::reverse(open.begin(), open.end());
-    const uint64_t before = open_list_work::entriesLookedAt;
+    const uint64_t before = db_work::listEntries;
     for (RuntimeObject* set : open) {
       cursorClose(set);
       RuntimeUnlockObject(set);
     }
-    return open_list_work::entriesLookedAt - before;
+    return db_work::listEntries - before;
   };
   const uint64_t newestFirst = closeAll(false);
   const uint64_t oldestFirst = closeAll(true);
@@ -1000,12 +999,12 @@ TEST_F(SQLBuiltInEngineTest, ClosingResultSetsOldestFirstStaysLinear) {
     for (size_t i = 0; i < count; ++i) open.push_back(Query(m_db, sql));
     EXPECT_NE(open.back(), nullptr) << sql;
     if (!oldestFirst) std::reverse(open.begin(), open.end());
-    const uint64_t before = open_list_work::entriesLookedAt;
+    const uint64_t before = db_work::listEntries;
     for (RuntimeObject* set : open) {
       if (!byRelease) cursorClose(set);
       RuntimeUnlockObject(set);
     }
-    return open_list_work::entriesLookedAt - before;
+    return db_work::listEntries - before;
   };
   struct Shape {
     const char* sql;

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "database/engine/OpenListWork.h"
-#include "database/interface/SetupWork.h"
+#include "database/interface/WorkCounts.h"
 #include "database/sql/BuiltInSQLTest.h"
 
 namespace sql_setup_costs_test {
@@ -22,7 +21,7 @@ class SQLSetupCostsTest : public BuiltInSQLTest {};
 
 // The work of a statement from its set-up to its close: the set-up's steps and
 // the entries of the lists of open cursors and sets read.
-uint64_t Work() { return setup_work::steps + open_list_work::entriesLookedAt; }
+uint64_t Work() { return db_work::setupSteps + db_work::listEntries; }
 
 std::string Alias(size_t i) { return "a" + std::to_string(i); }
 std::string Id(size_t i) { return Alias(i) + ".id"; }

@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "database/engine/EngineSlots.h"
+#include "database/interface/WorkCounts.h"
 #include "database/sql/SQLInterpreter.h"
 #include "databinding/x11/DataControlPair.h"
 #include "files/items/FolderItem.h"
@@ -215,13 +216,15 @@ TEST_F(DataControlStepBack, LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow
   }
 }
 
-// Each step back costs the same on a table of 20,000 rows as on one of 2,000:
-// a walk back from the last row, timed per step.
+// Each step back costs the same on a table of 4,000 rows as on one of 400:
+// a walk back from the last row, counted in the steps of the engine's cursors
+// from entry to entry (running the query again to the row before would step
+// over all the rows before it).
 TEST_F(DataControlStepBack, AStepBackCostsTheSameOnATableTenTimesLonger) {
   constexpr int kSteps = 200;
   double perStep[2] = {0, 0};
   int file = 0;
-  for (int size : {2000, 20000}) {
+  for (int size : {400, 4000}) {
     SCOPED_TRACE(size);
     ASSERT_NO_FATAL_FAILURE(NewTable(false, "walk" + std::to_string(++file) + ".vdb"));
     for (int id = 1; id <= size; ++id) Add(id, "p" + std::to_string(id));
@@ -229,21 +232,17 @@ TEST_F(DataControlStepBack, AStepBackCostsTheSameOnATableTenTimesLonger) {
     Run("SELECT * FROM people");
     DataControlMoveLast(gA.data);
     ASSERT_EQ(DataControlRow(gA.data), size);
-    // The best of three runs of the steps, on a machine others share.
-    double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
-      const std::string before = ShownName();
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kSteps; ++i) DataControlMovePrev(gA.data);
-      const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      best = std::min(best, seconds / kSteps);
-      ASSERT_EQ(DataControlRow(gA.data), size - kSteps * (run + 1));
-      ASSERT_NE(ShownName(), before);
-    }
-    perStep[size == 2000 ? 0 : 1] = best;
+    const std::string before = ShownName();
+    const uint64_t stepped = db_work::entriesStepped;
+    for (int i = 0; i < kSteps; ++i) DataControlMovePrev(gA.data);
+    perStep[size == 400 ? 0 : 1] = double(db_work::entriesStepped - stepped) / kSteps;
+    ASSERT_EQ(DataControlRow(gA.data), size - kSteps);
+    ASSERT_NE(ShownName(), before);
   }
   // Flat: a cost that grew with the place would be ten times as much.
-  EXPECT_LT(perStep[1], perStep[0] * 3 + 50e-6) << perStep[0] * 1e6 << " us against " << perStep[1] * 1e6 << " us";
+  EXPECT_GE(perStep[0], 1.0);
+  EXPECT_LE(perStep[1], perStep[0] * 1.5) << perStep[0] << " steps a step back against " << perStep[1];
+  printf("a step back: %.1f cursor steps at 400 rows, %.1f at 4,000\n", perStep[0], perStep[1]);
 }
 
 }  // namespace data_control_step_back_test
