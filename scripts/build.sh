@@ -23,8 +23,9 @@ for c in "${configs[@]}"; do
     native) args=(-DVQ_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;
   esac
-  if [ ! -f "$root/$c/build.ninja" ]; then
-    cmake -S . -B "$root/$c" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}"
+  # VQ_CMAKE_ARGS: more cache settings, applied to a configured folder too.
+  if [ ! -f "$root/$c/build.ninja" ] || [ -n "${VQ_CMAKE_ARGS:-}" ]; then
+    cmake -S . -B "$root/$c" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}" ${VQ_CMAKE_ARGS:-}
   fi
   cmake --build "$root/$c" -j "$jobs" ${VQ_BUILD_TARGETS:+--target $VQ_BUILD_TARGETS}
 done

@@ -60,11 +60,13 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 repeat=(--repeat until-pass:2)
 # CTest starts the tests it has measured as costly first, so that none of them
 # is left to run alone at the end; a new build folder has no measurements yet,
-# and gets those of tests/test-costs.txt (seconds, as measured under qemu-i386;
-# the desktop tests are left out: their COST puts them first).
+# and gets those of tests/test-costs.txt (seconds, the i386 ones under
+# qemu-i386; the desktop tests' COST puts them first whatever the file says),
+# with no runs counted, so that the first run's times replace them whole
+# (scripts/test-costs.sh writes the file from them).
 for c in native i386; do
   costs=build/$c/Testing/Temporary/CTestCostData.txt
-  [ -s "$costs" ] || { mkdir -p "${costs%/*}" && cp tests/test-costs.txt "$costs"; }
+  [ -s "$costs" ] || { mkdir -p "${costs%/*}" && sed -E 's/ [0-9]+ ([0-9.]+)$/ 0 \1/' tests/test-costs.txt > "$costs"; }
 done
 status=0
 echo "== native (x86-64, ASan + UBSan)"

@@ -19,7 +19,8 @@ fail() { echo "$1" >&2; cat "$out" "$err" >&2; kill "$pid" 2>/dev/null; exit 1; 
 seen() { grep -qF -- "$1" "$out"; }
 for _ in $(seq 600); do seen 'The window "Demo" opened' && break; sleep 0.1; done
 seen 'The window "Demo" opened' || fail "the window did not open"
-window=$(xdotool search --onlyvisible --name '^Demo$' | head -1)
+# The line comes when the window is made, which may be before it is mapped.
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Demo$' 2>/dev/null | head -1)
 [ -n "$window" ] || fail "no window named Demo"
 # A key sent before the manager has given the window the focus is lost: pressed again until it closes.
 for _ in $(seq 5); do

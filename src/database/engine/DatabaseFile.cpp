@@ -135,6 +135,7 @@ void vqdbFile::Evict() {
   size_t budget = 2 * m_cached;
   vqdbRecordTracking* page = m_oldest;
   while (m_cached > m_cacheBound && page && budget--) {
+    ++m_sweepSteps;
     vqdbRecordTracking* next = page->m_newer;
     if (page->m_pins || page->m_keep) {
       // in use

@@ -259,6 +259,9 @@ class vqdbFile {
   // unpinned pages leave (dirty ones written back under the journal rule).
   void SetCacheBound(size_t pages) { m_cacheBound = pages; }
   size_t CachedPages() const { return m_cached; }
+  // The pages the eviction sweep has looked at since the file opened: tests hold
+  // the cost of making room flat with it.
+  uint64_t SweepSteps() const { return m_sweepSteps; }
   static constexpr size_t kDefaultCacheBound = 2048;
 
  private:
@@ -330,6 +333,7 @@ class vqdbFile {
   vqdbRecordTracking* m_newest = nullptr;
   size_t m_cached = 0;
   size_t m_cacheBound = kDefaultCacheBound;
+  uint64_t m_sweepSteps = 0;
   std::vector<vqdbRecordTracking*> m_spare;  // freed page objects kept for reuse
   std::vector<vqdbRecordTracking*> m_leavingRun;  // LeavingRun's answer
   static constexpr size_t kSparePages = 8;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "database/interface/WorkCounts.h"
+
 // Cursor has a member `size_t openSlot`, which only this list uses.
 template <typename Cursor>
 class OpenCursorList {
@@ -64,6 +66,6 @@ class OpenCursorList {
       }
     m_slots.resize(kept);
   }
-  std::vector<Cursor*> m_slots;  // nil where a cursor ended
+  std::vector<db_work::Counted<Cursor>> m_slots;  // nil where a cursor ended
   size_t m_count = 0;
 };

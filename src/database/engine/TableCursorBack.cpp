@@ -6,6 +6,7 @@
 
 #include "database/engine/PageBytes.h"
 #include "database/engine/TableTree.h"
+#include "database/interface/WorkCounts.h"
 
 using namespace vqdb;
 
@@ -42,6 +43,7 @@ bool EntryBefore(vqdbPathElement& element, size_t offset, size_t& before, const 
 }  // namespace
 
 bool vqdbTableCursor::StepBack(size_t& entered) {
+  ++db_work::entriesStepped;
   if (!Sync()) return false;
   if (m_lost) {
     // The gone entry's place: the step goes to the last entry before its key.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "database/engine/PageBytes.h"
+#include "database/interface/WorkCounts.h"
 
 using namespace vqdb;
 
@@ -587,6 +588,7 @@ bool vqdbTableCursor::Next() {
 }
 
 __attribute__((always_inline)) inline bool vqdbTableCursor::Step() {
+  ++db_work::entriesStepped;
   if (!m_head) return false;
   if (m_head->HasEntry() && !m_fresh) m_head->offset += m_head->EntryLength();
   m_fresh = false;

@@ -11,6 +11,7 @@
 
 #include "database/interface/EngineInterface.h"
 #include "database/interface/InlineFirst.h"
+#include "database/interface/WorkCounts.h"
 
 namespace condition_trees {
 
@@ -38,12 +39,16 @@ using WalkStack = InlineFirst<T, 8>;
 template <typename Node, typename Visit>
 bool VisitNodes(Node* root, Visit visit) {
   // Most conditions are one comparison: no stack for them.
-  if (root && !Child(root->left) && !Child(root->right)) return visit(*root) != kWalkStop;
+  if (root && !Child(root->left) && !Child(root->right)) {
+    db_work::SetupStep();
+    return visit(*root) != kWalkStop;
+  }
   WalkStack<Node*> pending;
   if (root) pending.push_back(root);
   while (!pending.empty()) {
     Node* node = pending.back();
     pending.pop_back();
+    db_work::SetupStep();
     const Walk walk = visit(*node);
     if (walk == kWalkStop) return false;
     if (walk == kWalkSkipChildren) continue;
@@ -97,6 +102,7 @@ Out CopyTree(const In* root, Make make) {
   while (!pending.empty()) {
     auto [from, to] = pending.back();
     pending.pop_back();
+    db_work::SetupStep();
     *to = make(*from);
     if (!*to) continue;
     if (const In* right = Child(from->right)) pending.push_back({right, &(*to)->right});

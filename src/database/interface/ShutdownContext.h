@@ -6,6 +6,7 @@
 
 #include <unordered_map>
 
+#include "database/interface/WorkCounts.h"
 #include "runtime/app/ShutdownTasks.h"
 #include "runtime/objects/RuntimeObject.h"
 
@@ -26,14 +27,17 @@ class dbShutdownContext : public runShutdownTask {
   // walking those of other groups.
   class RecordList {
    public:
+    // The links count their reads (db_work::listEntries), for the tests of its cost.
+    struct Node;
+    using Link = db_work::Counted<Node>;
     struct Node {
-      Node* older;
-      Node* newer;
-      Node* olderOfSame;  // the next older node holding the same object
+      Link older;
+      Link newer;
+      Link olderOfSame;  // the next older node holding the same object
       RuntimeObject* object;
       RuntimeObject* group;  // nil for none
-      Node* olderInGroup;
-      Node* newerInGroup;
+      Link olderInGroup;
+      Link newerInGroup;
     };
     RecordList() = default;
     RecordList(const RecordList&) = delete;
@@ -52,7 +56,7 @@ class dbShutdownContext : public runShutdownTask {
    private:
     void Unlink(Node* node);
     void LeaveGroup(Node* node);
-    Node* mNewest = nullptr;
+    Link mNewest;
     std::unordered_map<RuntimeObject*, Node*> mNewestOf;
     std::unordered_map<RuntimeObject*, Node*> mNewestInGroup;
   };

@@ -16,6 +16,7 @@
 #include "database/engine/EngineCursor.h"
 #include "database/engine/EngineSlots.h"
 #include "database/interface/ConditionTrees.h"
+#include "database/interface/WorkCounts.h"
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SQLRows.h"
@@ -149,6 +150,7 @@ dbConditionNode* ColumnLeaf(JoinState& join, int32_t t, int32_t op, int32_t func
 // The leaf of table t for one comparison, or nil when t's rows are not
 // narrowed by it.
 dbConditionNode* TableLeaf(JoinState& join, int32_t t, const JoinState::LeafTables& resolved) {
+  db_work::SetupStep();
   const SQLConditionNode& w = *resolved.leaf;
   const int32_t left = resolved.left, right = resolved.right;
   std::string text;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "database/interface/WorkCounts.h"
 #include "runtime/strings/UStr.h"
 
 namespace {
@@ -132,9 +133,13 @@ bool IsSQLNumber(const std::string& token) {
 
 bool SameSQLWord(const std::string& token, const char* word) { return ustrcasecmpASCII(token.c_str(), word) == 0; }
 
-bool SameSQLName(const std::string& a, const std::string& b) { return ustrcasecmpASCII(a.c_str(), b.c_str()) == 0; }
+bool SameSQLName(const std::string& a, const std::string& b) {
+  db_work::SetupStep();
+  return ustrcasecmpASCII(a.c_str(), b.c_str()) == 0;
+}
 
 std::string FoldedSQLName(const std::string& name) {
+  db_work::SetupStep();
   std::string folded(name.c_str());
   for (char& c : folded) c = char(FoldNameByte(uint8_t(c)));
   return folded;

@@ -112,9 +112,12 @@ KeyHashes HashesOf(RuntimeObject* key) {
   return {hash, KeyedHashOfWords(hash, HighWordOf(key, type))};
 }
 
+uint64_t gEntriesCompared = 0;
+
 DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, KeyHashes h) {
   if (!d->mBins) return nullptr;
   for (DictionaryNode* node = d->mBins[h.bin % d->mBinCount]; node; node = node->next) {
+    ++gEntriesCompared;
     if (node->hash == h.hash && node->bin == h.bin && KeysEqual(key, node->key)) return node;
   }
   return nullptr;
@@ -238,6 +241,8 @@ RuntimeArray* EntriesArray(DictionaryObject* d, bool wantKeys) {
 }
 
 }  // namespace
+
+uint64_t DictionaryEntriesCompared() { return gEntriesCompared; }
 
 extern "C" {
 

@@ -36,6 +36,10 @@ static_assert(sizeof(DictionaryObject) == 56, "a Dictionary instance is 56 bytes
 
 ObjectDefinition* GetDictionaryDefinition();
 
+// The entries every Dictionary has looked at in finding keys, for the tests
+// that hold the cost of a key flat with it.
+uint64_t DictionaryEntriesCompared();
+
 extern "C" {
 void dictionaryConstructor(RuntimeObject* d);
 void dictionaryDestructor(RuntimeObject* d);

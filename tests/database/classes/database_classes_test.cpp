@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "database/classes/DatabaseObjects.h"
 #include "database/classes/FieldValues.h"
 #include "database/interface/ShutdownContext.h"
+#include "database/interface/WorkCounts.h"
 #include "runtime/variants/Variant.h"
 #include "support/AlertCapture.h"
 
@@ -240,9 +240,9 @@ TEST_F(DatabaseClassesTest, ShutdownClosesCursorsBeforeDatabasesEachOnce) {
 }
 
 // A Database's close walks its own sets only, whether another Database's sets
-// are interleaved with them or all newer.
+// are interleaved with them or all newer: the entries of the list of open sets
+// it reads a set are the same at ten times the sets.
 TEST_F(DatabaseClassesTest, ClosingADatabaseCostsTheSameWhateverAnotherDatabaseHolds) {
-  using Micros = std::chrono::duration<double, std::micro>;
   for (bool interleaved : {true, false}) {
     auto perSet = [&](size_t count) {
       RuntimeObject* mine = VORNdbDatabaseFromDBDatabase(reinterpret_cast<dbDatabase>(1), &gEngine);
@@ -253,9 +253,9 @@ TEST_F(DatabaseClassesTest, ClosingADatabaseCostsTheSameWhateverAnotherDatabaseH
         if (interleaved) theirs.push_back(NewSet(other));
       }
       while (theirs.size() < count) theirs.push_back(NewSet(other));
-      const auto start = std::chrono::steady_clock::now();
+      const uint64_t before = db_work::listEntries;
       databaseClose(mine);
-      const Micros spent = std::chrono::steady_clock::now() - start;
+      const uint64_t looked = db_work::listEntries - before;
       for (RuntimeObject* set : ours) EXPECT_EQ(AsRecordSet(set)->handle, nullptr);
       for (RuntimeObject* set : theirs) EXPECT_NE(AsRecordSet(set)->handle, nullptr);
       for (RuntimeObject* set : ours) RuntimeUnlockObject(set);
@@ -264,13 +264,14 @@ TEST_F(DatabaseClassesTest, ClosingADatabaseCostsTheSameWhateverAnotherDatabaseH
       RuntimeUnlockObject(mine);
       RuntimeUnlockObject(other);
       gCalls.clear();
-      return spent / double(count);
+      return double(looked) / double(count);
     };
-    auto bestOfThree = [&](size_t count) { return std::min({perSet(count), perSet(count), perSet(count)}); };
-    const Micros small = bestOfThree(1000), large = bestOfThree(10000);
-    printf("closing a database, the other's sets %s: %.2f us a set at 1000 sets, %.2f at 10000\n",
-           interleaved ? "interleaved" : "newer", small.count(), large.count());
-    EXPECT_LT(large, 3 * small + Micros(5)) << (interleaved ? "interleaved" : "newer");
+    const double small = perSet(100), large = perSet(1000);
+    const char* shape = interleaved ? "interleaved" : "newer";
+    printf("closing a database, the other's sets %s: %.2f entries a set at 100 sets, %.2f at 1000\n", shape, small,
+           large);
+    EXPECT_GE(small, 1.0) << shape;
+    EXPECT_LE(large, 1.5 * small) << shape;
   }
 }
 

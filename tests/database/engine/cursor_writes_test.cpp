@@ -432,20 +432,51 @@ TEST_F(CursorWritesTest, RollbackOfTheWalkedTableEndsTheWalk) {
   EXPECT_EQ(CheckFiles({Path("c.vdb")}), "");
 }
 
-// A value of 130 MB, past 64 nested chunk lists, reads back whole.
-TEST_F(CursorWritesTest, LongValueOver128MBReadsBack) {
-  if (sizeof(void*) == 4) GTEST_SKIP() << "130 MB through the emulated i386 host takes minutes: native only";
-  std::string value(130u * 1000 * 1000, '\0');
-  for (size_t i = 0; i < value.size(); i += 4093) value[i] = char('a' + i % 26);
+// A long value's lists nest one level per 500 chunks (2 MB), and values of
+// any length read back whole and are deleted whole: one written whole over
+// three lists, and one whose lists nest 200 deep (as those of a value of 400 MB
+// would), made here list by list over chunks of a few bytes.
+TEST_F(CursorWritesTest, ValuesOfNestedListsReadBackAndGoWhateverTheirDepth) {
+  vqdbFile& file = *m_db->File();
+  // Every row of the value goes with it (rows: those known, besides the value's own).
+  auto readsBackAndGoes = [&](uint32_t id, const std::string& value, const std::vector<uint32_t>& rows) {
+    std::unique_ptr<std::vector<uint8_t>> back = vqdbReadBlob(file, id);
+    ASSERT_TRUE(back) << file.LastError().message;
+    ASSERT_EQ(back->size(), value.size());
+    EXPECT_TRUE(memcmp(back->data(), value.data(), value.size()) == 0);
+    EXPECT_TRUE(vqdbDeleteBlob(file, id));
+    EXPECT_FALSE(vqdbReadBlob(file, id));
+    for (uint32_t row : rows) EXPECT_FALSE(vqdbReadBlob(file, row)) << "row " << row << " is left";
+  };
+  std::string whole(2 * 500 * 4000 + 4001, '\0');
+  for (size_t i = 0; i < whole.size(); i += 4093) whole[i] = char('a' + i % 26);
   uint32_t id;
-  ASSERT_TRUE(m_db->File()->WriteBlob(reinterpret_cast<const uint8_t*>(value.data()), value.size(), id));
-  ASSERT_TRUE(m_db->File()->Commit());
-  std::unique_ptr<std::vector<uint8_t>> back = vqdbReadBlob(*m_db->File(), id);
-  ASSERT_TRUE(back) << m_db->File()->LastError().message;
-  ASSERT_EQ(back->size(), value.size());
-  EXPECT_TRUE(memcmp(back->data(), value.data(), value.size()) == 0);
-  EXPECT_TRUE(vqdbDeleteBlob(*m_db->File(), id));
-  EXPECT_FALSE(vqdbReadBlob(*m_db->File(), id));
+  ASSERT_TRUE(file.WriteBlob(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), id));
+  ASSERT_TRUE(file.Commit());
+  readsBackAndGoes(id, whole, {});
+
+  // List k names list k - 1 (an item of no length), then chunk k.
+  std::string nested;
+  std::vector<uint32_t> rows;
+  uint32_t inner = 0;
+  for (int k = 1; k <= 200; ++k) {
+    const std::string chunk = "chunk " + std::to_string(k) + ";";
+    uint32_t chunkID;
+    ASSERT_TRUE(file.WriteBlobChunk(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), chunkID));
+    std::vector<uint8_t> items;
+    auto item = [&items](uint32_t row, size_t length) {
+      items.resize(items.size() + 8);
+      PutU32(items.data() + items.size() - 8, row);
+      PutU32(items.data() + items.size() - 4, uint32_t(length));
+    };
+    if (inner) item(inner, 0);
+    item(chunkID, chunk.size());
+    ASSERT_TRUE(file.WriteBlobList(items.data(), items.size() / 8, inner));
+    rows.insert(rows.end(), {chunkID, inner});
+    nested += chunk;
+  }
+  ASSERT_TRUE(file.Commit());
+  readsBackAndGoes(inner, nested, rows);
 }
 
 }  // namespace cursor_writes_test

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -68,13 +67,13 @@ TEST(FailedRollbackTest, AColumnAddedInTheTransactionIsGone) {
 }
 
 // Five walks of a table the transaction never touched, through a cache of 16
-// pages, after failed transactions of 300 and 3000 pages: the before-images
-// kept from the journal never leave the cache, and a page load that makes room
-// costs the same beside ten times as many of them.
+// pages, after failed transactions of 100 and 1000 pages: the before-images
+// kept from the journal never leave the cache, and the pages the eviction sweep
+// looks at to make room are the same beside ten times as many of them.
 TEST(FailedRollbackTest, PageLoadsCostTheSameWhateverTheBeforeImagesKept) {
-  auto walks = [](size_t pages) {
+  auto walks = [](size_t pages) -> uint64_t {
     FailingDatabase t;
-    if (!t.db) return 0.0;
+    if (!t.db) return 0;
     vqdbDatabase& db = *t.db;
     db.CreateTable("u", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
     db.CreateTable("big", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
@@ -89,19 +88,18 @@ TEST(FailedRollbackTest, PageLoadsCostTheSameWhateverTheBeforeImagesKept) {
     }
     t.FailCommitAndRollback();
     db.File()->SetCacheBound(16);
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-      const auto start = std::chrono::steady_clock::now();
-      for (int walk = 0; walk < 5; ++walk) EXPECT_EQ(Select(db, "u", {"id"}).size(), 120u);
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    EXPECT_EQ(Select(db, "u", {"id"}).size(), 120u);  // the cache down to its bound
+    const uint64_t before = db.File()->SweepSteps();
+    for (int walk = 0; walk < 5; ++walk) EXPECT_EQ(Select(db, "u", {"id"}).size(), 120u);
+    return db.File()->SweepSteps() - before;
   };
-  const double small = walks(300), large = walks(3000);
-  // Walking the kept images on every load grows the cost five times and more
-  // here; a sanitized build with ten times the images kept reads up to 3 times.
-  EXPECT_LT(large, 4 * small) << "300 pages: " << small << " s, 3000 pages: " << large << " s";
-  printf("five walks after a failed rollback of 300 pages: %.4f s, of 3000 pages: %.4f s\n", small, large);
+  const uint64_t small = walks(100), large = walks(1000);
+  // Stepping over the kept images on every load looks at ten times as many
+  // pages at ten times the images.
+  EXPECT_GT(small, 0u);
+  EXPECT_LE(large, small + small / 4) << "100 pages: " << small << " pages looked at, 1000 pages: " << large;
+  printf("five walks after a failed rollback of 100 pages: %llu pages looked at, of 1000 pages: %llu\n",
+         (unsigned long long)small, (unsigned long long)large);
 }
 
 }  // namespace failed_rollback_test

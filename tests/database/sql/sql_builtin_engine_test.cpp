@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "database/engine/DatabaseTestSupport.h"
 #include "database/engine/EngineSlots.h"
 #include "database/interface/ShutdownContext.h"
+#include "database/interface/WorkCounts.h"
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SortedResults.h"
@@ -902,7 +902,9 @@ TEST_F(SQLBuiltInEngineTest, ALongFromListIsWalkedInALoopOrRefused) {
 
 // A chained join (a0.id = a1.id AND a1.id = a2.id ...) opens each table at the
 // same cost however many tables it has, and each table's cursor is given its
-// own comparisons only.
+// own comparisons only: the set-up's steps (names compared, condition nodes
+// walked, comparisons given to a table) a table are the same at ten times the
+// tables.
 TEST_F(SQLBuiltInEngineTest, AChainedJoinOpensEachTableAtTheSameCost) {
   Run("CREATE TABLE t (id integer)");
   for (const char* id : {"1", "2"}) Run(std::string("INSERT INTO t (id) VALUES (") + id + ")");
@@ -912,22 +914,19 @@ TEST_F(SQLBuiltInEngineTest, AChainedJoinOpensEachTableAtTheSameCost) {
       from += ", t a" + std::to_string(i);
       where += std::string(i > 1 ? " AND " : "") + "a" + std::to_string(i - 1) + ".id = a" + std::to_string(i) + ".id";
     }
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t before = db_work::setupSteps;
     RuntimeObject* set = Query(m_db, "SELECT a0.id, a" + std::to_string(tables - 1) + ".id FROM " + from + " WHERE " +
                                          where + " AND a0.id < 2");
-    const auto spent = std::chrono::steady_clock::now() - start;
+    const uint64_t steps = db_work::setupSteps - before;
     EXPECT_EQ(Rows(set), Rows_{"1|1"}) << tables;
-    return spent / tables;
+    return double(steps) / double(tables);
   };
-  perTable(100);  // the engine's first opening of the table
-  // The best of three runs each, and a bound loose enough for a loaded machine:
-  // a set-up that grows with the square of the tables costs 10 times as much a
-  // table at 10 times the tables.
-  auto best = [&](size_t tables) { return std::min({perTable(tables), perTable(tables), perTable(tables)}); };
-  const auto small = best(100), large = best(1000);
-  EXPECT_LT(large, 5 * small + std::chrono::microseconds(50))
-      << std::chrono::duration<double, std::micro>(large).count() << " us a table against "
-      << std::chrono::duration<double, std::micro>(small).count();
+  // A set-up that grows with the square of the tables takes 10 times as many
+  // steps a table at 10 times the tables.
+  const double small = perTable(50), large = perTable(500);
+  EXPECT_GT(small, 1.0);
+  EXPECT_LT(large, 1.5 * small) << large << " steps a table against " << small;
+  std::printf("a chained join's set-up: %.1f steps a table at 50 tables, %.1f at 500\n", small, large);
 }
 
 // Result sets close in any order: the ones left go on reading and writing, and
@@ -960,50 +959,52 @@ TEST_F(SQLBuiltInEngineTest, ResultSetsCloseInAnyOrderAtTheSameCost) {
     RuntimeUnlockObject(set);
   }
   RuntimeUnlockObject(m_db);
-  RuntimeObject* item = NewFolderItem(string(Path("sql.vdb").c_str()));
-  m_db = newVORNDatabase(item);
-  RuntimeUnlockObject(item);
+  m_db = OpenDatabase("sql.vdb");
   ASSERT_NE(m_db, nullptr);
+  ASSERT_EQ(Sel("SELECT id FROM t"), (Rows_{"1", "2", "3"}));
 
-  const size_t count = 10000;
+  // The entries of the lists of open sets and cursors looked at in closing 1,000
+  // sets: a search from one end looks at half of them for each.
+  const size_t count = 1000;
   auto closeAll = [&](bool oldestFirst) {
     std::vector<RuntimeObject*> open;
     for (size_t i = 0; i < count; ++i) open.push_back(Query(m_db, "SELECT id FROM t"));
+    EXPECT_NE(open.back(), nullptr);
     if (!oldestFirst) std::reverse(open.begin(), open.end());
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t before = db_work::listEntries;
     for (RuntimeObject* set : open) {
       cursorClose(set);
       RuntimeUnlockObject(set);
     }
-    return std::chrono::steady_clock::now() - start;
+    return db_work::listEntries - before;
   };
-  const auto newestFirst = closeAll(false);
-  const auto oldestFirst = closeAll(true);
-  EXPECT_LT(oldestFirst, 4 * newestFirst + std::chrono::milliseconds(100))
-      << std::chrono::duration<double>(oldestFirst).count() << " s against "
-      << std::chrono::duration<double>(newestFirst).count() << " s";
+  const uint64_t newestFirst = closeAll(false);
+  const uint64_t oldestFirst = closeAll(true);
+  EXPECT_GE(newestFirst, count);
+  EXPECT_LE(oldestFirst, 2 * newestFirst) << oldestFirst << " entries looked at against " << newestFirst;
 }
 
 // Closing result sets oldest first costs per set what closing them newest first
 // does, at two sizes ten times apart: neither the host's list of sets to close
 // at quit nor the engine's lists of open cursors are searched from one end.
 // Both through Close and through the release of the last reference, and with
-// sets of one table and of a join (an engine cursor per table).
+// sets of one table and of a join (an engine cursor per table). The cost is the
+// entries of those lists looked at, which every end of a set adds to.
 TEST_F(SQLBuiltInEngineTest, ClosingResultSetsOldestFirstStaysLinear) {
   Run("CREATE TABLE t (id integer)");
   Run("INSERT INTO t (id) VALUES (1)");
-  using Seconds = std::chrono::duration<double>;
-  // The time to end `count` sets, oldest first or newest first.
+  // The entries looked at in ending `count` sets, oldest first or newest first.
   auto endAll = [&](const std::string& sql, bool byRelease, size_t count, bool oldestFirst) {
     std::vector<RuntimeObject*> open;
     for (size_t i = 0; i < count; ++i) open.push_back(Query(m_db, sql));
+    EXPECT_NE(open.back(), nullptr) << sql;
     if (!oldestFirst) std::reverse(open.begin(), open.end());
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t before = db_work::listEntries;
     for (RuntimeObject* set : open) {
       if (!byRelease) cursorClose(set);
       RuntimeUnlockObject(set);
     }
-    return Seconds(std::chrono::steady_clock::now() - start).count();
+    return db_work::listEntries - before;
   };
   struct Shape {
     const char* sql;
@@ -1011,22 +1012,22 @@ TEST_F(SQLBuiltInEngineTest, ClosingResultSetsOldestFirstStaysLinear) {
   };
   for (const Shape& shape : {Shape{"SELECT id FROM t", false}, Shape{"SELECT id FROM t", true},
                              Shape{"SELECT a.id FROM t a, t b WHERE a.id = b.id", false}}) {
-    // The best of a few runs, against a loaded machine's pauses.
-    auto ratio = [&](size_t count) {
-      double oldest = 1e9, newest = 1e9;
-      for (int run = 0; run < 2; ++run) {
-        newest = std::min(newest, endAll(shape.sql, shape.byRelease, count, false));
-        oldest = std::min(oldest, endAll(shape.sql, shape.byRelease, count, true));
-      }
-      return std::make_pair(oldest, newest);
+    struct Ends {
+      uint64_t oldest, newest;
     };
-    const auto small = ratio(250), large = ratio(2500);
+    auto ends = [&](size_t count) {
+      return Ends{endAll(shape.sql, shape.byRelease, count, true), endAll(shape.sql, shape.byRelease, count, false)};
+    };
+    const Ends small = ends(100), large = ends(1000);
     const std::string figures = std::string(shape.sql) + (shape.byRelease ? " released" : " closed") +
-                                ": 250 sets " + std::to_string(small.first) + " s oldest first, " +
-                                std::to_string(small.second) + " s newest first; 2500 sets " +
-                                std::to_string(large.first) + " s, " + std::to_string(large.second) + " s";
-    EXPECT_LT(large.first, 3 * large.second + 0.02) << figures;
-    EXPECT_LT(large.first / 2500, 3 * small.first / 250 + 2e-6) << figures;
+                                ": 100 sets " + std::to_string(small.oldest) + " entries oldest first, " +
+                                std::to_string(small.newest) + " newest first; 1000 sets " +
+                                std::to_string(large.oldest) + ", " + std::to_string(large.newest);
+    // Each end looks at its set's entries; a search from one end would look
+    // at ten times as many a set at ten times the sets.
+    EXPECT_GE(small.newest, 100u) << figures;
+    EXPECT_LE(large.oldest, 2 * large.newest) << figures;
+    EXPECT_LE(large.oldest, 2 * 10 * small.oldest) << figures;
     if (::testing::Test::HasFailure()) break;
     std::printf("%s\n", figures.c_str());
   }

@@ -1,36 +1,32 @@
 // A join's set-up and close cost the same per table however many tables it
 // has, for every shape of condition: AND only, OR only, an AND chain ended by
-// an OR, AND and OR mixed.
+// an OR, AND and OR mixed. The cost is counted: the set-up's steps (names
+// compared, condition nodes walked, comparisons given to a table) and the
+// entries of the lists of open cursors read.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "database/interface/WorkCounts.h"
 #include "database/sql/BuiltInSQLTest.h"
 
 namespace sql_setup_costs_test {
 
 using namespace sql_test_support;
-using Clock = std::chrono::steady_clock;
-using Micros = std::chrono::duration<double, std::micro>;
 
 class SQLSetupCostsTest : public BuiltInSQLTest {};
 
-// The least of three runs, which a loaded machine keeps.
-Micros BestOfThree(const std::function<Micros()>& run) {
-  Micros best = run();
-  for (int i = 0; i < 2; ++i) best = std::min(best, run());
-  return best;
-}
+// The work of a statement from its set-up to its close: the set-up's steps and
+// the entries of the lists of open cursors and sets read.
+uint64_t Work() { return db_work::setupSteps + db_work::listEntries; }
 
 std::string Alias(size_t i) { return "a" + std::to_string(i); }
 std::string Id(size_t i) { return Alias(i) + ".id"; }
 
-TEST_F(SQLSetupCostsTest, AJoinSetsUpAndClosesInTimeLinearInItsTables) {
+TEST_F(SQLSetupCostsTest, AJoinSetsUpAndClosesInWorkLinearInItsTables) {
   Run("CREATE TABLE t (id integer)");
   for (const char* id : {"1", "2"}) Run(std::string("INSERT INTO t (id) VALUES (") + id + ")");
   const struct {
@@ -73,25 +69,24 @@ TEST_F(SQLSetupCostsTest, AJoinSetsUpAndClosesInTimeLinearInItsTables) {
       for (size_t i = 1; i < tables; ++i) from += ", t " + Alias(i);
       const std::string sql =
           "SELECT " + Id(0) + ", " + Id(tables - 1) + " FROM " + from + " WHERE " + s.condition(tables);
-      return BestOfThree([&] {
-               const auto start = Clock::now();
-               RuntimeObject* set = Query(m_db, sql);
-               const std::string row = set ? CurrentRow(set) : ErrorText(m_db);
-               if (set) {
-                 cursorClose(set);
-                 RuntimeUnlockObject(set);
-               }
-               const Micros spent = Clock::now() - start;
-               EXPECT_EQ(row, s.firstRow) << s.shape << ", " << tables << " tables";
-               return spent;
-             }) /
-             double(tables);
+      const uint64_t before = Work();
+      RuntimeObject* set = Query(m_db, sql);
+      const std::string row = set ? CurrentRow(set) : ErrorText(m_db);
+      if (set) {
+        cursorClose(set);
+        RuntimeUnlockObject(set);
+      }
+      const uint64_t work = Work() - before;
+      EXPECT_EQ(row, s.firstRow) << s.shape << ", " << tables << " tables";
+      return double(work) / double(tables);
     };
-    perTable(100);  // the engine's first opening of the table
-    const Micros small = perTable(100), large = perTable(1000);
-    printf("%s: %.1f us a table at 100 tables, %.1f at 1000\n", s.shape, small.count(), large.count());
-    EXPECT_LT(large, 3 * small + Micros(20))
-        << s.shape << ": " << large.count() << " us a table at 1000 tables against " << small.count() << " at 100";
+    // Work that grows with the square of the tables is ten times as much a
+    // table at ten times the tables.
+    const double small = perTable(50), large = perTable(500);
+    printf("%s: %.1f steps a table at 50 tables, %.1f at 500\n", s.shape, small, large);
+    EXPECT_GT(small, 1.0) << s.shape;
+    EXPECT_LT(large, 1.5 * small) << s.shape << ": " << large << " steps a table at 500 tables against " << small
+                                  << " at 50";
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/engine/EngineSlots.h"
+#include "database/interface/WorkCounts.h"
 #include "database/sql/SQLInterpreter.h"
 #include "databinding/datacontrol/DataControlPane.h"
 #include "databinding/x11/DataControlPair.h"
@@ -221,13 +222,14 @@ TEST_F(DataControlStepBack, LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow
 
 // Each step back costs the same on a table of 2,000 rows as on one of 200: a
 // walk back from the last row, its work counted (runs of the query, steps of
-// the record set forward or back), the same at both sizes, with a key and
-// without.
+// the record set forward or back, and the engine cursors' steps from entry to
+// entry), the same at both sizes, with a key and without.
 TEST_F(DataControlStepBack, AStepBackCostsTheSameOnATableTenTimesLonger) {
   constexpr int kSteps = 20;
   int file = 0;
   for (bool keyed : {true, false}) {
     int64_t steps[2] = {0, 0}, runs[2] = {0, 0};
+    uint64_t entries[2] = {0, 0};
     for (int size : {200, 2000}) {
       SCOPED_TRACE(std::to_string(size) + (keyed ? " keyed" : " without a key"));
       const int k = size == 200 ? 0 : 1;
@@ -240,9 +242,11 @@ TEST_F(DataControlStepBack, AStepBackCostsTheSameOnATableTenTimesLonger) {
       DataControl* pane = dynamic_cast<DataControl*>(AsControl(gA.data)->pane);
       ASSERT_NE(pane, nullptr);
       const int64_t stepsBefore = pane->mRecordSteps, runsBefore = pane->mQueryRuns;
+      const uint64_t entriesBefore = db_work::entriesStepped;
       for (int i = 0; i < kSteps; ++i) DataControlMovePrev(gA.data);
       steps[k] = pane->mRecordSteps - stepsBefore;
       runs[k] = pane->mQueryRuns - runsBefore;
+      entries[k] = db_work::entriesStepped - entriesBefore;
       ASSERT_EQ(DataControlRow(gA.data), size - kSteps);
       // A table without a key walks its rows in the order of their row ids' bytes.
       if (keyed) EXPECT_EQ(ShownName(), "p" + std::to_string(size - kSteps));
@@ -251,6 +255,9 @@ TEST_F(DataControlStepBack, AStepBackCostsTheSameOnATableTenTimesLonger) {
     EXPECT_EQ(runs[1], 0);
     EXPECT_EQ(steps[0], steps[1]) << "the work of a step back does not grow with the row's place";
     EXPECT_LE(steps[1], 3 * kSteps);
+    // Running the query again to the row before would step over all the rows before it.
+    EXPECT_GE(entries[0], uint64_t(kSteps));
+    EXPECT_LE(entries[1], entries[0] * 3 / 2) << entries[0] << " engine steps at 200 rows against " << entries[1];
   }
 }
 

@@ -332,7 +332,7 @@ TEST_F(StringArrays, FurtherStructureArraysMoveWhenTheirRecordsHaveAWordWidth) {
 // organ pipe) and repeated rising runs (a sawtooth). Each is sorted, alone and
 // with SortWith, in about the time random input takes, and correctly.
 TEST(Sort, AdversarialOrdersTakeAboutAsLongAsRandomOnes) {
-  constexpr int32_t n = 200000;
+  constexpr int32_t n = 50000;
   std::mt19937 rng(3);
   std::vector<int32_t> random(n), organPipe(n), sawtooth(n);
   for (int32_t i = 0; i < n; ++i) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -137,49 +136,43 @@ TEST_F(DictionaryTest, KeysOfOneHashSpreadOverTheBins) {
 }
 
 // Filling and looking up text keys of one Hash costs per key what ordinary
-// keys cost, at two sizes ten times apart. The bounds are loose, for a loaded
-// machine or an emulator, and the two kinds take turns so that a busy spell
-// slows both; a shared chain misses them a hundredfold (at 2,000 keys each
-// cost a thousand times an ordinary key).
+// keys cost, at two sizes ten times apart, counted in the entries the lookups
+// compare: a shared chain compares them a thousandfold (at 2,000 keys each
+// lookup walks half the chain).
 TEST_F(DictionaryTest, KeysOfOneHashCostWhatOrdinaryKeysCost) {
   auto ordinary = [](int32_t i) {
     std::string key = "entry number " + std::to_string(i);
     return key + std::string(30 - key.size(), '.');
   };
-  // Seconds per key to fill a dictionary with n keys, then find each.
-  auto secondsPerKey = [](const std::vector<Owned>& keys) {
+  // Entries compared per key to fill a dictionary with the keys, then find each.
+  auto perKey = [](const std::vector<Owned>& keys) {
     Owned value(Int32ToVariant(1));
     Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
-    auto start = std::chrono::steady_clock::now();
+    const uint64_t before = DictionaryEntriesCompared();
     for (const Owned& key : keys) dictionaryValueSetter(dictionary, key, value);
     int32_t found = 0;
     for (const Owned& key : keys) found += dictionaryHasKey(dictionary, key);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(found, int32_t(keys.size()));
-    return seconds / double(keys.size());
+    return double(DictionaryEntriesCompared() - before) / double(keys.size());
   };
-  // The best of five turns for each kind.
-  auto best = [&](int32_t n, double* plain, double* shared) {
+  auto both = [&](int32_t n, double* plain, double* shared) {
     std::vector<Owned> plainKeys, sharedKeys;
     for (int32_t i = 0; i < n; ++i) {
       plainKeys.push_back(BoxText(ordinary(i).c_str()));
       sharedKeys.push_back(BoxText(OneHashText(i).c_str()));
     }
-    *plain = *shared = 1e9;
-    for (int turn = 0; turn < 5; ++turn) {
-      *plain = std::min(*plain, secondsPerKey(plainKeys));
-      *shared = std::min(*shared, secondsPerKey(sharedKeys));
-    }
+    *plain = perKey(plainKeys);
+    *shared = perKey(sharedKeys);
   };
-  constexpr double kRatio = 20, kSlack = 20e-6;
   double plainSmall, sharedSmall, plainLarge, sharedLarge;
-  best(2000, &plainSmall, &sharedSmall);
-  ASSERT_LT(sharedSmall, kRatio * plainSmall + kSlack) << "ordinary keys took " << plainSmall * 1e6 << " us per key";
-  best(20000, &plainLarge, &sharedLarge);
-  EXPECT_LT(sharedLarge, kRatio * plainLarge + kSlack) << "ordinary keys took " << plainLarge * 1e6 << " us per key";
-  EXPECT_LT(sharedLarge, 5 * sharedSmall + kSlack) << "per key at 2,000: " << sharedSmall * 1e6 << " us";
-  printf("us per key, 2,000 / 20,000 keys: one hash %.3f / %.3f, ordinary %.3f / %.3f\n", sharedSmall * 1e6,
-         sharedLarge * 1e6, plainSmall * 1e6, plainLarge * 1e6);
+  both(2000, &plainSmall, &sharedSmall);
+  both(20000, &plainLarge, &sharedLarge);
+  printf("entries compared per key, 2,000 / 20,000 keys: one hash %.2f / %.2f, ordinary %.2f / %.2f\n", sharedSmall,
+         sharedLarge, plainSmall, plainLarge);
+  EXPECT_GE(plainSmall, 1.0);
+  EXPECT_LT(sharedSmall, 2 * plainSmall) << "ordinary keys compared " << plainSmall << " entries a key";
+  EXPECT_LT(sharedLarge, 2 * plainLarge) << "ordinary keys compared " << plainLarge << " entries a key";
+  EXPECT_LT(sharedLarge, 1.5 * sharedSmall) << sharedSmall << " entries a key at 2,000 keys";
 }
 
 TEST_F(DictionaryTest, RemovalMovesTheLastKeyIntoTheGap) {
