@@ -305,13 +305,20 @@ TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
   const std::string filler(100, 'f');  // some seventy rows a leaf
   for (const bool committed : {false, true}) {
     SCOPED_TRACE(committed ? "the delete committed" : "the delete in the same transaction");
-    auto perRow = [&](int rows) {
-      const std::string name = "reinsert " + std::to_string(rows) + (committed ? " committed" : "");
+    // Into the table whose rows were deleted, or into an empty one beside it.
+    auto perRow = [&](int rows, bool fresh) {
+      const std::string name =
+          "reinsert " + std::to_string(rows) + (committed ? " committed" : "") + (fresh ? " fresh" : "");
       Open(name);
       m_db->CreateTable("t", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
       for (int i = 1; i <= rows; ++i) vqdbAddRecord(*m_db, "t", {{"id", std::to_string(2 * i)}, {"s", filler}});
       Commit();
-      DeleteAll();
+      if (fresh) {
+        m_db->CreateTable("u", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
+        Commit();
+      } else {
+        DeleteAll();
+      }
       if (committed) {
         Commit();
         Close();
@@ -319,27 +326,34 @@ TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
         m_db = vqdbOpenDatabase(m_path, error);
         EXPECT_TRUE(m_db) << error.message;
       }
+      const char* table = fresh ? "u" : "t";
       const vqdbFile::WalkCounts before = m_db->File()->Walked();
       int refused = 0;
       for (int i = 1; i <= rows; ++i) {
-        vqdbAddRecord(*m_db, "t", {{"id", std::to_string(2 * i)}, {"s", filler}});
+        vqdbAddRecord(*m_db, table, {{"id", std::to_string(2 * i)}, {"s", filler}});
         refused += m_db->LastErrorCode() != 0;
       }
       const vqdbFile::WalkCounts& after = m_db->File()->Walked();
       const double work = double(after.pages - before.pages + after.entries - before.entries) / rows;
       EXPECT_EQ(refused, 0) << rows << " rows: " << m_db->LastErrorText();
-      EXPECT_FALSE(Add(2 * rows)) << "a key taken again is refused";
-      Commit();
-      EXPECT_EQ(Ids().size(), size_t(rows));
+      if (!fresh) {
+        EXPECT_FALSE(Add(2 * rows)) << "a key taken again is refused";
+        Commit();
+        EXPECT_EQ(Ids().size(), size_t(rows));
+      }
       Close();
       return work;
     };
-    const double small = perRow(kSmall), large = perRow(10 * kSmall);
-    printf("re-inserting after a mass delete%s: %.1f pages and entries per row at %d rows, %.1f at %d\n",
-           committed ? " committed" : "", small, kSmall, large, 10 * kSmall);
+    const double small = perRow(kSmall, false), large = perRow(10 * kSmall, false);
+    const double without = perRow(kSmall, true);
+    printf("re-inserting after a mass delete%s: %.1f pages and entries per row at %d rows, %.1f at %d; %.1f into an "
+           "empty table\n",
+           committed ? " committed" : "", small, kSmall, large, 10 * kSmall, without);
     // A walk over the deleted entries, or over the leaves they left empty,
-    // grows the work with the rows.
+    // grows the work with the rows; a walk over a leaf's deleted entries
+    // costs tens of entries a row more than an insert into an empty table.
     EXPECT_LT(large, 2 * small) << "per row at " << kSmall << " rows and ten times as many";
+    EXPECT_LT(small, without + 5) << "per row at " << kSmall << " rows, against an empty table";
   }
 }
 
