@@ -588,7 +588,10 @@ bool vqdbTableCursor::Next() {
   return Step();
 }
 
-__attribute__((always_inline)) inline bool vqdbTableCursor::Step() {
+__attribute__((always_inline)) inline bool vqdbTableCursor::Step() { return StepWithin<false>(nullptr, 0); }
+
+template <bool kBounded>
+__attribute__((always_inline)) inline bool vqdbTableCursor::StepWithin(const uint8_t* run, size_t runLength) {
   if (!m_head) return false;
   if (m_head->HasEntry() && !m_fresh) m_head->offset += m_head->EntryLength();
   m_fresh = false;
@@ -602,6 +605,9 @@ __attribute__((always_inline)) inline bool vqdbTableCursor::Step() {
       ++m_file.Walked().entries;
       return true;
     }
+    // Every entry under a live separator, and after it, is not less than the
+    // separator: one past the run ends a bounded walk before its page.
+    if (kBounded && m_head->Entry()[2] == kLive && CompareCurrentKeyPrefix(run, runLength) > 0) return false;
     // Branch entries are followed whatever their status: their children hold
     // live entries too. A walk enters each page at most once; more means a cycle,
     // which bounding the depth alone would let grow exponentially.
@@ -635,29 +641,10 @@ bool vqdbTableCursor::NextInRun(const uint8_t* run, size_t runLength) {
   for (;;) {
     if (!Sync() || (m_lost && !Refind())) return false;
     m_sought = false;
-    if (!m_head) return false;
-    // Step, in line, bounded by the run at each page it would enter.
-    if (m_head->HasEntry() && !m_fresh) m_head->offset += m_head->EntryLength();
-    m_fresh = false;
-    for (;;) {
-      while (!m_head->HasEntry()) {
-        if (!m_head->parent) return false;
-        Pop();
-        if (m_head->HasEntry()) m_head->offset += m_head->EntryLength();
-      }
-      if (m_head->Type() != kBranchPage) break;
-      // Every entry under a live separator, and after it, is not less than
-      // the separator: one past the run ends the walk before its page.
-      const uint8_t* separator = m_head->Entry();
-      if (separator[2] == kLive && CompareCurrentKeyPrefix(run, runLength) > 0) return false;
-      if (++m_entered > m_file.PageCount()) return Fail("a walk that reaches a page twice (a cycle between pages?)");
-      if (!Push(GetU32(separator + 8), 0)) return false;
-    }
-    ++m_file.Walked().entries;
-    const uint8_t* entry = m_head->Entry();
+    if (!StepWithin<true>(run, runLength)) return false;
     // A deleted entry's key is looked at only where a leaf begins: the run
     // ends at most a leaf's entries on from where it does.
-    if (entry[2] != kLive && m_head->offset != 0) continue;
+    if (m_head->Entry()[2] != kLive && m_head->offset != 0) continue;
     const int order = CompareCurrentKeyPrefix(run, runLength);
     if (order > 0) return false;
     if (order == 0 && Matches()) return true;

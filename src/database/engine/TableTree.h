@@ -324,6 +324,10 @@ class vqdbTableCursor {
   bool FindVersion(const Position& saved);
   bool SeekPath(const uint8_t* key, size_t keyLength, bool* exact);
   bool Step();
+  // The step; bounded, it ends (false) at a live separator past the run
+  // instead of entering its page.
+  template <bool kBounded>
+  bool StepWithin(const uint8_t* run, size_t runLength);
   // One step back to the leaf entry before, live or deleted; the pages it
   // enters count against a bound that a walk back over many entries shares (a
   // cycle between pages fails).
