@@ -95,29 +95,28 @@ const vqdbConditionNode* KeyEquality(uint16_t keyColumn, const vqdbConditionNode
 // key column. A value outside a 16-bit column's range is met by no row: an
 // empty run.
 bool KeyRun(const vqdbTableInfo* info, vqdbCursor& cursor) {
-  cursor.runLength = 0;
-  size_t parts = 0;
+  const size_t keyColumns = info->key.size();
+  const size_t most = keyColumns < vqdbCursor::kRunParts ? keyColumns : vqdbCursor::kRunParts;
+  size_t parts = 0, length = 0;
   bool empty = false;
-  uint8_t* run = cursor.run;
-  for (; parts < info->key.size() && parts < vqdbCursor::kRunParts; ++parts) {
+  for (; parts < most; ++parts) {
     const vqdbConditionNode* node = KeyEquality(info->key[parts], cursor.condition.get());
     if (!node) break;
     const int64_t given = node->given.integer;
-    const bool shortColumn = node->columnType == kTypeShort;
-    if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX)) empty = true;
-    uint8_t* part = run + cursor.runLength;
+    uint8_t* part = cursor.run + length;
     part[0] = 0x01;
-    if (shortColumn) {
-      PutU16(part + 1, uint16_t(given));
-      cursor.runLength = uint8_t(cursor.runLength + 3);
+    if (node->columnType == kTypeShort) {
+      empty |= given < INT16_MIN || given > INT16_MAX;
+      PutU16(part + 1, uint16_t(given ^ 0x8000));
+      length += 3;
     } else {
-      PutU32(part + 1, uint32_t(given));
-      cursor.runLength = uint8_t(cursor.runLength + 5);
+      empty |= given < INT32_MIN || given > INT32_MAX;
+      PutU32(part + 1, uint32_t(given) ^ 0x80000000u);
+      length += 5;
     }
-    part[1] ^= 0x80;
   }
-  cursor.wholeKey = parts == info->key.size();
-  if (empty) cursor.runLength = 0;
+  cursor.wholeKey = parts == keyColumns;
+  cursor.runLength = empty ? 0 : uint8_t(length);
   return parts > 0;
 }
 
