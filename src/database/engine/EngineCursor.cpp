@@ -324,6 +324,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
   cursor.leftHere = vqdbCursor::LeftHere::kNothing;
+  cursor.beforeFirst = false;
   if (cursor.narrowed) {
     // A lookup of one run of keys ends past it, not at the next live row past
     // runs of deleted ones (a mass delete). When the run is the table's whole
@@ -347,8 +348,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
 void vqdbCursorRelease(vqdbCursor& cursor) { cursor.blob.reset(); }
 
 int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i) {
-  if (!cursor.table || i < 0 || size_t(i) >= cursor.columns.size() || cursor.columns[size_t(i)].gone ||
-      !cursor.table->HasEntry())
+  if (i < 0 || size_t(i) >= cursor.columns.size() || cursor.columns[size_t(i)].gone || !vqdbCursorOnRow(cursor))
     return 0;
   return cursor.table->GetColumn(uint8_t(cursor.columns[size_t(i)].index)).type;
 }
@@ -395,7 +395,7 @@ void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* 
   *data = nullptr;
   *type = 0;
   *length = 0;
-  if (!cursor.table || !cursor.table->HasEntry() || i < 0 || size_t(i) >= cursor.columns.size() ||
+  if (!vqdbCursorOnRow(cursor) || i < 0 || size_t(i) >= cursor.columns.size() ||
       cursor.columns[size_t(i)].gone)
     return;
   if (cursor.fieldSchema) return SchemaValue(cursor, i, data, type, length);

@@ -129,6 +129,10 @@ struct vqdbCursor {
   bool keyMet = false;
   uint8_t run[5 * kRunParts] = {};
   uint8_t runLength = 0;
+  // A step back that found no row left the walk before its first row: it has
+  // no current row (reads give NULL, writes are refused) until its next step,
+  // whatever entry its tree cursor stands on.
+  bool beforeFirst = false;
   std::string tableAndColumn, rowText;  // the texts of the last updateKey
   // What this cursor did to its current row's version: deleted it, or replaced
   // it by one that waits for the cursor's end (a changed key).
@@ -170,6 +174,12 @@ void vqdbResolveColumnsAgain(vqdbCursor& cursor);
 
 // Ends the cursor's walk (its deferred rows go in) and forgets its database.
 void vqdbDetachCursor(vqdbCursor& cursor);
+
+// Whether the cursor stands on a row (its current entry), which reads and
+// writes act on.
+inline bool vqdbCursorOnRow(vqdbCursor& cursor) {
+  return cursor.table && !cursor.beforeFirst && cursor.table->HasEntry();
+}
 
 bool vqdbCursorStep(vqdbCursor& cursor);
 // The step back (EngineCursorBack.cpp): to the last row before the cursor's

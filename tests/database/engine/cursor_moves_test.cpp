@@ -47,6 +47,9 @@ class CursorMovesTest : public database_test_support::DatabaseFolderTest {
 // The moves, each followed by the model's answer: S a step, B a step back, R
 // another cursor's insert beside the walk (which makes it find its path again
 // from the root on its next use), U an update of its own row that keeps the key.
+// A step back that finds no row leaves the walk before its first row, where it
+// reads nothing and its update is refused, whatever entry its tree cursor
+// stands on (one before the run of a narrowed walk, or the table's first).
 TEST_F(CursorMovesTest, EveryMoveFollowedByAStepAgreesWithAWalkInKeyOrder) {
   struct Walk {
     const char* name;
@@ -78,15 +81,10 @@ TEST_F(CursorMovesTest, EveryMoveFollowedByAStepAgreesWithAWalkInKeyOrder) {
       ASSERT_TRUE(cursor) << m_db->LastErrorText();
       const int n = int(walk.rows.size());
       int at = -1;  // the model: -1 before the first row, n once ended
-      // A step back that finds no row leaves the cursor before its first row:
-      // what it reads, or an update, is not asked of it until its next step.
-      bool before = false;
       for (const char move : "S" + moves + "SS") {
-        if (move == 'U' && before) continue;
         bool moved = false, want = false;
         switch (move) {
           case 'S':
-            before = false;
             moved = vqdbCursorStep(*cursor);
             if (at < n) ++at;
             want = at < n;
@@ -97,7 +95,6 @@ TEST_F(CursorMovesTest, EveryMoveFollowedByAStepAgreesWithAWalkInKeyOrder) {
             // walk stands before its first row.
             want = at > 0 && at < n;
             if (at >= 0 && at < n) at = want ? at - 1 : -1;
-            before = at == -1;
             break;
           case 'R':
             if (std::string(walk.table) == "one") {
@@ -109,10 +106,12 @@ TEST_F(CursorMovesTest, EveryMoveFollowedByAStepAgreesWithAWalkInKeyOrder) {
           case 'U':
             moved = vqdbUpdateRow(*cursor, {{int32_t(walk.table == std::string("one") ? 1 : 2), "u"}});
             want = at >= 0 && at < n;
+            // Refused without a row (2001), silently once the walk ended.
+            EXPECT_EQ(m_db->LastErrorCode(), want || at == n ? 0 : 2001) << m_db->LastErrorText();
+            m_db->ClearError();
             break;
         }
         ASSERT_EQ(moved, want) << "move " << move << " with the model at " << at;
-        if (before) continue;
         const std::string read = FirstColumn(*cursor);
         EXPECT_EQ(read, at >= 0 && at < n ? walk.rows[size_t(at)] : "none") << "after move " << move;
       }
