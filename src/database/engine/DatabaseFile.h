@@ -200,6 +200,14 @@ class vqdbFile {
   // cursor kept while this is unchanged stands where opening its table would.
   uint64_t CatalogChanges() const { return m_catalogChanges; }
   uint32_t PageCount() const { return m_pageCount; }
+  // The work the trees' walks did, for tests that hold a cost flat by counting
+  // it: pages a walk or search entered and leaf entries it stepped onto or
+  // compared with. Never reset by the file.
+  struct WalkCounts {
+    uint64_t pages = 0;
+    uint64_t entries = 0;
+  };
+  WalkCounts& Walked() { return m_walked; }
   bool InTransaction() const { return m_inTransaction; }
   bool ReadOnly() const { return m_readOnly; }
 
@@ -374,4 +382,5 @@ class vqdbFile {
   std::string m_insertTable;
   std::vector<uint8_t> m_insertKeyColumns;
   uint64_t m_insertCatalogChanges = 0;
+  WalkCounts m_walked;
 };

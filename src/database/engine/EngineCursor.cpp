@@ -70,17 +70,16 @@ void ResolveAgain(const vqdbTableInfo* info, vqdbConditionNode* node) {
   });
 }
 
-// An equality on the first key column, when it holds integers and the text
-// names an integer, found through AND nodes only (so every row the condition
-// accepts satisfies it). Floats and texts never narrow: their comparisons
-// differ from their keys' order.
-const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbConditionNode* node) {
-  if (info->key.empty()) return nullptr;
+// The equality that fixes a key column to an integer, when the column holds
+// integers and the text names one, found through AND nodes only (so every row
+// the condition accepts satisfies it); nil without one. Floats and texts never
+// narrow: their comparisons differ from their keys' order.
+const vqdbConditionNode* KeyEquality(uint16_t keyColumn, const vqdbConditionNode* node) {
   const vqdbConditionNode* found = nullptr;
   condition_trees::VisitNodes(node, [&](const vqdbConditionNode& n) {
     if (n.op == kConditionAnd) return condition_trees::kWalkOn;
     // (Against a Single, integers compare in single precision: not by key.)
-    if (n.op == 0 && n.columnIndex == info->key[0] && (n.columnType == kTypeShort || n.columnType == kTypeLong) &&
+    if (n.op == 0 && n.columnIndex == keyColumn && (n.columnType == kTypeShort || n.columnType == kTypeLong) &&
         n.given.integral && n.function != kvqdbAgainstSingle) {
       found = &n;
       return condition_trees::kWalkStop;
@@ -90,24 +89,35 @@ const vqdbConditionNode* KeyEquality(const vqdbTableInfo* info, const vqdbCondit
   return found;
 }
 
-// The key part of the equality's integer, spelled as keys spell a 16- or 32-bit
-// column: 0x01, then the big-endian bytes with the sign bit flipped. A value
-// outside a 16-bit column's range is met by no row: an empty run.
-void KeyRun(const vqdbConditionNode* node, vqdbCursor& cursor) {
-  const int64_t given = node->given.integer;
-  const bool shortColumn = node->columnType == kTypeShort;
-  cursor.runLength = 0;
-  if (given < (shortColumn ? INT16_MIN : INT32_MIN) || given > (shortColumn ? INT16_MAX : INT32_MAX)) return;
-  uint8_t* run = cursor.run;
-  run[0] = 0x01;
-  if (shortColumn) {
-    PutU16(run + 1, uint16_t(given));
-    cursor.runLength = 3;
-  } else {
-    PutU32(run + 1, uint32_t(given));
-    cursor.runLength = 5;
+// The run of keys the condition pins: the key parts of the leading key columns
+// it fixes to integers, each spelled as keys spell a 16- or 32-bit column (0x01,
+// then the big-endian bytes with the sign bit flipped). False when it pins no
+// key column. A value outside a 16-bit column's range is met by no row: an
+// empty run.
+bool KeyRun(const vqdbTableInfo* info, vqdbCursor& cursor) {
+  const size_t keyColumns = info->key.size();
+  const size_t most = keyColumns < vqdbCursor::kRunParts ? keyColumns : vqdbCursor::kRunParts;
+  size_t parts = 0, length = 0;
+  bool empty = false;
+  for (; parts < most; ++parts) {
+    const vqdbConditionNode* node = KeyEquality(info->key[parts], cursor.condition.get());
+    if (!node) break;
+    const int64_t given = node->given.integer;
+    uint8_t* part = cursor.run + length;
+    part[0] = 0x01;
+    if (node->columnType == kTypeShort) {
+      empty |= given < INT16_MIN || given > INT16_MAX;
+      PutU16(part + 1, uint16_t(given ^ 0x8000));
+      length += 3;
+    } else {
+      empty |= given < INT32_MIN || given > INT32_MAX;
+      PutU32(part + 1, uint32_t(given) ^ 0x80000000u);
+      length += 5;
+    }
   }
-  run[1] ^= 0x80;
+  cursor.wholeKey = parts == keyColumns;
+  cursor.runLength = empty ? 0 : uint8_t(length);
+  return parts > 0;
 }
 
 // The tree cursor of a user table whose walk ended in good order stays with the
@@ -258,10 +268,8 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     db.SetFileError();
     return nullptr;
   }
-  if (const vqdbConditionNode* equality = KeyEquality(info, cursor->condition.get())) {
-    KeyRun(equality, *cursor);
+  if (KeyRun(info, *cursor)) {
     cursor->narrowed = true;
-    cursor->wholeKey = info->key.size() == 1;
     if (cursor->runLength == 0) {
       cursor->table.reset();  // no row can match
     } else if (!cursor->table->Seek(cursor->run, cursor->runLength)) {
@@ -316,18 +324,19 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table) return false;
   vqdbCursorRelease(cursor);
   cursor.leftHere = vqdbCursor::LeftHere::kNothing;
-  // A lookup of one key steps over every entry, deleted ones too, and ends at the
-  // first past the key: a run of deleted rows after it (a mass delete) is never
-  // walked to the next live row. When the key is the table's whole key, it ends
-  // at the one live row that holds it, before the row's deleted versions (each
-  // update in the transaction left one).
-  while (!cursor.keyMet && (cursor.narrowed ? cursor.table->Next() : cursor.table->NextMatch())) {
-    if (cursor.narrowed) {
-      if (cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) > 0) break;
-      if (!cursor.table->IsMatch()) continue;
+  cursor.beforeFirst = false;
+  if (cursor.narrowed) {
+    // A lookup of one run of keys ends past it, not at the next live row past
+    // runs of deleted ones (a mass delete). When the run is the table's whole
+    // key, it ends at the one live row that holds it, before the row's deleted
+    // versions (each update in the transaction left one).
+    while (!cursor.keyMet && cursor.table->NextInRun(cursor.run, cursor.runLength)) {
       cursor.keyMet = cursor.wholeKey;
+      if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
     }
-    if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
+  } else {
+    while (cursor.table->NextMatch())
+      if (vqdbEvaluateCondition(cursor, cursor.condition.get())) return true;
   }
   bool failed = cursor.table->Failed();
   // The rows are exhausted: the records whose key changed go in now.
@@ -339,8 +348,7 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
 void vqdbCursorRelease(vqdbCursor& cursor) { cursor.blob.reset(); }
 
 int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i) {
-  if (!cursor.table || i < 0 || size_t(i) >= cursor.columns.size() || cursor.columns[size_t(i)].gone ||
-      !cursor.table->HasEntry())
+  if (i < 0 || size_t(i) >= cursor.columns.size() || cursor.columns[size_t(i)].gone || !vqdbCursorOnRow(cursor))
     return 0;
   return cursor.table->GetColumn(uint8_t(cursor.columns[size_t(i)].index)).type;
 }
@@ -387,7 +395,7 @@ void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* 
   *data = nullptr;
   *type = 0;
   *length = 0;
-  if (!cursor.table || !cursor.table->HasEntry() || i < 0 || size_t(i) >= cursor.columns.size() ||
+  if (!vqdbCursorOnRow(cursor) || i < 0 || size_t(i) >= cursor.columns.size() ||
       cursor.columns[size_t(i)].gone)
     return;
   if (cursor.fieldSchema) return SchemaValue(cursor, i, data, type, length);

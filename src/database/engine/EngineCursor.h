@@ -115,17 +115,24 @@ struct vqdbCursor {
   vqdbResultColumns columns;
   std::unique_ptr<vqdbKeyFilter> filter;
   std::unique_ptr<vqdbConditionNode> condition;
-  // When the condition fixes the first key column to one integer (narrowed), the
-  // walk starts at that key and ends past it; otherwise the whole table is walked.
-  // The run's key is one key part of a 16- or 32-bit column: at most five bytes,
+  // When the condition fixes the leading key columns to integers (narrowed),
+  // the walk starts at the run of keys they begin and ends past it; otherwise
+  // the whole table is walked. The run is a key part of a 16- or 32-bit column
+  // per pinned column, at most five bytes each, for up to kRunParts columns:
   // held here rather than allocated per lookup.
+  static constexpr size_t kRunParts = 8;
   bool narrowed = false;
   // The run is the table's whole key, which one live row at most holds; keyMet
-  // once the walk has stood on it.
+  // once the walk stands on it. Every move of the walk (a step, a step back)
+  // sets it anew from where the walk lands.
   bool wholeKey = false;
   bool keyMet = false;
-  uint8_t run[5] = {};
+  uint8_t run[5 * kRunParts] = {};
   uint8_t runLength = 0;
+  // A step back that found no row left the walk before its first row: it has
+  // no current row (reads give NULL, writes are refused) until its next step,
+  // whatever entry its tree cursor stands on.
+  bool beforeFirst = false;
   std::string tableAndColumn, rowText;  // the texts of the last updateKey
   // What this cursor did to its current row's version: deleted it, or replaced
   // it by one that waits for the cursor's end (a changed key).
@@ -167,6 +174,12 @@ void vqdbResolveColumnsAgain(vqdbCursor& cursor);
 
 // Ends the cursor's walk (its deferred rows go in) and forgets its database.
 void vqdbDetachCursor(vqdbCursor& cursor);
+
+// Whether the cursor stands on a row (its current entry), which reads and
+// writes act on.
+inline bool vqdbCursorOnRow(vqdbCursor& cursor) {
+  return cursor.table && !cursor.beforeFirst && cursor.table->HasEntry();
+}
 
 bool vqdbCursorStep(vqdbCursor& cursor);
 // The step back (EngineCursorBack.cpp): to the last row before the cursor's

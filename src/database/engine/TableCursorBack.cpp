@@ -64,6 +64,7 @@ bool vqdbTableCursor::StepBack(size_t& entered) {
     if (EntryBefore(*m_head, m_head->offset, before, why)) {
       m_head->offset = before;
       if (m_head->Type() != kBranchPage) {
+        ++m_file.Walked().entries;
         m_fresh = false;
         // A forward walk from here enters its pages anew.
         m_entered = 0;

@@ -82,6 +82,7 @@ bool vqdbTableCursor::CountOlderOfThisTransaction(uint32_t rowID, uint32_t stamp
     const uint8_t* data = image + kPageHeaderSize;
     const size_t used = GetU16(image + kPageUsed);
     for (; at < used; at += GetU16(data + at)) {
+      ++m_file.Walked().entries;
       const uint8_t* entry = data + at;
       if (!SameRow(entry, GetU16(entry), rowID) || entry[2] != kDeleted || GetU24(entry + 3) != stamp) return true;
       ++count;
@@ -92,6 +93,7 @@ bool vqdbTableCursor::CountOlderOfThisTransaction(uint32_t rowID, uint32_t stamp
       if (levels.empty()) return true;
       if (++visited > m_file.PageCount() * 2 + 16) return false;
       Level& up = levels.back();
+      ++m_file.Walked().pages;
       const uint8_t* upImage = m_file.PeekPage(up.page, buffer);
       if (!upImage) return false;
       const size_t upUsed = GetU16(upImage + kPageUsed);
@@ -105,6 +107,7 @@ bool vqdbTableCursor::CountOlderOfThisTransaction(uint32_t rowID, uint32_t stamp
       for (;;) {
         if (levels.size() >= kMaxDepth) return false;
         levels.push_back(Level{child, 0});
+        ++m_file.Walked().pages;
         image = m_file.PeekPage(child, buffer);
         if (!image) return false;
         if (GetU32(image + kPageType) != kBranchPage) break;

@@ -407,6 +407,7 @@ bool vqdbTableCursor::PushFailed(uint32_t number, vqdbRecordTracking* page, cons
 __attribute__((always_inline)) inline bool vqdbTableCursor::Push(uint32_t number, size_t at) {
   if (m_depth >= kMaxDepth)
     return PushFailed(kNoPage, nullptr, "a tree deeper than any real one (a cycle between pages?)");
+  ++m_file.Walked().pages;
   vqdbRecordTracking* page = m_file.GetPage(number);
   if (!page) return PushFailed(number, nullptr, " cannot be read");
   if (!m_file.ClaimPage(number, m_tree)) return PushFailed(number, page, " belongs to two trees");
@@ -555,6 +556,7 @@ __attribute__((always_inline)) inline bool vqdbTableCursor::SeekPath(const uint8
       // them: the first live one, or the first of any status past the key,
       // answers.
       for (size_t i = low; exact && i < count; ++i) {
+        ++m_file.Walked().entries;
         const uint8_t* entry = data + offsets[i];
         const int order = sought.Compare(type, entry, GetU16(entry));
         if (entry[2] != kLive && order == 0) continue;
@@ -587,7 +589,10 @@ bool vqdbTableCursor::Next() {
   return Step();
 }
 
-__attribute__((always_inline)) inline bool vqdbTableCursor::Step() {
+__attribute__((always_inline)) inline bool vqdbTableCursor::Step() { return StepWithin<false>(nullptr, 0); }
+
+template <bool kBounded>
+__attribute__((always_inline)) inline bool vqdbTableCursor::StepWithin(const uint8_t* run, size_t runLength) {
   ++db_work::entriesStepped;
   if (!m_head) return false;
   if (m_head->HasEntry() && !m_fresh) m_head->offset += m_head->EntryLength();
@@ -598,7 +603,13 @@ __attribute__((always_inline)) inline bool vqdbTableCursor::Step() {
       Pop();
       if (m_head->HasEntry()) m_head->offset += m_head->EntryLength();
     }
-    if (m_head->Type() != kBranchPage) return true;
+    if (m_head->Type() != kBranchPage) {
+      ++m_file.Walked().entries;
+      return true;
+    }
+    // Every entry under a live separator, and after it, is not less than the
+    // separator: one past the run ends a bounded walk before its page.
+    if (kBounded && m_head->Entry()[2] == kLive && CompareCurrentKeyPrefix(run, runLength) > 0) return false;
     // Branch entries are followed whatever their status: their children hold
     // live entries too. A walk enters each page at most once; more means a cycle,
     // which bounding the depth alone would let grow exponentially.
@@ -625,6 +636,20 @@ bool vqdbTableCursor::NextMatch() {
     m_sought = false;
     if (!Step()) return false;
     if (Matches()) return true;
+  }
+}
+
+bool vqdbTableCursor::NextInRun(const uint8_t* run, size_t runLength) {
+  for (;;) {
+    if (!Sync() || (m_lost && !Refind())) return false;
+    m_sought = false;
+    if (!StepWithin<true>(run, runLength)) return false;
+    // A deleted entry's key is looked at only where a leaf begins: the run
+    // ends at most a leaf's entries on from where it does.
+    if (m_head->Entry()[2] != kLive && m_head->offset != 0) continue;
+    const int order = CompareCurrentKeyPrefix(run, runLength);
+    if (order > 0) return false;
+    if (order == 0 && Matches()) return true;
   }
 }
 
@@ -722,6 +747,7 @@ bool vqdbTableCursor::LiveKeyAhead(const Key& key, bool& taken) {
   uint32_t entered = 0;
   while (!levels.empty()) {
     Level& level = levels.back();
+    ++m_file.Walked().pages;
     vqdbRecordTracking* page = m_file.GetPage(level.page);
     if (!page) return Fail("page " + std::to_string(level.page) + " cannot be read");
     const uint8_t* image = page->Image();
@@ -744,6 +770,14 @@ bool vqdbTableCursor::LiveKeyAhead(const Key& key, bool& taken) {
       continue;
     }
     if (type == kBranchPage) {
+      // Every entry under a live separator past the key, and after it, lies
+      // past the key: no live twin follows. Only pages whose separator is the
+      // key itself (its versions went on into them) are entered.
+      const uint8_t* separator = data + level.offset;
+      if (separator[2] == kLive && CompareWithEntry(key, type, separator, GetU16(separator)) < 0) {
+        m_file.ReleasePage(page);
+        return true;
+      }
       uint32_t child = GetU32(data + level.offset + 8);
       m_file.ReleasePage(page);
       if (levels.size() >= kMaxDepth) return Fail("a tree deeper than any real one (a cycle between pages?)");
@@ -754,6 +788,7 @@ bool vqdbTableCursor::LiveKeyAhead(const Key& key, bool& taken) {
     // Entries from the search's place on are not less than the key: the walk
     // ends at the first live one of the key, or the first of any status past it.
     for (size_t at = level.offset; at < used; at += GetU16(data + at)) {
+      ++m_file.Walked().entries;
       const uint8_t* entry = data + at;
       const int order = CompareWithEntry(key, type, entry, GetU16(entry));
       if (order == 0 && entry[2] != kLive) continue;

@@ -118,6 +118,16 @@ class vqdbTableCursor {
   bool Next();
   // Steps until an entry IsMatch accepts.
   bool NextMatch();
+  // The step of a walk narrowed to one run of keys (those that begin with the
+  // run's bytes, which lie together in key order): to the next entry IsMatch
+  // accepts within the run; false past the run, at the end or on failure.
+  // Deleted entries are passed on their status alone, as NextMatch passes
+  // them; the walk ends at the first live entry past the run, at a leaf whose
+  // first entry lies past it, or at a separator past it before entering its
+  // page, so that leaves of deleted versions or emptied by a mass delete after
+  // the run are not walked. Entries before the run (where a step back left the
+  // cursor) are passed.
+  bool NextInRun(const uint8_t* run, size_t runLength);
   // The step back (TableCursorBack.cpp): to the last entry IsMatch accepts
   // whose key is less than that of the cursor's place (the entry it stands on,
   // the gone entry's when it is lost, none at the end of the walk: then the
@@ -321,6 +331,10 @@ class vqdbTableCursor {
   bool FindVersion(const Position& saved);
   bool SeekPath(const uint8_t* key, size_t keyLength, bool* exact);
   bool Step();
+  // The step; bounded, it ends (false) at a live separator past the run
+  // instead of entering its page.
+  template <bool kBounded>
+  bool StepWithin(const uint8_t* run, size_t runLength);
   // One step back to the leaf entry before, live or deleted; the pages it
   // enters count against a bound that a walk back over many entries shares (a
   // cycle between pages fails).

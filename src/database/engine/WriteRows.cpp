@@ -223,7 +223,7 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
   if (!cursor.table || !cursor.info) return false;
   // The row is written from the table's current description (a rollback gives
   // the cursor the one loaded again): one no longer listed has lost its table.
-  if (!cursor.table->HasEntry() || !cursor.info->listed) return RefuseWrite(cursor);
+  if (!vqdbCursorOnRow(cursor) || !cursor.info->listed) return RefuseWrite(cursor);
   if (!RefuseDeadRow(cursor)) return false;
   // A result column the table no longer has (a rollback took it away) is never
   // written, least of all to the column that took its number since.
@@ -295,7 +295,7 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
 bool vqdbDeleteRow(vqdbCursor& cursor) {
   if (!cursor.table || !cursor.info || !cursor.database) return false;
   cursor.database->ClearError();
-  if (!cursor.table->HasEntry()) return RefuseWrite(cursor);
+  if (!vqdbCursorOnRow(cursor)) return RefuseWrite(cursor);
   if (!RefuseDeadRow(cursor)) return false;
   // The row's long values go with it: nothing else names them.
   std::vector<uint32_t> blobs;
@@ -313,8 +313,7 @@ bool vqdbDeleteRow(vqdbCursor& cursor) {
 }
 
 bool vqdbUpdateKey(vqdbCursor& cursor, int32_t column) {
-  if (column < 0 || size_t(column) >= cursor.columns.size() || !cursor.table || !cursor.info ||
-      !cursor.table->HasEntry())
+  if (column < 0 || size_t(column) >= cursor.columns.size() || !cursor.info || !vqdbCursorOnRow(cursor))
     return false;
   std::string row;
   for (uint8_t index : cursor.info->key) {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -295,104 +294,187 @@ TEST_F(MassDeleteTest, AChangeThatKeepsNeitherVersionCannotCommit) {
   }
 }
 
-// The cost of re-inserting a table's keys after deleting all of them, per row,
-// at two sizes ten times apart: flat, the key check meeting no more than the
-// deleted versions of its own key. The best of a few passes at each size.
+// The work the trees' walks do (pages entered and entries walked, as the file
+// counts them) per row re-inserted after every row was deleted, at two sizes
+// ten times apart: flat, the key check meeting no more than the deleted
+// versions of its own key, whether the delete waits in the same transaction
+// or was committed (its pages then come back shed of the deleted rows, leaves
+// left empty). Every key is taken again, and the table keeps them.
 TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
-  constexpr int kSmall = 3000;
-  auto perRow = [&](int rows, int passes) {
-    Open("cost " + std::to_string(rows));
-    m_db->CreateTable("t", {{"id", kTypeLong, false}}, {0});
-    for (int i = 1; i <= rows; ++i) EXPECT_TRUE(AddRecord(2 * i));
-    Commit();
-    double best = 1e9;
-    for (int pass = 0; pass < passes; ++pass) {
-      DeleteAll();
-      const auto begin = std::chrono::steady_clock::now();
+  constexpr int kSmall = 300;
+  const std::string filler(100, 'f');  // some seventy rows a leaf
+  for (const bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "the delete committed" : "the delete in the same transaction");
+    // Into the table whose rows were deleted, or into an empty one beside it.
+    auto perRow = [&](int rows, bool fresh) {
+      const std::string name =
+          "reinsert " + std::to_string(rows) + (committed ? " committed" : "") + (fresh ? " fresh" : "");
+      Open(name);
+      m_db->CreateTable("t", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
+      for (int i = 1; i <= rows; ++i) vqdbAddRecord(*m_db, "t", {{"id", std::to_string(2 * i)}, {"s", filler}});
+      Commit();
+      if (fresh) {
+        m_db->CreateTable("u", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
+        Commit();
+      } else {
+        DeleteAll();
+      }
+      if (committed) {
+        Commit();
+        Close();
+        vqdbError error;
+        m_db = vqdbOpenDatabase(m_path, error);
+        EXPECT_TRUE(m_db) << error.message;
+      }
+      const char* table = fresh ? "u" : "t";
+      const vqdbFile::WalkCounts before = m_db->File()->Walked();
       int refused = 0;
-      for (int i = 1; i <= rows; ++i) refused += !AddRecord(2 * i);
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-      EXPECT_EQ(refused, 0) << rows << " rows: " << m_db->File()->LastError().message;
-      best = std::min(best, seconds / rows);
-      vqdbRollback(m_db.get());
-    }
-    EXPECT_EQ(Ids().size(), size_t(rows));
-    return best;
-  };
-  const double small = perRow(kSmall, 5), large = perRow(10 * kSmall, 3);
-  printf("re-inserting after a mass delete: %.2f us per row at %d rows, %.2f us at %d\n", small * 1e6, kSmall,
-         large * 1e6, 10 * kSmall);
-  // Flat within what a loaded machine's caches allow: a walk over the deleted
-  // entries grows the cost about four times and more at these sizes.
-  EXPECT_LT(large, 3 * small) << "per row: " << small * 1e6 << " us at " << kSmall << " rows, " << large * 1e6
-                              << " us at " << 10 * kSmall;
+      for (int i = 1; i <= rows; ++i) {
+        vqdbAddRecord(*m_db, table, {{"id", std::to_string(2 * i)}, {"s", filler}});
+        refused += m_db->LastErrorCode() != 0;
+      }
+      const vqdbFile::WalkCounts& after = m_db->File()->Walked();
+      const double work = double(after.pages - before.pages + after.entries - before.entries) / rows;
+      EXPECT_EQ(refused, 0) << rows << " rows: " << m_db->LastErrorText();
+      if (!fresh) {
+        EXPECT_FALSE(Add(2 * rows)) << "a key taken again is refused";
+        Commit();
+        EXPECT_EQ(Ids().size(), size_t(rows));
+      }
+      Close();
+      return work;
+    };
+    const double small = perRow(kSmall, false), large = perRow(10 * kSmall, false);
+    const double without = perRow(kSmall, true);
+    printf("re-inserting after a mass delete%s: %.1f pages and entries per row at %d rows, %.1f at %d; %.1f into an "
+           "empty table\n",
+           committed ? " committed" : "", small, kSmall, large, 10 * kSmall, without);
+    // A walk over the deleted entries, or over the leaves they left empty,
+    // grows the work with the rows; a walk over a leaf's deleted entries
+    // costs tens of entries a row more than an insert into an empty table.
+    EXPECT_LT(large, 2 * small) << "per row at " << kSmall << " rows and ten times as many";
+    EXPECT_LT(small, without + 5) << "per row at " << kSmall << " rows, against an empty table";
+  }
 }
 
-// The cost of a lookup of one key (WHERE id = k), per lookup, at two sizes ten
+// The work of a lookup of one key (WHERE id = k), per lookup, at two sizes ten
 // times apart: flat, whether the rows past the key were all deleted (a mass
-// delete, one live row at the table's end) or the row itself was updated again
-// and again in the transaction (a deleted version per update), as an UPDATE
-// statement looks its row up each time. The lookups still find the live row,
-// nothing of a deleted one, and every row of a key's first column when the key
-// has two.
+// delete, in the same transaction or committed, one live row at the table's
+// end) or the row itself was updated again and again in the transaction (a
+// deleted version per update), as an UPDATE statement looks its row up each
+// time, for keys of one, two and three columns pinned whole. The lookups still
+// find the live row, nothing of a deleted one, and every row of a key's
+// leading columns when the condition pins only those.
 TEST_F(MassDeleteTest, ALookupOfOneKeyCostsTheSameAfterManyDeletes) {
-  constexpr int kSmall = 2000, kUpdates = 300;
-  auto lookup = [&](int id) { return Select(*m_db, "t", {"s"}, Leaf(0, "id", std::to_string(id))); };
-  auto best = [](int passes, const std::function<double()>& pass) {
-    double seconds = 1e9;
-    for (int i = 0; i < passes; ++i) seconds = std::min(seconds, pass());
-    return seconds;
+  auto work = [&](const vqdbFile::WalkCounts& before) {
+    const vqdbFile::WalkCounts& after = m_db->File()->Walked();
+    return double(after.pages - before.pages + after.entries - before.entries);
   };
-  auto afterMassDelete = [&](int rows) {
-    Open("lookup " + std::to_string(rows));
-    m_db->CreateTable("t", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
-    for (int i = 1; i <= rows; ++i) EXPECT_TRUE(AddRecord(2 * i));
-    Commit();
-    DeleteAll();
-    EXPECT_TRUE(AddRecord(2 * rows + 2));
-    const double seconds = best(3, [&] {
-      const auto begin = std::chrono::steady_clock::now();
+  auto lookup = [&](int id) { return Select(*m_db, "t", {"s"}, Leaf(0, "id", std::to_string(id))); };
+  constexpr int kSmall = 300, kUpdates = 30;
+  const std::string filler(100, 'f');
+  for (const bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "the delete committed" : "the delete in the same transaction");
+    auto afterMassDelete = [&](int rows) {
+      Open("lookup " + std::to_string(rows) + (committed ? " committed" : ""));
+      m_db->CreateTable("t", {{"id", kTypeLong, false}, {"s", kTypeText}}, {0});
+      for (int i = 1; i <= rows; ++i) vqdbAddRecord(*m_db, "t", {{"id", std::to_string(2 * i)}, {"s", filler}});
+      EXPECT_TRUE(Add(2 * rows + 2));
+      Commit();
+      DeleteAll();
+      EXPECT_TRUE(Add(2 * rows + 4));
+      if (committed) {
+        Commit();
+        Close();
+        vqdbError error;
+        m_db = vqdbOpenDatabase(m_path, error);
+        EXPECT_TRUE(m_db) << error.message;
+        // A write begins a transaction, in which a walk loads every leaf and
+        // sheds its deleted rows: the leaves are left empty.
+        EXPECT_TRUE(Add(2 * rows + 6));
+        EXPECT_EQ(Ids().size(), 2u);
+      }
+      const vqdbFile::WalkCounts before = m_db->File()->Walked();
       size_t found = 0;
       for (int i = 0; i < 100; ++i) found += lookup(2 * (1 + i * (rows / 100))).size();
+      const double perLookup = work(before) / 100;
       EXPECT_EQ(found, 0u);
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / 100;
-    });
-    EXPECT_EQ(lookup(2 * rows + 2), std::vector<std::string>{"NULL"});
-    Close();
-    return seconds;
+      EXPECT_EQ(lookup(2 * rows + 4), std::vector<std::string>{"row"});
+      Close();
+      return perLookup;
+    };
+    const double small = afterMassDelete(kSmall), large = afterMassDelete(10 * kSmall);
+    printf("a lookup after a mass delete%s: %.1f pages and entries at %d rows, %.1f at %d\n",
+           committed ? " committed" : "", small, kSmall, large, 10 * kSmall);
+    EXPECT_LT(large, 2 * small) << "at " << kSmall << " rows and ten times as many";
+  }
+  // Keys of one, two and three columns, ten values of each column but the
+  // last: one row updated again and again, looked up by its whole key.
+  struct Key {
+    std::vector<std::string> columns;
+    std::vector<std::string> row;  // the updated row's key values
   };
-  auto afterUpdates = [&](int updates) {
-    Open("updated " + std::to_string(updates));
-    MakeTable(100);
-    std::vector<double> times;
-    for (int i = 0; i < updates; ++i) {
-      const auto begin = std::chrono::steady_clock::now();
-      std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "t", {"id", "s"}, Leaf(0, "id", "100"));
-      int met = 0;
-      while (cursor && vqdbCursorStep(*cursor)) {
-        ++met;
-        EXPECT_TRUE(vqdbUpdateRow(*cursor, {{1, std::to_string(i)}})) << m_db->LastErrorText();
+  const Key keys[] = {
+      {{"a"}, {"50"}},
+      {{"a", "b"}, {"5", "3"}},
+      {{"a", "b", "c"}, {"5", "3", "1"}},
+  };
+  for (const Key& key : keys) {
+    SCOPED_TRACE(std::to_string(key.columns.size()) + " key columns");
+    auto condition = [&] {
+      std::unique_ptr<vqdbConditionNode> node;
+      for (size_t i = key.columns.size(); i-- > 0;) {
+        auto leaf = Leaf(0, key.columns[i], key.row[i]);
+        node = node ? Join(64, std::move(leaf), std::move(node)) : std::move(leaf);
       }
-      EXPECT_EQ(met, 1);
-      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-    }
-    EXPECT_EQ(lookup(100), std::vector<std::string>{std::to_string(updates - 1)});
-    EXPECT_FALSE(Add(100));
-    for (int id : {99, 101}) EXPECT_TRUE(Add(id)) << id << ": " << m_db->LastErrorText();
-    Commit();
-    Close();
-    // The fastest tenth of the last hundred updates, for each size.
-    std::sort(times.end() - 100, times.end());
-    return times[times.size() - 90];
-  };
-  const double small = afterMassDelete(kSmall), large = afterMassDelete(10 * kSmall);
-  printf("a lookup after a mass delete: %.2f us at %d rows, %.2f us at %d\n", small * 1e6, kSmall, large * 1e6,
-         10 * kSmall);
-  EXPECT_LT(large, 2 * small) << "at " << kSmall << " rows and ten times as many";
-  const double few = afterUpdates(kUpdates), many = afterUpdates(10 * kUpdates);
-  printf("a lookup and update of one row: %.2f us after %d updates, %.2f us after %d\n", few * 1e6, kUpdates,
-         many * 1e6, 10 * kUpdates);
-  EXPECT_LT(many, 2 * few) << "after " << kUpdates << " updates and ten times as many";
+      return node;
+    };
+    auto afterUpdates = [&](int updates) {
+      Open("updated " + std::to_string(key.columns.size()) + " " + std::to_string(updates));
+      std::vector<vqdbNewColumn> fields;
+      std::vector<uint8_t> keyNumbers;
+      for (const std::string& column : key.columns) {
+        keyNumbers.push_back(uint8_t(fields.size()));
+        fields.push_back({column, kTypeLong, false});
+      }
+      fields.push_back({"s", kTypeText, true});
+      m_db->CreateTable("k", fields, keyNumbers);
+      EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+      // a = 1 .. 100 alone; with b, a = 1 .. 10 and b = 1 .. 10; c = 1.
+      for (int i = 0; i < 100; ++i) {
+        const std::vector<std::string> parts = {std::to_string(key.columns.size() == 1 ? i + 1 : i / 10 + 1),
+                                                std::to_string(i % 10 + 1), "1"};
+        std::vector<vqdbTextValue> values;
+        for (size_t c = 0; c < key.columns.size(); ++c) values.push_back({key.columns[c], parts[c]});
+        values.push_back({"s", "row"});
+        vqdbAddRecord(*m_db, "k", values);
+        EXPECT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
+      }
+      Commit();
+      double last = 0;
+      for (int i = 0; i < updates; ++i) {
+        const vqdbFile::WalkCounts before = m_db->File()->Walked();
+        std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "k", {"s"}, condition());
+        int met = 0;
+        while (cursor && vqdbCursorStep(*cursor)) {
+          ++met;
+          EXPECT_TRUE(vqdbUpdateRow(*cursor, {{0, std::to_string(i)}})) << m_db->LastErrorText();
+        }
+        cursor.reset();
+        last = work(before);
+        EXPECT_EQ(met, 1);
+      }
+      EXPECT_EQ(Select(*m_db, "k", {"s"}, condition()), std::vector<std::string>{std::to_string(updates - 1)});
+      Commit();
+      Close();
+      return last;
+    };
+    const double few = afterUpdates(kUpdates), many = afterUpdates(10 * kUpdates);
+    printf("a lookup and update of one row of a key of %zu columns: %.0f pages and entries after %d updates, %.0f "
+           "after %d\n",
+           key.columns.size(), few, kUpdates, many, 10 * kUpdates);
+    EXPECT_LT(many, 2 * few) << "after " << kUpdates << " updates and ten times as many";
+  }
   // A key of two columns: the lookup of its first walks every row of it.
   Open("two columns");
   m_db->CreateTable("k", {{"a", kTypeLong, false}, {"b", kTypeLong, false}}, {0, 1});
