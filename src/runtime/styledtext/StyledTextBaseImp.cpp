@@ -5,8 +5,9 @@
 // style change's split moves the records of one block and renumbers only the
 // blocks between it and the last change, never every later record. A split
 // finds its cut points by walking the run's characters from the nearer end,
-// so styling a text in reading order or against it costs time linear in the
-// text.
+// or in multi-byte text from the last cut when that is nearer, so styling a
+// text in reading order or against it, or moving a mark along one long run,
+// costs time linear in the text.
 #include "runtime/styledtext/StyledTextBaseImp.h"
 
 #include <algorithm>
@@ -280,15 +281,19 @@ int32_t DoubleByteCharacterBefore(uint32_t encoding, const char* bytes, int32_t 
 // The character boundary at byte offset of bytes [from, n), both of them
 // boundaries, or around it when the offset falls inside a character: the
 // character's start (up false) or its end (up true). The walk goes from the
-// nearer end. From the left: a byte that opens no longer character ends one
+// nearer end, or from known, another boundary (-1 for none), when that is
+// nearer. From the left: a byte that opens no longer character ends one
 // (it is one, or the last of one), so the walk starts after the last such
 // byte before the offset, or in EUC-JP at a 0x8E or 0x8F, which starts one.
 // From the right: character by character back from n, as long as the bytes
 // tell; where they cannot, from the left after all.
 int32_t DoubleByteBoundary(uint32_t encoding, const char* bytes, int32_t length, int32_t from, int32_t n, int32_t offset,
-                           bool up) {
-  if (n - offset < offset - from) {
-    int32_t q = n, after = n;
+                           bool up, int32_t known) {
+  // A boundary known inside the stretch narrows it from the side it lies on.
+  const int32_t to = known >= offset && known < n ? known : n;
+  if (known > from && known <= offset) from = known;
+  if (to - offset < offset - from) {
+    int32_t q = to, after = to;
     while (q > offset) {
       const int32_t before = DoubleByteCharacterBefore(encoding, bytes, length, from, q);
       if (before < 0) break;
@@ -458,6 +463,7 @@ StyledTextBaseImp::StyledTextBaseImp() {
 }
 
 StyledTextBaseImp::~StyledTextBaseImp() {
+  stringStorage::RemoveReference(mLastCut.text);
   for (uint32_t i = mRecords.size(); i-- > 0;) {
     RuntimeUnlockObject(mRecords[i].run);
     stringStorage::RemoveReference(mRecords[i].text);
@@ -753,9 +759,16 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
           const RunRecord& next = mRecords[uint32_t(i) + 1];
           if (next.text == record.text && next.offset == n) last = {n, ShiftOf(bytes, next.shift, n)};
         }
+        // The last cut found in this text narrows the walk from the side it lies on.
+        Boundary cut{-1, ShiftState()};
+        if (mLastCut.text == record.text && mLastCut.encoding == encoding && mLastCut.at >= from && mLastCut.at <= n)
+          cut = {mLastCut.at, ShiftOf(bytes, mLastCut.shift, mLastCut.at)};
         auto find = [&](Boundary known, int32_t offset, bool up) {
-          if (last.at >= 0 && n - offset < offset - known.at) {
-            const Boundary back = ShiftBoundaryBack(bytes, textBytes, known.at, last, offset, up);
+          Boundary after = last;
+          if (cut.at >= offset && (after.at < 0 || cut.at < after.at)) after = cut;
+          if (cut.at > known.at && cut.at <= offset) known = cut;
+          if (after.at >= 0 && after.at - offset < offset - known.at) {
+            const Boundary back = ShiftBoundaryBack(bytes, textBytes, known.at, after, offset, up);
             if (back.at >= 0) return back;
           }
           Boundary found{0, known.state};
@@ -769,11 +782,18 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         middleShift = leftCut.state.escape;
         rightShift = rightCut.state.escape;
       } else {
-        left = DoubleByteBoundary(encoding, bytes, textBytes, from, n, from + cutLeft, false);
-        right = length == 0 ? left : DoubleByteBoundary(encoding, bytes, textBytes, left, n, n - cutRight, true);
+        const int32_t known = mLastCut.text == record.text && mLastCut.encoding == encoding ? mLastCut.at : -1;
+        left = DoubleByteBoundary(encoding, bytes, textBytes, from, n, from + cutLeft, false, known);
+        right = length == 0 ? left
+                            : DoubleByteBoundary(encoding, bytes, textBytes, left, n, n - cutRight, true, known);
       }
       cutLeft = left - from;
       cutRight = n - right;
+      if (mLastCut.text != record.text) {
+        stringStorage::AddReference(record.text);
+        stringStorage::RemoveReference(mLastCut.text);
+      }
+      mLastCut = {record.text, encoding, right, rightShift};
     }
     const int32_t rightStart = record.start + record.length - cutRight;
     // Pieces of a split share the style object they had; the record changed
