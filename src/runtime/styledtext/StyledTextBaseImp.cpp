@@ -234,9 +234,10 @@ Boundary ShiftBoundaryBack(const char* bytes, int32_t length, int32_t from, Boun
 // Double-byte text (the Japanese, Chinese and Korean code pages): counted by
 // the byte, so a cut by count may fall between a lead byte and the rest of its
 // character, and each half alone reads other characters (a trail byte in the
-// ASCII range reads as a letter). A lead byte opens a character of two bytes;
-// in EUC-JP 0x8F opens one of three when two bytes from 0xA1 up follow, and
-// 0x8E and 0x8F always open a character: a lead before them stands alone.
+// ASCII range reads as a letter). A lead byte opens a character of two bytes,
+// or in EUC-JP 0x8F one of three, when the converter reads them as one; a
+// lead that the bytes after it do not complete reads alone, and the next byte
+// opens the next character. In EUC-JP 0x8E and 0x8F always open a character.
 constexpr uint32_t kEncodingEUCJP = 0x0920;
 
 bool IsDoubleByteText(uint32_t encoding) {
@@ -249,33 +250,27 @@ bool OpensEUCJPCharacter(uint8_t byte) { return byte == 0x8E || byte == 0x8F; }
 
 int32_t DoubleByteCharacterBytes(uint32_t encoding, const char* bytes, int32_t n, int32_t at) {
   const uint8_t lead = uint8_t(bytes[at]);
-  if (!IsDBCSLeadByteIn(encoding, lead)) return 1;
-  if (encoding != kEncodingEUCJP) return std::min(2, n - at);
-  if (n - at < 2 || OpensEUCJPCharacter(uint8_t(bytes[at + 1]))) return 1;
-  if (lead == 0x8F && n - at >= 3 && uint8_t(bytes[at + 1]) >= 0xA1 && uint8_t(bytes[at + 2]) >= 0xA1) return 3;
-  return 2;
+  if (n - at < 2 || !IsDBCSLeadByteIn(encoding, lead)) return 1;
+  if (n - at >= 3 && IsDBCSCharacterIn(encoding, lead, uint8_t(bytes[at + 1]), uint8_t(bytes[at + 2]))) return 3;
+  return IsDBCSCharacterIn(encoding, lead, uint8_t(bytes[at + 1])) ? 2 : 1;
 }
 
 // The start of the double-byte character that ends at boundary q (after byte
 // from) of a text of length bytes; -1 when the bytes before q cannot tell. A
-// lead byte just before a boundary that another byte follows is the last of a
-// character (were it the first, it would take that byte); a byte that leads
-// nothing just before a byte that leads nothing is a character of its own.
-// Elsewhere a lead byte alone reads like the first of a pair, which only the
-// walk from the left tells apart.
+// lead byte just before a boundary that it would take were it the first of a
+// character is the last of one; a byte that leads nothing is a character of
+// its own unless the byte before may take it. Elsewhere a lead byte alone
+// reads like the first of a character, which only the walk from the left
+// tells apart.
 int32_t DoubleByteCharacterBefore(uint32_t encoding, const char* bytes, int32_t length, int32_t from, int32_t q) {
-  auto leads = [&](int32_t at) { return IsDBCSLeadByteIn(encoding, uint8_t(bytes[at])); };
+  auto size = [&](int32_t at) { return at < from ? 0 : DoubleByteCharacterBytes(encoding, bytes, length, at); };
   if (q - 1 < from) return -1;
-  const bool euc = encoding == kEncodingEUCJP;
-  if (!leads(q - 1)) return q - 2 < from || !leads(q - 2) ? q - 1 : -1;
-  if (q >= length || (euc && OpensEUCJPCharacter(uint8_t(bytes[q])))) return -1;
-  if (q - 2 < from || !leads(q - 2) || (euc && OpensEUCJPCharacter(uint8_t(bytes[q - 1])))) return -1;
-  if (euc && q - 3 >= from && uint8_t(bytes[q - 3]) == 0x8F && uint8_t(bytes[q - 2]) >= 0xA1 &&
-      uint8_t(bytes[q - 1]) >= 0xA1)
-    return q - 3;
-  // A 0x8F followed by two such bytes would have taken the byte at q.
-  if (euc && uint8_t(bytes[q - 2]) == 0x8F && uint8_t(bytes[q - 1]) >= 0xA1 && uint8_t(bytes[q]) >= 0xA1) return -1;
-  return q - 2;
+  // Three-byte characters open with a byte that is never the last of another (EUC-JP's 0x8F).
+  const bool three = encoding == kEncodingEUCJP && q - 3 >= from && uint8_t(bytes[q - 3]) == 0x8F && size(q - 3) == 3;
+  if (!IsDBCSLeadByteIn(encoding, uint8_t(bytes[q - 1]))) return size(q - 2) <= 1 && size(q - 3) != 3 ? q - 1 : -1;
+  if (size(q - 1) == 1) return -1;
+  if (three) return q - 3;
+  return size(q - 2) == 2 ? q - 2 : -1;
 }
 
 // The character boundary at byte offset of bytes [from, n), both of them

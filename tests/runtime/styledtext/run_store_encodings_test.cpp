@@ -541,6 +541,14 @@ const DoubleByteCase kDoubleByteTexts[] = {
     {"Mac Chinese traditional", 0x0002, "\xA4\x40", "\xA4\x41"},
     {"Mac Korean", 0x0003, "\xB0\xA1", "\xB0\xA2"},
     {"Mac Chinese simplified", 0x0019, "\xC4\xE3", "\xBA\xC3"},
+    // A lead byte that its next byte does not complete reads alone, and the
+    // next byte opens the following character.
+    {"Shift-JIS, a lead left alone", 0x0A01, "\x85\x88\x9F", "\x83\x41"},
+    {"GBK, a lead left alone", 0x0631, "\xA1\x81\x40", "\xC4\xE3"},
+    {"EUC-JP, a lead left alone", 0x0920, "\xA9\xA1\xA4", "\xA4\xA2"},
+    {"DOS Korean, a lead left alone", 0x0422, "\xAD\xB0\xA1", "\xB0\xA1"},
+    {"DOS Chinese traditional, a lead left alone", 0x0423, "\xA3\xC0\xA4\x40", "\xA4\x41"},
+    {"Johab, a lead left alone", 0x0510, "\x84\x8B\xA1", "\xD0\x65"},
 };
 
 // The store's text run after run: in UTF-8 where it converts; else the case's
@@ -762,7 +770,9 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards,
   const uint32_t pieces = store.Records().size();
   for (uint32_t i = 0; i < pieces; ++i) EXPECT_LT(0, store.RecordText(i).Length());
   EXPECT_EQ(bytes, Text(store.Text().Storage()));
-  if (moved) EXPECT_EQ(1u, pieces);
+  if (moved) {
+    EXPECT_EQ(1u, pieces);
+  }
   return {double(walked) / changes, double(Store::BytesWalked() - changed) / pieces};
 }
 
