@@ -62,18 +62,27 @@ const LeadSet* Build(uint32_t encoding) {
   return set;
 }
 
-const LeadSet& LeadsOf(uint32_t encoding) {
-  if (encoding >= kSlots) return kNoLeads;
-  const LeadSet* set = gSlots[encoding].load(std::memory_order_acquire);
-  if (!set) {
-    std::lock_guard<std::mutex> lock(gBuilding);
-    set = gSlots[encoding].load(std::memory_order_relaxed);
-    if (!set) {
-      set = Build(encoding);
-      gSlots[encoding].store(set, std::memory_order_release);
-    }
+// The table of an encoding, built at its first use. Two threads may build it
+// at once; the first to finish keeps its table (shared, a table that is no
+// one build's own, is never freed). A build may read other tables.
+template <typename Table>
+const Table& BuiltOnce(std::atomic<const Table*>* slots, uint32_t encoding, const Table* (*build)(uint32_t),
+                       const Table* shared) {
+  const Table* table = slots[encoding].load(std::memory_order_acquire);
+  if (table) return *table;
+  const Table* built = build(encoding);
+  std::lock_guard<std::mutex> lock(gBuilding);
+  table = slots[encoding].load(std::memory_order_relaxed);
+  if (table) {
+    if (built != table && built != shared) delete built;
+    return *table;
   }
-  return *set;
+  slots[encoding].store(built, std::memory_order_release);
+  return *built;
+}
+
+const LeadSet& LeadsOf(uint32_t encoding) {
+  return encoding >= kSlots ? kNoLeads : BuiltOnce(gSlots, encoding, Build, &kNoLeads);
 }
 
 // Which bytes complete a character after a lead byte, and after a lead and a
@@ -118,27 +127,11 @@ const Completions* BuildCompletions(uint32_t encoding) {
   return set;
 }
 
-const Completions& CompletionsOf(uint32_t encoding) {
-  const Completions* set = gCompletions[encoding].load(std::memory_order_acquire);
-  if (!set) {
-    const Completions* built = BuildCompletions(encoding);
-    std::lock_guard<std::mutex> lock(gBuilding);
-    set = gCompletions[encoding].load(std::memory_order_relaxed);
-    if (!set) {
-      set = built;
-      gCompletions[encoding].store(set, std::memory_order_release);
-    } else {
-      delete built;
-    }
-  }
-  return *set;
-}
-
 }  // namespace
 
 bool IsDBCSCharacterIn(uint32_t encoding, uint8_t lead, uint8_t second, int32_t third) {
   if (encoding == kEncodingUnknown || encoding >= kSlots || !LeadsOf(encoding).lead[lead]) return false;
-  const Completions& set = CompletionsOf(encoding);
+  const Completions& set = BuiltOnce(gCompletions, encoding, BuildCompletions, static_cast<const Completions*>(nullptr));
   if (!set.converted) return third < 0;
   if (third < 0) return Bit(set.pairs[lead], second);
   if (third > 255 || !Bit(set.incomplete[lead], second)) return false;
