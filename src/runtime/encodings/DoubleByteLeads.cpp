@@ -1,8 +1,10 @@
 // Lead bytes of the double-byte encodings, by encoding code, as their converters read them.
 #include "runtime/encodings/DoubleByteLeads.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 #include "runtime/strings/StringStorage.h"
 #include "runtime/strings/TextEncodingUtil.h"
@@ -60,21 +62,82 @@ const LeadSet* Build(uint32_t encoding) {
   return set;
 }
 
+// The table of an encoding, built at its first use. Two threads may build it
+// at once; the first to finish keeps its table (shared, a table that is no
+// one build's own, is never freed). A build may read other tables.
+template <typename Table>
+const Table& BuiltOnce(std::atomic<const Table*>* slots, uint32_t encoding, const Table* (*build)(uint32_t),
+                       const Table* shared) {
+  const Table* table = slots[encoding].load(std::memory_order_acquire);
+  if (table) return *table;
+  const Table* built = build(encoding);
+  std::lock_guard<std::mutex> lock(gBuilding);
+  table = slots[encoding].load(std::memory_order_relaxed);
+  if (table) {
+    if (built != table && built != shared) delete built;
+    return *table;
+  }
+  slots[encoding].store(built, std::memory_order_release);
+  return *built;
+}
+
 const LeadSet& LeadsOf(uint32_t encoding) {
-  if (encoding >= kSlots) return kNoLeads;
-  const LeadSet* set = gSlots[encoding].load(std::memory_order_acquire);
-  if (!set) {
-    std::lock_guard<std::mutex> lock(gBuilding);
-    set = gSlots[encoding].load(std::memory_order_relaxed);
-    if (!set) {
-      set = Build(encoding);
-      gSlots[encoding].store(set, std::memory_order_release);
+  return encoding >= kSlots ? kNoLeads : BuiltOnce(gSlots, encoding, Build, &kNoLeads);
+}
+
+// Which bytes complete a character after a lead byte, and after a lead and a
+// second byte that together are still incomplete (EUC-JP's 0x8F and a byte
+// from 0xA1 up): bit b of each row. Built apart from the lead bytes, and only
+// for text that is cut between characters.
+struct Completions {
+  bool converted = false;
+  uint32_t pairs[256][8];
+  uint32_t incomplete[256][8];  // the pairs that start a longer character
+  // Bits by third byte, by lead * 256 + second, for the incomplete pairs only.
+  std::unordered_map<uint32_t, std::array<uint32_t, 8>> triples;
+};
+
+std::atomic<const Completions*> gCompletions[kSlots];
+
+bool Bit(const uint32_t* row, int b) { return (row[b >> 5] >> (b & 31)) & 1u; }
+void SetBit(uint32_t* row, int b) { row[b >> 5] |= 1u << (b & 31); }
+
+const Completions* BuildCompletions(uint32_t encoding) {
+  auto* set = new Completions{};
+  const LeadSet& leads = LeadsOf(encoding);
+  ByteReading reads[256];
+  for (int lead = 0x80; lead < 256; ++lead) {
+    if (!leads.lead[lead]) continue;
+    const uint8_t prefix[2] = {uint8_t(lead), 0};
+    if (!ReadBytesAfter(encoding, prefix, 1, reads)) return set;  // no converter: set->converted stays false
+    set->converted = true;
+    for (int second = 0; second < 256; ++second) {
+      if (reads[second] == kWholeCharacters) SetBit(set->pairs[lead], second);
+      if (reads[second] != kIncomplete) continue;
+      SetBit(set->incomplete[lead], second);
+      const uint8_t longer[2] = {uint8_t(lead), uint8_t(second)};
+      ByteReading thirds[256];
+      ReadBytesAfter(encoding, longer, 2, thirds);
+      std::array<uint32_t, 8>& row = set->triples[uint32_t(lead * 256 + second)];
+      row.fill(0);
+      for (int third = 0; third < 256; ++third)
+        if (thirds[third] == kWholeCharacters) SetBit(row.data(), third);
     }
   }
-  return *set;
+  return set;
 }
 
 }  // namespace
+
+bool IsDBCSCharacterIn(uint32_t encoding, uint8_t lead, uint8_t second, int32_t third) {
+  if (encoding == kEncodingUnknown || encoding >= kSlots || !LeadsOf(encoding).lead[lead]) return false;
+  const Completions& set = BuiltOnce(gCompletions, encoding, BuildCompletions, static_cast<const Completions*>(nullptr));
+  if (!set.converted) return third < 0;
+  if (third < 0) return Bit(set.pairs[lead], second);
+  if (third > 255 || !Bit(set.incomplete[lead], second)) return false;
+  const auto row = set.triples.find(uint32_t(lead * 256 + second));
+  return row != set.triples.end() && Bit(row->second.data(), third);
+}
 
 bool IsDBCSLeadByteIn(uint32_t encoding, uint8_t byte) {
   if (encoding == kEncodingUnknown) return false;

@@ -145,23 +145,35 @@ stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to
   return ShrinkRecord(converted, capacity, uint32_t(cursor - out), to);
 }
 
-bool FindBytesOpeningLongerCharacters(uint32_t encoding, bool opens[256]) {
-  for (int b = 0; b < 256; ++b) opens[b] = false;
+bool ReadBytesAfter(uint32_t encoding, const uint8_t* prefix, int32_t prefixBytes, ByteReading reads[256]) {
+  for (int b = 0; b < 256; ++b) reads[b] = kNoCharacter;
   const char* name = IconvNameForEncoding(encoding);
-  if (!name) return false;
+  if (!name || prefixBytes < 0 || prefixBytes > 3) return false;
   iconv_t cd = iconv_open("UTF-8", name);
   if (cd == iconv_t(-1)) return false;
+  char in[4];
+  if (prefixBytes > 0) std::memcpy(in, prefix, size_t(prefixBytes));
   for (int b = 0; b < 256; ++b) {
-    char in[1] = {char(b)};
-    char out[16];
+    in[prefixBytes] = char(b);
+    char out[32];
     char* inp = in;
     char* outp = out;
-    size_t inLeft = 1, outLeft = sizeof out;
-    opens[b] = iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1) && errno == EINVAL;
+    size_t inLeft = size_t(prefixBytes) + 1, outLeft = sizeof out;
+    const size_t rc = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    reads[b] = rc != size_t(-1) && inLeft == 0 ? kWholeCharacters
+               : rc == size_t(-1) && errno == EINVAL ? kIncomplete
+                                                     : kNoCharacter;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state for the next byte
   }
   iconv_close(cd);
   return true;
+}
+
+bool FindBytesOpeningLongerCharacters(uint32_t encoding, bool opens[256]) {
+  ByteReading reads[256];
+  const bool converted = ReadBytesAfter(encoding, nullptr, 0, reads);
+  for (int b = 0; b < 256; ++b) opens[b] = reads[b] == kIncomplete;
+  return converted;
 }
 
 string ConvertEncodingUncached(const string& text, uint32_t target) {

@@ -25,6 +25,13 @@ const char* IconvNameForEncoding(uint32_t encoding);
 // marked, when the encoding has no converter.
 bool FindBytesOpeningLongerCharacters(uint32_t encoding, bool opens[256]);
 
+// How the encoding's converter reads the prefix (prefixBytes bytes) followed
+// by each byte b, in reads[b]: kNoCharacter, kWholeCharacters, or kIncomplete
+// when they start a longer character. False, with nothing read, when the
+// encoding has no converter.
+enum ByteReading : uint8_t { kNoCharacter, kWholeCharacters, kIncomplete };
+bool ReadBytesAfter(uint32_t encoding, const uint8_t* prefix, int32_t prefixBytes, ByteReading reads[256]);
+
 // The record's bytes converted from one encoding to another, as a new reference.
 // When the conversion cannot be made the record itself comes back (one more reference).
 stringStorage* ConvertTextUnix(stringStorage* record, uint32_t from, uint32_t to);

@@ -5,8 +5,9 @@
 // style change's split moves the records of one block and renumbers only the
 // blocks between it and the last change, never every later record. A split
 // finds its cut points by walking the run's characters from the nearer end,
-// so styling a text in reading order or against it costs time linear in the
-// text.
+// or in multi-byte text from the last cut when that is nearer, so styling a
+// text in reading order or against it, or moving a mark along one long run,
+// costs time linear in the text.
 #include "runtime/styledtext/StyledTextBaseImp.h"
 
 #include <algorithm>
@@ -233,9 +234,10 @@ Boundary ShiftBoundaryBack(const char* bytes, int32_t length, int32_t from, Boun
 // Double-byte text (the Japanese, Chinese and Korean code pages): counted by
 // the byte, so a cut by count may fall between a lead byte and the rest of its
 // character, and each half alone reads other characters (a trail byte in the
-// ASCII range reads as a letter). A lead byte opens a character of two bytes;
-// in EUC-JP 0x8F opens one of three when two bytes from 0xA1 up follow, and
-// 0x8E and 0x8F always open a character: a lead before them stands alone.
+// ASCII range reads as a letter). A lead byte opens a character of two bytes,
+// or in EUC-JP 0x8F one of three, when the converter reads them as one; a
+// lead that the bytes after it do not complete reads alone, and the next byte
+// opens the next character. In EUC-JP 0x8E and 0x8F always open a character.
 constexpr uint32_t kEncodingEUCJP = 0x0920;
 
 bool IsDoubleByteText(uint32_t encoding) {
@@ -248,47 +250,45 @@ bool OpensEUCJPCharacter(uint8_t byte) { return byte == 0x8E || byte == 0x8F; }
 
 int32_t DoubleByteCharacterBytes(uint32_t encoding, const char* bytes, int32_t n, int32_t at) {
   const uint8_t lead = uint8_t(bytes[at]);
-  if (!IsDBCSLeadByteIn(encoding, lead)) return 1;
-  if (encoding != kEncodingEUCJP) return std::min(2, n - at);
-  if (n - at < 2 || OpensEUCJPCharacter(uint8_t(bytes[at + 1]))) return 1;
-  if (lead == 0x8F && n - at >= 3 && uint8_t(bytes[at + 1]) >= 0xA1 && uint8_t(bytes[at + 2]) >= 0xA1) return 3;
-  return 2;
+  if (n - at < 2 || !IsDBCSLeadByteIn(encoding, lead)) return 1;
+  if (n - at >= 3 && IsDBCSCharacterIn(encoding, lead, uint8_t(bytes[at + 1]), uint8_t(bytes[at + 2]))) return 3;
+  return IsDBCSCharacterIn(encoding, lead, uint8_t(bytes[at + 1])) ? 2 : 1;
 }
 
 // The start of the double-byte character that ends at boundary q (after byte
 // from) of a text of length bytes; -1 when the bytes before q cannot tell. A
-// lead byte just before a boundary that another byte follows is the last of a
-// character (were it the first, it would take that byte); a byte that leads
-// nothing just before a byte that leads nothing is a character of its own.
-// Elsewhere a lead byte alone reads like the first of a pair, which only the
-// walk from the left tells apart.
+// lead byte just before a boundary that it would take were it the first of a
+// character is the last of one; a byte that leads nothing is a character of
+// its own unless the byte before may take it. Elsewhere a lead byte alone
+// reads like the first of a character, which only the walk from the left
+// tells apart.
 int32_t DoubleByteCharacterBefore(uint32_t encoding, const char* bytes, int32_t length, int32_t from, int32_t q) {
-  auto leads = [&](int32_t at) { return IsDBCSLeadByteIn(encoding, uint8_t(bytes[at])); };
+  auto size = [&](int32_t at) { return at < from ? 0 : DoubleByteCharacterBytes(encoding, bytes, length, at); };
   if (q - 1 < from) return -1;
-  const bool euc = encoding == kEncodingEUCJP;
-  if (!leads(q - 1)) return q - 2 < from || !leads(q - 2) ? q - 1 : -1;
-  if (q >= length || (euc && OpensEUCJPCharacter(uint8_t(bytes[q])))) return -1;
-  if (q - 2 < from || !leads(q - 2) || (euc && OpensEUCJPCharacter(uint8_t(bytes[q - 1])))) return -1;
-  if (euc && q - 3 >= from && uint8_t(bytes[q - 3]) == 0x8F && uint8_t(bytes[q - 2]) >= 0xA1 &&
-      uint8_t(bytes[q - 1]) >= 0xA1)
-    return q - 3;
-  // A 0x8F followed by two such bytes would have taken the byte at q.
-  if (euc && uint8_t(bytes[q - 2]) == 0x8F && uint8_t(bytes[q - 1]) >= 0xA1 && uint8_t(bytes[q]) >= 0xA1) return -1;
-  return q - 2;
+  // Three-byte characters open with a byte that is never the last of another (EUC-JP's 0x8F).
+  const bool three = encoding == kEncodingEUCJP && q - 3 >= from && uint8_t(bytes[q - 3]) == 0x8F && size(q - 3) == 3;
+  if (!IsDBCSLeadByteIn(encoding, uint8_t(bytes[q - 1]))) return size(q - 2) <= 1 && size(q - 3) != 3 ? q - 1 : -1;
+  if (size(q - 1) == 1) return -1;
+  if (three) return q - 3;
+  return size(q - 2) == 2 ? q - 2 : -1;
 }
 
 // The character boundary at byte offset of bytes [from, n), both of them
 // boundaries, or around it when the offset falls inside a character: the
 // character's start (up false) or its end (up true). The walk goes from the
-// nearer end. From the left: a byte that opens no longer character ends one
+// nearer end, or from known, another boundary (-1 for none), when that is
+// nearer. From the left: a byte that opens no longer character ends one
 // (it is one, or the last of one), so the walk starts after the last such
 // byte before the offset, or in EUC-JP at a 0x8E or 0x8F, which starts one.
 // From the right: character by character back from n, as long as the bytes
 // tell; where they cannot, from the left after all.
 int32_t DoubleByteBoundary(uint32_t encoding, const char* bytes, int32_t length, int32_t from, int32_t n, int32_t offset,
-                           bool up) {
-  if (n - offset < offset - from) {
-    int32_t q = n, after = n;
+                           bool up, int32_t known) {
+  // A boundary known inside the stretch narrows it from the side it lies on.
+  const int32_t to = known >= offset && known < n ? known : n;
+  if (known > from && known <= offset) from = known;
+  if (to - offset < offset - from) {
+    int32_t q = to, after = to;
     while (q > offset) {
       const int32_t before = DoubleByteCharacterBefore(encoding, bytes, length, from, q);
       if (before < 0) break;
@@ -458,6 +458,7 @@ StyledTextBaseImp::StyledTextBaseImp() {
 }
 
 StyledTextBaseImp::~StyledTextBaseImp() {
+  stringStorage::RemoveReference(mLastCut.text);
   for (uint32_t i = mRecords.size(); i-- > 0;) {
     RuntimeUnlockObject(mRecords[i].run);
     stringStorage::RemoveReference(mRecords[i].text);
@@ -753,9 +754,16 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
           const RunRecord& next = mRecords[uint32_t(i) + 1];
           if (next.text == record.text && next.offset == n) last = {n, ShiftOf(bytes, next.shift, n)};
         }
+        // The last cut found in this text narrows the walk from the side it lies on.
+        Boundary cut{-1, ShiftState()};
+        if (mLastCut.text == record.text && mLastCut.encoding == encoding && mLastCut.at >= from && mLastCut.at <= n)
+          cut = {mLastCut.at, ShiftOf(bytes, mLastCut.shift, mLastCut.at)};
         auto find = [&](Boundary known, int32_t offset, bool up) {
-          if (last.at >= 0 && n - offset < offset - known.at) {
-            const Boundary back = ShiftBoundaryBack(bytes, textBytes, known.at, last, offset, up);
+          Boundary after = last;
+          if (cut.at >= offset && (after.at < 0 || cut.at < after.at)) after = cut;
+          if (cut.at > known.at && cut.at <= offset) known = cut;
+          if (after.at >= 0 && after.at - offset < offset - known.at) {
+            const Boundary back = ShiftBoundaryBack(bytes, textBytes, known.at, after, offset, up);
             if (back.at >= 0) return back;
           }
           Boundary found{0, known.state};
@@ -769,11 +777,18 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         middleShift = leftCut.state.escape;
         rightShift = rightCut.state.escape;
       } else {
-        left = DoubleByteBoundary(encoding, bytes, textBytes, from, n, from + cutLeft, false);
-        right = length == 0 ? left : DoubleByteBoundary(encoding, bytes, textBytes, left, n, n - cutRight, true);
+        const int32_t known = mLastCut.text == record.text && mLastCut.encoding == encoding ? mLastCut.at : -1;
+        left = DoubleByteBoundary(encoding, bytes, textBytes, from, n, from + cutLeft, false, known);
+        right = length == 0 ? left
+                            : DoubleByteBoundary(encoding, bytes, textBytes, left, n, n - cutRight, true, known);
       }
       cutLeft = left - from;
       cutRight = n - right;
+      if (mLastCut.text != record.text) {
+        stringStorage::AddReference(record.text);
+        stringStorage::RemoveReference(mLastCut.text);
+      }
+      mLastCut = {record.text, encoding, right, rightShift};
     }
     const int32_t rightStart = record.start + record.length - cutRight;
     // Pieces of a split share the style object they had; the record changed

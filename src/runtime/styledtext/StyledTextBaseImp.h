@@ -125,6 +125,17 @@ class StyledTextBaseImp : public StyledTextDelegate {
   RecordList mRecords;
   ChangedRecords mChanged;  // none while normalising would change nothing
   mutable int32_t mHint = 0;  // where the last range began: the next one is tried there first
+  // The last cut found in multi-byte text, a character boundary of that text
+  // (a counted reference, so the record cannot be another text by then), with
+  // the encoding the text had and the escape sequence in force there (-1 for
+  // none): the next cut nearby walks from it, however long the run it falls in.
+  struct Cut {
+    stringStorage* text = nullptr;
+    uint32_t encoding = 0;
+    int32_t at = 0;
+    int32_t shift = -1;
+  };
+  Cut mLastCut;
 };
 
 // A new StyleRun with the style of the source and no text; the failure named

@@ -541,6 +541,14 @@ const DoubleByteCase kDoubleByteTexts[] = {
     {"Mac Chinese traditional", 0x0002, "\xA4\x40", "\xA4\x41"},
     {"Mac Korean", 0x0003, "\xB0\xA1", "\xB0\xA2"},
     {"Mac Chinese simplified", 0x0019, "\xC4\xE3", "\xBA\xC3"},
+    // A lead byte that its next byte does not complete reads alone, and the
+    // next byte opens the following character.
+    {"Shift-JIS, a lead left alone", 0x0A01, "\x85\x88\x9F", "\x83\x41"},
+    {"GBK, a lead left alone", 0x0631, "\xA1\x81\x40", "\xC4\xE3"},
+    {"EUC-JP, a lead left alone", 0x0920, "\xA9\xA1\xA4", "\xA4\xA2"},
+    {"DOS Korean, a lead left alone", 0x0422, "\xAD\xB0\xA1", "\xB0\xA1"},
+    {"DOS Chinese traditional, a lead left alone", 0x0423, "\xA3\xC0\xA4\x40", "\xA4\x41"},
+    {"Johab, a lead left alone", 0x0510, "\x84\x8B\xA1", "\xD0\x65"},
 };
 
 // The store's text run after run: in UTF-8 where it converts; else the case's
@@ -732,11 +740,13 @@ const LongLine kLongLines[] = {
 // Bytes the cuts walk per style change on a line of the given number of
 // characters, styled in steps of twenty bytes (a change over nine, starting
 // inside a character) in reading order or against it; then, per piece, the
-// bytes read to hand each piece out alone.
+// bytes read to hand each piece out alone. A mark moved along the line (each
+// change set back, with a read between that joins the line again) cuts one
+// run that spans the whole line every time.
 struct Walked {
   double perChange, perPiece;
 };
-Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards) {
+Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards, bool moved) {
   std::string bytes = line.open;
   for (int32_t i = 0; i < characters; ++i) bytes += line.character;
   bytes += line.close;
@@ -745,32 +755,48 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards)
   Held run(EncRun({bytes, line.encoding}, false, 0));
   store.AppendRun(run);
   store.GetRunCount();
-  const uint64_t before = Store::BytesWalked();
   int32_t changes = 0;
-  for (int32_t k = 1; k * 20 < n; ++k, ++changes) store.SetStyleBold(backwards ? n - k * 20 : k * 20 - 17, 9, 1);
+  uint64_t walked = 0;
+  for (int32_t k = 1; k * 20 < n; ++k, ++changes) {
+    const int32_t at = backwards ? n - k * 20 : k * 20 - 17;
+    const uint64_t start = Store::BytesWalked();
+    store.SetStyleBold(at, 9, 1);
+    walked += Store::BytesWalked() - start;
+    if (!moved) continue;
+    store.SetStyleBold(0, n, 0);
+    EXPECT_EQ(1, store.GetRunCount());
+  }
   const uint64_t changed = Store::BytesWalked();
   const uint32_t pieces = store.Records().size();
   for (uint32_t i = 0; i < pieces; ++i) EXPECT_LT(0, store.RecordText(i).Length());
   EXPECT_EQ(bytes, Text(store.Text().Storage()));
-  return {double(changed - before) / changes, double(Store::BytesWalked() - changed) / pieces};
+  if (moved) {
+    EXPECT_EQ(1u, pieces);
+  }
+  return {double(walked) / changes, double(Store::BytesWalked() - changed) / pieces};
 }
 
 // Styling a long line costs, per change, the bytes near its cuts, in reading
-// order or against it, whatever the encoding: at ten times the characters the
-// bytes walked per change stay within 1.5 times (a walk from the line's start
-// on every change takes ten times). Handing out each piece reads that piece.
+// order or against it, and when each change is set back so that the line is
+// one run again, whatever the encoding: at ten times the characters the bytes
+// walked per change stay within 1.5 times (a walk from the line's start or
+// end on every change takes ten times). Handing out each piece reads that
+// piece.
 TEST(RunStoreEncodings, StylingALongLineWalksTheSameBytesPerChangeAtTenTimesItsLength) {
   for (const LongLine& line : kLongLines)
-    for (bool backwards : {false, true}) {
-      SCOPED_TRACE(std::string(line.name) + (backwards ? ", against the reading order" : ", in reading order"));
-      const Walked small = WalkedPerChange(line, line.repeats, backwards);
-      const Walked large = WalkedPerChange(line, 10 * line.repeats, backwards);
-      RecordProperty(std::string(line.name) + (backwards ? ", against" : ", in order"),
-                     std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
-                         std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
-      EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
-      EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
-    }
+    for (bool backwards : {false, true})
+      for (bool moved : {false, true}) {
+        const std::string name =
+            std::string(line.name) + (backwards ? ", against" : ", in order") + (moved ? ", moved" : "");
+        SCOPED_TRACE(name);
+        const Walked small = WalkedPerChange(line, line.repeats, backwards, moved);
+        const Walked large = WalkedPerChange(line, 10 * line.repeats, backwards, moved);
+        RecordProperty(name,
+                       std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
+                           std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
+        EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
+        EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
+      }
 }
 
 }  // namespace run_store_encodings_test

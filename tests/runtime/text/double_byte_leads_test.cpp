@@ -64,6 +64,35 @@ TEST(DoubleByteLeadsTest, EveryConvertedMultiByteEncodingLeadsAsIconvReadsIt) {
   EXPECT_EQ(leading, (std::set<uint32_t>{0x0420, 0x0421, 0x0422, 0x0423, 0x0510, 0x0631, 0x0920, 0x0A01}));
 }
 
+// A lead byte and what follows make one character only where the converter
+// reads them as one: a byte the converter rejects after a lead leaves the
+// lead alone. Without a converter (the Mac encodings) any byte completes a
+// lead, and a byte that leads nothing completes nothing.
+TEST(DoubleByteLeadsTest, ALeadMakesACharacterOnlyWithTheBytesItsConverterTakes) {
+  struct Case {
+    uint32_t encoding;
+    uint8_t lead, second;
+    int32_t third;
+    bool character;
+  } const cases[] = {
+      {0x0A01, 0x88, 0x9F, -1, true},   {0x0A01, 0x85, 0x88, -1, false},  // Shift-JIS: a row with no characters
+      {0x0A01, 0x83, 0x0A, -1, false},  {0x0A01, 0x41, 0x41, -1, false},
+      {0x0631, 0x81, 0x40, -1, true},   {0x0631, 0xA1, 0x81, -1, false},  // GBK
+      {0x0422, 0xB0, 0xA1, -1, true},   {0x0422, 0xAD, 0xB0, -1, false},  // DOS Korean
+      {0x0423, 0xA4, 0x40, -1, true},   {0x0423, 0xA3, 0xC0, -1, false},  // DOS Chinese traditional
+      {0x0510, 0x8B, 0xA1, -1, true},   {0x0510, 0x84, 0x8B, -1, false},  // Johab
+      {0x0920, 0xA4, 0xA2, -1, true},   {0x0920, 0xA9, 0xA1, -1, false},  // EUC-JP
+      {0x0920, 0x8E, 0xB1, -1, true},   {0x0920, 0xA4, 0x8E, -1, false},
+      {0x0920, 0x8F, 0xB0, 0xA1, true}, {0x0920, 0x8F, 0xB0, -1, false},  // three bytes, not two
+      {0x0920, 0xA4, 0xA2, 0xA1, false}, {0x0920, 0x8F, 0xB0, 0x41, false},
+      {0x0001, 0x83, 0x41, -1, true},   {0x0001, 0x85, 0x0A, -1, true},   // Mac Japanese: no converter
+      {0x0001, 0x8F, 0xB0, 0xA1, false}, {0x0500, 0x81, 0x41, -1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.character, IsDBCSCharacterIn(c.encoding, c.lead, c.second, c.third))
+        << std::hex << c.encoding << ": " << int(c.lead) << " " << int(c.second) << " " << c.third;
+}
+
 TEST(DoubleByteLeadsTest, SingleByteAndUnicodeEncodingsHaveNoLeadBytes) {
   const uint32_t encodings[] = {0x0000, 0x0500, 0x0201, 0x0600, 0x08000100, 0x0100, 0xFFFF, 0x0820};
   for (uint32_t e : encodings)
