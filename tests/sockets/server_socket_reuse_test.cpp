@@ -38,6 +38,8 @@ constexpr size_t kBigReply = 4 << 20;
 std::function<void(RuntimeObject*)> gOnError;
 std::function<void(RuntimeObject*)> gOnData;
 std::function<void(RuntimeObject*)> gOnDestroy;
+std::function<void(RuntimeObject*)> gOnConnected;
+std::function<void(RuntimeObject*)> gOnSent;
 std::function<RuntimeObject*(RuntimeObject* server)> gOnAdd;
 std::vector<RuntimeObject*> gConnected;
 int gMade = 0, gDestroyed = 0;
@@ -68,7 +70,13 @@ void OnServedData(RuntimeObject* o) {
 void OnServedError(RuntimeObject* o) {
   if (gOnError) gOnError(o);
 }
-void OnServedConnected(RuntimeObject* o) { gConnected.push_back(o); }
+void OnServedConnected(RuntimeObject* o) {
+  gConnected.push_back(o);
+  if (gOnConnected) gOnConnected(o);
+}
+void OnServedSendComplete(RuntimeObject* o, int32_t) {
+  if (gOnSent) gOnSent(o);
+}
 void OnServedDestroyed(RuntimeObject* o) {
   ++gDestroyed;
   if (gOnDestroy) gOnDestroy(o);
@@ -82,6 +90,7 @@ ObjectDefinition* ServedDefinition() {
     test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnServedConnected));
     test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&OnServedData));
     test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnServedError));
+    test_definitions::AddHandler(definition, "SendComplete", reinterpret_cast<void*>(&OnServedSendComplete));
     return definition;
   }();
   return d;
@@ -158,13 +167,13 @@ class ServerSocketReuseTest : public ::testing::Test {
   void SetUp() override {
     InitSocketLayer();
     InstallSocketClassHooks();
-    gOnError = gOnData = gOnDestroy = nullptr;
+    gOnError = gOnData = gOnDestroy = gOnConnected = gOnSent = nullptr;
     gOnAdd = nullptr;
     gConnected.clear();
     gMade = gDestroyed = 0;
   }
   void TearDown() override {
-    gOnError = gOnData = gOnDestroy = nullptr;
+    gOnError = gOnData = gOnDestroy = gOnConnected = gOnSent = nullptr;
     gOnAdd = nullptr;
   }
 };
@@ -364,6 +373,93 @@ TEST_F(ServerSocketReuseTest, PreparedSocketsWhoseDestructorsChangeTheServerAreC
         socketClose(connection);
         RuntimeUnlockObject(connection);
         // A connection whose client went closes at a poll.
+        EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
+      }
+}
+
+// Every handler a served connection or the pool reaches (Connected,
+// DataAvailable, SendComplete, Error, AddSocket, the Destructor of a served
+// socket that goes) stops the server, restarts it, makes it listen again or
+// lets go of the program's last reference to it, and then polls or not.
+// Nothing freed is touched, the server listens as the act left it and serves
+// the next client, and every object made goes in the end.
+TEST_F(ServerSocketReuseTest, EveryHandlerMayStopRestartOrLetGoOfTheServer) {
+  enum Reach { kConnected, kData, kSent, kError, kAdd, kDestructor };
+  enum Act { kStop, kRestart, kListenAgain, kLetGo };
+  const char* reachNames[] = {"Connected", "DataAvailable", "SendComplete", "Error", "AddSocket", "Destructor"};
+  const char* actNames[] = {"stops", "restarts", "listens again", "lets go"};
+  for (Reach reach : {kConnected, kData, kSent, kError, kAdd, kDestructor})
+    for (Act act : {kStop, kRestart, kListenAgain, kLetGo})
+      for (bool polls : {false, true}) {
+        SCOPED_TRACE(std::string(reachNames[reach]) + " " + actNames[act] + (polls ? ", then polls" : ""));
+        gConnected.clear();
+        gMade = gDestroyed = 0;
+        RuntimeObject* server = nullptr;
+        int acts = 0;
+        auto doAct = [&] {
+          if (acts > 0) return;
+          acts = 1;
+          if (act == kLetGo) {
+            RuntimeObject* last = server;
+            server = nullptr;
+            RuntimeUnlockObject(last);
+          } else {
+            if (act != kListenAgain) ServerSocketClose(server);
+            if (act != kStop) ServerSocketListen(server);
+          }
+          if (polls) PollSocketsOnce(false);
+        };
+        // AddSocket acts halfway through the first fill.
+        if (reach == kAdd)
+          gOnAdd = [&](RuntimeObject*) {
+            if (gMade == 5) doAct();
+            return NewServed();
+          };
+        server = NewServer(2, 20);
+        ASSERT_TRUE(PollUntil([&] { return gMade >= 12 || acts > 0; }));
+        if (reach == kConnected) gOnConnected = [&](RuntimeObject*) { doAct(); };
+        if (reach == kData) gOnData = [&](RuntimeObject*) { doAct(); };
+        if (reach == kSent) gOnSent = [&](RuntimeObject*) { doAct(); };
+        if (reach == kError) gOnError = [&](RuntimeObject*) { doAct(); };
+        if (reach == kDestructor)
+          gOnDestroy = [&](RuntimeObject*) {
+            if (gConnected.size() == 1) doAct();
+          };
+        if (acts == 0) {
+          const int client = ConnectClient(ServerSocketPortGetter(server, 0));
+          ASSERT_GE(client, 0);
+          PollUntil([&] { return gConnected.size() == 1 || acts > 0; });
+          if (reach == kData || reach == kSent) {
+            ASSERT_EQ(3, send(client, "hi\n", 3, 0));
+            PollUntil([&] { return acts > 0; });
+          }
+          if (reach == kError || reach == kDestructor) {
+            Reset(client);
+            PollUntil([&] { return acts > 0; });
+          } else {
+            close(client);
+          }
+        }
+        EXPECT_EQ(acts, 1);
+        gOnConnected = gOnData = gOnSent = gOnError = gOnDestroy = nullptr;
+        gOnAdd = nullptr;
+        if (server) {
+          const bool listening = act != kStop;
+          EXPECT_EQ(serverSocketIsListening(server, 0), listening ? 1 : 0);
+          if (listening) {
+            const int next = ConnectClient(ServerSocketPortGetter(server, 0));
+            ASSERT_EQ(4, send(next, "new\n", 4, 0));
+            EXPECT_EQ(Shown(ReadLineFrom(next)), "re:new\n");
+            close(next);
+            // The pool refills to its minimum after the connection.
+            EXPECT_TRUE(PollUntil([&] {
+              ServerSocketPool* pool = NativeOf(server)->mPool;
+              return pool && pool->mAvailable.size() >= 2;
+            }));
+          }
+          ServerSocketClose(server);
+          RuntimeUnlockObject(server);
+        }
         EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
       }
 }
