@@ -464,6 +464,65 @@ TEST_F(ServerSocketReuseTest, EveryHandlerMayStopRestartOrLetGoOfTheServer) {
       }
 }
 
+// The usual AddSocket hands back the first of the program's sockets that is
+// not connected. A server restarted, or made to listen again, from a handler
+// gets back the prepared sockets its last pool let go of: they wait for
+// nothing, and the new pool is prepared with them at once, as when the restart comes from outside any handler.
+TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPoolLetGo) {
+  enum Reach { kOutside, kConnected, kData, kSent };
+  const char* reachNames[] = {"outside any handler", "Connected", "DataAvailable", "SendComplete"};
+  for (Reach reach : {kOutside, kConnected, kData, kSent})
+    for (bool stopsFirst : {true, false}) {
+      SCOPED_TRACE(std::string(reachNames[reach]) + (stopsFirst ? ", restarts" : ", listens again"));
+      gConnected.clear();
+      gMade = gDestroyed = 0;
+      std::vector<RuntimeObject*> mine;
+      gOnAdd = [&](RuntimeObject*) {
+        for (RuntimeObject* o : mine)
+          if (!SocketIsConnected(o, 0)) {
+            RuntimeLockObject(o);
+            return o;
+          }
+        mine.push_back(NewServed());
+        RuntimeLockObject(mine.back());  // the program's own reference
+        return mine.back();
+      };
+      RuntimeObject* server = NewServer(1, 20);
+      ASSERT_TRUE(PollUntil([&] { return NativeOf(server)->mPool->mAvailable.size() >= 1; }));
+      int acts = 0;
+      auto restart = [&](RuntimeObject*) {
+        if (acts++ > 0) return;
+        if (stopsFirst) ServerSocketClose(server);
+        ServerSocketListen(server);
+        PollSocketsOnce(false);  // the new pool is prepared at once
+      };
+      if (reach == kConnected) gOnConnected = restart;
+      if (reach == kData) gOnData = restart;
+      if (reach == kSent) gOnSent = restart;
+      const int client = ConnectClient(ServerSocketPortGetter(server, 0));
+      if (reach == kOutside) restart(nullptr);
+      if (reach == kData || reach == kSent) ASSERT_EQ(3, send(client, "hi\n", 3, 0));
+      ASSERT_TRUE(PollUntil([&] { return acts > 0; }));
+      gOnConnected = gOnData = gOnSent = nullptr;
+      EXPECT_TRUE(PollUntil([&] {
+        ServerSocketPool* pool = NativeOf(server)->mPool;
+        return pool && pool->mAvailable.size() >= 1;
+      }, 1000)) << "the new pool is prepared";
+      const int next = ConnectClient(ServerSocketPortGetter(server, 0));
+      ASSERT_EQ(4, send(next, "new\n", 4, 0));
+      EXPECT_EQ(Shown(ReadLineFrom(next)), "re:new\n");
+      for (int fd : {client, next}) close(fd);
+      ServerSocketClose(server);
+      RuntimeUnlockObject(server);
+      gOnAdd = nullptr;
+      for (RuntimeObject* o : mine) {
+        socketClose(o);
+        RuntimeUnlockObject(o);
+      }
+      EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
+    }
+}
+
 // A socket in use, handed back by AddSocket, is not listed in the pool: a
 // client handed it would take it from what it does. Every use lists the
 // socket for polling, and a socket that is not in use (new, or closed by the

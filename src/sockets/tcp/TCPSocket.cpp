@@ -60,13 +60,21 @@ void ServerSocketPool::AddSocket() {
   // the one it serves. Every use lists the socket for polling (connecting,
   // connected, listening, waiting in a pool, handed a client) until its
   // close, which also ends its place in a pool and its link to a listener.
-  const bool inUse = native && native->mListed;
+  // A prepared socket whose pool was let go of is listed only until its
+  // close, which waits for the change under way: it is free, and serves here
+  // instead of being closed (a server restarted from a handler gets back the
+  // sockets its last pool had prepared, as it would outside any handler).
+  const bool letGo = prepared && prepared->mLetGoByPool;
+  const bool inUse = native && native->mListed && !letGo;
   if (!native || mDropped || inUse) {
     RuntimeUnlockObject(object);
     return;
   }
-  // The reference the handler handed over stays held: the prepared socket's
-  // Close gives it back, and takes it out of mAvailable.
+  if (letGo) prepared->mLetGoByPool = 0;
+  // One reference stays held, the one the handler handed over or the one the
+  // last pool held: the prepared socket's Close gives it back, and takes it
+  // out of mAvailable.
+  if (native->mOwnerLocked) RuntimeUnlockObject(object);
   native->mOwnerLocked = 1;
   mAvailable.Append(object);
   if (prepared) prepared->mPreparedFor = mListener;
