@@ -301,6 +301,65 @@ TEST_F(ServerSocketReuseTest, ASocketThatListensAgainStartsEmpty) {
     }
 }
 
+// An Error handler that listens or connects again where that fails at once
+// (the port is another's, the address unreachable) hears that error after
+// it returns, at a later poll, not from inside itself: one attempt per error,
+// none lost, no recursion however long it keeps trying; and when the port is
+// free again, the next attempt listens and serves.
+TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfterItReturns) {
+  enum Start { kListenOnAPortInUse, kConnectToAnUnreachableAddress };
+  for (Start start : {kListenOnAPortInUse, kConnectToAnUnreachableAddress}) {
+    SCOPED_TRACE(start == kListenOnAPortInUse ? "listen on a port in use" : "connect to an unreachable address");
+    const int port = FreePort();
+    int blocker = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    ASSERT_EQ(0, bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    ASSERT_EQ(0, listen(blocker, 4));
+    gConnected.clear();
+    RuntimeObject* o = NewServed();
+    SocketPortSetter(o, 0, port);
+    auto begin = [&](RuntimeObject* s) {
+      if (start == kListenOnAPortInUse) {
+        SocketListen(s);
+      } else {
+        string address("255.255.255.255");
+        stringSetter(s, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
+        SocketConnect(s);
+      }
+    };
+    int errors = 0, depth = 0, deepest = 0;
+    gOnError = [&](RuntimeObject* s) {
+      ++errors;
+      deepest = std::max(deepest, ++depth);
+      if (errors < 40) begin(s);  // a bound, so that a recursion fails the test instead of the stack
+      --depth;
+    };
+    begin(o);
+    EXPECT_TRUE(PollUntil([&] { return errors >= 5; }, 2000)) << errors << " errors";
+    EXPECT_EQ(deepest, 1) << "an error delivered inside the handler that caused it";
+    if (start == kListenOnAPortInUse) {
+      close(blocker);
+      blocker = -1;
+      ASSERT_TRUE(PollUntil([&] { return StreamOf(o)->mPassive != 0; }));
+      const int errorsBefore = errors;
+      const int client = ConnectClient(port);
+      ASSERT_GE(client, 0);
+      ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+      ASSERT_EQ(6, send(client, "hello\n", 6, 0));
+      EXPECT_EQ(Shown(ReadLineFrom(client)), "re:hello\n");
+      EXPECT_EQ(errors, errorsBefore);
+      close(client);
+    }
+    gOnError = nullptr;
+    socketClose(o);
+    RuntimeUnlockObject(o);
+    if (blocker >= 0) close(blocker);
+  }
+}
+
 // Giving up a pool closes its prepared sockets, whose objects go with them.
 // Their Destructor, or a handler it reaches (another connection's Error, by a
 // Disconnect; its DataAvailable, by a poll), stops the server, restarts it or

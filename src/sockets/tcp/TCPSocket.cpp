@@ -370,12 +370,18 @@ void TCPSocket::DeliverEvents() {
   // reply did leave, so its SendComplete comes first, then the error.
   if (mErrorPending && settles()) deliverSendComplete();
 
-  if (mErrorPending && settles()) {
+  // An Error handler that listens or connects again, where that fails at
+  // once, hears that error after it returns, at a later poll: from inside
+  // itself it would start again and fail again, deeper each time, for as
+  // long as the failures last.
+  if (mErrorPending && settles() && mHearingError == 0) {
     mEvents |= kSocketEventError;
     mErrorPending = 0;
     mConnected = 0;
+    mHearingError += 1;
     if (mDelegate) mDelegate->Error(this, mLastError);
     else if (mPool && hooks.fireServerSocketError) hooks.fireServerSocketError(mPool->mServerSocketControl, mLastError);
     else if (owner && hooks.fireError) hooks.fireError(owner);
+    mHearingError -= 1;
   }
 }
