@@ -40,6 +40,7 @@ std::function<void(RuntimeObject*)> gOnData;
 std::function<void(RuntimeObject*)> gOnDestroy;
 std::function<void(RuntimeObject*)> gOnConnected;
 std::function<void(RuntimeObject*)> gOnSent;
+std::function<void(RuntimeObject*)> gOnServerError;
 std::function<RuntimeObject*(RuntimeObject* server)> gOnAdd;
 std::vector<RuntimeObject*> gConnected;
 int gMade = 0, gDestroyed = 0;
@@ -102,12 +103,16 @@ RuntimeObject* NewServed() {
 }
 
 RuntimeObject* OnAddSocket(RuntimeObject* server) { return gOnAdd ? gOnAdd(server) : NewServed(); }
+void OnServerError(RuntimeObject* server, int32_t) {
+  if (gOnServerError) gOnServerError(server);
+}
 
 ObjectDefinition* ServerDefinition() {
   static ObjectDefinition* d = [] {
     ObjectDefinition* definition = test_definitions::NewDefinition("ServerSocketReuseServer", GetServerSocketDefinition());
     definition->objectSize = GetServerSocketDefinition()->objectSize;
     test_definitions::AddHandler(definition, "AddSocket", reinterpret_cast<void*>(&OnAddSocket));
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnServerError));
     return definition;
   }();
   return d;
@@ -167,13 +172,13 @@ class ServerSocketReuseTest : public ::testing::Test {
   void SetUp() override {
     InitSocketLayer();
     InstallSocketClassHooks();
-    gOnError = gOnData = gOnDestroy = gOnConnected = gOnSent = nullptr;
+    gOnError = gOnData = gOnDestroy = gOnConnected = gOnSent = gOnServerError = nullptr;
     gOnAdd = nullptr;
     gConnected.clear();
     gMade = gDestroyed = 0;
   }
   void TearDown() override {
-    gOnError = gOnData = gOnDestroy = gOnConnected = gOnSent = nullptr;
+    gOnError = gOnData = gOnDestroy = gOnConnected = gOnSent = gOnServerError = nullptr;
     gOnAdd = nullptr;
   }
 };
@@ -307,9 +312,11 @@ TEST_F(ServerSocketReuseTest, ASocketThatListensAgainStartsEmpty) {
 // none lost, no recursion however long it keeps trying; and when the port is
 // free again, the next attempt listens and serves.
 TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfterItReturns) {
-  enum Start { kListenOnAPortInUse, kConnectToAnUnreachableAddress };
-  for (Start start : {kListenOnAPortInUse, kConnectToAnUnreachableAddress}) {
-    SCOPED_TRACE(start == kListenOnAPortInUse ? "listen on a port in use" : "connect to an unreachable address");
+  enum Start { kListenOnAPortInUse, kConnectToAnUnreachableAddress, kServerListensOnAPortInUse };
+  const char* startNames[] = {"listen on a port in use", "connect to an unreachable address",
+                              "a server listens on a port in use"};
+  for (Start start : {kListenOnAPortInUse, kConnectToAnUnreachableAddress, kServerListensOnAPortInUse}) {
+    SCOPED_TRACE(startNames[start]);
     const int port = FreePort();
     int blocker = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in a = {};
@@ -319,10 +326,14 @@ TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfter
     ASSERT_EQ(0, bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a));
     ASSERT_EQ(0, listen(blocker, 4));
     gConnected.clear();
-    RuntimeObject* o = NewServed();
-    SocketPortSetter(o, 0, port);
+    const bool server = start == kServerListensOnAPortInUse;
+    RuntimeObject* o = server ? ObjectDefinition::NewInstance(ServerDefinition()) : NewServed();
+    if (server) ServerSocketPortSetter(o, 0, port);
+    else SocketPortSetter(o, 0, port);
     auto begin = [&](RuntimeObject* s) {
-      if (start == kListenOnAPortInUse) {
+      if (server) {
+        ServerSocketListen(s);
+      } else if (start == kListenOnAPortInUse) {
         SocketListen(s);
       } else {
         string address("255.255.255.255");
@@ -331,7 +342,7 @@ TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfter
       }
     };
     int errors = 0, depth = 0, deepest = 0;
-    gOnError = [&](RuntimeObject* s) {
+    (server ? gOnServerError : gOnError) = [&](RuntimeObject* s) {
       ++errors;
       deepest = std::max(deepest, ++depth);
       if (errors < 40) begin(s);  // a bound, so that a recursion fails the test instead of the stack
@@ -340,21 +351,24 @@ TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfter
     begin(o);
     EXPECT_TRUE(PollUntil([&] { return errors >= 5; }, 2000)) << errors << " errors";
     EXPECT_EQ(deepest, 1) << "an error delivered inside the handler that caused it";
-    if (start == kListenOnAPortInUse) {
+    if (start != kConnectToAnUnreachableAddress) {
       close(blocker);
       blocker = -1;
-      ASSERT_TRUE(PollUntil([&] { return StreamOf(o)->mPassive != 0; }));
+      const bool listens = PollUntil([&] { return (server ? NativeOf(o) : StreamOf(o))->mPassive != 0; });
+      EXPECT_TRUE(listens);
       const int errorsBefore = errors;
-      const int client = ConnectClient(port);
-      ASSERT_GE(client, 0);
-      ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
-      ASSERT_EQ(6, send(client, "hello\n", 6, 0));
-      EXPECT_EQ(Shown(ReadLineFrom(client)), "re:hello\n");
-      EXPECT_EQ(errors, errorsBefore);
-      close(client);
+      const int client = listens ? ConnectClient(port) : -1;
+      if (client >= 0) {
+        EXPECT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+        EXPECT_EQ(6, send(client, "hello\n", 6, 0));
+        EXPECT_EQ(Shown(ReadLineFrom(client)), "re:hello\n");
+        EXPECT_EQ(errors, errorsBefore);
+        close(client);
+      }
     }
-    gOnError = nullptr;
-    socketClose(o);
+    gOnError = gOnServerError = nullptr;
+    if (server) ServerSocketClose(o);
+    else socketClose(o);
     RuntimeUnlockObject(o);
     if (blocker >= 0) close(blocker);
   }
