@@ -326,6 +326,7 @@ TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfter
     ASSERT_EQ(0, bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a));
     ASSERT_EQ(0, listen(blocker, 4));
     gConnected.clear();
+    gMade = gDestroyed = 0;
     const bool server = start == kServerListensOnAPortInUse;
     RuntimeObject* o = server ? ObjectDefinition::NewInstance(ServerDefinition()) : NewServed();
     if (server) ServerSocketPortSetter(o, 0, port);
@@ -371,6 +372,7 @@ TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfter
     else socketClose(o);
     RuntimeUnlockObject(o);
     if (blocker >= 0) close(blocker);
+    EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
   }
 }
 
