@@ -38,6 +38,9 @@ constexpr size_t kBigReply = 4 << 20;
 std::function<void(RuntimeObject*)> gOnError;
 std::function<void(RuntimeObject*)> gOnData;
 std::function<void(RuntimeObject*)> gOnDestroy;
+std::function<void(RuntimeObject*)> gOnConnected;
+std::function<void(RuntimeObject*)> gOnSent;
+std::function<void(RuntimeObject*)> gOnServerError;
 std::function<RuntimeObject*(RuntimeObject* server)> gOnAdd;
 std::vector<RuntimeObject*> gConnected;
 int gMade = 0, gDestroyed = 0;
@@ -68,7 +71,13 @@ void OnServedData(RuntimeObject* o) {
 void OnServedError(RuntimeObject* o) {
   if (gOnError) gOnError(o);
 }
-void OnServedConnected(RuntimeObject* o) { gConnected.push_back(o); }
+void OnServedConnected(RuntimeObject* o) {
+  gConnected.push_back(o);
+  if (gOnConnected) gOnConnected(o);
+}
+void OnServedSendComplete(RuntimeObject* o, int32_t) {
+  if (gOnSent) gOnSent(o);
+}
 void OnServedDestroyed(RuntimeObject* o) {
   ++gDestroyed;
   if (gOnDestroy) gOnDestroy(o);
@@ -82,6 +91,7 @@ ObjectDefinition* ServedDefinition() {
     test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnServedConnected));
     test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&OnServedData));
     test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnServedError));
+    test_definitions::AddHandler(definition, "SendComplete", reinterpret_cast<void*>(&OnServedSendComplete));
     return definition;
   }();
   return d;
@@ -93,12 +103,16 @@ RuntimeObject* NewServed() {
 }
 
 RuntimeObject* OnAddSocket(RuntimeObject* server) { return gOnAdd ? gOnAdd(server) : NewServed(); }
+void OnServerError(RuntimeObject* server, int32_t) {
+  if (gOnServerError) gOnServerError(server);
+}
 
 ObjectDefinition* ServerDefinition() {
   static ObjectDefinition* d = [] {
     ObjectDefinition* definition = test_definitions::NewDefinition("ServerSocketReuseServer", GetServerSocketDefinition());
     definition->objectSize = GetServerSocketDefinition()->objectSize;
     test_definitions::AddHandler(definition, "AddSocket", reinterpret_cast<void*>(&OnAddSocket));
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnServerError));
     return definition;
   }();
   return d;
@@ -158,13 +172,13 @@ class ServerSocketReuseTest : public ::testing::Test {
   void SetUp() override {
     InitSocketLayer();
     InstallSocketClassHooks();
-    gOnError = gOnData = gOnDestroy = nullptr;
+    gOnError = gOnData = gOnDestroy = gOnConnected = gOnSent = gOnServerError = nullptr;
     gOnAdd = nullptr;
     gConnected.clear();
     gMade = gDestroyed = 0;
   }
   void TearDown() override {
-    gOnError = gOnData = gOnDestroy = nullptr;
+    gOnError = gOnData = gOnDestroy = gOnConnected = gOnSent = gOnServerError = nullptr;
     gOnAdd = nullptr;
   }
 };
@@ -292,6 +306,76 @@ TEST_F(ServerSocketReuseTest, ASocketThatListensAgainStartsEmpty) {
     }
 }
 
+// An Error handler that listens or connects again where that fails at once
+// (the port is another's, the address unreachable) hears that error after
+// it returns, at a later poll, not from inside itself: one attempt per error,
+// none lost, no recursion however long it keeps trying; and when the port is
+// free again, the next attempt listens and serves.
+TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfterItReturns) {
+  enum Start { kListenOnAPortInUse, kConnectToAnUnreachableAddress, kServerListensOnAPortInUse };
+  const char* startNames[] = {"listen on a port in use", "connect to an unreachable address",
+                              "a server listens on a port in use"};
+  for (Start start : {kListenOnAPortInUse, kConnectToAnUnreachableAddress, kServerListensOnAPortInUse}) {
+    SCOPED_TRACE(startNames[start]);
+    const int port = FreePort();
+    int blocker = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    ASSERT_EQ(0, bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    ASSERT_EQ(0, listen(blocker, 4));
+    gConnected.clear();
+    gMade = gDestroyed = 0;
+    const bool server = start == kServerListensOnAPortInUse;
+    RuntimeObject* o = server ? ObjectDefinition::NewInstance(ServerDefinition()) : NewServed();
+    if (server) ServerSocketPortSetter(o, 0, port);
+    else SocketPortSetter(o, 0, port);
+    auto begin = [&](RuntimeObject* s) {
+      if (server) {
+        ServerSocketListen(s);
+      } else if (start == kListenOnAPortInUse) {
+        SocketListen(s);
+      } else {
+        string address("255.255.255.255");
+        stringSetter(s, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
+        SocketConnect(s);
+      }
+    };
+    int errors = 0, depth = 0, deepest = 0;
+    (server ? gOnServerError : gOnError) = [&](RuntimeObject* s) {
+      ++errors;
+      deepest = std::max(deepest, ++depth);
+      if (errors < 40) begin(s);  // a bound, so that a recursion fails the test instead of the stack
+      --depth;
+    };
+    begin(o);
+    EXPECT_TRUE(PollUntil([&] { return errors >= 5; }, 2000)) << errors << " errors";
+    EXPECT_EQ(deepest, 1) << "an error delivered inside the handler that caused it";
+    if (start != kConnectToAnUnreachableAddress) {
+      close(blocker);
+      blocker = -1;
+      const bool listens = PollUntil([&] { return (server ? NativeOf(o) : StreamOf(o))->mPassive != 0; });
+      EXPECT_TRUE(listens);
+      const int errorsBefore = errors;
+      const int client = listens ? ConnectClient(port) : -1;
+      if (client >= 0) {
+        EXPECT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+        EXPECT_EQ(6, send(client, "hello\n", 6, 0));
+        EXPECT_EQ(Shown(ReadLineFrom(client)), "re:hello\n");
+        EXPECT_EQ(errors, errorsBefore);
+        close(client);
+      }
+    }
+    gOnError = gOnServerError = nullptr;
+    if (server) ServerSocketClose(o);
+    else socketClose(o);
+    RuntimeUnlockObject(o);
+    if (blocker >= 0) close(blocker);
+    EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
+  }
+}
+
 // Giving up a pool closes its prepared sockets, whose objects go with them.
 // Their Destructor, or a handler it reaches (another connection's Error, by a
 // Disconnect; its DataAvailable, by a poll), stops the server, restarts it or
@@ -366,6 +450,152 @@ TEST_F(ServerSocketReuseTest, PreparedSocketsWhoseDestructorsChangeTheServerAreC
         // A connection whose client went closes at a poll.
         EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
       }
+}
+
+// Every handler a served connection or the pool reaches (Connected,
+// DataAvailable, SendComplete, Error, AddSocket, the Destructor of a served
+// socket that goes) stops the server, restarts it, makes it listen again or
+// lets go of the program's last reference to it, and then polls or not.
+// Nothing freed is touched, the server listens as the act left it and serves
+// the next client, and every object made goes in the end.
+TEST_F(ServerSocketReuseTest, EveryHandlerMayStopRestartOrLetGoOfTheServer) {
+  enum Reach { kConnected, kData, kSent, kError, kAdd, kDestructor };
+  enum Act { kStop, kRestart, kListenAgain, kLetGo };
+  const char* reachNames[] = {"Connected", "DataAvailable", "SendComplete", "Error", "AddSocket", "Destructor"};
+  const char* actNames[] = {"stops", "restarts", "listens again", "lets go"};
+  for (Reach reach : {kConnected, kData, kSent, kError, kAdd, kDestructor})
+    for (Act act : {kStop, kRestart, kListenAgain, kLetGo})
+      for (bool polls : {false, true}) {
+        SCOPED_TRACE(std::string(reachNames[reach]) + " " + actNames[act] + (polls ? ", then polls" : ""));
+        gConnected.clear();
+        gMade = gDestroyed = 0;
+        RuntimeObject* server = nullptr;
+        int acts = 0;
+        auto doAct = [&] {
+          if (acts > 0) return;
+          acts = 1;
+          if (act == kLetGo) {
+            RuntimeObject* last = server;
+            server = nullptr;
+            RuntimeUnlockObject(last);
+          } else {
+            if (act != kListenAgain) ServerSocketClose(server);
+            if (act != kStop) ServerSocketListen(server);
+          }
+          if (polls) PollSocketsOnce(false);
+        };
+        // AddSocket acts halfway through the first fill.
+        if (reach == kAdd)
+          gOnAdd = [&](RuntimeObject*) {
+            if (gMade == 5) doAct();
+            return NewServed();
+          };
+        server = NewServer(2, 20);
+        ASSERT_TRUE(PollUntil([&] { return gMade >= 12 || acts > 0; }));
+        if (reach == kConnected) gOnConnected = [&](RuntimeObject*) { doAct(); };
+        if (reach == kData) gOnData = [&](RuntimeObject*) { doAct(); };
+        if (reach == kSent) gOnSent = [&](RuntimeObject*) { doAct(); };
+        if (reach == kError) gOnError = [&](RuntimeObject*) { doAct(); };
+        if (reach == kDestructor)
+          gOnDestroy = [&](RuntimeObject*) {
+            if (gConnected.size() == 1) doAct();
+          };
+        if (acts == 0) {
+          const int client = ConnectClient(ServerSocketPortGetter(server, 0));
+          ASSERT_GE(client, 0);
+          PollUntil([&] { return gConnected.size() == 1 || acts > 0; });
+          if (reach == kData || reach == kSent) {
+            ASSERT_EQ(3, send(client, "hi\n", 3, 0));
+            PollUntil([&] { return acts > 0; });
+          }
+          if (reach == kError || reach == kDestructor) {
+            Reset(client);
+            PollUntil([&] { return acts > 0; });
+          } else {
+            close(client);
+          }
+        }
+        EXPECT_EQ(acts, 1);
+        gOnConnected = gOnData = gOnSent = gOnError = gOnDestroy = nullptr;
+        gOnAdd = nullptr;
+        if (server) {
+          const bool listening = act != kStop;
+          EXPECT_EQ(serverSocketIsListening(server, 0), listening ? 1 : 0);
+          if (listening) {
+            const int next = ConnectClient(ServerSocketPortGetter(server, 0));
+            ASSERT_EQ(4, send(next, "new\n", 4, 0));
+            EXPECT_EQ(Shown(ReadLineFrom(next)), "re:new\n");
+            close(next);
+            // The pool refills to its minimum after the connection.
+            EXPECT_TRUE(PollUntil([&] {
+              ServerSocketPool* pool = NativeOf(server)->mPool;
+              return pool && pool->mAvailable.size() >= 2;
+            }));
+          }
+          ServerSocketClose(server);
+          RuntimeUnlockObject(server);
+        }
+        EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
+      }
+}
+
+// The usual AddSocket hands back the first of the program's sockets that is
+// not connected. A server restarted, or made to listen again, from a handler
+// gets back the prepared sockets its last pool let go of: they wait for
+// nothing, and the new pool is prepared with them at once, as when the restart comes from outside any handler.
+TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPoolLetGo) {
+  enum Reach { kOutside, kConnected, kData, kSent };
+  const char* reachNames[] = {"outside any handler", "Connected", "DataAvailable", "SendComplete"};
+  for (Reach reach : {kOutside, kConnected, kData, kSent})
+    for (bool stopsFirst : {true, false}) {
+      SCOPED_TRACE(std::string(reachNames[reach]) + (stopsFirst ? ", restarts" : ", listens again"));
+      gConnected.clear();
+      gMade = gDestroyed = 0;
+      std::vector<RuntimeObject*> mine;
+      gOnAdd = [&](RuntimeObject*) {
+        for (RuntimeObject* o : mine)
+          if (!SocketIsConnected(o, 0)) {
+            RuntimeLockObject(o);
+            return o;
+          }
+        mine.push_back(NewServed());
+        RuntimeLockObject(mine.back());  // the program's own reference
+        return mine.back();
+      };
+      RuntimeObject* server = NewServer(1, 20);
+      ASSERT_TRUE(PollUntil([&] { return NativeOf(server)->mPool->mAvailable.size() >= 1; }));
+      int acts = 0;
+      auto restart = [&](RuntimeObject*) {
+        if (acts++ > 0) return;
+        if (stopsFirst) ServerSocketClose(server);
+        ServerSocketListen(server);
+        PollSocketsOnce(false);  // the new pool is prepared at once
+      };
+      if (reach == kConnected) gOnConnected = restart;
+      if (reach == kData) gOnData = restart;
+      if (reach == kSent) gOnSent = restart;
+      const int client = ConnectClient(ServerSocketPortGetter(server, 0));
+      if (reach == kOutside) restart(nullptr);
+      if (reach == kData || reach == kSent) ASSERT_EQ(3, send(client, "hi\n", 3, 0));
+      ASSERT_TRUE(PollUntil([&] { return acts > 0; }));
+      gOnConnected = gOnData = gOnSent = nullptr;
+      EXPECT_TRUE(PollUntil([&] {
+        ServerSocketPool* pool = NativeOf(server)->mPool;
+        return pool && pool->mAvailable.size() >= 1;
+      }, 1000)) << "the new pool is prepared";
+      const int next = ConnectClient(ServerSocketPortGetter(server, 0));
+      ASSERT_EQ(4, send(next, "new\n", 4, 0));
+      EXPECT_EQ(Shown(ReadLineFrom(next)), "re:new\n");
+      for (int fd : {client, next}) close(fd);
+      ServerSocketClose(server);
+      RuntimeUnlockObject(server);
+      gOnAdd = nullptr;
+      for (RuntimeObject* o : mine) {
+        socketClose(o);
+        RuntimeUnlockObject(o);
+      }
+      EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
+    }
 }
 
 // A socket in use, handed back by AddSocket, is not listed in the pool: a

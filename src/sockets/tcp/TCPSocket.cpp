@@ -60,13 +60,21 @@ void ServerSocketPool::AddSocket() {
   // the one it serves. Every use lists the socket for polling (connecting,
   // connected, listening, waiting in a pool, handed a client) until its
   // close, which also ends its place in a pool and its link to a listener.
-  const bool inUse = native && native->mListed;
+  // A prepared socket whose pool was let go of is listed only until its
+  // close, which waits for the change under way: it is free, and serves here
+  // instead of being closed (a server restarted from a handler gets back the
+  // sockets its last pool had prepared, as it would outside any handler).
+  const bool letGo = prepared && prepared->mLetGoByPool;
+  const bool inUse = native && native->mListed && !letGo;
   if (!native || mDropped || inUse) {
     RuntimeUnlockObject(object);
     return;
   }
-  // The reference the handler handed over stays held: the prepared socket's
-  // Close gives it back, and takes it out of mAvailable.
+  if (letGo) prepared->mLetGoByPool = 0;
+  // One reference stays held, the one the handler handed over or the one the
+  // last pool held: the prepared socket's Close gives it back, and takes it
+  // out of mAvailable.
+  if (native->mOwnerLocked) RuntimeUnlockObject(object);
   native->mOwnerLocked = 1;
   mAvailable.Append(object);
   if (prepared) prepared->mPreparedFor = mListener;
@@ -362,12 +370,18 @@ void TCPSocket::DeliverEvents() {
   // reply did leave, so its SendComplete comes first, then the error.
   if (mErrorPending && settles()) deliverSendComplete();
 
-  if (mErrorPending && settles()) {
+  // An Error handler that listens or connects again, where that fails at
+  // once, hears that error after it returns, at a later poll: from inside
+  // itself it would start again and fail again, deeper each time, for as
+  // long as the failures last.
+  if (mErrorPending && settles() && mHearingError == 0) {
     mEvents |= kSocketEventError;
     mErrorPending = 0;
     mConnected = 0;
+    mHearingError += 1;
     if (mDelegate) mDelegate->Error(this, mLastError);
     else if (mPool && hooks.fireServerSocketError) hooks.fireServerSocketError(mPool->mServerSocketControl, mLastError);
     else if (owner && hooks.fireError) hooks.fireError(owner);
+    mHearingError -= 1;
   }
 }

@@ -343,7 +343,11 @@ void TCPSocketPosix::Poll() {
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
   mPolling = 1;
-  PollDescriptor();
+  // An error that waited (met by a start from the Error handler) is told
+  // first: the descriptor of a start that failed has nothing to answer, and
+  // a failed connect would read as a completed one.
+  if (mErrorPending) HandleEvents();
+  else PollDescriptor();
   // A handler that answered at once has its reply sent now rather than a turn
   // later, and the send's events come now too: the progress, and the
   // completion when everything left (a server that closes in SendComplete
