@@ -14,6 +14,7 @@ class TablePerEncoding {
   using Builder = const Table* (*)(uint32_t encoding);
 
   // `shared` is a table that is no one build's own (a mark for "nothing"), or nil.
+  // Constant: a set kept at file scope is ready before any initializer runs.
   constexpr TablePerEncoding(Builder build, const Table* shared) : mBuild(build), mShared(shared) {}
   TablePerEncoding(const TablePerEncoding&) = delete;
   TablePerEncoding& operator=(const TablePerEncoding&) = delete;
