@@ -2,17 +2,13 @@
 #include "runtime/encodings/DoubleByteLeads.h"
 
 #include <array>
-#include <atomic>
-#include <mutex>
 #include <unordered_map>
 
+#include "runtime/encodings/TablePerEncoding.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/strings/TextEncodingUtil.h"
 
 namespace {
-
-// Every code that has a converter and is not Unicode lies below this.
-constexpr uint32_t kSlots = 0x1000;
 
 struct LeadSet {
   bool lead[256];
@@ -34,8 +30,6 @@ const LeadRanges kUnconvertedRanges[] = {
 };
 
 const LeadSet kNoLeads{};
-std::atomic<const LeadSet*> gSlots[kSlots];
-std::mutex gBuilding;
 
 // A byte leads when the converter reads it alone as an incomplete character.
 // Only text whose 7-bit bytes are ASCII and whose bytes from 0x80 up open its
@@ -62,27 +56,10 @@ const LeadSet* Build(uint32_t encoding) {
   return set;
 }
 
-// The table of an encoding, built at its first use. Two threads may build it
-// at once; the first to finish keeps its table (shared, a table that is no
-// one build's own, is never freed). A build may read other tables.
-template <typename Table>
-const Table& BuiltOnce(std::atomic<const Table*>* slots, uint32_t encoding, const Table* (*build)(uint32_t),
-                       const Table* shared) {
-  const Table* table = slots[encoding].load(std::memory_order_acquire);
-  if (table) return *table;
-  const Table* built = build(encoding);
-  std::lock_guard<std::mutex> lock(gBuilding);
-  table = slots[encoding].load(std::memory_order_relaxed);
-  if (table) {
-    if (built != table && built != shared) delete built;
-    return *table;
-  }
-  slots[encoding].store(built, std::memory_order_release);
-  return *built;
-}
+TablePerEncoding<LeadSet> gLeads(Build, &kNoLeads);
 
 const LeadSet& LeadsOf(uint32_t encoding) {
-  return encoding >= kSlots ? kNoLeads : BuiltOnce(gSlots, encoding, Build, &kNoLeads);
+  return encoding >= gLeads.kSlots ? kNoLeads : gLeads.Of(encoding);
 }
 
 // Which bytes complete a character after a lead byte, and after a lead and a
@@ -96,8 +73,6 @@ struct Completions {
   // Bits by third byte, by lead * 256 + second, for the incomplete pairs only.
   std::unordered_map<uint32_t, std::array<uint32_t, 8>> triples;
 };
-
-std::atomic<const Completions*> gCompletions[kSlots];
 
 bool Bit(const uint32_t* row, int b) { return (row[b >> 5] >> (b & 31)) & 1u; }
 void SetBit(uint32_t* row, int b) { row[b >> 5] |= 1u << (b & 31); }
@@ -127,11 +102,13 @@ const Completions* BuildCompletions(uint32_t encoding) {
   return set;
 }
 
+TablePerEncoding<Completions> gCompletions(BuildCompletions, nullptr);
+
 }  // namespace
 
 bool IsDBCSCharacterIn(uint32_t encoding, uint8_t lead, uint8_t second, int32_t third) {
-  if (encoding == kEncodingUnknown || encoding >= kSlots || !LeadsOf(encoding).lead[lead]) return false;
-  const Completions& set = BuiltOnce(gCompletions, encoding, BuildCompletions, static_cast<const Completions*>(nullptr));
+  if (encoding == kEncodingUnknown || encoding >= gLeads.kSlots || !LeadsOf(encoding).lead[lead]) return false;
+  const Completions& set = gCompletions.Of(encoding);
   if (!set.converted) return third < 0;
   if (third < 0) return Bit(set.pairs[lead], second);
   if (third > 255 || !Bit(set.incomplete[lead], second)) return false;
@@ -142,6 +119,10 @@ bool IsDBCSCharacterIn(uint32_t encoding, uint8_t lead, uint8_t second, int32_t 
 bool IsDBCSLeadByteIn(uint32_t encoding, uint8_t byte) {
   if (encoding == kEncodingUnknown) return false;
   return LeadsOf(encoding).lead[byte];
+}
+
+bool HasDBCSLeadBytes(uint32_t encoding) {
+  return encoding != kEncodingUnknown && &LeadsOf(encoding) != &kNoLeads;
 }
 
 bool IsDBCSLeadByte(uint8_t byte) { return IsDBCSLeadByteIn(GetSystemEncoding(), byte); }

@@ -7,6 +7,8 @@
 // encoding's converter reads it; always false for single-byte and Unicode
 // encodings and for ISO-2022-JP, whose escapes shift rather than lead.
 bool IsDBCSLeadByteIn(uint32_t encoding, uint8_t byte);
+// True when some byte leads in that encoding, as IsDBCSLeadByteIn tells.
+bool HasDBCSLeadBytes(uint32_t encoding);
 // True when the lead byte and the byte after it, or the two bytes after it
 // (third from 0 up), make one character as the encoding's converter reads
 // them; a lead that they do not complete reads alone. Where the encoding has

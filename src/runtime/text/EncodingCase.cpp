@@ -2,9 +2,7 @@
 // encoding's converter and the Unicode case tables.
 #include "runtime/text/EncodingCase.h"
 
-#include <atomic>
-#include <mutex>
-
+#include "runtime/encodings/TablePerEncoding.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/strings/TextEncodingUtil.h"
@@ -14,9 +12,6 @@
 
 namespace {
 
-// Encoding codes below this have a slot of their own; every single-byte
-// encoding the run time converts is among them.
-constexpr uint32_t kSlots = 0x1000;
 // Encodings whose bytes pass the test of DecodeEachByte but are not each a
 // character: the decoder of Windows Vietnamese combines a letter with the mark
 // after it, and ISO-2022-JP's escapes shift ASCII bytes into halves of characters.
@@ -25,8 +20,6 @@ constexpr uint32_t kISO2022JP = 0x0820;
 constexpr int kQuestionMark = '?';
 
 const EncodingCaseTables kNone{};  // the slot's mark for an encoding without tables
-std::atomic<const EncodingCaseTables*> gSlots[kSlots];
-std::mutex gBuilding;
 
 // The code point of each byte, from the run of all 256 bytes converted to UTF-16;
 // false unless the run gives one unit per byte (a multi-byte encoding reads some
@@ -66,19 +59,13 @@ const EncodingCaseTables* Build(uint32_t encoding) {
   return t;
 }
 
+TablePerEncoding<EncodingCaseTables> gTables(Build, &kNone);
+
 }  // namespace
 
 const EncodingCaseTables* CaseTablesOfEncoding(uint32_t encoding) {
-  if (encoding >= kSlots) return nullptr;
-  const EncodingCaseTables* t = gSlots[encoding].load(std::memory_order_acquire);
-  if (!t) {
-    std::lock_guard<std::mutex> lock(gBuilding);
-    t = gSlots[encoding].load(std::memory_order_relaxed);
-    if (!t) {
-      t = Build(encoding);
-      gSlots[encoding].store(t, std::memory_order_release);
-    }
-  }
+  if (encoding >= gTables.kSlots) return nullptr;
+  const EncodingCaseTables* t = &gTables.Of(encoding);
   return t == &kNone ? nullptr : t;
 }
 

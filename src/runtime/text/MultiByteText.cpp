@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
@@ -113,21 +114,10 @@ uint8_t Learn(uint32_t encoding) {
   if (encoding == kEncodingUTF16 || encoding == kEncodingASCII || !IconvNameOfCode(encoding) ||
       CaseTablesOfEncoding(encoding))
     return kByteText;
-  const char* name = IconvNameOfCode(encoding);
-  iconv_t cd = iconv_open("UTF-32LE", name);
+  iconv_t cd = iconv_open("UTF-32LE", IconvNameOfCode(encoding));
   if (cd == iconv_t(-1)) return kByteText;
-  // A lead byte is one the converter reads as the start of a longer character:
-  // alone, it is an incomplete input.
-  bool multiByte = encoding == kISO2022JP;
-  for (int b = 0x80; b < 0x100 && !multiByte; ++b) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char byte = char(b), unit[4];
-    char* in = &byte;
-    char* cursor = unit;
-    size_t inLeft = 1, outLeft = sizeof unit;
-    multiByte = iconv(cd, &in, &inLeft, &cursor, &outLeft) == size_t(-1) && errno == EINVAL;
-  }
-  if (!multiByte) {
+  // Text is read by character when some byte leads in it, or when it shifts.
+  if (encoding != kISO2022JP && !HasDBCSLeadBytes(encoding)) {
     iconv_close(cd);
     return kByteText;
   }

@@ -90,6 +90,14 @@ class MassDeleteTest : public database_test_support::DatabaseFolderTest {
     m_db.reset();
     m_closed.push_back(m_path);
   }
+  // Commits, closes the database and opens its file again.
+  void Reopen() {
+    Commit();
+    Close();
+    vqdbError error;
+    m_db = vqdbOpenDatabase(m_path, error);
+    EXPECT_TRUE(m_db) << error.message;
+  }
   void TearDown() override {
     if (!m_closed.empty()) EXPECT_EQ(CheckFiles(m_closed), "");
     DatabaseFolderTest::TearDown();
@@ -320,11 +328,7 @@ TEST_F(MassDeleteTest, ReinsertingAfterAMassDeleteCostsTheSamePerRow) {
         DeleteAll();
       }
       if (committed) {
-        Commit();
-        Close();
-        vqdbError error;
-        m_db = vqdbOpenDatabase(m_path, error);
-        EXPECT_TRUE(m_db) << error.message;
+        Reopen();
       }
       const char* table = fresh ? "u" : "t";
       const vqdbFile::WalkCounts before = m_db->File()->Walked();
@@ -384,11 +388,7 @@ TEST_F(MassDeleteTest, ALookupOfOneKeyCostsTheSameAfterManyDeletes) {
       DeleteAll();
       EXPECT_TRUE(Add(2 * rows + 4));
       if (committed) {
-        Commit();
-        Close();
-        vqdbError error;
-        m_db = vqdbOpenDatabase(m_path, error);
-        EXPECT_TRUE(m_db) << error.message;
+        Reopen();
         // A write begins a transaction, in which a walk loads every leaf and
         // sheds its deleted rows: the leaves are left empty.
         EXPECT_TRUE(Add(2 * rows + 6));

@@ -61,6 +61,10 @@ class PeopleTable : public data_control_pair::PairWindow {
   // through the control's record set are in.
   std::vector<std::string> Names() {
     databaseCommit(mDatabase);
+    return TableOrder();
+  }
+  // The names of the table's rows in the order a walk of it meets them now.
+  std::vector<std::string> TableOrder() {
     std::vector<std::string> names;
     RuntimeObject* set = databaseSQLSelect(mDatabase, string("SELECT name FROM people").Storage());
     for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {

@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "database/engine/EngineSlots.h"
 #include "database/interface/WorkCounts.h"
-#include "database/sql/SQLInterpreter.h"
 #include "databinding/datacontrol/DataControlPane.h"
 #include "databinding/x11/DataControlPair.h"
-#include "files/items/FolderItem.h"
+#include "databinding/x11/PeopleTable.h"
 
 namespace data_control_step_back_test {
 
@@ -28,67 +26,13 @@ using data_control_pair::gAlerts;
 constexpr const char* kQuery = "SELECT * FROM people WHERE name NOT LIKE 'x%'";
 bool Found(const std::string& name) { return name.empty() || name[0] != 'x'; }
 
-class DataControlStepBack : public data_control_pair::PairWindow {
- protected:
-  static void SetUpTestSuite() { InstallSQLInterpreter(); }
-
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PairWindow::SetUp());
-    char pattern[] = "/tmp/vq_datacontrol_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
-  }
-  void TearDown() override {
-    PairWindow::TearDown();
-    CloseDatabase();
-    system(("rm -rf " + mFolder).c_str());
-  }
-
-
+class DataControlStepBack : public people_table::PeopleTable {
  public:
-  void CloseDatabase() {
-    if (mDatabase) RuntimeUnlockObject(mDatabase);
-    mDatabase = nullptr;
-  }
-  // A new database whose table people has the key id or none.
-  void NewTable(bool keyed, const std::string& file) {
-    CloseDatabase();
-    RuntimeObject* item = NewFolderItem(string((mFolder + "/" + file).c_str()));
-    mDatabase = newVORNDatabase(item);
-    RuntimeUnlockObject(item);
-    ASSERT_NE(mDatabase, nullptr);
-    Execute(keyed ? "CREATE TABLE people (id INTEGER, name VARCHAR, born DATE, PRIMARY KEY (id))"
-                  : "CREATE TABLE people (id INTEGER, name VARCHAR, born DATE)");
-  }
-  void Execute(const std::string& sql) {
-    databaseSQLExecute(mDatabase, string(sql.c_str()).Storage());
-    ASSERT_EQ(databaseErrorCodeGetter(mDatabase, 0), 0) << sql;
-  }
-  void Add(int id, const std::string& name) {
-    Execute("INSERT INTO people (id, name, born) VALUES (" + std::to_string(id) + ", '" + name + "', '2000-01-01')");
-  }
-  void Run(const char* query) {
-    DataControlDBSetter(gA.data, 0, mDatabase);
-    DataControlTableNameSetter(gA.data, 0, string("people").Storage());
-    DataControlQuerySetter(gA.data, 0, string(query).Storage());
-    DataControlRunQuery(gA.data);
-  }
-  // The names of the table's rows in the order a walk of it meets them.
-  std::vector<std::string> TableOrder() {
-    std::vector<std::string> names;
-    RuntimeObject* set = databaseSQLSelect(mDatabase, string("SELECT name FROM people").Storage());
-    for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
-      RuntimeObject* field = cursorGetFieldByIndex(set, 1);
-      names.push_back(TakeText(cursorFieldStringValueGetter(field, 0)));
-      RuntimeUnlockObject(field);
-    }
-    RuntimeUnlockObject(set);
-    return names;
-  }
-  std::string ShownName() { return TakeText(editTextGetter(gA.nameField, 0)); }
-
-  RuntimeObject* mDatabase = nullptr;
-  std::string mFolder;
+  // A new table people with the key id, or with no key.
+  void NewTable(bool keyed) { PeopleTable::NewTable(keyed ? "id" : nullptr); }
+  using PeopleTable::Add;
+  using PeopleTable::Execute;
+  using PeopleTable::TableOrder;
 };
 
 // What changes while the control shows r40 (reached by three MoveNext from r10
@@ -169,11 +113,10 @@ TEST_F(DataControlStepBack, LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow
          return std::string("r40");
        }},
   };
-  int file = 0;
   for (bool keyed : {true, false}) {
     for (const Change& change : changes) {
       SCOPED_TRACE(std::string(keyed ? "keyed, " : "without a key, ") + change.what);
-      ASSERT_NO_FATAL_FAILURE(NewTable(keyed, "people" + std::to_string(++file) + ".vdb"));
+      ASSERT_NO_FATAL_FAILURE(NewTable(keyed));
       for (int id = 10; id <= 50; id += 10) Add(id, "r" + std::to_string(id));
       Run(kQuery);
       for (int i = 0; i < 3; ++i) DataControlMoveNext(gA.data);
@@ -226,14 +169,13 @@ TEST_F(DataControlStepBack, LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow
 // entry), the same at both sizes, with a key and without.
 TEST_F(DataControlStepBack, AStepBackCostsTheSameOnATableTenTimesLonger) {
   constexpr int kSteps = 20;
-  int file = 0;
   for (bool keyed : {true, false}) {
     int64_t steps[2] = {0, 0}, runs[2] = {0, 0};
     uint64_t entries[2] = {0, 0};
     for (int size : {200, 2000}) {
       SCOPED_TRACE(std::to_string(size) + (keyed ? " keyed" : " without a key"));
       const int k = size == 200 ? 0 : 1;
-      ASSERT_NO_FATAL_FAILURE(NewTable(keyed, "walk" + std::to_string(++file) + ".vdb"));
+      ASSERT_NO_FATAL_FAILURE(NewTable(keyed));
       for (int id = 1; id <= size; ++id) Add(id, "p" + std::to_string(id));
       databaseCommit(mDatabase);
       Run("SELECT * FROM people");

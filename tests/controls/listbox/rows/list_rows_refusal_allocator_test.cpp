@@ -34,6 +34,22 @@ struct List {
   ListRows rows{&host};
 };
 
+// Runs the change with that many allocations granted, then grants them all
+// again; false, with the failure recorded, when the change threw.
+template <typename Change>
+bool WithinGrant(int64_t granted, Change&& change) {
+  gGranted = granted;
+  try {
+    change();
+  } catch (...) {
+    gGranted = -1;
+    ADD_FAILURE() << "an exception after " << granted << " allocations";
+    return false;
+  }
+  gGranted = -1;
+  return true;
+}
+
 std::set<int32_t> Selected(const RowEngine& engine) {
   std::set<int32_t> rows;
   for (int32_t r = 0; r < engine.RowCount(); r++)
@@ -65,14 +81,10 @@ TEST(ListRowsGrowth, ARowThatCannotBeHadIsRefusedAndChangesNothing) {
       const std::set<int32_t> before = Selected(list.engine);
       const string text("new");
       int32_t row = -2;
-      gGranted = granted;
-      try {
-        row = c.insertAt < 0 ? list.rows.AddRow(text, -1) : list.rows.InsertRowEntry(c.insertAt, nullptr, 0, -1);
-      } catch (...) {
-        gGranted = -1;
-        FAIL() << "an exception after " << granted << " allocations";
-      }
-      gGranted = -1;
+      if (!WithinGrant(granted, [&] {
+            row = c.insertAt < 0 ? list.rows.AddRow(text, -1) : list.rows.InsertRowEntry(c.insertAt, nullptr, 0, -1);
+          }))
+        return;
       made = row >= 0;
       if (made) {
         EXPECT_EQ(c.insertAt < 0 ? c.rows : c.insertAt, row);
@@ -205,14 +217,7 @@ TEST(ListRowsGrowth, ASelectionChangeOfManyRowsIsMadeWholeOrNotAtAll) {
         const int32_t cursor = list.engine.CursorRow();
         std::set<int32_t> expected = before;
         c.expect(expected);
-        gGranted = granted;
-        try {
-          c.change(list);
-        } catch (...) {
-          gGranted = -1;
-          FAIL() << "an exception after " << granted << " allocations";
-        }
-        gGranted = -1;
+        if (!WithinGrant(granted, [&] { c.change(list); })) return;
         const std::set<int32_t> after = Selected(list.engine);
         made = after == expected;
         if (!made) {
@@ -236,14 +241,7 @@ TEST(ListRowsGrowth, ARemovalThatCannotNoteItselfChangesNothing) {
     List list;
     for (int32_t i = 0; i < 10; i++) list.rows.AppendRowEntry(nullptr, 0, -1);
     list.engine.SelectRange(2, 5);
-    gGranted = granted;
-    try {
-      list.rows.RemoveRow(3);
-    } catch (...) {
-      gGranted = -1;
-      FAIL() << "an exception after " << granted << " allocations";
-    }
-    gGranted = -1;
+    if (!WithinGrant(granted, [&] { list.rows.RemoveRow(3); })) return;
     made = list.rows.Count() == 9;
     if (made) {
       EXPECT_EQ((std::set<int32_t>{2, 3, 4}), Selected(list.engine));
@@ -272,15 +270,8 @@ TEST(ListRowsGrowth, ACollapseThatCannotFollowItsFolderChangesNothing) {
     list.rows.AppendRowEntry(nullptr, 0, 1);
     for (int32_t i = 0; i < 3; i++) list.rows.AppendRowEntry(nullptr, 1, -1);
     list.rows.AppendRowEntry(nullptr, 0, -1);
-    gGranted = granted;
     bool collapsed = false;
-    try {
-      collapsed = list.rows.CollapseRow(0);
-    } catch (...) {
-      gGranted = -1;
-      FAIL() << "an exception after " << granted << " allocations";
-    }
-    gGranted = -1;
+    if (!WithinGrant(granted, [&] { collapsed = list.rows.CollapseRow(0); })) return;
     made = collapsed && !list.rows.IsRowExpanded(0);
     EXPECT_EQ(made ? 2 : 5, list.rows.Count()) << granted;
     EXPECT_EQ(list.rows.Count(), list.engine.RowCount()) << granted;
@@ -523,15 +514,7 @@ TEST(ListRowsGrowth, EveryOperationThatAllocatesIsMadeWholeOrChangesNothing) {
       List list;
       c.setUp(list);
       const Snapshot before = Take(list);
-      gGranted = granted;
-      try {
-        c.change(list);
-      } catch (...) {
-        gGranted = -1;
-        ADD_FAILURE() << "an exception after " << granted << " allocations";
-        continue;
-      }
-      gGranted = -1;
+      if (!WithinGrant(granted, [&] { c.change(list); })) continue;
       made = c.made(list);
       if (!made && !c.allowed(list)) EXPECT_TRUE(before == Take(list)) << "half a change after " << granted << " allocations";
       EXPECT_EQ(list.rows.Count(), list.engine.RowCount()) << granted;
@@ -712,15 +695,7 @@ TEST(ListRowsGrowth, AnOperationWhoseReceiverChangesTheRowsKeepsItsCountsWithout
       list.engine.SetRowSelected(3, true);
       list.engine.SetRowSelected(5, true);
       list.engineHost.receiver = [&] { c.receiver(list); };
-      gGranted = granted;
-      try {
-        c.change(list);
-      } catch (...) {
-        gGranted = -1;
-        ADD_FAILURE() << "an exception after " << granted << " allocations";
-        continue;
-      }
-      gGranted = -1;
+      if (!WithinGrant(granted, [&] { c.change(list); })) continue;
       EXPECT_EQ(list.rows.Count(), list.engine.RowCount()) << granted;
       EXPECT_LT(list.engine.LastSelectedRow(), list.engine.RowCount()) << granted;
       EXPECT_EQ(int64_t(Selected(list.engine).size()), list.engine.SelectedCount()) << granted;
