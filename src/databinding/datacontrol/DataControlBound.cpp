@@ -167,6 +167,7 @@ bool DataControl::LoadBoundControls() {
   mFieldsShowRow = !cursorEOFGetter(mCursor, 0);
   BoundSnapshot snapshot(mControlObject);
   mShownValues.clear();
+  mShownWritten = 0;
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
     if (CountsAsClosed()) break;
@@ -200,7 +201,20 @@ bool DataControl::CursorOnShownRow() {
   return true;
 }
 
+// After a write the record set may no longer read the row written (a key
+// changed through it leaves the old version current until the walk goes on):
+// the controls are compared with what was written.
 bool DataControl::BoundControlsChanged() {
+  BoundSnapshot snapshot(mControlObject);
+  if (mShownWritten && snapshot.Entries().size() == mShownValues.size()) {
+    for (size_t i = 0; i < mShownValues.size(); ++i)
+      if (ControlDiffers(snapshot.Entries()[i], mShownValues[i])) return true;
+    return false;
+  }
+  return ControlsDifferFromCursor();
+}
+
+bool DataControl::ControlsDifferFromCursor() {
   BoundSnapshot snapshot(mControlObject);
   for (const BoundControlEntry& e : snapshot.Entries()) {
     bool missing = false;
@@ -310,11 +324,16 @@ bool DataControl::UpdateRecord(bool* written) {
   }
   const int32_t before = EngineErrorBefore();
   cursorUpdate(mCursor);
+  const Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
+  // The row shown holds what was written: the values sent, read before they go.
+  if (changed && answer == Answer::kMade) {
+    TakeShownValues();
+    mShownWritten = 1;
+  }
   // The record set keeps the values it sent until its next move: an edit of
   // the row after (a lock's probe) would have a later flush send them again,
   // to whatever row the record set stands on by then.
   DiscardEdits(AsRecordSet(mCursor));
-  const Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
   if (answer != Answer::kMade) {
     // Refused, or not to be told: the controls keep what the user typed. The
     // queued values go, so that the fields read the row again and the next
@@ -325,8 +344,6 @@ bool DataControl::UpdateRecord(bool* written) {
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
   ++mWrites;
-  // The row shown holds what was written.
-  TakeShownValues();
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Update(o);

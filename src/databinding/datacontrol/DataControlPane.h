@@ -95,6 +95,8 @@ class DataControl : public SubPane {
   // false when a control's handler closed the pane meanwhile.
   bool LoadBoundControls();
   bool BoundControlsChanged();
+  // Whether the bound controls differ from the record set's current row.
+  bool ControlsDifferFromCursor();
   // Writes the changed controls into the current row. *written is false when
   // the engine refused the write: the user was told, the controls keep their
   // values, and no move may follow.
@@ -139,6 +141,10 @@ class DataControl : public SubPane {
   int64_t mArrivals = 0;
   // Changed rows the control wrote (UpdateRecord).
   int64_t mWrites = 0;
+  // mWrites when the control last came to a row.
+  int64_t mWritesAtArrival = 0;
+  // mShownValues hold what the control wrote to the row shown.
+  uint8_t mShownWritten = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
   // The bound controls were loaded from a row of the record set (the query

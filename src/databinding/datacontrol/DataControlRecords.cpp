@@ -319,7 +319,7 @@ bool DataControl::MovePrevious() {
   if (!mCursor) return true;
   bool done = true;
   if (!RowToGoBackTo(&done)) return done;
-  const int64_t arrivals = mArrivals, writes = mWrites;
+  const int64_t arrivals = mArrivals;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || (mArrivals != arrivals && !RowToGoBackTo(&done))) return done;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
@@ -330,10 +330,10 @@ bool DataControl::MovePrevious() {
   }
   FlushEdits();
   SQLStepBack step = StepBackOne();
-  // The write before the step changed the row's key: the step back from its
-  // old place may meet the row itself at its new one, which holds what the
-  // controls show; the row before it lies one step further.
-  if (step == SQLStepBack::kMoved && mWrites != writes && !BoundControlsChanged()) {
+  // A write on this row (before the step or by Update) changed the row's key:
+  // the step back from its old place may meet the row itself at its new one,
+  // which holds what the controls show; the row before it lies one step further.
+  if (step == SQLStepBack::kMoved && mWrites != mWritesAtArrival && !ControlsDifferFromCursor()) {
     step = StepBackOne();
     if (step == SQLStepBack::kNoRowBefore) {
       // The changed row is the query's first now.
@@ -392,6 +392,7 @@ bool DataControl::MoveTo(int32_t row) {
 // it since make it a later one.
 bool DataControl::UpdateAfterMove(int32_t row) {
   ++mArrivals;
+  mWritesAtArrival = mWrites;
   BeginEdit();
   SetRow(row);
   if (!LoadBoundControls()) return false;
