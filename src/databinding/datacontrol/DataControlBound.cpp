@@ -334,6 +334,10 @@ bool DataControl::UpdateRecord(bool* written) {
   // the row after (a lock's probe) would have a later flush send them again,
   // to whatever row the record set stands on by then.
   DiscardEdits(AsRecordSet(mCursor));
+  // A record set that reads another row than the one written now had the
+  // row's key changed through it: the row went to another place of the query,
+  // where the next move's Row is counted anew.
+  if (changed && answer == Answer::kMade && ControlsDifferFromCursor()) mPlaceMoved = 1;
   if (answer != Answer::kMade) {
     // Refused, or not to be told: the controls keep what the user typed. The
     // queued values go, so that the fields read the row again and the next

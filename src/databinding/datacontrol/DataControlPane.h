@@ -145,6 +145,9 @@ class DataControl : public SubPane {
   int64_t mWritesAtArrival = 0;
   // mShownValues hold what the control wrote to the row shown.
   uint8_t mShownWritten = 0;
+  // A write changed the row's key: the rows before the next one shown may
+  // not be those counted.
+  uint8_t mPlaceMoved = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
   // The bound controls were loaded from a row of the record set (the query

@@ -396,6 +396,11 @@ bool DataControl::UpdateAfterMove(int32_t row) {
   BeginEdit();
   SetRow(row);
   if (!LoadBoundControls()) return false;
+  if (mPlaceMoved) {
+    mPlaceMoved = 0;
+    mRowKnown = 0;
+    row = Row();
+  }
   if (row == 0) {
     const Before before = RowBefore(true);
     if (before == Before::kYes) {

@@ -20,29 +20,26 @@ using data_control_pair::gLog;
 using data_control_pair::Log;
 
 // The query's condition: names beginning with "x" are not found.
-constexpr const char *kQuery = "SELECT * FROM people WHERE name NOT LIKE 'x%'";
+constexpr const char* kQuery = "SELECT * FROM people WHERE name NOT LIKE 'x%'";
 
 class RowPlace : public people_table::PeopleTable {
-protected:
+ protected:
   // A step: the move made, then the name shown, Row, and whether the back
   // buttons are usable.
   struct Step {
-    const char *move;
-    const char *shown;
+    const char* move;
+    const char* shown;
     int32_t row;
     bool canGoBack;
   };
-  void Walk(const std::vector<Step> &steps) {
-    for (const Step &s : steps) {
+  void Walk(const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
       SCOPED_TRACE(std::string(s.move) + " to " + s.shown);
       const std::string before = ShownName();
       gLog.clear();
-      if (std::string(s.move) == "MovePrevious")
-        DataControlMovePrev(gA.data);
-      else if (std::string(s.move) == "MoveFirst")
-        DataControlMoveFirst(gA.data);
-      else
-        DataControlMoveNext(gA.data);
+      if (std::string(s.move) == "MovePrevious") DataControlMovePrev(gA.data);
+      else if (std::string(s.move) == "MoveFirst") DataControlMoveFirst(gA.data);
+      else DataControlMoveNext(gA.data);
       EXPECT_EQ(ShownName(), s.shown);
       EXPECT_EQ(DataControlRow(gA.data), s.row);
       EXPECT_EQ(PaneOfA()->mCanGoBack != 0, s.canGoBack);
@@ -58,10 +55,9 @@ protected:
 
 TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
   const struct {
-    const char *what;
-    std::vector<std::pair<int, const char *>>
-        also;                         // rows besides r10, r20, r30, r40, r50
-    std::vector<const char *> change; // what another statement does at r40
+    const char* what;
+    std::vector<std::pair<int, const char*>> also;  // rows besides r10, r20, r30, r40, r50
+    std::vector<const char*> change;                 // what another statement does at r40
     std::vector<Step> steps;
   } cases[] = {
       {"rows inserted before",
@@ -76,8 +72,7 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
         {"MovePrevious", "r10", 1, false}}},
       {"rows renamed into the query",
        {{31, "x31"}, {32, "x32"}},
-       {"UPDATE people SET name = 'r31' WHERE id = 31",
-        "UPDATE people SET name = 'r32' WHERE id = 32"},
+       {"UPDATE people SET name = 'r31' WHERE id = 31", "UPDATE people SET name = 'r32' WHERE id = 32"},
        {{"MovePrevious", "r32", 3, true},
         {"MovePrevious", "r31", 2, true},
         {"MovePrevious", "r30", 3, true},
@@ -94,84 +89,103 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
         {"MoveFirst", "r05", 1, false}}},
       {"rows renamed out of the query",
        {},
-       {"UPDATE people SET name = 'x20' WHERE id = 20",
-        "UPDATE people SET name = 'x30' WHERE id = 30"},
-       {{"MovePrevious", "r10", 1, false},
-        {"MovePrevious", "r10", 1, false},
-        {"MoveNext", "r40", 2, true}}},
+       {"UPDATE people SET name = 'x20' WHERE id = 20", "UPDATE people SET name = 'x30' WHERE id = 30"},
+       {{"MovePrevious", "r10", 1, false}, {"MovePrevious", "r10", 1, false}, {"MoveNext", "r40", 2, true}}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(NewTable("id"));
-    for (int id = 10; id <= 50; id += 10)
-      Add(id, "r" + std::to_string(id));
-    for (const auto &row : c.also)
-      Add(row.first, row.second);
+    for (int id = 10; id <= 50; id += 10) Add(id, "r" + std::to_string(id));
+    for (const auto& row : c.also) Add(row.first, row.second);
     Run(kQuery);
-    for (int i = 0; i < 3; ++i)
-      DataControlMoveNext(gA.data);
+    for (int i = 0; i < 3; ++i) DataControlMoveNext(gA.data);
     ASSERT_EQ(ShownName(), "r40");
     ASSERT_EQ(DataControlRow(gA.data), 4);
-    for (const char *sql : c.change)
-      Execute(sql);
+    for (const char* sql : c.change) Execute(sql);
     Walk(c.steps);
   }
 }
 
 // Keyed by name, rows b, d, f, h: the user renames f; the row goes to its new
 // place in the key's order, and a step back meets it there, whether the change
-// was committed or waits for the walk's end, and whether it was written by the
-// move or by Update before it (after which the moves write nothing again).
+// was committed or waits for the walk's end, and whether the move or Update
+// before it wrote it (after which the moves write nothing again).
 TEST_F(RowPlace, AStepBackMeetsTheRowWhoseKeyTheUserChanged) {
   const struct {
-    const char *to;
-    bool moveOn; // Next after the change, then back; else back from the changed
-                 // row
-    const char *back;
+    const char* to;
+    bool moveOn;  // Next after the change, then back; else back from the changed row
+    const char* back;
   } cases[] = {
-      {"e", true, "e"},  {"g", true, "g"}, {"e", false, "d"},
-      {"g", false, "d"}, {"c", true, "d"},
+      {"e", true, "e"}, {"g", true, "g"}, {"e", false, "d"}, {"g", false, "d"}, {"c", true, "d"},
   };
-  for (bool commit : {false, true}) {
+  for (int run = 0; run < 4; ++run) {
+    const bool commit = run & 1, update = run & 2;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string("f to ") + c.to + (update ? ", Update" : "") +
+                   (c.moveOn ? ", Next, Previous" : ", Previous") + (commit ? ", Commit" : ""));
+      ASSERT_NO_FATAL_FAILURE(NewTable("name"));
+      int id = 0;
+      for (const char* name : {"b", "d", "f", "h"}) Add(++id, name);
+      Run("SELECT * FROM people");
+      AsDataControl(gA.data)->commit = commit ? 1 : 0;
+      DataControlMoveTo(gA.data, 3);
+      ASSERT_EQ(ShownName(), "f");
+      Type(gA, c.to, "2000-01-01");
+      if (update) DataControlUpdateRecord(gA.data);
+      if (c.moveOn) {
+        DataControlMoveNext(gA.data);
+        EXPECT_EQ(ShownName(), "h");
+      }
+      DataControlMovePrev(gA.data);
+      EXPECT_EQ(ShownName(), c.back);
+      EXPECT_TRUE(data_control_pair::gAlerts.empty());
+      // The walk goes on from the row reached, over the rows as they now stand.
+      std::vector<std::string> seen{ShownName()};
+      for (int i = 0; i < 4; ++i) {
+        DataControlMoveNext(gA.data);
+        if (ShownName() != seen.back()) seen.push_back(ShownName());
+      }
+      std::vector<std::string> names = Names();
+      std::vector<std::string> after(std::find(names.begin(), names.end(), c.back), names.end());
+      EXPECT_EQ(seen, after);
+      EXPECT_TRUE(data_control_pair::gAlerts.empty());
+    }
+  }
+}
+
+// The user's key change moves the row anywhere in the key's order (before the
+// row before it, or past the row after it): wherever the moves after it land,
+// Row is the place of the row shown in the query, and the buttons offer the
+// moves that place has.
+TEST_F(RowPlace, RowIsThePlaceOfTheRowShownAfterTheUserChangedItsKey) {
+  for (const char* to : {"a", "c", "e", "g", "j"}) {
     for (bool update : {false, true}) {
-      for (const auto &c : cases) {
-        SCOPED_TRACE(std::string("f to ") + c.to + (update ? ", Update" : "") +
-                     (c.moveOn ? ", Next, Previous" : ", Previous") +
-                     (commit ? ", Commit" : ""));
+      for (const char* first : {"MoveNext", "MovePrevious"}) {
+        SCOPED_TRACE(std::string("f to ") + to + (update ? ", Update, " : ", ") + first);
         ASSERT_NO_FATAL_FAILURE(NewTable("name"));
         int id = 0;
-        for (const char *name : {"b", "d", "f", "h"})
-          Add(++id, name);
+        for (const char* name : {"b", "d", "f", "h"}) Add(++id, name);
         Run("SELECT * FROM people");
-        AsDataControl(gA.data)->commit = commit ? 1 : 0;
         DataControlMoveTo(gA.data, 3);
-        ASSERT_EQ(ShownName(), "f");
-        Type(gA, c.to, "2000-01-01");
-        if (update)
-          DataControlUpdateRecord(gA.data);
-        if (c.moveOn) {
-          DataControlMoveNext(gA.data);
-          EXPECT_EQ(ShownName(), "h");
+        Type(gA, to, "2000-01-01");
+        if (update) DataControlUpdateRecord(gA.data);
+        std::vector<std::string> names{"b", "d", "h", to};
+        std::sort(names.begin(), names.end());
+        for (const std::string move : {first, "MoveNext", "MoveNext", "MovePrevious", "MovePrevious", "MovePrevious"}) {
+          if (move == "MoveNext") DataControlMoveNext(gA.data);
+          else DataControlMovePrev(gA.data);
+          SCOPED_TRACE(move + " to " + ShownName());
+          const auto at = std::find(names.begin(), names.end(), ShownName());
+          ASSERT_NE(at, names.end());
+          const int32_t row = int32_t(at - names.begin()) + 1;
+          EXPECT_EQ(DataControlRow(gA.data), row);
+          EXPECT_EQ(PaneOfA()->mCanGoBack != 0, row > 1);
+          EXPECT_EQ(PaneOfA()->mCanGoForward != 0, row < int32_t(names.size()));
         }
-        DataControlMovePrev(gA.data);
-        EXPECT_EQ(ShownName(), c.back);
-        EXPECT_TRUE(data_control_pair::gAlerts.empty());
-        // The walk goes on from the row reached, over the rows as they now
-        // stand.
-        std::vector<std::string> seen{ShownName()};
-        for (int i = 0; i < 4; ++i) {
-          DataControlMoveNext(gA.data);
-          if (ShownName() != seen.back())
-            seen.push_back(ShownName());
-        }
-        std::vector<std::string> names = Names();
-        std::vector<std::string> after(
-            std::find(names.begin(), names.end(), c.back), names.end());
-        EXPECT_EQ(seen, after);
         EXPECT_TRUE(data_control_pair::gAlerts.empty());
       }
     }
   }
 }
 
-} // namespace data_control_row_place_test
+}  // namespace data_control_row_place_test
