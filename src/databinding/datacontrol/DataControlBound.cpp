@@ -190,12 +190,14 @@ void DataControl::TakeShownValues() {
   }
 }
 
-bool DataControl::CursorOnShownRow() {
+bool DataControl::CursorOnShownRow() { return OnShownRow(mCursor); }
+
+bool DataControl::OnShownRow(RuntimeObject* set) {
   BoundSnapshot snapshot(mControlObject);
   if (snapshot.Entries().size() != mShownValues.size()) return true;
   for (size_t i = 0; i < mShownValues.size(); ++i) {
     bool missing = false;
-    const string v = FieldValue(mCursor, mControlObject, DataFieldOf(snapshot.Entries()[i]), &missing);
+    const string v = FieldValue(set, mControlObject, DataFieldOf(snapshot.Entries()[i]), &missing);
     if (DiffersWithCase(v, mShownValues[i])) return false;
   }
   return true;
@@ -337,7 +339,7 @@ bool DataControl::UpdateRecord(bool* written) {
   // A record set that reads another row than the one written now had the
   // row's key changed through it: the row went to another place of the query,
   // where the next move's Row is counted anew.
-  if (changed && answer == Answer::kMade && ControlsDifferFromCursor()) mPlaceMoved = 1;
+  if (changed && answer == Answer::kMade && !CursorOnShownRow()) mPlaceMoved = 1;
   if (answer != Answer::kMade) {
     // Refused, or not to be told: the controls keep what the user typed. The
     // queued values go, so that the fields read the row again and the next
@@ -349,6 +351,22 @@ bool DataControl::UpdateRecord(bool* written) {
   if (!changed) return true;
   ++mWrites;
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
+  // The row went to another place of the query: the control follows it
+  // there, so that the moves go on from it and a further edit reaches it. A
+  // row that left the query is left where the walk stood: the next move
+  // counts the rows before the row it comes to.
+  if (mPlaceMoved) {
+    SQLResultFinishChanges(mCursor);
+    const int32_t place = PlaceOfShownRow();
+    if (place >= 0) {
+      mPlaceMoved = 0;
+      ReopenCursor();
+      StepForward(place);
+      BeginEdit();
+      SetRow(place);
+      OfferMoves(place);
+    }
+  }
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Update(o);
     return false;

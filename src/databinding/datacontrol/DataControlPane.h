@@ -198,6 +198,12 @@ class DataControl : public SubPane {
   // Whether the record set's current row holds what the bound controls were
   // loaded with (the row shown).
   bool CursorOnShownRow();
+  bool OnShownRow(RuntimeObject* set);
+  // The place of the row shown in the query, counted on a run of its own;
+  // -1 when the query does not find it (yet).
+  int32_t PlaceOfShownRow();
+  // The back and forward buttons usable as the row's place has them.
+  void OfferMoves(int32_t row);
   // The snapshot of the row shown, taken from the record set's current row.
   void TakeShownValues();
   // Clears the database's own error (the runtime's, which the database reports

@@ -387,6 +387,39 @@ bool DataControl::MoveTo(int32_t row) {
   return UpdateAfterMove(mRow);
 }
 
+void DataControl::OfferMoves(int32_t row) {
+  int32_t count = RowCount();
+  if (row >= count) {
+    mRowCount = 0;
+    count = RowCount();
+  }
+  if (row == 0) {
+    SetCanGoBack(false);
+    SetCanGoForward(count > 1);
+  } else if (row == count - 1) {
+    SetCanGoForward(false);
+    SetCanGoBack(true);
+  } else {
+    SetCanGoBack(true);
+    SetCanGoForward(true);
+  }
+}
+
+int32_t DataControl::PlaceOfShownRow() {
+  if (!mDatabase) return -1;
+  FlushEdits();
+  RuntimeObject* set = databaseSQLSelect(mDatabase, mSQLQuery.Storage());
+  ++mQueryRuns;
+  int32_t place = 0;
+  for (; set && !cursorEOFGetter(set, 0) && !OnShownRow(set); ++place) StepOn(set);
+  const bool found = set && !cursorEOFGetter(set, 0);
+  if (set) {
+    cursorClose(set);
+    RuntimeUnlockObject(set);
+  }
+  return found ? place : -1;
+}
+
 // The controls load first: a row counted as the first, on a record set that
 // steps back by key, is looked at after them, since rows that went in before
 // it since make it a later one.
@@ -414,21 +447,7 @@ bool DataControl::UpdateAfterMove(int32_t row) {
       if (!LoadBoundControls()) return false;
     }
   }
-  int32_t count = RowCount();
-  if (row >= count) {
-    mRowCount = 0;
-    count = RowCount();
-  }
-  if (row == 0) {
-    SetCanGoBack(false);
-    SetCanGoForward(count > 1);
-  } else if (row == count - 1) {
-    SetCanGoForward(false);
-    SetCanGoBack(true);
-  } else {
-    SetCanGoBack(true);
-    SetCanGoForward(true);
-  }
+  OfferMoves(row);
   return Notify([row](DataControlDelegate* d, RuntimeObject* o) {
     d->Reposition(o, row);
     return false;

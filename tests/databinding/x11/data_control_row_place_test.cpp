@@ -107,22 +107,24 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
 }
 
 // Keyed by name, rows b, d, f, h: the user renames f; the row goes to its new
-// place in the key's order, and a step back meets it there, whether the change
-// was committed or waits for the walk's end, and whether the move or Update
-// before it wrote it (after which the moves write nothing again).
+// place in the key's order and the control with it, so that Next and Previous
+// go on from there (a row that became the first has none before it), whether
+// the change was committed or waits for the walk's end, and whether the move
+// or Update before it wrote it (after which the moves write nothing again).
 TEST_F(RowPlace, AStepBackMeetsTheRowWhoseKeyTheUserChanged) {
   const struct {
     const char* to;
-    bool moveOn;  // Next after the change, then back; else back from the changed row
+    const char* next;  // what Next after the change shows; nil: back from the changed row
     const char* back;
   } cases[] = {
-      {"e", true, "e"}, {"g", true, "g"}, {"e", false, "d"}, {"g", false, "d"}, {"c", true, "d"},
+      {"e", "h", "e"}, {"g", "h", "g"}, {"e", nullptr, "d"}, {"g", nullptr, "d"},
+      {"c", "d", "c"}, {"a", nullptr, "a"}, {"j", "j", "h"}, {"j", nullptr, "h"},
   };
   for (int run = 0; run < 4; ++run) {
     const bool commit = run & 1, update = run & 2;
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string("f to ") + c.to + (update ? ", Update" : "") +
-                   (c.moveOn ? ", Next, Previous" : ", Previous") + (commit ? ", Commit" : ""));
+                   (c.next ? ", Next, Previous" : ", Previous") + (commit ? ", Commit" : ""));
       ASSERT_NO_FATAL_FAILURE(NewTable("name"));
       int id = 0;
       for (const char* name : {"b", "d", "f", "h"}) Add(++id, name);
@@ -132,9 +134,9 @@ TEST_F(RowPlace, AStepBackMeetsTheRowWhoseKeyTheUserChanged) {
       ASSERT_EQ(ShownName(), "f");
       Type(gA, c.to, "2000-01-01");
       if (update) DataControlUpdateRecord(gA.data);
-      if (c.moveOn) {
+      if (c.next) {
         DataControlMoveNext(gA.data);
-        EXPECT_EQ(ShownName(), "h");
+        EXPECT_EQ(ShownName(), c.next);
       }
       DataControlMovePrev(gA.data);
       EXPECT_EQ(ShownName(), c.back);
