@@ -354,8 +354,10 @@ bool DataControl::UpdateRecord(bool* written) {
   // The row went to another place of the query: the control follows it
   // there, so that the moves go on from it and a further edit reaches it. A
   // row that left the query is left where the walk stood: the next move
-  // counts the rows before the row it comes to.
-  if (mPlaceMoved) {
+  // counts the rows before the row it comes to. Only the interpreter's result
+  // of one table is known to read the old version of a row whose key it
+  // changed; elsewhere rows alike in every bound value cannot be told apart.
+  if (mPlaceMoved && SQLResultStepsBackOverCopies(mCursor)) {
     SQLResultFinishChanges(mCursor);
     const int32_t place = PlaceOfShownRow();
     if (place >= 0) {
