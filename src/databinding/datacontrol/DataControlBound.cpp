@@ -349,7 +349,6 @@ bool DataControl::UpdateRecord(bool* written) {
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
-  ++mWrites;
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
   // The row went to another place of the query: the control follows it
   // there, so that the moves go on from it and a further edit reaches it. A

@@ -139,10 +139,6 @@ class DataControl : public SubPane {
   int64_t mRecordSteps = 0;
   // Rows the control came to (UpdateAfterMove): a handler's own move shows in it.
   int64_t mArrivals = 0;
-  // Changed rows the control wrote (UpdateRecord).
-  int64_t mWrites = 0;
-  // mWrites when the control last came to a row.
-  int64_t mWritesAtArrival = 0;
   // mShownValues hold what the control wrote to the row shown.
   uint8_t mShownWritten = 0;
   // A write changed the row's key: the rows before the next one shown may

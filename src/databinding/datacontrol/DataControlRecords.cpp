@@ -313,8 +313,9 @@ bool DataControl::MoveNext() {
   return UpdateAfterMove(mRow);
 }
 
-// A step back by key first lets a key change of the row go in (the engine's
-// step back does), so that it meets the changed row where it now stands.
+// A step back by key lets the key changes of the walk go in first (the
+// engine's step back does), so that it meets the changed rows where they now
+// stand.
 bool DataControl::MovePrevious() {
   if (!mCursor) return true;
   bool done = true;
@@ -329,19 +330,9 @@ bool DataControl::MovePrevious() {
     return UpdateAfterMove(mRow);
   }
   FlushEdits();
-  SQLStepBack step = StepBackOne();
-  // A write on this row (before the step or by Update) changed the row's key:
-  // the step back from its old place may meet the row itself at its new one,
-  // which holds what the controls show; the row before it lies one step further.
-  if (step == SQLStepBack::kMoved && mWrites != mWritesAtArrival && !ControlsDifferFromCursor()) {
-    step = StepBackOne();
-    if (step == SQLStepBack::kNoRowBefore) {
-      // The changed row is the query's first now.
-      StepOn(mCursor);
-      SetRow(0);
-      return UpdateAfterMove(0);
-    }
-  }
+  // A write that changed the row's key left the record set on the row at its
+  // new place (UpdateRecord), so the step back goes on from there.
+  const SQLStepBack step = StepBackOne();
   switch (step) {
     case SQLStepBack::kMoved:
       // The row reached is the query's (the step back found it so): whether
@@ -425,7 +416,6 @@ int32_t DataControl::PlaceOfShownRow() {
 // it since make it a later one.
 bool DataControl::UpdateAfterMove(int32_t row) {
   ++mArrivals;
-  mWritesAtArrival = mWrites;
   BeginEdit();
   SetRow(row);
   if (!LoadBoundControls()) return false;

@@ -190,4 +190,28 @@ TEST_F(RowPlace, RowIsThePlaceOfTheRowShownAfterTheUserChangedItsKey) {
   }
 }
 
+// Without a key, rows may be alike in every bound value: a change that makes
+// the row shown like the one before it still steps back onto that row, not
+// past it, whether the move or Update before it wrote the change.
+TEST_F(RowPlace, AStepBackMeetsARowAlikeTheChangedOne) {
+  for (bool update : {false, true}) {
+    SCOPED_TRACE(update ? "Update, MovePrevious" : "MovePrevious");
+    ASSERT_NO_FATAL_FAILURE(NewTable(nullptr));
+    Add(1, "Cy");
+    Add(2, "Ann");
+    Execute("INSERT INTO people (id, name, born) VALUES (3, 'Ann', '1999-12-31')");
+    Run("SELECT * FROM people");
+    DataControlMoveTo(gA.data, 3);
+    ASSERT_EQ(Shown(gA), "Ann 1999-12-31");
+    Type(gA, "Ann", "2000-01-01");
+    if (update) DataControlUpdateRecord(gA.data);
+    DataControlMovePrev(gA.data);
+    EXPECT_EQ(DataControlRow(gA.data), 2);
+    DataControlMovePrev(gA.data);
+    EXPECT_EQ(ShownName(), "Cy");
+    EXPECT_EQ(DataControlRow(gA.data), 1);
+    EXPECT_TRUE(data_control_pair::gAlerts.empty());
+  }
+}
+
 }  // namespace data_control_row_place_test
