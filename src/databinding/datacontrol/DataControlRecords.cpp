@@ -436,6 +436,12 @@ bool DataControl::UpdateAfterMove(int32_t row) {
       SetRow(row = 0);
       if (!LoadBoundControls()) return false;
     }
+  } else if (row >= RowCount() - 1 && SQLResultStepsBackOverCopies(mCursor)) {
+    // A row counted as the last is counted anew: the moves' count does not
+    // know of rows that left their place before it since (a key another
+    // statement changed), which make it an earlier one with rows after it.
+    mRowKnown = 0;
+    row = Row();
   }
   OfferMoves(row);
   return Notify([row](DataControlDelegate* d, RuntimeObject* o) {

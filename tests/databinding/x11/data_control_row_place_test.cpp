@@ -214,4 +214,40 @@ TEST_F(RowPlace, AStepBackMeetsARowAlikeTheChangedOne) {
   }
 }
 
+// Another DataControl on the database changes the key of the row this one
+// shows, to before or after the rows that followed it: a walk forward still
+// reaches every row after the one it comes to, with Row its place and the
+// forward button usable while rows follow.
+TEST_F(RowPlace, AWalkForwardGoesOnAfterAnotherControlChangedTheKeyOfTheRowShown) {
+  using data_control_pair::gB;
+  for (const char* to : {"a", "c", "e", "g", "j"}) {
+    SCOPED_TRACE(std::string("f to ") + to);
+    ASSERT_NO_FATAL_FAILURE(NewTable("name"));
+    int id = 0;
+    for (const char* name : {"b", "d", "f", "h"}) Add(++id, name);
+    Run("SELECT * FROM people");
+    Open(gB, mDatabase, "SELECT * FROM people");
+    AsDataControl(gB.data)->commit = 1;
+    DataControlMoveTo(gA.data, 3);
+    DataControlMoveTo(gB.data, 3);
+    Type(gB, to, "2000-01-01");
+    DataControlUpdateRecord(gB.data);
+    std::vector<std::string> names{"b", "d", "h", to};
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> seen;
+    for (int i = 0; i < 5; ++i) {
+      DataControlMoveNext(gA.data);
+      if (!seen.empty() && ShownName() == seen.back()) break;
+      seen.push_back(ShownName());
+      SCOPED_TRACE("Next to " + ShownName());
+      const int32_t row = int32_t(std::find(names.begin(), names.end(), ShownName()) - names.begin()) + 1;
+      EXPECT_EQ(DataControlRow(gA.data), row);
+      EXPECT_EQ(PaneOfA()->mCanGoForward != 0, row < int32_t(names.size()));
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), names.back());
+    EXPECT_TRUE(data_control_pair::gAlerts.empty());
+  }
+}
+
 }  // namespace data_control_row_place_test
