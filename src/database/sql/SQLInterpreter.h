@@ -25,6 +25,11 @@ bool SQLResultStepsBackOverCopies(RuntimeObject* set);
 // (any other set, or one past its end) leaves it as it was.
 enum class SQLStepBack { kMoved, kNoRowBefore, kNotMade };
 SQLStepBack SQLResultStepBack(RuntimeObject* set);
+// Lets the key changes made through the interpreter's result of one table of
+// the built-in engine go in at once (vqdbTableCursor::Finish), so that another
+// query finds the changed rows where they now stand; the set's walk goes on
+// from where it stood. Any other set is left as it was.
+void SQLResultFinishChanges(RuntimeObject* set);
 // Whether an edit of the set reaches an engine's edit slot: the set's own, or,
 // for the interpreter's result, that of the table cursor its edit goes to. An
 // engine without one neither answers an edit nor locks a row.

@@ -893,6 +893,14 @@ SQLStepBack SQLResultStepBack(RuntimeObject* set) {
   return SQLStepBack::kMoved;
 }
 
+void SQLResultFinishChanges(RuntimeObject* set) {
+  if (!SQLResultStepsBackOverCopies(set)) return;
+  RuntimeObject* table = Join(AsRecordSet(set)->handle)->tables[0].cursor;
+  if (!table || !AsRecordSet(table)->handle || AsRecordSet(table)->cursor != &vqdbCursorDefinition) return;
+  auto* engine = static_cast<vqdbCursor*>(AsRecordSet(table)->handle);
+  if (engine->table) engine->table->Finish();
+}
+
 bool RecordSetEditReachesEngine(RuntimeObject* set) {
   const VORNdbCursorDefinition* cursor = set && AsRecordSet(set)->handle ? AsRecordSet(set)->cursor : nullptr;
   if (cursor != &kJoinCursor) return cursor && cursor->edit;

@@ -167,6 +167,7 @@ bool DataControl::LoadBoundControls() {
   mFieldsShowRow = !cursorEOFGetter(mCursor, 0);
   BoundSnapshot snapshot(mControlObject);
   mShownValues.clear();
+  mShownWritten = 0;
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
     if (CountsAsClosed()) break;
@@ -189,18 +190,33 @@ void DataControl::TakeShownValues() {
   }
 }
 
-bool DataControl::CursorOnShownRow() {
+bool DataControl::CursorOnShownRow() { return OnShownRow(mCursor); }
+
+bool DataControl::OnShownRow(RuntimeObject* set) {
   BoundSnapshot snapshot(mControlObject);
   if (snapshot.Entries().size() != mShownValues.size()) return true;
   for (size_t i = 0; i < mShownValues.size(); ++i) {
     bool missing = false;
-    const string v = FieldValue(mCursor, mControlObject, DataFieldOf(snapshot.Entries()[i]), &missing);
+    const string v = FieldValue(set, mControlObject, DataFieldOf(snapshot.Entries()[i]), &missing);
     if (DiffersWithCase(v, mShownValues[i])) return false;
   }
   return true;
 }
 
+// After a write the record set may no longer read the row written (a key
+// changed through it leaves the old version current until the walk goes on):
+// the controls are compared with what was written.
 bool DataControl::BoundControlsChanged() {
+  BoundSnapshot snapshot(mControlObject);
+  if (mShownWritten && snapshot.Entries().size() == mShownValues.size()) {
+    for (size_t i = 0; i < mShownValues.size(); ++i)
+      if (ControlDiffers(snapshot.Entries()[i], mShownValues[i])) return true;
+    return false;
+  }
+  return ControlsDifferFromCursor();
+}
+
+bool DataControl::ControlsDifferFromCursor() {
   BoundSnapshot snapshot(mControlObject);
   for (const BoundControlEntry& e : snapshot.Entries()) {
     bool missing = false;
@@ -310,11 +326,20 @@ bool DataControl::UpdateRecord(bool* written) {
   }
   const int32_t before = EngineErrorBefore();
   cursorUpdate(mCursor);
+  const Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
+  // The row shown holds what was written: the values sent, read before they go.
+  if (changed && answer == Answer::kMade) {
+    TakeShownValues();
+    mShownWritten = 1;
+  }
   // The record set keeps the values it sent until its next move: an edit of
   // the row after (a lock's probe) would have a later flush send them again,
   // to whatever row the record set stands on by then.
   DiscardEdits(AsRecordSet(mCursor));
-  const Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
+  // A record set that reads another row than the one written now had the
+  // row's key changed through it: the row went to another place of the query,
+  // where the next move's Row is counted anew.
+  if (changed && answer == Answer::kMade && !CursorOnShownRow()) mPlaceMoved = 1;
   if (answer != Answer::kMade) {
     // Refused, or not to be told: the controls keep what the user typed. The
     // queued values go, so that the fields read the row again and the next
@@ -324,10 +349,25 @@ bool DataControl::UpdateRecord(bool* written) {
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
-  ++mWrites;
-  // The row shown holds what was written.
-  TakeShownValues();
   if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
+  // The row went to another place of the query: the control follows it
+  // there, so that the moves go on from it and a further edit reaches it. A
+  // row that left the query is left where the walk stood: the next move
+  // counts the rows before the row it comes to. Only the interpreter's result
+  // of one table is known to read the old version of a row whose key it
+  // changed; elsewhere rows alike in every bound value cannot be told apart.
+  if (mPlaceMoved && SQLResultStepsBackOverCopies(mCursor)) {
+    SQLResultFinishChanges(mCursor);
+    const int32_t place = PlaceOfShownRow();
+    if (place >= 0) {
+      mPlaceMoved = 0;
+      ReopenCursor();
+      StepForward(place);
+      BeginEdit();
+      SetRow(place);
+      OfferMoves(place);
+    }
+  }
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Update(o);
     return false;

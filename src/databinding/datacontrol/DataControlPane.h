@@ -95,6 +95,8 @@ class DataControl : public SubPane {
   // false when a control's handler closed the pane meanwhile.
   bool LoadBoundControls();
   bool BoundControlsChanged();
+  // Whether the bound controls differ from the record set's current row.
+  bool ControlsDifferFromCursor();
   // Writes the changed controls into the current row. *written is false when
   // the engine refused the write: the user was told, the controls keep their
   // values, and no move may follow.
@@ -137,8 +139,11 @@ class DataControl : public SubPane {
   int64_t mRecordSteps = 0;
   // Rows the control came to (UpdateAfterMove): a handler's own move shows in it.
   int64_t mArrivals = 0;
-  // Changed rows the control wrote (UpdateRecord).
-  int64_t mWrites = 0;
+  // mShownValues hold what the control wrote to the row shown.
+  uint8_t mShownWritten = 0;
+  // A write changed the row's key: the rows before the next one shown may
+  // not be those counted.
+  uint8_t mPlaceMoved = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
   // The bound controls were loaded from a row of the record set (the query
@@ -189,6 +194,12 @@ class DataControl : public SubPane {
   // Whether the record set's current row holds what the bound controls were
   // loaded with (the row shown).
   bool CursorOnShownRow();
+  bool OnShownRow(RuntimeObject* set);
+  // The place of the row shown in the query, counted on a run of its own;
+  // -1 when the query does not find it (yet).
+  int32_t PlaceOfShownRow();
+  // The back and forward buttons usable as the row's place has them.
+  void OfferMoves(int32_t row);
   // The snapshot of the row shown, taken from the record set's current row.
   void TakeShownValues();
   // Clears the database's own error (the runtime's, which the database reports

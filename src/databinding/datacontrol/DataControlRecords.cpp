@@ -313,13 +313,14 @@ bool DataControl::MoveNext() {
   return UpdateAfterMove(mRow);
 }
 
-// A step back by key first lets a key change of the row go in (the engine's
-// step back does), so that it meets the changed row where it now stands.
+// A step back by key lets the key changes of the walk go in first (the
+// engine's step back does), so that it meets the changed rows where they now
+// stand.
 bool DataControl::MovePrevious() {
   if (!mCursor) return true;
   bool done = true;
   if (!RowToGoBackTo(&done)) return done;
-  const int64_t arrivals = mArrivals, writes = mWrites;
+  const int64_t arrivals = mArrivals;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || (mArrivals != arrivals && !RowToGoBackTo(&done))) return done;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
@@ -329,19 +330,9 @@ bool DataControl::MovePrevious() {
     return UpdateAfterMove(mRow);
   }
   FlushEdits();
-  SQLStepBack step = StepBackOne();
-  // The write before the step changed the row's key: the step back from its
-  // old place may meet the row itself at its new one, which holds what the
-  // controls show; the row before it lies one step further.
-  if (step == SQLStepBack::kMoved && mWrites != writes && !BoundControlsChanged()) {
-    step = StepBackOne();
-    if (step == SQLStepBack::kNoRowBefore) {
-      // The changed row is the query's first now.
-      StepOn(mCursor);
-      SetRow(0);
-      return UpdateAfterMove(0);
-    }
-  }
+  // A write that changed the row's key left the record set on the row at its
+  // new place (UpdateRecord), so the step back goes on from there.
+  const SQLStepBack step = StepBackOne();
   switch (step) {
     case SQLStepBack::kMoved:
       // The row reached is the query's (the step back found it so): whether
@@ -387,27 +378,7 @@ bool DataControl::MoveTo(int32_t row) {
   return UpdateAfterMove(mRow);
 }
 
-// The controls load first: a row counted as the first, on a record set that
-// steps back by key, is looked at after them, since rows that went in before
-// it since make it a later one.
-bool DataControl::UpdateAfterMove(int32_t row) {
-  ++mArrivals;
-  BeginEdit();
-  SetRow(row);
-  if (!LoadBoundControls()) return false;
-  if (row == 0) {
-    const Before before = RowBefore(true);
-    if (before == Before::kYes) {
-      mRowKnown = 0;
-      row = Row();
-    } else if (before == Before::kLost) {
-      // The row loaded is not where the query finds it now: its first row.
-      mRowCount = 0;
-      ReopenCursor();
-      SetRow(row = 0);
-      if (!LoadBoundControls()) return false;
-    }
-  }
+void DataControl::OfferMoves(int32_t row) {
   int32_t count = RowCount();
   if (row >= count) {
     mRowCount = 0;
@@ -423,6 +394,56 @@ bool DataControl::UpdateAfterMove(int32_t row) {
     SetCanGoBack(true);
     SetCanGoForward(true);
   }
+}
+
+int32_t DataControl::PlaceOfShownRow() {
+  if (!mDatabase) return -1;
+  FlushEdits();
+  RuntimeObject* set = databaseSQLSelect(mDatabase, mSQLQuery.Storage());
+  ++mQueryRuns;
+  int32_t place = 0;
+  for (; set && !cursorEOFGetter(set, 0) && !OnShownRow(set); ++place) StepOn(set);
+  const bool found = set && !cursorEOFGetter(set, 0);
+  if (set) {
+    cursorClose(set);
+    RuntimeUnlockObject(set);
+  }
+  return found ? place : -1;
+}
+
+// The controls load first: a row counted as the first, on a record set that
+// steps back by key, is looked at after them, since rows that went in before
+// it since make it a later one.
+bool DataControl::UpdateAfterMove(int32_t row) {
+  ++mArrivals;
+  BeginEdit();
+  SetRow(row);
+  if (!LoadBoundControls()) return false;
+  if (mPlaceMoved) {
+    mPlaceMoved = 0;
+    mRowKnown = 0;
+    row = Row();
+  }
+  if (row == 0) {
+    const Before before = RowBefore(true);
+    if (before == Before::kYes) {
+      mRowKnown = 0;
+      row = Row();
+    } else if (before == Before::kLost) {
+      // The row loaded is not where the query finds it now: its first row.
+      mRowCount = 0;
+      ReopenCursor();
+      SetRow(row = 0);
+      if (!LoadBoundControls()) return false;
+    }
+  } else if (row >= RowCount() - 1 && SQLResultStepsBackOverCopies(mCursor)) {
+    // A row counted as the last is counted anew: the moves' count does not
+    // know of rows that left their place before it since (a key another
+    // statement changed), which make it an earlier one with rows after it.
+    mRowKnown = 0;
+    row = Row();
+  }
+  OfferMoves(row);
   return Notify([row](DataControlDelegate* d, RuntimeObject* o) {
     d->Reposition(o, row);
     return false;

@@ -107,20 +107,24 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
 }
 
 // Keyed by name, rows b, d, f, h: the user renames f; the row goes to its new
-// place in the key's order, and a step back meets it there, whether the change
-// was committed or waits for the walk's end.
+// place in the key's order and the control with it, so that Next and Previous
+// go on from there (a row that became the first has none before it), whether
+// the change was committed or waits for the walk's end, and whether the move
+// or Update before it wrote it (after which the moves write nothing again).
 TEST_F(RowPlace, AStepBackMeetsTheRowWhoseKeyTheUserChanged) {
   const struct {
     const char* to;
-    bool moveOn;  // Next after the change, then back; else back from the changed row
+    const char* next;  // what Next after the change shows; nil: back from the changed row
     const char* back;
   } cases[] = {
-      {"e", true, "e"}, {"g", true, "g"}, {"e", false, "d"}, {"g", false, "d"}, {"c", true, "d"},
+      {"e", "h", "e"}, {"g", "h", "g"}, {"e", nullptr, "d"}, {"g", nullptr, "d"},
+      {"c", "d", "c"}, {"a", nullptr, "a"}, {"j", "j", "h"}, {"j", nullptr, "h"},
   };
-  for (bool commit : {false, true}) {
+  for (int run = 0; run < 4; ++run) {
+    const bool commit = run & 1, update = run & 2;
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string("f to ") + c.to + (c.moveOn ? ", Next, Previous" : ", Previous") +
-                   (commit ? ", Commit" : ""));
+      SCOPED_TRACE(std::string("f to ") + c.to + (update ? ", Update" : "") +
+                   (c.next ? ", Next, Previous" : ", Previous") + (commit ? ", Commit" : ""));
       ASSERT_NO_FATAL_FAILURE(NewTable("name"));
       int id = 0;
       for (const char* name : {"b", "d", "f", "h"}) Add(++id, name);
@@ -129,9 +133,10 @@ TEST_F(RowPlace, AStepBackMeetsTheRowWhoseKeyTheUserChanged) {
       DataControlMoveTo(gA.data, 3);
       ASSERT_EQ(ShownName(), "f");
       Type(gA, c.to, "2000-01-01");
-      if (c.moveOn) {
+      if (update) DataControlUpdateRecord(gA.data);
+      if (c.next) {
         DataControlMoveNext(gA.data);
-        EXPECT_EQ(ShownName(), "h");
+        EXPECT_EQ(ShownName(), c.next);
       }
       DataControlMovePrev(gA.data);
       EXPECT_EQ(ShownName(), c.back);
@@ -145,7 +150,103 @@ TEST_F(RowPlace, AStepBackMeetsTheRowWhoseKeyTheUserChanged) {
       std::vector<std::string> names = Names();
       std::vector<std::string> after(std::find(names.begin(), names.end(), c.back), names.end());
       EXPECT_EQ(seen, after);
+      EXPECT_TRUE(data_control_pair::gAlerts.empty());
     }
+  }
+}
+
+// The user's key change moves the row anywhere in the key's order (before the
+// row before it, or past the row after it): wherever the moves after it land,
+// Row is the place of the row shown in the query, and the buttons offer the
+// moves that place has.
+TEST_F(RowPlace, RowIsThePlaceOfTheRowShownAfterTheUserChangedItsKey) {
+  for (const char* to : {"a", "c", "e", "g", "j"}) {
+    for (bool update : {false, true}) {
+      for (const char* first : {"MoveNext", "MovePrevious"}) {
+        SCOPED_TRACE(std::string("f to ") + to + (update ? ", Update, " : ", ") + first);
+        ASSERT_NO_FATAL_FAILURE(NewTable("name"));
+        int id = 0;
+        for (const char* name : {"b", "d", "f", "h"}) Add(++id, name);
+        Run("SELECT * FROM people");
+        DataControlMoveTo(gA.data, 3);
+        Type(gA, to, "2000-01-01");
+        if (update) DataControlUpdateRecord(gA.data);
+        std::vector<std::string> names{"b", "d", "h", to};
+        std::sort(names.begin(), names.end());
+        for (const std::string move : {first, "MoveNext", "MoveNext", "MovePrevious", "MovePrevious", "MovePrevious"}) {
+          if (move == "MoveNext") DataControlMoveNext(gA.data);
+          else DataControlMovePrev(gA.data);
+          SCOPED_TRACE(move + " to " + ShownName());
+          const auto at = std::find(names.begin(), names.end(), ShownName());
+          ASSERT_NE(at, names.end());
+          const int32_t row = int32_t(at - names.begin()) + 1;
+          EXPECT_EQ(DataControlRow(gA.data), row);
+          EXPECT_EQ(PaneOfA()->mCanGoBack != 0, row > 1);
+          EXPECT_EQ(PaneOfA()->mCanGoForward != 0, row < int32_t(names.size()));
+        }
+        EXPECT_TRUE(data_control_pair::gAlerts.empty());
+      }
+    }
+  }
+}
+
+// Without a key, rows may be alike in every bound value: a change that makes
+// the row shown like the one before it still steps back onto that row, not
+// past it, whether the move or Update before it wrote the change.
+TEST_F(RowPlace, AStepBackMeetsARowAlikeTheChangedOne) {
+  for (bool update : {false, true}) {
+    SCOPED_TRACE(update ? "Update, MovePrevious" : "MovePrevious");
+    ASSERT_NO_FATAL_FAILURE(NewTable(nullptr));
+    Add(1, "Cy");
+    Add(2, "Ann");
+    Execute("INSERT INTO people (id, name, born) VALUES (3, 'Ann', '1999-12-31')");
+    Run("SELECT * FROM people");
+    DataControlMoveTo(gA.data, 3);
+    ASSERT_EQ(Shown(gA), "Ann 1999-12-31");
+    Type(gA, "Ann", "2000-01-01");
+    if (update) DataControlUpdateRecord(gA.data);
+    DataControlMovePrev(gA.data);
+    EXPECT_EQ(DataControlRow(gA.data), 2);
+    DataControlMovePrev(gA.data);
+    EXPECT_EQ(ShownName(), "Cy");
+    EXPECT_EQ(DataControlRow(gA.data), 1);
+    EXPECT_TRUE(data_control_pair::gAlerts.empty());
+  }
+}
+
+// Another DataControl on the database changes the key of the row this one
+// shows, to before or after the rows that followed it: a walk forward still
+// reaches every row after the one it comes to, with Row its place and the
+// forward button usable while rows follow.
+TEST_F(RowPlace, AWalkForwardGoesOnAfterAnotherControlChangedTheKeyOfTheRowShown) {
+  using data_control_pair::gB;
+  for (const char* to : {"a", "c", "e", "g", "j"}) {
+    SCOPED_TRACE(std::string("f to ") + to);
+    ASSERT_NO_FATAL_FAILURE(NewTable("name"));
+    int id = 0;
+    for (const char* name : {"b", "d", "f", "h"}) Add(++id, name);
+    Run("SELECT * FROM people");
+    Open(gB, mDatabase, "SELECT * FROM people");
+    AsDataControl(gB.data)->commit = 1;
+    DataControlMoveTo(gA.data, 3);
+    DataControlMoveTo(gB.data, 3);
+    Type(gB, to, "2000-01-01");
+    DataControlUpdateRecord(gB.data);
+    std::vector<std::string> names{"b", "d", "h", to};
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> seen;
+    for (int i = 0; i < 5; ++i) {
+      DataControlMoveNext(gA.data);
+      if (!seen.empty() && ShownName() == seen.back()) break;
+      seen.push_back(ShownName());
+      SCOPED_TRACE("Next to " + ShownName());
+      const int32_t row = int32_t(std::find(names.begin(), names.end(), ShownName()) - names.begin()) + 1;
+      EXPECT_EQ(DataControlRow(gA.data), row);
+      EXPECT_EQ(PaneOfA()->mCanGoForward != 0, row < int32_t(names.size()));
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), names.back());
+    EXPECT_TRUE(data_control_pair::gAlerts.empty());
   }
 }
 

@@ -422,9 +422,17 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
     DataControlMovePrev(gA.data);
     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + step);
     int32_t row = m.row;  // what Row tells
-    if (m.row > 0) {
+    // Rows the query finds before the current one: some may have come in
+    // before a row counted as the first, and the step back looks for them.
+    int32_t found = 0;
+    for (int32_t r = 0; r < current; ++r) found += Found(m.rows[size_t(r)]) ? 1 : 0;
+    if (m.row > 0 || found > 0) {
+      const bool first = m.row == 0;
       m.row = current;
-      if (m.WriteBack()) {
+      if (!m.WriteBack()) {
+        // Refused, from a row counted as the first: its place was counted anew.
+        if (first) row = found;
+      } else {
         int32_t before = current;
         while (before-- > 0 && !Found(m.rows[size_t(before)])) {
         }
