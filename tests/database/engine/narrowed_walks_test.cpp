@@ -163,6 +163,15 @@ void NarrowedWalksTest::Run(uint32_t seed, int steps) {
       insert(table);
     } else if (what < 50) {
       write(table);
+      // No key check let a twin in: the keys of the table's rows ascend.
+      std::unique_ptr<vqdbCursor> all = vqdbOpenTableCursor(*m_db, table.name, Names(table), nullptr);
+      std::string last;
+      for (bool first = true; vqdbCursorStep(*all); first = false) {
+        std::string key;
+        for (size_t c = 0; c < table.key.size(); ++c) key += ColumnText(*all, int32_t(c)) + "|";
+        ASSERT_TRUE(first || key != last) << "seed " << seed << " step " << step << " twin " << key;
+        last = key;
+      }
     } else if (what < 56) {
       vqdbCommit(m_db.get());
       ASSERT_EQ(m_db->LastErrorCode(), 0) << m_db->LastErrorText();
@@ -187,8 +196,10 @@ void NarrowedWalksTest::Run(uint32_t seed, int steps) {
       m_narrowed += narrowed->narrowed;
       const int moves = int(random() % 12);
       std::string trace;
+      bool on = false, deleted = false;  // the narrowed walk stands on a row; it deleted it
       for (int m = 0; m < moves; ++m) {
-        const unsigned move = random() % 10;
+        // The first move is a step, as the interface's first is.
+        const unsigned move = m == 0 ? 0 : random() % 10;
         bool a = false, b = false;
         if (move < 6) {
           trace += "S";
@@ -198,14 +209,29 @@ void NarrowedWalksTest::Run(uint32_t seed, int steps) {
           trace += "B";
           a = vqdbCursorStepBack(*narrowed);
           b = vqdbCursorStepBack(*plain);
-        } else {
+        } else if (move < 10 && random() % 2) {
           // Another cursor's insert beside the walks.
           trace += "I";
           insert(table);
           continue;
+        } else {
+          // The narrowed walk writes its row: the other then stands on a
+          // version gone (its writes would be refused), and both go on alike.
+          if (deleted) continue;
+          const bool remove = random() % 2;
+          trace += remove ? "D" : "U";
+          const bool wrote = remove ? vqdbDeleteRow(*narrowed)
+                                    : vqdbUpdateRow(*narrowed, {{int32_t(table.key.size()), "w" + std::to_string(step)}});
+          ASSERT_EQ(wrote, on) << m_db->LastErrorText() << ", seed " << seed << " step " << step << " moves " << trace;
+          ASSERT_EQ(m_db->LastErrorCode(), on || !m_db->LastErrorCode() ? 0 : 2001) << m_db->LastErrorText();
+          deleted = on && remove;
+          m_db->ClearError();
+          continue;
         }
         ++m_moves;
         m_rowsMet += a;
+        on = a;
+        deleted = false;
         ASSERT_EQ(a, b) << "seed " << seed << " step " << step << " table " << table.name << " moves " << trace;
         ASSERT_EQ(Row(*narrowed), Row(*plain))
             << "seed " << seed << " step " << step << " table " << table.name << " moves " << trace;
