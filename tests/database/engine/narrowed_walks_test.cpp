@@ -196,7 +196,8 @@ void NarrowedWalksTest::Run(uint32_t seed, int steps) {
       m_narrowed += narrowed->narrowed;
       const int moves = int(random() % 12);
       std::string trace;
-      bool on = false, deleted = false;  // the narrowed walk stands on a row; it deleted it
+      // The narrowed walk stands on a row; it or another cursor wrote over it.
+      bool on = false, deleted = false;
       for (int m = 0; m < moves; ++m) {
         // The first move is a step, as the interface's first is.
         const unsigned move = m == 0 ? 0 : random() % 10;
@@ -209,10 +210,16 @@ void NarrowedWalksTest::Run(uint32_t seed, int steps) {
           trace += "B";
           a = vqdbCursorStepBack(*narrowed);
           b = vqdbCursorStepBack(*plain);
-        } else if (move < 10 && random() % 2) {
-          // Another cursor's insert beside the walks.
-          trace += "I";
-          insert(table);
+        } else if (const unsigned other = random() % 3; other < 2) {
+          // Another cursor's insert beside the walks, or writes over rows,
+          // theirs perhaps.
+          trace += other ? "O" : "I";
+          if (other) {
+            write(table);
+            deleted = true;  // its row may be gone: no write of its own till it moves
+          } else {
+            insert(table);
+          }
           continue;
         } else {
           // The narrowed walk writes its row: the other then stands on a
