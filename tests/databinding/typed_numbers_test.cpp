@@ -103,6 +103,10 @@ TEST(TypedTruths, AsACheckBoxReadsThem) {
       {"False\t", "false"}, {"f", "false"}, {"0", "false"},    {"-0", "false"},    {"00\n", "false"},
       {"", "false"},     {"  ", "false"},    {"yes", nullptr},  {"no", nullptr},    {"tru", nullptr},
       {" true", nullptr}, {"7abc", nullptr}, {"1.0", nullptr},  {"-", nullptr},     {"t rue", nullptr},
+      // Integers the check box reads as another truth than their digits tell:
+      // a tab before the digits, a value beyond 32 bits that it reads as 0.
+      {"\t1", nullptr}, {"4294967296", nullptr}, {"-8589934592", nullptr}, {"\t0", "false"},
+      {"2147483648", "true"}, {"4294967297", "true"},
   };
   for (const auto& c : cases) {
     string text;

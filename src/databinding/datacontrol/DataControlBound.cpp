@@ -401,8 +401,6 @@ bool DataControl::InsertRecord() {
       setDatabaseRecordColumn(record, DataFieldOf(e), text.Storage());
     }
   }
-  CloseCursor();
-  mRowCount = 0;
   Answer answer = Answer::kMade;
   if (mDatabase) {
     const int32_t before = EngineErrorBefore();
@@ -410,6 +408,13 @@ bool DataControl::InsertRecord() {
     answer = WriteAnswer(before);
   }
   RuntimeUnlockObject(record);
+  // A refused insert leaves the control on the row it showed, with its count,
+  // for the Update or Delete pressed next; one that may be in leaves it
+  // without a record set, as a made one does, the rows to be counted anew.
+  if (answer != Answer::kRefused) {
+    CloseCursor();
+    mRowCount = 0;
+  }
   // Refused, or not to be told (never told refused when it may be in: a second
   // Insert would add it twice): no Insert, and the controls keep the record.
   if (answer != Answer::kMade) return ReportRefusedWrite("new record", answer == Answer::kUnknown);

@@ -9,6 +9,7 @@
 
 #include "database/interface/EngineInterface.h"
 #include "runtime/numbers/NumberTexts.h"
+#include "runtime/strings/UStr.h"
 
 namespace {
 
@@ -166,6 +167,9 @@ bool TypedTruthText(const string& typed, string& text) {
       if (!IsDigit(word[i])) return false;
       truth = truth || word[i] != '0';
     }
+    // The check box reads the integer in 32 bits after spaces alone: one it
+    // reads as another truth (a tab before it, 2^32) is no truth it shows.
+    if (truth != (uatol(word.c_str()) != 0)) return false;
   }
   text = string(truth ? "true" : "false");
   return true;

@@ -31,5 +31,6 @@ bool TypedNumberText(const string& typed, string& text, bool floating = false);
 // The text the database is given for a truth typed into a field bound to a
 // Boolean column: "true" for what a bound check box reads as true ("true", "t"
 // in any case, an integer other than 0), "false" for "false", "f", an integer 0
-// or a blank text; white space after it allowed. False for anything else.
+// or a blank text; white space after it allowed. False for anything else,
+// an integer the check box reads as another truth than its digits tell too.
 bool TypedTruthText(const string& typed, string& text);

@@ -6,6 +6,7 @@
 // report is done.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "controls/scrollers/RangeControlObject.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/GenericAccessors.h"
+#include "windows/views/WindowClass.h"
 #include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
@@ -338,6 +340,93 @@ TEST_F(ClosingWindowHandlers, EachControlHearsCloseOnce) {
     EXPECT_EQ(gHeard, c.heard);
     for (RuntimeObject* o : controls) EXPECT_EQ(AsControl(o)->pane, nullptr);
     panes::Pump();
+  }
+}
+
+
+// Closes in nested places: the window W holds the button P and the container
+// control E, whose container window T holds the group box G with the check
+// box K. A Close handler closes the window, its own closer, or a control
+// before or after itself; whatever closes what, each control and window hears
+// Close once, and all of them once W is closed.
+std::map<RuntimeObject*, std::string> gNames;
+std::map<std::string, int> gHeardTimes;
+std::vector<std::pair<RuntimeObject*, RuntimeObject*>> gNestedCloses;  // heard Close, then closes
+
+void CloseObject(RuntimeObject* o) {
+  if (IsControlObject(o))
+    ControlClose(o);
+  else
+    TryCloseWindow(o, false);
+}
+extern "C" void HearCloseInNest(RuntimeObject* o) {
+  ++gHeardTimes[gNames[o]];
+  for (auto& pair : gNestedCloses)
+    if (pair.first == o && pair.second) {
+      RuntimeObject* other = pair.second;
+      pair.second = nullptr;
+      CloseObject(other);
+    }
+}
+
+TEST_F(ClosingWindowHandlers, NestedClosesHearCloseOnce) {
+  enum { W, P, T, E, G, K };
+  const struct {
+    const char* what;
+    int closed;
+    std::vector<std::pair<int, int>> closes;  // the first's Close closes the second
+  } cases[] = {
+      {"K closes W, K closed", K, {{K, W}}},
+      {"K closes W, G closed", G, {{K, W}}},
+      {"K closes W, E closed", E, {{K, W}}},
+      {"K closes W, T closed", T, {{K, W}}},
+      {"K closes W, W closed", W, {{K, W}}},
+      {"K closes E, K closed", K, {{K, E}}},
+      {"K closes E, W closed", W, {{K, E}}},
+      {"G closes E, E closed", E, {{G, E}}},
+      {"G closes K, G closed", G, {{G, K}}},
+      {"T closes G, W closed", W, {{T, G}}},
+      {"T closes W, E closed", E, {{T, W}}},
+      {"P closes W, W's closes P, P closed", P, {{P, W}, {W, P}}},
+      {"W's closes K, K closes W, W closed", W, {{W, K}, {K, W}}},
+      {"K closes P, P closes K, W closed", W, {{K, P}, {P, K}}},
+      {"K closes P, P closes G, K closed", K, {{K, P}, {P, G}}},
+      {"P closes T, T closes W, P closed", P, {{P, T}, {T, W}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuntimeObject* w = NewWindow(100, 100, 500, 400);
+    RuntimeObject* t = ObjectDefinition::NewInstance(GetContainerControlDefinition());
+    mWindows.push_back(t);
+    VQ::SetRect(&AsWindowObject(t)->bounds, 0, 0, 300, 250);
+    AsWindowObject(t)->visible = 1;
+    RuntimeObject* p = NewControl(GetPushButtonDefinition(), "P", 10, 10, 60, 40);
+    RuntimeObject* g = NewControl(GetGroupBoxDefinition(), "G", 10, 10, 280, 230);
+    RuntimeObject* k = NewControl(GetCheckBoxDefinition(), "K", 30, 40, 150, 70);
+    TestWindowAddControl(t, g);
+    TestWindowAddControl(t, k);
+    TestWindowAddControl(w, p);
+    Show(w);
+    EmbedWithin(t, w, 20, 60, -1, -1);
+    RuntimeObject* e = AsWindowObject(t)->embeddedWindowControl;
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(AsControl(k)->pane, nullptr);
+    RuntimeObject* objects[] = {w, p, t, e, g, k};
+    const char* names[] = {"W", "P", "T", "E", "G", "K"};
+    gNames.clear();
+    for (int i = 0; i < 6; ++i) gNames[objects[i]] = names[i];
+    for (RuntimeObject* o : {w, p, t, g, k}) views::Install(o, "Close", reinterpret_cast<void*>(&HearCloseInNest));
+    gNestedCloses.clear();
+    for (const auto& pair : c.closes) gNestedCloses.push_back({objects[pair.first], objects[pair.second]});
+    gHeardTimes.clear();
+    CloseObject(objects[c.closed]);
+    for (const auto& [name, times] : gHeardTimes) EXPECT_EQ(times, 1) << name << " after the first close";
+    TryCloseWindow(w, false);
+    panes::Pump();
+    // E's Close is T's: the container window hears it.
+    EXPECT_EQ(gHeardTimes, (std::map<std::string, int>{{"W", 1}, {"P", 1}, {"T", 1}, {"G", 1}, {"K", 1}}));
+    for (RuntimeObject* o : {p, g, k}) EXPECT_EQ(AsControl(o)->pane, nullptr) << gNames[o];
+    EXPECT_EQ(AsWindowObject(w)->imp, nullptr);
   }
 }
 

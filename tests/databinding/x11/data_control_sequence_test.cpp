@@ -105,11 +105,11 @@ struct Model {
   }
   void Insert() {
     events.push_back("A Validate 0");
-    hasSet = false;
     if (!IsDate(born)) {
-      Refuse(badDate);
+      Refuse(badDate);  // the control stays on its row
       return;
     }
+    hasSet = false;
     rows.push_back({name, born});
     events.push_back("A Insert");
     name = born = "";

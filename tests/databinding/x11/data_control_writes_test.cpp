@@ -251,6 +251,44 @@ TEST_F(DataControlWrites, ARefusedNewRecordKeepsTheFieldsAndFiresNoInsert) {
   EXPECT_EQ(Names(), "Cy Ann Bob Al");
 }
 
+// An Insert the engine refuses, typed over the row shown or after
+// ClearBoundControls emptied the fields over it, leaves the control on that
+// row with its count: the Update or Delete pressed next acts on the row.
+TEST_F(DataControlWrites, ARefusedInsertKeepsTheRowShown) {
+  const struct {
+    const char* what;
+    void (*act)();
+    Log events;
+    const char* names;
+  } nexts[] = {
+      {"Update", [] { Type("Zed", "2001-02-03"), DataControlUpdateRecord(gData); }, {"Validate 1", "Update"},
+       "Zed Bob Al"},
+      {"Delete", [] { DataControlDeleteRecord(gData); }, {"Validate 2", "Reposition 1", "Delete"}, "Bob Al"},
+      {"MoveNext", [] { Type("Ann", "2001-02-03"), DataControlMoveNext(gData); }, {"Reposition 2"}, "Ann Bob Al"},
+  };
+  for (bool cleared : {false, true}) {
+    for (const auto& n : nexts) {
+      SCOPED_TRACE(std::string(cleared ? "after ClearBoundControls, " : "typed over the row, ") + n.what);
+      Fill();
+      Query("SELECT * FROM people");
+      if (cleared) DataControlClearBoundControls(gData);
+      Type("Cy", "bad");
+      DataControlAddNewRecord(gData);
+      ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(2003));
+      EXPECT_EQ(gLog, Log{"Validate 0"});
+      EXPECT_EQ(Shown(), "Cy bad");
+      EXPECT_EQ(DataControlRow(gData), 1);
+      EXPECT_EQ(DataControlRowCount(gData), 3);
+      gLog.clear();
+      n.act();
+      EXPECT_EQ(gLog, n.events);
+      EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+      gAlerts.clear();
+      EXPECT_EQ(Names(), n.names);
+    }
+  }
+}
+
 // The rows of a sorted query are copies the engine will not delete: the
 // control keeps its row and its count, so the last row is still where it was.
 // A second Delete of the row is refused as the first was.
