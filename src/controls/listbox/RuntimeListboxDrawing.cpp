@@ -133,6 +133,7 @@ void RuntimeListbox::Draw(Graphics* g) {
   if (!g || !IsVisible() || !IsPanelShown()) return;
   // A paint handler may close the window: the pane stays until the pass ends.
   if (!LockForCallback()) return;
+  MendHeader();
   mStopDrawing = false;
   const VQ::Rect content = GetListRect();
   mContentRect = content;
