@@ -8,12 +8,16 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/listbox/RuntimeListbox.h"
 #include "controls/listbox/refusing_allocator.h"
 #include "controls/x11/control_view_fixture.h"
 #include "graphics/context/Graphics.h"
+#include "runtime/binding/BindingInterfaces.h"
+#include "runtime/objects/ClassDescription.h"
+#include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/GtkDefaults.h"
 #include "windows/x11/views/view_fixture.h"
 
@@ -24,9 +28,65 @@ int32_t listCountGetter(RuntimeObject* list, int32_t);
 void RuntimeListInitialValueSetter(RuntimeObject* list, int32_t, stringStorage* text);
 void ListboxCreatePane(RuntimeObject* list);
 void listColumnCountSetter(RuntimeObject* list, int32_t, int32_t count);
+void listBind(RuntimeObject* list, RuntimeObject* provider);
 }
 
 namespace listbox_pane_refusal_allocator_test {
+
+// A data provider of three rows, each row a tuple of four fields "r.f".
+struct TestTuple {
+  RuntimeObject header;
+  int32_t row;
+};
+
+extern "C" {
+void PaneRefusalReceiverAdded(RuntimeObject*, RuntimeObject*) {}
+int32_t PaneRefusalCount(RuntimeObject*) { return 3; }
+RuntimeObject* PaneRefusalRow(RuntimeObject*, int32_t row);
+int32_t PaneRefusalFieldCount(RuntimeObject*) { return 4; }
+stringStorage* PaneRefusalField(RuntimeObject* tuple, int32_t field) {
+  const std::string text = std::to_string(reinterpret_cast<TestTuple*>(tuple)->row) + "." + std::to_string(field);
+  return string(text.c_str()).ExtractStringStorage();
+}
+}
+
+#define TEST_METHOD(name, code) \
+  {name, nullptr, nullptr, 0, {reinterpret_cast<void*>(&code), #code, 0, {}}, {}, kExtendsNone, 0, 0}
+
+ObjectDefinition* TestClass(ObjectDefinition& d, const char* name, const MethodDescriptor* methods, int32_t methodCount,
+                            ObjectDefinition* (*const* interfaces)()) {
+  if (!d.className.IsEmpty()) return &d;
+  ClassDescription c = {};
+  c.className = name;
+  c.objectSize = int32_t(sizeof(TestTuple));
+  c.methods = methods;
+  c.methodCount = methodCount;
+  c.interfaces = interfaces;
+  c.interfaceCount = 1;
+  ObjectDefinition* out = DefineBuiltinClass(d, c);
+  RegisterIntrinsicClass(out);
+  return out;
+}
+
+RuntimeObject* PaneRefusalRow(RuntimeObject*, int32_t row) {
+  static ObjectDefinition d;
+  static const MethodDescriptor methods[] = {TEST_METHOD("FieldCount", PaneRefusalFieldCount),
+                                             TEST_METHOD("getIndString", PaneRefusalField)};
+  static ObjectDefinition* (*const interfaces[])() = {GetTupleInterfaceDefinition};
+  RuntimeObject* tuple = ObjectDefinition::NewInstance(TestClass(d, "PaneRefusalTuple", methods, 2, interfaces));
+  reinterpret_cast<TestTuple*>(tuple)->row = row;
+  return tuple;
+}
+
+RuntimeObject* NewProvider() {
+  static ObjectDefinition d;
+  static const MethodDescriptor methods[] = {
+      TEST_METHOD("addListDataNotificationReceiver", PaneRefusalReceiverAdded),
+      TEST_METHOD("removeListDataNotificationReceiver", PaneRefusalReceiverAdded),
+      TEST_METHOD("GetCount", PaneRefusalCount), TEST_METHOD("GetRow", PaneRefusalRow)};
+  static ObjectDefinition* (*const interfaces[])() = {GetListDataProviderDefinition};
+  return ObjectDefinition::NewInstance(TestClass(d, "PaneRefusalProvider", methods, 4, interfaces));
+}
 
 using Rows = std::vector<std::string>;
 
@@ -149,6 +209,7 @@ TEST_F(ListboxPaneRefusal, EveryEntryWithEachAllocationRefusedMakesAllOrNothing)
     EXPECT_EQ(0, Unbuttoned(pane));
     return made;
   };
+  std::string read;
   const Case cases[] = {
       {"the initial value given", 0,
        [&] {
@@ -162,6 +223,32 @@ TEST_F(ListboxPaneRefusal, EveryEntryWithEachAllocationRefusedMakesAllOrNothing)
          const Rows rows = RowsOf(o);
          EXPECT_TRUE(rows == Rows{"old"} || rows == kValueRows) << rows.size() << " rows";
          return rows == kValueRows;
+       }},
+      {"a provider's rows drawn and read", 0,
+       [&] {
+         RuntimeObject* o = withPane(3, false)();
+         RuntimeObject* provider = NewProvider();
+         listBind(o, provider);
+         RuntimeUnlockObject(provider);
+         panes::Pump();
+         return o;
+       },
+       [&](RuntimeObject* o) {
+         RuntimeListbox* pane = PaneOf(o);
+         ASSERT_TRUE(pane->LockForCallback());
+         // The context is the drawing library's, granted apart.
+         const int64_t left = std::exchange(gGranted, -1);
+         Graphics* g = pane->NewGraphics();
+         gGranted = left;
+         pane->Draw(g);
+         DeleteGraphics(g);
+         pane->UnlockAfterCallback();
+         read = string::Adopt(listGetCell(o, 1, -1)).CString();
+       },
+       [&](RuntimeObject*) {
+         // A row read without the room for its fields reads none.
+         EXPECT_TRUE(read.empty() || read == "2.1\t2.2\t2.3\t2.4") << read;
+         return !read.empty();
        }},
       {"columns added, their header's nodes refused", sizeof(CommonListboxHeader), withPane(2, true), addColumns,
        checkHeader},
