@@ -128,46 +128,63 @@ void CommonListbox::RebuildHeader() {
     horizontalRangeStale = true;
     return;
   }
-  // The room to hold every button is had before the header changes: without
-  // it the header stays as it was.
+  // The room to hold every button, and the buttons the header lacks, are
+  // had before the header changes: without them it stays as it was.
+  const size_t slots = size_t(mColumns.HeaderSlotCount());
+  std::vector<CommonListboxHeader*> made;
+  auto letGo = [&] {
+    for (CommonListboxHeader* node : made) {
+      if (node->button) {
+        node->button->ForgetDelegate();
+        node->button->Close();
+      }
+      delete node;
+    }
+  };
+  auto refused = [&] {
+    letGo();
+    mHeaderShort = true;
+  };
   try {
-    mHeader.reserve(size_t(mColumns.HeaderSlotCount()));
+    mHeader.reserve(slots);
+    made.reserve(slots > mHeader.size() ? slots - mHeader.size() : 0);
   } catch (const std::exception&) {
-    return;
+    return refused();
+  }
+  for (size_t i = mHeader.size(); i < slots; i++) {
+    auto* node = new (std::nothrow) CommonListboxHeader(false, 0, this);
+    if (!node) return refused();
+    made.push_back(node);
+    try {
+      node->button = new (std::nothrow)
+          BevelButton(node, style, this, PanelIndex(), VQ::Point{0, 0}, VQ::Point{0, 0}, string(), 1);
+    } catch (const std::exception&) {
+      node->button = nullptr;
+    }
+    if (!node->button) return refused();
+    node->button->SetEnabled(IsEnabled(), false);
+    node->button->SetVisible(IsVisible());
+    node->button->SetPanelShown(IsPanelShown());
   }
   mHasHeading = true;
+  mHeaderShort = false;
   SyncListArea();
   VQ::Rect list = GetListRect();
   int32_t height = HeaderHeight();
   int32_t top = list.top - height + 1;
   int32_t bottom = top + height + 1 - borders.bottom;
-  size_t used = 0;
+  size_t used = 0, taken = 0;
   for (int32_t i = 0; i < mColumns.HeaderSlotCount(); i++) {
     const HeaderSlot slot = mColumns.HeaderSlotAt(i);
     string caption = slot.filler ? string() : mColumns.Heading(slot.column);
     VQ::Rect r;
     VQ::SetRect(&r, int16_t(slot.left), int16_t(top), int16_t(slot.right), int16_t(bottom));
-    if (used < mHeader.size()) {
-      CommonListboxHeader* node = mHeader[used];
-      node->filler = slot.filler;
-      node->column = slot.column;
-      if (node->button->Caption().Compare(caption) != 0) node->button->SetCaption(caption);
-      node->button->SetBounds(r, false);
-    } else {
-      // A button that cannot be had is left out, with those after it.
-      auto* node = new (std::nothrow) CommonListboxHeader(slot.filler, slot.column, this);
-      if (!node) break;
-      node->button = new (std::nothrow) BevelButton(node, style, this, PanelIndex(), VQ::Point{r.top, r.left},
-                                                    VQ::Point{r.bottom, r.right}, caption, 1);
-      if (!node->button) {
-        delete node;
-        break;
-      }
-      node->button->SetEnabled(IsEnabled(), false);
-      node->button->SetVisible(IsVisible());
-      node->button->SetPanelShown(IsPanelShown());
-      mHeader.push_back(node);
-    }
+    if (used == mHeader.size()) mHeader.push_back(made[taken++]);
+    CommonListboxHeader* node = mHeader[used];
+    node->filler = slot.filler;
+    node->column = slot.column;
+    if (node->button->Caption().Compare(caption) != 0) node->button->SetCaption(caption);
+    node->button->SetBounds(r, false);
     if (!slot.filler) {
       const ColumnRecord& column = mColumns.Column(slot.column);
       mHeader[used]->button->SetCaptionAlignment(column.alignment, column.alignmentOffset);

@@ -58,6 +58,10 @@ class CommonListbox : public ContainerPane, public ColumnLayoutListener {
   void LayoutColumns();
   void ComputeColumnEdges();
   void RebuildHeader();
+  // Rebuilds a header whose last rebuild was refused.
+  void MendHeader() {
+    if (mHeaderShort && mHasHeading) RebuildHeader();
+  }
   // The text height of the pane's font + 10, cached for this pane's font
   // name, size and style.
   int32_t HeaderHeight();
@@ -114,6 +118,8 @@ class CommonListbox : public ContainerPane, public ColumnLayoutListener {
 
   ColumnLayout mColumns;
   bool mHasHeading = false;
+  // The header's last rebuild was refused: it is rebuilt again when drawn.
+  bool mHeaderShort = false;
   std::vector<CommonListboxHeader*> mHeader;
   int32_t mSortedColumn = 0;
   int32_t mResizing = -1;

@@ -110,8 +110,16 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   if (!window) return;
   RuntimeObject* keptProvider = SetAsideKeptListProvider(o);
   l->paneBuilt = 1;
-  RuntimeListbox* pane = new RuntimeListbox(o, window, c->tabPanelIndex, VQ::Point{c->bounds.top, c->bounds.left},
-                                            VQ::Point{c->bounds.bottom, c->bounds.right});
+  // A pane that cannot be had leaves the list without one, as it was.
+  RuntimeListbox* pane = nullptr;
+  try {
+    pane = new RuntimeListbox(o, window, c->tabPanelIndex, VQ::Point{c->bounds.top, c->bounds.left},
+                              VQ::Point{c->bounds.bottom, c->bounds.right});
+  } catch (const std::exception&) {
+    l->paneBuilt = 0;
+    l->boundData = keptProvider;
+    return;
+  }
   c->pane = pane;
   if (c->initialParent && AsControl(c->initialParent)->pane) pane->SetParent(AsControl(c->initialParent)->pane);
   if (l->scrollWidth > 0) {

@@ -294,7 +294,14 @@ void RuntimeListbox::ApplyInitialValue() {
   if (!mOwner) return;
   const string value(OwnerFields()->initialValue);
   // Every line ending (CR LF, CR or LF) becomes the platform's.
+  // The text never grows past the value's length: with that room had first,
+  // a value that cannot have it changes nothing.
   std::string text;
+  try {
+    text.reserve(size_t(value.Length()));
+  } catch (const std::exception&) {
+    return;
+  }
   const char* p = value.CString();
   for (int32_t i = 0; i < value.Length(); i++) {
     if (p[i] == '\r') {
@@ -434,6 +441,13 @@ bool RuntimeListbox::ProviderFields(int32_t row, std::vector<string>* fields) {
   if (fieldCount && indString) {
     CallApplication([&] {
       const int32_t n = reinterpret_cast<int32_t (*)(RuntimeObject*)>(fieldCount)(tuple);
+      // The room for every field is had before the first is asked for: no
+      // field handed over is dropped, and without the room the row has none.
+      try {
+        fields->reserve(size_t(std::max(n, 0)));
+      } catch (const std::exception&) {
+        return;
+      }
       for (int32_t f = 1; f <= n; f++)
         fields->push_back(string::Adopt(reinterpret_cast<stringStorage* (*)(RuntimeObject*, int32_t)>(indString)(tuple, f)));
     });

@@ -102,6 +102,8 @@ class RuntimeListbox : public NuListbox,
 
   // Drawing.
   void Draw(Graphics* g) override;
+  // Draw's pass, the pane held.
+  void DrawPass(Graphics* g);
   void DrawContent(Graphics* g, bool draw) override;
   virtual void DrawRow(Graphics* g, int32_t row, const VQ::Rect& rowRect, bool selected);
   virtual void EraseRowArea(Graphics* g, const VQ::Rect& r);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
 
 #include "controls/listbox/CellGeometry.h"
 #include "controls/listbox/RuntimeListbox.h"
@@ -133,6 +134,18 @@ void RuntimeListbox::Draw(Graphics* g) {
   if (!g || !IsVisible() || !IsPanelShown()) return;
   // A paint handler may close the window: the pane stays until the pass ends.
   if (!LockForCallback()) return;
+  // A pass that cannot have the room it needs (a clip kept, a provider's
+  // fields) ends where it is, changing nothing; the next pass draws again.
+  try {
+    DrawPass(g);
+  } catch (const std::exception&) {
+    mStopDrawing = true;
+  }
+  UnlockAfterCallback();
+}
+
+void RuntimeListbox::DrawPass(Graphics* g) {
+  MendHeader();
   mStopDrawing = false;
   const VQ::Rect content = GetListRect();
   mContentRect = content;
@@ -182,7 +195,6 @@ void RuntimeListbox::Draw(Graphics* g) {
     DrawFrame(g);
     if (mReorderDragging) DrawDropIndicator(g);
   }
-  UnlockAfterCallback();
 }
 
 void RuntimeListbox::DrawRow(Graphics* g, int32_t row, const VQ::Rect& rowRect, bool selected) {

@@ -21,8 +21,12 @@ const void* gKeepAt = nullptr;
 void* gKept = nullptr;
 std::size_t gKeptSize = 0;
 
+// While not 0: every allocation of this many bytes is refused, whatever the
+// count grants, so that a test can refuse one kind of block alone.
+std::size_t gRefusedSize = 0;
+
 void* Granted(std::size_t size) noexcept {
-  if (gGranted == 0) return nullptr;
+  if (gGranted == 0 || (gRefusedSize && size == gRefusedSize)) return nullptr;
   if (gGranted > 0) gGranted--;
   if (gKept && size == gKeptSize) {
     void* p = gKept;

@@ -245,7 +245,8 @@ void ListRows::RemoveAllRows() {
     AllRowsGone();
   }
   mHost->RowsRemoved(0, count, told);
-  if (!mHost->ProviderMode()) mHost->SetEngineRowCount(0);
+  // Rows the receivers added once told are counted.
+  if (!mHost->ProviderMode()) mHost->SetEngineRowCount(mRows.Count());
 }
 
 void ListRows::DestroyAll() {
@@ -642,6 +643,7 @@ void ListRows::SetListText(const string& text, bool heading) {
   // The new rows, whole, and the room to hold them are had before the old
   // rows go: a text that cannot have them leaves the list as it was.
   BlockSequence<RowEntry*> fresh;
+  std::vector<RowEntry*> added;
   auto letGo = [&] {
     for (int32_t i = 0; i < fresh.Count(); i++) delete fresh[i];
   };
@@ -673,6 +675,9 @@ void ListRows::SetListText(const string& text, bool heading) {
       widest = std::max(widest, int32_t(pieces.size()));
       p = lineEnd == end ? end : lineEnd + 1;
     }
+    // Room to note the rows added one at a time, should receivers add rows
+    // while the list empties.
+    added.reserve(size_t(fresh.Count()));
   } catch (const std::exception&) {
     return letGo();
   }
@@ -689,13 +694,24 @@ void ListRows::SetListText(const string& text, bool heading) {
     if (count > 0) mHost->RowsInserted(0, count);
   } else {
     // The receivers told of the rows going added rows meanwhile: the new
-    // ones go where an add puts them, as far as their room goes.
+    // ones go where an add puts them, all of them; a row refused takes those
+    // added before it off again, and the receivers' rows stay.
     for (int32_t i = 0; i < fresh.Count(); i++) {
       RowEntry* entry = fresh[i];
       fresh.Set(i, nullptr);
       // The add takes the cells, made or not.
-      AddRowOfCells(std::exchange(entry->mCells, nullptr), -1);
+      const int32_t row = AddRowOfCells(std::exchange(entry->mCells, nullptr), -1);
       delete entry;
+      if (row < 0) {
+        while (!added.empty()) {
+          TakeBackRow(added.back());
+          added.pop_back();
+        }
+        letGo();
+        mHost->InvalidateCell(-1, -1);
+        return;
+      }
+      added.push_back(GetRowEntry(row));
     }
   }
   if (!heading) mHost->SetColumnCount(std::min(widest, kListboxStoredColumns));

@@ -704,4 +704,47 @@ TEST(ListRowsGrowth, AnOperationWhoseReceiverChangesTheRowsKeepsItsCountsWithout
   }
 }
 
+
+// A whole-list text whose emptying has the rows' receivers add rows once
+// they are told the rows went: the text's rows then go in after theirs, all
+// of them or, refused anywhere, none, with no exception; the receivers' rows
+// stay either way.
+TEST(ListRowsGrowth, AWholeListTextAfterTheReceiversAddedRowsGoesInWholeOrNotAtAll) {
+  struct AddingHost : EngineRowsHost {
+    using EngineRowsHost::EngineRowsHost;
+    void RowsRemoved(int32_t first, int32_t count, bool told) override {
+      EngineRowsHost::RowsRemoved(first, count, told);
+      if (std::function<void()> add = std::exchange(receiver, nullptr)) add();
+    }
+    std::function<void()> receiver;
+  };
+  const std::vector<std::string> texts = {"x1", "x2", "x3", "x4", "x5"};
+  std::string whole;
+  for (const std::string& t : texts) whole += (whole.empty() ? "" : "\n") + t;
+  bool madeWhole = false;
+  for (int64_t granted = 0; granted < 64 && !madeWhole; granted++) {
+    std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
+    InertEngineHost engineHost{16, 40};
+    RowEngine engine{&engineHost, true, 1};
+    AddingHost host{&engine};
+    ListRows rows{&host};
+    for (const char* t : {"h", "c", "f"}) rows.AddRow(string(t), -1);
+    engine.SetRowSelected(1, true);
+    // The receiver's own rows are granted whatever the text is left.
+    host.receiver = [&] {
+      const int64_t left = std::exchange(gGranted, -1);
+      rows.AddRow(string("r1"), -1);
+      rows.AddRow(string("r2"), -1);
+      gGranted = left;
+    };
+    if (!WithinGrant(granted, [&] { rows.SetCellText(-1, -1, string(whole.c_str()), false); })) continue;
+    size_t fromText = 0;
+    for (int32_t r = 0; r < rows.Count(); r++) fromText += rows.GetCellText(false, r, 0, nullptr).CString()[0] == 'x';
+    EXPECT_TRUE(fromText == 0 || fromText == texts.size()) << granted << ": " << fromText << " of the text's rows";
+    EXPECT_EQ(rows.Count(), engine.RowCount()) << granted;
+    madeWhole = fromText == texts.size();
+  }
+  EXPECT_TRUE(madeWhole);
+}
+
 }  // namespace
