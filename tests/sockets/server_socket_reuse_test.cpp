@@ -544,9 +544,9 @@ TEST_F(ServerSocketReuseTest, EveryHandlerMayStopRestartOrLetGoOfTheServer) {
 // gets back the prepared sockets its last pool let go of: they wait for
 // nothing, and the new pool is prepared with them at once, as when the restart comes from outside any handler.
 TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPoolLetGo) {
-  enum Reach { kOutside, kConnected, kData, kSent };
-  const char* reachNames[] = {"outside any handler", "Connected", "DataAvailable", "SendComplete"};
-  for (Reach reach : {kOutside, kConnected, kData, kSent})
+  enum Reach { kOutside, kConnected, kData, kSent, kError };
+  const char* reachNames[] = {"outside any handler", "Connected", "DataAvailable", "SendComplete", "Error"};
+  for (Reach reach : {kOutside, kConnected, kData, kSent, kError})
     for (bool stopsFirst : {true, false}) {
       SCOPED_TRACE(std::string(reachNames[reach]) + (stopsFirst ? ", restarts" : ", listens again"));
       gConnected.clear();
@@ -574,11 +574,19 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPo
       if (reach == kConnected) gOnConnected = restart;
       if (reach == kData) gOnData = restart;
       if (reach == kSent) gOnSent = restart;
-      const int client = ConnectClient(ServerSocketPortGetter(server, 0));
+      if (reach == kError) gOnError = restart;
+      int client = ConnectClient(ServerSocketPortGetter(server, 0));
       if (reach == kOutside) restart(nullptr);
       if (reach == kData || reach == kSent) ASSERT_EQ(3, send(client, "hi\n", 3, 0));
+      if (reach == kError) {
+        // The served socket, the first of the program's, is handed back by
+        // AddSocket while its Error handler runs.
+        ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+        Reset(client);
+        client = -1;
+      }
       ASSERT_TRUE(PollUntil([&] { return acts > 0; }));
-      gOnConnected = gOnData = gOnSent = nullptr;
+      gOnConnected = gOnData = gOnSent = gOnError = nullptr;
       EXPECT_TRUE(PollUntil([&] {
         ServerSocketPool* pool = NativeOf(server)->mPool;
         return pool && pool->mAvailable.size() >= 1;
@@ -586,7 +594,8 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPo
       const int next = ConnectClient(ServerSocketPortGetter(server, 0));
       ASSERT_EQ(4, send(next, "new\n", 4, 0));
       EXPECT_EQ(Shown(ReadLineFrom(next)), "re:new\n");
-      for (int fd : {client, next}) close(fd);
+      for (int fd : {client, next})
+        if (fd >= 0) close(fd);
       ServerSocketClose(server);
       RuntimeUnlockObject(server);
       gOnAdd = nullptr;
