@@ -452,7 +452,9 @@ TEST_F(UDPSocketTest, AnErrorHandlerWhoseBindFailsAtOnceHearsItAfterItReturns) {
     const int errorsAfter = errors;
     PollUntil([] { return false; }, 20);
     EXPECT_EQ(errors, errorsAfter);
-    if (portInUse) EXPECT_EQ(SocketPortGetter(o, 0), port);
+    if (portInUse) {
+      EXPECT_EQ(SocketPortGetter(o, 0), port);
+    }
     gOnUdpError = nullptr;
     RuntimeUnlockObject(o);
   }
