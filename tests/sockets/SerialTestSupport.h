@@ -209,7 +209,15 @@ inline void RecordData(RuntimeObject* o) {
   SerialEvents().push_back("D");
   if (OnSerialData()) OnSerialData()(o);
 }
-inline void RecordError(RuntimeObject* o) { SerialEvents().push_back("E" + std::to_string(AsSerial(o)->lastErrorCode)); }
+// Runs inside Error, when set.
+inline std::function<void(RuntimeObject*)>& OnSerialError() {
+  static std::function<void(RuntimeObject*)> run;
+  return run;
+}
+inline void RecordError(RuntimeObject* o) {
+  SerialEvents().push_back("E" + std::to_string(AsSerial(o)->lastErrorCode));
+  if (OnSerialError()) OnSerialError()(o);
+}
 inline void RecordLines(RuntimeObject*, RuntimeArray* lines) {
   std::string text = "L";
   int32_t upper = RuntimeUBound(lines);

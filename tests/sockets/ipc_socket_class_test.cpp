@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +29,13 @@ using namespace socket_test_support;
 
 std::vector<std::string> gIpcLog;
 RuntimeObject* gDropOnData = nullptr;
+std::function<void(RuntimeObject*)> gOnIpcError;
 
 void IpcConnected(RuntimeObject*) { gIpcLog.push_back("Connected"); }
-void IpcError(RuntimeObject* o) { gIpcLog.push_back("Error " + std::to_string(IPCSocketLastErrorGetter(o, 0))); }
+void IpcError(RuntimeObject* o) {
+  gIpcLog.push_back("Error " + std::to_string(IPCSocketLastErrorGetter(o, 0)));
+  if (gOnIpcError) gOnIpcError(o);
+}
 void IpcData(RuntimeObject* o) {
   gIpcLog.push_back("DataAvailable");
   if (gDropOnData == o) {
@@ -134,12 +143,14 @@ class IPCSocketClassTest : public ::testing::Test {
     InitSocketLayer();
     gIpcLog.clear();
     gDropOnData = nullptr;
+    gOnIpcError = nullptr;
     char pattern[] = "/tmp/ipc_socket_class_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory = pattern;
     path = directory + "/s";
   }
   void TearDown() override {
+    gOnIpcError = nullptr;
     unlink(path.c_str());
     rmdir(directory.c_str());
   }
@@ -412,6 +423,63 @@ TEST_F(IPCSocketClassTest, EmptyPathFiresError106AndMakesNoSocket) {
     EXPECT_EQ(IPCSocketHadError(o), 1);
     EXPECT_EQ(IPCSocketGetHandle(o, 0), -1) << "no descriptor was made";
     RuntimeUnlockObject(o);
+  }
+}
+
+// An Error handler that connects or listens again where that fails at once
+// (no path, nobody at the path) hears each failure after it returns, at a
+// later poll: never from inside itself, however long it keeps trying; a good
+// start after that connects.
+TEST_F(IPCSocketClassTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfterItReturns) {
+  struct Case {
+    const char* name;
+    bool listen;
+    bool emptyPath;
+  } cases[] = {{"listen with no path", true, true},
+               {"connect with no path", false, true},
+               {"connect where nobody listens", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuntimeObject* o = ObjectDefinition::NewInstance(IpcClientDefinition());
+    const std::string failing = c.emptyPath ? std::string() : directory + "/nobody";
+    string failingPath(failing.c_str());
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), failingPath.Storage());
+    auto start = [&](RuntimeObject* s) { c.listen ? IPCSocketListen(s) : IPCSocketConnect(s); };
+    int errors = 0, depth = 0, deepest = 0;
+    bool retry = true;
+    gOnIpcError = [&](RuntimeObject* s) {
+      ++errors;
+      deepest = std::max(deepest, ++depth);
+      if (retry && errors < 40) start(s);  // a bound, so that a recursion fails the test instead of the stack
+      --depth;
+    };
+    start(o);
+    EXPECT_TRUE(PollUntil([&] { return errors >= 5; }, 2000)) << errors << " errors";
+    EXPECT_EQ(deepest, 1) << "an error delivered inside the handler that caused it";
+    retry = false;
+    PollUntil([] { return false; }, 20);
+    const int errorsBefore = errors;
+    string good(path.c_str());
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), good.Storage());
+    int peer = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (c.listen) {
+      IPCSocketListen(o);
+      ASSERT_EQ(0, connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    } else {
+      ASSERT_EQ(0, bind(peer, reinterpret_cast<sockaddr*>(&address), sizeof address));
+      ASSERT_EQ(0, listen(peer, 1));
+      IPCSocketConnect(o);
+    }
+    EXPECT_TRUE(PollUntil([&] { return IPCSocketIsConnected(o, 0) == 1; }));
+    EXPECT_EQ(errors, errorsBefore);
+    gOnIpcError = nullptr;
+    IPCSocketClose(o);
+    RuntimeUnlockObject(o);
+    close(peer);
+    unlink(path.c_str());
   }
 }
 

@@ -11,6 +11,7 @@
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cstdarg>
 
 #include <chrono>
@@ -31,6 +32,7 @@ class SerialPtyTest : public ::testing::Test {
   void SetUp() override {
     SerialEvents().clear();
     OnSerialData() = nullptr;
+    OnSerialError() = nullptr;
     master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
@@ -39,6 +41,7 @@ class SerialPtyTest : public ::testing::Test {
     serial = NewSerialOn(slavePath);
   }
   void TearDown() override {
+    OnSerialError() = nullptr;
     RuntimeUnlockObject(serial);
     close(master);
   }
@@ -121,6 +124,48 @@ TEST_F(SerialPtyTest, BytesWrittenWhileClosedGoOutAfterOpen) {
   EXPECT_EQ(FromMaster(5), "early");
   serialClose(serial);
   EXPECT_EQ(AsSerial(serial)->descriptor, -1);
+}
+
+// An Error handler that opens the port again where that fails at once (no
+// such device, a file that is no terminal) hears each failure at a later turn
+// of the loop, never from inside itself, however long it keeps trying; once
+// the port names the terminal, the next open holds.
+TEST_F(SerialPtyTest, AnErrorHandlerWhoseOpenFailsAtOnceHearsItAtALaterTurn) {
+  char pattern[] = "/tmp/serial_pty_plain_XXXXXX";
+  const int plain = mkstemp(pattern);
+  ASSERT_GE(plain, 0);
+  const std::string missing = std::string(pattern) + ".missing";
+  for (const std::string& failing : {missing, std::string(pattern)}) {
+    SCOPED_TRACE(failing == missing ? "no such device" : "no terminal");
+    RuntimeObject* o = NewSerialOn(failing);
+    int errors = 0, depth = 0, deepest = 0;
+    OnSerialError() = [&](RuntimeObject* s) {
+      ++errors;
+      deepest = std::max(deepest, ++depth);
+      if (errors < 40) serialOpen(s);  // a bound, so that a recursion fails the test instead of the stack
+      --depth;
+    };
+    EXPECT_EQ(serialOpen(o), 0);
+    EXPECT_EQ(errors, 1);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (errors < 5 && std::chrono::steady_clock::now() < end) DoOneEvent(false);
+    EXPECT_GE(errors, 5) << "the errors stopped coming";
+    EXPECT_EQ(deepest, 1) << "an error delivered inside the handler that caused it";
+    string text(slavePath.c_str());
+    RuntimeObject* port = getSerialPortByPath(nullptr, text.Storage());
+    objSetter(o, int32_t(offsetof(SerialObject, serialPort)), port);
+    RuntimeUnlockObject(port);
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!AsSerial(o)->open && std::chrono::steady_clock::now() < end) DoOneEvent(false);
+    EXPECT_EQ(AsSerial(o)->open, 1) << "the open after the cause went";
+    const int errorsAfter = errors;
+    for (int i = 0; i < 5; ++i) DoOneEvent(false);
+    EXPECT_EQ(errors, errorsAfter);
+    OnSerialError() = nullptr;
+    RuntimeUnlockObject(o);
+  }
+  close(plain);
+  unlink(pattern);
 }
 
 // Counts the device's FIONREAD questions; every call goes to the system's ioctl.

@@ -312,11 +312,19 @@ TEST_F(ServerSocketReuseTest, ASocketThatListensAgainStartsEmpty) {
 // none lost, no recursion however long it keeps trying; and when the port is
 // free again, the next attempt listens and serves.
 TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfterItReturns) {
-  enum Start { kListenOnAPortInUse, kConnectToAnUnreachableAddress, kServerListensOnAPortInUse };
+  enum Start { kListenOnAPortInUse, kConnectToAnUnreachableAddress, kServerListensOnAPortInUse, kListenWithNoDescriptor };
   const char* startNames[] = {"listen on a port in use", "connect to an unreachable address",
-                              "a server listens on a port in use"};
-  for (Start start : {kListenOnAPortInUse, kConnectToAnUnreachableAddress, kServerListensOnAPortInUse}) {
+                              "a server listens on a port in use", "listen with no descriptor to be had"};
+  const SocketFunctionTable saved = gSocketFunctions;
+  for (Start start :
+       {kListenOnAPortInUse, kConnectToAnUnreachableAddress, kServerListensOnAPortInUse, kListenWithNoDescriptor}) {
     SCOPED_TRACE(startNames[start]);
+    // No descriptor: the start fails before it makes one, and still owes its error.
+    if (start == kListenWithNoDescriptor)
+      gSocketFunctions.socket = [](int, int, int) {
+        errno = EMFILE;
+        return -1;
+      };
     const int port = FreePort();
     int blocker = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in a = {};
@@ -334,7 +342,7 @@ TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfter
     auto begin = [&](RuntimeObject* s) {
       if (server) {
         ServerSocketListen(s);
-      } else if (start == kListenOnAPortInUse) {
+      } else if (start != kConnectToAnUnreachableAddress) {
         SocketListen(s);
       } else {
         string address("255.255.255.255");
@@ -355,6 +363,7 @@ TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfter
     if (start != kConnectToAnUnreachableAddress) {
       close(blocker);
       blocker = -1;
+      gSocketFunctions = saved;
       const bool listens = PollUntil([&] { return (server ? NativeOf(o) : StreamOf(o))->mPassive != 0; });
       EXPECT_TRUE(listens);
       const int errorsBefore = errors;
@@ -372,6 +381,7 @@ TEST_F(ServerSocketReuseTest, AnErrorHandlerWhoseNewStartFailsAtOnceHearsItAfter
     else socketClose(o);
     RuntimeUnlockObject(o);
     if (blocker >= 0) close(blocker);
+    gSocketFunctions = saved;
     EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
   }
 }
@@ -544,9 +554,9 @@ TEST_F(ServerSocketReuseTest, EveryHandlerMayStopRestartOrLetGoOfTheServer) {
 // gets back the prepared sockets its last pool let go of: they wait for
 // nothing, and the new pool is prepared with them at once, as when the restart comes from outside any handler.
 TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPoolLetGo) {
-  enum Reach { kOutside, kConnected, kData, kSent };
-  const char* reachNames[] = {"outside any handler", "Connected", "DataAvailable", "SendComplete"};
-  for (Reach reach : {kOutside, kConnected, kData, kSent})
+  enum Reach { kOutside, kConnected, kData, kSent, kError };
+  const char* reachNames[] = {"outside any handler", "Connected", "DataAvailable", "SendComplete", "Error"};
+  for (Reach reach : {kOutside, kConnected, kData, kSent, kError})
     for (bool stopsFirst : {true, false}) {
       SCOPED_TRACE(std::string(reachNames[reach]) + (stopsFirst ? ", restarts" : ", listens again"));
       gConnected.clear();
@@ -574,11 +584,21 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPo
       if (reach == kConnected) gOnConnected = restart;
       if (reach == kData) gOnData = restart;
       if (reach == kSent) gOnSent = restart;
-      const int client = ConnectClient(ServerSocketPortGetter(server, 0));
+      if (reach == kError) gOnError = restart;
+      int client = ConnectClient(ServerSocketPortGetter(server, 0));
       if (reach == kOutside) restart(nullptr);
-      if (reach == kData || reach == kSent) ASSERT_EQ(3, send(client, "hi\n", 3, 0));
+      if (reach == kData || reach == kSent) {
+        ASSERT_EQ(3, send(client, "hi\n", 3, 0));
+      }
+      if (reach == kError) {
+        // The served socket, the first of the program's, is handed back by
+        // AddSocket while its Error handler runs.
+        ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+        Reset(client);
+        client = -1;
+      }
       ASSERT_TRUE(PollUntil([&] { return acts > 0; }));
-      gOnConnected = gOnData = gOnSent = nullptr;
+      gOnConnected = gOnData = gOnSent = gOnError = nullptr;
       EXPECT_TRUE(PollUntil([&] {
         ServerSocketPool* pool = NativeOf(server)->mPool;
         return pool && pool->mAvailable.size() >= 1;
@@ -586,7 +606,8 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPo
       const int next = ConnectClient(ServerSocketPortGetter(server, 0));
       ASSERT_EQ(4, send(next, "new\n", 4, 0));
       EXPECT_EQ(Shown(ReadLineFrom(next)), "re:new\n");
-      for (int fd : {client, next}) close(fd);
+      for (int fd : {client, next})
+        if (fd >= 0) close(fd);
       ServerSocketClose(server);
       RuntimeUnlockObject(server);
       gOnAdd = nullptr;

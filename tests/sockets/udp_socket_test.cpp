@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,11 @@ void OnUdpData(RuntimeObject* o) {
     RuntimeUnlockObject(o);
   }
 }
-void OnUdpError(RuntimeObject* o) { gUdpLog.push_back("Error " + std::to_string(socketLastErrorCode(o, 0))); }
+std::function<void(RuntimeObject*)> gOnUdpError;
+void OnUdpError(RuntimeObject* o) {
+  gUdpLog.push_back("Error " + std::to_string(socketLastErrorCode(o, 0)));
+  if (gOnUdpError) gOnUdpError(o);
+}
 void OnUdpSendComplete(RuntimeObject*, int32_t) { gUdpLog.push_back("SendComplete"); }
 
 ObjectDefinition* UdpTestDefinition() {
@@ -118,7 +123,9 @@ class UDPSocketTest : public ::testing::Test {
     InstallSocketClassHooks();
     gUdpLog.clear();
     gUdpDropInHandler = false;
+    gOnUdpError = nullptr;
   }
+  void TearDown() override { gOnUdpError = nullptr; }
   // A socket bound to a port of its own.
   RuntimeObject* Bound(int port = 0) {
     RuntimeObject* o = ObjectDefinition::NewInstance(UdpTestDefinition());
@@ -407,6 +414,51 @@ TEST_F(UDPSocketTest, ErrnoValuesMapByTheDatagramTable) {
   EXPECT_EQ(SocketIsConnected(second, 0), 0);
   RuntimeUnlockObject(second);
   RuntimeUnlockObject(first);
+}
+
+int NoDescriptor(int, int, int) {
+  errno = EMFILE;
+  return -1;
+}
+
+// An Error handler that binds again where that fails at once (the port in use,
+// no descriptor to be had) hears each failure after it returns, at a later
+// poll: never from inside itself nor again in the same delivery, however long
+// it keeps trying; once the cause is gone, the next bind holds.
+TEST_F(UDPSocketTest, AnErrorHandlerWhoseBindFailsAtOnceHearsItAfterItReturns) {
+  const SocketFunctionTable saved = gSocketFunctions;
+  for (bool portInUse : {true, false}) {
+    SCOPED_TRACE(portInUse ? "the port in use" : "no descriptor");
+    int blocker = -1;
+    int port = 0;
+    if (portInUse) blocker = BoundLoopbackSocket(SOCK_DGRAM, &port);
+    else gSocketFunctions.socket = &NoDescriptor;
+    RuntimeObject* o = ObjectDefinition::NewInstance(UdpTestDefinition());
+    SocketPortSetter(o, 0, portInUse ? port : 0);
+    int errors = 0, depth = 0, deepest = 0;
+    gOnUdpError = [&](RuntimeObject* s) {
+      ++errors;
+      deepest = std::max(deepest, ++depth);
+      if (errors < 40) SocketConnect(s);  // a bound, so that a recursion fails the test instead of the stack
+      --depth;
+    };
+    SocketConnect(o);
+    EXPECT_LE(errors, 1) << "errors told again within the call that raised them";
+    EXPECT_TRUE(PollUntil([&] { return errors >= 5; }, 2000)) << errors << " errors";
+    EXPECT_EQ(deepest, 1) << "an error delivered inside the handler that caused it";
+    if (blocker >= 0) close(blocker);
+    gSocketFunctions = saved;
+    EXPECT_TRUE(PollUntil([&] { return SocketIsConnected(o, 0) == 1; }));
+    const int errorsAfter = errors;
+    PollUntil([] { return false; }, 20);
+    EXPECT_EQ(errors, errorsAfter);
+    if (portInUse) {
+      EXPECT_EQ(SocketPortGetter(o, 0), port);
+    }
+    gOnUdpError = nullptr;
+    RuntimeUnlockObject(o);
+  }
+  gSocketFunctions = saved;
 }
 
 // A descriptor that always has a 100-byte datagram waiting.

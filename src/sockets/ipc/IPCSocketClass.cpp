@@ -11,6 +11,7 @@
 #include "runtime/objects/GenericAccessors.h"
 #include "runtime/encodings/TextEncodingObject.h"
 #include "sockets/core/SocketGetters.h"
+#include "sockets/core/SocketLayer.h"
 #include "sockets/ipc/IPCSocket.h"
 
 namespace {
@@ -196,7 +197,9 @@ void ConnectOrListen(RuntimeObject* object, bool listen) {
   Ipc(object)->lastErrorCode = 0;
   string path(Ipc(object)->path);
   if (path.IsEmpty()) {
-    Ipc(object)->manager->Error(imp, 106);
+    // Refused as a start that fails at once: an Error handler that starts
+    // again hears it after it returns, not from inside itself.
+    if (imp->mSocket) imp->mSocket->RefuseStart(kSocketInvalidStateError);
   } else {
     imp->SetPath(path);
     if (listen) imp->Listen();

@@ -124,7 +124,15 @@ bool ReadinessAnnouncesBytes(const SerialObject* s) {
 // false leaves the descriptor unasked (its readiness reads it).
 void Tick(RuntimeObject* object, bool readDevice) {
   SerialObject* s = AsSerial(object);
-  if (gSuspendCount > 0 || !s->open) return;
+  if (gSuspendCount > 0) return;
+  // An error owed since the Error handler last ran, told outside it; the
+  // handler may open the port or let the object go.
+  if (s->errorOwed && !s->hearingError) {
+    s->errorOwed = 0;
+    RemovePolledDevice();
+    FireSerialError(object);
+  }
+  if (!s->open) return;
   SerialSendBreakIfSet(object);
   if (s->open && s->sendBuffer->Amount() != 0) WriteFromSendBuffer(object);
   if (s->open && readDevice && SerialReadWaiting(object, s->receiveBuffer) > 0) s->dataArrived = 1;
@@ -172,9 +180,24 @@ void ReportSerialError(RuntimeObject* object, int32_t error) {
   FireSerialError(object);
 }
 
+// From inside the object's own Error handler an error waits for a later turn:
+// a handler that opens the port again, where that fails at once, would hear it
+// from inside itself, deeper with every failure.
 void FireSerialError(RuntimeObject* object) {
-  if (object) Fire(object, kSerialError);
+  if (!object) return;
+  SerialObject* s = AsSerial(object);
+  if (s->hearingError) {
+    if (!s->errorOwed) AddPolledDevice();
+    s->errorOwed = 1;
+    return;
+  }
+  RuntimeLockObject(object);
+  s->hearingError = 1;
+  Fire(object, kSerialError);
+  s->hearingError = 0;
+  RuntimeUnlockObject(object);
 }
+
 
 ObjectDefinition* GetSerialDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
@@ -424,6 +447,8 @@ void RuntimeSerialInitializer(RuntimeObject* object) {
   s->dtrLine = 0;
   s->rtsLine = 1;
   s->descriptor = -1;
+  s->hearingError = 0;
+  s->errorOwed = 0;
   s->lineMemory = new IntMap<uint8_t>();
   s->sendBuffer = new MemoryManager();
   s->receiveBuffer = new MemoryManager();
@@ -435,6 +460,8 @@ void RuntimeSerialFinalizer(RuntimeObject* object) {
   if (!object) return;
   SerialObject* s = AsSerial(object);
   serialClose(object);
+  if (s->errorOwed) RemovePolledDevice();
+  s->errorOwed = 0;
   for (SerialObject** link = &gLiveSerials; *link; link = &(*link)->next) {
     if (*link == s) {
       *link = s->next;

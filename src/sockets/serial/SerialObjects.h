@@ -59,6 +59,11 @@ struct SerialObject {
   MemoryManager* receiveBuffer;
   SerialObject* next;  // the list of live objects
   uint8_t breakFlag;
+  // The Error handler is running; an error raised meanwhile (an Open from the
+  // handler that fails at once) is owed and told at a later turn of the loop,
+  // which keeps polling while one is owed.
+  uint8_t hearingError;
+  uint8_t errorOwed;
 };
 
 struct SerialPortObject {

@@ -48,6 +48,22 @@ ListenerChange::~ListenerChange() {
   --gListenerChanges;
 }
 
+namespace {
+
+// Every listening socket whose pool has fewer sockets prepared than its
+// minimum fills it again at its next poll.
+void AskShortPoolsAgain() {
+  SimpleVector<SocketCore*>& list = SocketPollList();
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    TCPSocket* listener = dynamic_cast<TCPSocket*>(list[i]);
+    if (listener && listener->mPool && listener->mPool->mFilled &&
+        int32_t(listener->mPool->mAvailable.size()) < listener->mPool->mMinimum)
+      listener->mRefillPending = 1;
+  }
+}
+
+}  // namespace
+
 void ServerSocketPool::AddSocket() {
   const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
   if (!hooks.fireAddSocket || !hooks.nativeSocket) return;
@@ -66,6 +82,7 @@ void ServerSocketPool::AddSocket() {
   // sockets its last pool had prepared, as it would outside any handler).
   const bool letGo = prepared && prepared->mLetGoByPool;
   const bool inUse = native && native->mListed && !letGo;
+  if (inUse && prepared && prepared->mHearingError > 0) prepared->mRefusedWhileHearing = 1;
   if (!native || mDropped || inUse) {
     RuntimeUnlockObject(object);
     return;
@@ -231,6 +248,7 @@ void TCPSocket::Close(bool fromDestructor) {
 
 void TCPSocket::Reset(bool full) {
   mLetGoByPool = 0;
+  mRefusedWhileHearing = 0;
   SocketCore::Reset(full);
   mAddress = string();
   mSendBuffer = string();
@@ -265,8 +283,12 @@ void TCPSocket::HandleEvents() {
   mDelivering -= 1;
   if (!gInPoolRefill && (mEvents & kSocketEventError)) {
     bool ownerSurvives = owner && owner->refCount > 2;  // this delivery's lock and one more
+    const bool refused = mRefusedWhileHearing != 0;
     Close(false);
     if (ownerSurvives) Reset(false);
+    // Free now: the pools it was refused to are asked again at their next
+    // poll, as when their server listened again from outside any handler.
+    if (refused) AskShortPoolsAgain();
   }
   if (owner) RuntimeUnlockObject(owner);
 }

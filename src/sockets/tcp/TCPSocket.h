@@ -109,6 +109,10 @@ class TCPSocket : public SocketCore {
   // A prepared socket whose pool was let go of, waiting to be closed; any
   // close or reset before that (the program using it again) clears it.
   uint8_t mLetGoByPool = 0;
+  // AddSocket handed this socket back while its Error handler ran (a server
+  // made to listen again from there): listed then, it is free once that
+  // delivery closes it, and the pools short of sockets ask again.
+  uint8_t mRefusedWhileHearing = 0;
 
  private:
   void DeliverEvents();

@@ -283,6 +283,13 @@ void TCPSocketPosix::Connect(const string& address, int32_t port) {
   UpdateWatch();
 }
 
+void TCPSocketPosix::RefuseStart(int32_t code) {
+  CloseBeforeReuse();
+  Reset(true);
+  TCPSocket::Connect(string(), 0);
+  ReportError(code);
+}
+
 void TCPSocketPosix::Listen(int32_t port) {
   const SocketFunctionTable& f = gSocketFunctions;
   ListenerChange change;
@@ -339,7 +346,8 @@ void TCPSocketPosix::Listen(int32_t port) {
 // may drop the application's last reference, and the owner's destruction
 // destroys this socket.
 void TCPSocketPosix::Poll() {
-  if (mDescriptor < 0) return;
+  // A start that failed before it made a descriptor may still owe its error.
+  if (mDescriptor < 0 && !mErrorPending) return;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
   mPolling = 1;
@@ -612,19 +620,19 @@ void TCPSocketPosix::Close(bool fromDestructor) {
 // handler runs (and turns the loop) holds back this socket's delivery until
 // the handler returns.
 bool TCPSocketPosix::HasDeliverableEvents() {
-  if (mDescriptor < 0 || (mRefillPending && PoolRefillUnderWay())) return false;
+  if ((mDescriptor < 0 && !mErrorPending) || (mRefillPending && PoolRefillUnderWay())) return false;
   if (!(mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
         mProgressPending))
     return false;
   return mOwner ? !SocketEventsSuspended() : mDelegate != nullptr;
 }
 
-// Quiet: no descriptor (Poll returns at once), or the pass polled the
+// Quiet: no descriptor and no error owed (Poll returns at once), or the pass polled the
 // descriptor for everything it wants now and found nothing, no event waits
 // (delivered or held back), no reply waits to be sent and no error to be
 // closed after.
 bool TCPSocketPosix::QuietThisPass() {
-  if (mDescriptor < 0) return true;
+  if (mDescriptor < 0) return !mErrorPending;
   if (mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
       mProgressPending || (mEvents & kSocketEventError) || (mConnected && mWantWrite))
     return false;

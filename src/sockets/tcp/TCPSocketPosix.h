@@ -16,6 +16,10 @@ class TCPSocketPosix final : public TCPSocket {
   ~TCPSocketPosix() override;
 
   void Listen(int32_t port) override;
+  // A start refused before it begins (nothing to connect to or listen on):
+  // fails like a start that fails at once, with the error given, so that an
+  // Error handler that starts again hears it after it returns.
+  void RefuseStart(int32_t code);
   void Poll() override;
   bool HasDataToSend() override { return BytesLeftToSend() != 0; }
   bool HasDataWaiting() override;

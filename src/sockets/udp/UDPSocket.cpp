@@ -101,14 +101,21 @@ void UDPSocket::HandleEvents() {
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
   const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
+  // An Error handler that binds again, where that fails at once, hears that
+  // error after it returns, at a later poll: from inside itself, or again in
+  // this delivery, it would bind and fail for as long as the failures last.
+  bool errorTold = false;
   while (!SocketEventsSuspended()) {
     if (mEvents & kSocketEventDataAvailable) {
       mEvents &= ~kSocketEventDataAvailable;
       if (owner && hooks.fireDataAvailable) hooks.fireDataAvailable(owner);
-    } else if (mEvents & kSocketEventError) {
+    } else if ((mEvents & kSocketEventError) && mHearingError == 0 && !errorTold) {
       mEvents &= ~kSocketEventError;
       mConnected = 0;
+      errorTold = true;
+      mHearingError += 1;
       if (owner && hooks.fireError) hooks.fireError(owner);
+      mHearingError -= 1;
     } else if (mEvents & kSocketEventSendComplete) {
       mEvents &= ~kSocketEventSendComplete;
       if (owner && hooks.fireSendComplete) hooks.fireSendComplete(owner, 0);
@@ -119,6 +126,8 @@ void UDPSocket::HandleEvents() {
   // A handler may have dropped the owner's last reference other than this
   // lock; the unlock then destroys the owner, and with it this socket.
   bool survives = !owner || owner->refCount > 1;
+  // An error owed to a later poll keeps the socket listed until it is told.
+  bool owed = (mEvents & kSocketEventError) && !SocketEventsSuspended();
   if (owner) RuntimeUnlockObject(owner);
-  if (survives) SocketCore::HandleEvents();
+  if (survives && !owed) SocketCore::HandleEvents();
 }

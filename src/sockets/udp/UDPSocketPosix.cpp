@@ -124,12 +124,14 @@ void UDPSocketPosix::Bind(int32_t port) {
 // The owner is held for the whole poll: a handler may drop the application's
 // last reference, and the owner's destruction destroys this socket.
 void UDPSocketPosix::Poll() {
-  if (mDescriptor < 0) return;
+  // A bind that failed before it made a descriptor may still owe its error.
+  if (mDescriptor < 0 && !(mEvents & kSocketEventError)) return;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
   // The pass's one poll may already say that nothing is waiting.
   short revents = 0;
-  bool mayReceive = !TakePassReadiness(mDescriptor, POLLIN, &revents) || (revents & (POLLIN | POLLERR));
+  bool mayReceive =
+      mDescriptor >= 0 && (!TakePassReadiness(mDescriptor, POLLIN, &revents) || (revents & (POLLIN | POLLERR)));
   bool received = mayReceive && mConnected && !IncomingFull() && ReceiveDatagram();
   mMayHaveMore = received;
   bool sending = mDescriptor >= 0 && mConnected && HasDataToSend();
@@ -299,7 +301,7 @@ int32_t UDPSocketPosix::LocalPort() { return BoundLocalPort(mDescriptor); }
 
 bool UDPSocketPosix::HasDeliverableEvents() {
   constexpr uint32_t kDelivered = kSocketEventDataAvailable | kSocketEventError | kSocketEventSendComplete;
-  return mDescriptor >= 0 && (mEvents & kDelivered) && !SocketEventsSuspended();
+  return (mDescriptor >= 0 || (mEvents & kSocketEventError)) && (mEvents & kDelivered) && !SocketEventsSuspended();
 }
 
 // No system call: a poll that received a datagram may have left more behind,
