@@ -33,22 +33,31 @@ elif [ $# -gt 0 ]; then
   echo "usage: $0 [--measure]" >&2
   exit 2
 fi
+emulated=1
 if ! grep -q qemu "$root/i386/run" 2>/dev/null; then
-  echo "test-costs: $root/i386 runs i386 programs natively; its times are not qemu-i386's (use --measure)" >&2
+  echo "test-costs: $root/i386 runs i386 programs natively; its times are not qemu-i386's and are left out (use --measure)" >&2
+  emulated=0
 fi
-python3 - "$root" "${VQ_COST_FLOOR:-2}" tests/test-costs.txt <<'EOF'
+python3 - "$root" "${VQ_COST_FLOOR:-2}" tests/test-costs.txt "$emulated" <<'EOF'
 import json, os, subprocess, sys
 
-root, floor, out = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+root, floor, out, emulated = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4] == "1"
+complete = True  # whether every test program of both folders is built, so that all tests are listed
 
 def tests(config):
     """The names of a configuration's tests."""
+    global complete
     folder = os.path.join(root, config)
     if not os.path.isdir(folder):
+        complete = False
         return set()
     listing = json.loads(subprocess.run(["ctest", "--show-only=json-v1"], cwd=folder, check=True,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout)
-    return {test["name"] for test in listing["tests"]}
+    names = {test["name"] for test in listing["tests"]}
+    # A test program not built lists its tests as one placeholder.
+    if any(name.endswith("_NOT_BUILT") for name in names):
+        complete = False
+    return names
 
 def measured(config):
     """name -> seconds of the tests CTest has timed in this folder (runs counted)."""
@@ -65,7 +74,7 @@ def measured(config):
 
 known = tests("native") | tests("i386")
 times = {}
-for config in ("native", "i386"):
+for config in ("native", "i386") if emulated else ("native",):
     for name, seconds in measured(config).items():
         if name in known and " " not in name:
             times[name] = max(times.get(name, 0.0), seconds)
@@ -75,11 +84,15 @@ if os.path.exists(out):
         parts = line.rsplit(None, 2)
         if len(parts) == 3:
             old[parts[0]] = float(parts[2])
-unmeasured = sorted(n for n in old if n in known and " " not in n and n not in times)
+# A test the folders do not list is gone only when they list every test.
+unmeasured = sorted(n for n in old if (n in known or not complete) and " " not in n and n not in times)
 for name in unmeasured:
     times[name] = old[name]
 if unmeasured:
     print("test-costs: not measured, old cost kept: " + ", ".join(unmeasured), file=sys.stderr)
+if not complete:
+    print("test-costs: some test programs are not built (or a folder is missing): the tests they hold keep their "
+          "old costs", file=sys.stderr)
 kept = sorted(((s, n) for n, s in times.items() if s >= floor), key=lambda c: (-c[0], c[1]))
 with open(out, "w") as f:
     for seconds, name in kept:

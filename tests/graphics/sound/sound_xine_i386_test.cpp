@@ -66,6 +66,18 @@ class XineSoundTest : public TempFolderTest {
     sound->Load(new FolderItemImpUnix(string(Path(name).c_str())), 0);
     return sound;
   }
+  // Waits for the stream to reach its end, then runs the background tasks as
+  // their next check would, without waiting the 500 ticks a playing sound's
+  // check waits: whether the stream ended.
+  static bool EndedAndChecked(XineStream stream) {
+    const bool ended = PumpUntil(20, [stream] { return Xine().getStatus(stream) == kXineStatusStop; });
+    static uint32_t ticks;
+    ticks = BackgroundTaskClock() + 100000;
+    SetBackgroundTaskClock([] { return ticks; });
+    RunBackgroundTasks(false);
+    SetBackgroundTaskClock(nullptr);
+    return ended;
+  }
   static size_t OutputBytes() { return size_t(std::ifstream(Home() + "/out.raw", std::ios::ate).tellg()); }
   static int LoudestOutputSample() {
     std::ifstream in(Home() + "/out.raw", std::ios::binary);
@@ -129,15 +141,15 @@ TEST_F(XineSoundTest, PlaysAfterStopAndAfterTheEndAndTwiceInARowReuseTheHandles)
   sound->Play();
   sound->Play();
   EXPECT_TRUE(sound->IsPlaying());
-  // The end is seen at the next check, 500 ticks on.
-  for (int i = 0; i < 120 && sound->IsPlaying(); ++i) Pump(0.1);
+  // The end is seen at the next check.
+  ASSERT_TRUE(EndedAndChecked(handles.stream));
   EXPECT_FALSE(sound->IsPlaying());
   sound->Play();
   EXPECT_TRUE(sound->IsPlaying());
   EXPECT_EQ(sound->Handles().stream, handles.stream);
   // Destroyed while playing: the task takes the handles and frees itself at the end.
   sound.reset();
-  for (int i = 0; i < 120 && AnyBackgroundTasks(); ++i) Pump(0.1);
+  ASSERT_TRUE(EndedAndChecked(handles.stream));
   EXPECT_FALSE(AnyBackgroundTasks());
 }
 
