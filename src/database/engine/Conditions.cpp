@@ -82,23 +82,6 @@ bool vqdbIsFractionalText(const std::string& text) {
   return beyond;
 }
 
-double vqdbNumberOfText(const std::string& text) {
-  // Only a prefixed text ("&h", "&o", "&b") needs Val's whole reading.
-  if (!text.empty() && text[0] == '&') return PointDecimalVal(string(text.data(), uint32_t(text.size()), kEncodingASCII), nullptr);
-  return PointDecimalStrtod(text.c_str());
-}
-
-bool vqdbTextInteger(const std::string& text, int64_t& value) {
-  bool beyond;
-  value = ReadDecimalInteger(text, beyond);
-  if (!beyond) return true;
-  const double number = std::trunc(vqdbNumberOfText(text));
-  // 2^63 is the first double beyond the range; NaN fails both tests.
-  if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) return false;
-  value = int64_t(number);
-  return true;
-}
-
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }

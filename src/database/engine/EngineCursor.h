@@ -214,12 +214,6 @@ bool vqdbIsFractionalText(const std::string& text);
 // Both in one reading: false for a fractional text, else true with its
 // vqdbDecimalInteger in value.
 bool vqdbIntegerText(const std::string& text, int64_t& value);
-// The number of a text written with "." as its decimal point, whatever the locale.
-double vqdbNumberOfText(const std::string& text);
-// The integer a text gives an integer column: its decimal integer, or, for a
-// fractional text, its number truncated toward zero; false when that number
-// has no 64-bit value (infinities and NaN included).
-bool vqdbTextInteger(const std::string& text, int64_t& value);
 // The shortest decimal text that reads back as the same float or double: the
 // text by which a value is found again.
 std::string vqdbNumberText(float value);
