@@ -865,15 +865,22 @@ bool SQLResultStepsBackOverCopies(RuntimeObject* set) {
   return Join(AsRecordSet(set)->handle)->tables.size() == 1;
 }
 
-SQLStepBack SQLResultStepBack(RuntimeObject* set) {
-  if (!SQLResultStepsBackOverCopies(set)) return SQLStepBack::kNotMade;
-  JoinState* j = Join(AsRecordSet(set)->handle);
-  RuntimeObject* table = j->tables[0].cursor;
-  if (j->rewind.Active() || j->ended || !table || !AsRecordSet(table)->handle ||
-      AsRecordSet(table)->cursor != &vqdbCursorDefinition)
-    return SQLStepBack::kNotMade;
+// The built-in engine's cursor, standing in a table, under the interpreter's
+// result of one table; nil for any other set.
+static vqdbCursor* OneTableEngineCursor(RuntimeObject* set) {
+  if (!SQLResultStepsBackOverCopies(set)) return nullptr;
+  RuntimeObject* table = Join(AsRecordSet(set)->handle)->tables[0].cursor;
+  if (!table || !AsRecordSet(table)->handle || AsRecordSet(table)->cursor != &vqdbCursorDefinition) return nullptr;
   auto* engine = static_cast<vqdbCursor*>(AsRecordSet(table)->handle);
-  if (!engine->table) return SQLStepBack::kNotMade;
+  return engine->table ? engine : nullptr;
+}
+
+SQLStepBack SQLResultStepBack(RuntimeObject* set) {
+  vqdbCursor* engine = OneTableEngineCursor(set);
+  if (!engine) return SQLStepBack::kNotMade;
+  JoinState* j = Join(AsRecordSet(set)->handle);
+  if (j->rewind.Active() || j->ended) return SQLStepBack::kNotMade;
+  RuntimeObject* table = j->tables[0].cursor;
   // The step meets the rows where they now stand: a key change made through
   // the set goes in first, and rows its walk passed over are met again.
   engine->table->TurnBack();
@@ -894,11 +901,7 @@ SQLStepBack SQLResultStepBack(RuntimeObject* set) {
 }
 
 void SQLResultFinishChanges(RuntimeObject* set) {
-  if (!SQLResultStepsBackOverCopies(set)) return;
-  RuntimeObject* table = Join(AsRecordSet(set)->handle)->tables[0].cursor;
-  if (!table || !AsRecordSet(table)->handle || AsRecordSet(table)->cursor != &vqdbCursorDefinition) return;
-  auto* engine = static_cast<vqdbCursor*>(AsRecordSet(table)->handle);
-  if (engine->table) engine->table->Finish();
+  if (vqdbCursor* engine = OneTableEngineCursor(set)) engine->table->Finish();
 }
 
 bool RecordSetEditReachesEngine(RuntimeObject* set) {
