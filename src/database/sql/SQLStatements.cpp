@@ -299,13 +299,18 @@ bool ExecuteUpdate(Statement& s) {
   std::unique_ptr<SQLConditionNode> condition;
   if (!ReadWhere(s, condition)) return false;
   std::vector<std::string> columns;
+  // The place of the table's column of that name, -1 for none.
+  const auto columnAt = [&columns](const std::string& name) {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (ustrcasecmpASCII(columns[i].c_str(), name.c_str()) == 0) return int32_t(i);
+    return int32_t(-1);
+  };
   return WalkRows(
       s, table, condition,
       [&](RuntimeObject* set) {
         if (!set) {
           for (Assignment& a : assignments) {
-            for (size_t i = 0; i < columns.size() && a.position < 0; ++i)
-              if (ustrcasecmpASCII(columns[i].c_str(), a.column.c_str()) == 0) a.position = int32_t(i);
+            if (a.position < 0) a.position = columnAt(a.column);
             if (a.position < 0)
               return s.error.Set(208, "The column " + a.column + " does not exist in table " + table);
           }
@@ -313,10 +318,8 @@ bool ExecuteUpdate(Statement& s) {
           // column's value, where WHERE reads it as the column: it is refused.
           // Only a word is: a number is a number whatever a column is named.
           for (const Assignment& a : assignments)
-            for (const std::string& name : columns)
-              if (!a.value.quoted && !a.value.isNull && IsSQLIdentifier(a.value.text) &&
-                  ustrcasecmpASCII(name.c_str(), a.value.text.c_str()) == 0)
-                return s.error.Set(201, "Invalid value " + a.value.text + ": a column's value cannot be assigned");
+            if (!a.value.quoted && !a.value.isNull && IsSQLIdentifier(a.value.text) && columnAt(a.value.text) >= 0)
+              return s.error.Set(201, "Invalid value " + a.value.text + ": a column's value cannot be assigned");
           return true;
         }
         cursorEdit(set);
