@@ -70,7 +70,8 @@ class KeyEdits : public people_table::PeopleTable {
       std::string name = typed.substr(0, space), born = typed.substr(space + 1);
       std::string step;
       bool writes = false;  // the step writes what the fields hold when it differs from the row
-      switch (pick(9)) {
+      const int kind = pick(9);
+      switch (kind) {
         case 0:
         case 1:
           name = kNames[pick(10)];
@@ -84,21 +85,20 @@ class KeyEdits : public people_table::PeopleTable {
           writes = true;
           break;
         case 3:
-          step = "MoveNext";
-          DataControlMoveNext(gA.data);
-          break;
         case 4:
-          step = "MovePrevious";
-          DataControlMovePrev(gA.data);
-          break;
         case 5:
-          step = "MoveFirst";
-          DataControlMoveFirst(gA.data);
+        case 6: {
+          static const struct {
+            const char* name;
+            void (*move)(RuntimeObject*);
+          } kMoves[] = {{"MoveNext", DataControlMoveNext},
+                        {"MovePrevious", DataControlMovePrev},
+                        {"MoveFirst", DataControlMoveFirst},
+                        {"MoveLast", DataControlMoveLast}};
+          step = kMoves[kind - 3].name;
+          kMoves[kind - 3].move(gA.data);
           break;
-        case 6:
-          step = "MoveLast";
-          DataControlMoveLast(gA.data);
-          break;
+        }
         case 7: {
           const int v = 1 + pick(int(before.size()));
           step = "MoveTo " + std::to_string(v);
