@@ -38,18 +38,7 @@ class KeyEdits : public people_table::PeopleTable {
   // The table's rows, "name born", in the order of a walk of it.
   std::vector<std::string> Rows() {
     databaseCommit(mDatabase);
-    std::vector<std::string> rows;
-    RuntimeObject* set = databaseSQLSelect(mDatabase, string("SELECT name, born FROM people").Storage());
-    for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
-      RuntimeObject* name = cursorGetFieldByIndex(set, 1);
-      RuntimeObject* born = cursorGetFieldByIndex(set, 2);
-      rows.push_back(TakeText(cursorFieldStringValueGetter(name, 0)) + " " +
-                     TakeText(cursorFieldStringValueGetter(born, 0)));
-      RuntimeUnlockObject(name);
-      RuntimeUnlockObject(born);
-    }
-    RuntimeUnlockObject(set);
-    return rows;
+    return Walk("SELECT name, born FROM people", 2);
   }
 
   void Sequence(uint32_t seed, int steps) {
