@@ -73,13 +73,6 @@ string DisplayedText(const BoundControlEntry& e) {
   }
 }
 
-// A field's truth value: "true" or "t" in any case, or a leading integer other than 0.
-bool FieldIsTrue(const string& v) {
-  if (v.IsEmpty()) return false;
-  if (v.Compare(string("true")) == 0 || v.Compare(string("t")) == 0) return true;
-  return uatol(v.CString()) != 0;
-}
-
 // Whether the text begins with an integer (blanks, an optional sign, a digit).
 bool BeginsWithInteger(const string& v) {
   const char* p = v.CString();

@@ -195,6 +195,11 @@ class DataControl : public SubPane {
   // loaded with (the row shown).
   bool CursorOnShownRow();
   bool OnShownRow(RuntimeObject* set);
+  // The query run on a record set of its own, so that the control's stays on
+  // the row shown: the rows before the first that stop holds for (all of them
+  // when there is no stop or it holds for none); *found (when given) tells
+  // whether one was reached.
+  int32_t RowsAsideUntil(bool (DataControl::*stop)(RuntimeObject*), bool* found);
   // The place of the row shown in the query, counted on a run of its own;
   // -1 when the query does not find it (yet).
   int32_t PlaceOfShownRow();

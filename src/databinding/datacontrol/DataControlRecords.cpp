@@ -107,17 +107,22 @@ int32_t DataControl::RowCount() {
     if (mRowCount > 0) return mRowCount;
     mRowCount = 0;
   }
+  mRowCount = RowsAsideUntil(nullptr, nullptr);
+  return mRowCount;
+}
+
+int32_t DataControl::RowsAsideUntil(bool (DataControl::*stop)(RuntimeObject*), bool* found) {
   FlushEdits();
-  RuntimeObject* count = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
+  RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
   ++mQueryRuns;
   int32_t rows = 0;
-  for (; count && !cursorEOFGetter(count, 0) && rows < INT32_MAX; ++rows) StepOn(count);
-  if (count) {
-    cursorClose(count);
-    RuntimeUnlockObject(count);
+  for (; set && !cursorEOFGetter(set, 0) && !(stop && (this->*stop)(set)) && rows < INT32_MAX; ++rows) StepOn(set);
+  if (found) *found = set && !cursorEOFGetter(set, 0);
+  if (set) {
+    cursorClose(set);
+    RuntimeUnlockObject(set);
   }
-  mRowCount = rows;
-  return mRowCount;
+  return rows;
 }
 
 int32_t DataControl::Row() {
@@ -398,16 +403,8 @@ void DataControl::OfferMoves(int32_t row) {
 
 int32_t DataControl::PlaceOfShownRow() {
   if (!mDatabase) return -1;
-  FlushEdits();
-  RuntimeObject* set = databaseSQLSelect(mDatabase, mSQLQuery.Storage());
-  ++mQueryRuns;
-  int32_t place = 0;
-  for (; set && !cursorEOFGetter(set, 0) && !OnShownRow(set); ++place) StepOn(set);
-  const bool found = set && !cursorEOFGetter(set, 0);
-  if (set) {
-    cursorClose(set);
-    RuntimeUnlockObject(set);
-  }
+  bool found = false;
+  const int32_t place = RowsAsideUntil(&DataControl::OnShownRow, &found);
   return found ? place : -1;
 }
 

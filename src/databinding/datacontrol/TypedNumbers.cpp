@@ -144,6 +144,12 @@ bool TypedNumberText(const string& typed, string& text, bool floating) {
   return true;
 }
 
+bool FieldIsTrue(const string& v) {
+  if (v.IsEmpty()) return false;
+  if (v.Compare(string("true")) == 0 || v.Compare(string("t")) == 0) return true;
+  return uatol(v.CString()) != 0;
+}
+
 bool TypedTruthText(const string& typed, string& text) {
   const string utf8 = typed.GetUTF8String();
   const std::string bytes(utf8.CString(), size_t(utf8.Length()));
@@ -169,7 +175,7 @@ bool TypedTruthText(const string& typed, string& text) {
     }
     // The check box reads the integer in 32 bits after spaces alone: one it
     // reads as another truth (a tab before it, 2^32) is no truth it shows.
-    if (truth != (uatol(word.c_str()) != 0)) return false;
+    if (truth != FieldIsTrue(string(word.c_str()))) return false;
   }
   text = string(truth ? "true" : "false");
   return true;

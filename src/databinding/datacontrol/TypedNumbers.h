@@ -28,6 +28,9 @@ bool IsFloatingColumn(int32_t type);
 // before it, white space after it) passes as it is, as the engine stores it;
 // an integer column's engine refuses one, and so does the field.
 bool TypedNumberText(const string& typed, string& text, bool floating = false);
+// A field's truth value as a bound check box reads it: "true" or "t" in any
+// case, or a leading integer (after spaces, in 32 bits) other than 0.
+bool FieldIsTrue(const string& v);
 // The text the database is given for a truth typed into a field bound to a
 // Boolean column: "true" for what a bound check box reads as true ("true", "t"
 // in any case, an integer other than 0), "false" for "false", "f", an integer 0

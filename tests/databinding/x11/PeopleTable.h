@@ -64,16 +64,23 @@ class PeopleTable : public data_control_pair::PairWindow {
     return TableOrder();
   }
   // The names of the table's rows in the order a walk of it meets them now.
-  std::vector<std::string> TableOrder() {
-    std::vector<std::string> names;
-    RuntimeObject* set = databaseSQLSelect(mDatabase, string("SELECT name FROM people").Storage());
+  std::vector<std::string> TableOrder() { return Walk("SELECT name FROM people", 1); }
+  // The rows of the query in the order a walk of it meets them now, each its
+  // first columns' texts joined by spaces.
+  std::vector<std::string> Walk(const char* query, int32_t columns) {
+    std::vector<std::string> rows;
+    RuntimeObject* set = databaseSQLSelect(mDatabase, string(query).Storage());
     for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
-      RuntimeObject* field = cursorGetFieldByIndex(set, 1);
-      names.push_back(TakeText(cursorFieldStringValueGetter(field, 0)));
-      RuntimeUnlockObject(field);
+      std::string row;
+      for (int32_t i = 1; i <= columns; ++i) {
+        RuntimeObject* field = cursorGetFieldByIndex(set, i);
+        row += (i > 1 ? " " : "") + TakeText(cursorFieldStringValueGetter(field, 0));
+        RuntimeUnlockObject(field);
+      }
+      rows.push_back(row);
     }
     RuntimeUnlockObject(set);
-    return names;
+    return rows;
   }
   static DataControl* PaneOfA() { return dynamic_cast<DataControl*>(AsControl(data_control_pair::gA.data)->pane); }
 

@@ -38,18 +38,7 @@ class KeyEdits : public people_table::PeopleTable {
   // The table's rows, "name born", in the order of a walk of it.
   std::vector<std::string> Rows() {
     databaseCommit(mDatabase);
-    std::vector<std::string> rows;
-    RuntimeObject* set = databaseSQLSelect(mDatabase, string("SELECT name, born FROM people").Storage());
-    for (; set && !cursorEOFGetter(set, 0); cursorMoveNext(set)) {
-      RuntimeObject* name = cursorGetFieldByIndex(set, 1);
-      RuntimeObject* born = cursorGetFieldByIndex(set, 2);
-      rows.push_back(TakeText(cursorFieldStringValueGetter(name, 0)) + " " +
-                     TakeText(cursorFieldStringValueGetter(born, 0)));
-      RuntimeUnlockObject(name);
-      RuntimeUnlockObject(born);
-    }
-    RuntimeUnlockObject(set);
-    return rows;
+    return Walk("SELECT name, born FROM people", 2);
   }
 
   void Sequence(uint32_t seed, int steps) {
@@ -70,7 +59,8 @@ class KeyEdits : public people_table::PeopleTable {
       std::string name = typed.substr(0, space), born = typed.substr(space + 1);
       std::string step;
       bool writes = false;  // the step writes what the fields hold when it differs from the row
-      switch (pick(9)) {
+      const int kind = pick(9);
+      switch (kind) {
         case 0:
         case 1:
           name = kNames[pick(10)];
@@ -84,21 +74,20 @@ class KeyEdits : public people_table::PeopleTable {
           writes = true;
           break;
         case 3:
-          step = "MoveNext";
-          DataControlMoveNext(gA.data);
-          break;
         case 4:
-          step = "MovePrevious";
-          DataControlMovePrev(gA.data);
-          break;
         case 5:
-          step = "MoveFirst";
-          DataControlMoveFirst(gA.data);
+        case 6: {
+          static const struct {
+            const char* name;
+            void (*move)(RuntimeObject*);
+          } kMoves[] = {{"MoveNext", DataControlMoveNext},
+                        {"MovePrevious", DataControlMovePrev},
+                        {"MoveFirst", DataControlMoveFirst},
+                        {"MoveLast", DataControlMoveLast}};
+          step = kMoves[kind - 3].name;
+          kMoves[kind - 3].move(gA.data);
           break;
-        case 6:
-          step = "MoveLast";
-          DataControlMoveLast(gA.data);
-          break;
+        }
         case 7: {
           const int v = 1 + pick(int(before.size()));
           step = "MoveTo " + std::to_string(v);
