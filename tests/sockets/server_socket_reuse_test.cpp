@@ -103,6 +103,31 @@ RuntimeObject* NewServed() {
 }
 
 RuntimeObject* OnAddSocket(RuntimeObject* server) { return gOnAdd ? gOnAdd(server) : NewServed(); }
+
+// The program's own sockets, handed to AddSocket as a program usually does:
+// the first of them that is not connected, a new one when none is. Each is
+// held by a reference of the program's until CloseAll.
+struct ProgramSockets {
+  std::vector<RuntimeObject*> mine;
+
+  RuntimeObject* Hand() {
+    for (RuntimeObject* o : mine)
+      if (!SocketIsConnected(o, 0)) {
+        RuntimeLockObject(o);
+        return o;
+      }
+    mine.push_back(NewServed());
+    RuntimeLockObject(mine.back());  // the program's own reference
+    return mine.back();
+  }
+
+  void CloseAll() {
+    for (RuntimeObject* o : mine) {
+      socketClose(o);
+      RuntimeUnlockObject(o);
+    }
+  }
+};
 void OnServerError(RuntimeObject* server, int32_t) {
   if (gOnServerError) gOnServerError(server);
 }
@@ -230,17 +255,8 @@ TEST_F(ServerSocketReuseTest, ASocketHandedBackByAddSocketStartsEmpty) {
   for (const ReuseCase& c : ReuseCases()) {
     SCOPED_TRACE(c.Name());
     gConnected.clear();
-    std::vector<RuntimeObject*> mine;
-    gOnAdd = [&](RuntimeObject*) {
-      for (RuntimeObject* o : mine)
-        if (!SocketIsConnected(o, 0)) {
-          RuntimeLockObject(o);
-          return o;
-        }
-      mine.push_back(NewServed());
-      RuntimeLockObject(mine.back());  // the program's own reference
-      return mine.back();
-    };
+    ProgramSockets mine;
+    gOnAdd = [&](RuntimeObject*) { return mine.Hand(); };
     RuntimeObject* server = NewServer(1, 5);
     const int port = ServerSocketPortGetter(server, 0);
     const int first = ConnectClient(port);
@@ -265,10 +281,7 @@ TEST_F(ServerSocketReuseTest, ASocketHandedBackByAddSocketStartsEmpty) {
     ServerSocketClose(server);
     RuntimeUnlockObject(server);
     gOnAdd = nullptr;
-    for (RuntimeObject* o : mine) {
-      socketClose(o);
-      RuntimeUnlockObject(o);
-    }
+    mine.CloseAll();
   }
 }
 
@@ -561,17 +574,8 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPo
       SCOPED_TRACE(std::string(reachNames[reach]) + (stopsFirst ? ", restarts" : ", listens again"));
       gConnected.clear();
       gMade = gDestroyed = 0;
-      std::vector<RuntimeObject*> mine;
-      gOnAdd = [&](RuntimeObject*) {
-        for (RuntimeObject* o : mine)
-          if (!SocketIsConnected(o, 0)) {
-            RuntimeLockObject(o);
-            return o;
-          }
-        mine.push_back(NewServed());
-        RuntimeLockObject(mine.back());  // the program's own reference
-        return mine.back();
-      };
+      ProgramSockets mine;
+      gOnAdd = [&](RuntimeObject*) { return mine.Hand(); };
       RuntimeObject* server = NewServer(1, 20);
       ASSERT_TRUE(PollUntil([&] { return NativeOf(server)->mPool->mAvailable.size() >= 1; }));
       int acts = 0;
@@ -611,10 +615,7 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPo
       ServerSocketClose(server);
       RuntimeUnlockObject(server);
       gOnAdd = nullptr;
-      for (RuntimeObject* o : mine) {
-        socketClose(o);
-        RuntimeUnlockObject(o);
-      }
+      mine.CloseAll();
       EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
     }
 }

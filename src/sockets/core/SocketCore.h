@@ -77,6 +77,10 @@ class SocketCore {
   uint32_t mEvents = 0;
   uint8_t mConnected = 0;
   uint8_t mOwnerLocked = 0;
+  // This socket's Error handler is running: an error a new start meets at
+  // once (a Listen, Connect or Bind from that handler) waits for it to
+  // return, and is told at a later poll.
+  uint32_t mHearingError = 0;
   // In the poll list (once at most).
   uint8_t mListed = 0;
   // The number of the last poll pass that reached this socket.

@@ -103,9 +103,6 @@ class TCPSocket : public SocketCore {
   // Deliveries of this socket's events under way (a handler that polls may
   // start another).
   uint32_t mDelivering = 0;
-  // This socket's Error handler is running: an error a new start met at once
-  // (a Listen or Connect from that handler) waits for it to return.
-  uint32_t mHearingError = 0;
   // A prepared socket whose pool was let go of, waiting to be closed; any
   // close or reset before that (the program using it again) clears it.
   uint8_t mLetGoByPool = 0;

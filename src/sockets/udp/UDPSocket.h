@@ -56,9 +56,6 @@ class UDPSocket : public SocketCore {
   std::deque<DatagramRecord*> mOutgoing;
   // The data bytes held in mIncoming.
   uint32_t mIncomingBytes = 0;
-  // This socket's Error handler is running: an error a new bind meets at once
-  // waits for it to return, and for a later poll.
-  uint32_t mHearingError = 0;
 
   // Past either bound the socket stops reading until the application takes
   // datagrams: a sender that never stops is dropped by the kernel, as UDP may,
