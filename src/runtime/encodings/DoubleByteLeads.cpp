@@ -37,8 +37,8 @@ const LeadSet kNoLeads{};
 // escape of ISO-2022-JP shifts rather than leads.
 const LeadSet* Build(uint32_t encoding) {
   if (encoding == kEncodingUTF8 || !SevenBitTextIsASCII(encoding)) return &kNoLeads;
-  bool opens[256];
-  if (!FindBytesOpeningLongerCharacters(encoding, opens)) {
+  ByteReading alone[256];
+  if (!ReadBytesAfter(encoding, nullptr, 0, alone)) {
     for (const LeadRanges& r : kUnconvertedRanges) {
       if (r.encoding != encoding) continue;
       auto* set = new LeadSet{};
@@ -49,10 +49,10 @@ const LeadSet* Build(uint32_t encoding) {
     return &kNoLeads;
   }
   bool any = false;
-  for (int b = 0x80; b < 256; ++b) any |= opens[b];
+  for (int b = 0x80; b < 256; ++b) any |= alone[b] == kIncomplete;
   if (!any) return &kNoLeads;
   auto* set = new LeadSet{};
-  for (int b = 0x80; b < 256; ++b) set->lead[b] = opens[b];
+  for (int b = 0x80; b < 256; ++b) set->lead[b] = alone[b] == kIncomplete;
   return set;
 }
 

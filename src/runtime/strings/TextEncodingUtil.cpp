@@ -169,13 +169,6 @@ bool ReadBytesAfter(uint32_t encoding, const uint8_t* prefix, int32_t prefixByte
   return true;
 }
 
-bool FindBytesOpeningLongerCharacters(uint32_t encoding, bool opens[256]) {
-  ByteReading reads[256];
-  const bool converted = ReadBytesAfter(encoding, nullptr, 0, reads);
-  for (int b = 0; b < 256; ++b) opens[b] = reads[b] == kIncomplete;
-  return converted;
-}
-
 string ConvertEncodingUncached(const string& text, uint32_t target) {
   uint32_t from = text.Encoding();
   if (target == kEncodingUnknown || text.IsEmpty() || from == kEncodingUnknown || from == target) return text;

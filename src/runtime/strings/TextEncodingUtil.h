@@ -20,11 +20,6 @@ bool SevenBitTextIsASCII(uint32_t encoding);
 // 0xFFFF is taken as the system encoding.
 const char* IconvNameForEncoding(uint32_t encoding);
 
-// Marks in opens[b] each byte b that the encoding's converter reads alone as the
-// start of a longer character (input it finds incomplete); false, with nothing
-// marked, when the encoding has no converter.
-bool FindBytesOpeningLongerCharacters(uint32_t encoding, bool opens[256]);
-
 // How the encoding's converter reads the prefix (prefixBytes bytes) followed
 // by each byte b, in reads[b]: kNoCharacter, kWholeCharacters, or kIncomplete
 // when they start a longer character. False, with nothing read, when the

@@ -240,12 +240,6 @@ Boundary ShiftBoundaryBack(const char* bytes, int32_t length, int32_t from, Boun
 // opens the next character. In EUC-JP 0x8E and 0x8F always open a character.
 constexpr uint32_t kEncodingEUCJP = 0x0920;
 
-bool IsDoubleByteText(uint32_t encoding) {
-  for (int b = 0x80; b < 0x100; ++b)
-    if (IsDBCSLeadByteIn(encoding, uint8_t(b))) return true;
-  return false;
-}
-
 bool OpensEUCJPCharacter(uint8_t byte) { return byte == 0x8E || byte == 0x8F; }
 
 int32_t DoubleByteCharacterBytes(uint32_t encoding, const char* bytes, int32_t n, int32_t at) {
@@ -737,7 +731,7 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
     int32_t middleShift = -1, rightShift = -1;
     const uint32_t encoding = stringStorage::Encoding(record.text);
     if ((cutLeft || cutRight) && record.length == record.bytes &&
-        (encoding == kEncodingISO2022JP || IsDoubleByteText(encoding))) {
+        (encoding == kEncodingISO2022JP || HasDBCSLeadBytes(encoding))) {
       // Cut between characters (and escape sequences) only: the change takes
       // the whole of every one the range touches. An empty range marks one
       // position, the boundary at or before it, where both cuts fall.

@@ -5,13 +5,12 @@
 
 #include <iconv.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <unordered_map>
 
 #include "runtime/encodings/DoubleByteLeads.h"
+#include "runtime/encodings/TablePerEncoding.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
@@ -21,18 +20,13 @@ namespace {
 
 constexpr uint32_t kISO2022JP = 0x0820;
 constexpr unsigned char kEscape = 0x1B, kShiftOut = 0x0E, kShiftIn = 0x0F;
-// Every converted encoding with two-byte characters has a code below this.
-constexpr uint32_t kSlots = 0x1000;
 
 // What is known of an encoding, worked out at its first use and kept.
 enum EncodingFacts : uint8_t {
-  kUnknownYet = 0,
   kByteText = 1,
   kByCharacter = 2,
   kASCIIAsItself = 4,  // each byte below 0x80 alone reads as that ASCII character
 };
-std::atomic<uint8_t> gFacts[kSlots];
-std::mutex gLearning;
 
 // What a reader first offers its converter: more than the longest character with
 // the escapes before it, in most text.
@@ -139,19 +133,11 @@ uint8_t Learn(uint32_t encoding) {
   return facts;
 }
 
-uint8_t FactsOf(uint32_t encoding) {
-  if (encoding >= kSlots) return kByteText;
-  uint8_t facts = gFacts[encoding].load(std::memory_order_acquire);
-  if (facts == kUnknownYet) {
-    std::lock_guard<std::mutex> lock(gLearning);
-    facts = gFacts[encoding].load(std::memory_order_relaxed);
-    if (facts == kUnknownYet) {
-      facts = Learn(encoding);
-      gFacts[encoding].store(facts, std::memory_order_release);
-    }
-  }
-  return facts;
-}
+// Every converted encoding with two-byte characters has a code below kSlots.
+TablePerEncoding<uint8_t> gFacts([](uint32_t encoding) -> const uint8_t* { return new uint8_t(Learn(encoding)); },
+                                 nullptr);
+
+uint8_t FactsOf(uint32_t encoding) { return encoding >= gFacts.kSlots ? kByteText : gFacts.Of(encoding); }
 
 // The bytes of one code point written alone in the encoding, empty when the
 // encoding has no such character.
