@@ -34,22 +34,6 @@ struct List {
   ListRows rows{&host};
 };
 
-// Runs the change with that many allocations granted, then grants them all
-// again; false, with the failure recorded, when the change threw.
-template <typename Change>
-bool WithinGrant(int64_t granted, Change&& change) {
-  gGranted = granted;
-  try {
-    change();
-  } catch (...) {
-    gGranted = -1;
-    ADD_FAILURE() << "an exception after " << granted << " allocations";
-    return false;
-  }
-  gGranted = -1;
-  return true;
-}
-
 std::set<int32_t> Selected(const RowEngine& engine) {
   std::set<int32_t> rows;
   for (int32_t r = 0; r < engine.RowCount(); r++)
