@@ -27,11 +27,8 @@
 
 namespace {
 
-struct List {
-  InertEngineHost engineHost{16, 40};
-  RowEngine engine{&engineHost, true, 1};
-  EngineRowsHost host{&engine};
-  ListRows rows{&host};
+struct List : EngineRows<InertEngineHost> {
+  List() : EngineRows(16, 40) {}
 };
 
 std::set<int32_t> Selected(const RowEngine& engine) {
@@ -613,12 +610,7 @@ class ReceivingHost : public InertEngineHost {
   int open = 0;
 };
 
-struct ReceivingList {
-  ReceivingHost engineHost;
-  RowEngine engine{&engineHost, true, 1};
-  EngineRowsHost host{&engine};
-  ListRows rows{&host};
-};
+using ReceivingList = EngineRows<ReceivingHost>;
 
 // Every operation that changes the selection, its receiver changing the rows
 // first, each allocation (the receiver's and the operation's) refused in
