@@ -189,6 +189,10 @@ void ListRows::LinkCell(int32_t row, CellEntry* cell) {
   *tail = cell;
 }
 
+void ListRows::TakeBackRows(std::vector<RowEntry*>* added) {
+  for (; !added->empty(); added->pop_back()) TakeBackRow(added->back());
+}
+
 void ListRows::TakeBackRow(RowEntry* entry) {
   const int32_t at = FindRow(entry, -1);
   if (at < 0) return;
@@ -602,10 +606,7 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
   for (size_t line = size_t(there); line < lines.size(); line++) {
     const int32_t row = AddRow(string(), -1);
     if (row < 0) {
-      while (!added.empty()) {
-        TakeBackRow(added.back());
-        added.pop_back();
-      }
+      TakeBackRows(&added);
       return letGo();
     }
     added.push_back(GetRowEntry(row));
@@ -703,10 +704,7 @@ void ListRows::SetListText(const string& text, bool heading) {
       const int32_t row = AddRowOfCells(std::exchange(entry->mCells, nullptr), -1);
       delete entry;
       if (row < 0) {
-        while (!added.empty()) {
-          TakeBackRow(added.back());
-          added.pop_back();
-        }
+        TakeBackRows(&added);
         letGo();
         mHost->InvalidateCell(-1, -1);
         return;
