@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "controls/listbox/CellGeometry.h"
+#include "controls/listbox/rows/Room.h"
 
 namespace listdrop {
 
@@ -70,11 +71,8 @@ int32_t MoveRows(ListRows& rows, const std::vector<int32_t>& dragged, int32_t po
 bool DraggedRows(const RowEngine& engine, std::vector<int32_t>* dragged) {
   dragged->clear();
   const SelectionRanges& selection = engine.Selection();
-  try {
-    dragged->reserve(size_t(std::min<int64_t>(selection.SelectedCount(), engine.RowCount())));
-  } catch (const std::exception&) {
+  if (!listroom::Reserve(*dragged, size_t(std::min<int64_t>(selection.SelectedCount(), engine.RowCount()))))
     return false;
-  }
   for (size_t i = 0; i < selection.RangeCount(); i++) {
     const SelectionRange range = selection.RangeAt(i);
     for (int32_t r = range.first; r <= range.Last() && r < engine.RowCount(); r++) dragged->push_back(r);

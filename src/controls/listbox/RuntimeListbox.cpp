@@ -12,6 +12,7 @@
 #include "controls/DataBoundControls.h"
 #include "controls/listbox/ListboxHandlerCalls.h"
 #include "controls/listbox/SelectionReceivers.h"
+#include "controls/listbox/rows/Room.h"
 #include "graphics/context/Graphics.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/binding/BindingInterfaces.h"
@@ -297,11 +298,7 @@ void RuntimeListbox::ApplyInitialValue() {
   // The text never grows past the value's length: with that room had first,
   // a value that cannot have it changes nothing.
   std::string text;
-  try {
-    text.reserve(size_t(value.Length()));
-  } catch (const std::exception&) {
-    return;
-  }
+  if (!listroom::Reserve(text, size_t(value.Length()))) return;
   const char* p = value.CString();
   for (int32_t i = 0; i < value.Length(); i++) {
     if (p[i] == '\r') {
@@ -443,11 +440,7 @@ bool RuntimeListbox::ProviderFields(int32_t row, std::vector<string>* fields) {
       const int32_t n = reinterpret_cast<int32_t (*)(RuntimeObject*)>(fieldCount)(tuple);
       // The room for every field is had before the first is asked for: no
       // field handed over is dropped, and without the room the row has none.
-      try {
-        fields->reserve(size_t(std::max(n, 0)));
-      } catch (const std::exception&) {
-        return;
-      }
+      if (!listroom::Reserve(*fields, size_t(std::max(n, 0)))) return;
       for (int32_t f = 1; f <= n; f++)
         fields->push_back(string::Adopt(reinterpret_cast<stringStorage* (*)(RuntimeObject*, int32_t)>(indString)(tuple, f)));
     });

@@ -175,8 +175,6 @@ void RuntimeListbox::RemoveRows(int32_t first, int32_t count) {
   NuListbox::RemoveRows(first, count);
 }
 
-
-
 // ---- The editor's notifications ----
 
 void RuntimeListbox::GotFocus(EditControl* pane) {

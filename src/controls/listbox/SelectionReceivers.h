@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <exception>
 #include <type_traits>
 #include <vector>
+
+#include "controls/listbox/rows/Room.h"
 
 namespace listreceivers {
 
@@ -15,13 +16,7 @@ namespace listreceivers {
 // receiver not locked, when the room for it cannot be had.
 template <typename T, typename Lock>
 bool Add(std::vector<T*>& list, T* receiver, Lock lock) {
-  if (list.size() == list.capacity()) {
-    try {
-      list.reserve(std::max<size_t>(4, 2 * list.size()));
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
+  if (list.size() == list.capacity() && !listroom::Reserve(list, std::max<size_t>(4, 2 * list.size()))) return false;
   lock(receiver);
   list.push_back(receiver);
   return true;
@@ -36,9 +31,7 @@ template <typename List, typename Lock, typename Unlock, typename Tell>
 void TellEach(const List& list, Lock lock, Unlock unlock, Tell tell) {
   using Receiver = std::decay_t<decltype(list[0])>;
   std::vector<Receiver> copy;
-  try {
-    copy.reserve(size_t(list.size()));
-  } catch (const std::exception&) {
+  if (!listroom::Reserve(copy, size_t(list.size()))) {
     for (size_t i = 0; i < size_t(list.size());) {
       Receiver receiver = list[i];
       lock(receiver);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
+#include "controls/listbox/rows/Room.h"
 #include "runtime/numbers/NumberTexts.h"
 
 const char kMinWidthStarMessage[] = "MinWidthExpression doesn't support the Asterisk ('*') format.";
@@ -40,11 +40,7 @@ string UnrecognizedWidthMessage(const string& text) {
 
 bool SplitColumnWidths(const char* text, int32_t count, std::vector<string>* expressions) {
   expressions->clear();
-  try {
-    expressions->reserve(size_t(std::max(count, 0)));
-  } catch (const std::exception&) {
-    return false;
-  }
+  if (!listroom::Reserve(*expressions, size_t(std::max(count, 0)))) return false;
   const char* p = text ? text : "";
   const char* const end = p + strlen(p);
   for (int32_t col = 0; col < count; col++) {

@@ -1,13 +1,15 @@
 // This program's operator new and delete, replaced so that a test can refuse
 // allocations (after a count it grants) and give a freed block again to the
-// next allocation of its size. Included by exactly one source of a program
-// of its own.
+// next allocation of its size, and a change run within such a grant. Included
+// by exactly one source of a program of its own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,6 +45,22 @@ void Free(void* p) noexcept {
     return;
   }
   std::free(p);
+}
+
+// Runs the change with that many allocations granted, then grants them all
+// again; false, with the failure recorded, when the change threw.
+template <typename Change>
+bool WithinGrant(int64_t granted, Change&& change) {
+  gGranted = granted;
+  try {
+    change();
+  } catch (...) {
+    gGranted = -1;
+    ADD_FAILURE() << "an exception after " << granted << " allocations";
+    return false;
+  }
+  gGranted = -1;
+  return true;
 }
 
 }  // namespace

@@ -130,22 +130,6 @@ class ListboxPaneRefusal : public ControlViewFixture {
   }
 };
 
-// Runs the change with that many allocations granted, then grants them all
-// again; false, with the failure recorded, when the change threw.
-template <typename Change>
-bool WithinGrant(int64_t granted, Change&& change) {
-  gGranted = granted;
-  try {
-    change();
-  } catch (...) {
-    gGranted = -1;
-    ADD_FAILURE() << "an exception after " << granted << " allocations";
-    return false;
-  }
-  gGranted = -1;
-  return true;
-}
-
 // Longer than a std::string holds without a block of its own.
 const char kValue[] = "alpha line\rbeta line\r\ngamma line";
 const Rows kValueRows = {"alpha line", "beta line", "gamma line"};

@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "controls/listbox/rows/Room.h"
+
 namespace {
 
 // Cells are numbered 0..255; pieces of a text from 255 on are dropped.
@@ -68,13 +70,7 @@ std::vector<RowEntry*>& ListRows::CondemnedRows() {
 
 bool ListRows::ReserveRemoval() {
   std::vector<RowEntry*>& condemned = CondemnedRows();
-  if (condemned.size() < condemned.capacity()) return true;
-  try {
-    condemned.reserve(condemned.size() + 16);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  return condemned.size() < condemned.capacity() || listroom::Reserve(condemned, condemned.size() + 16);
 }
 
 // ---- Row records ----
@@ -187,6 +183,10 @@ void ListRows::LinkCell(int32_t row, CellEntry* cell) {
   CellEntry** tail = &entry->mCells;
   while (*tail) tail = &(*tail)->mNext;
   *tail = cell;
+}
+
+void ListRows::TakeBackRows(std::vector<RowEntry*>* added) {
+  for (; !added->empty(); added->pop_back()) TakeBackRow(added->back());
 }
 
 void ListRows::TakeBackRow(RowEntry* entry) {
@@ -582,11 +582,7 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
   // The rows there are followed: the first row added commits a running edit,
   // whose handlers may remove them (and make others where they were).
   std::vector<const RowEntry*> known;
-  try {
-    known.reserve(size_t(there));
-  } catch (const std::exception&) {
-    return letGo();
-  }
+  if (!listroom::Reserve(known, size_t(there))) return letGo();
   for (int32_t line = 0; line < there; line++) known.push_back(lines[size_t(line)].row = GetRowEntry(line));
   const FollowedEntries followed(this, std::move(known));
   if (!followed.Following()) return letGo();
@@ -602,10 +598,7 @@ void ListRows::SetColumnText(int32_t column, const string& text) {
   for (size_t line = size_t(there); line < lines.size(); line++) {
     const int32_t row = AddRow(string(), -1);
     if (row < 0) {
-      while (!added.empty()) {
-        TakeBackRow(added.back());
-        added.pop_back();
-      }
+      TakeBackRows(&added);
       return letGo();
     }
     added.push_back(GetRowEntry(row));
@@ -703,10 +696,7 @@ void ListRows::SetListText(const string& text, bool heading) {
       const int32_t row = AddRowOfCells(std::exchange(entry->mCells, nullptr), -1);
       delete entry;
       if (row < 0) {
-        while (!added.empty()) {
-          TakeBackRow(added.back());
-          added.pop_back();
-        }
+        TakeBackRows(&added);
         letGo();
         mHost->InvalidateCell(-1, -1);
         return;
@@ -872,11 +862,7 @@ bool ListRows::ExpandRow(int32_t row) {
   if (!entry || entry->mFolderState != 0) return false;
   // The room to follow the expansion through its handler is had before the
   // folder changes: without it the folder stays collapsed.
-  try {
-    mExpansions.reserve(mExpansions.size() + 1);
-  } catch (const std::exception&) {
-    return false;
-  }
+  if (!listroom::Reserve(mExpansions, mExpansions.size() + 1)) return false;
   entry->mFolderState = 1;
   FireExpandRow(row);
   mHost->InvalidateFrom(row);

@@ -251,6 +251,8 @@ class ListRows {
   void LinkCell(int32_t row, CellEntry* cell);
   // A row just added goes again, quietly: nothing else saw it.
   void TakeBackRow(RowEntry* entry);
+  // The rows just added go again, the last first; added is left empty.
+  void TakeBackRows(std::vector<RowEntry*>* added);
   // In the room reserved for it.
   void InsertEntry(int32_t index, RowEntry* entry);
   void RowsInsertedAt(int32_t index, const RowEntry* entry);

@@ -1,12 +1,14 @@
 // A row list's host that tells a row engine of every row added and removed,
 // as the pane does, and hands the ExpandRow and CollapseRow events to the
-// test, and the handlers of an edit a removal ends.
+// test, and the handlers of an edit a removal ends; and a row list so hosted
+// over an engine of its own.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <utility>
 
+#include "controls/listbox/rows/ListRows.h"
 #include "controls/listbox/rows/RowEngine.h"
 #include "controls/listbox/rows/inert_rows_host.h"
 
@@ -38,4 +40,16 @@ class EngineRowsHost : public InertRowsHost {
 
  private:
   RowEngine* mEngine;
+};
+
+// A row list whose engine (of one column) has an EngineHost made from the
+// arguments given.
+template <typename EngineHost>
+struct EngineRows {
+  template <typename... Args>
+  explicit EngineRows(Args&&... args) : engineHost(std::forward<Args>(args)...) {}
+  EngineHost engineHost;
+  RowEngine engine{&engineHost, true, 1};
+  EngineRowsHost host{&engine};
+  ListRows rows{&host};
 };

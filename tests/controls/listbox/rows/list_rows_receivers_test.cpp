@@ -28,9 +28,9 @@ class ReceiverHost : public ScrollingEngineHost {
   std::function<void()> receiver;
 };
 
-struct List {
+struct List : EngineRows<ReceiverHost> {
   List() {
-    host.Attach(&engine);
+    engineHost.Attach(&engine);
     for (const char* t : {"a", "b", "c", "d", "e"}) rows.AddRow(string(t), -1);
   }
   std::vector<std::string> Texts() {
@@ -44,10 +44,6 @@ struct List {
       if (engine.IsRowSelected(r)) texts.insert(rows.GetCellText(false, r, 0).CString());
     return texts;
   }
-  ReceiverHost host;
-  RowEngine engine{&host, true, 1};
-  EngineRowsHost rowsHost{&engine};
-  ListRows rows{&rowsHost};
 };
 
 TEST(ListRowsReceivers, ARemovalTakesItsRowWhereTheReceiversLeftIt) {
@@ -80,15 +76,15 @@ TEST(ListRowsReceivers, ARemovalTakesItsRowWhereTheReceiversLeftIt) {
     List list;
     list.engine.SetRowSelected(2, true);
     list.engine.SetRowSelected(4, true);
-    list.host.log.clear();
-    list.host.receiver = [&] { c.receiver(list); };
+    list.engineHost.log.clear();
+    list.engineHost.receiver = [&] { c.receiver(list); };
     c.remove(list);
     EXPECT_EQ(c.texts, list.Texts());
     EXPECT_EQ(list.rows.Count(), list.engine.RowCount());
     EXPECT_EQ(c.selected, list.SelectedTexts());
     EXPECT_EQ(int64_t(c.selected.size()), list.engine.SelectedCount());
     EXPECT_LT(list.engine.LastSelectedRow(), list.engine.RowCount());
-    EXPECT_EQ(0, list.host.openBrackets) << list.host.log;
+    EXPECT_EQ(0, list.engineHost.openBrackets) << list.engineHost.log;
   }
 }
 
@@ -123,13 +119,13 @@ TEST(ListRowsReceivers, AnEditEndedByARemovalMovesRowsBeforeTheReceiversAreTold)
     std::vector<RowEntry*>().swap(ListRows::CondemnedRows());
     List list;
     for (int32_t r : c.selected) list.engine.SetRowSelected(r, true);
-    list.host.log.clear();
-    list.rowsHost.onEndEdit = [&](int32_t, int32_t) { c.edit(list); };
+    list.engineHost.log.clear();
+    list.host.onEndEdit = [&](int32_t, int32_t) { c.edit(list); };
     c.remove(list);
     EXPECT_EQ(c.texts, list.Texts());
     EXPECT_EQ(list.rows.Count(), list.engine.RowCount());
     EXPECT_EQ(c.left, list.SelectedTexts());
-    EXPECT_EQ(c.told ? "changing changed " : "", list.host.log);
+    EXPECT_EQ(c.told ? "changing changed " : "", list.engineHost.log);
   }
 }
 

@@ -27,28 +27,9 @@
 
 namespace {
 
-struct List {
-  InertEngineHost engineHost{16, 40};
-  RowEngine engine{&engineHost, true, 1};
-  EngineRowsHost host{&engine};
-  ListRows rows{&host};
+struct List : EngineRows<InertEngineHost> {
+  List() : EngineRows(16, 40) {}
 };
-
-// Runs the change with that many allocations granted, then grants them all
-// again; false, with the failure recorded, when the change threw.
-template <typename Change>
-bool WithinGrant(int64_t granted, Change&& change) {
-  gGranted = granted;
-  try {
-    change();
-  } catch (...) {
-    gGranted = -1;
-    ADD_FAILURE() << "an exception after " << granted << " allocations";
-    return false;
-  }
-  gGranted = -1;
-  return true;
-}
 
 std::set<int32_t> Selected(const RowEngine& engine) {
   std::set<int32_t> rows;
@@ -629,12 +610,7 @@ class ReceivingHost : public InertEngineHost {
   int open = 0;
 };
 
-struct ReceivingList {
-  ReceivingHost engineHost;
-  RowEngine engine{&engineHost, true, 1};
-  EngineRowsHost host{&engine};
-  ListRows rows{&host};
-};
+using ReceivingList = EngineRows<ReceivingHost>;
 
 // Every operation that changes the selection, its receiver changing the rows
 // first, each allocation (the receiver's and the operation's) refused in
