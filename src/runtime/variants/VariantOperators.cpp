@@ -7,7 +7,7 @@
 //
 // Two unsigned operands (UInt32 or UInt64) give an unsigned result of the same
 // type code, computed as unsigned; with one unsigned operand integer division
-// and modulo take the operands by value.
+// and modulo, and powers, take the operands by value.
 #include <type_traits>
 
 #include "runtime/exceptions/RuntimeExceptions.h"
@@ -154,7 +154,24 @@ RuntimeObject* Modulo(int32_t type, RuntimeObject* a, RuntimeObject* b) {
   return Int32ToVariant(SafeRemainder(Int32(a), Int32(b)));
 }
 
+double ValueOfWhole(RuntimeObject* v) {
+  Whole w = WholeOf(v);
+  return w.negative ? -double(w.magnitude) : double(w.magnitude);
+}
+
+// A whole power with an unsigned operand: both taken by value, the result
+// unsigned when both are.
+RuntimeObject* UnsignedPower(int32_t type, RuntimeObject* a, RuntimeObject* b) {
+  double result = RuntimePow(ValueOfWhole(a), ValueOfWhole(b));
+  bool isUnsigned = BothUnsigned(a, b);
+  if (type == kVarLong)
+    return isUnsigned ? UInt64ToVariant(RuntimeCvtReal64ToUInt64(result)) : Int64ToVariant(RuntimeCvtReal64ToSInt64(result));
+  return isUnsigned ? UInt32ToVariant(RuntimeCvtReal64ToUInt32(result)) : Int32ToVariant(RuntimeCvtReal64ToSInt32(result));
+}
+
 RuntimeObject* Power(int32_t type, RuntimeObject* a, RuntimeObject* b) {
+  if ((type == kVarInteger || type == kVarLong) && (IsUnsignedVariant(a) || IsUnsignedVariant(b)))
+    return UnsignedPower(type, a, b);
   switch (type) {
     case kVarInteger: return Int32ToVariant(RuntimeCvtReal64ToSInt32(RuntimePow(Int32(a), Int32(b))));
     case kVarLong:

@@ -218,6 +218,38 @@ TEST(UnsignedVariants, ArithmeticByValue) {
   }
 }
 
+// Powers with an unsigned operand take it by value; two unsigned operands give
+// an unsigned result.
+TEST(UnsignedVariants, PowersByValue) {
+  struct Case {
+    const char* name;
+    Owned a, b;
+    bool isUnsigned;
+    int32_t type;
+    uint64_t bits;
+  };
+  const Case cases[] = {
+      {"UInt32 2^31 ^ 1", Owned(UInt32ToVariant(2147483648u)), Owned(UInt32ToVariant(1)), true, kVarInteger,
+       2147483648u},
+      {"UInt32 2^16 ^ UInt32 2 wraps", Owned(UInt32ToVariant(65536)), Owned(UInt32ToVariant(2)), true, kVarInteger, 0},
+      {"UInt32 3 ^ UInt32 20", Owned(UInt32ToVariant(3)), Owned(UInt32ToVariant(20)), true, kVarInteger, 3486784401u},
+      {"UInt64 2^32 ^ UInt32 1", Owned(UInt64ToVariant(uint64_t(1) << 32)), Owned(UInt32ToVariant(1)), true, kVarLong,
+       uint64_t(1) << 32},
+      {"UInt64 2 ^ UInt64 63", Owned(UInt64ToVariant(2)), Owned(UInt64ToVariant(63)), true, kVarLong, uint64_t(1) << 63},
+      {"UInt32 2^31 ^ Int64 1", Owned(UInt32ToVariant(2147483648u)), Owned(Int64ToVariant(1)), false, kVarLong,
+       2147483648u},
+      {"Int32 -2 ^ UInt32 3", Owned(Int32ToVariant(-2)), Owned(UInt32ToVariant(3)), false, kVarInteger,
+       uint64_t(uint32_t(-8))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned result(VariantPower(c.a, c.b));
+    EXPECT_EQ(IsUnsignedVariant(result), c.isUnsigned);
+    EXPECT_EQ(VarType(result), c.type);
+    EXPECT_EQ(c.type == kVarLong ? VariantToUInt64(result) : VariantToUInt32(result), c.bits);
+  }
+}
+
 // ---- One integer reading of a text ----------------------------------------
 
 TEST(TextIntegers, EveryIntegerReadingAgrees) {
