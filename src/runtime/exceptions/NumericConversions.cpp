@@ -4,7 +4,10 @@
 // - a floating-point value that is NaN or does not fit the target converts to
 //   what the i386 conversion instructions give, the "integer indefinite"
 //   (the most negative value of the target);
-// - products wrap to their low 64 bits;
+// - integer products wrap to their low 64 bits;
+// - a Currency product or quotient is exact whenever the result fits: the
+//   intermediate (a × b, or a × 10000) is kept whole in 128 bits; only a result
+//   out of range falls back to the low 64 bits of the intermediate, as before;
 // - a division or remainder by zero, and the most negative value divided by −1,
 //   give 0.
 // Truncation uses C++ casts, which truncate whatever the caller's rounding mode.
@@ -39,6 +42,73 @@ int64_t RemainderSigned(int64_t a, int64_t b) {
 }
 
 int64_t WrappingMultiply(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
+
+// ---- Currency products and quotients in 128 bits ------------------------
+// The i386 compiler has no 128-bit integer, so the intermediate is two 64-bit
+// halves, formed and divided with 32-bit limbs.
+
+struct Wide {
+  uint64_t high, low;
+};
+
+uint64_t Magnitude(int64_t v) { return v < 0 ? 0 - uint64_t(v) : uint64_t(v); }
+
+Wide WideProduct(uint64_t a, uint64_t b) {
+  uint64_t aLow = uint32_t(a), aHigh = a >> 32, bLow = uint32_t(b), bHigh = b >> 32;
+  uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow, highHigh = aHigh * bHigh;
+  uint64_t middle = (lowLow >> 32) + uint32_t(lowHigh) + uint32_t(highLow);  // below 3 · 2^32
+  return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32), (middle << 32) | uint32_t(lowLow)};
+}
+
+// n / divisor for a divisor below 2^32, limb by limb.
+Wide DivideBySmall(Wide n, uint32_t divisor) {
+  uint32_t limbs[4] = {uint32_t(n.high >> 32), uint32_t(n.high), uint32_t(n.low >> 32), uint32_t(n.low)};
+  uint64_t rest = 0;
+  for (uint32_t& limb : limbs) {
+    uint64_t current = rest << 32 | limb;
+    limb = uint32_t(current / divisor);
+    rest = current % divisor;
+  }
+  return {uint64_t(limbs[0]) << 32 | limbs[1], uint64_t(limbs[2]) << 32 | limbs[3]};
+}
+
+// n / divisor when the quotient fits 64 bits (n.high < divisor): shift and subtract.
+uint64_t DivideFitting(Wide n, uint64_t divisor) {
+  if (n.high == 0) return n.low / divisor;
+  uint64_t rest = n.high, low = n.low, quotient = 0;
+  for (int i = 0; i < 64; ++i) {
+    bool carry = rest >> 63;
+    rest = rest << 1 | low >> 63;
+    low <<= 1;
+    quotient <<= 1;
+    if (carry || rest >= divisor) {
+      rest -= divisor;
+      quotient |= 1;
+    }
+  }
+  return quotient;
+}
+
+// The signed value of a magnitude, when it fits Int64.
+bool SignedResult(bool negative, uint64_t magnitude, Currency* out) {
+  if (magnitude > (negative ? uint64_t(1) << 63 : uint64_t(std::numeric_limits<int64_t>::max()))) return false;
+  *out = int64_t(negative ? 0 - magnitude : magnitude);
+  return true;
+}
+
+// (a × b) / 10000 truncated toward zero, when it fits.
+bool ExactCurrencyProduct(Currency a, Currency b, Currency* out) {
+  Wide quotient = DivideBySmall(WideProduct(Magnitude(a), Magnitude(b)), uint32_t(kCurrencyScale));
+  return quotient.high == 0 && SignedResult((a < 0) != (b < 0), quotient.low, out);
+}
+
+// (a × 10000) / b truncated toward zero, when it fits (b is not 0).
+bool ExactCurrencyQuotient(Currency a, Currency b, Currency* out) {
+  Wide dividend = WideProduct(Magnitude(a), uint64_t(kCurrencyScale));
+  uint64_t divisor = Magnitude(b);
+  if (dividend.high >= divisor) return false;  // the quotient needs more than 64 bits
+  return SignedResult((a < 0) != (b < 0), DivideFitting(dividend, divisor), out);
+}
 
 }  // namespace
 
@@ -138,9 +208,15 @@ uint64_t RuntimeDivUInt64(uint64_t a, uint64_t b) noexcept { return b ? a / b : 
 int64_t RuntimeModSInt64(int64_t a, int64_t b) noexcept { return RemainderSigned(a, b); }
 uint64_t RuntimeModUInt64(uint64_t a, uint64_t b) noexcept { return b ? a % b : 0; }
 
-Currency RuntimeMulCurrency(Currency a, Currency b) noexcept { return WrappingMultiply(a, b) / kCurrencyScale; }
+Currency RuntimeMulCurrency(Currency a, Currency b) noexcept {
+  Currency exact;
+  if (ExactCurrencyProduct(a, b, &exact)) return exact;
+  return WrappingMultiply(a, b) / kCurrencyScale;
+}
 
 Currency RuntimeDivCurrency(Currency a, Currency b) noexcept {
+  Currency exact;
+  if (b != 0 && ExactCurrencyQuotient(a, b, &exact)) return exact;
   return DivideSigned(WrappingMultiply(a, kCurrencyScale), b);
 }
 }

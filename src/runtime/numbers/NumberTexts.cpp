@@ -54,6 +54,55 @@ double ValueOfText(const string& source, bool* invalid, double (*read)(const cha
 
 double LocaleStrtod(const char* text) { return std::strtod(text, nullptr); }
 
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The form in which the run time's values write numbers: an optional sign,
+// digits with at most one ".", an optional exponent, nothing else.
+bool IsWrittenNumberForm(const char* p, int32_t length) {
+  const char* end = p + length;
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  int digits = 0;
+  for (; p < end && IsAsciiDigit(*p); ++p) ++digits;
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsAsciiDigit(*p); ++p) ++digits;
+  }
+  if (digits == 0) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !IsAsciiDigit(*p)) return false;
+    while (p < end && IsAsciiDigit(*p)) ++p;
+  }
+  return p == end;
+}
+
+// A value's decimal reading and where it ends: the written form with "." in
+// every locale, anything else as the numeric locale reads it.
+double ReadValueNumber(const string& text, char** end) {
+  const char* p = text.CString();
+  if (IsWrittenNumberForm(p, text.Length())) return PointDecimalStrtod(p, end);
+  return std::strtod(p, end);
+}
+
+// "&h", "&o" and "&b" digits as Val reads them (a byte that is no digit is
+// skipped), keeping 64 bits.
+int64_t PrefixedWhole(const string& text) {
+  const char* p = text.CString();
+  uint64_t base = 0;
+  switch (p[1]) {
+    case 'h': case 'H': base = 16; break;
+    case 'o': case 'O': base = 8; break;
+    case 'b': case 'B': base = 2; break;
+    default: return 0;
+  }
+  uint64_t value = 0;
+  for (int32_t i = 2, n = text.Length(); i < n; ++i) {
+    int digit = HexDigitValue(static_cast<unsigned char>(p[i]));
+    if (digit >= 0 && uint64_t(digit) < base) value = value * base + uint64_t(digit);
+  }
+  return int64_t(value);
+}
+
 string LocaleDecimalPoint() {
   const struct lconv* conventions = localeconv();
   const char* point = conventions ? conventions->decimal_point : nullptr;
@@ -87,6 +136,34 @@ double ValCore(const string& source, bool* invalid) { return ValueOfText(source,
 
 double PointDecimalVal(const string& source, bool* invalid) {
   return ValueOfText(source, invalid, PointDecimalStrtod);
+}
+
+double ValueTextNumber(const string& source) {
+  if (source.IsEmpty()) return 0;
+  string text = AsUTF8(source);
+  const char* p = text.CString();
+  if (text.Length() >= 2 && p[0] == '&') return PrefixedValue(text, nullptr);
+  return ReadValueNumber(text, nullptr);
+}
+
+int64_t ValueTextWhole(const string& source) {
+  if (source.IsEmpty()) return 0;
+  string text = AsUTF8(source);
+  const char* p = text.CString();
+  if (text.Length() >= 2 && p[0] == '&') return PrefixedWhole(text);
+  char* end = nullptr;
+  double value = ReadValueNumber(text, &end);
+  // When what the reader took is blanks, a sign and digits, its digits are read
+  // again whole: 64 bits, wrapping as CLong does, where the Double has 53.
+  const char* q = p;
+  while (q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || *q == '\f' || *q == '\v')) ++q;
+  bool negative = q < end && *q == '-';
+  if (q < end && (*q == '+' || *q == '-')) ++q;
+  const char* digits = q;
+  uint64_t whole = 0;
+  for (; q < end && IsAsciiDigit(*q); ++q) whole = whole * 10 + uint64_t(*q - '0');
+  if (q != end || q == digits) return RuntimeCvtReal64ToSInt64(value);
+  return int64_t(negative ? 0 - whole : whole);
 }
 
 int64_t CLongCore(const string& source) {

@@ -23,6 +23,15 @@ int PointDecimalPrintG(char* buffer, size_t size, int precision, double value);
 // Whether the text follows the validity grammar of numbers (blanks, sign, digits
 // with "," anywhere, fraction, exponent marked "e" or "d").
 bool IsWellFormedNumber(const char* text, int32_t length);
+// The run time's values read from text (variant conversions). A text in the
+// form the values write (an optional sign, digits with at most one ".", an
+// optional exponent) reads with "." in every locale, so a value's text reads
+// back as the value; any other text reads as Val reads it in the locale.
+double ValueTextNumber(const string& text);
+// The same reading as a whole number: a text of digits keeps all 64 bits
+// (wrapping past them), "&h", "&o" and "&b" digits too; any other number is
+// truncated toward zero. Every integer conversion of a text narrows this one.
+int64_t ValueTextWhole(const string& text);
 // CLong's digits: 64-bit wrapping, stopping at the first byte that is no digit.
 int64_t CLongCore(const string& text);
 // Decimal digits, "-" for negatives, marked ASCII.

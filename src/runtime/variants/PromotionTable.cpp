@@ -44,3 +44,7 @@ int32_t VariantCommonType(RuntimeObject* a, RuntimeObject* b) {
   if (ta == tb) return ta;
   return PromotedType(ta, tb);
 }
+
+bool IsUInt64Variant(RuntimeObject* v) { return ObjectIsA(v, GetVariantUInt64Definition()); }
+
+bool IsUnsignedVariant(RuntimeObject* v) { return IsUInt64Variant(v) || ObjectIsA(v, GetVariantUInt32Definition()); }

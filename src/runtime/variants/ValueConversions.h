@@ -11,7 +11,8 @@
 
 // Number texts that the conversions read (numbers/NumberTexts.h).
 double ValCore(const string& text, bool* invalid);
-int64_t CLongCore(const string& text);
+double ValueTextNumber(const string& text);
+int64_t ValueTextWhole(const string& text);
 string DecimalText(int64_t value);
 string UnsignedDecimalText(uint64_t value);
 string CurrencyText(Currency value);
@@ -38,16 +39,17 @@ typename C::Stored Value(RuntimeObject* o) {
 }
 
 inline string Text(RuntimeObject* o) { return string(BoxedValue<stringStorage*>(o)); }
-inline double TextValue(RuntimeObject* o) { return ValCore(Text(o), nullptr); }
+inline double TextValue(RuntimeObject* o) { return ValueTextNumber(Text(o)); }
 
 // Signed 64-bit view of a numeric class: integers as stored (colours read as signed),
-// floats truncated, currency in whole units, Booleans as their byte.
+// floats truncated, currency in whole units, Booleans as their byte, texts by
+// their one whole reading (so every integer target of a text agrees).
 template <typename C>
 int64_t WholeValue(RuntimeObject* o) {
   if constexpr (kIsFloat<C>) return RuntimeCvtReal64ToSInt64(double(Value<C>(o)));
   else if constexpr (kIsCurrency<C>) return RuntimeCvtCurrencyToSInt64(Value<C>(o));
   else if constexpr (kIsColor<C>) return int64_t(int32_t(Value<C>(o)));
-  else if constexpr (kIsString<C>) return RuntimeCvtReal64ToSInt64(TextValue(o));
+  else if constexpr (kIsString<C>) return ValueTextWhole(Text(o));
   else return int64_t(Value<C>(o));
 }
 
@@ -62,7 +64,6 @@ double RealValue(RuntimeObject* o) {
 template <typename C>
 int32_t ToInt32(RuntimeObject* o) {
   if constexpr (kIsFloat<C>) return RuntimeCvtReal64ToSInt32(double(Value<C>(o)));
-  else if constexpr (kIsString<C>) return RuntimeCvtReal64ToSInt32(TextValue(o));
   else return int32_t(uint32_t(uint64_t(WholeValue<C>(o))));
 }
 template <typename C>
@@ -71,13 +72,11 @@ uint32_t ToUInt32(RuntimeObject* o) {
 }
 template <typename C>
 int64_t ToInt64(RuntimeObject* o) {
-  if constexpr (kIsString<C>) return CLongCore(Text(o));
-  else return WholeValue<C>(o);
+  return WholeValue<C>(o);
 }
 template <typename C>
 uint64_t ToUInt64(RuntimeObject* o) {
   if constexpr (kIsFloat<C>) return RuntimeCvtReal64ToUInt64(double(Value<C>(o)));
-  else if constexpr (kIsString<C>) return uint64_t(CLongCore(Text(o)));
   else if constexpr (std::is_same<C, UInt64Class>::value) return Value<C>(o);
   else return uint64_t(WholeValue<C>(o));
 }

@@ -78,7 +78,7 @@ bool TryVariantToDate(RuntimeObject* v, RuntimeObject** out);    // one referenc
 string VariantFloatText(double value);
 // A colour's text: "&h" and six hex digits for a 24-bit colour.
 string VariantColorText(uint32_t color);
-// A colour read from text: "&c" is taken as "&h", then Val.
+// A colour read from text: "&c" is taken as "&h", then read as a whole number.
 uint32_t VariantColorFromText(const string& text);
 
 extern "C" {
@@ -136,6 +136,10 @@ int32_t VariantCompare(RuntimeObject* a, RuntimeObject* b);
 int32_t VariantEqual(RuntimeObject* a, RuntimeObject* b);
 int32_t VariantHash(RuntimeObject* v);
 }
+
+// Whether the variant holds a UInt32 or a UInt64 (VarType reports their signed twins' codes).
+bool IsUnsignedVariant(RuntimeObject* v);
+bool IsUInt64Variant(RuntimeObject* v);
 
 // The common type of two operands (a type code), or -1 when they have none.
 int32_t VariantCommonType(RuntimeObject* a, RuntimeObject* b);

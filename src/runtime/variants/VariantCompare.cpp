@@ -14,6 +14,17 @@ int32_t Order(T a, T b) {
 // By the sign of the difference; a NaN difference counts as equal.
 int32_t OrderBySign(double difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
 
+// Two whole numbers by value when either is unsigned: below 64 bits every
+// operand's Int64 reading is its value; a UInt64 is compared as unsigned.
+int32_t OrderWholeNumbers(RuntimeObject* a, RuntimeObject* b) {
+  bool aUnsigned = IsUInt64Variant(a), bUnsigned = IsUInt64Variant(b);
+  uint64_t x = aUnsigned ? VariantToUInt64(a) : uint64_t(VariantToInt64(a));
+  uint64_t y = bUnsigned ? VariantToUInt64(b) : uint64_t(VariantToInt64(b));
+  bool xNegative = !aUnsigned && int64_t(x) < 0, yNegative = !bUnsigned && int64_t(y) < 0;
+  if (xNegative != yNegative) return xNegative ? -1 : 1;
+  return xNegative ? Order(int64_t(x), int64_t(y)) : Order(x, y);
+}
+
 int32_t CompareDates(RuntimeObject* a, RuntimeObject* b) {
   RuntimeObject* x = VariantToDate(a);
   RuntimeObject* y = VariantToDate(b);
@@ -37,8 +48,10 @@ int32_t VariantCompare(RuntimeObject* a, RuntimeObject* b) {
   if (!a || !b) return (!a && !b) ? 0 : (!a ? 1 : -1);  // nil sorts after every value
   switch (VariantCommonType(a, b)) {
     case kVarInteger:
-    case kVarColor: return Order(VariantToInt32(a), VariantToInt32(b));
-    case kVarLong: return Order(VariantToInt64(a), VariantToInt64(b));
+    case kVarColor:
+      if (IsUnsignedVariant(a) || IsUnsignedVariant(b)) return OrderWholeNumbers(a, b);
+      return Order(VariantToInt32(a), VariantToInt32(b));
+    case kVarLong: return OrderWholeNumbers(a, b);
     case kVarSingle: return OrderBySign(double(VariantToSingle(a) - VariantToSingle(b)));
     case kVarDouble: return OrderBySign(VariantToDouble(a) - VariantToDouble(b));
     case kVarCurrency: return Order(VariantToCurrency(a), VariantToCurrency(b));

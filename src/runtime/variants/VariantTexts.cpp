@@ -32,5 +32,5 @@ uint32_t VariantColorFromText(const string& text) {
   string source = text;
   const char* p = text.CString();
   if (text.Length() >= 2 && p[0] == '&' && (p[1] == 'c' || p[1] == 'C')) source = string("&h") + mid(text, 2);
-  return uint32_t(RuntimeCvtReal64ToSInt64(ValCore(source, nullptr)));
+  return uint32_t(uint64_t(ValueTextWhole(source)));
 }

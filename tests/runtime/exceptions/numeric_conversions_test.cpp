@@ -484,10 +484,13 @@ TEST(NumericConversions, Int64DivisionNeverTraps) {
   }
 }
 
+// Currency × and /: the exact result whenever it fits, whatever the size of the
+// intermediate; a result out of range keeps the old low-64-bit answer.
 TEST(NumericConversions, CurrencyArithmetic) {
   struct Case {
     Currency a, b, product, quotient;
   };
+  constexpr Currency kUnit = 10000;
   const Case cases[] = {
       {15000, 20000, 30000, 7500},
       {-15000, 20000, -30000, -7500},
@@ -495,16 +498,94 @@ TEST(NumericConversions, CurrencyArithmetic) {
       {-10000, 30000, -30000, -3333},
       {1, 1, 0, 10000},
       {-10000, 9999, -9999, -10001},
-      {int64_t(1) << 32, int64_t(1) << 32, 0, 10000},  // the product wraps to 0
-      {kInt64Min, -1, -922337203685477, 0},          // product wraps to the minimum
-      {922337203685478, 10000, -922337203685477, -922337203685477},  // both wrap
-      {int64_t(1) << 59, -1, -57646075230342, 0},    // scaled dividend is the minimum: 0, no trap
+      // 1,000,000 × 100,000 and 100,000,000,000 / 2: the scaled intermediates pass 64 bits.
+      {1000000 * kUnit, 100000 * kUnit, 100000000000 * kUnit, 10 * kUnit},
+      {100000000000 * kUnit, 2 * kUnit, 200000000000 * kUnit, 50000000000 * kUnit},
+      {-123456789 * kUnit + 1, 987654 * kUnit, -1219325914829072346, -1250000},
+      {int64_t(1) << 32, int64_t(1) << 32, 1844674407370955, 10000},
+      {kInt64Min, -1, 922337203685477, 0},             // quotient out of range: the low 64 bits, 0
+      {kInt64Max, kInt64Max, 0, 10000},               // product out of range: as before
+      {922337203685478, 10000, 922337203685478, 922337203685478},
+      {int64_t(1) << 59, -1, -57646075230342, 0},      // quotient out of range: the scaled minimum, 0
+      {kInt64Min, kUnit, kInt64Min, kInt64Min},        // the most negative result fits
       {15000, 0, 0, 0},                                // division by zero: 0, no trap
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RuntimeMulCurrency(c.a, c.b), c.product) << c.a << " * " << c.b;
     EXPECT_EQ(RuntimeDivCurrency(c.a, c.b), c.quotient) << c.a << " / " << c.b;
   }
+}
+
+// A bit-serial model of 128-bit arithmetic, sharing nothing with the run time's limbs.
+struct Bits128 {
+  uint64_t high = 0, low = 0;
+  Bits128 Shifted(int n) const {  // n < 64
+    if (n == 0) return *this;
+    return {high << n | low >> (64 - n), low << n};
+  }
+  bool NotBelow(const Bits128& o) const { return high != o.high ? high > o.high : low >= o.low; }
+  Bits128 Plus(const Bits128& o) const {
+    uint64_t l = low + o.low;
+    return {high + o.high + (l < low), l};
+  }
+  Bits128 Minus(const Bits128& o) const { return {high - o.high - (low < o.low), low - o.low}; }
+};
+
+Bits128 ModelProduct(uint64_t a, uint64_t b) {
+  Bits128 sum;
+  for (int i = 0; i < 64; ++i)
+    if ((b >> i) & 1) sum = sum.Plus(Bits128{0, a}.Shifted(i));
+  return sum;
+}
+
+Bits128 ModelQuotient(Bits128 n, uint64_t divisor) {
+  Bits128 rest, quotient;
+  const Bits128 d{0, divisor};
+  for (int i = 127; i >= 0; --i) {
+    rest = rest.Shifted(1);
+    rest.low |= (i >= 64 ? n.high >> (i - 64) : n.low >> i) & 1;
+    quotient = quotient.Shifted(1);
+    if (rest.NotBelow(d)) {
+      rest = rest.Minus(d);
+      quotient.low |= 1;
+    }
+  }
+  return quotient;
+}
+
+bool FitsInt64(bool negative, Bits128 magnitude) {
+  return magnitude.high == 0 && magnitude.low <= (negative ? kTwo63 : uint64_t(kInt64Max));
+}
+
+// The exact signed result, or the fallback when it does not fit Int64.
+Currency SignedOr(bool negative, Bits128 magnitude, Currency fallback) {
+  if (!FitsInt64(negative, magnitude)) return fallback;
+  return int64_t(negative ? 0 - magnitude.low : magnitude.low);
+}
+
+uint64_t MagnitudeOf(int64_t v) { return v < 0 ? 0 - uint64_t(v) : uint64_t(v); }
+
+TEST(NumericConversions, CurrencyArithmeticFollowsExact128BitModel) {
+  Random random{20261216};
+  int fitting = 0, outOfRange = 0;
+  for (int i = 0; i < 4000; ++i) {
+    Currency a = Currency(random.Next() >> (random.Next() % 64)) * (random.Next() & 1 ? 1 : -1);
+    Currency b = Currency(random.Next() >> (random.Next() % 64)) * (random.Next() & 1 ? 1 : -1);
+    bool negative = (a < 0) != (b < 0);
+    Bits128 product = ModelQuotient(ModelProduct(MagnitudeOf(a), MagnitudeOf(b)), 10000);
+    Currency wrapped = int64_t(uint64_t(a) * uint64_t(b)) / 10000;
+    (FitsInt64(negative, product) ? fitting : outOfRange) += 1;
+    ASSERT_EQ(RuntimeMulCurrency(a, b), SignedOr(negative, product, wrapped)) << a << " * " << b;
+    if (b == 0) continue;
+    Bits128 quotient = ModelQuotient(ModelProduct(MagnitudeOf(a), 10000), MagnitudeOf(b));
+    int64_t scaled = int64_t(uint64_t(a) * 10000u);
+    Currency old = (b == -1 && scaled == kInt64Min) ? 0 : scaled / b;
+    (FitsInt64(negative, quotient) ? fitting : outOfRange) += 1;
+    ASSERT_EQ(RuntimeDivCurrency(a, b), SignedOr(negative, quotient, old)) << a << " / " << b;
+  }
+  // The operands reach both sides of the range.
+  EXPECT_GT(fitting, 1000);
+  EXPECT_GT(outOfRange, 1000);
 }
 
 }  // namespace
