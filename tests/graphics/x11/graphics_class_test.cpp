@@ -123,6 +123,39 @@ TEST_F(GraphicsClass, AClipOfAClipPaintsOnlyInsideBoth) {
   }
 }
 
+// Rectangles whose edges lie past the 16 bits of a pane's coordinates are cut,
+// never wrapped into view (y 66,000 once painted row 464), against a model.
+TEST_F(GraphicsClass, RectanglesPast16BitsAreCutNotWrapped) {
+  constexpr int kWidth = 100, kHeight = 600;
+  const struct {
+    int32_t x, y, w, h;
+  } cases[] = {
+      {0, 66000, 100, 10},           {10, -70000, 20, 70100},  {-40000, 5, 80000, 3},
+      {40000, 0, 10, 10},            {-100000, -100000, 10, 10}, {5, 65536 + 20, 10, 10},
+      {INT32_MAX - 5, 0, 10, 10},    {0, INT32_MIN, 10, -10},    {30, 40, 10, 2000000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.w << ", " << c.h);
+    RuntimeObject* picture = newPicture(kWidth, kHeight, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kWidth, kHeight);
+    graphicsForeColorSetter(g, 0, 0x000000);
+    RuntimeGraphicsFillRect(g, c.x, c.y, c.w, c.h);
+    const int64_t left = std::min<int64_t>(c.x, int64_t(c.x) + c.w), right = std::max<int64_t>(c.x, int64_t(c.x) + c.w);
+    const int64_t top = std::min<int64_t>(c.y, int64_t(c.y) + c.h), bottom = std::max<int64_t>(c.y, int64_t(c.y) + c.h);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        wrong += pixels.At(x, y) != (x >= left && x < right && y >= top && y < bottom ? 0x000000u : 0xFFFFFFu);
+    EXPECT_EQ(0, wrong) << "pixels against the model";
+    RuntimeUnlockObject(g);
+    RuntimeUnlockObject(picture);
+  }
+}
+
 // A clip's width is cut by its x offset and the graphics' width, its height by
 // its y offset and the graphics' height.
 TEST_F(GraphicsClass, ClipSizeIsCutToItsGraphics) {
