@@ -12,6 +12,7 @@
 #include "graphics/gtk/GraphicsGTK.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "graphics/x11/gdk_canvas.h"
+#include "graphics/x11/stamp_counter.h"
 
 namespace {
 
@@ -203,23 +204,12 @@ TEST_F(GraphicsGTKShapes, LinesPast16BitsAreCutToTheDrawableNotWrapped) {
   }
 }
 
-// A context that counts the stamps of a thick pen.
-class StampCounter : public GraphicsGTK {
- public:
-  using GraphicsGTK::GraphicsGTK;
-  void PaintRect(const VQ::Rect& r) override {
-    ++stamps;
-    GraphicsGTK::PaintRect(r);
-  }
-  int64_t stamps = 0;
-};
-
 // A thick line costs what can be seen of it: the same stamps at two lengths
 // ten times apart, and none for a line out of view.
 TEST_F(GraphicsGTKShapes, AThickLineIsStampedOnlyWhereItCanBeSeen) {
   canvas::PixmapPane pane;
   auto stampsOf = [&](int x0, int y0, int x1, int y1) {
-    StampCounter g(&pane);
+    canvas::StampCounter g(&pane);
     g.SetPenSize(4, 4);
     g.MoveTo(x0, y0);
     g.LineTo(x1, y1);
