@@ -18,6 +18,7 @@
 #include "support/BenchDisplay.h"
 #include "support/BenchRatio.h"
 #include "../../tests/graphics/x11/gdk_canvas.h"
+#include "../../tests/graphics/x11/stamp_counter.h"
 
 namespace {
 
@@ -93,21 +94,10 @@ BENCHMARK(BM_BarePangoLoop)->Unit(benchmark::kMillisecond);
 
 VQ_BENCH_RATIO("BM_DrawString", "BM_BarePangoLoop", 1.2);
 
-// Counts the stamps a thick line makes.
-class StampCounter : public GraphicsGTK {
- public:
-  using GraphicsGTK::GraphicsGTK;
-  void PaintRect(const VQ::Rect& r) override {
-    ++stamps;
-    GraphicsGTK::PaintRect(r);
-  }
-  int64_t stamps = 0;
-};
-
 void BM_ThickLine(benchmark::State& state) {
   if (!HaveDisplay()) return state.SkipWithError("no X display");
   PixmapPane pane(kLineLength + 10, 120);
-  StampCounter g(&pane);
+  canvas::StampCounter g(&pane);
   g.SetPenSize(4, 4);
   for (auto _ : state) {
     g.MoveTo(0, 0);

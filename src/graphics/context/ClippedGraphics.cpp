@@ -1,6 +1,8 @@
 // Drawing through another context inside a sub-rectangle of the owner pane.
 #include "graphics/context/ClippedGraphics.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 #include "graphics/context/GraphicsSavers.h"
@@ -27,14 +29,46 @@ ClippedGraphics::~ClippedGraphics() {
   delete mClipSaver;
 }
 
+int64_t ClippedGraphics::ChainX() const {
+  const auto* inner = dynamic_cast<const ClippedGraphics*>(mInner);
+  return mClipX + (inner ? inner->ChainX() : 0);
+}
+
+int64_t ClippedGraphics::ChainY() const {
+  const auto* inner = dynamic_cast<const ClippedGraphics*>(mInner);
+  return mClipY + (inner ? inner->ChainY() : 0);
+}
+
+namespace {
+
+int16_t Narrowed(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
+}  // namespace
+
+// The clip is where this context's drawing lands: its offset is added to those
+// of the clips it draws through (as a polygon's points are), and it is cut to
+// the clip already set on the context underneath (a clip of a clip paints only
+// inside both). The rectangle is formed in 64 bits and narrowed at the end.
 void ClippedGraphics::BeginDraw() {
   mClipSaver = new GraphicsClipSaver(mInner);
   mStateSaver = new GraphicsStateSaver(mInner);
   mStateSaver->Save();
   Pane* owner = OwnerPane();
-  int left = (owner ? owner->Left() : 0) + mClipX;
-  int top = (owner ? owner->Top() : 0) + mClipY;
-  mInner->SetClipRect(VQ::Rect{int16_t(top), int16_t(left), int16_t(top + mClipHeight), int16_t(left + mClipWidth)});
+  int64_t left = (owner ? owner->Left() : 0) + ChainX();
+  int64_t top = (owner ? owner->Top() : 0) + ChainY();
+  int64_t right = left + mClipWidth, bottom = top + mClipHeight;
+  Graphics* base = mInner;
+  while (auto* clipped = dynamic_cast<ClippedGraphics*>(base)) base = clipped->Inner();
+  if (const VQ::Rect* current = base && base->HasClip() ? base->GetClip() : nullptr) {
+    // The context keeps its clip moved by its origin (see SetClipRect).
+    left = std::max<int64_t>(left, int64_t(current->left) + base->OriginX());
+    top = std::max<int64_t>(top, int64_t(current->top) + base->OriginY());
+    right = std::min<int64_t>(right, int64_t(current->right) + base->OriginX());
+    bottom = std::min<int64_t>(bottom, int64_t(current->bottom) + base->OriginY());
+  }
+  if (right < left) right = left;
+  if (bottom < top) bottom = top;
+  mInner->SetClipRect(VQ::Rect{Narrowed(top), Narrowed(left), Narrowed(bottom), Narrowed(right)});
   mInner->SetForeColor(mForeColor);
   mInner->SetOrigin(mOriginX, mOriginY);
   mInner->SetModeWord(mModeWord);

@@ -1,7 +1,10 @@
 // A context that draws through another one inside a sub-rectangle of the owner
 // pane: each drawing call pushes this context's state and the clip into the
-// inner one, forwards, and puts the inner state and clip back.
+// inner one, forwards, and puts the inner state and clip back. A clip made
+// from a clip lies at the sum of their offsets and inside both.
 #pragma once
+
+#include <cstdint>
 
 #include "graphics/context/Graphics.h"
 
@@ -53,6 +56,9 @@ class ClippedGraphics : public Graphics {
   const VQ::Rect* GetClip() override;
 
  private:
+  // The clip's offset plus those of the clips it draws through.
+  int64_t ChainX() const;
+  int64_t ChainY() const;
   void BeginDraw();
   void EndDraw();
   // BeginDraw, the call on the inner context, EndDraw.

@@ -1,5 +1,7 @@
 // The native context's rectangles, ovals, lines, polygons and rounded rectangles.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -23,8 +25,34 @@ inline Normalised Normalise(const VQ::Rect& d) {
   return Normalised{left, top, std::max(d.left, d.right) - left, std::max(d.top, d.bottom) - top};
 }
 
-VQ::Rect Stamp(int x, int y, int width, int height) {
-  return VQ::Rect{int16_t(y), int16_t(x), int16_t(y + height), int16_t(x + width)};
+int16_t Narrowed(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
+VQ::Rect Stamp(int64_t x, int64_t y, int64_t width, int64_t height) {
+  return VQ::Rect{Narrowed(y), Narrowed(x), Narrowed(y + height), Narrowed(x + width)};
+}
+
+// The part of the segment from (x0, y0) to (x1, y1) inside the box [left,
+// right] x [top, bottom] (Liang-Barsky), or false when none of it is. The ends
+// move only when they lie outside the box.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
+                 double bottom) {
+  double t0 = 0, t1 = 1;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  if (t1 < 1) x1 = x0 + t1 * dx, y1 = y0 + t1 * dy;
+  if (t0 > 0) x0 = x0 + t0 * dx, y0 = y0 + t0 * dy;
+  return true;
 }
 
 }  // namespace
@@ -75,30 +103,51 @@ void GraphicsGTK::DrawOval(const VQ::Rect& r, bool filled) {
 
 void GraphicsGTK::LineTo(int x, int y) {
   if (!mOwner) return;
-  int x0 = mPenX, y0 = mPenY;
+  int64_t x0 = mPenX, y0 = mPenY, x1 = x, y1 = y;
   mPenX = x, mPenY = y;
   GdkDrawable* drawable = Drawable();
   if (!drawable) return;
+  // The drawable's pixels in this context's coordinates: [left, right) x [top, bottom).
+  int width = 0, height = 0;
+  gdk_drawable_get_size(drawable, &width, &height);
+  VQ::Rect offset = ToDrawableRect(this, VQ::Rect{0, 0, 0, 0}, false);
+  const int64_t left = -int64_t(offset.left), top = -int64_t(offset.top), right = left + width,
+                bottom = top + height;
   if (mPenWidth < 2 && mPenHeight < 2) {
     GdkGC* gc = DrawingGC();
-    VQ::Rect offset = ToDrawableRect(this, VQ::Rect{0, 0, 0, 0}, false);
-    if (gc) gdk_draw_line(drawable, gc, x0 + offset.left, y0 + offset.top, x + offset.left, y + offset.top);
+    if (!gc) return;
+    // Cut to the drawable (one pixel around it) before the coordinates are
+    // narrowed to the 16 bits of the X protocol: a line that runs far out of
+    // view must not wrap back into it.
+    double ax = double(x0), ay = double(y0), bx = double(x1), by = double(y1);
+    if (!ClipSegment(ax, ay, bx, by, double(left - 1), double(top - 1), double(right), double(bottom))) return;
+    gdk_draw_line(drawable, gc, int(std::lround(ax)) + offset.left, int(std::lround(ay)) + offset.top,
+                  int(std::lround(bx)) + offset.left, int(std::lround(by)) + offset.top);
     return;
   }
   // A thick pen is stamped along the line, one stamp per pixel of the longer
-  // axis, the other coordinate computed and truncated toward zero.
-  if (x < x0) std::swap(x0, x), std::swap(y0, y);
-  int dx = x - x0, dy = y - y0;
-  if (dx == 0) {
-    for (int yy = std::min(y0, y); yy <= std::max(y0, y); ++yy) PaintRect(Stamp(x0, yy, mPenWidth, mPenHeight));
-  } else if (dy == 0) {
-    for (int xx = x0; xx <= x; ++xx) PaintRect(Stamp(xx, y0, mPenWidth, mPenHeight));
-  } else if (std::abs(dy) >= dx) {
-    int steps = std::abs(dy), step = dy > 0 ? 1 : -1;
-    for (int i = 0; i <= steps; ++i)
-      PaintRect(Stamp(x0 + int(double(dx) * i / steps), y0 + i * step, mPenWidth, mPenHeight));
+  // axis, the other coordinate computed and truncated toward zero. Only the
+  // steps whose stamp can reach the drawable are taken, so the cost follows
+  // what is seen, not the line's length.
+  const int64_t penWidth = mPenWidth, penHeight = mPenHeight;
+  if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
+  const int64_t dx = x1 - x0, dy = y1 - y0;
+  const auto stamp = [&](int64_t sx, int64_t sy) {
+    if (sx + penWidth > left && sx < right && sy + penHeight > top && sy < bottom)
+      PaintRect(Stamp(sx, sy, penWidth, penHeight));
+  };
+  if (dy != 0 && std::abs(dy) >= dx) {
+    const int64_t steps = std::abs(dy), step = dy > 0 ? 1 : -1;
+    // Steps i whose stamp's row y0 + i * step lies in [top - penHeight + 1, bottom - 1].
+    int64_t first = step > 0 ? top - penHeight + 1 - y0 : y0 - (bottom - 1);
+    int64_t last = step > 0 ? bottom - 1 - y0 : y0 - (top - penHeight + 1);
+    first = std::max<int64_t>(first, 0), last = std::min(last, steps);
+    for (int64_t i = first; i <= last; ++i) stamp(x0 + int64_t(double(dx) * double(i) / double(steps)), y0 + i * step);
   } else {
-    for (int i = 0; i <= dx; ++i) PaintRect(Stamp(x0 + i, y0 + int(double(dy) * i / dx), mPenWidth, mPenHeight));
+    // Steps whose stamp's column x0 + i lies in [left - penWidth + 1, right - 1].
+    const int64_t first = std::max<int64_t>(left - penWidth + 1 - x0, 0), last = std::min(right - 1 - x0, dx);
+    for (int64_t i = first; i <= last; ++i)
+      stamp(x0 + i, dx == 0 ? y0 : y0 + int64_t(double(dy) * double(i) / double(dx)));
   }
 }
 

@@ -2,6 +2,7 @@
 #include "graphics/gtk/SubPaneDrawing.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "graphics/context/Graphics.h"
 #include "graphics/panes/Pane.h"
@@ -10,7 +11,8 @@ namespace {
 
 SubPaneDrawingHooks gHooks;
 
-int16_t Coord(int value) { return int16_t(value); }
+// Narrowed to 16 bits, held at the ends of the range instead of wrapping.
+int16_t Coord(int value) { return int16_t(std::clamp(value, int(INT16_MIN), int(INT16_MAX))); }
 
 }  // namespace
 

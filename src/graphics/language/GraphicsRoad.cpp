@@ -3,6 +3,7 @@
 #include "graphics/language/GraphicsRoad.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "graphics/context/ClippedGraphics.h"
 #include "graphics/drawables/DrawablePane.h"
@@ -27,8 +28,8 @@ __attribute__((noinline)) void DrawShape(RuntimeObject* o, Shape shape, int32_t 
                                          int32_t height) {
   Origin origin;
   Graphics* g = Begin(o, &origin);
-  if (!g) return;
-  VQ::Rect r = MovedRect(origin, x, y, width, height);
+  VQ::Rect r;
+  if (!g || !MovedRectShows(origin, x, y, width, height, &r)) return;
   switch (shape) {
     case Shape::kClear: g->EraseRect(r); break;
     case Shape::kFrame: g->FrameRect(r); break;
@@ -43,8 +44,8 @@ __attribute__((noinline)) void DrawRoundRect(RuntimeObject* o, bool fill, int32_
                                              int32_t height, int32_t arcWidth, int32_t arcHeight) {
   Origin origin;
   Graphics* g = Begin(o, &origin);
-  if (!g) return;
-  VQ::Rect r = MovedRect(origin, x, y, width, height);
+  VQ::Rect r;
+  if (!g || !MovedRectShows(origin, x, y, width, height, &r)) return;
   if (fill) g->PaintRoundRect(r, arcWidth, arcHeight);
   else g->FrameRoundRect(r, arcWidth, arcHeight);
 }
@@ -53,8 +54,9 @@ __attribute__((noinline)) void DrawLine(RuntimeObject* o, int32_t x1, int32_t y1
   Origin origin;
   Graphics* g = Begin(o, &origin);
   if (!g) return;
-  g->MoveTo(x1 + origin.x, y1 + origin.y);
-  g->LineTo(x2 + origin.x, y2 + origin.y);
+  // The sums may pass 32 bits; the context clips the line to what it can show.
+  g->MoveTo(Saturated(int64_t(x1) + origin.x), Saturated(int64_t(y1) + origin.y));
+  g->LineTo(Saturated(int64_t(x2) + origin.x), Saturated(int64_t(y2) + origin.y));
 }
 
 __attribute__((noinline)) void DrawIcon(RuntimeObject* o, int32_t kind, int32_t x, int32_t y) {
@@ -168,9 +170,34 @@ Graphics* Begin(RuntimeObject* o, Origin* origin) {
   return g;
 }
 
+namespace {
+
+// Every pixel a context can show lies inside this range of 16-bit coordinates
+// (a drawable's side is at most pixels::kMaxSide), so an edge beyond it can be
+// moved to it without changing what is drawn.
+constexpr int64_t kFarEdge = 32000;
+
+int16_t ToFarEdge(int64_t v) { return int16_t(std::clamp<int64_t>(v, -kFarEdge, kFarEdge)); }
+
+// Whether the span [a, b] (either order) reaches inside the far edges.
+bool SpanShows(int64_t a, int64_t b) {
+  return !((a > kFarEdge && b > kFarEdge) || (a < -kFarEdge && b < -kFarEdge));
+}
+
+}  // namespace
+
+int Saturated(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 VQ::Rect MovedRect(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height) {
-  int32_t left = x + origin.x, top = y + origin.y;
-  return VQ::Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+  const int64_t left = int64_t(x) + origin.x, top = int64_t(y) + origin.y;
+  return VQ::Rect{ToFarEdge(top), ToFarEdge(left), ToFarEdge(top + height), ToFarEdge(left + width)};
+}
+
+bool MovedRectShows(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height, VQ::Rect* out) {
+  const int64_t left = int64_t(x) + origin.x, top = int64_t(y) + origin.y;
+  if (!SpanShows(left, left + width) || !SpanShows(top, top + height)) return false;
+  *out = MovedRect(origin, x, y, width, height);
+  return true;
 }
 
 }  // namespace graphicsroad

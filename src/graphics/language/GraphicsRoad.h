@@ -43,7 +43,13 @@ inline Origin OriginOf(RuntimeObject* o) {
   return origin;
 }
 
-// The rectangle (x, y, width, height) moved by the origin, in 16-bit coordinates.
+// The rectangle (x, y, width, height) moved by the origin, in 16-bit
+// coordinates: formed in 64 bits, and edges beyond what any drawable can show
+// moved to its far edge (never wrapped into view).
 VQ::Rect MovedRect(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height);
+// The same, or false when the rectangle lies wholly beyond what can be shown.
+bool MovedRectShows(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height, VQ::Rect* out);
+// A 64-bit coordinate held to the 32-bit range.
+int Saturated(int64_t v);
 
 }  // namespace graphicsroad

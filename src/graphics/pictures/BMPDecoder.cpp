@@ -13,7 +13,7 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr int kTableEntries = 256;
 
-enum Compression : uint32_t { kUncompressed = 0, kBitFields = 3 };
+enum Compression : uint32_t { kUncompressed = 0, kRLE8 = 1, kRLE4 = 2, kBitFields = 3 };
 
 // What the headers declare.
 struct Layout {
@@ -46,23 +46,60 @@ bool ReadLayout(const ByteReader& file, Layout& l) {
   return true;
 }
 
-// Bit fields decode only as the plain masks of 24-bit colour in 32-bit pixels,
-// which is exactly an uncompressed 32-bit file.
-bool PlainBitFields(const ByteReader& file, const Layout& l) {
-  if (l.bitCount != 32) return false;
-  uint32_t red, green, blue;
-  const size_t masks = kFileHeaderSize + kInfoHeaderSize;
-  return file.U32At(masks, red) && file.U32At(masks + 4, green) && file.U32At(masks + 8, blue) &&
-         red == 0xFF0000 && green == 0xFF00 && blue == 0xFF;
+// One colour channel of a 16- or 32-bit pixel: its mask, where it starts and
+// its largest value, scaled to 8 bits.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t maximum = 0;
+  uint8_t Of(uint32_t pixel) const {
+    if (!maximum) return 0;
+    return uint8_t((uint64_t((pixel & mask) >> shift) * 255 + maximum / 2) / maximum);
+  }
+};
+
+Channel ChannelOf(uint32_t mask) {
+  Channel c;
+  c.mask = mask;
+  if (!mask) return c;
+  c.shift = __builtin_ctz(mask);
+  c.maximum = mask >> c.shift;
+  return c;
 }
 
-bool Converts(const ByteReader& file, const Layout& l) {
-  switch (l.bitCount) {
-    case 1: case 4: case 8: case 24: case 32: break;
-    default: return false;
+// Red, green and blue of 16- and 32-bit pixels: the masks the file gives with
+// bit-field compression, else 5-5-5 for 16 bits and 8-8-8 for 32.
+struct PixelMasks {
+  Channel red, green, blue;
+};
+
+bool ReadMasks(const ByteReader& file, const Layout& l, PixelMasks& masks) {
+  uint32_t red = 0x7C00, green = 0x03E0, blue = 0x001F;
+  if (l.bitCount == 32) red = 0xFF0000, green = 0xFF00, blue = 0xFF;
+  if (l.headerSize != kCoreHeaderSize && l.compression == kBitFields) {
+    // The masks follow a 40-byte header and sit at the same place inside the longer ones.
+    const size_t at = kFileHeaderSize + kInfoHeaderSize;
+    if (!file.U32At(at, red) || !file.U32At(at + 4, green) || !file.U32At(at + 8, blue)) return false;
   }
-  if (l.headerSize == kCoreHeaderSize || l.compression == kUncompressed) return true;
-  return l.compression == kBitFields && PlainBitFields(file, l);
+  masks.red = ChannelOf(red), masks.green = ChannelOf(green), masks.blue = ChannelOf(blue);
+  return true;
+}
+
+enum class Pixels { kRows, kRLE, kNone };
+
+// How the file's pixels are stored, or kNone for a form this decoder does not know.
+Pixels StorageOf(const Layout& l) {
+  const bool core = l.headerSize == kCoreHeaderSize;
+  switch (l.bitCount) {
+    case 1: case 24: return core || l.compression == kUncompressed ? Pixels::kRows : Pixels::kNone;
+    case 4: case 8:
+      if (core || l.compression == kUncompressed) return Pixels::kRows;
+      if (l.compression == (l.bitCount == 8 ? kRLE8 : kRLE4)) return Pixels::kRLE;
+      return Pixels::kNone;
+    case 16: case 32:
+      return core || l.compression == kUncompressed || l.compression == kBitFields ? Pixels::kRows : Pixels::kNone;
+    default: return Pixels::kNone;
+  }
 }
 
 // 256 entries of red, green, blue; slots the file does not fill stay black.
@@ -90,7 +127,12 @@ void ReadColourTable(const ByteReader& file, const Layout& l, ColourTable& table
 
 void PutIndexed(uint8_t* out, const ColourTable& table, uint8_t index) { memcpy(out, table.rgb[index], 3); }
 
-void ConvertRow(const uint8_t* in, uint8_t* out, int32_t width, uint16_t bitCount, const ColourTable& table) {
+void PutMasked(uint8_t* out, const PixelMasks& m, uint32_t pixel) {
+  out[0] = m.red.Of(pixel), out[1] = m.green.Of(pixel), out[2] = m.blue.Of(pixel);
+}
+
+void ConvertRow(const uint8_t* in, uint8_t* out, int32_t width, uint16_t bitCount, const ColourTable& table,
+                const PixelMasks& masks) {
   switch (bitCount) {
     case 1:
       for (int32_t x = 0; x < width; x++, out += 3) {
@@ -108,13 +150,55 @@ void ConvertRow(const uint8_t* in, uint8_t* out, int32_t width, uint16_t bitCoun
     case 8:
       for (int32_t x = 0; x < width; x++, out += 3) PutIndexed(out, table, in[x]);
       break;
+    case 16:
+      for (int32_t x = 0; x < width; x++, in += 2, out += 3) PutMasked(out, masks, uint32_t(in[0]) | uint32_t(in[1]) << 8);
+      break;
     case 24:
       for (int32_t x = 0; x < width; x++, in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
       break;
     case 32:
-      for (int32_t x = 0; x < width; x++, in += 4, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+      for (int32_t x = 0; x < width; x++, in += 4, out += 3)
+        PutMasked(out, masks, uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24);
       break;
   }
+}
+
+// Run-length pixels of 8 or 4 bits, bottom-up: (count, index) pairs, or 0 and
+// an escape: 0 ends the row, 1 the bitmap, 2 moves by the next two bytes, and
+// n >= 3 gives n literal indices padded to an even byte count. Pixels no run
+// reaches stay black; runs past the right edge or the top are dropped, and
+// the data may end early. Fails only on a move or literal run cut short.
+bool DecodeRLE(ByteReader r, const Layout& l, int64_t height, const ColourTable& table, BMPPixels& out) {
+  const bool four = l.bitCount == 4;
+  const size_t rowOut = size_t(l.width) * 3;
+  int64_t x = 0, row = 0;  // row 0 is the bottom one
+  auto put = [&](uint8_t index) {
+    if (x < l.width && row < height)
+      PutIndexed(out.rgb.data() + size_t(height - 1 - row) * rowOut + size_t(x) * 3, table, index);
+    ++x;
+  };
+  uint8_t count, value;
+  while (row < height && r.ReadU8(count) && r.ReadU8(value)) {
+    if (count) {
+      for (int i = 0; i < count; i++) put(four ? (i & 1 ? value & 0x0F : value >> 4) : value);
+      continue;
+    }
+    if (value == 0) {
+      x = 0, ++row;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      uint8_t dx, dy;
+      if (!r.ReadU8(dx) || !r.ReadU8(dy)) return false;
+      x += dx, row += dy;
+    } else {
+      const size_t bytes = four ? (size_t(value) + 1) / 2 : value;
+      const uint8_t* literal;
+      if (!r.ReadSpan(bytes, literal) || !r.Skip(bytes & 1)) return false;
+      for (int i = 0; i < value; i++) put(four ? (i & 1 ? literal[i >> 1] & 0x0F : literal[i >> 1] >> 4) : literal[i]);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -132,20 +216,26 @@ bool DecodeBMPPixels(const uint8_t* data, size_t size, BMPPixels& out) {
   if (l.pixelOffset < kFileHeaderSize + l.headerSize || l.pixelOffset > size) return false;
 
   const size_t rowOut = size_t(l.width) * 3;
-  if (!Converts(file, l)) {
-    out.width = l.width, out.height = int32_t(height);
-    out.rgb.assign(rowOut * size_t(height), 0xFF);
-    return true;
-  }
+  const Pixels storage = StorageOf(l);
+  if (storage == Pixels::kNone) return false;
+  // Run lengths are stored bottom-up only.
+  if (storage == Pixels::kRLE && l.height < 0) return false;
+  PixelMasks masks;
+  if ((l.bitCount == 16 || l.bitCount == 32) && !ReadMasks(file, l, masks)) return false;
   const size_t stride = ((size_t(l.width) * l.bitCount + 31) / 32) * 4;
-  if (!file.Contains(l.pixelOffset, stride * size_t(height))) return false;
+  if (storage == Pixels::kRows && !file.Contains(l.pixelOffset, stride * size_t(height))) return false;
 
   ColourTable table;
   if (l.bitCount <= 8) ReadColourTable(file, l, table);
   out.width = l.width, out.height = int32_t(height);
-  out.rgb.resize(rowOut * size_t(height));
   ByteReader rows(file);
   rows.Seek(l.pixelOffset);
+  if (storage == Pixels::kRLE) {
+    out.rgb.assign(rowOut * size_t(height), 0);
+    if (!DecodeRLE(rows, l, height, table, out)) out = BMPPixels();
+    return !out.rgb.empty();
+  }
+  out.rgb.resize(rowOut * size_t(height));
   const bool bottomUp = l.height > 0;
   for (int64_t r = 0; r < height; r++) {
     const uint8_t* in;
@@ -154,7 +244,7 @@ bool DecodeBMPPixels(const uint8_t* data, size_t size, BMPPixels& out) {
       return false;
     }
     const int64_t y = bottomUp ? height - 1 - r : r;
-    ConvertRow(in, out.rgb.data() + size_t(y) * rowOut, l.width, l.bitCount, table);
+    ConvertRow(in, out.rgb.data() + size_t(y) * rowOut, l.width, l.bitCount, table, masks);
   }
   return true;
 }

@@ -30,8 +30,8 @@ struct BMPPixels {
 // Decodes the file's bytes into `out`. Fails (false, `out` cleared) when a size or
 // offset reaches outside the buffer, when the header is neither a core header (12
 // bytes) nor an info header (40 bytes or more), or when the width or height is 0
-// or beyond the limits above. A negative height is a top-down bitmap. Compressed
-// pixels (RLE), bit counts other than 1, 4, 8, 24 and 32, and bit-field masks other
-// than the plain ones of 24-bit colour in 32-bit pixels are not converted: such a
-// file gives a white picture of its declared size.
+// or beyond the limits above, and for a form it does not know. A negative height
+// is a top-down bitmap. It reads 1, 4, 8, 16, 24 and 32 bits per pixel; 16- and
+// 32-bit pixels with the masks the file gives (bit fields: 5-6-5 and the like),
+// else 5-5-5 and 8-8-8; and run-length 8- and 4-bit pixels (RLE8, RLE4).
 bool DecodeBMPPixels(const uint8_t* file, size_t size, BMPPixels& out);

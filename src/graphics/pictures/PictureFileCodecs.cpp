@@ -3,8 +3,13 @@
 
 #include <gdk/gdk.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 #include "files/items/PictureFiles.h"
 #include "graphics/drawables/DrawablePane.h"
+#include "graphics/drawables/PixelLimits.h"
 #include "graphics/gtk/DrawablePixels.h"
 #include "graphics/gtk/XErrorTrap.h"
 #include "graphics/pictures/BMPDecoder.h"
@@ -27,6 +32,86 @@ RuntimeObject* NewResourcePicture(const void* bmp, int32_t size) {
 
 RuntimeObject* DecodeBMPPicture(const uint8_t* file, size_t size) {
   return NewPictureOfDrawable(DecodeBMPToDrawable(file, size));
+}
+
+bool DeclaredSizeAllowed(int64_t width, int64_t height) {
+  return width >= 1 && height >= 1 && pixels::SizeAllowed(width, height);
+}
+
+// A loader announces the size a file declares before it decodes a pixel: past
+// the picture limits the load ends there, and a size of 0 x 0 makes the loader
+// stop without allocating.
+void RefuseSizePastLimits(GdkPixbufLoader* loader, int width, int height, gpointer refused) {
+  if (DeclaredSizeAllowed(width, height)) return;
+  *static_cast<bool*>(refused) = true;
+  gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// The file through gdk-pixbuf's loader a block at a time (one reference for
+// the caller), or nil when it is unreadable or declares a size past the limits.
+// The format and declared size are read first with the file's name, as
+// gdk-pixbuf's own file reader does (some formats are known only by it).
+GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
+  int declaredWidth = 0, declaredHeight = 0;
+  GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path, &declaredWidth, &declaredHeight);
+  if (!format) return nullptr;
+  // A reader that reports no size here is held to the limits while it loads.
+  const bool sizeReported = declaredWidth != 0 || declaredHeight != 0;
+  if (sizeReported && !DeclaredSizeAllowed(declaredWidth, declaredHeight)) return nullptr;
+  gchar* type = gdk_pixbuf_format_get_name(format);
+  GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, nullptr) : nullptr;
+  g_free(type);
+  if (!loader) return nullptr;
+  FILE* file = fopen(path, "rb");
+  if (!file) {
+    gdk_pixbuf_loader_close(loader, nullptr);
+    g_object_unref(loader);
+    return nullptr;
+  }
+  bool refused = false;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(RefuseSizePastLimits), &refused);
+  std::vector<guchar> block(64 * 1024);
+  bool written = true;
+  size_t n = 0;
+  while (written && !refused && (n = fread(block.data(), 1, block.size(), file)) > 0)
+    written = gdk_pixbuf_loader_write(loader, block.data(), n, nullptr);
+  const bool readError = ferror(file);
+  fclose(file);
+  const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* pixbuf = written && closed && !refused && !readError ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (pixbuf) g_object_ref(pixbuf);
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+// The width and height an XPM file declares: the first two numbers of the
+// first string after the opening brace, comments skipped. False when the file
+// has no such string (the XPM reader would refuse it too).
+bool ReadXPMDeclaredSize(const char* path, int64_t* width, int64_t* height) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path, &contents, &length, nullptr)) return false;
+  const char* p = contents;
+  const char* end = contents + length;
+  bool inArray = false, found = false;
+  while (p < end && !found) {
+    if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+      const char* close = g_strstr_len(p + 2, end - (p + 2), "*/");
+      p = close ? close + 2 : end;
+    } else if (*p == '{') {
+      inArray = true, ++p;
+    } else if (*p == '"' && inArray) {
+      char* after = nullptr;
+      const long long w = strtoll(p + 1, &after, 10);
+      const long long h = after && after < end ? strtoll(after, &after, 10) : 0;
+      found = after && after <= end;
+      *width = w, *height = h;
+    } else {
+      ++p;
+    }
+  }
+  g_free(contents);
+  return found;
 }
 
 }  // namespace
@@ -59,7 +144,7 @@ bool EncodePictureAsBMP(RuntimeObject* picture, std::vector<uint8_t>* file) {
 }
 
 RuntimeObject* LoadPictureWithPixbuf(const char* path) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path, nullptr);
+  GdkPixbuf* pixbuf = LoadPixbufWithinLimits(path);
   if (!pixbuf) return nullptr;
   int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
   DrawablePane* pane = NewPane(width, height);
@@ -71,6 +156,11 @@ RuntimeObject* LoadPictureWithPixbuf(const char* path) {
 }
 
 RuntimeObject* LoadXPMPicture(const char* path) {
+  // The reader would allocate (and the server make) a pixmap of the declared
+  // size before reading a pixel: a size past the limits is refused first.
+  int64_t declaredWidth = 0, declaredHeight = 0;
+  if (!ReadXPMDeclaredSize(path, &declaredWidth, &declaredHeight) || !DeclaredSizeAllowed(declaredWidth, declaredHeight))
+    return nullptr;
   // GDK's XPM loader wants a drawable for the visual: a 1 x 1 offscreen picture.
   DrawablePane* scratch = NewPane(1, 1);
   GdkPixmap* xpm = nullptr;

@@ -221,7 +221,8 @@ TEST_F(Clipped, DrawsWithItsOwnStateInsideItsRectangleAndPutsTheInnerStateBack) 
   clipped.SetStandardPattern(kPatternCheckerboard);
   clipped.FrameRect(VQ::Rect{1, 2, 3, 4});
   ASSERT_TRUE(inner.clipWhileDrawing.has_value());
-  EXPECT_TRUE(*inner.clipWhileDrawing == (VQ::Rect{16, 25, 56, 55}));
+  // Its rectangle (top 16, left 25, bottom 56, right 55) cut to the inner clip.
+  EXPECT_TRUE(*inner.clipWhileDrawing == (VQ::Rect{16, 25, 50, 50}));
   EXPECT_EQ(inner.foreWhileDrawing, (RGBColor{0xFFFF, 0, 0}));
   EXPECT_EQ(inner.originXWhileDrawing, 3);
   EXPECT_EQ(Rows(inner.patternWhileDrawing), Rows(clipped.AlignedPattern()));

@@ -91,17 +91,60 @@ std::vector<DecodeCase> DecodeCases() {
   {
     BMPFixture f = Fixture(2, 1, 32, {{1, 2, 3, 9, 4, 5, 6, 9}});
     f.compression = 3, f.masks = {0xFF, 0xFF00, 0xFF0000};
-    cases.push_back({"bit fields with other masks: white", f, 2, 1, {0xFFFFFF, 0xFFFFFF}, kNotCompared});
+    cases.push_back({"bit fields with other masks", f, 2, 1, {0x010203, 0x040506}, kComparedWithPixbuf});
+  }
+  // 16 bits: 5-5-5 without masks, 5-6-5 and 5-5-5 given as bit fields; the
+  // middle values show the scaling of 5 and 6 bits to 8.
+  cases.push_back({"16-bit 5-5-5", Fixture(4, 1, 16, {{0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C, 0x10, 0x42}}), 4, 1,
+                   {0x0000FF, 0x00FF00, 0xFF0000, 0x848484}, kComparedWithPixbuf});
+  {
+    BMPFixture f = Fixture(4, 2, 16, {{0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x10, 0x84}, {0x21, 0x08, 0, 0, 0, 0, 0xFF, 0xFF}});
+    f.compression = 3, f.masks = {0xF800, 0x07E0, 0x001F};
+    cases.push_back({"16-bit 5-6-5 bit fields", f, 4, 2,
+                     {0x080408, 0x000000, 0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x848284},
+                     kComparedWithPixbuf});
   }
   {
-    BMPFixture f = Fixture(2, 2, 8, {{0x02, 0x00, 0x01, 0x01}, {0x00, 0x01}}, {kRed, kGreen});
-    f.compression = 1;  // RLE8: never read as raw rows
-    cases.push_back({"RLE8: white of its size", f, 2, 2, Pixels(4, 0xFFFFFF), kNotCompared});
+    BMPFixture f = Fixture(2, 1, 16, {{0x1F, 0x00, 0x00, 0x7C}});
+    f.compression = 3, f.masks = {0x7C00, 0x03E0, 0x001F};
+    cases.push_back({"16-bit 5-5-5 bit fields", f, 2, 1, {0x0000FF, 0xFF0000}, kComparedWithPixbuf});
   }
-  cases.push_back({"16-bit: white of its size", Fixture(2, 1, 16, {{0x1F, 0x00, 0xE0, 0x03}}), 2, 1,
-                   Pixels(2, 0xFFFFFF), kNotCompared});
-  cases.push_back({"2-bit: white of its size", Fixture(2, 1, 2, {{0x50}}, {kRed, kGreen, kBlue, kBlack}), 2, 1,
-                   Pixels(2, 0xFFFFFF), kNotCompared});
+  // Run lengths: the whole stream is the fixture's one "row" (a multiple of 4 bytes).
+  {
+    // Bottom row: a run of two index 0; end of row; top row: 1, then 0; end.
+    BMPFixture f = Fixture(2, 2, 8, {{0x02, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00}},
+                           {kRed, kGreen, kBlue});
+    f.compression = 1;
+    cases.push_back({"RLE8 runs and rows", f, 2, 2, {0x00FF00, 0xFF0000, 0xFF0000, 0xFF0000}, kComparedWithPixbuf});
+  }
+  {
+    // A literal run of 3 (padded to 4 bytes), then a run past the right edge.
+    BMPFixture f = Fixture(3, 1, 8, {{0x00, 0x03, 0x00, 0x01, 0x02, 0x00, 0x05, 0x01, 0x00, 0x01, 0x00, 0x00}},
+                           {kRed, kGreen, kBlue});
+    f.compression = 1;
+    cases.push_back({"RLE8 literal, padded", f, 3, 1, {0xFF0000, 0x00FF00, 0x0000FF}, kComparedWithPixbuf});
+  }
+  {
+    // Index 0 at the bottom left, then a move by (2, 1), index 2; unreached pixels stay black.
+    BMPFixture f = Fixture(4, 2, 8, {{0x01, 0x00, 0x00, 0x02, 0x02, 0x01, 0x01, 0x02, 0x00, 0x01, 0x00, 0x00}},
+                           {kRed, kGreen, kBlue});
+    f.compression = 1;
+    cases.push_back({"RLE8 move", f, 4, 2, {0, 0, 0, 0x0000FF, 0xFF0000, 0, 0, 0}, kNotCompared});
+  }
+  {
+    std::vector<std::array<uint8_t, 3>> table(16, kBlack);
+    table[1] = kRed, table[2] = kGreen, table[3] = kBlue;
+    // Row 0: a run of 5 alternating 1 and 2; row 1: a literal of 3 nibbles (2 bytes) and one of 5 (3, padded).
+    BMPFixture f = Fixture(8, 2, 4,
+                           {{0x05, 0x12, 0x00, 0x00, 0x00, 0x03, 0x31, 0x20, 0x00, 0x05, 0x12, 0x31, 0x20, 0x00,
+                             0x00, 0x01}},
+                           table);
+    f.compression = 2;
+    cases.push_back({"RLE4 runs and literals", f, 8, 2,
+                     {0x0000FF, 0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000, 0x00FF00,
+                      0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00, 0xFF0000, 0, 0, 0},
+                     kNotCompared});
+  }
   {
     BMPFixture f = Fixture(3, 1, 8, {{0, 1, 2}}, {kRed, kGreen});
     f.colorsUsed = 256;  // declares a table that would run past the pixel offset
@@ -131,7 +174,8 @@ TEST(BMPDecoder, DecodesTheFixtureTableLikeGdkPixbuf) {
   }
 }
 
-TEST(BMPDecoder, DeclaredSizeOfAnUnconvertedFileIsCapped) {
+// A run-length file of no runs is a picture of its declared size.
+TEST(BMPDecoder, DeclaredSizeOfARunLengthFileIsCapped) {
   BMPFixture f = Fixture(1000, 2000, 8, {}, {kRed});
   f.compression = 1;
   std::vector<uint8_t> file = f.Bytes();
@@ -159,6 +203,45 @@ TEST(BMPDecoder, EveryTruncationFails) {
       std::vector<uint8_t> cut(file.begin(), file.begin() + n);
       EXPECT_FALSE(DecodeBMPPixels(cut.data(), cut.size(), p)) << "cut at " << n;
     }
+  }
+}
+
+// Forms the decoder does not know, and run lengths it cannot follow: nil, no
+// white picture that looks decoded.
+TEST(BMPDecoder, UnknownFormsFail) {
+  struct Case {
+    const char* name;
+    BMPFixture fixture;
+  };
+  auto with = [](BMPFixture f, uint32_t compression, std::vector<uint32_t> masks = {}) {
+    f.compression = compression, f.masks = std::move(masks);
+    return f;
+  };
+  const BMPFixture rle8 = Fixture(4, 1, 8, {{0x00, 0x04, 0x00, 0x01}}, {kRed, kGreen});
+  const Case cases[] = {
+      {"2-bit", Fixture(2, 1, 2, {{0x50}}, {kRed, kGreen, kBlue, kBlack})},
+      {"16-bit run lengths", with(Fixture(2, 1, 16, {{0, 0, 0, 0}}), 1)},
+      {"24-bit bit fields", with(Fixture(1, 1, 24, {{0, 0, 0}}), 3, {0xFF0000, 0xFF00, 0xFF})},
+      {"JPEG inside", with(Fixture(1, 1, 24, {{0, 0, 0}}), 4)},
+      {"RLE4 on 8-bit pixels", with(rle8, 2)},
+      {"RLE8 top-down", [&] {
+         BMPFixture f = with(rle8, 1);
+         f.height = -1;
+         return f;
+       }()},
+      {"RLE8 literal cut short", with(rle8, 1)},
+      {"RLE8 move cut short", with(Fixture(4, 1, 8, {{0x00, 0x02, 0x01}}, {kRed}), 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> file = c.fixture.Bytes();
+    if (c.fixture.compression == 1 || c.fixture.compression == 2) {
+      // Drop the fixture's row padding: the run data ends where the stream does.
+      while (!file.empty() && file.back() == c.fixture.padding) file.pop_back();
+    }
+    BMPPixels p;
+    EXPECT_FALSE(DecodeBMPPixels(file.data(), file.size(), p));
+    EXPECT_TRUE(p.rgb.empty());
   }
 }
 

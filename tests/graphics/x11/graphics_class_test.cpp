@@ -74,6 +74,88 @@ TEST_F(GraphicsClass, OriginOfPanesAndClipObjects) {
   for (RuntimeObject* g : {clipOfClip, clip, placed, ownerless}) RuntimeUnlockObject(g);
 }
 
+// Clips made from clips paint only inside every one of them, each at the sum
+// of the offsets down to it, against a model of the painted pixels.
+TEST_F(GraphicsClass, AClipOfAClipPaintsOnlyInsideBoth) {
+  struct Box {
+    int32_t x, y, w, h;  // relative to the clip it is made from
+  };
+  const struct {
+    const char* what;
+    std::vector<Box> clips;
+  } cases[] = {
+      {"10 x 10 at (10, 10) of 50 x 50 at the corner", {{0, 0, 50, 50}, {10, 10, 10, 10}}},
+      {"inner at (10, 10) of an outer at (20, 30)", {{20, 30, 40, 40}, {10, 10, 15, 5}}},
+      {"inner reaching past the outer", {{20, 20, 30, 30}, {15, 10, 60, 60}}},
+      {"inner starting before the outer", {{30, 30, 30, 30}, {-10, -20, 25, 40}}},
+      {"inner wholly outside the outer", {{0, 0, 20, 20}, {30, 30, 10, 10}}},
+      {"three deep", {{5, 5, 80, 80}, {10, 10, 50, 50}, {20, 0, 10, 70}}},
+  };
+  constexpr int kSide = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuntimeObject* picture = newPicture(kSide, kSide, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+    std::vector<RuntimeObject*> chain = {g};
+    // The model: the intersection of every clip, placed at its accumulated offset.
+    int64_t offsetX = 0, offsetY = 0, left = 0, top = 0, right = kSide, bottom = kSide;
+    for (const Box& b : c.clips) {
+      chain.push_back(RuntimeGraphicsClip(chain.back(), b.x, b.y, b.w, b.h));
+      offsetX += b.x, offsetY += b.y;
+      left = std::max(left, offsetX), top = std::max(top, offsetY);
+      right = std::min(right, offsetX + b.w), bottom = std::min(bottom, offsetY + b.h);
+    }
+    graphicsForeColorSetter(chain.back(), 0, 0x000000);
+    RuntimeGraphicsFillRect(chain.back(), -200, -200, 400, 400);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const bool inside = x >= left && x < right && y >= top && y < bottom;
+        wrong += pixels.At(x, y) != (inside ? 0x000000u : 0xFFFFFFu);
+      }
+    EXPECT_EQ(0, wrong) << "pixels painted or left against the model";
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) RuntimeUnlockObject(*it);
+    RuntimeUnlockObject(picture);
+  }
+}
+
+// Rectangles whose edges lie past the 16 bits of a pane's coordinates are cut,
+// never wrapped into view (y 66,000 once painted row 464), against a model.
+TEST_F(GraphicsClass, RectanglesPast16BitsAreCutNotWrapped) {
+  constexpr int kWidth = 100, kHeight = 600;
+  const struct {
+    int32_t x, y, w, h;
+  } cases[] = {
+      {0, 66000, 100, 10},           {10, -70000, 20, 70100},  {-40000, 5, 80000, 3},
+      {40000, 0, 10, 10},            {-100000, -100000, 10, 10}, {5, 65536 + 20, 10, 10},
+      {INT32_MAX - 5, 0, 10, 10},    {0, INT32_MIN, 10, -10},    {30, 40, 10, 2000000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.w << ", " << c.h);
+    RuntimeObject* picture = newPicture(kWidth, kHeight, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kWidth, kHeight);
+    graphicsForeColorSetter(g, 0, 0x000000);
+    RuntimeGraphicsFillRect(g, c.x, c.y, c.w, c.h);
+    const int64_t left = std::min<int64_t>(c.x, int64_t(c.x) + c.w), right = std::max<int64_t>(c.x, int64_t(c.x) + c.w);
+    const int64_t top = std::min<int64_t>(c.y, int64_t(c.y) + c.h), bottom = std::max<int64_t>(c.y, int64_t(c.y) + c.h);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        wrong += pixels.At(x, y) != (x >= left && x < right && y >= top && y < bottom ? 0x000000u : 0xFFFFFFu);
+    EXPECT_EQ(0, wrong) << "pixels against the model";
+    RuntimeUnlockObject(g);
+    RuntimeUnlockObject(picture);
+  }
+}
+
 // A clip's width is cut by its x offset and the graphics' width, its height by
 // its y offset and the graphics' height.
 TEST_F(GraphicsClass, ClipSizeIsCutToItsGraphics) {

@@ -3,6 +3,8 @@
 // drawing fixes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "graphics/gtk/GraphicsGTK.h"
 #include "runtime/arrays/RuntimeArray.h"
 #include "graphics/x11/gdk_canvas.h"
+#include "graphics/x11/stamp_counter.h"
 
 namespace {
 
@@ -163,6 +166,64 @@ TEST_F(GraphicsGTKShapes, AThickShallowLineCoversEveryColumn) {
     EXPECT_TRUE(inked) << "column " << x;
   }
   EXPECT_FALSE(pixels.Ink(106, 16));
+}
+
+// Lines whose ends lie past the 16 bits of the X protocol: cut to the drawable
+// in 64 bits first, so nothing wraps back into view, against a pixel model.
+TEST_F(GraphicsGTKShapes, LinesPast16BitsAreCutToTheDrawableNotWrapped) {
+  struct Case {
+    const char* name;
+    int pen;
+    int x0, y0, x1, y1;
+    std::function<bool(int, int)> inked;
+  };
+  const Case cases[] = {
+      {"across the whole range", 1, -50000, 10, 50000, 10, [](int, int y) { return y == 10; }},
+      {"diagonal to 40,000", 1, 0, 0, 40000, 40000, [](int x, int y) { return x == y; }},
+      {"vertical from far above", 1, 7, -70000, 7, 20, [](int x, int y) { return x == 7 && y <= 20; }},
+      {"a row 65,546 (10 when wrapped)", 1, 0, 65546, 100, 65546, [](int, int) { return false; }},
+      {"a column 65,541 (5 when wrapped)", 1, 65541, 0, 65541, 100, [](int, int) { return false; }},
+      {"thick across the whole range", 3, -50000, 10, 50000, 10, [](int, int y) { return y >= 10 && y <= 12; }},
+      {"thick diagonal to two million", 3, 0, 0, 2000000, 2000000, [](int x, int y) { return std::abs(x - y) <= 2; }},
+      {"thick, far below", 3, -50000, 70000, 50000, 70000, [](int, int) { return false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas::PixmapPane pane;
+    GraphicsGTK* g = NewGraphicsGTK(&pane);
+    g->SetPenSize(c.pen, c.pen);
+    g->MoveTo(c.x0, c.y0);
+    g->LineTo(c.x1, c.y1);
+    DeleteGraphics(g);
+    canvas::Pixels pixels;
+    canvas::Read(pane.GetGdkWindow(), &pixels);
+    int wrong = 0;
+    for (int y = 0; y < pixels.height; ++y)
+      for (int x = 0; x < pixels.width; ++x) wrong += pixels.Ink(x, y) != c.inked(x, y);
+    EXPECT_EQ(0, wrong) << "pixels against the model";
+  }
+}
+
+// A thick line costs what can be seen of it: the same stamps at two lengths
+// ten times apart, and none for a line out of view.
+TEST_F(GraphicsGTKShapes, AThickLineIsStampedOnlyWhereItCanBeSeen) {
+  canvas::PixmapPane pane;
+  auto stampsOf = [&](int x0, int y0, int x1, int y1) {
+    canvas::StampCounter g(&pane);
+    g.SetPenSize(4, 4);
+    g.MoveTo(x0, y0);
+    g.LineTo(x1, y1);
+    return g.stamps;
+  };
+  // The stamps whose 4 columns reach the 120-pixel drawable: x from -3 to 119.
+  EXPECT_EQ(stampsOf(0, 10, 100000, 10), 120);
+  EXPECT_EQ(stampsOf(0, 10, 1000000, 10), 120);
+  EXPECT_EQ(stampsOf(-1000000, 10, 1000000, 10), 123);
+  EXPECT_EQ(stampsOf(0, 0, 100000, 100000), 120);
+  EXPECT_EQ(stampsOf(0, 0, 1000000, 1000000), 120);
+  EXPECT_EQ(stampsOf(10, -1000000, 10, 1000000), 123);
+  EXPECT_EQ(stampsOf(0, 500, 1000000, 500), 0);
+  EXPECT_EQ(stampsOf(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), 123);
 }
 
 TEST_F(GraphicsGTKShapes, FocusRingIsDashedAlongTheInnerEdges) {

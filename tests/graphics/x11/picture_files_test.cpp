@@ -207,6 +207,113 @@ TEST_F(PictureFiles, OpensTextAndByteFixtures) {
   }
 }
 
+// ---- Files declaring sizes past the picture limits -------------------------
+
+// The process's peak resident size, in KB, since the last ResetPeakResident.
+long PeakResidentKB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+  }
+  return ~crc;
+}
+
+std::string BigEndian32(uint32_t v) {
+  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string PNGChunk(const char* type, const std::string& data) {
+  std::string typed = std::string(type, 4) + data;
+  return BigEndian32(uint32_t(data.size())) + typed + BigEndian32(Crc32(typed));
+}
+
+// A whole, valid 1-bit grey PNG of width x height, every pixel black: its rows
+// (all zero bytes) as one fixed-Huffman deflate block of a zero and then
+// back-references of 258 bytes, 13 bits each, so the file stays small.
+std::string BlackPNG(uint32_t width, uint32_t height) {
+  const uint64_t raw = uint64_t(height) * (1 + (width + 7) / 8);
+  std::string deflate;
+  uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](uint32_t value, int n) {  // n bits, least significant first
+    bits |= value << count, count += n;
+    while (count >= 8) deflate += char(bits & 0xFF), bits >>= 8, count -= 8;
+  };
+  auto code = [&](uint32_t c, int n) {  // a Huffman code, most significant bit first
+    for (int i = n - 1; i >= 0; --i) put((c >> i) & 1, 1);
+  };
+  put(1, 1), put(1, 2);  // the final block, fixed codes
+  code(0x30, 8);         // literal 0
+  uint64_t left = raw - 1;
+  for (; left >= 258; left -= 258) code(0xC5, 8), code(0, 5);  // length 258, distance 1
+  for (; left > 0; --left) code(0x30, 8);
+  code(0, 7);  // end of block
+  if (count) put(0, 8 - count);
+  const uint32_t adler = uint32_t(raw % 65521) << 16 | 1;
+  std::string header = BigEndian32(width) + BigEndian32(height) + std::string("\x01\x00\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1A\n", 8) + PNGChunk("IHDR", header) +
+         PNGChunk("IDAT", std::string("\x78\x01", 2) + deflate + BigEndian32(adler)) + PNGChunk("IEND", "");
+}
+
+std::string LittleEndian16(uint32_t v) { return {char(v), char(v >> 8)}; }
+
+// The 1 x 1 GIF of OpensTextAndByteFixtures with another declared size.
+std::string OnePixelGIF(uint32_t width, uint32_t height) {
+  return "GIF89a" + LittleEndian16(width) + LittleEndian16(height) + std::string("\x80\x00\x00\xFF\x00\x00\x00\x00\x00", 9) +
+         "," + std::string(4, '\0') + LittleEndian16(width) + LittleEndian16(height) +
+         std::string("\x00\x02\x02\x44\x01\x00;", 7);
+}
+
+std::string TwoColourXPM(const std::string& values) {
+  return "/* XPM */\n/* a comment with \"1 1 2 1\" in it */\nstatic char *big[] = {\n\"" + values +
+         "\",\n\"r c #FF0000\",\n\"b c #0000FF\",\n\"rb\"\n};\n";
+}
+
+// A small file declaring 20000 x 20000 (past the picture area) must cost no
+// more than a small file: the size is read first and refused before a pixel
+// buffer or pixmap of that size is made.
+TEST_F(PictureFiles, DeclaredSizesPastTheLimitsAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"big.png", BlackPNG(20000, 20000), false},
+      {"wide.png", BlackPNG(30001, 1), false},
+      {"small.png", BlackPNG(300, 200), true},
+      {"big.gif", OnePixelGIF(20000, 20000), false},
+      {"wide.gif", OnePixelGIF(40000, 1), false},
+      {"big.xpm", TwoColourXPM("20000 20000 2 1"), false},
+      {"huge.xpm", TwoColourXPM("99999999999999999999 1 2 1"), false},
+      {"none.xpm", TwoColourXPM("0 0 2 1"), false},
+      {"two.xpm", TwoColourXPM("2 1 2 1"), true},
+      {"big.xbm", "#define b_width 20000\n#define b_height 20000\nstatic char b_bits[] = {\n   0x05};\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.name, c.bytes);
+    ResetPeakResident();
+    const long before = PeakResidentKB();
+    ASSERT_GT(before, 0);
+    PictureRef picture(Open(Path(c.name)));
+    const long grown = PeakResidentKB() - before;
+    EXPECT_EQ(c.opens, picture.o != nullptr);
+    EXPECT_LT(grown, 64 * 1024) << "KB of peak memory for a file of " << c.bytes.size() << " bytes";
+  }
+  EXPECT_LT(BlackPNG(20000, 20000).size(), size_t(400 * 1024));
+}
+
 TEST_F(PictureFiles, FilesWithoutEndingAreReadWhenTheyStartWithBM) {
   BMPFixture f;
   f.width = 2, f.height = 1, f.rows = {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}};
