@@ -900,6 +900,8 @@ SQLStepBack SQLResultStepBack(RuntimeObject* set) {
   return SQLStepBack::kMoved;
 }
 
+vqdbCursor* SQLResultEngineCursor(RuntimeObject* set) { return OneTableEngineCursor(set); }
+
 void SQLResultFinishChanges(RuntimeObject* set) {
   if (vqdbCursor* engine = OneTableEngineCursor(set)) engine->table->Finish();
 }

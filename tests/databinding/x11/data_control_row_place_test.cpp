@@ -250,4 +250,40 @@ TEST_F(RowPlace, AWalkForwardGoesOnAfterAnotherControlChangedTheKeyOfTheRowShown
   }
 }
 
+// Rows added after the last row as counted, by a statement or by another
+// DataControl's Insert: Next and Last reach them from the last row counted,
+// with Row their place, and Previous comes back with the place before.
+TEST_F(RowPlace, RowsAddedAfterTheLastRowCountedAreReached) {
+  using data_control_pair::gB;
+  for (const char* by : {"statement", "other control"}) {
+    for (const char* move : {"MoveNext", "MoveLast"}) {
+      SCOPED_TRACE(std::string(by) + ", " + move);
+      ASSERT_NO_FATAL_FAILURE(NewTable("name"));
+      for (int id = 10; id <= 50; id += 10) Add(id, "r" + std::to_string(id));
+      Run("SELECT * FROM people");
+      DataControlMoveLast(gA.data);
+      ASSERT_EQ(ShownName(), "r50");
+      ASSERT_EQ(DataControlRowCount(gA.data), 5);
+      if (std::string(by) == "statement") {
+        Add(60, "r60");
+      } else {
+        Open(gB, mDatabase, "SELECT * FROM people");
+        Type(gB, "r60", "2000-01-01");
+        DataControlAddNewRecord(gB.data);
+      }
+      if (std::string(move) == "MoveNext") DataControlMoveNext(gA.data);
+      else DataControlMoveLast(gA.data);
+      EXPECT_EQ(ShownName(), "r60");
+      EXPECT_EQ(DataControlRow(gA.data), 6);
+      EXPECT_EQ(DataControlRowCount(gA.data), 6);
+      EXPECT_EQ(PaneOfA()->mCanGoForward, 0);
+      DataControlMovePrev(gA.data);
+      EXPECT_EQ(ShownName(), "r50");
+      EXPECT_EQ(DataControlRow(gA.data), 5);
+      EXPECT_EQ(PaneOfA()->mCanGoForward, 1);
+      EXPECT_TRUE(data_control_pair::gAlerts.empty());
+    }
+  }
+}
+
 }  // namespace data_control_row_place_test
