@@ -81,10 +81,12 @@ bool BeginsWithInteger(const string& v) {
   return *p >= '0' && *p <= '9';
 }
 
-// The truth value written in the form the field already holds its own.
-string TruthInFieldForm(const string& field, bool value) {
-  if (BeginsWithInteger(field)) return string(value ? "1" : "0");
-  if (field.Length() == 1) return string(value ? "t" : "f");
+// The truth value a check box writes: 1 or 0 into a number column, "true" or
+// "false" into a Boolean column (which takes no other text for True), and
+// elsewhere in the form the field already holds its own.
+string TruthInFieldForm(int32_t type, const string& field, bool value) {
+  if (IsNumberColumn(type) || (type != kColumnBoolean && BeginsWithInteger(field))) return string(value ? "1" : "0");
+  if (type != kColumnBoolean && field.Length() == 1) return string(value ? "t" : "f");
   return string(value ? "true" : "false");
 }
 
@@ -161,6 +163,7 @@ bool DataControl::LoadBoundControls() {
   BoundSnapshot snapshot(mControlObject);
   mShownValues.clear();
   mShownWritten = 0;
+  TakeShownIdentity();
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
     if (CountsAsClosed()) break;
@@ -183,9 +186,18 @@ void DataControl::TakeShownValues() {
   }
 }
 
+void DataControl::TakeShownIdentity() { mShownHasIdentity = SQLResultRowIdentity(mCursor, &mShownIdentity); }
+
 bool DataControl::CursorOnShownRow() { return OnShownRow(mCursor); }
 
+// By the row's identity where the record set gives one: the row's values may
+// have changed since it was shown (another control, a statement, the engine's
+// own form of what was written), its identity not.
 bool DataControl::OnShownRow(RuntimeObject* set) {
+  if (mShownHasIdentity) {
+    std::string identity;
+    return SQLResultRowIdentity(set, &identity) && identity == mShownIdentity;
+  }
   BoundSnapshot snapshot(mControlObject);
   if (snapshot.Entries().size() != mShownValues.size()) return true;
   for (size_t i = 0; i < mShownValues.size(); ++i) {
@@ -196,17 +208,24 @@ bool DataControl::OnShownRow(RuntimeObject* set) {
   return true;
 }
 
-// After a write the record set may no longer read the row written (a key
-// changed through it leaves the old version current until the walk goes on):
-// the controls are compared with what was written.
+// The user changed a control when it differs from what it was loaded with (or,
+// after a write, from what was written): the row itself may have changed since
+// (another control or statement wrote it, the engine stores a text in its own
+// form), which is no reason to write it back.
+const string* DataControl::ShownValueOf(size_t entries, size_t i) const {
+  return entries == mShownValues.size() ? &mShownValues[i] : nullptr;
+}
+
 bool DataControl::BoundControlsChanged() {
   BoundSnapshot snapshot(mControlObject);
-  if (mShownWritten && snapshot.Entries().size() == mShownValues.size()) {
-    for (size_t i = 0; i < mShownValues.size(); ++i)
-      if (ControlDiffers(snapshot.Entries()[i], mShownValues[i])) return true;
-    return false;
+  if (snapshot.Entries().size() != mShownValues.size()) return ControlsDifferFromCursor();
+  for (size_t i = 0; i < mShownValues.size(); ++i) {
+    const BoundControlEntry& e = snapshot.Entries()[i];
+    bool missing = false;
+    FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
+    if (!missing && ControlDiffers(e, mShownValues[i])) return true;
   }
-  return ControlsDifferFromCursor();
+  return false;
 }
 
 bool DataControl::ControlsDifferFromCursor() {
@@ -224,9 +243,11 @@ static bool IsTyped(const BoundControlEntry& e) { return e.kind == kBoundEditFie
 
 bool DataControl::ReadTypedNumber(const BoundControlEntry& e, const string& typed, string& text) {
   text = typed;
-  if (!IsTyped(e)) return true;
+  // A truth shown by any control is read as a check box reads it: a Boolean
+  // column takes only "true" for True.
   const int32_t type = ColumnType(DataFieldOf(e));
   if (type == kColumnBoolean) return TypedTruthText(typed, text);
+  if (!IsTyped(e)) return true;
   return !IsNumberColumn(type) || TypedNumberText(typed, text, IsFloatingColumn(type));
 }
 
@@ -291,19 +312,26 @@ bool DataControl::UpdateRecord(bool* written) {
   }
   bool changed = false;
   BoundSnapshot snapshot(mControlObject);
-  for (const BoundControlEntry& e : snapshot.Entries()) {
+  const std::string identityBefore = mShownIdentity;
+  const bool hadIdentity = mShownHasIdentity;
+  for (size_t i = 0; i < snapshot.Entries().size(); ++i) {
+    const BoundControlEntry& e = snapshot.Entries()[i];
     RuntimeObject* field = cursorGetFieldByName(mCursor, DataFieldOf(e));
     if (!field) continue;
     string v = string::Adopt(cursorFieldStringValueGetter(field, 0));
     if (v.Encoding() == kEncodingUnknown && encoding != kEncodingUnknown)
       v = string(v.CString(), uint32_t(v.Length()), encoding);
+    // Only what the user changed is written: the row's other values stay as
+    // the row holds them now.
+    const string* shown = ShownValueOf(snapshot.Entries().size(), i);
+    const string& was = shown ? *shown : v;
     if (e.kind == kBoundCheckBox) {
       bool box = checkBoxGetBoolean(e.control) != 0;
-      if (box != FieldIsTrue(v)) {
-        cursorFieldStringValueSetter(field, 0, TruthInFieldForm(v, box).Storage());
+      if (box != FieldIsTrue(was)) {
+        cursorFieldStringValueSetter(field, 0, TruthInFieldForm(ColumnType(DataFieldOf(e)), v, box).Storage());
         changed = true;
       }
-    } else if (ControlDiffers(e, v)) {
+    } else if (ControlDiffers(e, was)) {
       const string typed = InEncoding(DisplayedText(e), encoding);
       string text;
       if (!ReadTypedNumber(e, typed, text)) {
@@ -332,7 +360,16 @@ bool DataControl::UpdateRecord(bool* written) {
   // A record set that reads another row than the one written now had the
   // row's key changed through it: the row went to another place of the query,
   // where the next move's Row is counted anew.
-  if (changed && answer == Answer::kMade && !CursorOnShownRow()) mPlaceMoved = 1;
+  // The row's identity tells it where the record set gives one: the row's key
+  // changed when the identity did.
+  if (changed && answer == Answer::kMade) {
+    if (hadIdentity) {
+      TakeShownIdentity();
+      if (!mShownHasIdentity || mShownIdentity != identityBefore) mPlaceMoved = 1;
+    } else if (!CursorOnShownRow()) {
+      mPlaceMoved = 1;
+    }
+  }
   if (answer != Answer::kMade) {
     // Refused, or not to be told: the controls keep what the user typed. The
     // queued values go, so that the fields read the row again and the next
@@ -359,6 +396,14 @@ bool DataControl::UpdateRecord(bool* written) {
       BeginEdit();
       SetRow(place);
       OfferMoves(place);
+    } else if (hadIdentity) {
+      // The row left the query (renamed out of its condition): the control
+      // goes on from where the walk stood, on the row now there, so that the
+      // record set never stays on the row's old version, which takes no edit.
+      mPlaceMoved = 0;
+      mRowCount = 0;
+      SetRow(SeekRow(mRow));
+      if (!UpdateAfterMove(mRow)) return false;
     }
   }
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
@@ -379,8 +424,9 @@ bool DataControl::InsertRecord() {
     // as it is; what was typed is read as a number where the column holds one.
     BoundSnapshot snapshot(mControlObject);
     for (const BoundControlEntry& e : snapshot.Entries()) {
-      string value = e.kind == kBoundCheckBox ? string(checkBoxGetBoolean(e.control) ? "true" : "false")
-                                              : InEncoding(DisplayedText(e), encoding);
+      string value = e.kind == kBoundCheckBox
+                         ? TruthInFieldForm(ColumnType(DataFieldOf(e)), string(), checkBoxGetBoolean(e.control) != 0)
+                         : InEncoding(DisplayedText(e), encoding);
       string text = value;
       bool missing = true;
       const string field = mCursor && mFieldsShowRow && e.kind != kBoundCheckBox

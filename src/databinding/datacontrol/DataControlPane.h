@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "graphics/context/TextStyle.h"
@@ -133,6 +134,10 @@ class DataControl : public SubPane {
   uint8_t mRowKnown = 1;
   // The field values the bound controls were loaded with, newest entry first.
   std::vector<string> mShownValues;
+  // The identity of the row shown (SQLResultRowIdentity), where the record set
+  // gives one (mShownHasIdentity).
+  std::string mShownIdentity;
+  uint8_t mShownHasIdentity = 0;
   // Work done, for the tests to count: runs of the query, and steps of a
   // record set forward or back.
   int64_t mQueryRuns = 0;
@@ -207,6 +212,10 @@ class DataControl : public SubPane {
   void OfferMoves(int32_t row);
   // The snapshot of the row shown, taken from the record set's current row.
   void TakeShownValues();
+  void TakeShownIdentity();
+  // The value the i-th of the bound controls (of a snapshot of that many)
+  // was loaded with, or last wrote; nil when the bound controls changed since.
+  const string* ShownValueOf(size_t entries, size_t i) const;
   // Clears the database's own error (the runtime's, which the database reports
   // before the engine's), so that what it reports next is the engine's answer
   // to the edit or write that follows.

@@ -1,0 +1,106 @@
+// A DataControl finds the row it shows by the row's identity (its key, or a
+// keyless row's id), not by its values: what the user typed is never dropped
+// because the row's values changed meanwhile (another control's write, a
+// statement's, the engine's own form of a value the user wrote), and a row
+// whose key change takes it out of the query, or to a place its values no
+// longer tell, leaves the control free to edit and move on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "databinding/x11/PeopleTable.h"
+
+namespace data_control_identity_test {
+
+using data_control_pair::gA;
+using data_control_pair::gAlerts;
+using data_control_pair::gB;
+
+class Identity : public people_table::PeopleTable {
+ protected:
+  // Rows r10 … r50 keyed as given, the query found by A.
+  void Fill(const char* key, const char* query = "SELECT * FROM people") {
+    ASSERT_NO_FATAL_FAILURE(NewTable(key));
+    for (int id = 10; id <= 50; id += 10) Add(id, "r" + std::to_string(id));
+    Run(query);
+  }
+  static void Move(const std::string& move) {
+    if (move == "MovePrevious") DataControlMovePrev(gA.data);
+    else if (move == "MoveFirst") DataControlMoveFirst(gA.data);
+    else if (move == "MoveLast") DataControlMoveLast(gA.data);
+    else DataControlMoveNext(gA.data);
+  }
+  bool HasName(const std::string& name) {
+    std::vector<std::string> names = Names();
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+};
+
+// At Row 1 the user types a name while the row's born date changes elsewhere;
+// a move back finds no row before it and keeps the typing, which the next move
+// writes: the typed name, and the other writer's date with it.
+TEST_F(Identity, TypingAtTheFirstRowSurvivesAChangeOfTheRowElsewhere) {
+  const char* writers[] = {"other control", "statement", "own normalised update"};
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (const char* writer : writers) {
+      for (const char* move : {"MovePrevious", "MoveFirst"}) {
+        SCOPED_TRACE(std::string(key ? "keyed, " : "keyless, ") + writer + ", " + move);
+        ASSERT_NO_FATAL_FAILURE(Fill(key));
+        std::string born = "2001-01-01";
+        if (std::string(writer) == "other control") {
+          Open(gB, mDatabase, "SELECT * FROM people");
+          Type(gB, "r10", born);
+          DataControlUpdateRecord(gB.data);
+        } else if (std::string(writer) == "statement") {
+          Execute("UPDATE people SET born = '" + born + "' WHERE id = 10");
+        } else {
+          // The engine stores the date in its own form.
+          Type(gA, "r10", "2001-1-1");
+          DataControlUpdateRecord(gA.data);
+        }
+        editTextSetter(gA.nameField, 0, string("typed").Storage());
+        Move(move);
+        EXPECT_EQ(ShownName(), "typed");
+        EXPECT_EQ(DataControlRow(gA.data), 1);
+        DataControlMoveNext(gA.data);
+        EXPECT_EQ(ShownName(), "r20");
+        EXPECT_EQ(Walk("SELECT name, born FROM people WHERE id = 10", 2), std::vector<std::string>{"typed " + born});
+        EXPECT_TRUE(gAlerts.empty());
+      }
+    }
+  }
+}
+
+// The user changes the row's key so that the query loses it (renamed out of the
+// condition), or so that its written values no longer tell it (a date the
+// engine stores in its own form): the control can still be edited and moved,
+// with no refusal, and the next edit reaches the row the control shows.
+TEST_F(Identity, AKeyChangeTheQueryLosesLeavesTheControlFree) {
+  const struct {
+    const char* name;
+    const char* born;
+    const char* shownAfter;  // the row the control shows after the Update
+  } cases[] = {
+      {"x20", "2000-01-01", "r30"},
+      {"r25", "2001-2-3", "r25"},
+  };
+  for (const auto& c : cases) {
+    for (const char* move : {"MoveNext", "MovePrevious", "MoveFirst", "MoveLast"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + c.born + ", " + move);
+      ASSERT_NO_FATAL_FAILURE(Fill("name", "SELECT * FROM people WHERE name NOT LIKE 'x%'"));
+      DataControlMoveNext(gA.data);
+      Type(gA, c.name, c.born);
+      DataControlUpdateRecord(gA.data);
+      EXPECT_EQ(ShownName(), c.shownAfter);
+      editTextSetter(gA.nameField, 0, string("edited").Storage());
+      Move(move);
+      EXPECT_TRUE(gAlerts.empty());
+      EXPECT_TRUE(HasName("edited"));
+      EXPECT_EQ(Names().size(), 5u);
+    }
+  }
+}
+
+}  // namespace data_control_identity_test
