@@ -37,6 +37,10 @@ void SQLResultFinishChanges(RuntimeObject* set);
 // change made through the set, the key the row goes to. False (identity
 // emptied) for any other set, or one on no row.
 bool SQLResultRowIdentity(RuntimeObject* set, std::string* identity);
+// Whether such a set stands on a row its query finds now: the row's live
+// version, which the query's condition accepts (not one another writer
+// replaced, deleted or took out of the query since the set reached it).
+bool SQLResultOnQueryRow(RuntimeObject* set);
 // The change stamp of the table such a set walks (vqdbFile::TableStamp):
 // while it stands still, no row of the table went in, went, or changed. False
 // for any other set, or one whose walk ended.

@@ -300,7 +300,9 @@ bool DataControl::RefuseTypedNumber(const BoundControlEntry& e, const string& ty
 // the lock, which refuses the write as the engine would.
 bool DataControl::UpdateRecord(bool* written) {
   if (written) *written = true;
-  if (!mCursor || ReadOnly() || !mFieldsShowRow || !BoundControlsChanged()) return true;
+  if (!mCursor || ReadOnly() || !mFieldsShowRow) return true;
+  if (!FollowShownRow()) return false;
+  if (!mCursor || !mFieldsShowRow || !BoundControlsChanged()) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateUpdate); }, &refused))
     return false;
@@ -345,6 +347,8 @@ bool DataControl::UpdateRecord(bool* written) {
     }
     RuntimeUnlockObject(field);
   }
+  // Row and the count stay exact through a write that moves no row.
+  const bool rowExact = mRowKnown && !RowStale(), countExact = mRowCount > 0 && !CountStale();
   const int32_t before = EngineErrorBefore();
   cursorUpdate(mCursor);
   const Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
@@ -369,6 +373,8 @@ bool DataControl::UpdateRecord(bool* written) {
     } else if (!CursorOnShownRow()) {
       mPlaceMoved = 1;
     }
+    if (!mPlaceMoved && rowExact) StampRow();
+    if (!mPlaceMoved && countExact) StampCount();
   }
   if (answer != Answer::kMade) {
     // Refused, or not to be told: the controls keep what the user typed. The
@@ -472,14 +478,18 @@ bool DataControl::InsertRecord() {
 // the rows anew.
 bool DataControl::DeleteRecord() {
   // No row (none found, or every row gone): nothing to delete.
+  if (!FollowShownRow()) return false;
   if (!mCursor || cursorEOFGetter(mCursor, 0)) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;
   if (refused || !mCursor) return true;
   if (ProbeEdit()) return ReportRefusedWrite("deletion of the row");
+  // Row and the count as the table is now (others may have changed rows
+  // before the row since): the row deleted leaves the rows after it one place
+  // earlier.
   const int32_t row = Row();
-  const int32_t counted = mRowCount;
+  const int32_t counted = mRowCount > 0 && !CountStale() ? mRowCount : 0;
   const int32_t before = EngineErrorBefore();
   cursorDeleteRecord(mCursor);
   switch (WriteAnswer(before)) {
@@ -491,9 +501,11 @@ bool DataControl::DeleteRecord() {
       mRowCount = 0;
       return ReportRefusedWrite("deletion of the row", true);
   }
+  if (counted == 0) mRowCount = 0;
   int32_t count = counted > 0 ? counted - 1 : RowCount();
   mRowCount = count > 0 ? count : 0;
   SetRow(SeekRow(row >= count ? (count > 0 ? count - 1 : 0) : row));
+  if (counted > 0) StampCount();
   if (!UpdateAfterMove(mRow)) return false;
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Delete(o);

@@ -65,8 +65,9 @@ class DataControl : public SubPane {
   void FlushEdits();
   void ReopenCursor();
   void ResetCursor();
-  // The rows of the query, counted once (0: not counted yet) and anew when a
-  // move finds the count wrong.
+  // The rows of the query, counted once (0: not counted yet) and anew when the
+  // table's change stamp moved since (or, without one, when a move finds the
+  // count wrong).
   int32_t RowCount();
   // The current row's place, from 0: the rows of the query before it.
   int32_t Row();
@@ -132,6 +133,12 @@ class DataControl : public SubPane {
   int32_t mRow = 0;
   // mRow tells the current row's place; when not, it is counted anew.
   uint8_t mRowKnown = 1;
+  // The table's change stamps (SQLResultTableStamp) at which mRow and
+  // mRowCount were last exact; each is counted anew once the stamp moved.
+  uint64_t mRowStamp = 0;
+  uint64_t mCountStamp = 0;
+  uint8_t mRowStamped = 0;
+  uint8_t mCountStamped = 0;
   // The field values the bound controls were loaded with, newest entry first.
   std::vector<string> mShownValues;
   // The identity of the row shown (SQLResultRowIdentity), where the record set
@@ -188,6 +195,21 @@ class DataControl : public SubPane {
   // by running the query again.
   int32_t OntoARow(int32_t row);
   void SetRow(int32_t row);
+  // SetRow of a place found anew (counted, or reached from the first row):
+  // exact at the table's stamp of now.
+  void PlaceRow(int32_t row);
+  // Whether the record set gives its table's change stamp, and the stamp.
+  bool StampNow(uint64_t* stamp) const;
+  void StampRow() { mRowStamped = StampNow(&mRowStamp); }
+  void StampCount() { mCountStamped = StampNow(&mCountStamp); }
+  // Whether the stamp moved since mRow or mRowCount was exact (false without
+  // a stamp: then the moves' own checks tell).
+  bool RowStale() const;
+  bool CountStale() const;
+  // Puts the record set back on the row shown when it stands on another or
+  // on none (a rollback took its place away), found by the row's identity; a
+  // row gone leaves the walk where it stood, with the row there shown.
+  bool FollowShownRow();
   // A step of a record set forward, and of the record set back by key, counted.
   void StepOn(RuntimeObject* set);
   SQLStepBack StepBackOne();

@@ -79,6 +79,7 @@ void DataControl::ResetCursor() {
   SetRow(0);
   mRowCount = 0;
   ReopenCursor();
+  StampRow();
 }
 
 void DataControl::StepOn(RuntimeObject* set) {
@@ -91,16 +92,54 @@ SQLStepBack DataControl::StepBackOne() {
   return SQLResultStepBack(mCursor);
 }
 
+// A move from an exact place while the table is unchanged keeps it exact.
 void DataControl::SetRow(int32_t row) {
+  if (RowStale()) mRowStamped = 0;
   mRow = row;
   mRowKnown = 1;
+}
+
+void DataControl::PlaceRow(int32_t row) {
+  SetRow(row);
+  StampRow();
+}
+
+bool DataControl::StampNow(uint64_t* stamp) const { return SQLResultTableStamp(mCursor, stamp); }
+
+bool DataControl::RowStale() const {
+  uint64_t now = 0;
+  return StampNow(&now) && (!mRowStamped || now != mRowStamp);
+}
+
+bool DataControl::CountStale() const {
+  uint64_t now = 0;
+  return StampNow(&now) && (!mCountStamped || now != mCountStamp);
+}
+
+bool DataControl::FollowShownRow() {
+  if (!mCursor || !mShownHasIdentity || !mFieldsShowRow || CursorOnShownRow()) return true;
+  ReopenCursor();
+  if (!mCursor) return true;
+  FlushEdits();
+  int32_t place = 0;
+  for (; !cursorEOFGetter(mCursor, 0) && !CursorOnShownRow() && place < INT32_MAX; ++place) StepOn(mCursor);
+  BeginEdit();
+  mRowCount = 0;
+  if (!cursorEOFGetter(mCursor, 0)) {
+    PlaceRow(place);
+    OfferMoves(place);
+    return true;
+  }
+  PlaceRow(SeekRow(mRow));
+  return UpdateAfterMove(mRow);
 }
 
 // Counted on a second run of the query, so that the record set stays on the
 // row shown.
 int32_t DataControl::RowCount() {
   if (!mCursor) return 0;
-  if (mRowCount > 0) return mRowCount;
+  if (mRowCount > 0 && !CountStale()) return mRowCount;
+  StampCount();
   const VORNdbCursorDefinition* engine = EngineOf(mCursor);
   if (engine && engine->rowCount) {
     mRowCount = RecordSetRecordCount(mCursor);
@@ -127,7 +166,9 @@ int32_t DataControl::RowsAsideUntil(bool (DataControl::*stop)(RuntimeObject*), b
 
 int32_t DataControl::Row() {
   if (!mCursor) return 0;
-  if (!mRowKnown) SetRow(PlaceOfCurrentRow());
+  // A row the query no longer finds is not counted from: the walk back and
+  // forward again would leave it for the row after it.
+  if (!mRowKnown || (RowStale() && SQLResultOnQueryRow(mCursor))) PlaceRow(PlaceOfCurrentRow());
   return mRow;
 }
 
@@ -161,7 +202,9 @@ int32_t DataControl::SeekRow(int32_t row) {
   ReopenCursor();
   if (!mCursor) return 0;
   FlushEdits();
-  return OntoARow(StepForward(row));
+  const int32_t reached = OntoARow(StepForward(row));
+  PlaceRow(reached);
+  return reached;
 }
 
 // A step that runs off the end finds that rows went since they were counted
@@ -249,7 +292,7 @@ DataControl::Before DataControl::RowBefore(bool shown) {
 bool DataControl::ToTheFirstRowOfNow() {
   mRowCount = 0;
   ReopenCursor();
-  SetRow(0);
+  PlaceRow(0);
   return UpdateAfterMove(0);
 }
 
@@ -261,7 +304,7 @@ bool DataControl::RowToGoBackTo(bool* done) {
   *done = true;
   if (mRowKnown && mRow > 0) return true;
   switch (RowBefore(true)) {
-    case Before::kNo: SetRow(0); return false;
+    case Before::kNo: PlaceRow(0); return false;
     case Before::kLost: *done = ToTheFirstRowOfNow(); return false;
     case Before::kYes: mRowKnown = 0; return true;
     case Before::kUnknown: break;
@@ -272,13 +315,14 @@ bool DataControl::RowToGoBackTo(bool* done) {
 // The write before a move fires Validate and Update, whose handlers may move
 // the control themselves: the row is looked at again after it.
 bool DataControl::MoveFirst() {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
   bool done = true;
   if (!RowToGoBackTo(&done)) return done;
   const int64_t arrivals = mArrivals;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || (mArrivals != arrivals && !RowToGoBackTo(&done))) return done;
-  SetRow(0);
+  PlaceRow(0);
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) {
     CursorMoveFirst(mCursor);
   } else {
@@ -290,8 +334,10 @@ bool DataControl::MoveFirst() {
 // From the last row as counted, the rows are counted anew: others may have
 // come after it since.
 bool DataControl::MoveLast() {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
-  if (Row() >= RowCount() - 1) mRowCount = 0;
+  uint64_t stamp = 0;
+  if (!StampNow(&stamp) && Row() >= RowCount() - 1) mRowCount = 0;
   int32_t last = RowCount() - 1;
   if (mRow >= last) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
@@ -308,8 +354,10 @@ bool DataControl::MoveLast() {
 }
 
 bool DataControl::MoveNext() {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
-  if (Row() >= RowCount() - 1) mRowCount = 0;
+  uint64_t stamp = 0;
+  if (!StampNow(&stamp) && Row() >= RowCount() - 1) mRowCount = 0;
   int32_t n = RowCount();
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || Row() >= n - 1) return true;
@@ -322,6 +370,7 @@ bool DataControl::MoveNext() {
 // engine's step back does), so that it meets the changed rows where they now
 // stand.
 bool DataControl::MovePrevious() {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
   bool done = true;
   if (!RowToGoBackTo(&done)) return done;
@@ -343,7 +392,7 @@ bool DataControl::MovePrevious() {
       // The row reached is the query's (the step back found it so): whether
       // it is its first tells Row there, whatever changed before it since.
       switch (RowBefore(false)) {
-        case Before::kNo: SetRow(0); break;
+        case Before::kNo: PlaceRow(0); break;
         case Before::kYes:
           if (mRowKnown && mRow > 1) SetRow(mRow - 1);
           else mRowKnown = 0;
@@ -373,6 +422,7 @@ bool DataControl::MovePrevious() {
 // A row past the end goes to the last row: stepping beyond it would leave the
 // record set at its end with no row to show or write back.
 bool DataControl::MoveTo(int32_t row) {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
   int32_t count = RowCount();
   if (row > count - 1) row = count - 1;
@@ -413,12 +463,16 @@ int32_t DataControl::PlaceOfShownRow() {
 // it since make it a later one.
 bool DataControl::UpdateAfterMove(int32_t row) {
   ++mArrivals;
+  uint64_t stamp = 0;
   BeginEdit();
   SetRow(row);
   if (!LoadBoundControls()) return false;
   if (mPlaceMoved) {
     mPlaceMoved = 0;
     mRowKnown = 0;
+    row = Row();
+  } else if (StampNow(&stamp)) {
+    // Counted anew when the table changed since the place was exact.
     row = Row();
   }
   if (row == 0) {
@@ -433,7 +487,7 @@ bool DataControl::UpdateAfterMove(int32_t row) {
       SetRow(row = 0);
       if (!LoadBoundControls()) return false;
     }
-  } else if (row >= RowCount() - 1 && SQLResultStepsBackOverCopies(mCursor)) {
+  } else if (row >= RowCount() - 1 && SQLResultStepsBackOverCopies(mCursor) && !StampNow(&stamp)) {
     // A row counted as the last is counted anew: the moves' count does not
     // know of rows that left their place before it since (a key another
     // statement changed), which make it an earlier one with rows after it.

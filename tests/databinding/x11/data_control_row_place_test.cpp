@@ -3,8 +3,7 @@
 // before it or renamed into the query or out of it, and a key the user changed
 // (with and without Commit). The moves back are never refused because of a
 // count: they look for rows before the current one, the enabled buttons
-// follow, and Row is the row's place in the query wherever a move finds the
-// count wrong (at the first row, where rows before it came or went).
+// follow, and Row is the row's place in the query as it is now.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,8 +63,8 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
        {},
        {"INSERT INTO people (id, name, born) VALUES (31, 'r31', '2000-01-01')",
         "INSERT INTO people (id, name, born) VALUES (32, 'r32', '2000-01-01')"},
-       {{"MovePrevious", "r32", 3, true},
-        {"MovePrevious", "r31", 2, true},
+       {{"MovePrevious", "r32", 5, true},
+        {"MovePrevious", "r31", 4, true},
         {"MovePrevious", "r30", 3, true},
         {"MovePrevious", "r20", 2, true},
         {"MovePrevious", "r10", 1, false},
@@ -73,8 +72,8 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
       {"rows renamed into the query",
        {{31, "x31"}, {32, "x32"}},
        {"UPDATE people SET name = 'r31' WHERE id = 31", "UPDATE people SET name = 'r32' WHERE id = 32"},
-       {{"MovePrevious", "r32", 3, true},
-        {"MovePrevious", "r31", 2, true},
+       {{"MovePrevious", "r32", 5, true},
+        {"MovePrevious", "r31", 4, true},
         {"MovePrevious", "r30", 3, true},
         {"MoveFirst", "r10", 1, false},
         {"MoveFirst", "r10", 1, false},
@@ -83,8 +82,8 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
        {},
        {"INSERT INTO people (id, name, born) VALUES (5, 'r05', '2000-01-01')",
         "INSERT INTO people (id, name, born) VALUES (31, 'r31', '2000-01-01')"},
-       {{"MovePrevious", "r31", 3, true},
-        {"MovePrevious", "r30", 2, true},
+       {{"MovePrevious", "r31", 5, true},
+        {"MovePrevious", "r30", 4, true},
         {"MovePrevious", "r20", 3, true},
         {"MoveFirst", "r05", 1, false}}},
       {"rows renamed out of the query",
