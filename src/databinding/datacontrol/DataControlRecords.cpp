@@ -128,7 +128,9 @@ bool DataControl::FollowShownRow() {
   if (!cursorEOFGetter(mCursor, 0)) {
     PlaceRow(place);
     OfferMoves(place);
-    return true;
+    // What the user typed stays for the write; untouched controls show the
+    // row as it is now (a rollback may have put its old values back).
+    return BoundControlsChanged() || LoadBoundControls();
   }
   PlaceRow(SeekRow(mRow));
   return UpdateAfterMove(mRow);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "database/interface/WorkCounts.h"
 #include "databinding/x11/PeopleTable.h"
 
 namespace data_control_identity_test {
@@ -100,6 +101,109 @@ TEST_F(Identity, AKeyChangeTheQueryLosesLeavesTheControlFree) {
       EXPECT_TRUE(HasName("edited"));
       EXPECT_EQ(Names().size(), 5u);
     }
+  }
+}
+
+// Rows another writer inserted or deleted before the row shown since it was
+// counted: Delete takes the row shown and shows the row after it, with Row and
+// RowCount as the table is now.
+TEST_F(Identity, DeleteCountsTheRowsAsTheTableIsNow) {
+  const struct {
+    const char* what;
+    std::vector<const char*> change;
+    const char* shown;
+    int32_t row, count;
+  } cases[] = {
+      {"inserted before",
+       {"INSERT INTO people (id, name, born) VALUES (5, 'r05', '2000-01-01')",
+        "INSERT INTO people (id, name, born) VALUES (15, 'r15', '2000-01-01')"},
+       "r50", 6, 6},
+      {"deleted before", {"DELETE FROM people WHERE id = 10", "DELETE FROM people WHERE id = 20"}, "r50", 2, 2},
+      {"inserted after", {"INSERT INTO people (id, name, born) VALUES (45, 'r45', '2000-01-01')"}, "r45", 4, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Fill("id"));
+    DataControlMoveTo(gA.data, 4);
+    ASSERT_EQ(DataControlRowCount(gA.data), 5);
+    for (const char* sql : c.change) Execute(sql);
+    DataControlDeleteRecord(gA.data);
+    EXPECT_EQ(ShownName(), c.shown);
+    EXPECT_EQ(DataControlRow(gA.data), c.row);
+    EXPECT_EQ(DataControlRowCount(gA.data), c.count);
+    EXPECT_FALSE(HasName("r40"));
+    EXPECT_TRUE(gAlerts.empty());
+  }
+}
+
+// The program rolls back an Update made through the control: the control
+// finds its row again, shows it as the rollback left it, and goes on editing
+// and moving.
+TEST_F(Identity, AfterARollbackTheControlGoesOn) {
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(key ? "keyed" : "keyless");
+    ASSERT_NO_FATAL_FAILURE(Fill(key));
+    databaseCommit(mDatabase);
+    DataControlMoveTo(gA.data, 2);
+    Type(gA, "Zed", "2000-01-01");
+    DataControlUpdateRecord(gA.data);
+    databaseRollback(mDatabase);
+    editTextSetter(gA.nameField, 0, string("Yves").Storage());
+    DataControlMoveNext(gA.data);
+    EXPECT_EQ(ShownName(), "r30");
+    EXPECT_EQ(DataControlRow(gA.data), 3);
+    DataControlMovePrev(gA.data);
+    EXPECT_EQ(ShownName(), "Yves");
+    EXPECT_EQ(DataControlRow(gA.data), 2);
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(Walk("SELECT name FROM people WHERE id = 20", 1), std::vector<std::string>{"Yves"});
+  }
+}
+
+// The work of an Update the engine stores in its own form, of Next onto the
+// last row and of Next at the last row, counted (runs of the query, steps of
+// the record sets, steps of the engine's cursors): the same at 2,000 and
+// 20,000 rows.
+TEST_F(Identity, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
+  struct Work {
+    int64_t runs, steps;
+    uint64_t entries;
+  };
+  Work work[2][3] = {};
+  for (int size : {2000, 20000}) {
+    SCOPED_TRACE(size);
+    const int k = size == 2000 ? 0 : 1;
+    ASSERT_NO_FATAL_FAILURE(NewTable("id"));
+    for (int id = 1; id <= size; ++id) Add(id, "p" + std::to_string(id));
+    databaseCommit(mDatabase);
+    Run("SELECT * FROM people");
+    DataControlMoveTo(gA.data, size - 1);
+    ASSERT_EQ(DataControlRow(gA.data), size - 1);
+    ASSERT_EQ(DataControlRowCount(gA.data), size);
+    DataControl* pane = PaneOfA();
+    const auto measure = [&](int i, auto act) {
+      const int64_t runs = pane->mQueryRuns, steps = pane->mRecordSteps;
+      const uint64_t entries = db_work::entriesStepped;
+      act();
+      work[k][i] = {pane->mQueryRuns - runs, pane->mRecordSteps - steps, db_work::entriesStepped - entries};
+    };
+    measure(0, [] {
+      Type(gA, ShownName(), "2001-2-3");
+      DataControlUpdateRecord(gA.data);
+    });
+    measure(1, [] { DataControlMoveNext(gA.data); });
+    EXPECT_EQ(DataControlRow(gA.data), size);
+    measure(2, [] { DataControlMoveNext(gA.data); });
+    EXPECT_EQ(DataControlRow(gA.data), size);
+    EXPECT_EQ(DataControlRowCount(gA.data), size);
+    EXPECT_TRUE(gAlerts.empty());
+  }
+  const char* what[] = {"Update", "Next onto the last row", "Next at the last row"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(what[i]);
+    EXPECT_EQ(work[0][i].runs, work[1][i].runs);
+    EXPECT_EQ(work[0][i].steps, work[1][i].steps);
+    EXPECT_LE(work[1][i].entries, work[0][i].entries + 8) << work[0][i].entries << " engine steps at 2,000 rows";
   }
 }
 
