@@ -139,6 +139,9 @@ class DataControl : public SubPane {
   uint64_t mCountStamp = 0;
   uint8_t mRowStamped = 0;
   uint8_t mCountStamped = 0;
+  // The stamp at which the buttons were last offered (OfferMoves).
+  uint64_t mOffersStamp = 0;
+  uint8_t mOffersStamped = 0;
   // The field values the bound controls were loaded with, newest entry first.
   std::vector<string> mShownValues;
   // The identity of the row shown (SQLResultRowIdentity), where the record set
@@ -232,6 +235,10 @@ class DataControl : public SubPane {
   int32_t PlaceOfShownRow();
   // The back and forward buttons usable as the row's place has them.
   void OfferMoves(int32_t row);
+  // OfferMoves anew when the table changed since (rows came or went before or
+  // after the row shown): asked as the mouse comes over the bar and as its
+  // window comes to the front.
+  void FollowTableChanges();
   // The snapshot of the row shown, taken from the record set's current row.
   void TakeShownValues();
   void TakeShownIdentity();

@@ -451,6 +451,13 @@ void DataControl::OfferMoves(int32_t row) {
     SetCanGoBack(true);
     SetCanGoForward(true);
   }
+  mOffersStamped = StampNow(&mOffersStamp);
+}
+
+void DataControl::FollowTableChanges() {
+  uint64_t now = 0;
+  if (!mCursor || !mFieldsShowRow || !StampNow(&now) || (mOffersStamped && now == mOffersStamp)) return;
+  OfferMoves(Row());
 }
 
 int32_t DataControl::PlaceOfShownRow() {

@@ -270,6 +270,13 @@ TEST_F(RowPlace, RowsAddedAfterTheLastRowCountedAreReached) {
         Type(gB, "r60", "2000-01-01");
         DataControlAddNewRecord(gB.data);
       }
+      // The mouse over the bar finds the forward buttons usable again.
+      const VQ::Rect next = PaneOfA()->ButtonRect(kNextButton);
+      PaneOfA()->MouseMove((next.left + next.right) / 2 - PaneOfA()->Left(),
+                           (next.top + next.bottom) / 2 - PaneOfA()->Top());
+      EXPECT_EQ(PaneOfA()->mCanGoForward, 1);
+      EXPECT_EQ(DataControlRow(gA.data), 5);
+      EXPECT_EQ(DataControlRowCount(gA.data), 6);
       if (std::string(move) == "MoveNext") DataControlMoveNext(gA.data);
       else DataControlMoveLast(gA.data);
       EXPECT_EQ(ShownName(), "r60");
