@@ -6,13 +6,16 @@
 // steps forward.
 //
 // The control stands where its record set stands: the row shown is the record
-// set's current row. Row is the count of rows of the query before it, kept
-// while the moves tell it (a step forward, a step back, the first row) and
-// counted anew where they cannot (a step back from the first row as counted
-// that finds a row before it: rows went in before it since). The number of
-// rows is counted once and anew when a move finds it wrong; no move is refused
-// because of a count: a move back or to the first row looks for rows before
-// the current one, a move forward from the last row as counted counts again.
+// set's current row, known by its identity where the record set gives one (the
+// interpreter's result of one table of the built-in engine), so that a change
+// of its values elsewhere never makes it another row. Row is the count of rows
+// of the query before it and RowCount the rows of the query; where the record
+// set gives its table's change stamp, each is exact while the stamp stands
+// still and counted anew once it moved (another writer inserted, deleted or
+// changed rows). Elsewhere Row is kept while the moves tell it and counted
+// anew where they cannot, and the rows are counted once and anew when a move
+// finds the count wrong. No move is refused because of a count: a move back
+// or to the first row looks for rows before the current one.
 #include <cstdint>
 
 #include "database/classes/DatabaseEntryPoints.h"
