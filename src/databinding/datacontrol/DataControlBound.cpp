@@ -316,6 +316,7 @@ bool DataControl::UpdateRecord(bool* written) {
   BoundSnapshot snapshot(mControlObject);
   const std::string identityBefore = mShownIdentity;
   const bool hadIdentity = mShownHasIdentity;
+  const std::vector<string> shownBefore = mShownValues;
   for (size_t i = 0; i < snapshot.Entries().size(); ++i) {
     const BoundControlEntry& e = snapshot.Entries()[i];
     RuntimeObject* field = cursorGetFieldByName(mCursor, DataFieldOf(e));
@@ -385,7 +386,23 @@ bool DataControl::UpdateRecord(bool* written) {
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
-  if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
+  if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) {
+    // A commit the engine refuses (a key change that cannot go in by then) is
+    // told, with no Update: the controls keep what the user typed, which
+    // counts as not written yet, for the next move or Update to write again.
+    const int32_t errorBefore = EngineErrorBefore();
+    databaseCommit(mDatabase);
+    const int32_t errorAfter = databaseErrorCodeGetter(mDatabase, 0);
+    if (errorAfter != 0 && (AnswersEachOperation() || errorAfter != errorBefore)) {
+      mShownValues = shownBefore;
+      mShownWritten = 0;
+      mShownIdentity = identityBefore;
+      mShownHasIdentity = hadIdentity;
+      mPlaceMoved = 0;
+      if (written) *written = false;
+      return ReportRefusedWrite("commit of the changed row");
+    }
+  }
   // The row went to another place of the query: the control follows it
   // there, so that the moves go on from it and a further edit reaches it. A
   // row that left the query is left where the walk stood: the next move

@@ -19,7 +19,7 @@ using data_control_pair::gA;
 using data_control_pair::gAlerts;
 using data_control_pair::gB;
 
-class Identity : public people_table::PeopleTable {
+class ShownRowIdentity : public people_table::PeopleTable {
  protected:
   // Rows r10 … r50 keyed as given, the query found by A.
   void Fill(const char* key, const char* query = "SELECT * FROM people") {
@@ -42,7 +42,7 @@ class Identity : public people_table::PeopleTable {
 // At Row 1 the user types a name while the row's born date changes elsewhere;
 // a move back finds no row before it and keeps the typing, which the next move
 // writes: the typed name, and the other writer's date with it.
-TEST_F(Identity, TypingAtTheFirstRowSurvivesAChangeOfTheRowElsewhere) {
+TEST_F(ShownRowIdentity, TypingAtTheFirstRowSurvivesAChangeOfTheRowElsewhere) {
   const char* writers[] = {"other control", "statement", "own normalised update"};
   for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
     for (const char* writer : writers) {
@@ -78,7 +78,7 @@ TEST_F(Identity, TypingAtTheFirstRowSurvivesAChangeOfTheRowElsewhere) {
 // condition), or so that its written values no longer tell it (a date the
 // engine stores in its own form): the control can still be edited and moved,
 // with no refusal, and the next edit reaches the row the control shows.
-TEST_F(Identity, AKeyChangeTheQueryLosesLeavesTheControlFree) {
+TEST_F(ShownRowIdentity, AKeyChangeTheQueryLosesLeavesTheControlFree) {
   const struct {
     const char* name;
     const char* born;
@@ -107,7 +107,7 @@ TEST_F(Identity, AKeyChangeTheQueryLosesLeavesTheControlFree) {
 // Rows another writer inserted or deleted before the row shown since it was
 // counted: Delete takes the row shown and shows the row after it, with Row and
 // RowCount as the table is now.
-TEST_F(Identity, DeleteCountsTheRowsAsTheTableIsNow) {
+TEST_F(ShownRowIdentity, DeleteCountsTheRowsAsTheTableIsNow) {
   const struct {
     const char* what;
     std::vector<const char*> change;
@@ -139,7 +139,7 @@ TEST_F(Identity, DeleteCountsTheRowsAsTheTableIsNow) {
 // The program rolls back an Update made through the control: the control
 // finds its row again, shows it as the rollback left it, and goes on editing
 // and moving.
-TEST_F(Identity, AfterARollbackTheControlGoesOn) {
+TEST_F(ShownRowIdentity, AfterARollbackTheControlGoesOn) {
   for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
     SCOPED_TRACE(key ? "keyed" : "keyless");
     ASSERT_NO_FATAL_FAILURE(Fill(key));
@@ -164,7 +164,7 @@ TEST_F(Identity, AfterARollbackTheControlGoesOn) {
 // last row and of Next at the last row, counted (runs of the query, steps of
 // the record sets, steps of the engine's cursors): the same at 2,000 and
 // 20,000 rows.
-TEST_F(Identity, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
+TEST_F(ShownRowIdentity, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
   struct Work {
     int64_t runs, steps;
     uint64_t entries;

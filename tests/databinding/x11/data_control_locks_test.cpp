@@ -328,6 +328,38 @@ TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
   EXPECT_TRUE(gAlerts.empty());
 }
 
+
+// With Commit on, a commit the engine refuses is told, with no Update; the
+// controls keep what was typed, which the next move writes again, and the
+// commit then made lets the move go on. An engine that keeps its last error
+// tells the refusal alike (what follows it cannot be told there).
+TEST_P(LockedRows, ACommitTheEngineRefusesIsTold) {
+  for (bool keeps : {false, true}) {
+    SCOPED_TRACE(keeps ? "keeps its last error" : "answers each operation");
+    mEngine.keepsLastError = keeps;
+    mEngine.refusesCommit = false;
+    Open(gA, mDatabase);
+    AsDataControl(gA.data)->commit = 1;
+    mEngine.refusesCommit = true;
+    Type(gA, "Anna", "2001-02-03");
+    gLog.clear();
+    DataControlUpdateRecord(gA.data);
+    ExpectRefusals(1, locking_engine::kCommitError);
+    EXPECT_EQ(gLog, Log{"A Validate 1"}) << "no Update";
+    EXPECT_EQ(Shown(gA), "Anna 2001-02-03");
+    mEngine.refusesCommit = false;
+    gLog.clear();
+    gAlerts.clear();
+    if (keeps) continue;
+    DataControlMoveNext(gA.data);
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(gLog, (Log{"A Validate 1", "A Update", "A Reposition 2"}));
+    EXPECT_EQ(Shown(gA), "Bob 1999-12-31");
+    EXPECT_EQ(mEngine.Names(), "Anna|Bob|Al|Cy");
+    mEngine.rows[0] = {"Ann", "2001-02-03"};
+  }
+}
+
 const Shape kShapes[] = {
     {"OwnSQL", &locking_engine::kOwnSQL, false},
     {"OwnSQLToDatabase", &locking_engine::kOwnSQL, true},
