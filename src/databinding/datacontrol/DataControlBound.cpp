@@ -198,6 +198,10 @@ bool DataControl::OnShownRow(RuntimeObject* set) {
     std::string identity;
     return SQLResultRowIdentity(set, &identity) && identity == mShownIdentity;
   }
+  return HoldsShownValues(set);
+}
+
+bool DataControl::HoldsShownValues(RuntimeObject* set) {
   BoundSnapshot snapshot(mControlObject);
   if (snapshot.Entries().size() != mShownValues.size()) return true;
   for (size_t i = 0; i < mShownValues.size(); ++i) {
@@ -352,16 +356,21 @@ bool DataControl::UpdateRecord(bool* written) {
   const bool rowExact = mRowKnown && !RowStale(), countExact = mRowCount > 0 && !CountStale();
   const int32_t before = EngineErrorBefore();
   cursorUpdate(mCursor);
-  const Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
+  Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
   // The row shown holds what was written: the values sent, read before they go.
-  if (changed && answer == Answer::kMade) {
-    TakeShownValues();
-    mShownWritten = 1;
-  }
+  if (changed && answer != Answer::kRefused) TakeShownValues();
   // The record set keeps the values it sent until its next move: an edit of
   // the row after (a lock's probe) would have a later flush send them again,
   // to whatever row the record set stands on by then.
   DiscardEdits(AsRecordSet(mCursor));
+  // An answer that cannot tell (the engine's last error standing) is settled
+  // by looking at the row: it holds the values sent when the write was made.
+  if (answer == Answer::kUnknown) answer = HoldsShownValues(mCursor) ? Answer::kMade : Answer::kRefused;
+  if (changed && answer == Answer::kMade) {
+    mShownWritten = 1;
+  } else if (changed) {
+    mShownValues = shownBefore;
+  }
   // A record set that reads another row than the one written now had the
   // row's key changed through it: the row went to another place of the query,
   // where the next move's Row is counted anew.
@@ -378,11 +387,11 @@ bool DataControl::UpdateRecord(bool* written) {
     if (!mPlaceMoved && countExact) StampCount();
   }
   if (answer != Answer::kMade) {
-    // Refused, or not to be told: the controls keep what the user typed. The
-    // queued values go, so that the fields read the row again and the next
-    // move or Update tries the write anew; no Update, no move.
+    // Refused: the controls keep what the user typed. The queued values go,
+    // so that the fields read the row again and the next move or Update
+    // tries the write anew; no Update, no move.
     if (written) *written = false;
-    return ReportRefusedWrite("changed row", answer == Answer::kUnknown);
+    return ReportRefusedWrite("changed row");
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
@@ -491,8 +500,9 @@ bool DataControl::InsertRecord() {
 // (WriteAnswer); a row another user holds is not deleted (the edit before
 // answers the lock), and a refusal's code is learnt as a lock. A refused
 // delete leaves the row, the count and the record set as they were, and fires
-// no Delete; one whose answer cannot be told fires none either and counts
-// the rows anew.
+// no Delete. An answer that cannot tell (an engine's last error standing) is
+// settled by looking for the row: made when the query finds one row fewer
+// holding its values.
 bool DataControl::DeleteRecord() {
   // No row (none found, or every row gone): nothing to delete.
   if (!FollowShownRow()) return false;
@@ -507,6 +517,7 @@ bool DataControl::DeleteRecord() {
   // earlier.
   const int32_t row = Row();
   const int32_t counted = mRowCount > 0 && !CountStale() ? mRowCount : 0;
+  const int32_t alike = AnswersEachOperation() ? 0 : RowsHoldingShownValues();
   const int32_t before = EngineErrorBefore();
   cursorDeleteRecord(mCursor);
   switch (WriteAnswer(before)) {
@@ -515,8 +526,8 @@ bool DataControl::DeleteRecord() {
       if (!AnswersEachOperation()) LearnLock(databaseErrorCodeGetter(mDatabase, 0));
       return ReportRefusedWrite("deletion of the row");
     case Answer::kUnknown:
-      mRowCount = 0;
-      return ReportRefusedWrite("deletion of the row", true);
+      if (RowsHoldingShownValues() < alike) break;
+      return ReportRefusedWrite("deletion of the row");
   }
   if (counted == 0) mRowCount = 0;
   int32_t count = counted > 0 ? counted - 1 : RowCount();

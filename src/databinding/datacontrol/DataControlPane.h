@@ -225,6 +225,10 @@ class DataControl : public SubPane {
   // loaded with (the row shown).
   bool CursorOnShownRow();
   bool OnShownRow(RuntimeObject* set);
+  // Whether the set's current row holds the values the bound controls were
+  // loaded with (or last wrote), and the rows of the query that do.
+  bool HoldsShownValues(RuntimeObject* set);
+  int32_t RowsHoldingShownValues();
   // The query run on a record set of its own, so that the control's stays on
   // the row shown: the rows before the first that stop holds for (all of them
   // when there is no stop or it holds for none); *found (when given) tells

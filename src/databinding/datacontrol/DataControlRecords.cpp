@@ -463,6 +463,19 @@ void DataControl::FollowTableChanges() {
   OfferMoves(Row());
 }
 
+int32_t DataControl::RowsHoldingShownValues() {
+  FlushEdits();
+  RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
+  ++mQueryRuns;
+  int32_t rows = 0;
+  for (; set && !cursorEOFGetter(set, 0); StepOn(set)) rows += HoldsShownValues(set) ? 1 : 0;
+  if (set) {
+    cursorClose(set);
+    RuntimeUnlockObject(set);
+  }
+  return rows;
+}
+
 int32_t DataControl::PlaceOfShownRow() {
   if (!mDatabase) return -1;
   bool found = false;
