@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,103 @@ TEST_F(ShownRowIdentity, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger)
     EXPECT_EQ(work[0][i].runs, work[1][i].runs);
     EXPECT_EQ(work[0][i].steps, work[1][i].steps);
     EXPECT_LE(work[1][i].entries, work[0][i].entries + 8) << work[0][i].entries << " engine steps at 2,000 rows";
+  }
+}
+
+// Two DataControls on one table, and statements, in random order with no
+// Commit between the steps: each control types a new name into the row it
+// shows (written by the next move or by Update), deletes it, or moves; a
+// statement inserts a row or renames one. A control writes only when its row
+// still holds what it shows. After every step the table holds exactly the
+// names the model expects (no write lost, none to another row), and each
+// control whose row is the table's as it shows it has Row as its place in the
+// query and RowCount the rows of the query; no step is refused.
+TEST_F(ShownRowIdentity, TwoControlsAndStatementsAgreeWithTheModel) {
+  using data_control_pair::Side;
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      ASSERT_NO_FATAL_FAILURE(NewTable(key));
+      std::map<int, std::string> table;      // id to name, in the query's order
+      std::map<std::string, int> idOf;       // every name ever given, to its row
+      int lastId = 0, lastName = 0;
+      for (; lastId < 6; ++lastId) {
+        const std::string name = "n" + std::to_string(++lastName);
+        Add(lastId + 1, name);
+        table[lastId + 1] = name;
+        idOf[name] = lastId + 1;
+      }
+      Run("SELECT * FROM people");
+      Open(gB, mDatabase, "SELECT * FROM people");
+      uint32_t state = seed * 2654435761u;
+      const auto pick = [&state](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+      };
+      const auto shown = [](const Side& side) { return TakeText(editTextGetter(side.nameField, 0)); };
+      // Whether the side shows its row as the table holds it.
+      const auto fresh = [&](const Side& side) {
+        auto id = idOf.find(shown(side));
+        return id != idOf.end() && table.count(id->second) && table[id->second] == shown(side);
+      };
+      for (int step = 0; step < 30; ++step) {
+        Side& side = pick(2) ? gA : gB;
+        std::string what = std::string(key ? "keyed" : "keyless") + " seed " + std::to_string(seed) + " step " +
+                           std::to_string(step) + ": " + side.name + " ";
+        int choice = int(pick(8));
+        if (choice <= 2 && !fresh(side)) choice = 3;
+        if (choice <= 1) {
+          const std::string name = "n" + std::to_string(++lastName);
+          what += "types " + name + (choice == 0 ? ", MoveNext" : ", Update");
+          const int id = idOf[shown(side)];
+          Type(side, name, "2000-01-01");
+          if (choice == 0) DataControlMoveNext(side.data);
+          else DataControlUpdateRecord(side.data);
+          table[id] = name;
+          idOf[name] = id;
+        } else if (choice == 2) {
+          what += "deletes " + shown(side);
+          table.erase(idOf[shown(side)]);
+          DataControlDeleteRecord(side.data);
+        } else if (choice == 3) {
+          what += "MoveNext";
+          DataControlMoveNext(side.data);
+        } else if (choice == 4) {
+          what += "MovePrevious";
+          DataControlMovePrev(side.data);
+        } else if (choice == 5) {
+          const bool first = pick(2) != 0;
+          what += first ? "MoveFirst" : "MoveLast";
+          if (first) DataControlMoveFirst(side.data);
+          else DataControlMoveLast(side.data);
+        } else if (choice == 6) {
+          const std::string name = "n" + std::to_string(++lastName);
+          what = "a statement inserts " + name;
+          Add(++lastId, name);
+          table[lastId] = name;
+          idOf[name] = lastId;
+        } else if (!table.empty()) {
+          auto at = table.begin();
+          std::advance(at, pick(uint32_t(table.size())));
+          const std::string name = "n" + std::to_string(++lastName);
+          what = "a statement renames " + at->second + " " + name;
+          Execute("UPDATE people SET name = '" + name + "' WHERE id = " + std::to_string(at->first));
+          at->second = name;
+          idOf[name] = at->first;
+        }
+        SCOPED_TRACE(what);
+        std::vector<std::string> expected;
+        for (const auto& row : table) expected.push_back(row.second);
+        ASSERT_EQ(TableOrder(), expected);
+        ASSERT_TRUE(gAlerts.empty()) << gAlerts[0].message << " " << gAlerts[0].explanation;
+        for (const Side* s : {&gA, &gB}) {
+          if (!fresh(*s)) continue;
+          SCOPED_TRACE(std::string(s->name) + " shows " + shown(*s));
+          const int32_t place = int32_t(std::find(expected.begin(), expected.end(), shown(*s)) - expected.begin()) + 1;
+          ASSERT_EQ(DataControlRow(s->data), place);
+          ASSERT_EQ(DataControlRowCount(s->data), int32_t(expected.size()));
+        }
+      }
+    }
   }
 }
 
