@@ -40,6 +40,9 @@ class ShownRowIdentity : public people_table::PeopleTable {
     return std::find(names.begin(), names.end(), name) != names.end();
   }
 };
+// The cost and the random model run as suites of their own, beside the others.
+class ShownRowCosts : public ShownRowIdentity {};
+class ShownRowModel : public ShownRowIdentity {};
 
 // At Row 1 the user types a name while the row's born date changes elsewhere;
 // a move back finds no row before it and keeps the typing, which the next move
@@ -166,7 +169,7 @@ TEST_F(ShownRowIdentity, AfterARollbackTheControlGoesOn) {
 // last row and of Next at the last row, counted (runs of the query, steps of
 // the record sets, steps of the engine's cursors): the same at 2,000 and
 // 20,000 rows.
-TEST_F(ShownRowIdentity, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
+TEST_F(ShownRowCosts, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
   struct Work {
     int64_t runs, steps;
     uint64_t entries;
@@ -217,7 +220,7 @@ TEST_F(ShownRowIdentity, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger)
 // names the model expects (no write lost, none to another row), and each
 // control whose row is the table's as it shows it has Row as its place in the
 // query and RowCount the rows of the query; no step is refused.
-TEST_F(ShownRowIdentity, TwoControlsAndStatementsAgreeWithTheModel) {
+TEST_F(ShownRowModel, TwoControlsAndStatementsAgreeWithTheModel) {
   using data_control_pair::Side;
   for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
