@@ -203,6 +203,7 @@ class DataControl : public SubPane {
   void PlaceRow(int32_t row);
   // Whether the record set gives its table's change stamp, and the stamp.
   bool StampNow(uint64_t* stamp) const;
+  bool HasStamp() const;
   void StampRow() { mRowStamped = StampNow(&mRowStamp); }
   void StampCount() { mCountStamped = StampNow(&mCountStamp); }
   // Whether the stamp moved since mRow or mRowCount was exact (false without

@@ -109,6 +109,11 @@ void DataControl::PlaceRow(int32_t row) {
 
 bool DataControl::StampNow(uint64_t* stamp) const { return SQLResultTableStamp(mCursor, stamp); }
 
+bool DataControl::HasStamp() const {
+  uint64_t stamp = 0;
+  return StampNow(&stamp);
+}
+
 bool DataControl::RowStale() const {
   uint64_t now = 0;
   return StampNow(&now) && (!mRowStamped || now != mRowStamp);
@@ -336,13 +341,12 @@ bool DataControl::MoveFirst() {
   return UpdateAfterMove(0);
 }
 
-// From the last row as counted, the rows are counted anew: others may have
-// come after it since.
+// Without a change stamp, the rows are counted anew from the last row as
+// counted: others may have come after it since.
 bool DataControl::MoveLast() {
   if (!FollowShownRow()) return false;
   if (!mCursor) return true;
-  uint64_t stamp = 0;
-  if (!StampNow(&stamp) && Row() >= RowCount() - 1) mRowCount = 0;
+  if (!HasStamp() && Row() >= RowCount() - 1) mRowCount = 0;
   int32_t last = RowCount() - 1;
   if (mRow >= last) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
@@ -361,8 +365,7 @@ bool DataControl::MoveLast() {
 bool DataControl::MoveNext() {
   if (!FollowShownRow()) return false;
   if (!mCursor) return true;
-  uint64_t stamp = 0;
-  if (!StampNow(&stamp) && Row() >= RowCount() - 1) mRowCount = 0;
+  if (!HasStamp() && Row() >= RowCount() - 1) mRowCount = 0;
   int32_t n = RowCount();
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || Row() >= n - 1) return true;
@@ -488,7 +491,6 @@ int32_t DataControl::PlaceOfShownRow() {
 // it since make it a later one.
 bool DataControl::UpdateAfterMove(int32_t row) {
   ++mArrivals;
-  uint64_t stamp = 0;
   BeginEdit();
   SetRow(row);
   if (!LoadBoundControls()) return false;
@@ -496,7 +498,7 @@ bool DataControl::UpdateAfterMove(int32_t row) {
     mPlaceMoved = 0;
     mRowKnown = 0;
     row = Row();
-  } else if (StampNow(&stamp)) {
+  } else if (HasStamp()) {
     // Counted anew when the table changed since the place was exact.
     row = Row();
   }
@@ -512,7 +514,7 @@ bool DataControl::UpdateAfterMove(int32_t row) {
       SetRow(row = 0);
       if (!LoadBoundControls()) return false;
     }
-  } else if (row >= RowCount() - 1 && SQLResultStepsBackOverCopies(mCursor) && !StampNow(&stamp)) {
+  } else if (row >= RowCount() - 1 && SQLResultStepsBackOverCopies(mCursor) && !HasStamp()) {
     // A row counted as the last is counted anew: the moves' count does not
     // know of rows that left their place before it since (a key another
     // statement changed), which make it an earlier one with rows after it.
