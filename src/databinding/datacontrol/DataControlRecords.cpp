@@ -124,21 +124,26 @@ bool DataControl::CountStale() const {
   return StampNow(&now) && (!mCountStamped || now != mCountStamp);
 }
 
+// A row gone while the user typed into it is left as it is: the write the
+// next move or Update makes is refused by the engine and told, what was typed
+// kept in the controls.
 bool DataControl::FollowShownRow() {
   if (!mCursor || !mShownHasIdentity || !mFieldsShowRow || CursorOnShownRow()) return true;
-  ReopenCursor();
-  if (!mCursor) return true;
-  FlushEdits();
-  int32_t place = 0;
-  for (; !cursorEOFGetter(mCursor, 0) && !CursorOnShownRow() && place < INT32_MAX; ++place) StepOn(mCursor);
-  BeginEdit();
+  bool found = false;
+  const int32_t place = RowsAsideUntil(&DataControl::OnShownRow, &found);
+  const bool typed = BoundControlsChanged();
+  if (!found && typed) return true;
   mRowCount = 0;
-  if (!cursorEOFGetter(mCursor, 0)) {
-    PlaceRow(place);
-    OfferMoves(place);
-    // What the user typed stays for the write; untouched controls show the
-    // row as it is now (a rollback may have put its old values back).
-    return BoundControlsChanged() || LoadBoundControls();
+  if (found) {
+    ReopenCursor();
+    if (!mCursor) return true;
+    FlushEdits();
+    PlaceRow(StepForward(place));
+    BeginEdit();
+    OfferMoves(mRow);
+    // Untouched controls show the row as it is now (a rollback may have put
+    // its old values back); what the user typed stays for the write.
+    return typed || LoadBoundControls();
   }
   PlaceRow(SeekRow(mRow));
   return UpdateAfterMove(mRow);

@@ -165,6 +165,36 @@ TEST_F(ShownRowIdentity, AfterARollbackTheControlGoesOn) {
   }
 }
 
+// The rollback takes away the row the control shows (inserted in the
+// transaction): typing into it is refused and told, what was typed kept; with
+// nothing typed the control goes on from where the walk stood.
+TEST_F(ShownRowIdentity, ARowTheRollbackTookAwayIsNotLeftSilently) {
+  for (bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "typed" : "untouched");
+    ASSERT_NO_FATAL_FAILURE(Fill("id"));
+    databaseCommit(mDatabase);
+    Add(60, "r60");
+    Run("SELECT * FROM people");
+    DataControlMoveLast(gA.data);
+    ASSERT_EQ(ShownName(), "r60");
+    if (typed) editTextSetter(gA.nameField, 0, string("Zed").Storage());
+    databaseRollback(mDatabase);
+    DataControlMovePrev(gA.data);
+    if (typed) {
+      ASSERT_EQ(gAlerts.size(), 1u);
+      EXPECT_NE(gAlerts[0].message.find("refused"), std::string::npos) << gAlerts[0].message;
+      gAlerts.clear();
+      EXPECT_EQ(ShownName(), "Zed");
+    } else {
+      EXPECT_TRUE(gAlerts.empty());
+      EXPECT_EQ(ShownName(), "r40");
+      EXPECT_EQ(DataControlRow(gA.data), 4);
+      EXPECT_EQ(DataControlRowCount(gA.data), 5);
+    }
+    EXPECT_EQ(Names().size(), 5u);
+  }
+}
+
 // The work of an Update the engine stores in its own form, of Next onto the
 // last row and of Next at the last row, counted (runs of the query, steps of
 // the record sets, steps of the engine's cursors): the same at 2,000 and
