@@ -242,18 +242,21 @@ TEST_F(ShownRowCosts, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
   }
 }
 
-// Two DataControls on one table, and statements, in random order with no
-// Commit between the steps: each control types a new name into the row it
-// shows (written by the next move or by Update), deletes it, or moves; a
-// statement inserts a row or renames one. A control writes only when its row
+// Two and three DataControls on one table, and statements, in random order
+// with no Commit between the steps: each control types a new name into the
+// row it shows (written by the next move or by Update), deletes it, or moves;
+// a statement inserts a row or renames one. A control writes only when its row
 // still holds what it shows. After every step the table holds exactly the
 // names the model expects (no write lost, none to another row), and each
 // control whose row is the table's as it shows it has Row as its place in the
 // query and RowCount the rows of the query; no step is refused.
-TEST_F(ShownRowModel, TwoControlsAndStatementsAgreeWithTheModel) {
+TEST_F(ShownRowModel, ControlsAndStatementsAgreeWithTheModel) {
+  using data_control_pair::gC;
   using data_control_pair::Side;
   for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
-    for (uint32_t seed = 1; seed <= 20; ++seed) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      Side* const sides[] = {&gA, &gB, &gC};
+      const uint32_t controls = seed % 2 ? 2 : 3;
       ASSERT_NO_FATAL_FAILURE(NewTable(key));
       std::map<int, std::string> table;      // id to name, in the query's order
       std::map<std::string, int> idOf;       // every name ever given, to its row
@@ -266,6 +269,7 @@ TEST_F(ShownRowModel, TwoControlsAndStatementsAgreeWithTheModel) {
       }
       Run("SELECT * FROM people");
       Open(gB, mDatabase, "SELECT * FROM people");
+      Open(gC, mDatabase, "SELECT * FROM people");
       uint32_t state = seed * 2654435761u;
       const auto pick = [&state](uint32_t n) {
         state = state * 1103515245u + 12345u;
@@ -278,7 +282,7 @@ TEST_F(ShownRowModel, TwoControlsAndStatementsAgreeWithTheModel) {
         return id != idOf.end() && table.count(id->second) && table[id->second] == shown(side);
       };
       for (int step = 0; step < 30; ++step) {
-        Side& side = pick(2) ? gA : gB;
+        Side& side = *sides[pick(controls)];
         std::string what = std::string(key ? "keyed" : "keyless") + " seed " + std::to_string(seed) + " step " +
                            std::to_string(step) + ": " + side.name + " ";
         int choice = int(pick(8));
@@ -327,7 +331,8 @@ TEST_F(ShownRowModel, TwoControlsAndStatementsAgreeWithTheModel) {
         for (const auto& row : table) expected.push_back(row.second);
         ASSERT_EQ(TableOrder(), expected);
         ASSERT_TRUE(gAlerts.empty()) << gAlerts[0].message << " " << gAlerts[0].explanation;
-        for (const Side* s : {&gA, &gB}) {
+        for (uint32_t c = 0; c < controls; ++c) {
+          const Side* s = sides[c];
           if (!fresh(*s)) continue;
           SCOPED_TRACE(std::string(s->name) + " shows " + shown(*s));
           const int32_t place = int32_t(std::find(expected.begin(), expected.end(), shown(*s)) - expected.begin()) + 1;
