@@ -368,6 +368,7 @@ bool vqdbFile::MarkDirty(vqdbRecordTracking* page, bool movesEntries) {
   if (GetU32(page->m_image + kPageType) == kCatalogLeaf ||
       (page->m_number < m_owners.size() && m_owners[page->m_number] == 0))
     ++m_catalogChanges;
+  CountTreeChange(page->m_number);
   if (movesEntries) {
     page->m_offsetsKept = false;
     m_cursors.ForEach([page](vqdbTableCursor* cursor) { cursor->PageChanging(page); });

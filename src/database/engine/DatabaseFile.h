@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/engine/FileLayer.h"
@@ -199,6 +200,12 @@ class vqdbFile {
   // Changes of catalog pages, of the catalog root and rollbacks so far: a tree
   // cursor kept while this is unchanged stands where opening its table would.
   uint64_t CatalogChanges() const { return m_catalogChanges; }
+  // The change stamp of a table's rows (its tree, vqdbTableCursor::Tree): it
+  // moves with every change of a page of the tree (an insert, a delete, an
+  // update, a key change waiting for its cursor's end), of a page no tree has
+  // reached yet, of the catalog, and with every rollback. While it stands
+  // still, counts of the table's rows taken before are exact (TableStamps.cpp).
+  uint64_t TableStamp(uint32_t tree) const;
   uint32_t PageCount() const { return m_pageCount; }
   // The work the trees' walks did, for tests that hold a cost flat by counting
   // it: pages a walk or search entered and leaf entries it stepped onto or
@@ -308,6 +315,8 @@ class vqdbFile {
   void DropCache();
   void RemoveOldDeleted(vqdbRecordTracking* page);
   bool EndTransaction();
+  // Moves the stamp of the tree that owns the page (TableStamps.cpp).
+  void CountTreeChange(uint32_t number);
 
   // Recovery at open (in Recovery.cpp).
   bool ReadHeaderAndRecover();
@@ -374,6 +383,9 @@ class vqdbFile {
   size_t m_spareElementCount = 0;
   static constexpr size_t kSpareElements = 64;
   std::vector<uint32_t> m_owners;  // per page: its tree, kNoPage while no tree reached it
+  // Changes per tree, and of pages no tree reached (every table's stamp).
+  std::unordered_map<uint32_t, uint64_t> m_treeChanges;
+  uint64_t m_unownedChanges = 0;
   // Counts changes of catalog pages (and of the catalog root, and rollbacks).
   uint64_t m_catalogChanges = 0;
   // The kept insertion cursor (TakeInsertCursor), its table and key columns, and

@@ -216,6 +216,11 @@ class vqdbTableCursor {
     Finish();
     if (!m_moved.empty()) m_moved.clear();
   }
+  // The tree's identity among its file's trees (vqdbFile::TableStamp).
+  uint32_t Tree() const { return m_tree; }
+  // The key the last key change made through this cursor sends its row to,
+  // while the change waits for the cursor's end (Finish); nil when none waits.
+  const vqdb::Key* WaitingKey() const { return m_deferred.empty() ? nullptr : &m_deferred.back().newKey; }
   // Releases the path (and its pins) until the next Reset.
   // The walk is over: the rows it passed over are forgotten too.
   void LetGo() {

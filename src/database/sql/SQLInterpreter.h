@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/objects/RuntimeObject.h"
+#include <cstdint>
 #include <string>
 
 #include "runtime/strings/StringStorage.h"
@@ -30,6 +31,20 @@ SQLStepBack SQLResultStepBack(RuntimeObject* set);
 // query finds the changed rows where they now stand; the set's walk goes on
 // from where it stood. Any other set is left as it was.
 void SQLResultFinishChanges(RuntimeObject* set);
+// The identity of the row the interpreter's result of one table of the
+// built-in engine stands on (SQLRowIdentity.cpp): the bytes of its key, or in a
+// table without key columns of its row id, which an update keeps; after a key
+// change made through the set, the key the row goes to. False (identity
+// emptied) for any other set, or one on no row.
+bool SQLResultRowIdentity(RuntimeObject* set, std::string* identity);
+// Whether such a set stands on a row its query finds now: the row's live
+// version, which the query's condition accepts (not one another writer
+// replaced, deleted or took out of the query since the set reached it).
+bool SQLResultOnQueryRow(RuntimeObject* set);
+// The change stamp of the table such a set walks (vqdbFile::TableStamp):
+// while it stands still, no row of the table went in, went, or changed. False
+// for any other set, or one whose walk ended.
+bool SQLResultTableStamp(RuntimeObject* set, uint64_t* stamp);
 // Whether an edit of the set reaches an engine's edit slot: the set's own, or,
 // for the interpreter's result, that of the table cursor its edit goes to. An
 // engine without one neither answers an edit nor locks a row.

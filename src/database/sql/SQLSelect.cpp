@@ -900,6 +900,17 @@ SQLStepBack SQLResultStepBack(RuntimeObject* set) {
   return SQLStepBack::kMoved;
 }
 
+vqdbCursor* SQLResultEngineCursor(RuntimeObject* set) { return OneTableEngineCursor(set); }
+
+bool SQLResultOnQueryRow(RuntimeObject* set) {
+  vqdbCursor* engine = OneTableEngineCursor(set);
+  if (!engine || AsRecordSet(set)->eof || !vqdbCursorOnRow(*engine)) return false;
+  const uint8_t* entry = engine->table->CurrentEntry();
+  if (!entry || entry[2] != vqdb::kLive) return false;
+  if (engine->condition && !vqdbEvaluateCondition(*engine, engine->condition.get())) return false;
+  return RowMeetsCondition(*Join(AsRecordSet(set)->handle));
+}
+
 void SQLResultFinishChanges(RuntimeObject* set) {
   if (vqdbCursor* engine = OneTableEngineCursor(set)) engine->table->Finish();
 }

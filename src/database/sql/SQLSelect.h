@@ -15,3 +15,9 @@ struct SQLSelectItem {
   int32_t kind = kSQLPlain;
   bool resolved = false;
 };
+
+// The built-in engine's cursor under the interpreter's result of one table,
+// standing in its table; nil for any other set or once its walk ended.
+struct vqdbCursor;
+struct RuntimeObject;
+vqdbCursor* SQLResultEngineCursor(RuntimeObject* set);

@@ -81,10 +81,12 @@ bool BeginsWithInteger(const string& v) {
   return *p >= '0' && *p <= '9';
 }
 
-// The truth value written in the form the field already holds its own.
-string TruthInFieldForm(const string& field, bool value) {
-  if (BeginsWithInteger(field)) return string(value ? "1" : "0");
-  if (field.Length() == 1) return string(value ? "t" : "f");
+// The truth value a check box writes: 1 or 0 into a number column, "true" or
+// "false" into a Boolean column (which takes no other text for True), and
+// elsewhere in the form the field already holds its own.
+string TruthInFieldForm(int32_t type, const string& field, bool value) {
+  if (IsNumberColumn(type) || (type != kColumnBoolean && BeginsWithInteger(field))) return string(value ? "1" : "0");
+  if (type != kColumnBoolean && field.Length() == 1) return string(value ? "t" : "f");
   return string(value ? "true" : "false");
 }
 
@@ -161,6 +163,7 @@ bool DataControl::LoadBoundControls() {
   BoundSnapshot snapshot(mControlObject);
   mShownValues.clear();
   mShownWritten = 0;
+  TakeShownIdentity();
   if (!LockForCallback()) return false;
   for (const BoundControlEntry& e : snapshot.Entries()) {
     if (CountsAsClosed()) break;
@@ -183,9 +186,22 @@ void DataControl::TakeShownValues() {
   }
 }
 
+void DataControl::TakeShownIdentity() { mShownHasIdentity = SQLResultRowIdentity(mCursor, &mShownIdentity); }
+
 bool DataControl::CursorOnShownRow() { return OnShownRow(mCursor); }
 
+// By the row's identity where the record set gives one: the row's values may
+// have changed since it was shown (another control, a statement, the engine's
+// own form of what was written), its identity not.
 bool DataControl::OnShownRow(RuntimeObject* set) {
+  if (mShownHasIdentity) {
+    std::string identity;
+    return SQLResultRowIdentity(set, &identity) && identity == mShownIdentity;
+  }
+  return HoldsShownValues(set);
+}
+
+bool DataControl::HoldsShownValues(RuntimeObject* set) {
   BoundSnapshot snapshot(mControlObject);
   if (snapshot.Entries().size() != mShownValues.size()) return true;
   for (size_t i = 0; i < mShownValues.size(); ++i) {
@@ -196,17 +212,24 @@ bool DataControl::OnShownRow(RuntimeObject* set) {
   return true;
 }
 
-// After a write the record set may no longer read the row written (a key
-// changed through it leaves the old version current until the walk goes on):
-// the controls are compared with what was written.
+// The user changed a control when it differs from what it was loaded with (or,
+// after a write, from what was written): the row itself may have changed since
+// (another control or statement wrote it, the engine stores a text in its own
+// form), which is no reason to write it back.
+const string* DataControl::ShownValueOf(size_t entries, size_t i) const {
+  return entries == mShownValues.size() ? &mShownValues[i] : nullptr;
+}
+
 bool DataControl::BoundControlsChanged() {
   BoundSnapshot snapshot(mControlObject);
-  if (mShownWritten && snapshot.Entries().size() == mShownValues.size()) {
-    for (size_t i = 0; i < mShownValues.size(); ++i)
-      if (ControlDiffers(snapshot.Entries()[i], mShownValues[i])) return true;
-    return false;
+  if (snapshot.Entries().size() != mShownValues.size()) return ControlsDifferFromCursor();
+  for (size_t i = 0; i < mShownValues.size(); ++i) {
+    const BoundControlEntry& e = snapshot.Entries()[i];
+    bool missing = false;
+    FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
+    if (!missing && ControlDiffers(e, mShownValues[i])) return true;
   }
-  return ControlsDifferFromCursor();
+  return false;
 }
 
 bool DataControl::ControlsDifferFromCursor() {
@@ -224,9 +247,11 @@ static bool IsTyped(const BoundControlEntry& e) { return e.kind == kBoundEditFie
 
 bool DataControl::ReadTypedNumber(const BoundControlEntry& e, const string& typed, string& text) {
   text = typed;
-  if (!IsTyped(e)) return true;
+  // A truth shown by any control is read as a check box reads it: a Boolean
+  // column takes only "true" for True.
   const int32_t type = ColumnType(DataFieldOf(e));
   if (type == kColumnBoolean) return TypedTruthText(typed, text);
+  if (!IsTyped(e)) return true;
   return !IsNumberColumn(type) || TypedNumberText(typed, text, IsFloatingColumn(type));
 }
 
@@ -279,7 +304,9 @@ bool DataControl::RefuseTypedNumber(const BoundControlEntry& e, const string& ty
 // the lock, which refuses the write as the engine would.
 bool DataControl::UpdateRecord(bool* written) {
   if (written) *written = true;
-  if (!mCursor || ReadOnly() || !mFieldsShowRow || !BoundControlsChanged()) return true;
+  if (!mCursor || ReadOnly() || !mFieldsShowRow) return true;
+  if (!FollowShownRow()) return false;
+  if (!mCursor || !mFieldsShowRow || !BoundControlsChanged()) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateUpdate); }, &refused))
     return false;
@@ -291,19 +318,27 @@ bool DataControl::UpdateRecord(bool* written) {
   }
   bool changed = false;
   BoundSnapshot snapshot(mControlObject);
-  for (const BoundControlEntry& e : snapshot.Entries()) {
+  const std::string identityBefore = mShownIdentity;
+  const bool hadIdentity = mShownHasIdentity;
+  const std::vector<string> shownBefore = mShownValues;
+  for (size_t i = 0; i < snapshot.Entries().size(); ++i) {
+    const BoundControlEntry& e = snapshot.Entries()[i];
     RuntimeObject* field = cursorGetFieldByName(mCursor, DataFieldOf(e));
     if (!field) continue;
     string v = string::Adopt(cursorFieldStringValueGetter(field, 0));
     if (v.Encoding() == kEncodingUnknown && encoding != kEncodingUnknown)
       v = string(v.CString(), uint32_t(v.Length()), encoding);
+    // Only what the user changed is written: the row's other values stay as
+    // the row holds them now.
+    const string* shown = ShownValueOf(snapshot.Entries().size(), i);
+    const string& was = shown ? *shown : v;
     if (e.kind == kBoundCheckBox) {
       bool box = checkBoxGetBoolean(e.control) != 0;
-      if (box != FieldIsTrue(v)) {
-        cursorFieldStringValueSetter(field, 0, TruthInFieldForm(v, box).Storage());
+      if (box != FieldIsTrue(was)) {
+        cursorFieldStringValueSetter(field, 0, TruthInFieldForm(ColumnType(DataFieldOf(e)), v, box).Storage());
         changed = true;
       }
-    } else if (ControlDiffers(e, v)) {
+    } else if (ControlDiffers(e, was)) {
       const string typed = InEncoding(DisplayedText(e), encoding);
       string text;
       if (!ReadTypedNumber(e, typed, text)) {
@@ -317,32 +352,66 @@ bool DataControl::UpdateRecord(bool* written) {
     }
     RuntimeUnlockObject(field);
   }
+  // Row and the count stay exact through a write that moves no row.
+  const bool rowExact = mRowKnown && !RowStale(), countExact = mRowCount > 0 && !CountStale();
   const int32_t before = EngineErrorBefore();
   cursorUpdate(mCursor);
-  const Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
+  Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
   // The row shown holds what was written: the values sent, read before they go.
-  if (changed && answer == Answer::kMade) {
-    TakeShownValues();
-    mShownWritten = 1;
-  }
+  if (changed && answer != Answer::kRefused) TakeShownValues();
   // The record set keeps the values it sent until its next move: an edit of
   // the row after (a lock's probe) would have a later flush send them again,
   // to whatever row the record set stands on by then.
   DiscardEdits(AsRecordSet(mCursor));
+  // An answer that cannot tell (the engine's last error standing) is settled
+  // by looking at the row: it holds the values sent when the write was made.
+  if (answer == Answer::kUnknown) answer = HoldsShownValues(mCursor) ? Answer::kMade : Answer::kRefused;
+  if (changed && answer == Answer::kMade) {
+    mShownWritten = 1;
+  } else if (changed) {
+    mShownValues = shownBefore;
+  }
   // A record set that reads another row than the one written now had the
   // row's key changed through it: the row went to another place of the query,
   // where the next move's Row is counted anew.
-  if (changed && answer == Answer::kMade && !CursorOnShownRow()) mPlaceMoved = 1;
+  // The row's identity tells it where the record set gives one: the row's key
+  // changed when the identity did.
+  if (changed && answer == Answer::kMade) {
+    if (hadIdentity) {
+      TakeShownIdentity();
+      if (!mShownHasIdentity || mShownIdentity != identityBefore) mPlaceMoved = 1;
+    } else if (!CursorOnShownRow()) {
+      mPlaceMoved = 1;
+    }
+    if (!mPlaceMoved && rowExact) StampRow();
+    if (!mPlaceMoved && countExact) StampCount();
+  }
   if (answer != Answer::kMade) {
-    // Refused, or not to be told: the controls keep what the user typed. The
-    // queued values go, so that the fields read the row again and the next
-    // move or Update tries the write anew; no Update, no move.
+    // Refused: the controls keep what the user typed. The queued values go,
+    // so that the fields read the row again and the next move or Update
+    // tries the write anew; no Update, no move.
     if (written) *written = false;
-    return ReportRefusedWrite("changed row", answer == Answer::kUnknown);
+    return ReportRefusedWrite("changed row");
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
-  if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) databaseCommit(mDatabase);
+  if (mControlObject && AsDataControl(mControlObject)->commit && mDatabase) {
+    // A commit the engine refuses (a key change that cannot go in by then) is
+    // told, with no Update: the controls keep what the user typed, which
+    // counts as not written yet, for the next move or Update to write again.
+    const int32_t errorBefore = EngineErrorBefore();
+    databaseCommit(mDatabase);
+    const int32_t errorAfter = databaseErrorCodeGetter(mDatabase, 0);
+    if (errorAfter != 0 && (AnswersEachOperation() || errorAfter != errorBefore)) {
+      mShownValues = shownBefore;
+      mShownWritten = 0;
+      mShownIdentity = identityBefore;
+      mShownHasIdentity = hadIdentity;
+      mPlaceMoved = 0;
+      if (written) *written = false;
+      return ReportRefusedWrite("commit of the changed row");
+    }
+  }
   // The row went to another place of the query: the control follows it
   // there, so that the moves go on from it and a further edit reaches it. A
   // row that left the query is left where the walk stood: the next move
@@ -359,6 +428,14 @@ bool DataControl::UpdateRecord(bool* written) {
       BeginEdit();
       SetRow(place);
       OfferMoves(place);
+    } else if (hadIdentity) {
+      // The row left the query (renamed out of its condition): the control
+      // goes on from where the walk stood, on the row now there, so that the
+      // record set never stays on the row's old version, which takes no edit.
+      mPlaceMoved = 0;
+      mRowCount = 0;
+      SetRow(SeekRow(mRow));
+      if (!UpdateAfterMove(mRow)) return false;
     }
   }
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
@@ -379,8 +456,9 @@ bool DataControl::InsertRecord() {
     // as it is; what was typed is read as a number where the column holds one.
     BoundSnapshot snapshot(mControlObject);
     for (const BoundControlEntry& e : snapshot.Entries()) {
-      string value = e.kind == kBoundCheckBox ? string(checkBoxGetBoolean(e.control) ? "true" : "false")
-                                              : InEncoding(DisplayedText(e), encoding);
+      string value = e.kind == kBoundCheckBox
+                         ? TruthInFieldForm(ColumnType(DataFieldOf(e)), string(), checkBoxGetBoolean(e.control) != 0)
+                         : InEncoding(DisplayedText(e), encoding);
       string text = value;
       bool missing = true;
       const string field = mCursor && mFieldsShowRow && e.kind != kBoundCheckBox
@@ -422,18 +500,24 @@ bool DataControl::InsertRecord() {
 // (WriteAnswer); a row another user holds is not deleted (the edit before
 // answers the lock), and a refusal's code is learnt as a lock. A refused
 // delete leaves the row, the count and the record set as they were, and fires
-// no Delete; one whose answer cannot be told fires none either and counts
-// the rows anew.
+// no Delete. An answer that cannot tell (an engine's last error standing) is
+// settled by looking for the row: made when the query finds one row fewer
+// holding its values.
 bool DataControl::DeleteRecord() {
   // No row (none found, or every row gone): nothing to delete.
+  if (!FollowShownRow()) return false;
   if (!mCursor || cursorEOFGetter(mCursor, 0)) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;
   if (refused || !mCursor) return true;
   if (ProbeEdit()) return ReportRefusedWrite("deletion of the row");
+  // Row and the count as the table is now (others may have changed rows
+  // before the row since): the row deleted leaves the rows after it one place
+  // earlier.
   const int32_t row = Row();
-  const int32_t counted = mRowCount;
+  const int32_t counted = mRowCount > 0 && !CountStale() ? mRowCount : 0;
+  const int32_t alike = AnswersEachOperation() ? 0 : RowsHoldingShownValues();
   const int32_t before = EngineErrorBefore();
   cursorDeleteRecord(mCursor);
   switch (WriteAnswer(before)) {
@@ -442,12 +526,14 @@ bool DataControl::DeleteRecord() {
       if (!AnswersEachOperation()) LearnLock(databaseErrorCodeGetter(mDatabase, 0));
       return ReportRefusedWrite("deletion of the row");
     case Answer::kUnknown:
-      mRowCount = 0;
-      return ReportRefusedWrite("deletion of the row", true);
+      if (RowsHoldingShownValues() < alike) break;
+      return ReportRefusedWrite("deletion of the row");
   }
+  if (counted == 0) mRowCount = 0;
   int32_t count = counted > 0 ? counted - 1 : RowCount();
   mRowCount = count > 0 ? count : 0;
   SetRow(SeekRow(row >= count ? (count > 0 ? count - 1 : 0) : row));
+  if (counted > 0) StampCount();
   if (!UpdateAfterMove(mRow)) return false;
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Delete(o);

@@ -189,6 +189,7 @@ bool DataControl::MouseDown(int h, int v, int) {
 
 void DataControl::MouseMove(int h, int v) {
   h += Left(), v += Top();
+  FollowTableChanges();
   if (!IsEnabled()) {
     if (mHotButton != kNoButton) ClearHover();
     return;
@@ -245,7 +246,10 @@ void DataControl::MouseUp(int h, int v) {
   }
 }
 
-void DataControl::Activate() { SubPane::Activate(); }
+void DataControl::Activate() {
+  SubPane::Activate();
+  FollowTableChanges();
+}
 void DataControl::Deactivate() { SubPane::Deactivate(); }
 void DataControl::SetBounds(const VQ::Rect& r, bool invalidate) { SubPane::SetBounds(r, invalidate); }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "graphics/context/TextStyle.h"
@@ -64,8 +65,9 @@ class DataControl : public SubPane {
   void FlushEdits();
   void ReopenCursor();
   void ResetCursor();
-  // The rows of the query, counted once (0: not counted yet) and anew when a
-  // move finds the count wrong.
+  // The rows of the query, counted once (0: not counted yet) and anew when the
+  // table's change stamp moved since (or, without one, when a move finds the
+  // count wrong).
   int32_t RowCount();
   // The current row's place, from 0: the rows of the query before it.
   int32_t Row();
@@ -131,8 +133,21 @@ class DataControl : public SubPane {
   int32_t mRow = 0;
   // mRow tells the current row's place; when not, it is counted anew.
   uint8_t mRowKnown = 1;
+  // The table's change stamps (SQLResultTableStamp) at which mRow and
+  // mRowCount were last exact; each is counted anew once the stamp moved.
+  uint64_t mRowStamp = 0;
+  uint64_t mCountStamp = 0;
+  uint8_t mRowStamped = 0;
+  uint8_t mCountStamped = 0;
+  // The stamp at which the buttons were last offered (OfferMoves).
+  uint64_t mOffersStamp = 0;
+  uint8_t mOffersStamped = 0;
   // The field values the bound controls were loaded with, newest entry first.
   std::vector<string> mShownValues;
+  // The identity of the row shown (SQLResultRowIdentity), where the record set
+  // gives one (mShownHasIdentity).
+  std::string mShownIdentity;
+  uint8_t mShownHasIdentity = 0;
   // Work done, for the tests to count: runs of the query, and steps of a
   // record set forward or back.
   int64_t mQueryRuns = 0;
@@ -183,6 +198,22 @@ class DataControl : public SubPane {
   // by running the query again.
   int32_t OntoARow(int32_t row);
   void SetRow(int32_t row);
+  // SetRow of a place found anew (counted, or reached from the first row):
+  // exact at the table's stamp of now.
+  void PlaceRow(int32_t row);
+  // Whether the record set gives its table's change stamp, and the stamp.
+  bool StampNow(uint64_t* stamp) const;
+  bool HasStamp() const;
+  void StampRow() { mRowStamped = StampNow(&mRowStamp); }
+  void StampCount() { mCountStamped = StampNow(&mCountStamp); }
+  // Whether the stamp moved since mRow or mRowCount was exact (false without
+  // a stamp: then the moves' own checks tell).
+  bool RowStale() const;
+  bool CountStale() const;
+  // Puts the record set back on the row shown when it stands on another or
+  // on none (a rollback took its place away), found by the row's identity; a
+  // row gone leaves the walk where it stood, with the row there shown.
+  bool FollowShownRow();
   // A step of a record set forward, and of the record set back by key, counted.
   void StepOn(RuntimeObject* set);
   SQLStepBack StepBackOne();
@@ -195,6 +226,10 @@ class DataControl : public SubPane {
   // loaded with (the row shown).
   bool CursorOnShownRow();
   bool OnShownRow(RuntimeObject* set);
+  // Whether the set's current row holds the values the bound controls were
+  // loaded with (or last wrote), and the rows of the query that do.
+  bool HoldsShownValues(RuntimeObject* set);
+  int32_t RowsHoldingShownValues();
   // The query run on a record set of its own, so that the control's stays on
   // the row shown: the rows before the first that stop holds for (all of them
   // when there is no stop or it holds for none); *found (when given) tells
@@ -205,8 +240,16 @@ class DataControl : public SubPane {
   int32_t PlaceOfShownRow();
   // The back and forward buttons usable as the row's place has them.
   void OfferMoves(int32_t row);
+  // OfferMoves anew when the table changed since (rows came or went before or
+  // after the row shown): asked as the mouse comes over the bar and as its
+  // window comes to the front.
+  void FollowTableChanges();
   // The snapshot of the row shown, taken from the record set's current row.
   void TakeShownValues();
+  void TakeShownIdentity();
+  // The value the i-th of the bound controls (of a snapshot of that many)
+  // was loaded with, or last wrote; nil when the bound controls changed since.
+  const string* ShownValueOf(size_t entries, size_t i) const;
   // Clears the database's own error (the runtime's, which the database reports
   // before the engine's), so that what it reports next is the engine's answer
   // to the edit or write that follows.

@@ -6,13 +6,16 @@
 // steps forward.
 //
 // The control stands where its record set stands: the row shown is the record
-// set's current row. Row is the count of rows of the query before it, kept
-// while the moves tell it (a step forward, a step back, the first row) and
-// counted anew where they cannot (a step back from the first row as counted
-// that finds a row before it: rows went in before it since). The number of
-// rows is counted once and anew when a move finds it wrong; no move is refused
-// because of a count: a move back or to the first row looks for rows before
-// the current one, a move forward from the last row as counted counts again.
+// set's current row, known by its identity where the record set gives one (the
+// interpreter's result of one table of the built-in engine), so that a change
+// of its values elsewhere never makes it another row. Row is the count of rows
+// of the query before it and RowCount the rows of the query; where the record
+// set gives its table's change stamp, each is exact while the stamp stands
+// still and counted anew once it moved (another writer inserted, deleted or
+// changed rows). Elsewhere Row is kept while the moves tell it and counted
+// anew where they cannot, and the rows are counted once and anew when a move
+// finds the count wrong. No move is refused because of a count: a move back
+// or to the first row looks for rows before the current one.
 #include <cstdint>
 
 #include "database/classes/DatabaseEntryPoints.h"
@@ -79,6 +82,7 @@ void DataControl::ResetCursor() {
   SetRow(0);
   mRowCount = 0;
   ReopenCursor();
+  StampRow();
 }
 
 void DataControl::StepOn(RuntimeObject* set) {
@@ -91,16 +95,66 @@ SQLStepBack DataControl::StepBackOne() {
   return SQLResultStepBack(mCursor);
 }
 
+// A move from an exact place while the table is unchanged keeps it exact.
 void DataControl::SetRow(int32_t row) {
+  if (RowStale()) mRowStamped = 0;
   mRow = row;
   mRowKnown = 1;
+}
+
+void DataControl::PlaceRow(int32_t row) {
+  SetRow(row);
+  StampRow();
+}
+
+bool DataControl::StampNow(uint64_t* stamp) const { return SQLResultTableStamp(mCursor, stamp); }
+
+bool DataControl::HasStamp() const {
+  uint64_t stamp = 0;
+  return StampNow(&stamp);
+}
+
+bool DataControl::RowStale() const {
+  uint64_t now = 0;
+  return StampNow(&now) && (!mRowStamped || now != mRowStamp);
+}
+
+bool DataControl::CountStale() const {
+  uint64_t now = 0;
+  return StampNow(&now) && (!mCountStamped || now != mCountStamp);
+}
+
+// A row gone while the user typed into it is left as it is: the write the
+// next move or Update makes is refused by the engine and told, what was typed
+// kept in the controls.
+bool DataControl::FollowShownRow() {
+  if (!mCursor || !mShownHasIdentity || !mFieldsShowRow || CursorOnShownRow()) return true;
+  bool found = false;
+  const int32_t place = RowsAsideUntil(&DataControl::OnShownRow, &found);
+  const bool typed = BoundControlsChanged();
+  if (!found && typed) return true;
+  mRowCount = 0;
+  if (found) {
+    ReopenCursor();
+    if (!mCursor) return true;
+    FlushEdits();
+    PlaceRow(StepForward(place));
+    BeginEdit();
+    OfferMoves(mRow);
+    // Untouched controls show the row as it is now (a rollback may have put
+    // its old values back); what the user typed stays for the write.
+    return typed || LoadBoundControls();
+  }
+  PlaceRow(SeekRow(mRow));
+  return UpdateAfterMove(mRow);
 }
 
 // Counted on a second run of the query, so that the record set stays on the
 // row shown.
 int32_t DataControl::RowCount() {
   if (!mCursor) return 0;
-  if (mRowCount > 0) return mRowCount;
+  if (mRowCount > 0 && !CountStale()) return mRowCount;
+  StampCount();
   const VORNdbCursorDefinition* engine = EngineOf(mCursor);
   if (engine && engine->rowCount) {
     mRowCount = RecordSetRecordCount(mCursor);
@@ -127,7 +181,9 @@ int32_t DataControl::RowsAsideUntil(bool (DataControl::*stop)(RuntimeObject*), b
 
 int32_t DataControl::Row() {
   if (!mCursor) return 0;
-  if (!mRowKnown) SetRow(PlaceOfCurrentRow());
+  // A row the query no longer finds is not counted from: the walk back and
+  // forward again would leave it for the row after it.
+  if (!mRowKnown || (RowStale() && SQLResultOnQueryRow(mCursor))) PlaceRow(PlaceOfCurrentRow());
   return mRow;
 }
 
@@ -161,7 +217,9 @@ int32_t DataControl::SeekRow(int32_t row) {
   ReopenCursor();
   if (!mCursor) return 0;
   FlushEdits();
-  return OntoARow(StepForward(row));
+  const int32_t reached = OntoARow(StepForward(row));
+  PlaceRow(reached);
+  return reached;
 }
 
 // A step that runs off the end finds that rows went since they were counted
@@ -249,7 +307,7 @@ DataControl::Before DataControl::RowBefore(bool shown) {
 bool DataControl::ToTheFirstRowOfNow() {
   mRowCount = 0;
   ReopenCursor();
-  SetRow(0);
+  PlaceRow(0);
   return UpdateAfterMove(0);
 }
 
@@ -261,7 +319,7 @@ bool DataControl::RowToGoBackTo(bool* done) {
   *done = true;
   if (mRowKnown && mRow > 0) return true;
   switch (RowBefore(true)) {
-    case Before::kNo: SetRow(0); return false;
+    case Before::kNo: PlaceRow(0); return false;
     case Before::kLost: *done = ToTheFirstRowOfNow(); return false;
     case Before::kYes: mRowKnown = 0; return true;
     case Before::kUnknown: break;
@@ -272,13 +330,14 @@ bool DataControl::RowToGoBackTo(bool* done) {
 // The write before a move fires Validate and Update, whose handlers may move
 // the control themselves: the row is looked at again after it.
 bool DataControl::MoveFirst() {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
   bool done = true;
   if (!RowToGoBackTo(&done)) return done;
   const int64_t arrivals = mArrivals;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || (mArrivals != arrivals && !RowToGoBackTo(&done))) return done;
-  SetRow(0);
+  PlaceRow(0);
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) {
     CursorMoveFirst(mCursor);
   } else {
@@ -287,11 +346,12 @@ bool DataControl::MoveFirst() {
   return UpdateAfterMove(0);
 }
 
-// From the last row as counted, the rows are counted anew: others may have
-// come after it since.
+// Without a change stamp, the rows are counted anew from the last row as
+// counted: others may have come after it since.
 bool DataControl::MoveLast() {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
-  if (Row() >= RowCount() - 1) mRowCount = 0;
+  if (!HasStamp() && Row() >= RowCount() - 1) mRowCount = 0;
   int32_t last = RowCount() - 1;
   if (mRow >= last) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
@@ -308,8 +368,9 @@ bool DataControl::MoveLast() {
 }
 
 bool DataControl::MoveNext() {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
-  if (Row() >= RowCount() - 1) mRowCount = 0;
+  if (!HasStamp() && Row() >= RowCount() - 1) mRowCount = 0;
   int32_t n = RowCount();
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor || Row() >= n - 1) return true;
@@ -322,6 +383,7 @@ bool DataControl::MoveNext() {
 // engine's step back does), so that it meets the changed rows where they now
 // stand.
 bool DataControl::MovePrevious() {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
   bool done = true;
   if (!RowToGoBackTo(&done)) return done;
@@ -343,7 +405,7 @@ bool DataControl::MovePrevious() {
       // The row reached is the query's (the step back found it so): whether
       // it is its first tells Row there, whatever changed before it since.
       switch (RowBefore(false)) {
-        case Before::kNo: SetRow(0); break;
+        case Before::kNo: PlaceRow(0); break;
         case Before::kYes:
           if (mRowKnown && mRow > 1) SetRow(mRow - 1);
           else mRowKnown = 0;
@@ -373,6 +435,7 @@ bool DataControl::MovePrevious() {
 // A row past the end goes to the last row: stepping beyond it would leave the
 // record set at its end with no row to show or write back.
 bool DataControl::MoveTo(int32_t row) {
+  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
   int32_t count = RowCount();
   if (row > count - 1) row = count - 1;
@@ -399,6 +462,26 @@ void DataControl::OfferMoves(int32_t row) {
     SetCanGoBack(true);
     SetCanGoForward(true);
   }
+  mOffersStamped = StampNow(&mOffersStamp);
+}
+
+void DataControl::FollowTableChanges() {
+  uint64_t now = 0;
+  if (!mCursor || !mFieldsShowRow || !StampNow(&now) || (mOffersStamped && now == mOffersStamp)) return;
+  OfferMoves(Row());
+}
+
+int32_t DataControl::RowsHoldingShownValues() {
+  FlushEdits();
+  RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
+  ++mQueryRuns;
+  int32_t rows = 0;
+  for (; set && !cursorEOFGetter(set, 0); StepOn(set)) rows += HoldsShownValues(set) ? 1 : 0;
+  if (set) {
+    cursorClose(set);
+    RuntimeUnlockObject(set);
+  }
+  return rows;
 }
 
 int32_t DataControl::PlaceOfShownRow() {
@@ -420,6 +503,9 @@ bool DataControl::UpdateAfterMove(int32_t row) {
     mPlaceMoved = 0;
     mRowKnown = 0;
     row = Row();
+  } else if (HasStamp()) {
+    // Counted anew when the table changed since the place was exact.
+    row = Row();
   }
   if (row == 0) {
     const Before before = RowBefore(true);
@@ -433,7 +519,7 @@ bool DataControl::UpdateAfterMove(int32_t row) {
       SetRow(row = 0);
       if (!LoadBoundControls()) return false;
     }
-  } else if (row >= RowCount() - 1 && SQLResultStepsBackOverCopies(mCursor)) {
+  } else if (row >= RowCount() - 1 && SQLResultStepsBackOverCopies(mCursor) && !HasStamp()) {
     // A row counted as the last is counted anew: the moves' count does not
     // know of rows that left their place before it since (a key another
     // statement changed), which make it an earlier one with rows after it.

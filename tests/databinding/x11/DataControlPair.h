@@ -1,6 +1,6 @@
-// A real window with two DataControls, A and B, each with two edit fields
+// A real window with three DataControls, A, B and C, each with two edit fields
 // bound to its fields name and born, for the DataControl's tests: one log of
-// the events both controls fire, each named with its control ("A Reposition
+// the events the controls fire, each named with its control ("A Reposition
 // 2"); the database alerts they show are caught (DatabaseAlerts.h).
 #pragma once
 
@@ -39,9 +39,10 @@ struct Side {
 };
 inline Side gA{"A", nullptr, nullptr, nullptr};
 inline Side gB{"B", nullptr, nullptr, nullptr};
+inline Side gC{"C", nullptr, nullptr, nullptr};
 
 inline void Note(RuntimeObject* o, const std::string& event) {
-  gLog.push_back(std::string(o == gA.data ? "A " : "B ") + event);
+  gLog.push_back(std::string(o == gA.data ? "A " : o == gB.data ? "B " : "C ") + event);
 }
 
 extern "C" {
@@ -59,13 +60,13 @@ inline void PairOnDelete(RuntimeObject* o) { Note(o, "Delete"); }
 
 inline void PairLayout(RuntimeObject* window) {
   WindowObject* w = AsWindowObject(window);
-  VQ::SetRect(&w->bounds, 20, 20, 300, 360);
+  VQ::SetRect(&w->bounds, 20, 20, 420, 360);
   w->visible = 1;
 }
 
 inline void PairCreateControls(RuntimeObject* window) {
   int left = 10;
-  for (Side* side : {&gA, &gB}) {
+  for (Side* side : {&gA, &gB, &gC}) {
     std::string n = side->name;
     side->data = designed::Place(GetDataControlDefinition(), window, n.c_str(), left);
     const struct {
@@ -108,7 +109,7 @@ class PairWindow : public ::testing::Test {
   void TearDown() override {
     SetMessageDialogRunner(nullptr);
     designed::CloseWindow(mWindow);
-    for (Side* side : {&gA, &gB}) {
+    for (Side* side : {&gA, &gB, &gC}) {
       for (RuntimeObject** o : {&side->data, &side->nameField, &side->bornField}) {
         RuntimeUnlockObject(*o);
         *o = nullptr;

@@ -5,7 +5,8 @@
 // Every edit and write answers with its own error (0 when it went through), in
 // the engine's last error or, when asked, in the Database object's own error,
 // which the engine then never clears; asked to keep its last error, the engine
-// leaves it standing until its next refusal. The table "people" has the text columns
+// leaves it standing until its next refusal. A commit answers 0, or its own
+// error when asked to refuse. The table "people" has the text columns
 // name and born; its rows keep their order, new ones go at the end.
 //
 // The engine serves SQL itself (any SELECT gives every row), with its own
@@ -26,6 +27,7 @@ namespace locking_engine {
 
 constexpr int32_t kLockedError = 35;
 constexpr int32_t kBadDateError = 22;
+constexpr int32_t kCommitError = 40;
 
 struct Row {
   std::string name, born;
@@ -39,6 +41,7 @@ struct Engine {
   std::string message;
   RuntimeObject* reportTo = nullptr;  // when set, refusals go to this Database's own error
   bool keepsLastError = false;        // what went through leaves the last error standing
+  bool refusesCommit = false;         // a commit answers kCommitError
   int32_t cursors = 0;                // cursors made so far
 
   void Answer(int32_t code, const char* text) {
@@ -166,6 +169,10 @@ inline void AddRecord(dbDatabase db, stringStorage*, dbRecordColumn* columns) {
   E(db)->rows.push_back(row);
   E(db)->Answer(0, nullptr);
 }
+inline void Commit(dbDatabase db) {
+  if (E(db)->refusesCommit) return E(db)->Answer(kCommitError, "Commit refused");
+  E(db)->Answer(0, nullptr);
+}
 inline int32_t LastErrorCode(dbDatabase db) { return E(db)->error; }
 inline stringStorage* LastErrorString(dbDatabase db) {
   const std::string& m = E(db)->message;
@@ -175,9 +182,9 @@ inline stringStorage* LastErrorString(dbDatabase db) {
 // With SQL of its own, and without (the interpreter's SELECT over getTableCursor).
 inline const VORNdbEngineDefinition kOwnSQL = {
     4,       0,       {},      nullptr,       nullptr,         FieldSchema, Select,  nullptr, nullptr, AddRecord,
-    nullptr, nullptr, nullptr, nullptr,       LastErrorCode,   LastErrorString, nullptr, nullptr, nullptr};
+    nullptr, nullptr, nullptr, nullptr,       LastErrorCode,   LastErrorString, Commit,  nullptr, nullptr};
 inline const VORNdbEngineDefinition kTableCursors = {
     4,       0,           {},      nullptr, nullptr,       FieldSchema,     nullptr, nullptr, nullptr, AddRecord,
-    TableCursor, nullptr, nullptr, nullptr, LastErrorCode, LastErrorString, nullptr, nullptr, nullptr};
+    TableCursor, nullptr, nullptr, nullptr, LastErrorCode, LastErrorString, Commit,  nullptr, nullptr};
 
 }  // namespace locking_engine

@@ -281,11 +281,11 @@ TEST_P(LockedRows, LocksTakenAfterArrivalAreMetByEveryControl) {
 }
 
 // An engine that keeps the error of its last refusal until its next one: a
-// refused update (a date that is no date) leaves its error standing, which the
-// next free row's edit answers again; it is no lock's code, so the row reads
-// free. A delete there answers the same error: whether it was made cannot be
-// told, and the alert says so: no Delete event, and the rows are counted anew
-// (the engine made it). A locked row still reads locked, its edit answering
+// refused update (a date that is no date) leaves its error standing, which a
+// second refusal and the next free row's edit answer again; it is no lock's code, so the row reads
+// free. A delete there answers the same error, which cannot tell whether it was
+// made: the control looks for the row, finds it gone, and goes on as after any
+// delete made (no alert, a Delete event, the row after shown). A locked row still reads locked, its edit answering
 // the lock anew; a free row after it then reads locked too, the lock's code
 // standing (the safe side), until another error stands.
 TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
@@ -295,27 +295,21 @@ TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
   Type(gA, "Ann", "not a date");
   DataControlUpdateRecord(gA.data);
   ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, locking_engine::kBadDateError));
+  // Refused again with the same error, which alone cannot tell: the row does
+  // not hold what was sent, so the refusal is told as one.
+  Type(gA, "Ann", "still not a date");
+  DataControlUpdateRecord(gA.data);
+  ASSERT_EQ(gAlerts.size(), 1u);
+  EXPECT_EQ(gAlerts[0].message.find("may have"), std::string::npos) << gAlerts[0].message;
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, locking_engine::kBadDateError));
+  EXPECT_EQ(mEngine.rows[0].born, "2001-02-03");
   Type(gA, "Ann", "2001-02-03");
   DataControlMoveNext(gA.data);
   ASSERT_EQ(DataControlRow(gA.data), 2);
   ExpectLocked(gA, false);
   gLog.clear();
   DataControlDeleteRecord(gA.data);
-  if (GetParam().toDatabase) {
-    // Refusals in the Database's own error, which the control clears first:
-    // every answer is the operation's own.
-    ASSERT_NO_FATAL_FAILURE(DeleteSecondRowAnswered());
-  } else {
-    ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_NE(gAlerts[0].message.find("may have refused"), std::string::npos) << gAlerts[0].message;
-    EXPECT_NE(gAlerts[0].explanation.find("Error 22"), std::string::npos) << gAlerts[0].explanation;
-    gAlerts.clear();
-    EXPECT_EQ(gLog, Log{"A Validate 2"}) << "no Delete told as made";
-    EXPECT_EQ(mEngine.Names(), "Ann|Al|Cy");
-    EXPECT_EQ(DataControlRowCount(gA.data), 3);
-    DataControlRunQuery(gA.data);
-    DataControlMoveNext(gA.data);
-  }
+  ASSERT_NO_FATAL_FAILURE(DeleteSecondRowAnswered());
   ExpectLocked(gA, false);
   EXPECT_EQ(Shown(gA), "Al 1980-05-05");
   DataControlMoveNext(gA.data);
@@ -326,6 +320,37 @@ TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
   EXPECT_EQ(Shown(gA), "Al 1980-05-05");
   ExpectLocked(gA, !GetParam().toDatabase);
   EXPECT_TRUE(gAlerts.empty());
+}
+
+
+// With Commit on, a commit the engine refuses is told, with no Update; the
+// controls keep what was typed, which the next move writes again, and the
+// commit then made lets the move go on, also where the engine keeps its last
+// error (the commit's error standing is settled by looking at the row).
+TEST_P(LockedRows, ACommitTheEngineRefusesIsTold) {
+  for (bool keeps : {false, true}) {
+    SCOPED_TRACE(keeps ? "keeps its last error" : "answers each operation");
+    mEngine.keepsLastError = keeps;
+    mEngine.refusesCommit = false;
+    Open(gA, mDatabase);
+    AsDataControl(gA.data)->commit = 1;
+    mEngine.refusesCommit = true;
+    Type(gA, "Anna", "2001-02-03");
+    gLog.clear();
+    DataControlUpdateRecord(gA.data);
+    ExpectRefusals(1, locking_engine::kCommitError);
+    EXPECT_EQ(gLog, Log{"A Validate 1"}) << "no Update";
+    EXPECT_EQ(Shown(gA), "Anna 2001-02-03");
+    mEngine.refusesCommit = false;
+    gLog.clear();
+    gAlerts.clear();
+    DataControlMoveNext(gA.data);
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(gLog, (Log{"A Validate 1", "A Update", "A Reposition 2"}));
+    EXPECT_EQ(Shown(gA), "Bob 1999-12-31");
+    EXPECT_EQ(mEngine.Names(), "Anna|Bob|Al|Cy");
+    mEngine.rows[0] = {"Ann", "2001-02-03"};
+  }
 }
 
 const Shape kShapes[] = {

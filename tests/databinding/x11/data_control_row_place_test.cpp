@@ -3,8 +3,7 @@
 // before it or renamed into the query or out of it, and a key the user changed
 // (with and without Commit). The moves back are never refused because of a
 // count: they look for rows before the current one, the enabled buttons
-// follow, and Row is the row's place in the query wherever a move finds the
-// count wrong (at the first row, where rows before it came or went).
+// follow, and Row is the row's place in the query as it is now.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,8 +63,8 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
        {},
        {"INSERT INTO people (id, name, born) VALUES (31, 'r31', '2000-01-01')",
         "INSERT INTO people (id, name, born) VALUES (32, 'r32', '2000-01-01')"},
-       {{"MovePrevious", "r32", 3, true},
-        {"MovePrevious", "r31", 2, true},
+       {{"MovePrevious", "r32", 5, true},
+        {"MovePrevious", "r31", 4, true},
         {"MovePrevious", "r30", 3, true},
         {"MovePrevious", "r20", 2, true},
         {"MovePrevious", "r10", 1, false},
@@ -73,8 +72,8 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
       {"rows renamed into the query",
        {{31, "x31"}, {32, "x32"}},
        {"UPDATE people SET name = 'r31' WHERE id = 31", "UPDATE people SET name = 'r32' WHERE id = 32"},
-       {{"MovePrevious", "r32", 3, true},
-        {"MovePrevious", "r31", 2, true},
+       {{"MovePrevious", "r32", 5, true},
+        {"MovePrevious", "r31", 4, true},
         {"MovePrevious", "r30", 3, true},
         {"MoveFirst", "r10", 1, false},
         {"MoveFirst", "r10", 1, false},
@@ -83,8 +82,8 @@ TEST_F(RowPlace, MovesBackFindTheRowsBeforeTheCurrentOne) {
        {},
        {"INSERT INTO people (id, name, born) VALUES (5, 'r05', '2000-01-01')",
         "INSERT INTO people (id, name, born) VALUES (31, 'r31', '2000-01-01')"},
-       {{"MovePrevious", "r31", 3, true},
-        {"MovePrevious", "r30", 2, true},
+       {{"MovePrevious", "r31", 5, true},
+        {"MovePrevious", "r30", 4, true},
         {"MovePrevious", "r20", 3, true},
         {"MoveFirst", "r05", 1, false}}},
       {"rows renamed out of the query",
@@ -247,6 +246,49 @@ TEST_F(RowPlace, AWalkForwardGoesOnAfterAnotherControlChangedTheKeyOfTheRowShown
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), names.back());
     EXPECT_TRUE(data_control_pair::gAlerts.empty());
+  }
+}
+
+// Rows added after the last row as counted, by a statement or by another
+// DataControl's Insert: Next and Last reach them from the last row counted,
+// with Row their place, and Previous comes back with the place before.
+TEST_F(RowPlace, RowsAddedAfterTheLastRowCountedAreReached) {
+  using data_control_pair::gB;
+  for (const char* by : {"statement", "other control"}) {
+    for (const char* move : {"MoveNext", "MoveLast"}) {
+      SCOPED_TRACE(std::string(by) + ", " + move);
+      ASSERT_NO_FATAL_FAILURE(NewTable("name"));
+      for (int id = 10; id <= 50; id += 10) Add(id, "r" + std::to_string(id));
+      Run("SELECT * FROM people");
+      DataControlMoveLast(gA.data);
+      ASSERT_EQ(ShownName(), "r50");
+      ASSERT_EQ(DataControlRowCount(gA.data), 5);
+      if (std::string(by) == "statement") {
+        Add(60, "r60");
+      } else {
+        Open(gB, mDatabase, "SELECT * FROM people");
+        Type(gB, "r60", "2000-01-01");
+        DataControlAddNewRecord(gB.data);
+      }
+      // The mouse over the bar finds the forward buttons usable again.
+      const VQ::Rect next = PaneOfA()->ButtonRect(kNextButton);
+      PaneOfA()->MouseMove((next.left + next.right) / 2 - PaneOfA()->Left(),
+                           (next.top + next.bottom) / 2 - PaneOfA()->Top());
+      EXPECT_EQ(PaneOfA()->mCanGoForward, 1);
+      EXPECT_EQ(DataControlRow(gA.data), 5);
+      EXPECT_EQ(DataControlRowCount(gA.data), 6);
+      if (std::string(move) == "MoveNext") DataControlMoveNext(gA.data);
+      else DataControlMoveLast(gA.data);
+      EXPECT_EQ(ShownName(), "r60");
+      EXPECT_EQ(DataControlRow(gA.data), 6);
+      EXPECT_EQ(DataControlRowCount(gA.data), 6);
+      EXPECT_EQ(PaneOfA()->mCanGoForward, 0);
+      DataControlMovePrev(gA.data);
+      EXPECT_EQ(ShownName(), "r50");
+      EXPECT_EQ(DataControlRow(gA.data), 5);
+      EXPECT_EQ(PaneOfA()->mCanGoForward, 1);
+      EXPECT_TRUE(data_control_pair::gAlerts.empty());
+    }
   }
 }
 

@@ -430,19 +430,18 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
       const bool first = m.row == 0;
       m.row = current;
       if (!m.WriteBack()) {
-        // Refused, from a row counted as the first: its place was counted anew.
-        if (first) row = found;
+        // Refused: the place of the row, counted anew since the table
+        // changed, while the query still finds the row (or from the first).
+        if (first || Found(m.rows[size_t(current)])) row = found;
       } else {
         int32_t before = current;
         while (before-- > 0 && !Found(m.rows[size_t(before)])) {
         }
         if (before >= 0) {
-          // Row counts the step, except where it is wrong by then: the first
-          // row found is Row 1, and a row counted as the first that has rows
-          // before it is counted anew.
+          // Row is the place of the row reached in the query as it is now.
           int32_t place = 0;
           for (int32_t r = 0; r < before; ++r) place += Found(m.rows[size_t(r)]) ? 1 : 0;
-          row = place == 0 ? 0 : row > 1 ? row - 1 : place;
+          row = place;
         } else {
           // None before it: the first row the query finds now.
           row = 0;

@@ -150,12 +150,11 @@ TEST_F(DataControlStepBack, LandsOnTheRowBeforeTheCurrentOneAsTheQueryFindsItNow
         continue;
       }
       EXPECT_EQ(ShownName(), before);
-      // Row counts the moves since the rows were counted, and is the first
-      // row's place where the row reached is the query's first.
-      std::string first;
-      for (const std::string& name : order)
-        if (Found(name) && first.empty()) first = name;
-      EXPECT_EQ(DataControlRow(gA.data), before == first ? 1 : 3);
+      // Row is the place of the row reached in the query as it is now.
+      int32_t place = 1;
+      for (size_t i = 0; i < order.size() && order[i] != before; ++i)
+        if (Found(order[i])) ++place;
+      EXPECT_EQ(DataControlRow(gA.data), place);
       // The row reached is the table's own: the walk goes on from it.
       DataControlMoveNext(gA.data);
       EXPECT_EQ(ShownName(), after);
