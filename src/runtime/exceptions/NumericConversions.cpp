@@ -208,15 +208,24 @@ uint64_t RuntimeDivUInt64(uint64_t a, uint64_t b) noexcept { return b ? a / b : 
 int64_t RuntimeModSInt64(int64_t a, int64_t b) noexcept { return RemainderSigned(a, b); }
 uint64_t RuntimeModUInt64(uint64_t a, uint64_t b) noexcept { return b ? a % b : 0; }
 
-Currency RuntimeMulCurrency(Currency a, Currency b) noexcept {
+namespace {
+
+// Kept out of line: the 64-bit locals of the exact forms want an aligned frame,
+// which an entry point must not set up (see RuntimeCvtCurrencyToReal64).
+__attribute__((noinline)) Currency MultiplyCurrency(Currency a, Currency b) noexcept {
   Currency exact;
   if (ExactCurrencyProduct(a, b, &exact)) return exact;
   return WrappingMultiply(a, b) / kCurrencyScale;
 }
 
-Currency RuntimeDivCurrency(Currency a, Currency b) noexcept {
+__attribute__((noinline)) Currency DivideCurrency(Currency a, Currency b) noexcept {
   Currency exact;
   if (b != 0 && ExactCurrencyQuotient(a, b, &exact)) return exact;
   return DivideSigned(WrappingMultiply(a, kCurrencyScale), b);
 }
+
+}  // namespace
+
+Currency RuntimeMulCurrency(Currency a, Currency b) noexcept { return MultiplyCurrency(a, b); }
+Currency RuntimeDivCurrency(Currency a, Currency b) noexcept { return DivideCurrency(a, b); }
 }
