@@ -98,3 +98,6 @@ inline SerialPortObject* AsSerialPort(RuntimeObject* o) { return reinterpret_cas
 void ReportSerialError(RuntimeObject* object, int32_t error);
 // Fires Error with LastErrorCode as it is.
 void FireSerialError(RuntimeObject* object);
+// Forgets an error owed to a later turn: a close or a new open makes it stale
+// (told then, it would reach a port that opened fine).
+void DropOwedSerialError(RuntimeObject* object);
