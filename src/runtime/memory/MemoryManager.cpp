@@ -256,6 +256,28 @@ void MemoryManager::Consume(uint32_t count) {
     Release(emptied);
   }
   Count(0, dropped);
+  MoveFewIntoSmallestChunk();
+}
+
+// A large head chunk read down to a few bytes (a prompt left after a burst)
+// would keep all its capacity for them while the buffer waits, possibly for
+// ever: they move into a smallest chunk, a copy of at most that many bytes
+// once per large chunk. A chunk that cannot be had leaves them where they are.
+void MemoryManager::MoveFewIntoSmallestChunk() {
+  if (!mHead || mHead->mCapacity <= kSmallestChunkSize) return;
+  const uint32_t unread = mHead->mWriteOffset - mHead->mReadOffset;
+  if (unread > kSmallestChunkSize / 2) return;
+  Chunk* small = ChunkOfSize(kSmallestChunkSize);
+  if (!small) return;
+  Chunk* large = mHead;
+  memcpy(small->mData, large->mData + large->mReadOffset, unread);
+  small->mWriteOffset = unread;
+  small->mNext = large->mNext;
+  if (small->mNext) small->mNext->mPrev = small;
+  mHead = small;
+  if (mTail == large) mTail = small;
+  mCapacity += small->mCapacity;
+  Release(large);
 }
 
 uint32_t MemoryManager::Read(void* buffer, uint32_t count, bool consume) {

@@ -41,7 +41,9 @@ TEST(MemoryManager, AppendAcrossChunksAndPeek) {
   head = buffer.PeekContiguous(&count);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(*head, bytes.back());
-  EXPECT_EQ(MemoryManager::PooledChunks(), 1u);
+  // The byte left of the second chunk moved into a smallest chunk: both large ones are pooled.
+  EXPECT_EQ(buffer.Capacity(), MemoryManager::kSmallestChunkSize);
+  EXPECT_EQ(MemoryManager::PooledChunks(), 2u);
 }
 
 TEST(MemoryManager, ReadWithAndWithoutConsuming) {
