@@ -19,6 +19,7 @@
 #include "runtime/objects/GenericAccessors.h"
 #include "sockets/core/SocketClasses.h"
 #include "sockets/core/SocketWatch.h"
+#include "sockets/ipc/IPCSocketClass.h"
 #include "sockets/udp/UDPSocketClass.h"
 #include "sockets/udp/UDPSocketPosix.h"
 
@@ -65,6 +66,17 @@ ObjectDefinition* StreamDefinition() {
 
 ObjectDefinition* DatagramDefinition() {
   static ObjectDefinition* d = DefinitionOf("SocketRestartDatagram", GetUDPSocketDefinition);
+  return d;
+}
+
+// A local socket without a path: its Connect fails at once.
+ObjectDefinition* LocalDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("SocketRestartLocal", GetIPCSocketDefinition());
+    definition->objectSize = GetIPCSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnError));
+    return definition;
+  }();
   return d;
 }
 
@@ -116,28 +128,30 @@ class SocketRestartTest : public ::testing::Test {
 };
 
 // An Error handler starts again where that fails at once (the port is
-// another's) and then waits in the loop (DoEvents, a modal dialog): the
+// another's, no path is set) and then waits in the loop (DoEvents, a modal dialog): the
 // error it owes cannot be told before it returns, so the loop is not woken
 // for it; once it returns the error is told, once.
 TEST_F(SocketRestartTest, AnOwedErrorWakesNoTurnWhileItsHandlerWaitsInTheLoop) {
   struct Kind {
     const char* name;
-    int type;
+    int type;  // of the socket that holds the port; 0 for none
     ObjectDefinition* (*definition)();
     void (*start)(RuntimeObject*);
+    void (*close)(RuntimeObject*);
   };
   const Kind kinds[] = {
-      {"TCPSocket Listen", SOCK_STREAM, StreamDefinition, SocketListen},
-      {"UDPSocket Bind", SOCK_DGRAM, DatagramDefinition, SocketConnect},
+      {"TCPSocket Listen", SOCK_STREAM, StreamDefinition, SocketListen, socketClose},
+      {"UDPSocket Bind", SOCK_DGRAM, DatagramDefinition, SocketConnect, socketClose},
+      {"IPCSocket Connect", 0, LocalDefinition, IPCSocketConnect, IPCSocketClose},
   };
   constexpr int kTurns = 200;
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     int port = 0;
-    const int blocker = BoundLoopbackSocket(kind.type, &port);
+    const int blocker = kind.type ? BoundLoopbackSocket(kind.type, &port) : -1;
     if (kind.type == SOCK_STREAM) ASSERT_EQ(listen(blocker, 1), 0);
     RuntimeObject* o = ObjectDefinition::NewInstance(kind.definition());
-    SocketPortSetter(o, 0, port);
+    if (kind.type) SocketPortSetter(o, 0, port);
     int errors = 0;
     uint32_t wakesInHandler = 0;
     gOnError = [&](RuntimeObject* s) {
@@ -154,10 +168,83 @@ TEST_F(SocketRestartTest, AnOwedErrorWakesNoTurnWhileItsHandlerWaitsInTheLoop) {
     for (int turn = 0; turn < 5; ++turn) DoOneEvent(false);
     EXPECT_EQ(errors, 2);
     gOnError = nullptr;
-    socketClose(o);
+    kind.close(o);
     RuntimeUnlockObject(o);
-    close(blocker);
+    if (blocker >= 0) close(blocker);
   }
+}
+
+// An Error handler starts its socket again where that fails at once, so
+// that error is owed; what it does next decides whether the error is still
+// told: a Close or a start that holds of the same socket drops it (told
+// after, it would reach a socket that closed or started fine), while the same
+// acts on another socket leave it owed, told once after the handler.
+TEST_F(SocketRestartTest, AnOwedErrorIsDroppedByACloseOrStartOfItsOwnSocketOnly) {
+  int blockedPort[2] = {0, 0};
+  const int blockers[2] = {BoundLoopbackSocket(SOCK_STREAM, &blockedPort[0]),
+                           BoundLoopbackSocket(SOCK_DGRAM, &blockedPort[1])};
+  ASSERT_EQ(listen(blockers[0], 1), 0);
+  static int sPaths = 0;
+  struct Kind {
+    const char* name;
+    ObjectDefinition* (*definition)();
+    std::function<void(RuntimeObject*)> fail, start, close;
+  };
+  auto setPort = [](RuntimeObject* o, int port) { SocketPortSetter(o, 0, port); };
+  auto setPath = [](RuntimeObject* o, const std::string& path) {
+    string text(path.c_str());
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), text.Storage());
+  };
+  const Kind kinds[] = {
+      {"TCPSocket", StreamDefinition,
+       [&](RuntimeObject* o) { setPort(o, blockedPort[0]), SocketListen(o); },
+       [&](RuntimeObject* o) { setPort(o, 0), SocketListen(o); }, socketClose},
+      {"UDPSocket", DatagramDefinition,
+       [&](RuntimeObject* o) { setPort(o, blockedPort[1]), SocketConnect(o); },
+       [&](RuntimeObject* o) { setPort(o, 0), SocketConnect(o); }, socketClose},
+      {"IPCSocket", LocalDefinition,
+       [&](RuntimeObject* o) { setPath(o, ""), IPCSocketConnect(o); },
+       [&](RuntimeObject* o) {
+         setPath(o, "/tmp/vq-owed-" + std::to_string(getpid()) + "-" + std::to_string(++sPaths));
+         IPCSocketListen(o);
+       },
+       IPCSocketClose},
+  };
+  struct Act {
+    const char* name;
+    bool own;  // on the socket whose handler runs, else on another
+    bool starts;  // a start that holds, else a Close
+  };
+  const Act acts[] = {{"Close", true, false}, {"a start", true, true}, {"Close of another", false, false},
+                      {"a start of another", false, true}};
+  for (const Kind& kind : kinds)
+    for (const Act& act : acts) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + act.name);
+      RuntimeObject* o = ObjectDefinition::NewInstance(kind.definition());
+      RuntimeObject* other = ObjectDefinition::NewInstance(kind.definition());
+      int errors = 0;
+      gOnError = [&](RuntimeObject* s) {
+        if (s != o || ++errors > 1) return;
+        kind.fail(s);
+        RuntimeObject* target = act.own ? s : other;
+        if (act.starts) kind.start(target);
+        else kind.close(target);
+      };
+      kind.fail(o);
+      EXPECT_EQ(errors, 1);
+      if (act.own) {
+        for (int pass = 0; pass < 5; ++pass) PollSocketsOnce(false);
+        EXPECT_EQ(errors, 1) << "an owed error told after its socket closed or started again";
+      } else {
+        EXPECT_TRUE(PollUntil([&] { return errors == 2; }, 2000)) << errors << " errors";
+      }
+      gOnError = nullptr;
+      kind.close(o);
+      kind.close(other);
+      RuntimeUnlockObject(o);
+      RuntimeUnlockObject(other);
+    }
+  for (int fd : blockers) close(fd);
 }
 
 // A one-client TCPSocket answers and then, from the same handler, listens
