@@ -562,6 +562,14 @@ TEST_F(ServerSocketReuseTest, EveryHandlerMayStopRestartOrLetGoOfTheServer) {
       }
 }
 
+// Restarts the server (StopListening, then Listen) or makes it listen again,
+// and polls, so that the new pool is prepared at once.
+void RestartServer(RuntimeObject* server, bool stopsFirst) {
+  if (stopsFirst) ServerSocketClose(server);
+  ServerSocketListen(server);
+  PollSocketsOnce(false);
+}
+
 // The usual AddSocket hands back the first of the program's sockets that is
 // not connected. A server restarted, or made to listen again, from a handler
 // gets back the prepared sockets its last pool let go of: they wait for
@@ -581,9 +589,7 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPo
       int acts = 0;
       auto restart = [&](RuntimeObject*) {
         if (acts++ > 0) return;
-        if (stopsFirst) ServerSocketClose(server);
-        ServerSocketListen(server);
-        PollSocketsOnce(false);  // the new pool is prepared at once
+        RestartServer(server, stopsFirst);
       };
       if (reach == kConnected) gOnConnected = restart;
       if (reach == kData) gOnData = restart;
@@ -651,12 +657,11 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackWhatTheLastPoolLetGoOnce) {
       int acts = 0;
       auto restart = [&](RuntimeObject*) {
         if (acts++ > 0) return;
-        if (stopsFirst) ServerSocketClose(server);
-        ServerSocketListen(server);
-        PollSocketsOnce(false);  // the new pool is prepared at once
+        RestartServer(server, stopsFirst);
         listedAfterRestart = 0;
         ServerSocketPool* pool = NativeOf(server)->mPool;
-        for (uint32_t i = 0; pool && i < pool->mAvailable.size(); ++i) listedAfterRestart += pool->mAvailable[i] == prepared;
+        for (uint32_t i = 0; pool && i < pool->mAvailable.size(); ++i)
+          listedAfterRestart += pool->mAvailable[i] == prepared;
       };
       const int asksBefore = asks;
       if (reach == kData) {

@@ -61,7 +61,7 @@ struct SerialObject {
   uint8_t breakFlag;
   // The Error handler is running; an error raised meanwhile (an Open from the
   // handler that fails at once) is owed and told at a later turn of the loop,
-  // which keeps polling while one is owed.
+  // which keeps polling while one is owed; a later Close or Open drops it.
   uint8_t hearingError;
   uint8_t errorOwed;
 };
