@@ -259,12 +259,13 @@ void MemoryManager::Consume(uint32_t count) {
   MoveFewIntoSmallestChunk();
 }
 
-// A large head chunk read down to a few bytes (a prompt left after a burst)
-// would keep all its capacity for them while the buffer waits, possibly for
-// ever: they move into a smallest chunk, a copy of at most that many bytes
-// once per large chunk. A chunk that cannot be had leaves them where they are.
+// A buffer read down to a few bytes of one large chunk (a prompt left after a
+// burst) would keep all its capacity for them while it waits, possibly for
+// ever: they move into a smallest chunk, a copy of at most half that chunk
+// once per large chunk. A buffer of several chunks is being drained and is
+// left as it is; a chunk that cannot be had leaves the bytes where they are.
 void MemoryManager::MoveFewIntoSmallestChunk() {
-  if (!mHead || mHead->mCapacity <= kSmallestChunkSize) return;
+  if (!mHead || mHead != mTail || mHead->mCapacity <= kSmallestChunkSize) return;
   const uint32_t unread = mHead->mWriteOffset - mHead->mReadOffset;
   if (unread > kSmallestChunkSize / 2) return;
   Chunk* small = ChunkOfSize(kSmallestChunkSize);
@@ -272,10 +273,7 @@ void MemoryManager::MoveFewIntoSmallestChunk() {
   Chunk* large = mHead;
   memcpy(small->mData, large->mData + large->mReadOffset, unread);
   small->mWriteOffset = unread;
-  small->mNext = large->mNext;
-  if (small->mNext) small->mNext->mPrev = small;
-  mHead = small;
-  if (mTail == large) mTail = small;
+  mHead = mTail = small;
   mCapacity += small->mCapacity;
   Release(large);
 }
