@@ -562,6 +562,14 @@ TEST_F(ServerSocketReuseTest, EveryHandlerMayStopRestartOrLetGoOfTheServer) {
       }
 }
 
+// Restarts the server (StopListening, then Listen) or makes it listen again,
+// and polls, so that the new pool is prepared at once.
+void RestartServer(RuntimeObject* server, bool stopsFirst) {
+  if (stopsFirst) ServerSocketClose(server);
+  ServerSocketListen(server);
+  PollSocketsOnce(false);
+}
+
 // The usual AddSocket hands back the first of the program's sockets that is
 // not connected. A server restarted, or made to listen again, from a handler
 // gets back the prepared sockets its last pool let go of: they wait for
@@ -581,9 +589,7 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPo
       int acts = 0;
       auto restart = [&](RuntimeObject*) {
         if (acts++ > 0) return;
-        if (stopsFirst) ServerSocketClose(server);
-        ServerSocketListen(server);
-        PollSocketsOnce(false);  // the new pool is prepared at once
+        RestartServer(server, stopsFirst);
       };
       if (reach == kConnected) gOnConnected = restart;
       if (reach == kData) gOnData = restart;
@@ -618,6 +624,77 @@ TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackThePreparedSocketsItsLastPo
       mine.CloseAll();
       EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
     }
+}
+
+// A server restarted, or made to listen again, while its pool holds one of
+// the program's sockets prepared, from outside any handler and from a served
+// socket's DataAvailable handler: the new pool takes that socket back, listed
+// once, keeps it after the change ends, and serves the next client with it;
+// AddSocket is asked no more often from the handler than from outside.
+TEST_F(ServerSocketReuseTest, ARestartedPoolTakesBackWhatTheLastPoolLetGoOnce) {
+  enum Reach { kOutside, kData };
+  for (bool stopsFirst : {true, false}) {
+    int outsideAsks = -1;
+    for (Reach reach : {kOutside, kData}) {
+      SCOPED_TRACE(std::string(reach == kOutside ? "outside any handler" : "DataAvailable") +
+                   (stopsFirst ? ", restarts" : ", listens again"));
+      gConnected.clear();
+      gMade = gDestroyed = 0;
+      ProgramSockets mine;
+      int asks = 0;
+      gOnAdd = [&](RuntimeObject*) {
+        ++asks;
+        return mine.Hand();
+      };
+      RuntimeObject* server = NewServer(1, 20);
+      const int client = ConnectClient(ServerSocketPortGetter(server, 0));
+      ASSERT_EQ(3, send(client, "hi\n", 3, 0));
+      EXPECT_EQ(Shown(ReadLineFrom(client)), "re:hi\n");
+      // The first socket serves the client; the pool prepared a second one.
+      ASSERT_TRUE(PollUntil([&] { return mine.mine.size() == 2 && Available(server, mine.mine[1]); }));
+      RuntimeObject* const prepared = mine.mine[1];
+      int listedAfterRestart = -1;
+      int acts = 0;
+      auto restart = [&](RuntimeObject*) {
+        if (acts++ > 0) return;
+        RestartServer(server, stopsFirst);
+        listedAfterRestart = 0;
+        ServerSocketPool* pool = NativeOf(server)->mPool;
+        for (uint32_t i = 0; pool && i < pool->mAvailable.size(); ++i)
+          listedAfterRestart += pool->mAvailable[i] == prepared;
+      };
+      const int asksBefore = asks;
+      if (reach == kData) {
+        gOnData = restart;
+        ASSERT_EQ(4, send(client, "hey\n", 4, 0));
+      } else {
+        restart(nullptr);
+      }
+      ASSERT_TRUE(PollUntil([&] { return acts > 0; }));
+      gOnData = nullptr;
+      // A pool short of sockets asks again at its next poll.
+      PollSocketsOnce(false);
+      PollSocketsOnce(false);
+      const int asked = asks - asksBefore;
+      EXPECT_EQ(listedAfterRestart, 1) << "the socket the last pool let go of, in the new pool";
+      EXPECT_TRUE(Available(server, prepared)) << "kept once the change ended";
+      EXPECT_EQ(mine.mine.size(), 2u);
+      if (reach == kOutside) outsideAsks = asked;
+      else EXPECT_EQ(asked, outsideAsks) << "AddSocket asked from the handler";
+      const int next = ConnectClient(ServerSocketPortGetter(server, 0));
+      ASSERT_EQ(4, send(next, "new\n", 4, 0));
+      EXPECT_EQ(Shown(ReadLineFrom(next)), "re:new\n");
+      ASSERT_FALSE(gConnected.empty());
+      EXPECT_EQ(gConnected.back(), prepared);
+      close(client);
+      close(next);
+      ServerSocketClose(server);
+      RuntimeUnlockObject(server);
+      gOnAdd = nullptr;
+      mine.CloseAll();
+      EXPECT_TRUE(PollUntil([&] { return gDestroyed == gMade; })) << gDestroyed << " of " << gMade << " went";
+    }
+  }
 }
 
 // A socket in use, handed back by AddSocket, is not listed in the pool: a

@@ -256,6 +256,26 @@ void MemoryManager::Consume(uint32_t count) {
     Release(emptied);
   }
   Count(0, dropped);
+  MoveFewIntoSmallestChunk();
+}
+
+// A buffer read down to a few bytes of one large chunk (a prompt left after a
+// burst) would keep all its capacity for them while it waits, possibly for
+// ever: they move into a smallest chunk, a copy of at most half that chunk
+// once per large chunk. A buffer of several chunks is being drained and is
+// left as it is; a chunk that cannot be had leaves the bytes where they are.
+void MemoryManager::MoveFewIntoSmallestChunk() {
+  if (!mHead || mHead != mTail || mHead->mCapacity <= kSmallestChunkSize) return;
+  const uint32_t unread = mHead->mWriteOffset - mHead->mReadOffset;
+  if (unread > kSmallestChunkSize / 2) return;
+  Chunk* small = ChunkOfSize(kSmallestChunkSize);
+  if (!small) return;
+  Chunk* large = mHead;
+  memcpy(small->mData, large->mData + large->mReadOffset, unread);
+  small->mWriteOffset = unread;
+  mHead = mTail = small;
+  mCapacity += small->mCapacity;
+  Release(large);
 }
 
 uint32_t MemoryManager::Read(void* buffer, uint32_t count, bool consume) {

@@ -93,6 +93,9 @@ class MemoryManager {
   // up to oldOffset (no tail: the buffer was empty).
   void Unwind(Chunk* oldTail, uint32_t oldOffset);
   void Count(uint32_t added, uint32_t dropped);
+  // A buffer of one chunk larger than the smallest, holding at most half a
+  // smallest chunk's bytes, moves them into a smallest chunk.
+  void MoveFewIntoSmallestChunk();
 
   Chunk* mHead = nullptr;
   Chunk* mTail = nullptr;

@@ -73,12 +73,13 @@ stringStorage* Handout(string text, RuntimeObject* encoding) {
 }
 
 // The native socket's pending events before a fresh start, then the fresh
-// start. From a handler of the socket's own events (an Error handler that
-// listens or connects again) the events are being delivered already: a poll
-// would meet the same end of the connection and deliver its error again,
-// without end.
+// start: what a handler wrote before it (a "Goodbye" from DataAvailable) is
+// sent first. Not from the socket's own Error delivery, nor once its
+// connection has ended: a poll would meet the same end of the connection and
+// deliver its error again, without end.
 void PollPendingAndReset(TCPSocketPosix* native) {
-  if (native->mEvents != 0 && native->mDelivering == 0) native->Poll();
+  const bool ended = native->mHearingError > 0 || native->mErrorPending || (native->mEvents & kSocketEventError);
+  if (native->mEvents != 0 && !ended) native->Poll();
   native->Close(false);
   native->Reset(true);
 }

@@ -198,6 +198,13 @@ void FireSerialError(RuntimeObject* object) {
   RuntimeUnlockObject(object);
 }
 
+void DropOwedSerialError(RuntimeObject* object) {
+  SerialObject* s = AsSerial(object);
+  if (!s->errorOwed) return;
+  s->errorOwed = 0;
+  RemovePolledDevice();
+}
+
 
 ObjectDefinition* GetSerialDefinition() {
   VQ_BUILTIN_DEFINITION(definition);
@@ -460,8 +467,6 @@ void RuntimeSerialFinalizer(RuntimeObject* object) {
   if (!object) return;
   SerialObject* s = AsSerial(object);
   serialClose(object);
-  if (s->errorOwed) RemovePolledDevice();
-  s->errorOwed = 0;
   for (SerialObject** link = &gLiveSerials; *link; link = &(*link)->next) {
     if (*link == s) {
       *link = s->next;
@@ -496,6 +501,7 @@ void serialClose(RuntimeObject* object) {
   SerialCloseDevice(object);
   if (s->receiveBuffer) s->receiveBuffer->Clear();
   s->open = 0;
+  DropOwedSerialError(object);
 }
 
 void serialWrite(RuntimeObject* object, stringStorage* text) {

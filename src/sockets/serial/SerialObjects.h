@@ -61,7 +61,7 @@ struct SerialObject {
   uint8_t breakFlag;
   // The Error handler is running; an error raised meanwhile (an Open from the
   // handler that fails at once) is owed and told at a later turn of the loop,
-  // which keeps polling while one is owed.
+  // which keeps polling while one is owed; a later Close or Open drops it.
   uint8_t hearingError;
   uint8_t errorOwed;
 };
@@ -98,3 +98,6 @@ inline SerialPortObject* AsSerialPort(RuntimeObject* o) { return reinterpret_cas
 void ReportSerialError(RuntimeObject* object, int32_t error);
 // Fires Error with LastErrorCode as it is.
 void FireSerialError(RuntimeObject* object);
+// Forgets an error owed to a later turn: a close or a new open makes it stale
+// (told then, it would reach a port that opened fine).
+void DropOwedSerialError(RuntimeObject* object);

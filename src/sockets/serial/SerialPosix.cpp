@@ -154,6 +154,8 @@ __attribute__((noinline)) int32_t OpenDevice(RuntimeObject* object) {
   SerialObject* s = AsSerial(object);
   if (!SerialLayerAvailable()) return 0;
   if (s->open) return 1;
+  // A new attempt: an error an earlier one owes is no longer news.
+  DropOwedSerialError(object);
   s->lastErrorCode = 0;
   const SerialFunctionTable& f = gSerialFunctions;
   int descriptor = -1;

@@ -249,6 +249,7 @@ void TCPSocket::Close(bool fromDestructor) {
 void TCPSocket::Reset(bool full) {
   mLetGoByPool = 0;
   mRefusedWhileHearing = 0;
+  if (full) mServedConnection = 0;
   SocketCore::Reset(full);
   mAddress = string();
   mSendBuffer = string();
@@ -278,9 +279,7 @@ void TCPSocket::HandleEvents() {
   ListenerChange change;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
-  mDelivering += 1;
   DeliverEvents();
-  mDelivering -= 1;
   if (!gInPoolRefill && (mEvents & kSocketEventError)) {
     bool ownerSurvives = owner && owner->refCount > 2;  // this delivery's lock and one more
     const bool refused = mRefusedWhileHearing != 0;

@@ -100,9 +100,6 @@ class TCPSocket : public SocketCore {
   // For a prepared socket of a pool, waiting for a connection: the listening
   // socket whose pool lists it as available.
   TCPSocket* mPreparedFor = nullptr;
-  // Deliveries of this socket's events under way (a handler that polls may
-  // start another).
-  uint32_t mDelivering = 0;
   // A prepared socket whose pool was let go of, waiting to be closed; any
   // close or reset before that (the program using it again) clears it.
   uint8_t mLetGoByPool = 0;
@@ -110,6 +107,17 @@ class TCPSocket : public SocketCore {
   // made to listen again from there): listed then, it is free once that
   // delivery closes it, and the pools short of sockets ask again.
   uint8_t mRefusedWhileHearing = 0;
+  // A connection was made or handed to this socket since its last full
+  // reset: handed to a pool again, it is reset first, so that the next
+  // client gets nothing of the last one's.
+  uint8_t mServedConnection = 0;
+
+  // A connection is made or handed over: connected, its Connected event pending.
+  void BeginConnection() {
+    mConnected = 1;
+    mConnectedPending = 1;
+    mServedConnection = 1;
+  }
 
  private:
   void DeliverEvents();

@@ -273,8 +273,7 @@ void TCPSocketPosix::Connect(const string& address, int32_t port) {
     length = sizeof(struct sockaddr_in);
   }
   if (f.connect(mDescriptor, reinterpret_cast<struct sockaddr*>(&target), length) == 0) {
-    mConnected = 1;
-    mConnectedPending = 1;
+    BeginConnection();
     HandleEvents();
   } else if (!IsWouldBlockErrno()) {
     SetError(GetErrno());
@@ -439,8 +438,7 @@ bool TCPSocketPosix::FinishConnect() {
     SetError(error);
     return false;
   }
-  mConnected = 1;
-  mConnectedPending = 1;
+  BeginConnection();
   return true;
 }
 
@@ -544,17 +542,20 @@ bool TCPSocketPosix::DoAccept() {
     pooled->mPreparedFor = nullptr;
     // The program may hand back a socket that served a client before and
     // closed (after an error, with bytes unread or unsent): the new client
-    // gets none of them, nor the error. The pool's reference stays held.
-    const uint8_t ownerLocked = pooled->mOwnerLocked;
-    pooled->Reset(true);
-    pooled->mOwnerLocked = ownerLocked;
+    // gets none of them, nor the error. The pool's reference stays held. A
+    // socket that served nobody yet keeps what the program prepared in it
+    // (a greeting its AddSocket handler wrote).
+    if (pooled->mServedConnection) {
+      const uint8_t ownerLocked = pooled->mOwnerLocked;
+      pooled->Reset(true);
+      pooled->mOwnerLocked = ownerLocked;
+    }
     if (hooks.setLastErrorCode) hooks.setLastErrorCode(object, 0);
     pooled->mListener = this;
     pooled->mDescriptor = descriptor;
-    pooled->mConnected = 1;
+    pooled->BeginConnection();
     mPool->mAllowance -= 1;
     mRefillPending = 1;
-    pooled->mConnectedPending = 1;
     RuntimeLockObject(object);
     pooled->HandleEvents();
     pooled->UpdateWatch();
@@ -564,8 +565,7 @@ bool TCPSocketPosix::DoAccept() {
   // Without a pool the listening socket becomes the connection.
   f.close(mDescriptor);
   mDescriptor = descriptor;
-  mConnected = 1;
-  mConnectedPending = 1;
+  BeginConnection();
   mPassive = 0;
   return false;
 }
@@ -618,10 +618,12 @@ void TCPSocketPosix::Close(bool fromDestructor) {
 // Every flag below is cleared by a delivery that can happen now, so a socket
 // never answers true poll after poll. A refill asked for while an AddSocket
 // handler runs (and turns the loop) holds back this socket's delivery until
-// the handler returns.
+// the handler returns; so does an error owed while the Error handler runs (a
+// handler that shows a dialog after a failed reconnect).
 bool TCPSocketPosix::HasDeliverableEvents() {
-  if ((mDescriptor < 0 && !mErrorPending) || (mRefillPending && PoolRefillUnderWay())) return false;
-  if (!(mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
+  const bool errorDeliverable = mErrorPending && mHearingError == 0;
+  if ((mDescriptor < 0 && !errorDeliverable) || (mRefillPending && PoolRefillUnderWay())) return false;
+  if (!(mConnectedPending || mDataPending || mSendCompletePending || errorDeliverable || mRefillPending ||
         mProgressPending))
     return false;
   return mOwner ? !SocketEventsSuspended() : mDelegate != nullptr;
@@ -709,9 +711,12 @@ string TCPSocketPosix::RemoteAddress() {
   return string(gSocketFunctions.inet_ntoa(address.sin_addr));
 }
 
+// The descriptor of a start that failed has nothing to wait for while its
+// error waits to be told (a fresh socket reads as writable and hung up, and
+// would wake the loop without end while the Error handler runs).
 int32_t TCPSocketPosix::WatchedDescriptor(bool* read, bool* write) {
   *read = *write = false;
-  if (mDescriptor < 0) return -1;
+  if (mDescriptor < 0 || mErrorPending) return -1;
   *read = (mConnected || mPassive) && !mReadPaused;
   *write = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
   return mDescriptor;

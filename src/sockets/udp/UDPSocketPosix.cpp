@@ -299,9 +299,11 @@ string UDPSocketPosix::BroadcastAddress() {
 
 int32_t UDPSocketPosix::LocalPort() { return BoundLocalPort(mDescriptor); }
 
+// An error owed while the Error handler runs is told once it returns, not before.
 bool UDPSocketPosix::HasDeliverableEvents() {
-  constexpr uint32_t kDelivered = kSocketEventDataAvailable | kSocketEventError | kSocketEventSendComplete;
-  return (mDescriptor >= 0 || (mEvents & kSocketEventError)) && (mEvents & kDelivered) && !SocketEventsSuspended();
+  const bool errorDeliverable = (mEvents & kSocketEventError) && mHearingError == 0;
+  const bool others = mEvents & (kSocketEventDataAvailable | kSocketEventSendComplete);
+  return (mDescriptor >= 0 ? others || errorDeliverable : errorDeliverable) && !SocketEventsSuspended();
 }
 
 // No system call: a poll that received a datagram may have left more behind,

@@ -41,7 +41,38 @@ TEST(MemoryManager, AppendAcrossChunksAndPeek) {
   head = buffer.PeekContiguous(&count);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(*head, bytes.back());
-  EXPECT_EQ(MemoryManager::PooledChunks(), 1u);
+  // The byte left of the second chunk moved into a smallest chunk: both large ones are pooled.
+  EXPECT_EQ(buffer.Capacity(), MemoryManager::kSmallestChunkSize);
+  EXPECT_EQ(MemoryManager::PooledChunks(), 2u);
+}
+
+// A buffer read down to a few bytes of one large chunk (a prompt after a
+// burst) keeps them in a smallest chunk, unchanged, whatever the burst's
+// size; the next bytes append after them. While more chunks follow, the head
+// is left as it is.
+TEST(MemoryManager, AFewBytesLeftOfALargeChunkMoveIntoASmallestOne) {
+  for (uint32_t burst : {1u << 20, 10u << 20}) {
+    SCOPED_TRACE(burst);
+    MemoryManager buffer;
+    std::vector<uint8_t> bytes = Pattern(burst);
+    // The way a socket fills it: appends of 64 KiB.
+    for (uint32_t at = 0; at < burst; at += 65536) buffer.Append(bytes.data() + at, std::min(65536u, burst - at));
+    std::vector<uint8_t> line(burst - 2);
+    ASSERT_EQ(buffer.Read(line.data(), burst - 2, true), burst - 2);
+    EXPECT_EQ(buffer.Capacity(), MemoryManager::kSmallestChunkSize);
+    buffer.Append("x", 1);
+    uint8_t left[3] = {};
+    ASSERT_EQ(buffer.Read(left, 3, true), 3u);
+    EXPECT_EQ(left[0], bytes[burst - 2]);
+    EXPECT_EQ(left[1], bytes[burst - 1]);
+    EXPECT_EQ(left[2], 'x');
+  }
+  MemoryManager buffer;
+  std::vector<uint8_t> bytes = Pattern(MemoryManager::kChunkSize + 4096);
+  buffer.Append(bytes.data(), uint32_t(bytes.size()));
+  const uint64_t before = buffer.Capacity();
+  buffer.Consume(MemoryManager::kChunkSize - 2);
+  EXPECT_EQ(buffer.Capacity(), before) << "the head of a buffer of several chunks moved";
 }
 
 TEST(MemoryManager, ReadWithAndWithoutConsuming) {

@@ -1,0 +1,382 @@
+// Stream and datagram sockets started again by the program's own handlers,
+// against real peers on loopback: an error a start meets at once inside its
+// Error handler waits for that handler to return without waking the loop
+// meanwhile; bytes a handler writes before it connects or listens again are
+// sent first; a greeting the AddSocket handler writes reaches the client the
+// socket is handed; and a connection left idle after a burst ending in a
+// prompt keeps a small buffer.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <functional>
+#include <string>
+
+#include "../runtime/objects/definition_builder.h"
+#include "SocketTestSupport.h"
+#include "runtime/loop/MainLoop.h"
+#include "runtime/objects/GenericAccessors.h"
+#include "sockets/core/SocketClasses.h"
+#include "sockets/core/SocketWatch.h"
+#include "sockets/ipc/IPCSocketClass.h"
+#include "sockets/udp/UDPSocketClass.h"
+#include "sockets/udp/UDPSocketPosix.h"
+
+namespace socket_restart_test {
+
+using namespace socket_test_support;
+
+// What each handler of the test classes does; each test sets what it needs.
+std::function<void(RuntimeObject*)> gOnConnected, gOnData, gOnError, gOnSent;
+std::function<RuntimeObject*(RuntimeObject* server)> gOnAdd;
+
+void OnConnected(RuntimeObject* o) {
+  if (gOnConnected) gOnConnected(o);
+}
+void OnData(RuntimeObject* o) {
+  if (gOnData) gOnData(o);
+}
+void OnError(RuntimeObject* o) {
+  if (gOnError) gOnError(o);
+}
+void OnSent(RuntimeObject* o, int32_t) {
+  if (gOnSent) gOnSent(o);
+}
+RuntimeObject* OnAdd(RuntimeObject* server) { return gOnAdd ? gOnAdd(server) : nullptr; }
+
+template <typename Base>
+ObjectDefinition* DefinitionOf(const char* name, Base base) {
+  ObjectDefinition* definition = test_definitions::NewDefinition(name, base());
+  definition->objectSize = base()->objectSize;
+  test_definitions::AddHandler(definition, "DataAvailable", reinterpret_cast<void*>(&OnData));
+  test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnError));
+  test_definitions::AddHandler(definition, "SendComplete", reinterpret_cast<void*>(&OnSent));
+  return definition;
+}
+
+ObjectDefinition* StreamDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = DefinitionOf("SocketRestartStream", GetTCPSocketDefinition);
+    test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnConnected));
+    return definition;
+  }();
+  return d;
+}
+
+ObjectDefinition* DatagramDefinition() {
+  static ObjectDefinition* d = DefinitionOf("SocketRestartDatagram", GetUDPSocketDefinition);
+  return d;
+}
+
+// A local socket without a path: its Connect fails at once.
+ObjectDefinition* LocalDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("SocketRestartLocal", GetIPCSocketDefinition());
+    definition->objectSize = GetIPCSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnError));
+    return definition;
+  }();
+  return d;
+}
+
+ObjectDefinition* ServerDefinition() {
+  static ObjectDefinition* d = [] {
+    ObjectDefinition* definition = test_definitions::NewDefinition("SocketRestartServer", GetServerSocketDefinition());
+    definition->objectSize = GetServerSocketDefinition()->objectSize;
+    test_definitions::AddHandler(definition, "AddSocket", reinterpret_cast<void*>(&OnAdd));
+    return definition;
+  }();
+  return d;
+}
+
+void Send(RuntimeObject* socket, const std::string& bytes) {
+  string data(bytes.data(), uint32_t(bytes.size()), kEncodingASCII);
+  SocketWrite(socket, data.Storage());
+}
+
+TCPSocketPosix* StreamOf(RuntimeObject* socket) {
+  return static_cast<TCPSocketPosix*>(reinterpret_cast<SocketCoreObject*>(socket)->socket);
+}
+
+// Reads from the client while the sockets are polled until it holds the
+// length of the expected bytes, or the peer closed.
+std::string ReadFrom(int fd, size_t length) {
+  std::string got;
+  PollUntil([&] {
+    char buffer[4096];
+    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) return true;
+    if (n > 0) got.append(buffer, size_t(n));
+    return got.size() >= length;
+  });
+  return got;
+}
+
+class SocketRestartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitSocketLayer();
+    InstallSocketClassHooks();
+    Clear();
+  }
+  void TearDown() override { Clear(); }
+  static void Clear() {
+    gOnConnected = gOnData = gOnError = gOnSent = nullptr;
+    gOnAdd = nullptr;
+  }
+};
+
+// An Error handler starts again where that fails at once (the port is
+// another's, no path is set) and then waits in the loop (DoEvents, a modal dialog): the
+// error it owes cannot be told before it returns, so the loop is not woken
+// for it; once it returns the error is told, once.
+TEST_F(SocketRestartTest, AnOwedErrorWakesNoTurnWhileItsHandlerWaitsInTheLoop) {
+  struct Kind {
+    const char* name;
+    int type;  // of the socket that holds the port; 0 for none
+    ObjectDefinition* (*definition)();
+    void (*start)(RuntimeObject*);
+    void (*close)(RuntimeObject*);
+  };
+  const Kind kinds[] = {
+      {"TCPSocket Listen", SOCK_STREAM, StreamDefinition, SocketListen, socketClose},
+      {"UDPSocket Bind", SOCK_DGRAM, DatagramDefinition, SocketConnect, socketClose},
+      {"IPCSocket Connect", 0, LocalDefinition, IPCSocketConnect, IPCSocketClose},
+  };
+  constexpr int kTurns = 200;
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    int port = 0;
+    const int blocker = kind.type ? BoundLoopbackSocket(kind.type, &port) : -1;
+    if (kind.type == SOCK_STREAM) ASSERT_EQ(listen(blocker, 1), 0);
+    RuntimeObject* o = ObjectDefinition::NewInstance(kind.definition());
+    if (kind.type) SocketPortSetter(o, 0, port);
+    int errors = 0;
+    uint32_t wakesInHandler = 0;
+    gOnError = [&](RuntimeObject* s) {
+      if (++errors > 1) return;
+      kind.start(s);
+      const uint32_t before = SocketWatchWakeCount();
+      for (int turn = 0; turn < kTurns; ++turn) DoOneEvent(false);
+      wakesInHandler = SocketWatchWakeCount() - before;
+    };
+    kind.start(o);
+    EXPECT_EQ(errors, 1);
+    EXPECT_LE(wakesInHandler, 2u) << "turns woken for an error that could not be told";
+    EXPECT_TRUE(PollUntil([&] { return errors == 2; }, 2000)) << errors << " errors";
+    for (int turn = 0; turn < 5; ++turn) DoOneEvent(false);
+    EXPECT_EQ(errors, 2);
+    gOnError = nullptr;
+    kind.close(o);
+    RuntimeUnlockObject(o);
+    if (blocker >= 0) close(blocker);
+  }
+}
+
+// An Error handler starts its socket again where that fails at once, so
+// that error is owed; what it does next decides whether the error is still
+// told: a Close or a start that holds of the same socket drops it (told
+// after, it would reach a socket that closed or started fine), while the same
+// acts on another socket leave it owed, told once after the handler.
+TEST_F(SocketRestartTest, AnOwedErrorIsDroppedByACloseOrStartOfItsOwnSocketOnly) {
+  int blockedPort[2] = {0, 0};
+  const int blockers[2] = {BoundLoopbackSocket(SOCK_STREAM, &blockedPort[0]),
+                           BoundLoopbackSocket(SOCK_DGRAM, &blockedPort[1])};
+  ASSERT_EQ(listen(blockers[0], 1), 0);
+  static int sPaths = 0;
+  struct Kind {
+    const char* name;
+    ObjectDefinition* (*definition)();
+    std::function<void(RuntimeObject*)> fail, start, close;
+  };
+  auto setPort = [](RuntimeObject* o, int port) { SocketPortSetter(o, 0, port); };
+  auto setPath = [](RuntimeObject* o, const std::string& path) {
+    string text(path.c_str());
+    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), text.Storage());
+  };
+  const Kind kinds[] = {
+      {"TCPSocket", StreamDefinition,
+       [&](RuntimeObject* o) { setPort(o, blockedPort[0]), SocketListen(o); },
+       [&](RuntimeObject* o) { setPort(o, 0), SocketListen(o); }, socketClose},
+      {"UDPSocket", DatagramDefinition,
+       [&](RuntimeObject* o) { setPort(o, blockedPort[1]), SocketConnect(o); },
+       [&](RuntimeObject* o) { setPort(o, 0), SocketConnect(o); }, socketClose},
+      {"IPCSocket", LocalDefinition,
+       [&](RuntimeObject* o) { setPath(o, ""), IPCSocketConnect(o); },
+       [&](RuntimeObject* o) {
+         setPath(o, "/tmp/vq-owed-" + std::to_string(getpid()) + "-" + std::to_string(++sPaths));
+         IPCSocketListen(o);
+       },
+       IPCSocketClose},
+  };
+  struct Act {
+    const char* name;
+    bool own;  // on the socket whose handler runs, else on another
+    bool starts;  // a start that holds, else a Close
+  };
+  const Act acts[] = {{"Close", true, false}, {"a start", true, true}, {"Close of another", false, false},
+                      {"a start of another", false, true}};
+  for (const Kind& kind : kinds)
+    for (const Act& act : acts) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + act.name);
+      RuntimeObject* o = ObjectDefinition::NewInstance(kind.definition());
+      RuntimeObject* other = ObjectDefinition::NewInstance(kind.definition());
+      int errors = 0;
+      gOnError = [&](RuntimeObject* s) {
+        if (s != o || ++errors > 1) return;
+        kind.fail(s);
+        RuntimeObject* target = act.own ? s : other;
+        if (act.starts) kind.start(target);
+        else kind.close(target);
+      };
+      kind.fail(o);
+      EXPECT_EQ(errors, 1);
+      if (act.own) {
+        for (int pass = 0; pass < 5; ++pass) PollSocketsOnce(false);
+        EXPECT_EQ(errors, 1) << "an owed error told after its socket closed or started again";
+      } else {
+        EXPECT_TRUE(PollUntil([&] { return errors == 2; }, 2000)) << errors << " errors";
+      }
+      gOnError = nullptr;
+      kind.close(o);
+      kind.close(other);
+      RuntimeUnlockObject(o);
+      RuntimeUnlockObject(other);
+    }
+  for (int fd : blockers) close(fd);
+}
+
+// A one-client TCPSocket answers and then, from the same handler, listens
+// again or connects elsewhere: what it wrote first reaches its client before
+// the connection is closed for the new start, from DataAvailable, Connected
+// and SendComplete alike.
+TEST_F(SocketRestartTest, BytesWrittenBeforeAStartFromAHandlerAreSent) {
+  enum Reach { kConnected, kData, kSent };
+  const char* reachNames[] = {"Connected", "DataAvailable", "SendComplete"};
+  int elsewherePort = 0;
+  const int elsewhere = BoundLoopbackSocket(SOCK_STREAM, &elsewherePort);
+  ASSERT_EQ(listen(elsewhere, 16), 0);
+  for (Reach reach : {kConnected, kData, kSent})
+    for (bool listens : {true, false}) {
+      SCOPED_TRACE(std::string(reachNames[reach]) + (listens ? ", Listen" : ", Connect"));
+      RuntimeObject* o = ObjectDefinition::NewInstance(StreamDefinition());
+      SocketPortSetter(o, 0, 0);
+      SocketListen(o);
+      const int port = SocketPortGetter(o, 0);
+      int restarts = 0;
+      auto sayGoodbyeAndRestart = [&](RuntimeObject* s) {
+        if (restarts++ > 0) return;
+        Send(s, "Goodbye\n");
+        if (listens) {
+          SocketListen(s);
+          return;
+        }
+        string address("127.0.0.1");
+        stringSetter(s, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
+        SocketPortSetter(s, 0, elsewherePort);
+        SocketConnect(s);
+      };
+      std::string expected = "Goodbye\n";
+      if (reach == kConnected) gOnConnected = sayGoodbyeAndRestart;
+      if (reach == kData) gOnData = sayGoodbyeAndRestart;
+      if (reach == kSent) {
+        gOnData = [&](RuntimeObject* s) {
+          if (restarts == 0) Send(s, "Hello\n");
+        };
+        gOnSent = sayGoodbyeAndRestart;
+        expected = "Hello\nGoodbye\n";
+      }
+      const int client = ConnectClient(port);
+      ASSERT_GE(client, 0);
+      ASSERT_EQ(send(client, "hi\n", 3, 0), 3);
+      EXPECT_EQ(ReadFrom(client, expected.size()), expected);
+      EXPECT_EQ(restarts, 1);
+      Clear();
+      close(client);
+      socketClose(o);
+      RuntimeUnlockObject(o);
+    }
+  close(elsewhere);
+}
+
+// The AddSocket handler prepares each socket with a greeting: the client it
+// is handed gets the greeting first, then the answers; a socket the program
+// closed and prepares again greets its next client the same way.
+TEST_F(SocketRestartTest, AGreetingWrittenByAddSocketReachesTheClient) {
+  // The program's own socket, handed to every AddSocket (the pool refuses it
+  // while it is in use) and greeting from there when it is free.
+  RuntimeObject* mine = nullptr;
+  gOnAdd = [&](RuntimeObject*) {
+    if (!StreamOf(mine)->mListed) Send(mine, "Welcome\n");
+    RuntimeLockObject(mine);
+    return mine;
+  };
+  gOnData = [](RuntimeObject* s) {
+    string got = string::Adopt(pluginSocketReadAll(s));
+    Send(s, "re:" + Text(got));
+  };
+  // The program closes its socket when its client goes.
+  gOnError = [](RuntimeObject* s) { socketClose(s); };
+  mine = ObjectDefinition::NewInstance(StreamDefinition());
+  RuntimeObject* server = ObjectDefinition::NewInstance(ServerDefinition());
+  ServerSocketSetMinSockets(server, 0, 1);
+  ServerSocketSetMaxSockets(server, 0, 4);
+  ServerSocketPortSetter(server, 0, 0);
+  ServerSocketClose(server);
+  ServerSocketListen(server);
+  for (int client = 0; client < 2; ++client) {
+    SCOPED_TRACE(client == 0 ? "a new socket" : "the socket closed by the program and prepared again");
+    const int fd = ConnectClient(ServerSocketPortGetter(server, 0));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, "x\n", 2, 0), 2);
+    EXPECT_EQ(ReadFrom(fd, 13), "Welcome\nre:x\n");
+    close(fd);
+    // The pool asks for the socket again once it is closed, and takes it.
+    ASSERT_TRUE(PollUntil([&] { return StreamOf(mine)->mPreparedFor != nullptr; }));
+  }
+  gOnAdd = nullptr;
+  ServerSocketClose(server);
+  RuntimeUnlockObject(server);
+  socketClose(mine);
+  RuntimeUnlockObject(mine);
+}
+
+// A client socket that read a burst (one long line) once it was whole and
+// waits at the prompt after it keeps a buffer of the prompt's size, not of
+// the burst's last chunk: the same after 1 MiB and after 10 MiB.
+TEST_F(SocketRestartTest, AnIdleClientKeepsASmallBufferAfterABurstEndingInAPrompt) {
+  for (size_t burst : {size_t(1) << 20, size_t(10) << 20}) {
+    SCOPED_TRACE(std::to_string(burst >> 20) + " MiB");
+    int port = 0;
+    const int listener = BoundLoopbackSocket(SOCK_STREAM, &port);
+    ASSERT_EQ(listen(listener, 1), 0);
+    RuntimeObject* o = ObjectDefinition::NewInstance(StreamDefinition());
+    string address("127.0.0.1");
+    stringSetter(o, int32_t(offsetof(TCPSocketObject, address)), address.Storage());
+    SocketPortSetter(o, 0, port);
+    SocketConnect(o);
+    const int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    const std::string bytes = std::string(burst - 1, 'b') + "\n> ";
+    size_t sent = 0;
+    TCPSocketPosix* native = StreamOf(o);
+    // The program reads the line once it is whole and leaves the prompt.
+    ASSERT_TRUE(PollUntil([&] {
+      if (sent < bytes.size()) {
+        ssize_t n = send(peer, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT);
+        if (n > 0) sent += size_t(n);
+      }
+      return native->BytesAvailable() == int32_t(bytes.size());
+    }, 20000));
+    EXPECT_EQ(size_t(native->Read(int32_t(burst)).Length()), burst);
+    EXPECT_EQ(Text(native->Lookahead()), "> ");
+    EXPECT_LE(native->mReceiveBytes->Capacity(), uint64_t(MemoryManager::kSmallestChunkSize));
+    close(peer);
+    close(listener);
+    socketClose(o);
+    RuntimeUnlockObject(o);
+  }
+}
+
+}  // namespace socket_restart_test
