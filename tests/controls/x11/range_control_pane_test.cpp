@@ -252,21 +252,29 @@ TEST_F(RangeControlPane, AnEmptyRangeDisablesUntilAValidPairButNeverOverridesEna
 TEST_F(RangeControlPane, TheWheelMovesByTheWheelStepAlongTheOrientation) {
   Designed d;
   d.value = 50, d.lineStep = 2;
+  // Near the Integer limits the wheel stops at the end of the range.
+  Designed top = d, bottom = d;
+  top.maximum = INT32_MAX, top.value = INT32_MAX - 5, top.lineStep = 1000000000;
+  bottom.minimum = INT32_MIN, bottom.value = INT32_MIN + 5, bottom.lineStep = 1000000000;
   struct Case {
     ObjectDefinition* (*definition)();
     VQ::Rect bounds;
     int dx, dy;
     bool taken;
     int32_t value;
+    Designed designed;
   } cases[] = {
-      {GetScrollBarDefinition, R(10, 10, 210, 26), 0, 3, true, 56},   // vertical: delta y
-      {GetScrollBarDefinition, R(10, 10, 210, 26), 3, 0, false, 50},  // vertical, delta x only
-      {GetScrollBarDefinition, R(10, 40, 26, 240), -3, 0, true, 44},  // horizontal: delta x
-      {GetSliderDefinition, R(40, 40, 64, 240), 3, 0, true, 56},      // a slider's wheel step is its line step
-      {GetSliderDefinition, R(10, 300, 210, 324), 0, 0, false, 50},
+      {GetScrollBarDefinition, R(10, 10, 210, 26), 0, 3, true, 56, d},   // vertical: delta y
+      {GetScrollBarDefinition, R(10, 10, 210, 26), 3, 0, false, 50, d},  // vertical, delta x only
+      {GetScrollBarDefinition, R(10, 40, 26, 240), -3, 0, true, 44, d},  // horizontal: delta x
+      {GetSliderDefinition, R(40, 40, 64, 240), 3, 0, true, 56, d},      // a slider's wheel step is its line step
+      {GetSliderDefinition, R(10, 300, 210, 324), 0, 0, false, 50, d},
+      {GetScrollBarDefinition, R(10, 10, 210, 26), 0, 3, true, INT32_MAX, top},
+      {GetSliderDefinition, R(40, 40, 64, 240), 3, 0, true, INT32_MAX, top},
+      {GetScrollBarDefinition, R(10, 10, 210, 26), 0, -3, true, INT32_MIN, bottom},
   };
   for (const Case& c : cases) {
-    RuntimeObject* o = Make(c.definition(), c.bounds, d);
+    RuntimeObject* o = Make(c.definition(), c.bounds, c.designed);
     Scroller* pane = PaneOf(o);
     EXPECT_EQ(pane->MouseWheel(pane->Left() + 2, pane->Top() + 2, c.dx, c.dy), c.taken) << c.dx << "," << c.dy;
     EXPECT_EQ(scrollerPropGetter(o, kRangeValue), c.value) << c.dx << "," << c.dy;
