@@ -50,6 +50,22 @@ struct DragState {
 
 DragState gDrag;
 
+// A window that closes during the drag takes its outline widgets with it: its
+// outlines are forgotten, and it is no longer the window under the pointer.
+class ClosingWindows : public PaneDeathNotificationReceiver {
+ public:
+  ClosingWindows() { RegisterPaneDeathReceiver(this); }
+  void PaneDied(Pane* pane) override {
+    std::vector<WindowOutlines>& all = gDrag.outlines;
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [pane](const WindowOutlines& o) { return static_cast<Pane*>(o.window) == pane; }),
+              all.end());
+    if (gDrag.dragWindow && static_cast<Pane*>(gDrag.dragWindow) == pane) gDrag.dragWindow = nullptr;
+  }
+};
+
+ClosingWindows gClosingWindows;
+
 gboolean OutlineExposed(GtkWidget* widget, GdkEventExpose*, gpointer data) {
   int side = GPOINTER_TO_INT(data);
   int w = widget->allocation.width, h = widget->allocation.height;
