@@ -163,8 +163,12 @@ class RuntimeListbox : public NuListbox,
   // BeginCellEdit with all of the text selected.
   void EditCellOnClick(int32_t row, int32_t column);
   // Ends the edit under way: commit keeps the editor's text; quiet (the pane
-  // closing) keeps nothing and fires nothing.
-  void EndCellEdit(bool commit, bool quiet);
+  // closing) keeps nothing and fires nothing. The handlers may move, remove
+  // or select rows and begin another edit: the edited row is followed, and
+  // selected again only when they left the selection as the edit left it.
+  // Answers the edited row's place then, or -1 when it was not selected
+  // again (gone, the selection changed, another edit begun, the pane closing).
+  int32_t EndCellEdit(bool commit, bool quiet);
   void CommitCellEdit() override;
   void CancelCellEdit();
   // The editor's notifications, through the edit-router part.
@@ -304,6 +308,7 @@ class RuntimeListbox : public NuListbox,
   bool mRaisePending = false;  // raised once the pane is let go
   int32_t mEditRow = -1;
   int32_t mEditColumn = -1;
+  uint32_t mEditsBegun = 0;  // tells an edit begun by the end's handlers from the one ending
 };
 
 // The pane of a Listbox object, nil without one. A Listbox's pane is always a

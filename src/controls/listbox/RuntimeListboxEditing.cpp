@@ -3,7 +3,7 @@
 // text and style and given the focus; its callbacks come back through the
 // pane's edit-router part as the cell events. Return and Enter commit, Escape
 // cancels, losing the focus commits; the end writes the text back into the
-// cell and re-selects the row without telling anyone.
+// cell and re-selects the row, followed by its entry, without telling anyone.
 #include <algorithm>
 
 #include "controls/fields/EditFieldObject.h"
@@ -19,6 +19,18 @@ namespace {
 
 const VQ::Rect kParked = {-10, -10, -10, -10};
 
+// Whether the selection is the one followed: the same rows, however they moved.
+bool SelectionIsFollowed(const RowEngine& engine, ListRows& rows, const ListRows::FollowedEntries& followed,
+                         int64_t count) {
+  if (!followed.Following() || int64_t(followed.Count()) != count || engine.SelectedCount() != count) return false;
+  const SelectionRanges& selection = engine.Selection();
+  for (size_t i = 0; i < selection.RangeCount(); i++) {
+    const SelectionRange range = selection.RangeAt(i);
+    for (int32_t r = range.first; r <= range.Last(); r++)
+      if (!followed.Holds(rows.GetRowEntry(r))) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -75,6 +87,7 @@ void RuntimeListbox::BeginCellEdit(int32_t row, int32_t column) {
   mCellEditor->SetVisible(true);
   mEditRow = row;
   mEditColumn = column;
+  ++mEditsBegun;
   PlaceCellEditor(true);
   RequestPaneFocus(mCellEditor);
   InvalidateCell(row, column);
@@ -119,37 +132,59 @@ void RuntimeListbox::PlaceCellEditor(bool redraw) {
 
 void RuntimeListbox::RepositionCellEditor(int32_t) { PlaceCellEditor(false); }
 
-void RuntimeListbox::EndCellEdit(bool commit, bool quiet) {
-  if (mEndingEdit || !IsEditing() || !mCellEditor) return;
-  if (!LockForCallback()) return;
+int32_t RuntimeListbox::EndCellEdit(bool commit, bool quiet) {
+  if (mEndingEdit || !IsEditing() || !mCellEditor) return -1;
+  if (!LockForCallback()) return -1;
   mEndingEdit = true;
   const int32_t row = mEditRow, column = mEditColumn;
-  bool alive = true;
-  if (CellEntry* cell = mRows.FindCell(row, column, true)) {
-    if (commit && !quiet) {
-      cell->mText = mCellEditor->GetText(kEncodingUTF8).GetUTF8String();
-      if (void* code = Handler(kListCellAction))
-        alive = CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
+  const uint32_t edit = mEditsBegun;
+  int32_t selectedAgain = -1;
+  {
+    // The handlers may sort, insert, remove or select rows: the edited row and
+    // the rows the edit left selected are followed by their entries.
+    const ListRows::FollowedEntries edited(&mRows, mRows.GetRowEntry(row));
+    const int64_t selectedCount = Engine().SelectedCount();
+    const ListRows::FollowedEntries selected(&mRows, Engine().Selection());
+    auto editedRow = [&] { return edited.Following() ? edited.Row(row) : -1; };
+    auto otherEdit = [&] { return mEditsBegun != edit; };
+    bool alive = true;
+    if (CellEntry* cell = mRows.FindCell(row, column, true)) {
+      if (commit && !quiet) {
+        cell->mText = mCellEditor->GetText(kEncodingUTF8).GetUTF8String();
+        if (void* code = Handler(kListCellAction))
+          alive = CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
+      }
+    }
+    int32_t at = editedRow();
+    if (alive && !IsClosing()) {
+      // An edit the handler began keeps the editor where it put it.
+      if (!otherEdit()) {
+        mCellEditor->SetBounds(kParked, false);
+        if (at >= 0) mEditRow = at;
+      }
+      if (at >= 0) InvalidateCell(at, column);
+      if (!quiet && at >= 0)
+        if (void* code = Handler(kListCellLostFocus))
+          alive = CallApplication([&] { listboxcalls::CallPlain(code, mOwner, at, column); });
+    }
+    at = editedRow();
+    if (alive && !IsClosing() && !otherEdit() && at >= 0 &&
+        SelectionIsFollowed(Engine(), mRows, selected, selectedCount)) {
+      // The row was selected before the edit: selecting it again tells no one.
+      const int16_t depth = Engine().NotificationDepth();
+      Engine().SetNotificationDepth(int16_t(depth + 1));
+      Engine().SelectOnlyRow(at, false);
+      Engine().SetNotificationDepth(depth);
+      selectedAgain = at;
     }
   }
-  if (alive && !IsClosing()) {
-    mCellEditor->SetBounds(kParked, false);
-    InvalidateCell(row, column);
-    if (!quiet)
-      if (void* code = Handler(kListCellLostFocus))
-        alive = CallApplication([&] { listboxcalls::CallPlain(code, mOwner, row, column); });
+  if (mEditsBegun == edit) {
+    mEditRow = mEditColumn = -1;
+    if (mCellEditor && !IsClosing()) mCellEditor->SetVisible(false);
   }
-  if (alive && !IsClosing() && row < Engine().RowCount()) {
-    // The row was selected before the edit: selecting it again tells no one.
-    const int16_t depth = Engine().NotificationDepth();
-    Engine().SetNotificationDepth(int16_t(depth + 1));
-    Engine().SelectOnlyRow(row, false);
-    Engine().SetNotificationDepth(depth);
-  }
-  mEditRow = mEditColumn = -1;
-  if (mCellEditor && !IsClosing()) mCellEditor->SetVisible(false);
   mEndingEdit = false;
   UnlockAfterCallback();
+  return selectedAgain;
 }
 
 void RuntimeListbox::CommitCellEdit() { EndCellEdit(true, false); }
@@ -212,10 +247,13 @@ bool RuntimeListbox::KeyDown(EditControl* pane, const string& key, int32_t modif
   const uint8_t first = utf8.Length() > 0 ? uint8_t(utf8.CString()[0]) : 0;
   if (first != 27 && first != 13 && first != 3) return false;
   if (!LockForCallback()) return true;
-  EndCellEdit(first != 27, false);
-  if (!IsClosing()) {
+  const uint32_t edit = mEditsBegun;
+  const int32_t at = EndCellEdit(first != 27, false);
+  // An edit the handlers began keeps the focus; the edited row, selected
+  // again where it is now, is told as a selection of the list's own.
+  if (!IsClosing() && mEditsBegun == edit) {
     SetFocusPane(this);
-    if (row < Engine().RowCount()) Engine().SelectOnlyRow(row, true);
+    if (at >= 0) Engine().SelectOnlyRow(at, true);
   }
   UnlockAfterCallback();
   return true;

@@ -1,6 +1,9 @@
 // The listbox pane's scroll bars and the geometry that depends on them.
 #include "controls/listbox/ScrollingListbox.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "graphics/context/Graphics.h"
 
 namespace {
@@ -184,8 +187,12 @@ bool ScrollingListbox::MouseWheel(int h, int v, int dx, int dy) {
 
 bool ScrollingListbox::HandleDragOver(int h, int v, RuntimeObject* item) {
   if (mVBar) {
-    if (v <= 3) mVBar->SetValue(mVBar->GetValue() - mVBar->GetLineStep());
-    if (v >= Height() - 3) mVBar->SetValue(mVBar->GetValue() + mVBar->GetLineStep());
+    // In 64 bits: at the Integer limits the bar stays at the end of its range.
+    auto moved = [this](int64_t by) {
+      return int32_t(std::clamp<int64_t>(int64_t(mVBar->GetValue()) + by, INT32_MIN, INT32_MAX));
+    };
+    if (v <= 3) mVBar->SetValue(moved(-int64_t(mVBar->GetLineStep())));
+    if (v >= Height() - 3) mVBar->SetValue(moved(mVBar->GetLineStep()));
   }
   return CommonListbox::HandleDragOver(h, v, item);
 }

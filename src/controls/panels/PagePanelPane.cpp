@@ -28,6 +28,8 @@ void PagePanel::RemovePage(int32_t index) {
   ClosePageChildren(this, index + 1);
   ShiftPanelIndexes(this, index, -1);
   if (PageCount() > 0 && mCurrentPage == index + 1) SetCurrentPage(index < PageCount() ? index : PageCount() - 1);
+  // A page before the shown one: the same page stays shown, one lower.
+  else if (mCurrentPage > index + 1) SetCurrentPage(mCurrentPage - 2);
 }
 
 void PagePanel::SetCurrentPage(int32_t n) {

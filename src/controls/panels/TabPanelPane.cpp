@@ -16,10 +16,6 @@
 
 namespace {
 
-// One flag for every tab panel: a "switch-page" that the program's own page
-// change sets off is not the user's and is ignored.
-bool sSwitching = false;
-
 constexpr int32_t kTabPadding = 10;
 
 }  // namespace
@@ -111,10 +107,10 @@ int32_t TabPanel::TabCount() { return gtk_notebook_get_n_pages(Notebook()); }
 int32_t TabPanel::GetCurrentPage() { return gtk_notebook_get_current_page(Notebook()) + 1; }
 
 void TabPanel::SelectPage(int32_t page) {
-  const bool outer = !sSwitching;
-  sSwitching = true;
+  const bool outer = !mSwitching;
+  mSwitching = true;
   gtk_notebook_set_current_page(Notebook(), page - 1);
-  if (outer) sSwitching = false;
+  if (outer) mSwitching = false;
   if (mDelegate && !CountsAsClosed()) mDelegate->PageChanged(this);
 }
 
@@ -127,12 +123,11 @@ void TabPanel::SelectPage(int32_t page) {
 // handler that closes the window would destroy the notebook under GTK's own
 // handling of the click or key. The pane, with its window, stays locked until then.
 void TabPanel::Switched(GtkNotebook*, GtkNotebookPage*, guint number, gpointer data) {
-  if (sSwitching) return;
   TabPanel* pane = static_cast<TabPanel*>(data);
-  if (!pane->LockForCallback()) return;
-  sSwitching = true;
+  if (pane->mSwitching || !pane->LockForCallback()) return;
+  pane->mSwitching = true;
   gtk_notebook_set_current_page(pane->Notebook(), int32_t(number));
-  sSwitching = false;
+  pane->mSwitching = false;
   g_idle_add(
       [](gpointer switched) -> gboolean {
         TabPanel* tabs = static_cast<TabPanel*>(switched);

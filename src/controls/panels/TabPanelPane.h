@@ -77,4 +77,7 @@ class TabPanel : public ContainerPane {
   int32_t mFacing = 0;
   RuntimeObject* mObject = nullptr;  // not counted
   gulong mSwitchHandler = 0;
+  // Set while the program changes this panel's page: the "switch-page" it sets
+  // off is not the user's and is ignored (another panel's is not).
+  bool mSwitching = false;
 };

@@ -229,31 +229,35 @@ int32_t PopupMenu::FindRowTag(RuntimeObject* tag) {
   return -1;
 }
 
+// The selected row stays selected, its index raised when the new row goes
+// before it, and an editable box keeps the text typed in it: nothing the user
+// chose changed, so no Change reports it.
 void PopupMenu::InsertRow(int32_t row, const string& text, RuntimeObject* tag) {
   if (row < 0 || row > GetRowCount()) return;
-  const int32_t selected = GetListIndex();
-  {
-    Blocked blocked(this);
-    std::string form = RowForm(text);
-    mRowTexts.insert(mRowTexts.begin() + row, form);
-    RuntimeLockObject(tag);
-    mRowTags.insert(mRowTags.begin() + row, tag);
-    if (!mNewer) {
-      RefillOldCombo();
-    } else if (!mEditable) {
-      Newer().insertText(GTK_COMBO_BOX(mWidget), row, form.c_str());
-    } else {
-      GtkTreeIter iter;
-      gtk_list_store_insert(mStore, &iter, row);
-      gtk_list_store_set(mStore, &iter, 0, form.c_str(), -1);
-    }
+  const bool popup = mNewer && !mEditable;
+  const int32_t selected = popup ? GetListIndex() : -1;
+  Blocked blocked(this);
+  std::string form = RowForm(text);
+  mRowTexts.insert(mRowTexts.begin() + row, form);
+  RuntimeLockObject(tag);
+  mRowTags.insert(mRowTags.begin() + row, tag);
+  if (!mNewer) {
+    RefillOldCombo();
+  } else if (!mEditable) {
+    Newer().insertText(GTK_COMBO_BOX(mWidget), row, form.c_str());
+    const int32_t kept = selected >= row ? selected + 1 : selected;
+    if (selected >= 0 && Newer().getActive(GTK_COMBO_BOX(mWidget)) != kept)
+      Newer().setActive(GTK_COMBO_BOX(mWidget), kept);
+  } else {
+    GtkTreeIter iter;
+    gtk_list_store_insert(mStore, &iter, row);
+    gtk_list_store_set(mStore, &iter, 0, form.c_str(), -1);
   }
-  SetListIndex(selected, true);
 }
 
 void PopupMenu::RemoveRow(int32_t row) {
   if (row < 0 || row >= GetRowCount()) return;
-  const int32_t selected = GetListIndex();
+  int32_t selected = GetListIndex();
   bool reselect = false;
   {
     Blocked blocked(this);
@@ -263,6 +267,8 @@ void PopupMenu::RemoveRow(int32_t row) {
     if (!mNewer) {
       RefillOldCombo();
       reselect = !mRowTexts.empty() && selected >= 0 && selected < GetRowCount();
+      // A row removed before the selected one moves it up.
+      if (selected > row) selected -= 1;
     } else if (!mEditable) {
       Newer().removeText(GTK_COMBO_BOX(mWidget), row);
     } else {

@@ -1,6 +1,6 @@
 // The ScrollBar and Slider entry points: the making of the pane from the
 // stored values (without firing ValueChanged), the destructors, and the
-// accessors that ask the pane once it exists and always store what was asked.
+// accessors that ask the pane once it exists and store what it then holds.
 #include "controls/scrollers/RangeControlObject.h"
 #include "controls/scrollers/RuntimeScrollerRouter.h"
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -46,9 +46,9 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
   if (c->initialParent && AsControl(c->initialParent)->pane) pane->SetParent(AsControl(c->initialParent)->pane);
   pane->SetLanguageObject(o, ScrollerMouseEvents{&Kind::Event(kRangeMouseDown), &Kind::Event(kRangeMouseDrag),
                                                  &Kind::Event(kRangeMouseUp)});
-  // The stored values reach the pane without firing ValueChanged, and stay
-  // stored as they were (a clamped value too). A slider's wheel moves by its
-  // line step, as a scroll bar's does.
+  // The stored values reach the pane without firing ValueChanged; the value
+  // the pane then shows (clamped to the range) is the one kept. A slider's
+  // wheel moves by its line step, as a scroll bar's does.
   router->Hold();
   router->BeginAssignment();
   pane->SetWheelStep(r->lineStep);
@@ -68,6 +68,7 @@ __attribute__((noinline)) void CreatePaneWork(RuntimeObject* o) {
     router->EndAssignment();
     router->Release();
   }
+  r->value = pane->GetValue();
 }
 
 // The pane may outlive the object (it goes with its window): it is told to
@@ -120,8 +121,10 @@ void ApplyToPane(Scroller* pane, int32_t kind, int32_t value) {
   }
 }
 
-// What was asked is stored before the pane runs ValueChanged, so that an
-// assignment made by the handler is the one kept.
+// What was asked is stored, then the pane takes it; the value the object
+// keeps is the one the pane shows (a value beyond the range clamped, a value
+// that new bounds moved), so that it answers for the control once the pane is
+// gone. ValueChanged copies each change, and a handler's assignment is the last.
 __attribute__((noinline)) void SetPropertyWork(RuntimeObject* o, int32_t kind, int32_t value) {
   if (!o) return;
   RangeControlObject* r = AsRangeControl(o);
@@ -132,10 +135,9 @@ __attribute__((noinline)) void SetPropertyWork(RuntimeObject* o, int32_t kind, i
   if (!pane) return;
   // The handler may drop the last reference to the object, which owns the router.
   RuntimeLockObject(o);
-  auto* router = static_cast<RangeRouterBase*>(r->router);
-  if (router) router->BeginAssignment();
   ApplyToPane(pane, kind, value);
-  if (router) router->EndAssignment();
+  // A handler that closed the control left its value copied by ValueChanged.
+  if (Scroller* still = PaneOf(o)) r->value = still->GetValue();
   RuntimeUnlockObject(o);
 }
 

@@ -10,9 +10,10 @@
 #include "windows/controls/Scroller.h"
 
 // What the routers of both classes share: the busy counter, and the count of
-// the object's own setters at work on the pane. Those store what they were
-// asked; any other change of the value (the user's drag, click, key or wheel)
-// is copied into the object, which answers for the control once its pane is gone.
+// assignments that build the pane from the stored values, which keep them.
+// Any other change of the value (the user's drag, click, key or wheel, or the
+// program's Value, Minimum or Maximum) is copied into the object, which
+// answers for the control once its pane is gone.
 class RangeRouterBase : public ControlRouter<ScrollerDelegate> {
  public:
   using ControlRouter::ControlRouter;
@@ -40,12 +41,7 @@ class RuntimeRangeRouter : public RangeRouterBase {
     RuntimeObject* object = Object();
     RuntimeLockObject(object);
     mBusy = 1;
-    // The handler's own changes are counted afresh: an assignment stores its
-    // value itself, a change the user makes meanwhile is copied.
-    const int32_t assigning = mAssigning;
-    mAssigning = 0;
     Fire(Traits::Event(kRangeValueChanged));
-    mAssigning = assigning;
     --mBusy;
     RuntimeUnlockObject(object);
   }

@@ -183,15 +183,20 @@ __attribute__((noinline)) void RegisterControl(void* record) {
   LoadedPlugin* plugin = LoadingPlugin();
   if (!record || !plugin) return;
   int32_t version = *static_cast<int32_t*>(record);
+  // The first registration of a name wins: a control named like a class or
+  // control registered before it (or a module) is ignored.
+  auto taken = [](const char* name) {
+    return PluginNameRegistered(string(name, uint32_t(strlen(name)), kEncodingASCII));
+  };
   if (version == kOldLayoutVersion) {
     auto* old = static_cast<OldControl*>(record);
-    if (!old->name) return;
+    if (!old->name || taken(old->name)) return;
     BuildLoadedControl(ConvertOldControl(old, plugin), plugin);
     old->dataOffset = kPluginControlDataOffset;
     return;
   }
   auto* ctl = static_cast<VORNcontrol*>(record);
-  if (version < kCurrentLayoutVersion || !ctl->name) return;
+  if (version < kCurrentLayoutVersion || !ctl->name || taken(ctl->name)) return;
   BuildLoadedControl(ctl, plugin);
 }
 

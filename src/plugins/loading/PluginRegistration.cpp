@@ -267,9 +267,9 @@ void AddPluginInterfaces(ObjectDefinition* definition, const char* names) {
 }
 
 ObjectDefinition* FindRegisteredPluginClass(const string& name) {
-  if (ObjectDefinition* control = FindPluginControl(name)) return control;
   LoadedClass* loaded = nullptr;
-  return ClassMap().GetEntry(name, loaded) ? &loaded->definition : nullptr;
+  if (ClassMap().GetEntry(name, loaded)) return &loaded->definition;
+  return FindPluginControl(name);
 }
 
 ObjectDefinition* FindPluginClassByName(const string& name) {
@@ -279,6 +279,8 @@ ObjectDefinition* FindPluginClassByName(const string& name) {
   if (ObjectDefinition* builtin = FindIntrinsicClass(current)) return builtin;
   return FindRegisteredPluginClass(current);
 }
+
+bool PluginNameRegistered(const string& name) { return FindPluginClassByName(name) || ModuleMap().HasEntry(name); }
 
 void CompletePendingPluginClasses() {
   for (LoadedClass* c = gClasses; c; c = c->next) c->record->dataOffset = 0;
@@ -299,8 +301,8 @@ __attribute__((noinline)) void RegisterClass(VORNclassDefinition* record) {
   LoadedPlugin* plugin = LoadingPluginOfVersion(kClassVersion);
   if (!record || !plugin) return;
   string name = Ascii(record->name);
-  // The first registration of a name wins: built-in classes, controls, earlier plug-ins.
-  if (name.IsEmpty() || FindPluginClassByName(name)) return;
+  // The first registration of a name wins: built-in classes, controls, modules, earlier plug-ins.
+  if (name.IsEmpty() || PluginNameRegistered(name)) return;
   auto* loaded = new LoadedClass{gClasses, {}, plugin, record};
   ObjectDefinition& definition = loaded->definition;
   definition.className = name;
@@ -347,9 +349,11 @@ __attribute__((noinline)) void RegisterInterface(const VORNinterfaceDefinition* 
 __attribute__((noinline)) void RegisterModule(const VORNmoduleDefinition* record) {
   LoadedPlugin* plugin = LoadingPluginOfVersion(kModuleVersion);
   if (!record || !plugin) return;
+  string name = Ascii(record->name);
+  if (!name.IsEmpty() && PluginNameRegistered(name)) return;
   auto* module = new LoadedModule{gModules, {}, plugin, record};
   ObjectDefinition& definition = module->definition;
-  definition.className = Ascii(record->name);
+  definition.className = name;
   definition.markers[0] = definition.markers[1] = 1;
   definition.objectSize = 0;
   AddPluginMethods(&definition, record->methods, record->methodCount, record->version, true);

@@ -40,11 +40,16 @@ LoadedModule* PluginModules();
 PluginClassExtension* PluginClassExtensions();
 PluginGlobalMethod* PluginGlobalMethods();
 
-// A class by its registered name: built-in classes, plug-in controls, then
-// plug-in classes; "DatabaseCursor" and "DatabaseCursorField" by their current names.
+// A class by its registered name: built-in classes, plug-in classes, then
+// plug-in controls; "DatabaseCursor" and "DatabaseCursorField" by their current names.
 ObjectDefinition* FindPluginClassByName(const string& name);
 // A plug-in class or control by name (what class lookup asks after the built-in classes).
 ObjectDefinition* FindRegisteredPluginClass(const string& name);
+// The names plug-ins register are one registry: whether the name (without
+// case) is a built-in class's or was registered by a plug-in as a class,
+// interface, control or module. The first registration of a name wins; a
+// later one of any kind is ignored.
+bool PluginNameRegistered(const string& name);
 
 // Completes every registered class not complete yet (once, after the last plug-in loaded).
 void CompletePendingPluginClasses();

@@ -21,6 +21,7 @@
 #include "runtime/objects/ClassTypeStandIns.h"
 #include "runtime/objects/IntrinsicClassRegistry.h"
 #include "windows/Clipboards.h"
+#include "windows/ForeignText.h"
 #include "windows/GtkLookup.h"
 #include "windows/clipboard/PrivateClipboards.h"
 
@@ -73,8 +74,12 @@ __attribute__((noinline)) void SetText(RuntimeObject* clipboard, stringStorage* 
   ClearClipboardsOnce(clipboard);
   GtkClipboard* main = GetClipboard();
   if (!main) return;
-  string utf8 = string(text).GetUTF8String();
-  gtk_clipboard_set_text(main, utf8.CString(), utf8.Length());
+  // Other programs get valid UTF-8: text of unknown encoding (or labelled
+  // UTF-8 without being it) whose bytes are not UTF-8 reads as Latin-1.
+  const string value(text);
+  const string utf8 = value.Encoding() == kEncodingUnknown ? value : value.GetUTF8String();
+  std::string offered = UTF8OrLatin1(utf8.CString(), size_t(utf8.Length()));
+  gtk_clipboard_set_text(main, offered.data(), gint(offered.size()));
 }
 
 // The owner's UTF8_STRING up to its first NUL, when that is valid UTF-8 and not

@@ -7,6 +7,9 @@
 // control's MouseWheel event before this pane's own MouseWheel.
 #include "windows/controls/Scroller.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/objects/DefinitionDescriptors.h"
@@ -185,7 +188,10 @@ void Scroller::MouseUp(int h, int v) { FireMouse(mMouseEvents.mouseUp, h, v, nul
 bool Scroller::MouseWheel(int, int, int dx, int dy) {
   const int delta = mVertical ? dy : dx;
   if (delta == 0) return false;
-  SetValue(GetValue() + delta * mWheelStep);
+  // Worked out in 64 bits: near the Integer limits the value stops at the end
+  // of the range instead of wrapping round to the other.
+  const int64_t value = int64_t(GetValue()) + int64_t(delta) * mWheelStep;
+  SetValue(int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
   return true;
 }
 

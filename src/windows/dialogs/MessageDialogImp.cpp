@@ -22,8 +22,6 @@ constexpr int kButtonGap = 8;
 // System icon kinds of DrawSystemIcon by the record's Icon: note, caution, stop, question.
 constexpr int kIconKinds[] = {1, 2, 0, 3};
 
-int32_t gResult = kMessageButtonNone;
-
 TextStyle Style(const char* font) {
   TextStyle style;
   style.fontName = string(font);
@@ -51,7 +49,6 @@ MessageDialog::Imp::Imp(MessageDialog* record, const VQ::Rect& bounds)
       mMessageStyle(Style("System")),
       mExplanationStyle(Style("SmallSystem")),
       mButtonStyle(Style("System")) {
-  gResult = kMessageButtonNone;
   MessageDialog& d = *record;
 
   // Captions left empty take their standard ones, kept in the record.
@@ -200,7 +197,7 @@ void MessageDialog::Imp::Draw(Graphics* g) {
 }
 
 void MessageDialog::Imp::Finish(int32_t result) {
-  gResult = result;
+  mResult = result;
   HideWindow(this);
 }
 
@@ -214,5 +211,3 @@ void MessageDialog::Imp::Action(PushButtonGTK* button) {
   else if (button == mCancelButton) Finish(kMessageButtonCancel);
   else if (button == mAlternateButton) Finish(kMessageButtonAlternate);
 }
-
-int32_t MessageDialogResult() { return gResult; }

@@ -30,6 +30,10 @@ class MessageDialog::Imp : public Window, public PushButtonDelegate {
   const VQ::Rect& MessageRect() const { return mMessageRect; }
   const VQ::Rect& ExplanationRect() const { return mExplanationRect; }
   const MessageDialog* Record() const { return mRecord; }
+  // The index of the button that ended the dialog; -1 while it runs, and for
+  // a dialog closed without an answer. Each dialog has its own: one run
+  // inside another's wait (or ended during it) answers only for itself.
+  int32_t Result() const { return mResult; }
 
  protected:
   ~Imp() override = default;
@@ -40,6 +44,7 @@ class MessageDialog::Imp : public Window, public PushButtonDelegate {
   void Finish(int32_t result);
 
   MessageDialog* mRecord;
+  int32_t mResult = kMessageButtonNone;
   PushButtonGTK* mActionButton = nullptr;
   PushButtonGTK* mCancelButton = nullptr;
   PushButtonGTK* mAlternateButton = nullptr;
@@ -49,10 +54,6 @@ class MessageDialog::Imp : public Window, public PushButtonDelegate {
   TextStyle mExplanationStyle;
   TextStyle mButtonStyle;
 };
-
-// The result of the last dialog window: the index of the button that ended it;
-// -1 while a dialog is open.
-int32_t MessageDialogResult();
 
 // Runs the record modally: GTK's dialog when the record asks for it, else the
 // dialog window turning the host's own loop while it is visible.

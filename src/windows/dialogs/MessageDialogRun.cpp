@@ -55,9 +55,13 @@ int32_t RunDialogWindow(MessageDialog* d) {
   VQ::Rect bounds;
   VQ::SetRect(&bounds, 0, 0, 1, 1);
   MessageDialog::Imp* window = new MessageDialog::Imp(d, bounds);
+  // Held across the wait: what runs meanwhile may close the dialog.
+  window->Lock();
   window->WaitWhileVisible();
-  window->Close();
-  return MessageDialogResult();
+  const int32_t result = window->Result();
+  if (!window->IsClosing()) window->Close();
+  window->Unlock();
+  return result;
 }
 
 }  // namespace

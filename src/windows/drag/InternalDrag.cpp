@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/panes/PaneReference.h"
 #include "windows/cursors/NativeCursor.h"
 #include "windows/drag/DragAndDrop.h"
 #include "windows/drag/DragItem.h"
+#include "windows/panes/PaneHold.h"
 #include "windows/panes/SubPane.h"
 #include "windows/window/Window.h"
 #include "windows/window/WindowEventSeams.h"
@@ -34,7 +36,9 @@ struct DragState {
   RuntimeObject* item = nullptr;
   bool active = false;
   Window* dragWindow = nullptr;
-  SubPane* target = nullptr;
+  // The pane entered and not left; a pane that closes (a handler, a timer)
+  // ends its part in the drag: it is neither left nor dropped on.
+  PaneReference<SubPane> target;
   bool positionKnown = false;
   int lastH = 0, lastV = 0;
   int checkedX = 0, checkedY = 0;
@@ -45,6 +49,22 @@ struct DragState {
 };
 
 DragState gDrag;
+
+// A window that closes during the drag takes its outline widgets with it: its
+// outlines are forgotten, and it is no longer the window under the pointer.
+class ClosingWindows : public PaneDeathNotificationReceiver {
+ public:
+  ClosingWindows() { RegisterPaneDeathReceiver(this); }
+  void PaneDied(Pane* pane) override {
+    std::vector<WindowOutlines>& all = gDrag.outlines;
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [pane](const WindowOutlines& o) { return static_cast<Pane*>(o.window) == pane; }),
+              all.end());
+    if (gDrag.dragWindow && static_cast<Pane*>(gDrag.dragWindow) == pane) gDrag.dragWindow = nullptr;
+  }
+};
+
+ClosingWindows gClosingWindows;
 
 gboolean OutlineExposed(GtkWidget* widget, GdkEventExpose*, gpointer data) {
   int side = GPOINTER_TO_INT(data);
@@ -155,11 +175,12 @@ void Unhighlight(SubPane* pane) {
 }
 
 void LeaveTarget() {
-  if (!gDrag.target) return;
-  SubPane* previous = gDrag.target;
-  gDrag.target = nullptr;
+  SubPane* previous = gDrag.target.Get();
+  if (!previous) return;
+  gDrag.target.Set(nullptr);
   Unhighlight(previous);
-  previous->HandleDragExit(gDrag.item);
+  PaneHold hold(previous);
+  if (hold.Open()) previous->HandleDragExit(gDrag.item);
 }
 
 void PlaceItemOnTarget(SubPane* target) {
@@ -167,6 +188,8 @@ void PlaceItemOnTarget(SubPane* target) {
   SetDragItemDropOffset(gDrag.item, -target->Left(), -target->Top());
 }
 
+// The handlers of the panes left, entered and moved over may close any pane:
+// the pane under the pointer is held across them and asked only while open.
 void Track() {
   Window* window = WindowUnderPointer();
   gDrag.dragWindow = window;
@@ -178,19 +201,23 @@ void Track() {
       gDrag.lastH = h, gDrag.lastV = v;
     }
     SubPane* target = window->FindDropTarget(h, v, gDrag.item);
+    PaneHold hold(target);
     if (!target) {
       LeaveTarget();
     } else {
-      bool changed = target != gDrag.target;
+      bool changed = target != gDrag.target.Get();
       if (changed) {
         LeaveTarget();
-        gDrag.target = target;
-        target->SetAcceptingDrag(!target->HandleDragEnter(gDrag.item));
+        if (hold.Open()) {
+          gDrag.target.Set(target);
+          bool refused = target->HandleDragEnter(gDrag.item);
+          if (hold.Open()) target->SetAcceptingDrag(!refused);
+        }
       }
-      if (target == gDrag.target && target->IsAcceptingDrag()) {
+      if (hold.Open() && target == gDrag.target.Get() && target->IsAcceptingDrag()) {
         PlaceItemOnTarget(target);
         bool accepted = target->HandleDragOver(h - target->Left(), v - target->Top(), gDrag.item);
-        if (accepted && changed && target->GetWidget()) gtk_drag_highlight(target->GetWidget());
+        if (accepted && changed && hold.Open() && target->GetWidget()) gtk_drag_highlight(target->GetWidget());
       }
     }
     MoveOutlines(h, v);
@@ -249,14 +276,13 @@ void Drop() {
   int h = 0, v = 0;
   if (window) GetMouseInWindowContent(window, &v, &h);
   SubPane* target = window ? window->FindDropTarget(h, v, gDrag.item) : nullptr;
+  PaneHold hold(target);
   // A pane entered but not dropped on is left, not kept highlighted.
-  if (target != gDrag.target) LeaveTarget();
-  if (!target) return;
+  if (target != gDrag.target.Get()) LeaveTarget();
+  if (!hold.Open()) return;
   PlaceItemOnTarget(target);
-  target->Lock();
   target->HandleDrop(h, v);
-  Unhighlight(target);
-  target->Unlock();
+  if (hold.Open()) Unhighlight(target);
 }
 
 }  // namespace
@@ -272,7 +298,7 @@ void RunInternalDrag(RuntimeObject* item) {
   gDrag.item = item;
   gDrag.active = true;
   gDrag.dragWindow = nullptr;
-  gDrag.target = nullptr;
+  gDrag.target.Set(nullptr);
   gDrag.positionKnown = false;
   gdk_window_get_pointer(gdk_get_default_root_window(), &gDrag.checkedX, &gDrag.checkedY, nullptr);
   Track();
@@ -283,7 +309,7 @@ void RunInternalDrag(RuntimeObject* item) {
   gDrag.checkSource = 0;
   DestroyOutlines();
   Drop();
-  gDrag.target = nullptr;
+  gDrag.target.Set(nullptr);
   gDrag.dragWindow = nullptr;
   gDrag.item = nullptr;
   SetCurrentDragItem(outer);

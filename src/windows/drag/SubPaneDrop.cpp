@@ -10,6 +10,7 @@
 #include "files/types/FileTypes.h"
 #include "files/items/FolderItem.h"
 #include "graphics/panes/PaneDelegate.h"
+#include "windows/ForeignText.h"
 #include "windows/drag/DragAndDrop.h"
 #include "windows/drag/DragItem.h"
 #include "windows/drag/UriList.h"
@@ -102,27 +103,10 @@ void Deliver(SubPane* pane, RuntimeObject* item, int x, int y) {
 
 RuntimeObject* NewDropItem() { return CreateDragItem(nullptr, 0, 0, 0, 0); }
 
-// Latin-1 bytes as UTF-8: each byte is the code point of the same value.
-std::string Latin1AsUTF8(const char* bytes, size_t length) {
-  std::string out;
-  out.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out += char(c);
-    } else {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // The received text as UTF-8: STRING is Latin-1, and so are the bytes of a
 // text target that are not UTF-8 (an older program's plain text).
 void SetItemText(RuntimeObject* item, const char* bytes, size_t length, bool latin1) {
-  std::string utf8 = latin1 || !g_utf8_validate(bytes, gssize(length), nullptr) ? Latin1AsUTF8(bytes, length)
-                                                                                 : std::string(bytes, length);
+  std::string utf8 = latin1 ? Latin1AsUTF8(bytes, length) : UTF8OrLatin1(bytes, length);
   string text(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8);
   dragItemTextSetter(item, 0, text.Storage());
 }

@@ -51,6 +51,11 @@ std::string Decoded(std::string_view bytes) {
 // that one buffer serves every line of a list.
 std::string_view PathOfLine(std::string_view line, std::string* buffer) {
   size_t at = kSchemeLength;
+  // The host "localhost" (in any case) is this machine: the path follows it.
+  constexpr char kLocalHost[] = "//localhost/";
+  constexpr size_t kLocalHostLength = sizeof kLocalHost - 1;
+  if (line.size() >= at + kLocalHostLength && ustrncasecmpASCII(line.data() + at, kLocalHost, kLocalHostLength) == 0)
+    at += kLocalHostLength - 1;
   while (at + 1 < line.size() && line[at] == '/' && line[at + 1] == '/') ++at;
   const std::string_view bytes = line.substr(at);
   if (buffer->size() < bytes.size()) buffer->resize(bytes.size());

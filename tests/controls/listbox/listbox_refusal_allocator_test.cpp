@@ -96,6 +96,38 @@ TEST(ListboxSelectionReceivers, EveryReceiverIsToldOnceWithOrWithoutTheRoomForAC
       }
 }
 
+// Without the room for a copy, receivers that each move themselves to the end
+// of the list when told: the walk ends once each was told, instead of taking
+// them in turn forever (a tell past the room kept for the log throws here).
+TEST(ListboxSelectionReceivers, ReceiversPuttingThemselvesBackEndTheWalk) {
+  Receiver receivers[3] = {{1}, {2}, {3}};
+  for (size_t moving : {size_t(2), size_t(3)})
+    for (bool viewed : {false, true}) {
+      SCOPED_TRACE(std::to_string(moving) + " moving" + (viewed ? ", viewed" : ""));
+      Receivers r;
+      r.list = {&receivers[0], &receivers[1], &receivers[2]};
+      r.list.reserve(8);
+      r.told.reserve(8);
+      for (size_t i = 3 - moving; i < 3; ++i) {
+        Receiver* self = &receivers[i];
+        r.onTold[self->id] = [self](Receivers& all) {
+          all.Remove(self);
+          all.list.push_back(self);
+        };
+      }
+      gGranted = 0;
+      try {
+        r.Tell(viewed);
+      } catch (...) {
+        gGranted = -1;
+        ADD_FAILURE() << "an exception: the walk went on";
+      }
+      gGranted = -1;
+      EXPECT_EQ((std::vector<int>{1, 2, 3}), r.told);
+      for (const Receiver& one : receivers) EXPECT_EQ(0, one.locks) << one.id;
+    }
+}
+
 TEST(ListboxSelectionReceivers, AReceiverWithoutRoomIsNotAddedNorKept) {
   std::vector<Receiver*> list;
   Receiver receivers[6] = {{0}, {1}, {2}, {3}, {4}, {5}};

@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "controls/listbox/ListboxEntryPoints.h"
 #include "controls/listbox/RuntimeListbox.h"
 #include "graphics/context/Graphics.h"
 #include "windows/GtkDefaults.h"
@@ -72,8 +74,11 @@ int32_t InteractOnCellClick(RuntimeObject*, int32_t row, int32_t column, int32_t
   gLog.push_back("CellClick " + At(row, column));
   return gCellClickTakes;
 }
+// What a CellAction handler does besides logging (nothing when empty).
+std::function<void(RuntimeObject*, int32_t)> gOnCellAction;
 void InteractOnCellAction(RuntimeObject* o, int32_t row, int32_t column) {
   gLog.push_back("CellAction " + At(row, column) + " " + CellOf(o, row, column));
+  if (gOnCellAction) gOnCellAction(o, row);
 }
 void InteractOnCellLostFocus(RuntimeObject* o, int32_t row, int32_t column) {
   gLog.push_back("CellLostFocus " + At(row, column) + " " + CellOf(o, row, column));
@@ -148,6 +153,11 @@ class ListboxInteractionTest : public ControlViewFixture {
     gLog.clear();
     gMouseDownTakes = gCellClickTakes = gSortVetoed = gKeepReturn = gCollapseRemoves = gDragRowAnswer = false;
     gReplaceBIn.clear();
+    gOnCellAction = nullptr;
+  }
+  void TearDown() override {
+    gOnCellAction = nullptr;
+    ControlViewFixture::TearDown();
   }
   // A list of two columns of 100 pixels and 20-pixel rows, four rows tall, in a
   // shown window, its top-left corner at (left, top) of the window.
@@ -506,6 +516,62 @@ TEST_F(ListboxInteractionTest, RemovingTheEditedRowCancelsAndAddingARowCommits) 
   EXPECT_FALSE(pane->IsEditing());
   EXPECT_EQ((Log{"CellAction 0,0 kept", "CellLostFocus 0,0 kept"}), Without(gLog, "Change"));
   EXPECT_EQ("kept c d", Column(o, 0));
+}
+
+// Return ends the edit of "bb" (the second of a b c d, selected) and the
+// CellAction handler moves, removes or selects rows or begins the next edit:
+// CellLostFocus hears of the edited row where it is now, which is selected
+// there again (with the Change Return gives) unless the handler chose another
+// selection or removed it, and an edit the handler began goes on.
+TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandlers) {
+  const struct {
+    const char* what;
+    std::function<void(RuntimeObject*, int32_t)> action;
+    Log events;          // after CellAction 1,0 bb, without SortColumn (the sort's own Change stays)
+    int32_t selected;    // the first selected row afterwards
+    int32_t editing;     // the row of the edit afterwards, -1 for none
+    const char* column;  // column 0 afterwards
+  } cases[] = {
+      {"sorts descending",
+       [](RuntimeObject* o, int32_t) {
+         PaneOf(o)->SetColumnSortDirection(0, kSortDescending, true);
+         PaneOf(o)->SortByColumn(0);
+       },
+       {"Change", "CellLostFocus 2,0 bb", "Change"}, 2, -1, "d c bb a"},
+      {"inserts a row at the top",
+       [](RuntimeObject* o, int32_t) { RuntimeListInsertRow(o, 0, string("new").Storage(), 0); },
+       {"CellLostFocus 2,0 bb", "Change"}, 2, -1, "new a bb c d"},
+      {"removes the row above", [](RuntimeObject* o, int32_t) { RuntimeRemoveRow(o, 0); },
+       {"CellLostFocus 0,0 bb", "Change"}, 0, -1, "bb c d"},
+      {"removes the edited row", [](RuntimeObject* o, int32_t row) { RuntimeRemoveRow(o, row); }, {"Change"}, -1, -1,
+       "a c d"},
+      {"selects another row", [](RuntimeObject* o, int32_t) { listSelectionSetter(o, 0, 3); },
+       {"Change", "CellLostFocus 1,0 bb"}, 3, -1, "a bb c d"},
+      {"begins the next edit", [](RuntimeObject* o, int32_t row) { listEditCell(o, row + 1, 0); },
+       {"Change", "CellGotFocus 2,0", "CellLostFocus 1,0 bb"}, 2, 2, "a bb c d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuntimeObject* o = NewList(false, kTypeEditable);
+    RuntimeListbox* pane = PaneOf(o);
+    AddRows(o, {"a", "b", "c", "d"});
+    pane->BeginCellEdit(1, 0);
+    ASSERT_TRUE(pane->IsEditing());
+    EditControl* editor = pane->CellEditor();
+    editor->SetText(string("bb"));
+    gOnCellAction = c.action;
+    gLog.clear();
+    editor->KeyDown(13, 0, 0);
+    gOnCellAction = nullptr;
+    Log events = Without(Without(gLog, "SortColumn"), "CellAction");
+    EXPECT_EQ(c.events, events);
+    EXPECT_EQ(c.selected, pane->Engine().FirstSelectedRow());
+    EXPECT_EQ(c.selected < 0 ? 0 : 1, pane->Engine().SelectedCount());
+    EXPECT_EQ(c.editing, pane->IsEditing() ? pane->EditRow() : -1);
+    EXPECT_EQ(c.editing >= 0, editor->IsVisible());
+    EXPECT_EQ(c.column, Column(o, 0));
+    if (pane->IsEditing()) pane->CancelCellEdit();
+  }
 }
 
 TEST_F(ListboxInteractionTest, TheEditorLiesOnTheTextAndFollowsTheCellsAlignment) {

@@ -57,9 +57,9 @@ class PanelsTest : public ControlViewFixture {
     return o;
   }
   // A test control on the page (counted from 1; 0: on no page) inside the panel.
-  RuntimeObject* OnPage(RuntimeObject* w, const char* name, int32_t page) {
+  RuntimeObject* OnPage(RuntimeObject* w, const char* name, int32_t page, int left = -1) {
     RuntimeObject* c = ObjectDefinition::NewInstance(GetTestControlDefinition());
-    Place(c, name, 20 + 30 * int(mControls.size()), 60, 20, 20, page);
+    Place(c, name, left >= 0 ? left : 20 + 30 * int(mControls.size()), 60, 20, 20, page);
     TestWindowAddControl(w, c);
     mControls.push_back(c);
     return c;
@@ -245,6 +245,38 @@ TEST_F(PanelsTest, PagePanelValueAndPagesMoveTheControlsOnThem) {
   EXPECT_EQ(0, PagePanelCountGetter(panel, 0));
   PagePanelValueSetter(panel, 0, 0);
   EXPECT_EQ(-1, Value(panel));
+}
+
+// A page removed before, at or after the shown one (the second of three, each
+// with a control), of a page panel and of a tab panel: the shown page is the
+// one it was, its number lowered when a page before it went; the removed
+// page's control closes.
+TEST_F(PanelsTest, RemovingAPageKeepsTheShownPageWhereItCan) {
+  const struct {
+    int32_t removed;
+    int32_t value;      // after the removal
+    int32_t shownPage;  // whose control shows, counted from 1 before the removal
+  } cases[] = {{0, 0, 2}, {1, 1, 3}, {2, 1, 2}};
+  for (ObjectDefinition* definition : {GetPagePanelDefinition(), GetTabPanelDefinition()})
+    for (const auto& c : cases) {
+      const bool tabs = definition == GetTabPanelDefinition();
+      SCOPED_TRACE(std::string(tabs ? "tab panel" : "page panel") + ", removed " + std::to_string(c.removed));
+      RuntimeObject* w = NewWindow(100, 100, 400, 300);
+      RuntimeObject* panel = NewPanel(w, definition, "A\rB\rC");
+      RuntimeObject* onPage[3];
+      const char* names[] = {"OnFirst", "OnSecond", "OnThird"};
+      for (int32_t page = 1; page <= 3; ++page) onPage[page - 1] = OnPage(w, names[page - 1], page, 30 * page);
+      Show(w);
+      if (!tabs)
+        for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
+      (tabs ? tabPanelValueSetter : PagePanelValueSetter)(panel, 0, 1);
+      ASSERT_TRUE(Shown(onPage[1]));
+      PagePanelRemovePage(panel, c.removed);
+      EXPECT_EQ(c.value, Value(panel));
+      EXPECT_EQ(nullptr, AsControl(onPage[c.removed])->pane);
+      for (int32_t page = 1; page <= 3; ++page)
+        if (page != c.removed + 1) EXPECT_EQ(page == c.shownPage, Shown(onPage[page - 1])) << "page " << page;
+    }
 }
 
 }  // namespace panels_test

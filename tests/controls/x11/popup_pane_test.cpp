@@ -1,7 +1,7 @@
 // Popup menu and combo box panes in a real GTK window (the newer combo box
 // widgets): the program's row and selection changes fire no Change through
-// GTK, a user's choice fires one, InsertRow before the selection moves it with
-// one Change, an index past the last row selects nothing and still reports;
+// GTK, a user's choice fires one, InsertRow keeps the selected row and the
+// typed text without a Change, an index past the last row selects nothing and still reports;
 // mnemonic marks leave popup rows but stay in a combo box; a bound popup
 // registers once however often DataField changes; and a popup drawn into a
 // picture shows its selected row's text.
@@ -34,11 +34,18 @@ std::string PopupText(RuntimeObject* o) {
   return shown;
 }
 
+// Whether the handlers insert a row at the front.
+bool gInsertFromHandler = false;
+
 extern "C" {
 void PopupTestChange(RuntimeObject* o) {
   gPopupLog.push_back("Change " + std::to_string(RuntimeComboBoxSelectionGetter(o, 0)) + " " + PopupText(o));
+  if (gInsertFromHandler) RuntimeComboBoxInsertRow(o, 0, string("new").Storage());
 }
-void PopupTestTextChanged(RuntimeObject* o) { gPopupLog.push_back("TextChanged " + PopupText(o)); }
+void PopupTestTextChanged(RuntimeObject* o) {
+  gPopupLog.push_back("TextChanged " + PopupText(o));
+  if (gInsertFromHandler) RuntimeComboBoxInsertRow(o, 0, string("new").Storage());
+}
 }
 
 class PopupPane : public ControlViewFixture {
@@ -69,11 +76,12 @@ class PopupPane : public ControlViewFixture {
   RuntimeObject* mWindow = nullptr;
 };
 
-TEST_F(PopupPane, OnlyTheUsersChoiceAndInsertRowReportChange) {
+TEST_F(PopupPane, OnlyTheUsersChoiceReportsChange) {
   ASSERT_TRUE(PopupMenu::UsesNewerWidgets());
   for (bool combo : {false, true}) {
     SCOPED_TRACE(combo ? "combo box" : "popup menu");
     gPopupLog.clear();
+    gInsertFromHandler = false;
     RuntimeObject* o = New(combo, combo ? "C" : "P", {"a", "b", "c"}, combo ? 60 : 10);
     RuntimeComboBoxSelectionSetter(o, 0, 1);
     ShowWith({o});
@@ -81,12 +89,15 @@ TEST_F(PopupPane, OnlyTheUsersChoiceAndInsertRowReportChange) {
     RuntimeComboBoxAddRow(o, string("d").Storage());
     RuntimeComboBoxRemoveRow(o, 3);
     EXPECT_EQ(gPopupLog, std::vector<std::string>{});
-    RuntimeComboBoxInsertRow(o, 0, string("z").Storage());
-    EXPECT_EQ(gPopupLog, std::vector<std::string>{"Change 1 a"}) << "the selection moves to the row now at 1";
-    gPopupLog.clear();
+    // Rows inserted before, at and after the selected one: it stays selected.
+    for (int32_t at : {0, 2, 4}) RuntimeComboBoxInsertRow(o, at, string("z").Storage());
+    EXPECT_EQ(gPopupLog, std::vector<std::string>{}) << "the selected row stays, at its new index";
+    EXPECT_EQ(RuntimeComboBoxSelectionGetter(o, 0), 3);
+    EXPECT_EQ(PopupText(o), "b");
+    for (int32_t at : {4, 2}) RuntimeComboBoxRemoveRow(o, at);
     RuntimeComboBoxSelectionSetter(o, 0, 9);
-    EXPECT_EQ(RuntimeComboBoxSelectionGetter(o, 0), 1) << "an index past the last row selects nothing";
-    EXPECT_EQ(gPopupLog, std::vector<std::string>{"Change 1 a"});
+    EXPECT_EQ(RuntimeComboBoxSelectionGetter(o, 0), 2) << "an index past the last row selects nothing";
+    EXPECT_EQ(gPopupLog, std::vector<std::string>{"Change 2 b"});
     gPopupLog.clear();
     // The user's choice: GTK's own change of the active row.
     gtk_combo_box_set_active(GTK_COMBO_BOX(PaneOf(o)->GetWidget()), 3);
@@ -109,12 +120,32 @@ TEST_F(PopupPane, TypingARowsTextInAnyCaseSelectsIt) {
   gtk_entry_set_text(GTK_ENTRY(PaneOf(c)->Entry()), "gre");
   gtk_entry_set_text(GTK_ENTRY(PaneOf(c)->Entry()), "GREEN");
   EXPECT_EQ(gPopupLog, (std::vector<std::string>{"TextChanged gre", "TextChanged GREEN", "Change 1 GREEN"}));
-  // Inserting a row while the text matches none sets the index -1 again, which empties the text.
+  // Inserting a row while the text matches none keeps the text, without a Change.
   gtk_entry_set_text(GTK_ENTRY(PaneOf(c)->Entry()), "blue");
   gPopupLog.clear();
   RuntimeComboBoxInsertRow(c, 0, string("Black").Storage());
-  EXPECT_EQ(PopupText(c), "");
-  EXPECT_EQ(gPopupLog, std::vector<std::string>{"Change -1 "});
+  EXPECT_EQ(PopupText(c), "blue");
+  EXPECT_EQ(gPopupLog, std::vector<std::string>{});
+}
+
+// Rows inserted from the handlers, as the user types or chooses: the typed
+// text stays, the chosen row stays selected, and no further event comes.
+TEST_F(PopupPane, InsertRowFromTheHandlersKeepsTheTextAndTheChoice) {
+  RuntimeObject* c = New(true, "C", {"Red", "Green"});
+  RuntimeComboBoxSelectionSetter(c, 0, -1);
+  ShowWith({c});
+  gInsertFromHandler = true;
+  gtk_entry_set_text(GTK_ENTRY(PaneOf(c)->Entry()), "bl");
+  EXPECT_EQ(PopupText(c), "bl");
+  EXPECT_EQ(gPopupLog, (std::vector<std::string>{"TextChanged bl"}));
+  gPopupLog.clear();
+  // The user chooses Green (now at 2): its Change inserts a row at the front.
+  gtk_combo_box_set_active(GTK_COMBO_BOX(PaneOf(c)->GetWidget()), 2);
+  gInsertFromHandler = false;
+  EXPECT_EQ(gPopupLog, (std::vector<std::string>{"TextChanged Green", "Change 3 Green"}));
+  EXPECT_EQ(RuntimeComboBoxSelectionGetter(c, 0), 4);
+  EXPECT_EQ(PopupText(c), "Green");
+  EXPECT_EQ(RuntimeComboBoxCountGetter(c, 0), 5);
 }
 
 TEST_F(PopupPane, MnemonicMarksLeavePopupRowsOnly) {

@@ -130,14 +130,20 @@ TEST_F(RangeControlPane, ValueChangedOncePerChangeOfTheWholeNumber) {
     gtk_range_set_value(GTK_RANGE(pane->GetWidget()), 260.7);
     EXPECT_EQ(gRangeLog, (Log{"ValueChanged 240", "ValueChanged 260"}));
 
-    // Beyond the range: the pane holds the maximum, the object what was asked.
+    // Beyond the range: the pane holds the maximum, and so does the object.
     gRangeLog.clear();
     scrollerPropSetter(o, kRangeValue, 350);
     EXPECT_EQ(scrollerPropGetter(o, kRangeValue), 300);
-    EXPECT_EQ(AsRangeControl(o)->value, 350);
+    EXPECT_EQ(AsRangeControl(o)->value, 300);
     // A lowered maximum moves the value and reports it.
     scrollerPropSetter(o, kRangeMaximum, 280);
     EXPECT_EQ(gRangeLog, (Log{"ValueChanged 300", "ValueChanged 280"}));
+    EXPECT_EQ(AsRangeControl(o)->value, 280) << "the value the bounds moved";
+    scrollerPropSetter(o, kRangeValue, 240);
+    scrollerPropSetter(o, kRangeMinimum, 260);
+    EXPECT_EQ(AsRangeControl(o)->value, 260) << "the value the minimum moved";
+    scrollerPropSetter(o, kRangeMinimum, 200);
+    scrollerPropSetter(o, kRangeMaximum, 300);
 
     // An assignment inside the handler changes the value without firing again.
     gRangeLog.clear();
@@ -163,11 +169,11 @@ TEST_F(RangeControlPane, ASetterWhoseHandlerClosesTheControlStops) {
   } cases[] = {
       {"scroll bar Value", GetScrollBarDefinition, kRangeValue, 70, 70},
       {"slider Value", GetSliderDefinition, kRangeValue, 70, 70},
-      // The bounds move the value, which is not the object's to store.
-      {"scroll bar Minimum above the value", GetScrollBarDefinition, kRangeMinimum, 60, 50},
-      {"slider Minimum above the value", GetSliderDefinition, kRangeMinimum, 60, 50},
-      {"scroll bar Maximum below the value", GetScrollBarDefinition, kRangeMaximum, 30, 50},
-      {"slider Maximum below the value", GetSliderDefinition, kRangeMaximum, 30, 50},
+      // The bounds move the value: the object keeps the one the control showed.
+      {"scroll bar Minimum above the value", GetScrollBarDefinition, kRangeMinimum, 60, 60},
+      {"slider Minimum above the value", GetSliderDefinition, kRangeMinimum, 60, 60},
+      {"scroll bar Maximum below the value", GetScrollBarDefinition, kRangeMaximum, 30, 30},
+      {"slider Maximum below the value", GetSliderDefinition, kRangeMaximum, 30, 30},
   };
   Designed d;
   d.value = 50;
@@ -187,7 +193,8 @@ TEST_F(RangeControlPane, ASetterWhoseHandlerClosesTheControlStops) {
 }
 
 // The user's changes (GTK's own, the wheel) are kept in the object and read
-// back once the pane is gone; the program's assignments store what was asked.
+// back once the pane is gone; the program's assignments store what the control
+// shows, also when new bounds moved it without a handler to hear of it.
 TEST_F(RangeControlPane, TheUsersValueOutlivesThePane) {
   for (ObjectDefinition* definition : {GetScrollBarDefinition(), GetSliderDefinition()}) {
     RuntimeObject* o = Make(definition, R(10, 10, 34, 210));
@@ -198,11 +205,13 @@ TEST_F(RangeControlPane, TheUsersValueOutlivesThePane) {
     pane->MouseWheel(pane->Left() + 2, pane->Top() + 2, 2, 0);
     EXPECT_EQ(AsRangeControl(o)->value, 89) << "the wheel";
     scrollerPropSetter(o, kRangeValue, 150);
-    EXPECT_EQ(AsRangeControl(o)->value, 150) << "asked beyond the range";
+    EXPECT_EQ(AsRangeControl(o)->value, 100) << "asked beyond the range";
     gtk_range_set_value(GTK_RANGE(pane->GetWidget()), 87);
+    scrollerPropSetter(o, kRangeMaximum, 60);
+    EXPECT_EQ(AsRangeControl(o)->value, 60) << "moved by the maximum";
     ControlClose(o);
     EXPECT_EQ(AsControl(o)->pane, nullptr);
-    EXPECT_EQ(scrollerPropGetter(o, kRangeValue), 87);
+    EXPECT_EQ(scrollerPropGetter(o, kRangeValue), 60);
     panes::Pump();
   }
 }
@@ -243,21 +252,29 @@ TEST_F(RangeControlPane, AnEmptyRangeDisablesUntilAValidPairButNeverOverridesEna
 TEST_F(RangeControlPane, TheWheelMovesByTheWheelStepAlongTheOrientation) {
   Designed d;
   d.value = 50, d.lineStep = 2;
+  // Near the Integer limits the wheel stops at the end of the range.
+  Designed top = d, bottom = d;
+  top.maximum = INT32_MAX, top.value = INT32_MAX - 5, top.lineStep = 1000000000;
+  bottom.minimum = INT32_MIN, bottom.value = INT32_MIN + 5, bottom.lineStep = 1000000000;
   struct Case {
     ObjectDefinition* (*definition)();
     VQ::Rect bounds;
     int dx, dy;
     bool taken;
     int32_t value;
+    Designed designed;
   } cases[] = {
-      {GetScrollBarDefinition, R(10, 10, 210, 26), 0, 3, true, 56},   // vertical: delta y
-      {GetScrollBarDefinition, R(10, 10, 210, 26), 3, 0, false, 50},  // vertical, delta x only
-      {GetScrollBarDefinition, R(10, 40, 26, 240), -3, 0, true, 44},  // horizontal: delta x
-      {GetSliderDefinition, R(40, 40, 64, 240), 3, 0, true, 56},      // a slider's wheel step is its line step
-      {GetSliderDefinition, R(10, 300, 210, 324), 0, 0, false, 50},
+      {GetScrollBarDefinition, R(10, 10, 210, 26), 0, 3, true, 56, d},   // vertical: delta y
+      {GetScrollBarDefinition, R(10, 10, 210, 26), 3, 0, false, 50, d},  // vertical, delta x only
+      {GetScrollBarDefinition, R(10, 40, 26, 240), -3, 0, true, 44, d},  // horizontal: delta x
+      {GetSliderDefinition, R(40, 40, 64, 240), 3, 0, true, 56, d},      // a slider's wheel step is its line step
+      {GetSliderDefinition, R(10, 300, 210, 324), 0, 0, false, 50, d},
+      {GetScrollBarDefinition, R(10, 10, 210, 26), 0, 3, true, INT32_MAX, top},
+      {GetSliderDefinition, R(40, 40, 64, 240), 3, 0, true, INT32_MAX, top},
+      {GetScrollBarDefinition, R(10, 10, 210, 26), 0, -3, true, INT32_MIN, bottom},
   };
   for (const Case& c : cases) {
-    RuntimeObject* o = Make(c.definition(), c.bounds, d);
+    RuntimeObject* o = Make(c.definition(), c.bounds, c.designed);
     Scroller* pane = PaneOf(o);
     EXPECT_EQ(pane->MouseWheel(pane->Left() + 2, pane->Top() + 2, c.dx, c.dy), c.taken) << c.dx << "," << c.dy;
     EXPECT_EQ(scrollerPropGetter(o, kRangeValue), c.value) << c.dx << "," << c.dy;

@@ -4,7 +4,7 @@
    Before the window shows: rows added with AddRow (one holding a line end, an
    empty last one) and a stored ListIndex; an InitialValue with CR LF and LF;
    rows dropped by a later InitialValue. After it shows, the program's own row
-   changes fire no Change (InsertRow before the selection moves it with one),
+   changes fire no Change (InsertRow before the selection keeps it),
    out-of-range rows raise OutOfBoundsException, BindList fills rows and tags
    from a provider written here, the row-tag provider follows the selection,
    and a popup bound to the stand-in data control selects the matching row.

@@ -22,6 +22,8 @@ TEST(ParseFileUriList, FileUrlsBecomePaths) {
       {"long path, escapes at both ends", "file:///%41bove/My%20Documents/plans%2", true,
        {"/Above/My Documents/plans%2"}},
       {"one slash", "file:/tmp/x", true, {"/tmp/x"}},
+      {"the local host", "file://localhost/tmp/x\r\nFILE://LocalHost/y", true, {"/tmp/x", "/y"}},
+      {"a host that only begins like it", "file://localhostname/tmp/x", true, {"/localhostname/tmp/x"}},
       {"three files in order", "file:///a\r\nfile:///b\r\nfile:///c\r\n", true, {"/a", "/b", "/c"}},
       {"scheme without case", "FILE:///Up", true, {"/Up"}},
       {"empty lines skipped", "file:///a\r\n\r\n\r\nfile:///b", true, {"/a", "/b"}},

@@ -421,6 +421,22 @@ TEST(ListRowsGrowth, EveryOperationThatAllocatesIsMadeWholeOrChangesNothing) {
          return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} && Selected(l.engine) == std::set<int32_t>{3};
        },
        [](List& l) { return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e"} && Selected(l.engine).empty(); }},
+      // Past eight rows the sort merges its runs of eight through its second buffer.
+      {"sorting nine rows with several rows selected",
+       [](List& l) {
+         AddRows(l, {"i", "c", "g", "a", "e", "b", "h", "d", "f"});
+         l.engine.SetRowSelected(1, true);
+         l.engine.SetRowSelected(2, true);
+       },
+       SortFollowingSelection,
+       [](List& l) {
+         return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i"} &&
+                Selected(l.engine) == std::set<int32_t>{2, 6};
+       },
+       [](List& l) {
+         return Texts(l) == std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i"} &&
+                Selected(l.engine).empty();
+       }},
       {"dropping rows apart from each other",
        [](List& l) {
          AddRows(l, {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"});

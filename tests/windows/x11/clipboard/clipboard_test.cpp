@@ -87,7 +87,28 @@ class ClipboardTest : public testing::Test {
   std::vector<RuntimeObject*> mObjects;
 };
 
+// Other clients (and this one) read UTF-8 whatever the text's encoding; bytes
+// of unknown encoding stay as they are when they are UTF-8 and read as Latin-1
+// otherwise.
 TEST_F(ClipboardTest, TextGoesToOtherClients) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint32_t encoding;
+  } cases[] = {
+      {"UTF-8", "caf\xC3\xA9 \xC3\xA0 la carte", kEncodingUTF8},
+      {"Mac Roman", "caf\x8E \x88 la carte", kEncodingMacRoman},
+      {"Windows Latin 1", "caf\xE9 \xE0 la carte", 0x0500},
+      {"unknown, UTF-8 bytes", "caf\xC3\xA9 \xC3\xA0 la carte", kEncodingUnknown},
+      {"unknown, other bytes", "caf\xE9 \xE0 la carte", kEncodingUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    string text(c.bytes.data(), uint32_t(c.bytes.size()), c.encoding);
+    clipboardSetText(NewClipboard(), text.Storage());
+    EXPECT_EQ("caf\xC3\xA9 \xC3\xA0 la carte", RunTurning("xclip -o -selection clipboard"));
+    EXPECT_EQ("caf\xC3\xA9 \xC3\xA0 la carte", Take(clipboardTextGetter(NewClipboard(), 0))) << "read back";
+  }
   string text("caf\xE9 \xE0 la carte", 16, 0x0201 /* ISO Latin 1 */);
   clipboardSetText(NewClipboard(), text.Storage());
   EXPECT_EQ("caf\xC3\xA9 \xC3\xA0 la carte", RunTurning("xclip -o -selection clipboard"));

@@ -280,3 +280,63 @@ TEST(MessageDialogButtons, KeptButtonsForgetTheirDialog) {
 }
 
 }  // namespace
+
+// Dialogs whose ends come from code run during their waits (idle calls, as a
+// timer's handler would): a dialog run inside another's wait, the outer one
+// answered first, then the inner; and a dialog closed while it runs. Each run
+// answers its own dialog's button, and a closed dialog answers none (the
+// native build runs this under ASan).
+namespace nested {
+
+std::vector<MessageDialog::Imp*> Dialogs() {
+  std::vector<MessageDialog::Imp*> found;
+  for (int32_t i = 0; i < GetWindowChainCount(); ++i)
+    if (auto* d = dynamic_cast<MessageDialog::Imp*>(GetWindowChainEntry(i))) found.push_back(d);
+  return found;
+}
+
+struct Run {
+  MessageDialog* outer;
+  MessageDialog* inner;
+  bool closeOuter;  // close the outer dialog instead of answering it
+  int32_t innerResult = -2;
+};
+
+// In the inner dialog's wait: the outer one is answered (or closed), then the inner.
+gboolean EndBoth(gpointer data) {
+  auto* run = static_cast<Run*>(data);
+  MessageDialog::Imp *outer = nullptr, *inner = nullptr;
+  for (MessageDialog::Imp* d : Dialogs()) (d->Record() == run->outer ? outer : inner) = d;
+  if (!outer || !inner) return TRUE;
+  if (run->closeOuter) outer->Close();
+  else outer->Action(outer->AlternatePane());
+  inner->Action(inner->CancelPane());
+  return FALSE;
+}
+
+// In the outer dialog's wait: the inner dialog runs.
+gboolean RunInner(gpointer data) {
+  auto* run = static_cast<Run*>(data);
+  g_idle_add(EndBoth, run);
+  run->innerResult = RunMessageDialog(run->inner);
+  return FALSE;
+}
+
+}  // namespace nested
+
+TEST_F(MessageDialogLayout, NestedDialogsEachAnswerTheirOwnButton) {
+  for (bool closeOuter : {false, true}) {
+    SCOPED_TRACE(closeOuter ? "the outer dialog closed" : "the outer dialog answered");
+    Dialog outer, inner;
+    outer.SetText(offsetof(MessageDialog, mMessage), "Outer");
+    outer.SetFlag(kAlternate, kVisible, true);
+    inner.SetText(offsetof(MessageDialog, mMessage), "Inner");
+    inner.SetFlag(kCancelButton, kVisible, true);
+    nested::Run run{outer.Record(), inner.Record(), closeOuter};
+    g_idle_add(nested::RunInner, &run);
+    const int32_t outerResult = RunMessageDialog(outer.Record());
+    EXPECT_EQ(run.innerResult, kCancelButton);
+    EXPECT_EQ(outerResult, closeOuter ? kMessageButtonNone : kAlternate);
+    EXPECT_TRUE(nested::Dialogs().empty());
+  }
+}

@@ -4,7 +4,8 @@
 // in order and the pane under the pointer gets the drop; a pane that refuses
 // in DragEnter is neither highlighted (GTK's highlight handler) nor asked DragOver; a release over the
 // desktop drops nothing; the drag's loop waits instead of spinning. The choice
-// of target by file types is asked of the panes directly.
+// of target by file types is asked of the panes directly. A target that closes
+// during the drag (its handlers, a timer) is neither left nor dropped on.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -105,7 +106,7 @@ class InternalDragTest : public DragTest {
     std::string line = "outline " + std::to_string(outlines.size()) + "/" + std::to_string(shown) + " " + where;
     if (shown > 0 && line != self->mLastOutline) self->mLog.push_back(self->mLastOutline = line);
     for (input::LogPane* pane : {self->mTarget, self->mRefuser})
-      if (Highlighted(pane)) {
+      if (pane && Highlighted(pane)) {
         std::string h = pane->Name() + " highlighted";
         if (std::find(self->mLog.begin(), self->mLog.end(), h) == self->mLog.end()) self->mLog.push_back(h);
       }
@@ -205,6 +206,47 @@ TEST_F(InternalDragTest, ReleaseOverTheDesktopDropsNothing) {
   EXPECT_NE(std::find(mLog.begin(), mLog.end(), "target highlighted"), mLog.end());
   EXPECT_FALSE(Highlighted(mTarget));
 }
+
+// The target closes while the drag is over it: in its DragEnter, in its
+// DragOver, or from a timer between them. The drag goes on to the refuser and
+// off the window without reaching the closed pane (the native build runs this
+// under ASan).
+enum class TargetCloses { kInDragEnter, kInDragOver, kFromAnIdleCall };
+
+class ClosingTargetDragTest : public InternalDragTest, public ::testing::WithParamInterface<TargetCloses> {
+ protected:
+  // Closes the target once, and forgets it (the probes look at it otherwise).
+  void CloseTarget() {
+    if (!mTarget) return;
+    input::LogPane* target = mTarget;
+    mTarget = nullptr;
+    target->Close();
+    mLog.push_back("target closed");
+  }
+  static gboolean CloseTargetLater(gpointer data) {
+    static_cast<ClosingTargetDragTest*>(data)->CloseTarget();
+    return FALSE;
+  }
+};
+
+TEST_P(ClosingTargetDragTest, ATargetThatClosesIsNeitherLeftNorDroppedOn) {
+  DragLog* log = mDelegates[1].get();  // the target's
+  std::function<void()> probe = log->onDragOver;
+  if (GetParam() == TargetCloses::kInDragEnter) log->onDragEnter = [this] { CloseTarget(); };
+  else if (GetParam() == TargetCloses::kInDragOver) log->onDragOver = [this] { CloseTarget(); };
+  else log->onDragOver = [this, probe] { probe(), g_idle_add(CloseTargetLater, this); };
+  ASSERT_EQ(0, DriveScript(Steps({Press(), {"xdotool mousemove " + Root(mWindow, 250, 50), AwaitLog("target closed")},
+                                  MoveTo(250, 200),
+                                  {"xdotool mousemove 1000 740", AwaitLog("refuser DragExit"), "xdotool mouseup 1"}})));
+  ASSERT_TRUE(TurnUntil([this] { return DragEnded(); })) << Joined(mLog);
+  Lines expected = {"target DragEnter", "target DragOver", "refuser DragEnter", "refuser DragExit"};
+  if (GetParam() == TargetCloses::kInDragEnter) expected.erase(expected.begin() + 1);
+  EXPECT_EQ(expected, Events(DragLines()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingTargetDragTest,
+                         ::testing::Values(TargetCloses::kInDragEnter, TargetCloses::kInDragOver,
+                                           TargetCloses::kFromAnIdleCall));
 
 TEST_F(InternalDragTest, FileTypesDecideForFolderItemsEvenWithDropTypes) {
   string name("Text"), creator("ttxt"), type("TEXT"), extensions(".txt");
