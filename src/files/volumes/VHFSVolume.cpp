@@ -408,5 +408,5 @@ VFile* VHFSVolume::OpenFile(const CatalogEntry& entry) {
   }
   NumberedFile file(mVolume, entry.id);
   if (!file.IsOpen()) return nullptr;
-  return new VFile(mVolume, file.Release(), int32_t(record.length));
+  return new VFile(mVolume, file.Release(), entry.id, int32_t(record.length));
 }

@@ -191,21 +191,24 @@ TEST_F(VolumeCatalogTest, FileStreamsKeepTheirLengthInTheRecord) {
   EXPECT_EQ(file->mLastError, 0);
 }
 
-TEST_F(VolumeCatalogTest, PositionsStayInsideTheChainUntilWritten) {
+TEST_F(VolumeCatalogTest, PositionsPastTheEndWaitForAWriteThatFillsTheGapWithZeros) {
   std::unique_ptr<VFile> file(mCatalog->OpenFile(File("f", mRoot)));
-  EXPECT_TRUE(file->SetPosition(736)) << "the end of the first block's 736 data bytes";
-  EXPECT_FALSE(file->SetPosition(5000));
-  EXPECT_EQ(file->mLastError, EIO);
-  EXPECT_EQ(file->Position(), 736);
-  Bytes data(5000, 7);
-  ASSERT_TRUE(file->SetPosition(0));
-  ASSERT_TRUE(file->Write(data.data(), 5000));
-  EXPECT_TRUE(file->SetPosition(5000));
-  EXPECT_TRUE(file->SetPosition(10));
+  EXPECT_TRUE(file->SetPosition(5000)) << "past the first block's 736 data bytes, as a disk file takes it";
+  EXPECT_EQ(file->Position(), 5000);
+  EXPECT_EQ(file->Length(), 0);
   uint8_t byte = 0;
-  int32_t got = 0;
-  ASSERT_TRUE(file->Read(&byte, 1, &got));
-  EXPECT_EQ(byte, 7);
+  int32_t got = 1;
+  EXPECT_TRUE(file->Read(&byte, 1, &got));
+  EXPECT_EQ(got, 0) << "nothing to read past the end";
+  Bytes data(5000, 7);
+  ASSERT_TRUE(file->Write(data.data(), 5000));
+  EXPECT_EQ(file->Length(), 10000);
+  Bytes back(10000);
+  ASSERT_TRUE(file->SetPosition(0));
+  ASSERT_TRUE(file->Read(back.data(), 10000, &got));
+  EXPECT_EQ(got, 10000);
+  EXPECT_EQ(Bytes(back.begin(), back.begin() + 5000), Bytes(5000, 0));
+  EXPECT_EQ(Bytes(back.begin() + 5000, back.end()), data);
   EXPECT_FALSE(file->SetLength(uint64_t(1) << 31));
   ASSERT_TRUE(file->SetLength(3));
   EXPECT_EQ(file->Length(), 3);
