@@ -16,12 +16,18 @@
 #include <vector>
 
 #include "files/TempFolderTest.h"
+#include "files/items/FolderItem.h"
+#include "files/items/FolderItemEntries.h"
+#include "files/posix/FolderItemImpUnix.h"
 #include "files/streams/DataFile.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VFSVolume.h"
 #include "files/volumes/VHFSVolume.h"
+#include "files/volumes/OpenVolumes.h"
+#include "files/volumes/VirtualVolumeClass.h"
 #include "files/volumes/VolumeFormat.h"
 #include "runtime/app/ShutdownTasks.h"
+#include "runtime/objects/RuntimeObject.h"
 #include "support/MemoryDisk.h"
 
 namespace volume_durability_test {
@@ -230,6 +236,58 @@ TEST(VolumeTornBlockTest, ACutLastBlockLosesNothingBeforeOrAfterIt) {
       }
     }
   }
+}
+
+}  // namespace volume_durability_test
+
+namespace volume_durability_test {
+
+RuntimeObject* DiskItem(const std::string& path) { return NewFolderItemWithImp(new FolderItemImpUnix(path.c_str())); }
+
+// One volume file opened twice in the process is one volume object, so neither
+// open's map hides the other's files; another process is refused while it is
+// held, and a volume open here is not formatted over.
+TEST_F(VolumeDurabilityTest, OneVolumeFileOpenedTwiceIsOneVolume) {
+  const std::string path = Path("twice.vol");
+  RuntimeObject* item = DiskItem(path);
+  RuntimeObject* made = FolderItemCreateVirtualVolume(item);
+  ASSERT_TRUE(made);
+  RuntimeUnlockObject(made);
+  RuntimeObject* first = FolderItemOpenAsVirtualVolume(item);
+  RuntimeObject* second = FolderItemOpenAsVirtualVolume(item);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(FolderItemCreateVirtualVolume(item), nullptr) << "formatting over an open volume";
+  // Files made through each open, in turn.
+  for (int i = 0; i < 6; i++) {
+    VHFSVolume* catalog = VirtualVolumeCatalog(i % 2 ? second : first);
+    CatalogEntry entry = catalog->CreateItem(catalog->Root(), ("f" + std::to_string(i)).c_str(), kAnyType);
+    std::unique_ptr<VFile> file(catalog->OpenFile(entry));
+    ASSERT_TRUE(file);
+    std::string content = Content(i);
+    ASSERT_TRUE(file->Write(content.data(), int32_t(content.size())));
+  }
+  // Another process cannot open it while this one holds it.
+  pid_t pid = fork();
+  if (pid == 0) {
+    // As a process of its own: it knows nothing of this one's open volumes.
+    ForgetOpenVolume(first);
+    RuntimeObject* other = FolderItemOpenAsVirtualVolume(item);
+    _exit(other ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process opened the held volume";
+  if (second) RuntimeUnlockObject(second);
+  RuntimeUnlockObject(first);
+  RuntimeObject* again = FolderItemOpenAsVirtualVolume(item);
+  ASSERT_TRUE(again);
+  VHFSVolume* catalog = VirtualVolumeCatalog(again);
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(ReadAll(*catalog, Find(*catalog, catalog->Root(), "f" + std::to_string(i))), Content(i)) << i;
+  }
+  RuntimeUnlockObject(again);
+  RuntimeUnlockObject(item);
 }
 
 }  // namespace volume_durability_test
