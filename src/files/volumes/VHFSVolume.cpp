@@ -63,9 +63,6 @@ void StoreName(uint8_t* field, const string& name) {
   std::copy(name.CString(), name.CString() + length, field);
 }
 
-string FirstNameBytes(const string& name) {
-  return string(name.CString(), uint32_t(std::min(name.Length(), kMaxNameBytes)), kEncodingASCII);
-}
 
 }  // namespace
 
@@ -295,10 +292,26 @@ bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId) {
 
 // ---- Items ----
 
+bool VHFSVolume::ValidName(const string& name) {
+  int32_t length = name.Length();
+  const char* bytes = name.CString();
+  return length > 0 && length <= kMaxNameBytes && std::find(bytes, bytes + length, '\0') == bytes + length;
+}
+
+CatalogEntry VHFSVolume::ChildNamed(const CatalogEntry& folder, const string& name, uint32_t except) {
+  std::vector<CatalogEntry> children;
+  if (!ListFolder(folder, &children)) return CatalogEntry();
+  for (const CatalogEntry& child : children) {
+    if (child.id != except && child.name.Compare(name) == 0) return child;
+  }
+  return CatalogEntry();
+}
+
 CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& name, uint32_t type) {
   Record parentRecord;
-  if (type == 0 || type == kFolderType || !IsValid() || !parent.IsFolder() || name.Length() == 0 ||
-      !ReadRecord(parent.id, &parentRecord) || parentRecord.type != kFolderType) {
+  if (type == 0 || type == kFolderType || !IsValid() || !parent.IsFolder() || !ValidName(name) ||
+      !ReadRecord(parent.id, &parentRecord) || parentRecord.type != kFolderType ||
+      !ChildNamed(parent, name).IsEmpty()) {
     return CatalogEntry();
   }
   uint32_t id = mVolume->CreateFile();
@@ -359,15 +372,24 @@ bool VHFSVolume::IsInside(const CatalogEntry& folder, uint32_t itemId) {
   return true;
 }
 
-bool VHFSVolume::MoveItem(const CatalogEntry& entry, const CatalogEntry& newParent) {
+bool VHFSVolume::MoveItem(const CatalogEntry& entry, const CatalogEntry& newParent, const string* newName) {
   if (entry.type == 0 || !newParent.IsFolder() || !IsValid() || entry.id == kRootFileID) return false;
   CatalogEntry target = newParent;
   CatalogEntry oldParent;
   if (!LoadEntry(&target) || !target.IsFolder() || !ParentOf(entry, &oldParent) || oldParent.IsEmpty()) {
     return false;
   }
-  if (oldParent.id == target.id) return true;
-  if (IsInside(target, entry.id)) return false;
+  CatalogEntry moved = entry;
+  if (!LoadEntry(&moved)) return false;
+  const string& name = newName ? *newName : moved.name;
+  if (oldParent.id == target.id) return !newName || Rename(&moved, name);
+  if (IsInside(target, entry.id) || !ValidName(name) || !ChildNamed(target, name).IsEmpty()) return false;
+  if (newName) {
+    // The new name goes in first, so that a failure leaves the item in its folder.
+    uint8_t field[kNameFieldSize];
+    StoreName(field, name);
+    if (!WriteAt(entry.id, kRecordNameAt, field, kNameFieldSize)) return false;
+  }
   if (!RemoveChild(entry, oldParent.id)) return false;
   if (SetParentId(entry.id, target.id) && AddChild(entry, target)) return true;
   // Put back where it was, so that the item stays listed.
@@ -383,11 +405,15 @@ bool VHFSVolume::SetParentId(uint32_t id, uint32_t parentId) {
 }
 
 bool VHFSVolume::Rename(CatalogEntry* entry, const string& name) {
-  if (!entry || entry->type == 0 || name.Length() == 0) return false;
+  if (!entry || entry->type == 0 || !ValidName(name)) return false;
+  CatalogEntry parent;
+  if (!ParentOf(*entry, &parent) || (!parent.IsEmpty() && !ChildNamed(parent, name, entry->id).IsEmpty())) {
+    return false;
+  }
   uint8_t field[kNameFieldSize];
   StoreName(field, name);
   if (!WriteAt(entry->id, kRecordNameAt, field, kNameFieldSize)) return false;
-  entry->name = FirstNameBytes(name);
+  entry->name = string(name.CString(), uint32_t(name.Length()), kEncodingASCII);
   return true;
 }
 

@@ -70,17 +70,40 @@ TEST_F(VolumeCatalogTest, ChildListsFollowCreationAndDeletion) {
   EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"d", "c"}));
 }
 
-TEST_F(VolumeCatalogTest, NamesKeepTheirFirst223Bytes) {
-  std::string longName(300, 'n');
-  longName[222] = 'x';
-  CatalogEntry item = File(longName.c_str(), mRoot);
-  ASSERT_FALSE(item.IsEmpty());
-  EXPECT_EQ(std::string(item.name.CString()), longName.substr(0, 223));
-  EXPECT_EQ(Names(mRoot), std::vector<std::string>{longName.substr(0, 223)});
-  ASSERT_TRUE(mCatalog->Rename(&item, longName.c_str()));
-  EXPECT_EQ(item.name.Length(), 223);
-  EXPECT_FALSE(mCatalog->Rename(&item, ""));
-  EXPECT_TRUE(File("", mRoot).IsEmpty());
+// Names fit the record's 223-byte field whole, hold no zero byte, and are unique
+// in their folder, compared case-blind: creating, folders and renames alike.
+TEST_F(VolumeCatalogTest, NamesFitTheirFieldWholeAndAreUniqueInTheirFolder) {
+  File("Taken", mRoot);
+  CatalogEntry other = File("other", mRoot);
+  struct Case {
+    std::string name;
+    bool valid;
+  } cases[] = {
+      {std::string(223, 'n'), true}, {std::string(224, 'n'), false}, {std::string(300, 'n'), false},
+      {"", false},                   {std::string("a\0b", 3), false}, {std::string("\0", 1), false},
+      {"taken", false},              {"TAKEN", false},                 {"fresh", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("name of " + std::to_string(c.name.size()) + " bytes: " + c.name.substr(0, 8));
+    string name(c.name.data(), uint32_t(c.name.size()), kEncodingASCII);
+    CatalogEntry renamed = other;
+    EXPECT_EQ(mCatalog->Rename(&renamed, name), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"Taken", c.name}));
+      ASSERT_TRUE(mCatalog->Rename(&renamed, "other"));
+    }
+    EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"Taken", "other"}));
+    for (bool folder : {false, true}) {
+      CatalogEntry made = folder ? mCatalog->CreateFolder(mRoot, name) : mCatalog->CreateItem(mRoot, name, kAnyType);
+      EXPECT_EQ(made.IsEmpty(), !c.valid);
+      if (!made.IsEmpty()) {
+        EXPECT_EQ(std::string(made.name.CString(), size_t(made.name.Length())), c.name);
+        ASSERT_TRUE(mCatalog->DeleteItem(made));
+      }
+    }
+  }
+  EXPECT_TRUE(mCatalog->Rename(&other, "OTHER")) << "a new case of its own name";
+  EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"Taken", "OTHER"}));
 }
 
 TEST_F(VolumeCatalogTest, TypesSeparateFilesFromFolders) {
