@@ -56,11 +56,14 @@ FolderItemImp* FolderItemImpVirtual::Assign(const FolderItemImp& other) {
   mEntry = from.mEntry;
   mName = from.mName;
   mResolved = from.mResolved;
+  mKnownId = from.mKnownId;
   return this;
 }
 
 FolderItemImp* FolderItemImpVirtual::Clone() const {
-  return new FolderItemImpVirtual(mVolumeObject, mEntry, mName, mResolved);
+  auto* copy = new FolderItemImpVirtual(mVolumeObject, mEntry, mName, mResolved);
+  copy->mKnownId = mKnownId;
+  return copy;
 }
 
 VHFSVolume* FolderItemImpVirtual::Catalog() const { return VirtualVolumeCatalog(mVolumeObject); }
@@ -68,10 +71,19 @@ VHFSVolume* FolderItemImpVirtual::Catalog() const { return VirtualVolumeCatalog(
 CatalogEntry FolderItemImpVirtual::Resolve() const {
   if (mResolved) return mEntry;
   VHFSVolume* catalog = Catalog();
-  std::vector<CatalogEntry> children;
-  if (!catalog || !catalog->ListFolder(mEntry, &children)) return CatalogEntry();
-  for (const CatalogEntry& child : children) {
-    if (child.name.Compare(mName) == 0) return child;
+  if (!catalog) return CatalogEntry();
+  if (mKnownId != 0) {
+    CatalogEntry known = catalog->ChildById(mEntry.id, mKnownId, mName);
+    if (!known.IsEmpty()) return known;
+    mKnownId = 0;
+  }
+  const std::vector<CatalogEntry>* children = catalog->Children(mEntry);
+  if (!children) return CatalogEntry();
+  for (const CatalogEntry& child : *children) {
+    if (child.name.Compare(mName) == 0) {
+      mKnownId = child.id;
+      return child;
+    }
   }
   return CatalogEntry();
 }
@@ -202,18 +214,19 @@ FolderItemImp* FolderItemImpVirtual::Parent() {
 int32_t FolderItemImpVirtual::Count() {
   CatalogEntry item = Resolve();
   VHFSVolume* catalog = Catalog();
-  std::vector<CatalogEntry> children;
-  if (!item.IsFolder() || !catalog || !catalog->ListFolder(item, &children)) return 0;
-  return int32_t(children.size());
+  const std::vector<CatalogEntry>* children = item.IsFolder() && catalog ? catalog->Children(item) : nullptr;
+  return children ? int32_t(children->size()) : 0;
 }
 
 FolderItemImp* FolderItemImpVirtual::Item(int32_t index, int32_t flags) {
   CatalogEntry item = Resolve();
   VHFSVolume* catalog = Catalog();
-  std::vector<CatalogEntry> children;
-  if (!item.IsFolder() || !catalog || !catalog->ListFolder(item, &children)) return nullptr;
-  if (index < 0 || size_t(index) >= children.size()) return nullptr;
-  return new FolderItemImpVirtual(mVolumeObject, item, children[size_t(index)].name, false);
+  const std::vector<CatalogEntry>* children = item.IsFolder() && catalog ? catalog->Children(item) : nullptr;
+  if (!children || index < 0 || size_t(index) >= children->size()) return nullptr;
+  const CatalogEntry& child = (*children)[size_t(index)];
+  auto* made = new FolderItemImpVirtual(mVolumeObject, item, child.name, false);
+  made->mKnownId = child.id;
+  return made;
 }
 
 FolderItemImp* FolderItemImpVirtual::Child(const string& name, int32_t flags) {

@@ -75,4 +75,7 @@ class FolderItemImpVirtual : public FolderItemImp {
   string mName;
   CatalogEntry mEntry;
   bool mResolved;
+  // The id the item last resolved to: checked with one record read, and only
+  // when it no longer holds is the folder listed again.
+  mutable uint32_t mKnownId = 0;
 };

@@ -209,6 +209,7 @@ bool VFSVolume::BeginWrite(int64_t offset, int64_t count) {
 }
 
 bool VFSVolume::EndWrite(int64_t offset, int64_t count, bool written) {
+  mWrites++;
   if (written) {
     mDiskLength = std::max(mDiskLength, offset + count);
     return true;
@@ -370,7 +371,11 @@ bool VFSVolume::LoadMap() {
 bool VFSVolume::SaveBlockMap() {
   if (!mValid) return false;
   if (mMap.Changes() == mSavedChanges) return true;
-  int16_t index = OpenFile(kMapFileID);
+  if (!Entry(mMapEntry)) {
+    if (mMapEntry >= 0) CloseFile(mMapEntry);
+    mMapEntry = OpenFile(kMapFileID);
+  }
+  int16_t index = mMapEntry;
   if (index < 0) return false;
   bool ok = true;
   // Writing the image may add blocks to the map's own file; the image is written
@@ -408,9 +413,13 @@ bool VFSVolume::SaveBlockMap() {
     EncodeMapHead(head, size_t(mSavedRecords));
     ok = SeekFile(index, kMapImageAt) && WriteFile(index, head, int32_t(kMapImageHead));
   }
-  // Records the file may not hold are written whole next time.
-  if (!ok) mSavedRecords = -1;
-  CloseFile(index);
+  // Records the file may not hold are written whole next time, through an
+  // entry opened anew.
+  if (!ok) {
+    mSavedRecords = -1;
+    CloseFile(index);
+    mMapEntry = -1;
+  }
   return ok;
 }
 
@@ -613,6 +622,7 @@ int16_t VFSVolume::OpenFile(uint32_t id) {
   info.mBlockHeader = header;
   info.mBlockStart = info.mFirstBlock = first;
   info.mInUse = true;
+  info.mChain.push_back({first, 0});
   return int16_t(index);
 }
 
@@ -647,17 +657,23 @@ bool VFSVolume::NextBlock(OpenFileInfo* info) {
   info->mBlockStart = next;
   info->mPosWithinBlock = kBlockHeaderSize;
   info->mBlockHeader = header;
+  NoteBlock(info);
   return true;
 }
 
-bool VFSVolume::RestartAtFirstBlock(OpenFileInfo* info) {
+void VFSVolume::NoteBlock(OpenFileInfo* info) {
+  if (info->mChain.size() == size_t(info->mHops)) info->mChain.push_back({info->mBlockStart, info->mFilePosition});
+}
+
+bool VFSVolume::JumpToBlock(OpenFileInfo* info, size_t hop) {
+  const OpenFileInfo::ChainBlock& block = info->mChain[hop];
   BlockHeader header;
-  if (!ReadHeader(info->mFirstBlock, &header) || header.mFileID != info->mBlockHeader.mFileID) return Fail(info);
+  if (!ReadHeader(block.offset, &header) || header.mFileID != info->mBlockHeader.mFileID) return Fail(info);
   info->mBlockHeader = header;
-  info->mBlockStart = info->mFirstBlock;
+  info->mBlockStart = block.offset;
   info->mPosWithinBlock = kBlockHeaderSize;
-  info->mFilePosition = 0;
-  info->mHops = 0;
+  info->mFilePosition = block.dataStart;
+  info->mHops = int64_t(hop);
   return true;
 }
 
@@ -666,9 +682,15 @@ bool VFSVolume::SeekFile(int16_t index, int64_t target) {
   if (!info) return false;
   if (target == info->mFilePosition) return true;
   if (target < 0) return false;
-  if (target < info->mFilePosition - info->mPosWithinBlock + kBlockHeaderSize && !RestartAtFirstBlock(info)) {
-    return false;
-  }
+  // The last known block that starts at or before the target: behind the
+  // entry's block, or past it, the entry goes there at once.
+  const auto& chain = info->mChain;
+  size_t hop = size_t(std::upper_bound(chain.begin(), chain.end(), target,
+                                       [](int64_t t, const OpenFileInfo::ChainBlock& b) { return t < b.dataStart; }) -
+                      chain.begin());
+  hop = hop > 0 ? hop - 1 : 0;
+  int64_t blockStart = info->mFilePosition - info->mPosWithinBlock + kBlockHeaderSize;
+  if ((target < blockStart || int64_t(hop) > info->mHops) && !JumpToBlock(info, hop)) return false;
   for (;;) {
     int64_t end = info->mFilePosition + int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize -
                   info->mPosWithinBlock;
@@ -728,6 +750,12 @@ bool VFSVolume::AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count
   info->mBlockHeader.mNextBlock = double(base);
   if (!linked && !WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
   int64_t room = mNewBlockLength - kMinBlockLength;
+  // The new blocks extend the known chain when it reached the entry's block.
+  if (info->mChain.size() == size_t(info->mHops) + 1) {
+    for (int64_t i = 0; i < blocks; i++) {
+      info->mChain.push_back({base + i * mNewBlockLength, info->mFilePosition + lead + i * room});
+    }
+  }
   info->mHops += blocks;
   info->mFilePosition += bytes;
   info->mBlockStart = base + (blocks - 1) * mNewBlockLength;

@@ -81,6 +81,9 @@ class VFSVolume {
   // failed.
   bool RebuildBlockMap();
   const BlockMap& Map() const { return mMap; }
+  // Grows with every write to the stream, so that a reader can tell whether
+  // what it read before may have changed.
+  uint64_t Writes() const { return mWrites; }
   // Whether catalogue values are stored big-endian (version 3).
   bool BigEndianValues() const { return mVersion > 2; }
   // An upper bound of the number of blocks (each takes at least 32 bytes), which
@@ -98,6 +101,14 @@ class VFSVolume {
     int64_t mFirstBlock = 0;
     int64_t mHops = 0;  // blocks followed from the first block
     bool mInUse = false;
+    // The blocks of the chain met so far, in order: where each starts in the
+    // volume and the file position of its first data byte. A seek goes straight
+    // to the last one at or before its target instead of walking from the first.
+    struct ChainBlock {
+      int64_t offset;
+      int64_t dataStart;
+    };
+    std::vector<ChainBlock> mChain;
   };
 
   VFSVolume() = default;
@@ -147,7 +158,10 @@ class VFSVolume {
   bool AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count, int64_t lead, int64_t* written);
   // Moves the entry to the next block of its chain; false at the end or on damage.
   bool NextBlock(OpenFileInfo* info);
-  bool RestartAtFirstBlock(OpenFileInfo* info);
+  // Moves the entry to the start of the chain's known block of that index.
+  bool JumpToBlock(OpenFileInfo* info, size_t hop);
+  // Notes the block the entry just entered, when it extends the known chain.
+  void NoteBlock(OpenFileInfo* info);
   bool LoadMap();
   // Whether the block is whole: its end tag is there, or the next block or the
   // end of the stream follows it; next receives the header that follows it when
@@ -169,6 +183,10 @@ class VFSVolume {
   void WatchShutdown();
 
   bool mValid = false;
+  uint64_t mWrites = 0;
+  // The open-file entry of the map's own file, kept from one save to the next
+  // so that a save does not walk its chain again; -1 until the first save.
+  int16_t mMapEntry = -1;
   VolumeSaver* mSaver = nullptr;
   RandomAccessMechanism* mDisk = nullptr;
   bool mOwnsDisk = false;

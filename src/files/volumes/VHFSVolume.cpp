@@ -229,6 +229,37 @@ bool VHFSVolume::ReadChildIds(const CatalogEntry& folder, std::vector<uint32_t>*
   return true;
 }
 
+const std::vector<CatalogEntry>* VHFSVolume::Children(const CatalogEntry& folder) {
+  if (!IsValid()) return nullptr;
+  if (folder.IsFolder() && Listed(folder.id)) return &mListed;
+  mListedFolder = 0;
+  uint64_t writes = mVolume->Writes();
+  if (!ListFolder(folder, &mListed)) return nullptr;
+  // A listing that wrote (a rebuilt map saved) is not kept.
+  if (writes == mVolume->Writes()) {
+    mListedFolder = folder.id;
+    mListedWrites = writes;
+  }
+  return &mListed;
+}
+
+bool VHFSVolume::Listed(uint32_t folderId) const {
+  return mListedFolder != 0 && mListedFolder == folderId && mListedWrites == mVolume->Writes();
+}
+
+CatalogEntry VHFSVolume::ChildById(uint32_t folderId, uint32_t id, const string& name) {
+  Record record;
+  if (id == folderId || !ReadRecord(id, &record) || record.type == 0 || record.parent != folderId ||
+      record.name.Compare(name) != 0) {
+    return CatalogEntry();
+  }
+  CatalogEntry child;
+  child.id = id;
+  child.name = record.name;
+  child.type = record.type;
+  return child;
+}
+
 bool VHFSVolume::ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry>* children) {
   std::vector<uint32_t> ids;
   if (!ReadChildIds(folder, &ids)) return false;
@@ -299,9 +330,9 @@ bool VHFSVolume::ValidName(const string& name) {
 }
 
 CatalogEntry VHFSVolume::ChildNamed(const CatalogEntry& folder, const string& name, uint32_t except) {
-  std::vector<CatalogEntry> children;
-  if (!ListFolder(folder, &children)) return CatalogEntry();
-  for (const CatalogEntry& child : children) {
+  const std::vector<CatalogEntry>* children = Children(folder);
+  if (!children) return CatalogEntry();
+  for (const CatalogEntry& child : *children) {
     if (child.id != except && child.name.Compare(name) == 0) return child;
   }
   return CatalogEntry();
@@ -314,6 +345,8 @@ CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& na
       !ChildNamed(parent, name).IsEmpty()) {
     return CatalogEntry();
   }
+  // The parent's listing, just read for the name, stays current with the new child.
+  bool listed = Listed(parent.id);
   uint32_t id = mVolume->CreateFile();
   if (id == 0) return CatalogEntry();
   bool big = mVolume->BigEndianValues();
@@ -332,6 +365,10 @@ CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& na
     mVolume->DeleteFile(id);
     return CatalogEntry();
   }
+  if (listed) {
+    mListed.push_back(entry);
+    mListedWrites = mVolume->Writes();
+  }
   return entry;
 }
 
@@ -344,8 +381,13 @@ CatalogEntry VHFSVolume::CreateFolder(const CatalogEntry& parent, const string& 
   StoreDouble(head + kRecordLengthAt, 4.0, big);
   Store32(head + kRecordTypeAt, kFolderType, big);
   NumberedFile file(mVolume, entry.id);
+  bool listed = Listed(parent.id) && !mListed.empty() && mListed.back().id == entry.id;
   if (!file.Write(kChildCountAt, count, 4) || !file.Write(0, head, 12)) return CatalogEntry();
   entry.type = kFolderType;
+  if (listed) {
+    mListed.back().type = kFolderType;
+    mListedWrites = mVolume->Writes();
+  }
   return entry;
 }
 
@@ -410,10 +452,17 @@ bool VHFSVolume::Rename(CatalogEntry* entry, const string& name) {
   if (!ParentOf(*entry, &parent) || (!parent.IsEmpty() && !ChildNamed(parent, name, entry->id).IsEmpty())) {
     return false;
   }
+  bool listed = !parent.IsEmpty() && Listed(parent.id);
   uint8_t field[kNameFieldSize];
   StoreName(field, name);
   if (!WriteAt(entry->id, kRecordNameAt, field, kNameFieldSize)) return false;
   entry->name = string(name.CString(), uint32_t(name.Length()), kEncodingASCII);
+  if (listed) {
+    for (CatalogEntry& child : mListed) {
+      if (child.id == entry->id) child.name = entry->name;
+    }
+    mListedWrites = mVolume->Writes();
+  }
   return true;
 }
 

@@ -44,6 +44,12 @@ class VHFSVolume {
   bool SetInfo(const CatalogInfo& info);
   // The folder's children in list order, each loaded.
   bool ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry>* children);
+  // The same list, kept until the next write to the volume or the next folder
+  // listed (nil on failure): walking a folder item by item reads it once.
+  const std::vector<CatalogEntry>* Children(const CatalogEntry& folder);
+  // The item of that id when it is a child of the folder named name (compared
+  // case-blind); the empty entry otherwise.
+  CatalogEntry ChildById(uint32_t folderId, uint32_t id, const string& name);
   // Whether an item may take the name: 1 to 223 bytes, none of them zero.
   static bool ValidName(const string& name);
   // The folder's child of that name (compared case-blind) other than the item
@@ -84,5 +90,12 @@ class VHFSVolume {
   // The ids of a folder's child list, after checking its count against its length.
   bool ReadChildIds(const CatalogEntry& folder, std::vector<uint32_t>* ids);
 
+  // Whether the kept listing is the folder's and no write came since.
+  bool Listed(uint32_t folderId) const;
+
   VFSVolume* mVolume = nullptr;
+  // The last folder listed, and the volume's write count when it was.
+  uint32_t mListedFolder = 0;
+  uint64_t mListedWrites = 0;
+  std::vector<CatalogEntry> mListed;
 };
