@@ -150,7 +150,9 @@ TEST(VolumeItemFailuresTest, MovesReplaceAFileOrAreRefusedNeverDuplicatingANameO
     EXPECT_EQ(source->mLastError, c.code);
     EXPECT_EQ(volume.Names(""), c.root);
     EXPECT_EQ(volume.Names("d"), c.d);
-    if (c.moved) EXPECT_EQ(volume.Read(c.moved_to), "moved");
+    if (c.moved) {
+      EXPECT_EQ(volume.Read(c.moved_to), "moved");
+    }
   }
 }
 
