@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "files/volumes/Catalog.h"
 #include "files/volumes/DiskWrites.h"
 #include "files/volumes/VolumeSaver.h"
 #include "runtime/app/RuntimeErrorAlert.h"
@@ -140,6 +141,14 @@ void VFSVolume::WatchShutdown() {
 void VFSVolume::SaveAtShutdown(VolumeSaver* saver) {
   if (saver != mSaver) return;
   mSaver = nullptr;
+  // The streams still open would write their lengths at Close, which may never come.
+  for (auto& [id, shared] : mLengths) {
+    if (!shared.unstored) continue;
+    int16_t index = OpenFile(id);
+    if (index < 0) continue;
+    if (SeekFile(index, kRecordLengthAt) && WriteFileDouble(index, double(shared.length))) shared.unstored = false;
+    CloseFile(index);
+  }
   Flush();
 }
 

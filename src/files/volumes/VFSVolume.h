@@ -38,7 +38,8 @@ class VFSVolume {
   // stream's flush failed (the stream keeps the error).
   bool Flush();
   void SetBlockSizes(int64_t smallest, int64_t newLength, int64_t largest);
-  // The shutdown task's work: the task is going, and the volume is flushed.
+  // The shutdown task's work: the task is going; the lengths of files still open
+  // are written into their records, and the volume is flushed.
   void SaveAtShutdown(VolumeSaver* saver);
 
   // A new numbered file of one block: its id, 0 on failure.
@@ -71,6 +72,7 @@ class VFSVolume {
   struct SharedLength {
     int32_t length = 0;
     int32_t users = 0;
+    bool unstored = false;  // changed since a stream last wrote it into the record
   };
   SharedLength* ShareLength(uint32_t id, int32_t recorded);
   void UnshareLength(uint32_t id);

@@ -67,6 +67,7 @@ bool VFile::Write(const void* buffer, int32_t count) {
   }
   mPosition += count;
   if (mShared->length < mPosition) mShared->length = mPosition;
+  mShared->unstored = true;
   return true;
 }
 
@@ -95,6 +96,7 @@ bool VFile::SetLength(uint64_t length) {
   if (int64_t(length) > Size() && !WriteZeros(Size(), int32_t(length))) return false;
   mChanged = true;
   mShared->length = int32_t(length);
+  mShared->unstored = true;
   return true;
 }
 
@@ -118,8 +120,12 @@ bool VFile::StoreLength() {
   mNeedsSeek = true;
   double stored = 0;
   if (!mVolume->SeekFile(mFileIndex, kRecordLengthAt) || !mVolume->ReadFileDouble(mFileIndex, &stored)) return false;
-  if (stored == double(Size())) return true;
-  return mVolume->SeekFile(mFileIndex, kRecordLengthAt) && mVolume->WriteFileDouble(mFileIndex, double(Size()));
+  if (stored != double(Size()) &&
+      !(mVolume->SeekFile(mFileIndex, kRecordLengthAt) && mVolume->WriteFileDouble(mFileIndex, double(Size())))) {
+    return false;
+  }
+  mShared->unstored = false;
+  return true;
 }
 
 void VFile::Flush() {

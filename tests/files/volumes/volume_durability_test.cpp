@@ -141,8 +141,10 @@ TEST_F(VolumeDurabilityTest, EveryFileWrittenBeforeTheProgramEndedIsThere) {
       for (int i = 0; i < told; i++) {
         CatalogEntry item = Find(catalog, i % 2 ? folder : root, "f" + std::to_string(i));
         ASSERT_TRUE(item.IsFile()) << i;
-        // The file left open is there; the closed ones keep every byte.
-        if (i + 1 < steps) EXPECT_EQ(ReadAll(catalog, item), Content(i)) << i;
+        // The closed files keep every byte, and so does the one left open when
+        // the program quit through its shutdown tasks; after _exit or a kill
+        // that one is there, its record's length not written.
+        if (i + 1 < steps || c.end == End::kShutdownTasks) EXPECT_EQ(ReadAll(catalog, item), Content(i)) << i;
       }
       // New files go on from there, and are found on the next opening too.
       CatalogEntry added = catalog.CreateItem(root, "after", kAnyType);
