@@ -5,17 +5,18 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
-#include <utility>
 
 #include "files/streams/DataFile.h"
+#include "files/volumes/VFile.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/support/RandomAccessMechanism.h"
 
 namespace {
 
-std::map<std::pair<uint64_t, uint64_t>, RuntimeObject*>& Open() {
-  static std::map<std::pair<uint64_t, uint64_t>, RuntimeObject*> open;
+std::map<VolumeFileKey, RuntimeObject*>& Open() {
+  static std::map<VolumeFileKey, RuntimeObject*> open;
   return open;
 }
 
@@ -28,6 +29,13 @@ int VolumeDescriptor(RandomAccessMechanism* stream) {
 
 VolumeFileKey KeyOfVolumeFile(RandomAccessMechanism* stream) {
   VolumeFileKey key;
+  if (auto* inner = dynamic_cast<VFile*>(stream)) {
+    if (!inner->Volume()) return key;
+    key.device = uint64_t(reinterpret_cast<uintptr_t>(inner->Volume()));
+    key.inode = inner->Id();
+    key.inVolume = key.known = true;
+    return key;
+  }
   struct stat status;
   int fd = VolumeDescriptor(stream);
   if (fd < 0 || fstat(fd, &status) != 0) return key;
@@ -39,7 +47,7 @@ VolumeFileKey KeyOfVolumeFile(RandomAccessMechanism* stream) {
 
 RuntimeObject* FindOpenVolume(const VolumeFileKey& key) {
   if (!key.known) return nullptr;
-  auto at = Open().find({key.device, key.inode});
+  auto at = Open().find(key);
   if (at == Open().end()) return nullptr;
   RuntimeLockObject(at->second);
   return at->second;
@@ -56,7 +64,7 @@ bool LockVolumeFile(RandomAccessMechanism* stream, bool forWriting) {
 }
 
 void RememberOpenVolume(const VolumeFileKey& key, RuntimeObject* volume) {
-  if (key.known && volume) Open()[{key.device, key.inode}] = volume;
+  if (key.known && volume) Open()[key] = volume;
 }
 
 void ForgetOpenVolume(RuntimeObject* volume) {

@@ -10,12 +10,17 @@ struct RuntimeObject;
 class RandomAccessMechanism;
 
 struct VolumeFileKey {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool known = false;  // false for streams without a file descriptor
+  uint64_t device = 0;  // of a file inside a volume: the volume's address
+  uint64_t inode = 0;   // of a file inside a volume: its id
+  bool inVolume = false;
+  bool known = false;  // false for other streams without a file descriptor
+  bool operator<(const VolumeFileKey& o) const {
+    if (inVolume != o.inVolume) return inVolume < o.inVolume;
+    return device != o.device ? device < o.device : inode < o.inode;
+  }
 };
 
-// The file the stream is over.
+// The file the stream is over: a disk file, or a file inside another volume.
 VolumeFileKey KeyOfVolumeFile(RandomAccessMechanism* stream);
 // The open volume object of the file, with a new reference; nil when none.
 RuntimeObject* FindOpenVolume(const VolumeFileKey& key);

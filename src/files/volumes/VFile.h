@@ -37,6 +37,9 @@ class VFile : public RandomAccessMechanism {
   // Holds a reference to the object, releasing the previous one.
   void SetOwner(RuntimeObject* owner);
   bool IsOpen() const { return mVolume != nullptr; }
+  // The volume and the numbered file the stream is over (nil once closed).
+  VFSVolume* Volume() const { return mVolume; }
+  uint32_t Id() const { return mId; }
 
  private:
   bool Failed();
