@@ -47,6 +47,14 @@ inline void Run(VHFSVolume& catalog) {
     file->Write(bytes.data(), int32_t(bytes.size()));
     file->SetPosition(100);
     file->Read(bytes.data(), 100, nullptr);
+    // A second stream on the item shares its length; a write past the end
+    // fills the gap.
+    if (std::unique_ptr<VFile> second{catalog.OpenFile(item)}) {
+      second->SetPosition(7000);
+      second->Write(bytes.data(), 10);
+      file->SetLength(50);
+      second->Close();
+    }
   }
   catalog.DeleteItem(item);
   CatalogEntry folder = catalog.CreateFolder(root, "script folder");
@@ -93,7 +101,13 @@ inline void RunItems(RuntimeObject* volume) {
   }
   std::unique_ptr<FolderItemImp> parent(item->Parent());
   item->MoveFileTo(parent.get());
+  // Onto the name of the first item listed, then onto a new name.
+  std::unique_ptr<FolderItemImp> first(root.Item(0, 0));
+  if (first) item->SetName(first->Name());
+  std::unique_ptr<FolderItemImp> place(root.Child("script moved", 0));
+  if (place) item->MoveFileTo(place.get());
   item->Delete();
+  if (place) place->Delete();
 }
 
 }  // namespace volume_script

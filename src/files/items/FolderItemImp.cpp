@@ -3,6 +3,7 @@
 // that retries a failed deletion.
 #include "files/items/FolderItemImp.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,15 +131,31 @@ bool FolderItemImp::CopyFileTo(FolderItemImp* destination) {
     target->Delete();
     output = target->CreateDataFile(string());
   }
-  if (output) copied = CopyBytes(source, output);
+  int32_t error = 0;
+  if (output) {
+    copied = CopyBytes(source, output);
+    if (!copied) error = output->mLastError != 0 ? output->mLastError : source->mLastError;
+  } else {
+    error = target ? target->mLastError : destination->mLastError;
+  }
   CloseStream(source);
   // The last flush happens in Close: a copy whose target cannot be closed is lost.
-  if (output && !CloseStream(output)) copied = false;
+  if (output) {
+    if (!output->Close() && copied) {
+      copied = false;
+      error = output->mLastError;
+    }
+    delete output;
+  }
   if (copied) {
     target->SetMacType(MacType());
     target->SetMacCreator(MacCreator());
+    return true;
   }
-  return copied;
+  // A copy cut short leaves no part of itself behind.
+  if (output) target->Delete();
+  mLastError = error != 0 ? error : EIO;
+  return false;
 }
 
 bool FolderItemImp::MoveFileTo(FolderItemImp* destination) { return CopyFileTo(destination) && Delete(); }

@@ -31,6 +31,8 @@ namespace {
 constexpr char kSource[] = "../Common/Linux/FolderItemImpUnix";
 constexpr size_t kWorkingDirectorySize = 4096;
 constexpr size_t kLinkBufferSize = 1024;
+// The longest link target read: far past any the system makes (PATH_MAX).
+constexpr size_t kMaxLinkTarget = size_t(1) << 20;
 // Bytes that mean something to the shell somewhere in a word.
 constexpr char kShellSpecialBytes[] = " \t'\"\\()&|;<>$`*?[]#~=%{}!^,";
 
@@ -456,6 +458,8 @@ FolderItemImp* FolderItemImpUnix::Item(int32_t index, int32_t flags) {
 FolderItemImp* FolderItemImpUnix::Child(const string& name, int32_t) {
   if (!IsDirectory() || !Exists()) return nullptr;
   std::string n = Bytes(name);
+  // A zero byte ends a path: the name would stand for the one before it.
+  if (n.find('\0') != std::string::npos) return nullptr;
   if (n == ".") return Clone();
   if (n == "..") return Parent();
   return new FolderItemImpUnix(Text(mPath.String() + n));
@@ -463,12 +467,26 @@ FolderItemImp* FolderItemImpUnix::Child(const string& name, int32_t) {
 
 FolderItemImp* FolderItemImpUnix::ResolveAlias(int32_t) {
   if (!IsAlias()) return nullptr;
-  char target[kLinkBufferSize] = {};
-  if (readlink(EntryPath().c_str(), target, sizeof target - 1) < 0) {
-    KeepError();
-    return nullptr;
+  // The whole target, however long: a buffer the target fills may have cut it.
+  std::string target(kLinkBufferSize, '\0');
+  for (;;) {
+    ssize_t length = readlink(EntryPath().c_str(), &target[0], target.size());
+    if (length < 0) {
+      KeepError();
+      return nullptr;
+    }
+    if (size_t(length) < target.size()) {
+      target.resize(size_t(length));
+      break;
+    }
+    if (target.size() >= kMaxLinkTarget) {
+      mLastError = ENAMETOOLONG;
+      return nullptr;
+    }
+    target.resize(target.size() * 2);
   }
-  std::string resolved = target[0] == '/' ? std::string(target) : PathWithoutName() + target;
+  // A target is a path: a zero byte cannot be in one.
+  std::string resolved = !target.empty() && target[0] == '/' ? target : PathWithoutName() + target;
   return new FolderItemImpUnix(Text(resolved));
 }
 

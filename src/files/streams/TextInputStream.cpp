@@ -1,5 +1,5 @@
 // TextInputStream: reads through a 1024-byte read-ahead, splits lines at CR, LF
-// and CR LF (in 16-bit units for UTF-16 text) and labels what it returns with
+// and CR LF (in 16-bit units for UTF-16 text, 32-bit ones for UTF-32) and labels what it returns with
 // the encoding asked for or the stream's own.
 #include <cstring>
 #include <string>
@@ -24,7 +24,18 @@ uint32_t ChosenEncoding(const TextInputStreamObject* s, RuntimeObject* encoding)
   return GetEncodingFromTEObject(encoding ? encoding : s->encoding);
 }
 
-uint32_t UnitAt(const uint8_t* b, int32_t at, bool utf16) { return utf16 ? uint32_t(b[at] | (b[at + 1] << 8)) : b[at]; }
+// The bytes of one code unit of the encoding: 2 in UTF-16, 4 in UTF-32, else 1.
+int32_t UnitSize(uint32_t encoding) {
+  if (encoding == kEncodingUTF32) return 4;
+  return encoding == kEncodingUTF16 ? 2 : 1;
+}
+
+// The code unit at a byte offset, in the host's (little-endian) order.
+uint32_t UnitAt(const uint8_t* b, int32_t at, int32_t unit) {
+  uint32_t value = 0;
+  for (int32_t i = unit; i-- > 0;) value = value << 8 | b[at + i];
+  return value;
+}
 
 // Whether a byte of the word is below 0x0E: CR and LF are, and so are a few
 // other control bytes (tabs among them), which the caller tells apart.
@@ -52,11 +63,11 @@ int32_t FindByteLineEnd(const uint8_t* b, int32_t from, int32_t fill) {
 }
 
 // The first CR or LF among the whole units of [from, fill); -1 when there is none.
-int32_t FindLineEnd(const uint8_t* b, int32_t from, int32_t fill, bool utf16) {
-  if (!utf16) return FindByteLineEnd(b, from, fill);
-  for (int32_t i = from; i + 1 < fill; i += 2) {
-    uint32_t unit = UnitAt(b, i, true);
-    if (unit == '\r' || unit == '\n') return i;
+int32_t FindLineEnd(const uint8_t* b, int32_t from, int32_t fill, int32_t unit) {
+  if (unit == 1) return FindByteLineEnd(b, from, fill);
+  for (int32_t i = from; i + unit <= fill; i += unit) {
+    uint32_t value = UnitAt(b, i, unit);
+    if (value == '\r' || value == '\n') return i;
   }
   return -1;
 }
@@ -90,21 +101,20 @@ int32_t ReadMore(TextInputStreamObject* s) {
 // The next line as a new record (nil for an empty line).
 stringStorage* ReadLine(TextInputStreamObject* s, uint32_t encoding) {
   if (!s->mechanism) return nullptr;
-  const bool utf16 = encoding == kEncodingUTF16;
-  const int32_t unit = utf16 ? 2 : 1;
+  const int32_t unit = UnitSize(encoding);
   std::string head;      // the start of a line longer than the buffer
   int32_t searched = 0;  // bytes after the index known to hold no line end
   for (;;) {
-    int32_t end = FindLineEnd(s->buffer, s->index + searched, s->fill, utf16);
+    int32_t end = FindLineEnd(s->buffer, s->index + searched, s->fill, unit);
     if (end >= 0) {
       stringStorage* line = Line(head, s->buffer + s->index, end - s->index, encoding);
-      bool cr = UnitAt(s->buffer, end, utf16) == '\r';
+      bool cr = UnitAt(s->buffer, end, unit) == '\r';
       s->index = end + unit;
       if (cr) {
         // The LF of a CR LF may wait in the next block.
         while (s->index + unit > s->fill && ReadMore(s) > 0) {
         }
-        if (s->index + unit <= s->fill && UnitAt(s->buffer, s->index, utf16) == '\n') s->index += unit;
+        if (s->index + unit <= s->fill && UnitAt(s->buffer, s->index, unit) == '\n') s->index += unit;
       }
       return line;
     }
@@ -113,7 +123,7 @@ stringStorage* ReadLine(TextInputStreamObject* s, uint32_t encoding) {
       s->index = s->fill;
     }
     searched = s->fill - s->index;
-    if (utf16) searched &= ~1;
+    searched -= searched % unit;
     if (ReadMore(s) == 0) {
       // The end of the stream, or a read that delivered nothing: the line ends here.
       stringStorage* line = Line(head, s->buffer + s->index, s->fill - s->index, encoding);

@@ -1,10 +1,13 @@
 // Items inside a virtual volume.
 #include "files/volumes/FolderItemImpVirtual.h"
 
+#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "files/types/FileTypes.h"
+#include "files/volumes/VFSVolume.h"
 #include "files/volumes/VFile.h"
 #include "files/volumes/VolumeFormat.h"
 #include "files/volumes/VHFSVolume.h"
@@ -53,11 +56,14 @@ FolderItemImp* FolderItemImpVirtual::Assign(const FolderItemImp& other) {
   mEntry = from.mEntry;
   mName = from.mName;
   mResolved = from.mResolved;
+  mKnownId = from.mKnownId;
   return this;
 }
 
 FolderItemImp* FolderItemImpVirtual::Clone() const {
-  return new FolderItemImpVirtual(mVolumeObject, mEntry, mName, mResolved);
+  auto* copy = new FolderItemImpVirtual(mVolumeObject, mEntry, mName, mResolved);
+  copy->mKnownId = mKnownId;
+  return copy;
 }
 
 VHFSVolume* FolderItemImpVirtual::Catalog() const { return VirtualVolumeCatalog(mVolumeObject); }
@@ -65,12 +71,33 @@ VHFSVolume* FolderItemImpVirtual::Catalog() const { return VirtualVolumeCatalog(
 CatalogEntry FolderItemImpVirtual::Resolve() const {
   if (mResolved) return mEntry;
   VHFSVolume* catalog = Catalog();
-  std::vector<CatalogEntry> children;
-  if (!catalog || !catalog->ListFolder(mEntry, &children)) return CatalogEntry();
-  for (const CatalogEntry& child : children) {
-    if (child.name.Compare(mName) == 0) return child;
+  if (!catalog) return CatalogEntry();
+  if (mKnownId != 0) {
+    CatalogEntry known = catalog->ChildById(mEntry.id, mKnownId, mName);
+    if (!known.IsEmpty()) return known;
+    mKnownId = 0;
+  }
+  const std::vector<CatalogEntry>* children = catalog->Children(mEntry);
+  if (!children) return CatalogEntry();
+  for (const CatalogEntry& child : *children) {
+    if (child.name.Compare(mName) == 0) {
+      mKnownId = child.id;
+      return child;
+    }
   }
   return CatalogEntry();
+}
+
+bool FolderItemImpVirtual::Fail(int32_t code) {
+  // A failure of the volume's stream tells its own error.
+  VHFSVolume* catalog = Catalog();
+  int32_t disk = catalog && catalog->Volume() ? catalog->Volume()->DiskError() : 0;
+  mLastError = code == EIO && disk != 0 ? disk : code;
+  return false;
+}
+
+int32_t FolderItemImpVirtual::NameError(const string& name) {
+  return name.Length() > kMaxNameBytes ? ENAMETOOLONG : EINVAL;
 }
 
 bool FolderItemImpVirtual::Exists() { return Resolve().type != 0; }
@@ -80,7 +107,11 @@ bool FolderItemImpVirtual::IsDirectory() { return Resolve().IsFolder(); }
 bool FolderItemImpVirtual::SetName(const string& name) {
   CatalogEntry item = Resolve();
   VHFSVolume* catalog = Catalog();
-  if (item.IsEmpty() || !catalog || !catalog->Rename(&item, name)) return false;
+  if (!catalog) return Fail(EIO);
+  if (item.IsEmpty()) return Fail(ENOENT);
+  if (!VHFSVolume::ValidName(name)) return Fail(NameError(name));
+  if (!mResolved && !catalog->ChildNamed(mEntry, name, item.id).IsEmpty()) return Fail(EEXIST);
+  if (!catalog->Rename(&item, name)) return Fail(EIO);
   mName = item.name;
   if (mResolved) mEntry = item;
   return true;
@@ -183,68 +214,89 @@ FolderItemImp* FolderItemImpVirtual::Parent() {
 int32_t FolderItemImpVirtual::Count() {
   CatalogEntry item = Resolve();
   VHFSVolume* catalog = Catalog();
-  std::vector<CatalogEntry> children;
-  if (!item.IsFolder() || !catalog || !catalog->ListFolder(item, &children)) return 0;
-  return int32_t(children.size());
+  const std::vector<CatalogEntry>* children = item.IsFolder() && catalog ? catalog->Children(item) : nullptr;
+  return children ? int32_t(children->size()) : 0;
 }
 
 FolderItemImp* FolderItemImpVirtual::Item(int32_t index, int32_t flags) {
   CatalogEntry item = Resolve();
   VHFSVolume* catalog = Catalog();
-  std::vector<CatalogEntry> children;
-  if (!item.IsFolder() || !catalog || !catalog->ListFolder(item, &children)) return nullptr;
-  if (index < 0 || size_t(index) >= children.size()) return nullptr;
-  return new FolderItemImpVirtual(mVolumeObject, item, children[size_t(index)].name, false);
+  const std::vector<CatalogEntry>* children = item.IsFolder() && catalog ? catalog->Children(item) : nullptr;
+  if (!children || index < 0 || size_t(index) >= children->size()) return nullptr;
+  const CatalogEntry& child = (*children)[size_t(index)];
+  auto* made = new FolderItemImpVirtual(mVolumeObject, item, child.name, false);
+  made->mKnownId = child.id;
+  return made;
 }
 
 FolderItemImp* FolderItemImpVirtual::Child(const string& name, int32_t flags) {
   CatalogEntry item = Resolve();
-  if (!item.IsFolder()) return nullptr;
+  // A zero byte ends a name in the volume: such a name would stand for another.
+  const char* bytes = name.CString();
+  if (!item.IsFolder() || std::find(bytes, bytes + name.Length(), '\0') != bytes + name.Length()) return nullptr;
   return new FolderItemImpVirtual(mVolumeObject, item, name, false);
 }
 
+bool FolderItemImpVirtual::CanCreate() {
+  if (!Catalog()) return Fail(EIO);
+  if (Exists()) return Fail(EEXIST);
+  if (!VHFSVolume::ValidName(mName)) return Fail(NameError(mName));
+  return true;
+}
+
 bool FolderItemImpVirtual::CreateAsFolder() {
-  VHFSVolume* catalog = Catalog();
-  if (!catalog || Exists()) return false;
-  return !catalog->CreateFolder(mEntry, mName).IsEmpty();
+  if (!CanCreate()) return false;
+  return !Catalog()->CreateFolder(mEntry, mName).IsEmpty() || Fail(EIO);
 }
 
 RandomAccessMechanism* FolderItemImpVirtual::CreateDataFile(const string& type) {
+  if (!CanCreate()) return nullptr;
   VHFSVolume* catalog = Catalog();
-  if (!catalog || Exists()) return nullptr;
   CatalogEntry item = catalog->CreateItem(mEntry, mName, kAnyType);
   VFile* file = item.IsEmpty() ? nullptr : catalog->OpenFile(item);
-  if (file) file->SetOwner(mVolumeObject);
+  if (!file) {
+    Fail(EIO);
+    return nullptr;
+  }
+  file->SetOwner(mVolumeObject);
   return file;
 }
 
 bool FolderItemImpVirtual::Delete() {
   CatalogEntry item = Resolve();
   VHFSVolume* catalog = Catalog();
-  return item.type != 0 && catalog && catalog->DeleteItem(item);
+  if (!catalog) return Fail(EIO);
+  if (item.type == 0) return Fail(ENOENT);
+  if (item.IsFolder() && Count() > 0) return Fail(ENOTEMPTY);
+  return catalog->DeleteItem(item) || Fail(EIO);
 }
 
 bool FolderItemImpVirtual::MoveFileTo(FolderItemImp* destination) {
   VHFSVolume* catalog = Catalog();
-  if (!catalog) return false;
+  if (!catalog) return Fail(EIO);
   if (destination == this) return true;
-  if (!destination) return false;
+  if (!destination) return Fail(EINVAL);
   if (!destination->IsVirtual() || static_cast<FolderItemImpVirtual*>(destination)->mVolumeObject != mVolumeObject) {
     return CopyFileTo(destination) && Delete();
   }
   auto* target = static_cast<FolderItemImpVirtual*>(destination);
   CatalogEntry item = Resolve();
-  if (item.type == 0) return false;
+  if (item.type == 0) return Fail(ENOENT);
   CatalogEntry existing = target->Resolve();
   // The destination names this very item through another object: nothing to do.
   if (existing.type != 0 && existing.id == item.id) return true;
-  if (existing.IsFolder()) return catalog->MoveItem(item, existing);
+  if (existing.IsFolder()) {
+    // Into the folder, under the item's own name, which the folder must not hold.
+    if (catalog->IsInside(existing, item.id)) return Fail(EINVAL);
+    if (!catalog->ChildNamed(existing, item.name, item.id).IsEmpty()) return Fail(EEXIST);
+    return catalog->MoveItem(item, existing) || Fail(EIO);
+  }
   // The destination names a place in a folder: the item moves there and takes
   // its name; an existing file there goes only once the move can go ahead.
   CatalogEntry folder = target->mEntry;
-  if (target->mResolved || !catalog->LoadEntry(&folder) || !folder.IsFolder() || catalog->IsInside(folder, item.id)) {
-    return false;
-  }
-  if (existing.type != 0 && !catalog->DeleteItem(existing)) return false;
-  return catalog->MoveItem(item, folder) && catalog->Rename(&item, target->mName);
+  if (target->mResolved || !catalog->LoadEntry(&folder) || !folder.IsFolder()) return Fail(ENOENT);
+  if (catalog->IsInside(folder, item.id)) return Fail(EINVAL);
+  if (!VHFSVolume::ValidName(target->mName)) return Fail(NameError(target->mName));
+  if (existing.type != 0 && !catalog->DeleteItem(existing)) return Fail(existing.IsFolder() ? ENOTEMPTY : EIO);
+  return catalog->MoveItem(item, folder, &target->mName) || Fail(EIO);
 }

@@ -59,6 +59,12 @@ class FolderItemImpVirtual : public FolderItemImp {
  private:
   FolderItemImpVirtual(RuntimeObject* volumeObject, const CatalogEntry& entry, const string& name, bool resolved);
   VHFSVolume* Catalog() const;
+  // Stores the error code (EIO: the volume stream's own error when it has one);
+  // answers false.
+  bool Fail(int32_t code);
+  static int32_t NameError(const string& name);
+  // Whether the item can be made: a name not taken and valid; else the code.
+  bool CanCreate();
   // The item's own entry; the empty entry when it does not exist.
   CatalogEntry Resolve() const;
   // The item's information when it is an existing file.
@@ -69,4 +75,7 @@ class FolderItemImpVirtual : public FolderItemImp {
   string mName;
   CatalogEntry mEntry;
   bool mResolved;
+  // The id the item last resolved to: checked with one record read, and only
+  // when it no longer holds is the folder listed again.
+  mutable uint32_t mKnownId = 0;
 };

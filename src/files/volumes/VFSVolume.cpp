@@ -7,7 +7,9 @@
 #include <new>
 #include <utility>
 
+#include "files/volumes/Catalog.h"
 #include "files/volumes/DiskWrites.h"
+#include "files/volumes/VolumeSaver.h"
 #include "runtime/app/RuntimeErrorAlert.h"
 #include "runtime/support/RandomAccessMechanism.h"
 
@@ -81,6 +83,7 @@ VFSVolume* VFSVolume::Create(RandomAccessMechanism* diskFile, bool ownsDisk) {
   diskFile->mSwapDoubles = 1;
   diskFile->SetLength(0);
   volume->mDiskLength = 0;
+  volume->mMapComplete = true;
 
   // The magic, the version and the block map's first block: the id counter (2)
   // and the map size (0).
@@ -95,6 +98,7 @@ VFSVolume* VFSVolume::Create(RandomAccessMechanism* diskFile, bool ownsDisk) {
   StoreBE32(bytes + kIdCounterOffset, kRootFileID);
   StoreBE32(bytes + sizeof(bytes) - kBlockTrailerSize, kBlockEndTag);
   volume->mValid = volume->WriteAt(0, bytes, sizeof(bytes));
+  volume->WatchShutdown();
   return volume;
 }
 
@@ -120,16 +124,39 @@ VFSVolume::VFSVolume(RandomAccessMechanism* diskFile, bool ownsDisk) : mDisk(dis
     return;
   }
   mValid = true;
-  if (!LoadMap()) {
+  mReadFailed = false;
+  if (!LoadMap() || !CheckMapEnd()) {
     // A volume whose blocks cannot all be read stays closed: an incomplete map
     // saved over the old one would lose the files it left out.
     mValid = RebuildBlockMap();
     SaveBlockMap();
   }
-  mSavedChanges = mMap.Changes();
+  WatchShutdown();
+}
+
+void VFSVolume::WatchShutdown() {
+  if (mValid && !mSaver) mSaver = new VolumeSaver(this);
+}
+
+void VFSVolume::SaveAtShutdown(VolumeSaver* saver) {
+  if (saver != mSaver) return;
+  mSaver = nullptr;
+  // The streams still open would write their lengths at Close, which may never come.
+  for (auto& [id, shared] : mLengths) {
+    if (!shared.unstored) continue;
+    int16_t index = OpenFile(id);
+    if (index < 0) continue;
+    if (SeekFile(index, kRecordLengthAt) && WriteFileDouble(index, double(shared.length))) shared.unstored = false;
+    CloseFile(index);
+  }
+  Flush();
 }
 
 VFSVolume::~VFSVolume() {
+  if (mSaver) {
+    mSaver->LetGo();
+    delete mSaver;
+  }
   if (mValid) SaveBlockMap();
   if (mDisk) {
     mDisk->Close();
@@ -151,6 +178,18 @@ void VFSVolume::SetBlockSizes(int64_t smallest, int64_t newLength, int64_t large
   mSmallestReusable = smallest;
   mNewBlockLength = std::max<int64_t>(newLength, kMinBlockLength + 1);
   mLargestReusable = largest;
+}
+
+VFSVolume::SharedLength* VFSVolume::ShareLength(uint32_t id, int32_t recorded) {
+  auto [at, added] = mLengths.try_emplace(id);
+  if (added) at->second.length = recorded;
+  at->second.users++;
+  return &at->second;
+}
+
+void VFSVolume::UnshareLength(uint32_t id) {
+  auto at = mLengths.find(id);
+  if (at != mLengths.end() && --at->second.users <= 0) mLengths.erase(at);
 }
 
 // ---- The byte stream ----
@@ -179,6 +218,7 @@ bool VFSVolume::BeginWrite(int64_t offset, int64_t count) {
 }
 
 bool VFSVolume::EndWrite(int64_t offset, int64_t count, bool written) {
+  mWrites++;
   if (written) {
     mDiskLength = std::max(mDiskLength, offset + count);
     return true;
@@ -211,17 +251,99 @@ bool VFSVolume::WriteHeader(int64_t offset, const BlockHeader& header) {
 
 // ---- The block map ----
 
-bool VFSVolume::RebuildBlockMap() {
-  BlockMap rebuilt;
+bool VFSVolume::WholeBlockAt(int64_t offset, const BlockHeader& header, BlockHeader* next, bool* nextValid) {
+  *nextValid = false;
+  int64_t end = offset + int64_t(header.mBlockLength);
+  // The block's end tag and the next header are read together: one read a block.
+  uint8_t raw[kBlockTrailerSize + kBlockHeaderSize];
+  bool withNext = end + kMinBlockLength <= mDiskLength;
+  if (!ReadAt(end - kBlockTrailerSize, raw, withNext ? int32_t(sizeof raw) : kBlockTrailerSize)) return false;
+  if (withNext) {
+    next->Decode(raw + kBlockTrailerSize, mVersion != 1);
+    *nextValid = next->mTag == kBlockStartTag && WholeIn(next->mBlockLength, kMinBlockLength, double(mDiskLength - end));
+  }
+  // A block without its end tag was cut short by a write that never finished,
+  // unless the next block follows it where it says it ends.
+  return LoadBE32(raw) == kBlockEndTag || end == mDiskLength || *nextValid;
+}
+
+int64_t VFSVolume::NextBlockTag(int64_t from) {
+  constexpr int32_t kChunk = 65536;
+  uint8_t chunk[kChunk];
   BlockHeader header;
+  for (int64_t at = std::max(from, kFirstBlockOffset); at + kMinBlockLength <= mDiskLength;) {
+    int32_t n = int32_t(std::min<int64_t>(kChunk, mDiskLength - at));
+    if (!ReadAt(at, chunk, n)) return -1;
+    for (int32_t i = 0; i + 4 <= n; i++) {
+      if (LoadBE32(chunk + i) == kBlockStartTag && ReadHeader(at + i, &header)) return at + i;
+      if (mReadFailed) return -1;
+    }
+    at += n - 3;
+  }
+  return -1;
+}
+
+bool VFSVolume::ScanBlocks(int64_t offset, BlockMap* rebuilt, int64_t* blocksEnd) {
+  BlockHeader header;
+  BlockHeader next;
   mReadFailed = false;
-  for (int64_t offset = kFirstBlockOffset; ReadHeader(offset, &header); offset += int64_t(header.mBlockLength)) {
-    rebuilt.Add(header.mFileID, uint32_t(offset), header.mFileID ? header.mSequence : 0);
+  bool have = ReadHeader(offset, &header);
+  *blocksEnd = offset;
+  while (offset >= 0 && !mReadFailed) {
+    bool nextValid = false;
+    if (have && WholeBlockAt(offset, header, &next, &nextValid)) {
+      if (rebuilt) rebuilt->Add(header.mFileID, uint32_t(offset), header.mFileID ? header.mSequence : 0);
+      offset += int64_t(header.mBlockLength);
+      *blocksEnd = offset;
+      header = next;
+      have = nextValid;
+      if (have || offset == mDiskLength) continue;
+    } else if (mReadFailed) {
+      break;
+    }
+    // Bytes that hold no whole block (a block cut short, damage): the scan goes on
+    // at the next block tag after them, and only a rebuild records what follows.
+    if (!rebuilt) return true;
+    offset = NextBlockTag(offset + 1);
+    have = offset >= 0 && ReadHeader(offset, &header);
   }
   // A scan cut short by a failed read would forget every block after it.
-  if (mReadFailed) return false;
+  return !mReadFailed;
+}
+
+bool VFSVolume::RebuildBlockMap() {
+  BlockMap rebuilt;
+  int64_t blocksEnd = 0;
+  if (!ScanBlocks(kFirstBlockOffset, &rebuilt, &blocksEnd)) return false;
   mMap.Replace(std::move(rebuilt));
+  mMapComplete = true;
+  SetBlocksEnd(blocksEnd);
   return true;
+}
+
+void VFSVolume::SetBlocksEnd(int64_t blocksEnd) {
+  // The bytes after the last whole block are a block cut short: new blocks go
+  // over them, and no read reaches them.
+  if (blocksEnd >= kFirstBlockOffset && blocksEnd < mDiskLength) {
+    mDiskLength = blocksEnd;
+    mTornTail = true;
+  }
+}
+
+bool VFSVolume::CheckMapEnd() {
+  // The walk goes on from the block the map places last: in a map saved with
+  // every block it ends where that block ends, at the end of the stream.
+  int64_t last = kFirstBlockOffset;
+  for (size_t i = 0; i < mMap.Count(); i++) last = std::max<int64_t>(last, mMap.At(i).offset);
+  int64_t blocksEnd = 0;
+  if (!ScanBlocks(last, nullptr, &blocksEnd)) return false;
+  BlockHeader header;
+  if (blocksEnd == mDiskLength && (!ReadHeader(last, &header) || last + int64_t(header.mBlockLength) == blocksEnd)) {
+    return true;
+  }
+  // Blocks the map lacks, or bytes that are no block: the map was saved before
+  // the volume's last changes, and is made anew from the blocks.
+  return RebuildBlockMap();
 }
 
 bool VFSVolume::LoadMap() {
@@ -251,13 +373,18 @@ bool VFSVolume::LoadMap() {
   CloseFile(index);
   if (!ok || !mMap.Deserialize(image.data(), image.size(), mDiskLength)) return false;
   mSavedRecords = int64_t(mMap.Count());
+  mSavedChanges = mMap.Changes();
   return true;
 }
 
 bool VFSVolume::SaveBlockMap() {
   if (!mValid) return false;
   if (mMap.Changes() == mSavedChanges) return true;
-  int16_t index = OpenFile(kMapFileID);
+  if (!Entry(mMapEntry)) {
+    if (mMapEntry >= 0) CloseFile(mMapEntry);
+    mMapEntry = OpenFile(kMapFileID);
+  }
+  int16_t index = mMapEntry;
   if (index < 0) return false;
   bool ok = true;
   // Writing the image may add blocks to the map's own file; the image is written
@@ -295,9 +422,13 @@ bool VFSVolume::SaveBlockMap() {
     EncodeMapHead(head, size_t(mSavedRecords));
     ok = SeekFile(index, kMapImageAt) && WriteFile(index, head, int32_t(kMapImageHead));
   }
-  // Records the file may not hold are written whole next time.
-  if (!ok) mSavedRecords = -1;
-  CloseFile(index);
+  // Records the file may not hold are written whole next time, through an
+  // entry opened anew.
+  if (!ok) {
+    mSavedRecords = -1;
+    CloseFile(index);
+    mMapEntry = -1;
+  }
   return ok;
 }
 
@@ -323,7 +454,10 @@ bool VFSVolume::FindFirstBlock(uint32_t id, int64_t* offset, BlockHeader* header
   }
   mReadFailed = false;
   MapAnswer answer = FindFirstBlockInMap(id, offset, header);
-  if (answer == MapAnswer::kStale && !mReadFailed && RebuildBlockMap()) {
+  // The map is a hint: it may have been saved before the file was made. An id it
+  // lacks is looked for once in the blocks, unless they were scanned already.
+  bool rebuild = answer == MapAnswer::kStale || (answer == MapAnswer::kAbsent && !mMapComplete);
+  if (rebuild && !mReadFailed && RebuildBlockMap()) {
     answer = FindFirstBlockInMap(id, offset, header);
   }
   return answer == MapAnswer::kFound;
@@ -356,6 +490,7 @@ bool VFSVolume::ReuseFreeBlock(uint32_t id, uint32_t sequence, int64_t* offset, 
 
 bool VFSVolume::AppendBlocks(uint32_t id, uint32_t sequence, const uint8_t* data, int64_t count, int64_t lead,
                              int64_t writerBlock, int64_t* base, int64_t* blocks, bool* linked) {
+  if (mTornTail && mDisk->SetLength(uint64_t(mDiskLength))) mTornTail = false;
   int64_t length = mNewBlockLength;
   int64_t room = length - kMinBlockLength;
   *base = mDiskLength;
@@ -496,6 +631,7 @@ int16_t VFSVolume::OpenFile(uint32_t id) {
   info.mBlockHeader = header;
   info.mBlockStart = info.mFirstBlock = first;
   info.mInUse = true;
+  info.mChain.push_back({first, 0});
   return int16_t(index);
 }
 
@@ -530,17 +666,23 @@ bool VFSVolume::NextBlock(OpenFileInfo* info) {
   info->mBlockStart = next;
   info->mPosWithinBlock = kBlockHeaderSize;
   info->mBlockHeader = header;
+  NoteBlock(info);
   return true;
 }
 
-bool VFSVolume::RestartAtFirstBlock(OpenFileInfo* info) {
+void VFSVolume::NoteBlock(OpenFileInfo* info) {
+  if (info->mChain.size() == size_t(info->mHops)) info->mChain.push_back({info->mBlockStart, info->mFilePosition});
+}
+
+bool VFSVolume::JumpToBlock(OpenFileInfo* info, size_t hop) {
+  const OpenFileInfo::ChainBlock& block = info->mChain[hop];
   BlockHeader header;
-  if (!ReadHeader(info->mFirstBlock, &header) || header.mFileID != info->mBlockHeader.mFileID) return Fail(info);
+  if (!ReadHeader(block.offset, &header) || header.mFileID != info->mBlockHeader.mFileID) return Fail(info);
   info->mBlockHeader = header;
-  info->mBlockStart = info->mFirstBlock;
+  info->mBlockStart = block.offset;
   info->mPosWithinBlock = kBlockHeaderSize;
-  info->mFilePosition = 0;
-  info->mHops = 0;
+  info->mFilePosition = block.dataStart;
+  info->mHops = int64_t(hop);
   return true;
 }
 
@@ -549,9 +691,15 @@ bool VFSVolume::SeekFile(int16_t index, int64_t target) {
   if (!info) return false;
   if (target == info->mFilePosition) return true;
   if (target < 0) return false;
-  if (target < info->mFilePosition - info->mPosWithinBlock + kBlockHeaderSize && !RestartAtFirstBlock(info)) {
-    return false;
-  }
+  // The last known block that starts at or before the target: behind the
+  // entry's block, or past it, the entry goes there at once.
+  const auto& chain = info->mChain;
+  size_t hop = size_t(std::upper_bound(chain.begin(), chain.end(), target,
+                                       [](int64_t t, const OpenFileInfo::ChainBlock& b) { return t < b.dataStart; }) -
+                      chain.begin());
+  hop = hop > 0 ? hop - 1 : 0;
+  int64_t blockStart = info->mFilePosition - info->mPosWithinBlock + kBlockHeaderSize;
+  if ((target < blockStart || int64_t(hop) > info->mHops) && !JumpToBlock(info, hop)) return false;
   for (;;) {
     int64_t end = info->mFilePosition + int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize -
                   info->mPosWithinBlock;
@@ -611,6 +759,12 @@ bool VFSVolume::AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count
   info->mBlockHeader.mNextBlock = double(base);
   if (!linked && !WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
   int64_t room = mNewBlockLength - kMinBlockLength;
+  // The new blocks extend the known chain when it reached the entry's block.
+  if (info->mChain.size() == size_t(info->mHops) + 1) {
+    for (int64_t i = 0; i < blocks; i++) {
+      info->mChain.push_back({base + i * mNewBlockLength, info->mFilePosition + lead + i * room});
+    }
+  }
   info->mHops += blocks;
   info->mFilePosition += bytes;
   info->mBlockStart = base + (blocks - 1) * mNewBlockLength;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "files/volumes/BlockMap.h"
@@ -13,6 +14,7 @@
 #include "files/volumes/VolumeFormat.h"
 
 class RandomAccessMechanism;
+class VolumeSaver;
 
 class VFSVolume {
  public:
@@ -36,6 +38,9 @@ class VFSVolume {
   // stream's flush failed (the stream keeps the error).
   bool Flush();
   void SetBlockSizes(int64_t smallest, int64_t newLength, int64_t largest);
+  // The shutdown task's work: the task is going; the lengths of files still open
+  // are written into their records, and the volume is flushed.
+  void SaveAtShutdown(VolumeSaver* saver);
 
   // A new numbered file of one block: its id, 0 on failure.
   uint32_t CreateFile();
@@ -62,10 +67,25 @@ class VFSVolume {
   bool ReadFileShort(int16_t index, uint16_t* value);
 
   bool SaveBlockMap();
-  // Rebuilds the map from the blocks, from offset 8 up to the first block that
-  // cannot be. False, with the map kept, when a read of the stream failed.
+  // The length of a numbered file's data, one for every stream open on it: the
+  // first stream gives the recorded length, and the last one's going forgets it.
+  struct SharedLength {
+    int32_t length = 0;
+    int32_t users = 0;
+    bool unstored = false;  // changed since a stream last wrote it into the record
+  };
+  SharedLength* ShareLength(uint32_t id, int32_t recorded);
+  void UnshareLength(uint32_t id);
+  // Rebuilds the map from the blocks from offset 8: bytes that hold no whole
+  // block (a block cut short by a write that never finished, damage) are passed
+  // over up to the next block tag, and bytes after the last whole block are
+  // where new blocks go. False, with the map kept, when a read of the stream
+  // failed.
   bool RebuildBlockMap();
   const BlockMap& Map() const { return mMap; }
+  // Grows with every write to the stream, so that a reader can tell whether
+  // what it read before may have changed.
+  uint64_t Writes() const { return mWrites; }
   // Whether catalogue values are stored big-endian (version 3).
   bool BigEndianValues() const { return mVersion > 2; }
   // An upper bound of the number of blocks (each takes at least 32 bytes), which
@@ -83,6 +103,14 @@ class VFSVolume {
     int64_t mFirstBlock = 0;
     int64_t mHops = 0;  // blocks followed from the first block
     bool mInUse = false;
+    // The blocks of the chain met so far, in order: where each starts in the
+    // volume and the file position of its first data byte. A seek goes straight
+    // to the last one at or before its target instead of walking from the first.
+    struct ChainBlock {
+      int64_t offset;
+      int64_t dataStart;
+    };
+    std::vector<ChainBlock> mChain;
   };
 
   VFSVolume() = default;
@@ -132,11 +160,36 @@ class VFSVolume {
   bool AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count, int64_t lead, int64_t* written);
   // Moves the entry to the next block of its chain; false at the end or on damage.
   bool NextBlock(OpenFileInfo* info);
-  bool RestartAtFirstBlock(OpenFileInfo* info);
+  // Moves the entry to the start of the chain's known block of that index.
+  bool JumpToBlock(OpenFileInfo* info, size_t hop);
+  // Notes the block the entry just entered, when it extends the known chain.
+  void NoteBlock(OpenFileInfo* info);
   bool LoadMap();
+  // Whether the block is whole: its end tag is there, or the next block or the
+  // end of the stream follows it; next receives the header that follows it when
+  // nextValid.
+  bool WholeBlockAt(int64_t offset, const BlockHeader& header, BlockHeader* next, bool* nextValid);
+  // The offset of the first block header from offset from on; -1 when none.
+  int64_t NextBlockTag(int64_t from);
+  // Walks the whole blocks from offset, adding them to rebuilt when given (and
+  // then passing over bytes that are no block); blocksEnd receives where the last
+  // whole block ends. False when a read failed.
+  bool ScanBlocks(int64_t offset, BlockMap* rebuilt, int64_t* blocksEnd);
+  void SetBlocksEnd(int64_t blocksEnd);
+  // After the map is loaded: rebuilds it when blocks follow the last one it
+  // lists, or the stream ends inside a block. False when a read failed.
+  bool CheckMapEnd();
   bool Fail(OpenFileInfo* info);
 
+  // Registers the shutdown task of a valid volume.
+  void WatchShutdown();
+
   bool mValid = false;
+  uint64_t mWrites = 0;
+  // The open-file entry of the map's own file, kept from one save to the next
+  // so that a save does not walk its chain again; -1 until the first save.
+  int16_t mMapEntry = -1;
+  VolumeSaver* mSaver = nullptr;
   RandomAccessMechanism* mDisk = nullptr;
   bool mOwnsDisk = false;
   int64_t mDiskLength = 0;
@@ -145,6 +198,13 @@ class VFSVolume {
   int64_t mLargestReusable = 16384;
   std::vector<OpenFileInfo> mOpenFiles;
   BlockMap mMap;
+  std::map<uint32_t, SharedLength> mLengths;
+  // The map lists every block: the volume was made or its map rebuilt in this
+  // session. Until then an id the map lacks starts a rebuild.
+  bool mMapComplete = false;
+  // The stream goes on after the last whole block with the bytes of a block
+  // cut short; the first new block drops them.
+  bool mTornTail = false;
   uint64_t mSavedChanges = 0;  // the map's change count when it was last loaded or saved
   // The records the map's file holds in the map's order, as last loaded or
   // saved; -1 when unknown (a save failed part way).

@@ -6,11 +6,10 @@
 #include <cstdint>
 
 #include "files/volumes/Catalog.h"
-#include "files/volumes/VFSVolume.h"
 #include "runtime/objects/RuntimeObject.h"
 
-VFile::VFile(VFSVolume* volume, int16_t fileIndex, int32_t length)
-    : mVolume(volume), mFileIndex(fileIndex), mLength(length) {}
+VFile::VFile(VFSVolume* volume, int16_t fileIndex, uint32_t id, int32_t length)
+    : mVolume(volume), mFileIndex(fileIndex), mId(id), mShared(volume->ShareLength(id, length)) {}
 
 VFile::~VFile() {
   if (IsOpen()) Close();
@@ -29,12 +28,18 @@ bool VFile::Failed() {
   return false;
 }
 
-bool VFile::Reposition() { return !mNeedsSeek || SetPosition(uint64_t(mPosition)); }
+bool VFile::Reposition() {
+  if (!mNeedsSeek) return true;
+  if (!mVolume->SeekFile(mFileIndex, kRecordSize + int64_t(mPosition))) return Failed();
+  mNeedsSeek = false;
+  return true;
+}
 
 bool VFile::Read(void* buffer, int32_t count, int32_t* got) {
   if (got) *got = 0;
   if (!IsOpen() || count < 0) return Failed();
-  if (int64_t(mPosition) + count > mLength) count = mLength > mPosition ? mLength - mPosition : 0;
+  int32_t length = Size();
+  if (int64_t(mPosition) + count > length) count = length > mPosition ? length - mPosition : 0;
   if (count == 0) return true;
   if (!buffer) return Failed();
   if (!Reposition()) return false;
@@ -42,31 +47,44 @@ bool VFile::Read(void* buffer, int32_t count, int32_t* got) {
   bool ok = mVolume->ReadFile(mFileIndex, &arrived, buffer);
   if (arrived > 0) mPosition += arrived;
   if (got) *got = arrived;
+  if (!ok) mNeedsSeek = true;
   return ok || Failed();
 }
 
 bool VFile::Write(const void* buffer, int32_t count) {
   if (!IsOpen() || count < 0 || int64_t(mPosition) + count > INT32_MAX) return Failed();
   if (count == 0) return true;
-  if (!buffer || !Reposition()) return Failed();
+  if (!buffer) return Failed();
+  // The gap between the end and a position past it reads zeros, whatever bytes
+  // the file's blocks held there before.
+  if (mPosition > Size() && !WriteZeros(Size(), mPosition)) return false;
+  if (!Reposition()) return false;
+  mChanged = true;
   if (!mVolume->WriteFile(mFileIndex, buffer, count)) {
     // The position and length stay; the numbered file's own position has moved.
     mNeedsSeek = true;
     return Failed();
   }
   mPosition += count;
-  if (mLength < mPosition) mLength = mPosition;
+  if (mShared->length < mPosition) mShared->length = mPosition;
+  mShared->unstored = true;
   return true;
 }
 
 bool VFile::SetPosition(uint64_t position) {
   if (!IsOpen() || position > uint64_t(INT32_MAX)) return Failed();
-  if (!mVolume->SeekFile(mFileIndex, kRecordSize + int64_t(position))) {
+  // Inside the file the chain is walked now: a record whose length passes its
+  // blocks fails here. Past the end the position waits for a write.
+  if (int64_t(position) <= Size()) {
+    if (!mVolume->SeekFile(mFileIndex, kRecordSize + int64_t(position))) {
+      mNeedsSeek = true;
+      return Failed();
+    }
+    mNeedsSeek = false;
+  } else {
     mNeedsSeek = true;
-    return Failed();
   }
   mPosition = int32_t(position);
-  mNeedsSeek = false;
   return true;
 }
 
@@ -75,29 +93,39 @@ bool VFile::SetLength(uint64_t length) {
   // A file made longer reads zeros in its new bytes, as a disk file does; they
   // are written, so the file's blocks reach its length and reads and appends
   // work up to it.
-  if (int64_t(length) > mLength && !WriteZeros(mLength, int32_t(length))) return false;
-  mLength = int32_t(length);
+  if (int64_t(length) > Size() && !WriteZeros(Size(), int32_t(length))) return false;
+  mChanged = true;
+  mShared->length = int32_t(length);
+  mShared->unstored = true;
   return true;
 }
 
 bool VFile::WriteZeros(int32_t from, int32_t to) {
   static const uint8_t kZeros[4096] = {};
   mNeedsSeek = true;
+  mChanged = true;
   if (!mVolume->SeekFile(mFileIndex, kRecordSize + int64_t(from))) return Failed();
   for (int32_t at = from; at < to;) {
     int32_t n = std::min<int32_t>(to - at, int32_t(sizeof kZeros));
     if (!mVolume->WriteFile(mFileIndex, kZeros, n)) return Failed();
     at += n;
   }
+  // The zeros are the file's bytes now, whatever comes after them.
+  if (mShared->length < to) mShared->length = to;
   return true;
 }
 
 bool VFile::StoreLength() {
+  if (!mChanged) return true;
   mNeedsSeek = true;
   double stored = 0;
   if (!mVolume->SeekFile(mFileIndex, kRecordLengthAt) || !mVolume->ReadFileDouble(mFileIndex, &stored)) return false;
-  if (stored == double(mLength)) return true;
-  return mVolume->SeekFile(mFileIndex, kRecordLengthAt) && mVolume->WriteFileDouble(mFileIndex, double(mLength));
+  if (stored != double(Size()) &&
+      !(mVolume->SeekFile(mFileIndex, kRecordLengthAt) && mVolume->WriteFileDouble(mFileIndex, double(Size())))) {
+    return false;
+  }
+  mShared->unstored = false;
+  return true;
 }
 
 void VFile::Flush() {
@@ -109,10 +137,14 @@ void VFile::Flush() {
 bool VFile::Close() {
   if (!IsOpen()) return false;
   bool stored = StoreLength();
-  if (!stored) Failed();
   mVolume->CloseFile(mFileIndex);
+  mVolume->UnshareLength(mId);
+  mShared = nullptr;
+  // The blocks this stream added are in the saved map from now on.
+  bool saved = !mChanged || mVolume->SaveBlockMap();
+  if (!stored || !saved) Failed();
   mVolume = nullptr;
   mFileIndex = -1;
   SetOwner(nullptr);
-  return stored;
+  return stored && saved;
 }

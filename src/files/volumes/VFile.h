@@ -1,29 +1,33 @@
 // The byte stream over the data of one file item of a virtual volume: positions
-// count from the end of the item record; the length is kept here and written into
-// the record on Flush and Close. A failed operation stores the volume stream's
-// error, or EIO when it has none.
+// count from the end of the item record. Every stream open on one item sees one
+// length, kept by the volume; a stream that changed the file writes it into the
+// record on Flush and Close, and its Close saves the block map it changed. A
+// failed operation stores the volume stream's error, or EIO when it has none.
 #pragma once
 
 #include <cstdint>
 
+#include "files/volumes/VFSVolume.h"
 #include "runtime/support/RandomAccessMechanism.h"
 
-class VFSVolume;
 struct RuntimeObject;
 
 class VFile : public RandomAccessMechanism {
  public:
-  // Over an open-file entry of the volume, which the file closes.
-  VFile(VFSVolume* volume, int16_t fileIndex, int32_t length);
+  // Over an open-file entry of the volume's numbered file id, which the file
+  // closes; length is the recorded one.
+  VFile(VFSVolume* volume, int16_t fileIndex, uint32_t id, int32_t length);
   ~VFile() override;
 
   bool Read(void* buffer, int32_t count, int32_t* got) override;
+  // A write past the end first fills the gap with zeros, as a disk file reads it.
   bool Write(const void* buffer, int32_t count) override;
   bool Close() override;
-  bool AtEOF() override { return mPosition >= mLength; }
-  // Fails beyond the capacity of the file's chain of blocks.
+  bool AtEOF() override { return mPosition >= Size(); }
+  // Any position up to 2 GiB: past the end, reads find nothing and a write
+  // lengthens the file.
   bool SetPosition(uint64_t position) override;
-  int64_t Length() override { return mLength; }
+  int64_t Length() override { return Size(); }
   // A shorter length changes the recorded length only; a longer one writes zeros
   // from the old length to the new. Lengths beyond 2 GiB are refused.
   bool SetLength(uint64_t length) override;
@@ -33,19 +37,26 @@ class VFile : public RandomAccessMechanism {
   // Holds a reference to the object, releasing the previous one.
   void SetOwner(RuntimeObject* owner);
   bool IsOpen() const { return mVolume != nullptr; }
+  // The volume and the numbered file the stream is over (nil once closed).
+  VFSVolume* Volume() const { return mVolume; }
+  uint32_t Id() const { return mId; }
 
  private:
   bool Failed();
   bool Reposition();
+  int32_t Size() const { return mShared ? mShared->length : 0; }
   // Writes zeros over the file's bytes from one position up to another.
   bool WriteZeros(int32_t from, int32_t to);
-  // Writes the length into the record when it differs from the stored one.
+  // Writes the length into the record when this stream changed the file and the
+  // length differs from the stored one.
   bool StoreLength();
 
   VFSVolume* mVolume;
   RuntimeObject* mOwner = nullptr;
   int16_t mFileIndex;
+  uint32_t mId;
   int32_t mPosition = 0;
   bool mNeedsSeek = true;
-  int32_t mLength;
+  bool mChanged = false;
+  VFSVolume::SharedLength* mShared;
 };

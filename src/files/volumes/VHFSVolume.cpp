@@ -63,9 +63,6 @@ void StoreName(uint8_t* field, const string& name) {
   std::copy(name.CString(), name.CString() + length, field);
 }
 
-string FirstNameBytes(const string& name) {
-  return string(name.CString(), uint32_t(std::min(name.Length(), kMaxNameBytes)), kEncodingASCII);
-}
 
 }  // namespace
 
@@ -232,6 +229,37 @@ bool VHFSVolume::ReadChildIds(const CatalogEntry& folder, std::vector<uint32_t>*
   return true;
 }
 
+const std::vector<CatalogEntry>* VHFSVolume::Children(const CatalogEntry& folder) {
+  if (!IsValid()) return nullptr;
+  if (folder.IsFolder() && Listed(folder.id)) return &mListed;
+  mListedFolder = 0;
+  uint64_t writes = mVolume->Writes();
+  if (!ListFolder(folder, &mListed)) return nullptr;
+  // A listing that wrote (a rebuilt map saved) is not kept.
+  if (writes == mVolume->Writes()) {
+    mListedFolder = folder.id;
+    mListedWrites = writes;
+  }
+  return &mListed;
+}
+
+bool VHFSVolume::Listed(uint32_t folderId) const {
+  return mListedFolder != 0 && mListedFolder == folderId && mListedWrites == mVolume->Writes();
+}
+
+CatalogEntry VHFSVolume::ChildById(uint32_t folderId, uint32_t id, const string& name) {
+  Record record;
+  if (id == folderId || !ReadRecord(id, &record) || record.type == 0 || record.parent != folderId ||
+      record.name.Compare(name) != 0) {
+    return CatalogEntry();
+  }
+  CatalogEntry child;
+  child.id = id;
+  child.name = record.name;
+  child.type = record.type;
+  return child;
+}
+
 bool VHFSVolume::ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry>* children) {
   std::vector<uint32_t> ids;
   if (!ReadChildIds(folder, &ids)) return false;
@@ -295,12 +323,30 @@ bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId) {
 
 // ---- Items ----
 
+bool VHFSVolume::ValidName(const string& name) {
+  int32_t length = name.Length();
+  const char* bytes = name.CString();
+  return length > 0 && length <= kMaxNameBytes && std::find(bytes, bytes + length, '\0') == bytes + length;
+}
+
+CatalogEntry VHFSVolume::ChildNamed(const CatalogEntry& folder, const string& name, uint32_t except) {
+  const std::vector<CatalogEntry>* children = Children(folder);
+  if (!children) return CatalogEntry();
+  for (const CatalogEntry& child : *children) {
+    if (child.id != except && child.name.Compare(name) == 0) return child;
+  }
+  return CatalogEntry();
+}
+
 CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& name, uint32_t type) {
   Record parentRecord;
-  if (type == 0 || type == kFolderType || !IsValid() || !parent.IsFolder() || name.Length() == 0 ||
-      !ReadRecord(parent.id, &parentRecord) || parentRecord.type != kFolderType) {
+  if (type == 0 || type == kFolderType || !IsValid() || !parent.IsFolder() || !ValidName(name) ||
+      !ReadRecord(parent.id, &parentRecord) || parentRecord.type != kFolderType ||
+      !ChildNamed(parent, name).IsEmpty()) {
     return CatalogEntry();
   }
+  // The parent's listing, just read for the name, stays current with the new child.
+  bool listed = Listed(parent.id);
   uint32_t id = mVolume->CreateFile();
   if (id == 0) return CatalogEntry();
   bool big = mVolume->BigEndianValues();
@@ -319,6 +365,10 @@ CatalogEntry VHFSVolume::CreateItem(const CatalogEntry& parent, const string& na
     mVolume->DeleteFile(id);
     return CatalogEntry();
   }
+  if (listed) {
+    mListed.push_back(entry);
+    mListedWrites = mVolume->Writes();
+  }
   return entry;
 }
 
@@ -331,8 +381,13 @@ CatalogEntry VHFSVolume::CreateFolder(const CatalogEntry& parent, const string& 
   StoreDouble(head + kRecordLengthAt, 4.0, big);
   Store32(head + kRecordTypeAt, kFolderType, big);
   NumberedFile file(mVolume, entry.id);
+  bool listed = Listed(parent.id) && !mListed.empty() && mListed.back().id == entry.id;
   if (!file.Write(kChildCountAt, count, 4) || !file.Write(0, head, 12)) return CatalogEntry();
   entry.type = kFolderType;
+  if (listed) {
+    mListed.back().type = kFolderType;
+    mListedWrites = mVolume->Writes();
+  }
   return entry;
 }
 
@@ -359,15 +414,24 @@ bool VHFSVolume::IsInside(const CatalogEntry& folder, uint32_t itemId) {
   return true;
 }
 
-bool VHFSVolume::MoveItem(const CatalogEntry& entry, const CatalogEntry& newParent) {
+bool VHFSVolume::MoveItem(const CatalogEntry& entry, const CatalogEntry& newParent, const string* newName) {
   if (entry.type == 0 || !newParent.IsFolder() || !IsValid() || entry.id == kRootFileID) return false;
   CatalogEntry target = newParent;
   CatalogEntry oldParent;
   if (!LoadEntry(&target) || !target.IsFolder() || !ParentOf(entry, &oldParent) || oldParent.IsEmpty()) {
     return false;
   }
-  if (oldParent.id == target.id) return true;
-  if (IsInside(target, entry.id)) return false;
+  CatalogEntry moved = entry;
+  if (!LoadEntry(&moved)) return false;
+  const string& name = newName ? *newName : moved.name;
+  if (oldParent.id == target.id) return !newName || Rename(&moved, name);
+  if (IsInside(target, entry.id) || !ValidName(name) || !ChildNamed(target, name).IsEmpty()) return false;
+  if (newName) {
+    // The new name goes in first, so that a failure leaves the item in its folder.
+    uint8_t field[kNameFieldSize];
+    StoreName(field, name);
+    if (!WriteAt(entry.id, kRecordNameAt, field, kNameFieldSize)) return false;
+  }
   if (!RemoveChild(entry, oldParent.id)) return false;
   if (SetParentId(entry.id, target.id) && AddChild(entry, target)) return true;
   // Put back where it was, so that the item stays listed.
@@ -383,11 +447,22 @@ bool VHFSVolume::SetParentId(uint32_t id, uint32_t parentId) {
 }
 
 bool VHFSVolume::Rename(CatalogEntry* entry, const string& name) {
-  if (!entry || entry->type == 0 || name.Length() == 0) return false;
+  if (!entry || entry->type == 0 || !ValidName(name)) return false;
+  CatalogEntry parent;
+  if (!ParentOf(*entry, &parent) || (!parent.IsEmpty() && !ChildNamed(parent, name, entry->id).IsEmpty())) {
+    return false;
+  }
+  bool listed = !parent.IsEmpty() && Listed(parent.id);
   uint8_t field[kNameFieldSize];
   StoreName(field, name);
   if (!WriteAt(entry->id, kRecordNameAt, field, kNameFieldSize)) return false;
-  entry->name = FirstNameBytes(name);
+  entry->name = string(name.CString(), uint32_t(name.Length()), kEncodingASCII);
+  if (listed) {
+    for (CatalogEntry& child : mListed) {
+      if (child.id == entry->id) child.name = entry->name;
+    }
+    mListedWrites = mVolume->Writes();
+  }
   return true;
 }
 
@@ -408,5 +483,5 @@ VFile* VHFSVolume::OpenFile(const CatalogEntry& entry) {
   }
   NumberedFile file(mVolume, entry.id);
   if (!file.IsOpen()) return nullptr;
-  return new VFile(mVolume, file.Release(), int32_t(record.length));
+  return new VFile(mVolume, file.Release(), entry.id, int32_t(record.length));
 }

@@ -44,8 +44,19 @@ class VHFSVolume {
   bool SetInfo(const CatalogInfo& info);
   // The folder's children in list order, each loaded.
   bool ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry>* children);
+  // The same list, kept until the next write to the volume or the next folder
+  // listed (nil on failure): walking a folder item by item reads it once.
+  const std::vector<CatalogEntry>* Children(const CatalogEntry& folder);
+  // The item of that id when it is a child of the folder named name (compared
+  // case-blind); the empty entry otherwise.
+  CatalogEntry ChildById(uint32_t folderId, uint32_t id, const string& name);
+  // Whether an item may take the name: 1 to 223 bytes, none of them zero.
+  static bool ValidName(const string& name);
+  // The folder's child of that name (compared case-blind) other than the item
+  // except; the empty entry when there is none.
+  CatalogEntry ChildNamed(const CatalogEntry& folder, const string& name, uint32_t except = 0);
   // A new file item of the type (neither 0 nor "fold") in the folder; the empty
-  // entry on failure. The name keeps its first 223 bytes.
+  // entry on failure: a name that is not valid or that the folder holds already.
   CatalogEntry CreateItem(const CatalogEntry& parent, const string& name, uint32_t type);
   CatalogEntry CreateFolder(const CatalogEntry& parent, const string& name);
   bool AddChild(const CatalogEntry& child, const CatalogEntry& parent);
@@ -53,8 +64,11 @@ class VHFSVolume {
   bool RemoveChild(const CatalogEntry& child, uint32_t parentId);
   // Fails for the root, a folder with children and an open file.
   bool DeleteItem(const CatalogEntry& entry);
-  // Refuses to move a folder into itself or into one of its descendants.
-  bool MoveItem(const CatalogEntry& entry, const CatalogEntry& newParent);
+  // Refuses to move a folder into itself or into one of its descendants, and
+  // into a folder that holds another item of its name (or of newName, which it
+  // then takes).
+  bool MoveItem(const CatalogEntry& entry, const CatalogEntry& newParent, const string* newName = nullptr);
+  // Refuses a name that is not valid or that another item of its folder holds.
   bool Rename(CatalogEntry* entry, const string& name);
   bool SetType(CatalogEntry* entry, uint32_t type);
   // A stream over the data of a file item, positioned at 0; nil on failure. It
@@ -76,5 +90,12 @@ class VHFSVolume {
   // The ids of a folder's child list, after checking its count against its length.
   bool ReadChildIds(const CatalogEntry& folder, std::vector<uint32_t>* ids);
 
+  // Whether the kept listing is the folder's and no write came since.
+  bool Listed(uint32_t folderId) const;
+
   VFSVolume* mVolume = nullptr;
+  // The last folder listed, and the volume's write count when it was.
+  uint32_t mListedFolder = 0;
+  uint64_t mListedWrites = 0;
+  std::vector<CatalogEntry> mListed;
 };

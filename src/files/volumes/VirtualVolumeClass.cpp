@@ -4,6 +4,7 @@
 #include "files/items/FolderItem.h"
 #include "files/items/FolderItemEntries.h"
 #include "files/volumes/FolderItemImpVirtual.h"
+#include "files/volumes/OpenVolumes.h"
 #include "files/volumes/VHFSVolume.h"
 #include "runtime/objects/BuiltinTypes.h"
 #include "runtime/objects/ClassTypeNames.h"
@@ -27,23 +28,65 @@ void SwapOn(RandomAccessMechanism* stream) {
   stream->mSwapDoubles = 1;
 }
 
+// The file an item names, through a stream opened for reading; unknown when it
+// cannot be opened or has no descriptor.
+VolumeFileKey ItemVolumeKey(FolderItemImp* imp) {
+  RandomAccessMechanism* stream = imp->Exists() && !imp->IsDirectory() ? imp->OpenDataFile(kDataFork, false) : nullptr;
+  VolumeFileKey key = KeyOfVolumeFile(stream);
+  if (stream) {
+    stream->Close();
+    delete stream;
+  }
+  return key;
+}
+
 __attribute__((noinline)) RuntimeObject* CreateVolume(FolderItemImp* imp) {
   if (!imp || imp->Locked()) return nullptr;
+  // A volume open in this process is not formatted over; a file another
+  // process holds as a volume is refused by its lock.
+  if (RuntimeObject* open = FindOpenVolume(ItemVolumeKey(imp))) {
+    RuntimeUnlockObject(open);
+    return nullptr;
+  }
   RandomAccessMechanism* stream = imp->CreateDataFile(imp->Type());
   if (!stream) return nullptr;
+  if (!LockVolumeFile(stream, true)) {
+    stream->Close();
+    delete stream;
+    return nullptr;
+  }
   SwapOn(stream);
+  VolumeFileKey key = KeyOfVolumeFile(stream);
   VHFSVolume* catalog = VHFSVolume::Create(stream, true);
-  return catalog ? NewVirtualVolume(catalog) : nullptr;
+  RuntimeObject* volume = catalog ? NewVirtualVolume(catalog) : nullptr;
+  RememberOpenVolume(key, volume);
+  return volume;
 }
 
 __attribute__((noinline)) RuntimeObject* OpenVolume(FolderItemImp* imp) {
   if (!imp) return nullptr;
+  // The file open as a volume already: the same volume object.
+  if (RuntimeObject* open = FindOpenVolume(ItemVolumeKey(imp))) return open;
+  bool forWriting = true;
   RandomAccessMechanism* stream = imp->OpenDataFile(kDataFork, true);
-  if (!stream) stream = imp->OpenDataFile(kDataFork, false);
+  if (!stream) {
+    forWriting = false;
+    stream = imp->OpenDataFile(kDataFork, false);
+  }
   if (!stream) return nullptr;
+  if (!LockVolumeFile(stream, forWriting)) {
+    stream->Close();
+    delete stream;
+    return nullptr;
+  }
   SwapOn(stream);
+  VolumeFileKey key = KeyOfVolumeFile(stream);
   auto* catalog = new VHFSVolume(stream, true);
-  if (catalog->IsValid()) return NewVirtualVolume(catalog);
+  if (catalog->IsValid()) {
+    RuntimeObject* volume = NewVirtualVolume(catalog);
+    RememberOpenVolume(key, volume);
+    return volume;
+  }
   delete catalog;  // closes and deletes the stream
   return nullptr;
 }
@@ -88,6 +131,7 @@ extern "C" {
 RuntimeObject* VirtVolRootGetter(RuntimeObject* volume, int32_t parameter) { return RootOf(volume); }
 
 void VirtVolDestructor(RuntimeObject* volume) {
+  ForgetOpenVolume(volume);
   VHFSVolume* catalog = AsVolume(volume)->mCatalog;
   AsVolume(volume)->mCatalog = nullptr;
   delete catalog;

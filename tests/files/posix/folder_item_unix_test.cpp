@@ -376,6 +376,28 @@ TEST_F(UnixItems, ALinkToAFolderIsAnAliasAndDeletedAsALink) {
   EXPECT_FALSE(At(Path("target"))->IsAlias());
 }
 
+// Link targets of any length resolve to the file they name, not to a cut of
+// the target that names another; names with a zero byte name no child.
+TEST_F(UnixItems, LongLinkTargetsResolveWholeAndZeroBytesNameNoChild) {
+  WriteFile(Path("target"), "right");
+  mkdir(Path("t").c_str(), 0755);
+  WriteFile(Path("t/x"), "wrong");
+  for (size_t length : {11u, 1023u, 1024u, 1025u, 2047u, 2048u, 4000u}) {
+    SCOPED_TRACE(length);
+    // "t/", slashes, then "../target": a cut of it names t or its entries.
+    std::string target = "t/" + std::string(length - 11, '/') + "../target";
+    std::string link = Path(("link" + std::to_string(length)).c_str());
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ItemPtr resolved(At(link)->ResolveAlias(kResolveAliasFlag));
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(ReadFile(Bytes(resolved->AbsolutePath())), "right");
+  }
+  ItemPtr folder = At(Path("t"));
+  for (const char* tail : {".bak", ""}) {
+    EXPECT_EQ(ItemPtr(folder->Child(Text(std::string("x") + '\0' + tail), 0)), nullptr);
+  }
+}
+
 TEST_F(UnixItems, LaunchingADocumentWithNoOpenerFails) {
   std::string browser = getenv("BROWSER") ? getenv("BROWSER") : "";
   unsetenv("BROWSER");

@@ -51,11 +51,17 @@ std::string Utf16(const std::string& ascii) {
   return out;
 }
 
+std::string Utf32(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) out += std::string{c, '\0', '\0', '\0'};
+  return out;
+}
+
 TEST(TextInputStream, LinesEndAtCrLfAndCrLfInEverySplitOfTheReadAhead) {
   struct Case {
     const char* what;
     std::string bytes;
-    bool utf16;
+    uint32_t encoding;  // 0: the stream's own
     std::vector<std::string> lines;
   };
   const std::string x1023(1023, 'x');
@@ -73,29 +79,39 @@ TEST(TextInputStream, LinesEndAtCrLfAndCrLfInEverySplitOfTheReadAhead) {
   // byte and other control bytes below CR.
   const std::string lookalikes("\x8a\x8d\x0b\x0c\x09\x0e\xca\xcd\x00\x1a\x2a\x2d", 12);
   const std::vector<Case> cases = {
-      {"CR LF, LF, LF CR", "a\r\nb\n\rc", false, {"a", "b", "", "c"}},
-      {"CR as byte 1024, LF as byte 1025", x1023 + "\r\ny", false, {x1023, "y"}},
-      {"CR as the last byte", "a\r", false, {"a"}},
-      {"a line longer than the read-ahead", long3000 + "\nz", false, {long3000, "z"}},
-      {"empty lines only", "\n\n", false, {"", ""}},
+      {"CR LF, LF, LF CR", "a\r\nb\n\rc", 0, {"a", "b", "", "c"}},
+      {"CR as byte 1024, LF as byte 1025", x1023 + "\r\ny", 0, {x1023, "y"}},
+      {"CR as the last byte", "a\r", 0, {"a"}},
+      {"a line longer than the read-ahead", long3000 + "\nz", 0, {long3000, "z"}},
+      {"empty lines only", "\n\n", 0, {"", ""}},
       {"line ends at every place of an eight-byte step", everyPlace, false, everyPlaceLines},
       {"bytes that look like line ends",
        lookalikes + lookalikes + "\n" + lookalikes,
-       false,
+       0,
        {lookalikes + lookalikes, lookalikes}},
-      {"UTF-16 units", Utf16("a\r\nb\nc"), true, {Utf16("a"), Utf16("b"), Utf16("c")}},
+      {"UTF-16 units", Utf16("a\r\nb\nc"), kEncodingUTF16, {Utf16("a"), Utf16("b"), Utf16("c")}},
       // 0D 0A inside one unit (U+0A0D) and across two units end nothing.
       {"UTF-16 bytes that only look like line ends",
        std::string("\x0d\x0a", 2) + Utf16("q\n") + std::string("\x00\x0d\x00", 3),
-       true,
+       kEncodingUTF16,
        {std::string("\x0d\x0a", 2) + Utf16("q"), std::string("\x00\x0d\x00", 3)}},
+      {"UTF-32 units", Utf32("ab\r\ncd\nef"), kEncodingUTF32, {Utf32("ab"), Utf32("cd"), Utf32("ef")}},
+      {"UTF-32 CR as the last unit of the read-ahead", Utf32(std::string(255, 'u') + "\r\nv"), kEncodingUTF32,
+       {Utf32(std::string(255, 'u')), Utf32("v")}},
+      {"a UTF-32 line longer than the read-ahead", Utf32(std::string(300, 'w') + "\n"), kEncodingUTF32,
+       {Utf32(std::string(300, 'w'))}},
+      // Units whose bytes hold 0D or 0A but that are no line end.
+      {"UTF-32 bytes that only look like line ends",
+       std::string("\x0d\x0a\x00\x00\x00\x0d\x00\x00\x0a\x00\x00\x00", 12) + Utf32("q"),
+       kEncodingUTF32,
+       {std::string("\x0d\x0a\x00\x00\x00\x0d\x00\x00", 8), Utf32("q")}},
   };
   for (const Case& c : cases) {
     for (int32_t chunk : {1, 3, 1000, 1 << 20}) {
       SCOPED_TRACE(std::string(c.what) + ", reads of " + std::to_string(chunk));
       Held in(NewTextInputStream(new ScriptedStream(c.bytes, chunk)));
-      Held utf16(c.utf16 ? GetTextEncodingObject(kEncodingUTF16) : nullptr);
-      EXPECT_EQ(AllLines(in.object, utf16.object), c.lines);
+      Held encoding(c.encoding ? GetTextEncodingObject(c.encoding) : nullptr);
+      EXPECT_EQ(AllLines(in.object, encoding.object), c.lines);
       EXPECT_TRUE(TextInputStreamEOF(in.object));
       EXPECT_EQ(StreamText(TextInputStreamReadLine(in.object, nullptr)), "");
     }

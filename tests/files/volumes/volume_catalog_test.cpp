@@ -70,17 +70,40 @@ TEST_F(VolumeCatalogTest, ChildListsFollowCreationAndDeletion) {
   EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"d", "c"}));
 }
 
-TEST_F(VolumeCatalogTest, NamesKeepTheirFirst223Bytes) {
-  std::string longName(300, 'n');
-  longName[222] = 'x';
-  CatalogEntry item = File(longName.c_str(), mRoot);
-  ASSERT_FALSE(item.IsEmpty());
-  EXPECT_EQ(std::string(item.name.CString()), longName.substr(0, 223));
-  EXPECT_EQ(Names(mRoot), std::vector<std::string>{longName.substr(0, 223)});
-  ASSERT_TRUE(mCatalog->Rename(&item, longName.c_str()));
-  EXPECT_EQ(item.name.Length(), 223);
-  EXPECT_FALSE(mCatalog->Rename(&item, ""));
-  EXPECT_TRUE(File("", mRoot).IsEmpty());
+// Names fit the record's 223-byte field whole, hold no zero byte, and are unique
+// in their folder, compared case-blind: creating, folders and renames alike.
+TEST_F(VolumeCatalogTest, NamesFitTheirFieldWholeAndAreUniqueInTheirFolder) {
+  File("Taken", mRoot);
+  CatalogEntry other = File("other", mRoot);
+  struct Case {
+    std::string name;
+    bool valid;
+  } cases[] = {
+      {std::string(223, 'n'), true}, {std::string(224, 'n'), false}, {std::string(300, 'n'), false},
+      {"", false},                   {std::string("a\0b", 3), false}, {std::string("\0", 1), false},
+      {"taken", false},              {"TAKEN", false},                 {"fresh", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("name of " + std::to_string(c.name.size()) + " bytes: " + c.name.substr(0, 8));
+    string name(c.name.data(), uint32_t(c.name.size()), kEncodingASCII);
+    CatalogEntry renamed = other;
+    EXPECT_EQ(mCatalog->Rename(&renamed, name), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"Taken", c.name}));
+      ASSERT_TRUE(mCatalog->Rename(&renamed, "other"));
+    }
+    EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"Taken", "other"}));
+    for (bool folder : {false, true}) {
+      CatalogEntry made = folder ? mCatalog->CreateFolder(mRoot, name) : mCatalog->CreateItem(mRoot, name, kAnyType);
+      EXPECT_EQ(made.IsEmpty(), !c.valid);
+      if (!made.IsEmpty()) {
+        EXPECT_EQ(std::string(made.name.CString(), size_t(made.name.Length())), c.name);
+        ASSERT_TRUE(mCatalog->DeleteItem(made));
+      }
+    }
+  }
+  EXPECT_TRUE(mCatalog->Rename(&other, "OTHER")) << "a new case of its own name";
+  EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"Taken", "OTHER"}));
 }
 
 TEST_F(VolumeCatalogTest, TypesSeparateFilesFromFolders) {
@@ -191,21 +214,24 @@ TEST_F(VolumeCatalogTest, FileStreamsKeepTheirLengthInTheRecord) {
   EXPECT_EQ(file->mLastError, 0);
 }
 
-TEST_F(VolumeCatalogTest, PositionsStayInsideTheChainUntilWritten) {
+TEST_F(VolumeCatalogTest, PositionsPastTheEndWaitForAWriteThatFillsTheGapWithZeros) {
   std::unique_ptr<VFile> file(mCatalog->OpenFile(File("f", mRoot)));
-  EXPECT_TRUE(file->SetPosition(736)) << "the end of the first block's 736 data bytes";
-  EXPECT_FALSE(file->SetPosition(5000));
-  EXPECT_EQ(file->mLastError, EIO);
-  EXPECT_EQ(file->Position(), 736);
-  Bytes data(5000, 7);
-  ASSERT_TRUE(file->SetPosition(0));
-  ASSERT_TRUE(file->Write(data.data(), 5000));
-  EXPECT_TRUE(file->SetPosition(5000));
-  EXPECT_TRUE(file->SetPosition(10));
+  EXPECT_TRUE(file->SetPosition(5000)) << "past the first block's 736 data bytes, as a disk file takes it";
+  EXPECT_EQ(file->Position(), 5000);
+  EXPECT_EQ(file->Length(), 0);
   uint8_t byte = 0;
-  int32_t got = 0;
-  ASSERT_TRUE(file->Read(&byte, 1, &got));
-  EXPECT_EQ(byte, 7);
+  int32_t got = 1;
+  EXPECT_TRUE(file->Read(&byte, 1, &got));
+  EXPECT_EQ(got, 0) << "nothing to read past the end";
+  Bytes data(5000, 7);
+  ASSERT_TRUE(file->Write(data.data(), 5000));
+  EXPECT_EQ(file->Length(), 10000);
+  Bytes back(10000);
+  ASSERT_TRUE(file->SetPosition(0));
+  ASSERT_TRUE(file->Read(back.data(), 10000, &got));
+  EXPECT_EQ(got, 10000);
+  EXPECT_EQ(Bytes(back.begin(), back.begin() + 5000), Bytes(5000, 0));
+  EXPECT_EQ(Bytes(back.begin() + 5000, back.end()), data);
   EXPECT_FALSE(file->SetLength(uint64_t(1) << 31));
   ASSERT_TRUE(file->SetLength(3));
   EXPECT_EQ(file->Length(), 3);

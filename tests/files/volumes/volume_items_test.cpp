@@ -244,6 +244,10 @@ TEST_F(VolumeItemsTest, VolumesInsideVolumesThroughTheFolderItemMembers) {
 
   RuntimeObject* reopened = FolderItemOpenAsVirtualVolume(holder);
   ASSERT_TRUE(reopened);
+  // Opened twice, the volume inside a volume is one volume object too.
+  RuntimeObject* again = FolderItemOpenAsVirtualVolume(holder);
+  EXPECT_EQ(again, reopened);
+  if (again) RuntimeUnlockObject(again);
   RuntimeObject* root = VirtVolRootGetter(reopened, 0);
   ASSERT_TRUE(root);
   FolderItemImp* rootImp = reinterpret_cast<FolderItemObject*>(root)->mImp;

@@ -1,0 +1,118 @@
+// What volume work costs, counted in the stream's reads and writes at two sizes
+// ten times apart: listing a folder item by item, writing lines each followed by
+// a Flush, and reading at random places of a file grow with the work asked, not
+// with the folder's or the file's size.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/volumes/FolderItemImpVirtual.h"
+#include "files/volumes/VFile.h"
+#include "files/volumes/VHFSVolume.h"
+#include "files/volumes/VirtualVolumeClass.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "support/MemoryDisk.h"
+
+namespace volume_costs_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// Memory that counts the reads and writes made of it.
+class CountingDisk : public MemoryDisk {
+ public:
+  CountingDisk(std::shared_ptr<Bytes> bytes, int64_t* calls) : MemoryDisk(std::move(bytes)), mCalls(calls) {}
+  bool Read(void* buffer, int32_t count, int32_t* got) override {
+    ++*mCalls;
+    return MemoryDisk::Read(buffer, count, got);
+  }
+  bool Write(const void* buffer, int32_t count) override {
+    ++*mCalls;
+    return MemoryDisk::Write(buffer, count);
+  }
+
+ private:
+  int64_t* mCalls;
+};
+
+struct Volume {
+  Volume() {
+    object = NewVirtualVolume(VHFSVolume::Create(new CountingDisk(bytes, &calls), true));
+    catalog = VirtualVolumeCatalog(object);
+  }
+  ~Volume() { RuntimeUnlockObject(object); }
+  std::shared_ptr<Bytes> bytes = std::make_shared<Bytes>();
+  int64_t calls = 0;
+  RuntimeObject* object = nullptr;
+  VHFSVolume* catalog = nullptr;
+};
+
+// Count, then each item's name, length and type, as a program lists a folder.
+int64_t ListingCost(int files) {
+  Volume volume;
+  CatalogEntry root = volume.catalog->Root();
+  for (int i = 0; i < files; i++) volume.catalog->CreateItem(root, ("file " + std::to_string(i)).c_str(), 0x54455854);
+  FolderItemImpVirtual top(volume.object, root);
+  volume.calls = 0;
+  int32_t count = top.Count();
+  EXPECT_EQ(count, files);
+  for (int32_t i = 0; i < count; i++) {
+    std::unique_ptr<FolderItemImp> item(top.Item(i, 0));
+    item->Name();
+    item->Length();
+    item->MacType();
+  }
+  return volume.calls;
+}
+
+// lines lines of text, each followed by a Flush of the stream.
+int64_t FlushedLinesCost(int lines) {
+  Volume volume;
+  CatalogEntry item = volume.catalog->CreateItem(volume.catalog->Root(), "log", 0x54455854);
+  std::unique_ptr<VFile> file(volume.catalog->OpenFile(item));
+  volume.calls = 0;
+  for (int i = 0; i < lines; i++) {
+    std::string line = "line " + std::to_string(i) + " of the log\n";
+    EXPECT_TRUE(file->Write(line.data(), int32_t(line.size())));
+    file->Flush();
+  }
+  EXPECT_TRUE(file->Close());
+  return volume.calls;
+}
+
+// 200 reads of 16 bytes at random places of a file of size bytes, read once whole first.
+int64_t RandomReadsCost(int32_t size) {
+  Volume volume;
+  CatalogEntry item = volume.catalog->CreateItem(volume.catalog->Root(), "data", 0x54455854);
+  std::unique_ptr<VFile> file(volume.catalog->OpenFile(item));
+  Bytes data(size_t(size), 7);
+  EXPECT_TRUE(file->Write(data.data(), size));
+  Bytes back(data.size());
+  int32_t got = 0;
+  EXPECT_TRUE(file->SetPosition(0));
+  EXPECT_TRUE(file->Read(back.data(), size, &got));
+  std::mt19937 random(138);
+  volume.calls = 0;
+  for (int i = 0; i < 200; i++) {
+    EXPECT_TRUE(file->SetPosition(random() % uint32_t(size - 16)));
+    EXPECT_TRUE(file->Read(back.data(), 16, &got));
+    EXPECT_EQ(got, 16);
+  }
+  return volume.calls;
+}
+
+TEST(VolumeCostsTest, WorkGrowsWithWhatIsAskedNotWithTheFolderOrFile) {
+  int64_t list300 = ListingCost(300), list3000 = ListingCost(3000);
+  EXPECT_LE(list3000, 11 * list300) << list300 << " stream calls to list 300 files, " << list3000 << " for 3,000";
+  int64_t flush300 = FlushedLinesCost(300), flush3000 = FlushedLinesCost(3000);
+  EXPECT_LE(flush3000, 11 * flush300) << flush300 << " stream calls for 300 flushed lines, " << flush3000
+                                      << " for 3,000";
+  int64_t read100k = RandomReadsCost(100000), read1m = RandomReadsCost(1000000);
+  EXPECT_LE(read1m, read100k + 200) << read100k << " stream calls for 200 random reads in 100 KB, " << read1m
+                                    << " in 1 MB";
+  EXPECT_LE(read1m, 3 * 200);
+}
+
+}  // namespace volume_costs_test

@@ -1,0 +1,295 @@
+// Volumes whose program ends while it still holds them: every file and folder
+// written before the end is there on reopening, whether the program quit through
+// its shutdown tasks, left with _exit, or was killed at any point. Streams open on
+// one item share its length, in every order of opening and closing; a block cut
+// short at the end of the volume loses nothing written before or after it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/TempFolderTest.h"
+#include "files/items/FolderItem.h"
+#include "files/items/FolderItemEntries.h"
+#include "files/posix/FolderItemImpUnix.h"
+#include "files/streams/DataFile.h"
+#include "files/volumes/VFile.h"
+#include "files/volumes/VFSVolume.h"
+#include "files/volumes/VHFSVolume.h"
+#include "files/volumes/OpenVolumes.h"
+#include "files/volumes/VirtualVolumeClass.h"
+#include "files/volumes/VolumeFormat.h"
+#include "runtime/app/ShutdownTasks.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "support/MemoryDisk.h"
+
+namespace volume_durability_test {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+
+std::string Content(int i) { return "file " + std::to_string(i) + std::string(size_t(i % 7) * 300, char('a' + i % 26)); }
+
+// The named child of the folder; the empty entry when there is none.
+CatalogEntry Find(VHFSVolume& catalog, const CatalogEntry& folder, const std::string& name) {
+  std::vector<CatalogEntry> children;
+  if (!catalog.ListFolder(folder, &children)) return CatalogEntry();
+  for (const CatalogEntry& child : children) {
+    if (Text(child.name) == name) return child;
+  }
+  return CatalogEntry();
+}
+
+std::string ReadAll(VHFSVolume& catalog, const CatalogEntry& item) {
+  std::unique_ptr<VFile> file(catalog.OpenFile(item));
+  if (!file) return "<none>";
+  std::string bytes(size_t(file->Length()), '\0');
+  int32_t got = 0;
+  file->Read(&bytes[0], int32_t(bytes.size()), &got);
+  return bytes.substr(0, size_t(got));
+}
+
+DataFile* OpenDisk(const std::string& path, bool create) {
+  auto* disk = static_cast<UnixDataFile*>(NewUnixDataFile());
+  if (!(create ? disk->Create(path.c_str()) : disk->Open(path.c_str(), kDataFileReadWrite))) {
+    delete disk;
+    return nullptr;
+  }
+  return disk;
+}
+
+enum class End { kShutdownTasks, kExit, kKill };
+
+// A child process makes the volume, then files and folders in it, telling the
+// parent through a pipe after each one it finished; it ends the way asked after
+// `steps` of them, its last stream still open and the volume held. The parent
+// answers the number of steps it was told of.
+int RunChild(const std::string& path, End end, int steps, int killAfterBytes) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    VHFSVolume* catalog = VHFSVolume::Create(OpenDisk(path, true), true);
+    if (!catalog) _exit(2);
+    CatalogEntry root = catalog->Root();
+    CatalogEntry folder = catalog->CreateFolder(root, "docs");
+    // The map saved once: the files made after it are not in the saved map.
+    if (!catalog->Flush()) _exit(7);
+    VFile* open = nullptr;
+    for (int i = 0; i < steps; i++) {
+      CatalogEntry item = catalog->CreateItem(i % 2 ? folder : root, ("f" + std::to_string(i)).c_str(), kAnyType);
+      VFile* file = item.IsEmpty() ? nullptr : catalog->OpenFile(item);
+      if (!file) _exit(3);
+      std::string bytes = Content(i);
+      if (!file->Write(bytes.data(), int32_t(bytes.size()))) _exit(4);
+      // The last file stays open and unflushed: its blocks are written, its
+      // record's length is not.
+      if (i + 1 < steps) {
+        if (!file->Close()) _exit(5);
+        delete file;
+      } else {
+        open = file;
+      }
+      char done = 1;
+      if (write(fds[1], &done, 1) != 1) _exit(6);
+      if (end == End::kKill && i == killAfterBytes) raise(SIGKILL);
+    }
+    (void)open;
+    if (end == End::kShutdownTasks) RunShutdownTasks();
+    _exit(0);
+  }
+  close(fds[1]);
+  int told = 0;
+  char done;
+  while (read(fds[0], &done, 1) == 1) told++;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return told;
+}
+
+class VolumeDurabilityTest : public TempFolderTest {};
+
+TEST_F(VolumeDurabilityTest, EveryFileWrittenBeforeTheProgramEndedIsThere) {
+  std::mt19937 random(138);
+  struct Case {
+    End end;
+    const char* what;
+  } cases[] = {{End::kShutdownTasks, "quit"}, {End::kExit, "_exit"}, {End::kKill, "kill -9"}};
+  for (const Case& c : cases) {
+    for (int round = 0; round < 4; round++) {
+      std::string path = Path("v") + std::to_string(round) + c.what;
+      int steps = 3 + int(random() % 20);
+      int told = RunChild(path, c.end, steps, int(random() % steps));
+      if (c.end != End::kKill) ASSERT_EQ(told, steps);
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(told) + " files");
+      ASSERT_GT(told, 0);
+      VHFSVolume catalog(OpenDisk(path, false), true);
+      ASSERT_TRUE(catalog.IsValid());
+      CatalogEntry root = catalog.Root();
+      CatalogEntry folder = Find(catalog, root, "docs");
+      ASSERT_TRUE(folder.IsFolder());
+      for (int i = 0; i < told; i++) {
+        CatalogEntry item = Find(catalog, i % 2 ? folder : root, "f" + std::to_string(i));
+        ASSERT_TRUE(item.IsFile()) << i;
+        // The closed files keep every byte, and so does the one left open when
+        // the program quit through its shutdown tasks; after _exit or a kill
+        // that one is there, its record's length not written.
+        if (i + 1 < steps || c.end == End::kShutdownTasks) EXPECT_EQ(ReadAll(catalog, item), Content(i)) << i;
+      }
+      // New files go on from there, and are found on the next opening too.
+      CatalogEntry added = catalog.CreateItem(root, "after", kAnyType);
+      ASSERT_FALSE(added.IsEmpty());
+      EXPECT_EQ(Find(catalog, root, "after").id, added.id);
+    }
+  }
+}
+
+// A reader and an appender on one item, opened and closed in every order: the
+// file keeps every byte appended, whichever stream goes last.
+TEST(VolumeSharedLengthTest, AReaderAndAnAppenderKeepEveryByteInEveryOrder) {
+  // Each order: the streams opened (r, a), the append, the closes, as letters.
+  const char* orders[] = {"ra+RA", "ra+AR", "ar+RA", "ar+AR", "a+rAR", "a+rRA", "rRa+A"};
+  for (const char* order : orders) {
+    SCOPED_TRACE(order);
+    auto bytes = std::make_shared<Bytes>();
+    std::unique_ptr<VHFSVolume> catalog(VHFSVolume::Create(new MemoryDisk(bytes), true));
+    CatalogEntry item = catalog->CreateItem(catalog->Root(), "log", kAnyType);
+    {
+      std::unique_ptr<VFile> first(catalog->OpenFile(item));
+      ASSERT_TRUE(first->Write("line 1\n", 7));
+      ASSERT_TRUE(first->Close());
+    }
+    std::unique_ptr<VFile> reader, appender;
+    for (const char* step = order; *step; step++) {
+      switch (*step) {
+        case 'r': reader.reset(catalog->OpenFile(item)); break;
+        case 'a':
+          appender.reset(catalog->OpenFile(item));
+          ASSERT_TRUE(appender->SetPosition(uint64_t(appender->Length())));
+          break;
+        case '+': ASSERT_TRUE(appender->Write("line 2\n", 7)); break;
+        case 'R': EXPECT_TRUE(reader->Close()); break;
+        case 'A': EXPECT_TRUE(appender->Close()); break;
+      }
+    }
+    if (reader && reader->IsOpen()) {
+      EXPECT_EQ(reader->Length(), 14) << "the reader sees the append";
+    }
+    reader.reset();
+    appender.reset();
+    EXPECT_EQ(ReadAll(*catalog, item), "line 1\nline 2\n");
+    catalog.reset();
+    VHFSVolume reopened(new MemoryDisk(bytes), true);
+    EXPECT_EQ(ReadAll(reopened, Find(reopened, reopened.Root(), "log")), "line 1\nline 2\n");
+  }
+}
+
+// A volume whose last block was cut short (a write that never finished): files
+// written before are there, new blocks go where the last whole block ends, and a
+// volume that already has blocks after the cut bytes (as earlier versions wrote
+// them) lists those too.
+TEST(VolumeTornBlockTest, ACutLastBlockLosesNothingBeforeOrAfterIt) {
+  for (size_t cut : {1u, 4u, 28u, 29u, 500u, 1020u}) {
+    for (bool blocksAfter : {false, true}) {
+      SCOPED_TRACE("cut " + std::to_string(cut) + (blocksAfter ? ", blocks after it" : ""));
+      auto bytes = std::make_shared<Bytes>();
+      std::vector<std::string> names;
+      auto addFile = [&](VHFSVolume& catalog, const std::string& name) {
+        CatalogEntry item = catalog.CreateItem(catalog.Root(), name.c_str(), kAnyType);
+        std::unique_ptr<VFile> file(catalog.OpenFile(item));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->Write(name.data(), int32_t(name.size())));
+        ASSERT_TRUE(file->Close());
+        names.push_back(name);
+      };
+      {
+        std::unique_ptr<VHFSVolume> catalog(VHFSVolume::Create(new MemoryDisk(bytes), true));
+        for (int i = 0; i < 3; i++) addFile(*catalog, "f" + std::to_string(i));
+      }
+      const size_t end = bytes->size();
+      if (blocksAfter) {
+        VHFSVolume catalog(new MemoryDisk(bytes), true);
+        addFile(catalog, "late");
+      }
+      // A block of 1024 bytes of which only the first ones reached the file,
+      // before the blocks of a later session when there are any.
+      Bytes torn(1024, 0x5A);
+      StoreBE32(torn.data(), kBlockStartTag);
+      StoreBE32(torn.data() + 4, 99);
+      StoreBE32(torn.data() + 8, 0);
+      StoreDouble(torn.data() + 12, 1024.0, true);
+      StoreDouble(torn.data() + 20, 0.0, true);
+      bytes->insert(bytes->begin() + long(end), torn.begin(), torn.begin() + long(cut));
+      for (int session = 0; session < 3; session++) {
+        VHFSVolume catalog(new MemoryDisk(bytes), true);
+        ASSERT_TRUE(catalog.IsValid());
+        for (const std::string& name : names) EXPECT_EQ(ReadAll(catalog, Find(catalog, catalog.Root(), name)), name);
+        if (session < 2) addFile(catalog, "s" + std::to_string(session));
+      }
+    }
+  }
+}
+
+}  // namespace volume_durability_test
+
+namespace volume_durability_test {
+
+RuntimeObject* DiskItem(const std::string& path) { return NewFolderItemWithImp(new FolderItemImpUnix(path.c_str())); }
+
+// One volume file opened twice in the process is one volume object, so neither
+// open's map hides the other's files; another process is refused while it is
+// held, and a volume open here is not formatted over.
+TEST_F(VolumeDurabilityTest, OneVolumeFileOpenedTwiceIsOneVolume) {
+  const std::string path = Path("twice.vol");
+  RuntimeObject* item = DiskItem(path);
+  RuntimeObject* made = FolderItemCreateVirtualVolume(item);
+  ASSERT_TRUE(made);
+  RuntimeUnlockObject(made);
+  RuntimeObject* first = FolderItemOpenAsVirtualVolume(item);
+  RuntimeObject* second = FolderItemOpenAsVirtualVolume(item);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(FolderItemCreateVirtualVolume(item), nullptr) << "formatting over an open volume";
+  // Files made through each open, in turn.
+  for (int i = 0; i < 6; i++) {
+    VHFSVolume* catalog = VirtualVolumeCatalog(i % 2 ? second : first);
+    CatalogEntry entry = catalog->CreateItem(catalog->Root(), ("f" + std::to_string(i)).c_str(), kAnyType);
+    std::unique_ptr<VFile> file(catalog->OpenFile(entry));
+    ASSERT_TRUE(file);
+    std::string content = Content(i);
+    ASSERT_TRUE(file->Write(content.data(), int32_t(content.size())));
+  }
+  // Another process cannot open it while this one holds it.
+  pid_t pid = fork();
+  if (pid == 0) {
+    // As a process of its own: it knows nothing of this one's open volumes.
+    ForgetOpenVolume(first);
+    RuntimeObject* other = FolderItemOpenAsVirtualVolume(item);
+    _exit(other ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process opened the held volume";
+  if (second) RuntimeUnlockObject(second);
+  RuntimeUnlockObject(first);
+  RuntimeObject* again = FolderItemOpenAsVirtualVolume(item);
+  ASSERT_TRUE(again);
+  VHFSVolume* catalog = VirtualVolumeCatalog(again);
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(ReadAll(*catalog, Find(*catalog, catalog->Root(), "f" + std::to_string(i))), Content(i)) << i;
+  }
+  RuntimeUnlockObject(again);
+  RuntimeUnlockObject(item);
+}
+
+}  // namespace volume_durability_test

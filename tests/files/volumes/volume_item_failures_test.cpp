@@ -1,0 +1,238 @@
+// Items inside a volume that fail say so: renames and moves onto names a folder
+// holds are refused (or replace, for a move onto a file), never making two
+// children of one name; every failing operation leaves its error code; names with
+// a zero byte or longer than the record's field are refused; a copy cut short by
+// a full volume leaves no part of itself behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/items/FolderItem.h"
+#include "files/volumes/FolderItemImpVirtual.h"
+#include "files/volumes/VHFSVolume.h"
+#include "files/volumes/VirtualVolumeClass.h"
+#include "runtime/objects/RuntimeObject.h"
+#include "support/MemoryDisk.h"
+
+namespace volume_item_failures_test {
+
+using Bytes = std::vector<uint8_t>;
+using Item = std::unique_ptr<FolderItemImp>;
+
+std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+string Name(const std::string& s) { return string(s.data(), uint32_t(s.size()), kEncodingASCII); }
+
+// Memory that cannot grow past a size, as a full disk: bytes inside it can be
+// written again, a write past it stores what fits and fails with ENOSPC.
+class FullDisk : public MemoryDisk {
+ public:
+  FullDisk(std::shared_ptr<Bytes> bytes, int64_t size) : MemoryDisk(std::move(bytes)), mSize(size) {}
+  bool Write(const void* buffer, int32_t count) override {
+    int64_t room = mSize - Position();
+    if (room >= count) return MemoryDisk::Write(buffer, count);
+    if (room > 0) MemoryDisk::Write(buffer, int32_t(room));
+    mLastError = ENOSPC;
+    return false;
+  }
+
+ private:
+  int64_t mSize;
+};
+
+// A volume object over memory (of size bytes at most, when given), and its root.
+struct Volume {
+  explicit Volume(int64_t size = -1) {
+    RandomAccessMechanism* disk = size < 0 ? new MemoryDisk(bytes) : new FullDisk(bytes, size);
+    object = NewVirtualVolume(VHFSVolume::Create(disk, true));
+    root.reset(new FolderItemImpVirtual(object, VirtualVolumeCatalog(object)->Root()));
+  }
+  ~Volume() {
+    root.reset();
+    RuntimeUnlockObject(object);
+  }
+  Item At(const std::string& path) {
+    Item item(root->Clone());
+    size_t start = 0;
+    while (item && start <= path.size()) {
+      size_t slash = path.find('/', start);
+      if (slash == std::string::npos) slash = path.size();
+      item.reset(item->Child(Name(path.substr(start, slash - start)), 0));
+      start = slash + 1;
+    }
+    return item;
+  }
+  void Write(const std::string& path, const std::string& content) {
+    Item item = At(path);
+    std::unique_ptr<RandomAccessMechanism> stream(item->CreateDataFile(string()));
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->Write(content.data(), int32_t(content.size())));
+    ASSERT_TRUE(stream->Close());
+  }
+  std::string Read(const std::string& path) {
+    Item item = At(path);
+    std::unique_ptr<RandomAccessMechanism> stream(item ? item->OpenDataFile(0, false) : nullptr);
+    if (!stream) return "<none>";
+    std::string bytes(size_t(stream->Length()), '\0');
+    int32_t got = 0;
+    stream->Read(&bytes[0], int32_t(bytes.size()), &got);
+    return bytes.substr(0, size_t(got));
+  }
+  // The names a folder lists, in order.
+  std::vector<std::string> Names(const std::string& path) {
+    Item folder = path.empty() ? Item(root->Clone()) : At(path);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < folder->Count(); i++) names.push_back(Text(Item(folder->Item(i, 0))->Name()));
+    return names;
+  }
+
+  std::shared_ptr<Bytes> bytes = std::make_shared<Bytes>();
+  RuntimeObject* object = nullptr;
+  Item root;
+};
+
+TEST(VolumeItemFailuresTest, RenamesOntoNamesTheFolderHoldsAreRefused) {
+  struct Case {
+    std::string name;
+    bool renamed;
+    int32_t code;
+  } cases[] = {
+      {"a", false, EEXIST},  {"A", false, EEXIST}, {"B", true, 0}, {"c", true, 0}, {std::string(224, 'n'), false, ENAMETOOLONG},
+      {std::string("a\0.old", 6), false, EINVAL}, {"", false, EINVAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 8));
+    Volume volume;
+    volume.Write("a", "first");
+    volume.Write("b", "second");
+    Item b = volume.At("b");
+    EXPECT_EQ(b->SetName(Name(c.name)), c.renamed);
+    EXPECT_EQ(b->mLastError, c.code);
+    std::vector<std::string> names = {"a", c.renamed ? c.name : "b"};
+    EXPECT_EQ(volume.Names(""), names);
+    EXPECT_EQ(volume.Read("a"), "first");
+    EXPECT_EQ(volume.Read(names[1]), "second");
+  }
+}
+
+TEST(VolumeItemFailuresTest, MovesReplaceAFileOrAreRefusedNeverDuplicatingANameOrLosingAnItem) {
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* destination;
+    bool moved;
+    int32_t code;
+    std::vector<std::string> root, d;
+    const char* moved_to;
+  } cases[] = {
+      {"into a folder holding its name", "x", "d", false, EEXIST, {"x", "d", "e"}, {"X", "sub"}, ""},
+      {"onto a file of its name in a folder: replaces it", "x", "d/X", true, 0, {"e", "d"}, {"sub", "X"}, "d/X"},
+      {"onto a new name in a folder", "x", "d/y", true, 0, {"e", "d"}, {"X", "sub", "y"}, "d/y"},
+      {"onto another file of the same folder: replaces it", "x", "e", true, 0, {"e", "d"}, {"X", "sub"}, "e"},
+      {"into a folder of another name", "x", "d/sub", true, 0, {"e", "d"}, {"X", "sub"}, "d/sub/x"},
+      {"a folder into its own subfolder", "d", "d/sub", false, EINVAL, {"x", "d", "e"}, {"X", "sub"}, ""},
+      {"a missing item", "none", "d", false, ENOENT, {"x", "d", "e"}, {"X", "sub"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Volume volume;
+    volume.Write("x", "moved");
+    ASSERT_TRUE(volume.At("d")->CreateAsFolder());
+    volume.Write("d/X", "there");
+    ASSERT_TRUE(volume.At("d/sub")->CreateAsFolder());
+    volume.Write("d/sub/inner", "inner");
+    volume.Write("e", "e");
+    Item source = volume.At(c.source);
+    Item destination = volume.At(c.destination);
+    EXPECT_EQ(source->MoveFileTo(destination.get()), c.moved);
+    EXPECT_EQ(source->mLastError, c.code);
+    EXPECT_EQ(volume.Names(""), c.root);
+    EXPECT_EQ(volume.Names("d"), c.d);
+    if (c.moved) {
+      EXPECT_EQ(volume.Read(c.moved_to), "moved");
+    }
+  }
+}
+
+TEST(VolumeItemFailuresTest, EveryFailingOperationLeavesItsCode) {
+  Volume volume;
+  volume.Write("file", "bytes");
+  ASSERT_TRUE(volume.At("folder")->CreateAsFolder());
+  volume.Write("folder/inside", "bytes");
+  struct Case {
+    const char* what;
+    const char* path;
+    bool (*operation)(FolderItemImp*);
+    int32_t code;
+  } cases[] = {
+      {"Delete of a folder with children", "folder", [](FolderItemImp* i) { return i->Delete(); }, ENOTEMPTY},
+      {"Delete of a missing item", "none", [](FolderItemImp* i) { return i->Delete(); }, ENOENT},
+      {"CreateAsFolder over a file", "file", [](FolderItemImp* i) { return i->CreateAsFolder(); }, EEXIST},
+      {"CreateAsFolder over a folder", "folder", [](FolderItemImp* i) { return i->CreateAsFolder(); }, EEXIST},
+      {"CreateAsFolder of a name too long", std::string(224, 'n').c_str() ? "long" : "",
+       [](FolderItemImp* i) {
+         Item parent(i->Parent());
+         Item item(parent->Child(Name(std::string(224, 'n')), 0));
+         bool made = item->CreateAsFolder();
+         i->mLastError = item->mLastError;
+         return made;
+       },
+       ENAMETOOLONG},
+      {"CreateDataFile over a file", "file",
+       [](FolderItemImp* i) {
+         std::unique_ptr<RandomAccessMechanism> stream(i->CreateDataFile(string()));
+         return stream != nullptr;
+       },
+       EEXIST},
+      {"SetName of a missing item", "none", [](FolderItemImp* i) { return i->SetName("other"); }, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Item item = volume.At(c.path);
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(c.operation(item.get()));
+    EXPECT_EQ(item->mLastError, c.code);
+  }
+  EXPECT_EQ(volume.Names(""), (std::vector<std::string>{"file", "folder"}));
+}
+
+// A name with a zero byte would stand for the name before it: no item stands for it.
+TEST(VolumeItemFailuresTest, NamesWithAZeroByteNameNoItem) {
+  Volume volume;
+  volume.Write("victim", "keep me");
+  for (const char* tail : {".bak", ".old", "", "\1"}) {
+    std::string name = std::string("victim") + '\0' + tail;
+    SCOPED_TRACE(tail);
+    EXPECT_EQ(Item(volume.root->Child(Name(name), 0)), nullptr);
+    EXPECT_EQ(Item(volume.root->Child(Name(name), 1)), nullptr);
+    Item other = volume.At("victim");
+    EXPECT_FALSE(other->SetName(Name(name)));
+  }
+  EXPECT_EQ(volume.Names(""), std::vector<std::string>{"victim"});
+  EXPECT_EQ(volume.Read("victim"), "keep me");
+}
+
+// A copy or move into a volume that fills up fails with the stream's code and
+// leaves no part of the copy; the source stays.
+TEST(VolumeItemFailuresTest, ACopyCutShortByAFullVolumeLeavesNothingBehind) {
+  const std::string content(100000, 'c');
+  for (bool move : {false, true}) {
+    for (bool intoFolder : {false, true}) {
+      SCOPED_TRACE(std::string(move ? "move" : "copy") + (intoFolder ? " into a folder" : " onto a name"));
+      Volume from;
+      from.Write("big", content);
+      Volume full(60000);
+      ASSERT_TRUE(full.At("folder")->CreateAsFolder());
+      Item source = from.At("big");
+      Item destination = full.At(intoFolder ? "folder" : "folder/copy");
+      EXPECT_FALSE(move ? source->MoveFileTo(destination.get()) : source->CopyFileTo(destination.get()));
+      EXPECT_EQ(source->mLastError, ENOSPC);
+      EXPECT_TRUE(full.Names("folder").empty());
+      EXPECT_EQ(from.Read("big"), content);
+    }
+  }
+}
+
+}  // namespace volume_item_failures_test
