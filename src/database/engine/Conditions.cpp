@@ -192,7 +192,7 @@ bool vqdbTextTruth(const std::string& text) {
 // The rules by which number and Boolean columns are written: a value and the
 // row it wrote meet.
 vqdbTextNumber vqdbComparisonGiven(const std::string& text, int32_t function, uint8_t columnType) {
-  if (function == kvqdbAgainstBoolean) return vqdbBooleanNumber(vqdbBooleanOfText(text));
+  if (function == kvqdbAgainstBoolean || function == kvqdbTruth) return vqdbBooleanNumber(vqdbBooleanOfText(text));
   if (function >= kvqdbAgainstInteger && function <= kvqdbAgainstSingle) return vqdbReadTextNumber(text);
   if (columnType != kTypeBoolean) return vqdbReadTextNumber(text);
   return vqdbBooleanNumber(vqdbTextTruth(text));

@@ -25,7 +25,11 @@ enum vqdbNumberMode : int32_t {
   kvqdbAgainstInteger = 16,
   kvqdbAgainstDouble = 17,
   kvqdbAgainstSingle = 18,
-  kvqdbAgainstBoolean = 19
+  kvqdbAgainstBoolean = 19,
+  // The node's text is a truth the statement wrote bare (TRUE or FALSE): number
+  // and Boolean columns meet it as 1 or 0, as the truth writes them; any other
+  // column compares it as its text.
+  kvqdbTruth = 20
 };
 // The mode for a value of that type code (2, 3, 19 integers, 6 Single, 7
 // Double, 12 Boolean); 0 for any other type.

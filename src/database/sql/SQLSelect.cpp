@@ -157,7 +157,9 @@ dbConditionNode* TableLeaf(JoinState& join, int32_t t, const JoinState::LeafTabl
   uint8_t type = kColumnNull;
   if (left == t) {
     if (w.valueKind == kSQLNull && w.op <= kConditionNotLike) return NewNeverMetCondition(w.column);
-    if (w.valueKind != kSQLColumnReference) return NewEngineLeaf(w.op, w.function, w.column, &w.value);
+    if (w.valueKind != kSQLColumnReference)
+      return NewEngineLeaf(w.op, LiteralFunction(w, AsDatabase(join.tables[size_t(t)].database)->engine), w.column,
+                           &w.value);
     if (right < 0 || right >= t || !CurrentText(join, right, w.value, text, type)) return nullptr;
     // Compared with NULL, no row is met.
     if (type == kColumnNull) return NewNeverMetCondition(w.column);

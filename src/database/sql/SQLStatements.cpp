@@ -275,7 +275,7 @@ bool WalkRows(Statement& s, const std::string& table, std::unique_ptr<SQLConditi
     if (!ResolveAgainst(s, table, names, condition.get())) return false;
     check = HasColumnReference(condition.get());
   }
-  dbConditionNode* tree = CopyConditionForEngine(condition.get());
+  dbConditionNode* tree = CopyConditionForEngine(condition.get(), s.db->engine);
   OwnedText name(table), star("*");
   dbColumnListItem item = {nullptr, star.storage};
   dbColumnListItem* list = &item;

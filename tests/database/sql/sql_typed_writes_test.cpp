@@ -117,11 +117,8 @@ TEST_F(SQLTypedWritesTest, EveryRoadWritesEveryKindByTheColumnsType) {
           continue;
         }
         EXPECT_EQ(stored, Rows_{want}) << where;
-        // Bare numbers, truths and quoted texts alike find the row they wrote
-        // (a truth in a number column by the number it wrote).
-        const std::string literal = v.kind == kText                            ? "'" + std::string(v.text) + "'"
-                                    : v.kind == kTruth && std::string(type) != "boolean" ? want
-                                                                                         : std::string(v.text);
+        // Bare numbers, truths and quoted texts alike find the row they wrote.
+        const std::string literal = v.kind == kText ? "'" + std::string(v.text) + "'" : std::string(v.text);
         EXPECT_EQ(Sel("SELECT id FROM t WHERE id = " + std::to_string(id) + " AND c = " + literal),
                   Rows_{std::to_string(id)})
             << where;
@@ -149,6 +146,29 @@ TEST_F(SQLTypedWritesTest, BooleanColumnsMeetNumbersAsTruths) {
                {"f = '2'", {"1", "3"}}};
   for (const auto& c : cases)
     EXPECT_EQ(Sel(std::string("SELECT id FROM b WHERE ") + c.condition + " ORDER BY id"), c.ids) << c.condition;
+}
+
+// A bare TRUE or FALSE in a condition meets number columns as the 1 or 0 a
+// truth writes, in SELECT, UPDATE and DELETE, and where the interpreter decides
+// the row (beside a comparison of two columns); a text column compares the
+// word as its text, and a quoted 'true' stays a text that holds no number.
+TEST_F(SQLTypedWritesTest, TruthsInConditionsMeetNumbersAsOneOrZero) {
+  Run("CREATE TABLE c (id integer, i integer, s smallint, f float, d double, t varchar(9))");
+  Run("INSERT INTO c (id, i, s, f, d, t) VALUES (1, 1, 1, 1, 1, 'TRUE')");
+  Run("INSERT INTO c (id, i, s, f, d, t) VALUES (2, 0, 0, 0, 0, 'true')");
+  Run("INSERT INTO c (id, i, s, f, d, t) VALUES (3, 5, 5, 0.5, -1, '1')");
+  const struct {
+    const char* condition;
+    Rows_ ids;
+  } cases[] = {{"i = TRUE", {"1"}},          {"s = true", {"1"}},          {"f = FALSE", {"2"}},
+               {"d <> TRUE", {"2", "3"}},    {"i > FALSE", {"1", "3"}},    {"t = TRUE", {"1"}},
+               {"t = true", {"2"}},          {"i = 'true'", {}},           {"i <> 'true'", {"1", "2", "3"}},
+               {"i = TRUE AND s = s", {"1"}}, {"i = id AND d = TRUE", {"1"}}, {"d = FALSE AND i = i", {"2"}}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Sel(std::string("SELECT id FROM c WHERE ") + c.condition + " ORDER BY id"), c.ids) << c.condition;
+  Run("UPDATE c SET t = 'x' WHERE i = TRUE");
+  Run("DELETE FROM c WHERE d = FALSE");
+  EXPECT_EQ(Sel("SELECT id, t FROM c ORDER BY id"), (Rows_{"1|x", "3|1"}));
 }
 
 // NOT NULL on every road that can write NULL: UPDATE's SET, a RecordSet's
