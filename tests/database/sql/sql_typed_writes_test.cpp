@@ -53,15 +53,20 @@ std::string Wanted(const std::string& type, const Value_& v) {
 class SQLTypedWritesTest : public BuiltInSQLTest {
  protected:
   // Writes the value to column c of row id (a new row for INSERT and the
-  // DatabaseRecord, an existing row whose c is NULL for the others).
-  void Write(Road road, int id, const Value_& v) {
+  // DatabaseRecord, an existing row whose c is NULL for the others); the
+  // write's error.
+  int32_t Write(Road road, int id, const Value_& v) {
     const std::string literal = v.kind == kText ? "'" + std::string(v.text) + "'" : std::string(v.text);
-    if (road == kInsert) return Execute(m_db, "INSERT INTO t (id, c) VALUES (" + std::to_string(id) + ", " + literal + ")");
-    if (road == kRecord) return WriteRecord(id, v);
+    if (road == kInsert) Execute(m_db, "INSERT INTO t (id, c) VALUES (" + std::to_string(id) + ", " + literal + ")");
+    if (road == kRecord) WriteRecord(id, v);
+    if (road == kInsert || road == kRecord) return ErrorCode(m_db);
     Run("INSERT INTO t (id) VALUES (" + std::to_string(id) + ")");
-    if (road == kUpdate) return Execute(m_db, "UPDATE t SET c = " + literal + " WHERE id = " + std::to_string(id));
+    if (road == kUpdate) {
+      Execute(m_db, "UPDATE t SET c = " + literal + " WHERE id = " + std::to_string(id));
+      return ErrorCode(m_db);
+    }
     RuntimeObject* set = Query(m_db, "SELECT c FROM t WHERE id = " + std::to_string(id));
-    ASSERT_NE(set, nullptr);
+    if (!set) return -1;
     cursorEdit(set);
     RuntimeObject* field = cursorGetFieldByIndex(set, 1);
     const bool truth = std::string(v.text) == "true";
@@ -78,7 +83,9 @@ class SQLTypedWritesTest : public BuiltInSQLTest {
     }
     RuntimeUnlockObject(field);
     cursorUpdate(set);
+    const int32_t error = ErrorCode(m_db);
     RuntimeUnlockObject(set);
+    return error;
   }
   void WriteRecord(int id, const Value_& v) {
     RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
@@ -106,16 +113,15 @@ TEST_F(SQLTypedWritesTest, EveryRoadWritesEveryKindByTheColumnsType) {
       for (const Value_& v : values) {
         ++id;
         const std::string where = std::string(type) + " " + kRoadNames[road] + " " + v.text;
-        Write(Road(road), id, v);
+        const int32_t error = Write(Road(road), id, v);
         const std::string want = Wanted(type, v);
         const Rows_ stored = Sel("SELECT c FROM t WHERE id = " + std::to_string(id));
         if (want.empty()) {
-          EXPECT_EQ(ErrorCode(m_db), 0);
-          Write(Road(road), id + 100000, v);  // the error of the write itself
-          EXPECT_EQ(ErrorCode(m_db), 2003) << where;
+          EXPECT_EQ(error, 2003) << where;
           EXPECT_EQ(stored, (road == kInsert || road == kRecord) ? Rows_{} : Rows_{""}) << where;
           continue;
         }
+        EXPECT_EQ(error, 0) << where;
         EXPECT_EQ(stored, Rows_{want}) << where;
         // Bare numbers, truths and quoted texts alike find the row they wrote.
         const std::string literal = v.kind == kText ? "'" + std::string(v.text) + "'" : std::string(v.text);
