@@ -493,19 +493,19 @@ TEST_F(MassDeleteTest, ALookupOfOneKeyCostsTheSameAfterManyDeletes) {
 // The work of one step back from the first row of a narrowed walk's run (WHERE
 // a = 2 over the key a, b), past the rows of a = 1 that a committed mass delete
 // took, at 2,000 and 20,000 of them: the same, as the forward step past a
-// run's end is bounded, whether the deleted entries are still in their leaves
-// or a walk in a later transaction left the leaves empty. The step still ends
-// before the run, and steps forward and back from there meet the run's rows.
+// run's end is bounded, right after the commit or once a later transaction's
+// walk has shed deleted rows. The step still ends before the run, and steps
+// forward and back from there meet the run's rows.
 TEST_F(MassDeleteTest, AStepBackBeforeARunCostsTheSameAfterAMassDelete) {
   auto work = [&](const vqdbFile::WalkCounts& before) {
     const vqdbFile::WalkCounts& after = m_db->File()->Walked();
     return double(after.pages - before.pages + after.entries - before.entries);
   };
   auto key = [](int a, int b) { return std::vector<vqdbTextValue>{{"a", std::to_string(a)}, {"b", std::to_string(b)}}; };
-  for (const bool emptied : {false, true}) {
-    SCOPED_TRACE(emptied ? "the leaves emptied" : "the deleted entries in their leaves");
+  for (const bool shed : {false, true}) {
+    SCOPED_TRACE(shed ? "in a later transaction" : "right after the commit");
     auto stepBack = [&](int rows) {
-      Open("step back " + std::to_string(rows) + (emptied ? " emptied" : ""));
+      Open("step back " + std::to_string(rows) + (shed ? " shed" : ""));
       m_db->CreateTable("k", {{"a", kTypeLong, false}, {"b", kTypeLong, false}}, {0, 1});
       for (int b = 1; b <= rows; ++b) vqdbAddRecord(*m_db, "k", key(1, b));
       for (int b = 1; b <= 3; ++b) vqdbAddRecord(*m_db, "k", key(2, b));
@@ -515,7 +515,7 @@ TEST_F(MassDeleteTest, AStepBackBeforeARunCostsTheSameAfterAMassDelete) {
         while (cursor && vqdbCursorStep(*cursor)) EXPECT_TRUE(vqdbDeleteRow(*cursor));
       }
       Commit();
-      if (emptied) {
+      if (shed) {
         Reopen();
         // A write begins a transaction, in which a walk sheds the deleted rows.
         vqdbAddRecord(*m_db, "k", key(3, 1));
@@ -537,7 +537,7 @@ TEST_F(MassDeleteTest, AStepBackBeforeARunCostsTheSameAfterAMassDelete) {
     };
     const double small = stepBack(2000), large = stepBack(20000);
     printf("a step back before a run after a mass delete%s: %.0f pages and entries at 2000 rows, %.0f at 20000\n",
-           emptied ? " (leaves emptied)" : "", small, large);
+           shed ? " (in a later transaction)" : "", small, large);
     EXPECT_EQ(large, small) << "at 2000 rows and ten times as many";
     EXPECT_LT(small, 10);
   }
