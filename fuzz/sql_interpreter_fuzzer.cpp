@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SQLText condition{input};
   std::unique_ptr<SQLConditionNode> node;
   SQLError error;
-  if (ParseSQLCondition(condition, node, error)) FreeConditionTree(CopyConditionForEngine(node.get()));
+  if (ParseSQLCondition(condition, node, error)) FreeConditionTree(CopyConditionForEngine(node.get(), nullptr));
 
   RuntimeObject* db = Database();
   stringStorage* sql = stringStorage::FromBytes(data, uint32_t(size), kEncodingUTF8);

@@ -88,6 +88,10 @@ RuntimeObject* VORNDBConnectionDialogShow() noexcept;
 void VORNDBConnectionDialogDelete() noexcept;
 }
 
+// Queues a value of that kind (a ColumnTypeCode) for the field's column while
+// its RecordSet is being edited.
+void QueueFieldValue(RuntimeObject* field, stringStorage* value, int32_t kind);
+
 // Applies update items to the database: through the engine's updateFields, or
 // as UPDATE statements grouped by table and condition.
 void UpdateDatabaseFields(RuntimeObject* database, dbUpdateItem* items);

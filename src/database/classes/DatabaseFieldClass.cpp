@@ -70,9 +70,26 @@ class Reading {
   FieldValue mValue = {nullptr, 0, 0};
 };
 
-void Queue(RuntimeObject* field, const string& text) { databaseCursorFieldSetString(field, text.Storage()); }
+void Queue(RuntimeObject* field, const string& text, int32_t kind = kColumnText) {
+  QueueFieldValue(field, text.Storage(), kind);
+}
 
 }  // namespace
+
+void QueueFieldValue(RuntimeObject* field, stringStorage* value, int32_t kind) {
+  if (!field || !AsField(field)->recordSet) return;
+  RecordSetObject* set = AsRecordSet(AsField(field)->recordSet);
+  if (!set->editing) return;
+  int32_t column = AsField(field)->column;
+  stringStorage::AddReference(value);
+  if (dbEditNode* node = QueuedEdit(set, column)) {
+    stringStorage::RemoveReference(node->value);
+    node->value = value;
+    reinterpret_cast<dbKindedEditNode*>(node)->kind = kind;
+  } else {
+    set->edits = &(new dbKindedEditNode{{set->edits, column, value}, kind})->node;
+  }
+}
 
 extern "C" {
 
@@ -154,17 +171,7 @@ RuntimeObject* cursorFieldMactPictGetter(RuntimeObject*, int32_t) noexcept { ret
 RuntimeObject* cursorFieldJPEGGetter(RuntimeObject*, int32_t) noexcept { return nullptr; }
 
 void databaseCursorFieldSetString(RuntimeObject* field, stringStorage* value) noexcept {
-  if (!field || !AsField(field)->recordSet) return;
-  RecordSetObject* set = AsRecordSet(AsField(field)->recordSet);
-  if (!set->editing) return;
-  int32_t column = AsField(field)->column;
-  stringStorage::AddReference(value);
-  if (dbEditNode* node = QueuedEdit(set, column)) {
-    stringStorage::RemoveReference(node->value);
-    node->value = value;
-  } else {
-    set->edits = new dbEditNode{set->edits, column, value};
-  }
+  QueueFieldValue(field, value, kColumnText);
 }
 
 void cursorFieldStringValueSetter(RuntimeObject* field, int32_t, stringStorage* value) noexcept {
@@ -183,13 +190,15 @@ void CursorFieldCurrencyValueSetter(RuntimeObject* field, int32_t, Currency valu
   Queue(field, QueuedCurrency(value));
 }
 void CursorFieldBooleanValueSetter(RuntimeObject* field, int32_t, int32_t value) noexcept {
-  Queue(field, QueuedBoolean((value & 0xFF) != 0));
+  Queue(field, QueuedBoolean((value & 0xFF) != 0), kColumnBoolean);
 }
 void cursorFieldDateValueSetter(RuntimeObject* field, int32_t, RuntimeObject* date) noexcept {
   if (date) Queue(field, string::Adopt(DateToSQLDateTime(date)));
 }
 void CursorFieldValueSetter(RuntimeObject* field, int32_t, RuntimeObject* value) noexcept {
-  Queue(field, QueuedVariant(value));
+  int32_t kind = kColumnText;
+  const string text = QueuedVariant(value, &kind);
+  Queue(field, text, kind);
 }
 // Pictures go as NULL: the other platform's format does not exist here, and
 // saving as JPEG writes nothing, so no JPEG bytes can be read back.

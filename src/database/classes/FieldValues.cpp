@@ -199,12 +199,17 @@ string QueuedDouble(double value) { return NumberToString(value, -1, 20); }
 string QueuedCurrency(Currency value) { return CurrencyText(value); }
 string QueuedBoolean(bool value) { return Ascii(value ? "true" : "false"); }
 
-string QueuedVariant(RuntimeObject* value) {
+string QueuedVariant(RuntimeObject* value, int32_t* kind) {
+  if (kind) *kind = kColumnText;
   switch (VarType(value)) {
     case kVarNil:
     case kVarObject: return string();
-    case kVarInteger: return DecimalText(VariantToInt32(value));
-    case kVarLong: return DecimalText(VariantToInt64(value));
+    case kVarInteger:
+      if (ObjectIsA(value, GetVariantUInt32Definition())) return UnsignedDecimalText(VariantToUInt32(value));
+      return DecimalText(VariantToInt32(value));
+    case kVarLong:
+      if (ObjectIsA(value, GetVariantUInt64Definition())) return UnsignedDecimalText(VariantToUInt64(value));
+      return DecimalText(VariantToInt64(value));
     case kVarDouble: return QueuedDouble(VariantToDouble(value));
     case kVarDate: {
       RuntimeObject* date = VariantToDate(value);
@@ -212,7 +217,9 @@ string QueuedVariant(RuntimeObject* value) {
       RuntimeUnlockObject(date);
       return text;
     }
-    case kVarBoolean: return QueuedBoolean(VariantToBoolean(value) != 0);
+    case kVarBoolean:
+      if (kind) *kind = kColumnBoolean;
+      return QueuedBoolean(VariantToBoolean(value) != 0);
     default: {
       string text = string::Adopt(VariantToString(value));
       // An empty text is not NULL: it goes as one zero byte.

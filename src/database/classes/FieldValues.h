@@ -41,5 +41,7 @@ Currency PendingCurrency(stringStorage* text);
 string QueuedDouble(double value);
 string QueuedCurrency(Currency value);
 string QueuedBoolean(bool value);
-// A variant by its VarType; nil (NULL) for nil and objects, never an empty text.
-string QueuedVariant(RuntimeObject* value);
+// A variant by its VarType, unsigned integers by their own reading; nil (NULL)
+// for nil and objects, never an empty text. kind, when given, takes the
+// ColumnTypeCode of the value's kind (kColumnBoolean for a truth).
+string QueuedVariant(RuntimeObject* value, int32_t* kind = nullptr);

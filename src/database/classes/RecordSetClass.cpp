@@ -55,7 +55,7 @@ void DiscardEdits(RecordSetObject* set) {
   while (node) {
     dbEditNode* next = node->next;
     stringStorage::RemoveReference(node->value);
-    delete node;
+    delete reinterpret_cast<dbKindedEditNode*>(node);
     node = next;
   }
 }

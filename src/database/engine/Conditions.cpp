@@ -174,14 +174,28 @@ vqdbTextNumber vqdbBooleanNumber(bool value) {
   return out;
 }
 
-// The rule by which a Boolean column is written: a text and the row it wrote meet.
 bool vqdbBooleanOfText(const std::string& text) { return vqdbSameName(text, "true"); }
 
+bool vqdbTruthWord(const std::string& text, bool& truth) {
+  if (vqdbSameName(text, "true")) return truth = true, true;
+  if (vqdbSameName(text, "false")) return truth = false, true;
+  return false;
+}
+
+bool vqdbTextTruth(const std::string& text) {
+  bool truth = false;
+  if (vqdbTruthWord(text, truth)) return truth;
+  const vqdbTextNumber read = vqdbReadTextNumber(text);
+  return read.holds && read.number != 0;
+}
+
+// The rules by which number and Boolean columns are written: a value and the
+// row it wrote meet.
 vqdbTextNumber vqdbComparisonGiven(const std::string& text, int32_t function, uint8_t columnType) {
-  const bool numberText = function >= kvqdbAgainstInteger && function <= kvqdbAgainstSingle;
-  if (function == kvqdbAgainstBoolean || (columnType == kTypeBoolean && !numberText))
-    return vqdbBooleanNumber(vqdbBooleanOfText(text));
-  return vqdbReadTextNumber(text);
+  if (function == kvqdbAgainstBoolean || function == kvqdbTruth) return vqdbBooleanNumber(vqdbBooleanOfText(text));
+  if (function >= kvqdbAgainstInteger && function <= kvqdbAgainstSingle) return vqdbReadTextNumber(text);
+  if (columnType != kTypeBoolean) return vqdbReadTextNumber(text);
+  return vqdbBooleanNumber(vqdbTextTruth(text));
 }
 
 int vqdbIntegerOrder(int64_t stored, const vqdbTextNumber& given) {
@@ -209,7 +223,7 @@ int32_t vqdbNumberModeOf(uint8_t type) {
 }
 
 bool vqdbTextHoldsAgainst(int32_t op, int32_t mode, const std::string& value, const vqdbTextNumber& given) {
-  if (mode == kvqdbAgainstBoolean) return Holds(op, Order<int64_t>(vqdbBooleanOfText(value) ? 1 : 0, given.integer));
+  if (mode == kvqdbAgainstBoolean) return Holds(op, Order<int64_t>(vqdbTextTruth(value) ? 1 : 0, given.integer));
   const vqdbTextNumber read = vqdbReadTextNumber(value);
   if (!read.holds || !given.holds) return Holds(op, kUnordered);
   switch (mode) {

@@ -38,6 +38,7 @@ void ReadGiven(vqdbConditionNode& n) {
   const uint8_t type = n.columnType;
   const bool numberColumn =
       type == kTypeShort || type == kTypeLong || type == kTypeSingle || type == kTypeDouble || type == kTypeBoolean;
+  if (n.function == kvqdbTruth && !numberColumn) n.function = 0;
   if (numberColumn || n.function >= kvqdbAgainstInteger) n.given = vqdbComparisonGiven(n.text, n.function, type);
 }
 

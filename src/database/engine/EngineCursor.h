@@ -25,7 +25,11 @@ enum vqdbNumberMode : int32_t {
   kvqdbAgainstInteger = 16,
   kvqdbAgainstDouble = 17,
   kvqdbAgainstSingle = 18,
-  kvqdbAgainstBoolean = 19
+  kvqdbAgainstBoolean = 19,
+  // The node's text is a truth the statement wrote bare (TRUE or FALSE): number
+  // and Boolean columns meet it as 1 or 0, as the truth writes them; any other
+  // column compares it as its text.
+  kvqdbTruth = 20
 };
 // The mode for a value of that type code (2, 3, 19 integers, 6 Single, 7
 // Double, 12 Boolean); 0 for any other type.
@@ -47,13 +51,18 @@ struct vqdbTextNumber {
 vqdbTextNumber vqdbReadTextNumber(const std::string& text);
 // A Boolean as numbers meet it: 1 or 0.
 vqdbTextNumber vqdbBooleanNumber(bool value);
-// A text read as the language converts a String to a Boolean, and as a
-// Boolean column writes it: "true" in any case is True, every other text ("1"
-// among them) False.
+// A text read as the language converts a String to a Boolean: "true" in any
+// case is True, every other text ("1" among them) False.
 bool vqdbBooleanOfText(const std::string& text);
-// What a comparison's text gives a column of that type under that function: a
-// Boolean's 1 or 0 for a Boolean column (unless the text is another column's
-// number) and against a Boolean, the text's number otherwise.
+// Whether the text is "true" or "false" in any case, and which.
+bool vqdbTruthWord(const std::string& text, bool& truth);
+// A text as a Boolean column reads it: "true" or "false" in any case, a number
+// True when not 0, any other text False.
+bool vqdbTextTruth(const std::string& text);
+// What a comparison's text gives a column of that type under that function:
+// against a Boolean, its 1 or 0; against another column's number, and for a
+// number column, the text's number. For a Boolean column, as the column writes
+// a text: "true" or "false" in any case, a number 1 when not 0, any other text 0.
 vqdbTextNumber vqdbComparisonGiven(const std::string& text, int32_t function, uint8_t columnType);
 // Orders of a stored number against what a text gave (kUnordered when it holds
 // no number or is NaN): an integer, a float (in single precision when single),
@@ -219,11 +228,14 @@ bool vqdbIntegerText(const std::string& text, int64_t& value);
 std::string vqdbNumberText(float value);
 std::string vqdbNumberText(double value);
 
-// Writing rows. A value is text, or absent (NULL).
+// Writing rows. A value is text, or absent (NULL); its kind is the type code
+// of what the program wrote (kTypeBoolean for a truth, kTypeText for a text,
+// and so on), which decides how a column of another type takes it.
 struct vqdbTextValue {
   std::string name;
   std::string text;
   bool null = false;
+  uint8_t kind = vqdb::kTypeText;
 };
 void vqdbAddRecord(vqdbDatabase& db, const std::string& table, const std::vector<vqdbTextValue>& values);
 // Edits name result columns; false (error set) when the update was refused.
@@ -231,6 +243,7 @@ struct vqdbEdit {
   int32_t column;
   std::string text;
   bool null = false;
+  uint8_t kind = vqdb::kTypeText;
 };
 bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits);
 bool vqdbDeleteRow(vqdbCursor& cursor);

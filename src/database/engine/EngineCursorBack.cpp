@@ -10,9 +10,8 @@ bool vqdbCursorStepBack(vqdbCursor& cursor) {
   // What the walk met is forgotten: it goes on from where this step lands.
   cursor.keyMet = false;
   cursor.beforeFirst = false;
-  while (cursor.table->PreviousMatch()) {
-    // A narrowed walk's rows are one run of keys: before it, none is met.
-    if (cursor.narrowed && cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) < 0) break;
+  // A narrowed walk's rows are one run of keys: its step back ends before it.
+  while (cursor.narrowed ? cursor.table->PreviousInRun(cursor.run, cursor.runLength) : cursor.table->PreviousMatch()) {
     if (vqdbEvaluateCondition(cursor, cursor.condition.get())) {
       cursor.keyMet = cursor.wholeKey;
       return true;

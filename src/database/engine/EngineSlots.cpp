@@ -83,8 +83,10 @@ void vqdbCreateTable(dbDatabase db, stringStorage* table, dbColumnDefinition* co
 
 void vqdbAddTableRecord(dbDatabase db, stringStorage* table, dbRecordColumn* columns) noexcept {
   std::vector<vqdbTextValue> values;
-  // An empty text is the nil record: a value is always text here.
-  for (dbRecordColumn* c = columns; c; c = c->next) values.push_back({Text(c->name), Text(c->value), false});
+  // An empty text is the nil record: a value is always text here, of the kind
+  // the column's type code names.
+  for (dbRecordColumn* c = columns; c; c = c->next)
+    values.push_back({Text(c->name), Text(c->value), false, uint8_t(c->type)});
   vqdbAddRecord(*AsEngine(db), Text(table), values);
 }
 
@@ -172,7 +174,8 @@ uint8_t vqdbCursorUpdateKey(dbCursor cursor, int32_t column, const char** name, 
 
 void vqdbCursorUpdateRow(dbCursor cursor, dbEditNode* edits) noexcept {
   std::vector<vqdbEdit> list;
-  for (dbEditNode* e = edits; e; e = e->next) list.push_back({e->column, Text(e->value), e->value == nullptr});
+  for (dbEditNode* e = edits; e; e = e->next)
+    list.push_back({e->column, Text(e->value), e->value == nullptr, uint8_t(EditKind(e))});
   vqdbUpdateRow(*AsCursor(cursor), list);
 }
 

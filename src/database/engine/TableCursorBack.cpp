@@ -87,7 +87,10 @@ bool vqdbTableCursor::StepBack(size_t& entered) {
   }
 }
 
-bool vqdbTableCursor::PreviousMatch() {
+bool vqdbTableCursor::PreviousMatch() { return PreviousInRun(nullptr, 0); }
+
+// Without a run (nil), every entry before the cursor's place is in it.
+bool vqdbTableCursor::PreviousInRun(const uint8_t* run, size_t runLength) {
   if (!Sync()) return false;
   Key from;
   const bool bounded = m_lost || (m_head && m_head->HasEntry() && m_head->Type() != kBranchPage);
@@ -99,6 +102,13 @@ bool vqdbTableCursor::PreviousMatch() {
   size_t entered = 0;
   for (;;) {
     if (!StepBack(entered)) return false;
+    if (run) {
+      // Every entry's key is looked at, a deleted one's too: the walk ends at
+      // the first entry before the run.
+      const int order = CompareCurrentKeyPrefix(run, runLength);
+      if (order < 0) return false;
+      if (order > 0) continue;
+    }
     if (!IsMatch()) continue;
     if (bounded && CompareWithEntry(from, m_head->Type(), m_head->Entry(), m_head->EntryLength()) <= 0) continue;
     return true;

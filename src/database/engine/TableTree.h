@@ -139,6 +139,13 @@ class vqdbTableCursor {
   // after Reset) or on failure (Failed()). A next step goes on forward from
   // the entry reached.
   bool PreviousMatch();
+  // The step back of a walk narrowed to one run of keys: to the last entry
+  // IsMatch accepts within the run before the cursor's place; false before
+  // the run, at the start or on failure. The walk ends at the first entry
+  // before the run, live or deleted, so that the deleted entries a mass delete
+  // left before the run are not walked; the cursor stays there, from where
+  // NextInRun's step goes on.
+  bool PreviousInRun(const uint8_t* run, size_t runLength);
   bool IsMatch();
   bool Failed() const { return m_failed; }
 

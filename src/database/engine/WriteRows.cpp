@@ -44,16 +44,39 @@ bool WrittenInteger(const vqdbTextNumber& read, int64_t& value) {
   return true;
 }
 
-// Converts a text into a value of the column type; false with the database's
-// error when a number column's text spells no number, an integer is out of
-// the column's range, a date or time does not parse or a blob cannot be written.
-bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out) {
+// The number a value writes to a number column: a truth's 1 or 0, a text's
+// number as WrittenNumber reads it.
+bool WrittenNumberOf(vqdbDatabase& db, const std::string& text, uint8_t kind, vqdbTextNumber& read) {
+  if (kind == kTypeBoolean) return read = vqdbBooleanNumber(vqdbBooleanOfText(text)), true;
+  return WrittenNumber(db, text, read);
+}
+
+// The truth a value writes to a Boolean column: "true" or "false" in any case,
+// a number True when not 0, the empty text (or blanks alone) False; any other
+// text writes nothing: false with the database's error.
+bool WrittenTruth(vqdbDatabase& db, const std::string& text, bool& truth) {
+  if (vqdbTruthWord(text, truth)) return true;
+  const vqdbTextNumber read = vqdbReadTextNumber(text);
+  if (read.holds) return truth = read.number != 0, true;
+  vqdbTextNumber blank;
+  if (!WrittenNumber(db, text, blank)) {
+    db.SetError(kvqdbUnknownName, "Invalid Boolean value");
+    return false;
+  }
+  return truth = false, true;
+}
+
+// Converts a value of that kind into a value of the column type; false with
+// the database's error when a number or Boolean column's text spells no
+// number (nor truth), an integer is out of the column's range, a date or time
+// does not parse or a blob cannot be written.
+bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, uint8_t kind, Value& out) {
   out = Value();
   switch (type) {
     case kTypeShort:
     case kTypeLong: {
       vqdbTextNumber read;
-      if (!WrittenNumber(db, text, read)) return false;
+      if (!WrittenNumberOf(db, text, kind, read)) return false;
       // A number the column cannot hold is refused, not cut to its low bits.
       int64_t value = 0;
       const bool fits = WrittenInteger(read, value) && (type == kTypeShort ? value >= INT16_MIN && value <= INT16_MAX
@@ -76,7 +99,7 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
     case kTypeSingle:
     case kTypeDouble: {
       vqdbTextNumber read;
-      if (!WrittenNumber(db, text, read)) return false;
+      if (!WrittenNumberOf(db, text, kind, read)) return false;
       if (type == kTypeSingle)
         out.single = float(read.number);
       else
@@ -91,7 +114,12 @@ bool Convert(vqdbDatabase& db, uint8_t type, const std::string& text, Value& out
       if (vqdbParseTime(text, out.dateTime)) return true;
       db.SetError(kvqdbUnknownName, "Invalid time format");
       return false;
-    case kTypeBoolean: out.boolean = vqdbBooleanOfText(text) ? 1 : 0; return true;
+    case kTypeBoolean: {
+      bool truth = false;
+      if (!WrittenTruth(db, text, truth)) return false;
+      out.boolean = truth ? 1 : 0;
+      return true;
+    }
     case kTypeLongText:
     case kTypeLongBinary:
       if (db.File()->WriteBlob(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out.blobID)) return true;
@@ -126,6 +154,28 @@ void KeyNumber(const vqdbTableInfo& info, const vqdbFieldDescriptor& field, Valu
 template <typename T>
 std::string KeyNumberText(T x) {
   return std::isinf(x) ? "'" + vqdbNumberText(x) + "'" : vqdbNumberText(x);
+}
+
+// The one rule by which every write puts a value in a column: NULL where the
+// column takes none is refused, any other value converted by the column's type
+// from the value's kind (a long value written as a blob, listed in blobs; a key
+// number made the key's own). False with the database's error when refused.
+bool WriteValue(vqdbDatabase& db, const vqdbTableInfo& info, const vqdbColumnInfo& column, const std::string& text,
+                bool null, uint8_t kind, vqdbFieldDescriptor& field, Value& slot, std::vector<uint32_t>& blobs) {
+  if (null) {
+    if (!column.allowsNull) {
+      db.SetError(kvqdbUnknownName, "NotNull column violation");
+      return false;
+    }
+    field.type = 0;  // absent from the record
+    return true;
+  }
+  if (!Convert(db, column.type, text, kind, slot)) return false;
+  if (IsBlobType(column.type))
+    blobs.push_back(slot.blobID);
+  else
+    KeyNumber(info, field, slot);
+  return true;
 }
 
 // A row refused after its long values were written (a value that does not
@@ -175,14 +225,14 @@ void vqdbAddRecord(vqdbDatabase& db, const std::string& table, const std::vector
   vqdbTableInfo* info = id == -1 ? nullptr : db.AcquireTableInfo(id);
   if (!info) return db.SetError(kvqdbUnknownName, "Unknown table " + table);
   std::vector<vqdbFieldDescriptor> fields(values.size(), vqdbFieldDescriptor{0, 255, 0});
-  std::vector<bool> known(values.size(), false);
+  std::vector<const vqdbColumnInfo*> known(values.size(), nullptr);
   bool notNullViolated = false;
   for (const vqdbColumnInfo& column : info->columns) {
     bool supplied = false;
     for (size_t i = 0; i < values.size(); ++i)
       if (vqdbSameName(values[i].name, column.name)) {
         fields[i] = {uint8_t(column.index), column.type, uint32_t(i)};
-        known[i] = true;
+        known[i] = &column;
         supplied = true;
       }
     if (!column.allowsNull && !supplied) notNullViolated = true;
@@ -199,14 +249,8 @@ void vqdbAddRecord(vqdbDatabase& db, const std::string& table, const std::vector
       ok = false;
     }
   std::vector<uint32_t> written;
-  for (size_t i = 0; ok && i < values.size(); ++i) {
-    if (values[i].null)
-      fields[i].type = 0;  // absent from the record
-    else if ((ok = Convert(db, fields[i].type, values[i].text, slots[i])) && IsBlobType(fields[i].type))
-      written.push_back(slots[i].blobID);
-    else if (ok)
-      KeyNumber(*info, fields[i], slots[i]);
-  }
+  for (size_t i = 0; ok && i < values.size(); ++i)
+    ok = WriteValue(db, *info, *known[i], values[i].text, values[i].null, values[i].kind, fields[i], slots[i], written);
   if (ok && !vqdbInsertRow(*db.File(), std::to_string(id), slots.data(), fields.data(), fields.size(),
                            info->key.data(), info->key.size(), !info->key.empty())) {
     db.SetFileError();
@@ -247,16 +291,11 @@ bool vqdbUpdateRow(vqdbCursor& cursor, const std::vector<vqdbEdit>& edits) {
     FoundColumn current = cursor.table->GetColumn(uint8_t(column.index));
     const bool blobColumn = IsBlobType(column.type);
     if (edit) {
-      if (edit->null) {
-        fields[i].type = 0;
-      } else {
-        copies[i] = edit->text;
-        if (!Convert(db, column.type, copies[i], slots[i])) {
-          DeleteBlobs(db, writtenBlobs);
-          return false;
-        }
-        KeyNumber(*cursor.info, fields[i], slots[i]);
-        if (blobColumn) writtenBlobs.push_back(slots[i].blobID);
+      copies[i] = edit->text;
+      if (!WriteValue(db, *cursor.info, column, copies[i], edit->null, edit->kind, fields[i], slots[i],
+                      writtenBlobs)) {
+        DeleteBlobs(db, writtenBlobs);
+        return false;
       }
       // The old blob goes only once the new record is in place.
       if (blobColumn && current.type == column.type) replacedBlobs.push_back(GetU32(current.value));

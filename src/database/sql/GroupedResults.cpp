@@ -92,14 +92,29 @@ struct ExactSum {
     if (low > 0 && Bit(low - 1) && ((m & 1) || AnyBelow(low - 1))) ++m;
     return std::ldexp(double(m), low - kPoint);
   }
-  double Total() const {
-    if (!finite) return beyond;
+  double Total() const { return Quotient(1); }
+  // The sum divided by a count of rows before it is rounded: a mean within
+  // range stays finite however far its sum would pass the largest double.
+  double Quotient(uint32_t divisor) const {
+    if (!finite) return beyond / divisor;
     ExactSum all = *this;
     all.Carry();
     const bool negative = all.words[kWords - 1] < 0;
     if (negative) {
       for (int64_t& w : all.words) w = -w;
       all.Carry();
+    }
+    if (divisor > 1) {
+      // Long division by 32-bit digits; a remainder sets the lowest bit, far
+      // below the smallest subnormal, so that the rounding sees the quotient
+      // was not exact.
+      uint64_t rest = 0;
+      for (int i = kWords - 1; i >= 0; --i) {
+        const uint64_t part = rest << 32 | uint64_t(all.words[i]);
+        all.words[i] = int64_t(part / divisor);
+        rest = part % divisor;
+      }
+      if (rest) all.words[0] |= 1;
     }
     const double magnitude = all.RoundedMagnitude();
     return negative ? -magnitude : magnitude;
@@ -237,7 +252,7 @@ void FoldGroup(GroupState* g, const CopiedValue& groupValue, Values values) {
   }
   for (GroupNode& node : g->nodes) {
     if (node.kind == kSQLSum) node.accumulator = node.sum.Total();
-    if (node.kind == kSQLAvg && node.numbers > 0) node.accumulator = node.sum.Total() / node.numbers;
+    if (node.kind == kSQLAvg && node.numbers > 0) node.accumulator = node.sum.Quotient(uint32_t(node.numbers));
   }
 }
 

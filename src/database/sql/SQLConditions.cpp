@@ -10,6 +10,7 @@
 
 #include "database/engine/ComparisonOrders.h"
 #include "database/engine/EngineCursor.h"
+#include "database/engine/EngineSlots.h"
 #include "database/engine/Keys.h"
 #include "database/engine/TextCase.h"
 #include "database/engine/UserTables.h"
@@ -89,6 +90,7 @@ bool ParseSQLPredicate(SQLText& text, std::unique_ptr<SQLConditionNode>& out, SQ
       return error.Set(201, "Quotes expected after LIKE operation");
     } else {
       node->value = v;
+      node->truth = SameSQLWord(v, "TRUE") || SameSQLWord(v, "FALSE");
       if (SameSQLWord(v, "NULL")) {
         node->valueKind = kSQLNull;
       } else if (IsSQLIdentifier(v)) {
@@ -262,11 +264,16 @@ dbConditionNode* BuildEngineTree(const SQLConditionNode* node,
   });
 }
 
-dbConditionNode* CopyConditionForEngine(const SQLConditionNode* node) {
-  return BuildEngineTree(node, [](const SQLConditionNode& leaf) -> dbConditionNode* {
+int32_t LiteralFunction(const SQLConditionNode& leaf, const VORNdbEngineDefinition* engine) {
+  const bool truth = leaf.truth && leaf.function == kConditionNoFunction && leaf.op <= kConditionNotEqual;
+  return truth && engine == &vqdbEngineDefinition ? int32_t(kvqdbTruth) : leaf.function;
+}
+
+dbConditionNode* CopyConditionForEngine(const SQLConditionNode* node, const VORNdbEngineDefinition* engine) {
+  return BuildEngineTree(node, [engine](const SQLConditionNode& leaf) -> dbConditionNode* {
     if (leaf.valueKind == kSQLColumnReference) return nullptr;
     if (leaf.valueKind == kSQLNull && leaf.op <= kConditionNotLike) return NewNeverMetCondition(leaf.column);
-    return NewEngineLeaf(leaf.op, leaf.function, leaf.column, &leaf.value);
+    return NewEngineLeaf(leaf.op, LiteralFunction(leaf, engine), leaf.column, &leaf.value);
   });
 }
 

@@ -44,6 +44,7 @@ struct SQLConditionNode {
   std::string leftTable;       // found by resolution
   std::string rightQualifier;  // as written
   std::string rightTable;      // found by resolution (or the qualifier)
+  bool truth = false;          // the value is TRUE or FALSE written bare
   bool resolved = false;
   bool rightResolved = false;
   bool leftAmbiguous = false;  // an unqualified column that several tables have
@@ -94,7 +95,10 @@ bool CheckConditionResolved(SQLConditionNode* node, SQLError& error);
 
 // The engine's tree for UPDATE and DELETE: column references (to columns of the
 // same table, decided by the interpreter) become nil, which the engine takes as met.
-dbConditionNode* CopyConditionForEngine(const SQLConditionNode* node);
+dbConditionNode* CopyConditionForEngine(const SQLConditionNode* node, const VORNdbEngineDefinition* engine);
+// The function of a literal leaf for that engine: the built-in engine is told a
+// bare TRUE or FALSE is a truth, which its number columns meet as 1 or 0.
+int32_t LiteralFunction(const SQLConditionNode& leaf, const VORNdbEngineDefinition* engine);
 // The engine's tree with the same AND and OR nodes, each leaf made by leaf (nil
 // for a leaf the engine is not to decide).
 dbConditionNode* BuildEngineTree(const SQLConditionNode* node,

@@ -67,7 +67,12 @@ bool EvaluateSQLCondition(const SQLConditionNode* node, const SQLRowSource& rows
     RuntimeObject* leftSet = rows(leaf.leftTable);
     CopiedValue left = ReadSetColumn(leftSet, FindSetColumn(leftSet, leaf.column));
     if (leaf.valueKind == kSQLNull) return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, nullptr);
-    if (leaf.valueKind == kSQLLiteral) return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, &leaf.value);
+    if (leaf.valueKind == kSQLLiteral) {
+      // A bare TRUE or FALSE meets a number as the 1 or 0 a truth writes.
+      const bool number = vqdbNumberModeOf(left.type) != 0 && left.type != kColumnBoolean;
+      const uint8_t against = leaf.truth && leaf.function == kConditionNoFunction && number ? kColumnBoolean : kColumnNull;
+      return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, &leaf.value, against);
+    }
     RuntimeObject* rightSet = rows(leaf.rightTable);
     CopiedValue right = ReadSetColumn(rightSet, FindSetColumn(rightSet, leaf.value));
     if (right.type == kColumnNull) return EvaluateSQLComparison(left.View(), leaf.op, leaf.function, nullptr);

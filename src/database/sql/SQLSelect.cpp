@@ -157,7 +157,9 @@ dbConditionNode* TableLeaf(JoinState& join, int32_t t, const JoinState::LeafTabl
   uint8_t type = kColumnNull;
   if (left == t) {
     if (w.valueKind == kSQLNull && w.op <= kConditionNotLike) return NewNeverMetCondition(w.column);
-    if (w.valueKind != kSQLColumnReference) return NewEngineLeaf(w.op, w.function, w.column, &w.value);
+    if (w.valueKind != kSQLColumnReference)
+      return NewEngineLeaf(w.op, LiteralFunction(w, AsDatabase(join.tables[size_t(t)].database)->engine), w.column,
+                           &w.value);
     if (right < 0 || right >= t || !CurrentText(join, right, w.value, text, type)) return nullptr;
     // Compared with NULL, no row is met.
     if (type == kColumnNull) return NewNeverMetCondition(w.column);
@@ -445,12 +447,12 @@ void JoinUpdateRow(dbCursor c, dbEditNode* edits) {
   if (!set) return ReportUnchangeableRow(j->rewind.database);
   RecordSetObject* s = AsRecordSet(set);
   if (!s->handle || !s->cursor->updateRow) return;
-  std::vector<dbEditNode> copies;
+  std::vector<dbKindedEditNode> copies;
   for (dbEditNode* e = edits; e; e = e->next)
     if (e->column >= 0 && e->column < int32_t(j->items.size()) && j->items[size_t(e->column)].sourceColumn >= 0)
-      copies.push_back(dbEditNode{nullptr, j->items[size_t(e->column)].sourceColumn, e->value});
-  for (size_t i = 0; i + 1 < copies.size(); ++i) copies[i].next = &copies[i + 1];
-  s->cursor->updateRow(s->handle, copies.empty() ? nullptr : copies.data());
+      copies.push_back({{nullptr, j->items[size_t(e->column)].sourceColumn, e->value}, EditKind(e)});
+  for (size_t i = 0; i + 1 < copies.size(); ++i) copies[i].node.next = &copies[i + 1].node;
+  s->cursor->updateRow(s->handle, copies.empty() ? nullptr : &copies[0].node);
 }
 void JoinEdit(dbCursor c) {
   RuntimeObject* first = Join(c)->tables.empty() ? nullptr : Join(c)->tables[0].cursor;

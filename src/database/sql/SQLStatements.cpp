@@ -185,11 +185,13 @@ bool ExecuteAlterTable(Statement& s) {
 }
 
 // A value of SET or VALUES: a literal without its quotes; the bare word NULL is
-// no value at all.
+// no value at all, the bare words TRUE and FALSE are truths (kind
+// kColumnBoolean), anything else a text the column's type converts.
 struct ValueText {
   std::string text;
   bool isNull = false;
   bool quoted = false;
+  int32_t kind = kColumnText;
 };
 bool ReadValue(Statement& s, ValueText& value) {
   std::string v = s.Next();
@@ -197,7 +199,23 @@ bool ReadValue(Statement& s, ValueText& value) {
     return SQLTextEnded(s.text) ? s.error.Set(200, "Expecting a value") : s.error.Set(201, "Invalid value");
   if (SQLTokenIsSymbol(s.text)) return s.error.Set(201, "Invalid value " + v);
   if (!IsSQLQuoted(v) && SameSQLWord(v, "NULL")) return value = {std::string(), true, false}, true;
-  return value = {SQLUnquoted(v), false, IsSQLQuoted(v)}, true;
+  const bool truth = !IsSQLQuoted(v) && (SameSQLWord(v, "TRUE") || SameSQLWord(v, "FALSE"));
+  return value = {SQLUnquoted(v), false, IsSQLQuoted(v), truth ? kColumnBoolean : kColumnText}, true;
+}
+
+// The words of a bare value: the runs of bytes a name is made of, split at
+// everything else ("a||b", "a+b", "a||'x'" hold a and b, a and x).
+std::vector<std::string> BareValueWords(const std::string& value) {
+  std::vector<std::string> words(1);
+  for (char c : value) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || u == '_' || u == '#' || (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z'))
+      words.back() += c;
+    else if (!words.back().empty())
+      words.emplace_back();
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
 }
 
 // An edit's value: nil is NULL, so the empty text of a literal '' travels as a
@@ -257,7 +275,7 @@ bool WalkRows(Statement& s, const std::string& table, std::unique_ptr<SQLConditi
     if (!ResolveAgainst(s, table, names, condition.get())) return false;
     check = HasColumnReference(condition.get());
   }
-  dbConditionNode* tree = CopyConditionForEngine(condition.get());
+  dbConditionNode* tree = CopyConditionForEngine(condition.get(), s.db->engine);
   OwnedText name(table), star("*");
   dbColumnListItem item = {nullptr, star.storage};
   dbColumnListItem* list = &item;
@@ -267,13 +285,27 @@ bool WalkRows(Statement& s, const std::string& table, std::unique_ptr<SQLConditi
   bool ok = true;
   if (columnsOut) *columnsOut = SetColumnNames(set);
   if (columnsOut && !each(nullptr)) ok = false;  // the columns are checked before the first row
+  // A row the engine refuses does not stop the walk (the rows changed before it
+  // stay changed), but its error is the statement's: the first one is kept, so
+  // that a later row's success does not clear it.
+  const VORNdbEngineDefinition* engine = s.db->engine;
   for (; ok && !cursorEOFGetter(set, 0);) {
-    if (!check || EvaluateSQLCondition(condition.get(), [set](const std::string&) { return set; })) each(set);
+    if (!check || EvaluateSQLCondition(condition.get(), [set](const std::string&) { return set; })) {
+      each(set);
+      if (s.error.code == 0 && s.db->handle && engine->getLastErrorCode) {
+        if (const int32_t code = engine->getLastErrorCode(s.db->handle)) {
+          stringStorage* text = engine->getLastErrorString ? engine->getLastErrorString(s.db->handle) : nullptr;
+          s.error.Set(code, text ? std::string(stringStorage::CString(text), size_t(stringStorage::Length(text)))
+                                 : std::string());
+          stringStorage::RemoveReference(text);
+        }
+      }
+    }
     cursorMoveNext(set);
   }
   cursorClose(set);
   RuntimeUnlockObject(set);
-  return ok;
+  return ok && s.error.code == 0;
 }
 
 bool ExecuteUpdate(Statement& s) {
@@ -315,18 +347,24 @@ bool ExecuteUpdate(Statement& s) {
               return s.error.Set(208, "The column " + a.column + " does not exist in table " + table);
           }
           // A bare word naming a column would be stored as that word, not the
-          // column's value, where WHERE reads it as the column: it is refused.
-          // Only a word is: a number is a number whatever a column is named.
-          for (const Assignment& a : assignments)
-            if (!a.value.quoted && !a.value.isNull && IsSQLIdentifier(a.value.text) && columnAt(a.value.text) >= 0)
+          // column's value, where WHERE reads it as the column: it is refused,
+          // alone or glued to an operator ("name||label", "name+1"). Only a
+          // word is: a number is a number whatever a column is named.
+          for (const Assignment& a : assignments) {
+            if (a.value.quoted || a.value.isNull) continue;
+            bool names = IsSQLIdentifier(a.value.text) && columnAt(a.value.text) >= 0;
+            for (const std::string& word : BareValueWords(a.value.text))
+              names = names || (IsSQLIdentifier(word) && columnAt(word) >= 0);
+            if (names)
               return s.error.Set(201, "Invalid value " + a.value.text + ": a column's value cannot be assigned");
+          }
           return true;
         }
         cursorEdit(set);
         for (const Assignment& a : assignments) {
           RuntimeObject* field = cursorGetFieldByIndex(set, a.position + 1);
           stringStorage* value = EditValue(a.value);
-          databaseCursorFieldSetString(field, value);
+          QueueFieldValue(field, value, a.value.kind);
           stringStorage::RemoveReference(value);
           RuntimeUnlockObject(field);
         }
@@ -383,7 +421,7 @@ bool ExecuteInsert(Statement& s) {
   // which engines read as the empty value of the column's type.
   std::vector<dbRecordColumn> columns;
   for (size_t i = 0; i < names.size(); ++i)
-    if (!values[i].isNull) columns.push_back({nullptr, Storage(names[i]), Storage(values[i].text), kColumnText});
+    if (!values[i].isNull) columns.push_back({nullptr, Storage(names[i]), Storage(values[i].text), values[i].kind});
   for (size_t i = 0; i + 1 < columns.size(); ++i) columns[i].next = &columns[i + 1];
   OwnedText name(table);
   s.db->engine->addTableRecord(s.db->handle, name.storage, columns.empty() ? nullptr : columns.data());

@@ -40,7 +40,7 @@ class EngineConditionsTest : public database_test_support::DatabaseFolderTest {
     Insert(*m_db, "t", {{"id", "2"}, {"n", "10"}, {"s", "Abc"}, {"f", "1.5"}, {"d", "-1"}, {"day", "2008-03-01"},
                         {"at", "23:59"}, {"active", "false"}, {"memo", "Long"}});
     Insert(*m_db, "t", {{"id", "3"}, {"n", "-4"}, {"s", "9"}, {"f", "-0.25"}, {"d", "100"}, {"day", "1999-12-31"},
-                        {"at", "00:00:01"}, {"active", "1"}});
+                        {"at", "00:00:01"}, {"active", "0"}});
     Insert(*m_db, "t", {{"id", "4"}, {"s", "10"}});  // NULL in every other column
   }
 
@@ -125,11 +125,14 @@ TEST_F(EngineConditionsTest, EachStoredTypeComparesInItsOwnWay) {
       {1, "day", "garbage", 0, ""},
       {0, "at", "23:59:00", 0, "2"},
       {0, "at", "2000-01-01 7:5", 0, "1"},
-      // Booleans: a text as the language reads one, "true" in any case; every
-      // other text, "1" among them, is False.
+      // Booleans: a text as the column writes one, "true" or "false" in any
+      // case, a number True when not 0; any other text is False.
       {0, "active", "TRUE", 0, "1"},
       {5, "active", "true", 0, "23"},
-      {0, "active", "1", 0, "23"},
+      {0, "active", "1", 0, "1"},
+      {0, "active", "-1", 0, "1"},
+      {0, "active", "0", 0, "23"},
+      {0, "active", "False", 0, "23"},
       {0, "active", "yes", 0, "23"},
       {6, "active", "%", 0, ""},
       // Blobs: by their bytes.

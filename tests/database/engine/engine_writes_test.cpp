@@ -59,8 +59,13 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
       {"day", " 2008-02-29 10:00 ", "2008-2-29"},
       {"at", "7:05", "7:5:0"},
       {"at", "2000-01-01 23:59:58", "23:59:58"},
+      // A Boolean: "true" or "false" in any case, a number True when not 0.
       {"b", "tRuE", "true"},
-      {"b", "1", "false"},
+      {"b", "FALSE", "false"},
+      {"b", "1", "true"},
+      {"b", " -2.5 ", "true"},
+      {"b", "0", "false"},
+      {"b", "", "false"},
       {"bin", std::string("a\0b", 3), std::string("a\0b", 3)},
       {"memo", std::string(9000, 'm'), std::string(9000, 'm')},
       {"blob", "", ""},
@@ -89,7 +94,11 @@ TEST_F(EngineWritesTest, TextsBecomeValuesOfTheColumnType) {
                           {"i16", "  -12abc", "Invalid number format"},
                           {"i32", "x1", "Invalid number format"},
                           {"f", "1e", "Invalid number format"},
-                          {"d", "0x10", "Invalid number format"}};
+                          {"d", "0x10", "Invalid number format"},
+                          // A Boolean from a text that is neither a truth nor a number.
+                          {"b", "yes", "Invalid Boolean value"},
+                          {"b", " True", "Invalid Boolean value"},
+                          {"b", "1x", "Invalid Boolean value"}};
   for (const Case& c : refused) {
     vqdbAddRecord(*m_db, "v", {{"s", "kept out"}, {c.column, c.text}});
     EXPECT_EQ(m_db->LastErrorCode(), 2003);

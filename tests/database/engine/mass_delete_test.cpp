@@ -490,4 +490,57 @@ TEST_F(MassDeleteTest, ALookupOfOneKeyCostsTheSameAfterManyDeletes) {
   Close();
 }
 
+// The work of one step back from the first row of a narrowed walk's run (WHERE
+// a = 2 over the key a, b), past the rows of a = 1 that a committed mass delete
+// took, at 2,000 and 20,000 of them: the same, as the forward step past a
+// run's end is bounded, right after the commit or once a later transaction's
+// walk has shed deleted rows. The step still ends before the run, and steps
+// forward and back from there meet the run's rows.
+TEST_F(MassDeleteTest, AStepBackBeforeARunCostsTheSameAfterAMassDelete) {
+  auto work = [&](const vqdbFile::WalkCounts& before) {
+    const vqdbFile::WalkCounts& after = m_db->File()->Walked();
+    return double(after.pages - before.pages + after.entries - before.entries);
+  };
+  auto key = [](int a, int b) { return std::vector<vqdbTextValue>{{"a", std::to_string(a)}, {"b", std::to_string(b)}}; };
+  for (const bool shed : {false, true}) {
+    SCOPED_TRACE(shed ? "in a later transaction" : "right after the commit");
+    auto stepBack = [&](int rows) {
+      Open("step back " + std::to_string(rows) + (shed ? " shed" : ""));
+      m_db->CreateTable("k", {{"a", kTypeLong, false}, {"b", kTypeLong, false}}, {0, 1});
+      for (int b = 1; b <= rows; ++b) vqdbAddRecord(*m_db, "k", key(1, b));
+      for (int b = 1; b <= 3; ++b) vqdbAddRecord(*m_db, "k", key(2, b));
+      Commit();
+      {
+        std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "k", {"b"}, Leaf(0, "a", "1"));
+        while (cursor && vqdbCursorStep(*cursor)) EXPECT_TRUE(vqdbDeleteRow(*cursor));
+      }
+      Commit();
+      if (shed) {
+        Reopen();
+        // A write begins a transaction, in which a walk sheds the deleted rows.
+        vqdbAddRecord(*m_db, "k", key(3, 1));
+        EXPECT_EQ(Select(*m_db, "k", {"b"}).size(), 4u);
+      }
+      std::unique_ptr<vqdbCursor> cursor = vqdbOpenTableCursor(*m_db, "k", {"b"}, Leaf(0, "a", "2"));
+      EXPECT_TRUE(cursor && vqdbCursorStep(*cursor));
+      const vqdbFile::WalkCounts before = m_db->File()->Walked();
+      EXPECT_FALSE(vqdbCursorStepBack(*cursor));
+      const double cost = work(before);
+      // Forward, back, forward: each step meets the row it should, or none.
+      std::string met;
+      for (const bool forward : {true, true, false, false, true, true, true, false})
+        met += (forward ? vqdbCursorStep(*cursor) : vqdbCursorStepBack(*cursor)) ? FirstColumn(*cursor) : "-";
+      EXPECT_EQ(met, "121-1232");
+      cursor.reset();
+      Close();
+      return cost;
+    };
+    const double small = stepBack(2000), large = stepBack(20000);
+    printf("a step back before a run after a mass delete%s: %.0f pages and entries at 2000 rows, %.0f at 20000\n",
+           shed ? " (in a later transaction)" : "", small, large);
+    EXPECT_EQ(large, small) << "at 2000 rows and ten times as many";
+    EXPECT_LT(small, 10);
+  }
+}
+
 }  // namespace mass_delete_test

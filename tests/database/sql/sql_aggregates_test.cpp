@@ -118,28 +118,29 @@ class SQLAggregatesTest : public testing::Test {
 };
 
 // Sums that pass 2^63 on the way carry the part beyond exactly and are
-// rounded once: 2^64 + 2049 is nearer 2^64 + 4096 than 2^64.
+// rounded once: 2^64 + 2049 is nearer 2^64 + 4096 than 2^64. So is a mean:
+// the exact sum divided by the count, (2^64 + 2049) / 3 rounded once.
 TEST_F(SQLAggregatesTest, SumsOf64BitIntegersPassing2To63AreExact) {
   const int64_t most = INT64_MAX, least = INT64_MIN;
   const struct {
     std::vector<int64_t> values;
-    double sum;
+    double sum, mean;
   } cases[] = {
-      {{most, 2, -most, -1}, 1},
-      {{most, most, -most, -most, 3}, 3},
-      {{least, least, most, most, 7}, 5},
-      {{least, least, -1}, -18446744073709551617.0},
-      {{most, most, 2051}, 18446744073709555712.0},
-      {{-most, -most, -2051}, -18446744073709555712.0},
+      {{most, 2, -most, -1}, 1, 0.25},
+      {{most, most, -most, -most, 3}, 3, 0.6},
+      {{least, least, most, most, 7}, 5, 1},
+      {{least, least, -1}, -18446744073709551617.0, -6.148914691236517e+18},
+      {{most, most, 2051}, 18446744073709555712.0, 6.148914691236518e+18},
+      {{-most, -most, -2051}, -18446744073709555712.0, -6.148914691236518e+18},
       // -2^64 exactly: both words' carries (the low word wraps to 0).
-      {{least, least}, -18446744073709551616.0},
+      {{least, least}, -18446744073709551616.0, -9.223372036854776e+18},
   };
   for (const auto& c : cases) {
     Table& t = m_tables["s"];
     t = Table{kColumnInt64, {}, {}};
     for (int64_t v : c.values) t.rows.push_back(Bits(v));
     SCOPED_TRACE(testing::PrintToString(c.values));
-    EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM s"), (std::vector<double>{c.sum, c.sum / double(c.values.size())}));
+    EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM s"), (std::vector<double>{c.sum, c.mean}));
   }
 }
 
@@ -178,7 +179,9 @@ TEST_F(SQLAggregatesTest, MixedSumsOfIntegersAndDoublesAreRoundedOnce) {
 // Finite doubles never sum to NaN: a running sum that passes the largest
 // double and comes back gives the exact sum rounded once, and only a sum out
 // of range is an infinity (at the top, the tie between the largest double and
-// 2^1024 goes to 2^1024). Infinities among the rows are the sum.
+// 2^1024 goes to 2^1024). Infinities among the rows are the sum. A mean is
+// the exact sum divided by the count, rounded once: finite whenever it is in
+// range, however far the sum passes the largest double.
 TEST_F(SQLAggregatesTest, SumsPassingTheLargestDoubleComeBack) {
   const double most = std::numeric_limits<double>::max(), inf = HUGE_VAL, tiny = 4.9406564584124654e-324;
   const double halfUlp = std::ldexp(1.0, 970);  // half an ulp of the largest double
@@ -186,26 +189,26 @@ TEST_F(SQLAggregatesTest, SumsPassingTheLargestDoubleComeBack) {
   const struct {
     std::vector<double> values;
     std::vector<uint8_t> types;  // each row's type code, doubles when empty
-    double sum;
+    double sum, mean;
   } cases[] = {
-      {{-1e308, -1e308, 1e308}, {}, -1e308},
-      {{1e308, 1e308, -1e308}, {}, 1e308},
-      {{1e308, 1e308, -1e308, -1e308, 5}, {}, 5},
-      {{1e308, 1e308, 1e308, -1e308, -1e308, -1e308, 0.1}, {}, 0.1},
-      {{most, most, -most}, {}, most},
-      {{-most, -most, most, most, -most}, {}, -most},
-      {{most, most, -most, tiny}, {}, most},
-      {{1e308, 1e308, -1e308, -1e308, tiny, tiny}, {}, 2 * tiny},
-      {{1e308, 1e308}, {}, inf},
-      {{-1e308, -1e308, 1e307}, {}, -inf},
-      {{most, halfUlp}, {}, inf},
-      {{most, halfUlp, -tiny}, {}, most},
-      {{most, halfUlp / 2}, {}, most},
+      {{-1e308, -1e308, 1e308}, {}, -1e308, -3.333333333333333e+307},
+      {{1e308, 1e308, -1e308}, {}, 1e308, 3.333333333333333e+307},
+      {{1e308, 1e308, -1e308, -1e308, 5}, {}, 5, 1},
+      {{1e308, 1e308, 1e308, -1e308, -1e308, -1e308, 0.1}, {}, 0.1, 0.014285714285714287},
+      {{most, most, -most}, {}, most, 5.992310449541053e+307},
+      {{-most, -most, most, most, -most}, {}, -most, -3.5953862697246315e+307},
+      {{most, most, -most, tiny}, {}, most, 4.4942328371557893e+307},
+      {{1e308, 1e308, -1e308, -1e308, tiny, tiny}, {}, 2 * tiny, 0},
+      {{1e308, 1e308}, {}, inf, 1e308},
+      {{-1e308, -1e308, 1e307}, {}, -inf, -6.333333333333334e+307},
+      {{most, halfUlp}, {}, inf, 8.98846567431158e+307},
+      {{most, halfUlp, -tiny}, {}, most, 5.992310449541053e+307},
+      {{most, halfUlp / 2}, {}, most, 8.988465674311579e+307},
       // An integer among them.
-      {{1e308, 1e308, -1e308, -1e308, 7}, {kDouble, kDouble, kDouble, kDouble, kColumnInt64}, 7},
-      {{-1e308, 9, -1e308, 1e308}, {kDouble, kColumnInt64, kDouble, kDouble}, -1e308},
-      {{inf, -1e308, -1e308}, {}, inf},
-      {{-inf, 1e308, 1e308}, {}, -inf},
+      {{1e308, 1e308, -1e308, -1e308, 7}, {kDouble, kDouble, kDouble, kDouble, kColumnInt64}, 7, 1.4},
+      {{-1e308, 9, -1e308, 1e308}, {kDouble, kColumnInt64, kDouble, kDouble}, -1e308, -2.5e+307},
+      {{inf, -1e308, -1e308}, {}, inf, inf},
+      {{-inf, 1e308, 1e308}, {}, -inf, -inf},
   };
   for (const auto& c : cases) {
     Table& t = m_tables["o"];
@@ -213,8 +216,7 @@ TEST_F(SQLAggregatesTest, SumsPassingTheLargestDoubleComeBack) {
     for (size_t i = 0; i < c.values.size(); ++i)
       t.rows.push_back(!c.types.empty() && c.types[i] == kColumnInt64 ? Bits(int64_t(c.values[i])) : Bits(c.values[i]));
     SCOPED_TRACE(testing::PrintToString(c.values));
-    EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM o"),
-              (std::vector<double>{c.sum, c.sum / double(c.values.size())}));
+    EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM o"), (std::vector<double>{c.sum, c.mean}));
   }
   // Infinities of both signs among the rows: NaN, as IEEE adds them.
   m_tables["o"] = Table{kColumnDouble, {Bits(inf), Bits(1.0), Bits(-inf)}, {}};
@@ -267,8 +269,20 @@ TEST_F(SQLAggregatesTest, RandomSumsAcrossTheRangeAreTheRoundedExactSum) {
     Table& t = m_tables["r"];
     t = Table{kColumnDouble, {}, {}};
     for (double v : values) t.rows.push_back(Bits(v));
-    EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM r"), (std::vector<double>{exact, exact / double(values.size())}))
-        << "table " << table;
+    // The mean of a sum out of range: A·2^970 / n rounded once, the small
+    // part (far below its ulp) deciding only which way an exact quotient is
+    // left. |A| < 2^56, so |A|·2^7 and twice its quotient fit 64 bits, and the
+    // quotient has more than 53 bits.
+    double mean = exact / double(values.size());
+    if (std::isinf(exact)) {
+      const uint64_t magnitude = uint64_t(big < 0 ? -big : big) << 7, n = values.size();
+      uint64_t twice = magnitude / n << 1;
+      const int towardZero = (small > 0) != (big > 0) ? 1 : 0;
+      if (magnitude % n != 0) twice |= 1;
+      else if (small != 0) twice += towardZero ? uint64_t(-1) : 1;
+      mean = std::ldexp(double(twice), 970 - 8) * (big < 0 ? -1 : 1);
+    }
+    EXPECT_EQ(Row("SELECT sum(v), avg(v) FROM r"), (std::vector<double>{exact, mean})) << "table " << table;
   }
   // The tables reach every case: running sums past the range, sums out of it, big parts cancelled.
   EXPECT_GT(overflowing, 50);

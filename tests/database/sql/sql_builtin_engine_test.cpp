@@ -744,8 +744,9 @@ TEST_F(SQLBuiltInEngineTest, ANumberMeetsATextAsANumberInEitherOrder) {
 
 // A text meets a number only when the whole text, blanks around it aside,
 // spells one; a text that holds none meets a number by "<>" alone, as NaN
-// does. A Boolean meets a number as 1 or 0, and a text as the language reads a
-// Boolean ("true" in any case; "1" is False, as a Boolean column writes it).
+// does. A Boolean meets a number as 1 or 0, and a text as a Boolean column
+// writes it ("true" or "false" in any case, a number True when not 0, any
+// other text False).
 // The same whichever table comes first, and for literals.
 TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule) {
   Run("CREATE TABLE orders (id integer, cust integer, amount double)");
@@ -771,7 +772,7 @@ TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule)
       {{"b < cust", "cust > b"}, {"2|1", "2|2", "3|1", "3|2", "4|2"}},
   });
   ExpectInEitherOrder("flags.id, customers.id", "flags", "customers", {
-      {{"b = code", "code = b"}, {"1|4", "2|1", "2|10", "2|2", "2|3", "2|5", "2|6", "2|7", "2|8", "2|9"}},
+      {{"b = code", "code = b"}, {"1|10", "1|4", "1|6", "1|8", "2|1", "2|2", "2|3", "2|5", "2|7", "2|9"}},
   });
   const struct {
     const char* select;
@@ -785,11 +786,12 @@ TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule)
       {"orders WHERE cust >= '1e'", {}},
       {"orders WHERE amount = '0x10'", {}},
       {"orders WHERE amount = '.5'", {"2"}},
-      {"flags WHERE b = 1", {"2"}},
-      {"flags WHERE b = '1'", {"2"}},
+      {"flags WHERE b = 1", {"1"}},
+      {"flags WHERE b = '1'", {"1"}},
+      {"flags WHERE b = -1", {"1"}},
       {"flags WHERE b = 'TRUE'", {"1"}},
       {"flags WHERE b = 0", {"2"}},
-      {"flags WHERE b <> 1", {"1"}},
+      {"flags WHERE b <> 1", {"2"}},
       {"flags WHERE b = 'yes'", {"2"}},
   };
   for (const auto& c : literals)
@@ -797,8 +799,8 @@ TEST_F(SQLBuiltInEngineTest, TextsWithoutANumberAndBooleansMeetNumbersByOneRule)
 }
 
 // A row written with a text meets "= that text": a Boolean column reads
-// "true" in any case as True and every other text, "1" among them, as False,
-// when written and when compared; a number column reads a text that spells a
+// "true" and "false" in any case and a number (True when not 0) alike when
+// written and when compared; a number column reads a text that spells a
 // number (blanks of every kind around it, Val's "&h", "&o" and "&b") as the
 // same number both ways. As a literal, and against a text column in either
 // FROM order.
@@ -806,7 +808,7 @@ TEST_F(SQLBuiltInEngineTest, ARowWrittenWithATextMeetsThatText) {
   const char* const integral[] = {"5", " 5 ", "\t5", "\n5\n", "\r\v\f5", "+5", "-0", "5.", "1e3", "-5",
                                   "&h10", "&hFF", "&o17", "&b101", " &h10 ", "&hFFFFFFFF", "&HFFFF"};
   const char* const fractional[] = {".5", "0.1", "-2.5e-3", "1e400", "-1e400", "1e-400", "inf", "-Infinity"};
-  const char* const booleans[] = {"true", "TRUE", " True", "tRuE", "1", "-1", "0", "2", "yes", "", "false", "abc"};
+  const char* const booleans[] = {"true", "TRUE", "tRuE", "1", "-1", "0", "2", " 3 ", ".5", "", "false", "False"};
   const struct {
     const char* type;
     std::vector<const char*> texts;

@@ -173,7 +173,7 @@ TEST(SQLConditionParserTest, EngineTreesCarryLiteralsAndLeaveColumnComparisonsOu
   std::unique_ptr<SQLConditionNode> node;
   SQLError error;
   ASSERT_TRUE(ParseSQLCondition(text, node, error));
-  dbConditionNode* tree = CopyConditionForEngine(node.get());
+  dbConditionNode* tree = CopyConditionForEngine(node.get(), nullptr);
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->op, kConditionOr);
   ASSERT_NE(tree->left, nullptr);

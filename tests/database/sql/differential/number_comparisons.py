@@ -10,8 +10,9 @@ and three tables in every FROM order, must give the rows the model gives. The
 model: NaN meets only <>; a Single on either side compares in single
 precision; a text meets a number only when the whole text, blanks around it
 aside, spells one (else it meets by <> alone, as NaN does); a Boolean is 1 or
-0 against numbers, and a text against it is read as the language reads a
-Boolean, as a Boolean column writes one ("true" in any case; "1" is False). The model is itself checked against
+0 against numbers, and a text against it is read as a Boolean column writes
+one ("true" or "false" in any case, a number True when not 0, any other text
+False). The model is itself checked against
 SQLite wherever SQLite can answer (--check-model): no NaN, no single
 precision, no Booleans (SQLite has none, and reads no text as one), and texts
 that hold no number only by = and <> (SQLite orders every number below every
@@ -82,7 +83,10 @@ def text_number(t):
     return strtod(w)
 
 def boolean_of_text(t):
-    return t.lower() == 'true'
+    if t.lower() in ('true', 'false'):
+        return t.lower() == 'true'
+    n = text_number(t)
+    return n is not None and n != 0
 
 def order(a, b):
     if isinstance(a, float) and math.isnan(a) or isinstance(b, float) and math.isnan(b):
@@ -167,10 +171,10 @@ def sqlvalue(t, v):
     if t == 'text':
         return "'" + v.replace("'", "''") + "'"
     if t == 'bool':
-        # Written as texts the language reads as that Boolean.
+        # Written as texts a Boolean column reads as that Boolean.
         global WRITTEN
         WRITTEN += 1
-        return "'%s'" % (['true', 'TRUE', 'tRuE'] if v else ['false', '1', '0', '', 'yes'])[WRITTEN % (3 if v else 5)]
+        return "'%s'" % (['true', 'TRUE', '1', ' -2.5 ', '&h10'] if v else ['false', 'FALSE', '0', '', ' -0 '])[WRITTEN % 5]
     return "'" + numtext(v) + "'"
 
 def mtype(t):
