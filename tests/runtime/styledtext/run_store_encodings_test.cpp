@@ -618,6 +618,43 @@ TEST(RunStoreEncodings, AStyleChangeCutsDoubleByteTextBetweenCharacters) {
   }
 }
 
+// A style change inside a character that ends (or starts) a record that an
+// earlier change cut from the same text takes that character whole, and only
+// it: in EUC-JP "丂あ" (8F B0 A1, A4 A2) with あ bold, a size change at byte 2
+// gives 丂 the new size and leaves あ bold, the text whole. Each two-character
+// text of every double-byte encoding, with either character changed first, at
+// every byte inside the other.
+TEST(RunStoreEncodings, AChangeInsideACharacterAtARecordsEdgeTakesItWhole) {
+  for (const DoubleByteCase& c : kDoubleByteTexts) {
+    if (std::string(c.name).find("alone") != std::string::npos) continue;  // the first is two characters
+    const std::string text = c.first + c.last;
+    const int32_t split = int32_t(c.first.size());
+    for (bool lastBold : {true, false}) {
+      const int32_t boldStart = lastBold ? split : 0, boldLength = lastBold ? int32_t(c.last.size()) : split;
+      const int32_t otherStart = lastBold ? 0 : split, otherEnd = lastBold ? split : int32_t(text.size());
+      for (int32_t at = otherStart + 1; at < otherEnd; ++at) {
+        SCOPED_TRACE(std::string(c.name) + (lastBold ? ", the last bold" : ", the first bold") + ", size at " +
+                     std::to_string(at));
+        Store store;
+        Held run(EncRun({text, c.encoding}, false, 0));
+        store.AppendRun(run);
+        store.SetStyleBold(boldStart, boldLength, 1);
+        store.SetStyleSize(at, 1, 3);
+        std::string read;
+        for (uint32_t i = 0; i < store.Records().size(); ++i) {
+          const Store::RunRecord& r = store.Records()[i];
+          if (r.length == 0) continue;  // left by a cut at a record's edge, dropped by the next read
+          read += Text(store.RecordText(i).Storage());
+          const bool bold = r.start >= boldStart && r.start < boldStart + boldLength;
+          EXPECT_EQ(bold ? 1 : 0, AsStyleRun(r.run)->bold) << "record at " << r.start;
+          EXPECT_EQ(bold ? 0 : 3, AsStyleRun(r.run)->size) << "record at " << r.start;
+        }
+        EXPECT_EQ(text, read);
+      }
+    }
+  }
+}
+
 }  // namespace run_store_encodings_test
 
 namespace run_store_encodings_test {
