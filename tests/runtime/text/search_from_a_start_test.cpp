@@ -1,0 +1,89 @@
+// InStr from a start past the first character, as a loop over the lines of a
+// text calls it (pos = InStr(pos + 1, text, EndOfLine)), over every multi-byte
+// encoding and UTF-8: the right answers, and work per line that stays the same
+// at ten times the lines, counted in the bytes read and the converters opened.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TextTestSupport.h"
+#include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/text/MultiByteText.h"
+#include "runtime/text/SearchReplace.h"
+#include "runtime/text/TextEntryPoints.h"
+#include "runtime/text/TextSearch.h"
+
+namespace {
+
+constexpr uint32_t kEncodings[] = {0x0A01, 0x0420, 0x0920, 0x0631, 0x0421, 0x0422,
+                                   0x0423, 0x0510, 0x0820, kEncodingUTF8};
+
+// A sentence the encoding holds: Japanese (Shift-JIS "ア" has the trail byte
+// "A"), Chinese or Korean, each with an ASCII "b" among its characters.
+bool Sentence(uint32_t encoding, string* out) {
+  const char* const candidates[] = {"漢字とアイウ文, ｚｙ b 終わり。", "中文句子，汉字 b 结束。", "中文句子，漢字 b 結束。",
+                                    "한국어 문장, b 끝."};
+  for (const char* utf8 : candidates) {
+    const string converted = ConvertEncodingUncached(Text(utf8, kEncodingUTF8), encoding);
+    if (converted.Encoding() == encoding && Bytes(ConvertEncodingUncached(converted, kEncodingUTF8)) == utf8) {
+      *out = converted;
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Loop {
+  std::vector<int32_t> found;
+  uint64_t work, opened;
+};
+
+// Every position InStr finds the find text at, each search starting after the last.
+Loop FindAll(const string& text, const char* find) {
+  const string pattern = Text(find, kEncodingASCII);
+  const uint64_t read = BytesOfferedToConverters(), stepped = UTF8BytesStepped(), opened = ConvertersOpened();
+  Loop loop;
+  for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), pattern.Storage())) != 0;) loop.found.push_back(pos);
+  loop.work = BytesOfferedToConverters() - read + UTF8BytesStepped() - stepped;
+  loop.opened = ConvertersOpened() - opened;
+  return loop;
+}
+
+TEST(InStrFromAStart, ALoopOverTheLinesFindsEachAndCostsTheSamePerLine) {
+  for (uint32_t encoding : kEncodings) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    string sentence;
+    ASSERT_TRUE(Sentence(encoding, &sentence));
+    const std::string line = Bytes(sentence) + "\n";
+    // Positions count characters in UTF-8, bytes in the other encodings.
+    const int32_t lineLength = encoding == kEncodingUTF8 ? StringDBCSLen(sentence.Storage()) + 1 : int32_t(line.size());
+    const int32_t bAt = encoding == kEncodingUTF8 ? StringInStr(1, sentence.Storage(), Text("b", kEncodingASCII).Storage())
+                                                  : int32_t(Bytes(sentence).find('b')) + 1;
+    double perLine[2];
+    for (int k = 0; k < 2; ++k) {
+      const int32_t lines = k == 0 ? 40 : 400;
+      std::string bytes;
+      for (int32_t i = 0; i < lines; ++i) bytes += line;
+      const string text = Text(bytes, encoding);
+      std::vector<int32_t> ends, bs;
+      for (int32_t i = 0; i < lines; ++i) {
+        ends.push_back((i + 1) * lineLength);
+        bs.push_back(i * lineLength + bAt);
+      }
+      const Loop endsFound = FindAll(text, "\n");
+      EXPECT_EQ(ends, endsFound.found);
+      const Loop bsFound = FindAll(text, "B");
+      EXPECT_EQ(bs, bsFound.found) << "case-blind, never a trail byte";
+      // At most the reader's and the find text's, once for every call.
+      EXPECT_LE(endsFound.opened + bsFound.opened, 2u) << "converters opened for " << lines << " lines";
+      perLine[k] = double(endsFound.work + bsFound.work) / lines;
+    }
+    printf("%x: bytes read per line, 40 / 400 lines: %.1f / %.1f\n", encoding, perLine[0], perLine[1]);
+    EXPECT_GT(perLine[0], 0.0);
+    EXPECT_LT(perLine[1], 1.5 * perLine[0]) << "work per line at 40 lines: " << perLine[0];
+  }
+}
+
+}  // namespace
