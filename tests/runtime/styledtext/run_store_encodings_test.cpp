@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "../../support/RaiseCapture.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/styledtext/ParagraphTable.h"
+#include "runtime/text/MultiByteText.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "styled_text_support.h"
 
@@ -618,6 +620,45 @@ TEST(RunStoreEncodings, AStyleChangeCutsDoubleByteTextBetweenCharacters) {
   }
 }
 
+// Long runs of lead bytes, where a cut may find no byte that ends a character
+// before the line's start and walks from the cuts it has kept, or reads on
+// from several bytes until the readings meet: after every change of a random
+// sequence (every other set back, so that the next cuts one long run), each
+// record of the text starts and ends where reading the whole text by character
+// through its converter finds a character boundary.
+TEST(RunStoreEncodings, CutsInRunsOfLeadBytesFallOnTheConvertersBoundaries) {
+  std::mt19937 random(139);
+  for (uint32_t encoding : {0x0A01u, 0x0920u, 0x0631u, 0x0422u, 0x0423u, 0x0510u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    for (int trial = 0; trial < 4; ++trial) {
+      std::string bytes;
+      for (int i = 0; i < 1500; ++i) {
+        const uint32_t pick = random() % 200;
+        bytes += char(pick == 0 ? 0x41 : pick == 1 ? 0x8F : 0xA1 + random() % 0x5E);
+      }
+      const string text(bytes.data(), uint32_t(bytes.size()), encoding);
+      std::set<int32_t> boundaries{int32_t(bytes.size())};
+      for (const TextCharacter& c : CharactersOf(text)) boundaries.insert(c.offset);
+      Store store;
+      Held run(EncRun({bytes, encoding}, false, 0));
+      store.AppendRun(run);
+      for (int change = 0; change < 40; ++change) {
+        const int32_t at = int32_t(random() % bytes.size()), length = int32_t(1 + random() % 9);
+        store.SetStyleBold(at, length, 1);
+        for (uint32_t i = 0; i < store.Records().size(); ++i) {
+          const Store::RunRecord& r = store.Records()[i];
+          if (!r.text || Text(r.text) != bytes) continue;
+          EXPECT_TRUE(boundaries.count(r.offset)) << "trial " << trial << " change " << change << " at " << r.offset;
+          EXPECT_TRUE(boundaries.count(r.offset + r.bytes)) << "trial " << trial << " change " << change;
+        }
+        // Every other change is set back, so that the next cuts one run over the whole text.
+        if (change % 2) store.SetStyleBold(0, int32_t(bytes.size()), 0), store.GetRunCount();
+      }
+      EXPECT_EQ(bytes, Text(store.Text().Storage()));
+    }
+  }
+}
+
 // A style change inside a character that ends (or starts) a record that an
 // earlier change cut from the same text takes that character whole, and only
 // it: in EUC-JP "丂あ" (8F B0 A1, A4 A2) with あ bold, a size change at byte 2
@@ -747,6 +788,13 @@ TEST(RunStoreEncodings, ISO2022JPTextKeepsItsBytesAndParagraphsThroughCuts) {
 
 namespace run_store_encodings_test {
 
+// The text in an encoding, from UTF-8.
+std::string Encoded(const char* utf8, uint32_t encoding) {
+  const string converted = ConvertEncodingUncached(string(utf8, uint32_t(strlen(utf8)), kEncodingUTF8), encoding);
+  EXPECT_EQ(encoding, converted.Encoding()) << utf8;
+  return Text(converted.Storage());
+}
+
 // A long line of one repeated character, in an encoding counted by the byte.
 struct LongLine {
   const char* name;
@@ -772,18 +820,28 @@ const LongLine kLongLines[] = {
     {"ISO-2022-JP kana", kEncodingISO2022JP, "\x1B$B", "$\"", "\x1B(B"},
     // A shift on every line of twenty characters.
     {"ISO-2022-JP lines", kEncodingISO2022JP, "", "\x1B$B$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"\x1B(B\n", "", 20},
+    // Ordinary sentences, no byte below 0x80 among them: the byte after one
+    // character and the first of the next are often no character together,
+    // so a step back cannot tell whether the byte before a cut is one alone.
+    {"EUC-JP sentences", 0x0920, "", Encoded("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。", 0x0920), "", 20},
+    {"Shift-JIS sentences", 0x0A01, "", Encoded("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。", 0x0A01), "", 20},
+    {"DOS Korean sentences", 0x0422, "", Encoded("대한민국은민주공화국이다。모든권력은국민으로부터나온다。", 0x0422), "", 20},
+    {"Johab sentences", 0x0510, "", Encoded("대한민국은민주공화국이다。모든권력은국민으로부터나온다。", 0x0510), "", 20},
+    {"GBK sentences", 0x0631, "", Encoded("中华人民共和国是工人阶级领导的、以工农联盟为基础的人民民主专政的社会主义国家。", 0x0631), "", 20},
+    {"DOS Chinese traditional sentences", 0x0423, "", Encoded("人人生而自由，在尊嚴和權利上一律平等。他們賦有理性和良心。", 0x0423), "", 20},
 };
 
 // Bytes the cuts walk per style change on a line of the given number of
 // characters, styled in steps of twenty bytes (a change over nine, starting
-// inside a character) in reading order or against it; then, per piece, the
-// bytes read to hand each piece out alone. A mark moved along the line (each
-// change set back, with a read between that joins the line again) cuts one
-// run that spans the whole line every time.
+// inside a character) in reading order or against it, or at two places a
+// third and two thirds into the line in turn; then, per piece, the bytes read
+// to hand each piece out alone. A mark moved along the line (each change set
+// back, with a read between that joins the line again) cuts one run that
+// spans the whole line every time.
 struct Walked {
   double perChange, perPiece;
 };
-Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards, bool moved) {
+Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards, bool moved, bool twoPlaces = false) {
   std::string bytes = line.open;
   for (int32_t i = 0; i < characters; ++i) bytes += line.character;
   bytes += line.close;
@@ -795,7 +853,7 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards,
   int32_t changes = 0;
   uint64_t walked = 0;
   for (int32_t k = 1; k * 20 < n; ++k, ++changes) {
-    const int32_t at = backwards ? n - k * 20 : k * 20 - 17;
+    const int32_t at = twoPlaces ? (k % 2 ? n / 3 : 2 * n / 3) + k % 5 : backwards ? n - k * 20 : k * 20 - 17;
     const uint64_t start = Store::BytesWalked();
     store.SetStyleBold(at, 9, 1);
     walked += Store::BytesWalked() - start;
@@ -820,20 +878,24 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards,
 // end on every change takes ten times). Handing out each piece reads that
 // piece.
 TEST(RunStoreEncodings, StylingALongLineWalksTheSameBytesPerChangeAtTenTimesItsLength) {
+  const struct {
+    const char* name;
+    bool backwards, moved, twoPlaces;
+  } kOrders[] = {{", in order", false, false, false}, {", in order, moved", false, true, false},
+                 {", against", true, false, false},   {", against, moved", true, true, false},
+                 {", two places in turn", false, true, true}};
   for (const LongLine& line : kLongLines)
-    for (bool backwards : {false, true})
-      for (bool moved : {false, true}) {
-        const std::string name =
-            std::string(line.name) + (backwards ? ", against" : ", in order") + (moved ? ", moved" : "");
-        SCOPED_TRACE(name);
-        const Walked small = WalkedPerChange(line, line.repeats, backwards, moved);
-        const Walked large = WalkedPerChange(line, 10 * line.repeats, backwards, moved);
-        RecordProperty(name,
-                       std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
-                           std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
-        EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
-        EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
-      }
+    for (const auto& order : kOrders) {
+      const std::string name = std::string(line.name) + order.name;
+      SCOPED_TRACE(name);
+      const Walked small = WalkedPerChange(line, line.repeats, order.backwards, order.moved, order.twoPlaces);
+      const Walked large = WalkedPerChange(line, 10 * line.repeats, order.backwards, order.moved, order.twoPlaces);
+      RecordProperty(name,
+                     std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
+                         std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
+      EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
+      EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
+    }
 }
 
 }  // namespace run_store_encodings_test
