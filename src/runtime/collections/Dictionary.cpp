@@ -137,7 +137,8 @@ KeyHashes HashesOf(RuntimeObject* key) {
   std::string reading;
   if (!CaseBlindTextReading(text, &reading))
     return {hash, 0, byteBin, kOnUnknownByteChain, kOnUnknownByteChain | kOnKnownByteChain, true};
-  const uint32_t bin = KeyedHashOfBytes(reinterpret_cast<const unsigned char*>(reading.data()), uint32_t(reading.size()));
+  const auto* read = reinterpret_cast<const unsigned char*>(reading.data());
+  const uint32_t bin = KeyedHashOfBytes(read, uint32_t(reading.size()));
   return {hash, bin, byteBin, kOnChain | kOnKnownByteChain, kOnChain | kOnUnknownByteChain, true};
 }
 

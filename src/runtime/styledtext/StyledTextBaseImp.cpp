@@ -366,8 +366,12 @@ string StretchText(const StyledTextBaseImp::RunRecord& record) {
   ShiftState after = before;
   for (int32_t at = record.offset; at < end;) at += ShiftUnitBytes(bytes, end, at, &after);
   gBytesWalked += uint32_t(record.bytes);
+  // A stretch that opens with an escape designating its character set needs
+  // no shift before it.
+  const char* first = bytes + record.offset;
+  const bool opensWithShift = first[0] == 0x1B && record.bytes >= 3 && (first[1] == '(' || first[1] == '$');
   std::string framed;
-  if (!before.IsASCII(bytes)) framed.append(bytes + before.escape, size_t(before.escapeBytes));
+  if (!before.IsASCII(bytes) && !opensWithShift) framed.append(bytes + before.escape, size_t(before.escapeBytes));
   framed.append(bytes + record.offset, size_t(record.bytes));
   if (!after.IsASCII(bytes)) framed.append(kShiftToASCII, 3);
   return string(framed.data(), uint32_t(framed.size()), encoding);
@@ -817,7 +821,8 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
           const Cut *below, *above;
           NearestCuts(record.text, encoding, from, n, offset, &below, &above);
           Boundary after = last;
-          if (above && (after.at < 0 || above->at < after.at)) after = {above->at, ShiftOf(bytes, above->shift, above->at)};
+          if (above && (after.at < 0 || above->at < after.at))
+            after = {above->at, ShiftOf(bytes, above->shift, above->at)};
           if (below && below->at > known.at) known = {below->at, ShiftOf(bytes, below->shift, below->at)};
           if (after.at >= 0 && after.at - offset < offset - known.at) {
             const Boundary back = ShiftBoundaryBack(bytes, textBytes, known.at, after, offset, up);

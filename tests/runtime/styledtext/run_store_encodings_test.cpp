@@ -659,6 +659,52 @@ TEST(RunStoreEncodings, CutsInRunsOfLeadBytesFallOnTheConvertersBoundaries) {
   }
 }
 
+// ISO-2022-JP text split by RemoveRun and InsertRun: pieces of one text no
+// longer side by side are each framed to read alone, but a piece that opens
+// with an escape of its own needs no shift before it. The text then holds the
+// bytes of the pieces left (and the one put in), as many as the runs count,
+// and reads as the pieces do, whether they are joined into one run (the same
+// style) or kept apart; only a piece that starts inside a shift is framed.
+TEST(RunStoreEncodings, ISO2022JPPiecesThatOpenWithAnEscapeAreNotFramedAgain) {
+  const std::string kana = "ab\x1B$B$\"$\"\x1B(Bcd\x1B$B$3\x1B(B";  // ab, two kana, cd, a kana
+  const std::string inserted = "\x1B$B$K\x1B(B";
+  const struct {
+    int32_t start, length;  // the stretch made a run of its own, then removed
+    bool insert;            // a run of other ISO-2022-JP text put in its place
+    int32_t frame;          // the bytes of a shift the piece after needs, which it does not open with
+  } kCases[] = {{2, 7, false, 0}, {2, 7, true, 0}, {2, 5, false, 3}, {2, 5, true, 3}, {0, 2, false, 0},
+                {12, 2, true, 0}};
+  for (const auto& c : kCases)
+    for (bool apart : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.length) + (c.insert ? ", inserted" : "") +
+                   (apart ? ", apart" : ""));
+      Store store;
+      Held run(EncRun({kana, kEncodingISO2022JP}, false, 0));
+      store.AppendRun(run);
+      store.SetStyleBold(c.start, c.length, 1);
+      if (apart) store.SetStyleSize(0, c.start, 3);
+      store.GetRunCount();
+      const int32_t removed = c.start == 0 ? 0 : 1;
+      store.RemoveRun(removed);
+      if (c.insert) {
+        Held other(EncRun({inserted, kEncodingISO2022JP}, false, 0));
+        store.InsertRun(other, removed);
+      }
+      std::string twins;
+      for (uint32_t i = 0; i < store.Records().size(); ++i)
+        twins += Text(ConvertEncoding(store.RecordText(i), kEncodingUTF8).Storage());
+      const string text = store.Text();
+      const Store::RunRecord& last = store.Records()[store.Records().size() - 1];
+      // Joined to the run before it, a piece that needs a shift takes it into
+      // the run; kept apart, the text frames it.
+      const int32_t joined = !apart || c.insert ? c.frame : 0;
+      const int32_t positions = last.start + last.length;
+      EXPECT_EQ(int32_t(kana.size()) - c.length + (c.insert ? int32_t(inserted.size()) : 0) + joined, positions);
+      EXPECT_EQ(positions + c.frame - joined, text.Length()) << Text(text.Storage());
+      EXPECT_EQ(twins, Text(ConvertEncoding(text, kEncodingUTF8).Storage()));
+    }
+}
+
 // A style change inside a character that ends (or starts) a record that an
 // earlier change cut from the same text takes that character whole, and only
 // it: in EUC-JP "丂あ" (8F B0 A1, A4 A2) with あ bold, a size change at byte 2
@@ -795,6 +841,20 @@ std::string Encoded(const char* utf8, uint32_t encoding) {
   return Text(converted.Storage());
 }
 
+// Sentences without a byte below 0x80 in the double-byte encodings.
+const char* const kJapanese =
+    "吾輩は猫である。名前はまだ無い。"
+    "どこで生れたかとんと見当がつかぬ。";
+const char* const kKorean =
+    "대한민국은민주공화국이다。"
+    "모든권력은국민으로부터나온다。";
+const char* const kSimplified =
+    "中华人民共和国是工人阶级领导的、"
+    "以工农联盟为基础的人民民主专政的社会主义国家。";
+const char* const kTraditional =
+    "人人生而自由，在尊嚴和權利上一律平等。"
+    "他們賦有理性和良心。";
+
 // A long line of one repeated character, in an encoding counted by the byte.
 struct LongLine {
   const char* name;
@@ -823,12 +883,12 @@ const LongLine kLongLines[] = {
     // Ordinary sentences, no byte below 0x80 among them: the byte after one
     // character and the first of the next are often no character together,
     // so a step back cannot tell whether the byte before a cut is one alone.
-    {"EUC-JP sentences", 0x0920, "", Encoded("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。", 0x0920), "", 20},
-    {"Shift-JIS sentences", 0x0A01, "", Encoded("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。", 0x0A01), "", 20},
-    {"DOS Korean sentences", 0x0422, "", Encoded("대한민국은민주공화국이다。모든권력은국민으로부터나온다。", 0x0422), "", 20},
-    {"Johab sentences", 0x0510, "", Encoded("대한민국은민주공화국이다。모든권력은국민으로부터나온다。", 0x0510), "", 20},
-    {"GBK sentences", 0x0631, "", Encoded("中华人民共和国是工人阶级领导的、以工农联盟为基础的人民民主专政的社会主义国家。", 0x0631), "", 20},
-    {"DOS Chinese traditional sentences", 0x0423, "", Encoded("人人生而自由，在尊嚴和權利上一律平等。他們賦有理性和良心。", 0x0423), "", 20},
+    {"EUC-JP sentences", 0x0920, "", Encoded(kJapanese, 0x0920), "", 20},
+    {"Shift-JIS sentences", 0x0A01, "", Encoded(kJapanese, 0x0A01), "", 20},
+    {"DOS Korean sentences", 0x0422, "", Encoded(kKorean, 0x0422), "", 20},
+    {"Johab sentences", 0x0510, "", Encoded(kKorean, 0x0510), "", 20},
+    {"GBK sentences", 0x0631, "", Encoded(kSimplified, 0x0631), "", 20},
+    {"DOS Chinese traditional sentences", 0x0423, "", Encoded(kTraditional, 0x0423), "", 20},
 };
 
 // Bytes the cuts walk per style change on a line of the given number of

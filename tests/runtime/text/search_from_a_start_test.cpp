@@ -23,8 +23,8 @@ constexpr uint32_t kEncodings[] = {0x0A01, 0x0420, 0x0920, 0x0631, 0x0421, 0x042
 // A sentence the encoding holds: Japanese (Shift-JIS "ア" has the trail byte
 // "A"), Chinese or Korean, each with an ASCII "b" among its characters.
 bool Sentence(uint32_t encoding, string* out) {
-  const char* const candidates[] = {"漢字とアイウ文, ｚｙ b 終わり。", "中文句子，汉字 b 结束。", "中文句子，漢字 b 結束。",
-                                    "한국어 문장, b 끝."};
+  const char* const candidates[] = {"漢字とアイウ文, ｚｙ b 終わり。", "中文句子，汉字 b 结束。",
+                                    "中文句子，漢字 b 結束。", "한국어 문장, b 끝."};
   for (const char* utf8 : candidates) {
     const string converted = ConvertEncodingUncached(Text(utf8, kEncodingUTF8), encoding);
     if (converted.Encoding() == encoding && Bytes(ConvertEncodingUncached(converted, kEncodingUTF8)) == utf8) {
@@ -45,7 +45,8 @@ Loop FindAll(const string& text, const char* find) {
   const string pattern = Text(find, kEncodingASCII);
   const uint64_t read = BytesOfferedToConverters(), stepped = UTF8BytesStepped(), opened = ConvertersOpened();
   Loop loop;
-  for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), pattern.Storage())) != 0;) loop.found.push_back(pos);
+  for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), pattern.Storage())) != 0;)
+    loop.found.push_back(pos);
   loop.work = BytesOfferedToConverters() - read + UTF8BytesStepped() - stepped;
   loop.opened = ConvertersOpened() - opened;
   return loop;
@@ -58,9 +59,10 @@ TEST(InStrFromAStart, ALoopOverTheLinesFindsEachAndCostsTheSamePerLine) {
     ASSERT_TRUE(Sentence(encoding, &sentence));
     const std::string line = Bytes(sentence) + "\n";
     // Positions count characters in UTF-8, bytes in the other encodings.
-    const int32_t lineLength = encoding == kEncodingUTF8 ? StringDBCSLen(sentence.Storage()) + 1 : int32_t(line.size());
-    const int32_t bAt = encoding == kEncodingUTF8 ? StringInStr(1, sentence.Storage(), Text("b", kEncodingASCII).Storage())
-                                                  : int32_t(Bytes(sentence).find('b')) + 1;
+    const bool utf8 = encoding == kEncodingUTF8;
+    const int32_t lineLength = utf8 ? StringDBCSLen(sentence.Storage()) + 1 : int32_t(line.size());
+    const int32_t bAt = utf8 ? StringInStr(1, sentence.Storage(), Text("b", kEncodingASCII).Storage())
+                             : int32_t(Bytes(sentence).find('b')) + 1;
     double perLine[2];
     for (int k = 0; k < 2; ++k) {
       const int32_t lines = k == 0 ? 40 : 400;
