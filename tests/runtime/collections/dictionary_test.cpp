@@ -234,36 +234,31 @@ TEST_F(DictionaryTest, KeysFollowTheLanguagesEquality) {
   EXPECT_FALSE(dictionaryHasKey(d, other)) << "objects are keys by identity";
 }
 
-// Keys that "=" calls equal are one key, whatever their encodings: every form
-// of a few words (each encoding that can write the word, the bytes of each under
-// the unknown encoding, ASCII text labelled ASCII), in either case, is found by
-// HasKey from every form "=" calls equal to it, and holding both leaves one
-// key. Before, multi-byte text was spread by its characters and every other by
-// its bytes: a socket's unknown bytes missed the same bytes labelled Shift-JIS,
-// UTF-16 "abc" missed UTF-8 "abc", and UTF-8 "CAFÉ" missed "café".
+// Keys that "=" calls equal are one key, whatever their encodings: among the
+// forms of a few words in either case (each encoding that can write the word,
+// the bytes of each under the unknown encoding, ASCII text labelled ASCII),
+// each is found by HasKey from every form "=" calls equal to it, and holding
+// them all leaves one key. Before, multi-byte text was spread by its
+// characters and every other by its bytes: a socket's unknown bytes missed the
+// same bytes labelled Shift-JIS, UTF-16 "abc" missed UTF-8 "abc", and UTF-8
+// "CAFÉ" missed "café".
 TEST_F(DictionaryTest, KeysEqualByEqualityMeetAcrossEncodings) {
-  const char* const words[] = {"abc", "ABC", "caf\xC3\xA9", "CAF\xC3\x89", "C:\\temp", "\xE3\x82\xA2",
-                               "\xE3\x81\x82\xE3\x81\x84", "\xED\x95\x9C\xEA\xB5\xAD", "\xE4\xB8\xAD\xE6\x96\x87",
-                               "\xCE\xA9\xCE\xBC\xCE\xB5\xCE\xB3\xCE\xB1", "\xCF\x89\xCE\xBC\xCE\xB5\xCE\xB3\xCE\xB1"};
+  // Each family: a word in either case.
+  const std::vector<std::vector<const char*>> families = {
+      {"abc", "ABC"},
+      {"caf\xC3\xA9", "CAF\xC3\x89"},
+      {"C:\\temp"},
+      {"\xE3\x82\xA2"},
+      {"\xE3\x81\x82\xE3\x81\x84"},
+      {"\xED\x95\x9C\xEA\xB5\xAD"},
+      {"\xE4\xB8\xAD\xE6\x96\x87"},
+      {"\xCE\xA9\xCE\xBC\xCE\xB5\xCE\xB3\xCE\xB1", "\xCF\x89\xCE\xBC\xCE\xB5\xCE\xB3\xCE\xB1"}};
   const uint32_t encodings[] = {kEncodingUTF8, kEncodingUTF16, 0x0201, 0x0500, 0x0A01, 0x0920, 0x0421,
                                 0x0422,        0x0423,         0x0820, 0x0510, 0x0207};
   struct Form {
     std::string bytes;
     uint32_t encoding;
   };
-  std::vector<Form> forms;
-  for (const char* word : words) {
-    const std::string utf8 = word;
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 0x80; }))
-      forms.push_back({utf8, kEncodingASCII});
-    for (uint32_t encoding : encodings) {
-      const string converted = ConvertEncoding(string(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8), encoding);
-      if (converted.Encoding() != encoding) continue;
-      const std::string bytes(converted.CString(), size_t(converted.Length()));
-      forms.push_back({bytes, encoding});
-      if (encoding != kEncodingUTF8) forms.push_back({bytes, kEncodingUnknown});
-    }
-  }
   auto box = [](const Form& form) {
     stringStorage* s = stringStorage::FromBytes(form.bytes.data(), uint32_t(form.bytes.size()), form.encoding);
     Owned v(StringToVariant(s));
@@ -271,21 +266,37 @@ TEST_F(DictionaryTest, KeysEqualByEqualityMeetAcrossEncodings) {
     return v;
   };
   int32_t pairs = 0;
-  for (const Form& a : forms) {
-    for (const Form& b : forms) {
-      const string x(a.bytes.data(), uint32_t(a.bytes.size()), a.encoding);
-      const string y(b.bytes.data(), uint32_t(b.bytes.size()), b.encoding);
-      if (RuntimeStringCompare(x.Storage(), y.Storage()) != 0) continue;
-      ++pairs;
+  for (const auto& family : families) {
+    std::vector<Form> forms;
+    for (const char* word : family) {
+      const std::string utf8 = word;
+      if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 0x80; }))
+        forms.push_back({utf8, kEncodingASCII});
+      for (uint32_t encoding : encodings) {
+        const string converted = ConvertEncoding(string(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8), encoding);
+        if (converted.Encoding() != encoding) continue;
+        const std::string bytes(converted.CString(), size_t(converted.Length()));
+        forms.push_back({bytes, encoding});
+        if (encoding != kEncodingUTF8) forms.push_back({bytes, kEncodingUnknown});
+      }
+    }
+    // A dictionary of each form alone takes every form "=" calls equal to it as its key.
+    for (const Form& a : forms) {
       Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
       dictionaryValueSetter(dictionary, box(a), Owned(Int32ToVariant(1)));
-      EXPECT_TRUE(dictionaryHasKey(dictionary, box(b)))
-          << std::hex << a.encoding << " key, " << b.encoding << " key looked for: " << TextOf(box(b));
-      dictionaryValueSetter(dictionary, box(b), Owned(Int32ToVariant(2)));
-      EXPECT_EQ(dictionaryCount(dictionary), 1) << std::hex << a.encoding << " and " << b.encoding;
+      const string x(a.bytes.data(), uint32_t(a.bytes.size()), a.encoding);
+      for (const Form& b : forms) {
+        const string y(b.bytes.data(), uint32_t(b.bytes.size()), b.encoding);
+        if (RuntimeStringCompare(x.Storage(), y.Storage()) != 0) continue;
+        ++pairs;
+        EXPECT_TRUE(dictionaryHasKey(dictionary, box(b)))
+            << std::hex << a.encoding << " key, " << b.encoding << " key looked for: " << TextOf(box(b));
+        dictionaryValueSetter(dictionary, box(b), Owned(Int32ToVariant(2)));
+      }
+      EXPECT_EQ(dictionaryCount(dictionary), 1) << std::hex << a.encoding << " key: " << TextOf(box(a));
     }
   }
-  printf("%d forms, %d pairs equal by \"=\"\n", int(forms.size()), pairs);
+  printf("%d pairs equal by \"=\"\n", pairs);
   EXPECT_GT(pairs, 300);
 }
 
