@@ -17,9 +17,12 @@
 // encoding against any other. The byte chains are two sets: those of the keys
 // of the unknown encoding, which have no reading, and those of the others. A
 // key of a known encoding is looked for on its chain and on the unknown ones'
-// byte chain; a key of the unknown encoding on both byte chains. So keys of
-// known encodings that only their bytes folded alike would share (Shift-JIS
-// "ア" and "ヂ") never walk one chain together. Every other key mixes its Hash with the high word of its value
+// byte chain; a key of the unknown encoding on both byte chains, and on the
+// chain of its bytes, where seven-bit text that reads as ASCII (whose reading
+// is its bytes folded) is and which is its only chain. So keys of known
+// encodings that only their bytes folded alike would share (Shift-JIS "ア" and
+// "ヂ") never walk one chain together, and a byte chain no entry is on is not
+// looked at. Every other key mixes its Hash with the high word of its value
 // when the value takes eight bytes (Long, Double, Currency, Date): Hash folds
 // the two words of such a value into one, so that values made to share it
 // would share one chain too, and the high word tells them apart. Keys of four
@@ -67,7 +70,8 @@ bool KeysEqual(RuntimeObject* a, RuntimeObject* b) {
 void Initialize(DictionaryObject* d) {
   d->mBinsFixed = 0;
   d->mBinCount = kInitialBins;
-  d->mBins = new DictionaryNode*[3 * kInitialBins]();
+  d->mByteChains = 0;
+  d->mBins = new DictionaryNode*[kInitialBins]();
   d->mOrder.mChunk = kInitialBins / 4;
   d->mBusy = 0;
 }
@@ -131,12 +135,13 @@ KeyHashes HashesOf(RuntimeObject* key) {
   const uint32_t length = uint32_t(text.Length());
   const uint32_t byteBin = ByteHashOf(bytes, length);
   const uint32_t encoding = text.Encoding();
-  // Seven-bit text that reads as ASCII reads as its bytes folded.
+  // Seven-bit text that reads as ASCII reads as its bytes folded: its chain
+  // is the one of its bytes, where a key of the unknown encoding looks too.
   if (encoding != kEncodingUnknown && SevenBitTextIsASCII(encoding) && IsSevenBit(text.CString(), text.Length()))
-    return {hash, byteBin, byteBin, kOnChain | kOnKnownByteChain, kOnChain | kOnUnknownByteChain, true};
+    return {hash, byteBin, byteBin, kOnChain, kOnChain | kOnUnknownByteChain, true};
   std::string reading;
   if (!CaseBlindTextReading(text, &reading))
-    return {hash, 0, byteBin, kOnUnknownByteChain, kOnUnknownByteChain | kOnKnownByteChain, true};
+    return {hash, byteBin, byteBin, kOnUnknownByteChain, kOnChain | kOnUnknownByteChain | kOnKnownByteChain, true};
   const auto* read = reinterpret_cast<const unsigned char*>(reading.data());
   const uint32_t bin = KeyedHashOfBytes(read, uint32_t(reading.size()));
   return {hash, bin, byteBin, kOnChain | kOnKnownByteChain, kOnChain | kOnUnknownByteChain, true};
@@ -159,7 +164,7 @@ DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, const KeyHashes& h
     }
   }
   for (uint8_t chain : {kOnUnknownByteChain, kOnKnownByteChain}) {
-    if (!(h.sought & chain)) continue;
+    if (!(h.sought & chain & d->mByteChains)) continue;
     for (DictionaryNode* node = *ByteChain(d->mBins, d->mBinCount, chain, h.byteBin); node; node = node->nextByBytes) {
       ++gEntriesCompared;
       if (node->byteBin == h.byteBin && KeysEqual(key, node->key)) return node;
@@ -208,10 +213,15 @@ uint32_t ChooseBinCount(uint32_t count) {
   return kBinCounts[sizeof kBinCounts / sizeof kBinCounts[0] - 1];
 }
 
-bool Rehash(DictionaryObject* d, int32_t requested) {
-  uint32_t n = requested > 0 ? uint32_t(requested) : ChooseBinCount(d->mOrder.size());
-  if (n == d->mBinCount) return true;
-  DictionaryNode** bins = new (std::nothrow) DictionaryNode*[3 * size_t(n)]();
+// The chain heads of n bins: the chains, then the byte chains once some entry is on one.
+size_t HeadsOf(const DictionaryObject* d, uint32_t n) { return (d->mByteChains ? 3 : 1) * size_t(n); }
+
+// Spreads the entries over n bins (requested, or as many as they take); with
+// widen, over as many as now, with the byte chains added.
+bool Rehash(DictionaryObject* d, int32_t requested, bool widen = false) {
+  uint32_t n = widen ? d->mBinCount : requested > 0 ? uint32_t(requested) : ChooseBinCount(d->mOrder.size());
+  if (n == d->mBinCount && !widen) return true;
+  DictionaryNode** bins = new (std::nothrow) DictionaryNode*[HeadsOf(d, n)]();
   if (!bins) return false;
   if (!EnterBusy(d, 0)) {
     delete[] bins;
@@ -362,6 +372,18 @@ void dictionaryValueSetter(RuntimeObject* object, RuntimeObject* key, RuntimeObj
     RuntimeUnlockObject(old);
     return;
   }
+  // The first entry on a byte chain brings the byte chains in.
+  const uint8_t byteChains = h.chains & (kOnUnknownByteChain | kOnKnownByteChain);
+  if (byteChains && !d->mByteChains) {
+    d->mByteChains = byteChains;
+    if (!Rehash(d, 0, true)) {
+      d->mByteChains = 0;
+      RuntimeUnlockObject(value);
+      RaiseNewException(GetOutOfMemoryExceptionDefinition());
+      return;
+    }
+  }
+  d->mByteChains |= byteChains;
   if (!EnterBusy(d, 0)) {
     RuntimeUnlockObject(value);
     return;

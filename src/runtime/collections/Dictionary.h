@@ -27,8 +27,9 @@ struct DictionaryNode {
 
 // Invariants: every entry is on each chain its `chains` names, at its hash for
 // that chain modulo mBinCount, and in the slot of mOrder at its index; Count is
-// the count of mOrder. mBins holds the mBinCount chains, then the byte chains
-// of the keys of the unknown encoding, then those of the other text keys.
+// the count of mOrder. mBins holds the mBinCount chains, then, once some entry
+// has been on a byte chain (mByteChains), the byte chains of the keys of the
+// unknown encoding and those of the other text keys.
 struct DictionaryObject {
   RuntimeObject header;
   uint8_t mBinsFixed;
@@ -36,6 +37,7 @@ struct DictionaryObject {
   uint32_t mBinCount;
   DictionaryNode** mBins;
   uint8_t mBusy;  // set while a structural change is under way
+  uint8_t mByteChains;  // the byte chains some entry has been on since the last Clear (Dictionary.cpp)
 };
 
 #if defined(__i386__)

@@ -71,7 +71,7 @@ TEST_F(DictionaryTest, LargeDictionariesKeepGrowing) {
 uint32_t LongestChain(RuntimeObject* dictionary) {
   const DictionaryObject* table = reinterpret_cast<const DictionaryObject*>(dictionary);
   uint32_t longest = 0;
-  for (uint32_t b = 0; b < 2 * table->mBinCount; ++b) {
+  for (uint32_t b = 0; b < (table->mByteChains ? 2 : 1) * table->mBinCount; ++b) {
     const bool byBytes = b >= table->mBinCount;
     uint32_t length = 0;
     for (const DictionaryNode* node = table->mBins[b]; node; node = byBytes ? node->nextByBytes : node->next)
