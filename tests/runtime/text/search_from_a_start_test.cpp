@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,49 @@ TEST(InStrFromAStart, ALoopOverTheLinesFindsEachAndCostsTheSamePerLine) {
     printf("%x: bytes read per line, 40 / 400 lines: %.1f / %.1f\n", encoding, perLine[0], perLine[1]);
     EXPECT_GT(perLine[0], 0.0);
     EXPECT_LT(perLine[1], 1.5 * perLine[0]) << "work per line at 40 lines: " << perLine[0];
+  }
+}
+
+// The safe restart of each encoding family: reading on from it finds the
+// characters that reading the text from its first byte finds there, in random
+// texts of every multi-byte encoding (lead, trail and ASCII bytes, bytes below
+// 0x30, EUC-JP single shifts, ISO-2022-JP escapes known and unknown), from
+// the restart before every offset.
+TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText) {
+  std::mt19937 random(139);
+  const std::vector<std::string> shifts = {"\x1B$B", "\x1B(B", "\x1B(J", "\x1B$@", "\x1B$(D", "\x1B(I", "\x0E", "\x0F"};
+  for (uint32_t encoding : kEncodings) {
+    if (encoding == kEncodingUTF8) continue;
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    for (int trial = 0; trial < 20; ++trial) {
+      std::string bytes;
+      while (bytes.size() < 120) {
+        const uint32_t pick = random() % 20;
+        if (encoding == 0x0820 && pick == 0) bytes += shifts[random() % shifts.size()];
+        else if (pick < 3) bytes += char(random() % 0x30);
+        else if (pick < 6) bytes += char(0x30 + random() % 0x50);
+        else if (pick == 6) bytes += char(0x8E + random() % 2);
+        else bytes += char(encoding == 0x0820 ? 0x21 + random() % 0x5E : 0x80 + random() % 0x80);
+      }
+      const string text = Text(bytes, encoding);
+      const std::vector<TextCharacter> whole = CharactersOf(text);
+      for (int32_t offset = 0; offset <= int32_t(bytes.size()); offset += 7) {
+        const int32_t restart = SafeRestartBefore(text, offset);
+        ASSERT_LE(restart, offset);
+        CharacterReader reader(text);
+        reader.RestartAt(restart);
+        std::vector<TextCharacter> expected, read;
+        for (const TextCharacter& c : whole)
+          if (c.offset >= restart) expected.push_back(c);
+        for (TextCharacter c; reader.Next(&c);) read.push_back(c);
+        ASSERT_EQ(expected.size(), read.size()) << "trial " << trial << ", restart " << restart << " for " << offset;
+        for (size_t i = 0; i < read.size(); ++i) {
+          EXPECT_EQ(expected[i].offset, read[i].offset) << "restart " << restart;
+          EXPECT_EQ(expected[i].length, read[i].length) << "restart " << restart;
+          EXPECT_EQ(expected[i].code, read[i].code) << "restart " << restart << " at " << read[i].offset;
+        }
+      }
+    }
   }
 }
 
