@@ -132,4 +132,46 @@ TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText)
   }
 }
 
+// The start a UTF-8 search remembers belongs to one record as it is: a record
+// freed (and another of the same length made, most often in the same place),
+// or changed in place, is searched from its own first byte again. Each text
+// of same-length random characters is searched from a few starts and the
+// answers are checked against a count of its characters.
+TEST(InStrFromAStart, AUTF8SearchRemembersNoStartOfATextGoneOrChanged) {
+  std::mt19937 random(139);
+  const char* const pieces[] = {"a", "x", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
+  // The 1-based position of the first "x" at or after the start character, 0 for none.
+  auto expected = [](const std::string& bytes, int32_t start) {
+    int32_t character = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if ((uint8_t(bytes[i]) & 0xC0) == 0x80) continue;
+      ++character;
+      if (character >= start && bytes[i] == 'x') return character;
+    }
+    return 0;
+  };
+  const string find = Text("X", kEncodingASCII);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    while (bytes.size() < 300) bytes += pieces[random() % 5];
+    bytes.resize(300);
+    while ((uint8_t(bytes.back()) & 0xC0) == 0x80 || uint8_t(bytes.back()) >= 0xC0) bytes.pop_back();
+    bytes.resize(300, 'a');
+    string text = Text(bytes, kEncodingUTF8);
+    for (int32_t start : {40, 90, 20}) {
+      EXPECT_EQ(expected(bytes, start), StringInStr(start, text.Storage(), find.Storage())) << round << " " << start;
+    }
+    if (round % 2) {
+      // Changed in place before the start remembered: the first byte that
+      // goes on a character becomes "x", a character of its own.
+      size_t at = 1;
+      while (at < bytes.size() && (uint8_t(bytes[at]) & 0xC0) != 0x80) ++at;
+      if (at == bytes.size()) continue;
+      *text.MutableChar(int(at)) = 'x';
+      bytes[at] = 'x';
+      EXPECT_EQ(expected(bytes, 90), StringInStr(90, text.Storage(), find.Storage())) << round;
+    }
+  }
+}
+
 }  // namespace
