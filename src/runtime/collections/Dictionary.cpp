@@ -9,18 +9,27 @@
 //
 // The chain of a key is chosen by a keyed hash, not by the language's Hash,
 // whose value programs may see and rely on: strings hash h x 31 + c, and keys
-// made to share that value would all share one chain. A string key's bin hash
-// is the keyed hash of its own bytes, folded as Hash folds them, so keys equal
-// under Hash's reading still meet; multi-byte text is read by character (the
-// upper case of each), so that equal texts meet and texts whose second bytes
-// differ only as letters would, which Hash folds alike, still spread. Every
-// other key mixes its Hash with the high word of its value when the value
-// takes eight bytes (Long, Double, Currency, Date): Hash folds the two words of
-// such a value into one, so that values made to share it would share one chain
-// too, and the high word tells them apart. Keys of four bytes or less, and
-// values below 2^32 held in eight, take 0 for it, so that a Long and an Integer
-// of the same value still meet.
-// An entry matches a key when both hashes and the keys agree.
+// made to share that value would all share one chain. A text key is spread by
+// the readings "=" compares texts by, so that keys "=" calls equal meet: its
+// case-blind reading (the upper case of each character, in UTF-8: TextKeys.h)
+// chooses its chain, as "=" reads texts of known encodings, and its bytes folded
+// as "=" folds them choose its byte chain, as "=" reads text of the unknown
+// encoding against any other. The byte chains are two sets: those of the keys
+// of the unknown encoding, which have no reading, and those of the others. A
+// key of a known encoding is looked for on its chain and on the unknown ones'
+// byte chain; a key of the unknown encoding on both byte chains, and on the
+// chain of its bytes, where seven-bit text that reads as ASCII (whose reading
+// is its bytes folded) is and which is its only chain. So keys of known
+// encodings that only their bytes folded alike would share (Shift-JIS "ア" and
+// "ヂ") never walk one chain together, and a byte chain no entry is on is not
+// looked at. Every other key mixes its Hash with the high word of its value
+// when the value takes eight bytes (Long, Double, Currency, Date): Hash folds
+// the two words of such a value into one, so that values made to share it
+// would share one chain too, and the high word tells them apart. Keys of four
+// bytes or less, and values below 2^32 held in eight, take 0 for it, so that a
+// Long and an Integer of the same value still meet.
+// An entry matches a key when the key's hash on the chain walked and the keys
+// agree, and, for keys other than text, their Hash too.
 #include <cstring>
 #include <new>
 
@@ -30,7 +39,9 @@
 #include "runtime/exceptions/RuntimeExceptionClasses.h"
 #include "runtime/exceptions/RuntimeExceptions.h"
 #include "runtime/support/KeyedHash.h"
-#include "runtime/text/MultiByteText.h"
+#include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/strings/UStr.h"
+#include "runtime/text/TextKeys.h"
 #include "runtime/variants/ValueBox.h"
 #include "runtime/variants/Variant.h"
 
@@ -59,6 +70,7 @@ bool KeysEqual(RuntimeObject* a, RuntimeObject* b) {
 void Initialize(DictionaryObject* d) {
   d->mBinsFixed = 0;
   d->mBinCount = kInitialBins;
+  d->mByteChains = 0;
   d->mBins = new DictionaryNode*[kInitialBins]();
   d->mOrder.mChunk = kInitialBins / 4;
   d->mBusy = 0;
@@ -91,36 +103,97 @@ uint32_t HighWordOf(RuntimeObject* key, int32_t type) {
   return uint32_t(bits >> 32);
 }
 
-// A key's two hashes: the language's Hash and the bin hash.
+// The chains an entry is on, and those a key is looked for on: its chain, the
+// byte chain of the keys of the unknown encoding, the byte chain of the others.
+enum : uint8_t { kOnChain = 1, kOnUnknownByteChain = 2, kOnKnownByteChain = 4 };
+
+// A key's hashes: the language's Hash, the bin hash and, for text, the byte
+// hash; the chains it is on, and the chains it is looked for on.
 struct KeyHashes {
-  uint32_t hash, bin;
+  uint32_t hash, bin, byteBin;
+  uint8_t chains, sought;
+  bool text;
 };
+
+// The keyed hash of the bytes as the case-blind comparison of byte runs folds
+// them (ustrcmpi); ASCII text, the common case, without a call per byte.
+uint32_t ByteHashOf(const unsigned char* bytes, uint32_t length) {
+  uint32_t i = 0;
+  while (i < length && bytes[i] < 0x80) ++i;
+  if (i == length) return KeyedHashCaseBlindAscii(bytes, length);
+  std::string folded(reinterpret_cast<const char*>(bytes), length);
+  for (char& c : folded) c = char(FoldOrderByte(uint8_t(c)));
+  return KeyedHashOfBytes(reinterpret_cast<const unsigned char*>(folded.data()), length);
+}
 
 KeyHashes HashesOf(RuntimeObject* key) {
   uint32_t hash = uint32_t(VariantHash(key));
   int32_t type = VarType(key);
-  if (type == kVarString) {
-    stringStorage* text = BoxedValue<stringStorage*>(key);
-    int32_t length = stringStorage::Length(text);
-    if (length > 0 && ReadsByCharacter(stringStorage::Encoding(text))) {
-      const std::string folded = CaseBlindKeyBytes(string(text));
-      return {hash, KeyedHashOfBytes(reinterpret_cast<const unsigned char*>(folded.data()), uint32_t(folded.size()))};
-    }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(stringStorage::CString(text));
-    return {hash, KeyedHashCaseBlindAscii(bytes, uint32_t(length > 0 ? length : 0))};
-  }
-  return {hash, KeyedHashOfWords(hash, HighWordOf(key, type))};
+  if (type != kVarString) return {hash, KeyedHashOfWords(hash, HighWordOf(key, type)), 0, kOnChain, kOnChain, false};
+  const string text(BoxedValue<stringStorage*>(key));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.CString());
+  const uint32_t length = uint32_t(text.Length());
+  const uint32_t byteBin = ByteHashOf(bytes, length);
+  const uint32_t encoding = text.Encoding();
+  // Seven-bit text that reads as ASCII reads as its bytes folded: its chain
+  // is the one of its bytes, where a key of the unknown encoding looks too.
+  if (encoding != kEncodingUnknown && SevenBitTextIsASCII(encoding) && IsSevenBit(text.CString(), text.Length()))
+    return {hash, byteBin, byteBin, kOnChain, kOnChain | kOnUnknownByteChain, true};
+  std::string reading;
+  if (!CaseBlindTextReading(text, &reading))
+    return {hash, byteBin, byteBin, kOnUnknownByteChain, kOnChain | kOnUnknownByteChain | kOnKnownByteChain, true};
+  const auto* read = reinterpret_cast<const unsigned char*>(reading.data());
+  const uint32_t bin = KeyedHashOfBytes(read, uint32_t(reading.size()));
+  return {hash, bin, byteBin, kOnChain | kOnKnownByteChain, kOnChain | kOnUnknownByteChain, true};
 }
 
 uint64_t gEntriesCompared = 0;
 
-DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, KeyHashes h) {
+// The head of the byte chain of one set (kOnUnknownByteChain or kOnKnownByteChain).
+DictionaryNode** ByteChain(DictionaryNode** bins, uint32_t n, uint8_t chain, uint32_t byteBin) {
+  return &bins[(chain == kOnUnknownByteChain ? n : 2 * n) + byteBin % n];
+}
+
+DictionaryNode* Find(DictionaryObject* d, RuntimeObject* key, const KeyHashes& h) {
   if (!d->mBins) return nullptr;
-  for (DictionaryNode* node = d->mBins[h.bin % d->mBinCount]; node; node = node->next) {
-    ++gEntriesCompared;
-    if (node->hash == h.hash && node->bin == h.bin && KeysEqual(key, node->key)) return node;
+  if (h.sought & kOnChain) {
+    for (DictionaryNode* node = d->mBins[h.bin % d->mBinCount]; node; node = node->next) {
+      ++gEntriesCompared;
+      if (node->text == h.text && node->bin == h.bin && (h.text || node->hash == h.hash) && KeysEqual(key, node->key))
+        return node;
+    }
+  }
+  for (uint8_t chain : {kOnUnknownByteChain, kOnKnownByteChain}) {
+    if (!(h.sought & chain & d->mByteChains)) continue;
+    for (DictionaryNode* node = *ByteChain(d->mBins, d->mBinCount, chain, h.byteBin); node; node = node->nextByBytes) {
+      ++gEntriesCompared;
+      if (node->byteBin == h.byteBin && KeysEqual(key, node->key)) return node;
+    }
   }
   return nullptr;
+}
+
+// Puts the node at the head of its chains among the n of `bins`.
+void Link(DictionaryNode** bins, uint32_t n, DictionaryNode* node) {
+  if (node->chains & kOnChain) {
+    DictionaryNode*& head = bins[node->bin % n];
+    node->next = head;
+    head = node;
+  }
+  for (uint8_t chain : {kOnUnknownByteChain, kOnKnownByteChain}) {
+    if (!(node->chains & chain)) continue;
+    DictionaryNode** head = ByteChain(bins, n, chain, node->byteBin);
+    node->nextByBytes = *head;
+    *head = node;
+  }
+}
+
+// Takes the node off one of its chains; false when it is not there.
+bool Unchain(DictionaryNode** link, DictionaryNode* node, DictionaryNode* DictionaryNode::*next) {
+  while (*link && *link != node) link = &((*link)->*next);
+  if (!*link) return false;
+  *link = node->*next;
+  return true;
 }
 
 bool EnterBusy(DictionaryObject* d, int line) {
@@ -140,10 +213,15 @@ uint32_t ChooseBinCount(uint32_t count) {
   return kBinCounts[sizeof kBinCounts / sizeof kBinCounts[0] - 1];
 }
 
-bool Rehash(DictionaryObject* d, int32_t requested) {
-  uint32_t n = requested > 0 ? uint32_t(requested) : ChooseBinCount(d->mOrder.size());
-  if (n == d->mBinCount) return true;
-  DictionaryNode** bins = new (std::nothrow) DictionaryNode*[n]();
+// The chain heads of n bins: the chains, then the byte chains once some entry is on one.
+size_t HeadsOf(const DictionaryObject* d, uint32_t n) { return (d->mByteChains ? 3 : 1) * size_t(n); }
+
+// Spreads the entries over n bins (requested, or as many as they take); with
+// widen, over as many as now, with the byte chains added.
+bool Rehash(DictionaryObject* d, int32_t requested, bool widen = false) {
+  uint32_t n = widen ? d->mBinCount : requested > 0 ? uint32_t(requested) : ChooseBinCount(d->mOrder.size());
+  if (n == d->mBinCount && !widen) return true;
+  DictionaryNode** bins = new (std::nothrow) DictionaryNode*[HeadsOf(d, n)]();
   if (!bins) return false;
   if (!EnterBusy(d, 0)) {
     delete[] bins;
@@ -152,12 +230,7 @@ bool Rehash(DictionaryObject* d, int32_t requested) {
   delete[] d->mBins;
   d->mBins = bins;
   d->mBinCount = n;
-  for (uint32_t i = 0; i < d->mOrder.size(); ++i) {
-    DictionaryNode* node = d->mOrder.mItems[i];
-    DictionaryNode*& head = bins[node->bin % n];
-    node->next = head;
-    head = node;
-  }
+  for (uint32_t i = 0; i < d->mOrder.size(); ++i) Link(bins, n, d->mOrder.mItems[i]);
   d->mOrder.mChunk = n / 4;
   d->mBusy = 0;
   return true;
@@ -166,14 +239,14 @@ bool Rehash(DictionaryObject* d, int32_t requested) {
 // Takes the node off its chain and out of mOrder (the last entry fills its slot).
 bool Unlink(DictionaryObject* d, DictionaryNode* node) {
   if (!EnterBusy(d, 0)) return false;
-  DictionaryNode** link = &d->mBins[node->bin % d->mBinCount];
-  while (*link && *link != node) link = &(*link)->next;
-  if (!*link) {
+  const uint32_t n = d->mBinCount;
+  const uint8_t byteChain = node->chains & (kOnUnknownByteChain | kOnKnownByteChain);
+  if (((node->chains & kOnChain) && !Unchain(&d->mBins[node->bin % n], node, &DictionaryNode::next)) ||
+      (byteChain && !Unchain(ByteChain(d->mBins, n, byteChain, node->byteBin), node, &DictionaryNode::nextByBytes))) {
     d->mBusy = 0;
     ReportFailedAssertion(kSource, 547, "ok");
     return false;
   }
-  *link = node->next;
   int32_t last = int32_t(d->mOrder.size()) - 1;
   int32_t i = node->index;
   if (i < 0 || i > last) {
@@ -299,14 +372,25 @@ void dictionaryValueSetter(RuntimeObject* object, RuntimeObject* key, RuntimeObj
     RuntimeUnlockObject(old);
     return;
   }
+  // The first entry on a byte chain brings the byte chains in.
+  const uint8_t byteChains = h.chains & (kOnUnknownByteChain | kOnKnownByteChain);
+  if (byteChains && !d->mByteChains) {
+    d->mByteChains = byteChains;
+    if (!Rehash(d, 0, true)) {
+      d->mByteChains = 0;
+      RuntimeUnlockObject(value);
+      RaiseNewException(GetOutOfMemoryExceptionDefinition());
+      return;
+    }
+  }
+  d->mByteChains |= byteChains;
   if (!EnterBusy(d, 0)) {
     RuntimeUnlockObject(value);
     return;
   }
-  DictionaryNode* node = new DictionaryNode{Retained(key), value, h.hash, int32_t(d->mOrder.size()), nullptr, h.bin};
-  DictionaryNode*& head = d->mBins[h.bin % d->mBinCount];
-  node->next = head;
-  head = node;
+  DictionaryNode* node = new DictionaryNode{
+      Retained(key), value, h.hash, int32_t(d->mOrder.size()), nullptr, h.bin, h.byteBin, nullptr, h.chains, h.text};
+  Link(d->mBins, d->mBinCount, node);
   d->mOrder.Append(node);
   d->mBusy = 0;
   if (!d->mBinsFixed && d->mOrder.size() > d->mBinCount * 3 / 4) Rehash(d, 0);

@@ -17,10 +17,19 @@ struct DictionaryNode {
   int32_t index;         // position in mOrder
   DictionaryNode* next;  // next entry of the same chain
   uint32_t bin;          // the keyed hash that chooses the chain (Dictionary.cpp)
+  // A text key is on a byte chain too, by the keyed hash of its bytes folded
+  // as "=" folds the bytes of texts it compares by their bytes.
+  uint32_t byteBin;
+  DictionaryNode* nextByBytes;
+  uint8_t chains;  // the chains it is on (Dictionary.cpp)
+  bool text;
 };
 
-// Invariants: every entry is on the chain at its bin hash modulo mBinCount and
-// in the slot of mOrder at its index; Count is the count of mOrder.
+// Invariants: every entry is on each chain its `chains` names, at its hash for
+// that chain modulo mBinCount, and in the slot of mOrder at its index; Count is
+// the count of mOrder. mBins holds the mBinCount chains, then, once some entry
+// has been on a byte chain (mByteChains), the byte chains of the keys of the
+// unknown encoding and those of the other text keys.
 struct DictionaryObject {
   RuntimeObject header;
   uint8_t mBinsFixed;
@@ -28,6 +37,7 @@ struct DictionaryObject {
   uint32_t mBinCount;
   DictionaryNode** mBins;
   uint8_t mBusy;  // set while a structural change is under way
+  uint8_t mByteChains;  // the byte chains some entry has been on since the last Clear (Dictionary.cpp)
 };
 
 #if defined(__i386__)

@@ -267,6 +267,55 @@ int32_t DoubleByteCharacterBefore(uint32_t encoding, const char* bytes, int32_t 
   return size(q - 2) == 2 ? q - 2 : -1;
 }
 
+// Where the readings of bytes [p, n) from p and from each of the next bytes a
+// character may start at (count in all) first stand at one boundary, when that
+// is by offset; -1 otherwise. Each reading steps character by character, the
+// one furthest behind first.
+int32_t ReadingsMeet(uint32_t encoding, const char* bytes, int32_t n, int32_t p, int32_t offset, int32_t count) {
+  int32_t at[3];
+  for (int32_t k = 0; k < count; ++k) at[k] = p + k;
+  for (;;) {
+    int32_t behind = 0;
+    bool met = true;
+    for (int32_t k = 1; k < count; ++k) {
+      if (at[k] != at[0]) met = false;
+      if (at[k] < at[behind]) behind = k;
+    }
+    if (met) return at[0] <= offset ? at[0] : -1;
+    if (at[behind] >= offset) return -1;
+    const int32_t size = DoubleByteCharacterBytes(encoding, bytes, n, at[behind]);
+    gBytesWalked += uint32_t(size);
+    at[behind] += size;
+  }
+}
+
+// A boundary at or before byte offset of bytes [from, n) where a walk from
+// the left may start: after the last byte before offset that opens no longer
+// character (one that leads nothing ends a character), or in EUC-JP at a 0x8E
+// or 0x8F, which starts one, found by walking back over lead bytes no further
+// than a window. Where the window holds only lead bytes, the readings from
+// each of its first bytes that a character may start at (two, three in
+// EUC-JP) go on until they meet: one of them is the reading from the record's
+// start, so where they meet is a boundary. In ordinary text they meet within a
+// few characters (the last byte of one character and the first of the next
+// are often no character together); where they do not by offset, the window
+// doubles, up to from.
+int32_t DoubleByteWalkStart(uint32_t encoding, const char* bytes, int32_t n, int32_t from, int32_t offset) {
+  const bool euc = encoding == kEncodingEUCJP;
+  int32_t at = offset;
+  for (int32_t window = 32;; window *= 2) {
+    const int32_t limit = offset - from > window ? offset - window : from;
+    while (at > limit && IsDBCSLeadByteIn(encoding, uint8_t(bytes[at - 1]))) {
+      --at;
+      ++gBytesWalked;
+      if (euc && OpensEUCJPCharacter(uint8_t(bytes[at]))) return at;
+    }
+    if (at > limit || at == from) return at;
+    const int32_t met = ReadingsMeet(encoding, bytes, n, at, offset, euc ? 3 : 2);
+    if (met >= 0) return met;
+  }
+}
+
 // The character boundary at byte offset of bytes [from, n), both of them
 // boundaries, or around it when the offset falls inside a character: the
 // character's start (up false) or its end (up true). The walk goes from the
@@ -277,10 +326,10 @@ int32_t DoubleByteCharacterBefore(uint32_t encoding, const char* bytes, int32_t 
 // From the right: character by character back from n, as long as the bytes
 // tell; where they cannot, from the left after all.
 int32_t DoubleByteBoundary(uint32_t encoding, const char* bytes, int32_t length, int32_t from, int32_t n, int32_t offset,
-                           bool up, int32_t known) {
-  // A boundary known inside the stretch narrows it from the side it lies on.
-  const int32_t to = known >= offset && known < n ? known : n;
-  if (known > from && known <= offset) from = known;
+                           bool up, int32_t knownBelow, int32_t knownAbove) {
+  // Boundaries known inside the stretch narrow it from the side each lies on.
+  const int32_t to = knownAbove >= offset && knownAbove < n ? knownAbove : n;
+  if (knownBelow > from && knownBelow <= offset) from = knownBelow;
   if (to - offset < offset - from) {
     int32_t q = to, after = to;
     while (q > offset) {
@@ -292,12 +341,7 @@ int32_t DoubleByteBoundary(uint32_t encoding, const char* bytes, int32_t length,
     }
     if (q <= offset) return up && q < offset ? after : q;
   }
-  int32_t at = offset;
-  while (at > from && IsDBCSLeadByteIn(encoding, uint8_t(bytes[at - 1]))) {
-    --at;
-    if (encoding == kEncodingEUCJP && OpensEUCJPCharacter(uint8_t(bytes[at]))) break;
-  }
-  gBytesWalked += uint32_t(offset - at);
+  int32_t at = DoubleByteWalkStart(encoding, bytes, n, from, offset);
   while (at < n) {
     const int32_t size = DoubleByteCharacterBytes(encoding, bytes, n, at);
     gBytesWalked += uint32_t(size);
@@ -322,8 +366,12 @@ string StretchText(const StyledTextBaseImp::RunRecord& record) {
   ShiftState after = before;
   for (int32_t at = record.offset; at < end;) at += ShiftUnitBytes(bytes, end, at, &after);
   gBytesWalked += uint32_t(record.bytes);
+  // A stretch that opens with an escape designating its character set needs
+  // no shift before it.
+  const char* first = bytes + record.offset;
+  const bool opensWithShift = first[0] == 0x1B && record.bytes >= 3 && (first[1] == '(' || first[1] == '$');
   std::string framed;
-  if (!before.IsASCII(bytes)) framed.append(bytes + before.escape, size_t(before.escapeBytes));
+  if (!before.IsASCII(bytes) && !opensWithShift) framed.append(bytes + before.escape, size_t(before.escapeBytes));
   framed.append(bytes + record.offset, size_t(record.bytes));
   if (!after.IsASCII(bytes)) framed.append(kShiftToASCII, 3);
   return string(framed.data(), uint32_t(framed.size()), encoding);
@@ -452,7 +500,7 @@ StyledTextBaseImp::StyledTextBaseImp() {
 }
 
 StyledTextBaseImp::~StyledTextBaseImp() {
-  stringStorage::RemoveReference(mLastCut.text);
+  for (const Cut& cut : mCuts) stringStorage::RemoveReference(cut.text);
   for (uint32_t i = mRecords.size(); i-- > 0;) {
     RuntimeUnlockObject(mRecords[i].run);
     stringStorage::RemoveReference(mRecords[i].text);
@@ -489,6 +537,26 @@ int32_t StyledTextBaseImp::TextLength() const {
   if (mRecords.size() == 0) return 0;
   const RunRecord& last = mRecords.Last();
   return last.start + last.length;
+}
+
+void StyledTextBaseImp::RememberCut(stringStorage* text, uint32_t encoding, int32_t at, int32_t shift) {
+  for (const Cut& cut : mCuts)
+    if (cut.text == text && cut.encoding == encoding && cut.at == at) return;
+  Cut& cut = mCuts[mNextCut];
+  mNextCut = (mNextCut + 1) % kKeptCuts;
+  stringStorage::AddReference(text);
+  stringStorage::RemoveReference(cut.text);
+  cut = {text, encoding, at, shift};
+}
+
+void StyledTextBaseImp::NearestCuts(const stringStorage* text, uint32_t encoding, int32_t from, int32_t n,
+                                    int32_t offset, const Cut** below, const Cut** above) const {
+  *below = *above = nullptr;
+  for (const Cut& cut : mCuts) {
+    if (cut.text != text || cut.encoding != encoding || cut.at < from || cut.at > n) continue;
+    if (cut.at <= offset && (!*below || cut.at > (*below)->at)) *below = &cut;
+    if (cut.at >= offset && (!*above || cut.at < (*above)->at)) *above = &cut;
+  }
 }
 
 void StyledTextBaseImp::RestartFrom(int32_t index, int32_t start) {
@@ -748,14 +816,14 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
           const RunRecord& next = mRecords[uint32_t(i) + 1];
           if (next.text == record.text && next.offset == n) last = {n, ShiftOf(bytes, next.shift, n)};
         }
-        // The last cut found in this text narrows the walk from the side it lies on.
-        Boundary cut{-1, ShiftState()};
-        if (mLastCut.text == record.text && mLastCut.encoding == encoding && mLastCut.at >= from && mLastCut.at <= n)
-          cut = {mLastCut.at, ShiftOf(bytes, mLastCut.shift, mLastCut.at)};
+        // The cuts found in this text nearest the offset narrow the walk.
         auto find = [&](Boundary known, int32_t offset, bool up) {
+          const Cut *below, *above;
+          NearestCuts(record.text, encoding, from, n, offset, &below, &above);
           Boundary after = last;
-          if (cut.at >= offset && (after.at < 0 || cut.at < after.at)) after = cut;
-          if (cut.at > known.at && cut.at <= offset) known = cut;
+          if (above && (after.at < 0 || above->at < after.at))
+            after = {above->at, ShiftOf(bytes, above->shift, above->at)};
+          if (below && below->at > known.at) known = {below->at, ShiftOf(bytes, below->shift, below->at)};
           if (after.at >= 0 && after.at - offset < offset - known.at) {
             const Boundary back = ShiftBoundaryBack(bytes, textBytes, known.at, after, offset, up);
             if (back.at >= 0) return back;
@@ -771,18 +839,19 @@ void StyledTextBaseImp::SetAttribute(AttributeKind kind, int32_t start, int32_t 
         middleShift = leftCut.state.escape;
         rightShift = rightCut.state.escape;
       } else {
-        const int32_t known = mLastCut.text == record.text && mLastCut.encoding == encoding ? mLastCut.at : -1;
-        left = DoubleByteBoundary(encoding, bytes, textBytes, from, n, from + cutLeft, false, known);
-        right = length == 0 ? left
-                            : DoubleByteBoundary(encoding, bytes, textBytes, left, n, n - cutRight, true, known);
+        auto find = [&](int32_t start, int32_t offset, bool up) {
+          const Cut *below, *above;
+          NearestCuts(record.text, encoding, start, n, offset, &below, &above);
+          return DoubleByteBoundary(encoding, bytes, textBytes, start, n, offset, up, below ? below->at : -1,
+                                    above ? above->at : -1);
+        };
+        left = find(from, from + cutLeft, false);
+        right = length == 0 ? left : find(left, n - cutRight, true);
       }
       cutLeft = left - from;
       cutRight = n - right;
-      if (mLastCut.text != record.text) {
-        stringStorage::AddReference(record.text);
-        stringStorage::RemoveReference(mLastCut.text);
-      }
-      mLastCut = {record.text, encoding, right, rightShift};
+      RememberCut(record.text, encoding, left, middleShift);
+      RememberCut(record.text, encoding, right, rightShift);
     }
     const int32_t rightStart = record.start + record.length - cutRight;
     // Pieces of a split share the style object they had; the record changed

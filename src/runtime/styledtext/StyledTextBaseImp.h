@@ -125,17 +125,25 @@ class StyledTextBaseImp : public StyledTextDelegate {
   RecordList mRecords;
   ChangedRecords mChanged;  // none while normalising would change nothing
   mutable int32_t mHint = 0;  // where the last range began: the next one is tried there first
-  // The last cut found in multi-byte text, a character boundary of that text
+  // The last cuts found in multi-byte text, character boundaries of that text
   // (a counted reference, so the record cannot be another text by then), with
   // the encoding the text had and the escape sequence in force there (-1 for
-  // none): the next cut nearby walks from it, however long the run it falls in.
+  // none): the next cut near one walks from it, however long the run it falls
+  // in, and changes made at a few places in turn each find theirs.
   struct Cut {
     stringStorage* text = nullptr;
     uint32_t encoding = 0;
     int32_t at = 0;
     int32_t shift = -1;
   };
-  Cut mLastCut;
+  static constexpr int kKeptCuts = 4;
+  Cut mCuts[kKeptCuts];
+  int mNextCut = 0;  // the one the next cut replaces
+  void RememberCut(stringStorage* text, uint32_t encoding, int32_t at, int32_t shift);
+  // The kept cuts of the text in [from, n) nearest offset: the last at or
+  // before it (nil for none) and the first at or after it.
+  void NearestCuts(const stringStorage* text, uint32_t encoding, int32_t from, int32_t n, int32_t offset,
+                   const Cut** below, const Cut** above) const;
 };
 
 // A new StyleRun with the style of the source and no text; the failure named

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/encodings/TablePerEncoding.h"
@@ -32,6 +33,55 @@ enum EncodingFacts : uint8_t {
 // the escapes before it, in most text.
 constexpr size_t kWindow = 8;
 thread_local uint64_t tBytesOffered = 0;
+thread_local uint64_t tConvertersOpened = 0;
+
+iconv_t OpenDecoder(const char* name) {
+  ++tConvertersOpened;
+  return iconv_open("UTF-32LE", name);
+}
+
+// The converters of this thread's readers that have ended, kept for the next
+// reader of their encoding: a reader made for each short search would
+// otherwise open one each time.
+class SpareConverters {
+ public:
+  SpareConverters() = default;
+  SpareConverters(const SpareConverters&) = delete;
+  SpareConverters& operator=(const SpareConverters&) = delete;
+  ~SpareConverters() {
+    for (const Spare& s : mSpares) iconv_close(s.handle);
+  }
+  iconv_t Take(uint32_t encoding, const char* name) {
+    for (size_t i = 0; i < mSpares.size(); ++i) {
+      if (mSpares[i].encoding != encoding) continue;
+      iconv_t handle = mSpares[i].handle;
+      mSpares.erase(mSpares.begin() + ptrdiff_t(i));
+      iconv(handle, nullptr, nullptr, nullptr, nullptr);
+      return handle;
+    }
+    return OpenDecoder(name);
+  }
+  void Give(uint32_t encoding, iconv_t handle) {
+    if (mSpares.size() == kKept) {
+      iconv_close(mSpares.front().handle);
+      mSpares.erase(mSpares.begin());
+    }
+    mSpares.push_back({encoding, handle});
+  }
+
+ private:
+  static constexpr size_t kKept = 4;
+  struct Spare {
+    uint32_t encoding;
+    iconv_t handle;
+  };
+  std::vector<Spare> mSpares;
+};
+
+SpareConverters& Spares() {
+  thread_local SpareConverters spares;
+  return spares;
+}
 
 // A converter from or to UTF-32, opened once per thread and encoding (a converter
 // keeps state and is not shared between threads).
@@ -47,7 +97,7 @@ class Converter {
       Close();
       mEncoding = encoding;
       const char* name = IconvNameOfCode(encoding);
-      mHandle = name ? (decoding ? iconv_open("UTF-32LE", name) : iconv_open(name, "UTF-32LE")) : iconv_t(-1);
+      mHandle = name ? (decoding ? OpenDecoder(name) : iconv_open(name, "UTF-32LE")) : iconv_t(-1);
     }
     if (mHandle == iconv_t(-1)) return mHandle;
     iconv(mHandle, nullptr, nullptr, nullptr, nullptr);
@@ -181,13 +231,19 @@ CharacterReader::CharacterReader(const string& text, int slot) : mText(text) {
   if (slot >= 0) {
     mHandle = Decoder(encoding, slot);
   } else if (const char* name = IconvNameOfCode(encoding)) {
-    mHandle = iconv_open("UTF-32LE", name);
+    mHandle = Spares().Take(encoding, name);
     mOwnsHandle = mHandle != iconv_t(-1);
   }
 }
 
 CharacterReader::~CharacterReader() {
-  if (mOwnsHandle) iconv_close(static_cast<iconv_t>(mHandle));
+  if (mOwnsHandle) Spares().Give(mText.Encoding(), static_cast<iconv_t>(mHandle));
+}
+
+void CharacterReader::RestartAt(int32_t offset) {
+  mAt = offset;
+  mUnknownShift = mUnknownByShiftOut = false;
+  if (mHandle != iconv_t(-1)) iconv(static_cast<iconv_t>(mHandle), nullptr, nullptr, nullptr, nullptr);
 }
 
 bool CharacterReader::Next(TextCharacter* out) {
@@ -280,6 +336,28 @@ bool CharacterReader::Read(TextCharacter* out) {
 }
 
 uint64_t BytesOfferedToConverters() { return tBytesOffered; }
+uint64_t ConvertersOpened() { return tConvertersOpened; }
+
+int32_t SafeRestartBefore(const string& text, int32_t offset) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.CString());
+  const uint32_t encoding = text.Encoding();
+  if (offset > text.Length()) offset = text.Length();
+  if (encoding == kISO2022JP) {
+    for (int32_t at = offset; at > 0; --at) {
+      ++tBytesOffered;
+      if (bytes[at - 1] == kEscape) return at - 1;
+    }
+    return 0;
+  }
+  const bool euc = encoding == 0x0920;
+  for (int32_t at = offset; at > 0; --at) {
+    ++tBytesOffered;
+    const uint8_t before = bytes[at - 1];
+    if (before < 0x30 || (euc && before < 0x80)) return at;
+    if (euc && (before == 0x8E || before == 0x8F)) return at - 1;
+  }
+  return 0;
+}
 
 uint32_t CaseBlindOrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }
 

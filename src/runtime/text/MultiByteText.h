@@ -41,6 +41,9 @@ class CharacterReader {
   ~CharacterReader();
   CharacterReader(const CharacterReader&) = delete;
   CharacterReader& operator=(const CharacterReader&) = delete;
+  // Reads on from byte offset, a safe restart (SafeRestartBefore), in the
+  // converter's initial state.
+  void RestartAt(int32_t offset);
   // The next character; false past the last. In shifted text, the bytes after a
   // shift the converter does not know (an escape it passes on as a character, or
   // SO) are each unreadable up to the next escape it knows (or SI after SO): their
@@ -59,8 +62,17 @@ class CharacterReader {
 };
 
 // The bytes this thread's readers have offered their converters so far: the
-// work of reading, which grows with the text read, for the tests.
+// work of reading, which grows with the text read, for the tests; and the
+// converters they have opened.
 uint64_t BytesOfferedToConverters();
+uint64_t ConvertersOpened();
+
+// The nearest offset at or before `offset` of text of such an encoding from
+// which reading by character is certain to find the characters a reading from
+// the first byte finds: after a byte below 0x30, which trails in no double-byte
+// encoding, or in EUC-JP after any byte below 0x80 or at a single shift (0x8E,
+// 0x8F); in ISO-2022-JP at the last escape; 0 when there is none.
+int32_t SafeRestartBefore(const string& text, int32_t offset);
 
 // The characters of the text, all at once.
 std::vector<TextCharacter> CharactersOf(const string& text);

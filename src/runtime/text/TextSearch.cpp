@@ -14,6 +14,7 @@
 #include <deque>
 #include <vector>
 
+#include "runtime/strings/CharacterMark.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
@@ -188,6 +189,7 @@ TextSpan FindUTF16(const Byte* text, int32_t n, const Byte* find, int32_t m, int
 const Byte* Bytes(const string& s) { return reinterpret_cast<const Byte*>(s.CString()); }
 
 int32_t gSkip[256];
+uint64_t gUTF8BytesStepped = 0;
 
 }  // namespace
 
@@ -201,13 +203,23 @@ class TextMatcher::Scan : public CandidateScan {
 // that a search keeps no copy of the source.
 class TextMatcher::Characters {
  public:
-  Characters(const string& source, const string& find) : mReader(source) {
+  Characters(const string& source, const string& find) : mSource(source), mReader(source) {
     CharacterReader reader(find, 0);
     for (TextCharacter c; reader.Next(&c);) mFind.push_back(CaseBlindOrderOf(c.code));
   }
   TextSpan Next(int32_t from) {
     const size_t m = mFind.size();
     if (m == 0) return {-1, 0};
+    // Far ahead of what is read, the reading starts again from the safe
+    // restart before `from`, not from the text's first byte.
+    if (from > mRead) {
+      const int32_t restart = SafeRestartBefore(mSource, from);
+      if (restart > mRead) {
+        mWindow.clear();
+        mReader.RestartAt(restart);
+        mRead = restart;
+      }
+    }
     for (;; mWindow.pop_front()) {
       if (!Fill(1)) return {-1, 0};
       if (mWindow.front().offset < from) continue;
@@ -231,9 +243,12 @@ class TextMatcher::Characters {
         return false;
       }
       mWindow.push_back(c);
+      mRead = c.offset + c.length;
     }
     return true;
   }
+  string mSource;
+  int32_t mRead = 0;  // the offset the reading has reached
   CharacterReader mReader;
   std::vector<uint32_t> mFind;
   std::deque<TextCharacter> mWindow;
@@ -332,17 +347,30 @@ int32_t InStrCore(int32_t start, const string& source, const string& find, bool 
   if (encoding == kEncodingUTF16) {
     from = 2 * s;
   } else if (encoding == kEncodingUTF8 && !byteMode) {
-    from = int32_t(AdvanceUTF8(bytes, bytes + n, s) - bytes);
+    // Stepped from the start this text's last search was stepped to, when that
+    // lies before this one's: a loop over the text's lines then steps over
+    // each line once, not over all the lines before it on every call.
+    const CharacterMark mark = CharacterMarkOf(text.Storage());
+    const bool onward = mark.characters > 0 && mark.characters <= s;
+    const int32_t stepFrom = onward ? mark.offset : 0;
+    from = int32_t(AdvanceUTF8(bytes + stepFrom, bytes + n, onward ? s - mark.characters : s) - bytes);
+    gUTF8BytesStepped += uint32_t(from - stepFrom);
     if (from >= n) return 0;
+    SetCharacterMark(text.Storage(), {s, from});
   }
   TextSpan hit = FindTextSpan(text, pattern, encoding, from);
   if (hit.offset < 0) return 0;
   if (encoding == kEncodingUTF16) return hit.offset / 2 + 1;
   if (encoding != kEncodingUTF8 || byteMode) return hit.offset + 1;
-  int32_t characters = 0;
-  for (int32_t i = 0; i <= hit.offset; ++i) characters += !IsUTF8Continuation(Byte(bytes[i]));
+  // The characters before `from` are the s stepped over, less a first step
+  // over continuation bytes that open the text, which starts no character.
+  int32_t characters = s > 0 && IsUTF8Continuation(Byte(bytes[0])) ? s - 1 : s;
+  for (int32_t i = from; i <= hit.offset; ++i) characters += !IsUTF8Continuation(Byte(bytes[i]));
+  gUTF8BytesStepped += uint32_t(hit.offset + 1 - from);
   return characters;
 }
+
+uint64_t UTF8BytesStepped() { return gUTF8BytesStepped; }
 
 int32_t InStrIndex(int32_t start, const string& source, const string& find, bool byteMode) {
   return InStrCore(start < INT32_MAX ? start + 1 : start, source, find, byteMode) - 1;

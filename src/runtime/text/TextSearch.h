@@ -56,6 +56,9 @@ TextSpan FindByteSpan(const string& source, const string& find, int32_t from);
 // and result count characters; with it they count bytes of UTF-8 text (units of
 // UTF-16 text either way). Texts of different encodings are brought together first.
 int32_t InStrCore(int32_t start, const string& source, const string& find, bool byteMode);
+// The bytes of UTF-8 text InStrCore has stepped over to find its start and
+// count the characters of its answer, for the tests of its cost.
+uint64_t UTF8BytesStepped();
 // InStrCore, 0-based: -1 when absent.
 int32_t InStrIndex(int32_t start, const string& source, const string& find, bool byteMode);
 // The exact byte search, 0-based: -1 when absent; an empty find answers start.

@@ -14,6 +14,8 @@
 
 #include "runtime/collections/Dictionary.h"
 #include "runtime/objects/ObjectDefinition.h"
+#include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/text/TextEntryPoints.h"
 #include "support/RaiseCapture.h"
 #include "../variants/variant_test_support.h"
 
@@ -64,13 +66,16 @@ TEST_F(DictionaryTest, LargeDictionariesKeepGrowing) {
   EXPECT_TRUE(dictionaryHasKey(d, Owned(Int64ToVariant(12345))));
 }
 
-// The number of entries on the dictionary's longest chain.
+// The number of entries on the longest chain a key of a known encoding is
+// looked for on: its chain, or the byte chain of the keys of the unknown encoding.
 uint32_t LongestChain(RuntimeObject* dictionary) {
   const DictionaryObject* table = reinterpret_cast<const DictionaryObject*>(dictionary);
   uint32_t longest = 0;
-  for (uint32_t b = 0; b < table->mBinCount; ++b) {
+  for (uint32_t b = 0; b < (table->mByteChains ? 2 : 1) * table->mBinCount; ++b) {
+    const bool byBytes = b >= table->mBinCount;
     uint32_t length = 0;
-    for (const DictionaryNode* node = table->mBins[b]; node; node = node->next) ++length;
+    for (const DictionaryNode* node = table->mBins[b]; node; node = byBytes ? node->nextByBytes : node->next)
+      ++length;
     longest = std::max(longest, length);
   }
   return longest;
@@ -227,6 +232,72 @@ TEST_F(DictionaryTest, KeysFollowTheLanguagesEquality) {
   Set(object, 8);
   EXPECT_TRUE(dictionaryHasKey(d, object));
   EXPECT_FALSE(dictionaryHasKey(d, other)) << "objects are keys by identity";
+}
+
+// Keys that "=" calls equal are one key, whatever their encodings: among the
+// forms of a few words in either case (each encoding that can write the word,
+// the bytes of each under the unknown encoding, ASCII text labelled ASCII),
+// each is found by HasKey from every form "=" calls equal to it, and holding
+// them all leaves one key. Before, multi-byte text was spread by its
+// characters and every other by its bytes: a socket's unknown bytes missed the
+// same bytes labelled Shift-JIS, UTF-16 "abc" missed UTF-8 "abc", and UTF-8
+// "CAFÉ" missed "café".
+TEST_F(DictionaryTest, KeysEqualByEqualityMeetAcrossEncodings) {
+  // Each family: a word in either case.
+  const std::vector<std::vector<const char*>> families = {
+      {"abc", "ABC"},
+      {"caf\xC3\xA9", "CAF\xC3\x89"},
+      {"C:\\temp"},
+      {"\xE3\x82\xA2"},
+      {"\xE3\x81\x82\xE3\x81\x84"},
+      {"\xED\x95\x9C\xEA\xB5\xAD"},
+      {"\xE4\xB8\xAD\xE6\x96\x87"},
+      {"\xCE\xA9\xCE\xBC\xCE\xB5\xCE\xB3\xCE\xB1", "\xCF\x89\xCE\xBC\xCE\xB5\xCE\xB3\xCE\xB1"}};
+  const uint32_t encodings[] = {kEncodingUTF8, kEncodingUTF16, 0x0201, 0x0500, 0x0A01, 0x0920, 0x0421,
+                                0x0422,        0x0423,         0x0820, 0x0510, 0x0207};
+  struct Form {
+    std::string bytes;
+    uint32_t encoding;
+  };
+  auto box = [](const Form& form) {
+    stringStorage* s = stringStorage::FromBytes(form.bytes.data(), uint32_t(form.bytes.size()), form.encoding);
+    Owned v(StringToVariant(s));
+    stringStorage::RemoveReference(s);
+    return v;
+  };
+  int32_t pairs = 0;
+  for (const auto& family : families) {
+    std::vector<Form> forms;
+    for (const char* word : family) {
+      const std::string utf8 = word;
+      if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 0x80; }))
+        forms.push_back({utf8, kEncodingASCII});
+      for (uint32_t encoding : encodings) {
+        const string converted = ConvertEncoding(string(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8), encoding);
+        if (converted.Encoding() != encoding) continue;
+        const std::string bytes(converted.CString(), size_t(converted.Length()));
+        forms.push_back({bytes, encoding});
+        if (encoding != kEncodingUTF8) forms.push_back({bytes, kEncodingUnknown});
+      }
+    }
+    // A dictionary of each form alone takes every form "=" calls equal to it as its key.
+    for (const Form& a : forms) {
+      Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+      dictionaryValueSetter(dictionary, box(a), Owned(Int32ToVariant(1)));
+      const string x(a.bytes.data(), uint32_t(a.bytes.size()), a.encoding);
+      for (const Form& b : forms) {
+        const string y(b.bytes.data(), uint32_t(b.bytes.size()), b.encoding);
+        if (RuntimeStringCompare(x.Storage(), y.Storage()) != 0) continue;
+        ++pairs;
+        EXPECT_TRUE(dictionaryHasKey(dictionary, box(b)))
+            << std::hex << a.encoding << " key, " << b.encoding << " key looked for: " << TextOf(box(b));
+        dictionaryValueSetter(dictionary, box(b), Owned(Int32ToVariant(2)));
+      }
+      EXPECT_EQ(dictionaryCount(dictionary), 1) << std::hex << a.encoding << " key: " << TextOf(box(a));
+    }
+  }
+  printf("%d pairs equal by \"=\"\n", pairs);
+  EXPECT_GT(pairs, 300);
 }
 
 // A text and its other case are one key for every ASCII letter, "a" and "z"

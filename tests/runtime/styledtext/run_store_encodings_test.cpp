@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "../../support/RaiseCapture.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/styledtext/ParagraphTable.h"
+#include "runtime/text/MultiByteText.h"
 #include "runtime/text/TextEntryPoints.h"
 #include "styled_text_support.h"
 
@@ -618,6 +620,128 @@ TEST(RunStoreEncodings, AStyleChangeCutsDoubleByteTextBetweenCharacters) {
   }
 }
 
+// Long runs of lead bytes, where a cut may find no byte that ends a character
+// before the line's start and walks from the cuts it has kept, or reads on
+// from several bytes until the readings meet: after every change of a random
+// sequence (every other set back, so that the next cuts one long run), each
+// record of the text starts and ends where reading the whole text by character
+// through its converter finds a character boundary.
+TEST(RunStoreEncodings, CutsInRunsOfLeadBytesFallOnTheConvertersBoundaries) {
+  std::mt19937 random(139);
+  for (uint32_t encoding : {0x0A01u, 0x0920u, 0x0631u, 0x0422u, 0x0423u, 0x0510u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    for (int trial = 0; trial < 4; ++trial) {
+      std::string bytes;
+      for (int i = 0; i < 1500; ++i) {
+        const uint32_t pick = random() % 200;
+        bytes += char(pick == 0 ? 0x41 : pick == 1 ? 0x8F : 0xA1 + random() % 0x5E);
+      }
+      const string text(bytes.data(), uint32_t(bytes.size()), encoding);
+      std::set<int32_t> boundaries{int32_t(bytes.size())};
+      for (const TextCharacter& c : CharactersOf(text)) boundaries.insert(c.offset);
+      Store store;
+      Held run(EncRun({bytes, encoding}, false, 0));
+      store.AppendRun(run);
+      for (int change = 0; change < 40; ++change) {
+        const int32_t at = int32_t(random() % bytes.size()), length = int32_t(1 + random() % 9);
+        store.SetStyleBold(at, length, 1);
+        for (uint32_t i = 0; i < store.Records().size(); ++i) {
+          const Store::RunRecord& r = store.Records()[i];
+          if (!r.text || Text(r.text) != bytes) continue;
+          EXPECT_TRUE(boundaries.count(r.offset)) << "trial " << trial << " change " << change << " at " << r.offset;
+          EXPECT_TRUE(boundaries.count(r.offset + r.bytes)) << "trial " << trial << " change " << change;
+        }
+        // Every other change is set back, so that the next cuts one run over the whole text.
+        if (change % 2) store.SetStyleBold(0, int32_t(bytes.size()), 0), store.GetRunCount();
+      }
+      EXPECT_EQ(bytes, Text(store.Text().Storage()));
+    }
+  }
+}
+
+// ISO-2022-JP text split by RemoveRun and InsertRun: pieces of one text no
+// longer side by side are each framed to read alone, but a piece that opens
+// with an escape of its own needs no shift before it. The text then holds the
+// bytes of the pieces left (and the one put in), as many as the runs count,
+// and reads as the pieces do, whether they are joined into one run (the same
+// style) or kept apart; only a piece that starts inside a shift is framed.
+TEST(RunStoreEncodings, ISO2022JPPiecesThatOpenWithAnEscapeAreNotFramedAgain) {
+  const std::string kana = "ab\x1B$B$\"$\"\x1B(Bcd\x1B$B$3\x1B(B";  // ab, two kana, cd, a kana
+  const std::string inserted = "\x1B$B$K\x1B(B";
+  const struct {
+    int32_t start, length;  // the stretch made a run of its own, then removed
+    bool insert;            // a run of other ISO-2022-JP text put in its place
+    int32_t frame;          // the bytes of a shift the piece after needs, which it does not open with
+  } kCases[] = {{2, 7, false, 0}, {2, 7, true, 0}, {2, 5, false, 3}, {2, 5, true, 3}, {0, 2, false, 0},
+                {12, 2, true, 0}};
+  for (const auto& c : kCases)
+    for (bool apart : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.length) + (c.insert ? ", inserted" : "") +
+                   (apart ? ", apart" : ""));
+      Store store;
+      Held run(EncRun({kana, kEncodingISO2022JP}, false, 0));
+      store.AppendRun(run);
+      store.SetStyleBold(c.start, c.length, 1);
+      if (apart) store.SetStyleSize(0, c.start, 3);
+      store.GetRunCount();
+      const int32_t removed = c.start == 0 ? 0 : 1;
+      store.RemoveRun(removed);
+      if (c.insert) {
+        Held other(EncRun({inserted, kEncodingISO2022JP}, false, 0));
+        store.InsertRun(other, removed);
+      }
+      std::string twins;
+      for (uint32_t i = 0; i < store.Records().size(); ++i)
+        twins += Text(ConvertEncoding(store.RecordText(i), kEncodingUTF8).Storage());
+      const string text = store.Text();
+      const Store::RunRecord& last = store.Records()[store.Records().size() - 1];
+      // Joined to the run before it, a piece that needs a shift takes it into
+      // the run; kept apart, the text frames it.
+      const int32_t joined = !apart || c.insert ? c.frame : 0;
+      const int32_t positions = last.start + last.length;
+      EXPECT_EQ(int32_t(kana.size()) - c.length + (c.insert ? int32_t(inserted.size()) : 0) + joined, positions);
+      EXPECT_EQ(positions + c.frame - joined, text.Length()) << Text(text.Storage());
+      EXPECT_EQ(twins, Text(ConvertEncoding(text, kEncodingUTF8).Storage()));
+    }
+}
+
+// A style change inside a character that ends (or starts) a record that an
+// earlier change cut from the same text takes that character whole, and only
+// it: in EUC-JP "丂あ" (8F B0 A1, A4 A2) with あ bold, a size change at byte 2
+// gives 丂 the new size and leaves あ bold, the text whole. Each two-character
+// text of every double-byte encoding, with either character changed first, at
+// every byte inside the other.
+TEST(RunStoreEncodings, AChangeInsideACharacterAtARecordsEdgeTakesItWhole) {
+  for (const DoubleByteCase& c : kDoubleByteTexts) {
+    if (std::string(c.name).find("alone") != std::string::npos) continue;  // the first is two characters
+    const std::string text = c.first + c.last;
+    const int32_t split = int32_t(c.first.size());
+    for (bool lastBold : {true, false}) {
+      const int32_t boldStart = lastBold ? split : 0, boldLength = lastBold ? int32_t(c.last.size()) : split;
+      const int32_t otherStart = lastBold ? 0 : split, otherEnd = lastBold ? split : int32_t(text.size());
+      for (int32_t at = otherStart + 1; at < otherEnd; ++at) {
+        SCOPED_TRACE(std::string(c.name) + (lastBold ? ", the last bold" : ", the first bold") + ", size at " +
+                     std::to_string(at));
+        Store store;
+        Held run(EncRun({text, c.encoding}, false, 0));
+        store.AppendRun(run);
+        store.SetStyleBold(boldStart, boldLength, 1);
+        store.SetStyleSize(at, 1, 3);
+        std::string read;
+        for (uint32_t i = 0; i < store.Records().size(); ++i) {
+          const Store::RunRecord& r = store.Records()[i];
+          if (r.length == 0) continue;  // left by a cut at a record's edge, dropped by the next read
+          read += Text(store.RecordText(i).Storage());
+          const bool bold = r.start >= boldStart && r.start < boldStart + boldLength;
+          EXPECT_EQ(bold ? 1 : 0, AsStyleRun(r.run)->bold) << "record at " << r.start;
+          EXPECT_EQ(bold ? 0 : 3, AsStyleRun(r.run)->size) << "record at " << r.start;
+        }
+        EXPECT_EQ(text, read);
+      }
+    }
+  }
+}
+
 }  // namespace run_store_encodings_test
 
 namespace run_store_encodings_test {
@@ -710,6 +834,27 @@ TEST(RunStoreEncodings, ISO2022JPTextKeepsItsBytesAndParagraphsThroughCuts) {
 
 namespace run_store_encodings_test {
 
+// The text in an encoding, from UTF-8.
+std::string Encoded(const char* utf8, uint32_t encoding) {
+  const string converted = ConvertEncodingUncached(string(utf8, uint32_t(strlen(utf8)), kEncodingUTF8), encoding);
+  EXPECT_EQ(encoding, converted.Encoding()) << utf8;
+  return Text(converted.Storage());
+}
+
+// Sentences without a byte below 0x80 in the double-byte encodings.
+const char* const kJapanese =
+    "吾輩は猫である。名前はまだ無い。"
+    "どこで生れたかとんと見当がつかぬ。";
+const char* const kKorean =
+    "대한민국은민주공화국이다。"
+    "모든권력은국민으로부터나온다。";
+const char* const kSimplified =
+    "中华人民共和国是工人阶级领导的、"
+    "以工农联盟为基础的人民民主专政的社会主义国家。";
+const char* const kTraditional =
+    "人人生而自由，在尊嚴和權利上一律平等。"
+    "他們賦有理性和良心。";
+
 // A long line of one repeated character, in an encoding counted by the byte.
 struct LongLine {
   const char* name;
@@ -735,18 +880,28 @@ const LongLine kLongLines[] = {
     {"ISO-2022-JP kana", kEncodingISO2022JP, "\x1B$B", "$\"", "\x1B(B"},
     // A shift on every line of twenty characters.
     {"ISO-2022-JP lines", kEncodingISO2022JP, "", "\x1B$B$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"$\"\x1B(B\n", "", 20},
+    // Ordinary sentences, no byte below 0x80 among them: the byte after one
+    // character and the first of the next are often no character together,
+    // so a step back cannot tell whether the byte before a cut is one alone.
+    {"EUC-JP sentences", 0x0920, "", Encoded(kJapanese, 0x0920), "", 20},
+    {"Shift-JIS sentences", 0x0A01, "", Encoded(kJapanese, 0x0A01), "", 20},
+    {"DOS Korean sentences", 0x0422, "", Encoded(kKorean, 0x0422), "", 20},
+    {"Johab sentences", 0x0510, "", Encoded(kKorean, 0x0510), "", 20},
+    {"GBK sentences", 0x0631, "", Encoded(kSimplified, 0x0631), "", 20},
+    {"DOS Chinese traditional sentences", 0x0423, "", Encoded(kTraditional, 0x0423), "", 20},
 };
 
 // Bytes the cuts walk per style change on a line of the given number of
 // characters, styled in steps of twenty bytes (a change over nine, starting
-// inside a character) in reading order or against it; then, per piece, the
-// bytes read to hand each piece out alone. A mark moved along the line (each
-// change set back, with a read between that joins the line again) cuts one
-// run that spans the whole line every time.
+// inside a character) in reading order or against it, or at two places a
+// third and two thirds into the line in turn; then, per piece, the bytes read
+// to hand each piece out alone. A mark moved along the line (each change set
+// back, with a read between that joins the line again) cuts one run that
+// spans the whole line every time.
 struct Walked {
   double perChange, perPiece;
 };
-Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards, bool moved) {
+Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards, bool moved, bool twoPlaces = false) {
   std::string bytes = line.open;
   for (int32_t i = 0; i < characters; ++i) bytes += line.character;
   bytes += line.close;
@@ -758,7 +913,7 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards,
   int32_t changes = 0;
   uint64_t walked = 0;
   for (int32_t k = 1; k * 20 < n; ++k, ++changes) {
-    const int32_t at = backwards ? n - k * 20 : k * 20 - 17;
+    const int32_t at = twoPlaces ? (k % 2 ? n / 3 : 2 * n / 3) + k % 5 : backwards ? n - k * 20 : k * 20 - 17;
     const uint64_t start = Store::BytesWalked();
     store.SetStyleBold(at, 9, 1);
     walked += Store::BytesWalked() - start;
@@ -783,20 +938,24 @@ Walked WalkedPerChange(const LongLine& line, int32_t characters, bool backwards,
 // end on every change takes ten times). Handing out each piece reads that
 // piece.
 TEST(RunStoreEncodings, StylingALongLineWalksTheSameBytesPerChangeAtTenTimesItsLength) {
+  const struct {
+    const char* name;
+    bool backwards, moved, twoPlaces;
+  } kOrders[] = {{", in order", false, false, false}, {", in order, moved", false, true, false},
+                 {", against", true, false, false},   {", against, moved", true, true, false},
+                 {", two places in turn", false, true, true}};
   for (const LongLine& line : kLongLines)
-    for (bool backwards : {false, true})
-      for (bool moved : {false, true}) {
-        const std::string name =
-            std::string(line.name) + (backwards ? ", against" : ", in order") + (moved ? ", moved" : "");
-        SCOPED_TRACE(name);
-        const Walked small = WalkedPerChange(line, line.repeats, backwards, moved);
-        const Walked large = WalkedPerChange(line, 10 * line.repeats, backwards, moved);
-        RecordProperty(name,
-                       std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
-                           std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
-        EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
-        EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
-      }
+    for (const auto& order : kOrders) {
+      const std::string name = std::string(line.name) + order.name;
+      SCOPED_TRACE(name);
+      const Walked small = WalkedPerChange(line, line.repeats, order.backwards, order.moved, order.twoPlaces);
+      const Walked large = WalkedPerChange(line, 10 * line.repeats, order.backwards, order.moved, order.twoPlaces);
+      RecordProperty(name,
+                     std::to_string(small.perChange) + " " + std::to_string(large.perChange) + " per piece " +
+                         std::to_string(small.perPiece) + " " + std::to_string(large.perPiece));
+      EXPECT_LE(large.perChange, 1.5 * small.perChange) << small.perChange << " " << large.perChange;
+      EXPECT_LE(large.perPiece, 1.5 * small.perPiece) << small.perPiece << " " << large.perPiece;
+    }
 }
 
 }  // namespace run_store_encodings_test

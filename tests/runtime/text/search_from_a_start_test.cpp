@@ -1,0 +1,177 @@
+// InStr from a start past the first character, as a loop over the lines of a
+// text calls it (pos = InStr(pos + 1, text, EndOfLine)), over every multi-byte
+// encoding and UTF-8: the right answers, and work per line that stays the same
+// at ten times the lines, counted in the bytes read and the converters opened.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TextTestSupport.h"
+#include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/text/MultiByteText.h"
+#include "runtime/text/SearchReplace.h"
+#include "runtime/text/TextEntryPoints.h"
+#include "runtime/text/TextSearch.h"
+
+namespace {
+
+constexpr uint32_t kEncodings[] = {0x0A01, 0x0420, 0x0920, 0x0631, 0x0421, 0x0422,
+                                   0x0423, 0x0510, 0x0820, kEncodingUTF8};
+
+// A sentence the encoding holds: Japanese (Shift-JIS "ア" has the trail byte
+// "A"), Chinese or Korean, each with an ASCII "b" among its characters.
+bool Sentence(uint32_t encoding, string* out) {
+  const char* const candidates[] = {"漢字とアイウ文, ｚｙ b 終わり。", "中文句子，汉字 b 结束。",
+                                    "中文句子，漢字 b 結束。", "한국어 문장, b 끝."};
+  for (const char* utf8 : candidates) {
+    const string converted = ConvertEncodingUncached(Text(utf8, kEncodingUTF8), encoding);
+    if (converted.Encoding() == encoding && Bytes(ConvertEncodingUncached(converted, kEncodingUTF8)) == utf8) {
+      *out = converted;
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Loop {
+  std::vector<int32_t> found;
+  uint64_t work, opened;
+};
+
+// Every position InStr finds the find text at, each search starting after the last.
+Loop FindAll(const string& text, const char* find) {
+  const string pattern = Text(find, kEncodingASCII);
+  const uint64_t read = BytesOfferedToConverters(), stepped = UTF8BytesStepped(), opened = ConvertersOpened();
+  Loop loop;
+  for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), pattern.Storage())) != 0;)
+    loop.found.push_back(pos);
+  loop.work = BytesOfferedToConverters() - read + UTF8BytesStepped() - stepped;
+  loop.opened = ConvertersOpened() - opened;
+  return loop;
+}
+
+TEST(InStrFromAStart, ALoopOverTheLinesFindsEachAndCostsTheSamePerLine) {
+  for (uint32_t encoding : kEncodings) {
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    string sentence;
+    ASSERT_TRUE(Sentence(encoding, &sentence));
+    const std::string line = Bytes(sentence) + "\n";
+    // Positions count characters in UTF-8, bytes in the other encodings.
+    const bool utf8 = encoding == kEncodingUTF8;
+    const int32_t lineLength = utf8 ? StringDBCSLen(sentence.Storage()) + 1 : int32_t(line.size());
+    const int32_t bAt = utf8 ? StringInStr(1, sentence.Storage(), Text("b", kEncodingASCII).Storage())
+                             : int32_t(Bytes(sentence).find('b')) + 1;
+    double perLine[2];
+    for (int k = 0; k < 2; ++k) {
+      const int32_t lines = k == 0 ? 40 : 400;
+      std::string bytes;
+      for (int32_t i = 0; i < lines; ++i) bytes += line;
+      const string text = Text(bytes, encoding);
+      std::vector<int32_t> ends, bs;
+      for (int32_t i = 0; i < lines; ++i) {
+        ends.push_back((i + 1) * lineLength);
+        bs.push_back(i * lineLength + bAt);
+      }
+      const Loop endsFound = FindAll(text, "\n");
+      EXPECT_EQ(ends, endsFound.found);
+      const Loop bsFound = FindAll(text, "B");
+      EXPECT_EQ(bs, bsFound.found) << "case-blind, never a trail byte";
+      // At most the reader's and the find text's, once for every call.
+      EXPECT_LE(endsFound.opened + bsFound.opened, 2u) << "converters opened for " << lines << " lines";
+      perLine[k] = double(endsFound.work + bsFound.work) / lines;
+    }
+    printf("%x: bytes read per line, 40 / 400 lines: %.1f / %.1f\n", encoding, perLine[0], perLine[1]);
+    EXPECT_GT(perLine[0], 0.0);
+    EXPECT_LT(perLine[1], 1.5 * perLine[0]) << "work per line at 40 lines: " << perLine[0];
+  }
+}
+
+// The safe restart of each encoding family: reading on from it finds the
+// characters that reading the text from its first byte finds there, in random
+// texts of every multi-byte encoding (lead, trail and ASCII bytes, bytes below
+// 0x30, EUC-JP single shifts, ISO-2022-JP escapes known and unknown), from
+// the restart before every offset.
+TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText) {
+  std::mt19937 random(139);
+  const std::vector<std::string> shifts = {"\x1B$B", "\x1B(B", "\x1B(J", "\x1B$@", "\x1B$(D", "\x1B(I", "\x0E", "\x0F"};
+  for (uint32_t encoding : kEncodings) {
+    if (encoding == kEncodingUTF8) continue;
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    for (int trial = 0; trial < 20; ++trial) {
+      std::string bytes;
+      while (bytes.size() < 120) {
+        const uint32_t pick = random() % 20;
+        if (encoding == 0x0820 && pick == 0) bytes += shifts[random() % shifts.size()];
+        else if (pick < 3) bytes += char(random() % 0x30);
+        else if (pick < 6) bytes += char(0x30 + random() % 0x50);
+        else if (pick == 6) bytes += char(0x8E + random() % 2);
+        else bytes += char(encoding == 0x0820 ? 0x21 + random() % 0x5E : 0x80 + random() % 0x80);
+      }
+      const string text = Text(bytes, encoding);
+      const std::vector<TextCharacter> whole = CharactersOf(text);
+      for (int32_t offset = 0; offset <= int32_t(bytes.size()); offset += 7) {
+        const int32_t restart = SafeRestartBefore(text, offset);
+        ASSERT_LE(restart, offset);
+        CharacterReader reader(text);
+        reader.RestartAt(restart);
+        std::vector<TextCharacter> expected, read;
+        for (const TextCharacter& c : whole)
+          if (c.offset >= restart) expected.push_back(c);
+        for (TextCharacter c; reader.Next(&c);) read.push_back(c);
+        ASSERT_EQ(expected.size(), read.size()) << "trial " << trial << ", restart " << restart << " for " << offset;
+        for (size_t i = 0; i < read.size(); ++i) {
+          EXPECT_EQ(expected[i].offset, read[i].offset) << "restart " << restart;
+          EXPECT_EQ(expected[i].length, read[i].length) << "restart " << restart;
+          EXPECT_EQ(expected[i].code, read[i].code) << "restart " << restart << " at " << read[i].offset;
+        }
+      }
+    }
+  }
+}
+
+// The start a UTF-8 search remembers belongs to one record as it is: a record
+// freed (and another of the same length made, most often in the same place),
+// or changed in place, is searched from its own first byte again. Each text
+// of same-length random characters is searched from a few starts and the
+// answers are checked against a count of its characters.
+TEST(InStrFromAStart, AUTF8SearchRemembersNoStartOfATextGoneOrChanged) {
+  std::mt19937 random(139);
+  const char* const pieces[] = {"a", "x", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
+  // The 1-based position of the first "x" at or after the start character, 0 for none.
+  auto expected = [](const std::string& bytes, int32_t start) {
+    int32_t character = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if ((uint8_t(bytes[i]) & 0xC0) == 0x80) continue;
+      ++character;
+      if (character >= start && bytes[i] == 'x') return character;
+    }
+    return 0;
+  };
+  const string find = Text("X", kEncodingASCII);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    while (bytes.size() < 300) bytes += pieces[random() % 5];
+    bytes.resize(300);
+    while ((uint8_t(bytes.back()) & 0xC0) == 0x80 || uint8_t(bytes.back()) >= 0xC0) bytes.pop_back();
+    bytes.resize(300, 'a');
+    string text = Text(bytes, kEncodingUTF8);
+    for (int32_t start : {40, 90, 20}) {
+      EXPECT_EQ(expected(bytes, start), StringInStr(start, text.Storage(), find.Storage())) << round << " " << start;
+    }
+    if (round % 2) {
+      // Changed in place before the start remembered: the first byte that
+      // goes on a character becomes "x", a character of its own.
+      size_t at = 1;
+      while (at < bytes.size() && (uint8_t(bytes[at]) & 0xC0) != 0x80) ++at;
+      if (at == bytes.size()) continue;
+      *text.MutableChar(int(at)) = 'x';
+      bytes[at] = 'x';
+      EXPECT_EQ(expected(bytes, 90), StringInStr(90, text.Storage(), find.Storage())) << round;
+    }
+  }
+}
+
+}  // namespace
