@@ -103,6 +103,35 @@ int64_t PrefixedWhole(const string& text) {
   return int64_t(value);
 }
 
+// A text's whole reading: its digits kept whole (64 bits, wrapping as CLong
+// does) when it is "&h", "&o" or "&b" digits, or blanks, a sign and digits;
+// otherwise the decimal number it reads as, for the caller to convert.
+struct WholeReading {
+  bool digits;
+  uint64_t bits;
+  double value;
+};
+
+WholeReading ReadWhole(const string& source) {
+  if (source.IsEmpty()) return {true, 0, 0};
+  string text = AsUTF8(source);
+  const char* p = text.CString();
+  if (text.Length() >= 2 && p[0] == '&') return {true, uint64_t(PrefixedWhole(text)), 0};
+  char* end = nullptr;
+  double value = ReadValueNumber(text, &end);
+  // When what the reader took is blanks, a sign and digits, its digits are read
+  // again whole: 64 bits where the Double has 53.
+  const char* q = p;
+  while (q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || *q == '\f' || *q == '\v')) ++q;
+  bool negative = q < end && *q == '-';
+  if (q < end && (*q == '+' || *q == '-')) ++q;
+  const char* digits = q;
+  uint64_t whole = 0;
+  for (; q < end && IsAsciiDigit(*q); ++q) whole = whole * 10 + uint64_t(*q - '0');
+  if (q != end || q == digits) return {false, 0, value};
+  return {true, negative ? 0 - whole : whole, 0};
+}
+
 string LocaleDecimalPoint() {
   const struct lconv* conventions = localeconv();
   const char* point = conventions ? conventions->decimal_point : nullptr;
@@ -147,23 +176,13 @@ double ValueTextNumber(const string& source) {
 }
 
 int64_t ValueTextWhole(const string& source) {
-  if (source.IsEmpty()) return 0;
-  string text = AsUTF8(source);
-  const char* p = text.CString();
-  if (text.Length() >= 2 && p[0] == '&') return PrefixedWhole(text);
-  char* end = nullptr;
-  double value = ReadValueNumber(text, &end);
-  // When what the reader took is blanks, a sign and digits, its digits are read
-  // again whole: 64 bits, wrapping as CLong does, where the Double has 53.
-  const char* q = p;
-  while (q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || *q == '\f' || *q == '\v')) ++q;
-  bool negative = q < end && *q == '-';
-  if (q < end && (*q == '+' || *q == '-')) ++q;
-  const char* digits = q;
-  uint64_t whole = 0;
-  for (; q < end && IsAsciiDigit(*q); ++q) whole = whole * 10 + uint64_t(*q - '0');
-  if (q != end || q == digits) return RuntimeCvtReal64ToSInt64(value);
-  return int64_t(negative ? 0 - whole : whole);
+  WholeReading r = ReadWhole(source);
+  return r.digits ? int64_t(r.bits) : RuntimeCvtReal64ToSInt64(r.value);
+}
+
+uint64_t ValueTextUnsigned(const string& source) {
+  WholeReading r = ReadWhole(source);
+  return r.digits ? r.bits : RuntimeCvtReal64ToUInt64(r.value);
 }
 
 int64_t CLongCore(const string& source) {

@@ -32,6 +32,9 @@ double ValueTextNumber(const string& text);
 // (wrapping past them), "&h", "&o" and "&b" digits too; any other number is
 // truncated toward zero. Every integer conversion of a text narrows this one.
 int64_t ValueTextWhole(const string& text);
+// The same as UInt64: digits as above; any other number converted from its
+// Double as a Double variant's is (so "1e19" is 10^19).
+uint64_t ValueTextUnsigned(const string& text);
 // CLong's digits: 64-bit wrapping, stopping at the first byte that is no digit.
 int64_t CLongCore(const string& text);
 // Decimal digits, "-" for negatives, marked ASCII.

@@ -13,6 +13,7 @@
 double ValCore(const string& text, bool* invalid);
 double ValueTextNumber(const string& text);
 int64_t ValueTextWhole(const string& text);
+uint64_t ValueTextUnsigned(const string& text);
 string DecimalText(int64_t value);
 string UnsignedDecimalText(uint64_t value);
 string CurrencyText(Currency value);
@@ -77,6 +78,7 @@ int64_t ToInt64(RuntimeObject* o) {
 template <typename C>
 uint64_t ToUInt64(RuntimeObject* o) {
   if constexpr (kIsFloat<C>) return RuntimeCvtReal64ToUInt64(double(Value<C>(o)));
+  else if constexpr (kIsString<C>) return ValueTextUnsigned(Text(o));
   else if constexpr (std::is_same<C, UInt64Class>::value) return Value<C>(o);
   else return uint64_t(WholeValue<C>(o));
 }

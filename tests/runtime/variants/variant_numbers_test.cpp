@@ -289,4 +289,16 @@ TEST(TextIntegers, EveryIntegerReadingAgrees) {
   }
 }
 
+// A text that is no plain run of digits is the number it reads as: its UInt64
+// is that Double's, up to 2^64 (1e19 is no integer indefinite).
+TEST(TextIntegers, UnsignedReadingOfAFractionOrExponentIsTheDoubles) {
+  for (const char* text : {"1e19", "1.5e19", "9.3e18", "1.8e19", " 1.2e19", "9223372036854775808.5", "3.7", "-2.5",
+                           "0.5", "4294967296.5"}) {
+    SCOPED_TRACE(text);
+    Owned v = BoxText(text);
+    Owned d(DoubleToVariant(VariantToDouble(v)));
+    EXPECT_EQ(VariantToUInt64(v), VariantToUInt64(d));
+  }
+}
+
 }  // namespace variant_numbers
