@@ -95,6 +95,16 @@ bool ReadXPMDeclaredSize(const char* path, int64_t* width, int64_t* height) {
   return found;
 }
 
+// Whether the file has the word "XPM" where the XPM reader looks for its start.
+bool HasXPMStart(const char* path) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path, &contents, &length, nullptr)) return false;
+  const bool found = SeekXPMWord(contents, contents + length) != nullptr;
+  g_free(contents);
+  return found;
+}
+
 bool XPMDeclaredSizeAllowed(const char* path) {
   int64_t width = 0, height = 0;
   return ReadXPMDeclaredSize(path, &width, &height) && DeclaredSizeAllowed(width, height);
@@ -205,6 +215,10 @@ RuntimeObject* LoadPictureWithPixbuf(const char* path) {
 RuntimeObject* LoadXPMPicture(const char* path) {
   // The reader would allocate (and the server make) a pixmap of the declared
   // size before reading a pixel: a size past the limits is refused first.
+  // A file without the XPM reader's start is no XPM: it is read by its content
+  // through the picture library, within the limits, as this path has always
+  // read any picture file the library knows.
+  if (!HasXPMStart(path)) return LoadPictureWithPixbuf(path);
   if (!XPMDeclaredSizeAllowed(path)) return nullptr;
   // GDK's XPM loader wants a drawable for the visual: a 1 x 1 offscreen picture.
   DrawablePane* scratch = NewPane(1, 1);

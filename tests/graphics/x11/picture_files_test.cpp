@@ -334,6 +334,9 @@ TEST_F(PictureFiles, XPMSizeIsTheOneTheReaderTakes) {
       {"named.gif", big, 0},
       {"named.tif", "/* XPM */\nstatic char *a[] = {\"1 1 2 1\"};\n/* XPM */ static char *b[] = {\"20000 20000 2 1\"};\n", 0},
       {"small-named.png", TwoColourXPM("2 1 2 1"), 2},
+      // Not XPM at all: read by its content, as it always was.
+      {"png-inside.xpm", BlackPNG(3, 2), 3},
+      {"big-png-inside.xpm", BlackPNG(20000, 20000), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
