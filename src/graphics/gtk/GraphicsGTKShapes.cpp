@@ -116,9 +116,16 @@ void GraphicsGTK::LineTo(int x, int y) {
   if (mPenWidth < 2 && mPenHeight < 2) {
     GdkGC* gc = DrawingGC();
     if (!gc) return;
-    // Cut to the drawable (one pixel around it) before the coordinates are
-    // narrowed to the 16 bits of the X protocol: a line that runs far out of
-    // view must not wrap back into it.
+    // Ends that fit the 16 bits of the X protocol: the server's own line, which
+    // it cuts to the drawable without moving a pixel.
+    const int64_t ends[4] = {x0 + offset.left, y0 + offset.top, x1 + offset.left, y1 + offset.top};
+    if (std::all_of(ends, ends + 4, [](int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; })) {
+      gdk_draw_line(drawable, gc, int(ends[0]), int(ends[1]), int(ends[2]), int(ends[3]));
+      return;
+    }
+    // Others are cut to the drawable (one pixel around it) before the
+    // coordinates are narrowed: a line that runs far out of view must not wrap
+    // back into it.
     double ax = double(x0), ay = double(y0), bx = double(x1), by = double(y1);
     if (!ClipSegment(ax, ay, bx, by, double(left - 1), double(top - 1), double(right), double(bottom))) return;
     gdk_draw_line(drawable, gc, int(std::lround(ax)) + offset.left, int(std::lround(ay)) + offset.top,

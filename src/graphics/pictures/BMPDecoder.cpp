@@ -47,14 +47,24 @@ bool ReadLayout(const ByteReader& file, Layout& l) {
 }
 
 // One colour channel of a 16- or 32-bit pixel: its mask, where it starts and
-// its largest value, scaled to 8 bits.
+// its largest value, scaled to 8 bits. A channel of fewer than 8 contiguous
+// bits has its bits repeated down from the top (5 bits v give v << 3 | v >> 2),
+// as other readers widen them; any other is scaled and rounded.
 struct Channel {
   uint32_t mask = 0;
   int shift = 0;
+  int bits = 0;  // 0: not fewer than 8 contiguous bits
   uint32_t maximum = 0;
   uint8_t Of(uint32_t pixel) const {
     if (!maximum) return 0;
-    return uint8_t((uint64_t((pixel & mask) >> shift) * 255 + maximum / 2) / maximum);
+    const uint32_t value = (pixel & mask) >> shift;
+    if (bits) {
+      uint32_t repeated = 0;
+      int filled = 0;
+      for (; filled < 8; filled += bits) repeated = repeated << bits | value;
+      return uint8_t(repeated >> (filled - 8));
+    }
+    return uint8_t((uint64_t(value) * 255 + maximum / 2) / maximum);
   }
 };
 
@@ -64,6 +74,7 @@ Channel ChannelOf(uint32_t mask) {
   if (!mask) return c;
   c.shift = __builtin_ctz(mask);
   c.maximum = mask >> c.shift;
+  if ((c.maximum & (c.maximum + 1)) == 0 && c.maximum < 0xFF) c.bits = 32 - __builtin_clz(c.maximum);
   return c;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/items/PictureFiles.h"
@@ -38,6 +40,87 @@ bool DeclaredSizeAllowed(int64_t width, int64_t height) {
   return width >= 1 && height >= 1 && pixels::SizeAllowed(width, height);
 }
 
+// The XPM reader's scan: the next byte equal to c, skipping "/* */" comments;
+// a "/" that opens no comment takes the byte after it along, as the reader does.
+const char* SeekXPMByte(const char* p, const char* end, char c) {
+  while (p < end) {
+    const char b = *p++;
+    if (b == c) return p;
+    if (b != '/') continue;
+    if (p == end) return nullptr;
+    if (*p++ != '*') continue;
+    const char* close = g_strstr_len(p, end - p, "*/");
+    if (!close) return nullptr;
+    p = close + 2;
+  }
+  return nullptr;
+}
+
+// Past the first blank-separated word "XPM" (the reader's start), or nil.
+const char* SeekXPMWord(const char* p, const char* end) {
+  while (p < end) {
+    while (p < end && g_ascii_isspace(*p)) ++p;
+    const char* word = p;
+    while (p < end && !g_ascii_isspace(*p)) ++p;
+    if (p - word == 3 && memcmp(word, "XPM", 3) == 0) return p;
+  }
+  return nullptr;
+}
+
+// The width and height an XPM file declares, found where the XPM reader finds
+// them: the first two numbers of the first string after the word "XPM" and the
+// "{" that follows it, comments skipped. An earlier array or brace is not the
+// one the reader takes. False when the file has no such string (the reader
+// would refuse it too).
+bool ReadXPMDeclaredSize(const char* path, int64_t* width, int64_t* height) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path, &contents, &length, nullptr)) return false;
+  const char* end = contents + length;
+  const char* p = SeekXPMWord(contents, end);
+  if (p) p = SeekXPMByte(p, end, '{');
+  if (p) p = SeekXPMByte(p, end, '"');
+  bool found = false;
+  if (p) {
+    // The string ends at its closing quote: numbers are read only inside it.
+    const char* close = static_cast<const char*>(memchr(p, '"', end - p));
+    const std::string values(p, close ? close : end);
+    char* after = nullptr;
+    const long long w = strtoll(values.c_str(), &after, 10);
+    const long long h = strtoll(after, nullptr, 10);
+    found = true;
+    *width = w, *height = h;
+  }
+  g_free(contents);
+  return found;
+}
+
+// Whether the file has the word "XPM" where the XPM reader looks for its start.
+bool HasXPMStart(const char* path) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path, &contents, &length, nullptr)) return false;
+  const bool found = SeekXPMWord(contents, contents + length) != nullptr;
+  g_free(contents);
+  return found;
+}
+
+bool XPMDeclaredSizeAllowed(const char* path) {
+  int64_t width = 0, height = 0;
+  return ReadXPMDeclaredSize(path, &width, &height) && DeclaredSizeAllowed(width, height);
+}
+
+// Whether the file begins with the mark by which XPM content is recognised.
+bool StartsAsXPM(const char* path) {
+  static const char kMark[] = "/* XPM";
+  char start[sizeof kMark - 1] = {};
+  FILE* file = fopen(path, "rb");
+  if (!file) return false;
+  const size_t n = fread(start, 1, sizeof start, file);
+  fclose(file);
+  return n == sizeof start && memcmp(start, kMark, sizeof start) == 0;
+}
+
 // A loader announces the size a file declares before it decodes a pixel: past
 // the picture limits the load ends there, and a size of 0 x 0 makes the loader
 // stop without allocating.
@@ -52,6 +135,10 @@ void RefuseSizePastLimits(GdkPixbufLoader* loader, int width, int height, gpoint
 // The format and declared size are read first with the file's name, as
 // gdk-pixbuf's own file reader does (some formats are known only by it).
 GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
+  // The XPM reader reports no size before it allocates, even to the format
+  // query below: a file that starts as XPM (whatever its name) is held to the
+  // size it declares first.
+  if (StartsAsXPM(path) && !XPMDeclaredSizeAllowed(path)) return nullptr;
   int declaredWidth = 0, declaredHeight = 0;
   GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path, &declaredWidth, &declaredHeight);
   if (!format) return nullptr;
@@ -82,36 +169,6 @@ GdkPixbuf* LoadPixbufWithinLimits(const char* path) {
   if (pixbuf) g_object_ref(pixbuf);
   g_object_unref(loader);
   return pixbuf;
-}
-
-// The width and height an XPM file declares: the first two numbers of the
-// first string after the opening brace, comments skipped. False when the file
-// has no such string (the XPM reader would refuse it too).
-bool ReadXPMDeclaredSize(const char* path, int64_t* width, int64_t* height) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(path, &contents, &length, nullptr)) return false;
-  const char* p = contents;
-  const char* end = contents + length;
-  bool inArray = false, found = false;
-  while (p < end && !found) {
-    if (p + 1 < end && p[0] == '/' && p[1] == '*') {
-      const char* close = g_strstr_len(p + 2, end - (p + 2), "*/");
-      p = close ? close + 2 : end;
-    } else if (*p == '{') {
-      inArray = true, ++p;
-    } else if (*p == '"' && inArray) {
-      char* after = nullptr;
-      const long long w = strtoll(p + 1, &after, 10);
-      const long long h = after && after < end ? strtoll(after, &after, 10) : 0;
-      found = after && after <= end;
-      *width = w, *height = h;
-    } else {
-      ++p;
-    }
-  }
-  g_free(contents);
-  return found;
 }
 
 }  // namespace
@@ -158,9 +215,11 @@ RuntimeObject* LoadPictureWithPixbuf(const char* path) {
 RuntimeObject* LoadXPMPicture(const char* path) {
   // The reader would allocate (and the server make) a pixmap of the declared
   // size before reading a pixel: a size past the limits is refused first.
-  int64_t declaredWidth = 0, declaredHeight = 0;
-  if (!ReadXPMDeclaredSize(path, &declaredWidth, &declaredHeight) || !DeclaredSizeAllowed(declaredWidth, declaredHeight))
-    return nullptr;
+  // A file without the XPM reader's start is no XPM: it is read by its content
+  // through the picture library, within the limits, as this path has always
+  // read any picture file the library knows.
+  if (!HasXPMStart(path)) return LoadPictureWithPixbuf(path);
+  if (!XPMDeclaredSizeAllowed(path)) return nullptr;
   // GDK's XPM loader wants a drawable for the visual: a 1 x 1 offscreen picture.
   DrawablePane* scratch = NewPane(1, 1);
   GdkPixmap* xpm = nullptr;

@@ -109,6 +109,20 @@ std::vector<DecodeCase> DecodeCases() {
     f.compression = 3, f.masks = {0x7C00, 0x03E0, 0x001F};
     cases.push_back({"16-bit 5-5-5 bit fields", f, 2, 1, {0x0000FF, 0xFF0000}, kComparedWithPixbuf});
   }
+  {
+    // Every 6-bit green and 5-bit red and blue value, scaled to 8 bits as the peer does.
+    std::vector<uint8_t> row;
+    std::vector<uint32_t> expected;
+    auto widen = [](uint32_t v, int bits) { return bits == 5 ? v << 3 | v >> 2 : v << 2 | v >> 4; };
+    for (uint32_t v = 0; v < 64; ++v) {
+      const uint32_t pixel = (v & 31) << 11 | v << 5 | (v & 31);
+      row.push_back(uint8_t(pixel)), row.push_back(uint8_t(pixel >> 8));
+      expected.push_back(widen(v & 31, 5) << 16 | widen(v, 6) << 8 | widen(v & 31, 5));
+    }
+    BMPFixture f = Fixture(64, 1, 16, {row});
+    f.compression = 3, f.masks = {0xF800, 0x07E0, 0x001F};
+    cases.push_back({"16-bit 5-6-5, every channel value", f, 64, 1, expected, kComparedWithPixbuf});
+  }
   // Run lengths: the whole stream is the fixture's one "row" (a multiple of 4 bytes).
   {
     // Bottom row: a run of two index 0; end of row; top row: 1, then 0; end.
@@ -278,3 +292,4 @@ TEST(BMPDecoder, MalformedHeadersFail) {
 }
 
 }  // namespace
+

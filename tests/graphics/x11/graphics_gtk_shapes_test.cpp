@@ -204,6 +204,45 @@ TEST_F(GraphicsGTKShapes, LinesPast16BitsAreCutToTheDrawableNotWrapped) {
   }
 }
 
+// A thin line whose ends fit the 16 bits of the X protocol is the server's own
+// line, as it always was, however much of it lies outside the drawable: cutting
+// it first would move its pixels (its ends rounded to the cut). Against the
+// server drawing the same line on a second drawable.
+TEST_F(GraphicsGTKShapes, ThinLinesWithin16BitsAreTheServersOwn) {
+  struct Line {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Line> lines = {
+      {-194, 321, 337, -184}, {133, 224, 96, -171}, {-126, -83, 83, 212},
+      {-32768, 5, 32767, 90}, {41, 154, 31, -199}, {-3000, 7, 3000, 100},
+  };
+  uint64_t state = 12345;
+  auto next = [&](int range) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return int(uint32_t(state >> 33) % uint32_t(2 * range)) - range + 60;
+  };
+  for (int range : {300, 3000, 32000})
+    for (int i = 0; i < 10; ++i) lines.push_back({next(range), next(range), next(range), next(range)});
+  for (const Line& l : lines) {
+    SCOPED_TRACE(testing::Message() << "(" << l.x0 << ", " << l.y0 << ") to (" << l.x1 << ", " << l.y1 << ")");
+    canvas::PixmapPane ours, server;
+    GraphicsGTK* g = NewGraphicsGTK(&ours);
+    g->MoveTo(l.x0, l.y0);
+    g->LineTo(l.x1, l.y1);
+    DeleteGraphics(g);
+    GdkColor black = {0, 0, 0, 0};
+    gdk_gc_set_rgb_fg_color(server.GetGC(), &black);
+    gdk_draw_line(server.GetGdkWindow(), server.GetGC(), l.x0, l.y0, l.x1, l.y1);
+    canvas::Pixels a, b;
+    canvas::Read(ours.GetGdkWindow(), &a);
+    canvas::Read(server.GetGdkWindow(), &b);
+    int wrong = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) wrong += a.Ink(x, y) != b.Ink(x, y);
+    EXPECT_EQ(0, wrong) << "pixels unlike the server's line";
+  }
+}
+
 // A thick line costs what can be seen of it: the same stamps at two lengths
 // ten times apart, and none for a line out of view.
 TEST_F(GraphicsGTKShapes, AThickLineIsStampedOnlyWhereItCanBeSeen) {
@@ -292,3 +331,4 @@ TEST_F(GraphicsGTKShapes, RoundedRectanglesGoToTheShapePlotter) {
 }
 
 }  // namespace
+

@@ -314,6 +314,44 @@ TEST_F(PictureFiles, DeclaredSizesPastTheLimitsAreRefusedBeforeDecoding) {
   EXPECT_LT(BlackPNG(20000, 20000).size(), size_t(400 * 1024));
 }
 
+// The XPM reader takes its size from the first string after the word "XPM" and
+// the brace that follows it: a file whose earlier strings or braces declare a
+// small size is judged by the one the reader takes. The format is found by the
+// content whatever the file's name, so an XPM named as another kind is held to
+// the same limits.
+TEST_F(PictureFiles, XPMSizeIsTheOneTheReaderTakes) {
+  const std::string big = TwoColourXPM("20000 20000 2 1");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int width;  // 0: refused
+  };
+  const Case cases[] = {
+      {"brace-first.xpm", "char *a[] = {\"1 1 2 1\"};\n" + big, 0},
+      {"brace-in-word.xpm", "/* {\"1 1 2 1\"} */ {\"1 1 2 1\"}\n" + big, 0},
+      {"second-array.xpm", "/* XPM */\nstatic char *a[] = {\n\"2 1 2 1\",\n\"r c #FF0000\",\n\"b c #0000FF\",\n\"rb\"\n};\n" + big, 2},
+      {"named.png", big, 0},
+      {"named.gif", big, 0},
+      {"named.tif", "/* XPM */\nstatic char *a[] = {\"1 1 2 1\"};\n/* XPM */ static char *b[] = {\"20000 20000 2 1\"};\n", 0},
+      {"small-named.png", TwoColourXPM("2 1 2 1"), 2},
+      // Not XPM at all: read by its content, as it always was.
+      {"png-inside.xpm", BlackPNG(3, 2), 3},
+      {"big-png-inside.xpm", BlackPNG(20000, 20000), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.name, c.bytes);
+    ResetPeakResident();
+    const long before = PeakResidentKB();
+    PictureRef picture(Open(Path(c.name)));
+    const long grown = PeakResidentKB() - before;
+    int width = 0, height = 0;
+    if (picture.o) PictureDrawable(picture.o)->GetSize(width, height);
+    EXPECT_EQ(c.width, width);
+    EXPECT_LT(grown, 64 * 1024) << "KB of peak memory for a file of " << c.bytes.size() << " bytes";
+  }
+}
+
 TEST_F(PictureFiles, FilesWithoutEndingAreReadWhenTheyStartWithBM) {
   BMPFixture f;
   f.width = 2, f.height = 1, f.rows = {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}};
