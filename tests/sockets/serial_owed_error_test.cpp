@@ -95,7 +95,7 @@ TEST_F(SerialOwedErrorTest, ACloseOrOpenOfTheSamePortDropsTheErrorItsHandlerOwes
     OnSerialError() = [&](RuntimeObject* s) {
       if (s != serial || errors++ > 0) return;
       EXPECT_EQ(serialOpen(s), 0);
-      ASSERT_EQ(AsSerial(s)->errorOwed, 1) << "the failed open inside the handler owes its error";
+      ASSERT_TRUE(AsSerial(s)->owedError.Owed()) << "the failed open inside the handler owes its error";
       c.after(s, other, device.slave);
     };
     EXPECT_EQ(serialOpen(serial), 0);

@@ -112,6 +112,7 @@ void SocketCore::Close(bool fromDestructor) {
     }
   }
   mListed = 0;
+  mOwedError.Drop();
   if (mWatch) mWatch->Set(-1, false, false);
   mWatchedDescriptor = -1;
   mWatchedEvents = 0;
@@ -127,7 +128,7 @@ void SocketCore::Reset(bool full) {
   mOwnerLocked = 0;
   mConnectedPending = 0;
   mSendCompletePending = 0;
-  mErrorPending = 0;
+  mOwedError.Drop();
   mRefillPending = 0;
   mProgressPending = 0;
   mLastError = 0;
@@ -137,8 +138,9 @@ void SocketCore::Reset(bool full) {
   if (full) mDataPending = 0;
 }
 
+// An error that cannot be told now (events are held back) closes the socket.
 void SocketCore::HandleEvents() {
-  if (!(mEvents & kSocketEventError)) return;
+  if (!mOwedError.Owed()) return;
   bool ownerSurvives = mOwner && mOwner->refCount > 1;
   Close(false);
   // Otherwise Close gave back the owner's last reference, and the owner's

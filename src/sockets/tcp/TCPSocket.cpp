@@ -82,7 +82,7 @@ void ServerSocketPool::AddSocket() {
   // sockets its last pool had prepared, as it would outside any handler).
   const bool letGo = prepared && prepared->mLetGoByPool;
   const bool inUse = native && native->mListed && !letGo;
-  if (inUse && prepared && prepared->mHearingError > 0) prepared->mRefusedWhileHearing = 1;
+  if (inUse && prepared && prepared->mOwedError.Hearing()) prepared->mRefusedWhileHearing = 1;
   if (!native || mDropped || inUse) {
     RuntimeUnlockObject(object);
     return;
@@ -389,20 +389,19 @@ void TCPSocket::DeliverEvents() {
   // delivery; but an error delivered now closes the socket and none would come.
   // A peer that reads the reply and closes at once brings both in one poll: the
   // reply did leave, so its SendComplete comes first, then the error.
-  if (mErrorPending && settles()) deliverSendComplete();
+  if (mOwedError.Owed() && settles()) deliverSendComplete();
 
   // An Error handler that listens or connects again, where that fails at
   // once, hears that error after it returns, at a later poll: from inside
   // itself it would start again and fail again, deeper each time, for as
   // long as the failures last.
-  if (mErrorPending && settles() && mHearingError == 0) {
+  if (mOwedError.Deliverable() && settles()) {
     mEvents |= kSocketEventError;
-    mErrorPending = 0;
     mConnected = 0;
-    mHearingError += 1;
+    mOwedError.BeginHearing();
     if (mDelegate) mDelegate->Error(this, mLastError);
     else if (mPool && hooks.fireServerSocketError) hooks.fireServerSocketError(mPool->mServerSocketControl, mLastError);
     else if (owner && hooks.fireError) hooks.fireError(owner);
-    mHearingError -= 1;
+    mOwedError.EndHearing();
   }
 }

@@ -109,13 +109,12 @@ void UDPSocket::HandleEvents() {
     if (mEvents & kSocketEventDataAvailable) {
       mEvents &= ~kSocketEventDataAvailable;
       if (owner && hooks.fireDataAvailable) hooks.fireDataAvailable(owner);
-    } else if ((mEvents & kSocketEventError) && mHearingError == 0 && !errorTold) {
-      mEvents &= ~kSocketEventError;
+    } else if (mOwedError.Deliverable() && !errorTold) {
       mConnected = 0;
       errorTold = true;
-      mHearingError += 1;
+      mOwedError.BeginHearing();
       if (owner && hooks.fireError) hooks.fireError(owner);
-      mHearingError -= 1;
+      mOwedError.EndHearing();
     } else if (mEvents & kSocketEventSendComplete) {
       mEvents &= ~kSocketEventSendComplete;
       if (owner && hooks.fireSendComplete) hooks.fireSendComplete(owner, 0);
@@ -127,7 +126,7 @@ void UDPSocket::HandleEvents() {
   // lock; the unlock then destroys the owner, and with it this socket.
   bool survives = !owner || owner->refCount > 1;
   // An error owed to a later poll keeps the socket listed until it is told.
-  bool owed = (mEvents & kSocketEventError) && !SocketEventsSuspended();
+  bool owed = mOwedError.Owed() && !SocketEventsSuspended();
   if (owner) RuntimeUnlockObject(owner);
   if (survives && !owed) SocketCore::HandleEvents();
 }
