@@ -132,53 +132,6 @@ class SocketRestartTest : public ::testing::Test {
   }
 };
 
-// An Error handler starts again where that fails at once (the port is
-// another's, no path is set) and then waits in the loop (DoEvents, a modal dialog): the
-// error it owes cannot be told before it returns, so the loop is not woken
-// for it; once it returns the error is told, once.
-TEST_F(SocketRestartTest, AnOwedErrorWakesNoTurnWhileItsHandlerWaitsInTheLoop) {
-  struct Kind {
-    const char* name;
-    int type;  // of the socket that holds the port; 0 for none
-    ObjectDefinition* (*definition)();
-    void (*start)(RuntimeObject*);
-    void (*close)(RuntimeObject*);
-  };
-  const Kind kinds[] = {
-      {"TCPSocket Listen", SOCK_STREAM, StreamDefinition, SocketListen, socketClose},
-      {"UDPSocket Bind", SOCK_DGRAM, DatagramDefinition, SocketConnect, socketClose},
-      {"IPCSocket Connect", 0, LocalDefinition, IPCSocketConnect, IPCSocketClose},
-  };
-  constexpr int kTurns = 200;
-  for (const Kind& kind : kinds) {
-    SCOPED_TRACE(kind.name);
-    int port = 0;
-    const int blocker = kind.type ? BoundLoopbackSocket(kind.type, &port) : -1;
-    if (kind.type == SOCK_STREAM) ASSERT_EQ(listen(blocker, 1), 0);
-    RuntimeObject* o = ObjectDefinition::NewInstance(kind.definition());
-    if (kind.type) SocketPortSetter(o, 0, port);
-    int errors = 0;
-    uint32_t wakesInHandler = 0;
-    gOnError = [&](RuntimeObject* s) {
-      if (++errors > 1) return;
-      kind.start(s);
-      const uint32_t before = SocketWatchWakeCount();
-      for (int turn = 0; turn < kTurns; ++turn) DoOneEvent(false);
-      wakesInHandler = SocketWatchWakeCount() - before;
-    };
-    kind.start(o);
-    EXPECT_EQ(errors, 1);
-    EXPECT_LE(wakesInHandler, 2u) << "turns woken for an error that could not be told";
-    EXPECT_TRUE(PollUntil([&] { return errors == 2; }, 2000)) << errors << " errors";
-    for (int turn = 0; turn < 5; ++turn) DoOneEvent(false);
-    EXPECT_EQ(errors, 2);
-    gOnError = nullptr;
-    kind.close(o);
-    RuntimeUnlockObject(o);
-    if (blocker >= 0) close(blocker);
-  }
-}
-
 // Each kind of socket with a start that fails at once (its port is held, or
 // no path is set), a start that holds, and its Close.
 struct StartKind {
@@ -228,6 +181,38 @@ class StartKinds {
 
 // A server's pool asks for prepared sockets; each is a fresh one.
 RuntimeObject* FreshStream(RuntimeObject*) { return ObjectDefinition::NewInstance(StreamDefinition()); }
+
+// An Error handler starts again where that fails at once (the port is
+// another's, no path is set) and then waits in the loop (DoEvents, a modal dialog): the
+// error it owes cannot be told before it returns, so the loop is not woken
+// for it; once it returns the error is told, once.
+TEST_F(SocketRestartTest, AnOwedErrorWakesNoTurnWhileItsHandlerWaitsInTheLoop) {
+  StartKinds table;
+  gOnAdd = FreshStream;
+  constexpr int kTurns = 200;
+  for (const StartKind& kind : table.kinds) {
+    SCOPED_TRACE(kind.name);
+    RuntimeObject* o = ObjectDefinition::NewInstance(kind.definition());
+    int errors = 0;
+    uint32_t wakesInHandler = 0;
+    gOnError = [&](RuntimeObject* s) {
+      if (++errors > 1) return;
+      kind.fail(s);
+      const uint32_t before = SocketWatchWakeCount();
+      for (int turn = 0; turn < kTurns; ++turn) DoOneEvent(false);
+      wakesInHandler = SocketWatchWakeCount() - before;
+    };
+    kind.fail(o);
+    EXPECT_EQ(errors, 1);
+    EXPECT_LE(wakesInHandler, 2u) << "turns woken for an error that could not be told";
+    EXPECT_TRUE(PollUntil([&] { return errors == 2; }, 2000)) << errors << " errors";
+    for (int turn = 0; turn < 5; ++turn) DoOneEvent(false);
+    EXPECT_EQ(errors, 2);
+    gOnError = nullptr;
+    kind.close(o);
+    RuntimeUnlockObject(o);
+  }
+}
 
 // An Error handler starts its socket again where that fails at once, so
 // that error is owed; what it does next decides whether the error is still
