@@ -138,16 +138,6 @@ void SocketCore::Reset(bool full) {
   if (full) mDataPending = 0;
 }
 
-// An error that cannot be told now (events are held back) closes the socket.
-void SocketCore::HandleEvents() {
-  if (!mOwedError.Owed()) return;
-  bool ownerSurvives = mOwner && mOwner->refCount > 1;
-  Close(false);
-  // Otherwise Close gave back the owner's last reference, and the owner's
-  // destruction destroyed this socket.
-  if (ownerSurvives) Reset(false);
-}
-
 int32_t SocketCore::WatchedDescriptor(bool* read, bool* write) {
   *read = *write = false;
   return -1;

@@ -24,8 +24,8 @@ class SocketCore {
   // Lists the socket for polling (locking an owner of the TCPSocket class) and stores the port.
   virtual void Listen(int32_t port);
   virtual void Poll() {}
-  // Closes the socket while it owes an error; see SocketCore.cpp.
-  virtual void HandleEvents();
+  // Delivers the pending events; a plain socket has none.
+  virtual void HandleEvents() {}
   virtual bool HasDataToSend() { return false; }
   virtual bool HasDataWaiting() { return false; }
   // An event is pending that this socket's next Poll would deliver.
