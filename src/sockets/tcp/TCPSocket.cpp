@@ -171,7 +171,10 @@ string TCPSocket::ReadAll() {
 }
 
 void TCPSocket::ClearReceiveBuffer() { mReceiveBuffer = string(); }
-void TCPSocket::ClearSendBuffer() { mSendBuffer = string(); }
+void TCPSocket::ClearSendBuffer() {
+  mSendBuffer = string();
+  mUnsentOfLastConnection = 0;
+}
 
 int32_t TCPSocket::SetError(int32_t code) {
   if (code) mLastError = code;
@@ -284,7 +287,10 @@ void TCPSocket::HandleEvents() {
     bool ownerSurvives = owner && owner->refCount > 2;  // this delivery's lock and one more
     const bool refused = mRefusedWhileHearing != 0;
     Close(false);
-    if (ownerSurvives) Reset(false);
+    if (ownerSurvives) {
+      Reset(false);
+      mUnsentOfLastConnection = uint32_t(BytesLeftToSend());
+    }
     // Free now: the pools it was refused to are asked again at their next
     // poll, as when their server listened again from outside any handler.
     if (refused) AskShortPoolsAgain();

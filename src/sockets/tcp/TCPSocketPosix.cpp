@@ -542,14 +542,10 @@ bool TCPSocketPosix::DoAccept() {
     pooled->mPreparedFor = nullptr;
     // The program may hand back a socket that served a client before and
     // closed (after an error, with bytes unread or unsent): the new client
-    // gets none of them, nor the error. The pool's reference stays held. A
-    // socket that served nobody yet keeps what the program prepared in it
-    // (a greeting its AddSocket handler wrote).
-    if (pooled->mServedConnection) {
-      const uint8_t ownerLocked = pooled->mOwnerLocked;
-      pooled->Reset(true);
-      pooled->mOwnerLocked = ownerLocked;
-    }
+    // gets none of them, nor the error. The pool's reference stays held. What
+    // the program prepared for the new client (a greeting its AddSocket
+    // handler wrote) is kept.
+    if (pooled->mServedConnection) pooled->ResetForNextClient();
     if (hooks.setLastErrorCode) hooks.setLastErrorCode(object, 0);
     pooled->mListener = this;
     pooled->mDescriptor = descriptor;
@@ -592,10 +588,21 @@ void TCPSocketPosix::Reset(bool full) {
   mBoundPath = string();
   // Emptied, not replaced: every new socket passes through here, and the
   // buffers it was just given are already empty.
-  if (full && mReceiveBytes) {
-    mReceiveBytes->Clear();
-    mSendBytes->Clear();
-  }
+  if (full && mReceiveBytes) mReceiveBytes->Clear();
+  if (full && mSendBytes) mSendBytes->Clear();
+}
+
+// Empty as a fresh socket, the pool's reference kept, but for the bytes the
+// program wrote after the last connection ended: they were written for the
+// next client, those before for the one that went.
+void TCPSocketPosix::ResetForNextClient() {
+  const uint8_t ownerLocked = mOwnerLocked;
+  SendQueue* written = mSendBytes;
+  if (written) written->Consume(mUnsentOfLastConnection);
+  mSendBytes = nullptr;
+  Reset(true);
+  mSendBytes = written;
+  mOwnerLocked = ownerLocked;
 }
 
 void TCPSocketPosix::Close(bool fromDestructor) {
