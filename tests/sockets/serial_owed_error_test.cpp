@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "SerialTestSupport.h"
 #include "runtime/loop/MainLoop.h"
+#include "sockets/core/SocketCore.h"
 
 namespace serial_owed_error_test {
 
@@ -95,7 +97,7 @@ TEST_F(SerialOwedErrorTest, ACloseOrOpenOfTheSamePortDropsTheErrorItsHandlerOwes
     OnSerialError() = [&](RuntimeObject* s) {
       if (s != serial || errors++ > 0) return;
       EXPECT_EQ(serialOpen(s), 0);
-      ASSERT_EQ(AsSerial(s)->errorOwed, 1) << "the failed open inside the handler owes its error";
+      ASSERT_TRUE(AsSerial(s)->owedError.Owed()) << "the failed open inside the handler owes its error";
       c.after(s, other, device.slave);
     };
     EXPECT_EQ(serialOpen(serial), 0);
@@ -125,6 +127,147 @@ TEST_F(SerialOwedErrorTest, ACloseOrOpenOfTheSamePortDropsTheErrorItsHandlerOwes
     RuntimeUnlockObject(serial);
     RuntimeUnlockObject(other);
   }
+}
+
+// What the device sends arrives whole at an open port.
+void ExpectBytesArrive(RuntimeObject* serial, int master) {
+  std::string sent;
+  for (int i = 0; i < 320; ++i) sent += char('a' + i % 26);
+  ASSERT_EQ(write(master, sent.data(), sent.size()), ssize_t(sent.size()));
+  for (int turn = 0; turn < 1000 && SerialBytesAvailable(serial, 0) < int32_t(sent.size()); ++turn) {
+    struct pollfd p = {AsSerial(serial)->descriptor, POLLIN, 0};
+    poll(&p, 1, 20);
+    DoOneEvent(false);
+  }
+  EXPECT_EQ(Bytes(serialReadAll(serial, nullptr)), sent);
+}
+
+// A handler hunting for its device (a USB adapter back under another name)
+// closes the port and tries three names in turn, the last of which appears
+// only after a few hunts: each hunt that finds nothing owes one error, told
+// at the next turn, which starts the next hunt; the hunt that finds the device
+// ends with the port open, no error after, and every byte the device sends.
+TEST_F(SerialOwedErrorTest, AHandlerHuntingAcrossThreeNamesFindsItsDeviceAndKeepsItsBytes) {
+  Terminal device;
+  ASSERT_FALSE(device.slave.empty());
+  const std::string stem = "/tmp/vq-serial-hunt-" + std::to_string(getpid());
+  const std::string names[] = {stem + "-a", stem + "-b", stem + "-c"};
+  for (const std::string& name : names) unlink(name.c_str());
+  constexpr int kHuntsBeforeTheDevice = 3;
+  RuntimeObject* serial = NewSerialOn(names[0]);
+  int errors = 0, huntsInside = 0;
+  bool hunting = false;
+  OnSerialError() = [&](RuntimeObject* s) {
+    if (hunting) ++huntsInside;
+    if (++errors == kHuntsBeforeTheDevice) ASSERT_EQ(symlink(device.slave.c_str(), names[2].c_str()), 0);
+    hunting = true;
+    serialClose(s);
+    for (const std::string& name : names) {
+      PointAt(s, name);
+      if (serialOpen(s)) break;
+    }
+    hunting = false;
+  };
+  EXPECT_EQ(serialOpen(serial), 0);
+  for (int turn = 0; turn < 20 && !AsSerial(serial)->open; ++turn) {
+    const int before = errors;
+    SerialPollAll();
+    EXPECT_LE(errors - before, 1) << "one owed error told per turn";
+  }
+  EXPECT_EQ(errors, kHuntsBeforeTheDevice);
+  EXPECT_EQ(huntsInside, 0) << "an error told inside the hunt that owes it";
+  ASSERT_EQ(AsSerial(serial)->open, 1);
+  for (int turn = 0; turn < 5; ++turn) SerialPollAll();
+  EXPECT_EQ(errors, kHuntsBeforeTheDevice);
+  EXPECT_EQ(AsSerial(serial)->lastErrorCode, 0);
+  ExpectBytesArrive(serial, device.master);
+  EXPECT_EQ(errors, kHuntsBeforeTheDevice);
+  OnSerialError() = nullptr;
+  serialClose(serial);
+  RuntimeUnlockObject(serial);
+  unlink(names[2].c_str());
+}
+
+// What an Error handler does around an Open of its port that fails at once:
+// the error that Open owes is never told inside the handler (not even by the
+// passes of a loop the handler turns), is told once after it, and an error
+// told at once before that takes it along instead of the port hearing both.
+TEST_F(SerialOwedErrorTest, AnOwedErrorIsToldOnceAfterItsHandlerWhateverTheHandlerDoes) {
+  const std::string missing = "/nonexistent/serial-owed-error";
+  struct Shape {
+    const char* name;
+    std::function<void(RuntimeObject* serial, RuntimeObject* other)> act;
+    bool reportsAfter;  // an error is reported at once after the handler, before any turn
+    int toldAfter;      // to the port after its handler returned, the reported one included
+    int otherErrors;
+  };
+  const Shape shapes[] = {
+      {"an Open that fails, then passes of the loop", [](RuntimeObject* s, RuntimeObject*) {
+         serialOpen(s);
+         for (int pass = 0; pass < 5; ++pass) SerialPollAll();
+       }, false, 1, 0},
+      {"Close, then an Open that fails", [](RuntimeObject* s, RuntimeObject*) {
+         serialClose(s);
+         serialOpen(s);
+       }, false, 1, 0},
+      // The other's error is told at once, inside this handler; its own
+      // handler then opens it again, which fails and is owed in turn.
+      {"an Open that fails, then one of another port that fails", [](RuntimeObject* s, RuntimeObject* other) {
+         serialOpen(s);
+         serialOpen(other);
+       }, false, 1, 2},
+      {"an Open that fails, then an error at once after the handler", [](RuntimeObject* s, RuntimeObject*) {
+         serialOpen(s);
+       }, true, 1, 0},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    RuntimeObject* serial = NewSerialOn(missing);
+    RuntimeObject* other = NewSerialOn(missing);
+    int errors = 0, otherErrors = 0, toldInside = 0;
+    bool inHandler = false;
+    OnSerialError() = [&](RuntimeObject* s) {
+      if (s == other) {
+        if (++otherErrors == 1) serialOpen(other);
+        return;
+      }
+      if (inHandler) ++toldInside;
+      if (++errors > 1) return;
+      inHandler = true;
+      shape.act(s, other);
+      inHandler = false;
+    };
+    EXPECT_EQ(serialOpen(serial), 0);
+    EXPECT_EQ(errors, 1);
+    if (shape.reportsAfter) ReportSerialError(serial, EIO);
+    for (int pass = 0; pass < 5; ++pass) SerialPollAll();
+    EXPECT_EQ(toldInside, 0) << "an error told inside the handler that owes it";
+    EXPECT_EQ(errors, 1 + shape.toldAfter);
+    EXPECT_EQ(otherErrors, shape.otherErrors);
+    OnSerialError() = nullptr;
+    serialClose(serial);
+    serialClose(other);
+    RuntimeUnlockObject(serial);
+    RuntimeUnlockObject(other);
+  }
+}
+
+// A handler that lets its port go after an Open that failed: the owed error
+// goes with the port, and the polling task it kept running is let go too.
+TEST_F(SerialOwedErrorTest, APortLetGoInsideItsHandlerTakesItsOwedErrorAlong) {
+  RuntimeObject* serial = NewSerialOn("/nonexistent/serial-owed-error");
+  int errors = 0;
+  OnSerialError() = [&](RuntimeObject* s) {
+    if (++errors > 1) return;
+    serialOpen(s);
+    EXPECT_EQ(PollingTaskPeriod(), 100) << "an owed error keeps the polling task running";
+    RuntimeUnlockObject(s);
+  };
+  EXPECT_EQ(serialOpen(serial), 0);
+  for (int pass = 0; pass < 5; ++pass) SerialPollAll();
+  EXPECT_EQ(errors, 1);
+  if (LiveSocketCount() == 0) EXPECT_NE(PollingTaskPeriod(), 100) << "the polling task kept for a port gone";
+  OnSerialError() = nullptr;
 }
 
 }  // namespace serial_owed_error_test

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,65 @@ TEST_F(ServerSocketReuseTest, ASocketHandedBackByAddSocketStartsEmpty) {
     ASSERT_EQ(5, send(second, "ping\n", 5, 0));
     EXPECT_EQ(Shown(ReadLineFrom(second)), "re:ping\n");
     for (int fd : {second, third}) close(fd);
+    ServerSocketClose(server);
+    RuntimeUnlockObject(server);
+    gOnAdd = nullptr;
+    mine.CloseAll();
+  }
+}
+
+// Reading from the client while the sockets are polled until count line
+// feeds, the end, or two seconds.
+std::string ReadLinesFrom(int fd, size_t count) {
+  std::string got;
+  PollUntil([&] {
+    char buffer[65536];
+    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) return true;
+    if (n > 0) got.append(buffer, size_t(n));
+    return size_t(std::count(got.begin(), got.end(), '\n')) >= count;
+  }, 2000);
+  return got;
+}
+
+// The same reuse, the program greeting each client from AddSocket: the socket
+// handed back gets its new greeting to its next client, whichever way its
+// last connection ended, and nothing its last client left; what its Error
+// handler wrote to the client that went reaches nobody.
+TEST_F(ServerSocketReuseTest, AGreetingWrittenByAddSocketIntoAReusedSocketReachesItsNextClient) {
+  for (const ReuseCase& c : ReuseCases()) {
+    SCOPED_TRACE(c.Name());
+    gConnected.clear();
+    ProgramSockets mine;
+    // A socket the pool holds already is handed again, not greeted again.
+    int greeted = 0;
+    std::map<RuntimeObject*, std::string> greeting;
+    gOnAdd = [&](RuntimeObject* server) {
+      RuntimeObject* o = mine.Hand();
+      if (Available(server, o)) return o;
+      greeting[o] = "hi-" + std::to_string(++greeted) + "\n";
+      Send(o, greeting[o]);
+      return o;
+    };
+    gOnError = [](RuntimeObject* o) { Send(o, "too-late\n"); };
+    RuntimeObject* server = NewServer(1, 5);
+    const int port = ServerSocketPortGetter(server, 0);
+    const int first = ConnectClient(port);
+    ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 1; }));
+    RuntimeObject* reused = gConnected[0];
+    ASSERT_NO_FATAL_FAILURE(LeaveAndGo(c, first, reused, [] { return false; }));
+    const int second = ConnectClient(port);
+    ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 2 && Available(server, reused); }));
+    const int third = ConnectClient(port);
+    ASSERT_TRUE(PollUntil([&] { return gConnected.size() == 3; }));
+    ASSERT_EQ(gConnected[2], reused);
+    EXPECT_EQ(SocketBytesAvailable(reused, 0), 0);
+    ASSERT_EQ(6, send(third, "hello\n", 6, 0));
+    EXPECT_EQ(Shown(ReadLinesFrom(third, 2)), greeting[reused] + "re:hello\n");
+    ASSERT_EQ(5, send(second, "ping\n", 5, 0));
+    EXPECT_EQ(Shown(ReadLinesFrom(second, 2)), greeting[gConnected[1]] + "re:ping\n");
+    for (int fd : {second, third}) close(fd);
+    gOnError = nullptr;
     ServerSocketClose(server);
     RuntimeUnlockObject(server);
     gOnAdd = nullptr;

@@ -187,14 +187,16 @@ TEST_F(DeliveryTest, PendingEventsWaitWhileSuspendedAndArriveInOrderAfter) {
   owner->native = socket;
   socket->Connect(string("somewhere"), 1);
   socket->mSendBuffer = string();
-  socket->mConnectedPending = socket->mDataPending = socket->mProgressPending = socket->mErrorPending = 1;
+  socket->mConnectedPending = socket->mDataPending = socket->mProgressPending = 1;
+  socket->mOwedError.Owe();
   socket->mBytesSent = 10;
   socket->mLastError = 102;
   SuspendSocketEvents();
   socket->HandleEvents();
   socket->HandleEvents();
   EXPECT_EQ(gFired, "");
-  EXPECT_TRUE(socket->mConnectedPending && socket->mDataPending && socket->mProgressPending && socket->mErrorPending);
+  EXPECT_TRUE(socket->mConnectedPending && socket->mDataPending && socket->mProgressPending &&
+              socket->mOwedError.Owed());
   EXPECT_EQ(SocketPollList().size(), 1u);
   ResumeSocketEvents();
   socket->HandleEvents();
@@ -249,7 +251,7 @@ TEST_F(DeliveryTest, ErrorOnASocketWhoseOwnerOnlyItsRegistrationHeldFreesTheOwne
   RuntimeUnlockObject(&owner->header);  // the registration holds the last reference
   EXPECT_EQ(freed, 0);
   gOnFire["Error"] = [](RuntimeObject*) {};
-  socket->mErrorPending = 1;
+  socket->mOwedError.Owe();
   socket->mLastError = 102;
   socket->HandleEvents();  // closes the socket, and the owner goes with it
   EXPECT_EQ(gFired, "Error");

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../runtime/objects/definition_builder.h"
 #include "SocketTestSupport.h"
@@ -44,6 +45,9 @@ void OnSent(RuntimeObject* o, int32_t) {
   if (gOnSent) gOnSent(o);
 }
 RuntimeObject* OnAdd(RuntimeObject* server) { return gOnAdd ? gOnAdd(server) : nullptr; }
+void OnServerError(RuntimeObject* o, int32_t) {
+  if (gOnError) gOnError(o);
+}
 
 template <typename Base>
 ObjectDefinition* DefinitionOf(const char* name, Base base) {
@@ -85,6 +89,7 @@ ObjectDefinition* ServerDefinition() {
     ObjectDefinition* definition = test_definitions::NewDefinition("SocketRestartServer", GetServerSocketDefinition());
     definition->objectSize = GetServerSocketDefinition()->objectSize;
     test_definitions::AddHandler(definition, "AddSocket", reinterpret_cast<void*>(&OnAdd));
+    test_definitions::AddHandler(definition, "Error", reinterpret_cast<void*>(&OnServerError));
     return definition;
   }();
   return d;
@@ -127,41 +132,77 @@ class SocketRestartTest : public ::testing::Test {
   }
 };
 
+// Each kind of socket with a start that fails at once (its port is held, or
+// no path is set), a start that holds, and its Close.
+struct StartKind {
+  const char* name;
+  ObjectDefinition* (*definition)();
+  std::function<void(RuntimeObject*)> fail, start, close;
+};
+
+class StartKinds {
+ public:
+  StartKinds() {
+    blockers[0] = BoundLoopbackSocket(SOCK_STREAM, &blockedPort[0]);
+    blockers[1] = BoundLoopbackSocket(SOCK_DGRAM, &blockedPort[1]);
+    listen(blockers[0], 1);
+    auto setPort = [](RuntimeObject* o, int port) { SocketPortSetter(o, 0, port); };
+    auto setServerPort = [](RuntimeObject* o, int port) { ServerSocketPortSetter(o, 0, port); };
+    auto setPath = [](RuntimeObject* o, const std::string& path) {
+      string text(path.c_str());
+      stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), text.Storage());
+    };
+    const int stream = blockedPort[0], datagram = blockedPort[1];
+    kinds = {
+        {"TCPSocket", StreamDefinition, [=](RuntimeObject* o) { setPort(o, stream), SocketListen(o); },
+         [=](RuntimeObject* o) { setPort(o, 0), SocketListen(o); }, socketClose},
+        {"ServerSocket", ServerDefinition, [=](RuntimeObject* o) { setServerPort(o, stream), ServerSocketListen(o); },
+         [=](RuntimeObject* o) { setServerPort(o, 0), ServerSocketListen(o); }, ServerSocketClose},
+        {"UDPSocket", DatagramDefinition, [=](RuntimeObject* o) { setPort(o, datagram), SocketConnect(o); },
+         [=](RuntimeObject* o) { setPort(o, 0), SocketConnect(o); }, socketClose},
+        {"IPCSocket", LocalDefinition, [=](RuntimeObject* o) { setPath(o, ""), IPCSocketConnect(o); },
+         [=](RuntimeObject* o) {
+           static int sPaths = 0;
+           setPath(o, "/tmp/vq-owed-" + std::to_string(getpid()) + "-" + std::to_string(++sPaths));
+           IPCSocketListen(o);
+         },
+         IPCSocketClose},
+    };
+  }
+  ~StartKinds() {
+    for (int fd : blockers) close(fd);
+  }
+  std::vector<StartKind> kinds;
+
+ private:
+  int blockedPort[2] = {0, 0};
+  int blockers[2] = {-1, -1};
+};
+
+// A server's pool asks for prepared sockets; each is a fresh one.
+RuntimeObject* FreshStream(RuntimeObject*) { return ObjectDefinition::NewInstance(StreamDefinition()); }
+
 // An Error handler starts again where that fails at once (the port is
 // another's, no path is set) and then waits in the loop (DoEvents, a modal dialog): the
 // error it owes cannot be told before it returns, so the loop is not woken
 // for it; once it returns the error is told, once.
 TEST_F(SocketRestartTest, AnOwedErrorWakesNoTurnWhileItsHandlerWaitsInTheLoop) {
-  struct Kind {
-    const char* name;
-    int type;  // of the socket that holds the port; 0 for none
-    ObjectDefinition* (*definition)();
-    void (*start)(RuntimeObject*);
-    void (*close)(RuntimeObject*);
-  };
-  const Kind kinds[] = {
-      {"TCPSocket Listen", SOCK_STREAM, StreamDefinition, SocketListen, socketClose},
-      {"UDPSocket Bind", SOCK_DGRAM, DatagramDefinition, SocketConnect, socketClose},
-      {"IPCSocket Connect", 0, LocalDefinition, IPCSocketConnect, IPCSocketClose},
-  };
+  StartKinds table;
+  gOnAdd = FreshStream;
   constexpr int kTurns = 200;
-  for (const Kind& kind : kinds) {
+  for (const StartKind& kind : table.kinds) {
     SCOPED_TRACE(kind.name);
-    int port = 0;
-    const int blocker = kind.type ? BoundLoopbackSocket(kind.type, &port) : -1;
-    if (kind.type == SOCK_STREAM) ASSERT_EQ(listen(blocker, 1), 0);
     RuntimeObject* o = ObjectDefinition::NewInstance(kind.definition());
-    if (kind.type) SocketPortSetter(o, 0, port);
     int errors = 0;
     uint32_t wakesInHandler = 0;
     gOnError = [&](RuntimeObject* s) {
       if (++errors > 1) return;
-      kind.start(s);
+      kind.fail(s);
       const uint32_t before = SocketWatchWakeCount();
       for (int turn = 0; turn < kTurns; ++turn) DoOneEvent(false);
       wakesInHandler = SocketWatchWakeCount() - before;
     };
-    kind.start(o);
+    kind.fail(o);
     EXPECT_EQ(errors, 1);
     EXPECT_LE(wakesInHandler, 2u) << "turns woken for an error that could not be told";
     EXPECT_TRUE(PollUntil([&] { return errors == 2; }, 2000)) << errors << " errors";
@@ -170,7 +211,6 @@ TEST_F(SocketRestartTest, AnOwedErrorWakesNoTurnWhileItsHandlerWaitsInTheLoop) {
     gOnError = nullptr;
     kind.close(o);
     RuntimeUnlockObject(o);
-    if (blocker >= 0) close(blocker);
   }
 }
 
@@ -180,36 +220,8 @@ TEST_F(SocketRestartTest, AnOwedErrorWakesNoTurnWhileItsHandlerWaitsInTheLoop) {
 // after, it would reach a socket that closed or started fine), while the same
 // acts on another socket leave it owed, told once after the handler.
 TEST_F(SocketRestartTest, AnOwedErrorIsDroppedByACloseOrStartOfItsOwnSocketOnly) {
-  int blockedPort[2] = {0, 0};
-  const int blockers[2] = {BoundLoopbackSocket(SOCK_STREAM, &blockedPort[0]),
-                           BoundLoopbackSocket(SOCK_DGRAM, &blockedPort[1])};
-  ASSERT_EQ(listen(blockers[0], 1), 0);
-  static int sPaths = 0;
-  struct Kind {
-    const char* name;
-    ObjectDefinition* (*definition)();
-    std::function<void(RuntimeObject*)> fail, start, close;
-  };
-  auto setPort = [](RuntimeObject* o, int port) { SocketPortSetter(o, 0, port); };
-  auto setPath = [](RuntimeObject* o, const std::string& path) {
-    string text(path.c_str());
-    stringSetter(o, int32_t(offsetof(IPCSocketObject, path)), text.Storage());
-  };
-  const Kind kinds[] = {
-      {"TCPSocket", StreamDefinition,
-       [&](RuntimeObject* o) { setPort(o, blockedPort[0]), SocketListen(o); },
-       [&](RuntimeObject* o) { setPort(o, 0), SocketListen(o); }, socketClose},
-      {"UDPSocket", DatagramDefinition,
-       [&](RuntimeObject* o) { setPort(o, blockedPort[1]), SocketConnect(o); },
-       [&](RuntimeObject* o) { setPort(o, 0), SocketConnect(o); }, socketClose},
-      {"IPCSocket", LocalDefinition,
-       [&](RuntimeObject* o) { setPath(o, ""), IPCSocketConnect(o); },
-       [&](RuntimeObject* o) {
-         setPath(o, "/tmp/vq-owed-" + std::to_string(getpid()) + "-" + std::to_string(++sPaths));
-         IPCSocketListen(o);
-       },
-       IPCSocketClose},
-  };
+  StartKinds table;
+  gOnAdd = FreshStream;
   struct Act {
     const char* name;
     bool own;  // on the socket whose handler runs, else on another
@@ -217,7 +229,7 @@ TEST_F(SocketRestartTest, AnOwedErrorIsDroppedByACloseOrStartOfItsOwnSocketOnly)
   };
   const Act acts[] = {{"Close", true, false}, {"a start", true, true}, {"Close of another", false, false},
                       {"a start of another", false, true}};
-  for (const Kind& kind : kinds)
+  for (const StartKind& kind : table.kinds)
     for (const Act& act : acts) {
       SCOPED_TRACE(std::string(kind.name) + ", " + act.name);
       RuntimeObject* o = ObjectDefinition::NewInstance(kind.definition());
@@ -244,7 +256,86 @@ TEST_F(SocketRestartTest, AnOwedErrorIsDroppedByACloseOrStartOfItsOwnSocketOnly)
       RuntimeUnlockObject(o);
       RuntimeUnlockObject(other);
     }
-  for (int fd : blockers) close(fd);
+}
+
+// What an Error handler does around a start of its own socket that fails at
+// once, on every kind of socket: the error that start owes is never told
+// inside the handler, is told once after it, and nothing is left behind.
+TEST_F(SocketRestartTest, AnOwedErrorIsToldOnceAfterItsHandlerWhateverTheHandlerDoes) {
+  StartKinds table;
+  gOnAdd = FreshStream;
+  struct Shape {
+    const char* name;
+    // o: the socket whose handler runs; other: a second one of its kind.
+    std::function<void(const StartKind&, RuntimeObject* o, RuntimeObject* other)> act;
+    int toldAfter;    // to o after its handler returned; -1: at most once (o may be gone)
+    int otherErrors;  // to the other socket, in all
+    bool letsGo;      // the handler drops the test's reference to o
+  };
+  const Shape shapes[] = {
+      {"Close, then a start that fails", [](const StartKind& k, RuntimeObject* o, RuntimeObject*) {
+         k.close(o);
+         k.fail(o);
+       }, 1, 0, false},
+      {"a start that fails, Close, a start that fails", [](const StartKind& k, RuntimeObject* o, RuntimeObject*) {
+         k.fail(o);
+         k.close(o);
+         k.fail(o);
+       }, 1, 0, false},
+      // The other's error is told at once, inside this handler; its own
+      // handler then starts it again, which fails and is owed in turn.
+      {"a start that fails, then one of another socket that fails",
+       [](const StartKind& k, RuntimeObject* o, RuntimeObject* other) {
+         k.fail(o);
+         k.fail(other);
+       }, 1, 2, false},
+      {"a start that fails, then turns of the loop", [](const StartKind& k, RuntimeObject* o, RuntimeObject*) {
+         k.fail(o);
+         for (int turn = 0; turn < 20; ++turn) DoOneEvent(false);
+       }, 1, 0, false},
+      {"a start that fails, then the socket let go", [](const StartKind& k, RuntimeObject* o, RuntimeObject*) {
+         k.fail(o);
+         RuntimeUnlockObject(o);
+       }, -1, 0, true},
+  };
+  for (const StartKind& kind : table.kinds)
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + shape.name);
+      const int32_t liveBefore = LiveSocketCount();
+      RuntimeObject* o = ObjectDefinition::NewInstance(kind.definition());
+      RuntimeObject* other = ObjectDefinition::NewInstance(kind.definition());
+      int errors = 0, otherErrors = 0, toldInside = 0;
+      bool inHandler = false;
+      gOnError = [&](RuntimeObject* s) {
+        if (s == other) {
+          if (++otherErrors == 1) kind.fail(other);
+          return;
+        }
+        if (inHandler) ++toldInside;
+        if (++errors > 1) return;
+        inHandler = true;
+        shape.act(kind, s, other);
+        inHandler = false;
+      };
+      kind.fail(o);
+      EXPECT_EQ(errors, 1);
+      EXPECT_EQ(toldInside, 0) << "an error told inside the handler that owes it";
+      if (shape.toldAfter == 1) EXPECT_TRUE(PollUntil([&] { return errors == 2; }, 2000)) << errors << " errors";
+      EXPECT_TRUE(PollUntil([&] { return otherErrors >= shape.otherErrors; }, 2000)) << otherErrors;
+      for (int pass = 0; pass < 5; ++pass) PollSocketsOnce(false);
+      if (shape.toldAfter >= 0) EXPECT_EQ(errors, 1 + shape.toldAfter);
+      else EXPECT_LE(errors, 2);
+      EXPECT_EQ(otherErrors, shape.otherErrors);
+      gOnError = nullptr;
+      if (!shape.letsGo) {
+        kind.close(o);
+        RuntimeUnlockObject(o);
+      }
+      kind.close(other);
+      RuntimeUnlockObject(other);
+      EXPECT_TRUE(PollUntil([&] { return LiveSocketCount() == liveBefore; }, 2000))
+          << LiveSocketCount() - liveBefore << " sockets left behind";
+    }
 }
 
 // A one-client TCPSocket answers and then, from the same handler, listens

@@ -461,6 +461,40 @@ TEST_F(UDPSocketTest, AnErrorHandlerWhoseBindFailsAtOnceHearsItAfterItReturns) {
   gSocketFunctions = saved;
 }
 
+// A receive that fails: the network is unreachable.
+ssize_t UnreachableReceive(int, void*, size_t, int, struct sockaddr*, socklen_t*) {
+  errno = ENETUNREACH;
+  return -1;
+}
+
+// A poll that fails while socket events are held back (the program stands in
+// the debugger, whose idle loop still polls every socket): the error waits
+// and is told once events resume, as a stream socket's does, instead of the
+// socket being closed without a word.
+TEST_F(UDPSocketTest, AnErrorRaisedWhileEventsAreHeldBackIsToldOnceTheyResume) {
+  const SocketFunctionTable saved = gSocketFunctions;
+  RuntimeObject* o = ObjectDefinition::NewInstance(UdpTestDefinition());
+  SocketPortSetter(o, 0, 0);
+  SocketConnect(o);
+  ASSERT_EQ(SocketIsConnected(o, 0), 1);
+  int errors = 0;
+  gOnUdpError = [&](RuntimeObject*) { ++errors; };
+  SuspendSocketEvents();
+  gSocketFunctions.recvfrom = &UnreachableReceive;
+  socketPoll(o);
+  gSocketFunctions = saved;
+  for (int pass = 0; pass < 3; ++pass) PollSocketsOnce(false);
+  EXPECT_EQ(errors, 0) << "an error told while events are held back";
+  ResumeSocketEvents();
+  EXPECT_TRUE(PollUntil([&] { return errors == 1; }, 2000)) << errors << " errors";
+  for (int pass = 0; pass < 3; ++pass) PollSocketsOnce(false);
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(reinterpret_cast<SocketCoreObject*>(o)->lastErrorCode, kSocketNameResolutionError);
+  gOnUdpError = nullptr;
+  socketClose(o);
+  RuntimeUnlockObject(o);
+}
+
 // A descriptor that always has a 100-byte datagram waiting.
 int gReceives = 0;
 ssize_t HundredBytes(int, void* buffer, size_t length, int, struct sockaddr* a, socklen_t* l) {

@@ -78,7 +78,7 @@ stringStorage* Handout(string text, RuntimeObject* encoding) {
 // connection has ended: a poll would meet the same end of the connection and
 // deliver its error again, without end.
 void PollPendingAndReset(TCPSocketPosix* native) {
-  const bool ended = native->mHearingError > 0 || native->mErrorPending || (native->mEvents & kSocketEventError);
+  const bool ended = native->mOwedError.Hearing() || native->mOwedError.Owed() || (native->mEvents & kSocketEventError);
   if (native->mEvents != 0 && !ended) native->Poll();
   native->Close(false);
   native->Reset(true);

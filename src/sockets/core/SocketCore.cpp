@@ -112,6 +112,7 @@ void SocketCore::Close(bool fromDestructor) {
     }
   }
   mListed = 0;
+  mOwedError.Drop();
   if (mWatch) mWatch->Set(-1, false, false);
   mWatchedDescriptor = -1;
   mWatchedEvents = 0;
@@ -127,7 +128,7 @@ void SocketCore::Reset(bool full) {
   mOwnerLocked = 0;
   mConnectedPending = 0;
   mSendCompletePending = 0;
-  mErrorPending = 0;
+  mOwedError.Drop();
   mRefillPending = 0;
   mProgressPending = 0;
   mLastError = 0;
@@ -135,15 +136,6 @@ void SocketCore::Reset(bool full) {
   mPort = 0;
   mBytesSent = 0;
   if (full) mDataPending = 0;
-}
-
-void SocketCore::HandleEvents() {
-  if (!(mEvents & kSocketEventError)) return;
-  bool ownerSurvives = mOwner && mOwner->refCount > 1;
-  Close(false);
-  // Otherwise Close gave back the owner's last reference, and the owner's
-  // destruction destroyed this socket.
-  if (ownerSurvives) Reset(false);
 }
 
 int32_t SocketCore::WatchedDescriptor(bool* read, bool* write) {

@@ -10,6 +10,7 @@
 
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/support/SimpleVector.h"
+#include "sockets/core/OwedError.h"
 
 class SocketWatch;
 
@@ -23,8 +24,8 @@ class SocketCore {
   // Lists the socket for polling (locking an owner of the TCPSocket class) and stores the port.
   virtual void Listen(int32_t port);
   virtual void Poll() {}
-  // Closes the socket after an error event; see SocketCore.cpp.
-  virtual void HandleEvents();
+  // Delivers the pending events; a plain socket has none.
+  virtual void HandleEvents() {}
   virtual bool HasDataToSend() { return false; }
   virtual bool HasDataWaiting() { return false; }
   // An event is pending that this socket's next Poll would deliver.
@@ -33,9 +34,10 @@ class SocketCore {
   virtual void ClearSendBuffer() {}
   virtual int32_t LocalPort() { return -1; }
   virtual int32_t Handle() { return 0; }
-  // Leaves the poll list; unless called from the destructor, gives the owner back.
+  // Leaves the poll list and drops an owed error; unless called from the
+  // destructor, gives the owner back.
   virtual void Close(bool fromDestructor);
-  // Clears the state; a partial reset keeps an unannounced data event.
+  // Clears the state (an owed error too); a partial reset keeps an unannounced data event.
   virtual void Reset(bool full);
 
   // What the main context should wake the loop for: the descriptor (-1 for
@@ -70,17 +72,14 @@ class SocketCore {
   uint8_t mConnectedPending = 0;
   uint8_t mDataPending = 0;
   uint8_t mSendCompletePending = 0;
-  uint8_t mErrorPending = 0;
   uint8_t mRefillPending = 0;
   uint8_t mProgressPending = 0;
   int32_t mLastError = 0;
   uint32_t mEvents = 0;
   uint8_t mConnected = 0;
   uint8_t mOwnerLocked = 0;
-  // This socket's Error handler is running: an error a new start meets at
-  // once (a Listen, Connect or Bind from that handler) waits for it to
-  // return, and is told at a later poll.
-  uint32_t mHearingError = 0;
+  // The error waiting to be told, and whether the Error handler is running.
+  OwedError mOwedError;
   // In the poll list (once at most).
   uint8_t mListed = 0;
   // The number of the last poll pass that reached this socket.

@@ -127,11 +127,7 @@ void Tick(RuntimeObject* object, bool readDevice) {
   if (gSuspendCount > 0) return;
   // An error owed since the Error handler last ran, told outside it; the
   // handler may open the port or let the object go.
-  if (s->errorOwed && !s->hearingError) {
-    s->errorOwed = 0;
-    RemovePolledDevice();
-    FireSerialError(object);
-  }
+  if (s->owedError.Deliverable()) FireSerialError(object);
   if (!s->open) return;
   SerialSendBreakIfSet(object);
   if (s->open && s->sendBuffer->Amount() != 0) WriteFromSendBuffer(object);
@@ -186,23 +182,22 @@ void ReportSerialError(RuntimeObject* object, int32_t error) {
 void FireSerialError(RuntimeObject* object) {
   if (!object) return;
   SerialObject* s = AsSerial(object);
-  if (s->hearingError) {
-    if (!s->errorOwed) AddPolledDevice();
-    s->errorOwed = 1;
+  if (s->owedError.Hearing()) {
+    // The polling task keeps the turns coming that tell it.
+    if (s->owedError.Owe()) AddPolledDevice();
     return;
   }
+  // Told now, an error owed before is told with it.
+  DropOwedSerialError(object);
   RuntimeLockObject(object);
-  s->hearingError = 1;
+  s->owedError.BeginHearing();
   Fire(object, kSerialError);
-  s->hearingError = 0;
+  s->owedError.EndHearing();
   RuntimeUnlockObject(object);
 }
 
 void DropOwedSerialError(RuntimeObject* object) {
-  SerialObject* s = AsSerial(object);
-  if (!s->errorOwed) return;
-  s->errorOwed = 0;
-  RemovePolledDevice();
+  if (AsSerial(object)->owedError.Drop()) RemovePolledDevice();
 }
 
 
@@ -454,8 +449,7 @@ void RuntimeSerialInitializer(RuntimeObject* object) {
   s->dtrLine = 0;
   s->rtsLine = 1;
   s->descriptor = -1;
-  s->hearingError = 0;
-  s->errorOwed = 0;
+  s->owedError = OwedError();
   s->lineMemory = new IntMap<uint8_t>();
   s->sendBuffer = new MemoryManager();
   s->receiveBuffer = new MemoryManager();

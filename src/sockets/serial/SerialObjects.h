@@ -11,6 +11,7 @@
 #include "runtime/objects/RuntimeObject.h"
 #include "runtime/strings/StringStorage.h"
 #include "runtime/support/IntMap.h"
+#include "sockets/core/OwedError.h"
 
 class MemoryManager;
 class SocketWatch;
@@ -59,11 +60,10 @@ struct SerialObject {
   MemoryManager* receiveBuffer;
   SerialObject* next;  // the list of live objects
   uint8_t breakFlag;
-  // The Error handler is running; an error raised meanwhile (an Open from the
-  // handler that fails at once) is owed and told at a later turn of the loop,
-  // which keeps polling while one is owed; a later Close or Open drops it.
-  uint8_t hearingError;
-  uint8_t errorOwed;
+  // An error raised while the Error handler runs (an Open from the handler
+  // that fails at once), told at a later turn of the loop, which keeps
+  // polling while one is owed.
+  OwedError owedError;
 };
 
 struct SerialPortObject {
@@ -84,7 +84,8 @@ static_assert(offsetof(SerialObject, bits) == 24 && offsetof(SerialObject, port)
                   offsetof(SerialObject, leaveDTROnClose) == 42 && offsetof(SerialObject, serialPort) == 44 &&
                   offsetof(SerialObject, lastErrorCode) == 48 && offsetof(SerialObject, descriptor) == 60 &&
                   offsetof(SerialObject, dataArrived) == 68 && offsetof(SerialObject, next) == 80 &&
-                  offsetof(SerialObject, breakFlag) == 84 && sizeof(SerialObject) == kSerialInstanceSize,
+                  offsetof(SerialObject, breakFlag) == 84 && offsetof(SerialObject, owedError) == 85 &&
+                  sizeof(SerialObject) == kSerialInstanceSize,
               "Serial fields in their order from 24; 88 bytes");
 static_assert(offsetof(SerialPortObject, name) == 24 && offsetof(SerialPortObject, maximumSpeed) == 40 &&
                   sizeof(SerialPortObject) == kSerialPortInstanceSize,

@@ -82,7 +82,7 @@ void ServerSocketPool::AddSocket() {
   // sockets its last pool had prepared, as it would outside any handler).
   const bool letGo = prepared && prepared->mLetGoByPool;
   const bool inUse = native && native->mListed && !letGo;
-  if (inUse && prepared && prepared->mHearingError > 0) prepared->mRefusedWhileHearing = 1;
+  if (inUse && prepared && prepared->mOwedError.Hearing()) prepared->mRefusedWhileHearing = 1;
   if (!native || mDropped || inUse) {
     RuntimeUnlockObject(object);
     return;
@@ -171,7 +171,10 @@ string TCPSocket::ReadAll() {
 }
 
 void TCPSocket::ClearReceiveBuffer() { mReceiveBuffer = string(); }
-void TCPSocket::ClearSendBuffer() { mSendBuffer = string(); }
+void TCPSocket::ClearSendBuffer() {
+  mSendBuffer = string();
+  mUnsentOfLastConnection = 0;
+}
 
 int32_t TCPSocket::SetError(int32_t code) {
   if (code) mLastError = code;
@@ -284,7 +287,10 @@ void TCPSocket::HandleEvents() {
     bool ownerSurvives = owner && owner->refCount > 2;  // this delivery's lock and one more
     const bool refused = mRefusedWhileHearing != 0;
     Close(false);
-    if (ownerSurvives) Reset(false);
+    if (ownerSurvives) {
+      Reset(false);
+      mUnsentOfLastConnection = uint32_t(BytesLeftToSend());
+    }
     // Free now: the pools it was refused to are asked again at their next
     // poll, as when their server listened again from outside any handler.
     if (refused) AskShortPoolsAgain();
@@ -389,20 +395,19 @@ void TCPSocket::DeliverEvents() {
   // delivery; but an error delivered now closes the socket and none would come.
   // A peer that reads the reply and closes at once brings both in one poll: the
   // reply did leave, so its SendComplete comes first, then the error.
-  if (mErrorPending && settles()) deliverSendComplete();
+  if (mOwedError.Owed() && settles()) deliverSendComplete();
 
   // An Error handler that listens or connects again, where that fails at
   // once, hears that error after it returns, at a later poll: from inside
   // itself it would start again and fail again, deeper each time, for as
   // long as the failures last.
-  if (mErrorPending && settles() && mHearingError == 0) {
+  if (mOwedError.Deliverable() && settles()) {
     mEvents |= kSocketEventError;
-    mErrorPending = 0;
     mConnected = 0;
-    mHearingError += 1;
+    mOwedError.BeginHearing();
     if (mDelegate) mDelegate->Error(this, mLastError);
     else if (mPool && hooks.fireServerSocketError) hooks.fireServerSocketError(mPool->mServerSocketControl, mLastError);
     else if (owner && hooks.fireError) hooks.fireError(owner);
-    mHearingError -= 1;
+    mOwedError.EndHearing();
   }
 }

@@ -111,12 +111,18 @@ class TCPSocket : public SocketCore {
   // reset: handed to a pool again, it is reset first, so that the next
   // client gets nothing of the last one's.
   uint8_t mServedConnection = 0;
+  // Of the bytes queued to send, how many were the served connection's when
+  // it ended (all of them while it lasts): the bytes written after (a
+  // greeting an AddSocket handler writes for the next client) are the next
+  // client's.
+  uint32_t mUnsentOfLastConnection = 0;
 
   // A connection is made or handed over: connected, its Connected event pending.
   void BeginConnection() {
     mConnected = 1;
     mConnectedPending = 1;
     mServedConnection = 1;
+    mUnsentOfLastConnection = UINT32_MAX;
   }
 
  private:

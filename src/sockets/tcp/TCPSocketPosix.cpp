@@ -346,14 +346,14 @@ void TCPSocketPosix::Listen(int32_t port) {
 // destroys this socket.
 void TCPSocketPosix::Poll() {
   // A start that failed before it made a descriptor may still owe its error.
-  if (mDescriptor < 0 && !mErrorPending) return;
+  if (mDescriptor < 0 && !mOwedError.Owed()) return;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
   mPolling = 1;
   // An error that waited (met by a start from the Error handler) is told
   // first: the descriptor of a start that failed has nothing to answer, and
   // a failed connect would read as a completed one.
-  if (mErrorPending) HandleEvents();
+  if (mOwedError.Owed()) HandleEvents();
   else PollDescriptor();
   // A handler that answered at once has its reply sent now rather than a turn
   // later, and the send's events come now too: the progress, and the
@@ -542,14 +542,10 @@ bool TCPSocketPosix::DoAccept() {
     pooled->mPreparedFor = nullptr;
     // The program may hand back a socket that served a client before and
     // closed (after an error, with bytes unread or unsent): the new client
-    // gets none of them, nor the error. The pool's reference stays held. A
-    // socket that served nobody yet keeps what the program prepared in it
-    // (a greeting its AddSocket handler wrote).
-    if (pooled->mServedConnection) {
-      const uint8_t ownerLocked = pooled->mOwnerLocked;
-      pooled->Reset(true);
-      pooled->mOwnerLocked = ownerLocked;
-    }
+    // gets none of them, nor the error. The pool's reference stays held. What
+    // the program prepared for the new client (a greeting its AddSocket
+    // handler wrote) is kept.
+    if (pooled->mServedConnection) pooled->ResetForNextClient();
     if (hooks.setLastErrorCode) hooks.setLastErrorCode(object, 0);
     pooled->mListener = this;
     pooled->mDescriptor = descriptor;
@@ -573,7 +569,7 @@ bool TCPSocketPosix::DoAccept() {
 int32_t TCPSocketPosix::ReportError(int32_t code) {
   TCPSocket::SetError(code);
   if (code == 0) return 0;
-  mErrorPending = 1;
+  mOwedError.Owe();
   const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
   if (mOwner && hooks.setLastErrorCode) hooks.setLastErrorCode(mOwner, mLastError);
   HandleEvents();
@@ -592,10 +588,21 @@ void TCPSocketPosix::Reset(bool full) {
   mBoundPath = string();
   // Emptied, not replaced: every new socket passes through here, and the
   // buffers it was just given are already empty.
-  if (full && mReceiveBytes) {
-    mReceiveBytes->Clear();
-    mSendBytes->Clear();
-  }
+  if (full && mReceiveBytes) mReceiveBytes->Clear();
+  if (full && mSendBytes) mSendBytes->Clear();
+}
+
+// Empty as a fresh socket, the pool's reference kept, but for the bytes the
+// program wrote after the last connection ended: they were written for the
+// next client, those before for the one that went.
+void TCPSocketPosix::ResetForNextClient() {
+  const uint8_t ownerLocked = mOwnerLocked;
+  SendQueue* written = mSendBytes;
+  if (written) written->Consume(mUnsentOfLastConnection);
+  mSendBytes = nullptr;
+  Reset(true);
+  mSendBytes = written;
+  mOwnerLocked = ownerLocked;
 }
 
 void TCPSocketPosix::Close(bool fromDestructor) {
@@ -621,7 +628,7 @@ void TCPSocketPosix::Close(bool fromDestructor) {
 // the handler returns; so does an error owed while the Error handler runs (a
 // handler that shows a dialog after a failed reconnect).
 bool TCPSocketPosix::HasDeliverableEvents() {
-  const bool errorDeliverable = mErrorPending && mHearingError == 0;
+  const bool errorDeliverable = mOwedError.Deliverable();
   if ((mDescriptor < 0 && !errorDeliverable) || (mRefillPending && PoolRefillUnderWay())) return false;
   if (!(mConnectedPending || mDataPending || mSendCompletePending || errorDeliverable || mRefillPending ||
         mProgressPending))
@@ -634,8 +641,8 @@ bool TCPSocketPosix::HasDeliverableEvents() {
 // (delivered or held back), no reply waits to be sent and no error to be
 // closed after.
 bool TCPSocketPosix::QuietThisPass() {
-  if (mDescriptor < 0) return !mErrorPending;
-  if (mConnectedPending || mDataPending || mSendCompletePending || mErrorPending || mRefillPending ||
+  if (mDescriptor < 0) return !mOwedError.Owed();
+  if (mConnectedPending || mDataPending || mSendCompletePending || mOwedError.Owed() || mRefillPending ||
       mProgressPending || (mEvents & kSocketEventError) || (mConnected && mWantWrite))
     return false;
   bool read = false, write = false;
@@ -716,7 +723,7 @@ string TCPSocketPosix::RemoteAddress() {
 // would wake the loop without end while the Error handler runs).
 int32_t TCPSocketPosix::WatchedDescriptor(bool* read, bool* write) {
   *read = *write = false;
-  if (mDescriptor < 0 || mErrorPending) return -1;
+  if (mDescriptor < 0 || mOwedError.Owed()) return -1;
   *read = (mConnected || mPassive) && !mReadPaused;
   *write = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();
   return mDescriptor;

@@ -118,6 +118,8 @@ class TCPSocketPosix final : public TCPSocket {
   // descriptor is not left open, it is never listed twice, and the owner it
   // holds is given back (the caller holds one too). The local path stays.
   void CloseBeforeReuse();
+  // A socket that served a connection, handed to a pool again: see the .cpp.
+  void ResetForNextClient();
   void PollDescriptor();
   void CreateSocket();
   bool RecvToBuffer();

@@ -95,8 +95,8 @@ void UDPSocket::Reset(bool full) {
 
 // Delivers the pending events, data first, then an error, then a finished
 // send. Each handler may close the socket, so the bits are read again after
-// each. While events are suspended they stay pending, and an error held back
-// closes the socket.
+// each. While events are suspended they stay pending, an error too: the poll
+// tells them once events resume.
 void UDPSocket::HandleEvents() {
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
@@ -109,13 +109,12 @@ void UDPSocket::HandleEvents() {
     if (mEvents & kSocketEventDataAvailable) {
       mEvents &= ~kSocketEventDataAvailable;
       if (owner && hooks.fireDataAvailable) hooks.fireDataAvailable(owner);
-    } else if ((mEvents & kSocketEventError) && mHearingError == 0 && !errorTold) {
-      mEvents &= ~kSocketEventError;
+    } else if (mOwedError.Deliverable() && !errorTold) {
       mConnected = 0;
       errorTold = true;
-      mHearingError += 1;
+      mOwedError.BeginHearing();
       if (owner && hooks.fireError) hooks.fireError(owner);
-      mHearingError -= 1;
+      mOwedError.EndHearing();
     } else if (mEvents & kSocketEventSendComplete) {
       mEvents &= ~kSocketEventSendComplete;
       if (owner && hooks.fireSendComplete) hooks.fireSendComplete(owner, 0);
@@ -125,9 +124,5 @@ void UDPSocket::HandleEvents() {
   }
   // A handler may have dropped the owner's last reference other than this
   // lock; the unlock then destroys the owner, and with it this socket.
-  bool survives = !owner || owner->refCount > 1;
-  // An error owed to a later poll keeps the socket listed until it is told.
-  bool owed = (mEvents & kSocketEventError) && !SocketEventsSuspended();
   if (owner) RuntimeUnlockObject(owner);
-  if (survives && !owed) SocketCore::HandleEvents();
 }

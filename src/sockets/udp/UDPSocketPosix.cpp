@@ -125,7 +125,7 @@ void UDPSocketPosix::Bind(int32_t port) {
 // last reference, and the owner's destruction destroys this socket.
 void UDPSocketPosix::Poll() {
   // A bind that failed before it made a descriptor may still owe its error.
-  if (mDescriptor < 0 && !(mEvents & kSocketEventError)) return;
+  if (mDescriptor < 0 && !mOwedError.Owed()) return;
   RuntimeObject* owner = mOwner;
   if (owner) RuntimeLockObject(owner);
   // The pass's one poll may already say that nothing is waiting.
@@ -137,7 +137,7 @@ void UDPSocketPosix::Poll() {
   bool sending = mDescriptor >= 0 && mConnected && HasDataToSend();
   if (sending) SendOneDatagram();
   // Events held back while events were suspended come out with the next poll.
-  if (received || sending || mEvents != 0) HandleEvents();
+  if (received || sending || mEvents != 0 || mOwedError.Owed()) HandleEvents();
   UpdateWatch();
   if (owner) RuntimeUnlockObject(owner);
 }
@@ -301,7 +301,7 @@ int32_t UDPSocketPosix::LocalPort() { return BoundLocalPort(mDescriptor); }
 
 // An error owed while the Error handler runs is told once it returns, not before.
 bool UDPSocketPosix::HasDeliverableEvents() {
-  const bool errorDeliverable = (mEvents & kSocketEventError) && mHearingError == 0;
+  const bool errorDeliverable = mOwedError.Deliverable();
   const bool others = mEvents & (kSocketEventDataAvailable | kSocketEventSendComplete);
   return (mDescriptor >= 0 ? others || errorDeliverable : errorDeliverable) && !SocketEventsSuspended();
 }
@@ -326,7 +326,7 @@ void UDPSocketPosix::ReportError(int32_t code, int32_t ownerCode) {
   mLastError = code;
   const SocketOwnerHooks& hooks = GetSocketOwnerHooks();
   if (mOwner && hooks.setLastErrorCode) hooks.setLastErrorCode(mOwner, ownerCode);
-  mEvents |= kSocketEventError;
+  mOwedError.Owe();
   HandleEvents();
 }
 
