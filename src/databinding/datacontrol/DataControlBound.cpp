@@ -383,8 +383,11 @@ bool DataControl::UpdateRecord(bool* written) {
     } else if (!CursorOnShownRow()) {
       mPlaceMoved = 1;
     }
-    if (!mPlaceMoved && rowExact) StampRow();
-    if (!mPlaceMoved && countExact) StampCount();
+    // A row the write took out of the query (a value its condition refuses)
+    // leaves Row and the count to be counted anew.
+    const bool stays = !mPlaceMoved && (!hadIdentity || SQLResultOnQueryRow(mCursor));
+    if (stays && rowExact) StampRow();
+    if (stays && countExact) StampCount();
   }
   if (answer != Answer::kMade) {
     // Refused: the controls keep what the user typed. The queued values go,
