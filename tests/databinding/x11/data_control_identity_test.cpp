@@ -218,6 +218,53 @@ TEST_F(ShownRowIdentity, AWriteThatTakesTheRowOutOfTheQueryCountsAgain) {
   }
 }
 
+// The row shown went (a statement deleted it or changed its key, or the
+// program's rollback took away the row inserted in the transaction), and then
+// another row took its key: that row is not the row shown. Typing is refused
+// and told, kept in the controls; a Delete deletes nothing the user has not
+// seen (refused and told, or the row now there shown); untouched, the control
+// goes on from where the walk stood.
+TEST_F(ShownRowIdentity, AnotherRowGivenTheKeyOfTheRowShownIsNotIt) {
+  const char* ways[] = {"deleted", "key changed", "rolled back"};
+  const char* acts[] = {"MoveNext", "Update", "Delete"};
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (const char* way : ways) {
+      for (bool typed : {true, false}) {
+        for (const char* act : acts) {
+          SCOPED_TRACE(std::string(key ? "keyed, " : "keyless, ") + way + (typed ? ", typed, " : ", untouched, ") + act);
+          ASSERT_NO_FATAL_FAILURE(Fill(key));
+          databaseCommit(mDatabase);
+          Add(60, "r60");
+          Run("SELECT * FROM people");
+          DataControlMoveLast(gA.data);
+          ASSERT_EQ(ShownName(), "r60");
+          if (typed) editTextSetter(gA.nameField, 0, string("Zed").Storage());
+          if (std::string(way) == "deleted") Execute("DELETE FROM people WHERE id = 60");
+          else if (std::string(way) == "key changed") Execute("UPDATE people SET id = 65 WHERE id = 60");
+          else databaseRollback(mDatabase);
+          Add(60, "bob");
+          const std::string a = act;
+          if (a == "Update") DataControlUpdateRecord(gA.data);
+          else if (a == "Delete") DataControlDeleteRecord(gA.data);
+          else Move(a);
+          EXPECT_EQ(Walk("SELECT name FROM people WHERE id = 60", 1), std::vector<std::string>{"bob"});
+          EXPECT_FALSE(HasName("Zed"));
+          // A Delete of a row gone may be told as refused, or not at all.
+          if (typed && a != "Delete") {
+            ASSERT_EQ(gAlerts.size(), 1u);
+            EXPECT_EQ(ShownName(), "Zed");
+          } else if (a != "Delete") {
+            EXPECT_TRUE(gAlerts.empty());
+          }
+          ASSERT_LE(gAlerts.size(), 1u);
+          for (const auto& alert : gAlerts) EXPECT_NE(alert.message.find("refused"), std::string::npos) << alert.message;
+          gAlerts.clear();
+        }
+      }
+    }
+  }
+}
+
 // The work of an Update the engine stores in its own form, of Next onto the
 // last row and of Next at the last row, counted (runs of the query, steps of
 // the record sets, steps of the engine's cursors): the same at 2,000 and
