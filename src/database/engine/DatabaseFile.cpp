@@ -452,7 +452,8 @@ bool vqdbFile::BeginTransaction() {
   m_failed = false;
   m_durable = false;
   m_startPageCount = m_pageCount;
-  m_startNextRowID = m_nextRowID;
+  m_startNextRowID = m_idsTakenOutside ? m_firstIdOutside : m_nextRowID;
+  m_idsTakenOutside = false;
   m_startLength = length;
   memcpy(m_startHeader, header.databaseHeader, kHeaderSize);
   m_pageFlags.assign(m_pageCount, 0);
@@ -578,7 +579,12 @@ bool vqdbFile::Rollback() {
   // Applying the journal again would give the same file: a failure here loses nothing.
   if (int rc = m_journal->Invalidate()) return Fail(rc, "invalidate", "journal");
   m_journal->Remove();
-  return EndTransaction();
+  if (!EndTransaction()) return false;
+  // A look that fails leaves the cursor as it was and no error of the file's.
+  const vqdbError error = m_error;
+  for (vqdbTableCursor* cursor : m_cursors.Snapshot()) cursor->NoteRollbackLoss();
+  m_error = error;
+  return true;
 }
 
 // Writes the before-images back, restores the length and the header (with the

@@ -184,7 +184,13 @@ class vqdbFile {
   size_t PendingRows() const { return m_heldKeys.Count(); }
   vqdbHeldKeys& HeldKeys() { return m_heldKeys; }
 
-  uint32_t NextRowID() { return m_nextRowID++; }
+  // An insert takes its row's id before its first change begins the
+  // transaction: the first id taken outside one is where the next one's
+  // rows begin.
+  uint32_t NextRowID() {
+    if (!m_inTransaction && !m_idsTakenOutside) m_firstIdOutside = m_nextRowID, m_idsTakenOutside = true;
+    return m_nextRowID++;
+  }
   uint32_t PeekNextRowID() const { return m_nextRowID; }
   // The next row id when the open transaction began: rows it inserted have
   // ids from there on.
@@ -361,6 +367,8 @@ class vqdbFile {
   bool m_durable = false;   // journal synced since it began (header too when it needed it)
   uint32_t m_startPageCount = 0;
   uint32_t m_startNextRowID = 1;
+  uint32_t m_firstIdOutside = 0;
+  bool m_idsTakenOutside = false;
   // Pages past m_pageCount that the file's length already holds: grown ahead by
   // GrowFile, zeros on the disk, cut off at commit.
   uint32_t m_grownPages = 0;

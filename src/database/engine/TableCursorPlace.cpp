@@ -138,6 +138,9 @@ void vqdbTableCursor::DropForRollback() {
   ClearPath();
   for (const Deferred& d : m_deferred) m_file.HeldKeys().Release(m_tree, d.newKey);
   m_deferred.clear();
+  // A version with a row id new in the transaction goes with it: once the
+  // rollback got through, NoteRollbackLoss looks whether a row of its key is left.
+  m_rollbackTook = !m_lost && m_saved.spot == Spot::kEntry && m_saved.rowID >= m_file.StartNextRowID();
   // What the rollback leaves of a version of this transaction: the version
   // live when it began, live again and with no version of the next transaction
   // after it; a version the transaction made (a row it inserted, or replaced
@@ -150,6 +153,35 @@ void vqdbTableCursor::DropForRollback() {
       m_saved.live = true;  // lost by the rollback
     }
   }
+}
+
+// The cursor stays stale, to find its entry again on its next use as before:
+// a look now could meet versions that a later transaction's load of the page
+// sheds. A look that fails counts the key as left (the row as it was).
+void vqdbTableCursor::NoteRollbackLoss() {
+  const bool took = m_rollbackTook;
+  m_rollbackTook = false;
+  if (!took || !m_stale || m_lost || m_saved.spot != Spot::kEntry) return;
+  Position saved = m_saved;
+  const bool fresh = m_fresh;
+  bool kept = true;
+  if (Reset() && Seek(saved.key)) {
+    kept = false;
+    while (!kept && Next()) {
+      const int order = CompareWithEntry(saved.key, m_head->Type(), m_head->Entry(), m_head->EntryLength());
+      if (order < 0) break;
+      kept = order == 0 && m_head->Entry()[2] == kLive;
+    }
+  }
+  if (m_failed) kept = true;
+  ClearPath();
+  m_failed = false;
+  m_sought = false;
+  m_lost = false;
+  m_stale = true;
+  m_fresh = fresh;
+  m_saved = std::move(saved);
+  m_saved.keyGone = !kept;
 }
 
 void vqdbTableCursor::SettleBeforeCommit() {

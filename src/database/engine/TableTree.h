@@ -158,6 +158,10 @@ class vqdbTableCursor {
   // last stood on it, or a version that the rolled-back transaction made. One
   // deleted already left its page when the page shed its deleted entries.
   bool LostByRollback() { return Lost() && m_saved.live; }
+  // Whether the rollback took away the row itself: no row of the lost entry's
+  // key was left by it (one the rolled-back transaction inserted), so that a
+  // row given that key later is another row.
+  bool RowTakenByRollback() { return Lost() && m_saved.keyGone; }
   // The current leaf entry, or nil. Its page stays pinned while the cursor is on it.
   const uint8_t* CurrentEntry() { return HasEntry() ? m_head->Entry() : nullptr; }
   size_t CurrentLength() { return HasEntry() ? m_head->EntryLength() : 0; }
@@ -243,6 +247,10 @@ class vqdbTableCursor {
   // Called by the file's rollback before it drops its pages: the cursor releases
   // its path (found again on its next use) and forgets its deferred records.
   void DropForRollback();
+  // Called by the file once a rollback got through: a cursor whose entry it
+  // took away notes whether a row of the entry's key is left
+  // (RowTakenByRollback), before any later write can give the key again.
+  void NoteRollbackLoss();
   // Called by the file before a commit: a kept place that counts versions by
   // this transaction's stamps is found again while they are this transaction's.
   void SettleBeforeCommit();
@@ -325,6 +333,7 @@ class vqdbTableCursor {
     uint32_t stamp = 0;
     uint64_t content = 0;
     bool unread = false;  // a page of its older versions could not be read
+    bool keyGone = false;  // lost by a rollback that left no row of its key
   };
   // Finds the kept position again when a change made the path stale; false when
   // that fails (the cursor then has no entry).
@@ -370,6 +379,7 @@ class vqdbTableCursor {
   bool m_writing = false;  // this cursor's own insert keeps its path true
   bool m_sought = false;   // the path comes from Seek, with no step since
   bool m_exactKnown = false;  // the last search met a live entry or one past its key in the leaf
+  bool m_rollbackTook = false;  // a rollback is taking the entry's version away (DropForRollback)
   bool m_lost = false;     // the entry stood on has gone, kept in m_saved; no path (see Lost)
   vqdb::Key m_seekKey;
   Position m_saved;

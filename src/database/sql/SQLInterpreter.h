@@ -41,6 +41,10 @@ bool SQLResultRowIdentity(RuntimeObject* set, std::string* identity);
 // version, which the query's condition accepts (not one another writer
 // replaced, deleted or took out of the query since the set reached it).
 bool SQLResultOnQueryRow(RuntimeObject* set);
+// Whether a rollback took away the row such a set stood on (one the
+// rolled-back transaction inserted): a row that has its identity later is
+// another row.
+bool SQLResultRowTakenByRollback(RuntimeObject* set);
 // The change stamp of the table such a set walks (vqdbFile::TableStamp):
 // while it stands still, no row of the table went in, went, or changed. False
 // for any other set, or one whose walk ended.

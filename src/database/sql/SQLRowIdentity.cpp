@@ -34,3 +34,8 @@ bool SQLResultTableStamp(RuntimeObject* set, uint64_t* stamp) {
   *stamp = engine->table->File().TableStamp(engine->table->Tree());
   return true;
 }
+
+bool SQLResultRowTakenByRollback(RuntimeObject* set) {
+  vqdbCursor* engine = SQLResultEngineCursor(set);
+  return engine && engine->table && engine->table->RowTakenByRollback();
+}

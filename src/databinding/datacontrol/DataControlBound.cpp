@@ -383,8 +383,11 @@ bool DataControl::UpdateRecord(bool* written) {
     } else if (!CursorOnShownRow()) {
       mPlaceMoved = 1;
     }
-    if (!mPlaceMoved && rowExact) StampRow();
-    if (!mPlaceMoved && countExact) StampCount();
+    // A row the write took out of the query (a value its condition refuses)
+    // leaves Row and the count to be counted anew.
+    const bool stays = !mPlaceMoved && (!hadIdentity || SQLResultOnQueryRow(mCursor));
+    if (stays && rowExact) StampRow();
+    if (stays && countExact) StampCount();
   }
   if (answer != Answer::kMade) {
     // Refused: the controls keep what the user typed. The queued values go,
@@ -504,8 +507,12 @@ bool DataControl::InsertRecord() {
 // settled by looking for the row: made when the query finds one row fewer
 // holding its values.
 bool DataControl::DeleteRecord() {
-  // No row (none found, or every row gone): nothing to delete.
-  if (!FollowShownRow()) return false;
+  // No row (none found, or every row gone): nothing to delete. A row shown
+  // that went meanwhile is not to be deleted either: the control shows the
+  // row now where the walk stood, which the user has not seen yet.
+  bool left = false;
+  if (!FollowShownRow(&left)) return false;
+  if (left) return true;
   if (!mCursor || cursorEOFGetter(mCursor, 0)) return true;
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))

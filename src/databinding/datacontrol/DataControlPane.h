@@ -212,8 +212,9 @@ class DataControl : public SubPane {
   bool CountStale() const;
   // Puts the record set back on the row shown when it stands on another or
   // on none (a rollback took its place away), found by the row's identity; a
-  // row gone leaves the walk where it stood, with the row there shown.
-  bool FollowShownRow();
+  // row gone leaves the walk where it stood, with the row there shown
+  // (*left, when given, tells it).
+  bool FollowShownRow(bool* left = nullptr);
   // A step of a record set forward, and of the record set back by key, counted.
   void StepOn(RuntimeObject* set);
   SQLStepBack StepBackOne();

@@ -127,10 +127,13 @@ bool DataControl::CountStale() const {
 // A row gone while the user typed into it is left as it is: the write the
 // next move or Update makes is refused by the engine and told, what was typed
 // kept in the controls.
-bool DataControl::FollowShownRow() {
+bool DataControl::FollowShownRow(bool* left) {
+  if (left) *left = false;
   if (!mCursor || !mShownHasIdentity || !mFieldsShowRow || CursorOnShownRow()) return true;
+  // A row the rollback took away is gone for good, whatever row has its
+  // identity since.
   bool found = false;
-  const int32_t place = RowsAsideUntil(&DataControl::OnShownRow, &found);
+  const int32_t place = SQLResultRowTakenByRollback(mCursor) ? 0 : RowsAsideUntil(&DataControl::OnShownRow, &found);
   const bool typed = BoundControlsChanged();
   if (!found && typed) return true;
   mRowCount = 0;
@@ -145,6 +148,7 @@ bool DataControl::FollowShownRow() {
     // its old values back); what the user typed stays for the write.
     return typed || LoadBoundControls();
   }
+  if (left) *left = true;
   PlaceRow(SeekRow(mRow));
   return UpdateAfterMove(mRow);
 }
@@ -486,8 +490,10 @@ int32_t DataControl::RowsHoldingShownValues() {
 
 int32_t DataControl::PlaceOfShownRow() {
   if (!mDatabase) return -1;
+  // A row the rollback took away is gone for good, whatever row has its
+  // identity since.
   bool found = false;
-  const int32_t place = RowsAsideUntil(&DataControl::OnShownRow, &found);
+  const int32_t place = SQLResultRowTakenByRollback(mCursor) ? 0 : RowsAsideUntil(&DataControl::OnShownRow, &found);
   return found ? place : -1;
 }
 

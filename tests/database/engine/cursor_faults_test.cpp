@@ -132,6 +132,52 @@ TEST_F(CursorFaultsTest, RollbackOfItsRowLeavesTheCursorWithoutARow) {
   EXPECT_EQ(CheckFiles({Path("f.vdb")}), "");
 }
 
+// A cursor on a row the rolled-back transaction inserted (its first insert, or
+// a later one) tells that the rollback took the row itself away, so that a row
+// given its key afterwards is another row, and writes to neither; one on a row
+// the transaction only updated does not: the row is back as it was.
+TEST_F(CursorFaultsTest, ARowTheRollbackTookAwayIsToldApartFromARowOfItsKeyAfter) {
+  const struct {
+    const char* what;
+    bool insertFirst;  // another row inserted before the row, in the transaction
+    bool updated;      // the row was committed, and only updated in the transaction
+    bool taken;
+  } cases[] = {
+      {"inserted first", false, false, true},
+      {"inserted after another", true, false, true},
+      {"updated", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vqdbError error;
+    m_db = vqdbCreateDatabase(Path(std::string(c.what) + ".vdb"), error);
+    ASSERT_TRUE(m_db) << error.message;
+    MakeTable(*m_db, {10, 20, 30});
+    if (c.updated) Insert(*m_db, "t", {{"id", "15"}, {"s", "row 15"}});
+    Commit();
+    if (c.insertFirst) Insert(*m_db, "t", {{"id", "12"}, {"s", "row 12"}});
+    std::unique_ptr<vqdbCursor> walk;
+    if (c.updated) {
+      walk = WalkTo(*m_db, "t", "15");
+      ASSERT_TRUE(walk && vqdbUpdateRow(*walk, {{1, "changed"}})) << m_db->LastErrorText();
+    } else {
+      Insert(*m_db, "t", {{"id", "15"}, {"s", "row 15"}});
+      walk = WalkTo(*m_db, "t", "15");
+    }
+    ASSERT_TRUE(walk);
+    Rollback();
+    if (c.taken) Insert(*m_db, "t", {{"id", "15"}, {"s", "another"}});
+    EXPECT_EQ(walk->table->RowTakenByRollback(), c.taken);
+    if (c.taken) {
+      ExpectWritesRefused(*walk);
+      EXPECT_EQ(Select(*m_db, "t", {"*"}),
+                (std::vector<std::string>{"10|row 10", "15|another", "20|row 20", "30|row 30"}));
+    }
+    walk.reset();
+    ASSERT_TRUE(m_db->Close());
+  }
+}
+
 // The same where the rows around lie on other pages (the vanished row alone on
 // its leaf's edge), where rows come in after the rollback between the vanished
 // row and the next one (the walk visits them: they lie ahead of where it was),

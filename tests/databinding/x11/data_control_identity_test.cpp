@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,75 @@ TEST_F(ShownRowIdentity, ARowTheRollbackTookAwayIsNotLeftSilently) {
   }
 }
 
+// The user's own write takes the row out of a WHERE query (a value its
+// condition refuses, not the key): Row and RowCount are counted anew, not kept
+// as exact across the write.
+TEST_F(ShownRowIdentity, AWriteThatTakesTheRowOutOfTheQueryCountsAgain) {
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (bool next : {true, false}) {
+      SCOPED_TRACE(std::string(key ? "keyed" : "keyless") + (next ? ", MoveNext" : ", Update"));
+      ASSERT_NO_FATAL_FAILURE(Fill(key, "SELECT * FROM people WHERE name NOT LIKE 'x%'"));
+      ASSERT_EQ(DataControlRowCount(gA.data), 5);
+      DataControlMoveNext(gA.data);
+      editTextSetter(gA.nameField, 0, string("x20").Storage());
+      if (next) DataControlMoveNext(gA.data);
+      else DataControlUpdateRecord(gA.data);
+      // After the Update the walk stands after r10, where the row was.
+      if (next) EXPECT_EQ(ShownName(), "r30");
+      EXPECT_EQ(DataControlRow(gA.data), 2);
+      EXPECT_EQ(DataControlRowCount(gA.data), 4);
+      EXPECT_TRUE(gAlerts.empty());
+    }
+  }
+}
+
+// The row shown went (a statement deleted it or changed its key, or the
+// program's rollback took away the row inserted in the transaction), and then
+// another row took its key: that row is not the row shown. Typing is refused
+// and told, kept in the controls; a Delete deletes nothing the user has not
+// seen (refused and told, or the row now there shown); untouched, the control
+// goes on from where the walk stood.
+TEST_F(ShownRowIdentity, AnotherRowGivenTheKeyOfTheRowShownIsNotIt) {
+  const char* ways[] = {"deleted", "key changed", "rolled back"};
+  const char* acts[] = {"MoveNext", "Update", "Delete"};
+  for (const char* key : {"id", static_cast<const char*>(nullptr)}) {
+    for (const char* way : ways) {
+      for (bool typed : {true, false}) {
+        for (const char* act : acts) {
+          SCOPED_TRACE(std::string(key ? "keyed, " : "keyless, ") + way + (typed ? ", typed, " : ", untouched, ") + act);
+          ASSERT_NO_FATAL_FAILURE(Fill(key));
+          databaseCommit(mDatabase);
+          Add(60, "r60");
+          Run("SELECT * FROM people");
+          DataControlMoveLast(gA.data);
+          ASSERT_EQ(ShownName(), "r60");
+          if (typed) editTextSetter(gA.nameField, 0, string("Zed").Storage());
+          if (std::string(way) == "deleted") Execute("DELETE FROM people WHERE id = 60");
+          else if (std::string(way) == "key changed") Execute("UPDATE people SET id = 65 WHERE id = 60");
+          else databaseRollback(mDatabase);
+          Add(60, "bob");
+          const std::string a = act;
+          if (a == "Update") DataControlUpdateRecord(gA.data);
+          else if (a == "Delete") DataControlDeleteRecord(gA.data);
+          else Move(a);
+          EXPECT_EQ(Walk("SELECT name FROM people WHERE id = 60", 1), std::vector<std::string>{"bob"});
+          EXPECT_FALSE(HasName("Zed"));
+          // A Delete of a row gone may be told as refused, or not at all.
+          if (typed && a != "Delete") {
+            ASSERT_EQ(gAlerts.size(), 1u);
+            EXPECT_EQ(ShownName(), "Zed");
+          } else if (a != "Delete") {
+            EXPECT_TRUE(gAlerts.empty());
+          }
+          ASSERT_LE(gAlerts.size(), 1u);
+          for (const auto& alert : gAlerts) EXPECT_NE(alert.message.find("refused"), std::string::npos) << alert.message;
+          gAlerts.clear();
+        }
+      }
+    }
+  }
+}
+
 // The work of an Update the engine stores in its own form, of Next onto the
 // last row and of Next at the last row, counted (runs of the query, steps of
 // the record sets, steps of the engine's cursors): the same at 2,000 and
@@ -338,6 +408,134 @@ TEST_F(ShownRowModel, ControlsAndStatementsAgreeWithTheModel) {
           const int32_t place = int32_t(std::find(expected.begin(), expected.end(), shown(*s)) - expected.begin()) + 1;
           ASSERT_EQ(DataControlRow(s->data), place);
           ASSERT_EQ(DataControlRowCount(s->data), int32_t(expected.size()));
+        }
+      }
+    }
+  }
+}
+
+// Two and three DataControls on a WHERE query of a table keyed by one column,
+// two or none, with statements that insert, delete, rename rows into and out
+// of the query and change their keys, and the program's Commit and Rollback, in
+// random order: the table holds what the model expects, and each control whose
+// row the table holds as it shows it (and whose key no statement changed) has
+// Row as its place in the query and RowCount the rows of the query; no step is
+// refused.
+TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
+  using data_control_pair::gC;
+  using data_control_pair::Side;
+  const char* query = "SELECT * FROM people WHERE name NOT LIKE 'x%'";
+  const char* keys[] = {"id", "id, name", nullptr};
+  for (uint32_t shape = 0; shape < 3; ++shape) {
+    const char* key = keys[shape];
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      Side* const sides[] = {&gA, &gB, &gC};
+      const uint32_t controls = seed % 2 ? 2 : 3;
+      ASSERT_NO_FATAL_FAILURE(NewTable(key));
+      std::map<int, std::string> table;  // id to name
+      int lastName = 0;
+      for (int id = 10; id <= 60; id += 10) {
+        table[id] = "n" + std::to_string(++lastName);
+        Add(id, table[id]);
+      }
+      databaseCommit(mDatabase);
+      std::map<int, std::string> committed = table;
+      std::set<std::string> rekeyed;  // names whose row a statement gave another key
+      Run(query);
+      Open(gB, mDatabase, query);
+      Open(gC, mDatabase, query);
+      uint32_t state = seed * 2654435761u + shape;
+      const auto pick = [&state](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+      };
+      const auto shown = [](const Side& side) { return TakeText(editTextGetter(side.nameField, 0)); };
+      const auto idOf = [&table](const std::string& name) {
+        for (const auto& row : table)
+          if (row.second == name) return row.first;
+        return -1;
+      };
+      // Whether the side shows a row of the query as the table holds it.
+      const auto fresh = [&](const Side& side) {
+        const std::string name = shown(side);
+        return idOf(name) >= 0 && name[0] != 'x' && !rekeyed.count(name);
+      };
+      std::string steps = std::string(key ? key : "keyless") + " seed " + std::to_string(seed) + ":";
+      for (int step = 0; step < 40; ++step) {
+        Side& side = *sides[pick(controls)];
+        int choice = int(pick(13));
+        if (choice <= 2 && !fresh(side)) choice = 3;
+        const int id = int(pick(80)) + 1;
+        auto at = table.begin();
+        if (!table.empty()) std::advance(at, pick(uint32_t(table.size())));
+        std::string what = std::string(" ") + side.name + " ";
+        if (choice <= 1) {
+          const std::string name = (pick(4) == 0 ? "x" : "n") + std::to_string(++lastName);
+          what += "types " + name + (choice == 0 ? ", MoveNext" : ", Update");
+          table[idOf(shown(side))] = name;
+          Type(side, name, "2000-01-01");
+          if (choice == 0) DataControlMoveNext(side.data);
+          else DataControlUpdateRecord(side.data);
+        } else if (choice == 2) {
+          what += "deletes " + shown(side);
+          table.erase(idOf(shown(side)));
+          DataControlDeleteRecord(side.data);
+        } else if (choice <= 6) {
+          const char* moves[] = {"MoveNext", "MovePrevious", "MoveFirst", "MoveLast"};
+          what += moves[choice - 3];
+          if (choice == 3) DataControlMoveNext(side.data);
+          else if (choice == 4) DataControlMovePrev(side.data);
+          else if (choice == 5) DataControlMoveFirst(side.data);
+          else DataControlMoveLast(side.data);
+        } else if (choice == 7) {
+          what = " Commit";
+          databaseCommit(mDatabase);
+          committed = table;
+        } else if (choice == 8) {
+          what = " Rollback";
+          databaseRollback(mDatabase);
+          table = committed;
+        } else if (choice == 9 && !table.count(id)) {
+          const std::string name = "n" + std::to_string(++lastName);
+          what = " INSERT " + std::to_string(id) + " " + name;
+          Add(id, name);
+          table[id] = name;
+        } else if (table.empty() || choice == 9) {
+          continue;
+        } else if (choice == 10 && !table.count(id)) {
+          what = " UPDATE " + at->second + " id " + std::to_string(id);
+          Execute("UPDATE people SET id = " + std::to_string(id) + " WHERE id = " + std::to_string(at->first));
+          rekeyed.insert(at->second);
+          table[id] = at->second;
+          table.erase(at);
+        } else if (choice == 11) {
+          what = " DELETE " + at->second;
+          Execute("DELETE FROM people WHERE id = " + std::to_string(at->first));
+          table.erase(at);
+        } else {
+          const std::string name = (pick(2) ? "x" : "n") + std::to_string(++lastName);
+          what = " UPDATE " + at->second + " name " + name;
+          Execute("UPDATE people SET name = '" + name + "' WHERE id = " + std::to_string(at->first));
+          at->second = name;
+        }
+        steps += what + ";";
+        SCOPED_TRACE(steps);
+        std::vector<std::string> expected, rows;
+        for (const auto& row : table) expected.push_back(std::to_string(row.first) + " " + row.second);
+        std::vector<std::string> got = Walk("SELECT id, name FROM people", 2);
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(got, expected);
+        ASSERT_TRUE(gAlerts.empty()) << gAlerts[0].message << " " << gAlerts[0].explanation;
+        rows = Walk("SELECT id, name FROM people WHERE name NOT LIKE 'x%'", 2);
+        for (uint32_t c = 0; c < controls; ++c) {
+          const Side* s = sides[c];
+          if (!fresh(*s)) continue;
+          const std::string row = std::to_string(idOf(shown(*s))) + " " + shown(*s);
+          SCOPED_TRACE(std::string(s->name) + " shows " + row);
+          const int32_t place = int32_t(std::find(rows.begin(), rows.end(), row) - rows.begin()) + 1;
+          ASSERT_EQ(DataControlRow(s->data), place);
+          ASSERT_EQ(DataControlRowCount(s->data), int32_t(rows.size()));
         }
       }
     }
