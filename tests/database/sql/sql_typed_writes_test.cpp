@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,52 @@ TEST_F(SQLTypedWritesTest, EveryRoadWritesEveryKindByTheColumnsType) {
     RuntimeUnlockObject(m_db);
     m_db = NewDatabase(std::string(type) + ".vdb");
   }
+}
+
+// A DatabaseRecord column set twice by setters of different kinds writes the
+// value last set by its own kind, whichever setter came first: the column's
+// type code stays the first one's, as engines compiled apart read it, but a
+// truth set over a number writes 1 or 0 and a number or text set over a truth
+// is that number or text.
+TEST_F(SQLTypedWritesTest, DatabaseRecordColumnsWriteTheValueLastSetByItsKind) {
+  enum Setter { kInteger, kBoolean, kString };
+  const struct {
+    Setter first, last;
+    const char* value;  // the last setter's: "true"/"false", digits or a text
+    const char* integer;
+    const char* boolean;  // what each column stores; "" for a refusal (2003)
+  } cases[] = {{kBoolean, kInteger, "5", "5", "true"},      {kBoolean, kInteger, "0", "0", "false"},
+               {kInteger, kBoolean, "true", "1", "true"},   {kString, kBoolean, "false", "0", "false"},
+               {kBoolean, kString, "abc", "", ""},          {kBoolean, kString, "7", "7", "true"},
+               {kBoolean, kString, "true", "", "true"},     {kInteger, kString, "x", "", ""},
+               {kBoolean, kBoolean, "false", "0", "false"}, {kInteger, kInteger, "-2", "-2", "true"}};
+  Run("CREATE TABLE r (id integer NOT NULL, n integer, b boolean, PRIMARY KEY (id))");
+  Text idName("id"), table("r");
+  const auto set = [](RuntimeObject* record, const Text& name, Setter setter, const std::string& value) {
+    if (setter == kInteger)
+      setDatabaseRecordIntegerColumn(record, name.s, value == "true" ? 1 : std::atoi(value.c_str()));
+    if (setter == kBoolean) SetDatabaseRecordBooleanColumn(record, name.s, value == "true" ? 1 : 0);
+    if (setter == kString) setDatabaseRecordColumn(record, name.s, Text(value).s);
+  };
+  int id = 0;
+  for (const auto& c : cases)
+    for (const char* column : {"n", "b"}) {
+      ++id;
+      RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
+      Text name(column);
+      setDatabaseRecordIntegerColumn(record, idName.s, id);
+      set(record, name, c.first, c.first == kBoolean ? "true" : "3");
+      set(record, name, c.last, c.value);
+      databaseInsertRecord(m_db, table.s, record);
+      RuntimeUnlockObject(record);
+      const std::string want = std::string(column) == "n" ? c.integer : c.boolean;
+      const std::string where =
+          std::to_string(c.first) + " then " + std::to_string(c.last) + " " + c.value + " into " + column;
+      EXPECT_EQ(ErrorCode(m_db), want.empty() ? 2003 : 0) << where;
+      EXPECT_EQ(Sel("SELECT " + std::string(column) + " FROM r WHERE id = " + std::to_string(id)),
+                want.empty() ? Rows_{} : Rows_{want})
+          << where;
+    }
 }
 
 // A Boolean column compared with numbers: True is every number but 0, in a
