@@ -9,6 +9,7 @@
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
+#include "database/engine/EngineSlots.h"
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SQLRows.h"
@@ -419,9 +420,15 @@ bool ExecuteInsert(Statement& s) {
   if (!s.db->engine->addTableRecord) return true;
   // A NULL value is a column left out: an empty text would be the nil record,
   // which engines read as the empty value of the column's type.
+  // The built-in engine is given each value's kind as its type code, so that a
+  // bare truth writes 1 or 0 to a number column; engines compiled apart read
+  // every value as a text (type 5).
+  const bool kinded = s.db->engine == &vqdbEngineDefinition;
   std::vector<dbRecordColumn> columns;
   for (size_t i = 0; i < names.size(); ++i)
-    if (!values[i].isNull) columns.push_back({nullptr, Storage(names[i]), Storage(values[i].text), values[i].kind});
+    if (!values[i].isNull)
+      columns.push_back(
+          {nullptr, Storage(names[i]), Storage(values[i].text), kinded ? values[i].kind : int32_t(kColumnText)});
   for (size_t i = 0; i + 1 < columns.size(); ++i) columns[i].next = &columns[i + 1];
   OwnedText name(table);
   s.db->engine->addTableRecord(s.db->handle, name.storage, columns.empty() ? nullptr : columns.data());
