@@ -285,6 +285,23 @@ TEST_F(SQLTypedWritesTest, ValuesGluedToOperatorsAreRefused) {
   }
   Run("UPDATE p SET label = a||b WHERE id = 1");
   EXPECT_EQ(Sel("SELECT label FROM p WHERE id = 1"), Rows_{"a||b"});
+  // A number is a number whatever a column is named, the part after its point
+  // spelled as one's name too; a value that spells no number ("1.5.e5") still
+  // names the column.
+  Run("CREATE TABLE x (id integer NOT NULL, d double, e5 integer, E integer, PRIMARY KEY (id))");
+  Run("INSERT INTO x (id, d) VALUES (1, 0)");
+  const struct {
+    const char* value;
+    int32_t error;
+    const char* stored;
+  } numbers[] = {{"1.E5", 0, "100000"},  {"-1.e5", 0, "-100000"}, {"2.E-5", 0, "0.00002"},
+                 {"3.e+5", 0, "300000"}, {"1.5E5", 0, "150000"},  {"1.5.e5", 201, ""}};
+  for (const auto& n : numbers) {
+    Run("UPDATE x SET d = 0");
+    Execute(m_db, std::string("UPDATE x SET d = ") + n.value);
+    EXPECT_EQ(ErrorCode(m_db), n.error) << n.value;
+    EXPECT_EQ(Sel("SELECT d FROM x"), Rows_{n.error ? "0" : n.stored}) << n.value;
+  }
 }
 
 // Unsigned Variants are written as the numbers they hold, not their signed
