@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
 #include "database/classes/DatabaseRecord.h"
 #include "database/classes/FieldValues.h"
 #include "database/engine/EngineCursor.h"
+#include "database/engine/EngineSlots.h"
 #include "runtime/binding/BindingInterfaces.h"
 #include "runtime/dates/DateObject.h"
 #include "runtime/numbers/NumberTexts.h"
@@ -28,6 +30,16 @@ dbRecordColumn* Find(RuntimeObject* record, stringStorage* name) {
   return nullptr;
 }
 
+// A record's columns go on, after the 16 bytes engines read, with the kind of
+// the value last set (a ColumnTypeCode): the type code stays the first
+// setter's, as engines compiled apart read it, while the built-in engine
+// converts the value by its own kind.
+struct KindedColumn {
+  dbRecordColumn column;
+  int32_t kind;
+};
+int32_t ValueKind(const dbRecordColumn* c) { return reinterpret_cast<const KindedColumn*>(c)->kind; }
+
 // Replaces the value of the column of that name, keeping its type, or adds the column at the head.
 void SetColumn(RuntimeObject* record, stringStorage* name, const string& value, int32_t type) {
   if (!record) return;
@@ -36,11 +48,12 @@ void SetColumn(RuntimeObject* record, stringStorage* name, const string& value, 
   if (dbRecordColumn* c = Find(record, name)) {
     stringStorage::RemoveReference(c->value);
     c->value = text;
+    reinterpret_cast<KindedColumn*>(c)->kind = type;
     return;
   }
   stringStorage::AddReference(name);
   DatabaseRecordObject* r = AsDatabaseRecord(record);
-  r->columns = new dbRecordColumn{r->columns, name, text, type};
+  r->columns = &(new KindedColumn{{r->columns, name, text, type}, type})->column;
 }
 
 // The value of the column (one reference), nil when there is none.
@@ -60,7 +73,7 @@ void AppendDatabaseRecordColumn(RuntimeObject* record, stringStorage* value) {
   dbRecordColumn** tail = &r->columns;
   while (*tail) tail = &(*tail)->next;
   stringStorage::AddReference(value);
-  *tail = new dbRecordColumn{nullptr, nullptr, value, kColumnText};
+  *tail = &(new KindedColumn{{nullptr, nullptr, value, kColumnText}, kColumnText})->column;
 }
 
 extern "C" {
@@ -71,7 +84,7 @@ void databaseRecordDestructor(RuntimeObject* record) noexcept {
     r->columns = c->next;
     stringStorage::RemoveReference(c->name);
     stringStorage::RemoveReference(c->value);
-    delete c;
+    delete reinterpret_cast<KindedColumn*>(c);
   }
 }
 
@@ -159,6 +172,16 @@ void databaseInsertRecord(RuntimeObject* db, stringStorage* table, RuntimeObject
   DatabaseObject* d = AsDatabase(db);
   if (!d->engine) return;
   dbRecordColumn* columns = AsDatabaseRecord(record)->columns;
+  if (d->engine == &vqdbEngineDefinition) {
+    // The built-in engine reads each value's kind from the type code: a copy
+    // of the list carries the kind of the value last set.
+    std::vector<dbRecordColumn> kinded;
+    for (const dbRecordColumn* c = columns; c; c = c->next)
+      kinded.push_back({nullptr, c->name, c->value, ValueKind(c)});
+    for (size_t i = 0; i + 1 < kinded.size(); ++i) kinded[i].next = &kinded[i + 1];
+    d->engine->addTableRecord(d->handle, table, kinded.empty() ? nullptr : kinded.data());
+    return;
+  }
   if (d->engine->addTableRecord) {
     d->engine->addTableRecord(d->handle, table, columns);
     return;

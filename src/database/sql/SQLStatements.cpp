@@ -9,6 +9,7 @@
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
+#include "database/engine/EngineSlots.h"
 #include "database/sql/SQLConditions.h"
 #include "database/sql/SQLInterpreter.h"
 #include "database/sql/SQLRows.h"
@@ -203,6 +204,24 @@ bool ReadValue(Statement& s, ValueText& value) {
   return value = {SQLUnquoted(v), false, IsSQLQuoted(v), truth ? kColumnBoolean : kColumnText}, true;
 }
 
+// Whether a bare value spells a decimal number whole: a sign, digits with a
+// point among or after them, an exponent ("1.E5", "-2.5e-3").
+bool SpellsNumber(const std::string& value) {
+  size_t i = 0, digits = 0;
+  const auto digit = [&](size_t at) { return at < value.size() && value[at] >= '0' && value[at] <= '9'; };
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+  for (; digit(i); ++i) ++digits;
+  if (i < value.size() && value[i] == '.')
+    for (++i; digit(i); ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < value.size() && (value[i] == 'e' || value[i] == 'E')) {
+    if (++i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+    if (!digit(i)) return false;
+    while (digit(i)) ++i;
+  }
+  return i == value.size();
+}
+
 // The words of a bare value: the runs of bytes a name is made of, split at
 // everything else ("a||b", "a+b", "a||'x'" hold a and b, a and x).
 std::vector<std::string> BareValueWords(const std::string& value) {
@@ -351,7 +370,8 @@ bool ExecuteUpdate(Statement& s) {
           // alone or glued to an operator ("name||label", "name+1"). Only a
           // word is: a number is a number whatever a column is named.
           for (const Assignment& a : assignments) {
-            if (a.value.quoted || a.value.isNull) continue;
+            // A number's exponent is no word either ("1.E5" beside a column E5).
+            if (a.value.quoted || a.value.isNull || SpellsNumber(a.value.text)) continue;
             bool names = IsSQLIdentifier(a.value.text) && columnAt(a.value.text) >= 0;
             for (const std::string& word : BareValueWords(a.value.text))
               names = names || (IsSQLIdentifier(word) && columnAt(word) >= 0);
@@ -419,9 +439,15 @@ bool ExecuteInsert(Statement& s) {
   if (!s.db->engine->addTableRecord) return true;
   // A NULL value is a column left out: an empty text would be the nil record,
   // which engines read as the empty value of the column's type.
+  // The built-in engine is given each value's kind as its type code, so that a
+  // bare truth writes 1 or 0 to a number column; engines compiled apart read
+  // every value as a text (type 5).
+  const bool kinded = s.db->engine == &vqdbEngineDefinition;
   std::vector<dbRecordColumn> columns;
   for (size_t i = 0; i < names.size(); ++i)
-    if (!values[i].isNull) columns.push_back({nullptr, Storage(names[i]), Storage(values[i].text), values[i].kind});
+    if (!values[i].isNull)
+      columns.push_back(
+          {nullptr, Storage(names[i]), Storage(values[i].text), kinded ? values[i].kind : int32_t(kColumnText)});
   for (size_t i = 0; i + 1 < columns.size(); ++i) columns[i].next = &columns[i + 1];
   OwnedText name(table);
   s.db->engine->addTableRecord(s.db->handle, name.storage, columns.empty() ? nullptr : columns.data());

@@ -131,7 +131,8 @@ void CreateTable(dbDatabase, stringStorage* table, dbColumnDefinition* columns, 
 void AddTableRecord(dbDatabase, stringStorage* table, dbRecordColumn* columns) {
   std::string call = "addTableRecord " + Text(table);
   for (dbRecordColumn* c = columns; c; c = c->next)
-    call += " " + Text(c->name) + "=" + (c->value ? Text(c->value) : "NULL");
+    call += " " + Text(c->name) + "=" + (c->value ? Text(c->value) : "NULL") +
+            (c->type == kColumnText ? "" : ":" + std::to_string(c->type));
   gEngine->calls.push_back(call);
 }
 RuntimeObject* GetTableCursor(dbDatabase, stringStorage* table, dbColumnListItem**, dbConditionNode* condition) {
@@ -228,6 +229,8 @@ TEST_F(SQLRecordingEngineTest, StatementsReachTheirSlots) {
       {"INSERT INTO t (id, name) VALUES (4, 'O''Hara')", {"addTableRecord t id=4 name=O'Hara"}},
       {"INSERT INTO t (id, name) VALUES (5, NULL)", {"addTableRecord t id=5"}},
       {"INSERT INTO t (id, name) VALUES (6, 'NULL')", {"addTableRecord t id=6 name=NULL"}},
+      // Every value is a text (type 5) to an engine compiled apart, a bare truth too.
+      {"INSERT INTO t (id, name) VALUES (7, TRUE)", {"addTableRecord t id=7 name=TRUE"}},
       {"COMMIT", {"commit"}},
       {"rollback;", {"rollback"}},
       {"SELECT * FROM t", {}},

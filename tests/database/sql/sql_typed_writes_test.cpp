@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,52 @@ TEST_F(SQLTypedWritesTest, EveryRoadWritesEveryKindByTheColumnsType) {
   }
 }
 
+// A DatabaseRecord column set twice by setters of different kinds writes the
+// value last set by its own kind, whichever setter came first: the column's
+// type code stays the first one's, as engines compiled apart read it, but a
+// truth set over a number writes 1 or 0 and a number or text set over a truth
+// is that number or text.
+TEST_F(SQLTypedWritesTest, DatabaseRecordColumnsWriteTheValueLastSetByItsKind) {
+  enum Setter { kInteger, kBoolean, kString };
+  const struct {
+    Setter first, last;
+    const char* value;  // the last setter's: "true"/"false", digits or a text
+    const char* integer;
+    const char* boolean;  // what each column stores; "" for a refusal (2003)
+  } cases[] = {{kBoolean, kInteger, "5", "5", "true"},      {kBoolean, kInteger, "0", "0", "false"},
+               {kInteger, kBoolean, "true", "1", "true"},   {kString, kBoolean, "false", "0", "false"},
+               {kBoolean, kString, "abc", "", ""},          {kBoolean, kString, "7", "7", "true"},
+               {kBoolean, kString, "true", "", "true"},     {kInteger, kString, "x", "", ""},
+               {kBoolean, kBoolean, "false", "0", "false"}, {kInteger, kInteger, "-2", "-2", "true"}};
+  Run("CREATE TABLE r (id integer NOT NULL, n integer, b boolean, PRIMARY KEY (id))");
+  Text idName("id"), table("r");
+  const auto set = [](RuntimeObject* record, const Text& name, Setter setter, const std::string& value) {
+    if (setter == kInteger)
+      setDatabaseRecordIntegerColumn(record, name.s, value == "true" ? 1 : std::atoi(value.c_str()));
+    if (setter == kBoolean) SetDatabaseRecordBooleanColumn(record, name.s, value == "true" ? 1 : 0);
+    if (setter == kString) setDatabaseRecordColumn(record, name.s, Text(value).s);
+  };
+  int id = 0;
+  for (const auto& c : cases)
+    for (const char* column : {"n", "b"}) {
+      ++id;
+      RuntimeObject* record = ObjectDefinition::NewInstance(GetDatabaseRecordDefinition());
+      Text name(column);
+      setDatabaseRecordIntegerColumn(record, idName.s, id);
+      set(record, name, c.first, c.first == kBoolean ? "true" : "3");
+      set(record, name, c.last, c.value);
+      databaseInsertRecord(m_db, table.s, record);
+      RuntimeUnlockObject(record);
+      const std::string want = std::string(column) == "n" ? c.integer : c.boolean;
+      const std::string where =
+          std::to_string(c.first) + " then " + std::to_string(c.last) + " " + c.value + " into " + column;
+      EXPECT_EQ(ErrorCode(m_db), want.empty() ? 2003 : 0) << where;
+      EXPECT_EQ(Sel("SELECT " + std::string(column) + " FROM r WHERE id = " + std::to_string(id)),
+                want.empty() ? Rows_{} : Rows_{want})
+          << where;
+    }
+}
+
 // A Boolean column compared with numbers: True is every number but 0, in a
 // condition as in a write; rows written before keep their values.
 TEST_F(SQLTypedWritesTest, BooleanColumnsMeetNumbersAsTruths) {
@@ -238,6 +285,23 @@ TEST_F(SQLTypedWritesTest, ValuesGluedToOperatorsAreRefused) {
   }
   Run("UPDATE p SET label = a||b WHERE id = 1");
   EXPECT_EQ(Sel("SELECT label FROM p WHERE id = 1"), Rows_{"a||b"});
+  // A number is a number whatever a column is named, the part after its point
+  // spelled as one's name too; a value that spells no number ("1.5.e5") still
+  // names the column.
+  Run("CREATE TABLE x (id integer NOT NULL, d double, e5 integer, E integer, PRIMARY KEY (id))");
+  Run("INSERT INTO x (id, d) VALUES (1, 0)");
+  const struct {
+    const char* value;
+    int32_t error;
+    const char* stored;
+  } numbers[] = {{"1.E5", 0, "100000"},  {"-1.e5", 0, "-100000"}, {"2.E-5", 0, "0.00002"},
+                 {"3.e+5", 0, "300000"}, {"1.5E5", 0, "150000"},  {"1.5.e5", 201, ""}};
+  for (const auto& n : numbers) {
+    Run("UPDATE x SET d = 0");
+    Execute(m_db, std::string("UPDATE x SET d = ") + n.value);
+    EXPECT_EQ(ErrorCode(m_db), n.error) << n.value;
+    EXPECT_EQ(Sel("SELECT d FROM x"), Rows_{n.error ? "0" : n.stored}) << n.value;
+  }
 }
 
 // Unsigned Variants are written as the numbers they hold, not their signed
