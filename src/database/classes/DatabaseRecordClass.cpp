@@ -167,7 +167,11 @@ stringStorage* getDatabaseRecordIndString(RuntimeObject* r, int32_t v) noexcept 
   return nullptr;
 }
 
-void databaseInsertRecord(RuntimeObject* db, stringStorage* table, RuntimeObject* record) noexcept {
+namespace {
+
+// Kept out of line: the kinded copy's locals want an aligned frame, which an
+// entry point compiled code calls must not set up.
+__attribute__((noinline)) void InsertRecord(RuntimeObject* db, stringStorage* table, RuntimeObject* record) noexcept {
   if (!db || !record || !EnsureDatabaseConnected(db)) return;
   DatabaseObject* d = AsDatabase(db);
   if (!d->engine) return;
@@ -194,6 +198,12 @@ void databaseInsertRecord(RuntimeObject* db, stringStorage* table, RuntimeObject
   stringStorage* text = stringStorage::FromBytes(sql.data(), uint32_t(sql.size()), kEncodingUTF8);
   databaseSQLExecute(db, text);
   stringStorage::RemoveReference(text);
+}
+
+}  // namespace
+
+void databaseInsertRecord(RuntimeObject* db, stringStorage* table, RuntimeObject* record) noexcept {
+  InsertRecord(db, table, record);
 }
 
 }  // extern "C"
