@@ -432,11 +432,15 @@ bool VHFSVolume::MoveItem(const CatalogEntry& entry, const CatalogEntry& newPare
     StoreName(field, name);
     if (!WriteAt(entry.id, kRecordNameAt, field, kNameFieldSize)) return false;
   }
-  if (!RemoveChild(entry, oldParent.id)) return false;
-  if (SetParentId(entry.id, target.id) && AddChild(entry, target)) return true;
-  // Put back where it was, so that the item stays listed.
+  // The item's parent field says which folder holds it, and a folder lists only
+  // the children that name it: the new folder lists the item first, the parent
+  // field then moves it, and the old folder's id goes last. A program killed at
+  // any point leaves the item in one of the two folders.
+  if (!AddChild(entry, target)) return false;
+  if (SetParentId(entry.id, target.id) && RemoveChild(entry, oldParent.id)) return true;
+  // Put back where it was, listed once.
   SetParentId(entry.id, oldParent.id);
-  AddChild(entry, oldParent);
+  RemoveChild(entry, target.id);
   return false;
 }
 
