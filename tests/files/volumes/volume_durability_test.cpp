@@ -292,4 +292,62 @@ TEST_F(VolumeDurabilityTest, OneVolumeFileOpenedTwiceIsOneVolume) {
   RuntimeUnlockObject(item);
 }
 
+// The advisory lock is taken before anything is written: formatting a file
+// another process holds as a volume is refused with the file as it was. And the
+// lock goes with the volume: a program this one started keeps no copy of it, so
+// the volume closed here opens again while that program runs.
+TEST_F(VolumeDurabilityTest, TheLockKeepsAnotherProcesssVolumeWholeAndStaysWithItsVolume) {
+  const std::string path = Path("held.vol");
+  RuntimeObject* item = DiskItem(path);
+  RuntimeObject* made = FolderItemCreateVirtualVolume(item);
+  ASSERT_TRUE(made);
+  VHFSVolume* catalog = VirtualVolumeCatalog(made);
+  CatalogEntry entry = catalog->CreateItem(catalog->Root(), "kept", kAnyType);
+  {
+    std::unique_ptr<VFile> file(catalog->OpenFile(entry));
+    ASSERT_TRUE(file && file->Write("kept bytes", 10) && file->Close());
+  }
+  ASSERT_TRUE(catalog->Flush());
+  const std::string before = ReadFile(path);
+  // Another process asks to format the file while this one holds it.
+  pid_t pid = fork();
+  if (pid == 0) {
+    ForgetOpenVolume(made);
+    _exit(FolderItemCreateVirtualVolume(item) ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process formatted the held volume";
+  EXPECT_TRUE(ReadFile(path) == before) << "the refused format changed the file";
+
+  // A program started while the volume is open, waiting for its input to end.
+  // It has started once the end of a pipe it held only up to then is closed.
+  int input[2];
+  int started[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+  pid = fork();
+  if (pid == 0) {
+    dup2(input[0], 0);
+    execl("/bin/cat", "cat", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  close(started[1]);
+  char none;
+  EXPECT_EQ(read(started[0], &none, 1), 0);
+  close(started[0]);
+  RuntimeUnlockObject(made);
+  RuntimeObject* again = FolderItemOpenAsVirtualVolume(item);
+  EXPECT_TRUE(again) << "the started program holds the closed volume's lock";
+  close(input[1]);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (again) {
+    VHFSVolume* reopened = VirtualVolumeCatalog(again);
+    EXPECT_EQ(ReadAll(*reopened, Find(*reopened, reopened->Root(), "kept")), "kept bytes");
+    RuntimeUnlockObject(again);
+  }
+  RuntimeUnlockObject(item);
+}
+
 }  // namespace volume_durability_test
