@@ -194,6 +194,54 @@ TEST(VolumeSharedLengthTest, AReaderAndAnAppenderKeepEveryByteInEveryOrder) {
   }
 }
 
+// Two streams on one item, each seeking (past the end too), writing, setting
+// the length and reading in a random order, against the bytes a disk file would
+// hold: what one stream appended is there for the other to read, seek into,
+// lengthen and write after, and nothing either wrote is lost at the end.
+TEST(VolumeSharedLengthTest, TwoStreamsOnOneItemKeepADiskFilesBytes) {
+  for (unsigned seed = 1; seed <= 200; seed++) {
+    std::mt19937 random(seed);
+    auto bytes = std::make_shared<Bytes>();
+    std::unique_ptr<VHFSVolume> catalog(VHFSVolume::Create(new MemoryDisk(bytes), true));
+    CatalogEntry item = catalog->CreateItem(catalog->Root(), "shared", kAnyType);
+    std::unique_ptr<VFile> streams[2] = {std::unique_ptr<VFile>(catalog->OpenFile(item)),
+                                         std::unique_ptr<VFile>(catalog->OpenFile(item))};
+    std::string model;
+    int64_t position[2] = {0, 0};
+    for (int step = 0; step < 60; step++) {
+      const int s = int(random() % 2);
+      const int op = int(random() % 4);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step) + ", stream " +
+                   std::to_string(s) + ", operation " + std::to_string(op));
+      VFile& stream = *streams[s];
+      if (op == 0) {
+        position[s] = int64_t(random() % (model.size() + 3000));
+        ASSERT_TRUE(stream.SetPosition(uint64_t(position[s])));
+      } else if (op == 1) {
+        std::string written(random() % 2500 + 1, char('a' + random() % 26));
+        ASSERT_TRUE(stream.Write(written.data(), int32_t(written.size())));
+        if (model.size() < size_t(position[s]) + written.size()) model.resize(size_t(position[s]) + written.size());
+        model.replace(size_t(position[s]), written.size(), written);
+        position[s] += int64_t(written.size());
+      } else if (op == 2) {
+        model.resize(random() % (model.size() + 2000));
+        ASSERT_TRUE(stream.SetLength(model.size()));
+      } else {
+        std::string read(random() % 3000, '?');
+        int32_t got = 0;
+        stream.Read(&read[0], int32_t(read.size()), &got);
+        std::string expected = size_t(position[s]) < model.size() ? model.substr(size_t(position[s]), read.size()) : "";
+        ASSERT_EQ(read.substr(0, size_t(got)), expected);
+        position[s] += got;
+      }
+      ASSERT_EQ(stream.Length(), int64_t(model.size()));
+      ASSERT_EQ(stream.Position(), position[s]);
+    }
+    for (auto& stream : streams) ASSERT_TRUE(stream->Close());
+    ASSERT_EQ(ReadAll(*catalog, item), model) << seed;
+  }
+}
+
 // A volume whose last block was cut short (a write that never finished): files
 // written before are there, new blocks go where the last whole block ends, and a
 // volume that already has blocks after the cut bytes (as earlier versions wrote
