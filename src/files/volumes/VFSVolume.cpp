@@ -267,14 +267,14 @@ bool VFSVolume::WholeBlockAt(int64_t offset, const BlockHeader& header, BlockHea
   return LoadBE32(raw) == kBlockEndTag || end == mDiskLength || *nextValid;
 }
 
-int64_t VFSVolume::NextBlockTag(int64_t from) {
+int64_t VFSVolume::NextBlockTag(int64_t from, int64_t before) {
   constexpr int32_t kChunk = 65536;
   uint8_t chunk[kChunk];
   BlockHeader header;
-  for (int64_t at = std::max(from, kFirstBlockOffset); at + kMinBlockLength <= mDiskLength;) {
+  for (int64_t at = std::max(from, kFirstBlockOffset); at + kMinBlockLength <= mDiskLength && at < before;) {
     int32_t n = int32_t(std::min<int64_t>(kChunk, mDiskLength - at));
     if (!ReadAt(at, chunk, n)) return -1;
-    for (int32_t i = 0; i + 4 <= n; i++) {
+    for (int32_t i = 0; i + 4 <= n && at + i < before; i++) {
       if (LoadBE32(chunk + i) == kBlockStartTag && ReadHeader(at + i, &header)) return at + i;
       if (mReadFailed) return -1;
     }
@@ -304,7 +304,10 @@ bool VFSVolume::ScanBlocks(int64_t offset, BlockMap* rebuilt, int64_t* blocksEnd
     // Bytes that hold no whole block (a block cut short, damage): the scan goes on
     // at the next block tag after them, and only a rebuild records what follows.
     if (!rebuilt) return true;
-    offset = NextBlockTag(offset + 1);
+    // The bytes of one write cut short are at most a run of new blocks: a
+    // longer stretch without a block ends the scan, so that a damaged volume
+    // does not read the whole of a large file in search of one.
+    offset = NextBlockTag(offset + 1, offset + 2 * (kRunBytes + mNewBlockLength));
     have = offset >= 0 && ReadHeader(offset, &header);
   }
   // A scan cut short by a failed read would forget every block after it.

@@ -180,8 +180,9 @@ class VFSVolume {
   // end of the stream follows it; next receives the header that follows it when
   // nextValid.
   bool WholeBlockAt(int64_t offset, const BlockHeader& header, BlockHeader* next, bool* nextValid);
-  // The offset of the first block header from offset from on; -1 when none.
-  int64_t NextBlockTag(int64_t from);
+  // The offset of the first block header from offset from on, before offset
+  // before; -1 when none.
+  int64_t NextBlockTag(int64_t from, int64_t before);
   // Walks the whole blocks from offset, adding them to rebuilt when given (and
   // then passing over bytes that are no block); blocksEnd receives where the last
   // whole block ends. False when a read failed.
