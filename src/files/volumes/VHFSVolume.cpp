@@ -435,8 +435,11 @@ bool VHFSVolume::MoveItem(const CatalogEntry& entry, const CatalogEntry& newPare
   // The item's parent field says which folder holds it, and a folder lists only
   // the children that name it: the new folder lists the item first, the parent
   // field then moves it, and the old folder's id goes last. A program killed at
-  // any point leaves the item in one of the two folders.
-  if (!AddChild(entry, target)) return false;
+  // any point leaves the item in one of the two folders. The new folder may
+  // list it already, from a move cut short there: that id serves again.
+  std::vector<uint32_t> ids;
+  if (!ReadChildIds(target, &ids)) return false;
+  if (std::find(ids.begin(), ids.end(), entry.id) == ids.end() && !AddChild(entry, target)) return false;
   if (SetParentId(entry.id, target.id) && RemoveChild(entry, oldParent.id)) return true;
   // Put back where it was, listed once.
   SetParentId(entry.id, oldParent.id);

@@ -5,6 +5,7 @@
 // point: the bytes the file held right after it are reopened as a volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -195,6 +196,18 @@ TEST(VolumeCrashTest, EveryItemNoUnfinishedOperationTouchedSurvivesAKillAfterAny
             CatalogEntry to = Find(reopened, at[under.to], name);
             EXPECT_NE(from.IsEmpty(), to.IsEmpty()) << name << " in both or neither folder";
             EXPECT_EQ(ReadAll(reopened, from.IsEmpty() ? to : from), placed.bytes) << name;
+            // The move done again, and back and forth: the file is listed once.
+            const std::string& moved = name;
+            for (int target : {under.to, under.from, under.to}) {
+              CatalogEntry item = Find(reopened, at[target == under.to ? under.from : under.to], name);
+              if (!item.IsEmpty()) EXPECT_TRUE(reopened.MoveItem(item, at[target])) << name;
+              std::vector<CatalogEntry> children;
+              ASSERT_TRUE(reopened.ListFolder(at[target], &children));
+              EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                                      [&](const CatalogEntry& child) { return Text(child.name) == moved; }),
+                        1)
+                  << name << " listed twice";
+            }
             continue;
           }
           EXPECT_EQ(ReadAll(reopened, Find(reopened, at[placed.folder], name)), placed.bytes) << name;
