@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "files/volumes/VFSVolume.h"
 #include "files/volumes/VFile.h"
@@ -265,12 +266,17 @@ bool VHFSVolume::ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry
   if (!ReadChildIds(folder, &ids)) return false;
   std::vector<CatalogEntry> loaded;
   loaded.reserve(ids.size());
+  // A removal cut short leaves the last id in the place of the one removed too.
+  std::unordered_set<uint32_t> seen;
   for (uint32_t id : ids) {
     // A folder that lists itself, an id naming no item, or a child that names
     // another parent is damage; so no walk down from the root meets a cycle. The
     // damaged entry is left out and its sound siblings are listed.
     Record record;
-    if (id == folder.id || !ReadRecord(id, &record) || record.type == 0 || record.parent != folder.id) continue;
+    if (id == folder.id || !seen.insert(id).second || !ReadRecord(id, &record) || record.type == 0 ||
+        record.parent != folder.id) {
+      continue;
+    }
     CatalogEntry child;
     child.id = id;
     child.name = record.name;

@@ -188,6 +188,15 @@ TEST(VolumeCrashTest, EveryItemNoUnfinishedOperationTouchedSurvivesAKillAfterAny
         CatalogEntry at[kFolders + 1];
         at[0] = reopened.Root();
         for (int f = 1; f <= kFolders; f++) at[f] = Find(reopened, at[0], "d" + std::to_string(f));
+        // No folder lists an item twice.
+        for (const CatalogEntry& folder : at) {
+          std::vector<CatalogEntry> children;
+          ASSERT_TRUE(reopened.ListFolder(folder, &children));
+          std::vector<uint32_t> ids;
+          for (const CatalogEntry& child : children) ids.push_back(child.id);
+          std::sort(ids.begin(), ids.end());
+          EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end()) << Text(folder.name) << " lists an item twice";
+        }
         for (const auto& [name, placed] : before) {
           if (name == under.name) {
             if (under.op != kMove) continue;
