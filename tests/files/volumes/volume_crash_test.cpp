@@ -182,8 +182,14 @@ TEST(VolumeCrashTest, EveryItemNoUnfinishedOperationTouchedSurvivesAKillAfterAny
       SCOPED_TRACE("write " + std::to_string(p) + " of operation " + std::to_string(point.operation) + " (" +
                    std::to_string(int(under.op)) + " " + under.name + ")");
       auto copy = std::make_shared<Bytes>(point.bytes);
+      // Some of the reopenings, which rebuild the map and save it, are crash
+      // points in their turn: each of their writes too.
+      const int kNone = -1;
+      std::vector<CrashPoints::Point> rebuilding;
       for (int session = 0; session < 2; session++) {
-        VHFSVolume reopened(new MemoryDisk(copy), true);
+        VHFSVolume reopened(session == 0 && p % 16 == 0 ? new CrashPoints(copy, &kNone, &rebuilding)
+                                                       : new MemoryDisk(copy),
+                            true);
         ASSERT_TRUE(reopened.IsValid());
         CatalogEntry at[kFolders + 1];
         at[0] = reopened.Root();
@@ -225,6 +231,20 @@ TEST(VolumeCrashTest, EveryItemNoUnfinishedOperationTouchedSurvivesAKillAfterAny
         // The reopened volume takes a new file, and the next session finds
         // everything again.
         if (session == 0) EXPECT_FALSE(reopened.CreateItem(at[0], "after", kAnyType).IsEmpty());
+        if (::testing::Test::HasFailure()) return;
+      }
+      for (const CrashPoints::Point& again : rebuilding) {
+        VHFSVolume reopened(new MemoryDisk(std::make_shared<Bytes>(again.bytes)), true);
+        ASSERT_TRUE(reopened.IsValid());
+        CatalogEntry at[kFolders + 1];
+        at[0] = reopened.Root();
+        for (int f = 1; f <= kFolders; f++) at[f] = Find(reopened, at[0], "d" + std::to_string(f));
+        for (const auto& [name, placed] : before) {
+          if (name != under.name) {
+            EXPECT_EQ(ReadAll(reopened, Find(reopened, at[placed.folder], name)), placed.bytes) << name << ", rebuilding";
+          }
+        }
+        checked++;
         if (::testing::Test::HasFailure()) return;
       }
     }
