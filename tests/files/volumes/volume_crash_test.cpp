@@ -201,7 +201,8 @@ TEST(VolumeCrashTest, EveryItemNoUnfinishedOperationTouchedSurvivesAKillAfterAny
           std::vector<uint32_t> ids;
           for (const CatalogEntry& child : children) ids.push_back(child.id);
           std::sort(ids.begin(), ids.end());
-          EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end()) << Text(folder.name) << " lists an item twice";
+          EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end())
+              << Text(folder.name) << " lists an item twice";
         }
         for (const auto& [name, placed] : before) {
           if (name == under.name) {
@@ -241,7 +242,8 @@ TEST(VolumeCrashTest, EveryItemNoUnfinishedOperationTouchedSurvivesAKillAfterAny
         for (int f = 1; f <= kFolders; f++) at[f] = Find(reopened, at[0], "d" + std::to_string(f));
         for (const auto& [name, placed] : before) {
           if (name != under.name) {
-            EXPECT_EQ(ReadAll(reopened, Find(reopened, at[placed.folder], name)), placed.bytes) << name << ", rebuilding";
+            EXPECT_EQ(ReadAll(reopened, Find(reopened, at[placed.folder], name)), placed.bytes)
+                << name << ", rebuilding";
           }
         }
         checked++;
