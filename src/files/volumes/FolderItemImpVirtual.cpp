@@ -195,7 +195,11 @@ RandomAccessMechanism* FolderItemImpVirtual::OpenDataFile(int32_t fork, bool rea
   CatalogEntry item = Resolve();
   VHFSVolume* catalog = Catalog();
   VFile* file = item.IsFile() && catalog ? catalog->OpenFile(item) : nullptr;
-  if (!file) return nullptr;
+  if (!file) {
+    // Told as the disk tells it: no such item, a folder, or the volume's own failure.
+    Fail(item.type == 0 ? ENOENT : item.IsFolder() ? EISDIR : EIO);
+    return nullptr;
+  }
   file->SetOwner(mVolumeObject);
   SwapOn(file);
   return file;
@@ -241,6 +245,9 @@ bool FolderItemImpVirtual::CanCreate() {
   if (!Catalog()) return Fail(EIO);
   if (Exists()) return Fail(EEXIST);
   if (!VHFSVolume::ValidName(mName)) return Fail(NameError(mName));
+  // The folder that would hold the item may have gone since this item was made.
+  CatalogEntry folder = mEntry;
+  if (mResolved || !Catalog()->LoadEntry(&folder) || !folder.IsFolder()) return Fail(ENOENT);
   return true;
 }
 
@@ -297,6 +304,8 @@ bool FolderItemImpVirtual::MoveFileTo(FolderItemImp* destination) {
   if (target->mResolved || !catalog->LoadEntry(&folder) || !folder.IsFolder()) return Fail(ENOENT);
   if (catalog->IsInside(folder, item.id)) return Fail(EINVAL);
   if (!VHFSVolume::ValidName(target->mName)) return Fail(NameError(target->mName));
+  // A folder never takes a file's place: the file would be lost (the disk refuses too).
+  if (item.IsFolder() && existing.type != 0) return Fail(ENOTDIR);
   if (existing.type != 0 && !catalog->DeleteItem(existing)) return Fail(existing.IsFolder() ? ENOTEMPTY : EIO);
   return catalog->MoveItem(item, folder, &target->mName) || Fail(EIO);
 }

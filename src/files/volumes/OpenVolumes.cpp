@@ -1,6 +1,7 @@
 // The volume files open in this process and their advisory locks.
 #include "files/volumes/OpenVolumes.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -56,6 +57,10 @@ RuntimeObject* FindOpenVolume(const VolumeFileKey& key) {
 bool LockVolumeFile(RandomAccessMechanism* stream, bool forWriting) {
   int fd = VolumeDescriptor(stream);
   if (fd < 0) return true;
+  // The lock belongs to the open file, which every copy of the descriptor
+  // shares: a program started from this one must not keep it past the volume.
+  int flags = fcntl(fd, F_GETFD);
+  if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
   int result;
   do {
     result = flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB);

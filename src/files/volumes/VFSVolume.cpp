@@ -267,14 +267,14 @@ bool VFSVolume::WholeBlockAt(int64_t offset, const BlockHeader& header, BlockHea
   return LoadBE32(raw) == kBlockEndTag || end == mDiskLength || *nextValid;
 }
 
-int64_t VFSVolume::NextBlockTag(int64_t from) {
+int64_t VFSVolume::NextBlockTag(int64_t from, int64_t before) {
   constexpr int32_t kChunk = 65536;
   uint8_t chunk[kChunk];
   BlockHeader header;
-  for (int64_t at = std::max(from, kFirstBlockOffset); at + kMinBlockLength <= mDiskLength;) {
+  for (int64_t at = std::max(from, kFirstBlockOffset); at + kMinBlockLength <= mDiskLength && at < before;) {
     int32_t n = int32_t(std::min<int64_t>(kChunk, mDiskLength - at));
     if (!ReadAt(at, chunk, n)) return -1;
-    for (int32_t i = 0; i + 4 <= n; i++) {
+    for (int32_t i = 0; i + 4 <= n && at + i < before; i++) {
       if (LoadBE32(chunk + i) == kBlockStartTag && ReadHeader(at + i, &header)) return at + i;
       if (mReadFailed) return -1;
     }
@@ -304,7 +304,10 @@ bool VFSVolume::ScanBlocks(int64_t offset, BlockMap* rebuilt, int64_t* blocksEnd
     // Bytes that hold no whole block (a block cut short, damage): the scan goes on
     // at the next block tag after them, and only a rebuild records what follows.
     if (!rebuilt) return true;
-    offset = NextBlockTag(offset + 1);
+    // The bytes of one write cut short are at most a run of new blocks: a
+    // longer stretch without a block ends the scan, so that a damaged volume
+    // does not read the whole of a large file in search of one.
+    offset = NextBlockTag(offset + 1, offset + 2 * (kRunBytes + mNewBlockLength));
     have = offset >= 0 && ReadHeader(offset, &header);
   }
   // A scan cut short by a failed read would forget every block after it.
@@ -631,6 +634,7 @@ int16_t VFSVolume::OpenFile(uint32_t id) {
   info.mBlockHeader = header;
   info.mBlockStart = info.mFirstBlock = first;
   info.mInUse = true;
+  info.mLinksSeen = mLinks;
   info.mChain.push_back({first, 0});
   return int16_t(index);
 }
@@ -652,9 +656,19 @@ bool VFSVolume::Fail(OpenFileInfo* info) {
   return false;
 }
 
+bool VFSVolume::AtChainEnd(OpenFileInfo* info) {
+  if (info->mBlockHeader.mNextBlock != 0 || info->mBlockHeader.mFileID == 0) return false;
+  if (info->mLinksSeen == mLinks) return true;
+  BlockHeader header;
+  if (!ReadHeader(info->mBlockStart, &header) || header.mFileID != info->mBlockHeader.mFileID) return Fail(info);
+  info->mBlockHeader.mNextBlock = header.mNextBlock;
+  info->mLinksSeen = mLinks;
+  return header.mNextBlock == 0;
+}
+
 bool VFSVolume::NextBlock(OpenFileInfo* info) {
   int64_t next = 0;
-  if (info->mBlockHeader.mNextBlock == 0) return false;
+  if (AtChainEnd(info)) return false;
   BlockHeader header;
   // An offset outside the file, a block of another file, or a chain longer than
   // the number of blocks (it revisits one) is damage.
@@ -666,6 +680,7 @@ bool VFSVolume::NextBlock(OpenFileInfo* info) {
   info->mBlockStart = next;
   info->mPosWithinBlock = kBlockHeaderSize;
   info->mBlockHeader = header;
+  info->mLinksSeen = mLinks;
   NoteBlock(info);
   return true;
 }
@@ -679,6 +694,7 @@ bool VFSVolume::JumpToBlock(OpenFileInfo* info, size_t hop) {
   BlockHeader header;
   if (!ReadHeader(block.offset, &header) || header.mFileID != info->mBlockHeader.mFileID) return Fail(info);
   info->mBlockHeader = header;
+  info->mLinksSeen = mLinks;
   info->mBlockStart = block.offset;
   info->mPosWithinBlock = kBlockHeaderSize;
   info->mFilePosition = block.dataStart;
@@ -704,7 +720,7 @@ bool VFSVolume::SeekFile(int16_t index, int64_t target) {
     int64_t end = info->mFilePosition + int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize -
                   info->mPosWithinBlock;
     if (target < end) break;
-    if (info->mBlockHeader.mNextBlock == 0) {
+    if (AtChainEnd(info)) {
       if (target != end) return false;
       info->mFilePosition = target;
       info->mPosWithinBlock = int64_t(info->mBlockHeader.mBlockLength) - kBlockTrailerSize;
@@ -758,6 +774,7 @@ bool VFSVolume::AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count
   }
   info->mBlockHeader.mNextBlock = double(base);
   if (!linked && !WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
+  NoteLink(info);
   int64_t room = mNewBlockLength - kMinBlockLength;
   // The new blocks extend the known chain when it reached the entry's block.
   if (info->mChain.size() == size_t(info->mHops) + 1) {
@@ -789,7 +806,7 @@ bool VFSVolume::WriteFile(int16_t index, const void* buffer, int32_t count) {
     int64_t written = 0;
     // A write that outgrows the last block of the chain and of the stream, with no
     // free block to reuse, fills that block and appends new ones in one write.
-    if (count - done > room && info->mBlockHeader.mNextBlock == 0 && mMap.FreeCount() == 0 &&
+    if (count - done > room && AtChainEnd(info) && mMap.FreeCount() == 0 &&
         info->mBlockStart + length == mDiskLength) {
       if (!AppendRun(info, in + done, count - done, room, &written)) return false;
       done += written;
@@ -804,12 +821,13 @@ bool VFSVolume::WriteFile(int16_t index, const void* buffer, int32_t count) {
       info->mFilePosition += n;
     }
     if (done == count) return true;
-    if (info->mBlockHeader.mNextBlock == 0) {
+    if (AtChainEnd(info)) {
       int64_t offset = 0;
       uint32_t sequence = info->mBlockHeader.mSequence + 1;
       if (mMap.FreeCount() > 0 && ReuseFreeBlock(info->mBlockHeader.mFileID, sequence, &offset, &length)) {
         info->mBlockHeader.mNextBlock = double(offset);
         if (!WriteHeader(info->mBlockStart, info->mBlockHeader)) return false;
+        NoteLink(info);
       } else {
         if (!AppendRun(info, in + done, count - done, 0, &written)) return false;
         done += written;

@@ -102,6 +102,9 @@ class VFSVolume {
     int64_t mPosWithinBlock = kBlockHeaderSize;
     int64_t mFirstBlock = 0;
     int64_t mHops = 0;  // blocks followed from the first block
+    // The volume's link count when mBlockHeader was read or written: another
+    // entry on the file may since have linked blocks after it.
+    uint64_t mLinksSeen = 0;
     bool mInUse = false;
     // The blocks of the chain met so far, in order: where each starts in the
     // volume and the file position of its first data byte. A seek goes straight
@@ -160,6 +163,14 @@ class VFSVolume {
   bool AppendRun(OpenFileInfo* info, const uint8_t* data, int64_t count, int64_t lead, int64_t* written);
   // Moves the entry to the next block of its chain; false at the end or on damage.
   bool NextBlock(OpenFileInfo* info);
+  // Whether the entry's block ends its chain. Another entry on the same file
+  // may have linked blocks after it: once any link was made since the entry's
+  // header was read, the header is read again. False for an entry that failed,
+  // and on damage, which fails the entry: a walk on from it fails.
+  bool AtChainEnd(OpenFileInfo* info);
+  // A block now links to another: every entry reads its header again at its
+  // chain's end. The entry that linked keeps its header, which is current.
+  void NoteLink(OpenFileInfo* linker) { linker->mLinksSeen = ++mLinks; }
   // Moves the entry to the start of the chain's known block of that index.
   bool JumpToBlock(OpenFileInfo* info, size_t hop);
   // Notes the block the entry just entered, when it extends the known chain.
@@ -169,8 +180,9 @@ class VFSVolume {
   // end of the stream follows it; next receives the header that follows it when
   // nextValid.
   bool WholeBlockAt(int64_t offset, const BlockHeader& header, BlockHeader* next, bool* nextValid);
-  // The offset of the first block header from offset from on; -1 when none.
-  int64_t NextBlockTag(int64_t from);
+  // The offset of the first block header from offset from on, before offset
+  // before; -1 when none.
+  int64_t NextBlockTag(int64_t from, int64_t before);
   // Walks the whole blocks from offset, adding them to rebuilt when given (and
   // then passing over bytes that are no block); blocksEnd receives where the last
   // whole block ends. False when a read failed.
@@ -186,6 +198,7 @@ class VFSVolume {
 
   bool mValid = false;
   uint64_t mWrites = 0;
+  uint64_t mLinks = 0;  // blocks linked after the end of a chain
   // The open-file entry of the map's own file, kept from one save to the next
   // so that a save does not walk its chain again; -1 until the first save.
   int16_t mMapEntry = -1;

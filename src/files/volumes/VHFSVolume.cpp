@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "files/volumes/VFSVolume.h"
 #include "files/volumes/VFile.h"
@@ -265,12 +266,17 @@ bool VHFSVolume::ListFolder(const CatalogEntry& folder, std::vector<CatalogEntry
   if (!ReadChildIds(folder, &ids)) return false;
   std::vector<CatalogEntry> loaded;
   loaded.reserve(ids.size());
+  // A removal cut short leaves the last id in the place of the one removed too.
+  std::unordered_set<uint32_t> seen;
   for (uint32_t id : ids) {
     // A folder that lists itself, an id naming no item, or a child that names
     // another parent is damage; so no walk down from the root meets a cycle. The
     // damaged entry is left out and its sound siblings are listed.
     Record record;
-    if (id == folder.id || !ReadRecord(id, &record) || record.type == 0 || record.parent != folder.id) continue;
+    if (id == folder.id || !seen.insert(id).second || !ReadRecord(id, &record) || record.type == 0 ||
+        record.parent != folder.id) {
+      continue;
+    }
     CatalogEntry child;
     child.id = id;
     child.name = record.name;
@@ -432,11 +438,18 @@ bool VHFSVolume::MoveItem(const CatalogEntry& entry, const CatalogEntry& newPare
     StoreName(field, name);
     if (!WriteAt(entry.id, kRecordNameAt, field, kNameFieldSize)) return false;
   }
-  if (!RemoveChild(entry, oldParent.id)) return false;
-  if (SetParentId(entry.id, target.id) && AddChild(entry, target)) return true;
-  // Put back where it was, so that the item stays listed.
+  // The item's parent field says which folder holds it, and a folder lists only
+  // the children that name it: the new folder lists the item first, the parent
+  // field then moves it, and the old folder's id goes last. A program killed at
+  // any point leaves the item in one of the two folders. The new folder may
+  // list it already, from a move cut short there: that id serves again.
+  std::vector<uint32_t> ids;
+  if (!ReadChildIds(target, &ids)) return false;
+  if (std::find(ids.begin(), ids.end(), entry.id) == ids.end() && !AddChild(entry, target)) return false;
+  if (SetParentId(entry.id, target.id) && RemoveChild(entry, oldParent.id)) return true;
+  // Put back where it was, listed once.
   SetParentId(entry.id, oldParent.id);
-  AddChild(entry, oldParent);
+  RemoveChild(entry, target.id);
   return false;
 }
 

@@ -48,7 +48,11 @@ __attribute__((noinline)) RuntimeObject* CreateVolume(FolderItemImp* imp) {
     RuntimeUnlockObject(open);
     return nullptr;
   }
-  RandomAccessMechanism* stream = imp->CreateDataFile(imp->Type());
+  // A disk file that exists is opened as it is and emptied only once the lock
+  // is held: creating it anew would empty another process's volume before its
+  // lock refused this one.
+  bool onDisk = !imp->IsVirtual() && imp->Exists() && !imp->IsDirectory();
+  RandomAccessMechanism* stream = onDisk ? imp->OpenDataFile(kDataFork, true) : imp->CreateDataFile(imp->Type());
   if (!stream) return nullptr;
   if (!LockVolumeFile(stream, true)) {
     stream->Close();

@@ -116,3 +116,32 @@ TEST(VolumeCostsTest, WorkGrowsWithWhatIsAskedNotWithTheFolderOrFile) {
 }
 
 }  // namespace volume_costs_test
+
+namespace volume_costs_test {
+
+// A volume file that goes on after its blocks with bytes that are no block (a
+// file grown by other means, damage): opening it rebuilds the map, and looks
+// for blocks after the stretch no further than one cut write could reach, so
+// the reads are the same for a stretch ten times longer.
+TEST(VolumeCostsTest, OpeningAVolumeWithALongStretchAfterItsBlocksReadsNoMoreOfIt) {
+  int64_t calls[2] = {};
+  const size_t stretches[2] = {size_t(4) << 20, size_t(40) << 20};
+  for (int size = 0; size < 2; size++) {
+    auto bytes = std::make_shared<Bytes>();
+    {
+      std::unique_ptr<VHFSVolume> catalog(VHFSVolume::Create(new MemoryDisk(bytes), true));
+      CatalogEntry item = catalog->CreateItem(catalog->Root(), "kept", kAnyType);
+      std::unique_ptr<VFile> file(catalog->OpenFile(item));
+      ASSERT_TRUE(file->Write("kept", 4) && file->Close());
+    }
+    bytes->resize(bytes->size() + stretches[size], 0);
+    VHFSVolume catalog(new CountingDisk(bytes, &calls[size]), true);
+    ASSERT_TRUE(catalog.IsValid());
+    std::vector<CatalogEntry> children;
+    ASSERT_TRUE(catalog.ListFolder(catalog.Root(), &children));
+    ASSERT_EQ(children.size(), 1u);
+  }
+  EXPECT_EQ(calls[1], calls[0]);
+}
+
+}  // namespace volume_costs_test

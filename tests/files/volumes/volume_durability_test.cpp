@@ -194,6 +194,54 @@ TEST(VolumeSharedLengthTest, AReaderAndAnAppenderKeepEveryByteInEveryOrder) {
   }
 }
 
+// Two streams on one item, each seeking (past the end too), writing, setting
+// the length and reading in a random order, against the bytes a disk file would
+// hold: what one stream appended is there for the other to read, seek into,
+// lengthen and write after, and nothing either wrote is lost at the end.
+TEST(VolumeSharedLengthTest, TwoStreamsOnOneItemKeepADiskFilesBytes) {
+  for (unsigned seed = 1; seed <= 200; seed++) {
+    std::mt19937 random(seed);
+    auto bytes = std::make_shared<Bytes>();
+    std::unique_ptr<VHFSVolume> catalog(VHFSVolume::Create(new MemoryDisk(bytes), true));
+    CatalogEntry item = catalog->CreateItem(catalog->Root(), "shared", kAnyType);
+    std::unique_ptr<VFile> streams[2] = {std::unique_ptr<VFile>(catalog->OpenFile(item)),
+                                         std::unique_ptr<VFile>(catalog->OpenFile(item))};
+    std::string model;
+    int64_t position[2] = {0, 0};
+    for (int step = 0; step < 60; step++) {
+      const int s = int(random() % 2);
+      const int op = int(random() % 4);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step) + ", stream " +
+                   std::to_string(s) + ", operation " + std::to_string(op));
+      VFile& stream = *streams[s];
+      if (op == 0) {
+        position[s] = int64_t(random() % (model.size() + 3000));
+        ASSERT_TRUE(stream.SetPosition(uint64_t(position[s])));
+      } else if (op == 1) {
+        std::string written(random() % 2500 + 1, char('a' + random() % 26));
+        ASSERT_TRUE(stream.Write(written.data(), int32_t(written.size())));
+        if (model.size() < size_t(position[s]) + written.size()) model.resize(size_t(position[s]) + written.size());
+        model.replace(size_t(position[s]), written.size(), written);
+        position[s] += int64_t(written.size());
+      } else if (op == 2) {
+        model.resize(random() % (model.size() + 2000));
+        ASSERT_TRUE(stream.SetLength(model.size()));
+      } else {
+        std::string read(random() % 3000, '?');
+        int32_t got = 0;
+        stream.Read(&read[0], int32_t(read.size()), &got);
+        std::string expected = size_t(position[s]) < model.size() ? model.substr(size_t(position[s]), read.size()) : "";
+        ASSERT_EQ(read.substr(0, size_t(got)), expected);
+        position[s] += got;
+      }
+      ASSERT_EQ(stream.Length(), int64_t(model.size()));
+      ASSERT_EQ(stream.Position(), position[s]);
+    }
+    for (auto& stream : streams) ASSERT_TRUE(stream->Close());
+    ASSERT_EQ(ReadAll(*catalog, item), model) << seed;
+  }
+}
+
 // A volume whose last block was cut short (a write that never finished): files
 // written before are there, new blocks go where the last whole block ends, and a
 // volume that already has blocks after the cut bytes (as earlier versions wrote
@@ -289,6 +337,64 @@ TEST_F(VolumeDurabilityTest, OneVolumeFileOpenedTwiceIsOneVolume) {
     EXPECT_EQ(ReadAll(*catalog, Find(*catalog, catalog->Root(), "f" + std::to_string(i))), Content(i)) << i;
   }
   RuntimeUnlockObject(again);
+  RuntimeUnlockObject(item);
+}
+
+// The advisory lock is taken before anything is written: formatting a file
+// another process holds as a volume is refused with the file as it was. And the
+// lock goes with the volume: a program this one started keeps no copy of it, so
+// the volume closed here opens again while that program runs.
+TEST_F(VolumeDurabilityTest, TheLockKeepsAnotherProcesssVolumeWholeAndStaysWithItsVolume) {
+  const std::string path = Path("held.vol");
+  RuntimeObject* item = DiskItem(path);
+  RuntimeObject* made = FolderItemCreateVirtualVolume(item);
+  ASSERT_TRUE(made);
+  VHFSVolume* catalog = VirtualVolumeCatalog(made);
+  CatalogEntry entry = catalog->CreateItem(catalog->Root(), "kept", kAnyType);
+  {
+    std::unique_ptr<VFile> file(catalog->OpenFile(entry));
+    ASSERT_TRUE(file && file->Write("kept bytes", 10) && file->Close());
+  }
+  ASSERT_TRUE(catalog->Flush());
+  const std::string before = ReadFile(path);
+  // Another process asks to format the file while this one holds it.
+  pid_t pid = fork();
+  if (pid == 0) {
+    ForgetOpenVolume(made);
+    _exit(FolderItemCreateVirtualVolume(item) ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process formatted the held volume";
+  EXPECT_TRUE(ReadFile(path) == before) << "the refused format changed the file";
+
+  // A program started while the volume is open, waiting for its input to end.
+  // It has started once the end of a pipe it held only up to then is closed.
+  int input[2];
+  int started[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+  pid = fork();
+  if (pid == 0) {
+    dup2(input[0], 0);
+    execl("/bin/cat", "cat", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  close(started[1]);
+  char none;
+  EXPECT_EQ(read(started[0], &none, 1), 0);
+  close(started[0]);
+  RuntimeUnlockObject(made);
+  RuntimeObject* again = FolderItemOpenAsVirtualVolume(item);
+  EXPECT_TRUE(again) << "the started program holds the closed volume's lock";
+  close(input[1]);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (again) {
+    VHFSVolume* reopened = VirtualVolumeCatalog(again);
+    EXPECT_EQ(ReadAll(*reopened, Find(*reopened, reopened->Root(), "kept")), "kept bytes");
+    RuntimeUnlockObject(again);
+  }
   RuntimeUnlockObject(item);
 }
 

@@ -134,6 +134,8 @@ TEST(VolumeItemFailuresTest, MovesReplaceAFileOrAreRefusedNeverDuplicatingANameO
       {"into a folder of another name", "x", "d/sub", true, 0, {"e", "d"}, {"X", "sub"}, "d/sub/x"},
       {"a folder into its own subfolder", "d", "d/sub", false, EINVAL, {"x", "d", "e"}, {"X", "sub"}, ""},
       {"a missing item", "none", "d", false, ENOENT, {"x", "d", "e"}, {"X", "sub"}, ""},
+      {"a folder onto a file: refused, the file kept", "d/sub", "e", false, ENOTDIR, {"x", "d", "e"}, {"X", "sub"}, ""},
+      {"a folder onto a file in another folder", "d/sub", "d/X", false, ENOTDIR, {"x", "d", "e"}, {"X", "sub"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,6 +154,9 @@ TEST(VolumeItemFailuresTest, MovesReplaceAFileOrAreRefusedNeverDuplicatingANameO
     EXPECT_EQ(volume.Names("d"), c.d);
     if (c.moved) {
       EXPECT_EQ(volume.Read(c.moved_to), "moved");
+    } else {
+      EXPECT_EQ(volume.Read("e"), "e");
+      EXPECT_EQ(volume.Read("d/X"), "there");
     }
   }
 }
@@ -187,6 +192,30 @@ TEST(VolumeItemFailuresTest, EveryFailingOperationLeavesItsCode) {
        },
        EEXIST},
       {"SetName of a missing item", "none", [](FolderItemImp* i) { return i->SetName("other"); }, ENOENT},
+      {"OpenDataFile of a missing item", "none",
+       [](FolderItemImp* i) { return std::unique_ptr<RandomAccessMechanism>(i->OpenDataFile(0, false)) != nullptr; },
+       ENOENT},
+      {"OpenDataFile of a folder", "folder",
+       [](FolderItemImp* i) { return std::unique_ptr<RandomAccessMechanism>(i->OpenDataFile(0, true)) != nullptr; },
+       EISDIR},
+      {"CopyFileTo of a missing item", "none",
+       [](FolderItemImp* i) {
+         Item parent(i->Parent());
+         return i->CopyFileTo(parent.get());
+       },
+       ENOENT},
+      {"CreateDataFile in a folder deleted since the item was made", "folder",
+       [](FolderItemImp* i) {
+         Item parent(i->Child("gone", 0));
+         EXPECT_TRUE(parent->CreateAsFolder());
+         Item child(parent->Child("x", 0));
+         EXPECT_TRUE(parent->Delete());
+         std::unique_ptr<RandomAccessMechanism> stream(child->CreateDataFile(string()));
+         bool folder = child->CreateAsFolder();
+         i->mLastError = child->mLastError;
+         return stream != nullptr || folder;
+       },
+       ENOENT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
