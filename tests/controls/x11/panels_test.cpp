@@ -279,4 +279,34 @@ TEST_F(PanelsTest, RemovingAPageKeepsTheShownPageWhereItCan) {
     }
 }
 
+// A page inserted before, at, after and past the shown one (the second of
+// three, each with a control), into a page panel and a tab panel: Value stays,
+// and the page shown is always the one it names (the new page or the one
+// before the shown one, when the insertion moved the shown one up).
+TEST_F(PanelsTest, InsertingAPageShowsThePageValueNames) {
+  for (ObjectDefinition* definition : {GetPagePanelDefinition(), GetTabPanelDefinition()})
+    for (int32_t inserted = 0; inserted <= 3; ++inserted) {
+      const bool tabs = definition == GetTabPanelDefinition();
+      SCOPED_TRACE(std::string(tabs ? "tab panel" : "page panel") + ", inserted " + std::to_string(inserted));
+      RuntimeObject* w = NewWindow(100, 100, 400, 300);
+      RuntimeObject* panel = NewPanel(w, definition, "A\rB\rC");
+      RuntimeObject* onPage[3];
+      const char* names[] = {"OnFirst", "OnSecond", "OnThird"};
+      for (int32_t page = 1; page <= 3; ++page) onPage[page - 1] = OnPage(w, names[page - 1], page, 30 * page);
+      Show(w);
+      if (!tabs)
+        for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
+      (tabs ? tabPanelValueSetter : PagePanelValueSetter)(panel, 0, 1);
+      ASSERT_TRUE(Shown(onPage[1]));
+      PagePanelInsertPage(panel, inserted);
+      EXPECT_EQ(4, PagePanelCountGetter(panel, 0));
+      EXPECT_EQ(1, Value(panel));
+      for (int32_t page = 1; page <= 3; ++page) {
+        const int32_t now = AsControl(onPage[page - 1])->tabPanelIndex;
+        EXPECT_EQ(now == 2, Shown(onPage[page - 1])) << "page " << page << ", now " << now;
+      }
+      EXPECT_EQ(inserted > 1, Shown(onPage[1]));
+    }
+}
+
 }  // namespace panels_test
