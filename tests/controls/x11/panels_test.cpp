@@ -17,6 +17,7 @@
 #include "windows/GtkDefaults.h"
 #include "windows/Windows.h"
 #include "windows/controls/ControlPages.h"
+#include "windows/views/RuntimeViewWindow.h"
 #include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
@@ -24,7 +25,19 @@ namespace panels_test {
 
 int gChanges = 0;
 
-extern "C" void PanelsOnChange(RuntimeObject*) { ++gChanges; }
+RuntimeObject* gClosedWindow = nullptr;  // closed by the next handler call
+
+extern "C" void ClosesTheWindow(RuntimeObject*) {
+  if (RuntimeObject* w = gClosedWindow) {
+    gClosedWindow = nullptr;
+    TryCloseWindow(w, false);
+  }
+}
+
+extern "C" void PanelsOnChange(RuntimeObject* o) {
+  ++gChanges;
+  ClosesTheWindow(o);
+}
 
 std::string Adopted(stringStorage* s) {
   std::string out = stringStorage::CString(s);
@@ -307,6 +320,35 @@ TEST_F(PanelsTest, InsertingAPageShowsThePageValueNames) {
       }
       EXPECT_EQ(inserted > 1, Shown(onPage[1]));
     }
+}
+
+// The Close of a control on the page removed, or the Change of the page the
+// removal shows, closes the window: the removal stops there, and nothing
+// reaches the closed panel (the native build runs this under ASan).
+TEST_F(PanelsTest, RemovingAPageWhoseHandlersCloseTheWindowStops) {
+  for (ObjectDefinition* definition : {GetPagePanelDefinition(), GetTabPanelDefinition()})
+    for (const char* event : {"Close", "Change"})
+      for (int32_t removed = 0; removed < 3; ++removed) {
+        const bool tabs = definition == GetTabPanelDefinition();
+        SCOPED_TRACE(std::string(tabs ? "tab panel" : "page panel") + ", " + event + ", removed " +
+                     std::to_string(removed));
+        RuntimeObject* w = NewWindow(100, 100, 400, 300);
+        RuntimeObject* panel = NewPanel(w, definition, "A\rB\rC");
+        RuntimeObject* onPage[3];
+        for (int32_t page = 1; page <= 3; ++page) onPage[page - 1] = OnPage(w, "On", page, 30 * page);
+        Show(w);
+        if (!tabs)
+          for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
+        (tabs ? tabPanelValueSetter : PagePanelValueSetter)(panel, 0, 1);
+        if (std::string(event) == "Close")
+          views::Install(onPage[removed], event, reinterpret_cast<void*>(&ClosesTheWindow));
+        gClosedWindow = w;
+        PagePanelRemovePage(panel, removed);
+        const bool closed = gClosedWindow == nullptr;
+        gClosedWindow = nullptr;
+        if (closed) EXPECT_TRUE(!AsControl(panel)->pane || AsControl(panel)->pane->CountsAsClosed());
+        panes::Pump();
+      }
 }
 
 }  // namespace panels_test
