@@ -27,6 +27,7 @@
 #include "windows/edit/EditControlGTK.h"
 #include "windows/menus/Menu.h"
 #include "windows/menus/MenuItemClass.h"
+#include "windows/views/RuntimeViewWindow.h"
 #include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
@@ -80,8 +81,11 @@ void InteractOnCellAction(RuntimeObject* o, int32_t row, int32_t column) {
   gLog.push_back("CellAction " + At(row, column) + " " + CellOf(o, row, column));
   if (gOnCellAction) gOnCellAction(o, row);
 }
+// What a CellLostFocus handler does besides logging (nothing when empty).
+std::function<void(RuntimeObject*, int32_t)> gOnCellLostFocus;
 void InteractOnCellLostFocus(RuntimeObject* o, int32_t row, int32_t column) {
   gLog.push_back("CellLostFocus " + At(row, column) + " " + CellOf(o, row, column));
+  if (gOnCellLostFocus) gOnCellLostFocus(o, row);
 }
 void InteractOnCellGotFocus(RuntimeObject*, int32_t row, int32_t column) { gLog.push_back("CellGotFocus " + At(row, column)); }
 int32_t InteractOnCellKeyDown(RuntimeObject*, int32_t, int32_t, stringStorage* key) {
@@ -153,10 +157,10 @@ class ListboxInteractionTest : public ControlViewFixture {
     gLog.clear();
     gMouseDownTakes = gCellClickTakes = gSortVetoed = gKeepReturn = gCollapseRemoves = gDragRowAnswer = false;
     gReplaceBIn.clear();
-    gOnCellAction = nullptr;
+    gOnCellAction = gOnCellLostFocus = nullptr;
   }
   void TearDown() override {
-    gOnCellAction = nullptr;
+    gOnCellAction = gOnCellLostFocus = nullptr;
     ControlViewFixture::TearDown();
   }
   // A list of two columns of 100 pixels and 20-pixel rows, four rows tall, in a
@@ -522,7 +526,8 @@ TEST_F(ListboxInteractionTest, RemovingTheEditedRowCancelsAndAddingARowCommits) 
 // CellAction handler moves, removes or selects rows or begins the next edit:
 // CellLostFocus hears of the edited row where it is now, which is selected
 // there again (with the Change Return gives) unless the handler chose another
-// selection or removed it, and an edit the handler began goes on.
+// selection or removed it (an equal row put in its place is another row), and
+// an edit the handler began goes on, in whichever column.
 TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandlers) {
   const struct {
     const char* what;
@@ -549,10 +554,19 @@ TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandle
        {"Change", "CellLostFocus 1,0 bb"}, 3, -1, "a bb c d"},
       {"begins the next edit", [](RuntimeObject* o, int32_t row) { listEditCell(o, row + 1, 0); },
        {"Change", "CellGotFocus 2,0", "CellLostFocus 1,0 bb"}, 2, 2, "a bb c d"},
+      {"begins an edit in the other column", [](RuntimeObject* o, int32_t row) { listEditCell(o, row, 1); },
+       {"Change", "CellGotFocus 1,1", "CellLostFocus 1,0 bb"}, 1, 1, "a bb c d"},
+      {"empties the list", [](RuntimeObject* o, int32_t) { RuntimeListEmpty(o); }, {"Change"}, -1, -1, ""},
+      {"removes the edited row and inserts an equal one",
+       [](RuntimeObject* o, int32_t row) {
+         RuntimeRemoveRow(o, row);
+         RuntimeListInsertRow(o, row, string("bb").Storage(), 0);
+       },
+       {"Change"}, -1, -1, "a bb c d"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    RuntimeObject* o = NewList(false, kTypeEditable);
+    RuntimeObject* o = NewList(false, kTypeEditable, kTypeEditable);
     RuntimeListbox* pane = PaneOf(o);
     AddRows(o, {"a", "b", "c", "d"});
     pane->BeginCellEdit(1, 0);
@@ -572,6 +586,30 @@ TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandle
     EXPECT_EQ(c.column, Column(o, 0));
     if (pane->IsEditing()) pane->CancelCellEdit();
   }
+}
+
+// Return or Escape ends an edit whose CellAction or CellLostFocus handler
+// closes the window: nothing after the handler reaches the closed list (the
+// native build runs this under ASan).
+TEST_F(ListboxInteractionTest, AnEditWhoseEndClosesTheWindowStops) {
+  auto closes = [](RuntimeObject* o, int32_t) { TryCloseWindow(AsControl(o)->window, false); };
+  for (bool inAction : {true, false})
+    for (int key : {13, 27}) {
+      if (inAction && key == 27) continue;  // a cancel fires no CellAction
+      SCOPED_TRACE(std::string(inAction ? "CellAction" : "CellLostFocus") + (key == 13 ? ", Return" : ", Escape"));
+      RuntimeObject* o = NewList(false, kTypeEditable);
+      AddRows(o, {"a", "b", "c"});
+      RuntimeListbox* pane = PaneOf(o);
+      pane->BeginCellEdit(1, 0);
+      ASSERT_TRUE(pane->IsEditing());
+      (inAction ? gOnCellAction : gOnCellLostFocus) = closes;
+      gLog.clear();
+      pane->CellEditor()->KeyDown(key, 0, 0);
+      gOnCellAction = gOnCellLostFocus = nullptr;
+      EXPECT_EQ(nullptr, AsControl(o)->pane);
+      EXPECT_EQ(0, std::count(gLog.begin(), gLog.end(), "Change")) << "the closed list selects nothing";
+      panes::Pump();
+    }
 }
 
 TEST_F(ListboxInteractionTest, TheEditorLiesOnTheTextAndFollowsTheCellsAlignment) {
