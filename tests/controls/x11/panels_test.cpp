@@ -34,6 +34,15 @@ extern "C" void ClosesTheWindow(RuntimeObject*) {
   }
 }
 
+RuntimeObject* gClosedControl = nullptr;  // closed by the next ClosesTheControl
+
+extern "C" void ClosesTheControl(RuntimeObject*) {
+  if (RuntimeObject* c = gClosedControl) {
+    gClosedControl = nullptr;
+    ControlClose(c);
+  }
+}
+
 extern "C" void PanelsOnChange(RuntimeObject* o) {
   ++gChanges;
   ClosesTheWindow(o);
@@ -322,12 +331,14 @@ TEST_F(PanelsTest, InsertingAPageShowsThePageValueNames) {
     }
 }
 
-// The Close of a control on the page removed, or the Change of the page the
-// removal shows, closes the window: the removal stops there, and nothing
-// reaches the closed panel (the native build runs this under ASan).
+// The Close of a control on the page removed (the first of two there), or the
+// Change of the page the removal shows, closes the window, or the first
+// control's Close closes the second: the removal stops with the window, and
+// nothing reaches the closed panel or the other control's closed pane (the
+// native build runs this under ASan).
 TEST_F(PanelsTest, RemovingAPageWhoseHandlersCloseTheWindowStops) {
   for (ObjectDefinition* definition : {GetPagePanelDefinition(), GetTabPanelDefinition()})
-    for (const char* event : {"Close", "Change"})
+    for (const char* event : {"Close", "Change", "Close of the other"})
       for (int32_t removed = 0; removed < 3; ++removed) {
         const bool tabs = definition == GetTabPanelDefinition();
         SCOPED_TRACE(std::string(tabs ? "tab panel" : "page panel") + ", " + event + ", removed " +
@@ -336,16 +347,22 @@ TEST_F(PanelsTest, RemovingAPageWhoseHandlersCloseTheWindowStops) {
         RuntimeObject* panel = NewPanel(w, definition, "A\rB\rC");
         RuntimeObject* onPage[3];
         for (int32_t page = 1; page <= 3; ++page) onPage[page - 1] = OnPage(w, "On", page, 30 * page);
+        // A second control on the removed page, closed after the first one's handler ran.
+        RuntimeObject* alsoOnIt = OnPage(w, "AlsoOn", removed + 1, 30 * removed + 45);
         Show(w);
         if (!tabs)
           for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
         (tabs ? tabPanelValueSetter : PagePanelValueSetter)(panel, 0, 1);
-        if (std::string(event) == "Close")
-          views::Install(onPage[removed], event, reinterpret_cast<void*>(&ClosesTheWindow));
-        gClosedWindow = w;
+        const bool closesOther = std::string(event) == "Close of the other";
+        if (std::string(event) != "Change")
+          for (RuntimeObject* o : {onPage[removed], alsoOnIt})
+            views::Install(o, "Close", reinterpret_cast<void*>(closesOther ? &ClosesTheControl : &ClosesTheWindow));
+        if (closesOther) gClosedControl = alsoOnIt;
+        else gClosedWindow = w;
         PagePanelRemovePage(panel, removed);
-        const bool closed = gClosedWindow == nullptr;
-        gClosedWindow = nullptr;
+        const bool closed = !closesOther && gClosedWindow == nullptr;
+        gClosedWindow = gClosedControl = nullptr;
+        if (closesOther) EXPECT_EQ(nullptr, AsControl(alsoOnIt)->pane);
         if (closed) EXPECT_TRUE(!AsControl(panel)->pane || AsControl(panel)->pane->CountsAsClosed());
         panes::Pump();
       }
