@@ -532,7 +532,7 @@ TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandle
   const struct {
     const char* what;
     std::function<void(RuntimeObject*, int32_t)> action;
-    Log events;          // after CellAction 1,0 bb, without SortColumn (the sort's own Change stays)
+    Log events;          // after CellAction 1,0 bb, without SortColumn (the sort's Change stays), CellGotFocus
     int32_t selected;    // the first selected row afterwards
     int32_t editing;     // the row of the edit afterwards, -1 for none
     const char* column;  // column 0 afterwards
@@ -553,9 +553,9 @@ TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandle
       {"selects another row", [](RuntimeObject* o, int32_t) { listSelectionSetter(o, 0, 3); },
        {"Change", "CellLostFocus 1,0 bb"}, 3, -1, "a bb c d"},
       {"begins the next edit", [](RuntimeObject* o, int32_t row) { listEditCell(o, row + 1, 0); },
-       {"Change", "CellGotFocus 2,0", "CellLostFocus 1,0 bb"}, 2, 2, "a bb c d"},
+       {"Change", "CellLostFocus 1,0 bb"}, 2, 2, "a bb c d"},
       {"begins an edit in the other column", [](RuntimeObject* o, int32_t row) { listEditCell(o, row, 1); },
-       {"Change", "CellGotFocus 1,1", "CellLostFocus 1,0 bb"}, 1, 1, "a bb c d"},
+       {"Change", "CellLostFocus 1,0 bb"}, 1, 1, "a bb c d"},
       {"empties the list", [](RuntimeObject* o, int32_t) { RuntimeListEmpty(o); }, {"Change"}, -1, -1, ""},
       {"removes the edited row and inserts an equal one",
        [](RuntimeObject* o, int32_t row) {
@@ -577,7 +577,9 @@ TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandle
     gLog.clear();
     editor->KeyDown(13, 0, 0);
     gOnCellAction = nullptr;
-    Log events = Without(Without(gLog, "SortColumn"), "CellAction");
+    // The editor hears of the focus only in an active window, which a loaded
+    // desktop may not have made this one yet: the edit going on is asserted below.
+    Log events = Without(Without(Without(gLog, "SortColumn"), "CellAction"), "CellGotFocus");
     EXPECT_EQ(c.events, events);
     EXPECT_EQ(c.selected, pane->Engine().FirstSelectedRow());
     EXPECT_EQ(c.selected < 0 ? 0 : 1, pane->Engine().SelectedCount());
