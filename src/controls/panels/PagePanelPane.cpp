@@ -3,6 +3,7 @@
 
 #include "controls/panels/PanelPages.h"
 #include "controls/panels/TabPanelObject.h"
+#include "windows/panes/PaneHold.h"
 
 namespace {
 PagePanelObject* AsPagePanel(RuntimeObject* o) { return reinterpret_cast<PagePanelObject*>(o); }
@@ -24,8 +25,13 @@ void PagePanel::InsertPage(int32_t index) {
 
 void PagePanel::RemovePage(int32_t index) {
   if (!mObject) return;
+  // The Close handlers of the page's controls may close the panel or its
+  // window: the pane is held across them, and the removal stops once it closed.
+  PaneHold hold(this);
+  if (!hold.Open()) return;
   AsPagePanel(mObject)->panelCount -= 1;
   ClosePageChildren(this, index + 1);
+  if (!hold.Open()) return;
   ShiftPanelIndexes(this, index, -1);
   if (PageCount() > 0 && mCurrentPage == index + 1) SetCurrentPage(index < PageCount() ? index : PageCount() - 1);
   // A page before the shown one: the same page stays shown, one lower.

@@ -63,14 +63,21 @@ void ShiftPanelIndexes(SubPane* panel, int32_t above, int32_t delta) {
 }
 
 void ClosePageChildren(SubPane* panel, int32_t page) {
+  // A control's Close handler may close the others (or their window): each is
+  // held until the walk is done, and one closed meanwhile is passed over.
   std::vector<SubPane*> doomed;
   const SimpleVector<SubPane*>& children = panel->Children();
   for (uint32_t i = 0; i < children.size(); ++i)
-    if (children[i]->PanelIndex() == page) doomed.push_back(children[i]);
+    if (children[i]->PanelIndex() == page) {
+      children[i]->Lock();
+      doomed.push_back(children[i]);
+    }
   for (SubPane* child : doomed) {
+    if (child->IsClosing()) continue;
     if (ControlObject* control = child->RunControl())
       ControlClose(&control->header);
     else
       child->Close();
   }
+  for (SubPane* child : doomed) child->Unlock();
 }

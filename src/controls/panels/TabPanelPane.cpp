@@ -12,6 +12,7 @@
 #include "runtime/strings/StringStorage.h"
 #include "runtime/text/Mnemonics.h"
 #include "windows/LabelText.h"
+#include "windows/panes/PaneHold.h"
 #include "windows/window/WindowEvents.h"
 
 namespace {
@@ -75,7 +76,12 @@ void TabPanel::InsertTab(int32_t index, const string& caption) {
 }
 
 void TabPanel::RemoveTab(int32_t index) {
+  // The Close handlers of the tab's controls may close the panel or its
+  // window: the pane is held across them, and the removal stops once it closed.
+  PaneHold hold(this);
+  if (!hold.Open()) return;
   ClosePageChildren(this, index + 1);
+  if (!hold.Open()) return;
   const int32_t current = GetCurrentPage();
   // The notebook's own choice of the next page is not reported: the page that
   // takes the removed one's place is selected below, once.
@@ -114,9 +120,6 @@ void TabPanel::SelectPage(int32_t page) {
   if (mDelegate && !CountsAsClosed()) mDelegate->PageChanged(this);
 }
 
-// The user chose a tab. The page is set again from here, which makes it
-// current before the delegate hears of it (the notebook makes a page current
-// only after this signal).
 // The user chose a tab. The page is set again from here, which makes it
 // current at once (the notebook makes a page current only after this signal);
 // the delegate hears of it once GTK is back in the main loop, since a Change

@@ -46,8 +46,12 @@ int32_t RunGtkDialog(MessageDialog* d) {
   gtk_window_set_title(GTK_WINDOW(dialog), d->mTitle.Length() != 0 ? d->mTitle.GetUTF8String().CString() : "");
   if (secondary && d->mExplanation.Length() != 0)
     secondary(GTK_MESSAGE_DIALOG(dialog), "%s", d->mExplanation.GetUTF8String().CString());
+  // Held across the run: closing the front window meanwhile (a timer) destroys
+  // the dialog with it, and the run's own reference goes when the run ends.
+  g_object_ref(dialog);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
   return kMessageButtonAction;
 }
 

@@ -27,6 +27,7 @@
 #include "windows/edit/EditControlGTK.h"
 #include "windows/menus/Menu.h"
 #include "windows/menus/MenuItemClass.h"
+#include "windows/views/RuntimeViewWindow.h"
 #include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
@@ -80,8 +81,11 @@ void InteractOnCellAction(RuntimeObject* o, int32_t row, int32_t column) {
   gLog.push_back("CellAction " + At(row, column) + " " + CellOf(o, row, column));
   if (gOnCellAction) gOnCellAction(o, row);
 }
+// What a CellLostFocus handler does besides logging (nothing when empty).
+std::function<void(RuntimeObject*, int32_t)> gOnCellLostFocus;
 void InteractOnCellLostFocus(RuntimeObject* o, int32_t row, int32_t column) {
   gLog.push_back("CellLostFocus " + At(row, column) + " " + CellOf(o, row, column));
+  if (gOnCellLostFocus) gOnCellLostFocus(o, row);
 }
 void InteractOnCellGotFocus(RuntimeObject*, int32_t row, int32_t column) { gLog.push_back("CellGotFocus " + At(row, column)); }
 int32_t InteractOnCellKeyDown(RuntimeObject*, int32_t, int32_t, stringStorage* key) {
@@ -153,10 +157,10 @@ class ListboxInteractionTest : public ControlViewFixture {
     gLog.clear();
     gMouseDownTakes = gCellClickTakes = gSortVetoed = gKeepReturn = gCollapseRemoves = gDragRowAnswer = false;
     gReplaceBIn.clear();
-    gOnCellAction = nullptr;
+    gOnCellAction = gOnCellLostFocus = nullptr;
   }
   void TearDown() override {
-    gOnCellAction = nullptr;
+    gOnCellAction = gOnCellLostFocus = nullptr;
     ControlViewFixture::TearDown();
   }
   // A list of two columns of 100 pixels and 20-pixel rows, four rows tall, in a
@@ -522,12 +526,13 @@ TEST_F(ListboxInteractionTest, RemovingTheEditedRowCancelsAndAddingARowCommits) 
 // CellAction handler moves, removes or selects rows or begins the next edit:
 // CellLostFocus hears of the edited row where it is now, which is selected
 // there again (with the Change Return gives) unless the handler chose another
-// selection or removed it, and an edit the handler began goes on.
+// selection or removed it (an equal row put in its place is another row), and
+// an edit the handler began goes on, in whichever column.
 TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandlers) {
   const struct {
     const char* what;
     std::function<void(RuntimeObject*, int32_t)> action;
-    Log events;          // after CellAction 1,0 bb, without SortColumn (the sort's own Change stays)
+    Log events;          // after CellAction 1,0 bb, without SortColumn (the sort's Change stays), CellGotFocus
     int32_t selected;    // the first selected row afterwards
     int32_t editing;     // the row of the edit afterwards, -1 for none
     const char* column;  // column 0 afterwards
@@ -548,11 +553,20 @@ TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandle
       {"selects another row", [](RuntimeObject* o, int32_t) { listSelectionSetter(o, 0, 3); },
        {"Change", "CellLostFocus 1,0 bb"}, 3, -1, "a bb c d"},
       {"begins the next edit", [](RuntimeObject* o, int32_t row) { listEditCell(o, row + 1, 0); },
-       {"Change", "CellGotFocus 2,0", "CellLostFocus 1,0 bb"}, 2, 2, "a bb c d"},
+       {"Change", "CellLostFocus 1,0 bb"}, 2, 2, "a bb c d"},
+      {"begins an edit in the other column", [](RuntimeObject* o, int32_t row) { listEditCell(o, row, 1); },
+       {"Change", "CellLostFocus 1,0 bb"}, 1, 1, "a bb c d"},
+      {"empties the list", [](RuntimeObject* o, int32_t) { RuntimeListEmpty(o); }, {"Change"}, -1, -1, ""},
+      {"removes the edited row and inserts an equal one",
+       [](RuntimeObject* o, int32_t row) {
+         RuntimeRemoveRow(o, row);
+         RuntimeListInsertRow(o, row, string("bb").Storage(), 0);
+       },
+       {"Change"}, -1, -1, "a bb c d"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    RuntimeObject* o = NewList(false, kTypeEditable);
+    RuntimeObject* o = NewList(false, kTypeEditable, kTypeEditable);
     RuntimeListbox* pane = PaneOf(o);
     AddRows(o, {"a", "b", "c", "d"});
     pane->BeginCellEdit(1, 0);
@@ -563,7 +577,9 @@ TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandle
     gLog.clear();
     editor->KeyDown(13, 0, 0);
     gOnCellAction = nullptr;
-    Log events = Without(Without(gLog, "SortColumn"), "CellAction");
+    // The editor hears of the focus only in an active window, which a loaded
+    // desktop may not have made this one yet: the edit going on is asserted below.
+    Log events = Without(Without(Without(gLog, "SortColumn"), "CellAction"), "CellGotFocus");
     EXPECT_EQ(c.events, events);
     EXPECT_EQ(c.selected, pane->Engine().FirstSelectedRow());
     EXPECT_EQ(c.selected < 0 ? 0 : 1, pane->Engine().SelectedCount());
@@ -572,6 +588,30 @@ TEST_F(ListboxInteractionTest, TheEndOfAnEditFollowsTheEditedRowThroughItsHandle
     EXPECT_EQ(c.column, Column(o, 0));
     if (pane->IsEditing()) pane->CancelCellEdit();
   }
+}
+
+// Return or Escape ends an edit whose CellAction or CellLostFocus handler
+// closes the window: nothing after the handler reaches the closed list (the
+// native build runs this under ASan).
+TEST_F(ListboxInteractionTest, AnEditWhoseEndClosesTheWindowStops) {
+  auto closes = [](RuntimeObject* o, int32_t) { TryCloseWindow(AsControl(o)->window, false); };
+  for (bool inAction : {true, false})
+    for (int key : {13, 27}) {
+      if (inAction && key == 27) continue;  // a cancel fires no CellAction
+      SCOPED_TRACE(std::string(inAction ? "CellAction" : "CellLostFocus") + (key == 13 ? ", Return" : ", Escape"));
+      RuntimeObject* o = NewList(false, kTypeEditable);
+      AddRows(o, {"a", "b", "c"});
+      RuntimeListbox* pane = PaneOf(o);
+      pane->BeginCellEdit(1, 0);
+      ASSERT_TRUE(pane->IsEditing());
+      (inAction ? gOnCellAction : gOnCellLostFocus) = closes;
+      gLog.clear();
+      pane->CellEditor()->KeyDown(key, 0, 0);
+      gOnCellAction = gOnCellLostFocus = nullptr;
+      EXPECT_EQ(nullptr, AsControl(o)->pane);
+      EXPECT_EQ(0, std::count(gLog.begin(), gLog.end(), "Change")) << "the closed list selects nothing";
+      panes::Pump();
+    }
 }
 
 TEST_F(ListboxInteractionTest, TheEditorLiesOnTheTextAndFollowsTheCellsAlignment) {

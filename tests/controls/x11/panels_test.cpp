@@ -17,6 +17,7 @@
 #include "windows/GtkDefaults.h"
 #include "windows/Windows.h"
 #include "windows/controls/ControlPages.h"
+#include "windows/views/RuntimeViewWindow.h"
 #include "controls/x11/control_view_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
@@ -24,7 +25,28 @@ namespace panels_test {
 
 int gChanges = 0;
 
-extern "C" void PanelsOnChange(RuntimeObject*) { ++gChanges; }
+RuntimeObject* gClosedWindow = nullptr;  // closed by the next handler call
+
+extern "C" void ClosesTheWindow(RuntimeObject*) {
+  if (RuntimeObject* w = gClosedWindow) {
+    gClosedWindow = nullptr;
+    TryCloseWindow(w, false);
+  }
+}
+
+RuntimeObject* gClosedControl = nullptr;  // closed by the next ClosesTheControl
+
+extern "C" void ClosesTheControl(RuntimeObject*) {
+  if (RuntimeObject* c = gClosedControl) {
+    gClosedControl = nullptr;
+    ControlClose(c);
+  }
+}
+
+extern "C" void PanelsOnChange(RuntimeObject* o) {
+  ++gChanges;
+  ClosesTheWindow(o);
+}
 
 std::string Adopted(stringStorage* s) {
   std::string out = stringStorage::CString(s);
@@ -277,6 +299,73 @@ TEST_F(PanelsTest, RemovingAPageKeepsTheShownPageWhereItCan) {
       for (int32_t page = 1; page <= 3; ++page)
         if (page != c.removed + 1) EXPECT_EQ(page == c.shownPage, Shown(onPage[page - 1])) << "page " << page;
     }
+}
+
+// A page inserted before, at, after and past the shown one (the second of
+// three, each with a control), into a page panel and a tab panel: Value stays,
+// and the page shown is always the one it names (the new page or the one
+// before the shown one, when the insertion moved the shown one up).
+TEST_F(PanelsTest, InsertingAPageShowsThePageValueNames) {
+  for (ObjectDefinition* definition : {GetPagePanelDefinition(), GetTabPanelDefinition()})
+    for (int32_t inserted = 0; inserted <= 3; ++inserted) {
+      const bool tabs = definition == GetTabPanelDefinition();
+      SCOPED_TRACE(std::string(tabs ? "tab panel" : "page panel") + ", inserted " + std::to_string(inserted));
+      RuntimeObject* w = NewWindow(100, 100, 400, 300);
+      RuntimeObject* panel = NewPanel(w, definition, "A\rB\rC");
+      RuntimeObject* onPage[3];
+      const char* names[] = {"OnFirst", "OnSecond", "OnThird"};
+      for (int32_t page = 1; page <= 3; ++page) onPage[page - 1] = OnPage(w, names[page - 1], page, 30 * page);
+      Show(w);
+      if (!tabs)
+        for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
+      (tabs ? tabPanelValueSetter : PagePanelValueSetter)(panel, 0, 1);
+      ASSERT_TRUE(Shown(onPage[1]));
+      PagePanelInsertPage(panel, inserted);
+      EXPECT_EQ(4, PagePanelCountGetter(panel, 0));
+      EXPECT_EQ(1, Value(panel));
+      for (int32_t page = 1; page <= 3; ++page) {
+        const int32_t now = AsControl(onPage[page - 1])->tabPanelIndex;
+        EXPECT_EQ(now == 2, Shown(onPage[page - 1])) << "page " << page << ", now " << now;
+      }
+      EXPECT_EQ(inserted > 1, Shown(onPage[1]));
+    }
+}
+
+// The Close of a control on the page removed (the first of two there), or the
+// Change of the page the removal shows, closes the window, or the first
+// control's Close closes the second: the removal stops with the window, and
+// nothing reaches the closed panel or the other control's closed pane (the
+// native build runs this under ASan).
+TEST_F(PanelsTest, RemovingAPageWhoseHandlersCloseTheWindowStops) {
+  for (ObjectDefinition* definition : {GetPagePanelDefinition(), GetTabPanelDefinition()})
+    for (const char* event : {"Close", "Change", "Close of the other"})
+      for (int32_t removed = 0; removed < 3; ++removed) {
+        const bool tabs = definition == GetTabPanelDefinition();
+        SCOPED_TRACE(std::string(tabs ? "tab panel" : "page panel") + ", " + event + ", removed " +
+                     std::to_string(removed));
+        RuntimeObject* w = NewWindow(100, 100, 400, 300);
+        RuntimeObject* panel = NewPanel(w, definition, "A\rB\rC");
+        RuntimeObject* onPage[3];
+        for (int32_t page = 1; page <= 3; ++page) onPage[page - 1] = OnPage(w, "On", page, 30 * page);
+        // A second control on the removed page, closed after the first one's handler ran.
+        RuntimeObject* alsoOnIt = OnPage(w, "AlsoOn", removed + 1, 30 * removed + 45);
+        Show(w);
+        if (!tabs)
+          for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
+        (tabs ? tabPanelValueSetter : PagePanelValueSetter)(panel, 0, 1);
+        const bool closesOther = std::string(event) == "Close of the other";
+        if (std::string(event) != "Change")
+          for (RuntimeObject* o : {onPage[removed], alsoOnIt})
+            views::Install(o, "Close", reinterpret_cast<void*>(closesOther ? &ClosesTheControl : &ClosesTheWindow));
+        if (closesOther) gClosedControl = alsoOnIt;
+        else gClosedWindow = w;
+        PagePanelRemovePage(panel, removed);
+        const bool closed = !closesOther && gClosedWindow == nullptr;
+        gClosedWindow = gClosedControl = nullptr;
+        if (closesOther) EXPECT_EQ(nullptr, AsControl(alsoOnIt)->pane);
+        if (closed) EXPECT_TRUE(!AsControl(panel)->pane || AsControl(panel)->pane->CountsAsClosed());
+        panes::Pump();
+      }
 }
 
 }  // namespace panels_test

@@ -15,6 +15,7 @@
 #include "graphics/pictures/Picture.h"
 #include "runtime/objects/ObjectDefinition.h"
 #include "support/GtkPeer.h"
+#include "windows/ForeignText.h"
 #include "windows/GtkLookup.h"
 #include "windows/clipboard/ClipboardClass.h"
 #include "windows/clipboard/ClipboardText.h"
@@ -117,6 +118,34 @@ TEST_F(ClipboardTest, TextGoesToOtherClients) {
   EXPECT_EQ(0, peer.WaitExit(Turn));
   EXPECT_EQ("caf\xC3\xA9 \xC3\xA0 la carte", peer.Output());
   EXPECT_EQ(1, clipboardTextAvailable(NewClipboard()));
+}
+
+// Text whose bytes do not fit its encoding (high bytes labelled ASCII or
+// UTF-8, a UTF-16 text of odd length, a NUL inside): another client is still
+// offered valid UTF-8, and reading the clipboard back gives what it got.
+TEST_F(ClipboardTest, TextNotOfItsEncodingIsOfferedAsValidUtf8) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint32_t encoding;
+  } cases[] = {
+      {"UTF-8 label, Latin-1 bytes", "caf\xE9 \xE0 la carte", kEncodingUTF8},
+      {"UTF-8 label, cut sequence", "caf\xC3", kEncodingUTF8},
+      {"ASCII label, high bytes", "caf\xE9 \xE0 la carte", kEncodingASCII},
+      {"UTF-16, odd length", std::string("\0c\0a\0f\0", 7), kEncodingUTF16},
+      {"UTF-16, lone surrogate", std::string("\xD8\x00\0a", 4), kEncodingUTF16},
+      {"unknown, NUL inside", std::string("a\0\xE9" "b", 4), kEncodingUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    string text(c.bytes.data(), uint32_t(c.bytes.size()), c.encoding);
+    clipboardSetText(NewClipboard(), text.Storage());
+    const std::string offered = RunTurning("xclip -o -selection clipboard");
+    EXPECT_TRUE(IsUTF8(offered.data(), offered.size())) << offered;
+    EXPECT_FALSE(offered.empty());
+    if (offered.find('\0') == std::string::npos)
+      EXPECT_EQ(offered, Take(clipboardTextGetter(NewClipboard(), 0))) << "read back";
+  }
 }
 
 TEST_F(ClipboardTest, TextOfOtherClientsIsReadAsUtf8) {

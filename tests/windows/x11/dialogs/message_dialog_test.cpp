@@ -282,10 +282,10 @@ TEST(MessageDialogButtons, KeptButtonsForgetTheirDialog) {
 }  // namespace
 
 // Dialogs whose ends come from code run during their waits (idle calls, as a
-// timer's handler would): a dialog run inside another's wait, the outer one
-// answered first, then the inner; and a dialog closed while it runs. Each run
-// answers its own dialog's button, and a closed dialog answers none (the
-// native build runs this under ASan).
+// timer's handler would): a dialog run inside another's wait, each answered or
+// closed, the outer one first or the inner one first. Each run answers its own
+// dialog's button, and a closed dialog answers none (the native build runs
+// this under ASan).
 namespace nested {
 
 std::vector<MessageDialog::Imp*> Dialogs() {
@@ -299,18 +299,21 @@ struct Run {
   MessageDialog* outer;
   MessageDialog* inner;
   bool closeOuter;  // close the outer dialog instead of answering it
+  bool closeInner;  // close the inner dialog instead of answering it
+  bool innerFirst;  // end the inner dialog before the outer one
   int32_t innerResult = -2;
 };
 
-// In the inner dialog's wait: the outer one is answered (or closed), then the inner.
+// In the inner dialog's wait: both end, in the run's order.
 gboolean EndBoth(gpointer data) {
   auto* run = static_cast<Run*>(data);
   MessageDialog::Imp *outer = nullptr, *inner = nullptr;
   for (MessageDialog::Imp* d : Dialogs()) (d->Record() == run->outer ? outer : inner) = d;
   if (!outer || !inner) return TRUE;
-  if (run->closeOuter) outer->Close();
-  else outer->Action(outer->AlternatePane());
-  inner->Action(inner->CancelPane());
+  auto endOuter = [&] { run->closeOuter ? outer->Close() : outer->Action(outer->AlternatePane()); };
+  auto endInner = [&] { run->closeInner ? inner->Close() : inner->Action(inner->CancelPane()); };
+  if (run->innerFirst) endInner(), endOuter();
+  else endOuter(), endInner();
   return FALSE;
 }
 
@@ -325,17 +328,19 @@ gboolean RunInner(gpointer data) {
 }  // namespace nested
 
 TEST_F(MessageDialogLayout, NestedDialogsEachAnswerTheirOwnButton) {
-  for (bool closeOuter : {false, true}) {
-    SCOPED_TRACE(closeOuter ? "the outer dialog closed" : "the outer dialog answered");
+  for (int shape = 0; shape < 8; ++shape) {
+    const bool closeOuter = shape & 1, closeInner = shape & 2, innerFirst = shape & 4;
+    SCOPED_TRACE(std::string(closeOuter ? "outer closed" : "outer answered") +
+                 (closeInner ? ", inner closed" : ", inner answered") + (innerFirst ? ", inner first" : ", outer first"));
     Dialog outer, inner;
     outer.SetText(offsetof(MessageDialog, mMessage), "Outer");
     outer.SetFlag(kAlternate, kVisible, true);
     inner.SetText(offsetof(MessageDialog, mMessage), "Inner");
     inner.SetFlag(kCancelButton, kVisible, true);
-    nested::Run run{outer.Record(), inner.Record(), closeOuter};
+    nested::Run run{outer.Record(), inner.Record(), closeOuter, closeInner, innerFirst};
     g_idle_add(nested::RunInner, &run);
     const int32_t outerResult = RunMessageDialog(outer.Record());
-    EXPECT_EQ(run.innerResult, kCancelButton);
+    EXPECT_EQ(run.innerResult, closeInner ? kMessageButtonNone : kCancelButton);
     EXPECT_EQ(outerResult, closeOuter ? kMessageButtonNone : kAlternate);
     EXPECT_TRUE(nested::Dialogs().empty());
   }

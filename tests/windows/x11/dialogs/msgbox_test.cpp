@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AlertCapture.h"
+#include "windows/window/Window.h"
 #include "windows/x11/dialogs/dialog_fixture.h"
 
 extern "C" void RuntimeMsgBox(stringStorage* text);
@@ -159,6 +160,60 @@ TEST_F(MsgBoxGtk, GtkFormKeepsItsSingleOKButton) {
   EXPECT_EQ(shown.title, "Title");
   EXPECT_EQ(shown.type, GTK_MESSAGE_WARNING);
   EXPECT_EQ(shown.captions, (std::vector<std::string>{"OK"}));
+}
+
+// The front window, which GTK's dialog belongs to, closes while the dialog
+// runs (a timer's handler): the dialog goes with it, and the run ends without
+// touching it again (the native build runs this under ASan). A dialog that
+// outlived its window is answered, so that the test ends either way.
+GtkWidget* ShownGtkDialog() {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* dialog = nullptr;
+  for (GList* l = toplevels; l && !dialog; l = l->next)
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
+  g_list_free(toplevels);
+  return dialog;
+}
+
+struct FrontClosing {
+  Window* front;
+  bool closed = false;
+  bool outlived = false;
+};
+
+gboolean CloseTheFrontUnderGtksDialog(gpointer data) {
+  auto* closing = static_cast<FrontClosing*>(data);
+  GtkWidget* dialog = ShownGtkDialog();
+  if (!closing->closed) {
+    if (!dialog) return TRUE;
+    closing->closed = true;
+    closing->front->Close();
+    return TRUE;
+  }
+  if (dialog) {
+    closing->outlived = true;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  }
+  return FALSE;
+}
+
+void CountCritical(const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }
+
+TEST_F(MsgBoxGtk, TheFrontWindowClosedUnderGtksDialogEndsIt) {
+  // GLib's slices hide a freed widget from ASan; GTK's check of it does not.
+  int criticals = 0;
+  const guint handler = g_log_set_handler("Gtk", G_LOG_LEVEL_CRITICAL, CountCritical, &criticals);
+  FrontClosing closing{new Window(string("Front"), VQ::Point{100, 100}, VQ::Point{300, 400}, kWindowDocument, 0, true, 0)};
+  ASSERT_EQ(closing.front, GetWindowListEntry(0));
+  guint source = g_timeout_add(20, CloseTheFrontUnderGtksDialog, &closing);
+  string text("The window goes.");
+  RuntimeMsgBox(text.Storage());
+  EXPECT_TRUE(closing.closed);
+  EXPECT_FALSE(closing.outlived);
+  EXPECT_EQ(0, GetWindowChainCount());
+  EXPECT_EQ(0, criticals) << "the destroyed dialog was reached";
+  g_log_remove_handler("Gtk", handler);
+  if (!closing.closed || closing.outlived) g_source_remove(source);
 }
 
 }  // namespace

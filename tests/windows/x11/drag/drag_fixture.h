@@ -47,13 +47,17 @@ class DragLog : public PaneDelegate {
   void DropObject(Pane*, int h, int v) override {
     RuntimeObject* item = GetCurrentDragItem();
     mLog->push_back(mName + " DropObject " + Describe(item) + " action " + std::to_string(DragItemAction(item)));
+    if (onDrop) onDrop();
   }
   bool DragEnter(DragItem*) override {
     mLog->push_back(mName + " DragEnter");
     if (onDragEnter) onDragEnter();
     return refuses;
   }
-  void DragExit(DragItem*) override { mLog->push_back(mName + " DragExit"); }
+  void DragExit(DragItem*) override {
+    mLog->push_back(mName + " DragExit");
+    if (onDragExit) onDragExit();
+  }
   bool DragOver(int, int, DragItem*) override {
     if (mLog->empty() || mLog->back() != mName + " DragOver") mLog->push_back(mName + " DragOver");
     if (onDragOver) onDragOver();
@@ -62,6 +66,8 @@ class DragLog : public PaneDelegate {
   bool refuses = false;
   std::function<void()> onDragEnter;
   std::function<void()> onDragOver;
+  std::function<void()> onDragExit;
+  std::function<void()> onDrop;
 
  private:
   Log* mLog;

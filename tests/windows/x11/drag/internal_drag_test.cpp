@@ -83,12 +83,13 @@ class InternalDragTest : public DragTest {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - mEntered.wall).count();
     g_source_remove(probe);
     RuntimeUnlockObject(item);
-    mLog.push_back("outlines left " + std::to_string(Outlines(mWindow).size()));
+    mLog.push_back("outlines left " + (mWindowClosed ? std::string("with the window") : std::to_string(Outlines(mWindow).size())));
   }
   // Notes where the left outline is (and how many outlines are shown) when
   // that changes, and the highlight of each target pane when it comes.
   static gboolean Probe(gpointer data) {
     auto* self = static_cast<InternalDragTest*>(data);
+    if (self->mWindowClosed) return TRUE;
     std::vector<GtkWidget*> outlines = Outlines(self->mWindow);
     int shown = 0;
     std::string where;
@@ -152,6 +153,7 @@ class InternalDragTest : public DragTest {
   } mEntered;
   double mCpuShare = 1;
   std::string mLastOutline;
+  bool mWindowClosed = false;  // the probes look at the window only while it is open
 };
 
 using Lines = std::vector<std::string>;
@@ -247,6 +249,64 @@ TEST_P(ClosingTargetDragTest, ATargetThatClosesIsNeitherLeftNorDroppedOn) {
 INSTANTIATE_TEST_SUITE_P(Closing, ClosingTargetDragTest,
                          ::testing::Values(TargetCloses::kInDragEnter, TargetCloses::kInDragOver,
                                            TargetCloses::kFromAnIdleCall));
+
+// The window closes during the drag: in the target's DragExit, in the
+// refuser's DragEnter, in the target's drop, or from an idle call while over
+// the target. The drag ends without reaching its panes or its outlines again
+// (the native build runs this under ASan).
+enum class WindowCloses { kInDragExit, kInTheNextDragEnter, kInDrop, kFromAnIdleCall };
+
+class ClosingWindowDragTest : public InternalDragTest, public ::testing::WithParamInterface<WindowCloses> {
+ protected:
+  void CloseWindow() {
+    if (mWindowClosed) return;
+    mWindowClosed = true;
+    mTarget = mRefuser = nullptr;
+    mWindow->Close();
+    mLog.push_back("window closed");
+  }
+  static gboolean CloseWindowLater(gpointer data) {
+    static_cast<ClosingWindowDragTest*>(data)->CloseWindow();
+    return FALSE;
+  }
+};
+
+TEST_P(ClosingWindowDragTest, TheDragEndsWithoutReachingTheClosedWindow) {
+  DragLog* target = mDelegates[1].get();
+  DragLog* refuser = mDelegates[2].get();
+  std::function<void()> probe = target->onDragOver;
+  const std::string overTarget = "xdotool mousemove " + Root(mWindow, 250, 50);
+  const std::string overRefuser = "xdotool mousemove " + Root(mWindow, 250, 200);
+  std::vector<std::string> steps;
+  switch (GetParam()) {
+    case WindowCloses::kInDragExit:
+      target->onDragExit = [this] { CloseWindow(); };
+      steps = Steps({Press(), MoveTo(250, 50), {overRefuser, AwaitLog("window closed"), "xdotool mouseup 1"}});
+      break;
+    case WindowCloses::kInTheNextDragEnter:
+      refuser->onDragEnter = [this] { CloseWindow(); };
+      steps = Steps({Press(), MoveTo(250, 50), {overRefuser, AwaitLog("window closed"), "xdotool mouseup 1"}});
+      break;
+    case WindowCloses::kInDrop:
+      target->onDrop = [this] { CloseWindow(); };
+      steps = Steps({Press(), MoveTo(250, 50), {"xdotool mouseup 1", AwaitLog("window closed")}});
+      break;
+    case WindowCloses::kFromAnIdleCall:
+      target->onDragOver = [this, probe] {
+        probe();
+        g_idle_add(CloseWindowLater, this);
+      };
+      steps = Steps({Press(), {overTarget, AwaitLog("window closed"), overRefuser, "xdotool mouseup 1"}});
+      break;
+  }
+  ASSERT_EQ(0, DriveScript(steps)) << Joined(mLog);
+  ASSERT_TRUE(TurnUntil([this] { return DragEnded(); })) << Joined(mLog);
+  EXPECT_TRUE(std::find(mLog.begin(), mLog.end(), "window closed") != mLog.end()) << Joined(mLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingWindowDragTest,
+                         ::testing::Values(WindowCloses::kInDragExit, WindowCloses::kInTheNextDragEnter,
+                                           WindowCloses::kInDrop, WindowCloses::kFromAnIdleCall));
 
 TEST_F(InternalDragTest, FileTypesDecideForFolderItemsEvenWithDropTypes) {
   string name("Text"), creator("ttxt"), type("TEXT"), extensions(".txt");
