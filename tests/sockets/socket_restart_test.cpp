@@ -346,7 +346,8 @@ TEST_F(SocketRestartTest, AnOwedErrorIsToldOnceAfterItsHandlerWhateverTheHandler
 // A one-client TCPSocket answers and then, from the same handler, listens
 // again or connects elsewhere: what it wrote first reaches its client before
 // the connection is closed for the new start, from DataAvailable, Connected,
-// SendComplete and SendProgress alike.
+// SendComplete and SendProgress alike; also to a client that sent its end
+// with its request (the poll before the start meets that end).
 TEST_F(SocketRestartTest, BytesWrittenBeforeAStartFromAHandlerAreSent) {
   enum Reach { kConnected, kData, kSent, kProgress };
   const char* reachNames[] = {"Connected", "DataAvailable", "SendComplete", "SendProgress"};
@@ -354,8 +355,10 @@ TEST_F(SocketRestartTest, BytesWrittenBeforeAStartFromAHandlerAreSent) {
   const int elsewhere = BoundLoopbackSocket(SOCK_STREAM, &elsewherePort);
   ASSERT_EQ(listen(elsewhere, 16), 0);
   for (Reach reach : {kConnected, kData, kSent, kProgress})
-    for (bool listens : {true, false}) {
-      SCOPED_TRACE(std::string(reachNames[reach]) + (listens ? ", Listen" : ", Connect"));
+    for (bool listens : {true, false})
+      for (bool halfCloses : {false, true}) {
+      SCOPED_TRACE(std::string(reachNames[reach]) + (listens ? ", Listen" : ", Connect") +
+                   (halfCloses ? ", the client sends its end" : ""));
       RuntimeObject* o = ObjectDefinition::NewInstance(StreamDefinition());
       SocketPortSetter(o, 0, 0);
       SocketListen(o);
@@ -388,6 +391,7 @@ TEST_F(SocketRestartTest, BytesWrittenBeforeAStartFromAHandlerAreSent) {
       const int client = ConnectClient(port);
       ASSERT_GE(client, 0);
       ASSERT_EQ(send(client, "hi\n", 3, 0), 3);
+      if (halfCloses) shutdown(client, SHUT_WR);
       EXPECT_EQ(ReadFrom(client, expected.size()), expected);
       EXPECT_EQ(restarts, 1);
       Clear();
