@@ -29,7 +29,7 @@ namespace socket_restart_test {
 using namespace socket_test_support;
 
 // What each handler of the test classes does; each test sets what it needs.
-std::function<void(RuntimeObject*)> gOnConnected, gOnData, gOnError, gOnSent;
+std::function<void(RuntimeObject*)> gOnConnected, gOnData, gOnError, gOnSent, gOnProgress;
 std::function<RuntimeObject*(RuntimeObject* server)> gOnAdd;
 
 void OnConnected(RuntimeObject* o) {
@@ -43,6 +43,10 @@ void OnError(RuntimeObject* o) {
 }
 void OnSent(RuntimeObject* o, int32_t) {
   if (gOnSent) gOnSent(o);
+}
+int32_t OnProgress(RuntimeObject* o, int32_t, int32_t) {
+  if (gOnProgress) gOnProgress(o);
+  return 0;
 }
 RuntimeObject* OnAdd(RuntimeObject* server) { return gOnAdd ? gOnAdd(server) : nullptr; }
 void OnServerError(RuntimeObject* o, int32_t) {
@@ -63,6 +67,7 @@ ObjectDefinition* StreamDefinition() {
   static ObjectDefinition* d = [] {
     ObjectDefinition* definition = DefinitionOf("SocketRestartStream", GetTCPSocketDefinition);
     test_definitions::AddHandler(definition, "Connected", reinterpret_cast<void*>(&OnConnected));
+    test_definitions::AddHandler(definition, "SendProgress", reinterpret_cast<void*>(&OnProgress));
     return definition;
   }();
   return d;
@@ -127,7 +132,7 @@ class SocketRestartTest : public ::testing::Test {
   }
   void TearDown() override { Clear(); }
   static void Clear() {
-    gOnConnected = gOnData = gOnError = gOnSent = nullptr;
+    gOnConnected = gOnData = gOnError = gOnSent = gOnProgress = nullptr;
     gOnAdd = nullptr;
   }
 };
@@ -340,24 +345,29 @@ TEST_F(SocketRestartTest, AnOwedErrorIsToldOnceAfterItsHandlerWhateverTheHandler
 
 // A one-client TCPSocket answers and then, from the same handler, listens
 // again or connects elsewhere: what it wrote first reaches its client before
-// the connection is closed for the new start, from DataAvailable, Connected
-// and SendComplete alike.
+// the connection is closed for the new start, from DataAvailable, Connected,
+// SendComplete and SendProgress alike; also to a client that sent its end
+// with its request (the poll before the start meets that end).
 TEST_F(SocketRestartTest, BytesWrittenBeforeAStartFromAHandlerAreSent) {
-  enum Reach { kConnected, kData, kSent };
-  const char* reachNames[] = {"Connected", "DataAvailable", "SendComplete"};
+  enum Reach { kConnected, kData, kSent, kProgress };
+  const char* reachNames[] = {"Connected", "DataAvailable", "SendComplete", "SendProgress"};
   int elsewherePort = 0;
   const int elsewhere = BoundLoopbackSocket(SOCK_STREAM, &elsewherePort);
   ASSERT_EQ(listen(elsewhere, 16), 0);
-  for (Reach reach : {kConnected, kData, kSent})
-    for (bool listens : {true, false}) {
-      SCOPED_TRACE(std::string(reachNames[reach]) + (listens ? ", Listen" : ", Connect"));
+  for (Reach reach : {kConnected, kData, kSent, kProgress})
+    for (bool listens : {true, false})
+      for (bool halfCloses : {false, true}) {
+      SCOPED_TRACE(std::string(reachNames[reach]) + (listens ? ", Listen" : ", Connect") +
+                   (halfCloses ? ", the client sends its end" : ""));
       RuntimeObject* o = ObjectDefinition::NewInstance(StreamDefinition());
       SocketPortSetter(o, 0, 0);
       SocketListen(o);
       const int port = SocketPortGetter(o, 0);
       int restarts = 0;
       auto sayGoodbyeAndRestart = [&](RuntimeObject* s) {
-        if (restarts++ > 0) return;
+        // The send of "Goodbye" reports its progress too: one restart.
+        if (restarts > 0) return;
+        ++restarts;
         Send(s, "Goodbye\n");
         if (listens) {
           SocketListen(s);
@@ -371,16 +381,17 @@ TEST_F(SocketRestartTest, BytesWrittenBeforeAStartFromAHandlerAreSent) {
       std::string expected = "Goodbye\n";
       if (reach == kConnected) gOnConnected = sayGoodbyeAndRestart;
       if (reach == kData) gOnData = sayGoodbyeAndRestart;
-      if (reach == kSent) {
+      if (reach == kSent || reach == kProgress) {
         gOnData = [&](RuntimeObject* s) {
           if (restarts == 0) Send(s, "Hello\n");
         };
-        gOnSent = sayGoodbyeAndRestart;
+        (reach == kSent ? gOnSent : gOnProgress) = sayGoodbyeAndRestart;
         expected = "Hello\nGoodbye\n";
       }
       const int client = ConnectClient(port);
       ASSERT_GE(client, 0);
       ASSERT_EQ(send(client, "hi\n", 3, 0), 3);
+      if (halfCloses) shutdown(client, SHUT_WR);
       EXPECT_EQ(ReadFrom(client, expected.size()), expected);
       EXPECT_EQ(restarts, 1);
       Clear();

@@ -370,6 +370,15 @@ void TCPSocketPosix::Poll() {
   if (owner) RuntimeUnlockObject(owner);
 }
 
+// What the program wrote before it connects or listens again goes out first,
+// and then the poll: the poll reads first, and may meet the end of the
+// connection (a client that sent its end with its request), which closes it
+// with the reply unsent.
+void TCPSocketPosix::PollBeforeRestart() {
+  if (mDescriptor >= 0 && mConnected && !(mEvents & kSocketEventError) && HasDataToSend()) SendFromBuffer();
+  Poll();
+}
+
 void TCPSocketPosix::PollDescriptor() {
   bool wantRead = mConnected || mPassive;
   bool wantWrite = (!mConnected && !mPassive) || mWantWrite || HasDataToSend();

@@ -21,6 +21,8 @@ class TCPSocketPosix final : public TCPSocket {
   // Error handler that starts again hears it after it returns.
   void RefuseStart(int32_t code);
   void Poll() override;
+  // The poll before a fresh start; see the .cpp.
+  void PollBeforeRestart();
   bool HasDataToSend() override { return BytesLeftToSend() != 0; }
   bool HasDataWaiting() override;
   bool HasDeliverableEvents() override;
