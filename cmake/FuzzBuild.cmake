@@ -39,11 +39,15 @@ else()
     USES_TERMINAL_BUILD ON)
 endif()
 
-# A short smoke run of each target over its seed corpus (scripts/fuzz.sh runs
-# them for as long as asked).
+# A short smoke run of each target: its seed corpus, then a counted number of
+# inputs mutated from a fixed seed, so that each run does the same work
+# whatever the machine's load (a run of so many seconds did more or less work
+# with the load, and cost the test command five seconds of processor time per
+# target); a crash it finds comes back on the next run. The time given is only
+# a guard. scripts/fuzz.sh runs a target for as long as asked.
 foreach(name ${VQ_FUZZ_TARGETS})
   add_test(NAME fuzz.${name}_smoke
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh 5
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh 100 -runs=1000 -seed=1
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(fuzz.${name}_smoke PROPERTIES
     ENVIRONMENT "VQ_FUZZ_TARGET=${name};VQ_FUZZER=${VQ_FUZZ_DIR}/fuzz/${name}_fuzzer;VQ_FUZZ_KEEP=0"
