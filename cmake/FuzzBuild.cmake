@@ -9,7 +9,10 @@
 include(${PROJECT_SOURCE_DIR}/cmake/FuzzTargets.cmake)
 set(VQ_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  foreach(_lib runtime files graphics sockets windows controls database plugins system)
+  # The libraries whose readers the targets fuzz (those a clang sub-build builds
+  # too); the targets compile the few files they read of the others themselves.
+  # The coverage instrumentation took a tenth to a third of a unit's compile.
+  foreach(_lib runtime files sockets database plugins)
     target_compile_options(vq${_lib} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
   add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${VQ_FUZZ_DIR}/fuzz)

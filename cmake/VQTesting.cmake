@@ -102,12 +102,16 @@ function(vq_add_gtest target)
   _vq_test_unity(${target} "${T_SOURCES}")
   # Test code is compiled without optimisation in both configurations: it
   # drives the code under test rather than being it, the sanitizers need no
-  # optimisation to find their faults, and it compiles in a third of the time.
-  # The libraries under test keep their flags. Line tables (-g1) are all a
-  # failing test's stack trace needs; the full debug information of the i386
-  # build's -g made the test units a sixth slower to compile and their links
-  # larger.
-  target_compile_options(${target} PRIVATE -O0 -g1)
+  # optimisation to find their faults, and it compiles in a third of the time
+  # (at -O1 a sanitized unit took four times as long as at -O0). The libraries
+  # under test keep their flags, line tables included. Test code has no debug
+  # information (-g0): its line tables alone took a sixth of a native unit's
+  # compile and a tenth of an i386 one's, and nothing needs them. A failed
+  # assertion reports its file and line itself, UBSan's reports carry their
+  # source locations in the code, and a sanitizer's stack trace still names each
+  # test function (from the symbol table) and gives the lines of the libraries'
+  # frames.
+  target_compile_options(${target} PRIVATE -O0 -g0)
   if(_vq_test_launcher)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${_vq_test_launcher}")
   endif()
