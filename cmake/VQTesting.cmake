@@ -85,6 +85,14 @@ if(VQ_I386 AND VQ_TEST_UNITS_WITH_CLANG AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
   endif()
 endif()
 
+# The test programs (and the fuzz targets) link with lld where the compiler can
+# use it: a test program's link took about a third of the time of the system
+# linker's (0.4 s of processor time instead of 1.2 s for a sanitized one, 0.2 s
+# instead of 0.5 s for an i386 one), from the same objects and libraries. The
+# product's programs keep the system linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VQ_TEST_LINK_WITH_LLD)
+
 # vq_add_gtest(<target> SOURCES <files...> LIBS <libs...> [X11 | DESKTOP] [ENVIRONMENT <VAR=value...>])
 # X11: the test binary starts its own Xvfb server when no display is set; the
 # tests of a suite share that server.
@@ -112,6 +120,9 @@ function(vq_add_gtest target)
   # test function (from the symbol table) and gives the lines of the libraries'
   # frames.
   target_compile_options(${target} PRIVATE -O0 -g0)
+  if(VQ_TEST_LINK_WITH_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
   if(_vq_test_launcher)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${_vq_test_launcher}")
   endif()
