@@ -9,12 +9,18 @@
 include(${PROJECT_SOURCE_DIR}/cmake/FuzzTargets.cmake)
 set(VQ_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  foreach(_lib runtime files graphics sockets windows controls database plugins system)
+  # The libraries whose readers the targets fuzz (those a clang sub-build builds
+  # too); the targets compile the few files they read of the others themselves.
+  # The coverage instrumentation took a tenth to a third of a unit's compile.
+  foreach(_lib runtime files sockets database plugins)
     target_compile_options(vq${_lib} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
   add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${VQ_FUZZ_DIR}/fuzz)
   foreach(name ${VQ_FUZZ_TARGETS})
     target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer-no-link)
+    if(VQ_TEST_LINK_WITH_LLD)
+      target_link_options(${name}_fuzzer PRIVATE -fuse-ld=lld)
+    endif()
   endforeach()
 else()
   include(ExternalProject)
@@ -39,11 +45,15 @@ else()
     USES_TERMINAL_BUILD ON)
 endif()
 
-# A short smoke run of each target over its seed corpus (scripts/fuzz.sh runs
-# them for as long as asked).
+# A short smoke run of each target: its seed corpus, then a counted number of
+# inputs mutated from a fixed seed, so that each run does the same work
+# whatever the machine's load (a run of so many seconds did more or less work
+# with the load, and cost the test command five seconds of processor time per
+# target); a crash it finds comes back on the next run. The time given is only
+# a guard. scripts/fuzz.sh runs a target for as long as asked.
 foreach(name ${VQ_FUZZ_TARGETS})
   add_test(NAME fuzz.${name}_smoke
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh 5
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh 100 -runs=1000 -seed=1
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(fuzz.${name}_smoke PROPERTIES
     ENVIRONMENT "VQ_FUZZ_TARGET=${name};VQ_FUZZER=${VQ_FUZZ_DIR}/fuzz/${name}_fuzzer;VQ_FUZZ_KEEP=0"

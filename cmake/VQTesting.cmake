@@ -41,6 +41,12 @@ function(_vq_test_unity target sources)
     else()
       set(key ${target})
     endif()
+    # The i386-only tests execute or inspect the product's code, some of them
+    # code of their own compiled as the product is: their units are their own,
+    # named so that the i386 configuration compiles them with its g++ (below).
+    if(rel MATCHES "_i386_test\\.cpp$")
+      set(key ${key}_i386)
+    endif()
     foreach(_folder ${VQ_TEST_UNITY_OWN_FOLDERS})
       if(rel MATCHES "^${_folder}/")
         string(MAKE_C_IDENTIFIER "${key}_${_folder}" key)
@@ -55,6 +61,37 @@ function(_vq_test_unity target sources)
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
+
+# The i386 configuration compiles its test programs' units with clang++ (-m32,
+# the same libstdc++ headers and C++ ABI as the libraries g++ compiles): most of
+# the configuration's compile time goes to the test units, gtest's macros
+# expanded at -O0, which clang compiles in about two thirds of g++'s time. The
+# libraries under test, the product, stay g++'s, and so do the i386-only tests
+# (*_i386_test.cpp, and the unity units of them, whose names hold "_i386_"):
+# they execute or inspect the product's code, and some check code of their own
+# compiled as the product is. -DVQ_TEST_UNITS_WITH_CLANG=OFF compiles every
+# test unit with g++.
+option(VQ_TEST_UNITS_WITH_CLANG "i386: compile the test programs' units with clang++" ON)
+set(_vq_test_launcher)
+if(VQ_I386 AND VQ_TEST_UNITS_WITH_CLANG AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  find_program(VQ_TEST_CLANGXX clang++)
+  if(VQ_TEST_CLANGXX)
+    if(CCACHE_PROGRAM)
+      set(_ccache ${CCACHE_PROGRAM})
+    else()
+      set(_ccache -)
+    endif()
+    set(_vq_test_launcher ${PROJECT_SOURCE_DIR}/cmake/clang-test-units.sh ${_ccache} ${VQ_TEST_CLANGXX})
+  endif()
+endif()
+
+# The test programs (and the fuzz targets) link with lld where the compiler can
+# use it: a test program's link took about a third of the time of the system
+# linker's (0.4 s of processor time instead of 1.2 s for a sanitized one, 0.2 s
+# instead of 0.5 s for an i386 one), from the same objects and libraries. The
+# product's programs keep the system linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VQ_TEST_LINK_WITH_LLD)
 
 # vq_add_gtest(<target> SOURCES <files...> LIBS <libs...> [X11 | DESKTOP] [ENVIRONMENT <VAR=value...>])
 # X11: the test binary starts its own Xvfb server when no display is set; the
@@ -73,12 +110,22 @@ function(vq_add_gtest target)
   _vq_test_unity(${target} "${T_SOURCES}")
   # Test code is compiled without optimisation in both configurations: it
   # drives the code under test rather than being it, the sanitizers need no
-  # optimisation to find their faults, and it compiles in a third of the time.
-  # The libraries under test keep their flags. Line tables (-g1) are all a
-  # failing test's stack trace needs; the full debug information of the i386
-  # build's -g made the test units a sixth slower to compile and their links
-  # larger.
-  target_compile_options(${target} PRIVATE -O0 -g1)
+  # optimisation to find their faults, and it compiles in a third of the time
+  # (at -O1 a sanitized unit took four times as long as at -O0). The libraries
+  # under test keep their flags, line tables included. Test code has no debug
+  # information (-g0): its line tables alone took a sixth of a native unit's
+  # compile and a tenth of an i386 one's, and nothing needs them. A failed
+  # assertion reports its file and line itself, UBSan's reports carry their
+  # source locations in the code, and a sanitizer's stack trace still names each
+  # test function (from the symbol table) and gives the lines of the libraries'
+  # frames.
+  target_compile_options(${target} PRIVATE -O0 -g0)
+  if(VQ_TEST_LINK_WITH_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
+  if(_vq_test_launcher)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${_vq_test_launcher}")
+  endif()
   if(T_X11)
     target_link_libraries(${target} PRIVATE vq_testmain_x11)
     set(_labels "x11")

@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils x11-xserver-utils x11-apps imagemagick libxfixes-dev libxfixes-dev:i386
   openbox trayer dbus dbus-x11 gconf2 gconf-service libgconf-2-4 libgconf-2-4:i386
   unicode-data locales libx11-data fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   python3 strace curl gettext
   libsqlite3-dev libsqlite3-dev:i386
   libxine2-bin:i386 libxine2-misc-plugins:i386 libxine2-x:i386 libsndfile1 libsndfile1:i386

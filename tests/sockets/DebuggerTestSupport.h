@@ -87,7 +87,7 @@ class DebuggerSessionTest : public ::testing::Test {
   int RunChild(const std::function<int()>& session) {
     pid_t child = fork();
     if (child == 0) {
-      alarm(60);  // a session that never ends fails instead of holding the suite
+      alarm(kPatienceMilliseconds / 1000);  // a session that never ends fails instead of holding the suite
       InitSocketLayer();
       SetRuntimeErrorAlertHook(NoteAlert);  // internal reports go on, as OK does
       SetDebuggerEndpoint(string(mPath.c_str()), FreePort());
@@ -101,7 +101,7 @@ class DebuggerSessionTest : public ::testing::Test {
   static std::vector<std::string> Transcript(PythonPeer& peer) {
     std::vector<std::string> lines;
     for (;;) {
-      std::string line = peer.ReadLine(10000);
+      std::string line = peer.ReadLine(kPatienceMilliseconds);
       if (line.empty() || line == "eof") break;
       lines.push_back(line);
     }

@@ -23,6 +23,13 @@
 
 namespace socket_test_support {
 
+// How long a test waits at most for an event that must come (a peer's line, a
+// connection, bytes, a close): only a guard against a test that would never
+// end, far above what any wait takes on a loaded machine or under qemu-i386,
+// where a peer's start alone may take seconds. A test waits for the event, so
+// it takes no longer for this on a machine that is not loaded.
+constexpr int kPatienceMilliseconds = 180000;
+
 // A python3 process running a script; its first output line (a port, or
 // "ready") is read before the constructor returns.
 class PythonPeer {
@@ -43,7 +50,7 @@ class PythonPeer {
     }
     close(out[1]);
     mOut = out[0];
-    mFirstLine = ReadLine(10000);
+    mFirstLine = ReadLine(kPatienceMilliseconds);
   }
   ~PythonPeer() {
     if (mPid > 0) {
@@ -172,7 +179,7 @@ inline OwnerObject* NewOwner(int32_t* freedCount = nullptr) {
 }
 
 // Polls the sockets until the condition holds; false after the deadline.
-inline bool PollUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+inline bool PollUntil(const std::function<bool()>& done, int milliseconds = kPatienceMilliseconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -292,7 +299,7 @@ inline int ConnectClient(int port) {
 }
 
 // What the client reads while the sockets are polled: the bytes, or "EOF".
-inline std::string ClientRead(int fd, int milliseconds = 5000) {
+inline std::string ClientRead(int fd, int milliseconds = kPatienceMilliseconds) {
   std::string got;
   bool eof = false;
   PollUntil(

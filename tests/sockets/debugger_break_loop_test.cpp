@@ -312,8 +312,8 @@ TEST_F(DebuggerBreakLoopTest, UnreadRepliesHoldTheDevelopmentSideBack) {
               return 0;
             }),
             1);
-  EXPECT_EQ(peer.ReadLine(10000), "got:BREAK 00000001");
-  const std::string grew = peer.ReadLine(30000);
+  EXPECT_EQ(peer.ReadLine(kPatienceMilliseconds), "got:BREAK 00000001");
+  const std::string grew = peer.ReadLine(kPatienceMilliseconds);
   ASSERT_EQ(grew.compare(0, 5, "grew "), 0) << grew;
   EXPECT_LT(atoi(grew.c_str() + 5), 64 * 1024) << "KiB";
   munmap(data, 65536);

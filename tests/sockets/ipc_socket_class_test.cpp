@@ -179,7 +179,7 @@ TEST_F(IPCSocketClassTest, ClientExchangesDataAndItsCloseLeavesTheServersFile) {
   string got = string::Adopt(IPCSocketReadAll(client, nullptr));
   EXPECT_EQ(Text(got), "ping");
   IPCSocketClose(client);
-  EXPECT_EQ(echo.ReadLine(5000), "closed");
+  EXPECT_EQ(echo.ReadLine(kPatienceMilliseconds), "closed");
   EXPECT_TRUE(PathExists(path)) << "the client did not bind the path";
   RuntimeUnlockObject(client);
 }
@@ -189,7 +189,7 @@ TEST_F(IPCSocketClassTest, ListenerBecomesTheConnectionAndItsCloseRemovesTheFile
   IPCSocketListen(server);
   ASSERT_TRUE(PathExists(path));
   PythonPeer client(kUnixClient, {path});
-  EXPECT_EQ(client.ReadLineWhilePolling(10000), "re:hi");
+  EXPECT_EQ(client.ReadLineWhilePolling(kPatienceMilliseconds), "re:hi");
   EXPECT_TRUE(IpcLogged("Connected"));
   IPCSocketClose(server);
   EXPECT_FALSE(PathExists(path)) << "the side that bound the path removes it";
@@ -227,7 +227,7 @@ TEST_F(IPCSocketClassTest, ConnectOrListenAgainClosesTheSocketInUseFirst) {
     EXPECT_EQ(o->refCount, c.heldReferences);
     if (c.listen) {
       PythonPeer client(kUnixClient, {path});
-      EXPECT_EQ(client.ReadLineWhilePolling(10000), "re:hi");
+      EXPECT_EQ(client.ReadLineWhilePolling(kPatienceMilliseconds), "re:hi");
     } else {
       string ping("ping");
       IPCSocketWrite(o, ping.Storage());
@@ -496,7 +496,7 @@ TEST_F(IPCSocketClassTest, FlushDeliversEverythingAndEndsWhenThePeerGoes) {
     IPCSocketFlush(client);
     EXPECT_EQ(IPCSocketBytesLeftToSend(client, 0), 0);
     IPCSocketClose(client);
-    EXPECT_EQ(reader.ReadLine(20000), std::to_string(size)) << "every byte arrived";
+    EXPECT_EQ(reader.ReadLine(kPatienceMilliseconds), std::to_string(size)) << "every byte arrived";
     RuntimeUnlockObject(client);
   }
   unlink(path.c_str());

@@ -192,7 +192,7 @@ print('ready'); d = s.recv(4096); print(len(d), d.hex())
   EXPECT_TRUE(SendWakeOnLANPacket(string("127.0.0.1"), string("00-1a-2b-3c-4d-5e")));
   std::string expected = "102 ffffffffffff";
   for (int i = 0; i < 16; ++i) expected += "001a2b3c4d5e";
-  EXPECT_EQ(listener.ReadLine(5000), expected);
+  EXPECT_EQ(listener.ReadLine(kPatienceMilliseconds), expected);
 }
 
 TEST(WakeOnLAN, ElevenDigitsSendNothing) {

@@ -70,7 +70,7 @@ time.sleep(30)
   EXPECT_EQ(Text(taken->ReadAll()), "x");
   EXPECT_EQ(taken->mListener, server);
   // No allowance left: the second connection is closed without an event.
-  EXPECT_EQ(clients.ReadLineWhilePolling(10000), "closed");
+  EXPECT_EQ(clients.ReadLineWhilePolling(kPatienceMilliseconds), "closed");
   EXPECT_EQ(gPooledEvents, "CD");
   // The handed-over socket's close gives the allowance back.
   taken->Close(false);

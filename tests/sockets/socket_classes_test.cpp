@@ -267,7 +267,7 @@ s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); print(s.getsockname(
 c, _ = s.accept(); c.sendall(bytes(i % 251 for i in range(8000000))); c.close(); time.sleep(30)
 )");
   RuntimeObject* client = StartClient(sender.Port());
-  ASSERT_TRUE(PollUntil([&] { return SocketBytesAvailable(client, 0) >= 8000000 || Logged("Error 102"); }, 60000))
+  ASSERT_TRUE(PollUntil([&] { return SocketBytesAvailable(client, 0) >= 8000000 || Logged("Error 102"); }))
       << SocketBytesAvailable(client, 0);
   EXPECT_TRUE(PollUntil([&] { return Logged("Error 102"); }));
   std::string message = Taken(pluginSocketReadAll(client));
@@ -345,7 +345,7 @@ TEST_F(SocketClassesTest, FlushWaitsForASlowReaderWithoutSpinning) {
   EXPECT_EQ(TCPSocketBytesLeftToSend(client, 0), 0);
   EXPECT_LT(cpuSeconds, wallSeconds / 2) << "cpu " << cpuSeconds << " s, wall " << wallSeconds << " s";
   socketClose(client);
-  EXPECT_EQ(reader.ReadLine(20000), std::to_string(size));
+  EXPECT_EQ(reader.ReadLine(kPatienceMilliseconds), std::to_string(size));
   RuntimeUnlockObject(client);
 }
 
@@ -514,7 +514,8 @@ TEST_F(ServerSocketClassTest, AnAddSocketHandlerThatClosesThingsLeavesThePoolSou
       return nullptr;
     };
     MakeServer(2, 20);
-    ASSERT_TRUE(PollUntil([&] { return gAddSocketCalls >= 12; }, 2000) || !c.listening);
+    // A server the handler closed asks no more after the act.
+    ASSERT_TRUE(PollUntil([&] { return c.listening ? gAddSocketCalls >= 12 : calls >= 3; }));
     gAlsoOnAdd = nullptr;
     EXPECT_EQ(serverSocketIsListening(server, 0), c.listening ? 1 : 0);
     if (c.listening) {
@@ -575,7 +576,8 @@ TEST_F(ServerSocketClassTest, ASocketHandedOverTwiceServesOneClient) {
 }
 
 // Opens the given number of connections to the port at once, sends each its
-// index, and prints how many got "re:" and the index back.
+// index, and prints how many got "re:" and the index back once each got its
+// answer or its end (it waits for them however long they take).
 constexpr const char* kManyClients = R"(
 import resource, selectors, socket, sys
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
@@ -586,15 +588,13 @@ sel = selectors.DefaultSelector(); got = {}
 for i in range(count):
     c = socket.socket(); c.connect(('127.0.0.1', port)); c.sendall(str(i).encode())
     c.setblocking(False); sel.register(c, selectors.EVENT_READ, i); got[i] = b''
-served = 0
-while served < count:
-    events = sel.select(30)
-    if not events: break
-    for key, _ in events:
+served = 0; left = count
+while left:
+    for key, _ in sel.select():
         d = key.fileobj.recv(100)
         got[key.data] += d
         if got[key.data] == ('re:%d' % key.data).encode() or not d:
-            served += 1 if d else 0
+            served += 1 if d else 0; left -= 1
             sel.unregister(key.fileobj); key.fileobj.close()
 print(served)
 )";
@@ -614,7 +614,7 @@ TEST_F(ServerSocketClassTest, ThousandConcurrentConnectionsAreAllServed) {
     SCOPED_TRACE(minimum);
     MakeServer(minimum, count);
     PythonPeer many(kManyClients, {std::to_string(port), std::to_string(count)});
-    EXPECT_EQ(many.ReadLineWhilePolling(60000), std::to_string(count));
+    EXPECT_EQ(many.ReadLineWhilePolling(kPatienceMilliseconds), std::to_string(count));
     ServerSocketClose(server);
     RuntimeUnlockObject(server);
     server = nullptr;

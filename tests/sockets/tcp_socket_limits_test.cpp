@@ -72,7 +72,7 @@ TEST(TCPSocketLimits, PeerSendingPastTheReceiveLimitIsReportedThroughError) {
   socket->mReceiveLimit = limit;
   size_t heapBefore = HeapInUse();
   socket->Connect("127.0.0.1", flood.Port());
-  ASSERT_TRUE(PollUntil([&] { return !delegate.events.empty() && delegate.events.back()[0] == 'E'; }, 20000));
+  ASSERT_TRUE(PollUntil([&] { return !delegate.events.empty() && delegate.events.back()[0] == 'E'; }));
   EXPECT_EQ(delegate.events.back(), "E108");
   EXPECT_EQ(socket->mLastError, 108);
   EXPECT_EQ(socket->Handle(), -1);  // closed after the error
@@ -162,7 +162,7 @@ TEST(TCPSocketLimits, SocketsReceivingTogetherGetError108PastTheSharedBudget) {
     for (const RecordingDelegate& d : delegates)
       if (d.events.empty() || d.events.back()[0] != 'E') return false;
     return true;
-  }, 20000));
+  }));
   uint64_t kept = 0;
   for (int i = 0; i < kSockets; ++i) {
     EXPECT_EQ(delegates[i].events.back(), "E108") << i;
@@ -193,7 +193,7 @@ void SendWhilePolling(int peer, const std::string& bytes, const std::function<bo
       if (n > 0) sent += size_t(n);
     }
     return done();
-  }, 20000);
+  });
 }
 
 // A socket and its peer of this process, whose descriptor this test uses.
@@ -350,7 +350,7 @@ TEST(TCPSocketLimits, FloodsInTurnAtOnceOrMixedKeepNoMoreThanTwiceTheBudget) {
         for (auto& flood : floods)
           if (!refused(*flood)) (void)!send(flood->peer, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         return allRefused();
-      }, 30000));
+      }));
       EXPECT_LE(gMostHeld, 2 * limit + kFloods);
       EXPECT_LE(budget.held, 2 * limit + kFloods);
       SendWhilePolling(quiet.peer, std::string(kFloor, 'q'),
@@ -385,7 +385,7 @@ TEST(TCPSocketLimits, AQuietSocketKeepsTheFloorBesideFloodsOfASmallBudget) {
     for (PeeredSocket& flood : floods)
       if (!flood.delegate.Saw("E108")) (void)!send(flood.peer, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     return floods[0].delegate.Saw("E108") && floods[1].delegate.Saw("E108");
-  }, 20000));
+  }));
   ASSERT_GE(budget.held, budget.limit);
   SendWhilePolling(quiet.peer, std::string(kFloor, 'q'),
                    [&] { return uint32_t(quiet.socket->BytesAvailable()) >= kFloor || quiet.socket->Handle() < 0; });
@@ -419,7 +419,7 @@ TEST(TCPSocketLimits, EmptiedSocketsKeepNoMoreThanTheSharedPool) {
         if (n > 0) sent += uint32_t(n);
       }
       return uint32_t(s.socket->BytesAvailable()) == kEach;
-    }, 20000));
+    }));
     EXPECT_EQ(uint32_t(s.socket->ReadAll().Length()), kEach);
   };
   const string write(std::string(kSmallWrite, 's').c_str());
@@ -433,7 +433,7 @@ TEST(TCPSocketLimits, EmptiedSocketsKeepNoMoreThanTheSharedPool) {
       ssize_t n = recv(s.peer, sink.data(), sink.size(), MSG_DONTWAIT);
       if (n > 0) got += uint32_t(n);
       return got == queued;
-    }, 20000));
+    }));
     EXPECT_EQ(s.socket->BytesLeftToSend(), 0);
   };
   const Case cases[] = {{"receive side", 12, received}, {"send side", 10, sent}};
@@ -595,13 +595,13 @@ class ManyConnectionsTest : public ::testing::Test {
       for (size_t i = first; i < all.size(); ++i)
         if (!all[i]->delegate.Saw("C")) return false;
       return true;
-    }, 60000));
+    }));
     for (size_t i = first; i < all.size(); ++i) all[i]->socket->Write(string("hello"));
     ASSERT_TRUE(PollUntil([&] {
       for (size_t i = first; i < all.size(); ++i)
         if (all[i]->socket->BytesAvailable() < 5) return false;
       return true;
-    }, 60000));
+    }));
     for (size_t i = first; i < all.size(); ++i) {
       EXPECT_EQ(Text(all[i]->socket->ReadAll()), "hello");
       EXPECT_FALSE(all[i]->delegate.Saw("E102"));

@@ -90,7 +90,7 @@ print(d.decode()); time.sleep(30)
   EXPECT_FALSE(c.delegate.Saw("E102")) << c.delegate.Joined();
   EXPECT_EQ(received, "ab");
   c.socket->Write(string("pong"));
-  EXPECT_EQ(peer.ReadLineWhilePolling(5000), "pong");
+  EXPECT_EQ(peer.ReadLineWhilePolling(kPatienceMilliseconds), "pong");
   EXPECT_EQ(c.delegate.Joined().find('E'), std::string::npos) << c.delegate.Joined();
 }
 
@@ -118,7 +118,7 @@ import time; time.sleep(30)
   };
   c.socket->Connect("127.0.0.1", peer.Port());
   ASSERT_TRUE(PollUntil([&] { return c.delegate.Saw("D"); }));
-  ASSERT_EQ(peer.ReadLine(5000), "pong");
+  ASSERT_EQ(peer.ReadLine(kPatienceMilliseconds), "pong");
   // No poll until the close has reached the socket: the next poll must see both.
   struct pollfd closed = {c.socket->Handle(), short(POLLIN | POLLRDHUP), 0};
   ASSERT_EQ(poll(&closed, 1, 5000), 1);
@@ -170,7 +170,7 @@ TEST(TCPSocketPosix, LargeWriteLeavesInBoundedSendsWithProgressAndOneSendComplet
   EXPECT_EQ(completes, 1);
   EXPECT_EQ(c.delegate.events.back(), "S");
   c.socket->Close(false);
-  EXPECT_EQ(sink.ReadLine(5000), "200000 " + std::to_string(sum));
+  EXPECT_EQ(sink.ReadLine(kPatienceMilliseconds), "200000 " + std::to_string(sum));
 }
 
 // One poll's send moves up to 65536 bytes with one progress however the bytes
@@ -280,8 +280,8 @@ time.sleep(30)
   EXPECT_TRUE(fcntl(server->Handle(), F_GETFL) & O_NONBLOCK);
   server->Write(server->ReadAll());
   PollUntil([&] { return server->BytesLeftToSend() == 0; });
-  EXPECT_EQ(client.ReadLine(5000), "abc");
-  EXPECT_EQ(client.ReadLine(5000), "second refused");
+  EXPECT_EQ(client.ReadLine(kPatienceMilliseconds), "abc");
+  EXPECT_EQ(client.ReadLine(kPatienceMilliseconds), "second refused");
 }
 
 // Connect or Listen on a socket in use closes it first: one descriptor stays
@@ -362,7 +362,7 @@ import time; time.sleep(30)
   EXPECT_EQ(Text(c.socket->RemoteAddress()), path);
   EXPECT_EQ(Text(c.socket->ReadAll()), "from peer");
   c.socket->Write(string("from host"));
-  EXPECT_EQ(server.ReadLineWhilePolling(5000), "from host");
+  EXPECT_EQ(server.ReadLineWhilePolling(kPatienceMilliseconds), "from host");
   c.socket->Close(false);
   EXPECT_TRUE(Exists(path));
 }
@@ -382,7 +382,7 @@ import time; time.sleep(30)
   ASSERT_EQ(client.FirstLine(), "ready");
   ASSERT_TRUE(PollUntil([&] { return server->BytesAvailable() == 8; }));
   server->Write(string("answer"));
-  EXPECT_EQ(client.ReadLineWhilePolling(5000), "answer");
+  EXPECT_EQ(client.ReadLineWhilePolling(kPatienceMilliseconds), "answer");
   server->Close(false);
   EXPECT_FALSE(Exists(path));
 }

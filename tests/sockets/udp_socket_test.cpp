@@ -222,7 +222,7 @@ TEST_F(UDPSocketTest, WriteSplitsHostAndPortOrUsesTheSocketsPort) {
   ASSERT_EQ(SocketPortGetter(o, 0), own);
   PythonPeer peer(kDatagramPeer, {"0"});
   Write(o, "127.0.0.1:" + std::to_string(peer.Port()), "to-peer");
-  EXPECT_EQ(peer.ReadLineWhilePolling(5000), "to-peer " + std::to_string(own));
+  EXPECT_EQ(peer.ReadLineWhilePolling(kPatienceMilliseconds), "to-peer " + std::to_string(own));
   EXPECT_EQ(Count("SendComplete"), 1);
 
   Write(o, "127.0.0.1", "to-self");
@@ -233,7 +233,7 @@ TEST_F(UDPSocketTest, WriteSplitsHostAndPortOrUsesTheSocketsPort) {
   EXPECT_EQ(r.port, own);
 
   WriteDatagram(o, "127.0.0.1", peer.Port(), "by-datagram");
-  EXPECT_EQ(peer.ReadLineWhilePolling(5000), "by-datagram " + std::to_string(own));
+  EXPECT_EQ(peer.ReadLineWhilePolling(kPatienceMilliseconds), "by-datagram " + std::to_string(own));
   RuntimeUnlockObject(o);
 }
 
@@ -323,7 +323,7 @@ TEST_F(UDPSocketTest, AFullSendBufferKeepsTheDatagramForALaterPoll) {
   EXPECT_EQ(UDPSocketPacketsLeftToSend(o, 0), 0);
   EXPECT_EQ(gSendTo, std::vector<std::string>{"127.0.0.1:" + std::to_string(peer.Port()) + " kept"});
   EXPECT_EQ(Count("SendComplete"), 1);
-  EXPECT_EQ(peer.ReadLineWhilePolling(5000).substr(0, 5), "kept ");
+  EXPECT_EQ(peer.ReadLineWhilePolling(kPatienceMilliseconds).substr(0, 5), "kept ");
   RuntimeUnlockObject(o);
 }
 

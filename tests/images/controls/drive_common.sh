@@ -1,7 +1,7 @@
 # Shared by the drive_*.sh scripts, sourced after they set $program and
 # $emulator: starts the program with the pinned theme, its output in $out and
 # its process in $pid, and gives fail, await (a line of the output, within a
-# minute) and click (at a point of $window).
+# minute), click (at a point of $window) and offer_clipboard (a text to paste).
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 # The pinned theme and fonts of the control images.
@@ -15,3 +15,11 @@ await() {
   fail "no \"$1\""
 }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# Offers the text on the clipboard through xclip, which takes the selection in
+# its own time after it returns: waits until the clipboard gives the text back,
+# so that a paste after it finds xclip the owner (not the program's own copy).
+offer_clipboard() {
+  printf '%s' "$1" | xclip -i -selection clipboard
+  for _ in $(seq 600); do [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
+  fail "the clipboard never held \"$1\""
+}

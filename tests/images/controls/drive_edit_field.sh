@@ -37,7 +37,7 @@ await 'K got the focus, F shows: Text="1,234.50"'
 keys c
 await copied
 [ "$(xclip -o -selection clipboard)" = "a" ] || fail "the clipboard holds \"$(xclip -o -selection clipboard)\""
-printf 'xy' | xclip -i -selection clipboard
+offer_clipboard xy
 keys p
 await 'item 2 chosen'
 keys w

@@ -43,7 +43,7 @@ for _ in $(seq $tabs); do keys Tab; done
 await "GotFocus T"
 for _ in $(seq $tabs); do keys shift+Tab; done
 await "GotFocus C 0 5"
-printf 'Blue' | xclip -i -selection clipboard
+offer_clipboard Blue
 keys ctrl+v
 await "Change C 2 Blue"
 keys exclam

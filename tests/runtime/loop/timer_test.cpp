@@ -49,6 +49,15 @@ void RunFor(int milliseconds) {
   if (!expired) g_source_remove(stop);
 }
 
+// Iterates the default main context until the condition holds (a minute at
+// most, against a timer that never fires).
+void RunUntil(const std::function<bool()>& done) {
+  const gint64 end = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+  guint tick = g_timeout_add(100, [](gpointer) -> gboolean { return TRUE; }, nullptr);  // wakes the wait
+  while (!done() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+}
+
 class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,7 +95,8 @@ TEST_F(TimerTest, SingleModeFiresOnceAndTurnsItselfOff) {
   gOnAction = [&](RuntimeObject* t) { modeInAction = T(t)->mode; };
   timerPeriodSetter(timer, 0, 10);
   timerModeSetter(timer, 0, kTimerModeSingle);
-  RunFor(150);
+  RunUntil([] { return gActions >= 1; });
+  RunFor(30);  // a second would come 10 ms after the first
   EXPECT_EQ(gActions, 1);
   EXPECT_EQ(modeInAction, kTimerModeOff);
   EXPECT_EQ(T(timer)->source, 0u);
@@ -98,7 +108,8 @@ TEST_F(TimerTest, MultipleModeFiresUntilModeOff) {
   };
   timerPeriodSetter(timer, 0, 5);
   timerModeSetter(timer, 0, kTimerModeMultiple);
-  RunFor(200);
+  RunUntil([] { return gActions >= 3; });
+  RunFor(20);  // a fourth would come 5 ms after the third
   EXPECT_EQ(gActions, 3);
   EXPECT_EQ(T(timer)->source, 0u);
 }
@@ -130,22 +141,33 @@ TEST_F(TimerTest, DisabledTimerPollingHoldsTheActionUntilEnabled) {
 }
 
 TEST_F(TimerTest, NewPeriodInsideActionReplacesTheTimeout) {
-  uint32_t first = 0;
+  // The clock is read before the change: the new timeout counts its 50 ms
+  // from a later moment, so the second Action can come no sooner than this
+  // plus 50 ms however late the loop gets its turn (a timeout never fires
+  // early), while the old 5 ms timeout would bring it about 5 ms later. The
+  // second Action turns the timer off, so a loop that is slow to get its turn
+  // cannot fit a third one in.
+  uint32_t first = 0, second = 0;
+  gint64 changed = 0, secondAt = 0;
   gOnAction = [&](RuntimeObject* t) {
     if (gActions == 1) {
       first = T(t)->source;
+      changed = g_get_monotonic_time();
       timerPeriodSetter(t, 0, 50);
+      second = T(t)->source;
+    } else {
+      secondAt = g_get_monotonic_time();
+      timerModeSetter(t, 0, kTimerModeOff);
     }
   };
   timerPeriodSetter(timer, 0, 5);
   timerModeSetter(timer, 0, kTimerModeMultiple);
-  RunFor(20);
-  EXPECT_EQ(gActions, 1);
-  EXPECT_NE(T(timer)->source, first);
+  RunUntil([] { return gActions == 2; });
+  ASSERT_EQ(gActions, 2);
+  EXPECT_NE(second, first);
   EXPECT_EQ(T(timer)->period, 50);
-  RunFor(60);  // the next Action comes 50 ms after the change, not 5
-  EXPECT_EQ(gActions, 2);
-  timerModeSetter(timer, 0, kTimerModeOff);
+  EXPECT_GE(secondAt - changed, 50000) << "the next Action came after the old period, not the new one";
+  EXPECT_EQ(T(timer)->source, 0u);
 }
 
 TEST(TimerRelease, ReleasedInsideItsActionIsDestroyedAfterIt) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -269,28 +268,46 @@ TEST(MemoryManager, IdleHoldersKeepSmallChunksWhileABusyBufferRefillsThePool) {
   MemoryManager::FreePool();
 }
 
-// The best of three runs of a stream of full-chunk messages through one
-// buffer, in microseconds per MiB.
-double StreamMicrosecondsPerMebibyte(int mebibytes) {
+// What a stream of full-chunk messages through one new buffer costs: the
+// allocations it asks of the fallible allocator and their bytes, and the most
+// the buffer holds in chunks at once.
+struct StreamCost {
+  int allocations = 0;
+  uint64_t allocatedBytes = 0;
+  uint64_t mostCapacity = 0;
+};
+
+uint64_t gStreamAllocatedBytes = 0;
+int gStreamAllocations = 0;
+
+StreamCost StreamOf(int mebibytes) {
   std::vector<uint8_t> message = Pattern(MemoryManager::kChunkSize);
-  double best = 1e300;
-  for (int run = 0; run < 3; ++run) {
+  gStreamAllocations = 0;
+  gStreamAllocatedBytes = 0;
+  const AllocationFunction previous = SetFallibleAllocator([](size_t size) -> void* {
+    ++gStreamAllocations;
+    gStreamAllocatedBytes += size;
+    return malloc(size);
+  });
+  StreamCost cost;
+  {
     MemoryManager stream;
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < mebibytes; ++i) {
       EXPECT_TRUE(stream.Append(message.data(), MemoryManager::kChunkSize));
+      cost.mostCapacity = std::max(cost.mostCapacity, stream.Capacity());
       stream.Consume(MemoryManager::kChunkSize);
     }
-    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / mebibytes);
   }
-  return best;
+  SetFallibleAllocator(previous);
+  cost.allocations = gStreamAllocations;
+  cost.allocatedBytes = gStreamAllocatedBytes;
+  return cost;
 }
 
 // A stream of full chunks reuses its emptied chunk whatever the pool holds:
 // with the pool empty or holding all it keeps of every smaller size, no chunk
-// is allocated after the first message, and a MiB costs the same at two
-// lengths ten times apart.
+// is allocated after the first message, and a stream ten times longer costs
+// no more allocations and holds no more at once.
 TEST(MemoryManager, AStreamCostsTheSameWhateverThePoolHolds) {
   // Buffers holding chunks of every smaller size, many of each, emptied together.
   auto fillWithSmallerChunks = [] {
@@ -308,15 +325,15 @@ TEST(MemoryManager, AStreamCostsTheSameWhateverThePoolHolds) {
   };
   const Case cases[] = {{"empty pool", false}, {"pool full of smaller chunks", true}};
   std::vector<uint8_t> message = Pattern(MemoryManager::kChunkSize);
-  double perMebibyte[2][2];
-  for (int i = 0; i < 2; ++i) {
-    SCOPED_TRACE(cases[i].name);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     MemoryManager::FreePool();
-    if (cases[i].fullOfSmallerChunks) ASSERT_NO_FATAL_FAILURE(fillWithSmallerChunks());
-    MemoryManager stream;
-    ASSERT_TRUE(stream.Append(message.data(), MemoryManager::kChunkSize));
-    stream.Consume(MemoryManager::kChunkSize);
+    if (c.fullOfSmallerChunks) ASSERT_NO_FATAL_FAILURE(fillWithSmallerChunks());
+    const uint32_t pooledBefore = MemoryManager::PooledChunks();
     {
+      MemoryManager stream;
+      ASSERT_TRUE(stream.Append(message.data(), MemoryManager::kChunkSize));
+      stream.Consume(MemoryManager::kChunkSize);
       FailingAllocations failing;
       int allocated = 0;
       for (int m = 0; m < 8; ++m) {
@@ -325,15 +342,25 @@ TEST(MemoryManager, AStreamCostsTheSameWhateverThePoolHolds) {
       }
       EXPECT_EQ(allocated, 0) << "messages that needed a chunk allocated";
     }
-    perMebibyte[i][0] = StreamMicrosecondsPerMebibyte(8);
-    perMebibyte[i][1] = StreamMicrosecondsPerMebibyte(80);
+    // The full chunk the first stream let go of is pooled now: streams of 8
+    // and 80 MiB take it and allocate nothing.
+    for (int mebibytes : {8, 80}) {
+      const StreamCost cost = StreamOf(mebibytes);
+      EXPECT_EQ(cost.allocations, 0) << mebibytes << " MiB";
+      EXPECT_EQ(cost.allocatedBytes, 0u) << mebibytes << " MiB";
+      EXPECT_EQ(cost.mostCapacity, MemoryManager::kChunkSize) << mebibytes << " MiB";
+    }
+    EXPECT_EQ(MemoryManager::PooledChunks(), pooledBefore + 1);
   }
-  const double cheapest = std::min({perMebibyte[0][0], perMebibyte[0][1], perMebibyte[1][0], perMebibyte[1][1]});
-  for (int i = 0; i < 2; ++i)
-    for (int length = 0; length < 2; ++length)
-      EXPECT_LT(perMebibyte[i][length], 3 * cheapest)
-          << cases[i].name << ", " << (length ? 80 : 8) << " MiB: " << perMebibyte[i][length] << " us per MiB against "
-          << cheapest;
+  MemoryManager::FreePool();
+  // With nothing pooled, the first message allocates its chunk and the rest
+  // reuse it, at both lengths.
+  for (int mebibytes : {8, 80}) {
+    MemoryManager::FreePool();
+    const StreamCost cost = StreamOf(mebibytes);
+    EXPECT_EQ(cost.allocations, 1) << mebibytes << " MiB";
+    EXPECT_EQ(cost.allocatedBytes, MemoryManager::kChunkSize) << mebibytes << " MiB";
+  }
   MemoryManager::FreePool();
 }
 

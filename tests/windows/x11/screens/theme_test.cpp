@@ -7,21 +7,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/XUser.h"
 #include "windows/GtkDefaults.h"
 #include "windows/screens/FrameTheme.h"
 #include "windows/screens/ThemeColours.h"
 #include "windows/screens/ThemeName.h"
+#include "windows/UIColours.h"
 
 namespace {
 
 // A scratch folder with a gtkrc and, when asked, a gconftool-2 stand-in on the
-// path; HOME points into it so GConf keeps its data there.
+// path; HOME points into it so GConf keeps its data there. The tests of the
+// binary share one process: each test takes the colours afresh (an earlier
+// test's window captured the UI colours once for the process), and what a test
+// changes for the process (the environment, GTK's default files and the
+// colours taken from them) is put back when it ends.
 class ThemeFixture : public testing::Test {
  protected:
   void SetUp() override {
+    for (const char* name : {"HOME", "DBUS_SESSION_BUS_ADDRESS", "PATH"}) {
+      const char* value = getenv(name);
+      mSavedEnvironment.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    ForgetStyleColours();
     char pattern[] = "/tmp/vq-theme-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     mFolder = pattern;
@@ -32,6 +44,20 @@ class ThemeFixture : public testing::Test {
   void TearDown() override {
     if (mBusPid > 0) xuser::Run("kill " + std::to_string(mBusPid));
     xuser::Run("rm -rf '" + mFolder + "'");
+    if (!mSavedRcFiles.empty()) {
+      std::vector<gchar*> files;
+      for (std::string& f : mSavedRcFiles) files.push_back(const_cast<gchar*>(f.c_str()));
+      files.push_back(nullptr);
+      gtk_rc_set_default_files(files.data());
+      gtk_rc_reparse_all_for_settings(gtk_settings_get_default(), TRUE);
+    }
+    ForgetStyleColours();
+    for (const auto& [name, value] : mSavedEnvironment) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
   }
   void Write(const std::string& name, const std::string& text) {
     FILE* f = fopen((mFolder + "/" + name).c_str(), "w");
@@ -43,6 +69,8 @@ class ThemeFixture : public testing::Test {
   void StartGtk(const std::string& rc) {
     Write("gtkrc", rc);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    if (mSavedRcFiles.empty())
+      for (gchar** f = gtk_rc_get_default_files(); f && *f; ++f) mSavedRcFiles.push_back(*f);
     std::string path = mFolder + "/gtkrc";
     gchar* files[] = {const_cast<gchar*>(path.c_str()), nullptr};
     gtk_rc_set_default_files(files);
@@ -64,6 +92,8 @@ class ThemeFixture : public testing::Test {
   }
   std::string mFolder;
   int mBusPid = 0;
+  std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnvironment;
+  std::vector<std::string> mSavedRcFiles;
 };
 
 TEST_F(ThemeFixture, ColourKindsTakeTheInterfaceColoursOrTheTable) {

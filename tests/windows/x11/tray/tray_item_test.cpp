@@ -284,8 +284,9 @@ TEST_F(TrayItems, RemovalTwiceInstalledAndQuit) {
   RemoveTrayItem(nullptr, first);
   EXPECT_EQ(1, InstalledTrayItemCount());
   EXPECT_EQ(second, InstalledTrayItem(0));
-  EXPECT_TRUE(PumpUntil([] { return EmbeddedCount() == 1; }));
-  EXPECT_TRUE(gtk_status_icon_is_embedded(StatusIcon(second)));
+  // The tray's window tree and the icon's own embedded state change at
+  // different turns of the loop: both are waited for.
+  EXPECT_TRUE(PumpUntil([&] { return EmbeddedCount() == 1 && gtk_status_icon_is_embedded(StatusIcon(second)); }));
 
   // Installed again after removal, then quit removes every item.
   AddTrayItem(nullptr, first);
