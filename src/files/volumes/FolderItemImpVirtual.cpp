@@ -200,6 +200,7 @@ RandomAccessMechanism* FolderItemImpVirtual::OpenDataFile(int32_t fork, bool rea
     Fail(item.type == 0 ? ENOENT : item.IsFolder() ? EISDIR : EIO);
     return nullptr;
   }
+  if (!readWrite) file->SetReadOnly();
   file->SetOwner(mVolumeObject);
   SwapOn(file);
   return file;

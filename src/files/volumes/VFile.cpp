@@ -53,6 +53,10 @@ bool VFile::Read(void* buffer, int32_t count, int32_t* got) {
 
 bool VFile::Write(const void* buffer, int32_t count) {
   if (!IsOpen() || count < 0 || int64_t(mPosition) + count > INT32_MAX) return Failed();
+  if (mReadOnly) {
+    mLastError = EBADF;
+    return false;
+  }
   if (count == 0) return true;
   if (!buffer) return Failed();
   // The gap between the end and a position past it reads zeros, whatever bytes
@@ -90,6 +94,10 @@ bool VFile::SetPosition(uint64_t position) {
 
 bool VFile::SetLength(uint64_t length) {
   if (!IsOpen() || length > uint64_t(INT32_MAX)) return Failed();
+  if (mReadOnly) {
+    mLastError = EINVAL;
+    return false;
+  }
   // A file made longer reads zeros in its new bytes, as a disk file does; they
   // are written, so the file's blocks reach its length and reads and appends
   // work up to it.

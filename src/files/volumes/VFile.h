@@ -34,6 +34,9 @@ class VFile : public RandomAccessMechanism {
   int64_t Position() override { return mPosition; }
   void Flush() override;
 
+  // A stream opened for reading: writes and new lengths fail, with the codes a
+  // disk file opened for reading gives, and change nothing.
+  void SetReadOnly() { mReadOnly = true; }
   // Holds a reference to the object, releasing the previous one.
   void SetOwner(RuntimeObject* owner);
   bool IsOpen() const { return mVolume != nullptr; }
@@ -58,5 +61,6 @@ class VFile : public RandomAccessMechanism {
   int32_t mPosition = 0;
   bool mNeedsSeek = true;
   bool mChanged = false;
+  bool mReadOnly = false;
   VFSVolume::SharedLength* mShared;
 };

@@ -265,3 +265,49 @@ TEST(VolumeItemFailuresTest, ACopyCutShortByAFullVolumeLeavesNothingBehind) {
 }
 
 }  // namespace volume_item_failures_test
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "files/streams/DataFile.h"
+
+namespace volume_item_failures_test {
+
+// A stream opened for reading changes nothing, in a volume as on disk: a write
+// or a new length fails with the code the disk gives, and the file keeps its bytes.
+TEST(VolumeItemFailuresTest, AStreamOpenedForReadingWritesNothing) {
+  char path[] = "/tmp/vq-volume-read-only-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "before", 6), 6);
+  close(fd);
+  Volume volume;
+  volume.Write("file", "before");
+  struct Case {
+    const char* what;
+    bool (*change)(RandomAccessMechanism*);
+  } cases[] = {
+      {"Write", [](RandomAccessMechanism* s) { return s->Write("after", 5); }},
+      {"Write past the end", [](RandomAccessMechanism* s) { return s->SetPosition(20) && s->Write("after", 5); }},
+      {"SetLength shorter", [](RandomAccessMechanism* s) { return s->SetLength(2); }},
+      {"SetLength longer", [](RandomAccessMechanism* s) { return s->SetLength(100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<DataFile> disk(NewUnixDataFile());
+    ASSERT_TRUE(disk->Open(path, kDataFileReadOnly));
+    Item item = volume.At("file");
+    std::unique_ptr<RandomAccessMechanism> stream(item->OpenDataFile(kDataFork, false));
+    ASSERT_TRUE(stream);
+    EXPECT_FALSE(c.change(disk.get()));
+    EXPECT_FALSE(c.change(stream.get()));
+    EXPECT_EQ(stream->mLastError, disk->mLastError);
+    EXPECT_EQ(stream->Length(), 6);
+    EXPECT_TRUE(disk->Close());
+    EXPECT_TRUE(stream->Close());
+    EXPECT_EQ(volume.Read("file"), "before");
+  }
+  unlink(path);
+}
+
+}  // namespace volume_item_failures_test
