@@ -266,9 +266,15 @@ TEST(VolumeItemFailuresTest, ACopyCutShortByAFullVolumeLeavesNothingBehind) {
 
 }  // namespace volume_item_failures_test
 
-#include <cstdlib>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
+#include "files/TempFolderTest.h"
+#include "files/posix/FolderItemImpUnix.h"
 #include "files/streams/DataFile.h"
 
 namespace volume_item_failures_test {
@@ -308,6 +314,98 @@ TEST(VolumeItemFailuresTest, AStreamOpenedForReadingWritesNothing) {
     EXPECT_EQ(volume.Read("file"), "before");
   }
   unlink(path);
+}
+
+// Copies and moves between the disk, a volume kept in a disk file and another
+// such volume, cut short by the file size limit as by a full disk: each fails
+// with the disk's code, leaves no part of the copy and keeps its source.
+class VolumeCopyLimitTest : public TempFolderTest {
+ protected:
+  // A volume in a new disk file of the folder, with a folder "in" and, when
+  // asked, the big file at its root.
+  RuntimeObject* MakeVolume(const char* name, const std::string& big) {
+    DataFile* disk = NewUnixDataFile();
+    EXPECT_TRUE(disk->Create(Path(name).c_str()));
+    RuntimeObject* object = NewVirtualVolume(VHFSVolume::Create(disk, true));
+    Item root(RootOf(object));
+    EXPECT_TRUE(Item(root->Child("in", 0))->CreateAsFolder());
+    if (!big.empty()) {
+      std::unique_ptr<RandomAccessMechanism> stream(Item(root->Child("big", 0))->CreateDataFile(string()));
+      EXPECT_TRUE(stream->Write(big.data(), int32_t(big.size())));
+      EXPECT_TRUE(stream->Close());
+    }
+    EXPECT_TRUE(VirtualVolumeCatalog(object)->Flush());
+    return object;
+  }
+  static FolderItemImp* RootOf(RuntimeObject* object) {
+    return new FolderItemImpVirtual(object, VirtualVolumeCatalog(object)->Root());
+  }
+  int64_t SizeOf(const char* name) const {
+    struct stat st;
+    return stat(Path(name).c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+  }
+};
+
+TEST_F(VolumeCopyLimitTest, ACopyCutShortInAnyDirectionLeavesNothingAndKeepsTheSource) {
+  const std::string big(100000, 'b');
+  enum From { kDisk, kVolume };
+  enum To { kToDisk, kToSameVolume, kToOtherVolume };
+  struct Case {
+    const char* what;
+    From from;
+    To to;
+  } cases[] = {
+      {"disk to volume", kDisk, kToSameVolume},
+      {"volume to disk", kVolume, kToDisk},
+      {"volume to the same volume", kVolume, kToSameVolume},
+      {"volume to another volume", kVolume, kToOtherVolume},
+  };
+  for (const Case& c : cases) {
+    for (bool move : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (move ? ", move" : ", copy"));
+      ASSERT_EQ(system(("rm -rf " + mFolder + "/*").c_str()), 0);
+      WriteFile("big", big);
+      ASSERT_EQ(mkdir(Path("in").c_str(), 0777), 0);
+      RuntimeObject* one = MakeVolume("one.vol", c.from == kVolume ? big : std::string());
+      RuntimeObject* two = MakeVolume("two.vol", std::string());
+      Item oneRoot(RootOf(one));
+      Item twoRoot(RootOf(two));
+      Item source(c.from == kDisk ? NewItemForPath(string(Path("big").c_str())) : oneRoot->Child("big", 0));
+      Item destination(c.to == kToDisk         ? NewItemForPath(string(Path("in").c_str()))
+                       : c.to == kToSameVolume ? oneRoot->Child("in", 0)
+                                               : twoRoot->Child("in", 0));
+      // Room for 60,000 more bytes in the file written.
+      int64_t written = c.to == kToDisk ? 0 : SizeOf(c.to == kToSameVolume ? "one.vol" : "two.vol");
+      const bool within = c.from == kVolume && c.to == kToSameVolume;
+      rlimit old;
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+      rlimit limited = old;
+      limited.rlim_cur = rlim_t(written + 60000);
+      auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+      const bool done = move ? source->MoveFileTo(destination.get()) : source->CopyFileTo(destination.get());
+      setrlimit(RLIMIT_FSIZE, &old);
+      signal(SIGXFSZ, oldHandler);
+      // A move inside one volume writes only the catalogue: it goes ahead.
+      if (within && move) {
+        EXPECT_TRUE(done);
+        EXPECT_EQ(destination->Count(), 1);
+      } else {
+        EXPECT_FALSE(done);
+        EXPECT_EQ(source->mLastError, EFBIG);
+        EXPECT_EQ(destination->Count(), 0);
+        std::unique_ptr<RandomAccessMechanism> kept(source->OpenDataFile(kDataFork, false));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->Length(), int64_t(big.size()));
+      }
+      source.reset();
+      destination.reset();
+      oneRoot.reset();
+      twoRoot.reset();
+      RuntimeUnlockObject(one);
+      RuntimeUnlockObject(two);
+    }
+  }
 }
 
 }  // namespace volume_item_failures_test
