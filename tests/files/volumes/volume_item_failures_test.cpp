@@ -204,6 +204,18 @@ TEST(VolumeItemFailuresTest, EveryFailingOperationLeavesItsCode) {
          return i->CopyFileTo(parent.get());
        },
        ENOENT},
+      {"CopyFileTo onto an empty folder of its name", "file",
+       [](FolderItemImp* i) {
+         Item parent(i->Parent());
+         Item folder(parent->Child("folder", 0));
+         Item inner(folder->Child("file", 0));
+         EXPECT_TRUE(inner->CreateAsFolder());
+         bool copied = i->CopyFileTo(folder.get());
+         EXPECT_TRUE(inner->IsDirectory());
+         EXPECT_TRUE(inner->Delete());
+         return copied;
+       },
+       EISDIR},
       {"CreateDataFile in a folder deleted since the item was made", "folder",
        [](FolderItemImp* i) {
          Item parent(i->Child("gone", 0));
