@@ -46,6 +46,9 @@ class VFile : public RandomAccessMechanism {
 
  private:
   bool Failed();
+  // A position or length past the 2 GiB a volume file can hold, as past a disk's
+  // file size limit.
+  bool TooLarge();
   bool Reposition();
   int32_t Size() const { return mShared ? mShared->length : 0; }
   // Writes zeros over the file's bytes from one position up to another.

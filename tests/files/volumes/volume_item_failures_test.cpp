@@ -420,4 +420,38 @@ TEST_F(VolumeCopyLimitTest, ACopyCutShortInAnyDirectionLeavesNothingAndKeepsTheS
   }
 }
 
+// A volume file holds at most 2 GiB: a position, a length or a write past that
+// fails as past a disk's file size limit (EFBIG), and changes nothing.
+TEST(VolumeItemFailuresTest, PastTheLargestFileNothingChanges) {
+  Volume volume;
+  volume.Write("file", "before");
+  const uint64_t kPast = uint64_t(1) << 31;
+  struct Case {
+    const char* what;
+    bool (*change)(RandomAccessMechanism*, uint64_t);
+  } cases[] = {
+      {"SetPosition", [](RandomAccessMechanism* s, uint64_t past) { return s->SetPosition(past); }},
+      {"SetPosition far", [](RandomAccessMechanism* s, uint64_t past) { return s->SetPosition(past * 3); }},
+      {"SetLength", [](RandomAccessMechanism* s, uint64_t past) { return s->SetLength(past); }},
+      {"Write across", [](RandomAccessMechanism* s, uint64_t past) {
+         return s->SetPosition(past - 2) && s->Position() == int64_t(past - 2) && s->Write("after", 5);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Item item = volume.At("file");
+    std::unique_ptr<RandomAccessMechanism> stream(item->OpenDataFile(kDataFork, true));
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->SetPosition(3));
+    EXPECT_FALSE(c.change(stream.get(), kPast));
+    EXPECT_EQ(stream->mLastError, EFBIG);
+    if (c.change != cases[3].change) {
+      EXPECT_EQ(stream->Position(), 3);
+    }
+    EXPECT_EQ(stream->Length(), 6);
+    EXPECT_TRUE(stream->Close());
+    EXPECT_EQ(volume.Read("file"), "before");
+  }
+}
+
 }  // namespace volume_item_failures_test
