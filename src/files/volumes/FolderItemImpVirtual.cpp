@@ -24,6 +24,13 @@ void SwapOn(RandomAccessMechanism* stream) {
   stream->mSwapDoubles = 1;
 }
 
+// A name as the volume keeps it: text of 16- or 32-bit units, whose bytes hold
+// zeros that are no zero character, becomes UTF-8; other text keeps its bytes.
+string StoredName(const string& name) {
+  uint32_t encoding = name.Encoding();
+  return IsUTF16Family(encoding) || encoding == kEncodingUTF32 ? name.GetUTF8String() : name;
+}
+
 }  // namespace
 
 FolderItemImpVirtual::FolderItemImpVirtual(RuntimeObject* volumeObject, const CatalogEntry& root)
@@ -104,7 +111,8 @@ bool FolderItemImpVirtual::Exists() { return Resolve().type != 0; }
 
 bool FolderItemImpVirtual::IsDirectory() { return Resolve().IsFolder(); }
 
-bool FolderItemImpVirtual::SetName(const string& name) {
+bool FolderItemImpVirtual::SetName(const string& given) {
+  const string name = StoredName(given);
   CatalogEntry item = Resolve();
   VHFSVolume* catalog = Catalog();
   if (!catalog) return Fail(EIO);
@@ -234,7 +242,8 @@ FolderItemImp* FolderItemImpVirtual::Item(int32_t index, int32_t flags) {
   return made;
 }
 
-FolderItemImp* FolderItemImpVirtual::Child(const string& name, int32_t flags) {
+FolderItemImp* FolderItemImpVirtual::Child(const string& given, int32_t flags) {
+  const string name = StoredName(given);
   CatalogEntry item = Resolve();
   // A zero byte ends a name in the volume: such a name would stand for another.
   const char* bytes = name.CString();

@@ -255,6 +255,35 @@ TEST(VolumeItemFailuresTest, NamesWithAZeroByteNameNoItem) {
   EXPECT_EQ(volume.Read("victim"), "keep me");
 }
 
+// Names in 16- or 32-bit text hold zero bytes but no zero character: they name
+// the item their characters name.
+TEST(VolumeItemFailuresTest, NamesInWideTextNameTheirItems) {
+  auto wide = [](const std::string& ascii, int unit) {
+    std::string bytes;
+    for (char c : ascii) {
+      bytes += c;
+      bytes.append(size_t(unit - 1), '\0');
+    }
+    return string(bytes.data(), uint32_t(bytes.size()), unit == 2 ? kEncodingUTF16 : kEncodingUTF32);
+  };
+  for (int unit : {2, 4}) {
+    SCOPED_TRACE(unit);
+    Volume volume;
+    volume.Write("victim", "keep me");
+    Item found(volume.root->Child(wide("VICTIM", unit), 0));
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->Exists());
+    Item made(volume.root->Child(wide("new", unit), 0));
+    ASSERT_TRUE(made);
+    std::unique_ptr<RandomAccessMechanism> stream(made->CreateDataFile(string()));
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(stream->Close());
+    EXPECT_TRUE(found->SetName(wide("renamed", unit)));
+    EXPECT_EQ(volume.Names(""), (std::vector<std::string>{"renamed", "new"}));
+    EXPECT_EQ(volume.Read("renamed"), "keep me");
+  }
+}
+
 // A copy or move into a volume that fills up fails with the stream's code and
 // leaves no part of the copy; the source stays.
 TEST(VolumeItemFailuresTest, ACopyCutShortByAFullVolumeLeavesNothingBehind) {
