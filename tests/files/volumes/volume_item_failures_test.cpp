@@ -1,16 +1,26 @@
 // Items inside a volume that fail say so: renames and moves onto names a folder
-// holds are refused (or replace, for a move onto a file), never making two
-// children of one name; every failing operation leaves its error code; names with
-// a zero byte or longer than the record's field are refused; a copy cut short by
-// a full volume leaves no part of itself behind.
+// holds are refused (or replace, for a move of a file onto a file), never making
+// two children of one name; every failing operation leaves the code the disk
+// gives; names with a zero byte or longer than the record's field are refused; a
+// copy cut short by a full volume or disk leaves no part of itself behind; a
+// stream opened for reading changes nothing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "files/TempFolderTest.h"
 #include "files/items/FolderItem.h"
+#include "files/posix/FolderItemImpUnix.h"
+#include "files/streams/DataFile.h"
 #include "files/volumes/FolderItemImpVirtual.h"
 #include "files/volumes/VHFSVolume.h"
 #include "files/volumes/VirtualVolumeClass.h"
@@ -304,21 +314,6 @@ TEST(VolumeItemFailuresTest, ACopyCutShortByAFullVolumeLeavesNothingBehind) {
     }
   }
 }
-
-}  // namespace volume_item_failures_test
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
-#include "files/TempFolderTest.h"
-#include "files/posix/FolderItemImpUnix.h"
-#include "files/streams/DataFile.h"
-
-namespace volume_item_failures_test {
 
 // A stream opened for reading changes nothing, in a volume as on disk: a write
 // or a new length fails with the code the disk gives, and the file keeps its bytes.
