@@ -160,9 +160,11 @@ bool FolderItemImpVirtual::FileInfo(CatalogInfo* info) {
 
 bool FolderItemImpVirtual::ChangeFileInfo(void (*change)(CatalogInfo*, double), double value) {
   CatalogInfo info;
-  if (!FileInfo(&info) || !info.entry.IsFile()) return false;
+  if (!FileInfo(&info)) return Fail(Resolve().type == 0 ? ENOENT : EIO);
+  // A folder's record keeps no dates or length of its own to change.
+  if (!info.entry.IsFile()) return Fail(EISDIR);
   change(&info, value);
-  return Catalog()->SetInfo(info);
+  return Catalog()->SetInfo(info) || Fail(EIO);
 }
 
 double FolderItemImpVirtual::CreationDate() {
