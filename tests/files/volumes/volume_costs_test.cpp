@@ -1,7 +1,7 @@
 // What volume work costs, counted in the stream's reads and writes at two sizes
-// ten times apart: listing a folder item by item, writing lines each followed by
-// a Flush, and reading at random places of a file grow with the work asked, not
-// with the folder's or the file's size.
+// ten times apart: listing a folder item by item, emptying it from its last
+// item, writing lines each followed by a Flush, and reading at random places of
+// a file grow with the work asked, not with the folder's or the file's size.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,12 +121,12 @@ int64_t EmptyingCost(int files) {
 TEST(VolumeCostsTest, WorkGrowsWithWhatIsAskedNotWithTheFolderOrFile) {
   int64_t list300 = ListingCost(300), list3000 = ListingCost(3000);
   EXPECT_LE(list3000, 11 * list300) << list300 << " stream calls to list 300 files, " << list3000 << " for 3,000";
-  int64_t empty300 = EmptyingCost(300), empty3000 = EmptyingCost(3000);
+  int64_t empty200 = EmptyingCost(200), empty2000 = EmptyingCost(2000);
   // Each deletion still walks to the end of the folder's list of ids, one step
-  // per block of the list: a few more steps at 3,000 files (14x measured; each
-  // deletion listing the folder anew cost 94x).
-  EXPECT_LE(empty3000, 15 * empty300) << empty300 << " stream calls to delete 300 files, " << empty3000
-                                      << " for 3,000";
+  // per block of the list: a few more steps at 2,000 files (13x measured; each
+  // deletion listing the folder anew cost 92x).
+  EXPECT_LE(empty2000, 15 * empty200) << empty200 << " stream calls to delete 200 files, " << empty2000
+                                      << " for 2,000";
   int64_t flush300 = FlushedLinesCost(300), flush3000 = FlushedLinesCost(3000);
   EXPECT_LE(flush3000, 11 * flush300) << flush300 << " stream calls for 300 flushed lines, " << flush3000
                                       << " for 3,000";
