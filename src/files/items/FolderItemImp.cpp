@@ -125,6 +125,12 @@ bool FolderItemImp::CopyFileTo(FolderItemImp* destination) {
     child.reset(destination->Child(Name(), kResolveAliasFlag));
     target = child.get();
   }
+  // A file never takes a folder's place: the folder and what it holds would go.
+  if (target && target->IsDirectory()) {
+    CloseStream(source);
+    mLastError = EISDIR;
+    return false;
+  }
   bool copied = false;
   RandomAccessMechanism* output = nullptr;
   if (target) {

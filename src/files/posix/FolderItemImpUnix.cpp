@@ -272,9 +272,10 @@ std::string FolderItemImpUnix::PathWithoutName() const {
 }
 
 bool FolderItemImpUnix::SetName(const string& name) {
-  // A name names an entry of the item's folder: it never moves the item elsewhere.
+  // A name names an entry of the item's folder: it never moves the item elsewhere,
+  // and holds no zero byte, which would end the path at another entry.
   std::string bytes = Bytes(name);
-  if (bytes.find('/') != std::string::npos) {
+  if (bytes.find_first_of(std::string("/\0", 2)) != std::string::npos) {
     mLastError = EINVAL;
     return false;
   }

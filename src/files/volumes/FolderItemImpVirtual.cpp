@@ -24,6 +24,13 @@ void SwapOn(RandomAccessMechanism* stream) {
   stream->mSwapDoubles = 1;
 }
 
+// A name as the volume keeps it: text of 16- or 32-bit units, whose bytes hold
+// zeros that are no zero character, becomes UTF-8; other text keeps its bytes.
+string StoredName(const string& name) {
+  uint32_t encoding = name.Encoding();
+  return IsUTF16Family(encoding) || encoding == kEncodingUTF32 ? name.GetUTF8String() : name;
+}
+
 }  // namespace
 
 FolderItemImpVirtual::FolderItemImpVirtual(RuntimeObject* volumeObject, const CatalogEntry& root)
@@ -104,7 +111,8 @@ bool FolderItemImpVirtual::Exists() { return Resolve().type != 0; }
 
 bool FolderItemImpVirtual::IsDirectory() { return Resolve().IsFolder(); }
 
-bool FolderItemImpVirtual::SetName(const string& name) {
+bool FolderItemImpVirtual::SetName(const string& given) {
+  const string name = StoredName(given);
   CatalogEntry item = Resolve();
   VHFSVolume* catalog = Catalog();
   if (!catalog) return Fail(EIO);
@@ -152,9 +160,11 @@ bool FolderItemImpVirtual::FileInfo(CatalogInfo* info) {
 
 bool FolderItemImpVirtual::ChangeFileInfo(void (*change)(CatalogInfo*, double), double value) {
   CatalogInfo info;
-  if (!FileInfo(&info) || !info.entry.IsFile()) return false;
+  if (!FileInfo(&info)) return Fail(Resolve().type == 0 ? ENOENT : EIO);
+  // A folder's record keeps no dates or length of its own to change.
+  if (!info.entry.IsFile()) return Fail(EISDIR);
   change(&info, value);
-  return Catalog()->SetInfo(info);
+  return Catalog()->SetInfo(info) || Fail(EIO);
 }
 
 double FolderItemImpVirtual::CreationDate() {
@@ -200,6 +210,7 @@ RandomAccessMechanism* FolderItemImpVirtual::OpenDataFile(int32_t fork, bool rea
     Fail(item.type == 0 ? ENOENT : item.IsFolder() ? EISDIR : EIO);
     return nullptr;
   }
+  if (!readWrite) file->SetReadOnly();
   file->SetOwner(mVolumeObject);
   SwapOn(file);
   return file;
@@ -233,7 +244,8 @@ FolderItemImp* FolderItemImpVirtual::Item(int32_t index, int32_t flags) {
   return made;
 }
 
-FolderItemImp* FolderItemImpVirtual::Child(const string& name, int32_t flags) {
+FolderItemImp* FolderItemImpVirtual::Child(const string& given, int32_t flags) {
+  const string name = StoredName(given);
   CatalogEntry item = Resolve();
   // A zero byte ends a name in the volume: such a name would stand for another.
   const char* bytes = name.CString();

@@ -28,6 +28,11 @@ bool VFile::Failed() {
   return false;
 }
 
+bool VFile::TooLarge() {
+  mLastError = EFBIG;
+  return false;
+}
+
 bool VFile::Reposition() {
   if (!mNeedsSeek) return true;
   if (!mVolume->SeekFile(mFileIndex, kRecordSize + int64_t(mPosition))) return Failed();
@@ -52,7 +57,12 @@ bool VFile::Read(void* buffer, int32_t count, int32_t* got) {
 }
 
 bool VFile::Write(const void* buffer, int32_t count) {
-  if (!IsOpen() || count < 0 || int64_t(mPosition) + count > INT32_MAX) return Failed();
+  if (!IsOpen() || count < 0) return Failed();
+  if (int64_t(mPosition) + count > INT32_MAX) return TooLarge();
+  if (mReadOnly) {
+    mLastError = EBADF;
+    return false;
+  }
   if (count == 0) return true;
   if (!buffer) return Failed();
   // The gap between the end and a position past it reads zeros, whatever bytes
@@ -72,7 +82,8 @@ bool VFile::Write(const void* buffer, int32_t count) {
 }
 
 bool VFile::SetPosition(uint64_t position) {
-  if (!IsOpen() || position > uint64_t(INT32_MAX)) return Failed();
+  if (!IsOpen()) return Failed();
+  if (position > uint64_t(INT32_MAX)) return TooLarge();
   // Inside the file the chain is walked now: a record whose length passes its
   // blocks fails here. Past the end the position waits for a write.
   if (int64_t(position) <= Size()) {
@@ -89,7 +100,12 @@ bool VFile::SetPosition(uint64_t position) {
 }
 
 bool VFile::SetLength(uint64_t length) {
-  if (!IsOpen() || length > uint64_t(INT32_MAX)) return Failed();
+  if (!IsOpen()) return Failed();
+  if (length > uint64_t(INT32_MAX)) return TooLarge();
+  if (mReadOnly) {
+    mLastError = EINVAL;
+    return false;
+  }
   // A file made longer reads zeros in its new bytes, as a disk file does; they
   // are written, so the file's blocks reach its length and reads and appends
   // work up to it.

@@ -34,6 +34,9 @@ class VFile : public RandomAccessMechanism {
   int64_t Position() override { return mPosition; }
   void Flush() override;
 
+  // A stream opened for reading: writes and new lengths fail, with the codes a
+  // disk file opened for reading gives, and change nothing.
+  void SetReadOnly() { mReadOnly = true; }
   // Holds a reference to the object, releasing the previous one.
   void SetOwner(RuntimeObject* owner);
   bool IsOpen() const { return mVolume != nullptr; }
@@ -43,6 +46,9 @@ class VFile : public RandomAccessMechanism {
 
  private:
   bool Failed();
+  // A position or length past the 2 GiB a volume file can hold, as past a disk's
+  // file size limit.
+  bool TooLarge();
   bool Reposition();
   int32_t Size() const { return mShared ? mShared->length : 0; }
   // Writes zeros over the file's bytes from one position up to another.
@@ -58,5 +64,6 @@ class VFile : public RandomAccessMechanism {
   int32_t mPosition = 0;
   bool mNeedsSeek = true;
   bool mChanged = false;
+  bool mReadOnly = false;
   VFSVolume::SharedLength* mShared;
 };

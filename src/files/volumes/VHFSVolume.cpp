@@ -306,25 +306,50 @@ bool VHFSVolume::AddChild(const CatalogEntry& child, const CatalogEntry& parent)
          file.Write(kRecordLengthAt, length, 8);
 }
 
-bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId) {
+bool VHFSVolume::RemoveChild(const CatalogEntry& child, uint32_t parentId, bool listed) {
   CatalogEntry parent;
   parent.id = parentId;
   parent.type = kFolderType;
-  std::vector<uint32_t> ids;
-  if (!ReadChildIds(parent, &ids) || ids.empty()) return false;
-  uint32_t count = uint32_t(ids.size());
   bool big = mVolume->BigEndianValues();
   NumberedFile file(mVolume, parentId);
-  if (ids.back() != child.id) {
+  // The last id alone is read when it is the one removed, as when a program
+  // empties a folder from its last item; otherwise the whole list is.
+  uint8_t head[4];
+  uint8_t tail[4];
+  uint32_t count = 0;
+  if (!file.Read(kChildCountAt, head, 4) || (count = Load32(head, big)) == 0) return false;
+  if (count >= UINT32_MAX / 4 - kRecordSize || !file.Read(kChildCountAt + 4 * int64_t(count), tail, 4)) return false;
+  // The kept listing follows the removal only when it holds the ids in the list's order.
+  size_t at = SIZE_MAX;
+  if (Load32(tail, big) == child.id) {
+    at = count - 1;
+    listed = listed && mListed.size() == count && mListed.back().id == child.id;
+  } else {
+    std::vector<uint32_t> ids;
+    if (!ReadChildIds(parent, &ids) || ids.empty()) return false;
     auto found = std::find(ids.begin(), ids.end() - 1, child.id);
-    if (found == ids.end() - 1) return true;
-    uint8_t last[4];
-    Store32(last, ids.back(), big);
-    if (!file.Write(kChildCountAt + 4 + 4 * int64_t(found - ids.begin()), last, 4)) return false;
+    listed = listed && mListed.size() == ids.size() &&
+             std::equal(ids.begin(), ids.end(), mListed.begin(),
+                        [](uint32_t id, const CatalogEntry& entry) { return id == entry.id; });
+    if (found != ids.end() - 1) {
+      at = size_t(found - ids.begin());
+      uint8_t last[4];
+      Store32(last, ids.back(), big);
+      if (!file.Write(kChildCountAt + 4 + 4 * int64_t(at), last, 4)) return false;
+    }
   }
   uint8_t newCount[4];
   Store32(newCount, count - 1, big);
-  return file.Write(kChildCountAt, newCount, 4);
+  if (at != SIZE_MAX && !file.Write(kChildCountAt, newCount, 4)) return false;
+  if (listed) {
+    if (at != SIZE_MAX) {
+      mListed[at] = mListed.back();
+      mListed.pop_back();
+    }
+    mListedFolder = parentId;
+    mListedWrites = mVolume->Writes();
+  }
+  return true;
 }
 
 // ---- Items ----
@@ -404,8 +429,9 @@ bool VHFSVolume::DeleteItem(const CatalogEntry& given) {
   if (entry.IsFolder() && (!ReadChildIds(entry, &ids) || !ids.empty())) return false;
   CatalogEntry parent;
   if (!ParentOf(entry, &parent) || !parent.IsFolder()) return false;
+  bool listed = Listed(parent.id);
   if (!mVolume->DeleteFile(entry.id)) return false;
-  return RemoveChild(entry, parent.id);
+  return RemoveChild(entry, parent.id, listed);
 }
 
 bool VHFSVolume::IsInside(const CatalogEntry& folder, uint32_t itemId) {

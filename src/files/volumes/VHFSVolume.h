@@ -61,7 +61,9 @@ class VHFSVolume {
   CatalogEntry CreateFolder(const CatalogEntry& parent, const string& name);
   bool AddChild(const CatalogEntry& child, const CatalogEntry& parent);
   // Takes the child out of the list; the last id fills its place.
-  bool RemoveChild(const CatalogEntry& child, uint32_t parentId);
+  // listed: the folder's kept listing was current before the removal began, and
+  // is kept current with it.
+  bool RemoveChild(const CatalogEntry& child, uint32_t parentId, bool listed = false);
   // Fails for the root, a folder with children and an open file.
   bool DeleteItem(const CatalogEntry& entry);
   // Refuses to move a folder into itself or into one of its descendants, and

@@ -395,6 +395,17 @@ TEST_F(UnixItems, LongLinkTargetsResolveWholeAndZeroBytesNameNoChild) {
   ItemPtr folder = At(Path("t"));
   for (const char* tail : {".bak", ""}) {
     EXPECT_EQ(ItemPtr(folder->Child(Text(std::string("x") + '\0' + tail), 0)), nullptr);
+    // A rename to such a name is refused, for an item that exists or not: the
+    // name would stand for "x", which a later Delete or write would reach.
+    WriteFile(Path("t/other"), "other");
+    for (const char* name : {"other", "new"}) {
+      ItemPtr item(folder->Child(Text(name), 0));
+      EXPECT_FALSE(item->SetName(Text(std::string("x") + '\0' + tail)));
+      EXPECT_EQ(item->mLastError, EINVAL);
+      EXPECT_EQ(Bytes(item->Name()), name);
+      item->Delete();
+    }
+    EXPECT_EQ(ReadFile(Path("t/x")), "wrong");
   }
 }
 

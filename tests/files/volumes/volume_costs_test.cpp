@@ -1,7 +1,7 @@
 // What volume work costs, counted in the stream's reads and writes at two sizes
-// ten times apart: listing a folder item by item, writing lines each followed by
-// a Flush, and reading at random places of a file grow with the work asked, not
-// with the folder's or the file's size.
+// ten times apart: listing a folder item by item, emptying it from its last
+// item, writing lines each followed by a Flush, and reading at random places of
+// a file grow with the work asked, not with the folder's or the file's size.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -103,9 +103,30 @@ int64_t RandomReadsCost(int32_t size) {
   return volume.calls;
 }
 
+// Every file of a folder deleted as a program empties it, from its last item.
+int64_t EmptyingCost(int files) {
+  Volume volume;
+  CatalogEntry root = volume.catalog->Root();
+  for (int i = 0; i < files; i++) volume.catalog->CreateItem(root, ("file " + std::to_string(i)).c_str(), 0x54455854);
+  FolderItemImpVirtual top(volume.object, root);
+  volume.calls = 0;
+  for (int32_t i = top.Count(); i-- > 0;) {
+    std::unique_ptr<FolderItemImp> item(top.Item(i, 0));
+    EXPECT_TRUE(item && item->Delete()) << i;
+  }
+  EXPECT_EQ(top.Count(), 0);
+  return volume.calls;
+}
+
 TEST(VolumeCostsTest, WorkGrowsWithWhatIsAskedNotWithTheFolderOrFile) {
   int64_t list300 = ListingCost(300), list3000 = ListingCost(3000);
   EXPECT_LE(list3000, 11 * list300) << list300 << " stream calls to list 300 files, " << list3000 << " for 3,000";
+  int64_t empty200 = EmptyingCost(200), empty2000 = EmptyingCost(2000);
+  // Each deletion still walks to the end of the folder's list of ids, one step
+  // per block of the list: a few more steps at 2,000 files (13x measured; each
+  // deletion listing the folder anew cost 92x).
+  EXPECT_LE(empty2000, 15 * empty200) << empty200 << " stream calls to delete 200 files, " << empty2000
+                                      << " for 2,000";
   int64_t flush300 = FlushedLinesCost(300), flush3000 = FlushedLinesCost(3000);
   EXPECT_LE(flush3000, 11 * flush300) << flush300 << " stream calls for 300 flushed lines, " << flush3000
                                       << " for 3,000";

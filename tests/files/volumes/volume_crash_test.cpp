@@ -216,7 +216,9 @@ TEST(VolumeCrashTest, EveryItemNoUnfinishedOperationTouchedSurvivesAKillAfterAny
             const std::string& moved = name;
             for (int target : {under.to, under.from, under.to}) {
               CatalogEntry item = Find(reopened, at[target == under.to ? under.from : under.to], name);
-              if (!item.IsEmpty()) EXPECT_TRUE(reopened.MoveItem(item, at[target])) << name;
+              if (!item.IsEmpty()) {
+                EXPECT_TRUE(reopened.MoveItem(item, at[target])) << name;
+              }
               std::vector<CatalogEntry> children;
               ASSERT_TRUE(reopened.ListFolder(at[target], &children));
               EXPECT_EQ(std::count_if(children.begin(), children.end(),
@@ -231,7 +233,9 @@ TEST(VolumeCrashTest, EveryItemNoUnfinishedOperationTouchedSurvivesAKillAfterAny
         checked++;
         // The reopened volume takes a new file, and the next session finds
         // everything again.
-        if (session == 0) EXPECT_FALSE(reopened.CreateItem(at[0], "after", kAnyType).IsEmpty());
+        if (session == 0) {
+          EXPECT_FALSE(reopened.CreateItem(at[0], "after", kAnyType).IsEmpty());
+        }
         if (::testing::Test::HasFailure()) return;
       }
       for (const CrashPoints::Point& again : rebuilding) {

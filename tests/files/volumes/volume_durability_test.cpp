@@ -130,7 +130,9 @@ TEST_F(VolumeDurabilityTest, EveryFileWrittenBeforeTheProgramEndedIsThere) {
       std::string path = Path("v") + std::to_string(round) + c.what;
       int steps = 3 + int(random() % 20);
       int told = RunChild(path, c.end, steps, int(random() % steps));
-      if (c.end != End::kKill) ASSERT_EQ(told, steps);
+      if (c.end != End::kKill) {
+        ASSERT_EQ(told, steps);
+      }
       SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(told) + " files");
       ASSERT_GT(told, 0);
       VHFSVolume catalog(OpenDisk(path, false), true);
@@ -144,7 +146,9 @@ TEST_F(VolumeDurabilityTest, EveryFileWrittenBeforeTheProgramEndedIsThere) {
         // The closed files keep every byte, and so does the one left open when
         // the program quit through its shutdown tasks; after _exit or a kill
         // that one is there, its record's length not written.
-        if (i + 1 < steps || c.end == End::kShutdownTasks) EXPECT_EQ(ReadAll(catalog, item), Content(i)) << i;
+        if (i + 1 < steps || c.end == End::kShutdownTasks) {
+          EXPECT_EQ(ReadAll(catalog, item), Content(i)) << i;
+        }
       }
       // New files go on from there, and are found on the next opening too.
       CatalogEntry added = catalog.CreateItem(root, "after", kAnyType);

@@ -1,16 +1,26 @@
 // Items inside a volume that fail say so: renames and moves onto names a folder
-// holds are refused (or replace, for a move onto a file), never making two
-// children of one name; every failing operation leaves its error code; names with
-// a zero byte or longer than the record's field are refused; a copy cut short by
-// a full volume leaves no part of itself behind.
+// holds are refused (or replace, for a move of a file onto a file), never making
+// two children of one name; every failing operation leaves the code the disk
+// gives; names with a zero byte or longer than the record's field are refused; a
+// copy cut short by a full volume or disk leaves no part of itself behind; a
+// stream opened for reading changes nothing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "files/TempFolderTest.h"
 #include "files/items/FolderItem.h"
+#include "files/posix/FolderItemImpUnix.h"
+#include "files/streams/DataFile.h"
 #include "files/volumes/FolderItemImpVirtual.h"
 #include "files/volumes/VHFSVolume.h"
 #include "files/volumes/VirtualVolumeClass.h"
@@ -192,6 +202,9 @@ TEST(VolumeItemFailuresTest, EveryFailingOperationLeavesItsCode) {
        },
        EEXIST},
       {"SetName of a missing item", "none", [](FolderItemImp* i) { return i->SetName("other"); }, ENOENT},
+      {"SetModificationDate of a missing item", "none", [](FolderItemImp* i) { return i->SetModificationDate(1e9); },
+       ENOENT},
+      {"SetCreationDate of a missing item", "none", [](FolderItemImp* i) { return i->SetCreationDate(1e9); }, ENOENT},
       {"OpenDataFile of a missing item", "none",
        [](FolderItemImp* i) { return std::unique_ptr<RandomAccessMechanism>(i->OpenDataFile(0, false)) != nullptr; },
        ENOENT},
@@ -204,6 +217,18 @@ TEST(VolumeItemFailuresTest, EveryFailingOperationLeavesItsCode) {
          return i->CopyFileTo(parent.get());
        },
        ENOENT},
+      {"CopyFileTo onto an empty folder of its name", "file",
+       [](FolderItemImp* i) {
+         Item parent(i->Parent());
+         Item folder(parent->Child("folder", 0));
+         Item inner(folder->Child("file", 0));
+         EXPECT_TRUE(inner->CreateAsFolder());
+         bool copied = i->CopyFileTo(folder.get());
+         EXPECT_TRUE(inner->IsDirectory());
+         EXPECT_TRUE(inner->Delete());
+         return copied;
+       },
+       EISDIR},
       {"CreateDataFile in a folder deleted since the item was made", "folder",
        [](FolderItemImp* i) {
          Item parent(i->Child("gone", 0));
@@ -243,6 +268,35 @@ TEST(VolumeItemFailuresTest, NamesWithAZeroByteNameNoItem) {
   EXPECT_EQ(volume.Read("victim"), "keep me");
 }
 
+// Names in 16- or 32-bit text hold zero bytes but no zero character: they name
+// the item their characters name.
+TEST(VolumeItemFailuresTest, NamesInWideTextNameTheirItems) {
+  auto wide = [](const std::string& ascii, int unit) {
+    std::string bytes;
+    for (char c : ascii) {
+      bytes += c;
+      bytes.append(size_t(unit - 1), '\0');
+    }
+    return string(bytes.data(), uint32_t(bytes.size()), unit == 2 ? kEncodingUTF16 : kEncodingUTF32);
+  };
+  for (int unit : {2, 4}) {
+    SCOPED_TRACE(unit);
+    Volume volume;
+    volume.Write("victim", "keep me");
+    Item found(volume.root->Child(wide("VICTIM", unit), 0));
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->Exists());
+    Item made(volume.root->Child(wide("new", unit), 0));
+    ASSERT_TRUE(made);
+    std::unique_ptr<RandomAccessMechanism> stream(made->CreateDataFile(string()));
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(stream->Close());
+    EXPECT_TRUE(found->SetName(wide("renamed", unit)));
+    EXPECT_EQ(volume.Names(""), (std::vector<std::string>{"renamed", "new"}));
+    EXPECT_EQ(volume.Read("renamed"), "keep me");
+  }
+}
+
 // A copy or move into a volume that fills up fails with the stream's code and
 // leaves no part of the copy; the source stays.
 TEST(VolumeItemFailuresTest, ACopyCutShortByAFullVolumeLeavesNothingBehind) {
@@ -261,6 +315,169 @@ TEST(VolumeItemFailuresTest, ACopyCutShortByAFullVolumeLeavesNothingBehind) {
       EXPECT_TRUE(full.Names("folder").empty());
       EXPECT_EQ(from.Read("big"), content);
     }
+  }
+}
+
+// A stream opened for reading changes nothing, in a volume as on disk: a write
+// or a new length fails with the code the disk gives, and the file keeps its bytes.
+TEST(VolumeItemFailuresTest, AStreamOpenedForReadingWritesNothing) {
+  char path[] = "/tmp/vq-volume-read-only-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "before", 6), 6);
+  close(fd);
+  Volume volume;
+  volume.Write("file", "before");
+  struct Case {
+    const char* what;
+    bool (*change)(RandomAccessMechanism*);
+  } cases[] = {
+      {"Write", [](RandomAccessMechanism* s) { return s->Write("after", 5); }},
+      {"Write past the end", [](RandomAccessMechanism* s) { return s->SetPosition(20) && s->Write("after", 5); }},
+      {"SetLength shorter", [](RandomAccessMechanism* s) { return s->SetLength(2); }},
+      {"SetLength longer", [](RandomAccessMechanism* s) { return s->SetLength(100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<DataFile> disk(NewUnixDataFile());
+    ASSERT_TRUE(disk->Open(path, kDataFileReadOnly));
+    Item item = volume.At("file");
+    std::unique_ptr<RandomAccessMechanism> stream(item->OpenDataFile(kDataFork, false));
+    ASSERT_TRUE(stream);
+    EXPECT_FALSE(c.change(disk.get()));
+    EXPECT_FALSE(c.change(stream.get()));
+    EXPECT_EQ(stream->mLastError, disk->mLastError);
+    EXPECT_EQ(stream->Length(), 6);
+    EXPECT_TRUE(disk->Close());
+    EXPECT_TRUE(stream->Close());
+    EXPECT_EQ(volume.Read("file"), "before");
+  }
+  unlink(path);
+}
+
+// Copies and moves between the disk, a volume kept in a disk file and another
+// such volume, cut short by the file size limit as by a full disk: each fails
+// with the disk's code, leaves no part of the copy and keeps its source.
+class VolumeCopyLimitTest : public TempFolderTest {
+ protected:
+  // A volume in a new disk file of the folder, with a folder "in" and, when
+  // asked, the big file at its root.
+  RuntimeObject* MakeVolume(const char* name, const std::string& big) {
+    DataFile* disk = NewUnixDataFile();
+    EXPECT_TRUE(disk->Create(Path(name).c_str()));
+    RuntimeObject* object = NewVirtualVolume(VHFSVolume::Create(disk, true));
+    Item root(RootOf(object));
+    EXPECT_TRUE(Item(root->Child("in", 0))->CreateAsFolder());
+    if (!big.empty()) {
+      std::unique_ptr<RandomAccessMechanism> stream(Item(root->Child("big", 0))->CreateDataFile(string()));
+      EXPECT_TRUE(stream->Write(big.data(), int32_t(big.size())));
+      EXPECT_TRUE(stream->Close());
+    }
+    EXPECT_TRUE(VirtualVolumeCatalog(object)->Flush());
+    return object;
+  }
+  static FolderItemImp* RootOf(RuntimeObject* object) {
+    return new FolderItemImpVirtual(object, VirtualVolumeCatalog(object)->Root());
+  }
+  int64_t SizeOf(const char* name) const {
+    struct stat st;
+    return stat(Path(name).c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+  }
+};
+
+TEST_F(VolumeCopyLimitTest, ACopyCutShortInAnyDirectionLeavesNothingAndKeepsTheSource) {
+  const std::string big(100000, 'b');
+  enum From { kDisk, kVolume };
+  enum To { kToDisk, kToSameVolume, kToOtherVolume };
+  struct Case {
+    const char* what;
+    From from;
+    To to;
+  } cases[] = {
+      {"disk to volume", kDisk, kToSameVolume},
+      {"volume to disk", kVolume, kToDisk},
+      {"volume to the same volume", kVolume, kToSameVolume},
+      {"volume to another volume", kVolume, kToOtherVolume},
+  };
+  for (const Case& c : cases) {
+    for (bool move : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (move ? ", move" : ", copy"));
+      ASSERT_EQ(system(("rm -rf " + mFolder + "/*").c_str()), 0);
+      WriteFile("big", big);
+      ASSERT_EQ(mkdir(Path("in").c_str(), 0777), 0);
+      RuntimeObject* one = MakeVolume("one.vol", c.from == kVolume ? big : std::string());
+      RuntimeObject* two = MakeVolume("two.vol", std::string());
+      Item oneRoot(RootOf(one));
+      Item twoRoot(RootOf(two));
+      Item source(c.from == kDisk ? NewItemForPath(string(Path("big").c_str())) : oneRoot->Child("big", 0));
+      Item destination(c.to == kToDisk         ? NewItemForPath(string(Path("in").c_str()))
+                       : c.to == kToSameVolume ? oneRoot->Child("in", 0)
+                                               : twoRoot->Child("in", 0));
+      // Room for 60,000 more bytes in the file written.
+      int64_t written = c.to == kToDisk ? 0 : SizeOf(c.to == kToSameVolume ? "one.vol" : "two.vol");
+      const bool within = c.from == kVolume && c.to == kToSameVolume;
+      rlimit old;
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+      rlimit limited = old;
+      limited.rlim_cur = rlim_t(written + 60000);
+      auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+      const bool done = move ? source->MoveFileTo(destination.get()) : source->CopyFileTo(destination.get());
+      setrlimit(RLIMIT_FSIZE, &old);
+      signal(SIGXFSZ, oldHandler);
+      // A move inside one volume writes only the catalogue: it goes ahead.
+      if (within && move) {
+        EXPECT_TRUE(done);
+        EXPECT_EQ(destination->Count(), 1);
+      } else {
+        EXPECT_FALSE(done);
+        EXPECT_EQ(source->mLastError, EFBIG);
+        EXPECT_EQ(destination->Count(), 0);
+        std::unique_ptr<RandomAccessMechanism> kept(source->OpenDataFile(kDataFork, false));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->Length(), int64_t(big.size()));
+      }
+      source.reset();
+      destination.reset();
+      oneRoot.reset();
+      twoRoot.reset();
+      RuntimeUnlockObject(one);
+      RuntimeUnlockObject(two);
+    }
+  }
+}
+
+// A volume file holds at most 2 GiB: a position, a length or a write past that
+// fails as past a disk's file size limit (EFBIG), and changes nothing.
+TEST(VolumeItemFailuresTest, PastTheLargestFileNothingChanges) {
+  Volume volume;
+  volume.Write("file", "before");
+  const uint64_t kPast = uint64_t(1) << 31;
+  struct Case {
+    const char* what;
+    bool (*change)(RandomAccessMechanism*, uint64_t);
+  } cases[] = {
+      {"SetPosition", [](RandomAccessMechanism* s, uint64_t past) { return s->SetPosition(past); }},
+      {"SetPosition far", [](RandomAccessMechanism* s, uint64_t past) { return s->SetPosition(past * 3); }},
+      {"SetLength", [](RandomAccessMechanism* s, uint64_t past) { return s->SetLength(past); }},
+      {"Write across", [](RandomAccessMechanism* s, uint64_t past) {
+         return s->SetPosition(past - 2) && s->Position() == int64_t(past - 2) && s->Write("after", 5);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Item item = volume.At("file");
+    std::unique_ptr<RandomAccessMechanism> stream(item->OpenDataFile(kDataFork, true));
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->SetPosition(3));
+    EXPECT_FALSE(c.change(stream.get(), kPast));
+    EXPECT_EQ(stream->mLastError, EFBIG);
+    if (c.change != cases[3].change) {
+      EXPECT_EQ(stream->Position(), 3);
+    }
+    EXPECT_EQ(stream->Length(), 6);
+    EXPECT_TRUE(stream->Close());
+    EXPECT_EQ(volume.Read("file"), "before");
   }
 }
 
