@@ -162,6 +162,7 @@ bool DataControl::LoadBoundControls() {
   mFieldsShowRow = !cursorEOFGetter(mCursor, 0);
   BoundSnapshot snapshot(mControlObject);
   mShownValues.clear();
+  mShownTexts.clear();
   mShownWritten = 0;
   TakeShownIdentity();
   if (!LockForCallback()) return false;
@@ -173,6 +174,7 @@ bool DataControl::LoadBoundControls() {
     string v = FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
     mShownValues.push_back(v);
     ShowValue(e, v);
+    mShownTexts.push_back(CountsAsClosed() ? string() : DisplayedText(e));
   }
   return !UnlockAfterCallback();
 }
@@ -180,9 +182,11 @@ bool DataControl::LoadBoundControls() {
 void DataControl::TakeShownValues() {
   BoundSnapshot snapshot(mControlObject);
   mShownValues.clear();
+  mShownTexts.clear();
   for (const BoundControlEntry& e : snapshot.Entries()) {
     bool missing = false;
     mShownValues.push_back(FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing));
+    mShownTexts.push_back(DisplayedText(e));
   }
 }
 
@@ -220,6 +224,19 @@ const string* DataControl::ShownValueOf(size_t entries, size_t i) const {
   return entries == mShownValues.size() ? &mShownValues[i] : nullptr;
 }
 
+// Against the text the control showed, not the field's value: what the
+// control made of the value (cut to its length limit, not found in its list)
+// is nothing the user typed.
+bool DataControl::ChangedSinceShown(const BoundControlEntry& e, size_t entries, size_t i) const {
+  const string* was = ShownValueOf(entries, i);
+  if (!was) return false;
+  if (e.kind == kBoundCheckBox || mShownTexts.size() != mShownValues.size()) return ControlDiffers(e, *was);
+  const string shown = DisplayedText(e);
+  if (e.kind == kBoundListbox || e.kind == kBoundPopupMenu)
+    return !shown.IsEmpty() && DiffersWithCase(shown, mShownTexts[i]);
+  return DiffersWithCase(shown, mShownTexts[i]);
+}
+
 bool DataControl::BoundControlsChanged() {
   BoundSnapshot snapshot(mControlObject);
   if (snapshot.Entries().size() != mShownValues.size()) return ControlsDifferFromCursor();
@@ -227,7 +244,7 @@ bool DataControl::BoundControlsChanged() {
     const BoundControlEntry& e = snapshot.Entries()[i];
     bool missing = false;
     FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
-    if (!missing && ControlDiffers(e, mShownValues[i])) return true;
+    if (!missing && ChangedSinceShown(e, mShownValues.size(), i)) return true;
   }
   return false;
 }
@@ -320,7 +337,7 @@ bool DataControl::UpdateRecord(bool* written) {
   BoundSnapshot snapshot(mControlObject);
   const std::string identityBefore = mShownIdentity;
   const bool hadIdentity = mShownHasIdentity;
-  const std::vector<string> shownBefore = mShownValues;
+  const std::vector<string> shownBefore = mShownValues, textsBefore = mShownTexts;
   for (size_t i = 0; i < snapshot.Entries().size(); ++i) {
     const BoundControlEntry& e = snapshot.Entries()[i];
     RuntimeObject* field = cursorGetFieldByName(mCursor, DataFieldOf(e));
@@ -338,7 +355,7 @@ bool DataControl::UpdateRecord(bool* written) {
         cursorFieldStringValueSetter(field, 0, TruthInFieldForm(ColumnType(DataFieldOf(e)), v, box).Storage());
         changed = true;
       }
-    } else if (ControlDiffers(e, was)) {
+    } else if (shown ? ChangedSinceShown(e, snapshot.Entries().size(), i) : ControlDiffers(e, was)) {
       const string typed = InEncoding(DisplayedText(e), encoding);
       string text;
       if (!ReadTypedNumber(e, typed, text)) {
@@ -370,6 +387,7 @@ bool DataControl::UpdateRecord(bool* written) {
     mShownWritten = 1;
   } else if (changed) {
     mShownValues = shownBefore;
+    mShownTexts = textsBefore;
   }
   // A record set that reads another row than the one written now had the
   // row's key changed through it: the row went to another place of the query,
@@ -407,6 +425,7 @@ bool DataControl::UpdateRecord(bool* written) {
     const int32_t errorAfter = databaseErrorCodeGetter(mDatabase, 0);
     if (errorAfter != 0 && (AnswersEachOperation() || errorAfter != errorBefore)) {
       mShownValues = shownBefore;
+      mShownTexts = textsBefore;
       mShownWritten = 0;
       mShownIdentity = identityBefore;
       mShownHasIdentity = hadIdentity;

@@ -144,6 +144,10 @@ class DataControl : public SubPane {
   uint8_t mOffersStamped = 0;
   // The field values the bound controls were loaded with, newest entry first.
   std::vector<string> mShownValues;
+  // The text each bound control showed once loaded, or once it wrote: a
+  // control may show a value otherwise than the field holds it (a length
+  // limit, a list without the value), which is nothing typed.
+  std::vector<string> mShownTexts;
   // The identity of the row shown (SQLResultRowIdentity), where the record set
   // gives one (mShownHasIdentity).
   std::string mShownIdentity;
@@ -245,8 +249,12 @@ class DataControl : public SubPane {
   // after the row shown): asked as the mouse comes over the bar and as its
   // window comes to the front.
   void FollowTableChanges();
-  // The snapshot of the row shown, taken from the record set's current row.
+  // The snapshot of the row shown, taken from the record set's current row,
+  // and the texts the bound controls show now.
   void TakeShownValues();
+  // Whether the i-th bound control (of a snapshot of that many) changed since
+  // it was loaded or wrote: the box's value, or the text it showed then.
+  bool ChangedSinceShown(const BoundControlEntry& e, size_t entries, size_t i) const;
   void TakeShownIdentity();
   // The value the i-th of the bound controls (of a snapshot of that many)
   // was loaded with, or last wrote; nil when the bound controls changed since.
