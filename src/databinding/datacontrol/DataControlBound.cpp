@@ -205,15 +205,27 @@ bool DataControl::OnShownRow(RuntimeObject* set) {
   return HoldsShownValues(set);
 }
 
-bool DataControl::HoldsShownValues(RuntimeObject* set) {
+bool DataControl::HoldsShownValues(RuntimeObject* set) { return HoldsValues(set, mShownValues); }
+
+bool DataControl::HoldsValues(RuntimeObject* set, const std::vector<string>& values) {
   BoundSnapshot snapshot(mControlObject);
-  if (snapshot.Entries().size() != mShownValues.size()) return true;
-  for (size_t i = 0; i < mShownValues.size(); ++i) {
+  if (snapshot.Entries().size() != values.size()) return true;
+  for (size_t i = 0; i < values.size(); ++i) {
     bool missing = false;
     const string v = FieldValue(set, mControlObject, DataFieldOf(snapshot.Entries()[i]), &missing);
-    if (DiffersWithCase(v, mShownValues[i])) return false;
+    if (DiffersWithCase(v, values[i])) return false;
   }
   return true;
+}
+
+std::vector<string> DataControl::BoundValuesOf(RuntimeObject* set) {
+  BoundSnapshot snapshot(mControlObject);
+  std::vector<string> values;
+  for (const BoundControlEntry& e : snapshot.Entries()) {
+    bool missing = false;
+    values.push_back(FieldValue(set, mControlObject, DataFieldOf(e), &missing));
+  }
+  return values;
 }
 
 // The user changed a control when it differs from what it was loaded with (or,
@@ -524,7 +536,7 @@ bool DataControl::InsertRecord() {
 // delete leaves the row, the count and the record set as they were, and fires
 // no Delete. An answer that cannot tell (an engine's last error standing) is
 // settled by looking for the row: made when the query finds one row fewer
-// holding its values.
+// holding the values the row held as the Delete began.
 bool DataControl::DeleteRecord() {
   // No row (none found, or every row gone): nothing to delete. A row shown
   // that went meanwhile is not to be deleted either: the control shows the
@@ -543,7 +555,10 @@ bool DataControl::DeleteRecord() {
   // earlier.
   const int32_t row = Row();
   const int32_t counted = mRowCount > 0 && !CountStale() ? mRowCount : 0;
-  const int32_t alike = AnswersEachOperation() ? 0 : RowsHoldingShownValues();
+  // The row as the table holds it now: another user may have changed it
+  // since it was shown.
+  const std::vector<string> values = AnswersEachOperation() ? std::vector<string>() : BoundValuesOf(mCursor);
+  const int32_t alike = AnswersEachOperation() ? 0 : RowsHolding(values);
   const int32_t before = EngineErrorBefore();
   cursorDeleteRecord(mCursor);
   switch (WriteAnswer(before)) {
@@ -552,7 +567,7 @@ bool DataControl::DeleteRecord() {
       if (!AnswersEachOperation()) LearnLock(databaseErrorCodeGetter(mDatabase, 0));
       return ReportRefusedWrite("deletion of the row");
     case Answer::kUnknown:
-      if (RowsHoldingShownValues() < alike) break;
+      if (RowsHolding(values) < alike) break;
       return ReportRefusedWrite("deletion of the row");
   }
   if (counted == 0) mRowCount = 0;

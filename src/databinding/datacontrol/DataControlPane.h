@@ -232,9 +232,13 @@ class DataControl : public SubPane {
   bool CursorOnShownRow();
   bool OnShownRow(RuntimeObject* set);
   // Whether the set's current row holds the values the bound controls were
-  // loaded with (or last wrote), and the rows of the query that do.
+  // loaded with (or last wrote), or the values given (one per bound control),
+  // and the rows of the query that hold the values given.
   bool HoldsShownValues(RuntimeObject* set);
-  int32_t RowsHoldingShownValues();
+  bool HoldsValues(RuntimeObject* set, const std::vector<string>& values);
+  int32_t RowsHolding(const std::vector<string>& values);
+  // The bound controls' fields as the set's current row holds them.
+  std::vector<string> BoundValuesOf(RuntimeObject* set);
   // The query run on a record set of its own, so that the control's stays on
   // the row shown: the rows before the first that stop holds for (all of them
   // when there is no stop or it holds for none); *found (when given) tells

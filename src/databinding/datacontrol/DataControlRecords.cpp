@@ -475,12 +475,12 @@ void DataControl::FollowTableChanges() {
   OfferMoves(Row());
 }
 
-int32_t DataControl::RowsHoldingShownValues() {
+int32_t DataControl::RowsHolding(const std::vector<string>& values) {
   FlushEdits();
   RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
   ++mQueryRuns;
   int32_t rows = 0;
-  for (; set && !cursorEOFGetter(set, 0); StepOn(set)) rows += HoldsShownValues(set) ? 1 : 0;
+  for (; set && !cursorEOFGetter(set, 0); StepOn(set)) rows += HoldsValues(set, values) ? 1 : 0;
   if (set) {
     cursorClose(set);
     RuntimeUnlockObject(set);

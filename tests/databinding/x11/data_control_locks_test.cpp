@@ -323,6 +323,39 @@ TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
 }
 
 
+// A Delete whose answer cannot tell (an engine keeping its last error) is
+// settled by the row as the table holds it when the Delete is pressed, not as
+// it was shown: another user changed the row shown since, or made another row
+// hold the same values.
+TEST_P(LockedRows, ADeleteTheAnswerCannotTellIsSettledByTheRowAsItIsNow) {
+  const struct {
+    const char* what;
+    size_t row;
+    const char* born;
+  } changes[] = {{"the row shown changed", 1, "1999-01-01"}, {"another row alike", 2, "1999-12-31"}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    mEngine.rows = {{"Ann", "2001-02-03"}, {"Bob", "1999-12-31"}, {"Al", "1980-05-05"}, {"Cy", "2002-01-01"}};
+    mEngine.keepsLastError = true;
+    Open(gA, mDatabase);
+    Type(gA, "Ann", "not a date");
+    DataControlUpdateRecord(gA.data);
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, locking_engine::kBadDateError));
+    Type(gA, "Ann", "2001-02-03");
+    DataControlMoveNext(gA.data);
+    ASSERT_EQ(Shown(gA), "Bob 1999-12-31");
+    mEngine.rows[c.row] = {"Bob", c.born};
+    gLog.clear();
+    DataControlDeleteRecord(gA.data);
+    EXPECT_TRUE(gAlerts.empty());
+    gAlerts.clear();
+    EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
+    EXPECT_EQ(mEngine.Names(), c.row == 1 ? "Ann|Al|Cy" : "Ann|Bob|Cy");
+    EXPECT_EQ(DataControlRowCount(gA.data), 3);
+    DataControlRunQuery(gA.data);
+  }
+}
+
 // With Commit on, a commit the engine refuses is told, with no Update; the
 // controls keep what was typed, which the next move writes again, and the
 // commit then made lets the move go on, also where the engine keeps its last
