@@ -118,6 +118,8 @@ class DataControl : public SubPane {
   int32_t mRowCount = 0;
   int32_t mPressedButton = kNoButton;
   int32_t mHotButton = kNoButton;
+  // The mouse is over Next or Last (LookForRowsAfter).
+  uint8_t mOverForward = 0;
   uint8_t mCanGoBack = 0;
   uint8_t mCanGoForward = 0;
   RuntimeObject* mControlObject = nullptr;  // not counted
@@ -253,6 +255,10 @@ class DataControl : public SubPane {
   // after the row shown): asked as the mouse comes over the bar and as its
   // window comes to the front.
   void FollowTableChanges();
+  // Without a change stamp: the rows counted anew, where Next and Last are not
+  // offered, for rows others added after the last one since; asked as the
+  // mouse comes onto either button (MouseMove, mOverForward).
+  void LookForRowsAfter();
   // The snapshot of the row shown, taken from the record set's current row,
   // and the texts the bound controls show now.
   void TakeShownValues();

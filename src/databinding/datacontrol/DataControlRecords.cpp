@@ -475,6 +475,12 @@ void DataControl::FollowTableChanges() {
   OfferMoves(Row());
 }
 
+void DataControl::LookForRowsAfter() {
+  if (!mCursor || !mFieldsShowRow || mCanGoForward || HasStamp()) return;
+  mRowCount = 0;
+  OfferMoves(Row());
+}
+
 int32_t DataControl::RowsHolding(const std::vector<string>& values) {
   FlushEdits();
   RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;

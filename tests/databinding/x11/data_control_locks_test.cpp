@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "databinding/datacontrol/DataControlPane.h"
 #include "databinding/x11/DataControlPair.h"
 #include "databinding/x11/LockingEngine.h"
 #include "database/sql/SQLInterpreter.h"
@@ -353,6 +354,33 @@ TEST_P(LockedRows, ADeleteTheAnswerCannotTellIsSettledByTheRowAsItIsNow) {
     EXPECT_EQ(mEngine.Names(), c.row == 1 ? "Ann|Al|Cy" : "Ann|Bob|Cy");
     EXPECT_EQ(DataControlRowCount(gA.data), 3);
     DataControlRunQuery(gA.data);
+  }
+}
+
+// An engine that gives no change stamp: at the last row, the mouse coming over
+// Next or Last looks for rows another user added after it since, and offers
+// them; with none added, the buttons stay unusable.
+TEST_P(LockedRows, RowsAddedAfterTheLastAreOfferedAsTheMouseComesOverNext) {
+  for (bool added : {false, true}) {
+    SCOPED_TRACE(added ? "a row added" : "none added");
+    mEngine.rows.resize(4);
+    Open(gA, mDatabase);
+    DataControlMoveLast(gA.data);
+    ASSERT_EQ(Shown(gA), "Cy 2002-01-01");
+    DataControl* pane = dynamic_cast<DataControl*>(AsControl(gA.data)->pane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->mCanGoForward, 0);
+    if (added) mEngine.rows.push_back({"Di", "2003-03-03"});
+    for (int32_t button : {kLastButton, kNextButton}) {
+      const VQ::Rect r = pane->ButtonRect(button);
+      pane->MouseMove((r.left + r.right) / 2 - pane->Left(), (r.top + r.bottom) / 2 - pane->Top());
+      EXPECT_EQ(pane->mCanGoForward, added ? 1 : 0);
+    }
+    pane->MouseExit();
+    DataControlMoveNext(gA.data);
+    EXPECT_EQ(Shown(gA), added ? "Di 2003-03-03" : "Cy 2002-01-01");
+    EXPECT_EQ(DataControlRowCount(gA.data), added ? 5 : 4);
+    EXPECT_TRUE(gAlerts.empty());
   }
 }
 
