@@ -166,6 +166,11 @@ bool DataControl::LoadBoundControls() {
   mShownWritten = 0;
   TakeShownIdentity();
   if (!LockForCallback()) return false;
+  // The controls' handlers may write the row as each is loaded (an Update on
+  // a text change): those not loaded yet still show the row left, and none
+  // holds anything typed, so such an Update writes nothing.
+  const uint8_t wasLoading = mLoadingControls;
+  mLoadingControls = 1;
   for (const BoundControlEntry& e : snapshot.Entries()) {
     if (CountsAsClosed()) break;
     bool locked = RecordLocked() || ReadOnly();
@@ -176,6 +181,7 @@ bool DataControl::LoadBoundControls() {
     ShowValue(e, v);
     mShownTexts.push_back(CountsAsClosed() ? string() : DisplayedText(e));
   }
+  mLoadingControls = wasLoading;
   return !UnlockAfterCallback();
 }
 
@@ -333,7 +339,7 @@ bool DataControl::RefuseTypedNumber(const BoundControlEntry& e, const string& ty
 // the lock, which refuses the write as the engine would.
 bool DataControl::UpdateRecord(bool* written) {
   if (written) *written = true;
-  if (!mCursor || ReadOnly() || !mFieldsShowRow) return true;
+  if (!mCursor || ReadOnly() || !mFieldsShowRow || mLoadingControls) return true;
   if (!FollowShownRow()) return false;
   if (!mCursor || !mFieldsShowRow || !BoundControlsChanged()) return true;
   bool refused = false;

@@ -170,6 +170,9 @@ class DataControl : public SubPane {
   // The bound controls were loaded from a row of the record set (the query
   // found one): only then is there anything to write back into a row.
   uint8_t mFieldsShowRow = 0;
+  // The bound controls are being loaded (LoadBoundControls): an Update their
+  // handlers ask for writes nothing.
+  uint8_t mLoadingControls = 0;
 
  protected:
   ~DataControl() override;

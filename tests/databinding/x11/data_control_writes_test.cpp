@@ -471,6 +471,35 @@ INSTANTIATE_TEST_SUITE_P(DataControlWrites, FieldHandlerClosingTheWindow, ::test
                          [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.what); });
 
 
+// A handler that writes the row as a field is loaded (an Update on each text
+// change) finds the fields loaded after it still showing the row left: it
+// writes nothing of them into the row come to, whichever move loads it.
+bool gUpdatesOnBornChange = false;
+extern "C" void UpdatesOnBornChange(RuntimeObject*) {
+  if (gUpdatesOnBornChange) DataControlUpdateRecord(gData);
+}
+
+TEST_F(DataControlWrites, AnUpdateWhileTheFieldsLoadWritesNothingOfTheRowLeft) {
+  const Walk walks[] = {
+      {"MoveNext", [] { DataControlMoveNext(gData); }},     {"MoveLast", [] { DataControlMoveLast(gData); }},
+      {"MovePrevious", [] { DataControlMovePrev(gData); }}, {"MoveFirst", [] { DataControlMoveFirst(gData); }},
+      {"MoveTo", [] { DataControlMoveTo(gData, 2); }},      {"RunQuery", [] { DataControlRunQuery(gData); }},
+  };
+  Install(gBorn, "TextChange", reinterpret_cast<void*>(&UpdatesOnBornChange));
+  for (const Walk& w : walks) {
+    SCOPED_TRACE(w.what);
+    Fill();
+    Query("SELECT * FROM people");
+    if (std::string(w.what) == "MovePrevious" || std::string(w.what) == "MoveFirst") DataControlMoveLast(gData);
+    gUpdatesOnBornChange = true;
+    w.walk();
+    gUpdatesOnBornChange = false;
+    EXPECT_EQ(Names(), "Ann Bob Al");
+    EXPECT_TRUE(gAlerts.empty());
+    gAlerts.clear();
+  }
+}
+
 // Another statement deletes rows while the control stands on a row: a move
 // that finds fewer rows than the control counted lands on the last row left,
 // counting the rows anew, with that row shown and written by the next Update.
