@@ -164,6 +164,7 @@ bool DataControl::LoadBoundControls() {
   mShownValues.clear();
   mShownTexts.clear();
   mShownWritten = 0;
+  mGoneRowTold = 0;
   TakeShownIdentity();
   if (!LockForCallback()) return false;
   // The controls' handlers may write the row as each is loaded (an Update on
@@ -428,9 +429,16 @@ bool DataControl::UpdateRecord(bool* written) {
   if (answer != Answer::kMade) {
     // Refused: the controls keep what the user typed. The queued values go,
     // so that the fields read the row again and the next move or Update
-    // tries the write anew; no Update, no move.
+    // tries the write anew; no Update, no move. A row gone meanwhile
+    // (deleted, its key changed, taken by a rollback) takes no write: told
+    // once, the next move leaves it.
     if (written) *written = false;
-    return ReportRefusedWrite("changed row");
+    if (!ReportRefusedWrite("changed row")) return false;
+    if (mShownHasIdentity && mCursor && PlaceOfShownRow() < 0) {
+      mGoneRowTold = 1;
+      BeginEdit();
+    }
+    return true;
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;

@@ -173,6 +173,9 @@ class DataControl : public SubPane {
   // The bound controls are being loaded (LoadBoundControls): an Update their
   // handlers ask for writes nothing.
   uint8_t mLoadingControls = 0;
+  // A write to the row shown was refused and told because the row is gone
+  // (FollowShownRow then leaves it, typed or not).
+  uint8_t mGoneRowTold = 0;
 
  protected:
   ~DataControl() override;

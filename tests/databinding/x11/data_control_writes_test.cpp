@@ -500,6 +500,52 @@ TEST_F(DataControlWrites, AnUpdateWhileTheFieldsLoadWritesNothingOfTheRowLeft) {
   }
 }
 
+// A Validate handler that changes the table with a statement before the write
+// it validates: the typed row goes to the row shown, or, that row gone, the
+// write is refused and told with the typing kept; the next move then leaves
+// the row gone instead of refusing again, and the row it comes to takes edits.
+TEST_F(DataControlWrites, AValidateHandlerChangingTheTableBeforeTheWrite) {
+  const struct {
+    const char* what;
+    void (*statement)();
+    const char* names;  // after the write, or its refusal
+    bool told;
+    bool moves = true;  // the move after it leaves the row
+  } cases[] = {
+      {"deletes the row shown", [] { Execute("DELETE FROM people WHERE id = 2"); }, "Ann Al", true},
+      {"deletes the row before", [] { Execute("DELETE FROM people WHERE id = 1"); }, "Zed Al", false},
+      // The record set still reads the row's old version as the row shown,
+      // which the move tries to write again.
+      {"changes the row's key", [] { Execute("UPDATE people SET id = 9 WHERE id = 2"); }, "Ann Al Bob", true, false},
+      {"inserts a row before", [] { Execute("INSERT INTO people (id, name, born) VALUES (0, 'Cy', '2002-01-01')"); },
+       "Cy Ann Zed Al", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill();
+    Query("SELECT * FROM people");
+    DataControlMoveNext(gData);
+    Type("Zed", "1999-12-31");
+    gOnValidate = c.statement;
+    DataControlUpdateRecord(gData);
+    gOnValidate = nullptr;
+    EXPECT_EQ(Names(), c.names);
+    ASSERT_EQ(gAlerts.size(), c.told ? 1u : 0u);
+    EXPECT_EQ(Shown(), "Zed 1999-12-31");
+    gAlerts.clear();
+    if (!c.moves) continue;
+    DataControlMoveFirst(gData);
+    EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+    gAlerts.clear();
+    EXPECT_EQ(DataControlRow(gData), 1);
+    Type("Ann2", TakeText(editTextGetter(gBorn, 0)).c_str());
+    DataControlUpdateRecord(gData);
+    EXPECT_TRUE(gAlerts.empty());
+    gAlerts.clear();
+    EXPECT_NE(Names().find("Ann2"), std::string::npos) << Names();
+  }
+}
+
 // Another statement deletes rows while the control stands on a row: a move
 // that finds fewer rows than the control counted lands on the last row left,
 // counting the rows anew, with that row shown and written by the next Update.
