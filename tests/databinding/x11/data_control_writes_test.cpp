@@ -40,11 +40,25 @@ using Log = std::vector<std::string>;
 Log gLog;
 using database_alerts::gAlerts;
 
+// What a handler of the DataControl does besides logging, once, when the
+// event named happens (nullptr: none).
+const char* gActOn = nullptr;
+void (*gAct)() = nullptr;
+void ActOn(const char* event) {
+  if (!gActOn || std::string(gActOn) != event) return;
+  gActOn = nullptr;
+  gAct();
+}
+
 extern "C" {
 void (*gOnValidate)() = nullptr;  // what the Validate handler does besides logging
-void WritesOnReposition(RuntimeObject*, int32_t index) { gLog.push_back("Reposition " + std::to_string(index)); }
+void WritesOnReposition(RuntimeObject*, int32_t index) {
+  gLog.push_back("Reposition " + std::to_string(index));
+  ActOn("Reposition");
+}
 int32_t WritesOnValidate(RuntimeObject*, int32_t action) {
   gLog.push_back("Validate " + std::to_string(action));
+  ActOn("Validate");
   if (void (*also)() = gOnValidate) {
     gOnValidate = nullptr;
     also();
@@ -53,10 +67,17 @@ int32_t WritesOnValidate(RuntimeObject*, int32_t action) {
 }
 int32_t WritesOnInsert(RuntimeObject*) {
   gLog.push_back("Insert");
+  ActOn("Insert");
   return 0;
 }
-void WritesOnUpdate(RuntimeObject*) { gLog.push_back("Update"); }
-void WritesOnDelete(RuntimeObject*) { gLog.push_back("Delete"); }
+void WritesOnUpdate(RuntimeObject*) {
+  gLog.push_back("Update");
+  ActOn("Update");
+}
+void WritesOnDelete(RuntimeObject*) {
+  gLog.push_back("Delete");
+  ActOn("Delete");
+}
 }
 
 // The window's design: the DataControl and the two fields bound to it.
@@ -432,6 +453,7 @@ TEST_F(DataControlWrites, EditsAfterMovingBackAreWritten) {
 }
 
 RuntimeObject* gClosedByBorn = nullptr;  // the window the Born field's TextChange closes
+RuntimeObject* gWindowOpen = nullptr;    // the window a handler of the DataControl closes
 
 extern "C" {
 void WritesOnBornChange(RuntimeObject*) {
@@ -543,6 +565,68 @@ TEST_F(DataControlWrites, AValidateHandlerChangingTheTableBeforeTheWrite) {
     EXPECT_TRUE(gAlerts.empty());
     gAlerts.clear();
     EXPECT_NE(Names().find("Ann2"), std::string::npos) << Names();
+  }
+}
+
+// A handler of the DataControl that closes its window, or deletes every row
+// with a statement, inside each operation: the operation ends without
+// touching what went, and the control (if its window is open) goes on.
+TEST_F(DataControlWrites, HandlersClosingTheWindowOrDeletingRowsInsideEachOperation) {
+  const struct {
+    const char* what;
+    void (*operation)();
+  } operations[] = {
+      {"Update", [] { DataControlUpdateRecord(gData); }},
+      {"key change", [] {
+         Execute("UPDATE people SET id = 9 WHERE name = 'Ann'");
+         DataControlUpdateRecord(gData);
+       }},
+      {"MoveNext", [] { DataControlMoveNext(gData); }},
+      {"MovePrevious", [] { DataControlMovePrev(gData); }},
+      {"Delete", [] { DataControlDeleteRecord(gData); }},
+      {"Insert", [] { DataControlAddNewRecord(gData); }},
+  };
+  const struct {
+    const char* what;
+    void (*act)();
+    bool closes;
+  } acts[] = {
+      {"closes the window", [] { TryCloseWindow(gWindowOpen, false); }, true},
+      {"deletes every row", [] { databaseSQLExecute(gDatabase, string("DELETE FROM people").Storage()); }, false},
+  };
+  for (const auto& o : operations) {
+    for (const char* event : {"Validate", "Reposition", "Update", "Delete", "Insert"}) {
+      for (const auto& a : acts) {
+        SCOPED_TRACE(std::string(o.what) + ", " + event + " " + a.what);
+        if (!AsWindowObject(mWindow)->imp) {
+          designed::CloseWindow(mWindow);
+          for (RuntimeObject** c : {&gData, &gName, &gBorn}) {
+            RuntimeUnlockObject(*c);
+            *c = nullptr;
+          }
+          mWindow = designed::OpenWindow(WindowDesign());
+        }
+        gWindowOpen = mWindow;
+        Fill();
+        Query("SELECT * FROM people");
+        DataControlMoveNext(gData);
+        Type("Zed", "2000-01-01");
+        gActOn = event;
+        gAct = a.act;
+        o.operation();
+        const bool acted = gActOn == nullptr;
+        gActOn = nullptr;
+        if (acted && a.closes) {
+          EXPECT_EQ(AsWindowObject(mWindow)->imp, nullptr);
+          DataControlMoveNext(gData);
+          DataControlUpdateRecord(gData);
+        } else {
+          DataControlMoveFirst(gData);
+          DataControlMoveLast(gData);
+        }
+        gAlerts.clear();
+      }
+    }
   }
 }
 
