@@ -162,9 +162,16 @@ bool DataControl::LoadBoundControls() {
   mFieldsShowRow = !cursorEOFGetter(mCursor, 0);
   BoundSnapshot snapshot(mControlObject);
   mShownValues.clear();
+  mShownTexts.clear();
   mShownWritten = 0;
+  mGoneRowTold = 0;
   TakeShownIdentity();
   if (!LockForCallback()) return false;
+  // The controls' handlers may write the row as each is loaded (an Update on
+  // a text change): those not loaded yet still show the row left, and none
+  // holds anything typed, so such an Update writes nothing.
+  const uint8_t wasLoading = mLoadingControls;
+  mLoadingControls = 1;
   for (const BoundControlEntry& e : snapshot.Entries()) {
     if (CountsAsClosed()) break;
     bool locked = RecordLocked() || ReadOnly();
@@ -173,16 +180,20 @@ bool DataControl::LoadBoundControls() {
     string v = FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
     mShownValues.push_back(v);
     ShowValue(e, v);
+    mShownTexts.push_back(CountsAsClosed() ? string() : DisplayedText(e));
   }
+  mLoadingControls = wasLoading;
   return !UnlockAfterCallback();
 }
 
 void DataControl::TakeShownValues() {
   BoundSnapshot snapshot(mControlObject);
   mShownValues.clear();
+  mShownTexts.clear();
   for (const BoundControlEntry& e : snapshot.Entries()) {
     bool missing = false;
     mShownValues.push_back(FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing));
+    mShownTexts.push_back(DisplayedText(e));
   }
 }
 
@@ -201,15 +212,27 @@ bool DataControl::OnShownRow(RuntimeObject* set) {
   return HoldsShownValues(set);
 }
 
-bool DataControl::HoldsShownValues(RuntimeObject* set) {
+bool DataControl::HoldsShownValues(RuntimeObject* set) { return HoldsValues(set, mShownValues); }
+
+bool DataControl::HoldsValues(RuntimeObject* set, const std::vector<string>& values) {
   BoundSnapshot snapshot(mControlObject);
-  if (snapshot.Entries().size() != mShownValues.size()) return true;
-  for (size_t i = 0; i < mShownValues.size(); ++i) {
+  if (snapshot.Entries().size() != values.size()) return true;
+  for (size_t i = 0; i < values.size(); ++i) {
     bool missing = false;
     const string v = FieldValue(set, mControlObject, DataFieldOf(snapshot.Entries()[i]), &missing);
-    if (DiffersWithCase(v, mShownValues[i])) return false;
+    if (DiffersWithCase(v, values[i])) return false;
   }
   return true;
+}
+
+std::vector<string> DataControl::BoundValuesOf(RuntimeObject* set) {
+  BoundSnapshot snapshot(mControlObject);
+  std::vector<string> values;
+  for (const BoundControlEntry& e : snapshot.Entries()) {
+    bool missing = false;
+    values.push_back(FieldValue(set, mControlObject, DataFieldOf(e), &missing));
+  }
+  return values;
 }
 
 // The user changed a control when it differs from what it was loaded with (or,
@@ -220,6 +243,19 @@ const string* DataControl::ShownValueOf(size_t entries, size_t i) const {
   return entries == mShownValues.size() ? &mShownValues[i] : nullptr;
 }
 
+// Against the text the control showed, not the field's value: what the
+// control made of the value (cut to its length limit, not found in its list)
+// is nothing the user typed.
+bool DataControl::ChangedSinceShown(const BoundControlEntry& e, size_t entries, size_t i) const {
+  const string* was = ShownValueOf(entries, i);
+  if (!was) return false;
+  if (e.kind == kBoundCheckBox || mShownTexts.size() != mShownValues.size()) return ControlDiffers(e, *was);
+  const string shown = DisplayedText(e);
+  if (e.kind == kBoundListbox || e.kind == kBoundPopupMenu)
+    return !shown.IsEmpty() && DiffersWithCase(shown, mShownTexts[i]);
+  return DiffersWithCase(shown, mShownTexts[i]);
+}
+
 bool DataControl::BoundControlsChanged() {
   BoundSnapshot snapshot(mControlObject);
   if (snapshot.Entries().size() != mShownValues.size()) return ControlsDifferFromCursor();
@@ -227,7 +263,7 @@ bool DataControl::BoundControlsChanged() {
     const BoundControlEntry& e = snapshot.Entries()[i];
     bool missing = false;
     FieldValue(mCursor, mControlObject, DataFieldOf(e), &missing);
-    if (!missing && ControlDiffers(e, mShownValues[i])) return true;
+    if (!missing && ChangedSinceShown(e, mShownValues.size(), i)) return true;
   }
   return false;
 }
@@ -304,7 +340,7 @@ bool DataControl::RefuseTypedNumber(const BoundControlEntry& e, const string& ty
 // the lock, which refuses the write as the engine would.
 bool DataControl::UpdateRecord(bool* written) {
   if (written) *written = true;
-  if (!mCursor || ReadOnly() || !mFieldsShowRow) return true;
+  if (!mCursor || ReadOnly() || !mFieldsShowRow || mLoadingControls) return true;
   if (!FollowShownRow()) return false;
   if (!mCursor || !mFieldsShowRow || !BoundControlsChanged()) return true;
   bool refused = false;
@@ -320,7 +356,7 @@ bool DataControl::UpdateRecord(bool* written) {
   BoundSnapshot snapshot(mControlObject);
   const std::string identityBefore = mShownIdentity;
   const bool hadIdentity = mShownHasIdentity;
-  const std::vector<string> shownBefore = mShownValues;
+  const std::vector<string> shownBefore = mShownValues, textsBefore = mShownTexts;
   for (size_t i = 0; i < snapshot.Entries().size(); ++i) {
     const BoundControlEntry& e = snapshot.Entries()[i];
     RuntimeObject* field = cursorGetFieldByName(mCursor, DataFieldOf(e));
@@ -338,7 +374,7 @@ bool DataControl::UpdateRecord(bool* written) {
         cursorFieldStringValueSetter(field, 0, TruthInFieldForm(ColumnType(DataFieldOf(e)), v, box).Storage());
         changed = true;
       }
-    } else if (ControlDiffers(e, was)) {
+    } else if (shown ? ChangedSinceShown(e, snapshot.Entries().size(), i) : ControlDiffers(e, was)) {
       const string typed = InEncoding(DisplayedText(e), encoding);
       string text;
       if (!ReadTypedNumber(e, typed, text)) {
@@ -370,6 +406,7 @@ bool DataControl::UpdateRecord(bool* written) {
     mShownWritten = 1;
   } else if (changed) {
     mShownValues = shownBefore;
+    mShownTexts = textsBefore;
   }
   // A record set that reads another row than the one written now had the
   // row's key changed through it: the row went to another place of the query,
@@ -392,9 +429,16 @@ bool DataControl::UpdateRecord(bool* written) {
   if (answer != Answer::kMade) {
     // Refused: the controls keep what the user typed. The queued values go,
     // so that the fields read the row again and the next move or Update
-    // tries the write anew; no Update, no move.
+    // tries the write anew; no Update, no move. A row gone meanwhile
+    // (deleted, its key changed, taken by a rollback) takes no write: told
+    // once, the next move leaves it.
     if (written) *written = false;
-    return ReportRefusedWrite("changed row");
+    if (!ReportRefusedWrite("changed row")) return false;
+    if (mShownHasIdentity && mCursor && PlaceOfShownRow() < 0) {
+      mGoneRowTold = 1;
+      BeginEdit();
+    }
+    return true;
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
@@ -407,6 +451,7 @@ bool DataControl::UpdateRecord(bool* written) {
     const int32_t errorAfter = databaseErrorCodeGetter(mDatabase, 0);
     if (errorAfter != 0 && (AnswersEachOperation() || errorAfter != errorBefore)) {
       mShownValues = shownBefore;
+      mShownTexts = textsBefore;
       mShownWritten = 0;
       mShownIdentity = identityBefore;
       mShownHasIdentity = hadIdentity;
@@ -505,7 +550,7 @@ bool DataControl::InsertRecord() {
 // delete leaves the row, the count and the record set as they were, and fires
 // no Delete. An answer that cannot tell (an engine's last error standing) is
 // settled by looking for the row: made when the query finds one row fewer
-// holding its values.
+// holding the values the row held as the Delete began.
 bool DataControl::DeleteRecord() {
   // No row (none found, or every row gone): nothing to delete. A row shown
   // that went meanwhile is not to be deleted either: the control shows the
@@ -524,7 +569,10 @@ bool DataControl::DeleteRecord() {
   // earlier.
   const int32_t row = Row();
   const int32_t counted = mRowCount > 0 && !CountStale() ? mRowCount : 0;
-  const int32_t alike = AnswersEachOperation() ? 0 : RowsHoldingShownValues();
+  // The row as the table holds it now: another user may have changed it
+  // since it was shown.
+  const std::vector<string> values = AnswersEachOperation() ? std::vector<string>() : BoundValuesOf(mCursor);
+  const int32_t alike = AnswersEachOperation() ? 0 : RowsHolding(values);
   const int32_t before = EngineErrorBefore();
   cursorDeleteRecord(mCursor);
   switch (WriteAnswer(before)) {
@@ -533,7 +581,7 @@ bool DataControl::DeleteRecord() {
       if (!AnswersEachOperation()) LearnLock(databaseErrorCodeGetter(mDatabase, 0));
       return ReportRefusedWrite("deletion of the row");
     case Answer::kUnknown:
-      if (RowsHoldingShownValues() < alike) break;
+      if (RowsHolding(values) < alike) break;
       return ReportRefusedWrite("deletion of the row");
   }
   if (counted == 0) mRowCount = 0;

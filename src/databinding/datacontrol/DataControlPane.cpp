@@ -190,6 +190,10 @@ bool DataControl::MouseDown(int h, int v, int) {
 void DataControl::MouseMove(int h, int v) {
   h += Left(), v += Top();
   FollowTableChanges();
+  // Once each time the mouse comes onto Next or Last, usable or not.
+  const bool overForward = Inside(ButtonRect(kNextButton), h, v) || Inside(ButtonRect(kLastButton), h, v);
+  if (overForward && !mOverForward && IsEnabled()) LookForRowsAfter();
+  mOverForward = overForward;
   if (!IsEnabled()) {
     if (mHotButton != kNoButton) ClearHover();
     return;
@@ -211,7 +215,10 @@ void DataControl::ClearHover() {
   InvalidateButton(hot);
 }
 
-void DataControl::MouseExit() { ClearHover(); }
+void DataControl::MouseExit() {
+  mOverForward = 0;
+  ClearHover();
+}
 
 void DataControl::MouseUp(int h, int v) {
   int32_t button = mPressedButton;

@@ -118,6 +118,8 @@ class DataControl : public SubPane {
   int32_t mRowCount = 0;
   int32_t mPressedButton = kNoButton;
   int32_t mHotButton = kNoButton;
+  // The mouse is over Next or Last (LookForRowsAfter).
+  uint8_t mOverForward = 0;
   uint8_t mCanGoBack = 0;
   uint8_t mCanGoForward = 0;
   RuntimeObject* mControlObject = nullptr;  // not counted
@@ -144,6 +146,10 @@ class DataControl : public SubPane {
   uint8_t mOffersStamped = 0;
   // The field values the bound controls were loaded with, newest entry first.
   std::vector<string> mShownValues;
+  // The text each bound control showed once loaded, or once it wrote: a
+  // control may show a value otherwise than the field holds it (a length
+  // limit, a list without the value), which is nothing typed.
+  std::vector<string> mShownTexts;
   // The identity of the row shown (SQLResultRowIdentity), where the record set
   // gives one (mShownHasIdentity).
   std::string mShownIdentity;
@@ -164,6 +170,12 @@ class DataControl : public SubPane {
   // The bound controls were loaded from a row of the record set (the query
   // found one): only then is there anything to write back into a row.
   uint8_t mFieldsShowRow = 0;
+  // The bound controls are being loaded (LoadBoundControls): an Update their
+  // handlers ask for writes nothing.
+  uint8_t mLoadingControls = 0;
+  // A write to the row shown was refused and told because the row is gone
+  // (FollowShownRow then leaves it, typed or not).
+  uint8_t mGoneRowTold = 0;
 
  protected:
   ~DataControl() override;
@@ -228,9 +240,13 @@ class DataControl : public SubPane {
   bool CursorOnShownRow();
   bool OnShownRow(RuntimeObject* set);
   // Whether the set's current row holds the values the bound controls were
-  // loaded with (or last wrote), and the rows of the query that do.
+  // loaded with (or last wrote), or the values given (one per bound control),
+  // and the rows of the query that hold the values given.
   bool HoldsShownValues(RuntimeObject* set);
-  int32_t RowsHoldingShownValues();
+  bool HoldsValues(RuntimeObject* set, const std::vector<string>& values);
+  int32_t RowsHolding(const std::vector<string>& values);
+  // The bound controls' fields as the set's current row holds them.
+  std::vector<string> BoundValuesOf(RuntimeObject* set);
   // The query run on a record set of its own, so that the control's stays on
   // the row shown: the rows before the first that stop holds for (all of them
   // when there is no stop or it holds for none); *found (when given) tells
@@ -245,8 +261,16 @@ class DataControl : public SubPane {
   // after the row shown): asked as the mouse comes over the bar and as its
   // window comes to the front.
   void FollowTableChanges();
-  // The snapshot of the row shown, taken from the record set's current row.
+  // Without a change stamp: the rows counted anew, where Next and Last are not
+  // offered, for rows others added after the last one since; asked as the
+  // mouse comes onto either button (MouseMove, mOverForward).
+  void LookForRowsAfter();
+  // The snapshot of the row shown, taken from the record set's current row,
+  // and the texts the bound controls show now.
   void TakeShownValues();
+  // Whether the i-th bound control (of a snapshot of that many) changed since
+  // it was loaded or wrote: the box's value, or the text it showed then.
+  bool ChangedSinceShown(const BoundControlEntry& e, size_t entries, size_t i) const;
   void TakeShownIdentity();
   // The value the i-th of the bound controls (of a snapshot of that many)
   // was loaded with, or last wrote; nil when the bound controls changed since.

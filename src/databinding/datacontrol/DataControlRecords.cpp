@@ -126,16 +126,19 @@ bool DataControl::CountStale() const {
 
 // A row gone while the user typed into it is left as it is: the write the
 // next move or Update makes is refused by the engine and told, what was typed
-// kept in the controls.
+// kept in the controls. Once told, the control goes on as from a row untouched,
+// so that the user is not held on a row that is no more.
 bool DataControl::FollowShownRow(bool* left) {
   if (left) *left = false;
-  if (!mCursor || !mShownHasIdentity || !mFieldsShowRow || CursorOnShownRow()) return true;
+  // The record set may still read a row gone as its own (the version it
+  // read): once its write was refused and told, the row is looked for anew.
+  if (!mCursor || !mShownHasIdentity || !mFieldsShowRow || (!mGoneRowTold && CursorOnShownRow())) return true;
   // A row the rollback took away is gone for good, whatever row has its
   // identity since.
   bool found = false;
   const int32_t place = SQLResultRowTakenByRollback(mCursor) ? 0 : RowsAsideUntil(&DataControl::OnShownRow, &found);
   const bool typed = BoundControlsChanged();
-  if (!found && typed) return true;
+  if (!found && typed && !mGoneRowTold) return true;
   mRowCount = 0;
   if (found) {
     ReopenCursor();
@@ -475,12 +478,18 @@ void DataControl::FollowTableChanges() {
   OfferMoves(Row());
 }
 
-int32_t DataControl::RowsHoldingShownValues() {
+void DataControl::LookForRowsAfter() {
+  if (!mCursor || !mFieldsShowRow || mCanGoForward || HasStamp()) return;
+  mRowCount = 0;
+  OfferMoves(Row());
+}
+
+int32_t DataControl::RowsHolding(const std::vector<string>& values) {
   FlushEdits();
   RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
   ++mQueryRuns;
   int32_t rows = 0;
-  for (; set && !cursorEOFGetter(set, 0); StepOn(set)) rows += HoldsShownValues(set) ? 1 : 0;
+  for (; set && !cursorEOFGetter(set, 0); StepOn(set)) rows += HoldsValues(set, values) ? 1 : 0;
   if (set) {
     cursorClose(set);
     RuntimeUnlockObject(set);

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "databinding/datacontrol/DataControlPane.h"
 #include "databinding/x11/DataControlPair.h"
 #include "databinding/x11/LockingEngine.h"
 #include "database/sql/SQLInterpreter.h"
@@ -322,6 +323,66 @@ TEST_P(LockedRows, AnEngineKeepingItsLastErrorIsJudgedByEachAnswer) {
   EXPECT_TRUE(gAlerts.empty());
 }
 
+
+// A Delete whose answer cannot tell (an engine keeping its last error) is
+// settled by the row as the table holds it when the Delete is pressed, not as
+// it was shown: another user changed the row shown since, or made another row
+// hold the same values.
+TEST_P(LockedRows, ADeleteTheAnswerCannotTellIsSettledByTheRowAsItIsNow) {
+  const struct {
+    const char* what;
+    size_t row;
+    const char* born;
+  } changes[] = {{"the row shown changed", 1, "1999-01-01"}, {"another row alike", 2, "1999-12-31"}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    mEngine.rows = {{"Ann", "2001-02-03"}, {"Bob", "1999-12-31"}, {"Al", "1980-05-05"}, {"Cy", "2002-01-01"}};
+    mEngine.keepsLastError = true;
+    Open(gA, mDatabase);
+    Type(gA, "Ann", "not a date");
+    DataControlUpdateRecord(gA.data);
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, locking_engine::kBadDateError));
+    Type(gA, "Ann", "2001-02-03");
+    DataControlMoveNext(gA.data);
+    ASSERT_EQ(Shown(gA), "Bob 1999-12-31");
+    mEngine.rows[c.row] = {"Bob", c.born};
+    gLog.clear();
+    DataControlDeleteRecord(gA.data);
+    EXPECT_TRUE(gAlerts.empty());
+    gAlerts.clear();
+    EXPECT_EQ(gLog, (Log{"A Validate 2", "A Reposition 2", "A Delete"}));
+    EXPECT_EQ(mEngine.Names(), c.row == 1 ? "Ann|Al|Cy" : "Ann|Bob|Cy");
+    EXPECT_EQ(DataControlRowCount(gA.data), 3);
+    DataControlRunQuery(gA.data);
+  }
+}
+
+// An engine that gives no change stamp: at the last row, the mouse coming over
+// Next or Last looks for rows another user added after it since, and offers
+// them; with none added, the buttons stay unusable.
+TEST_P(LockedRows, RowsAddedAfterTheLastAreOfferedAsTheMouseComesOverNext) {
+  for (bool added : {false, true}) {
+    SCOPED_TRACE(added ? "a row added" : "none added");
+    mEngine.rows.resize(4);
+    Open(gA, mDatabase);
+    DataControlMoveLast(gA.data);
+    ASSERT_EQ(Shown(gA), "Cy 2002-01-01");
+    DataControl* pane = dynamic_cast<DataControl*>(AsControl(gA.data)->pane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->mCanGoForward, 0);
+    if (added) mEngine.rows.push_back({"Di", "2003-03-03"});
+    for (int32_t button : {kLastButton, kNextButton}) {
+      const VQ::Rect r = pane->ButtonRect(button);
+      pane->MouseMove((r.left + r.right) / 2 - pane->Left(), (r.top + r.bottom) / 2 - pane->Top());
+      EXPECT_EQ(pane->mCanGoForward, added ? 1 : 0);
+    }
+    pane->MouseExit();
+    DataControlMoveNext(gA.data);
+    EXPECT_EQ(Shown(gA), added ? "Di 2003-03-03" : "Cy 2002-01-01");
+    EXPECT_EQ(DataControlRowCount(gA.data), added ? 5 : 4);
+    EXPECT_TRUE(gAlerts.empty());
+  }
+}
 
 // With Commit on, a commit the engine refuses is told, with no Update; the
 // controls keep what was typed, which the next move writes again, and the

@@ -185,3 +185,46 @@ TEST_F(BoundTruths, AListBoxAndAStaticTextStoreTruthsInBooleanColumns) {
 }
 
 }  // namespace data_control_truths_test
+
+namespace data_control_truths_test {
+
+// A field that shows the row's text otherwise than it is (a length limit cuts
+// it) holds nothing the user typed: a write of another control leaves the
+// row's text as it is. Typed back to what it showed, it is no change either;
+// typed anew, it is written.
+TEST_F(BoundTruths, AFieldShowingTheRowOtherwiseWritesOnlyWhatIsTyped) {
+  auto tagStored = [] {
+    databaseCommit(gDatabase);
+    RuntimeObject* set = databaseSQLSelect(gDatabase, string("SELECT tag FROM t").Storage());
+    RuntimeObject* field = set ? cursorGetFieldByIndex(set, 1) : nullptr;
+    const std::string text = field ? TakeText(cursorFieldStringValueGetter(field, 0)) : std::string();
+    RuntimeUnlockObject(field);
+    RuntimeUnlockObject(set);
+    return text;
+  };
+  editLimitTextSetter(gTag, 0, 2);
+  const struct {
+    const char* typed;  // nullptr: nothing typed
+    const char* stored;
+  } cases[] = {{nullptr, "row"}, {"xy", "xy"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "untyped");
+    Execute("UPDATE t SET tag = 'row', i = 0");
+    Query();
+    ASSERT_EQ(TakeText(editTextGetter(gTag, 0)), "ro");
+    if (c.typed) {
+      editTextSetter(gTag, 0, string("zz").Storage());
+      editTextSetter(gTag, 0, string("ro").Storage());
+      DataControlUpdateRecord(gData);
+      EXPECT_EQ(tagStored(), "row") << "typed back to what it showed";
+      editTextSetter(gTag, 0, string(c.typed).Storage());
+    }
+    checkBoxValueSetter(gBoxes[0], 0, 1);
+    DataControlUpdateRecord(gData);
+    EXPECT_TRUE(gAlerts.empty());
+    gAlerts.clear();
+    EXPECT_EQ(tagStored(), c.stored);
+  }
+}
+
+}  // namespace data_control_truths_test

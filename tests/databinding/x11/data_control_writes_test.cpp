@@ -40,11 +40,25 @@ using Log = std::vector<std::string>;
 Log gLog;
 using database_alerts::gAlerts;
 
+// What a handler of the DataControl does besides logging, once, when the
+// event named happens (nullptr: none).
+const char* gActOn = nullptr;
+void (*gAct)() = nullptr;
+void ActOn(const char* event) {
+  if (!gActOn || std::string(gActOn) != event) return;
+  gActOn = nullptr;
+  gAct();
+}
+
 extern "C" {
 void (*gOnValidate)() = nullptr;  // what the Validate handler does besides logging
-void WritesOnReposition(RuntimeObject*, int32_t index) { gLog.push_back("Reposition " + std::to_string(index)); }
+void WritesOnReposition(RuntimeObject*, int32_t index) {
+  gLog.push_back("Reposition " + std::to_string(index));
+  ActOn("Reposition");
+}
 int32_t WritesOnValidate(RuntimeObject*, int32_t action) {
   gLog.push_back("Validate " + std::to_string(action));
+  ActOn("Validate");
   if (void (*also)() = gOnValidate) {
     gOnValidate = nullptr;
     also();
@@ -53,10 +67,17 @@ int32_t WritesOnValidate(RuntimeObject*, int32_t action) {
 }
 int32_t WritesOnInsert(RuntimeObject*) {
   gLog.push_back("Insert");
+  ActOn("Insert");
   return 0;
 }
-void WritesOnUpdate(RuntimeObject*) { gLog.push_back("Update"); }
-void WritesOnDelete(RuntimeObject*) { gLog.push_back("Delete"); }
+void WritesOnUpdate(RuntimeObject*) {
+  gLog.push_back("Update");
+  ActOn("Update");
+}
+void WritesOnDelete(RuntimeObject*) {
+  gLog.push_back("Delete");
+  ActOn("Delete");
+}
 }
 
 // The window's design: the DataControl and the two fields bound to it.
@@ -432,6 +453,7 @@ TEST_F(DataControlWrites, EditsAfterMovingBackAreWritten) {
 }
 
 RuntimeObject* gClosedByBorn = nullptr;  // the window the Born field's TextChange closes
+RuntimeObject* gWindowOpen = nullptr;    // the window a handler of the DataControl closes
 
 extern "C" {
 void WritesOnBornChange(RuntimeObject*) {
@@ -470,6 +492,143 @@ const Walk kWalks[] = {
 INSTANTIATE_TEST_SUITE_P(DataControlWrites, FieldHandlerClosingTheWindow, ::testing::ValuesIn(kWalks),
                          [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.what); });
 
+
+// A handler that writes the row as a field is loaded (an Update on each text
+// change) finds the fields loaded after it still showing the row left: it
+// writes nothing of them into the row come to, whichever move loads it.
+bool gUpdatesOnBornChange = false;
+extern "C" void UpdatesOnBornChange(RuntimeObject*) {
+  if (gUpdatesOnBornChange) DataControlUpdateRecord(gData);
+}
+
+TEST_F(DataControlWrites, AnUpdateWhileTheFieldsLoadWritesNothingOfTheRowLeft) {
+  const Walk walks[] = {
+      {"MoveNext", [] { DataControlMoveNext(gData); }},     {"MoveLast", [] { DataControlMoveLast(gData); }},
+      {"MovePrevious", [] { DataControlMovePrev(gData); }}, {"MoveFirst", [] { DataControlMoveFirst(gData); }},
+      {"MoveTo", [] { DataControlMoveTo(gData, 2); }},      {"RunQuery", [] { DataControlRunQuery(gData); }},
+  };
+  Install(gBorn, "TextChange", reinterpret_cast<void*>(&UpdatesOnBornChange));
+  for (const Walk& w : walks) {
+    SCOPED_TRACE(w.what);
+    Fill();
+    Query("SELECT * FROM people");
+    if (std::string(w.what) == "MovePrevious" || std::string(w.what) == "MoveFirst") DataControlMoveLast(gData);
+    gUpdatesOnBornChange = true;
+    w.walk();
+    gUpdatesOnBornChange = false;
+    EXPECT_EQ(Names(), "Ann Bob Al");
+    EXPECT_TRUE(gAlerts.empty());
+    gAlerts.clear();
+  }
+}
+
+// A Validate handler that changes the table with a statement before the write
+// it validates: the typed row goes to the row shown, or, that row gone, the
+// write is refused and told with the typing kept; the next move then leaves
+// the row gone instead of refusing again, and the row it comes to takes edits.
+TEST_F(DataControlWrites, AValidateHandlerChangingTheTableBeforeTheWrite) {
+  const struct {
+    const char* what;
+    void (*statement)();
+    const char* names;  // after the write, or its refusal
+    bool told;
+    bool moves = true;  // the move after it leaves the row
+  } cases[] = {
+      {"deletes the row shown", [] { Execute("DELETE FROM people WHERE id = 2"); }, "Ann Al", true},
+      {"deletes the row before", [] { Execute("DELETE FROM people WHERE id = 1"); }, "Zed Al", false},
+      // The record set still reads the row's old version as the row shown,
+      // which the move tries to write again.
+      {"changes the row's key", [] { Execute("UPDATE people SET id = 9 WHERE id = 2"); }, "Ann Al Bob", true, false},
+      {"inserts a row before", [] { Execute("INSERT INTO people (id, name, born) VALUES (0, 'Cy', '2002-01-01')"); },
+       "Cy Ann Zed Al", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill();
+    Query("SELECT * FROM people");
+    DataControlMoveNext(gData);
+    Type("Zed", "1999-12-31");
+    gOnValidate = c.statement;
+    DataControlUpdateRecord(gData);
+    gOnValidate = nullptr;
+    EXPECT_EQ(Names(), c.names);
+    ASSERT_EQ(gAlerts.size(), c.told ? 1u : 0u);
+    EXPECT_EQ(Shown(), "Zed 1999-12-31");
+    gAlerts.clear();
+    if (!c.moves) continue;
+    DataControlMoveFirst(gData);
+    EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0].explanation);
+    gAlerts.clear();
+    EXPECT_EQ(DataControlRow(gData), 1);
+    Type("Ann2", TakeText(editTextGetter(gBorn, 0)).c_str());
+    DataControlUpdateRecord(gData);
+    EXPECT_TRUE(gAlerts.empty());
+    gAlerts.clear();
+    EXPECT_NE(Names().find("Ann2"), std::string::npos) << Names();
+  }
+}
+
+// A handler of the DataControl that closes its window, or deletes every row
+// with a statement, inside each operation: the operation ends without
+// touching what went, and the control (if its window is open) goes on.
+TEST_F(DataControlWrites, HandlersClosingTheWindowOrDeletingRowsInsideEachOperation) {
+  const struct {
+    const char* what;
+    void (*operation)();
+  } operations[] = {
+      {"Update", [] { DataControlUpdateRecord(gData); }},
+      {"key change", [] {
+         Execute("UPDATE people SET id = 9 WHERE name = 'Ann'");
+         DataControlUpdateRecord(gData);
+       }},
+      {"MoveNext", [] { DataControlMoveNext(gData); }},
+      {"MovePrevious", [] { DataControlMovePrev(gData); }},
+      {"Delete", [] { DataControlDeleteRecord(gData); }},
+      {"Insert", [] { DataControlAddNewRecord(gData); }},
+  };
+  const struct {
+    const char* what;
+    void (*act)();
+    bool closes;
+  } acts[] = {
+      {"closes the window", [] { TryCloseWindow(gWindowOpen, false); }, true},
+      {"deletes every row", [] { databaseSQLExecute(gDatabase, string("DELETE FROM people").Storage()); }, false},
+  };
+  for (const auto& o : operations) {
+    for (const char* event : {"Validate", "Reposition", "Update", "Delete", "Insert"}) {
+      for (const auto& a : acts) {
+        SCOPED_TRACE(std::string(o.what) + ", " + event + " " + a.what);
+        if (!AsWindowObject(mWindow)->imp) {
+          designed::CloseWindow(mWindow);
+          for (RuntimeObject** c : {&gData, &gName, &gBorn}) {
+            RuntimeUnlockObject(*c);
+            *c = nullptr;
+          }
+          mWindow = designed::OpenWindow(WindowDesign());
+        }
+        gWindowOpen = mWindow;
+        Fill();
+        Query("SELECT * FROM people");
+        DataControlMoveNext(gData);
+        Type("Zed", "2000-01-01");
+        gActOn = event;
+        gAct = a.act;
+        o.operation();
+        const bool acted = gActOn == nullptr;
+        gActOn = nullptr;
+        if (acted && a.closes) {
+          EXPECT_EQ(AsWindowObject(mWindow)->imp, nullptr);
+          DataControlMoveNext(gData);
+          DataControlUpdateRecord(gData);
+        } else {
+          DataControlMoveFirst(gData);
+          DataControlMoveLast(gData);
+        }
+        gAlerts.clear();
+      }
+    }
+  }
+}
 
 // Another statement deletes rows while the control stands on a row: a move
 // that finds fewer rows than the control counted lands on the last row left,
