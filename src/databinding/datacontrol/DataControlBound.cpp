@@ -434,9 +434,17 @@ bool DataControl::UpdateRecord(bool* written) {
     // once, the next move leaves it.
     if (written) *written = false;
     if (!ReportRefusedWrite("changed row")) return false;
-    if (mShownHasIdentity && mCursor && PlaceOfShownRow() < 0) {
-      mGoneRowTold = 1;
-      BeginEdit();
+    if (mShownHasIdentity && mCursor && mDatabase) {
+      // The look-up runs the query aside, which clears the database's error:
+      // the refusal's own stays for the program to read.
+      const int32_t code = databaseErrorCodeGetter(mDatabase, 0);
+      const string message = string::Adopt(databaseErrorStringGetter(mDatabase, 0));
+      const bool gone = PlaceOfShownRow() < 0;
+      VORNDatabaseSetError(mDatabase, code, message.CString());
+      if (gone) {
+        mGoneRowTold = 1;
+        BeginEdit();
+      }
     }
     return true;
   }

@@ -179,7 +179,8 @@ VQ_ENTRY int ImageMain(void) {
   Execute("CREATE TABLE people (id INTEGER, name VARCHAR, pick VARCHAR, flag VARCHAR)");
   const char* names[] = {"ABC", "Bob", "Nobody", "Di", "Ed", "Flo", "Gus"};
   /* The first pick matches a choice only without regard to case, so the
-     list and the popup show it as "bob" and write that back at the first move. */
+     list and the popup show it as "bob"; the user picked nothing, so the first
+     move writes nothing back and the row keeps "BOB". */
   const char* picks[] = {"BOB", "abc", "none", "zed", "zed", "zed", "zed"};
   for (int i = 0; i < 7; ++i) {
     char sql[128];
