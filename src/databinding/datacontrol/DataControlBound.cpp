@@ -81,11 +81,16 @@ bool BeginsWithInteger(const string& v) {
   return *p >= '0' && *p <= '9';
 }
 
-// The truth value written in the form the field already holds its own.
-string TruthInFieldForm(const string& field, bool value) {
-  if (BeginsWithInteger(field)) return string(value ? "1" : "0");
-  if (field.Length() == 1) return string(value ? "t" : "f");
-  return string(value ? "true" : "false");
+// Queues a check box's truth for its field in the form the field already
+// holds its own ("1"/"0", "t"/"f"); otherwise (the words true and false, or
+// NULL) as a truth, which a number column takes as 1 or 0.
+void QueueBoxTruth(RuntimeObject* field, const string& current, bool value) {
+  if (BeginsWithInteger(current))
+    cursorFieldStringValueSetter(field, 0, string(value ? "1" : "0").Storage());
+  else if (current.Length() == 1)
+    cursorFieldStringValueSetter(field, 0, string(value ? "t" : "f").Storage());
+  else
+    CursorFieldBooleanValueSetter(field, 0, value ? 1 : 0);
 }
 
 string InEncoding(const string& text, uint32_t encoding) {
@@ -300,7 +305,7 @@ bool DataControl::UpdateRecord(bool* written) {
     if (e.kind == kBoundCheckBox) {
       bool box = checkBoxGetBoolean(e.control) != 0;
       if (box != FieldIsTrue(v)) {
-        cursorFieldStringValueSetter(field, 0, TruthInFieldForm(v, box).Storage());
+        QueueBoxTruth(field, v, box);
         changed = true;
       }
     } else if (ControlDiffers(e, v)) {
@@ -391,7 +396,11 @@ bool DataControl::InsertRecord() {
         RuntimeUnlockObject(record);
         return RefuseTypedNumber(e, value, "new record");
       }
-      setDatabaseRecordColumn(record, DataFieldOf(e), text.Storage());
+      // A box's value goes as a truth, which a number column takes as 1 or 0.
+      if (e.kind == kBoundCheckBox)
+        SetDatabaseRecordBooleanColumn(record, DataFieldOf(e), checkBoxGetBoolean(e.control) != 0);
+      else
+        setDatabaseRecordColumn(record, DataFieldOf(e), text.Storage());
     }
   }
   Answer answer = Answer::kMade;
