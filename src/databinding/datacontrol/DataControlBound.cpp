@@ -90,6 +90,17 @@ string TruthInFieldForm(int32_t type, const string& field, bool value) {
   return string(value ? "true" : "false");
 }
 
+// Queues a check box's truth for its field: a form the field already holds
+// its own ("1"/"0", "t"/"f") stays that form; otherwise (the words true and
+// false, or NULL) it goes as a truth, which a number column takes as 1 or 0
+// whatever type the column was read as.
+void QueueBoxTruth(RuntimeObject* field, int32_t type, const string& current, bool value) {
+  if (type != kColumnBoolean && (BeginsWithInteger(current) || current.Length() == 1))
+    cursorFieldStringValueSetter(field, 0, TruthInFieldForm(type, current, value).Storage());
+  else
+    CursorFieldBooleanValueSetter(field, 0, value ? 1 : 0);
+}
+
 string InEncoding(const string& text, uint32_t encoding) {
   return encoding == kEncodingUnknown || text.IsEmpty() ? text : ConvertEncoding(text, encoding);
 }
@@ -371,7 +382,7 @@ bool DataControl::UpdateRecord(bool* written) {
     if (e.kind == kBoundCheckBox) {
       bool box = checkBoxGetBoolean(e.control) != 0;
       if (box != FieldIsTrue(was)) {
-        cursorFieldStringValueSetter(field, 0, TruthInFieldForm(ColumnType(DataFieldOf(e)), v, box).Storage());
+        QueueBoxTruth(field, ColumnType(DataFieldOf(e)), v, box);
         changed = true;
       }
     } else if (shown ? ChangedSinceShown(e, snapshot.Entries().size(), i) : ControlDiffers(e, was)) {
@@ -525,7 +536,11 @@ bool DataControl::InsertRecord() {
         RuntimeUnlockObject(record);
         return RefuseTypedNumber(e, value, "new record");
       }
-      setDatabaseRecordColumn(record, DataFieldOf(e), text.Storage());
+      // A box's value goes as a truth, which a number column takes as 1 or 0.
+      if (e.kind == kBoundCheckBox)
+        SetDatabaseRecordBooleanColumn(record, DataFieldOf(e), checkBoxGetBoolean(e.control) != 0);
+      else
+        setDatabaseRecordColumn(record, DataFieldOf(e), text.Storage());
     }
   }
   Answer answer = Answer::kMade;
