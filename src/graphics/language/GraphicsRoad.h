@@ -51,5 +51,16 @@ VQ::Rect MovedRect(const Origin& origin, int32_t x, int32_t y, int32_t width, in
 bool MovedRectShows(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height, VQ::Rect* out);
 // A 64-bit coordinate held to the 32-bit range.
 int Saturated(int64_t v);
+// The point (x, y) moved by the origin into *outX, *outY, or false when it
+// lies beyond what any drawable can show (a pixel, or where text or an icon
+// starts: narrowed to 16 bits it would wrap into view).
+bool MovedPointShows(const Origin& origin, int32_t x, int32_t y, int* outX, int* outY);
+// Whether the span from a to a + length (either order) reaches inside what
+// any drawable can show.
+bool SpanShows(int64_t a, int64_t length);
+// A coordinate beyond what any drawable can show moved to its far edge.
+int16_t ToFarEdge(int64_t v);
+// The far edge: every pixel a context can show lies inside [-kFarEdge, kFarEdge].
+constexpr int64_t kFarEdge = 32000;
 
 }  // namespace graphicsroad

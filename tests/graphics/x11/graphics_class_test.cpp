@@ -156,6 +156,101 @@ TEST_F(GraphicsClass, RectanglesPast16BitsAreCutNotWrapped) {
   }
 }
 
+// Every other call that takes a point: a pixel set, text (one line, wrapped,
+// condensed), a picture and an icon at coordinates past the 16 bits of a
+// pane, or near the Integer limits with a clip's offset added, draws nothing
+// into view (x 65,541 once set pixel 5), and a pixel read there is the colour
+// of one outside the picture, never one wrapped into it.
+TEST_F(GraphicsClass, PointsPast16BitsDrawNothingIntoView) {
+  constexpr int kSide = 100;
+  RuntimeObject* stamp = newPicture(10, 10, 32);
+  RuntimeObject* stampGraphics = pictureGraphicsGetter(stamp, 0);
+  RuntimeGraphicsFillRect(stampGraphics, 0, 0, 10, 10);
+  const struct {
+    const char* what;
+    std::function<void(RuntimeObject*, int32_t, int32_t)> draw;
+  } calls[] = {
+      {"Pixel", [](RuntimeObject* g, int32_t x, int32_t y) { graphicsPixelSetter(g, x, y, 0x000000); }},
+      {"DrawString", [](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawString(g, string("WWWW").Storage(), x, y, 0);
+       }},
+      {"DrawString wrapped", [](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawString(g, string("WWWW WWWW").Storage(), x, y, 60);
+       }},
+      {"DrawString condensed", [](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawStringCondensed(g, string("WWWW WWWW").Storage(), x, y, 60, 1);
+       }},
+      {"DrawPicture", [stamp](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawPicture(g, stamp, x, y, -10000, -10000, 0, 0, -10000, -10000);
+       }},
+      {"DrawPicture scaled", [stamp](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawPicture(g, stamp, x, y, 30, 30, 0, 0, 10, 10);
+       }},
+      {"DrawCautionIcon", [](RuntimeObject* g, int32_t x, int32_t y) { graphicsDrawCautionIcon(g, x, y); }},
+  };
+  const struct {
+    int32_t x, y;
+  } points[] = {
+      {5, 40}, {65536 + 5, 40}, {5, 65536 + 40}, {-65536 + 5, 40}, {5, -65536 + 40}, {131072 + 20, 131072 + 50},
+      {INT32_MAX - 2, 40}, {5, INT32_MAX - 1}, {INT32_MIN + 1, 40}, {5, INT32_MIN},
+  };
+  for (const auto& call : calls)
+    for (bool throughClip : {false, true})
+      for (const auto& p : points) {
+        SCOPED_TRACE(testing::Message() << call.what << (throughClip ? " through a clip at (10, 10)" : "") << " at "
+                                        << p.x << ", " << p.y);
+        RuntimeObject* picture = newPicture(kSide, kSide, 32);
+        RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+        graphicsForeColorSetter(g, 0, 0xFFFFFF);
+        RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+        graphicsForeColorSetter(g, 0, 0x000000);
+        RuntimeObject* clip = RuntimeGraphicsClip(g, 10, 10, 80, 80);
+        RuntimeObject* target = throughClip ? clip : g;
+        const bool inView = &p == points;  // the first point shows the call draws at all
+        if (call.what == std::string("Pixel") && !inView)
+          EXPECT_EQ(graphicsPixelGetter(g, 1000, 1000), graphicsPixelGetter(target, p.x, p.y)) << "the pixel read";
+        call.draw(target, p.x, p.y);
+        canvas::Pixels pixels;
+        canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+        int painted = 0;
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x) painted += pixels.At(x, y) != 0xFFFFFFu;
+        if (inView) EXPECT_LT(0, painted) << "pixels painted in view";
+        else EXPECT_EQ(0, painted) << "pixels painted";
+        for (RuntimeObject* o : {clip, g, picture}) RuntimeUnlockObject(o);
+      }
+
+  // A destination reaching from past the 16 bits into view shows the part of
+  // the picture that lands in view, where it lands: the stamp's last column
+  // scaled over 40,010 columns from x -40,000 covers columns 0 to 9.
+  const struct {
+    int32_t x, w1;
+    int paintedColumns;
+  } wide[] = {{-40000, 40010, 10}, {-70000, 70020, 20}, {90, 40000, 10}, {INT32_MIN, INT32_MAX, 0}};
+  for (const auto& w : wide) {
+    SCOPED_TRACE(testing::Message() << "DrawPicture at x " << w.x << ", " << w.w1 << " wide");
+    RuntimeObject* picture = newPicture(kSide, kSide, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+    RuntimeGraphicsDrawPicture(g, stamp, w.x, 0, w.w1, 10, 0, 0, 10, 10);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int wrong = 0;
+    const int first = w.x < 0 ? 0 : w.x;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const bool inside = y < 10 && x >= first && x < first + w.paintedColumns;
+        wrong += pixels.At(x, y) != (inside ? 0x000000u : 0xFFFFFFu);
+      }
+    EXPECT_EQ(0, wrong) << "pixels against the model";
+    RuntimeUnlockObject(g);
+    RuntimeUnlockObject(picture);
+  }
+  RuntimeUnlockObject(stampGraphics);
+  RuntimeUnlockObject(stamp);
+}
+
 // A clip's width is cut by its x offset and the graphics' width, its height by
 // its y offset and the graphics' height.
 TEST_F(GraphicsClass, ClipSizeIsCutToItsGraphics) {
