@@ -17,6 +17,7 @@
 #include "graphics/pictures/Picture.h"
 #include "graphics/shapes/ShapePlotter.h"
 #include "graphics/x11/gdk_canvas.h"
+#include "runtime/arrays/RuntimeArray.h"
 #include "support/AlertCapture.h"
 
 namespace {
@@ -249,6 +250,56 @@ TEST_F(GraphicsClass, PointsPast16BitsDrawNothingIntoView) {
   }
   RuntimeUnlockObject(stampGraphics);
   RuntimeUnlockObject(stamp);
+}
+
+// Polygons with corners past the 16 bits of a pane, or near the Integer
+// limits with a clip's offset added, are cut to what can be seen, never
+// wrapped into view: a rectangle reaching x 65,586 once ended at column 50.
+// Filled and drawn through the picture's Graphics and a clip at (10, 10),
+// against a model of the painted pixels (the outline covers the right and
+// bottom edges).
+TEST_F(GraphicsClass, PolygonsPast16BitsAreCutNotWrapped) {
+  constexpr int kSide = 100;
+  const struct {
+    int64_t left, top, right, bottom;  // the rectangle's corners, in the object drawn into
+  } cases[] = {
+      {0, 10, 65536 + 50, 20},           {-65536 + 50, 10, 50, 20},        {65536 + 10, 10, 65536 + 40, 20},
+      {-65536 + 10, 10, -65536 + 40, 20}, {5, -70000, 15, 65536 + 30},      {-200000, -200000, 200000, 200000},
+      {0, 10, INT32_MAX, 20},            {INT32_MIN, 10, 30, 20},          {20, 30, 40, 50},
+  };
+  for (const auto& c : cases)
+    for (bool throughClip : {false, true})
+      for (bool fill : {true, false}) {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.top << " to " << c.right << ", " << c.bottom
+                                        << (fill ? " filled" : " outlined") << (throughClip ? " through a clip" : ""));
+        RuntimeObject* picture = newPicture(kSide, kSide, 32);
+        RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+        graphicsForeColorSetter(g, 0, 0xFFFFFF);
+        RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+        graphicsForeColorSetter(g, 0, 0x000000);
+        RuntimeObject* clip = RuntimeGraphicsClip(g, 10, 10, 80, 80);
+        const int32_t corners[] = {int32_t(c.left), int32_t(c.top), int32_t(c.right), int32_t(c.top),
+                                   int32_t(c.right), int32_t(c.bottom), int32_t(c.left), int32_t(c.bottom)};
+        RuntimeArray* points = CreateArray(1, kArrayInt32, 8);
+        auto set = reinterpret_cast<void (*)(RuntimeArray*, int32_t, int32_t)>(points->ops->set);
+        for (int32_t i = 0; i < 8; ++i) set(points, corners[i], i + 1);
+        (fill ? graphicsFillPolygon : graphicsDrawPolygon)(throughClip ? clip : g, points);
+        RuntimeUnlockArray(points);
+        const int64_t shift = throughClip ? 10 : 0;
+        const int64_t left = c.left + shift, top = c.top + shift, right = c.right + shift, bottom = c.bottom + shift;
+        canvas::Pixels pixels;
+        canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+        int wrong = 0;
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x) {
+            const bool inClip = !throughClip || (x >= 10 && x < 90 && y >= 10 && y < 90);
+            const bool inside = x >= left && x <= right && y >= top && y <= bottom;
+            const bool onEdge = inside && (x == left || x == right || y == top || y == bottom);
+            wrong += pixels.At(x, y) != (inClip && (fill ? inside : onEdge) ? 0x000000u : 0xFFFFFFu);
+          }
+        EXPECT_EQ(0, wrong) << "pixels against the model";
+        for (RuntimeObject* o : {clip, g, picture}) RuntimeUnlockObject(o);
+      }
 }
 
 // A clip's width is cut by its x offset and the graphics' width, its height by
