@@ -109,10 +109,12 @@ __attribute__((noinline)) RuntimeObject* Clip(RuntimeObject* o, int32_t x, int32
   GraphicsObject* c = AsGraphics(clip);
   RuntimeLockObject(o);
   c->parent = o;
-  c->offsetX = x + parent->offsetX;
-  c->offsetY = y + parent->offsetY;
-  c->clipWidth = std::min(width, parentWidth - x);
-  c->clipHeight = std::min(height, parentHeight - y);
+  // Formed in 64 bits: offsets and sizes near the Integer limits are held
+  // there, far beyond anything a drawable shows, instead of wrapping.
+  c->offsetX = Saturated(int64_t(x) + parent->offsetX);
+  c->offsetY = Saturated(int64_t(y) + parent->offsetY);
+  c->clipWidth = Saturated(std::min<int64_t>(width, int64_t(parentWidth) - x));
+  c->clipHeight = Saturated(std::min<int64_t>(height, int64_t(parentHeight) - y));
   return clip;
 }
 

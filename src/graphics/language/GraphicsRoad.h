@@ -2,6 +2,8 @@
 // files of the class.
 #pragma once
 
+#include <cstdint>
+
 #include "graphics/context/Graphics.h"
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/panes/Pane.h"
@@ -22,12 +24,11 @@ struct Origin {
 // The origin of the object when its context draws into the pane (nil: none):
 // the pane's left and top, plus the accumulated offset of a clip object.
 inline Origin OriginIn(const GraphicsObject* g, const Pane* owner) {
-  Origin origin{owner ? owner->Left() : 0, owner ? owner->Top() : 0};
-  if (g->parent) {
-    origin.x += g->offsetX;
-    origin.y += g->offsetY;
-  }
-  return origin;
+  int64_t x = owner ? owner->Left() : 0, y = owner ? owner->Top() : 0;
+  if (g->parent) x += g->offsetX, y += g->offsetY;
+  // Held to 32 bits: an origin that far lies beyond any drawable.
+  const auto held = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+  return Origin{held(x), held(y)};
 }
 
 // The skip test and the owner pane's preparation: the context to draw with, nil

@@ -302,6 +302,75 @@ TEST_F(GraphicsClass, PolygonsPast16BitsAreCutNotWrapped) {
       }
 }
 
+// Clips of clips at offsets near the Integer limits, of zero and negative
+// sizes: each paints only inside all of them (the offsets summed without
+// wrapping), and the parent then paints its whole picture again.
+TEST_F(GraphicsClass, ClipsAtTheIntegerLimitsPaintOnlyInsideAll) {
+  struct Box {
+    int32_t x, y, w, h;
+  };
+  const std::vector<Box> chains[] = {
+      {{INT32_MAX, 0, 10, 10}},
+      {{INT32_MIN, 0, 10, 10}},
+      {{0, INT32_MIN + 5, INT32_MAX, INT32_MAX}},
+      {{10, 10, 50, 50}, {INT32_MAX, INT32_MAX, 10, 10}},
+      {{10, 10, 50, 50}, {INT32_MAX, 0, 10, 10}, {INT32_MAX, 0, 10, 10}},
+      {{10, 10, 50, 50}, {INT32_MIN, 0, 10, 10}, {INT32_MAX, 0, 80, 80}},
+      {{60, 0, 30, 30}, {-65536 - 50, 0, 65536 + 70, 20}},
+      {{5, 5, 0, 50}, {0, 0, 20, 20}},
+      {{5, 5, -10, 50}, {-10, 0, 20, 20}},
+      {{20, 20, 30, 30}, {5, 5, 10, -5}, {0, 0, 5, 5}},
+      {{20, 20, 30, 30}, {40, 40, 10, 10}, {-40, -40, 30, 30}},
+  };
+  constexpr int kSide = 100;
+  for (const auto& chainBoxes : chains) {
+    std::string what;
+    for (const Box& b : chainBoxes) what += testing::PrintToString(std::vector<int32_t>{b.x, b.y, b.w, b.h});
+    SCOPED_TRACE(what);
+    RuntimeObject* picture = newPicture(kSide, kSide, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+    std::vector<RuntimeObject*> chain = {g};
+    int64_t offsetX = 0, offsetY = 0, left = 0, top = 0, right = kSide, bottom = kSide;
+    for (const Box& b : chainBoxes) {
+      chain.push_back(RuntimeGraphicsClip(chain.back(), b.x, b.y, b.w, b.h));
+      offsetX += b.x, offsetY += b.y;
+      left = std::max(left, offsetX), top = std::max(top, offsetY);
+      right = std::min(right, offsetX + b.w), bottom = std::min(bottom, offsetY + b.h);
+    }
+    // The picture's whole area in the innermost clip's coordinates, where they
+    // reach it; the model cuts the clips to it.
+    const auto held = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int32_t fillX = held(-offsetX), fillY = held(-offsetY);
+    left = std::max(left, offsetX + fillX), top = std::max(top, offsetY + fillY);
+    right = std::min(right, offsetX + fillX + kSide), bottom = std::min(bottom, offsetY + fillY + kSide);
+    graphicsForeColorSetter(chain.back(), 0, 0x000000);
+    RuntimeGraphicsFillRect(chain.back(), fillX, fillY, kSide, kSide);
+    RuntimeGraphicsFillRect(chain.back(), INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MAX);
+    graphicsPixelSetter(chain.back(), INT32_MAX, INT32_MIN, 0x000000);
+    RuntimeGraphicsDrawLine(chain.back(), INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const bool inside = x >= left && x < right && y >= top && y < bottom;
+        wrong += pixels.At(x, y) != (inside ? 0x000000u : 0xFFFFFFu);
+      }
+    EXPECT_EQ(0, wrong) << "pixels painted or left against the model";
+    // The parent's own clip is back: it paints the whole picture.
+    graphicsForeColorSetter(g, 0, 0x000000);
+    RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int left_white = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) left_white += pixels.At(x, y) != 0x000000u;
+    EXPECT_EQ(0, left_white) << "pixels the parent no longer paints";
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) RuntimeUnlockObject(*it);
+  }
+}
+
 // A clip's width is cut by its x offset and the graphics' width, its height by
 // its y offset and the graphics' height.
 TEST_F(GraphicsClass, ClipSizeIsCutToItsGraphics) {
