@@ -208,16 +208,20 @@ TEST_F(GraphicsClass, PointsPast16BitsDrawNothingIntoView) {
         RuntimeObject* clip = RuntimeGraphicsClip(g, 10, 10, 80, 80);
         RuntimeObject* target = throughClip ? clip : g;
         const bool inView = &p == points;  // the first point shows the call draws at all
-        if (call.what == std::string("Pixel") && !inView)
+        if (call.what == std::string("Pixel") && !inView) {
           EXPECT_EQ(graphicsPixelGetter(g, 1000, 1000), graphicsPixelGetter(target, p.x, p.y)) << "the pixel read";
+        }
         call.draw(target, p.x, p.y);
         canvas::Pixels pixels;
         canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
         int painted = 0;
         for (int y = 0; y < kSide; ++y)
           for (int x = 0; x < kSide; ++x) painted += pixels.At(x, y) != 0xFFFFFFu;
-        if (inView) EXPECT_LT(0, painted) << "pixels painted in view";
-        else EXPECT_EQ(0, painted) << "pixels painted";
+        if (inView) {
+          EXPECT_LT(0, painted) << "pixels painted in view";
+        } else {
+          EXPECT_EQ(0, painted) << "pixels painted";
+        }
         for (RuntimeObject* o : {clip, g, picture}) RuntimeUnlockObject(o);
       }
 
