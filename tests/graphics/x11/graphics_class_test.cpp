@@ -598,6 +598,21 @@ TEST_F(GraphicsText, WrappedAtTheWidthWithTheFirstBaselineAtY) {
 
 // The condensed text is some leading part of the text followed by "...": its
 // pixels are those of such a text drawn on its own.
+// A wrap width near the Integer limits measures without overflowing into
+// another width: wide ones keep the text on one line, as any width wider than
+// the text does, and negative ones do not wrap, as -1 never has.
+TEST_F(GraphicsText, WrapWidthsNearTheIntegerLimitsMeasureOneLine) {
+  const string text("HHHH HHHH HHHH");
+  const int32_t oneLine = RuntimeGraphicsStringHeight(mGraphics, text.Storage(), 100000);
+  ASSERT_LT(oneLine, RuntimeGraphicsStringHeight(mGraphics, text.Storage(), 40)) << "narrow widths wrap";
+  for (int32_t width : {INT32_MAX, INT32_MAX / 1024 + 1, 2100000, -1, -2100000, INT32_MIN + 1, INT32_MIN}) {
+    EXPECT_EQ(oneLine, RuntimeGraphicsStringHeight(mGraphics, text.Storage(), width)) << width;
+    // Measured again after a width that lays the text out on one line.
+    RuntimeGraphicsStringWidth(mGraphics, text.Storage());
+    EXPECT_EQ(oneLine, RuntimeGraphicsStringHeight(mGraphics, text.Storage(), width)) << width << " after a width";
+  }
+}
+
 TEST_F(GraphicsText, CondensedTooWideTextEndsInDots) {
   const std::string text = "HHHHHHHHHHHHHHHHHHHHHHHH";
   RuntimeGraphicsDrawStringCondensed(mGraphics, string(text.c_str()).Storage(), 10, 40, 90, 1);
