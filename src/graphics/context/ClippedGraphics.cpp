@@ -172,7 +172,9 @@ void ClippedGraphics::DrawPolygon(RuntimeArray* points, bool fill) {
   auto set = reinterpret_cast<void (*)(RuntimeArray*, int32_t, int32_t)>(copy->ops->set);
   for (int32_t i = 1; i < count; ++i) {
     int32_t value = RuntimeDirectReadIntArray(points, i);
-    set(copy, value + ((i & 1) ? mClipX : mClipY), i);
+    // The sum is held to 32 bits: a point that far lies beyond any drawable.
+    const int64_t moved = int64_t(value) + ((i & 1) ? mClipX : mClipY);
+    set(copy, int32_t(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX)), i);
   }
   Wrapped([&](Graphics& g) { g.DrawPolygon(copy, fill); });
   RuntimeUnlockArray(copy);

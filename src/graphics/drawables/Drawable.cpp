@@ -66,20 +66,22 @@ void Drawable::DrawToGraphics(Graphics* g, const VQ::Rect& src, const VQ::Rect& 
 
 void ClipSourceToImage(ScaledCopy& c, int32_t width, int32_t height) {
   if (c.w2 <= 0 || c.h2 <= 0) return;
+  // Products of a size and an offset may pass 32 bits: formed in 64, and every
+  // result lies between values already held in 32.
   if (c.sx < 0) {
-    int32_t t = (-c.sx * c.w1) / c.w2;
-    c.x += t, c.w1 -= t, c.w2 += c.sx, c.sx = 0;
+    const int64_t t = -int64_t(c.sx) * c.w1 / c.w2;
+    c.x = int32_t(int64_t(c.x) + t), c.w1 = int32_t(c.w1 - t), c.w2 = int32_t(int64_t(c.w2) + c.sx), c.sx = 0;
   }
-  if (c.w2 > 0 && c.sx + c.w2 > width) {
-    c.w1 = c.w1 * (width - c.sx) / c.w2;
-    c.w2 = width - c.sx;
+  if (c.w2 > 0 && int64_t(c.sx) + c.w2 > width) {
+    c.w1 = int32_t(int64_t(c.w1) * (int64_t(width) - c.sx) / c.w2);
+    c.w2 = int32_t(int64_t(width) - c.sx);
   }
   if (c.sy < 0) {
-    int32_t t = (-c.sy * c.h1) / c.h2;
-    c.y += t, c.h1 -= t, c.h2 += c.sy, c.sy = 0;
+    const int64_t t = -int64_t(c.sy) * c.h1 / c.h2;
+    c.y = int32_t(int64_t(c.y) + t), c.h1 = int32_t(c.h1 - t), c.h2 = int32_t(int64_t(c.h2) + c.sy), c.sy = 0;
   }
-  if (c.h2 > 0 && c.sy + c.h2 > height) {
-    c.h1 = c.h1 * (height - c.sy) / c.h2;
-    c.h2 = height - c.sy;
+  if (c.h2 > 0 && int64_t(c.sy) + c.h2 > height) {
+    c.h1 = int32_t(int64_t(c.h1) * (int64_t(height) - c.sy) / c.h2);
+    c.h2 = int32_t(int64_t(height) - c.sy);
   }
 }

@@ -55,6 +55,39 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, do
   return true;
 }
 
+struct Corner {
+  double x, y;
+};
+
+// The closed polygon cut to the box [left, right] x [top, bottom], one side at
+// a time (Sutherland-Hodgman): the part inside is kept exactly, and the cut
+// runs along the box's sides.
+std::vector<Corner> CutPolygon(std::vector<Corner> polygon, double left, double top, double right, double bottom) {
+  struct Side {
+    bool vertical;  // a side of constant x
+    double at;
+    bool keepBelow;  // inside is where the coordinate is <= at
+  };
+  const Side sides[] = {{true, left, false}, {true, right, true}, {false, top, false}, {false, bottom, true}};
+  for (const Side& side : sides) {
+    if (polygon.empty()) break;
+    const auto coord = [&](const Corner& c) { return side.vertical ? c.x : c.y; };
+    const auto inside = [&](const Corner& c) { return side.keepBelow ? coord(c) <= side.at : coord(c) >= side.at; };
+    std::vector<Corner> kept;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      const Corner& a = polygon[(i + polygon.size() - 1) % polygon.size()];
+      const Corner& b = polygon[i];
+      if (inside(a) != inside(b)) {
+        const double t = (side.at - coord(a)) / (coord(b) - coord(a));
+        kept.push_back(side.vertical ? Corner{side.at, a.y + t * (b.y - a.y)} : Corner{a.x + t * (b.x - a.x), side.at});
+      }
+      if (inside(b)) kept.push_back(b);
+    }
+    polygon = std::move(kept);
+  }
+  return polygon;
+}
+
 }  // namespace
 
 RoundRectPlotter SetRoundRectPlotter(RoundRectPlotter plotter) {
@@ -177,13 +210,28 @@ void GraphicsGTK::DrawPolygon(RuntimeArray* points, bool fill) {
       dy = hooks.contentTop(mOwner) + mOwner->Top();
     }
   }
-  std::vector<GdkPoint> corners(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    corners[size_t(i)].x = RuntimeDirectReadIntArray(points, 2 * i + 1) + dx;
-    corners[size_t(i)].y = RuntimeDirectReadIntArray(points, 2 * i + 2) + dy;
+  std::vector<Corner> far(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    far[size_t(i)] = Corner{double(int64_t(RuntimeDirectReadIntArray(points, 2 * i + 1)) + dx),
+                            double(int64_t(RuntimeDirectReadIntArray(points, 2 * i + 2)) + dy)};
+  // Corners that fit the 16 bits of the X protocol go to the server as they
+  // are. Others would wrap into view: the polygon is first cut to the
+  // drawable (two pixels around it), which keeps every pixel that can be seen.
+  const bool fits = std::all_of(far.begin(), far.end(), [](const Corner& c) {
+    return c.x >= INT16_MIN && c.x <= INT16_MAX && c.y >= INT16_MIN && c.y <= INT16_MAX;
+  });
+  if (!fits) {
+    int width = 0, height = 0;
+    gdk_drawable_get_size(drawable, &width, &height);
+    far = CutPolygon(std::move(far), -2, -2, width + 2, height + 2);
+    if (far.empty()) return;
   }
-  gdk_draw_polygon(drawable, gc, fill, corners.data(), count);
-  if (fill) gdk_draw_polygon(drawable, gc, FALSE, corners.data(), count);
+  std::vector<GdkPoint> corners(far.size());
+  for (size_t i = 0; i < far.size(); ++i)
+    corners[i] = GdkPoint{int(std::lround(far[i].x)), int(std::lround(far[i].y))};
+  const int n = int(corners.size());
+  gdk_draw_polygon(drawable, gc, fill, corners.data(), n);
+  if (fill) gdk_draw_polygon(drawable, gc, FALSE, corners.data(), n);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 // The native context's fonts, metrics and text, over one reused Pango layout.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/gtk/GraphicsGTK.h"
@@ -166,6 +168,16 @@ double GraphicsGTK::StringWidth(const string& text, bool) {
   return width;
 }
 
+namespace {
+
+// A width in pixels in Pango's units, formed in 64 bits and held to the int
+// Pango takes: a width near the Integer limits must not overflow.
+int PangoWidth(int pixels) {
+  return int(std::clamp<int64_t>(int64_t(pixels) * PANGO_SCALE, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 bool GraphicsGTK::KeepsItsLinesWrapped(const string& utf8, int wrapWidth) {
   if (pango_layout_get_width(mLayout) != -1) return false;
   const char* held = pango_layout_get_text(mLayout);
@@ -174,7 +186,7 @@ bool GraphicsGTK::KeepsItsLinesWrapped(const string& utf8, int wrapWidth) {
   if (std::strstr(held, "\xC2\xAD")) return false;
   int width = 0;
   pango_layout_get_size(mLayout, &width, nullptr);
-  if (width > wrapWidth * PANGO_SCALE) return false;
+  if (width > PangoWidth(wrapWidth)) return false;
   for (GSList* line = pango_layout_get_lines_readonly(mLayout); line; line = line->next)
     if (g_slist_length(static_cast<PangoLayoutLine*>(line->data)->runs) > 1) return false;
   return true;
@@ -192,7 +204,7 @@ int GraphicsGTK::StringHeight(const string& text, int wrapWidth) {
     pango_layout_get_pixel_size(mLayout, nullptr, &height);
     return height;
   }
-  pango_layout_set_width(mLayout, wrapWidth * PANGO_SCALE);
+  pango_layout_set_width(mLayout, PangoWidth(wrapWidth));
   pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD);
   SetLayoutText(utf8);
   pango_layout_get_pixel_size(mLayout, nullptr, &height);

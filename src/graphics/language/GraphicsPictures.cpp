@@ -23,6 +23,33 @@ int32_t GroupOffset(int32_t at, int32_t w2, int32_t w1, int32_t source) {
   return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// One axis of a copy, its destination at `at` (moved by the origin) cut to
+// the far edges, the source cut alike at the copy's scale. False when none of
+// it can be shown.
+bool CutAxis(int64_t at, int32_t& x, int32_t& w1, int32_t& sx, int32_t& w2) {
+  if (w1 <= 0 || w2 <= 0 || !SpanShows(at, w1)) return false;
+  int64_t left = at, width = w1, source = sx, sourceWidth = w2;
+  if (left < -kFarEdge) {
+    const int64_t cut = -kFarEdge - left, sourceCut = cut * sourceWidth / width;
+    left += cut, width -= cut, source += sourceCut, sourceWidth -= sourceCut;
+  }
+  if (left + width > kFarEdge) {
+    const int64_t kept = kFarEdge - left;
+    sourceWidth = std::max<int64_t>(1, (kept * sourceWidth + width - 1) / width);
+    width = kept;
+  }
+  if (width <= 0 || sourceWidth <= 0) return false;
+  x = int32_t(left), w1 = int32_t(width), sx = int32_t(source), w2 = int32_t(sourceWidth);
+  return true;
+}
+
+// The copy's destination moved by the origin and cut to what any drawable can
+// show, so that narrowing it to 16 bits never wraps it into view.
+bool CutToFarEdges(ScaledCopy& c, const Origin& origin) {
+  return CutAxis(int64_t(c.x) + origin.x, c.x, c.w1, c.sx, c.w2) &&
+         CutAxis(int64_t(c.y) + origin.y, c.y, c.h1, c.sy, c.h2);
+}
+
 // The picture's Objects group drawn inside the destination rectangle, which is
 // given in the owner pane's coordinates without the origin.
 void DrawObjects(RuntimeObject* o, Graphics* g, RuntimeObject* picture, ScaledCopy c) {
@@ -56,8 +83,10 @@ __attribute__((noinline)) void DrawPicture(RuntimeObject* o, RuntimeObject* pict
     if (c.h2 == kNotGiven) c.h2 = ph;
     if (c.w1 <= 0 || c.h1 <= 0 || c.w2 <= 0 || c.h2 <= 0) return;
     ClipSourceToImage(c, pw, ph);
-    g->DrawDrawable(c.x + origin.x, c.y + origin.y, c.w1, c.h1, drawable, c.sx, c.sy, c.w2, c.h2,
-                    PictureTransparent(picture) != 0);
+    ScaledCopy shown = c;
+    if (CutToFarEdges(shown, origin))
+      g->DrawDrawable(shown.x, shown.y, shown.w1, shown.h1, drawable, shown.sx, shown.sy, shown.w2, shown.h2,
+                      PictureTransparent(picture) != 0);
   }
   DrawObjects(o, g, picture, c);
 }

@@ -62,24 +62,26 @@ __attribute__((noinline)) void DrawLine(RuntimeObject* o, int32_t x1, int32_t y1
 __attribute__((noinline)) void DrawIcon(RuntimeObject* o, int32_t kind, int32_t x, int32_t y) {
   Origin origin;
   Graphics* g = Begin(o, &origin);
-  if (!g) return;
-  g->DrawSystemIcon(kind, x + origin.x, y + origin.y, kIconSize, kIconSize);
+  const int64_t left = int64_t(x) + origin.x, top = int64_t(y) + origin.y;
+  if (!g || !SpanShows(left, kIconSize) || !SpanShows(top, kIconSize)) return;
+  g->DrawSystemIcon(kind, int(left), int(top), kIconSize, kIconSize);
 }
 
 __attribute__((noinline)) uint32_t GetPixel(RuntimeObject* o, int32_t x, int32_t y) {
   if (Skipped(o)) return 0;
   Graphics* g = AsGraphics(o)->context;
-  Origin origin = OriginOf(o);
   RGBColor colour{0, 0, 0};
-  g->GetPixel(x + origin.x, y + origin.y, colour);
+  int mx, my;
+  if (MovedPointShows(OriginOf(o), x, y, &mx, &my)) g->GetPixel(mx, my, colour);
   return ColorFromRGB(colour);
 }
 
 __attribute__((noinline)) void SetPixel(RuntimeObject* o, int32_t x, int32_t y, uint32_t rgb) {
   Origin origin;
   Graphics* g = Begin(o, &origin);
-  if (!g) return;
-  g->SetPixel(x + origin.x, y + origin.y, RGBFromColor(rgb));
+  int mx, my;
+  if (!g || !MovedPointShows(origin, x, y, &mx, &my)) return;
+  g->SetPixel(mx, my, RGBFromColor(rgb));
 }
 
 __attribute__((noinline)) void DrawPolygon(RuntimeObject* o, RuntimeArray* points, bool fill) {
@@ -107,10 +109,12 @@ __attribute__((noinline)) RuntimeObject* Clip(RuntimeObject* o, int32_t x, int32
   GraphicsObject* c = AsGraphics(clip);
   RuntimeLockObject(o);
   c->parent = o;
-  c->offsetX = x + parent->offsetX;
-  c->offsetY = y + parent->offsetY;
-  c->clipWidth = std::min(width, parentWidth - x);
-  c->clipHeight = std::min(height, parentHeight - y);
+  // Formed in 64 bits: offsets and sizes near the Integer limits are held
+  // there, far beyond anything a drawable shows, instead of wrapping.
+  c->offsetX = Saturated(int64_t(x) + parent->offsetX);
+  c->offsetY = Saturated(int64_t(y) + parent->offsetY);
+  c->clipWidth = Saturated(std::min<int64_t>(width, int64_t(parentWidth) - x));
+  c->clipHeight = Saturated(std::min<int64_t>(height, int64_t(parentHeight) - y));
   return clip;
 }
 
@@ -170,21 +174,22 @@ Graphics* Begin(RuntimeObject* o, Origin* origin) {
   return g;
 }
 
-namespace {
-
-// Every pixel a context can show lies inside this range of 16-bit coordinates
-// (a drawable's side is at most pixels::kMaxSide), so an edge beyond it can be
-// moved to it without changing what is drawn.
-constexpr int64_t kFarEdge = 32000;
-
+// Every pixel a context can show lies inside [-kFarEdge, kFarEdge] of 16-bit
+// coordinates (a drawable's side is at most pixels::kMaxSide), so an edge
+// beyond it can be moved to it without changing what is drawn.
 int16_t ToFarEdge(int64_t v) { return int16_t(std::clamp<int64_t>(v, -kFarEdge, kFarEdge)); }
 
-// Whether the span [a, b] (either order) reaches inside the far edges.
-bool SpanShows(int64_t a, int64_t b) {
+bool SpanShows(int64_t a, int64_t length) {
+  const int64_t b = a + length;
   return !((a > kFarEdge && b > kFarEdge) || (a < -kFarEdge && b < -kFarEdge));
 }
 
-}  // namespace
+bool MovedPointShows(const Origin& origin, int32_t x, int32_t y, int* outX, int* outY) {
+  const int64_t mx = int64_t(x) + origin.x, my = int64_t(y) + origin.y;
+  if (mx < -kFarEdge || mx > kFarEdge || my < -kFarEdge || my > kFarEdge) return false;
+  *outX = int(mx), *outY = int(my);
+  return true;
+}
 
 int Saturated(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -195,7 +200,7 @@ VQ::Rect MovedRect(const Origin& origin, int32_t x, int32_t y, int32_t width, in
 
 bool MovedRectShows(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height, VQ::Rect* out) {
   const int64_t left = int64_t(x) + origin.x, top = int64_t(y) + origin.y;
-  if (!SpanShows(left, left + width) || !SpanShows(top, top + height)) return false;
+  if (!SpanShows(left, width) || !SpanShows(top, height)) return false;
   *out = MovedRect(origin, x, y, width, height);
   return true;
 }

@@ -2,6 +2,8 @@
 // files of the class.
 #pragma once
 
+#include <cstdint>
+
 #include "graphics/context/Graphics.h"
 #include "graphics/language/GraphicsObject.h"
 #include "graphics/panes/Pane.h"
@@ -22,12 +24,11 @@ struct Origin {
 // The origin of the object when its context draws into the pane (nil: none):
 // the pane's left and top, plus the accumulated offset of a clip object.
 inline Origin OriginIn(const GraphicsObject* g, const Pane* owner) {
-  Origin origin{owner ? owner->Left() : 0, owner ? owner->Top() : 0};
-  if (g->parent) {
-    origin.x += g->offsetX;
-    origin.y += g->offsetY;
-  }
-  return origin;
+  int64_t x = owner ? owner->Left() : 0, y = owner ? owner->Top() : 0;
+  if (g->parent) x += g->offsetX, y += g->offsetY;
+  // Held to 32 bits: an origin that far lies beyond any drawable.
+  const auto held = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+  return Origin{held(x), held(y)};
 }
 
 // The skip test and the owner pane's preparation: the context to draw with, nil
@@ -51,5 +52,16 @@ VQ::Rect MovedRect(const Origin& origin, int32_t x, int32_t y, int32_t width, in
 bool MovedRectShows(const Origin& origin, int32_t x, int32_t y, int32_t width, int32_t height, VQ::Rect* out);
 // A 64-bit coordinate held to the 32-bit range.
 int Saturated(int64_t v);
+// The point (x, y) moved by the origin into *outX, *outY, or false when it
+// lies beyond what any drawable can show (a pixel, or where text or an icon
+// starts: narrowed to 16 bits it would wrap into view).
+bool MovedPointShows(const Origin& origin, int32_t x, int32_t y, int* outX, int* outY);
+// Whether the span from a to a + length (either order) reaches inside what
+// any drawable can show.
+bool SpanShows(int64_t a, int64_t length);
+// A coordinate beyond what any drawable can show moved to its far edge.
+int16_t ToFarEdge(int64_t v);
+// The far edge: every pixel a context can show lies inside [-kFarEdge, kFarEdge].
+constexpr int64_t kFarEdge = 32000;
 
 }  // namespace graphicsroad

@@ -18,14 +18,16 @@ __attribute__((noinline)) void DrawText(RuntimeObject* o, stringStorage* text, i
   if (!g) return;
   Origin origin = OriginOf(o);
   if (!text) return;
+  // Text that starts beyond what can be shown is not drawn: narrowed to 16
+  // bits its start would wrap into view.
+  if (!MovedPointShows(origin, x, y, &x, &y)) return;
   string s(text);
-  x += origin.x, y += origin.y;
   if (condense && width > 0) {
     g->DrawStringCondensed(s, x, y, width, string("..."), 0);
   } else if (width == 0) {
     g->DrawString(s, x, y, 0);
   } else {
-    VQ::Rect r{int16_t(y - g->TextAscent()), int16_t(x), kNoBottom, int16_t(x + width)};
+    VQ::Rect r{int16_t(y - g->TextAscent()), int16_t(x), kNoBottom, ToFarEdge(int64_t(x) + width)};
     g->DrawStringWrapped(s, r, 0);
   }
 }

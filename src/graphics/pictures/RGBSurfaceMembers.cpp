@@ -90,8 +90,9 @@ __attribute__((noinline)) void DestroySurface(RuntimeObject* o) {
   }
 }
 
+// A point past 16 bits is outside the surface like any other: narrowed, it
+// would wrap onto a pixel that was not asked for.
 __attribute__((noinline)) int32_t GetPixel(RuntimeObject* surface, int32_t x, int32_t y) {
-  x = int16_t(x), y = int16_t(y);
   if (!surface || !Inside(surface, x, y)) return 0;
   GdkPixbuf* pixbuf = Pixels(surface, PaneOf(surface));
   if (!pixbuf) return 0;
@@ -99,7 +100,6 @@ __attribute__((noinline)) int32_t GetPixel(RuntimeObject* surface, int32_t x, in
 }
 
 __attribute__((noinline)) void SetPixel(RuntimeObject* surface, int32_t x, int32_t y, uint32_t colour) {
-  x = int16_t(x), y = int16_t(y);
   if (!surface || !Inside(surface, x, y)) return;
   DrawablePane* pane = PaneOf(surface);
   if (!pane || !pane->HasPixmap()) return;

@@ -17,6 +17,7 @@
 #include "graphics/pictures/Picture.h"
 #include "graphics/shapes/ShapePlotter.h"
 #include "graphics/x11/gdk_canvas.h"
+#include "runtime/arrays/RuntimeArray.h"
 #include "support/AlertCapture.h"
 
 namespace {
@@ -153,6 +154,224 @@ TEST_F(GraphicsClass, RectanglesPast16BitsAreCutNotWrapped) {
     EXPECT_EQ(0, wrong) << "pixels against the model";
     RuntimeUnlockObject(g);
     RuntimeUnlockObject(picture);
+  }
+}
+
+// Every other call that takes a point: a pixel set, text (one line, wrapped,
+// condensed), a picture and an icon at coordinates past the 16 bits of a
+// pane, or near the Integer limits with a clip's offset added, draws nothing
+// into view (x 65,541 once set pixel 5), and a pixel read there is the colour
+// of one outside the picture, never one wrapped into it.
+TEST_F(GraphicsClass, PointsPast16BitsDrawNothingIntoView) {
+  constexpr int kSide = 100;
+  RuntimeObject* stamp = newPicture(10, 10, 32);
+  RuntimeObject* stampGraphics = pictureGraphicsGetter(stamp, 0);
+  RuntimeGraphicsFillRect(stampGraphics, 0, 0, 10, 10);
+  const struct {
+    const char* what;
+    std::function<void(RuntimeObject*, int32_t, int32_t)> draw;
+  } calls[] = {
+      {"Pixel", [](RuntimeObject* g, int32_t x, int32_t y) { graphicsPixelSetter(g, x, y, 0x000000); }},
+      {"DrawString", [](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawString(g, string("WWWW").Storage(), x, y, 0);
+       }},
+      {"DrawString wrapped", [](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawString(g, string("WWWW WWWW").Storage(), x, y, 60);
+       }},
+      {"DrawString condensed", [](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawStringCondensed(g, string("WWWW WWWW").Storage(), x, y, 60, 1);
+       }},
+      {"DrawPicture", [stamp](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawPicture(g, stamp, x, y, -10000, -10000, 0, 0, -10000, -10000);
+       }},
+      {"DrawPicture scaled", [stamp](RuntimeObject* g, int32_t x, int32_t y) {
+         RuntimeGraphicsDrawPicture(g, stamp, x, y, 30, 30, 0, 0, 10, 10);
+       }},
+      {"DrawCautionIcon", [](RuntimeObject* g, int32_t x, int32_t y) { graphicsDrawCautionIcon(g, x, y); }},
+  };
+  const struct {
+    int32_t x, y;
+  } points[] = {
+      {5, 40}, {65536 + 5, 40}, {5, 65536 + 40}, {-65536 + 5, 40}, {5, -65536 + 40}, {131072 + 20, 131072 + 50},
+      {INT32_MAX - 2, 40}, {5, INT32_MAX - 1}, {INT32_MIN + 1, 40}, {5, INT32_MIN},
+  };
+  for (const auto& call : calls)
+    for (bool throughClip : {false, true})
+      for (const auto& p : points) {
+        SCOPED_TRACE(testing::Message() << call.what << (throughClip ? " through a clip at (10, 10)" : "") << " at "
+                                        << p.x << ", " << p.y);
+        RuntimeObject* picture = newPicture(kSide, kSide, 32);
+        RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+        graphicsForeColorSetter(g, 0, 0xFFFFFF);
+        RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+        graphicsForeColorSetter(g, 0, 0x000000);
+        RuntimeObject* clip = RuntimeGraphicsClip(g, 10, 10, 80, 80);
+        RuntimeObject* target = throughClip ? clip : g;
+        const bool inView = &p == points;  // the first point shows the call draws at all
+        if (call.what == std::string("Pixel") && !inView) {
+          EXPECT_EQ(graphicsPixelGetter(g, 1000, 1000), graphicsPixelGetter(target, p.x, p.y)) << "the pixel read";
+        }
+        call.draw(target, p.x, p.y);
+        canvas::Pixels pixels;
+        canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+        int painted = 0;
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x) painted += pixels.At(x, y) != 0xFFFFFFu;
+        if (inView) {
+          EXPECT_LT(0, painted) << "pixels painted in view";
+        } else {
+          EXPECT_EQ(0, painted) << "pixels painted";
+        }
+        for (RuntimeObject* o : {clip, g, picture}) RuntimeUnlockObject(o);
+      }
+
+  // A destination reaching from past the 16 bits into view shows the part of
+  // the picture that lands in view, where it lands: the stamp's last column
+  // scaled over 40,010 columns from x -40,000 covers columns 0 to 9.
+  const struct {
+    int32_t x, w1;
+    int paintedColumns;
+  } wide[] = {{-40000, 40010, 10}, {-70000, 70020, 20}, {90, 40000, 10}, {INT32_MIN, INT32_MAX, 0}};
+  for (const auto& w : wide) {
+    SCOPED_TRACE(testing::Message() << "DrawPicture at x " << w.x << ", " << w.w1 << " wide");
+    RuntimeObject* picture = newPicture(kSide, kSide, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+    RuntimeGraphicsDrawPicture(g, stamp, w.x, 0, w.w1, 10, 0, 0, 10, 10);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int wrong = 0;
+    const int first = w.x < 0 ? 0 : w.x;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const bool inside = y < 10 && x >= first && x < first + w.paintedColumns;
+        wrong += pixels.At(x, y) != (inside ? 0x000000u : 0xFFFFFFu);
+      }
+    EXPECT_EQ(0, wrong) << "pixels against the model";
+    RuntimeUnlockObject(g);
+    RuntimeUnlockObject(picture);
+  }
+  RuntimeUnlockObject(stampGraphics);
+  RuntimeUnlockObject(stamp);
+}
+
+// Polygons with corners past the 16 bits of a pane, or near the Integer
+// limits with a clip's offset added, are cut to what can be seen, never
+// wrapped into view: a rectangle reaching x 65,586 once ended at column 50.
+// Filled and drawn through the picture's Graphics and a clip at (10, 10),
+// against a model of the painted pixels (the outline covers the right and
+// bottom edges).
+TEST_F(GraphicsClass, PolygonsPast16BitsAreCutNotWrapped) {
+  constexpr int kSide = 100;
+  const struct {
+    int64_t left, top, right, bottom;  // the rectangle's corners, in the object drawn into
+  } cases[] = {
+      {0, 10, 65536 + 50, 20},           {-65536 + 50, 10, 50, 20},        {65536 + 10, 10, 65536 + 40, 20},
+      {-65536 + 10, 10, -65536 + 40, 20}, {5, -70000, 15, 65536 + 30},      {-200000, -200000, 200000, 200000},
+      {0, 10, INT32_MAX, 20},            {INT32_MIN, 10, 30, 20},          {20, 30, 40, 50},
+  };
+  for (const auto& c : cases)
+    for (bool throughClip : {false, true})
+      for (bool fill : {true, false}) {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.top << " to " << c.right << ", " << c.bottom
+                                        << (fill ? " filled" : " outlined") << (throughClip ? " through a clip" : ""));
+        RuntimeObject* picture = newPicture(kSide, kSide, 32);
+        RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+        graphicsForeColorSetter(g, 0, 0xFFFFFF);
+        RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+        graphicsForeColorSetter(g, 0, 0x000000);
+        RuntimeObject* clip = RuntimeGraphicsClip(g, 10, 10, 80, 80);
+        const int32_t corners[] = {int32_t(c.left), int32_t(c.top), int32_t(c.right), int32_t(c.top),
+                                   int32_t(c.right), int32_t(c.bottom), int32_t(c.left), int32_t(c.bottom)};
+        RuntimeArray* points = CreateArray(1, kArrayInt32, 8);
+        auto set = reinterpret_cast<void (*)(RuntimeArray*, int32_t, int32_t)>(points->ops->set);
+        for (int32_t i = 0; i < 8; ++i) set(points, corners[i], i + 1);
+        (fill ? graphicsFillPolygon : graphicsDrawPolygon)(throughClip ? clip : g, points);
+        RuntimeUnlockArray(points);
+        const int64_t shift = throughClip ? 10 : 0;
+        const int64_t left = c.left + shift, top = c.top + shift, right = c.right + shift, bottom = c.bottom + shift;
+        canvas::Pixels pixels;
+        canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+        int wrong = 0;
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x) {
+            const bool inClip = !throughClip || (x >= 10 && x < 90 && y >= 10 && y < 90);
+            const bool inside = x >= left && x <= right && y >= top && y <= bottom;
+            const bool onEdge = inside && (x == left || x == right || y == top || y == bottom);
+            wrong += pixels.At(x, y) != (inClip && (fill ? inside : onEdge) ? 0x000000u : 0xFFFFFFu);
+          }
+        EXPECT_EQ(0, wrong) << "pixels against the model";
+        for (RuntimeObject* o : {clip, g, picture}) RuntimeUnlockObject(o);
+      }
+}
+
+// Clips of clips at offsets near the Integer limits, of zero and negative
+// sizes: each paints only inside all of them (the offsets summed without
+// wrapping), and the parent then paints its whole picture again.
+TEST_F(GraphicsClass, ClipsAtTheIntegerLimitsPaintOnlyInsideAll) {
+  struct Box {
+    int32_t x, y, w, h;
+  };
+  const std::vector<Box> chains[] = {
+      {{INT32_MAX, 0, 10, 10}},
+      {{INT32_MIN, 0, 10, 10}},
+      {{0, INT32_MIN + 5, INT32_MAX, INT32_MAX}},
+      {{10, 10, 50, 50}, {INT32_MAX, INT32_MAX, 10, 10}},
+      {{10, 10, 50, 50}, {INT32_MAX, 0, 10, 10}, {INT32_MAX, 0, 10, 10}},
+      {{10, 10, 50, 50}, {INT32_MIN, 0, 10, 10}, {INT32_MAX, 0, 80, 80}},
+      {{60, 0, 30, 30}, {-65536 - 50, 0, 65536 + 70, 20}},
+      {{5, 5, 0, 50}, {0, 0, 20, 20}},
+      {{5, 5, -10, 50}, {-10, 0, 20, 20}},
+      {{20, 20, 30, 30}, {5, 5, 10, -5}, {0, 0, 5, 5}},
+      {{20, 20, 30, 30}, {40, 40, 10, 10}, {-40, -40, 30, 30}},
+  };
+  constexpr int kSide = 100;
+  for (const auto& chainBoxes : chains) {
+    std::string what;
+    for (const Box& b : chainBoxes) what += testing::PrintToString(std::vector<int32_t>{b.x, b.y, b.w, b.h});
+    SCOPED_TRACE(what);
+    RuntimeObject* picture = newPicture(kSide, kSide, 32);
+    RuntimeObject* g = pictureGraphicsGetter(picture, 0);
+    graphicsForeColorSetter(g, 0, 0xFFFFFF);
+    RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+    std::vector<RuntimeObject*> chain = {g};
+    int64_t offsetX = 0, offsetY = 0, left = 0, top = 0, right = kSide, bottom = kSide;
+    for (const Box& b : chainBoxes) {
+      chain.push_back(RuntimeGraphicsClip(chain.back(), b.x, b.y, b.w, b.h));
+      offsetX += b.x, offsetY += b.y;
+      left = std::max(left, offsetX), top = std::max(top, offsetY);
+      right = std::min(right, offsetX + b.w), bottom = std::min(bottom, offsetY + b.h);
+    }
+    // The picture's whole area in the innermost clip's coordinates, where they
+    // reach it; the model cuts the clips to it.
+    const auto held = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int32_t fillX = held(-offsetX), fillY = held(-offsetY);
+    left = std::max(left, offsetX + fillX), top = std::max(top, offsetY + fillY);
+    right = std::min(right, offsetX + fillX + kSide), bottom = std::min(bottom, offsetY + fillY + kSide);
+    graphicsForeColorSetter(chain.back(), 0, 0x000000);
+    RuntimeGraphicsFillRect(chain.back(), fillX, fillY, kSide, kSide);
+    RuntimeGraphicsFillRect(chain.back(), INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MAX);
+    graphicsPixelSetter(chain.back(), INT32_MAX, INT32_MIN, 0x000000);
+    RuntimeGraphicsDrawLine(chain.back(), INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX);
+    canvas::Pixels pixels;
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const bool inside = x >= left && x < right && y >= top && y < bottom;
+        wrong += pixels.At(x, y) != (inside ? 0x000000u : 0xFFFFFFu);
+      }
+    EXPECT_EQ(0, wrong) << "pixels painted or left against the model";
+    // The parent's own clip is back: it paints the whole picture.
+    graphicsForeColorSetter(g, 0, 0x000000);
+    RuntimeGraphicsFillRect(g, 0, 0, kSide, kSide);
+    canvas::Read(PictureDrawable(picture)->GetPixmap(), &pixels);
+    int left_white = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) left_white += pixels.At(x, y) != 0x000000u;
+    EXPECT_EQ(0, left_white) << "pixels the parent no longer paints";
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) RuntimeUnlockObject(*it);
   }
 }
 
@@ -379,6 +598,21 @@ TEST_F(GraphicsText, WrappedAtTheWidthWithTheFirstBaselineAtY) {
 
 // The condensed text is some leading part of the text followed by "...": its
 // pixels are those of such a text drawn on its own.
+// A wrap width near the Integer limits measures without overflowing into
+// another width: wide ones keep the text on one line, as any width wider than
+// the text does, and negative ones do not wrap, as -1 never has.
+TEST_F(GraphicsText, WrapWidthsNearTheIntegerLimitsMeasureOneLine) {
+  const string text("HHHH HHHH HHHH");
+  const int32_t oneLine = RuntimeGraphicsStringHeight(mGraphics, text.Storage(), 100000);
+  ASSERT_LT(oneLine, RuntimeGraphicsStringHeight(mGraphics, text.Storage(), 40)) << "narrow widths wrap";
+  for (int32_t width : {INT32_MAX, INT32_MAX / 1024 + 1, 2100000, -1, -2100000, INT32_MIN + 1, INT32_MIN}) {
+    EXPECT_EQ(oneLine, RuntimeGraphicsStringHeight(mGraphics, text.Storage(), width)) << width;
+    // Measured again after a width that lays the text out on one line.
+    RuntimeGraphicsStringWidth(mGraphics, text.Storage());
+    EXPECT_EQ(oneLine, RuntimeGraphicsStringHeight(mGraphics, text.Storage(), width)) << width << " after a width";
+  }
+}
+
 TEST_F(GraphicsText, CondensedTooWideTextEndsInDots) {
   const std::string text = "HHHHHHHHHHHHHHHHHHHHHHHH";
   RuntimeGraphicsDrawStringCondensed(mGraphics, string(text.c_str()).Storage(), 10, 40, 90, 1);

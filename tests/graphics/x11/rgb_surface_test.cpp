@@ -135,7 +135,12 @@ TEST_F(PictureSurfaces, PixelsOutsideReadZeroAndAreNotWritten) {
   ASSERT_NE(nullptr, surface.o);
   EXPECT_EQ(0x405060, rgbSurfaceGetPixel(surface.o, 1, 0));
   EXPECT_EQ(0x708090, rgbSurfaceGetPixel(surface.o, 0, 1));
-  for (auto [x, y] : {std::pair{-1, 0}, std::pair{2, 0}, std::pair{0, -1}, std::pair{0, 2}}) {
+  // Points past 16 bits are outside too, never wrapped onto a pixel (x 65,537
+  // once read and wrote pixel 1).
+  for (auto [x, y] : {std::pair{-1, 0}, std::pair{2, 0}, std::pair{0, -1}, std::pair{0, 2}, std::pair{65536, 0},
+                      std::pair{65537, 1}, std::pair{0, 65536}, std::pair{1, -65535}, std::pair{-65536, -65536},
+                      std::pair{INT32_MIN, 0}, std::pair{0, INT32_MIN + 1}, std::pair{INT32_MAX, INT32_MAX}}) {
+    SCOPED_TRACE(testing::Message() << x << ", " << y);
     EXPECT_EQ(0, rgbSurfaceGetPixel(surface.o, x, y));
     rgbSurfaceSetPixel(surface.o, x, y, 0xFF0000);
   }
