@@ -669,7 +669,8 @@ print(answered)
       nullptr);
   const uint32_t wakes = SocketWatchWakeCount();
   std::string answered;
-  while (answered.empty()) {
+  const gint64 end = g_get_monotonic_time() + gint64(kPatienceMilliseconds) * 1000;  // a peer that died
+  while (answered.empty() && g_get_monotonic_time() < end) {
     DoOneEvent(true);
     answered = client.ReadLine(0);
   }
