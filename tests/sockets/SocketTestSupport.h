@@ -64,6 +64,8 @@ class PythonPeer {
 
   const std::string& FirstLine() const { return mFirstLine; }
   int Port() const { return atoi(mFirstLine.c_str()); }
+  // The read end of the peer's output (readable when a line or the end comes).
+  int Output() const { return mOut; }
 
   // The next output line, without its line feed; empty after the deadline.
   // The next line, polling the sockets meanwhile (the peer may wait for them).

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <glib-unix.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -22,6 +23,7 @@
 #include "runtime/loop/MainLoop.h"
 #include "support/FailingAllocations.h"
 #include "support/HeapInUse.h"
+#include "support/PollTimeouts.h"
 #include "sockets/core/SocketWatch.h"
 
 namespace tcp_socket_limits_test {
@@ -642,28 +644,39 @@ TEST(SocketWaking, RequestToAnIdleLoopIsAnsweredWithoutWaitingForThePollingTask)
   std::unique_ptr<TCPSocketPosix> server(NewTCPSocketPosix(nullptr, &delegate));
   delegate.onData = [](TCPSocket* s) { s->Write(s->ReadAll()); };
   server->Listen(0);
+  // Each request comes while the loop waits (the peer gives it a moment to
+  // settle into its wait first); the peer prints how many were answered, and
+  // gives up on one only after the patience a test has for an event.
   PythonPeer client(R"(
 import socket, sys, time
-c = socket.create_connection(('127.0.0.1', int(sys.argv[1]))); print('ready')
-time.sleep(0.3); worst = 0
-for i in range(5):
-    t = time.monotonic(); c.sendall(b'ping'); got = b''
-    while len(got) < 4: got += c.recv(4)
-    worst = max(worst, time.monotonic() - t); time.sleep(0.1)
-print(int(worst * 1000))
-)", {std::to_string(server->LocalPort())});
+c = socket.create_connection(('127.0.0.1', int(sys.argv[1]))); c.settimeout(int(sys.argv[2]) / 1000); print('ready')
+answered = 0
+try:
+    for i in range(5):
+        time.sleep(0.1); c.sendall(b'ping'); got = b''
+        while len(got) < 4: got += c.recv(4)
+        answered += 1
+except socket.timeout: pass
+print(answered)
+)", {std::to_string(server->LocalPort()), std::to_string(kPatienceMilliseconds)});
   ASSERT_EQ(client.FirstLine(), "ready");
-  // The peer's output wakes the loop too, so that the test sees its answer.
-  std::string answer;
-  auto end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-  uint32_t wakes = SocketWatchWakeCount();
-  while (answer.empty() && g_get_monotonic_time() < end) {
+  // No timeout wakes the loop, the polling task's included: a request is
+  // answered only if its socket's readiness wakes the loop. The peer's output
+  // wakes it too, so that the test sees the count.
+  poll_timeouts::TimeoutsWakeNothing onlyDescriptorsWake;
+  guint output = g_unix_fd_add(
+      client.Output(), GIOCondition(G_IO_IN | G_IO_HUP), [](gint, GIOCondition, gpointer) -> gboolean { return TRUE; },
+      nullptr);
+  const uint32_t wakes = SocketWatchWakeCount();
+  std::string answered;
+  const gint64 end = g_get_monotonic_time() + gint64(kPatienceMilliseconds) * 1000;  // a peer that died
+  while (answered.empty() && g_get_monotonic_time() < end) {
     DoOneEvent(true);
-    answer = client.ReadLine(0);
+    answered = client.ReadLine(0);
   }
-  ASSERT_FALSE(answer.empty());
-  EXPECT_LT(atoi(answer.c_str()), 500) << "the worst round trip took " << answer << " ms";
-  EXPECT_GT(SocketWatchWakeCount(), wakes);
+  g_source_remove(output);
+  EXPECT_EQ(answered, "5") << "requests answered";
+  EXPECT_GT(SocketWatchWakeCount(), wakes) << "wakes by the sockets' readiness";
 }
 
 // A pass over connections that all wait quietly may take the main context's

@@ -22,6 +22,9 @@ inline void SetTimes(int64_t duration, int64_t position) {
   Function<void (*)(int64_t, int64_t)>("vq_standin_gst_set_times")(duration, position);
 }
 inline void Stall(bool on) { Function<void (*)(int)>("vq_standin_gst_stall")(on ? 1 : 0); }
+// What the state queries of a stalled change waited in all (the time-out each
+// asked for, "forever" standing as three seconds), in nanoseconds.
+inline uint64_t WaitedNanoseconds() { return Function<uint64_t (*)()>("vq_standin_gst_waited_ns")(); }
 inline int LiveElements() { return Function<int (*)()>("vq_standin_gst_live_elements")(); }
 inline void* LastPipeline() { return Function<void* (*)()>("vq_standin_gst_last_pipeline")(); }
 inline int State(void* element) { return Function<int (*)(void*)>("vq_standin_gst_state")(element); }

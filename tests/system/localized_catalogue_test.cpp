@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -23,6 +24,14 @@
 #include "system/LocalizedCatalogue.h"
 
 namespace localized_catalogue_test {
+
+// The processor time this thread has used, in seconds: time spent waiting for
+// a processor on a busy machine is not counted.
+double ThreadSeconds() {
+  timespec t = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -268,10 +277,10 @@ TEST(LocalizedCatalogue, OverlappingSpansAreCopiedOnlyUpToABound) {
 
   rusage before;
   getrusage(RUSAGE_SELF, &before);
-  auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   LocalizedCatalogue catalogue;
   ASSERT_TRUE(catalogue.LoadFile(path.c_str()));
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = ThreadSeconds() - start;
   rusage after;
   getrusage(RUSAGE_SELF, &after);
 
@@ -334,10 +343,10 @@ TEST(LocalizedCatalogue, KeysOfOneHashLoadInLinearTime) {
   }
   auto secondsToLoad = [](const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::vector<uint8_t> bytes = BuildCatalogue(pairs);
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     LocalizedCatalogue catalogue;
     EXPECT_TRUE(catalogue.Load(bytes.data(), bytes.size()));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = ThreadSeconds() - start;
     EXPECT_EQ(catalogue.EntryCount(), uint32_t(kKeys));
     string found;
     EXPECT_TRUE(catalogue.Find(string(pairs.back().first.c_str()), found));

@@ -3,8 +3,8 @@
 // (linear on pathological patterns), unknown names, and reads past the last row.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <cstring>
 #include <set>
 
@@ -349,13 +349,19 @@ TEST(EngineMatchLike, PatternsAndPathologicalInput) {
   std::string pattern;
   for (int i = 0; i < 30; ++i) pattern += "%a";
   pattern += "%b";
-  auto start = std::chrono::steady_clock::now();
+  // The processor time of this thread: waiting for a processor is not counted.
+  auto threadSeconds = [] {
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const double start = threadSeconds();
   EXPECT_FALSE(vqdbMatchLike(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
                              reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size()));
   value += "b";
   EXPECT_TRUE(vqdbMatchLike(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
                             reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size()));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(threadSeconds() - start, 2.0);
 }
 
 // Integer texts read digit by digit and hold at the 64-bit bounds, the

@@ -125,11 +125,22 @@ TEST_F(XineSoundTest, AFileXineCannotOpenIsReportedAndDoesNotPlay) {
 TEST_F(XineSoundTest, ALoopStartsAgainAfterItsEnd) {
   auto sound = Loaded("loop.wav", 0.3);
   size_t before = OutputBytes();
+  // The stream's plays, counted through the bound function.
+  static int (*play)(XineStream, int, int);
+  static int plays;
+  XineFunctions& x = const_cast<XineFunctions&>(Xine());
+  play = x.play;
+  plays = 0;
+  x.play = [](XineStream stream, int position, int time) { return ++plays, play(stream, position, time); };
   sound->PlayLooping();
-  Pump(4.0);
-  EXPECT_TRUE(sound->IsPlaying());
+  // Played again after its end, however slowly the machine plays it, and
+  // the sound still plays.
+  const bool again = PumpUntil(20, [] { return plays >= 2; });
+  x.play = play;
+  ASSERT_TRUE(again) << plays << " plays";
   // More than one pass of 0.3 s at the device's rate reached it.
   EXPECT_GT(OutputBytes() - before, size_t(2 * 0.3 * 8000 * 2));
+  EXPECT_TRUE(sound->IsPlaying());
   sound->Stop();
 }
 

@@ -1,6 +1,8 @@
 // The exception trampoline: an exception that escapes the called function ends
 // in the unhandled-exception path, is released, and the trampoline answers 0.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "runtime/exceptions/ExceptionTrampoline.h"
 #include "runtime/objects/ObjectDefinition.h"
@@ -32,9 +34,21 @@ TEST(ExceptionTrampoline, CallsThroughAndCatchesWhatEscapes) {
   EXPECT_FALSE(IsQuitting());
 
   // An EndException reaches the handler: no dialog, the application quits.
-  EXPECT_EQ(CallWithExceptionTrampoline(RaisesAndContinues), 0);
-  EXPECT_TRUE(IsQuitting());
-  EXPECT_EQ(gTrampolineFreed, 1);  // the handler released the exception it caught
+  // Quitting is for good in a process, so the call runs in a child of its own:
+  // the tests after this one see a process that is not quitting.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int answered = CallWithExceptionTrampoline(RaisesAndContinues) == 0 ? 0 : 1;
+    _exit(answered | (IsQuitting() ? 0 : 2) | (gTrampolineFreed == 1 ? 0 : 4));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the trampoline answered 0";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the application quits";
+  EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "the handler released the exception it caught";
+  EXPECT_FALSE(IsQuitting());
 }
 
 }  // namespace

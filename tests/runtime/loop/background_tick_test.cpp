@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "runtime/app/RuntimeGlobals.h"
 #include "runtime/app/WindowHooks.h"
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/loop/Pollables.h"
+#include "support/PollTimeouts.h"
 
 namespace background_tick_test {
 
@@ -119,14 +121,20 @@ TEST_F(BackgroundTickTest, EscapeIsSampledAtMostOnceASecond) {
 
 TEST_F(BackgroundTickTest, DoEventsWithANegativeTimeRunsOneTurnWithoutSleeping) {
   SetBackgroundTaskClock(nullptr);
-  CountingTask task;
-  auto start = std::chrono::steady_clock::now();
-  RuntimeDoEvents(nullptr, -1);
-  auto spent = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(gTickLog, "aT") << "one turn: every socket polled, the untimed task run, once";
-  EXPECT_LT(spent, std::chrono::milliseconds(500));
+  // A timeout a second away that the turn must not wait for, with the untimed
+  // task and without it (an untimed task keeps any turn from waiting).
+  guint away = g_timeout_add(1000, [](gpointer) -> gboolean { return TRUE; }, nullptr);
+  std::vector<int> timeouts = poll_timeouts::PollTimeoutsDuring([] { RuntimeDoEvents(nullptr, -1); });
+  EXPECT_EQ(gTickLog, "a") << "one turn, every socket polled once";
+  EXPECT_EQ(poll_timeouts::WaitingPolls(timeouts), std::vector<int>{}) << "polls that could wait, in ms";
   gTickLog.clear();
-  start = std::chrono::steady_clock::now();
+  CountingTask task;
+  timeouts = poll_timeouts::PollTimeoutsDuring([] { RuntimeDoEvents(nullptr, -1); });
+  g_source_remove(away);
+  EXPECT_EQ(gTickLog, "aT") << "one turn: every socket polled, the untimed task run, once";
+  EXPECT_EQ(poll_timeouts::WaitingPolls(timeouts), std::vector<int>{}) << "polls that could wait, in ms";
+  gTickLog.clear();
+  const auto start = std::chrono::steady_clock::now();
   RuntimeDoEvents(nullptr, 40);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40)) << "a time is waited out";
   EXPECT_FALSE(gTickLog.empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/app/ApplicationObject.h"
 #include "runtime/app/RuntimeGlobals.h"
@@ -12,6 +13,7 @@
 #include "runtime/loop/BackgroundTask.h"
 #include "runtime/loop/MainLoop.h"
 #include "runtime/loop/Pollables.h"
+#include "support/PollTimeouts.h"
 
 namespace {
 
@@ -58,9 +60,11 @@ TEST_F(MainLoopTest, DoOneEventWithoutBlockingReturnsAtOnce) {
   bool fired = false;
   guint source = g_timeout_add(
       1000, [](gpointer f) -> gboolean { return *static_cast<bool*>(f) = true, FALSE; }, &fired);
-  gint64 start = g_get_monotonic_time();
-  DoOneEvent(false);
-  EXPECT_LT(g_get_monotonic_time() - start, 500 * 1000);
+  // The turn polls without waiting for the timeout a second away, however
+  // slowly a loaded machine runs it.
+  const std::vector<int> timeouts = poll_timeouts::PollTimeoutsDuring([] { DoOneEvent(false); });
+  EXPECT_FALSE(timeouts.empty()) << "the turn polled its sources";
+  EXPECT_EQ(poll_timeouts::WaitingPolls(timeouts), std::vector<int>{}) << "polls that could wait, in ms";
   EXPECT_FALSE(fired);
   EXPECT_FALSE(IsQuitting());  // no application: nothing to auto-quit
   g_source_remove(source);

@@ -111,17 +111,21 @@ TEST(UnixHelperShell, OutputIsReadWholeWithItsZeroBytes) {
 
 TEST(UnixHelperShell, WithoutOutputReturnsAtOnceAndLeavesNoChild) {
   TempDir dir;
-  std::string marker = dir.path() + "/marker";
-  // The command writes before finishing: its output must not end it early.
-  std::string command = "sleep 0.2; echo noisy; echo noisy >&2; echo alive > '" + marker + "'; sleep 3";
-  auto start = std::chrono::steady_clock::now();
+  const std::string marker = dir.path() + "/marker", gate = dir.path() + "/gate";
+  // The command cannot end before the test makes the gate, which it does only
+  // once the call has returned: a call that waited for the command's end would
+  // wait out the command's guard of two minutes and find it "gave up". Its
+  // output comes after the return too: it must not end the command early.
+  const std::string command = "i=0; while [ ! -e '" + gate + "' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done; " +
+                              "if [ -e '" + gate + "' ]; then echo noisy; echo noisy >&2; echo alive > '" + marker +
+                              "'; else echo 'gave up' > '" + marker + "'; fi";
   string result = UnixHelper::ExecuteShell(string(command.c_str()), false);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(result.IsEmpty());
-  EXPECT_LT(seconds, 2.0);
   EXPECT_TRUE(NoChildren());
-  for (int i = 0; i < 200 && ReadFile(marker) != "alive\n"; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ofstream(gate).close();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (ReadFile(marker) != "alive\n" && ReadFile(marker) != "gave up\n" && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ReadFile(marker), "alive\n");
 }
 

@@ -74,9 +74,13 @@ class ShowURL : public ::testing::Test {
     chmod(path.c_str(), 0755);
     return path;
   }
-  // What the started program recorded, once it has; empty after two seconds.
+  // What the started program recorded, once it has (the record appears whole,
+  // by a rename); empty only if none appears within two minutes, a guard
+  // against a test that would never end far above what a loaded machine takes
+  // to start a program.
   std::string AwaitRecord() const {
-    for (int i = 0; i < 200; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < end) {
       if (access(RecordPath().c_str(), F_OK) == 0) return ReadUrlFile(RecordPath());
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

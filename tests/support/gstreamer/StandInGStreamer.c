@@ -56,6 +56,8 @@ static GString* call_log;
 static int64_t duration_ns = -1;
 static int64_t position_ns = -1;
 static int stalled;
+/* What the stalled state queries waited in all, in nanoseconds. */
+static uint64_t waited_ns;
 static int live_elements;
 static Element* last_pipeline;
 
@@ -159,6 +161,7 @@ int gst_element_get_state(void* element, int* state, int* pending, uint64_t time
     /* A change that never completes: the call waits for its time-out (three
        seconds stand for "forever"). */
     uint64_t wait = timeout == (uint64_t)-1 || timeout > 3000000000ull ? 3000000000ull : timeout;
+    waited_ns += wait;
     g_usleep(wait / 1000);
   }
   if (state) *state = e->state;
@@ -217,6 +220,7 @@ void vq_standin_gst_set_times(int64_t duration, int64_t position) {
   position_ns = position;
 }
 void vq_standin_gst_stall(int on) { stalled = on; }
+uint64_t vq_standin_gst_waited_ns(void) { return waited_ns; }
 int vq_standin_gst_live_elements(void) { return live_elements; }
 void* vq_standin_gst_last_pipeline(void) { return last_pipeline; }
 int vq_standin_gst_state(void* element) { return ((Element*)element)->state; }

@@ -3,7 +3,6 @@
 // a pipeline whose state change never completes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 #include "graphics/media/GStreamerLibrary.h"
@@ -87,10 +86,11 @@ TEST_F(GStreamerMovieTest, TheEndFiresStopOnceAndTheNextPlayStartsAtTheBeginning
 TEST_F(GStreamerMovieTest, StopReturnsWithinItsBoundWhenTheChangeNeverCompletes) {
   player->Play();
   gst::Stall(true);
-  auto start = std::chrono::steady_clock::now();
+  // What Stop waits for the change is what it asks the library to wait,
+  // however slowly the machine runs.
+  const uint64_t before = gst::WaitedNanoseconds();
   player->Stop();
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(gst::WaitedNanoseconds() - before, 2000000000u);
   EXPECT_EQ(gst::Log().find("get_state forever"), std::string::npos);
 }
 

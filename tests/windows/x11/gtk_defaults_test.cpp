@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "graphics/UIFont.h"
 #include "windows/Clipboards.h"
@@ -16,10 +17,17 @@
 
 namespace {
 
+// The tests of the binary share one process: what a test here changes for it
+// (GTK's default files, the interface font and the colours taken from the
+// style) is put back when it ends, so that the buttons and labels of later
+// tests see the font GTK gives them.
 class GtkRcTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    for (gchar** f = gtk_rc_get_default_files(); f && *f; ++f) mSavedFiles.push_back(*f);
+    mSavedFamily = gDefaultUIFontFamily;
+    mSavedSize = gDefaultUIFontSize;
     char pattern[] = "/tmp/vq-gtkrc-XXXXXX";
     int fd = mkstemp(pattern);
     ASSERT_GE(fd, 0);
@@ -31,11 +39,15 @@ class GtkRcTest : public testing::Test {
   }
   void TearDown() override {
     WriteRc("");
-    gchar* none[] = {nullptr};
-    gtk_rc_set_default_files(none);
+    std::vector<gchar*> files;
+    for (std::string& f : mSavedFiles) files.push_back(const_cast<gchar*>(f.c_str()));
+    files.push_back(nullptr);
+    gtk_rc_set_default_files(files.data());
     gtk_rc_reparse_all_for_settings(gtk_settings_get_default(), TRUE);
     remove(mPath.c_str());
     ForgetStyleColours();
+    gDefaultUIFontFamily = mSavedFamily;
+    gDefaultUIFontSize = mSavedSize;
   }
   // Replaces the gtkrc and has GTK read it again.
   void WriteRc(const std::string& text) {
@@ -46,6 +58,9 @@ class GtkRcTest : public testing::Test {
     gtk_rc_reparse_all_for_settings(gtk_settings_get_default(), TRUE);
   }
   std::string mPath;
+  std::vector<std::string> mSavedFiles;
+  string mSavedFamily;
+  int32_t mSavedSize = 0;
 };
 
 TEST_F(GtkRcTest, FontSettingGivesTheInterfaceFamilyAndSize) {

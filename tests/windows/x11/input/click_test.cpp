@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "input_fixture.h"
+#include "support/PollTimeouts.h"
 
 namespace input {
 namespace {
@@ -168,9 +170,12 @@ TEST_F(InputTest, WaitForDragStartAnswersAtOnceWithTheButtonUp) {
   LogWindow* w = new LogWindow(&log, "drag", 100, 100, 300, 200);
   LogPane* a = new LogPane(&log, "a", w, 10, 10, 110, 110);
   ASSERT_TRUE(Show(w));
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(a->WaitForDragStart());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  // With the button up it answers without a single turn of the loop, however
+  // slowly the machine runs.
+  bool started = true;
+  const std::vector<int> polls = poll_timeouts::PollTimeoutsDuring([&] { started = a->WaitForDragStart(); });
+  EXPECT_FALSE(started);
+  EXPECT_EQ(polls.size(), 0u) << "turns of the loop while it waited";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "windows/menus/MenuEnabling.h"
 #include "windows/menus/MenuShortcuts.h"
 #include "windows/views/MenuBarSeams.h"
+#include "windows/window/WindowEventSeams.h"
 #include "windows/x11/menus/menu_fixture.h"
 #include "windows/x11/views/view_fixture.h"
 
@@ -20,15 +21,24 @@ int32_t CountAction(RuntimeObject*) {
   return 1;
 }
 
+// A window that shows runs no enabling pass here, whatever an earlier test of
+// the process installed (the control classes' registration installs the
+// menus' pass for every window shown after it): the tests run the pass
+// themselves where they mean to, and what the bars show is what they set.
 class GtkMenusTest : public views::ViewFixture {
  protected:
   void SetUp() override {
     views::ViewFixture::SetUp();
     gActions = 0;
+    mSeams = SetWindowEventSeams(WindowEventSeams{});
+    WindowEventSeams withoutPass = mSeams;
+    withoutPass.enableMenuItemsFor = nullptr;
+    SetWindowEventSeams(withoutPass);
   }
   void TearDown() override {
     views::ViewFixture::TearDown();
     for (size_t i = mItems.size(); i-- > 0;) RuntimeUnlockObject(mItems[i]);
+    SetWindowEventSeams(mSeams);
   }
   RuntimeObject* Item(const char* text, bool bar = false) {
     RuntimeObject* item = ObjectDefinition::NewInstance(bar ? GetMenuBarDefinition() : GetMenuItemDefinition());
@@ -77,6 +87,7 @@ class GtkMenusTest : public views::ViewFixture {
 
   std::vector<RuntimeObject*> mItems;
   RuntimeObject* mFile = nullptr;
+  WindowEventSeams mSeams = {};
 };
 
 TEST_F(GtkMenusTest, ChangesReachTheBarOfEveryWindow) {

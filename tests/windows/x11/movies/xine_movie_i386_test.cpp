@@ -4,6 +4,7 @@
 // its end, volume scales to xine's amplification, later plays replace the
 // stream (one stream and one event queue live, none after the player), and a
 // missing HOME loads no settings.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,6 +49,14 @@ class XineMovieTest : public ::testing::Test {
     sHome = mkdtemp(pattern);
     std::ofstream(sHome + "/.asoundrc") << "pcm.!default {\n  type null\n}\n";
     setenv("HOME", sHome.c_str(), 1);
+    // ALSA reads its configuration (the user's file from HOME included) once
+    // for the process: an earlier test of the process that opened a movie
+    // player had it read without this file. Dropping it makes the next audio
+    // output read it again, here.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+      if (auto freeGlobal = reinterpret_cast<int (*)()>(dlsym(alsa, "snd_config_update_free_global"))) freeGlobal();
+      dlclose(alsa);
+    }
     std::vector<int16_t> tone(8000 / 2);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(9000 * std::sin(double(i) * 0.3));
     sClip = sHome + "/clip.wav";

@@ -21,13 +21,34 @@
 namespace {
 
 // A scratch folder with a gtkrc and, when asked, a gconftool-2 stand-in on the
-// path; HOME points into it so GConf keeps its data there. The tests of the
-// binary share one process: each test takes the colours afresh (an earlier
-// test's window captured the UI colours once for the process), and what a test
-// changes for the process (the environment, GTK's default files and the
-// colours taken from them) is put back when it ends.
+// path. The tests of the binary share one process: each test takes the
+// colours afresh (an earlier test's window captured the UI colours once for
+// the process), and what a test changes for the process (the environment,
+// GTK's default files and the colours taken from them) is put back when it
+// ends. The D-Bus library takes the session bus's address once for the
+// process, so the tests share one session bus of their own, started before
+// the first of them, whose GConf service keeps its data in a folder of the
+// suite's; each test starts with the theme's key unset.
 class ThemeFixture : public testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/vq-theme-bus-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    sBusFolder = pattern;
+    xuser::CommandResult r =
+        xuser::Run("HOME='" + sBusFolder + "' dbus-daemon --session --fork --print-address=1 --print-pid=1");
+    size_t newline = r.output.find('\n');
+    if (r.status != 0 || newline == std::string::npos) return;
+    sBusAddress = r.output.substr(0, newline);
+    sBusPid = atoi(r.output.c_str() + newline + 1);
+  }
+  static void TearDownTestSuite() {
+    if (sBusPid > 0) xuser::Run("kill " + std::to_string(sBusPid));
+    if (!sBusFolder.empty()) xuser::Run("rm -rf '" + sBusFolder + "'");
+    sBusPid = 0;
+    sBusAddress.clear();
+    sBusFolder.clear();
+  }
   void SetUp() override {
     for (const char* name : {"HOME", "DBUS_SESSION_BUS_ADDRESS", "PATH"}) {
       const char* value = getenv(name);
@@ -38,11 +59,11 @@ class ThemeFixture : public testing::Test {
     ASSERT_NE(nullptr, mkdtemp(pattern));
     mFolder = pattern;
     setenv("HOME", mFolder.c_str(), 1);
-    // No session bus unless a test starts one: GConf then finds nothing.
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + mFolder + "/no-bus").c_str(), 1);
+    ASSERT_FALSE(sBusAddress.empty()) << "no session bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", sBusAddress.c_str(), 1);
+    SetThemeKey("");
   }
   void TearDown() override {
-    if (mBusPid > 0) xuser::Run("kill " + std::to_string(mBusPid));
     xuser::Run("rm -rf '" + mFolder + "'");
     if (!mSavedRcFiles.empty()) {
       std::vector<gchar*> files;
@@ -81,17 +102,16 @@ class ThemeFixture : public testing::Test {
     xuser::Run("chmod +x '" + mFolder + "/gconftool-2'");
     setenv("PATH", (mFolder + ":" + getenv("PATH")).c_str(), 1);
   }
-  // A session bus of the test's own, which starts the GConf service on demand.
-  void StartSessionBus() {
-    xuser::CommandResult r = xuser::Run("dbus-daemon --session --fork --print-address=1 --print-pid=1");
-    ASSERT_EQ(0, r.status);
-    size_t newline = r.output.find('\n');
-    ASSERT_NE(std::string::npos, newline);
-    setenv("DBUS_SESSION_BUS_ADDRESS", r.output.substr(0, newline).c_str(), 1);
-    mBusPid = atoi(r.output.c_str() + newline + 1);
+  // The theme's key in GConf, through the session bus; empty unsets it.
+  void SetThemeKey(const std::string& theme) {
+    xuser::CommandResult r = xuser::Run(
+        theme.empty() ? "/usr/bin/gconftool-2 --unset /apps/metacity/general/theme 2>&1"
+                      : "/usr/bin/gconftool-2 --type string --set /apps/metacity/general/theme '" + theme + "' 2>&1");
+    ASSERT_EQ(0, r.status) << r.output;
   }
+  static inline std::string sBusFolder, sBusAddress;
+  static inline int sBusPid = 0;
   std::string mFolder;
-  int mBusPid = 0;
   std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnvironment;
   std::vector<std::string> mSavedRcFiles;
 };
@@ -128,12 +148,9 @@ TEST_F(ThemeFixture, ColourKindsTakeTheInterfaceColoursOrTheTable) {
 }
 
 TEST_F(ThemeFixture, GConfKeyComesFirst) {
-  StartSessionBus();
   InstallListingProgram(" theme = FromListing\n");
   StartGtk("gtk-theme-name = \"FromSetting\"\n");
-  xuser::CommandResult set =
-      xuser::Run("/usr/bin/gconftool-2 --type string --set /apps/metacity/general/theme FromGConf 2>&1");
-  ASSERT_EQ(0, set.status) << set.output;
+  ASSERT_NO_FATAL_FAILURE(SetThemeKey("FromGConf"));
   EXPECT_EQ("FromGConf", CurrentThemeName());
 }
 
