@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -338,6 +339,40 @@ bool CharacterReader::Read(TextCharacter* out) {
 uint64_t BytesOfferedToConverters() { return tBytesOffered; }
 uint64_t ConvertersOpened() { return tConvertersOpened; }
 
+namespace {
+
+// How far before an offset a safe restart is first looked for by its byte.
+constexpr int32_t kRestartWindow = 64;
+
+// Where readings of double-byte text from p and from each of the next bytes
+// (count in all) first stand at one offset, when that is at or before
+// `offset`; -1 otherwise. No character is longer than count bytes, so one of
+// them starts where the reading from the first byte stands, and where they
+// meet, that reading stands too. Each steps on, the one furthest behind first.
+int32_t ReadingsMeet(const string& text, int32_t p, int32_t offset, int32_t count) {
+  std::unique_ptr<CharacterReader> readers[3];
+  int32_t at[3];
+  for (int32_t k = 0; k < count; ++k) {
+    readers[k].reset(new CharacterReader(text));
+    readers[k]->RestartAt(p + k);
+    at[k] = p + k;
+  }
+  for (;;) {
+    int32_t behind = 0;
+    bool met = true;
+    for (int32_t k = 1; k < count; ++k) {
+      if (at[k] != at[0]) met = false;
+      if (at[k] < at[behind]) behind = k;
+    }
+    if (met) return at[0] <= offset ? at[0] : -1;
+    TextCharacter c;
+    if (at[behind] >= offset || !readers[behind]->Next(&c)) return -1;
+    at[behind] = c.offset + c.length;
+  }
+}
+
+}  // namespace
+
 int32_t SafeRestartBefore(const string& text, int32_t offset) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.CString());
   const uint32_t encoding = text.Encoding();
@@ -350,13 +385,22 @@ int32_t SafeRestartBefore(const string& text, int32_t offset) {
     return 0;
   }
   const bool euc = encoding == 0x0920;
-  for (int32_t at = offset; at > 0; --at) {
-    ++tBytesOffered;
-    const uint8_t before = bytes[at - 1];
-    if (before < 0x30 || (euc && before < 0x80)) return at;
-    if (euc && (before == 0x8E || before == 0x8F)) return at - 1;
+  // By its byte within a window before the offset; where the window has no
+  // such byte (a paragraph of Chinese or Japanese characters only), where
+  // readings from its first bytes meet, the window doubling until they do.
+  int32_t at = offset;
+  for (int32_t window = kRestartWindow;; window *= 2) {
+    const int32_t limit = offset > window ? offset - window : 0;
+    for (; at > limit; --at) {
+      ++tBytesOffered;
+      const uint8_t before = bytes[at - 1];
+      if (before < 0x30 || (euc && before < 0x80)) return at;
+      if (euc && (before == 0x8E || before == 0x8F)) return at - 1;
+    }
+    if (limit == 0) return 0;
+    const int32_t met = ReadingsMeet(text, limit, offset, euc ? 3 : 2);
+    if (met >= 0) return met;
   }
-  return 0;
 }
 
 uint32_t CaseBlindOrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }

@@ -71,7 +71,9 @@ uint64_t ConvertersOpened();
 // which reading by character is certain to find the characters a reading from
 // the first byte finds: after a byte below 0x30, which trails in no double-byte
 // encoding, or in EUC-JP after any byte below 0x80 or at a single shift (0x8E,
-// 0x8F); in ISO-2022-JP at the last escape; 0 when there is none.
+// 0x8F); where the bytes before the offset have none of these for a while,
+// where readings from two starts (three in EUC-JP) meet; in ISO-2022-JP at
+// the last escape; 0 when there is none.
 int32_t SafeRestartBefore(const string& text, int32_t offset);
 
 // The characters of the text, all at once.

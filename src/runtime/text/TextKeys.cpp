@@ -102,6 +102,7 @@ bool CaseBlindTextReading(const string& text, std::string* reading) {
   // another encoding, where it meets the text that has "?" there; two texts of
   // its own encoding are equal only with the same such bytes, which read alike
   // here too.
-  if (encoding != kEncodingASCII && encoding != kEncodingUTF8 && reading->find('\xFF') != std::string::npos) return ReadConverted(text, reading);
-  return true;
+  const bool unread =
+      encoding != kEncodingASCII && encoding != kEncodingUTF8 && reading->find('\xFF') != std::string::npos;
+  return unread ? ReadConverted(text, reading) : true;
 }

@@ -349,9 +349,9 @@ TEST_F(DictionaryTest, TextWithBytesItsEncodingDoesNotReadMeetsItsReplacement) {
   // ASCII text with bytes from 0x80 up is compared with UTF-8 text as UTF-8.
   for (int order = 0; order < 2; ++order) {
     Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
-    dictionaryValueSetter(dictionary, box(order ? "CAF\xC3\x89" : "caf\xC3\xA9", order ? kEncodingUTF8 : kEncodingASCII),
-                          Owned(Int32ToVariant(1)));
-    EXPECT_TRUE(dictionaryHasKey(dictionary, box(order ? "caf\xC3\xA9" : "CAF\xC3\x89", order ? kEncodingASCII : kEncodingUTF8)));
+    const Owned ascii = box("caf\xC3\xA9", kEncodingASCII), utf8 = box("CAF\xC3\x89", kEncodingUTF8);
+    dictionaryValueSetter(dictionary, order ? utf8 : ascii, Owned(Int32ToVariant(1)));
+    EXPECT_TRUE(dictionaryHasKey(dictionary, order ? ascii : utf8)) << "order " << order;
   }
 }
 

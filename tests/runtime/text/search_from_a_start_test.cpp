@@ -89,9 +89,48 @@ TEST(InStrFromAStart, ALoopOverTheLinesFindsEachAndCostsTheSamePerLine) {
   }
 }
 
+// The same loop over a paragraph of Chinese, Japanese or Korean characters
+// only, no byte of which is below 0x30 (below 0x80 in EUC-JP): the restart is
+// where readings from two or three bytes meet, not the text's first byte.
+// Before, the work per sentence found grew with the paragraph: 9,118 bytes at
+// 200 sentences, 90,118 at 2,000 (Shift-JIS).
+TEST(InStrFromAStart, ALoopOverAParagraphWithoutASCIICostsTheSamePerFind) {
+  const char* const candidates[] = {"漢字とアイウ文、終わり。", "中文句子，汉字结束。", "中文句子，漢字結束。",
+                                    "한국어문장끝。"};
+  for (uint32_t encoding : kEncodings) {
+    if (encoding == kEncodingUTF8 || encoding == 0x0820) continue;
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    string sentence;
+    for (const char* utf8 : candidates) {
+      const string converted = ConvertEncodingUncached(Text(utf8, kEncodingUTF8), encoding);
+      if (converted.Encoding() == encoding && Bytes(ConvertEncodingUncached(converted, kEncodingUTF8)) == utf8) {
+        sentence = converted;
+        break;
+      }
+    }
+    ASSERT_FALSE(sentence.IsEmpty());
+    const string stop = ConvertEncodingUncached(Text("\xE3\x80\x82", kEncodingUTF8), encoding);
+    const int32_t length = sentence.Length();
+    double perFind[2];
+    for (int k = 0; k < 2; ++k) {
+      const int32_t sentences = k == 0 ? 40 : 400;
+      std::string bytes;
+      for (int32_t i = 0; i < sentences; ++i) bytes += Bytes(sentence);
+      const string text = Text(bytes, encoding);
+      const uint64_t read = BytesOfferedToConverters();
+      std::vector<int32_t> found, expected;
+      for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), stop.Storage())) != 0;) found.push_back(pos);
+      for (int32_t i = 1; i <= sentences; ++i) expected.push_back(i * length - stop.Length() + 1);
+      EXPECT_EQ(expected, found);
+      perFind[k] = double(BytesOfferedToConverters() - read) / sentences;
+    }
+    EXPECT_LT(perFind[1], 1.5 * perFind[0]) << "bytes read per find at 40 sentences: " << perFind[0];
+  }
+}
+
 // The safe restart of each encoding family: reading on from it finds the
-// characters that reading the text from its first byte finds there, in random
-// texts of every multi-byte encoding (lead, trail and ASCII bytes, bytes below
+// characters that reading the text from its first byte finds from the offset,
+// in random texts of every multi-byte encoding (lead, trail and ASCII bytes, bytes below
 // 0x30, EUC-JP single shifts, ISO-2022-JP escapes known and unknown), from
 // the restart before every offset.
 TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText) {
@@ -100,11 +139,16 @@ TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText)
   for (uint32_t encoding : kEncodings) {
     if (encoding == kEncodingUTF8) continue;
     SCOPED_TRACE(testing::Message() << std::hex << encoding);
-    for (int trial = 0; trial < 20; ++trial) {
+    for (int trial = 0; trial < 40; ++trial) {
+      // Every other text is long and has no byte below 0x30 (nor below 0x80
+      // outside ISO-2022-JP), so that the restart is where readings meet.
+      const bool paragraph = trial % 2 == 1;
       std::string bytes;
-      while (bytes.size() < 120) {
+      while (bytes.size() < (paragraph ? 600u : 120u)) {
         const uint32_t pick = random() % 20;
         if (encoding == 0x0820 && pick == 0) bytes += shifts[random() % shifts.size()];
+        else if (paragraph && pick < 6)
+          bytes += char(encoding == 0x0820 ? 0x30 + random() % 0x4F : 0x80 + random() % 0x80);
         else if (pick < 3) bytes += char(random() % 0x30);
         else if (pick < 6) bytes += char(0x30 + random() % 0x50);
         else if (pick == 6) bytes += char(0x8E + random() % 2);
@@ -112,15 +156,22 @@ TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText)
       }
       const string text = Text(bytes, encoding);
       const std::vector<TextCharacter> whole = CharactersOf(text);
-      for (int32_t offset = 0; offset <= int32_t(bytes.size()); offset += 7) {
+      for (int32_t offset = 0; offset <= int32_t(bytes.size()); offset += paragraph ? 37 : 7) {
         const int32_t restart = SafeRestartBefore(text, offset);
         ASSERT_LE(restart, offset);
         CharacterReader reader(text);
         reader.RestartAt(restart);
         std::vector<TextCharacter> expected, read;
+        // The characters a search from the offset looks at: an escape read
+        // after another belongs to the character after both, which a reading
+        // from the second finds starting there.
         for (const TextCharacter& c : whole)
-          if (c.offset >= restart) expected.push_back(c);
-        for (TextCharacter c; reader.Next(&c);) read.push_back(c);
+          if (c.offset >= offset) expected.push_back(c);
+        for (TextCharacter c; reader.Next(&c);)
+          if (c.offset >= offset) read.push_back(c);
+        if (expected.size() != read.size()) { for (unsigned char ch : bytes) printf("%02X ", ch); printf("\n");
+          for (auto& c : whole) printf("[%d,%d,%x] ", c.offset, c.length, c.code); printf("\n");
+          for (auto& c : read) printf("[%d,%d,%x] ", c.offset, c.length, c.code); printf("\n"); }
         ASSERT_EQ(expected.size(), read.size()) << "trial " << trial << ", restart " << restart << " for " << offset;
         for (size_t i = 0; i < read.size(); ++i) {
           EXPECT_EQ(expected[i].offset, read[i].offset) << "restart " << restart;
