@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "runtime/strings/RuntimeStringFoundation.h"
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/text/MultiByteText.h"
 #include "runtime/text/SearchReplace.h"
@@ -185,9 +186,10 @@ TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText)
 
 // The start a UTF-8 search remembers belongs to one record as it is: a record
 // freed (and another of the same length made, most often in the same place),
-// or changed in place, is searched from its own first byte again. Each text
-// of same-length random characters is searched from a few starts and the
-// answers are checked against a count of its characters.
+// or changed in place, or whose bytes were handed out to be written, is
+// searched from its own first byte again. Each text of same-length random
+// characters is searched from a few starts and the answers are checked
+// against a count of its characters.
 TEST(InStrFromAStart, AUTF8SearchRemembersNoStartOfATextGoneOrChanged) {
   std::mt19937 random(139);
   const char* const pieces[] = {"a", "x", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
@@ -214,11 +216,17 @@ TEST(InStrFromAStart, AUTF8SearchRemembersNoStartOfATextGoneOrChanged) {
     }
     if (round % 2) {
       // Changed in place before the start remembered: the first byte that
-      // goes on a character becomes "x", a character of its own.
+      // goes on a character becomes "x", a character of its own; through
+      // the string's own byte access, or through the C or Pascal view handed
+      // to compiled code (a declared external function filling a buffer).
       size_t at = 1;
       while (at < bytes.size() && (uint8_t(bytes[at]) & 0xC0) != 0x80) ++at;
       if (at == bytes.size()) continue;
-      *text.MutableChar(int(at)) = 'x';
+      switch (round / 2 % 3) {
+        case 0: *text.MutableChar(int(at)) = 'x'; break;
+        case 1: StringToCString(text.Storage())[at] = 'x'; break;
+        default: StringToPString(text.Storage())[at + 1] = 'x'; break;
+      }
       bytes[at] = 'x';
       EXPECT_EQ(expected(bytes, 90), StringInStr(90, text.Storage(), find.Storage())) << round;
     }
