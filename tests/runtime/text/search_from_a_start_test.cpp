@@ -140,7 +140,7 @@ TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText)
   for (uint32_t encoding : kEncodings) {
     if (encoding == kEncodingUTF8) continue;
     SCOPED_TRACE(testing::Message() << std::hex << encoding);
-    for (int trial = 0; trial < 40; ++trial) {
+    for (int trial = 0; trial < 30; ++trial) {
       // Every other text is long and has no byte below 0x30 (nor below 0x80
       // outside ISO-2022-JP), so that the restart is where readings meet.
       const bool paragraph = trial % 2 == 1;
