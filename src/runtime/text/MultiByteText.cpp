@@ -13,6 +13,7 @@
 
 #include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/encodings/TablePerEncoding.h"
+#include "runtime/strings/CharacterMark.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
@@ -241,10 +242,22 @@ CharacterReader::~CharacterReader() {
   if (mOwnsHandle) Spares().Give(mText.Encoding(), static_cast<iconv_t>(mHandle));
 }
 
-void CharacterReader::RestartAt(int32_t offset) {
+void CharacterReader::RestartAt(int32_t offset, int32_t shift) {
   mAt = offset;
   mUnknownShift = mUnknownByShiftOut = false;
-  if (mHandle != iconv_t(-1)) iconv(static_cast<iconv_t>(mHandle), nullptr, nullptr, nullptr, nullptr);
+  if (mHandle == iconv_t(-1)) return;
+  iconv_t cd = static_cast<iconv_t>(mHandle);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (shift < 0) return;
+  // The escape alone sets the converter's state and writes nothing.
+  const char* bytes = mText.CString();
+  char* in = const_cast<char*>(bytes + shift);
+  size_t inLeft = size_t(EscapeLength(in, bytes + mText.Length()));
+  char unit[4];
+  char* cursor = unit;
+  size_t outLeft = sizeof unit;
+  tBytesOffered += inLeft;
+  iconv(cd, &in, &inLeft, &cursor, &outLeft);
 }
 
 bool CharacterReader::Next(TextCharacter* out) {
@@ -373,16 +386,23 @@ int32_t ReadingsMeet(const string& text, int32_t p, int32_t offset, int32_t coun
 
 }  // namespace
 
-int32_t SafeRestartBefore(const string& text, int32_t offset) {
+int32_t SafeRestartBefore(const string& text, int32_t offset, int32_t* shift) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.CString());
   const uint32_t encoding = text.Encoding();
   if (offset > text.Length()) offset = text.Length();
+  if (shift) *shift = -1;
   if (encoding == kISO2022JP) {
-    for (int32_t at = offset; at > 0; --at) {
+    // Back to the last escape, or to the character the last search found
+    // when no escape lies between (a long line of one shift).
+    const CharacterMark mark = CharacterMarkOf(text.Storage());
+    const int32_t found = shift && mark.encoding == kISO2022JP && mark.offset <= offset ? mark.offset : -1;
+    for (int32_t at = offset; at > 0 && at > found; --at) {
       ++tBytesOffered;
       if (bytes[at - 1] == kEscape) return at - 1;
     }
-    return 0;
+    if (found < 0) return 0;
+    *shift = mark.shift;
+    return found;
   }
   const bool euc = encoding == 0x0920;
   // By its byte within a window before the offset; where the window has no

@@ -12,6 +12,7 @@
 #include "TextTestSupport.h"
 #include "runtime/strings/RuntimeStringFoundation.h"
 #include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/strings/UTF8.h"
 #include "runtime/text/MultiByteText.h"
 #include "runtime/text/SearchReplace.h"
 #include "runtime/text/TextEntryPoints.h"
@@ -92,14 +93,16 @@ TEST(InStrFromAStart, ALoopOverTheLinesFindsEachAndCostsTheSamePerLine) {
 
 // The same loop over a paragraph of Chinese, Japanese or Korean characters
 // only, no byte of which is below 0x30 (below 0x80 in EUC-JP): the restart is
-// where readings from two or three bytes meet, not the text's first byte.
-// Before, the work per sentence found grew with the paragraph: 9,118 bytes at
-// 200 sentences, 90,118 at 2,000 (Shift-JIS).
+// where readings from two or three bytes meet, not the text's first byte; in
+// ISO-2022-JP, one shift for the whole paragraph, at the character the last
+// search found, not at that shift. Before, the work per sentence found grew
+// with the paragraph: 9,118 bytes at 200 sentences, 90,118 at 2,000
+// (Shift-JIS; 9,130 and 90,130 in ISO-2022-JP).
 TEST(InStrFromAStart, ALoopOverAParagraphWithoutASCIICostsTheSamePerFind) {
   const char* const candidates[] = {"漢字とアイウ文、終わり。", "中文句子，汉字结束。", "中文句子，漢字結束。",
                                     "한국어문장끝。"};
   for (uint32_t encoding : kEncodings) {
-    if (encoding == kEncodingUTF8 || encoding == 0x0820) continue;
+    if (encoding == kEncodingUTF8) continue;
     SCOPED_TRACE(testing::Message() << std::hex << encoding);
     string sentence;
     for (const char* utf8 : candidates) {
@@ -110,23 +113,67 @@ TEST(InStrFromAStart, ALoopOverAParagraphWithoutASCIICostsTheSamePerFind) {
       }
     }
     ASSERT_FALSE(sentence.IsEmpty());
+    // ISO-2022-JP: the sentence without its shift in and out, one shift for all.
+    const bool shifted = encoding == 0x0820;
+    const std::string inner = shifted ? Bytes(sentence).substr(3, size_t(sentence.Length() - 6)) : Bytes(sentence);
     const string stop = ConvertEncodingUncached(Text("\xE3\x80\x82", kEncodingUTF8), encoding);
-    const int32_t length = sentence.Length();
     double perFind[2];
     for (int k = 0; k < 2; ++k) {
       const int32_t sentences = k == 0 ? 40 : 400;
-      std::string bytes;
-      for (int32_t i = 0; i < sentences; ++i) bytes += Bytes(sentence);
+      std::string bytes = shifted ? "\x1B$B" : "";
+      for (int32_t i = 0; i < sentences; ++i) bytes += inner;
+      if (shifted) bytes += "\x1B(B";
       const string text = Text(bytes, encoding);
-      const uint64_t read = BytesOfferedToConverters();
       std::vector<int32_t> found, expected;
+      for (const TextCharacter& c : CharactersOf(text))
+        if (c.code == 0x3002) expected.push_back(c.offset + 1);
+      const uint64_t read = BytesOfferedToConverters();
       for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), stop.Storage())) != 0;) found.push_back(pos);
-      for (int32_t i = 1; i <= sentences; ++i) expected.push_back(i * length - stop.Length() + 1);
-      EXPECT_EQ(expected, found);
       perFind[k] = double(BytesOfferedToConverters() - read) / sentences;
+      EXPECT_EQ(size_t(sentences), expected.size());
+      EXPECT_EQ(expected, found);
     }
     EXPECT_LT(perFind[1], 1.5 * perFind[0]) << "bytes read per find at 40 sentences: " << perFind[0];
   }
+}
+
+// A loop over random shifted text (escapes known and unknown, SO and SI,
+// long stretches of one shift), each search starting after the last find,
+// finds what a reading of the whole text finds: the character a search
+// found, with the escape in force there, is where the next one reads on from.
+TEST(InStrFromAStart, ALoopOverShiftedTextFindsWhatAReadingOfTheWholeTextFinds) {
+  std::mt19937 random(1139);
+  const std::vector<std::string> shifts = {"\x1B$B", "\x1B(B", "\x1B(J", "\x1B$@", "\x1B$(D", "\x1B(I", "\x0E", "\x0F"};
+  int32_t finds = 0;
+  for (int trial = 0; trial < 250; ++trial) {
+    std::string bytes;
+    const size_t length = 20 + random() % 200;
+    while (bytes.size() < length) {
+      const uint32_t pick = random() % 40;
+      if (pick == 0) bytes += random() % 2 ? shifts[0] : shifts[random() % shifts.size()];
+      else if (pick == 1) bytes += char(random() % 0x21);
+      else if (pick == 2) bytes += random() % 2 ? "\n" : " ";
+      else bytes += char(0x21 + random() % 6);  // few characters, so that each is found often
+    }
+    const string text = Text(bytes, 0x0820);
+    const std::vector<TextCharacter> whole = CharactersOf(text);
+    if (whole.empty()) continue;
+    // A character of the text, written alone (with its shift in and out).
+    const TextCharacter& pick = whole[random() % whole.size()];
+    if (pick.code >= kUndecodedByte) continue;
+    char utf8[8];
+    const std::string alone(utf8, size_t(UTF8Encode(pick.code, utf8)));
+    const string find = ConvertEncodingUncached(Text(alone, kEncodingUTF8), 0x0820);
+    const std::vector<TextCharacter> findCharacters = CharactersOf(find);
+    if (find.Encoding() != 0x0820 || findCharacters.size() != 1) continue;
+    std::vector<int32_t> expected, found;
+    for (const TextCharacter& c : whole)
+      if (CaseBlindOrderOf(c.code) == CaseBlindOrderOf(findCharacters[0].code)) expected.push_back(c.offset + 1);
+    for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), find.Storage())) != 0;) found.push_back(pos);
+    EXPECT_EQ(expected, found) << "trial " << trial;
+    finds += int32_t(found.size());
+  }
+  EXPECT_GT(finds, 1000);
 }
 
 // The safe restart of each encoding family: reading on from it finds the
