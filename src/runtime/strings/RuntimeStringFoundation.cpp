@@ -8,6 +8,7 @@
 
 #include "runtime/support/IntMap.h"
 #include "runtime/app/RuntimeErrorAlert.h"
+#include "runtime/strings/CharacterMark.h"
 #include "runtime/strings/TextEncodingUtil.h"
 
 namespace {
@@ -82,9 +83,18 @@ stringStorage* RuntimeGetStructureContents(const void* bytes, int32_t size) {
   return stringStorage::FromBytes(bytes, uint32_t(size), kEncodingUnknown);
 }
 
-unsigned char* StringToPString(stringStorage* s) { return const_cast<unsigned char*>(stringStorage::PString(s)); }
+// The record's own bytes, handed out to be written as well as read (a
+// declared external function fills a buffer through them): the character
+// position remembered of the record no longer holds.
+unsigned char* StringToPString(stringStorage* s) {
+  DropCharacterMark(s);
+  return const_cast<unsigned char*>(stringStorage::PString(s));
+}
 
-char* StringToCString(stringStorage* s) { return const_cast<char*>(stringStorage::CString(s)); }
+char* StringToCString(stringStorage* s) {
+  DropCharacterMark(s);
+  return const_cast<char*>(stringStorage::CString(s));
+}
 
 // The first four bytes of the Mac Roman text, most significant first, padded
 // with zero bytes.

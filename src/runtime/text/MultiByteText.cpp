@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "runtime/encodings/DoubleByteLeads.h"
 #include "runtime/encodings/TablePerEncoding.h"
+#include "runtime/strings/CharacterMark.h"
 #include "runtime/strings/EncodingTable.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
@@ -240,10 +242,22 @@ CharacterReader::~CharacterReader() {
   if (mOwnsHandle) Spares().Give(mText.Encoding(), static_cast<iconv_t>(mHandle));
 }
 
-void CharacterReader::RestartAt(int32_t offset) {
+void CharacterReader::RestartAt(int32_t offset, int32_t shift) {
   mAt = offset;
   mUnknownShift = mUnknownByShiftOut = false;
-  if (mHandle != iconv_t(-1)) iconv(static_cast<iconv_t>(mHandle), nullptr, nullptr, nullptr, nullptr);
+  if (mHandle == iconv_t(-1)) return;
+  iconv_t cd = static_cast<iconv_t>(mHandle);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (shift < 0) return;
+  // The escape alone sets the converter's state and writes nothing.
+  const char* bytes = mText.CString();
+  char* in = const_cast<char*>(bytes + shift);
+  size_t inLeft = size_t(EscapeLength(in, bytes + mText.Length()));
+  char unit[4];
+  char* cursor = unit;
+  size_t outLeft = sizeof unit;
+  tBytesOffered += inLeft;
+  iconv(cd, &in, &inLeft, &cursor, &outLeft);
 }
 
 bool CharacterReader::Next(TextCharacter* out) {
@@ -338,25 +352,75 @@ bool CharacterReader::Read(TextCharacter* out) {
 uint64_t BytesOfferedToConverters() { return tBytesOffered; }
 uint64_t ConvertersOpened() { return tConvertersOpened; }
 
-int32_t SafeRestartBefore(const string& text, int32_t offset) {
+namespace {
+
+// How far before an offset a safe restart is first looked for by its byte.
+constexpr int32_t kRestartWindow = 64;
+
+// Where readings of double-byte text from p and from each of the next bytes
+// (count in all) first stand at one offset, when that is at or before
+// `offset`; -1 otherwise. No character is longer than count bytes, so one of
+// them starts where the reading from the first byte stands, and where they
+// meet, that reading stands too. Each steps on, the one furthest behind first.
+int32_t ReadingsMeet(const string& text, int32_t p, int32_t offset, int32_t count) {
+  std::unique_ptr<CharacterReader> readers[3];
+  int32_t at[3];
+  for (int32_t k = 0; k < count; ++k) {
+    readers[k].reset(new CharacterReader(text));
+    readers[k]->RestartAt(p + k);
+    at[k] = p + k;
+  }
+  for (;;) {
+    int32_t behind = 0;
+    bool met = true;
+    for (int32_t k = 1; k < count; ++k) {
+      if (at[k] != at[0]) met = false;
+      if (at[k] < at[behind]) behind = k;
+    }
+    if (met) return at[0] <= offset ? at[0] : -1;
+    TextCharacter c;
+    if (at[behind] >= offset || !readers[behind]->Next(&c)) return -1;
+    at[behind] = c.offset + c.length;
+  }
+}
+
+}  // namespace
+
+int32_t SafeRestartBefore(const string& text, int32_t offset, int32_t* shift) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.CString());
   const uint32_t encoding = text.Encoding();
   if (offset > text.Length()) offset = text.Length();
+  if (shift) *shift = -1;
   if (encoding == kISO2022JP) {
-    for (int32_t at = offset; at > 0; --at) {
+    // Back to the last escape, or to the character the last search found
+    // when no escape lies between (a long line of one shift).
+    const CharacterMark mark = CharacterMarkOf(text.Storage());
+    const int32_t found = shift && mark.encoding == kISO2022JP && mark.offset <= offset ? mark.offset : -1;
+    for (int32_t at = offset; at > 0 && at > found; --at) {
       ++tBytesOffered;
       if (bytes[at - 1] == kEscape) return at - 1;
     }
-    return 0;
+    if (found < 0) return 0;
+    *shift = mark.shift;
+    return found;
   }
   const bool euc = encoding == 0x0920;
-  for (int32_t at = offset; at > 0; --at) {
-    ++tBytesOffered;
-    const uint8_t before = bytes[at - 1];
-    if (before < 0x30 || (euc && before < 0x80)) return at;
-    if (euc && (before == 0x8E || before == 0x8F)) return at - 1;
+  // By its byte within a window before the offset; where the window has no
+  // such byte (a paragraph of Chinese or Japanese characters only), where
+  // readings from its first bytes meet, the window doubling until they do.
+  int32_t at = offset;
+  for (int32_t window = kRestartWindow;; window *= 2) {
+    const int32_t limit = offset > window ? offset - window : 0;
+    for (; at > limit; --at) {
+      ++tBytesOffered;
+      const uint8_t before = bytes[at - 1];
+      if (before < 0x30 || (euc && before < 0x80)) return at;
+      if (euc && (before == 0x8E || before == 0x8F)) return at - 1;
+    }
+    if (limit == 0) return 0;
+    const int32_t met = ReadingsMeet(text, limit, offset, euc ? 3 : 2);
+    if (met >= 0) return met;
   }
-  return 0;
 }
 
 uint32_t CaseBlindOrderOf(uint32_t code) { return code >= kUndecodedByte ? code : FoldUpper(code); }

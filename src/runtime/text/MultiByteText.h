@@ -42,8 +42,9 @@ class CharacterReader {
   CharacterReader(const CharacterReader&) = delete;
   CharacterReader& operator=(const CharacterReader&) = delete;
   // Reads on from byte offset, a safe restart (SafeRestartBefore), in the
-  // converter's initial state.
-  void RestartAt(int32_t offset);
+  // converter's initial state, or in shifted text in the state the escape at
+  // offset `shift` sets (none for -1).
+  void RestartAt(int32_t offset, int32_t shift = -1);
   // The next character; false past the last. In shifted text, the bytes after a
   // shift the converter does not know (an escape it passes on as a character, or
   // SO) are each unreadable up to the next escape it knows (or SI after SO): their
@@ -71,8 +72,12 @@ uint64_t ConvertersOpened();
 // which reading by character is certain to find the characters a reading from
 // the first byte finds: after a byte below 0x30, which trails in no double-byte
 // encoding, or in EUC-JP after any byte below 0x80 or at a single shift (0x8E,
-// 0x8F); in ISO-2022-JP at the last escape; 0 when there is none.
-int32_t SafeRestartBefore(const string& text, int32_t offset);
+// 0x8F); where the bytes before the offset have none of these for a while,
+// where readings from two starts (three in EUC-JP) meet; in ISO-2022-JP at
+// the last escape, or, where the text's last search found a character before
+// the offset with no escape between, at that character with the escape in
+// force there (*shift, -1 for none: RestartAt); 0 when there is none.
+int32_t SafeRestartBefore(const string& text, int32_t offset, int32_t* shift = nullptr);
 
 // The characters of the text, all at once.
 std::vector<TextCharacter> CharactersOf(const string& text);

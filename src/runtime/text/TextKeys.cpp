@@ -44,6 +44,16 @@ void ReadUTF16(const char* bytes, int32_t length, std::string* out) {
   }
 }
 
+// The text brought to UTF-8 as "=" brings it to compare it with text of
+// another encoding; false when it cannot be.
+bool ReadConverted(const string& text, std::string* reading) {
+  const string twin = ConvertEncoding(text, kEncodingUTF8);
+  if (twin.Encoding() != kEncodingUTF8) return false;
+  reading->clear();
+  ReadUTF8(twin.CString(), twin.CString() + twin.Length(), reading);
+  return true;
+}
+
 }  // namespace
 
 bool IsSevenBit(const char* bytes, int32_t length) {
@@ -81,16 +91,18 @@ bool CaseBlindTextReading(const string& text, std::string* reading) {
   } else if (ReadsByCharacter(encoding)) {
     *reading = CaseBlindKeyBytes(text);
   } else if (encoding == kEncodingASCII) {
-    // ASCII text is compared with text of an encoding that reads ASCII as such
-    // in that encoding, unchanged: its bytes from 0x80 up are no character.
-    for (int32_t i = 0; i < length; ++i) {
-      const uint8_t byte = uint8_t(bytes[i]);
-      AppendCode(reading, byte < 0x80 ? byte : kUndecodedByte + byte);
-    }
-  } else {
-    const string twin = ConvertEncoding(text, kEncodingUTF8);
-    if (twin.Encoding() != kEncodingUTF8) return false;
-    ReadUTF8(twin.CString(), twin.CString() + twin.Length(), reading);
+    // ASCII text is compared with UTF-8 text as UTF-8, and with text of an
+    // encoding that reads ASCII as such in that encoding, unchanged: its bytes
+    // from 0x80 up, which ASCII does not have, meet UTF-8 text of those bytes.
+    ReadUTF8(bytes, bytes + length, reading);
+  } else if (!ReadConverted(text, reading)) {
+    return false;
   }
-  return true;
+  // A byte the encoding does not read becomes "?" when "=" brings the text to
+  // another encoding, where it meets the text that has "?" there; two texts of
+  // its own encoding are equal only with the same such bytes, which read alike
+  // here too.
+  const bool unread =
+      encoding != kEncodingASCII && encoding != kEncodingUTF8 && reading->find('\xFF') != std::string::npos;
+  return unread ? ReadConverted(text, reading) : true;
 }

@@ -203,7 +203,8 @@ class TextMatcher::Scan : public CandidateScan {
 // that a search keeps no copy of the source.
 class TextMatcher::Characters {
  public:
-  Characters(const string& source, const string& find) : mSource(source), mReader(source) {
+  Characters(const string& source, const string& find)
+      : mSource(source), mReader(source), mShifted(IsShiftedEncoding(source.Encoding())) {
     CharacterReader reader(find, 0);
     for (TextCharacter c; reader.Next(&c);) mFind.push_back(CaseBlindOrderOf(c.code));
   }
@@ -213,20 +214,27 @@ class TextMatcher::Characters {
     // Far ahead of what is read, the reading starts again from the safe
     // restart before `from`, not from the text's first byte.
     if (from > mRead) {
-      const int32_t restart = SafeRestartBefore(mSource, from);
+      int32_t shift = -1;
+      const int32_t restart = SafeRestartBefore(mSource, from, &shift);
       if (restart > mRead) {
         mWindow.clear();
-        mReader.RestartAt(restart);
+        mShiftBefore.clear();
+        mReader.RestartAt(restart, shift);
         mRead = restart;
+        mShift = shift;
+        mClean = true;
       }
     }
-    for (;; mWindow.pop_front()) {
+    for (;; mWindow.pop_front(), mShiftBefore.pop_front()) {
       if (!Fill(1)) return {-1, 0};
       if (mWindow.front().offset < from) continue;
       size_t k = 0;
       while (k < m && Fill(k + 1) && CaseBlindOrderOf(mWindow[k].code) == mFind[k]) ++k;
       if (k == m) {
         const TextCharacter& last = mWindow[m - 1];
+        // A shifted text's next search from past here reads on from here.
+        if (mClean && mShifted)
+          SetCharacterMark(mSource.Storage(), {0, mWindow.front().offset, mShiftBefore.front(), mSource.Encoding()});
         return {mWindow.front().offset, last.offset + last.length - mWindow.front().offset};
       }
       if (mWindow.size() < m && mEnded) return {-1, 0};
@@ -242,13 +250,33 @@ class TextMatcher::Characters {
         mEnded = true;
         return false;
       }
+      // The escape in force before the character: the last one of the bytes
+      // read before it, the bytes between two characters included.
+      if (mShifted) mShift = LastEscape(mRead, c.offset, mShift);
       mWindow.push_back(c);
+      mShiftBefore.push_back(mShift);
+      if (mShifted) mShift = LastEscape(c.offset, c.offset + c.length, mShift);
+      mClean = mClean && c.code < kUndecodedByte;
       mRead = c.offset + c.length;
     }
     return true;
   }
+  // The offset of the last escape in bytes [from, to) of the source, or `last`.
+  int32_t LastEscape(int32_t from, int32_t to, int32_t last) const {
+    const char* bytes = mSource.CString();
+    for (int32_t at = from; at < to; ++at)
+      if (bytes[at] == '\x1B') last = at;
+    return last;
+  }
   string mSource;
   int32_t mRead = 0;  // the offset the reading has reached
+  // In shifted text: the escape in force there and before each character of
+  // the window, and whether every character since the reading started was
+  // read (no unknown shift in force).
+  int32_t mShift = -1;
+  std::deque<int32_t> mShiftBefore;
+  bool mClean = true;
+  const bool mShifted;
   CharacterReader mReader;
   std::vector<uint32_t> mFind;
   std::deque<TextCharacter> mWindow;
@@ -351,12 +379,12 @@ int32_t InStrCore(int32_t start, const string& source, const string& find, bool 
     // lies before this one's: a loop over the text's lines then steps over
     // each line once, not over all the lines before it on every call.
     const CharacterMark mark = CharacterMarkOf(text.Storage());
-    const bool onward = mark.characters > 0 && mark.characters <= s;
+    const bool onward = mark.encoding == kEncodingUTF8 && mark.characters > 0 && mark.characters <= s;
     const int32_t stepFrom = onward ? mark.offset : 0;
     from = int32_t(AdvanceUTF8(bytes + stepFrom, bytes + n, onward ? s - mark.characters : s) - bytes);
     gUTF8BytesStepped += uint32_t(from - stepFrom);
     if (from >= n) return 0;
-    SetCharacterMark(text.Storage(), {s, from});
+    SetCharacterMark(text.Storage(), {s, from, -1, kEncodingUTF8});
   }
   TextSpan hit = FindTextSpan(text, pattern, encoding, from);
   if (hit.offset < 0) return 0;

@@ -300,6 +300,61 @@ TEST_F(DictionaryTest, KeysEqualByEqualityMeetAcrossEncodings) {
   EXPECT_GT(pairs, 300);
 }
 
+// A byte its encoding does not read becomes "?" when "=" brings the text to
+// another encoding, so such a text is one key with the text that has "?"
+// there: a GBK text that ends in a lone lead byte, a Greek text with a byte
+// the code page leaves out, Shift-JIS, Johab and ISO-2022-JP texts with bytes
+// that are no character, each against UTF-8, UTF-16 and another encoding's
+// text, and the reverse; and ASCII-labelled text with bytes from 0x80 up,
+// which "=" reads as UTF-8 against UTF-8 text. Before, such a byte was spread
+// as itself.
+TEST_F(DictionaryTest, TextWithBytesItsEncodingDoesNotReadMeetsItsReplacement) {
+  struct Shape {
+    std::string bytes;
+    uint32_t encoding;
+    const char* replaced;  // the text in UTF-8 as "=" reads it in another encoding
+  };
+  const Shape shapes[] = {{"ab\x81", 0x0421, "AB?"},        {"ab\xFF", 0x0207, "aB?"},
+                          {"\x80x", 0x0A01, "?X"},           {"b\xFB", 0x0820, "b?"},
+                          {"z\x83\xD0", 0x0510, "Z??"},      {"\x8E", 0x0920, "?"},
+                          {"q\xFF\x81", 0x0422, "Q??"}};
+  auto box = [](const std::string& bytes, uint32_t encoding) {
+    stringStorage* s = stringStorage::FromBytes(bytes.data(), uint32_t(bytes.size()), encoding);
+    Owned v(StringToVariant(s));
+    stringStorage::RemoveReference(s);
+    return v;
+  };
+  for (const Shape& shape : shapes) {
+    const std::string utf8 = shape.replaced;
+    const string twin(utf8.data(), uint32_t(utf8.size()), kEncodingUTF8);
+    const string others[] = {twin, ConvertEncoding(twin, kEncodingUTF16), ConvertEncoding(twin, 0x0201),
+                             ConvertEncoding(twin, 0x0631)};
+    const string text(shape.bytes.data(), uint32_t(shape.bytes.size()), shape.encoding);
+    for (const string& other : others) {
+      SCOPED_TRACE(testing::Message() << std::hex << shape.encoding << " against " << other.Encoding() << ": "
+                                      << utf8);
+      ASSERT_EQ(RuntimeStringCompare(text.Storage(), other.Storage()), 0) << "\"=\" calls them equal";
+      const std::string otherBytes(other.CString(), size_t(other.Length()));
+      for (int order = 0; order < 2; ++order) {
+        Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+        Owned first = order ? box(otherBytes, other.Encoding()) : box(shape.bytes, shape.encoding);
+        Owned second = order ? box(shape.bytes, shape.encoding) : box(otherBytes, other.Encoding());
+        dictionaryValueSetter(dictionary, first, Owned(Int32ToVariant(1)));
+        EXPECT_TRUE(dictionaryHasKey(dictionary, second)) << "order " << order;
+        dictionaryValueSetter(dictionary, second, Owned(Int32ToVariant(2)));
+        EXPECT_EQ(dictionaryCount(dictionary), 1) << "order " << order;
+      }
+    }
+  }
+  // ASCII text with bytes from 0x80 up is compared with UTF-8 text as UTF-8.
+  for (int order = 0; order < 2; ++order) {
+    Owned dictionary(ObjectDefinition::NewInstance(GetDictionaryDefinition()));
+    const Owned ascii = box("caf\xC3\xA9", kEncodingASCII), utf8 = box("CAF\xC3\x89", kEncodingUTF8);
+    dictionaryValueSetter(dictionary, order ? utf8 : ascii, Owned(Int32ToVariant(1)));
+    EXPECT_TRUE(dictionaryHasKey(dictionary, order ? ascii : utf8)) << "order " << order;
+  }
+}
+
 // A text and its other case are one key for every ASCII letter, "a" and "z"
 // included: the bin hash folds the whole alphabet as the equality does.
 TEST_F(DictionaryTest, TextsOfEitherCaseAreOneKeyForEveryLetter) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "runtime/strings/RuntimeStringFoundation.h"
 #include "runtime/strings/TextEncodingUtil.h"
+#include "runtime/strings/UTF8.h"
 #include "runtime/text/MultiByteText.h"
 #include "runtime/text/SearchReplace.h"
 #include "runtime/text/TextEntryPoints.h"
@@ -89,9 +91,94 @@ TEST(InStrFromAStart, ALoopOverTheLinesFindsEachAndCostsTheSamePerLine) {
   }
 }
 
+// The same loop over a paragraph of Chinese, Japanese or Korean characters
+// only, no byte of which is below 0x30 (below 0x80 in EUC-JP): the restart is
+// where readings from two or three bytes meet, not the text's first byte; in
+// ISO-2022-JP, one shift for the whole paragraph, at the character the last
+// search found, not at that shift. Before, the work per sentence found grew
+// with the paragraph: 9,118 bytes at 200 sentences, 90,118 at 2,000
+// (Shift-JIS; 9,130 and 90,130 in ISO-2022-JP).
+TEST(InStrFromAStart, ALoopOverAParagraphWithoutASCIICostsTheSamePerFind) {
+  const char* const candidates[] = {"漢字とアイウ文、終わり。", "中文句子，汉字结束。", "中文句子，漢字結束。",
+                                    "한국어문장끝。"};
+  for (uint32_t encoding : kEncodings) {
+    if (encoding == kEncodingUTF8) continue;
+    SCOPED_TRACE(testing::Message() << std::hex << encoding);
+    string sentence;
+    for (const char* utf8 : candidates) {
+      const string converted = ConvertEncodingUncached(Text(utf8, kEncodingUTF8), encoding);
+      if (converted.Encoding() == encoding && Bytes(ConvertEncodingUncached(converted, kEncodingUTF8)) == utf8) {
+        sentence = converted;
+        break;
+      }
+    }
+    ASSERT_FALSE(sentence.IsEmpty());
+    // ISO-2022-JP: the sentence without its shift in and out, one shift for all.
+    const bool shifted = encoding == 0x0820;
+    const std::string inner = shifted ? Bytes(sentence).substr(3, size_t(sentence.Length() - 6)) : Bytes(sentence);
+    const string stop = ConvertEncodingUncached(Text("\xE3\x80\x82", kEncodingUTF8), encoding);
+    double perFind[2];
+    for (int k = 0; k < 2; ++k) {
+      const int32_t sentences = k == 0 ? 40 : 400;
+      std::string bytes = shifted ? "\x1B$B" : "";
+      for (int32_t i = 0; i < sentences; ++i) bytes += inner;
+      if (shifted) bytes += "\x1B(B";
+      const string text = Text(bytes, encoding);
+      std::vector<int32_t> found, expected;
+      for (const TextCharacter& c : CharactersOf(text))
+        if (c.code == 0x3002) expected.push_back(c.offset + 1);
+      const uint64_t read = BytesOfferedToConverters();
+      for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), stop.Storage())) != 0;) found.push_back(pos);
+      perFind[k] = double(BytesOfferedToConverters() - read) / sentences;
+      EXPECT_EQ(size_t(sentences), expected.size());
+      EXPECT_EQ(expected, found);
+    }
+    EXPECT_LT(perFind[1], 1.5 * perFind[0]) << "bytes read per find at 40 sentences: " << perFind[0];
+  }
+}
+
+// A loop over random shifted text (escapes known and unknown, SO and SI,
+// long stretches of one shift), each search starting after the last find,
+// finds what a reading of the whole text finds: the character a search
+// found, with the escape in force there, is where the next one reads on from.
+TEST(InStrFromAStart, ALoopOverShiftedTextFindsWhatAReadingOfTheWholeTextFinds) {
+  std::mt19937 random(1139);
+  const std::vector<std::string> shifts = {"\x1B$B", "\x1B(B", "\x1B(J", "\x1B$@", "\x1B$(D", "\x1B(I", "\x0E", "\x0F"};
+  int32_t finds = 0;
+  for (int trial = 0; trial < 250; ++trial) {
+    std::string bytes;
+    const size_t length = 20 + random() % 200;
+    while (bytes.size() < length) {
+      const uint32_t pick = random() % 40;
+      if (pick == 0) bytes += random() % 2 ? shifts[0] : shifts[random() % shifts.size()];
+      else if (pick == 1) bytes += char(random() % 0x21);
+      else if (pick == 2) bytes += random() % 2 ? "\n" : " ";
+      else bytes += char(0x21 + random() % 6);  // few characters, so that each is found often
+    }
+    const string text = Text(bytes, 0x0820);
+    const std::vector<TextCharacter> whole = CharactersOf(text);
+    if (whole.empty()) continue;
+    // A character of the text, written alone (with its shift in and out).
+    const TextCharacter& pick = whole[random() % whole.size()];
+    if (pick.code >= kUndecodedByte) continue;
+    char utf8[8];
+    const std::string alone(utf8, size_t(UTF8Encode(pick.code, utf8)));
+    const string find = ConvertEncodingUncached(Text(alone, kEncodingUTF8), 0x0820);
+    const std::vector<TextCharacter> findCharacters = CharactersOf(find);
+    if (find.Encoding() != 0x0820 || findCharacters.size() != 1) continue;
+    std::vector<int32_t> expected, found;
+    for (const TextCharacter& c : whole)
+      if (CaseBlindOrderOf(c.code) == CaseBlindOrderOf(findCharacters[0].code)) expected.push_back(c.offset + 1);
+    for (int32_t pos = 0; (pos = StringInStr(pos + 1, text.Storage(), find.Storage())) != 0;) found.push_back(pos);
+    EXPECT_EQ(expected, found) << "trial " << trial;
+    finds += int32_t(found.size());
+  }
+  EXPECT_GT(finds, 1000);
+}
+
 // The safe restart of each encoding family: reading on from it finds the
-// characters that reading the text from its first byte finds there, in random
-// texts of every multi-byte encoding (lead, trail and ASCII bytes, bytes below
+// characters that reading the text from its first byte finds from the offset,
+// in random texts of every multi-byte encoding (lead, trail and ASCII bytes, bytes below
 // 0x30, EUC-JP single shifts, ISO-2022-JP escapes known and unknown), from
 // the restart before every offset.
 TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText) {
@@ -100,11 +187,16 @@ TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText)
   for (uint32_t encoding : kEncodings) {
     if (encoding == kEncodingUTF8) continue;
     SCOPED_TRACE(testing::Message() << std::hex << encoding);
-    for (int trial = 0; trial < 20; ++trial) {
+    for (int trial = 0; trial < 30; ++trial) {
+      // Every other text is long and has no byte below 0x30 (nor below 0x80
+      // outside ISO-2022-JP), so that the restart is where readings meet.
+      const bool paragraph = trial % 2 == 1;
       std::string bytes;
-      while (bytes.size() < 120) {
+      while (bytes.size() < (paragraph ? 600u : 120u)) {
         const uint32_t pick = random() % 20;
         if (encoding == 0x0820 && pick == 0) bytes += shifts[random() % shifts.size()];
+        else if (paragraph && pick < 6)
+          bytes += char(encoding == 0x0820 ? 0x30 + random() % 0x4F : 0x80 + random() % 0x80);
         else if (pick < 3) bytes += char(random() % 0x30);
         else if (pick < 6) bytes += char(0x30 + random() % 0x50);
         else if (pick == 6) bytes += char(0x8E + random() % 2);
@@ -112,15 +204,22 @@ TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText)
       }
       const string text = Text(bytes, encoding);
       const std::vector<TextCharacter> whole = CharactersOf(text);
-      for (int32_t offset = 0; offset <= int32_t(bytes.size()); offset += 7) {
+      for (int32_t offset = 0; offset <= int32_t(bytes.size()); offset += paragraph ? 37 : 7) {
         const int32_t restart = SafeRestartBefore(text, offset);
         ASSERT_LE(restart, offset);
         CharacterReader reader(text);
         reader.RestartAt(restart);
         std::vector<TextCharacter> expected, read;
+        // The characters a search from the offset looks at: an escape read
+        // after another belongs to the character after both, which a reading
+        // from the second finds starting there.
         for (const TextCharacter& c : whole)
-          if (c.offset >= restart) expected.push_back(c);
-        for (TextCharacter c; reader.Next(&c);) read.push_back(c);
+          if (c.offset >= offset) expected.push_back(c);
+        for (TextCharacter c; reader.Next(&c);)
+          if (c.offset >= offset) read.push_back(c);
+        if (expected.size() != read.size()) { for (unsigned char ch : bytes) printf("%02X ", ch); printf("\n");
+          for (auto& c : whole) printf("[%d,%d,%x] ", c.offset, c.length, c.code); printf("\n");
+          for (auto& c : read) printf("[%d,%d,%x] ", c.offset, c.length, c.code); printf("\n"); }
         ASSERT_EQ(expected.size(), read.size()) << "trial " << trial << ", restart " << restart << " for " << offset;
         for (size_t i = 0; i < read.size(); ++i) {
           EXPECT_EQ(expected[i].offset, read[i].offset) << "restart " << restart;
@@ -134,9 +233,10 @@ TEST(InStrFromAStart, ReadingFromTheSafeRestartFindsTheCharactersOfTheWholeText)
 
 // The start a UTF-8 search remembers belongs to one record as it is: a record
 // freed (and another of the same length made, most often in the same place),
-// or changed in place, is searched from its own first byte again. Each text
-// of same-length random characters is searched from a few starts and the
-// answers are checked against a count of its characters.
+// or changed in place, or whose bytes were handed out to be written, is
+// searched from its own first byte again. Each text of same-length random
+// characters is searched from a few starts and the answers are checked
+// against a count of its characters.
 TEST(InStrFromAStart, AUTF8SearchRemembersNoStartOfATextGoneOrChanged) {
   std::mt19937 random(139);
   const char* const pieces[] = {"a", "x", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
@@ -163,11 +263,17 @@ TEST(InStrFromAStart, AUTF8SearchRemembersNoStartOfATextGoneOrChanged) {
     }
     if (round % 2) {
       // Changed in place before the start remembered: the first byte that
-      // goes on a character becomes "x", a character of its own.
+      // goes on a character becomes "x", a character of its own; through
+      // the string's own byte access, or through the C or Pascal view handed
+      // to compiled code (a declared external function filling a buffer).
       size_t at = 1;
       while (at < bytes.size() && (uint8_t(bytes[at]) & 0xC0) != 0x80) ++at;
       if (at == bytes.size()) continue;
-      *text.MutableChar(int(at)) = 'x';
+      switch (round / 2 % 3) {
+        case 0: *text.MutableChar(int(at)) = 'x'; break;
+        case 1: StringToCString(text.Storage())[at] = 'x'; break;
+        default: StringToPString(text.Storage())[at + 1] = 'x'; break;
+      }
       bytes[at] = 'x';
       EXPECT_EQ(expected(bytes, 90), StringInStr(90, text.Storage(), find.Storage())) << round;
     }
