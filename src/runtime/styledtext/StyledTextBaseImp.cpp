@@ -20,6 +20,7 @@
 #include "runtime/strings/TextEncodingUtil.h"
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CharacterModel.h"
+#include "runtime/text/ReadingsMeet.h"
 #include "runtime/text/TextEntryPoints.h"
 
 namespace {
@@ -267,28 +268,6 @@ int32_t DoubleByteCharacterBefore(uint32_t encoding, const char* bytes, int32_t 
   return size(q - 2) == 2 ? q - 2 : -1;
 }
 
-// Where the readings of bytes [p, n) from p and from each of the next bytes a
-// character may start at (count in all) first stand at one boundary, when that
-// is by offset; -1 otherwise. Each reading steps character by character, the
-// one furthest behind first.
-int32_t ReadingsMeet(uint32_t encoding, const char* bytes, int32_t n, int32_t p, int32_t offset, int32_t count) {
-  int32_t at[3];
-  for (int32_t k = 0; k < count; ++k) at[k] = p + k;
-  for (;;) {
-    int32_t behind = 0;
-    bool met = true;
-    for (int32_t k = 1; k < count; ++k) {
-      if (at[k] != at[0]) met = false;
-      if (at[k] < at[behind]) behind = k;
-    }
-    if (met) return at[0] <= offset ? at[0] : -1;
-    if (at[behind] >= offset) return -1;
-    const int32_t size = DoubleByteCharacterBytes(encoding, bytes, n, at[behind]);
-    gBytesWalked += uint32_t(size);
-    at[behind] += size;
-  }
-}
-
 // A boundary at or before byte offset of bytes [from, n) where a walk from
 // the left may start: after the last byte before offset that opens no longer
 // character (one that leads nothing ends a character), or in EUC-JP at a 0x8E
@@ -311,7 +290,11 @@ int32_t DoubleByteWalkStart(uint32_t encoding, const char* bytes, int32_t n, int
       if (euc && OpensEUCJPCharacter(uint8_t(bytes[at]))) return at;
     }
     if (at > limit || at == from) return at;
-    const int32_t met = ReadingsMeet(encoding, bytes, n, at, offset, euc ? 3 : 2);
+    const int32_t met = ReadingsMeet(at, offset, euc ? 3 : 2, [&](int32_t, int32_t start) {
+      const int32_t size = DoubleByteCharacterBytes(encoding, bytes, n, start);
+      gBytesWalked += uint32_t(size);
+      return start + size;
+    });
     if (met >= 0) return met;
   }
 }

@@ -18,6 +18,7 @@
 #include "runtime/strings/UTF8.h"
 #include "runtime/text/CaseFold.h"
 #include "runtime/text/EncodingCase.h"
+#include "runtime/text/ReadingsMeet.h"
 
 namespace {
 
@@ -357,33 +358,6 @@ namespace {
 // How far before an offset a safe restart is first looked for by its byte.
 constexpr int32_t kRestartWindow = 64;
 
-// Where readings of double-byte text from p and from each of the next bytes
-// (count in all) first stand at one offset, when that is at or before
-// `offset`; -1 otherwise. No character is longer than count bytes, so one of
-// them starts where the reading from the first byte stands, and where they
-// meet, that reading stands too. Each steps on, the one furthest behind first.
-int32_t ReadingsMeet(const string& text, int32_t p, int32_t offset, int32_t count) {
-  std::unique_ptr<CharacterReader> readers[3];
-  int32_t at[3];
-  for (int32_t k = 0; k < count; ++k) {
-    readers[k].reset(new CharacterReader(text));
-    readers[k]->RestartAt(p + k);
-    at[k] = p + k;
-  }
-  for (;;) {
-    int32_t behind = 0;
-    bool met = true;
-    for (int32_t k = 1; k < count; ++k) {
-      if (at[k] != at[0]) met = false;
-      if (at[k] < at[behind]) behind = k;
-    }
-    if (met) return at[0] <= offset ? at[0] : -1;
-    TextCharacter c;
-    if (at[behind] >= offset || !readers[behind]->Next(&c)) return -1;
-    at[behind] = c.offset + c.length;
-  }
-}
-
 }  // namespace
 
 int32_t SafeRestartBefore(const string& text, int32_t offset, int32_t* shift) {
@@ -418,7 +392,16 @@ int32_t SafeRestartBefore(const string& text, int32_t offset, int32_t* shift) {
       if (euc && (before == 0x8E || before == 0x8F)) return at - 1;
     }
     if (limit == 0) return 0;
-    const int32_t met = ReadingsMeet(text, limit, offset, euc ? 3 : 2);
+    const int32_t count = euc ? 3 : 2;
+    std::unique_ptr<CharacterReader> readers[3];
+    for (int32_t k = 0; k < count; ++k) {
+      readers[k].reset(new CharacterReader(text));
+      readers[k]->RestartAt(limit + k);
+    }
+    const int32_t met = ReadingsMeet(limit, offset, count, [&](int32_t k, int32_t) {
+      TextCharacter c;
+      return readers[k]->Next(&c) ? int32_t(c.offset + c.length) : -1;
+    });
     if (met >= 0) return met;
   }
 }
