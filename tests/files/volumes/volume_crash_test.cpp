@@ -17,6 +17,7 @@
 #include "files/volumes/VHFSVolume.h"
 #include "files/volumes/VolumeFormat.h"
 #include "support/MemoryDisk.h"
+#include "support/VolumeCatalogReads.h"
 
 namespace volume_crash_test {
 
@@ -49,25 +50,13 @@ class CrashPoints : public MemoryDisk {
   std::vector<Point>* mPoints;
 };
 
-std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
-
-CatalogEntry Find(VHFSVolume& catalog, const CatalogEntry& folder, const std::string& name) {
-  std::vector<CatalogEntry> children;
-  if (!catalog.ListFolder(folder, &children)) return CatalogEntry();
-  for (const CatalogEntry& child : children) {
-    if (Text(child.name) == name) return child;
-  }
-  return CatalogEntry();
-}
+using volume_catalog::Find;
+using volume_catalog::Text;
 
 std::string ReadAll(VHFSVolume& catalog, const CatalogEntry& item) {
   if (!item.IsFile()) return "<none>";
-  std::unique_ptr<VFile> file(catalog.OpenFile(item));
-  if (!file) return "<unopened>";
-  std::string bytes(size_t(file->Length()), '\0');
-  int32_t got = 0;
-  file->Read(&bytes[0], int32_t(bytes.size()), &got);
-  return bytes.substr(0, size_t(got));
+  std::string bytes;
+  return volume_catalog::ReadWhole(catalog, item, &bytes) ? bytes : "<unopened>";
 }
 
 // Where a file is: its folder (0 the root, else folder "d<n>") and its bytes.

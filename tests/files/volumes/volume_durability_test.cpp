@@ -29,32 +29,20 @@
 #include "runtime/app/ShutdownTasks.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "support/MemoryDisk.h"
+#include "support/VolumeCatalogReads.h"
 
 namespace volume_durability_test {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+using volume_catalog::Find;
+using volume_catalog::Text;
 
 std::string Content(int i) { return "file " + std::to_string(i) + std::string(size_t(i % 7) * 300, char('a' + i % 26)); }
 
-// The named child of the folder; the empty entry when there is none.
-CatalogEntry Find(VHFSVolume& catalog, const CatalogEntry& folder, const std::string& name) {
-  std::vector<CatalogEntry> children;
-  if (!catalog.ListFolder(folder, &children)) return CatalogEntry();
-  for (const CatalogEntry& child : children) {
-    if (Text(child.name) == name) return child;
-  }
-  return CatalogEntry();
-}
-
 std::string ReadAll(VHFSVolume& catalog, const CatalogEntry& item) {
-  std::unique_ptr<VFile> file(catalog.OpenFile(item));
-  if (!file) return "<none>";
-  std::string bytes(size_t(file->Length()), '\0');
-  int32_t got = 0;
-  file->Read(&bytes[0], int32_t(bytes.size()), &got);
-  return bytes.substr(0, size_t(got));
+  std::string bytes;
+  return volume_catalog::ReadWhole(catalog, item, &bytes) ? bytes : "<none>";
 }
 
 DataFile* OpenDisk(const std::string& path, bool create) {

@@ -26,13 +26,14 @@
 #include "files/volumes/VirtualVolumeClass.h"
 #include "runtime/objects/RuntimeObject.h"
 #include "support/MemoryDisk.h"
+#include "support/VolumeCatalogReads.h"
 
 namespace volume_item_failures_test {
 
 using Bytes = std::vector<uint8_t>;
 using Item = std::unique_ptr<FolderItemImp>;
 
-std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+using volume_catalog::Text;
 string Name(const std::string& s) { return string(s.data(), uint32_t(s.size()), kEncodingASCII); }
 
 // Memory that cannot grow past a size, as a full disk: bytes inside it can be

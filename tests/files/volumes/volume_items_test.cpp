@@ -23,13 +23,14 @@
 #include "runtime/objects/RuntimeObject.h"
 #include "support/AlertCapture.h"
 #include "support/MemoryDisk.h"
+#include "support/VolumeCatalogReads.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Item = std::unique_ptr<FolderItemImp>;
 
-std::string Text(const string& s) { return std::string(s.CString(), size_t(s.Length())); }
+using volume_catalog::Text;
 
 void WriteAll(RandomAccessMechanism* stream, const std::string& bytes) {
   ASSERT_TRUE(stream);
