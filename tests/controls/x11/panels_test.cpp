@@ -79,6 +79,21 @@ class PanelsTest : public ControlViewFixture {
     return o;
   }
   // A test control on the page (counted from 1; 0: on no page) inside the panel.
+  // A shown window with a panel of the class of three pages "A", "B" and "C",
+  // a control on each (onPage), the second page shown.
+  RuntimeObject* ThreePagesShowingTheSecond(ObjectDefinition* definition, RuntimeObject* onPage[3]) {
+    const bool tabs = definition == GetTabPanelDefinition();
+    RuntimeObject* w = NewWindow(100, 100, 400, 300);
+    RuntimeObject* panel = NewPanel(w, definition, "A\rB\rC");
+    const char* names[] = {"OnFirst", "OnSecond", "OnThird"};
+    for (int32_t page = 1; page <= 3; ++page) onPage[page - 1] = OnPage(w, names[page - 1], page, 30 * page);
+    Show(w);
+    if (!tabs)
+      for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
+    (tabs ? tabPanelValueSetter : PagePanelValueSetter)(panel, 0, 1);
+    return panel;
+  }
+
   RuntimeObject* OnPage(RuntimeObject* w, const char* name, int32_t page, int left = -1) {
     RuntimeObject* c = ObjectDefinition::NewInstance(GetTestControlDefinition());
     Place(c, name, left >= 0 ? left : 20 + 30 * int(mControls.size()), 60, 20, 20, page);
@@ -283,15 +298,8 @@ TEST_F(PanelsTest, RemovingAPageKeepsTheShownPageWhereItCan) {
     for (const auto& c : cases) {
       const bool tabs = definition == GetTabPanelDefinition();
       SCOPED_TRACE(std::string(tabs ? "tab panel" : "page panel") + ", removed " + std::to_string(c.removed));
-      RuntimeObject* w = NewWindow(100, 100, 400, 300);
-      RuntimeObject* panel = NewPanel(w, definition, "A\rB\rC");
       RuntimeObject* onPage[3];
-      const char* names[] = {"OnFirst", "OnSecond", "OnThird"};
-      for (int32_t page = 1; page <= 3; ++page) onPage[page - 1] = OnPage(w, names[page - 1], page, 30 * page);
-      Show(w);
-      if (!tabs)
-        for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
-      (tabs ? tabPanelValueSetter : PagePanelValueSetter)(panel, 0, 1);
+      RuntimeObject* panel = ThreePagesShowingTheSecond(definition, onPage);
       ASSERT_TRUE(Shown(onPage[1]));
       PagePanelRemovePage(panel, c.removed);
       EXPECT_EQ(c.value, Value(panel));
@@ -310,15 +318,8 @@ TEST_F(PanelsTest, InsertingAPageShowsThePageValueNames) {
     for (int32_t inserted = 0; inserted <= 3; ++inserted) {
       const bool tabs = definition == GetTabPanelDefinition();
       SCOPED_TRACE(std::string(tabs ? "tab panel" : "page panel") + ", inserted " + std::to_string(inserted));
-      RuntimeObject* w = NewWindow(100, 100, 400, 300);
-      RuntimeObject* panel = NewPanel(w, definition, "A\rB\rC");
       RuntimeObject* onPage[3];
-      const char* names[] = {"OnFirst", "OnSecond", "OnThird"};
-      for (int32_t page = 1; page <= 3; ++page) onPage[page - 1] = OnPage(w, names[page - 1], page, 30 * page);
-      Show(w);
-      if (!tabs)
-        for (int i = 0; i < 3; ++i) PagePanelAppendPage(panel);
-      (tabs ? tabPanelValueSetter : PagePanelValueSetter)(panel, 0, 1);
+      RuntimeObject* panel = ThreePagesShowingTheSecond(definition, onPage);
       ASSERT_TRUE(Shown(onPage[1]));
       PagePanelInsertPage(panel, inserted);
       EXPECT_EQ(4, PagePanelCountGetter(panel, 0));
