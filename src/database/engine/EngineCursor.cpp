@@ -218,6 +218,18 @@ vqdbCursor::~vqdbCursor() {
 
 namespace {
 
+// A tree cursor over the table, at its root: the one its last walk left, while
+// the catalog is as it was then, or a new one.
+std::unique_ptr<vqdbTableCursor> TableWalk(vqdbDatabase& db, vqdbTableInfo* info) {
+  if (info->keptCursor && info->keptChanges == db.File()->CatalogChanges()) {
+    std::unique_ptr<vqdbTableCursor> table = std::move(info->keptCursor);
+    table->Reset();  // as a new cursor starts: at the root
+    return table;
+  }
+  info->keptCursor.reset();
+  return db.File()->OpenTableCursor(info->tree, nullptr, info->key.data(), info->key.size());
+}
+
 std::unique_ptr<vqdbCursor> NewCursor(vqdbDatabase& db, const std::string& tableName) {
   auto cursor = std::make_unique<vqdbCursor>();
   cursor->database = &db;
@@ -258,13 +270,7 @@ std::unique_ptr<vqdbCursor> vqdbOpenTableCursor(vqdbDatabase& db, const std::str
     return nullptr;
   }
   cursor->condition = std::move(condition);
-  if (info->keptCursor && info->keptChanges == db.File()->CatalogChanges()) {
-    cursor->table = std::move(info->keptCursor);
-    cursor->table->Reset();  // as a new cursor starts: at the root
-  } else {
-    info->keptCursor.reset();
-    cursor->table = db.File()->OpenTableCursor(info->tree, nullptr, info->key.data(), info->key.size());
-  }
+  cursor->table = TableWalk(db, info);
   if (!cursor->table) {
     db.SetFileError();
     return nullptr;
@@ -344,6 +350,51 @@ bool vqdbCursorStep(vqdbCursor& cursor) {
   if (!cursor.table->Finish() || failed) cursor.database->SetFileError();
   EndTableWalk(cursor);
   return false;
+}
+
+vqdbSeekAnswer vqdbCursorSeekRow(vqdbCursor& cursor, const vqdb::Key& key) {
+  if (!cursor.database || !cursor.info || key.empty()) return vqdbSeekAnswer::kNotMade;
+  vqdbCursorRelease(cursor);
+  cursor.leftHere = vqdbCursor::LeftHere::kNothing;
+  cursor.keyMet = false;
+  cursor.beforeFirst = false;
+  if (cursor.table) {
+    // The changes waiting for the walk's end go in first (one the table
+    // refuses leaves its error), and the versions the walk passed over count
+    // again: the seek meets every row where it now stands.
+    if (!cursor.table->Finish()) cursor.database->SetFileError();
+    cursor.table->TurnBack();
+    if (cursor.table->Failed()) cursor.table.reset();
+  }
+  if (!cursor.table) cursor.table = TableWalk(*cursor.database, cursor.info);
+  if (!cursor.table || !cursor.table->Reset() || !cursor.table->Seek(key)) {
+    if (cursor.table && cursor.table->Failed()) cursor.database->SetFileError();
+    cursor.table.reset();
+    return vqdbSeekAnswer::kNotMade;
+  }
+  // The entries of the key come first from where the seek stopped, deleted
+  // versions among them; the first live entry from there holds the key or
+  // lies past it.
+  if (!cursor.table->NextMatch()) {
+    if (cursor.table->Failed()) {
+      cursor.database->SetFileError();
+      cursor.table.reset();
+      return vqdbSeekAnswer::kNotMade;
+    }
+  } else if (cursor.table->CurrentKey() == key) {
+    cursor.keyMet = cursor.narrowed && cursor.wholeKey && cursor.table->CompareCurrentKeyPrefix(cursor.run, cursor.runLength) == 0;
+    return vqdbSeekAnswer::kFound;
+  }
+  // No live row holds the key: the walk stands at the key's place, with no
+  // row, its next step going to the first row past it and its step back to
+  // the last row before it.
+  if (!cursor.table->Reset() || !cursor.table->Seek(key)) {
+    cursor.database->SetFileError();
+    cursor.table.reset();
+    return vqdbSeekAnswer::kNotMade;
+  }
+  cursor.beforeFirst = true;
+  return vqdbSeekAnswer::kAbsent;
 }
 
 void vqdbCursorRelease(vqdbCursor& cursor) { cursor.blob.reset(); }

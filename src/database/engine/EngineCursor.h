@@ -199,6 +199,17 @@ bool vqdbCursorStep(vqdbCursor& cursor);
 // ended (its rows exhausted) has let go of its table: no step back is made.
 // Costs a step per row passed over, whatever the place.
 bool vqdbCursorStepBack(vqdbCursor& cursor);
+// Puts the cursor on the live row of its table that holds the key (a table's
+// key bytes, or a keyless row's id), found by a seek from the tree's root
+// whatever the cursor's walk did or met before, and whether or not the
+// cursor's condition accepts the row: kFound. kAbsent when no live row holds
+// it: the cursor then stands at the key's place without a row, its next step
+// going to the first row past the key that the condition accepts, its step
+// back to the last one before it. A walk that ended takes up its table again.
+// kNotMade (the walk ended, the database's error set on failure) for a schema
+// cursor or when the tree cannot be read.
+enum class vqdbSeekAnswer { kFound, kAbsent, kNotMade };
+vqdbSeekAnswer vqdbCursorSeekRow(vqdbCursor& cursor, const vqdb::Key& key);
 // The value of result column i: type 0 for NULL or no current row.
 void vqdbCursorValue(vqdbCursor& cursor, int32_t i, const void** data, uint8_t* type, int32_t* length);
 int32_t vqdbCursorType(vqdbCursor& cursor, int32_t i);

@@ -37,6 +37,17 @@ void SQLResultFinishChanges(RuntimeObject* set);
 // change made through the set, the key the row goes to. False (identity
 // emptied) for any other set, or one on no row.
 bool SQLResultRowIdentity(RuntimeObject* set, std::string* identity);
+// Puts the interpreter's result of one table of the built-in engine on the
+// table's live row of that identity (SQLResultRowIdentity), found by a seek in
+// the table, not a walk of the query: the row as it is now, whoever changed
+// it. kOnQueryRow when the query's condition accepts it, kOutOfQuery when it
+// does not (the set's next step goes to the query's first row after it, its
+// step back to the last before it), kGone when no live row has the identity
+// (the set then stands at its place without a row, its steps as from there).
+// kNotMade for any other set, which is left as it was, or when the table
+// cannot be read (the set then stands past its end).
+enum class SQLSeek { kOnQueryRow, kOutOfQuery, kGone, kNotMade };
+SQLSeek SQLResultSeekRow(RuntimeObject* set, const std::string& identity);
 // Whether such a set stands on a row its query finds now: the row's live
 // version, which the query's condition accepts (not one another writer
 // replaced, deleted or took out of the query since the set reached it).

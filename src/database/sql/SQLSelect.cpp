@@ -902,6 +902,33 @@ SQLStepBack SQLResultStepBack(RuntimeObject* set) {
   return SQLStepBack::kMoved;
 }
 
+SQLSeek SQLResultSeekRow(RuntimeObject* set, const std::string& identity) {
+  if (identity.empty() || !SQLResultStepsBackOverCopies(set)) return SQLSeek::kNotMade;
+  JoinState* j = Join(AsRecordSet(set)->handle);
+  if (j->rewind.Active()) return SQLSeek::kNotMade;
+  // A walk that ended let go of its table: the table is opened anew.
+  if (!j->tables[0].cursor && !OpenTable(*j, 0)) return SQLSeek::kNotMade;
+  RuntimeObject* table = j->tables[0].cursor;
+  if (!AsRecordSet(table)->handle || AsRecordSet(table)->cursor != &vqdbCursorDefinition) return SQLSeek::kNotMade;
+  auto* engine = static_cast<vqdbCursor*>(AsRecordSet(table)->handle);
+  DiscardEdits(AsRecordSet(set));
+  DiscardEdits(AsRecordSet(table));
+  const vqdbSeekAnswer answer = vqdbCursorSeekRow(*engine, vqdb::Key(identity.begin(), identity.end()));
+  if (answer == vqdbSeekAnswer::kNotMade) {
+    // The walk could not be taken up: the set stands past its end.
+    j->ended = true;
+    AsRecordSet(set)->eof = 1;
+    return SQLSeek::kNotMade;
+  }
+  j->ended = false;
+  AsRecordSet(table)->eof = 0;
+  AsRecordSet(set)->eof = 0;
+  if (answer == vqdbSeekAnswer::kAbsent) return SQLSeek::kGone;
+  const bool inQuery =
+      (!engine->condition || vqdbEvaluateCondition(*engine, engine->condition.get())) && RowMeetsCondition(*j);
+  return inQuery ? SQLSeek::kOnQueryRow : SQLSeek::kOutOfQuery;
+}
+
 vqdbCursor* SQLResultEngineCursor(RuntimeObject* set) { return OneTableEngineCursor(set); }
 
 bool SQLResultOnQueryRow(RuntimeObject* set) {

@@ -174,8 +174,6 @@ bool DataControl::LoadBoundControls() {
   BoundSnapshot snapshot(mControlObject);
   mShownValues.clear();
   mShownTexts.clear();
-  mShownWritten = 0;
-  mGoneRowTold = 0;
   TakeShownIdentity();
   if (!LockForCallback()) return false;
   // The controls' handlers may write the row as each is loaded (an Update on
@@ -210,17 +208,15 @@ void DataControl::TakeShownValues() {
 
 void DataControl::TakeShownIdentity() { mShownHasIdentity = SQLResultRowIdentity(mCursor, &mShownIdentity); }
 
-bool DataControl::CursorOnShownRow() { return OnShownRow(mCursor); }
-
-// By the row's identity where the record set gives one: the row's values may
-// have changed since it was shown (another control, a statement, the engine's
-// own form of what was written), its identity not.
-bool DataControl::OnShownRow(RuntimeObject* set) {
-  if (mShownHasIdentity) {
-    std::string identity;
-    return SQLResultRowIdentity(set, &identity) && identity == mShownIdentity;
+void DataControl::TakeShownTexts() {
+  BoundSnapshot snapshot(mControlObject);
+  if (snapshot.Entries().size() != mShownValues.size()) return;
+  mShownTexts.clear();
+  for (size_t i = 0; i < mShownValues.size(); ++i) {
+    const BoundControlEntry& e = snapshot.Entries()[i];
+    mShownTexts.push_back(DisplayedText(e));
+    if (e.kind == kBoundCheckBox) mShownValues[i] = string(checkBoxGetBoolean(e.control) ? "true" : "false");
   }
-  return HoldsShownValues(set);
 }
 
 bool DataControl::HoldsShownValues(RuntimeObject* set) { return HoldsValues(set, mShownValues); }
@@ -347,17 +343,24 @@ bool DataControl::RefuseTypedNumber(const BoundControlEntry& e, const string& ty
 // inserted, found by counting the rows anew), which their empty values would
 // overwrite. Fields the program emptied (ClearBoundControls) over a row shown
 // write back as any change does.
-// A row another user holds is not written: the edit before the write answers
-// the lock, which refuses the write as the engine would.
-bool DataControl::UpdateRecord(bool* written) {
+// The row is written as the table holds it now, found again by its identity
+// (where the record set gives one): only what the user typed goes, beside what
+// other writers changed since it was shown. A row the table no longer holds
+// takes no write: told once, the next move leaves it. A row another user holds
+// is not written: the edit before the write answers the lock, which refuses
+// the write as the engine would.
+bool DataControl::UpdateRecord(bool* written, bool leave) {
   if (written) *written = true;
   if (!mCursor || ReadOnly() || !mFieldsShowRow || mLoadingControls) return true;
-  if (!FollowShownRow()) return false;
-  if (!mCursor || !mFieldsShowRow || !BoundControlsChanged()) return true;
+  if (!BoundControlsChanged()) return true;
+  if (FindShownRow() == Place::kGone) return RefuseGoneRow(written);
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateUpdate); }, &refused))
     return false;
-  if (refused || !mCursor) return true;
+  if (refused || !mCursor || !mFieldsShowRow) return true;
+  // The Validate handler may have written the table or moved the control.
+  const Place place = FindShownRow();
+  if (place == Place::kGone) return RefuseGoneRow(written);
   uint32_t encoding = EncodingOf(mControlObject);
   if (ProbeEdit()) {
     if (written) *written = false;
@@ -366,7 +369,6 @@ bool DataControl::UpdateRecord(bool* written) {
   bool changed = false;
   BoundSnapshot snapshot(mControlObject);
   const std::string identityBefore = mShownIdentity;
-  const bool hadIdentity = mShownHasIdentity;
   const std::vector<string> shownBefore = mShownValues, textsBefore = mShownTexts;
   for (size_t i = 0; i < snapshot.Entries().size(); ++i) {
     const BoundControlEntry& e = snapshot.Entries()[i];
@@ -399,8 +401,9 @@ bool DataControl::UpdateRecord(bool* written) {
     }
     RuntimeUnlockObject(field);
   }
-  // Row and the count stay exact through a write that moves no row.
-  const bool rowExact = mRowKnown && !RowStale(), countExact = mRowCount > 0 && !CountStale();
+  // The place and the count as they stood before the write.
+  const int32_t known = KnownRow();
+  const bool countExact = mRowCount > 0 && !CountStale();
   const int32_t before = EngineErrorBefore();
   cursorUpdate(mCursor);
   Answer answer = changed ? WriteAnswer(before) : Answer::kMade;
@@ -413,51 +416,50 @@ bool DataControl::UpdateRecord(bool* written) {
   // An answer that cannot tell (the engine's last error standing) is settled
   // by looking at the row: it holds the values sent when the write was made.
   if (answer == Answer::kUnknown) answer = HoldsShownValues(mCursor) ? Answer::kMade : Answer::kRefused;
-  if (changed && answer == Answer::kMade) {
-    mShownWritten = 1;
-  } else if (changed) {
-    mShownValues = shownBefore;
-    mShownTexts = textsBefore;
-  }
-  // A record set that reads another row than the one written now had the
-  // row's key changed through it: the row went to another place of the query,
-  // where the next move's Row is counted anew.
-  // The row's identity tells it where the record set gives one: the row's key
-  // changed when the identity did.
-  if (changed && answer == Answer::kMade) {
-    if (hadIdentity) {
-      TakeShownIdentity();
-      if (!mShownHasIdentity || mShownIdentity != identityBefore) mPlaceMoved = 1;
-    } else if (!CursorOnShownRow()) {
-      mPlaceMoved = 1;
+  bool left = false;
+  if (changed && answer == Answer::kMade && place != Place::kUncounted) {
+    // Where the row stands now: a changed key goes in at once, and is refused
+    // there when the table cannot take it.
+    TakeShownIdentity();
+    ClearWriteError();
+    const Place now = FindShownRow();
+    const bool keyChanged = !mShownHasIdentity || mShownIdentity != identityBefore;
+    if (!mShownHasIdentity || (mDatabase && databaseErrorCodeGetter(mDatabase, 0) != 0)) {
+      answer = Answer::kRefused;
+      mShownIdentity = identityBefore;
+      mShownHasIdentity = 1;
+      FindShownRow();
+    } else if (now == Place::kOnQuery && !keyChanged && place == Place::kOnQuery) {
+      // Nothing moved: Row and the count stay exact.
+      if (known >= 0) SetRow(known);
+      if (countExact) StampCount();
+    } else {
+      if (now == Place::kOnQuery) {
+        // The row went to another place of the query, and the control with it.
+        mRowStamped = 0;
+      } else {
+        // The row left the query. Changed in its key, it is left: the control
+        // goes on from where it stood; else it stays, written, until the next move.
+        left = keyChanged;
+        if (left) {
+          mShownIdentity = identityBefore;
+          FindShownRow();
+        }
+        if (known >= 0) SetRow(known);
+      }
+      // The buttons offer what the place has now, also when no move follows.
+      OfferMoves(Row());
     }
-    // A row the write took out of the query (a value its condition refuses)
-    // leaves Row and the count to be counted anew.
-    const bool stays = !mPlaceMoved && (!hadIdentity || SQLResultOnQueryRow(mCursor));
-    if (stays && rowExact) StampRow();
-    if (stays && countExact) StampCount();
   }
   if (answer != Answer::kMade) {
-    // Refused: the controls keep what the user typed. The queued values go,
-    // so that the fields read the row again and the next move or Update
-    // tries the write anew; no Update, no move. A row gone meanwhile
-    // (deleted, its key changed, taken by a rollback) takes no write: told
-    // once, the next move leaves it.
-    if (written) *written = false;
-    if (!ReportRefusedWrite("changed row")) return false;
-    if (mShownHasIdentity && mCursor && mDatabase) {
-      // The look-up runs the query aside, which clears the database's error:
-      // the refusal's own stays for the program to read.
-      const int32_t code = databaseErrorCodeGetter(mDatabase, 0);
-      const string message = string::Adopt(databaseErrorStringGetter(mDatabase, 0));
-      const bool gone = PlaceOfShownRow() < 0;
-      VORNDatabaseSetError(mDatabase, code, message.CString());
-      if (gone) {
-        mGoneRowTold = 1;
-        BeginEdit();
-      }
+    // Refused: the controls keep what the user typed, for the next move or
+    // Update to write anew; no Update, no move.
+    if (changed) {
+      mShownValues = shownBefore;
+      mShownTexts = textsBefore;
     }
-    return true;
+    if (written) *written = false;
+    return ReportRefusedWrite("changed row");
   }
   // The Validate handler may have put the row back as it was: nothing written.
   if (!changed) return true;
@@ -471,44 +473,27 @@ bool DataControl::UpdateRecord(bool* written) {
     if (errorAfter != 0 && (AnswersEachOperation() || errorAfter != errorBefore)) {
       mShownValues = shownBefore;
       mShownTexts = textsBefore;
-      mShownWritten = 0;
       mShownIdentity = identityBefore;
-      mShownHasIdentity = hadIdentity;
-      mPlaceMoved = 0;
       if (written) *written = false;
       return ReportRefusedWrite("commit of the changed row");
     }
   }
-  // The row went to another place of the query: the control follows it
-  // there, so that the moves go on from it and a further edit reaches it. A
-  // row that left the query is left where the walk stood: the next move
-  // counts the rows before the row it comes to. Only the interpreter's result
-  // of one table is known to read the old version of a row whose key it
-  // changed; elsewhere rows alike in every bound value cannot be told apart.
-  if (mPlaceMoved && SQLResultStepsBackOverCopies(mCursor)) {
-    SQLResultFinishChanges(mCursor);
-    const int32_t place = PlaceOfShownRow();
-    if (place >= 0) {
-      mPlaceMoved = 0;
-      ReopenCursor();
-      StepForward(place);
-      BeginEdit();
-      SetRow(place);
-      OfferMoves(place);
-    } else if (hadIdentity) {
-      // The row left the query (renamed out of its condition): the control
-      // goes on from where the walk stood, on the row now there, so that the
-      // record set never stays on the row's old version, which takes no edit.
-      mPlaceMoved = 0;
-      mRowCount = 0;
-      SetRow(SeekRow(mRow));
-      if (!UpdateAfterMove(mRow)) return false;
-    }
-  }
+  if (left && leave && !LeaveShownRow(KnownRow())) return false;
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Update(o);
     return false;
   });
+}
+
+// The row shown is no longer in the table (deleted, or its key changed by
+// another writer): what was typed has no row to go to. The user is told once;
+// the controls keep the typing, which counts as shown from now on, so that
+// the next move leaves the row.
+bool DataControl::RefuseGoneRow(bool* written) {
+  if (written) *written = false;
+  if (mDatabase) VORNDatabaseSetError(mDatabase, kGoneRowError, "The row is no longer in the table");
+  TakeShownTexts();
+  return ReportRefusedWrite("changed row");
 }
 
 bool DataControl::InsertRecord() {
@@ -565,9 +550,9 @@ bool DataControl::InsertRecord() {
   return keep || ClearBoundControls();
 }
 
-// After the engine deleted the row, the record set is positioned again on row
-// mRow of the rows left, as a move would, so that the controls neither show
-// nor write back the deleted row. The delete is judged by its own answer
+// The row deleted is the row shown as the table holds it now (found again by
+// its identity where the record set gives one); the control then shows the row
+// after it, or the last row. The delete is judged by its own answer
 // (WriteAnswer); a row another user holds is not deleted (the edit before
 // answers the lock), and a refusal's code is learnt as a lock. A refused
 // delete leaves the row, the count and the record set as they were, and fires
@@ -577,15 +562,15 @@ bool DataControl::InsertRecord() {
 bool DataControl::DeleteRecord() {
   // No row (none found, or every row gone): nothing to delete. A row shown
   // that went meanwhile is not to be deleted either: the control shows the
-  // row now where the walk stood, which the user has not seen yet.
-  bool left = false;
-  if (!FollowShownRow(&left)) return false;
-  if (left) return true;
-  if (!mCursor || cursorEOFGetter(mCursor, 0)) return true;
+  // row now at its place, which the user has not seen yet.
+  if (!mCursor || !mFieldsShowRow || cursorEOFGetter(mCursor, 0)) return true;
+  if (FindShownRow() == Place::kGone) return LeaveShownRow(KnownRow());
   bool refused = false;
   if (!Notify([](DataControlDelegate* d, RuntimeObject* o) { return d->Validate(o, kValidateDelete); }, &refused))
     return false;
-  if (refused || !mCursor) return true;
+  if (refused || !mCursor || !mFieldsShowRow) return true;
+  const Place place = FindShownRow();
+  if (place == Place::kGone) return LeaveShownRow(KnownRow());
   if (ProbeEdit()) return ReportRefusedWrite("deletion of the row");
   // Row and the count as the table is now (others may have changed rows
   // before the row since): the row deleted leaves the rows after it one place
@@ -594,8 +579,9 @@ bool DataControl::DeleteRecord() {
   const int32_t counted = mRowCount > 0 && !CountStale() ? mRowCount : 0;
   // The row as the table holds it now: another user may have changed it
   // since it was shown.
-  const std::vector<string> values = AnswersEachOperation() ? std::vector<string>() : BoundValuesOf(mCursor);
-  const int32_t alike = AnswersEachOperation() ? 0 : RowsHolding(values);
+  const bool judge = !AnswersEachOperation() && place == Place::kUncounted;
+  const std::vector<string> values = judge ? BoundValuesOf(mCursor) : std::vector<string>();
+  const int32_t alike = judge ? RowsHolding(values) : 0;
   const int32_t before = EngineErrorBefore();
   cursorDeleteRecord(mCursor);
   switch (WriteAnswer(before)) {
@@ -604,15 +590,19 @@ bool DataControl::DeleteRecord() {
       if (!AnswersEachOperation()) LearnLock(databaseErrorCodeGetter(mDatabase, 0));
       return ReportRefusedWrite("deletion of the row");
     case Answer::kUnknown:
-      if (RowsHolding(values) < alike) break;
+      if (judge && RowsHolding(values) < alike) break;
       return ReportRefusedWrite("deletion of the row");
   }
-  if (counted == 0) mRowCount = 0;
-  int32_t count = counted > 0 ? counted - 1 : RowCount();
+  const int32_t count = counted > 0 ? counted - (place == Place::kOutOfQuery ? 0 : 1) : 0;
   mRowCount = count > 0 ? count : 0;
-  SetRow(SeekRow(row >= count ? (count > 0 ? count - 1 : 0) : row));
-  if (counted > 0) StampCount();
-  if (!UpdateAfterMove(mRow)) return false;
+  if (place != Place::kUncounted) {
+    if (counted > 0) StampCount();
+    if (!LeaveShownRow(row)) return false;
+  } else {
+    if (counted == 0) mRowCount = RowCount();
+    const int32_t left = mRowCount;
+    if (!UpdateAfterMove(SeekRow(row >= left ? (left > 0 ? left - 1 : 0) : row))) return false;
+  }
   return Notify([](DataControlDelegate* d, RuntimeObject* o) {
     d->Delete(o);
     return false;

@@ -21,6 +21,10 @@
 class DataControlDelegate;
 struct BoundControlEntry;
 
+// The error a write to a row the table no longer holds is refused with: the
+// built-in engine's own for a write through a cursor whose row went.
+constexpr int32_t kGoneRowError = 2001;
+
 // The buttons, as mPressedButton and mHotButton name them.
 enum DataControlButton : int32_t {
   kNoButton = 0,
@@ -69,7 +73,9 @@ class DataControl : public SubPane {
   // table's change stamp moved since (or, without one, when a move finds the
   // count wrong).
   int32_t RowCount();
-  // The current row's place, from 0: the rows of the query before it.
+  // The place of the row shown, from 0: the rows of the query before it,
+  // counted when asked and kept while the table's change stamp stands still
+  // (where the record set gives identities; elsewhere as the moves counted it).
   int32_t Row();
   void LoadFieldNames();
   void ClearFieldNames();
@@ -89,6 +95,7 @@ class DataControl : public SubPane {
   bool MoveNext();
   bool MovePrevious();
   bool MoveTo(int32_t row);
+  // Shows the record set's current row, at that place (-1: to be counted).
   bool UpdateAfterMove(int32_t row);
   // Closes the record set, writing its pending edits first (inserts, new records).
   void CloseCursor();
@@ -101,8 +108,10 @@ class DataControl : public SubPane {
   bool ControlsDifferFromCursor();
   // Writes the changed controls into the current row. *written is false when
   // the engine refused the write: the user was told, the controls keep their
-  // values, and no move may follow.
-  bool UpdateRecord(bool* written = nullptr);
+  // values, and no move may follow. A row the write took out of the query by
+  // a change of its key is left (leave), the row now at its place shown; a
+  // move goes on from that place itself.
+  bool UpdateRecord(bool* written = nullptr, bool leave = true);
   bool InsertRecord();
   bool DeleteRecord();
   void NewRecord();
@@ -132,9 +141,10 @@ class DataControl : public SubPane {
   std::vector<int32_t> mFieldTypes;  // the schema's type code of each name, -1 unknown
   uint8_t mFieldNamesLoaded = 0;
   RuntimeObject* mCursor = nullptr;  // one reference
+  // The place of the row shown: where the record set gives identities, as last
+  // counted (exact while the stamp stays mRowStamp); elsewhere as the moves
+  // counted it.
   int32_t mRow = 0;
-  // mRow tells the current row's place; when not, it is counted anew.
-  uint8_t mRowKnown = 1;
   // The table's change stamps (SQLResultTableStamp) at which mRow and
   // mRowCount were last exact; each is counted anew once the stamp moved.
   uint64_t mRowStamp = 0;
@@ -144,27 +154,22 @@ class DataControl : public SubPane {
   // The stamp at which the buttons were last offered (OfferMoves).
   uint64_t mOffersStamp = 0;
   uint8_t mOffersStamped = 0;
-  // The field values the bound controls were loaded with, newest entry first.
+  // The field values the bound controls were loaded with (or last wrote),
+  // newest entry first.
   std::vector<string> mShownValues;
-  // The text each bound control showed once loaded, or once it wrote: a
-  // control may show a value otherwise than the field holds it (a length
-  // limit, a list without the value), which is nothing typed.
+  // The text each bound control showed once loaded, or once it wrote: the
+  // user typed when a control shows another text since. A control may show a
+  // value otherwise than the field holds it (a length limit, a list without
+  // the value), which is nothing typed.
   std::vector<string> mShownTexts;
   // The identity of the row shown (SQLResultRowIdentity), where the record set
-  // gives one (mShownHasIdentity).
+  // gives one (mShownHasIdentity): the one position of the control.
   std::string mShownIdentity;
   uint8_t mShownHasIdentity = 0;
   // Work done, for the tests to count: runs of the query, and steps of a
   // record set forward or back.
   int64_t mQueryRuns = 0;
   int64_t mRecordSteps = 0;
-  // Rows the control came to (UpdateAfterMove): a handler's own move shows in it.
-  int64_t mArrivals = 0;
-  // mShownValues hold what the control wrote to the row shown.
-  uint8_t mShownWritten = 0;
-  // A write changed the row's key: the rows before the next one shown may
-  // not be those counted.
-  uint8_t mPlaceMoved = 0;
   int16_t mTextAlign = 0;
   uint32_t mTextColor = 0;
   // The bound controls were loaded from a row of the record set (the query
@@ -173,9 +178,6 @@ class DataControl : public SubPane {
   // The bound controls are being loaded (LoadBoundControls): an Update their
   // handlers ask for writes nothing.
   uint8_t mLoadingControls = 0;
-  // A write to the row shown was refused and told because the row is gone
-  // (FollowShownRow then leaves it, typed or not).
-  uint8_t mGoneRowTold = 0;
 
  protected:
   ~DataControl() override;
@@ -186,6 +188,10 @@ class DataControl : public SubPane {
   // closed meanwhile.
   enum class MoveGate { kGo, kStay, kGone };
   MoveGate WriteBackBeforeMove();
+  // The same before a move back (after: forward) by the row's identity: kStay
+  // also when the write's handlers moved the control to where the move has no
+  // row left to go to.
+  MoveGate WriteBackToward(bool after);
   // Before an operation of the engine, judged by its own answer: the
   // database's own error cleared, the error that stands then.
   int32_t EngineErrorBefore();
@@ -209,10 +215,8 @@ class DataControl : public SubPane {
   // Row, unless the record set stands past its end: then the last row, found
   // by running the query again.
   int32_t OntoARow(int32_t row);
+  // The place, exact at the table's stamp of now.
   void SetRow(int32_t row);
-  // SetRow of a place found anew (counted, or reached from the first row):
-  // exact at the table's stamp of now.
-  void PlaceRow(int32_t row);
   // Whether the record set gives its table's change stamp, and the stamp.
   bool StampNow(uint64_t* stamp) const;
   bool HasStamp() const;
@@ -222,23 +226,33 @@ class DataControl : public SubPane {
   // a stamp: then the moves' own checks tell).
   bool RowStale() const;
   bool CountStale() const;
-  // Puts the record set back on the row shown when it stands on another or
-  // on none (a rollback took its place away), found by the row's identity; a
-  // row gone leaves the walk where it stood, with the row there shown
-  // (*left, when given, tells it).
-  bool FollowShownRow(bool* left = nullptr);
-  // A step of a record set forward, and of the record set back by key, counted.
+  // mRow while it is exact, else -1.
+  int32_t KnownRow() const;
+  // Whether the control stands by the identity of the row it shows.
+  bool ByIdentity() const;
+  // The row shown, found again by its identity in the table: the record set
+  // stands on it (kOnQuery, or kOutOfQuery when the query no longer finds
+  // it), or at its place when the table no longer holds it (kGone).
+  // kUncounted where the record set gives no identity (or cannot seek).
+  enum class Place { kOnQuery, kOutOfQuery, kGone, kUncounted };
+  Place FindShownRow();
+  // Whether the query has a row after (or before) the place of the row shown;
+  // the record set stands on the row shown again.
+  bool RowBeside(bool after, Place* place);
+  bool MoveHasRow(bool after);
+  // Shows the query's row now at the place of the row shown, which went: the
+  // row after it, or at the end the last one (known: its place, or -1).
+  bool LeaveShownRow(int32_t known);
+  // UpdateAfterMove.
+  bool ArriveAt(int32_t row);
+  // The moves where the record set gives no identity: by the counted place.
+  bool MoveFirstCounted();
+  bool MoveLastCounted();
+  bool MoveNextCounted();
+  bool MovePreviousCounted();
+  // A step of a record set forward, and back by key, counted.
   void StepOn(RuntimeObject* set);
-  SQLStepBack StepBackOne();
-  int32_t PlaceOfCurrentRow();
-  enum class Before { kYes, kNo, kLost, kUnknown };
-  Before RowBefore(bool shown);
-  bool ToTheFirstRowOfNow();
-  bool RowToGoBackTo(bool* done);
-  // Whether the record set's current row holds what the bound controls were
-  // loaded with (the row shown).
-  bool CursorOnShownRow();
-  bool OnShownRow(RuntimeObject* set);
+  SQLStepBack StepBackOne(RuntimeObject* set);
   // Whether the set's current row holds the values the bound controls were
   // loaded with (or last wrote), or the values given (one per bound control),
   // and the rows of the query that hold the values given.
@@ -247,13 +261,11 @@ class DataControl : public SubPane {
   int32_t RowsHolding(const std::vector<string>& values);
   // The bound controls' fields as the set's current row holds them.
   std::vector<string> BoundValuesOf(RuntimeObject* set);
-  // The query run on a record set of its own, so that the control's stays on
-  // the row shown: the rows before the first that stop holds for (all of them
-  // when there is no stop or it holds for none); *found (when given) tells
-  // whether one was reached.
-  int32_t RowsAsideUntil(bool (DataControl::*stop)(RuntimeObject*), bool* found);
-  // The place of the row shown in the query, counted on a run of its own;
-  // -1 when the query does not find it (yet).
+  // The rows of the query, counted on a run of its own, so that the
+  // control's record set stays where it stands.
+  int32_t RowsAside();
+  // The place of the row shown in the query, counted back from it on a run
+  // of its own.
   int32_t PlaceOfShownRow();
   // The back and forward buttons usable as the row's place has them.
   void OfferMoves(int32_t row);
@@ -272,6 +284,11 @@ class DataControl : public SubPane {
   // it was loaded or wrote: the box's value, or the text it showed then.
   bool ChangedSinceShown(const BoundControlEntry& e, size_t entries, size_t i) const;
   void TakeShownIdentity();
+  // The texts the bound controls show now count as shown: nothing typed since.
+  void TakeShownTexts();
+  // Refuses a write to the row shown, which the table no longer holds, and
+  // tells it; false when the pane was closed meanwhile.
+  bool RefuseGoneRow(bool* written);
   // The value the i-th of the bound controls (of a snapshot of that many)
   // was loaded with, or last wrote; nil when the bound controls changed since.
   const string* ShownValueOf(size_t entries, size_t i) const;

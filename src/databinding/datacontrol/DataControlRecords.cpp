@@ -1,22 +1,23 @@
 // The record set of a DataControl pane: opening and re-opening its query,
-// counting its rows, its field names, and the moves between rows. A move back
-// takes the engine's own move where it leads to rows an edit reaches; on the
-// interpreter's result of one table of the built-in engine it steps back from
-// the current row by its key or row id; elsewhere it runs the query again and
-// steps forward.
+// counting its rows, its field names, and the moves between rows.
 //
-// The control stands where its record set stands: the row shown is the record
-// set's current row, known by its identity where the record set gives one (the
-// interpreter's result of one table of the built-in engine), so that a change
-// of its values elsewhere never makes it another row. Row is the count of rows
-// of the query before it and RowCount the rows of the query; where the record
-// set gives its table's change stamp, each is exact while the stamp stands
-// still and counted anew once it moved (another writer inserted, deleted or
-// changed rows). Elsewhere Row is kept while the moves tell it and counted
-// anew where they cannot, and the rows are counted once and anew when a move
-// finds the count wrong. No move is refused because of a count: a move back
-// or to the first row looks for rows before the current one.
+// Where the record set gives the identity of its rows (the interpreter's
+// result of one table of the built-in engine: a row's key, or a keyless row's
+// id), the control stands where the row it shows stands: before every write
+// and every move the row is found again by a keyed seek on that identity in the
+// table (FindShownRow), so that it is the row as it is now whoever changed it,
+// and a move goes from the row's place in the query as it is now. A row that
+// left the query is still the table's and is written, then left; a row whose
+// identity the table no longer holds is gone. Row and RowCount are counted when
+// asked and kept while the table's change stamp stands still; neither tells the
+// control where it stands.
+//
+// Elsewhere (joins, engines of plug-ins) the control counts its place as the
+// moves make it, and counts the rows once, anew when a move finds the count
+// wrong.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "database/classes/DatabaseEntryPoints.h"
 #include "database/classes/DatabaseObjects.h"
@@ -79,10 +80,10 @@ void DataControl::ReopenCursor() {
 }
 
 void DataControl::ResetCursor() {
-  SetRow(0);
   mRowCount = 0;
+  mCountStamped = 0;
   ReopenCursor();
-  StampRow();
+  SetRow(0);
 }
 
 void DataControl::StepOn(RuntimeObject* set) {
@@ -90,20 +91,13 @@ void DataControl::StepOn(RuntimeObject* set) {
   cursorMoveNext(set);
 }
 
-SQLStepBack DataControl::StepBackOne() {
+SQLStepBack DataControl::StepBackOne(RuntimeObject* set) {
   ++mRecordSteps;
-  return SQLResultStepBack(mCursor);
+  return SQLResultStepBack(set);
 }
 
-// A move from an exact place while the table is unchanged keeps it exact.
 void DataControl::SetRow(int32_t row) {
-  if (RowStale()) mRowStamped = 0;
   mRow = row;
-  mRowKnown = 1;
-}
-
-void DataControl::PlaceRow(int32_t row) {
-  SetRow(row);
   StampRow();
 }
 
@@ -124,36 +118,46 @@ bool DataControl::CountStale() const {
   return StampNow(&now) && (!mCountStamped || now != mCountStamp);
 }
 
-// A row gone while the user typed into it is left as it is: the write the
-// next move or Update makes is refused by the engine and told, what was typed
-// kept in the controls. Once told, the control goes on as from a row untouched,
-// so that the user is not held on a row that is no more.
-bool DataControl::FollowShownRow(bool* left) {
-  if (left) *left = false;
-  // The record set may still read a row gone as its own (the version it
-  // read): once its write was refused and told, the row is looked for anew.
-  if (!mCursor || !mShownHasIdentity || !mFieldsShowRow || (!mGoneRowTold && CursorOnShownRow())) return true;
+bool DataControl::ByIdentity() const { return mCursor && mFieldsShowRow && mShownHasIdentity; }
+
+DataControl::Place DataControl::FindShownRow() {
+  if (!ByIdentity()) return Place::kUncounted;
   // A row the rollback took away is gone for good, whatever row has its
-  // identity since.
-  bool found = false;
-  const int32_t place = SQLResultRowTakenByRollback(mCursor) ? 0 : RowsAsideUntil(&DataControl::OnShownRow, &found);
-  const bool typed = BoundControlsChanged();
-  if (!found && typed && !mGoneRowTold) return true;
-  mRowCount = 0;
-  if (found) {
-    ReopenCursor();
-    if (!mCursor) return true;
-    FlushEdits();
-    PlaceRow(StepForward(place));
-    BeginEdit();
-    OfferMoves(mRow);
-    // Untouched controls show the row as it is now (a rollback may have put
-    // its old values back); what the user typed stays for the write.
-    return typed || LoadBoundControls();
+  // identity since; the record set stands at its place.
+  if (SQLResultRowTakenByRollback(mCursor)) return Place::kGone;
+  switch (SQLResultSeekRow(mCursor, mShownIdentity)) {
+    case SQLSeek::kOnQueryRow: return Place::kOnQuery;
+    case SQLSeek::kOutOfQuery: return Place::kOutOfQuery;
+    case SQLSeek::kGone: return Place::kGone;
+    case SQLSeek::kNotMade: break;
   }
-  if (left) *left = true;
-  PlaceRow(SeekRow(mRow));
-  return UpdateAfterMove(mRow);
+  return Place::kUncounted;
+}
+
+int32_t DataControl::KnownRow() const { return mRowStamped && !RowStale() ? mRow : -1; }
+
+// Counted back from the row's place on a run of the query of its own, so that
+// the control's record set stays where it stands: a step per row before it.
+int32_t DataControl::PlaceOfShownRow() {
+  FlushEdits();
+  RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
+  ++mQueryRuns;
+  int32_t before = mRow;
+  if (set && SQLResultSeekRow(set, mShownIdentity) != SQLSeek::kNotMade) {
+    before = 0;
+    while (before < INT32_MAX && StepBackOne(set) == SQLStepBack::kMoved) ++before;
+  }
+  if (set) {
+    cursorClose(set);
+    RuntimeUnlockObject(set);
+  }
+  return before;
+}
+
+int32_t DataControl::Row() {
+  if (!mCursor) return 0;
+  if (ByIdentity() && KnownRow() < 0) SetRow(PlaceOfShownRow());
+  return mRow;
 }
 
 // Counted on a second run of the query, so that the record set stays on the
@@ -168,17 +172,16 @@ int32_t DataControl::RowCount() {
     if (mRowCount > 0) return mRowCount;
     mRowCount = 0;
   }
-  mRowCount = RowsAsideUntil(nullptr, nullptr);
+  mRowCount = RowsAside();
   return mRowCount;
 }
 
-int32_t DataControl::RowsAsideUntil(bool (DataControl::*stop)(RuntimeObject*), bool* found) {
+int32_t DataControl::RowsAside() {
   FlushEdits();
   RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
   ++mQueryRuns;
   int32_t rows = 0;
-  for (; set && !cursorEOFGetter(set, 0) && !(stop && (this->*stop)(set)) && rows < INT32_MAX; ++rows) StepOn(set);
-  if (found) *found = set && !cursorEOFGetter(set, 0);
+  for (; set && !cursorEOFGetter(set, 0) && rows < INT32_MAX; ++rows) StepOn(set);
   if (set) {
     cursorClose(set);
     RuntimeUnlockObject(set);
@@ -186,32 +189,17 @@ int32_t DataControl::RowsAsideUntil(bool (DataControl::*stop)(RuntimeObject*), b
   return rows;
 }
 
-int32_t DataControl::Row() {
-  if (!mCursor) return 0;
-  // A row the query no longer finds is not counted from: the walk back and
-  // forward again would leave it for the row after it.
-  if (!mRowKnown || (RowStale() && SQLResultOnQueryRow(mCursor))) PlaceRow(PlaceOfCurrentRow());
-  return mRow;
-}
-
-// The rows before the current one, counted by stepping back to the first and
-// forward again, where the record set steps back by key; elsewhere the moves'
-// count is all there is.
-int32_t DataControl::PlaceOfCurrentRow() {
-  if (!mCursor || cursorEOFGetter(mCursor, 0) || !SQLResultStepsBackOverCopies(mCursor)) return mRow;
+int32_t DataControl::RowsHolding(const std::vector<string>& values) {
   FlushEdits();
-  int32_t before = 0;
-  SQLStepBack step;
-  while ((step = StepBackOne()) == SQLStepBack::kMoved) ++before;
-  if (step == SQLStepBack::kNotMade) {
-    // Back onto the row, the count unknown still.
-    StepForward(before);
-    BeginEdit();
-    return mRow;
+  RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
+  ++mQueryRuns;
+  int32_t rows = 0;
+  for (; set && !cursorEOFGetter(set, 0); StepOn(set)) rows += HoldsValues(set, values) ? 1 : 0;
+  if (set) {
+    cursorClose(set);
+    RuntimeUnlockObject(set);
   }
-  StepForward(before + 1);
-  BeginEdit();
-  return before;
+  return rows;
 }
 
 int32_t DataControl::StepForward(int32_t steps) {
@@ -224,9 +212,7 @@ int32_t DataControl::SeekRow(int32_t row) {
   ReopenCursor();
   if (!mCursor) return 0;
   FlushEdits();
-  const int32_t reached = OntoARow(StepForward(row));
-  PlaceRow(reached);
-  return reached;
+  return OntoARow(StepForward(row));
 }
 
 // A step that runs off the end finds that rows went since they were counted
@@ -290,61 +276,140 @@ bool DataControl::RecordLocked() {
 
 DataControl::MoveGate DataControl::WriteBackBeforeMove() {
   bool written = true;
-  if (!UpdateRecord(&written)) return MoveGate::kGone;
+  if (!UpdateRecord(&written, false)) return MoveGate::kGone;
   return written ? MoveGate::kGo : MoveGate::kStay;
 }
 
-// Whether rows of the query lie before the current one now, asked of a record
-// set that steps back by key (the count may not know of rows that went in
-// before it): a step back and forward again. Asked of the row shown (shown),
-// kLost when the step forward comes to another row (the shown one left the
-// query or went): the record set then stands on that row.
-DataControl::Before DataControl::RowBefore(bool shown) {
-  if (!mCursor || cursorEOFGetter(mCursor, 0) || !SQLResultStepsBackOverCopies(mCursor)) return Before::kUnknown;
-  FlushEdits();
-  const SQLStepBack step = StepBackOne();
-  if (step == SQLStepBack::kNotMade) return Before::kUnknown;
-  StepOn(mCursor);
-  BeginEdit();
-  if (cursorEOFGetter(mCursor, 0) || (shown && !CursorOnShownRow())) return Before::kLost;
-  return step == SQLStepBack::kMoved ? Before::kYes : Before::kNo;
+// The write before a move back (or forward). Its Validate and Update
+// handlers may move the control themselves: a move that has no row left to go
+// to from where they left it stays there (kStay).
+DataControl::MoveGate DataControl::WriteBackToward(bool after) {
+  const std::string shown = mShownIdentity;
+  if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate;
+  if (!ByIdentity()) return MoveGate::kStay;
+  if (mShownIdentity != shown && !MoveHasRow(after)) return MoveGate::kStay;
+  return MoveGate::kGo;
 }
 
-// The shown row left the query: the query's first row of now, counted anew.
-bool DataControl::ToTheFirstRowOfNow() {
-  mRowCount = 0;
-  ReopenCursor();
-  PlaceRow(0);
-  return UpdateAfterMove(0);
-}
-
-// Whether a move back from the shown row has a row to go to: by the count, or,
-// when the count says the first row (or does not know), by a look for rows
-// before it. *done answers for the move when there is none: nothing to do, or
-// the shown row left the query and the control went to its first row.
-bool DataControl::RowToGoBackTo(bool* done) {
-  *done = true;
-  if (mRowKnown && mRow > 0) return true;
-  switch (RowBefore(true)) {
-    case Before::kNo: PlaceRow(0); return false;
-    case Before::kLost: *done = ToTheFirstRowOfNow(); return false;
-    case Before::kYes: mRowKnown = 0; return true;
-    case Before::kUnknown: break;
+// Whether the query has a row before (or after) the place of the row shown: a
+// step of the record set, which then stands on the row shown again.
+bool DataControl::RowBeside(bool after, Place* place) {
+  *place = FindShownRow();
+  bool beside = false;
+  if (after) {
+    StepOn(mCursor);
+    beside = !cursorEOFGetter(mCursor, 0);
+  } else {
+    beside = StepBackOne(mCursor) == SQLStepBack::kMoved;
   }
-  return Row() > 0;
+  FindShownRow();
+  return beside;
+}
+
+// Whether a move back (or forward) has a row to go to: one beside the row
+// shown, or the query's rows at all when the row shown left the query or went.
+bool DataControl::MoveHasRow(bool after) {
+  Place place;
+  return RowBeside(after, &place) || place != Place::kOnQuery;
+}
+
+// The row shown went (or left the query through the user's own key change):
+// the query's row now at its place is shown, the row after it or, at the end,
+// the last row.
+bool DataControl::LeaveShownRow(int32_t known) {
+  FindShownRow();
+  StepOn(mCursor);
+  if (!cursorEOFGetter(mCursor, 0)) return ArriveAt(known);
+  FindShownRow();
+  if (StepBackOne(mCursor) == SQLStepBack::kMoved) return ArriveAt(known > 0 ? known - 1 : -1);
+  ReopenCursor();
+  return ArriveAt(0);
 }
 
 // The write before a move fires Validate and Update, whose handlers may move
-// the control themselves: the row is looked at again after it.
+// the control themselves: the row is found again after it.
 bool DataControl::MoveFirst() {
-  if (!FollowShownRow()) return false;
   if (!mCursor) return true;
-  bool done = true;
-  if (!RowToGoBackTo(&done)) return done;
-  const int64_t arrivals = mArrivals;
+  if (!ByIdentity()) return MoveFirstCounted();
+  if (!MoveHasRow(false)) return true;
+  if (MoveGate gate = WriteBackToward(false); gate != MoveGate::kGo) return gate == MoveGate::kStay;
+  ReopenCursor();
+  return ArriveAt(0);
+}
+
+bool DataControl::MoveLast() {
+  if (!mCursor) return true;
+  if (!ByIdentity()) return MoveLastCounted();
+  if (!MoveHasRow(true)) return true;
+  if (MoveGate gate = WriteBackToward(true); gate != MoveGate::kGo) return gate == MoveGate::kStay;
+  const Place place = FindShownRow();
+  const int32_t from = KnownRow();
+  std::string last;
+  int32_t steps = 0;
+  for (StepOn(mCursor); !cursorEOFGetter(mCursor, 0); StepOn(mCursor), ++steps) SQLResultRowIdentity(mCursor, &last);
+  if (steps > 0 && SQLResultSeekRow(mCursor, last) == SQLSeek::kOnQueryRow)
+    return ArriveAt(from < 0 ? -1 : place == Place::kOnQuery ? from + steps : from + steps - 1);
+  // No row of the query after the place of a row that left it or went.
+  return LeaveShownRow(from);
+}
+
+bool DataControl::MoveNext() {
+  if (!mCursor) return true;
+  if (!ByIdentity()) return MoveNextCounted();
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  if (!mCursor || (mArrivals != arrivals && !RowToGoBackTo(&done))) return done;
-  PlaceRow(0);
+  if (!ByIdentity()) return true;
+  const Place place = FindShownRow();
+  if (place == Place::kUncounted) return MoveNextCounted();
+  const int32_t from = KnownRow();
+  if (place != Place::kOnQuery) return LeaveShownRow(from);
+  StepOn(mCursor);
+  if (!cursorEOFGetter(mCursor, 0)) return ArriveAt(from < 0 ? -1 : from + 1);
+  // The last row: the control stays on it.
+  FindShownRow();
+  return true;
+}
+
+bool DataControl::MovePrevious() {
+  if (!mCursor) return true;
+  if (!ByIdentity()) return MovePreviousCounted();
+  if (!MoveHasRow(false)) return true;
+  if (MoveGate gate = WriteBackToward(false); gate != MoveGate::kGo) return gate == MoveGate::kStay;
+  const Place place = FindShownRow();
+  const int32_t from = KnownRow();
+  switch (place == Place::kUncounted ? SQLStepBack::kNotMade : StepBackOne(mCursor)) {
+    case SQLStepBack::kMoved: return ArriveAt(from > 0 ? from - 1 : -1);
+    case SQLStepBack::kNoRowBefore:
+      // Nothing before the place of a row that left the query or went: the
+      // query's first row.
+      if (place == Place::kOnQuery) {
+        FindShownRow();
+        return true;
+      }
+      ReopenCursor();
+      return ArriveAt(0);
+    case SQLStepBack::kNotMade: break;
+  }
+  return MovePreviousCounted();
+}
+
+// A row past the end goes to the last row: stepping beyond it would leave the
+// record set at its end with no row to show or write back.
+bool DataControl::MoveTo(int32_t row) {
+  if (!mCursor) return true;
+  int32_t count = RowCount();
+  if (row > count - 1) row = count - 1;
+  if (row < 0 || row == Row()) return true;
+  if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
+  const int32_t reached = SeekRow(row);
+  BeginEdit();
+  return UpdateAfterMove(reached);
+}
+
+// Moves by the counted place, where the record set gives no identity.
+bool DataControl::MoveFirstCounted() {
+  if (mRow <= 0) return true;
+  if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
+  if (!mCursor || mRow <= 0) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::firstRow)) {
     CursorMoveFirst(mCursor);
   } else {
@@ -355,105 +420,52 @@ bool DataControl::MoveFirst() {
 
 // Without a change stamp, the rows are counted anew from the last row as
 // counted: others may have come after it since.
-bool DataControl::MoveLast() {
-  if (!FollowShownRow()) return false;
-  if (!mCursor) return true;
-  if (!HasStamp() && Row() >= RowCount() - 1) mRowCount = 0;
+bool DataControl::MoveLastCounted() {
+  if (!HasStamp() && mRow >= RowCount() - 1) mRowCount = 0;
   int32_t last = RowCount() - 1;
   if (mRow >= last) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
   if (!mCursor) return true;
   last = RowCount() - 1;
-  if (Row() >= last) return true;
+  if (mRow >= last) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::lastRow)) {
     CursorMoveLast(mCursor);
-    SetRow(last);
-  } else {
-    SetRow(OntoARow(mRow + StepForward(last - mRow)));
+    return UpdateAfterMove(last);
   }
-  return UpdateAfterMove(mRow);
+  return UpdateAfterMove(OntoARow(mRow + StepForward(last - mRow)));
 }
 
-bool DataControl::MoveNext() {
-  if (!FollowShownRow()) return false;
-  if (!mCursor) return true;
-  if (!HasStamp() && Row() >= RowCount() - 1) mRowCount = 0;
+bool DataControl::MoveNextCounted() {
+  if (!HasStamp() && mRow >= RowCount() - 1) mRowCount = 0;
   int32_t n = RowCount();
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  if (!mCursor || Row() >= n - 1) return true;
+  if (!mCursor || mRow >= n - 1) return true;
   FlushEdits();
-  SetRow(OntoARow(mRow + StepForward(1)));
-  return UpdateAfterMove(mRow);
+  return UpdateAfterMove(OntoARow(mRow + StepForward(1)));
 }
 
-// A step back by key lets the key changes of the walk go in first (the
-// engine's step back does), so that it meets the changed rows where they now
-// stand.
-bool DataControl::MovePrevious() {
-  if (!FollowShownRow()) return false;
-  if (!mCursor) return true;
-  bool done = true;
-  if (!RowToGoBackTo(&done)) return done;
-  const int64_t arrivals = mArrivals;
+bool DataControl::MovePreviousCounted() {
+  if (mRow <= 0) return true;
   if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  if (!mCursor || (mArrivals != arrivals && !RowToGoBackTo(&done))) return done;
+  if (!mCursor || mRow <= 0) return true;
   if (EngineMoves(mCursor, &VORNdbCursorDefinition::prevRow)) {
-    if (Row() <= 0) return true;
     CursorMovePrev(mCursor);
-    SetRow(mRow - 1);
-    return UpdateAfterMove(mRow);
+    return UpdateAfterMove(mRow - 1);
   }
-  FlushEdits();
-  // A write that changed the row's key left the record set on the row at its
-  // new place (UpdateRecord), so the step back goes on from there.
-  const SQLStepBack step = StepBackOne();
-  switch (step) {
-    case SQLStepBack::kMoved:
-      // The row reached is the query's (the step back found it so): whether
-      // it is its first tells Row there, whatever changed before it since.
-      switch (RowBefore(false)) {
-        case Before::kNo: PlaceRow(0); break;
-        case Before::kYes:
-          if (mRowKnown && mRow > 1) SetRow(mRow - 1);
-          else mRowKnown = 0;
-          break;
-        default:
-          if (mRowKnown && mRow > 0) SetRow(mRow - 1);
-          else mRowKnown = 0;
-          break;
-      }
-      break;
-    case SQLStepBack::kNoRowBefore:
-      // Rows before this one went since they were counted (deleted, or changed
-      // so that the query no longer finds them): the first row of the query
-      // now, with the rows counted anew.
-      mRowCount = 0;
-      ReopenCursor();
-      SetRow(OntoARow(0));
-      break;
-    case SQLStepBack::kNotMade:
-      if (Row() <= 0) return true;
-      SetRow(SeekRow(mRow - 1));
-      break;
-  }
-  return UpdateAfterMove(Row());
+  return UpdateAfterMove(SeekRow(mRow - 1));
 }
 
-// A row past the end goes to the last row: stepping beyond it would leave the
-// record set at its end with no row to show or write back.
-bool DataControl::MoveTo(int32_t row) {
-  if (!FollowShownRow()) return false;
-  if (!mCursor) return true;
-  int32_t count = RowCount();
-  if (row > count - 1) row = count - 1;
-  if (row < 0 || row == Row()) return true;
-  if (MoveGate gate = WriteBackBeforeMove(); gate != MoveGate::kGo) return gate == MoveGate::kStay;
-  SetRow(SeekRow(row));
-  BeginEdit();
-  return UpdateAfterMove(mRow);
-}
-
+// Back is offered from any row but the first; forward by the count while it
+// stands, else by a look for a row after the row shown.
 void DataControl::OfferMoves(int32_t row) {
+  if (ByIdentity()) {
+    const bool counted = mRowCount > 0 && !CountStale();
+    Place place;
+    SetCanGoBack(row > 0);
+    SetCanGoForward(counted ? row < mRowCount - 1 : RowBeside(true, &place));
+    mOffersStamped = StampNow(&mOffersStamp);
+    return;
+  }
   int32_t count = RowCount();
   if (row >= count) {
     mRowCount = 0;
@@ -484,63 +496,26 @@ void DataControl::LookForRowsAfter() {
   OfferMoves(Row());
 }
 
-int32_t DataControl::RowsHolding(const std::vector<string>& values) {
-  FlushEdits();
-  RuntimeObject* set = mDatabase ? databaseSQLSelect(mDatabase, mSQLQuery.Storage()) : nullptr;
-  ++mQueryRuns;
-  int32_t rows = 0;
-  for (; set && !cursorEOFGetter(set, 0); StepOn(set)) rows += HoldsValues(set, values) ? 1 : 0;
-  if (set) {
-    cursorClose(set);
-    RuntimeUnlockObject(set);
-  }
-  return rows;
-}
+bool DataControl::UpdateAfterMove(int32_t row) { return ArriveAt(row); }
 
-int32_t DataControl::PlaceOfShownRow() {
-  if (!mDatabase) return -1;
-  // A row the rollback took away is gone for good, whatever row has its
-  // identity since.
-  bool found = false;
-  const int32_t place = SQLResultRowTakenByRollback(mCursor) ? 0 : RowsAsideUntil(&DataControl::OnShownRow, &found);
-  return found ? place : -1;
-}
-
-// The controls load first: a row counted as the first, on a record set that
-// steps back by key, is looked at after them, since rows that went in before
-// it since make it a later one.
-bool DataControl::UpdateAfterMove(int32_t row) {
-  ++mArrivals;
+// The controls load first; the place, when the move could not tell it, is
+// counted after them for the Reposition event.
+bool DataControl::ArriveAt(int32_t row) {
   BeginEdit();
-  SetRow(row);
+  if (row >= 0) {
+    SetRow(row);
+  } else {
+    mRowStamped = 0;
+  }
   if (!LoadBoundControls()) return false;
-  if (mPlaceMoved) {
-    mPlaceMoved = 0;
-    mRowKnown = 0;
-    row = Row();
-  } else if (HasStamp()) {
-    // Counted anew when the table changed since the place was exact.
-    row = Row();
+  // No row to count from: the query found none, and the rows are counted anew
+  // (a record set at its end tells no change stamp to keep a count by).
+  if (!mFieldsShowRow) {
+    mRowCount = 0;
+    mCountStamped = 0;
   }
-  if (row == 0) {
-    const Before before = RowBefore(true);
-    if (before == Before::kYes) {
-      mRowKnown = 0;
-      row = Row();
-    } else if (before == Before::kLost) {
-      // The row loaded is not where the query finds it now: its first row.
-      mRowCount = 0;
-      ReopenCursor();
-      SetRow(row = 0);
-      if (!LoadBoundControls()) return false;
-    }
-  } else if (row >= RowCount() - 1 && SQLResultStepsBackOverCopies(mCursor) && !HasStamp()) {
-    // A row counted as the last is counted anew: the moves' count does not
-    // know of rows that left their place before it since (a key another
-    // statement changed), which make it an earlier one with rows after it.
-    mRowKnown = 0;
-    row = Row();
-  }
+  if (!ByIdentity() && row < 0) SetRow(0);
+  row = Row();
   OfferMoves(row);
   return Notify([row](DataControlDelegate* d, RuntimeObject* o) {
     d->Reposition(o, row);

@@ -45,8 +45,14 @@ inline void Note(RuntimeObject* o, const std::string& event) {
   gLog.push_back(std::string(o == gA.data ? "A " : o == gB.data ? "B " : "C ") + event);
 }
 
+// What a test adds to the Reposition handler, after the note.
+inline void (*gOnReposition)(RuntimeObject* o, int32_t index) = nullptr;
+
 extern "C" {
-inline void PairOnReposition(RuntimeObject* o, int32_t index) { Note(o, "Reposition " + std::to_string(index)); }
+inline void PairOnReposition(RuntimeObject* o, int32_t index) {
+  Note(o, "Reposition " + std::to_string(index));
+  if (gOnReposition) gOnReposition(o, index);
+}
 inline int32_t PairOnValidate(RuntimeObject* o, int32_t action) {
   Note(o, "Validate " + std::to_string(action));
   return 0;
@@ -108,6 +114,7 @@ class PairWindow : public ::testing::Test {
 
   void TearDown() override {
     SetMessageDialogRunner(nullptr);
+    gOnReposition = nullptr;
     designed::CloseWindow(mWindow);
     for (Side* side : {&gA, &gB, &gC}) {
       for (RuntimeObject** o : {&side->data, &side->nameField, &side->bornField}) {

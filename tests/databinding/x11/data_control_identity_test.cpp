@@ -168,7 +168,7 @@ TEST_F(ShownRowIdentity, AfterARollbackTheControlGoesOn) {
 
 // The rollback takes away the row the control shows (inserted in the
 // transaction): typing into it is refused and told, what was typed kept; with
-// nothing typed the control goes on from where the walk stood.
+// nothing typed the move goes on from the row's place: back to the row before it.
 TEST_F(ShownRowIdentity, ARowTheRollbackTookAwayIsNotLeftSilently) {
   for (bool typed : {true, false}) {
     SCOPED_TRACE(typed ? "typed" : "untouched");
@@ -188,8 +188,8 @@ TEST_F(ShownRowIdentity, ARowTheRollbackTookAwayIsNotLeftSilently) {
       EXPECT_EQ(ShownName(), "Zed");
     } else {
       EXPECT_TRUE(gAlerts.empty());
-      EXPECT_EQ(ShownName(), "r40");
-      EXPECT_EQ(DataControlRow(gA.data), 4);
+      EXPECT_EQ(ShownName(), "r50");
+      EXPECT_EQ(DataControlRow(gA.data), 5);
       EXPECT_EQ(DataControlRowCount(gA.data), 5);
     }
     EXPECT_EQ(Names().size(), 5u);
@@ -220,10 +220,13 @@ TEST_F(ShownRowIdentity, AWriteThatTakesTheRowOutOfTheQueryCountsAgain) {
 
 // The row shown went (a statement deleted it or changed its key, or the
 // program's rollback took away the row inserted in the transaction), and then
-// another row took its key: that row is not the row shown. Typing is refused
-// and told, kept in the controls; a Delete deletes nothing the user has not
-// seen (refused and told, or the row now there shown); untouched, the control
-// goes on from where the walk stood.
+// another row took its key. Without a key, and after the rollback, that row
+// is not the row shown: typing is refused and told, kept in the controls; a
+// Delete deletes nothing the user has not seen (refused and told, or the row
+// now there shown); untouched, the control goes on from where the walk stood.
+// With a key, the row is found by its key: the row that has it now is the
+// row shown, and what was typed goes to it. Without a key, a change of the id
+// is no change of the row's identity: the row shown is still there.
 TEST_F(ShownRowIdentity, AnotherRowGivenTheKeyOfTheRowShownIsNotIt) {
   const char* ways[] = {"deleted", "key changed", "rolled back"};
   const char* acts[] = {"MoveNext", "Update", "Delete"};
@@ -247,6 +250,29 @@ TEST_F(ShownRowIdentity, AnotherRowGivenTheKeyOfTheRowShownIsNotIt) {
           if (a == "Update") DataControlUpdateRecord(gA.data);
           else if (a == "Delete") DataControlDeleteRecord(gA.data);
           else Move(a);
+          // Keyed, the row of the key is the row shown.
+          const bool byKey = key && std::string(way) != "rolled back";
+          if (byKey) {
+            const bool written = typed && a != "Delete";
+            const bool deleted = a == "Delete";
+            EXPECT_EQ(Walk("SELECT name FROM people WHERE id = 60", 1),
+                      deleted ? std::vector<std::string>{}
+                              : std::vector<std::string>{written ? "Zed" : "bob"});
+            EXPECT_TRUE(gAlerts.empty());
+            gAlerts.clear();
+            continue;
+          }
+          // Without a key, the id is a column like any other: the row shown is
+          // still there under the id 65, and the typing or the Delete goes to it.
+          if (!key && std::string(way) == "key changed") {
+            EXPECT_EQ(Walk("SELECT name FROM people WHERE id = 60", 1), std::vector<std::string>{"bob"});
+            EXPECT_EQ(Walk("SELECT name FROM people WHERE id = 65", 1),
+                      a == "Delete" ? std::vector<std::string>{}
+                                    : std::vector<std::string>{typed ? "Zed" : "r60"});
+            EXPECT_TRUE(gAlerts.empty());
+            gAlerts.clear();
+            continue;
+          }
           EXPECT_EQ(Walk("SELECT name FROM people WHERE id = 60", 1), std::vector<std::string>{"bob"});
           EXPECT_FALSE(HasName("Zed"));
           // A Delete of a row gone may be told as refused, or not at all.
@@ -315,11 +341,13 @@ TEST_F(ShownRowCosts, UpdateAndNextAtTheEndCostTheSameOnATableTenTimesLonger) {
 // Two and three DataControls on one table, and statements, in random order
 // with no Commit between the steps: each control types a new name into the
 // row it shows (written by the next move or by Update), deletes it, or moves;
-// a statement inserts a row or renames one. A control writes only when its row
-// still holds what it shows. After every step the table holds exactly the
-// names the model expects (no write lost, none to another row), and each
-// control whose row is the table's as it shows it has Row as its place in the
-// query and RowCount the rows of the query; no step is refused.
+// a statement inserts a row or renames one. A control types into its row
+// whenever the table still holds it, also when another control or a statement
+// renamed it since: the typed name goes to that row. After every step the
+// table holds exactly the names the model expects (no write lost, none to
+// another row), and each control whose row the table holds has Row as its
+// place in the query and RowCount the rows of the query, with nothing asked
+// before; no step is refused.
 TEST_F(ShownRowModel, ControlsAndStatementsAgreeWithTheModel) {
   using data_control_pair::gC;
   using data_control_pair::Side;
@@ -346,17 +374,17 @@ TEST_F(ShownRowModel, ControlsAndStatementsAgreeWithTheModel) {
         return (state >> 16) % n;
       };
       const auto shown = [](const Side& side) { return TakeText(editTextGetter(side.nameField, 0)); };
-      // Whether the side shows its row as the table holds it.
-      const auto fresh = [&](const Side& side) {
+      // Whether the table still holds the row the side shows.
+      const auto held = [&](const Side& side) {
         auto id = idOf.find(shown(side));
-        return id != idOf.end() && table.count(id->second) && table[id->second] == shown(side);
+        return id != idOf.end() && table.count(id->second) != 0;
       };
       for (int step = 0; step < 30; ++step) {
         Side& side = *sides[pick(controls)];
         std::string what = std::string(key ? "keyed" : "keyless") + " seed " + std::to_string(seed) + " step " +
                            std::to_string(step) + ": " + side.name + " ";
         int choice = int(pick(8));
-        if (choice <= 2 && !fresh(side)) choice = 3;
+        if (choice <= 2 && !held(side)) choice = 3;
         if (choice <= 1) {
           const std::string name = "n" + std::to_string(++lastName);
           what += "types " + name + (choice == 0 ? ", MoveNext" : ", Update");
@@ -403,9 +431,10 @@ TEST_F(ShownRowModel, ControlsAndStatementsAgreeWithTheModel) {
         ASSERT_TRUE(gAlerts.empty()) << gAlerts[0].message << " " << gAlerts[0].explanation;
         for (uint32_t c = 0; c < controls; ++c) {
           const Side* s = sides[c];
-          if (!fresh(*s)) continue;
+          if (!held(*s)) continue;
           SCOPED_TRACE(std::string(s->name) + " shows " + shown(*s));
-          const int32_t place = int32_t(std::find(expected.begin(), expected.end(), shown(*s)) - expected.begin()) + 1;
+          const int32_t place =
+              int32_t(std::distance(table.begin(), table.find(idOf[shown(*s)]))) + 1;
           ASSERT_EQ(DataControlRow(s->data), place);
           ASSERT_EQ(DataControlRowCount(s->data), int32_t(expected.size()));
         }
@@ -417,10 +446,12 @@ TEST_F(ShownRowModel, ControlsAndStatementsAgreeWithTheModel) {
 // Two and three DataControls on a WHERE query of a table keyed by one column,
 // two or none, with statements that insert, delete, rename rows into and out
 // of the query and change their keys, and the program's Commit and Rollback, in
-// random order: the table holds what the model expects, and each control whose
-// row the table holds as it shows it (and whose key no statement changed) has
-// Row as its place in the query and RowCount the rows of the query; no step is
-// refused.
+// random order: a control types into (or deletes) its row whenever the table
+// holds it under the key it had, also when a statement renamed it or took it
+// out of the query. The table holds what the model expects, and each control
+// whose row the table holds as it shows it (and whose key no statement
+// changed) has Row as its place in the query and RowCount the rows of the
+// query; no step is refused.
 TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
   using data_control_pair::gC;
   using data_control_pair::Side;
@@ -460,11 +491,23 @@ TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
         const std::string name = shown(side);
         return idOf(name) >= 0 && name[0] != 'x' && !rekeyed.count(name);
       };
+      // The id of the row the side shows, as the table holds it now under the
+      // key it had when shown (renamed since, or not): -1 when it went. The
+      // names the rows had, each to its row.
+      std::map<std::string, int> named;
+      for (const auto& row : table) named[row.second] = row.first;
+      const auto heldId = [&](const Side& side) {
+        const auto at = named.find(shown(side));
+        if (at == named.end() || rekeyed.count(shown(side)) || !table.count(at->second)) return -1;
+        // Keyed by the name, a rename is a change of the key.
+        if (key && std::string(key).find("name") != std::string::npos && table[at->second] != shown(side)) return -1;
+        return at->second;
+      };
       std::string steps = std::string(key ? key : "keyless") + " seed " + std::to_string(seed) + ":";
       for (int step = 0; step < 40; ++step) {
         Side& side = *sides[pick(controls)];
         int choice = int(pick(13));
-        if (choice <= 2 && !fresh(side)) choice = 3;
+        if (choice <= 2 && heldId(side) < 0) choice = 3;
         const int id = int(pick(80)) + 1;
         auto at = table.begin();
         if (!table.empty()) std::advance(at, pick(uint32_t(table.size())));
@@ -472,13 +515,15 @@ TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
         if (choice <= 1) {
           const std::string name = (pick(4) == 0 ? "x" : "n") + std::to_string(++lastName);
           what += "types " + name + (choice == 0 ? ", MoveNext" : ", Update");
-          table[idOf(shown(side))] = name;
+          const int id = heldId(side);
+          table[id] = name;
+          named[name] = id;
           Type(side, name, "2000-01-01");
           if (choice == 0) DataControlMoveNext(side.data);
           else DataControlUpdateRecord(side.data);
         } else if (choice == 2) {
           what += "deletes " + shown(side);
-          table.erase(idOf(shown(side)));
+          table.erase(heldId(side));
           DataControlDeleteRecord(side.data);
         } else if (choice <= 6) {
           const char* moves[] = {"MoveNext", "MovePrevious", "MoveFirst", "MoveLast"};
@@ -495,11 +540,15 @@ TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
           what = " Rollback";
           databaseRollback(mDatabase);
           table = committed;
+          // The names the rollback took away name no row.
+          named.clear();
+          for (const auto& row : table) named[row.second] = row.first;
         } else if (choice == 9 && !table.count(id)) {
           const std::string name = "n" + std::to_string(++lastName);
           what = " INSERT " + std::to_string(id) + " " + name;
           Add(id, name);
           table[id] = name;
+          named[name] = id;
         } else if (table.empty() || choice == 9) {
           continue;
         } else if (choice == 10 && !table.count(id)) {
@@ -517,6 +566,7 @@ TEST_F(ShownRowModel, KeyChangesWhereQueriesAndRollbacksAgreeWithTheModel) {
           what = " UPDATE " + at->second + " name " + name;
           Execute("UPDATE people SET name = '" + name + "' WHERE id = " + std::to_string(at->first));
           at->second = name;
+          named[name] = at->first;
         }
         steps += what + ";";
         SCOPED_TRACE(steps);

@@ -265,7 +265,7 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
         if (choice == 11) {
           ASSERT_NO_FATAL_FAILURE(AnotherStatementThenBack(m, pick, step, seed));
         } else {
-          ASSERT_NO_FATAL_FAILURE(ReplacedThenRefused(m, pick, step, seed));
+          ASSERT_NO_FATAL_FAILURE(ReplacedThenWritten(m, pick, step, seed));
         }
         ASSERT_NO_FATAL_FAILURE(Expect(m, "seed " + std::to_string(seed) + " step " + std::to_string(i) + ": " + step));
         continue;
@@ -424,9 +424,12 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
     int32_t row = m.row;  // what Row tells
     // Rows the query finds before the current one: some may have come in
     // before a row counted as the first, and the step back looks for them.
+    // With none (the rows before it went or left the query), the row is the
+    // first: no move, nothing written, and Row tells 1.
     int32_t found = 0;
     for (int32_t r = 0; r < current; ++r) found += Found(m.rows[size_t(r)]) ? 1 : 0;
-    if (m.row > 0 || found > 0) {
+    if (found == 0) row = 0;
+    if (found > 0) {
       const bool first = m.row == 0;
       m.row = current;
       if (!m.WriteBack()) {
@@ -463,37 +466,39 @@ class DataControlSequences : public data_control_pair::PairWindow, public ::test
   }
 
   // Another statement replaces the current row with the same values: the
-  // control's record set stands on a version that is no longer live, so that
-  // every Delete and Update of it is refused (2001), pressed again and in any
-  // order, none told as made; the query then runs again.
+  // control finds the row again as the table holds it, so that every Delete
+  // and Update of it, pressed again and in any order, is made and told as
+  // made, as on a row nobody else wrote.
   template <class Pick>
-  void ReplacedThenRefused(Model& m, Pick& pick, std::string& step, uint32_t seed) {
+  void ReplacedThenWritten(Model& m, Pick& pick, std::string& step, uint32_t seed) {
     if (!m.hasSet) return;
     const Row shown = m.rows[size_t(m.row)];
     step = "another statement replaces " + shown.name + " " + shown.born;
     Execute("UPDATE people SET born = '" + shown.born + "' WHERE name = '" + shown.name + "' AND born = '" +
             shown.born + "'");
     for (int k = 2 + pick(2); k-- > 0;) {
-      const bool del = pick(2) == 0;
+      // The model keeps a row to show.
+      const bool del = pick(2) == 0 && m.Count() > 1;
       step += del ? ", Delete" : ", Update";
       SCOPED_TRACE("seed " + std::to_string(seed) + ": " + step);
-      gLog.clear();
       if (del) {
         DataControlDeleteRecord(gA.data);
+        m.Delete();
       } else {
         Type(gA, "Zed", "2001-02-03");
         m.name = "Zed", m.born = "2001-02-03";
         DataControlUpdateRecord(gA.data);
+        m.WriteBack();
       }
-      ASSERT_EQ(gLog, Log{del ? "A Validate 2" : "A Validate 1"});
-      ASSERT_NO_FATAL_FAILURE(ExpectRefusals(1, 2001));
+      ASSERT_EQ(gLog, m.events);
+      ASSERT_TRUE(gAlerts.empty()) << gAlerts[0].explanation;
       ASSERT_EQ(DataControlRow(gA.data), m.row + 1);
       ASSERT_EQ(DataControlRowCount(gA.data), m.Count());
       ASSERT_EQ(Shown(gA), m.name + " " + m.born);
+      ASSERT_EQ(Text(TableRows()), Text(m.rows));
+      gLog.clear();
+      m.events.clear();
     }
-    gLog.clear();
-    DataControlRunQuery(gA.data);
-    m.RunQuery();
   }
 
   locking_engine::Engine mEngine;

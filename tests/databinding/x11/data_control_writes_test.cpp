@@ -351,20 +351,19 @@ TEST_F(DataControlWrites, ADeleteAfterARefusedWriteGoesThrough) {
   EXPECT_EQ(Names(), "Bob Al");
 }
 
-// Another cursor replaced the control's row (the update left a new version at
-// the table's end): the engine refuses to delete the old version, and the
-// control keeps its row and its count as after any refused delete.
-TEST_F(DataControlWrites, ADeleteOfARowAnotherCursorReplacedIsRefused) {
+// Another statement changed the row shown: the Delete finds the row as the
+// table holds it now and deletes it.
+TEST_F(DataControlWrites, ADeleteOfARowAnotherStatementChangedDeletesIt) {
   Query("SELECT * FROM people");
   ASSERT_EQ(Shown(), "Ann 2001-02-03");
   Execute("UPDATE people SET name = 'Anne' WHERE id = 1");
   gLog.clear();
   DataControlDeleteRecord(gData);
-  ASSERT_NO_FATAL_FAILURE(ExpectOneRefusal(2001));
-  EXPECT_EQ(gLog, Log{"Validate 2"}) << "no Reposition, no Delete";
+  EXPECT_TRUE(gAlerts.empty());
+  EXPECT_EQ(gLog, (Log{"Validate 2", "Reposition 1", "Delete"}));
   EXPECT_EQ(DataControlRow(gData), 1);
-  EXPECT_EQ(DataControlRowCount(gData), 3);
-  EXPECT_EQ(Names(), "Anne Bob Al");
+  EXPECT_EQ(DataControlRowCount(gData), 2);
+  EXPECT_EQ(Names(), "Bob Al");
 }
 
 // The engine keeps the error of a refused write until its next write; the
@@ -523,9 +522,10 @@ TEST_F(DataControlWrites, AnUpdateWhileTheFieldsLoadWritesNothingOfTheRowLeft) {
 }
 
 // A Validate handler that changes the table with a statement before the write
-// it validates: the typed row goes to the row shown, or, that row gone, the
-// write is refused and told with the typing kept; the next move then leaves
-// the row gone instead of refusing again, and the row it comes to takes edits.
+// it validates: the typed row goes to the row shown as the table holds it
+// then, or, that row gone, the write is refused and told with the typing kept;
+// the next move then leaves the row gone instead of refusing again, and the
+// row it comes to takes edits.
 TEST_F(DataControlWrites, AValidateHandlerChangingTheTableBeforeTheWrite) {
   const struct {
     const char* what;
@@ -536,9 +536,8 @@ TEST_F(DataControlWrites, AValidateHandlerChangingTheTableBeforeTheWrite) {
   } cases[] = {
       {"deletes the row shown", [] { Execute("DELETE FROM people WHERE id = 2"); }, "Ann Al", true},
       {"deletes the row before", [] { Execute("DELETE FROM people WHERE id = 1"); }, "Zed Al", false},
-      // The record set still reads the row's old version as the row shown,
-      // which the move tries to write again.
-      {"changes the row's key", [] { Execute("UPDATE people SET id = 9 WHERE id = 2"); }, "Ann Al Bob", true, false},
+      // The table has no key: the row shown is still there, under the id 9.
+      {"changes the row's id", [] { Execute("UPDATE people SET id = 9 WHERE id = 2"); }, "Ann Al Zed", false},
       {"inserts a row before", [] { Execute("INSERT INTO people (id, name, born) VALUES (0, 'Cy', '2002-01-01')"); },
        "Cy Ann Zed Al", false},
   };
